@@ -1,0 +1,277 @@
+#include "platform/Streams.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zel {
+
+namespace {
+
+QString SystemErrorText(int AErrno) { return QString::fromLocal8Bit(std::strerror(AErrno)); }
+
+}  // namespace
+
+qint64 TStream::Remaining() const { return std::max<qint64>(0, Size() - Position()); }
+
+void TStream::ReadBuffer(void* ABuffer, qint64 ACount) {
+    if (ACount <= 0)
+        return;
+    if (Read(ABuffer, ACount) != ACount)
+        throw EReadError(QStringLiteral("Stream read error"));
+}
+
+void TStream::WriteBuffer(const void* ABuffer, qint64 ACount) {
+    if (ACount <= 0)
+        return;
+    if (Write(ABuffer, ACount) != ACount)
+        throw EWriteError(QStringLiteral("Stream write error"));
+}
+
+qint64 TStream::CopyFrom(TStream& ASource, qint64 ACount) {
+    if (ACount == 0) {
+        ASource.SetPosition(0);
+        ACount = ASource.Size();
+    }
+    if (ACount < 0)
+        return 0;
+    constexpr qint64 kBufferSize = 61440;
+    QByteArray buffer(static_cast<int>(std::min(ACount, kBufferSize)), Qt::Uninitialized);
+    qint64 left = ACount;
+    while (left > 0) {
+        const qint64 n = std::min(left, kBufferSize);
+        ASource.ReadBuffer(buffer.data(), n);
+        WriteBuffer(buffer.constData(), n);
+        left -= n;
+    }
+    return ACount;
+}
+
+// ---- TMemoryStream ----
+
+qint64 TMemoryStream::Read(void* ABuffer, qint64 ACount) {
+    if (ACount <= 0 || FPosition >= FData.size())
+        return 0;
+    const qint64 n = std::min<qint64>(ACount, FData.size() - FPosition);
+    std::memcpy(ABuffer, FData.constData() + FPosition, static_cast<size_t>(n));
+    FPosition += n;
+    return n;
+}
+
+qint64 TMemoryStream::Write(const void* ABuffer, qint64 ACount) {
+    if (ACount <= 0)
+        return 0;
+    const qint64 end = FPosition + ACount;
+    if (end > FData.size())
+        FData.resize(end);
+    std::memcpy(FData.data() + FPosition, ABuffer, static_cast<size_t>(ACount));
+    FPosition = end;
+    return ACount;
+}
+
+qint64 TMemoryStream::Seek(qint64 AOffset, TSeekOrigin AOrigin) {
+    qint64 base = 0;
+    if (AOrigin == TSeekOrigin::soCurrent)
+        base = FPosition;
+    else if (AOrigin == TSeekOrigin::soEnd)
+        base = FData.size();
+    FPosition = std::max<qint64>(0, base + AOffset);
+    return FPosition;
+}
+
+void TMemoryStream::SetSize(qint64 ANewSize) {
+    const qint64 old = FData.size();
+    FData.resize(std::max<qint64>(0, ANewSize));
+    if (FData.size() > old)
+        std::memset(FData.data() + old, 0, static_cast<size_t>(FData.size() - old));
+    if (FPosition > FData.size())
+        FPosition = FData.size();
+}
+
+void TMemoryStream::Clear() {
+    FData.clear();
+    FPosition = 0;
+}
+
+void TMemoryStream::SetBytes(QByteArray AData) {
+    FData = std::move(AData);
+    FPosition = 0;
+}
+
+void TMemoryStream::LoadFromStream(TStream& ASource) {
+    ASource.SetPosition(0);
+    const qint64 n = ASource.Size();
+    QByteArray data(n, Qt::Uninitialized);
+    ASource.ReadBuffer(data.data(), n);
+    FData = std::move(data);
+    FPosition = 0;
+}
+
+void TMemoryStream::SaveToStream(TStream& ADest) const { ADest.WriteBuffer(FData.constData(), FData.size()); }
+
+void TMemoryStream::LoadFromFile(const QString& AFileName) {
+    TFileStream file(AFileName, fmOpenRead | fmShareDenyWrite);
+    LoadFromStream(file);
+}
+
+void TMemoryStream::SaveToFile(const QString& AFileName) const {
+    TFileStream file(AFileName, fmCreate);
+    SaveToStream(file);
+    file.Flush();
+}
+
+// ---- TFileStream ----
+
+namespace {
+
+bool QueryLock(int AHandle, short AType) {
+    struct flock lock {};
+    lock.l_type = AType;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    if (fcntl(AHandle, F_OFD_GETLK, &lock) != 0)
+        return false;
+    return lock.l_type != F_UNLCK;
+}
+
+bool TakeLock(int AHandle, short AType) {
+    struct flock lock {};
+    lock.l_type = AType;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    return fcntl(AHandle, F_OFD_SETLK, &lock) == 0;
+}
+
+}  // namespace
+
+TFileStream::TFileStream(const QString& AFileName, unsigned AMode) : FFileName(AFileName) {
+    const QByteArray path = QFile::encodeName(AFileName);
+    const bool create = (AMode & 0xFF00) == fmCreate;
+    const unsigned access = AMode & 0x0003;
+    const unsigned share = AMode & 0x00F0;
+    int flags = O_CLOEXEC;
+    if (create)
+        flags |= O_RDWR | O_CREAT;
+    else if (access == fmOpenWrite)
+        flags |= O_WRONLY;
+    else if (access == fmOpenReadWrite)
+        flags |= O_RDWR;
+    else
+        flags |= O_RDONLY;
+    FHandle = ::open(path.constData(), flags, 0644);
+    if (FHandle < 0) {
+        const int err = errno;
+        const QString text = create ? QStringLiteral("Cannot create file \"%1\". %2")
+                                    : QStringLiteral("Cannot open file \"%1\". %2");
+        if (create)
+            throw EFCreateError(text.arg(AFileName, SystemErrorText(err)));
+        throw EFOpenError(text.arg(AFileName, SystemErrorText(err)));
+    }
+    bool locked = true;
+    const bool writable = create || access != fmOpenRead;
+    if (share == fmShareExclusive || (create && share == 0))
+        locked = writable ? TakeLock(FHandle, F_WRLCK) : (!QueryLock(FHandle, F_WRLCK) && TakeLock(FHandle, F_RDLCK));
+    else if (share == fmShareDenyWrite)
+        locked = (flags & O_WRONLY) ? !QueryLock(FHandle, F_RDLCK) : TakeLock(FHandle, F_RDLCK);
+    else if (writable)
+        // Opening for writing without a share restriction still respects
+        // a reader that denies writers.
+        locked = !QueryLock(FHandle, F_WRLCK);
+    if (!locked) {
+        ::close(FHandle);
+        FHandle = -1;
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
+                              .arg(AFileName, QStringLiteral("The file is in use by another program.")));
+    }
+    // Truncate only once the lock is ours, so a held file is never emptied.
+    if (create && ::ftruncate(FHandle, 0) != 0) {
+        const int err = errno;
+        ::close(FHandle);
+        FHandle = -1;
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, SystemErrorText(err)));
+    }
+}
+
+TFileStream::~TFileStream() {
+    if (FHandle >= 0)
+        ::close(FHandle);
+}
+
+qint64 TFileStream::Read(void* ABuffer, qint64 ACount) {
+    qint64 total = 0;
+    auto* out = static_cast<char*>(ABuffer);
+    while (total < ACount) {
+        const ssize_t n = ::pread(FHandle, out + total, static_cast<size_t>(ACount - total), FPosition);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        total += n;
+        FPosition += n;
+    }
+    return total;
+}
+
+qint64 TFileStream::Write(const void* ABuffer, qint64 ACount) {
+    qint64 total = 0;
+    const auto* in = static_cast<const char*>(ABuffer);
+    while (total < ACount) {
+        const ssize_t n = ::pwrite(FHandle, in + total, static_cast<size_t>(ACount - total), FPosition);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        total += n;
+        FPosition += n;
+    }
+    return total;
+}
+
+qint64 TFileStream::Seek(qint64 AOffset, TSeekOrigin AOrigin) {
+    qint64 base = 0;
+    if (AOrigin == TSeekOrigin::soCurrent)
+        base = FPosition;
+    else if (AOrigin == TSeekOrigin::soEnd)
+        base = Size();
+    FPosition = std::max<qint64>(0, base + AOffset);
+    return FPosition;
+}
+
+qint64 TFileStream::Size() const {
+    struct stat st {};
+    if (::fstat(FHandle, &st) != 0)
+        return 0;
+    return st.st_size;
+}
+
+void TFileStream::SetSize(qint64 ANewSize) {
+    if (::ftruncate(FHandle, std::max<qint64>(0, ANewSize)) != 0)
+        throw EWriteError(QStringLiteral("Stream write error"));
+    if (FPosition > ANewSize)
+        FPosition = std::max<qint64>(0, ANewSize);
+}
+
+void TFileStream::Flush() {
+    if (::fsync(FHandle) != 0 && errno != EINVAL && errno != EROFS)
+        throw EWriteError(QStringLiteral("Stream write error"));
+}
+
+bool FileIsLocked(const QString& AFileName, unsigned AShareMode) {
+    const QByteArray path = QFile::encodeName(AFileName);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const short type = (AShareMode & 0x00F0) == fmShareExclusive ? F_WRLCK : F_RDLCK;
+    const bool result = QueryLock(fd, type);
+    ::close(fd);
+    return result;
+}
+
+}  // namespace zel

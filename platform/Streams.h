@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+#include "platform/ZELException.h"
+
+namespace zel {
+
+enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+// Seekable byte stream. Read and Write move as many bytes as they can and say
+// how many; ReadBuffer and WriteBuffer insist on all of them.
+class TStream {
+public:
+    virtual ~TStream() = default;
+
+    virtual qint64 Read(void* ABuffer, qint64 ACount) = 0;
+    virtual qint64 Write(const void* ABuffer, qint64 ACount) = 0;
+    virtual qint64 Seek(qint64 AOffset, TSeekOrigin AOrigin) = 0;
+    virtual qint64 Size() const = 0;
+    virtual void SetSize(qint64 ANewSize) = 0;
+
+    qint64 Position() const { return FPositionCache(); }
+    void SetPosition(qint64 APosition) { Seek(APosition, TSeekOrigin::soBeginning); }
+    // Bytes between the position and the end (never negative).
+    qint64 Remaining() const;
+
+    void ReadBuffer(void* ABuffer, qint64 ACount);
+    void WriteBuffer(const void* ABuffer, qint64 ACount);
+    // Copies ACount bytes from ASource at its position; 0 copies all of
+    // ASource from its start. Returns the bytes copied.
+    qint64 CopyFrom(TStream& ASource, qint64 ACount);
+
+protected:
+    virtual qint64 FPositionCache() const = 0;
+};
+
+// Stream over a QByteArray held in memory.
+class TMemoryStream : public TStream {
+public:
+    TMemoryStream() = default;
+    explicit TMemoryStream(QByteArray AData) : FData(std::move(AData)) {}
+
+    qint64 Read(void* ABuffer, qint64 ACount) override;
+    qint64 Write(const void* ABuffer, qint64 ACount) override;
+    qint64 Seek(qint64 AOffset, TSeekOrigin AOrigin) override;
+    qint64 Size() const override { return FData.size(); }
+    void SetSize(qint64 ANewSize) override;
+
+    void Clear();
+    char* Memory() { return FData.data(); }
+    const char* Memory() const { return FData.constData(); }
+    const QByteArray& Bytes() const { return FData; }
+    void SetBytes(QByteArray AData);
+
+    // Replaces the content by all of ASource from its start; position 0.
+    void LoadFromStream(TStream& ASource);
+    // Writes the whole content to ADest at ADest's position.
+    void SaveToStream(TStream& ADest) const;
+    void LoadFromFile(const QString& AFileName);
+    void SaveToFile(const QString& AFileName) const;
+
+protected:
+    qint64 FPositionCache() const override { return FPosition; }
+
+private:
+    QByteArray FData;
+    qint64 FPosition = 0;
+};
+
+// File open modes: one access mode, or'ed with one share mode.
+enum TFileMode : unsigned {
+    fmOpenRead = 0x0000,
+    fmOpenWrite = 0x0001,
+    fmOpenReadWrite = 0x0002,
+    fmCreate = 0xFF00,  // create or truncate, read and write
+    fmShareDenyNone = 0x0040,
+    fmShareDenyWrite = 0x0020,
+    fmShareExclusive = 0x0010,
+};
+
+// Stream over a file descriptor. Share modes are advisory open-file-description
+// locks, honoured by both programs: exclusive takes a write lock, deny-write a
+// read lock, deny-none none. A lock held elsewhere makes the open fail with
+// EFOpenError, as a sharing violation would.
+class TFileStream : public TStream {
+public:
+    TFileStream(const QString& AFileName, unsigned AMode);
+    ~TFileStream() override;
+    TFileStream(const TFileStream&) = delete;
+    TFileStream& operator=(const TFileStream&) = delete;
+
+    qint64 Read(void* ABuffer, qint64 ACount) override;
+    qint64 Write(const void* ABuffer, qint64 ACount) override;
+    qint64 Seek(qint64 AOffset, TSeekOrigin AOrigin) override;
+    qint64 Size() const override;
+    void SetSize(qint64 ANewSize) override;
+
+    const QString& FileName() const { return FFileName; }
+    int Handle() const { return FHandle; }
+    // Pushes written data to the disk; raises EWriteError when it cannot.
+    void Flush();
+
+protected:
+    qint64 FPositionCache() const override { return FPosition; }
+
+private:
+    QString FFileName;
+    int FHandle = -1;
+    qint64 FPosition = 0;
+};
+
+// True when another open file description holds a lock on the file that
+// the given share mode would conflict with.
+bool FileIsLocked(const QString& AFileName, unsigned AShareMode);
+
+}  // namespace zel

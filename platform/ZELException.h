@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+namespace zel {
+
+// Base of every exception the suite raises. It carries a message that is
+// already localized, ready for a message box.
+class EZELException : public std::exception {
+public:
+    explicit EZELException(QString AMessage) : FMessage(std::move(AMessage)), FUtf8(FMessage.toUtf8()) {}
+    const QString& Message() const noexcept { return FMessage; }
+    const char* what() const noexcept override { return FUtf8.constData(); }
+
+private:
+    QString FMessage;
+    QByteArray FUtf8;
+};
+
+class EStreamError : public EZELException {
+public:
+    using EZELException::EZELException;
+};
+
+// A read that could not deliver every byte asked for.
+class EReadError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+
+class EWriteError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+
+// A file that could not be opened or created, including a file another
+// program holds locked.
+class EFOpenError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+
+class EFCreateError : public EFOpenError {
+public:
+    using EFOpenError::EFOpenError;
+};
+
+}  // namespace zel

@@ -1,0 +1,103 @@
+#include "support/ZelTest.h"
+
+#include "platform/Streams.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace zel;
+
+TEST(MemoryStream, ReadWriteSeekAndShortRead) {
+    TMemoryStream s;
+    const char data[] = "abcdef";
+    EXPECT_EQ(s.Write(data, 6), 6);
+    EXPECT_EQ(s.Position(), 6);
+    s.SetPosition(2);
+    char out[4] = {};
+    s.ReadBuffer(out, 3);
+    EXPECT_EQ(QByteArray(out, 3), QByteArray("cde"));
+    EXPECT_EQ(s.Remaining(), 1);
+    // Asking for more than is left raises instead of returning stale bytes.
+    EXPECT_THROW(s.ReadBuffer(out, 2), EReadError);
+    s.Seek(-1, TSeekOrigin::soEnd);
+    EXPECT_EQ(s.Read(out, 4), 1);
+    EXPECT_EQ(out[0], 'f');
+}
+
+TEST(MemoryStream, WritePastEndGrowsAndSetSizeZeroFills) {
+    TMemoryStream s;
+    s.SetSize(3);
+    EXPECT_EQ(s.Bytes(), QByteArray(3, '\0'));
+    s.SetPosition(5);
+    s.WriteBuffer("x", 1);
+    EXPECT_EQ(s.Size(), 6);
+    s.SetSize(2);
+    EXPECT_EQ(s.Position(), 2);
+}
+
+TEST(MemoryStream, CopyFromWholeSourceAndLoadFromStream) {
+    TMemoryStream src(QByteArray(200000, 'q'));
+    src.SetPosition(7);
+    TMemoryStream dst;
+    EXPECT_EQ(dst.CopyFrom(src, 0), 200000);  // 0 copies all from the start
+    EXPECT_EQ(dst.Bytes(), src.Bytes());
+    TMemoryStream loaded;
+    loaded.LoadFromStream(src);
+    EXPECT_EQ(loaded.Position(), 0);
+    EXPECT_EQ(loaded.Size(), 200000);
+    src.SetPosition(199990);
+    EXPECT_THROW(dst.CopyFrom(src, 11), EReadError);
+}
+
+class FileStreamTest : public ::testing::Test {
+protected:
+    QString Path(const QString& AName) {
+        QDir().mkpath(zel::test::RunTempDir() + QStringLiteral("/files"));
+        return zel::test::RunTempDir() + QStringLiteral("/files/") + AName;
+    }
+};
+
+TEST_F(FileStreamTest, CreateWriteReopenRead) {
+    const QString path = Path(QStringLiteral("a.bin"));
+    {
+        TFileStream f(path, fmCreate);
+        f.WriteBuffer("hello", 5);
+        f.Flush();
+    }
+    TFileStream f(path, fmOpenRead | fmShareDenyWrite);
+    EXPECT_EQ(f.Size(), 5);
+    char buf[5];
+    f.ReadBuffer(buf, 5);
+    EXPECT_EQ(QByteArray(buf, 5), QByteArray("hello"));
+    EXPECT_THROW(f.ReadBuffer(buf, 1), EReadError);
+}
+
+TEST_F(FileStreamTest, MissingFileRaisesOpenError) {
+    EXPECT_THROW(TFileStream(Path(QStringLiteral("missing.bin")), fmOpenRead), EFOpenError);
+}
+
+// The designer holds its file exclusively; the player reads with writers
+// denied. Each must refuse the other while the file is held.
+TEST_F(FileStreamTest, ShareModesExcludeEachOther) {
+    const QString path = Path(QStringLiteral("locked.zel"));
+    { TFileStream(path, fmCreate).WriteBuffer("data", 4); }
+
+    {
+        TFileStream designer(path, fmOpenReadWrite | fmShareExclusive);
+        EXPECT_THROW(TFileStream(path, fmOpenRead | fmShareDenyWrite), EFOpenError);
+        EXPECT_THROW(TFileStream(path, fmOpenReadWrite | fmShareExclusive), EFOpenError);
+        EXPECT_THROW(TFileStream(path, fmCreate), EFOpenError);
+        EXPECT_TRUE(FileIsLocked(path, fmShareDenyWrite));
+        // The failed create must not have emptied the held file.
+        EXPECT_EQ(designer.Size(), 4);
+    }
+    {
+        TFileStream player(path, fmOpenRead | fmShareDenyWrite);
+        TFileStream secondPlayer(path, fmOpenRead | fmShareDenyWrite);
+        EXPECT_THROW(TFileStream(path, fmOpenReadWrite | fmShareExclusive), EFOpenError);
+        EXPECT_TRUE(FileIsLocked(path, fmShareExclusive));
+        EXPECT_FALSE(FileIsLocked(path, fmShareDenyWrite));
+    }
+    TFileStream again(path, fmOpenReadWrite | fmShareExclusive);
+    EXPECT_EQ(again.Size(), 4);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// Common include of every test: GoogleTest plus printers for Qt types so that
+// failed expectations show readable values.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& AValue, std::ostream* AOut) { *AOut << '"' << AValue.toStdString() << '"'; }
+inline void PrintTo(const QByteArray& AValue, std::ostream* AOut) { *AOut << AValue.toHex(' ').toStdString(); }
+inline void PrintTo(const QStringList& AValue, std::ostream* AOut) {
+    *AOut << '[' << AValue.join(QStringLiteral(", ")).toStdString() << ']';
+}
+QT_END_NAMESPACE
+
+namespace zel::test {
+
+// A folder that lives for the whole test run (the data and config folders
+// point into it).
+QString RunTempDir();
+
+// Bytes from a list of values 0..255, for exact layout checks.
+inline QByteArray Bytes(std::initializer_list<int> AValues) {
+    QByteArray result;
+    for (int v : AValues)
+        result.append(static_cast<char>(v));
+    return result;
+}
+
+}  // namespace zel::test
