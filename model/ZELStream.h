@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "platform/Streams.h"
+#include "platform/richtext/RVStyle.h"
 
 namespace zel {
 
@@ -148,5 +149,12 @@ void CheckAvailable(const TStream& ASource, qint64 ACount);
 [[noreturn]] void RaiseShortRead();
 
 }  // namespace scramble
+
+// ---- style records (the custom style block of exam files and the clipboard) ----
+
+void ReadStyleInfoFromStream(TFontInfo& AStyle, TStream& ASource);
+void ReadStyleInfoFromStream(TParaInfo& AStyle, TStream& ASource);
+void WriteStyleInfoToStream(const TFontInfo& AStyle, TStream& ADest);
+void WriteStyleInfoToStream(const TParaInfo& AStyle, TStream& ADest);
 
 }  // namespace zel
