@@ -560,4 +560,11 @@ void DecryptCipherStream(TStream& ADest, TStream& ASource, quint8 AState, qint64
     CipherCopy<false>(ADest, ASource, GReadPair, AState, ACount);
 }
 
+// ---- style records ----
+
+void ReadStyleInfoFromStream(TFontInfo& AStyle, TStream& ASource) { ReadStyleRecord(AStyle, ASource); }
+void ReadStyleInfoFromStream(TParaInfo& AStyle, TStream& ASource) { ReadStyleRecord(AStyle, ASource); }
+void WriteStyleInfoToStream(const TFontInfo& AStyle, TStream& ADest) { WriteStyleRecord(AStyle, ADest); }
+void WriteStyleInfoToStream(const TParaInfo& AStyle, TStream& ADest) { WriteStyleRecord(AStyle, ADest); }
+
 }  // namespace zel

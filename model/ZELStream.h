@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "platform/Streams.h"
+#include "platform/richtext/RVStyle.h"
 
 namespace zel {
 
@@ -151,5 +152,12 @@ void CheckCount(const TStream& ASource, qint64 ACount, qint64 AMinRecordSize);
 [[noreturn]] void RaiseShortRead();
 
 }  // namespace scramble
+
+// ---- style records (the custom style block of exam files and the clipboard) ----
+
+void ReadStyleInfoFromStream(TFontInfo& AStyle, TStream& ASource);
+void ReadStyleInfoFromStream(TParaInfo& AStyle, TStream& ASource);
+void WriteStyleInfoToStream(const TFontInfo& AStyle, TStream& ADest);
+void WriteStyleInfoToStream(const TParaInfo& AStyle, TStream& ADest);
 
 }  // namespace zel

@@ -338,3 +338,33 @@ TEST(ZELStreamScrambled, PairsAreDistinctAndFeedbackSymmetric) {
     }
     EXPECT_EQ(decodedRight, 1);
 }
+
+// Custom styles travel in exam files one record after another; each record
+// must stop exactly at its end so the next one reads.
+TEST(ZELStreamStyleRecords, ConsecutiveRecordsRoundTrip) {
+    TFontInfo font;
+    font.StyleName = QStringLiteral("Custom red");
+    font.FontName = QStringLiteral("Courier New");
+    font.Size = 14;
+    font.SetStyleBit(rvfsBold, true);
+    font.Color = QColor(0xC0, 0x10, 0x20);
+    font.Jump = true;
+    TParaInfo para;
+    para.StyleName = QStringLiteral("Centred");
+    para.Alignment = rvaCenter;
+    para.FirstIndent = 12;
+
+    TMemoryStream s;
+    WriteStyleInfoToStream(font, s);
+    WriteStyleInfoToStream(para, s);
+    WriteStreamInteger(0x5A5A, s);
+    s.SetPosition(0);
+
+    TFontInfo fontBack;
+    TParaInfo paraBack;
+    ReadStyleInfoFromStream(fontBack, s);
+    ReadStyleInfoFromStream(paraBack, s);
+    EXPECT_TRUE(fontBack == font);
+    EXPECT_TRUE(paraBack == para);
+    EXPECT_EQ(ReadStreamInteger(s), 0x5A5A);
+}
