@@ -1,0 +1,276 @@
+#include "services/ZELRoutine.h"
+
+#include "platform/Texts.h"
+#include "services/MessageBoxes.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QUrl>
+#include <QWidget>
+
+#include <cmath>
+
+namespace zel {
+
+// ---- process and windows ----
+
+QString EncodeSpaces(const QString& AText) {
+    QString result = AText;
+    result.replace(QLatin1Char(' '), QLatin1String("%20"));
+    return result;
+}
+
+void RunLauncher(const QString& APath) {
+    const QString launcher = QCoreApplication::applicationDirPath() + QStringLiteral("/handoff");
+    if (!QFileInfo(launcher).isFile())
+        return;
+    QProcess::startDetached(launcher, {EncodeSpaces(APath)});
+}
+
+bool ForceForegroundWindow(QWidget* AHandle) {
+    if (!AHandle)
+        return false;
+    QWidget* window = AHandle->window();
+    if (window->isMinimized())
+        window->showNormal();
+    if (!window->isActiveWindow()) {
+        window->raise();
+        window->activateWindow();
+    }
+    return window->isActiveWindow();
+}
+
+void CenterFormOverActiveWindow(QWidget* AForm) {
+    if (!AForm)
+        return;
+    QWidget* active = GetActiveWindowHandle();
+    if (active == AForm)
+        active = nullptr;
+    QScreen* screen = active ? active->screen() : AForm->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect over = active ? active->frameGeometry() : work;
+    const QSize size = AForm->frameGeometry().size();
+    int left = over.left() + (over.width() - size.width()) / 2;
+    int top = over.top() + (over.height() - size.height()) / 2;
+    // Right and bottom edges first, then the left and top, so a form larger
+    // than the work area ends at 10, 10.
+    left = std::min(left, work.left() + work.width() - 10 - size.width());
+    top = std::min(top, work.top() + work.height() - 10 - size.height());
+    left = std::max(left, 10);
+    top = std::max(top, 10);
+    AForm->move(left, top);
+}
+
+void FocusIfPossible(QWidget* AControl) {
+    if (AControl && AControl->isEnabled() && AControl->isVisible() && AControl->focusPolicy() != Qt::NoFocus &&
+        !AControl->hasFocus())
+        AControl->setFocus();
+}
+
+int TextWidthPixels(const QString& AText, const QWidget* AHandle) {
+    return AHandle ? AHandle->fontMetrics().horizontalAdvance(AText) : 0;
+}
+
+bool IsOldWindows() { return false; }
+
+double PointDistance(const QPoint& A, const QPoint& B) {
+    const double dx = static_cast<double>(A.x()) - B.x();
+    const double dy = static_cast<double>(A.y()) - B.y();
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+void DrawPointMarker(QImage& ATarget, const QImage& AReference, const QRect& ARect) {
+    constexpr int kSize = 25;
+    QImage buffer(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+    buffer.fill(Qt::transparent);
+    {
+        QPainter p(&buffer);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        // The picture under the square, clipped to the target.
+        const QRect source = QRect(ARect.topLeft(), QSize(kSize, kSize)) & ATarget.rect();
+        if (!source.isEmpty())
+            p.drawImage(source.topLeft() - ARect.topLeft(), ATarget, source);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setPen(QPen(QColor(255, 0, 0), 1));
+        p.drawLine(0, 12, kSize - 1, 12);
+        p.drawLine(12, 0, 12, kSize - 1);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(2, 2, 21, 21));
+    }
+    QPainter p(&ATarget);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.setClipRect(QRect(QPoint(0, 0), AReference.size()));
+    p.drawImage(ARect.topLeft(), buffer);
+}
+
+// ---- files and texts ----
+
+namespace {
+
+// The element as the folder spells it: itself when it exists, else the
+// one entry that differs only in letter case.
+QString SpelledOnDisk(const QString& AFolder, const QString& AName) {
+    QDir dir(AFolder);
+    if (AName.isEmpty() || dir.exists(AName))
+        return AName;
+    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QString found;
+    for (const QString& entry : entries) {
+        if (entry.compare(AName, Qt::CaseInsensitive) == 0) {
+            if (!found.isEmpty())
+                return AName;  // ambiguous: keep what was typed
+            found = entry;
+        }
+    }
+    return found.isEmpty() ? AName : found;
+}
+
+}  // namespace
+
+QString GetCorrectFileName(const QString& APath) {
+    const QString trimmed = APath.trimmed();
+    if (trimmed.isEmpty())
+        return trimmed;
+    const QString full = QDir::cleanPath(QFileInfo(trimmed).absoluteFilePath());
+    const QStringList parts = full.split(QLatin1Char('/'));
+    QString result;
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i == 0) {
+            result = parts[0];  // empty: the root
+            continue;
+        }
+        const QString folder = result.isEmpty() ? QStringLiteral("/") : result;
+        result += QLatin1Char('/') + SpelledOnDisk(folder, parts[i]);
+    }
+    if (trimmed.endsWith(QLatin1Char('/')) && !result.endsWith(QLatin1Char('/')))
+        result += QLatin1Char('/');
+    return result.isEmpty() ? QStringLiteral("/") : result;
+}
+
+QString FileNameWithoutExt(const QString& APath) { return QFileInfo(APath).completeBaseName(); }
+
+QString ExtractFileTitle(const QString& APath) { return FileNameWithoutExt(APath); }
+
+QString RemoveAmpersands(const QString& AText) {
+    QString result = AText;
+    result.remove(QLatin1Char('&'));
+    return result;
+}
+
+QString FlattenLineBreaks(const QString& AText) {
+    QString result = AText;
+    result.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    result.remove(QLatin1Char('\n'));
+    return result;
+}
+
+int FindWholeWord(const QString& AWord, const QString& AText) {
+    static const QString delimiters = QStringLiteral(" .;,:(){}\"/\\");
+    if (AWord.isEmpty())
+        return 0;
+    const qsizetype pos = AText.indexOf(AWord);
+    if (pos < 0)
+        return 0;
+    const qsizetype after = pos + AWord.size();
+    const bool startOk = pos == 0 || delimiters.contains(AText[pos - 1]);
+    const bool endOk = after >= AText.size() || delimiters.contains(AText[after]);
+    return startOk && endOk ? static_cast<int>(pos + 1) : 0;
+}
+
+QString QuestionTypeName(int ATypeByte) {
+    const char* key = nullptr;
+    switch (ATypeByte & 0x7F) {
+        case 0:
+        case 1:
+            key = "MULTIPLE_CHOICE";
+            break;
+        case 2:
+            key = "SELECT_AND_PLACE";
+            break;
+        case 3:
+            key = "POINT_AND_SHOT";
+            break;
+        case 4:
+            key = "CREATE_A_TREE";
+            break;
+        case 5:
+            key = "BUILD_LIST_AND_REORDER";
+            break;
+        case 7:
+            key = "DROP_AND_CONNECT";
+            break;
+        case 8:
+            key = "FILL_IN_THE_BLANK";
+            break;
+        case 9:
+            key = "HOT_AREA";
+            break;
+        default:
+            return QString();
+    }
+    return LocalizedText(QString::fromLatin1(key));
+}
+
+bool IsOpenableUrl(const QString& AUrl) {
+    const QUrl url(AUrl.trimmed(), QUrl::StrictMode);
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("mailto"))
+        return !url.path().isEmpty();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp")) &&
+           !url.host().isEmpty();
+}
+
+bool OpenUrl(QWidget* AOwner, const QString& AUrl) {
+    // Links come from exam files: anything but a web or mail address (a local
+    // program, a script) is never handed to the desktop.
+    if (!IsOpenableUrl(AUrl))
+        return false;
+    if (QDesktopServices::openUrl(QUrl(AUrl.trimmed(), QUrl::StrictMode)))
+        return true;
+    ShowError(AOwner, LocalizedText(QStringLiteral("CANT_OPEN_INTERNET_BROWSER")));
+    return false;
+}
+
+bool OpenMailClient(QWidget* AOwner, const QString& AAddress) {
+    QString address = AAddress.trimmed();
+    if (!address.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
+        address = QStringLiteral("mailto:") + address;
+    if (!IsOpenableUrl(address))
+        return false;
+    if (QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode)))
+        return true;
+    ShowError(AOwner, LocalizedText(QStringLiteral("MAIL_CLIENT_ERROR")));
+    return false;
+}
+
+// ---- integer arrays ----
+
+void DeleteIntArrayItem(std::vector<int>& AArray, int AIndex) {
+    if (AIndex < 0 || static_cast<size_t>(AIndex) >= AArray.size())
+        return;
+    AArray.erase(AArray.begin() + AIndex);
+}
+
+void ShuffleIntArray(std::vector<int>& AArray) {
+    std::vector<int> copy = AArray;
+    for (size_t i = 0; i < AArray.size(); ++i) {
+        const int pick = static_cast<int>(QRandomGenerator::global()->bounded(static_cast<quint32>(copy.size())));
+        AArray[i] = copy[static_cast<size_t>(pick)];
+        DeleteIntArrayItem(copy, pick);
+    }
+}
+
+}  // namespace zel

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <vector>
+
+class QImage;
+class QWidget;
+
+namespace zel {
+
+// ---- process and windows ----
+
+// Starts Handoff (found next to this program) with APath as its single
+// argument, blanks written as "%20"; nothing when Handoff is missing.
+void RunLauncher(const QString& APath);
+QString EncodeSpaces(const QString& AText);
+
+// Restores a minimized window and brings it to the front; true when it is
+// the active window afterwards.
+bool ForceForegroundWindow(QWidget* AHandle);
+// Centres the form over the active window (without resizing or activating
+// it), kept 10 pixels inside the work area and 10 pixels from the origin.
+void CenterFormOverActiveWindow(QWidget* AForm);
+void FocusIfPossible(QWidget* AControl);
+int TextWidthPixels(const QString& AText, const QWidget* AHandle);
+bool IsOldWindows();
+inline int RectWidth(const QRect& ARect) { return ARect.width(); }
+inline int RectHeight(const QRect& ARect) { return ARect.height(); }
+double PointDistance(const QPoint& A, const QPoint& B);
+// The point-and-shoot aim marker (red cross and circle) in the 25 x 25
+// square ARect of ATarget, clipped to ATarget and to AReference's size.
+void DrawPointMarker(QImage& ATarget, const QImage& AReference, const QRect& ARect);
+
+// ---- files and texts ----
+
+// Trimmed, made absolute, and each element spelled as on disk where only a
+// different letter case exists there.
+QString GetCorrectFileName(const QString& APath);
+QString FileNameWithoutExt(const QString& APath);
+QString ExtractFileTitle(const QString& APath);
+QString RemoveAmpersands(const QString& AText);
+QString FlattenLineBreaks(const QString& AText);
+// 1-based position of the first occurrence of AWord when it stands between
+// delimiters, else 0; later occurrences are not examined.
+int FindWholeWord(const QString& AWord, const QString& AText);
+// Localized name of a question type (bit 7 ignored); empty for unknown.
+QString QuestionTypeName(int ATypeByte);
+// Opens a link in the user's browser or mail client. Only http, https, ftp
+// and mailto addresses are opened; a failure shows a localized error box.
+bool OpenUrl(QWidget* AOwner, const QString& AUrl);
+bool OpenMailClient(QWidget* AOwner, const QString& AAddress);
+// Whether a link may be handed to the desktop: http, https, ftp, mailto.
+bool IsOpenableUrl(const QString& AUrl);
+
+// ---- integer arrays ----
+
+void DeleteIntArrayItem(std::vector<int>& AArray, int AIndex);
+void ShuffleIntArray(std::vector<int>& AArray);
+
+}  // namespace zel
