@@ -1,0 +1,88 @@
+#include "platform/richtext/RVBinaryIO.h"
+
+#include "platform/Texts.h"
+
+namespace zel {
+
+ERichTextError::ERichTextError() : EReadError(LocalizedText(QStringLiteral("INVALID_FILE_FORMAT"))) {}
+
+namespace rvio {
+
+void Fail() { throw ERichTextError(); }
+
+void TReader::Raw(void* ABuffer, qint64 ACount) {
+    Check(ACount >= 0 && ACount <= Remaining());
+    if (ACount > 0 && FStream.Read(ABuffer, ACount) != ACount)
+        Fail();
+}
+
+uint8_t TReader::U8() {
+    uint8_t b = 0;
+    Raw(&b, 1);
+    return b;
+}
+
+uint16_t TReader::U16() {
+    uint8_t b[2];
+    Raw(b, 2);
+    return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+
+uint32_t TReader::U32() {
+    uint8_t b[4];
+    Raw(b, 4);
+    return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+}
+
+int32_t TReader::I32() { return static_cast<int32_t>(U32()); }
+
+QColor TReader::Color() {
+    const bool valid = Bool();
+    const uint32_t rgba = U32();
+    return valid ? QColor::fromRgba(rgba) : QColor();
+}
+
+QByteArray TReader::Bytes() {
+    const int32_t n = I32();
+    Check(n >= 0 && n <= Remaining());
+    QByteArray data(n, Qt::Uninitialized);
+    Raw(data.data(), n);
+    return data;
+}
+
+void TReader::Skip(qint64 ACount) {
+    Check(ACount >= 0 && ACount <= Remaining());
+    FStream.Seek(ACount, TSeekOrigin::soCurrent);
+}
+
+int32_t TReader::Count(qint64 AMinBytesEach) {
+    const int32_t n = I32();
+    Check(n >= 0);
+    Check(AMinBytesEach <= 0 || qint64(n) * AMinBytesEach <= Remaining());
+    return n;
+}
+
+void TWriter::U16(uint16_t AValue) {
+    const uint8_t b[2] = {uint8_t(AValue), uint8_t(AValue >> 8)};
+    Raw(b, 2);
+}
+
+void TWriter::U32(uint32_t AValue) {
+    const uint8_t b[4] = {uint8_t(AValue), uint8_t(AValue >> 8), uint8_t(AValue >> 16), uint8_t(AValue >> 24)};
+    Raw(b, 4);
+}
+
+void TWriter::I32(int32_t AValue) { U32(static_cast<uint32_t>(AValue)); }
+
+void TWriter::Color(const QColor& AValue) {
+    Bool(AValue.isValid());
+    U32(AValue.isValid() ? AValue.rgba() : 0u);
+}
+
+void TWriter::Bytes(const QByteArray& AValue) {
+    I32(static_cast<int32_t>(AValue.size()));
+    Raw(AValue.constData(), AValue.size());
+}
+
+}  // namespace rvio
+}  // namespace zel

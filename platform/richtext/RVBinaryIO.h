@@ -1,0 +1,77 @@
+#pragma once
+
+// Checked little-endian reading and writing for the rich-text stream formats.
+// Every length and count read from outside is checked against the bytes left
+// before anything is allocated; a damaged stream raises ERichTextError.
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+
+#include <cstdint>
+
+#include "platform/Streams.h"
+#include "platform/ZELException.h"
+
+namespace zel {
+
+// A rich-text stream (document, style record, RTF) that cannot be read. The
+// message is the localized "invalid file format" text.
+class ERichTextError : public EReadError {
+public:
+    ERichTextError();
+};
+
+namespace rvio {
+
+[[noreturn]] void Fail();
+inline void Check(bool ACondition) {
+    if (!ACondition)
+        Fail();
+}
+
+class TReader {
+public:
+    explicit TReader(TStream& AStream) : FStream(AStream) {}
+    TStream& Stream() { return FStream; }
+    qint64 Remaining() const { return FStream.Remaining(); }
+
+    uint8_t U8();
+    uint16_t U16();
+    int32_t I32();
+    uint32_t U32();
+    bool Bool() { return U8() != 0; }
+    QColor Color();
+    // int32 length, then that many bytes; the length must fit the stream.
+    QByteArray Bytes();
+    QString String() { return QString::fromUtf8(Bytes()); }
+    void Raw(void* ABuffer, qint64 ACount);
+    void Skip(qint64 ACount);
+    // A count that claims at least AMinBytes bytes per element must fit the
+    // bytes left.
+    int32_t Count(qint64 AMinBytesEach);
+
+private:
+    TStream& FStream;
+};
+
+class TWriter {
+public:
+    explicit TWriter(TStream& AStream) : FStream(AStream) {}
+    TStream& Stream() { return FStream; }
+    void U8(uint8_t AValue) { FStream.WriteBuffer(&AValue, 1); }
+    void U16(uint16_t AValue);
+    void I32(int32_t AValue);
+    void U32(uint32_t AValue);
+    void Bool(bool AValue) { U8(AValue ? 1 : 0); }
+    void Color(const QColor& AValue);
+    void Bytes(const QByteArray& AValue);
+    void String(const QString& AValue) { Bytes(AValue.toUtf8()); }
+    void Raw(const void* ABuffer, qint64 ACount) { FStream.WriteBuffer(ABuffer, ACount); }
+
+private:
+    TStream& FStream;
+};
+
+}  // namespace rvio
+}  // namespace zel
