@@ -1,5 +1,8 @@
 #include "services/LocalizationStore.h"
 
+#include "platform/Registry.h"
+#include "platform/SQLite.h"
+#include "platform/Streams.h"
 #include "platform/Texts.h"
 #include "services/ProgramGlobals.h"
 
@@ -21,6 +24,8 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace zel {
 
@@ -70,11 +75,17 @@ bool EndsWithBackslash(const QString& ALine) { return TrimRightBlanks(ALine).end
 
 // ---- text helpers ----
 
+namespace {
+// UTF-16LE text, a leading FF FE skipped.
+QString DecodeUtf16LE(const QByteArray& AData) {
+    QStringDecoder decoder(QStringDecoder::Utf16LE);
+    return decoder(AData.startsWith("\xFF\xFE") ? AData.mid(2) : AData);
+}
+}  // namespace
+
 QString DecodeLanguageText(const QByteArray& AData) {
-    if (AData.startsWith("\xFF\xFE")) {
-        QStringDecoder decoder(QStringDecoder::Utf16LE);
-        return decoder(AData.mid(2));
-    }
+    if (AData.startsWith("\xFF\xFE"))
+        return DecodeUtf16LE(AData);
     if (AData.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(AData.mid(3));
     return QString::fromLocal8Bit(AData);
@@ -152,57 +163,69 @@ QString RepairFormatSpecifiers(const QString& AValue) {
     return result;
 }
 
-// The key=value reader of every pack.
-void ParseLanguageLines(const QStringList& ALines, QHash<QString, QString>& ATable) {
+QStringList DropEmptyKeyLines(const QStringList& ALines) {
+    // Walks the lines exactly as the parser does, so continuation lines are
+    // never mistaken for key lines.
+    QStringList kept;
     qsizetype i = 0;
     const qsizetype n = ALines.size();
     while (i < n) {
-        const QString line = ALines[i++];
-        if (IsCommentLine(line))
-            continue;
+        const QString& line = ALines[i++];
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0)
+        if (IsCommentLine(line) || eq < 0) {
+            kept.append(line);
             continue;
-        const QString key = TrimBlanks(line.left(eq));
-        QString value = TrimBlanks(line.mid(eq + 1));
-        if (value.endsWith(QLatin1Char('\\'))) {
-            QString lastLine = value;
-            value.chop(1);
-            while (i < n && lastLine.endsWith(QLatin1Char('\\'))) {
-                lastLine = TrimRightBlanks(ALines[i++]);
-                QString piece = lastLine;
-                if (piece.endsWith(QLatin1Char('\\')))
-                    piece.chop(1);
-                value += QLatin1String("\r\n") + piece;
-            }
         }
-        if (key.isEmpty())
-            throw EZELException(QStringLiteral("Key cannot be an empty string"));
-        ATable.insert(key, value);
+        const bool keep = !TrimBlanks(line.left(eq)).isEmpty();
+        if (keep)
+            kept.append(line);
+        QString lastLine = TrimBlanks(line.mid(eq + 1));
+        while (lastLine.endsWith(QLatin1Char('\\')) && i < n) {
+            lastLine = TrimRightBlanks(ALines[i]);
+            if (keep)
+                kept.append(ALines[i]);
+            ++i;
+        }
     }
+    return kept;
+}
+
+QStringList ReadLanguageFile(const QString& AFileName, bool ADetect) {
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EZELException(file.errorString());
+    const QByteArray data = file.readAll();
+    if (ADetect)
+        return SplitLanguageLines(DecodeLanguageText(data));
+    return SplitLanguageLines(DecodeUtf16LE(data));
 }
 
 // ---- TLanguage ----
 
-TLanguage::TLanguage() = default;
+TLanguage::TLanguage() : FCstStringHash(std::make_unique<TCstStringHash>()) {}
 TLanguage::~TLanguage() = default;
 
-QString TLanguage::GetTitle() const { return FCstStringHash.value(kLanguageTitle); }
-QString TLanguage::Info() const { return FCstStringHash.value(kLanguageInfo); }
-QString TLanguage::Version() const { return FCstStringHash.value(kLanguageVersion); }
+namespace {
+QString ValueOf(const TCstStringHash& ATable, const QString& AKey) {
+    return ATable.Exists(AKey) ? ATable.FGetItem(AKey) : QString();
+}
+}  // namespace
+
+QString TLanguage::GetTitle() const { return ValueOf(*FCstStringHash, kLanguageTitle); }
+QString TLanguage::Info() const { return ValueOf(*FCstStringHash, kLanguageInfo); }
+QString TLanguage::Version() const { return ValueOf(*FCstStringHash, kLanguageVersion); }
 
 QString TLanguage::GetString(const QString& AStringID) const {
-    const auto it = FCstStringHash.constFind(AStringID);
-    return it == FCstStringHash.constEnd() ? AStringID : it.value();
+    return HasString(AStringID) ? FCstStringHash->FGetItem(AStringID) : AStringID;
 }
 
 bool TLanguage::HasString(const QString& AStringID) const {
-    return !AStringID.isEmpty() && FCstStringHash.contains(AStringID);
+    return !AStringID.isEmpty() && FCstStringHash->Exists(AStringID);
 }
 
 void TLanguage::ParseStrings(const QStringList& ALines) {
-    QHash<QString, QString> table;
-    ParseLanguageLines(ALines, table);
+    auto table = std::make_unique<TCstStringHash>();
+    ParseKeyValueLines(ALines, *table);
     FCstStringHash = std::move(table);
 }
 
@@ -229,14 +252,22 @@ TCustomLanguage::TCustomLanguage(int AID, TSQLiteDatabase* ASQLiteDatabaseLink)
     : FID(AID), FSQLiteDatabaseLink(ASQLiteDatabaseLink) {}
 
 void TCustomLanguage::GetLanguageStrings(QStringList& AStrings) {
-    (void)AStrings;
-    (void)FSQLiteDatabaseLink;
+    if (!FSQLiteDatabaseLink)
+        return;
+    TSQLiteTable table =
+        FSQLiteDatabaseLink->GetTable(QStringLiteral("SELECT data FROM custom_language WHERE id = ?"), {FID});
+    if (table.Eof() || table.FieldIsNull(0))
+        return;
+    AStrings += SplitLanguageLines(DecodeLanguageText(table.FieldAsBytes(0)));
 }
 
-void TCustomLanguage::FillStringHashTable(const QHash<QString, QString>& ACstStringHash) {
-    FCstStringHash.clear();
-    for (auto it = ACstStringHash.constBegin(); it != ACstStringHash.constEnd(); ++it)
-        FCstStringHash.insert(it.key(), RepairFormatSpecifiers(it.value()));
+void TCustomLanguage::FillStringHashTable(TCstStringHash& ACstStringHash) {
+    FCstStringHash->Clear();
+    ACstStringHash.Restart();
+    while (ACstStringHash.Next()) {
+        const QString key = ACstStringHash.CurrentKey();
+        FCstStringHash->FSetItem(key, RepairFormatSpecifiers(ACstStringHash.FGetItem(key)));
+    }
 }
 
 // ---- TLocalizationStore ----
@@ -370,20 +401,124 @@ std::unique_ptr<TLanguage> TLocalizationStore::CreateStandardLanguage(const QStr
     return std::make_unique<TStandartLanguage>(AResourceIDList);
 }
 
-void TLocalizationStore::ConvertCustomLanguages() {}
-void TLocalizationStore::LoadCustomLanguages() {}
+namespace {
+
+const QString kCustomLanguageTable = QStringLiteral("custom_language");
+const QString kConversionFlagTable = QStringLiteral("conv_lang_flag");
+
+QByteArray EncodedLines(const QStringList& ALines) { return EncodeLanguageLines(ALines); }
+
+void WriteLanguageData(TSQLiteDatabase& ADatabase, int AID, const QStringList& ALines) {
+    TMemoryStream data(EncodedLines(ALines));
+    ADatabase.UpdateBlob(QStringLiteral("UPDATE custom_language SET data = ? WHERE id = ?"), data, {AID});
+}
+
+QString TitleOf(TCstStringHash& ATable, const TLocalizationStore& AStore) {
+    if (!ATable.Exists(kLanguageTitle))
+        throw ELocalizationError(AStore.GetString(QStringLiteral("LANGUAGE_TITLE_NOT_FOUND")));
+    return ATable.FGetItem(kLanguageTitle);
+}
+
+}  // namespace
+
+void TLocalizationStore::ConvertCustomLanguages() {
+    if (!FSQLiteDatabaseLink)
+        return;
+    TSQLiteDatabase& db = *FSQLiteDatabaseLink;
+    if (db.TableExists(kConversionFlagTable))
+        return;
+    // The flag and the rewritten rows land together, or the conversion runs
+    // again at the next start.
+    TSQLiteTransaction transaction(db);
+    db.ExecSQL(QStringLiteral("CREATE TABLE conv_lang_flag (id INTEGER PRIMARY KEY AUTOINCREMENT)"));
+    if (db.TableExists(kCustomLanguageTable)) {
+        TSQLiteTable rows = db.GetTable(QStringLiteral("SELECT id, data FROM custom_language"));
+        for (; !rows.Eof(); rows.Next()) {
+            if (rows.FieldIsNull(1))
+                continue;
+            const QStringList lines = SplitLanguageLines(DecodeLanguageText(rows.FieldAsBytes(1)));
+            WriteLanguageData(db, static_cast<int>(rows.FieldAsInteger(0)), NormalizeLanguageLines(lines));
+        }
+    }
+    transaction.Commit();
+}
+
+void TLocalizationStore::LoadCustomLanguages() {
+    if (!FSQLiteDatabaseLink)
+        return;
+    TSQLiteDatabase& db = *FSQLiteDatabaseLink;
+    if (!db.TableExists(kCustomLanguageTable)) {
+        db.ExecSQL(
+            QStringLiteral("CREATE TABLE custom_language (id INTEGER PRIMARY KEY AUTOINCREMENT, data BLOB, app_name TEXT)"));
+        return;
+    }
+    bool hasAppName = false;
+    TSQLiteTable columns = db.GetTable(QStringLiteral("PRAGMA table_info(custom_language)"));
+    for (; !columns.Eof(); columns.Next())
+        if (columns.FieldAsString(QStringLiteral("name")).toUpper() == QLatin1String("APP_NAME"))
+            hasAppName = true;
+    const QString appName = ProgramAppName();
+    if (!hasAppName) {
+        // Rows from before the column existed become this program's rows.
+        // The default is one of our two fixed names, never outside text.
+        db.ExecSQL(QStringLiteral("ALTER TABLE custom_language ADD COLUMN app_name TEXT DEFAULT '%1'").arg(appName));
+    }
+    TSQLiteTable rows = db.GetTable(QStringLiteral("SELECT id, data, app_name FROM custom_language ORDER BY id"));
+    for (; !rows.Eof(); rows.Next()) {
+        if (rows.FieldAsString(2) != appName)
+            continue;
+        auto language = std::make_unique<TCustomLanguage>(static_cast<int>(rows.FieldAsInteger(0)), FSQLiteDatabaseLink);
+        const QStringList lines = SplitLanguageLines(DecodeUtf16LE(rows.FieldAsBytes(1)));
+        language->ParseStrings(DropEmptyKeyLines(lines));
+        FLanguage.push_back(std::move(language));
+    }
+}
 
 TCustomLanguage* TLocalizationStore::AddCustomLanguage(const QStringList& AStringList) {
-    (void)AStringList;
-    return nullptr;
+    if (!FSQLiteDatabaseLink)
+        return nullptr;
+    TSQLiteDatabase& db = *FSQLiteDatabaseLink;
+    const QStringList lines = NormalizeLanguageLines(AStringList);
+    TCstStringHash table;
+    ParseKeyValueLines(lines, table);
+    if (LanguageTitleExists(TitleOf(table, *this)))
+        throw ELocalizationError(GetString(QStringLiteral("LANGUAGE_TITLE_EXIST")));
+
+    auto language = std::make_unique<TCustomLanguage>(0, FSQLiteDatabaseLink);
+    TSQLiteTransaction transaction(db);
+    db.ExecSQL(QStringLiteral("INSERT INTO custom_language (data, app_name) VALUES (NULL, ?)"), {ProgramAppName()});
+    language->SetID(static_cast<int>(db.GetLastInsertRowID()));
+    WriteLanguageData(db, language->ID(), lines);
+    transaction.Commit();
+
+    language->FillStringHashTable(table);
+    FLanguage.push_back(std::move(language));
+    return static_cast<TCustomLanguage*>(FLanguage.back().get());
 }
 
 void TLocalizationStore::ChangeCustomLanguage(TCustomLanguage* ALanguage, const QStringList& AStringList) {
-    (void)ALanguage;
-    (void)AStringList;
+    if (!FSQLiteDatabaseLink || !ALanguage)
+        return;
+    TCstStringHash table;
+    ParseKeyValueLines(AStringList, table);
+    TitleOf(table, *this);
+    WriteLanguageData(*FSQLiteDatabaseLink, ALanguage->ID(), AStringList);
+    ALanguage->FillStringHashTable(table);
 }
 
-void TLocalizationStore::DeleteCustomLanguage(TCustomLanguage* ALanguage) { (void)ALanguage; }
+void TLocalizationStore::DeleteCustomLanguage(TCustomLanguage* ALanguage) {
+    if (!FSQLiteDatabaseLink || !ALanguage)
+        return;
+    FSQLiteDatabaseLink->ExecSQL(QStringLiteral("DELETE FROM custom_language WHERE id = ?"), {ALanguage->ID()});
+    const auto it = std::find_if(FLanguage.begin(), FLanguage.end(),
+                                 [ALanguage](const std::unique_ptr<TLanguage>& l) { return l.get() == ALanguage; });
+    if (it == FLanguage.end())
+        return;
+    const bool wasCurrent = FCurrentLanguage == ALanguage;
+    FLanguage.erase(it);
+    if (wasCurrent)
+        FCurrentLanguage = FLanguage.empty() ? nullptr : FLanguage.front().get();
+}
 
 void TLocalizationStore::ExportLanguage(TLanguage* ALanguage, const QString& AFileName) {
     if (!ALanguage)
@@ -396,12 +531,28 @@ void TLocalizationStore::ExportLanguage(TLanguage* ALanguage, const QString& AFi
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EZELException(file.errorString());
     const QByteArray bytes = EncodeLanguageLines(lines);
-    if (file.write(bytes) != bytes.size())
+    if (file.write(bytes) != bytes.size() || !file.flush())
         throw EZELException(file.errorString());
 }
 
-void TLocalizationStore::LoadSettings() { SetCurrentLanguage(kAuto); }
-void TLocalizationStore::SaveSettings() {}
+void TLocalizationStore::LoadSettings() {
+    TRegistry registry(HKEY_CURRENT_USER);
+    if (!registry.OpenKey(QStringLiteral("Software\\") + ProductKey(), true))
+        return;
+    if (registry.ValueExists(QStringLiteral("app_language")))
+        SetCurrentLanguage(registry.ReadString(QStringLiteral("app_language")));
+    else
+        SetCurrentLanguage(kAuto);
+}
+
+void TLocalizationStore::SaveSettings() {
+    if (!FCurrentLanguage)
+        return;
+    TRegistry registry(HKEY_CURRENT_USER);
+    if (!registry.OpenKey(QStringLiteral("Software\\") + ProductKey(), true))
+        return;
+    registry.WriteString(QStringLiteral("app_language"), FAuto ? kAuto : CurrentLanguageTitle());
+}
 
 // ---- localizing components ----
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/ZELException.h"
+#include "services/Hashes.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -43,12 +43,14 @@ public:
     QString GetString(const QString& AStringID) const;
     bool HasString(const QString& AStringID) const;
 
-    // Replaces the whole table by the entries parsed from the lines.
+    // Replaces the whole table by the entries parsed from the lines; on a
+    // refused line the table stays as it was.
     void ParseStrings(const QStringList& ALines);
-    const QHash<QString, QString>& CstStringHash() const { return FCstStringHash; }
+    TCstStringHash& CstStringHash() { return *FCstStringHash; }
+    const TCstStringHash& CstStringHash() const { return *FCstStringHash; }
 
 protected:
-    QHash<QString, QString> FCstStringHash;
+    std::unique_ptr<TCstStringHash> FCstStringHash;
 };
 
 // A language built into the program: packs compiled in as resources, named
@@ -77,7 +79,7 @@ public:
 
     // Takes over the entries with the format specifiers repaired ("% s"
     // becomes "%s"); the stored text keeps its blanks.
-    void FillStringHashTable(const QHash<QString, QString>& ACstStringHash);
+    void FillStringHashTable(TCstStringHash& ACstStringHash);
 
 private:
     int FID;
@@ -191,8 +193,15 @@ QByteArray EncodeLanguageLines(const QStringList& ALines);
 // Lines as stored for a user language: trimmed, blank and comment lines
 // dropped, continuation lines of a multi-line value kept as they are.
 QStringList NormalizeLanguageLines(const QStringList& ASource);
+// Drops the lines the parser would read as a key line with an empty key,
+// so one bad stored line cannot stop the program from starting.
+QStringList DropEmptyKeyLines(const QStringList& ALines);
 // Blanks removed inside "%s"/"%d"-like specifiers ("% s" becomes "%s").
 QString RepairFormatSpecifiers(const QString& AValue);
+
+// Reads a language file the user chose: UTF-16LE (a leading FF FE is
+// skipped), or with ADetect the encoding its byte-order mark names.
+QStringList ReadLanguageFile(const QString& AFileName, bool ADetect = false);
 
 // The running program's store, or none before start-up. Setting it also
 // routes LocalizedText of the lower layers through it.

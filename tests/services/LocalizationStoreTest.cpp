@@ -54,7 +54,7 @@ TEST(LanguagePack, NormalizationKeepsValuesWholeAndContinuationsAsTheyAre) {
                                        L("  # not a comment"), L("next = 1")}));
     // The normalized lines parse to the same values as the source.
     TMemoryLanguage a(source), b(normalized);
-    EXPECT_EQ(a.CstStringHash(), b.CstStringHash());
+    EXPECT_EQ(zel::test::TableOf(a), zel::test::TableOf(b));
 }
 
 TEST(LanguagePack, FormatSpecifierRepair) {
@@ -95,9 +95,10 @@ TEST(LocalizationStore, EveryKeyOfTheEnglishPacksIsTranslated) {
         TLanguage* russian = store->GetLanguage(1);
         ASSERT_EQ(english->Title(), L("English"));
         ASSERT_EQ(russian->Title(), L("Русский"));
-        for (auto it = english->CstStringHash().constBegin(); it != english->CstStringHash().constEnd(); ++it)
-            EXPECT_TRUE(russian->HasString(it.key())) << it.key().toStdString();
-        EXPECT_EQ(english->CstStringHash().size(), russian->CstStringHash().size());
+        const QMap<QString, QString> englishTable = zel::test::TableOf(*english);
+        for (const QString& key : englishTable.keys())
+            EXPECT_TRUE(russian->HasString(key)) << key.toStdString();
+        EXPECT_EQ(englishTable.size(), zel::test::TableOf(*russian).size());
     }
 }
 

@@ -6,6 +6,16 @@
 
 namespace zel::test {
 
+// A language's whole table, for comparisons.
+inline QMap<QString, QString> TableOf(TLanguage& ALanguage) {
+    QMap<QString, QString> result;
+    TCstStringHash& table = ALanguage.CstStringHash();
+    table.Restart();
+    while (table.Next())
+        result.insert(table.CurrentKey(), table.FGetItem(table.CurrentKey()));
+    return result;
+}
+
 // A language made from lines in memory.
 class TMemoryLanguage : public TLanguage {
 public:

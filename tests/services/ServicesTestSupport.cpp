@@ -53,6 +53,17 @@ TAnsweredBoxes& AnsweredBoxes() {
     return boxes;
 }
 
+TFreshFolders::TFreshFolders()
+    : FOldData(qgetenv("ZEL_DATA_DIR")), FOldConfig(qgetenv("ZEL_CONFIG_DIR")) {
+    qputenv("ZEL_DATA_DIR", DataDir().toLocal8Bit());
+    qputenv("ZEL_CONFIG_DIR", (FDir.path() + QStringLiteral("/config")).toLocal8Bit());
+}
+
+TFreshFolders::~TFreshFolders() {
+    qputenv("ZEL_DATA_DIR", FOldData);
+    qputenv("ZEL_CONFIG_DIR", FOldConfig);
+}
+
 TRealMessageBoxes::TRealMessageBoxes() { SetMessageBoxAnswerer({}); }
 TRealMessageBoxes::~TRealMessageBoxes() { SetMessageBoxAnswerer(Answer); }
 

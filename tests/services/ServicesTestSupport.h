@@ -2,6 +2,9 @@
 
 #include "services/MessageBoxes.h"
 
+#include <QByteArray>
+#include <QTemporaryDir>
+
 #include <deque>
 #include <vector>
 
@@ -22,6 +25,21 @@ class TRealMessageBoxes {
 public:
     TRealMessageBoxes();
     ~TRealMessageBoxes();
+};
+
+// Points ZEL_DATA_DIR and ZEL_CONFIG_DIR at fresh folders of its own while
+// it lives, so each test starts on an empty data folder and registry.
+class TFreshFolders {
+public:
+    TFreshFolders();
+    ~TFreshFolders();
+    QString Path() const { return FDir.path(); }
+    QString DataDir() const { return FDir.path() + QStringLiteral("/data"); }
+
+private:
+    QTemporaryDir FDir;
+    QByteArray FOldData;
+    QByteArray FOldConfig;
 };
 
 }  // namespace zel::test
