@@ -1,7 +1,9 @@
 #include "services/ZELRoutine.h"
 
 #include "platform/Texts.h"
+#include "platform/Registry.h"
 #include "services/MessageBoxes.h"
+#include "services/RegistryManager.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -254,6 +256,44 @@ bool OpenMailClient(QWidget* AOwner, const QString& AAddress) {
         return true;
     ShowError(AOwner, LocalizedText(QStringLiteral("MAIL_CLIENT_ERROR")));
     return false;
+}
+
+// ---- window bounds ----
+
+namespace {
+
+void LoadWindowBounds(QWidget* AForm, const QString& APrefix) {
+    if (!AForm)
+        return;
+    TRegistry registry(HKEY_CURRENT_USER);
+    if (!registry.OpenKey(ProductRegistryKey(), true))
+        return;
+    const QPoint pos = AForm->pos();
+    const QSize size = AForm->size();
+    const int top = registry.ReadInteger(APrefix + QStringLiteral("_startup_y"), pos.y());
+    const int left = registry.ReadInteger(APrefix + QStringLiteral("_startup_x"), pos.x());
+    const int width = registry.ReadInteger(APrefix + QStringLiteral("_startup_width"), size.width());
+    const int height = registry.ReadInteger(APrefix + QStringLiteral("_startup_height"), size.height());
+    AForm->move(left, top);
+    AForm->resize(width, height);
+}
+
+}  // namespace
+
+void LoadDesignerWindowBounds(QWidget* AForm) { LoadWindowBounds(AForm, QStringLiteral("designer")); }
+
+void LoadPlayerWindowBounds(QWidget* AForm) { LoadWindowBounds(AForm, QStringLiteral("player")); }
+
+void SaveDesignerWindowBounds(QWidget* AForm) {
+    if (!AForm)
+        return;
+    TRegistry registry(HKEY_CURRENT_USER);
+    if (!registry.OpenKey(ProductRegistryKey(), true))
+        return;
+    registry.WriteInteger(QStringLiteral("designer_startup_y"), AForm->pos().y());
+    registry.WriteInteger(QStringLiteral("designer_startup_x"), AForm->pos().x());
+    registry.WriteInteger(QStringLiteral("designer_startup_width"), AForm->width());
+    registry.WriteInteger(QStringLiteral("designer_startup_height"), AForm->height());
 }
 
 // ---- integer arrays ----

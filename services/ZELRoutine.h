@@ -55,6 +55,16 @@ bool OpenMailClient(QWidget* AOwner, const QString& AAddress);
 // Whether a link may be handed to the desktop: http, https, ftp, mailto.
 bool IsOpenableUrl(const QString& AUrl);
 
+// ---- window bounds ----
+
+// The main window's position and size in the values "designer_startup_x",
+// "designer_startup_y", "designer_startup_width" and
+// "designer_startup_height" of the shared key ("player_startup_..." for the
+// player); a missing value leaves that bound as it is.
+void LoadDesignerWindowBounds(QWidget* AForm);
+void SaveDesignerWindowBounds(QWidget* AForm);
+void LoadPlayerWindowBounds(QWidget* AForm);
+
 // ---- integer arrays ----
 
 void DeleteIntArrayItem(std::vector<int>& AArray, int AIndex);

@@ -218,3 +218,22 @@ TEST(ZELRoutine, DrawPointMarker) {
     EXPECT_EQ(small.pixelColor(29, 22), QColor(255, 0, 0));
     EXPECT_EQ(small.pixelColor(31, 22), QColor(Qt::white));
 }
+
+TEST(ZELRoutine, WindowBoundsRoundTripAndMissingValuesKeepTheirBound) {
+    zel::test::TFreshFolders folders;
+    QWidget window;
+    window.setGeometry(120, 80, 640, 480);
+    SaveDesignerWindowBounds(&window);
+    QWidget restored;
+    restored.setGeometry(1, 2, 300, 200);
+    LoadDesignerWindowBounds(&restored);
+    EXPECT_EQ(restored.pos(), window.pos());
+    EXPECT_EQ(restored.size(), QSize(640, 480));
+
+    // The player has only a reader; nothing stored keeps every bound.
+    QWidget player;
+    player.setGeometry(5, 6, 300, 200);
+    LoadPlayerWindowBounds(&player);
+    EXPECT_EQ(player.pos(), QPoint(5, 6));
+    EXPECT_EQ(player.size(), QSize(300, 200));
+}
