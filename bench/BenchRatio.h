@@ -1,0 +1,51 @@
+#pragma once
+
+// Shared by the benchmarks of the exam-file byte layer: 64 MiB of fixed
+// pseudo-random data and a reporter that keeps each run's time per iteration
+// so main can print ours/reference ratios.
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+
+namespace zel::bench {
+
+inline const QByteArray& Data64MiB() {
+    static const QByteArray data = [] {
+        QByteArray bytes(64 << 20, Qt::Uninitialized);
+        std::mt19937 generator(20240601);
+        auto* words = reinterpret_cast<uint32_t*>(bytes.data());
+        for (qsizetype i = 0; i < bytes.size() / 4; ++i)
+            words[i] = generator();
+        return bytes;
+    }();
+    return data;
+}
+
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    TRatioReporter() : ConsoleReporter(OO_None) {}
+    void ReportRuns(const std::vector<Run>& ARuns) override {
+        for (const Run& run : ARuns)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                FTimes[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
+        ConsoleReporter::ReportRuns(ARuns);
+    }
+    void PrintRatio(const char* ALabel, const std::string& AOurs, const std::string& AReference) const {
+        const auto ours = FTimes.find(AOurs);
+        const auto reference = FTimes.find(AReference);
+        if (ours == FTimes.end() || reference == FTimes.end() || reference->second <= 0)
+            return;
+        std::printf("%s: ours / reference = %.3f (time)\n", ALabel, ours->second / reference->second);
+    }
+
+private:
+    std::map<std::string, double> FTimes;
+};
+
+}  // namespace zel::bench

@@ -1,0 +1,470 @@
+#include "model/ExamEncryption.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "model/ZELExceptions.h"
+#include "model/ZELStream.h"
+#include "platform/Texts.h"
+
+namespace zel {
+
+namespace {
+
+// The ZEL40Format prefixes always mix with the pair that pair 4 of the stream
+// unit computes, whatever the scramble modes say.
+constexpr int kFixedPair = 4;
+constexpr int kKeySize = 32;
+constexpr int kIvSize = 16;
+constexpr int kAesBlock = 16;
+constexpr qint64 kPieceSize = 61440;
+// Bytes already in memory go to the cipher in runs this long (its length
+// parameter is an int).
+constexpr qint64 kOneShot = qint64(1) << 30;
+constexpr int kRsaPieceSize = 245;  // 256-byte modulus less PKCS#1 v1.5 padding
+
+[[noreturn]] void RaiseBadFormat() { throw EZELIncorrectFileFormat(); }
+[[noreturn]] void RaiseKeyBlockError() { throw EZELException(LocalizedText(QStringLiteral("KEY_BLOCK_ERROR"))); }
+
+qint64 PaddedLength(qint64 ACount) { return (ACount / kAesBlock + 1) * kAesBlock; }
+
+const EVP_CIPHER* Aes256Cbc() {
+    // Fetched once: an implicit fetch on every item costs more than
+    // encrypting a short string.
+    static const EVP_CIPHER* cipher = [] {
+        EVP_CIPHER* fetched = EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
+        return fetched ? static_cast<const EVP_CIPHER*>(fetched) : EVP_aes_256_cbc();
+    }();
+    return cipher;
+}
+
+struct TCipherContextDeleter {
+    void operator()(EVP_CIPHER_CTX* AContext) const { EVP_CIPHER_CTX_free(AContext); }
+};
+using TCipherContext = std::unique_ptr<EVP_CIPHER_CTX, TCipherContextDeleter>;
+
+TCipherContext NewContext() {
+    TCipherContext context(EVP_CIPHER_CTX_new());
+    if (!context)
+        throw std::bad_alloc();
+    return context;
+}
+
+// Room for ACount bytes at ADest's position, which moves past them. Grows the
+// buffer once, without clearing it: the caller fills every byte.
+unsigned char* ReserveAtPosition(TMemoryStream& ADest, qint64 ACount) {
+    const qint64 position = ADest.Position();
+    QByteArray data = ADest.Bytes();
+    ADest.SetBytes(QByteArray());  // leaves data the only owner: no copy on resize
+    const qint64 oldSize = data.size();
+    if (position + ACount > oldSize) {
+        data.resize(position + ACount);
+        if (position > oldSize)
+            std::fill(data.begin() + oldSize, data.begin() + position, '\0');
+    }
+    ADest.SetBytes(std::move(data));
+    ADest.SetPosition(position + ACount);
+    return reinterpret_cast<unsigned char*>(ADest.Memory() + position);
+}
+
+// Bytes of ASource at its position without a copy, or nullptr when ASource
+// does not keep them in memory.
+const unsigned char* MemoryAt(TStream& ASource) {
+    auto* memory = dynamic_cast<TMemoryStream*>(&ASource);
+    if (!memory)
+        return nullptr;
+    return reinterpret_cast<const unsigned char*>(memory->Bytes().constData() + memory->Position());
+}
+
+const unsigned char* KeyMaterial(const TMemoryStream& AKeyBlock, qint64 AOffset) {
+    if (AOffset < 0 || AOffset + kKeySize + kIvSize > AKeyBlock.Size())
+        RaiseBadFormat();
+    return reinterpret_cast<const unsigned char*>(AKeyBlock.Bytes().constData() + AOffset);
+}
+
+// Decrypts ACount ciphertext bytes of ASource into ADest at its position. A
+// failure leaves ADest as it was and raises the incorrect-format error.
+void Decrypt(TStream& ASource, TStream& ADest, const unsigned char* AMaterial, qint64 ACount) {
+    if (ACount < kAesBlock || ACount % kAesBlock != 0)
+        RaiseBadFormat();
+    scramble::CheckAvailable(ASource, ACount);
+    TCipherContext context = NewContext();
+    if (EVP_DecryptInit_ex(context.get(), Aes256Cbc(), nullptr, AMaterial, AMaterial + kKeySize) != 1)
+        RaiseBadFormat();
+
+    const qint64 destStart = ADest.Position();
+    const qint64 destSize = ADest.Size();
+    const unsigned char* source = MemoryAt(ASource);
+    auto* memoryDest = dynamic_cast<TMemoryStream*>(&ADest);
+    bool ok = true;
+    qint64 produced = 0;
+
+    if (memoryDest) {
+        unsigned char* out = ReserveAtPosition(*memoryDest, ACount + kAesBlock);
+        std::vector<unsigned char> piece;
+        for (qint64 done = 0; ok && done < ACount;) {
+            const qint64 n = std::min(ACount - done, source ? kOneShot : kPieceSize);
+            const unsigned char* in = source ? source + done : nullptr;
+            if (!source) {
+                piece.resize(static_cast<size_t>(n));
+                ASource.ReadBuffer(piece.data(), n);
+                in = piece.data();
+            }
+            int outLength = 0;
+            ok = EVP_DecryptUpdate(context.get(), out + produced, &outLength, in, static_cast<int>(n)) == 1;
+            produced += outLength;
+            done += n;
+        }
+        int finalLength = 0;
+        ok = ok && EVP_DecryptFinal_ex(context.get(), out + produced, &finalLength) == 1;
+        produced += finalLength;
+        if (source)
+            ASource.Seek(ACount, TSeekOrigin::soCurrent);
+        if (!ok) {
+            memoryDest->SetSize(destSize);
+            memoryDest->SetPosition(destStart);
+            RaiseBadFormat();
+        }
+        memoryDest->SetSize(std::max(destSize, destStart + produced));
+        memoryDest->SetPosition(destStart + produced);
+        return;
+    }
+
+    // Any other destination gets the plaintext piece by piece.
+    std::vector<unsigned char> in(static_cast<size_t>(std::min(ACount, kPieceSize)));
+    std::vector<unsigned char> out(in.size() + kAesBlock);
+    for (qint64 done = 0; done < ACount;) {
+        const qint64 n = std::min(ACount - done, kPieceSize);
+        ASource.ReadBuffer(in.data(), n);
+        int outLength = 0;
+        if (EVP_DecryptUpdate(context.get(), out.data(), &outLength, in.data(), static_cast<int>(n)) != 1)
+            RaiseBadFormat();
+        ADest.WriteBuffer(out.data(), outLength);
+        done += n;
+    }
+    int finalLength = 0;
+    if (EVP_DecryptFinal_ex(context.get(), out.data(), &finalLength) != 1)
+        RaiseBadFormat();
+    ADest.WriteBuffer(out.data(), finalLength);
+}
+
+// Encrypts all of ASource into ADest at its position; returns the ciphertext
+// length.
+qint64 Encrypt(TStream& ASource, TStream& ADest, const unsigned char* AMaterial) {
+    const qint64 size = ASource.Size();
+    const qint64 cipherLength = PaddedLength(size);
+    TCipherContext context = NewContext();
+    if (EVP_EncryptInit_ex(context.get(), Aes256Cbc(), nullptr, AMaterial, AMaterial + kKeySize) != 1)
+        RaiseKeyBlockError();
+
+    ASource.SetPosition(0);
+    const unsigned char* source = MemoryAt(ASource);
+    auto* memoryDest = dynamic_cast<TMemoryStream*>(&ADest);
+    std::vector<unsigned char> inPiece;
+    std::vector<unsigned char> outPiece;
+    unsigned char* out = memoryDest ? ReserveAtPosition(*memoryDest, cipherLength) : nullptr;
+    qint64 produced = 0;
+    for (qint64 done = 0; done < size;) {
+        const qint64 n = std::min(size - done, source ? kOneShot : kPieceSize);
+        const unsigned char* in = source ? source + done : nullptr;
+        if (!source) {
+            inPiece.resize(static_cast<size_t>(n));
+            ASource.ReadBuffer(inPiece.data(), n);
+            in = inPiece.data();
+        }
+        unsigned char* target = out ? out + produced : nullptr;
+        if (!target) {
+            outPiece.resize(static_cast<size_t>(n + kAesBlock));
+            target = outPiece.data();
+        }
+        int outLength = 0;
+        if (EVP_EncryptUpdate(context.get(), target, &outLength, in, static_cast<int>(n)) != 1)
+            RaiseKeyBlockError();
+        if (!out)
+            ADest.WriteBuffer(target, outLength);
+        produced += outLength;
+        done += n;
+    }
+    unsigned char tail[kAesBlock];
+    int finalLength = 0;
+    if (EVP_EncryptFinal_ex(context.get(), out ? out + produced : tail, &finalLength) != 1)
+        RaiseKeyBlockError();
+    if (!out)
+        ADest.WriteBuffer(tail, finalLength);
+    if (source)
+        ASource.Seek(size, TSeekOrigin::soCurrent);
+    return produced + finalLength;
+}
+
+// Reads an encrypted item's prefix and flag byte. Returns L, or 0 after
+// skipping an item too short for its form (it reads as empty).
+qint32 ReadItemHead(TStream& ASource, qint32 AMinimum) {
+    const qint32 length = ReadScrambledInt40(ASource);
+    if (length <= 0)
+        return 0;
+    scramble::CheckAvailable(ASource, length);
+    if (length < AMinimum) {
+        ASource.Seek(length, TSeekOrigin::soCurrent);
+        return 0;
+    }
+    SkipStreamByte(ASource);  // the flag byte means nothing to these readers
+    return length;
+}
+
+void AppendStart(TMemoryStream& ADest) { ADest.Seek(0, TSeekOrigin::soEnd); }
+
+QString AsUtf8Text(TMemoryStream& AStream) { return QString::fromUtf8(AStream.Bytes()); }
+
+}  // namespace
+
+TMemoryStream& CurrentKeyBlock() {
+    static TMemoryStream keyBlock;
+    return keyBlock;
+}
+
+TMemoryStream& FillerBlock() {
+    static TMemoryStream filler = [] {
+        QByteArray bytes(FillerBlockSize, Qt::Uninitialized);
+        for (char& b : bytes)
+            b = static_cast<char>(QRandomGenerator::global()->bounded(256));
+        return TMemoryStream(bytes);
+    }();
+    return filler;
+}
+
+// ---- sizes ----
+
+qint64 GetAesBlobSize(const TStream& ASource) { return PaddedLength(ASource.Size()) + 10; }
+qint64 GetAesStringSize(const QString& AText) { return PaddedLength(AText.toUtf8().size()) + 10; }
+
+// ---- prefixes and plain items ----
+
+qint32 ReadScrambledInt40(TStream& ASource) {
+    quint8 state;
+    return scramble::ReadInt(kFixedPair, ASource, state);
+}
+
+qint32 WriteScrambledInt40(qint32 AValue, TStream& ADest) {
+    scramble::WriteInt(kFixedPair, AValue, ADest);
+    return AValue;
+}
+
+void SkipItem40(TStream& ASource) {
+    const qint32 length = ReadScrambledInt40(ASource);
+    if (length > 0) {
+        scramble::CheckAvailable(ASource, length);
+        ASource.Seek(length, TSeekOrigin::soCurrent);
+    }
+}
+
+quint8 PeekItemFlag(TStream& ASource) {
+    const qint64 position = ASource.Position();
+    try {
+        ReadScrambledInt40(ASource);
+        const quint8 flag = ReadStreamByte(ASource);
+        ASource.SetPosition(position);
+        return flag;
+    } catch (...) {
+        ASource.SetPosition(position);
+        throw;
+    }
+}
+
+QString ReadScrambledString40(TStream& ASource) {
+    const qint32 length = ReadScrambledInt40(ASource);
+    if (length <= 0)
+        return QString();
+    scramble::CheckAvailable(ASource, length);
+    QByteArray bytes(length, Qt::Uninitialized);
+    ASource.ReadBuffer(bytes.data(), length);
+    return QString::fromUtf8(bytes);
+}
+
+qint32 WriteScrambledString40(const QString& AText, TStream& ADest) {
+    const QByteArray bytes = AText.toUtf8();
+    const auto length = static_cast<qint32>(bytes.size());
+    WriteScrambledInt40(length, ADest);
+    ADest.WriteBuffer(bytes.constData(), length);
+    return length;
+}
+
+qint32 ReadScrambledBlob40(TStream& ASource, TMemoryStream& ADest) {
+    const qint32 length = ReadScrambledInt40(ASource);
+    if (length > 0) {
+        scramble::CheckAvailable(ASource, length);
+        AppendStart(ADest);
+        ADest.CopyFrom(ASource, length);
+        ADest.SetPosition(0);
+    }
+    return length;
+}
+
+qint32 WriteScrambledBlob40(TStream& ASource, TStream& ADest) {
+    const auto size = static_cast<qint32>(ASource.Size());
+    WriteScrambledInt40(size, ADest);
+    ADest.CopyFrom(ASource, 0);
+    return size;
+}
+
+// ---- encrypted items ----
+
+qint32 ReadKeyXorBlob40(TStream& ASource, TMemoryStream& ADest) {
+    const qint32 length = ReadItemHead(ASource, 2);
+    if (length < 2)
+        return 0;
+    AppendStart(ADest);
+    XorWithKeyStream(ADest, ASource, CurrentKeyBlock(), length - 1);
+    ADest.SetPosition(0);
+    return length - 1;
+}
+
+QString ReadKeyXorString40(TStream& ASource) {
+    TMemoryStream text;
+    ReadKeyXorBlob40(ASource, text);
+    return AsUtf8Text(text);
+}
+
+qint32 ReadAesBlob60(TStream& ASource, TMemoryStream& ADest) {
+    const qint32 length = ReadItemHead(ASource, 2);
+    if (length < 2)
+        return 0;
+    AppendStart(ADest);
+    DecryptExamItem(ASource, ADest, CurrentKeyBlock(), length - 1);
+    ADest.SetPosition(0);
+    return length - 1;
+}
+
+QString ReadAesString60(TStream& ASource) {
+    TMemoryStream text;
+    ReadAesBlob60(ASource, text);
+    return AsUtf8Text(text);
+}
+
+qint32 ReadAesBlob(TStream& ASource, TMemoryStream& ADest) {
+    const qint32 length = ReadItemHead(ASource, 6);
+    if (length < 6)
+        return 0;
+    AppendStart(ADest);
+    DecryptExamItemAt(ASource, ADest, CurrentKeyBlock(), length - 5);
+    ADest.SetPosition(0);
+    return length - 5;
+}
+
+QString ReadAesString(TStream& ASource) {
+    TMemoryStream text;
+    ReadAesBlob(ASource, text);
+    return AsUtf8Text(text);
+}
+
+qint32 WriteAesBlob(TStream& ASource, TStream& ADest) {
+    const TMemoryStream& keyBlock = CurrentKeyBlock();
+    if (keyBlock.Size() < kKeySize + kIvSize)
+        RaiseKeyBlockError();
+    const auto offset =
+        static_cast<qint32>(QRandomGenerator::global()->bounded(static_cast<quint32>(keyBlock.Size() - 48)));
+    const auto length = static_cast<qint32>(PaddedLength(ASource.Size()) + 5);
+    WriteScrambledInt40(length, ADest);
+    WriteStreamByte(static_cast<quint8>(QRandomGenerator::global()->bounded(128)), ADest);
+    WriteStreamInteger(offset, ADest);
+    Encrypt(ASource, ADest, KeyMaterial(keyBlock, offset));
+    return length;
+}
+
+qint32 WriteAesString(const QString& AText, TStream& ADest) {
+    TMemoryStream text(AText.toUtf8());
+    return WriteAesBlob(text, ADest);
+}
+
+void DecryptExamItem(TStream& ASource, TStream& ADest, const TMemoryStream& AKeyBlock, qint64 ACount) {
+    Decrypt(ASource, ADest, KeyMaterial(AKeyBlock, 0), ACount);
+}
+
+void DecryptExamItemAt(TStream& ASource, TStream& ADest, const TMemoryStream& AKeyBlock, qint64 ACount) {
+    const qint32 offset = ReadStreamInteger(ASource);
+    Decrypt(ASource, ADest, KeyMaterial(AKeyBlock, offset), ACount);
+}
+
+void XorWithKeyStream(TStream& ADest, TStream& ASource, const TMemoryStream& AKeyBlock, qint64 ACount) {
+    if (ACount <= 0)
+        return;
+    const qint64 keySize = AKeyBlock.Size();
+    if (keySize <= 0)
+        RaiseBadFormat();  // these versions always carry a key block
+    scramble::CheckAvailable(ASource, ACount);
+    const char* key = AKeyBlock.Bytes().constData();
+    std::vector<char> piece(static_cast<size_t>(std::min(ACount, kPieceSize)));
+    for (qint64 done = 0; done < ACount;) {
+        const qint64 n = std::min(ACount - done, kPieceSize);
+        ASource.ReadBuffer(piece.data(), n);
+        for (qint64 i = 0; i < n; ++i)
+            piece[i] = static_cast<char>(piece[i] ^ key[(done + i) % keySize]);
+        ADest.WriteBuffer(piece.data(), n);
+        done += n;
+    }
+}
+
+// ---- key block ----
+
+void MakeKeyBlock(TMemoryStream& AKeyBlock) {
+    QByteArray bytes(KeyBlockSize, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), KeyBlockSize) != 1)
+        RaiseKeyBlockError();
+    AKeyBlock.SetBytes(bytes);
+}
+
+void EncryptKeyBlock(const TMemoryStream& AKeyBlock, TMemoryStream& ADest) {
+    QFile file(QStringLiteral(":/EXAM_PUBLIC_KEY"));
+    if (!file.open(QIODevice::ReadOnly))
+        RaiseKeyBlockError();
+    const QByteArray pem = file.readAll();
+
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size())),
+                                                  &BIO_free);
+    std::unique_ptr<X509, decltype(&X509_free)> certificate(
+        bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr, &X509_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        certificate ? X509_get_pubkey(certificate.get()) : nullptr, &EVP_PKEY_free);
+    if (!key)
+        RaiseKeyBlockError();
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> context(EVP_PKEY_CTX_new(key.get(), nullptr),
+                                                                        &EVP_PKEY_CTX_free);
+    if (!context || EVP_PKEY_encrypt_init(context.get()) != 1 ||
+        EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) != 1)
+        RaiseKeyBlockError();
+
+    const QByteArray& plain = AKeyBlock.Bytes();
+    QByteArray copy;
+    for (qsizetype start = 0; start < plain.size(); start += kRsaPieceSize) {
+        const qsizetype n = std::min<qsizetype>(kRsaPieceSize, plain.size() - start);
+        size_t outLength = 0;
+        const auto* in = reinterpret_cast<const unsigned char*>(plain.constData() + start);
+        if (EVP_PKEY_encrypt(context.get(), nullptr, &outLength, in, static_cast<size_t>(n)) != 1)
+            RaiseKeyBlockError();
+        QByteArray block(static_cast<qsizetype>(outLength), Qt::Uninitialized);
+        if (EVP_PKEY_encrypt(context.get(), reinterpret_cast<unsigned char*>(block.data()), &outLength, in,
+                             static_cast<size_t>(n)) != 1)
+            RaiseKeyBlockError();
+        block.truncate(static_cast<qsizetype>(outLength));
+        copy.append(block);
+    }
+    ADest.SetBytes(copy);
+}
+
+void AssignMemoryStream(TMemoryStream& ADest, TMemoryStream& ASource) {
+    ADest.SetBytes(ASource.Bytes());
+    ASource.SetPosition(0);
+}
+
+void CopyMemoryStream(TMemoryStream& ASource, TMemoryStream& ADest) { AssignMemoryStream(ADest, ASource); }
+
+}  // namespace zel

@@ -1,0 +1,319 @@
+#pragma once
+
+// The rich-text document: a flat list of items grouped into paragraphs. Every
+// item says whether it starts a paragraph (or a new line inside one); a table
+// is one item whose cells are documents of their own, so item numbers of a
+// document count a table as one item. Documents are values: copying one
+// copies its tables and cells.
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/richtext/RVStyle.h"
+
+namespace zel {
+
+class TStream;
+class TRichTable;
+
+enum TRichItemKind : uint8_t {
+    rikText = 0,
+    rikBreak = 1,  // horizontal line of a width (thickness) and colour, a paragraph of its own
+    rikPicture = 2,
+    rikTable = 3,
+    rikListMarker = 4,  // first item of a list paragraph
+    rikPageBreak = 5,   // a paragraph of its own; the next paragraph starts a page
+    rikControl = 6,     // radio button, check box, line edit or button inside the text
+};
+
+// Item style numbers of the non-text items (text items have their text style).
+constexpr int rvsBreak = -1;
+constexpr int rvsPicture = -3;
+constexpr int rvsComponent = -5;
+constexpr int rvsPageBreak = -7;
+constexpr int rvsTable = -60;
+constexpr int rvsListMarker = -101;
+
+enum TRichItemStart : uint8_t {
+    risSameParagraph = 0,  // continues the paragraph of the item before
+    risNewParagraph = 1,
+    risNewLine = 2,  // continues the paragraph on a new line
+};
+
+enum TRichPictureFormat : uint8_t { rpfUnknown = 0, rpfGIF = 1, rpfJPEG = 2, rpfPNG = 3, rpfBMP = 4 };
+
+enum TRVVAlign : uint8_t { rvvaBaseline = 0, rvvaMiddle = 1, rvvaTop = 2, rvvaBottom = 3 };
+
+// A picture keeps its original bytes; it is decoded only to be shown.
+struct TRichPicture {
+    TRichPictureFormat Format = rpfUnknown;
+    QByteArray Data;
+    int Width = 0;  // display size in pixels; 0 takes the picture's own
+    int Height = 0;
+    TRVVAlign VAlign = rvvaBaseline;
+
+    static TRichPictureFormat DetectFormat(const QByteArray& AData);
+    // A picture of the given bytes, its format taken from their signature.
+    static TRichPicture FromData(const QByteArray& AData);
+    // A picture encoded from an image (PNG, or JPEG of the given quality).
+    static TRichPicture FromImage(const QImage& AImage, TRichPictureFormat AFormat = rpfPNG, int AQuality = 100);
+
+    QImage Image() const;  // null when the bytes do not decode
+    QSize NaturalSize() const;
+    QSize DisplaySize() const;
+    bool operator==(const TRichPicture&) const = default;
+};
+
+enum TRichControlKind : uint8_t { rckRadioButton = 0, rckCheckBox = 1, rckLineEdit = 2, rckButton = 3 };
+
+// A control inside the text. The view shows it as a real widget: Widget, when
+// set by the caller, is that widget (the view takes it as its child);
+// otherwise the view creates one of the kind. Widget is not stored.
+struct TRichControl {
+    TRichControlKind Kind = rckCheckBox;
+    QString Name;
+    QString Text;  // caption, or the text of a line edit
+    bool Checked = false;
+    int Width = 0;  // 0 takes the widget's size hint
+    int Height = 0;
+    TRVVAlign VAlign = rvvaBaseline;
+    QPointer<QWidget> Widget;
+
+    bool operator==(const TRichControl& AOther) const;
+};
+
+struct TRichListMarker {
+    int ListNo = 0;
+    int Level = 0;
+    int StartFrom = 1;
+    bool Reset = false;  // numbering starts again at StartFrom
+    bool operator==(const TRichListMarker&) const = default;
+};
+
+struct TRichBreak {
+    int Width = 1;
+    QColor Color;  // invalid: the text colour
+    bool operator==(const TRichBreak&) const = default;
+};
+
+class TRichItem {
+public:
+    TRichItem();
+    explicit TRichItem(TRichItemKind AKind);
+    TRichItem(const TRichItem& AOther);
+    TRichItem(TRichItem&& AOther) noexcept;
+    TRichItem& operator=(const TRichItem& AOther);
+    TRichItem& operator=(TRichItem&& AOther) noexcept;
+    ~TRichItem();
+
+    TRichItemKind Kind = rikText;
+    TRichItemStart Start = risNewParagraph;
+    int StyleNo = 0;  // text style (text items)
+    int ParaNo = 0;   // paragraph style of the item's paragraph
+    QString Tag;
+    QString Text;     // text items
+    int VShift = 0;   // extra vertical shift of this item, percent of the font height
+    TRichBreak Break;
+    TRichPicture Picture;
+    TRichListMarker Marker;
+    TRichControl Control;
+
+    bool IsText() const { return Kind == rikText; }
+    bool StartsParagraph() const { return Start == risNewParagraph; }
+    // The text style of a text item, else the rvs* number of its kind.
+    int ItemStyle() const;
+
+    TRichTable* Table() { return FTable.get(); }
+    const TRichTable* Table() const { return FTable.get(); }
+    void SetTable(const TRichTable& ATable);
+    void SetTable(TRichTable&& ATable);
+
+    bool operator==(const TRichItem& AOther) const;
+
+private:
+    std::unique_ptr<TRichTable> FTable;
+};
+
+enum TRVESearchOption : unsigned {
+    rvseoMatchCase = 0x01,
+    rvseoDown = 0x02,
+    rvseoWholeWord = 0x04,
+    rvseoMultiItem = 0x08,  // a match may run across items of one paragraph
+    rvseoSmartStart = 0x10,
+};
+using TRVESearchOptions = unsigned;
+
+class TRichDocument;
+
+// Where a search found its text: the document (the top one or a cell's),
+// the item and character offset where the match starts, its length, and the
+// paragraph in reading order (over cells too) that a following search
+// continues from.
+struct TRichSearchHit {
+    const TRichDocument* Document = nullptr;
+    int ItemNo = -1;
+    int Offset = 0;
+    int Length = 0;
+    int TopItemNo = -1;  // the item of the searched document that holds the match
+    int Paragraph = -1;
+    int ParaOffset = 0;
+};
+
+class TRichDocument {
+public:
+    std::vector<TRichItem> Items;
+
+    int ItemCount() const { return static_cast<int>(Items.size()); }
+    bool IsEmpty() const { return Items.empty(); }
+    TRichItem& Item(int AIndex) { return Items.at(AIndex); }
+    const TRichItem& Item(int AIndex) const { return Items.at(AIndex); }
+    void Clear() { Items.clear(); }
+
+    // Adding at the end. AParaNo >= 0 starts a new paragraph of that style,
+    // -1 continues the last paragraph (a first item always starts one, of
+    // style 0). Each returns the number of the (first) item added.
+    int AddText(const QString& AText, int AStyleNo, int AParaNo = -1, const QString& ATag = {});
+    // As AddText, with CR, LF and CR LF starting new paragraphs of the same style.
+    int AddTextNL(const QString& AText, int AStyleNo, int AParaNo = -1, const QString& ATag = {});
+    int AddBreak(int AWidth = 1, const QColor& AColor = {});
+    int AddPicture(const TRichPicture& APicture, int AParaNo = -1, const QString& ATag = {});
+    // Tables, breaks and page breaks always start a paragraph; with -1 it is
+    // of the last paragraph's style.
+    int AddTable(const TRichTable& ATable, int AParaNo = -1, const QString& ATag = {});
+    int AddListMarker(int AListNo, int ALevel, int AParaNo, int AStartFrom = 1, bool AReset = false);
+    int AddPageBreak();
+    int AddControl(const TRichControl& AControl, int AParaNo = -1, const QString& ATag = {});
+    int AddItem(TRichItem AItem, int AParaNo);
+    // Appends another document; its first item starts a new paragraph.
+    void AppendDocument(const TRichDocument& AOther);
+
+    // Inserting and deleting keep the paragraph structure whole: an item
+    // that followed a deleted paragraph start starts the paragraph itself.
+    void InsertItem(int AIndex, TRichItem AItem);
+    void DeleteItems(int AIndex, int ACount);
+
+    // Paragraphs (numbered from 0 in this document; tables count as one).
+    int ParagraphCount() const;
+    int ParagraphOfItem(int AItemNo) const;
+    int ParagraphFirstItem(int AParagraph) const;
+    int ParagraphLastItem(int AParagraph) const;
+    // Texts of the paragraph's text items joined.
+    QString ParagraphText(int AParagraph) const;
+    // The paragraph style of the paragraph holding the item, for all its items.
+    void SetParaStyle(int AItemNo, int AParaNo);
+    // Plain text: paragraphs ended by line feeds, cells by tabs.
+    QString PlainText() const;
+    // A copy of the paragraphs AFirst..ALast.
+    TRichDocument ExtractParagraphs(int AFirst, int ALast) const;
+
+    // Depth-first walk over every item, the items of table cells right after
+    // their table. The visitor returns false to stop; the result says whether
+    // the walk ran to the end.
+    bool ForEachItem(const std::function<bool(TRichDocument&, int)>& AVisitor);
+    bool ForEachItem(const std::function<bool(const TRichDocument&, int)>& AVisitor) const;
+
+    // Style numbers outside the sheet become 0 (text, paragraph and list
+    // styles), in cells too.
+    void ConvertUnknownStylesToZero(const TRVStyle& AStyle);
+
+    // Our stream format (see RichDocument.cpp). Load replaces the content,
+    // reading one document from the stream's position; an empty remainder is
+    // an empty document. With a style sheet unknown style numbers become 0.
+    void SaveToStream(TStream& ADest) const;
+    void LoadFromStream(TStream& ASource, const TRVStyle* AStyle = nullptr);
+    // As LoadFromStream, but a damaged stream leaves the document empty and
+    // answers false instead of raising.
+    bool TryLoadFromStream(TStream& ASource, const TRVStyle* AStyle = nullptr);
+    QByteArray SaveToBytes() const;
+    void LoadFromBytes(const QByteArray& AData, const TRVStyle* AStyle = nullptr);
+
+    // Search. FindText continues after (down) or before (up) AHit; a hit
+    // with no document starts at the beginning (down) or the end (up).
+    bool FindText(const QString& AText, TRVESearchOptions AOptions, TRichSearchHit& AHit) const;
+    bool ContainsText(const QString& AText, TRVESearchOptions AOptions) const;
+
+    bool operator==(const TRichDocument& AOther) const { return Items == AOther.Items; }
+
+private:
+    void EnsureStructure();
+    friend class TRichDocumentReader;
+};
+
+enum TRVCellVAlign : uint8_t { rvcvaTop = 0, rvcvaMiddle = 1, rvcvaBottom = 2 };
+
+struct TRichTableCell {
+    TRichDocument Document;
+    QColor Color;  // invalid: no colour
+    unsigned VisibleBorders = rvsAllSides;
+    int BestWidth = 0;  // > 0 pixels, < 0 percent of the table, 0 automatic
+    int BestHeight = 0;
+    TRVCellVAlign VAlign = rvcvaTop;
+    int ColSpan = 1;
+    int RowSpan = 1;
+
+    bool operator==(const TRichTableCell&) const = default;
+};
+
+// Table options.
+enum TRichTableOption : unsigned {
+    rvtoHideGridLines = 0x01,
+    rvtoNoRowAdding = 0x02,
+    rvtoNoSizing = 0x04,
+    rvtoNoSelection = 0x08,
+};
+
+class TRichTable {
+public:
+    explicit TRichTable(int ARows = 1, int ACols = 1);
+
+    int RowCount() const { return FRows; }
+    int ColCount() const { return FCols; }
+    TRichTableCell& Cell(int ARow, int ACol);
+    const TRichTableCell& Cell(int ARow, int ACol) const;
+    // Resizes, keeping the cells that stay.
+    void SetSize(int ARows, int ACols);
+    // Joins a block of cells into its top-left cell, whose document receives
+    // the others' items; spans are clipped to the table.
+    void MergeCells(int ARow, int ACol, int AColSpan, int ARowSpan);
+    // True for a cell hidden under another cell's span.
+    bool IsCovered(int ARow, int ACol) const;
+    // Makes spans fit the table and not overlap (a span that would overlap
+    // an earlier one is dropped).
+    void NormalizeSpans();
+
+    QColor Color;  // invalid: none
+    int BorderWidth = 0;
+    QColor BorderColor = QColor(0, 0, 0);
+    TRVBorderStyle BorderStyle = rvbSingle;
+    int CellBorderWidth = 0;
+    QColor CellBorderColor = QColor(0, 0, 0);
+    TRVBorderStyle CellBorderStyle = rvbSingle;
+    int CellHSpacing = 2;
+    int CellVSpacing = 2;
+    int BorderHSpacing = 2;
+    int BorderVSpacing = 2;
+    int CellPadding = 1;
+    int BestWidth = 0;  // > 0 pixels, < 0 percent, 0 automatic
+    unsigned Options = 0;
+
+    void SetCellSpacing(int AValue) { CellHSpacing = CellVSpacing = AValue; }
+
+    bool operator==(const TRichTable& AOther) const;
+
+private:
+    int FRows;
+    int FCols;
+    std::vector<TRichTableCell> FCells;
+};
+
+}  // namespace zel

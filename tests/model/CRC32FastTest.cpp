@@ -1,0 +1,93 @@
+#include "support/ZelTest.h"
+
+#include "model/CRC32Fast.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+
+#include <zlib.h>
+
+using namespace zel;
+
+namespace {
+
+QByteArray RandomBytes(qsizetype ACount, quint32 ASeed) {
+    QRandomGenerator generator(ASeed);
+    QByteArray bytes(ACount, Qt::Uninitialized);
+    for (char& b : bytes)
+        b = static_cast<char>(generator.bounded(256));
+    return bytes;
+}
+
+quint32 ZlibCrc(const char* AData, qsizetype ACount) {
+    return static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(AData), static_cast<uInt>(ACount)));
+}
+
+quint32 Crc(const QByteArray& AData) {
+    return ~CRC32Update(0xFFFFFFFFu, AData.constData(), AData.size());
+}
+
+void AppendLE(QByteArray& AData, quint32 AValue) {
+    for (int i = 0; i < 4; ++i)
+        AData.append(static_cast<char>(AValue >> (8 * i)));
+}
+
+}  // namespace
+
+TEST(CRC32, CheckValueAndEmpty) {
+    EXPECT_EQ(Crc(QByteArray("123456789")), 0xCBF43926u);
+    TMemoryStream empty;
+    EXPECT_EQ(CRC32OfStream(empty, 0), 0u);
+    TMemoryStream digits(QByteArray("123456789"));
+    EXPECT_EQ(CRC32OfStream(digits, 0), 0xCBF43926u);
+}
+
+// Every length, alignment and split agrees with zlib, whichever inner loop
+// (bytes, slices, folding) handles it.
+TEST(CRC32, AgreesWithZlib) {
+    const QByteArray data = RandomBytes(70000, 1);
+    for (qsizetype length = 0; length <= 600; ++length)
+        for (qsizetype start : {0, 1, 3, 8}) {
+            ASSERT_EQ(Crc(data.mid(start, length)), ZlibCrc(data.constData() + start, length))
+                << "length " << length << " start " << start;
+        }
+    for (qsizetype length : {1023, 4096, 65535, 69990}) {
+        EXPECT_EQ(Crc(data.left(length)), ZlibCrc(data.constData(), length)) << length;
+        // Split into two updates anywhere.
+        for (qsizetype split : {qsizetype(1), qsizetype(100), length / 2, length - 5}) {
+            quint32 crc = CRC32Update(0xFFFFFFFFu, data.constData(), split);
+            crc = CRC32Update(crc, data.constData() + split, length - split);
+            EXPECT_EQ(~crc, ZlibCrc(data.constData(), length)) << length << "/" << split;
+        }
+    }
+}
+
+TEST(CRC32, PatchWordMakesTheWholeSelfChecking) {
+    for (qsizetype length : {0, 1, 7, 100, 5000}) {
+        QByteArray data = RandomBytes(length, static_cast<quint32>(length) + 5);
+        const quint32 c = Crc(data);
+        AppendLE(data, CRC32PatchWord(c));
+        AppendLE(data, c);
+        EXPECT_EQ(Crc(data), c) << length;
+    }
+}
+
+TEST(CRC32, StreamRangesAndShortStreams) {
+    const QByteArray data = RandomBytes(50000, 9);
+    TMemoryStream memory(data);
+    memory.SetPosition(1234);
+    EXPECT_EQ(CRC32OfStream(memory, 0), ZlibCrc(data.constData(), data.size()));  // position ignored
+    memory.SetPosition(100);
+    EXPECT_EQ(CRC32OfStream(memory, 40000), ZlibCrc(data.constData() + 100, 40000));
+    EXPECT_EQ(memory.Position(), 40100);
+    EXPECT_THROW(CRC32OfStream(memory, 10000), EReadError);
+
+    const QString path = QDir(zel::test::RunTempDir()).filePath(QStringLiteral("crc.bin"));
+    TFileStream file(path, fmCreate);
+    file.WriteBuffer(data.constData(), data.size());
+    EXPECT_EQ(CRC32OfStream(file, 0), ZlibCrc(data.constData(), data.size()));  // 16 KB pieces
+    file.SetPosition(7);
+    EXPECT_EQ(CRC32OfStream(file, 33000), ZlibCrc(data.constData() + 7, 33000));
+    file.SetPosition(49000);
+    EXPECT_THROW(CRC32OfStream(file, 1001), EReadError);
+}

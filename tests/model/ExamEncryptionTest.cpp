@@ -1,0 +1,319 @@
+#include "support/ZelTest.h"
+
+#include "model/ExamEncryption.h"
+#include "model/ZELExceptions.h"
+#include "model/ZELStream.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/x509.h>
+
+using namespace zel;
+
+namespace {
+
+class ExamEncryption : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MakeKeyBlock(CurrentKeyBlock());
+        SetReadScrambleMode(4);
+    }
+
+    // An item built by hand: prefix, flag, optional key offset, ciphertext
+    // encrypted without padding so a test can choose the plaintext blocks.
+    static QByteArray HandMadeAesItem(const QByteArray& APlainBlocks, qint32 AOffset, bool AWithOffset = true,
+                                      qint32 AMaterialOffset = -1) {
+        const qint32 material = AMaterialOffset >= 0 ? AMaterialOffset : AOffset;
+        const auto* key = reinterpret_cast<const unsigned char*>(CurrentKeyBlock().Bytes().constData() + material);
+        QByteArray cipher(APlainBlocks.size(), Qt::Uninitialized);
+        EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+        EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, key + 32);
+        EVP_CIPHER_CTX_set_padding(ctx, 0);
+        int n = 0;
+        EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(cipher.data()), &n,
+                          reinterpret_cast<const unsigned char*>(APlainBlocks.constData()),
+                          static_cast<int>(APlainBlocks.size()));
+        EVP_CIPHER_CTX_free(ctx);
+        TMemoryStream item;
+        WriteScrambledInt40(static_cast<qint32>(cipher.size() + (AWithOffset ? 5 : 1)), item);
+        WriteStreamByte(0x11, item);
+        if (AWithOffset)
+            WriteStreamInteger(AOffset, item);
+        item.WriteBuffer(cipher.constData(), cipher.size());
+        return item.Bytes();
+    }
+};
+
+}  // namespace
+
+TEST_F(ExamEncryption, EmptyItemIsTwentySixBytes) {
+    TMemoryStream empty;
+    TMemoryStream item;
+    EXPECT_EQ(WriteAesBlob(empty, item), 21);
+    EXPECT_EQ(item.Size(), 26);
+    EXPECT_EQ(GetAesBlobSize(empty), 26);
+    item.SetPosition(0);
+    EXPECT_EQ(ReadScrambledInt40(item), 21);
+    item.SetPosition(0);
+    TMemoryStream back;
+    EXPECT_EQ(ReadAesBlob(item, back), 16);
+    EXPECT_EQ(back.Size(), 0);
+    EXPECT_EQ(item.Remaining(), 0);
+}
+
+TEST_F(ExamEncryption, SizesFollowThePadding) {
+    for (int size : {1, 15, 16, 17, 31, 32, 1000}) {
+        TMemoryStream content(QByteArray(size, 'z'));
+        TMemoryStream item;
+        const qint32 length = WriteAesBlob(content, item);
+        EXPECT_EQ(length, (size / 16 + 1) * 16 + 5) << size;
+        EXPECT_EQ(item.Size(), GetAesBlobSize(content)) << size;
+        EXPECT_EQ(GetAesStringSize(QString(size, QLatin1Char('z'))), GetAesBlobSize(content)) << size;
+    }
+}
+
+TEST_F(ExamEncryption, TwoWritesDifferAndBothReadBack) {
+    TMemoryStream content(QByteArray("the same exam text, twice"));
+    TMemoryStream first, second;
+    WriteAesBlob(content, first);
+    WriteAesBlob(content, second);
+    EXPECT_NE(first.Bytes(), second.Bytes());
+    for (TMemoryStream* item : {&first, &second}) {
+        item->SetPosition(0);
+        TMemoryStream back(QByteArray("prefix:"));
+        EXPECT_EQ(ReadAesBlob(*item, back), static_cast<qint32>(item->Size() - 10));
+        EXPECT_EQ(back.Bytes(), QByteArray("prefix:the same exam text, twice"));  // appended
+        EXPECT_EQ(back.Position(), 0);
+    }
+}
+
+TEST_F(ExamEncryption, StringsRoundTrip) {
+    const QString text = QStringLiteral("\u0412\u043e\u043f\u0440\u043e\u0441 \U0001F4D8 question");
+    TMemoryStream s;
+    WriteAesString(text, s);
+    WriteAesString(QString(), s);
+    WriteScrambledString40(text, s);
+    s.SetPosition(0);
+    EXPECT_EQ(ReadAesString(s), text);
+    EXPECT_EQ(ReadAesString(s), QString());
+    EXPECT_EQ(ReadScrambledString40(s), text);
+    EXPECT_EQ(s.Remaining(), 0);
+}
+
+TEST_F(ExamEncryption, FailedDecryptionIsAnIncorrectFile) {
+    // Sixteen zero bytes decrypt to a last byte of 0: no valid padding.
+    const QByteArray badPadding = HandMadeAesItem(QByteArray(16, '\0'), 100);
+    // A valid item whose ciphertext length is no multiple of the block size.
+    QByteArray ragged;
+    {
+        TMemoryStream item;
+        WriteScrambledInt40(5 + 20, item);
+        WriteStreamByte(0, item);
+        WriteStreamInteger(0, item);
+        item.WriteBuffer(QByteArray(20, 'x').constData(), 20);
+        ragged = item.Bytes();
+    }
+    for (const QByteArray& stored : {badPadding, ragged}) {
+        TMemoryStream s(stored);
+        TMemoryStream target(QByteArray("kept"));
+        EXPECT_THROW(ReadAesBlob(s, target), EZELIncorrectFileFormat);
+        EXPECT_EQ(target.Bytes(), QByteArray("kept"));
+    }
+    // A valid padding block in the same hand-made form reads: the fixture is right.
+    QByteArray padded("0123456789abcdef");
+    padded.append(QByteArray(16, '\x10'));
+    TMemoryStream good(HandMadeAesItem(padded, 100));
+    TMemoryStream target;
+    ReadAesBlob(good, target);
+    EXPECT_EQ(target.Bytes(), QByteArray("0123456789abcdef"));
+}
+
+TEST_F(ExamEncryption, KeyOffsetOutsideTheKeyBlockIsRefused) {
+    QByteArray padded(16, '\x10');
+    for (qint32 offset : {-1, 977, 1000, 0x7FFFFFFF}) {
+        TMemoryStream s(HandMadeAesItem(padded, offset, true, 0));
+        TMemoryStream target;
+        EXPECT_THROW(ReadAesBlob(s, target), EZELIncorrectFileFormat) << offset;
+    }
+    TMemoryStream last(HandMadeAesItem(padded, 976));
+    TMemoryStream target;
+    EXPECT_NO_THROW(ReadAesBlob(last, target));
+}
+
+TEST_F(ExamEncryption, OversizedPrefixIsRefusedBeforeReading) {
+    TMemoryStream s;
+    WriteScrambledInt40(0x7FFFFFF0, s);
+    s.WriteBuffer("0123456789", 10);
+    for (int kind = 0; kind < 5; ++kind) {
+        s.SetPosition(0);
+        TMemoryStream target(QByteArray("kept"));
+        switch (kind) {
+        case 0: EXPECT_THROW(ReadAesBlob(s, target), EReadError); break;
+        case 1: EXPECT_THROW(ReadAesBlob60(s, target), EReadError); break;
+        case 2: EXPECT_THROW(ReadKeyXorBlob40(s, target), EReadError); break;
+        case 3: EXPECT_THROW(ReadScrambledBlob40(s, target), EReadError); break;
+        case 4: EXPECT_THROW(SkipItem40(s), EReadError); break;
+        }
+        EXPECT_EQ(target.Bytes(), QByteArray("kept"));
+    }
+}
+
+TEST_F(ExamEncryption, OlderEncryptedForms) {
+    // Version 60: key and IV at offset 0, no stored offset.
+    QByteArray padded("sixty");
+    padded.append(QByteArray(11, '\x0B'));
+    TMemoryStream sixty(HandMadeAesItem(padded, 0, false));
+    TMemoryStream target;
+    EXPECT_EQ(ReadAesBlob60(sixty, target), 16);
+    EXPECT_EQ(target.Bytes(), QByteArray("sixty"));
+
+    // Key-XOR: content byte k XOR key byte k mod 1024.
+    const QByteArray plain = QByteArray("key xor content ").repeated(100);  // longer than the key block
+    QByteArray stored = plain;
+    for (int k = 0; k < stored.size(); ++k)
+        stored[k] = static_cast<char>(stored[k] ^ CurrentKeyBlock().Bytes()[k % 1024]);
+    TMemoryStream s;
+    WriteScrambledInt40(static_cast<qint32>(stored.size() + 1), s);
+    WriteStreamByte(0x80, s);
+    s.WriteBuffer(stored.constData(), stored.size());
+    WriteScrambledInt40(1, s);  // flag byte only: empty
+    WriteStreamByte(0, s);
+    s.SetPosition(0);
+    EXPECT_EQ(ReadKeyXorString40(s), QString::fromUtf8(plain));
+    TMemoryStream empty;
+    EXPECT_EQ(ReadKeyXorBlob40(s, empty), 0);
+    EXPECT_EQ(empty.Size(), 0);
+    EXPECT_EQ(s.Remaining(), 0);
+}
+
+TEST_F(ExamEncryption, PlainItemsPeekAndSkip) {
+    TMemoryStream content(QByteArray("plain item"));
+    TMemoryStream s;
+    WriteStreamByte(9, s);
+    EXPECT_EQ(WriteScrambledBlob40(content, s), 10);
+    WriteAesBlob(content, s);
+    s.SetPosition(1);
+    EXPECT_EQ(PeekItemFlag(s), static_cast<quint8>('p'));
+    EXPECT_EQ(s.Position(), 1);
+    TMemoryStream back(QByteArray(">"));
+    EXPECT_EQ(ReadScrambledBlob40(s, back), 10);
+    EXPECT_EQ(back.Bytes(), QByteArray(">plain item"));
+    EXPECT_LT(PeekItemFlag(s), 128);  // written flags stay below 128
+    SkipItem40(s);
+    EXPECT_EQ(s.Remaining(), 0);
+}
+
+// The ZEL40Format prefixes mix with pair 4 whatever the read mode says.
+TEST_F(ExamEncryption, PrefixesIgnoreTheScrambleModes) {
+    TMemoryStream s;
+    WriteScrambledInt40(4242, s);
+    SetReadScrambleMode(1);
+    s.SetPosition(0);
+    EXPECT_EQ(ReadScrambledInt40(s), 4242);
+    SetReadScrambleMode(4);
+    s.SetPosition(0);
+    TMemoryStream ignored;
+    quint8 state;
+    EXPECT_EQ(scramble::ReadInt(4, s, state), 4242);
+}
+
+TEST_F(ExamEncryption, LongItemsThroughFileStreams) {
+    QByteArray data(300000, Qt::Uninitialized);
+    QRandomGenerator generator(11);
+    for (char& b : data)
+        b = static_cast<char>(generator.bounded(256));
+    const QString path = QDir(zel::test::RunTempDir()).filePath(QStringLiteral("aes-item.bin"));
+    {
+        TFileStream file(path, fmCreate);
+        TFileStream source(path + QStringLiteral(".src"), fmCreate);
+        source.WriteBuffer(data.constData(), data.size());
+        WriteAesBlob(source, file);
+    }
+    TFileStream file(path, fmOpenRead);
+    TMemoryStream back;
+    EXPECT_EQ(ReadAesBlob(file, back), (300000 / 16 + 1) * 16);
+    EXPECT_EQ(back.Bytes(), data);
+    // Decrypting into a stream that is not in memory takes the piece path.
+    file.SetPosition(0);
+    ReadScrambledInt40(file);
+    SkipStreamByte(file);
+    TFileStream plain(path + QStringLiteral(".out"), fmCreate);
+    DecryptExamItemAt(file, plain, CurrentKeyBlock(), (300000 / 16 + 1) * 16);
+    TMemoryStream reread;
+    reread.LoadFromStream(plain);
+    EXPECT_EQ(reread.Bytes(), data);
+}
+
+TEST_F(ExamEncryption, KeyBlocksAreFreshAndTheirCopyIsRsaSized) {
+    TMemoryStream a, b;
+    MakeKeyBlock(a);
+    MakeKeyBlock(b);
+    EXPECT_EQ(a.Size(), 1024);
+    EXPECT_NE(a.Bytes(), b.Bytes());
+
+    TMemoryStream copy1, copy2;
+    EncryptKeyBlock(a, copy1);
+    EncryptKeyBlock(a, copy2);
+    EXPECT_EQ(copy1.Size(), 1280);
+    EXPECT_EQ(copy1.Position(), 0);
+    EXPECT_NE(copy1.Bytes(), copy2.Bytes());  // PKCS#1 v1.5 padding is random
+
+    QFile certificate(QStringLiteral(":/EXAM_PUBLIC_KEY"));
+    ASSERT_TRUE(certificate.open(QIODevice::ReadOnly));
+    const QByteArray pem = certificate.readAll();
+    EXPECT_FALSE(pem.contains("PRIVATE KEY"));
+    BIO* bio = BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size()));
+    X509* x509 = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+    ASSERT_NE(x509, nullptr);
+    EVP_PKEY* key = X509_get_pubkey(x509);
+    EXPECT_EQ(EVP_PKEY_get_bits(key), 2048);
+    EVP_PKEY_free(key);
+    X509_free(x509);
+    BIO_free(bio);
+}
+
+TEST_F(ExamEncryption, MemoryStreamCopies) {
+    TMemoryStream source(QByteArray("key"));
+    source.SetPosition(2);
+    TMemoryStream dest(QByteArray("old content"));
+    AssignMemoryStream(dest, source);
+    EXPECT_EQ(dest.Bytes(), QByteArray("key"));
+    EXPECT_EQ(dest.Position(), 0);
+    EXPECT_EQ(source.Position(), 0);
+    TMemoryStream other;
+    CopyMemoryStream(source, other);
+    EXPECT_EQ(other.Bytes(), QByteArray("key"));
+}
+
+TEST(ExamEncryptionFiller, SixtyFourBytesForTheRun) {
+    EXPECT_EQ(FillerBlock().Size(), 64);
+    const QByteArray first = FillerBlock().Bytes();
+    EXPECT_EQ(FillerBlock().Bytes(), first);
+}
+
+namespace {
+int FailingBytes(unsigned char*, int) { return 0; }
+int FailingStatus() { return 0; }
+}  // namespace
+
+// Without the cryptographic generator there is no key block, and no save.
+TEST(ExamEncryptionKeyBlock, FailingGeneratorFailsTheKeyBlock) {
+    RAND_METHOD failing{};
+    failing.bytes = FailingBytes;
+    failing.pseudorand = FailingBytes;
+    failing.status = FailingStatus;
+    const RAND_METHOD* previous = RAND_get_rand_method();
+    ASSERT_EQ(RAND_set_rand_method(&failing), 1);
+    TMemoryStream keyBlock(QByteArray("untouched"));
+    EXPECT_THROW(MakeKeyBlock(keyBlock), EZELException);
+    RAND_set_rand_method(previous);
+    EXPECT_EQ(keyBlock.Bytes(), QByteArray("untouched"));
+    EXPECT_NO_THROW(MakeKeyBlock(keyBlock));
+    EXPECT_EQ(keyBlock.Size(), 1024);
+}
