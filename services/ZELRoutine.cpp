@@ -1,6 +1,9 @@
 #include "services/ZELRoutine.h"
 
 #include "platform/Texts.h"
+#include "model/ExamEncryption.h"
+#include "model/ZELExceptions.h"
+#include "model/ZELStream.h"
 #include "platform/Registry.h"
 #include "services/MessageBoxes.h"
 #include "services/RegistryManager.h"
@@ -256,6 +259,58 @@ bool OpenMailClient(QWidget* AOwner, const QString& AAddress) {
         return true;
     ShowError(AOwner, LocalizedText(QStringLiteral("MAIL_CLIENT_ERROR")));
     return false;
+}
+
+// ---- exam files ----
+
+namespace {
+
+bool IsZEL30Version(int AVersion) { return AVersion >= 31 && AVersion <= 34; }
+
+bool IsZEL40Version(int AVersion) {
+    return AVersion == 40 || (AVersion >= 42 && AVersion <= 45) || (AVersion >= 50 && AVersion <= 54) ||
+           (AVersion >= 60 && AVersion <= 63);
+}
+
+bool HasKeyVersion(int AVersion) { return (AVersion >= 50 && AVersion <= 54) || (AVersion >= 60 && AVersion <= 63); }
+
+}  // namespace
+
+quint8 ReadExamFileType(const QString& AFileName) {
+    TFileStream file(AFileName, fmOpenRead | fmShareDenyWrite);
+    try {
+        const quint8 sign1 = ReadStreamByte(file);
+        const quint8 sign2 = ReadStreamByte(file);
+        if (sign1 != 0x85 || sign2 != 0xA8)
+            throw EZELIncorrectFileFormat();
+        const int major = ReadStreamByte(file);
+        const int minor = ReadStreamByte(file);
+        const int version = major * 10 + minor;
+        if (version >= 64)
+            throw EZELFileFormatNextVersion();
+        if (HasKeyVersion(version))
+            SkipStreamInteger(file);
+        if (IsZEL40Version(version)) {
+            SkipItem40(file);  // key block
+            SkipItem40(file);  // its copy
+        }
+        const quint8 flags = ReadStreamByte(file);
+        if (version == 62 || version == 63)
+            return flags & 1;
+        return flags;
+    } catch (const EReadError&) {
+        // A file too short for its own header is a damaged file.
+        throw EZELIncorrectFileFormat();
+    }
+}
+
+void TChoice::ReadFromStream(TStream& AStream, int AFormatVersion) {
+    if (IsZEL30Version(AFormatVersion))
+        ReadScrambledBlob(AStream, FChoiceData);
+    else if (IsZEL40Version(AFormatVersion))
+        ReadScrambledBlob40(AStream, FChoiceData);
+    else
+        ReadStreamBlob(AStream, FChoiceData);
 }
 
 // ---- window bounds ----

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Streams.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -54,6 +56,34 @@ bool OpenUrl(QWidget* AOwner, const QString& AUrl);
 bool OpenMailClient(QWidget* AOwner, const QString& AAddress);
 // Whether a link may be handed to the desktop: http, https, ftp, mailto.
 bool IsOpenableUrl(const QString& AUrl);
+
+// ---- exam files ----
+
+// The file type stored in an exam file's header (0 standard, 1 case study),
+// read the way the loader reads the header. A wrong signature or a file too
+// short for its header raises EZELIncorrectFileFormat, version 64 and above
+// EZELFileFormatNextVersion; a file that cannot be opened raises EFOpenError.
+quint8 ReadExamFileType(const QString& AFileName);
+
+// One answer choice: its rich-text document and whether it is correct.
+class TChoice {
+public:
+    TChoice() = default;
+
+    TMemoryStream& ChoiceData() { return FChoiceData; }
+    const TMemoryStream& ChoiceData() const { return FChoiceData; }
+    bool Correct() const { return FCorrect; }
+    void SetCorrect(bool AValue) { FCorrect = AValue; }
+
+    // Reads the document in the block form of the file version: a scrambled
+    // blob for 31 to 34, a ZEL40Format plain item for 40 and above, a plain
+    // blob otherwise. Correct is the caller's to set.
+    void ReadFromStream(TStream& AStream, int AFormatVersion);
+
+private:
+    bool FCorrect = false;
+    TMemoryStream FChoiceData;
+};
 
 // ---- window bounds ----
 
