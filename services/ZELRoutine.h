@@ -36,6 +36,20 @@ double PointDistance(const QPoint& A, const QPoint& B);
 // square ARect of ATarget, clipped to ATarget and to AReference's size.
 void DrawPointMarker(QImage& ATarget, const QImage& AReference, const QRect& ARect);
 
+// The node to select once ANode is deleted: its next sibling, else its
+// previous sibling, else its parent. Works on any node with NextSibling,
+// PrevSibling and Parent (the exam tree's nodes).
+template <class TNode>
+TNode* NextNodeAfterDelete(TNode* ANode) {
+    if (!ANode)
+        return nullptr;
+    if (TNode* next = ANode->NextSibling())
+        return next;
+    if (TNode* previous = ANode->PrevSibling())
+        return previous;
+    return ANode->Parent();
+}
+
 // ---- files and texts ----
 
 // Trimmed, made absolute, and each element spelled as on disk where only a

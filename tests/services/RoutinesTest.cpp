@@ -237,3 +237,39 @@ TEST(ZELRoutine, WindowBoundsRoundTripAndMissingValuesKeepTheirBound) {
     EXPECT_EQ(player.pos(), QPoint(5, 6));
     EXPECT_EQ(player.size(), QSize(300, 200));
 }
+
+namespace {
+// A small node with the tree's navigation.
+struct TFakeNode {
+    TFakeNode* FParent = nullptr;
+    std::vector<TFakeNode*> FChildren;
+    TFakeNode* Add(TFakeNode* AChild) {
+        AChild->FParent = this;
+        FChildren.push_back(AChild);
+        return AChild;
+    }
+    int Index() const {
+        const auto& s = FParent->FChildren;
+        return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+    }
+    TFakeNode* Parent() const { return FParent; }
+    TFakeNode* NextSibling() const {
+        return FParent && Index() + 1 < static_cast<int>(FParent->FChildren.size()) ? FParent->FChildren[Index() + 1]
+                                                                                     : nullptr;
+    }
+    TFakeNode* PrevSibling() const { return FParent && Index() > 0 ? FParent->FChildren[Index() - 1] : nullptr; }
+};
+}  // namespace
+
+TEST(ZELRoutine, NextNodeAfterDelete) {
+    TFakeNode root, a, b, c, only;
+    root.Add(&a);
+    root.Add(&b);
+    root.Add(&c);
+    b.Add(&only);
+    EXPECT_EQ(NextNodeAfterDelete(&a), &b);
+    EXPECT_EQ(NextNodeAfterDelete(&c), &b);
+    EXPECT_EQ(NextNodeAfterDelete(&only), &b);
+    EXPECT_EQ(NextNodeAfterDelete(&root), nullptr);
+    EXPECT_EQ(NextNodeAfterDelete<TFakeNode>(nullptr), nullptr);
+}
