@@ -1,10 +1,10 @@
 #include "services/ZELRoutine.h"
 
-#include "platform/Texts.h"
 #include "model/ExamEncryption.h"
 #include "model/ZELExceptions.h"
 #include "model/ZELStream.h"
 #include "platform/Registry.h"
+#include "platform/Texts.h"
 #include "services/MessageBoxes.h"
 #include "services/RegistryManager.h"
 
@@ -13,25 +13,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QUrl>
 #include <QWidget>
 
-#include <cmath>
 
 namespace zel {
 
 // ---- process and windows ----
-
-QString EncodeSpaces(const QString& AText) {
-    QString result = AText;
-    result.replace(QLatin1Char(' '), QLatin1String("%20"));
-    return result;
-}
 
 void RunLauncher(const QString& APath) {
     const QString launcher = QCoreApplication::applicationDirPath() + QStringLiteral("/handoff");
@@ -88,37 +78,6 @@ int TextWidthPixels(const QString& AText, const QWidget* AHandle) {
 
 bool IsOldWindows() { return false; }
 
-double PointDistance(const QPoint& A, const QPoint& B) {
-    const double dx = static_cast<double>(A.x()) - B.x();
-    const double dy = static_cast<double>(A.y()) - B.y();
-    return std::sqrt(dx * dx + dy * dy);
-}
-
-void DrawPointMarker(QImage& ATarget, const QImage& AReference, const QRect& ARect) {
-    constexpr int kSize = 25;
-    QImage buffer(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
-    buffer.fill(Qt::transparent);
-    {
-        QPainter p(&buffer);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        // The picture under the square, clipped to the target.
-        const QRect source = QRect(ARect.topLeft(), QSize(kSize, kSize)) & ATarget.rect();
-        if (!source.isEmpty())
-            p.drawImage(source.topLeft() - ARect.topLeft(), ATarget, source);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p.setPen(QPen(QColor(255, 0, 0), 1));
-        p.drawLine(0, 12, kSize - 1, 12);
-        p.drawLine(12, 0, 12, kSize - 1);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QRectF(2, 2, 21, 21));
-    }
-    QPainter p(&ATarget);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.setClipRect(QRect(QPoint(0, 0), AReference.size()));
-    p.drawImage(ARect.topLeft(), buffer);
-}
-
 // ---- files and texts ----
 
 namespace {
@@ -163,81 +122,6 @@ QString GetCorrectFileName(const QString& APath) {
     return result.isEmpty() ? QStringLiteral("/") : result;
 }
 
-QString FileNameWithoutExt(const QString& APath) { return QFileInfo(APath).completeBaseName(); }
-
-QString ExtractFileTitle(const QString& APath) { return FileNameWithoutExt(APath); }
-
-QString RemoveAmpersands(const QString& AText) {
-    QString result = AText;
-    result.remove(QLatin1Char('&'));
-    return result;
-}
-
-QString FlattenLineBreaks(const QString& AText) {
-    QString result = AText;
-    result.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    result.remove(QLatin1Char('\n'));
-    return result;
-}
-
-int FindWholeWord(const QString& AWord, const QString& AText) {
-    static const QString delimiters = QStringLiteral(" .;,:(){}\"/\\");
-    if (AWord.isEmpty())
-        return 0;
-    const qsizetype pos = AText.indexOf(AWord);
-    if (pos < 0)
-        return 0;
-    const qsizetype after = pos + AWord.size();
-    const bool startOk = pos == 0 || delimiters.contains(AText[pos - 1]);
-    const bool endOk = after >= AText.size() || delimiters.contains(AText[after]);
-    return startOk && endOk ? static_cast<int>(pos + 1) : 0;
-}
-
-QString QuestionTypeName(int ATypeByte) {
-    const char* key = nullptr;
-    switch (ATypeByte & 0x7F) {
-        case 0:
-        case 1:
-            key = "MULTIPLE_CHOICE";
-            break;
-        case 2:
-            key = "SELECT_AND_PLACE";
-            break;
-        case 3:
-            key = "POINT_AND_SHOT";
-            break;
-        case 4:
-            key = "CREATE_A_TREE";
-            break;
-        case 5:
-            key = "BUILD_LIST_AND_REORDER";
-            break;
-        case 7:
-            key = "DROP_AND_CONNECT";
-            break;
-        case 8:
-            key = "FILL_IN_THE_BLANK";
-            break;
-        case 9:
-            key = "HOT_AREA";
-            break;
-        default:
-            return QString();
-    }
-    return LocalizedText(QString::fromLatin1(key));
-}
-
-bool IsOpenableUrl(const QString& AUrl) {
-    const QUrl url(AUrl.trimmed(), QUrl::StrictMode);
-    if (!url.isValid())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("mailto"))
-        return !url.path().isEmpty();
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp")) &&
-           !url.host().isEmpty();
-}
-
 bool OpenUrl(QWidget* AOwner, const QString& AUrl) {
     // Links come from exam files: anything but a web or mail address (a local
     // program, a script) is never handed to the desktop.
@@ -264,8 +148,6 @@ bool OpenMailClient(QWidget* AOwner, const QString& AAddress) {
 // ---- exam files ----
 
 namespace {
-
-bool IsZEL30Version(int AVersion) { return AVersion >= 31 && AVersion <= 34; }
 
 bool IsZEL40Version(int AVersion) {
     return AVersion == 40 || (AVersion >= 42 && AVersion <= 45) || (AVersion >= 50 && AVersion <= 54) ||
@@ -304,15 +186,6 @@ quint8 ReadExamFileType(const QString& AFileName) {
     }
 }
 
-void TChoice::ReadFromStream(TStream& AStream, int AFormatVersion) {
-    if (IsZEL30Version(AFormatVersion))
-        ReadScrambledBlob(AStream, FChoiceData);
-    else if (IsZEL40Version(AFormatVersion))
-        ReadScrambledBlob40(AStream, FChoiceData);
-    else
-        ReadStreamBlob(AStream, FChoiceData);
-}
-
 // ---- window bounds ----
 
 namespace {
@@ -349,23 +222,6 @@ void SaveDesignerWindowBounds(QWidget* AForm) {
     registry.WriteInteger(QStringLiteral("designer_startup_x"), AForm->pos().x());
     registry.WriteInteger(QStringLiteral("designer_startup_width"), AForm->width());
     registry.WriteInteger(QStringLiteral("designer_startup_height"), AForm->height());
-}
-
-// ---- integer arrays ----
-
-void DeleteIntArrayItem(std::vector<int>& AArray, int AIndex) {
-    if (AIndex < 0 || static_cast<size_t>(AIndex) >= AArray.size())
-        return;
-    AArray.erase(AArray.begin() + AIndex);
-}
-
-void ShuffleIntArray(std::vector<int>& AArray) {
-    std::vector<int> copy = AArray;
-    for (size_t i = 0; i < AArray.size(); ++i) {
-        const int pick = static_cast<int>(QRandomGenerator::global()->bounded(static_cast<quint32>(copy.size())));
-        AArray[i] = copy[static_cast<size_t>(pick)];
-        DeleteIntArrayItem(copy, pick);
-    }
 }
 
 }  // namespace zel
