@@ -11,6 +11,10 @@ namespace zel {
 
 QString SQLiteExceptionCaption() { return QStringLiteral("SQLite Exception"); }
 
+void ShowSQLiteException(QWidget* AOwner, const QString& AMessage) {
+    ShowErrorForHandleCaption(AOwner, SQLiteExceptionCaption(), AMessage);
+}
+
 TApplicationServices::TApplicationServices(TProgramKind AKind) {
     SetProgramKind(AKind);
     QString databaseError;
@@ -32,7 +36,7 @@ TApplicationServices::TApplicationServices(TProgramKind AKind) {
         // The custom languages are out of reach (the database is locked or
         // damaged): say so and go on with the built-in ones.
         FStore = CreateStore(false);
-        ShowErrorForHandleCaption(nullptr, SQLiteExceptionCaption(), E.Message());
+        ShowSQLiteException(nullptr, E.Message());
     }
 }
 

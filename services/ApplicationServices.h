@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace zel {
 
 class TLocalizationStore;
@@ -35,5 +37,7 @@ private:
 
 // The caption of every database error box.
 QString SQLiteExceptionCaption();
+// Reports a failed database operation; the caller then abandons it.
+void ShowSQLiteException(QWidget* AOwner, const QString& AMessage);
 
 }  // namespace zel

@@ -57,6 +57,14 @@ TEST(LanguagePack, NormalizationKeepsValuesWholeAndContinuationsAsTheyAre) {
     EXPECT_EQ(zel::test::TableOf(a), zel::test::TableOf(b));
 }
 
+TEST(LanguagePack, EmptyKeyLinesAreDroppedWithTheirContinuations) {
+    const QStringList lines{L("a=1\\"), L("=continues a"), L("=x\\"), L("belongs to x"), L("b=2"), L("  =  "), L("# =c")};
+    EXPECT_EQ(DropEmptyKeyLines(lines), (QStringList{L("a=1\\"), L("=continues a"), L("b=2"), L("# =c")}));
+    TMemoryLanguage language(DropEmptyKeyLines(lines));
+    EXPECT_EQ(language.GetString(L("a")), L("1\r\n=continues a"));
+    EXPECT_EQ(language.GetString(L("b")), L("2"));
+}
+
 TEST(LanguagePack, FormatSpecifierRepair) {
     EXPECT_EQ(RepairFormatSpecifiers(L("File % s has % d items, 100% done")), L("File %s has %d items, 100%done"));
     EXPECT_EQ(RepairFormatSpecifiers(L("%  s")), L("%s"));
