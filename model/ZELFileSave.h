@@ -1,0 +1,33 @@
+#pragma once
+
+// Saving a file without ever putting the copy on disk at risk: the new
+// content goes into a fresh file in the same folder, is flushed, and only
+// then renamed over the old one. A failing disk or writer leaves the old
+// file as it was.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "platform/Streams.h"
+
+namespace zel {
+
+using TFileContentWriter = std::function<void(TStream& ADest)>;
+
+// Writes AFileName anew through AWrite (which gets an empty stream). The new
+// file is locked with AShareMode from the moment it exists, so it is never
+// open to others under its final name; the returned stream holds that lock
+// for the caller (its FileName is the temporary name it was created under).
+//
+// An existing file must be writable; when another program holds it locked
+// the save is refused with EFOpenError, unless AHeldLock is the caller's own
+// open stream of that very file. Symbolic links are followed: the file they
+// point to is replaced. On failure the temporary file is removed and the
+// exception propagates.
+std::unique_ptr<TFileStream> SaveFileReplacing(const QString& AFileName, const TFileContentWriter& AWrite,
+                                               const TFileStream* AHeldLock = nullptr,
+                                               unsigned AShareMode = fmShareExclusive);
+
+}  // namespace zel

@@ -1,0 +1,182 @@
+#include "model/ZELStreamProcessor.h"
+
+#include <utility>
+
+#include "model/CRC32Fast.h"
+#include "model/ExamEncryption.h"
+#include "model/ZELExceptions.h"
+#include "model/ZELStream.h"
+#include "model/ZELVersionStreams.h"
+#include "platform/Texts.h"
+
+namespace zel {
+
+namespace {
+
+[[noreturn]] void RaiseBadFormat() { throw EZELIncorrectFileFormat(); }
+
+TFileFormatWarningHandler& WarningHandler() {
+    static TFileFormatWarningHandler handler;
+    return handler;
+}
+
+qint32 Int32At(TStream& AStream, qint64 APosition) {
+    AStream.SetPosition(APosition);
+    return ReadStreamInteger(AStream);
+}
+
+quint32 UInt32At(TStream& AStream, qint64 APosition) { return static_cast<quint32>(Int32At(AStream, APosition)); }
+
+}  // namespace
+
+// ---- versions ----
+
+bool IsPrevFileVersion(int AVersion) { return AVersion == 40 || (AVersion >= 42 && AVersion <= 45); }
+
+bool IsReadableFileVersion(int AVersion) {
+    return AVersion == 11 || AVersion == 21 || AVersion == 22 || (AVersion >= 31 && AVersion <= 34) ||
+           (AVersion >= 50 && AVersion <= 54) || (AVersion >= 60 && AVersion <= 63);
+}
+
+bool FileVersionHasKeyVersion(int AVersion) {
+    return (AVersion >= 50 && AVersion <= 54) || (AVersion >= 60 && AVersion <= 63);
+}
+
+bool FileVersionHasKeyBlock(int AVersion) { return IsPrevFileVersion(AVersion) || FileVersionHasKeyVersion(AVersion); }
+
+bool FileVersionHasLabs(int AVersion) { return AVersion > 50; }
+
+int ReadScrambleModeOfVersion(int AVersion) {
+    if (AVersion >= 31 && AVersion <= 34)
+        return AVersion - 31;
+    if (FileVersionHasKeyBlock(AVersion))
+        return 4;
+    return -1;
+}
+
+void SetReadScrambleModeForVersion(int AVersion) {
+    const int mode = ReadScrambleModeOfVersion(AVersion);
+    if (mode >= 0)
+        SetReadScrambleMode(mode);
+}
+
+// ---- warning ----
+
+void SetFileFormatWarningHandler(TFileFormatWarningHandler AHandler) { WarningHandler() = std::move(AHandler); }
+
+void ShowFileFormatPrevVersionWarning() {
+    if (WarningHandler())
+        WarningHandler()(LocalizedText(QStringLiteral("FILE_FORMAT_PREV_VERSION")));
+}
+
+// ---- container steps ----
+
+int ReadExamFileVersion(TStream& AStream) {
+    if (AStream.Remaining() < 4)
+        RaiseBadFormat();
+    const quint8 signature1 = ReadStreamByte(AStream);
+    const quint8 signature2 = ReadStreamByte(AStream);
+    if (signature1 != ZELSignatureByte1 || signature2 != ZELSignatureByte2)
+        RaiseBadFormat();
+    const int major = ReadStreamByte(AStream);
+    const int minor = ReadStreamByte(AStream);
+    const int version = major * 10 + minor;
+    if (version > 63)
+        throw EZELFileFormatNextVersion();
+    if (!IsPrevFileVersion(version) && !IsReadableFileVersion(version))
+        RaiseBadFormat();
+    return version;
+}
+
+void CheckExamFileTrailer(TStream& AStream, int AVersion) {
+    const qint64 position = AStream.Position();
+    const qint64 size = AStream.Size();
+    if (AVersion == 11) {
+        if (size < 8 || Int32At(AStream, size - 4) != size - 4)
+            RaiseBadFormat();
+    } else {
+        if (size < 4 + ZELTrailerSize || Int32At(AStream, size - ZELTrailerSize) != size)
+            RaiseBadFormat();
+        const quint32 stored = UInt32At(AStream, size - 4);
+        if (CRC32OfStream(AStream, 0) != stored)
+            RaiseBadFormat();
+    }
+    AStream.SetPosition(position);
+}
+
+void CheckExamFileTrailerPosition(TStream& AStream, int AVersion) {
+    const qint64 size = AStream.Size();
+    const qint64 expected = size - (AVersion == 11 ? 4 : ZELTrailerSize);
+    if (AStream.Position() != expected)
+        RaiseBadFormat();
+    AStream.SetPosition(size);
+}
+
+qint32 ReadExamKeyBlock(TStream& AStream, int AVersion, TMemoryStream& AKeyBlock) {
+    qint32 keyVersion = 0;
+    if (FileVersionHasKeyVersion(AVersion))
+        keyVersion = ReadStreamInteger(AStream);
+    TMemoryStream keyBlock;
+    ReadScrambledBlob40(AStream, keyBlock);
+    SkipItem40(AStream);
+    AKeyBlock.SetBytes(keyBlock.Bytes());
+    return keyVersion;
+}
+
+void ReadExamFileBlock(TStream& AStream, TMemoryStream& ADest, int AVersion) {
+    ReadVersionBlob(AStream, ADest, AVersion);
+}
+
+void SkipExamFileBlock(TStream& AStream, int AVersion) { SkipVersionBlob(AStream, AVersion); }
+
+void ReadExamFileDescription(TStream& AStream, TMemoryStream& ADest, int AVersion) {
+    if (IsGeneration4Version(AVersion) && (PeekItemFlag(AStream) & 0x80) != 0) {
+        SkipItem40(AStream);
+        ADest.Clear();
+        return;
+    }
+    ReadExamFileBlock(AStream, ADest, AVersion);
+}
+
+void WriteExamFileTrailer(TStream& AStream) {
+    const qint64 length = AStream.Position() + ZELTrailerSize;
+    WriteStreamInteger(static_cast<qint32>(length), AStream);
+    // The CRC covers the stream from its start, the length field included.
+    const qint64 end = AStream.Position();
+    const quint32 crc = CRC32OfStream(AStream, 0);
+    AStream.SetPosition(end);
+    WriteStreamInteger(static_cast<qint32>(CRC32PatchWord(crc)), AStream);
+    WriteStreamInteger(static_cast<qint32>(crc), AStream);
+}
+
+// ---- TZELStreamProcessor ----
+
+TZELStreamProcessor::TZELStreamProcessor(TStream* AContentStream, bool AOwnStream)
+    : FContentStream(AContentStream), FOwnStream(AOwnStream) {
+    if (FContentStream)
+        FContentStream->SetPosition(0);
+}
+
+TZELStreamProcessor::~TZELStreamProcessor() {
+    if (FOwnStream)
+        delete FContentStream;
+}
+
+void TZELStreamProcessor::DoStreamProcessing() {
+    if (OnStreamProcessingLink && FContentStream)
+        OnStreamProcessingLink(FContentStream->Position(), FContentStream->Size());
+}
+
+void TZELStreamProcessor::OnProgressNotifyProc(TTreeNodeHolder* /*ASender*/, TStream* AStream, bool AIsReading) {
+    if (!OnStreamProcessingLink)
+        return;
+    if (AIsReading) {
+        if (AStream)
+            OnStreamProcessingLink(AStream->Position(), AStream->Size());
+    } else {
+        ++FCounter;
+        OnStreamProcessingLink(FCounter, -1);
+    }
+}
+
+}  // namespace zel

@@ -1,0 +1,115 @@
+#pragma once
+
+// Base of the exam-file writer, loader and reader, and the container steps
+// the three share: signature and version, key block, trailer.
+//
+// Container layout: signature 85 A8, version bytes (major, minor), from 50
+// the key version, from 40 the key block and its RSA copy, file properties,
+// custom styles, description, sections, from 51 the labs, the exams, and a
+// trailer of file length, patch word and CRC-32 (version 11: one int32 equal
+// to the size minus 4).
+
+#include <QString>
+
+#include <functional>
+
+#include "platform/Streams.h"
+
+namespace zel {
+
+class TTreeNodeHolder;
+
+using TOnStreamProcessingEvent = std::function<void(qint64 APosition, qint64 ASize)>;
+
+constexpr quint8 ZELSignatureByte1 = 0x85;
+constexpr quint8 ZELSignatureByte2 = 0xA8;
+// What this system writes: version 63 under key version 4.
+constexpr int ZELWrittenVersionMajor = 6;
+constexpr int ZELWrittenVersionMinor = 3;
+constexpr qint32 ZELWrittenKeyVersion = 4;
+// Length, patch word and CRC-32.
+constexpr qint64 ZELTrailerSize = 12;
+
+// ---- what each version carries ----
+
+// 40 and 42 to 45: files of a generation this system no longer reads; they
+// are refused with a warning, not an error.
+bool IsPrevFileVersion(int AVersion);
+// 11, 21, 22, 31 to 34, 50 to 54, 60 to 63.
+bool IsReadableFileVersion(int AVersion);
+bool FileVersionHasKeyVersion(int AVersion);
+bool FileVersionHasKeyBlock(int AVersion);
+bool FileVersionHasLabs(int AVersion);
+// The read scramble mode of a version; -1 where the version leaves it.
+int ReadScrambleModeOfVersion(int AVersion);
+void SetReadScrambleModeForVersion(int AVersion);
+
+// ---- the older-version warning ----
+
+// The warning box lives with the programs above this layer; they install it
+// at start-up. Without a handler the warning goes nowhere.
+using TFileFormatWarningHandler = std::function<void(const QString& AText)>;
+void SetFileFormatWarningHandler(TFileFormatWarningHandler AHandler);
+// Shows the localized "FILE_FORMAT_PREV_VERSION" through the handler.
+void ShowFileFormatPrevVersionWarning();
+
+// ---- container steps ----
+
+// Reads the signature and the version bytes from the stream's position.
+// A wrong signature (or a file too short for one), and a version that no
+// writer ever made, raise EZELIncorrectFileFormat; above 63
+// EZELFileFormatNextVersion. Returns the version (40 to 45 included: the
+// caller shows the warning).
+int ReadExamFileVersion(TStream& AStream);
+
+// Checks the trailer over the whole stream without moving its position for
+// good: version 11 ends in an int32 equal to the size minus 4; every other
+// version in the stored file length (equal to the size), the patch word and
+// a CRC-32 equal to that of the whole file. Raises EZELIncorrectFileFormat.
+void CheckExamFileTrailer(TStream& AStream, int AVersion);
+// After the exams: the stream must stand exactly at the trailer. Leaves
+// the position at the end. Raises EZELIncorrectFileFormat.
+void CheckExamFileTrailerPosition(TStream& AStream, int AVersion);
+
+// Versions with a key block: the int32 key version (from 50; 0 before),
+// the key block into AKeyBlock (replacing it), the RSA copy skipped.
+// Returns the key version.
+qint32 ReadExamKeyBlock(TStream& AStream, int AVersion, TMemoryStream& AKeyBlock);
+
+// The custom style, description and lab blocks: a ZEL2 blob, a ZEL30Format
+// block or the version's ZEL40Format item. ADest receives the content at
+// position 0.
+void ReadExamFileBlock(TStream& AStream, TMemoryStream& ADest, int AVersion);
+void SkipExamFileBlock(TStream& AStream, int AVersion);
+// The description block: from version 40 an item whose flag byte has bit 7
+// set is skipped and reads as empty.
+void ReadExamFileDescription(TStream& AStream, TMemoryStream& ADest, int AVersion);
+
+// Writes the trailer of a finished file: the length (position + 12), then
+// the patch word and the CRC-32 of everything before the patch word.
+void WriteExamFileTrailer(TStream& AStream);
+
+class TZELStreamProcessor {
+public:
+    // The stream is positioned at 0. With AOwnStream the processor frees it.
+    TZELStreamProcessor(TStream* AContentStream, bool AOwnStream);
+    virtual ~TZELStreamProcessor();
+    TZELStreamProcessor(const TZELStreamProcessor&) = delete;
+    TZELStreamProcessor& operator=(const TZELStreamProcessor&) = delete;
+
+    TStream* ContentStream() const { return FContentStream; }
+    TOnStreamProcessingEvent OnStreamProcessingLink;
+
+    // Reports the stream's position and size to the progress handler.
+    void DoStreamProcessing();
+    // Hooked into the exam collection's progress while the tree is read
+    // (position, size) or written (objects so far, -1).
+    void OnProgressNotifyProc(TTreeNodeHolder* ASender, TStream* AStream, bool AIsReading);
+
+protected:
+    TStream* FContentStream = nullptr;
+    bool FOwnStream = false;
+    int FCounter = 0;
+};
+
+}  // namespace zel

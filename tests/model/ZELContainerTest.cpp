@@ -1,0 +1,311 @@
+#include "support/ZelTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "model/CRC32Fast.h"
+#include "model/ExamEncryption.h"
+#include "model/ZELExceptions.h"
+#include "model/ZELFileSave.h"
+#include "model/ZELLabCollection.h"
+#include "model/ZELStream.h"
+#include "model/ZELStreamProcessor.h"
+
+using namespace zel;
+using zel::test::Bytes;
+
+namespace {
+
+QByteArray WithTrailer(const QByteArray& ABody) {
+    TMemoryStream stream(ABody);
+    stream.Seek(0, TSeekOrigin::soEnd);
+    WriteExamFileTrailer(stream);
+    return stream.Bytes();
+}
+
+template <typename E>
+bool Raises(const std::function<void()>& AAction) {
+    try {
+        AAction();
+    } catch (const E&) {
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(ExamFileVersion, SignatureAndVersionRule) {
+    struct Case {
+        QByteArray Head;
+        int Version;  // 0: refused as damaged, -1: refused as too new
+    };
+    const std::vector<Case> cases = {
+        {Bytes({0x85, 0xA8, 6, 3}), 63},   {Bytes({0x85, 0xA8, 1, 1}), 11},  {Bytes({0x85, 0xA8, 2, 2}), 22},
+        {Bytes({0x85, 0xA8, 3, 4}), 34},   {Bytes({0x85, 0xA8, 5, 0}), 50},  {Bytes({0x85, 0xA8, 6, 0}), 60},
+        {Bytes({0x85, 0xA8, 4, 0}), 40},   {Bytes({0x85, 0xA8, 4, 5}), 45},  {Bytes({0x86, 0xA8, 6, 3}), 0},
+        {Bytes({0x85, 0xA9, 6, 3}), 0},    {Bytes({0x85, 0xA8, 6, 4}), -1},  {Bytes({0x85, 0xA8, 9, 9}), -1},
+        {Bytes({0x85, 0xA8, 1, 2}), 0},    {Bytes({0x85, 0xA8, 4, 1}), 0},   {Bytes({0x85, 0xA8, 5, 5}), 0},
+        {Bytes({0x85, 0xA8, 0, 0}), 0},    {Bytes({0x85, 0xA8, 3, 5}), 0},   {Bytes({0x85, 0xA8, 6}), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Head.toHex().toStdString());
+        TMemoryStream stream(c.Head);
+        if (c.Version > 0) {
+            EXPECT_EQ(ReadExamFileVersion(stream), c.Version);
+            EXPECT_EQ(stream.Position(), 4);
+        } else if (c.Version == 0) {
+            EXPECT_TRUE(Raises<EZELIncorrectFileFormat>([&] { ReadExamFileVersion(stream); }));
+        } else {
+            EXPECT_TRUE(Raises<EZELFileFormatNextVersion>([&] { ReadExamFileVersion(stream); }));
+        }
+    }
+}
+
+TEST(ExamFileVersion, WhatEachVersionCarries) {
+    EXPECT_FALSE(FileVersionHasKeyBlock(34));
+    EXPECT_TRUE(FileVersionHasKeyBlock(40));
+    EXPECT_FALSE(FileVersionHasKeyVersion(45));
+    EXPECT_TRUE(FileVersionHasKeyVersion(50));
+    EXPECT_FALSE(FileVersionHasLabs(50));
+    EXPECT_TRUE(FileVersionHasLabs(51));
+    EXPECT_TRUE(FileVersionHasLabs(63));
+    EXPECT_EQ(ReadScrambleModeOfVersion(31), 0);
+    EXPECT_EQ(ReadScrambleModeOfVersion(34), 3);
+    EXPECT_EQ(ReadScrambleModeOfVersion(52), 4);
+    EXPECT_EQ(ReadScrambleModeOfVersion(22), -1);
+}
+
+TEST(ExamFileTrailer, WholeFileCrcEqualsLastFourBytes) {
+    const QByteArray file = WithTrailer(Bytes({0x85, 0xA8, 6, 3, 1, 2, 3, 4, 5}));
+    ASSERT_EQ(file.size(), 9 + 12);
+    TMemoryStream stream(file);
+    EXPECT_EQ(CRC32OfStream(stream, 0), qFromLittleEndian<quint32>(file.constData() + file.size() - 4));
+    EXPECT_EQ(qFromLittleEndian<qint32>(file.constData() + 9), file.size());
+    stream.SetPosition(4);
+    EXPECT_NO_THROW(CheckExamFileTrailer(stream, 63));
+    EXPECT_EQ(stream.Position(), 4);
+
+    // Any changed byte, the patch word included, and one byte more or less.
+    for (int i = 0; i < file.size(); ++i) {
+        QByteArray damaged = file;
+        damaged[i] = static_cast<char>(damaged[i] ^ 0x10);
+        TMemoryStream s(damaged);
+        EXPECT_TRUE(Raises<EZELIncorrectFileFormat>([&] { CheckExamFileTrailer(s, 63); })) << i;
+    }
+    for (const QByteArray& damaged : {file + QByteArray(1, '\0'), file.left(file.size() - 1)}) {
+        TMemoryStream s(damaged);
+        EXPECT_TRUE(Raises<EZELIncorrectFileFormat>([&] { CheckExamFileTrailer(s, 63); }));
+    }
+}
+
+TEST(ExamFileTrailer, VersionElevenEndsInSizeMinusFour) {
+    TMemoryStream stream(Bytes({0x85, 0xA8, 1, 1, 9, 9}));
+    stream.Seek(0, TSeekOrigin::soEnd);
+    WriteStreamInteger(6, stream);
+    EXPECT_NO_THROW(CheckExamFileTrailer(stream, 11));
+    stream.SetPosition(6);
+    EXPECT_NO_THROW(CheckExamFileTrailerPosition(stream, 11));
+    stream.SetPosition(5);
+    EXPECT_TRUE(Raises<EZELIncorrectFileFormat>([&] { CheckExamFileTrailerPosition(stream, 11); }));
+    WriteStreamInteger(0, stream);
+    EXPECT_TRUE(Raises<EZELIncorrectFileFormat>([&] { CheckExamFileTrailer(stream, 11); }));
+}
+
+TEST(ExamFileBlocks, DescriptionFlaggedEmptyIsSkipped) {
+    MakeKeyBlock(CurrentKeyBlock());
+    TMemoryStream content(QByteArrayLiteral("description"));
+    TMemoryStream file;
+    WriteAesBlob(content, file);
+    const qint64 second = file.Position();
+    WriteAesBlob(content, file);
+    // Set bit 7 of the second item's flag byte (behind its 5-byte length).
+    QByteArray bytes = file.Bytes();
+    bytes[second + 5] = static_cast<char>(bytes[second + 5] | 0x80);
+    TMemoryStream stream(bytes);
+    TMemoryStream out;
+    ReadExamFileDescription(stream, out, 63);
+    EXPECT_EQ(out.Bytes(), QByteArrayLiteral("description"));
+    ReadExamFileDescription(stream, out, 63);
+    EXPECT_TRUE(out.Bytes().isEmpty());
+    EXPECT_EQ(stream.Position(), stream.Size());
+}
+
+TEST(ExamFileBlocks, KeyBlockAndCopy) {
+    TMemoryStream key;
+    MakeKeyBlock(key);
+    TMemoryStream copy;
+    EncryptKeyBlock(key, copy);
+    TMemoryStream file;
+    WriteStreamInteger(4, file);
+    WriteScrambledBlob40(key, file);
+    WriteScrambledBlob40(copy, file);
+    WriteStreamByte(0x5A, file);
+    file.SetPosition(0);
+    TMemoryStream read;
+    EXPECT_EQ(ReadExamKeyBlock(file, 63, read), 4);
+    EXPECT_EQ(read.Bytes(), key.Bytes());
+    EXPECT_EQ(ReadStreamByte(file), 0x5A);
+}
+
+TEST(ZELLabs, RecordsRoundTripByteForByte) {
+    TZELLabCollection labs;
+    for (int i = 0; i < 2; ++i) {
+        auto lab = std::make_unique<TZELLab>();
+        lab->Param1 = QString::number(12345 + i);
+        lab->LabName = QStringLiteral("Lab_0%1-A.swf").arg(i);
+        lab->LabTitle = QStringLiteral("Übung %1").arg(i);
+        lab->LabHtmlContent.SetBytes(QByteArrayLiteral("<html>12345</INITEXTERNALDISPLAY></html>"));
+        lab->LabFlashContent.SetBytes(QByteArray(3000 + i, static_cast<char>(0xF0 + i)));
+        labs.AddLab(std::move(lab));
+    }
+    TMemoryStream payload;
+    labs.WriteToStreamZEL40Format(payload);
+
+    TZELLabCollection read;
+    read.ReadFromStreamZEL40Format(payload);
+    ASSERT_EQ(read.Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(read.GetLab(i)->Param1, labs.GetLab(i)->Param1);
+        EXPECT_EQ(read.GetLab(i)->LabName, labs.GetLab(i)->LabName);
+        EXPECT_EQ(read.GetLab(i)->LabTitle, labs.GetLab(i)->LabTitle);
+        EXPECT_EQ(read.GetLab(i)->LabHtmlContent.Bytes(), labs.GetLab(i)->LabHtmlContent.Bytes());
+        EXPECT_EQ(read.GetLab(i)->LabFlashContent.Bytes(), labs.GetLab(i)->LabFlashContent.Bytes());
+    }
+
+    TZELLabCollection none;
+    TMemoryStream empty;
+    none.WriteToStreamZEL40Format(empty);
+    EXPECT_EQ(empty.Bytes(), Bytes({0, 0, 0, 0}));
+}
+
+TEST(ZELLabs, DamagedPayloadRaisesAndKeepsWhatWasRead) {
+    TZELLabCollection labs;
+    labs.AddLab(std::make_unique<TZELLab>())->LabName = QStringLiteral("a.swf");
+    labs.AddLab(std::make_unique<TZELLab>())->LabName = QStringLiteral("b.swf");
+    TMemoryStream payload;
+    labs.WriteToStreamZEL40Format(payload);
+
+    TMemoryStream truncated(payload.Bytes().left(payload.Size() - 3));
+    TZELLabCollection read;
+    EXPECT_THROW(read.ReadFromStreamZEL40Format(truncated), EReadError);
+    EXPECT_EQ(read.Count(), 1);
+
+    // A count far beyond what the bytes can hold is refused before anything
+    // is allocated.
+    TMemoryStream huge;
+    WriteStreamInteger(0x7FFFFFFF, huge);
+    EXPECT_THROW(read.ReadFromStreamZEL40Format(huge), EReadError);
+}
+
+// ---- saving through a replaced file ----
+
+class SaveFileReplacingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FFolder = zel::test::RunTempDir() + QStringLiteral("/save-") +
+                  QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        QDir().mkpath(FFolder);
+        FFile = FFolder + QStringLiteral("/exam.zel");
+        TMemoryStream(QByteArrayLiteral("old content")).SaveToFile(FFile);
+    }
+
+    QStringList FolderEntries() const { return QDir(FFolder).entryList(QDir::Files | QDir::Hidden); }
+    QByteArray Content() const {
+        QFile f(FFile);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
+    QString FFolder;
+    QString FFile;
+};
+
+TEST_F(SaveFileReplacingTest, ReplacesTheFileAndKeepsItLocked) {
+    auto held = std::make_unique<TFileStream>(FFile, fmOpenReadWrite | fmShareExclusive);
+    auto saved = SaveFileReplacing(
+        FFile, [](TStream& ADest) { ADest.WriteBuffer("new content", 11); }, held.get());
+    held.reset();  // the old file's lock goes only once the new one is held
+    EXPECT_EQ(Content(), QByteArrayLiteral("new content"));
+    EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("exam.zel")});
+    // The new file is ours alone until the returned stream goes.
+    EXPECT_TRUE(FileIsLocked(FFile, fmShareExclusive));
+    EXPECT_THROW(TFileStream(FFile, fmOpenRead | fmShareDenyWrite), EFOpenError);
+    char buffer[3] = {};
+    saved->ReadBuffer(buffer, 3);
+    EXPECT_EQ(QByteArray(buffer, 3), QByteArrayLiteral("new"));
+    saved.reset();
+    EXPECT_FALSE(FileIsLocked(FFile, fmShareExclusive));
+}
+
+TEST_F(SaveFileReplacingTest, FailingWriterLeavesTheOldFile) {
+    EXPECT_THROW(SaveFileReplacing(FFile,
+                                   [](TStream& ADest) {
+                                       ADest.WriteBuffer("half", 4);
+                                       throw EWriteError(QStringLiteral("Stream write error"));
+                                   }),
+                 EWriteError);
+    EXPECT_EQ(Content(), QByteArrayLiteral("old content"));
+    EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("exam.zel")});
+}
+
+TEST_F(SaveFileReplacingTest, DiskFailingHalfWayLeavesTheOldFile) {
+    // A file-size limit makes the disk refuse the write part of the way
+    // through, as a full disk would.
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const QByteArray big(20000, 'x');
+    bool raised = false;
+    try {
+        SaveFileReplacing(FFile, [&](TStream& ADest) { ADest.WriteBuffer(big.constData(), big.size()); });
+    } catch (const EWriteError&) {
+        raised = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(Content(), QByteArrayLiteral("old content"));
+    EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("exam.zel")});
+}
+
+TEST_F(SaveFileReplacingTest, FileHeldByAnotherProgramIsRefused) {
+    TFileStream player(FFile, fmOpenRead | fmShareDenyWrite);
+    EXPECT_THROW(SaveFileReplacing(FFile, [](TStream& ADest) { ADest.WriteBuffer("x", 1); }), EFOpenError);
+    EXPECT_EQ(Content(), QByteArrayLiteral("old content"));
+}
+
+TEST_F(SaveFileReplacingTest, KeepsPermissionsFollowsLinksAndCreatesNewFiles) {
+    QFile::setPermissions(FFile, QFile::ReadOwner | QFile::WriteOwner);
+    const QString link = FFolder + QStringLiteral("/link.zel");
+    ASSERT_TRUE(QFile::link(FFile, link));
+    SaveFileReplacing(link, [](TStream& ADest) { ADest.WriteBuffer("via link", 8); });
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Content(), QByteArrayLiteral("via link"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(FFile).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    const QString fresh = FFolder + QStringLiteral("/new.zel");
+    SaveFileReplacing(fresh, [](TStream& ADest) { ADest.WriteBuffer("fresh", 5); });
+    EXPECT_TRUE(QFile::exists(fresh));
+}
+
+TEST_F(SaveFileReplacingTest, ReadOnlyFileIsNotReplaced) {
+    QFile::setPermissions(FFile, QFile::ReadOwner);
+    if (::access(QFile::encodeName(FFile).constData(), W_OK) == 0)
+        GTEST_SKIP() << "running with rights that ignore file permissions";
+    EXPECT_THROW(SaveFileReplacing(FFile, [](TStream& ADest) { ADest.WriteBuffer("x", 1); }), EFCreateError);
+    QFile::setPermissions(FFile, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(Content(), QByteArrayLiteral("old content"));
+}
