@@ -6,7 +6,7 @@
 namespace zel {
 
 EAbstractCall::EAbstractCall(const char* AOperation)
-    : EZELException(QStringLiteral("Abstract call: %1").arg(QLatin1String(AOperation))) {}
+    : EZELException(QStringLiteral("Invalid call: %1").arg(QLatin1String(AOperation))) {}
 
 TTreeNodeHolder* HolderOfNode(const TTreeNode* ANode) {
     return ANode ? dynamic_cast<TTreeNodeHolder*>(ANode->Holder()) : nullptr;
@@ -88,19 +88,16 @@ QString TTreeNodeHolder::AddItem(TTreeNodeHolder* AItem) {
 
 void TTreeNodeHolder::AddItemWithTitle(TTreeNodeHolder* AItem, const QString& ATitle) {
     TNodeTree* tree = FExamVirtualTreeView;
-    if (!tree || !FVirtualNode) {
-        // Without a tree there is nowhere to keep the child; the caller still
-        // owns it.
-        AItem->FSectionCollectionLink = FSectionCollectionLink;
-        AItem->FExamVirtualTreeView = FExamVirtualTreeView;
-        return;
-    }
+    // Without a bound node there is nowhere to keep the child; the caller
+    // still owns it when this raises.
+    if (!tree || !FVirtualNode)
+        throw EAbstractCall("AddItem on a holder outside the tree");
     BindChild(AItem, tree->AddChild(FVirtualNode), ATitle);
 }
 
 void TTreeNodeHolder::AddDetachedItem(TTreeNodeHolder* AItem) {
     if (!FExamVirtualTreeView)
-        return;
+        throw EAbstractCall("AddDetachedItem without a tree");
     BindChild(AItem, FExamVirtualTreeView->CreateDetached(), AItem->Caption());
 }
 

@@ -31,7 +31,8 @@ enum TZELNodeKind : int {
     nkExamCollection = 4,
 };
 
-// A call that only a container may receive reached another holder.
+// A call the holder cannot take: an operation only containers have, or a
+// child added to a holder that is not in a tree. A programming error.
 class EAbstractCall : public EZELException {
 public:
     explicit EAbstractCall(const char* AOperation);
