@@ -4,6 +4,7 @@
 
 #include "model/CRC32Fast.h"
 #include "model/ExamEncryption.h"
+#include "model/TreeNodeHolder.h"
 #include "model/ZELExceptions.h"
 #include "model/ZELStream.h"
 #include "model/ZELVersionStreams.h"
@@ -177,6 +178,18 @@ void TZELStreamProcessor::OnProgressNotifyProc(TTreeNodeHolder* /*ASender*/, TSt
         ++FCounter;
         OnStreamProcessingLink(FCounter, -1);
     }
+}
+
+void TZELStreamProcessor::WithProgressHook(TZELProgressNotifier& ANotifier, const std::function<void()>& AAction) {
+    struct TRestore {
+        TZELProgressNotifier& Notifier;
+        TOnProgressNotifyEvent Saved;
+        ~TRestore() { Notifier.OnProgressNotify = std::move(Saved); }
+    } restore{ANotifier, std::move(ANotifier.OnProgressNotify)};
+    ANotifier.OnProgressNotify = [this](TTreeNodeHolder* ASender, TStream* AStream, bool AIsReading) {
+        OnProgressNotifyProc(ASender, AStream, AIsReading);
+    };
+    AAction();
 }
 
 }  // namespace zel

@@ -18,6 +18,7 @@
 namespace zel {
 
 class TTreeNodeHolder;
+class TZELProgressNotifier;
 
 using TOnStreamProcessingEvent = std::function<void(qint64 APosition, qint64 ASize)>;
 
@@ -107,6 +108,11 @@ public:
     void OnProgressNotifyProc(TTreeNodeHolder* ASender, TStream* AStream, bool AIsReading);
 
 protected:
+    // Runs AAction with OnProgressNotifyProc hooked into the notifier's
+    // progress; the notifier's own handler is back afterwards, also after
+    // an error.
+    void WithProgressHook(TZELProgressNotifier& ANotifier, const std::function<void()>& AAction);
+
     TStream* FContentStream = nullptr;
     bool FOwnStream = false;
     int FCounter = 0;

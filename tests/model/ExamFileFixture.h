@@ -1,0 +1,160 @@
+#pragma once
+
+// A whole exam document as the designer links it to the loader and the
+// writer (header, style sheet, description, sections, labs, exam tree), and
+// a dump of everything in it for comparing documents that went through a
+// file. Question records are compared through their generation-2 records,
+// which hold every field and no random bytes.
+
+#include "ExamTreeFixture.h"
+
+#include <QCryptographicHash>
+
+#include "model/ZELFileProperties.h"
+#include "model/ZELLabCollection.h"
+#include "model/ZELLoader.h"
+#include "model/ZELWriter.h"
+
+namespace zel::test {
+
+struct TExamDocument {
+    TDocument Doc;
+    TZELFileProperties Properties;
+    TRichDocument Description;
+    TZELLabCollection Labs;
+
+    void Link(TZELWriter& AWriter) {
+        AWriter.MainStyleLink = &Doc.Style;
+        AWriter.ZELFilePropertiesLink = &Properties;
+        AWriter.DescriptionEditControlLink = &Description;
+        AWriter.SectionCollectionLink = &Doc.Sections;
+        AWriter.LabCollectionLink = &Labs;
+        AWriter.ExamCollectionLink = Doc.Collection.get();
+    }
+    void Link(TZELLoader& ALoader) {
+        ALoader.MainStyleLink = &Doc.Style;
+        ALoader.ZELFilePropertiesLink = &Properties;
+        ALoader.DescriptionEditControlLink = &Description;
+        ALoader.SectionCollectionLink = &Doc.Sections;
+        ALoader.LabCollectionLink = &Labs;
+        ALoader.ExamCollectionLink = Doc.Collection.get();
+    }
+
+    QByteArray Save() {
+        TMemoryStream file;
+        TZELWriter writer(&file, false);
+        Link(writer);
+        writer.Write();
+        return file.Bytes();
+    }
+    // Loads into this document, which should be new.
+    bool Load(const QByteArray& AFile, const QString& AFileName = QStringLiteral("exam.zel")) {
+        TMemoryStream file(AFile);
+        TZELLoader loader(&file, false);
+        loader.FileName = AFileName;
+        Link(loader);
+        return loader.Load();
+    }
+};
+
+inline QString Digest(const QByteArray& ABytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(ABytes, QCryptographicHash::Sha1).toHex().left(16));
+}
+
+inline void DumpHolder(TTreeNodeHolder& AHolder, const QString& AIndent, QStringList& ALines) {
+    QString line = AIndent + QStringLiteral("'%1' type %2").arg(AHolder.VirtualNode()->Text()).arg(AHolder.ObjectTypeByte());
+    if (auto* question = dynamic_cast<TQuestion*>(&AHolder)) {
+        TMemoryStream record;
+        question->WriteToStream(record);
+        line += QStringLiteral(" question record %1 (%2 bytes)").arg(Digest(record.Bytes())).arg(record.Size());
+    } else if (auto* exam = dynamic_cast<TZELExam*>(&AHolder)) {
+        line += QStringLiteral(" exam '%1'").arg(exam->ExamTitle);
+    } else if (auto* set = dynamic_cast<TZELQuestionSet*>(&AHolder)) {
+        TMemoryStream header;
+        set->WriteHeader(header);
+        line += QStringLiteral(" set header %1").arg(Digest(header.Bytes()));
+    }
+    ALines << line;
+    for (int i = 0; i < AHolder.ItemCount(); ++i)
+        DumpHolder(*AHolder.GetItem(i), AIndent + QStringLiteral("  "), ALines);
+}
+
+// A moment as stored: whole seconds in UTC; an unset date is day 0 of the
+// stored date scale.
+inline qint64 StoredMoment(const QDateTime& ADate, const QDateTime& ATime) {
+    if (!ADate.isValid())
+        return UnixSecondsFromLocal(QDate(1899, 12, 30), QTime(0, 0));
+    return UnixSecondsFromLocal(ADate.date(), ATime.time());
+}
+
+inline QStringList DumpAll(TExamDocument& ADoc) {
+    QStringList lines;
+    const TZELFileProperties& p = ADoc.Properties;
+    lines << QStringLiteral("properties %1 '%2' '%3' %4 %5 '%6' %7 %8 %9 %10 '%11'")
+                 .arg(p.FileType)
+                 .arg(p.ExamNumber, p.ExamTitle)
+                 .arg(p.PassingScore)
+                 .arg(p.TimeLimit)
+                 .arg(p.FileVersion)
+                 .arg(StoredMoment(p.CreatedDate, p.CreatedTime))
+                 .arg(StoredMoment(p.ModifiedDate, p.ModifiedTime))
+                 .arg(p.ShowDescription)
+                 .arg(p.UsePassword)
+                 .arg(p.Password);
+    lines << QStringLiteral("description %1").arg(Digest(ADoc.Description.SaveToBytes()));
+    lines << QStringLiteral("styles %1 %2 %3")
+                 .arg(ADoc.Doc.Style.TextStyleCount())
+                 .arg(ADoc.Doc.Style.ParaStyleCount())
+                 .arg(ADoc.Doc.Style == MakeStyleMain() ? QStringLiteral("standard") : QStringLiteral("custom"));
+    {
+        TMemoryStream styles;
+        WriteCustomStyles(ADoc.Doc.Style, styles);
+        lines << QStringLiteral("custom styles %1").arg(Digest(styles.Bytes()));
+    }
+    for (int i = 0; i < ADoc.Doc.Sections.Count(); ++i) {
+        const TZELSection* section = ADoc.Doc.Sections.GetSection(i);
+        lines << QStringLiteral("section %1 '%2' questions %3")
+                     .arg(section->SectionID)
+                     .arg(section->SectionTitle)
+                     .arg(section->QuestionCount);
+    }
+    for (int i = 0; i < ADoc.Labs.Count(); ++i) {
+        const TZELLab* lab = ADoc.Labs.GetLab(i);
+        lines << QStringLiteral("lab '%1' '%2' '%3' %4 %5")
+                     .arg(lab->Param1, lab->LabName, lab->LabTitle, Digest(lab->LabHtmlContent.Bytes()),
+                          Digest(lab->LabFlashContent.Bytes()));
+    }
+    for (int i = 0; i < ADoc.Doc.Collection->ItemCount(); ++i)
+        DumpHolder(*ADoc.Doc.Collection->GetItem(i), QString(), lines);
+    return lines;
+}
+
+inline void FillHeaderParts(TExamDocument& ADoc) {
+    TZELFileProperties& p = ADoc.Properties;
+    p.FileType = vftCaseStudy;
+    p.ExamNumber = QStringLiteral("70-291");
+    p.ExamTitle = QStringLiteral("Netzwerke & Sicherheit");
+    p.PassingScore = 700;
+    p.TimeLimit = 90;
+    p.FileVersion = QStringLiteral("2.1");
+    const QDateTime created(QDate(2009, 3, 14), QTime(15, 9, 26));
+    const QDateTime modified(QDate(2024, 2, 29), QTime(23, 59, 59));
+    p.CreatedDate = p.CreatedTime = created;
+    p.ModifiedDate = p.ModifiedTime = modified;
+    p.ShowDescription = true;
+    p.UsePassword = true;
+    p.Password = QStringLiteral("s3cret");
+    ADoc.Description.AddText(QStringLiteral("Read every question twice."), 17, 0);
+    ADoc.Description.AddText(QStringLiteral("Good luck."), 0, 17);
+    for (int i = 0; i < 2; ++i) {
+        auto lab = std::make_unique<TZELLab>();
+        lab->Param1 = QString::number(4711 + i);
+        lab->LabName = QStringLiteral("Lab_0%1.swf").arg(i + 1);
+        lab->LabTitle = QStringLiteral("Routing lab %1").arg(i + 1);
+        lab->LabHtmlContent.SetBytes(QByteArrayLiteral("<html>4711</INITEXTERNALDISPLAY></html>"));
+        lab->LabFlashContent.SetBytes(QByteArray(5000 + i, static_cast<char>(0x46 + i)));
+        ADoc.Labs.AddLab(std::move(lab));
+    }
+}
+
+}  // namespace zel::test

@@ -1,0 +1,316 @@
+#include "ExamFileFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+
+#include "model/CRC32Fast.h"
+#include "model/ZELExceptions.h"
+#include "model/ZELFileSave.h"
+#include "platform/Texts.h"
+
+using namespace zel;
+using namespace zel::test;
+
+namespace {
+
+class ExamFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetTextProvider([](const QString& AKey) {
+            if (AKey == QLatin1String("INVALID_FILE_FORMAT"))
+                return QStringLiteral("Invalid file format or corrupted file.");
+            return AKey;
+        });
+        SetFileFormatWarningHandler([this](const QString& AText) { FWarnings << AText; });
+        SetReadScrambleMode(4);
+    }
+    void TearDown() override {
+        SetTextProvider({});
+        SetFileFormatWarningHandler({});
+    }
+
+    static QByteArray SampleFile() {
+        TExamDocument doc;
+        BuildSampleDocument(doc.Doc, TInnerForm::Scrambled);
+        FillHeaderParts(doc);
+        return doc.Save();
+    }
+
+    QStringList FWarnings;
+};
+
+quint32 LastWord(const QByteArray& AFile) { return qFromLittleEndian<quint32>(AFile.constData() + AFile.size() - 4); }
+
+quint32 WholeCrc(const QByteArray& AFile) {
+    TMemoryStream stream(AFile);
+    return CRC32OfStream(stream, 0);
+}
+
+}  // namespace
+
+TEST_F(ExamFiles, EmptyDocumentIsTheMinimalFile) {
+    TExamDocument doc;
+    const QByteArray file = doc.Save();
+    EXPECT_EQ(file.left(8), Bytes({0x85, 0xA8, 0x06, 0x03, 0x04, 0x00, 0x00, 0x00}));
+    // 4 head + 4 key version + 1029 key block + 1285 RSA copy + 103 header
+    // + 26 styles + 26 description + 4 sections + 26 labs + 4 exams + 12.
+    EXPECT_EQ(file.size(), 2523);
+    EXPECT_EQ(WholeCrc(file), LastWord(file));
+    EXPECT_EQ(qFromLittleEndian<qint32>(file.constData() + file.size() - 12), file.size());
+
+    TExamDocument read;
+    ASSERT_TRUE(read.Load(file));
+    EXPECT_EQ(DumpAll(read), DumpAll(doc));
+    EXPECT_EQ(read.Doc.Collection->ItemCount(), 0);
+    EXPECT_TRUE(read.Description.IsEmpty());
+    EXPECT_EQ(ReadScrambleMode(), 4);
+}
+
+TEST_F(ExamFiles, DocumentRoundTripsAndEverySaveDiffers) {
+    TExamDocument doc;
+    BuildSampleDocument(doc.Doc, TInnerForm::Scrambled);
+    FillHeaderParts(doc);
+    const QByteArray first = doc.Save();
+    const QByteArray second = doc.Save();
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(first.left(8), second.left(8));
+    int same = 0;
+    for (int i = 8; i < first.size(); ++i)
+        same += first[i] == second[i];
+    EXPECT_LT(same, first.size() / 20);  // new key block, offsets, flags and prefixes
+
+    const QStringList expected = DumpAll(doc);
+    for (const QByteArray& file : {first, second}) {
+        TExamDocument read;
+        ASSERT_TRUE(read.Load(file));
+        EXPECT_EQ(DumpAll(read), expected);
+        EXPECT_EQ(read.Doc.Style, doc.Doc.Style);
+        EXPECT_EQ(read.Description, doc.Description);
+    }
+}
+
+TEST_F(ExamFiles, ProgressIsReported) {
+    TExamDocument doc;
+    BuildSampleDocument(doc.Doc, TInnerForm::Scrambled);
+    TMemoryStream file;
+    TZELWriter writer(&file, false);
+    doc.Link(writer);
+    int writing = 0;
+    writer.OnStreamProcessingLink = [&](qint64 APosition, qint64 ASize) {
+        EXPECT_EQ(APosition, ASize);  // each part is reported once it is written
+        ++writing;
+    };
+    writer.Write();
+    EXPECT_GT(writing, 4);
+    EXPECT_FALSE(doc.Doc.Collection->OnProgressNotify);
+
+    TExamDocument read;
+    TZELLoader loader(&file, false);
+    read.Link(loader);
+    qint64 last = -1;
+    int calls = 0;
+    loader.OnStreamProcessingLink = [&](qint64 APosition, qint64 ASize) {
+        EXPECT_EQ(ASize, file.Size());
+        EXPECT_GE(APosition, last);
+        last = APosition;
+        ++calls;
+    };
+    ASSERT_TRUE(loader.Load());
+    EXPECT_GT(calls, 5);
+    EXPECT_EQ(last, file.Size());
+}
+
+TEST_F(ExamFiles, PartsWithoutLinksAreSkipped) {
+    const QByteArray file = SampleFile();
+    TExamDocument full;
+    ASSERT_TRUE(full.Load(file));
+
+    TDocument tree;
+    TMemoryStream stream(file);
+    TZELLoader loader(&stream, false);
+    loader.ExamCollectionLink = tree.Collection.get();
+    ASSERT_TRUE(loader.Load());
+    EXPECT_EQ(loader.FileFormatVersion(), 63);
+    EXPECT_EQ(loader.KeyVersion(), 4);
+    TExamDocument bare;
+    QStringList fullTree = DumpAll(full).filter(QStringLiteral("type "));
+    QStringList lines;
+    for (int i = 0; i < tree.Collection->ItemCount(); ++i)
+        DumpHolder(*tree.Collection->GetItem(i), QString(), lines);
+    EXPECT_EQ(lines, fullTree);
+}
+
+TEST_F(ExamFiles, FlaggedEmptyDescriptionLoadsEmpty) {
+    TExamDocument doc;
+    doc.Description.AddText(QStringLiteral("Gone"), 0, 0);
+    QByteArray file = doc.Save();
+    // The description item follows the 26-byte style item behind the header.
+    const int descriptionFlag = 4 + 4 + 1029 + 1285 + 103 + 26 + 5;
+    file[descriptionFlag] = static_cast<char>(file[descriptionFlag] | 0x80);
+    // Patch the trailer again so that only the flag differs.
+    TMemoryStream stream(file.left(file.size() - 12));
+    stream.Seek(0, TSeekOrigin::soEnd);
+    WriteExamFileTrailer(stream);
+    TExamDocument read;
+    read.Description.AddText(QStringLiteral("old"), 0, 0);
+    ASSERT_TRUE(read.Load(stream.Bytes()));
+    EXPECT_TRUE(read.Description.IsEmpty());
+}
+
+TEST_F(ExamFiles, Refusals) {
+    const QByteArray file = SampleFile();
+    TExamDocument open;
+    ASSERT_TRUE(open.Load(SampleFile()));
+    const QStringList before = DumpAll(open);
+
+    auto attempt = [&](const QByteArray& ABytes) -> QString {
+        TMemoryStream stream(ABytes);
+        TZELLoader loader(&stream, false);
+        open.Link(loader);
+        try {
+            return loader.Load() ? QStringLiteral("loaded") : QStringLiteral("refused");
+        } catch (const EZELIncorrectFileFormat& e) {
+            return QStringLiteral("incorrect: ") + e.Message();
+        } catch (const EZELFileFormatNextVersion& e) {
+            return QStringLiteral("next: ") + e.Message();
+        }
+    };
+    const QString invalid = QStringLiteral("incorrect: Invalid file format or corrupted file.");
+
+    QByteArray wrongSignature = file;
+    wrongSignature[0] = static_cast<char>(0x86);
+    EXPECT_EQ(attempt(wrongSignature), invalid);
+
+    QByteArray next = file;
+    next[2] = 6;
+    next[3] = 4;
+    EXPECT_EQ(attempt(next), QStringLiteral("next: FILE_FORMAT_NEXT_VERSION"));
+
+    QByteArray previous = file;
+    previous[2] = 4;
+    previous[3] = 0;
+    EXPECT_EQ(attempt(previous), QStringLiteral("refused"));
+    EXPECT_EQ(FWarnings, QStringList{QStringLiteral("FILE_FORMAT_PREV_VERSION")});
+
+    QByteArray neverWritten = file;
+    neverWritten[2] = 5;
+    neverWritten[3] = 5;
+    EXPECT_EQ(attempt(neverWritten), invalid);
+
+    EXPECT_EQ(attempt(file + QByteArray(1, '\0')), invalid);
+    EXPECT_EQ(attempt(file.left(file.size() - 1)), invalid);
+    EXPECT_EQ(attempt(QByteArray()), invalid);
+    // Every byte behind the version, the trailer included.
+    for (int i = 4; i < file.size(); i += (i < 2400 || i > file.size() - 16) ? 1 : 7) {
+        QByteArray damaged = file;
+        damaged[i] = static_cast<char>(damaged[i] ^ 0x01);
+        ASSERT_EQ(attempt(damaged), invalid) << "byte " << i;
+    }
+    EXPECT_EQ(DumpAll(open), before);
+    EXPECT_EQ(ReadScrambleMode(), 4);
+}
+
+TEST_F(ExamFiles, UnknownTypeByteInAValidFileRaisesItsError) {
+    TExamDocument doc;
+    doc.Doc.Collection->AddNewExam(etStandard);
+    QByteArray file = doc.Save();
+    // Behind the exam count and size prefix: type byte, title item ("EXAM A",
+    // 26 bytes), child count, then the trailer.
+    const int examType = file.size() - 12 - 4 - 26 - 1;
+    TMemoryStream probe(file);
+    probe.SetPosition(file.size() - 12 - 4 - 26 - 1 - 5 - 4);
+    ASSERT_EQ(ReadStreamInteger(probe), 1);
+    ReadScrambledInt40(probe);
+    ASSERT_EQ(probe.Position(), examType);
+    file[examType] = 7;
+    TMemoryStream stream(file.left(file.size() - 12));
+    stream.Seek(0, TSeekOrigin::soEnd);
+    WriteExamFileTrailer(stream);
+    TExamDocument read;
+    SetReadScrambleMode(2);
+    EXPECT_THROW(read.Load(stream.Bytes()), EZELUnknownExamType);
+    EXPECT_EQ(ReadScrambleMode(), 4);
+}
+
+TEST_F(ExamFiles, SavingReplacesTheFileOnlyWhenTheWholeFileIsWritten) {
+    const QString folder = RunTempDir() + QStringLiteral("/writer-save");
+    QDir().mkpath(folder);
+    const QString name = folder + QStringLiteral("/exam.zel");
+    TExamDocument doc;
+    BuildSampleDocument(doc.Doc, TInnerForm::Scrambled);
+    auto write = [&](TStream& ADest) {
+        TZELWriter writer(&ADest, false);
+        doc.Link(writer);
+        writer.Write();
+    };
+    auto held = SaveFileReplacing(name, write);
+    const QByteArray good = [&] {
+        QFile f(name);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    TExamDocument read;
+    ASSERT_TRUE(read.Load(good));
+
+    // A writer that fails half-way (its progress handler stops it behind
+    // the header) leaves the saved file as it was.
+    auto failing = [&](TStream& ADest) {
+        TZELWriter writer(&ADest, false);
+        doc.Link(writer);
+        int calls = 0;
+        writer.OnStreamProcessingLink = [&](qint64, qint64) {
+            if (++calls == 3)
+                throw EWriteError(QStringLiteral("Stream write error"));
+        };
+        writer.Write();
+    };
+    EXPECT_THROW(SaveFileReplacing(name, failing, held.get()), EWriteError);
+    QFile f(name);
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), good);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(ExamFiles, QuestionsEnterTheTreeInStoredOrder) {
+    // Three questions stored with the order numbers 2, 0 and 1.
+    TExamDocument source;
+    TZELExam* exam = source.Doc.Collection->AddNewExam(etStandard);
+    const QStringList texts = {QStringLiteral("stored first, order 2"), QStringLiteral("stored second, order 0"),
+                               QStringLiteral("stored third, order 1")};
+    for (const QString& text : texts)
+        AddSampleQuestion(source.Doc, exam, 8, -1, text, TInnerForm::Scrambled);
+    TExamDocument empty;
+    const QByteArray file = empty.Save();  // leaves its key block current
+
+    TMemoryStream stream(file.left(file.size() - 12 - 4));  // without the exam list and the trailer
+    stream.Seek(0, TSeekOrigin::soEnd);
+    WriteStreamInteger(1, stream);
+    const qint64 prefixAt = stream.Position();
+    WriteScrambledInt40(0, stream);
+    WriteStreamByte(etStandard, stream);
+    WriteAesString(QStringLiteral("Ordered"), stream);
+    WriteStreamInteger(3, stream);
+    const int orders[3] = {2, 0, 1};
+    for (int i = 0; i < 3; ++i)
+        exam->GetQuestion(i)->WriteToStreamZEL40Format(orders[i], stream);
+    const qint64 end = stream.Position();
+    stream.SetPosition(prefixAt);
+    WriteScrambledInt40(static_cast<qint32>(end - prefixAt - 5), stream);
+    stream.SetPosition(end);
+    WriteExamFileTrailer(stream);
+
+    TExamDocument read;
+    ASSERT_TRUE(read.Load(stream.Bytes()));
+    TZELExam* loaded = read.Doc.Collection->GetExam(0);
+    ASSERT_EQ(loaded->ItemCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(loaded->GetQuestion(i)->Order, i);
+        EXPECT_EQ(loaded->GetQuestion(i)->VirtualNode()->Text(), QStringLiteral("QUESTION %1").arg(i + 1));
+    }
+    QStringList lines;
+    DumpHolder(*loaded->GetQuestion(0), QString(), lines);
+    DumpHolder(*exam->GetQuestion(1), QString(), lines);
+    EXPECT_EQ(lines[0].mid(lines[0].indexOf(QLatin1String(" type"))),
+              lines[1].mid(lines[1].indexOf(QLatin1String(" type"))));
+}
