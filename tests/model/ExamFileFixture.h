@@ -57,21 +57,103 @@ struct TExamDocument {
     }
 };
 
+// ---- inner forms of question data and exhibit lists ----
+
+// The designer's exhibit list (pair 4) in the form of the generation: plain
+// for ZEL2 files, scrambled in the write mode's pair for ZEL30 files.
+inline QByteArray ExhibitsForVersion(const QByteArray& AList, int ACount, int AVersion) {
+    const TZELGeneration generation = GenerationOfVersion(AVersion);
+    if (ACount <= 0 || AList.isEmpty() || IsGeneration4Version(AVersion))
+        return AList;
+    TMemoryStream source(AList);
+    TMemoryStream result;
+    for (int i = 0; i < ACount; ++i) {
+        const QString name = ReadScrambledString(source);
+        const quint8 kind = ReadStreamByte(source);
+        if (generation == TZELGeneration::ZEL2) {
+            WriteStreamString(name, result);
+            WriteStreamByte(kind, result);
+            ScrambledToPlainBlob(source, result);
+        } else {
+            WriteScrambledString(name, result);
+            WriteStreamByte(kind, result);
+            RescrambleBlob(source, result);
+        }
+    }
+    return result.Bytes();
+}
+
+// A copy of the question through its generation-2 record.
+inline std::unique_ptr<TQuestion> CopyQuestion(TQuestion& AQuestion) {
+    TMemoryStream record;
+    AQuestion.WriteToStream(record);
+    record.SetPosition(4);
+    const quint8 type = ReadStreamByte(record);
+    std::unique_ptr<TQuestion> copy = GetQuestionClassForType(type)();
+    copy->AssignQuestionType(type);
+    copy->FormatVersion = AQuestion.FormatVersion;
+    copy->ReadFromStream(record);
+    return copy;
+}
+
+// Rewrites the question's scrambled data, whose prefixes are in the pair
+// of AReadMode, in the plain form.
+inline void ToPlainForm(TQuestion& AQuestion, int AReadMode) {
+    TReadScrambleModeScope readMode(AReadMode);
+    TMemoryStream& text = AQuestion.StreamWithQuestionText();
+    text.SetPosition(0);
+    TMemoryStream plain;
+    for (int i = 0; i < AQuestion.TextBlockCount() && text.Remaining() > 0; ++i)
+        ScrambledToPlainBlob(text, plain);
+    text.SetBytes(plain.Bytes());
+    AQuestion.ExhibitData().SetBytes(
+        ExhibitsForVersion(AQuestion.ExhibitData().Bytes(), AQuestion.ExhibitCount, 21));
+}
+
+// Rewrites the designer's data (pair 4) in the inner form a file of the
+// version holds: plain for ZEL2 files, the write mode's pair for ZEL30.
+inline void ToInnerFormOfVersion(TQuestion& AQuestion, int AVersion) {
+    const TZELGeneration generation = GenerationOfVersion(AVersion);
+    if (IsGeneration4Version(AVersion))
+        return;
+    ToPlainForm(AQuestion, 4);
+    if (generation == TZELGeneration::ZEL30)
+        AQuestion.Convert_ZEL2_to_ZEL4();  // scrambles in the write mode's pair
+}
+
+// Digest of a question's plain generation-2 record: its content without
+// random bytes. AReadMode is the pair its scrambled data are in.
+inline QString QuestionDigest(TQuestion& AQuestion, int AReadMode = 4) {
+    std::unique_ptr<TQuestion> plain = CopyQuestion(AQuestion);
+    if (IsScrambledGroupVersion(AQuestion.FormatVersion))
+        ToPlainForm(*plain, AReadMode);
+    TMemoryStream record;
+    plain->WriteToStream(record);
+    return QString::fromLatin1(QCryptographicHash::hash(record.Bytes(), QCryptographicHash::Sha1).toHex().left(16)) +
+           QStringLiteral(" (%1 bytes)").arg(record.Size());
+}
+
 inline QString Digest(const QByteArray& ABytes) {
     return QString::fromLatin1(QCryptographicHash::hash(ABytes, QCryptographicHash::Sha1).toHex().left(16));
 }
 
 inline void DumpHolder(TTreeNodeHolder& AHolder, const QString& AIndent, QStringList& ALines) {
     QString line = AIndent + QStringLiteral("'%1' type %2").arg(AHolder.VirtualNode()->Text()).arg(AHolder.ObjectTypeByte());
+    // Question data and exhibit lists are compared in the plain form, which
+    // has no random bytes.
     if (auto* question = dynamic_cast<TQuestion*>(&AHolder)) {
-        TMemoryStream record;
-        question->WriteToStream(record);
-        line += QStringLiteral(" question record %1 (%2 bytes)").arg(Digest(record.Bytes())).arg(record.Size());
+        line += QStringLiteral(" question record ") + QuestionDigest(*question);
     } else if (auto* exam = dynamic_cast<TZELExam*>(&AHolder)) {
         line += QStringLiteral(" exam '%1'").arg(exam->ExamTitle);
     } else if (auto* set = dynamic_cast<TZELQuestionSet*>(&AHolder)) {
         TMemoryStream header;
+        auto* testlet = dynamic_cast<TZELTestlet*>(set);
+        const QByteArray exhibits = testlet ? testlet->ExhibitDataStream.Bytes() : QByteArray();
+        if (testlet)
+            testlet->ExhibitDataStream.SetBytes(ExhibitsForVersion(exhibits, testlet->ExhibitCount, 21));
         set->WriteHeader(header);
+        if (testlet)
+            testlet->ExhibitDataStream.SetBytes(exhibits);
         line += QStringLiteral(" set header %1").arg(Digest(header.Bytes()));
     }
     ALines << line;

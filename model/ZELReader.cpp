@@ -1,0 +1,258 @@
+#include "model/ZELReader.h"
+
+#include "model/ExamEncryption.h"
+#include "model/ZELClipboard.h"
+#include "model/ZELExceptions.h"
+#include "model/ZELQuestion.h"
+#include "model/ZELQuestionContainer.h"
+#include "model/ZELStream.h"
+#include "model/ZELVersionStreams.h"
+#include "platform/Texts.h"
+#include "platform/richtext/RichDocument.h"
+
+namespace zel {
+
+namespace {
+
+// Type byte, count (and, from 63, the size prefix).
+constexpr qint64 kMinExamRecord = 5;
+
+TFileStream* OpenForReading(const QString& AFileName) {
+    try {
+        return new TFileStream(AFileName, fmOpenRead | fmShareDenyWrite);
+    } catch (const EStreamError&) {
+        throw EFOpenError(LocalizedText(QStringLiteral("ADD_EXAM_ERROR")));
+    }
+}
+
+}  // namespace
+
+TZELReader::TZELReader(TStream* AContentStream, bool AOwnStream) : TZELStreamProcessor(AContentStream, AOwnStream) {
+    if (auto* file = dynamic_cast<TFileStream*>(AContentStream))
+        FileName = file->FileName();
+    FFileSize = AContentStream ? AContentStream->Size() : 0;
+}
+
+TZELReader::TZELReader(const QString& AFileName) : TZELReader(OpenForReading(AFileName), true) {
+    FileName = AFileName;
+}
+
+TZELReader::~TZELReader() = default;
+
+int TZELReader::TotalQuestionCount() const {
+    int total = 0;
+    for (const auto& exam : FExamRefs)
+        total += exam->GetQuestionCount();
+    return total;
+}
+
+bool TZELReader::Scan(bool AOnlyProperties) {
+    TStream& stream = *FContentStream;
+    stream.SetPosition(0);
+    FExamRefs.clear();
+    FFileFormatVersion = ReadExamFileVersion(stream);
+    if (IsPrevFileVersion(FFileFormatVersion)) {
+        ShowFileFormatPrevVersionWarning();
+        return false;
+    }
+    try {
+        if (!AOnlyProperties)
+            CheckExamFileTrailer(stream, FFileFormatVersion);
+        if (FileVersionHasKeyBlock(FFileFormatVersion))
+            FKeyVersion = ReadExamKeyBlock(stream, FFileFormatVersion, FKeyBlock);
+        FReadMode = ReadScrambleModeOfVersion(FFileFormatVersion);
+        InstallFileState();
+        ReadFileProperties();
+        if (AOnlyProperties)
+            return true;
+        ReadParts();
+    } catch (const EStreamError&) {
+        throw EZELIncorrectFileFormat();
+    }
+    FScanned = true;
+    return true;
+}
+
+void TZELReader::ReadFileProperties() {
+    FZELFileProperties.FileName = FileName;
+    FZELFileProperties.ReadFromStream(*FContentStream, FFileFormatVersion);
+}
+
+void TZELReader::ReadDescription() {
+    TStream& stream = *FContentStream;
+    if (DescriptionControlLink) {
+        TMemoryStream description;
+        ReadExamFileDescription(stream, description, FFileFormatVersion);
+        DescriptionControlLink->Clear();
+        if (description.Size() > 0)
+            DescriptionControlLink->LoadFromStream(description, Style);
+    } else {
+        // The content whatever its flag says; the caller decides.
+        ReadExamFileBlock(stream, FDescriptionStream, FFileFormatVersion);
+    }
+}
+
+void TZELReader::ReadParts() {
+    TStream& stream = *FContentStream;
+    const int version = FFileFormatVersion;
+    DoStreamProcessing();
+
+    TMemoryStream styles;
+    ReadExamFileBlock(stream, styles, version);
+    if (Style) {
+        if (PrintStyle)
+            LoadRVStylesFromStream(*Style, *PrintStyle, styles);
+        else
+            LoadRVStylesFromStream(*Style, styles);
+    } else {
+        FStyleDataStream.SetBytes(styles.Bytes());
+    }
+    DoStreamProcessing();
+
+    ReadDescription();
+    DoStreamProcessing();
+
+    FSectionCollection.Clear();
+    const TZELGeneration generation = GenerationOfVersion(version);
+    if (generation == TZELGeneration::ZEL30)
+        FSectionCollection.ReadFromStreamZEL30Format(stream);
+    else if (IsGeneration4Version(version))
+        FSectionCollection.ReadFromStreamZEL40Format(stream, version);
+    else
+        FSectionCollection.ReadFromStream(stream);
+
+    FLabCollection.Clear();
+    if (FileVersionHasLabs(version)) {
+        TMemoryStream labs;
+        ReadExamFileBlock(stream, labs, version);
+        if (labs.Size() > 0)
+            FLabCollection.ReadFromStreamZEL40Format(labs);
+    }
+    DoStreamProcessing();
+
+    ScanExams();
+    CheckExamFileTrailerPosition(stream, version);
+    DoStreamProcessing();
+}
+
+void TZELReader::ScanExams() {
+    TStream& stream = *FContentStream;
+    const int version = FFileFormatVersion;
+    const qint32 count = ReadStreamInteger(stream);
+    if (count <= 0)
+        return;
+    scramble::CheckCount(stream, count, kMinExamRecord);
+    for (qint32 i = 0; i < count; ++i) {
+        if (version > 62)
+            ReadScrambledInt40(stream);  // the exam's size
+        const qint64 position = stream.Position();
+        const quint8 type = ReadStreamByte(stream);
+        const QString title = version == 11 ? QString() : ReadVersionString(stream, version);
+        std::unique_ptr<TExamRef> exam;
+        if (type == 0)
+            exam = std::make_unique<TExamRef>();
+        else if (type == 1)
+            exam = std::make_unique<TCaseStudyExamRef>();
+        else
+            throw EZELUnknownExamType();
+        exam->ExamIndex = i;
+        exam->StreamPos = position;
+        exam->ExamTitle = title;
+        exam->FormatVersion = version;
+        exam->Scan(stream);
+        FExamRefs.push_back(std::move(exam));
+    }
+}
+
+void TZELReader::InstallFileState() {
+    if (FileVersionHasKeyBlock(FFileFormatVersion))
+        CurrentKeyBlock().SetBytes(FKeyBlock.Bytes());
+    if (FReadMode >= 0)
+        SetReadScrambleMode(FReadMode);
+}
+
+TExamRef* TZELReader::GetExamRef(int AIndex) const {
+    if (AIndex < 0 || AIndex >= ExamCount())
+        return nullptr;
+    return FExamRefs[static_cast<size_t>(AIndex)].get();
+}
+
+TCaseStudyExamRef* TZELReader::GetCaseStudyExamRef(int AIndex) const {
+    return dynamic_cast<TCaseStudyExamRef*>(GetExamRef(AIndex));
+}
+
+int TZELReader::GetQuestionCount(int AExamIndex, int AQuestionSetIndex) const {
+    if (AQuestionSetIndex == -1) {
+        const TExamRef* exam = GetExamRef(AExamIndex);
+        return exam ? exam->GetQuestionCount() : 0;
+    }
+    const TCaseStudyExamRef* exam = GetCaseStudyExamRef(AExamIndex);
+    const TQuestionSetRef* set = exam ? exam->GetQuestionSetRef(AQuestionSetIndex) : nullptr;
+    return set ? set->GetQuestionCount() : 0;
+}
+
+int TZELReader::GetQuestionSetCount(int AExamIndex) const {
+    const TCaseStudyExamRef* exam = GetCaseStudyExamRef(AExamIndex);
+    return exam ? exam->QuestionSetCount() : 0;
+}
+
+int TZELReader::GetQuestionCountForSection(int ASectionID) const {
+    int count = 0;
+    for (const auto& exam : FExamRefs)
+        count += exam->GetQuestionCountForSection(ASectionID);
+    return count;
+}
+
+int TZELReader::GetQuestionCountForSelectedSections(const QList<int>& ASelectedSections) const {
+    int count = 0;
+    for (int section : ASelectedSections)
+        count += GetQuestionCountForSection(section);
+    return count;
+}
+
+std::unique_ptr<TQuestion> TZELReader::GetQuestion(qint64 AStreamPos) {
+    TStream& stream = *FContentStream;
+    if (!FScanned || AStreamPos < 0 || AStreamPos >= stream.Size())
+        throw EZELIncorrectFileFormat();
+    InstallFileState();
+    const int version = FFileFormatVersion;
+    try {
+        stream.SetPosition(AStreamPos);
+        SkipQuestionPrefix(stream, version);
+        const quint8 type = ReadStreamByte(stream);
+        std::unique_ptr<TQuestion> question = TQuestion::GetQuestionClass(type)();
+        question->AssignQuestionType(type);
+        question->FormatVersion = version;
+        const TZELGeneration generation = GenerationOfVersion(version);
+        if (generation == TZELGeneration::ZEL30)
+            question->ReadFromStreamZEL30Format(stream);
+        else if (IsGeneration4Version(version))
+            question->ReadFromStreamZEL40Format(stream);
+        else
+            question->ReadFromStream(stream);
+        return question;
+    } catch (const EStreamError&) {
+        throw EZELIncorrectFileFormat();
+    }
+}
+
+std::unique_ptr<TZELTestlet> TZELReader::GetTestlet(int AExamIndex, int AQuestionSetIndex) {
+    const TCaseStudyExamRef* exam = GetCaseStudyExamRef(AExamIndex);
+    const TQuestionSetRef* set = exam ? exam->GetQuestionSetRef(AQuestionSetIndex) : nullptr;
+    if (!set || set->GetQuestionSetType() != 1)
+        return nullptr;
+    InstallFileState();
+    TStream& stream = *FContentStream;
+    try {
+        stream.SetPosition(set->StreamPos);
+        SkipStreamByte(stream);
+        auto testlet = std::make_unique<TZELTestlet>();
+        testlet->FormatVersion = FFileFormatVersion;
+        testlet->LoadOnlyCaseStudy(stream);
+        return testlet;
+    } catch (const EStreamError&) {
+        throw EZELIncorrectFileFormat();
+    }
+}
+
+}  // namespace zel

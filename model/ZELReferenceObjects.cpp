@@ -1,0 +1,203 @@
+#include "model/ZELReferenceObjects.h"
+
+#include "model/CaseStudyPageData.h"
+#include "model/ExamEncryption.h"
+#include "model/ZELExceptions.h"
+#include "model/ZELQuestion.h"
+#include "model/ZELStream.h"
+#include "model/ZELVersionStreams.h"
+#include "platform/Texts.h"
+
+namespace zel {
+
+namespace {
+
+// The smallest stored question: a type byte and three int32 and two empty
+// blocks (ZEL2: 4 bytes each).
+constexpr qint64 kMinQuestionRecord = 1 + 12 + 8;
+// A set: type byte and time limit and question count.
+constexpr qint64 kMinSetRecord = 9;
+// A page: an empty caption and a negative count.
+constexpr qint64 kMinPage = 8;
+
+// Skips the rest of a record of the type; the result is its section id.
+int PassQuestionRecord(quint8 AType, TStream& ASource, int AVersion) {
+    GetQuestionClassForType(AType);  // refuses unknown types
+    return IsScrambledGroupVersion(AVersion) ? TQuestion::PassDataReadingZEL30Format(ASource)
+                                             : TQuestion::PassDataReading(ASource);
+}
+
+// Order number from a prefix item: two int32 (54 and 60) or one leading
+// int32 (61 to 63).
+int OrderFromItem(TMemoryStream& AItem, bool ASecond) {
+    AItem.SetPosition(0);
+    if (ASecond)
+        SkipStreamInteger(AItem);
+    return ReadStreamInteger(AItem);
+}
+
+}  // namespace
+
+int SkipQuestionPrefix(TStream& ASource, int AVersion) {
+    switch (AVersion) {
+    case 21:
+    case 22:
+        SkipStreamInteger(ASource);
+        return 0;
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+        SkipPaddedScrambledInteger(ASource);
+        return 0;
+    case 54: {
+        TMemoryStream item;
+        ReadKeyXorBlob40(ASource, item);
+        return OrderFromItem(item, true);
+    }
+    case 60: {
+        TMemoryStream item;
+        ReadAesBlob60(ASource, item);
+        return OrderFromItem(item, true);
+    }
+    case 61:
+    case 62:
+    case 63: {
+        ReadScrambledInt40(ASource);
+        TMemoryStream item;
+        ReadAesBlob(ASource, item);
+        return OrderFromItem(item, false);
+    }
+    default:
+        if (AVersion == 40 || (AVersion >= 42 && AVersion <= 45) || (AVersion >= 50 && AVersion <= 53))
+            ReadScrambledInt40(ASource);
+        return 0;
+    }
+}
+
+// ---- TQuestionRef ----
+
+void TQuestionRef::Scan(TStream& ASource) {
+    FStreamPos = ASource.Position();
+    Order = SkipQuestionPrefix(ASource, FormatVersion);
+    FQuestionType = ReadStreamByte(ASource);
+    FSectionID = PassQuestionRecord(FQuestionType, ASource, FormatVersion);
+}
+
+// ---- TQuestionContainerRef ----
+
+int TQuestionContainerRef::GetQuestionCountForSection(int ASectionID) const {
+    int count = 0;
+    for (const auto& question : FQuestionRefs)
+        count += question->SectionID() == ASectionID;
+    return count;
+}
+
+void TQuestionContainerRef::Scan(TStream& ASource) {
+    const qint32 count = ReadStreamInteger(ASource);
+    if (count <= 0)
+        return;
+    scramble::CheckCount(ASource, count, kMinQuestionRecord);
+    FQuestionRefs.reserve(static_cast<size_t>(count));
+    for (qint32 i = 0; i < count; ++i) {
+        auto question = std::make_unique<TQuestionRef>();
+        question->FormatVersion = FormatVersion;
+        question->Scan(ASource);
+        FQuestionRefs.push_back(std::move(question));
+    }
+}
+
+void TQuestionContainerRef::AddQuestionRef(std::unique_ptr<TQuestionRef> AQuestionRef) {
+    FQuestionRefs.push_back(std::move(AQuestionRef));
+}
+
+TQuestionRef* TQuestionContainerRef::GetQuestionRef(int AIndex) const {
+    if (AIndex < 0 || AIndex >= static_cast<int>(FQuestionRefs.size()))
+        return nullptr;
+    return FQuestionRefs[static_cast<size_t>(AIndex)].get();
+}
+
+// ---- sets ----
+
+void TQuestionSetRef::ScanHeader(TStream& ASource) { TimeLimitMin = ReadStreamInteger(ASource); }
+
+void TQuestionSetRef::Scan(TStream& ASource) {
+    ScanHeader(ASource);
+    TQuestionContainerRef::Scan(ASource);
+}
+
+void TTestletRef::ScanHeader(TStream& ASource) {
+    TQuestionSetRef::ScanHeader(ASource);
+    FCaseStudyDataStreamPos = ASource.Position();
+    FTitle = ReadVersionString(ASource, FormatVersion);
+    SkipStreamInteger(ASource);  // the exhibit count
+    SkipVersionBlob(ASource, FormatVersion);  // exhibits
+    SkipVersionBlob(ASource, FormatVersion);  // overview
+    const qint32 pages = ReadStreamInteger(ASource);
+    if (pages <= 0)
+        return;
+    scramble::CheckCount(ASource, pages, kMinPage);
+    const TZELGeneration generation = GenerationOfVersion(FormatVersion);
+    for (qint32 i = 0; i < pages; ++i) {
+        if (generation == TZELGeneration::ZEL2)
+            TCaseStudyPageData::PastCaseItem(ASource);
+        else if (generation == TZELGeneration::ZEL30)
+            TCaseStudyPageData::PastCaseItemZEL30Format(ASource);
+        else
+            TCaseStudyPageData::PastCaseItemZEL40Format(ASource);
+    }
+}
+
+// ---- exams ----
+
+QString TExamRef::GetExamTitle() const {
+    if (!ExamTitle.isEmpty())
+        return ExamTitle;
+    return LocalizedText(QStringLiteral("EXAM_CAPTION")) + QLatin1Char(' ') + QChar(QLatin1Char('A').unicode() + ExamIndex);
+}
+
+TQuestionSetRef* TCaseStudyExamRef::GetQuestionSetRef(int AIndex) const {
+    if (AIndex < 0 || AIndex >= QuestionSetCount())
+        return nullptr;
+    return FQuestionSetRefs[static_cast<size_t>(AIndex)].get();
+}
+
+int TCaseStudyExamRef::GetQuestionCount() const {
+    int count = 0;
+    for (const auto& set : FQuestionSetRefs)
+        count += set->GetQuestionCount();
+    return count;
+}
+
+int TCaseStudyExamRef::GetQuestionCountForSection(int ASectionID) const {
+    int count = 0;
+    for (const auto& set : FQuestionSetRefs)
+        count += set->GetQuestionCountForSection(ASectionID);
+    return count;
+}
+
+void TCaseStudyExamRef::Scan(TStream& ASource) {
+    const qint32 count = ReadStreamInteger(ASource);
+    if (count <= 0)
+        return;
+    scramble::CheckCount(ASource, count, kMinSetRecord);
+    for (qint32 i = 0; i < count; ++i) {
+        if (FormatVersion > 62)
+            ReadScrambledInt40(ASource);  // the set's size
+        const qint64 position = ASource.Position();
+        const quint8 type = ReadStreamByte(ASource);
+        std::unique_ptr<TQuestionSetRef> set;
+        if (type == 0)
+            set = std::make_unique<TQuestionSetRef>();
+        else if (type == 1)
+            set = std::make_unique<TTestletRef>();
+        else
+            throw EZELUnknownQuestionSetType();
+        set->FormatVersion = FormatVersion;
+        set->StreamPos = position;
+        set->Scan(ASource);
+        FQuestionSetRefs.push_back(std::move(set));
+    }
+}
+
+}  // namespace zel

@@ -1,0 +1,119 @@
+#include "OldFormatWriters.h"
+
+#include "model/ZELExceptions.h"
+#include "model/ZELReader.h"
+#include "platform/Texts.h"
+
+using namespace zel;
+using namespace zel::test;
+
+namespace {
+
+// The sample document in the shape a file of the version can hold: no
+// exam titles before version 21, no labs before 51.
+void BuildForVersion(TExamDocument& ADoc, int AVersion) {
+    BuildSampleDocument(ADoc.Doc, TInnerForm::Scrambled);
+    FillHeaderParts(ADoc);
+    if (AVersion == 11) {
+        for (int i = 0; i < ADoc.Doc.Collection->ItemCount(); ++i) {
+            TZELExam* exam = ADoc.Doc.Collection->GetExam(i);
+            exam->ExamTitle = exam->Caption() + QLatin1Char(' ') + QChar('A' + i);
+            exam->VirtualNode()->SetText(exam->ExamTitle);
+        }
+    }
+    if (!FileVersionHasLabs(AVersion))
+        ADoc.Labs.Clear();
+}
+
+class OlderVersions : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override { SetReadScrambleMode(4); }
+};
+
+}  // namespace
+
+TEST_P(OlderVersions, LoadToTheDocumentThatWasWritten) {
+    const int version = GetParam();
+    TExamDocument doc;
+    BuildForVersion(doc, version);
+    const QByteArray file = WriteOldExamFile(doc, version);
+    ASSERT_EQ(file.mid(2, 2), Bytes({version / 10, version % 10}));
+
+    TExamDocument read;
+    TMemoryStream stream(file);
+    TZELLoader loader(&stream, false);
+    loader.FileName = QStringLiteral("old.zel");
+    read.Link(loader);
+    ASSERT_TRUE(loader.Load());
+    EXPECT_EQ(loader.FileFormatVersion(), version);
+    EXPECT_EQ(loader.KeyVersion(), FileVersionHasKeyVersion(version) ? 4 : 0);
+    EXPECT_EQ(DumpAll(read), DumpAll(doc));
+    EXPECT_EQ(read.Description, doc.Description);
+    EXPECT_EQ(ReadScrambleMode(), 4);
+    // Every question now holds the designer's form.
+    TZELExam* exam = read.Doc.Collection->GetExam(0);
+    EXPECT_EQ(exam->GetQuestion(0)->FormatVersion, 40);
+}
+
+TEST_P(OlderVersions, ScanAndBuildQuestionsOnDemand) {
+    const int version = GetParam();
+    TExamDocument doc;
+    BuildForVersion(doc, version);
+    const QByteArray file = WriteOldExamFile(doc, version);
+
+    TMemoryStream stream(file);
+    TZELReader reader(&stream, false);
+    ASSERT_TRUE(reader.Scan());
+    EXPECT_EQ(reader.FileFormatVersion(), version);
+    EXPECT_EQ(reader.ExamCount(), 2);
+    EXPECT_EQ(reader.TotalQuestionCount(), 6);
+    EXPECT_EQ(reader.ZELFileProperties().ExamTitle, doc.Properties.ExamTitle);
+    EXPECT_EQ(reader.ZELFileProperties().Password, doc.Properties.Password);
+    EXPECT_EQ(reader.SectionCollection().Count(), 3);
+    EXPECT_EQ(reader.LabCollection().Count(), FileVersionHasLabs(version) ? 2 : 0);
+    TMemoryStream styles;
+    WriteCustomStyles(doc.Doc.Style, styles);
+    EXPECT_EQ(reader.StyleDataStream().Bytes(), styles.Bytes());
+    EXPECT_EQ(reader.DescriptionStream().Bytes(), doc.Description.SaveToBytes());
+    // Version 11 stores no titles: the exams are named by their letters.
+    EXPECT_EQ(reader.GetExamRef(1)->GetExamTitle(),
+              version == 11 ? LocalizedText(QStringLiteral("EXAM_CAPTION")) + QStringLiteral(" B")
+                            : doc.Doc.Collection->GetExam(1)->ExamTitle);
+
+    // Every question built from its position equals the one written.
+    const int mode = ReadScrambleModeOfVersion(version);
+    auto check = [&](const TQuestionContainerRef& ARef, TZELQuestionContainer& AContainer) {
+        ASSERT_EQ(ARef.GetQuestionCount(), AContainer.ItemCount());
+        for (int i = 0; i < ARef.GetQuestionCount(); ++i) {
+            const TQuestionRef* ref = ARef.GetQuestionRef(i);
+            TQuestion* original = AContainer.GetQuestion(i);
+            EXPECT_EQ(ref->QuestionType(), original->ObjectTypeByte());
+            EXPECT_EQ(ref->SectionID(), original->SectionID());
+            EXPECT_EQ(ref->Order, version >= 54 ? i : 0);
+            std::unique_ptr<TQuestion> built = reader.GetQuestion(ref->StreamPos());
+            EXPECT_EQ(built->FormatVersion, version);
+            EXPECT_EQ(QuestionDigest(*built, mode >= 0 ? mode : 4), QuestionDigest(*original));
+        }
+    };
+    check(*reader.GetExamRef(0), *doc.Doc.Collection->GetExam(0));
+    TCaseStudyExamRef* caseStudy = reader.GetCaseStudyExamRef(1);
+    ASSERT_NE(caseStudy, nullptr);
+    auto* beta = dynamic_cast<TZELCaseStudyExam*>(doc.Doc.Collection->GetExam(1));
+    ASSERT_EQ(caseStudy->QuestionSetCount(), 2);
+    check(*caseStudy->GetQuestionSetRef(0), *beta->GetQuestionSet(0));
+    check(*caseStudy->GetQuestionSetRef(1), *beta->GetQuestionSet(1));
+
+    std::unique_ptr<TZELTestlet> testlet = reader.GetTestlet(1, 0);
+    ASSERT_NE(testlet, nullptr);
+    auto* original = dynamic_cast<TZELTestlet*>(beta->GetQuestionSet(0));
+    EXPECT_EQ(testlet->Title, original->Title);
+    EXPECT_EQ(testlet->TimeLimit, original->TimeLimit);
+    EXPECT_EQ(testlet->PageCount(), original->PageCount());
+    EXPECT_EQ(testlet->OverviewTextStream.Bytes(), original->OverviewTextStream.Bytes());
+    EXPECT_EQ(testlet->ItemCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryVersion, OlderVersions, ::testing::ValuesIn(OldFileVersions()),
+                         [](const ::testing::TestParamInfo<int>& AInfo) {
+                             return "v" + std::to_string(AInfo.param);
+                         });
