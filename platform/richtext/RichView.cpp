@@ -20,6 +20,7 @@
 #include <cmath>
 
 #include "platform/Streams.h"
+#include "platform/richtext/RichRTF.h"
 
 namespace zel {
 
@@ -872,6 +873,7 @@ void TRichViewEdit::focusOutEvent(QFocusEvent* AEvent) {
 
 bool TRichViewEdit::canInsertFromMimeData(const QMimeData* ASource) const {
     return ASource->hasFormat(QString::fromLatin1(kRichDocumentMimeType)) ||
+           ASource->hasFormat(QStringLiteral("text/rtf")) || ASource->hasFormat(QStringLiteral("application/rtf")) ||
            QTextEdit::canInsertFromMimeData(ASource);
 }
 
@@ -889,6 +891,14 @@ void TRichViewEdit::insertFromMimeData(const QMimeData* ASource) {
             return;
         }
     }
+    for (const QString& rtf : {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")})
+        if (ASource->hasFormat(rtf)) {
+            TRichDocument doc;
+            if (TryReadRTF(ASource->data(rtf), doc, *Style())) {
+                InsertDocument(doc);
+                return;
+            }
+        }
     if (ASource->hasImage()) {
         const QImage image = qvariant_cast<QImage>(ASource->imageData());
         if (!image.isNull()) {
@@ -910,6 +920,7 @@ QMimeData* TRichViewEdit::createMimeDataFromSelection() const {
     data->setText(text);
     const TRichDocument doc = RichDocumentFromSelection(cursor, *Style());
     data->setData(QString::fromLatin1(kRichDocumentMimeType), doc.SaveToBytes());
+    data->setData(QStringLiteral("text/rtf"), WriteRTF(doc, *Style()));
     return data;
 }
 
