@@ -1,0 +1,232 @@
+#include "OldFormatWriters.h"
+
+#include <QDir>
+
+#include "model/ZELExceptions.h"
+#include "model/ZELFileSave.h"
+#include "model/ZELReader.h"
+#include "platform/Texts.h"
+
+using namespace zel;
+using namespace zel::test;
+
+namespace {
+
+class ExamReader : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetReadScrambleMode(4);
+        SetFileFormatWarningHandler([this](const QString& AText) { FWarnings << AText; });
+        BuildSampleDocument(FDoc.Doc, TInnerForm::Scrambled);
+        FillHeaderParts(FDoc);
+        FFile = FDoc.Save();
+    }
+    void TearDown() override { SetFileFormatWarningHandler({}); }
+
+    TExamDocument FDoc;
+    QByteArray FFile;
+    QStringList FWarnings;
+};
+
+}  // namespace
+
+TEST_F(ExamReader, CountsAndTypesOfACaseStudyExam) {
+    TMemoryStream stream(FFile);
+    TZELReader reader(&stream, false);
+    ASSERT_TRUE(reader.Scan());
+    EXPECT_EQ(reader.FileFormatVersion(), 63);
+    EXPECT_EQ(reader.KeyVersion(), 4);
+    EXPECT_EQ(reader.FileSize(), FFile.size());
+    ASSERT_EQ(reader.ExamCount(), 2);
+    EXPECT_EQ(reader.GetCaseStudyExamRef(0), nullptr);
+    EXPECT_EQ(reader.GetQuestionCount(0), 3);
+    EXPECT_EQ(reader.GetQuestionSetCount(0), 0);
+    EXPECT_EQ(reader.GetQuestionCount(0, 0), 0);
+    EXPECT_EQ(reader.GetTestlet(0, 0), nullptr);
+
+    TCaseStudyExamRef* exam = reader.GetCaseStudyExamRef(1);
+    ASSERT_NE(exam, nullptr);
+    EXPECT_EQ(exam->ExamTitle, QStringLiteral("Beta case study"));
+    EXPECT_EQ(exam->ExamIndex, 1);
+    EXPECT_EQ(exam->TotalTimeLimit, 0);
+    ASSERT_EQ(exam->QuestionSetCount(), 2);
+    EXPECT_EQ(exam->GetQuestionSetRef(0)->GetQuestionSetType(), 1);
+    EXPECT_EQ(exam->GetQuestionSetRef(1)->GetQuestionSetType(), 0);
+    EXPECT_EQ(exam->GetQuestionSetRef(0)->TimeLimitMin, 45);
+    EXPECT_EQ(exam->GetQuestionSetRef(1)->TimeLimitMin, 30);
+    auto* testletRef = dynamic_cast<TTestletRef*>(exam->GetQuestionSetRef(0));
+    ASSERT_NE(testletRef, nullptr);
+    EXPECT_EQ(testletRef->Title(), QStringLiteral("Contoso"));
+    EXPECT_GT(testletRef->CaseStudyDataStreamPos(), testletRef->StreamPos);
+    EXPECT_EQ(reader.GetQuestionSetCount(1), 2);
+    EXPECT_EQ(reader.GetQuestionCount(1), 3);
+    EXPECT_EQ(reader.GetQuestionCount(1, 0), 2);
+    EXPECT_EQ(reader.GetQuestionCount(1, 1), 1);
+    EXPECT_EQ(reader.TotalQuestionCount(), 6);
+    EXPECT_EQ(reader.GetTestlet(1, 1), nullptr);
+    std::unique_ptr<TZELTestlet> testlet = reader.GetTestlet(1, 0);
+    ASSERT_NE(testlet, nullptr);
+    EXPECT_EQ(testlet->Title, QStringLiteral("Contoso"));
+    EXPECT_EQ(testlet->ExhibitCount, 2);
+    EXPECT_EQ(testlet->PageCount(), 2);
+
+    // Sections: 1 holds two questions, 2 holds two, 3 one, none one.
+    EXPECT_EQ(reader.GetQuestionCountForSection(1), 2);
+    EXPECT_EQ(reader.GetQuestionCountForSection(2), 2);
+    EXPECT_EQ(reader.GetQuestionCountForSection(-1), 1);
+    EXPECT_EQ(reader.GetQuestionCountForSection(99), 0);
+    EXPECT_EQ(reader.GetQuestionCountForSelectedSections({}), 0);
+    EXPECT_EQ(reader.GetQuestionCountForSelectedSections({1, 3, -1}), 4);
+
+    // Orders of the current version are the positions the writer gave.
+    EXPECT_EQ(reader.GetExamRef(0)->GetQuestionRef(2)->Order, 2);
+    for (int i = 0; i < 3; ++i) {
+        std::unique_ptr<TQuestion> question = reader.GetQuestion(reader.GetExamRef(0)->GetQuestionRef(i)->StreamPos());
+        EXPECT_EQ(QuestionDigest(*question), QuestionDigest(*FDoc.Doc.Collection->GetExam(0)->GetQuestion(i)));
+        EXPECT_EQ(question->FormatVersion, 63);
+    }
+}
+
+TEST_F(ExamReader, HeaderPartsGoWhereTheyAreAsked) {
+    TRVStyle screen = MakeStyleMain();
+    TRVStyle print = MakeStyleMain();
+    TRichDocument description;
+    TMemoryStream stream(FFile);
+    TZELReader reader(&stream, false);
+    reader.Style = &screen;
+    reader.PrintStyle = &print;
+    reader.DescriptionControlLink = &description;
+    ASSERT_TRUE(reader.Scan());
+    EXPECT_EQ(screen, FDoc.Doc.Style);
+    EXPECT_EQ(print.TextStyleCount(), FDoc.Doc.Style.TextStyleCount());
+    EXPECT_EQ(print.ParaStyleCount(), 17);
+    EXPECT_EQ(description, FDoc.Description);
+    EXPECT_EQ(reader.StyleDataStream().Size(), 0);
+    EXPECT_EQ(reader.DescriptionStream().Size(), 0);
+    EXPECT_EQ(reader.LabCollection().Count(), 2);
+    EXPECT_EQ(reader.LabCollection().GetLab(1)->LabFlashContent.Bytes(),
+              FDoc.Labs.GetLab(1)->LabFlashContent.Bytes());
+    EXPECT_EQ(reader.ZELFileProperties().ExamNumber, QStringLiteral("70-291"));
+}
+
+TEST_F(ExamReader, OnlyPropertiesSkipsTheRestAndTheTrailer) {
+    QByteArray damaged = FFile;
+    damaged[damaged.size() - 40] = static_cast<char>(damaged[damaged.size() - 40] ^ 0xFF);
+    TMemoryStream stream(damaged);
+    TZELReader reader(&stream, false);
+    ASSERT_TRUE(reader.Scan(true));
+    EXPECT_EQ(reader.ZELFileProperties().ExamTitle, QStringLiteral("Netzwerke & Sicherheit"));
+    EXPECT_EQ(reader.ExamCount(), 0);
+    EXPECT_THROW(reader.GetQuestion(100), EZELIncorrectFileFormat);
+    EXPECT_THROW(reader.Scan(), EZELIncorrectFileFormat);
+}
+
+TEST_F(ExamReader, Refusals) {
+    auto scan = [&](const QByteArray& ABytes) -> QString {
+        TMemoryStream stream(ABytes);
+        TZELReader reader(&stream, false);
+        try {
+            return reader.Scan() ? QStringLiteral("scanned") : QStringLiteral("refused");
+        } catch (const EZELIncorrectFileFormat&) {
+            return QStringLiteral("incorrect");
+        } catch (const EZELFileFormatNextVersion&) {
+            return QStringLiteral("next");
+        }
+    };
+    QByteArray bytes = FFile;
+    bytes[0] = static_cast<char>(0x86);
+    EXPECT_EQ(scan(bytes), QStringLiteral("incorrect"));
+    bytes = FFile;
+    bytes[2] = 6;
+    bytes[3] = 4;
+    EXPECT_EQ(scan(bytes), QStringLiteral("next"));
+    bytes[2] = 4;
+    bytes[3] = 3;
+    EXPECT_EQ(scan(bytes), QStringLiteral("refused"));
+    EXPECT_EQ(FWarnings.size(), 1);
+    EXPECT_EQ(scan(FFile + QByteArray(1, '\0')), QStringLiteral("incorrect"));
+    for (int i = 4; i < FFile.size(); i += 97) {
+        bytes = FFile;
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x40);
+        EXPECT_EQ(scan(bytes), QStringLiteral("incorrect")) << i;
+    }
+}
+
+TEST_F(ExamReader, UnknownSetTypeIsRefusedLikeTheLoaderDoes) {
+    // A file whose second exam's first set has type 2, trailer made good.
+    TMemoryStream stream(FFile);
+    TZELReader reader(&stream, false);
+    ASSERT_TRUE(reader.Scan());
+    QByteArray bytes = FFile;
+    bytes[reader.GetCaseStudyExamRef(1)->GetQuestionSetRef(0)->StreamPos] = 2;
+    TMemoryStream patched(bytes.left(bytes.size() - 12));
+    patched.Seek(0, TSeekOrigin::soEnd);
+    WriteExamFileTrailer(patched);
+
+    TMemoryStream readerStream(patched.Bytes());
+    TZELReader second(&readerStream, false);
+    EXPECT_THROW(second.Scan(), EZELUnknownQuestionSetType);
+    TExamDocument doc;
+    EXPECT_THROW(doc.Load(patched.Bytes()), EZELUnknownQuestionSetType);
+}
+
+TEST_F(ExamReader, EachReaderKeepsItsOwnFileState) {
+    // A version-34 file (pair 3) and the current one, scanned in turn.
+    TExamDocument old;
+    BuildSampleDocument(old.Doc, TInnerForm::Scrambled);
+    const QByteArray oldFile = WriteOldExamFile(old, 34);
+    TMemoryStream oldStream(oldFile);
+    TZELReader oldReader(&oldStream, false);
+    ASSERT_TRUE(oldReader.Scan());
+    EXPECT_EQ(ReadScrambleMode(), 3);
+
+    TMemoryStream newStream(FFile);
+    TZELReader newReader(&newStream, false);
+    ASSERT_TRUE(newReader.Scan());
+    EXPECT_EQ(ReadScrambleMode(), 4);
+    EXPECT_EQ(newReader.TotalQuestionCount(), 6);
+
+    // Another file loaded and saved in between changes the key block and
+    // the mode; both readers still build their questions right.
+    TExamDocument third;
+    BuildSampleDocument(third.Doc, TInnerForm::Scrambled);
+    third.Save();
+    SetReadScrambleMode(1);
+    const TQuestionRef* oldRef = oldReader.GetExamRef(0)->GetQuestionRef(1);
+    std::unique_ptr<TQuestion> fromOld = oldReader.GetQuestion(oldRef->StreamPos());
+    EXPECT_EQ(ReadScrambleMode(), 3);
+    EXPECT_EQ(QuestionDigest(*fromOld, 3), QuestionDigest(*old.Doc.Collection->GetExam(0)->GetQuestion(1)));
+    third.Save();
+    const TQuestionRef* newRef = newReader.GetExamRef(0)->GetQuestionRef(1);
+    std::unique_ptr<TQuestion> fromNew = newReader.GetQuestion(newRef->StreamPos());
+    EXPECT_EQ(QuestionDigest(*fromNew), QuestionDigest(*FDoc.Doc.Collection->GetExam(0)->GetQuestion(1)));
+    third.Save();
+    std::unique_ptr<TZELTestlet> testlet = newReader.GetTestlet(1, 0);
+    ASSERT_NE(testlet, nullptr);
+    EXPECT_EQ(testlet->Title, QStringLiteral("Contoso"));
+}
+
+TEST_F(ExamReader, OpensFilesReadingOnlyAndRefusesHeldOnes) {
+    const QString folder = RunTempDir() + QStringLiteral("/reader");
+    QDir().mkpath(folder);
+    const QString name = folder + QStringLiteral("/exam.zel");
+    auto designer = SaveFileReplacing(name, [&](TStream& ADest) { ADest.WriteBuffer(FFile.constData(), FFile.size()); });
+    try {
+        TZELReader held(name);
+        ADD_FAILURE() << "a file the designer holds opened";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), LocalizedText(QStringLiteral("ADD_EXAM_ERROR")));
+    }
+    designer.reset();
+    {
+        TZELReader reader(name);
+        EXPECT_EQ(reader.FileName, name);
+        ASSERT_TRUE(reader.Scan());
+        EXPECT_EQ(reader.ZELFileProperties().FileName, name);
+        // Others may read while the reader is open, but not write.
+        TZELReader second(name);
+        EXPECT_TRUE(second.Scan());
+        EXPECT_THROW(TFileStream(name, fmOpenReadWrite | fmShareExclusive), EFOpenError);
+    }
+    EXPECT_THROW(TZELReader(folder + QStringLiteral("/missing.zel")), EFOpenError);
+}
