@@ -30,7 +30,7 @@ TZELLoader::TZELLoader(TStream* AContentStream, bool AOwnStream) : TZELStreamPro
 
 bool TZELLoader::Load() {
     TRestoreReadMode restoreMode;
-    TStream& stream = *FContentStream;
+    TStream& stream = ReadStream();
     FFileFormatVersion = ReadExamFileVersion(stream);
     if (IsPrevFileVersion(FFileFormatVersion)) {
         ShowFileFormatPrevVersionWarning();
@@ -50,7 +50,7 @@ bool TZELLoader::Load() {
 }
 
 void TZELLoader::ReadParts() {
-    TStream& stream = *FContentStream;
+    TStream& stream = ReadStream();
     const int version = FFileFormatVersion;
     const TZELGeneration generation = GenerationOfVersion(version);
 

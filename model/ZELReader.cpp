@@ -47,7 +47,7 @@ int TZELReader::TotalQuestionCount() const {
 }
 
 bool TZELReader::Scan(bool AOnlyProperties) {
-    TStream& stream = *FContentStream;
+    TStream& stream = ReadStream();
     stream.SetPosition(0);
     FExamRefs.clear();
     FFileFormatVersion = ReadExamFileVersion(stream);
@@ -75,11 +75,11 @@ bool TZELReader::Scan(bool AOnlyProperties) {
 
 void TZELReader::ReadFileProperties() {
     FZELFileProperties.FileName = FileName;
-    FZELFileProperties.ReadFromStream(*FContentStream, FFileFormatVersion);
+    FZELFileProperties.ReadFromStream(ReadStream(), FFileFormatVersion);
 }
 
 void TZELReader::ReadDescription() {
-    TStream& stream = *FContentStream;
+    TStream& stream = ReadStream();
     if (DescriptionControlLink) {
         TMemoryStream description;
         ReadExamFileDescription(stream, description, FFileFormatVersion);
@@ -93,7 +93,7 @@ void TZELReader::ReadDescription() {
 }
 
 void TZELReader::ReadParts() {
-    TStream& stream = *FContentStream;
+    TStream& stream = ReadStream();
     const int version = FFileFormatVersion;
     DoStreamProcessing();
 
@@ -136,7 +136,7 @@ void TZELReader::ReadParts() {
 }
 
 void TZELReader::ScanExams() {
-    TStream& stream = *FContentStream;
+    TStream& stream = ReadStream();
     const int version = FFileFormatVersion;
     const qint32 count = ReadStreamInteger(stream);
     if (count <= 0)
@@ -211,7 +211,7 @@ int TZELReader::GetQuestionCountForSelectedSections(const QList<int>& ASelectedS
 }
 
 std::unique_ptr<TQuestion> TZELReader::GetQuestion(qint64 AStreamPos) {
-    TStream& stream = *FContentStream;
+    TStream& stream = ReadStream();
     if (!FScanned || AStreamPos < 0 || AStreamPos >= stream.Size())
         throw EZELIncorrectFileFormat();
     InstallFileState();
@@ -242,7 +242,7 @@ std::unique_ptr<TZELTestlet> TZELReader::GetTestlet(int AExamIndex, int AQuestio
     if (!set || set->GetQuestionSetType() != 1)
         return nullptr;
     InstallFileState();
-    TStream& stream = *FContentStream;
+    TStream& stream = ReadStream();
     try {
         stream.SetPosition(set->StreamPos);
         SkipStreamByte(stream);

@@ -1,5 +1,7 @@
 #include "model/ZELStreamProcessor.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "model/CRC32Fast.h"
@@ -150,6 +152,58 @@ void WriteExamFileTrailer(TStream& AStream) {
     WriteStreamInteger(static_cast<qint32>(crc), AStream);
 }
 
+// ---- TReadBufferedStream ----
+
+TReadBufferedStream::TReadBufferedStream(TStream& ASource, qint64 ABufferSize)
+    : FSource(ASource), FBuffer(static_cast<qsizetype>(ABufferSize), Qt::Uninitialized), FSize(ASource.Size()) {}
+
+qint64 TReadBufferedStream::Read(void* ABuffer, qint64 ACount) {
+    auto* out = static_cast<char*>(ABuffer);
+    qint64 total = 0;
+    ACount = std::max<qint64>(0, std::min(ACount, FSize - FPosition));
+    while (total < ACount) {
+        const qint64 offset = FPosition - FBufferStart;
+        if (offset >= 0 && offset < FBufferLength) {
+            const qint64 n = std::min(ACount - total, FBufferLength - offset);
+            std::memcpy(out + total, FBuffer.constData() + offset, static_cast<size_t>(n));
+            total += n;
+            FPosition += n;
+            continue;
+        }
+        const qint64 left = ACount - total;
+        FSource.SetPosition(FPosition);
+        if (left >= FBuffer.size()) {
+            const qint64 n = FSource.Read(out + total, left);
+            if (n <= 0)
+                break;
+            total += n;
+            FPosition += n;
+            continue;
+        }
+        FBufferStart = FPosition;
+        FBufferLength = std::max<qint64>(0, FSource.Read(FBuffer.data(), FBuffer.size()));
+        if (FBufferLength == 0)
+            break;
+    }
+    return total;
+}
+
+qint64 TReadBufferedStream::Write(const void* /*ABuffer*/, qint64 /*ACount*/) {
+    throw EWriteError(QStringLiteral("Stream write error"));
+}
+
+qint64 TReadBufferedStream::Seek(qint64 AOffset, TSeekOrigin AOrigin) {
+    qint64 base = 0;
+    if (AOrigin == TSeekOrigin::soCurrent)
+        base = FPosition;
+    else if (AOrigin == TSeekOrigin::soEnd)
+        base = FSize;
+    FPosition = std::max<qint64>(0, base + AOffset);
+    return FPosition;
+}
+
+void TReadBufferedStream::SetSize(qint64 /*ANewSize*/) { throw EWriteError(QStringLiteral("Stream write error")); }
+
 // ---- TZELStreamProcessor ----
 
 TZELStreamProcessor::TZELStreamProcessor(TStream* AContentStream, bool AOwnStream)
@@ -159,13 +213,15 @@ TZELStreamProcessor::TZELStreamProcessor(TStream* AContentStream, bool AOwnStrea
 }
 
 TZELStreamProcessor::~TZELStreamProcessor() {
+    FReadStream.reset();
     if (FOwnStream)
         delete FContentStream;
 }
 
 void TZELStreamProcessor::DoStreamProcessing() {
-    if (OnStreamProcessingLink && FContentStream)
-        OnStreamProcessingLink(FContentStream->Position(), FContentStream->Size());
+    TStream* stream = FReadStream ? FReadStream.get() : FContentStream;
+    if (OnStreamProcessingLink && stream)
+        OnStreamProcessingLink(stream->Position(), stream->Size());
 }
 
 void TZELStreamProcessor::OnProgressNotifyProc(TTreeNodeHolder* /*ASender*/, TStream* AStream, bool AIsReading) {
@@ -178,6 +234,14 @@ void TZELStreamProcessor::OnProgressNotifyProc(TTreeNodeHolder* /*ASender*/, TSt
         ++FCounter;
         OnStreamProcessingLink(FCounter, -1);
     }
+}
+
+TStream& TZELStreamProcessor::ReadStream() {
+    if (dynamic_cast<TMemoryStream*>(FContentStream))
+        return *FContentStream;
+    if (!FReadStream)
+        FReadStream = std::make_unique<TReadBufferedStream>(*FContentStream);
+    return *FReadStream;
 }
 
 void TZELStreamProcessor::WithProgressHook(TZELProgressNotifier& ANotifier, const std::function<void()>& AAction) {

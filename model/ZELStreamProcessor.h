@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 #include "platform/Streams.h"
 
@@ -90,6 +91,33 @@ void ReadExamFileDescription(TStream& AStream, TMemoryStream& ADest, int AVersio
 // the patch word and the CRC-32 of everything before the patch word.
 void WriteExamFileTrailer(TStream& AStream);
 
+// Reads another stream through a buffer, so that the many small reads of a
+// parse cost no system call each. The source must not change while the
+// view is in use (exam files are open with writers denied); its size is
+// taken once. Large reads go straight to the source.
+class TReadBufferedStream : public TStream {
+public:
+    explicit TReadBufferedStream(TStream& ASource, qint64 ABufferSize = 64 * 1024);
+
+    qint64 Read(void* ABuffer, qint64 ACount) override;
+    // Read only: writing raises EWriteError.
+    qint64 Write(const void* ABuffer, qint64 ACount) override;
+    qint64 Seek(qint64 AOffset, TSeekOrigin AOrigin) override;
+    qint64 Size() const override { return FSize; }
+    void SetSize(qint64 ANewSize) override;
+
+protected:
+    qint64 FPositionCache() const override { return FPosition; }
+
+private:
+    TStream& FSource;
+    QByteArray FBuffer;
+    qint64 FBufferStart = 0;
+    qint64 FBufferLength = 0;
+    qint64 FPosition = 0;
+    qint64 FSize = 0;
+};
+
 class TZELStreamProcessor {
 public:
     // The stream is positioned at 0. With AOwnStream the processor frees it.
@@ -112,10 +140,16 @@ protected:
     // progress; the notifier's own handler is back afterwards, also after
     // an error.
     void WithProgressHook(TZELProgressNotifier& ANotifier, const std::function<void()>& AAction);
+    // The stream to parse: the content stream itself when it is in memory,
+    // else a buffered view of it.
+    TStream& ReadStream();
 
     TStream* FContentStream = nullptr;
     bool FOwnStream = false;
     int FCounter = 0;
+
+private:
+    std::unique_ptr<TReadBufferedStream> FReadStream;
 };
 
 }  // namespace zel

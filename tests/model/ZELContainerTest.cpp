@@ -309,3 +309,34 @@ TEST_F(SaveFileReplacingTest, ReadOnlyFileIsNotReplaced) {
     QFile::setPermissions(FFile, QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(Content(), QByteArrayLiteral("old content"));
 }
+
+TEST(ReadBufferedStream, ReadsLikeItsSourceWhateverTheReadSizes) {
+    QByteArray data(10000, Qt::Uninitialized);
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 7 + i / 256);
+    TMemoryStream source(data);
+    TReadBufferedStream view(source, 256);
+    EXPECT_EQ(view.Size(), data.size());
+    QByteArray collected;
+    // Small reads across buffer ends, a large one past the buffer, seeks
+    // back and forth.
+    const int sizes[] = {1, 3, 250, 7, 600, 1, 255, 256, 257, 4000};
+    for (int n : sizes) {
+        QByteArray piece(n, Qt::Uninitialized);
+        view.ReadBuffer(piece.data(), n);
+        collected += piece;
+    }
+    EXPECT_EQ(collected, data.left(collected.size()));
+    view.Seek(-100, TSeekOrigin::soCurrent);
+    char byte = 0;
+    view.ReadBuffer(&byte, 1);
+    EXPECT_EQ(byte, data[collected.size() - 100]);
+    view.SetPosition(9990);
+    char tail[20];
+    EXPECT_EQ(view.Read(tail, 20), 10);
+    EXPECT_EQ(QByteArray(tail, 10), data.right(10));
+    EXPECT_THROW(view.ReadBuffer(tail, 1), EReadError);
+    view.Seek(-1, TSeekOrigin::soEnd);
+    EXPECT_EQ(view.Remaining(), 1);
+    EXPECT_THROW(view.WriteBuffer("x", 1), EWriteError);
+}
