@@ -1,0 +1,520 @@
+#pragma once
+
+// Questions of an exam: the shared base and the five concrete kinds that
+// cover the nine question types. A question keeps its content in memory
+// streams whose inner layout belongs to its kind; it writes itself in the
+// three generations of the exam format, skips itself for the scanner,
+// converts older inner forms into the one the designer edits, and offers the
+// block surgery the editors need.
+//
+// In-memory form. Blocks and strings inside the data streams are either
+// scrambled (5-byte scrambled lengths) or plain (int32 lengths), chosen by
+// FormatVersion: 31 to 34 scrambled in the pair of the file's read mode; 40,
+// 42 to 45, 50 to 54, 60 to 63 scrambled in the fixed pair; anything else
+// plain. Every routine that reads the data back goes through the Data*
+// helpers below, which apply that rule.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+#include "platform/Streams.h"
+#include "platform/richtext/RichDocument.h"
+
+namespace zel {
+
+class TQuestion;
+
+// Type codes of the stored type byte (bit 7 is ignored wherever a class or a
+// behaviour is chosen).
+enum TQuestionTypeCode : quint8 {
+    qtSingleChoice = 0,
+    qtMultipleChoice = 1,
+    qtSelectAndPlace = 2,
+    qtPointAndShoot = 3,
+    qtCreateATree = 4,
+    qtBuildListAndReorder = 5,
+    qtDropAndConnect = 7,
+    qtFillInTheBlank = 8,
+    qtHotArea = 9,
+};
+
+enum TDragDropType : quint8 { dtSingleInstance = 0, dtMultiplyInstance = 1 };
+
+// Which envelope a record is written in or read from.
+enum class TQuestionGeneration { ZEL2, ZEL30, ZEL40 };
+
+// What the class of a question offers before an object exists: creation and
+// the skip routines of the scanner.
+struct TQuestionClassInfo {
+    const char* Name;
+    std::unique_ptr<TQuestion> (*Create)();
+    // Stream behind the type byte; result: the stored section id.
+    qint32 (*PassDataReading)(TStream& ASourceStream);
+    qint32 (*PassDataReadingZEL30Format)(TStream& ASourceStream);
+};
+using TQuestionClass = const TQuestionClassInfo*;
+
+// The class for a type byte, bit 7 ignored. 6 and 10 to 127 raise
+// EZELUnknownQuestionType.
+TQuestionClass GetQuestionClassForType(quint8 AType);
+// The class for the byte, created and typed with the byte unchanged.
+std::unique_ptr<TQuestion> CreateQuestionOfType(quint8 AType);
+
+// Localization key of a type's display name; empty for unknown types.
+QString QuestionTypeNameKey(quint8 AType);
+
+// Version groups of the exam format as far as question data cares.
+bool IsScrambledFormVersion(int AVersion);  // 31-34, 40, 42-45, 50-54, 60-63
+bool IsFixedPairFormVersion(int AVersion);  // the above without 31-34
+
+using TOnQuestionSectionChangedEvent = std::function<void(TQuestion* ASender, int APrevSectionID, int ANewSectionID)>;
+using TOnBeforeQuestionDeletedEvent = std::function<void(TQuestion* ASender, int ASectionID)>;
+
+class TQuestion {
+public:
+    TQuestion();
+    virtual ~TQuestion();
+    TQuestion(const TQuestion&) = delete;
+    TQuestion& operator=(const TQuestion&) = delete;
+
+    // Same mapping as GetQuestionClassForType: the designer, the player and
+    // pasting must agree on which bytes open.
+    static TQuestionClass GetQuestionClass(quint8 AType);
+    virtual TQuestionClass QuestionClass() const = 0;
+
+    // ---- fields ----
+
+    int Order() const { return FOrder; }
+    void SetOrder(int AValue) { FOrder = AValue; }
+    const QString& SectionTitle() const { return FSectionTitle; }
+    void SetSectionTitle(const QString& AValue) { FSectionTitle = AValue; }
+    int FormatVersion() const { return FFormatVersion; }
+    void SetFormatVersion(int AValue) { FFormatVersion = AValue; }
+    bool DontWriteQuestionSize() const { return FDontWriteQuestionSize; }
+    void SetDontWriteQuestionSize(bool AValue) { FDontWriteQuestionSize = AValue; }
+    int SectionID() const { return FSectionID; }
+    // Fires OnQuestionSectionChangedLink first when the id changes.
+    void SetSectionID(int AValue);
+    int ComplexityLevel() const { return FComplexityLevel; }
+    void SetComplexityLevel(int AValue) { FComplexityLevel = AValue; }
+    int ExhibitCount() const { return FExhibitCount; }
+    void SetExhibitCount(int AValue) { FExhibitCount = AValue; }
+    TMemoryStream& QuestionData() { return FQuestionData; }
+    TMemoryStream& CorrectAnswerData() { return FCorrectAnswerData; }
+    TMemoryStream& ExhibitData() { return FExhibitData; }
+    const TMemoryStream& QuestionData() const { return FQuestionData; }
+    const TMemoryStream& CorrectAnswerData() const { return FCorrectAnswerData; }
+    const TMemoryStream& ExhibitData() const { return FExhibitData; }
+    const TOnQuestionSectionChangedEvent& OnQuestionSectionChangedLink() const { return FOnQuestionSectionChangedLink; }
+    void SetOnQuestionSectionChangedLink(TOnQuestionSectionChangedEvent AValue) {
+        FOnQuestionSectionChangedLink = std::move(AValue);
+    }
+    const TOnBeforeQuestionDeletedEvent& OnBeforeQuestionDeletedLink() const { return FOnBeforeQuestionDeletedLink; }
+    void SetOnBeforeQuestionDeletedLink(TOnBeforeQuestionDeletedEvent AValue) {
+        FOnBeforeQuestionDeletedLink = std::move(AValue);
+    }
+    int RealExamNumber() const { return FRealExamNumber; }
+    void SetRealExamNumber(int AValue) { FRealExamNumber = AValue; }
+    int RealQuestionNumber() const { return FRealQuestionNumber; }
+    void SetRealQuestionNumber(int AValue) { FRealQuestionNumber = AValue; }
+
+    // The stored type byte, bit 7 included.
+    quint8 ObjectTypeByte() const { return FQuestionType; }
+    // The type without bit 7.
+    quint8 QuestionKindType() const { return FQuestionType & 0x7F; }
+    virtual void AssignQuestionType(quint8 AType) { FQuestionType = AType; }
+
+    // The stream that holds the rich-text blocks.
+    virtual TMemoryStream& StreamWithQuestionText() { return FQuestionData; }
+    const TMemoryStream& StreamWithQuestionText() const { return const_cast<TQuestion*>(this)->StreamWithQuestionText(); }
+    virtual int TextBlockCount() const { return 2; }
+    virtual bool AnwerIsEmpty() const = 0;
+
+    // ---- tree presentation ----
+
+    virtual QString Caption() const;
+    virtual QString TypeAsString() const;
+    virtual int ImageIndex() const;
+    bool HasChild() const { return false; }
+    QString PromptForDelete() const;
+    QString TitleForDelete() const;
+
+    // ---- records ----
+
+    // Whole record: size prefix (unless DontWriteQuestionSize), type byte,
+    // common part, kind part.
+    void WriteToStream(TStream& ADestStream) const;
+    void WriteToStreamZEL30Format(TStream& ADestStream) const;
+    void WriteToStreamZEL40Format(int ARealIndex, TStream& ADestStream) const;
+    // The stream stands behind the type byte; FormatVersion is set already.
+    void ReadFromStream(TStream& ASourceStream);
+    void ReadFromStreamZEL30Format(TStream& ASourceStream);
+    void ReadFromStreamZEL40Format(TStream& ASourceStream);
+
+    // Bytes from the type byte to the end of the record.
+    qint64 GetStreamSize() const { return RecordSize(TQuestionGeneration::ZEL2); }
+    qint64 GetStreamSizeZEL30Format() const { return RecordSize(TQuestionGeneration::ZEL30); }
+    qint64 GetStreamSizeZEL40Format() const { return RecordSize(TQuestionGeneration::ZEL40); }
+
+    // Skips the common part only; every kind has its own with its kind part.
+    static qint32 PassDataReading(TStream& ASourceStream);
+    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream);
+
+    // ---- text blocks ----
+
+    // Appends the content of the question text / explanation block.
+    virtual void WriteQuestionText(TStream& ADestStream) const;
+    virtual void WriteExplanationText(TStream& ADestStream) const;
+    virtual void InsertQuestionTextAndExplanation(TStream& AQuestionText, TStream& AExplanationStream);
+
+    // Whether one of the text blocks contains the text.
+    bool FindTextInBlocks(const QString& ATextToFind, TRVESearchOptions ASearchOptions) const;
+    // Rewrites every text block through AReplace; blocks behind the counted
+    // ones are dropped.
+    void ReplaceTextBlocks(const std::function<void(TMemoryStream&)>& AReplace);
+
+    // Walks the kind's data; damaged data raises EReadError or
+    // EZELIncorrectFileFormat.
+    virtual void Check() const;
+
+    // ---- format conversion (the caller sets FormatVersion afterwards) ----
+
+    virtual void Convert_ZEL2_to_ZEL4();
+    virtual void Convert_ZEL3_to_ZEL4();
+    virtual void ConvertToStandardVersion();
+
+    // ---- in-memory data, read by this object's form ----
+
+    bool IsScrambledForm() const { return IsScrambledFormVersion(FFormatVersion); }
+    // Appends the block's content to ADest and puts ADest at 0; result: the
+    // stored length.
+    qint32 ReadDataBlock(TStream& ASource, TMemoryStream& ADest) const;
+    qint32 SkipDataBlock(TStream& ASource) const;
+    void WriteDataBlock(TStream& ASource, TStream& ADest) const;
+    QString ReadDataString(TStream& ASource) const;
+    void SkipDataString(TStream& ASource) const;
+    void WriteDataString(const QString& AText, TStream& ADest) const;
+    // Smallest number of bytes a block or string takes in this form.
+    int DataItemMinSize() const { return IsScrambledForm() ? 5 : 4; }
+
+protected:
+    enum class TConvertDirection { ZEL2ToZEL4, ZEL3ToZEL4, ToStandard };
+
+    virtual void ConvertQuestionData_ZEL2_to_ZEL4() { ConvertTextBlocks(TConvertDirection::ZEL2ToZEL4); }
+    virtual void ConvertAnswerData_ZEL2_to_ZEL4() {}
+    virtual void ConvertQuestionData_ZEL3_to_ZEL4() { ConvertTextBlocks(TConvertDirection::ZEL3ToZEL4); }
+    virtual void ConvertAnswerData_ZEL3_to_ZEL4() {}
+    virtual void ConvertQuestionDataToStandardVersion() { ConvertTextBlocks(TConvertDirection::ToStandard); }
+    virtual void ConvertAnswerDataToStandardVersion() {}
+    void ConvertExhibits_ZEL2_to_ZEL4() { ConvertExhibits(TConvertDirection::ZEL2ToZEL4); }
+    void ConvertExhibits_ZEL3_to_ZEL4() { ConvertExhibits(TConvertDirection::ZEL3ToZEL4); }
+    void ConvertExhibitsToStandardVersion() { ConvertExhibits(TConvertDirection::ToStandard); }
+    // Question text and explanation of StreamWithQuestionText.
+    void ConvertTextBlocks(TConvertDirection ADirection);
+    void ConvertExhibits(TConvertDirection ADirection);
+    static qint32 ConvertBlock(TConvertDirection ADirection, TStream& ASource, TStream& ADest);
+    static void ConvertString(TConvertDirection ADirection, TStream& ASource, TStream& ADest);
+
+    // Kind part of the record.
+    virtual void WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const = 0;
+    virtual void ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) = 0;
+    virtual qint64 KindPartSize(TQuestionGeneration AGeneration) const = 0;
+
+    // Items of a record in the generation's envelope.
+    static void WriteRecordBlob(const TMemoryStream& ASource, TStream& ADest, TQuestionGeneration AGeneration);
+    static void WriteRecordString(const QString& AText, TStream& ADest, TQuestionGeneration AGeneration);
+    static qint64 RecordBlobSize(const TMemoryStream& ASource, TQuestionGeneration AGeneration);
+    static qint64 RecordStringSize(const QString& AText, TQuestionGeneration AGeneration);
+    // Replaces ADest's content; the ZEL40 form is chosen by FormatVersion.
+    void ReadRecordBlob(TStream& ASource, TMemoryStream& ADest, TQuestionGeneration AGeneration) const;
+    QString ReadRecordString(TStream& ASource, TQuestionGeneration AGeneration) const;
+    // Skippers of the scanner: ZEL2 items or items behind a scrambled length.
+    static void PassRecordBlob(TStream& ASource, bool AZEL2);
+    static void PassRecordString(TStream& ASource, bool AZEL2);
+    static qint32 PassCommonPart(TStream& ASource, bool AZEL2);
+
+    // Reads an int32 count of items of at least AMinItemSize bytes each and
+    // refuses a negative one or one the rest of ASource cannot hold.
+    static qint32 ReadDataCount(TStream& ASource, qint64 AMinItemSize);
+    // A count of the record that announces items of a data stream: refused
+    // when negative or larger than a non-empty stream can hold.
+    static void CheckRecordCount(qint64 ACount, const TStream& AData, qint64 AMinItemSize);
+
+    // Replaces AStream's content by AContent's, position 0.
+    static void ReplaceContent(TMemoryStream& AStream, TMemoryStream& AContent);
+
+    int FOrder = 0;
+    QString FSectionTitle;
+    int FFormatVersion = 63;
+    bool FDontWriteQuestionSize = false;
+    quint8 FQuestionType = 0;
+    int FSectionID = -1;
+    int FComplexityLevel = 5;
+    int FExhibitCount = 0;
+    TMemoryStream FQuestionData;
+    TMemoryStream FCorrectAnswerData;
+    TMemoryStream FExhibitData;
+    TOnQuestionSectionChangedEvent FOnQuestionSectionChangedLink;
+    TOnBeforeQuestionDeletedEvent FOnBeforeQuestionDeletedLink;
+    int FRealExamNumber = 0;
+    int FRealQuestionNumber = 0;
+
+private:
+    void WriteRecord(TStream& ADest, TQuestionGeneration AGeneration) const;
+    void ReadRecord(TStream& ASource, TQuestionGeneration AGeneration);
+    qint64 RecordSize(TQuestionGeneration AGeneration) const;
+};
+
+// Types 0 and 1.
+class TMultipleChoiceQuestion : public TQuestion {
+public:
+    TMultipleChoiceQuestion();
+    static const TQuestionClassInfo StaticClass;
+    TQuestionClass QuestionClass() const override { return &StaticClass; }
+    static std::unique_ptr<TQuestion> Create() { return std::make_unique<TMultipleChoiceQuestion>(); }
+    static qint32 PassDataReading(TStream& ASourceStream);
+    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream);
+
+    int ChoiceCount() const { return FChoiceCount; }
+    void SetChoiceCount(int AValue) { FChoiceCount = AValue; }
+    bool AllowReorderChoice() const { return FAllowReorderChoice; }
+    void SetAllowReorderChoice(bool AValue) { FAllowReorderChoice = AValue; }
+    bool LimitRightChoiceCount() const { return FLimitRightChoiceCount; }
+    void SetLimitRightChoiceCount(bool AValue) { FLimitRightChoiceCount = AValue; }
+    bool HasCaseStudy() const { return FHasCaseStudy; }
+    void SetHasCaseStudy(bool AValue) { FHasCaseStudy = AValue; }
+    const QString& CaseStudyTitle() const { return FCaseStudyTitle; }
+    void SetCaseStudyTitle(const QString& AValue) { FCaseStudyTitle = AValue; }
+
+    // The letters of the correct choices ('A' the first choice).
+    QString CorrectAnswerString() const;
+    void SetCorrectAnswerString(const QString& AText);
+
+    int TextBlockCount() const override { return FChoiceCount + 2 + (FHasCaseStudy ? 1 : 0); }
+    bool AnwerIsEmpty() const override { return FCorrectAnswerData.Size() == 0; }
+    QString TypeAsString() const override;
+    int ImageIndex() const override;
+
+    // Rebuilds the text blocks for a new number of choices and drops answer
+    // letters beyond it.
+    void ChangeChoiceCount(int AChoiceCount);
+    // Between single and multiple answer; keeps only the first letter.
+    void ChangeQuestionType(quint8 AType);
+    // Both take the block layout as it is; HasCaseStudy is the caller's.
+    void InsertCaseStudy();
+    void DeleteCaseStudy();
+
+    void WriteQuestionText(TStream& ADestStream) const override;
+    void WriteExplanationText(TStream& ADestStream) const override;
+    void InsertQuestionTextAndExplanation(TStream& AQuestionText, TStream& AExplanationStream) override;
+    void Check() const override;
+
+protected:
+    void ConvertQuestionData_ZEL2_to_ZEL4() override { ConvertChoiceBlocks(TConvertDirection::ZEL2ToZEL4); }
+    void ConvertQuestionData_ZEL3_to_ZEL4() override { ConvertChoiceBlocks(TConvertDirection::ZEL3ToZEL4); }
+    void ConvertQuestionDataToStandardVersion() override { ConvertChoiceBlocks(TConvertDirection::ToStandard); }
+    void ConvertChoiceBlocks(TConvertDirection ADirection);
+
+    void WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const override;
+    void ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) override;
+    qint64 KindPartSize(TQuestionGeneration AGeneration) const override;
+
+private:
+    // Copies the block at ASource's position into ADest in this form.
+    void CopyBlock(TStream& ASource, TStream& ADest) const;
+    // Blocks in front of the choices: question text and the case study.
+    int LeadingBlockCount() const { return FHasCaseStudy ? 2 : 1; }
+
+    int FChoiceCount = 4;
+    bool FAllowReorderChoice = true;
+    bool FLimitRightChoiceCount = false;
+    bool FHasCaseStudy = false;
+    QString FCaseStudyTitle;
+};
+
+// Type 8.
+class TFillInTheBlankQuestion : public TQuestion {
+public:
+    TFillInTheBlankQuestion();
+    static const TQuestionClassInfo StaticClass;
+    TQuestionClass QuestionClass() const override { return &StaticClass; }
+    static std::unique_ptr<TQuestion> Create() { return std::make_unique<TFillInTheBlankQuestion>(); }
+    static qint32 PassDataReading(TStream& ASourceStream);
+    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream);
+
+    int CorrectAnswerCount() const { return FCorrectAnswerCount; }
+    void SetCorrectAnswerCount(int AValue) { FCorrectAnswerCount = AValue; }
+    bool CaseSensitive() const { return FCaseSensitive; }
+    void SetCaseSensitive(bool AValue) { FCaseSensitive = AValue; }
+    bool IgnoreMultipleSpaces() const { return FIgnoreMultipleSpaces; }
+    void SetIgnoreMultipleSpaces(bool AValue) { FIgnoreMultipleSpaces = AValue; }
+    bool TrimUserResponse() const { return FTrimUserResponse; }
+    void SetTrimUserResponse(bool AValue) { FTrimUserResponse = AValue; }
+
+    // Keeps the first answers, appends empty ones, stores the count.
+    void SetRightAnswerCount(int ACorrectAnswerCount);
+    // The accepted answers, in order.
+    QStringList CorrectAnswers() const;
+    // The answers joined by " -or- " (localized).
+    QString GetCorrectAnswerText() const;
+    bool AnwerIsEmpty() const override;
+    bool FindTextInAnswers(const QString& ATextToFind, TRVESearchOptions ASearchOptions) const;
+
+    void Check() const override;
+
+protected:
+    void ConvertAnswerData_ZEL2_to_ZEL4() override { ConvertAnswers(TConvertDirection::ZEL2ToZEL4); }
+    void ConvertAnswerData_ZEL3_to_ZEL4() override { ConvertAnswers(TConvertDirection::ZEL3ToZEL4); }
+    void ConvertAnswerDataToStandardVersion() override { ConvertAnswers(TConvertDirection::ToStandard); }
+    void ConvertAnswers(TConvertDirection ADirection);
+
+    void WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const override;
+    void ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) override;
+    qint64 KindPartSize(TQuestionGeneration AGeneration) const override;
+
+private:
+    int FCorrectAnswerCount = 1;
+    bool FCaseSensitive = false;
+    bool FIgnoreMultipleSpaces = true;
+    bool FTrimUserResponse = true;
+};
+
+// Base of the kinds that keep their text blocks in a stream of their own.
+class TTextStreamQuestion : public TQuestion {
+public:
+    TMemoryStream& QuestionTextStream() { return FQuestionTextStream; }
+    const TMemoryStream& QuestionTextStream() const { return FQuestionTextStream; }
+    TMemoryStream& StreamWithQuestionText() override { return FQuestionTextStream; }
+    using TQuestion::StreamWithQuestionText;
+
+    void Check() const override;
+
+protected:
+    TMemoryStream FQuestionTextStream;
+};
+
+// Types 2 (select and place), 3 (point and shoot) and 9 (hot area).
+class TImageQuestion : public TTextStreamQuestion {
+public:
+    TImageQuestion();
+    static const TQuestionClassInfo StaticClass;
+    TQuestionClass QuestionClass() const override { return &StaticClass; }
+    static std::unique_ptr<TQuestion> Create() { return std::make_unique<TImageQuestion>(); }
+    static qint32 PassDataReading(TStream& ASourceStream);
+    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream);
+
+    // 1 GIF, 2 JPEG, 3 PNG; anything else: no picture.
+    quint8 ImageType() const { return FImageType; }
+    void SetImageType(quint8 AValue) { FImageType = AValue; }
+    TDragDropType DragDropType() const { return FDragDropType; }
+    // A select-and-place question gets its default answer when the type changes.
+    void SetDragDropType(TDragDropType AValue);
+    TMemoryStream& BackgroundImage() { return FBackgroundImageStream; }
+    const TMemoryStream& BackgroundImage() const { return FBackgroundImageStream; }
+
+    bool AnwerIsEmpty() const override;
+    void Check() const override;
+
+protected:
+    void WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const override;
+    void ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) override;
+    qint64 KindPartSize(TQuestionGeneration AGeneration) const override;
+
+private:
+    void WriteDefaultSelectAndPlaceAnswer();
+
+    quint8 FImageType = 0;
+    TDragDropType FDragDropType = dtSingleInstance;
+    TMemoryStream FBackgroundImageStream;
+};
+
+// Type 7.
+class TDropAndConnectQuestion : public TTextStreamQuestion {
+public:
+    TDropAndConnectQuestion();
+    static const TQuestionClassInfo StaticClass;
+    TQuestionClass QuestionClass() const override { return &StaticClass; }
+    static std::unique_ptr<TQuestion> Create() { return std::make_unique<TDropAndConnectQuestion>(); }
+    static qint32 PassDataReading(TStream& ASourceStream);
+    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream);
+
+    const QString& ConnectorWindowCaption() const { return FConnectorWindowCaption; }
+    void SetConnectorWindowCaption(const QString& AValue) { FConnectorWindowCaption = AValue; }
+    int BoxWidth() const { return FBoxWidth; }
+    void SetBoxWidth(int AValue) { FBoxWidth = AValue; }
+    int BoxHeight() const { return FBoxHeight; }
+    void SetBoxHeight(int AValue) { FBoxHeight = AValue; }
+    TMemoryStream& AnswerStateDataStream() { return FAnswerStateDataStream; }
+    const TMemoryStream& AnswerStateDataStream() const { return FAnswerStateDataStream; }
+
+    bool AnwerIsEmpty() const override;
+    void Check() const override;
+
+    void Convert_ZEL2_to_ZEL4() override;
+    void Convert_ZEL3_to_ZEL4() override;
+    void ConvertToStandardVersion() override;
+
+protected:
+    void ConvertConnectorData(TConvertDirection ADirection);
+    void WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const override;
+    void ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) override;
+    qint64 KindPartSize(TQuestionGeneration AGeneration) const override;
+
+private:
+    QString FConnectorWindowCaption;
+    int FBoxWidth = 90;
+    int FBoxHeight = 70;
+    TMemoryStream FAnswerStateDataStream;
+};
+
+// Types 4 (create a tree) and 5 (build list and reorder).
+class TTreeQuestion : public TTextStreamQuestion {
+public:
+    TTreeQuestion();
+    static const TQuestionClassInfo StaticClass;
+    TQuestionClass QuestionClass() const override { return &StaticClass; }
+    static std::unique_ptr<TQuestion> Create() { return std::make_unique<TTreeQuestion>(); }
+    static qint32 PassDataReading(TStream& ASourceStream);
+    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream);
+
+    // Also sets the target title of the type.
+    void AssignQuestionType(quint8 AType) override;
+
+    const QString& SourceTitle() const { return FSourceTitle; }
+    void SetSourceTitle(const QString& AValue) { FSourceTitle = AValue; }
+    const QString& TargetTitle() const { return FTargetTitle; }
+    void SetTargetTitle(const QString& AValue) { FTargetTitle = AValue; }
+    TDragDropType DragDropType() const { return FDragDropType; }
+    void SetDragDropType(TDragDropType AValue);
+    bool OrderIsImportant() const { return FOrderIsImportant; }
+    void SetOrderIsImportant(bool AValue) { FOrderIsImportant = AValue; }
+    bool ReorderOnly() const { return FReorderOnly; }
+    void SetReorderOnly(bool AValue);
+
+    // The empty correct answer of the current settings.
+    void ResetCorrectAnswer();
+    bool AnwerIsEmpty() const override;
+    void Check() const override;
+
+    void Convert_ZEL2_to_ZEL4() override;
+    void Convert_ZEL3_to_ZEL4() override;
+    void ConvertToStandardVersion() override;
+
+protected:
+    void ConvertTreeData(TConvertDirection ADirection);
+    void WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const override;
+    void ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) override;
+    qint64 KindPartSize(TQuestionGeneration AGeneration) const override;
+
+private:
+    QString FSourceTitle;
+    QString FTargetTitle;
+    TDragDropType FDragDropType = dtSingleInstance;
+    bool FOrderIsImportant = true;
+    bool FReorderOnly = false;
+};
+
+}  // namespace zel
