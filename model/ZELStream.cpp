@@ -279,6 +279,11 @@ void CheckAvailable(const TStream& ASource, qint64 ACount) {
         RaiseShortRead();
 }
 
+void CheckCount(const TStream& ASource, qint64 ACount, qint64 AMinRecordSize) {
+    if (ACount > 0 && AMinRecordSize > 0 && ACount > ASource.Remaining() / AMinRecordSize)
+        RaiseShortRead();
+}
+
 void RaiseShortRead() { throw EReadError(LocalizedText(QStringLiteral("INVALID_FILE_FORMAT"))); }
 
 }  // namespace scramble

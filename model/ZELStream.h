@@ -146,6 +146,9 @@ qint32 ReadInt(int APair, TStream& ASource, quint8& AState);
 
 // Raises EReadError when ACount bytes are not left in ASource.
 void CheckAvailable(const TStream& ASource, qint64 ACount);
+// Raises EReadError when ACount records of at least AMinRecordSize bytes
+// each cannot fit in what is left of ASource.
+void CheckCount(const TStream& ASource, qint64 ACount, qint64 AMinRecordSize);
 [[noreturn]] void RaiseShortRead();
 
 }  // namespace scramble

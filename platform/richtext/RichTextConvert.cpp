@@ -1,0 +1,1067 @@
+#include "platform/richtext/RichTextConvert.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextObjectInterface>
+#include <QTextTable>
+#include <QUrl>
+
+#include <atomic>
+#include <cmath>
+#include <map>
+
+#include "platform/Streams.h"
+#include "platform/richtext/RVBinaryIO.h"
+
+namespace zel {
+
+// ---- formats of styles ----
+
+QTextCharFormat CharFormatOf(const TFontInfo& AStyle) {
+    QTextCharFormat f;
+    f.setFontFamilies({AStyle.FontName});
+    f.setFontPointSize(AStyle.Size);
+    f.setFontWeight(AStyle.Bold() ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(AStyle.Italic());
+    f.setFontUnderline(AStyle.Underline());
+    f.setFontStrikeOut(AStyle.StrikeOut());
+    f.setForeground(QBrush(AStyle.Color.isValid() ? AStyle.Color : QColor(0, 0, 0)));
+    if (AStyle.BackColor.isValid())
+        f.setBackground(QBrush(AStyle.BackColor));
+    if (AStyle.VShift != 0)
+        f.setBaselineOffset(AStyle.VShift);
+    if (AStyle.Jump)
+        f.setAnchor(true);
+    return f;
+}
+
+TFontInfo FontInfoOf(const QTextCharFormat& AFormat, const TFontInfo& ABase) {
+    TFontInfo s = ABase;
+    const QStringList families = AFormat.fontFamilies().toStringList();
+    if (!families.isEmpty() && !families.front().isEmpty())
+        s.FontName = families.front();
+    if (AFormat.fontPointSize() > 0)
+        s.Size = static_cast<int>(std::lround(AFormat.fontPointSize()));
+    unsigned style = 0;
+    if (AFormat.fontWeight() >= QFont::DemiBold)
+        style |= rvfsBold;
+    if (AFormat.fontItalic())
+        style |= rvfsItalic;
+    if (AFormat.fontUnderline())
+        style |= rvfsUnderline;
+    if (AFormat.fontStrikeOut())
+        style |= rvfsStrikeOut;
+    s.Style = style;
+    if (AFormat.hasProperty(QTextFormat::ForegroundBrush) && AFormat.foreground().style() != Qt::NoBrush)
+        s.Color = AFormat.foreground().color();
+    s.BackColor = AFormat.hasProperty(QTextFormat::BackgroundBrush) && AFormat.background().style() != Qt::NoBrush
+                      ? AFormat.background().color()
+                      : QColor();
+    const int itemShift = AFormat.intProperty(rfpVShift);
+    s.VShift = static_cast<int>(std::lround(AFormat.baselineOffset())) - itemShift;
+    s.Jump = AFormat.isAnchor();
+    return s;
+}
+
+QTextBlockFormat BlockFormatOf(const TParaInfo& AStyle) {
+    QTextBlockFormat f;
+    switch (AStyle.Alignment) {
+    case rvaLeft:
+        f.setAlignment(Qt::AlignLeft);
+        break;
+    case rvaRight:
+        f.setAlignment(Qt::AlignRight);
+        break;
+    case rvaCenter:
+        f.setAlignment(Qt::AlignHCenter);
+        break;
+    case rvaJustify:
+        f.setAlignment(Qt::AlignJustify);
+        break;
+    }
+    f.setTextIndent(AStyle.FirstIndent);
+    f.setLeftMargin(AStyle.LeftIndent);
+    f.setRightMargin(AStyle.RightIndent);
+    f.setTopMargin(AStyle.SpaceBefore);
+    f.setBottomMargin(AStyle.SpaceAfter);
+    if (AStyle.LineSpacing != 100)
+        f.setLineHeight(AStyle.LineSpacing, QTextBlockFormat::ProportionalHeight);
+    if (AStyle.HasOption(rvpaoNoWrap))
+        f.setNonBreakableLines(true);
+    if (AStyle.BackColor.isValid())
+        f.setBackground(QBrush(AStyle.BackColor));
+    return f;
+}
+
+TParaInfo ParaInfoOf(const QTextBlockFormat& AFormat, const TParaInfo& ABase) {
+    TParaInfo p = ABase;
+    const Qt::Alignment h = AFormat.alignment() & Qt::AlignHorizontal_Mask;
+    if (h & Qt::AlignJustify)
+        p.Alignment = rvaJustify;
+    else if (h & Qt::AlignHCenter)
+        p.Alignment = rvaCenter;
+    else if (h & Qt::AlignRight)
+        p.Alignment = rvaRight;
+    else
+        p.Alignment = rvaLeft;
+    p.FirstIndent = static_cast<int>(std::lround(AFormat.textIndent()));
+    p.LeftIndent = static_cast<int>(std::lround(AFormat.leftMargin())) - AFormat.intProperty(rfpListIndent);
+    p.RightIndent = static_cast<int>(std::lround(AFormat.rightMargin()));
+    p.SpaceBefore = static_cast<int>(std::lround(AFormat.topMargin()));
+    p.SpaceAfter = static_cast<int>(std::lround(AFormat.bottomMargin()));
+    p.LineSpacing = AFormat.lineHeightType() == QTextBlockFormat::ProportionalHeight
+                        ? static_cast<int>(std::lround(AFormat.lineHeight()))
+                        : 100;
+    p.SetOption(rvpaoNoWrap, AFormat.nonBreakableLines());
+    p.BackColor = AFormat.hasProperty(QTextFormat::BackgroundBrush) && AFormat.background().style() != Qt::NoBrush
+                      ? AFormat.background().color()
+                      : QColor();
+    return p;
+}
+
+// ---- controls ----
+
+namespace {
+
+QByteArray SerializeControl(const TRichControl& AControl) {
+    TMemoryStream stream;
+    rvio::TWriter w(stream);
+    w.U8(AControl.Kind);
+    w.String(AControl.Name);
+    w.String(AControl.Text);
+    w.Bool(AControl.Checked);
+    w.I32(AControl.Width);
+    w.I32(AControl.Height);
+    w.U8(AControl.VAlign);
+    return stream.Bytes();
+}
+
+TRichControl DeserializeControl(const QByteArray& AData) {
+    TRichControl control;
+    try {
+        TMemoryStream stream(AData);
+        rvio::TReader r(stream);
+        const uint8_t kind = r.U8();
+        control.Kind = kind <= rckButton ? TRichControlKind(kind) : rckCheckBox;
+        control.Name = r.String();
+        control.Text = r.String();
+        control.Checked = r.Bool();
+        control.Width = r.I32();
+        control.Height = r.I32();
+        const uint8_t valign = r.U8();
+        control.VAlign = valign <= rvvaBottom ? TRVVAlign(valign) : rvvaBaseline;
+    } catch (const EReadError&) {
+    }
+    return control;
+}
+
+std::unique_ptr<QWidget> MakeControlWidget(const TRichControl& AControl) {
+    switch (AControl.Kind) {
+    case rckRadioButton:
+        return std::make_unique<QRadioButton>(AControl.Text);
+    case rckCheckBox:
+        return std::make_unique<QCheckBox>(AControl.Text);
+    case rckLineEdit:
+        return std::make_unique<QLineEdit>(AControl.Text);
+    case rckButton:
+        return std::make_unique<QPushButton>(AControl.Text);
+    }
+    return nullptr;
+}
+
+class TRichControlHandler : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    explicit TRichControlHandler(bool ADraw) : FDraw(ADraw) {}
+
+    QSizeF intrinsicSize(QTextDocument* ADoc, int, const QTextFormat& AFormat) override {
+        QSizeF size = AFormat.property(rfpControlSize).toSizeF();
+        if (!size.isValid())
+            size = QSizeF(16, 16);
+        // Sizes are pixels at 96 per inch; a printer lays out in its own pixels.
+        if (QPaintDevice* device = ADoc->documentLayout()->paintDevice()) {
+            size.rwidth() *= device->logicalDpiX() / 96.0;
+            size.rheight() *= device->logicalDpiY() / 96.0;
+        }
+        return size;
+    }
+
+    void drawObject(QPainter* APainter, const QRectF& ARect, QTextDocument*, int, const QTextFormat& AFormat) override {
+        if (!FDraw || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return;
+        const TRichControl control = DeserializeControl(AFormat.property(rfpControlData).toByteArray());
+        std::unique_ptr<QWidget> widget = MakeControlWidget(control);
+        if (!widget)
+            return;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget.get()))
+            button->setChecked(control.Checked);
+        const QSizeF logical = AFormat.property(rfpControlSize).toSizeF();
+        widget->resize(logical.toSize());
+        widget->ensurePolished();
+        APainter->save();
+        APainter->translate(ARect.topLeft());
+        if (logical.width() > 0 && logical.height() > 0)
+            APainter->scale(ARect.width() / logical.width(), ARect.height() / logical.height());
+        widget->render(APainter, QPoint(), QRegion(), QWidget::DrawChildren);
+        APainter->restore();
+    }
+
+private:
+    bool FDraw;
+};
+
+}  // namespace
+
+QSize RichControlSize(const TRichControl& AControl) {
+    if (AControl.Width > 0 && AControl.Height > 0)
+        return QSize(AControl.Width, AControl.Height);
+    QSize hint;
+    if (AControl.Widget)
+        hint = AControl.Widget->sizeHint();
+    else if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        if (std::unique_ptr<QWidget> widget = MakeControlWidget(AControl))
+            hint = widget->sizeHint();
+    if (!hint.isValid())
+        hint = AControl.Kind == rckLineEdit ? QSize(120, 22) : QSize(16 + 8 * int(AControl.Text.size()), 20);
+    return QSize(AControl.Width > 0 ? AControl.Width : hint.width(), AControl.Height > 0 ? AControl.Height : hint.height());
+}
+
+void RegisterRichControlHandler(QTextDocument& ADocument, bool ADraw) {
+    auto* handler = new TRichControlHandler(ADraw);
+    handler->setParent(&ADocument);
+    ADocument.documentLayout()->registerHandler(kRichControlObjectType, handler);
+}
+
+// ---- tables ----
+
+namespace {
+
+QByteArray SerializeTable(const TRichTable& t) {
+    TMemoryStream stream;
+    rvio::TWriter w(stream);
+    w.Color(t.Color);
+    w.I32(t.BorderWidth);
+    w.Color(t.BorderColor);
+    w.U8(t.BorderStyle);
+    w.I32(t.CellBorderWidth);
+    w.Color(t.CellBorderColor);
+    w.U8(t.CellBorderStyle);
+    w.I32(t.CellHSpacing);
+    w.I32(t.CellVSpacing);
+    w.I32(t.BorderHSpacing);
+    w.I32(t.BorderVSpacing);
+    w.I32(t.CellPadding);
+    w.I32(t.BestWidth);
+    w.U32(t.Options);
+    return stream.Bytes();
+}
+
+bool DeserializeTable(const QByteArray& AData, TRichTable& t) {
+    try {
+        TMemoryStream stream(AData);
+        rvio::TReader r(stream);
+        t.Color = r.Color();
+        t.BorderWidth = r.I32();
+        t.BorderColor = r.Color();
+        const uint8_t border = r.U8();
+        t.BorderStyle = border <= rvbDashed ? TRVBorderStyle(border) : rvbSingle;
+        t.CellBorderWidth = r.I32();
+        t.CellBorderColor = r.Color();
+        const uint8_t cellBorder = r.U8();
+        t.CellBorderStyle = cellBorder <= rvbDashed ? TRVBorderStyle(cellBorder) : rvbSingle;
+        t.CellHSpacing = r.I32();
+        t.CellVSpacing = r.I32();
+        t.BorderHSpacing = r.I32();
+        t.BorderVSpacing = r.I32();
+        t.CellPadding = r.I32();
+        t.BestWidth = r.I32();
+        t.Options = r.U32();
+        return true;
+    } catch (const EReadError&) {
+        return false;
+    }
+}
+
+QByteArray SerializeCell(const TRichTableCell& c) {
+    TMemoryStream stream;
+    rvio::TWriter w(stream);
+    w.Color(c.Color);
+    w.U8(static_cast<uint8_t>(c.VisibleBorders));
+    w.I32(c.BestWidth);
+    w.I32(c.BestHeight);
+    w.U8(c.VAlign);
+    return stream.Bytes();
+}
+
+bool DeserializeCell(const QByteArray& AData, TRichTableCell& c) {
+    try {
+        TMemoryStream stream(AData);
+        rvio::TReader r(stream);
+        c.Color = r.Color();
+        c.VisibleBorders = r.U8() & rvsAllSides;
+        c.BestWidth = r.I32();
+        c.BestHeight = r.I32();
+        const uint8_t valign = r.U8();
+        c.VAlign = valign <= rvcvaBottom ? TRVCellVAlign(valign) : rvcvaTop;
+        return true;
+    } catch (const EReadError&) {
+        return false;
+    }
+}
+
+QTextFrameFormat::BorderStyle QtBorderStyle(TRVBorderStyle AStyle) {
+    switch (AStyle) {
+    case rvbNone:
+        return QTextFrameFormat::BorderStyle_None;
+    case rvbSingle:
+        return QTextFrameFormat::BorderStyle_Solid;
+    case rvbDouble:
+        return QTextFrameFormat::BorderStyle_Double;
+    case rvbDotted:
+        return QTextFrameFormat::BorderStyle_Dotted;
+    case rvbDashed:
+        return QTextFrameFormat::BorderStyle_Dashed;
+    }
+    return QTextFrameFormat::BorderStyle_Solid;
+}
+
+QTextLength LengthOf(int AWidth) {
+    if (AWidth > 0)
+        return QTextLength(QTextLength::FixedLength, AWidth);
+    if (AWidth < 0)
+        return QTextLength(QTextLength::PercentageLength, -AWidth);
+    return QTextLength();
+}
+
+QTextCharFormat::VerticalAlignment QtVAlign(TRVVAlign AAlign) {
+    switch (AAlign) {
+    case rvvaBaseline:
+        return QTextCharFormat::AlignBaseline;
+    case rvvaMiddle:
+        return QTextCharFormat::AlignMiddle;
+    case rvvaTop:
+        return QTextCharFormat::AlignTop;
+    case rvvaBottom:
+        return QTextCharFormat::AlignBottom;
+    }
+    return QTextCharFormat::AlignBaseline;
+}
+
+TRVVAlign RichVAlign(QTextCharFormat::VerticalAlignment AAlign) {
+    switch (AAlign) {
+    case QTextCharFormat::AlignMiddle:
+        return rvvaMiddle;
+    case QTextCharFormat::AlignTop:
+        return rvvaTop;
+    case QTextCharFormat::AlignBottom:
+        return rvvaBottom;
+    default:
+        return rvvaBaseline;
+    }
+}
+
+QTextListFormat::Style QtListStyle(const TRVListLevel& ALevel) {
+    switch (ALevel.ListType) {
+    case rvlstDecimal:
+        return QTextListFormat::ListDecimal;
+    case rvlstLowerAlpha:
+        return QTextListFormat::ListLowerAlpha;
+    case rvlstUpperAlpha:
+        return QTextListFormat::ListUpperAlpha;
+    case rvlstLowerRoman:
+        return QTextListFormat::ListLowerRoman;
+    case rvlstUpperRoman:
+        return QTextListFormat::ListUpperRoman;
+    case rvlstBullet:
+    case rvlstPicture:
+        break;
+    }
+    if (ALevel.FormatString == QString(QChar(0x25AA)) || ALevel.FormatString == QString(QChar(0x25A0)))
+        return QTextListFormat::ListSquare;
+    if (ALevel.FormatString == QString(QChar(0x25E6)) || ALevel.FormatString == QStringLiteral("o"))
+        return QTextListFormat::ListCircle;
+    return QTextListFormat::ListDisc;
+}
+
+std::atomic<int> gImageCounter{0};
+
+// ---- model to Qt ----
+
+class TQtWriter {
+public:
+    TQtWriter(const TRVStyle& AStyle, QTextDocument& ADoc, TRichQtMap* AMap)
+        : S(AStyle), D(ADoc), FMap(AMap) {}
+
+    void WriteDocument(const TRichDocument& ADoc, QTextCursor& ACursor, bool& AFresh, bool ATop) {
+        std::map<std::pair<int, int>, QTextList*> lists;
+        if (ATop && FMap)
+            FMap->TopItems.assign(ADoc.Items.size(), {});
+        for (int i = 0; i < ADoc.ItemCount(); ++i) {
+            const TRichItem& item = ADoc.Items[i];
+            const int startPosition = ACursor.position();
+            QTextTable* table = nullptr;
+            switch (item.Kind) {
+            case rikTable:
+                table = WriteTable(item, i, ACursor);
+                AFresh = true;
+                break;
+            case rikBreak:
+                BeginParagraph(ACursor, AFresh, BreakFormat(item, i), QTextCharFormat());
+                break;
+            case rikPageBreak: {
+                QTextBlockFormat f;
+                f.setProperty(rfpItemKind, int(rikPageBreak));
+                f.setProperty(rfpItemNo, i);
+                f.setProperty(rfpTag, item.Tag);
+                f.setProperty(rfpParaStyleNo, item.ParaNo);
+                f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysAfter);
+                f.setLineHeight(1, QTextBlockFormat::FixedHeight);
+                BeginParagraph(ACursor, AFresh, f, QTextCharFormat());
+                break;
+            }
+            case rikListMarker:
+                WriteListMarker(item, i, ACursor, AFresh, lists);
+                break;
+            default:
+                if (item.StartsParagraph()) {
+                    BeginParagraph(ACursor, AFresh, ParaFormat(item.ParaNo),
+                                   item.IsText() ? TextFormat(item, i) : QTextCharFormat());
+                } else if (item.Start == risNewLine) {
+                    ACursor.insertText(QString(QChar::LineSeparator),
+                                       item.IsText() ? TextFormat(item, i) : ACursor.charFormat());
+                }
+                WriteInline(item, i, ADoc, ACursor);
+                break;
+            }
+            if (ATop && FMap) {
+                TRichQtMap::TTopItem& top = FMap->TopItems[i];
+                top.Table = table;
+                top.Start = table ? table->firstPosition() : startPosition;
+                top.End = table ? table->lastPosition() + 1 : ACursor.position();
+            }
+        }
+    }
+
+    // Names and images of the pictures written, for a target that needs them.
+    std::vector<std::pair<QString, QImage>> Images;
+
+private:
+    void BeginParagraph(QTextCursor& ACursor, bool& AFresh, const QTextBlockFormat& ABlock,
+                        const QTextCharFormat& AChar) {
+        if (AFresh) {
+            ACursor.setBlockFormat(ABlock);
+            // The first block of a cell holds the cell's format as its
+            // character format: merge, never replace, and leave its colour.
+            QTextCharFormat charFormat = AChar;
+            if (QTextTable* table = ACursor.currentTable())
+                if (table->cellAt(ACursor).firstCursorPosition().block() == ACursor.block())
+                    charFormat.clearProperty(QTextFormat::BackgroundBrush);
+            ACursor.mergeBlockCharFormat(charFormat);
+            AFresh = false;
+        } else {
+            ACursor.insertBlock(ABlock, AChar);
+        }
+    }
+
+    QTextBlockFormat ParaFormat(int AParaNo) {
+        if (AParaNo < 0 || AParaNo >= S.ParaStyleCount())
+            AParaNo = 0;
+        auto it = FParaCache.find(AParaNo);
+        if (it == FParaCache.end()) {
+            QTextBlockFormat f = BlockFormatOf(S.ParaStyleOrDefault(AParaNo));
+            f.setProperty(rfpParaStyleNo, AParaNo);
+            it = FParaCache.emplace(AParaNo, f).first;
+        }
+        return it->second;
+    }
+
+    QTextCharFormat StyleFormat(int AStyleNo) {
+        auto it = FCharCache.find(AStyleNo);
+        if (it == FCharCache.end()) {
+            QTextCharFormat f = CharFormatOf(S.TextStyleOrDefault(AStyleNo));
+            f.setProperty(rfpTextStyleNo, AStyleNo);
+            it = FCharCache.emplace(AStyleNo, f).first;
+        }
+        return it->second;
+    }
+
+    QTextCharFormat TextFormat(const TRichItem& AItem, int AItemNo) {
+        QTextCharFormat f = StyleFormat(AItem.StyleNo);
+        f.setProperty(rfpItemNo, AItemNo);
+        if (!AItem.Tag.isEmpty())
+            f.setProperty(rfpTag, AItem.Tag);
+        if (f.isAnchor())
+            f.setAnchorHref(AItem.Tag);
+        if (AItem.VShift != 0) {
+            f.setProperty(rfpVShift, AItem.VShift);
+            f.setBaselineOffset(S.TextStyleOrDefault(AItem.StyleNo).VShift + AItem.VShift);
+        }
+        return f;
+    }
+
+    QTextBlockFormat BreakFormat(const TRichItem& AItem, int AItemNo) {
+        QTextBlockFormat f;
+        f.setProperty(rfpItemKind, int(rikBreak));
+        f.setProperty(rfpItemNo, AItemNo);
+        f.setProperty(rfpTag, AItem.Tag);
+        f.setProperty(rfpParaStyleNo, AItem.ParaNo);
+        f.setProperty(rfpBreakWidth, AItem.Break.Width);
+        f.setProperty(rfpBreakColor, AItem.Break.Color);
+        f.setLineHeight(AItem.Break.Width, QTextBlockFormat::FixedHeight);
+        const QColor color = AItem.Break.Color.isValid() ? AItem.Break.Color : S.TextStyleOrDefault(0).Color;
+        f.setBackground(QBrush(color));
+        return f;
+    }
+
+    void WriteListMarker(const TRichItem& AItem, int AItemNo, QTextCursor& ACursor, bool& AFresh,
+                         std::map<std::pair<int, int>, QTextList*>& ALists) {
+        const TRichListMarker& m = AItem.Marker;
+        TRVListLevel level;
+        if (m.ListNo >= 0 && m.ListNo < S.ListStyleCount() && !S.ListStyles[m.ListNo].Levels.empty()) {
+            const auto& levels = S.ListStyles[m.ListNo].Levels;
+            level = levels[std::min<size_t>(size_t(m.Level), levels.size() - 1)];
+        }
+        QTextBlockFormat block = ParaFormat(AItem.ParaNo);
+        const int indent = std::max(level.LeftIndent, 0);
+        block.setLeftMargin(block.leftMargin() + indent);
+        block.setProperty(rfpListIndent, indent);
+        block.setProperty(rfpItemNo, AItemNo);
+        BeginParagraph(ACursor, AFresh, block, QTextCharFormat());
+        const auto key = std::make_pair(m.ListNo, m.Level);
+        auto it = ALists.find(key);
+        if (it == ALists.end() || m.Reset) {
+            QTextListFormat f;
+            f.setStyle(QtListStyle(level));
+            f.setIndent(0);
+            const int at = level.FormatString.indexOf(QStringLiteral("%s"));
+            if (level.IsNumbered() && at >= 0) {
+                f.setNumberPrefix(level.FormatString.left(at));
+                f.setNumberSuffix(level.FormatString.mid(at + 2));
+            }
+            f.setProperty(rfpListStyleNo, m.ListNo);
+            f.setProperty(rfpListLevel, m.Level);
+            f.setProperty(rfpListStart, m.StartFrom);
+            f.setProperty(rfpListReset, m.Reset);
+            ALists[key] = ACursor.createList(f);
+        } else {
+            it->second->add(ACursor.block());
+        }
+    }
+
+    void WriteInline(const TRichItem& AItem, int AItemNo, const TRichDocument& ADoc, QTextCursor& ACursor) {
+        switch (AItem.Kind) {
+        case rikText:
+            if (!AItem.Text.isEmpty()) {
+                QString text = AItem.Text;
+                // Line breaks inside an item are kept as soft breaks.
+                text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+                text.replace(u'\n', QChar::LineSeparator).replace(u'\r', QChar::LineSeparator);
+                ACursor.insertText(text, TextFormat(AItem, AItemNo));
+            }
+            break;
+        case rikPicture:
+            WritePicture(AItem, AItemNo, ACursor);
+            break;
+        case rikControl:
+            WriteControl(AItem, AItemNo, ADoc, ACursor);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void WritePicture(const TRichItem& AItem, int AItemNo, QTextCursor& ACursor) {
+        const TRichPicture& picture = AItem.Picture;
+        const QString name = QStringLiteral("zelrt:img/%1").arg(++gImageCounter);
+        const QImage image = picture.Image();
+        D.addResource(QTextDocument::ImageResource, QUrl(name), image);
+        Images.emplace_back(name, image);
+        QTextImageFormat f;
+        f.setName(name);
+        const QSize display = picture.DisplaySize();
+        if (picture.Width > 0 || (picture.Height > 0 && display.isValid()))
+            f.setWidth(display.width());
+        if (picture.Height > 0 || (picture.Width > 0 && display.isValid()))
+            f.setHeight(display.height());
+        f.setVerticalAlignment(QtVAlign(picture.VAlign));
+        f.setProperty(rfpPictureFormat, int(picture.Format));
+        f.setProperty(rfpPictureData, picture.Data);
+        f.setProperty(rfpItemNo, AItemNo);
+        if (!AItem.Tag.isEmpty())
+            f.setProperty(rfpTag, AItem.Tag);
+        // Keep the item's own display size apart from what Qt derives.
+        f.setProperty(rfpPictureSize, QSize(picture.Width, picture.Height));
+        ACursor.insertImage(f);
+    }
+
+    void WriteControl(const TRichItem& AItem, int AItemNo, const TRichDocument& ADoc, QTextCursor& ACursor) {
+        QTextCharFormat f;
+        f.setObjectType(kRichControlObjectType);
+        f.setProperty(rfpControlData, SerializeControl(AItem.Control));
+        f.setProperty(rfpControlSize, QSizeF(RichControlSize(AItem.Control)));
+        f.setProperty(rfpItemNo, AItemNo);
+        if (!AItem.Tag.isEmpty())
+            f.setProperty(rfpTag, AItem.Tag);
+        f.setVerticalAlignment(QtVAlign(AItem.Control.VAlign));
+        if (FMap) {
+            f.setProperty(rfpControlIndex, static_cast<int>(FMap->Controls.size()));
+            FMap->Controls.push_back({&ADoc, AItemNo, ACursor.position()});
+        }
+        ACursor.insertText(QString(QChar::ObjectReplacementCharacter), f);
+    }
+
+    QTextTable* WriteTable(const TRichItem& AItem, int AItemNo, QTextCursor& ACursor) {
+        const TRichTable& t = *AItem.Table();
+        QTextTableFormat f;
+        f.setBorder(t.BorderWidth);
+        f.setBorderBrush(QBrush(t.BorderColor));
+        f.setBorderStyle(t.BorderWidth > 0 ? QtBorderStyle(t.BorderStyle) : QTextFrameFormat::BorderStyle_None);
+        const bool collapse = t.CellBorderWidth > 0;
+        f.setBorderCollapse(collapse);
+        f.setCellSpacing(std::max(0, std::max(t.CellHSpacing, t.CellVSpacing)));
+        f.setCellPadding(t.CellPadding);
+        f.setPadding(std::max(t.BorderHSpacing, t.BorderVSpacing));
+        f.setMargin(0);
+        if (t.Color.isValid())
+            f.setBackground(QBrush(t.Color));
+        if (t.BestWidth != 0)
+            f.setWidth(LengthOf(t.BestWidth));
+        QList<QTextLength> columns;
+        bool anyColumn = false;
+        for (int c = 0; c < t.ColCount(); ++c) {
+            QTextLength length;
+            for (int r = 0; r < t.RowCount(); ++r)
+                if (!t.IsCovered(r, c) && t.Cell(r, c).ColSpan == 1 && t.Cell(r, c).BestWidth != 0) {
+                    length = LengthOf(t.Cell(r, c).BestWidth);
+                    anyColumn = true;
+                    break;
+                }
+            columns << length;
+        }
+        if (anyColumn)
+            f.setColumnWidthConstraints(columns);
+        switch (S.ParaStyleOrDefault(AItem.ParaNo).Alignment) {
+        case rvaCenter:
+            f.setAlignment(Qt::AlignHCenter);
+            break;
+        case rvaRight:
+            f.setAlignment(Qt::AlignRight);
+            break;
+        default:
+            f.setAlignment(Qt::AlignLeft);
+            break;
+        }
+        f.setProperty(rfpTableData, SerializeTable(t));
+        f.setProperty(rfpItemNo, AItemNo);
+        f.setProperty(rfpParaStyleNo, AItem.ParaNo);
+        if (!AItem.Tag.isEmpty())
+            f.setProperty(rfpTag, AItem.Tag);
+
+        QTextTable* table = ACursor.insertTable(t.RowCount(), t.ColCount(), f);
+        for (int r = 0; r < t.RowCount(); ++r)
+            for (int c = 0; c < t.ColCount(); ++c) {
+                const TRichTableCell& cell = t.Cell(r, c);
+                if (!t.IsCovered(r, c) && (cell.ColSpan > 1 || cell.RowSpan > 1))
+                    table->mergeCells(r, c, cell.RowSpan, cell.ColSpan);
+            }
+        for (int r = 0; r < t.RowCount(); ++r)
+            for (int c = 0; c < t.ColCount(); ++c) {
+                if (t.IsCovered(r, c))
+                    continue;
+                const TRichTableCell& cell = t.Cell(r, c);
+                QTextTableCell qtCell = table->cellAt(r, c);
+                QTextTableCellFormat cf = qtCell.format().toTableCellFormat();
+                if (cell.Color.isValid())
+                    cf.setBackground(QBrush(cell.Color));
+                cf.setVerticalAlignment(cell.VAlign == rvcvaMiddle   ? QTextCharFormat::AlignMiddle
+                                        : cell.VAlign == rvcvaBottom ? QTextCharFormat::AlignBottom
+                                                                     : QTextCharFormat::AlignTop);
+                if (collapse) {
+                    const QBrush brush(t.CellBorderColor);
+                    const auto style = QtBorderStyle(t.CellBorderStyle);
+                    auto side = [&](unsigned ASide) { return (cell.VisibleBorders & ASide) ? t.CellBorderWidth : 0; };
+                    cf.setLeftBorder(side(rvsLeft));
+                    cf.setTopBorder(side(rvsTop));
+                    cf.setRightBorder(side(rvsRight));
+                    cf.setBottomBorder(side(rvsBottom));
+                    cf.setBorderBrush(brush);
+                    cf.setBorderStyle(style);
+                }
+                cf.setProperty(rfpCellData, SerializeCell(cell));
+                qtCell.setFormat(cf);
+                QTextCursor cellCursor = table->cellAt(r, c).firstCursorPosition();
+                bool fresh = true;
+                WriteDocument(cell.Document, cellCursor, fresh, false);
+            }
+        ACursor.setPosition(table->lastPosition() + 1);
+        return table;
+    }
+
+    const TRVStyle& S;
+    QTextDocument& D;
+    TRichQtMap* FMap;
+    std::map<int, QTextBlockFormat> FParaCache;
+    std::map<int, QTextCharFormat> FCharCache;
+};
+
+// ---- Qt to model ----
+
+class TQtReader {
+public:
+    explicit TQtReader(TRVStyle& AStyle, const QTextDocument& ADoc) : S(AStyle), D(ADoc) {}
+
+    void ReadFrame(QTextFrame::iterator ABegin, TRichDocument& ADoc, int ADepth) {
+        // Gather blocks and tables first: an empty block that the model did
+        // not make (no paragraph style) and that stands next to a table, or
+        // alone, is only there because Qt needs it.
+        struct TEntry {
+            QTextBlock Block;
+            QTextTable* Table = nullptr;
+            QTextFrame* Frame = nullptr;
+        };
+        std::vector<TEntry> entries;
+        for (QTextFrame::iterator it = ABegin; !it.atEnd(); ++it) {
+            if (QTextFrame* frame = it.currentFrame())
+                entries.push_back({QTextBlock(), qobject_cast<QTextTable*>(frame), frame});
+            else
+                entries.push_back({it.currentBlock(), nullptr, nullptr});
+        }
+        for (size_t k = 0; k < entries.size(); ++k) {
+            const TEntry& e = entries[k];
+            if (e.Table) {
+                ReadTable(e.Table, ADoc, ADepth);
+                continue;
+            }
+            if (e.Frame) {
+                ReadFrame(e.Frame->begin(), ADoc, ADepth);
+                continue;
+            }
+            const bool nextToTable = (k > 0 && entries[k - 1].Frame) || (k + 1 < entries.size() && entries[k + 1].Frame);
+            const bool alone = entries.size() == 1;
+            if (e.Block.length() <= 1 && !e.Block.blockFormat().hasProperty(rfpParaStyleNo) &&
+                !e.Block.blockFormat().hasProperty(rfpItemKind) && !e.Block.textList() && (nextToTable || alone))
+                continue;
+            ReadBlock(e.Block, ADoc);
+        }
+    }
+
+private:
+    int ParaStyleOf(const QTextBlockFormat& AFormat) {
+        const int no = AFormat.hasProperty(rfpParaStyleNo) ? AFormat.intProperty(rfpParaStyleNo) : 0;
+        const TParaInfo& base = S.ParaStyleOrDefault(no);
+        const TParaInfo derived = ParaInfoOf(AFormat, base);
+        if (no >= 0 && no < S.ParaStyleCount() && derived.IsEqual(base))
+            return no;
+        return S.FindOrAddParaStyle(derived, no);
+    }
+
+    int TextStyleOf(const QTextCharFormat& AFormat) {
+        const int no = AFormat.hasProperty(rfpTextStyleNo) ? AFormat.intProperty(rfpTextStyleNo) : 0;
+        const TFontInfo& base = S.TextStyleOrDefault(no);
+        const TFontInfo derived = FontInfoOf(AFormat, base);
+        if (no >= 0 && no < S.TextStyleCount() && derived.IsEqual(base))
+            return no;
+        return S.FindOrAddTextStyle(derived, no);
+    }
+
+    static QString TagOf(const QTextFormat& AFormat) {
+        if (AFormat.hasProperty(rfpTag))
+            return AFormat.stringProperty(rfpTag);
+        if (AFormat.isCharFormat() && AFormat.toCharFormat().isAnchor())
+            return AFormat.toCharFormat().anchorHref();
+        return QString();
+    }
+
+    void ReadBlock(const QTextBlock& ABlock, TRichDocument& ADoc) {
+        const QTextBlockFormat bf = ABlock.blockFormat();
+        if (bf.hasProperty(rfpItemKind)) {
+            const int kind = bf.intProperty(rfpItemKind);
+            if (kind == rikBreak) {
+                TRichItem item(rikBreak);
+                item.Break.Width = std::max(1, bf.intProperty(rfpBreakWidth));
+                item.Break.Color = bf.property(rfpBreakColor).value<QColor>();
+                item.Tag = bf.stringProperty(rfpTag);
+                item.ParaNo = bf.intProperty(rfpParaStyleNo);
+                item.Start = risNewParagraph;
+                ADoc.Items.push_back(std::move(item));
+                if (ABlock.length() <= 1)
+                    return;
+            } else if (kind == rikPageBreak) {
+                TRichItem item(rikPageBreak);
+                item.Tag = bf.stringProperty(rfpTag);
+                item.ParaNo = bf.intProperty(rfpParaStyleNo);
+                item.Start = risNewParagraph;
+                ADoc.Items.push_back(std::move(item));
+                if (ABlock.length() <= 1)
+                    return;
+            }
+        }
+        const int paraNo = ParaStyleOf(bf);
+        bool startPending = true;
+        bool newLinePending = false;
+        auto push = [&](TRichItem AItem) {
+            AItem.ParaNo = paraNo;
+            AItem.Start = startPending ? risNewParagraph : (newLinePending ? risNewLine : risSameParagraph);
+            startPending = newLinePending = false;
+            ADoc.Items.push_back(std::move(AItem));
+        };
+        if (QTextList* list = ABlock.textList()) {
+            const QTextListFormat lf = list->format();
+            TRichItem marker(rikListMarker);
+            marker.Marker.ListNo = lf.hasProperty(rfpListStyleNo) ? lf.intProperty(rfpListStyleNo) : ListStyleOf(lf);
+            marker.Marker.Level = lf.intProperty(rfpListLevel);
+            marker.Marker.StartFrom = lf.hasProperty(rfpListStart) ? lf.intProperty(rfpListStart) : 1;
+            marker.Marker.Reset = list->itemNumber(ABlock) == 0 && lf.boolProperty(rfpListReset);
+            push(std::move(marker));
+        }
+        bool any = false;
+        for (QTextBlock::iterator it = ABlock.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            const QTextCharFormat cf = fragment.charFormat();
+            const QString text = fragment.text();
+            if (cf.isImageFormat()) {
+                for (qsizetype k = 0; k < text.size(); ++k) {
+                    push(ReadPicture(cf.toImageFormat()));
+                    any = true;
+                }
+                continue;
+            }
+            if (cf.objectType() == kRichControlObjectType) {
+                for (qsizetype k = 0; k < text.size(); ++k) {
+                    TRichItem item(rikControl);
+                    item.Control = DeserializeControl(cf.property(rfpControlData).toByteArray());
+                    item.Tag = TagOf(cf);
+                    push(std::move(item));
+                    any = true;
+                }
+                continue;
+            }
+            const int styleNo = TextStyleOf(cf);
+            const QString tag = TagOf(cf);
+            const int vshift = cf.intProperty(rfpVShift);
+            const QStringList lines = text.split(QChar::LineSeparator);
+            for (qsizetype k = 0; k < lines.size(); ++k) {
+                if (k > 0)
+                    newLinePending = !startPending;
+                if (lines[k].isEmpty())
+                    continue;
+                TRichItem item(rikText);
+                item.Text = lines[k];
+                item.StyleNo = styleNo;
+                item.Tag = tag;
+                item.VShift = vshift;
+                push(std::move(item));
+                any = true;
+            }
+        }
+        if (!any) {
+            // An empty paragraph is one empty text item in the block's character format.
+            QTextCharFormat cf = ABlock.charFormat();
+            if (cf.hasProperty(QTextFormat::TableCellRowSpan) || cf.hasProperty(rfpCellData))
+                cf.clearProperty(QTextFormat::BackgroundBrush);
+            TRichItem item(rikText);
+            item.StyleNo = TextStyleOf(cf);
+            item.Tag = TagOf(cf);
+            push(std::move(item));
+        }
+    }
+
+    int ListStyleOf(const QTextListFormat& AFormat) {
+        TRVListInfo list;
+        TRVListLevel level;
+        switch (AFormat.style()) {
+        case QTextListFormat::ListDecimal:
+            level.ListType = rvlstDecimal;
+            break;
+        case QTextListFormat::ListLowerAlpha:
+            level.ListType = rvlstLowerAlpha;
+            break;
+        case QTextListFormat::ListUpperAlpha:
+            level.ListType = rvlstUpperAlpha;
+            break;
+        case QTextListFormat::ListLowerRoman:
+            level.ListType = rvlstLowerRoman;
+            break;
+        case QTextListFormat::ListUpperRoman:
+            level.ListType = rvlstUpperRoman;
+            break;
+        case QTextListFormat::ListSquare:
+            level.ListType = rvlstBullet;
+            level.FormatString = QString(QChar(0x25AA));
+            break;
+        case QTextListFormat::ListCircle:
+            level.ListType = rvlstBullet;
+            level.FormatString = QString(QChar(0x25E6));
+            break;
+        default:
+            level.ListType = rvlstBullet;
+            level.FormatString = QString(QChar(0x2022));
+            break;
+        }
+        if (level.IsNumbered())
+            level.FormatString = AFormat.numberPrefix() + QStringLiteral("%s") + AFormat.numberSuffix();
+        level.LeftIndent = 20;
+        list.Levels.push_back(level);
+        return S.FindOrAddListStyle(list);
+    }
+
+    TRichItem ReadPicture(const QTextImageFormat& AFormat) {
+        TRichItem item(rikPicture);
+        TRichPicture& picture = item.Picture;
+        if (AFormat.hasProperty(rfpPictureData)) {
+            picture.Data = AFormat.property(rfpPictureData).toByteArray();
+            picture.Format = static_cast<TRichPictureFormat>(AFormat.intProperty(rfpPictureFormat));
+        } else {
+            const QVariant resource = const_cast<QTextDocument&>(D).resource(QTextDocument::ImageResource,
+                                                                             QUrl(AFormat.name()));
+            QImage image = resource.value<QImage>();
+            if (image.isNull())
+                image = resource.value<QPixmap>().toImage();
+            if (image.isNull())
+                image.loadFromData(resource.toByteArray());
+            if (!image.isNull())
+                picture = TRichPicture::FromImage(image);
+        }
+        if (AFormat.hasProperty(rfpPictureSize)) {
+            const QSize own = AFormat.property(rfpPictureSize).toSize();
+            picture.Width = own.width();
+            picture.Height = own.height();
+        } else {
+            picture.Width = AFormat.hasProperty(QTextFormat::ImageWidth) ? int(std::lround(AFormat.width())) : 0;
+            picture.Height = AFormat.hasProperty(QTextFormat::ImageHeight) ? int(std::lround(AFormat.height())) : 0;
+        }
+        picture.VAlign = RichVAlign(AFormat.verticalAlignment());
+        item.Tag = TagOf(AFormat);
+        return item;
+    }
+
+    void ReadTable(QTextTable* ATable, TRichDocument& ADoc, int ADepth) {
+        const QTextTableFormat f = ATable->format();
+        TRichTable t(ATable->rows(), ATable->columns());
+        if (!f.hasProperty(rfpTableData) || !DeserializeTable(f.property(rfpTableData).toByteArray(), t)) {
+            t.BorderWidth = static_cast<int>(std::lround(f.border()));
+            t.BorderColor = f.borderBrush().style() != Qt::NoBrush ? f.borderBrush().color() : QColor(0, 0, 0);
+            t.SetCellSpacing(static_cast<int>(std::lround(f.cellSpacing())));
+            t.CellPadding = static_cast<int>(std::lround(f.cellPadding()));
+            t.BorderHSpacing = t.BorderVSpacing = static_cast<int>(std::lround(f.padding()));
+            if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+                t.Color = f.background().color();
+            const QTextLength width = f.width();
+            if (width.type() == QTextLength::FixedLength)
+                t.BestWidth = static_cast<int>(std::lround(width.rawValue()));
+            else if (width.type() == QTextLength::PercentageLength)
+                t.BestWidth = -static_cast<int>(std::lround(width.rawValue()));
+        }
+        const QList<QTextLength> columns = f.columnWidthConstraints();
+        for (int r = 0; r < ATable->rows(); ++r)
+            for (int c = 0; c < ATable->columns(); ++c) {
+                const QTextTableCell qtCell = ATable->cellAt(r, c);
+                if (qtCell.row() != r || qtCell.column() != c)
+                    continue;
+                TRichTableCell& cell = t.Cell(r, c);
+                cell.RowSpan = qtCell.rowSpan();
+                cell.ColSpan = qtCell.columnSpan();
+                const QTextTableCellFormat cf = qtCell.format().toTableCellFormat();
+                if (!cf.hasProperty(rfpCellData) || !DeserializeCell(cf.property(rfpCellData).toByteArray(), cell)) {
+                    if (cf.hasProperty(QTextFormat::BackgroundBrush) && cf.background().style() != Qt::NoBrush)
+                        cell.Color = cf.background().color();
+                    cell.VAlign = cf.verticalAlignment() == QTextCharFormat::AlignMiddle   ? rvcvaMiddle
+                                  : cf.verticalAlignment() == QTextCharFormat::AlignBottom ? rvcvaBottom
+                                                                                           : rvcvaTop;
+                    if (r == 0 && c < columns.size()) {
+                        const QTextLength length = columns[c];
+                        if (length.type() == QTextLength::FixedLength)
+                            cell.BestWidth = static_cast<int>(std::lround(length.rawValue()));
+                        else if (length.type() == QTextLength::PercentageLength)
+                            cell.BestWidth = -static_cast<int>(std::lround(length.rawValue()));
+                    }
+                }
+                if (ADepth < 16)
+                    ReadFrame(qtCell.begin(), cell.Document, ADepth + 1);
+            }
+        t.NormalizeSpans();
+        TRichItem item(rikTable);
+        item.SetTable(std::move(t));
+        item.Tag = f.hasProperty(rfpTag) ? f.stringProperty(rfpTag) : QString();
+        item.ParaNo = f.hasProperty(rfpParaStyleNo) ? f.intProperty(rfpParaStyleNo) : 0;
+        if (item.ParaNo < 0 || item.ParaNo >= S.ParaStyleCount())
+            item.ParaNo = 0;
+        item.Start = risNewParagraph;
+        ADoc.Items.push_back(std::move(item));
+    }
+
+    TRVStyle& S;
+    const QTextDocument& D;
+};
+
+}  // namespace
+
+void RichDocumentToQt(const TRichDocument& ADoc, const TRVStyle& AStyle, QTextDocument& ATarget, TRichQtMap* AMap) {
+    if (AMap)
+        *AMap = TRichQtMap();
+    ATarget.clear();
+    ATarget.setDocumentMargin(0);
+    QTextCursor cursor(&ATarget);
+    cursor.beginEditBlock();
+    bool fresh = true;
+    TQtWriter writer(AStyle, ATarget, AMap);
+    writer.WriteDocument(ADoc, cursor, fresh, true);
+    cursor.endEditBlock();
+}
+
+void InsertRichDocument(QTextCursor& ACursor, const TRichDocument& ADoc, const TRVStyle& AStyle) {
+    QTextDocument* target = ACursor.document();
+    if (!target || ADoc.IsEmpty())
+        return;
+    QTextDocument scratch;
+    QTextCursor cursor(&scratch);
+    bool fresh = true;
+    TQtWriter writer(AStyle, scratch, nullptr);
+    writer.WriteDocument(ADoc, cursor, fresh, true);
+    for (const auto& [name, image] : writer.Images)
+        target->addResource(QTextDocument::ImageResource, QUrl(name), image);
+    ACursor.insertFragment(QTextDocumentFragment(&scratch));
+}
+
+TRichDocument RichDocumentFromQt(const QTextDocument& ASource, TRVStyle& AStyle) {
+    TRichDocument doc;
+    TQtReader reader(AStyle, ASource);
+    reader.ReadFrame(ASource.rootFrame()->begin(), doc, 0);
+    // Qt keeps no empty text item in the middle of a paragraph, so whatever
+    // it gives back is put in order here.
+    TRichDocument normal;
+    normal.Items = std::move(doc.Items);
+    TRichDocument result;
+    for (TRichItem& item : normal.Items) {
+        const TRichItemStart start = item.Start;
+        const int paraNo = item.ParaNo;
+        const int index = result.AddItem(std::move(item), start == risNewParagraph ? std::max(0, paraNo) : -1);
+        if (start == risNewLine && !result.Items[index].StartsParagraph())
+            result.Items[index].Start = risNewLine;
+    }
+    return result;
+}
+
+TRichDocument RichDocumentFromSelection(const QTextCursor& ASelection, TRVStyle& AStyle) {
+    QTextDocument scratch;
+    QTextCursor cursor(&scratch);
+    cursor.insertFragment(ASelection.selection());
+    return RichDocumentFromQt(scratch, AStyle);
+}
+
+}  // namespace zel
+
+#include "RichTextConvert.moc"

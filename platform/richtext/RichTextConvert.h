@@ -1,0 +1,96 @@
+#pragma once
+
+// Conversion between our documents and QTextDocument, which does the layout,
+// drawing, editing, undo and printing. Style numbers, tags, item numbers and
+// the exact item data travel as format properties, so a document converted
+// to Qt and back is the same document; text that an editor formatted without
+// a style number gets a style found in (or added to) the sheet.
+
+#include <QTextCharFormat>
+#include <QTextDocument>
+#include <QTextFormat>
+
+#include <vector>
+
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RichDocument.h"
+
+class QTextTable;
+
+namespace zel {
+
+// Format properties of the converted document.
+enum TRichFormatProperty {
+    rfpTextStyleNo = QTextFormat::UserProperty + 0x5A00,
+    rfpParaStyleNo,     // block and table formats
+    rfpTag,             // item tag
+    rfpItemNo,          // number of the item in its own document
+    rfpItemKind,        // TRichItemKind of blocks that are items (break, page break)
+    rfpVShift,          // the item's own vertical shift
+    rfpPictureFormat,   // TRichPictureFormat
+    rfpPictureData,     // the picture's original bytes
+    rfpPictureSize,     // QSize: the picture item's own Width and Height
+    rfpControlIndex,    // index into TRichQtMap::Controls
+    rfpControlData,     // the control item, serialized
+    rfpControlSize,     // QSizeF of the control object, pixels at 96 per inch
+    rfpTableData,       // the table's properties, serialized
+    rfpCellData,        // a cell's properties, serialized
+    rfpListStyleNo,     // list formats
+    rfpListLevel,
+    rfpListStart,
+    rfpListReset,
+    rfpListIndent,      // indent a list level added to its block's left margin
+    rfpBreakWidth,
+    rfpBreakColor,
+};
+
+// Object type of control items in the converted document.
+constexpr int kRichControlObjectType = QTextFormat::UserObject + 0x5A;
+
+// Character and block formats of styles, and styles of formats (properties
+// that Qt formats cannot hold come from ABase).
+QTextCharFormat CharFormatOf(const TFontInfo& AStyle);
+QTextBlockFormat BlockFormatOf(const TParaInfo& AStyle);
+TFontInfo FontInfoOf(const QTextCharFormat& AFormat, const TFontInfo& ABase);
+TParaInfo ParaInfoOf(const QTextBlockFormat& AFormat, const TParaInfo& ABase);
+
+// Where the converted items ended up in the QTextDocument.
+struct TRichQtMap {
+    struct TControlSite {
+        const TRichDocument* Document = nullptr;
+        int ItemNo = -1;
+        int Position = -1;  // of the object character
+    };
+    struct TTopItem {
+        int Start = 0;  // first position
+        int End = 0;    // position after the item
+        QTextTable* Table = nullptr;
+    };
+    std::vector<TControlSite> Controls;
+    std::vector<TTopItem> TopItems;  // one per item of the converted document
+};
+
+// Replaces the content of ATarget by the document. Pictures become image
+// resources of ATarget; control items become objects of kRichControlObjectType
+// whose size is the control's (see RichControlSize). ATarget's document margin
+// becomes 0.
+void RichDocumentToQt(const TRichDocument& ADoc, const TRVStyle& AStyle, QTextDocument& ATarget,
+                      TRichQtMap* AMap = nullptr);
+// Inserts the document at the cursor (paste); its first paragraph joins the
+// cursor's paragraph.
+void InsertRichDocument(QTextCursor& ACursor, const TRichDocument& ADoc, const TRVStyle& AStyle);
+// The document of a QTextDocument, or of a selection. Styles that the sheet
+// lacks are appended to it.
+TRichDocument RichDocumentFromQt(const QTextDocument& ASource, TRVStyle& AStyle);
+TRichDocument RichDocumentFromSelection(const QTextCursor& ASelection, TRVStyle& AStyle);
+
+// Size of a control item: its own Width and Height where set, else the size
+// hint of its widget (or of a widget of its kind made for the purpose).
+QSize RichControlSize(const TRichControl& AControl);
+
+// Control objects in a QTextDocument are laid out by this handler; with
+// ADraw it also draws them (printing), otherwise the view's widgets cover
+// them. Registers the handler on ADocument's layout.
+void RegisterRichControlHandler(QTextDocument& ADocument, bool ADraw);
+
+}  // namespace zel

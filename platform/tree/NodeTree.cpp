@@ -1,0 +1,318 @@
+#include "platform/tree/NodeTree.h"
+
+#include <algorithm>
+
+namespace zel {
+
+// ---- TTreeNode ----
+
+TTreeNode::~TTreeNode() {
+    // Children go before the holder, last first, so that a holder never
+    // outlives the nodes below it.
+    while (!FChildren.empty())
+        FChildren.pop_back();
+    if (FOwnsHolder)
+        delete FHolder;
+    FHolder = nullptr;
+}
+
+void TTreeNode::SetText(const QString& AText) {
+    if (FText == AText)
+        return;
+    FText = AText;
+    if (IsAttached())
+        FTree->Notify([this](TNodeTreeObserver& AObserver) { AObserver.NodeChanged(this); });
+}
+
+void TTreeNode::SetImageIndex(int AIndex) {
+    if (FImageIndex == AIndex)
+        return;
+    FImageIndex = AIndex;
+    if (IsAttached())
+        FTree->Notify([this](TNodeTreeObserver& AObserver) { AObserver.NodeChanged(this); });
+}
+
+void TTreeNode::SetSelectedIndex(int AIndex) {
+    if (FSelectedIndex == AIndex)
+        return;
+    FSelectedIndex = AIndex;
+    if (IsAttached())
+        FTree->Notify([this](TNodeTreeObserver& AObserver) { AObserver.NodeChanged(this); });
+}
+
+void TTreeNode::SetData(const QString& AText, int AImageIndex, int ASelectedIndex, TTreeNodeData* AHolder) {
+    FText = AText;
+    FImageIndex = AImageIndex;
+    FSelectedIndex = ASelectedIndex;
+    FHolder = AHolder;
+    if (IsAttached())
+        FTree->Notify([this](TNodeTreeObserver& AObserver) { AObserver.NodeChanged(this); });
+}
+
+TTreeNodeData* TTreeNode::ReleaseHolder() {
+    TTreeNodeData* holder = FHolder;
+    FHolder = nullptr;
+    return holder;
+}
+
+TTreeNode* TTreeNode::Parent() const { return FParent == FTree->FRoot.get() ? nullptr : FParent; }
+
+TTreeNode* TTreeNode::Child(int AIndex) const {
+    if (AIndex < 0 || AIndex >= ChildCount())
+        return nullptr;
+    return FChildren[static_cast<size_t>(AIndex)].get();
+}
+
+TTreeNode* TTreeNode::NextSibling() const { return FParent ? FParent->Child(FIndex + 1) : nullptr; }
+
+TTreeNode* TTreeNode::PrevSibling() const { return FParent ? FParent->Child(FIndex - 1) : nullptr; }
+
+bool TTreeNode::IsAttached() const {
+    const TTreeNode* node = this;
+    while (node->FParent)
+        node = node->FParent;
+    return node == FTree->FRoot.get() && node != this;
+}
+
+bool TTreeNode::HasAsAncestor(const TTreeNode* ANode) const {
+    for (const TTreeNode* node = FParent; node; node = node->FParent)
+        if (node == ANode)
+            return true;
+    return false;
+}
+
+void TTreeNode::SetSelected(bool ASelected) {
+    if (FSelected == ASelected)
+        return;
+    FSelected = ASelected;
+    if (IsAttached())
+        FTree->Notify([](TNodeTreeObserver& AObserver) { AObserver.SelectionChanged(); });
+}
+
+void TTreeNode::SetExpanded(bool AExpanded) {
+    if (FExpanded == AExpanded)
+        return;
+    FExpanded = AExpanded;
+    if (IsAttached())
+        FTree->Notify([this](TNodeTreeObserver& AObserver) { AObserver.NodeChanged(this); });
+}
+
+// ---- TNodeTree ----
+
+TNodeTree::TNodeTree() : FRoot(new TTreeNode(this)) {}
+
+TNodeTree::~TNodeTree() {
+    FObservers.clear();
+    FDetached.clear();
+    FRoot.reset();
+}
+
+bool TNodeTree::IsDetachedRoot(const TTreeNode* ANode) const { return ANode->FParent == nullptr; }
+
+void TNodeTree::Renumber(TTreeNode* AParent, int AFrom) {
+    for (int i = std::max(0, AFrom); i < AParent->ChildCount(); ++i)
+        AParent->FChildren[static_cast<size_t>(i)]->FIndex = i;
+}
+
+void TNodeTree::Notify(const std::function<void(TNodeTreeObserver&)>& ACall) {
+    // A copy: an observer may unregister itself while being told.
+    const std::vector<TNodeTreeObserver*> observers = FObservers;
+    for (TNodeTreeObserver* observer : observers)
+        ACall(*observer);
+}
+
+TTreeNode* TNodeTree::AddChild(TTreeNode* AParent) { return InsertChild(AParent, -1); }
+
+TTreeNode* TNodeTree::InsertChild(TTreeNode* AParent, int AIndex) {
+    TTreeNode* parent = ParentForApi(AParent);
+    const int count = parent->ChildCount();
+    const int index = (AIndex < 0 || AIndex > count) ? count : AIndex;
+    const bool attached = parent == FRoot.get() || parent->IsAttached();
+    TTreeNode* observed = ParentForObserver(parent);
+    if (attached)
+        Notify([&](TNodeTreeObserver& AObserver) { AObserver.NodesAboutToBeInserted(observed, index, index); });
+    std::unique_ptr<TTreeNode> node(new TTreeNode(this));
+    TTreeNode* result = node.get();
+    node->FParent = parent;
+    parent->FChildren.insert(parent->FChildren.begin() + index, std::move(node));
+    Renumber(parent, index);
+    if (attached)
+        Notify([&](TNodeTreeObserver& AObserver) { AObserver.NodesInserted(observed, index, index); });
+    return result;
+}
+
+TTreeNode* TNodeTree::CreateDetached() {
+    FDetached.emplace_back(new TTreeNode(this));
+    return FDetached.back().get();
+}
+
+void TNodeTree::DeleteNode(TTreeNode* ANode) {
+    if (!ANode || ANode == FRoot.get())
+        return;
+    if (IsDetachedRoot(ANode)) {
+        auto it = std::find_if(FDetached.begin(), FDetached.end(),
+                               [ANode](const std::unique_ptr<TTreeNode>& AItem) { return AItem.get() == ANode; });
+        if (it != FDetached.end()) {
+            std::unique_ptr<TTreeNode> node = std::move(*it);
+            FDetached.erase(it);
+        }
+        return;
+    }
+    TTreeNode* parent = ANode->FParent;
+    const int index = ANode->FIndex;
+    const bool attached = ANode->IsAttached();
+    TTreeNode* observed = ParentForObserver(parent);
+    bool wasSelected = false;
+    if (attached) {
+        for (TTreeNode* node = ANode; node && (node == ANode || node->HasAsAncestor(ANode)); node = GetNext(node))
+            wasSelected = wasSelected || node->FSelected;
+        Notify([&](TNodeTreeObserver& AObserver) { AObserver.NodesAboutToBeRemoved(observed, index, index); });
+    }
+    std::unique_ptr<TTreeNode> node = std::move(parent->FChildren[static_cast<size_t>(index)]);
+    parent->FChildren.erase(parent->FChildren.begin() + index);
+    Renumber(parent, index);
+    node->FParent = nullptr;
+    node->FIndex = -1;
+    if (attached) {
+        Notify([&](TNodeTreeObserver& AObserver) { AObserver.NodesRemoved(observed, index, index); });
+        if (wasSelected)
+            Notify([](TNodeTreeObserver& AObserver) { AObserver.SelectionChanged(); });
+    }
+    node.reset();
+}
+
+bool TNodeTree::MoveTo(TTreeNode* ANode, TTreeNode* ANewParent, int AIndex) {
+    if (!ANode || ANode == FRoot.get())
+        return false;
+    TTreeNode* newParent = ParentForApi(ANewParent);
+    if (newParent == ANode || newParent->HasAsAncestor(ANode))
+        return false;
+
+    const bool fromDetachedRoot = IsDetachedRoot(ANode);
+    TTreeNode* oldParent = ANode->FParent;
+    const int oldIndex = ANode->FIndex;
+    const bool wasAttached = ANode->IsAttached();
+    const bool willBeAttached = newParent == FRoot.get() || newParent->IsAttached();
+
+    // The index the node will have once it sits in the new parent.
+    int count = newParent->ChildCount();
+    if (oldParent == newParent)
+        --count;
+    const int newIndex = (AIndex < 0 || AIndex > count) ? count : AIndex;
+    if (oldParent == newParent && oldIndex == newIndex)
+        return true;
+
+    TTreeNode* observedOld = ParentForObserver(oldParent);
+    TTreeNode* observedNew = ParentForObserver(newParent);
+    if (wasAttached && willBeAttached)
+        Notify([&](TNodeTreeObserver& AObserver) {
+            AObserver.NodeAboutToBeMoved(observedOld, oldIndex, observedNew, newIndex);
+        });
+    else if (wasAttached)
+        Notify([&](TNodeTreeObserver& AObserver) { AObserver.NodesAboutToBeRemoved(observedOld, oldIndex, oldIndex); });
+    else if (willBeAttached)
+        Notify([&](TNodeTreeObserver& AObserver) { AObserver.NodesAboutToBeInserted(observedNew, newIndex, newIndex); });
+
+    std::unique_ptr<TTreeNode> node;
+    if (fromDetachedRoot) {
+        auto it = std::find_if(FDetached.begin(), FDetached.end(),
+                               [ANode](const std::unique_ptr<TTreeNode>& AItem) { return AItem.get() == ANode; });
+        node = std::move(*it);
+        FDetached.erase(it);
+    } else {
+        node = std::move(oldParent->FChildren[static_cast<size_t>(oldIndex)]);
+        oldParent->FChildren.erase(oldParent->FChildren.begin() + oldIndex);
+        Renumber(oldParent, oldIndex);
+    }
+    node->FParent = newParent;
+    newParent->FChildren.insert(newParent->FChildren.begin() + newIndex, std::move(node));
+    Renumber(newParent, 0);
+
+    if (wasAttached && willBeAttached)
+        Notify([&](TNodeTreeObserver& AObserver) { AObserver.NodeMoved(ANode); });
+    else if (wasAttached)
+        Notify([&](TNodeTreeObserver& AObserver) { AObserver.NodesRemoved(observedOld, oldIndex, oldIndex); });
+    else if (willBeAttached)
+        Notify([&](TNodeTreeObserver& AObserver) { AObserver.NodesInserted(observedNew, newIndex, newIndex); });
+    return true;
+}
+
+void TNodeTree::Clear() {
+    const int count = FRoot->ChildCount();
+    if (count > 0) {
+        Notify([&](TNodeTreeObserver& AObserver) { AObserver.NodesAboutToBeRemoved(nullptr, 0, count - 1); });
+        std::vector<std::unique_ptr<TTreeNode>> nodes = std::move(FRoot->FChildren);
+        FRoot->FChildren.clear();
+        for (auto& node : nodes)
+            node->FParent = nullptr;
+        while (!nodes.empty())
+            nodes.pop_back();
+        Notify([&](TNodeTreeObserver& AObserver) { AObserver.NodesRemoved(nullptr, 0, count - 1); });
+    }
+    while (!FDetached.empty())
+        FDetached.pop_back();
+}
+
+TTreeNode* TNodeTree::GetNext(const TTreeNode* ANode) const {
+    if (!ANode)
+        return nullptr;
+    if (ANode->ChildCount() > 0)
+        return ANode->FirstChild();
+    for (const TTreeNode* node = ANode; node && node != FRoot.get(); node = node->FParent) {
+        if (TTreeNode* next = node->NextSibling(); next && node->FParent != nullptr)
+            return next;
+    }
+    return nullptr;
+}
+
+TTreeNode* TNodeTree::GetPrevious(const TTreeNode* ANode) const {
+    if (!ANode || !ANode->FParent)
+        return nullptr;
+    if (TTreeNode* previous = ANode->PrevSibling()) {
+        while (previous->ChildCount() > 0)
+            previous = previous->LastChild();
+        return previous;
+    }
+    return ANode->FParent == FRoot.get() ? nullptr : ANode->FParent;
+}
+
+TTreeNode* TNodeTree::GetLast() const {
+    TTreeNode* node = FRoot->LastChild();
+    while (node && node->ChildCount() > 0)
+        node = node->LastChild();
+    return node;
+}
+
+void TNodeTree::EndUpdate() {
+    if (FUpdateCount > 0 && --FUpdateCount == 0)
+        Notify([](TNodeTreeObserver& AObserver) { AObserver.UpdateEnded(); });
+}
+
+std::vector<TTreeNode*> TNodeTree::SelectedNodes() const {
+    std::vector<TTreeNode*> result;
+    for (TTreeNode* node = GetFirst(); node; node = GetNext(node))
+        if (node->Selected())
+            result.push_back(node);
+    return result;
+}
+
+void TNodeTree::ClearSelection() {
+    bool changed = false;
+    for (TTreeNode* node = GetFirst(); node; node = GetNext(node)) {
+        changed = changed || node->FSelected;
+        node->FSelected = false;
+    }
+    if (changed)
+        Notify([](TNodeTreeObserver& AObserver) { AObserver.SelectionChanged(); });
+}
+
+void TNodeTree::AddObserver(TNodeTreeObserver* AObserver) {
+    if (AObserver && std::find(FObservers.begin(), FObservers.end(), AObserver) == FObservers.end())
+        FObservers.push_back(AObserver);
+}
+
+void TNodeTree::RemoveObserver(TNodeTreeObserver* AObserver) {
+    FObservers.erase(std::remove(FObservers.begin(), FObservers.end(), AObserver), FObservers.end());
+}
+
+}  // namespace zel

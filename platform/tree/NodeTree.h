@@ -1,0 +1,157 @@
+#pragma once
+
+// Headless tree of nodes, each carrying a caption, two picture numbers and a
+// holder object. The exam document keeps its object tree here; a view shows it
+// through an adapter that follows the tree's notifications. Nothing here needs
+// a screen.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zel {
+
+class TNodeTree;
+
+// Base of whatever a node carries. A node frees its holder with itself unless
+// told that someone else owns it.
+class TTreeNodeData {
+public:
+    virtual ~TTreeNodeData() = default;
+};
+
+class TTreeNode {
+public:
+    ~TTreeNode();
+    TTreeNode(const TTreeNode&) = delete;
+    TTreeNode& operator=(const TTreeNode&) = delete;
+
+    const QString& Text() const { return FText; }
+    int ImageIndex() const { return FImageIndex; }
+    int SelectedIndex() const { return FSelectedIndex; }
+    TTreeNodeData* Holder() const { return FHolder; }
+    bool OwnsHolder() const { return FOwnsHolder; }
+    void SetText(const QString& AText);
+    void SetImageIndex(int AIndex);
+    void SetSelectedIndex(int AIndex);
+    // Sets the four fields of the node's record at once.
+    void SetData(const QString& AText, int AImageIndex, int ASelectedIndex, TTreeNodeData* AHolder);
+    void SetHolder(TTreeNodeData* AHolder) { FHolder = AHolder; }
+    void SetOwnsHolder(bool AOwns) { FOwnsHolder = AOwns; }
+    // Gives up the holder without freeing it; returns it.
+    TTreeNodeData* ReleaseHolder();
+
+    TNodeTree* Tree() const { return FTree; }
+    // Parent node; nullptr for a top-level or a detached node.
+    TTreeNode* Parent() const;
+    // Position among its siblings; -1 for a detached node.
+    int Index() const { return FIndex; }
+    int ChildCount() const { return static_cast<int>(FChildren.size()); }
+    TTreeNode* Child(int AIndex) const;
+    TTreeNode* FirstChild() const { return FChildren.empty() ? nullptr : FChildren.front().get(); }
+    TTreeNode* LastChild() const { return FChildren.empty() ? nullptr : FChildren.back().get(); }
+    TTreeNode* NextSibling() const;
+    TTreeNode* PrevSibling() const;
+    // True while the node hangs in the tree (not detached, nor below a
+    // detached node).
+    bool IsAttached() const;
+    bool HasAsAncestor(const TTreeNode* ANode) const;
+
+    bool Selected() const { return FSelected; }
+    bool Expanded() const { return FExpanded; }
+    void SetSelected(bool ASelected);
+    void SetExpanded(bool AExpanded);
+
+private:
+    friend class TNodeTree;
+    explicit TTreeNode(TNodeTree* ATree) : FTree(ATree) {}
+
+    TNodeTree* FTree;
+    TTreeNode* FParent = nullptr;  // the tree's invisible root for top-level nodes
+    int FIndex = -1;
+    std::vector<std::unique_ptr<TTreeNode>> FChildren;
+    QString FText;
+    int FImageIndex = 0;
+    int FSelectedIndex = 0;
+    TTreeNodeData* FHolder = nullptr;
+    bool FOwnsHolder = true;
+    bool FSelected = false;
+    bool FExpanded = false;
+};
+
+// What a view needs to follow the tree. Structural changes come in pairs
+// around the change; a nullptr parent means the top level.
+class TNodeTreeObserver {
+public:
+    virtual ~TNodeTreeObserver() = default;
+    virtual void NodesAboutToBeInserted(TTreeNode* AParent, int AFirst, int ALast) = 0;
+    virtual void NodesInserted(TTreeNode* AParent, int AFirst, int ALast) = 0;
+    virtual void NodesAboutToBeRemoved(TTreeNode* AParent, int AFirst, int ALast) = 0;
+    virtual void NodesRemoved(TTreeNode* AParent, int AFirst, int ALast) = 0;
+    virtual void NodeAboutToBeMoved(TTreeNode* AOldParent, int AOldIndex, TTreeNode* ANewParent, int ANewIndex) = 0;
+    virtual void NodeMoved(TTreeNode* ANode) = 0;
+    virtual void NodeChanged(TTreeNode* ANode) = 0;
+    virtual void SelectionChanged() {}
+    virtual void UpdateEnded() {}
+};
+
+class TNodeTree {
+public:
+    TNodeTree();
+    ~TNodeTree();
+    TNodeTree(const TNodeTree&) = delete;
+    TNodeTree& operator=(const TNodeTree&) = delete;
+
+    int TopCount() const { return FRoot->ChildCount(); }
+    TTreeNode* Top(int AIndex) const { return FRoot->Child(AIndex); }
+    TTreeNode* FirstTop() const { return FRoot->FirstChild(); }
+
+    // Appends a child (AParent nullptr: a top-level node).
+    TTreeNode* AddChild(TTreeNode* AParent);
+    TTreeNode* InsertChild(TTreeNode* AParent, int AIndex);
+    // A node outside the tree. It can take children, and joins the tree with
+    // MoveTo; until then the tree keeps it and frees it with itself.
+    TTreeNode* CreateDetached();
+    // Frees the node, its subtree and the holders they own.
+    void DeleteNode(TTreeNode* ANode);
+    // Moves a node (or a detached one) under ANewParent at AIndex (-1 or past
+    // the end: last). Moving a node below itself is refused (returns false).
+    bool MoveTo(TTreeNode* ANode, TTreeNode* ANewParent, int AIndex = -1);
+    // Deletes every node, detached ones too.
+    void Clear();
+
+    // Depth-first order over attached nodes: a node, then its children.
+    TTreeNode* GetNext(const TTreeNode* ANode) const;
+    TTreeNode* GetPrevious(const TTreeNode* ANode) const;
+    TTreeNode* GetFirst() const { return FirstTop(); }
+    TTreeNode* GetLast() const;
+
+    // Update bracket: observers hear UpdateEnded when the outermost closes.
+    void BeginUpdate() { ++FUpdateCount; }
+    void EndUpdate();
+    int UpdateCount() const { return FUpdateCount; }
+
+    // Selected nodes in tree order.
+    std::vector<TTreeNode*> SelectedNodes() const;
+    void ClearSelection();
+
+    void AddObserver(TNodeTreeObserver* AObserver);
+    void RemoveObserver(TNodeTreeObserver* AObserver);
+
+private:
+    friend class TTreeNode;
+    TTreeNode* ParentForApi(TTreeNode* AParent) const { return AParent ? AParent : FRoot.get(); }
+    TTreeNode* ParentForObserver(TTreeNode* AParent) const { return AParent == FRoot.get() ? nullptr : AParent; }
+    bool IsDetachedRoot(const TTreeNode* ANode) const;
+    void Renumber(TTreeNode* AParent, int AFrom);
+    void Notify(const std::function<void(TNodeTreeObserver&)>& ACall);
+
+    std::unique_ptr<TTreeNode> FRoot;
+    std::vector<std::unique_ptr<TTreeNode>> FDetached;
+    std::vector<TNodeTreeObserver*> FObservers;
+    int FUpdateCount = 0;
+};
+
+}  // namespace zel

@@ -1,0 +1,148 @@
+#include "services/UIStateForm.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+
+namespace zel {
+
+namespace {
+
+bool IsNavigationKey(int AKey) {
+    switch (AKey) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Key presses reach the focused child first; the form watches the whole
+// application and picks out those aimed at its own window.
+bool IsKeyPressFor(QWidget* AForm, QObject* AWatched, QEvent* AEvent) {
+    if (AEvent->type() != QEvent::KeyPress)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(AWatched);
+    return widget && widget->window() == AForm;
+}
+
+}  // namespace
+
+void ApplyMessageFont(QWidget* AForm) {
+    // The platform theme's message-box font; the application font when the
+    // theme has none.
+    AForm->setFont(QApplication::font("QMessageBox"));
+}
+
+// ---- TUIStateForm ----
+
+TUIStateForm::TUIStateForm(QWidget* AOwner, Qt::WindowFlags AFlags) : QDialog(AOwner, AFlags) {
+    ApplyMessageFont(this);
+    qApp->installEventFilter(this);
+}
+
+TUIStateForm::~TUIStateForm() = default;
+
+QAbstractButton* TUIStateForm::CancelButton() const {
+    if (FCancelButton)
+        return FCancelButton;
+    for (QDialogButtonBox* box : findChildren<QDialogButtonBox*>()) {
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QDialogButtonBox::RejectRole)
+                return button;
+    }
+    return nullptr;
+}
+
+void TUIStateForm::ShowCues(bool AFocus, bool AAccelerators) {
+    if (AFocus && !FFocusCues) {
+        FFocusCues = true;
+        // Styles that hide focus frames until the keyboard is used read this.
+        setAttribute(Qt::WA_KeyboardFocusChange, true);
+        update();
+    }
+    if (AAccelerators)
+        FAcceleratorCues = true;
+}
+
+void TUIStateForm::showEvent(QShowEvent* AEvent) {
+    // A dialog opened from the keyboard shows its cues at once, one opened
+    // with the mouse waits for the first key.
+    const QWidget* opener = parentWidget() ? parentWidget()->window() : nullptr;
+    const bool byKeyboard = opener && opener->testAttribute(Qt::WA_KeyboardFocusChange);
+    FFocusCues = byKeyboard;
+    FAcceleratorCues = false;
+    setAttribute(Qt::WA_KeyboardFocusChange, byKeyboard);
+    QDialog::showEvent(AEvent);
+}
+
+bool TUIStateForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (IsKeyPressFor(this, AWatched, AEvent)) {
+        const int key = static_cast<QKeyEvent*>(AEvent)->key();
+        if (IsNavigationKey(key))
+            ShowCues(true, false);
+        else if (key == Qt::Key_Alt)
+            ShowCues(true, true);
+    }
+    return QDialog::eventFilter(AWatched, AEvent);
+}
+
+void TUIStateForm::keyPressEvent(QKeyEvent* AEvent) {
+    if (AEvent->key() == Qt::Key_Escape && AEvent->modifiers() == Qt::NoModifier) {
+        EscapePressed();
+        // Escape presses the Cancel button; a dialog without one stays open.
+        QAbstractButton* cancel = CancelButton();
+        if (cancel && cancel->isEnabled() && cancel->isVisible())
+            cancel->click();
+        AEvent->accept();
+        return;
+    }
+    QDialog::keyPressEvent(AEvent);
+}
+
+// ---- TUIStateMainForm ----
+
+TUIStateMainForm::TUIStateMainForm(QWidget* AOwner, Qt::WindowFlags AFlags) : QMainWindow(AOwner, AFlags) {
+    ApplyMessageFont(this);
+    qApp->installEventFilter(this);
+}
+
+TUIStateMainForm::~TUIStateMainForm() = default;
+
+void TUIStateMainForm::ShowCues(bool AFocus, bool AAccelerators) {
+    if (AFocus && !FFocusCues) {
+        FFocusCues = true;
+        setAttribute(Qt::WA_KeyboardFocusChange, true);
+        update();
+    }
+    if (AAccelerators)
+        FAcceleratorCues = true;
+}
+
+void TUIStateMainForm::showEvent(QShowEvent* AEvent) {
+    if (!AEvent->spontaneous()) {
+        FFocusCues = false;
+        FAcceleratorCues = false;
+        setAttribute(Qt::WA_KeyboardFocusChange, false);
+    }
+    QMainWindow::showEvent(AEvent);
+}
+
+bool TUIStateMainForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (IsKeyPressFor(this, AWatched, AEvent)) {
+        const int key = static_cast<QKeyEvent*>(AEvent)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+            ShowCues(true, false);
+        else if (key == Qt::Key_Alt)
+            ShowCues(true, true);
+    }
+    return QMainWindow::eventFilter(AWatched, AEvent);
+}
+
+}  // namespace zel

@@ -1,0 +1,58 @@
+#pragma once
+
+// The shared routines of both programs; those that need nothing above the
+// exam model are in ZELRoutineCore.h.
+
+#include "services/ZELRoutineCore.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace zel {
+
+// ---- process and windows ----
+
+// Starts Handoff (found next to this program) with APath as its single
+// argument, blanks written as "%20"; nothing when Handoff is missing.
+void RunLauncher(const QString& APath);
+
+// Restores a minimized window and brings it to the front; true when it is
+// the active window afterwards.
+bool ForceForegroundWindow(QWidget* AHandle);
+// Centres the form over the active window (without resizing or activating
+// it), kept 10 pixels inside the work area and 10 pixels from the origin.
+void CenterFormOverActiveWindow(QWidget* AForm);
+void FocusIfPossible(QWidget* AControl);
+int TextWidthPixels(const QString& AText, const QWidget* AHandle);
+bool IsOldWindows();
+
+// ---- files and texts ----
+
+// Trimmed, made absolute, and each element spelled as on disk where only a
+// different letter case exists there.
+QString GetCorrectFileName(const QString& APath);
+// Opens a link in the user's browser or mail client. Only http, https, ftp
+// and mailto addresses are opened; a failure shows a localized error box.
+bool OpenUrl(QWidget* AOwner, const QString& AUrl);
+bool OpenMailClient(QWidget* AOwner, const QString& AAddress);
+
+// ---- exam files ----
+
+// The file type stored in an exam file's header (0 standard, 1 case study),
+// read the way the loader reads the header. A wrong signature or a file too
+// short for its header raises EZELIncorrectFileFormat, version 64 and above
+// EZELFileFormatNextVersion; a file that cannot be opened raises EFOpenError.
+quint8 ReadExamFileType(const QString& AFileName);
+
+// ---- window bounds ----
+
+// The main window's position and size in the values "designer_startup_x",
+// "designer_startup_y", "designer_startup_width" and
+// "designer_startup_height" of the shared key ("player_startup_..." for the
+// player); a missing value leaves that bound as it is.
+void LoadDesignerWindowBounds(QWidget* AForm);
+void SaveDesignerWindowBounds(QWidget* AForm);
+void LoadPlayerWindowBounds(QWidget* AForm);
+
+}  // namespace zel

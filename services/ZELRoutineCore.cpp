@@ -1,0 +1,590 @@
+#include "services/ZELRoutineCore.h"
+
+#include "model/ExamEncryption.h"
+#include "model/ZELStream.h"
+#include "platform/Texts.h"
+#include "services/ProgramGlobals.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <cmath>
+
+namespace zel {
+
+// ---- texts ----
+
+QString EncodeSpaces(const QString& AText) {
+    QString result = AText;
+    result.replace(QLatin1Char(' '), QLatin1String("%20"));
+    return result;
+}
+
+QString FileNameWithoutExt(const QString& APath) { return QFileInfo(APath).completeBaseName(); }
+
+QString ExtractFileTitle(const QString& APath) { return FileNameWithoutExt(APath); }
+
+QString RemoveAmpersands(const QString& AText) {
+    QString result = AText;
+    result.remove(QLatin1Char('&'));
+    return result;
+}
+
+QString FlattenLineBreaks(const QString& AText) {
+    QString result = AText;
+    result.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    result.remove(QLatin1Char('\n'));
+    return result;
+}
+
+int FindWholeWord(const QString& AWord, const QString& AText) {
+    static const QString delimiters = QStringLiteral(" .;,:(){}\"/\\");
+    if (AWord.isEmpty())
+        return 0;
+    const qsizetype pos = AText.indexOf(AWord);
+    if (pos < 0)
+        return 0;
+    const qsizetype after = pos + AWord.size();
+    const bool startOk = pos == 0 || delimiters.contains(AText[pos - 1]);
+    const bool endOk = after >= AText.size() || delimiters.contains(AText[after]);
+    return startOk && endOk ? static_cast<int>(pos + 1) : 0;
+}
+
+QString QuestionTypeName(int ATypeByte) {
+    const char* key = nullptr;
+    switch (ATypeByte & 0x7F) {
+        case 0:
+        case 1:
+            key = "MULTIPLE_CHOICE";
+            break;
+        case 2:
+            key = "SELECT_AND_PLACE";
+            break;
+        case 3:
+            key = "POINT_AND_SHOT";
+            break;
+        case 4:
+            key = "CREATE_A_TREE";
+            break;
+        case 5:
+            key = "BUILD_LIST_AND_REORDER";
+            break;
+        case 7:
+            key = "DROP_AND_CONNECT";
+            break;
+        case 8:
+            key = "FILL_IN_THE_BLANK";
+            break;
+        case 9:
+            key = "HOT_AREA";
+            break;
+        default:
+            return QString();
+    }
+    return LocalizedText(QString::fromLatin1(key));
+}
+
+bool IsOpenableUrl(const QString& AUrl) {
+    const QUrl url(AUrl.trimmed(), QUrl::StrictMode);
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("mailto"))
+        return !url.path().isEmpty();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp")) &&
+           !url.host().isEmpty();
+}
+
+// ---- geometry and pictures ----
+
+double PointDistance(const QPoint& A, const QPoint& B) {
+    const double dx = static_cast<double>(A.x()) - B.x();
+    const double dy = static_cast<double>(A.y()) - B.y();
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+void DrawPointMarker(QImage& ATarget, const QImage& AReference, const QRect& ARect) {
+    constexpr int kSize = 25;
+    QImage buffer(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+    buffer.fill(Qt::transparent);
+    {
+        QPainter p(&buffer);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        // The picture under the square, clipped to the target.
+        const QRect source = QRect(ARect.topLeft(), QSize(kSize, kSize)) & ATarget.rect();
+        if (!source.isEmpty())
+            p.drawImage(source.topLeft() - ARect.topLeft(), ATarget, source);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setPen(QPen(QColor(255, 0, 0), 1));
+        p.drawLine(0, 12, kSize - 1, 12);
+        p.drawLine(12, 0, 12, kSize - 1);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(2, 2, 21, 21));
+    }
+    QPainter p(&ATarget);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.setClipRect(QRect(QPoint(0, 0), AReference.size()));
+    p.drawImage(ARect.topLeft(), buffer);
+}
+
+// ---- integer arrays ----
+
+void DeleteIntArrayItem(std::vector<int>& AArray, int AIndex) {
+    if (AIndex < 0 || static_cast<size_t>(AIndex) >= AArray.size())
+        return;
+    AArray.erase(AArray.begin() + AIndex);
+}
+
+void ShuffleIntArray(std::vector<int>& AArray) {
+    std::vector<int> copy = AArray;
+    for (size_t i = 0; i < AArray.size(); ++i) {
+        const int pick = static_cast<int>(QRandomGenerator::global()->bounded(static_cast<quint32>(copy.size())));
+        AArray[i] = copy[static_cast<size_t>(pick)];
+        DeleteIntArrayItem(copy, pick);
+    }
+}
+
+// ---- answer choices ----
+
+namespace {
+
+bool IsZEL30Version(int AVersion) { return AVersion >= 31 && AVersion <= 34; }
+
+bool IsZEL40Version(int AVersion) {
+    return AVersion == 40 || (AVersion >= 42 && AVersion <= 45) || (AVersion >= 50 && AVersion <= 54) ||
+           (AVersion >= 60 && AVersion <= 63);
+}
+
+}  // namespace
+
+void TChoice::ReadFromStream(TStream& AStream, int AFormatVersion) {
+    if (IsZEL30Version(AFormatVersion))
+        ReadScrambledBlob(AStream, FChoiceData);
+    else if (IsZEL40Version(AFormatVersion))
+        ReadScrambledBlob40(AStream, FChoiceData);
+    else
+        ReadStreamBlob(AStream, FChoiceData);
+}
+
+// ---- rich text: styles and colour schemes ----
+
+int FindOrAddTextStyle(TRVStyle& AStyle, int ABaseStyle, const TFontInfo& AFontInfo) {
+    const int found = AStyle.FindTextStyle(AFontInfo, ABaseStyle);
+    if (found >= 0)
+        return found;
+    TFontInfo copy = AFontInfo;
+    copy.Unicode = true;
+    return AStyle.AddTextStyle(copy);
+}
+
+void TrimRVStyles(TRVStyle& AStyle) { AStyle.DeleteStylesFrom(kStandardStyleCount); }
+
+QColor ApplyColorScheme(TRVStyle& AStyle, int AScheme, const TCustomColorScheme& ACustomColors) {
+    QColor text(0, 0, 0);
+    QColor background(255, 255, 255);
+    if (AScheme == 1) {
+        text = QColor(255, 255, 255);
+        background = QColor(0, 0, 0);
+    } else if (AScheme == 2) {
+        text = ACustomColors.TextColor;
+        background = ACustomColors.BackgroundColor;
+    }
+    for (int i = 0; i < AStyle.TextStyleCount(); ++i)
+        if (i <= 3 || i >= kStandardStyleCount)
+            AStyle.TextStyles[static_cast<size_t>(i)].Color = text;
+    return background;
+}
+
+// ---- rich text: tables ----
+
+namespace {
+
+QColor ButtonShadowColor() { return QGuiApplication::palette().color(QPalette::Dark); }
+
+void AddEmptyParagraph(TRichDocument& ADocument) { ADocument.AddText(QString(), 0, 0); }
+
+// Loads a stored document; a damaged one leaves the document empty rather
+// than breaking the view that shows it.
+void LoadDocument(TRichDocument& ADocument, TStream& ASource, const TRVStyle* AStyle = nullptr) {
+    if (!ADocument.TryLoadFromStream(ASource, AStyle))
+        ADocument.Clear();
+}
+
+}  // namespace
+
+void SetChoiceTableSpacing(TRichTable& ATable) {
+    ATable.BorderWidth = 0;
+    ATable.BorderHSpacing = 5;
+    ATable.BorderVSpacing = 2;
+    ATable.SetCellSpacing(0);
+    ATable.CellPadding = 0;
+}
+
+void SetPreviewTableSpacing(TRichTable& ATable) {
+    ATable.BorderWidth = 0;
+    ATable.BorderHSpacing = 0;
+    ATable.BorderVSpacing = 2;
+    ATable.SetCellSpacing(0);
+    ATable.CellPadding = 0;
+}
+
+void SetInfoTableStyle(TRichTable& ATable) {
+    ATable.Cell(0, 0).Color = QColor(255, 249, 185);
+    ATable.Color = QGuiApplication::palette().color(QPalette::ToolTipBase);
+    ATable.CellBorderColor = ButtonShadowColor();
+    ATable.CellBorderStyle = rvbSingle;
+    ATable.BorderWidth = 0;
+    ATable.CellBorderWidth = 0;
+    ATable.SetCellSpacing(0);
+    ATable.BorderHSpacing = 0;
+    ATable.BorderVSpacing = 0;
+    ATable.CellPadding = 4;
+}
+
+void SetQuestionTableBorders(TRichTable& ATable) {
+    ATable.CellVSpacing = 4;
+    ATable.CellHSpacing = 0;
+    ATable.BorderHSpacing = 0;
+    ATable.BorderVSpacing = 0;
+    ATable.BorderWidth = 2;
+    ATable.BorderStyle = rvbSingle;
+    ATable.BorderColor = QColor();
+    ATable.CellBorderWidth = 1;
+    ATable.CellBorderStyle = rvbSingle;
+    ATable.CellBorderColor = ButtonShadowColor();
+    ATable.Options |= rvtoNoSizing | rvtoNoSelection | rvtoHideGridLines;
+}
+
+void SetCellBorders(TRichTableCell& ACell, bool AVisible) { ACell.VisibleBorders = AVisible ? unsigned(rvsAllSides) : 0u; }
+
+TRichTable MakeChoiceTable(TRVStyle& AStyle, TStream& ARVF, bool ASingleColumn, const QColor& AColor) {
+    TRichTable table(1, ASingleColumn ? 1 : 3);
+    table.Color = QColor();
+    SetChoiceTableSpacing(table);
+    if (!ASingleColumn) {
+        const int markerWidth = MainFormPixelsPerInch == 120 ? 26 : 22;
+        table.Cell(0, 0).BestWidth = markerWidth;
+        table.Cell(0, 1).BestWidth = markerWidth;
+        table.BorderHSpacing = 4;
+    }
+    TRichTableCell& last = table.Cell(0, table.ColCount() - 1);
+    if (ARVF.Size() > 0) {
+        ARVF.SetPosition(0);
+        LoadDocument(last.Document, ARVF, &AStyle);
+    }
+    const QColor windowText = QGuiApplication::palette().color(QPalette::WindowText);
+    if (AColor.isValid() && AColor != windowText && ProgramKind() != TProgramKind::pkPlayer)
+        RecolorTableCell(last, AStyle, AColor);
+    return table;
+}
+
+void LoadCellFromBlob(TStream& ASource, TRichTableCell& ACell) {
+    TMemoryStream block;
+    ReadStreamBlob(ASource, block);
+    ACell.Document.Clear();
+    LoadDocument(ACell.Document, block);
+    if (ACell.Document.IsEmpty())
+        AddEmptyParagraph(ACell.Document);
+}
+
+void LoadCellFromScrambledBlob(TStream& ASource, TRichTableCell& ACell) {
+    TMemoryStream block;
+    ReadScrambledBlob(ASource, block);
+    ACell.Document.Clear();
+    LoadDocument(ACell.Document, block);
+    if (ACell.Document.IsEmpty())
+        AddEmptyParagraph(ACell.Document);
+}
+
+void SaveCellToScrambledBlob(TStream& ADest, const TRichTableCell& ACell) {
+    TMemoryStream block;
+    ACell.Document.SaveToStream(block);
+    WriteScrambledBlob(block, ADest);
+}
+
+// ---- rich text: recolouring ----
+
+namespace {
+
+bool KeepsItsColour(const TFontInfo& AFont) { return AFont.Jump || AFont.Color == QColor(0, 0, 255); }
+
+void RecolorDocument(TRichDocument& ADocument, TRVStyle& AStyle, const QColor& AColor) {
+    for (TRichItem& item : ADocument.Items) {
+        if (item.IsText()) {
+            const TFontInfo& font = AStyle.TextStyleOrDefault(item.StyleNo);
+            if (KeepsItsColour(font))
+                continue;
+            TFontInfo recoloured = font;
+            recoloured.Color = AColor;
+            item.StyleNo = FindOrAddTextStyle(AStyle, item.StyleNo, recoloured);
+        } else if (TRichTable* table = item.Table()) {
+            for (int r = 0; r < table->RowCount(); ++r)
+                for (int c = 0; c < table->ColCount(); ++c)
+                    RecolorDocument(table->Cell(r, c).Document, AStyle, AColor);
+        }
+    }
+}
+
+}  // namespace
+
+void RecolorRichText(TRichDocument& ADocument, TRVStyle& AStyle, const QColor& AColor) {
+    RecolorDocument(ADocument, AStyle, AColor);
+}
+
+void RecolorTableCell(TRichTableCell& ACell, TRVStyle& AStyle, const QColor& AColor) {
+    RecolorDocument(ACell.Document, AStyle, AColor);
+}
+
+void RecolorCellData(const TRichTableCell& ASourceCell, TRichTableCell& ATargetCell, TRVStyle& AStyle,
+                     const QColor& AColor) {
+    TRichDocument copy = ASourceCell.Document;
+    RecolorDocument(copy, AStyle, AColor);
+    ATargetCell.Document = std::move(copy);
+}
+
+// ---- rich text: web addresses ----
+
+const QString& WebAddressPattern(bool AAllowBlanks) {
+    static const QString plain = QStringLiteral(
+        "(http|https|ftp)://?(www\\.)?([a-zA-Z0-9\\-])+\\.([a-zA-Z]){2,5}"
+        "([a-zA-Z0-9\\?\\=\\&\\-\\%\\.\\_\\/\\#\\%\\&\\~\\(\\)\\:])*");
+    static const QString blanks = QStringLiteral(
+        "(http|https|ftp)://?(www\\.)?([a-zA-Z0-9\\-])+\\.([a-zA-Z]){2,5}"
+        "([a-zA-Z0-9\\?\\=\\&\\-\\%\\.\\_\\/\\#\\%\\&\\~\\(\\)\\:\\s])*");
+    return AAllowBlanks ? blanks : plain;
+}
+
+int HyperlinkTextStyle(TRVStyle& AStyle, int ABaseStyle) {
+    TFontInfo link = AStyle.TextStyleOrDefault(ABaseStyle);
+    link.Jump = true;
+    link.JumpCursor = crJump;
+    link.Color = QColor(0, 0, 255);
+    link.SetStyleBit(rvfsUnderline, true);
+    return FindOrAddTextStyle(AStyle, ABaseStyle, link);
+}
+
+namespace {
+
+// Splits text item AIndex so that [AStart, AEnd) of its text becomes an item
+// of its own with the hyperlink style; returns the index of the item after
+// the link.
+int MakeLinkInItem(TRichDocument& ADocument, int AIndex, int AStart, int AEnd, TRVStyle& AStyle) {
+    const TRichItem original = ADocument.Items[static_cast<size_t>(AIndex)];
+    const QString text = original.Text;
+    const QString address = text.mid(AStart, AEnd - AStart);
+    std::vector<TRichItem> pieces;
+    if (AStart > 0) {
+        TRichItem before = original;
+        before.Text = text.left(AStart);
+        pieces.push_back(before);
+    }
+    TRichItem link = original;
+    link.Text = address;
+    link.Tag = address;
+    link.StyleNo = HyperlinkTextStyle(AStyle, original.StyleNo);
+    if (!pieces.empty())
+        link.Start = risSameParagraph;
+    pieces.push_back(link);
+    if (AEnd < text.size()) {
+        TRichItem after = original;
+        after.Text = text.mid(AEnd);
+        after.Start = risSameParagraph;
+        pieces.push_back(after);
+    }
+    auto& items = ADocument.Items;
+    items.erase(items.begin() + AIndex);
+    items.insert(items.begin() + AIndex, pieces.begin(), pieces.end());
+    return AIndex + (AStart > 0 ? 2 : 1);
+}
+
+void LinkInDocument(TRichDocument& ADocument, TRVStyle& AStyle, bool ASkipLinks, const QRegularExpression& APattern) {
+    int i = 0;
+    while (i < ADocument.ItemCount()) {
+        TRichItem& item = ADocument.Items[static_cast<size_t>(i)];
+        if (TRichTable* table = item.Table()) {
+            for (int r = 0; r < table->RowCount(); ++r)
+                for (int c = 0; c < table->ColCount(); ++c)
+                    LinkInDocument(table->Cell(r, c).Document, AStyle, ASkipLinks, APattern);
+            ++i;
+            continue;
+        }
+        if (!item.IsText() || (ASkipLinks && AStyle.TextStyleOrDefault(item.StyleNo).Jump)) {
+            ++i;
+            continue;
+        }
+        const QRegularExpressionMatch match = APattern.match(item.Text);
+        if (!match.hasMatch() || match.capturedLength() == 0) {
+            ++i;
+            continue;
+        }
+        // The rest of the item after the address is looked at next.
+        i = MakeLinkInItem(ADocument, i, static_cast<int>(match.capturedStart()), static_cast<int>(match.capturedEnd()),
+                           AStyle);
+    }
+}
+
+// One run of text items of a paragraph (no line break inside).
+void LinkInRun(TRichDocument& ADocument, int AFirst, int& ALast, TRVStyle& AStyle, const QRegularExpression& APattern) {
+    qsizetype from = 0;
+    for (;;) {
+        QString text;
+        std::vector<qsizetype> offsets;
+        for (int k = AFirst; k <= ALast; ++k) {
+            offsets.push_back(text.size());
+            text += ADocument.Items[static_cast<size_t>(k)].Text;
+        }
+        const QRegularExpressionMatch match = APattern.match(text, from);
+        if (!match.hasMatch() || match.capturedLength() == 0)
+            return;
+        const qsizetype start = match.capturedStart();
+        const qsizetype end = match.capturedEnd();
+        const QString address = match.captured();
+
+        std::vector<TRichItem> rebuilt;
+        bool linkAdded = false;
+        for (int k = AFirst; k <= ALast; ++k) {
+            const TRichItem& item = ADocument.Items[static_cast<size_t>(k)];
+            const qsizetype itemStart = offsets[static_cast<size_t>(k - AFirst)];
+            const qsizetype itemEnd = itemStart + item.Text.size();
+            if (itemEnd <= start || itemStart >= end) {
+                rebuilt.push_back(item);
+                continue;
+            }
+            if (itemStart < start) {
+                TRichItem before = item;
+                before.Text = item.Text.left(start - itemStart);
+                rebuilt.push_back(before);
+            }
+            if (!linkAdded) {
+                // The first item the address touches carries all of it.
+                TRichItem link = item;
+                link.Text = address;
+                link.Tag = address;
+                link.StyleNo = HyperlinkTextStyle(AStyle, item.StyleNo);
+                rebuilt.push_back(link);
+                linkAdded = true;
+            }
+            if (itemEnd > end) {
+                TRichItem after = item;
+                after.Text = item.Text.mid(end - itemStart);
+                rebuilt.push_back(after);
+            }
+        }
+        const TRichItemStart firstStart = ADocument.Items[static_cast<size_t>(AFirst)].Start;
+        for (size_t k = 0; k < rebuilt.size(); ++k)
+            rebuilt[k].Start = k == 0 ? firstStart : risSameParagraph;
+        auto& items = ADocument.Items;
+        items.erase(items.begin() + AFirst, items.begin() + ALast + 1);
+        items.insert(items.begin() + AFirst, rebuilt.begin(), rebuilt.end());
+        ALast = AFirst + static_cast<int>(rebuilt.size()) - 1;
+        from = end;
+    }
+}
+
+void LinkParagraphsInDocument(TRichDocument& ADocument, TRVStyle& AStyle, const QRegularExpression& APattern,
+                              const std::function<void(int)>& AOnProgress, bool ATopLevel) {
+    int i = 0;
+    while (i < ADocument.ItemCount()) {
+        TRichItem& item = ADocument.Items[static_cast<size_t>(i)];
+        if (TRichTable* table = item.Table()) {
+            for (int r = 0; r < table->RowCount(); ++r)
+                for (int c = 0; c < table->ColCount(); ++c)
+                    LinkParagraphsInDocument(table->Cell(r, c).Document, AStyle, APattern, {}, false);
+        } else if (item.IsText()) {
+            int last = i;
+            while (last + 1 < ADocument.ItemCount()) {
+                const TRichItem& next = ADocument.Items[static_cast<size_t>(last + 1)];
+                if (!next.IsText() || next.Start != risSameParagraph)
+                    break;
+                ++last;
+            }
+            LinkInRun(ADocument, i, last, AStyle, APattern);
+            i = last;
+        }
+        ++i;
+        if (ATopLevel && AOnProgress && ADocument.ItemCount() > 0)
+            AOnProgress(static_cast<int>(std::nearbyint(100.0L / ADocument.ItemCount() * i)));
+    }
+}
+
+}  // namespace
+
+void LinkUrlsInDocument(TRichDocument& ADocument, TRVStyle& AStyle, bool ASkipLinks) {
+    const QRegularExpression pattern(WebAddressPattern(ASkipLinks));
+    LinkInDocument(ADocument, AStyle, ASkipLinks, pattern);
+}
+
+void LinkUrlsInParagraphs(TRichDocument& ADocument, TRVStyle& AStyle, const std::function<void(int)>& AOnProgress) {
+    const QRegularExpression pattern(WebAddressPattern(false));
+    LinkParagraphsInDocument(ADocument, AStyle, pattern, AOnProgress, true);
+}
+
+// ---- rich text: search ----
+
+bool SearchTextInRVF(const QString& AText, TStream& ARVF, TRVESearchOptions AOptions) {
+    TRichDocument document;
+    ARVF.SetPosition(0);
+    LoadDocument(document, ARVF);
+    const TRVESearchOptions options = (AOptions & (rvseoMatchCase | rvseoWholeWord)) | rvseoDown;
+    return document.ContainsText(AText, options);
+}
+
+bool FindTextInScrambledRVF(const QString& AText, TStream& ASource, TRVESearchOptions AOptions) {
+    TMemoryStream block;
+    ReadScrambledBlob(ASource, block);
+    return SearchTextInRVF(AText, block, AOptions);
+}
+
+// ---- rich text: print previews ----
+
+std::unique_ptr<TRichTable> AddRVFBlockToPreview(TRichDocument& AView, TStream& ARVF, bool AAsText, int ANumber) {
+    TRichDocument block;
+    if (ARVF.Size() > 0) {
+        ARVF.SetPosition(0);
+        LoadDocument(block, ARVF);
+    }
+    if (!AAsText) {
+        auto table = std::make_unique<TRichTable>(1, 2);
+        SetPreviewTableSpacing(*table);
+        table->Cell(0, 0).BestWidth = 21;
+        table->Cell(0, 1).Document = std::move(block);
+        return table;
+    }
+    if (block.IsEmpty())
+        return nullptr;
+    if (ANumber > 0)
+        AView.AddText(LocalizedText(QStringLiteral("QUESTION_UPPER")) + QLatin1Char(' ') + QString::number(ANumber), 1, 0);
+    else if (ANumber == 0)
+        AView.AddText(LocalizedText(QStringLiteral("EXPLANATION_REFERENCE_TITLE")) + QLatin1Char(':'), 1, 0);
+    AView.AppendDocument(block);
+    return nullptr;
+}
+
+void AddExhibitsToPreview(TRichDocument& AView, TStream& AExhibits, int ACount, bool ANamed) {
+    if (ACount <= 0 || AExhibits.Size() == 0)
+        return;
+    AExhibits.SetPosition(0);
+    for (int i = 0; i < ACount; ++i) {
+        const QString name = ReadScrambledString40(AExhibits);
+        const quint8 kind = ReadStreamByte(AExhibits);
+        TMemoryStream picture;
+        ReadScrambledBlob40(AExhibits, picture);
+        if (kind > 2)
+            continue;  // a kind no view can show
+        const QString heading = (ANamed || ACount > 1)
+                                    ? name + QLatin1Char(' ') + LocalizedText(QStringLiteral("EXHIBIT_AFTER"))
+                                    : LocalizedText(QStringLiteral("EXHIBIT_BEGIN"));
+        AView.AddText(heading, 1, 0);
+        AView.AddPicture(TRichPicture::FromData(picture.Bytes()), 0);
+        AddEmptyParagraph(AView);
+    }
+}
+
+}  // namespace zel

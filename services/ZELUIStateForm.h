@@ -1,0 +1,62 @@
+#pragma once
+
+#include "services/UIStateForm.h"
+
+#include <utility>
+
+namespace zel {
+
+// Dialog base that localizes itself by object name once it is built, then
+// runs AfterLocalization. A form made with Create<> is localized before the
+// caller sees it; any other is localized at the latest when first shown.
+class TZELUIStateForm : public TUIStateForm {
+    Q_OBJECT
+public:
+    explicit TZELUIStateForm(QWidget* AOwner = nullptr, Qt::WindowFlags AFlags = {});
+
+    template <class TForm, class... TArgs>
+    static TForm* Create(TArgs&&... AArgs) {
+        auto* form = new TForm(std::forward<TArgs>(AArgs)...);
+        form->Localize();
+        return form;
+    }
+
+    // Localizes through the program's store and runs AfterLocalization;
+    // only the first call does anything.
+    void Localize();
+    bool Localized() const { return FLocalized; }
+
+protected:
+    // Texts that need formatting and controls moved for longer texts.
+    virtual void AfterLocalization() {}
+    void showEvent(QShowEvent* AEvent) override;
+
+private:
+    bool FLocalized = false;
+};
+
+// Main-window base with the same localization.
+class TZELUIStateMainForm : public TUIStateMainForm {
+    Q_OBJECT
+public:
+    explicit TZELUIStateMainForm(QWidget* AOwner = nullptr, Qt::WindowFlags AFlags = {});
+
+    template <class TForm, class... TArgs>
+    static TForm* Create(TArgs&&... AArgs) {
+        auto* form = new TForm(std::forward<TArgs>(AArgs)...);
+        form->Localize();
+        return form;
+    }
+
+    void Localize();
+    bool Localized() const { return FLocalized; }
+
+protected:
+    virtual void AfterLocalization() {}
+    void showEvent(QShowEvent* AEvent) override;
+
+private:
+    bool FLocalized = false;
+};
+
+}  // namespace zel

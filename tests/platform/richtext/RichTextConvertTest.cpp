@@ -1,0 +1,138 @@
+#include "support/ZelTest.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+
+#include "RichFixtures.h"
+#include "platform/richtext/RichTextConvert.h"
+
+using namespace zel;
+using namespace zel::test;
+
+TEST(RichTextConvertTest, EveryItemKindSurvivesTheWayThroughQt) {
+    TRVStyle style = MakeTestStyle();
+    const TRVStyle before = style;
+    const TRichDocument doc = MakeEveryKindDocument();
+    QTextDocument qt;
+    TRichQtMap map;
+    RichDocumentToQt(doc, style, qt, &map);
+    EXPECT_EQ(map.TopItems.size(), size_t(doc.ItemCount()));
+    EXPECT_EQ(map.Controls.size(), 2u);
+    const TRichDocument back = RichDocumentFromQt(qt, style);
+    EXPECT_TRUE(style == before) << "no style was added";
+    ASSERT_EQ(back.ItemCount(), doc.ItemCount());
+    for (int i = 0; i < doc.ItemCount(); ++i)
+        EXPECT_TRUE(back.Item(i) == doc.Item(i)) << "item " << i;
+    EXPECT_TRUE(back == doc);
+}
+
+TEST(RichTextConvertTest, QtSeesTheFormatting) {
+    const TRVStyle style = MakeTestStyle();
+    const TRichDocument doc = MakeEveryKindDocument();
+    QTextDocument qt;
+    TRichQtMap map;
+    RichDocumentToQt(doc, style, qt, &map);
+    // Style numbers and tags are format properties; links are anchors.
+    const QTextBlock first = qt.begin();
+    const QTextCharFormat heading = first.begin().fragment().charFormat();
+    EXPECT_EQ(heading.intProperty(rfpTextStyleNo), 1);
+    EXPECT_EQ(heading.fontWeight(), QFont::Bold);
+    EXPECT_EQ(heading.stringProperty(rfpTag), QStringLiteral("0"));
+    EXPECT_EQ(first.blockFormat().intProperty(rfpParaStyleNo), 0);
+
+    int tableNo = -1;
+    for (int i = 0; i < doc.ItemCount(); ++i)
+        if (doc.Item(i).Kind == rikTable)
+            tableNo = i;
+    QTextTable* table = map.TopItems[tableNo].Table;
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows(), 2);
+    EXPECT_EQ(table->columns(), 3);
+    EXPECT_EQ(table->cellAt(1, 2).column(), 1);  // merged
+    EXPECT_EQ(table->cellAt(0, 2).format().background().color(), QColor(163, 254, 161));
+    QTextCursor link(table->cellAt(0, 2).firstCursorPosition());
+    link.movePosition(QTextCursor::EndOfBlock);
+    const QTextCharFormat linkFormat = link.charFormat();
+    EXPECT_TRUE(linkFormat.isAnchor());
+    EXPECT_EQ(linkFormat.anchorHref(), QStringLiteral("http://example.org/"));
+    EXPECT_EQ(linkFormat.intProperty(rfpTextStyleNo), 18);
+
+    // Text finds its way through Qt's own search, cells included.
+    EXPECT_FALSE(qt.find(QStringLiteral("nested")).isNull());
+    EXPECT_FALSE(qt.find(QStringLiteral("example.org"), 0, QTextDocument::FindWholeWords).isNull());
+    EXPECT_TRUE(qt.find(QStringLiteral("HEADING"), 0, QTextDocument::FindCaseSensitively).isNull());
+}
+
+TEST(RichTextConvertTest, ForeignFormattingFindsOrAddsStyles) {
+    TRVStyle style = MakeStyleMain();
+    QTextDocument qt;
+    qt.setHtml(QStringLiteral("<p>plain <b>bold</b> <a href=\"http://x.org\">link</a></p>"
+                              "<p align=center><span style='font-family:Courier New; font-size:10pt'>mono</span></p>"));
+    const TRichDocument doc = RichDocumentFromQt(qt, style);
+    ASSERT_EQ(doc.ParagraphCount(), 2);
+    const int bold = doc.Item(1).StyleNo;
+    EXPECT_TRUE(style.TextStyles[bold].Bold());
+    const TRichItem& link = doc.Item(3);
+    EXPECT_EQ(link.Text, QStringLiteral("link"));
+    EXPECT_EQ(link.Tag, QStringLiteral("http://x.org"));
+    EXPECT_TRUE(style.TextStyles[link.StyleNo].Jump);
+    const TRichItem& mono = doc.Item(doc.ParagraphFirstItem(1));
+    EXPECT_EQ(style.TextStyles[mono.StyleNo].FontName, QStringLiteral("Courier New"));
+    EXPECT_EQ(style.ParaStyles[mono.ParaNo].Alignment, rvaCenter);
+    // Each distinct look is added once.
+    const int count = style.TextStyleCount();
+    RichDocumentFromQt(qt, style);
+    EXPECT_EQ(style.TextStyleCount(), count);
+}
+
+TEST(RichTextConvertTest, SelectionsAndInsertions) {
+    TRVStyle style = MakeTestStyle();
+    TRichDocument doc;
+    doc.AddText(QStringLiteral("one "), 0, 0);
+    doc.AddText(QStringLiteral("two"), 17, -1, QStringLiteral("t"));
+    doc.AddText(QStringLiteral("three"), 1, 17);
+    QTextDocument qt;
+    RichDocumentToQt(doc, style, qt);
+    QTextCursor cursor(&qt);
+    cursor.setPosition(4);
+    cursor.setPosition(qt.characterCount() - 1, QTextCursor::KeepAnchor);
+    const TRichDocument part = RichDocumentFromSelection(cursor, style);
+    ASSERT_EQ(part.ItemCount(), 2);
+    EXPECT_EQ(part.Item(0).Text, QStringLiteral("two"));
+    EXPECT_EQ(part.Item(0).StyleNo, 17);
+    EXPECT_EQ(part.Item(0).Tag, QStringLiteral("t"));
+    EXPECT_EQ(part.Item(1).ParaNo, 17);
+
+    // Pasting a document with a picture brings the picture along.
+    TRichDocument pasted;
+    pasted.AddPicture(TRichPicture::FromImage(MakeTestImage(8, 8, Qt::red)), 0);
+    QTextCursor end(&qt);
+    end.movePosition(QTextCursor::End);
+    InsertRichDocument(end, pasted, style);
+    const TRichDocument after = RichDocumentFromQt(qt, style);
+    EXPECT_EQ(after.Item(after.ItemCount() - 1).Kind, rikPicture);
+    EXPECT_EQ(after.Item(after.ItemCount() - 1).Picture.Data, pasted.Item(0).Picture.Data);
+}
+
+TEST(RichTextConvertTest, EmptyParagraphsKeepTheirStyleAlsoInColouredCells) {
+    TRVStyle style = MakeTestStyle();
+    const int count = style.TextStyleCount();
+    TRichDocument doc;
+    doc.AddText(QString(), 17, 17);
+    TRichTable table(1, 2);
+    table.Cell(0, 0).Color = QColor(255, 249, 185);
+    table.Cell(0, 0).Document.AddText(QString(), 1, 0);
+    table.Cell(0, 0).Document.AddText(QStringLiteral("x"), 0, 0);
+    doc.AddTable(table, 0);
+    doc.AddTable(table, 0);
+    QTextDocument qt;
+    RichDocumentToQt(doc, style, qt);
+    const TRichDocument back = RichDocumentFromQt(qt, style);
+    EXPECT_TRUE(back == doc);
+    EXPECT_EQ(style.TextStyleCount(), count);
+    QTextDocument empty;
+    RichDocumentToQt(TRichDocument(), style, empty);
+    EXPECT_TRUE(RichDocumentFromQt(empty, style).IsEmpty());
+}

@@ -1,0 +1,202 @@
+#include "support/ZelTest.h"
+
+#include "LocalizationTestStore.h"
+#include "services/LocalizationStore.h"
+#include "services/ProgramLocalizationStores.h"
+
+#include <QDockWidget>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QToolBar>
+
+using namespace zel;
+using zel::test::TMemoryLanguage;
+
+namespace {
+QString L(const char* AText) { return QString::fromUtf8(AText); }
+}  // namespace
+
+TEST(LanguagePack, ParsesCommentsContinuationsAndValuesWithEquals) {
+    TMemoryLanguage language({L("a=1"), L("# b=2"), L("c = x\\"), L("  y"), L("IncompleteTextLabel== Incomplete Items"),
+                              L("  d  =  spaced  "), L("no equals sign"), L("a=2")});
+    EXPECT_EQ(language.GetString(L("a")), L("2"));
+    EXPECT_FALSE(language.HasString(L("b")));
+    EXPECT_FALSE(language.HasString(L("# b")));
+    EXPECT_EQ(language.GetString(L("c")), L("x\r\n  y"));
+    EXPECT_EQ(language.GetString(L("IncompleteTextLabel")), L("= Incomplete Items"));
+    EXPECT_EQ(language.GetString(L("d")), L("spaced"));
+    EXPECT_EQ(language.GetString(L("MISSING_KEY")), L("MISSING_KEY"));
+    EXPECT_FALSE(language.HasString(QString()));
+}
+
+TEST(LanguagePack, BackslashLineAddsAnEmptyLine) {
+    TMemoryLanguage language({L("v=first\\"), L("\\"), L("second"), L("w=after")});
+    EXPECT_EQ(language.GetString(L("v")), L("first\r\n\r\nsecond"));
+    EXPECT_EQ(language.GetString(L("w")), L("after"));
+}
+
+TEST(LanguagePack, DecodesByByteOrderMark) {
+    const QString text = L("LANGUAGE_TITLE=Русский\r\nk=v\n");
+    const QByteArray utf16 = EncodeLanguageLines({L("LANGUAGE_TITLE=Русский"), L("k=v")});
+    ASSERT_TRUE(utf16.startsWith("\xFF\xFE"));
+    EXPECT_EQ(DecodeLanguageText(utf16), L("LANGUAGE_TITLE=Русский\r\nk=v\r\n"));
+    EXPECT_EQ(DecodeLanguageText(QByteArray("\xEF\xBB\xBF") + text.toUtf8()), text);
+    EXPECT_EQ(DecodeLanguageText(text.toUtf8()), text);
+    EXPECT_EQ(SplitLanguageLines(L("a\r\nb\rc\n\nd")), (QStringList{L("a"), L("b"), L("c"), L(""), L("d")}));
+}
+
+TEST(LanguagePack, NormalizationKeepsValuesWholeAndContinuationsAsTheyAre) {
+    const QStringList source{L("  # comment"), L(""), L("  IncompleteTextLabel== Incomplete Items  "),
+                             L("multi=one\\"),  L("  # not a comment"), L(""), L("next = 1")};
+    const QStringList normalized = NormalizeLanguageLines(source);
+    EXPECT_EQ(normalized, (QStringList{L("IncompleteTextLabel== Incomplete Items"), L("multi=one\\"),
+                                       L("  # not a comment"), L("next = 1")}));
+    // The normalized lines parse to the same values as the source.
+    TMemoryLanguage a(source), b(normalized);
+    EXPECT_EQ(zel::test::TableOf(a), zel::test::TableOf(b));
+}
+
+TEST(LanguagePack, EmptyKeyLinesAreDroppedWithTheirContinuations) {
+    const QStringList lines{L("a=1\\"), L("=continues a"), L("=x\\"), L("belongs to x"), L("b=2"), L("  =  "), L("# =c")};
+    EXPECT_EQ(DropEmptyKeyLines(lines), (QStringList{L("a=1\\"), L("=continues a"), L("b=2"), L("# =c")}));
+    TMemoryLanguage language(DropEmptyKeyLines(lines));
+    EXPECT_EQ(language.GetString(L("a")), L("1\r\n=continues a"));
+    EXPECT_EQ(language.GetString(L("b")), L("2"));
+}
+
+TEST(LanguagePack, FormatSpecifierRepair) {
+    EXPECT_EQ(RepairFormatSpecifiers(L("File % s has % d items, 100% done")), L("File %s has %d items, 100%done"));
+    EXPECT_EQ(RepairFormatSpecifiers(L("%  s")), L("%s"));
+    EXPECT_EQ(RepairFormatSpecifiers(L("50%")), L("50%"));
+}
+
+TEST(LocalizationStore, ShippedPacksProgramOverridesCommon) {
+    SetGlobalLocalizationStore(nullptr);
+    TDesignerLocalizationStore designer(nullptr);
+    designer.SetSaveSettingsOnDestroy(false);
+    designer.SetCurrentLanguage(L("English"));
+    EXPECT_EQ(designer.GetString(L("CancelButton")), L("Cancel"));
+    EXPECT_EQ(designer.GetString(L("INVALID_FILE_FORMAT")), L("Invalid file format or corrupted file."));
+    EXPECT_EQ(designer.GetString(L("NO_SUCH_KEY")), L("NO_SUCH_KEY"));
+
+    TManagerLocalizationStore player(nullptr);
+    player.SetSaveSettingsOnDestroy(false);
+    player.SetCurrentLanguage(L("English"));
+    EXPECT_EQ(player.GetString(L("CancelButton")), L("&Cancel"));
+    EXPECT_EQ(player.GetString(L("IncompleteTextLabel")), L("= Incomplete Items"));
+
+    player.SetCurrentLanguage(L("Русский"));
+    EXPECT_FALSE(player.Auto());
+    EXPECT_EQ(player.CurrentLanguageTitle(), L("Русский"));
+    EXPECT_EQ(player.GetString(L("CancelButton")), L("&Отмена"));
+    EXPECT_EQ(player.CurLang(), 1);
+    EXPECT_EQ(player.GetCurrentLanguageIndexWithOutAuto(), 3);
+}
+
+TEST(LocalizationStore, EveryKeyOfTheEnglishPacksIsTranslated) {
+    TDesignerLocalizationStore designer(nullptr);
+    TManagerLocalizationStore player(nullptr);
+    for (TLocalizationStore* store : {static_cast<TLocalizationStore*>(&designer), static_cast<TLocalizationStore*>(&player)}) {
+        store->SetSaveSettingsOnDestroy(false);
+        TLanguage* english = store->GetLanguage(0);
+        TLanguage* russian = store->GetLanguage(1);
+        ASSERT_EQ(english->Title(), L("English"));
+        ASSERT_EQ(russian->Title(), L("Русский"));
+        const QMap<QString, QString> englishTable = zel::test::TableOf(*english);
+        for (const QString& key : englishTable.keys())
+            EXPECT_TRUE(russian->HasString(key)) << key.toStdString();
+        EXPECT_EQ(englishTable.size(), zel::test::TableOf(*russian).size());
+    }
+}
+
+TEST(LocalizationStore, LanguageListAndTitles) {
+    zel::test::TTestLocalizationStore store(
+        {{L("EN"), {L("LANGUAGE_TITLE=English"), L("DEFAULT_LANGUAGE=Auto")}},
+         {L("DE"), {L("LANGUAGE_TITLE=Deutsch"), L("DEFAULT_LANGUAGE=Automatisch")}},
+         {L("FR"), {L("LANGUAGE_TITLE=Francais"), L("DEFAULT_LANGUAGE=Auto")}}},
+        {L("EN"), L("DE"), L("FR")});
+    store.SetSaveSettingsOnDestroy(false);
+    store.SetCurrentLanguage(L("Deutsch"));
+    const QList<TLanguageListEntry> list = store.GetLanguageList();
+    ASSERT_EQ(list.size(), 4);
+    EXPECT_EQ(list[0].Title, L("Automatisch"));
+    EXPECT_EQ(list[0].Language, nullptr);
+    EXPECT_EQ(list[2].Title, L("Deutsch"));
+    EXPECT_EQ(list[2].Language, store.GetLanguage(1));
+    EXPECT_TRUE(store.LanguageTitleExists(L("Automatisch")));
+    EXPECT_FALSE(store.LanguageTitleExists(L("deutsch")));
+    EXPECT_EQ(store.GetCurrentLanguageIndexWithOutAuto(), 1);
+    store.SetCurrentLanguage(L("Francais"));
+    EXPECT_EQ(store.GetCurrentLanguageIndexWithOutAuto(), 2);
+    EXPECT_EQ(store.CurLang(), 0);
+
+    // A title no language has means Auto; here the system is not Russian.
+    store.SetCurrentLanguage(L("Klingon"));
+    EXPECT_TRUE(store.Auto());
+    EXPECT_EQ(store.CurrentLanguage(), store.GetLanguage(0));
+    EXPECT_EQ(store.CurrentLanguageTitle(), L("Auto"));
+    EXPECT_EQ(TLocalizationStore::MakeHintText(L("  &Save As...  ")), L("Save As"));
+}
+
+TEST(LocalizationStore, NoLanguageCurrent) {
+    zel::test::TTestLocalizationStore store({}, {});
+    store.SetSaveSettingsOnDestroy(false);
+    EXPECT_EQ(store.CurrentLanguage(), nullptr);
+    EXPECT_EQ(store.GetString(L("A")), QString());
+    EXPECT_EQ(store.CurrentLanguageTitle(), L("English"));
+    EXPECT_EQ(store.GetCurrentLanguageIndexWithOutAuto(), 0);
+    EXPECT_TRUE(store.GetLanguageList().isEmpty());
+}
+
+TEST(LocalizationStore, DesignerShellComponents) {
+    TDesignerLocalizationStore store(nullptr);
+    store.SetSaveSettingsOnDestroy(false);
+    QMainWindow window;
+    auto* toolBar = new QToolBar(&window);
+    store.ProcessComponent(toolBar, L("&Standard..."));
+    EXPECT_EQ(toolBar->windowTitle(), L("&Standard..."));
+    EXPECT_EQ(toolBar->toolTip(), L("Standard"));
+    auto* dock = new QDockWidget(&window);
+    store.ProcessComponent(dock, L("Exam Tree"));
+    EXPECT_EQ(dock->windowTitle(), L("Exam Tree"));
+    auto* status = new QStatusBar(&window);
+    auto* p0 = new QLabel;
+    auto* p1 = new QLabel;
+    auto* p2 = new QLabel(L("kept"));
+    status->addWidget(p0);
+    status->addWidget(p1);
+    status->addWidget(p2);
+    store.ProcessComponent(status, L("Ready;Program state|Modified"));
+    EXPECT_EQ(p0->text(), L("Ready"));
+    EXPECT_EQ(p0->toolTip(), L("Program state"));
+    EXPECT_EQ(p1->text(), L("Modified"));
+    EXPECT_EQ(p1->toolTip(), QString());
+    EXPECT_EQ(p2->text(), L("kept"));
+}
+
+namespace {
+class TKitButton : public QWidget, public TLocalizableComponent {
+public:
+    void ProcessLocalizedText(const QString& AText) override { Caption = AText; }
+    QString Caption;
+};
+}  // namespace
+
+TEST(LocalizationStore, FrameLocalizationAndHigherLayerKinds) {
+    zel::test::TTestLocalizationStore store({{L("P"), {L("LANGUAGE_TITLE=English"), L("btnKit=Kit text")}}},
+                                            {L("P")});
+    store.SetSaveSettingsOnDestroy(false);
+    QWidget frame;
+    auto* kit = new TKitButton;
+    kit->setParent(&frame);
+    kit->setObjectName(L("btnKit"));
+    auto* label = new QLabel(L("designed"), &frame);
+    label->setObjectName(L("lblNoKey"));
+    auto* unnamed = new QLabel(L("unnamed"), &frame);
+    store.LocalizeFrame(&frame);
+    EXPECT_EQ(kit->Caption, L("Kit text"));
+    // A frame gives a component without a key its own name.
+    EXPECT_EQ(label->text(), L("lblNoKey"));
+    EXPECT_EQ(unnamed->text(), L("unnamed"));
+}

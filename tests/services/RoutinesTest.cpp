@@ -1,0 +1,275 @@
+#include "support/ZelTest.h"
+
+#include "ServicesTestSupport.h"
+#include "services/Routines.h"
+#include "services/TextFormat.h"
+#include "services/ZELRoutine.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <numeric>
+
+using namespace zel;
+
+namespace {
+QString L(const char* AText) { return QString::fromUtf8(AText); }
+
+void WriteFile(const QString& APath, const QByteArray& AData = "x") {
+    QFile f(APath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(AData);
+}
+}  // namespace
+
+TEST(Routines, IncludeTrailingBackslash) {
+    const struct {
+        const char* In;
+        const char* Out;
+    } cases[] = {{"/data/zel", "/data/zel/"}, {"/data/zel/", "/data/zel/"}, {"  /data  ", "/data/"}, {"   ", ""}, {"", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IncludeTrailingBackslash(L(c.In)), L(c.Out)) << c.In;
+}
+
+TEST(Routines, ClearFolderEmptiesFilesAndKeepsSubFolders) {
+    QTemporaryDir dir;
+    const QString root = dir.path() + L("/work");
+    QDir().mkpath(root + L("/sub/deeper"));
+    QDir().mkpath(root + L("/.hidden"));
+    WriteFile(root + L("/readonly.txt"));
+    QFile::setPermissions(root + L("/readonly.txt"), QFileDevice::ReadOwner);
+    WriteFile(root + L("/sub/a.txt"));
+    WriteFile(root + L("/sub/deeper/b.txt"));
+    WriteFile(root + L("/.hidden/kept.txt"));
+    // A link out of the folder is removed, never followed.
+    QDir().mkpath(dir.path() + L("/outside"));
+    WriteFile(dir.path() + L("/outside/precious.txt"));
+    QFile::link(dir.path() + L("/outside"), root + L("/link"));
+
+    EXPECT_TRUE(ClearFolder(root));
+    EXPECT_FALSE(QFile::exists(root + L("/readonly.txt")));
+    EXPECT_TRUE(QDir(root + L("/sub/deeper")).exists());
+    EXPECT_TRUE(QDir(root + L("/sub")).isEmpty(QDir::Files | QDir::Hidden));
+    EXPECT_TRUE(QDir(root + L("/sub/deeper")).isEmpty());
+    EXPECT_TRUE(QFile::exists(root + L("/.hidden/kept.txt")));
+    EXPECT_FALSE(QFileInfo::exists(root + L("/link")));
+    EXPECT_TRUE(QFile::exists(dir.path() + L("/outside/precious.txt")));
+}
+
+TEST(Routines, ClearFolderRefusesAnEmptyBase) {
+    for (const char* path : {"", "   ", "/"})
+        EXPECT_FALSE(ClearFolder(L(path))) << path;
+}
+
+TEST(Routines, TempSubFolderIsPrivateAndPrepared) {
+    const QString temp = GetTempFolder();
+    ASSERT_FALSE(temp.isEmpty());
+    EXPECT_EQ(GetTempFolder(), temp);
+    EXPECT_TRUE(QFileInfo(temp).permissions().testFlag(QFileDevice::WriteOwner));
+    EXPECT_FALSE(QFileInfo(temp).permissions().testFlag(QFileDevice::ReadOther));
+
+    const QString sub = PrepareTempSubFolder(L("labs"));
+    EXPECT_EQ(sub, temp + L("/labs/"));
+    WriteFile(sub + L("old.swf"));
+    EXPECT_EQ(PrepareTempSubFolder(L("labs")), sub);
+    EXPECT_FALSE(QFile::exists(sub + L("old.swf")));
+    // Names from files are reduced to a plain name inside the folder.
+    EXPECT_EQ(PrepareTempSubFolder(L("../../etc")), temp + L("/etc/"));
+    EXPECT_TRUE(PrepareTempSubFolder(L("..")).isEmpty());
+    EXPECT_TRUE(PrepareTempSubFolder(L("")).isEmpty());
+}
+
+TEST(Routines, CommonDataFolderFollowsTheEnvironment) {
+    EXPECT_EQ(GetCommonAppDataFolder(), IncludeTrailingBackslash(qEnvironmentVariable("ZEL_DATA_DIR")));
+    const QString nested = zel::test::RunTempDir() + L("/one/two/three");
+    EXPECT_TRUE(EnsureFolder(nested));
+    EXPECT_TRUE(QDir(nested).exists());
+    EXPECT_FALSE(EnsureFolder(L(" ")));
+}
+
+TEST(ZELRoutine, FindWholeWord) {
+    const struct {
+        const char* Word;
+        const char* Text;
+        int Position;
+    } cases[] = {
+        {"cat", "concat cat", 0},  // only the first occurrence is examined
+        {"cat", "(cat)", 2},
+        {"cat", "cat", 1},
+        {"cat", "a cat.", 3},
+        {"cat", "Cat", 0},
+        {"cat", "cats", 0},
+        {"cat", "x/cat_y", 0},
+        {"cat", "x/cat\\", 3},
+        {"", "cat", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindWholeWord(L(c.Word), L(c.Text)), c.Position) << c.Word << " in " << c.Text;
+}
+
+TEST(ZELRoutine, TextHelpers) {
+    EXPECT_EQ(EncodeSpaces(L("/opt/My Tools/Editor")), L("/opt/My%20Tools/Editor"));
+    EXPECT_EQ(RemoveAmpersands(L("&File && more")), L("File  more"));
+    EXPECT_EQ(FlattenLineBreaks(L("a\r\nb\nc\rd")), L("a bc d"));
+    EXPECT_EQ(FileNameWithoutExt(L("/exams/net.basics.zel")), L("net.basics"));
+    EXPECT_EQ(ExtractFileTitle(L("plain")), L("plain"));
+    EXPECT_EQ(QuestionTypeName(0x81), L("MULTIPLE_CHOICE"));  // no store installed: the key
+    EXPECT_EQ(QuestionTypeName(9), L("HOT_AREA"));
+    EXPECT_EQ(QuestionTypeName(6), QString());
+    EXPECT_EQ(QuestionTypeName(10), QString());
+}
+
+TEST(ZELRoutine, FormatTextIsTolerant) {
+    const struct {
+        const char* Text;
+        QStringList Args;
+        const char* Out;
+    } cases[] = {
+        {"Exam %s %s", {L("C"), L("x")}, "Exam C x"},
+        {"%s of %d", {L("a")}, "a of "},
+        {"%n %x %", {L("a")}, "%n %x %"},
+        {"100%% %s", {L("done"), L("extra")}, "100% done"},
+        {"%s", {L("%s %d")}, "%s %d"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatText(L(c.Text), c.Args), L(c.Out)) << c.Text;
+}
+
+TEST(ZELRoutine, OnlyWebAndMailLinksOpen) {
+    const struct {
+        const char* Url;
+        bool Allowed;
+    } cases[] = {
+        {"http://example.com/a?b=1", true}, {"HTTPS://example.com", true}, {"ftp://files.example.com/x", true},
+        {"mailto:someone@example.com", true}, {"file:///etc/passwd", false}, {"/usr/bin/xterm", false},
+        {"javascript:alert(1)", false}, {"smb://host/share", false}, {"http://", false}, {"mailto:", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsOpenableUrl(L(c.Url)), c.Allowed) << c.Url;
+    EXPECT_FALSE(OpenUrl(nullptr, L("file:///etc/passwd")));
+    EXPECT_TRUE(zel::test::AnsweredBoxes().Requests.empty());
+}
+
+TEST(ZELRoutine, IntArrays) {
+    std::vector<int> empty;
+    ShuffleIntArray(empty);
+    EXPECT_TRUE(empty.empty());
+    std::vector<int> one{7};
+    ShuffleIntArray(one);
+    EXPECT_EQ(one, std::vector<int>{7});
+    std::vector<int> many(50);
+    std::iota(many.begin(), many.end(), 1);
+    std::vector<int> shuffled = many;
+    ShuffleIntArray(shuffled);
+    std::vector<int> sorted = shuffled;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, many);
+    EXPECT_NE(shuffled, many);  // 1 in 50! to fail
+
+    std::vector<int> a{1, 2, 3, 4};
+    DeleteIntArrayItem(a, 1);
+    EXPECT_EQ(a, (std::vector<int>{1, 3, 4}));
+    DeleteIntArrayItem(a, 5);
+    EXPECT_EQ(a.size(), 3u);
+}
+
+TEST(ZELRoutine, CenterFormOverActiveWindow) {
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    QDialog active;
+    active.setGeometry(work.left() + 100, work.top() + 100, 400, 300);
+    active.show();
+    QApplication::setActiveWindow(&active);
+    QDialog form;
+    form.resize(200, 100);
+    CenterFormOverActiveWindow(&form);
+    EXPECT_EQ(form.frameGeometry().center(), active.frameGeometry().center());
+
+    QDialog huge;
+    huge.resize(work.width() + 200, work.height() + 200);
+    CenterFormOverActiveWindow(&huge);
+    EXPECT_EQ(huge.pos(), QPoint(10, 10));
+}
+
+TEST(ZELRoutine, DrawPointMarker) {
+    QImage target(60, 60, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::white);
+    const QImage reference = target;
+    DrawPointMarker(target, reference, QRect(10, 10, 25, 25));
+    // Cross through row and column 12 of the square, red.
+    EXPECT_EQ(target.pixelColor(10, 22), QColor(255, 0, 0));
+    EXPECT_EQ(target.pixelColor(22, 10), QColor(255, 0, 0));
+    EXPECT_EQ(target.pixelColor(34, 22), QColor(255, 0, 0));
+    // The background under the square is kept away from the marker.
+    EXPECT_EQ(target.pixelColor(14, 14), QColor(Qt::white));
+    EXPECT_EQ(target.pixelColor(9, 22), QColor(Qt::white));
+    EXPECT_EQ(target.pixelColor(36, 22), QColor(Qt::white));
+
+    // Clipped to the reference's size.
+    QImage small(60, 60, QImage::Format_ARGB32_Premultiplied);
+    small.fill(Qt::white);
+    DrawPointMarker(small, QImage(30, 30, QImage::Format_ARGB32_Premultiplied), QRect(10, 10, 25, 25));
+    EXPECT_EQ(small.pixelColor(29, 22), QColor(255, 0, 0));
+    EXPECT_EQ(small.pixelColor(31, 22), QColor(Qt::white));
+}
+
+TEST(ZELRoutine, WindowBoundsRoundTripAndMissingValuesKeepTheirBound) {
+    zel::test::TFreshFolders folders;
+    QWidget window;
+    window.setGeometry(120, 80, 640, 480);
+    SaveDesignerWindowBounds(&window);
+    QWidget restored;
+    restored.setGeometry(1, 2, 300, 200);
+    LoadDesignerWindowBounds(&restored);
+    EXPECT_EQ(restored.pos(), window.pos());
+    EXPECT_EQ(restored.size(), QSize(640, 480));
+
+    // The player has only a reader; nothing stored keeps every bound.
+    QWidget player;
+    player.setGeometry(5, 6, 300, 200);
+    LoadPlayerWindowBounds(&player);
+    EXPECT_EQ(player.pos(), QPoint(5, 6));
+    EXPECT_EQ(player.size(), QSize(300, 200));
+}
+
+namespace {
+// A small node with the tree's navigation.
+struct TFakeNode {
+    TFakeNode* FParent = nullptr;
+    std::vector<TFakeNode*> FChildren;
+    TFakeNode* Add(TFakeNode* AChild) {
+        AChild->FParent = this;
+        FChildren.push_back(AChild);
+        return AChild;
+    }
+    int Index() const {
+        const auto& s = FParent->FChildren;
+        return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+    }
+    TFakeNode* Parent() const { return FParent; }
+    TFakeNode* NextSibling() const {
+        return FParent && Index() + 1 < static_cast<int>(FParent->FChildren.size()) ? FParent->FChildren[Index() + 1]
+                                                                                     : nullptr;
+    }
+    TFakeNode* PrevSibling() const { return FParent && Index() > 0 ? FParent->FChildren[Index() - 1] : nullptr; }
+};
+}  // namespace
+
+TEST(ZELRoutine, NextNodeAfterDelete) {
+    TFakeNode root, a, b, c, only;
+    root.Add(&a);
+    root.Add(&b);
+    root.Add(&c);
+    b.Add(&only);
+    EXPECT_EQ(NextNodeAfterDelete(&a), &b);
+    EXPECT_EQ(NextNodeAfterDelete(&c), &b);
+    EXPECT_EQ(NextNodeAfterDelete(&only), &b);
+    EXPECT_EQ(NextNodeAfterDelete(&root), nullptr);
+    EXPECT_EQ(NextNodeAfterDelete<TFakeNode>(nullptr), nullptr);
+}
