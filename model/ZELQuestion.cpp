@@ -131,12 +131,12 @@ bool IsScrambledFormVersion(int AVersion) {
 
 // ---- TQuestion: life ----
 
-TQuestion::TQuestion() : FSectionTitle(QStringLiteral("[none]")) {}
+TQuestion::TQuestion() : SectionTitle(QStringLiteral("[none]")) {}
 
 TQuestion::~TQuestion() {
-    if (FOnBeforeQuestionDeletedLink) {
+    if (OnBeforeQuestionDeletedLink) {
         try {
-            FOnBeforeQuestionDeletedLink(this, FSectionID);
+            OnBeforeQuestionDeletedLink(this, FSectionID);
         } catch (...) {
             // A destructor cannot report; the section count is the handler's.
         }
@@ -144,8 +144,8 @@ TQuestion::~TQuestion() {
 }
 
 void TQuestion::SetSectionID(int AValue) {
-    if (AValue != FSectionID && FOnQuestionSectionChangedLink)
-        FOnQuestionSectionChangedLink(this, FSectionID, AValue);
+    if (AValue != FSectionID && OnQuestionSectionChangedLink)
+        OnQuestionSectionChangedLink(this, FSectionID, AValue);
     FSectionID = AValue;
 }
 
@@ -170,7 +170,7 @@ QString TQuestion::TitleForDelete() const { return Text("DELETE_QUESTION_TITLE")
 // ---- in-memory data ----
 
 qint32 TQuestion::ReadDataBlock(TStream& ASource, TMemoryStream& ADest) const {
-    if (IsFixedPairFormVersion(FFormatVersion))
+    if (IsFixedPairFormVersion(FormatVersion))
         return ReadScrambledBlob40(ASource, ADest);
     if (IsScrambledForm())
         return ReadScrambledBlob(ASource, ADest);
@@ -185,9 +185,9 @@ qint32 TQuestion::ReadDataBlock(TStream& ASource, TMemoryStream& ADest) const {
 }
 
 qint32 TQuestion::SkipDataBlock(TStream& ASource) const {
-    if (IsScrambledForm() && !IsFixedPairFormVersion(FFormatVersion))
+    if (IsScrambledForm() && !IsFixedPairFormVersion(FormatVersion))
         return SkipScrambledItem(ASource);
-    const qint32 n = IsFixedPairFormVersion(FFormatVersion) ? ReadScrambledInt40(ASource) : ReadStreamInteger(ASource);
+    const qint32 n = IsFixedPairFormVersion(FormatVersion) ? ReadScrambledInt40(ASource) : ReadStreamInteger(ASource);
     if (n > 0) {
         scramble::CheckAvailable(ASource, n);
         ASource.Seek(n, TSeekOrigin::soCurrent);
@@ -196,7 +196,7 @@ qint32 TQuestion::SkipDataBlock(TStream& ASource) const {
 }
 
 void TQuestion::WriteDataBlock(TStream& ASource, TStream& ADest) const {
-    if (IsFixedPairFormVersion(FFormatVersion))
+    if (IsFixedPairFormVersion(FormatVersion))
         WriteScrambledBlob40(ASource, ADest);
     else if (IsScrambledForm())
         WriteScrambledBlob(ASource, ADest);
@@ -205,7 +205,7 @@ void TQuestion::WriteDataBlock(TStream& ASource, TStream& ADest) const {
 }
 
 QString TQuestion::ReadDataString(TStream& ASource) const {
-    if (IsFixedPairFormVersion(FFormatVersion))
+    if (IsFixedPairFormVersion(FormatVersion))
         return ReadScrambledString40(ASource);
     if (IsScrambledForm())
         return ReadScrambledString(ASource);
@@ -213,7 +213,7 @@ QString TQuestion::ReadDataString(TStream& ASource) const {
 }
 
 void TQuestion::SkipDataString(TStream& ASource) const {
-    if (IsFixedPairFormVersion(FFormatVersion))
+    if (IsFixedPairFormVersion(FormatVersion))
         SkipItem40(ASource);
     else if (IsScrambledForm())
         SkipScrambledString(ASource);
@@ -222,7 +222,7 @@ void TQuestion::SkipDataString(TStream& ASource) const {
 }
 
 void TQuestion::WriteDataString(const QString& AText, TStream& ADest) const {
-    if (IsFixedPairFormVersion(FFormatVersion))
+    if (IsFixedPairFormVersion(FormatVersion))
         WriteScrambledString40(AText, ADest);
     else if (IsScrambledForm())
         WriteScrambledString(AText, ADest);
@@ -313,9 +313,9 @@ void TQuestion::ReadRecordBlob(TStream& ASource, TMemoryStream& ADest, TQuestion
         ReadCipherBlob(ASource, ADest);
         break;
     case TQuestionGeneration::ZEL40:
-        if (FFormatVersion > 60)
+        if (FormatVersion > 60)
             ReadAesBlob(ASource, ADest);
-        else if (FFormatVersion == 60)
+        else if (FormatVersion == 60)
             ReadAesBlob60(ASource, ADest);
         else
             ReadKeyXorBlob40(ASource, ADest);
@@ -331,9 +331,9 @@ QString TQuestion::ReadRecordString(TStream& ASource, TQuestionGeneration AGener
     case TQuestionGeneration::ZEL30:
         return ReadCipherString(ASource);
     case TQuestionGeneration::ZEL40:
-        if (FFormatVersion > 60)
+        if (FormatVersion > 60)
             return ReadAesString(ASource);
-        if (FFormatVersion == 60)
+        if (FormatVersion == 60)
             return ReadAesString60(ASource);
         return ReadKeyXorString40(ASource);
     }
@@ -370,7 +370,7 @@ qint32 TQuestion::PassDataReadingZEL30Format(TStream& ASourceStream) { return Pa
 
 qint64 TQuestion::RecordSize(TQuestionGeneration AGeneration) const {
     qint64 size = 13 + RecordBlobSize(FQuestionData, AGeneration) + RecordBlobSize(FCorrectAnswerData, AGeneration);
-    if (FExhibitCount > 0)
+    if (ExhibitCount > 0)
         size += RecordBlobSize(FExhibitData, AGeneration);
     return size + KindPartSize(AGeneration);
 }
@@ -378,44 +378,44 @@ qint64 TQuestion::RecordSize(TQuestionGeneration AGeneration) const {
 void TQuestion::WriteRecord(TStream& ADest, TQuestionGeneration AGeneration) const {
     WriteStreamByte(FQuestionType, ADest);
     WriteStreamInteger(FSectionID, ADest);
-    WriteStreamInteger(FComplexityLevel, ADest);
-    WriteStreamInteger(FExhibitCount, ADest);
+    WriteStreamInteger(ComplexityLevel, ADest);
+    WriteStreamInteger(ExhibitCount, ADest);
     WriteRecordBlob(FQuestionData, ADest, AGeneration);
     WriteRecordBlob(FCorrectAnswerData, ADest, AGeneration);
-    if (FExhibitCount > 0)
+    if (ExhibitCount > 0)
         WriteRecordBlob(FExhibitData, ADest, AGeneration);
     WriteKindPart(ADest, AGeneration);
 }
 
 void TQuestion::ReadRecord(TStream& ASource, TQuestionGeneration AGeneration) {
     FSectionID = ReadStreamInteger(ASource);
-    FComplexityLevel = ReadStreamInteger(ASource);
-    FExhibitCount = ReadStreamInteger(ASource);
+    ComplexityLevel = ReadStreamInteger(ASource);
+    ExhibitCount = ReadStreamInteger(ASource);
     ReadRecordBlob(ASource, FQuestionData, AGeneration);
     ReadRecordBlob(ASource, FCorrectAnswerData, AGeneration);
-    if (FExhibitCount > 0)
+    if (ExhibitCount > 0)
         ReadRecordBlob(ASource, FExhibitData, AGeneration);
     else
         FExhibitData.Clear();
     ReadKindPart(ASource, AGeneration);
     // Each exhibit holds at least a name, a kind byte and a picture block.
-    CheckRecordCount(FExhibitCount, FExhibitData, 2 * DataItemMinSize() + 1);
+    CheckRecordCount(ExhibitCount, FExhibitData, 2 * DataItemMinSize() + 1);
 }
 
-void TQuestion::WriteToStream(TStream& ADestStream) const {
-    if (!FDontWriteQuestionSize)
+void TQuestion::WriteToStream(TStream& ADestStream) {
+    if (!DontWriteQuestionSize)
         WriteStreamInteger(static_cast<qint32>(GetStreamSize()), ADestStream);
     WriteRecord(ADestStream, TQuestionGeneration::ZEL2);
 }
 
-void TQuestion::WriteToStreamZEL30Format(TStream& ADestStream) const {
-    if (!FDontWriteQuestionSize)
+void TQuestion::WriteToStreamZEL30Format(TStream& ADestStream) {
+    if (!DontWriteQuestionSize)
         WritePaddedScrambledInteger(static_cast<qint32>(GetStreamSizeZEL30Format()), ADestStream);
     WriteRecord(ADestStream, TQuestionGeneration::ZEL30);
 }
 
-void TQuestion::WriteToStreamZEL40Format(int ARealIndex, TStream& ADestStream) const {
-    if (!FDontWriteQuestionSize) {
+void TQuestion::WriteToStreamZEL40Format(int ARealIndex, TStream& ADestStream) {
+    if (!DontWriteQuestionSize) {
         TMemoryStream header;
         WriteStreamInteger(ARealIndex, header);
         TMemoryStream& filler = FillerBlock();
@@ -542,11 +542,11 @@ void TQuestion::ConvertTextBlocks(TConvertDirection ADirection) {
 }
 
 void TQuestion::ConvertExhibits(TConvertDirection ADirection) {
-    if (FExhibitCount <= 0 || FExhibitData.Size() == 0)
+    if (ExhibitCount <= 0 || FExhibitData.Size() == 0)
         return;
     FExhibitData.SetPosition(0);
     TMemoryStream result;
-    for (int i = 0; i < FExhibitCount; ++i) {
+    for (int i = 0; i < ExhibitCount; ++i) {
         ConvertString(ADirection, FExhibitData, result);
         WriteStreamByte(ReadStreamByte(FExhibitData), result);
         ConvertBlock(ADirection, FExhibitData, result);
@@ -578,7 +578,7 @@ const TQuestionClassInfo TMultipleChoiceQuestion::StaticClass = {
     "TMultipleChoiceQuestion", &TMultipleChoiceQuestion::Create, &TMultipleChoiceQuestion::PassDataReading,
     &TMultipleChoiceQuestion::PassDataReadingZEL30Format};
 
-TMultipleChoiceQuestion::TMultipleChoiceQuestion() : FCaseStudyTitle(Text("CASE_STUDY_TITLE")) {}
+TMultipleChoiceQuestion::TMultipleChoiceQuestion() : CaseStudyTitle(Text("CASE_STUDY_TITLE")) {}
 
 qint32 TMultipleChoiceQuestion::PassDataReading(TStream& ASourceStream) {
     const qint32 sectionID = PassCommonPart(ASourceStream, true);
@@ -601,24 +601,24 @@ qint32 TMultipleChoiceQuestion::PassDataReadingZEL30Format(TStream& ASourceStrea
 }
 
 void TMultipleChoiceQuestion::WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const {
-    WriteStreamInteger(FChoiceCount, ADest);
-    WriteStreamBoolean(FAllowReorderChoice, ADest);
-    WriteStreamBoolean(FLimitRightChoiceCount, ADest);
-    WriteStreamBoolean(FHasCaseStudy, ADest);
-    WriteRecordString(FCaseStudyTitle, ADest, AGeneration);
+    WriteStreamInteger(ChoiceCount, ADest);
+    WriteStreamBoolean(AllowReorderChoice, ADest);
+    WriteStreamBoolean(LimitRightChoiceCount, ADest);
+    WriteStreamBoolean(HasCaseStudy, ADest);
+    WriteRecordString(CaseStudyTitle, ADest, AGeneration);
 }
 
 void TMultipleChoiceQuestion::ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) {
-    FChoiceCount = ReadStreamInteger(ASource);
-    FAllowReorderChoice = ReadStreamBoolean(ASource);
-    FLimitRightChoiceCount = ReadStreamBoolean(ASource);
-    FHasCaseStudy = ReadStreamBoolean(ASource);
-    FCaseStudyTitle = ReadRecordString(ASource, AGeneration);
+    ChoiceCount = ReadStreamInteger(ASource);
+    AllowReorderChoice = ReadStreamBoolean(ASource);
+    LimitRightChoiceCount = ReadStreamBoolean(ASource);
+    HasCaseStudy = ReadStreamBoolean(ASource);
+    CaseStudyTitle = ReadRecordString(ASource, AGeneration);
     CheckRecordCount(TextBlockCount(), FQuestionData, DataItemMinSize());
 }
 
 qint64 TMultipleChoiceQuestion::KindPartSize(TQuestionGeneration AGeneration) const {
-    return 7 + RecordStringSize(FCaseStudyTitle, AGeneration);
+    return 7 + RecordStringSize(CaseStudyTitle, AGeneration);
 }
 
 QString TMultipleChoiceQuestion::CorrectAnswerString() const {
@@ -638,9 +638,9 @@ void TMultipleChoiceQuestion::SetCorrectAnswerString(const QString& AText) {
 QString TMultipleChoiceQuestion::TypeAsString() const {
     switch (QuestionKindType()) {
     case qtSingleChoice:
-        return Text(FHasCaseStudy ? "SingleSelectWithCaseRadioButton" : "SingleSelectRadioButton");
+        return Text(HasCaseStudy ? "SingleSelectWithCaseRadioButton" : "SingleSelectRadioButton");
     case qtMultipleChoice:
-        return Text(FHasCaseStudy ? "MultipleSelectWithCaseStudy" : "MultipleSelectRadioButton");
+        return Text(HasCaseStudy ? "MultipleSelectWithCaseStudy" : "MultipleSelectRadioButton");
     default:
         return TQuestion::TypeAsString();
     }
@@ -658,7 +658,7 @@ int TMultipleChoiceQuestion::ImageIndex() const {
     try {
         for (int i = 0; i < LeadingBlockCount(); ++i)
             SkipDataBlock(data);
-        for (int i = 0; i < FChoiceCount; ++i)
+        for (int i = 0; i < ChoiceCount; ++i)
             if (SkipDataBlock(data) < 24)
                 return 53;
     } catch (const EZELException&) {
@@ -674,34 +674,34 @@ void TMultipleChoiceQuestion::CopyBlock(TStream& ASource, TStream& ADest) const 
 }
 
 void TMultipleChoiceQuestion::ChangeChoiceCount(int AChoiceCount) {
-    if (AChoiceCount != FChoiceCount && FQuestionData.Size() > 0) {
+    if (AChoiceCount != ChoiceCount && FQuestionData.Size() > 0) {
         FQuestionData.SetPosition(0);
         TMemoryStream result;
         for (int i = 0; i < LeadingBlockCount(); ++i)
             CopyBlock(FQuestionData, result);
-        if (AChoiceCount < FChoiceCount) {
-            for (int i = 1; i <= FChoiceCount; ++i) {
+        if (AChoiceCount < ChoiceCount) {
+            for (int i = 1; i <= ChoiceCount; ++i) {
                 if (i <= AChoiceCount)
                     CopyBlock(FQuestionData, result);
                 else
                     SkipDataBlock(FQuestionData);
             }
         } else {
-            for (int i = 0; i < FChoiceCount; ++i)
+            for (int i = 0; i < ChoiceCount; ++i)
                 CopyBlock(FQuestionData, result);
             TMemoryStream empty;
-            for (int i = FChoiceCount; i < AChoiceCount; ++i)
+            for (int i = ChoiceCount; i < AChoiceCount; ++i)
                 WriteDataBlock(empty, result);
         }
         CopyBlock(FQuestionData, result);
         ReplaceContent(FQuestionData, result);
     }
-    FChoiceCount = AChoiceCount;
+    ChoiceCount = AChoiceCount;
 
     const QString answer = CorrectAnswerString();
     QString kept;
     for (QChar letter : answer)
-        if (letter.unicode() - 64 <= FChoiceCount)
+        if (letter.unicode() - 64 <= ChoiceCount)
             kept += letter;
     if (kept != answer)
         SetCorrectAnswerString(kept);
@@ -725,7 +725,7 @@ void TMultipleChoiceQuestion::InsertCaseStudy() {
     CopyBlock(FQuestionData, result);
     TMemoryStream empty;
     WriteDataBlock(empty, result);
-    for (int i = 0; i < FChoiceCount; ++i)
+    for (int i = 0; i < ChoiceCount; ++i)
         CopyBlock(FQuestionData, result);
     CopyBlock(FQuestionData, result);
     ReplaceContent(FQuestionData, result);
@@ -738,7 +738,7 @@ void TMultipleChoiceQuestion::DeleteCaseStudy() {
     TMemoryStream result;
     CopyBlock(FQuestionData, result);
     SkipDataBlock(FQuestionData);
-    for (int i = 0; i < FChoiceCount; ++i)
+    for (int i = 0; i < ChoiceCount; ++i)
         CopyBlock(FQuestionData, result);
     CopyBlock(FQuestionData, result);
     ReplaceContent(FQuestionData, result);
@@ -751,7 +751,7 @@ void TMultipleChoiceQuestion::WriteExplanationText(TStream& ADestStream) const {
         return;
     TRewindGuard rewind(FQuestionData);
     TMemoryStream& data = Mutable(FQuestionData);
-    for (int i = 0; i < LeadingBlockCount() + std::max(FChoiceCount, 0); ++i)
+    for (int i = 0; i < LeadingBlockCount() + std::max(ChoiceCount, 0); ++i)
         SkipDataBlock(data);
     TMemoryStream block;
     ReadDataBlock(data, block);
@@ -768,7 +768,7 @@ void TMultipleChoiceQuestion::InsertQuestionTextAndExplanation(TStream& AQuestio
     WriteDataBlock(empty, filler);
     FQuestionData.Seek(0, TSeekOrigin::soEnd);
     WriteDataBlock(AQuestionText, FQuestionData);
-    const int fillers = (FHasCaseStudy ? 1 : 0) + std::max(FChoiceCount, 0);
+    const int fillers = (HasCaseStudy ? 1 : 0) + std::max(ChoiceCount, 0);
     for (int i = 0; i < fillers; ++i)
         WriteDataBlock(filler, FQuestionData);
     WriteDataBlock(AExplanationStream, FQuestionData);
@@ -789,7 +789,7 @@ void TMultipleChoiceQuestion::Check() const {
         // Every letter must name one of the choices.
         for (QChar letter : CorrectAnswerString()) {
             const int number = letter.unicode() - 64;
-            if (number < 1 || number > FChoiceCount)
+            if (number < 1 || number > ChoiceCount)
                 RaiseBadData();
         }
     }
@@ -800,7 +800,7 @@ void TMultipleChoiceQuestion::ConvertChoiceBlocks(TConvertDirection ADirection) 
         return;
     FQuestionData.SetPosition(0);
     TMemoryStream result;
-    const int blocks = LeadingBlockCount() + std::max(FChoiceCount, 0) + 1;
+    const int blocks = LeadingBlockCount() + std::max(ChoiceCount, 0) + 1;
     for (int i = 0; i < blocks; ++i)
         ConvertBlock(ADirection, FQuestionData, result);
     ReplaceContent(FQuestionData, result);
@@ -833,42 +833,42 @@ qint32 TFillInTheBlankQuestion::PassDataReadingZEL30Format(TStream& ASourceStrea
 }
 
 void TFillInTheBlankQuestion::WriteKindPart(TStream& ADest, TQuestionGeneration) const {
-    WriteStreamInteger(FCorrectAnswerCount, ADest);
-    WriteStreamBoolean(FCaseSensitive, ADest);
-    WriteStreamBoolean(FIgnoreMultipleSpaces, ADest);
-    WriteStreamBoolean(FTrimUserResponse, ADest);
+    WriteStreamInteger(CorrectAnswerCount, ADest);
+    WriteStreamBoolean(CaseSensitive, ADest);
+    WriteStreamBoolean(IgnoreMultipleSpaces, ADest);
+    WriteStreamBoolean(TrimUserResponse, ADest);
 }
 
 void TFillInTheBlankQuestion::ReadKindPart(TStream& ASource, TQuestionGeneration) {
-    FCorrectAnswerCount = ReadStreamInteger(ASource);
-    FCaseSensitive = ReadStreamBoolean(ASource);
-    FIgnoreMultipleSpaces = ReadStreamBoolean(ASource);
-    FTrimUserResponse = ReadStreamBoolean(ASource);
-    CheckRecordCount(FCorrectAnswerCount, FCorrectAnswerData, DataItemMinSize());
+    CorrectAnswerCount = ReadStreamInteger(ASource);
+    CaseSensitive = ReadStreamBoolean(ASource);
+    IgnoreMultipleSpaces = ReadStreamBoolean(ASource);
+    TrimUserResponse = ReadStreamBoolean(ASource);
+    CheckRecordCount(CorrectAnswerCount, FCorrectAnswerData, DataItemMinSize());
 }
 
 qint64 TFillInTheBlankQuestion::KindPartSize(TQuestionGeneration) const { return 7; }
 
 void TFillInTheBlankQuestion::SetRightAnswerCount(int ACorrectAnswerCount) {
-    if (ACorrectAnswerCount == FCorrectAnswerCount)
+    if (ACorrectAnswerCount == CorrectAnswerCount)
         return;
     // Without stored answers there is nothing to keep: the count alone says
     // how many the editor shows.
     if (FCorrectAnswerData.Size() > 0) {
         FCorrectAnswerData.SetPosition(0);
         TMemoryStream result;
-        if (ACorrectAnswerCount <= FCorrectAnswerCount) {
+        if (ACorrectAnswerCount <= CorrectAnswerCount) {
             for (int i = 0; i < ACorrectAnswerCount; ++i)
                 WriteDataString(ReadDataString(FCorrectAnswerData), result);
         } else {
-            for (int i = 0; i < FCorrectAnswerCount; ++i)
+            for (int i = 0; i < CorrectAnswerCount; ++i)
                 WriteDataString(ReadDataString(FCorrectAnswerData), result);
-            for (int i = std::max(FCorrectAnswerCount, 0); i < ACorrectAnswerCount; ++i)
+            for (int i = std::max(CorrectAnswerCount, 0); i < ACorrectAnswerCount; ++i)
                 WriteDataString(QString(), result);
         }
         ReplaceContent(FCorrectAnswerData, result);
     }
-    FCorrectAnswerCount = ACorrectAnswerCount;
+    CorrectAnswerCount = ACorrectAnswerCount;
 }
 
 QStringList TFillInTheBlankQuestion::CorrectAnswers() const {
@@ -876,7 +876,7 @@ QStringList TFillInTheBlankQuestion::CorrectAnswers() const {
     if (FCorrectAnswerData.Size() == 0)
         return answers;
     TMemoryStream data(FCorrectAnswerData.Bytes());
-    for (int i = 0; i < FCorrectAnswerCount; ++i)
+    for (int i = 0; i < CorrectAnswerCount; ++i)
         answers << ReadDataString(data);
     return answers;
 }
@@ -887,7 +887,7 @@ QString TFillInTheBlankQuestion::GetCorrectAnswerText() const {
     TMemoryStream data(FCorrectAnswerData.Bytes());
     QString text = ReadDataString(data);
     const QString separator = QLatin1Char(' ') + Text("FILL_IN_THE_BLANK_ANSWER_UNION_OR") + QLatin1Char(' ');
-    for (int i = 1; i < FCorrectAnswerCount; ++i)
+    for (int i = 1; i < CorrectAnswerCount; ++i)
         text += separator + ReadDataString(data);
     return text;
 }
@@ -920,17 +920,17 @@ void TFillInTheBlankQuestion::Check() const {
         }
     }
     if (FCorrectAnswerData.Size() > 0) {
-        CheckRecordCount(FCorrectAnswerCount, FCorrectAnswerData, DataItemMinSize());
+        CheckRecordCount(CorrectAnswerCount, FCorrectAnswerData, DataItemMinSize());
         CorrectAnswers();
     }
 }
 
 void TFillInTheBlankQuestion::ConvertAnswers(TConvertDirection ADirection) {
-    if (FCorrectAnswerCount <= 0 || FCorrectAnswerData.Size() == 0)
+    if (CorrectAnswerCount <= 0 || FCorrectAnswerData.Size() == 0)
         return;
     FCorrectAnswerData.SetPosition(0);
     TMemoryStream result;
-    for (int i = 0; i < FCorrectAnswerCount; ++i)
+    for (int i = 0; i < CorrectAnswerCount; ++i)
         ConvertString(ADirection, FCorrectAnswerData, result);
     ReplaceContent(FCorrectAnswerData, result);
 }
@@ -984,14 +984,14 @@ qint32 TImageQuestion::PassDataReadingZEL30Format(TStream& ASourceStream) {
 
 void TImageQuestion::WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const {
     WriteRecordBlob(FQuestionTextStream, ADest, AGeneration);
-    WriteStreamByte(FImageType, ADest);
+    WriteStreamByte(ImageType, ADest);
     WriteStreamByte(FDragDropType, ADest);
     WriteRecordBlob(FBackgroundImageStream, ADest, AGeneration);
 }
 
 void TImageQuestion::ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) {
     ReadRecordBlob(ASource, FQuestionTextStream, AGeneration);
-    FImageType = ReadStreamByte(ASource);
+    ImageType = ReadStreamByte(ASource);
     FDragDropType = static_cast<TDragDropType>(ReadStreamByte(ASource));
     ReadRecordBlob(ASource, FBackgroundImageStream, AGeneration);
 }
@@ -1042,7 +1042,7 @@ void TImageQuestion::Check() const {
     TTextStreamQuestion::Check();
     if (FBackgroundImageStream.Size() > 0) {
         const char* format = nullptr;
-        switch (FImageType) {
+        switch (ImageType) {
         case 1:
             format = "GIF";
             break;
@@ -1105,7 +1105,7 @@ const TQuestionClassInfo TDropAndConnectQuestion::StaticClass = {
     "TDropAndConnectQuestion", &TDropAndConnectQuestion::Create, &TDropAndConnectQuestion::PassDataReading,
     &TDropAndConnectQuestion::PassDataReadingZEL30Format};
 
-TDropAndConnectQuestion::TDropAndConnectQuestion() : FConnectorWindowCaption(Text("CONNECTORS")) {}
+TDropAndConnectQuestion::TDropAndConnectQuestion() : ConnectorWindowCaption(Text("CONNECTORS")) {}
 
 qint32 TDropAndConnectQuestion::PassDataReading(TStream& ASourceStream) {
     const qint32 sectionID = PassCommonPart(ASourceStream, true);
@@ -1130,22 +1130,22 @@ qint32 TDropAndConnectQuestion::PassDataReadingZEL30Format(TStream& ASourceStrea
 void TDropAndConnectQuestion::WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const {
     WriteRecordBlob(FQuestionTextStream, ADest, AGeneration);
     WriteRecordBlob(FAnswerStateDataStream, ADest, AGeneration);
-    WriteRecordString(FConnectorWindowCaption, ADest, AGeneration);
-    WriteStreamInteger(FBoxHeight, ADest);
-    WriteStreamInteger(FBoxWidth, ADest);
+    WriteRecordString(ConnectorWindowCaption, ADest, AGeneration);
+    WriteStreamInteger(BoxHeight, ADest);
+    WriteStreamInteger(BoxWidth, ADest);
 }
 
 void TDropAndConnectQuestion::ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) {
     ReadRecordBlob(ASource, FQuestionTextStream, AGeneration);
     ReadRecordBlob(ASource, FAnswerStateDataStream, AGeneration);
-    FConnectorWindowCaption = ReadRecordString(ASource, AGeneration);
-    FBoxHeight = ReadStreamInteger(ASource);
-    FBoxWidth = ReadStreamInteger(ASource);
+    ConnectorWindowCaption = ReadRecordString(ASource, AGeneration);
+    BoxHeight = ReadStreamInteger(ASource);
+    BoxWidth = ReadStreamInteger(ASource);
 }
 
 qint64 TDropAndConnectQuestion::KindPartSize(TQuestionGeneration AGeneration) const {
     return 8 + RecordBlobSize(FQuestionTextStream, AGeneration) + RecordBlobSize(FAnswerStateDataStream, AGeneration) +
-           RecordStringSize(FConnectorWindowCaption, AGeneration);
+           RecordStringSize(ConnectorWindowCaption, AGeneration);
 }
 
 bool TDropAndConnectQuestion::AnwerIsEmpty() const {
@@ -1223,14 +1223,14 @@ const TQuestionClassInfo TTreeQuestion::StaticClass = {"TTreeQuestion", &TTreeQu
                                                        &TTreeQuestion::PassDataReading,
                                                        &TTreeQuestion::PassDataReadingZEL30Format};
 
-TTreeQuestion::TTreeQuestion() : FSourceTitle(Text("ANSWER_CHOICES_TITLE_PROPERTY")) {}
+TTreeQuestion::TTreeQuestion() : SourceTitle(Text("ANSWER_CHOICES_TITLE_PROPERTY")) {}
 
 void TTreeQuestion::AssignQuestionType(quint8 AType) {
     TQuestion::AssignQuestionType(AType);
     if (QuestionKindType() == qtCreateATree)
-        FTargetTitle = Text("TREE_STRUCTURE_TITLE_PROPERTY");
+        TargetTitle = Text("TREE_STRUCTURE_TITLE_PROPERTY");
     else if (QuestionKindType() == qtBuildListAndReorder)
-        FTargetTitle = Text("ORDERED_LIST_TITLE_PROPERTY");
+        TargetTitle = Text("ORDERED_LIST_TITLE_PROPERTY");
 }
 
 qint32 TTreeQuestion::PassDataReading(TStream& ASourceStream) {
@@ -1257,24 +1257,24 @@ qint32 TTreeQuestion::PassDataReadingZEL30Format(TStream& ASourceStream) {
 
 void TTreeQuestion::WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const {
     WriteStreamByte(FDragDropType, ADest);
-    WriteRecordString(FSourceTitle, ADest, AGeneration);
-    WriteRecordString(FTargetTitle, ADest, AGeneration);
+    WriteRecordString(SourceTitle, ADest, AGeneration);
+    WriteRecordString(TargetTitle, ADest, AGeneration);
     WriteRecordBlob(FQuestionTextStream, ADest, AGeneration);
-    WriteStreamBoolean(FOrderIsImportant, ADest);
+    WriteStreamBoolean(OrderIsImportant, ADest);
     WriteStreamBoolean(FReorderOnly, ADest);
 }
 
 void TTreeQuestion::ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) {
     FDragDropType = static_cast<TDragDropType>(ReadStreamByte(ASource));
-    FSourceTitle = ReadRecordString(ASource, AGeneration);
-    FTargetTitle = ReadRecordString(ASource, AGeneration);
+    SourceTitle = ReadRecordString(ASource, AGeneration);
+    TargetTitle = ReadRecordString(ASource, AGeneration);
     ReadRecordBlob(ASource, FQuestionTextStream, AGeneration);
-    FOrderIsImportant = ReadStreamBoolean(ASource);
+    OrderIsImportant = ReadStreamBoolean(ASource);
     FReorderOnly = ReadStreamBoolean(ASource);
 }
 
 qint64 TTreeQuestion::KindPartSize(TQuestionGeneration AGeneration) const {
-    return 3 + RecordStringSize(FSourceTitle, AGeneration) + RecordStringSize(FTargetTitle, AGeneration) +
+    return 3 + RecordStringSize(SourceTitle, AGeneration) + RecordStringSize(TargetTitle, AGeneration) +
            RecordBlobSize(FQuestionTextStream, AGeneration);
 }
 

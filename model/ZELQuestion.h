@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -55,7 +56,21 @@ struct TQuestionClassInfo {
     qint32 (*PassDataReading)(TStream& ASourceStream);
     qint32 (*PassDataReadingZEL30Format)(TStream& ASourceStream);
 };
-using TQuestionClass = const TQuestionClassInfo*;
+
+// A question class: call it to make a question of the class.
+class TQuestionClass {
+public:
+    constexpr TQuestionClass(const TQuestionClassInfo* AInfo = nullptr) : FInfo(AInfo) {}
+    std::unique_ptr<TQuestion> operator()() const { return FInfo->Create(); }
+    const TQuestionClassInfo* operator->() const { return FInfo; }
+    const TQuestionClassInfo* Info() const { return FInfo; }
+    explicit operator bool() const { return FInfo != nullptr; }
+    friend bool operator==(TQuestionClass A, TQuestionClass B) { return A.FInfo == B.FInfo; }
+    friend bool operator==(TQuestionClass A, std::nullptr_t) { return A.FInfo == nullptr; }
+
+private:
+    const TQuestionClassInfo* FInfo;
+};
 
 // The class for a type byte, bit 7 ignored. 6 and 10 to 127 raise
 // EZELUnknownQuestionType.
@@ -87,39 +102,32 @@ public:
 
     // ---- fields ----
 
-    int Order() const { return FOrder; }
-    void SetOrder(int AValue) { FOrder = AValue; }
-    const QString& SectionTitle() const { return FSectionTitle; }
-    void SetSectionTitle(const QString& AValue) { FSectionTitle = AValue; }
-    int FormatVersion() const { return FFormatVersion; }
-    void SetFormatVersion(int AValue) { FFormatVersion = AValue; }
-    bool DontWriteQuestionSize() const { return FDontWriteQuestionSize; }
-    void SetDontWriteQuestionSize(bool AValue) { FDontWriteQuestionSize = AValue; }
+    // Order number in the container as stored by newer files.
+    int Order = 0;
+    // Title of the section, put here by the container before printing.
+    QString SectionTitle = QStringLiteral("[none]");
+    // The version whose reading rules apply to the data now held.
+    int FormatVersion = 63;
+    // Writers leave out the size prefix (and the ZEL40 header item).
+    bool DontWriteQuestionSize = false;
+    // The points the question is worth.
+    int ComplexityLevel = 5;
+    int ExhibitCount = 0;
+    TOnQuestionSectionChangedEvent OnQuestionSectionChangedLink;
+    TOnBeforeQuestionDeletedEvent OnBeforeQuestionDeletedLink;
+    // Kept for the player's exam window; the question never reads them.
+    int RealExamNumber = 0;
+    int RealQuestionNumber = 0;
+
     int SectionID() const { return FSectionID; }
     // Fires OnQuestionSectionChangedLink first when the id changes.
     void SetSectionID(int AValue);
-    int ComplexityLevel() const { return FComplexityLevel; }
-    void SetComplexityLevel(int AValue) { FComplexityLevel = AValue; }
-    int ExhibitCount() const { return FExhibitCount; }
-    void SetExhibitCount(int AValue) { FExhibitCount = AValue; }
     TMemoryStream& QuestionData() { return FQuestionData; }
     TMemoryStream& CorrectAnswerData() { return FCorrectAnswerData; }
     TMemoryStream& ExhibitData() { return FExhibitData; }
     const TMemoryStream& QuestionData() const { return FQuestionData; }
     const TMemoryStream& CorrectAnswerData() const { return FCorrectAnswerData; }
     const TMemoryStream& ExhibitData() const { return FExhibitData; }
-    const TOnQuestionSectionChangedEvent& OnQuestionSectionChangedLink() const { return FOnQuestionSectionChangedLink; }
-    void SetOnQuestionSectionChangedLink(TOnQuestionSectionChangedEvent AValue) {
-        FOnQuestionSectionChangedLink = std::move(AValue);
-    }
-    const TOnBeforeQuestionDeletedEvent& OnBeforeQuestionDeletedLink() const { return FOnBeforeQuestionDeletedLink; }
-    void SetOnBeforeQuestionDeletedLink(TOnBeforeQuestionDeletedEvent AValue) {
-        FOnBeforeQuestionDeletedLink = std::move(AValue);
-    }
-    int RealExamNumber() const { return FRealExamNumber; }
-    void SetRealExamNumber(int AValue) { FRealExamNumber = AValue; }
-    int RealQuestionNumber() const { return FRealQuestionNumber; }
-    void SetRealQuestionNumber(int AValue) { FRealQuestionNumber = AValue; }
 
     // The stored type byte, bit 7 included.
     quint8 ObjectTypeByte() const { return FQuestionType; }
@@ -146,9 +154,9 @@ public:
 
     // Whole record: size prefix (unless DontWriteQuestionSize), type byte,
     // common part, kind part.
-    void WriteToStream(TStream& ADestStream) const;
-    void WriteToStreamZEL30Format(TStream& ADestStream) const;
-    void WriteToStreamZEL40Format(int ARealIndex, TStream& ADestStream) const;
+    void WriteToStream(TStream& ADestStream);
+    void WriteToStreamZEL30Format(TStream& ADestStream);
+    void WriteToStreamZEL40Format(int ARealIndex, TStream& ADestStream);
     // The stream stands behind the type byte; FormatVersion is set already.
     void ReadFromStream(TStream& ASourceStream);
     void ReadFromStreamZEL30Format(TStream& ASourceStream);
@@ -188,7 +196,7 @@ public:
 
     // ---- in-memory data, read by this object's form ----
 
-    bool IsScrambledForm() const { return IsScrambledFormVersion(FFormatVersion); }
+    bool IsScrambledForm() const { return IsScrambledFormVersion(FormatVersion); }
     // Appends the block's content to ADest and puts ADest at 0; result: the
     // stored length.
     qint32 ReadDataBlock(TStream& ASource, TMemoryStream& ADest) const;
@@ -246,21 +254,11 @@ protected:
     // Replaces AStream's content by AContent's, position 0.
     static void ReplaceContent(TMemoryStream& AStream, TMemoryStream& AContent);
 
-    int FOrder = 0;
-    QString FSectionTitle;
-    int FFormatVersion = 63;
-    bool FDontWriteQuestionSize = false;
     quint8 FQuestionType = 0;
     int FSectionID = -1;
-    int FComplexityLevel = 5;
-    int FExhibitCount = 0;
     TMemoryStream FQuestionData;
     TMemoryStream FCorrectAnswerData;
     TMemoryStream FExhibitData;
-    TOnQuestionSectionChangedEvent FOnQuestionSectionChangedLink;
-    TOnBeforeQuestionDeletedEvent FOnBeforeQuestionDeletedLink;
-    int FRealExamNumber = 0;
-    int FRealQuestionNumber = 0;
 
 private:
     void WriteRecord(TStream& ADest, TQuestionGeneration AGeneration) const;
@@ -278,22 +276,19 @@ public:
     static qint32 PassDataReading(TStream& ASourceStream);
     static qint32 PassDataReadingZEL30Format(TStream& ASourceStream);
 
-    int ChoiceCount() const { return FChoiceCount; }
-    void SetChoiceCount(int AValue) { FChoiceCount = AValue; }
-    bool AllowReorderChoice() const { return FAllowReorderChoice; }
-    void SetAllowReorderChoice(bool AValue) { FAllowReorderChoice = AValue; }
-    bool LimitRightChoiceCount() const { return FLimitRightChoiceCount; }
-    void SetLimitRightChoiceCount(bool AValue) { FLimitRightChoiceCount = AValue; }
-    bool HasCaseStudy() const { return FHasCaseStudy; }
-    void SetHasCaseStudy(bool AValue) { FHasCaseStudy = AValue; }
-    const QString& CaseStudyTitle() const { return FCaseStudyTitle; }
-    void SetCaseStudyTitle(const QString& AValue) { FCaseStudyTitle = AValue; }
+    int ChoiceCount = 4;
+    // The player may show the choices shuffled.
+    bool AllowReorderChoice = true;
+    // The player stops at as many checked choices as there are correct ones.
+    bool LimitRightChoiceCount = false;
+    bool HasCaseStudy = false;
+    QString CaseStudyTitle;
 
     // The letters of the correct choices ('A' the first choice).
     QString CorrectAnswerString() const;
     void SetCorrectAnswerString(const QString& AText);
 
-    int TextBlockCount() const override { return FChoiceCount + 2 + (FHasCaseStudy ? 1 : 0); }
+    int TextBlockCount() const override { return ChoiceCount + 2 + (HasCaseStudy ? 1 : 0); }
     bool AnwerIsEmpty() const override { return FCorrectAnswerData.Size() == 0; }
     QString TypeAsString() const override;
     int ImageIndex() const override;
@@ -326,13 +321,7 @@ private:
     // Copies the block at ASource's position into ADest in this form.
     void CopyBlock(TStream& ASource, TStream& ADest) const;
     // Blocks in front of the choices: question text and the case study.
-    int LeadingBlockCount() const { return FHasCaseStudy ? 2 : 1; }
-
-    int FChoiceCount = 4;
-    bool FAllowReorderChoice = true;
-    bool FLimitRightChoiceCount = false;
-    bool FHasCaseStudy = false;
-    QString FCaseStudyTitle;
+    int LeadingBlockCount() const { return HasCaseStudy ? 2 : 1; }
 };
 
 // Type 8.
@@ -345,14 +334,11 @@ public:
     static qint32 PassDataReading(TStream& ASourceStream);
     static qint32 PassDataReadingZEL30Format(TStream& ASourceStream);
 
-    int CorrectAnswerCount() const { return FCorrectAnswerCount; }
-    void SetCorrectAnswerCount(int AValue) { FCorrectAnswerCount = AValue; }
-    bool CaseSensitive() const { return FCaseSensitive; }
-    void SetCaseSensitive(bool AValue) { FCaseSensitive = AValue; }
-    bool IgnoreMultipleSpaces() const { return FIgnoreMultipleSpaces; }
-    void SetIgnoreMultipleSpaces(bool AValue) { FIgnoreMultipleSpaces = AValue; }
-    bool TrimUserResponse() const { return FTrimUserResponse; }
-    void SetTrimUserResponse(bool AValue) { FTrimUserResponse = AValue; }
+    int CorrectAnswerCount = 1;
+    // How the view compares responses.
+    bool CaseSensitive = false;
+    bool IgnoreMultipleSpaces = true;
+    bool TrimUserResponse = true;
 
     // Keeps the first answers, appends empty ones, stores the count.
     void SetRightAnswerCount(int ACorrectAnswerCount);
@@ -374,12 +360,6 @@ protected:
     void WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const override;
     void ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) override;
     qint64 KindPartSize(TQuestionGeneration AGeneration) const override;
-
-private:
-    int FCorrectAnswerCount = 1;
-    bool FCaseSensitive = false;
-    bool FIgnoreMultipleSpaces = true;
-    bool FTrimUserResponse = true;
 };
 
 // Base of the kinds that keep their text blocks in a stream of their own.
@@ -407,8 +387,7 @@ public:
     static qint32 PassDataReadingZEL30Format(TStream& ASourceStream);
 
     // 1 GIF, 2 JPEG, 3 PNG; anything else: no picture.
-    quint8 ImageType() const { return FImageType; }
-    void SetImageType(quint8 AValue) { FImageType = AValue; }
+    quint8 ImageType = 0;
     TDragDropType DragDropType() const { return FDragDropType; }
     // A select-and-place question gets its default answer when the type changes.
     void SetDragDropType(TDragDropType AValue);
@@ -426,7 +405,6 @@ protected:
 private:
     void WriteDefaultSelectAndPlaceAnswer();
 
-    quint8 FImageType = 0;
     TDragDropType FDragDropType = dtSingleInstance;
     TMemoryStream FBackgroundImageStream;
 };
@@ -441,12 +419,11 @@ public:
     static qint32 PassDataReading(TStream& ASourceStream);
     static qint32 PassDataReadingZEL30Format(TStream& ASourceStream);
 
-    const QString& ConnectorWindowCaption() const { return FConnectorWindowCaption; }
-    void SetConnectorWindowCaption(const QString& AValue) { FConnectorWindowCaption = AValue; }
-    int BoxWidth() const { return FBoxWidth; }
-    void SetBoxWidth(int AValue) { FBoxWidth = AValue; }
-    int BoxHeight() const { return FBoxHeight; }
-    void SetBoxHeight(int AValue) { FBoxHeight = AValue; }
+    QString ConnectorWindowCaption;
+    // Size of every box in pixels.
+    int BoxWidth = 90;
+    int BoxHeight = 70;
+
     TMemoryStream& AnswerStateDataStream() { return FAnswerStateDataStream; }
     const TMemoryStream& AnswerStateDataStream() const { return FAnswerStateDataStream; }
 
@@ -464,9 +441,6 @@ protected:
     qint64 KindPartSize(TQuestionGeneration AGeneration) const override;
 
 private:
-    QString FConnectorWindowCaption;
-    int FBoxWidth = 90;
-    int FBoxHeight = 70;
     TMemoryStream FAnswerStateDataStream;
 };
 
@@ -483,14 +457,13 @@ public:
     // Also sets the target title of the type.
     void AssignQuestionType(quint8 AType) override;
 
-    const QString& SourceTitle() const { return FSourceTitle; }
-    void SetSourceTitle(const QString& AValue) { FSourceTitle = AValue; }
-    const QString& TargetTitle() const { return FTargetTitle; }
-    void SetTargetTitle(const QString& AValue) { FTargetTitle = AValue; }
+    QString SourceTitle;
+    QString TargetTitle;
+    // Build list: the order of the built list counts, not only its members.
+    bool OrderIsImportant = true;
+
     TDragDropType DragDropType() const { return FDragDropType; }
     void SetDragDropType(TDragDropType AValue);
-    bool OrderIsImportant() const { return FOrderIsImportant; }
-    void SetOrderIsImportant(bool AValue) { FOrderIsImportant = AValue; }
     bool ReorderOnly() const { return FReorderOnly; }
     void SetReorderOnly(bool AValue);
 
@@ -510,10 +483,7 @@ protected:
     qint64 KindPartSize(TQuestionGeneration AGeneration) const override;
 
 private:
-    QString FSourceTitle;
-    QString FTargetTitle;
     TDragDropType FDragDropType = dtSingleInstance;
-    bool FOrderIsImportant = true;
     bool FReorderOnly = false;
 };
 

@@ -26,7 +26,7 @@ protected:
 // scrambled prefixes drew.
 QStringList PlainContents(TQuestion& AQuestion) {
     AQuestion.ConvertToStandardVersion();
-    AQuestion.SetFormatVersion(22);
+    AQuestion.FormatVersion = 22;
     return Describe(AQuestion);
 }
 
@@ -35,9 +35,9 @@ QStringList PlainContents(TQuestion& AQuestion) {
 TEST_F(QuestionConversionTest, Version21ChoiceQuestionBecomesSixScrambledBlocks) {
     TMultipleChoiceQuestion old;
     old.AssignQuestionType(1);
-    old.SetFormatVersion(21);
-    old.SetChoiceCount(3);
-    old.SetHasCaseStudy(true);
+    old.FormatVersion = 21;
+    old.ChoiceCount = 3;
+    old.HasCaseStudy = true;
     const QList<QByteArray> contents = {RichBlock(QStringLiteral("text")), RichBlock(QStringLiteral("case")),
                                         QByteArray("choice one"), QByteArray(), RichBlock(QStringLiteral("three")),
                                         RichBlock(QStringLiteral("why"))};
@@ -52,7 +52,7 @@ TEST_F(QuestionConversionTest, Version21ChoiceQuestionBecomesSixScrambledBlocks)
     ReadPrefix(record, TQuestionGeneration::ZEL2);
     auto read = ReadQuestionBody(record, TQuestionGeneration::ZEL2, 21);
     read->Convert_ZEL2_to_ZEL4();
-    read->SetFormatVersion(40);
+    read->FormatVersion = 40;
 
     EXPECT_EQ(read->QuestionData().Size(), contentSize + 6 * 5);
     QList<qint32> lengths;
@@ -68,8 +68,8 @@ TEST_F(QuestionConversionTest, Version32AnswersReadBackInModeFour) {
     SetWriteScrambleMode(1);
     TFillInTheBlankQuestion old;
     old.AssignQuestionType(8);
-    old.SetFormatVersion(32);
-    old.SetCorrectAnswerCount(2);
+    old.FormatVersion = 32;
+    old.CorrectAnswerCount = 2;
     AppendStrings(old, old.CorrectAnswerData(), {QStringLiteral("router"), QStringLiteral("Маршрутизатор")});
     AppendBlocks(old, old.QuestionData(), {RichBlock(QStringLiteral("Name it")), RichBlock(QStringLiteral("So."))});
     const QByteArray bytes = WriteRecord(old, TQuestionGeneration::ZEL30);
@@ -80,7 +80,7 @@ TEST_F(QuestionConversionTest, Version32AnswersReadBackInModeFour) {
     ReadPrefix(record, TQuestionGeneration::ZEL30);
     auto read = ReadQuestionBody(record, TQuestionGeneration::ZEL30, 32);
     read->Convert_ZEL3_to_ZEL4();
-    read->SetFormatVersion(40);
+    read->FormatVersion = 40;
     SetReadScrambleMode(4);
 
     auto& fib = dynamic_cast<TFillInTheBlankQuestion&>(*read);
@@ -88,14 +88,14 @@ TEST_F(QuestionConversionTest, Version32AnswersReadBackInModeFour) {
     EXPECT_EQ(ReadAllBlocks(fib, fib.QuestionData()),
               (QList<QByteArray>{RichBlock(QStringLiteral("Name it")), RichBlock(QStringLiteral("So."))}));
     // The same data read as the mode-4 form of a version-34 question.
-    fib.SetFormatVersion(34);
+    fib.FormatVersion = 34;
     EXPECT_EQ(fib.CorrectAnswers().at(1), QStringLiteral("Маршрутизатор"));
 }
 
 TEST_F(QuestionConversionTest, LegacyExhibitNamesBecomeUnicode) {
     TImageQuestion old;
     old.AssignQuestionType(3);
-    old.SetFormatVersion(11);
+    old.FormatVersion = 11;
     // Old single-byte names without the marker, kinds 1 and 2.
     TMemoryStream& exhibits = old.ExhibitData();
     const QList<QPair<QByteArray, quint8>> items = {{QByteArray("Caf\xE9"), 1}, {QByteArray("Diagramm \x80"), 2}};
@@ -106,9 +106,9 @@ TEST_F(QuestionConversionTest, LegacyExhibitNamesBecomeUnicode) {
         TMemoryStream picture(QByteArray(20, static_cast<char>(kind)));
         WriteStreamBlob(picture, exhibits);
     }
-    old.SetExhibitCount(2);
+    old.ExhibitCount = 2;
     old.Convert_ZEL2_to_ZEL4();
-    old.SetFormatVersion(40);
+    old.FormatVersion = 40;
 
     TMemoryStream converted(old.ExhibitData().Bytes());
     EXPECT_EQ(old.ReadDataString(converted), QStringLiteral("Café"));
@@ -124,8 +124,8 @@ TEST_F(QuestionConversionTest, LegacyExhibitNamesBecomeUnicode) {
 TEST_F(QuestionConversionTest, ConversionTouchesOnlyPrefixedItems) {
     // A fill-in-the-blank question without answers keeps its answer bytes.
     TFillInTheBlankQuestion noAnswers;
-    noAnswers.SetFormatVersion(22);
-    noAnswers.SetCorrectAnswerCount(0);
+    noAnswers.FormatVersion = 22;
+    noAnswers.CorrectAnswerCount = 0;
     noAnswers.CorrectAnswerData().SetBytes(QByteArray("\x07\x00\x00\x00stale", 9));
     noAnswers.Convert_ZEL2_to_ZEL4();
     EXPECT_EQ(noAnswers.CorrectAnswerData().Bytes(), QByteArray("\x07\x00\x00\x00stale", 9));
@@ -133,13 +133,13 @@ TEST_F(QuestionConversionTest, ConversionTouchesOnlyPrefixedItems) {
     // A picture question: background, coordinates and answer stay as stored.
     TImageQuestion picture;
     picture.AssignQuestionType(2);
-    picture.SetFormatVersion(22);
+    picture.FormatVersion = 22;
     AppendBlocks(picture, picture.QuestionTextStream(), {QByteArray("text"), QByteArray("why")});
     picture.QuestionData().SetBytes(QByteArray("\x01\x00\x00\x00\x01", 5) + QByteArray(20, 'c'));
     picture.CorrectAnswerData().SetBytes(QByteArray(8, 'a'));
     picture.BackgroundImage().SetBytes(QByteArray(50, 'b'));
     picture.Convert_ZEL2_to_ZEL4();
-    picture.SetFormatVersion(40);
+    picture.FormatVersion = 40;
     EXPECT_EQ(ReadAllBlocks(picture, picture.QuestionTextStream()), (QList<QByteArray>{"text", "why"}));
     EXPECT_EQ(picture.QuestionData().Bytes(), QByteArray("\x01\x00\x00\x00\x01", 5) + QByteArray(20, 'c'));
     EXPECT_EQ(picture.CorrectAnswerData().Bytes(), QByteArray(8, 'a'));
@@ -147,13 +147,13 @@ TEST_F(QuestionConversionTest, ConversionTouchesOnlyPrefixedItems) {
 
     // Blocks behind the explanation are dropped; a never-written stream stays empty.
     TFillInTheBlankQuestion third;
-    third.SetFormatVersion(22);
+    third.FormatVersion = 22;
     AppendBlocks(third, third.QuestionData(), {QByteArray("text"), QByteArray("why"), QByteArray("extra")});
     third.Convert_ZEL2_to_ZEL4();
-    third.SetFormatVersion(40);
+    third.FormatVersion = 40;
     EXPECT_EQ(ReadAllBlocks(third, third.QuestionData()), (QList<QByteArray>{"text", "why"}));
     TDropAndConnectQuestion empty;
-    empty.SetFormatVersion(22);
+    empty.FormatVersion = 22;
     empty.Convert_ZEL2_to_ZEL4();
     EXPECT_EQ(empty.QuestionTextStream().Size(), 0);
     EXPECT_EQ(empty.QuestionData().Size(), 0);
@@ -169,10 +169,10 @@ TEST_F(QuestionConversionTest, EveryKindConvertsBackAndForth) {
 
         auto question = MakeFilled(type);
         question->ConvertToStandardVersion();
-        question->SetFormatVersion(22);
+        question->FormatVersion = 22;
         EXPECT_EQ(Describe(*question), plain);
         question->Convert_ZEL2_to_ZEL4();
-        question->SetFormatVersion(40);
+        question->FormatVersion = 40;
         EXPECT_NO_THROW(question->Check());
         EXPECT_EQ(PlainContents(*question), plain);
 
@@ -184,11 +184,11 @@ TEST_F(QuestionConversionTest, EveryKindConvertsBackAndForth) {
         fileForm->Convert_ZEL2_to_ZEL4();
         SetWriteScrambleMode(4);
         SetReadScrambleMode(2);
-        fileForm->SetFormatVersion(33);
+        fileForm->FormatVersion = 33;
         EXPECT_NO_THROW(fileForm->Check());
         fileForm->Convert_ZEL3_to_ZEL4();
         SetReadScrambleMode(4);
-        fileForm->SetFormatVersion(40);
+        fileForm->FormatVersion = 40;
         EXPECT_EQ(PlainContents(*fileForm), plain);
     }
 }
@@ -196,7 +196,7 @@ TEST_F(QuestionConversionTest, EveryKindConvertsBackAndForth) {
 TEST_F(QuestionConversionTest, DamagedDataLeavesTheQuestionAsRead) {
     auto question = MakeFilled(0);
     question->ConvertToStandardVersion();
-    question->SetFormatVersion(22);
+    question->FormatVersion = 22;
     // The last choice block claims more bytes than the stream holds.
     QByteArray data = question->QuestionData().Bytes();
     data.chop(3);
@@ -211,7 +211,7 @@ TEST_F(QuestionConversionTest, DamagedDataLeavesTheQuestionAsRead) {
     // A caption count no stream could hold is refused before anything is read.
     TTreeQuestion tree;
     tree.AssignQuestionType(5);
-    tree.SetFormatVersion(22);
+    tree.FormatVersion = 22;
     WriteStreamInteger(70000000, tree.QuestionData());
     EXPECT_THROW(tree.Convert_ZEL2_to_ZEL4(), EZELIncorrectFileFormat);
     EXPECT_EQ(tree.QuestionData().Size(), 4);

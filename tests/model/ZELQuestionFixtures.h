@@ -110,7 +110,7 @@ inline void AppendStrings(const TQuestion& AQuestion, TMemoryStream& ADest, cons
         AQuestion.WriteDataString(text, ADest);
 }
 
-inline QByteArray WriteRecord(const TQuestion& AQuestion, TQuestionGeneration AGeneration, int ARealIndex = 0) {
+inline QByteArray WriteRecord(TQuestion& AQuestion, TQuestionGeneration AGeneration, int ARealIndex = 0) {
     TMemoryStream stream;
     switch (AGeneration) {
     case TQuestionGeneration::ZEL2:
@@ -176,7 +176,7 @@ inline int VersionOf(TQuestionGeneration AGeneration) {
 inline std::unique_ptr<TQuestion> ReadQuestionBody(TStream& ASource, TQuestionGeneration AGeneration, int AVersion) {
     const quint8 type = ReadStreamByte(ASource);
     auto question = CreateQuestionOfType(type);
-    question->SetFormatVersion(AVersion);
+    question->FormatVersion = AVersion;
     switch (AGeneration) {
     case TQuestionGeneration::ZEL2:
         question->ReadFromStream(ASource);
@@ -213,7 +213,7 @@ inline void FillExhibits(TQuestion& AQuestion) {
         AQuestion.WriteDataBlock(picture, exhibits);
     }
     exhibits.SetPosition(0);
-    AQuestion.SetExhibitCount(items.size());
+    AQuestion.ExhibitCount = items.size();
 }
 
 // A question of the type with something other than the defaults in every
@@ -222,26 +222,26 @@ inline std::unique_ptr<TQuestion> MakeFilled(quint8 AType) {
     auto question = CreateQuestionOfType(AType);
     TQuestion& q = *question;
     q.SetSectionID(3);
-    q.SetComplexityLevel(7);
+    q.ComplexityLevel = 7;
     FillExhibits(q);
     const QList<QByteArray> texts = {RichBlock(QStringLiteral("Which one?")), RichBlock(QStringLiteral("Because."))};
     if (auto* mc = dynamic_cast<TMultipleChoiceQuestion*>(&q)) {
-        mc->SetChoiceCount(3);
-        mc->SetHasCaseStudy(true);
-        mc->SetAllowReorderChoice(false);
-        mc->SetLimitRightChoiceCount(true);
-        mc->SetCaseStudyTitle(QStringLiteral("Fallstudie Ü"));
+        mc->ChoiceCount = 3;
+        mc->HasCaseStudy = true;
+        mc->AllowReorderChoice = false;
+        mc->LimitRightChoiceCount = true;
+        mc->CaseStudyTitle = QStringLiteral("Fallstudie Ü");
         AppendBlocks(q, q.QuestionData(),
                      {texts[0], RichBlock(QStringLiteral("Case")), RichBlock(QStringLiteral("a")),
                       RichBlock(QStringLiteral("b")), RichBlock(QStringLiteral("c")), texts[1]});
         mc->SetCorrectAnswerString(AType == 0 ? QStringLiteral("B") : QStringLiteral("AC"));
     } else if (auto* fib = dynamic_cast<TFillInTheBlankQuestion*>(&q)) {
         AppendBlocks(q, q.QuestionData(), texts);
-        fib->SetCorrectAnswerCount(2);
+        fib->CorrectAnswerCount = 2;
         AppendStrings(q, q.CorrectAnswerData(), {QStringLiteral("cat"), QStringLiteral("Kätzchen")});
-        fib->SetCaseSensitive(true);
-        fib->SetIgnoreMultipleSpaces(false);
-        fib->SetTrimUserResponse(false);
+        fib->CaseSensitive = true;
+        fib->IgnoreMultipleSpaces = false;
+        fib->TrimUserResponse = false;
     } else if (auto* image = dynamic_cast<TImageQuestion*>(&q)) {
         AppendBlocks(q, image->QuestionTextStream(), texts);
         WriteStreamInteger(1, q.QuestionData());
@@ -250,7 +250,7 @@ inline std::unique_ptr<TQuestion> MakeFilled(quint8 AType) {
             WriteStreamInteger(v, q.QuestionData());
         for (int v : {1, 0, 0, 0})
             WriteStreamInteger(v, q.CorrectAnswerData());
-        image->SetImageType(3);
+        image->ImageType = 3;
         image->SetDragDropType(dtMultiplyInstance);
         image->BackgroundImage().SetBytes(PictureBytes("PNG"));
     } else if (auto* dnc = dynamic_cast<TDropAndConnectQuestion*>(&q)) {
@@ -265,9 +265,9 @@ inline std::unique_ptr<TQuestion> MakeFilled(quint8 AType) {
         WriteStreamByte(1, q.CorrectAnswerData());
         for (int v : {5, 6, 50, 60, 30, 35})
             WriteStreamInteger(v, dnc->AnswerStateDataStream());
-        dnc->SetConnectorWindowCaption(QStringLiteral("Verbinder"));
-        dnc->SetBoxWidth(120);
-        dnc->SetBoxHeight(44);
+        dnc->ConnectorWindowCaption = QStringLiteral("Verbinder");
+        dnc->BoxWidth = 120;
+        dnc->BoxHeight = 44;
     } else if (auto* tree = dynamic_cast<TTreeQuestion*>(&q)) {
         AppendBlocks(q, tree->QuestionTextStream(), texts);
         if (AType == 4) {
@@ -279,9 +279,9 @@ inline std::unique_ptr<TQuestion> MakeFilled(quint8 AType) {
         }
         WriteStreamInteger(2, q.QuestionData());
         AppendStrings(q, q.QuestionData(), {QStringLiteral("first"), QStringLiteral("second")});
-        tree->SetSourceTitle(QStringLiteral("Pick from"));
-        tree->SetTargetTitle(QStringLiteral("Build here"));
-        tree->SetOrderIsImportant(false);
+        tree->SourceTitle = QStringLiteral("Pick from");
+        tree->TargetTitle = QStringLiteral("Build here");
+        tree->OrderIsImportant = false;
         tree->SetReorderOnly(true);
         tree->SetDragDropType(dtMultiplyInstance);
     }
@@ -293,24 +293,24 @@ inline QStringList Describe(const TQuestion& AQuestion) {
     QStringList fields;
     const auto hex = [](const TMemoryStream& AStream) { return QString::fromLatin1(AStream.Bytes().toHex()); };
     fields << QString::number(AQuestion.ObjectTypeByte()) << QString::number(AQuestion.SectionID())
-           << QString::number(AQuestion.ComplexityLevel()) << QString::number(AQuestion.ExhibitCount())
+           << QString::number(AQuestion.ComplexityLevel) << QString::number(AQuestion.ExhibitCount)
            << hex(AQuestion.QuestionData()) << hex(AQuestion.CorrectAnswerData()) << hex(AQuestion.ExhibitData());
     if (auto* mc = dynamic_cast<const TMultipleChoiceQuestion*>(&AQuestion))
-        fields << QString::number(mc->ChoiceCount()) << QString::number(mc->AllowReorderChoice())
-               << QString::number(mc->LimitRightChoiceCount()) << QString::number(mc->HasCaseStudy())
-               << mc->CaseStudyTitle();
+        fields << QString::number(mc->ChoiceCount) << QString::number(mc->AllowReorderChoice)
+               << QString::number(mc->LimitRightChoiceCount) << QString::number(mc->HasCaseStudy)
+               << mc->CaseStudyTitle;
     if (auto* fib = dynamic_cast<const TFillInTheBlankQuestion*>(&AQuestion))
-        fields << QString::number(fib->CorrectAnswerCount()) << QString::number(fib->CaseSensitive())
-               << QString::number(fib->IgnoreMultipleSpaces()) << QString::number(fib->TrimUserResponse());
+        fields << QString::number(fib->CorrectAnswerCount) << QString::number(fib->CaseSensitive)
+               << QString::number(fib->IgnoreMultipleSpaces) << QString::number(fib->TrimUserResponse);
     if (auto* image = dynamic_cast<const TImageQuestion*>(&AQuestion))
-        fields << hex(image->QuestionTextStream()) << QString::number(image->ImageType())
+        fields << hex(image->QuestionTextStream()) << QString::number(image->ImageType)
                << QString::number(image->DragDropType()) << hex(image->BackgroundImage());
     if (auto* dnc = dynamic_cast<const TDropAndConnectQuestion*>(&AQuestion))
-        fields << hex(dnc->QuestionTextStream()) << hex(dnc->AnswerStateDataStream()) << dnc->ConnectorWindowCaption()
-               << QString::number(dnc->BoxHeight()) << QString::number(dnc->BoxWidth());
+        fields << hex(dnc->QuestionTextStream()) << hex(dnc->AnswerStateDataStream()) << dnc->ConnectorWindowCaption
+               << QString::number(dnc->BoxHeight) << QString::number(dnc->BoxWidth);
     if (auto* tree = dynamic_cast<const TTreeQuestion*>(&AQuestion))
-        fields << QString::number(tree->DragDropType()) << tree->SourceTitle() << tree->TargetTitle()
-               << hex(tree->QuestionTextStream()) << QString::number(tree->OrderIsImportant())
+        fields << QString::number(tree->DragDropType()) << tree->SourceTitle << tree->TargetTitle
+               << hex(tree->QuestionTextStream()) << QString::number(tree->OrderIsImportant)
                << QString::number(tree->ReorderOnly());
     return fields;
 }

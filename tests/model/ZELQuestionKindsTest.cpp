@@ -24,8 +24,8 @@ std::unique_ptr<TMultipleChoiceQuestion> MakeChoiceQuestion(quint8 AType, int AC
                                                             const QString& AAnswer) {
     auto question = std::make_unique<TMultipleChoiceQuestion>();
     question->AssignQuestionType(AType);
-    question->SetChoiceCount(AChoices);
-    question->SetHasCaseStudy(ACaseStudy);
+    question->ChoiceCount = AChoices;
+    question->HasCaseStudy = ACaseStudy;
     QList<QByteArray> blocks = {Doc("text")};
     if (ACaseStudy)
         blocks << Doc("case");
@@ -78,7 +78,7 @@ TEST_F(QuestionKindsTest, ChangeChoiceCountRebuildsBlocksAndFiltersLetters) {
 
     // A stream with fewer blocks than announced raises and stays as it was.
     auto damaged = MakeChoiceQuestion(1, 4, false, QStringLiteral("A"));
-    damaged->SetChoiceCount(6);
+    damaged->ChoiceCount = 6;
     const QByteArray kept = damaged->QuestionData().Bytes();
     EXPECT_THROW(damaged->ChangeChoiceCount(3), EReadError);
     EXPECT_EQ(damaged->QuestionData().Bytes(), kept);
@@ -102,14 +102,14 @@ TEST_F(QuestionKindsTest, CaseStudyBlockInsertedAndDeleted) {
     EXPECT_EQ(question->TextBlockCount(), 5);
     question->InsertCaseStudy();
     EXPECT_EQ(question->TextBlockCount(), 5);  // the flag is the caller's
-    question->SetHasCaseStudy(true);
+    question->HasCaseStudy = true;
     EXPECT_EQ(question->TextBlockCount(), 6);
     const auto blocks = ReadAllBlocks(*question, question->QuestionData());
     ASSERT_EQ(blocks.size(), 6);
     EXPECT_TRUE(blocks[1].isEmpty());
     EXPECT_EQ(blocks[2], Doc("choice A"));
 
-    question->SetHasCaseStudy(false);
+    question->HasCaseStudy = false;
     question->DeleteCaseStudy();
     EXPECT_EQ(ReadAllBlocks(*question, question->QuestionData()),
               (QList<QByteArray>{Doc("text"), Doc("choice A"), Doc("choice B"), Doc("choice C"), Doc("explanation")}));
@@ -139,7 +139,7 @@ TEST_F(QuestionKindsTest, ImageIndexMarksShortChoicesAndMissingAnswers) {
     auto question = std::make_unique<TMultipleChoiceQuestion>();
     question->AssignQuestionType(1);
     EXPECT_EQ(question->ImageIndex(), 53);  // no data at all
-    question->SetChoiceCount(3);
+    question->ChoiceCount = 3;
     AppendBlocks(*question, question->QuestionData(),
                  {Doc("text"), QByteArray(40, 'a'), QByteArray(23, 'b'), QByteArray(40, 'c'), Doc("explanation")});
     question->SetCorrectAnswerString(QStringLiteral("A"));
@@ -164,11 +164,11 @@ TEST_F(QuestionKindsTest, ChoiceTypeNames) {
     TMultipleChoiceQuestion question;
     question.AssignQuestionType(0);
     EXPECT_EQ(question.TypeAsString(), QStringLiteral("Multiple Choice (&Single Select)"));
-    question.SetHasCaseStudy(true);
+    question.HasCaseStudy = true;
     EXPECT_EQ(question.TypeAsString(), QStringLiteral("SingleSelectWithCaseRadioButton"));  // key shown: no text installed
     question.AssignQuestionType(1);
     EXPECT_EQ(question.TypeAsString(), QStringLiteral("M&ultiple Choice (Multiple Select) with Case Study"));
-    question.SetHasCaseStudy(false);
+    question.HasCaseStudy = false;
     EXPECT_EQ(question.TypeAsString(), QStringLiteral("MultipleSelectRadioButton"));
 }
 
@@ -178,7 +178,7 @@ TEST_F(QuestionKindsTest, ChoiceCheckFindsMissingBlocksAndForeignLetters) {
     EXPECT_EQ(good->QuestionData().Position(), 0);
 
     auto missing = MakeChoiceQuestion(1, 3, false, QStringLiteral("A"));
-    missing->SetHasCaseStudy(true);
+    missing->HasCaseStudy = true;
     EXPECT_THROW(missing->Check(), EReadError);
 
     auto letters = MakeChoiceQuestion(1, 3, false, QStringLiteral("AD"));
@@ -190,7 +190,7 @@ TEST_F(QuestionKindsTest, ChoiceCheckFindsMissingBlocksAndForeignLetters) {
 TEST_F(QuestionKindsTest, AnswerCountAndJoinedText) {
     TFillInTheBlankQuestion question;
     question.AssignQuestionType(8);
-    question.SetCorrectAnswerCount(3);
+    question.CorrectAnswerCount = 3;
     AppendStrings(question, question.CorrectAnswerData(),
                   {QStringLiteral("cat"), QStringLiteral("feline"), QStringLiteral("kitty")});
     EXPECT_EQ(question.GetCorrectAnswerText(), QStringLiteral("cat -or- feline -or- kitty"));
@@ -199,12 +199,12 @@ TEST_F(QuestionKindsTest, AnswerCountAndJoinedText) {
     question.SetRightAnswerCount(3);
     EXPECT_EQ(question.CorrectAnswers(), (QStringList{QStringLiteral("cat"), QString(), QString()}));
     EXPECT_EQ(question.GetCorrectAnswerText(), QStringLiteral("cat -or-  -or- "));
-    EXPECT_EQ(question.CorrectAnswerCount(), 3);
+    EXPECT_EQ(question.CorrectAnswerCount, 3);
 
     // No stored answers: only the count changes.
     TFillInTheBlankQuestion fresh;
     fresh.SetRightAnswerCount(3);
-    EXPECT_EQ(fresh.CorrectAnswerCount(), 3);
+    EXPECT_EQ(fresh.CorrectAnswerCount, 3);
     EXPECT_EQ(fresh.CorrectAnswerData().Size(), 0);
     EXPECT_TRUE(fresh.AnwerIsEmpty());
 }
@@ -214,7 +214,7 @@ TEST_F(QuestionKindsTest, EmptyAnswersAndTheSeparator) {
     AppendStrings(one, one.CorrectAnswerData(), {QString()});
     EXPECT_TRUE(one.AnwerIsEmpty());
     TFillInTheBlankQuestion two;
-    two.SetCorrectAnswerCount(2);
+    two.CorrectAnswerCount = 2;
     AppendStrings(two, two.CorrectAnswerData(), {QString(), QString()});
     EXPECT_FALSE(two.AnwerIsEmpty());
     EXPECT_EQ(two.GetCorrectAnswerText(), QStringLiteral(" -or- "));
@@ -222,7 +222,7 @@ TEST_F(QuestionKindsTest, EmptyAnswersAndTheSeparator) {
 
 TEST_F(QuestionKindsTest, SearchingAcceptedAnswers) {
     TFillInTheBlankQuestion question;
-    question.SetCorrectAnswerCount(2);
+    question.CorrectAnswerCount = 2;
     AppendStrings(question, question.CorrectAnswerData(), {QStringLiteral("catalog"), QStringLiteral("cat")});
     struct Case {
         const char* Text;
@@ -250,7 +250,7 @@ TEST_F(QuestionKindsTest, FillInTheBlankCheck) {
     auto question = MakeFilled(8);
     EXPECT_NO_THROW(question->Check());
     auto& fib = dynamic_cast<TFillInTheBlankQuestion&>(*question);
-    fib.SetCorrectAnswerCount(3);  // one more than stored
+    fib.CorrectAnswerCount = 3;  // one more than stored
     EXPECT_THROW(question->Check(), EReadError);
 }
 
@@ -302,13 +302,13 @@ TEST_F(QuestionKindsTest, BackgroundPictureMustDecodeAsItsType) {
     const std::vector<std::pair<quint8, const char*>> types = {{1, "GIF"}, {2, "JPEG"}, {3, "PNG"}};
     for (const auto& [type, format] : types) {
         SCOPED_TRACE(format);
-        question.SetImageType(type);
+        question.ImageType = type;
         question.BackgroundImage().SetBytes(PictureBytes(format));
         EXPECT_NO_THROW(question.Check());
         question.BackgroundImage().SetBytes(QByteArray(64, 'x'));
         EXPECT_THROW(question.Check(), EZELIncorrectFileFormat);
     }
-    question.SetImageType(0);  // no picture type: nothing decoded
+    question.ImageType = 0;  // no picture type: nothing decoded
     EXPECT_NO_THROW(question.Check());
 }
 
@@ -392,7 +392,7 @@ void FillTree(TTreeQuestion& AQuestion) {
 TEST_F(QuestionKindsTest, CreateATreeResetsItsAnswer) {
     TTreeQuestion question;
     question.AssignQuestionType(4);
-    EXPECT_EQ(question.TargetTitle(), QStringLiteral("Tree Structure Title"));
+    EXPECT_EQ(question.TargetTitle, QStringLiteral("Tree Structure Title"));
     FillTree(question);
     question.ResetCorrectAnswer();
     EXPECT_EQ(Integers(question.CorrectAnswerData()), (QList<qint32>{4, -1, -1, -1, -1}));
@@ -406,7 +406,7 @@ TEST_F(QuestionKindsTest, CreateATreeResetsItsAnswer) {
 TEST_F(QuestionKindsTest, BuildListResetsItsAnswer) {
     TTreeQuestion question;
     question.AssignQuestionType(5);
-    EXPECT_EQ(question.TargetTitle(), QStringLiteral("Ordered List Title"));
+    EXPECT_EQ(question.TargetTitle, QStringLiteral("Ordered List Title"));
     WriteIntegers(question.QuestionData(), {3});
     AppendStrings(question, question.QuestionData(), {"x", "y", "z"});
     question.SetReorderOnly(true);
@@ -421,7 +421,7 @@ TEST_F(QuestionKindsTest, BuildListResetsItsAnswer) {
     TMemoryStream record(WriteRecord(*stored, TQuestionGeneration::ZEL2));
     ReadPrefix(record, TQuestionGeneration::ZEL2);
     auto read = ReadQuestionBody(record, TQuestionGeneration::ZEL2, 31);
-    EXPECT_EQ(dynamic_cast<TTreeQuestion&>(*read).TargetTitle(), QStringLiteral("Build here"));
+    EXPECT_EQ(dynamic_cast<TTreeQuestion&>(*read).TargetTitle, QStringLiteral("Build here"));
 }
 
 TEST_F(QuestionKindsTest, DamagedTreeDataIsRefused) {

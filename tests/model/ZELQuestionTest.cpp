@@ -70,23 +70,23 @@ TEST_F(QuestionTest, TypeByteWithBitSevenSurvivesARecord) {
 
 TEST_F(QuestionTest, NewQuestionsCarryTheirDefaults) {
     auto mc = CreateQuestionOfType(0);
-    EXPECT_EQ(mc->FormatVersion(), 63);
+    EXPECT_EQ(mc->FormatVersion, 63);
     EXPECT_EQ(mc->SectionID(), -1);
-    EXPECT_EQ(mc->ComplexityLevel(), 5);
-    EXPECT_EQ(mc->SectionTitle(), QStringLiteral("[none]"));
+    EXPECT_EQ(mc->ComplexityLevel, 5);
+    EXPECT_EQ(mc->SectionTitle, QStringLiteral("[none]"));
     EXPECT_EQ(mc->Caption(), QStringLiteral("Question"));
     EXPECT_FALSE(mc->HasChild());
     auto& choice = dynamic_cast<TMultipleChoiceQuestion&>(*mc);
-    EXPECT_EQ(choice.ChoiceCount(), 4);
-    EXPECT_EQ(choice.CaseStudyTitle(), QStringLiteral("Case Study Title"));
+    EXPECT_EQ(choice.ChoiceCount, 4);
+    EXPECT_EQ(choice.CaseStudyTitle, QStringLiteral("Case Study Title"));
     EXPECT_EQ(choice.TextBlockCount(), 6);
     auto dnc = CreateQuestionOfType(7);
-    EXPECT_EQ(dynamic_cast<TDropAndConnectQuestion&>(*dnc).ConnectorWindowCaption(), QStringLiteral("Connectors"));
+    EXPECT_EQ(dynamic_cast<TDropAndConnectQuestion&>(*dnc).ConnectorWindowCaption, QStringLiteral("Connectors"));
     auto tree = CreateQuestionOfType(5);
     auto& t = dynamic_cast<TTreeQuestion&>(*tree);
-    EXPECT_EQ(t.SourceTitle(), QStringLiteral("Answer Choices Title"));
-    EXPECT_EQ(t.TargetTitle(), QStringLiteral("Ordered List Title"));
-    EXPECT_TRUE(t.OrderIsImportant());
+    EXPECT_EQ(t.SourceTitle, QStringLiteral("Answer Choices Title"));
+    EXPECT_EQ(t.TargetTitle, QStringLiteral("Ordered List Title"));
+    EXPECT_TRUE(t.OrderIsImportant);
 }
 
 TEST_F(QuestionTest, SectionChangeAndDeletionFireTheirHandlers) {
@@ -96,10 +96,10 @@ TEST_F(QuestionTest, SectionChangeAndDeletionFireTheirHandlers) {
         auto question = CreateQuestionOfType(8);
         TQuestion* q = question.get();
         question->SetSectionID(3);  // no handler yet: only stored
-        question->SetOnQuestionSectionChangedLink([&changes](TQuestion* ASender, int APrev, int ANew) {
+        question->OnQuestionSectionChangedLink = [&changes](TQuestion* ASender, int APrev, int ANew) {
             changes.emplace_back(ASender, APrev, ANew, ASender->SectionID());
-        });
-        question->SetOnBeforeQuestionDeletedLink([&deleted](TQuestion*, int AID) { deleted.push_back(AID); });
+        };
+        question->OnBeforeQuestionDeletedLink = [&deleted](TQuestion*, int AID) { deleted.push_back(AID); };
         question->SetSectionID(3);
         EXPECT_TRUE(changes.empty());
         question->SetSectionID(5);
@@ -196,7 +196,7 @@ TEST_F(QuestionTest, DontWriteQuestionSizeStartsWithTheTypeByte) {
     for (TQuestionGeneration generation : kGenerations) {
         SCOPED_TRACE(GenerationName(generation));
         auto question = MakeFilled(2);
-        question->SetDontWriteQuestionSize(true);
+        question->DontWriteQuestionSize = true;
         const QByteArray bytes = WriteRecord(*question, generation);
         EXPECT_EQ(static_cast<quint8>(bytes.at(0)), 2);
         TMemoryStream stream(bytes);
@@ -208,7 +208,7 @@ TEST_F(QuestionTest, DontWriteQuestionSizeStartsWithTheTypeByte) {
 
 TEST_F(QuestionTest, ExhibitBlockOnlyWithExhibits) {
     auto question = CreateQuestionOfType(8);
-    question->SetDontWriteQuestionSize(true);
+    question->DontWriteQuestionSize = true;
     // Two empty blobs behind the three int32, then the 7-byte kind part.
     EXPECT_EQ(WriteRecord(*question, TQuestionGeneration::ZEL2).size(), 13 + 8 + 7);
     FillExhibits(*question);
@@ -216,7 +216,7 @@ TEST_F(QuestionTest, ExhibitBlockOnlyWithExhibits) {
 
     // A stored exhibit count of 0 reads no exhibit block even when the bytes
     // behind the record would make one.
-    question->SetExhibitCount(0);
+    question->ExhibitCount = 0;
     QByteArray bytes = WriteRecord(*question, TQuestionGeneration::ZEL2);
     TMemoryStream stream(bytes + Bytes({3, 0, 0, 0, 1, 2, 3}));
     auto read = ReadQuestionBody(stream, TQuestionGeneration::ZEL2, 22);
@@ -226,7 +226,7 @@ TEST_F(QuestionTest, ExhibitBlockOnlyWithExhibits) {
 
 TEST_F(QuestionTest, EmptyTitleKeepsTheZEL2SizeHonest) {
     auto question = CreateQuestionOfType(0);
-    dynamic_cast<TMultipleChoiceQuestion&>(*question).SetCaseStudyTitle(QString());
+    dynamic_cast<TMultipleChoiceQuestion&>(*question).CaseStudyTitle = QString();
     const QByteArray bytes = WriteRecord(*question, TQuestionGeneration::ZEL2);
     EXPECT_EQ(question->GetStreamSize(), bytes.size() - 4);
 }
@@ -247,11 +247,11 @@ TEST_F(QuestionTest, OlderZEL40FormsChooseTheirReaders) {
         WriteStreamBoolean(false, stream);
     stream.SetPosition(0);
     auto question = CreateQuestionOfType(8);
-    question->SetFormatVersion(54);
+    question->FormatVersion = 54;
     question->ReadFromStreamZEL40Format(stream);
     EXPECT_EQ(question->SectionID(), 2);
-    EXPECT_EQ(question->ComplexityLevel(), 6);
-    EXPECT_FALSE(dynamic_cast<TFillInTheBlankQuestion&>(*question).CaseSensitive());
+    EXPECT_EQ(question->ComplexityLevel, 6);
+    EXPECT_FALSE(dynamic_cast<TFillInTheBlankQuestion&>(*question).CaseSensitive);
     EXPECT_EQ(stream.Remaining(), 0);
 }
 
@@ -273,7 +273,7 @@ TEST_F(QuestionTest, DamagedRecordsRaise) {
 
     // A choice count the stored blocks cannot hold is refused on reading.
     auto mc = MakeFilled(0);
-    dynamic_cast<TMultipleChoiceQuestion&>(*mc).SetChoiceCount(5000);
+    dynamic_cast<TMultipleChoiceQuestion&>(*mc).ChoiceCount = 5000;
     TMemoryStream stream(WriteRecord(*mc, TQuestionGeneration::ZEL40));
     ReadPrefix(stream, TQuestionGeneration::ZEL40);
     EXPECT_THROW(ReadQuestionBody(stream, TQuestionGeneration::ZEL40, 63), EZELIncorrectFileFormat);
@@ -281,12 +281,12 @@ TEST_F(QuestionTest, DamagedRecordsRaise) {
     // So is an answer count the stored answers cannot hold, and an exhibit
     // count the exhibit list cannot hold.
     auto fib = MakeFilled(8);
-    dynamic_cast<TFillInTheBlankQuestion&>(*fib).SetCorrectAnswerCount(1000);
+    dynamic_cast<TFillInTheBlankQuestion&>(*fib).CorrectAnswerCount = 1000;
     TMemoryStream fibStream(WriteRecord(*fib, TQuestionGeneration::ZEL30));
     ReadPrefix(fibStream, TQuestionGeneration::ZEL30);
     EXPECT_THROW(ReadQuestionBody(fibStream, TQuestionGeneration::ZEL30, 34), EZELIncorrectFileFormat);
     auto image = MakeFilled(9);
-    image->SetExhibitCount(100);
+    image->ExhibitCount = 100;
     TMemoryStream imageStream(WriteRecord(*image, TQuestionGeneration::ZEL2));
     ReadPrefix(imageStream, TQuestionGeneration::ZEL2);
     EXPECT_THROW(ReadQuestionBody(imageStream, TQuestionGeneration::ZEL2, 22), EZELIncorrectFileFormat);
