@@ -6,7 +6,11 @@
 #include <QtEndian>
 
 #include "model/ExamEncryption.h"
+#include "model/ReplaceStyleStorage.h"
+#include "model/RichTextRoutines.h"
+#include "model/ZELClipboardFormats.h"
 #include "model/ZELExceptions.h"
+#include "model/ZELSectionCollection.h"
 #include "model/ZELStream.h"
 #include "platform/Texts.h"
 
@@ -166,6 +170,37 @@ int TQuestion::ImageIndex() const {
 
 QString TQuestion::PromptForDelete() const { return Text("DELETE_QUESTION_PROMPT"); }
 QString TQuestion::TitleForDelete() const { return Text("DELETE_QUESTION_TITLE"); }
+QString TQuestion::ClipboardFormat() const { return ClipboardFormatQuestion; }
+
+void TQuestion::SaveForClipboard(TStream& ADestStream) {
+    WriteToStream(ADestStream);
+    const QString title = FSectionCollectionLink ? FSectionCollectionLink->GetSectionTitle(FSectionID)
+                                                 : Text("NULL_SECTION_NAME");
+    WriteStreamString(title, ADestStream);
+}
+
+void TQuestion::ReplaceStyle(TReplaceStyleStorage& AStorage) {
+    ReplaceTextBlocks([&AStorage](TMemoryStream& ABlock) { ReplaceRVFStyle(ABlock, AStorage); });
+}
+
+void TQuestion::GetPrintPreview(TRichDocument& ARichView, TZELPrintOptions APrintOptions, int AOrderNumber,
+                                bool /*AIsCorrect*/, TStream* /*AResponseStream*/, const QString& ASectionTitle) {
+    if (APrintOptions & vpoQuestion) {
+        AddPreviewLine(ARichView, Text("QUESTION_UPPER") + QLatin1Char(' ') + QString::number(AOrderNumber),
+                       PreviewHeadingStyle);
+        const TMemoryStream& texts = StreamWithQuestionText();
+        if (texts.Size() > 0) {
+            TMemoryStream source(texts.Bytes());
+            TMemoryStream block;
+            ReadDataBlock(source, block);
+            AddRVFToPreview(ARichView, block);
+        }
+    }
+    if (APrintOptions & vpoQuestionSection) {
+        AddPreviewLine(ARichView, Text("SECTION") + QStringLiteral(": "), PreviewHeadingStyle);
+        ARichView.AddText(ASectionTitle, PreviewBodyStyle, -1, PreviewTag);
+    }
+}
 
 // ---- in-memory data ----
 

@@ -21,6 +21,8 @@
 #include <functional>
 #include <memory>
 
+#include "model/TreeNodeHolder.h"
+#include "model/ZELPrintOptions.h"
 #include "platform/Streams.h"
 #include "platform/richtext/RichDocument.h"
 
@@ -88,12 +90,12 @@ bool IsFixedPairFormVersion(int AVersion);  // the above without 31-34
 using TOnQuestionSectionChangedEvent = std::function<void(TQuestion* ASender, int APrevSectionID, int ANewSectionID)>;
 using TOnBeforeQuestionDeletedEvent = std::function<void(TQuestion* ASender, int ASectionID)>;
 
-class TQuestion {
+class TQuestion : public TTreeNodeHolder {
 public:
     TQuestion();
-    virtual ~TQuestion();
-    TQuestion(const TQuestion&) = delete;
-    TQuestion& operator=(const TQuestion&) = delete;
+    // Tells OnBeforeQuestionDeletedLink first, so the section list can count
+    // the question out.
+    ~TQuestion() override;
 
     // Same mapping as GetQuestionClassForType: the designer, the player and
     // pasting must agree on which bytes open.
@@ -130,7 +132,7 @@ public:
     const TMemoryStream& ExhibitData() const { return FExhibitData; }
 
     // The stored type byte, bit 7 included.
-    quint8 ObjectTypeByte() const { return FQuestionType; }
+    quint8 ObjectTypeByte() const override { return FQuestionType; }
     // The type without bit 7.
     quint8 QuestionKindType() const { return FQuestionType & 0x7F; }
     virtual void AssignQuestionType(quint8 AType) { FQuestionType = AType; }
@@ -143,24 +145,26 @@ public:
 
     // ---- tree presentation ----
 
-    virtual QString Caption() const;
-    virtual QString TypeAsString() const;
-    virtual int ImageIndex() const;
-    bool HasChild() const { return false; }
-    QString PromptForDelete() const;
-    QString TitleForDelete() const;
+    QString Caption() const override;
+    QString TypeAsString() const override;
+    // 45; 52 while the answer is empty; 53 for an unfinished choice question.
+    int ImageIndex() const override;
+    bool HasChild() const override { return false; }
+    QString PromptForDelete() const override;
+    QString TitleForDelete() const override;
+    QString ClipboardFormat() const override;
 
     // ---- records ----
 
     // Whole record: size prefix (unless DontWriteQuestionSize), type byte,
     // common part, kind part.
-    void WriteToStream(TStream& ADestStream);
-    void WriteToStreamZEL30Format(TStream& ADestStream);
-    void WriteToStreamZEL40Format(int ARealIndex, TStream& ADestStream);
+    void WriteToStream(TStream& ADestStream) override;
+    void WriteToStreamZEL30Format(TStream& ADestStream) override;
+    void WriteToStreamZEL40Format(int ARealIndex, TStream& ADestStream) override;
     // The stream stands behind the type byte; FormatVersion is set already.
-    void ReadFromStream(TStream& ASourceStream);
-    void ReadFromStreamZEL30Format(TStream& ASourceStream);
-    void ReadFromStreamZEL40Format(TStream& ASourceStream);
+    void ReadFromStream(TStream& ASourceStream) override;
+    void ReadFromStreamZEL30Format(TStream& ASourceStream) override;
+    void ReadFromStreamZEL40Format(TStream& ASourceStream) override;
 
     // Bytes from the type byte to the end of the record.
     qint64 GetStreamSize() const { return RecordSize(TQuestionGeneration::ZEL2); }
@@ -180,9 +184,23 @@ public:
 
     // Whether one of the text blocks contains the text.
     bool FindTextInBlocks(const QString& ATextToFind, TRVESearchOptions ASearchOptions) const;
+    bool FindText(const QString& ATextToFind, TRVESearchOptions ASearchOptions) override {
+        return FindTextInBlocks(ATextToFind, ASearchOptions);
+    }
     // Rewrites every text block through AReplace; blocks behind the counted
     // ones are dropped.
     void ReplaceTextBlocks(const std::function<void(TMemoryStream&)>& AReplace);
+    // Remaps the styles of every text block.
+    void ReplaceStyle(TReplaceStyleStorage& AStorage) override;
+    void ReplaceStyleZEL30Format(TReplaceStyleStorage& AStorage) override { ReplaceStyle(AStorage); }
+
+    // The ZEL2 record, then the title of the question's section.
+    void SaveForClipboard(TStream& ADestStream) override;
+
+    // Appends the question to a print preview. Only the question text and
+    // its section line so far; the kinds' own parts come with printing.
+    virtual void GetPrintPreview(TRichDocument& ARichView, TZELPrintOptions APrintOptions, int AOrderNumber,
+                                 bool AIsCorrect, TStream* AResponseStream, const QString& ASectionTitle);
 
     // Walks the kind's data; damaged data raises EReadError or
     // EZELIncorrectFileFormat.
@@ -348,6 +366,10 @@ public:
     QString GetCorrectAnswerText() const;
     bool AnwerIsEmpty() const override;
     bool FindTextInAnswers(const QString& ATextToFind, TRVESearchOptions ASearchOptions) const;
+    // The text blocks first, then the accepted answers.
+    bool FindText(const QString& ATextToFind, TRVESearchOptions ASearchOptions) override {
+        return FindTextInBlocks(ATextToFind, ASearchOptions) || FindTextInAnswers(ATextToFind, ASearchOptions);
+    }
 
     void Check() const override;
 

@@ -14,8 +14,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
-#include <QPushButton>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -406,10 +406,8 @@ namespace {
 const QString kCustomLanguageTable = QStringLiteral("custom_language");
 const QString kConversionFlagTable = QStringLiteral("conv_lang_flag");
 
-QByteArray EncodedLines(const QStringList& ALines) { return EncodeLanguageLines(ALines); }
-
 void WriteLanguageData(TSQLiteDatabase& ADatabase, int AID, const QStringList& ALines) {
-    TMemoryStream data(EncodedLines(ALines));
+    TMemoryStream data(EncodeLanguageLines(ALines));
     ADatabase.UpdateBlob(QStringLiteral("UPDATE custom_language SET data = ? WHERE id = ?"), data, {AID});
 }
 

@@ -5,6 +5,8 @@
 #include "model/ZELStream.h"
 #include "platform/Registry.h"
 #include "platform/Texts.h"
+#include "platform/richtext/RichTextConvert.h"
+#include "platform/richtext/RichView.h"
 #include "services/MessageBoxes.h"
 #include "services/RegistryManager.h"
 
@@ -13,10 +15,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QScreen>
 #include <QUrl>
 #include <QWidget>
+
+#include <cmath>
 
 
 namespace zel {
@@ -184,6 +193,190 @@ quint8 ReadExamFileType(const QString& AFileName) {
         // A file too short for its own header is a damaged file.
         throw EZELIncorrectFileFormat();
     }
+}
+
+// ---- rich-text views and editors ----
+
+namespace {
+
+// The tag every prepared viewer and question editor carries.
+constexpr int kPreparedTag = -2;
+
+void UseWindowColour(QWidget* AWidget) {
+    QPalette palette = AWidget->palette();
+    palette.setColor(QPalette::Base, QGuiApplication::palette().color(QPalette::Base));
+    AWidget->setPalette(palette);
+}
+
+// Runs AChange on the editor's document and loads the result back, with
+// the caret where it was.
+void ChangeEditorDocument(TRichViewEdit* AEditor, const std::function<void(TRichDocument&, TRVStyle&)>& AChange) {
+    if (!AEditor || !AEditor->Style())
+        return;
+    const int caret = AEditor->CaretPosition();
+    TRichDocument document = AEditor->GetDocument();
+    AChange(document, *AEditor->Style());
+    AEditor->LoadDocument(document);
+    AEditor->SetCaretPosition(caret);
+}
+
+}  // namespace
+
+void SetupViewerRichView(TRichView* AView, bool AWithTopMargin) {
+    if (!AView)
+        return;
+    AView->setProperty("Tag", kPreparedTag);
+    AView->setFrameStyle(QFrame::NoFrame);
+    UseWindowColour(AView);
+    AView->SetMargins(10, AWithTopMargin ? 8 : 0, 10, 0);
+}
+
+void SetupEditor(TRichViewEdit* AEditor) {
+    if (!AEditor)
+        return;
+    AEditor->SetMargins(2, 2, 2, 1);
+    AEditor->SetUndoLimit(500);
+}
+
+void SetupQuestionEditor(TRichViewEdit* AEditor, bool ADefaultCursor) {
+    if (!AEditor)
+        return;
+    AEditor->setProperty("Tag", kPreparedTag);
+    AEditor->setFrameStyle(QFrame::NoFrame);
+    AEditor->SetMargins(3, 3, 3, 0);
+    if (ADefaultCursor)
+        AEditor->viewport()->setCursor(Qt::ArrowCursor);
+    AEditor->setReadOnly(false);
+    AEditor->SetUndoLimit(500);
+}
+
+void ApplyColorScheme(TRichView* AView, int AScheme, const TCustomColorScheme& ACustomColors) {
+    if (!AView || !AView->Style())
+        return;
+    const QColor background = ApplyColorScheme(*AView->Style(), AScheme, ACustomColors);
+    QPalette palette = AView->palette();
+    palette.setColor(QPalette::Base, background);
+    AView->setPalette(palette);
+    AView->Format();
+}
+
+void MoveCaretToEnd(TRichViewEdit* AEditor) {
+    if (AEditor)
+        AEditor->MoveCaretToEnd();
+}
+
+void MoveCaretToStart(TRichViewEdit* AEditor) {
+    if (AEditor)
+        AEditor->MoveCaretToStart();
+}
+
+void RecolorRichText(TRichViewEdit* AEditor, const QColor& AColor) {
+    ChangeEditorDocument(AEditor, [&](TRichDocument& ADocument, TRVStyle& AStyle) {
+        RecolorRichText(ADocument, AStyle, AColor);
+    });
+}
+
+TRichTable MakeChoiceTable(TRichView* AView, TStream& ARVF, bool ASingleColumn, const QColor& AColor) {
+    return MakeChoiceTable(*AView->Style(), ARVF, ASingleColumn, AColor);
+}
+
+namespace {
+
+struct TLinkRange {
+    int Start = 0;
+    int End = 0;
+    int StyleNo = 0;
+    QString Address;
+};
+
+int StyleNoOf(const QTextCharFormat& AFormat) {
+    return AFormat.hasProperty(rfpTextStyleNo) ? AFormat.intProperty(rfpTextStyleNo) : 0;
+}
+
+// Turns the ranges into hyperlinks through the editor's own formatting, as
+// one undo step, and puts the caret back.
+void ApplyLinks(TRichViewEdit* AEditor, const std::vector<TLinkRange>& ARanges) {
+    if (ARanges.empty())
+        return;
+    const int caret = AEditor->CaretPosition();
+    QTextCursor group(AEditor->document());
+    group.beginEditBlock();
+    for (const TLinkRange& range : ARanges) {
+        AEditor->SetCaretPosition(range.Start);
+        AEditor->SetCaretPosition(range.End, true);
+        AEditor->ApplyTextStyle(HyperlinkTextStyle(*AEditor->Style(), range.StyleNo));
+        AEditor->SetCurrentItemTag(range.Address);
+        // Pieces of the address that came from several items become one.
+        QTextCursor piece(AEditor->document());
+        piece.setPosition(range.Start + 1);
+        const QTextCharFormat format = piece.charFormat();
+        piece.setPosition(range.Start);
+        piece.setPosition(range.End, QTextCursor::KeepAnchor);
+        piece.setCharFormat(format);
+    }
+    group.endEditBlock();
+    AEditor->SetCaretPosition(caret);
+}
+
+// Every address inside one run of equally formatted text (one item).
+void LinkItems(TRichViewEdit* AEditor, bool ASkipLinks) {
+    if (!AEditor || !AEditor->Style())
+        return;
+    const QRegularExpression pattern(WebAddressPattern(ASkipLinks));
+    const TRVStyle& style = *AEditor->Style();
+    std::vector<TLinkRange> ranges;
+    for (QTextBlock block = AEditor->document()->begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int styleNo = StyleNoOf(fragment.charFormat());
+            if (ASkipLinks && style.TextStyleOrDefault(styleNo).Jump)
+                continue;
+            QRegularExpressionMatchIterator matches = pattern.globalMatch(fragment.text());
+            while (matches.hasNext()) {
+                const QRegularExpressionMatch m = matches.next();
+                if (m.capturedLength() == 0)
+                    continue;
+                ranges.push_back({fragment.position() + static_cast<int>(m.capturedStart()),
+                                  fragment.position() + static_cast<int>(m.capturedEnd()), styleNo, m.captured()});
+            }
+        }
+    }
+    ApplyLinks(AEditor, ranges);
+}
+
+}  // namespace
+
+void LinkUrlsInEditor(TRichViewEdit* AEditor) { LinkItems(AEditor, false); }
+
+void LinkUrlsInEditorSkipLinks(TRichViewEdit* AEditor) { LinkItems(AEditor, true); }
+
+void LinkUrlsInParagraphs(TRichViewEdit* AEditor, const std::function<void(int)>& AOnProgress) {
+    if (!AEditor || !AEditor->Style())
+        return;
+    const QRegularExpression pattern(WebAddressPattern(false));
+    QTextDocument* document = AEditor->document();
+    const int blocks = document->blockCount();
+    std::vector<TLinkRange> ranges;
+    int index = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        // An address may run over several differently formatted pieces of
+        // the paragraph; it becomes one link in the style of its start.
+        QRegularExpressionMatchIterator matches = pattern.globalMatch(block.text());
+        while (matches.hasNext()) {
+            const QRegularExpressionMatch m = matches.next();
+            if (m.capturedLength() == 0)
+                continue;
+            const int start = block.position() + static_cast<int>(m.capturedStart());
+            QTextCursor at(document);
+            at.setPosition(start + 1);
+            ranges.push_back({start, block.position() + static_cast<int>(m.capturedEnd()), StyleNoOf(at.charFormat()),
+                              m.captured()});
+        }
+        ++index;
+        if (AOnProgress && blocks > 0)
+            AOnProgress(static_cast<int>(std::nearbyint(100.0L / blocks * index)));
+    }
+    ApplyLinks(AEditor, ranges);
 }
 
 // ---- window bounds ----

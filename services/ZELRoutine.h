@@ -11,6 +11,9 @@ class QWidget;
 
 namespace zel {
 
+class TRichView;
+class TRichViewEdit;
+
 // ---- process and windows ----
 
 // Starts Handoff (found next to this program) with APath as its single
@@ -44,6 +47,32 @@ bool OpenMailClient(QWidget* AOwner, const QString& AAddress);
 // short for its header raises EZELIncorrectFileFormat, version 64 and above
 // EZELFileFormatNextVersion; a file that cannot be opened raises EFOpenError.
 quint8 ReadExamFileType(const QString& AFileName);
+
+// ---- rich-text views and editors ----
+
+// A read-only viewer: no frame, the window colour, margins 10 left and
+// right, 8 at the top when asked (else 0), 0 at the bottom.
+void SetupViewerRichView(TRichView* AView, bool AWithTopMargin);
+// Margins 2, 2, 2 and 1 at the bottom; undo on.
+void SetupEditor(TRichViewEdit* AEditor);
+// The question editors: no frame, margins 3, 3, 3 and 0, editable, undo on;
+// with ADefaultCursor the arrow instead of the text cursor.
+void SetupQuestionEditor(TRichViewEdit* AEditor, bool ADefaultCursor);
+// Colours the view's style sheet and background for a colour scheme and
+// shows the document again.
+void ApplyColorScheme(TRichView* AView, int AScheme, const TCustomColorScheme& ACustomColors);
+void MoveCaretToEnd(TRichViewEdit* AEditor);
+void MoveCaretToStart(TRichViewEdit* AEditor);
+// The editor's document in the text colour AColor (blue text and
+// hyperlinks keep theirs).
+void RecolorRichText(TRichViewEdit* AEditor, const QColor& AColor);
+// A choice table with the view's style sheet.
+TRichTable MakeChoiceTable(TRichView* AView, TStream& ARVF, bool ASingleColumn, const QColor& AColor = QColor());
+// Web addresses of the editor's document become hyperlinks (see
+// LinkUrlsInDocument); the caret stays where it was.
+void LinkUrlsInEditor(TRichViewEdit* AEditor);
+void LinkUrlsInEditorSkipLinks(TRichViewEdit* AEditor);
+void LinkUrlsInParagraphs(TRichViewEdit* AEditor, const std::function<void(int)>& AOnProgress = {});
 
 // ---- window bounds ----
 

@@ -526,22 +526,6 @@ void LinkUrlsInParagraphs(TRichDocument& ADocument, TRVStyle& AStyle, const std:
     LinkParagraphsInDocument(ADocument, AStyle, pattern, AOnProgress, true);
 }
 
-// ---- rich text: search ----
-
-bool SearchTextInRVF(const QString& AText, TStream& ARVF, TRVESearchOptions AOptions) {
-    TRichDocument document;
-    ARVF.SetPosition(0);
-    LoadDocument(document, ARVF);
-    const TRVESearchOptions options = (AOptions & (rvseoMatchCase | rvseoWholeWord)) | rvseoDown;
-    return document.ContainsText(AText, options);
-}
-
-bool FindTextInScrambledRVF(const QString& AText, TStream& ASource, TRVESearchOptions AOptions) {
-    TMemoryStream block;
-    ReadScrambledBlob(ASource, block);
-    return SearchTextInRVF(AText, block, AOptions);
-}
-
 // ---- rich text: print previews ----
 
 std::unique_ptr<TRichTable> AddRVFBlockToPreview(TRichDocument& AView, TStream& ARVF, bool AAsText, int ANumber) {
@@ -560,31 +544,13 @@ std::unique_ptr<TRichTable> AddRVFBlockToPreview(TRichDocument& AView, TStream& 
     if (block.IsEmpty())
         return nullptr;
     if (ANumber > 0)
-        AView.AddText(LocalizedText(QStringLiteral("QUESTION_UPPER")) + QLatin1Char(' ') + QString::number(ANumber), 1, 0);
+        AddPreviewLine(AView, LocalizedText(QStringLiteral("QUESTION_UPPER")) + QLatin1Char(' ') + QString::number(ANumber),
+                       PreviewHeadingStyle);
     else if (ANumber == 0)
-        AView.AddText(LocalizedText(QStringLiteral("EXPLANATION_REFERENCE_TITLE")) + QLatin1Char(':'), 1, 0);
+        AddPreviewLine(AView, LocalizedText(QStringLiteral("EXPLANATION_REFERENCE_TITLE")) + QLatin1Char(':'),
+                       PreviewHeadingStyle);
     AView.AppendDocument(block);
     return nullptr;
-}
-
-void AddExhibitsToPreview(TRichDocument& AView, TStream& AExhibits, int ACount, bool ANamed) {
-    if (ACount <= 0 || AExhibits.Size() == 0)
-        return;
-    AExhibits.SetPosition(0);
-    for (int i = 0; i < ACount; ++i) {
-        const QString name = ReadScrambledString40(AExhibits);
-        const quint8 kind = ReadStreamByte(AExhibits);
-        TMemoryStream picture;
-        ReadScrambledBlob40(AExhibits, picture);
-        if (kind > 2)
-            continue;  // a kind no view can show
-        const QString heading = (ANamed || ACount > 1)
-                                    ? name + QLatin1Char(' ') + LocalizedText(QStringLiteral("EXHIBIT_AFTER"))
-                                    : LocalizedText(QStringLiteral("EXHIBIT_BEGIN"));
-        AView.AddText(heading, 1, 0);
-        AView.AddPicture(TRichPicture::FromData(picture.Bytes()), 0);
-        AddEmptyParagraph(AView);
-    }
 }
 
 }  // namespace zel

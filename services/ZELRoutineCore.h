@@ -5,6 +5,7 @@
 // search and print rich-text documents. The model's own printing and
 // searching use them as much as the views do.
 
+#include "model/RichTextRoutines.h"
 #include "platform/Streams.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RVStyle.h"
@@ -156,16 +157,9 @@ void LinkUrlsInDocument(TRichDocument& ADocument, TRVStyle& AStyle, bool ASkipLi
 void LinkUrlsInParagraphs(TRichDocument& ADocument, TRVStyle& AStyle,
                           const std::function<void(int)>& AOnProgress = {});
 
-// ---- rich text: search ----
-
-// Whether the document stored in ARVF (read from its start) holds AText;
-// the search runs downwards with the case and whole-word options given. A
-// damaged document holds nothing.
-bool SearchTextInRVF(const QString& AText, TStream& ARVF, TRVESearchOptions AOptions);
-// The same for a document stored as a scrambled blob at ASource's position.
-bool FindTextInScrambledRVF(const QString& AText, TStream& ASource, TRVESearchOptions AOptions);
-
 // ---- rich text: print previews ----
+// (SearchTextInRVF, FindTextInScrambledRVF and AddExhibitsToPreview are the
+// model's, in model/RichTextRoutines.h.)
 
 // With AAsText false: a new one-row table of two cells (the first 21 pixels
 // wide) holding the document in its second cell, for the caller to insert.
@@ -173,8 +167,5 @@ bool FindTextInScrambledRVF(const QString& AText, TStream& ASource, TRVESearchOp
 // "Explanation/Reference:" for 0, none below 0) in text style 1 and the
 // document appended to AView; nothing for an empty document; no table.
 std::unique_ptr<TRichTable> AddRVFBlockToPreview(TRichDocument& AView, TStream& ARVF, bool AAsText, int ANumber);
-// Appends ACount exhibits read from the exhibit list (from its start): a
-// heading in text style 1, the picture and an empty line each.
-void AddExhibitsToPreview(TRichDocument& AView, TStream& AExhibits, int ACount, bool ANamed);
 
 }  // namespace zel

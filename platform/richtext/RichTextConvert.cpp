@@ -394,6 +394,44 @@ QTextListFormat::Style QtListStyle(const TRVListLevel& ALevel) {
     return QTextListFormat::ListDisc;
 }
 
+}  // namespace
+
+namespace {
+
+TRVListLevel LevelOf(const TRVStyle& AStyle, const TRichListMarker& AMarker) {
+    if (AMarker.ListNo >= 0 && AMarker.ListNo < AStyle.ListStyleCount() &&
+        !AStyle.ListStyles[AMarker.ListNo].Levels.empty()) {
+        const auto& levels = AStyle.ListStyles[AMarker.ListNo].Levels;
+        return levels[std::min<size_t>(size_t(std::max(0, AMarker.Level)), levels.size() - 1)];
+    }
+    return TRVListLevel();
+}
+
+}  // namespace
+
+QTextListFormat ListFormatOf(const TRVStyle& AStyle, const TRichListMarker& AMarker) {
+    const TRVListLevel level = LevelOf(AStyle, AMarker);
+    QTextListFormat f;
+    f.setStyle(QtListStyle(level));
+    f.setIndent(0);
+    const int at = level.FormatString.indexOf(QStringLiteral("%s"));
+    if (level.IsNumbered() && at >= 0) {
+        f.setNumberPrefix(level.FormatString.left(at));
+        f.setNumberSuffix(level.FormatString.mid(at + 2));
+    }
+    f.setProperty(rfpListStyleNo, AMarker.ListNo);
+    f.setProperty(rfpListLevel, AMarker.Level);
+    f.setProperty(rfpListStart, AMarker.StartFrom);
+    f.setProperty(rfpListReset, AMarker.Reset);
+    return f;
+}
+
+int ListIndentOf(const TRVStyle& AStyle, const TRichListMarker& AMarker) {
+    return std::max(LevelOf(AStyle, AMarker).LeftIndent, 0);
+}
+
+namespace {
+
 std::atomic<int> gImageCounter{0};
 
 // ---- model to Qt ----
@@ -417,7 +455,7 @@ public:
                 AFresh = true;
                 break;
             case rikBreak:
-                BeginParagraph(ACursor, AFresh, BreakFormat(item, i), QTextCharFormat());
+                BeginParagraph(ACursor, AFresh, BreakFormat(item, i), ThinLineFormat());
                 break;
             case rikPageBreak: {
                 QTextBlockFormat f;
@@ -427,7 +465,7 @@ public:
                 f.setProperty(rfpParaStyleNo, item.ParaNo);
                 f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysAfter);
                 f.setLineHeight(1, QTextBlockFormat::FixedHeight);
-                BeginParagraph(ACursor, AFresh, f, QTextCharFormat());
+                BeginParagraph(ACursor, AFresh, f, ThinLineFormat());
                 break;
             }
             case rikListMarker:
@@ -510,6 +548,16 @@ private:
         return f;
     }
 
+    // Blocks that are lines of a fixed height get a font that is no taller,
+    // or the line would reach over the paragraph before.
+    static QTextCharFormat ThinLineFormat() {
+        QTextCharFormat f;
+        QFont font;
+        font.setPixelSize(1);
+        f.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
+        return f;
+    }
+
     QTextBlockFormat BreakFormat(const TRichItem& AItem, int AItemNo) {
         QTextBlockFormat f;
         f.setProperty(rfpItemKind, int(rikBreak));
@@ -527,36 +575,18 @@ private:
     void WriteListMarker(const TRichItem& AItem, int AItemNo, QTextCursor& ACursor, bool& AFresh,
                          std::map<std::pair<int, int>, QTextList*>& ALists) {
         const TRichListMarker& m = AItem.Marker;
-        TRVListLevel level;
-        if (m.ListNo >= 0 && m.ListNo < S.ListStyleCount() && !S.ListStyles[m.ListNo].Levels.empty()) {
-            const auto& levels = S.ListStyles[m.ListNo].Levels;
-            level = levels[std::min<size_t>(size_t(m.Level), levels.size() - 1)];
-        }
         QTextBlockFormat block = ParaFormat(AItem.ParaNo);
-        const int indent = std::max(level.LeftIndent, 0);
+        const int indent = ListIndentOf(S, m);
         block.setLeftMargin(block.leftMargin() + indent);
         block.setProperty(rfpListIndent, indent);
         block.setProperty(rfpItemNo, AItemNo);
         BeginParagraph(ACursor, AFresh, block, QTextCharFormat());
         const auto key = std::make_pair(m.ListNo, m.Level);
         auto it = ALists.find(key);
-        if (it == ALists.end() || m.Reset) {
-            QTextListFormat f;
-            f.setStyle(QtListStyle(level));
-            f.setIndent(0);
-            const int at = level.FormatString.indexOf(QStringLiteral("%s"));
-            if (level.IsNumbered() && at >= 0) {
-                f.setNumberPrefix(level.FormatString.left(at));
-                f.setNumberSuffix(level.FormatString.mid(at + 2));
-            }
-            f.setProperty(rfpListStyleNo, m.ListNo);
-            f.setProperty(rfpListLevel, m.Level);
-            f.setProperty(rfpListStart, m.StartFrom);
-            f.setProperty(rfpListReset, m.Reset);
-            ALists[key] = ACursor.createList(f);
-        } else {
+        if (it == ALists.end() || m.Reset)
+            ALists[key] = ACursor.createList(ListFormatOf(S, m));
+        else
             it->second->add(ACursor.block());
-        }
     }
 
     void WriteInline(const TRichItem& AItem, int AItemNo, const TRichDocument& ADoc, QTextCursor& ACursor) {

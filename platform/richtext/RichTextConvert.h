@@ -9,6 +9,7 @@
 #include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTextFormat>
+#include <QTextListFormat>
 
 #include <vector>
 
@@ -83,6 +84,11 @@ void InsertRichDocument(QTextCursor& ACursor, const TRichDocument& ADoc, const T
 // lacks are appended to it.
 TRichDocument RichDocumentFromQt(const QTextDocument& ASource, TRVStyle& AStyle);
 TRichDocument RichDocumentFromSelection(const QTextCursor& ASelection, TRVStyle& AStyle);
+
+// The Qt list format of a list marker's style and level.
+QTextListFormat ListFormatOf(const TRVStyle& AStyle, const TRichListMarker& AMarker);
+// Left indent that a list marker's level gives its paragraph.
+int ListIndentOf(const TRVStyle& AStyle, const TRichListMarker& AMarker);
 
 // Size of a control item: its own Width and Height where set, else the size
 // hint of its widget (or of a widget of its kind made for the purpose).

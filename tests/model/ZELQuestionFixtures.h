@@ -218,9 +218,9 @@ inline void FillExhibits(TQuestion& AQuestion) {
 
 // A question of the type with something other than the defaults in every
 // field and stream.
-inline std::unique_ptr<TQuestion> MakeFilled(quint8 AType) {
-    auto question = CreateQuestionOfType(AType);
-    TQuestion& q = *question;
+inline void FillQuestion(TQuestion& AQuestion) {
+    TQuestion& q = AQuestion;
+    const quint8 type = q.QuestionKindType();
     q.SetSectionID(3);
     q.ComplexityLevel = 7;
     FillExhibits(q);
@@ -234,7 +234,7 @@ inline std::unique_ptr<TQuestion> MakeFilled(quint8 AType) {
         AppendBlocks(q, q.QuestionData(),
                      {texts[0], RichBlock(QStringLiteral("Case")), RichBlock(QStringLiteral("a")),
                       RichBlock(QStringLiteral("b")), RichBlock(QStringLiteral("c")), texts[1]});
-        mc->SetCorrectAnswerString(AType == 0 ? QStringLiteral("B") : QStringLiteral("AC"));
+        mc->SetCorrectAnswerString(type == 0 ? QStringLiteral("B") : QStringLiteral("AC"));
     } else if (auto* fib = dynamic_cast<TFillInTheBlankQuestion*>(&q)) {
         AppendBlocks(q, q.QuestionData(), texts);
         fib->CorrectAnswerCount = 2;
@@ -270,7 +270,7 @@ inline std::unique_ptr<TQuestion> MakeFilled(quint8 AType) {
         dnc->BoxHeight = 44;
     } else if (auto* tree = dynamic_cast<TTreeQuestion*>(&q)) {
         AppendBlocks(q, tree->QuestionTextStream(), texts);
-        if (AType == 4) {
+        if (type == 4) {
             WriteStreamInteger(1, q.QuestionData());
             AppendStrings(q, q.QuestionData(), {QStringLiteral("root")});
             WriteStreamInteger(0, q.QuestionData());
@@ -285,6 +285,11 @@ inline std::unique_ptr<TQuestion> MakeFilled(quint8 AType) {
         tree->SetReorderOnly(true);
         tree->SetDragDropType(dtMultiplyInstance);
     }
+}
+
+inline std::unique_ptr<TQuestion> MakeFilled(quint8 AType) {
+    auto question = CreateQuestionOfType(AType);
+    FillQuestion(*question);
     return question;
 }
 

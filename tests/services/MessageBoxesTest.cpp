@@ -163,11 +163,15 @@ TEST(MessageBoxes, RealBoxResultsAreWindowsIds) {
         EXPECT_EQ(ShowMessageBoxCentred(&owner, QStringLiteral("t"), QStringLiteral("c"), c.Type), c.Result);
     }
     // The second button is the default one when asked.
-    QAbstractButton* defaultButton = nullptr;
-    WhenBoxShows([&](QMessageBox* box) { defaultButton = box->defaultButton(); }, QMessageBox::Yes);
+    QString defaultText;
+    WhenBoxShows(
+        [&](QMessageBox* box) {
+            if (box->defaultButton())
+                defaultText = box->defaultButton()->text().remove(QLatin1Char('&'));
+        },
+        QMessageBox::Yes);
     ShowWarningYesNoDefaultNo(&owner, QStringLiteral("t"));
-    ASSERT_NE(defaultButton, nullptr);
-    EXPECT_EQ(defaultButton->text().remove(QLatin1Char('&')), QStringLiteral("No"));
+    EXPECT_EQ(defaultText, QStringLiteral("No"));
 }
 
 TEST(MessageBoxes, PresenterServesWhenNoAnswererIsInstalled) {

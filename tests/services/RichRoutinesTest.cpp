@@ -286,26 +286,6 @@ TEST(RichRoutines, AddressAcrossItemsOfAParagraphBecomesOneLink) {
     EXPECT_EQ(progress.back(), 100);
 }
 
-TEST(RichRoutines, SearchInStoredDocuments) {
-    TRichDocument document = TextDocument({"The Quick brown fox", "concatenate"});
-    TMemoryStream rvf = Stored(document);
-    EXPECT_TRUE(SearchTextInRVF(L("quick"), rvf, 0));
-    EXPECT_FALSE(SearchTextInRVF(L("quick"), rvf, rvseoMatchCase));
-    EXPECT_TRUE(SearchTextInRVF(L("Quick"), rvf, rvseoMatchCase | rvseoWholeWord));
-    EXPECT_FALSE(SearchTextInRVF(L("cat"), rvf, rvseoWholeWord));
-    EXPECT_TRUE(SearchTextInRVF(L("cat"), rvf, 0));
-    // The search always runs down from the start, whatever was asked.
-    EXPECT_TRUE(SearchTextInRVF(L("fox"), rvf, 0));
-    EXPECT_FALSE(SearchTextInRVF(L("absent"), rvf, 0));
-    TMemoryStream damaged(QByteArray("garbage"));
-    EXPECT_FALSE(SearchTextInRVF(L("garbage"), damaged, 0));
-
-    TMemoryStream scrambled;
-    WriteScrambledBlob(rvf, scrambled);
-    scrambled.SetPosition(0);
-    EXPECT_TRUE(FindTextInScrambledRVF(L("brown"), scrambled, 0));
-}
-
 TEST(RichRoutines, BlocksForPrintPreviews) {
     zel::test::TTestLocalizationStore store(
         {{L("EN"),
@@ -340,48 +320,4 @@ TEST(RichRoutines, BlocksForPrintPreviews) {
     std::unique_ptr<TRichTable> emptyTable = AddRVFBlockToPreview(view, nothing, false, 1);
     ASSERT_NE(emptyTable, nullptr);
     EXPECT_TRUE(emptyTable->Cell(0, 1).Document.IsEmpty());
-}
-
-TEST(RichRoutines, ExhibitsForPrintPreviews) {
-    zel::test::TTestLocalizationStore store(
-        {{L("EN"), {L("LANGUAGE_TITLE=English"), L("EXHIBIT_BEGIN=Exhibit:"), L("EXHIBIT_AFTER=(exhibit):")}}},
-        {L("EN")});
-    store.SetSaveSettingsOnDestroy(false);
-    zel::test::TGlobalStoreScope scope(&store);
-
-    auto exhibits = [](std::initializer_list<std::pair<const char*, int>> AItems) {
-        TMemoryStream s;
-        for (const auto& [name, kind] : AItems) {
-            WriteScrambledString40(L(name), s);
-            WriteStreamByte(static_cast<quint8>(kind), s);
-            TMemoryStream picture(PngBytes());
-            WriteScrambledBlob40(picture, s);
-        }
-        return s;
-    };
-    TRichDocument one;
-    TMemoryStream single = exhibits({{"Network", 2}});
-    AddExhibitsToPreview(one, single, 1, false);
-    ASSERT_EQ(one.ItemCount(), 3);
-    EXPECT_EQ(one.Item(0).Text, L("Exhibit:"));
-    EXPECT_EQ(one.Item(0).StyleNo, 1);
-    EXPECT_EQ(one.Item(1).Kind, rikPicture);
-    EXPECT_TRUE(one.Item(2).Text.isEmpty());
-
-    TRichDocument two;
-    TMemoryStream pair = exhibits({{"Network", 2}, {"Rack", 9}, {"Cabling", 2}});
-    AddExhibitsToPreview(two, pair, 3, false);
-    ASSERT_EQ(two.ItemCount(), 6);  // the unknown kind is read past
-    EXPECT_EQ(two.Item(0).Text, L("Network (exhibit):"));
-    EXPECT_EQ(two.Item(3).Text, L("Cabling (exhibit):"));
-
-    TRichDocument named;
-    AddExhibitsToPreview(named, single, 1, true);
-    EXPECT_EQ(named.Item(0).Text, L("Network (exhibit):"));
-    TRichDocument none;
-    AddExhibitsToPreview(none, single, 0, true);
-    EXPECT_TRUE(none.IsEmpty());
-    // A count larger than the list is a damaged list: the read fails.
-    TRichDocument tooMany;
-    EXPECT_THROW(AddExhibitsToPreview(tooMany, single, 2, false), EReadError);
 }

@@ -273,3 +273,20 @@ TEST(ZELRoutine, NextNodeAfterDelete) {
     EXPECT_EQ(NextNodeAfterDelete(&root), nullptr);
     EXPECT_EQ(NextNodeAfterDelete<TFakeNode>(nullptr), nullptr);
 }
+
+TEST(ZELRoutine, GetCorrectFileNameSpellsElementsAsOnDisk) {
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + L("/Exams/Network"));
+    WriteFile(dir.path() + L("/Exams/Network/Basics.zel"));
+    const QString base = dir.path();
+    EXPECT_EQ(GetCorrectFileName(L("  ") + base + L("/exams/NETWORK/basics.ZEL  ")),
+              base + L("/Exams/Network/Basics.zel"));
+    // What does not exist keeps its spelling; the path is made absolute and clean.
+    EXPECT_EQ(GetCorrectFileName(base + L("/exams/./Missing/../Network/New.zel")), base + L("/Exams/Network/New.zel"));
+    EXPECT_EQ(GetCorrectFileName(base + L("/exams/")), base + L("/Exams/"));
+    EXPECT_EQ(GetCorrectFileName(L("   ")), QString());
+    // Two entries differing only in case: the typed spelling stays.
+    WriteFile(base + L("/Exams/a.zel"));
+    WriteFile(base + L("/Exams/A.zel"));
+    EXPECT_EQ(GetCorrectFileName(base + L("/Exams/a.ZEL")), base + L("/Exams/a.ZEL"));
+}

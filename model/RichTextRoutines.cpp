@@ -1,0 +1,66 @@
+#include "model/RichTextRoutines.h"
+
+#include "model/ExamEncryption.h"
+#include "model/ZELStream.h"
+#include "platform/Texts.h"
+
+namespace zel {
+
+bool SearchTextInRVF(const QString& AText, TStream& ARVF, TRVESearchOptions AOptions) {
+    if (ARVF.Size() == 0)
+        return false;
+    ARVF.SetPosition(0);
+    TRichDocument document;
+    if (!document.TryLoadFromStream(ARVF))
+        return false;
+    return document.ContainsText(AText, (AOptions & (rvseoMatchCase | rvseoWholeWord)) | rvseoDown);
+}
+
+bool FindTextInScrambledRVF(const QString& AText, TStream& ASource, TRVESearchOptions AOptions) {
+    TMemoryStream block;
+    ReadScrambledBlob(ASource, block);
+    return SearchTextInRVF(AText, block, AOptions);
+}
+
+void AddRVFToPreview(TRichDocument& AView, TStream& ARVF) {
+    if (ARVF.Size() == 0)
+        return;
+    ARVF.SetPosition(0);
+    TRichDocument document;
+    document.LoadFromStream(ARVF);
+    AView.AppendDocument(document);
+}
+
+void AddPreviewLine(TRichDocument& AView, const QString& AText, int AStyleNo, int AParaNo) {
+    AView.AddText(AText, AStyleNo, AParaNo, PreviewTag);
+}
+
+void AddPreviewEmptyLine(TRichDocument& AView) { AddPreviewLine(AView, QString(), PreviewBodyStyle); }
+
+void AddPreviewHeadingOnNewPage(TRichDocument& AView, const QString& AText) {
+    if (!AView.IsEmpty())
+        AView.AddPageBreak();
+    AddPreviewLine(AView, AText, PreviewHeadingStyle);
+}
+
+void AddExhibitsToPreview(TRichDocument& AView, TMemoryStream& AExhibits, int ACount, bool ANamed) {
+    if (ACount <= 0 || AExhibits.Size() == 0)
+        return;
+    AExhibits.SetPosition(0);
+    for (int i = 0; i < ACount; ++i) {
+        const QString name = ReadScrambledString40(AExhibits);
+        const quint8 kind = ReadStreamByte(AExhibits);
+        TMemoryStream picture;
+        ReadScrambledBlob40(AExhibits, picture);
+        const QString heading = (ANamed || ACount > 1)
+                                    ? name + QLatin1Char(' ') + LocalizedText(QStringLiteral("EXHIBIT_AFTER"))
+                                    : LocalizedText(QStringLiteral("EXHIBIT_BEGIN"));
+        AddPreviewLine(AView, heading, PreviewHeadingStyle);
+        if (kind <= 2)
+            AView.AddPicture(TRichPicture::FromData(picture.Bytes()), 0, PreviewTag);
+        AddPreviewEmptyLine(AView);
+    }
+    AExhibits.SetPosition(0);
+}
+
+}  // namespace zel

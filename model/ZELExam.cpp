@@ -1,0 +1,140 @@
+#include "model/ZELExam.h"
+
+#include "model/ExamEncryption.h"
+#include "model/RichTextRoutines.h"
+#include "model/ZELClipboardFormats.h"
+#include "model/ZELExceptions.h"
+#include "model/ZELStream.h"
+#include "platform/Texts.h"
+
+namespace zel {
+
+namespace {
+
+std::unique_ptr<TZELExam> NewExam() { return std::make_unique<TZELExam>(); }
+std::unique_ptr<TZELExam> NewCaseStudyExam() { return std::make_unique<TZELCaseStudyExam>(); }
+
+}  // namespace
+
+TExamClass GetExamClass(quint8 AExamType) {
+    switch (AExamType) {
+    case etStandard: return &NewExam;
+    case etCaseStudyBased: return &NewCaseStudyExam;
+    default: throw EZELUnknownExamType();
+    }
+}
+
+// ---- TZELExam ----
+
+QString TZELExam::Caption() const { return LocalizedText(QStringLiteral("EXAM")); }
+QString TZELExam::PromptForDelete() const { return LocalizedText(QStringLiteral("DELETE_EXAM_PROMPT")); }
+QString TZELExam::TitleForDelete() const { return LocalizedText(QStringLiteral("DELETE_EXAM_TITLE")); }
+QString TZELExam::ClipboardFormat() const { return ClipboardFormatExam; }
+
+void TZELExam::WriteToStream(TStream& ADest) {
+    WriteStreamByte(ExamType(), ADest);
+    WriteStreamStringXor(ExamTitle, ADest);
+    TZELQuestionContainer::WriteToStream(ADest);
+}
+
+void TZELExam::WriteToStreamZEL30Format(TStream& ADest) {
+    WriteStreamByte(ExamType(), ADest);
+    WriteCipherString(ExamTitle, ADest);
+    TZELQuestionContainer::WriteToStreamZEL30Format(ADest);
+}
+
+void TZELExam::WriteToStreamZEL40Format(int ARealIndex, TStream& ADest) {
+    WriteStreamByte(ExamType(), ADest);
+    WriteAesString(ExamTitle, ADest);
+    TZELQuestionContainer::WriteToStreamZEL40Format(ARealIndex, ADest);
+}
+
+void TZELExam::GetPrintPreview(TRichDocument& ARichView, TZELPrintOptions APrintOptions) {
+    AddPreviewHeadingOnNewPage(ARichView, ExamTitle);
+    AddPreviewEmptyLine(ARichView);
+    TZELQuestionContainer::GetPrintPreview(ARichView, APrintOptions);
+}
+
+// ---- TZELCaseStudyExam ----
+
+QString TZELCaseStudyExam::ClipboardFormat() const { return ClipboardFormatCaseStudyExam; }
+
+int TZELCaseStudyExam::GetTotalQuestionCount() {
+    int total = 0;
+    const int count = ItemCount();
+    for (int i = 0; i < count; ++i)
+        if (TZELQuestionSet* set = GetQuestionSet(i))
+            total += set->GetTotalQuestionCount();
+    return total;
+}
+
+TZELQuestionSet* TZELCaseStudyExam::ReadSet(TStream& ASource) {
+    const quint8 type = ReadStreamByte(ASource);
+    std::unique_ptr<TZELQuestionSet> owned = GetQuestionSetClass(type)();
+    TZELQuestionSet* set = owned.get();
+    set->FormatVersion = FormatVersion;
+    AddItem(set);
+    owned.release();  // the node owns it
+    CopyQuestionLinksTo(*set);
+    return set;
+}
+
+void TZELCaseStudyExam::ReadItem(int /*AIndex*/, TStream& ASource) {
+    if (FormatVersion >= 63)
+        ReadScrambledInt40(ASource);  // the size of the set record
+    TZELQuestionSet* set = ReadSet(ASource);
+    set->ReadFromStream(ASource);
+    if (FormatVersion >= 54) {
+        set->SortQuestions();
+        set->AddQuestions();
+    }
+}
+
+void TZELCaseStudyExam::ReadItemWithoutConvert(int /*AIndex*/, TStream& ASource) {
+    TZELQuestionSet* set = ReadSet(ASource);
+    set->ReadFromStreamWithOutConvert(ASource);
+}
+
+void TZELCaseStudyExam::ReplaceSectionID(int AFromSectionID, int AToSectionID) {
+    RebuildDirectItemsList();
+    const int count = ItemCount();
+    for (int i = 0; i < count; ++i)
+        if (TZELQuestionSet* set = GetQuestionSet(i))
+            set->ReplaceSectionID(AFromSectionID, AToSectionID);
+}
+
+void TZELCaseStudyExam::SwapSections(int ASectionID1, int ASectionID2) {
+    RebuildDirectItemsList();
+    const int count = ItemCount();
+    for (int i = 0; i < count; ++i)
+        if (TZELQuestionSet* set = GetQuestionSet(i))
+            set->SwapSections(ASectionID1, ASectionID2);
+}
+
+void TZELCaseStudyExam::ReadItemSectionsForClipboard(TStream& ASource) {
+    const int count = ItemCount();
+    for (int i = 0; i < count; ++i)
+        if (TZELQuestionSet* set = GetQuestionSet(i))
+            set->ReadItemSectionsForClipboard(ASource);
+}
+
+void TZELCaseStudyExam::SaveItemSectionsForClipboard(TStream& ADest) {
+    const int count = ItemCount();
+    for (int i = 0; i < count; ++i)
+        if (TZELQuestionSet* set = GetQuestionSet(i))
+            set->SaveItemSectionsForClipboard(ADest);
+}
+
+void TZELCaseStudyExam::GetPrintPreview(TRichDocument& ARichView, TZELPrintOptions APrintOptions) {
+    const int count = ItemCount();
+    for (int i = 0; i < count; ++i) {
+        TZELQuestionSet* set = GetQuestionSet(i);
+        if (!set)
+            continue;
+        set->SubExamName = ExamTitle;
+        set->SectionCollectionLink1 = SectionCollectionLink1;
+        set->GetPrintPreview(ARichView, APrintOptions);
+    }
+}
+
+}  // namespace zel

@@ -1,0 +1,484 @@
+#include "model/ZELQuestionContainer.h"
+
+#include <algorithm>
+
+#include "model/ExamEncryption.h"
+#include "model/ReplaceStyleStorage.h"
+#include "model/RichTextRoutines.h"
+#include "model/ZELClipboardFormats.h"
+#include "model/ZELExceptions.h"
+#include "model/ZELSectionCollection.h"
+#include "model/ZELStream.h"
+#include "model/ZELVersionStreams.h"
+#include "platform/Texts.h"
+
+namespace zel {
+
+namespace {
+
+// The in-memory form every question takes once a file has been read.
+constexpr int kDesignerQuestionVersion = 40;
+
+// Header item of a question from version 54 on: reads it and returns the
+// order number stored in it.
+int ReadOrderFromHeaderItem(TStream& ASource, int AVersion) {
+    TMemoryStream header;
+    if (AVersion == 54)
+        ReadKeyXorBlob40(ASource, header);
+    else if (AVersion == 60)
+        ReadAesBlob60(ASource, header);
+    else
+        ReadAesBlob(ASource, header);
+    header.SetPosition(0);
+    if (AVersion == 54 || AVersion == 60)
+        SkipStreamInteger(header);  // not used
+    return ReadStreamInteger(header);
+}
+
+// Prefix of a question record as the file version stored it; returns the
+// order number where there is one.
+int ConsumeQuestionPrefix(TStream& ASource, int AVersion, bool AConvert) {
+    switch (GenerationOfVersion(AVersion)) {
+    case TZELGeneration::ZEL2:
+        if (AVersion == 21 || AVersion == 22)
+            SkipStreamInteger(ASource);
+        return 0;
+    case TZELGeneration::ZEL30: SkipPaddedScrambledInteger(ASource); return 0;
+    default: break;
+    }
+    if (!AConvert || AVersion < 54) {
+        ReadScrambledInt40(ASource);
+        return 0;
+    }
+    if (AVersion >= 61)
+        ReadScrambledInt40(ASource);
+    return ReadOrderFromHeaderItem(ASource, AVersion);
+}
+
+std::unique_ptr<TZELQuestionSet> NewQuestionSet() { return std::make_unique<TZELQuestionSet>(); }
+std::unique_ptr<TZELQuestionSet> NewTestlet() { return std::make_unique<TZELTestlet>(); }
+
+}  // namespace
+
+TQuestionSetClass GetQuestionSetClass(quint8 ASetType) {
+    switch (ASetType) {
+    case qstQuestionSet: return &NewQuestionSet;
+    case qstTestlet: return &NewTestlet;
+    default: throw EZELUnknownQuestionSetType();
+    }
+}
+
+// ---- TZELQuestionContainer ----
+
+TZELQuestionContainer::TZELQuestionContainer() = default;
+TZELQuestionContainer::~TZELQuestionContainer() = default;
+
+TQuestion* TZELQuestionContainer::GetQuestion(int AIndex) { return dynamic_cast<TQuestion*>(GetItem(AIndex)); }
+
+int TZELQuestionContainer::GetTotalQuestionCount() { return ItemCount(); }
+
+void TZELQuestionContainer::SortQuestions() {
+    std::stable_sort(FHiddenQuestions.begin(), FHiddenQuestions.end(),
+                     [](const std::unique_ptr<TQuestion>& A, const std::unique_ptr<TQuestion>& B) {
+                         return A->Order < B->Order;
+                     });
+}
+
+void TZELQuestionContainer::AddQuestions() {
+    std::vector<std::unique_ptr<TQuestion>> questions = std::move(FHiddenQuestions);
+    FHiddenQuestions.clear();
+    for (size_t i = 0; i < questions.size(); ++i) {
+        AddItem(questions[i].get());
+        questions[i].release();  // the node owns it now
+    }
+}
+
+void TZELQuestionContainer::HandOverLinks(TQuestion* AQuestion) {
+    AQuestion->OnQuestionSectionChangedLink = OnQuestionSectionChangedLink;
+    AQuestion->OnBeforeQuestionDeletedLink = OnBeforeQuestionDeletedLink;
+}
+
+void TZELQuestionContainer::CopyQuestionLinksTo(TZELQuestionContainer& AOther) const {
+    AOther.OnQuestionLoadedLink = OnQuestionLoadedLink;
+    AOther.OnQuestionSectionChangedLink = OnQuestionSectionChangedLink;
+    AOther.OnBeforeQuestionDeletedLink = OnBeforeQuestionDeletedLink;
+}
+
+void TZELQuestionContainer::QuestionRead(TQuestion* AQuestion, TStream& ASource) {
+    HandOverLinks(AQuestion);
+    if (OnQuestionLoadedLink)
+        OnQuestionLoadedLink(this, AQuestion);
+    DoOnProgressNotify(this, &ASource, true);
+}
+
+void TZELQuestionContainer::ReadItem(int /*AIndex*/, TStream& ASource) {
+    const int version = FormatVersion;
+    const int order = ConsumeQuestionPrefix(ASource, version, true);
+    const quint8 type = ReadStreamByte(ASource);
+    std::unique_ptr<TQuestion> owned = GetQuestionClassForType(type)();
+    TQuestion* question = owned.get();
+    question->AssignQuestionType(type);
+    question->Order = order;
+    question->FormatVersion = version;
+
+    if (version >= 54 && IsGeneration4Version(version)) {
+        FHiddenQuestions.push_back(std::move(owned));
+    } else {
+        AddItem(question);
+        owned.release();  // the node owns it
+    }
+
+    switch (GenerationOfVersion(version)) {
+    case TZELGeneration::ZEL2:
+        question->ReadFromStream(ASource);
+        question->Convert_ZEL2_to_ZEL4();
+        break;
+    case TZELGeneration::ZEL30:
+        question->ReadFromStreamZEL30Format(ASource);
+        question->Convert_ZEL3_to_ZEL4();
+        break;
+    default: question->ReadFromStreamZEL40Format(ASource); break;
+    }
+
+    question->FormatVersion = kDesignerQuestionVersion;
+    if (version < 54 && question->VirtualNode()) {
+        // Conversion may change what the node shows.
+        question->VirtualNode()->SetImageIndex(question->ImageIndex());
+        question->VirtualNode()->SetSelectedIndex(question->ImageIndex());
+    }
+    QuestionRead(question, ASource);
+}
+
+void TZELQuestionContainer::ReadItemWithoutConvert(int /*AIndex*/, TStream& ASource) {
+    const int version = FormatVersion;
+    ConsumeQuestionPrefix(ASource, version, false);
+    const quint8 type = ReadStreamByte(ASource);
+    std::unique_ptr<TQuestion> question = GetQuestionClassForType(type)();
+    question->AssignQuestionType(type);
+    question->FormatVersion = version;
+    switch (GenerationOfVersion(version)) {
+    case TZELGeneration::ZEL2: question->ReadFromStream(ASource); break;
+    case TZELGeneration::ZEL30: question->ReadFromStreamZEL30Format(ASource); break;
+    default: question->ReadFromStreamZEL40Format(ASource); break;
+    }
+    TQuestion* added = question.get();
+    AddItem(added);
+    question.release();
+    if (version < 34)
+        added->FormatVersion = 34;
+    QuestionRead(added, ASource);
+}
+
+void TZELQuestionContainer::ReplaceSectionID(int AFromSectionID, int AToSectionID) {
+    const int count = ItemCount();
+    for (int i = 0; i < count; ++i) {
+        TQuestion* question = GetQuestion(i);
+        if (!question || question->SectionID() != AFromSectionID)
+            continue;
+        // Re-pointing is bookkeeping of the section list itself: no event.
+        TOnQuestionSectionChangedEvent handler = std::move(question->OnQuestionSectionChangedLink);
+        question->OnQuestionSectionChangedLink = nullptr;
+        question->SetSectionID(AToSectionID);
+        question->OnQuestionSectionChangedLink = std::move(handler);
+    }
+}
+
+void TZELQuestionContainer::SwapSections(int ASectionID1, int ASectionID2) {
+    const int count = ItemCount();
+    for (int i = 0; i < count; ++i) {
+        TQuestion* question = GetQuestion(i);
+        if (!question)
+            continue;
+        int target = question->SectionID();
+        if (target == ASectionID1)
+            target = ASectionID2;
+        else if (target == ASectionID2)
+            target = ASectionID1;
+        else
+            continue;
+        TOnQuestionSectionChangedEvent handler = std::move(question->OnQuestionSectionChangedLink);
+        question->OnQuestionSectionChangedLink = nullptr;
+        question->SetSectionID(target);
+        question->OnQuestionSectionChangedLink = std::move(handler);
+    }
+}
+
+void TZELQuestionContainer::SaveForClipboard(TStream& ADest) {
+    WriteToStream(ADest);
+    SaveItemSectionsForClipboard(ADest);
+}
+
+void TZELQuestionContainer::SaveItemSectionsForClipboard(TStream& ADest) {
+    const int count = ItemCount();
+    for (int i = 0; i < count; ++i) {
+        TQuestion* question = GetQuestion(i);
+        if (!question)
+            continue;
+        const QString title = FSectionCollectionLink ? FSectionCollectionLink->GetSectionTitle(question->SectionID())
+                                                     : LocalizedText(QStringLiteral("NULL_SECTION_NAME"));
+        WriteStreamString(title, ADest);
+    }
+}
+
+void TZELQuestionContainer::ReadItemSectionsForClipboard(TStream& ASource) {
+    const int count = ItemCount();
+    for (int i = 0; i < count; ++i) {
+        TQuestion* question = GetQuestion(i);
+        if (!question)
+            continue;
+        const QString title = ReadStreamString(ASource);
+        question->SetSectionID(FSectionCollectionLink ? FSectionCollectionLink->GetSectionID(title) : NoSectionID);
+    }
+}
+
+void TZELQuestionContainer::GetPrintPreview(TRichDocument& ARichView, TZELPrintOptions APrintOptions) {
+    const int count = ItemCount();
+    for (int i = 0; i < count; ++i) {
+        TQuestion* question = GetQuestion(i);
+        if (!question)
+            continue;
+        if (i > 0)
+            AddPreviewEmptyLine(ARichView);
+        if (SectionCollectionLink1)
+            question->SectionTitle = SectionCollectionLink1->GetSectionTitle(question->SectionID());
+        question->GetPrintPreview(ARichView, APrintOptions, i + 1, false, nullptr, question->SectionTitle);
+        DoOnProgressNotify(this, nullptr, false);
+    }
+}
+
+// ---- TZELQuestionSet ----
+
+QString TZELQuestionSet::Caption() const { return LocalizedText(QStringLiteral("QUESTION_SET")); }
+QString TZELQuestionSet::TypeAsString() const { return LocalizedText(QStringLiteral("QUESTION_SET")); }
+QString TZELQuestionSet::PromptForDelete() const { return LocalizedText(QStringLiteral("DELETE_QUESTION_SET_PROMPT")); }
+QString TZELQuestionSet::TitleForDelete() const { return LocalizedText(QStringLiteral("DELETE_QUESTION_SET_TITLE")); }
+QString TZELQuestionSet::ClipboardFormat() const { return ClipboardFormatQuestionSet; }
+
+void TZELQuestionSet::ReadHeader(TStream& ASource) { TimeLimit = ReadStreamInteger(ASource); }
+void TZELQuestionSet::ReadHeaderWithOutConvert(TStream& ASource) { TimeLimit = ReadStreamInteger(ASource); }
+void TZELQuestionSet::WriteHeader(TStream& ADest) { WriteStreamInteger(TimeLimit, ADest); }
+void TZELQuestionSet::WriteHeaderZEL30Format(TStream& ADest) { WriteStreamInteger(TimeLimit, ADest); }
+void TZELQuestionSet::WriteHeaderZEL40Format(TStream& ADest) { WriteStreamInteger(TimeLimit, ADest); }
+
+void TZELQuestionSet::ReadFromStream(TStream& ASource) {
+    ReadHeader(ASource);
+    TZELQuestionContainer::ReadFromStream(ASource);
+}
+
+void TZELQuestionSet::ReadFromStreamWithOutConvert(TStream& ASource) {
+    ReadHeaderWithOutConvert(ASource);
+    TZELQuestionContainer::ReadFromStreamWithOutConvert(ASource);
+}
+
+void TZELQuestionSet::WriteToStream(TStream& ADest) {
+    WriteStreamByte(GetQuestionSetType(), ADest);
+    WriteHeader(ADest);
+    TZELQuestionContainer::WriteToStream(ADest);
+}
+
+void TZELQuestionSet::WriteToStreamZEL30Format(TStream& ADest) {
+    WriteStreamByte(GetQuestionSetType(), ADest);
+    WriteHeaderZEL30Format(ADest);
+    TZELQuestionContainer::WriteToStreamZEL30Format(ADest);
+}
+
+void TZELQuestionSet::WriteToStreamZEL40Format(int ARealIndex, TStream& ADest) {
+    WriteStreamByte(GetQuestionSetType(), ADest);
+    WriteHeaderZEL40Format(ADest);
+    TZELQuestionContainer::WriteToStreamZEL40Format(ARealIndex, ADest);
+}
+
+void TZELQuestionSet::PrintAdditionalInfo(TRichDocument& ARichView, TZELPrintOptions /*APrintOptions*/) {
+    AddPreviewHeadingOnNewPage(ARichView, SubExamName);
+    AddPreviewEmptyLine(ARichView);
+    AddPreviewLine(ARichView, Caption() + QLatin1Char(' ') + QString::number(Index() + 1), PreviewHeadingStyle);
+    AddPreviewEmptyLine(ARichView);
+}
+
+void TZELQuestionSet::GetPrintPreview(TRichDocument& ARichView, TZELPrintOptions APrintOptions) {
+    PrintAdditionalInfo(ARichView, APrintOptions);
+    TZELQuestionContainer::GetPrintPreview(ARichView, APrintOptions);
+}
+
+// ---- TZELTestlet ----
+
+TZELTestlet::TZELTestlet() : Title(LocalizedText(QStringLiteral("DEFAULT_TESTLET_TITLE"))) {}
+
+QString TZELTestlet::Caption() const { return LocalizedText(QStringLiteral("TESTLET")); }
+QString TZELTestlet::TypeAsString() const { return LocalizedText(QStringLiteral("TESTLET")); }
+QString TZELTestlet::PromptForDelete() const { return LocalizedText(QStringLiteral("DELETE_TESTLET_PROMPT")); }
+QString TZELTestlet::TitleForDelete() const { return LocalizedText(QStringLiteral("DELETE_TESTLET_TITLE")); }
+
+void TZELTestlet::AddPageData(std::unique_ptr<TCaseStudyPageData> APage) {
+    if (APage)
+        FPageDataList.push_back(std::move(APage));
+}
+
+void TZELTestlet::ClearPages() {
+    FPageDataList.clear();
+    ActivePageIndex = 0;
+}
+
+void TZELTestlet::DeletePage(int AIndex) {
+    if (AIndex >= 0 && AIndex < PageCount())
+        FPageDataList.erase(FPageDataList.begin() + AIndex);
+}
+
+void TZELTestlet::SwapPages(int AIndex1, int AIndex2) {
+    if (GetPageData(AIndex1) && GetPageData(AIndex2))
+        std::swap(FPageDataList[static_cast<size_t>(AIndex1)], FPageDataList[static_cast<size_t>(AIndex2)]);
+}
+
+TCaseStudyPageData* TZELTestlet::GetPageData(int AIndex) const {
+    if (AIndex < 0 || AIndex >= PageCount())
+        return nullptr;
+    return FPageDataList[static_cast<size_t>(AIndex)].get();
+}
+
+void TZELTestlet::ReadCaseStudy(TStream& ASource, int AVersion) {
+    Title = ReadVersionString(ASource, AVersion);
+    ExhibitCount = ReadStreamInteger(ASource);
+    ReadVersionBlob(ASource, ExhibitDataStream, AVersion);
+    ReadVersionBlob(ASource, OverviewTextStream, AVersion);
+    const qint32 pageCount = ReadStreamInteger(ASource);
+    scramble::CheckCount(ASource, pageCount, MinStoredPageSize);
+    for (qint32 i = 0; i < pageCount; ++i) {
+        auto page = std::make_unique<TCaseStudyPageData>();
+        switch (GenerationOfVersion(AVersion)) {
+        case TZELGeneration::ZEL2: page->ReadFromStream(ASource); break;
+        case TZELGeneration::ZEL30: page->ReadFromStreamZEL30Format(ASource); break;
+        default: page->ReadFromStreamZEL40Format(ASource, AVersion); break;
+        }
+        FPageDataList.push_back(std::move(page));
+    }
+}
+
+void TZELTestlet::ReadHeader(TStream& ASource) {
+    TZELQuestionSet::ReadHeader(ASource);
+    const int version = FormatVersion;
+    ReadCaseStudy(ASource, version);
+    const TZELGeneration generation = GenerationOfVersion(version);
+    if (generation == TZELGeneration::ZEL2)
+        ConvertExhibit_ZEL2_to_ZEL4();
+    else if (generation == TZELGeneration::ZEL30)
+        ConvertExhibit_ZEL3_to_ZEL4();
+    ExhibitDataStream.SetPosition(0);
+}
+
+void TZELTestlet::ReadHeaderWithOutConvert(TStream& ASource) {
+    TZELQuestionSet::ReadHeaderWithOutConvert(ASource);
+    ReadCaseStudy(ASource, 22);
+}
+
+void TZELTestlet::WriteCaseStudy(TStream& ADest, int AGeneration) {
+    // The blob writers read their sources from the start; copies keep the
+    // editor's positions.
+    TMemoryStream exhibits(ExhibitDataStream.Bytes());
+    TMemoryStream overview(OverviewTextStream.Bytes());
+    switch (AGeneration) {
+    case 2:
+        WriteStreamStringXor(Title, ADest);
+        WriteStreamInteger(ExhibitCount, ADest);
+        WriteStreamBlobXor(exhibits, ADest);
+        WriteStreamBlobXor(overview, ADest);
+        break;
+    case 3:
+        WriteCipherString(Title, ADest);
+        WriteStreamInteger(ExhibitCount, ADest);
+        WriteCipherBlob(exhibits, ADest);
+        WriteCipherBlob(overview, ADest);
+        break;
+    default:
+        WriteAesString(Title, ADest);
+        WriteStreamInteger(ExhibitCount, ADest);
+        WriteAesBlob(exhibits, ADest);
+        WriteAesBlob(overview, ADest);
+        break;
+    }
+    WriteStreamInteger(PageCount(), ADest);
+    for (const auto& page : FPageDataList) {
+        switch (AGeneration) {
+        case 2: page->WriteToStream(ADest); break;
+        case 3: page->WriteToStreamZEL30Format(ADest); break;
+        default: page->WriteToStreamZEL40Format(ADest); break;
+        }
+    }
+}
+
+void TZELTestlet::WriteHeader(TStream& ADest) {
+    TZELQuestionSet::WriteHeader(ADest);
+    WriteCaseStudy(ADest, 2);
+}
+
+void TZELTestlet::WriteHeaderZEL30Format(TStream& ADest) {
+    TZELQuestionSet::WriteHeaderZEL30Format(ADest);
+    WriteCaseStudy(ADest, 3);
+}
+
+void TZELTestlet::WriteHeaderZEL40Format(TStream& ADest) {
+    TZELQuestionSet::WriteHeaderZEL40Format(ADest);
+    WriteCaseStudy(ADest, 4);
+}
+
+void TZELTestlet::ConvertExhibit_ZEL2_to_ZEL4() {
+    if (ExhibitCount <= 0 || ExhibitDataStream.Size() == 0)
+        return;
+    TMemoryStream source(ExhibitDataStream.Bytes());
+    TMemoryStream converted;
+    for (int i = 0; i < ExhibitCount; ++i) {
+        WriteScrambledString(ReadStreamString(source), converted);
+        WriteStreamByte(ReadStreamByte(source), converted);
+        PlainToScrambledBlob(source, converted);
+    }
+    ExhibitDataStream.SetBytes(converted.Bytes());
+}
+
+void TZELTestlet::ConvertExhibit_ZEL3_to_ZEL4() {
+    if (ExhibitCount <= 0 || ExhibitDataStream.Size() == 0)
+        return;
+    TMemoryStream source(ExhibitDataStream.Bytes());
+    TMemoryStream converted;
+    for (int i = 0; i < ExhibitCount; ++i) {
+        WriteScrambledString(ReadScrambledString(source), converted);
+        WriteStreamByte(ReadStreamByte(source), converted);
+        RescrambleBlob(source, converted);
+    }
+    ExhibitDataStream.SetBytes(converted.Bytes());
+}
+
+bool TZELTestlet::FindText(const QString& ATextToFind, TRVESearchOptions AOptions) {
+    const bool inOverview = SearchTextInRVF(ATextToFind, OverviewTextStream, AOptions);
+    OverviewTextStream.SetPosition(0);
+    if (inOverview)
+        return true;
+    for (const auto& page : FPageDataList)
+        if (page->FindText(ATextToFind, AOptions))
+            return true;
+    return false;
+}
+
+void TZELTestlet::ReplaceStyle(TReplaceStyleStorage& AStorage) {
+    if (OverviewTextStream.Size() > 0)
+        ReplaceRVFStyle(OverviewTextStream, AStorage);
+    for (const auto& page : FPageDataList)
+        page->ReplaceStyle(AStorage);
+    TZELQuestionSet::ReplaceStyle(AStorage);
+}
+
+void TZELTestlet::PrintAdditionalInfo(TRichDocument& ARichView, TZELPrintOptions APrintOptions) {
+    TZELQuestionSet::PrintAdditionalInfo(ARichView, APrintOptions);
+    if (OverviewTextStream.Size() > 0) {
+        AddRVFToPreview(ARichView, OverviewTextStream);
+        OverviewTextStream.SetPosition(0);
+    }
+    for (const auto& page : FPageDataList)
+        page->GetPrintPreview(ARichView, APrintOptions);
+    if (ExhibitCount > 0) {
+        AddPreviewEmptyLine(ARichView);
+        AddExhibitsToPreview(ARichView, ExhibitDataStream, ExhibitCount, true);
+    } else if (ItemCount() > 0) {
+        AddPreviewEmptyLine(ARichView);
+    }
+}
+
+}  // namespace zel

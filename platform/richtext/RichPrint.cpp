@@ -1,0 +1,135 @@
+#include "platform/richtext/RichPrint.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextDocument>
+
+#include "platform/richtext/RichTextConvert.h"
+
+namespace zel {
+
+namespace {
+
+std::unique_ptr<QTextDocument> MakeBody(const TRichDocument& ADocument, const TRVStyle& AStyle, QPrinter& APrinter) {
+    auto body = std::make_unique<QTextDocument>();
+    RegisterRichControlHandler(*body, true);
+    RichDocumentToQt(ADocument, AStyle, *body);
+    // Lengths of the formats are pixels at 96 per inch; the layout scales
+    // them for the printer once the printer is its device.
+    body->documentLayout()->setPaintDevice(&APrinter);
+    return body;
+}
+
+}  // namespace
+
+TRichPrinter::TRichPrinter(const TRichDocument& ADocument, const TRVStyle& AStyle)
+    : FDocument(ADocument), FStyle(AStyle) {}
+
+TRichPrinter::~TRichPrinter() = default;
+
+void TRichPrinter::SetMargins(double ALeft, double ATop, double ARight, double ABottom) {
+    FMargins[0] = ALeft;
+    FMargins[1] = ATop;
+    FMargins[2] = ARight;
+    FMargins[3] = ABottom;
+}
+
+void TRichPrinter::SetFooter(const TRichDocument* AFooter) {
+    FFooter = AFooter && !AFooter->IsEmpty() ? std::make_unique<TRichDocument>(*AFooter) : nullptr;
+}
+
+int TRichPrinter::FormatPages(QPrinter& APrinter) {
+    APrinter.setFullPage(true);
+    const int dpiX = APrinter.logicalDpiX();
+    const int dpiY = APrinter.logicalDpiY();
+    FPageSize = QSizeF(APrinter.width(), APrinter.height());
+    const qreal left = FMargins[0] / 25.4 * dpiX;
+    const qreal top = FMargins[1] / 25.4 * dpiY;
+    const qreal right = FMargins[2] / 25.4 * dpiX;
+    const qreal bottom = FMargins[3] / 25.4 * dpiY;
+    const qreal width = std::max<qreal>(1, FPageSize.width() - left - right);
+
+    FFooterHeight = 0;
+    FFooterBody.reset();
+    if (FFooter) {
+        FFooterBody = MakeBody(*FFooter, FStyle, APrinter);
+        FFooterBody->setTextWidth(width);
+        FFooterHeight = FFooterBody->size().height() + dpiY / 10.0;
+    }
+    const qreal height = std::max<qreal>(dpiY, FPageSize.height() - top - bottom - FFooterHeight);
+    FBodyRect = QRectF(left, top, width, height);
+    FBody = MakeBody(FDocument, FStyle, APrinter);
+    FBody->setPageSize(QSizeF(width, height));
+    FPageCount = FBody->pageCount();
+    return FPageCount;
+}
+
+void TRichPrinter::DrawPage(QPainter& APainter, int APage) {
+    if (!FBody || APage < 0 || APage >= FPageCount)
+        return;
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    APainter.save();
+    APainter.translate(FBodyRect.left(), FBodyRect.top() - APage * FBodyRect.height());
+    context.clip = QRectF(0, APage * FBodyRect.height(), FBodyRect.width(), FBodyRect.height());
+    APainter.setClipRect(context.clip);
+    FBody->documentLayout()->draw(&APainter, context);
+    APainter.restore();
+    if (FFooterBody) {
+        APainter.save();
+        APainter.translate(FBodyRect.left(), FBodyRect.bottom() + FFooterHeight - FFooterBody->size().height());
+        QAbstractTextDocumentLayout::PaintContext footer;
+        footer.palette.setColor(QPalette::Text, Qt::black);
+        FFooterBody->documentLayout()->draw(&APainter, footer);
+        APainter.restore();
+    }
+}
+
+void TRichPrinter::Print(QPrinter& APrinter) {
+    FormatPages(APrinter);
+    QPainter painter;
+    if (!painter.begin(&APrinter))
+        return;
+    int from = 0;
+    int to = FPageCount - 1;
+    if (APrinter.printRange() == QPrinter::PageRange && APrinter.fromPage() > 0) {
+        from = std::max(0, APrinter.fromPage() - 1);
+        to = std::min(to, APrinter.toPage() - 1);
+    }
+    for (int page = from; page <= to; ++page) {
+        if (page > from)
+            APrinter.newPage();
+        DrawPage(painter, page);
+    }
+    painter.end();
+}
+
+TRichPrintPreview::TRichPrintPreview(QPrinter* APrinter, QWidget* AParent) : QPrintPreviewWidget(APrinter, AParent) {
+    connect(this, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* P) { PaintRequested(P); });
+}
+
+TRichPrintPreview::~TRichPrintPreview() = default;
+
+void TRichPrintPreview::SetSource(const TRichDocument* ADocument, const TRVStyle* AStyle,
+                                  const TRichDocument* AFooter, double AMarginMM) {
+    if (ADocument && AStyle) {
+        FPrinter = std::make_unique<TRichPrinter>(*ADocument, *AStyle);
+        FPrinter->SetFooter(AFooter);
+        FPrinter->SetMargins(AMarginMM, AMarginMM, AMarginMM, AMarginMM);
+    } else {
+        FPrinter.reset();
+    }
+    updatePreview();
+}
+
+void TRichPrintPreview::PaintRequested(QPrinter* APrinter) {
+    if (FPrinter) {
+        FPrinter->Print(*APrinter);
+        return;
+    }
+    // Nothing to show: one blank page, so that the old pages go.
+    QPainter painter(APrinter);
+}
+
+}  // namespace zel

@@ -1,0 +1,70 @@
+#pragma once
+
+// Printing and print preview of rich-text documents through Qt PrintSupport.
+// The document is laid out again for the printer's resolution, cut into
+// pages (page breaks honoured) and each page gets the footer document, if
+// any, at its bottom.
+
+#include <QPrintPreviewWidget>
+
+#include <memory>
+
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RichDocument.h"
+
+class QPainter;
+class QPrinter;
+class QTextDocument;
+
+namespace zel {
+
+class TRichPrinter {
+public:
+    TRichPrinter(const TRichDocument& ADocument, const TRVStyle& AStyle);
+    ~TRichPrinter();
+
+    // Margins in millimetres (20 on every side until set).
+    void SetMargins(double ALeft, double ATop, double ARight, double ABottom);
+    // A document printed at the bottom of every page (copied).
+    void SetFooter(const TRichDocument* AFooter);
+
+    // Lays the document out for the printer; answers the number of pages.
+    int FormatPages(QPrinter& APrinter);
+    int PageCount() const { return FPageCount; }
+    // Draws one page (0-based) with a painter open on the formatted printer.
+    void DrawPage(QPainter& APainter, int APage);
+    // Formats and prints every page (or the printer's page range).
+    void Print(QPrinter& APrinter);
+
+private:
+    TRichDocument FDocument;
+    TRVStyle FStyle;
+    std::unique_ptr<TRichDocument> FFooter;
+    std::unique_ptr<QTextDocument> FBody;
+    std::unique_ptr<QTextDocument> FFooterBody;
+    double FMargins[4] = {20, 20, 20, 20};
+    QSizeF FPageSize;
+    QRectF FBodyRect;
+    qreal FFooterHeight = 0;
+    int FPageCount = 0;
+};
+
+// Print preview of a document: page, zoom and navigation come from
+// QPrintPreviewWidget.
+class TRichPrintPreview : public QPrintPreviewWidget {
+    Q_OBJECT
+public:
+    explicit TRichPrintPreview(QPrinter* APrinter, QWidget* AParent = nullptr);
+    ~TRichPrintPreview() override;
+
+    // Shows a document (copied); nullptr shows one blank page.
+    void SetSource(const TRichDocument* ADocument, const TRVStyle* AStyle, const TRichDocument* AFooter = nullptr,
+                   double AMarginMM = 20);
+
+private:
+    void PaintRequested(QPrinter* APrinter);
+
+    std::unique_ptr<TRichPrinter> FPrinter;
+};
+
+}  // namespace zel

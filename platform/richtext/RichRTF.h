@@ -1,0 +1,48 @@
+#pragma once
+
+// RTF reading (import, paste) and writing (reports, copy) for the subset our
+// documents use: paragraphs and their formatting, fonts, sizes, bold, italic,
+// underline, strike-out, colours, super- and subscript, lists, tables (nested
+// too), PNG and JPEG pictures, hyperlink fields, \u Unicode and the Windows
+// code pages of \ansicpg and \fcharset.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RichDocument.h"
+
+namespace zel {
+
+struct TRTFReadOptions {
+    // Called for every picture read, before it is added; it may convert or
+    // resize the picture. A picture left without data or of an unknown
+    // format (metafiles, device-independent bitmaps) is left out.
+    std::function<void(TRichPicture&)> OnPicture;
+    // Called with the text of every paragraph as it ends.
+    std::function<void(const QString&)> OnParagraphEnd;
+    // Progress in percent of the input read.
+    std::function<void(int)> OnProgress;
+    // When >= 0 every paragraph gets this style instead of one made from the RTF.
+    int ParaStyleNo = -1;
+    // \line starts a new paragraph instead of a new line.
+    bool LineBreaksAsParagraphs = false;
+};
+
+// Reads RTF into ADoc (replacing its items); text, paragraph and list styles
+// are found in or added to AStyle. Input that is not RTF raises
+// ERichTextError; damaged RTF reads as far as it makes sense.
+void ReadRTF(const QByteArray& AData, TRichDocument& ADoc, TRVStyle& AStyle, const TRTFReadOptions& AOptions = {});
+bool TryReadRTF(const QByteArray& AData, TRichDocument& ADoc, TRVStyle& AStyle,
+                const TRTFReadOptions& AOptions = {});
+
+struct TRTFWriteOptions {
+    // Writes a style sheet with the names of the paragraph and text styles.
+    bool SaveStyleSheet = false;
+};
+
+QByteArray WriteRTF(const TRichDocument& ADoc, const TRVStyle& AStyle, const TRTFWriteOptions& AOptions = {});
+
+}  // namespace zel

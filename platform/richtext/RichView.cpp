@@ -1,0 +1,943 @@
+#include "platform/richtext/RichView.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Streams.h"
+#include "platform/richtext/RichRTF.h"
+
+namespace zel {
+
+namespace {
+
+QFont FontOfStyle(const TFontInfo& AStyle) {
+    QFont font(AStyle.FontName);
+    font.setPointSize(std::max(1, AStyle.Size));
+    return font;
+}
+
+// The format of the character at a position (not before it).
+QTextCharFormat FormatAt(const QTextDocument* ADoc, int APosition, bool* AFound = nullptr) {
+    const QTextBlock block = ADoc->findBlock(APosition);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int position = APosition - attempt;
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.position() <= position && position < fragment.position() + fragment.length()) {
+                if (AFound)
+                    *AFound = true;
+                return fragment.charFormat();
+            }
+        }
+        if (position <= block.position())
+            break;
+    }
+    if (AFound)
+        *AFound = false;
+    return block.charFormat();
+}
+
+void ApplyFrameMargins(QTextDocument* ADoc, const int AMargins[4]) {
+    QTextFrameFormat f = ADoc->rootFrame()->frameFormat();
+    f.setLeftMargin(AMargins[0]);
+    f.setTopMargin(AMargins[1]);
+    f.setRightMargin(AMargins[2]);
+    f.setBottomMargin(AMargins[3]);
+    ADoc->rootFrame()->setFrameFormat(f);
+}
+
+std::unique_ptr<QWidget> NewControlWidget(const TRichControl& AControl) {
+    std::unique_ptr<QWidget> widget;
+    switch (AControl.Kind) {
+    case rckRadioButton: {
+        auto radio = std::make_unique<QRadioButton>(AControl.Text);
+        radio->setChecked(AControl.Checked);
+        widget = std::move(radio);
+        break;
+    }
+    case rckCheckBox: {
+        auto box = std::make_unique<QCheckBox>(AControl.Text);
+        box->setChecked(AControl.Checked);
+        widget = std::move(box);
+        break;
+    }
+    case rckLineEdit:
+        widget = std::make_unique<QLineEdit>(AControl.Text);
+        break;
+    case rckButton:
+        widget = std::make_unique<QPushButton>(AControl.Text);
+        break;
+    }
+    if (widget && !AControl.Name.isEmpty())
+        widget->setObjectName(AControl.Name);
+    return widget;
+}
+
+}  // namespace
+
+// ---- TRichView ----
+
+TRichView::TRichView(QWidget* AParent) : QTextEdit(AParent) {
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setUndoRedoEnabled(false);
+    RegisterRichControlHandler(*document(), false);
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this] { PlaceControls(); });
+    document()->setDefaultFont(FontOfStyle(Style()->TextStyleOrDefault(0)));
+}
+
+TRichView::~TRichView() = default;
+
+void TRichView::SetStyle(TRVStyle* AStyle) {
+    FStyleLink = AStyle;
+    document()->setDefaultFont(FontOfStyle(Style()->TextStyleOrDefault(0)));
+}
+
+TRVStyle* TRichView::Style() const {
+    if (FStyleLink)
+        return FStyleLink;
+    if (!FOwnStyle)
+        const_cast<TRichView*>(this)->FOwnStyle = std::make_unique<TRVStyle>(MakeStyleMain());
+    return FOwnStyle.get();
+}
+
+void TRichView::Format() {
+    SyncControls();
+    const std::vector<QPointer<QWidget>> previous = std::move(FWidgets);
+    FWidgets.clear();
+    RichDocumentToQt(FDocument, *Style(), *document(), &FMap);
+    document()->setDefaultFont(FontOfStyle(Style()->TextStyleOrDefault(0)));
+    ApplyMargins();
+    AdoptControls();
+    // Controls whose items are gone go with them.
+    for (const QPointer<QWidget>& widget : previous)
+        if (widget && std::find(FWidgets.begin(), FWidgets.end(), widget) == FWidgets.end()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+    PlaceControls();
+    Q_EMIT Formatted();
+}
+
+void TRichView::Clear() {
+    FDocument.Clear();
+    Format();
+}
+
+void TRichView::LoadFromStream(TStream& ASource) {
+    TRichDocument loaded;
+    loaded.LoadFromStream(ASource, Style());
+    FDocument = std::move(loaded);
+    Format();
+}
+
+void TRichView::SaveToStream(TStream& ADest) {
+    SyncControls();
+    FDocument.SaveToStream(ADest);
+}
+
+void TRichView::SyncControls() {
+    // The items hold their widgets, so this stays right however the document
+    // changed since it was last formatted.
+    FDocument.ForEachItem([](TRichDocument& ADoc, int AItemNo) {
+        TRichItem& item = ADoc.Items[AItemNo];
+        if (item.Kind == rikControl && item.Control.Widget) {
+            if (auto* button = qobject_cast<QAbstractButton*>(item.Control.Widget.data()))
+                item.Control.Checked = button->isChecked();
+            if (auto* edit = qobject_cast<QLineEdit*>(item.Control.Widget.data()))
+                item.Control.Text = edit->text();
+        }
+        return true;
+    });
+}
+
+void TRichView::SetMargins(int ALeft, int ATop, int ARight, int ABottom) {
+    FMargins[0] = ALeft;
+    FMargins[1] = ATop;
+    FMargins[2] = ARight;
+    FMargins[3] = ABottom;
+    ApplyMargins();
+    PlaceControls();
+}
+
+void TRichView::ApplyMargins() { ApplyFrameMargins(document(), FMargins); }
+
+int TRichView::VScrollPos() const { return verticalScrollBar()->value(); }
+void TRichView::SetVScrollPos(int APos) { verticalScrollBar()->setValue(APos); }
+int TRichView::VScrollMax() const { return verticalScrollBar()->maximum(); }
+int TRichView::HScrollPos() const { return horizontalScrollBar()->value(); }
+void TRichView::SetHScrollPos(int APos) { horizontalScrollBar()->setValue(APos); }
+int TRichView::HScrollMax() const { return horizontalScrollBar()->maximum(); }
+
+void TRichView::ScrollToBegin() {
+    SetVScrollPos(0);
+    SetHScrollPos(0);
+}
+
+void TRichView::AdoptControls() {
+    FSites.clear();
+    for (const TRichQtMap::TControlSite& mapped : FMap.Controls) {
+        TControlSite site;
+        site.Document = const_cast<TRichDocument*>(mapped.Document);
+        site.ItemNo = mapped.ItemNo;
+        site.Position = mapped.Position;
+        TRichControl& control = site.Document->Items[site.ItemNo].Control;
+        site.VAlign = control.VAlign;
+        QWidget* widget = control.Widget;
+        if (!widget) {
+            widget = NewControlWidget(control).release();
+            control.Widget = widget;
+        }
+        if (!widget)
+            continue;
+        if (widget->parent() != viewport())
+            widget->setParent(viewport());
+        widget->resize(RichControlSize(control));
+        if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+            if (!radio->property("zelRadioHooked").toBool()) {
+                radio->setAutoExclusive(false);
+                radio->setProperty("zelRadioHooked", true);
+                connect(radio, &QRadioButton::toggled, this,
+                        [this, radio](bool AChecked) { RadioToggled(radio, AChecked); });
+            }
+        }
+        widget->show();
+        site.Widget = widget;
+        FSites.push_back(site);
+        FWidgets.push_back(widget);
+    }
+}
+
+void TRichView::RadioToggled(QWidget* ASender, bool AChecked) {
+    if (!AChecked)
+        return;
+    for (const TControlSite& site : FSites)
+        if (site.Widget && site.Widget != ASender)
+            if (auto* radio = qobject_cast<QRadioButton*>(site.Widget.data()))
+                radio->setChecked(false);
+}
+
+void TRichView::PlaceControls() {
+    if (FSites.empty())
+        return;
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    const QPoint offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    for (const TControlSite& site : FSites) {
+        if (!site.Widget)
+            continue;
+        const QTextBlock block = document()->findBlock(site.Position);
+        const QRectF blockRect = layout->blockBoundingRect(block);
+        QTextLayout* textLayout = block.layout();
+        const int inBlock = site.Position - block.position();
+        const QTextLine line = textLayout ? textLayout->lineForTextPosition(inBlock) : QTextLine();
+        if (!line.isValid()) {
+            site.Widget->hide();
+            continue;
+        }
+        const QSize size = site.Widget->size();
+        const qreal x = blockRect.left() + line.cursorToX(inBlock);
+        qreal y = blockRect.top() + line.y();
+        switch (site.VAlign) {
+        case rvvaBaseline:
+            y += line.ascent() - size.height();
+            break;
+        case rvvaMiddle:
+            y += (line.height() - size.height()) / 2;
+            break;
+        case rvvaTop:
+            break;
+        case rvvaBottom:
+            y += line.height() - size.height();
+            break;
+        }
+        site.Widget->move(QPoint(int(std::lround(x)), int(std::lround(y))) + offset);
+        site.Widget->show();
+    }
+}
+
+QWidget* TRichView::ControlWidget(const TRichDocument* ADocument, int AItemNo) const {
+    for (const TControlSite& site : FSites)
+        if (site.Document == ADocument && site.ItemNo == AItemNo)
+            return site.Widget;
+    return nullptr;
+}
+
+QList<QWidget*> TRichView::ControlWidgets() const {
+    QList<QWidget*> widgets;
+    for (const TControlSite& site : FSites)
+        if (site.Widget)
+            widgets << site.Widget;
+    return widgets;
+}
+
+TRichItemRef TRichView::RefAtPosition(int APosition) const {
+    TRichItemRef ref;
+    QTextCursor cursor(document());
+    cursor.setPosition(std::clamp(APosition, 0, document()->characterCount() - 1));
+    std::vector<QTextTable*> tables;
+    for (QTextFrame* frame = cursor.currentFrame(); frame && frame != document()->rootFrame();
+         frame = frame->parentFrame())
+        if (auto* table = qobject_cast<QTextTable*>(frame))
+            tables.insert(tables.begin(), table);
+    TRichDocument* doc = const_cast<TRichDocument*>(&FDocument);
+    for (QTextTable* table : tables) {
+        const int itemNo = table->format().intProperty(rfpItemNo);
+        if (itemNo < 0 || itemNo >= doc->ItemCount() || doc->Items[itemNo].Kind != rikTable)
+            return {};
+        if (ref.TopItemNo < 0)
+            ref.TopItemNo = itemNo;
+        const QTextTableCell cell = table->cellAt(cursor);
+        if (!cell.isValid())
+            return {};
+        TRichTable& model = *doc->Items[itemNo].Table();
+        if (cell.row() >= model.RowCount() || cell.column() >= model.ColCount())
+            return {};
+        doc = &model.Cell(cell.row(), cell.column()).Document;
+    }
+    const QTextBlock block = document()->findBlock(cursor.position());
+    int itemNo = -1;
+    bool found = false;
+    const QTextCharFormat format = FormatAt(document(), cursor.position(), &found);
+    if (found || format.hasProperty(rfpItemNo))
+        itemNo = format.intProperty(rfpItemNo);
+    if (!found && block.blockFormat().hasProperty(rfpItemNo) && !format.hasProperty(rfpItemNo))
+        itemNo = block.blockFormat().intProperty(rfpItemNo);
+    if (itemNo < 0 || itemNo >= doc->ItemCount())
+        return {};
+    ref.Document = doc;
+    ref.ItemNo = itemNo;
+    if (ref.TopItemNo < 0)
+        ref.TopItemNo = itemNo;
+    return ref;
+}
+
+TRichItemRef TRichView::ItemAt(const QPoint& APos) const {
+    const QPointF docPoint = APos + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const int position = document()->documentLayout()->hitTest(docPoint, Qt::FuzzyHit);
+    if (position < 0)
+        return {};
+    const TRichItemRef ref = RefAtPosition(position);
+    if (!ref.IsValid() || !ItemRect(ref.TopItemNo).adjusted(-1, -1, 1, 1).contains(APos))
+        return {};
+    return ref;
+}
+
+QRect TRichView::ItemRect(int ATopItemNo) const {
+    if (ATopItemNo < 0 || ATopItemNo >= static_cast<int>(FMap.TopItems.size()))
+        return {};
+    const TRichQtMap::TTopItem& item = FMap.TopItems[ATopItemNo];
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    QRectF rect;
+    if (item.Table) {
+        rect = layout->frameBoundingRect(item.Table);
+    } else {
+        const QTextBlock first = document()->findBlock(item.Start);
+        const QTextBlock last = document()->findBlock(std::max(item.Start, item.End - 1));
+        const TRichItemKind kind = ATopItemNo < FDocument.ItemCount() ? FDocument.Items[ATopItemNo].Kind : rikBreak;
+        const bool inlineItem = kind == rikText || kind == rikPicture || kind == rikControl;
+        if (inlineItem && first == last && item.End > item.Start && first.layout()) {
+            const QRectF blockRect = layout->blockBoundingRect(first);
+            const int a = item.Start - first.position();
+            const int b = item.End - first.position();
+            const QTextLine l1 = first.layout()->lineForTextPosition(a);
+            const QTextLine l2 = first.layout()->lineForTextPosition(std::max(a, b - 1));
+            if (l1.isValid() && l2.isValid() && l1.lineNumber() == l2.lineNumber()) {
+                const qreal x1 = l1.cursorToX(a);
+                const qreal x2 = l1.cursorToX(b);
+                rect = QRectF(blockRect.left() + x1, blockRect.top() + l1.y(), x2 - x1, l1.height());
+            } else {
+                rect = blockRect;
+            }
+        } else {
+            for (QTextBlock block = first; block.isValid(); block = block.next()) {
+                rect = rect.united(layout->blockBoundingRect(block));
+                if (block == last)
+                    break;
+            }
+        }
+    }
+    rect.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    return rect.toAlignedRect();
+}
+
+bool TRichView::IsJump(const TRichItemRef& ARef) const {
+    const TRichItem* item = ARef.Item();
+    return item && item->IsText() && Style()->TextStyleOrDefault(item->StyleNo).Jump;
+}
+
+bool TRichView::FindText(const QString& AText, TRVESearchOptions AOptions) {
+    if (AText.isEmpty())
+        return false;
+    QTextDocument::FindFlags flags;
+    if (AOptions & rvseoMatchCase)
+        flags |= QTextDocument::FindCaseSensitively;
+    if (AOptions & rvseoWholeWord)
+        flags |= QTextDocument::FindWholeWords;
+    const bool down = AOptions & rvseoDown;
+    if (!down)
+        flags |= QTextDocument::FindBackward;
+    QTextCursor from = textCursor();
+    if (!from.hasSelection() && !(AOptions & rvseoSmartStart)) {
+        from.movePosition(down ? QTextCursor::Start : QTextCursor::End);
+    }
+    const QTextCursor found = document()->find(AText, from, flags);
+    if (found.isNull())
+        return false;
+    setTextCursor(found);
+    ensureCursorVisible();
+    return true;
+}
+
+QString TRichView::SelectedText() const {
+    QString text = textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
+void TRichView::mousePressEvent(QMouseEvent* AEvent) {
+    FPressPos = AEvent->position().toPoint();
+    FPressed = true;
+    const TRichItemRef ref = ItemAt(FPressPos);
+    Q_EMIT ItemMouseDown(ref, AEvent->button());
+    QTextEdit::mousePressEvent(AEvent);
+}
+
+void TRichView::mouseReleaseEvent(QMouseEvent* AEvent) {
+    QTextEdit::mouseReleaseEvent(AEvent);
+    const QPoint pos = AEvent->position().toPoint();
+    if (FPressed && AEvent->button() == Qt::LeftButton && (pos - FPressPos).manhattanLength() < 5) {
+        const TRichItemRef ref = ItemAt(pos);
+        if (IsJump(ref))
+            Q_EMIT Jump(ref, ref.Item()->Tag);
+    }
+    FPressed = false;
+}
+
+void TRichView::mouseMoveEvent(QMouseEvent* AEvent) {
+    QTextEdit::mouseMoveEvent(AEvent);
+    if (AEvent->buttons() == Qt::NoButton)
+        viewport()->setCursor(IsJump(ItemAt(AEvent->position().toPoint())) ? Qt::PointingHandCursor
+                                                                              : Qt::IBeamCursor);
+}
+
+void TRichView::resizeEvent(QResizeEvent* AEvent) {
+    QTextEdit::resizeEvent(AEvent);
+    PlaceControls();
+}
+
+void TRichView::scrollContentsBy(int ADx, int ADy) {
+    QTextEdit::scrollContentsBy(ADx, ADy);
+    PlaceControls();
+}
+
+// ---- TRichViewEdit ----
+
+TRichViewEdit::TRichViewEdit(QWidget* AParent) : QTextEdit(AParent) {
+    setAcceptRichText(true);
+    RegisterRichControlHandler(*document(), true);
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        if (!FLoading)
+            Q_EMIT ContentChanged();
+    });
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] { OnCursorMoved(); });
+    PrepareEmpty();
+}
+
+TRichViewEdit::~TRichViewEdit() = default;
+
+void TRichViewEdit::SetStyle(TRVStyle* AStyle) {
+    FStyleLink = AStyle;
+    document()->setDefaultFont(FontOfStyle(Style()->TextStyleOrDefault(0)));
+}
+
+TRVStyle* TRichViewEdit::Style() const {
+    if (FStyleLink)
+        return FStyleLink;
+    if (!FOwnStyle)
+        const_cast<TRichViewEdit*>(this)->FOwnStyle = std::make_unique<TRVStyle>(MakeStyleMain());
+    return FOwnStyle.get();
+}
+
+void TRichViewEdit::PrepareEmpty() {
+    document()->setDefaultFont(FontOfStyle(Style()->TextStyleOrDefault(0)));
+    ApplyFrameMargins(document(), FMargins);
+    if (document()->isEmpty()) {
+        QTextCursor cursor(document());
+        cursor.setBlockFormat(StyleBlockFormat(0));
+        cursor.setBlockCharFormat(StyleCharFormat(0));
+        setCurrentCharFormat(StyleCharFormat(0));
+    }
+}
+
+void TRichViewEdit::LoadDocument(const TRichDocument& ADocument) {
+    FLoading = true;
+    RichDocumentToQt(ADocument, *Style(), *document());
+    PrepareEmpty();
+    document()->clearUndoRedoStacks();
+    document()->setModified(false);
+    moveCursor(QTextCursor::Start);
+    FLoading = false;
+    FLastTextStyle = FLastParaStyle = -1;
+    OnCursorMoved();
+}
+
+TRichDocument TRichViewEdit::GetDocument() { return RichDocumentFromQt(*document(), *Style()); }
+
+void TRichViewEdit::LoadFromStream(TStream& ASource) {
+    TRichDocument loaded;
+    loaded.LoadFromStream(ASource, Style());
+    LoadDocument(loaded);
+}
+
+void TRichViewEdit::SaveToStream(TStream& ADest) { GetDocument().SaveToStream(ADest); }
+
+void TRichViewEdit::Clear() { LoadDocument(TRichDocument()); }
+
+void TRichViewEdit::SetMargins(int ALeft, int ATop, int ARight, int ABottom) {
+    FMargins[0] = ALeft;
+    FMargins[1] = ATop;
+    FMargins[2] = ARight;
+    FMargins[3] = ABottom;
+    ApplyFrameMargins(document(), FMargins);
+}
+
+void TRichViewEdit::SetUndoLimit(int ALimit) {
+    FUndoLimit = ALimit;
+    setUndoRedoEnabled(ALimit != 0);
+}
+
+int TRichViewEdit::CaretPosition() const { return textCursor().position(); }
+
+void TRichViewEdit::SetCaretPosition(int APosition, bool AKeepAnchor) {
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(std::clamp(APosition, 0, document()->characterCount() - 1),
+                       AKeepAnchor ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    setTextCursor(cursor);
+}
+
+bool TRichViewEdit::HasSelection() const { return textCursor().hasSelection(); }
+
+QString TRichViewEdit::SelectedText() const {
+    QString text = textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
+void TRichViewEdit::SelectCurrentWord() {
+    QTextCursor cursor = textCursor();
+    cursor.select(QTextCursor::WordUnderCursor);
+    setTextCursor(cursor);
+}
+
+void TRichViewEdit::DeleteSelection() {
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection() && MayEdit(cursor))
+        cursor.removeSelectedText();
+}
+
+void TRichViewEdit::MoveCaretToStart() { moveCursor(QTextCursor::Start); }
+void TRichViewEdit::MoveCaretToEnd() { moveCursor(QTextCursor::End); }
+
+QTextCharFormat TRichViewEdit::StyleCharFormat(int AStyleNo) const {
+    QTextCharFormat f = CharFormatOf(Style()->TextStyleOrDefault(AStyleNo));
+    f.setProperty(rfpTextStyleNo, AStyleNo);
+    return f;
+}
+
+QTextBlockFormat TRichViewEdit::StyleBlockFormat(int AParaNo) const {
+    QTextBlockFormat f = BlockFormatOf(Style()->ParaStyleOrDefault(AParaNo));
+    f.setProperty(rfpParaStyleNo, AParaNo);
+    return f;
+}
+
+int TRichViewEdit::CurrentTextStyleNo() {
+    const QTextCharFormat f = textCursor().charFormat();
+    const int no = f.hasProperty(rfpTextStyleNo) ? f.intProperty(rfpTextStyleNo) : 0;
+    const TFontInfo& base = Style()->TextStyleOrDefault(no);
+    const TFontInfo derived = FontInfoOf(f, base);
+    if (no < Style()->TextStyleCount() && derived.IsEqual(base))
+        return no;
+    return Style()->FindOrAddTextStyle(derived, no);
+}
+
+int TRichViewEdit::CurrentParaStyleNo() {
+    const QTextBlockFormat f = textCursor().blockFormat();
+    const int no = f.hasProperty(rfpParaStyleNo) ? f.intProperty(rfpParaStyleNo) : 0;
+    const TParaInfo& base = Style()->ParaStyleOrDefault(no);
+    const TParaInfo derived = ParaInfoOf(f, base);
+    if (no < Style()->ParaStyleCount() && derived.IsEqual(base))
+        return no;
+    return Style()->FindOrAddParaStyle(derived, no);
+}
+
+QString TRichViewEdit::CurrentItemTag() const {
+    const QTextCharFormat f = textCursor().charFormat();
+    if (f.hasProperty(rfpTag))
+        return f.stringProperty(rfpTag);
+    return f.isAnchor() ? f.anchorHref() : QString();
+}
+
+bool TRichViewEdit::CurrentListMarker(int& AListNo, int& ALevel) const {
+    const QTextList* list = textCursor().block().textList();
+    if (!list)
+        return false;
+    AListNo = list->format().intProperty(rfpListStyleNo);
+    ALevel = list->format().intProperty(rfpListLevel);
+    return true;
+}
+
+void TRichViewEdit::ReplaceCharStyles(const std::function<int(int)>& AMap) {
+    QTextCursor cursor = textCursor();
+    auto styleOf = [&](const QTextCharFormat& AFormat) {
+        const int no = AFormat.hasProperty(rfpTextStyleNo) ? AFormat.intProperty(rfpTextStyleNo) : 0;
+        const TFontInfo& base = Style()->TextStyleOrDefault(no);
+        const TFontInfo derived = FontInfoOf(AFormat, base);
+        if (no < Style()->TextStyleCount() && derived.IsEqual(base))
+            return no;
+        return Style()->FindOrAddTextStyle(derived, no);
+    };
+    auto converted = [&](const QTextCharFormat& AOld) {
+        const int styleNo = AMap(styleOf(AOld));
+        QTextCharFormat f = StyleCharFormat(styleNo);
+        for (int property : {int(rfpTag), int(rfpItemNo), int(rfpVShift)})
+            if (AOld.hasProperty(property))
+                f.setProperty(property, AOld.property(property));
+        if (f.isAnchor())
+            f.setAnchorHref(AOld.stringProperty(rfpTag));
+        const int itemShift = AOld.intProperty(rfpVShift);
+        if (itemShift != 0)
+            f.setBaselineOffset(Style()->TextStyleOrDefault(styleNo).VShift + itemShift);
+        return f;
+    };
+    if (!cursor.hasSelection()) {
+        setCurrentCharFormat(converted(cursor.charFormat()));
+        return;
+    }
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    struct TRange {
+        int From, To;
+        QTextCharFormat Format;
+    };
+    std::vector<TRange> ranges;
+    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() <= end;
+         block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int from = std::max(start, fragment.position());
+            const int to = std::min(end, fragment.position() + fragment.length());
+            const QTextCharFormat format = fragment.charFormat();
+            if (from >= to || format.isImageFormat() || format.objectType() != QTextFormat::NoObject)
+                continue;
+            ranges.push_back({from, to, converted(format)});
+        }
+    cursor.beginEditBlock();
+    for (const TRange& range : ranges) {
+        QTextCursor part(document());
+        part.setPosition(range.From);
+        part.setPosition(range.To, QTextCursor::KeepAnchor);
+        part.setCharFormat(range.Format);
+    }
+    cursor.endEditBlock();
+    OnCursorMoved();
+}
+
+void TRichViewEdit::ReplaceParaStyles(const std::function<int(int)>& AMap) {
+    QTextCursor cursor = textCursor();
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    std::vector<QTextBlock> blocks;
+    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() <= end;
+         block = block.next())
+        blocks.push_back(block);
+    cursor.beginEditBlock();
+    for (const QTextBlock& block : blocks) {
+        const QTextBlockFormat old = block.blockFormat();
+        if (old.hasProperty(rfpItemKind))
+            continue;
+        const int oldNo = old.hasProperty(rfpParaStyleNo) ? old.intProperty(rfpParaStyleNo) : 0;
+        const int newNo = AMap(oldNo);
+        QTextBlockFormat f = StyleBlockFormat(newNo);
+        const int indent = old.intProperty(rfpListIndent);
+        if (indent != 0) {
+            f.setLeftMargin(f.leftMargin() + indent);
+            f.setProperty(rfpListIndent, indent);
+        }
+        QTextCursor part(block);
+        part.setBlockFormat(f);
+    }
+    cursor.endEditBlock();
+    OnCursorMoved();
+}
+
+void TRichViewEdit::ApplyTextStyle(int AStyleNo) {
+    ReplaceCharStyles([&](int) { return AStyleNo; });
+}
+
+void TRichViewEdit::ApplyParaStyle(int AParaNo) {
+    ReplaceParaStyles([&](int) { return AParaNo; });
+}
+
+void TRichViewEdit::ApplyStyleConversion(int AUserData) {
+    if (!OnStyleConversion)
+        return;
+    ReplaceCharStyles([&](int AStyleNo) { return OnStyleConversion(AStyleNo, AUserData); });
+}
+
+void TRichViewEdit::ApplyParaStyleConversion(int AUserData) {
+    if (!OnParaStyleConversion)
+        return;
+    ReplaceParaStyles([&](int AParaNo) { return OnParaStyleConversion(AParaNo, AUserData); });
+}
+
+void TRichViewEdit::ApplyListStyle(int AListNo, int ALevel) {
+    QTextCursor cursor = textCursor();
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    std::vector<QTextBlock> blocks;
+    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() <= end;
+         block = block.next())
+        if (!block.blockFormat().hasProperty(rfpItemKind))
+            blocks.push_back(block);
+    if (blocks.empty())
+        return;
+    cursor.beginEditBlock();
+    RemoveLists();
+    TRichListMarker marker;
+    marker.ListNo = AListNo;
+    marker.Level = ALevel;
+    const int indent = ListIndentOf(*Style(), marker);
+    QTextList* list = nullptr;
+    for (const QTextBlock& block : blocks) {
+        QTextCursor part(block);
+        QTextBlockFormat f = block.blockFormat();
+        f.setLeftMargin(f.leftMargin() + indent);
+        f.setProperty(rfpListIndent, indent);
+        part.setBlockFormat(f);
+        if (!list)
+            list = part.createList(ListFormatOf(*Style(), marker));
+        else
+            list->add(part.block());
+    }
+    cursor.endEditBlock();
+    OnCursorMoved();
+}
+
+void TRichViewEdit::RemoveLists() {
+    QTextCursor cursor = textCursor();
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    cursor.beginEditBlock();
+    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() <= end;
+         block = block.next()) {
+        QTextList* list = block.textList();
+        if (!list)
+            continue;
+        list->remove(block);
+        QTextBlockFormat f = block.blockFormat();
+        f.setLeftMargin(f.leftMargin() - f.intProperty(rfpListIndent));
+        f.clearProperty(rfpListIndent);
+        f.setIndent(0);
+        QTextCursor(block).setBlockFormat(f);
+    }
+    cursor.endEditBlock();
+}
+
+void TRichViewEdit::SetCurrentItemTag(const QString& ATag) {
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection()) {
+        const QTextBlock block = cursor.block();
+        const int position = cursor.position();
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.position() < position && position <= fragment.position() + fragment.length()) {
+                cursor.setPosition(fragment.position());
+                cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+                break;
+            }
+        }
+        if (!cursor.hasSelection())
+            return;
+    }
+    QTextCharFormat f;
+    f.setProperty(rfpTag, ATag);
+    if (cursor.charFormat().isAnchor())
+        f.setAnchorHref(ATag);
+    cursor.mergeCharFormat(f);
+}
+
+void TRichViewEdit::InsertText(const QString& AText, int AStyleNo, const QString& ATag) {
+    QTextCursor cursor = textCursor();
+    if (!MayEdit(cursor))
+        return;
+    QTextCharFormat f = AStyleNo >= 0 ? StyleCharFormat(AStyleNo) : cursor.charFormat();
+    if (!ATag.isEmpty()) {
+        f.setProperty(rfpTag, ATag);
+        if (f.isAnchor())
+            f.setAnchorHref(ATag);
+    }
+    cursor.insertText(AText, f);
+    setTextCursor(cursor);
+}
+
+void TRichViewEdit::InsertPicture(const TRichPicture& APicture) {
+    TRichDocument doc;
+    doc.AddPicture(APicture, -1);
+    InsertDocument(doc);
+}
+
+void TRichViewEdit::InsertDocument(const TRichDocument& ADocument) {
+    QTextCursor cursor = textCursor();
+    if (!MayEdit(cursor))
+        return;
+    InsertRichDocument(cursor, ADocument, *Style());
+    setTextCursor(cursor);
+}
+
+bool TRichViewEdit::MayEdit(const QTextCursor& ACursor) const {
+    const int start = ACursor.selectionStart();
+    const int end = ACursor.selectionEnd();
+    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() <= end;
+         block = block.next()) {
+        const QTextBlockFormat f = block.blockFormat();
+        if (f.hasProperty(rfpParaStyleNo) &&
+            Style()->ParaStyleOrDefault(f.intProperty(rfpParaStyleNo)).HasOption(rvpaoReadOnly))
+            return false;
+    }
+    return !OnMayEdit || OnMayEdit(ACursor);
+}
+
+void TRichViewEdit::keyPressEvent(QKeyEvent* AEvent) {
+    const int key = AEvent->key();
+    const bool control = AEvent->modifiers() & Qt::ControlModifier;
+    const bool edits = key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Return ||
+                       key == Qt::Key_Enter || key == Qt::Key_Tab || AEvent->matches(QKeySequence::Cut) ||
+                       AEvent->matches(QKeySequence::Paste) ||
+                       (!control && !AEvent->text().isEmpty() && AEvent->text().at(0).isPrint());
+    if (edits && !isReadOnly()) {
+        QTextCursor cursor = textCursor();
+        // Backspace and Delete reach over a paragraph's edge.
+        if (!cursor.hasSelection() && key == Qt::Key_Backspace && cursor.position() > 0)
+            cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+        else if (!cursor.hasSelection() && key == Qt::Key_Delete)
+            cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        if (!MayEdit(cursor))
+            return;
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const QTextBlockFormat f = textCursor().blockFormat();
+            if (Style()->ParaStyleOrDefault(f.intProperty(rfpParaStyleNo)).HasOption(rvpaoDoNotWantReturns))
+                return;
+        }
+    }
+    QTextEdit::keyPressEvent(AEvent);
+}
+
+void TRichViewEdit::mouseReleaseEvent(QMouseEvent* AEvent) {
+    QTextEdit::mouseReleaseEvent(AEvent);
+    if (AEvent->button() != Qt::LeftButton || !(AEvent->modifiers() & Qt::ControlModifier))
+        return;
+    const QTextCursor at = cursorForPosition(AEvent->position().toPoint());
+    const QTextCharFormat f = FormatAt(document(), at.position());
+    if (f.isAnchor()) {
+        const QString tag = f.hasProperty(rfpTag) ? f.stringProperty(rfpTag) : f.anchorHref();
+        Q_EMIT Jump(tag);
+    }
+}
+
+void TRichViewEdit::focusInEvent(QFocusEvent* AEvent) {
+    QTextEdit::focusInEvent(AEvent);
+    Q_EMIT Entered();
+}
+
+void TRichViewEdit::focusOutEvent(QFocusEvent* AEvent) {
+    QTextEdit::focusOutEvent(AEvent);
+    Q_EMIT Exited();
+}
+
+bool TRichViewEdit::canInsertFromMimeData(const QMimeData* ASource) const {
+    return ASource->hasFormat(QString::fromLatin1(kRichDocumentMimeType)) ||
+           ASource->hasFormat(QStringLiteral("text/rtf")) || ASource->hasFormat(QStringLiteral("application/rtf")) ||
+           QTextEdit::canInsertFromMimeData(ASource);
+}
+
+void TRichViewEdit::insertFromMimeData(const QMimeData* ASource) {
+    if (isReadOnly() || !MayEdit(textCursor()))
+        return;
+    if (OnPaste && OnPaste(ASource))
+        return;
+    const QString ours = QString::fromLatin1(kRichDocumentMimeType);
+    if (ASource->hasFormat(ours)) {
+        TRichDocument doc;
+        TMemoryStream stream(ASource->data(ours));
+        if (doc.TryLoadFromStream(stream, Style())) {
+            InsertDocument(doc);
+            return;
+        }
+    }
+    for (const QString& rtf : {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")})
+        if (ASource->hasFormat(rtf)) {
+            TRichDocument doc;
+            if (TryReadRTF(ASource->data(rtf), doc, *Style())) {
+                InsertDocument(doc);
+                return;
+            }
+        }
+    if (ASource->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(ASource->imageData());
+        if (!image.isNull()) {
+            InsertPicture(TRichPicture::FromImage(image));
+            return;
+        }
+    }
+    if (ASource->hasText()) {
+        QTextCursor cursor = textCursor();
+        cursor.insertText(ASource->text());
+        setTextCursor(cursor);
+    }
+}
+
+QMimeData* TRichViewEdit::createMimeDataFromSelection() const {
+    auto* data = new QMimeData;
+    const QTextCursor cursor = textCursor();
+    QString text = cursor.selection().toPlainText();
+    data->setText(text);
+    const TRichDocument doc = RichDocumentFromSelection(cursor, *Style());
+    data->setData(QString::fromLatin1(kRichDocumentMimeType), doc.SaveToBytes());
+    data->setData(QStringLiteral("text/rtf"), WriteRTF(doc, *Style()));
+    return data;
+}
+
+void TRichViewEdit::OnCursorMoved() {
+    if (FLoading)
+        return;
+    Q_EMIT CaretMoved();
+    const int text = CurrentTextStyleNo();
+    if (text != FLastTextStyle) {
+        FLastTextStyle = text;
+        Q_EMIT CurrentTextStyleChanged();
+    }
+    const int para = CurrentParaStyleNo();
+    if (para != FLastParaStyle) {
+        FLastParaStyle = para;
+        Q_EMIT CurrentParaStyleChanged();
+    }
+}
+
+}  // namespace zel

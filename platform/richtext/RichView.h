@@ -1,0 +1,245 @@
+#pragma once
+
+// The read-only view and the editor of rich-text documents. Both lay out and
+// draw through QTextEdit; the view shows a TRichDocument that the caller
+// builds and then formats, the editor edits a QTextDocument and gives the
+// document back on request.
+
+#include <QPointer>
+#include <QTextEdit>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RichDocument.h"
+#include "platform/richtext/RichTextConvert.h"
+
+class QMimeData;
+
+namespace zel {
+
+class TStream;
+
+// MIME type under which the editors put documents on the clipboard.
+inline constexpr const char* kRichDocumentMimeType = "application/x-zel-richtext";
+
+// An item of a shown document: the document that holds it (the view's own or
+// a cell's), its number there, and the number of the item of the view's own
+// document that holds it (a table for items in cells).
+struct TRichItemRef {
+    TRichDocument* Document = nullptr;
+    int ItemNo = -1;
+    int TopItemNo = -1;
+
+    bool IsValid() const { return Document && ItemNo >= 0 && ItemNo < Document->ItemCount(); }
+    TRichItem* Item() const { return IsValid() ? &Document->Items[ItemNo] : nullptr; }
+};
+
+// Read-only view. Build Document(), then Format() to show it. Control items
+// are real widgets, children of the viewport, that follow the layout and the
+// scrolling; radio buttons of one view are exclusive as a group, but may all
+// be unchecked by code.
+class TRichView : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit TRichView(QWidget* AParent = nullptr);
+    ~TRichView() override;
+
+    // The style sheet (not owned); the standard sheet until one is set.
+    void SetStyle(TRVStyle* AStyle);
+    TRVStyle* Style() const;
+
+    TRichDocument& Document() { return FDocument; }
+    const TRichDocument& Document() const { return FDocument; }
+    // Shows the document as it now is.
+    void Format();
+    // Empties the document (its control widgets go with it) and the display.
+    void Clear();
+    // Replace the document from a stream (unknown styles become 0) and format;
+    // save writes it with the live state of its controls.
+    void LoadFromStream(TStream& ASource);
+    void SaveToStream(TStream& ADest);
+    // Copies the state of the control widgets (checked, text) into the items.
+    void SyncControls();
+
+    void SetMargins(int ALeft, int ATop, int ARight, int ABottom);
+    int LeftMargin() const { return FMargins[0]; }
+    int TopMargin() const { return FMargins[1]; }
+    int RightMargin() const { return FMargins[2]; }
+    int BottomMargin() const { return FMargins[3]; }
+
+    int VScrollPos() const;
+    void SetVScrollPos(int APos);
+    int VScrollMax() const;
+    int HScrollPos() const;
+    void SetHScrollPos(int APos);
+    int HScrollMax() const;
+    void ScrollToBegin();
+
+    // The widget of a control item, nullptr when the item is none or not shown.
+    QWidget* ControlWidget(const TRichDocument* ADocument, int AItemNo) const;
+    QList<QWidget*> ControlWidgets() const;
+
+    // The item under a point of the viewport; invalid when none.
+    TRichItemRef ItemAt(const QPoint& APos) const;
+    // Rectangle of an item of the view's own document, in viewport coordinates.
+    QRect ItemRect(int ATopItemNo) const;
+
+    // Searches the shown text from the current selection (or from the start
+    // or end); a hit is selected and scrolled into view.
+    bool FindText(const QString& AText, TRVESearchOptions AOptions);
+    QString SelectedText() const;
+
+Q_SIGNALS:
+    // A hyperlink item was clicked.
+    void Jump(const zel::TRichItemRef& AItem, const QString& ATag);
+    // A mouse button went down over the document.
+    void ItemMouseDown(const zel::TRichItemRef& AItem, Qt::MouseButton AButton);
+    // Format() has shown the document.
+    void Formatted();
+
+protected:
+    void mousePressEvent(QMouseEvent* AEvent) override;
+    void mouseReleaseEvent(QMouseEvent* AEvent) override;
+    void mouseMoveEvent(QMouseEvent* AEvent) override;
+    void resizeEvent(QResizeEvent* AEvent) override;
+    void scrollContentsBy(int ADx, int ADy) override;
+
+private:
+    struct TControlSite {
+        TRichDocument* Document = nullptr;
+        int ItemNo = -1;
+        int Position = -1;
+        TRVVAlign VAlign = rvvaBaseline;
+        QPointer<QWidget> Widget;
+    };
+    void ApplyMargins();
+    void AdoptControls();
+    void PlaceControls();
+    void RadioToggled(QWidget* ASender, bool AChecked);
+    TRichItemRef RefAtPosition(int APosition) const;
+    bool IsJump(const TRichItemRef& ARef) const;
+
+    TRVStyle* FStyleLink = nullptr;
+    std::unique_ptr<TRVStyle> FOwnStyle;
+    TRichDocument FDocument;
+    TRichQtMap FMap;
+    std::vector<TControlSite> FSites;
+    std::vector<QPointer<QWidget>> FWidgets;
+    int FMargins[4] = {0, 0, 0, 0};
+    QPoint FPressPos;
+    bool FPressed = false;
+};
+
+// The editor. Load a document, edit, take the document back; new text and
+// formatting keep style numbers, and the sheet grows where editing made a
+// look it lacked.
+class TRichViewEdit : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit TRichViewEdit(QWidget* AParent = nullptr);
+    ~TRichViewEdit() override;
+
+    void SetStyle(TRVStyle* AStyle);
+    TRVStyle* Style() const;
+
+    void LoadDocument(const TRichDocument& ADocument);
+    TRichDocument GetDocument();
+    void LoadFromStream(TStream& ASource);
+    void SaveToStream(TStream& ADest);
+    // Empties the document and the undo history.
+    void Clear();
+    void SetMargins(int ALeft, int ATop, int ARight, int ABottom);
+
+    // 0 switches undo off. Qt keeps every step of an enabled history, so a
+    // positive limit only says that undo is on.
+    void SetUndoLimit(int ALimit);
+    int UndoLimit() const { return FUndoLimit; }
+
+    // Caret and selection; positions are linear character positions.
+    int CaretPosition() const;
+    void SetCaretPosition(int APosition, bool AKeepAnchor = false);
+    bool HasSelection() const;
+    QString SelectedText() const;
+    void SelectCurrentWord();
+    void DeleteSelection();
+    void MoveCaretToStart();
+    void MoveCaretToEnd();
+
+    // Styles at the caret (of the character before it).
+    int CurrentTextStyleNo();
+    int CurrentParaStyleNo();
+    QString CurrentItemTag() const;
+    // True with the list style and level when the caret's paragraph is in a list.
+    bool CurrentListMarker(int& AListNo, int& ALevel) const;
+
+    // Formatting the selection (or, without one, what is typed next).
+    void ApplyTextStyle(int AStyleNo);
+    void ApplyParaStyle(int AParaNo);
+    // Calls OnStyleConversion (OnParaStyleConversion) for each text (paragraph)
+    // style in the selection and applies the number it answers.
+    void ApplyStyleConversion(int AUserData);
+    void ApplyParaStyleConversion(int AUserData);
+    std::function<int(int AStyleNo, int AUserData)> OnStyleConversion;
+    std::function<int(int AParaNo, int AUserData)> OnParaStyleConversion;
+    void ApplyListStyle(int AListNo, int ALevel = 0);
+    void RemoveLists();
+    // Sets the tag of the selected items (or the item at the caret).
+    void SetCurrentItemTag(const QString& ATag);
+
+    // Inserting at the caret (replacing the selection).
+    void InsertText(const QString& AText, int AStyleNo = -1, const QString& ATag = {});
+    void InsertPicture(const TRichPicture& APicture);
+    void InsertDocument(const TRichDocument& ADocument);
+
+    // Asked before every change made by typing, pasting, cutting or
+    // dropping; false refuses it. Paragraphs of read-only styles refuse
+    // changes anyway.
+    std::function<bool(const QTextCursor&)> OnMayEdit;
+    // Asked first when something is pasted or dropped; true means handled.
+    // Otherwise our own documents, RTF, pictures and plain text are taken,
+    // in that order.
+    std::function<bool(const QMimeData*)> OnPaste;
+
+Q_SIGNALS:
+    void CaretMoved();
+    void CurrentTextStyleChanged();
+    void CurrentParaStyleChanged();
+    void ContentChanged();
+    // Ctrl+click on a hyperlink.
+    void Jump(const QString& ATag);
+    void Entered();
+    void Exited();
+
+protected:
+    void keyPressEvent(QKeyEvent* AEvent) override;
+    void mouseReleaseEvent(QMouseEvent* AEvent) override;
+    void focusInEvent(QFocusEvent* AEvent) override;
+    void focusOutEvent(QFocusEvent* AEvent) override;
+    bool canInsertFromMimeData(const QMimeData* ASource) const override;
+    void insertFromMimeData(const QMimeData* ASource) override;
+    QMimeData* createMimeDataFromSelection() const override;
+
+private:
+    bool MayEdit(const QTextCursor& ACursor) const;
+    QTextCharFormat StyleCharFormat(int AStyleNo) const;
+    QTextBlockFormat StyleBlockFormat(int AParaNo) const;
+    void ReplaceCharStyles(const std::function<int(int)>& AMap);
+    void ReplaceParaStyles(const std::function<int(int)>& AMap);
+    void OnCursorMoved();
+    void PrepareEmpty();
+
+    TRVStyle* FStyleLink = nullptr;
+    std::unique_ptr<TRVStyle> FOwnStyle;
+    int FMargins[4] = {0, 0, 0, 0};
+    int FUndoLimit = -1;
+    int FLastTextStyle = -1;
+    int FLastParaStyle = -1;
+    bool FLoading = false;
+};
+
+}  // namespace zel
+
+Q_DECLARE_METATYPE(zel::TRichItemRef)

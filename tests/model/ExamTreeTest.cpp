@@ -1,0 +1,498 @@
+#include "ExamTreeFixture.h"
+
+#include "model/ReplaceStyleStorage.h"
+#include "model/RichTextRoutines.h"
+#include "model/ZELExceptions.h"
+
+using namespace zel;
+using namespace zel::test;
+
+namespace {
+
+// Writes styles, sections and the exam tree in one generation, as the
+// exam-file writers of each era did.
+QByteArray WriteGeneration(TDocument& ADoc, int AGeneration) {
+    TMemoryStream stream;
+    TMemoryStream styles;
+    WriteCustomStyles(ADoc.Style, styles);
+    switch (AGeneration) {
+    case 2:
+        WriteStreamBlobXor(styles, stream);
+        ADoc.Sections.WriteToStream(stream);
+        ADoc.Collection->WriteToStream(stream);
+        break;
+    case 3:
+        WriteCipherBlob(styles, stream);
+        ADoc.Sections.WriteToStreamZEL30Format(stream);
+        ADoc.Collection->WriteToStreamZEL30Format(stream);
+        break;
+    default:
+        WriteAesBlob(styles, stream);
+        ADoc.Sections.WriteToStreamZEL40Format(stream);
+        ADoc.Collection->WriteToStreamZEL40Format(0, stream);
+        break;
+    }
+    return stream.Bytes();
+}
+
+void ReadGeneration(TDocument& ADoc, const QByteArray& ABytes, int AVersion) {
+    TMemoryStream stream(ABytes);
+    TMemoryStream styles;
+    ReadVersionBlob(stream, styles, AVersion);
+    LoadRVStylesFromStream(ADoc.Style, styles);
+    switch (GenerationOfVersion(AVersion)) {
+    case TZELGeneration::ZEL2: ADoc.Sections.ReadFromStream(stream); break;
+    case TZELGeneration::ZEL30: ADoc.Sections.ReadFromStreamZEL30Format(stream); break;
+    default: ADoc.Sections.ReadFromStreamZEL40Format(stream, AVersion); break;
+    }
+    ADoc.Collection->FileFormatVersion = AVersion;
+    ADoc.Collection->ReadFromStream(stream);
+    EXPECT_EQ(stream.Remaining(), 0);
+}
+
+class ExamTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MakeKeyBlock(CurrentKeyBlock());
+        SetReadScrambleMode(4);
+        SetWriteScrambleMode(4);
+    }
+};
+
+}  // namespace
+
+// The sample document goes through each generation's writer and the reader
+// of a version of that generation and comes back field for field.
+TEST_F(ExamTree, EveryGenerationRoundTripsToAnEqualTree) {
+    struct Case {
+        int Generation;
+        int Version;
+        TInnerForm SourceForm;
+    };
+    for (const Case& c : {Case{2, 22, TInnerForm::Plain}, Case{3, 34, TInnerForm::Scrambled},
+                          Case{4, 63, TInnerForm::Scrambled}}) {
+        TDocument source;
+        BuildSampleDocument(source, c.SourceForm);
+        const QStringList expected = DumpDocument(source, c.SourceForm);
+        const QByteArray bytes = WriteGeneration(source, c.Generation);
+
+        TDocument target;
+        ReadGeneration(target, bytes, c.Version);
+        // Read questions always end up in the designer's scrambled form.
+        EXPECT_EQ(DumpDocument(target, TInnerForm::Scrambled), expected) << "generation " << c.Generation;
+        EXPECT_EQ(target.Style, source.Style) << "generation " << c.Generation;
+        EXPECT_EQ(target.Collection->GetTotalQuestionCount(), 6);
+        TQuestion* question = target.Collection->GetExam(0)->GetQuestion(0);
+        EXPECT_EQ(question->FormatVersion, 40);
+    }
+}
+
+TEST_F(ExamTree, ExamsWithoutTitleAreLettered) {
+    TDocument source;
+    for (int i = 0; i < 3; ++i)
+        source.Collection->AddNewExam(etStandard);
+    EXPECT_EQ(source.Collection->GetExam(2)->ExamTitle, QStringLiteral("EXAM C"));
+    source.Collection->GetExam(0)->ExamTitle = QStringLiteral("First");
+    source.Collection->GetExam(1)->ExamTitle = QStringLiteral("Second");
+    source.Collection->GetExam(2)->ExamTitle.clear();
+    TMemoryStream stream;
+    source.Collection->WriteToStreamZEL40Format(0, stream);
+
+    for (int version : {62, 63}) {
+        TDocument target;
+        target.Collection->FileFormatVersion = version;
+        stream.SetPosition(0);
+        if (version == 62) {
+            // Version 62 carries no size prefix before an exam: strip them.
+            TMemoryStream stripped;
+            WriteStreamInteger(ReadStreamInteger(stream), stripped);
+            for (int i = 0; i < 3; ++i) {
+                const qint32 size = ReadScrambledInt40(stream);
+                stripped.CopyFrom(stream, size);
+            }
+            stripped.SetPosition(0);
+            target.Collection->ReadFromStream(stripped);
+        } else {
+            target.Collection->ReadFromStream(stream);
+        }
+        EXPECT_EQ(target.Collection->GetExam(0)->VirtualNode()->Text(), QStringLiteral("First"));
+        EXPECT_EQ(target.Collection->GetExam(2)->VirtualNode()->Text(), QStringLiteral("EXAM C"));
+        EXPECT_EQ(target.Collection->GetExam(2)->ExamTitle, QStringLiteral("EXAM C"));
+    }
+}
+
+// The size prefix of an exam counts every byte from its type byte to the end
+// of its last child; a case-study exam prefixes its sets the same way.
+TEST_F(ExamTree, GenerationFourSizePrefixes) {
+    TDocument doc;
+    BuildSampleDocument(doc, TInnerForm::Scrambled);
+    TMemoryStream stream;
+    doc.Collection->WriteToStreamZEL40Format(0, stream);
+    stream.SetPosition(0);
+    EXPECT_EQ(ReadStreamInteger(stream), 2);
+    const qint32 first = ReadScrambledInt40(stream);
+    const qint64 firstStart = stream.Position();
+    EXPECT_EQ(ReadStreamByte(stream), etStandard);
+    stream.SetPosition(firstStart + first);
+    const qint32 second = ReadScrambledInt40(stream);
+    EXPECT_EQ(stream.Position() + second, stream.Size());
+    EXPECT_EQ(ReadStreamByte(stream), etCaseStudyBased);
+    EXPECT_EQ(ReadAesString(stream), QStringLiteral("Beta case study"));
+    EXPECT_EQ(ReadStreamInteger(stream), 2);
+    const qint32 testletSize = ReadScrambledInt40(stream);
+    const qint64 testletStart = stream.Position();
+    EXPECT_EQ(ReadStreamByte(stream), qstTestlet);
+    stream.SetPosition(testletStart + testletSize);
+    ReadScrambledInt40(stream);
+    EXPECT_EQ(ReadStreamByte(stream), qstQuestionSet);
+
+    // An empty container writes only its count, in every generation.
+    TZELExam* empty = doc.Collection->AddNewExam(etStandard);
+    for (int generation = 2; generation <= 4; ++generation) {
+        TMemoryStream out;
+        if (generation == 2)
+            empty->TZELQuestionContainer::WriteToStream(out);
+        else if (generation == 3)
+            empty->TZELQuestionContainer::WriteToStreamZEL30Format(out);
+        else
+            empty->TZELQuestionContainer::WriteToStreamZEL40Format(0, out);
+        EXPECT_EQ(out.Bytes(), zel::test::Bytes({0, 0, 0, 0})) << generation;
+    }
+}
+
+// Files from version 54 on store an order number per question; the tree
+// shows the questions in that order, not in record order.
+TEST_F(ExamTree, StoredOrderDecidesTheTreeOrderFromVersion54) {
+    TDocument source;
+    TZELExam* exam = source.Collection->AddNewExam(etStandard);
+    for (const char* text : {"second", "zeroth", "first"})
+        AddSampleQuestion(source, exam, 0, -1, QString::fromLatin1(text), TInnerForm::Scrambled);
+    TMemoryStream record;
+    WriteStreamByte(etStandard, record);
+    WriteAesString(QStringLiteral("Ordered"), record);
+    WriteStreamInteger(3, record);
+    const int orders[] = {2, 0, 1};
+    for (int i = 0; i < 3; ++i)
+        exam->GetQuestion(i)->WriteToStreamZEL40Format(orders[i], record);
+
+    TMemoryStream file;
+    WriteStreamInteger(1, file);
+    WriteScrambledInt40(static_cast<qint32>(record.Size()), file);
+    record.SetPosition(0);
+    file.CopyFrom(record, 0);
+    file.SetPosition(0);
+    TDocument target;
+    target.Collection->FileFormatVersion = 63;
+    target.Collection->ReadFromStream(file);
+    TZELExam* read = target.Collection->GetExam(0);
+    ASSERT_EQ(read->ItemCount(), 3);
+    EXPECT_EQ(read->HiddenQuestionCount(), 0);
+    QStringList texts;
+    for (int i = 0; i < 3; ++i) {
+        texts << AnswerText(*read->GetQuestion(i));
+        EXPECT_EQ(read->GetQuestion(i)->VirtualNode()->Text(), QStringLiteral("QUESTION %1").arg(i + 1));
+    }
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("answer:zeroth"), QStringLiteral("answer:first"),
+                                  QStringLiteral("answer:second")}));
+}
+
+TEST_F(ExamTree, CountsAndUnknownTypesFromFilesAreRefused) {
+    // A child count far beyond the bytes left.
+    TMemoryStream counts;
+    WriteStreamInteger(0x7FFFFFF0, counts);
+    counts.WriteBuffer("abc", 3);
+    counts.SetPosition(0);
+    TDocument doc;
+    doc.Collection->FileFormatVersion = 63;
+    EXPECT_THROW(doc.Collection->ReadFromStream(counts), EReadError);
+    EXPECT_EQ(doc.Collection->ItemCount(), 0);
+
+    struct Case {
+        quint8 ExamType;
+        quint8 ChildType;  // set type for a case-study exam, question type otherwise
+        const char* Expected;
+    };
+    for (const Case& c : {Case{2, 0, "exam"}, Case{1, 5, "set"}, Case{0, 6, "question"}, Case{0, 12, "question"}}) {
+        TMemoryStream stream;
+        WriteStreamInteger(1, stream);
+        WriteStreamByte(c.ExamType, stream);
+        WriteStreamStringXor(QStringLiteral("T"), stream);
+        WriteStreamInteger(1, stream);
+        if (c.ExamType == 0)
+            WriteStreamInteger(40, stream);  // the question's size prefix
+        WriteStreamByte(c.ChildType, stream);
+        stream.WriteBuffer(QByteArray(40, '\0').constData(), 40);
+        stream.SetPosition(0);
+        TDocument target;
+        target.Collection->FileFormatVersion = 22;
+        const std::string kind = c.Expected;
+        if (kind == "exam")
+            EXPECT_THROW(target.Collection->ReadFromStream(stream), EZELUnknownExamType);
+        else if (kind == "set")
+            EXPECT_THROW(target.Collection->ReadFromStream(stream), EZELUnknownQuestionSetType);
+        else
+            EXPECT_THROW(target.Collection->ReadFromStream(stream), EZELUnknownQuestionType);
+        // What was read before the error stays in the tree.
+        EXPECT_EQ(target.Collection->ItemCount(), kind == "exam" ? 0 : 1);
+    }
+}
+
+// A stream that breaks off inside a version-63 exam: the questions read so
+// far wait in the exam's hidden list and go with the exam (the sanitizer
+// build checks that nothing leaks).
+TEST_F(ExamTree, HalfReadObjectsAreFreed) {
+    TDocument source;
+    BuildSampleDocument(source, TInnerForm::Scrambled);
+    const QByteArray bytes = WriteGeneration(source, 4);
+    for (qsizetype cut : {bytes.size() / 3, bytes.size() / 2, bytes.size() - 7}) {
+        TDocument target;
+        EXPECT_THROW(ReadGeneration(target, bytes.left(cut), 63), EReadError) << cut;
+    }
+}
+
+TEST_F(ExamTree, ProgressBubblesToTheRootAndItsFailuresAreIgnored) {
+    TDocument source;
+    BuildSampleDocument(source, TInnerForm::Scrambled);
+    const QByteArray bytes = WriteGeneration(source, 4);
+    TDocument target;
+    int calls = 0;
+    target.Collection->OnProgressNotify = [&](TTreeNodeHolder* ASender, TStream* AStream, bool AIsReading) {
+        ++calls;
+        EXPECT_EQ(ASender, target.Collection.get());
+        EXPECT_NE(AStream, nullptr);
+        EXPECT_TRUE(AIsReading);
+        throw std::runtime_error("progress display failed");
+    };
+    ReadGeneration(target, bytes, 63);
+    EXPECT_EQ(calls, 6);
+    EXPECT_EQ(target.Collection->GetTotalQuestionCount(), 6);
+}
+
+TEST_F(ExamTree, CaptionsNumbersAndMoves) {
+    TDocument doc;
+    TZELExam* exam = doc.Collection->AddNewExam(etStandard);
+    EXPECT_EQ(exam->VirtualNode()->Text(), QStringLiteral("EXAM A"));
+    for (const char* text : {"one", "two", "three"})
+        AddSampleQuestion(doc, exam, 0, -1, QString::fromLatin1(text), TInnerForm::Scrambled);
+    EXPECT_EQ(exam->GetQuestion(2)->VirtualNode()->Text(), QStringLiteral("QUESTION 3"));
+    EXPECT_EQ(exam->GetQuestion(2)->Index(), 2);
+    EXPECT_EQ(exam->GetQuestion(2)->Parent(), exam);
+
+    TTreeNode* first = exam->GetQuestion(0)->VirtualNode();
+    MoveNodeUp(&doc.Tree, first);  // the first child stays
+    TTreeNode* last = exam->GetQuestion(2)->VirtualNode();
+    MoveNodeDown(&doc.Tree, last);  // so does the last
+    EXPECT_EQ(exam->GetQuestion(0)->VirtualNode(), first);
+
+    MoveNodeDown(&doc.Tree, first);
+    EXPECT_EQ(AnswerText(*exam->GetQuestion(0)), QStringLiteral("answer:two"));
+    EXPECT_EQ(AnswerText(*exam->GetQuestion(1)), QStringLiteral("answer:one"));
+    EXPECT_EQ(exam->GetQuestion(0)->VirtualNode()->Text(), QStringLiteral("QUESTION 1"));
+    EXPECT_EQ(exam->GetQuestion(1)->VirtualNode()->Text(), QStringLiteral("QUESTION 2"));
+
+    // Sets only go under case-study exams.
+    EXPECT_EQ(doc.Collection->AddNewQuestionSet(exam, qstQuestionSet), nullptr);
+    int changes = 0;
+    doc.Collection->OnFileChangedLink = [&](TTreeNodeHolder*) { ++changes; };
+    auto* cs = dynamic_cast<TZELCaseStudyExam*>(doc.Collection->AddNewExam(etCaseStudyBased));
+    TZELQuestionSet* set = doc.Collection->AddNewQuestionSet(cs, qstTestlet);
+    doc.Collection->AddNewQuestion(set, 0);
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(set->VirtualNode()->Text(), QStringLiteral("TESTLET 1"));
+    EXPECT_EQ(cs->VirtualNode()->Text(), QStringLiteral("EXAM B"));
+}
+
+TEST_F(ExamTree, FindObjectWithTextWalksBothWaysExcludingTheStart) {
+    TDocument doc;
+    BuildSampleDocument(doc, TInnerForm::Scrambled);
+    TZELExam* alpha = doc.Collection->GetExam(0);
+    auto* beta = dynamic_cast<TZELCaseStudyExam*>(doc.Collection->GetExam(1));
+    TQuestion* first = alpha->GetQuestion(0);   // "Which port"
+    TQuestion* third = alpha->GetQuestion(2);   // "Hot spot"
+    auto* testlet = dynamic_cast<TZELTestlet*>(beta->GetItem(0));
+    TQuestion* lastQuestion = beta->GetQuestionSet(1)->GetQuestion(0);  // "Build tree"
+
+    EXPECT_EQ(doc.Collection->FindObjectWithText(QStringLiteral("hot spot"), first, rvseoDown), third);
+    EXPECT_EQ(doc.Collection->FindObjectWithText(QStringLiteral("which port"), third, 0), first);
+    // The start node is never asked.
+    EXPECT_EQ(doc.Collection->FindObjectWithText(QStringLiteral("hot spot"), third, rvseoDown), nullptr);
+    EXPECT_EQ(doc.Collection->FindObjectWithText(QStringLiteral("hot spot"), third, 0), nullptr);
+    // Testlets answer for their case study, sub-pages included.
+    EXPECT_EQ(doc.Collection->FindObjectWithText(QStringLiteral("keep backups"), first, rvseoDown), testlet);
+    EXPECT_EQ(doc.Collection->FindObjectWithText(QStringLiteral("Keep Backups"), first, rvseoDown | rvseoMatchCase),
+              nullptr);
+    EXPECT_EQ(doc.Collection->FindObjectWithText(QStringLiteral("explained"), lastQuestion, rvseoDown), nullptr);
+    // The collection searches the description, which the document lends it.
+    doc.Collection->DescriptionSourceLink = [](TMemoryStream& ADest) {
+        ADest.SetBytes(RichText(QStringLiteral("About this file")));
+    };
+    EXPECT_EQ(doc.Collection->FindObjectWithText(QStringLiteral("about"), first, 0), doc.Collection.get());
+}
+
+TEST_F(ExamTree, SectionChangesReachEveryQuestionWithoutEvents) {
+    TDocument doc;
+    BuildSampleDocument(doc, TInnerForm::Scrambled);
+    int events = 0;
+    TQuestion* sample = doc.Collection->GetExam(0)->GetQuestion(0);
+    sample->OnQuestionSectionChangedLink = [&](TQuestion*, int, int) { ++events; };
+    auto sections = [&] {
+        QList<int> ids;
+        for (TTreeNode* node = doc.Tree.GetFirst(); node; node = doc.Tree.GetNext(node))
+            if (auto* question = dynamic_cast<TQuestion*>(HolderOfNode(node)))
+                ids << question->SectionID();
+        return ids;
+    };
+    EXPECT_EQ(sections(), (QList<int>{1, 2, -1, 2, 1, 3}));
+    doc.Collection->SwapSections(1, 2);
+    EXPECT_EQ(sections(), (QList<int>{2, 1, -1, 1, 2, 3}));
+    doc.Collection->ReplaceSectionID(1, -1);
+    EXPECT_EQ(sections(), (QList<int>{2, -1, -1, -1, 2, 3}));
+    EXPECT_EQ(events, 0);
+    EXPECT_EQ(sample->OnQuestionSectionChangedLink != nullptr, true);
+    sample->SetSectionID(3);
+    sample->SetSectionID(3);
+    EXPECT_EQ(events, 1);
+}
+
+TEST_F(ExamTree, PrintPreviews) {
+    TDocument doc;
+    TZELExam* empty = doc.Collection->AddNewExam(etStandard);
+    empty->ExamTitle = QStringLiteral("Empty exam");
+    TRichDocument view;
+    empty->GetPrintPreview(view, vpoQuestion);
+    // Its title and one empty line.
+    ASSERT_EQ(view.ItemCount(), 2);
+    EXPECT_EQ(view.Item(0).Text, QStringLiteral("Empty exam"));
+    EXPECT_TRUE(view.Item(1).Text.isEmpty());
+
+    auto* cs = dynamic_cast<TZELCaseStudyExam*>(doc.Collection->AddNewExam(etCaseStudyBased));
+    cs->ExamTitle = QStringLiteral("Case");
+    auto* testlet = dynamic_cast<TZELTestlet*>(doc.Collection->AddNewQuestionSet(cs, qstTestlet));
+    AddSampleQuestion(doc, testlet, 0, -1, QStringLiteral("Only question"), TInnerForm::Scrambled);
+    TZELQuestionSet* set = doc.Collection->AddNewQuestionSet(cs, qstQuestionSet);
+    TRichDocument printed;
+    doc.Collection->GetPrintPreview(printed, 0);
+    QStringList headings;
+    int pageBreaks = 0;
+    for (const TRichItem& item : printed.Items) {
+        if (item.Kind == rikPageBreak)
+            ++pageBreaks;
+        if (item.IsText() && item.StyleNo == PreviewHeadingStyle)
+            headings << item.Text;
+    }
+    // Each set on a page of its own, headed by the exam title and its caption.
+    EXPECT_EQ(pageBreaks, 2);
+    EXPECT_EQ(headings, (QStringList{QStringLiteral("Empty exam"), QStringLiteral("Case"), QStringLiteral("TESTLET 1"),
+                                     QStringLiteral("Case"), QStringLiteral("QUESTION_SET 2")}));
+    EXPECT_EQ(set->SubExamName, QStringLiteral("Case"));
+
+    // A testlet without overview and exhibits but with questions ends its
+    // case study with one empty line.
+    TRichDocument info;
+    testlet->PrintAdditionalInfo(info, 0);
+    ASSERT_GT(info.ItemCount(), 0);
+    EXPECT_TRUE(info.Items.back().IsText());
+    EXPECT_TRUE(info.Items.back().Text.isEmpty());
+    EXPECT_TRUE(info.Items[info.ItemCount() - 2].Text.isEmpty());  // the line after the set heading
+}
+
+// Style replacement remaps items inside table cells too.
+TEST(ReplaceStyleStorage, RemapsTopLevelItemsAndTableCells) {
+    TRVStyle target = MakeStyleMain();
+    TFontInfo wanted;
+    wanted.FontName = QStringLiteral("Georgia");
+    wanted.Size = 15;
+    for (int i = 0; i < 3; ++i) {
+        TFontInfo filler;
+        filler.Size = 20 + i;
+        target.AddTextStyle(filler);
+    }
+    target.AddTextStyle(wanted);  // number 20
+    TParaInfo para;
+    para.LeftIndent = 33;
+
+    TRVStyle foreign = MakeStyleMain();
+    foreign.AddTextStyle(wanted);  // 17, equal to the target's 20
+    TFontInfo fresh;
+    fresh.FontName = QStringLiteral("Courier New");
+    fresh.Size = 77;
+    foreign.AddTextStyle(fresh);  // 18, unknown to the target
+    foreign.AddParaStyle(para);   // 17, appended as 17 too: nothing to record
+    TMemoryStream block;
+    WriteCustomStyles(foreign, block);
+
+    TReplaceStyleStorage storage;
+    storage.ProcessCustomStyles(target, &block);
+    ASSERT_EQ(storage.FontCount(), 2);
+    EXPECT_EQ(storage.GetReplacedFont(0).ReplaceFrom, 17);
+    EXPECT_EQ(storage.GetReplacedFont(0).ReplaceTo, 20);
+    EXPECT_EQ(storage.GetReplacedFont(1).ReplaceFrom, 18);
+    EXPECT_EQ(storage.GetReplacedFont(1).ReplaceTo, 21);
+    EXPECT_EQ(storage.ParaCount(), 0);
+    EXPECT_EQ(target.TextStyleCount(), 22);
+    EXPECT_TRUE(storage.NeedReplace());
+
+    TRichDocument document;
+    document.AddText(QStringLiteral("top"), 17, 0);
+    TRichTable table(1, 2);
+    table.Cell(0, 0).Document.AddText(QStringLiteral("cell"), 18, 0);
+    table.Cell(0, 1).Document.AddText(QStringLiteral("standard"), 3, 0);
+    document.AddTable(table, 0);
+    TMemoryStream stream(document.SaveToBytes());
+    ReplaceRVFStyle(stream, storage);
+    TRichDocument result;
+    result.LoadFromBytes(stream.Bytes());
+    EXPECT_EQ(result.Item(0).StyleNo, 20);
+    EXPECT_EQ(result.Item(1).Table()->Cell(0, 0).Document.Item(0).StyleNo, 21);
+    EXPECT_EQ(result.Item(1).Table()->Cell(0, 1).Document.Item(0).StyleNo, 3);
+
+    // The same styles in the same order record nothing; no stream leaves the
+    // storage empty.
+    TMemoryStream own;
+    WriteCustomStyles(target, own);
+    TReplaceStyleStorage same;
+    same.ProcessCustomStyles(target, &own);
+    EXPECT_EQ(same.FontCount(), 0);
+    EXPECT_EQ(target.TextStyleCount(), 22);
+    TReplaceStyleStorage none;
+    none.ProcessCustomStyles(target, nullptr);
+    EXPECT_FALSE(none.NeedReplace());
+}
+
+TEST(StyleBlocks, StandardSheetIsEightBytesAndLoadingReplacesCustomStyles) {
+    TRVStyle standard = MakeStyleMain();
+    TMemoryStream block;
+    WriteCustomStyles(standard, block);
+    EXPECT_EQ(block.Bytes(), zel::test::Bytes({0, 0, 0, 0, 0, 0, 0, 0}));
+
+    TRVStyle source = MakeStyleMain();
+    TFontInfo a;
+    a.Size = 31;
+    source.AddTextStyle(a);
+    TParaInfo p;
+    p.RightIndent = 12;
+    source.AddParaStyle(p);
+    TMemoryStream custom;
+    WriteCustomStyles(source, custom);
+
+    TRVStyle target = MakeStyleMain();
+    TFontInfo old;
+    old.Size = 99;
+    target.AddTextStyle(old);
+    target.AddTextStyle(old);
+    LoadRVStylesFromStream(target, custom);
+    EXPECT_EQ(target, source);
+
+    TRVStyle screen = MakeStyleMain();
+    TRVStyle print = MakeStyleMain();
+    LoadRVStylesFromStream(screen, print, custom);
+    EXPECT_EQ(screen.TextStyleCount(), 18);
+    EXPECT_EQ(print.TextStyleCount(), 18);
+    EXPECT_EQ(print.ParaStyleCount(), 17);
+
+    // A damaged block leaves the sheet as it was.
+    TMemoryStream damaged(custom.Bytes().left(custom.Size() - 3));
+    TRVStyle untouched = target;
+    EXPECT_THROW(LoadRVStylesFromStream(target, damaged), EReadError);
+    EXPECT_EQ(target, untouched);
+}

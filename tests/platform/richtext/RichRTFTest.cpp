@@ -1,0 +1,347 @@
+#include "support/ZelTest.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QMimeData>
+
+#include "RichFixtures.h"
+#include "platform/richtext/RVBinaryIO.h"
+#include "platform/richtext/RichRTF.h"
+#include "platform/richtext/RichView.h"
+
+using namespace zel;
+using namespace zel::test;
+
+namespace {
+
+QByteArray ReadTestFile(const QString& AName) {
+    QFile file(QStringLiteral(ZEL_TEST_DATA_DIR "/richtext/") + AName);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << AName.toStdString();
+    return file.readAll();
+}
+
+// Text items with their style, paragraph by paragraph, for comparing documents
+// whose sheets differ.
+struct TRun {
+    QString Text;
+    TFontInfo Font;
+    QString Tag;
+};
+
+std::vector<TRun> Runs(const TRichDocument& ADoc, const TRVStyle& AStyle) {
+    std::vector<TRun> runs;
+    ADoc.ForEachItem([&](const TRichDocument& D, int I) {
+        const TRichItem& item = D.Items[size_t(I)];
+        if (item.IsText() && !item.Text.isEmpty())
+            runs.push_back({item.Text, AStyle.TextStyleOrDefault(item.StyleNo), item.Tag});
+        return true;
+    });
+    return runs;
+}
+
+const TRichItem* FindText(const TRichDocument& ADoc, const QString& AText) {
+    const TRichItem* found = nullptr;
+    ADoc.ForEachItem([&](const TRichDocument& D, int I) {
+        if (D.Items[size_t(I)].IsText() && D.Items[size_t(I)].Text.contains(AText)) {
+            found = &D.Items[size_t(I)];
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+}  // namespace
+
+TEST(RichRTFTest, WrittenRtfReadsBackWithTheSameTextStylesAndPictures) {
+    const TRVStyle style = MakeTestStyle();
+    TRichDocument doc = MakeEveryKindDocument();
+    // Controls are written as text; leave them out of the comparison.
+    doc.ForEachItem([](TRichDocument& D, int I) {
+        if (D.Items[size_t(I)].Kind == rikControl) {
+            D.DeleteItems(I, 1);
+            return false;
+        }
+        return true;
+    });
+    doc.DeleteItems(doc.ItemCount() - 4, 1);
+    // An item's own vertical shift becomes part of its style in RTF.
+    doc.DeleteItems(doc.ItemCount() - 1, 1);
+    const QByteArray rtf = WriteRTF(doc, style, {true});
+    ASSERT_TRUE(rtf.startsWith("{\\rtf1"));
+
+    TRVStyle read = MakeStyleMain();
+    TRichDocument back;
+    ReadRTF(rtf, back, read);
+
+    const std::vector<TRun> expected = Runs(doc, style);
+    const std::vector<TRun> actual = Runs(back, read);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(actual[k].Text, expected[k].Text) << k;
+        EXPECT_TRUE(actual[k].Font.IsEqual(expected[k].Font)) << k << " " << expected[k].Text.toStdString();
+        // Only hyperlinks keep their tags in RTF.
+        if (expected[k].Font.Jump) {
+            EXPECT_EQ(actual[k].Tag, expected[k].Tag) << k;
+        }
+    }
+    EXPECT_EQ(back.ParagraphCount(), doc.ParagraphCount());
+
+    // Pictures keep their bytes (PNG, JPEG) or come back as PNG (GIF).
+    std::vector<TRichPicture> pictures, readPictures;
+    doc.ForEachItem([&](const TRichDocument& D, int I) {
+        if (D.Items[size_t(I)].Kind == rikPicture)
+            pictures.push_back(D.Items[size_t(I)].Picture);
+        return true;
+    });
+    back.ForEachItem([&](const TRichDocument& D, int I) {
+        if (D.Items[size_t(I)].Kind == rikPicture)
+            readPictures.push_back(D.Items[size_t(I)].Picture);
+        return true;
+    });
+    ASSERT_EQ(readPictures.size(), pictures.size());
+    for (size_t k = 0; k < pictures.size(); ++k) {
+        if (pictures[k].Format == rpfGIF) {
+            EXPECT_EQ(readPictures[k].Format, rpfPNG);
+            EXPECT_EQ(readPictures[k].Image().size(), pictures[k].Image().size());
+        } else {
+            EXPECT_EQ(readPictures[k].Data, pictures[k].Data) << k;
+        }
+        EXPECT_EQ(readPictures[k].DisplaySize(), pictures[k].DisplaySize()) << k;
+    }
+
+    // Paragraph styles, lists, the table and its merged and nested cells.
+    const TRichItem* centred = FindText(back, QStringLiteral("Centred"));
+    ASSERT_NE(centred, nullptr);
+    EXPECT_TRUE(read.ParaStyles[size_t(centred->ParaNo)].IsEqual(style.ParaStyles[17]));
+    int markers = 0, tables = 0, breaks = 0, pages = 0;
+    back.ForEachItem([&](const TRichDocument& D, int I) {
+        const TRichItem& item = D.Items[size_t(I)];
+        if (item.Kind == rikListMarker) {
+            ++markers;
+            EXPECT_TRUE(read.ListStyles[size_t(item.Marker.ListNo)].IsEqual(style.ListStyles[size_t(markers - 1)]));
+        }
+        tables += item.Kind == rikTable;
+        breaks += item.Kind == rikBreak;
+        pages += item.Kind == rikPageBreak;
+        return true;
+    });
+    EXPECT_EQ(markers, 2);
+    EXPECT_EQ(tables, 2);
+    EXPECT_EQ(breaks, 1);
+    EXPECT_EQ(pages, 1);
+    const TRichTable* table = nullptr;
+    for (const TRichItem& item : back.Items)
+        if (item.Kind == rikTable)
+            table = item.Table();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->RowCount(), 2);
+    EXPECT_EQ(table->ColCount(), 3);
+    EXPECT_EQ(table->Cell(1, 1).ColSpan, 2);
+    EXPECT_EQ(table->Cell(0, 2).Color, QColor(163, 254, 161));
+    EXPECT_EQ(table->Cell(0, 2).VAlign, rvcvaMiddle);
+    EXPECT_EQ(table->Cell(0, 0).BestWidth, 22);
+    EXPECT_EQ(table->Cell(1, 0).Document.Item(0).Kind, rikTable);
+}
+
+TEST(RichRTFTest, WordProcessorFileReadsWithItsFormatting) {
+    TRVStyle style = MakeStyleMain();
+    TRichDocument doc;
+    std::vector<QString> paragraphs;
+    TRTFReadOptions options;
+    options.OnParagraphEnd = [&](const QString& AText) { paragraphs.push_back(AText); };
+    ReadRTF(ReadTestFile(QStringLiteral("wordproc.rtf")), doc, style, options);
+
+    // Cyrillic from the code page of the font, bold, 16 points, centred.
+    const TRichItem* title = FindText(doc, QStringLiteral("Sample \u0414\u043e\u043a\u0443\u043c\u0435\u043d\u0442"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(style.TextStyles[size_t(title->StyleNo)].Bold());
+    EXPECT_EQ(style.TextStyles[size_t(title->StyleNo)].Size, 16);
+    EXPECT_EQ(style.TextStyles[size_t(title->StyleNo)].FontName, QStringLiteral("Arial"));
+    EXPECT_EQ(style.TextStyles[size_t(title->StyleNo)].Charset, 204);
+    EXPECT_EQ(style.ParaStyles[size_t(title->ParaNo)].Alignment, rvaCenter);
+
+    struct Case {
+        const char* Text;
+        std::function<bool(const TFontInfo&)> Check;
+    };
+    const Case cases[] = {
+        {"italic", [](const TFontInfo& F) { return F.Italic() && !F.Bold(); }},
+        {"underlined", [](const TFontInfo& F) { return F.Underline(); }},
+        {"struck", [](const TFontInfo& F) { return F.StrikeOut(); }},
+        {"red", [](const TFontInfo& F) { return F.Color == QColor(255, 0, 0); }},
+        {"marked", [](const TFontInfo& F) { return F.BackColor == QColor(255, 255, 0); }},
+        {"mono", [](const TFontInfo& F) { return F.FontName == QStringLiteral("Courier New"); }},
+        {"Plain", [](const TFontInfo& F) { return F.Size == 11 && F.Style == 0 && F.Color == QColor(0, 0, 0); }},
+        {"green", [](const TFontInfo& F) { return F.Color == QColor(0, 128, 0); }},
+        {"the site", [](const TFontInfo& F) { return F.Jump && F.Underline() && F.Color == QColor(0, 0, 255); }},
+    };
+    for (const Case& c : cases) {
+        const TRichItem* item = FindText(doc, QString::fromLatin1(c.Text));
+        ASSERT_NE(item, nullptr) << c.Text;
+        EXPECT_TRUE(c.Check(style.TextStyles[size_t(item->StyleNo)])) << c.Text;
+    }
+    // Sub- and superscript.
+    const TRichItem* h2o = FindText(doc, QStringLiteral("O, x"));
+    ASSERT_NE(h2o, nullptr);
+    bool sub = false, super = false;
+    doc.ForEachItem([&](const TRichDocument& D, int I) {
+        const TRichItem& item = D.Items[size_t(I)];
+        if (item.IsText() && item.Text == QStringLiteral("2")) {
+            sub = sub || style.TextStyles[size_t(item.StyleNo)].VShift < 0;
+            super = super || style.TextStyles[size_t(item.StyleNo)].VShift > 0;
+        }
+        return true;
+    });
+    EXPECT_TRUE(sub);
+    EXPECT_TRUE(super);
+    // Symbols, \u with its fallback skipped, tabs.
+    EXPECT_NE(FindText(doc, QStringLiteral("\u2014 and ")), nullptr);
+    EXPECT_NE(FindText(doc, QStringLiteral("\t\u201cq\u201d \u20ac end")), nullptr);
+    // The link's target is its tag; the line break stays inside the paragraph.
+    EXPECT_EQ(FindText(doc, QStringLiteral("the site"))->Tag, QStringLiteral("http://www.example.com/page"));
+    const TRichItem* second = FindText(doc, QStringLiteral("second line"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Start, risNewLine);
+
+    // Lists: bullets, then numbers from three; the marker text is not read as text.
+    std::vector<TRichListMarker> markers;
+    doc.ForEachItem([&](const TRichDocument& D, int I) {
+        if (D.Items[size_t(I)].Kind == rikListMarker)
+            markers.push_back(D.Items[size_t(I)].Marker);
+        return true;
+    });
+    ASSERT_EQ(markers.size(), 3u);
+    const TRVListInfo& bullets = style.ListStyles[size_t(markers[0].ListNo)];
+    EXPECT_EQ(bullets.Levels[0].ListType, rvlstBullet);
+    EXPECT_EQ(bullets.Levels[0].FormatString, QString(QChar(0x2022)));
+    EXPECT_EQ(bullets.Levels[0].LeftIndent, 48);
+    EXPECT_TRUE(markers[0].Reset);
+    EXPECT_EQ(markers[1].ListNo, markers[0].ListNo);
+    EXPECT_FALSE(markers[1].Reset);
+    const TRVListInfo& numbers = style.ListStyles[size_t(markers[2].ListNo)];
+    EXPECT_EQ(numbers.Levels[0].ListType, rvlstDecimal);
+    EXPECT_EQ(numbers.Levels[0].FormatString, QStringLiteral("%s."));
+    EXPECT_EQ(markers[2].StartFrom, 3);
+    EXPECT_EQ(FindText(doc, QStringLiteral("\u00b7")), nullptr);
+
+    // The table: two rows, two columns, shading, borders, a centred cell.
+    const TRichTable* table = nullptr;
+    for (const TRichItem& item : doc.Items)
+        if (item.Kind == rikTable)
+            table = item.Table();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->RowCount(), 2);
+    EXPECT_EQ(table->ColCount(), 2);
+    EXPECT_EQ(table->Cell(0, 0).Document.PlainText(), QStringLiteral("Name"));
+    EXPECT_EQ(table->Cell(1, 1).Document.PlainText(), QStringLiteral("green"));
+    EXPECT_EQ(table->Cell(0, 0).Color, QColor(192, 192, 192));
+    EXPECT_EQ(table->Cell(0, 1).VAlign, rvcvaMiddle);
+    EXPECT_EQ(table->Cell(0, 0).VisibleBorders, unsigned(rvsAllSides));
+    EXPECT_EQ(table->CellBorderWidth, 1);
+    EXPECT_EQ(table->Cell(0, 0).BestWidth, 2000 / 15);
+
+    // One picture (the PNG, not the metafile fallback), 60 x 45 twips = 4 x 3 pixels.
+    int pictures = 0;
+    doc.ForEachItem([&](const TRichDocument& D, int I) {
+        const TRichItem& item = D.Items[size_t(I)];
+        if (item.Kind == rikPicture) {
+            ++pictures;
+            EXPECT_EQ(item.Picture.Format, rpfPNG);
+            EXPECT_EQ(item.Picture.Image().size(), QSize(4, 3));
+            EXPECT_EQ(item.Picture.DisplaySize(), QSize(4, 3));
+        }
+        return true;
+    });
+    EXPECT_EQ(pictures, 1);
+    // The page break and the text after it.
+    bool page = false;
+    for (const TRichItem& item : doc.Items)
+        page = page || item.Kind == rikPageBreak;
+    EXPECT_TRUE(page);
+    EXPECT_NE(FindText(doc, QStringLiteral("Last page.")), nullptr);
+    EXPECT_FALSE(paragraphs.empty());
+    EXPECT_EQ(paragraphs.front(), QStringLiteral("Sample \u0414\u043e\u043a\u0443\u043c\u0435\u043d\u0442"));
+}
+
+TEST(RichRTFTest, OptionsAndHooks) {
+    const QByteArray rtf =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\qc one\\line two\\par"
+        "{\\pict\\pngblip\\picwgoal150\\pichgoal150 " +
+        TRichPicture::FromImage(MakeTestImage(20, 20, Qt::red)).Data.toHex() + "}\\par}";
+    TRVStyle style = MakeStyleMain();
+    TRichDocument doc;
+    TRTFReadOptions options;
+    options.ParaStyleNo = 0;
+    options.LineBreaksAsParagraphs = true;
+    int seen = 0;
+    options.OnPicture = [&](TRichPicture& APicture) {
+        ++seen;
+        // Import turns pictures into JPEG.
+        APicture = TRichPicture::FromImage(APicture.Image(), rpfJPEG, 90);
+    };
+    int progress = -1;
+    options.OnProgress = [&](int APercent) { progress = APercent; };
+    ReadRTF(rtf, doc, style, options);
+    EXPECT_EQ(doc.ParagraphCount(), 3);
+    EXPECT_EQ(doc.Item(0).ParaNo, 0);
+    EXPECT_EQ(doc.ParagraphText(1), QStringLiteral("two"));
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(doc.Item(doc.ItemCount() - 1).Picture.Format, rpfJPEG);
+    EXPECT_GE(progress, 0);
+
+    // A hook that drops a picture by clearing it.
+    options.OnPicture = [](TRichPicture& APicture) { APicture.Data.clear(); };
+    ReadRTF(rtf, doc, style, options);
+    for (const TRichItem& item : doc.Items)
+        EXPECT_NE(item.Kind, rikPicture);
+}
+
+TEST(RichRTFTest, NonRtfIsRefusedAndDamagedRtfDoesNotCrash) {
+    TRVStyle style = MakeStyleMain();
+    TRichDocument doc;
+    EXPECT_THROW(ReadRTF("plain text", doc, style), ERichTextError);
+    EXPECT_FALSE(TryReadRTF(QByteArray(), doc, style));
+    const QByteArray good = ReadTestFile(QStringLiteral("wordproc.rtf"));
+    for (int n = 6; n < good.size(); n += 37) {
+        TRichDocument part;
+        EXPECT_TRUE(TryReadRTF(good.left(n), part, style)) << n;
+    }
+    const QByteArray nasty[] = {
+        "{\\rtf1 }}}}}} text",
+        "{\\rtf1 \\bin999999999 abc}",
+        "{\\rtf1 \\u-99999999999999 \\'zz \\'4",
+        "{\\rtf1 \\intbl a\\cell\\row\\nestrow\\nestcell\\itap99 b\\nestcell\\nestrow}",
+        "{\\rtf1 {\\*\\nesttableprops\\trowd\\cellx-5\\cellx-9\\nestrow}\\cell\\row}",
+        "{\\rtf1 \\trowd\\clvmrg\\cellx100\\clvmrg\\cellx50\\intbl x\\cell y\\cell\\row}",
+        "{\\rtf1 {\\pict\\pngblip 0g1h2}{\\field{\\*\\fldinst HYPERLINK}{\\fldrslt x}}}",
+        "{\\rtf1 \\ls5\\ilvl200 item\\par{\\*\\listtable{\\list{\\listlevel{\\leveltext\\'05;}}}}}",
+    };
+    for (const QByteArray& input : nasty) {
+        TRichDocument part;
+        EXPECT_TRUE(TryReadRTF(input, part, style)) << input.constData();
+    }
+    QByteArray deep = "{\\rtf1 ";
+    deep += QByteArray(5000, '{');
+    EXPECT_FALSE(TryReadRTF(deep, doc, style));
+}
+
+TEST(RichRTFTest, EditorsPasteAndCopyRtf) {
+    TRVStyle style = MakeStyleMain();
+    TRichViewEdit edit;
+    edit.SetStyle(&style);
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/rtf"), "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\b bold\\b0  text\\par}");
+    QApplication::clipboard()->setMimeData(data);
+    edit.paste();
+    const TRichDocument doc = edit.GetDocument();
+    ASSERT_GE(doc.ItemCount(), 2);
+    EXPECT_EQ(doc.Item(0).Text, QStringLiteral("bold"));
+    EXPECT_TRUE(style.TextStyles[size_t(doc.Item(0).StyleNo)].Bold());
+    edit.selectAll();
+    edit.copy();
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied->hasFormat(QStringLiteral("text/rtf")));
+    EXPECT_TRUE(copied->data(QStringLiteral("text/rtf")).contains("bold"));
+}

@@ -1,0 +1,391 @@
+#include "support/ZelTest.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "RichFixtures.h"
+#include "platform/Streams.h"
+#include "platform/richtext/RichView.h"
+
+using namespace zel;
+using namespace zel::test;
+
+namespace {
+
+// A choice row as the question views build it: a control column, a letter
+// column and the choice's own document.
+TRichTable ChoiceTable(QWidget* ARadio, const QString& ALetter, const QString& AText) {
+    TRichTable table(1, 3);
+    table.SetCellSpacing(0);
+    table.BorderHSpacing = 4;
+    table.Cell(0, 0).BestWidth = 22;
+    table.Cell(0, 1).BestWidth = 22;
+    TRichControl control;
+    control.Kind = rckRadioButton;
+    control.Width = 14;
+    control.Height = 16;
+    control.Widget = ARadio;
+    table.Cell(0, 0).Document.AddControl(control, 0);
+    table.Cell(0, 1).Document.AddText(ALetter, 0, 0);
+    table.Cell(0, 2).Document.AddText(AText, 0, 0);
+    return table;
+}
+
+class RichViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        style = MakeTestStyle();
+        view = std::make_unique<TRichView>();
+        view->SetStyle(&style);
+        view->resize(320, 200);
+        view->SetMargins(10, 0, 10, 0);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+
+    // Question text, two choice rows, a long tail so that the view scrolls.
+    void BuildChoices() {
+        TRichDocument& doc = view->Document();
+        doc.AddText(QStringLiteral("Which one?"), 1, 0);
+        radioA = new QRadioButton(view.get());
+        radioB = new QRadioButton(view.get());
+        firstChoice = doc.AddTable(ChoiceTable(radioA, QStringLiteral("A."), QStringLiteral("The first choice")), 0,
+                                   QStringLiteral("1"));
+        doc.AddTable(ChoiceTable(radioB, QStringLiteral("B."), QStringLiteral("The second choice")), 0,
+                     QStringLiteral("2"));
+        for (int i = 0; i < 40; ++i)
+            doc.AddText(QStringLiteral("Filler line %1").arg(i), 0, 0);
+        view->Format();
+    }
+
+    TRVStyle style;
+    std::unique_ptr<TRichView> view;
+    QPointer<QRadioButton> radioA;
+    QPointer<QRadioButton> radioB;
+    int firstChoice = -1;
+};
+
+}  // namespace
+
+TEST_F(RichViewTest, ChoiceRowsHoldRealRadioButtons) {
+    BuildChoices();
+    TRichDocument& cell = view->Document().Item(firstChoice).Table()->Cell(0, 0).Document;
+    EXPECT_EQ(view->ControlWidget(&cell, 0), radioA.data());
+    ASSERT_EQ(radioA->parentWidget(), view->viewport());
+    EXPECT_TRUE(radioA->isVisible());
+    EXPECT_EQ(radioA->size(), QSize(14, 16));
+    // The button sits in its row, left of the choice text.
+    const QRect row = view->ItemRect(firstChoice);
+    EXPECT_TRUE(row.contains(radioA->geometry().center())) << row.y() << " " << radioA->y();
+    EXPECT_LT(radioA->x(), row.center().x());
+    EXPECT_LT(radioA->geometry().bottom(), view->ItemRect(firstChoice + 1).top() + 2);
+
+    QTest::mouseClick(radioA, Qt::LeftButton, {}, QPoint(7, 8));
+    EXPECT_TRUE(radioA->isChecked());
+    QTest::mouseClick(radioB, Qt::LeftButton, {}, QPoint(7, 8));
+    EXPECT_TRUE(radioB->isChecked());
+    EXPECT_FALSE(radioA->isChecked());
+    // Code may leave every radio button unchecked.
+    radioB->setChecked(false);
+    EXPECT_FALSE(radioB->isChecked());
+    radioA->setChecked(true);
+
+    // The state goes with the document.
+    TMemoryStream stream;
+    view->SaveToStream(stream);
+    stream.SetPosition(0);
+    TRichDocument saved;
+    saved.LoadFromStream(stream);
+    EXPECT_TRUE(saved.Item(firstChoice).Table()->Cell(0, 0).Document.Item(0).Control.Checked);
+    EXPECT_FALSE(saved.Item(firstChoice + 1).Table()->Cell(0, 0).Document.Item(0).Control.Checked);
+}
+
+TEST_F(RichViewTest, ControlsScrollWithTheText) {
+    BuildChoices();
+    ASSERT_GT(view->VScrollMax(), 60);
+    const QPoint before = radioA->pos();
+    const QRect rowBefore = view->ItemRect(firstChoice);
+    view->SetVScrollPos(40);
+    EXPECT_EQ(radioA->pos(), before - QPoint(0, 40));
+    EXPECT_EQ(view->ItemRect(firstChoice), rowBefore.translated(0, -40));
+    view->ScrollToBegin();
+    EXPECT_EQ(radioA->pos(), before);
+    // A narrower view lays the text out again; the button stays in its row.
+    view->resize(200, 200);
+    QApplication::processEvents();
+    EXPECT_TRUE(view->ItemRect(firstChoice).contains(radioA->geometry().center()));
+}
+
+TEST_F(RichViewTest, ClicksReportItemsAndLinks) {
+    BuildChoices();
+    QSignalSpy down(view.get(), &TRichView::ItemMouseDown);
+    const QRect row = view->ItemRect(firstChoice + 1);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(row.right() - 20, row.center().y()));
+    ASSERT_EQ(down.count(), 1);
+    const TRichItemRef ref = down.at(0).at(0).value<TRichItemRef>();
+    EXPECT_EQ(ref.TopItemNo, firstChoice + 1);
+    EXPECT_EQ(view->Document().Item(ref.TopItemNo).Tag, QStringLiteral("2"));
+    EXPECT_EQ(down.at(0).at(1).value<Qt::MouseButton>(), Qt::LeftButton);
+
+    // Below the last line there is no item.
+    view->Clear();
+    view->Document().AddText(QStringLiteral("go to "), 0, 0);
+    view->Document().AddText(QStringLiteral("example"), 18, -1, QStringLiteral("http://example.org/"));
+    view->Format();
+    QSignalSpy jump(view.get(), &TRichView::Jump);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(100, 150));
+    EXPECT_FALSE(down.back().at(0).value<TRichItemRef>().IsValid());
+    EXPECT_EQ(jump.count(), 0);
+    const QRect link = view->ItemRect(1);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, link.center());
+    ASSERT_EQ(jump.count(), 1);
+    EXPECT_EQ(jump.at(0).at(1).toString(), QStringLiteral("http://example.org/"));
+    // Plain text is no link.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->ItemRect(0).center());
+    EXPECT_EQ(jump.count(), 1);
+}
+
+TEST_F(RichViewTest, StoredControlsGetWidgetsAndGoWithTheirItems) {
+    TRichDocument doc;
+    doc.AddText(QStringLiteral("Agree?"), 0, 0);
+    TRichControl box;
+    box.Kind = rckCheckBox;
+    box.Text = QStringLiteral("Yes");
+    box.Checked = true;
+    doc.AddControl(box, -1);
+    TRichControl edit;
+    edit.Kind = rckLineEdit;
+    edit.Text = QStringLiteral("abc");
+    edit.Width = 120;
+    edit.Height = 24;
+    doc.AddControl(edit, 0);
+    TMemoryStream stream(doc.SaveToBytes());
+    view->LoadFromStream(stream);
+    auto* check = qobject_cast<QCheckBox*>(view->ControlWidget(&view->Document(), 1));
+    auto* line = qobject_cast<QLineEdit*>(view->ControlWidget(&view->Document(), 2));
+    ASSERT_NE(check, nullptr);
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_EQ(check->text(), QStringLiteral("Yes"));
+    EXPECT_EQ(line->text(), QStringLiteral("abc"));
+    EXPECT_EQ(line->size(), QSize(120, 24));
+    QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));
+    EXPECT_FALSE(check->isChecked());
+    line->setText(QStringLiteral("typed"));
+    view->SyncControls();
+    EXPECT_FALSE(view->Document().Item(1).Control.Checked);
+    EXPECT_EQ(view->Document().Item(2).Control.Text, QStringLiteral("typed"));
+
+    // Deleting an item deletes its widget; formatting again keeps the others.
+    QPointer<QWidget> gone = check;
+    QPointer<QWidget> kept = line;
+    view->Document().DeleteItems(1, 1);
+    view->Format();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_FALSE(kept.isNull());
+    EXPECT_EQ(view->ControlWidget(&view->Document(), 1), kept.data());
+    view->Clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(kept.isNull());
+}
+
+TEST_F(RichViewTest, FindSelectsAndContinues) {
+    BuildChoices();
+    EXPECT_TRUE(view->FindText(QStringLiteral("choice"), rvseoDown));
+    EXPECT_EQ(view->SelectedText(), QStringLiteral("choice"));
+    const int first = view->textCursor().position();
+    EXPECT_TRUE(view->FindText(QStringLiteral("choice"), rvseoDown));
+    EXPECT_GT(view->textCursor().position(), first);
+    EXPECT_FALSE(view->FindText(QStringLiteral("choice"), rvseoDown));
+    EXPECT_TRUE(view->FindText(QStringLiteral("Filler line 39"), rvseoDown | rvseoMatchCase));
+    EXPECT_GT(view->VScrollPos(), 0);
+    EXPECT_FALSE(view->FindText(QStringLiteral("filler LINE 3"), rvseoMatchCase));
+    EXPECT_FALSE(view->FindText(QStringLiteral("Fill"), rvseoWholeWord));
+}
+
+// ---- editor ----
+
+namespace {
+
+class RichEditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        style = MakeTestStyle();
+        edit = std::make_unique<TRichViewEdit>();
+        edit->SetStyle(&style);
+        edit->resize(400, 300);
+        edit->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(edit.get()));
+        edit->setFocus();
+    }
+    TRVStyle style;
+    std::unique_ptr<TRichViewEdit> edit;
+};
+
+}  // namespace
+
+TEST_F(RichEditTest, TypingKeepsStylesAndReportsChanges) {
+    TRichDocument doc;
+    doc.AddText(QStringLiteral("Red "), 17, 0);
+    doc.AddText(QStringLiteral("plain"), 0, -1);
+    edit->LoadDocument(doc);
+    QSignalSpy changed(edit.get(), &TRichViewEdit::ContentChanged);
+    QSignalSpy moved(edit.get(), &TRichViewEdit::CaretMoved);
+    QSignalSpy styleChanged(edit.get(), &TRichViewEdit::CurrentTextStyleChanged);
+    edit->SetCaretPosition(2);
+    EXPECT_EQ(edit->CurrentTextStyleNo(), 17);
+    QTest::keyClicks(edit.get(), QStringLiteral("XY"));
+    edit->MoveCaretToEnd();
+    EXPECT_EQ(edit->CurrentTextStyleNo(), 0);
+    QTest::keyClicks(edit.get(), QStringLiteral("!"));
+    QTest::keyClick(edit.get(), Qt::Key_Return);
+    QTest::keyClicks(edit.get(), QStringLiteral("next"));
+    EXPECT_GT(changed.count(), 0);
+    EXPECT_GT(moved.count(), 0);
+    EXPECT_GT(styleChanged.count(), 0);
+
+    const TRichDocument back = edit->GetDocument();
+    ASSERT_EQ(back.ParagraphCount(), 2);
+    EXPECT_EQ(back.Item(0).Text, QStringLiteral("ReXYd "));
+    EXPECT_EQ(back.Item(0).StyleNo, 17);
+    EXPECT_EQ(back.Item(1).Text, QStringLiteral("plain!"));
+    EXPECT_EQ(back.ParagraphText(1), QStringLiteral("next"));
+    EXPECT_EQ(style.TextStyleCount(), MakeTestStyle().TextStyleCount());
+
+    ASSERT_TRUE(edit->document()->isUndoAvailable());
+    edit->undo();
+    EXPECT_FALSE(edit->GetDocument().PlainText().contains(QStringLiteral("next")));
+    edit->SetUndoLimit(500);
+    EXPECT_TRUE(edit->isUndoRedoEnabled());
+    edit->SetUndoLimit(0);
+    EXPECT_FALSE(edit->isUndoRedoEnabled());
+}
+
+TEST_F(RichEditTest, StyleConversionHooksDecideTheNewStyles) {
+    TRichDocument doc;
+    doc.AddText(QStringLiteral("make this bold"), 0, 0);
+    doc.AddText(QStringLiteral("second"), 0, 0);
+    edit->LoadDocument(doc);
+    edit->OnStyleConversion = [&](int AStyleNo, int AUserData) {
+        TFontInfo f = style.TextStyles[AStyleNo];
+        if (AUserData == 2)
+            f.SetStyleBit(rvfsBold, true);
+        return style.FindOrAddTextStyle(f);
+    };
+    edit->OnParaStyleConversion = [&](int AParaNo, int AUserData) {
+        TParaInfo p = style.ParaStyles[AParaNo];
+        if (AUserData == 1)
+            p.Alignment = rvaCenter;
+        return style.FindOrAddParaStyle(p);
+    };
+    edit->SetCaretPosition(6);
+    edit->SelectCurrentWord();
+    EXPECT_EQ(edit->SelectedText(), QStringLiteral("this"));
+    edit->ApplyStyleConversion(2);
+    edit->ApplyParaStyleConversion(1);
+    const TRichDocument back = edit->GetDocument();
+    ASSERT_EQ(back.ItemCount(), 4);
+    EXPECT_EQ(back.Item(1).Text, QStringLiteral("this"));
+    EXPECT_EQ(back.Item(1).StyleNo, 1);  // the standard bold style was found
+    EXPECT_EQ(style.ParaStyles[back.Item(0).ParaNo].Alignment, rvaCenter);
+    EXPECT_EQ(back.Item(3).ParaNo, 0);
+    edit->SetCaretPosition(7);
+    EXPECT_EQ(edit->CurrentTextStyleNo(), 1);
+    edit->ApplyTextStyle(17);
+    edit->SetCaretPosition(1);
+    edit->SetCaretPosition(4, true);
+    edit->ApplyTextStyle(2);
+    const TRichDocument after = edit->GetDocument();
+    EXPECT_EQ(after.Item(1).Text, QStringLiteral("ake"));
+    EXPECT_EQ(after.Item(1).StyleNo, 2);
+    EXPECT_EQ(after.Item(0).StyleNo, 0);
+}
+
+TEST_F(RichEditTest, ListsAndTags) {
+    TRichDocument doc;
+    doc.AddText(QStringLiteral("one"), 0, 0);
+    doc.AddText(QStringLiteral("two"), 0, 0);
+    edit->LoadDocument(doc);
+    edit->selectAll();
+    edit->ApplyListStyle(0);
+    int list = -1, level = -1;
+    ASSERT_TRUE(edit->CurrentListMarker(list, level));
+    EXPECT_EQ(list, 0);
+    TRichDocument back = edit->GetDocument();
+    ASSERT_EQ(back.ItemCount(), 4);
+    EXPECT_EQ(back.Item(0).Kind, rikListMarker);
+    EXPECT_EQ(back.Item(2).Kind, rikListMarker);
+    EXPECT_EQ(back.Item(0).ParaNo, 0);  // the list indent is not a paragraph style
+    edit->selectAll();
+    edit->RemoveLists();
+    back = edit->GetDocument();
+    EXPECT_EQ(back.ItemCount(), 2);
+    EXPECT_EQ(back.Item(0).ParaNo, 0);
+
+    edit->SetCaretPosition(1);
+    edit->SetCurrentItemTag(QStringLiteral("nolink"));
+    EXPECT_EQ(edit->CurrentItemTag(), QStringLiteral("nolink"));
+    EXPECT_EQ(edit->GetDocument().Item(0).Tag, QStringLiteral("nolink"));
+    EXPECT_EQ(edit->GetDocument().Item(1).Tag, QString());
+}
+
+TEST_F(RichEditTest, ProtectedParagraphsRefuseChanges) {
+    TRichDocument doc;
+    doc.AddText(QStringLiteral("Caption"), 3, 3);  // ProtectedData
+    doc.AddText(QStringLiteral("one line"), 0, 9);  // No Return
+    edit->LoadDocument(doc);
+    edit->SetCaretPosition(2);
+    QTest::keyClicks(edit.get(), QStringLiteral("zz"));
+    QTest::keyClick(edit.get(), Qt::Key_Delete);
+    edit->MoveCaretToEnd();
+    QTest::keyClick(edit.get(), Qt::Key_Return);
+    QTest::keyClicks(edit.get(), QStringLiteral("!"));
+    TRichDocument back = edit->GetDocument();
+    EXPECT_EQ(back.ParagraphCount(), 2);
+    EXPECT_EQ(back.ParagraphText(0), QStringLiteral("Caption"));
+    EXPECT_EQ(back.ParagraphText(1), QStringLiteral("one line!"));
+
+    // A caller may refuse more.
+    edit->OnMayEdit = [](const QTextCursor&) { return false; };
+    QTest::keyClicks(edit.get(), QStringLiteral("?"));
+    EXPECT_EQ(edit->GetDocument().ParagraphText(1), QStringLiteral("one line!"));
+}
+
+TEST_F(RichEditTest, CopyAndPasteKeepTheItems) {
+    edit->LoadDocument(MakeEveryKindDocument());
+    edit->selectAll();
+    edit->copy();
+    TRichViewEdit other;
+    other.SetStyle(&style);
+    other.paste();
+    const TRichDocument pasted = other.GetDocument();
+    EXPECT_TRUE(pasted == MakeEveryKindDocument());
+
+    // Plain text arrives in the caret's style; a picture arrives as a picture.
+    other.Clear();
+    auto* text = new QMimeData;
+    text->setText(QStringLiteral("plain text"));
+    QApplication::clipboard()->setMimeData(text);
+    other.paste();
+    EXPECT_EQ(other.GetDocument().PlainText(), QStringLiteral("plain text"));
+    auto* image = new QMimeData;
+    image->setImageData(MakeTestImage(6, 6, Qt::blue));
+    QApplication::clipboard()->setMimeData(image);
+    other.paste();
+    const TRichDocument withPicture = other.GetDocument();
+    EXPECT_EQ(withPicture.Item(withPicture.ItemCount() - 1).Kind, rikPicture);
+
+    bool asked = false;
+    other.OnPaste = [&](const QMimeData*) { return asked = true; };
+    other.paste();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(other.GetDocument().ItemCount(), withPicture.ItemCount());
+}

@@ -1,0 +1,134 @@
+#include "support/ZelTest.h"
+
+#include "platform/tree/NodeTree.h"
+
+using namespace zel;
+
+namespace {
+
+// Counts its own destruction.
+class TCountedData : public TTreeNodeData {
+public:
+    explicit TCountedData(int& ACounter) : FCounter(ACounter) {}
+    ~TCountedData() override { ++FCounter; }
+
+private:
+    int& FCounter;
+};
+
+class TRecorder : public TNodeTreeObserver {
+public:
+    QStringList Log;
+    static QString Name(TTreeNode* ANode) { return ANode ? ANode->Text() : QStringLiteral("top"); }
+    void NodesAboutToBeInserted(TTreeNode* AParent, int AFirst, int) override {
+        Log << QStringLiteral("insert? %1 %2").arg(Name(AParent)).arg(AFirst);
+    }
+    void NodesInserted(TTreeNode* AParent, int AFirst, int) override {
+        Log << QStringLiteral("inserted %1 %2").arg(Name(AParent)).arg(AFirst);
+    }
+    void NodesAboutToBeRemoved(TTreeNode* AParent, int AFirst, int ALast) override {
+        Log << QStringLiteral("remove? %1 %2-%3").arg(Name(AParent)).arg(AFirst).arg(ALast);
+    }
+    void NodesRemoved(TTreeNode* AParent, int AFirst, int ALast) override {
+        Log << QStringLiteral("removed %1 %2-%3").arg(Name(AParent)).arg(AFirst).arg(ALast);
+    }
+    void NodeAboutToBeMoved(TTreeNode* AOld, int AOldIndex, TTreeNode* ANew, int ANewIndex) override {
+        Log << QStringLiteral("move? %1 %2 -> %3 %4").arg(Name(AOld)).arg(AOldIndex).arg(Name(ANew)).arg(ANewIndex);
+    }
+    void NodeMoved(TTreeNode* ANode) override { Log << QStringLiteral("moved %1").arg(Name(ANode)); }
+    void NodeChanged(TTreeNode* ANode) override { Log << QStringLiteral("changed %1").arg(Name(ANode)); }
+    void UpdateEnded() override { Log << QStringLiteral("update ended"); }
+};
+
+TTreeNode* Named(TNodeTree& ATree, TTreeNode* AParent, const QString& AText) {
+    TTreeNode* node = ATree.AddChild(AParent);
+    node->SetText(AText);
+    return node;
+}
+
+QStringList Walk(const TNodeTree& ATree, bool AForward) {
+    QStringList texts;
+    for (TTreeNode* node = AForward ? ATree.GetFirst() : ATree.GetLast(); node;
+         node = AForward ? ATree.GetNext(node) : ATree.GetPrevious(node))
+        texts << node->Text();
+    return texts;
+}
+
+}  // namespace
+
+TEST(NodeTree, DepthFirstOrderBothWays) {
+    TNodeTree tree;
+    TTreeNode* a = Named(tree, nullptr, QStringLiteral("a"));
+    TTreeNode* a1 = Named(tree, a, QStringLiteral("a1"));
+    Named(tree, a1, QStringLiteral("a1x"));
+    Named(tree, a, QStringLiteral("a2"));
+    TTreeNode* b = Named(tree, nullptr, QStringLiteral("b"));
+    Named(tree, b, QStringLiteral("b1"));
+    EXPECT_EQ(Walk(tree, true).join(QLatin1Char(' ')), QStringLiteral("a a1 a1x a2 b b1"));
+    EXPECT_EQ(Walk(tree, false).join(QLatin1Char(' ')), QStringLiteral("b1 b a2 a1x a1 a"));
+    EXPECT_EQ(a1->Parent(), a);
+    EXPECT_EQ(a->Parent(), nullptr);
+    EXPECT_EQ(b->Index(), 1);
+    EXPECT_TRUE(a1->IsAttached());
+}
+
+TEST(NodeTree, NodesFreeTheHoldersTheyOwn) {
+    int freed = 0;
+    auto* kept = new TCountedData(freed);
+    {
+        TNodeTree tree;
+        TTreeNode* root = tree.AddChild(nullptr);
+        root->SetData(QStringLiteral("root"), 1, 1, kept);
+        root->SetOwnsHolder(false);
+        TTreeNode* child = tree.AddChild(root);
+        child->SetData(QStringLiteral("child"), 2, 3, new TCountedData(freed));
+        tree.AddChild(child)->SetHolder(new TCountedData(freed));
+        tree.DeleteNode(child);
+        EXPECT_EQ(freed, 2);
+        tree.AddChild(root)->SetHolder(new TCountedData(freed));
+        tree.CreateDetached()->SetHolder(new TCountedData(freed));
+        tree.Clear();
+        EXPECT_EQ(freed, 4);
+    }
+    EXPECT_EQ(freed, 4);
+    delete kept;
+}
+
+TEST(NodeTree, MovesDetachedNodesAndNotifications) {
+    TNodeTree tree;
+    TRecorder recorder;
+    TTreeNode* top = Named(tree, nullptr, QStringLiteral("top1"));
+    TTreeNode* x = Named(tree, top, QStringLiteral("x"));
+    TTreeNode* y = Named(tree, top, QStringLiteral("y"));
+    tree.AddObserver(&recorder);
+
+    TTreeNode* detached = tree.CreateDetached();
+    detached->SetText(QStringLiteral("d"));
+    Named(tree, detached, QStringLiteral("d1"));  // below a detached node: nothing to tell
+    EXPECT_FALSE(detached->IsAttached());
+    EXPECT_EQ(tree.GetNext(detached)->Text(), QStringLiteral("d1"));
+    EXPECT_TRUE(recorder.Log.isEmpty());
+
+    tree.BeginUpdate();
+    EXPECT_TRUE(tree.MoveTo(detached, top));
+    EXPECT_TRUE(tree.MoveTo(y, top, 0));
+    EXPECT_FALSE(tree.MoveTo(top, x));  // not below itself
+    tree.EndUpdate();
+    EXPECT_EQ(recorder.Log, (QStringList{QStringLiteral("insert? top1 2"), QStringLiteral("inserted top1 2"),
+                                         QStringLiteral("move? top1 1 -> top1 0"), QStringLiteral("moved y"),
+                                         QStringLiteral("update ended")}));
+    EXPECT_EQ(Walk(tree, true).join(QLatin1Char(' ')), QStringLiteral("top1 y x d d1"));
+    EXPECT_EQ(x->Index(), 1);
+    recorder.Log.clear();
+
+    x->SetSelected(true);
+    detached->SetSelected(true);
+    ASSERT_EQ(tree.SelectedNodes().size(), 2u);
+    EXPECT_EQ(tree.SelectedNodes().front(), x);
+    tree.DeleteNode(x);
+    EXPECT_EQ(recorder.Log.first(), QStringLiteral("remove? top1 1-1"));
+    EXPECT_EQ(detached->Index(), 1);
+    tree.ClearSelection();
+    EXPECT_TRUE(tree.SelectedNodes().empty());
+    tree.RemoveObserver(&recorder);
+}
