@@ -400,8 +400,6 @@ qint32 TQuestion::PassCommonPart(TStream& ASource, bool AZEL2) {
     return sectionID;
 }
 
-qint32 TQuestion::PassDataReading(TStream& ASourceStream) { return PassCommonPart(ASourceStream, true); }
-qint32 TQuestion::PassDataReadingZEL30Format(TStream& ASourceStream) { return PassCommonPart(ASourceStream, false); }
 
 qint64 TQuestion::RecordSize(TQuestionGeneration AGeneration) const {
     qint64 size = 13 + RecordBlobSize(FQuestionData, AGeneration) + RecordBlobSize(FCorrectAnswerData, AGeneration);

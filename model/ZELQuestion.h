@@ -171,9 +171,8 @@ public:
     qint64 GetStreamSizeZEL30Format() const { return RecordSize(TQuestionGeneration::ZEL30); }
     qint64 GetStreamSizeZEL40Format() const { return RecordSize(TQuestionGeneration::ZEL40); }
 
-    // Skips the common part only; every kind has its own with its kind part.
-    static qint32 PassDataReading(TStream& ASourceStream);
-    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream);
+    // The skip routines of the scanner belong to the classes: call them
+    // through QuestionClass() or GetQuestionClassForType().
 
     // ---- text blocks ----
 
@@ -225,6 +224,10 @@ public:
     void WriteDataString(const QString& AText, TStream& ADest) const;
     // Smallest number of bytes a block or string takes in this form.
     int DataItemMinSize() const { return IsScrambledForm() ? 5 : 4; }
+    // Reads an int32 count of items of at least AMinItemSize bytes each;
+    // a negative count, or one the rest of ASource cannot hold, raises
+    // EZELIncorrectFileFormat. Every walk over counted data starts here.
+    static qint32 ReadDataCount(TStream& ASource, qint64 AMinItemSize);
 
 protected:
     enum class TConvertDirection { ZEL2ToZEL4, ZEL3ToZEL4, ToStandard };
@@ -262,11 +265,8 @@ protected:
     static void PassRecordString(TStream& ASource, bool AZEL2);
     static qint32 PassCommonPart(TStream& ASource, bool AZEL2);
 
-    // Reads an int32 count of items of at least AMinItemSize bytes each and
-    // refuses a negative one or one the rest of ASource cannot hold.
-    static qint32 ReadDataCount(TStream& ASource, qint64 AMinItemSize);
     // A count of the record that announces items of a data stream: refused
-    // when negative or larger than a non-empty stream can hold.
+    // when a non-empty stream cannot hold that many.
     static void CheckRecordCount(qint64 ACount, const TStream& AData, qint64 AMinItemSize);
 
     // Replaces AStream's content by AContent's, position 0.
