@@ -423,6 +423,9 @@ private:
 
 int Clamp(int AValue, int ALow, int AHigh) { return std::clamp(AValue, ALow, AHigh); }
 
+// Lengths (pixels) beyond this are damage.
+constexpr int kMaxLength = 100000;
+
 void WriteSignature(rvio::TWriter& w, char AKind) {
     const char sig[4] = {'Z', 'S', 'R', AKind};
     w.Raw(sig, 4);
@@ -452,6 +455,8 @@ TRVListLevel ReadLevel(const TProperties& AProps) {
     p.Int("LeftIndent", L.LeftIndent);
     p.Int("MarkerIndent", L.MarkerIndent);
     p.Int("FirstIndent", L.FirstIndent);
+    for (int* length : {&L.LeftIndent, &L.MarkerIndent, &L.FirstIndent})
+        *length = Clamp(*length, -kMaxLength, kMaxLength);
     p.Str("FontName", L.FontName);
     p.Int("FontSize", L.FontSize);
     L.FontSize = Clamp(L.FontSize, 1, 1638);
@@ -556,6 +561,8 @@ void ReadStyleRecord(TParaInfo& AStyle, TStream& ASource) {
     p.Int("RightIndent", s.RightIndent);
     p.Int("SpaceBefore", s.SpaceBefore);
     p.Int("SpaceAfter", s.SpaceAfter);
+    for (int* length : {&s.FirstIndent, &s.LeftIndent, &s.RightIndent, &s.SpaceBefore, &s.SpaceAfter})
+        *length = Clamp(*length, -kMaxLength, kMaxLength);
     p.Int("LineSpacing", s.LineSpacing);
     s.LineSpacing = Clamp(s.LineSpacing, 10, 1000);
     p.Bit("NoWrap", s.Options, rvpaoNoWrap);
@@ -569,11 +576,13 @@ void ReadStyleRecord(TParaInfo& AStyle, TStream& ASource) {
     p.Int("BorderStyle", border);
     s.Border.Style = (border >= rvbNone && border <= rvbDashed) ? TRVBorderStyle(border) : rvbNone;
     p.Int("BorderWidth", s.Border.Width);
+    s.Border.Width = Clamp(s.Border.Width, 0, 100);
     p.Color("BorderColor", s.Border.Color);
     int sides = static_cast<int>(s.Border.Sides);
     p.Int("BorderSides", sides);
     s.Border.Sides = static_cast<unsigned>(sides) & rvsAllSides;
     p.Int("BorderSpacing", s.Border.InnerSpacing);
+    s.Border.InnerSpacing = Clamp(s.Border.InnerSpacing, 0, kMaxLength);
     AStyle = std::move(s);
 }
 

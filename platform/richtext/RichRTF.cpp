@@ -7,6 +7,7 @@
 #include <cmath>
 #include <iconv.h>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "platform/richtext/RVBinaryIO.h"
@@ -17,6 +18,8 @@ namespace {
 
 constexpr int kMaxGroupDepth = 1000;
 constexpr int kMaxTableLevel = 16;
+// Lengths beyond this many twips (about 7 metres) are damage.
+constexpr int kMaxTwips = 10000000;
 
 int TwipsToPixels(qint64 ATwips) { return static_cast<int>(std::lround(double(ATwips) / 15.0)); }
 int PixelsToTwips(int APixels) { return APixels * 15; }
@@ -107,23 +110,30 @@ int CodePageOfCharset(int ACharset, int ADefault) {
     }
 }
 
+// Decoders of the code pages met so far; opening one is costly, so they are
+// kept for the run and shared under a lock (RTF may be read off the UI thread).
 class TCodePages {
 public:
-    ~TCodePages() {
-        for (auto& [page, handle] : FHandles)
-            if (handle != reinterpret_cast<iconv_t>(-1))
-                iconv_close(handle);
-    }
-
     QString Decode(const QByteArray& ABytes, int ACodePage) {
         if (ABytes.isEmpty())
             return QString();
         const char* name = IconvName(ACodePage);
         if (!name)
             return QString::fromLatin1(ABytes);
-        auto it = FHandles.find(ACodePage);
-        if (it == FHandles.end())
-            it = FHandles.emplace(ACodePage, iconv_open("UTF-16LE", name)).first;
+        struct THandles {
+            std::mutex Lock;
+            std::map<int, iconv_t> Map;
+            ~THandles() {
+                for (auto& [page, handle] : Map)
+                    if (handle != reinterpret_cast<iconv_t>(-1))
+                        iconv_close(handle);
+            }
+        };
+        static THandles handles;
+        const std::lock_guard<std::mutex> guard(handles.Lock);
+        auto it = handles.Map.find(ACodePage);
+        if (it == handles.Map.end())
+            it = handles.Map.emplace(ACodePage, iconv_open("UTF-16LE", name)).first;
         iconv_t handle = it->second;
         if (handle == reinterpret_cast<iconv_t>(-1))
             return QString::fromLatin1(ABytes);
@@ -139,9 +149,10 @@ public:
                 break;
             if (errno == E2BIG)
                 break;
-            // A byte the code page does not map: keep it as a question mark.
+            // A byte the code page does not map: keep a question mark.
             ++in;
             --inLeft;
+            iconv(handle, nullptr, nullptr, nullptr, nullptr);
             if (outLeft >= 2) {
                 *out++ = '?';
                 *out++ = 0;
@@ -151,9 +162,6 @@ public:
         const qsizetype produced = output.size() - static_cast<qsizetype>(outLeft);
         return QString(reinterpret_cast<const QChar*>(output.constData()), produced / 2);
     }
-
-private:
-    std::map<int, iconv_t> FHandles;
 };
 
 // ---- reader state ----
@@ -672,9 +680,9 @@ private:
             else if (AWord == "levelstartat")
                 FLevel.StartAt = AParam;
             else if (AWord == "li")
-                FLevel.Left = AParam;
+                FLevel.Left = std::clamp(AParam, -kMaxTwips, kMaxTwips);
             else if (AWord == "fi")
-                FLevel.First = AParam;
+                FLevel.First = std::clamp(AParam, -kMaxTwips, kMaxTwips);
             return;
         case dLevelText:
             if (AWord == "u")
@@ -866,14 +874,14 @@ private:
         }
         TRowDef& def = FRowDef(level);
         if (W == "cellx") {
-            def.Pending.Right = AParam;
+            def.Pending.Right = std::clamp(AParam, -kMaxTwips, kMaxTwips);
             def.Cells.push_back(def.Pending);
             def.Pending = TCellDef();
             FBorderOwner = boNone;
         } else if (W == "trgaph") {
             def.Gap = std::max(0, AParam);
         } else if (W == "trleft") {
-            def.Left = AParam;
+            def.Left = std::clamp(AParam, -kMaxTwips, kMaxTwips);
         } else if (W == "trqc") {
             def.Centre = true;
         } else if (W == "clcbpat") {
@@ -1001,9 +1009,9 @@ private:
         if (picture.Format != rpfUnknown && TRichPicture::DetectFormat(picture.Data) != picture.Format)
             picture.Format = TRichPicture::DetectFormat(picture.Data);
         if (FPict.GoalW > 0)
-            picture.Width = TwipsToPixels(qint64(FPict.GoalW) * FPict.ScaleX / 100);
+            picture.Width = std::clamp(TwipsToPixels(qint64(FPict.GoalW) * FPict.ScaleX / 100), 0, 100000);
         if (FPict.GoalH > 0)
-            picture.Height = TwipsToPixels(qint64(FPict.GoalH) * FPict.ScaleY / 100);
+            picture.Height = std::clamp(TwipsToPixels(qint64(FPict.GoalH) * FPict.ScaleY / 100), 0, 100000);
         FPict = TPict();
         if (O.OnPicture)
             O.OnPicture(picture);
@@ -1212,7 +1220,7 @@ private:
         if (FPara.empty() && q.BorderBottom && !q.BorderTop && AExplicit) {
             // An empty paragraph with only a bottom border is a line.
             TRichItem line(rikBreak);
-            line.Break.Width = std::max(1, TwipsToPixels(q.BorderWidth));
+            line.Break.Width = std::clamp(TwipsToPixels(q.BorderWidth), 1, 100);
             line.Break.Color = q.BorderColor > 0 ? ColorAt(q.BorderColor) : QColor();
             doc.AddItem(std::move(line), -1);
         } else if (!FPara.empty() || AExplicit) {
@@ -1356,16 +1364,17 @@ private:
         TRichTable table(static_cast<int>(rows.size()), columns);
         table.SetCellSpacing(0);
         table.BorderHSpacing = table.BorderVSpacing = 0;
-        table.CellPadding = TwipsToPixels(std::max(0, gap));
+        // Values stay inside what the document stream keeps.
+        table.CellPadding = std::clamp(TwipsToPixels(std::max(0, gap)), 0, 1000);
         if (borderWidth > 0 || std::any_of(rows.begin(), rows.end(), [](const std::vector<TCellSpan>& R) {
                 return std::any_of(R.begin(), R.end(), [](const TCellSpan& C) { return C.Def.Borders != 0; });
             })) {
-            table.CellBorderWidth = std::max(1, TwipsToPixels(borderWidth));
+            table.CellBorderWidth = std::clamp(TwipsToPixels(borderWidth), 1, 100);
             const QColor color = ColorAt(borderColor);
             table.CellBorderColor = color.isValid() ? color : QColor(0, 0, 0);
         }
         if (grid.size() >= 2)
-            table.BestWidth = std::max(1, TwipsToPixels(grid.back() - grid.front()));
+            table.BestWidth = std::clamp(TwipsToPixels(qint64(grid.back()) - grid.front()), 1, 100000);
         for (size_t r = 0; r < rows.size(); ++r)
             for (TCellSpan& span : rows[r]) {
                 const int c = std::clamp(columnOf(span.Left), 0, columns - 1);
@@ -1391,7 +1400,7 @@ private:
                 cell.VAlign = span.Def.VAlign;
                 cell.VisibleBorders = span.Def.Borders;
                 if (cell.ColSpan == 1)
-                    cell.BestWidth = std::max(1, TwipsToPixels(span.Right - span.Left));
+                    cell.BestWidth = std::clamp(TwipsToPixels(qint64(span.Right) - span.Left), 1, 100000);
             }
         table.NormalizeSpans();
         int paraNo = O.ParaStyleNo;

@@ -53,6 +53,30 @@ QTextCharFormat FormatAt(const QTextDocument* ADoc, int APosition, bool* AFound 
     return block.charFormat();
 }
 
+// Qt's search from the selection (or, without smart start, from the start or
+// the end); the hit becomes the selection.
+bool FindInEdit(QTextEdit* AEdit, const QString& AText, TRVESearchOptions AOptions) {
+    if (AText.isEmpty())
+        return false;
+    QTextDocument::FindFlags flags;
+    if (AOptions & rvseoMatchCase)
+        flags |= QTextDocument::FindCaseSensitively;
+    if (AOptions & rvseoWholeWord)
+        flags |= QTextDocument::FindWholeWords;
+    const bool down = AOptions & rvseoDown;
+    if (!down)
+        flags |= QTextDocument::FindBackward;
+    QTextCursor from = AEdit->textCursor();
+    if (!from.hasSelection() && !(AOptions & rvseoSmartStart))
+        from.movePosition(down ? QTextCursor::Start : QTextCursor::End);
+    const QTextCursor found = AEdit->document()->find(AText, from, flags);
+    if (found.isNull())
+        return false;
+    AEdit->setTextCursor(found);
+    AEdit->ensureCursorVisible();
+    return true;
+}
+
 void ApplyFrameMargins(QTextDocument* ADoc, const int AMargins[4]) {
     QTextFrameFormat f = ADoc->rootFrame()->frameFormat();
     f.setLeftMargin(AMargins[0]);
@@ -383,26 +407,7 @@ bool TRichView::IsJump(const TRichItemRef& ARef) const {
 }
 
 bool TRichView::FindText(const QString& AText, TRVESearchOptions AOptions) {
-    if (AText.isEmpty())
-        return false;
-    QTextDocument::FindFlags flags;
-    if (AOptions & rvseoMatchCase)
-        flags |= QTextDocument::FindCaseSensitively;
-    if (AOptions & rvseoWholeWord)
-        flags |= QTextDocument::FindWholeWords;
-    const bool down = AOptions & rvseoDown;
-    if (!down)
-        flags |= QTextDocument::FindBackward;
-    QTextCursor from = textCursor();
-    if (!from.hasSelection() && !(AOptions & rvseoSmartStart)) {
-        from.movePosition(down ? QTextCursor::Start : QTextCursor::End);
-    }
-    const QTextCursor found = document()->find(AText, from, flags);
-    if (found.isNull())
-        return false;
-    setTextCursor(found);
-    ensureCursorVisible();
-    return true;
+    return FindInEdit(this, AText, AOptions);
 }
 
 QString TRichView::SelectedText() const {
@@ -544,6 +549,26 @@ void TRichViewEdit::SelectCurrentWord() {
     QTextCursor cursor = textCursor();
     cursor.select(QTextCursor::WordUnderCursor);
     setTextCursor(cursor);
+}
+
+void TRichViewEdit::SelectCurrentItem() {
+    QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    const int position = cursor.position();
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.position() <= position && position <= fragment.position() + fragment.length()) {
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            if (position < fragment.position() + fragment.length())
+                break;
+        }
+    }
+    setTextCursor(cursor);
+}
+
+bool TRichViewEdit::FindText(const QString& AText, TRVESearchOptions AOptions) {
+    return FindInEdit(this, AText, AOptions);
 }
 
 void TRichViewEdit::DeleteSelection() {

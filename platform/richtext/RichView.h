@@ -164,7 +164,11 @@ public:
     bool HasSelection() const;
     QString SelectedText() const;
     void SelectCurrentWord();
+    // Selects the whole item (run of one look and tag) the caret is in.
+    void SelectCurrentItem();
     void DeleteSelection();
+    // As TRichView::FindText, in the edited text.
+    bool FindText(const QString& AText, TRVESearchOptions AOptions);
     void MoveCaretToStart();
     void MoveCaretToEnd();
 

@@ -317,3 +317,29 @@ TEST(RichDocumentTest, SearchOptions) {
     const std::vector<std::pair<int, int>> expected = {{5, 5}, {4, 2}, {3, 0}, {1, 0}, {0, 7}};
     EXPECT_EQ(found, expected);
 }
+
+TEST(RichDocumentTest, StreamBytesArePinned) {
+    // Stored documents must stay readable: this is the exact form of version 1.0.
+    TRichDocument doc;
+    doc.AddText(QStringLiteral("Hi"), 1, 0, QStringLiteral("t"));
+    const QByteArray expected = test::Bytes({
+        'Z', 'R', 'V', 'D', 1, 0, 0, 0,  // magic, version 1.0, reserved
+        1, 0, 0, 0,                      // one item
+        0, 24, 0, 0, 0,                  // text, payload of 24 bytes
+        1,                               // starts a paragraph
+        0, 0, 0, 0,                      // paragraph style 0
+        1, 0, 0, 0, 't',                 // tag
+        1, 0, 0, 0,                      // text style 1
+        2, 0, 0, 0, 'H', 'i',            // text
+        0, 0, 0, 0,                      // no vertical shift
+    });
+    EXPECT_EQ(doc.SaveToBytes(), expected);
+    TRichDocument back;
+    back.LoadFromBytes(expected);
+    EXPECT_TRUE(back == doc);
+
+    TMemoryStream record;
+    WriteStyleRecord(MakeStyleMain().TextStyles[0], record);
+    EXPECT_TRUE(record.Bytes().startsWith(QByteArray("ZSRT\x09StyleName\x02", 15)));
+    EXPECT_TRUE(record.Bytes().endsWith(QByteArray("\x00", 1)));
+}

@@ -330,6 +330,16 @@ TEST_F(RichEditTest, ListsAndTags) {
     EXPECT_EQ(back.ItemCount(), 2);
     EXPECT_EQ(back.Item(0).ParaNo, 0);
 
+    // Search in the editor; the hit is selected.
+    edit->SetCaretPosition(0);
+    EXPECT_TRUE(edit->FindText(QStringLiteral("TWO"), rvseoDown));
+    EXPECT_EQ(edit->SelectedText(), QStringLiteral("two"));
+    EXPECT_FALSE(edit->FindText(QStringLiteral("TWO"), rvseoDown | rvseoMatchCase));
+    EXPECT_TRUE(edit->FindText(QStringLiteral("one"), 0));
+
+    edit->SetCaretPosition(1);
+    edit->SelectCurrentItem();
+    EXPECT_EQ(edit->SelectedText(), QStringLiteral("one"));
     edit->SetCaretPosition(1);
     edit->SetCurrentItemTag(QStringLiteral("nolink"));
     EXPECT_EQ(edit->CurrentItemTag(), QStringLiteral("nolink"));
