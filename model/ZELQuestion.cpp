@@ -1,9 +1,11 @@
 #include "model/ZELQuestion.h"
 
 #include <QImage>
-#include <algorithm>
 #include <QLocale>
 #include <QtEndian>
+
+#include <algorithm>
+#include <climits>
 
 #include "model/ExamEncryption.h"
 #include "model/ReplaceStyleStorage.h"
@@ -613,6 +615,10 @@ const TQuestionClassInfo TMultipleChoiceQuestion::StaticClass = {
 
 TMultipleChoiceQuestion::TMultipleChoiceQuestion() : CaseStudyTitle(Text("CASE_STUDY_TITLE")) {}
 
+int TMultipleChoiceQuestion::TextBlockCount() const {
+    return static_cast<int>(std::min<qint64>(qint64(ChoiceCount) + 2 + (HasCaseStudy ? 1 : 0), INT_MAX));
+}
+
 qint32 TMultipleChoiceQuestion::PassDataReading(TStream& ASourceStream) {
     const qint32 sectionID = PassCommonPart(ASourceStream, true);
     SkipStreamInteger(ASourceStream);
@@ -713,7 +719,7 @@ void TMultipleChoiceQuestion::ChangeChoiceCount(int AChoiceCount) {
         for (int i = 0; i < LeadingBlockCount(); ++i)
             CopyBlock(FQuestionData, result);
         if (AChoiceCount < ChoiceCount) {
-            for (int i = 1; i <= ChoiceCount; ++i) {
+            for (qint64 i = 1; i <= ChoiceCount; ++i) {
                 if (i <= AChoiceCount)
                     CopyBlock(FQuestionData, result);
                 else
@@ -784,7 +790,7 @@ void TMultipleChoiceQuestion::WriteExplanationText(TStream& ADestStream) const {
         return;
     TRewindGuard rewind(FQuestionData);
     TMemoryStream& data = Mutable(FQuestionData);
-    for (int i = 0; i < LeadingBlockCount() + std::max(ChoiceCount, 0); ++i)
+    for (qint64 i = 0; i < BlocksBeforeExplanation(); ++i)
         SkipDataBlock(data);
     TMemoryStream block;
     ReadDataBlock(data, block);
@@ -801,8 +807,8 @@ void TMultipleChoiceQuestion::InsertQuestionTextAndExplanation(TStream& AQuestio
     WriteDataBlock(empty, filler);
     FQuestionData.Seek(0, TSeekOrigin::soEnd);
     WriteDataBlock(AQuestionText, FQuestionData);
-    const int fillers = (HasCaseStudy ? 1 : 0) + std::max(ChoiceCount, 0);
-    for (int i = 0; i < fillers; ++i)
+    const qint64 fillers = BlocksBeforeExplanation() - 1;
+    for (qint64 i = 0; i < fillers; ++i)
         WriteDataBlock(filler, FQuestionData);
     WriteDataBlock(AExplanationStream, FQuestionData);
     FQuestionData.SetPosition(0);
@@ -833,8 +839,8 @@ void TMultipleChoiceQuestion::ConvertChoiceBlocks(TConvertDirection ADirection) 
         return;
     FQuestionData.SetPosition(0);
     TMemoryStream result;
-    const int blocks = LeadingBlockCount() + std::max(ChoiceCount, 0) + 1;
-    for (int i = 0; i < blocks; ++i)
+    const qint64 blocks = BlocksBeforeExplanation() + 1;
+    for (qint64 i = 0; i < blocks; ++i)
         ConvertBlock(ADirection, FQuestionData, result);
     ReplaceContent(FQuestionData, result);
 }

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -306,7 +307,7 @@ public:
     QString CorrectAnswerString() const;
     void SetCorrectAnswerString(const QString& AText);
 
-    int TextBlockCount() const override { return ChoiceCount + 2 + (HasCaseStudy ? 1 : 0); }
+    int TextBlockCount() const override;
     bool AnwerIsEmpty() const override { return FCorrectAnswerData.Size() == 0; }
     QString TypeAsString() const override;
     int ImageIndex() const override;
@@ -340,6 +341,8 @@ private:
     void CopyBlock(TStream& ASource, TStream& ADest) const;
     // Blocks in front of the choices: question text and the case study.
     int LeadingBlockCount() const { return HasCaseStudy ? 2 : 1; }
+    // Blocks up to the explanation; a stored count can be anything.
+    qint64 BlocksBeforeExplanation() const { return LeadingBlockCount() + std::max<qint64>(ChoiceCount, 0); }
 };
 
 // Type 8.

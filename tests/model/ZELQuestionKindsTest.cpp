@@ -2,6 +2,8 @@
 
 #include "model/ZELExceptions.h"
 
+#include <climits>
+
 using namespace zel;
 using namespace zel::test;
 
@@ -183,6 +185,32 @@ TEST_F(QuestionKindsTest, ChoiceCheckFindsMissingBlocksAndForeignLetters) {
 
     auto letters = MakeChoiceQuestion(1, 3, false, QStringLiteral("AD"));
     EXPECT_THROW(letters->Check(), EZELIncorrectFileFormat);
+}
+
+// A stored count of any size: nothing overflows, nothing runs wild.
+TEST_F(QuestionKindsTest, ExtremeChoiceCountsStayHarmless) {
+    for (int count : {INT_MAX, INT_MIN, -1}) {
+        SCOPED_TRACE(count);
+        TMultipleChoiceQuestion question;
+        question.AssignQuestionType(1);
+        question.ChoiceCount = count;
+        question.HasCaseStudy = true;
+        EXPECT_GE(question.TextBlockCount(), count < 0 ? INT_MIN + 3 : 3);
+        EXPECT_EQ(question.ImageIndex(), 53);
+        TMemoryStream record(WriteRecord(question, TQuestionGeneration::ZEL2));
+        ReadPrefix(record, TQuestionGeneration::ZEL2);
+        auto read = ReadQuestionBody(record, TQuestionGeneration::ZEL2, 31);
+        EXPECT_EQ(dynamic_cast<TMultipleChoiceQuestion&>(*read).ChoiceCount, count);
+        AppendBlocks(question, question.QuestionData(), {Doc("text"), Doc("case"), Doc("explanation")});
+        TMemoryStream explanation;
+        if (count < 0) {
+            question.WriteExplanationText(explanation);
+            EXPECT_EQ(explanation.Bytes(), Doc("explanation"));
+        } else {
+            EXPECT_THROW(question.WriteExplanationText(explanation), EReadError);
+            EXPECT_THROW(question.Check(), EZELIncorrectFileFormat);
+        }
+    }
 }
 
 // ---- fill in the blank ----
