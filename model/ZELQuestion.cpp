@@ -1,5 +1,12 @@
 #include "model/ZELQuestion.h"
 
+#include <QImage>
+#include <QLocale>
+#include <QtEndian>
+
+#include <algorithm>
+#include <climits>
+
 #include "model/ExamEncryption.h"
 #include "model/ReplaceStyleStorage.h"
 #include "model/RichTextRoutines.h"
@@ -13,65 +20,336 @@ namespace zel {
 
 namespace {
 
-bool IsKnownType(quint8 AType) { return AType <= 9 && AType != 6; }
+QString Text(const char* AKey) { return LocalizedText(QString::fromLatin1(AKey)); }
 
-// The common part behind the type byte: three int32 and two blocks.
-constexpr qint64 kCommonFixedSize = 13;
+// Position of a const stream is scratch state: readers move it and put it
+// back, the content never changes.
+TMemoryStream& Mutable(const TMemoryStream& AStream) { return const_cast<TMemoryStream&>(AStream); }
+
+// Sets a stream's position to 0 on every exit path.
+class TRewindGuard {
+public:
+    explicit TRewindGuard(const TMemoryStream& AStream) : FStream(Mutable(AStream)) { FStream.SetPosition(0); }
+    ~TRewindGuard() { FStream.SetPosition(0); }
+    TRewindGuard(const TRewindGuard&) = delete;
+    TRewindGuard& operator=(const TRewindGuard&) = delete;
+
+private:
+    TMemoryStream& FStream;
+};
+
+[[noreturn]] void RaiseBadData() { throw EZELIncorrectFileFormat(); }
+
+// First int32 of a stream's content; 0 when fewer than four bytes are held.
+qint32 FirstInteger(const TMemoryStream& AStream) {
+    if (AStream.Size() < 4)
+        return 0;
+    return qFromLittleEndian<qint32>(AStream.Memory());
+}
+
+bool IsWordDelimiter(QChar AChar) {
+    static const QString kDelimiters = QStringLiteral(" .;,:(){}\"/\\");
+    return kDelimiters.contains(AChar);
+}
+
+// 1-based position of the first occurrence of AWord when it stands between
+// delimiters (or the text's ends); 0 otherwise. Later occurrences are not
+// examined.
+int FindWholeWordIn(const QString& AWord, const QString& AText) {
+    const qsizetype at = AText.indexOf(AWord);
+    if (AWord.isEmpty() || at < 0)
+        return 0;
+    const qsizetype after = at + AWord.size();
+    if (at > 0 && !IsWordDelimiter(AText.at(at - 1)))
+        return 0;
+    if (after < AText.size() && !IsWordDelimiter(AText.at(after)))
+        return 0;
+    return static_cast<int>(at + 1);
+}
+
+QByteArray EncodeAnsi(const QString& AText) { return AText.toLatin1(); }
 
 }  // namespace
 
-TQuestionClass TQuestion::GetQuestionClass(quint8 AType) {
-    if (!IsKnownType(AType))
+// ---- class lookup ----
+
+TQuestionClass GetQuestionClassForType(quint8 AType) {
+    switch (AType & 0x7F) {
+    case qtSingleChoice:
+    case qtMultipleChoice:
+        return &TMultipleChoiceQuestion::StaticClass;
+    case qtCreateATree:
+    case qtBuildListAndReorder:
+        return &TTreeQuestion::StaticClass;
+    case qtDropAndConnect:
+        return &TDropAndConnectQuestion::StaticClass;
+    case qtFillInTheBlank:
+        return &TFillInTheBlankQuestion::StaticClass;
+    case qtSelectAndPlace:
+    case qtPointAndShoot:
+    case qtHotArea:
+        return &TImageQuestion::StaticClass;
+    default:
         throw EZELUnknownQuestionType();
-    return &TQuestionStandIn::Create;
+    }
 }
 
-TQuestionClass GetQuestionClassForType(quint8 AType) { return TQuestion::GetQuestionClass(AType & 0x7F); }
+TQuestionClass TQuestion::GetQuestionClass(quint8 AType) { return GetQuestionClassForType(AType); }
 
-TQuestion::TQuestion() = default;
+std::unique_ptr<TQuestion> CreateQuestionOfType(quint8 AType) {
+    auto question = GetQuestionClassForType(AType)->Create();
+    question->AssignQuestionType(AType);
+    return question;
+}
+
+QString QuestionTypeNameKey(quint8 AType) {
+    switch (AType & 0x7F) {
+    case qtSingleChoice:
+    case qtMultipleChoice:
+        return QStringLiteral("MULTIPLE_CHOICE");
+    case qtSelectAndPlace:
+        return QStringLiteral("SELECT_AND_PLACE");
+    case qtPointAndShoot:
+        return QStringLiteral("POINT_AND_SHOT");
+    case qtCreateATree:
+        return QStringLiteral("CREATE_A_TREE");
+    case qtBuildListAndReorder:
+        return QStringLiteral("BUILD_LIST_AND_REORDER");
+    case qtDropAndConnect:
+        return QStringLiteral("DROP_AND_CONNECT");
+    case qtFillInTheBlank:
+        return QStringLiteral("FILL_IN_THE_BLANK");
+    case qtHotArea:
+        return QStringLiteral("HOT_AREA");
+    default:
+        return QString();
+    }
+}
+
+bool IsFixedPairFormVersion(int AVersion) {
+    return AVersion == 40 || (AVersion >= 42 && AVersion <= 45) || (AVersion >= 50 && AVersion <= 54) ||
+           (AVersion >= 60 && AVersion <= 63);
+}
+
+bool IsScrambledFormVersion(int AVersion) {
+    return (AVersion >= 31 && AVersion <= 34) || IsFixedPairFormVersion(AVersion);
+}
+
+// ---- TQuestion: life ----
+
+TQuestion::TQuestion() : SectionTitle(QStringLiteral("[none]")) {}
 
 TQuestion::~TQuestion() {
     if (OnBeforeQuestionDeletedLink) {
         try {
             OnBeforeQuestionDeletedLink(this, FSectionID);
         } catch (...) {
+            // A destructor cannot report; the section count is the handler's.
         }
     }
 }
 
-void TQuestion::SetSectionID(int AID) {
-    if (AID != FSectionID && OnQuestionSectionChangedLink)
-        OnQuestionSectionChangedLink(this, FSectionID, AID);
-    FSectionID = AID;
+void TQuestion::SetSectionID(int AValue) {
+    if (AValue != FSectionID && OnQuestionSectionChangedLink)
+        OnQuestionSectionChangedLink(this, FSectionID, AValue);
+    FSectionID = AValue;
 }
 
-QString TQuestion::Caption() const { return LocalizedText(QStringLiteral("QUESTION")); }
+QString TQuestion::Caption() const { return Text("QUESTION"); }
 
 QString TQuestion::TypeAsString() const {
-    static const char* const kNames[] = {"MULTIPLE_CHOICE", "MULTIPLE_CHOICE", "SELECT_AND_PLACE",
-                                         "POINT_AND_SHOT",  "CREATE_A_TREE",   "BUILD_LIST_AND_REORDER",
-                                         nullptr,           "DROP_AND_CONNECT", "FILL_IN_THE_BLANK",
-                                         "HOT_AREA"};
-    const int type = FQuestionType & 0x7F;
-    if (type > 9 || !kNames[type])
-        return QString();
-    return LocalizedText(QLatin1String(kNames[type]));
+    const QString key = QuestionTypeNameKey(FQuestionType);
+    return key.isEmpty() ? QString() : LocalizedText(key);
 }
 
-int TQuestion::ImageIndex() const { return AnwerIsEmpty() ? QuestionNoAnswerImageIndex : QuestionImageIndex; }
+int TQuestion::ImageIndex() const {
+    try {
+        return AnwerIsEmpty() ? 52 : 45;
+    } catch (const EZELException&) {
+        return 52;  // damaged answer data looks unanswered; the tree must still draw
+    }
+}
 
-QString TQuestion::PromptForDelete() const { return LocalizedText(QStringLiteral("DELETE_QUESTION_PROMPT")); }
-QString TQuestion::TitleForDelete() const { return LocalizedText(QStringLiteral("DELETE_QUESTION_TITLE")); }
+QString TQuestion::PromptForDelete() const { return Text("DELETE_QUESTION_PROMPT"); }
+QString TQuestion::TitleForDelete() const { return Text("DELETE_QUESTION_TITLE"); }
 QString TQuestion::ClipboardFormat() const { return ClipboardFormatQuestion; }
 
-// ---- record ----
+void TQuestion::SaveForClipboard(TStream& ADestStream) {
+    WriteToStream(ADestStream);
+    const QString title = FSectionCollectionLink ? FSectionCollectionLink->GetSectionTitle(FSectionID)
+                                                 : Text("NULL_SECTION_NAME");
+    WriteStreamString(title, ADestStream);
+}
 
-void TQuestion::ReadBlock(TStream& ASource, TMemoryStream& ADest, TBlockForm AForm) {
+void TQuestion::ReplaceStyle(TReplaceStyleStorage& AStorage) {
+    ReplaceTextBlocks([&AStorage](TMemoryStream& ABlock) { ReplaceRVFStyle(ABlock, AStorage); });
+}
+
+void TQuestion::GetPrintPreview(TRichDocument& ARichView, TZELPrintOptions APrintOptions, int AOrderNumber,
+                                bool /*AIsCorrect*/, TStream* /*AResponseStream*/, const QString& ASectionTitle) {
+    if (APrintOptions & vpoQuestion) {
+        AddPreviewLine(ARichView, Text("QUESTION_UPPER") + QLatin1Char(' ') + QString::number(AOrderNumber),
+                       PreviewHeadingStyle);
+        const TMemoryStream& texts = StreamWithQuestionText();
+        if (texts.Size() > 0) {
+            TMemoryStream source(texts.Bytes());
+            TMemoryStream block;
+            ReadDataBlock(source, block);
+            AddRVFToPreview(ARichView, block);
+        }
+    }
+    if (APrintOptions & vpoQuestionSection) {
+        AddPreviewLine(ARichView, Text("SECTION") + QStringLiteral(": "), PreviewHeadingStyle);
+        ARichView.AddText(ASectionTitle, PreviewBodyStyle, -1, PreviewTag);
+    }
+}
+
+// ---- in-memory data ----
+
+qint32 TQuestion::ReadDataBlock(TStream& ASource, TMemoryStream& ADest) const {
+    if (IsFixedPairFormVersion(FormatVersion))
+        return ReadScrambledBlob40(ASource, ADest);
+    if (IsScrambledForm())
+        return ReadScrambledBlob(ASource, ADest);
+    const qint32 n = ReadStreamInteger(ASource);
+    if (n > 0) {
+        scramble::CheckAvailable(ASource, n);
+        ADest.Seek(0, TSeekOrigin::soEnd);
+        ADest.CopyFrom(ASource, n);
+        ADest.SetPosition(0);
+    }
+    return n;
+}
+
+qint32 TQuestion::SkipDataBlock(TStream& ASource) const {
+    if (IsScrambledForm() && !IsFixedPairFormVersion(FormatVersion))
+        return SkipScrambledItem(ASource);
+    const qint32 n = IsFixedPairFormVersion(FormatVersion) ? ReadScrambledInt40(ASource) : ReadStreamInteger(ASource);
+    if (n > 0) {
+        scramble::CheckAvailable(ASource, n);
+        ASource.Seek(n, TSeekOrigin::soCurrent);
+    }
+    return n;
+}
+
+void TQuestion::WriteDataBlock(TStream& ASource, TStream& ADest) const {
+    if (IsFixedPairFormVersion(FormatVersion))
+        WriteScrambledBlob40(ASource, ADest);
+    else if (IsScrambledForm())
+        WriteScrambledBlob(ASource, ADest);
+    else
+        WriteStreamBlob(ASource, ADest);
+}
+
+QString TQuestion::ReadDataString(TStream& ASource) const {
+    if (IsFixedPairFormVersion(FormatVersion))
+        return ReadScrambledString40(ASource);
+    if (IsScrambledForm())
+        return ReadScrambledString(ASource);
+    return ReadStreamString(ASource);
+}
+
+void TQuestion::SkipDataString(TStream& ASource) const {
+    if (IsFixedPairFormVersion(FormatVersion))
+        SkipItem40(ASource);
+    else if (IsScrambledForm())
+        SkipScrambledString(ASource);
+    else
+        SkipStreamString(ASource);
+}
+
+void TQuestion::WriteDataString(const QString& AText, TStream& ADest) const {
+    if (IsFixedPairFormVersion(FormatVersion))
+        WriteScrambledString40(AText, ADest);
+    else if (IsScrambledForm())
+        WriteScrambledString(AText, ADest);
+    else
+        WriteStreamString(AText, ADest);
+}
+
+qint32 TQuestion::ReadDataCount(TStream& ASource, qint64 AMinItemSize) {
+    const qint32 count = ReadStreamInteger(ASource);
+    if (count < 0 || static_cast<qint64>(count) * AMinItemSize > ASource.Remaining())
+        RaiseBadData();
+    return count;
+}
+
+void TQuestion::CheckRecordCount(qint64 ACount, const TStream& AData, qint64 AMinItemSize) {
+    if (ACount > 0 && AData.Size() > 0 && ACount * AMinItemSize > AData.Size())
+        RaiseBadData();
+}
+
+void TQuestion::ReplaceContent(TMemoryStream& AStream, TMemoryStream& AContent) { AStream.LoadFromStream(AContent); }
+
+// ---- records ----
+
+void TQuestion::WriteRecordBlob(const TMemoryStream& ASource, TStream& ADest, TQuestionGeneration AGeneration) {
+    TMemoryStream& source = Mutable(ASource);
+    const qint64 position = source.Position();
+    switch (AGeneration) {
+    case TQuestionGeneration::ZEL2:
+        WriteStreamBlobXor(source, ADest);
+        break;
+    case TQuestionGeneration::ZEL30:
+        WriteCipherBlob(source, ADest);
+        break;
+    case TQuestionGeneration::ZEL40:
+        WriteAesBlob(source, ADest);
+        break;
+    }
+    source.SetPosition(position);
+}
+
+void TQuestion::WriteRecordString(const QString& AText, TStream& ADest, TQuestionGeneration AGeneration) {
+    switch (AGeneration) {
+    case TQuestionGeneration::ZEL2:
+        WriteStreamStringXor(AText, ADest);
+        break;
+    case TQuestionGeneration::ZEL30:
+        WriteCipherString(AText, ADest);
+        break;
+    case TQuestionGeneration::ZEL40:
+        WriteAesString(AText, ADest);
+        break;
+    }
+}
+
+qint64 TQuestion::RecordBlobSize(const TMemoryStream& ASource, TQuestionGeneration AGeneration) {
+    switch (AGeneration) {
+    case TQuestionGeneration::ZEL2:
+        return GetStreamBlobSize(ASource);
+    case TQuestionGeneration::ZEL30:
+        return GetScrambledBlobSize(ASource);
+    case TQuestionGeneration::ZEL40:
+        return GetAesBlobSize(ASource);
+    }
+    return 0;
+}
+
+qint64 TQuestion::RecordStringSize(const QString& AText, TQuestionGeneration AGeneration) {
+    switch (AGeneration) {
+    case TQuestionGeneration::ZEL2:
+        // The empty string is stored as its int32 length alone; counting the
+        // marker for it would make the size prefix lie by two bytes.
+        return AText.isEmpty() ? 4 : GetStreamStringSize(AText);
+    case TQuestionGeneration::ZEL30:
+        return GetScrambledStringSize(AText);
+    case TQuestionGeneration::ZEL40:
+        return GetAesStringSize(AText);
+    }
+    return 0;
+}
+
+void TQuestion::ReadRecordBlob(TStream& ASource, TMemoryStream& ADest, TQuestionGeneration AGeneration) const {
     ADest.Clear();
-    switch (AForm) {
-    case TBlockForm::ZEL2: ReadStreamBlobXor(ASource, ADest); break;
-    case TBlockForm::ZEL30: ReadCipherBlob(ASource, ADest); break;
-    case TBlockForm::ZEL40:
+    switch (AGeneration) {
+    case TQuestionGeneration::ZEL2:
+        ReadStreamBlobXor(ASource, ADest);
+        break;
+    case TQuestionGeneration::ZEL30:
+        ReadCipherBlob(ASource, ADest);
+        break;
+    case TQuestionGeneration::ZEL40:
         if (FormatVersion > 60)
             ReadAesBlob(ASource, ADest);
         else if (FormatVersion == 60)
@@ -83,196 +361,1135 @@ void TQuestion::ReadBlock(TStream& ASource, TMemoryStream& ADest, TBlockForm AFo
     ADest.SetPosition(0);
 }
 
-void TQuestion::ReadCommon(TStream& ASource, TBlockForm AForm) {
-    FSectionID = ReadStreamInteger(ASource);
-    ComplexityLevel = ReadStreamInteger(ASource);
-    ExhibitCount = ReadStreamInteger(ASource);
-    ReadBlock(ASource, FQuestionData, AForm);
-    ReadBlock(ASource, FCorrectAnswerData, AForm);
-    FExhibitData.Clear();
-    if (ExhibitCount > 0)
-        ReadBlock(ASource, FExhibitData, AForm);
+QString TQuestion::ReadRecordString(TStream& ASource, TQuestionGeneration AGeneration) const {
+    switch (AGeneration) {
+    case TQuestionGeneration::ZEL2:
+        return ReadStreamStringXor(ASource);
+    case TQuestionGeneration::ZEL30:
+        return ReadCipherString(ASource);
+    case TQuestionGeneration::ZEL40:
+        if (FormatVersion > 60)
+            return ReadAesString(ASource);
+        if (FormatVersion == 60)
+            return ReadAesString60(ASource);
+        return ReadKeyXorString40(ASource);
+    }
+    return QString();
 }
 
-void TQuestion::WriteCommon(TStream& ADest, TBlockForm AForm) {
+void TQuestion::PassRecordBlob(TStream& ASource, bool AZEL2) {
+    if (AZEL2)
+        SkipStreamBlob(ASource);
+    else
+        SkipScrambledItem(ASource);
+}
+
+void TQuestion::PassRecordString(TStream& ASource, bool AZEL2) {
+    if (AZEL2)
+        SkipStreamString(ASource);
+    else
+        SkipScrambledString(ASource);
+}
+
+qint32 TQuestion::PassCommonPart(TStream& ASource, bool AZEL2) {
+    const qint32 sectionID = ReadStreamInteger(ASource);
+    SkipStreamInteger(ASource);
+    const qint32 exhibitCount = ReadStreamInteger(ASource);
+    PassRecordBlob(ASource, AZEL2);
+    PassRecordBlob(ASource, AZEL2);
+    if (exhibitCount > 0)
+        PassRecordBlob(ASource, AZEL2);
+    return sectionID;
+}
+
+
+qint64 TQuestion::RecordSize(TQuestionGeneration AGeneration) const {
+    qint64 size = 13 + RecordBlobSize(FQuestionData, AGeneration) + RecordBlobSize(FCorrectAnswerData, AGeneration);
+    if (ExhibitCount > 0)
+        size += RecordBlobSize(FExhibitData, AGeneration);
+    return size + KindPartSize(AGeneration);
+}
+
+void TQuestion::WriteRecord(TStream& ADest, TQuestionGeneration AGeneration) const {
     WriteStreamByte(FQuestionType, ADest);
     WriteStreamInteger(FSectionID, ADest);
     WriteStreamInteger(ComplexityLevel, ADest);
     WriteStreamInteger(ExhibitCount, ADest);
-    auto block = [&](TMemoryStream& AStream) {
-        switch (AForm) {
-        case TBlockForm::ZEL2: WriteStreamBlobXor(AStream, ADest); break;
-        case TBlockForm::ZEL30: WriteCipherBlob(AStream, ADest); break;
-        case TBlockForm::ZEL40: WriteAesBlob(AStream, ADest); break;
-        }
-    };
-    block(FQuestionData);
-    block(FCorrectAnswerData);
+    WriteRecordBlob(FQuestionData, ADest, AGeneration);
+    WriteRecordBlob(FCorrectAnswerData, ADest, AGeneration);
     if (ExhibitCount > 0)
-        block(FExhibitData);
+        WriteRecordBlob(FExhibitData, ADest, AGeneration);
+    WriteKindPart(ADest, AGeneration);
 }
 
-void TQuestion::ReadFromStream(TStream& ASource) { ReadCommon(ASource, TBlockForm::ZEL2); }
-void TQuestion::ReadFromStreamZEL30Format(TStream& ASource) { ReadCommon(ASource, TBlockForm::ZEL30); }
-void TQuestion::ReadFromStreamZEL40Format(TStream& ASource) { ReadCommon(ASource, TBlockForm::ZEL40); }
-
-qint64 TQuestion::GetStreamSize() {
-    qint64 size = kCommonFixedSize + GetStreamBlobSize(FQuestionData) + GetStreamBlobSize(FCorrectAnswerData);
+void TQuestion::ReadRecord(TStream& ASource, TQuestionGeneration AGeneration) {
+    FSectionID = ReadStreamInteger(ASource);
+    ComplexityLevel = ReadStreamInteger(ASource);
+    ExhibitCount = ReadStreamInteger(ASource);
+    ReadRecordBlob(ASource, FQuestionData, AGeneration);
+    ReadRecordBlob(ASource, FCorrectAnswerData, AGeneration);
     if (ExhibitCount > 0)
-        size += GetStreamBlobSize(FExhibitData);
-    return size;
+        ReadRecordBlob(ASource, FExhibitData, AGeneration);
+    else
+        FExhibitData.Clear();
+    ReadKindPart(ASource, AGeneration);
+    // Each exhibit holds at least a name, a kind byte and a picture block.
+    CheckRecordCount(ExhibitCount, FExhibitData, 2 * DataItemMinSize() + 1);
 }
 
-qint64 TQuestion::GetStreamSizeZEL30Format() {
-    qint64 size = kCommonFixedSize + GetScrambledBlobSize(FQuestionData) + GetScrambledBlobSize(FCorrectAnswerData);
-    if (ExhibitCount > 0)
-        size += GetScrambledBlobSize(FExhibitData);
-    return size;
-}
-
-qint64 TQuestion::GetStreamSizeZEL40Format() {
-    qint64 size = kCommonFixedSize + GetAesBlobSize(FQuestionData) + GetAesBlobSize(FCorrectAnswerData);
-    if (ExhibitCount > 0)
-        size += GetAesBlobSize(FExhibitData);
-    return size;
-}
-
-void TQuestion::WriteToStream(TStream& ADest) {
+void TQuestion::WriteToStream(TStream& ADestStream) {
     if (!DontWriteQuestionSize)
-        WriteStreamInteger(static_cast<qint32>(GetStreamSize()), ADest);
-    WriteCommon(ADest, TBlockForm::ZEL2);
+        WriteStreamInteger(static_cast<qint32>(GetStreamSize()), ADestStream);
+    WriteRecord(ADestStream, TQuestionGeneration::ZEL2);
 }
 
-void TQuestion::WriteToStreamZEL30Format(TStream& ADest) {
+void TQuestion::WriteToStreamZEL30Format(TStream& ADestStream) {
     if (!DontWriteQuestionSize)
-        WritePaddedScrambledInteger(static_cast<qint32>(GetStreamSizeZEL30Format()), ADest);
-    WriteCommon(ADest, TBlockForm::ZEL30);
+        WritePaddedScrambledInteger(static_cast<qint32>(GetStreamSizeZEL30Format()), ADestStream);
+    WriteRecord(ADestStream, TQuestionGeneration::ZEL30);
 }
 
-void TQuestion::WriteToStreamZEL40Format(int ARealIndex, TStream& ADest) {
+void TQuestion::WriteToStreamZEL40Format(int ARealIndex, TStream& ADestStream) {
     if (!DontWriteQuestionSize) {
-        // Header item: the index as written, then the run's filler block.
         TMemoryStream header;
         WriteStreamInteger(ARealIndex, header);
-        WriteStreamBlob(FillerBlock(), header);
-        TMemoryStream item;
-        WriteAesBlob(header, item);
-        WriteScrambledInt40(static_cast<qint32>(GetStreamSizeZEL40Format() + item.Size()), ADest);
-        item.SetPosition(0);
-        ADest.CopyFrom(item, 0);
+        TMemoryStream& filler = FillerBlock();
+        const qint64 fillerPosition = filler.Position();
+        WriteStreamBlob(filler, header);
+        filler.SetPosition(fillerPosition);
+        WriteScrambledInt40(static_cast<qint32>(GetStreamSizeZEL40Format() + GetAesBlobSize(header)), ADestStream);
+        WriteAesBlob(header, ADestStream);
     }
-    WriteCommon(ADest, TBlockForm::ZEL40);
+    WriteRecord(ADestStream, TQuestionGeneration::ZEL40);
 }
 
-int TQuestion::PassCommon(TStream& ASource, bool AScrambled) {
-    const int sectionID = ReadStreamInteger(ASource);
-    SkipStreamInteger(ASource);
-    const qint32 exhibitCount = ReadStreamInteger(ASource);
-    const int blocks = exhibitCount > 0 ? 3 : 2;
-    for (int i = 0; i < blocks; ++i) {
-        if (AScrambled)
-            SkipScrambledItem(ASource);
-        else
-            SkipStreamBlob(ASource);
-    }
-    return sectionID;
+void TQuestion::ReadFromStream(TStream& ASourceStream) { ReadRecord(ASourceStream, TQuestionGeneration::ZEL2); }
+void TQuestion::ReadFromStreamZEL30Format(TStream& ASourceStream) {
+    ReadRecord(ASourceStream, TQuestionGeneration::ZEL30);
+}
+void TQuestion::ReadFromStreamZEL40Format(TStream& ASourceStream) {
+    ReadRecord(ASourceStream, TQuestionGeneration::ZEL40);
 }
 
-int TQuestion::PassDataReading(TStream& ASource) { return PassCommon(ASource, false); }
-int TQuestion::PassDataReadingZEL30Format(TStream& ASource) { return PassCommon(ASource, true); }
+// ---- text blocks ----
 
-// ---- conversion ----
-
-void TQuestion::ConvertTextBlocks(qint32 (*AConvert)(TStream&, TStream&)) {
-    TMemoryStream& text = StreamWithQuestionText();
-    if (text.Size() == 0)
+void TQuestion::WriteQuestionText(TStream& ADestStream) const {
+    const TMemoryStream& texts = StreamWithQuestionText();
+    if (texts.Size() == 0)
         return;
-    text.SetPosition(0);
-    TMemoryStream converted;
-    for (int i = 0; i < TextBlockCount() && text.Remaining() > 0; ++i)
-        AConvert(text, converted);
-    text.SetBytes(converted.Bytes());
+    TRewindGuard rewind(texts);
+    TMemoryStream block;
+    ReadDataBlock(Mutable(texts), block);
+    ADestStream.Seek(0, TSeekOrigin::soEnd);
+    ADestStream.CopyFrom(block, 0);
+    ADestStream.SetPosition(0);
 }
 
-void TQuestion::ConvertExhibits(bool AFromPlain) {
-    if (ExhibitCount <= 0 || FExhibitData.Size() == 0)
+void TQuestion::WriteExplanationText(TStream& ADestStream) const {
+    const TMemoryStream& texts = StreamWithQuestionText();
+    if (texts.Size() == 0)
         return;
-    TMemoryStream source(FExhibitData.Bytes());
-    TMemoryStream converted;
-    for (int i = 0; i < ExhibitCount; ++i) {
-        WriteScrambledString(AFromPlain ? ReadStreamString(source) : ReadScrambledString(source), converted);
-        WriteStreamByte(ReadStreamByte(source), converted);
-        if (AFromPlain)
-            PlainToScrambledBlob(source, converted);
-        else
-            RescrambleBlob(source, converted);
+    TRewindGuard rewind(texts);
+    SkipDataBlock(Mutable(texts));
+    TMemoryStream block;
+    ReadDataBlock(Mutable(texts), block);
+    ADestStream.Seek(0, TSeekOrigin::soEnd);
+    ADestStream.CopyFrom(block, 0);
+    ADestStream.SetPosition(0);
+}
+
+void TQuestion::InsertQuestionTextAndExplanation(TStream& AQuestionText, TStream& AExplanationStream) {
+    TMemoryStream& texts = StreamWithQuestionText();
+    texts.Seek(0, TSeekOrigin::soEnd);
+    WriteDataBlock(AQuestionText, texts);
+    WriteDataBlock(AExplanationStream, texts);
+    texts.SetPosition(0);
+}
+
+bool TQuestion::FindTextInBlocks(const QString& ATextToFind, TRVESearchOptions ASearchOptions) const {
+    TMemoryStream texts(StreamWithQuestionText().Bytes());
+    for (int i = 0; i < TextBlockCount() && texts.Remaining() > 0; ++i) {
+        TMemoryStream block;
+        ReadDataBlock(texts, block);
+        TRichDocument document;
+        if (block.Size() > 0 && document.TryLoadFromStream(block) && document.ContainsText(ATextToFind, ASearchOptions))
+            return true;
     }
-    FExhibitData.SetBytes(converted.Bytes());
+    return false;
 }
 
-void TQuestion::Convert_ZEL2_to_ZEL4() {
-    ConvertTextBlocks(&PlainToScrambledBlob);
-    ConvertExhibits(true);
-}
-
-void TQuestion::Convert_ZEL3_to_ZEL4() {
-    ConvertTextBlocks(&RescrambleBlob);
-    ConvertExhibits(false);
-}
-
-// ---- clipboard, search, styles, print ----
-
-void TQuestion::SaveForClipboard(TStream& ADest) {
-    WriteToStream(ADest);
-    const QString title = FSectionCollectionLink ? FSectionCollectionLink->GetSectionTitle(FSectionID)
-                                                 : LocalizedText(QStringLiteral("NULL_SECTION_NAME"));
-    WriteStreamString(title, ADest);
-}
-
-bool TQuestion::FindText(const QString& ATextToFind, TRVESearchOptions AOptions) {
-    TMemoryStream& text = StreamWithQuestionText();
-    text.SetPosition(0);
-    bool found = false;
-    for (int i = 0; i < TextBlockCount() && !found && text.Remaining() > 0; ++i)
-        found = FindTextInScrambledRVF(ATextToFind, text, AOptions);
-    text.SetPosition(0);
-    return found;
-}
-
-void TQuestion::ReplaceStyle(TReplaceStyleStorage& AStorage) {
-    TMemoryStream& text = StreamWithQuestionText();
-    text.SetPosition(0);
+void TQuestion::ReplaceTextBlocks(const std::function<void(TMemoryStream&)>& AReplace) {
+    TMemoryStream& texts = StreamWithQuestionText();
+    if (texts.Size() == 0)
+        return;
+    texts.SetPosition(0);
     TMemoryStream result;
     for (int i = 0; i < TextBlockCount(); ++i) {
         TMemoryStream block;
-        ReadScrambledBlob(text, block);
-        ReplaceRVFStyle(block, AStorage);
-        WriteScrambledBlob(block, result);
+        ReadDataBlock(texts, block);
+        AReplace(block);
+        WriteDataBlock(block, result);
     }
-    text.SetBytes(result.Bytes());
+    ReplaceContent(texts, result);
 }
 
-void TQuestion::GetPrintPreview(TRichDocument& ARichView, TZELPrintOptions APrintOptions, int AOrderNumber,
-                                bool /*AIsCorrect*/, TStream* /*AResponseStream*/, const QString& ASectionTitle) {
-    // The kinds print their own parts; the base prints the question text
-    // under its number and the section line.
-    if (APrintOptions & vpoQuestion) {
-        AddPreviewLine(ARichView,
-                       LocalizedText(QStringLiteral("QUESTION_UPPER")) + QLatin1Char(' ') + QString::number(AOrderNumber),
-                       PreviewHeadingStyle);
-        TMemoryStream& text = StreamWithQuestionText();
-        if (text.Size() > 0) {
-            text.SetPosition(0);
+void TQuestion::Check() const {}
+
+// ---- conversion ----
+
+qint32 TQuestion::ConvertBlock(TConvertDirection ADirection, TStream& ASource, TStream& ADest) {
+    switch (ADirection) {
+    case TConvertDirection::ZEL2ToZEL4:
+        return PlainToScrambledBlob(ASource, ADest);
+    case TConvertDirection::ZEL3ToZEL4:
+        return RescrambleBlob(ASource, ADest);
+    case TConvertDirection::ToStandard:
+        return ScrambledToPlainBlob(ASource, ADest);
+    }
+    return 0;
+}
+
+void TQuestion::ConvertString(TConvertDirection ADirection, TStream& ASource, TStream& ADest) {
+    switch (ADirection) {
+    case TConvertDirection::ZEL2ToZEL4:
+        WriteScrambledString(ReadStreamString(ASource), ADest);
+        break;
+    case TConvertDirection::ZEL3ToZEL4:
+        WriteScrambledString(ReadScrambledString(ASource), ADest);
+        break;
+    case TConvertDirection::ToStandard:
+        WriteStreamString(ReadScrambledString(ASource), ADest);
+        break;
+    }
+}
+
+// Every conversion builds the new content aside and swaps it in at the end,
+// so a damaged stream leaves the question as it was read.
+void TQuestion::ConvertTextBlocks(TConvertDirection ADirection) {
+    TMemoryStream& texts = StreamWithQuestionText();
+    if (texts.Size() == 0)
+        return;  // nothing was ever written: stays empty in every form
+    texts.SetPosition(0);
+    TMemoryStream result;
+    ConvertBlock(ADirection, texts, result);
+    ConvertBlock(ADirection, texts, result);
+    ReplaceContent(texts, result);
+}
+
+void TQuestion::ConvertExhibits(TConvertDirection ADirection) {
+    if (ExhibitCount <= 0 || FExhibitData.Size() == 0)
+        return;
+    FExhibitData.SetPosition(0);
+    TMemoryStream result;
+    for (int i = 0; i < ExhibitCount; ++i) {
+        ConvertString(ADirection, FExhibitData, result);
+        WriteStreamByte(ReadStreamByte(FExhibitData), result);
+        ConvertBlock(ADirection, FExhibitData, result);
+    }
+    ReplaceContent(FExhibitData, result);
+}
+
+void TQuestion::Convert_ZEL2_to_ZEL4() {
+    ConvertAnswerData_ZEL2_to_ZEL4();
+    ConvertQuestionData_ZEL2_to_ZEL4();
+    ConvertExhibits_ZEL2_to_ZEL4();
+}
+
+void TQuestion::Convert_ZEL3_to_ZEL4() {
+    ConvertAnswerData_ZEL3_to_ZEL4();
+    ConvertQuestionData_ZEL3_to_ZEL4();
+    ConvertExhibits_ZEL3_to_ZEL4();
+}
+
+void TQuestion::ConvertToStandardVersion() {
+    ConvertAnswerDataToStandardVersion();
+    ConvertQuestionDataToStandardVersion();
+    ConvertExhibitsToStandardVersion();
+}
+
+// ---- multiple choice ----
+
+const TQuestionClassInfo TMultipleChoiceQuestion::StaticClass = {
+    "TMultipleChoiceQuestion", &TMultipleChoiceQuestion::Create, &TMultipleChoiceQuestion::PassDataReading,
+    &TMultipleChoiceQuestion::PassDataReadingZEL30Format};
+
+TMultipleChoiceQuestion::TMultipleChoiceQuestion() : CaseStudyTitle(Text("CASE_STUDY_TITLE")) {}
+
+int TMultipleChoiceQuestion::TextBlockCount() const {
+    return static_cast<int>(std::min<qint64>(qint64(ChoiceCount) + 2 + (HasCaseStudy ? 1 : 0), INT_MAX));
+}
+
+qint32 TMultipleChoiceQuestion::PassDataReading(TStream& ASourceStream) {
+    const qint32 sectionID = PassCommonPart(ASourceStream, true);
+    SkipStreamInteger(ASourceStream);
+    SkipStreamBoolean(ASourceStream);
+    SkipStreamBoolean(ASourceStream);
+    SkipStreamBoolean(ASourceStream);
+    PassRecordString(ASourceStream, true);
+    return sectionID;
+}
+
+qint32 TMultipleChoiceQuestion::PassDataReadingZEL30Format(TStream& ASourceStream) {
+    const qint32 sectionID = PassCommonPart(ASourceStream, false);
+    SkipStreamInteger(ASourceStream);
+    SkipStreamBoolean(ASourceStream);
+    SkipStreamBoolean(ASourceStream);
+    SkipStreamBoolean(ASourceStream);
+    PassRecordString(ASourceStream, false);
+    return sectionID;
+}
+
+void TMultipleChoiceQuestion::WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const {
+    WriteStreamInteger(ChoiceCount, ADest);
+    WriteStreamBoolean(AllowReorderChoice, ADest);
+    WriteStreamBoolean(LimitRightChoiceCount, ADest);
+    WriteStreamBoolean(HasCaseStudy, ADest);
+    WriteRecordString(CaseStudyTitle, ADest, AGeneration);
+}
+
+void TMultipleChoiceQuestion::ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) {
+    ChoiceCount = ReadStreamInteger(ASource);
+    AllowReorderChoice = ReadStreamBoolean(ASource);
+    LimitRightChoiceCount = ReadStreamBoolean(ASource);
+    HasCaseStudy = ReadStreamBoolean(ASource);
+    CaseStudyTitle = ReadRecordString(ASource, AGeneration);
+    CheckRecordCount(TextBlockCount(), FQuestionData, DataItemMinSize());
+}
+
+qint64 TMultipleChoiceQuestion::KindPartSize(TQuestionGeneration AGeneration) const {
+    return 7 + RecordStringSize(CaseStudyTitle, AGeneration);
+}
+
+QString TMultipleChoiceQuestion::CorrectAnswerString() const {
+    TMemoryStream bytes(FCorrectAnswerData.Bytes());
+    return ReadAnsiText(static_cast<qint32>(bytes.Size()), bytes);
+}
+
+void TMultipleChoiceQuestion::SetCorrectAnswerString(const QString& AText) {
+    FCorrectAnswerData.Clear();
+    if (!AText.isEmpty()) {
+        const QByteArray bytes = EncodeAnsi(AText);
+        FCorrectAnswerData.WriteBuffer(bytes.constData(), bytes.size());
+        FCorrectAnswerData.SetPosition(0);
+    }
+}
+
+QString TMultipleChoiceQuestion::TypeAsString() const {
+    switch (QuestionKindType()) {
+    case qtSingleChoice:
+        return Text(HasCaseStudy ? "SingleSelectWithCaseRadioButton" : "SingleSelectRadioButton");
+    case qtMultipleChoice:
+        return Text(HasCaseStudy ? "MultipleSelectWithCaseStudy" : "MultipleSelectRadioButton");
+    default:
+        return TQuestion::TypeAsString();
+    }
+}
+
+int TMultipleChoiceQuestion::ImageIndex() const {
+    int result = TQuestion::ImageIndex();
+    if (QuestionKindType() != qtSingleChoice && QuestionKindType() != qtMultipleChoice)
+        return result;
+    if (FQuestionData.Size() == 0)
+        return 53;
+    // A choice block shorter than any real document marks an unfinished question.
+    TRewindGuard rewind(FQuestionData);
+    TMemoryStream& data = Mutable(FQuestionData);
+    try {
+        for (int i = 0; i < LeadingBlockCount(); ++i)
+            SkipDataBlock(data);
+        for (int i = 0; i < ChoiceCount; ++i)
+            if (SkipDataBlock(data) < 24)
+                return 53;
+    } catch (const EZELException&) {
+        return 53;
+    }
+    return result;
+}
+
+void TMultipleChoiceQuestion::CopyBlock(TStream& ASource, TStream& ADest) const {
+    TMemoryStream block;
+    ReadDataBlock(ASource, block);
+    WriteDataBlock(block, ADest);
+}
+
+void TMultipleChoiceQuestion::ChangeChoiceCount(int AChoiceCount) {
+    if (AChoiceCount != ChoiceCount && FQuestionData.Size() > 0) {
+        FQuestionData.SetPosition(0);
+        TMemoryStream result;
+        for (int i = 0; i < LeadingBlockCount(); ++i)
+            CopyBlock(FQuestionData, result);
+        if (AChoiceCount < ChoiceCount) {
+            for (qint64 i = 1; i <= ChoiceCount; ++i) {
+                if (i <= AChoiceCount)
+                    CopyBlock(FQuestionData, result);
+                else
+                    SkipDataBlock(FQuestionData);
+            }
+        } else {
+            for (int i = 0; i < ChoiceCount; ++i)
+                CopyBlock(FQuestionData, result);
+            TMemoryStream empty;
+            for (int i = ChoiceCount; i < AChoiceCount; ++i)
+                WriteDataBlock(empty, result);
+        }
+        CopyBlock(FQuestionData, result);
+        ReplaceContent(FQuestionData, result);
+    }
+    ChoiceCount = AChoiceCount;
+
+    const QString answer = CorrectAnswerString();
+    QString kept;
+    for (QChar letter : answer)
+        if (letter.unicode() - 64 <= ChoiceCount)
+            kept += letter;
+    if (kept != answer)
+        SetCorrectAnswerString(kept);
+}
+
+void TMultipleChoiceQuestion::ChangeQuestionType(quint8 AType) {
+    if (AType == FQuestionType)
+        return;
+    FQuestionType = AType;
+    QString answer = CorrectAnswerString();
+    if (answer.size() > 1)
+        answer.truncate(1);
+    SetCorrectAnswerString(answer);
+}
+
+void TMultipleChoiceQuestion::InsertCaseStudy() {
+    if (FQuestionData.Size() == 0)
+        return;
+    FQuestionData.SetPosition(0);
+    TMemoryStream result;
+    CopyBlock(FQuestionData, result);
+    TMemoryStream empty;
+    WriteDataBlock(empty, result);
+    for (int i = 0; i < ChoiceCount; ++i)
+        CopyBlock(FQuestionData, result);
+    CopyBlock(FQuestionData, result);
+    ReplaceContent(FQuestionData, result);
+}
+
+void TMultipleChoiceQuestion::DeleteCaseStudy() {
+    if (FQuestionData.Size() == 0)
+        return;
+    FQuestionData.SetPosition(0);
+    TMemoryStream result;
+    CopyBlock(FQuestionData, result);
+    SkipDataBlock(FQuestionData);
+    for (int i = 0; i < ChoiceCount; ++i)
+        CopyBlock(FQuestionData, result);
+    CopyBlock(FQuestionData, result);
+    ReplaceContent(FQuestionData, result);
+}
+
+void TMultipleChoiceQuestion::WriteQuestionText(TStream& ADestStream) const { TQuestion::WriteQuestionText(ADestStream); }
+
+void TMultipleChoiceQuestion::WriteExplanationText(TStream& ADestStream) const {
+    if (FQuestionData.Size() == 0)
+        return;
+    TRewindGuard rewind(FQuestionData);
+    TMemoryStream& data = Mutable(FQuestionData);
+    for (qint64 i = 0; i < BlocksBeforeExplanation(); ++i)
+        SkipDataBlock(data);
+    TMemoryStream block;
+    ReadDataBlock(data, block);
+    ADestStream.Seek(0, TSeekOrigin::soEnd);
+    ADestStream.CopyFrom(block, 0);
+    ADestStream.SetPosition(0);
+}
+
+void TMultipleChoiceQuestion::InsertQuestionTextAndExplanation(TStream& AQuestionText, TStream& AExplanationStream) {
+    // A filler choice holds a bare empty-block prefix instead of a document:
+    // it reads as an empty choice and marks the question unfinished.
+    TMemoryStream empty;
+    TMemoryStream filler;
+    WriteDataBlock(empty, filler);
+    FQuestionData.Seek(0, TSeekOrigin::soEnd);
+    WriteDataBlock(AQuestionText, FQuestionData);
+    const qint64 fillers = BlocksBeforeExplanation() - 1;
+    for (qint64 i = 0; i < fillers; ++i)
+        WriteDataBlock(filler, FQuestionData);
+    WriteDataBlock(AExplanationStream, FQuestionData);
+    FQuestionData.SetPosition(0);
+}
+
+void TMultipleChoiceQuestion::Check() const {
+    if (FQuestionData.Size() > 0) {
+        TRewindGuard rewind(FQuestionData);
+        TMemoryStream& data = Mutable(FQuestionData);
+        CheckRecordCount(TextBlockCount(), data, DataItemMinSize());
+        for (int i = 0; i < TextBlockCount(); ++i) {
             TMemoryStream block;
-            ReadScrambledBlob(text, block);
-            AddRVFToPreview(ARichView, block);
-            text.SetPosition(0);
+            ReadDataBlock(data, block);
         }
     }
-    if (APrintOptions & vpoQuestionSection) {
-        AddPreviewLine(ARichView, LocalizedText(QStringLiteral("SECTION")) + QStringLiteral(": "), PreviewHeadingStyle);
-        ARichView.AddText(ASectionTitle, PreviewBodyStyle, -1, PreviewTag);
+    if (FCorrectAnswerData.Size() > 0) {
+        // Every letter must name one of the choices.
+        for (QChar letter : CorrectAnswerString()) {
+            const int number = letter.unicode() - 64;
+            if (number < 1 || number > ChoiceCount)
+                RaiseBadData();
+        }
     }
+}
+
+void TMultipleChoiceQuestion::ConvertChoiceBlocks(TConvertDirection ADirection) {
+    if (FQuestionData.Size() == 0)
+        return;
+    FQuestionData.SetPosition(0);
+    TMemoryStream result;
+    const qint64 blocks = BlocksBeforeExplanation() + 1;
+    for (qint64 i = 0; i < blocks; ++i)
+        ConvertBlock(ADirection, FQuestionData, result);
+    ReplaceContent(FQuestionData, result);
+}
+
+// ---- fill in the blank ----
+
+const TQuestionClassInfo TFillInTheBlankQuestion::StaticClass = {
+    "TFillInTheBlankQuestion", &TFillInTheBlankQuestion::Create, &TFillInTheBlankQuestion::PassDataReading,
+    &TFillInTheBlankQuestion::PassDataReadingZEL30Format};
+
+TFillInTheBlankQuestion::TFillInTheBlankQuestion() = default;
+
+qint32 TFillInTheBlankQuestion::PassDataReading(TStream& ASourceStream) {
+    const qint32 sectionID = PassCommonPart(ASourceStream, true);
+    SkipStreamInteger(ASourceStream);
+    SkipStreamBoolean(ASourceStream);
+    SkipStreamBoolean(ASourceStream);
+    SkipStreamBoolean(ASourceStream);
+    return sectionID;
+}
+
+qint32 TFillInTheBlankQuestion::PassDataReadingZEL30Format(TStream& ASourceStream) {
+    const qint32 sectionID = PassCommonPart(ASourceStream, false);
+    SkipStreamInteger(ASourceStream);
+    SkipStreamBoolean(ASourceStream);
+    SkipStreamBoolean(ASourceStream);
+    SkipStreamBoolean(ASourceStream);
+    return sectionID;
+}
+
+void TFillInTheBlankQuestion::WriteKindPart(TStream& ADest, TQuestionGeneration) const {
+    WriteStreamInteger(CorrectAnswerCount, ADest);
+    WriteStreamBoolean(CaseSensitive, ADest);
+    WriteStreamBoolean(IgnoreMultipleSpaces, ADest);
+    WriteStreamBoolean(TrimUserResponse, ADest);
+}
+
+void TFillInTheBlankQuestion::ReadKindPart(TStream& ASource, TQuestionGeneration) {
+    CorrectAnswerCount = ReadStreamInteger(ASource);
+    CaseSensitive = ReadStreamBoolean(ASource);
+    IgnoreMultipleSpaces = ReadStreamBoolean(ASource);
+    TrimUserResponse = ReadStreamBoolean(ASource);
+    CheckRecordCount(CorrectAnswerCount, FCorrectAnswerData, DataItemMinSize());
+}
+
+qint64 TFillInTheBlankQuestion::KindPartSize(TQuestionGeneration) const { return 7; }
+
+void TFillInTheBlankQuestion::SetRightAnswerCount(int ACorrectAnswerCount) {
+    if (ACorrectAnswerCount == CorrectAnswerCount)
+        return;
+    // Without stored answers there is nothing to keep: the count alone says
+    // how many the editor shows.
+    if (FCorrectAnswerData.Size() > 0) {
+        FCorrectAnswerData.SetPosition(0);
+        TMemoryStream result;
+        if (ACorrectAnswerCount <= CorrectAnswerCount) {
+            for (int i = 0; i < ACorrectAnswerCount; ++i)
+                WriteDataString(ReadDataString(FCorrectAnswerData), result);
+        } else {
+            for (int i = 0; i < CorrectAnswerCount; ++i)
+                WriteDataString(ReadDataString(FCorrectAnswerData), result);
+            for (int i = std::max(CorrectAnswerCount, 0); i < ACorrectAnswerCount; ++i)
+                WriteDataString(QString(), result);
+        }
+        ReplaceContent(FCorrectAnswerData, result);
+    }
+    CorrectAnswerCount = ACorrectAnswerCount;
+}
+
+QStringList TFillInTheBlankQuestion::CorrectAnswers() const {
+    QStringList answers;
+    if (FCorrectAnswerData.Size() == 0)
+        return answers;
+    TMemoryStream data(FCorrectAnswerData.Bytes());
+    for (int i = 0; i < CorrectAnswerCount; ++i)
+        answers << ReadDataString(data);
+    return answers;
+}
+
+QString TFillInTheBlankQuestion::GetCorrectAnswerText() const {
+    if (FCorrectAnswerData.Size() == 0)
+        return QString();
+    TMemoryStream data(FCorrectAnswerData.Bytes());
+    QString text = ReadDataString(data);
+    const QString separator = QLatin1Char(' ') + Text("FILL_IN_THE_BLANK_ANSWER_UNION_OR") + QLatin1Char(' ');
+    for (int i = 1; i < CorrectAnswerCount; ++i)
+        text += separator + ReadDataString(data);
+    return text;
+}
+
+bool TFillInTheBlankQuestion::AnwerIsEmpty() const {
+    return FCorrectAnswerData.Size() == 0 || GetCorrectAnswerText().isEmpty();
+}
+
+bool TFillInTheBlankQuestion::FindTextInAnswers(const QString& ATextToFind, TRVESearchOptions ASearchOptions) const {
+    const bool matchCase = ASearchOptions & rvseoMatchCase;
+    const QLocale locale;
+    const QString text = matchCase ? ATextToFind : locale.toUpper(ATextToFind);
+    for (const QString& answer : CorrectAnswers()) {
+        const QString candidate = matchCase ? answer : locale.toUpper(answer);
+        const bool found = (ASearchOptions & rvseoWholeWord) ? FindWholeWordIn(text, candidate) > 0
+                                                             : candidate.contains(text);
+        if (found)
+            return true;
+    }
+    return false;
+}
+
+void TFillInTheBlankQuestion::Check() const {
+    TQuestion::Check();
+    if (FQuestionData.Size() > 0) {
+        TMemoryStream data(FQuestionData.Bytes());
+        for (int i = 0; i < 2; ++i) {
+            TMemoryStream block;
+            ReadDataBlock(data, block);
+        }
+    }
+    if (FCorrectAnswerData.Size() > 0) {
+        CheckRecordCount(CorrectAnswerCount, FCorrectAnswerData, DataItemMinSize());
+        CorrectAnswers();
+    }
+}
+
+void TFillInTheBlankQuestion::ConvertAnswers(TConvertDirection ADirection) {
+    if (CorrectAnswerCount <= 0 || FCorrectAnswerData.Size() == 0)
+        return;
+    FCorrectAnswerData.SetPosition(0);
+    TMemoryStream result;
+    for (int i = 0; i < CorrectAnswerCount; ++i)
+        ConvertString(ADirection, FCorrectAnswerData, result);
+    ReplaceContent(FCorrectAnswerData, result);
+}
+
+// ---- kinds with a text stream of their own ----
+
+void TTextStreamQuestion::Check() const {
+    TQuestion::Check();
+    if (FQuestionTextStream.Size() > 0) {
+        TMemoryStream texts(FQuestionTextStream.Bytes());
+        for (int i = 0; i < 2; ++i) {
+            TMemoryStream block;
+            ReadDataBlock(texts, block);
+        }
+    }
+}
+
+// ---- picture questions ----
+
+const TQuestionClassInfo TImageQuestion::StaticClass = {"TImageQuestion", &TImageQuestion::Create,
+                                                        &TImageQuestion::PassDataReading,
+                                                        &TImageQuestion::PassDataReadingZEL30Format};
+
+namespace {
+
+// Select-and-place entry: place type byte, group index, four coordinates.
+constexpr qint64 kPlaceEntrySize = 1 + 5 * 4;
+constexpr qint64 kHotAreaEntrySize = 4 * 4;
+
+}  // namespace
+
+TImageQuestion::TImageQuestion() = default;
+
+qint32 TImageQuestion::PassDataReading(TStream& ASourceStream) {
+    const qint32 sectionID = PassCommonPart(ASourceStream, true);
+    PassRecordBlob(ASourceStream, true);
+    SkipStreamByte(ASourceStream);
+    SkipStreamByte(ASourceStream);
+    PassRecordBlob(ASourceStream, true);
+    return sectionID;
+}
+
+qint32 TImageQuestion::PassDataReadingZEL30Format(TStream& ASourceStream) {
+    const qint32 sectionID = PassCommonPart(ASourceStream, false);
+    PassRecordBlob(ASourceStream, false);
+    SkipStreamByte(ASourceStream);
+    SkipStreamByte(ASourceStream);
+    PassRecordBlob(ASourceStream, false);
+    return sectionID;
+}
+
+void TImageQuestion::WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const {
+    WriteRecordBlob(FQuestionTextStream, ADest, AGeneration);
+    WriteStreamByte(ImageType, ADest);
+    WriteStreamByte(FDragDropType, ADest);
+    WriteRecordBlob(FBackgroundImageStream, ADest, AGeneration);
+}
+
+void TImageQuestion::ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) {
+    ReadRecordBlob(ASource, FQuestionTextStream, AGeneration);
+    ImageType = ReadStreamByte(ASource);
+    FDragDropType = static_cast<TDragDropType>(ReadStreamByte(ASource));
+    ReadRecordBlob(ASource, FBackgroundImageStream, AGeneration);
+}
+
+qint64 TImageQuestion::KindPartSize(TQuestionGeneration AGeneration) const {
+    return 2 + RecordBlobSize(FQuestionTextStream, AGeneration) + RecordBlobSize(FBackgroundImageStream, AGeneration);
+}
+
+void TImageQuestion::SetDragDropType(TDragDropType AValue) {
+    if (AValue == FDragDropType)
+        return;
+    FDragDropType = AValue;
+    if (QuestionKindType() == qtSelectAndPlace)
+        WriteDefaultSelectAndPlaceAnswer();
+}
+
+// Every source object sits on its own place, every target place is empty.
+void TImageQuestion::WriteDefaultSelectAndPlaceAnswer() {
+    if (FQuestionData.Size() == 0) {
+        FCorrectAnswerData.Clear();
+        return;
+    }
+    TMemoryStream data(FQuestionData.Bytes());
+    const qint32 count = ReadDataCount(data, kPlaceEntrySize);
+    TMemoryStream result;
+    WriteStreamInteger(count, result);
+    for (qint32 i = 0; i < count; ++i) {
+        const quint8 placeType = ReadStreamByte(data);
+        data.Seek(5 * 4, TSeekOrigin::soCurrent);
+        WriteStreamInteger(placeType == 1 ? i : -1, result);
+    }
+    ReplaceContent(FCorrectAnswerData, result);
+}
+
+bool TImageQuestion::AnwerIsEmpty() const {
+    if (FCorrectAnswerData.Size() == 0)
+        return true;
+    switch (QuestionKindType()) {
+    case qtSelectAndPlace:
+    case qtHotArea:
+        return FirstInteger(FCorrectAnswerData) == 0;
+    default:
+        return false;
+    }
+}
+
+void TImageQuestion::Check() const {
+    TTextStreamQuestion::Check();
+    if (FBackgroundImageStream.Size() > 0) {
+        const char* format = nullptr;
+        switch (ImageType) {
+        case 1:
+            format = "GIF";
+            break;
+        case 2:
+            format = "JPEG";
+            break;
+        case 3:
+            format = "PNG";
+            break;
+        default:
+            break;
+        }
+        QImage picture;
+        if (format && !picture.loadFromData(FBackgroundImageStream.Bytes(), format))
+            RaiseBadData();
+    }
+
+    // The answer lists one entry per place or area of the question data and
+    // may only name places that exist.
+    qint32 entries = 0;
+    TMemoryStream data(FQuestionData.Bytes());
+    TMemoryStream answer(FCorrectAnswerData.Bytes());
+    switch (QuestionKindType()) {
+    case qtSelectAndPlace:
+        if (data.Size() > 0) {
+            entries = ReadDataCount(data, kPlaceEntrySize);
+            for (qint32 i = 0; i < entries; ++i) {
+                ReadStreamByte(data);
+                data.Seek(5 * 4, TSeekOrigin::soCurrent);
+            }
+        }
+        if (answer.Size() > 0) {
+            if (ReadDataCount(answer, 4) != entries)
+                RaiseBadData();
+            for (qint32 i = 0; i < entries; ++i) {
+                const qint32 index = ReadStreamInteger(answer);
+                if (index < -1 || index >= entries)
+                    RaiseBadData();
+            }
+        }
+        break;
+    case qtHotArea:
+        if (data.Size() > 0)
+            entries = ReadDataCount(data, kHotAreaEntrySize);
+        if (answer.Size() > 0 && ReadDataCount(answer, 1) != entries)
+            RaiseBadData();
+        break;
+    case qtPointAndShoot:
+        if (answer.Size() > 0 && answer.Size() < 16)
+            RaiseBadData();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- drop and connect ----
+
+const TQuestionClassInfo TDropAndConnectQuestion::StaticClass = {
+    "TDropAndConnectQuestion", &TDropAndConnectQuestion::Create, &TDropAndConnectQuestion::PassDataReading,
+    &TDropAndConnectQuestion::PassDataReadingZEL30Format};
+
+TDropAndConnectQuestion::TDropAndConnectQuestion() : ConnectorWindowCaption(Text("CONNECTORS")) {}
+
+qint32 TDropAndConnectQuestion::PassDataReading(TStream& ASourceStream) {
+    const qint32 sectionID = PassCommonPart(ASourceStream, true);
+    PassRecordBlob(ASourceStream, true);
+    PassRecordBlob(ASourceStream, true);
+    PassRecordString(ASourceStream, true);
+    SkipStreamInteger(ASourceStream);
+    SkipStreamInteger(ASourceStream);
+    return sectionID;
+}
+
+qint32 TDropAndConnectQuestion::PassDataReadingZEL30Format(TStream& ASourceStream) {
+    const qint32 sectionID = PassCommonPart(ASourceStream, false);
+    PassRecordBlob(ASourceStream, false);
+    PassRecordBlob(ASourceStream, false);
+    PassRecordString(ASourceStream, false);
+    SkipStreamInteger(ASourceStream);
+    SkipStreamInteger(ASourceStream);
+    return sectionID;
+}
+
+void TDropAndConnectQuestion::WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const {
+    WriteRecordBlob(FQuestionTextStream, ADest, AGeneration);
+    WriteRecordBlob(FAnswerStateDataStream, ADest, AGeneration);
+    WriteRecordString(ConnectorWindowCaption, ADest, AGeneration);
+    WriteStreamInteger(BoxHeight, ADest);
+    WriteStreamInteger(BoxWidth, ADest);
+}
+
+void TDropAndConnectQuestion::ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) {
+    ReadRecordBlob(ASource, FQuestionTextStream, AGeneration);
+    ReadRecordBlob(ASource, FAnswerStateDataStream, AGeneration);
+    ConnectorWindowCaption = ReadRecordString(ASource, AGeneration);
+    BoxHeight = ReadStreamInteger(ASource);
+    BoxWidth = ReadStreamInteger(ASource);
+}
+
+qint64 TDropAndConnectQuestion::KindPartSize(TQuestionGeneration AGeneration) const {
+    return 8 + RecordBlobSize(FQuestionTextStream, AGeneration) + RecordBlobSize(FAnswerStateDataStream, AGeneration) +
+           RecordStringSize(ConnectorWindowCaption, AGeneration);
+}
+
+bool TDropAndConnectQuestion::AnwerIsEmpty() const {
+    return FCorrectAnswerData.Size() == 0 || FirstInteger(FCorrectAnswerData) == 0;
+}
+
+void TDropAndConnectQuestion::Check() const {
+    TTextStreamQuestion::Check();
+    qint32 connectors = 0;
+    qint32 boxes = 0;
+    if (FQuestionData.Size() > 0) {
+        TMemoryStream data(FQuestionData.Bytes());
+        connectors = ReadDataCount(data, DataItemMinSize() + 1);
+        for (qint32 i = 0; i < connectors; ++i) {
+            ReadDataString(data);
+            ReadStreamByte(data);
+        }
+        boxes = ReadDataCount(data, DataItemMinSize());
+        for (qint32 i = 0; i < boxes; ++i)
+            ReadDataString(data);
+    }
+    if (FCorrectAnswerData.Size() > 0) {
+        // Relationship: box 1, box 2, connector, direction byte.
+        TMemoryStream answer(FCorrectAnswerData.Bytes());
+        const qint32 relationships = ReadDataCount(answer, 13);
+        for (qint32 i = 0; i < relationships; ++i) {
+            const qint32 box1 = ReadStreamInteger(answer);
+            const qint32 box2 = ReadStreamInteger(answer);
+            const qint32 connector = ReadStreamInteger(answer);
+            ReadStreamByte(answer);
+            if (box1 < 0 || box1 >= boxes || box2 < 0 || box2 >= boxes || connector < 0 || connector >= connectors)
+                RaiseBadData();
+        }
+    }
+}
+
+void TDropAndConnectQuestion::ConvertConnectorData(TConvertDirection ADirection) {
+    if (FQuestionData.Size() == 0)
+        return;
+    // The source form decides how small a caption can be.
+    const qint64 minString = ADirection == TConvertDirection::ZEL2ToZEL4 ? 4 : 5;
+    FQuestionData.SetPosition(0);
+    TMemoryStream result;
+    const qint32 connectors = ReadDataCount(FQuestionData, minString + 1);
+    WriteStreamInteger(connectors, result);
+    for (qint32 i = 0; i < connectors; ++i) {
+        ConvertString(ADirection, FQuestionData, result);
+        WriteStreamByte(ReadStreamByte(FQuestionData), result);
+    }
+    const qint32 boxes = ReadDataCount(FQuestionData, minString);
+    WriteStreamInteger(boxes, result);
+    for (qint32 i = 0; i < boxes; ++i)
+        ConvertString(ADirection, FQuestionData, result);
+    ReplaceContent(FQuestionData, result);
+}
+
+void TDropAndConnectQuestion::Convert_ZEL2_to_ZEL4() {
+    TQuestion::Convert_ZEL2_to_ZEL4();
+    ConvertConnectorData(TConvertDirection::ZEL2ToZEL4);
+}
+
+void TDropAndConnectQuestion::Convert_ZEL3_to_ZEL4() {
+    TQuestion::Convert_ZEL3_to_ZEL4();
+    ConvertConnectorData(TConvertDirection::ZEL3ToZEL4);
+}
+
+void TDropAndConnectQuestion::ConvertToStandardVersion() {
+    TQuestion::ConvertToStandardVersion();
+    ConvertConnectorData(TConvertDirection::ToStandard);
+}
+
+// ---- tree questions ----
+
+const TQuestionClassInfo TTreeQuestion::StaticClass = {"TTreeQuestion", &TTreeQuestion::Create,
+                                                       &TTreeQuestion::PassDataReading,
+                                                       &TTreeQuestion::PassDataReadingZEL30Format};
+
+TTreeQuestion::TTreeQuestion() : SourceTitle(Text("ANSWER_CHOICES_TITLE_PROPERTY")) {}
+
+void TTreeQuestion::AssignQuestionType(quint8 AType) {
+    TQuestion::AssignQuestionType(AType);
+    if (QuestionKindType() == qtCreateATree)
+        TargetTitle = Text("TREE_STRUCTURE_TITLE_PROPERTY");
+    else if (QuestionKindType() == qtBuildListAndReorder)
+        TargetTitle = Text("ORDERED_LIST_TITLE_PROPERTY");
+}
+
+qint32 TTreeQuestion::PassDataReading(TStream& ASourceStream) {
+    const qint32 sectionID = PassCommonPart(ASourceStream, true);
+    SkipStreamByte(ASourceStream);
+    PassRecordString(ASourceStream, true);
+    PassRecordString(ASourceStream, true);
+    PassRecordBlob(ASourceStream, true);
+    SkipStreamBoolean(ASourceStream);
+    SkipStreamBoolean(ASourceStream);
+    return sectionID;
+}
+
+qint32 TTreeQuestion::PassDataReadingZEL30Format(TStream& ASourceStream) {
+    const qint32 sectionID = PassCommonPart(ASourceStream, false);
+    SkipStreamByte(ASourceStream);
+    PassRecordString(ASourceStream, false);
+    PassRecordString(ASourceStream, false);
+    PassRecordBlob(ASourceStream, false);
+    SkipStreamBoolean(ASourceStream);
+    SkipStreamBoolean(ASourceStream);
+    return sectionID;
+}
+
+void TTreeQuestion::WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const {
+    WriteStreamByte(FDragDropType, ADest);
+    WriteRecordString(SourceTitle, ADest, AGeneration);
+    WriteRecordString(TargetTitle, ADest, AGeneration);
+    WriteRecordBlob(FQuestionTextStream, ADest, AGeneration);
+    WriteStreamBoolean(OrderIsImportant, ADest);
+    WriteStreamBoolean(FReorderOnly, ADest);
+}
+
+void TTreeQuestion::ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) {
+    FDragDropType = static_cast<TDragDropType>(ReadStreamByte(ASource));
+    SourceTitle = ReadRecordString(ASource, AGeneration);
+    TargetTitle = ReadRecordString(ASource, AGeneration);
+    ReadRecordBlob(ASource, FQuestionTextStream, AGeneration);
+    OrderIsImportant = ReadStreamBoolean(ASource);
+    FReorderOnly = ReadStreamBoolean(ASource);
+}
+
+qint64 TTreeQuestion::KindPartSize(TQuestionGeneration AGeneration) const {
+    return 3 + RecordStringSize(SourceTitle, AGeneration) + RecordStringSize(TargetTitle, AGeneration) +
+           RecordBlobSize(FQuestionTextStream, AGeneration);
+}
+
+void TTreeQuestion::SetDragDropType(TDragDropType AValue) {
+    if (AValue == FDragDropType)
+        return;
+    FDragDropType = AValue;
+    ResetCorrectAnswer();
+}
+
+void TTreeQuestion::SetReorderOnly(bool AValue) {
+    if (AValue == FReorderOnly)
+        return;
+    FReorderOnly = AValue;
+    ResetCorrectAnswer();
+}
+
+namespace {
+
+// Node record: caption, image index, accepts-choices byte, parent index.
+qint64 TreeNodeMinSize(const TQuestion& AQuestion) { return AQuestion.DataItemMinSize() + 4 + 1 + 4; }
+
+}  // namespace
+
+void TTreeQuestion::ResetCorrectAnswer() {
+    TMemoryStream result;
+    // Question data not written yet counts as no nodes and no choices.
+    TMemoryStream data(FQuestionData.Bytes());
+    const bool hasData = data.Size() > 0;
+    switch (QuestionKindType()) {
+    case qtCreateATree: {
+        qint32 nodes = 0;
+        qint32 choices = 0;
+        if (hasData) {
+            nodes = ReadDataCount(data, TreeNodeMinSize(*this));
+            for (qint32 i = 0; i < nodes; ++i) {
+                SkipDataString(data);
+                SkipStreamInteger(data);
+                SkipStreamByte(data);
+                SkipStreamInteger(data);
+            }
+            choices = ReadDataCount(data, DataItemMinSize());
+        }
+        if (FDragDropType == dtSingleInstance) {
+            WriteStreamInteger(choices, result);
+            for (qint32 i = 0; i < choices; ++i)
+                WriteStreamInteger(-1, result);
+        } else {
+            WriteStreamInteger(nodes, result);
+            for (qint32 i = 0; i < nodes; ++i)
+                WriteStreamInteger(0, result);
+        }
+        break;
+    }
+    case qtBuildListAndReorder:
+        if (!FReorderOnly) {
+            WriteStreamInteger(0, result);
+        } else {
+            const qint32 choices = hasData ? ReadDataCount(data, DataItemMinSize()) : 0;
+            WriteStreamInteger(choices, result);
+            for (qint32 i = 0; i < choices; ++i)
+                WriteStreamInteger(i, result);
+        }
+        break;
+    default:
+        break;
+    }
+    ReplaceContent(FCorrectAnswerData, result);
+}
+
+bool TTreeQuestion::AnwerIsEmpty() const {
+    if (FCorrectAnswerData.Size() == 0)
+        return true;
+    switch (QuestionKindType()) {
+    case qtCreateATree:
+    case qtBuildListAndReorder:
+        return FirstInteger(FCorrectAnswerData) == 0;
+    default:
+        return false;
+    }
+}
+
+void TTreeQuestion::Check() const {
+    TTextStreamQuestion::Check();
+    const quint8 type = QuestionKindType();
+    if (type != qtCreateATree && type != qtBuildListAndReorder)
+        return;
+    qint32 nodes = 0;
+    qint32 choices = 0;
+    if (FQuestionData.Size() > 0) {
+        TMemoryStream data(FQuestionData.Bytes());
+        if (type == qtCreateATree) {
+            nodes = ReadDataCount(data, TreeNodeMinSize(*this));
+            for (qint32 i = 0; i < nodes; ++i) {
+                ReadDataString(data);
+                ReadStreamInteger(data);
+                ReadStreamBoolean(data);
+                // Parents come before their children.
+                const qint32 parent = ReadStreamInteger(data);
+                if (parent < -1 || parent >= i)
+                    RaiseBadData();
+            }
+        }
+        choices = ReadDataCount(data, DataItemMinSize());
+        for (qint32 i = 0; i < choices; ++i)
+            ReadDataString(data);
+    }
+    if (FCorrectAnswerData.Size() == 0)
+        return;
+    TMemoryStream answer(FCorrectAnswerData.Bytes());
+    const auto readIndex = [&answer](qint32 ALow, qint32 ACount) {
+        const qint32 index = ReadStreamInteger(answer);
+        if (index < ALow || index >= ACount)
+            RaiseBadData();
+    };
+    if (type == qtCreateATree && FDragDropType == dtSingleInstance) {
+        // One entry per choice: the node it hangs under, or -1.
+        const qint32 count = ReadDataCount(answer, 4);
+        if (count != choices)
+            RaiseBadData();
+        for (qint32 i = 0; i < count; ++i)
+            readIndex(-1, nodes);
+    } else if (type == qtCreateATree) {
+        // One list of choices per node.
+        const qint32 count = ReadDataCount(answer, 4);
+        if (count != nodes)
+            RaiseBadData();
+        for (qint32 i = 0; i < count; ++i) {
+            const qint32 placed = ReadDataCount(answer, 4);
+            for (qint32 k = 0; k < placed; ++k)
+                readIndex(0, choices);
+        }
+    } else {
+        const qint32 count = ReadDataCount(answer, 4);
+        for (qint32 i = 0; i < count; ++i)
+            readIndex(0, choices);
+    }
+}
+
+void TTreeQuestion::ConvertTreeData(TConvertDirection ADirection) {
+    const quint8 type = QuestionKindType();
+    if (FQuestionData.Size() == 0 || (type != qtCreateATree && type != qtBuildListAndReorder))
+        return;
+    const qint64 minString = ADirection == TConvertDirection::ZEL2ToZEL4 ? 4 : 5;
+    FQuestionData.SetPosition(0);
+    TMemoryStream result;
+    if (type == qtCreateATree) {
+        const qint32 nodes = ReadDataCount(FQuestionData, minString + 9);
+        WriteStreamInteger(nodes, result);
+        for (qint32 i = 0; i < nodes; ++i) {
+            ConvertString(ADirection, FQuestionData, result);
+            WriteStreamInteger(ReadStreamInteger(FQuestionData), result);
+            WriteStreamByte(ReadStreamByte(FQuestionData), result);
+            WriteStreamInteger(ReadStreamInteger(FQuestionData), result);
+        }
+    }
+    const qint32 choices = ReadDataCount(FQuestionData, minString);
+    WriteStreamInteger(choices, result);
+    for (qint32 i = 0; i < choices; ++i)
+        ConvertString(ADirection, FQuestionData, result);
+    ReplaceContent(FQuestionData, result);
+}
+
+void TTreeQuestion::Convert_ZEL2_to_ZEL4() {
+    TQuestion::Convert_ZEL2_to_ZEL4();
+    ConvertTreeData(TConvertDirection::ZEL2ToZEL4);
+}
+
+void TTreeQuestion::Convert_ZEL3_to_ZEL4() {
+    TQuestion::Convert_ZEL3_to_ZEL4();
+    ConvertTreeData(TConvertDirection::ZEL3ToZEL4);
+}
+
+void TTreeQuestion::ConvertToStandardVersion() {
+    TQuestion::ConvertToStandardVersion();
+    ConvertTreeData(TConvertDirection::ToStandard);
 }
 
 }  // namespace zel

@@ -1,99 +1,278 @@
 #pragma once
 
-// Question base as the containers see it: the type byte, section, points,
-// the three data streams and the common record in the three generations.
-// The question kinds build on it; until they exist every valid type byte
-// makes a TQuestionStandIn, which holds its data opaquely.
+// Questions of an exam: the shared base and the five concrete kinds that
+// cover the nine question types. A question keeps its content in memory
+// streams whose inner layout belongs to its kind; it writes itself in the
+// three generations of the exam format, skips itself for the scanner,
+// converts older inner forms into the one the designer edits, and offers the
+// block surgery the editors need.
+//
+// In-memory form. Blocks and strings inside the data streams are either
+// scrambled (5-byte scrambled lengths) or plain (int32 lengths), chosen by
+// FormatVersion: 31 to 34 scrambled in the pair of the file's read mode; 40,
+// 42 to 45, 50 to 54, 60 to 63 scrambled in the fixed pair; anything else
+// plain. Every routine that reads the data back goes through the Data*
+// helpers below, which apply that rule.
 
 #include <QString>
+#include <QStringList>
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
 #include "model/TreeNodeHolder.h"
 #include "model/ZELPrintOptions.h"
 #include "platform/Streams.h"
+#include "platform/richtext/RichDocument.h"
 
 namespace zel {
 
 class TQuestion;
 
+// Type codes of the stored type byte (bit 7 is ignored wherever a class or a
+// behaviour is chosen).
+enum TQuestionTypeCode : quint8 {
+    qtSingleChoice = 0,
+    qtMultipleChoice = 1,
+    qtSelectAndPlace = 2,
+    qtPointAndShoot = 3,
+    qtCreateATree = 4,
+    qtBuildListAndReorder = 5,
+    qtDropAndConnect = 7,
+    qtFillInTheBlank = 8,
+    qtHotArea = 9,
+};
+
+enum TDragDropType : quint8 { dtSingleInstance = 0, dtMultiplyInstance = 1 };
+
+// Which envelope a record is written in or read from.
+enum class TQuestionGeneration { ZEL2, ZEL30, ZEL40 };
+
+// What the class of a question offers before an object exists: creation and
+// the skip routines of the scanner.
+struct TQuestionClassInfo {
+    const char* Name;
+    std::unique_ptr<TQuestion> (*Create)();
+    // Stream behind the type byte; result: the stored section id.
+    qint32 (*PassDataReading)(TStream& ASourceStream);
+    qint32 (*PassDataReadingZEL30Format)(TStream& ASourceStream);
+};
+
+// A question class: call it to make a question of the class.
+class TQuestionClass {
+public:
+    constexpr TQuestionClass(const TQuestionClassInfo* AInfo = nullptr) : FInfo(AInfo) {}
+    std::unique_ptr<TQuestion> operator()() const { return FInfo->Create(); }
+    const TQuestionClassInfo* operator->() const { return FInfo; }
+    const TQuestionClassInfo* Info() const { return FInfo; }
+    explicit operator bool() const { return FInfo != nullptr; }
+    friend bool operator==(TQuestionClass A, TQuestionClass B) { return A.FInfo == B.FInfo; }
+    friend bool operator==(TQuestionClass A, std::nullptr_t) { return A.FInfo == nullptr; }
+
+private:
+    const TQuestionClassInfo* FInfo;
+};
+
+// The class for a type byte, bit 7 ignored. 6 and 10 to 127 raise
+// EZELUnknownQuestionType.
+TQuestionClass GetQuestionClassForType(quint8 AType);
+// The class for the byte, created and typed with the byte unchanged.
+std::unique_ptr<TQuestion> CreateQuestionOfType(quint8 AType);
+
+// Localization key of a type's display name; empty for unknown types.
+QString QuestionTypeNameKey(quint8 AType);
+
+// Version groups of the exam format as far as question data cares.
+bool IsScrambledFormVersion(int AVersion);  // 31-34, 40, 42-45, 50-54, 60-63
+bool IsFixedPairFormVersion(int AVersion);  // the above without 31-34
+
 using TOnQuestionSectionChangedEvent = std::function<void(TQuestion* ASender, int APrevSectionID, int ANewSectionID)>;
 using TOnBeforeQuestionDeletedEvent = std::function<void(TQuestion* ASender, int ASectionID)>;
-using TQuestionClass = std::unique_ptr<TQuestion> (*)();
-
-constexpr int QuestionImageIndex = 45;
-constexpr int QuestionNoAnswerImageIndex = 52;
-constexpr int QuestionIncompleteImageIndex = 53;
 
 class TQuestion : public TTreeNodeHolder {
 public:
     TQuestion();
+    // Tells OnBeforeQuestionDeletedLink first, so the section list can count
+    // the question out.
     ~TQuestion() override;
 
-    // Class of a type byte: the byte as it is (128 and above refused).
+    // Same mapping as GetQuestionClassForType: the designer, the player and
+    // pasting must agree on which bytes open.
     static TQuestionClass GetQuestionClass(quint8 AType);
+    virtual TQuestionClass QuestionClass() const = 0;
 
+    // ---- fields ----
+
+    // Order number in the container as stored by newer files.
     int Order = 0;
+    // Title of the section, put here by the container before printing.
     QString SectionTitle = QStringLiteral("[none]");
+    // The version whose reading rules apply to the data now held.
     int FormatVersion = 63;
+    // Writers leave out the size prefix (and the ZEL40 header item).
     bool DontWriteQuestionSize = false;
+    // The points the question is worth.
     int ComplexityLevel = 5;
     int ExhibitCount = 0;
-    int RealExamNumber = 0;
-    int RealQuestionNumber = 0;
     TOnQuestionSectionChangedEvent OnQuestionSectionChangedLink;
     TOnBeforeQuestionDeletedEvent OnBeforeQuestionDeletedLink;
+    // Kept for the player's exam window; the question never reads them.
+    int RealExamNumber = 0;
+    int RealQuestionNumber = 0;
 
+    int SectionID() const { return FSectionID; }
+    // Fires OnQuestionSectionChangedLink first when the id changes.
+    void SetSectionID(int AValue);
     TMemoryStream& QuestionData() { return FQuestionData; }
     TMemoryStream& CorrectAnswerData() { return FCorrectAnswerData; }
     TMemoryStream& ExhibitData() { return FExhibitData; }
-    virtual TMemoryStream& StreamWithQuestionText() { return FQuestionData; }
+    const TMemoryStream& QuestionData() const { return FQuestionData; }
+    const TMemoryStream& CorrectAnswerData() const { return FCorrectAnswerData; }
+    const TMemoryStream& ExhibitData() const { return FExhibitData; }
 
-    int SectionID() const { return FSectionID; }
-    // Fires OnQuestionSectionChangedLink (old, new) before storing a
-    // different id.
-    void SetSectionID(int AID);
+    // The stored type byte, bit 7 included.
+    quint8 ObjectTypeByte() const override { return FQuestionType; }
+    // The type without bit 7.
+    quint8 QuestionKindType() const { return FQuestionType & 0x7F; }
     virtual void AssignQuestionType(quint8 AType) { FQuestionType = AType; }
-    virtual bool AnwerIsEmpty() const { return FCorrectAnswerData.Size() == 0; }
+
+    // The stream that holds the rich-text blocks.
+    virtual TMemoryStream& StreamWithQuestionText() { return FQuestionData; }
+    const TMemoryStream& StreamWithQuestionText() const { return const_cast<TQuestion*>(this)->StreamWithQuestionText(); }
     virtual int TextBlockCount() const { return 2; }
+    virtual bool AnwerIsEmpty() const = 0;
+
+    // ---- tree presentation ----
 
     QString Caption() const override;
-    quint8 ObjectTypeByte() const override { return FQuestionType; }
-    int ImageIndex() const override;
     QString TypeAsString() const override;
+    // 45; 52 while the answer is empty; 53 for an unfinished choice question.
+    int ImageIndex() const override;
     bool HasChild() const override { return false; }
     QString PromptForDelete() const override;
     QString TitleForDelete() const override;
     QString ClipboardFormat() const override;
 
-    // Record readers: the stream is behind the prefix and the type byte.
-    void ReadFromStream(TStream& ASource) override;
-    void ReadFromStreamZEL30Format(TStream& ASource) override;
-    void ReadFromStreamZEL40Format(TStream& ASource) override;
-    // Writers: the whole record with prefix and type byte.
-    void WriteToStream(TStream& ADest) override;
-    void WriteToStreamZEL30Format(TStream& ADest) override;
-    void WriteToStreamZEL40Format(int ARealIndex, TStream& ADest) override;
-    // Skip the record behind the type byte; the result is its section id.
-    static int PassDataReading(TStream& ASource);
-    static int PassDataReadingZEL30Format(TStream& ASource);
-    virtual qint64 GetStreamSize();
-    virtual qint64 GetStreamSizeZEL30Format();
-    virtual qint64 GetStreamSizeZEL40Format();
+    // ---- records ----
 
-    // In-place conversion of older inner forms to the scrambled form.
-    virtual void Convert_ZEL2_to_ZEL4();
-    virtual void Convert_ZEL3_to_ZEL4();
+    // Whole record: size prefix (unless DontWriteQuestionSize), type byte,
+    // common part, kind part.
+    void WriteToStream(TStream& ADestStream) override;
+    void WriteToStreamZEL30Format(TStream& ADestStream) override;
+    void WriteToStreamZEL40Format(int ARealIndex, TStream& ADestStream) override;
+    // The stream stands behind the type byte; FormatVersion is set already.
+    void ReadFromStream(TStream& ASourceStream) override;
+    void ReadFromStreamZEL30Format(TStream& ASourceStream) override;
+    void ReadFromStreamZEL40Format(TStream& ASourceStream) override;
 
-    void SaveForClipboard(TStream& ADest) override;
-    bool FindText(const QString& ATextToFind, TRVESearchOptions AOptions) override;
+    // Bytes from the type byte to the end of the record.
+    qint64 GetStreamSize() const { return RecordSize(TQuestionGeneration::ZEL2); }
+    qint64 GetStreamSizeZEL30Format() const { return RecordSize(TQuestionGeneration::ZEL30); }
+    qint64 GetStreamSizeZEL40Format() const { return RecordSize(TQuestionGeneration::ZEL40); }
+
+    // The skip routines of the scanner belong to the classes: call them
+    // through QuestionClass() or GetQuestionClassForType().
+
+    // ---- text blocks ----
+
+    // Appends the content of the question text / explanation block.
+    virtual void WriteQuestionText(TStream& ADestStream) const;
+    virtual void WriteExplanationText(TStream& ADestStream) const;
+    virtual void InsertQuestionTextAndExplanation(TStream& AQuestionText, TStream& AExplanationStream);
+
+    // Whether one of the text blocks contains the text.
+    bool FindTextInBlocks(const QString& ATextToFind, TRVESearchOptions ASearchOptions) const;
+    bool FindText(const QString& ATextToFind, TRVESearchOptions ASearchOptions) override {
+        return FindTextInBlocks(ATextToFind, ASearchOptions);
+    }
+    // Rewrites every text block through AReplace; blocks behind the counted
+    // ones are dropped.
+    void ReplaceTextBlocks(const std::function<void(TMemoryStream&)>& AReplace);
+    // Remaps the styles of every text block.
     void ReplaceStyle(TReplaceStyleStorage& AStorage) override;
     void ReplaceStyleZEL30Format(TReplaceStyleStorage& AStorage) override { ReplaceStyle(AStorage); }
+
+    // The ZEL2 record, then the title of the question's section.
+    void SaveForClipboard(TStream& ADestStream) override;
+
+    // Appends the question to a print preview. Only the question text and
+    // its section line so far; the kinds' own parts come with printing.
     virtual void GetPrintPreview(TRichDocument& ARichView, TZELPrintOptions APrintOptions, int AOrderNumber,
                                  bool AIsCorrect, TStream* AResponseStream, const QString& ASectionTitle);
 
+    // Walks the kind's data; damaged data raises EReadError or
+    // EZELIncorrectFileFormat.
+    virtual void Check() const;
+
+    // ---- format conversion (the caller sets FormatVersion afterwards) ----
+
+    virtual void Convert_ZEL2_to_ZEL4();
+    virtual void Convert_ZEL3_to_ZEL4();
+    virtual void ConvertToStandardVersion();
+
+    // ---- in-memory data, read by this object's form ----
+
+    bool IsScrambledForm() const { return IsScrambledFormVersion(FormatVersion); }
+    // Appends the block's content to ADest and puts ADest at 0; result: the
+    // stored length.
+    qint32 ReadDataBlock(TStream& ASource, TMemoryStream& ADest) const;
+    qint32 SkipDataBlock(TStream& ASource) const;
+    void WriteDataBlock(TStream& ASource, TStream& ADest) const;
+    QString ReadDataString(TStream& ASource) const;
+    void SkipDataString(TStream& ASource) const;
+    void WriteDataString(const QString& AText, TStream& ADest) const;
+    // Smallest number of bytes a block or string takes in this form.
+    int DataItemMinSize() const { return IsScrambledForm() ? 5 : 4; }
+    // Reads an int32 count of items of at least AMinItemSize bytes each;
+    // a negative count, or one the rest of ASource cannot hold, raises
+    // EZELIncorrectFileFormat. Every walk over counted data starts here.
+    static qint32 ReadDataCount(TStream& ASource, qint64 AMinItemSize);
+
 protected:
+    enum class TConvertDirection { ZEL2ToZEL4, ZEL3ToZEL4, ToStandard };
+
+    virtual void ConvertQuestionData_ZEL2_to_ZEL4() { ConvertTextBlocks(TConvertDirection::ZEL2ToZEL4); }
+    virtual void ConvertAnswerData_ZEL2_to_ZEL4() {}
+    virtual void ConvertQuestionData_ZEL3_to_ZEL4() { ConvertTextBlocks(TConvertDirection::ZEL3ToZEL4); }
+    virtual void ConvertAnswerData_ZEL3_to_ZEL4() {}
+    virtual void ConvertQuestionDataToStandardVersion() { ConvertTextBlocks(TConvertDirection::ToStandard); }
+    virtual void ConvertAnswerDataToStandardVersion() {}
+    void ConvertExhibits_ZEL2_to_ZEL4() { ConvertExhibits(TConvertDirection::ZEL2ToZEL4); }
+    void ConvertExhibits_ZEL3_to_ZEL4() { ConvertExhibits(TConvertDirection::ZEL3ToZEL4); }
+    void ConvertExhibitsToStandardVersion() { ConvertExhibits(TConvertDirection::ToStandard); }
+    // Question text and explanation of StreamWithQuestionText.
+    void ConvertTextBlocks(TConvertDirection ADirection);
+    void ConvertExhibits(TConvertDirection ADirection);
+    static qint32 ConvertBlock(TConvertDirection ADirection, TStream& ASource, TStream& ADest);
+    static void ConvertString(TConvertDirection ADirection, TStream& ASource, TStream& ADest);
+
+    // Kind part of the record.
+    virtual void WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const = 0;
+    virtual void ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) = 0;
+    virtual qint64 KindPartSize(TQuestionGeneration AGeneration) const = 0;
+
+    // Items of a record in the generation's envelope.
+    static void WriteRecordBlob(const TMemoryStream& ASource, TStream& ADest, TQuestionGeneration AGeneration);
+    static void WriteRecordString(const QString& AText, TStream& ADest, TQuestionGeneration AGeneration);
+    static qint64 RecordBlobSize(const TMemoryStream& ASource, TQuestionGeneration AGeneration);
+    static qint64 RecordStringSize(const QString& AText, TQuestionGeneration AGeneration);
+    // Replaces ADest's content; the ZEL40 form is chosen by FormatVersion.
+    void ReadRecordBlob(TStream& ASource, TMemoryStream& ADest, TQuestionGeneration AGeneration) const;
+    QString ReadRecordString(TStream& ASource, TQuestionGeneration AGeneration) const;
+    // Skippers of the scanner: ZEL2 items or items behind a scrambled length.
+    static void PassRecordBlob(TStream& ASource, bool AZEL2);
+    static void PassRecordString(TStream& ASource, bool AZEL2);
+    static qint32 PassCommonPart(TStream& ASource, bool AZEL2);
+
+    // A count of the record that announces items of a data stream: refused
+    // when a non-empty stream cannot hold that many.
+    static void CheckRecordCount(qint64 ACount, const TStream& AData, qint64 AMinItemSize);
+
+    // Replaces AStream's content by AContent's, position 0.
+    static void ReplaceContent(TMemoryStream& AStream, TMemoryStream& AContent);
+
     quint8 FQuestionType = 0;
     int FSectionID = -1;
     TMemoryStream FQuestionData;
@@ -101,22 +280,236 @@ protected:
     TMemoryStream FExhibitData;
 
 private:
-    enum class TBlockForm { ZEL2, ZEL30, ZEL40 };
-    void ReadCommon(TStream& ASource, TBlockForm AForm);
-    void WriteCommon(TStream& ADest, TBlockForm AForm);
-    static int PassCommon(TStream& ASource, bool AScrambled);
-    void ReadBlock(TStream& ASource, TMemoryStream& ADest, TBlockForm AForm);
-    void ConvertTextBlocks(qint32 (*AConvert)(TStream&, TStream&));
-    void ConvertExhibits(bool AFromPlain);
+    void WriteRecord(TStream& ADest, TQuestionGeneration AGeneration) const;
+    void ReadRecord(TStream& ASource, TQuestionGeneration AGeneration);
+    qint64 RecordSize(TQuestionGeneration AGeneration) const;
 };
 
-// Class of a type byte with bit 7 ignored, as the tree readers choose it.
-TQuestionClass GetQuestionClassForType(quint8 AType);
-
-// Holds any question kind's data as it was read, until the kinds are built.
-class TQuestionStandIn final : public TQuestion {
+// Types 0 and 1.
+class TMultipleChoiceQuestion : public TQuestion {
 public:
-    static std::unique_ptr<TQuestion> Create() { return std::make_unique<TQuestionStandIn>(); }
+    TMultipleChoiceQuestion();
+    static const TQuestionClassInfo StaticClass;
+    TQuestionClass QuestionClass() const override { return &StaticClass; }
+    static std::unique_ptr<TQuestion> Create() { return std::make_unique<TMultipleChoiceQuestion>(); }
+    static qint32 PassDataReading(TStream& ASourceStream);
+    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream);
+
+    int ChoiceCount = 4;
+    // The player may show the choices shuffled.
+    bool AllowReorderChoice = true;
+    // The player stops at as many checked choices as there are correct ones.
+    bool LimitRightChoiceCount = false;
+    bool HasCaseStudy = false;
+    QString CaseStudyTitle;
+
+    // The letters of the correct choices ('A' the first choice).
+    QString CorrectAnswerString() const;
+    void SetCorrectAnswerString(const QString& AText);
+
+    int TextBlockCount() const override;
+    bool AnwerIsEmpty() const override { return FCorrectAnswerData.Size() == 0; }
+    QString TypeAsString() const override;
+    int ImageIndex() const override;
+
+    // Rebuilds the text blocks for a new number of choices and drops answer
+    // letters beyond it.
+    void ChangeChoiceCount(int AChoiceCount);
+    // Between single and multiple answer; keeps only the first letter.
+    void ChangeQuestionType(quint8 AType);
+    // Both take the block layout as it is; HasCaseStudy is the caller's.
+    void InsertCaseStudy();
+    void DeleteCaseStudy();
+
+    void WriteQuestionText(TStream& ADestStream) const override;
+    void WriteExplanationText(TStream& ADestStream) const override;
+    void InsertQuestionTextAndExplanation(TStream& AQuestionText, TStream& AExplanationStream) override;
+    void Check() const override;
+
+protected:
+    void ConvertQuestionData_ZEL2_to_ZEL4() override { ConvertChoiceBlocks(TConvertDirection::ZEL2ToZEL4); }
+    void ConvertQuestionData_ZEL3_to_ZEL4() override { ConvertChoiceBlocks(TConvertDirection::ZEL3ToZEL4); }
+    void ConvertQuestionDataToStandardVersion() override { ConvertChoiceBlocks(TConvertDirection::ToStandard); }
+    void ConvertChoiceBlocks(TConvertDirection ADirection);
+
+    void WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const override;
+    void ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) override;
+    qint64 KindPartSize(TQuestionGeneration AGeneration) const override;
+
+private:
+    // Copies the block at ASource's position into ADest in this form.
+    void CopyBlock(TStream& ASource, TStream& ADest) const;
+    // Blocks in front of the choices: question text and the case study.
+    int LeadingBlockCount() const { return HasCaseStudy ? 2 : 1; }
+    // Blocks up to the explanation; a stored count can be anything.
+    qint64 BlocksBeforeExplanation() const { return LeadingBlockCount() + std::max<qint64>(ChoiceCount, 0); }
+};
+
+// Type 8.
+class TFillInTheBlankQuestion : public TQuestion {
+public:
+    TFillInTheBlankQuestion();
+    static const TQuestionClassInfo StaticClass;
+    TQuestionClass QuestionClass() const override { return &StaticClass; }
+    static std::unique_ptr<TQuestion> Create() { return std::make_unique<TFillInTheBlankQuestion>(); }
+    static qint32 PassDataReading(TStream& ASourceStream);
+    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream);
+
+    int CorrectAnswerCount = 1;
+    // How the view compares responses.
+    bool CaseSensitive = false;
+    bool IgnoreMultipleSpaces = true;
+    bool TrimUserResponse = true;
+
+    // Keeps the first answers, appends empty ones, stores the count.
+    void SetRightAnswerCount(int ACorrectAnswerCount);
+    // The accepted answers, in order.
+    QStringList CorrectAnswers() const;
+    // The answers joined by " -or- " (localized).
+    QString GetCorrectAnswerText() const;
+    bool AnwerIsEmpty() const override;
+    bool FindTextInAnswers(const QString& ATextToFind, TRVESearchOptions ASearchOptions) const;
+    // The text blocks first, then the accepted answers.
+    bool FindText(const QString& ATextToFind, TRVESearchOptions ASearchOptions) override {
+        return FindTextInBlocks(ATextToFind, ASearchOptions) || FindTextInAnswers(ATextToFind, ASearchOptions);
+    }
+
+    void Check() const override;
+
+protected:
+    void ConvertAnswerData_ZEL2_to_ZEL4() override { ConvertAnswers(TConvertDirection::ZEL2ToZEL4); }
+    void ConvertAnswerData_ZEL3_to_ZEL4() override { ConvertAnswers(TConvertDirection::ZEL3ToZEL4); }
+    void ConvertAnswerDataToStandardVersion() override { ConvertAnswers(TConvertDirection::ToStandard); }
+    void ConvertAnswers(TConvertDirection ADirection);
+
+    void WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const override;
+    void ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) override;
+    qint64 KindPartSize(TQuestionGeneration AGeneration) const override;
+};
+
+// Base of the kinds that keep their text blocks in a stream of their own.
+class TTextStreamQuestion : public TQuestion {
+public:
+    TMemoryStream& QuestionTextStream() { return FQuestionTextStream; }
+    const TMemoryStream& QuestionTextStream() const { return FQuestionTextStream; }
+    TMemoryStream& StreamWithQuestionText() override { return FQuestionTextStream; }
+    using TQuestion::StreamWithQuestionText;
+
+    void Check() const override;
+
+protected:
+    TMemoryStream FQuestionTextStream;
+};
+
+// Types 2 (select and place), 3 (point and shoot) and 9 (hot area).
+class TImageQuestion : public TTextStreamQuestion {
+public:
+    TImageQuestion();
+    static const TQuestionClassInfo StaticClass;
+    TQuestionClass QuestionClass() const override { return &StaticClass; }
+    static std::unique_ptr<TQuestion> Create() { return std::make_unique<TImageQuestion>(); }
+    static qint32 PassDataReading(TStream& ASourceStream);
+    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream);
+
+    // 1 GIF, 2 JPEG, 3 PNG; anything else: no picture.
+    quint8 ImageType = 0;
+    TDragDropType DragDropType() const { return FDragDropType; }
+    // A select-and-place question gets its default answer when the type changes.
+    void SetDragDropType(TDragDropType AValue);
+    TMemoryStream& BackgroundImage() { return FBackgroundImageStream; }
+    const TMemoryStream& BackgroundImage() const { return FBackgroundImageStream; }
+
+    bool AnwerIsEmpty() const override;
+    void Check() const override;
+
+protected:
+    void WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const override;
+    void ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) override;
+    qint64 KindPartSize(TQuestionGeneration AGeneration) const override;
+
+private:
+    void WriteDefaultSelectAndPlaceAnswer();
+
+    TDragDropType FDragDropType = dtSingleInstance;
+    TMemoryStream FBackgroundImageStream;
+};
+
+// Type 7.
+class TDropAndConnectQuestion : public TTextStreamQuestion {
+public:
+    TDropAndConnectQuestion();
+    static const TQuestionClassInfo StaticClass;
+    TQuestionClass QuestionClass() const override { return &StaticClass; }
+    static std::unique_ptr<TQuestion> Create() { return std::make_unique<TDropAndConnectQuestion>(); }
+    static qint32 PassDataReading(TStream& ASourceStream);
+    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream);
+
+    QString ConnectorWindowCaption;
+    // Size of every box in pixels.
+    int BoxWidth = 90;
+    int BoxHeight = 70;
+
+    TMemoryStream& AnswerStateDataStream() { return FAnswerStateDataStream; }
+    const TMemoryStream& AnswerStateDataStream() const { return FAnswerStateDataStream; }
+
+    bool AnwerIsEmpty() const override;
+    void Check() const override;
+
+    void Convert_ZEL2_to_ZEL4() override;
+    void Convert_ZEL3_to_ZEL4() override;
+    void ConvertToStandardVersion() override;
+
+protected:
+    void ConvertConnectorData(TConvertDirection ADirection);
+    void WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const override;
+    void ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) override;
+    qint64 KindPartSize(TQuestionGeneration AGeneration) const override;
+
+private:
+    TMemoryStream FAnswerStateDataStream;
+};
+
+// Types 4 (create a tree) and 5 (build list and reorder).
+class TTreeQuestion : public TTextStreamQuestion {
+public:
+    TTreeQuestion();
+    static const TQuestionClassInfo StaticClass;
+    TQuestionClass QuestionClass() const override { return &StaticClass; }
+    static std::unique_ptr<TQuestion> Create() { return std::make_unique<TTreeQuestion>(); }
+    static qint32 PassDataReading(TStream& ASourceStream);
+    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream);
+
+    // Also sets the target title of the type.
+    void AssignQuestionType(quint8 AType) override;
+
+    QString SourceTitle;
+    QString TargetTitle;
+    // Build list: the order of the built list counts, not only its members.
+    bool OrderIsImportant = true;
+
+    TDragDropType DragDropType() const { return FDragDropType; }
+    void SetDragDropType(TDragDropType AValue);
+    bool ReorderOnly() const { return FReorderOnly; }
+    void SetReorderOnly(bool AValue);
+
+    // The empty correct answer of the current settings.
+    void ResetCorrectAnswer();
+    bool AnwerIsEmpty() const override;
+    void Check() const override;
+
+    void Convert_ZEL2_to_ZEL4() override;
+    void Convert_ZEL3_to_ZEL4() override;
+    void ConvertToStandardVersion() override;
+
+protected:
+    void ConvertTreeData(TConvertDirection ADirection);
+    void WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const override;
+    void ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) override;
+    qint64 KindPartSize(TQuestionGeneration AGeneration) const override;
+
+private:
+    TDragDropType FDragDropType = dtSingleInstance;
+    bool FReorderOnly = false;
 };
 
 }  // namespace zel

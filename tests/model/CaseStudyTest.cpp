@@ -155,7 +155,8 @@ TEST_F(CaseStudy, TestletHeaderAndExhibitConversion) {
 }
 
 TEST_F(CaseStudy, QuestionRecordsAndTypeBytes) {
-    EXPECT_THROW(TQuestion::GetQuestionClass(0x88), EZELUnknownQuestionType);
+    // Both lookups ignore bit 7, so every program opens the same files.
+    EXPECT_EQ(TQuestion::GetQuestionClass(0x88), GetQuestionClassForType(8));
     EXPECT_THROW(TQuestion::GetQuestionClass(6), EZELUnknownQuestionType);
     EXPECT_THROW(GetQuestionClassForType(6), EZELUnknownQuestionType);
     EXPECT_NE(GetQuestionClassForType(0x88), nullptr);
@@ -183,8 +184,8 @@ TEST_F(CaseStudy, QuestionRecordsAndTypeBytes) {
         if (generation == 4)
             SkipItem40(stream);  // the header item
         EXPECT_EQ(ReadStreamByte(stream), 0x88);
-        const int section = generation == 2 ? TQuestion::PassDataReading(stream)
-                                            : TQuestion::PassDataReadingZEL30Format(stream);
+        const TQuestionClass cls = GetQuestionClassForType(0x88);
+        const int section = generation == 2 ? cls->PassDataReading(stream) : cls->PassDataReadingZEL30Format(stream);
         EXPECT_EQ(section, 7);
         EXPECT_EQ(stream.Remaining(), 0) << generation;
     }

@@ -53,7 +53,7 @@ QList<int> Counts(const TZELSectionCollection& ASections) {
 }
 
 int FirstStyleOf(TQuestion* AQuestion) {
-    TMemoryStream& text = AQuestion->QuestionData();
+    TMemoryStream& text = AQuestion->StreamWithQuestionText();
     text.SetPosition(0);
     const QString plain = RichTextOf(ReadBlock(text, TInnerForm::Scrambled));
     text.SetPosition(0);
@@ -98,9 +98,9 @@ struct TCopySource {
         AddSampleQuestion(Doc, Exam, 0, 1, QStringLiteral("In seventeen"), TInnerForm::Scrambled);
         AddSampleQuestion(Doc, Exam, 8, 2, QStringLiteral("Secure"), TInnerForm::Scrambled);
         TQuestion* third = AddSampleQuestion(Doc, Exam, 2, -1, QStringLiteral("In eighteen"), TInnerForm::Scrambled);
-        third->QuestionData().Clear();
-        WriteBlock(RichText(QStringLiteral("In eighteen"), 18), third->QuestionData(), TInnerForm::Scrambled);
-        WriteBlock(RichText(QStringLiteral("plain")), third->QuestionData(), TInnerForm::Scrambled);
+        third->StreamWithQuestionText().Clear();
+        WriteBlock(RichText(QStringLiteral("In eighteen"), 18), third->StreamWithQuestionText(), TInnerForm::Scrambled);
+        WriteBlock(RichText(QStringLiteral("plain")), third->StreamWithQuestionText(), TInnerForm::Scrambled);
     }
 
     QString Copy(TMemoryStream& APayload) {
@@ -150,7 +150,7 @@ TEST_F(Clipboard, ThreeQuestionsTravelAndLandWithStylesAndSections) {
     EXPECT_EQ(FirstStyleOf(first), 20);
     EXPECT_EQ(FirstStyleOf(third), 21);
     EXPECT_EQ(target.Doc.Style.TextStyleCount(), 22);
-    EXPECT_EQ(QString::fromUtf8(second->CorrectAnswerData().Bytes()), QStringLiteral("answer:Secure"));
+    EXPECT_EQ(AnswerText(*second), QStringLiteral("answer:Secure"));
     EXPECT_EQ(second->ObjectTypeByte(), 8);
 }
 

@@ -101,9 +101,22 @@ inline TQuestion* AddSampleQuestion(TDocument& ADoc, TZELQuestionContainer* APar
     question->FormatVersion = AForm == TInnerForm::Scrambled ? 63 : 22;
     question->SetSectionID(ASection);
     question->ComplexityLevel = 3 + AType;
-    WriteBlock(RichText(AText, 17), question->QuestionData(), AForm);
-    WriteBlock(RichText(AText + QStringLiteral(" explained")), question->QuestionData(), AForm);
-    question->CorrectAnswerData().SetBytes(QByteArray("answer:") + AText.toUtf8());
+    // Question text and explanation go where the kind keeps its documents; a
+    // choice question gets no choices, so that these are its only blocks.
+    if (auto* choice = dynamic_cast<TMultipleChoiceQuestion*>(question))
+        choice->ChoiceCount = 0;
+    WriteBlock(RichText(AText, 17), question->StreamWithQuestionText(), AForm);
+    WriteBlock(RichText(AText + QStringLiteral(" explained")), question->StreamWithQuestionText(), AForm);
+    const QString answer = QStringLiteral("answer:") + AText;
+    if (dynamic_cast<TFillInTheBlankQuestion*>(question)) {
+        // Accepted answers are strings of the inner form.
+        if (AForm == TInnerForm::Scrambled)
+            WriteScrambledString(answer, question->CorrectAnswerData());
+        else
+            WriteStreamString(answer, question->CorrectAnswerData());
+    } else {
+        question->CorrectAnswerData().SetBytes(answer.toUtf8());
+    }
     if (AExhibits > 0) {
         QStringList names;
         for (int i = 0; i < AExhibits; ++i)
@@ -179,8 +192,15 @@ inline void DumpPage(const TCaseStudyPageData& APage, const QString& AIndent, QS
         DumpPage(*APage.GetPage(i), AIndent + QStringLiteral("  "), ALines);
 }
 
+// The answer as text: accepted answers decoded, other kinds' bytes as they are.
+inline QString AnswerText(const TQuestion& AQuestion) {
+    if (auto* blank = dynamic_cast<const TFillInTheBlankQuestion*>(&AQuestion))
+        return blank->CorrectAnswers().join(QLatin1Char('|'));
+    return QString::fromUtf8(AQuestion.CorrectAnswerData().Bytes());
+}
+
 inline void DumpQuestion(TQuestion& AQuestion, const QString& AIndent, TInnerForm AForm, QStringList& ALines) {
-    TMemoryStream& text = AQuestion.QuestionData();
+    TMemoryStream& text = AQuestion.StreamWithQuestionText();
     text.SetPosition(0);
     QStringList blocks;
     for (int i = 0; i < 2 && text.Remaining() > 0; ++i)
@@ -191,7 +211,7 @@ inline void DumpQuestion(TQuestion& AQuestion, const QString& AIndent, TInnerFor
                             .arg(AQuestion.SectionID())
                             .arg(AQuestion.ComplexityLevel)
                             .arg(blocks.join(QStringLiteral(" | ")),
-                                 QString::fromUtf8(AQuestion.CorrectAnswerData().Bytes()),
+                                 AnswerText(AQuestion),
                                  DumpExhibits(AQuestion.ExhibitData().Bytes(), AQuestion.ExhibitCount, AForm));
 }
 

@@ -189,7 +189,7 @@ TEST_F(ExamTree, StoredOrderDecidesTheTreeOrderFromVersion54) {
     EXPECT_EQ(read->HiddenQuestionCount(), 0);
     QStringList texts;
     for (int i = 0; i < 3; ++i) {
-        texts << QString::fromUtf8(read->GetQuestion(i)->CorrectAnswerData().Bytes());
+        texts << AnswerText(*read->GetQuestion(i));
         EXPECT_EQ(read->GetQuestion(i)->VirtualNode()->Text(), QStringLiteral("QUESTION %1").arg(i + 1));
     }
     EXPECT_EQ(texts, (QStringList{QStringLiteral("answer:zeroth"), QStringLiteral("answer:first"),
@@ -285,8 +285,8 @@ TEST_F(ExamTree, CaptionsNumbersAndMoves) {
     EXPECT_EQ(exam->GetQuestion(0)->VirtualNode(), first);
 
     MoveNodeDown(&doc.Tree, first);
-    EXPECT_EQ(QString::fromUtf8(exam->GetQuestion(0)->CorrectAnswerData().Bytes()), QStringLiteral("answer:two"));
-    EXPECT_EQ(QString::fromUtf8(exam->GetQuestion(1)->CorrectAnswerData().Bytes()), QStringLiteral("answer:one"));
+    EXPECT_EQ(AnswerText(*exam->GetQuestion(0)), QStringLiteral("answer:two"));
+    EXPECT_EQ(AnswerText(*exam->GetQuestion(1)), QStringLiteral("answer:one"));
     EXPECT_EQ(exam->GetQuestion(0)->VirtualNode()->Text(), QStringLiteral("QUESTION 1"));
     EXPECT_EQ(exam->GetQuestion(1)->VirtualNode()->Text(), QStringLiteral("QUESTION 2"));
 
