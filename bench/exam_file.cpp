@@ -18,6 +18,7 @@
 #include "model/ZELFileProperties.h"
 #include "model/ZELLabCollection.h"
 #include "model/ZELLoader.h"
+#include "model/ZELQuestion.h"
 #include "model/ZELReader.h"
 #include "model/ZELSectionCollection.h"
 #include "model/ZELStream.h"
@@ -63,19 +64,23 @@ QByteArray Picture(std::mt19937& AGenerator) {
     return bytes;
 }
 
+// A fill-in-the-blank question: text and explanation, one accepted
+// answer, one exhibit picture.
 void FillQuestion(TQuestion& AQuestion, int ANumber, std::mt19937& AGenerator) {
-    AQuestion.SetSectionID(1 + ANumber % 5);
+    auto& question = dynamic_cast<TFillInTheBlankQuestion&>(AQuestion);
+    question.SetSectionID(1 + ANumber % 5);
     TMemoryStream text(RichText(QStringLiteral("Question %1: which of these is right?").arg(ANumber)));
-    WriteScrambledBlob(text, AQuestion.QuestionData());
+    question.WriteDataBlock(text, question.QuestionData());
     TMemoryStream explanation(RichText(QStringLiteral("Because the book says so.")));
-    WriteScrambledBlob(explanation, AQuestion.QuestionData());
-    AQuestion.CorrectAnswerData().SetBytes(QByteArrayLiteral("answer"));
-    TMemoryStream& exhibits = AQuestion.ExhibitData();
-    WriteScrambledString(QStringLiteral("Exhibit %1").arg(ANumber), exhibits);
+    question.WriteDataBlock(explanation, question.QuestionData());
+    question.CorrectAnswerCount = 1;
+    question.WriteDataString(QStringLiteral("answer %1").arg(ANumber), question.CorrectAnswerData());
+    TMemoryStream& exhibits = question.ExhibitData();
+    question.WriteDataString(QStringLiteral("Exhibit %1").arg(ANumber), exhibits);
     WriteStreamByte(2, exhibits);
     TMemoryStream picture(Picture(AGenerator));
-    WriteScrambledBlob(picture, exhibits);
-    AQuestion.ExhibitCount = 1;
+    question.WriteDataBlock(picture, exhibits);
+    question.ExhibitCount = 1;
 }
 
 // 1500 questions in a standard exam, 500 in five sets of a case-study exam.

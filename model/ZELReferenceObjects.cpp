@@ -22,9 +22,9 @@ constexpr qint64 kMinPage = 8;
 
 // Skips the rest of a record of the type; the result is its section id.
 int PassQuestionRecord(quint8 AType, TStream& ASource, int AVersion) {
-    GetQuestionClassForType(AType);  // refuses unknown types
-    return IsScrambledGroupVersion(AVersion) ? TQuestion::PassDataReadingZEL30Format(ASource)
-                                             : TQuestion::PassDataReading(ASource);
+    const TQuestionClass questionClass = GetQuestionClassForType(AType);  // refuses unknown types
+    return IsScrambledGroupVersion(AVersion) ? questionClass->PassDataReadingZEL30Format(ASource)
+                                             : questionClass->PassDataReading(ASource);
 }
 
 // Order number from a prefix item: two int32 (54 and 60) or one leading

@@ -7,6 +7,7 @@
 // which hold every field and no random bytes.
 
 #include "ExamTreeFixture.h"
+#include "ZELQuestionFixtures.h"
 
 #include <QCryptographicHash>
 
@@ -89,8 +90,7 @@ inline std::unique_ptr<TQuestion> CopyQuestion(TQuestion& AQuestion) {
     AQuestion.WriteToStream(record);
     record.SetPosition(4);
     const quint8 type = ReadStreamByte(record);
-    std::unique_ptr<TQuestion> copy = GetQuestionClassForType(type)();
-    copy->AssignQuestionType(type);
+    std::unique_ptr<TQuestion> copy = CreateQuestionOfType(type);
     copy->FormatVersion = AQuestion.FormatVersion;
     copy->ReadFromStream(record);
     return copy;
@@ -100,14 +100,7 @@ inline std::unique_ptr<TQuestion> CopyQuestion(TQuestion& AQuestion) {
 // of AReadMode, in the plain form.
 inline void ToPlainForm(TQuestion& AQuestion, int AReadMode) {
     TReadScrambleModeScope readMode(AReadMode);
-    TMemoryStream& text = AQuestion.StreamWithQuestionText();
-    text.SetPosition(0);
-    TMemoryStream plain;
-    for (int i = 0; i < AQuestion.TextBlockCount() && text.Remaining() > 0; ++i)
-        ScrambledToPlainBlob(text, plain);
-    text.SetBytes(plain.Bytes());
-    AQuestion.ExhibitData().SetBytes(
-        ExhibitsForVersion(AQuestion.ExhibitData().Bytes(), AQuestion.ExhibitCount, 21));
+    AQuestion.ConvertToStandardVersion();
 }
 
 // Rewrites the designer's data (pair 4) in the inner form a file of the
@@ -209,6 +202,17 @@ inline QStringList DumpAll(TExamDocument& ADoc) {
     for (int i = 0; i < ADoc.Doc.Collection->ItemCount(); ++i)
         DumpHolder(*ADoc.Doc.Collection->GetItem(i), QString(), lines);
     return lines;
+}
+
+// The nine question types in every field, as a third exam.
+constexpr quint8 EveryQuestionType[] = {0, 1, 2, 3, 4, 5, 7, 8, 9};
+
+inline void AddEveryKindExam(TExamDocument& ADoc) {
+    TZELExam* exam = ADoc.Doc.Collection->AddNewExam(etStandard);
+    exam->ExamTitle = QStringLiteral("Every kind");
+    exam->VirtualNode()->SetText(exam->ExamTitle);
+    for (quint8 type : EveryQuestionType)
+        FillQuestion(*ADoc.Doc.Collection->AddNewQuestion(exam, type));
 }
 
 inline void FillHeaderParts(TExamDocument& ADoc) {

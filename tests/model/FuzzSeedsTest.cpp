@@ -18,6 +18,7 @@ TEST(FuzzSeeds, WrittenWhenAsked) {
     for (int version : versions) {
         TExamDocument doc;
         BuildSampleDocument(doc.Doc, TInnerForm::Scrambled);
+        AddEveryKindExam(doc);
         FillHeaderParts(doc);
         for (int i = 0; i < doc.Labs.Count(); ++i)
             doc.Labs.GetLab(i)->LabFlashContent.SetBytes(QByteArrayLiteral("FWS flash"));

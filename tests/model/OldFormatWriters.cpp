@@ -121,8 +121,6 @@ void TranscodeRecord(TMemoryStream& ARecord, TStream& ADest, int AVersion) {
     item();
     if (exhibits > 0)
         item();
-    if (ARecord.Remaining() == 0)
-        return;  // a kind without a part of its own
     for (const char* token = KindLayout(type); *token; ++token) {
         if (*token == 'i')
             copy(4);

@@ -68,8 +68,11 @@ TEST_F(ExamFiles, EmptyDocumentIsTheMinimalFile) {
 }
 
 TEST_F(ExamFiles, DocumentRoundTripsAndEverySaveDiffers) {
+    // Both exam kinds, a testlet with pages and exhibits, every question
+    // type, sections, custom styles, labs and a description.
     TExamDocument doc;
     BuildSampleDocument(doc.Doc, TInnerForm::Scrambled);
+    AddEveryKindExam(doc);
     FillHeaderParts(doc);
     const QByteArray first = doc.Save();
     const QByteArray second = doc.Save();

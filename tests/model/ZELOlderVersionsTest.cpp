@@ -13,6 +13,7 @@ namespace {
 // exam titles before version 21, no labs before 51.
 void BuildForVersion(TExamDocument& ADoc, int AVersion) {
     BuildSampleDocument(ADoc.Doc, TInnerForm::Scrambled);
+    AddEveryKindExam(ADoc);
     FillHeaderParts(ADoc);
     if (AVersion == 11) {
         for (int i = 0; i < ADoc.Doc.Collection->ItemCount(); ++i) {
@@ -65,8 +66,8 @@ TEST_P(OlderVersions, ScanAndBuildQuestionsOnDemand) {
     TZELReader reader(&stream, false);
     ASSERT_TRUE(reader.Scan());
     EXPECT_EQ(reader.FileFormatVersion(), version);
-    EXPECT_EQ(reader.ExamCount(), 2);
-    EXPECT_EQ(reader.TotalQuestionCount(), 6);
+    EXPECT_EQ(reader.ExamCount(), 3);
+    EXPECT_EQ(reader.TotalQuestionCount(), 6 + 9);
     EXPECT_EQ(reader.ZELFileProperties().ExamTitle, doc.Properties.ExamTitle);
     EXPECT_EQ(reader.ZELFileProperties().Password, doc.Properties.Password);
     EXPECT_EQ(reader.SectionCollection().Count(), 3);
@@ -102,6 +103,7 @@ TEST_P(OlderVersions, ScanAndBuildQuestionsOnDemand) {
     ASSERT_EQ(caseStudy->QuestionSetCount(), 2);
     check(*caseStudy->GetQuestionSetRef(0), *beta->GetQuestionSet(0));
     check(*caseStudy->GetQuestionSetRef(1), *beta->GetQuestionSet(1));
+    check(*reader.GetExamRef(2), *doc.Doc.Collection->GetExam(2));
 
     std::unique_ptr<TZELTestlet> testlet = reader.GetTestlet(1, 0);
     ASSERT_NE(testlet, nullptr);
