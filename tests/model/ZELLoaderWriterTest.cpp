@@ -212,6 +212,23 @@ TEST_F(ExamFiles, Refusals) {
     }
     EXPECT_EQ(DumpAll(open), before);
     EXPECT_EQ(ReadScrambleMode(), 4);
+
+    // Through the file on disk: refused, and the file keeps its bytes.
+    const QString folder = RunTempDir() + QStringLiteral("/refusals");
+    QDir().mkpath(folder);
+    const QString name = folder + QStringLiteral("/damaged.zel");
+    QByteArray damaged = file;
+    damaged[file.size() / 2] = static_cast<char>(damaged[file.size() / 2] ^ 0x01);
+    TMemoryStream(damaged).SaveToFile(name);
+    {
+        TZELLoader loader(new TFileStream(name, fmOpenReadWrite | fmShareExclusive), true);
+        open.Link(loader);
+        EXPECT_THROW(loader.Load(), EZELIncorrectFileFormat);
+    }
+    QFile onDisk(name);
+    ASSERT_TRUE(onDisk.open(QIODevice::ReadOnly));
+    EXPECT_EQ(onDisk.readAll(), damaged);
+    EXPECT_EQ(DumpAll(open), before);
 }
 
 TEST_F(ExamFiles, UnknownTypeByteInAValidFileRaisesItsError) {
