@@ -1,6 +1,5 @@
 #include "platform/SQLite.h"
 
-#include "platform/Streams.h"
 
 #include <QFile>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Streams.h"
 #include "platform/ZELException.h"
 
 #include <QByteArray>
@@ -15,9 +16,6 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace zel {
-
-class TMemoryStream;
-class TStream;
 
 // A failed database operation, carrying SQLite's own message.
 class ESQLiteException : public EZELException {

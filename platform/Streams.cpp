@@ -67,8 +67,14 @@ qint64 TMemoryStream::Write(const void* ABuffer, qint64 ACount) {
     if (ACount <= 0)
         return 0;
     const qint64 end = FPosition + ACount;
-    if (end > FData.size())
+    const qint64 old = FData.size();
+    if (end > old) {
         FData.resize(end);
+        // A position sought past the end leaves a gap; it reads as zeros,
+        // never as whatever the buffer held before.
+        if (FPosition > old)
+            std::memset(FData.data() + old, 0, static_cast<size_t>(FPosition - old));
+    }
     std::memcpy(FData.data() + FPosition, ABuffer, static_cast<size_t>(ACount));
     FPosition = end;
     return ACount;

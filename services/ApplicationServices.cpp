@@ -1,7 +1,6 @@
 #include "services/ApplicationServices.h"
 
 #include "platform/SQLite.h"
-#include "platform/Streams.h"
 #include "services/MessageBoxes.h"
 #include "services/ProgramLocalizationStores.h"
 #include "services/RegistryManager.h"

@@ -1,7 +1,6 @@
 #include "services/RegistryManager.h"
 
 #include "platform/SQLite.h"
-#include "platform/Streams.h"
 #include "services/ProgramGlobals.h"
 #include "services/Routines.h"
 

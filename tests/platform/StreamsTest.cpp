@@ -33,6 +33,14 @@ TEST(MemoryStream, WritePastEndGrowsAndSetSizeZeroFills) {
     EXPECT_EQ(s.Size(), 6);
     s.SetSize(2);
     EXPECT_EQ(s.Position(), 2);
+
+    // The gap between the old end and a write past it is zeros, even where
+    // the buffer held other bytes before it shrank.
+    TMemoryStream shrunk(QByteArray(8, 'q'));
+    shrunk.SetSize(2);
+    shrunk.SetPosition(5);
+    shrunk.WriteBuffer("x", 1);
+    EXPECT_EQ(shrunk.Bytes(), QByteArray("qq\0\0\0x", 6));
 }
 
 TEST(MemoryStream, CopyFromWholeSourceAndLoadFromStream) {

@@ -3,7 +3,6 @@
 #include "ServicesTestSupport.h"
 #include "platform/Registry.h"
 #include "platform/SQLite.h"
-#include "platform/Streams.h"
 #include "platform/Texts.h"
 #include "services/ApplicationServices.h"
 #include "services/LocalizationStore.h"
