@@ -247,22 +247,26 @@ TRichTable MakeChoiceTable(TRVStyle& AStyle, TStream& ARVF, bool ASingleColumn, 
     return table;
 }
 
+namespace {
+
+void LoadCellFromBlock(TStream& ABlock, TRichTableCell& ACell) {
+    LoadDocument(ACell.Document, ABlock);
+    if (ACell.Document.IsEmpty())
+        AddEmptyParagraph(ACell.Document);
+}
+
+}  // namespace
+
 void LoadCellFromBlob(TStream& ASource, TRichTableCell& ACell) {
     TMemoryStream block;
     ReadStreamBlob(ASource, block);
-    ACell.Document.Clear();
-    LoadDocument(ACell.Document, block);
-    if (ACell.Document.IsEmpty())
-        AddEmptyParagraph(ACell.Document);
+    LoadCellFromBlock(block, ACell);
 }
 
 void LoadCellFromScrambledBlob(TStream& ASource, TRichTableCell& ACell) {
     TMemoryStream block;
     ReadScrambledBlob(ASource, block);
-    ACell.Document.Clear();
-    LoadDocument(ACell.Document, block);
-    if (ACell.Document.IsEmpty())
-        AddEmptyParagraph(ACell.Document);
+    LoadCellFromBlock(block, ACell);
 }
 
 void SaveCellToScrambledBlob(TStream& ADest, const TRichTableCell& ACell) {
