@@ -204,6 +204,12 @@ private:
     bool FODTImportMode = false;
 };
 
+// Blanks of the language-pack format are the characters up to code 32; these
+// trim them from both ends, the start or the end.
+QString TrimBlanks(const QString& AText);
+QString TrimLeftBlanks(const QString& AText);
+QString TrimRightBlanks(const QString& AText);
+
 // Reads key=value lines into the table: "#" starts a comment line, a line
 // without "=" is skipped, key and value are trimmed, a value ending in a
 // backslash continues on the following lines, a later key replaces an
