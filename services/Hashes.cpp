@@ -72,6 +72,19 @@ int THash::FindItemIndex(const QString& AKey) const {
     return f_Keys[size_t(bucket)][place].ItemIndex;
 }
 
+int THash::ItemIndexOf(const QString& AKey) const {
+    const int index = FindItemIndex(AKey);
+    if (index < 0)
+        RaiseNotFound(AKey);
+    return index;
+}
+
+int THash::ItemIndexForSet(const QString& AKey) {
+    const uint32_t hash = HashOf(AKey);
+    const int index = FindItemIndex(AKey);
+    return index >= 0 ? index : AddKey(AKey, hash);
+}
+
 bool THash::Exists(const QString& AKey) const { return FindItemIndex(AKey) >= 0; }
 
 int THash::AddKey(const QString& AKey, uint32_t AHash) {
@@ -237,41 +250,23 @@ QString THash::CurrentKey() const {
 
 // ---- TCstStringHash ----
 
-QString TCstStringHash::FGetItem(const QString& AKey) const {
-    const int index = FindItemIndex(AKey);
-    if (index < 0)
-        RaiseNotFound(AKey);
-    return f_Items[index];
-}
+QString TCstStringHash::FGetItem(const QString& AKey) const { return f_Items[ItemIndexOf(AKey)]; }
 
 void TCstStringHash::FSetItem(const QString& AKey, const QString& AValue) {
-    const uint32_t hash = HashOf(AKey);
-    int index = FindItemIndex(AKey);
-    if (index < 0) {
-        index = AddKey(AKey, hash);
-        if (index >= f_Items.size())
-            f_Items.resize(index + 1);
-    }
+    const int index = ItemIndexForSet(AKey);
+    if (index >= f_Items.size())
+        f_Items.resize(index + 1);
     f_Items[index] = AValue;
 }
 
 // ---- TIntegerHash ----
 
-int TIntegerHash::FGetItem(const QString& AKey) const {
-    const int index = FindItemIndex(AKey);
-    if (index < 0)
-        RaiseNotFound(AKey);
-    return f_Items[index];
-}
+int TIntegerHash::FGetItem(const QString& AKey) const { return f_Items[ItemIndexOf(AKey)]; }
 
 void TIntegerHash::FSetItem(const QString& AKey, int AValue) {
-    const uint32_t hash = HashOf(AKey);
-    int index = FindItemIndex(AKey);
-    if (index < 0) {
-        index = AddKey(AKey, hash);
-        if (index >= f_Items.size())
-            f_Items.resize(index + 1);
-    }
+    const int index = ItemIndexForSet(AKey);
+    if (index >= f_Items.size())
+        f_Items.resize(index + 1);
     f_Items[index] = AValue;
 }
 
