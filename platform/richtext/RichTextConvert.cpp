@@ -21,7 +21,7 @@
 #include <map>
 
 #include "platform/Streams.h"
-#include "platform/richtext/RVBinaryIO.h"
+#include "platform/richtext/RichItemIO.h"
 
 namespace zel {
 
@@ -133,35 +133,33 @@ TParaInfo ParaInfoOf(const QTextBlockFormat& AFormat, const TParaInfo& ABase) {
 
 namespace {
 
-QByteArray SerializeControl(const TRichControl& AControl) {
+// A table's, a cell's or a control's own properties as the bytes of a format
+// property, in the layout of the document stream.
+template <class T>
+QByteArray FormatBytes(void (*AWrite)(rvio::TWriter&, const T&), const T& AValue) {
     TMemoryStream stream;
     rvio::TWriter w(stream);
-    w.U8(AControl.Kind);
-    w.String(AControl.Name);
-    w.String(AControl.Text);
-    w.Bool(AControl.Checked);
-    w.I32(AControl.Width);
-    w.I32(AControl.Height);
-    w.U8(AControl.VAlign);
+    AWrite(w, AValue);
     return stream.Bytes();
 }
 
-TRichControl DeserializeControl(const QByteArray& AData) {
-    TRichControl control;
+template <class T>
+bool ReadFormatBytes(void (*ARead)(rvio::TReader&, T&), const QByteArray& AData, T& AValue) {
     try {
         TMemoryStream stream(AData);
         rvio::TReader r(stream);
-        const uint8_t kind = r.U8();
-        control.Kind = kind <= rckButton ? TRichControlKind(kind) : rckCheckBox;
-        control.Name = r.String();
-        control.Text = r.String();
-        control.Checked = r.Bool();
-        control.Width = r.I32();
-        control.Height = r.I32();
-        const uint8_t valign = r.U8();
-        control.VAlign = valign <= rvvaBottom ? TRVVAlign(valign) : rvvaBaseline;
+        ARead(r, AValue);
+        return true;
     } catch (const EReadError&) {
+        return false;
     }
+}
+
+QByteArray SerializeControl(const TRichControl& AControl) { return FormatBytes(rvio::WriteControl, AControl); }
+
+TRichControl DeserializeControl(const QByteArray& AData) {
+    TRichControl control;
+    ReadFormatBytes(rvio::ReadControl, AData, control);
     return control;
 }
 
@@ -247,77 +245,16 @@ void RegisterRichControlHandler(QTextDocument& ADocument, bool ADraw) {
 
 namespace {
 
-QByteArray SerializeTable(const TRichTable& t) {
-    TMemoryStream stream;
-    rvio::TWriter w(stream);
-    w.Color(t.Color);
-    w.I32(t.BorderWidth);
-    w.Color(t.BorderColor);
-    w.U8(t.BorderStyle);
-    w.I32(t.CellBorderWidth);
-    w.Color(t.CellBorderColor);
-    w.U8(t.CellBorderStyle);
-    w.I32(t.CellHSpacing);
-    w.I32(t.CellVSpacing);
-    w.I32(t.BorderHSpacing);
-    w.I32(t.BorderVSpacing);
-    w.I32(t.CellPadding);
-    w.I32(t.BestWidth);
-    w.U32(t.Options);
-    return stream.Bytes();
+QByteArray SerializeTable(const TRichTable& ATable) { return FormatBytes(rvio::WriteTableFormat, ATable); }
+
+bool DeserializeTable(const QByteArray& AData, TRichTable& ATable) {
+    return ReadFormatBytes(rvio::ReadTableFormat, AData, ATable);
 }
 
-bool DeserializeTable(const QByteArray& AData, TRichTable& t) {
-    try {
-        TMemoryStream stream(AData);
-        rvio::TReader r(stream);
-        t.Color = r.Color();
-        t.BorderWidth = r.I32();
-        t.BorderColor = r.Color();
-        const uint8_t border = r.U8();
-        t.BorderStyle = border <= rvbDashed ? TRVBorderStyle(border) : rvbSingle;
-        t.CellBorderWidth = r.I32();
-        t.CellBorderColor = r.Color();
-        const uint8_t cellBorder = r.U8();
-        t.CellBorderStyle = cellBorder <= rvbDashed ? TRVBorderStyle(cellBorder) : rvbSingle;
-        t.CellHSpacing = r.I32();
-        t.CellVSpacing = r.I32();
-        t.BorderHSpacing = r.I32();
-        t.BorderVSpacing = r.I32();
-        t.CellPadding = r.I32();
-        t.BestWidth = r.I32();
-        t.Options = r.U32();
-        return true;
-    } catch (const EReadError&) {
-        return false;
-    }
-}
+QByteArray SerializeCell(const TRichTableCell& ACell) { return FormatBytes(rvio::WriteCellFormat, ACell); }
 
-QByteArray SerializeCell(const TRichTableCell& c) {
-    TMemoryStream stream;
-    rvio::TWriter w(stream);
-    w.Color(c.Color);
-    w.U8(static_cast<uint8_t>(c.VisibleBorders));
-    w.I32(c.BestWidth);
-    w.I32(c.BestHeight);
-    w.U8(c.VAlign);
-    return stream.Bytes();
-}
-
-bool DeserializeCell(const QByteArray& AData, TRichTableCell& c) {
-    try {
-        TMemoryStream stream(AData);
-        rvio::TReader r(stream);
-        c.Color = r.Color();
-        c.VisibleBorders = r.U8() & rvsAllSides;
-        c.BestWidth = r.I32();
-        c.BestHeight = r.I32();
-        const uint8_t valign = r.U8();
-        c.VAlign = valign <= rvcvaBottom ? TRVCellVAlign(valign) : rvcvaTop;
-        return true;
-    } catch (const EReadError&) {
-        return false;
-    }
+bool DeserializeCell(const QByteArray& AData, TRichTableCell& ACell) {
+    return ReadFormatBytes(rvio::ReadCellFormat, AData, ACell);
 }
 
 QTextFrameFormat::BorderStyle QtBorderStyle(TRVBorderStyle AStyle) {
