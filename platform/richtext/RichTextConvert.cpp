@@ -163,20 +163,6 @@ TRichControl DeserializeControl(const QByteArray& AData) {
     return control;
 }
 
-std::unique_ptr<QWidget> MakeControlWidget(const TRichControl& AControl) {
-    switch (AControl.Kind) {
-    case rckRadioButton:
-        return std::make_unique<QRadioButton>(AControl.Text);
-    case rckCheckBox:
-        return std::make_unique<QCheckBox>(AControl.Text);
-    case rckLineEdit:
-        return std::make_unique<QLineEdit>(AControl.Text);
-    case rckButton:
-        return std::make_unique<QPushButton>(AControl.Text);
-    }
-    return nullptr;
-}
-
 class TRichControlHandler : public QObject, public QTextObjectInterface {
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
@@ -199,11 +185,9 @@ public:
         if (!FDraw || !qobject_cast<QApplication*>(QCoreApplication::instance()))
             return;
         const TRichControl control = DeserializeControl(AFormat.property(rfpControlData).toByteArray());
-        std::unique_ptr<QWidget> widget = MakeControlWidget(control);
+        std::unique_ptr<QWidget> widget = MakeRichControlWidget(control);
         if (!widget)
             return;
-        if (auto* button = qobject_cast<QAbstractButton*>(widget.get()))
-            button->setChecked(control.Checked);
         const QSizeF logical = AFormat.property(rfpControlSize).toSizeF();
         widget->resize(logical.toSize());
         widget->ensurePolished();
@@ -221,6 +205,33 @@ private:
 
 }  // namespace
 
+std::unique_ptr<QWidget> MakeRichControlWidget(const TRichControl& AControl) {
+    std::unique_ptr<QWidget> widget;
+    switch (AControl.Kind) {
+    case rckRadioButton: {
+        auto radio = std::make_unique<QRadioButton>(AControl.Text);
+        radio->setChecked(AControl.Checked);
+        widget = std::move(radio);
+        break;
+    }
+    case rckCheckBox: {
+        auto box = std::make_unique<QCheckBox>(AControl.Text);
+        box->setChecked(AControl.Checked);
+        widget = std::move(box);
+        break;
+    }
+    case rckLineEdit:
+        widget = std::make_unique<QLineEdit>(AControl.Text);
+        break;
+    case rckButton:
+        widget = std::make_unique<QPushButton>(AControl.Text);
+        break;
+    }
+    if (widget && !AControl.Name.isEmpty())
+        widget->setObjectName(AControl.Name);
+    return widget;
+}
+
 QSize RichControlSize(const TRichControl& AControl) {
     if (AControl.Width > 0 && AControl.Height > 0)
         return QSize(AControl.Width, AControl.Height);
@@ -228,7 +239,7 @@ QSize RichControlSize(const TRichControl& AControl) {
     if (AControl.Widget)
         hint = AControl.Widget->sizeHint();
     else if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        if (std::unique_ptr<QWidget> widget = MakeControlWidget(AControl))
+        if (std::unique_ptr<QWidget> widget = MakeRichControlWidget(AControl))
             hint = widget->sizeHint();
     if (!hint.isValid())
         hint = AControl.Kind == rckLineEdit ? QSize(120, 22) : QSize(16 + 8 * int(AControl.Text.size()), 20);

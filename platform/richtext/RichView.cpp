@@ -1,12 +1,10 @@
 #include "platform/richtext/RichView.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -84,33 +82,6 @@ void ApplyFrameMargins(QTextDocument* ADoc, const int AMargins[4]) {
     f.setRightMargin(AMargins[2]);
     f.setBottomMargin(AMargins[3]);
     ADoc->rootFrame()->setFrameFormat(f);
-}
-
-std::unique_ptr<QWidget> NewControlWidget(const TRichControl& AControl) {
-    std::unique_ptr<QWidget> widget;
-    switch (AControl.Kind) {
-    case rckRadioButton: {
-        auto radio = std::make_unique<QRadioButton>(AControl.Text);
-        radio->setChecked(AControl.Checked);
-        widget = std::move(radio);
-        break;
-    }
-    case rckCheckBox: {
-        auto box = std::make_unique<QCheckBox>(AControl.Text);
-        box->setChecked(AControl.Checked);
-        widget = std::move(box);
-        break;
-    }
-    case rckLineEdit:
-        widget = std::make_unique<QLineEdit>(AControl.Text);
-        break;
-    case rckButton:
-        widget = std::make_unique<QPushButton>(AControl.Text);
-        break;
-    }
-    if (widget && !AControl.Name.isEmpty())
-        widget->setObjectName(AControl.Name);
-    return widget;
 }
 
 }  // namespace
@@ -226,7 +197,7 @@ void TRichView::AdoptControls() {
         site.VAlign = control.VAlign;
         QWidget* widget = control.Widget;
         if (!widget) {
-            widget = NewControlWidget(control).release();
+            widget = MakeRichControlWidget(control).release();
             control.Widget = widget;
         }
         if (!widget)
