@@ -129,6 +129,24 @@ TParaInfo ParaInfoOf(const QTextBlockFormat& AFormat, const TParaInfo& ABase) {
     return p;
 }
 
+int TextStyleNoOf(const QTextCharFormat& AFormat, TRVStyle& AStyle) {
+    const int no = AFormat.hasProperty(rfpTextStyleNo) ? AFormat.intProperty(rfpTextStyleNo) : 0;
+    const TFontInfo& base = AStyle.TextStyleOrDefault(no);
+    const TFontInfo derived = FontInfoOf(AFormat, base);
+    if (no >= 0 && no < AStyle.TextStyleCount() && derived.IsEqual(base))
+        return no;
+    return AStyle.FindOrAddTextStyle(derived, no);
+}
+
+int ParaStyleNoOf(const QTextBlockFormat& AFormat, TRVStyle& AStyle) {
+    const int no = AFormat.hasProperty(rfpParaStyleNo) ? AFormat.intProperty(rfpParaStyleNo) : 0;
+    const TParaInfo& base = AStyle.ParaStyleOrDefault(no);
+    const TParaInfo derived = ParaInfoOf(AFormat, base);
+    if (no >= 0 && no < AStyle.ParaStyleCount() && derived.IsEqual(base))
+        return no;
+    return AStyle.FindOrAddParaStyle(derived, no);
+}
+
 // ---- controls ----
 
 namespace {
@@ -735,24 +753,6 @@ public:
     }
 
 private:
-    int ParaStyleOf(const QTextBlockFormat& AFormat) {
-        const int no = AFormat.hasProperty(rfpParaStyleNo) ? AFormat.intProperty(rfpParaStyleNo) : 0;
-        const TParaInfo& base = S.ParaStyleOrDefault(no);
-        const TParaInfo derived = ParaInfoOf(AFormat, base);
-        if (no >= 0 && no < S.ParaStyleCount() && derived.IsEqual(base))
-            return no;
-        return S.FindOrAddParaStyle(derived, no);
-    }
-
-    int TextStyleOf(const QTextCharFormat& AFormat) {
-        const int no = AFormat.hasProperty(rfpTextStyleNo) ? AFormat.intProperty(rfpTextStyleNo) : 0;
-        const TFontInfo& base = S.TextStyleOrDefault(no);
-        const TFontInfo derived = FontInfoOf(AFormat, base);
-        if (no >= 0 && no < S.TextStyleCount() && derived.IsEqual(base))
-            return no;
-        return S.FindOrAddTextStyle(derived, no);
-    }
-
     static QString TagOf(const QTextFormat& AFormat) {
         if (AFormat.hasProperty(rfpTag))
             return AFormat.stringProperty(rfpTag);
@@ -785,7 +785,7 @@ private:
                     return;
             }
         }
-        const int paraNo = ParaStyleOf(bf);
+        const int paraNo = ParaStyleNoOf(bf, S);
         bool startPending = true;
         bool newLinePending = false;
         auto push = [&](TRichItem AItem) {
@@ -827,7 +827,7 @@ private:
                 }
                 continue;
             }
-            const int styleNo = TextStyleOf(cf);
+            const int styleNo = TextStyleNoOf(cf, S);
             const QString tag = TagOf(cf);
             const int vshift = cf.intProperty(rfpVShift);
             const QStringList lines = text.split(QChar::LineSeparator);
@@ -851,7 +851,7 @@ private:
             if (cf.hasProperty(QTextFormat::TableCellRowSpan) || cf.hasProperty(rfpCellData))
                 cf.clearProperty(QTextFormat::BackgroundBrush);
             TRichItem item(rikText);
-            item.StyleNo = TextStyleOf(cf);
+            item.StyleNo = TextStyleNoOf(cf, S);
             item.Tag = TagOf(cf);
             push(std::move(item));
         }

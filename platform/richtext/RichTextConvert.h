@@ -56,6 +56,12 @@ QTextBlockFormat BlockFormatOf(const TParaInfo& AStyle);
 TFontInfo FontInfoOf(const QTextCharFormat& AFormat, const TFontInfo& ABase);
 TParaInfo ParaInfoOf(const QTextBlockFormat& AFormat, const TParaInfo& ABase);
 
+// The style number of a format: the number it carries while the format still
+// has that style's look, else a style of the look found in (or added to) the
+// sheet.
+int TextStyleNoOf(const QTextCharFormat& AFormat, TRVStyle& AStyle);
+int ParaStyleNoOf(const QTextBlockFormat& AFormat, TRVStyle& AStyle);
+
 // Where the converted items ended up in the QTextDocument.
 struct TRichQtMap {
     struct TControlSite {

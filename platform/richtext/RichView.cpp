@@ -563,25 +563,9 @@ QTextBlockFormat TRichViewEdit::StyleBlockFormat(int AParaNo) const {
     return f;
 }
 
-int TRichViewEdit::CurrentTextStyleNo() {
-    const QTextCharFormat f = textCursor().charFormat();
-    const int no = f.hasProperty(rfpTextStyleNo) ? f.intProperty(rfpTextStyleNo) : 0;
-    const TFontInfo& base = Style()->TextStyleOrDefault(no);
-    const TFontInfo derived = FontInfoOf(f, base);
-    if (no < Style()->TextStyleCount() && derived.IsEqual(base))
-        return no;
-    return Style()->FindOrAddTextStyle(derived, no);
-}
+int TRichViewEdit::CurrentTextStyleNo() { return TextStyleNoOf(textCursor().charFormat(), *Style()); }
 
-int TRichViewEdit::CurrentParaStyleNo() {
-    const QTextBlockFormat f = textCursor().blockFormat();
-    const int no = f.hasProperty(rfpParaStyleNo) ? f.intProperty(rfpParaStyleNo) : 0;
-    const TParaInfo& base = Style()->ParaStyleOrDefault(no);
-    const TParaInfo derived = ParaInfoOf(f, base);
-    if (no < Style()->ParaStyleCount() && derived.IsEqual(base))
-        return no;
-    return Style()->FindOrAddParaStyle(derived, no);
-}
+int TRichViewEdit::CurrentParaStyleNo() { return ParaStyleNoOf(textCursor().blockFormat(), *Style()); }
 
 QString TRichViewEdit::CurrentItemTag() const {
     const QTextCharFormat f = textCursor().charFormat();
@@ -601,16 +585,8 @@ bool TRichViewEdit::CurrentListMarker(int& AListNo, int& ALevel) const {
 
 void TRichViewEdit::ReplaceCharStyles(const std::function<int(int)>& AMap) {
     QTextCursor cursor = textCursor();
-    auto styleOf = [&](const QTextCharFormat& AFormat) {
-        const int no = AFormat.hasProperty(rfpTextStyleNo) ? AFormat.intProperty(rfpTextStyleNo) : 0;
-        const TFontInfo& base = Style()->TextStyleOrDefault(no);
-        const TFontInfo derived = FontInfoOf(AFormat, base);
-        if (no < Style()->TextStyleCount() && derived.IsEqual(base))
-            return no;
-        return Style()->FindOrAddTextStyle(derived, no);
-    };
     auto converted = [&](const QTextCharFormat& AOld) {
-        const int styleNo = AMap(styleOf(AOld));
+        const int styleNo = AMap(TextStyleNoOf(AOld, *Style()));
         QTextCharFormat f = StyleCharFormat(styleNo);
         for (int property : {int(rfpTag), int(rfpItemNo), int(rfpVShift)})
             if (AOld.hasProperty(property))
