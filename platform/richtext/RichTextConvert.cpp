@@ -1020,10 +1020,8 @@ TRichDocument RichDocumentFromQt(const QTextDocument& ASource, TRVStyle& AStyle)
     reader.ReadFrame(ASource.rootFrame()->begin(), doc, 0);
     // Qt keeps no empty text item in the middle of a paragraph, so whatever
     // it gives back is put in order here.
-    TRichDocument normal;
-    normal.Items = std::move(doc.Items);
     TRichDocument result;
-    for (TRichItem& item : normal.Items) {
+    for (TRichItem& item : doc.Items) {
         const TRichItemStart start = item.Start;
         const int paraNo = item.ParaNo;
         const int index = result.AddItem(std::move(item), start == risNewParagraph ? std::max(0, paraNo) : -1);
