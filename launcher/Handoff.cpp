@@ -8,12 +8,8 @@ namespace zel {
 
 QString DecodeSpaces(const QString& AText) {
     QString result = AText;
-    qsizetype at = result.indexOf(QStringLiteral("%20"));
-    while (at >= 0) {
-        result.replace(at, 3, QLatin1Char(' '));
-        at = result.indexOf(QStringLiteral("%20"));
-    }
-    return result;
+    // A blank put in cannot form a new "%20", so one pass decodes them all.
+    return result.replace(QStringLiteral("%20"), QStringLiteral(" "));
 }
 
 bool OpenPath(const QString& APath) {

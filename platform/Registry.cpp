@@ -306,10 +306,14 @@ bool ToInteger(const QVariant& AValue, int& AResult) {
 
 }  // namespace
 
-int TRegistry::ReadInteger(const QString& AName) const {
+bool TRegistry::TryReadInteger(const QString& AName, int& AResult) const {
     const QString stored = ResolveValue(AName);
+    return !stored.isEmpty() && ToInteger(FSettings->value(ValueKey(stored)), AResult);
+}
+
+int TRegistry::ReadInteger(const QString& AName) const {
     int result = 0;
-    if (stored.isEmpty() || !ToInteger(FSettings->value(ValueKey(stored)), result))
+    if (!TryReadInteger(AName, result))
         throw ERegistryException(QStringLiteral("The setting \"%1\" is missing or not a number").arg(AName));
     return result;
 }
@@ -317,11 +321,8 @@ int TRegistry::ReadInteger(const QString& AName) const {
 bool TRegistry::ReadBool(const QString& AName) const { return ReadInteger(AName) != 0; }
 
 int TRegistry::ReadInteger(const QString& AName, int ADefault) const {
-    const QString stored = ResolveValue(AName);
     int result = 0;
-    if (stored.isEmpty() || !ToInteger(FSettings->value(ValueKey(stored)), result))
-        return ADefault;
-    return result;
+    return TryReadInteger(AName, result) ? result : ADefault;
 }
 
 bool TRegistry::ReadBool(const QString& AName, bool ADefault) const {
@@ -360,6 +361,11 @@ bool TRegistryIniFile::OpenSection(TRegistry& ARegistry, const QString& ASection
                        : ARegistry.OpenKeyReadOnly(SectionKey(ASection));
 }
 
+void TRegistryIniFile::OpenSectionForWriting(TRegistry& ARegistry, const QString& ASection) const {
+    if (!OpenSection(ARegistry, ASection, true))
+        throw ERegistryException(QStringLiteral("Cannot create the settings key %1").arg(SectionKey(ASection)));
+}
+
 QString TRegistryIniFile::ReadString(const QString& ASection, const QString& AIdent, const QString& ADefault) {
     TRegistry registry(FRootKey);
     if (!OpenSection(registry, ASection, false) || !registry.ValueExists(AIdent))
@@ -373,8 +379,7 @@ QString TRegistryIniFile::ReadString(const QString& ASection, const QString& AId
 
 void TRegistryIniFile::WriteString(const QString& ASection, const QString& AIdent, const QString& AValue) {
     TRegistry registry(FRootKey);
-    if (!OpenSection(registry, ASection, true))
-        throw ERegistryException(QStringLiteral("Cannot create the settings key %1").arg(SectionKey(ASection)));
+    OpenSectionForWriting(registry, ASection);
     registry.WriteString(AIdent, AValue);
 }
 
@@ -387,8 +392,7 @@ int TRegistryIniFile::ReadInteger(const QString& ASection, const QString& AIdent
 
 void TRegistryIniFile::WriteInteger(const QString& ASection, const QString& AIdent, int AValue) {
     TRegistry registry(FRootKey);
-    if (!OpenSection(registry, ASection, true))
-        throw ERegistryException(QStringLiteral("Cannot create the settings key %1").arg(SectionKey(ASection)));
+    OpenSectionForWriting(registry, ASection);
     registry.WriteInteger(AIdent, AValue);
 }
 
@@ -401,8 +405,7 @@ bool TRegistryIniFile::ReadBool(const QString& ASection, const QString& AIdent, 
 
 void TRegistryIniFile::WriteBool(const QString& ASection, const QString& AIdent, bool AValue) {
     TRegistry registry(FRootKey);
-    if (!OpenSection(registry, ASection, true))
-        throw ERegistryException(QStringLiteral("Cannot create the settings key %1").arg(SectionKey(ASection)));
+    OpenSectionForWriting(registry, ASection);
     registry.WriteBool(AIdent, AValue);
 }
 

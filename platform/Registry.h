@@ -90,6 +90,7 @@ private:
     TResolved ResolveKey(const QString& AKey) const;
     QString ResolveValue(const QString& AName) const;
     QString ValueKey(const QString& AStoredName) const;
+    bool TryReadInteger(const QString& AName, int& AResult) const;
     void CheckWritable(const QString& AName) const;
     void WriteValue(const QString& AName, const QVariant& AValue);
     void Sync() const;
@@ -122,6 +123,8 @@ public:
 private:
     QString SectionKey(const QString& ASection) const;
     bool OpenSection(TRegistry& ARegistry, const QString& ASection, bool AForWriting) const;
+    // Raises when the section's key cannot be opened or created.
+    void OpenSectionForWriting(TRegistry& ARegistry, const QString& ASection) const;
 
     QString FKey;
     HKEY FRootKey;

@@ -19,6 +19,16 @@ QString SystemErrorText(int AErrno) { return QString::fromLocal8Bit(std::strerro
 
 qint64 TStream::Remaining() const { return std::max<qint64>(0, Size() - Position()); }
 
+qint64 TStream::Seek(qint64 AOffset, TSeekOrigin AOrigin) {
+    qint64 base = 0;
+    if (AOrigin == TSeekOrigin::soCurrent)
+        base = FPosition;
+    else if (AOrigin == TSeekOrigin::soEnd)
+        base = Size();
+    FPosition = std::max<qint64>(0, base + AOffset);
+    return FPosition;
+}
+
 void TStream::ReadBuffer(void* ABuffer, qint64 ACount) {
     if (ACount <= 0)
         return;
@@ -78,16 +88,6 @@ qint64 TMemoryStream::Write(const void* ABuffer, qint64 ACount) {
     std::memcpy(FData.data() + FPosition, ABuffer, static_cast<size_t>(ACount));
     FPosition = end;
     return ACount;
-}
-
-qint64 TMemoryStream::Seek(qint64 AOffset, TSeekOrigin AOrigin) {
-    qint64 base = 0;
-    if (AOrigin == TSeekOrigin::soCurrent)
-        base = FPosition;
-    else if (AOrigin == TSeekOrigin::soEnd)
-        base = FData.size();
-    FPosition = std::max<qint64>(0, base + AOffset);
-    return FPosition;
 }
 
 void TMemoryStream::SetSize(qint64 ANewSize) {
@@ -210,44 +210,33 @@ TFileStream::~TFileStream() {
         ::close(FHandle);
 }
 
-qint64 TFileStream::Read(void* ABuffer, qint64 ACount) {
+namespace {
+
+// Moves bytes with pread or pwrite at APosition until all are moved, the file
+// ends or an error stops it; returns how many moved.
+template <class TByte, class TTransfer>
+qint64 TransferAll(TTransfer ATransfer, int AHandle, TByte* ABuffer, qint64 ACount, qint64& APosition) {
     qint64 total = 0;
-    auto* out = static_cast<char*>(ABuffer);
     while (total < ACount) {
-        const ssize_t n = ::pread(FHandle, out + total, static_cast<size_t>(ACount - total), FPosition);
+        const ssize_t n = ATransfer(AHandle, ABuffer + total, static_cast<size_t>(ACount - total), APosition);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         total += n;
-        FPosition += n;
+        APosition += n;
     }
     return total;
+}
+
+}  // namespace
+
+qint64 TFileStream::Read(void* ABuffer, qint64 ACount) {
+    return TransferAll(::pread, FHandle, static_cast<char*>(ABuffer), ACount, FPosition);
 }
 
 qint64 TFileStream::Write(const void* ABuffer, qint64 ACount) {
-    qint64 total = 0;
-    const auto* in = static_cast<const char*>(ABuffer);
-    while (total < ACount) {
-        const ssize_t n = ::pwrite(FHandle, in + total, static_cast<size_t>(ACount - total), FPosition);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        total += n;
-        FPosition += n;
-    }
-    return total;
-}
-
-qint64 TFileStream::Seek(qint64 AOffset, TSeekOrigin AOrigin) {
-    qint64 base = 0;
-    if (AOrigin == TSeekOrigin::soCurrent)
-        base = FPosition;
-    else if (AOrigin == TSeekOrigin::soEnd)
-        base = Size();
-    FPosition = std::max<qint64>(0, base + AOffset);
-    return FPosition;
+    return TransferAll(::pwrite, FHandle, static_cast<const char*>(ABuffer), ACount, FPosition);
 }
 
 qint64 TFileStream::Size() const {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <utility>
 
 #include "platform/ZELException.h"
 
@@ -18,11 +19,13 @@ public:
 
     virtual qint64 Read(void* ABuffer, qint64 ACount) = 0;
     virtual qint64 Write(const void* ABuffer, qint64 ACount) = 0;
-    virtual qint64 Seek(qint64 AOffset, TSeekOrigin AOrigin) = 0;
+    // Moves the position (never before the start; past the end is allowed)
+    // and returns it.
+    virtual qint64 Seek(qint64 AOffset, TSeekOrigin AOrigin);
     virtual qint64 Size() const = 0;
     virtual void SetSize(qint64 ANewSize) = 0;
 
-    qint64 Position() const { return FPositionCache(); }
+    qint64 Position() const { return FPosition; }
     void SetPosition(qint64 APosition) { Seek(APosition, TSeekOrigin::soBeginning); }
     // Bytes between the position and the end (never negative).
     qint64 Remaining() const;
@@ -34,7 +37,7 @@ public:
     qint64 CopyFrom(TStream& ASource, qint64 ACount);
 
 protected:
-    virtual qint64 FPositionCache() const = 0;
+    qint64 FPosition = 0;
 };
 
 // Stream over a QByteArray held in memory.
@@ -45,7 +48,6 @@ public:
 
     qint64 Read(void* ABuffer, qint64 ACount) override;
     qint64 Write(const void* ABuffer, qint64 ACount) override;
-    qint64 Seek(qint64 AOffset, TSeekOrigin AOrigin) override;
     qint64 Size() const override { return FData.size(); }
     void SetSize(qint64 ANewSize) override;
 
@@ -62,12 +64,8 @@ public:
     void LoadFromFile(const QString& AFileName);
     void SaveToFile(const QString& AFileName) const;
 
-protected:
-    qint64 FPositionCache() const override { return FPosition; }
-
 private:
     QByteArray FData;
-    qint64 FPosition = 0;
 };
 
 // File open modes: one access mode, or'ed with one share mode.
@@ -94,7 +92,6 @@ public:
 
     qint64 Read(void* ABuffer, qint64 ACount) override;
     qint64 Write(const void* ABuffer, qint64 ACount) override;
-    qint64 Seek(qint64 AOffset, TSeekOrigin AOrigin) override;
     qint64 Size() const override;
     void SetSize(qint64 ANewSize) override;
 
@@ -103,13 +100,9 @@ public:
     // Pushes written data to the disk; raises EWriteError when it cannot.
     void Flush();
 
-protected:
-    qint64 FPositionCache() const override { return FPosition; }
-
 private:
     QString FFileName;
     int FHandle = -1;
-    qint64 FPosition = 0;
 };
 
 // True when another open file description holds a lock on the file that

@@ -8,26 +8,25 @@ const char* const kModifiedNext = "Cannot get Next as the hash has been modified
 const char* const kModifiedCurrentKey = "Cannot find CurrentKey as the hash has been modified since Restart was called";
 const char* const kNoCurrentKey = "Cannot find CurrentKey as Next has not yet been called after Restart";
 
-// Blanks in the pack format are every character up to code 32.
 bool IsBlank(QChar AChar) { return AChar.unicode() <= 32; }
 
-QString TrimLeft(const QString& AText) {
-    int from = 0;
+}  // namespace
+
+QString TrimLeftBlanks(const QString& AText) {
+    qsizetype from = 0;
     while (from < AText.size() && IsBlank(AText[from]))
         ++from;
     return AText.mid(from);
 }
 
-QString TrimRight(const QString& AText) {
-    int to = AText.size();
+QString TrimRightBlanks(const QString& AText) {
+    qsizetype to = AText.size();
     while (to > 0 && IsBlank(AText[to - 1]))
         --to;
     return AText.left(to);
 }
 
-QString Trim(const QString& AText) { return TrimLeft(TrimRight(AText)); }
-
-}  // namespace
+QString TrimBlanks(const QString& AText) { return TrimLeftBlanks(TrimRightBlanks(AText)); }
 
 // ---- THash ----
 
@@ -71,6 +70,19 @@ int THash::FindItemIndex(const QString& AKey) const {
     if (!Find(AKey, HashOf(AKey), bucket, place))
         return -1;
     return f_Keys[size_t(bucket)][place].ItemIndex;
+}
+
+int THash::ItemIndexOf(const QString& AKey) const {
+    const int index = FindItemIndex(AKey);
+    if (index < 0)
+        RaiseNotFound(AKey);
+    return index;
+}
+
+int THash::ItemIndexForSet(const QString& AKey) {
+    const uint32_t hash = HashOf(AKey);
+    const int index = FindItemIndex(AKey);
+    return index >= 0 ? index : AddKey(AKey, hash);
 }
 
 bool THash::Exists(const QString& AKey) const { return FindItemIndex(AKey) >= 0; }
@@ -238,41 +250,23 @@ QString THash::CurrentKey() const {
 
 // ---- TCstStringHash ----
 
-QString TCstStringHash::FGetItem(const QString& AKey) const {
-    const int index = FindItemIndex(AKey);
-    if (index < 0)
-        RaiseNotFound(AKey);
-    return f_Items[index];
-}
+QString TCstStringHash::FGetItem(const QString& AKey) const { return f_Items[ItemIndexOf(AKey)]; }
 
 void TCstStringHash::FSetItem(const QString& AKey, const QString& AValue) {
-    const uint32_t hash = HashOf(AKey);
-    int index = FindItemIndex(AKey);
-    if (index < 0) {
-        index = AddKey(AKey, hash);
-        if (index >= f_Items.size())
-            f_Items.resize(index + 1);
-    }
+    const int index = ItemIndexForSet(AKey);
+    if (index >= f_Items.size())
+        f_Items.resize(index + 1);
     f_Items[index] = AValue;
 }
 
 // ---- TIntegerHash ----
 
-int TIntegerHash::FGetItem(const QString& AKey) const {
-    const int index = FindItemIndex(AKey);
-    if (index < 0)
-        RaiseNotFound(AKey);
-    return f_Items[index];
-}
+int TIntegerHash::FGetItem(const QString& AKey) const { return f_Items[ItemIndexOf(AKey)]; }
 
 void TIntegerHash::FSetItem(const QString& AKey, int AValue) {
-    const uint32_t hash = HashOf(AKey);
-    int index = FindItemIndex(AKey);
-    if (index < 0) {
-        index = AddKey(AKey, hash);
-        if (index >= f_Items.size())
-            f_Items.resize(index + 1);
-    }
+    const int index = ItemIndexForSet(AKey);
+    if (index >= f_Items.size())
+        f_Items.resize(index + 1);
     f_Items[index] = AValue;
 }
 
@@ -282,18 +276,18 @@ void ParseKeyValueLines(const QStringList& AStringList, TCstStringHash& ACstStri
     int i = 0;
     while (i < AStringList.size()) {
         const QString line = AStringList[i++];
-        if (TrimLeft(line).startsWith(QLatin1Char('#')))
+        if (TrimLeftBlanks(line).startsWith(QLatin1Char('#')))
             continue;
         const int equals = line.indexOf(QLatin1Char('='));
         if (equals < 0)
             continue;
-        const QString key = Trim(line.left(equals));
-        QString value = Trim(line.mid(equals + 1));
+        const QString key = TrimBlanks(line.left(equals));
+        QString value = TrimBlanks(line.mid(equals + 1));
         if (value.endsWith(QLatin1Char('\\'))) {
             QString lastLine = value;
             value.chop(1);
             while (i < AStringList.size() && lastLine.endsWith(QLatin1Char('\\'))) {
-                lastLine = TrimRight(AStringList[i++]);
+                lastLine = TrimRightBlanks(AStringList[i++]);
                 QString piece = lastLine;
                 if (piece.endsWith(QLatin1Char('\\')))
                     piece.chop(1);

@@ -88,14 +88,17 @@ protected:
 
     // Index of the value slot of AKey, or -1.
     int FindItemIndex(const QString& AKey) const;
-    // Binds a key known to be new to a value slot (a spare one when there is
-    // any, else one past the highest) and returns the slot; the subclass then
-    // stores the value there, growing its array when needed.
-    int AddKey(const QString& AKey, uint32_t AHash);
+    // Index of the value slot of AKey; raises EHashFindError when it has none.
+    int ItemIndexOf(const QString& AKey) const;
+    // Index of the value slot for storing under AKey: its own, or for a new
+    // key a spare slot when there is one, else one past the highest. The
+    // subclass then stores the value there, growing its array when needed.
+    int ItemIndexForSet(const QString& AKey);
     [[noreturn]] static void RaiseNotFound(const QString& AKey);
 
 private:
     bool Find(const QString& AKey, uint32_t AHash, int& ABucket, int& APlace) const;
+    int AddKey(const QString& AKey, uint32_t AHash);
     void RemoveRecord(int ABucket, int APlace);
     void CompactIfWorthIt();
 
@@ -177,13 +180,9 @@ public:
     }
     // Takes ownership of AValue.
     void FSetItem(const QString& AKey, T* AValue) {
-        const uint32_t hash = HashOf(AKey);
-        int index = FindItemIndex(AKey);
-        if (index < 0) {
-            index = AddKey(AKey, hash);
-            if (index >= int(f_Items.size()))
-                f_Items.resize(size_t(index) + 1);
-        }
+        const int index = ItemIndexForSet(AKey);
+        if (index >= int(f_Items.size()))
+            f_Items.resize(size_t(index) + 1);
         if (f_Items[size_t(index)].get() != AValue)
             f_Items[size_t(index)].reset(AValue);
     }
@@ -203,6 +202,12 @@ private:
     std::vector<std::unique_ptr<T>> f_Items;
     bool FODTImportMode = false;
 };
+
+// Blanks of the language-pack format are the characters up to code 32; these
+// trim them from both ends, the start or the end.
+QString TrimBlanks(const QString& AText);
+QString TrimLeftBlanks(const QString& AText);
+QString TrimRightBlanks(const QString& AText);
 
 // Reads key=value lines into the table: "#" starts a comment line, a line
 // without "=" is skipped, key and value are trimmed, a value ending in a

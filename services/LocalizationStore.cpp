@@ -41,33 +41,7 @@ const QString kEnglish = QStringLiteral("English");
 
 TLocalizationStore* gGlobalStore = nullptr;
 
-bool IsBlank(QChar AChar) { return AChar.unicode() <= 32; }
-
-QString TrimBlanks(const QString& AText) {
-    qsizetype start = 0;
-    qsizetype end = AText.size();
-    while (start < end && IsBlank(AText[start]))
-        ++start;
-    while (end > start && IsBlank(AText[end - 1]))
-        --end;
-    return AText.mid(start, end - start);
-}
-
-QString TrimRightBlanks(const QString& AText) {
-    qsizetype end = AText.size();
-    while (end > 0 && IsBlank(AText[end - 1]))
-        --end;
-    return AText.left(end);
-}
-
-bool IsCommentLine(const QString& ALine) {
-    for (QChar c : ALine) {
-        if (IsBlank(c))
-            continue;
-        return c == QLatin1Char('#');
-    }
-    return false;
-}
+bool IsCommentLine(const QString& ALine) { return TrimLeftBlanks(ALine).startsWith(QLatin1Char('#')); }
 
 bool EndsWithBackslash(const QString& ALine) { return TrimRightBlanks(ALine).endsWith(QLatin1Char('\\')); }
 

@@ -3,6 +3,7 @@
 #include "model/ExamEncryption.h"
 #include "model/ZELExceptions.h"
 #include "model/ZELStream.h"
+#include "model/ZELVersionStreams.h"
 #include "platform/Registry.h"
 #include "platform/Texts.h"
 #include "platform/richtext/RichTextConvert.h"
@@ -158,11 +159,6 @@ bool OpenMailClient(QWidget* AOwner, const QString& AAddress) {
 
 namespace {
 
-bool IsZEL40Version(int AVersion) {
-    return AVersion == 40 || (AVersion >= 42 && AVersion <= 45) || (AVersion >= 50 && AVersion <= 54) ||
-           (AVersion >= 60 && AVersion <= 63);
-}
-
 bool HasKeyVersion(int AVersion) { return (AVersion >= 50 && AVersion <= 54) || (AVersion >= 60 && AVersion <= 63); }
 
 }  // namespace
@@ -181,7 +177,7 @@ quint8 ReadExamFileType(const QString& AFileName) {
             throw EZELFileFormatNextVersion();
         if (HasKeyVersion(version))
             SkipStreamInteger(file);
-        if (IsZEL40Version(version)) {
+        if (IsGeneration4Version(version)) {
             SkipItem40(file);  // key block
             SkipItem40(file);  // its copy
         }

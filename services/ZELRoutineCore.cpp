@@ -1,7 +1,9 @@
 #include "services/ZELRoutineCore.h"
 
 #include "model/ExamEncryption.h"
+#include "model/ZELQuestion.h"
 #include "model/ZELStream.h"
+#include "model/ZELVersionStreams.h"
 #include "platform/Texts.h"
 #include "services/ProgramGlobals.h"
 
@@ -57,37 +59,8 @@ int FindWholeWord(const QString& AWord, const QString& AText) {
 }
 
 QString QuestionTypeName(int ATypeByte) {
-    const char* key = nullptr;
-    switch (ATypeByte & 0x7F) {
-        case 0:
-        case 1:
-            key = "MULTIPLE_CHOICE";
-            break;
-        case 2:
-            key = "SELECT_AND_PLACE";
-            break;
-        case 3:
-            key = "POINT_AND_SHOT";
-            break;
-        case 4:
-            key = "CREATE_A_TREE";
-            break;
-        case 5:
-            key = "BUILD_LIST_AND_REORDER";
-            break;
-        case 7:
-            key = "DROP_AND_CONNECT";
-            break;
-        case 8:
-            key = "FILL_IN_THE_BLANK";
-            break;
-        case 9:
-            key = "HOT_AREA";
-            break;
-        default:
-            return QString();
-    }
-    return LocalizedText(QString::fromLatin1(key));
+    const QString key = QuestionTypeNameKey(static_cast<quint8>(ATypeByte));
+    return key.isEmpty() ? QString() : LocalizedText(key);
 }
 
 bool IsOpenableUrl(const QString& AUrl) {
@@ -153,21 +126,10 @@ void ShuffleIntArray(std::vector<int>& AArray) {
 
 // ---- answer choices ----
 
-namespace {
-
-bool IsZEL30Version(int AVersion) { return AVersion >= 31 && AVersion <= 34; }
-
-bool IsZEL40Version(int AVersion) {
-    return AVersion == 40 || (AVersion >= 42 && AVersion <= 45) || (AVersion >= 50 && AVersion <= 54) ||
-           (AVersion >= 60 && AVersion <= 63);
-}
-
-}  // namespace
-
 void TChoice::ReadFromStream(TStream& AStream, int AFormatVersion) {
-    if (IsZEL30Version(AFormatVersion))
+    if (GenerationOfVersion(AFormatVersion) == TZELGeneration::ZEL30)
         ReadScrambledBlob(AStream, FChoiceData);
-    else if (IsZEL40Version(AFormatVersion))
+    else if (IsGeneration4Version(AFormatVersion))
         ReadScrambledBlob40(AStream, FChoiceData);
     else
         ReadStreamBlob(AStream, FChoiceData);
@@ -285,22 +247,26 @@ TRichTable MakeChoiceTable(TRVStyle& AStyle, TStream& ARVF, bool ASingleColumn, 
     return table;
 }
 
+namespace {
+
+void LoadCellFromBlock(TStream& ABlock, TRichTableCell& ACell) {
+    LoadDocument(ACell.Document, ABlock);
+    if (ACell.Document.IsEmpty())
+        AddEmptyParagraph(ACell.Document);
+}
+
+}  // namespace
+
 void LoadCellFromBlob(TStream& ASource, TRichTableCell& ACell) {
     TMemoryStream block;
     ReadStreamBlob(ASource, block);
-    ACell.Document.Clear();
-    LoadDocument(ACell.Document, block);
-    if (ACell.Document.IsEmpty())
-        AddEmptyParagraph(ACell.Document);
+    LoadCellFromBlock(block, ACell);
 }
 
 void LoadCellFromScrambledBlob(TStream& ASource, TRichTableCell& ACell) {
     TMemoryStream block;
     ReadScrambledBlob(ASource, block);
-    ACell.Document.Clear();
-    LoadDocument(ACell.Document, block);
-    if (ACell.Document.IsEmpty())
-        AddEmptyParagraph(ACell.Document);
+    LoadCellFromBlock(block, ACell);
 }
 
 void SaveCellToScrambledBlob(TStream& ADest, const TRichTableCell& ACell) {

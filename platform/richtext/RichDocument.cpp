@@ -7,6 +7,7 @@
 
 #include "platform/Streams.h"
 #include "platform/richtext/RVBinaryIO.h"
+#include "platform/richtext/RichItemIO.h"
 
 // Document stream format, version 1.0 (all numbers little-endian):
 //
@@ -568,28 +569,11 @@ void WriteBody(rvio::TWriter& w, const TRichDocument& ADoc);
 void WriteTable(rvio::TWriter& w, const TRichTable& t) {
     w.I32(t.RowCount());
     w.I32(t.ColCount());
-    w.Color(t.Color);
-    w.I32(t.BorderWidth);
-    w.Color(t.BorderColor);
-    w.U8(static_cast<uint8_t>(t.BorderStyle));
-    w.I32(t.CellBorderWidth);
-    w.Color(t.CellBorderColor);
-    w.U8(static_cast<uint8_t>(t.CellBorderStyle));
-    w.I32(t.CellHSpacing);
-    w.I32(t.CellVSpacing);
-    w.I32(t.BorderHSpacing);
-    w.I32(t.BorderVSpacing);
-    w.I32(t.CellPadding);
-    w.I32(t.BestWidth);
-    w.U32(t.Options);
+    rvio::WriteTableFormat(w, t);
     for (int r = 0; r < t.RowCount(); ++r)
         for (int c = 0; c < t.ColCount(); ++c) {
             const TRichTableCell& cell = t.Cell(r, c);
-            w.Color(cell.Color);
-            w.U8(static_cast<uint8_t>(cell.VisibleBorders & rvsAllSides));
-            w.I32(cell.BestWidth);
-            w.I32(cell.BestHeight);
-            w.U8(cell.VAlign);
+            rvio::WriteCellFormat(w, cell);
             w.I32(cell.ColSpan);
             w.I32(cell.RowSpan);
             WriteBody(w, cell.Document);
@@ -629,13 +613,7 @@ void WritePayload(rvio::TWriter& w, const TRichItem& AItem) {
     case rikPageBreak:
         break;
     case rikControl:
-        w.U8(AItem.Control.Kind);
-        w.String(AItem.Control.Name);
-        w.String(AItem.Control.Text);
-        w.Bool(AItem.Control.Checked);
-        w.I32(AItem.Control.Width);
-        w.I32(AItem.Control.Height);
-        w.U8(AItem.Control.VAlign);
+        rvio::WriteControl(w, AItem.Control);
         break;
     }
 }
@@ -723,7 +701,7 @@ private:
             AItem.Picture.Data = r.Bytes();
             AItem.Picture.Width = std::clamp(r.I32(), 0, 100000);
             AItem.Picture.Height = std::clamp(r.I32(), 0, 100000);
-            AItem.Picture.VAlign = VAlign(r.U8());
+            AItem.Picture.VAlign = rvio::ReadVAlign(r);
             break;
         }
         case rikTable:
@@ -737,24 +715,10 @@ private:
             break;
         case rikPageBreak:
             break;
-        case rikControl: {
-            const uint8_t kind = r.U8();
-            rvio::Check(kind <= rckButton);
-            AItem.Control.Kind = static_cast<TRichControlKind>(kind);
-            AItem.Control.Name = r.String();
-            AItem.Control.Text = r.String();
-            AItem.Control.Checked = r.Bool();
-            AItem.Control.Width = std::clamp(r.I32(), 0, 10000);
-            AItem.Control.Height = std::clamp(r.I32(), 0, 10000);
-            AItem.Control.VAlign = VAlign(r.U8());
+        case rikControl:
+            rvio::ReadControl(r, AItem.Control);
             break;
         }
-        }
-    }
-
-    static TRVVAlign VAlign(uint8_t AValue) { return AValue <= rvvaBottom ? TRVVAlign(AValue) : rvvaBaseline; }
-    static TRVBorderStyle Border(uint8_t AValue) {
-        return AValue <= rvbDashed ? TRVBorderStyle(AValue) : rvbSingle;
     }
 
     TRichTable ReadTable(int ADepth) {
@@ -765,29 +729,11 @@ private:
         // Each cell takes at least 27 bytes; refuse counts the stream cannot hold.
         rvio::Check(qint64(rows) * cols * 27 <= r.Remaining());
         TRichTable t(rows, cols);
-        t.Color = r.Color();
-        t.BorderWidth = std::clamp(r.I32(), 0, 100);
-        t.BorderColor = r.Color();
-        t.BorderStyle = Border(r.U8());
-        t.CellBorderWidth = std::clamp(r.I32(), 0, 100);
-        t.CellBorderColor = r.Color();
-        t.CellBorderStyle = Border(r.U8());
-        t.CellHSpacing = std::clamp(r.I32(), -1, 1000);
-        t.CellVSpacing = std::clamp(r.I32(), -1, 1000);
-        t.BorderHSpacing = std::clamp(r.I32(), 0, 1000);
-        t.BorderVSpacing = std::clamp(r.I32(), 0, 1000);
-        t.CellPadding = std::clamp(r.I32(), 0, 1000);
-        t.BestWidth = std::clamp(r.I32(), -100, 100000);
-        t.Options = r.U32();
+        rvio::ReadTableFormat(r, t);
         for (int row = 0; row < rows; ++row)
             for (int col = 0; col < cols; ++col) {
                 TRichTableCell& cell = t.Cell(row, col);
-                cell.Color = r.Color();
-                cell.VisibleBorders = r.U8() & rvsAllSides;
-                cell.BestWidth = std::clamp(r.I32(), -100, 100000);
-                cell.BestHeight = std::clamp(r.I32(), 0, 100000);
-                const uint8_t valign = r.U8();
-                cell.VAlign = valign <= rvcvaBottom ? TRVCellVAlign(valign) : rvcvaTop;
+                rvio::ReadCellFormat(r, cell);
                 cell.ColSpan = r.I32();
                 cell.RowSpan = r.I32();
                 ReadBody(cell.Document, ADepth + 1);

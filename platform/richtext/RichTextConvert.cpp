@@ -21,7 +21,7 @@
 #include <map>
 
 #include "platform/Streams.h"
-#include "platform/richtext/RVBinaryIO.h"
+#include "platform/richtext/RichItemIO.h"
 
 namespace zel {
 
@@ -129,54 +129,56 @@ TParaInfo ParaInfoOf(const QTextBlockFormat& AFormat, const TParaInfo& ABase) {
     return p;
 }
 
+int TextStyleNoOf(const QTextCharFormat& AFormat, TRVStyle& AStyle) {
+    const int no = AFormat.hasProperty(rfpTextStyleNo) ? AFormat.intProperty(rfpTextStyleNo) : 0;
+    const TFontInfo& base = AStyle.TextStyleOrDefault(no);
+    const TFontInfo derived = FontInfoOf(AFormat, base);
+    if (no >= 0 && no < AStyle.TextStyleCount() && derived.IsEqual(base))
+        return no;
+    return AStyle.FindOrAddTextStyle(derived, no);
+}
+
+int ParaStyleNoOf(const QTextBlockFormat& AFormat, TRVStyle& AStyle) {
+    const int no = AFormat.hasProperty(rfpParaStyleNo) ? AFormat.intProperty(rfpParaStyleNo) : 0;
+    const TParaInfo& base = AStyle.ParaStyleOrDefault(no);
+    const TParaInfo derived = ParaInfoOf(AFormat, base);
+    if (no >= 0 && no < AStyle.ParaStyleCount() && derived.IsEqual(base))
+        return no;
+    return AStyle.FindOrAddParaStyle(derived, no);
+}
+
 // ---- controls ----
 
 namespace {
 
-QByteArray SerializeControl(const TRichControl& AControl) {
+// A table's, a cell's or a control's own properties as the bytes of a format
+// property, in the layout of the document stream.
+template <class T>
+QByteArray FormatBytes(void (*AWrite)(rvio::TWriter&, const T&), const T& AValue) {
     TMemoryStream stream;
     rvio::TWriter w(stream);
-    w.U8(AControl.Kind);
-    w.String(AControl.Name);
-    w.String(AControl.Text);
-    w.Bool(AControl.Checked);
-    w.I32(AControl.Width);
-    w.I32(AControl.Height);
-    w.U8(AControl.VAlign);
+    AWrite(w, AValue);
     return stream.Bytes();
 }
 
-TRichControl DeserializeControl(const QByteArray& AData) {
-    TRichControl control;
+template <class T>
+bool ReadFormatBytes(void (*ARead)(rvio::TReader&, T&), const QByteArray& AData, T& AValue) {
     try {
         TMemoryStream stream(AData);
         rvio::TReader r(stream);
-        const uint8_t kind = r.U8();
-        control.Kind = kind <= rckButton ? TRichControlKind(kind) : rckCheckBox;
-        control.Name = r.String();
-        control.Text = r.String();
-        control.Checked = r.Bool();
-        control.Width = r.I32();
-        control.Height = r.I32();
-        const uint8_t valign = r.U8();
-        control.VAlign = valign <= rvvaBottom ? TRVVAlign(valign) : rvvaBaseline;
+        ARead(r, AValue);
+        return true;
     } catch (const EReadError&) {
+        return false;
     }
-    return control;
 }
 
-std::unique_ptr<QWidget> MakeControlWidget(const TRichControl& AControl) {
-    switch (AControl.Kind) {
-    case rckRadioButton:
-        return std::make_unique<QRadioButton>(AControl.Text);
-    case rckCheckBox:
-        return std::make_unique<QCheckBox>(AControl.Text);
-    case rckLineEdit:
-        return std::make_unique<QLineEdit>(AControl.Text);
-    case rckButton:
-        return std::make_unique<QPushButton>(AControl.Text);
-    }
-    return nullptr;
+QByteArray SerializeControl(const TRichControl& AControl) { return FormatBytes(rvio::WriteControl, AControl); }
+
+TRichControl DeserializeControl(const QByteArray& AData) {
+    TRichControl control;
+    ReadFormatBytes(rvio::ReadControl, AData, control);
+    return control;
 }
 
 class TRichControlHandler : public QObject, public QTextObjectInterface {
@@ -201,11 +203,9 @@ public:
         if (!FDraw || !qobject_cast<QApplication*>(QCoreApplication::instance()))
             return;
         const TRichControl control = DeserializeControl(AFormat.property(rfpControlData).toByteArray());
-        std::unique_ptr<QWidget> widget = MakeControlWidget(control);
+        std::unique_ptr<QWidget> widget = MakeRichControlWidget(control);
         if (!widget)
             return;
-        if (auto* button = qobject_cast<QAbstractButton*>(widget.get()))
-            button->setChecked(control.Checked);
         const QSizeF logical = AFormat.property(rfpControlSize).toSizeF();
         widget->resize(logical.toSize());
         widget->ensurePolished();
@@ -223,6 +223,33 @@ private:
 
 }  // namespace
 
+std::unique_ptr<QWidget> MakeRichControlWidget(const TRichControl& AControl) {
+    std::unique_ptr<QWidget> widget;
+    switch (AControl.Kind) {
+    case rckRadioButton: {
+        auto radio = std::make_unique<QRadioButton>(AControl.Text);
+        radio->setChecked(AControl.Checked);
+        widget = std::move(radio);
+        break;
+    }
+    case rckCheckBox: {
+        auto box = std::make_unique<QCheckBox>(AControl.Text);
+        box->setChecked(AControl.Checked);
+        widget = std::move(box);
+        break;
+    }
+    case rckLineEdit:
+        widget = std::make_unique<QLineEdit>(AControl.Text);
+        break;
+    case rckButton:
+        widget = std::make_unique<QPushButton>(AControl.Text);
+        break;
+    }
+    if (widget && !AControl.Name.isEmpty())
+        widget->setObjectName(AControl.Name);
+    return widget;
+}
+
 QSize RichControlSize(const TRichControl& AControl) {
     if (AControl.Width > 0 && AControl.Height > 0)
         return QSize(AControl.Width, AControl.Height);
@@ -230,7 +257,7 @@ QSize RichControlSize(const TRichControl& AControl) {
     if (AControl.Widget)
         hint = AControl.Widget->sizeHint();
     else if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        if (std::unique_ptr<QWidget> widget = MakeControlWidget(AControl))
+        if (std::unique_ptr<QWidget> widget = MakeRichControlWidget(AControl))
             hint = widget->sizeHint();
     if (!hint.isValid())
         hint = AControl.Kind == rckLineEdit ? QSize(120, 22) : QSize(16 + 8 * int(AControl.Text.size()), 20);
@@ -247,77 +274,16 @@ void RegisterRichControlHandler(QTextDocument& ADocument, bool ADraw) {
 
 namespace {
 
-QByteArray SerializeTable(const TRichTable& t) {
-    TMemoryStream stream;
-    rvio::TWriter w(stream);
-    w.Color(t.Color);
-    w.I32(t.BorderWidth);
-    w.Color(t.BorderColor);
-    w.U8(t.BorderStyle);
-    w.I32(t.CellBorderWidth);
-    w.Color(t.CellBorderColor);
-    w.U8(t.CellBorderStyle);
-    w.I32(t.CellHSpacing);
-    w.I32(t.CellVSpacing);
-    w.I32(t.BorderHSpacing);
-    w.I32(t.BorderVSpacing);
-    w.I32(t.CellPadding);
-    w.I32(t.BestWidth);
-    w.U32(t.Options);
-    return stream.Bytes();
+QByteArray SerializeTable(const TRichTable& ATable) { return FormatBytes(rvio::WriteTableFormat, ATable); }
+
+bool DeserializeTable(const QByteArray& AData, TRichTable& ATable) {
+    return ReadFormatBytes(rvio::ReadTableFormat, AData, ATable);
 }
 
-bool DeserializeTable(const QByteArray& AData, TRichTable& t) {
-    try {
-        TMemoryStream stream(AData);
-        rvio::TReader r(stream);
-        t.Color = r.Color();
-        t.BorderWidth = r.I32();
-        t.BorderColor = r.Color();
-        const uint8_t border = r.U8();
-        t.BorderStyle = border <= rvbDashed ? TRVBorderStyle(border) : rvbSingle;
-        t.CellBorderWidth = r.I32();
-        t.CellBorderColor = r.Color();
-        const uint8_t cellBorder = r.U8();
-        t.CellBorderStyle = cellBorder <= rvbDashed ? TRVBorderStyle(cellBorder) : rvbSingle;
-        t.CellHSpacing = r.I32();
-        t.CellVSpacing = r.I32();
-        t.BorderHSpacing = r.I32();
-        t.BorderVSpacing = r.I32();
-        t.CellPadding = r.I32();
-        t.BestWidth = r.I32();
-        t.Options = r.U32();
-        return true;
-    } catch (const EReadError&) {
-        return false;
-    }
-}
+QByteArray SerializeCell(const TRichTableCell& ACell) { return FormatBytes(rvio::WriteCellFormat, ACell); }
 
-QByteArray SerializeCell(const TRichTableCell& c) {
-    TMemoryStream stream;
-    rvio::TWriter w(stream);
-    w.Color(c.Color);
-    w.U8(static_cast<uint8_t>(c.VisibleBorders));
-    w.I32(c.BestWidth);
-    w.I32(c.BestHeight);
-    w.U8(c.VAlign);
-    return stream.Bytes();
-}
-
-bool DeserializeCell(const QByteArray& AData, TRichTableCell& c) {
-    try {
-        TMemoryStream stream(AData);
-        rvio::TReader r(stream);
-        c.Color = r.Color();
-        c.VisibleBorders = r.U8() & rvsAllSides;
-        c.BestWidth = r.I32();
-        c.BestHeight = r.I32();
-        const uint8_t valign = r.U8();
-        c.VAlign = valign <= rvcvaBottom ? TRVCellVAlign(valign) : rvcvaTop;
-        return true;
-    } catch (const EReadError&) {
-        return false;
-    }
+bool DeserializeCell(const QByteArray& AData, TRichTableCell& ACell) {
+    return ReadFormatBytes(rvio::ReadCellFormat, AData, ACell);
 }
 
 QTextFrameFormat::BorderStyle QtBorderStyle(TRVBorderStyle AStyle) {
@@ -787,24 +753,6 @@ public:
     }
 
 private:
-    int ParaStyleOf(const QTextBlockFormat& AFormat) {
-        const int no = AFormat.hasProperty(rfpParaStyleNo) ? AFormat.intProperty(rfpParaStyleNo) : 0;
-        const TParaInfo& base = S.ParaStyleOrDefault(no);
-        const TParaInfo derived = ParaInfoOf(AFormat, base);
-        if (no >= 0 && no < S.ParaStyleCount() && derived.IsEqual(base))
-            return no;
-        return S.FindOrAddParaStyle(derived, no);
-    }
-
-    int TextStyleOf(const QTextCharFormat& AFormat) {
-        const int no = AFormat.hasProperty(rfpTextStyleNo) ? AFormat.intProperty(rfpTextStyleNo) : 0;
-        const TFontInfo& base = S.TextStyleOrDefault(no);
-        const TFontInfo derived = FontInfoOf(AFormat, base);
-        if (no >= 0 && no < S.TextStyleCount() && derived.IsEqual(base))
-            return no;
-        return S.FindOrAddTextStyle(derived, no);
-    }
-
     static QString TagOf(const QTextFormat& AFormat) {
         if (AFormat.hasProperty(rfpTag))
             return AFormat.stringProperty(rfpTag);
@@ -837,7 +785,7 @@ private:
                     return;
             }
         }
-        const int paraNo = ParaStyleOf(bf);
+        const int paraNo = ParaStyleNoOf(bf, S);
         bool startPending = true;
         bool newLinePending = false;
         auto push = [&](TRichItem AItem) {
@@ -879,7 +827,7 @@ private:
                 }
                 continue;
             }
-            const int styleNo = TextStyleOf(cf);
+            const int styleNo = TextStyleNoOf(cf, S);
             const QString tag = TagOf(cf);
             const int vshift = cf.intProperty(rfpVShift);
             const QStringList lines = text.split(QChar::LineSeparator);
@@ -903,7 +851,7 @@ private:
             if (cf.hasProperty(QTextFormat::TableCellRowSpan) || cf.hasProperty(rfpCellData))
                 cf.clearProperty(QTextFormat::BackgroundBrush);
             TRichItem item(rikText);
-            item.StyleNo = TextStyleOf(cf);
+            item.StyleNo = TextStyleNoOf(cf, S);
             item.Tag = TagOf(cf);
             push(std::move(item));
         }
@@ -1072,10 +1020,8 @@ TRichDocument RichDocumentFromQt(const QTextDocument& ASource, TRVStyle& AStyle)
     reader.ReadFrame(ASource.rootFrame()->begin(), doc, 0);
     // Qt keeps no empty text item in the middle of a paragraph, so whatever
     // it gives back is put in order here.
-    TRichDocument normal;
-    normal.Items = std::move(doc.Items);
     TRichDocument result;
-    for (TRichItem& item : normal.Items) {
+    for (TRichItem& item : doc.Items) {
         const TRichItemStart start = item.Start;
         const int paraNo = item.ParaNo;
         const int index = result.AddItem(std::move(item), start == risNewParagraph ? std::max(0, paraNo) : -1);

@@ -11,6 +11,7 @@
 #include <QTextFormat>
 #include <QTextListFormat>
 
+#include <memory>
 #include <vector>
 
 #include "platform/richtext/RVStyle.h"
@@ -55,6 +56,12 @@ QTextBlockFormat BlockFormatOf(const TParaInfo& AStyle);
 TFontInfo FontInfoOf(const QTextCharFormat& AFormat, const TFontInfo& ABase);
 TParaInfo ParaInfoOf(const QTextBlockFormat& AFormat, const TParaInfo& ABase);
 
+// The style number of a format: the number it carries while the format still
+// has that style's look, else a style of the look found in (or added to) the
+// sheet.
+int TextStyleNoOf(const QTextCharFormat& AFormat, TRVStyle& AStyle);
+int ParaStyleNoOf(const QTextBlockFormat& AFormat, TRVStyle& AStyle);
+
 // Where the converted items ended up in the QTextDocument.
 struct TRichQtMap {
     struct TControlSite {
@@ -89,6 +96,10 @@ TRichDocument RichDocumentFromSelection(const QTextCursor& ASelection, TRVStyle&
 QTextListFormat ListFormatOf(const TRVStyle& AStyle, const TRichListMarker& AMarker);
 // Left indent that a list marker's level gives its paragraph.
 int ListIndentOf(const TRVStyle& AStyle, const TRichListMarker& AMarker);
+
+// A widget of the control's kind with its caption or text, check state and
+// name; nothing for an unknown kind.
+std::unique_ptr<QWidget> MakeRichControlWidget(const TRichControl& AControl);
 
 // Size of a control item: its own Width and Height where set, else the size
 // hint of its widget (or of a widget of its kind made for the purpose).

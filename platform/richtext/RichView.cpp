@@ -1,12 +1,10 @@
 #include "platform/richtext/RichView.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -84,33 +82,6 @@ void ApplyFrameMargins(QTextDocument* ADoc, const int AMargins[4]) {
     f.setRightMargin(AMargins[2]);
     f.setBottomMargin(AMargins[3]);
     ADoc->rootFrame()->setFrameFormat(f);
-}
-
-std::unique_ptr<QWidget> NewControlWidget(const TRichControl& AControl) {
-    std::unique_ptr<QWidget> widget;
-    switch (AControl.Kind) {
-    case rckRadioButton: {
-        auto radio = std::make_unique<QRadioButton>(AControl.Text);
-        radio->setChecked(AControl.Checked);
-        widget = std::move(radio);
-        break;
-    }
-    case rckCheckBox: {
-        auto box = std::make_unique<QCheckBox>(AControl.Text);
-        box->setChecked(AControl.Checked);
-        widget = std::move(box);
-        break;
-    }
-    case rckLineEdit:
-        widget = std::make_unique<QLineEdit>(AControl.Text);
-        break;
-    case rckButton:
-        widget = std::make_unique<QPushButton>(AControl.Text);
-        break;
-    }
-    if (widget && !AControl.Name.isEmpty())
-        widget->setObjectName(AControl.Name);
-    return widget;
 }
 
 }  // namespace
@@ -226,7 +197,7 @@ void TRichView::AdoptControls() {
         site.VAlign = control.VAlign;
         QWidget* widget = control.Widget;
         if (!widget) {
-            widget = NewControlWidget(control).release();
+            widget = MakeRichControlWidget(control).release();
             control.Widget = widget;
         }
         if (!widget)
@@ -592,25 +563,9 @@ QTextBlockFormat TRichViewEdit::StyleBlockFormat(int AParaNo) const {
     return f;
 }
 
-int TRichViewEdit::CurrentTextStyleNo() {
-    const QTextCharFormat f = textCursor().charFormat();
-    const int no = f.hasProperty(rfpTextStyleNo) ? f.intProperty(rfpTextStyleNo) : 0;
-    const TFontInfo& base = Style()->TextStyleOrDefault(no);
-    const TFontInfo derived = FontInfoOf(f, base);
-    if (no < Style()->TextStyleCount() && derived.IsEqual(base))
-        return no;
-    return Style()->FindOrAddTextStyle(derived, no);
-}
+int TRichViewEdit::CurrentTextStyleNo() { return TextStyleNoOf(textCursor().charFormat(), *Style()); }
 
-int TRichViewEdit::CurrentParaStyleNo() {
-    const QTextBlockFormat f = textCursor().blockFormat();
-    const int no = f.hasProperty(rfpParaStyleNo) ? f.intProperty(rfpParaStyleNo) : 0;
-    const TParaInfo& base = Style()->ParaStyleOrDefault(no);
-    const TParaInfo derived = ParaInfoOf(f, base);
-    if (no < Style()->ParaStyleCount() && derived.IsEqual(base))
-        return no;
-    return Style()->FindOrAddParaStyle(derived, no);
-}
+int TRichViewEdit::CurrentParaStyleNo() { return ParaStyleNoOf(textCursor().blockFormat(), *Style()); }
 
 QString TRichViewEdit::CurrentItemTag() const {
     const QTextCharFormat f = textCursor().charFormat();
@@ -630,16 +585,8 @@ bool TRichViewEdit::CurrentListMarker(int& AListNo, int& ALevel) const {
 
 void TRichViewEdit::ReplaceCharStyles(const std::function<int(int)>& AMap) {
     QTextCursor cursor = textCursor();
-    auto styleOf = [&](const QTextCharFormat& AFormat) {
-        const int no = AFormat.hasProperty(rfpTextStyleNo) ? AFormat.intProperty(rfpTextStyleNo) : 0;
-        const TFontInfo& base = Style()->TextStyleOrDefault(no);
-        const TFontInfo derived = FontInfoOf(AFormat, base);
-        if (no < Style()->TextStyleCount() && derived.IsEqual(base))
-            return no;
-        return Style()->FindOrAddTextStyle(derived, no);
-    };
     auto converted = [&](const QTextCharFormat& AOld) {
-        const int styleNo = AMap(styleOf(AOld));
+        const int styleNo = AMap(TextStyleNoOf(AOld, *Style()));
         QTextCharFormat f = StyleCharFormat(styleNo);
         for (int property : {int(rfpTag), int(rfpItemNo), int(rfpVShift)})
             if (AOld.hasProperty(property))

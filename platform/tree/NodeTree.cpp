@@ -20,24 +20,21 @@ void TTreeNode::SetText(const QString& AText) {
     if (FText == AText)
         return;
     FText = AText;
-    if (IsAttached())
-        FTree->Notify([this](TNodeTreeObserver& AObserver) { AObserver.NodeChanged(this); });
+    NotifyChanged();
 }
 
 void TTreeNode::SetImageIndex(int AIndex) {
     if (FImageIndex == AIndex)
         return;
     FImageIndex = AIndex;
-    if (IsAttached())
-        FTree->Notify([this](TNodeTreeObserver& AObserver) { AObserver.NodeChanged(this); });
+    NotifyChanged();
 }
 
 void TTreeNode::SetSelectedIndex(int AIndex) {
     if (FSelectedIndex == AIndex)
         return;
     FSelectedIndex = AIndex;
-    if (IsAttached())
-        FTree->Notify([this](TNodeTreeObserver& AObserver) { AObserver.NodeChanged(this); });
+    NotifyChanged();
 }
 
 void TTreeNode::SetData(const QString& AText, int AImageIndex, int ASelectedIndex, TTreeNodeData* AHolder) {
@@ -45,6 +42,10 @@ void TTreeNode::SetData(const QString& AText, int AImageIndex, int ASelectedInde
     FImageIndex = AImageIndex;
     FSelectedIndex = ASelectedIndex;
     FHolder = AHolder;
+    NotifyChanged();
+}
+
+void TTreeNode::NotifyChanged() {
     if (IsAttached())
         FTree->Notify([this](TNodeTreeObserver& AObserver) { AObserver.NodeChanged(this); });
 }
@@ -93,8 +94,7 @@ void TTreeNode::SetExpanded(bool AExpanded) {
     if (FExpanded == AExpanded)
         return;
     FExpanded = AExpanded;
-    if (IsAttached())
-        FTree->Notify([this](TNodeTreeObserver& AObserver) { AObserver.NodeChanged(this); });
+    NotifyChanged();
 }
 
 // ---- TNodeTree ----

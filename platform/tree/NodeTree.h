@@ -67,6 +67,8 @@ public:
 private:
     friend class TNodeTree;
     explicit TTreeNode(TNodeTree* ATree) : FTree(ATree) {}
+    // Tells the observers, while the node hangs in the tree.
+    void NotifyChanged();
 
     TNodeTree* FTree;
     TTreeNode* FParent = nullptr;  // the tree's invisible root for top-level nodes

@@ -307,6 +307,12 @@ TEST_F(RichEditTest, StyleConversionHooksDecideTheNewStyles) {
     EXPECT_EQ(after.Item(1).Text, QStringLiteral("ake"));
     EXPECT_EQ(after.Item(1).StyleNo, 2);
     EXPECT_EQ(after.Item(0).StyleNo, 0);
+
+    // A number outside the sheet is reported as the style the document
+    // will hold for that text, never as the number itself.
+    edit->ApplyTextStyle(-1);
+    EXPECT_EQ(edit->CurrentTextStyleNo(), 0);
+    EXPECT_EQ(edit->GetDocument().Item(1).StyleNo, 0);
 }
 
 TEST_F(RichEditTest, ListsAndTags) {
