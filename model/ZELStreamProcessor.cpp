@@ -192,16 +192,6 @@ qint64 TReadBufferedStream::Write(const void* /*ABuffer*/, qint64 /*ACount*/) {
     throw EWriteError(QStringLiteral("Stream write error"));
 }
 
-qint64 TReadBufferedStream::Seek(qint64 AOffset, TSeekOrigin AOrigin) {
-    qint64 base = 0;
-    if (AOrigin == TSeekOrigin::soCurrent)
-        base = FPosition;
-    else if (AOrigin == TSeekOrigin::soEnd)
-        base = FSize;
-    FPosition = std::max<qint64>(0, base + AOffset);
-    return FPosition;
-}
-
 void TReadBufferedStream::SetSize(qint64 /*ANewSize*/) { throw EWriteError(QStringLiteral("Stream write error")); }
 
 // ---- TZELStreamProcessor ----

@@ -102,19 +102,14 @@ public:
     qint64 Read(void* ABuffer, qint64 ACount) override;
     // Read only: writing raises EWriteError.
     qint64 Write(const void* ABuffer, qint64 ACount) override;
-    qint64 Seek(qint64 AOffset, TSeekOrigin AOrigin) override;
     qint64 Size() const override { return FSize; }
     void SetSize(qint64 ANewSize) override;
-
-protected:
-    qint64 FPositionCache() const override { return FPosition; }
 
 private:
     TStream& FSource;
     QByteArray FBuffer;
     qint64 FBufferStart = 0;
     qint64 FBufferLength = 0;
-    qint64 FPosition = 0;
     qint64 FSize = 0;
 };
 
