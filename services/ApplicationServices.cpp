@@ -1,10 +1,13 @@
 #include "services/ApplicationServices.h"
 
+#include "model/ZELStreamProcessor.h"
 #include "platform/SQLite.h"
 #include "services/MessageBoxes.h"
 #include "services/ProgramLocalizationStores.h"
 #include "services/RegistryManager.h"
 #include "services/TextFormat.h"
+
+#include <QApplication>
 
 namespace zel {
 
@@ -16,6 +19,8 @@ void ShowSQLiteException(QWidget* AOwner, const QString& AMessage) {
 
 TApplicationServices::TApplicationServices(TProgramKind AKind) {
     SetProgramKind(AKind);
+    // Opening a file of a withdrawn format warns in the program's own box.
+    SetFileFormatWarningHandler([](const QString& AText) { ShowWarning(QApplication::activeWindow(), AText); });
     QString databaseError;
     try {
         InitializeRegistryManagerUnit();
@@ -54,6 +59,7 @@ TLocalizationStore* TApplicationServices::CreateStore(bool AWithDatabase) {
 }
 
 TApplicationServices::~TApplicationServices() {
+    SetFileFormatWarningHandler(nullptr);
     SetGlobalLocalizationStore(nullptr);
     delete FStore;
     FStore = nullptr;

@@ -1,6 +1,7 @@
 #include "support/ZelTest.h"
 
 #include "ServicesTestSupport.h"
+#include "model/ZELStreamProcessor.h"
 #include "platform/Registry.h"
 #include "platform/SQLite.h"
 #include "platform/Texts.h"
@@ -107,4 +108,19 @@ TEST(Startup, DamagedDatabaseIsReportedAndTheProgramGoesOn) {
     EXPECT_EQ(services.Store()->SupportedLanguageCount(), 2);
     EXPECT_EQ(services.Store()->AddCustomLanguage({L("LANGUAGE_TITLE=X")}), nullptr);
     EXPECT_EQ(garbage.size(), 4096);
+}
+
+// A file of a withdrawn format version is refused with a warning in the
+// program's own box, localized.
+TEST(Startup, OlderFormatWarningReachesTheMessageBox) {
+    zel::test::TFreshFolders folders;
+    TApplicationServices services(TProgramKind::pkDesigner);
+    ASSERT_TRUE(services.Ready());
+    AnsweredBoxes().Requests.clear();
+    ShowFileFormatPrevVersionWarning();
+    ASSERT_EQ(AnsweredBoxes().Requests.size(), 1u);
+    const TMessageBoxRequest& box = AnsweredBoxes().Requests.front();
+    EXPECT_EQ(box.Text, LocalizedText(L("FILE_FORMAT_PREV_VERSION")));
+    EXPECT_NE(box.Text, L("FILE_FORMAT_PREV_VERSION"));
+    EXPECT_EQ(box.Caption, L("ZEL Designer"));
 }
