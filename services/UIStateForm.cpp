@@ -9,20 +9,6 @@ namespace zel {
 
 namespace {
 
-bool IsNavigationKey(int AKey) {
-    switch (AKey) {
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // Key presses reach the focused child first; the form watches the whole
 // application and picks out those aimed at its own window.
 bool IsKeyPressFor(QWidget* AForm, QObject* AWatched, QEvent* AEvent) {
@@ -33,6 +19,46 @@ bool IsKeyPressFor(QWidget* AForm, QObject* AWatched, QEvent* AEvent) {
 }
 
 }  // namespace
+
+// ---- TUIStateCues ----
+
+void TUIStateCues::Reset(QWidget* AForm, bool AFocus) {
+    FFocus = AFocus;
+    FAccelerators = false;
+    // Styles that hide focus frames until the keyboard is used read this.
+    AForm->setAttribute(Qt::WA_KeyboardFocusChange, AFocus);
+}
+
+void TUIStateCues::Show(QWidget* AForm, bool AFocus, bool AAccelerators) {
+    if (AFocus && !FFocus) {
+        FFocus = true;
+        AForm->setAttribute(Qt::WA_KeyboardFocusChange, true);
+        AForm->update();
+    }
+    if (AAccelerators)
+        FAccelerators = true;
+}
+
+void TUIStateCues::KeyPressed(QWidget* AForm, int AKey, bool AArrows) {
+    switch (AKey) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            Show(AForm, true, false);
+            break;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (AArrows)
+                Show(AForm, true, false);
+            break;
+        case Qt::Key_Alt:
+            Show(AForm, true, true);
+            break;
+        default:
+            break;
+    }
+}
 
 void ApplyMessageFont(QWidget* AForm) {
     // The platform theme's message-box font; the application font when the
@@ -60,36 +86,17 @@ QAbstractButton* TUIStateForm::CancelButton() const {
     return nullptr;
 }
 
-void TUIStateForm::ShowCues(bool AFocus, bool AAccelerators) {
-    if (AFocus && !FFocusCues) {
-        FFocusCues = true;
-        // Styles that hide focus frames until the keyboard is used read this.
-        setAttribute(Qt::WA_KeyboardFocusChange, true);
-        update();
-    }
-    if (AAccelerators)
-        FAcceleratorCues = true;
-}
-
 void TUIStateForm::showEvent(QShowEvent* AEvent) {
     // A dialog opened from the keyboard shows its cues at once, one opened
     // with the mouse waits for the first key.
     const QWidget* opener = parentWidget() ? parentWidget()->window() : nullptr;
-    const bool byKeyboard = opener && opener->testAttribute(Qt::WA_KeyboardFocusChange);
-    FFocusCues = byKeyboard;
-    FAcceleratorCues = false;
-    setAttribute(Qt::WA_KeyboardFocusChange, byKeyboard);
+    FCues.Reset(this, opener && opener->testAttribute(Qt::WA_KeyboardFocusChange));
     QDialog::showEvent(AEvent);
 }
 
 bool TUIStateForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
-    if (IsKeyPressFor(this, AWatched, AEvent)) {
-        const int key = static_cast<QKeyEvent*>(AEvent)->key();
-        if (IsNavigationKey(key))
-            ShowCues(true, false);
-        else if (key == Qt::Key_Alt)
-            ShowCues(true, true);
-    }
+    if (IsKeyPressFor(this, AWatched, AEvent))
+        FCues.KeyPressed(this, static_cast<QKeyEvent*>(AEvent)->key(), true);
     return QDialog::eventFilter(AWatched, AEvent);
 }
 
@@ -115,33 +122,16 @@ TUIStateMainForm::TUIStateMainForm(QWidget* AOwner, Qt::WindowFlags AFlags) : QM
 
 TUIStateMainForm::~TUIStateMainForm() = default;
 
-void TUIStateMainForm::ShowCues(bool AFocus, bool AAccelerators) {
-    if (AFocus && !FFocusCues) {
-        FFocusCues = true;
-        setAttribute(Qt::WA_KeyboardFocusChange, true);
-        update();
-    }
-    if (AAccelerators)
-        FAcceleratorCues = true;
-}
-
 void TUIStateMainForm::showEvent(QShowEvent* AEvent) {
-    if (!AEvent->spontaneous()) {
-        FFocusCues = false;
-        FAcceleratorCues = false;
-        setAttribute(Qt::WA_KeyboardFocusChange, false);
-    }
+    if (!AEvent->spontaneous())
+        FCues.Reset(this, false);
     QMainWindow::showEvent(AEvent);
 }
 
 bool TUIStateMainForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
-    if (IsKeyPressFor(this, AWatched, AEvent)) {
-        const int key = static_cast<QKeyEvent*>(AEvent)->key();
-        if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
-            ShowCues(true, false);
-        else if (key == Qt::Key_Alt)
-            ShowCues(true, true);
-    }
+    // In a main window only Tab shows the focus cues, not the arrow keys.
+    if (IsKeyPressFor(this, AWatched, AEvent))
+        FCues.KeyPressed(this, static_cast<QKeyEvent*>(AEvent)->key(), false);
     return QMainWindow::eventFilter(AWatched, AEvent);
 }
 

@@ -8,6 +8,24 @@
 
 namespace zel {
 
+// Focus and accelerator cues of a form: hidden until the keyboard is used,
+// then shown for as long as the form is.
+class TUIStateCues {
+public:
+    bool Focus() const { return FFocus; }
+    bool Accelerators() const { return FAccelerators; }
+    // Accelerator cues hidden, focus cues as given.
+    void Reset(QWidget* AForm, bool AFocus);
+    // Tab (and with AArrows the arrow keys) shows the focus cues, Alt both.
+    void KeyPressed(QWidget* AForm, int AKey, bool AArrows);
+
+private:
+    void Show(QWidget* AForm, bool AFocus, bool AAccelerators);
+
+    bool FFocus = false;
+    bool FAccelerators = false;
+};
+
 // Base of every dialog: the system's message font, focus and accelerator
 // cues that appear once the keyboard is used, and Escape routed to
 // EscapePressed before the dialog's Cancel button reacts to it.
@@ -22,8 +40,8 @@ public:
     void SetCancelButton(QAbstractButton* AButton) { FCancelButton = AButton; }
     QAbstractButton* CancelButton() const;
 
-    bool FocusCuesVisible() const { return FFocusCues; }
-    bool AcceleratorCuesVisible() const { return FAcceleratorCues; }
+    bool FocusCuesVisible() const { return FCues.Focus(); }
+    bool AcceleratorCuesVisible() const { return FCues.Accelerators(); }
 
 protected:
     virtual void EscapePressed() {}
@@ -33,11 +51,8 @@ protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
-    void ShowCues(bool AFocus, bool AAccelerators);
-
     QPointer<QAbstractButton> FCancelButton;
-    bool FFocusCues = false;
-    bool FAcceleratorCues = false;
+    TUIStateCues FCues;
 };
 
 // Base of every main window: message font, cues hidden until Tab or Alt.
@@ -47,18 +62,15 @@ public:
     explicit TUIStateMainForm(QWidget* AOwner = nullptr, Qt::WindowFlags AFlags = {});
     ~TUIStateMainForm() override;
 
-    bool FocusCuesVisible() const { return FFocusCues; }
-    bool AcceleratorCuesVisible() const { return FAcceleratorCues; }
+    bool FocusCuesVisible() const { return FCues.Focus(); }
+    bool AcceleratorCuesVisible() const { return FCues.Accelerators(); }
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
-    void ShowCues(bool AFocus, bool AAccelerators);
-
-    bool FFocusCues = false;
-    bool FAcceleratorCues = false;
+    TUIStateCues FCues;
 };
 
 // Applies the system's message font to a form.
