@@ -187,12 +187,18 @@ TSQLiteDatabase::TStatement TSQLiteDatabase::Prepare(const QString& ASQL, const 
 
     // A second statement after the first is refused rather than run
     // unnoticed; blanks, semicolons and comments may follow.
-    if (tail && *tail) {
+    // An empty statement (a lone ";") compiles to nothing, so keep looking
+    // behind it until the text ends.
+    while (tail && *tail) {
         sqlite3_stmt* extra = nullptr;
-        const int rc = sqlite3_prepare_v2(FHandle, tail, -1, &extra, nullptr);
+        const char* next = nullptr;
+        const int rc = sqlite3_prepare_v2(FHandle, tail, -1, &extra, &next);
         sqlite3_finalize(extra);
         if (rc != SQLITE_OK || extra)
             throw ESQLiteException(QStringLiteral("Only one statement may be executed at a time"));
+        if (next == tail)
+            break;
+        tail = next;
     }
 
     const int expected = sqlite3_bind_parameter_count(raw);

@@ -140,6 +140,9 @@ TEST_F(SQLiteTest, ErrorsCarrySqliteMessagesAndRunNothing) {
     // A second statement is refused before the first runs.
     EXPECT_THROW(db.ExecSQL(QStringLiteral("INSERT INTO items (count) VALUES (1); DROP TABLE items")),
                  ESQLiteException);
+    // Empty statements in between do not hide the one behind them.
+    EXPECT_THROW(db.ExecSQL(QStringLiteral("INSERT INTO items (count) VALUES (1); ; ;DROP TABLE items")),
+                 ESQLiteException);
     EXPECT_EQ(db.GetTable(QStringLiteral("SELECT count(*) FROM items")).FieldAsInteger(0), 0);
     EXPECT_TRUE(db.TableExists(QStringLiteral("items")));
     // Trailing semicolons, blanks and comments are fine.
