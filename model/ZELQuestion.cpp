@@ -728,8 +728,10 @@ void TMultipleChoiceQuestion::ChangeChoiceCount(int AChoiceCount) {
         } else {
             for (int i = 0; i < ChoiceCount; ++i)
                 CopyBlock(FQuestionData, result);
+            // A negative stored count holds no choice blocks: every new
+            // choice is a new block.
             TMemoryStream empty;
-            for (int i = ChoiceCount; i < AChoiceCount; ++i)
+            for (int i = std::max(ChoiceCount, 0); i < AChoiceCount; ++i)
                 WriteDataBlock(empty, result);
         }
         CopyBlock(FQuestionData, result);

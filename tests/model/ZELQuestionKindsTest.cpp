@@ -206,6 +206,10 @@ TEST_F(QuestionKindsTest, ExtremeChoiceCountsStayHarmless) {
         if (count < 0) {
             question.WriteExplanationText(explanation);
             EXPECT_EQ(explanation.Bytes(), Doc("explanation"));
+            // Growing from a negative count adds exactly the new choices.
+            question.ChangeChoiceCount(2);
+            EXPECT_EQ(ReadAllBlocks(question, question.QuestionData()),
+                      (QList<QByteArray>{Doc("text"), Doc("case"), {}, {}, Doc("explanation")}));
         } else {
             EXPECT_THROW(question.WriteExplanationText(explanation), EReadError);
             EXPECT_THROW(question.Check(), EZELIncorrectFileFormat);
