@@ -7,6 +7,7 @@
 #include "model/RichTextRoutines.h"
 #include "model/ZELClipboardFormats.h"
 #include "model/ZELExceptions.h"
+#include "model/ZELReferenceObjects.h"
 #include "model/ZELSectionCollection.h"
 #include "model/ZELStream.h"
 #include "model/ZELVersionStreams.h"
@@ -18,42 +19,6 @@ namespace {
 
 // The in-memory form every question takes once a file has been read.
 constexpr int kDesignerQuestionVersion = 40;
-
-// Header item of a question from version 54 on: reads it and returns the
-// order number stored in it.
-int ReadOrderFromHeaderItem(TStream& ASource, int AVersion) {
-    TMemoryStream header;
-    if (AVersion == 54)
-        ReadKeyXorBlob40(ASource, header);
-    else if (AVersion == 60)
-        ReadAesBlob60(ASource, header);
-    else
-        ReadAesBlob(ASource, header);
-    header.SetPosition(0);
-    if (AVersion == 54 || AVersion == 60)
-        SkipStreamInteger(header);  // not used
-    return ReadStreamInteger(header);
-}
-
-// Prefix of a question record as the file version stored it; returns the
-// order number where there is one.
-int ConsumeQuestionPrefix(TStream& ASource, int AVersion, bool AConvert) {
-    switch (GenerationOfVersion(AVersion)) {
-    case TZELGeneration::ZEL2:
-        if (AVersion == 21 || AVersion == 22)
-            SkipStreamInteger(ASource);
-        return 0;
-    case TZELGeneration::ZEL30: SkipPaddedScrambledInteger(ASource); return 0;
-    default: break;
-    }
-    if (!AConvert || AVersion < 54) {
-        ReadScrambledInt40(ASource);
-        return 0;
-    }
-    if (AVersion >= 61)
-        ReadScrambledInt40(ASource);
-    return ReadOrderFromHeaderItem(ASource, AVersion);
-}
 
 std::unique_ptr<TZELQuestionSet> NewQuestionSet() { return std::make_unique<TZELQuestionSet>(); }
 std::unique_ptr<TZELQuestionSet> NewTestlet() { return std::make_unique<TZELTestlet>(); }
@@ -113,7 +78,7 @@ void TZELQuestionContainer::QuestionRead(TQuestion* AQuestion, TStream& ASource)
 
 void TZELQuestionContainer::ReadItem(int /*AIndex*/, TStream& ASource) {
     const int version = FormatVersion;
-    const int order = ConsumeQuestionPrefix(ASource, version, true);
+    const int order = SkipQuestionPrefix(ASource, version);
     const quint8 type = ReadStreamByte(ASource);
     std::unique_ptr<TQuestion> owned = GetQuestionClassForType(type)();
     TQuestion* question = owned.get();
@@ -151,7 +116,7 @@ void TZELQuestionContainer::ReadItem(int /*AIndex*/, TStream& ASource) {
 
 void TZELQuestionContainer::ReadItemWithoutConvert(int /*AIndex*/, TStream& ASource) {
     const int version = FormatVersion;
-    ConsumeQuestionPrefix(ASource, version, false);
+    SkipQuestionPrefix(ASource, version);
     const quint8 type = ReadStreamByte(ASource);
     std::unique_ptr<TQuestion> question = GetQuestionClassForType(type)();
     question->AssignQuestionType(type);
