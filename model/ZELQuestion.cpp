@@ -126,15 +126,6 @@ QString QuestionTypeNameKey(quint8 AType) {
     }
 }
 
-bool IsFixedPairFormVersion(int AVersion) {
-    return AVersion == 40 || (AVersion >= 42 && AVersion <= 45) || (AVersion >= 50 && AVersion <= 54) ||
-           (AVersion >= 60 && AVersion <= 63);
-}
-
-bool IsScrambledFormVersion(int AVersion) {
-    return (AVersion >= 31 && AVersion <= 34) || IsFixedPairFormVersion(AVersion);
-}
-
 // ---- TQuestion: life ----
 
 TQuestion::TQuestion() : SectionTitle(QStringLiteral("[none]")) {}
@@ -207,7 +198,7 @@ void TQuestion::GetPrintPreview(TRichDocument& ARichView, TZELPrintOptions APrin
 // ---- in-memory data ----
 
 qint32 TQuestion::ReadDataBlock(TStream& ASource, TMemoryStream& ADest) const {
-    if (IsFixedPairFormVersion(FormatVersion))
+    if (IsFixedPairForm())
         return ReadScrambledBlob40(ASource, ADest);
     if (IsScrambledForm())
         return ReadScrambledBlob(ASource, ADest);
@@ -221,19 +212,12 @@ qint32 TQuestion::ReadDataBlock(TStream& ASource, TMemoryStream& ADest) const {
     return n;
 }
 
-qint32 TQuestion::SkipDataBlock(TStream& ASource) const {
-    if (IsScrambledForm() && !IsFixedPairFormVersion(FormatVersion))
-        return SkipScrambledItem(ASource);
-    const qint32 n = IsFixedPairFormVersion(FormatVersion) ? ReadScrambledInt40(ASource) : ReadStreamInteger(ASource);
-    if (n > 0) {
-        scramble::CheckAvailable(ASource, n);
-        ASource.Seek(n, TSeekOrigin::soCurrent);
-    }
-    return n;
-}
+// Skipping does not care whether a file item is encrypted: the version's
+// skippers step over the in-memory forms as well.
+qint32 TQuestion::SkipDataBlock(TStream& ASource) const { return SkipVersionBlob(ASource, FormatVersion); }
 
 void TQuestion::WriteDataBlock(TStream& ASource, TStream& ADest) const {
-    if (IsFixedPairFormVersion(FormatVersion))
+    if (IsFixedPairForm())
         WriteScrambledBlob40(ASource, ADest);
     else if (IsScrambledForm())
         WriteScrambledBlob(ASource, ADest);
@@ -242,24 +226,17 @@ void TQuestion::WriteDataBlock(TStream& ASource, TStream& ADest) const {
 }
 
 QString TQuestion::ReadDataString(TStream& ASource) const {
-    if (IsFixedPairFormVersion(FormatVersion))
+    if (IsFixedPairForm())
         return ReadScrambledString40(ASource);
     if (IsScrambledForm())
         return ReadScrambledString(ASource);
     return ReadStreamString(ASource);
 }
 
-void TQuestion::SkipDataString(TStream& ASource) const {
-    if (IsFixedPairFormVersion(FormatVersion))
-        SkipItem40(ASource);
-    else if (IsScrambledForm())
-        SkipScrambledString(ASource);
-    else
-        SkipStreamString(ASource);
-}
+void TQuestion::SkipDataString(TStream& ASource) const { SkipVersionString(ASource, FormatVersion); }
 
 void TQuestion::WriteDataString(const QString& AText, TStream& ADest) const {
-    if (IsFixedPairFormVersion(FormatVersion))
+    if (IsFixedPairForm())
         WriteScrambledString40(AText, ADest);
     else if (IsScrambledForm())
         WriteScrambledString(AText, ADest);

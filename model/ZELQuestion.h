@@ -24,6 +24,7 @@
 
 #include "model/TreeNodeHolder.h"
 #include "model/ZELPrintOptions.h"
+#include "model/ZELVersionStreams.h"
 #include "platform/Streams.h"
 #include "platform/richtext/RichDocument.h"
 
@@ -83,10 +84,6 @@ std::unique_ptr<TQuestion> CreateQuestionOfType(quint8 AType);
 
 // Localization key of a type's display name; empty for unknown types.
 QString QuestionTypeNameKey(quint8 AType);
-
-// Version groups of the exam format as far as question data cares.
-bool IsScrambledFormVersion(int AVersion);  // 31-34, 40, 42-45, 50-54, 60-63
-bool IsFixedPairFormVersion(int AVersion);  // the above without 31-34
 
 using TOnQuestionSectionChangedEvent = std::function<void(TQuestion* ASender, int APrevSectionID, int ANewSectionID)>;
 using TOnBeforeQuestionDeletedEvent = std::function<void(TQuestion* ASender, int ASectionID)>;
@@ -214,7 +211,8 @@ public:
 
     // ---- in-memory data, read by this object's form ----
 
-    bool IsScrambledForm() const { return IsScrambledFormVersion(FormatVersion); }
+    bool IsScrambledForm() const { return IsScrambledGroupVersion(FormatVersion); }
+    bool IsFixedPairForm() const { return IsGeneration4Version(FormatVersion); }
     // Appends the block's content to ADest and puts ADest at 0; result: the
     // stored length.
     qint32 ReadDataBlock(TStream& ASource, TMemoryStream& ADest) const;

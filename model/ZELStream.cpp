@@ -331,7 +331,11 @@ qint32 WriteStreamBlob(TStream& ASource, TStream& ADest) {
 
 qint64 GetStreamBlobSize(const TStream& ASource) { return ASource.Size() + 4; }
 
-void SkipStreamBlob(TStream& ASource) { Skip(ASource, ReadStreamInteger(ASource)); }
+qint32 SkipStreamBlob(TStream& ASource) {
+    const qint32 n = ReadStreamInteger(ASource);
+    Skip(ASource, n);
+    return n;
+}
 
 qint32 ReadStreamBlobXor(TStream& ASource, TMemoryStream& ADest) {
     const qint32 n = ReadStreamInteger(ASource);

@@ -51,7 +51,8 @@ qint32 ReadStreamBlob(TStream& ASource, TMemoryStream& ADest);
 // int32 size of ASource, then all of ASource from its start. Returns the size.
 qint32 WriteStreamBlob(TStream& ASource, TStream& ADest);
 qint64 GetStreamBlobSize(const TStream& ASource);
-void SkipStreamBlob(TStream& ASource);
+// Returns the stored length.
+qint32 SkipStreamBlob(TStream& ASource);
 
 qint32 ReadStreamBlobXor(TStream& ASource, TMemoryStream& ADest);
 qint32 WriteStreamBlobXor(TStream& ASource, TStream& ADest);
