@@ -571,4 +571,32 @@ void ReadStyleInfoFromStream(TParaInfo& AStyle, TStream& ASource) { ReadStyleRec
 void WriteStyleInfoToStream(const TFontInfo& AStyle, TStream& ADest) { WriteStyleRecord(AStyle, ADest); }
 void WriteStyleInfoToStream(const TParaInfo& AStyle, TStream& ADest) { WriteStyleRecord(AStyle, ADest); }
 
+namespace {
+
+// A style record holds at least its signature and end marker.
+constexpr qint64 kMinStyleRecord = 2;
+
+template <typename TInfo>
+std::vector<TInfo> ReadCustomStyleList(TStream& ASource) {
+    const qint32 count = ReadStreamInteger(ASource);
+    scramble::CheckCount(ASource, count, kMinStyleRecord);
+    std::vector<TInfo> styles;
+    for (qint32 i = 0; i < count; ++i) {
+        TInfo style;
+        ReadStyleInfoFromStream(style, ASource);
+        style.Standard = false;
+        styles.push_back(style);
+    }
+    return styles;
+}
+
+}  // namespace
+
+void ReadCustomStyleBlock(TStream& ASource, std::vector<TFontInfo>& ATextStyles, std::vector<TParaInfo>& AParaStyles) {
+    std::vector<TFontInfo> texts = ReadCustomStyleList<TFontInfo>(ASource);
+    std::vector<TParaInfo> paras = ReadCustomStyleList<TParaInfo>(ASource);
+    ATextStyles = std::move(texts);
+    AParaStyles = std::move(paras);
+}
+
 }  // namespace zel
