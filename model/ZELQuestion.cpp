@@ -596,23 +596,13 @@ int TMultipleChoiceQuestion::TextBlockCount() const {
     return static_cast<int>(std::min<qint64>(qint64(ChoiceCount) + 2 + (HasCaseStudy ? 1 : 0), INT_MAX));
 }
 
-qint32 TMultipleChoiceQuestion::PassDataReading(TStream& ASourceStream) {
-    const qint32 sectionID = PassCommonPart(ASourceStream, true);
+qint32 TMultipleChoiceQuestion::PassData(TStream& ASourceStream, bool AZEL2) {
+    const qint32 sectionID = PassCommonPart(ASourceStream, AZEL2);
     SkipStreamInteger(ASourceStream);
     SkipStreamBoolean(ASourceStream);
     SkipStreamBoolean(ASourceStream);
     SkipStreamBoolean(ASourceStream);
-    PassRecordString(ASourceStream, true);
-    return sectionID;
-}
-
-qint32 TMultipleChoiceQuestion::PassDataReadingZEL30Format(TStream& ASourceStream) {
-    const qint32 sectionID = PassCommonPart(ASourceStream, false);
-    SkipStreamInteger(ASourceStream);
-    SkipStreamBoolean(ASourceStream);
-    SkipStreamBoolean(ASourceStream);
-    SkipStreamBoolean(ASourceStream);
-    PassRecordString(ASourceStream, false);
+    PassRecordString(ASourceStream, AZEL2);
     return sectionID;
 }
 
@@ -832,17 +822,8 @@ const TQuestionClassInfo TFillInTheBlankQuestion::StaticClass = {
 
 TFillInTheBlankQuestion::TFillInTheBlankQuestion() = default;
 
-qint32 TFillInTheBlankQuestion::PassDataReading(TStream& ASourceStream) {
-    const qint32 sectionID = PassCommonPart(ASourceStream, true);
-    SkipStreamInteger(ASourceStream);
-    SkipStreamBoolean(ASourceStream);
-    SkipStreamBoolean(ASourceStream);
-    SkipStreamBoolean(ASourceStream);
-    return sectionID;
-}
-
-qint32 TFillInTheBlankQuestion::PassDataReadingZEL30Format(TStream& ASourceStream) {
-    const qint32 sectionID = PassCommonPart(ASourceStream, false);
+qint32 TFillInTheBlankQuestion::PassData(TStream& ASourceStream, bool AZEL2) {
+    const qint32 sectionID = PassCommonPart(ASourceStream, AZEL2);
     SkipStreamInteger(ASourceStream);
     SkipStreamBoolean(ASourceStream);
     SkipStreamBoolean(ASourceStream);
@@ -982,21 +963,12 @@ constexpr qint64 kHotAreaEntrySize = 4 * 4;
 
 TImageQuestion::TImageQuestion() = default;
 
-qint32 TImageQuestion::PassDataReading(TStream& ASourceStream) {
-    const qint32 sectionID = PassCommonPart(ASourceStream, true);
-    PassRecordBlob(ASourceStream, true);
+qint32 TImageQuestion::PassData(TStream& ASourceStream, bool AZEL2) {
+    const qint32 sectionID = PassCommonPart(ASourceStream, AZEL2);
+    PassRecordBlob(ASourceStream, AZEL2);
     SkipStreamByte(ASourceStream);
     SkipStreamByte(ASourceStream);
-    PassRecordBlob(ASourceStream, true);
-    return sectionID;
-}
-
-qint32 TImageQuestion::PassDataReadingZEL30Format(TStream& ASourceStream) {
-    const qint32 sectionID = PassCommonPart(ASourceStream, false);
-    PassRecordBlob(ASourceStream, false);
-    SkipStreamByte(ASourceStream);
-    SkipStreamByte(ASourceStream);
-    PassRecordBlob(ASourceStream, false);
+    PassRecordBlob(ASourceStream, AZEL2);
     return sectionID;
 }
 
@@ -1125,21 +1097,11 @@ const TQuestionClassInfo TDropAndConnectQuestion::StaticClass = {
 
 TDropAndConnectQuestion::TDropAndConnectQuestion() : ConnectorWindowCaption(Text("CONNECTORS")) {}
 
-qint32 TDropAndConnectQuestion::PassDataReading(TStream& ASourceStream) {
-    const qint32 sectionID = PassCommonPart(ASourceStream, true);
-    PassRecordBlob(ASourceStream, true);
-    PassRecordBlob(ASourceStream, true);
-    PassRecordString(ASourceStream, true);
-    SkipStreamInteger(ASourceStream);
-    SkipStreamInteger(ASourceStream);
-    return sectionID;
-}
-
-qint32 TDropAndConnectQuestion::PassDataReadingZEL30Format(TStream& ASourceStream) {
-    const qint32 sectionID = PassCommonPart(ASourceStream, false);
-    PassRecordBlob(ASourceStream, false);
-    PassRecordBlob(ASourceStream, false);
-    PassRecordString(ASourceStream, false);
+qint32 TDropAndConnectQuestion::PassData(TStream& ASourceStream, bool AZEL2) {
+    const qint32 sectionID = PassCommonPart(ASourceStream, AZEL2);
+    PassRecordBlob(ASourceStream, AZEL2);
+    PassRecordBlob(ASourceStream, AZEL2);
+    PassRecordString(ASourceStream, AZEL2);
     SkipStreamInteger(ASourceStream);
     SkipStreamInteger(ASourceStream);
     return sectionID;
@@ -1251,23 +1213,12 @@ void TTreeQuestion::AssignQuestionType(quint8 AType) {
         TargetTitle = Text("ORDERED_LIST_TITLE_PROPERTY");
 }
 
-qint32 TTreeQuestion::PassDataReading(TStream& ASourceStream) {
-    const qint32 sectionID = PassCommonPart(ASourceStream, true);
+qint32 TTreeQuestion::PassData(TStream& ASourceStream, bool AZEL2) {
+    const qint32 sectionID = PassCommonPart(ASourceStream, AZEL2);
     SkipStreamByte(ASourceStream);
-    PassRecordString(ASourceStream, true);
-    PassRecordString(ASourceStream, true);
-    PassRecordBlob(ASourceStream, true);
-    SkipStreamBoolean(ASourceStream);
-    SkipStreamBoolean(ASourceStream);
-    return sectionID;
-}
-
-qint32 TTreeQuestion::PassDataReadingZEL30Format(TStream& ASourceStream) {
-    const qint32 sectionID = PassCommonPart(ASourceStream, false);
-    SkipStreamByte(ASourceStream);
-    PassRecordString(ASourceStream, false);
-    PassRecordString(ASourceStream, false);
-    PassRecordBlob(ASourceStream, false);
+    PassRecordString(ASourceStream, AZEL2);
+    PassRecordString(ASourceStream, AZEL2);
+    PassRecordBlob(ASourceStream, AZEL2);
     SkipStreamBoolean(ASourceStream);
     SkipStreamBoolean(ASourceStream);
     return sectionID;

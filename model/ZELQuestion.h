@@ -290,8 +290,10 @@ public:
     static const TQuestionClassInfo StaticClass;
     TQuestionClass QuestionClass() const override { return &StaticClass; }
     static std::unique_ptr<TQuestion> Create() { return std::make_unique<TMultipleChoiceQuestion>(); }
-    static qint32 PassDataReading(TStream& ASourceStream);
-    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream);
+    static qint32 PassDataReading(TStream& ASourceStream) { return PassData(ASourceStream, true); }
+    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream) { return PassData(ASourceStream, false); }
+    // Both skippers: over the ZEL2 items or over the scrambled-length ones.
+    static qint32 PassData(TStream& ASourceStream, bool AZEL2);
 
     int ChoiceCount = 4;
     // The player may show the choices shuffled.
@@ -350,8 +352,10 @@ public:
     static const TQuestionClassInfo StaticClass;
     TQuestionClass QuestionClass() const override { return &StaticClass; }
     static std::unique_ptr<TQuestion> Create() { return std::make_unique<TFillInTheBlankQuestion>(); }
-    static qint32 PassDataReading(TStream& ASourceStream);
-    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream);
+    static qint32 PassDataReading(TStream& ASourceStream) { return PassData(ASourceStream, true); }
+    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream) { return PassData(ASourceStream, false); }
+    // Both skippers: over the ZEL2 items or over the scrambled-length ones.
+    static qint32 PassData(TStream& ASourceStream, bool AZEL2);
 
     int CorrectAnswerCount = 1;
     // How the view compares responses.
@@ -406,8 +410,10 @@ public:
     static const TQuestionClassInfo StaticClass;
     TQuestionClass QuestionClass() const override { return &StaticClass; }
     static std::unique_ptr<TQuestion> Create() { return std::make_unique<TImageQuestion>(); }
-    static qint32 PassDataReading(TStream& ASourceStream);
-    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream);
+    static qint32 PassDataReading(TStream& ASourceStream) { return PassData(ASourceStream, true); }
+    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream) { return PassData(ASourceStream, false); }
+    // Both skippers: over the ZEL2 items or over the scrambled-length ones.
+    static qint32 PassData(TStream& ASourceStream, bool AZEL2);
 
     // 1 GIF, 2 JPEG, 3 PNG; anything else: no picture.
     quint8 ImageType = 0;
@@ -439,8 +445,10 @@ public:
     static const TQuestionClassInfo StaticClass;
     TQuestionClass QuestionClass() const override { return &StaticClass; }
     static std::unique_ptr<TQuestion> Create() { return std::make_unique<TDropAndConnectQuestion>(); }
-    static qint32 PassDataReading(TStream& ASourceStream);
-    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream);
+    static qint32 PassDataReading(TStream& ASourceStream) { return PassData(ASourceStream, true); }
+    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream) { return PassData(ASourceStream, false); }
+    // Both skippers: over the ZEL2 items or over the scrambled-length ones.
+    static qint32 PassData(TStream& ASourceStream, bool AZEL2);
 
     QString ConnectorWindowCaption;
     // Size of every box in pixels.
@@ -474,8 +482,10 @@ public:
     static const TQuestionClassInfo StaticClass;
     TQuestionClass QuestionClass() const override { return &StaticClass; }
     static std::unique_ptr<TQuestion> Create() { return std::make_unique<TTreeQuestion>(); }
-    static qint32 PassDataReading(TStream& ASourceStream);
-    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream);
+    static qint32 PassDataReading(TStream& ASourceStream) { return PassData(ASourceStream, true); }
+    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream) { return PassData(ASourceStream, false); }
+    // Both skippers: over the ZEL2 items or over the scrambled-length ones.
+    static qint32 PassData(TStream& ASourceStream, bool AZEL2);
 
     // Also sets the target title of the type.
     void AssignQuestionType(quint8 AType) override;
