@@ -448,6 +448,14 @@ void TQuestion::ReadFromStreamZEL40Format(TStream& ASourceStream) {
     ReadRecord(ASourceStream, TQuestionGeneration::ZEL40);
 }
 
+void TQuestion::ReadFromStreamOfVersion(TStream& ASourceStream) {
+    switch (GenerationOfVersion(FormatVersion)) {
+    case TZELGeneration::ZEL2: ReadFromStream(ASourceStream); break;
+    case TZELGeneration::ZEL30: ReadFromStreamZEL30Format(ASourceStream); break;
+    default: ReadFromStreamZEL40Format(ASourceStream); break;
+    }
+}
+
 // ---- text blocks ----
 
 void TQuestion::WriteQuestionText(TStream& ADestStream) const {

@@ -163,6 +163,8 @@ public:
     void ReadFromStream(TStream& ASourceStream) override;
     void ReadFromStreamZEL30Format(TStream& ASourceStream) override;
     void ReadFromStreamZEL40Format(TStream& ASourceStream) override;
+    // The one of the three that FormatVersion's generation was written in.
+    void ReadFromStreamOfVersion(TStream& ASourceStream);
 
     // Bytes from the type byte to the end of the record.
     qint64 GetStreamSize() const { return RecordSize(TQuestionGeneration::ZEL2); }

@@ -93,16 +93,11 @@ void TZELQuestionContainer::ReadItem(int /*AIndex*/, TStream& ASource) {
         owned.release();  // the node owns it
     }
 
+    question->ReadFromStreamOfVersion(ASource);
     switch (GenerationOfVersion(version)) {
-    case TZELGeneration::ZEL2:
-        question->ReadFromStream(ASource);
-        question->Convert_ZEL2_to_ZEL4();
-        break;
-    case TZELGeneration::ZEL30:
-        question->ReadFromStreamZEL30Format(ASource);
-        question->Convert_ZEL3_to_ZEL4();
-        break;
-    default: question->ReadFromStreamZEL40Format(ASource); break;
+    case TZELGeneration::ZEL2: question->Convert_ZEL2_to_ZEL4(); break;
+    case TZELGeneration::ZEL30: question->Convert_ZEL3_to_ZEL4(); break;
+    default: break;
     }
 
     question->FormatVersion = kDesignerQuestionVersion;
@@ -121,11 +116,7 @@ void TZELQuestionContainer::ReadItemWithoutConvert(int /*AIndex*/, TStream& ASou
     std::unique_ptr<TQuestion> question = GetQuestionClassForType(type)();
     question->AssignQuestionType(type);
     question->FormatVersion = version;
-    switch (GenerationOfVersion(version)) {
-    case TZELGeneration::ZEL2: question->ReadFromStream(ASource); break;
-    case TZELGeneration::ZEL30: question->ReadFromStreamZEL30Format(ASource); break;
-    default: question->ReadFromStreamZEL40Format(ASource); break;
-    }
+    question->ReadFromStreamOfVersion(ASource);
     TQuestion* added = question.get();
     AddItem(added);
     question.release();
