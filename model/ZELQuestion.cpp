@@ -128,7 +128,7 @@ QString QuestionTypeNameKey(quint8 AType) {
 
 // ---- TQuestion: life ----
 
-TQuestion::TQuestion() : SectionTitle(QStringLiteral("[none]")) {}
+TQuestion::TQuestion() = default;
 
 TQuestion::~TQuestion() {
     if (OnBeforeQuestionDeletedLink) {
@@ -759,8 +759,6 @@ void TMultipleChoiceQuestion::DeleteCaseStudy() {
     CopyBlock(FQuestionData, result);
     ReplaceContent(FQuestionData, result);
 }
-
-void TMultipleChoiceQuestion::WriteQuestionText(TStream& ADestStream) const { TQuestion::WriteQuestionText(ADestStream); }
 
 void TMultipleChoiceQuestion::WriteExplanationText(TStream& ADestStream) const {
     if (FQuestionData.Size() == 0)

@@ -323,7 +323,6 @@ public:
     void InsertCaseStudy();
     void DeleteCaseStudy();
 
-    void WriteQuestionText(TStream& ADestStream) const override;
     void WriteExplanationText(TStream& ADestStream) const override;
     void InsertQuestionTextAndExplanation(TStream& AQuestionText, TStream& AExplanationStream) override;
     void Check() const override;
