@@ -561,18 +561,20 @@ void TQuestion::ConvertTextBlocks(TConvertDirection ADirection) {
     ReplaceContent(texts, result);
 }
 
-void TQuestion::ConvertExhibits(TConvertDirection ADirection) {
-    if (ExhibitCount <= 0 || FExhibitData.Size() == 0)
+void TQuestion::ConvertExhibitList(TConvertDirection ADirection, TMemoryStream& AData, int ACount) {
+    if (ACount <= 0 || AData.Size() == 0)
         return;
-    FExhibitData.SetPosition(0);
+    AData.SetPosition(0);
     TMemoryStream result;
-    for (int i = 0; i < ExhibitCount; ++i) {
-        ConvertString(ADirection, FExhibitData, result);
-        WriteStreamByte(ReadStreamByte(FExhibitData), result);
-        ConvertBlock(ADirection, FExhibitData, result);
+    for (int i = 0; i < ACount; ++i) {
+        ConvertString(ADirection, AData, result);
+        WriteStreamByte(ReadStreamByte(AData), result);
+        ConvertBlock(ADirection, AData, result);
     }
-    ReplaceContent(FExhibitData, result);
+    ReplaceContent(AData, result);
 }
+
+void TQuestion::ConvertExhibits(TConvertDirection ADirection) { ConvertExhibitList(ADirection, FExhibitData, ExhibitCount); }
 
 void TQuestion::Convert_ZEL2_to_ZEL4() {
     ConvertAnswerData_ZEL2_to_ZEL4();

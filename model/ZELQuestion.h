@@ -230,8 +230,12 @@ public:
     // EZELIncorrectFileFormat. Every walk over counted data starts here.
     static qint32 ReadDataCount(TStream& ASource, qint64 AMinItemSize);
 
-protected:
     enum class TConvertDirection { ZEL2ToZEL4, ZEL3ToZEL4, ToStandard };
+    // An exhibit list (name, kind byte, picture block per exhibit) in the
+    // other form; nothing for an empty list. Testlets keep one too.
+    static void ConvertExhibitList(TConvertDirection ADirection, TMemoryStream& AData, int ACount);
+
+protected:
 
     virtual void ConvertQuestionData_ZEL2_to_ZEL4() { ConvertTextBlocks(TConvertDirection::ZEL2ToZEL4); }
     virtual void ConvertAnswerData_ZEL2_to_ZEL4() {}

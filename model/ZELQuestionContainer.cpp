@@ -377,29 +377,11 @@ void TZELTestlet::WriteHeaderZEL40Format(TStream& ADest) {
 }
 
 void TZELTestlet::ConvertExhibit_ZEL2_to_ZEL4() {
-    if (ExhibitCount <= 0 || ExhibitDataStream.Size() == 0)
-        return;
-    TMemoryStream source(ExhibitDataStream.Bytes());
-    TMemoryStream converted;
-    for (int i = 0; i < ExhibitCount; ++i) {
-        WriteScrambledString(ReadStreamString(source), converted);
-        WriteStreamByte(ReadStreamByte(source), converted);
-        PlainToScrambledBlob(source, converted);
-    }
-    ExhibitDataStream.SetBytes(converted.Bytes());
+    TQuestion::ConvertExhibitList(TQuestion::TConvertDirection::ZEL2ToZEL4, ExhibitDataStream, ExhibitCount);
 }
 
 void TZELTestlet::ConvertExhibit_ZEL3_to_ZEL4() {
-    if (ExhibitCount <= 0 || ExhibitDataStream.Size() == 0)
-        return;
-    TMemoryStream source(ExhibitDataStream.Bytes());
-    TMemoryStream converted;
-    for (int i = 0; i < ExhibitCount; ++i) {
-        WriteScrambledString(ReadScrambledString(source), converted);
-        WriteStreamByte(ReadStreamByte(source), converted);
-        RescrambleBlob(source, converted);
-    }
-    ExhibitDataStream.SetBytes(converted.Bytes());
+    TQuestion::ConvertExhibitList(TQuestion::TConvertDirection::ZEL3ToZEL4, ExhibitDataStream, ExhibitCount);
 }
 
 bool TZELTestlet::FindText(const QString& ATextToFind, TRVESearchOptions AOptions) {
