@@ -20,6 +20,14 @@ namespace {
 // The in-memory form every question takes once a file has been read.
 constexpr int kDesignerQuestionVersion = 40;
 
+// Re-pointing questions is bookkeeping of the section list itself: no event.
+void SetSectionIDSilently(TQuestion& AQuestion, int AID) {
+    TOnQuestionSectionChangedEvent handler = std::move(AQuestion.OnQuestionSectionChangedLink);
+    AQuestion.OnQuestionSectionChangedLink = nullptr;
+    AQuestion.SetSectionID(AID);
+    AQuestion.OnQuestionSectionChangedLink = std::move(handler);
+}
+
 std::unique_ptr<TZELQuestionSet> NewQuestionSet() { return std::make_unique<TZELQuestionSet>(); }
 std::unique_ptr<TZELQuestionSet> NewTestlet() { return std::make_unique<TZELTestlet>(); }
 
@@ -129,13 +137,8 @@ void TZELQuestionContainer::ReplaceSectionID(int AFromSectionID, int AToSectionI
     const int count = ItemCount();
     for (int i = 0; i < count; ++i) {
         TQuestion* question = GetQuestion(i);
-        if (!question || question->SectionID() != AFromSectionID)
-            continue;
-        // Re-pointing is bookkeeping of the section list itself: no event.
-        TOnQuestionSectionChangedEvent handler = std::move(question->OnQuestionSectionChangedLink);
-        question->OnQuestionSectionChangedLink = nullptr;
-        question->SetSectionID(AToSectionID);
-        question->OnQuestionSectionChangedLink = std::move(handler);
+        if (question && question->SectionID() == AFromSectionID)
+            SetSectionIDSilently(*question, AToSectionID);
     }
 }
 
@@ -152,10 +155,7 @@ void TZELQuestionContainer::SwapSections(int ASectionID1, int ASectionID2) {
             target = ASectionID1;
         else
             continue;
-        TOnQuestionSectionChangedEvent handler = std::move(question->OnQuestionSectionChangedLink);
-        question->OnQuestionSectionChangedLink = nullptr;
-        question->SetSectionID(target);
-        question->OnQuestionSectionChangedLink = std::move(handler);
+        SetSectionIDSilently(*question, target);
     }
 }
 
