@@ -181,13 +181,9 @@ void TQuestion::GetPrintPreview(TRichDocument& ARichView, TZELPrintOptions APrin
     if (APrintOptions & vpoQuestion) {
         AddPreviewLine(ARichView, Text("QUESTION_UPPER") + QLatin1Char(' ') + QString::number(AOrderNumber),
                        PreviewHeadingStyle);
-        const TMemoryStream& texts = StreamWithQuestionText();
-        if (texts.Size() > 0) {
-            TMemoryStream source(texts.Bytes());
-            TMemoryStream block;
-            ReadDataBlock(source, block);
-            AddRVFToPreview(ARichView, block);
-        }
+        TMemoryStream text;
+        WriteQuestionText(text);
+        AddRVFToPreview(ARichView, text);
     }
     if (APrintOptions & vpoQuestionSection) {
         AddPreviewLine(ARichView, Text("SECTION") + QStringLiteral(": "), PreviewHeadingStyle);
