@@ -9,15 +9,7 @@ using namespace zel::test;
 
 namespace {
 
-class QuestionKindsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        EnsureKeyBlock();
-        SetReadScrambleMode(4);
-        SetWriteScrambleMode(4);
-    }
-    TEnglishTexts FTexts;
-};
+class QuestionKindsTest : public TQuestionTestBase {};
 
 QByteArray Doc(const char* AText) { return QByteArray(AText).leftJustified(30, '.'); }
 
