@@ -259,12 +259,13 @@ qint32 WriteScrambledInt40(qint32 AValue, TStream& ADest) {
     return AValue;
 }
 
-void SkipItem40(TStream& ASource) {
+qint32 SkipItem40(TStream& ASource) {
     const qint32 length = ReadScrambledInt40(ASource);
     if (length > 0) {
         scramble::CheckAvailable(ASource, length);
         ASource.Seek(length, TSeekOrigin::soCurrent);
     }
+    return length;
 }
 
 quint8 PeekItemFlag(TStream& ASource) {

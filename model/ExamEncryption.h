@@ -33,7 +33,8 @@ qint64 GetAesStringSize(const QString& AText);
 
 qint32 ReadScrambledInt40(TStream& ASource);
 qint32 WriteScrambledInt40(qint32 AValue, TStream& ADest);
-void SkipItem40(TStream& ASource);
+// Returns the stored length.
+qint32 SkipItem40(TStream& ASource);
 // The flag byte of the next item; the stream stays where it was.
 quint8 PeekItemFlag(TStream& ASource);
 

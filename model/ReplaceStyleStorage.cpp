@@ -5,13 +5,6 @@
 
 namespace zel {
 
-namespace {
-
-// A style record holds at least its signature and end marker.
-constexpr qint64 kMinStyleRecord = 2;
-
-}  // namespace
-
 void TReplaceStyleStorage::AddReplacedItem(TReplacedItemType AType, int AFrom, int ATo) {
     if (AType == riFont) {
         FReplacedFonts.push_back({AFrom, ATo});
@@ -29,15 +22,15 @@ void TReplaceStyleStorage::ProcessCustomStyles(TRVStyle& AStyle, TStream* AStyle
     FStyle.ParaStyles = AStyle.ParaStyles;
     TStream& source = *AStylesDataStream;
     source.SetPosition(0);
+    // Read whole first: a damaged block leaves AStyle as it was.
+    std::vector<TFontInfo> texts;
+    std::vector<TParaInfo> paras;
+    ReadCustomStyleBlock(source, texts, paras);
 
-    const qint32 textCount = ReadStreamInteger(source);
-    scramble::CheckCount(source, textCount, kMinStyleRecord);
-    for (qint32 k = 0; k < textCount; ++k) {
-        TFontInfo style;
-        ReadStyleInfoFromStream(style, source);
-        style.Standard = false;
+    for (size_t k = 0; k < texts.size(); ++k) {
+        const TFontInfo& style = texts[k];
         FStyle.AddTextStyle(style);
-        const int from = kStandardStyleCount + k;
+        const int from = kStandardStyleCount + static_cast<int>(k);
         int to = AStyle.FindTextStyle(style);
         if (to < 0)
             to = AStyle.AddTextStyle(style);
@@ -45,14 +38,10 @@ void TReplaceStyleStorage::ProcessCustomStyles(TRVStyle& AStyle, TStream* AStyle
             AddReplacedItem(riFont, from, to);
     }
 
-    const qint32 paraCount = ReadStreamInteger(source);
-    scramble::CheckCount(source, paraCount, kMinStyleRecord);
-    for (qint32 k = 0; k < paraCount; ++k) {
-        TParaInfo style;
-        ReadStyleInfoFromStream(style, source);
-        style.Standard = false;
+    for (size_t k = 0; k < paras.size(); ++k) {
+        const TParaInfo& style = paras[k];
         FStyle.AddParaStyle(style);
-        const int from = kStandardStyleCount + k;
+        const int from = kStandardStyleCount + static_cast<int>(k);
         int to = AStyle.FindParaStyle(style);
         if (to < 0)
             to = AStyle.AddParaStyle(style);

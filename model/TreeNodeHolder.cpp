@@ -239,11 +239,6 @@ void TZELProgressNotifier::ChainProgress(TTreeNodeHolder* AItem) {
         };
 }
 
-QString TZELProgressNotifier::AddItem(TTreeNodeHolder* AItem) {
-    // The base routes through AddItemWithTitle, which chains the progress.
-    return TTreeNodeHolder::AddItem(AItem);
-}
-
 void TZELProgressNotifier::AddDetachedItem(TTreeNodeHolder* AItem) {
     TTreeNodeHolder::AddDetachedItem(AItem);
     ChainProgress(AItem);

@@ -138,7 +138,7 @@ public:
     TOnProgressNotifyEvent OnProgressNotify;
 
     void DoOnProgressNotify(TTreeNodeHolder* ASender, TStream* AStream, bool AIsReadingProcess) override;
-    QString AddItem(TTreeNodeHolder* AItem) override;
+    // Adding goes through AddItemWithTitle, which chains the progress.
     void AddItemWithTitle(TTreeNodeHolder* AItem, const QString& ATitle) override;
     void AddDetachedItem(TTreeNodeHolder* AItem) override;
 

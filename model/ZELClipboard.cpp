@@ -20,8 +20,6 @@ namespace zel {
 
 namespace {
 
-constexpr qint64 kMinStyleRecord = 2;
-
 // Pasted containers read their records in the clipboard's generation.
 constexpr int kClipboardContainerVersion = 22;
 constexpr int kClipboardQuestionVersion = 31;
@@ -48,22 +46,7 @@ void LoadStyles(TRVStyle& AScreen, TRVStyle* APrint, TStream& ASource) {
     // Read everything first: a damaged block leaves the sheets as they were.
     std::vector<TFontInfo> texts;
     std::vector<TParaInfo> paras;
-    const qint32 textCount = ReadStreamInteger(ASource);
-    scramble::CheckCount(ASource, textCount, kMinStyleRecord);
-    for (qint32 i = 0; i < textCount; ++i) {
-        TFontInfo style;
-        ReadStyleInfoFromStream(style, ASource);
-        style.Standard = false;
-        texts.push_back(style);
-    }
-    const qint32 paraCount = ReadStreamInteger(ASource);
-    scramble::CheckCount(ASource, paraCount, kMinStyleRecord);
-    for (qint32 i = 0; i < paraCount; ++i) {
-        TParaInfo style;
-        ReadStyleInfoFromStream(style, ASource);
-        style.Standard = false;
-        paras.push_back(style);
-    }
+    ReadCustomStyleBlock(ASource, texts, paras);
     AScreen.DeleteStylesFrom(kStandardStyleCount);
     for (const TFontInfo& style : texts) {
         AScreen.AddTextStyle(style);

@@ -180,11 +180,7 @@ void TZELFileProperties::PassDataReading(TStream& AStream, int AVersion) {
     const bool usePassword = ReadStreamBoolean(AStream);
     if (usePassword)
         SkipVersionBlob(AStream, AVersion);
-    switch (GenerationOfVersion(AVersion)) {
-    case TZELGeneration::ZEL2: SkipStreamBlob(AStream); break;
-    case TZELGeneration::ZEL30: SkipScrambledItem(AStream); break;
-    default: SkipItem40(AStream); break;
-    }
+    SkipVersionBlob(AStream, AVersion);  // the reserved block
 }
 
 void TZELFileProperties::RecomputeUnixTimes() {

@@ -8,7 +8,6 @@
 #include "model/ZELLabCollection.h"
 #include "model/ZELSectionCollection.h"
 #include "model/ZELStream.h"
-#include "model/ZELVersionStreams.h"
 #include "platform/richtext/RichDocument.h"
 
 namespace zel {
@@ -52,7 +51,6 @@ bool TZELLoader::Load() {
 void TZELLoader::ReadParts() {
     TStream& stream = ReadStream();
     const int version = FFileFormatVersion;
-    const TZELGeneration generation = GenerationOfVersion(version);
 
     if (FileVersionHasKeyBlock(version)) {
         TMemoryStream keyBlock;
@@ -89,20 +87,10 @@ void TZELLoader::ReadParts() {
     }
     DoStreamProcessing();
 
-    if (SectionCollectionLink) {
-        if (generation == TZELGeneration::ZEL30)
-            SectionCollectionLink->ReadFromStreamZEL30Format(stream);
-        else if (IsGeneration4Version(version))
-            SectionCollectionLink->ReadFromStreamZEL40Format(stream, version);
-        else
-            SectionCollectionLink->ReadFromStream(stream);
-    } else if (generation == TZELGeneration::ZEL30) {
-        TZELSectionCollection::PassDataReadingZEL30Format(stream);
-    } else if (IsGeneration4Version(version)) {
-        TZELSectionCollection::PassDataReadingZEL40Format(stream);
-    } else {
-        TZELSectionCollection::PassDataReading(stream);
-    }
+    if (SectionCollectionLink)
+        SectionCollectionLink->ReadFromStreamOfVersion(stream, version);
+    else
+        TZELSectionCollection::PassDataReadingOfVersion(stream, version);
 
     if (FileVersionHasLabs(version)) {
         TMemoryStream labs;

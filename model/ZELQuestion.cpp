@@ -126,18 +126,9 @@ QString QuestionTypeNameKey(quint8 AType) {
     }
 }
 
-bool IsFixedPairFormVersion(int AVersion) {
-    return AVersion == 40 || (AVersion >= 42 && AVersion <= 45) || (AVersion >= 50 && AVersion <= 54) ||
-           (AVersion >= 60 && AVersion <= 63);
-}
-
-bool IsScrambledFormVersion(int AVersion) {
-    return (AVersion >= 31 && AVersion <= 34) || IsFixedPairFormVersion(AVersion);
-}
-
 // ---- TQuestion: life ----
 
-TQuestion::TQuestion() : SectionTitle(QStringLiteral("[none]")) {}
+TQuestion::TQuestion() = default;
 
 TQuestion::~TQuestion() {
     if (OnBeforeQuestionDeletedLink) {
@@ -190,13 +181,9 @@ void TQuestion::GetPrintPreview(TRichDocument& ARichView, TZELPrintOptions APrin
     if (APrintOptions & vpoQuestion) {
         AddPreviewLine(ARichView, Text("QUESTION_UPPER") + QLatin1Char(' ') + QString::number(AOrderNumber),
                        PreviewHeadingStyle);
-        const TMemoryStream& texts = StreamWithQuestionText();
-        if (texts.Size() > 0) {
-            TMemoryStream source(texts.Bytes());
-            TMemoryStream block;
-            ReadDataBlock(source, block);
-            AddRVFToPreview(ARichView, block);
-        }
+        TMemoryStream text;
+        WriteQuestionText(text);
+        AddRVFToPreview(ARichView, text);
     }
     if (APrintOptions & vpoQuestionSection) {
         AddPreviewLine(ARichView, Text("SECTION") + QStringLiteral(": "), PreviewHeadingStyle);
@@ -207,7 +194,7 @@ void TQuestion::GetPrintPreview(TRichDocument& ARichView, TZELPrintOptions APrin
 // ---- in-memory data ----
 
 qint32 TQuestion::ReadDataBlock(TStream& ASource, TMemoryStream& ADest) const {
-    if (IsFixedPairFormVersion(FormatVersion))
+    if (IsFixedPairForm())
         return ReadScrambledBlob40(ASource, ADest);
     if (IsScrambledForm())
         return ReadScrambledBlob(ASource, ADest);
@@ -221,19 +208,12 @@ qint32 TQuestion::ReadDataBlock(TStream& ASource, TMemoryStream& ADest) const {
     return n;
 }
 
-qint32 TQuestion::SkipDataBlock(TStream& ASource) const {
-    if (IsScrambledForm() && !IsFixedPairFormVersion(FormatVersion))
-        return SkipScrambledItem(ASource);
-    const qint32 n = IsFixedPairFormVersion(FormatVersion) ? ReadScrambledInt40(ASource) : ReadStreamInteger(ASource);
-    if (n > 0) {
-        scramble::CheckAvailable(ASource, n);
-        ASource.Seek(n, TSeekOrigin::soCurrent);
-    }
-    return n;
-}
+// Skipping does not care whether a file item is encrypted: the version's
+// skippers step over the in-memory forms as well.
+qint32 TQuestion::SkipDataBlock(TStream& ASource) const { return SkipVersionBlob(ASource, FormatVersion); }
 
 void TQuestion::WriteDataBlock(TStream& ASource, TStream& ADest) const {
-    if (IsFixedPairFormVersion(FormatVersion))
+    if (IsFixedPairForm())
         WriteScrambledBlob40(ASource, ADest);
     else if (IsScrambledForm())
         WriteScrambledBlob(ASource, ADest);
@@ -242,24 +222,17 @@ void TQuestion::WriteDataBlock(TStream& ASource, TStream& ADest) const {
 }
 
 QString TQuestion::ReadDataString(TStream& ASource) const {
-    if (IsFixedPairFormVersion(FormatVersion))
+    if (IsFixedPairForm())
         return ReadScrambledString40(ASource);
     if (IsScrambledForm())
         return ReadScrambledString(ASource);
     return ReadStreamString(ASource);
 }
 
-void TQuestion::SkipDataString(TStream& ASource) const {
-    if (IsFixedPairFormVersion(FormatVersion))
-        SkipItem40(ASource);
-    else if (IsScrambledForm())
-        SkipScrambledString(ASource);
-    else
-        SkipStreamString(ASource);
-}
+void TQuestion::SkipDataString(TStream& ASource) const { SkipVersionString(ASource, FormatVersion); }
 
 void TQuestion::WriteDataString(const QString& AText, TStream& ADest) const {
-    if (IsFixedPairFormVersion(FormatVersion))
+    if (IsFixedPairForm())
         WriteScrambledString40(AText, ADest);
     else if (IsScrambledForm())
         WriteScrambledString(AText, ADest);
@@ -471,6 +444,14 @@ void TQuestion::ReadFromStreamZEL40Format(TStream& ASourceStream) {
     ReadRecord(ASourceStream, TQuestionGeneration::ZEL40);
 }
 
+void TQuestion::ReadFromStreamOfVersion(TStream& ASourceStream) {
+    switch (GenerationOfVersion(FormatVersion)) {
+    case TZELGeneration::ZEL2: ReadFromStream(ASourceStream); break;
+    case TZELGeneration::ZEL30: ReadFromStreamZEL30Format(ASourceStream); break;
+    default: ReadFromStreamZEL40Format(ASourceStream); break;
+    }
+}
+
 // ---- text blocks ----
 
 void TQuestion::WriteQuestionText(TStream& ADestStream) const {
@@ -576,18 +557,20 @@ void TQuestion::ConvertTextBlocks(TConvertDirection ADirection) {
     ReplaceContent(texts, result);
 }
 
-void TQuestion::ConvertExhibits(TConvertDirection ADirection) {
-    if (ExhibitCount <= 0 || FExhibitData.Size() == 0)
+void TQuestion::ConvertExhibitList(TConvertDirection ADirection, TMemoryStream& AData, int ACount) {
+    if (ACount <= 0 || AData.Size() == 0)
         return;
-    FExhibitData.SetPosition(0);
+    AData.SetPosition(0);
     TMemoryStream result;
-    for (int i = 0; i < ExhibitCount; ++i) {
-        ConvertString(ADirection, FExhibitData, result);
-        WriteStreamByte(ReadStreamByte(FExhibitData), result);
-        ConvertBlock(ADirection, FExhibitData, result);
+    for (int i = 0; i < ACount; ++i) {
+        ConvertString(ADirection, AData, result);
+        WriteStreamByte(ReadStreamByte(AData), result);
+        ConvertBlock(ADirection, AData, result);
     }
-    ReplaceContent(FExhibitData, result);
+    ReplaceContent(AData, result);
 }
+
+void TQuestion::ConvertExhibits(TConvertDirection ADirection) { ConvertExhibitList(ADirection, FExhibitData, ExhibitCount); }
 
 void TQuestion::Convert_ZEL2_to_ZEL4() {
     ConvertAnswerData_ZEL2_to_ZEL4();
@@ -619,23 +602,13 @@ int TMultipleChoiceQuestion::TextBlockCount() const {
     return static_cast<int>(std::min<qint64>(qint64(ChoiceCount) + 2 + (HasCaseStudy ? 1 : 0), INT_MAX));
 }
 
-qint32 TMultipleChoiceQuestion::PassDataReading(TStream& ASourceStream) {
-    const qint32 sectionID = PassCommonPart(ASourceStream, true);
+qint32 TMultipleChoiceQuestion::PassData(TStream& ASourceStream, bool AZEL2) {
+    const qint32 sectionID = PassCommonPart(ASourceStream, AZEL2);
     SkipStreamInteger(ASourceStream);
     SkipStreamBoolean(ASourceStream);
     SkipStreamBoolean(ASourceStream);
     SkipStreamBoolean(ASourceStream);
-    PassRecordString(ASourceStream, true);
-    return sectionID;
-}
-
-qint32 TMultipleChoiceQuestion::PassDataReadingZEL30Format(TStream& ASourceStream) {
-    const qint32 sectionID = PassCommonPart(ASourceStream, false);
-    SkipStreamInteger(ASourceStream);
-    SkipStreamBoolean(ASourceStream);
-    SkipStreamBoolean(ASourceStream);
-    SkipStreamBoolean(ASourceStream);
-    PassRecordString(ASourceStream, false);
+    PassRecordString(ASourceStream, AZEL2);
     return sectionID;
 }
 
@@ -728,8 +701,10 @@ void TMultipleChoiceQuestion::ChangeChoiceCount(int AChoiceCount) {
         } else {
             for (int i = 0; i < ChoiceCount; ++i)
                 CopyBlock(FQuestionData, result);
+            // A negative stored count holds no choice blocks: every new
+            // choice is a new block.
             TMemoryStream empty;
-            for (int i = ChoiceCount; i < AChoiceCount; ++i)
+            for (int i = std::max(ChoiceCount, 0); i < AChoiceCount; ++i)
                 WriteDataBlock(empty, result);
         }
         CopyBlock(FQuestionData, result);
@@ -782,8 +757,6 @@ void TMultipleChoiceQuestion::DeleteCaseStudy() {
     CopyBlock(FQuestionData, result);
     ReplaceContent(FQuestionData, result);
 }
-
-void TMultipleChoiceQuestion::WriteQuestionText(TStream& ADestStream) const { TQuestion::WriteQuestionText(ADestStream); }
 
 void TMultipleChoiceQuestion::WriteExplanationText(TStream& ADestStream) const {
     if (FQuestionData.Size() == 0)
@@ -853,17 +826,8 @@ const TQuestionClassInfo TFillInTheBlankQuestion::StaticClass = {
 
 TFillInTheBlankQuestion::TFillInTheBlankQuestion() = default;
 
-qint32 TFillInTheBlankQuestion::PassDataReading(TStream& ASourceStream) {
-    const qint32 sectionID = PassCommonPart(ASourceStream, true);
-    SkipStreamInteger(ASourceStream);
-    SkipStreamBoolean(ASourceStream);
-    SkipStreamBoolean(ASourceStream);
-    SkipStreamBoolean(ASourceStream);
-    return sectionID;
-}
-
-qint32 TFillInTheBlankQuestion::PassDataReadingZEL30Format(TStream& ASourceStream) {
-    const qint32 sectionID = PassCommonPart(ASourceStream, false);
+qint32 TFillInTheBlankQuestion::PassData(TStream& ASourceStream, bool AZEL2) {
+    const qint32 sectionID = PassCommonPart(ASourceStream, AZEL2);
     SkipStreamInteger(ASourceStream);
     SkipStreamBoolean(ASourceStream);
     SkipStreamBoolean(ASourceStream);
@@ -1003,21 +967,12 @@ constexpr qint64 kHotAreaEntrySize = 4 * 4;
 
 TImageQuestion::TImageQuestion() = default;
 
-qint32 TImageQuestion::PassDataReading(TStream& ASourceStream) {
-    const qint32 sectionID = PassCommonPart(ASourceStream, true);
-    PassRecordBlob(ASourceStream, true);
+qint32 TImageQuestion::PassData(TStream& ASourceStream, bool AZEL2) {
+    const qint32 sectionID = PassCommonPart(ASourceStream, AZEL2);
+    PassRecordBlob(ASourceStream, AZEL2);
     SkipStreamByte(ASourceStream);
     SkipStreamByte(ASourceStream);
-    PassRecordBlob(ASourceStream, true);
-    return sectionID;
-}
-
-qint32 TImageQuestion::PassDataReadingZEL30Format(TStream& ASourceStream) {
-    const qint32 sectionID = PassCommonPart(ASourceStream, false);
-    PassRecordBlob(ASourceStream, false);
-    SkipStreamByte(ASourceStream);
-    SkipStreamByte(ASourceStream);
-    PassRecordBlob(ASourceStream, false);
+    PassRecordBlob(ASourceStream, AZEL2);
     return sectionID;
 }
 
@@ -1146,21 +1101,11 @@ const TQuestionClassInfo TDropAndConnectQuestion::StaticClass = {
 
 TDropAndConnectQuestion::TDropAndConnectQuestion() : ConnectorWindowCaption(Text("CONNECTORS")) {}
 
-qint32 TDropAndConnectQuestion::PassDataReading(TStream& ASourceStream) {
-    const qint32 sectionID = PassCommonPart(ASourceStream, true);
-    PassRecordBlob(ASourceStream, true);
-    PassRecordBlob(ASourceStream, true);
-    PassRecordString(ASourceStream, true);
-    SkipStreamInteger(ASourceStream);
-    SkipStreamInteger(ASourceStream);
-    return sectionID;
-}
-
-qint32 TDropAndConnectQuestion::PassDataReadingZEL30Format(TStream& ASourceStream) {
-    const qint32 sectionID = PassCommonPart(ASourceStream, false);
-    PassRecordBlob(ASourceStream, false);
-    PassRecordBlob(ASourceStream, false);
-    PassRecordString(ASourceStream, false);
+qint32 TDropAndConnectQuestion::PassData(TStream& ASourceStream, bool AZEL2) {
+    const qint32 sectionID = PassCommonPart(ASourceStream, AZEL2);
+    PassRecordBlob(ASourceStream, AZEL2);
+    PassRecordBlob(ASourceStream, AZEL2);
+    PassRecordString(ASourceStream, AZEL2);
     SkipStreamInteger(ASourceStream);
     SkipStreamInteger(ASourceStream);
     return sectionID;
@@ -1272,23 +1217,12 @@ void TTreeQuestion::AssignQuestionType(quint8 AType) {
         TargetTitle = Text("ORDERED_LIST_TITLE_PROPERTY");
 }
 
-qint32 TTreeQuestion::PassDataReading(TStream& ASourceStream) {
-    const qint32 sectionID = PassCommonPart(ASourceStream, true);
+qint32 TTreeQuestion::PassData(TStream& ASourceStream, bool AZEL2) {
+    const qint32 sectionID = PassCommonPart(ASourceStream, AZEL2);
     SkipStreamByte(ASourceStream);
-    PassRecordString(ASourceStream, true);
-    PassRecordString(ASourceStream, true);
-    PassRecordBlob(ASourceStream, true);
-    SkipStreamBoolean(ASourceStream);
-    SkipStreamBoolean(ASourceStream);
-    return sectionID;
-}
-
-qint32 TTreeQuestion::PassDataReadingZEL30Format(TStream& ASourceStream) {
-    const qint32 sectionID = PassCommonPart(ASourceStream, false);
-    SkipStreamByte(ASourceStream);
-    PassRecordString(ASourceStream, false);
-    PassRecordString(ASourceStream, false);
-    PassRecordBlob(ASourceStream, false);
+    PassRecordString(ASourceStream, AZEL2);
+    PassRecordString(ASourceStream, AZEL2);
+    PassRecordBlob(ASourceStream, AZEL2);
     SkipStreamBoolean(ASourceStream);
     SkipStreamBoolean(ASourceStream);
     return sectionID;

@@ -24,6 +24,7 @@
 
 #include "model/TreeNodeHolder.h"
 #include "model/ZELPrintOptions.h"
+#include "model/ZELVersionStreams.h"
 #include "platform/Streams.h"
 #include "platform/richtext/RichDocument.h"
 
@@ -83,10 +84,6 @@ std::unique_ptr<TQuestion> CreateQuestionOfType(quint8 AType);
 
 // Localization key of a type's display name; empty for unknown types.
 QString QuestionTypeNameKey(quint8 AType);
-
-// Version groups of the exam format as far as question data cares.
-bool IsScrambledFormVersion(int AVersion);  // 31-34, 40, 42-45, 50-54, 60-63
-bool IsFixedPairFormVersion(int AVersion);  // the above without 31-34
 
 using TOnQuestionSectionChangedEvent = std::function<void(TQuestion* ASender, int APrevSectionID, int ANewSectionID)>;
 using TOnBeforeQuestionDeletedEvent = std::function<void(TQuestion* ASender, int ASectionID)>;
@@ -166,6 +163,8 @@ public:
     void ReadFromStream(TStream& ASourceStream) override;
     void ReadFromStreamZEL30Format(TStream& ASourceStream) override;
     void ReadFromStreamZEL40Format(TStream& ASourceStream) override;
+    // The one of the three that FormatVersion's generation was written in.
+    void ReadFromStreamOfVersion(TStream& ASourceStream);
 
     // Bytes from the type byte to the end of the record.
     qint64 GetStreamSize() const { return RecordSize(TQuestionGeneration::ZEL2); }
@@ -214,7 +213,8 @@ public:
 
     // ---- in-memory data, read by this object's form ----
 
-    bool IsScrambledForm() const { return IsScrambledFormVersion(FormatVersion); }
+    bool IsScrambledForm() const { return IsScrambledGroupVersion(FormatVersion); }
+    bool IsFixedPairForm() const { return IsGeneration4Version(FormatVersion); }
     // Appends the block's content to ADest and puts ADest at 0; result: the
     // stored length.
     qint32 ReadDataBlock(TStream& ASource, TMemoryStream& ADest) const;
@@ -230,8 +230,12 @@ public:
     // EZELIncorrectFileFormat. Every walk over counted data starts here.
     static qint32 ReadDataCount(TStream& ASource, qint64 AMinItemSize);
 
-protected:
     enum class TConvertDirection { ZEL2ToZEL4, ZEL3ToZEL4, ToStandard };
+    // An exhibit list (name, kind byte, picture block per exhibit) in the
+    // other form; nothing for an empty list. Testlets keep one too.
+    static void ConvertExhibitList(TConvertDirection ADirection, TMemoryStream& AData, int ACount);
+
+protected:
 
     virtual void ConvertQuestionData_ZEL2_to_ZEL4() { ConvertTextBlocks(TConvertDirection::ZEL2ToZEL4); }
     virtual void ConvertAnswerData_ZEL2_to_ZEL4() {}
@@ -292,8 +296,10 @@ public:
     static const TQuestionClassInfo StaticClass;
     TQuestionClass QuestionClass() const override { return &StaticClass; }
     static std::unique_ptr<TQuestion> Create() { return std::make_unique<TMultipleChoiceQuestion>(); }
-    static qint32 PassDataReading(TStream& ASourceStream);
-    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream);
+    static qint32 PassDataReading(TStream& ASourceStream) { return PassData(ASourceStream, true); }
+    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream) { return PassData(ASourceStream, false); }
+    // Both skippers: over the ZEL2 items or over the scrambled-length ones.
+    static qint32 PassData(TStream& ASourceStream, bool AZEL2);
 
     int ChoiceCount = 4;
     // The player may show the choices shuffled.
@@ -321,7 +327,6 @@ public:
     void InsertCaseStudy();
     void DeleteCaseStudy();
 
-    void WriteQuestionText(TStream& ADestStream) const override;
     void WriteExplanationText(TStream& ADestStream) const override;
     void InsertQuestionTextAndExplanation(TStream& AQuestionText, TStream& AExplanationStream) override;
     void Check() const override;
@@ -352,8 +357,10 @@ public:
     static const TQuestionClassInfo StaticClass;
     TQuestionClass QuestionClass() const override { return &StaticClass; }
     static std::unique_ptr<TQuestion> Create() { return std::make_unique<TFillInTheBlankQuestion>(); }
-    static qint32 PassDataReading(TStream& ASourceStream);
-    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream);
+    static qint32 PassDataReading(TStream& ASourceStream) { return PassData(ASourceStream, true); }
+    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream) { return PassData(ASourceStream, false); }
+    // Both skippers: over the ZEL2 items or over the scrambled-length ones.
+    static qint32 PassData(TStream& ASourceStream, bool AZEL2);
 
     int CorrectAnswerCount = 1;
     // How the view compares responses.
@@ -408,8 +415,10 @@ public:
     static const TQuestionClassInfo StaticClass;
     TQuestionClass QuestionClass() const override { return &StaticClass; }
     static std::unique_ptr<TQuestion> Create() { return std::make_unique<TImageQuestion>(); }
-    static qint32 PassDataReading(TStream& ASourceStream);
-    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream);
+    static qint32 PassDataReading(TStream& ASourceStream) { return PassData(ASourceStream, true); }
+    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream) { return PassData(ASourceStream, false); }
+    // Both skippers: over the ZEL2 items or over the scrambled-length ones.
+    static qint32 PassData(TStream& ASourceStream, bool AZEL2);
 
     // 1 GIF, 2 JPEG, 3 PNG; anything else: no picture.
     quint8 ImageType = 0;
@@ -441,8 +450,10 @@ public:
     static const TQuestionClassInfo StaticClass;
     TQuestionClass QuestionClass() const override { return &StaticClass; }
     static std::unique_ptr<TQuestion> Create() { return std::make_unique<TDropAndConnectQuestion>(); }
-    static qint32 PassDataReading(TStream& ASourceStream);
-    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream);
+    static qint32 PassDataReading(TStream& ASourceStream) { return PassData(ASourceStream, true); }
+    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream) { return PassData(ASourceStream, false); }
+    // Both skippers: over the ZEL2 items or over the scrambled-length ones.
+    static qint32 PassData(TStream& ASourceStream, bool AZEL2);
 
     QString ConnectorWindowCaption;
     // Size of every box in pixels.
@@ -476,8 +487,10 @@ public:
     static const TQuestionClassInfo StaticClass;
     TQuestionClass QuestionClass() const override { return &StaticClass; }
     static std::unique_ptr<TQuestion> Create() { return std::make_unique<TTreeQuestion>(); }
-    static qint32 PassDataReading(TStream& ASourceStream);
-    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream);
+    static qint32 PassDataReading(TStream& ASourceStream) { return PassData(ASourceStream, true); }
+    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream) { return PassData(ASourceStream, false); }
+    // Both skippers: over the ZEL2 items or over the scrambled-length ones.
+    static qint32 PassData(TStream& ASourceStream, bool AZEL2);
 
     // Also sets the target title of the type.
     void AssignQuestionType(quint8 AType) override;

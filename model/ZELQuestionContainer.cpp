@@ -7,6 +7,7 @@
 #include "model/RichTextRoutines.h"
 #include "model/ZELClipboardFormats.h"
 #include "model/ZELExceptions.h"
+#include "model/ZELReferenceObjects.h"
 #include "model/ZELSectionCollection.h"
 #include "model/ZELStream.h"
 #include "model/ZELVersionStreams.h"
@@ -19,40 +20,12 @@ namespace {
 // The in-memory form every question takes once a file has been read.
 constexpr int kDesignerQuestionVersion = 40;
 
-// Header item of a question from version 54 on: reads it and returns the
-// order number stored in it.
-int ReadOrderFromHeaderItem(TStream& ASource, int AVersion) {
-    TMemoryStream header;
-    if (AVersion == 54)
-        ReadKeyXorBlob40(ASource, header);
-    else if (AVersion == 60)
-        ReadAesBlob60(ASource, header);
-    else
-        ReadAesBlob(ASource, header);
-    header.SetPosition(0);
-    if (AVersion == 54 || AVersion == 60)
-        SkipStreamInteger(header);  // not used
-    return ReadStreamInteger(header);
-}
-
-// Prefix of a question record as the file version stored it; returns the
-// order number where there is one.
-int ConsumeQuestionPrefix(TStream& ASource, int AVersion, bool AConvert) {
-    switch (GenerationOfVersion(AVersion)) {
-    case TZELGeneration::ZEL2:
-        if (AVersion == 21 || AVersion == 22)
-            SkipStreamInteger(ASource);
-        return 0;
-    case TZELGeneration::ZEL30: SkipPaddedScrambledInteger(ASource); return 0;
-    default: break;
-    }
-    if (!AConvert || AVersion < 54) {
-        ReadScrambledInt40(ASource);
-        return 0;
-    }
-    if (AVersion >= 61)
-        ReadScrambledInt40(ASource);
-    return ReadOrderFromHeaderItem(ASource, AVersion);
+// Re-pointing questions is bookkeeping of the section list itself: no event.
+void SetSectionIDSilently(TQuestion& AQuestion, int AID) {
+    TOnQuestionSectionChangedEvent handler = std::move(AQuestion.OnQuestionSectionChangedLink);
+    AQuestion.OnQuestionSectionChangedLink = nullptr;
+    AQuestion.SetSectionID(AID);
+    AQuestion.OnQuestionSectionChangedLink = std::move(handler);
 }
 
 std::unique_ptr<TZELQuestionSet> NewQuestionSet() { return std::make_unique<TZELQuestionSet>(); }
@@ -113,7 +86,7 @@ void TZELQuestionContainer::QuestionRead(TQuestion* AQuestion, TStream& ASource)
 
 void TZELQuestionContainer::ReadItem(int /*AIndex*/, TStream& ASource) {
     const int version = FormatVersion;
-    const int order = ConsumeQuestionPrefix(ASource, version, true);
+    const int order = SkipQuestionPrefix(ASource, version);
     const quint8 type = ReadStreamByte(ASource);
     std::unique_ptr<TQuestion> owned = GetQuestionClassForType(type)();
     TQuestion* question = owned.get();
@@ -128,16 +101,11 @@ void TZELQuestionContainer::ReadItem(int /*AIndex*/, TStream& ASource) {
         owned.release();  // the node owns it
     }
 
+    question->ReadFromStreamOfVersion(ASource);
     switch (GenerationOfVersion(version)) {
-    case TZELGeneration::ZEL2:
-        question->ReadFromStream(ASource);
-        question->Convert_ZEL2_to_ZEL4();
-        break;
-    case TZELGeneration::ZEL30:
-        question->ReadFromStreamZEL30Format(ASource);
-        question->Convert_ZEL3_to_ZEL4();
-        break;
-    default: question->ReadFromStreamZEL40Format(ASource); break;
+    case TZELGeneration::ZEL2: question->Convert_ZEL2_to_ZEL4(); break;
+    case TZELGeneration::ZEL30: question->Convert_ZEL3_to_ZEL4(); break;
+    default: break;
     }
 
     question->FormatVersion = kDesignerQuestionVersion;
@@ -151,16 +119,12 @@ void TZELQuestionContainer::ReadItem(int /*AIndex*/, TStream& ASource) {
 
 void TZELQuestionContainer::ReadItemWithoutConvert(int /*AIndex*/, TStream& ASource) {
     const int version = FormatVersion;
-    ConsumeQuestionPrefix(ASource, version, false);
+    SkipQuestionPrefix(ASource, version);
     const quint8 type = ReadStreamByte(ASource);
     std::unique_ptr<TQuestion> question = GetQuestionClassForType(type)();
     question->AssignQuestionType(type);
     question->FormatVersion = version;
-    switch (GenerationOfVersion(version)) {
-    case TZELGeneration::ZEL2: question->ReadFromStream(ASource); break;
-    case TZELGeneration::ZEL30: question->ReadFromStreamZEL30Format(ASource); break;
-    default: question->ReadFromStreamZEL40Format(ASource); break;
-    }
+    question->ReadFromStreamOfVersion(ASource);
     TQuestion* added = question.get();
     AddItem(added);
     question.release();
@@ -173,13 +137,8 @@ void TZELQuestionContainer::ReplaceSectionID(int AFromSectionID, int AToSectionI
     const int count = ItemCount();
     for (int i = 0; i < count; ++i) {
         TQuestion* question = GetQuestion(i);
-        if (!question || question->SectionID() != AFromSectionID)
-            continue;
-        // Re-pointing is bookkeeping of the section list itself: no event.
-        TOnQuestionSectionChangedEvent handler = std::move(question->OnQuestionSectionChangedLink);
-        question->OnQuestionSectionChangedLink = nullptr;
-        question->SetSectionID(AToSectionID);
-        question->OnQuestionSectionChangedLink = std::move(handler);
+        if (question && question->SectionID() == AFromSectionID)
+            SetSectionIDSilently(*question, AToSectionID);
     }
 }
 
@@ -196,10 +155,7 @@ void TZELQuestionContainer::SwapSections(int ASectionID1, int ASectionID2) {
             target = ASectionID1;
         else
             continue;
-        TOnQuestionSectionChangedEvent handler = std::move(question->OnQuestionSectionChangedLink);
-        question->OnQuestionSectionChangedLink = nullptr;
-        question->SetSectionID(target);
-        question->OnQuestionSectionChangedLink = std::move(handler);
+        SetSectionIDSilently(*question, target);
     }
 }
 
@@ -421,29 +377,11 @@ void TZELTestlet::WriteHeaderZEL40Format(TStream& ADest) {
 }
 
 void TZELTestlet::ConvertExhibit_ZEL2_to_ZEL4() {
-    if (ExhibitCount <= 0 || ExhibitDataStream.Size() == 0)
-        return;
-    TMemoryStream source(ExhibitDataStream.Bytes());
-    TMemoryStream converted;
-    for (int i = 0; i < ExhibitCount; ++i) {
-        WriteScrambledString(ReadStreamString(source), converted);
-        WriteStreamByte(ReadStreamByte(source), converted);
-        PlainToScrambledBlob(source, converted);
-    }
-    ExhibitDataStream.SetBytes(converted.Bytes());
+    TQuestion::ConvertExhibitList(TQuestion::TConvertDirection::ZEL2ToZEL4, ExhibitDataStream, ExhibitCount);
 }
 
 void TZELTestlet::ConvertExhibit_ZEL3_to_ZEL4() {
-    if (ExhibitCount <= 0 || ExhibitDataStream.Size() == 0)
-        return;
-    TMemoryStream source(ExhibitDataStream.Bytes());
-    TMemoryStream converted;
-    for (int i = 0; i < ExhibitCount; ++i) {
-        WriteScrambledString(ReadScrambledString(source), converted);
-        WriteStreamByte(ReadStreamByte(source), converted);
-        RescrambleBlob(source, converted);
-    }
-    ExhibitDataStream.SetBytes(converted.Bytes());
+    TQuestion::ConvertExhibitList(TQuestion::TConvertDirection::ZEL3ToZEL4, ExhibitDataStream, ExhibitCount);
 }
 
 bool TZELTestlet::FindText(const QString& ATextToFind, TRVESearchOptions AOptions) {

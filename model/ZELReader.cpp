@@ -113,13 +113,7 @@ void TZELReader::ReadParts() {
     DoStreamProcessing();
 
     FSectionCollection.Clear();
-    const TZELGeneration generation = GenerationOfVersion(version);
-    if (generation == TZELGeneration::ZEL30)
-        FSectionCollection.ReadFromStreamZEL30Format(stream);
-    else if (IsGeneration4Version(version))
-        FSectionCollection.ReadFromStreamZEL40Format(stream, version);
-    else
-        FSectionCollection.ReadFromStream(stream);
+    FSectionCollection.ReadFromStreamOfVersion(stream, version);
 
     FLabCollection.Clear();
     if (FileVersionHasLabs(version)) {
@@ -223,13 +217,7 @@ std::unique_ptr<TQuestion> TZELReader::GetQuestion(qint64 AStreamPos) {
         std::unique_ptr<TQuestion> question = TQuestion::GetQuestionClass(type)();
         question->AssignQuestionType(type);
         question->FormatVersion = version;
-        const TZELGeneration generation = GenerationOfVersion(version);
-        if (generation == TZELGeneration::ZEL30)
-            question->ReadFromStreamZEL30Format(stream);
-        else if (IsGeneration4Version(version))
-            question->ReadFromStreamZEL40Format(stream);
-        else
-            question->ReadFromStream(stream);
+        question->ReadFromStreamOfVersion(stream);
         return question;
     } catch (const EStreamError&) {
         throw EZELIncorrectFileFormat();

@@ -69,7 +69,8 @@ int SkipQuestionPrefix(TStream& ASource, int AVersion) {
         return OrderFromItem(item, false);
     }
     default:
-        if (AVersion == 40 || (AVersion >= 42 && AVersion <= 45) || (AVersion >= 50 && AVersion <= 53))
+        // The other generation-4 versions store the record's size alone.
+        if (IsGeneration4Version(AVersion))
             ReadScrambledInt40(ASource);
         return 0;
     }

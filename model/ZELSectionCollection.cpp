@@ -166,7 +166,7 @@ void TZELSectionCollection::UpdateQuestionStatisticsInSectionList() {
 
 void TZELSectionCollection::Clear() { FSections.clear(); }
 
-void TZELSectionCollection::ReadSections(TStream& ASource, int AVersion) {
+void TZELSectionCollection::ReadFromStreamOfVersion(TStream& ASource, int AVersion) {
     const qint32 count = ReadStreamInteger(ASource);
     scramble::CheckCount(ASource, count, kMinSectionRecord);
     for (qint32 i = 0; i < count; ++i) {
@@ -180,10 +180,10 @@ void TZELSectionCollection::ReadSections(TStream& ASource, int AVersion) {
     }
 }
 
-void TZELSectionCollection::ReadFromStream(TStream& ASource) { ReadSections(ASource, 22); }
-void TZELSectionCollection::ReadFromStreamZEL30Format(TStream& ASource) { ReadSections(ASource, 31); }
+void TZELSectionCollection::ReadFromStream(TStream& ASource) { ReadFromStreamOfVersion(ASource, 22); }
+void TZELSectionCollection::ReadFromStreamZEL30Format(TStream& ASource) { ReadFromStreamOfVersion(ASource, 31); }
 void TZELSectionCollection::ReadFromStreamZEL40Format(TStream& ASource, int AFormatVersion) {
-    ReadSections(ASource, IsGeneration4Version(AFormatVersion) ? AFormatVersion : CurrentFileVersion);
+    ReadFromStreamOfVersion(ASource, IsGeneration4Version(AFormatVersion) ? AFormatVersion : CurrentFileVersion);
 }
 
 void TZELSectionCollection::WriteToStream(TStream& ADest) const {
@@ -210,7 +210,7 @@ void TZELSectionCollection::WriteToStreamZEL40Format(TStream& ADest) const {
     }
 }
 
-void TZELSectionCollection::PassSections(TStream& ASource, int AVersion) {
+void TZELSectionCollection::PassDataReadingOfVersion(TStream& ASource, int AVersion) {
     const qint32 count = ReadStreamInteger(ASource);
     scramble::CheckCount(ASource, count, kMinSectionRecord);
     for (qint32 i = 0; i < count; ++i) {
@@ -219,8 +219,8 @@ void TZELSectionCollection::PassSections(TStream& ASource, int AVersion) {
     }
 }
 
-void TZELSectionCollection::PassDataReading(TStream& ASource) { PassSections(ASource, 22); }
-void TZELSectionCollection::PassDataReadingZEL30Format(TStream& ASource) { PassSections(ASource, 31); }
-void TZELSectionCollection::PassDataReadingZEL40Format(TStream& ASource) { PassSections(ASource, 63); }
+void TZELSectionCollection::PassDataReading(TStream& ASource) { PassDataReadingOfVersion(ASource, 22); }
+void TZELSectionCollection::PassDataReadingZEL30Format(TStream& ASource) { PassDataReadingOfVersion(ASource, 31); }
+void TZELSectionCollection::PassDataReadingZEL40Format(TStream& ASource) { PassDataReadingOfVersion(ASource, 63); }
 
 }  // namespace zel

@@ -99,10 +99,11 @@ public:
     static void PassDataReading(TStream& ASource);
     static void PassDataReadingZEL30Format(TStream& ASource);
     static void PassDataReadingZEL40Format(TStream& ASource);
+    // The form the file version stores.
+    void ReadFromStreamOfVersion(TStream& ASource, int AVersion);
+    static void PassDataReadingOfVersion(TStream& ASource, int AVersion);
 
 private:
-    void ReadSections(TStream& ASource, int AVersion);
-    static void PassSections(TStream& ASource, int AVersion);
     void Renumber();
     void FireContentChanged();
 

@@ -72,19 +72,17 @@ void XorInPlace(char* AData, qint64 ACount, qint64 AOffset) {
         AData[i] = static_cast<char>(AData[i] ^ static_cast<char>((AOffset + i) & 0xFF));
 }
 
-// Reads ACount bytes from ASource, XORed with their offset.
-QByteArray ReadXorBytes(TStream& ASource, qint64 ACount) {
-    scramble::CheckAvailable(ASource, ACount);
-    QByteArray bytes(ACount, Qt::Uninitialized);
-    ReadExact(ASource, bytes.data(), ACount);
-    XorInPlace(bytes.data(), ACount, 0);
-    return bytes;
-}
-
 QByteArray ReadPlainBytes(TStream& ASource, qint64 ACount) {
     scramble::CheckAvailable(ASource, ACount);
     QByteArray bytes(ACount, Qt::Uninitialized);
     ReadExact(ASource, bytes.data(), ACount);
+    return bytes;
+}
+
+// Reads ACount bytes from ASource, XORed with their offset.
+QByteArray ReadXorBytes(TStream& ASource, qint64 ACount) {
+    QByteArray bytes = ReadPlainBytes(ASource, ACount);
+    XorInPlace(bytes.data(), ACount, 0);
     return bytes;
 }
 
@@ -162,7 +160,8 @@ constexpr quint8 AdvanceOf(quint8 AState, quint8 AFeedback, quint8 AIndex) {
 }
 
 // Running-state cipher over one piece; returns the state for the next piece.
-template <int P, bool AEncrypt>
+// The feedback is symmetric, so one routine serves both directions.
+template <int P>
 void CipherPiece(unsigned char* AData, qint64 ACount, quint8& AState, qint64& ACounter) {
     quint8 state = AState;
     qint64 counter = ACounter;
@@ -170,7 +169,6 @@ void CipherPiece(unsigned char* AData, qint64 ACount, quint8& AState, qint64& AC
         const quint8 in = AData[i];
         const quint8 out = in ^ state;
         AData[i] = out;
-        // The feedback is symmetric, so both directions feed the same pair.
         state = AdvanceOf<P>(state, FeedbackOf<P>(in, out), static_cast<quint8>(counter & 0xFF));
         if (++counter == kCipherPeriod) {
             counter = 0;
@@ -181,18 +179,16 @@ void CipherPiece(unsigned char* AData, qint64 ACount, quint8& AState, qint64& AC
     ACounter = counter;
 }
 
-template <bool AEncrypt>
 void CipherPieceWithPair(int APair, unsigned char* AData, qint64 ACount, quint8& AState, qint64& ACounter) {
     switch (APair) {
-    case 0: CipherPiece<0, AEncrypt>(AData, ACount, AState, ACounter); break;
-    case 1: CipherPiece<1, AEncrypt>(AData, ACount, AState, ACounter); break;
-    case 2: CipherPiece<2, AEncrypt>(AData, ACount, AState, ACounter); break;
-    case 3: CipherPiece<3, AEncrypt>(AData, ACount, AState, ACounter); break;
-    default: CipherPiece<4, AEncrypt>(AData, ACount, AState, ACounter); break;
+    case 0: CipherPiece<0>(AData, ACount, AState, ACounter); break;
+    case 1: CipherPiece<1>(AData, ACount, AState, ACounter); break;
+    case 2: CipherPiece<2>(AData, ACount, AState, ACounter); break;
+    case 3: CipherPiece<3>(AData, ACount, AState, ACounter); break;
+    default: CipherPiece<4>(AData, ACount, AState, ACounter); break;
     }
 }
 
-template <bool AEncrypt>
 void CipherCopy(TStream& ADest, TStream& ASource, int APair, quint8 AState, qint64 ACount) {
     if (ACount == 0) {
         ASource.SetPosition(0);
@@ -207,7 +203,7 @@ void CipherCopy(TStream& ADest, TStream& ASource, int APair, quint8 AState, qint
     for (qint64 left = ACount; left > 0;) {
         const qint64 n = std::min(left, kCopyBufferSize);
         ReadExact(ASource, buffer.data(), n);
-        CipherPieceWithPair<AEncrypt>(APair, buffer.data(), n, state, counter);
+        CipherPieceWithPair(APair, buffer.data(), n, state, counter);
         ADest.WriteBuffer(buffer.data(), n);
         left -= n;
     }
@@ -331,7 +327,11 @@ qint32 WriteStreamBlob(TStream& ASource, TStream& ADest) {
 
 qint64 GetStreamBlobSize(const TStream& ASource) { return ASource.Size() + 4; }
 
-void SkipStreamBlob(TStream& ASource) { Skip(ASource, ReadStreamInteger(ASource)); }
+qint32 SkipStreamBlob(TStream& ASource) {
+    const qint32 n = ReadStreamInteger(ASource);
+    Skip(ASource, n);
+    return n;
+}
 
 qint32 ReadStreamBlobXor(TStream& ASource, TMemoryStream& ADest) {
     const qint32 n = ReadStreamInteger(ASource);
@@ -388,6 +388,14 @@ qint32 ReadPrefix(TStream& ASource) {
     return ReadPrefix(ASource, state);
 }
 
+// Copies the ACount bytes behind a length that was just read, if any.
+void CopyContent(TStream& ASource, TStream& ADest, qint32 ACount) {
+    if (ACount <= 0)
+        return;
+    scramble::CheckAvailable(ASource, ACount);
+    ADest.CopyFrom(ASource, ACount);
+}
+
 // Appends ACount bytes of ASource to ADest and puts ADest at 0.
 void AppendPlain(TStream& ASource, TMemoryStream& ADest, qint64 ACount) {
     scramble::CheckAvailable(ASource, ACount);
@@ -423,30 +431,21 @@ qint32 SkipScrambledItem(TStream& ASource) {
 qint32 ScrambledToPlainBlob(TStream& ASource, TStream& ADest) {
     const qint32 n = ReadPrefix(ASource);
     WriteStreamInteger(n, ADest);
-    if (n > 0) {
-        scramble::CheckAvailable(ASource, n);
-        ADest.CopyFrom(ASource, n);
-    }
+    CopyContent(ASource, ADest, n);
     return n;
 }
 
 qint32 PlainToScrambledBlob(TStream& ASource, TStream& ADest) {
     const qint32 n = ReadStreamInteger(ASource);
     scramble::WriteInt(GWritePair, n, ADest);
-    if (n > 0) {
-        scramble::CheckAvailable(ASource, n);
-        ADest.CopyFrom(ASource, n);
-    }
+    CopyContent(ASource, ADest, n);
     return n;
 }
 
 qint32 RescrambleBlob(TStream& ASource, TStream& ADest) {
     const qint32 n = ReadPrefix(ASource);
     scramble::WriteInt(GWritePair, n, ADest);
-    if (n > 0) {
-        scramble::CheckAvailable(ASource, n);
-        ADest.CopyFrom(ASource, n);
-    }
+    CopyContent(ASource, ADest, n);
     return n;
 }
 
@@ -496,7 +495,7 @@ QString ReadCipherString(TStream& ASource) {
         return QString();
     QByteArray bytes = ReadPlainBytes(ASource, n);
     qint64 counter = 5;
-    CipherPieceWithPair<false>(GReadPair, reinterpret_cast<unsigned char*>(bytes.data()), n, state, counter);
+    CipherPieceWithPair(GReadPair, reinterpret_cast<unsigned char*>(bytes.data()), n, state, counter);
     return QString::fromUtf8(bytes);
 }
 
@@ -505,7 +504,7 @@ qint32 WriteCipherString(const QString& AText, TStream& ADest) {
     const auto n = static_cast<qint32>(bytes.size());
     quint8 state = scramble::WriteInt(GWritePair, n, ADest);
     qint64 counter = 5;
-    CipherPieceWithPair<true>(GWritePair, reinterpret_cast<unsigned char*>(bytes.data()), n, state, counter);
+    CipherPieceWithPair(GWritePair, reinterpret_cast<unsigned char*>(bytes.data()), n, state, counter);
     ADest.WriteBuffer(bytes.constData(), n);
     return n;
 }
@@ -553,11 +552,11 @@ void XorCopyStream(TStream& ADest, TStream& ASource, qint64 ACount) {
 }
 
 void EncryptCipherStream(TStream& ADest, TStream& ASource, quint8 AState, qint64 ACount) {
-    CipherCopy<true>(ADest, ASource, GWritePair, AState, ACount);
+    CipherCopy(ADest, ASource, GWritePair, AState, ACount);
 }
 
 void DecryptCipherStream(TStream& ADest, TStream& ASource, quint8 AState, qint64 ACount) {
-    CipherCopy<false>(ADest, ASource, GReadPair, AState, ACount);
+    CipherCopy(ADest, ASource, GReadPair, AState, ACount);
 }
 
 // ---- style records ----
@@ -566,5 +565,33 @@ void ReadStyleInfoFromStream(TFontInfo& AStyle, TStream& ASource) { ReadStyleRec
 void ReadStyleInfoFromStream(TParaInfo& AStyle, TStream& ASource) { ReadStyleRecord(AStyle, ASource); }
 void WriteStyleInfoToStream(const TFontInfo& AStyle, TStream& ADest) { WriteStyleRecord(AStyle, ADest); }
 void WriteStyleInfoToStream(const TParaInfo& AStyle, TStream& ADest) { WriteStyleRecord(AStyle, ADest); }
+
+namespace {
+
+// A style record holds at least its signature and end marker.
+constexpr qint64 kMinStyleRecord = 2;
+
+template <typename TInfo>
+std::vector<TInfo> ReadCustomStyleList(TStream& ASource) {
+    const qint32 count = ReadStreamInteger(ASource);
+    scramble::CheckCount(ASource, count, kMinStyleRecord);
+    std::vector<TInfo> styles;
+    for (qint32 i = 0; i < count; ++i) {
+        TInfo style;
+        ReadStyleInfoFromStream(style, ASource);
+        style.Standard = false;
+        styles.push_back(style);
+    }
+    return styles;
+}
+
+}  // namespace
+
+void ReadCustomStyleBlock(TStream& ASource, std::vector<TFontInfo>& ATextStyles, std::vector<TParaInfo>& AParaStyles) {
+    std::vector<TFontInfo> texts = ReadCustomStyleList<TFontInfo>(ASource);
+    std::vector<TParaInfo> paras = ReadCustomStyleList<TParaInfo>(ASource);
+    ATextStyles = std::move(texts);
+    AParaStyles = std::move(paras);
+}
 
 }  // namespace zel

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "platform/Streams.h"
 #include "platform/richtext/RVStyle.h"
@@ -51,7 +52,8 @@ qint32 ReadStreamBlob(TStream& ASource, TMemoryStream& ADest);
 // int32 size of ASource, then all of ASource from its start. Returns the size.
 qint32 WriteStreamBlob(TStream& ASource, TStream& ADest);
 qint64 GetStreamBlobSize(const TStream& ASource);
-void SkipStreamBlob(TStream& ASource);
+// Returns the stored length.
+qint32 SkipStreamBlob(TStream& ASource);
 
 qint32 ReadStreamBlobXor(TStream& ASource, TMemoryStream& ADest);
 qint32 WriteStreamBlobXor(TStream& ASource, TStream& ADest);
@@ -159,5 +161,9 @@ void ReadStyleInfoFromStream(TFontInfo& AStyle, TStream& ASource);
 void ReadStyleInfoFromStream(TParaInfo& AStyle, TStream& ASource);
 void WriteStyleInfoToStream(const TFontInfo& AStyle, TStream& ADest);
 void WriteStyleInfoToStream(const TParaInfo& AStyle, TStream& ADest);
+// A custom style block from the stream's position: int32 T, T text style
+// records, int32 P, P paragraph style records. The styles come back marked
+// as not standard; a damaged block raises before either list is filled.
+void ReadCustomStyleBlock(TStream& ASource, std::vector<TFontInfo>& ATextStyles, std::vector<TParaInfo>& AParaStyles);
 
 }  // namespace zel

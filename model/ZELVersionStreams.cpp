@@ -55,11 +55,11 @@ void SkipVersionString(TStream& ASource, int AVersion) {
     }
 }
 
-void SkipVersionBlob(TStream& ASource, int AVersion) {
+qint32 SkipVersionBlob(TStream& ASource, int AVersion) {
     switch (GenerationOfVersion(AVersion)) {
-    case TZELGeneration::ZEL2: SkipStreamBlob(ASource); break;
-    case TZELGeneration::ZEL30: SkipScrambledItem(ASource); break;
-    default: SkipItem40(ASource); break;
+    case TZELGeneration::ZEL2: return SkipStreamBlob(ASource);
+    case TZELGeneration::ZEL30: return SkipScrambledItem(ASource);
+    default: return SkipItem40(ASource);
     }
 }
 

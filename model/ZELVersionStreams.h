@@ -28,6 +28,7 @@ QString ReadVersionString(TStream& ASource, int AVersion);
 // Replaces ADest's content with the blob and sets its position to 0.
 void ReadVersionBlob(TStream& ASource, TMemoryStream& ADest, int AVersion);
 void SkipVersionString(TStream& ASource, int AVersion);
-void SkipVersionBlob(TStream& ASource, int AVersion);
+// Returns the stored length.
+qint32 SkipVersionBlob(TStream& ASource, int AVersion);
 
 }  // namespace zel

@@ -457,6 +457,20 @@ TEST(ReplaceStyleStorage, RemapsTopLevelItemsAndTableCells) {
     TReplaceStyleStorage none;
     none.ProcessCustomStyles(target, nullptr);
     EXPECT_FALSE(none.NeedReplace());
+
+    // A block cut inside its paragraph styles adds none of its text styles.
+    TRVStyle other = MakeStyleMain();
+    TFontInfo unknown;
+    unknown.Size = 91;
+    other.AddTextStyle(unknown);
+    other.AddParaStyle(para);
+    TMemoryStream whole;
+    WriteCustomStyles(other, whole);
+    TMemoryStream cut(whole.Bytes().left(whole.Size() - 1));
+    TReplaceStyleStorage damaged;
+    EXPECT_THROW(damaged.ProcessCustomStyles(target, &cut), EReadError);
+    EXPECT_EQ(target.TextStyleCount(), 22);
+    EXPECT_FALSE(damaged.NeedReplace());
 }
 
 TEST(StyleBlocks, StandardSheetIsEightBytesAndLoadingReplacesCustomStyles) {

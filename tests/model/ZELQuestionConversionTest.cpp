@@ -7,28 +7,7 @@ using namespace zel::test;
 
 namespace {
 
-class QuestionConversionTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        EnsureKeyBlock();
-        SetReadScrambleMode(4);
-        SetWriteScrambleMode(4);
-    }
-    void TearDown() override {
-        SetReadScrambleMode(4);
-        SetWriteScrambleMode(4);
-    }
-    TEnglishTexts FTexts;
-};
-
-// Every stream of a question in the plain form: deterministic bytes, so two
-// questions with the same contents compare equal whatever lead bytes their
-// scrambled prefixes drew.
-QStringList PlainContents(TQuestion& AQuestion) {
-    AQuestion.ConvertToStandardVersion();
-    AQuestion.FormatVersion = 22;
-    return Describe(AQuestion);
-}
+class QuestionConversionTest : public TQuestionTestBase {};
 
 }  // namespace
 

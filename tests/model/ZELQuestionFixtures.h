@@ -320,4 +320,29 @@ inline QStringList Describe(const TQuestion& AQuestion) {
     return fields;
 }
 
+// Every stream of a question in the plain form: deterministic bytes, so two
+// questions with the same contents compare equal whatever lead bytes their
+// scrambled prefixes drew.
+inline QStringList PlainContents(TQuestion& AQuestion) {
+    AQuestion.ConvertToStandardVersion();
+    AQuestion.FormatVersion = 22;
+    return Describe(AQuestion);
+}
+
+// Question tests run under the designer's scramble modes with a key block
+// and English texts; the modes are 4 again afterwards.
+class TQuestionTestBase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureKeyBlock();
+        SetReadScrambleMode(4);
+        SetWriteScrambleMode(4);
+    }
+    void TearDown() override {
+        SetReadScrambleMode(4);
+        SetWriteScrambleMode(4);
+    }
+    TEnglishTexts FTexts;
+};
+
 }  // namespace zel::test

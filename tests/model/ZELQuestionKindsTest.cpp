@@ -9,15 +9,7 @@ using namespace zel::test;
 
 namespace {
 
-class QuestionKindsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        EnsureKeyBlock();
-        SetReadScrambleMode(4);
-        SetWriteScrambleMode(4);
-    }
-    TEnglishTexts FTexts;
-};
+class QuestionKindsTest : public TQuestionTestBase {};
 
 QByteArray Doc(const char* AText) { return QByteArray(AText).leftJustified(30, '.'); }
 
@@ -206,6 +198,10 @@ TEST_F(QuestionKindsTest, ExtremeChoiceCountsStayHarmless) {
         if (count < 0) {
             question.WriteExplanationText(explanation);
             EXPECT_EQ(explanation.Bytes(), Doc("explanation"));
+            // Growing from a negative count adds exactly the new choices.
+            question.ChangeChoiceCount(2);
+            EXPECT_EQ(ReadAllBlocks(question, question.QuestionData()),
+                      (QList<QByteArray>{Doc("text"), Doc("case"), {}, {}, Doc("explanation")}));
         } else {
             EXPECT_THROW(question.WriteExplanationText(explanation), EReadError);
             EXPECT_THROW(question.Check(), EZELIncorrectFileFormat);

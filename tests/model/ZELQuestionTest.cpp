@@ -11,15 +11,7 @@ const quint8 kAllTypes[] = {0, 1, 2, 3, 4, 5, 7, 8, 9};
 const TQuestionGeneration kGenerations[] = {TQuestionGeneration::ZEL2, TQuestionGeneration::ZEL30,
                                             TQuestionGeneration::ZEL40};
 
-class QuestionTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        EnsureKeyBlock();
-        SetReadScrambleMode(4);
-        SetWriteScrambleMode(4);
-    }
-    TEnglishTexts FTexts;
-};
+class QuestionTest : public TQuestionTestBase {};
 
 }  // namespace
 

@@ -29,25 +29,7 @@ struct TQuestionDocument {
     void AddExam() { Exam = Collection->AddNewExam(etStandard); }
 };
 
-class QuestionTreeTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        EnsureKeyBlock();
-        SetReadScrambleMode(4);
-        SetWriteScrambleMode(4);
-    }
-    void TearDown() override {
-        SetReadScrambleMode(4);
-        SetWriteScrambleMode(4);
-    }
-    TEnglishTexts FTexts;
-};
-
-QStringList PlainContents(TQuestion& AQuestion) {
-    AQuestion.ConvertToStandardVersion();
-    AQuestion.FormatVersion = 22;
-    return Describe(AQuestion);
-}
+class QuestionTreeTest : public TQuestionTestBase {};
 
 }  // namespace
 
