@@ -47,6 +47,9 @@ public:
     static void PastCaseItem(TStream& AStream);
     static void PastCaseItemZEL30Format(TStream& AStream);
     static void PastCaseItemZEL40Format(TStream& AStream);
+    // The form the file version stores.
+    void ReadFromStreamOfVersion(TStream& ASource, int AVersion) { Read(ASource, AVersion, 0); }
+    static void PassDataReadingOfVersion(TStream& AStream, int AVersion) { Pass(AStream, AVersion, 0); }
 
     bool FindText(const QString& ATextToFind, TRVESearchOptions AOptions);
     void ReplaceStyle(const TReplaceStyleStorage& AStorage);

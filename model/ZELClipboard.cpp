@@ -176,8 +176,7 @@ void PasteQuestion(TStream& ASource, TTreeNodeHolder* AParent, TReplaceStyleStor
     APasted.push_back(question);
     // Counted in its section like a loaded question, so that the section
     // list stays right whether the paste completes or not.
-    question->OnQuestionSectionChangedLink = container->OnQuestionSectionChangedLink;
-    question->OnBeforeQuestionDeletedLink = container->OnBeforeQuestionDeletedLink;
+    container->HandOverLinks(question);
     if (container->OnQuestionLoadedLink)
         container->OnQuestionLoadedLink(container, question);
     const QString title = ReadStreamString(ASource);

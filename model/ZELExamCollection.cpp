@@ -118,8 +118,7 @@ TQuestion* TZELExamCollection::AddNewQuestion(TZELQuestionContainer* AParent, qu
         AParent->AddItem(result);
         question.release();
     }
-    result->OnQuestionSectionChangedLink = AParent->OnQuestionSectionChangedLink;
-    result->OnBeforeQuestionDeletedLink = AParent->OnBeforeQuestionDeletedLink;
+    AParent->HandOverLinks(result);
     FireFileChanged();
     return result;
 }

@@ -300,11 +300,7 @@ void TZELTestlet::ReadCaseStudy(TStream& ASource, int AVersion) {
     scramble::CheckCount(ASource, pageCount, MinStoredPageSize);
     for (qint32 i = 0; i < pageCount; ++i) {
         auto page = std::make_unique<TCaseStudyPageData>();
-        switch (GenerationOfVersion(AVersion)) {
-        case TZELGeneration::ZEL2: page->ReadFromStream(ASource); break;
-        case TZELGeneration::ZEL30: page->ReadFromStreamZEL30Format(ASource); break;
-        default: page->ReadFromStreamZEL40Format(ASource, AVersion); break;
-        }
+        page->ReadFromStreamOfVersion(ASource, AVersion);
         FPageDataList.push_back(std::move(page));
     }
 }

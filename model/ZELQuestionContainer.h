@@ -54,9 +54,10 @@ public:
 
     // Hands the container's question events to another container.
     void CopyQuestionLinksTo(TZELQuestionContainer& AOther) const;
+    // Gives a question of this container its section events.
+    void HandOverLinks(TQuestion* AQuestion);
 
 protected:
-    void HandOverLinks(TQuestion* AQuestion);
     void QuestionRead(TQuestion* AQuestion, TStream& ASource);
 
     std::vector<std::unique_ptr<TQuestion>> FHiddenQuestions;

@@ -138,15 +138,8 @@ void TTestletRef::ScanHeader(TStream& ASource) {
     if (pages <= 0)
         return;
     scramble::CheckCount(ASource, pages, kMinPage);
-    const TZELGeneration generation = GenerationOfVersion(FormatVersion);
-    for (qint32 i = 0; i < pages; ++i) {
-        if (generation == TZELGeneration::ZEL2)
-            TCaseStudyPageData::PastCaseItem(ASource);
-        else if (generation == TZELGeneration::ZEL30)
-            TCaseStudyPageData::PastCaseItemZEL30Format(ASource);
-        else
-            TCaseStudyPageData::PastCaseItemZEL40Format(ASource);
-    }
+    for (qint32 i = 0; i < pages; ++i)
+        TCaseStudyPageData::PassDataReadingOfVersion(ASource, FormatVersion);
 }
 
 // ---- exams ----
