@@ -1,6 +1,8 @@
 #include "model/ZELSectionCollection.h"
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 #include "model/ExamEncryption.h"
 #include "model/ZELStream.h"
@@ -46,12 +48,30 @@ void TZELSectionCollection::Renumber() {
         FSections[i]->Index = static_cast<int>(i);
 }
 
+// A file can store the largest id there is; then the new section takes the
+// lowest id nobody uses instead of overflowing.
+int TZELSectionCollection::LowestFreeSectionID() const {
+    std::vector<int> used;
+    for (const auto& section : FSections)
+        if (section->SectionID > 0)
+            used.push_back(section->SectionID);
+    std::sort(used.begin(), used.end());
+    int id = 1;
+    for (int value : used) {
+        if (value > id)
+            break;
+        if (value == id)
+            ++id;
+    }
+    return id;
+}
+
 TZELSection* TZELSectionCollection::AddNewSection(const QString& ASectionTitle) {
     int highest = 0;
     for (const auto& section : FSections)
         highest = std::max(highest, section->SectionID);
     auto section = std::make_unique<TZELSection>();
-    section->SectionID = highest + 1;
+    section->SectionID = highest < std::numeric_limits<int>::max() ? highest + 1 : LowestFreeSectionID();
     section->SectionTitle = ASectionTitle;
     section->Index = Count();
     TZELSection* result = section.get();

@@ -104,6 +104,7 @@ public:
     static void PassDataReadingOfVersion(TStream& ASource, int AVersion);
 
 private:
+    int LowestFreeSectionID() const;
     void Renumber();
     void FireContentChanged();
 

@@ -158,3 +158,14 @@ TEST(Sections, StreamsOfEveryGenerationAndTheirSkippers) {
     EXPECT_THROW(refused.ReadFromStream(crafted), EReadError);
     EXPECT_EQ(refused.Count(), 0);
 }
+
+// A file may store the largest id there is; adding a section then takes the
+// lowest free id instead of overflowing.
+TEST(Sections, LargestStoredIdDoesNotOverflow) {
+    TZELSectionCollection sections;
+    sections.AddNewSection(QStringLiteral("one"));
+    sections.AddNewSection(QStringLiteral("max"))->SectionID = std::numeric_limits<int>::max();
+    EXPECT_EQ(sections.AddNewSection(QStringLiteral("next"))->SectionID, 2);
+    EXPECT_EQ(sections.AddNewSection(QStringLiteral("after"))->SectionID, 3);
+    EXPECT_EQ(Ids(sections), (QList<int>{1, std::numeric_limits<int>::max(), 2, 3}));
+}
