@@ -257,6 +257,41 @@ bool TRichTable::IsCovered(int ARow, int ACol) const {
     return false;
 }
 
+std::vector<char> TRichTable::CoveredCells() const {
+    // Each cell's span is a rectangle clipped to the table; a cell is covered
+    // when a rectangle other than its own holds it. The rectangles are counted
+    // with a two-dimensional difference array, so overlapping or unnormalized
+    // spans cost nothing extra.
+    const size_t stride = size_t(FCols) + 1;
+    std::vector<int> delta((size_t(FRows) + 1) * stride, 0);
+    std::vector<char> self(FCells.size(), 0);
+    for (int r = 0; r < FRows; ++r)
+        for (int c = 0; c < FCols; ++c) {
+            const TRichTableCell& cell = Cell(r, c);
+            if (cell.RowSpan < 1 || cell.ColSpan < 1)
+                continue;
+            const size_t r1 = size_t(std::min<qint64>(FRows, qint64(r) + cell.RowSpan));
+            const size_t c1 = size_t(std::min<qint64>(FCols, qint64(c) + cell.ColSpan));
+            delta[size_t(r) * stride + size_t(c)] += 1;
+            delta[size_t(r) * stride + c1] -= 1;
+            delta[r1 * stride + size_t(c)] -= 1;
+            delta[r1 * stride + c1] += 1;
+            self[size_t(r) * FCols + c] = 1;
+        }
+    std::vector<char> covered(FCells.size(), 0);
+    std::vector<int> column(size_t(FCols), 0);  // running sums down each column
+    for (int r = 0; r < FRows; ++r) {
+        int count = 0;
+        for (int c = 0; c < FCols; ++c) {
+            column[size_t(c)] += delta[size_t(r) * stride + size_t(c)];
+            count += column[size_t(c)];
+            const size_t at = size_t(r) * FCols + c;
+            covered[at] = count - self[at] > 0;
+        }
+    }
+    return covered;
+}
+
 void TRichTable::NormalizeSpans() {
     std::vector<char> covered(FCells.size(), 0);
     for (int r = 0; r < FRows; ++r)
@@ -814,9 +849,10 @@ void Flatten(const TRichDocument& ADoc, int ATopItemNo, std::vector<TFlatParagra
         const int top = ATopItemNo >= 0 ? ATopItemNo : i;
         if (item.Kind == rikTable) {
             const TRichTable& table = *item.Table();
+            const std::vector<char> covered = table.CoveredCells();
             for (int r = 0; r < table.RowCount(); ++r)
                 for (int c = 0; c < table.ColCount(); ++c)
-                    if (!table.IsCovered(r, c))
+                    if (!covered[size_t(r) * table.ColCount() + c])
                         Flatten(table.Cell(r, c).Document, top, AOut);
             continue;
         }

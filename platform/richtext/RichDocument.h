@@ -287,6 +287,9 @@ public:
     void MergeCells(int ARow, int ACol, int AColSpan, int ARowSpan);
     // True for a cell hidden under another cell's span.
     bool IsCovered(int ARow, int ACol) const;
+    // IsCovered for every cell at once, row by row, in time linear in the
+    // cell count whatever the spans are; passes over the whole table use it.
+    std::vector<char> CoveredCells() const;
     // Makes spans fit the table and not overlap (a span that would overlap
     // an earlier one is dropped).
     void NormalizeSpans();

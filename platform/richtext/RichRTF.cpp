@@ -1375,20 +1375,39 @@ private:
         }
         if (grid.size() >= 2)
             table.BestWidth = std::clamp(TwipsToPixels(qint64(grid.back()) - grid.front()), 1, 100000);
-        for (size_t r = 0; r < rows.size(); ++r)
+        // Which cells lie under another cell's span is kept row by row: spans
+        // only grow into the row being built, so a finished row's coverage
+        // stays as it is, and each column remembers its last visible cell.
+        // Rectangles are counted in a difference array, which keeps a tall
+        // merged run linear.
+        const size_t stride = size_t(columns) + 1;
+        std::vector<int> delta((rows.size() + 1) * stride, 0);
+        auto addSpan = [&](int ARow, qint64 AEndRow, int ACol, qint64 AEndCol) {
+            const size_t r1 = size_t(std::min<qint64>(qint64(rows.size()), AEndRow));
+            const size_t c1 = size_t(std::min<qint64>(columns, AEndCol));
+            if (qint64(r1) <= ARow || qint64(c1) <= ACol)
+                return;
+            delta[size_t(ARow) * stride + size_t(ACol)] += 1;
+            delta[size_t(ARow) * stride + c1] -= 1;
+            delta[r1 * stride + size_t(ACol)] -= 1;
+            delta[r1 * stride + c1] += 1;
+        };
+        std::vector<int> runningColumn(size_t(columns), 0);
+        std::vector<int> lastVisible(size_t(columns), -1);
+        for (size_t r = 0; r < rows.size(); ++r) {
             for (TCellSpan& span : rows[r]) {
                 const int c = std::clamp(columnOf(span.Left), 0, columns - 1);
                 const int end = std::clamp(columnOf(span.Right), c + 1, columns);
                 if (span.Def.VMerge && r > 0) {
-                    // Find the cell above that starts this vertical run.
-                    for (int up = static_cast<int>(r) - 1; up >= 0; --up) {
+                    // The cell above that starts this vertical run.
+                    const int up = lastVisible[size_t(c)];
+                    if (up >= 0) {
                         TRichTableCell& above = table.Cell(up, c);
-                        if (!table.IsCovered(up, c)) {
-                            if (up + above.RowSpan == static_cast<int>(r)) {
-                                above.RowSpan += 1;
-                                above.Document.AppendDocument(span.Doc);
-                            }
-                            break;
+                        if (up + above.RowSpan == static_cast<int>(r)) {
+                            if (above.ColSpan >= 1)
+                                addSpan(static_cast<int>(r), qint64(r) + 1, c, qint64(c) + above.ColSpan);
+                            above.RowSpan += 1;
+                            above.Document.AppendDocument(span.Doc);
                         }
                     }
                     continue;
@@ -1402,6 +1421,20 @@ private:
                 if (cell.ColSpan == 1)
                     cell.BestWidth = std::clamp(TwipsToPixels(qint64(span.Right) - span.Left), 1, 100000);
             }
+            // The row is complete: add its own spans and settle its coverage.
+            const int row = static_cast<int>(r);
+            int count = 0;
+            for (int c = 0; c < columns; ++c) {
+                const TRichTableCell& cell = table.Cell(row, c);
+                const bool own = cell.RowSpan >= 1 && cell.ColSpan >= 1;
+                if (own)
+                    addSpan(row, qint64(row) + cell.RowSpan, c, qint64(c) + cell.ColSpan);
+                runningColumn[size_t(c)] += delta[r * stride + size_t(c)];
+                count += runningColumn[size_t(c)];
+                if (count - (own ? 1 : 0) <= 0)
+                    lastVisible[size_t(c)] = row;
+            }
+        }
         table.NormalizeSpans();
         int paraNo = O.ParaStyleNo;
         if (paraNo < 0) {
@@ -1814,9 +1847,11 @@ private:
         const int columns = t.ColCount();
         std::vector<int> widths(size_t(columns), 0);
         const int tableWidth = t.BestWidth > 0 ? PixelsToTwips(t.BestWidth) : 9360;
+        const std::vector<char> coveredCells = t.CoveredCells();
+        auto isCovered = [&](int ARow, int ACol) { return coveredCells[size_t(ARow) * columns + ACol] != 0; };
         for (int c = 0; c < columns; ++c) {
             for (int r = 0; r < t.RowCount(); ++r)
-                if (!t.IsCovered(r, c) && t.Cell(r, c).ColSpan == 1 && t.Cell(r, c).BestWidth > 0) {
+                if (!isCovered(r, c) && t.Cell(r, c).ColSpan == 1 && t.Cell(r, c).BestWidth > 0) {
                     widths[size_t(c)] = PixelsToTwips(t.Cell(r, c).BestWidth);
                     break;
                 }
@@ -1829,23 +1864,42 @@ private:
         for (int& w : widths)
             if (w == 0)
                 w = std::max(300, (tableWidth - fixed) / std::max(1, open));
+        // The owner of a covered cell is the nearest visible cell above whose
+        // row span reaches it. One stack per column keeps the candidates that
+        // may still own a later row (nearer ones first), so a tall table
+        // costs no more than its cells.
+        std::vector<int> owners(coveredCells.size(), -1);
+        {
+            std::vector<std::vector<std::pair<int, qint64>>> open(static_cast<size_t>(columns));  // (row, end row)
+            for (int r = 0; r < t.RowCount(); ++r)
+                for (int c = 0; c < columns; ++c) {
+                    auto& stack = open[size_t(c)];
+                    while (!stack.empty() && stack.back().second <= r)
+                        stack.pop_back();
+                    const TRichTableCell& cell = t.Cell(r, c);
+                    if (isCovered(r, c)) {
+                        if (!stack.empty())
+                            owners[size_t(r) * columns + c] = stack.back().first;
+                    } else if (cell.ColSpan >= 1) {
+                        const qint64 end = qint64(r) + cell.RowSpan;
+                        while (!stack.empty() && stack.back().second <= end)
+                            stack.pop_back();
+                        stack.emplace_back(r, end);
+                    }
+                }
+        }
         const int gap = PixelsToTwips(t.CellPadding);
         for (int r = 0; r < t.RowCount(); ++r) {
             QByteArray def = "\\trowd\\trgaph" + QByteArray::number(gap) + "\\trleft0";
             int right = 0;
             std::vector<int> cellsInRow;
             for (int c = 0; c < columns; ++c) {
-                const bool covered = t.IsCovered(r, c);
+                const bool covered = isCovered(r, c);
                 // A cell under a vertical span is written as a merged cell;
                 // under a horizontal span it is part of the wider cell.
-                int owner = -1;
-                if (covered) {
-                    for (int up = r - 1; up >= 0 && owner < 0; --up)
-                        if (!t.IsCovered(up, c) && up + t.Cell(up, c).RowSpan > r && t.Cell(up, c).ColSpan >= 1)
-                            owner = up;
-                    if (owner < 0)
-                        continue;
-                }
+                const int owner = covered ? owners[size_t(r) * columns + c] : -1;
+                if (covered && owner < 0)
+                    continue;
                 const TRichTableCell& cell = covered ? t.Cell(owner, c) : t.Cell(r, c);
                 const int span = std::min(cell.ColSpan, columns - c);
                 int width = 0;

@@ -633,12 +633,14 @@ private:
             f.setBackground(QBrush(t.Color));
         if (t.BestWidth != 0)
             f.setWidth(LengthOf(t.BestWidth));
+        const std::vector<char> coveredCells = t.CoveredCells();
+        auto covered = [&](int ARow, int ACol) { return coveredCells[size_t(ARow) * t.ColCount() + ACol] != 0; };
         QList<QTextLength> columns;
         bool anyColumn = false;
         for (int c = 0; c < t.ColCount(); ++c) {
             QTextLength length;
             for (int r = 0; r < t.RowCount(); ++r)
-                if (!t.IsCovered(r, c) && t.Cell(r, c).ColSpan == 1 && t.Cell(r, c).BestWidth != 0) {
+                if (!covered(r, c) && t.Cell(r, c).ColSpan == 1 && t.Cell(r, c).BestWidth != 0) {
                     length = LengthOf(t.Cell(r, c).BestWidth);
                     anyColumn = true;
                     break;
@@ -668,12 +670,12 @@ private:
         for (int r = 0; r < t.RowCount(); ++r)
             for (int c = 0; c < t.ColCount(); ++c) {
                 const TRichTableCell& cell = t.Cell(r, c);
-                if (!t.IsCovered(r, c) && (cell.ColSpan > 1 || cell.RowSpan > 1))
+                if (!covered(r, c) && (cell.ColSpan > 1 || cell.RowSpan > 1))
                     table->mergeCells(r, c, cell.RowSpan, cell.ColSpan);
             }
         for (int r = 0; r < t.RowCount(); ++r)
             for (int c = 0; c < t.ColCount(); ++c) {
-                if (t.IsCovered(r, c))
+                if (covered(r, c))
                     continue;
                 const TRichTableCell& cell = t.Cell(r, c);
                 QTextTableCell qtCell = table->cellAt(r, c);
