@@ -1901,7 +1901,9 @@ private:
                 if (covered && owner < 0)
                     continue;
                 const TRichTableCell& cell = covered ? t.Cell(owner, c) : t.Cell(r, c);
-                const int span = std::min(cell.ColSpan, columns - c);
+                // Spans set by hand may be unnormalized; a cell always takes at
+                // least its own column.
+                const int span = std::clamp(cell.ColSpan, 1, columns - c);
                 int width = 0;
                 for (int k = c; k < c + span; ++k)
                     width += widths[size_t(k)];

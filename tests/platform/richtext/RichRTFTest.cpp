@@ -345,3 +345,24 @@ TEST(RichRTFTest, EditorsPasteAndCopyRtf) {
     ASSERT_TRUE(copied->hasFormat(QStringLiteral("text/rtf")));
     EXPECT_TRUE(copied->data(QStringLiteral("text/rtf")).contains("bold"));
 }
+
+// Spans set by hand need not be normalized; the writer still finishes and
+// gives every cell its own column.
+TEST(RichRTFTest, WriterTakesUnnormalizedSpans) {
+    TRVStyle style = MakeStyleMain();
+    TRichTable table(2, 3);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            table.Cell(r, c).Document.AddText(QStringLiteral("cell%1%2").arg(r).arg(c), 0, 0);
+    table.Cell(0, 0).ColSpan = 0;
+    table.Cell(1, 1).ColSpan = -3;
+    TRichDocument doc;
+    doc.AddTable(table, 0);
+    const QByteArray rtf = WriteRTF(doc, style);
+    EXPECT_EQ(rtf.count("\\cellx"), 6);
+    TRichDocument back;
+    TRVStyle backStyle = MakeStyleMain();
+    ReadRTF(rtf, back, backStyle);
+    for (const char* text : {"cell00", "cell01", "cell02", "cell10", "cell11", "cell12"})
+        EXPECT_NE(FindText(back, QString::fromLatin1(text)), nullptr) << text;
+}
