@@ -133,6 +133,13 @@ void TZELQuestionContainer::ReadItemWithoutConvert(int /*AIndex*/, TStream& ASou
     QuestionRead(added, ASource);
 }
 
+void TZELQuestionContainer::WriteItemZEL40Format(int AIndex, int ARealIndex, TStream& ADest) {
+    TTreeNodeHolder::WriteItemZEL40Format(AIndex, ARealIndex, ADest);
+    // Only questions count: the designer's bar measures a save in questions.
+    if (dynamic_cast<TQuestion*>(GetItem(AIndex)))
+        DoOnProgressNotify(this, &ADest, false);
+}
+
 void TZELQuestionContainer::ReplaceSectionID(int AFromSectionID, int AToSectionID) {
     const int count = ItemCount();
     for (int i = 0; i < count; ++i) {
@@ -314,6 +321,12 @@ void TZELTestlet::ReadHeader(TStream& ASource) {
         ConvertExhibit_ZEL2_to_ZEL4();
     else if (generation == TZELGeneration::ZEL30)
         ConvertExhibit_ZEL3_to_ZEL4();
+    ExhibitDataStream.SetPosition(0);
+}
+
+void TZELTestlet::LoadOnlyCaseStudy(TStream& ASource) {
+    TZELQuestionSet::ReadHeader(ASource);
+    ReadCaseStudy(ASource, FormatVersion);
     ExhibitDataStream.SetPosition(0);
 }
 

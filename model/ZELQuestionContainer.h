@@ -47,6 +47,8 @@ public:
     bool HasChild() const override { return true; }
     void ReadItem(int AIndex, TStream& ASource) override;
     void ReadItemWithoutConvert(int AIndex, TStream& ASource) override;
+    // Reports every question written, so a long save can show its progress.
+    void WriteItemZEL40Format(int AIndex, int ARealIndex, TStream& ADest) override;
     void UpdateNodeText() override {}
     void SaveForClipboard(TStream& ADest) override;
     void ReadItemSectionsForClipboard(TStream& ASource) override;
@@ -111,8 +113,10 @@ public:
     void DeletePage(int AIndex);
     void SwapPages(int AIndex1, int AIndex2);
     TCaseStudyPageData* GetPageData(int AIndex) const;
-    // Time limit and case study only, no questions.
-    void LoadOnlyCaseStudy(TStream& ASource) { ReadHeader(ASource); }
+    // Time limit and case study only, no questions, as the player reads a
+    // testlet: the exhibit list stays in the form FormatVersion says (set
+    // FormatVersion first), nothing is converted.
+    void LoadOnlyCaseStudy(TStream& ASource);
     void ConvertExhibit_ZEL2_to_ZEL4();
     void ConvertExhibit_ZEL3_to_ZEL4();
 

@@ -124,7 +124,8 @@ TEST_F(CaseStudy, TestletHeaderAndExhibitConversion) {
     EXPECT_EQ(TZELTestlet().Title, QStringLiteral("DEFAULT_TESTLET_TITLE"));
     EXPECT_EQ(TZELQuestionSet().TimeLimit, 20);
 
-    // A version-22 testlet: plain exhibit list, converted on reading.
+    // A version-22 testlet: plain exhibit list, converted when the designer
+    // reads it, kept as stored when the player does.
     TZELTestlet source;
     source.TimeLimit = 15;
     source.Title = QStringLiteral("Fabrikam");
@@ -138,13 +139,20 @@ TEST_F(CaseStudy, TestletHeaderAndExhibitConversion) {
     TZELTestlet read;
     read.FormatVersion = 22;
     header.SetPosition(0);
-    read.LoadOnlyCaseStudy(header);
+    read.ReadHeader(header);
     EXPECT_EQ(ReadStreamInteger(header), 5);
     EXPECT_EQ(read.TimeLimit, 15);
     EXPECT_EQ(read.Title, QStringLiteral("Fabrikam"));
     EXPECT_EQ(read.ExhibitDataStream.Position(), 0);
     EXPECT_EQ(DumpExhibits(read.ExhibitDataStream.Bytes(), 2, TInnerForm::Scrambled),
               QStringLiteral("exhibits A/0/picture of A,B/1/picture of B"));
+    TZELTestlet player;
+    player.FormatVersion = 22;
+    header.SetPosition(0);
+    player.LoadOnlyCaseStudy(header);
+    EXPECT_EQ(ReadStreamInteger(header), 5);
+    EXPECT_EQ(player.Title, QStringLiteral("Fabrikam"));
+    EXPECT_EQ(player.ExhibitDataStream.Bytes(), source.ExhibitDataStream.Bytes());
 
     // With no exhibits counted the stream is left as it is.
     TZELTestlet none;

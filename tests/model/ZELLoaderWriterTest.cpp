@@ -100,12 +100,18 @@ TEST_F(ExamFiles, ProgressIsReported) {
     TZELWriter writer(&file, false);
     doc.Link(writer);
     int writing = 0;
+    int objects = 0;
     writer.OnStreamProcessingLink = [&](qint64 APosition, qint64 ASize) {
+        if (ASize == -1) {
+            EXPECT_EQ(APosition, ++objects);  // questions written so far
+            return;
+        }
         EXPECT_EQ(APosition, ASize);  // each part is reported once it is written
         ++writing;
     };
     writer.Write();
     EXPECT_GT(writing, 4);
+    EXPECT_EQ(objects, doc.Doc.Collection->GetTotalQuestionCount());
     EXPECT_FALSE(doc.Doc.Collection->OnProgressNotify);
 
     TExamDocument read;
@@ -122,6 +128,43 @@ TEST_F(ExamFiles, ProgressIsReported) {
     ASSERT_TRUE(loader.Load());
     EXPECT_GT(calls, 5);
     EXPECT_EQ(last, file.Size());
+}
+
+// A long save moves the progress bar question by question: one call per
+// question, counting up, each after that question's bytes are written.
+TEST_F(ExamFiles, SaveReportsEveryQuestionInOrder) {
+    TExamDocument doc;
+    TZELExam* exam = doc.Doc.Collection->AddNewExam(etStandard);
+    for (int i = 0; i < 150; ++i)
+        AddSampleQuestion(doc.Doc, exam, static_cast<quint8>(i % 2 == 0 ? 0 : 8), -1,
+                          QStringLiteral("Question %1").arg(i), TInnerForm::Scrambled);
+    auto* caseStudy = dynamic_cast<TZELCaseStudyExam*>(doc.Doc.Collection->AddNewExam(etCaseStudyBased));
+    for (quint8 setType : {qstTestlet, qstQuestionSet}) {
+        TZELQuestionSet* set = doc.Doc.Collection->AddNewQuestionSet(caseStudy, setType);
+        for (int i = 0; i < 25; ++i)
+            AddSampleQuestion(doc.Doc, set, 9, -1, QStringLiteral("Set question %1").arg(i), TInnerForm::Scrambled);
+    }
+    ASSERT_EQ(doc.Doc.Collection->GetTotalQuestionCount(), 200);
+
+    TMemoryStream file;
+    TZELWriter writer(&file, false);
+    doc.Link(writer);
+    std::vector<qint64> counts;
+    std::vector<qint64> written;
+    writer.OnStreamProcessingLink = [&](qint64 APosition, qint64 ASize) {
+        if (ASize != -1)
+            return;
+        counts.push_back(APosition);
+        written.push_back(file.Position());
+    };
+    writer.Write();
+    ASSERT_EQ(counts.size(), 200u);
+    for (size_t i = 0; i < counts.size(); ++i) {
+        EXPECT_EQ(counts[i], static_cast<qint64>(i + 1));
+        if (i > 0)
+            EXPECT_GT(written[i], written[i - 1]) << i;
+    }
+    EXPECT_LT(written.back(), file.Size());
 }
 
 TEST_F(ExamFiles, PartsWithoutLinksAreSkipped) {

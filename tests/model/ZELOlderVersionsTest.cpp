@@ -113,6 +113,18 @@ TEST_P(OlderVersions, ScanAndBuildQuestionsOnDemand) {
     EXPECT_EQ(testlet->PageCount(), original->PageCount());
     EXPECT_EQ(testlet->OverviewTextStream.Bytes(), original->OverviewTextStream.Bytes());
     EXPECT_EQ(testlet->ItemCount(), 0);
+    // The player gets the exhibit list in the form the testlet's version
+    // says: plain for generation 2, scrambled in the file's pair after that.
+    EXPECT_EQ(testlet->FormatVersion, version);
+    EXPECT_EQ(testlet->ExhibitCount, 2);
+    const QString expected = [&] {
+        TReadScrambleModeScope designerPair(4);
+        return DumpExhibits(original->ExhibitDataStream.Bytes(), 2, TInnerForm::Scrambled);
+    }();
+    TReadScrambleModeScope storedPair(mode >= 0 ? mode : 4);
+    EXPECT_EQ(DumpExhibits(testlet->ExhibitDataStream.Bytes(), 2,
+                           IsScrambledGroupVersion(version) ? TInnerForm::Scrambled : TInnerForm::Plain),
+              expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryVersion, OlderVersions, ::testing::ValuesIn(OldFileVersions()),
