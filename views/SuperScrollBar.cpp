@@ -283,58 +283,7 @@ void TRichViewSuperScrollBar::PerformScroll() {
 
 // ---- TNewScrollView32 ----
 
-TNewScrollView32::TNewScrollView32(QWidget* AOwner) : QWidget(AOwner), FColor(Qt::white) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void TNewScrollView32::SetBitmap(const QImage& ABitmap) {
-    FBitmap = ABitmap;
-    update();
-}
-
-void TNewScrollView32::SetOffsetHorz(int AValue) {
-    if (FOffsetHorz == AValue)
-        return;
-    FOffsetHorz = AValue;
-    update();
-}
-
-void TNewScrollView32::SetOffsetVert(int AValue) {
-    if (FOffsetVert == AValue)
-        return;
-    FOffsetVert = AValue;
-    update();
-}
-
-void TNewScrollView32::SetCentered(bool AValue) {
-    FCentered = AValue;
-    update();
-}
-
-void TNewScrollView32::SetColor(const QColor& AColor) {
-    FColor = AColor;
-    update();
-}
-
-QPoint TNewScrollView32::BitmapOrigin() const {
-    // A picture smaller than the view along an axis is centred there and
-    // cannot be scrolled along it.
-    int x = FOffsetHorz;
-    int y = FOffsetVert;
-    if (FCentered && FBitmap.width() < width())
-        x = (width() - FBitmap.width()) / 2;
-    if (FCentered && FBitmap.height() < height())
-        y = (height() - FBitmap.height()) / 2;
-    return {x, y};
-}
-
-void TNewScrollView32::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), FColor);
-    if (!FBitmap.isNull())
-        painter.drawImage(BitmapOrigin(), FBitmap);
-    Q_EMIT OnPaint(painter);
-}
+TNewScrollView32::TNewScrollView32(QWidget* AOwner) : TLayerImageView(AOwner) {}
 
 void TNewScrollView32::wheelEvent(QWheelEvent* AEvent) {
     // The owner decides what the wheel scrolls.
@@ -348,9 +297,11 @@ TScrollViewSuperScrollBar::TScrollViewSuperScrollBar(QWidget* AOwner) : TSuperSc
 int TScrollViewSuperScrollBar::GetMax() const {
     if (!FScrollView)
         return 0;
+    // The picture as shown, at its zoom.
+    const QSize picture = FScrollView->GetBitmapSize();
     if (ScrollBarType() == stVertical)
-        return FScrollView->Bitmap().height() + 1 - height();
-    return FScrollView->Bitmap().width() + 1 - FScrollView->width();
+        return picture.height() + 1 - height();
+    return picture.width() + 1 - FScrollView->width();
 }
 
 void TScrollViewSuperScrollBar::PerformScroll() {

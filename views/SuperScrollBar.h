@@ -10,6 +10,7 @@
 // exactly for as long as the thumb stays where it put it.
 
 #include "platform/richtext/RichView.h"
+#include "services/LayerImageView.h"
 
 #include <QColor>
 #include <QImage>
@@ -175,43 +176,16 @@ private:
     QPointer<TRichView> FRichView;
 };
 
-// A picture scroll view: shows its bitmap moved by the offsets (0 or
-// negative), or centred while the bitmap is smaller than the view and
-// Centered is set. It has no scroll bars of its own and leaves the wheel to
-// its owner.
-class TNewScrollView32 : public QWidget {
+// The picture scroll view: the image control with its layers, scrolled by
+// the offsets its bars set (0 or negative). It has no scroll bars of its
+// own and leaves the wheel to its owner.
+class TNewScrollView32 : public TLayerImageView {
     Q_OBJECT
 public:
     explicit TNewScrollView32(QWidget* AOwner = nullptr);
 
-    const QImage& Bitmap() const { return FBitmap; }
-    void SetBitmap(const QImage& ABitmap);
-    int OffsetHorz() const { return FOffsetHorz; }
-    int OffsetVert() const { return FOffsetVert; }
-    void SetOffsetHorz(int AValue);
-    void SetOffsetVert(int AValue);
-    bool Centered() const { return FCentered; }
-    void SetCentered(bool AValue);
-    QColor Color() const { return FColor; }
-    void SetColor(const QColor& AColor);
-    // Top-left of the bitmap in view coordinates, as painted.
-    QPoint BitmapOrigin() const;
-
-Q_SIGNALS:
-    // After the bitmap was painted, in view coordinates, for what the owner
-    // draws over it.
-    void OnPaint(QPainter& APainter);
-
 protected:
-    void paintEvent(QPaintEvent* AEvent) override;
     void wheelEvent(QWheelEvent* AEvent) override;
-
-private:
-    QImage FBitmap;
-    int FOffsetHorz = 0;
-    int FOffsetVert = 0;
-    bool FCentered = false;
-    QColor FColor;
 };
 
 // Scrolls a picture scroll view. The vertical maximum is measured against

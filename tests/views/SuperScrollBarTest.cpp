@@ -233,7 +233,11 @@ TEST(SuperScrollBar, DrawGridBarScrollsRowsAndIgnoresTheEcho) {
 TEST(SuperScrollBar, ScrollViewBarMovesTheViewWithoutOnScroll) {
     TNewScrollView32 view;
     view.resize(100, 80);
-    view.SetBitmap(QImage(300, 500, QImage::Format_ARGB32_Premultiplied));
+    QImage picture(300, 500, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    for (int x = 0; x < 300; ++x)
+        picture.setPixelColor(x, 200, Qt::red);
+    view.SetBitmap(picture);
     TScrollViewSuperScrollBar vertical;
     vertical.resize(10, 90);
     vertical.SetScrollViewLink(&view);
@@ -247,11 +251,13 @@ TEST(SuperScrollBar, ScrollViewBarMovesTheViewWithoutOnScroll) {
     vertical.UpdateScrollerSize();
     vertical.SetPosition(200);
     vertical.PerformScroll();
-    EXPECT_EQ(view.OffsetVert(), -200);
+    EXPECT_EQ(view.OffsetVert(), -200.0f);
+    EXPECT_EQ(PixelAt(view, QPoint(5, 0)), QColor(Qt::red));
+    EXPECT_EQ(PixelAt(view, QPoint(5, 1)), QColor(Qt::white));
     horizontal.UpdateScrollerSize();
     horizontal.SetPosition(201);
     horizontal.PerformScroll();
-    EXPECT_EQ(view.OffsetHorz(), -201);
+    EXPECT_EQ(view.OffsetHorz(), -201.0f);
     EXPECT_EQ(scrolled.count(), 0);
 }
 
