@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace zel {
 
@@ -236,6 +237,22 @@ QString TZELDrawGrid::CellText(const TZELListItem& AItem, int ACol) {
     return ACol <= AItem.SubItems.size() ? AItem.SubItems[ACol - 1] : QString();
 }
 
+QString TZELDrawGrid::SubItemText(const TZELListItem& AItem, int AIndex) {
+    return AIndex >= 0 && AIndex < AItem.SubItems.size() ? AItem.SubItems[AIndex] : QString();
+}
+
+int TZELDrawGrid::TakeWheelNotches(const QWheelEvent* AEvent) {
+    FWheelDelta += AEvent->angleDelta().y();
+    const int notches = FWheelDelta / 120;
+    FWheelDelta -= notches * 120;
+    return notches;
+}
+
+void TZELDrawGrid::StepScrollBarThumb(int APixels) {
+    // Until a bar is linked the grid steps a row.
+    SetTopRow(TopRow() + (APixels > 0 ? 1 : -1));
+}
+
 void TZELDrawGrid::DrawCell(QPainter& APainter, int ACol, int ARow, const QRect& ARect, TGridDrawState AState) {
     if (AState & gdFixed) {
         const int w = ARect.width();
@@ -328,6 +345,23 @@ void TZELDrawGrid::DrawCentredDataCell(QPainter& APainter, int ACol, int ARow, c
     const int y = ARect.top() + (ARect.height() - metrics.height()) / 2;
     APainter.setPen(Qt::black);
     DrawTextAt(APainter, x, y, text);
+}
+
+void AdjustColumnsAfterFirst(TDrawGrid& AGrid, int AFirstWidth) {
+    const int count = AGrid.ColCount();
+    const int width = AGrid.width();
+    if (count < 2) {
+        AGrid.SetColWidths(0, width);
+        return;
+    }
+    AGrid.SetColWidths(0, AFirstWidth);
+    const int rest = width - AFirstWidth;
+    const int each = rest / (count - 1);
+    for (int col = 1; col < count; ++col)
+        AGrid.SetColWidths(col, each);
+    const int remainder = rest % (count - 1);
+    if (remainder > 0)
+        AGrid.SetColWidths(count - 1, each + remainder);
 }
 
 // ---- the centred variant ----

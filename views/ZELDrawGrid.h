@@ -155,6 +155,13 @@ protected:
     // selection colour when selected.
     void FillDataCell(QPainter& APainter, const QRect& ARect, TGridDrawState AState) const;
     static QString CellText(const TZELListItem& AItem, int ACol);
+    // SubItems[AIndex], or an empty text for a row that has fewer.
+    static QString SubItemText(const TZELListItem& AItem, int AIndex);
+    // Whole wheel notches in an event (positive: turned away from the
+    // user); smaller deltas add up across events.
+    int TakeWheelNotches(const QWheelEvent* AEvent);
+    // Moves the linked bar's thumb by APixels and lets it scroll the grid.
+    void StepScrollBarThumb(int APixels);
     // For the grids that offer them: the first selected item, and removing
     // (and freeing) the selected items.
     TZELListItem* Selected() const { return FirstSelected(); }
@@ -166,6 +173,7 @@ private:
     QFont FHeaderFont;
     QStringList FCaptionList;
     TSuperScrollBar* FSuperScrollBarLink = nullptr;
+    int FWheelDelta = 0;
 };
 
 template <typename TLess>
@@ -178,6 +186,11 @@ void TZELDrawGrid::SortItems(TLess ALess, bool ADescending) {
     UpdateSelectedCells();
     update();
 }
+
+// Column 0 AFirstWidth wide, the others (width - AFirstWidth) div (count -
+// 1) each, a positive remainder on the last; a single column takes the
+// whole width.
+void AdjustColumnsAfterFirst(TDrawGrid& AGrid, int AFirstWidth);
 
 // The centred variant: equal column widths, every cell centred, no icons.
 class TZELDrawGrid1 : public TZELDrawGrid {

@@ -1,0 +1,130 @@
+#include "views/ZELExamGrids.h"
+
+#include "views/SkinPictures.h"
+
+#include <QPainter>
+#include <QWheelEvent>
+
+namespace zel {
+
+// ---- exam list ----
+
+TZELExamListDrawGrid::TZELExamListDrawGrid(QWidget* AParent) : TZELDrawGrid(AParent) {
+    SetColCount(1);
+    SetFixedRows(0);
+    SetRowCount(0);
+    SetDefaultRowHeight(32);
+}
+
+TZELListItem* TZELExamListDrawGrid::Add() {
+    FItems.push_back(std::make_unique<TZELListItem>());
+    TZELListItem* item = FItems.back().get();
+    SetItemCount(ItemCount());
+    return item;
+}
+
+void TZELExamListDrawGrid::PaintBorder(QPainter& APainter) {
+    APainter.setBrush(Qt::NoBrush);
+    APainter.setPen(QColor(0xD2, 0xD5, 0xD8));
+    APainter.drawRect(QRect(0, 0, width() - 1, height() - 1));
+}
+
+void TZELExamListDrawGrid::DrawCell(QPainter& APainter, int ACol, int ARow, const QRect& ARect,
+                                    TGridDrawState AState) {
+    if ((AState & gdFixed) || ACol != 0)
+        return;
+    FillDataCell(APainter, ARect, AState);
+    const TZELListItem* item = RowItem(ARow);
+    if (!item || item->SubItems.isEmpty())
+        return;
+    QFont font = APainter.font();
+    font.setBold(false);
+    font.setItalic(false);
+    APainter.setFont(font);
+    const QImage& icon = SkinPicture((AState & gdSelected) ? QStringLiteral("EXAM_ICO_SEL") : QStringLiteral("EXAM_ICO"));
+    const int x = ARect.left() + icon.width() + 20;
+    APainter.drawImage(x - icon.width() - 10, ARect.top() + (ARect.height() - icon.height()) / 2, icon);
+    const QFontMetrics metrics(font);
+    APainter.setPen(Qt::black);
+    APainter.drawText(QRect(x, ARect.top() + (ARect.height() - metrics.height()) / 2, ARect.right() - x + 1,
+                            metrics.height()),
+                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, item->Caption);
+}
+
+// ---- saved sessions ----
+
+namespace {
+
+const TExamSessionListData* Session(const TZELListItem& AItem) {
+    return dynamic_cast<const TExamSessionListData*>(AItem.Data);
+}
+
+qint64 SessionDateKey(const TZELListItem& AItem) {
+    const TExamSessionListData* session = Session(AItem);
+    if (!session || !session->ExamDate().isValid())
+        return std::numeric_limits<qint64>::min();
+    return session->ExamDate().toMSecsSinceEpoch();
+}
+
+int SessionPercentKey(const TZELListItem& AItem) {
+    const TExamSessionListData* session = Session(AItem);
+    return session ? session->PercentComplete() : std::numeric_limits<int>::min();
+}
+
+}  // namespace
+
+TZELExamSessionList::TZELExamSessionList(QWidget* AParent) : TZELDrawGrid1(AParent) {
+    SetColCount(SessionColumnCount);
+    SetRangeSelect(true);
+}
+
+void TZELExamSessionList::SortByColumn(int ACol, int ASortDirection) {
+    TZELDrawGrid::SortByColumn(ACol, ASortDirection);
+    if (ACol < 0 || ACol >= SessionColumnCount) {
+        update();
+        return;
+    }
+    FSortDirections[ACol] = NextSortDirection(FSortDirections[ACol], ASortDirection);
+    const bool descending = FSortDirections[ACol] == 1;
+    switch (ACol) {
+    case 0:
+        SortItems([](const TZELListItem& A, const TZELListItem& B) { return SessionDateKey(A) < SessionDateKey(B); },
+                  descending);
+        break;
+    case 1:
+    case 2:
+        SortItems(
+            [ACol](const TZELListItem& A, const TZELListItem& B) {
+                return CompareListText(SubItemText(A, ACol - 1), SubItemText(B, ACol - 1)) < 0;
+            },
+            descending);
+        break;
+    default:
+        SortItems(
+            [](const TZELListItem& A, const TZELListItem& B) { return SessionPercentKey(A) < SessionPercentKey(B); },
+            descending);
+        break;
+    }
+}
+
+int TZELExamSessionList::GetCurrentSortDirection() const {
+    return OrderCol >= 0 && OrderCol < SessionColumnCount ? FSortDirections[OrderCol] : 0;
+}
+
+void TZELExamSessionList::AdjustColumns() { AdjustColumnsAfterFirst(*this, 125); }
+
+void TZELExamSessionList::DrawCell(QPainter& APainter, int ACol, int ARow, const QRect& ARect,
+                                   TGridDrawState AState) {
+    if (AState & gdFixed)
+        DrawCentredHeaderCell(APainter, ACol, ARect, ACol == OrderCol ? GetCurrentSortDirection() : -1);
+    else
+        DrawCentredDataCell(APainter, ACol, ARow, ARect, AState);
+}
+
+void TZELExamSessionList::wheelEvent(QWheelEvent* AEvent) {
+    // As the history list: the grid moves a row per notch and the bar follows.
+    SetTopRow(TopRow() - TakeWheelNotches(AEvent));
+    AEvent->ignore();
+}
+
+}  // namespace zel
