@@ -1,0 +1,216 @@
+#include "support/ZelTest.h"
+
+#include "ListGridTestSupport.h"
+#include "views/ItemReview.h"
+#include "views/ReviewListView.h"
+
+#include <memory>
+
+using namespace zel;
+using namespace zel::test;
+
+namespace {
+
+// A review list with rows as the exam window fills them, and a record of
+// the selection events it raises.
+struct TReviewFixture {
+    TReviewListView List;
+    TItemReview Review;
+    std::vector<int> SelectedRows;
+
+    explicit TReviewFixture(int ARows) {
+        Review.SetReviewListViewLink(&List);
+        Review.SetItemCount(ARows);
+        for (int i = 0; i < ARows; ++i)
+            List.GetZELListItem(i)->SetIndex(i);
+        QObject::connect(&List, &TDrawGrid::OnSelectCell,
+                         [this](int, int ARow, bool*) { SelectedRows.push_back(ARow); });
+        ShowGrid(List, 302, 30 + 17 * 10);
+    }
+};
+
+QColor Background(TReviewListView& AList, int ARow) {
+    return PixelAt(AList, AList.CellRect(0, ARow).topLeft() + QPoint(2, 2));
+}
+
+// Pixels of a cell that differ from its background.
+int InkIn(TReviewListView& AList, int ACol, int ARow) {
+    const QImage image = AList.grab().toImage();
+    const QRect cell = AList.CellRect(ACol, ARow);
+    const QColor background = image.pixelColor(cell.topLeft() + QPoint(1, 1));
+    int ink = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            if (image.pixelColor(x, y) != background)
+                ++ink;
+    return ink;
+}
+
+}  // namespace
+
+TEST(ReviewListTest, MouseAndKeysRaiseSelectionButQuestionIndexDoesNot) {
+    TReviewFixture f(20);
+    ClickCell(f.List, 1, 3);
+    EXPECT_EQ(f.SelectedRows, (std::vector<int>{3}));
+    ClickCell(f.List, 2, 3);  // the row already reported
+    EXPECT_EQ(f.SelectedRows, (std::vector<int>{3}));
+    QTest::keyClick(&f.List, Qt::Key_Down);
+    EXPECT_EQ(f.SelectedRows, (std::vector<int>{3, 4}));
+
+    f.List.SetQuestionIndex(7);
+    EXPECT_EQ(f.List.Row(), 7);
+    EXPECT_EQ(f.List.QuestionIndex(), 7);
+    EXPECT_TRUE(f.List.GetZELListItem(6)->Selected);
+    EXPECT_EQ(f.SelectedRows, (std::vector<int>{3, 4}));
+    EXPECT_TRUE(f.List.AllowSelectCell);
+
+    // Far down the list the grid scrolls the row into view.
+    f.List.SetQuestionIndex(20);
+    EXPECT_EQ(f.List.Row(), 20);
+    EXPECT_GT(f.List.TopRow(), 1);
+    EXPECT_EQ(f.SelectedRows, (std::vector<int>{3, 4}));
+
+    // A handler may refuse the move.
+    QObject::connect(&f.List, &TDrawGrid::OnSelectCell, [](int, int, bool* ACanSelect) { *ACanSelect = false; });
+    f.List.SetQuestionIndex(2);
+    ClickCell(f.List, 0, 5);
+    EXPECT_EQ(f.SelectedRows.back(), 5);
+    EXPECT_EQ(f.List.Row(), 2);
+}
+
+TEST(ReviewListTest, ResultColumnSwitchesColumnsAndWidths) {
+    TReviewListView list;
+    list.resize(300, 200);
+    auto widths = [&] {
+        std::vector<int> result;
+        for (int col = 0; col < list.ColCount(); ++col)
+            result.push_back(list.ColWidths(col));
+        return result;
+    };
+    EXPECT_EQ(widths(), (std::vector<int>{30, 136, 65}));
+    EXPECT_EQ(list.FixedRowHeight(), 30);
+    list.SetDefaultColWidths(2, 50);
+    list.SetShowResultCol(true);
+    EXPECT_EQ(widths(), (std::vector<int>{30, 65, 50, 71}));
+    list.SetShowResultCol(false);
+    EXPECT_EQ(widths(), (std::vector<int>{30, 136, 50}));
+    list.resize(500, 200);
+    EXPECT_EQ(widths(), (std::vector<int>{30, 136, 50}));
+    EXPECT_EQ(list.DefaultColWidths(4), 0);
+}
+
+TEST(ReviewListTest, RowsShowNumberAnswerMarkAndResult) {
+    TReviewFixture f(6);
+    f.List.SetShowResultCol(true);
+    f.List.SetQuestionIndex(6);  // keep the selection away from the rows below
+
+    // Unselected rows alternate; the selected row has its own fill.
+    EXPECT_EQ(Background(f.List, 2), QColor(Qt::white));
+    EXPECT_EQ(Background(f.List, 3), QColor(0xF0, 0xF5, 0xF9));
+    EXPECT_EQ(Background(f.List, 6), QColor(0xFF, 0xF0, 0xD9));
+
+    // A new row: its number, no answer, no mark, no result.
+    EXPECT_GT(InkIn(f.List, 0, 1), 0);
+    EXPECT_EQ(InkIn(f.List, 1, 1), 0);
+    EXPECT_EQ(InkIn(f.List, 2, 1), 0);
+    EXPECT_EQ(InkIn(f.List, 3, 1), 0);
+
+    struct Case {
+        const char* Name;
+        QString Answer;
+        bool Marked;
+        bool Correct;
+        bool AnswerInk;
+    };
+    const Case cases[] = {
+        {"answered, marked, correct", QStringLiteral("B, D"), true, true, true},
+        {"answer text 0 is not drawn", QStringLiteral("0"), true, false, false},
+    };
+    int row = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TZELListItem* item = f.List.GetZELListItem(row - 1);
+        item->SetReviewString(c.Answer);
+        item->SetMarked(c.Marked);
+        item->SetIsCorrect(c.Correct);
+        EXPECT_EQ(InkIn(f.List, 1, row) > 0, c.AnswerInk);
+        EXPECT_GT(InkIn(f.List, 2, row), 0);
+        EXPECT_GT(InkIn(f.List, 3, row), 0);
+        ++row;
+    }
+    // Correct and incorrect pictures differ, and so do their Russian ones.
+    auto resultCell = [&](int ARow) {
+        const QImage image = f.List.grab().toImage();
+        return image.copy(f.List.CellRect(3, ARow));
+    };
+    EXPECT_NE(resultCell(2), resultCell(3));
+    const QImage english = resultCell(2);
+    f.List.RussianLanguage = true;
+    EXPECT_NE(resultCell(2), english);
+
+    // Unmarking clears the check; hiding the result column drops the picture.
+    f.List.GetZELListItem(1)->SetMarked(false);
+    EXPECT_EQ(InkIn(f.List, 2, 2), 0);
+    f.List.SetShowResultCol(false);
+    EXPECT_EQ(f.List.ColCount(), 3);
+}
+
+TEST(ItemReviewTest, SameCountKeepsStatesAnyOtherRebuildsFresh) {
+    TReviewFixture f(4);
+    TReviewItem* first = f.Review.GetReviewItem(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->Incomplete);
+    EXPECT_FALSE(first->Marked || first->IsCorrect || first->NotNum || first->StaticItem);
+    first->Marked = true;
+    first->Incomplete = false;
+    first->ReviewString = QStringLiteral("A");
+    f.List.GetZELListItem(0)->SetReviewString(QStringLiteral("A"));
+
+    f.Review.SetItemCount(4);
+    EXPECT_EQ(f.Review.GetReviewItem(0), first);
+    EXPECT_TRUE(first->Marked);
+    EXPECT_EQ(f.List.GetZELListItem(0)->ReviewString(), QStringLiteral("A"));
+
+    ClickCell(f.List, 0, 3);
+    const auto eventsBefore = f.SelectedRows;
+    for (int count : {9, 2}) {
+        SCOPED_TRACE(count);
+        f.Review.SetItemCount(count);
+        EXPECT_EQ(f.Review.ItemCount(), count);
+        EXPECT_EQ(f.List.ItemCount(), count);
+        EXPECT_EQ(f.List.RowCount(), count + 1);
+        for (int i = 0; i < count; ++i) {
+            const TReviewItem* item = f.Review.GetReviewItem(i);
+            EXPECT_TRUE(item->Incomplete);
+            EXPECT_FALSE(item->Marked);
+            EXPECT_TRUE(item->ReviewString.isEmpty());
+            EXPECT_EQ(f.List.GetZELListItem(i)->SubItems, (QStringList{QString(), QString(), QString()}));
+        }
+        EXPECT_TRUE(f.List.AllowSelectCell);
+    }
+    EXPECT_EQ(f.SelectedRows, eventsBefore);
+    EXPECT_EQ(f.Review.GetReviewItem(2), nullptr);
+    EXPECT_EQ(f.Review.GetReviewItem(-1), nullptr);
+
+    // Emptied, the list keeps no rows that could still be clicked.
+    f.Review.Clear();
+    EXPECT_EQ(f.Review.ItemCount(), 0);
+    EXPECT_EQ(f.List.RowCount(), 1);
+    ClickCell(f.List, 0, 1);
+    EXPECT_EQ(f.SelectedRows, eventsBefore);
+}
+
+TEST(ItemReviewTest, WorksWithoutAListAndForgetsAFreedOne) {
+    TItemReview review;
+    review.SetItemCount(3);
+    EXPECT_EQ(review.ItemCount(), 3);
+    {
+        TReviewListView list;
+        review.SetReviewListViewLink(&list);
+        review.SetItemCount(5);
+        EXPECT_EQ(list.ItemCount(), 5);
+    }
+    EXPECT_EQ(review.ReviewListViewLink(), nullptr);
+    review.SetItemCount(1);
+    EXPECT_EQ(review.ItemCount(), 1);
+}
