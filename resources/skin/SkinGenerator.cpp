@@ -1,0 +1,315 @@
+// Draws the player's skin pictures and writes each as NAME.png into a
+// folder: `zel_skin_generator <folder> NAME...`. The build runs it and
+// compiles the pictures in under their names; an unknown name fails the
+// build, so the list in the build files and the drawings here stay in step.
+
+#include <QDir>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+
+namespace {
+
+QColor Rgb(unsigned ARRGGBB) { return QColor::fromRgb(0xFF000000u | ARRGGBB); }
+
+QImage Blank(int AWidth, int AHeight) {
+    QImage image(AWidth, AHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// A filled triangle pointing down (or up) across the whole picture.
+QImage Arrow(int AWidth, int AHeight, bool AUp, QColor AColor) {
+    QImage image = Blank(AWidth, AHeight);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AColor);
+    QPolygonF shape;
+    if (AUp)
+        shape << QPointF(0, AHeight) << QPointF(AWidth, AHeight) << QPointF(AWidth / 2.0, 0);
+    else
+        shape << QPointF(0, 0) << QPointF(AWidth, 0) << QPointF(AWidth / 2.0, AHeight);
+    p.drawPolygon(shape);
+    return image;
+}
+
+// A chevron pointing left or right, for the Previous and Next buttons.
+QImage Chevron(bool ALeft, QColor AColor) {
+    QImage image = Blank(10, 16);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(AColor, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (ALeft)
+        p.drawPolyline(QPolygonF() << QPointF(8, 2) << QPointF(2, 8) << QPointF(8, 14));
+    else
+        p.drawPolyline(QPolygonF() << QPointF(2, 2) << QPointF(8, 8) << QPointF(2, 14));
+    return image;
+}
+
+void DrawTick(QPainter& APainter, QRectF ABox, QColor AColor, qreal AWidth) {
+    APainter.setPen(QPen(AColor, AWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const qreal w = ABox.width();
+    const qreal h = ABox.height();
+    APainter.drawPolyline(QPolygonF() << ABox.topLeft() + QPointF(w * 0.18, h * 0.52)
+                                      << ABox.topLeft() + QPointF(w * 0.42, h * 0.76)
+                                      << ABox.topLeft() + QPointF(w * 0.84, h * 0.24));
+}
+
+// The picture check box: a square frame, a tick when checked; the disabled
+// look doubles as the pressed look.
+QImage CheckBox(bool AChecked, bool ADisabled) {
+    QImage image = Blank(15, 15);
+    QPainter p(&image);
+    p.setPen(ADisabled ? Rgb(0xC4C4C4) : Rgb(0x8E8F8F));
+    p.setBrush(ADisabled ? Rgb(0xE6E6E6) : Qt::white);
+    p.drawRect(0, 0, 14, 14);
+    if (AChecked) {
+        p.setRenderHint(QPainter::Antialiasing);
+        DrawTick(p, QRectF(1, 1, 13, 13), ADisabled ? Rgb(0x9A9A9A) : Rgb(0x215884), 2.2);
+    }
+    return image;
+}
+
+QImage RadioButton(bool AChecked, bool ADisabled) {
+    QImage image = Blank(15, 15);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(ADisabled ? Rgb(0xC4C4C4) : Rgb(0x8E8F8F));
+    p.setBrush(ADisabled ? Rgb(0xE6E6E6) : Qt::white);
+    p.drawEllipse(QRectF(0.5, 0.5, 14, 14));
+    if (AChecked) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(ADisabled ? Rgb(0x9A9A9A) : Rgb(0x215884));
+        p.drawEllipse(QRectF(4, 4, 7, 7));
+    }
+    return image;
+}
+
+// The small box of the toggle button.
+QImage CheckedButtonBox(bool APressed) {
+    QImage image = Blank(11, 11);
+    QPainter p(&image);
+    p.fillRect(image.rect(), APressed ? Rgb(0xD0D0D0) : Qt::white);
+    p.setRenderHint(QPainter::Antialiasing);
+    DrawTick(p, QRectF(0, 0, 11, 11), Rgb(0x1A354A), 1.8);
+    return image;
+}
+
+QImage CaptionBackground(int AWidth, int AHeight, QColor ATop, QColor ABottom) {
+    QImage image(AWidth, AHeight, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    QLinearGradient gradient(0, 0, 0, AHeight);
+    gradient.setColorAt(0, ATop);
+    gradient.setColorAt(1, ABottom);
+    p.fillRect(image.rect(), gradient);
+    return image;
+}
+
+// The product mark: a rounded square with a check, then the name.
+QImage Logo(int AWidth, int AHeight, int AMark, int ATextSize) {
+    QImage image = Blank(AWidth, AHeight);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF mark(2, (AHeight - AMark) / 2.0, AMark, AMark);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Rgb(0x0767B4));
+    p.drawRoundedRect(mark, AMark / 5.0, AMark / 5.0);
+    DrawTick(p, mark.adjusted(AMark * 0.15, AMark * 0.15, -AMark * 0.15, -AMark * 0.15), Qt::white, AMark / 7.0);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(ATextSize);
+    font.setBold(true);
+    QPainterPath text;
+    text.addText(0, 0, font, QStringLiteral("ZEL Player"));
+    const QRectF bounds = text.boundingRect();
+    p.translate(mark.right() + AMark / 3.0 - bounds.left(), AHeight / 2.0 - bounds.center().y());
+    p.setBrush(Rgb(0x1A354A));
+    p.drawPath(text);
+    return image;
+}
+
+// The status icons of the caption strip, 48 x 48.
+QImage WarningIcon() {
+    QImage image = Blank(48, 48);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Rgb(0xC98A00), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Rgb(0xFFC83D));
+    p.drawPolygon(QPolygonF() << QPointF(24, 4) << QPointF(45, 43) << QPointF(3, 43));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Rgb(0x3A3A3A));
+    p.drawRoundedRect(QRectF(21.5, 15, 5, 17), 2, 2);
+    p.drawEllipse(QRectF(21.5, 35, 5, 5));
+    return image;
+}
+
+QImage ErrorIcon() {
+    QImage image = Blank(48, 48);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Rgb(0xD83B3B));
+    p.drawEllipse(QRectF(3, 3, 42, 42));
+    p.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(16, 16), QPointF(32, 32));
+    p.drawLine(QPointF(32, 16), QPointF(16, 32));
+    return image;
+}
+
+QImage QuestionIcon() {
+    QImage image = Blank(48, 48);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Rgb(0x2E7BC6));
+    p.drawEllipse(QRectF(3, 3, 42, 42));
+    QPainterPath hook;
+    hook.moveTo(17, 18);
+    hook.cubicTo(17, 10, 31, 10, 31, 18);
+    hook.cubicTo(31, 23, 24, 23, 24, 29);
+    p.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(hook);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(21.5, 33, 5, 5));
+    return image;
+}
+
+// The main window's start button face.
+QImage StartButton(QColor ATop, QColor ABottom, QColor AEdge) {
+    QImage image = Blank(138, 43);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, 0, 43);
+    gradient.setColorAt(0, ATop);
+    gradient.setColorAt(1, ABottom);
+    p.setPen(QPen(AEdge, 1));
+    p.setBrush(gradient);
+    p.drawRoundedRect(QRectF(0.5, 0.5, 137, 42), 5, 5);
+    return image;
+}
+
+QImage TabScrollButton(bool ALeft) {
+    QImage image(20, 21, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    p.fillRect(image.rect(), Rgb(0xF5F5F5));
+    p.setPen(Rgb(0xA09683));
+    p.drawRect(0, 0, 19, 20);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Rgb(0x4E4E4E));
+    if (ALeft)
+        p.drawPolygon(QPolygonF() << QPointF(12.5, 6) << QPointF(12.5, 15) << QPointF(7, 10.5));
+    else
+        p.drawPolygon(QPolygonF() << QPointF(7.5, 6) << QPointF(7.5, 15) << QPointF(13, 10.5));
+    return image;
+}
+
+// The zoom box: a rounded plate with the loupe at the top and room for the
+// plus and minus signs the box draws itself.
+QImage ZoomBackground() {
+    QImage image = Blank(33, 85);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Rgb(0xBCBBB8), 1));
+    p.setBrush(QColor(0xF5, 0xF5, 0xF5, 230));
+    p.drawRoundedRect(QRectF(0.5, 0.5, 32, 84), 4, 4);
+    p.setPen(Rgb(0xD7D6D2));
+    p.drawLine(QPointF(5, 27.5), QPointF(28, 27.5));
+    p.drawLine(QPointF(5, 55.5), QPointF(28, 55.5));
+    return image;
+}
+
+QImage Loupe(QColor AColor) {
+    QImage image = Blank(33, 24);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(AColor, 2.2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(9, 3, 12, 12));
+    p.setPen(QPen(AColor, 3.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(19.5, 13.5), QPointF(24.5, 19.5));
+    return image;
+}
+
+const std::map<QString, std::function<QImage()>>& Pictures() {
+    static const std::map<QString, std::function<QImage()>> pictures = {
+        {"CAPTION_BG_1", [] { return CaptionBackground(348, 74, Qt::white, Rgb(0xE9EDF0)); }},
+        {"CAPTION_BG_2", [] { return CaptionBackground(716, 61, Qt::white, Rgb(0xE3E8EC)); }},
+        {"CAPTION_LOGO_1", [] { return Logo(324, 73, 44, 34); }},
+        {"CAPTION_LOGO_2", [] { return Logo(129, 26, 20, 15); }},
+        {"ICO_WARNING", WarningIcon},
+        {"ICO_ERROR", ErrorIcon},
+        {"ICO_QUESTION", QuestionIcon},
+        {"PREV_BTN_ICO", [] { return Chevron(true, Qt::white); }},
+        {"NEXT_BTN_ICO", [] { return Chevron(false, Qt::white); }},
+        {"PREV_BTN_D_ICO", [] { return Chevron(true, Rgb(0xE4E8EC)); }},
+        {"NEXT_BTN_D_ICO", [] { return Chevron(false, Rgb(0xE4E8EC)); }},
+        {"BUTTON_START", [] { return StartButton(Rgb(0x2585D2), Rgb(0x0767B4), Rgb(0x05508C)); }},
+        {"BUTTON_START_HOVER", [] { return StartButton(Rgb(0x3F9BE6), Rgb(0x1C7CC8), Rgb(0x05508C)); }},
+        {"BUTTON_START_DISABLED", [] { return StartButton(Rgb(0xD5DBE0), Rgb(0xC4CED7), Rgb(0xAEB8C1)); }},
+        {"CHECKED_BTN_1", [] { return CheckedButtonBox(false); }},
+        {"CHECKED_BTN_2", [] { return CheckedButtonBox(true); }},
+        {"POPUP_BTN_ICO", [] { return Arrow(10, 8, true, Qt::white); }},
+        {"CHECKBOX_CHECKED", [] { return CheckBox(true, false); }},
+        {"CHECKBOX_UNCHECKED", [] { return CheckBox(false, false); }},
+        {"CHECKBOX_CHECKED_DIS", [] { return CheckBox(true, true); }},
+        {"CHECKBOX_UNCHECKED_DIS", [] { return CheckBox(false, true); }},
+        {"RADIO_CHECKED", [] { return RadioButton(true, false); }},
+        {"RADIO_UNCHECKED", [] { return RadioButton(false, false); }},
+        {"RADIO_CHECKED_DIS", [] { return RadioButton(true, true); }},
+        {"RADIO_UNCHECKED_DIS", [] { return RadioButton(false, true); }},
+        {"DROPDOWNBTN", [] { return Arrow(10, 5, false, Rgb(0x4E4E4E)); }},
+        {"DROPDOWNBTN_D", [] { return Arrow(10, 5, false, Rgb(0xB4B4B4)); }},
+        {"DROPDOWNBTN_DL", [] { return Arrow(10, 5, false, Rgb(0xC0C0C0)); }},
+        {"DROPDOWNBTN_HOVER", [] { return Arrow(10, 5, false, Rgb(0x215884)); }},
+        {"DROPDOWNBTN2", [] { return Arrow(10, 5, true, Rgb(0x4E4E4E)); }},
+        {"DROPDOWNBTN_D2", [] { return Arrow(10, 5, true, Rgb(0xB4B4B4)); }},
+        {"DROPDOWNBTN_HOVER2", [] { return Arrow(10, 5, true, Rgb(0x215884)); }},
+        {"FLAT_TAB_LEFT", [] { return TabScrollButton(true); }},
+        {"FLAT_TAB_RIGHT", [] { return TabScrollButton(false); }},
+        {"BACK_BTN", ZoomBackground},
+        {"ZOOM_BTN", [] { return Loupe(Rgb(0x5F5F5F)); }},
+        {"ZOOM_BTN_HOVER", [] { return Loupe(Rgb(0x215884)); }},
+    };
+    return pictures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Text in the logos needs the font database, which needs an application.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: zel_skin_generator <folder> NAME...\n");
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!folder.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+        return 1;
+    }
+    for (int i = 2; i < argc; ++i) {
+        const QString name = QString::fromLatin1(argv[i]);
+        const auto found = Pictures().find(name);
+        if (found == Pictures().end()) {
+            std::fprintf(stderr, "no drawing for %s\n", argv[i]);
+            return 1;
+        }
+        if (!found->second().save(folder.filePath(name + QStringLiteral(".png")), "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", argv[i]);
+            return 1;
+        }
+    }
+    return 0;
+}
