@@ -1,18 +1,9 @@
 #include "views/PlayerSkin.h"
 
-#include <QFile>
 
 namespace zel {
 
 bool Win7LargeFonts = false;
-
-QImage LoadSkinPicture(const QString& AName) {
-    QImage picture;
-    const QString path = QStringLiteral(":/png/") + AName;
-    if (QFile::exists(path) && picture.load(path, "PNG"))
-        picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    return picture;
-}
 
 void DottedFrame(QPainter& APainter, int ALeft, int ATop, int ARight, int ABottom, const QColor& AColor) {
     // Dots run around the frame from its top-left corner, so corners and

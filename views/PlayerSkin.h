@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QString>
 
+#include "views/SkinPictures.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,11 +19,6 @@ namespace zel {
 // desktop this runs on never asks for them, so it starts False; tests and a
 // future setting may switch it.
 extern bool Win7LargeFonts;
-
-// A skin picture by its resource name ("CAPTION_BG_1", "DROPDOWNBTN"); a
-// null image when the program carries none of that name, so a control
-// without its picture still lays out and paints the rest.
-QImage LoadSkinPicture(const QString& AName);
 
 // Round to the nearest whole number, halves to even, as the layouts of the
 // controls were designed with.

@@ -320,10 +320,10 @@ TDarkBlueButton::TDarkBlueButton(QWidget* AOwner) : TRectButton(AOwner) {
 
 TBlueButton::TBlueButton(QWidget* AOwner)
     : TRectButton(AOwner),
-      FPrev(LoadSkinPicture(QStringLiteral("PREV_BTN_ICO"))),
-      FNext(LoadSkinPicture(QStringLiteral("NEXT_BTN_ICO"))),
-      FPrevDisabled(LoadSkinPicture(QStringLiteral("PREV_BTN_D_ICO"))),
-      FNextDisabled(LoadSkinPicture(QStringLiteral("NEXT_BTN_D_ICO"))) {
+      FPrev(SkinPicture(QStringLiteral("PREV_BTN_ICO"))),
+      FNext(SkinPicture(QStringLiteral("NEXT_BTN_ICO"))),
+      FPrevDisabled(SkinPicture(QStringLiteral("PREV_BTN_D_ICO"))),
+      FNextDisabled(SkinPicture(QStringLiteral("NEXT_BTN_D_ICO"))) {
     SetMainColor(RGBColor(0x0767B4));
     SetHoverColor(RGBColor(0x2585D2));
 }
@@ -389,9 +389,9 @@ TPNGButton::TPNGButton(QWidget* AOwner) : TRectButton(AOwner) {
 }
 
 void TPNGButton::LoadPictures() {
-    FNormal = LoadSkinPicture(QStringLiteral("BUTTON_START"));
-    FHover = LoadSkinPicture(QStringLiteral("BUTTON_START_HOVER"));
-    FDisabled = LoadSkinPicture(QStringLiteral("BUTTON_START_DISABLED"));
+    FNormal = SkinPicture(QStringLiteral("BUTTON_START"));
+    FHover = SkinPicture(QStringLiteral("BUTTON_START_HOVER"));
+    FDisabled = SkinPicture(QStringLiteral("BUTTON_START_DISABLED"));
 }
 
 void TPNGButton::PaintBackground(QPainter& APainter) { FillPixels(APainter, 0, 0, width(), height(), RGBColor(0xF5F5F5)); }
@@ -459,8 +459,8 @@ void TPauseButton::PaintButton(QPainter& APainter) {
 
 TCheckButton::TCheckButton(QWidget* AOwner)
     : TRectButton(AOwner),
-      FChecked1(LoadSkinPicture(QStringLiteral("CHECKED_BTN_1"))),
-      FChecked2(LoadSkinPicture(QStringLiteral("CHECKED_BTN_2"))) {
+      FChecked1(SkinPicture(QStringLiteral("CHECKED_BTN_1"))),
+      FChecked2(SkinPicture(QStringLiteral("CHECKED_BTN_2"))) {
     SetMainColor(RGBColor(0xFFB85C));
     SetHoverColor(RGBColor(0xFFD67A));
 }
@@ -508,7 +508,7 @@ void TCheckButton::PaintButton(QPainter& APainter) {
 
 // ---- TPopupButton ----
 
-TPopupButton::TPopupButton(QWidget* AOwner) : TRectButton(AOwner), FPicture(LoadSkinPicture(QStringLiteral("POPUP_BTN_ICO"))) {
+TPopupButton::TPopupButton(QWidget* AOwner) : TRectButton(AOwner), FPicture(SkinPicture(QStringLiteral("POPUP_BTN_ICO"))) {
     SetMainColor(RGBColor(0xFFB85C));
     SetHoverColor(RGBColor(0xFFD67A));
 }

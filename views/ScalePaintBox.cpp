@@ -10,9 +10,9 @@ namespace zel {
 
 TScalePaintBox::TScalePaintBox(QWidget* AOwner)
     : QWidget(AOwner),
-      FBack(LoadSkinPicture(QStringLiteral("BACK_BTN"))),
-      FLoupe(LoadSkinPicture(QStringLiteral("ZOOM_BTN"))),
-      FLoupeHoverPicture(LoadSkinPicture(QStringLiteral("ZOOM_BTN_HOVER"))) {
+      FBack(SkinPicture(QStringLiteral("BACK_BTN"))),
+      FLoupe(SkinPicture(QStringLiteral("ZOOM_BTN"))),
+      FLoupeHoverPicture(SkinPicture(QStringLiteral("ZOOM_BTN_HOVER"))) {
     setMouseTracking(true);
     resize(FBack.isNull() ? QSize(33, 85) : FBack.size());
 }

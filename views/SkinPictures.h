@@ -1,8 +1,10 @@
 #pragma once
 
-// The player's skin pictures, drawn by our own code the first time they are
-// asked for and kept for the run. Names are the resource names the controls
-// use ("EXAM_ICO", "DROPDOWNBTN", ...); an unknown name gives a null image.
+// The player's skin pictures by their resource names ("CAPTION_BG_1",
+// "DROPDOWNBTN", ...). They are drawn by our own generator at build time and
+// compiled in; each is read once and kept for the run. An unknown name gives
+// a null image, so a control without its picture still lays out and paints
+// the rest.
 
 #include <QImage>
 #include <QString>

@@ -64,9 +64,9 @@ void TFocusLabel::PaintButton(QPainter& APainter) {
 
 TZELPopupLabel::TZELPopupLabel(QWidget* AOwner)
     : TFocusLabel(AOwner),
-      FArrow(LoadSkinPicture(QStringLiteral("DROPDOWNBTN"))),
-      FArrowDisabled(LoadSkinPicture(QStringLiteral("DROPDOWNBTN_DL"))),
-      FArrowHover(LoadSkinPicture(QStringLiteral("DROPDOWNBTN_HOVER"))) {}
+      FArrow(SkinPicture(QStringLiteral("DROPDOWNBTN"))),
+      FArrowDisabled(SkinPicture(QStringLiteral("DROPDOWNBTN_DL"))),
+      FArrowHover(SkinPicture(QStringLiteral("DROPDOWNBTN_HOVER"))) {}
 
 void TZELPopupLabel::SetAutoSize(bool AValue) {
     TFocusLabel::SetAutoSize(AValue);

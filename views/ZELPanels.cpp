@@ -189,9 +189,9 @@ TZELWorkPanel::TZELWorkPanel(QWidget* AOwner)
       FWorkPanelBorderColor(RGBColor(kBorderColor)),
       FCanvasFont(QStringLiteral("Segoe UI Semibold")),
       FCanvasFontColor(RGBColor(0x4E4E4E)),
-      FWarningIcon(LoadSkinPicture(QStringLiteral("ICO_WARNING"))),
-      FErrorIcon(LoadSkinPicture(QStringLiteral("ICO_ERROR"))),
-      FQuestionIcon(LoadSkinPicture(QStringLiteral("ICO_QUESTION"))) {
+      FWarningIcon(SkinPicture(QStringLiteral("ICO_WARNING"))),
+      FErrorIcon(SkinPicture(QStringLiteral("ICO_ERROR"))),
+      FQuestionIcon(SkinPicture(QStringLiteral("ICO_QUESTION"))) {
     FCanvasFont.setBold(true);
     FCanvasFont.setPointSize(12);
 }

@@ -33,11 +33,13 @@ TEST(SkinPictures, EveryPictureIsThereAtItsSize) {
         {"DROPDOWNBTN_DL", {10, 5}},    {"DROPDOWNBTN_HOVER", {10, 5}},   {"DROPDOWNBTN2", {10, 5}},
         {"DROPDOWNBTN_D2", {10, 5}},    {"DROPDOWNBTN_HOVER2", {10, 5}},  {"FLAT_TAB_LEFT", {20, 21}},
         {"FLAT_TAB_RIGHT", {20, 21}},   {"BACK_BTN", {33, 85}},           {"ZOOM_BTN", {33, 24}},
-        {"ZOOM_BTN_HOVER", {33, 24}},
+        {"ZOOM_BTN_HOVER", {33, 24}},   {"EXAM_ICO", {12, 14}},           {"EXAM_ICO_SEL", {12, 14}},
+        {"CHECK_ICO", {14, 14}},        {"CORRECT_ICO", {59, 15}},        {"INCORRECT_ICO", {59, 15}},
+        {"CORRECT_RU_ICO", {59, 15}},   {"INCORRECT_RU_ICO", {59, 15}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const QImage picture = LoadSkinPicture(QString::fromLatin1(c.Name));
+        const QImage picture = SkinPicture(QString::fromLatin1(c.Name));
         ASSERT_FALSE(picture.isNull());
         EXPECT_EQ(picture.size(), c.Size);
         bool drawn = false;
@@ -46,7 +48,7 @@ TEST(SkinPictures, EveryPictureIsThereAtItsSize) {
                 drawn = qAlpha(picture.pixel(x, y)) != 0;
         EXPECT_TRUE(drawn);
     }
-    EXPECT_TRUE(LoadSkinPicture(QStringLiteral("NO_SUCH_PICTURE")).isNull());
+    EXPECT_TRUE(SkinPicture(QStringLiteral("NO_SUCH_PICTURE")).isNull());
 }
 
 namespace {
