@@ -1,0 +1,268 @@
+#include "ViewsTestSupport.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "model/ZELStream.h"
+#include "platform/richtext/RichView.h"
+#include "views/MultipleChoiceViewFrameUnit.h"
+
+namespace zel {
+namespace {
+
+using test::Bytes;
+using test::English;
+using test::MakeChoiceQuestion;
+
+const QStringList kFourChoices = {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three"),
+                                  QStringLiteral("Four")};
+
+QByteArray StateOf(TViewFrame& AFrame) {
+    TMemoryStream state;
+    state.SetBytes("junk that SaveState must drop");
+    AFrame.SaveState(&state);
+    return state.Bytes();
+}
+
+QByteArray MakeState(const std::vector<int>& AOrder, const QString& AResponse) {
+    TMemoryStream state;
+    for (int number : AOrder)
+        WriteStreamInteger(number, state);
+    WriteStreamString(AResponse, state);
+    return state.Bytes();
+}
+
+class MultipleChoiceView : public ::testing::Test {
+protected:
+    MultipleChoiceView() {
+        Frame.SetStyle(&Style);
+        Frame.resize(900, 700);
+        Frame.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Frame));
+    }
+
+    void Load(TQuestion& AQuestion, const QByteArray& AState = QByteArray(), bool AStateGiven = false) {
+        TMemoryStream state(AState);
+        Frame.LoadObject(&AQuestion, QString(), AStateGiven || !AState.isEmpty() ? &state : nullptr, false, false);
+    }
+    void ClickBox(int AIndex) { QTest::mouseClick(Frame.ChoiceControl(AIndex), Qt::LeftButton, {}, QPoint(6, 8)); }
+    // A click on the text of a choice row, away from its box.
+    void ClickRow(int AIndex) {
+        const QRect row = Frame.QuestionRichView()->ItemRect(Frame.FirstChoiceItemNo() + AIndex);
+        QTest::mouseClick(Frame.QuestionRichView()->viewport(), Qt::LeftButton, {},
+                          QPoint(row.left() + row.width() / 2, row.center().y()));
+    }
+
+    test::TEnglishPackTexts Texts;
+    TRVStyle Style = MakeStyleMain();
+    TMultipleChoiceViewFrame Frame;
+};
+
+TEST_F(MultipleChoiceView, ClickedBoxesScoreAllOrNothingAndSaveTheirLetters) {
+    auto question = MakeChoiceQuestion(63, qtMultipleChoice, kFourChoices, QStringLiteral("AC"), 5);
+    Load(*question);
+    QSignalSpy answers(&Frame, &TViewFrame::OnUpdateReviewListAnswer);
+
+    EXPECT_EQ(StateOf(Frame), Bytes({1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Frame.ReviewString(), QString());
+    EXPECT_EQ(Frame.UserScore(), 0);
+    EXPECT_EQ(Frame.UserResponseForReview(), English("NONE_RESPONSE"));
+
+    ClickBox(0);
+    ClickBox(2);
+    EXPECT_EQ(Frame.ReviewString(), QStringLiteral("AC"));
+    EXPECT_EQ(Frame.UserScore(), 5);
+    EXPECT_EQ(StateOf(Frame), Bytes({1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 0xFF, 0xFF, 'A', 'C'}));
+
+    ClickBox(1);
+    EXPECT_EQ(Frame.ReviewString(), QStringLiteral("ABC"));
+    EXPECT_EQ(Frame.UserScore(), 0);
+    ASSERT_EQ(answers.count(), 3);
+    EXPECT_EQ(answers.last()[0].toString(), QStringLiteral("ABC"));
+
+    // The text of a checked row unchecks it.
+    ClickRow(1);
+    EXPECT_EQ(Frame.ReviewString(), QStringLiteral("AC"));
+    EXPECT_EQ(answers.count(), 4);
+}
+
+TEST_F(MultipleChoiceView, ShuffledOrderLettersTheCorrectChoiceByItsRow) {
+    auto question = MakeChoiceQuestion(63, qtSingleChoice, {QStringLiteral("Right"), QStringLiteral("Wrong 1"),
+                                                            QStringLiteral("Wrong 2")},
+                                       QStringLiteral("A"), 3);
+    Load(*question, MakeState({3, 1, 2}, QString()));
+    EXPECT_TRUE(Frame.AreChoicesReorderd());
+    EXPECT_EQ(Frame.CorrectAnswer(), QStringLiteral("B"));
+    EXPECT_EQ(test::DocumentText(Frame.QuestionRichView()->Document()),
+              QStringLiteral("Question?A.Wrong 2B.RightC.Wrong 1"));
+    ClickBox(1);
+    EXPECT_EQ(Frame.ReviewString(), QStringLiteral("B"));
+    EXPECT_EQ(Frame.UserScore(), 3);
+    EXPECT_EQ(StateOf(Frame), MakeState({3, 1, 2}, QStringLiteral("B")));
+}
+
+TEST_F(MultipleChoiceView, RadioButtonsKeepOneAnswerAndOnlyTheRowUnchecksIt) {
+    auto question = MakeChoiceQuestion(63, qtSingleChoice, kFourChoices, QStringLiteral("B"), 4);
+    Load(*question);
+    ASSERT_NE(qobject_cast<QRadioButton*>(Frame.ChoiceControl(0)), nullptr);
+    ClickBox(1);
+    ClickBox(1);  // a radio button stays checked
+    EXPECT_EQ(Frame.ReviewString(), QStringLiteral("B"));
+    EXPECT_EQ(Frame.UserScore(), 4);
+    ClickBox(3);
+    EXPECT_EQ(Frame.ReviewString(), QStringLiteral("D"));
+    EXPECT_FALSE(Frame.GetChoiceChecked(1));
+    ClickRow(0);
+    EXPECT_EQ(Frame.ReviewString(), QStringLiteral("A"));
+    ClickRow(0);
+    EXPECT_EQ(Frame.ReviewString(), QString());
+    EXPECT_EQ(Frame.UserScore(), 0);
+}
+
+TEST_F(MultipleChoiceView, LimitWarnsWithTheNumberAndKeepsTheChecksItAllows) {
+    auto question = MakeChoiceQuestion(63, qtMultipleChoice, kFourChoices, QStringLiteral("BD"));
+    question->LimitRightChoiceCount = true;
+    Load(*question);
+    ClickBox(0);
+    ClickBox(1);
+    ClickBox(2);  // third box: refused
+    ClickRow(3);  // through the row: refused too
+    EXPECT_EQ(Frame.ReviewString(), QStringLiteral("AB"));
+    ASSERT_EQ(test::ViewBoxes().Requests.size(), 2u);
+    const TMessageBoxRequest& box = test::ViewBoxes().Requests[0];
+    EXPECT_EQ(box.Caption, English("MULTIPLE_CHOICE"));
+    EXPECT_EQ(box.Text, English("MULTIPLE_CHOICE_MAXIMUM_CHECKED").replace(QStringLiteral("%d"), QStringLiteral("2")));
+    EXPECT_EQ(box.Type & MB_ICONMASK, MB_ICONWARNING);
+    // After clearing one, another may be checked.
+    ClickBox(0);
+    ClickBox(3);
+    EXPECT_EQ(Frame.ReviewString(), QStringLiteral("BD"));
+    EXPECT_EQ(Frame.UserScore(), 5);
+}
+
+TEST_F(MultipleChoiceView, ShownAnswerMarksRowsAndLocksTheChoices) {
+    auto question = MakeChoiceQuestion(63, qtMultipleChoice, kFourChoices, QStringLiteral("A"));
+    Load(*question);
+    ClickBox(1);
+    Frame.SetAnswerIsVisible(true);
+    const TRichDocument& document = Frame.QuestionRichView()->Document();
+    const int first = Frame.FirstChoiceItemNo();
+    EXPECT_EQ(document.Items[first].Table()->Cell(0, 2).Color, QColor(0xA1, 0xFE, 0xA3));
+    EXPECT_EQ(document.Items[first + 1].Table()->Cell(0, 0).Color, QColor(0xFF, 0x8D, 0x8D));
+    EXPECT_EQ(document.Items[first + 2].Table()->Cell(0, 1).Color, QColor(255, 255, 255));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(Frame.ChoiceControl(i)->isEnabled());
+    ClickRow(2);
+    ClickBox(3);
+    EXPECT_EQ(Frame.ReviewString(), QStringLiteral("B"));
+    Frame.SetAnswerIsVisible(false);
+    EXPECT_TRUE(Frame.ChoiceControl(2)->isEnabled());
+    EXPECT_EQ(document.Items[first].Table()->Cell(0, 2).Color, QColor(255, 255, 255));
+}
+
+TEST_F(MultipleChoiceView, EmptyCorrectAnswerScoresAnEmptyResponse) {
+    auto question = MakeChoiceQuestion(63, qtMultipleChoice, kFourChoices, QString(), 7);
+    Load(*question);
+    EXPECT_EQ(Frame.UserScore(), 7);
+    Frame.SetAnswerIsVisible(true);
+    const TRichItem& last = Frame.QuestionRichView()->Document().Items.back();
+    EXPECT_EQ(test::DocumentText(last.Table()->Cell(0, 0).Document),
+              English("ANSWER_BEGIN") + QLatin1Char(' ') + English("NONE_RESPONSE"));
+}
+
+TEST_F(MultipleChoiceView, ShuffleFollowsTheOptionAndTheStateKeepsItsOrder) {
+    QStringList many;
+    for (int i = 0; i < 12; ++i)
+        many << QStringLiteral("Choice %1").arg(i + 1);
+    auto question = MakeChoiceQuestion(63, qtMultipleChoice, many, QStringLiteral("AB"));
+    question->AllowReorderChoice = false;
+    Frame.MakeChoiceReorder = true;
+    Load(*question);
+    EXPECT_FALSE(Frame.AreChoicesReorderd());
+
+    question->AllowReorderChoice = true;
+    Load(*question);
+    std::vector<int> sorted = Frame.ChoiceOrder();
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(sorted[static_cast<size_t>(i)], i + 1);
+    const std::vector<int> shown = Frame.ChoiceOrder();
+    ClickBox(4);
+    const QByteArray state = StateOf(Frame);
+
+    // A revisit shows the saved order, whatever the option says now.
+    TMultipleChoiceViewFrame again;
+    again.SetStyle(&Style);
+    TMemoryStream stream(state);
+    again.MakeChoiceReorder = false;
+    again.LoadObject(question.get(), QString(), &stream, false, false);
+    EXPECT_EQ(again.ChoiceOrder(), shown);
+    EXPECT_EQ(again.ReviewString(), QStringLiteral("E"));
+}
+
+TEST_F(MultipleChoiceView, EveryStateComesBackByteForByte) {
+    const struct {
+        quint8 Type;
+        QByteArray State;
+    } cases[] = {
+        {qtMultipleChoice, MakeState({1, 2, 3, 4}, QString())},
+        {qtMultipleChoice, MakeState({4, 3, 2, 1}, QStringLiteral("ABD"))},
+        {qtMultipleChoice, MakeState({2, 4, 1, 3}, QStringLiteral("C"))},
+        {qtSingleChoice, MakeState({3, 1, 4, 2}, QStringLiteral("D"))},
+        {qtSingleChoice, MakeState({1, 2, 3, 4}, QString())},
+    };
+    for (const auto& c : cases) {
+        auto question = MakeChoiceQuestion(63, c.Type, kFourChoices, QStringLiteral("A"));
+        Load(*question, c.State);
+        const QByteArray saved = StateOf(Frame);
+        EXPECT_EQ(saved, c.State);
+        TMultipleChoiceViewFrame fresh;
+        fresh.SetStyle(&Style);
+        TMemoryStream stream(saved);
+        fresh.LoadObject(question.get(), QString(), &stream, false, false);
+        EXPECT_EQ(StateOf(fresh), saved);
+    }
+}
+
+TEST_F(MultipleChoiceView, DamagedStatesAreNoAnswer) {
+    const QByteArray clean = MakeState({1, 2, 3, 4}, QString());
+    const struct {
+        const char* Name;
+        QByteArray State;
+        QByteArray Expected;
+    } cases[] = {
+        {"cut inside the order", MakeState({2, 1, 3, 4}, QStringLiteral("A")).left(9), clean},
+        {"order value out of range", MakeState({1, 2, 3, 9}, QStringLiteral("A")), clean},
+        {"order value repeated", MakeState({1, 1, 3, 4}, QStringLiteral("A")), clean},
+        {"negative order value", MakeState({1, -2, 3, 4}, QStringLiteral("A")), clean},
+        // A good order is kept; the response behind it is cut.
+        {"string longer than the stream", MakeState({2, 1, 3, 4}, QString()).left(16) + Bytes({0x40, 0, 0, 0}),
+         MakeState({2, 1, 3, 4}, QString())},
+        // Letters of no choice are ignored.
+        {"unknown letters", MakeState({1, 2, 3, 4}, QStringLiteral(" xZ@C ")), MakeState({1, 2, 3, 4}, QStringLiteral("C"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto question = MakeChoiceQuestion(63, qtMultipleChoice, kFourChoices, QStringLiteral("A"));
+        Load(*question, c.State);
+        EXPECT_EQ(StateOf(Frame), c.Expected);
+    }
+}
+
+TEST_F(MultipleChoiceView, LoadStateAndResetChangeOnlyTheChecks) {
+    auto question = MakeChoiceQuestion(63, qtSingleChoice, kFourChoices, QStringLiteral("C"));
+    Load(*question);
+    TMemoryStream state(MakeState({1, 2, 3, 4}, QStringLiteral("CA")));
+    Frame.LoadState(&state);
+    EXPECT_EQ(Frame.ReviewString(), QStringLiteral("C"));  // one letter for a single answer
+    TMemoryStream empty;
+    Frame.LoadState(&empty);
+    EXPECT_EQ(Frame.ReviewString(), QStringLiteral("C"));
+    Frame.Reset();
+    EXPECT_EQ(Frame.ReviewString(), QString());
+}
+
+}  // namespace
+}  // namespace zel

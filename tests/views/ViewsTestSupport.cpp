@@ -1,0 +1,155 @@
+#include "ViewsTestSupport.h"
+
+#include <QBuffer>
+
+#include "model/ZELStream.h"
+#include "platform/Texts.h"
+#include "services/LocalizationStore.h"
+
+namespace zel::test {
+
+namespace {
+
+int Answer(const TMessageBoxRequest& ARequest) {
+    TViewBoxes& boxes = ViewBoxes();
+    boxes.Requests.push_back(ARequest);
+    if (boxes.Answers.empty())
+        return IDOK;
+    const int answer = boxes.Answers.front();
+    boxes.Answers.pop_front();
+    return answer;
+}
+
+class TBoxListener : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        ViewBoxes() = TViewBoxes();
+        SetMessageBoxAnswerer(Answer);
+    }
+};
+
+class TViewsEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { ::testing::UnitTest::GetInstance()->listeners().Append(new TBoxListener); }
+    void TearDown() override { SetMessageBoxAnswerer({}); }
+};
+
+[[maybe_unused]] ::testing::Environment* const gEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TViewsEnvironment);
+
+TLanguage& EnglishPacks() {
+    static TStandartLanguage language(QStringLiteral("ENGLISH_COMMON;ENGLISH_PLAYER"));
+    return language;
+}
+
+}  // namespace
+
+TViewBoxes& ViewBoxes() {
+    static TViewBoxes boxes;
+    return boxes;
+}
+
+TEnglishPackTexts::TEnglishPackTexts() {
+    SetTextProvider([](const QString& AKey) {
+        const QString text = EnglishPacks().GetString(AKey);
+        return text.isEmpty() ? AKey : text;
+    });
+}
+
+TEnglishPackTexts::~TEnglishPackTexts() { SetTextProvider(nullptr); }
+
+QString English(const char* AKey) { return EnglishPacks().GetString(QString::fromLatin1(AKey)); }
+
+QByteArray TextBlock(const QString& AText) {
+    TRichDocument document;
+    document.AddText(AText, 0, 0);
+    return document.SaveToBytes();
+}
+
+QByteArray PictureFile(int AWidth, int AHeight, const char* AFormat, QColor AColor) {
+    QImage image(AWidth, AHeight, QImage::Format_RGB32);
+    image.fill(AColor);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, AFormat);
+    return bytes;
+}
+
+void AppendBlocks(const TQuestion& AQuestion, TMemoryStream& ADest, const QList<QByteArray>& ABlocks) {
+    ADest.Seek(0, TSeekOrigin::soEnd);
+    for (const QByteArray& content : ABlocks) {
+        TMemoryStream block(content);
+        AQuestion.WriteDataBlock(block, ADest);
+    }
+    ADest.SetPosition(0);
+}
+
+void AppendStrings(const TQuestion& AQuestion, TMemoryStream& ADest, const QStringList& AStrings) {
+    ADest.Seek(0, TSeekOrigin::soEnd);
+    for (const QString& text : AStrings)
+        AQuestion.WriteDataString(text, ADest);
+    ADest.SetPosition(0);
+}
+
+void SetExhibits(TQuestion& AQuestion, const std::vector<TExhibitSpec>& AExhibits) {
+    TMemoryStream& data = AQuestion.ExhibitData();
+    data.Clear();
+    for (const TExhibitSpec& exhibit : AExhibits) {
+        AQuestion.WriteDataString(exhibit.Name, data);
+        WriteStreamByte(exhibit.Kind, data);
+        TMemoryStream picture(exhibit.Picture);
+        AQuestion.WriteDataBlock(picture, data);
+    }
+    data.SetPosition(0);
+    AQuestion.ExhibitCount = static_cast<int>(AExhibits.size());
+}
+
+std::unique_ptr<TMultipleChoiceQuestion> MakeChoiceQuestion(int AVersion, quint8 AType, const QStringList& AChoices,
+                                                            const QString& ACorrect, int APoints,
+                                                            const QString& AQuestionText) {
+    auto question = std::make_unique<TMultipleChoiceQuestion>();
+    question->FormatVersion = AVersion;
+    question->AssignQuestionType(AType);
+    question->ComplexityLevel = APoints;
+    question->ChoiceCount = static_cast<int>(AChoices.size());
+    question->AllowReorderChoice = true;
+    QList<QByteArray> blocks{TextBlock(AQuestionText)};
+    for (const QString& choice : AChoices)
+        blocks << TextBlock(choice);
+    blocks << TextBlock(QStringLiteral("Because."));
+    question->QuestionData().Clear();
+    AppendBlocks(*question, question->QuestionData(), blocks);
+    question->CorrectAnswerData().SetBytes(ACorrect.toLatin1());
+    return question;
+}
+
+std::unique_ptr<TFillInTheBlankQuestion> MakeBlankQuestion(int AVersion, const QStringList& AAnswers, bool ATrim,
+                                                           bool AIgnoreMultipleSpaces, bool ACaseSensitive,
+                                                           int APoints) {
+    auto question = std::make_unique<TFillInTheBlankQuestion>();
+    question->FormatVersion = AVersion;
+    question->AssignQuestionType(qtFillInTheBlank);
+    question->ComplexityLevel = APoints;
+    question->TrimUserResponse = ATrim;
+    question->IgnoreMultipleSpaces = AIgnoreMultipleSpaces;
+    question->CaseSensitive = ACaseSensitive;
+    question->CorrectAnswerCount = static_cast<int>(AAnswers.size());
+    question->QuestionData().Clear();
+    AppendBlocks(*question, question->QuestionData(), {TextBlock(QStringLiteral("Which city?")), TextBlock(QStringLiteral("Because."))});
+    question->CorrectAnswerData().Clear();
+    AppendStrings(*question, question->CorrectAnswerData(), AAnswers);
+    return question;
+}
+
+QString DocumentText(const TRichDocument& ADocument) {
+    QString text;
+    ADocument.ForEachItem([&](const TRichDocument& ADoc, int AItemNo) {
+        const TRichItem& item = ADoc.Items[AItemNo];
+        if (item.IsText())
+            text += item.Text;
+        return true;
+    });
+    return text;
+}
+
+}  // namespace zel::test

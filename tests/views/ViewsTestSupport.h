@@ -1,0 +1,76 @@
+#pragma once
+
+// Shared by the view tests: the program's real English texts, answered
+// message boxes, a style sheet, and builders of small questions in any
+// data form (the version decides the block and string encoding).
+
+#include "support/ZelTest.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "model/ZELQuestion.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RichDocument.h"
+#include "services/MessageBoxes.h"
+
+namespace zel::test {
+
+// Every box a view test raises is recorded and answered with OK (or the
+// next queued answer) instead of shown. Cleared before each test.
+struct TViewBoxes {
+    std::vector<TMessageBoxRequest> Requests;
+    std::deque<int> Answers;
+};
+TViewBoxes& ViewBoxes();
+
+// The English player and common packs as the texts of the lower layers,
+// for the duration of a test.
+class TEnglishPackTexts {
+public:
+    TEnglishPackTexts();
+    ~TEnglishPackTexts();
+    TEnglishPackTexts(const TEnglishPackTexts&) = delete;
+    TEnglishPackTexts& operator=(const TEnglishPackTexts&) = delete;
+};
+
+// A text of the English packs, as the views see it.
+QString English(const char* AKey);
+
+// A rich-text block of one paragraph in text style 0.
+QByteArray TextBlock(const QString& AText);
+// A small picture file.
+QByteArray PictureFile(int AWidth, int AHeight, const char* AFormat = "PNG", QColor AColor = Qt::darkCyan);
+
+struct TExhibitSpec {
+    QString Name;
+    quint8 Kind = 2;  // PNG
+    QByteArray Picture;
+};
+
+// Appends blocks / strings in the question's own data form.
+void AppendBlocks(const TQuestion& AQuestion, TMemoryStream& ADest, const QList<QByteArray>& ABlocks);
+void AppendStrings(const TQuestion& AQuestion, TMemoryStream& ADest, const QStringList& AStrings);
+void SetExhibits(TQuestion& AQuestion, const std::vector<TExhibitSpec>& AExhibits);
+
+// Type 0 or 1 with the given choice texts; ACorrect holds the letters of
+// the correct choices in the question's own order.
+std::unique_ptr<TMultipleChoiceQuestion> MakeChoiceQuestion(int AVersion, quint8 AType, const QStringList& AChoices,
+                                                            const QString& ACorrect, int APoints = 5,
+                                                            const QString& AQuestionText = QStringLiteral("Question?"));
+
+std::unique_ptr<TFillInTheBlankQuestion> MakeBlankQuestion(int AVersion, const QStringList& AAnswers, bool ATrim,
+                                                           bool AIgnoreMultipleSpaces, bool ACaseSensitive,
+                                                           int APoints = 5);
+
+// Plain text of a document's text items in reading order (cells included).
+QString DocumentText(const TRichDocument& ADocument);
+
+}  // namespace zel::test

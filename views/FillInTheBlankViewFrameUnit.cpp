@@ -1,0 +1,245 @@
+#include "views/FillInTheBlankViewFrameUnit.h"
+
+#include "model/ZELExceptions.h"
+#include "model/ZELQuestion.h"
+#include "model/ZELStream.h"
+#include "platform/Texts.h"
+#include "platform/richtext/RichDocument.h"
+#include "platform/richtext/RichView.h"
+
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace zel {
+
+namespace {
+
+constexpr int kCaptionTextStyle = 1;
+constexpr int kCaptionParaStyle = 2;
+constexpr int kEditHeight = 35;
+
+QString CaptionText() { return LocalizedText(QStringLiteral("YOUR_RESPONSE_CAPTION")) + QLatin1Char(':'); }
+
+// Characters up to and including the space count as blanks at either end.
+QString TrimControlAndSpaces(const QString& AText) {
+    qsizetype first = 0;
+    qsizetype last = AText.size();
+    while (first < last && AText[first].unicode() <= u' ')
+        ++first;
+    while (last > first && AText[last - 1].unicode() <= u' ')
+        --last;
+    return AText.mid(first, last - first);
+}
+
+// Runs of the space character (tabs and others stay) become one space.
+QString CollapseSpaces(const QString& AText) {
+    QString result;
+    result.reserve(AText.size());
+    for (qsizetype i = 0; i < AText.size(); ++i)
+        if (AText[i] != QLatin1Char(' ') || i == 0 || AText[i - 1] != QLatin1Char(' '))
+            result += AText[i];
+    return result;
+}
+
+// Only A-Z are lowered: other letters keep their case.
+QString LowerAscii(const QString& AText) {
+    QString result = AText;
+    for (QChar& ch : result)
+        if (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z'))
+            ch = QChar(ch.unicode() + (u'a' - u'A'));
+    return result;
+}
+
+}  // namespace
+
+TFillInTheBlankViewFrame::TFillInTheBlankViewFrame(QWidget* AOwner, TViewFrameBuild ABuild)
+    : TViewFrame(AOwner, ABuild) {
+    InitializeFrame();
+}
+
+void TFillInTheBlankViewFrame::CreateControls() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FQuestionRichView = new TRichView(this);
+    FQuestionRichView->setObjectName(QStringLiteral("QuestionRichView"));
+    layout->addWidget(FQuestionRichView);
+
+    FUserResponseEdit = new QLineEdit(FQuestionRichView->viewport());
+    FUserResponseEdit->setObjectName(QStringLiteral("UserResponseEdit"));
+    FUserResponseEdit->setFont(QFont(QStringLiteral("Courier New"), 10));
+    FUserResponseEdit->resize(200, kEditHeight);
+    FUserResponseEdit->hide();
+    // Every change the candidate makes (typing, Backspace, Delete, paste,
+    // cut) reports the edit's real text.
+    connect(FUserResponseEdit, &QLineEdit::textEdited, this,
+            [this] { Q_EMIT OnUpdateReviewListAnswer(GetReviewString()); });
+}
+
+void TFillInTheBlankViewFrame::SetupQuestionRichView() {
+    TViewFrame::SetupQuestionRichView();
+    connect(FQuestionRichView->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { Adjust(); });
+    connect(FQuestionRichView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { Adjust(); });
+    connect(FQuestionRichView, &TRichView::Formatted, this, [this] { Adjust(); });
+}
+
+QWidget* TFillInTheBlankViewFrame::GetQuestionSuperRichView() const { return FQuestionRichView; }
+QWidget* TFillInTheBlankViewFrame::GetScrollControl() const { return FQuestionRichView; }
+
+void TFillInTheBlankViewFrame::AssignQuestionData(TQuestion& AQuestion) {
+    TViewFrame::AssignQuestionData(AQuestion);
+    auto* question = dynamic_cast<TFillInTheBlankQuestion*>(&AQuestion);
+    if (!question)
+        throw EZELIncorrectFileFormat();
+    FCorrectAnswerCount = question->CorrectAnswerCount;
+    FTrimUserResponse = question->TrimUserResponse;
+    FIgnoreMultipleSpaces = question->IgnoreMultipleSpaces;
+    FCaseSensitive = question->CaseSensitive;
+}
+
+void TFillInTheBlankViewFrame::BuildContent(TQuestion& AQuestion) {
+    FCorrectAnswers.clear();
+    if (FCorrectAnswerCount > 0 && FAnswerData.Size() > 0) {
+        // Each answer is a stored string: a count the data cannot hold is damage.
+        if (static_cast<qint64>(FCorrectAnswerCount) * AQuestion.DataItemMinSize() > FAnswerData.Size())
+            throw EZELIncorrectFileFormat();
+        FAnswerData.SetPosition(0);
+        for (int i = 0; i < FCorrectAnswerCount; ++i)
+            FCorrectAnswers << AQuestion.ReadDataString(FAnswerData);
+        FAnswerData.SetPosition(0);
+    }
+    TViewFrame::BuildContent(AQuestion);
+}
+
+void TFillInTheBlankViewFrame::BuildBody(TQuestion& AQuestion) {
+    (void)AQuestion;
+    TRichDocument& document = FQuestionRichView->Document();
+    TRichTable table(1, 1);
+    table.Color = QColor();
+    SetChoiceTableSpacing(table);
+    TRichTableCell& cell = table.Cell(0, 0);
+    cell.VAlign = rvcvaMiddle;
+    const int itemNo = cell.Document.AddText(CaptionText(), kCaptionTextStyle, kCaptionParaStyle);
+    cell.Document.Items[itemNo].VShift = -35;
+    FUserReponseTableItemNo = document.AddTable(table, 0);
+    AddSeparator(document);
+    FUserResponseEdit->setEnabled(!FAnswerIsVisible);
+}
+
+void TFillInTheBlankViewFrame::Adjust() {
+    if (!FUserResponseEdit || !FQuestionRichView)
+        return;
+    const TRichDocument& document = FQuestionRichView->Document();
+    if (FUserReponseTableItemNo < 0 || FUserReponseTableItemNo >= document.ItemCount()) {
+        FUserResponseEdit->hide();
+        return;
+    }
+    const QRect row = FQuestionRichView->ItemRect(FUserReponseTableItemNo);
+    if (row.isNull()) {
+        FUserResponseEdit->hide();
+        return;
+    }
+    const TFontInfo& captionStyle = FQuestionRichView->Style()->TextStyleOrDefault(kCaptionTextStyle);
+    QFont font(captionStyle.FontName);
+    font.setPointSize(std::max(1, captionStyle.Size));
+    font.setBold(captionStyle.Bold());
+    font.setItalic(captionStyle.Italic());
+    const int captionWidth = QFontMetrics(font).horizontalAdvance(CaptionText());
+    const int left = row.left() + captionWidth + 15;
+    const int right = FQuestionRichView->HScrollMax() + FQuestionRichView->viewport()->width() -
+                      FQuestionRichView->HScrollPos() - FQuestionRichView->RightMargin() - 4;
+    FUserResponseEdit->setGeometry(left, row.top(), std::max(40, right - left), kEditHeight);
+    FUserResponseEdit->show();
+}
+
+// ---- answer and scoring ----
+
+bool TFillInTheBlankViewFrame::ResponseMatches(const QString& AResponse, const QStringList& AAnswers, bool ATrim,
+                                               bool AIgnoreMultipleSpaces, bool ACaseSensitive) {
+    QString s = AResponse;
+    if (ATrim)
+        s = TrimControlAndSpaces(s);
+    if (AIgnoreMultipleSpaces)
+        s = CollapseSpaces(s);
+    if (!ACaseSensitive)
+        s = LowerAscii(s);
+    for (const QString& answer : AAnswers)
+        if ((ACaseSensitive ? answer : LowerAscii(answer)) == s)
+            return true;
+    return false;
+}
+
+int TFillInTheBlankViewFrame::GetUserScore() const {
+    return ResponseMatches(GetReviewString(), FCorrectAnswers, FTrimUserResponse, FIgnoreMultipleSpaces, FCaseSensitive)
+               ? FComplexityLevel
+               : 0;
+}
+
+QString TFillInTheBlankViewFrame::GetReviewString() const { return FUserResponseEdit ? FUserResponseEdit->text() : QString(); }
+
+QString TFillInTheBlankViewFrame::GetUserResponseForReview() const {
+    const QString trimmed = GetReviewString().trimmed();
+    return trimmed.isEmpty() ? LocalizedText(QStringLiteral("NONE_RESPONSE")) : trimmed;
+}
+
+QString TFillInTheBlankViewFrame::GetCorrectAnswer() const {
+    // Packs trim their values, so the blanks around the separator are ours.
+    const QString separator =
+        QLatin1Char(' ') + LocalizedText(QStringLiteral("FILL_IN_THE_BLANK_ANSWER_SEP")).trimmed() + QLatin1Char(' ');
+    return FCorrectAnswers.join(separator);
+}
+
+void TFillInTheBlankViewFrame::AddCorrectAnswer(TRichTableCell& ACell, TMemoryStream& AAnswerData) {
+    (void)AAnswerData;
+    const QString answer = GetCorrectAnswer();
+    if (answer.isEmpty())
+        return;
+    // Style 2 takes the scheme's text colour in the standard and custom
+    // schemes; the black scheme has a style of its own.
+    ACell.Document.AddText(answer, FColorSchemeMode == csmBlack ? 9 : 2, -1);
+}
+
+void TFillInTheBlankViewFrame::RefreshAnswerPart() {
+    TViewFrame::RefreshAnswerPart();
+    if (FUserResponseEdit)
+        FUserResponseEdit->setEnabled(!FAnswerIsVisible);
+}
+
+// ---- states ----
+
+void TFillInTheBlankViewFrame::LoadState(TStream* ASourceStream) {
+    if (!ASourceStream || ASourceStream->Size() == 0 || !FUserResponseEdit)
+        return;
+    QString text;
+    if (TryParseState(*ASourceStream, [&](TStream& AStream) {
+            text = ReadStreamString(AStream);
+            return true;
+        }))
+        FUserResponseEdit->setText(text);
+    else
+        Reset();
+}
+
+void TFillInTheBlankViewFrame::SaveState(TStream* ADestStream) {
+    TViewFrame::SaveState(ADestStream);
+    if (ADestStream)
+        WriteStreamString(GetReviewString(), *ADestStream);
+}
+
+void TFillInTheBlankViewFrame::Reset() {
+    if (FUserResponseEdit)
+        FUserResponseEdit->clear();
+}
+
+void TFillInTheBlankViewFrame::Clear() {
+    TViewFrame::Clear();
+    FCorrectAnswers.clear();
+    FUserReponseTableItemNo = -1;
+    if (FUserResponseEdit) {
+        FUserResponseEdit->clear();
+        FUserResponseEdit->hide();
+    }
+}
+
+}  // namespace zel

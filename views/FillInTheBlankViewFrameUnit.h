@@ -1,0 +1,70 @@
+#pragma once
+
+// The view of fill-in-the-blank questions (type 8): the question text, then
+// a response row with a one-line edit. The response is right when, after
+// the question's options (trim, collapse runs of spaces, ignore the case of
+// A-Z), it equals one of the accepted answers; all or nothing.
+//
+// QuestionState: the edit's text exactly as typed, as one string. A damaged
+// state is no answer (an empty edit).
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QStringList>
+
+#include "views/ViewFrameUnit.h"
+
+namespace zel {
+
+class TFillInTheBlankViewFrame : public TViewFrame {
+    Q_OBJECT
+public:
+    explicit TFillInTheBlankViewFrame(QWidget* AOwner = nullptr,
+                                      TViewFrameBuild ABuild = TViewFrameBuild::vfbPlayer);
+
+    QLineEdit* UserResponseEdit() const { return FUserResponseEdit; }
+    const QStringList& CorrectAnswers() const { return FCorrectAnswers; }
+    // The item of the question document holding the response row; -1 when none.
+    int UserResponseTableItemNo() const { return FUserReponseTableItemNo; }
+
+    void LoadState(TStream* ASourceStream) override;
+    void SaveState(TStream* ADestStream) override;
+    void Reset() override;
+    void Clear() override;
+
+    TRichView* GetQuestionRichView() const override { return FQuestionRichView; }
+    QWidget* GetQuestionSuperRichView() const override;
+    QWidget* GetScrollControl() const override;
+
+    // The comparison of the view: AResponse after the options against each
+    // accepted answer (lowered with the case option, otherwise as stored).
+    static bool ResponseMatches(const QString& AResponse, const QStringList& AAnswers, bool ATrim,
+                                bool AIgnoreMultipleSpaces, bool ACaseSensitive);
+
+protected:
+    void CreateControls() override;
+    void SetupQuestionRichView() override;
+    void AssignQuestionData(TQuestion& AQuestion) override;
+    void BuildContent(TQuestion& AQuestion) override;
+    void BuildBody(TQuestion& AQuestion) override;
+    void AddCorrectAnswer(TRichTableCell& ACell, TMemoryStream& AAnswerData) override;
+    void AfterContentBuilt() override { Adjust(); }
+    QString GetCorrectAnswer() const override;
+    void RefreshAnswerPart() override;
+    QString GetReviewString() const override;
+    int GetUserScore() const override;
+    QString GetUserResponseForReview() const override;
+    void Adjust() override;
+
+private:
+    TRichView* FQuestionRichView = nullptr;
+    QPointer<QLineEdit> FUserResponseEdit;
+    int FCorrectAnswerCount = 0;
+    bool FTrimUserResponse = false;
+    bool FIgnoreMultipleSpaces = false;
+    bool FCaseSensitive = false;
+    int FUserReponseTableItemNo = -1;
+    QStringList FCorrectAnswers;
+};
+
+}  // namespace zel

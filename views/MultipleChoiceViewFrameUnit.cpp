@@ -1,0 +1,413 @@
+#include "views/MultipleChoiceViewFrameUnit.h"
+
+#include "model/ZELExceptions.h"
+#include "model/ZELQuestion.h"
+#include "model/ZELStream.h"
+#include "platform/Texts.h"
+#include "platform/richtext/RichDocument.h"
+#include "platform/richtext/RichView.h"
+#include "services/MessageBoxes.h"
+#include "services/ProgramGlobals.h"
+#include "services/TextFormat.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace zel {
+
+namespace {
+
+constexpr int kAnswerTextStyle = 7;
+
+TCaseStudyWindowFactory& CaseStudyWindowFactory() {
+    static TCaseStudyWindowFactory factory;
+    return factory;
+}
+
+QChar LetterOf(int AIndex) { return QChar(u'A' + AIndex); }
+
+// Only the button's own mouse grab is released; Qt takes it back itself
+// once the button is released.
+void ReleaseCapture() {
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+}
+
+}  // namespace
+
+void SetCaseStudyWindowFactory(TCaseStudyWindowFactory AFactory) { CaseStudyWindowFactory() = std::move(AFactory); }
+
+TMultipleChoiceViewFrame::TMultipleChoiceViewFrame(QWidget* AOwner, TViewFrameBuild ABuild)
+    : TViewFrame(AOwner, ABuild) {
+    InitializeFrame();
+}
+
+void TMultipleChoiceViewFrame::CreateControls() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FQuestionRichView = new TRichView(this);
+    FQuestionRichView->setObjectName(QStringLiteral("QuestionRichView"));
+    layout->addWidget(FQuestionRichView);
+    connect(FQuestionRichView, &TRichView::ItemMouseDown, this,
+            [this](const TRichItemRef& AItem, Qt::MouseButton) { RowMouseDown(AItem); });
+}
+
+QWidget* TMultipleChoiceViewFrame::GetQuestionSuperRichView() const { return FQuestionRichView; }
+QWidget* TMultipleChoiceViewFrame::GetScrollControl() const { return FQuestionRichView; }
+
+// ---- loading ----
+
+void TMultipleChoiceViewFrame::AssignQuestionData(TQuestion& AQuestion) {
+    TViewFrame::AssignQuestionData(AQuestion);
+    auto* question = dynamic_cast<TMultipleChoiceQuestion*>(&AQuestion);
+    if (!question)
+        throw EZELIncorrectFileFormat();
+    FChoiceCount = question->ChoiceCount;
+    FAllowReorderChoices = question->AllowReorderChoice;
+    FHasCaseStudy = question->HasCaseStudy;
+    FCaseStudyTitle = question->CaseStudyTitle;
+    FLimitRightChoiceCount = question->LimitRightChoiceCount;
+    // Every choice is a block of the question data: a count the data cannot
+    // hold is damage, not a reason to allocate.
+    if (FChoiceCount < 0 ||
+        static_cast<qint64>(FChoiceCount) * question->DataItemMinSize() > question->QuestionData().Size())
+        throw EZELIncorrectFileFormat();
+}
+
+void TMultipleChoiceViewFrame::PrepareQuestion(TQuestion& AQuestion, TStream* AStateStream) {
+    (void)AQuestion, (void)AStateStream;
+    FChoiceOrder.resize(static_cast<size_t>(FChoiceCount));
+    for (int i = 0; i < FChoiceCount; ++i)
+        FChoiceOrder[static_cast<size_t>(i)] = i + 1;
+    if (FAllowReorderChoices && MakeChoiceReorder)
+        ShuffleIntArray(FChoiceOrder);
+}
+
+bool TMultipleChoiceViewFrame::ReadOrder(TStream& AStream, std::vector<int>& AOrder) const {
+    AOrder.assign(static_cast<size_t>(FChoiceCount), 0);
+    std::vector<bool> seen(static_cast<size_t>(FChoiceCount), false);
+    for (int i = 0; i < FChoiceCount; ++i) {
+        const qint32 number = ReadStreamInteger(AStream);
+        if (number < 1 || number > FChoiceCount || seen[static_cast<size_t>(number - 1)])
+            return false;
+        seen[static_cast<size_t>(number - 1)] = true;
+        AOrder[static_cast<size_t>(i)] = number;
+    }
+    return true;
+}
+
+void TMultipleChoiceViewFrame::PreloadState(TQuestion& AQuestion, TStream* AStateStream) {
+    (void)AQuestion;
+    if (!AStateStream || AStateStream->Size() == 0)
+        return;
+    std::vector<int> order;
+    // A damaged order keeps the prepared one.
+    if (TryParseState(*AStateStream, [&](TStream& AStream) { return ReadOrder(AStream, order); }))
+        FChoiceOrder = std::move(order);
+}
+
+void TMultipleChoiceViewFrame::BuildContent(TQuestion& AQuestion) {
+    FCorrectAnswer = QString::fromLatin1(FAnswerData.Bytes());
+    TViewFrame::BuildContent(AQuestion);
+}
+
+void TMultipleChoiceViewFrame::BuildBody(TQuestion& AQuestion) {
+    TRichDocument& document = FQuestionRichView->Document();
+    TRVStyle& style = *FQuestionRichView->Style();
+    TMemoryStream& texts = GetExplanationStream(AQuestion);
+    if (FHasCaseStudy) {
+        ReadTextBlock(AQuestion, texts, FCaseStudyData);
+        auto* button = new QPushButton(LocalizedText(QStringLiteral("CASE_STUDY_BUTTON_CAPTION")),
+                                       FQuestionRichView->viewport());
+        button->setObjectName(QStringLiteral("CaseStudyButton"));
+        button->setFont(QFont(QStringLiteral("Arial"), 10));
+        button->resize(button->sizeHint().width(), 23);
+        button->hide();
+        connect(button, &QPushButton::clicked, this, &TMultipleChoiceViewFrame::ShowCaseStudy);
+        FCaseStudyButton = button;
+        AddButtonRow(document, button);
+        AddSeparator(document);
+    }
+    FFirstChoiceRVItemNumber = document.ItemCount();
+
+    std::vector<TMemoryStream> choices(static_cast<size_t>(FChoiceCount));
+    std::vector<bool> correct(static_cast<size_t>(FChoiceCount), false);
+    for (int k = 0; k < FChoiceCount; ++k) {
+        ReadTextBlock(AQuestion, texts, choices[static_cast<size_t>(k)]);
+        correct[static_cast<size_t>(k)] = FCorrectAnswer.contains(LetterOf(k));
+    }
+
+    const bool single = IsSingleAnswer();
+    QString displayCorrect;
+    FControls.clear();
+    for (int i = 0; i < FChoiceCount; ++i) {
+        const int c = FChoiceOrder[static_cast<size_t>(i)] - 1;
+        TRichTable table = MakeChoiceTable(style, choices[static_cast<size_t>(c)], false);
+        table.Cell(0, 1).Document.AddText(QString(LetterOf(i)) + QLatin1Char('.'), 0, 0);
+
+        QAbstractButton* control;
+        if (single)
+            control = new QRadioButton(FQuestionRichView->viewport());
+        else
+            control = new QCheckBox(FQuestionRichView->viewport());
+        control->setObjectName(QStringLiteral("Choice") + LetterOf(i));
+        control->setText(QLatin1Char('&') + LetterOf(i));
+        control->resize(14, 16);
+        control->hide();
+        connect(control, &QAbstractButton::clicked, this, [this, i](bool AChecked) { ControlClicked(i, AChecked); });
+        FControls.emplace_back(control);
+
+        TRichControl item;
+        item.Kind = single ? rckRadioButton : rckCheckBox;
+        item.Width = 14;
+        item.Height = 16;
+        item.VAlign = rvvaTop;
+        item.Widget = control;
+        table.Cell(0, 0).Document.AddControl(item, 0);
+        document.AddTable(table, 0, QString::number(i + 1));
+        if (correct[static_cast<size_t>(c)])
+            displayCorrect += LetterOf(i);
+    }
+    FCorrectAnswer = displayCorrect;
+    UpdateChoiceMarks();
+}
+
+// ---- states ----
+
+void TMultipleChoiceViewFrame::LoadState(TStream* ASourceStream) {
+    if (!ASourceStream || ASourceStream->Size() == 0)
+        return;
+    std::vector<int> order;
+    QString response;
+    const bool ok = TryParseState(*ASourceStream, [&](TStream& AStream) {
+        if (!ReadOrder(AStream, order))
+            return false;
+        response = ReadStreamString(AStream);
+        return true;
+    });
+    // The rows stay in the order they were built in; a state for another
+    // order, or a damaged one, is no answer.
+    if (!ok || order != FChoiceOrder) {
+        Reset();
+        return;
+    }
+    ApplyResponse(response);
+}
+
+void TMultipleChoiceViewFrame::SaveState(TStream* ADestStream) {
+    TViewFrame::SaveState(ADestStream);
+    if (!ADestStream)
+        return;
+    for (int number : FChoiceOrder)
+        WriteStreamInteger(number, *ADestStream);
+    WriteStreamString(CheckedLetters(), *ADestStream);
+}
+
+void TMultipleChoiceViewFrame::Reset() { ApplyResponse(QString()); }
+
+void TMultipleChoiceViewFrame::ApplyResponse(const QString& AResponse) {
+    for (int i = 0; i < static_cast<int>(FControls.size()); ++i)
+        SetChoiceChecked(i, false);
+    const QString response = AResponse.trimmed();
+    for (QChar ch : response) {
+        const int index = ch.unicode() - u'A';
+        if (index < 0 || index >= FChoiceCount)
+            continue;
+        SetChoiceChecked(index, true);
+        if (IsSingleAnswer())
+            break;
+    }
+}
+
+void TMultipleChoiceViewFrame::Clear() {
+    TViewFrame::Clear();
+    FControls.clear();
+    FChoiceOrder.clear();
+    FCaseStudyData.Clear();
+    FCaseStudyButton = nullptr;
+    FFirstChoiceRVItemNumber = -1;
+}
+
+// ---- choices ----
+
+bool TMultipleChoiceViewFrame::AreChoicesReorderd() const {
+    for (size_t i = 0; i < FChoiceOrder.size(); ++i)
+        if (FChoiceOrder[i] != static_cast<int>(i) + 1)
+            return true;
+    return false;
+}
+
+QAbstractButton* TMultipleChoiceViewFrame::ChoiceControl(int AIndex) const {
+    if (AIndex < 0 || AIndex >= static_cast<int>(FControls.size()))
+        return nullptr;
+    return FControls[static_cast<size_t>(AIndex)];
+}
+
+bool TMultipleChoiceViewFrame::GetChoiceChecked(int AIndex) const {
+    QAbstractButton* control = ChoiceControl(AIndex);
+    return control && control->isChecked();
+}
+
+void TMultipleChoiceViewFrame::SetChoiceChecked(int AIndex, bool AValue) {
+    // setChecked raises no click: only the view's own radio grouping hears it.
+    if (QAbstractButton* control = ChoiceControl(AIndex))
+        control->setChecked(AValue);
+}
+
+QString TMultipleChoiceViewFrame::CheckedLetters() const {
+    QString letters;
+    for (int i = 0; i < static_cast<int>(FControls.size()); ++i)
+        if (GetChoiceChecked(i)) {
+            letters += LetterOf(i);
+            if (IsSingleAnswer())
+                break;
+        }
+    return letters;
+}
+
+int TMultipleChoiceViewFrame::CheckedCount() const { return static_cast<int>(CheckedLetters().size()); }
+
+int TMultipleChoiceViewFrame::GetUserScore() const { return CheckedLetters() == FCorrectAnswer ? FComplexityLevel : 0; }
+
+QString TMultipleChoiceViewFrame::GetUserResponseForReview() const {
+    const QString letters = CheckedLetters();
+    return letters.isEmpty() ? LocalizedText(QStringLiteral("NONE_RESPONSE")) : letters;
+}
+
+void TMultipleChoiceViewFrame::RaiseAnswerChanged() { Q_EMIT OnUpdateReviewListAnswer(CheckedLetters()); }
+
+void TMultipleChoiceViewFrame::RefuseCheck(QAbstractButton* ABox) {
+    ReleaseCapture();
+    ABox->setChecked(true);
+    ShowWarningCaption(this, LocalizedText(QStringLiteral("MULTIPLE_CHOICE")),
+                       FormatText(LocalizedText(QStringLiteral("MULTIPLE_CHOICE_MAXIMUM_CHECKED")),
+                                  {QString::number(FCorrectAnswer.size())}));
+    ABox->setChecked(false);
+    ReleaseCapture();
+}
+
+void TMultipleChoiceViewFrame::ControlClicked(int AIndex, bool AChecked) {
+    QAbstractButton* control = ChoiceControl(AIndex);
+    if (!control)
+        return;
+    if (IsSingleAnswer()) {
+        // A radio button is not unchecked by clicking it.
+        if (!AChecked)
+            control->setChecked(true);
+    } else if (AChecked && FLimitRightChoiceCount && CheckedCount() > FCorrectAnswer.size()) {
+        control->setChecked(false);
+        RefuseCheck(control);
+    }
+    RaiseAnswerChanged();
+}
+
+void TMultipleChoiceViewFrame::RowMouseDown(const TRichItemRef& AItem) {
+    if (!AItem.IsValid() || AItem.TopItemNo <= 0)
+        return;
+    const TRichDocument& document = FQuestionRichView->Document();
+    if (AItem.TopItemNo >= document.ItemCount())
+        return;
+    bool ok = false;
+    const int n = document.Items[AItem.TopItemNo].Tag.toInt(&ok);
+    if (!ok || n < 1 || n > FChoiceCount)
+        return;
+    QAbstractButton* control = ChoiceControl(n - 1);
+    if (!control || !control->isEnabled())
+        return;
+    if (control->isChecked()) {
+        control->setChecked(false);
+    } else if (IsSingleAnswer() || !FLimitRightChoiceCount || CheckedCount() < FCorrectAnswer.size()) {
+        control->setChecked(true);
+    } else {
+        RefuseCheck(control);
+    }
+    RaiseAnswerChanged();
+}
+
+// ---- the answer ----
+
+void TMultipleChoiceViewFrame::AddCorrectAnswer(TRichTableCell& ACell, TMemoryStream& AAnswerData) {
+    (void)AAnswerData;
+    if (FCorrectAnswer.isEmpty())
+        ACell.Document.AddText(QLatin1Char(' ') + LocalizedText(QStringLiteral("NONE_RESPONSE")), kAnswerTextStyle, -1);
+    else
+        ACell.Document.AddText(FCorrectAnswer, kAnswerTextStyle, -1);
+}
+
+void TMultipleChoiceViewFrame::RefreshAnswerPart() {
+    if (!FQuestionIsLoaded)
+        return;
+    UpdateChoiceMarks();
+    TViewFrame::RefreshAnswerPart();
+}
+
+void TMultipleChoiceViewFrame::UpdateChoiceMarks() {
+    TRichDocument& document = FQuestionRichView->Document();
+    TRVStyle& style = *FQuestionRichView->Style();
+    const QColor windowText = QGuiApplication::palette().color(QPalette::WindowText);
+    for (int i = 0; i < FChoiceCount; ++i) {
+        const int itemNo = FFirstChoiceRVItemNumber + i;
+        if (itemNo < 0 || itemNo >= document.ItemCount())
+            break;
+        TRichTable* table = document.Items[itemNo].Table();
+        if (!table || table->ColCount() < 3)
+            continue;
+        QAbstractButton* control = ChoiceControl(i);
+        if (control)
+            control->setEnabled(!FAnswerIsVisible);
+        QColor rowColor;
+        QColor textColor;
+        if (FAnswerIsVisible && FCorrectAnswer.contains(LetterOf(i))) {
+            rowColor = QColor(0xA1, 0xFE, 0xA3);
+            textColor = windowText;
+        } else if (FAnswerIsVisible && control && control->isChecked()) {
+            rowColor = QColor(0xFF, 0x8D, 0x8D);
+            textColor = windowText;
+        } else if (FColorSchemeMode == csmBlack) {
+            rowColor = QColor(0, 0, 0);
+            textColor = QColor(255, 255, 255);
+        } else if (FColorSchemeMode == csmCustom) {
+            rowColor = CustomColorScheme.BackgroundColor;
+            textColor = CustomColorScheme.TextColor;
+        } else {
+            rowColor = QColor(255, 255, 255);
+            textColor = windowText;
+        }
+        for (int c = 0; c < 3; ++c)
+            table->Cell(0, c).Color = rowColor;
+        RecolorTableCell(table->Cell(0, 2), style, textColor);
+        RecolorTableCell(table->Cell(0, 1), style, textColor);
+        if (control) {
+            control->setAutoFillBackground(true);
+            QPalette palette = control->palette();
+            palette.setColor(QPalette::Window, rowColor);
+            palette.setColor(QPalette::Button, rowColor);
+            control->setPalette(palette);
+        }
+    }
+}
+
+// ---- case study ----
+
+void TMultipleChoiceViewFrame::ShowCaseStudy() {
+    if (!CaseStudyWindowFactory() || OpenedWindow())
+        return;
+    Q_EMIT OnLockWheelExamForm(1);
+    QDialog* window = CaseStudyWindowFactory()(*this);
+    if (window) {
+        SetOpenedWindow(window);
+        window->exec();
+        SetOpenedWindow(nullptr);
+        delete window;
+    }
+    Q_EMIT OnLockWheelExamForm(0);
+}
+
+}  // namespace zel

@@ -1,0 +1,285 @@
+#pragma once
+
+// Base of every question view. A view turns one question into a read-only
+// rich-text document with live controls, takes the candidate's answer,
+// scores it and keeps it across visits in its answer-state stream
+// (QuestionState). Each kind creates its own controls, builds its own body
+// and defines its own state layout; the base builds the common parts in a
+// fixed order: question text, Exhibit row, the kind's body, and while the
+// answer is shown the answer block.
+//
+// The exam window drives a view: LoadObject for every question shown,
+// ReviewString, UserScore and SaveState when the candidate leaves it, Clear
+// before the next one. LoadObject raises EZELIncorrectFileFormat for
+// damaged question data (the view is left empty); a damaged stored state is
+// taken as no answer.
+//
+// The designer shows the same views as the preview pages of its editors:
+// that build (TViewFrameBuild::vfbDesigner, see DesignerViewFrames.h) starts
+// the document with a header row of buttons, has no zoom box and leaves the
+// style sheet's link colours alone.
+
+#include <QAbstractButton>
+#include <QByteArray>
+#include <QColor>
+#include <QDialog>
+#include <QPointer>
+#include <QPushButton>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+#include "platform/Streams.h"
+#include "services/BaseFrameUnit.h"
+#include "services/ZELRoutineCore.h"
+
+class QProcess;
+
+namespace zel {
+
+class TQuestion;
+class TRichDocument;
+class TRichView;
+class TRVStyle;
+struct TRichTableCell;
+struct TRichItemRef;
+
+enum class TViewFrameBuild { vfbPlayer, vfbDesigner };
+
+// Colour scheme modes of the views.
+enum TColorSchemeMode : int { csmStandard = 0, csmBlack = 1, csmCustom = 2 };
+
+// One exhibit picture of a question, read from its exhibit list.
+struct TViewExhibit {
+    QString Name;
+    quint8 Kind = 0;  // 0 GIF, 1 JPEG, 2 PNG
+    QByteArray Picture;
+};
+
+// The exhibit list of a question (name, kind byte, picture block per
+// exhibit) in the question's own data form. A list that does not hold
+// ACount exhibits raises EZELIncorrectFileFormat; exhibits of an unknown
+// kind are skipped.
+std::vector<TViewExhibit> ReadExhibitList(const TQuestion& AQuestion, int ACount);
+
+class TViewFrame : public TBaseFrame {
+    Q_OBJECT
+public:
+    ~TViewFrame() override;
+
+    TViewFrameBuild Build() const { return FBuild; }
+
+    // ---- what the exam window and the editors call ----
+
+    // Clears the frame and shows the question: its data copied, the document
+    // built by the question's format version, the state restored from
+    // AStateStream (nil: a question not visited yet), and with
+    // AOverrideAnswerIsVisible the answer shown or hidden as AAnswerIsVisible
+    // says. ASection is the title of the question's section. Damaged
+    // question data raises EZELIncorrectFileFormat and leaves the frame
+    // cleared.
+    virtual void LoadObject(TQuestion* ADataObject, const QString& ASection, TStream* AStateStream,
+                            bool AOverrideAnswerIsVisible, bool AAnswerIsVisible);
+    // Restores the answer from a QuestionState (from its start); nil or an
+    // empty stream leaves the answer as it is, a damaged one clears it.
+    virtual void LoadState(TStream* ASourceStream);
+    // Empties the stream and writes the QuestionState of the kind.
+    virtual void SaveState(TStream* ADestStream);
+    // Removes the candidate's answer.
+    virtual void Reset() {}
+    void Clear() override;
+    void CloseCalculator() override;
+    // Ends an open exhibit or case-study window (time out, end of exam).
+    virtual void CloseModalWindows();
+    virtual void SetScrollToBegin();
+    // Formats the question document again (after a zoom change).
+    void Reformat();
+    virtual void UpdateScrollView() {}
+    // Wheel of the designer's preview pages: X, Y screen coordinates, ALParam
+    // the wheel delta; exactly -120 or +120 scrolls two steps.
+    virtual void MouseWheel(int X, int Y, int ALParam, int AWParam);
+    // Wheel hook the exam window calls after its own routing.
+    virtual void MouseWheel2(int X, int Y, int ALParam, int AWParam);
+    // The exam window's scroll bar moved: the question scrolls to APosition.
+    void ScrollBarScrollEvent(int APosition);
+    // Opens the calculator program named in the settings, or says that none
+    // is set.
+    void ShowCalculator();
+    // Opens the exhibit window(s) modally (the Exhibit button queues this so
+    // that its click returns first).
+    void ShowExhibits();
+
+    // ---- state ----
+
+    bool QuestionIsLoaded() const { return FQuestionIsLoaded; }
+    quint8 QuestionType() const { return FQuestionType; }
+    int ComplexityLevel() const { return FComplexityLevel; }
+    int ExhibitCount() const { return FExhibitCount; }
+    const QString& SectionTitle() const { return FSectionTitle; }
+    const QString& ItemNumber() const { return FItemNumber; }
+    bool AnswerIsVisible() const { return FAnswerIsVisible; }
+    // Rebuilds the answer part when a question is loaded and the value
+    // changes; nothing otherwise.
+    void SetAnswerIsVisible(bool AValue);
+
+    int UserScore() const { return GetUserScore(); }
+    QString ReviewString() const { return GetReviewString(); }
+    QString UserResponseForReview() const { return GetUserResponseForReview(); }
+    QString CorrectAnswer() const { return GetCorrectAnswer(); }
+
+    int SplitterHeight() const { return GetSplitterHeight(); }
+    virtual void SetSplitterHeight(int AValue) { (void)AValue; }
+
+    // The exam window's screen style sheet (not owned).
+    TRVStyle* Style() const;
+    virtual void SetStyle(TRVStyle* AStyle);
+
+    int ColorSchemeMode() const { return FColorSchemeMode; }
+    virtual void SetColorSchemeMode(int AMode);
+    TCustomColorScheme CustomColorScheme;
+
+    bool ShowAnswerButtonVisible = true;
+    bool CalcButtonVisible = true;
+    bool LabsButtonVisible = false;
+
+    // The modal window the frame has open, nil when none.
+    QDialog* OpenedWindow() const { return FOpenedWindow; }
+
+    // int32 format version, then the question's exhibit list as stored.
+    const TMemoryStream& SavedExhibitData() const { return FSavedExhibitData; }
+    const std::vector<TViewExhibit>& Exhibits() const { return FExhibits; }
+    const TMemoryStream& AnswerData() const { return FAnswerData; }
+    const TMemoryStream& ExplanationData() const { return FExplanationData; }
+
+    // ---- views of the kind ----
+
+    TRichView* QuestionRichView() const { return GetQuestionRichView(); }
+    virtual TRichView* GetQuestionRichView() const { return nullptr; }
+    virtual QWidget* GetQuestionSuperRichView() const { return nullptr; }
+    virtual TRichView* GetExplanationRichView() const { return nullptr; }
+    virtual QWidget* GetExplanationSuperRichView() const { return nullptr; }
+    virtual QWidget* GetSuperScrollView() const { return nullptr; }
+    // The control the exam window's scroll bar drives.
+    virtual QWidget* GetScrollControl() const { return nullptr; }
+    // The stream holding the question's rich-text blocks in order.
+    virtual TMemoryStream& GetExplanationStream(TQuestion& AQuestion);
+
+    // The zoom box's panel in the lower right corner of the question view
+    // (player build only).
+    QWidget* ScalePanel() const { return FScalePanel; }
+    // The buttons of the header row (designer build) and the Exhibit row;
+    // nil when not shown.
+    QPushButton* ShowAnswerButton() const { return FShowAnswerButton; }
+    QAbstractButton* ExhibitButton() const { return FExhibitButton; }
+
+    // Raised by the header row's Show answer button; toggles the frame's own
+    // answer until the exam window installs its handler.
+    std::function<void()> OnShowAnswerEvent;
+
+Q_SIGNALS:
+    void OnShowLabsEvent();
+    // 1 before a modal window of the frame opens, 0 after it has closed.
+    void OnLockWheelExamForm(int ALock);
+    void OnSplitterMoved(int ASplitterPos);
+    // Zoom box: +1 plus, -1 minus, 0 magnifier.
+    void OnScaleChangeEvent(int APosition);
+    // The candidate changed the answer; AAnswer is the new review text.
+    void OnUpdateReviewListAnswer(const QString& AAnswer);
+
+protected:
+    TViewFrame(QWidget* AOwner, TViewFrameBuild ABuild);
+    // Called by the constructor of each kind, once its members exist: the
+    // kind's controls, the question view's set-up, the zoom box.
+    void InitializeFrame();
+
+    // ---- the slots the kinds fill ----
+
+    virtual void CreateControls() {}
+    virtual void SetupQuestionRichView();
+    virtual void AssignQuestionData(TQuestion& AQuestion);
+    virtual void PrepareQuestion(TQuestion& AQuestion, TStream* AStateStream) { (void)AQuestion, (void)AStateStream; }
+    virtual void PreloadState(TQuestion& AQuestion, TStream* AStateStream) { (void)AQuestion, (void)AStateStream; }
+    virtual void BuildContent(TQuestion& AQuestion);
+    virtual void AddHeaderRow();
+    virtual void AddQuestionText(TQuestion& AQuestion);
+    // Kind body after the question text, for versions outside and inside the
+    // scrambled group; the question's own readers pick the form, so the
+    // grouped slot does what the plain one does unless a kind says otherwise.
+    virtual void BuildBody(TQuestion& AQuestion) { (void)AQuestion; }
+    virtual void BuildBodyGrouped(TQuestion& AQuestion) { BuildBody(AQuestion); }
+    virtual void AddCorrectAnswer(TRichTableCell& ACell, TMemoryStream& AAnswerData);
+    virtual void LoadExplanation(TQuestion& AQuestion);
+    virtual void LoadExplanationGrouped(TQuestion& AQuestion) { LoadExplanation(AQuestion); }
+    // After the first formatting of a new document.
+    virtual void AfterContentBuilt() {}
+    virtual QString GetCorrectAnswer() const { return QString(); }
+    virtual void RefreshAnswerPart();
+    virtual void AddAnswerBlock();
+    virtual void AfterAnswerBlock() {}
+    virtual void RemoveAnswerBlock();
+    virtual void DoSplitterMoved(int APos);
+    virtual int GetSplitterHeight() const { return 0; }
+    virtual QString GetReviewString() const { return QString(); }
+    virtual int GetUserScore() const { return 0; }
+    virtual QString GetUserResponseForReview() const { return QString(); }
+    // Re-places controls that follow the layout.
+    virtual void Adjust() {}
+    void OuterBorderStyleChanged() override;
+
+    // ---- helpers of the kinds ----
+
+    // Line break of 2 pixels in the scheme's background colour.
+    void AddSeparator(TRichDocument& ADocument) const;
+    QColor SchemeBackgroundColor() const;
+    // The Exhibit (or Case Study) row: a one-cell table holding a button.
+    void AddButtonRow(TRichDocument& ADocument, QAbstractButton* AButton) const;
+    // Web addresses of the question document become links.
+    void RunHyperlinkPass();
+    // Formats the question document and re-places what follows it.
+    void FormatQuestion();
+    // Reads the next rich-text block of the question's text stream.
+    void ReadTextBlock(TQuestion& AQuestion, TStream& ASource, TMemoryStream& ABlock) const;
+
+    // A damaged state is no answer: the kinds parse a whole state before
+    // applying any of it. Runs AParse from the stream's start; a short read
+    // or a refused value (AParse answering false) gives false.
+    static bool TryParseState(TStream& AStream, const std::function<bool(TStream&)>& AParse);
+
+    // The modal window while it is open (the frame never frees it).
+    void SetOpenedWindow(QDialog* AWindow) { FOpenedWindow = AWindow; }
+
+    void resizeEvent(QResizeEvent* AEvent) override;
+
+    TMemoryStream FSavedExhibitData;
+    TMemoryStream FAnswerData;
+    TMemoryStream FExplanationData;
+    std::vector<TViewExhibit> FExhibits;
+    quint8 FQuestionType = 0;
+    int FComplexityLevel = 0;
+    int FExhibitCount = 0;
+    int FColorSchemeMode = csmStandard;
+    QString FSectionTitle;
+    QString FItemNumber;
+    bool FQuestionIsLoaded = false;
+    bool FAnswerIsVisible = false;
+
+private:
+    void ToggleAnswer() { SetAnswerIsVisible(!FAnswerIsVisible); }
+    void PlaceScalePanel();
+    void OpenLink(const QString& ATag);
+    int HyperlinkStyle(int AStyleNo, bool AToHypertext);
+    void ColorLinkStyles();
+    QPushButton* MakeHeaderButton(const QString& ACaption, int AExtraWidth = 0);
+
+    TViewFrameBuild FBuild;
+    TRVStyle* FStyleLink = nullptr;
+    QPointer<QWidget> FScalePanel;
+    QPointer<QDialog> FOpenedWindow;
+    QPointer<QPushButton> FShowAnswerButton;
+    QPointer<QAbstractButton> FExhibitButton;
+    QProcess* FCalculator = nullptr;
+    bool FInitialized = false;
+};
+
+}  // namespace zel
