@@ -2,17 +2,19 @@
 
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSizeGrip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "platform/Colors.h"
 #include "platform/Texts.h"
 #include "services/ZELRoutineCore.h"
+#include "views/RectButtons.h"
+#include "views/ZELLabels.h"
+#include "views/ZELPanels.h"
 
 namespace zel {
 
@@ -23,13 +25,13 @@ constexpr int kButtonsPanelHeight = 67;
 constexpr int kEdgePanelHeight = 3;
 constexpr int kWheelStep = 16;
 
-QWidget* MakePanel(QWidget* AParent, const char* AName, const QColor& AColor, int AHeight) {
-    auto* panel = new QWidget(AParent);
+TZELWorkPanel* MakePanel(QWidget* AParent, const char* AName, TPanelDrawStyle AStyle, int AHeight) {
+    auto* panel = new TZELWorkPanel(AParent);
     panel->setObjectName(QString::fromLatin1(AName));
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, AColor);
-    panel->setPalette(palette);
+    panel->SetColor(BGRColor(0xF5F5F5));
+    panel->SetWorkPanelBorderColor(BGRColor(0x969083));
+    panel->SetDrawStyle(AStyle);
+    panel->SetParentForm(AParent);
     if (AHeight > 0)
         panel->setFixedHeight(AHeight);
     return panel;
@@ -42,72 +44,58 @@ QSize ScreenWorkArea(const QWidget* AWidget) {
 
 }  // namespace
 
-// ---- TWindowMover ----
-
-TWindowMover::TWindowMover(QWidget* APanel) : QObject(APanel) { APanel->installEventFilter(this); }
-
-bool TWindowMover::eventFilter(QObject* AWatched, QEvent* AEvent) {
-    auto* panel = qobject_cast<QWidget*>(AWatched);
-    if (!panel)
-        return false;
-    switch (AEvent->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* event = static_cast<QMouseEvent*>(AEvent);
-        if (event->button() == Qt::LeftButton) {
-            FDragging = true;
-            FGrab = event->globalPosition().toPoint() - panel->window()->frameGeometry().topLeft();
-        }
-        break;
-    }
-    case QEvent::MouseMove:
-        if (FDragging)
-            panel->window()->move(static_cast<QMouseEvent*>(AEvent)->globalPosition().toPoint() - FGrab);
-        break;
-    case QEvent::MouseButtonRelease:
-        FDragging = false;
-        break;
-    default:
-        break;
-    }
-    return false;
-}
-
 // ---- shared panels ----
 
 TExhibitWindowPanels BuildExhibitWindowPanels(QDialog* AForm, QWidget* AMain) {
-    const QColor panelColor(0xF5, 0xF5, 0xF5);
     TExhibitWindowPanels panels;
     auto* layout = new QVBoxLayout(AForm);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    panels.TopWorkPanel = MakePanel(AForm, "ZELTopWorkPanel", panelColor, kEdgePanelHeight);
-    panels.CaptionWorkPanel = MakePanel(AForm, "ZELCaptionWorkPanel", panelColor, kCaptionPanelHeight);
-    panels.CaptionStaticText = new QLabel(panels.CaptionWorkPanel);
+    // The windows have no frame: the edge panels resize them, the caption
+    // panel moves them.
+    panels.TopWorkPanel = MakePanel(AForm, "ZELTopWorkPanel", dsSimple, kEdgePanelHeight);
+    panels.TopWorkPanel->SetColor(BGRColor(0xF5F5F5));
+    panels.TopWorkPanel->SetMoveParentWithPanel(true);
+    panels.TopWorkPanel->SetSizeableType({stLeftTop, stTop, stRightTop});
+    panels.CaptionWorkPanel = MakePanel(AForm, "ZELCaptionWorkPanel", dsWorkTop, kCaptionPanelHeight);
+    panels.CaptionWorkPanel->SetMoveParentWithPanel(true);
+    panels.CaptionWorkPanel->SetBottomLine(true);
+    panels.CaptionStaticText = new TZELLabel(panels.CaptionWorkPanel);
     panels.CaptionStaticText->setObjectName(QStringLiteral("CaptionStaticText"));
+    panels.CaptionStaticText->SetCleanCaption(true);
     QFont captionFont(QStringLiteral("Segoe UI Semibold"));
     captionFont.setPixelSize(16);
     captionFont.setBold(true);
     panels.CaptionStaticText->setFont(captionFont);
-    panels.CaptionStaticText->setStyleSheet(QStringLiteral("color: #4E4E4E"));
+    QPalette palette = panels.CaptionStaticText->palette();
+    palette.setColor(QPalette::WindowText, BGRColor(0x4E4E4E));
+    panels.CaptionStaticText->setPalette(palette);
     panels.CaptionStaticText->move(22, 22);
-    new TWindowMover(panels.TopWorkPanel);
-    new TWindowMover(panels.CaptionWorkPanel);
+    // The label passes the mouse on, so the whole caption panel moves the window.
+    panels.CaptionStaticText->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    panels.ButtonsWorkPanel = MakePanel(AForm, "ZELButtonsWorkPanel", panelColor, kButtonsPanelHeight);
+    panels.ButtonsWorkPanel = MakePanel(AForm, "ZELButtonsWorkPanel", dsBDiagonal, kButtonsPanelHeight);
+    panels.ButtonsWorkPanel->SetSizeableType({stLeft, stRight});
     auto* buttons = new QHBoxLayout(panels.ButtonsWorkPanel);
     buttons->setContentsMargins(0, 19, 22, 18);
     buttons->addStretch();
-    panels.CloseButton = new QPushButton(LocalizedText(QStringLiteral("CloseButton")), panels.ButtonsWorkPanel);
+    panels.CloseButton = new TRectButton(panels.ButtonsWorkPanel);
     panels.CloseButton->setObjectName(QStringLiteral("CloseButton"));
+    panels.CloseButton->SetCaption(LocalizedText(QStringLiteral("CloseButton")));
     panels.CloseButton->setFixedSize(146, 30);
-    panels.CloseButton->setDefault(true);
+    panels.CloseButton->SetFontSize(13);
+    panels.CloseButton->SetMainColor(BGRColor(8673313));
+    panels.CloseButton->SetHoverColor(BGRColor(9529655));
+    panels.CloseButton->SetDefault(true);
+    panels.CloseButton->SetCancel(true);
     buttons->addWidget(panels.CloseButton);
-    // A borderless window is resized from its corner.
-    buttons->addWidget(new QSizeGrip(panels.ButtonsWorkPanel), 0, Qt::AlignBottom | Qt::AlignRight);
-    QObject::connect(panels.CloseButton, &QPushButton::clicked, AForm, &QDialog::reject);
+    QObject::connect(panels.CloseButton, &TRectButton::OnClick, AForm, &QDialog::reject);
+    QObject::connect(panels.CloseButton, &TRectButton::OnCancel, AForm, &QDialog::reject);
 
-    panels.BottomWorkPanel = MakePanel(AForm, "ZELBottomWorkPanel", panelColor, kEdgePanelHeight);
+    panels.BottomWorkPanel = MakePanel(AForm, "ZELBottomWorkPanel", dsSimple, kEdgePanelHeight);
+    panels.BottomWorkPanel->SetColor(BGRColor(0xF5F5F5));
+    panels.BottomWorkPanel->SetSizeableType({stLeftBottom, stBottom, stRightBottom});
 
     layout->addWidget(panels.TopWorkPanel);
     layout->addWidget(panels.CaptionWorkPanel);
@@ -123,7 +111,8 @@ TExhibitForm::TExhibitForm(QWidget* AOwner) : TZELUIStateForm(AOwner, Qt::Dialog
     setObjectName(QStringLiteral("ExhibitForm"));
     setWindowTitle(QStringLiteral("Exhibit"));
     resize(802, 629);
-    FMainWorkPanel = MakePanel(this, "ZELMainWorkPanel", QColor(255, 255, 255), 0);
+    FMainWorkPanel = MakePanel(this, "ZELMainWorkPanel", dsWork, 0);
+    FMainWorkPanel->SetColor(QColor(255, 255, 255));
     auto* mainLayout = new QVBoxLayout(FMainWorkPanel);
     mainLayout->setContentsMargins(7, 0, 7, 0);
     FHostScrollBox = new QScrollArea(FMainWorkPanel);
@@ -137,7 +126,6 @@ TExhibitForm::TExhibitForm(QWidget* AOwner) : TZELUIStateForm(AOwner, Qt::Dialog
     FHostScrollBox->viewport()->installEventFilter(this);
     mainLayout->addWidget(FHostScrollBox);
     FPanels = BuildExhibitWindowPanels(this, FMainWorkPanel);
-    SetCancelButton(FPanels.CloseButton);
 }
 
 void TExhibitForm::SetPicture(const QImage& APicture) { SetPicture(APicture, ScreenWorkArea(this)); }
@@ -176,8 +164,9 @@ void TExhibitForm::MouseWheel(int ADelta) {
 
 void TExhibitForm::showEvent(QShowEvent* AEvent) {
     TZELUIStateForm::showEvent(AEvent);
-    FPanels.CaptionStaticText->setText(RemoveAmpersands(windowTitle()));
+    FPanels.CaptionStaticText->SetCaption(windowTitle());
     FPanels.CaptionStaticText->adjustSize();
+    FMainWorkPanel->SetWorkPanelBorderColor(BGRColor(0xD6D5D1));
 }
 
 bool TExhibitForm::eventFilter(QObject* AWatched, QEvent* AEvent) {

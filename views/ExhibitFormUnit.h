@@ -5,8 +5,6 @@
 // is smaller than its scroll box.
 
 #include <QImage>
-#include <QPoint>
-#include <QPointer>
 
 #include "services/ZELUIStateForm.h"
 
@@ -16,28 +14,18 @@ class QScrollArea;
 
 namespace zel {
 
-// Moves the window when its watched panel is dragged (the borderless
-// windows' caption panels).
-class TWindowMover : public QObject {
-public:
-    explicit TWindowMover(QWidget* APanel);
-
-protected:
-    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
-
-private:
-    QPoint FGrab;
-    bool FDragging = false;
-};
+class TRectButton;
+class TZELLabel;
+class TZELWorkPanel;
 
 // The panels of the player's borderless exhibit windows, by their names.
 struct TExhibitWindowPanels {
-    QWidget* TopWorkPanel = nullptr;      // 3 pixels, top edge
-    QWidget* CaptionWorkPanel = nullptr;  // holds the caption text, moves the window
-    QLabel* CaptionStaticText = nullptr;
-    QWidget* ButtonsWorkPanel = nullptr;  // bottom, holds the Close button
-    QPushButton* CloseButton = nullptr;
-    QWidget* BottomWorkPanel = nullptr;   // 3 pixels, bottom edge
+    TZELWorkPanel* TopWorkPanel = nullptr;      // 3 pixels: moves the window, resizes at the top
+    TZELWorkPanel* CaptionWorkPanel = nullptr;  // holds the caption text, moves the window
+    TZELLabel* CaptionStaticText = nullptr;
+    TZELWorkPanel* ButtonsWorkPanel = nullptr;  // bottom, holds the Close button
+    TRectButton* CloseButton = nullptr;
+    TZELWorkPanel* BottomWorkPanel = nullptr;   // 3 pixels: resizes at the bottom
 };
 
 class TExhibitForm : public TZELUIStateForm {
@@ -64,13 +52,13 @@ protected:
 private:
 
     TExhibitWindowPanels FPanels;
-    QWidget* FMainWorkPanel = nullptr;
+    TZELWorkPanel* FMainWorkPanel = nullptr;
     QScrollArea* FHostScrollBox = nullptr;
     QLabel* FExhibitImage = nullptr;
 };
 
 // Builds the panels of an exhibit window around AMain (the client part) and
-// returns them; the Close button rejects the dialog.
+// returns them; the Close button (and Escape) rejects the dialog.
 TExhibitWindowPanels BuildExhibitWindowPanels(QDialog* AForm, QWidget* AMain);
 
 }  // namespace zel

@@ -62,9 +62,8 @@ TFillInTheBlankViewFrame::TFillInTheBlankViewFrame(QWidget* AOwner, TViewFrameBu
 void TFillInTheBlankViewFrame::CreateControls() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    FQuestionRichView = new TRichView(this);
-    FQuestionRichView->setObjectName(QStringLiteral("QuestionRichView"));
-    layout->addWidget(FQuestionRichView);
+    FQuestionView = CreateQuestionView(this, FQuestionSuperRichView, FQuestionRichView);
+    layout->addWidget(FQuestionView);
 
     FUserResponseEdit = new QLineEdit(FQuestionRichView->viewport());
     FUserResponseEdit->setObjectName(QStringLiteral("UserResponseEdit"));
@@ -83,9 +82,6 @@ void TFillInTheBlankViewFrame::SetupQuestionRichView() {
     connect(FQuestionRichView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { Adjust(); });
     connect(FQuestionRichView, &TRichView::Formatted, this, [this] { Adjust(); });
 }
-
-QWidget* TFillInTheBlankViewFrame::GetQuestionSuperRichView() const { return FQuestionRichView; }
-QWidget* TFillInTheBlankViewFrame::GetScrollControl() const { return FQuestionRichView; }
 
 void TFillInTheBlankViewFrame::AssignQuestionData(TQuestion& AQuestion) {
     TViewFrame::AssignQuestionData(AQuestion);

@@ -33,8 +33,8 @@ public:
     void Clear() override;
 
     TRichView* GetQuestionRichView() const override { return FQuestionRichView; }
-    QWidget* GetQuestionSuperRichView() const override;
-    QWidget* GetScrollControl() const override;
+    TSuperRichView* GetQuestionSuperRichView() const override { return FQuestionSuperRichView; }
+    QWidget* GetScrollControl() const override { return FQuestionView; }
 
     // The comparison of the view: AResponse after the options against each
     // accepted answer (lowered with the case option, otherwise as stored).
@@ -57,6 +57,8 @@ protected:
     void Adjust() override;
 
 private:
+    QWidget* FQuestionView = nullptr;
+    TSuperRichView* FQuestionSuperRichView = nullptr;
     TRichView* FQuestionRichView = nullptr;
     QPointer<QLineEdit> FUserResponseEdit;
     int FCorrectAnswerCount = 0;

@@ -9,6 +9,7 @@
 #include "services/MessageBoxes.h"
 #include "services/ProgramGlobals.h"
 #include "services/TextFormat.h"
+#include "views/RectButtons.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -52,15 +53,11 @@ TMultipleChoiceViewFrame::TMultipleChoiceViewFrame(QWidget* AOwner, TViewFrameBu
 void TMultipleChoiceViewFrame::CreateControls() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    FQuestionRichView = new TRichView(this);
-    FQuestionRichView->setObjectName(QStringLiteral("QuestionRichView"));
-    layout->addWidget(FQuestionRichView);
+    FQuestionView = CreateQuestionView(this, FQuestionSuperRichView, FQuestionRichView);
+    layout->addWidget(FQuestionView);
     connect(FQuestionRichView, &TRichView::ItemMouseDown, this,
             [this](const TRichItemRef& AItem, Qt::MouseButton) { RowMouseDown(AItem); });
 }
-
-QWidget* TMultipleChoiceViewFrame::GetQuestionSuperRichView() const { return FQuestionRichView; }
-QWidget* TMultipleChoiceViewFrame::GetScrollControl() const { return FQuestionRichView; }
 
 // ---- loading ----
 
@@ -124,13 +121,9 @@ void TMultipleChoiceViewFrame::BuildBody(TQuestion& AQuestion) {
     TMemoryStream& texts = GetExplanationStream(AQuestion);
     if (FHasCaseStudy) {
         ReadTextBlock(AQuestion, texts, FCaseStudyData);
-        auto* button = new QPushButton(LocalizedText(QStringLiteral("CASE_STUDY_BUTTON_CAPTION")),
-                                       FQuestionRichView->viewport());
-        button->setObjectName(QStringLiteral("CaseStudyButton"));
-        button->setFont(QFont(QStringLiteral("Arial"), 10));
-        button->resize(button->sizeHint().width(), 23);
-        button->hide();
-        connect(button, &QPushButton::clicked, this, &TMultipleChoiceViewFrame::ShowCaseStudy);
+        TRectButton* button = MakeRowButton(LocalizedText(QStringLiteral("CASE_STUDY_BUTTON_CAPTION")),
+                                            QStringLiteral("CaseStudyButton"));
+        connect(button, &TRectButton::OnClick, this, &TMultipleChoiceViewFrame::ShowCaseStudy);
         FCaseStudyButton = button;
         AddButtonRow(document, button);
         AddSeparator(document);

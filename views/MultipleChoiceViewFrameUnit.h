@@ -56,7 +56,7 @@ public:
     bool HasCaseStudy() const { return FHasCaseStudy; }
     const QString& CaseStudyTitle() const { return FCaseStudyTitle; }
     const TMemoryStream& CaseStudyData() const { return FCaseStudyData; }
-    QAbstractButton* CaseStudyButton() const { return FCaseStudyButton; }
+    QWidget* CaseStudyButton() const { return FCaseStudyButton; }
     // Opens the case-study window (the Case Study button).
     void ShowCaseStudy();
 
@@ -66,8 +66,8 @@ public:
     void Clear() override;
 
     TRichView* GetQuestionRichView() const override { return FQuestionRichView; }
-    QWidget* GetQuestionSuperRichView() const override;
-    QWidget* GetScrollControl() const override;
+    TSuperRichView* GetQuestionSuperRichView() const override { return FQuestionSuperRichView; }
+    QWidget* GetScrollControl() const override { return FQuestionView; }
 
 protected:
     void CreateControls() override;
@@ -97,6 +97,8 @@ private:
     void RowMouseDown(const TRichItemRef& AItem);
     void RaiseAnswerChanged();
 
+    QWidget* FQuestionView = nullptr;
+    TSuperRichView* FQuestionSuperRichView = nullptr;
     TRichView* FQuestionRichView = nullptr;
     int FChoiceCount = 0;
     bool FAllowReorderChoices = false;
@@ -108,7 +110,7 @@ private:
     std::vector<QPointer<QAbstractButton>> FControls;
     std::vector<int> FChoiceOrder;
     int FFirstChoiceRVItemNumber = -1;
-    QPointer<QAbstractButton> FCaseStudyButton;
+    QPointer<QWidget> FCaseStudyButton;
 };
 
 }  // namespace zel

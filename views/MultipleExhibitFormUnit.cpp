@@ -4,15 +4,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include "platform/Texts.h"
 #include "services/ZELRoutineCore.h"
+#include "views/SuperScrollBar.h"
+#include "views/ZELLabels.h"
 
 namespace zel {
 
@@ -23,7 +22,7 @@ constexpr int kWheelStep = 16;
 }  // namespace
 
 TMultipleExhibitForm::TMultipleExhibitForm(QWidget* AOwner)
-    : TZELUIStateForm(AOwner, Qt::Dialog | Qt::FramelessWindowHint) {
+    : TOpenedWindow(AOwner, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("MultipleExhibitForm"));
     setWindowTitle(QStringLiteral("Exhibit"));
     resize(803, 613);
@@ -44,28 +43,23 @@ TMultipleExhibitForm::TMultipleExhibitForm(QWidget* AOwner)
     layout->addWidget(FPages, 1);
     connect(FPageControl, &QTabBar::currentChanged, this, [this] { PageControlTabChanged(); });
     FPanels = BuildExhibitWindowPanels(this, main);
-    SetCancelButton(FPanels.CloseButton);
 }
 
 void TMultipleExhibitForm::AddExhibit(const QImage& APicture, const QString& ANameCaption) {
-    auto* view = new QScrollArea(FPages);
-    view->setFrameShape(QFrame::NoFrame);
-    view->setAlignment(Qt::AlignCenter);
-    view->setBackgroundRole(QPalette::Base);
+    auto* view = new TSuperScrollView(FPages);
+    view->setAutoFillBackground(true);
     QPalette palette = view->palette();
-    palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Window, Qt::white);
     view->setPalette(palette);
-    auto* image = new QLabel;
-    image->setPixmap(QPixmap::fromImage(APicture));
-    image->resize(APicture.size());
-    view->setWidget(image);
-    view->viewport()->installEventFilter(this);
+    view->ScrollView()->SetColor(Qt::white);
+    view->ScrollView()->SetBitmapAlign(baCenter);
+    view->ScrollView()->SetBitmap(APicture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     FPages->addWidget(view);
     FScrollBoxes.push_back(view);
     FLargestPicture = FLargestPicture.expandedTo(APicture.size());
     FPageControl->addTab(ANameCaption);
     PageControlTabChanged();
+    view->UpdateScrollInfo();
 }
 
 void TMultipleExhibitForm::AdjustFormSize() {
@@ -83,8 +77,10 @@ void TMultipleExhibitForm::ProcessMouseWheel(const QPoint& APoint, int AWheelDel
     const int active = FPageControl->currentIndex();
     if (active < 0 || active >= static_cast<int>(FScrollBoxes.size()))
         return;
-    QScrollBar* bar = FScrollBoxes[static_cast<size_t>(active)]->verticalScrollBar();
-    bar->setValue(bar->value() + (AWheelDelta < 0 ? kWheelStep : -kWheelStep));
+    TScrollViewSuperScrollBar* bar = FScrollBoxes[static_cast<size_t>(active)]->VSuperScrollBar();
+    bar->SetPosition(bar->Position() + (AWheelDelta < 0 ? kWheelStep : -kWheelStep));
+    bar->update();
+    bar->PerformScroll();
 }
 
 void TMultipleExhibitForm::PageControlTabChanged() {
@@ -96,21 +92,12 @@ void TMultipleExhibitForm::PageControlTabChanged() {
 }
 
 void TMultipleExhibitForm::showEvent(QShowEvent* AEvent) {
-    TZELUIStateForm::showEvent(AEvent);
-    FPanels.CaptionStaticText->setText(RemoveAmpersands(LocalizedText(QStringLiteral("ExhibitForm"))));
+    TOpenedWindow::showEvent(AEvent);
+    FPanels.CaptionStaticText->SetCaption(LocalizedText(QStringLiteral("ExhibitForm")));
     FPanels.CaptionStaticText->adjustSize();
     PageControlTabChanged();
-}
-
-bool TMultipleExhibitForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
-    if (AEvent->type() == QEvent::Wheel)
-        for (QScrollArea* view : FScrollBoxes)
-            if (AWatched == view->viewport()) {
-                auto* wheel = static_cast<QWheelEvent*>(AEvent);
-                ProcessMouseWheel(wheel->globalPosition().toPoint(), wheel->angleDelta().y());
-                return true;
-            }
-    return TZELUIStateForm::eventFilter(AWatched, AEvent);
+    for (TSuperScrollView* view : FScrollBoxes)
+        view->UpdateScrollInfo();
 }
 
 }  // namespace zel

@@ -10,16 +10,17 @@
 
 #include <vector>
 
-#include "services/ZELUIStateForm.h"
 #include "views/ExhibitFormUnit.h"
+#include "views/OpenedWindow.h"
 
-class QScrollArea;
 class QStackedWidget;
 class QTabBar;
 
 namespace zel {
 
-class TMultipleExhibitForm : public TZELUIStateForm {
+class TSuperScrollView;
+
+class TMultipleExhibitForm : public TOpenedWindow {
     Q_OBJECT
 public:
     explicit TMultipleExhibitForm(QWidget* AOwner = nullptr);
@@ -30,16 +31,15 @@ public:
     void AdjustFormSize();
     // The exam window's wheel while this window is open: the picture of the
     // active tab moves 16 positions, down for a negative delta, up otherwise.
-    void ProcessMouseWheel(const QPoint& APoint, int AWheelDelta);
+    void ProcessMouseWheel(const QPoint& APoint, int AWheelDelta) override;
 
     QTabBar* PageControl() const { return FPageControl; }
     // The picture views, index = tab index.
-    const std::vector<QScrollArea*>& ScrollBoxes() const { return FScrollBoxes; }
+    const std::vector<TSuperScrollView*>& ScrollBoxes() const { return FScrollBoxes; }
     const TExhibitWindowPanels& Panels() const { return FPanels; }
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
-    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
     void PageControlTabChanged();
@@ -47,7 +47,7 @@ private:
     TExhibitWindowPanels FPanels;
     QTabBar* FPageControl = nullptr;
     QStackedWidget* FPages = nullptr;
-    std::vector<QScrollArea*> FScrollBoxes;
+    std::vector<TSuperScrollView*> FScrollBoxes;
     QSize FLargestPicture;
 };
 

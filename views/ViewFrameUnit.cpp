@@ -13,6 +13,9 @@
 #include "services/ZELRoutine.h"
 #include "views/ExhibitFormUnit.h"
 #include "views/MultipleExhibitFormUnit.h"
+#include "views/RectButtons.h"
+#include "views/ScalePaintBox.h"
+#include "views/SuperRichView.h"
 #include "views/URLScan.h"
 
 #include <QGuiApplication>
@@ -108,10 +111,41 @@ void TViewFrame::InitializeFrame() {
         FScalePanel = new QWidget(view);
         FScalePanel->setObjectName(QStringLiteral("ScalePanel"));
         FScalePanel->resize(kScalePanelWidth, kScalePanelHeight);
-        FScalePanel->hide();
+        FScalePaintBox = new TScalePaintBox(FScalePanel);
+        FScalePaintBox->setGeometry(0, 0, kScalePanelWidth, kScalePanelHeight);
+        connect(FScalePaintBox, &TScalePaintBox::OnPlusClick, this, [this] { Q_EMIT OnScaleChangeEvent(1); });
+        connect(FScalePaintBox, &TScalePaintBox::OnMinusClick, this, [this] { Q_EMIT OnScaleChangeEvent(-1); });
+        connect(FScalePaintBox, &TScalePaintBox::OnLoupeClick, this, [this] { Q_EMIT OnScaleChangeEvent(0); });
         connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceScalePanel(); });
+        view->installEventFilter(this);
         PlaceScalePanel();
     }
+}
+
+QWidget* TViewFrame::CreateQuestionView(QWidget* AParent, TSuperRichView*& ASuper, TRichView*& AView) {
+    if (FBuild == TViewFrameBuild::vfbPlayer) {
+        ASuper = new TSuperRichView(AParent);
+        AView = ASuper->RichView();
+        AView->setObjectName(QStringLiteral("QuestionRichView"));
+        return ASuper;
+    }
+    ASuper = nullptr;
+    AView = new TRichView(AParent);
+    AView->setObjectName(QStringLiteral("QuestionRichView"));
+    return AView;
+}
+
+TRectButton* TViewFrame::MakeRowButton(const QString& ACaption, const QString& AName) {
+    TRichView* view = GetQuestionRichView();
+    auto* button = new TRectButton(view->viewport());
+    button->setObjectName(AName);
+    button->setFont(QFont(QStringLiteral("Arial"), 10));
+    button->SetFontSize(10);
+    button->SetCaption(ACaption);
+    button->resize(button->width(), 23);
+    button->AutoSize();
+    button->hide();
+    return button;
 }
 
 void TViewFrame::SetupQuestionRichView() {
@@ -169,13 +203,12 @@ QColor TViewFrame::SchemeBackgroundColor() const {
 
 void TViewFrame::AddSeparator(TRichDocument& ADocument) const { ADocument.AddBreak(2, SchemeBackgroundColor()); }
 
-void TViewFrame::AddButtonRow(TRichDocument& ADocument, QAbstractButton* AButton) const {
+void TViewFrame::AddButtonRow(TRichDocument& ADocument, QWidget* AButton) const {
     TRichTable table(1, 1);
     SetChoiceTableSpacing(table);
     table.Color = SchemeBackgroundColor();
     TRichControl control;
     control.Kind = rckButton;
-    control.Text = AButton->text();
     control.Width = AButton->width();
     control.Height = AButton->height();
     control.VAlign = rvvaMiddle;
@@ -348,13 +381,10 @@ void TViewFrame::AddQuestionText(TQuestion& AQuestion) {
     document.AddTable(MakeChoiceTable(*view->Style(), block, true), 0);
     AddSeparator(document);
     if (FExhibitCount > 0) {
-        auto* button = new QPushButton(LocalizedText(QStringLiteral("EXHIBIT_BUTTON_CAPTION")), view->viewport());
-        button->setObjectName(QStringLiteral("ExhibitButton"));
-        button->setFont(QFont(QStringLiteral("Arial"), 10));
-        button->resize(button->sizeHint().width(), 23);
-        button->hide();
+        TRectButton* button =
+            MakeRowButton(LocalizedText(QStringLiteral("EXHIBIT_BUTTON_CAPTION")), QStringLiteral("ExhibitButton"));
         // The window opens once the click has returned.
-        connect(button, &QPushButton::clicked, this,
+        connect(button, &TRectButton::OnClick, this,
                 [this] { QMetaObject::invokeMethod(this, &TViewFrame::ShowExhibits, Qt::QueuedConnection); });
         FExhibitButton = button;
         AddButtonRow(document, button);
@@ -387,7 +417,7 @@ void TViewFrame::AddHeaderRow() {
     TRichView* view = GetQuestionRichView();
     if (!view)
         return;
-    std::vector<QAbstractButton*> buttons;  // from the right
+    std::vector<QPushButton*> buttons;  // from the right
     if (CalcButtonVisible) {
         QPushButton* button = MakeHeaderButton(LocalizedText(QStringLiteral("CALCULATOR_BUTTON_CAPTION")));
         button->setObjectName(QStringLiteral("CalculatorButton"));
@@ -435,7 +465,7 @@ void TViewFrame::AddHeaderRow() {
     first.VAlign = rvcvaMiddle;
     first.Document.AddText(FItemNumber, 0, 1);
     for (int i = 0; i < n; ++i) {
-        QAbstractButton* button = buttons[static_cast<size_t>(i)];
+        QPushButton* button = buttons[static_cast<size_t>(i)];
         TRichTableCell& cell = table.Cell(0, n - i);
         cell.BestWidth = 1;
         TRichControl control;
@@ -508,6 +538,8 @@ void TViewFrame::SetAnswerIsVisible(bool AValue) {
             LocalizedText(AValue ? QStringLiteral("HIDE_ANSWER_BUTTON_CAPTION") : QStringLiteral("SHOW_ANSWER_BUTTON_CAPTION")));
     if (FQuestionIsLoaded)
         RefreshAnswerPart();
+    if (TSuperRichView* super = GetQuestionSuperRichView())
+        super->UpdateScrollInfo();
 }
 
 // ---- scrolling, splitter, wheel ----
@@ -521,9 +553,10 @@ void TViewFrame::Reformat() { FormatQuestion(); }
 
 void TViewFrame::DoSplitterMoved(int APos) { Q_EMIT OnSplitterMoved(APos); }
 
-void TViewFrame::ScrollBarScrollEvent(int APosition) {
-    if (TRichView* view = GetQuestionRichView())
-        view->SetVScrollPos(APosition);
+void TViewFrame::ScrollBarScrollEvent(TSuperScrollBar* ASuperScrollBar, int AOffset, int AStatus) {
+    (void)AOffset, (void)AStatus;
+    if (TRichView* view = GetQuestionRichView(); view && ASuperScrollBar)
+        view->SetVScrollPos(ASuperScrollBar->Position());
 }
 
 void TViewFrame::MouseWheel(int X, int Y, int ALParam, int AWParam) {
@@ -549,11 +582,19 @@ void TViewFrame::PlaceScalePanel() {
     if (!FScalePanel || !view)
         return;
     FScalePanel->move(view->width() - FScalePanel->width() - 30, view->height() - FScalePanel->height() - 10);
+    FScalePanel->show();
+    FScalePanel->raise();
 }
 
 void TViewFrame::resizeEvent(QResizeEvent* AEvent) {
     TBaseFrame::resizeEvent(AEvent);
     PlaceScalePanel();
+}
+
+bool TViewFrame::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AEvent->type() == QEvent::Resize && AWatched == GetQuestionRichView())
+        PlaceScalePanel();
+    return TBaseFrame::eventFilter(AWatched, AEvent);
 }
 
 // ---- windows ----

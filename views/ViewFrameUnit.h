@@ -40,8 +40,13 @@ namespace zel {
 
 class TQuestion;
 class TRichDocument;
+class TRectButton;
 class TRichView;
 class TRVStyle;
+class TScalePaintBox;
+class TSuperRichView;
+class TSuperScrollBar;
+class TSuperScrollView;
 struct TRichTableCell;
 struct TRichItemRef;
 
@@ -101,8 +106,9 @@ public:
     virtual void MouseWheel(int X, int Y, int ALParam, int AWParam);
     // Wheel hook the exam window calls after its own routing.
     virtual void MouseWheel2(int X, int Y, int ALParam, int AWParam);
-    // The exam window's scroll bar moved: the question scrolls to APosition.
-    void ScrollBarScrollEvent(int APosition);
+    // The exam window's scroll bar moved: the question scrolls to the bar's
+    // position.
+    void ScrollBarScrollEvent(TSuperScrollBar* ASuperScrollBar, int AOffset, int AStatus);
     // Opens the calculator program named in the settings, or says that none
     // is set.
     void ShowCalculator();
@@ -156,10 +162,12 @@ public:
 
     TRichView* QuestionRichView() const { return GetQuestionRichView(); }
     virtual TRichView* GetQuestionRichView() const { return nullptr; }
-    virtual QWidget* GetQuestionSuperRichView() const { return nullptr; }
+    // The player's panel around the question view; nil in the designer's
+    // build, whose previews show a plain view.
+    virtual TSuperRichView* GetQuestionSuperRichView() const { return nullptr; }
     virtual TRichView* GetExplanationRichView() const { return nullptr; }
-    virtual QWidget* GetExplanationSuperRichView() const { return nullptr; }
-    virtual QWidget* GetSuperScrollView() const { return nullptr; }
+    virtual TSuperRichView* GetExplanationSuperRichView() const { return nullptr; }
+    virtual TSuperScrollView* GetSuperScrollView() const { return nullptr; }
     // The control the exam window's scroll bar drives.
     virtual QWidget* GetScrollControl() const { return nullptr; }
     // The stream holding the question's rich-text blocks in order.
@@ -168,10 +176,12 @@ public:
     // The zoom box's panel in the lower right corner of the question view
     // (player build only).
     QWidget* ScalePanel() const { return FScalePanel; }
-    // The buttons of the header row (designer build) and the Exhibit row;
-    // nil when not shown.
+    TScalePaintBox* ScalePaintBox() const { return FScalePaintBox; }
+    // The Show answer button of the header row (designer build) and the
+    // Exhibit button (the header row's or the Exhibit row's); nil when not
+    // shown.
     QPushButton* ShowAnswerButton() const { return FShowAnswerButton; }
-    QAbstractButton* ExhibitButton() const { return FExhibitButton; }
+    QWidget* ExhibitButton() const { return FExhibitButton; }
 
     // Raised by the header row's Show answer button; toggles the frame's own
     // answer until the exam window installs its handler.
@@ -232,8 +242,14 @@ protected:
     // Line break of 2 pixels in the scheme's background colour.
     void AddSeparator(TRichDocument& ADocument) const;
     QColor SchemeBackgroundColor() const;
+    // The question view of the build: the player's panel with its own
+    // scroll bars (ASuper set), or a plain view (ASuper nil). Returns the
+    // widget to lay out.
+    QWidget* CreateQuestionView(QWidget* AParent, TSuperRichView*& ASuper, TRichView*& AView);
+    // A button of the player's kind for a row of the question document.
+    TRectButton* MakeRowButton(const QString& ACaption, const QString& AName);
     // The Exhibit (or Case Study) row: a one-cell table holding a button.
-    void AddButtonRow(TRichDocument& ADocument, QAbstractButton* AButton) const;
+    void AddButtonRow(TRichDocument& ADocument, QWidget* AButton) const;
     // Web addresses of the question document become links.
     void RunHyperlinkPass();
     // Formats the question document and re-places what follows it.
@@ -250,6 +266,8 @@ protected:
     void SetOpenedWindow(QDialog* AWindow) { FOpenedWindow = AWindow; }
 
     void resizeEvent(QResizeEvent* AEvent) override;
+    // Follows the question view's size for the zoom box.
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
     TMemoryStream FSavedExhibitData;
     TMemoryStream FAnswerData;
@@ -275,9 +293,10 @@ private:
     TViewFrameBuild FBuild;
     TRVStyle* FStyleLink = nullptr;
     QPointer<QWidget> FScalePanel;
+    TScalePaintBox* FScalePaintBox = nullptr;  // a child of FScalePanel
     QPointer<QDialog> FOpenedWindow;
     QPointer<QPushButton> FShowAnswerButton;
-    QPointer<QAbstractButton> FExhibitButton;
+    QPointer<QWidget> FExhibitButton;
     QProcess* FCalculator = nullptr;
     bool FInitialized = false;
 };

@@ -9,6 +9,9 @@
 
 #include "views/ExhibitFormUnit.h"
 #include "views/MultipleExhibitFormUnit.h"
+#include "views/RectButtons.h"
+#include "views/SuperScrollBar.h"
+#include "views/ZELLabels.h"
 
 namespace zel {
 namespace {
@@ -57,7 +60,7 @@ TEST(ExhibitForm, CentresASmallPictureAndScrollsSixteenPixelsANotch) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(form.Panels().CaptionStaticText->text(), QStringLiteral("Exhibit"));
-    EXPECT_EQ(form.Panels().CloseButton->text(), QStringLiteral("Close"));
+    EXPECT_EQ(form.Panels().CloseButton->Caption(), QStringLiteral("Close"));
     const QRect box = form.HostScrollBox()->viewport()->rect();
     EXPECT_NEAR(form.ExhibitImage()->geometry().center().x(), box.center().x(), 1);
     EXPECT_NEAR(form.ExhibitImage()->geometry().center().y(), box.center().y(), 1);
@@ -90,7 +93,7 @@ TEST(MultipleExhibitForm, ShowsThePictureOfTheActiveTabOnly) {
     EXPECT_EQ(form.PageControl()->tabText(2), QStringLiteral("Key"));
     auto visible = [&] {
         std::vector<bool> result;
-        for (QScrollArea* view : form.ScrollBoxes())
+        for (TSuperScrollView* view : form.ScrollBoxes())
             result.push_back(view->isVisible());
         return result;
     };
@@ -98,11 +101,16 @@ TEST(MultipleExhibitForm, ShowsThePictureOfTheActiveTabOnly) {
     QTest::mouseClick(form.PageControl(), Qt::LeftButton, {}, form.PageControl()->tabRect(1).center());
     EXPECT_EQ(visible(), (std::vector<bool>{false, true, false}));
 
-    QScrollBar* bar = form.ScrollBoxes()[1]->verticalScrollBar();
+    TScrollViewSuperScrollBar* bar = form.ScrollBoxes()[1]->VSuperScrollBar();
     form.ProcessMouseWheel(QPoint(), -120);
-    EXPECT_EQ(bar->value(), 16);
+    EXPECT_EQ(bar->Position(), 16);
+    EXPECT_EQ(form.ScrollBoxes()[1]->ScrollView()->OffsetVert(), -16);
     form.ProcessMouseWheel(QPoint(), 120);
-    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(bar->Position(), 0);
+    // Escape closes the window like its Close button.
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    form.show();
     QTest::mouseClick(form.Panels().CloseButton, Qt::LeftButton);
     EXPECT_EQ(form.result(), QDialog::Rejected);
 }

@@ -19,6 +19,8 @@
 #include "views/ExhibitFormUnit.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
 #include "views/MultipleExhibitFormUnit.h"
+#include "views/ScalePaintBox.h"
+#include "views/SuperRichView.h"
 
 namespace zel {
 namespace {
@@ -320,8 +322,10 @@ TEST_F(ViewFrame, WheelScrollsTwoStepsForOneNotchOnly) {
     EXPECT_EQ(bar->value(), 2 * bar->singleStep());
     Frame.MouseWheel(inside.x(), inside.y(), 120, 0);
     EXPECT_EQ(bar->value(), 0);
-    Frame.ScrollBarScrollEvent(30);
-    EXPECT_EQ(bar->value(), 30);
+    TSuperScrollBar* outer = Frame.GetQuestionSuperRichView()->VSuperScrollBar();
+    outer->SetPosition(30);
+    Frame.ScrollBarScrollEvent(outer, 0, 0);
+    EXPECT_EQ(bar->value(), outer->Position());
 }
 
 TEST_F(ViewFrame, CalculatorRunsTheConfiguredProgramAndClosesIt) {
@@ -354,17 +358,28 @@ TEST_F(ViewFrame, CalculatorRunsTheConfiguredProgramAndClosesIt) {
     registry.DeleteValue(QStringLiteral("calculator_program"));
 }
 
-TEST_F(ViewFrame, PlayerBuildHasAZoomPanelInTheLowerRightCorner) {
+TEST_F(ViewFrame, ZoomBoxStaysInTheLowerRightCornerAndReportsItsClicks) {
     QWidget* panel = Frame.ScalePanel();
     ASSERT_NE(panel, nullptr);
     Frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame));
     EXPECT_EQ(panel->size(), QSize(33, 85));
+    EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->x(), View().width() - 33 - 30);
     EXPECT_EQ(panel->y(), View().height() - 85 - 10);
     Frame.resize(600, 500);
     QApplication::processEvents();
     EXPECT_EQ(panel->x(), View().width() - 33 - 30);
+    EXPECT_EQ(panel->y(), View().height() - 85 - 10);
+
+    QSignalSpy zoom(&Frame, &TViewFrame::OnScaleChangeEvent);
+    TScalePaintBox* box = Frame.ScalePaintBox();
+    for (const QRect& area : {TScalePaintBox::PlusArea(), TScalePaintBox::MinusArea(), TScalePaintBox::LoupeArea()})
+        QTest::mouseClick(box, Qt::LeftButton, {}, area.center());
+    ASSERT_EQ(zoom.count(), 3);
+    EXPECT_EQ(zoom[0][0].toInt(), 1);
+    EXPECT_EQ(zoom[1][0].toInt(), -1);
+    EXPECT_EQ(zoom[2][0].toInt(), 0);
 }
 
 TEST(DesignerViewFrame, StartsWithAHeaderRowWhoseShowAnswerButtonToggles) {
