@@ -1,5 +1,6 @@
 #include "views/ReviewListView.h"
 
+#include "platform/Colors.h"
 #include "views/SkinPictures.h"
 
 #include <QMetaMethod>
@@ -68,7 +69,7 @@ bool TReviewListView::SelectCell(int ACol, int ARow) {
 }
 
 void TReviewListView::PaintBorder(QPainter& APainter) {
-    APainter.setPen(QColor(0xD7, 0xD6, 0xD2));
+    APainter.setPen(RGBColor(0xD7D6D2));
     APainter.drawLine(0, 0, width(), 0);
     APainter.drawLine(0, 0, 0, height());
 }
@@ -76,8 +77,8 @@ void TReviewListView::PaintBorder(QPainter& APainter) {
 void TReviewListView::DrawCell(QPainter& APainter, int ACol, int ARow, const QRect& ARect, TGridDrawState AState) {
     if (AState & gdFixed) {
         APainter.setFont(HeaderFont());
-        APainter.fillRect(ARect, QColor(0xFF, 0xFE, 0xFD));
-        APainter.setPen(QColor(0xCD, 0xCD, 0xCD));
+        APainter.fillRect(ARect, RGBColor(0xFFFEFD));
+        APainter.setPen(RGBColor(0xCDCDCD));
         APainter.drawLine(ARect.left(), ARect.bottom(), ARect.right() + 1, ARect.bottom());
         if (ACol < CaptionList().size()) {
             APainter.setPen(Qt::black);
@@ -89,9 +90,9 @@ void TReviewListView::DrawCell(QPainter& APainter, int ACol, int ARow, const QRe
     if (item)
         item->Selected = (AState & gdSelected) != 0;
     if (AState == 0)
-        APainter.fillRect(ARect, ARow % 2 == 1 ? QColor(0xF0, 0xF5, 0xF9) : QColor(0xFF, 0xFF, 0xFF));
+        APainter.fillRect(ARect, ARow % 2 == 1 ? RGBColor(0xF0F5F9) : RGBColor(0xFFFFFF));
     else
-        APainter.fillRect(ARect, QColor(0xFF, 0xF0, 0xD9));
+        APainter.fillRect(ARect, RGBColor(0xFFF0D9));
     if (!item || (ACol > 0 && ACol > item->SubItems.size()))
         return;
     const QString text = CellText(*item, ACol);

@@ -1,5 +1,6 @@
 #include "views/ZELDrawGrid.h"
 
+#include "platform/Colors.h"
 #include "views/SkinPictures.h"
 
 #include <QKeyEvent>
@@ -11,13 +12,13 @@ namespace zel {
 
 namespace {
 
-const QColor kWhite(0xFF, 0xFF, 0xFF);
-const QColor kSelectedFill(0xFF, 0xF0, 0xD9);
-const QColor kHeaderFill(0xFF, 0xFE, 0xFD);
-const QColor kHeaderHatch(0xBE, 0xD8, 0xE9);
-const QColor kHeaderLine(0xBF, 0xDB, 0xEC);
-const QColor kBorder(0xD2, 0xD5, 0xD8);
-const QColor kTopLine(0x02, 0x62, 0xAF);
+const QColor kWhite = RGBColor(0xFFFFFF);
+const QColor kSelectedFill = RGBColor(0xFFF0D9);
+const QColor kHeaderFill = RGBColor(0xFFFEFD);
+const QColor kHeaderHatch = RGBColor(0xBED8E9);
+const QColor kHeaderLine = RGBColor(0xBFDBEC);
+const QColor kBorder = RGBColor(0xD2D5D8);
+const QColor kTopLine = RGBColor(0x0262AF);
 
 QChar UpperAscii(QChar AChar) {
     const char16_t code = AChar.unicode();
@@ -102,6 +103,8 @@ void TZELDrawGrid::SetSuperScrollBarLink(TSuperScrollBar* AValue) { FSuperScroll
 void TZELDrawGrid::SetItemCount(int AValue) {
     SetRowCount(AValue);
     Q_EMIT OnSetItemCount();
+    if (FSuperScrollBarLink)
+        FSuperScrollBarLink->UpdateScrollerSize();
 }
 
 int TZELDrawGrid::SelCount() const {
@@ -184,6 +187,8 @@ void TZELDrawGrid::ColWidthsChanged() {
 
 void TZELDrawGrid::TopLeftChanged() {
     TDrawGrid::TopLeftChanged();
+    if (FSuperScrollBarLink)
+        FSuperScrollBarLink->SetPosition(TopRow() - FixedRows());
 }
 
 // ---- input ----
@@ -242,15 +247,27 @@ QString TZELDrawGrid::SubItemText(const TZELListItem& AItem, int AIndex) {
 }
 
 int TZELDrawGrid::TakeWheelNotches(const QWheelEvent* AEvent) {
-    FWheelDelta += AEvent->angleDelta().y();
-    const int notches = FWheelDelta / 120;
-    FWheelDelta -= notches * 120;
-    return notches;
+    return FWheelNotches.Add(AEvent->angleDelta().y()) / TWheelNotchCounter::kNotch;
+}
+
+void TZELDrawGrid::StepScrollBarPosition(int ARows) {
+    if (ARows == 0)
+        return;
+    if (!FSuperScrollBarLink) {
+        SetTopRow(TopRow() + ARows);
+        return;
+    }
+    FSuperScrollBarLink->SetPosition(FSuperScrollBarLink->Position() + ARows);
+    FSuperScrollBarLink->PerformScroll();
 }
 
 void TZELDrawGrid::StepScrollBarThumb(int APixels) {
-    // Until a bar is linked the grid steps a row.
-    SetTopRow(TopRow() + (APixels > 0 ? 1 : -1));
+    if (APixels == 0)
+        return;
+    if (FSuperScrollBarLink)
+        FSuperScrollBarLink->VScrollAt(APixels);
+    else
+        SetTopRow(TopRow() + (APixels > 0 ? 1 : -1));
 }
 
 void TZELDrawGrid::DrawCell(QPainter& APainter, int ACol, int ARow, const QRect& ARect, TGridDrawState AState) {

@@ -7,9 +7,11 @@
 // size their columns their own way.
 
 #include "views/DrawGrid.h"
+#include "views/SuperScrollBar.h"
 
 #include <QDateTime>
 #include <QFont>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -18,8 +20,6 @@
 #include <vector>
 
 namespace zel {
-
-class TSuperScrollBar;
 
 // What a row stands for: the owner's object (a history record, a saved
 // session). The grid never owns it.
@@ -73,7 +73,7 @@ private:
 // else by character code; a prefix sorts first. Negative, 0 or positive.
 int CompareListText(const QString& A, const QString& B);
 
-class TZELDrawGrid : public TDrawGrid {
+class TZELDrawGrid : public TDrawGrid, public TSuperScrollGrid {
     Q_OBJECT
 public:
     explicit TZELDrawGrid(QWidget* AParent = nullptr);
@@ -88,7 +88,8 @@ public:
     void SetFixedRowHeight(int AValue);
 
     // The bar that scrolls the grid (not owned): it follows the top row and
-    // is resized when the row count changes.
+    // is resized when the row count changes. The owner links the bar back
+    // to the grid (a TDrawGridSuperScrollBar's DrawGridLink).
     TSuperScrollBar* SuperScrollBarLink() const;
     void SetSuperScrollBarLink(TSuperScrollBar* AValue);
 
@@ -160,8 +161,19 @@ protected:
     // Whole wheel notches in an event (positive: turned away from the
     // user); smaller deltas add up across events.
     int TakeWheelNotches(const QWheelEvent* AEvent);
-    // Moves the linked bar's thumb by APixels and lets it scroll the grid.
+    // Moves the linked bar's position by ARows and lets it scroll the grid
+    // (without a bar the grid moves by itself).
+    void StepScrollBarPosition(int ARows);
+    // Moves the linked bar's thumb by APixels and lets it scroll the grid
+    // (without a bar the grid moves a row).
     void StepScrollBarThumb(int APixels);
+
+    // What the bar asks of the grid.
+    int GridRowCount() const override { return RowCount(); }
+    int GridFixedRows() const override { return FixedRows(); }
+    int GridVisibleRowCount() const override { return VisibleRowCount(); }
+    void SetGridTopRow(int ARow) override { SetTopRow(ARow); }
+    QWidget* GridWidget() override { return this; }
     // For the grids that offer them: the first selected item, and removing
     // (and freeing) the selected items.
     TZELListItem* Selected() const { return FirstSelected(); }
@@ -172,8 +184,8 @@ protected:
 private:
     QFont FHeaderFont;
     QStringList FCaptionList;
-    TSuperScrollBar* FSuperScrollBarLink = nullptr;
-    int FWheelDelta = 0;
+    QPointer<TSuperScrollBar> FSuperScrollBarLink;
+    TWheelNotchCounter FWheelNotches;
 };
 
 template <typename TLess>

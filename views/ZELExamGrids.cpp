@@ -1,5 +1,6 @@
 #include "views/ZELExamGrids.h"
 
+#include "platform/Colors.h"
 #include "views/SkinPictures.h"
 
 #include <QPainter>
@@ -25,7 +26,7 @@ TZELListItem* TZELExamListDrawGrid::Add() {
 
 void TZELExamListDrawGrid::PaintBorder(QPainter& APainter) {
     APainter.setBrush(Qt::NoBrush);
-    APainter.setPen(QColor(0xD2, 0xD5, 0xD8));
+    APainter.setPen(RGBColor(0xD2D5D8));
     APainter.drawRect(QRect(0, 0, width() - 1, height() - 1));
 }
 
@@ -122,8 +123,8 @@ void TZELExamSessionList::DrawCell(QPainter& APainter, int ACol, int ARow, const
 }
 
 void TZELExamSessionList::wheelEvent(QWheelEvent* AEvent) {
-    // As the history list: the grid moves a row per notch and the bar follows.
-    SetTopRow(TopRow() - TakeWheelNotches(AEvent));
+    // A row per notch, towards the user moving down; reported as not handled.
+    StepScrollBarPosition(-TakeWheelNotches(AEvent));
     AEvent->ignore();
 }
 

@@ -66,10 +66,8 @@ void TZELHistoryList::DrawCell(QPainter& APainter, int ACol, int ARow, const QRe
 }
 
 void TZELHistoryList::wheelEvent(QWheelEvent* AEvent) {
-    // One row per notch on the grid itself; the bar follows the top row.
-    // (Stepping the bar's position instead would stall on long lists, whose
-    // bar moves in whole percents.)
-    SetTopRow(TopRow() - TakeWheelNotches(AEvent));
+    // A row per notch, towards the user moving down; reported as not handled.
+    StepScrollBarPosition(-TakeWheelNotches(AEvent));
     AEvent->ignore();
 }
 

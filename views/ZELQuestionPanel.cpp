@@ -1,5 +1,6 @@
 #include "views/ZELQuestionPanel.h"
 
+#include "platform/Colors.h"
 #include "platform/Texts.h"
 #include "services/TextFormat.h"
 
@@ -156,7 +157,7 @@ void TZELQuestionPanel::changeEvent(QEvent* AEvent) {
 void TZELQuestionPanel::paintEvent(QPaintEvent*) {
     PlaceField();
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0xF5, 0xF5, 0xF5));
+    painter.fillRect(rect(), RGBColor(0xF5F5F5));
     painter.setFont(LineFont());
     painter.setPen(Qt::black);
     const TLine line = LayOut();
@@ -173,7 +174,7 @@ void TZELQuestionPanel::paintEvent(QPaintEvent*) {
     const int x = line.X + metrics.horizontalAdvance(FString1);
     const int fieldHeight = FNumberField->height();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QColor(0x00, 0x00, 0x80));
+    painter.setPen(RGBColor(0x000080));
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(QRect(QPoint(x + 5, line.Y - 2), QPoint(x + 15 + line.FieldWidth, line.Y + fieldHeight + 6)),
                             4, 4);

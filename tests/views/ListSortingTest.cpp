@@ -182,7 +182,12 @@ TEST(HistoryListTest, TenThousandRowsPaintOnlyWhatIsVisible) {
             TZELHistoryList::DrawCell(APainter, ACol, ARow, ARect, AState);
         }
     };
+    // Linked as the history window links them, before the rows come.
     TCountingHistory list;
+    TDrawGridSuperScrollBar bar;
+    ShowGrid(bar, 10, 340);
+    bar.SetDrawGridLink(&list);
+    list.SetSuperScrollBarLink(&bar);
     list.SetDefaultRowHeight(20);
     list.SetFixedRowHeight(30);
     for (int i = 0; i < 10000; ++i) {
@@ -193,6 +198,7 @@ TEST(HistoryListTest, TenThousandRowsPaintOnlyWhatIsVisible) {
     }
     ShowGrid(list, 779, 30 + 20 * 15 + 10);  // 15 whole rows and a part
     EXPECT_EQ(list.VisibleRowCount(), 15);
+    EXPECT_EQ(bar.Max(), 10000 - 15);
 
     auto paintedAfter = [&](const std::function<void()>& AScroll) {
         AScroll();
@@ -209,14 +215,28 @@ TEST(HistoryListTest, TenThousandRowsPaintOnlyWhatIsVisible) {
         EXPECT_EQ(list.PaintedCells, 6 * int(expected.size()));
     };
     expectWindow(paintedAfter([] {}), 1);
-    expectWindow(paintedAfter([&] { list.SetTopRow(5000); }), 5000);
+    expectWindow(paintedAfter([&] {
+                     bar.SetPosition(4999);
+                     bar.PerformScroll();
+                 }),
+                 5000);
 
-    // The wheel moves the grid a row per notch (the bar follows the row).
-    QWheelEvent notchTowardsUser(QPointF(50, 100), list.mapToGlobal(QPointF(50, 100)), QPoint(), QPoint(0, -120),
-                                 Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    expectWindow(paintedAfter([&] { QApplication::sendEvent(&list, &notchTowardsUser); }), 5001);
+    // A wheel notch towards the user moves the bar a row on, and the grid
+    // with it; small steps add up to a notch.
+    auto wheel = [&](int ADelta) {
+        QWheelEvent event(QPointF(50, 100), list.mapToGlobal(QPointF(50, 100)), QPoint(), QPoint(0, ADelta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&list, &event);
+    };
+    expectWindow(paintedAfter([&] { wheel(-120); }), 5001);
+    EXPECT_EQ(bar.Position(), 5000);
+    expectWindow(paintedAfter([&] { wheel(60); wheel(60); wheel(120); }), 4999);
+    EXPECT_EQ(bar.Position(), 4998);
+
+    // Keys move the rows; the bar follows the top row.
     expectWindow(paintedAfter([&] { QTest::keyClick(&list, Qt::Key_End); }), 10000 - 15 + 1);
     EXPECT_EQ(list.TopRow(), list.MaxTopRow());
+    EXPECT_EQ(bar.Position(), bar.Max());
 }
 
 TEST(SessionListTest, EverySortableColumnAscendingThenDescendingOnAClick) {

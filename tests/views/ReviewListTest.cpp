@@ -4,6 +4,8 @@
 #include "views/ItemReview.h"
 #include "views/ReviewListView.h"
 
+#include <QWheelEvent>
+
 #include <memory>
 
 using namespace zel;
@@ -76,6 +78,31 @@ TEST(ReviewListTest, MouseAndKeysRaiseSelectionButQuestionIndexDoesNot) {
     ClickCell(f.List, 0, 5);
     EXPECT_EQ(f.SelectedRows.back(), 5);
     EXPECT_EQ(f.List.Row(), 2);
+}
+
+TEST(ReviewListTest, WheelMovesTheBarThumbAPixel) {
+    TReviewFixture f(200);
+    TDrawGridSuperScrollBar bar;
+    ShowGrid(bar, 10, 200);
+    bar.SetDrawGridLink(&f.List);
+    f.List.SetSuperScrollBarLink(&bar);
+    f.List.SetItemCount(f.List.ItemCount() + 1);  // the owner's count sizes the thumb
+    const int thumbTop = bar.ScrollerRect().top();
+    auto wheel = [&](int ADelta) {
+        QWheelEvent event(QPointF(20, 50), f.List.mapToGlobal(QPointF(20, 50)), QPoint(), QPoint(0, ADelta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&f.List, &event);
+    };
+    for (int i = 0; i < 10; ++i)
+        wheel(-120);
+    EXPECT_EQ(bar.ScrollerRect().top(), thumbTop + 10);
+    EXPECT_GT(f.List.TopRow(), 1);
+    EXPECT_EQ(f.List.TopRow(), bar.Position() + 1);
+    for (int i = 0; i < 10; ++i)
+        wheel(120);
+    EXPECT_EQ(bar.ScrollerRect().top(), thumbTop);
+    EXPECT_EQ(f.List.TopRow(), 1);
+    EXPECT_TRUE(f.SelectedRows.empty());
 }
 
 TEST(ReviewListTest, ResultColumnSwitchesColumnsAndWidths) {
