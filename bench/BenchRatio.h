@@ -30,10 +30,21 @@ inline const QByteArray& Data64MiB() {
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     TRatioReporter() : ConsoleReporter(OO_None) {}
+    // With repetitions the median aggregate stands for the benchmark;
+    // without, its one run.
     void ReportRuns(const std::vector<Run>& ARuns) override {
-        for (const Run& run : ARuns)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                FTimes[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
+        for (const Run& run : ARuns) {
+            if (run.iterations <= 0)
+                continue;
+            const std::string& name = run.run_name.function_name;
+            const double time = run.real_accumulated_time / double(run.iterations);
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                FTimes[name] = time;
+                FFromMedian[name] = true;
+            } else if (run.run_type == Run::RT_Iteration && !FFromMedian[name]) {
+                FTimes[name] = time;
+            }
+        }
         ConsoleReporter::ReportRuns(ARuns);
     }
     void PrintRatio(const char* ALabel, const std::string& AOurs, const std::string& AReference) const {
@@ -46,6 +57,7 @@ public:
 
 private:
     std::map<std::string, double> FTimes;
+    std::map<std::string, bool> FFromMedian;
 };
 
 }  // namespace zel::bench

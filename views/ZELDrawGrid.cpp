@@ -160,6 +160,12 @@ void TZELDrawGrid::UpdateSize() {
 
 void TZELDrawGrid::SortByColumn(int ACol, int) { OrderCol = ACol; }
 
+qint64 ListDateKey(const QDateTime& ADate) {
+    if (!ADate.isValid())
+        return std::numeric_limits<qint64>::min();
+    return ADate.date().toJulianDay() * 86400000 + ADate.time().msecsSinceStartOfDay();
+}
+
 int TZELDrawGrid::NextSortDirection(int AStored, int ASortDirection) {
     if (ASortDirection == -1)
         return AStored != 0 ? 0 : 1;

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -72,6 +73,9 @@ private:
 // Text order of the lists: letters A-Z compare without case, everything
 // else by character code; a prefix sorts first. Negative, 0 or positive.
 int CompareListText(const QString& A, const QString& B);
+// The order of the date columns: the date and time as written (no time-zone
+// arithmetic per record); an invalid date sorts first.
+qint64 ListDateKey(const QDateTime& ADate);
 
 class TZELDrawGrid : public TDrawGrid, public TSuperScrollGrid {
     Q_OBJECT
@@ -141,10 +145,12 @@ protected:
     // The stored direction after a sort request: -1 toggles (non-zero
     // becomes 0, 0 becomes 1), any other value is taken as it is.
     static int NextSortDirection(int AStored, int ASortDirection);
-    // Sorts the items with ALess (ascending form); equal keys keep their
-    // order. The selection mirror follows, then the grid repaints.
-    template <typename TLess>
-    void SortItems(TLess ALess, bool ADescending);
+    // Sorts the items by the keys AKeyOf takes from them, ordered by ALess
+    // (ascending form); equal keys keep their order. The selection mirror
+    // follows, then the grid repaints.
+    template <typename TKeyOf, typename TLess>
+    void SortItems(TKeyOf AKeyOf, TLess ALess, bool ADescending);
+    static bool TextLess(const QString& A, const QString& B) { return CompareListText(A, B) < 0; }
 
     // The header of the centred grids: a light cell with a separator and a
     // bottom line, the caption centred; AArrow -1 draws no sort arrow, 1
@@ -188,13 +194,25 @@ private:
     TWheelNotchCounter FWheelNotches;
 };
 
-template <typename TLess>
-void TZELDrawGrid::SortItems(TLess ALess, bool ADescending) {
-    using TItem = std::unique_ptr<TZELListItem>;
+template <typename TKeyOf, typename TLess>
+void TZELDrawGrid::SortItems(TKeyOf AKeyOf, TLess ALess, bool ADescending) {
+    // Each key is taken once; the sort then moves keys and rows together.
+    using TKey = std::decay_t<decltype(AKeyOf(std::declval<const TZELListItem&>()))>;
+    using TKeyed = std::pair<TKey, std::unique_ptr<TZELListItem>>;
+    std::vector<TKeyed> keyed;
+    keyed.reserve(FItems.size());
+    for (auto& item : FItems) {
+        TKey key = AKeyOf(*item);
+        keyed.emplace_back(std::move(key), std::move(item));
+    }
     if (ADescending)
-        std::stable_sort(FItems.begin(), FItems.end(), [&](const TItem& A, const TItem& B) { return ALess(*B, *A); });
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [&](const TKeyed& A, const TKeyed& B) { return ALess(B.first, A.first); });
     else
-        std::stable_sort(FItems.begin(), FItems.end(), [&](const TItem& A, const TItem& B) { return ALess(*A, *B); });
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [&](const TKeyed& A, const TKeyed& B) { return ALess(A.first, B.first); });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        FItems[i] = std::move(keyed[i].second);
     UpdateSelectedCells();
     update();
 }

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <functional>
+
 namespace zel {
 
 // ---- exam list ----
@@ -62,9 +64,7 @@ const TExamSessionListData* Session(const TZELListItem& AItem) {
 
 qint64 SessionDateKey(const TZELListItem& AItem) {
     const TExamSessionListData* session = Session(AItem);
-    if (!session || !session->ExamDate().isValid())
-        return std::numeric_limits<qint64>::min();
-    return session->ExamDate().toMSecsSinceEpoch();
+    return ListDateKey(session ? session->ExamDate() : QDateTime());
 }
 
 int SessionPercentKey(const TZELListItem& AItem) {
@@ -87,23 +87,17 @@ void TZELExamSessionList::SortByColumn(int ACol, int ASortDirection) {
     }
     FSortDirections[ACol] = NextSortDirection(FSortDirections[ACol], ASortDirection);
     const bool descending = FSortDirections[ACol] == 1;
+    const std::less<> less;
     switch (ACol) {
     case 0:
-        SortItems([](const TZELListItem& A, const TZELListItem& B) { return SessionDateKey(A) < SessionDateKey(B); },
-                  descending);
+        SortItems(SessionDateKey, less, descending);
         break;
     case 1:
     case 2:
-        SortItems(
-            [ACol](const TZELListItem& A, const TZELListItem& B) {
-                return CompareListText(SubItemText(A, ACol - 1), SubItemText(B, ACol - 1)) < 0;
-            },
-            descending);
+        SortItems([ACol](const TZELListItem& A) { return SubItemText(A, ACol - 1); }, TextLess, descending);
         break;
     default:
-        SortItems(
-            [](const TZELListItem& A, const TZELListItem& B) { return SessionPercentKey(A) < SessionPercentKey(B); },
-            descending);
+        SortItems(SessionPercentKey, less, descending);
         break;
     }
 }

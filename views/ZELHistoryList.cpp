@@ -2,15 +2,9 @@
 
 #include <QWheelEvent>
 
+#include <functional>
+
 namespace zel {
-
-namespace {
-
-qint64 DateKey(const QDateTime& ADate) {
-    return ADate.isValid() ? ADate.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
-}
-
-}  // namespace
 
 TZELHistoryList::TZELHistoryList(QWidget* AParent) : TZELDrawGrid(AParent) {
     SetColCount(HistoryColumnCount);
@@ -25,29 +19,23 @@ void TZELHistoryList::SortByColumn(int ACol, int ASortDirection) {
     }
     FSortDirections[ACol] = NextSortDirection(FSortDirections[ACol], ASortDirection);
     const bool descending = FSortDirections[ACol] == 1;
+    const std::less<> less;
     switch (ACol) {
     case 0:
-        SortItems([](const TZELListItem& A, const TZELListItem& B) { return DateKey(A.ExamDate) < DateKey(B.ExamDate); },
-                  descending);
+        SortItems([](const TZELListItem& A) { return ListDateKey(A.ExamDate); }, less, descending);
         break;
     case 1:
     case 2:
-        SortItems(
-            [ACol](const TZELListItem& A, const TZELListItem& B) {
-                return CompareListText(SubItemText(A, ACol - 1), SubItemText(B, ACol - 1)) < 0;
-            },
-            descending);
+        SortItems([ACol](const TZELListItem& A) { return SubItemText(A, ACol - 1); }, TextLess, descending);
         break;
     case 3:
-        SortItems([](const TZELListItem& A, const TZELListItem& B) { return A.CandidateScore < B.CandidateScore; },
-                  descending);
+        SortItems([](const TZELListItem& A) { return A.CandidateScore; }, less, descending);
         break;
     case 4:
-        SortItems([](const TZELListItem& A, const TZELListItem& B) { return A.PassingScore < B.PassingScore; },
-                  descending);
+        SortItems([](const TZELListItem& A) { return A.PassingScore; }, less, descending);
         break;
     default:
-        SortItems([](const TZELListItem& A, const TZELListItem& B) { return A.Pass < B.Pass; }, descending);
+        SortItems([](const TZELListItem& A) { return A.Pass; }, less, descending);
         break;
     }
 }
