@@ -172,6 +172,33 @@ int TZELDrawGrid::NextSortDirection(int AStored, int ASortDirection) {
     return ASortDirection;
 }
 
+bool TZELDrawGrid::TakeSortRequest(int ACol, int ASortDirection) {
+    TZELDrawGrid::SortByColumn(ACol, ASortDirection);
+    if (ACol < 0 || ACol >= int(FSortDirections.size())) {
+        update();
+        return false;
+    }
+    FSortDirections[ACol] = NextSortDirection(FSortDirections[ACol], ASortDirection);
+    return true;
+}
+
+int TZELDrawGrid::SortDirection(int ACol) const {
+    return ACol >= 0 && ACol < int(FSortDirections.size()) ? FSortDirections[ACol] : 0;
+}
+
+void TZELDrawGrid::DrawSortableCell(QPainter& APainter, int ACol, int ARow, const QRect& ARect,
+                                    TGridDrawState AState) {
+    if (AState & gdFixed)
+        DrawCentredHeaderCell(APainter, ACol, ARect, ACol == OrderCol ? GetCurrentSortDirection() : -1);
+    else
+        DrawCentredDataCell(APainter, ACol, ARow, ARect, AState);
+}
+
+void TZELDrawGrid::WheelByRows(QWheelEvent* AEvent) {
+    StepScrollBarPosition(-TakeWheelNotches(AEvent));
+    AEvent->ignore();
+}
+
 void TZELDrawGrid::UpdateSelectedCells() {
     if (FItems.empty())
         return;

@@ -180,6 +180,24 @@ protected:
     int GridVisibleRowCount() const override { return VisibleRowCount(); }
     void SetGridTopRow(int ARow) override { SetTopRow(ARow); }
     QWidget* GridWidget() override { return this; }
+    // For the grids that sort by their columns: a stored direction per
+    // sortable column (1 descending, anything else ascending).
+    void SetSortableColumns(int ACount) { FSortDirections.assign(ACount, 0); }
+    // Records OrderCol and stores the direction the request leaves for
+    // ACol; false, after a repaint, for a column that does not sort.
+    bool TakeSortRequest(int ACol, int ASortDirection);
+    int SortDirection(int ACol) const;
+    bool SortDescending(int ACol) const { return SortDirection(ACol) == 1; }
+    // The stored direction of OrderCol; Sort asks for column 0 toggled,
+    // which the first time puts the newest rows first.
+    int GetCurrentSortDirection() const { return SortDirection(OrderCol); }
+    void Sort() { SortByColumn(0, -1); }
+    // Centred cells under a header with the sort arrow in OrderCol.
+    void DrawSortableCell(QPainter& APainter, int ACol, int ARow, const QRect& ARect, TGridDrawState AState);
+    // A row per wheel notch through the linked bar, towards the user moving
+    // down; the wheel is reported as not handled.
+    void WheelByRows(QWheelEvent* AEvent);
+
     // For the grids that offer them: the first selected item, and removing
     // (and freeing) the selected items.
     TZELListItem* Selected() const { return FirstSelected(); }
@@ -191,6 +209,7 @@ private:
     QFont FHeaderFont;
     QStringList FCaptionList;
     QPointer<TSuperScrollBar> FSuperScrollBarLink;
+    std::vector<int> FSortDirections;
     TWheelNotchCounter FWheelNotches;
 };
 

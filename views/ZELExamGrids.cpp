@@ -76,17 +76,14 @@ int SessionPercentKey(const TZELListItem& AItem) {
 
 TZELExamSessionList::TZELExamSessionList(QWidget* AParent) : TZELDrawGrid1(AParent) {
     SetColCount(SessionColumnCount);
+    SetSortableColumns(SessionColumnCount);
     SetRangeSelect(true);
 }
 
 void TZELExamSessionList::SortByColumn(int ACol, int ASortDirection) {
-    TZELDrawGrid::SortByColumn(ACol, ASortDirection);
-    if (ACol < 0 || ACol >= SessionColumnCount) {
-        update();
+    if (!TakeSortRequest(ACol, ASortDirection))
         return;
-    }
-    FSortDirections[ACol] = NextSortDirection(FSortDirections[ACol], ASortDirection);
-    const bool descending = FSortDirections[ACol] == 1;
+    const bool descending = SortDescending(ACol);
     const std::less<> less;
     switch (ACol) {
     case 0:
@@ -102,24 +99,13 @@ void TZELExamSessionList::SortByColumn(int ACol, int ASortDirection) {
     }
 }
 
-int TZELExamSessionList::GetCurrentSortDirection() const {
-    return OrderCol >= 0 && OrderCol < SessionColumnCount ? FSortDirections[OrderCol] : 0;
-}
-
 void TZELExamSessionList::AdjustColumns() { AdjustColumnsAfterFirst(*this, 125); }
 
 void TZELExamSessionList::DrawCell(QPainter& APainter, int ACol, int ARow, const QRect& ARect,
                                    TGridDrawState AState) {
-    if (AState & gdFixed)
-        DrawCentredHeaderCell(APainter, ACol, ARect, ACol == OrderCol ? GetCurrentSortDirection() : -1);
-    else
-        DrawCentredDataCell(APainter, ACol, ARow, ARect, AState);
+    DrawSortableCell(APainter, ACol, ARow, ARect, AState);
 }
 
-void TZELExamSessionList::wheelEvent(QWheelEvent* AEvent) {
-    // A row per notch, towards the user moving down; reported as not handled.
-    StepScrollBarPosition(-TakeWheelNotches(AEvent));
-    AEvent->ignore();
-}
+void TZELExamSessionList::wheelEvent(QWheelEvent* AEvent) { WheelByRows(AEvent); }
 
 }  // namespace zel

@@ -5,8 +5,6 @@
 
 #include "views/ZELDrawGrid.h"
 
-#include <array>
-
 namespace zel {
 
 // One column, no header: an exam icon and the exam's title per row. Rows
@@ -44,17 +42,14 @@ public:
     // Column 0 by the session's ExamDate, 1 and 2 by the candidate and exam
     // names, 3 by the percent complete; rows without a session sort first.
     void SortByColumn(int ACol, int ASortDirection) override;
-    void Sort() { SortByColumn(0, -1); }
-    int GetCurrentSortDirection() const;
+    using TZELDrawGrid::GetCurrentSortDirection;
+    using TZELDrawGrid::Sort;
     // Column 0 is 125 pixels, the others share the rest.
     void AdjustColumns() override;
 
 protected:
     void DrawCell(QPainter& APainter, int ACol, int ARow, const QRect& ARect, TGridDrawState AState) override;
     void wheelEvent(QWheelEvent* AEvent) override;
-
-private:
-    std::array<int, SessionColumnCount> FSortDirections{};
 };
 
 }  // namespace zel

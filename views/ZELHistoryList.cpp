@@ -8,17 +8,14 @@ namespace zel {
 
 TZELHistoryList::TZELHistoryList(QWidget* AParent) : TZELDrawGrid(AParent) {
     SetColCount(HistoryColumnCount);
+    SetSortableColumns(HistoryColumnCount);
     SetRangeSelect(true);
 }
 
 void TZELHistoryList::SortByColumn(int ACol, int ASortDirection) {
-    TZELDrawGrid::SortByColumn(ACol, ASortDirection);
-    if (ACol < 0 || ACol >= HistoryColumnCount) {
-        update();
+    if (!TakeSortRequest(ACol, ASortDirection))
         return;
-    }
-    FSortDirections[ACol] = NextSortDirection(FSortDirections[ACol], ASortDirection);
-    const bool descending = FSortDirections[ACol] == 1;
+    const bool descending = SortDescending(ACol);
     const std::less<> less;
     switch (ACol) {
     case 0:
@@ -40,23 +37,12 @@ void TZELHistoryList::SortByColumn(int ACol, int ASortDirection) {
     }
 }
 
-int TZELHistoryList::GetCurrentSortDirection() const {
-    return OrderCol >= 0 && OrderCol < HistoryColumnCount ? FSortDirections[OrderCol] : 0;
-}
-
 void TZELHistoryList::AdjustColumns() { AdjustColumnsAfterFirst(*this, 125); }
 
 void TZELHistoryList::DrawCell(QPainter& APainter, int ACol, int ARow, const QRect& ARect, TGridDrawState AState) {
-    if (AState & gdFixed)
-        DrawCentredHeaderCell(APainter, ACol, ARect, ACol == OrderCol ? GetCurrentSortDirection() : -1);
-    else
-        DrawCentredDataCell(APainter, ACol, ARow, ARect, AState);
+    DrawSortableCell(APainter, ACol, ARow, ARect, AState);
 }
 
-void TZELHistoryList::wheelEvent(QWheelEvent* AEvent) {
-    // A row per notch, towards the user moving down; reported as not handled.
-    StepScrollBarPosition(-TakeWheelNotches(AEvent));
-    AEvent->ignore();
-}
+void TZELHistoryList::wheelEvent(QWheelEvent* AEvent) { WheelByRows(AEvent); }
 
 }  // namespace zel

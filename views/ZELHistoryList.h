@@ -6,8 +6,6 @@
 
 #include "views/ZELDrawGrid.h"
 
-#include <array>
-
 namespace zel {
 
 class TZELHistoryList : public TZELDrawGrid {
@@ -18,16 +16,14 @@ public:
     explicit TZELHistoryList(QWidget* AParent = nullptr);
 
     using TZELDrawGrid::DeleteSelected;
+    using TZELDrawGrid::GetCurrentSortDirection;
     using TZELDrawGrid::Selected;
+    using TZELDrawGrid::Sort;
 
     // Column 0 by ExamDate, 1 and 2 by their texts, 3 by CandidateScore, 4
     // by PassingScore, 5 by Pass (failed first). A column beyond these only
     // records OrderCol and repaints.
     void SortByColumn(int ACol, int ASortDirection) override;
-    // The first call after creation puts the newest records first.
-    void Sort() { SortByColumn(0, -1); }
-    // The stored direction of OrderCol (1 descending, 0 ascending).
-    int GetCurrentSortDirection() const;
     // Column 0 is 125 pixels, the others share the rest; a one-column grid
     // gives its column the whole width.
     void AdjustColumns() override;
@@ -36,9 +32,6 @@ protected:
     void DrawCell(QPainter& APainter, int ACol, int ARow, const QRect& ARect, TGridDrawState AState) override;
     void ColWidthsChanged() override {}
     void wheelEvent(QWheelEvent* AEvent) override;
-
-private:
-    std::array<int, HistoryColumnCount> FSortDirections{};
 };
 
 }  // namespace zel
