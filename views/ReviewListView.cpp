@@ -1,7 +1,7 @@
 #include "views/ReviewListView.h"
 
 #include "platform/Colors.h"
-#include "views/SkinPictures.h"
+#include "views/PlayerSkin.h"
 
 #include <QMetaMethod>
 #include <QPainter>
@@ -46,6 +46,8 @@ void TReviewListView::SetDefaultColWidths(int AIndex, int AValue) {
 }
 
 void TReviewListView::AdjustColumns() {
+    if (Win7LargeFonts)
+        SetDefaultRowHeight(30);
     SetFixedRowHeight(30);
     SetColWidths(0, FDefaultColWidths[0]);
     if (ColCount() == 4) {

@@ -90,6 +90,16 @@ void TZELDrawGrid::SetCaptionList(const QStringList& AValue) {
     update();
 }
 
+void TZELDrawGrid::ProcessLocalizedText(const QString& AText) {
+    const QStringList pieces = AText.split(QLatin1Char('|'));
+    for (int col = 0; col < ColCount() && col < pieces.size(); ++col) {
+        while (FCaptionList.size() <= col)
+            FCaptionList.append(QString());
+        FCaptionList[col] = pieces[col];
+    }
+    update();
+}
+
 int TZELDrawGrid::FixedRowHeight() const { return RowCount() > 0 ? RowHeights(0) : 0; }
 
 void TZELDrawGrid::SetFixedRowHeight(int AValue) {

@@ -6,6 +6,7 @@
 // row count is the item count plus the header. Descendants paint, sort and
 // size their columns their own way.
 
+#include "services/LocalizationStore.h"
 #include "views/DrawGrid.h"
 #include "views/SuperScrollBar.h"
 
@@ -77,7 +78,7 @@ int CompareListText(const QString& A, const QString& B);
 // arithmetic per record); an invalid date sorts first.
 qint64 ListDateKey(const QDateTime& ADate);
 
-class TZELDrawGrid : public TDrawGrid, public TSuperScrollGrid {
+class TZELDrawGrid : public TDrawGrid, public TSuperScrollGrid, public TLocalizableComponent {
     Q_OBJECT
 public:
     explicit TZELDrawGrid(QWidget* AParent = nullptr);
@@ -87,6 +88,9 @@ public:
     void SetHeaderFont(const QFont& AValue);
     const QStringList& CaptionList() const { return FCaptionList; }
     void SetCaptionList(const QStringList& AValue);
+    // A form's localization: column i takes piece i of the text split at
+    // "|", for every column that has a piece.
+    void ProcessLocalizedText(const QString& AText) override;
     // The height of row 0; 0 (and writes ignored) while the grid has no rows.
     int FixedRowHeight() const;
     void SetFixedRowHeight(int AValue);

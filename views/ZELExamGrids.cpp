@@ -1,7 +1,7 @@
 #include "views/ZELExamGrids.h"
 
 #include "platform/Colors.h"
-#include "views/SkinPictures.h"
+#include "views/PlayerSkin.h"
 
 #include <QPainter>
 #include <QWheelEvent>
@@ -43,6 +43,8 @@ void TZELExamListDrawGrid::DrawCell(QPainter& APainter, int ACol, int ARow, cons
     QFont font = APainter.font();
     font.setBold(false);
     font.setItalic(false);
+    if (Win7LargeFonts)
+        font.setPointSizeF(font.pointSizeF() + 2);
     APainter.setFont(font);
     const QImage& icon = SkinPicture((AState & gdSelected) ? QStringLiteral("EXAM_ICO_SEL") : QStringLiteral("EXAM_ICO"));
     const int x = ARect.left() + icon.width() + 20;

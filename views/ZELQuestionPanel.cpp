@@ -2,10 +2,12 @@
 
 #include "platform/Colors.h"
 #include "platform/Texts.h"
+#include "services/ProgramGlobals.h"
 #include "services/TextFormat.h"
+#include "views/PlayerSkin.h"
+#include "views/ZELEdits.h"
 
 #include <QEvent>
-#include <QLineEdit>
 #include <QPainter>
 
 namespace zel {
@@ -19,18 +21,17 @@ QString Parenthesis(const QString& AExam, const QString& AQuestion) {
 }  // namespace
 
 TZELQuestionPanel::TZELQuestionPanel(QWidget* AParent)
-    : QWidget(AParent),
+    : TZELBasePanel(AParent),
       FString1(LocalizedText(QStringLiteral("QUESTION_PANEL_QUESTION"))),
       FString2(LocalizedText(QStringLiteral("QUESTION_PANEL_OF_COUNT"))) {
     FCountText = FormatText(FString2, {QString::number(FCount)});
-    FNumberField = new QLineEdit(this);
+    FNumberField = new TMyEdit(this);
     FNumberField->setObjectName(QStringLiteral("NumberField"));
     FNumberField->setFrame(false);
-    FNumberField->setAlignment(Qt::AlignCenter);
     QPalette palette = FNumberField->palette();
     palette.setColor(QPalette::Base, Qt::white);
     FNumberField->setPalette(palette);
-    QFont fieldFont(QStringLiteral("Segoe UI Semibold"), 12);
+    QFont fieldFont(QStringLiteral("Segoe UI Semibold"), Win7LargeFonts ? 10 : 12);
     fieldFont.setBold(true);
     FNumberField->setFont(fieldFont);
     FNumberField->setText(FIndexText);
@@ -99,7 +100,12 @@ TZELQuestionPanel::TLine TZELQuestionPanel::LayOut() const {
     const QFontMetrics metrics(LineFont());
     TLine line;
     line.Parenthesis = Parenthesis(FRealExamNumber, FRealQuestionNumber);
-    line.FieldWidth = 3 * metrics.horizontalAdvance(QLatin1Char('0'));
+    if (Win7LargeFonts && MainFormPixelsPerInch >= 144)
+        line.FieldWidth = 36;
+    else if (Win7LargeFonts && MainFormPixelsPerInch >= 120)
+        line.FieldWidth = 30;
+    else
+        line.FieldWidth = 3 * metrics.horizontalAdvance(QLatin1Char('0'));
     const int s1 = metrics.horizontalAdvance(FString1);
     line.Y = (height() - metrics.height()) / 2;
     const int slot = std::max(line.FieldWidth + 6, 22);
@@ -137,10 +143,25 @@ void TZELQuestionPanel::PlaceField() {
     }
     const TLine line = LayOut();
     const int s1 = QFontMetrics(LineFont()).horizontalAdvance(FString1);
-    const QRect geometry(line.X + s1 + 10, line.Y + 1, line.FieldWidth, FNumberField->sizeHint().height());
+    const QRect geometry(line.X + s1 + 10, FieldTop(line.Y), line.FieldWidth, FNumberField->sizeHint().height());
     if (FNumberField->geometry() != geometry)
         FNumberField->setGeometry(geometry);
     FNumberField->show();
+}
+
+int TZELQuestionPanel::FieldTop(int AY) const {
+    if (Win7LargeFonts && MainFormPixelsPerInch >= 144)
+        return AY - 3;
+    if (Win7LargeFonts && MainFormPixelsPerInch >= 120)
+        return AY;
+    return AY + 1;
+}
+
+QRect TZELQuestionPanel::FieldBox(int AX, int AY, int AFieldWidth) const {
+    const int fieldHeight = FNumberField->height();
+    if (Win7LargeFonts && MainFormPixelsPerInch >= 144)
+        return QRect(QPoint(AX + 5, AY - 4), QPoint(AX + 15 + AFieldWidth, AY + fieldHeight + 4));
+    return QRect(QPoint(AX + 5, AY - 2), QPoint(AX + 15 + AFieldWidth, AY + fieldHeight + 6));
 }
 
 void TZELQuestionPanel::resizeEvent(QResizeEvent* AEvent) {
@@ -157,7 +178,6 @@ void TZELQuestionPanel::changeEvent(QEvent* AEvent) {
 void TZELQuestionPanel::paintEvent(QPaintEvent*) {
     PlaceField();
     QPainter painter(this);
-    painter.fillRect(rect(), RGBColor(0xF5F5F5));
     painter.setFont(LineFont());
     painter.setPen(Qt::black);
     const TLine line = LayOut();
@@ -172,12 +192,10 @@ void TZELQuestionPanel::paintEvent(QPaintEvent*) {
     }
     drawAt(line.X, line.Y, FString1, metrics);
     const int x = line.X + metrics.horizontalAdvance(FString1);
-    const int fieldHeight = FNumberField->height();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(RGBColor(0x000080));
     painter.setBrush(Qt::white);
-    painter.drawRoundedRect(QRect(QPoint(x + 5, line.Y - 2), QPoint(x + 15 + line.FieldWidth, line.Y + fieldHeight + 6)),
-                            4, 4);
+    painter.drawRoundedRect(FieldBox(x, line.Y, line.FieldWidth), 4, 4);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(Qt::black);

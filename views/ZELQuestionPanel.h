@@ -7,14 +7,15 @@
 // puts the current number back. Index 0 and -1 replace the line by Caption1
 // and Caption2 (a case study, a testlet overview).
 
-#include <QString>
-#include <QWidget>
+#include "views/ZELPanels.h"
 
-class QLineEdit;
+#include <QString>
 
 namespace zel {
 
-class TZELQuestionPanel : public QWidget {
+class TMyEdit;
+
+class TZELQuestionPanel : public TZELBasePanel {
     Q_OBJECT
 public:
     explicit TZELQuestionPanel(QWidget* AParent = nullptr);
@@ -48,7 +49,7 @@ public:
     QString CountLineText() const;
     int LineLeft() const;
 
-    QLineEdit* NumberField() const { return FNumberField; }
+    TMyEdit* NumberField() const { return FNumberField; }
 
 Q_SIGNALS:
     void OnShowQuestion(int AIndex);
@@ -70,6 +71,10 @@ private:
     QFont LineFont() const;
     QFont CountFont() const;
     TLine LayOut() const;
+    // The field's top and the box's top and bottom around it, by the
+    // large-font setting and the screen's pixels per inch.
+    int FieldTop(int AY) const;
+    QRect FieldBox(int AX, int AY, int AFieldWidth) const;
     void PlaceField();
 
     QString FString1;
@@ -82,7 +87,7 @@ private:
     QString FCountText;
     QString FString2;
     int FCount = 12;
-    QLineEdit* FNumberField = nullptr;
+    TMyEdit* FNumberField = nullptr;
 };
 
 }  // namespace zel

@@ -228,3 +228,43 @@ TEST(ZELDrawGridTest, BaseGridGivesTheSecondColumnTheRest) {
     grid.SetColWidths(0, 10);
     EXPECT_EQ(grid.ColWidths(0), 400);
 }
+
+TEST(ZELDrawGridTest, LocalizedTextGivesTheColumnCaptions) {
+    TZELHistoryList list;
+    list.setObjectName(QStringLiteral("HistoryListView"));
+    list.SetCaptionList({QStringLiteral("old date")});
+    list.ProcessLocalizedText(QStringLiteral("Date|Name|Exam|Score|Passing|Grade|extra piece"));
+    EXPECT_EQ(list.CaptionList(), (QStringList{QStringLiteral("Date"), QStringLiteral("Name"), QStringLiteral("Exam"),
+                                               QStringLiteral("Score"), QStringLiteral("Passing"),
+                                               QStringLiteral("Grade")}));
+    list.ProcessLocalizedText(QStringLiteral("Datum|Name"));
+    EXPECT_EQ(list.CaptionList().value(0), QStringLiteral("Datum"));
+    EXPECT_EQ(list.CaptionList().value(2), QStringLiteral("Exam"));
+}
+
+TEST(ZELDrawGridTest, ExamListRowWithoutSubItemsDrawsOnlyItsBackground) {
+    TZELExamListDrawGrid list;
+    EXPECT_EQ(list.FixedRowHeight(), 0);  // no rows yet
+    TZELListItem* bare = list.Add();
+    bare->Caption = QStringLiteral("Networking");
+    TZELListItem* full = list.Add();
+    full->Caption = QStringLiteral("Networking");
+    full->SubItems = {QStringLiteral("/exams/net.zel")};
+    ShowGrid(list, 300, 100);
+    list.UpdateSize();
+    EXPECT_EQ(list.ColWidths(0), 300);
+    QTest::keyClick(&list, Qt::Key_End);  // the selection away from the bare row
+    const QImage image = list.grab().toImage();
+    auto inkIn = [&](int ARow) {
+        const QRect cell = list.CellRect(0, ARow).adjusted(1, 1, -1, -1);
+        int ink = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (image.pixelColor(x, y) != image.pixelColor(cell.topLeft()))
+                    ++ink;
+        return ink;
+    };
+    EXPECT_EQ(inkIn(0), 0);
+    EXPECT_GT(inkIn(1), 0);
+    EXPECT_EQ(image.pixelColor(list.CellRect(0, 1).topLeft() + QPoint(3, 3)), QColor(0xFF, 0xF0, 0xD9));
+}

@@ -1,6 +1,7 @@
 #include "support/ZelTest.h"
 
 #include "platform/Texts.h"
+#include "views/ZELEdits.h"
 #include "views/ZELQuestionPanel.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ struct TPanelFixture {
     ~TPanelFixture() { SetTextProvider({}); }
 
     void Type(const QString& AText) {
-        QLineEdit* field = Panel->NumberField();
+        TMyEdit* field = Panel->NumberField();
         field->setFocus();
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Backspace);
