@@ -1,0 +1,497 @@
+#include "services/TreeViewEx.h"
+
+#include "platform/widgets/NodeTreeModel.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+namespace zel {
+
+const QString TCustomTreeViewEx::NodeDragMimeType = QStringLiteral("application/x-zel-tree-node");
+
+namespace {
+
+// The drag now running inside the program: its source and a serial number
+// that the drag data carries, so stale or foreign data names no source.
+QPointer<TCustomTreeViewEx> gDragSource;
+quint64 gDragSerial = 0;
+
+constexpr int ImageSize = 16;
+constexpr int ImageSpacing = 2;
+constexpr int DefaultNodeHeight = 18;
+
+// A node: margin, picture, then its text with a text margin on both sides;
+// a selected node shows its text on the highlight colour.
+class TNodeDelegate : public QStyledItemDelegate {
+public:
+    explicit TNodeDelegate(TCustomTreeViewEx* ATree) : QStyledItemDelegate(ATree), FTree(ATree) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override {
+        TTreeNode* node = FTree->NodeModel()->NodeOf(AIndex);
+        const QFontMetrics metrics(AOption.font);
+        int width = FTree->Margin() + 2 * FTree->TextMargin();
+        if (node) {
+            width += metrics.horizontalAdvance(FTree->NodeText(node));
+            if (HasImage(node))
+                width += ImageSize + ImageSpacing;
+        }
+        return QSize(width, std::max(DefaultNodeHeight, metrics.height() + 4));
+    }
+
+    void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override {
+        TTreeNode* node = FTree->NodeModel()->NodeOf(AIndex);
+        if (!node)
+            return;
+        const QRect r = AOption.rect;
+        int x = r.x() + FTree->Margin();
+        if (HasImage(node)) {
+            const QPixmap& image = FTree->Images()[FTree->NodeImageIndex(node)];
+            APainter->drawPixmap(QRect(x, r.y() + (r.height() - ImageSize) / 2, ImageSize, ImageSize), image);
+            x += ImageSize + ImageSpacing;
+        }
+        const QString text = FTree->NodeText(node);
+        const QFontMetrics metrics(AOption.font);
+        const QRect textRect(x, r.y(), metrics.horizontalAdvance(text) + 2 * FTree->TextMargin(), r.height());
+        const bool selected = AOption.state & QStyle::State_Selected;
+        const QPalette& palette = AOption.palette;
+        if (selected)
+            APainter->fillRect(textRect, palette.color(QPalette::Highlight));
+        APainter->save();
+        APainter->setFont(AOption.font);
+        APainter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        APainter->drawText(textRect.adjusted(FTree->TextMargin(), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+        APainter->restore();
+    }
+
+private:
+    bool HasImage(TTreeNode* ANode) const {
+        const int image = FTree->NodeImageIndex(ANode);
+        return image >= 0 && image < FTree->Images().size();
+    }
+
+    TCustomTreeViewEx* FTree;
+};
+
+}  // namespace
+
+TCustomTreeViewEx::TCustomTreeViewEx(QWidget* AParent) : QTreeView(AParent), FModel(new TNodeTreeModel(&FNodes, this)) {
+    FModel->OnGetText = [this](TTreeNode* ANode) { return NodeText(ANode); };
+    FModel->OnGetFlags = [](TTreeNode*) { return Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled; };
+    setModel(FModel);
+    setItemDelegate(new TNodeDelegate(this));
+    setHeaderHidden(true);
+    setFont(QFont(QStringLiteral("Arial"), 10));
+    setIndentation(23);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setAutoScroll(true);
+    // Drags stay inside the program; the owner of the tree moves the nodes.
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDropIndicatorShown(false);
+
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& AIndex) {
+        if (TTreeNode* node = NodeOf(AIndex)) {
+            node->SetExpanded(true);
+            Q_EMIT NodeExpanded(node);
+        }
+    });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& AIndex) {
+        if (TTreeNode* node = NodeOf(AIndex)) {
+            node->SetExpanded(false);
+            Q_EMIT NodeCollapsed(node);
+        }
+    });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& ACurrent) { Q_EMIT FocusChanged(NodeOf(ACurrent)); });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& AIndex) {
+        if (TTreeNode* node = NodeOf(AIndex))
+            Q_EMIT NodeDblClick(node);
+    });
+}
+
+TCustomTreeViewEx::~TCustomTreeViewEx() {
+    if (gDragSource == this)
+        gDragSource = nullptr;
+    // The model stops following the tree before the tree goes.
+    FModel->SetTree(nullptr);
+}
+
+TNodeRecord* TCustomTreeViewEx::GetNodeRecord(const TTreeNode* ANode) {
+    return ANode ? dynamic_cast<TNodeRecord*>(ANode->Holder()) : nullptr;
+}
+
+QModelIndex TCustomTreeViewEx::IndexOf(const TTreeNode* ANode) const { return FModel->IndexOf(ANode); }
+
+TTreeNode* TCustomTreeViewEx::NodeOf(const QModelIndex& AIndex) const { return FModel->NodeOf(AIndex); }
+
+QString TCustomTreeViewEx::NodeText(TTreeNode* ANode) const {
+    if (OnGetText)
+        return OnGetText(ANode);
+    const TNodeRecord* record = GetNodeRecord(ANode);
+    return record ? record->Caption : QString();
+}
+
+int TCustomTreeViewEx::NodeImageIndex(TTreeNode* ANode) const {
+    if (OnGetImageIndex)
+        return OnGetImageIndex(ANode);
+    const TNodeRecord* record = GetNodeRecord(ANode);
+    return record ? record->ImageIndex : -1;
+}
+
+TTreeNode* TCustomTreeViewEx::AddNewNode(TTreeNode* ANode, TVTNodeAttachMode AMode, const QString& ACaption,
+                                         int AImageIndex, bool AIsStrucutreNode, bool ACanAcceptNode, int ATag,
+                                         bool AExpandParent) {
+    if (AMode == amNoWhere)
+        return nullptr;
+    if (!ANode) {
+        // The top level has no siblings to stand before or after.
+        if (AMode == amInsertBefore)
+            AMode = amAddChildFirst;
+        else if (AMode == amInsertAfter)
+            AMode = amAddChildLast;
+    }
+    TTreeNode* node = nullptr;
+    switch (AMode) {
+    case amInsertBefore:
+        node = FNodes.InsertChild(ANode->Parent(), ANode->Index());
+        break;
+    case amInsertAfter:
+        node = FNodes.InsertChild(ANode->Parent(), ANode->Index() + 1);
+        break;
+    case amAddChildFirst:
+        node = FNodes.InsertChild(ANode, 0);
+        break;
+    case amAddChildLast:
+        node = FNodes.AddChild(ANode);
+        break;
+    case amNoWhere:
+        return nullptr;
+    }
+    auto* record = new TNodeRecord;
+    record->ImageIndex = AImageIndex;
+    record->Caption = ACaption;
+    record->IsStructureNode = AIsStrucutreNode;
+    record->CanAcceptNode = ACanAcceptNode;
+    record->Tag = ATag;
+    node->SetHolder(record);
+    node->SetOwnsHolder(true);
+    node->SetText(ACaption);
+    if (AExpandParent && node->Parent())
+        SetExpanded(node->Parent(), true);
+    return node;
+}
+
+void TCustomTreeViewEx::DeleteNode(TTreeNode* ANode) {
+    if (!ANode)
+        return;
+    if (FDraggedNode && (FDraggedNode == ANode || FDraggedNode->HasAsAncestor(ANode)))
+        FDraggedNode = nullptr;
+    FNodes.DeleteNode(ANode);
+}
+
+void TCustomTreeViewEx::Clear() {
+    FDraggedNode = nullptr;
+    FNodes.Clear();
+}
+
+void TCustomTreeViewEx::BeginUpdate() {
+    if (FUpdateCount++ == 0)
+        setUpdatesEnabled(false);
+    FNodes.BeginUpdate();
+}
+
+void TCustomTreeViewEx::EndUpdate() {
+    if (FUpdateCount == 0)
+        return;
+    FNodes.EndUpdate();
+    if (--FUpdateCount == 0)
+        setUpdatesEnabled(true);
+}
+
+TTreeNode* TCustomTreeViewEx::FocusedNode() const { return NodeOf(currentIndex()); }
+
+void TCustomTreeViewEx::SetFocusedNode(TTreeNode* ANode) {
+    selectionModel()->setCurrentIndex(IndexOf(ANode), QItemSelectionModel::NoUpdate);
+}
+
+bool TCustomTreeViewEx::Selected(const TTreeNode* ANode) const {
+    const QModelIndex index = IndexOf(ANode);
+    return index.isValid() && selectionModel()->isSelected(index);
+}
+
+void TCustomTreeViewEx::SetSelected(TTreeNode* ANode, bool AValue) {
+    const QModelIndex index = IndexOf(ANode);
+    if (index.isValid())
+        selectionModel()->select(index, AValue ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Deselect);
+}
+
+bool TCustomTreeViewEx::Expanded(const TTreeNode* ANode) const {
+    const QModelIndex index = IndexOf(ANode);
+    return index.isValid() && isExpanded(index);
+}
+
+void TCustomTreeViewEx::SetExpanded(TTreeNode* ANode, bool AValue) {
+    const QModelIndex index = IndexOf(ANode);
+    if (index.isValid())
+        setExpanded(index, AValue);
+}
+
+void TCustomTreeViewEx::FullExpand(TTreeNode* ANode) {
+    if (!ANode) {
+        expandAll();
+        return;
+    }
+    SetExpanded(ANode, true);
+    for (int i = 0; i < ANode->ChildCount(); ++i)
+        FullExpand(ANode->Child(i));
+}
+
+bool TCustomTreeViewEx::IsVisibleNode(const TTreeNode* ANode) const {
+    if (!ANode || !ANode->IsAttached())
+        return false;
+    for (const TTreeNode* parent = ANode->Parent(); parent; parent = parent->Parent())
+        if (!Expanded(parent))
+            return false;
+    return true;
+}
+
+TTreeNode* TCustomTreeViewEx::GetNodeAt(const QPoint& APoint) const { return NodeOf(indexAt(APoint)); }
+
+void TCustomTreeViewEx::ScrollIntoView(TTreeNode* ANode) {
+    const QModelIndex index = IndexOf(ANode);
+    if (index.isValid())
+        scrollTo(index);
+}
+
+void TCustomTreeViewEx::SetImages(const QList<QPixmap>& AImages) {
+    FImages = AImages;
+    scheduleDelayedItemsLayout();
+    viewport()->update();
+}
+
+void TCustomTreeViewEx::SetMargin(int AValue) {
+    FMargin = AValue;
+    scheduleDelayedItemsLayout();
+    viewport()->update();
+}
+
+void TCustomTreeViewEx::SetTextMargin(int AValue) {
+    FTextMargin = AValue;
+    scheduleDelayedItemsLayout();
+    viewport()->update();
+}
+
+void TCustomTreeViewEx::SetShowButtons(bool AValue) {
+    FShowButtons = AValue;
+    viewport()->update();
+}
+
+void TCustomTreeViewEx::SetShowLines(bool AValue) {
+    FShowLines = AValue;
+    viewport()->update();
+}
+
+void TCustomTreeViewEx::SetShowRoot(bool AValue) { setRootIsDecorated(AValue); }
+
+void TCustomTreeViewEx::SetPanelType(TPanelType AValue) {
+    if (AValue == FPanelType)
+        return;
+    FPanelType = AValue;
+    viewport()->update();
+}
+
+bool TCustomTreeViewEx::DoDragAllowed(TTreeNode* ANode) const {
+    const TNodeRecord* record = GetNodeRecord(ANode);
+    return record && !record->IsStructureNode;
+}
+
+bool TCustomTreeViewEx::DoDragOver(QObject* ASource, const QPoint& APoint) {
+    TTreeNode* node = GetNodeAt(APoint);
+    bool accept;
+    if (!node) {
+        accept = FPanelType == ptSource || !FIsCreateTree;
+    } else if (FPanelType == ptSource) {
+        accept = true;
+    } else {
+        const TNodeRecord* record = GetNodeRecord(node);
+        accept = record && record->CanAcceptNode;
+    }
+    if (OnDragOver)
+        OnDragOver(this, ASource, node, APoint, accept);
+    return accept;
+}
+
+QMimeData* TCustomTreeViewEx::CreateDragData(TTreeNode* ADragged) {
+    gDragSource = this;
+    FDraggedNode = ADragged;
+    auto* data = new QMimeData;
+    data->setData(NodeDragMimeType, QByteArray::number(++gDragSerial));
+    return data;
+}
+
+TCustomTreeViewEx* TCustomTreeViewEx::DragSourceOf(const QMimeData* AData) {
+    if (!AData || !AData->hasFormat(NodeDragMimeType) || !gDragSource)
+        return nullptr;
+    return AData->data(NodeDragMimeType) == QByteArray::number(gDragSerial) ? gDragSource.data() : nullptr;
+}
+
+void TCustomTreeViewEx::startDrag(Qt::DropActions) {
+    TTreeNode* node = FocusedNode();
+    if (!DoDragAllowed(node))
+        return;
+    QPointer<TCustomTreeViewEx> self(this);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(CreateDragData(node));
+    drag->exec(Qt::MoveAction);
+    if (!self)
+        return;
+    if (gDragSource == this)
+        gDragSource = nullptr;
+    FDraggedNode = nullptr;
+}
+
+void TCustomTreeViewEx::dragEnterEvent(QDragEnterEvent* AEvent) {
+    if (!DragSourceOf(AEvent->mimeData())) {
+        AEvent->ignore();
+        return;
+    }
+    // A tree takes the drag in and answers position by position.
+    AEvent->acceptProposedAction();
+}
+
+void TCustomTreeViewEx::dragMoveEvent(QDragMoveEvent* AEvent) {
+    TCustomTreeViewEx* source = DragSourceOf(AEvent->mimeData());
+    if (!source) {
+        AEvent->ignore();
+        return;
+    }
+    QTreeView::dragMoveEvent(AEvent);  // scrolls near the edges
+    const QPoint point = AEvent->position().toPoint();
+    if (DoDragOver(source, point)) {
+        AEvent->setDropAction(Qt::MoveAction);
+        AEvent->accept();
+    } else {
+        AEvent->ignore();
+    }
+}
+
+void TCustomTreeViewEx::dropEvent(QDropEvent* AEvent) {
+    TCustomTreeViewEx* source = DragSourceOf(AEvent->mimeData());
+    const QPoint point = AEvent->position().toPoint();
+    stopAutoScroll();
+    setState(NoState);
+    if (!source || !DoDragOver(source, point)) {
+        AEvent->ignore();
+        return;
+    }
+    AEvent->setDropAction(Qt::MoveAction);
+    AEvent->accept();
+    Q_EMIT DragDrop(source, GetNodeAt(point), point);
+}
+
+void TCustomTreeViewEx::mouseReleaseEvent(QMouseEvent* AEvent) {
+    QTreeView::mouseReleaseEvent(AEvent);
+    Q_EMIT MouseUp(AEvent->button(), AEvent->modifiers(), AEvent->position().toPoint());
+}
+
+void TCustomTreeViewEx::drawBranches(QPainter* APainter, const QRect& ARect, const QModelIndex& AIndex) const {
+    TTreeNode* node = NodeOf(AIndex);
+    if (!node)
+        return;
+    // Columns of the indentation, left to right: one per ancestor level
+    // (a line where that ancestor has a later sibling), then the node's own
+    // with its elbow and button.
+    const int indent = indentation();
+    const int right = ARect.x() + ARect.width();
+    const int midY = ARect.y() + ARect.height() / 2;
+    const QColor lineColor = palette().color(QPalette::Mid);
+    auto dotted = [&](int AX1, int AY1, int AX2, int AY2) {
+        for (int x = AX1, y = AY1;; x += (AX2 > AX1), y += (AY2 > AY1)) {
+            if (((x + y) & 1) == 0)
+                APainter->fillRect(x, y, 1, 1, lineColor);
+            if (x >= AX2 && y >= AY2)
+                break;
+        }
+    };
+    if (FShowLines) {
+        int column = right - indent;
+        const int ownMidX = column + indent / 2;
+        const bool topLevel = !node->Parent();
+        if (!topLevel || rootIsDecorated()) {
+            dotted(ownMidX, midY, column + indent - 1, midY);
+            const bool firstTop = topLevel && !node->PrevSibling();
+            dotted(ownMidX, firstTop ? midY : ARect.y(), ownMidX, node->NextSibling() ? ARect.y() + ARect.height() - 1 : midY);
+        }
+        for (const TTreeNode* ancestor = node->Parent(); ancestor; ancestor = ancestor->Parent()) {
+            column -= indent;
+            if (!ancestor->Parent() && !rootIsDecorated())
+                break;
+            if (ancestor->NextSibling())
+                dotted(column + indent / 2, ARect.y(), column + indent / 2, ARect.y() + ARect.height() - 1);
+        }
+    }
+    if (FShowButtons && node->ChildCount() > 0 && (node->Parent() || rootIsDecorated())) {
+        const int midX = right - indent + indent / 2;
+        const QRect box(midX - 4, midY - 4, 9, 9);
+        APainter->fillRect(box, palette().color(QPalette::Base));
+        APainter->setPen(palette().color(QPalette::Dark));
+        APainter->drawRect(box.adjusted(0, 0, -1, -1));
+        APainter->setPen(palette().color(QPalette::Text));
+        APainter->drawLine(midX - 2, midY, midX + 2, midY);
+        if (!isExpanded(AIndex))
+            APainter->drawLine(midX, midY - 2, midX, midY + 2);
+    }
+}
+
+QRect TCustomTreeViewEx::GetTreeRect() {
+    executeDelayedItemsLayout();
+    int width = 0;
+    int height = 0;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    for (TTreeNode* node = FNodes.GetFirst(); node; node = FNodes.GetNext(node)) {
+        if (!IsVisibleNode(node))
+            continue;
+        const QModelIndex index = IndexOf(node);
+        const QRect r = visualRect(index);
+        const int left = r.x() + horizontalOffset();
+        width = std::max(width, left + itemDelegate()->sizeHint(option, index).width());
+        height = std::max(height, r.y() + verticalOffset() + r.height());
+    }
+    return QRect(0, 0, width, height);
+}
+
+void TCustomTreeViewEx::PaintTree(QPainter& APainter, const QPoint& ATarget) {
+    const QRect tree = GetTreeRect();
+    if (tree.isEmpty())
+        return;
+    // Lay the whole tree out in the viewport for the moment of the paint.
+    const QSize savedSize = size();
+    const Qt::ScrollBarPolicy savedHorizontal = horizontalScrollBarPolicy();
+    const Qt::ScrollBarPolicy savedVertical = verticalScrollBarPolicy();
+    const int savedX = horizontalScrollBar()->value();
+    const int savedY = verticalScrollBar()->value();
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int frame = 2 * frameWidth();
+    resize(std::max(savedSize.width(), tree.width() + frame), tree.height() + frame);
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    executeDelayedItemsLayout();
+    viewport()->render(&APainter, ATarget, QRegion(tree), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    setHorizontalScrollBarPolicy(savedHorizontal);
+    setVerticalScrollBarPolicy(savedVertical);
+    resize(savedSize);
+    horizontalScrollBar()->setValue(savedX);
+    verticalScrollBar()->setValue(savedY);
+}
+
+}  // namespace zel
