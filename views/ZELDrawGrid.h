@@ -129,6 +129,13 @@ public:
     // Sets the items' Selected from the grid's selection.
     virtual void UpdateSelectedCells();
 
+    // What the bar asks of the grid.
+    int GridRowCount() const override { return RowCount(); }
+    int GridFixedRows() const override { return FixedRows(); }
+    int GridVisibleRowCount() const override { return VisibleRowCount(); }
+    void SetGridTopRow(int ARow) override { SetTopRow(ARow); }
+    QWidget* GridWidget() override { return this; }
+
 Q_SIGNALS:
     void OnSetItemCount();
     void OnColWidthsChange();
@@ -178,12 +185,6 @@ protected:
     // (without a bar the grid moves a row).
     void StepScrollBarThumb(int APixels);
 
-    // What the bar asks of the grid.
-    int GridRowCount() const override { return RowCount(); }
-    int GridFixedRows() const override { return FixedRows(); }
-    int GridVisibleRowCount() const override { return VisibleRowCount(); }
-    void SetGridTopRow(int ARow) override { SetTopRow(ARow); }
-    QWidget* GridWidget() override { return this; }
     // For the grids that sort by their columns: a stored direction per
     // sortable column (1 descending, anything else ascending).
     void SetSortableColumns(int ACount) { FSortDirections.assign(ACount, 0); }
