@@ -192,6 +192,11 @@ bool TZELDrawGrid::TakeSortRequest(int ACol, int ASortDirection) {
     return true;
 }
 
+void TZELDrawGrid::SortBySubItemText(int ASubItem, bool ADescending) {
+    SortItems([ASubItem](const TZELListItem& A) { return SubItemText(A, ASubItem); },
+              [](const QString& A, const QString& B) { return CompareListText(A, B) < 0; }, ADescending);
+}
+
 int TZELDrawGrid::SortDirection(int ACol) const {
     return ACol >= 0 && ACol < int(FSortDirections.size()) ? FSortDirections[ACol] : 0;
 }

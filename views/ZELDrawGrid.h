@@ -161,7 +161,8 @@ protected:
     // follows, then the grid repaints.
     template <typename TKeyOf, typename TLess>
     void SortItems(TKeyOf AKeyOf, TLess ALess, bool ADescending);
-    static bool TextLess(const QString& A, const QString& B) { return CompareListText(A, B) < 0; }
+    // The text columns: by SubItems[ASubItem] in the list text order.
+    void SortBySubItemText(int ASubItem, bool ADescending);
 
     // The header of the centred grids: a light cell with a separator and a
     // bottom line, the caption centred; AArrow -1 draws no sort arrow, 1

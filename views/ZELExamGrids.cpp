@@ -93,7 +93,7 @@ void TZELExamSessionList::SortByColumn(int ACol, int ASortDirection) {
         break;
     case 1:
     case 2:
-        SortItems([ACol](const TZELListItem& A) { return SubItemText(A, ACol - 1); }, TextLess, descending);
+        SortBySubItemText(ACol - 1, descending);
         break;
     default:
         SortItems(SessionPercentKey, less, descending);

@@ -23,7 +23,7 @@ void TZELHistoryList::SortByColumn(int ACol, int ASortDirection) {
         break;
     case 1:
     case 2:
-        SortItems([ACol](const TZELListItem& A) { return SubItemText(A, ACol - 1); }, TextLess, descending);
+        SortBySubItemText(ACol - 1, descending);
         break;
     case 3:
         SortItems([](const TZELListItem& A) { return A.CandidateScore; }, less, descending);
