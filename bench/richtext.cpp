@@ -14,9 +14,9 @@
 
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichDocument.h"
-#include "platform/richtext/RichPrint.h"
-#include "platform/richtext/RichTextConvert.h"
-#include "platform/richtext/RichView.h"
+#include "platform/widgets/richtext/RichPrint.h"
+#include "platform/widgets/richtext/RichTextConvert.h"
+#include "platform/widgets/richtext/RichView.h"
 
 using namespace zel;
 

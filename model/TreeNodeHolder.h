@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/Streams.h"
-#include "platform/richtext/RichDocument.h"
+#include "platform/richtext/RichSearchOptions.h"
 #include "platform/tree/NodeTree.h"
 
 namespace zel {

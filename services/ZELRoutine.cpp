@@ -6,8 +6,8 @@
 #include "model/ZELVersionStreams.h"
 #include "platform/Registry.h"
 #include "platform/Texts.h"
-#include "platform/richtext/RichTextConvert.h"
-#include "platform/richtext/RichView.h"
+#include "platform/widgets/richtext/RichTextConvert.h"
+#include "platform/widgets/richtext/RichView.h"
 #include "services/MessageBoxes.h"
 #include "services/RegistryManager.h"
 

@@ -9,10 +9,8 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
-#include <QPointer>
 #include <QSize>
 #include <QString>
-#include <QWidget>
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RichSearchOptions.h"
 
 namespace zel {
 
@@ -76,9 +75,8 @@ struct TRichPicture {
 
 enum TRichControlKind : uint8_t { rckRadioButton = 0, rckCheckBox = 1, rckLineEdit = 2, rckButton = 3 };
 
-// A control inside the text. The view shows it as a real widget: Widget, when
-// set by the caller, is that widget (the view takes it as its child);
-// otherwise the view creates one of the kind. Widget is not stored.
+// A control inside the text: what it is and the state it holds. The view
+// that shows the document owns the widget of each control item.
 struct TRichControl {
     TRichControlKind Kind = rckCheckBox;
     QString Name;
@@ -87,7 +85,11 @@ struct TRichControl {
     int Width = 0;  // 0 takes the widget's size hint
     int Height = 0;
     TRVVAlign VAlign = rvvaBaseline;
-    QPointer<QWidget> Widget;
+    // Names the item to the view that shows it, so that the widget the view
+    // keeps for it follows the item when items before it come and go (and a
+    // copy of the item, shown elsewhere, is shown with a widget of its own).
+    // Set by the view; neither stored nor compared.
+    quint64 ViewKey = 0;
 
     bool operator==(const TRichControl& AOther) const;
 };
@@ -143,15 +145,6 @@ public:
 private:
     std::unique_ptr<TRichTable> FTable;
 };
-
-enum TRVESearchOption : unsigned {
-    rvseoMatchCase = 0x01,
-    rvseoDown = 0x02,
-    rvseoWholeWord = 0x04,
-    rvseoMultiItem = 0x08,  // a match may run across items of one paragraph
-    rvseoSmartStart = 0x10,
-};
-using TRVESearchOptions = unsigned;
 
 class TRichDocument;
 

@@ -1,6 +1,13 @@
 #include "ZelTest.h"
 
+#ifdef ZEL_TEST_WIDGETS
 #include <QApplication>
+using TTestApplication = QApplication;
+#else
+// Folders below the widgets run their tests without them.
+#include <QGuiApplication>
+using TTestApplication = QGuiApplication;
+#endif
 #include <QLocale>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -29,7 +36,7 @@ int main(int argc, char** argv) {
     qputenv("ZEL_CONFIG_DIR", (runDir.path() + QStringLiteral("/config")).toLocal8Bit());
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
-    QApplication app(argc, argv);
+    TTestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     gRunDir = nullptr;

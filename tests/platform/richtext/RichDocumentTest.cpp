@@ -1,30 +1,17 @@
 #include "support/ZelTest.h"
 
-#include <QTextDocument>
-
 #include <algorithm>
 #include <random>
 
-#include "RichFixtures.h"
+#include "platform/richtext/RichFixtures.h"
 #include "platform/Streams.h"
 #include "platform/richtext/RVBinaryIO.h"
 #include "platform/richtext/RichRTF.h"
-#include "platform/richtext/RichTextConvert.h"
 
 using namespace zel;
 using namespace zel::test;
 
 namespace {
-
-TRichDocument RoundTrip(const TRichDocument& ADoc, const TRVStyle* AStyle = nullptr) {
-    TMemoryStream stream;
-    ADoc.SaveToStream(stream);
-    stream.SetPosition(0);
-    TRichDocument back;
-    back.LoadFromStream(stream, AStyle);
-    EXPECT_EQ(stream.Remaining(), 0);
-    return back;
-}
 
 int CountKinds(const TRichDocument& ADoc, TRichItemKind AKind) {
     int n = 0;
@@ -349,50 +336,6 @@ TEST(RichDocumentTest, StreamBytesArePinned) {
     WriteStyleRecord(MakeStyleMain().TextStyles[0], record);
     EXPECT_TRUE(record.Bytes().startsWith(QByteArray("ZSRT\x09StyleName\x02", 15)));
     EXPECT_TRUE(record.Bytes().endsWith(QByteArray("\x00", 1)));
-}
-
-// A damaged or crafted stream may hold a table of the most rows the reader
-// takes; every pass over it must stay linear, or such a table hangs the
-// program. Half the rows are one merged cell, which the RTF writer and reader
-// turn into a long vertical run.
-TEST(RichDocumentTest, TallestTableGoesThroughEveryPass) {
-    constexpr int kRows = 100000;
-    constexpr int kMerged = kRows / 2;
-    TRichTable table(kRows, 1);
-    for (int r = 0; r < kMerged; ++r)
-        table.Cell(r, 0).Document.AddText(QString::number(r), 0, 0);
-    table.Cell(kMerged, 0).Document.AddText(QStringLiteral("merged"), 0, 0);
-    table.MergeCells(kMerged, 0, 1, kRows - kMerged);
-    TRichDocument doc;
-    doc.AddTable(table, 0);
-    doc.AddText(QStringLiteral("after"), 0, 0);
-    const TRVStyle style = MakeStyleMain();
-
-    const TRichDocument back = RoundTrip(doc, &style);
-    ASSERT_EQ(back, doc);
-    const std::vector<char> covered = back.Item(0).Table()->CoveredCells();
-    EXPECT_EQ(std::count(covered.begin(), covered.end(), 1), kRows - kMerged - 1);
-
-    TRichSearchHit hit;
-    ASSERT_TRUE(doc.FindText(QStringLiteral("merged"), rvseoDown, hit));
-    EXPECT_EQ(hit.Document, &doc.Item(0).Table()->Cell(kMerged, 0).Document);
-    EXPECT_TRUE(doc.ContainsText(QStringLiteral("after"), rvseoDown));
-
-    QTextDocument qt;
-    RichDocumentToQt(doc, style, qt);
-    EXPECT_TRUE(qt.toPlainText().contains(QStringLiteral("merged")));
-
-    const QByteArray rtf = WriteRTF(doc, style);
-    TRVStyle readStyle = MakeStyleMain();
-    TRichDocument fromRtf;
-    ReadRTF(rtf, fromRtf, readStyle);
-    ASSERT_GE(fromRtf.ItemCount(), 1);
-    ASSERT_EQ(fromRtf.Item(0).Kind, rikTable);
-    const TRichTable& read = *fromRtf.Item(0).Table();
-    ASSERT_EQ(read.RowCount(), kRows);
-    EXPECT_EQ(read.Cell(kMerged, 0).RowSpan, kRows - kMerged);
-    EXPECT_EQ(read.Cell(kMerged - 1, 0).Document.PlainText(), QString::number(kMerged - 1));
-    EXPECT_EQ(read.Cell(kMerged, 0).Document.PlainText(), QStringLiteral("merged"));
 }
 
 // Coverage of the whole table at once answers as the single query does, also

@@ -6,10 +6,24 @@
 #include <QImage>
 #include <QPainter>
 
+#include <gtest/gtest.h>
+
+#include "platform/Streams.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichDocument.h"
 
 namespace zel::test {
+
+// The document as our stream format gives it back, the whole stream read.
+inline TRichDocument RoundTrip(const TRichDocument& ADoc, const TRVStyle* AStyle = nullptr) {
+    TMemoryStream stream;
+    ADoc.SaveToStream(stream);
+    stream.SetPosition(0);
+    TRichDocument back;
+    back.LoadFromStream(stream, AStyle);
+    EXPECT_EQ(stream.Remaining(), 0);
+    return back;
+}
 
 inline QImage MakeTestImage(int AWidth, int AHeight, QColor AColor) {
     QImage image(AWidth, AHeight, QImage::Format_ARGB32);

@@ -1,14 +1,10 @@
 #include "support/ZelTest.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QFile>
-#include <QMimeData>
 
-#include "RichFixtures.h"
+#include "platform/richtext/RichFixtures.h"
 #include "platform/richtext/RVBinaryIO.h"
 #include "platform/richtext/RichRTF.h"
-#include "platform/richtext/RichView.h"
 
 using namespace zel;
 using namespace zel::test;
@@ -325,25 +321,6 @@ TEST(RichRTFTest, NonRtfIsRefusedAndDamagedRtfDoesNotCrash) {
     QByteArray deep = "{\\rtf1 ";
     deep += QByteArray(5000, '{');
     EXPECT_FALSE(TryReadRTF(deep, doc, style));
-}
-
-TEST(RichRTFTest, EditorsPasteAndCopyRtf) {
-    TRVStyle style = MakeStyleMain();
-    TRichViewEdit edit;
-    edit.SetStyle(&style);
-    auto* data = new QMimeData;
-    data->setData(QStringLiteral("text/rtf"), "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\b bold\\b0  text\\par}");
-    QApplication::clipboard()->setMimeData(data);
-    edit.paste();
-    const TRichDocument doc = edit.GetDocument();
-    ASSERT_GE(doc.ItemCount(), 2);
-    EXPECT_EQ(doc.Item(0).Text, QStringLiteral("bold"));
-    EXPECT_TRUE(style.TextStyles[size_t(doc.Item(0).StyleNo)].Bold());
-    edit.selectAll();
-    edit.copy();
-    const QMimeData* copied = QApplication::clipboard()->mimeData();
-    ASSERT_TRUE(copied->hasFormat(QStringLiteral("text/rtf")));
-    EXPECT_TRUE(copied->data(QStringLiteral("text/rtf")).contains("bold"));
 }
 
 // Spans set by hand need not be normalized; the writer still finishes and

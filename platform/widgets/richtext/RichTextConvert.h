@@ -11,6 +11,7 @@
 #include <QTextFormat>
 #include <QTextListFormat>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -78,12 +79,15 @@ struct TRichQtMap {
     std::vector<TTopItem> TopItems;  // one per item of the converted document
 };
 
+// Size of a control item as laid out; see RichControlSize.
+using TRichControlSizer = std::function<QSize(const TRichControl&)>;
+
 // Replaces the content of ATarget by the document. Pictures become image
 // resources of ATarget; control items become objects of kRichControlObjectType
-// whose size is the control's (see RichControlSize). ATarget's document margin
-// becomes 0.
+// whose size ASizer gives (RichControlSize without one). ATarget's document
+// margin becomes 0.
 void RichDocumentToQt(const TRichDocument& ADoc, const TRVStyle& AStyle, QTextDocument& ATarget,
-                      TRichQtMap* AMap = nullptr);
+                      TRichQtMap* AMap = nullptr, const TRichControlSizer& ASizer = {});
 // Inserts the document at the cursor (paste); its first paragraph joins the
 // cursor's paragraph.
 void InsertRichDocument(QTextCursor& ACursor, const TRichDocument& ADoc, const TRVStyle& AStyle);
@@ -102,8 +106,9 @@ int ListIndentOf(const TRVStyle& AStyle, const TRichListMarker& AMarker);
 std::unique_ptr<QWidget> MakeRichControlWidget(const TRichControl& AControl);
 
 // Size of a control item: its own Width and Height where set, else the size
-// hint of its widget (or of a widget of its kind made for the purpose).
-QSize RichControlSize(const TRichControl& AControl);
+// hint of AWidget, the widget that shows it (or of a widget of its kind made
+// for the purpose).
+QSize RichControlSize(const TRichControl& AControl, const QWidget* AWidget = nullptr);
 
 // Control objects in a QTextDocument are laid out by this handler; with
 // ADraw it also draws them (printing), otherwise the view's widgets cover

@@ -10,9 +10,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "RichFixtures.h"
+#include "platform/richtext/RichFixtures.h"
 #include "platform/Streams.h"
-#include "platform/richtext/RichView.h"
+#include "platform/widgets/richtext/RichView.h"
 
 using namespace zel;
 using namespace zel::test;
@@ -21,7 +21,7 @@ namespace {
 
 // A choice row as the question views build it: a control column, a letter
 // column and the choice's own document.
-TRichTable ChoiceTable(QWidget* ARadio, const QString& ALetter, const QString& AText) {
+TRichTable ChoiceTable(const QString& ALetter, const QString& AText) {
     TRichTable table(1, 3);
     table.SetCellSpacing(0);
     table.BorderHSpacing = 4;
@@ -31,7 +31,6 @@ TRichTable ChoiceTable(QWidget* ARadio, const QString& ALetter, const QString& A
     control.Kind = rckRadioButton;
     control.Width = 14;
     control.Height = 16;
-    control.Widget = ARadio;
     table.Cell(0, 0).Document.AddControl(control, 0);
     table.Cell(0, 1).Document.AddText(ALetter, 0, 0);
     table.Cell(0, 2).Document.AddText(AText, 0, 0);
@@ -56,10 +55,12 @@ protected:
         doc.AddText(QStringLiteral("Which one?"), 1, 0);
         radioA = new QRadioButton(view.get());
         radioB = new QRadioButton(view.get());
-        firstChoice = doc.AddTable(ChoiceTable(radioA, QStringLiteral("A."), QStringLiteral("The first choice")), 0,
+        firstChoice = doc.AddTable(ChoiceTable(QStringLiteral("A."), QStringLiteral("The first choice")), 0,
                                    QStringLiteral("1"));
-        doc.AddTable(ChoiceTable(radioB, QStringLiteral("B."), QStringLiteral("The second choice")), 0,
-                     QStringLiteral("2"));
+        const int second = doc.AddTable(ChoiceTable(QStringLiteral("B."), QStringLiteral("The second choice")), 0,
+                                        QStringLiteral("2"));
+        view->SetControlWidget(doc.Item(firstChoice).Table()->Cell(0, 0).Document, 0, radioA);
+        view->SetControlWidget(doc.Item(second).Table()->Cell(0, 0).Document, 0, radioB);
         for (int i = 0; i < 40; ++i)
             doc.AddText(QStringLiteral("Filler line %1").arg(i), 0, 0);
         view->Format();

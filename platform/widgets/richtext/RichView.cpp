@@ -1,4 +1,4 @@
-#include "platform/richtext/RichView.h"
+#include "platform/widgets/richtext/RichView.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
@@ -15,6 +15,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/Streams.h"
@@ -75,6 +76,10 @@ bool FindInEdit(QTextEdit* AEdit, const QString& AText, TRVESearchOptions AOptio
     return true;
 }
 
+std::atomic<quint64> gNextViewKey{1};
+
+quint64 NewViewKey() { return gNextViewKey.fetch_add(1, std::memory_order_relaxed); }
+
 void ApplyFrameMargins(QTextDocument* ADoc, const int AMargins[4]) {
     QTextFrameFormat f = ADoc->rootFrame()->frameFormat();
     f.setLeftMargin(AMargins[0]);
@@ -115,15 +120,18 @@ TRVStyle* TRichView::Style() const {
 
 void TRichView::Format() {
     SyncControls();
-    const std::vector<QPointer<QWidget>> previous = std::move(FWidgets);
+    TWidgetsByKey previous = std::move(FWidgets);
     FWidgets.clear();
-    RichDocumentToQt(FDocument, *Style(), *document(), &FMap);
+    RichDocumentToQt(FDocument, *Style(), *document(), &FMap, [&previous](const TRichControl& AControl) {
+        const auto found = previous.find(AControl.ViewKey);
+        return RichControlSize(AControl, found != previous.end() ? found->second.data() : nullptr);
+    });
     document()->setDefaultFont(FontOfStyle(Style()->TextStyleOrDefault(0)));
     ApplyMargins();
-    AdoptControls();
+    AdoptControls(previous);
     // Controls whose items are gone go with them.
-    for (const QPointer<QWidget>& widget : previous)
-        if (widget && std::find(FWidgets.begin(), FWidgets.end(), widget) == FWidgets.end()) {
+    for (const auto& [key, widget] : previous)
+        if (widget) {
             widget->hide();
             widget->deleteLater();
         }
@@ -149,18 +157,32 @@ void TRichView::SaveToStream(TStream& ADest) {
 }
 
 void TRichView::SyncControls() {
-    // The items hold their widgets, so this stays right however the document
-    // changed since it was last formatted.
-    FDocument.ForEachItem([](TRichDocument& ADoc, int AItemNo) {
+    // Widgets are found by the items' keys, not by where the items were, so
+    // this stays right however the document changed since it was formatted.
+    FDocument.ForEachItem([this](TRichDocument& ADoc, int AItemNo) {
         TRichItem& item = ADoc.Items[AItemNo];
-        if (item.Kind == rikControl && item.Control.Widget) {
-            if (auto* button = qobject_cast<QAbstractButton*>(item.Control.Widget.data()))
-                item.Control.Checked = button->isChecked();
-            if (auto* edit = qobject_cast<QLineEdit*>(item.Control.Widget.data()))
-                item.Control.Text = edit->text();
-        }
+        if (item.Kind != rikControl || !item.Control.ViewKey)
+            return true;
+        const auto found = FWidgets.find(item.Control.ViewKey);
+        if (found == FWidgets.end() || !found->second)
+            return true;
+        if (auto* button = qobject_cast<QAbstractButton*>(found->second.data()))
+            item.Control.Checked = button->isChecked();
+        if (auto* edit = qobject_cast<QLineEdit*>(found->second.data()))
+            item.Control.Text = edit->text();
         return true;
     });
+}
+
+void TRichView::SetControlWidget(TRichDocument& ADocument, int AItemNo, QWidget* AWidget) {
+    if (!AWidget || AItemNo < 0 || AItemNo >= ADocument.ItemCount() || ADocument.Items[AItemNo].Kind != rikControl)
+        return;
+    // A fresh key: the item may be a copy whose key another item still uses.
+    const quint64 key = NewViewKey();
+    ADocument.Items[AItemNo].Control.ViewKey = key;
+    AWidget->setParent(viewport());
+    AWidget->hide();
+    FWidgets[key] = AWidget;
 }
 
 void TRichView::SetMargins(int ALeft, int ATop, int ARight, int ABottom) {
@@ -186,7 +208,7 @@ void TRichView::ScrollToBegin() {
     SetHScrollPos(0);
 }
 
-void TRichView::AdoptControls() {
+void TRichView::AdoptControls(TWidgetsByKey& APrevious) {
     FSites.clear();
     for (const TRichQtMap::TControlSite& mapped : FMap.Controls) {
         TControlSite site;
@@ -195,16 +217,26 @@ void TRichView::AdoptControls() {
         site.Position = mapped.Position;
         TRichControl& control = site.Document->Items[site.ItemNo].Control;
         site.VAlign = control.VAlign;
-        QWidget* widget = control.Widget;
+        // The widget the item had; a second item of the same key (a copy)
+        // gets one of its own.
+        QWidget* widget = nullptr;
+        if (control.ViewKey && !FWidgets.count(control.ViewKey)) {
+            const auto found = APrevious.find(control.ViewKey);
+            if (found != APrevious.end()) {
+                widget = found->second;
+                APrevious.erase(found);
+            }
+        }
         if (!widget) {
             widget = MakeRichControlWidget(control).release();
-            control.Widget = widget;
+            control.ViewKey = NewViewKey();
         }
         if (!widget)
             continue;
+        FWidgets[control.ViewKey] = widget;
         if (widget->parent() != viewport())
             widget->setParent(viewport());
-        widget->resize(RichControlSize(control));
+        widget->resize(RichControlSize(control, widget));
         if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
             if (!radio->property("zelRadioHooked").toBool()) {
                 radio->setAutoExclusive(false);
@@ -216,7 +248,6 @@ void TRichView::AdoptControls() {
         widget->show();
         site.Widget = widget;
         FSites.push_back(site);
-        FWidgets.push_back(widget);
     }
 }
 

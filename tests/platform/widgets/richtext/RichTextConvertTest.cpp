@@ -5,8 +5,8 @@
 #include <QTextDocument>
 #include <QTextTable>
 
-#include "RichFixtures.h"
-#include "platform/richtext/RichTextConvert.h"
+#include "platform/richtext/RichFixtures.h"
+#include "platform/widgets/richtext/RichTextConvert.h"
 
 using namespace zel;
 using namespace zel::test;

@@ -10,11 +10,12 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichDocument.h"
-#include "platform/richtext/RichTextConvert.h"
+#include "platform/widgets/richtext/RichTextConvert.h"
 
 class QMimeData;
 
@@ -38,9 +39,10 @@ struct TRichItemRef {
 };
 
 // Read-only view. Build Document(), then Format() to show it. Control items
-// are real widgets, children of the viewport, that follow the layout and the
-// scrolling; radio buttons of one view are exclusive as a group, but may all
-// be unchecked by code.
+// are shown by real widgets that the view owns, children of the viewport, that
+// follow the layout and the scrolling; radio buttons of one view are exclusive
+// as a group, but may all be unchecked by code. A widget stays with its item
+// while the item stays in the document and goes with it.
 class TRichView : public QTextEdit {
     Q_OBJECT
 public:
@@ -78,6 +80,10 @@ public:
     int HScrollMax() const;
     void ScrollToBegin();
 
+    // Shows a control item of Document() (or of a cell in it) with AWidget
+    // from the next Format() on, instead of a widget the view makes of the
+    // item's kind; the view takes the widget as its own.
+    void SetControlWidget(TRichDocument& ADocument, int AItemNo, QWidget* AWidget);
     // The widget of a control item, nullptr when the item is none or not shown.
     QWidget* ControlWidget(const TRichDocument* ADocument, int AItemNo) const;
     QList<QWidget*> ControlWidgets() const;
@@ -116,7 +122,8 @@ private:
         QPointer<QWidget> Widget;
     };
     void ApplyMargins();
-    void AdoptControls();
+    using TWidgetsByKey = std::unordered_map<quint64, QPointer<QWidget>>;
+    void AdoptControls(TWidgetsByKey& APrevious);
     void PlaceControls();
     void RadioToggled(QWidget* ASender, bool AChecked);
     TRichItemRef RefAtPosition(int APosition) const;
@@ -127,7 +134,7 @@ private:
     TRichDocument FDocument;
     TRichQtMap FMap;
     std::vector<TControlSite> FSites;
-    std::vector<QPointer<QWidget>> FWidgets;
+    TWidgetsByKey FWidgets;  // of the control items, by their ViewKey
     int FMargins[4] = {0, 0, 0, 0};
     QPoint FPressPos;
     bool FPressed = false;

@@ -1,4 +1,4 @@
-#include "platform/richtext/RichTextConvert.h"
+#include "platform/widgets/richtext/RichTextConvert.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -250,12 +250,12 @@ std::unique_ptr<QWidget> MakeRichControlWidget(const TRichControl& AControl) {
     return widget;
 }
 
-QSize RichControlSize(const TRichControl& AControl) {
+QSize RichControlSize(const TRichControl& AControl, const QWidget* AWidget) {
     if (AControl.Width > 0 && AControl.Height > 0)
         return QSize(AControl.Width, AControl.Height);
     QSize hint;
-    if (AControl.Widget)
-        hint = AControl.Widget->sizeHint();
+    if (AWidget)
+        hint = AWidget->sizeHint();
     else if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         if (std::unique_ptr<QWidget> widget = MakeRichControlWidget(AControl))
             hint = widget->sizeHint();
@@ -404,8 +404,8 @@ std::atomic<int> gImageCounter{0};
 
 class TQtWriter {
 public:
-    TQtWriter(const TRVStyle& AStyle, QTextDocument& ADoc, TRichQtMap* AMap)
-        : S(AStyle), D(ADoc), FMap(AMap) {}
+    TQtWriter(const TRVStyle& AStyle, QTextDocument& ADoc, TRichQtMap* AMap, const TRichControlSizer& ASizer = {})
+        : S(AStyle), D(ADoc), FMap(AMap), FSizer(ASizer) {}
 
     void WriteDocument(const TRichDocument& ADoc, QTextCursor& ACursor, bool& AFresh, bool ATop) {
         std::map<std::pair<int, int>, QTextList*> lists;
@@ -605,7 +605,7 @@ private:
         QTextCharFormat f;
         f.setObjectType(kRichControlObjectType);
         f.setProperty(rfpControlData, SerializeControl(AItem.Control));
-        f.setProperty(rfpControlSize, QSizeF(RichControlSize(AItem.Control)));
+        f.setProperty(rfpControlSize, QSizeF(FSizer ? FSizer(AItem.Control) : RichControlSize(AItem.Control)));
         f.setProperty(rfpItemNo, AItemNo);
         if (!AItem.Tag.isEmpty())
             f.setProperty(rfpTag, AItem.Tag);
@@ -709,6 +709,7 @@ private:
     const TRVStyle& S;
     QTextDocument& D;
     TRichQtMap* FMap;
+    TRichControlSizer FSizer;
     std::map<int, QTextBlockFormat> FParaCache;
     std::map<int, QTextCharFormat> FCharCache;
 };
@@ -989,7 +990,8 @@ private:
 
 }  // namespace
 
-void RichDocumentToQt(const TRichDocument& ADoc, const TRVStyle& AStyle, QTextDocument& ATarget, TRichQtMap* AMap) {
+void RichDocumentToQt(const TRichDocument& ADoc, const TRVStyle& AStyle, QTextDocument& ATarget, TRichQtMap* AMap,
+                      const TRichControlSizer& ASizer) {
     if (AMap)
         *AMap = TRichQtMap();
     ATarget.clear();
@@ -997,7 +999,7 @@ void RichDocumentToQt(const TRichDocument& ADoc, const TRVStyle& AStyle, QTextDo
     QTextCursor cursor(&ATarget);
     cursor.beginEditBlock();
     bool fresh = true;
-    TQtWriter writer(AStyle, ATarget, AMap);
+    TQtWriter writer(AStyle, ATarget, AMap, ASizer);
     writer.WriteDocument(ADoc, cursor, fresh, true);
     cursor.endEditBlock();
 }

@@ -1,11 +1,11 @@
-#include "platform/richtext/RichPrint.h"
+#include "platform/widgets/richtext/RichPrint.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextDocument>
 
-#include "platform/richtext/RichTextConvert.h"
+#include "platform/widgets/richtext/RichTextConvert.h"
 
 namespace zel {
 

@@ -5,8 +5,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "RichFixtures.h"
-#include "platform/richtext/RichPrint.h"
+#include "platform/richtext/RichFixtures.h"
+#include "platform/widgets/richtext/RichPrint.h"
 
 using namespace zel;
 using namespace zel::test;
