@@ -1,6 +1,6 @@
 #include "views/SuperRichView.h"
 
-#include "platform/richtext/RichView.h"
+#include "platform/widgets/richtext/RichView.h"
 #include "views/PlayerSkin.h"
 
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "views/SuperScrollBar.h"
 
 #include "platform/Colors.h"
-#include "platform/richtext/RichView.h"
+#include "platform/widgets/richtext/RichView.h"
 #include "views/PlayerSkin.h"
 #include "views/SuperRichView.h"
 

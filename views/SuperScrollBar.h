@@ -9,7 +9,7 @@
 // positions in steps of 1 % of the maximum. A position set in code is kept
 // exactly for as long as the thumb stays where it put it.
 
-#include "platform/richtext/RichView.h"
+#include "platform/widgets/richtext/RichView.h"
 #include "services/LayerImageView.h"
 
 #include <QColor>

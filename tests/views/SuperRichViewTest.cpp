@@ -1,6 +1,6 @@
 #include "support/ZelTest.h"
 
-#include "platform/richtext/RichView.h"
+#include "platform/widgets/richtext/RichView.h"
 #include "views/SuperRichView.h"
 
 #include <QApplication>
