@@ -5,7 +5,7 @@
 #include "model/ZELStream.h"
 #include "platform/Texts.h"
 #include "platform/richtext/RichDocument.h"
-#include "platform/richtext/RichView.h"
+#include "platform/widgets/richtext/RichView.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 #include "model/ZELStream.h"
 #include "platform/Texts.h"
 #include "platform/richtext/RichDocument.h"
-#include "platform/richtext/RichView.h"
+#include "platform/widgets/richtext/RichView.h"
 #include "services/MessageBoxes.h"
 #include "services/ProgramGlobals.h"
 #include "services/TextFormat.h"
@@ -162,7 +162,7 @@ void TMultipleChoiceViewFrame::BuildBody(TQuestion& AQuestion) {
         item.Width = 14;
         item.Height = 16;
         item.VAlign = rvvaTop;
-        item.Widget = control;
+        item.ViewKey = FQuestionRichView->AddControlWidget(control);
         table.Cell(0, 0).Document.AddControl(item, 0);
         document.AddTable(table, 0, QString::number(i + 1));
         if (correct[static_cast<size_t>(c)])

@@ -1,7 +1,7 @@
 #include "views/TrivialHTMLProcessor.h"
 
 #include "platform/richtext/RichDocument.h"
-#include "platform/richtext/RichView.h"
+#include "platform/widgets/richtext/RichView.h"
 
 namespace zel {
 

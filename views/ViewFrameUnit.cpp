@@ -6,7 +6,7 @@
 #include "platform/Registry.h"
 #include "platform/Texts.h"
 #include "platform/richtext/RichDocument.h"
-#include "platform/richtext/RichView.h"
+#include "platform/widgets/richtext/RichView.h"
 #include "services/MessageBoxes.h"
 #include "services/RegistryManager.h"
 #include "services/TextFormat.h"
@@ -212,7 +212,8 @@ void TViewFrame::AddButtonRow(TRichDocument& ADocument, QWidget* AButton) const 
     control.Width = AButton->width();
     control.Height = AButton->height();
     control.VAlign = rvvaMiddle;
-    control.Widget = AButton;
+    if (TRichView* view = GetQuestionRichView())
+        control.ViewKey = view->AddControlWidget(AButton);
     table.Cell(0, 0).Document.AddControl(control, kButtonParaStyle);
     ADocument.AddTable(table, 0);
 }
@@ -474,7 +475,7 @@ void TViewFrame::AddHeaderRow() {
         control.Width = button->width();
         control.Height = button->height();
         control.VAlign = rvvaMiddle;
-        control.Widget = button;
+        control.ViewKey = view->AddControlWidget(button);
         cell.Document.AddControl(control, 0);
     }
     view->Document().AddTable(table, 0);

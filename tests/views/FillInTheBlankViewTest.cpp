@@ -8,7 +8,7 @@
 
 #include "model/ZELExceptions.h"
 #include "model/ZELStream.h"
-#include "platform/richtext/RichView.h"
+#include "platform/widgets/richtext/RichView.h"
 #include "views/FillInTheBlankViewFrameUnit.h"
 
 namespace zel {

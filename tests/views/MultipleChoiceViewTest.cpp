@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "model/ZELStream.h"
-#include "platform/richtext/RichView.h"
+#include "platform/widgets/richtext/RichView.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
 
 namespace zel {

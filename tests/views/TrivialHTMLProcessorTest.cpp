@@ -1,7 +1,7 @@
 #include "support/ZelTest.h"
 
 #include "platform/richtext/RichDocument.h"
-#include "platform/richtext/RichView.h"
+#include "platform/widgets/richtext/RichView.h"
 #include "services/LocalizationStore.h"
 #include "views/TrivialHTMLProcessor.h"
 

@@ -13,7 +13,7 @@
 #include "model/ZELExceptions.h"
 #include "model/ZELStream.h"
 #include "platform/Registry.h"
-#include "platform/richtext/RichView.h"
+#include "platform/widgets/richtext/RichView.h"
 #include "services/RegistryManager.h"
 #include "views/DesignerViewFrames.h"
 #include "views/ExhibitFormUnit.h"
@@ -67,7 +67,7 @@ TEST_F(ViewFrame, BuildsQuestionExhibitRowAndChoicesAndShowsTheAnswerInPlace) {
     const TRichDocument& exhibitRow = document.Items[2].Table()->Cell(0, 0).Document;
     ASSERT_EQ(exhibitRow.ItemCount(), 1);
     EXPECT_EQ(exhibitRow.Items[0].Kind, rikControl);
-    EXPECT_EQ(exhibitRow.Items[0].Control.Widget.data(), Frame.ExhibitButton());
+    EXPECT_EQ(View().ControlWidget(&exhibitRow, 0), Frame.ExhibitButton());
     EXPECT_EQ(Frame.FirstChoiceItemNo(), 4);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(document.Items[4 + i].Kind, rikTable);

@@ -174,15 +174,22 @@ void TRichView::SyncControls() {
     });
 }
 
+quint64 TRichView::AddControlWidget(QWidget* AWidget) {
+    if (!AWidget)
+        return 0;
+    const quint64 key = NewViewKey();
+    if (AWidget->parent() != viewport())
+        AWidget->setParent(viewport());
+    AWidget->hide();
+    FWidgets[key] = AWidget;
+    return key;
+}
+
 void TRichView::SetControlWidget(TRichDocument& ADocument, int AItemNo, QWidget* AWidget) {
     if (!AWidget || AItemNo < 0 || AItemNo >= ADocument.ItemCount() || ADocument.Items[AItemNo].Kind != rikControl)
         return;
     // A fresh key: the item may be a copy whose key another item still uses.
-    const quint64 key = NewViewKey();
-    ADocument.Items[AItemNo].Control.ViewKey = key;
-    AWidget->setParent(viewport());
-    AWidget->hide();
-    FWidgets[key] = AWidget;
+    ADocument.Items[AItemNo].Control.ViewKey = AddControlWidget(AWidget);
 }
 
 void TRichView::SetMargins(int ALeft, int ATop, int ARight, int ABottom) {

@@ -80,9 +80,13 @@ public:
     int HScrollMax() const;
     void ScrollToBegin();
 
-    // Shows a control item of Document() (or of a cell in it) with AWidget
-    // from the next Format() on, instead of a widget the view makes of the
-    // item's kind; the view takes the widget as its own.
+    // Control items are shown by widgets the view makes of their kind unless
+    // the caller gives its own: AddControlWidget takes AWidget as the view's
+    // own and answers the key to set as the ViewKey of the control items it is
+    // to show (before or after they are added to the document);
+    // SetControlWidget does both for an item already in Document() or in a
+    // cell of it. Either takes effect at the next Format().
+    quint64 AddControlWidget(QWidget* AWidget);
     void SetControlWidget(TRichDocument& ADocument, int AItemNo, QWidget* AWidget);
     // The widget of a control item, nullptr when the item is none or not shown.
     QWidget* ControlWidget(const TRichDocument* ADocument, int AItemNo) const;
