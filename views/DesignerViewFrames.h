@@ -7,6 +7,7 @@
 // sheet's link colours are left as the author set them.
 
 #include "views/FillInTheBlankViewFrameUnit.h"
+#include "views/HotAreaViewFrameUnit.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
 
 namespace zel::designer {
@@ -23,6 +24,15 @@ class TFillInTheBlankViewFrame : public zel::TFillInTheBlankViewFrame {
 public:
     explicit TFillInTheBlankViewFrame(QWidget* AOwner = nullptr)
         : zel::TFillInTheBlankViewFrame(AOwner, TViewFrameBuild::vfbDesigner) {}
+};
+
+// The preview of the hot-area editor. (The select-and-place and
+// point-and-shoot previews are the designer's own frames.)
+class THotAreaViewFrame : public zel::THotAreaViewFrame {
+    Q_OBJECT
+public:
+    explicit THotAreaViewFrame(QWidget* AOwner = nullptr)
+        : zel::THotAreaViewFrame(AOwner, TViewFrameBuild::vfbDesigner) {}
 };
 
 }  // namespace zel::designer

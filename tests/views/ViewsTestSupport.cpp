@@ -153,3 +153,38 @@ QString DocumentText(const TRichDocument& ADocument) {
 }
 
 }  // namespace zel::test
+
+namespace zel::test {
+
+std::unique_ptr<TImageQuestion> MakeImageQuestion(int AVersion, quint8 AType, const QImage& APicture,
+                                                  const QByteArray& AQuestionData, const QByteArray& ACorrectAnswerData,
+                                                  int APoints, TDragDropType ADragDrop) {
+    auto question = std::make_unique<TImageQuestion>();
+    question->FormatVersion = AVersion;
+    question->AssignQuestionType(AType);
+    question->ComplexityLevel = APoints;
+    if (!APicture.isNull()) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        APicture.save(&buffer, "PNG");
+        question->BackgroundImage().SetBytes(bytes);
+        question->ImageType = 3;
+    }
+    question->QuestionData().SetBytes(AQuestionData);
+    if (AType == qtSelectAndPlace && ADragDrop != dtSingleInstance)
+        question->SetDragDropType(ADragDrop);
+    question->CorrectAnswerData().SetBytes(ACorrectAnswerData);
+    AppendBlocks(*question, question->QuestionTextStream(),
+                 {TextBlock(QStringLiteral("Where?")), TextBlock(QStringLiteral("There."))});
+    return question;
+}
+
+QByteArray Int32s(std::initializer_list<qint32> AValues) {
+    TMemoryStream stream;
+    for (qint32 value : AValues)
+        WriteStreamInteger(value, stream);
+    return stream.Bytes();
+}
+
+}  // namespace zel::test

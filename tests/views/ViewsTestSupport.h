@@ -74,3 +74,17 @@ std::unique_ptr<TFillInTheBlankQuestion> MakeBlankQuestion(int AVersion, const Q
 QString DocumentText(const TRichDocument& ADocument);
 
 }  // namespace zel::test
+
+namespace zel::test {
+
+// A picture question of type 2, 3 or 9: the picture (PNG, ImageType 3),
+// the kind's question and answer data as given, and a text stream with the
+// question text and an explanation.
+std::unique_ptr<TImageQuestion> MakeImageQuestion(int AVersion, quint8 AType, const QImage& APicture,
+                                                  const QByteArray& AQuestionData, const QByteArray& ACorrectAnswerData,
+                                                  int APoints = 5, TDragDropType ADragDrop = dtSingleInstance);
+
+// int32 values in a row (little-endian), as the picture kinds store them.
+QByteArray Int32s(std::initializer_list<qint32> AValues);
+
+}  // namespace zel::test
