@@ -5,7 +5,7 @@
 #include "platform/Colors.h"
 #include "platform/Texts.h"
 #include "platform/richtext/RichDocument.h"
-#include "platform/richtext/RichView.h"
+#include "platform/widgets/richtext/RichView.h"
 #include "services/ZELRoutine.h"
 #include "views/SuperRichView.h"
 #include "views/SuperScrollBar.h"

@@ -7,7 +7,7 @@
 
 #include "model/ZELExceptions.h"
 #include "model/ZELStream.h"
-#include "platform/richtext/RichView.h"
+#include "platform/widgets/richtext/RichView.h"
 #include "views/HotAreaViewFrameUnit.h"
 #include "views/PointAndShootViewFrameUnit.h"
 #include "views/SelectAndPlaceViewFrameUnit.h"
