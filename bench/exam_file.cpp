@@ -15,14 +15,10 @@
 
 #include "model/ExamEncryption.h"
 #include "model/ZELExamCollection.h"
-#include "model/ZELFileProperties.h"
-#include "model/ZELLabCollection.h"
-#include "model/ZELLoader.h"
+#include "model/ZELExamDocument.h"
 #include "model/ZELQuestion.h"
 #include "model/ZELReader.h"
-#include "model/ZELSectionCollection.h"
 #include "model/ZELStream.h"
-#include "model/ZELWriter.h"
 #include "platform/richtext/RichDocument.h"
 
 namespace {
@@ -31,23 +27,6 @@ using namespace zel;
 
 constexpr int kQuestions = 2000;
 constexpr int kPictureBytes = 24 * 1024;
-
-struct TDocument {
-    TNodeTree Tree;
-    TZELSectionCollection Sections;
-    TRVStyle Style = MakeStyleMain();
-    TZELFileProperties Properties;
-    TRichDocument Description;
-    TZELLabCollection Labs;
-    std::unique_ptr<TZELExamCollection> Collection = std::make_unique<TZELExamCollection>();
-
-    TDocument() {
-        Collection->SetExamVirtualTreeView(&Tree);
-        Collection->SetSectionCollectionLink(&Sections);
-        Collection->InitializeExamTree(QStringLiteral("bench.zel"));
-    }
-    ~TDocument() { Collection->Clear(); }
-};
 
 QByteArray RichText(const QString& AText) {
     TRichDocument document;
@@ -85,28 +64,22 @@ void FillQuestion(TQuestion& AQuestion, int ANumber, std::mt19937& AGenerator) {
 
 // 1500 questions in a standard exam, 500 in five sets of a case-study exam.
 QByteArray MakeLargeFile() {
-    TDocument doc;
+    TZELExamDocument doc(QStringLiteral("bench.zel"));
     std::mt19937 generator(4711);
     for (int s = 1; s <= 5; ++s)
-        doc.Sections.AddNewSection(QStringLiteral("Section %1").arg(s));
-    TZELExam* exam = doc.Collection->AddNewExam(etStandard);
+        doc.SectionCollection().AddNewSection(QStringLiteral("Section %1").arg(s));
+    TZELExam* exam = doc.ExamCollection().AddNewExam(etStandard);
     int number = 0;
     for (; number < 1500; ++number)
-        FillQuestion(*doc.Collection->AddNewQuestion(exam, 8), number, generator);
-    TZELExam* caseStudy = doc.Collection->AddNewExam(etCaseStudyBased);
+        FillQuestion(*doc.ExamCollection().AddNewQuestion(exam, 8), number, generator);
+    TZELExam* caseStudy = doc.ExamCollection().AddNewExam(etCaseStudyBased);
     for (int s = 0; s < 5; ++s) {
-        TZELQuestionSet* set = doc.Collection->AddNewQuestionSet(caseStudy, s == 0 ? 1 : 0);
+        TZELQuestionSet* set = doc.ExamCollection().AddNewQuestionSet(caseStudy, s == 0 ? 1 : 0);
         for (int q = 0; q < (kQuestions - 1500) / 5; ++q, ++number)
-            FillQuestion(*doc.Collection->AddNewQuestion(set, 8), number, generator);
+            FillQuestion(*doc.ExamCollection().AddNewQuestion(set, 8), number, generator);
     }
     TMemoryStream file;
-    TZELWriter writer(&file, false);
-    writer.MainStyleLink = &doc.Style;
-    writer.ZELFilePropertiesLink = &doc.Properties;
-    writer.SectionCollectionLink = &doc.Sections;
-    writer.LabCollectionLink = &doc.Labs;
-    writer.ExamCollectionLink = doc.Collection.get();
-    writer.Write();
+    doc.Save(file);
     return file.Bytes();
 }
 
@@ -173,15 +146,9 @@ void BM_DecryptAndCrcFloor(benchmark::State& AState) {
 void BM_Load(benchmark::State& AState) {
     TFixture& fixture = Fixture();
     for (auto _ : AState) {
-        TDocument doc;
-        TZELLoader loader(new TFileStream(fixture.FileName, fmOpenRead | fmShareDenyWrite), true);
-        loader.MainStyleLink = &doc.Style;
-        loader.ZELFilePropertiesLink = &doc.Properties;
-        loader.DescriptionEditControlLink = &doc.Description;
-        loader.SectionCollectionLink = &doc.Sections;
-        loader.LabCollectionLink = &doc.Labs;
-        loader.ExamCollectionLink = doc.Collection.get();
-        if (!loader.Load() || doc.Collection->GetTotalQuestionCount() != kQuestions)
+        TZELExamDocument doc(QStringLiteral("bench.zel"));
+        TFileStream file(fixture.FileName, fmOpenRead | fmShareDenyWrite);
+        if (!doc.Load(file, fixture.FileName) || doc.ExamCollection().GetTotalQuestionCount() != kQuestions)
             AState.SkipWithError("the file did not load");
     }
     AState.SetBytesProcessed(AState.iterations() * fixture.Bytes.size());

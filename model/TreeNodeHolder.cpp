@@ -8,6 +8,18 @@ namespace zel {
 EAbstractCall::EAbstractCall(const char* AOperation)
     : EZELException(QStringLiteral("Invalid call: %1").arg(QLatin1String(AOperation))) {}
 
+namespace {
+
+int GLiveHolders = 0;
+
+}  // namespace
+
+TTreeNodeHolder::TTreeNodeHolder() { ++GLiveHolders; }
+
+TTreeNodeHolder::~TTreeNodeHolder() { --GLiveHolders; }
+
+int TTreeNodeHolder::LiveCount() { return GLiveHolders; }
+
 TTreeNodeHolder* HolderOfNode(const TTreeNode* ANode) {
     return ANode ? dynamic_cast<TTreeNodeHolder*>(ANode->Holder()) : nullptr;
 }

@@ -40,10 +40,14 @@ public:
 
 class TTreeNodeHolder : public TTreeNodeData {
 public:
-    TTreeNodeHolder() = default;
-    ~TTreeNodeHolder() override = default;
+    TTreeNodeHolder();
+    ~TTreeNodeHolder() override;
     TTreeNodeHolder(const TTreeNodeHolder&) = delete;
     TTreeNodeHolder& operator=(const TTreeNodeHolder&) = delete;
+
+    // Holders alive in the process: a read that fails part-way must free
+    // everything it built, and this is how that is checked.
+    static int LiveCount();
 
     // Child AIndex in current tree order (nullptr out of range).
     TTreeNodeHolder* GetItem(int AIndex);

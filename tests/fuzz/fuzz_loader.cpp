@@ -6,50 +6,20 @@
 #include <cstdlib>
 
 #include "ExamFileFuzzing.h"
-#include "model/ZELExamCollection.h"
-#include "model/ZELFileProperties.h"
-#include "model/ZELLabCollection.h"
-#include "model/ZELLoader.h"
-#include "model/ZELSectionCollection.h"
-#include "model/ZELWriter.h"
-#include "platform/richtext/RVStyle.h"
-#include "platform/richtext/RichDocument.h"
+#include "model/ZELExamDocument.h"
+#include "model/ZELExceptions.h"
+#include "model/ZELStream.h"
 
 using namespace zel;
 
 namespace {
 
-struct TDocument {
-    TNodeTree Tree;
-    TZELSectionCollection Sections;
-    TRVStyle Style = MakeStyleMain();
-    TZELFileProperties Properties;
-    TRichDocument Description;
-    TZELLabCollection Labs;
-    std::unique_ptr<TZELExamCollection> Collection = std::make_unique<TZELExamCollection>();
-
-    TDocument() {
-        Collection->SetExamVirtualTreeView(&Tree);
-        Collection->SetSectionCollectionLink(&Sections);
-        Collection->InitializeExamTree(QStringLiteral("fuzz.zel"));
-    }
-    ~TDocument() { Collection->Clear(); }
-};
-
 void LoadOnce(const QByteArray& AFile) {
-    TDocument doc;
+    TZELExamDocument doc(QStringLiteral("fuzz.zel"));
     TMemoryStream stream(AFile);
-    TZELLoader loader(&stream, false);
-    loader.FileName = QStringLiteral("fuzz.zel");
-    loader.MainStyleLink = &doc.Style;
-    loader.ZELFilePropertiesLink = &doc.Properties;
-    loader.DescriptionEditControlLink = &doc.Description;
-    loader.SectionCollectionLink = &doc.Sections;
-    loader.LabCollectionLink = &doc.Labs;
-    loader.ExamCollectionLink = doc.Collection.get();
     bool loaded = false;
     try {
-        loaded = loader.Load();
+        loaded = doc.Load(stream, QStringLiteral("fuzz.zel"));
     } catch (const EZELException&) {
     }
     if (ReadScrambleMode() != 4)
@@ -58,14 +28,7 @@ void LoadOnce(const QByteArray& AFile) {
         return;
     // What loaded must save again.
     TMemoryStream saved;
-    TZELWriter writer(&saved, false);
-    writer.MainStyleLink = &doc.Style;
-    writer.ZELFilePropertiesLink = &doc.Properties;
-    writer.DescriptionEditControlLink = &doc.Description;
-    writer.SectionCollectionLink = &doc.Sections;
-    writer.LabCollectionLink = &doc.Labs;
-    writer.ExamCollectionLink = doc.Collection.get();
-    writer.Write();
+    doc.Save(saved);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-#include "ExamTreeFixture.h"
+#include "support/model/ExamTreeFixture.h"
+#include "support/model/QuestionFixtures.h"
 
 #include "model/ZELExceptions.h"
 
@@ -169,8 +170,8 @@ TEST_F(CaseStudy, QuestionRecordsAndTypeBytes) {
     EXPECT_THROW(GetQuestionClassForType(6), EZELUnknownQuestionType);
     EXPECT_NE(GetQuestionClassForType(0x88), nullptr);
 
-    TDocument doc;
-    TZELExam* exam = doc.Collection->AddNewExam(etStandard);
+    TZELExamDocument doc;
+    TZELExam* exam = doc.ExamCollection().AddNewExam(etStandard);
     TQuestion* question = AddSampleQuestion(doc, exam, 8, 7, QStringLiteral("Record"), TInnerForm::Scrambled, 1);
     question->AssignQuestionType(0x88);  // bit 7 is kept as stored
     for (int generation = 2; generation <= 4; ++generation) {
@@ -209,7 +210,7 @@ TEST_F(CaseStudy, QuestionRecordsAndTypeBytes) {
     WriteStreamInteger(1, record);
     question->WriteToStream(record);
     record.SetPosition(0);
-    TZELExam* target = doc.Collection->AddNewExam(etStandard);
+    TZELExam* target = doc.ExamCollection().AddNewExam(etStandard);
     target->FormatVersion = 22;
     int deleted = -100;
     target->OnBeforeQuestionDeletedLink = [&](TQuestion*, int AID) { deleted = AID; };
@@ -217,6 +218,6 @@ TEST_F(CaseStudy, QuestionRecordsAndTypeBytes) {
     ASSERT_EQ(target->ItemCount(), 1);
     EXPECT_EQ(target->GetQuestion(0)->ObjectTypeByte(), 0x88);
     EXPECT_EQ(target->GetQuestion(0)->SectionID(), 7);
-    doc.Tree.DeleteNode(target->GetQuestion(0)->VirtualNode());
+    doc.ExamTree().DeleteNode(target->GetQuestion(0)->VirtualNode());
     EXPECT_EQ(deleted, 7);
 }

@@ -1,5 +1,7 @@
-#include "ExamTreeFixture.h"
+#include "support/model/ExamTreeFixture.h"
+#include "support/model/QuestionFixtures.h"
 
+#include "model/ZELClipboard.h"
 #include "model/ZELExceptions.h"
 
 using namespace zel;
@@ -32,15 +34,15 @@ TFontInfo Foreign() {
 
 // Wires the section list to the document's question events, as the
 // designer does.
-void WireSections(TDocument& ADoc) {
-    TZELSectionCollection* sections = &ADoc.Sections;
-    ADoc.Collection->OnQuestionLoadedLink = [sections](TTreeNodeHolder*, TQuestion* AQuestion) {
+void WireSections(TZELExamDocument& ADoc) {
+    TZELSectionCollection* sections = &ADoc.SectionCollection();
+    ADoc.ExamCollection().OnQuestionLoadedLink = [sections](TTreeNodeHolder*, TQuestion* AQuestion) {
         sections->CountSectionForLoadedQuestion(AQuestion->SectionID());
     };
-    ADoc.Collection->OnQuestionSectionChangedLink = [sections](TQuestion*, int APrev, int ANew) {
+    ADoc.ExamCollection().OnQuestionSectionChangedLink = [sections](TQuestion*, int APrev, int ANew) {
         sections->ProcessSectionChange(APrev, ANew);
     };
-    ADoc.Collection->OnBeforeQuestionDeletedLink = [sections](TQuestion*, int AID) {
+    ADoc.ExamCollection().OnBeforeQuestionDeletedLink = [sections](TQuestion*, int AID) {
         sections->ProcessQuestionDelete(AID);
     };
 }
@@ -63,41 +65,39 @@ int FirstStyleOf(TQuestion* AQuestion) {
     return plain.isEmpty() ? -1 : document.Item(0).StyleNo;
 }
 
-struct TPasteTarget {
-    TDocument Doc;
+struct TPasteTarget : TZELExamDocument {
     TZELExam* Exam = nullptr;
 
     TPasteTarget() {
         for (int i = 0; i < 3; ++i) {
             TFontInfo filler;
             filler.Size = 50 + i;
-            Doc.Style.AddTextStyle(filler);
+            Style().AddTextStyle(filler);
         }
-        Doc.Style.AddTextStyle(Wanted());  // 20
+        Style().AddTextStyle(Wanted());  // 20
         for (const char* title : {"Other", "Extra", "Security"})
-            Doc.Sections.AddNewSection(QString::fromLatin1(title));
-        WireSections(Doc);
-        Exam = Doc.Collection->AddNewExam(etStandard);
+            SectionCollection().AddNewSection(QString::fromLatin1(title));
+        WireSections(*this);
+        Exam = ExamCollection().AddNewExam(etStandard);
         // Counted in "Security" through the wired events.
-        AddSampleQuestion(Doc, Exam, 0, 3, QStringLiteral("Already here"), TInnerForm::Scrambled);
+        AddSampleQuestion(*this, Exam, 0, 3, QStringLiteral("Already here"), TInnerForm::Scrambled);
     }
 };
 
 // The source: three questions whose first text block uses the custom
 // styles 17 (equal to the target's 20) and 18 (unknown to the target).
-struct TCopySource {
-    TDocument Doc;
+struct TCopySource : TZELExamDocument {
     TZELExam* Exam = nullptr;
 
     TCopySource() {
-        Doc.Style.AddTextStyle(Wanted());   // 17
-        Doc.Style.AddTextStyle(Foreign());  // 18
-        Doc.Sections.AddNewSection(QStringLiteral("Networking"));
-        Doc.Sections.AddNewSection(QStringLiteral("Security"));
-        Exam = Doc.Collection->AddNewExam(etStandard);
-        AddSampleQuestion(Doc, Exam, 0, 1, QStringLiteral("In seventeen"), TInnerForm::Scrambled);
-        AddSampleQuestion(Doc, Exam, 8, 2, QStringLiteral("Secure"), TInnerForm::Scrambled);
-        TQuestion* third = AddSampleQuestion(Doc, Exam, 2, -1, QStringLiteral("In eighteen"), TInnerForm::Scrambled);
+        Style().AddTextStyle(Wanted());   // 17
+        Style().AddTextStyle(Foreign());  // 18
+        SectionCollection().AddNewSection(QStringLiteral("Networking"));
+        SectionCollection().AddNewSection(QStringLiteral("Security"));
+        Exam = ExamCollection().AddNewExam(etStandard);
+        AddSampleQuestion(*this, Exam, 0, 1, QStringLiteral("In seventeen"), TInnerForm::Scrambled);
+        AddSampleQuestion(*this, Exam, 8, 2, QStringLiteral("Secure"), TInnerForm::Scrambled);
+        TQuestion* third = AddSampleQuestion(*this, Exam, 2, -1, QStringLiteral("In eighteen"), TInnerForm::Scrambled);
         third->StreamWithQuestionText().Clear();
         WriteBlock(RichText(QStringLiteral("In eighteen"), 18), third->StreamWithQuestionText(), TInnerForm::Scrambled);
         WriteBlock(RichText(QStringLiteral("plain")), third->StreamWithQuestionText(), TInnerForm::Scrambled);
@@ -107,7 +107,7 @@ struct TCopySource {
         std::vector<TTreeNodeHolder*> selected;
         for (int i = 0; i < Exam->ItemCount(); ++i)
             selected.push_back(Exam->GetItem(i));
-        return WriteClipboardPayload(selected, Doc.Style, APayload);
+        return WriteClipboardPayload(selected, Style(), APayload);
     }
 };
 
@@ -131,7 +131,7 @@ TEST_F(Clipboard, ThreeQuestionsTravelAndLandWithStylesAndSections) {
     EXPECT_EQ(ReadStreamInteger(received), 3);
 
     TPasteTarget target;
-    const std::vector<TTreeNodeHolder*> pasted = ReadClipboardPayload(format, received, target.Exam, target.Doc.Style);
+    const std::vector<TTreeNodeHolder*> pasted = ReadClipboardPayload(format, received, target.Exam, target.Style());
     ASSERT_EQ(pasted.size(), 3u);
     ASSERT_EQ(target.Exam->ItemCount(), 4);
     EXPECT_EQ(pasted[0], target.Exam->GetItem(1));
@@ -145,11 +145,11 @@ TEST_F(Clipboard, ThreeQuestionsTravelAndLandWithStylesAndSections) {
     EXPECT_EQ(first->SectionID(), -1);
     EXPECT_EQ(second->SectionID(), 3);
     EXPECT_EQ(third->SectionID(), -1);
-    EXPECT_EQ(Counts(target.Doc.Sections), (QList<int>{0, 0, 2}));
+    EXPECT_EQ(Counts(target.SectionCollection()), (QList<int>{0, 0, 2}));
     // Styles: 17 equals the target's 20; 18 is new and appended as 21.
     EXPECT_EQ(FirstStyleOf(first), 20);
     EXPECT_EQ(FirstStyleOf(third), 21);
-    EXPECT_EQ(target.Doc.Style.TextStyleCount(), 22);
+    EXPECT_EQ(target.Style().TextStyleCount(), 22);
     EXPECT_EQ(AnswerText(*second), QStringLiteral("answer:Secure"));
     EXPECT_EQ(second->ObjectTypeByte(), 8);
 }
@@ -176,45 +176,45 @@ TEST_F(Clipboard, PastingIsAllOrNothing) {
     for (qsizetype cut : {payload.Size() - 3, payload.Size() / 2, payload.Size() - 30}) {
         TPasteTarget target;
         TInsertions insertions;
-        target.Doc.Tree.AddObserver(&insertions);
-        const TRVStyle styleBefore = target.Doc.Style;
+        target.ExamTree().AddObserver(&insertions);
+        const TRVStyle styleBefore = target.Style();
         TMemoryStream damaged(payload.Bytes().left(cut));
-        EXPECT_THROW(ReadClipboardPayload(format, damaged, target.Exam, target.Doc.Style), EReadError) << cut;
+        EXPECT_THROW(ReadClipboardPayload(format, damaged, target.Exam, target.Style()), EReadError) << cut;
         EXPECT_EQ(target.Exam->ItemCount(), 1);
         EXPECT_EQ(insertions.Count, 0);
-        EXPECT_EQ(target.Doc.Style, styleBefore);
-        EXPECT_EQ(Counts(target.Doc.Sections), (QList<int>{0, 0, 1}));
-        target.Doc.Tree.RemoveObserver(&insertions);
+        EXPECT_EQ(target.Style(), styleBefore);
+        EXPECT_EQ(Counts(target.SectionCollection()), (QList<int>{0, 0, 1}));
+        target.ExamTree().RemoveObserver(&insertions);
     }
 
     // Pasting observed whole: the new nodes join only at the end.
     TPasteTarget target;
     TInsertions insertions;
-    target.Doc.Tree.AddObserver(&insertions);
+    target.ExamTree().AddObserver(&insertions);
     payload.SetPosition(0);
-    ReadClipboardPayload(format, payload, target.Exam, target.Doc.Style);
+    ReadClipboardPayload(format, payload, target.Exam, target.Style());
     EXPECT_EQ(insertions.Count, 3);
-    target.Doc.Tree.RemoveObserver(&insertions);
+    target.ExamTree().RemoveObserver(&insertions);
 }
 
 TEST_F(Clipboard, SetsAndExamsTravelWithTheirQuestions) {
-    TDocument source;
+    TZELExamDocument source;
     BuildSampleDocument(source, TInnerForm::Scrambled);
-    auto* beta = dynamic_cast<TZELCaseStudyExam*>(source.Collection->GetExam(1));
+    auto* beta = dynamic_cast<TZELCaseStudyExam*>(source.ExamCollection().GetExam(1));
 
     TMemoryStream sets;
-    const QString setFormat = WriteClipboardPayload({beta->GetItem(0), beta->GetItem(1)}, source.Style, sets);
+    const QString setFormat = WriteClipboardPayload({beta->GetItem(0), beta->GetItem(1)}, source.Style(), sets);
     EXPECT_EQ(setFormat, QStringLiteral("ZELObject: Question Set"));
     TMemoryStream exams;
-    const QString examFormat = WriteClipboardPayload({source.Collection->GetExam(0)}, source.Style, exams);
+    const QString examFormat = WriteClipboardPayload({source.ExamCollection().GetExam(0)}, source.Style(), exams);
     EXPECT_EQ(examFormat, QStringLiteral("ZELObject: Exam"));
 
-    TDocument target;
-    target.Sections.AddNewSection(QStringLiteral("Security"));  // id 1 here, 2 there
+    TZELExamDocument target;
+    target.SectionCollection().AddNewSection(QStringLiteral("Security"));  // id 1 here, 2 there
     WireSections(target);
-    auto* cs = dynamic_cast<TZELCaseStudyExam*>(target.Collection->AddNewExam(etCaseStudyBased));
+    auto* cs = dynamic_cast<TZELCaseStudyExam*>(target.ExamCollection().AddNewExam(etCaseStudyBased));
     sets.SetPosition(0);
-    ReadClipboardPayload(setFormat, sets, cs, target.Style);
+    ReadClipboardPayload(setFormat, sets, cs, target.Style());
     ASSERT_EQ(cs->ItemCount(), 2);
     auto* testlet = dynamic_cast<TZELTestlet*>(cs->GetItem(0));
     ASSERT_NE(testlet, nullptr);
@@ -227,17 +227,17 @@ TEST_F(Clipboard, SetsAndExamsTravelWithTheirQuestions) {
     EXPECT_EQ(testlet->GetQuestion(0)->SectionID(), 1);   // "Security"
     EXPECT_EQ(testlet->GetQuestion(1)->SectionID(), -1);  // "Networking" is unknown here
     EXPECT_EQ(testlet->GetQuestion(0)->FormatVersion, 34);
-    EXPECT_EQ(target.Sections.GetSection(0)->QuestionCount, 1);
+    EXPECT_EQ(target.SectionCollection().GetSection(0)->QuestionCount, 1);
     EXPECT_EQ(cs->GetTotalQuestionCount(), 3);
 
     exams.SetPosition(0);
-    ReadClipboardPayload(examFormat, exams, target.Collection.get(), target.Style);
-    TZELExam* pastedExam = target.Collection->GetExam(1);
+    ReadClipboardPayload(examFormat, exams, &target.ExamCollection(), target.Style());
+    TZELExam* pastedExam = target.ExamCollection().GetExam(1);
     EXPECT_EQ(pastedExam->VirtualNode()->Text(), QStringLiteral("EXAM B"));
     EXPECT_EQ(pastedExam->GetTotalQuestionCount(), 3);
     EXPECT_EQ(pastedExam->GetQuestion(1)->SectionID(), 1);
-    EXPECT_EQ(target.Sections.GetSection(0)->QuestionCount, 2);
+    EXPECT_EQ(target.SectionCollection().GetSection(0)->QuestionCount, 2);
     // The pasted questions are counted out again when they go.
-    target.Tree.DeleteNode(pastedExam->VirtualNode());
-    EXPECT_EQ(target.Sections.GetSection(0)->QuestionCount, 1);
+    target.ExamTree().DeleteNode(pastedExam->VirtualNode());
+    EXPECT_EQ(target.SectionCollection().GetSection(0)->QuestionCount, 1);
 }

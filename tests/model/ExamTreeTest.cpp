@@ -1,6 +1,8 @@
-#include "ExamTreeFixture.h"
+#include "support/model/ExamTreeFixture.h"
+#include "support/model/QuestionFixtures.h"
 
 #include "model/ReplaceStyleStorage.h"
+#include "model/ZELClipboard.h"
 #include "model/RichTextRoutines.h"
 #include "model/ZELExceptions.h"
 
@@ -11,42 +13,42 @@ namespace {
 
 // Writes styles, sections and the exam tree in one generation, as the
 // exam-file writers of each era did.
-QByteArray WriteGeneration(TDocument& ADoc, int AGeneration) {
+QByteArray WriteGeneration(TZELExamDocument& ADoc, int AGeneration) {
     TMemoryStream stream;
     TMemoryStream styles;
-    WriteCustomStyles(ADoc.Style, styles);
+    WriteCustomStyles(ADoc.Style(), styles);
     switch (AGeneration) {
     case 2:
         WriteStreamBlobXor(styles, stream);
-        ADoc.Sections.WriteToStream(stream);
-        ADoc.Collection->WriteToStream(stream);
+        ADoc.SectionCollection().WriteToStream(stream);
+        ADoc.ExamCollection().WriteToStream(stream);
         break;
     case 3:
         WriteCipherBlob(styles, stream);
-        ADoc.Sections.WriteToStreamZEL30Format(stream);
-        ADoc.Collection->WriteToStreamZEL30Format(stream);
+        ADoc.SectionCollection().WriteToStreamZEL30Format(stream);
+        ADoc.ExamCollection().WriteToStreamZEL30Format(stream);
         break;
     default:
         WriteAesBlob(styles, stream);
-        ADoc.Sections.WriteToStreamZEL40Format(stream);
-        ADoc.Collection->WriteToStreamZEL40Format(0, stream);
+        ADoc.SectionCollection().WriteToStreamZEL40Format(stream);
+        ADoc.ExamCollection().WriteToStreamZEL40Format(0, stream);
         break;
     }
     return stream.Bytes();
 }
 
-void ReadGeneration(TDocument& ADoc, const QByteArray& ABytes, int AVersion) {
+void ReadGeneration(TZELExamDocument& ADoc, const QByteArray& ABytes, int AVersion) {
     TMemoryStream stream(ABytes);
     TMemoryStream styles;
     ReadVersionBlob(stream, styles, AVersion);
-    LoadRVStylesFromStream(ADoc.Style, styles);
+    LoadRVStylesFromStream(ADoc.Style(), styles);
     switch (GenerationOfVersion(AVersion)) {
-    case TZELGeneration::ZEL2: ADoc.Sections.ReadFromStream(stream); break;
-    case TZELGeneration::ZEL30: ADoc.Sections.ReadFromStreamZEL30Format(stream); break;
-    default: ADoc.Sections.ReadFromStreamZEL40Format(stream, AVersion); break;
+    case TZELGeneration::ZEL2: ADoc.SectionCollection().ReadFromStream(stream); break;
+    case TZELGeneration::ZEL30: ADoc.SectionCollection().ReadFromStreamZEL30Format(stream); break;
+    default: ADoc.SectionCollection().ReadFromStreamZEL40Format(stream, AVersion); break;
     }
-    ADoc.Collection->FileFormatVersion = AVersion;
-    ADoc.Collection->ReadFromStream(stream);
+    ADoc.ExamCollection().FileFormatVersion = AVersion;
+    ADoc.ExamCollection().ReadFromStream(stream);
     EXPECT_EQ(stream.Remaining(), 0);
 }
 
@@ -71,36 +73,36 @@ TEST_F(ExamTree, EveryGenerationRoundTripsToAnEqualTree) {
     };
     for (const Case& c : {Case{2, 22, TInnerForm::Plain}, Case{3, 34, TInnerForm::Scrambled},
                           Case{4, 63, TInnerForm::Scrambled}}) {
-        TDocument source;
+        TZELExamDocument source;
         BuildSampleDocument(source, c.SourceForm);
         const QStringList expected = DumpDocument(source, c.SourceForm);
         const QByteArray bytes = WriteGeneration(source, c.Generation);
 
-        TDocument target;
+        TZELExamDocument target;
         ReadGeneration(target, bytes, c.Version);
         // Read questions always end up in the designer's scrambled form.
         EXPECT_EQ(DumpDocument(target, TInnerForm::Scrambled), expected) << "generation " << c.Generation;
-        EXPECT_EQ(target.Style, source.Style) << "generation " << c.Generation;
-        EXPECT_EQ(target.Collection->GetTotalQuestionCount(), 6);
-        TQuestion* question = target.Collection->GetExam(0)->GetQuestion(0);
+        EXPECT_EQ(target.Style(), source.Style()) << "generation " << c.Generation;
+        EXPECT_EQ(target.ExamCollection().GetTotalQuestionCount(), 6);
+        TQuestion* question = target.ExamCollection().GetExam(0)->GetQuestion(0);
         EXPECT_EQ(question->FormatVersion, 40);
     }
 }
 
 TEST_F(ExamTree, ExamsWithoutTitleAreLettered) {
-    TDocument source;
+    TZELExamDocument source;
     for (int i = 0; i < 3; ++i)
-        source.Collection->AddNewExam(etStandard);
-    EXPECT_EQ(source.Collection->GetExam(2)->ExamTitle, QStringLiteral("EXAM C"));
-    source.Collection->GetExam(0)->ExamTitle = QStringLiteral("First");
-    source.Collection->GetExam(1)->ExamTitle = QStringLiteral("Second");
-    source.Collection->GetExam(2)->ExamTitle.clear();
+        source.ExamCollection().AddNewExam(etStandard);
+    EXPECT_EQ(source.ExamCollection().GetExam(2)->ExamTitle, QStringLiteral("EXAM C"));
+    source.ExamCollection().GetExam(0)->ExamTitle = QStringLiteral("First");
+    source.ExamCollection().GetExam(1)->ExamTitle = QStringLiteral("Second");
+    source.ExamCollection().GetExam(2)->ExamTitle.clear();
     TMemoryStream stream;
-    source.Collection->WriteToStreamZEL40Format(0, stream);
+    source.ExamCollection().WriteToStreamZEL40Format(0, stream);
 
     for (int version : {62, 63}) {
-        TDocument target;
-        target.Collection->FileFormatVersion = version;
+        TZELExamDocument target;
+        target.ExamCollection().FileFormatVersion = version;
         stream.SetPosition(0);
         if (version == 62) {
             // Version 62 carries no size prefix before an exam: strip them.
@@ -111,23 +113,23 @@ TEST_F(ExamTree, ExamsWithoutTitleAreLettered) {
                 stripped.CopyFrom(stream, size);
             }
             stripped.SetPosition(0);
-            target.Collection->ReadFromStream(stripped);
+            target.ExamCollection().ReadFromStream(stripped);
         } else {
-            target.Collection->ReadFromStream(stream);
+            target.ExamCollection().ReadFromStream(stream);
         }
-        EXPECT_EQ(target.Collection->GetExam(0)->VirtualNode()->Text(), QStringLiteral("First"));
-        EXPECT_EQ(target.Collection->GetExam(2)->VirtualNode()->Text(), QStringLiteral("EXAM C"));
-        EXPECT_EQ(target.Collection->GetExam(2)->ExamTitle, QStringLiteral("EXAM C"));
+        EXPECT_EQ(target.ExamCollection().GetExam(0)->VirtualNode()->Text(), QStringLiteral("First"));
+        EXPECT_EQ(target.ExamCollection().GetExam(2)->VirtualNode()->Text(), QStringLiteral("EXAM C"));
+        EXPECT_EQ(target.ExamCollection().GetExam(2)->ExamTitle, QStringLiteral("EXAM C"));
     }
 }
 
 // The size prefix of an exam counts every byte from its type byte to the end
 // of its last child; a case-study exam prefixes its sets the same way.
 TEST_F(ExamTree, GenerationFourSizePrefixes) {
-    TDocument doc;
+    TZELExamDocument doc;
     BuildSampleDocument(doc, TInnerForm::Scrambled);
     TMemoryStream stream;
-    doc.Collection->WriteToStreamZEL40Format(0, stream);
+    doc.ExamCollection().WriteToStreamZEL40Format(0, stream);
     stream.SetPosition(0);
     EXPECT_EQ(ReadStreamInteger(stream), 2);
     const qint32 first = ReadScrambledInt40(stream);
@@ -147,7 +149,7 @@ TEST_F(ExamTree, GenerationFourSizePrefixes) {
     EXPECT_EQ(ReadStreamByte(stream), qstQuestionSet);
 
     // An empty container writes only its count, in every generation.
-    TZELExam* empty = doc.Collection->AddNewExam(etStandard);
+    TZELExam* empty = doc.ExamCollection().AddNewExam(etStandard);
     for (int generation = 2; generation <= 4; ++generation) {
         TMemoryStream out;
         if (generation == 2)
@@ -163,8 +165,8 @@ TEST_F(ExamTree, GenerationFourSizePrefixes) {
 // Files from version 54 on store an order number per question; the tree
 // shows the questions in that order, not in record order.
 TEST_F(ExamTree, StoredOrderDecidesTheTreeOrderFromVersion54) {
-    TDocument source;
-    TZELExam* exam = source.Collection->AddNewExam(etStandard);
+    TZELExamDocument source;
+    TZELExam* exam = source.ExamCollection().AddNewExam(etStandard);
     for (const char* text : {"second", "zeroth", "first"})
         AddSampleQuestion(source, exam, 0, -1, QString::fromLatin1(text), TInnerForm::Scrambled);
     TMemoryStream record;
@@ -181,10 +183,10 @@ TEST_F(ExamTree, StoredOrderDecidesTheTreeOrderFromVersion54) {
     record.SetPosition(0);
     file.CopyFrom(record, 0);
     file.SetPosition(0);
-    TDocument target;
-    target.Collection->FileFormatVersion = 63;
-    target.Collection->ReadFromStream(file);
-    TZELExam* read = target.Collection->GetExam(0);
+    TZELExamDocument target;
+    target.ExamCollection().FileFormatVersion = 63;
+    target.ExamCollection().ReadFromStream(file);
+    TZELExam* read = target.ExamCollection().GetExam(0);
     ASSERT_EQ(read->ItemCount(), 3);
     EXPECT_EQ(read->HiddenQuestionCount(), 0);
     QStringList texts;
@@ -202,10 +204,10 @@ TEST_F(ExamTree, CountsAndUnknownTypesFromFilesAreRefused) {
     WriteStreamInteger(0x7FFFFFF0, counts);
     counts.WriteBuffer("abc", 3);
     counts.SetPosition(0);
-    TDocument doc;
-    doc.Collection->FileFormatVersion = 63;
-    EXPECT_THROW(doc.Collection->ReadFromStream(counts), EReadError);
-    EXPECT_EQ(doc.Collection->ItemCount(), 0);
+    TZELExamDocument doc;
+    doc.ExamCollection().FileFormatVersion = 63;
+    EXPECT_THROW(doc.ExamCollection().ReadFromStream(counts), EReadError);
+    EXPECT_EQ(doc.ExamCollection().ItemCount(), 0);
 
     struct Case {
         quint8 ExamType;
@@ -223,54 +225,59 @@ TEST_F(ExamTree, CountsAndUnknownTypesFromFilesAreRefused) {
         WriteStreamByte(c.ChildType, stream);
         stream.WriteBuffer(QByteArray(40, '\0').constData(), 40);
         stream.SetPosition(0);
-        TDocument target;
-        target.Collection->FileFormatVersion = 22;
+        TZELExamDocument target;
+        target.ExamCollection().FileFormatVersion = 22;
         const std::string kind = c.Expected;
         if (kind == "exam")
-            EXPECT_THROW(target.Collection->ReadFromStream(stream), EZELUnknownExamType);
+            EXPECT_THROW(target.ExamCollection().ReadFromStream(stream), EZELUnknownExamType);
         else if (kind == "set")
-            EXPECT_THROW(target.Collection->ReadFromStream(stream), EZELUnknownQuestionSetType);
+            EXPECT_THROW(target.ExamCollection().ReadFromStream(stream), EZELUnknownQuestionSetType);
         else
-            EXPECT_THROW(target.Collection->ReadFromStream(stream), EZELUnknownQuestionType);
+            EXPECT_THROW(target.ExamCollection().ReadFromStream(stream), EZELUnknownQuestionType);
         // What was read before the error stays in the tree.
-        EXPECT_EQ(target.Collection->ItemCount(), kind == "exam" ? 0 : 1);
+        EXPECT_EQ(target.ExamCollection().ItemCount(), kind == "exam" ? 0 : 1);
     }
 }
 
 // A stream that breaks off inside a version-63 exam: the questions read so
-// far wait in the exam's hidden list and go with the exam (the sanitizer
-// build checks that nothing leaks).
+// far wait in the exam's hidden list and go with the exam, so nothing the
+// read built outlives the document.
 TEST_F(ExamTree, HalfReadObjectsAreFreed) {
-    TDocument source;
+    TZELExamDocument source;
     BuildSampleDocument(source, TInnerForm::Scrambled);
     const QByteArray bytes = WriteGeneration(source, 4);
+    const int alive = TTreeNodeHolder::LiveCount();
     for (qsizetype cut : {bytes.size() / 3, bytes.size() / 2, bytes.size() - 7}) {
-        TDocument target;
-        EXPECT_THROW(ReadGeneration(target, bytes.left(cut), 63), EReadError) << cut;
+        {
+            TZELExamDocument target;
+            EXPECT_THROW(ReadGeneration(target, bytes.left(cut), 63), EReadError) << cut;
+            EXPECT_GT(TTreeNodeHolder::LiveCount(), alive + 1) << cut;  // a part was built
+        }
+        EXPECT_EQ(TTreeNodeHolder::LiveCount(), alive) << cut;
     }
 }
 
 TEST_F(ExamTree, ProgressBubblesToTheRootAndItsFailuresAreIgnored) {
-    TDocument source;
+    TZELExamDocument source;
     BuildSampleDocument(source, TInnerForm::Scrambled);
     const QByteArray bytes = WriteGeneration(source, 4);
-    TDocument target;
+    TZELExamDocument target;
     int calls = 0;
-    target.Collection->OnProgressNotify = [&](TTreeNodeHolder* ASender, TStream* AStream, bool AIsReading) {
+    target.ExamCollection().OnProgressNotify = [&](TTreeNodeHolder* ASender, TStream* AStream, bool AIsReading) {
         ++calls;
-        EXPECT_EQ(ASender, target.Collection.get());
+        EXPECT_EQ(ASender, &target.ExamCollection());
         EXPECT_NE(AStream, nullptr);
         EXPECT_TRUE(AIsReading);
         throw std::runtime_error("progress display failed");
     };
     ReadGeneration(target, bytes, 63);
     EXPECT_EQ(calls, 6);
-    EXPECT_EQ(target.Collection->GetTotalQuestionCount(), 6);
+    EXPECT_EQ(target.ExamCollection().GetTotalQuestionCount(), 6);
 }
 
 TEST_F(ExamTree, CaptionsNumbersAndMoves) {
-    TDocument doc;
-    TZELExam* exam = doc.Collection->AddNewExam(etStandard);
+    TZELExamDocument doc;
+    TZELExam* exam = doc.ExamCollection().AddNewExam(etStandard);
     EXPECT_EQ(exam->VirtualNode()->Text(), QStringLiteral("EXAM A"));
     for (const char* text : {"one", "two", "three"})
         AddSampleQuestion(doc, exam, 0, -1, QString::fromLatin1(text), TInnerForm::Scrambled);
@@ -279,73 +286,73 @@ TEST_F(ExamTree, CaptionsNumbersAndMoves) {
     EXPECT_EQ(exam->GetQuestion(2)->Parent(), exam);
 
     TTreeNode* first = exam->GetQuestion(0)->VirtualNode();
-    MoveNodeUp(&doc.Tree, first);  // the first child stays
+    MoveNodeUp(&doc.ExamTree(), first);  // the first child stays
     TTreeNode* last = exam->GetQuestion(2)->VirtualNode();
-    MoveNodeDown(&doc.Tree, last);  // so does the last
+    MoveNodeDown(&doc.ExamTree(), last);  // so does the last
     EXPECT_EQ(exam->GetQuestion(0)->VirtualNode(), first);
 
-    MoveNodeDown(&doc.Tree, first);
+    MoveNodeDown(&doc.ExamTree(), first);
     EXPECT_EQ(AnswerText(*exam->GetQuestion(0)), QStringLiteral("answer:two"));
     EXPECT_EQ(AnswerText(*exam->GetQuestion(1)), QStringLiteral("answer:one"));
     EXPECT_EQ(exam->GetQuestion(0)->VirtualNode()->Text(), QStringLiteral("QUESTION 1"));
     EXPECT_EQ(exam->GetQuestion(1)->VirtualNode()->Text(), QStringLiteral("QUESTION 2"));
 
     // Sets only go under case-study exams.
-    EXPECT_EQ(doc.Collection->AddNewQuestionSet(exam, qstQuestionSet), nullptr);
+    EXPECT_EQ(doc.ExamCollection().AddNewQuestionSet(exam, qstQuestionSet), nullptr);
     int changes = 0;
-    doc.Collection->OnFileChangedLink = [&](TTreeNodeHolder*) { ++changes; };
-    auto* cs = dynamic_cast<TZELCaseStudyExam*>(doc.Collection->AddNewExam(etCaseStudyBased));
-    TZELQuestionSet* set = doc.Collection->AddNewQuestionSet(cs, qstTestlet);
-    doc.Collection->AddNewQuestion(set, 0);
+    doc.ExamCollection().OnFileChangedLink = [&](TTreeNodeHolder*) { ++changes; };
+    auto* cs = dynamic_cast<TZELCaseStudyExam*>(doc.ExamCollection().AddNewExam(etCaseStudyBased));
+    TZELQuestionSet* set = doc.ExamCollection().AddNewQuestionSet(cs, qstTestlet);
+    doc.ExamCollection().AddNewQuestion(set, 0);
     EXPECT_EQ(changes, 3);
     EXPECT_EQ(set->VirtualNode()->Text(), QStringLiteral("TESTLET 1"));
     EXPECT_EQ(cs->VirtualNode()->Text(), QStringLiteral("EXAM B"));
 }
 
 TEST_F(ExamTree, FindObjectWithTextWalksBothWaysExcludingTheStart) {
-    TDocument doc;
+    TZELExamDocument doc;
     BuildSampleDocument(doc, TInnerForm::Scrambled);
-    TZELExam* alpha = doc.Collection->GetExam(0);
-    auto* beta = dynamic_cast<TZELCaseStudyExam*>(doc.Collection->GetExam(1));
+    TZELExam* alpha = doc.ExamCollection().GetExam(0);
+    auto* beta = dynamic_cast<TZELCaseStudyExam*>(doc.ExamCollection().GetExam(1));
     TQuestion* first = alpha->GetQuestion(0);   // "Which port"
     TQuestion* third = alpha->GetQuestion(2);   // "Hot spot"
     auto* testlet = dynamic_cast<TZELTestlet*>(beta->GetItem(0));
     TQuestion* lastQuestion = beta->GetQuestionSet(1)->GetQuestion(0);  // "Build tree"
 
-    EXPECT_EQ(doc.Collection->FindObjectWithText(QStringLiteral("hot spot"), first, rvseoDown), third);
-    EXPECT_EQ(doc.Collection->FindObjectWithText(QStringLiteral("which port"), third, 0), first);
+    EXPECT_EQ(doc.ExamCollection().FindObjectWithText(QStringLiteral("hot spot"), first, rvseoDown), third);
+    EXPECT_EQ(doc.ExamCollection().FindObjectWithText(QStringLiteral("which port"), third, 0), first);
     // The start node is never asked.
-    EXPECT_EQ(doc.Collection->FindObjectWithText(QStringLiteral("hot spot"), third, rvseoDown), nullptr);
-    EXPECT_EQ(doc.Collection->FindObjectWithText(QStringLiteral("hot spot"), third, 0), nullptr);
+    EXPECT_EQ(doc.ExamCollection().FindObjectWithText(QStringLiteral("hot spot"), third, rvseoDown), nullptr);
+    EXPECT_EQ(doc.ExamCollection().FindObjectWithText(QStringLiteral("hot spot"), third, 0), nullptr);
     // Testlets answer for their case study, sub-pages included.
-    EXPECT_EQ(doc.Collection->FindObjectWithText(QStringLiteral("keep backups"), first, rvseoDown), testlet);
-    EXPECT_EQ(doc.Collection->FindObjectWithText(QStringLiteral("Keep Backups"), first, rvseoDown | rvseoMatchCase),
+    EXPECT_EQ(doc.ExamCollection().FindObjectWithText(QStringLiteral("keep backups"), first, rvseoDown), testlet);
+    EXPECT_EQ(doc.ExamCollection().FindObjectWithText(QStringLiteral("Keep Backups"), first, rvseoDown | rvseoMatchCase),
               nullptr);
-    EXPECT_EQ(doc.Collection->FindObjectWithText(QStringLiteral("explained"), lastQuestion, rvseoDown), nullptr);
+    EXPECT_EQ(doc.ExamCollection().FindObjectWithText(QStringLiteral("explained"), lastQuestion, rvseoDown), nullptr);
     // The collection searches the description, which the document lends it.
-    doc.Collection->DescriptionSourceLink = [](TMemoryStream& ADest) {
+    doc.ExamCollection().DescriptionSourceLink = [](TMemoryStream& ADest) {
         ADest.SetBytes(RichText(QStringLiteral("About this file")));
     };
-    EXPECT_EQ(doc.Collection->FindObjectWithText(QStringLiteral("about"), first, 0), doc.Collection.get());
+    EXPECT_EQ(doc.ExamCollection().FindObjectWithText(QStringLiteral("about"), first, 0), &doc.ExamCollection());
 }
 
 TEST_F(ExamTree, SectionChangesReachEveryQuestionWithoutEvents) {
-    TDocument doc;
+    TZELExamDocument doc;
     BuildSampleDocument(doc, TInnerForm::Scrambled);
     int events = 0;
-    TQuestion* sample = doc.Collection->GetExam(0)->GetQuestion(0);
+    TQuestion* sample = doc.ExamCollection().GetExam(0)->GetQuestion(0);
     sample->OnQuestionSectionChangedLink = [&](TQuestion*, int, int) { ++events; };
     auto sections = [&] {
         QList<int> ids;
-        for (TTreeNode* node = doc.Tree.GetFirst(); node; node = doc.Tree.GetNext(node))
+        for (TTreeNode* node = doc.ExamTree().GetFirst(); node; node = doc.ExamTree().GetNext(node))
             if (auto* question = dynamic_cast<TQuestion*>(HolderOfNode(node)))
                 ids << question->SectionID();
         return ids;
     };
     EXPECT_EQ(sections(), (QList<int>{1, 2, -1, 2, 1, 3}));
-    doc.Collection->SwapSections(1, 2);
+    doc.ExamCollection().SwapSections(1, 2);
     EXPECT_EQ(sections(), (QList<int>{2, 1, -1, 1, 2, 3}));
-    doc.Collection->ReplaceSectionID(1, -1);
+    doc.ExamCollection().ReplaceSectionID(1, -1);
     EXPECT_EQ(sections(), (QList<int>{2, -1, -1, -1, 2, 3}));
     EXPECT_EQ(events, 0);
     EXPECT_EQ(sample->OnQuestionSectionChangedLink != nullptr, true);
@@ -355,8 +362,8 @@ TEST_F(ExamTree, SectionChangesReachEveryQuestionWithoutEvents) {
 }
 
 TEST_F(ExamTree, PrintPreviews) {
-    TDocument doc;
-    TZELExam* empty = doc.Collection->AddNewExam(etStandard);
+    TZELExamDocument doc;
+    TZELExam* empty = doc.ExamCollection().AddNewExam(etStandard);
     empty->ExamTitle = QStringLiteral("Empty exam");
     TRichDocument view;
     empty->GetPrintPreview(view, vpoQuestion);
@@ -365,13 +372,13 @@ TEST_F(ExamTree, PrintPreviews) {
     EXPECT_EQ(view.Item(0).Text, QStringLiteral("Empty exam"));
     EXPECT_TRUE(view.Item(1).Text.isEmpty());
 
-    auto* cs = dynamic_cast<TZELCaseStudyExam*>(doc.Collection->AddNewExam(etCaseStudyBased));
+    auto* cs = dynamic_cast<TZELCaseStudyExam*>(doc.ExamCollection().AddNewExam(etCaseStudyBased));
     cs->ExamTitle = QStringLiteral("Case");
-    auto* testlet = dynamic_cast<TZELTestlet*>(doc.Collection->AddNewQuestionSet(cs, qstTestlet));
+    auto* testlet = dynamic_cast<TZELTestlet*>(doc.ExamCollection().AddNewQuestionSet(cs, qstTestlet));
     AddSampleQuestion(doc, testlet, 0, -1, QStringLiteral("Only question"), TInnerForm::Scrambled);
-    TZELQuestionSet* set = doc.Collection->AddNewQuestionSet(cs, qstQuestionSet);
+    TZELQuestionSet* set = doc.ExamCollection().AddNewQuestionSet(cs, qstQuestionSet);
     TRichDocument printed;
-    doc.Collection->GetPrintPreview(printed, 0);
+    doc.ExamCollection().GetPrintPreview(printed, 0);
     QStringList headings;
     int pageBreaks = 0;
     for (const TRichItem& item : printed.Items) {

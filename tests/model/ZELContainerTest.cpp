@@ -256,24 +256,58 @@ TEST_F(SaveFileReplacingTest, FailingWriterLeavesTheOldFile) {
     EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("exam.zel")});
 }
 
+namespace {
+
+// A file-size limit for the process, with the signal that exceeding it
+// raises ignored; both are put back however the test ends.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t ABytes) {
+        FSaved = getrlimit(RLIMIT_FSIZE, &FLimit) == 0;
+        if (!FSaved)
+            return;
+        FPrevious = FLimit;
+        FHandler = std::signal(SIGXFSZ, SIG_IGN);
+        FLimit.rlim_cur = ABytes;
+        FActive = setrlimit(RLIMIT_FSIZE, &FLimit) == 0;
+    }
+    ~TFileSizeLimit() {
+        if (!FSaved)
+            return;
+        setrlimit(RLIMIT_FSIZE, &FPrevious);
+        std::signal(SIGXFSZ, FHandler);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+    bool Saved() const { return FSaved; }
+    bool Active() const { return FActive; }
+
+private:
+    struct rlimit FLimit {};
+    struct rlimit FPrevious {};
+    void (*FHandler)(int) = SIG_DFL;
+    bool FSaved = false;
+    bool FActive = false;
+};
+
+}  // namespace
+
 TEST_F(SaveFileReplacingTest, DiskFailingHalfWayLeavesTheOldFile) {
     // A file-size limit makes the disk refuse the write part of the way
     // through, as a full disk would.
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     const QByteArray big(20000, 'x');
     bool raised = false;
-    try {
-        SaveFileReplacing(FFile, [&](TStream& ADest) { ADest.WriteBuffer(big.constData(), big.size()); });
-    } catch (const EWriteError&) {
-        raised = true;
+    {
+        TFileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Saved());
+        ASSERT_TRUE(limit.Active());
+        try {
+            SaveFileReplacing(FFile, [&](TStream& ADest) { ADest.WriteBuffer(big.constData(), big.size()); });
+        } catch (const EWriteError&) {
+            raised = true;
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
     EXPECT_TRUE(raised);
     EXPECT_EQ(Content(), QByteArrayLiteral("old content"));
     EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("exam.zel")});

@@ -1,4 +1,4 @@
-#include "ExamFileFixture.h"
+#include "support/model/ExamFileFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,10 +31,10 @@ protected:
     }
 
     static QByteArray SampleFile() {
-        TExamDocument doc;
-        BuildSampleDocument(doc.Doc, TInnerForm::Scrambled);
+        TZELExamDocument doc;
+        BuildSampleDocument(doc, TInnerForm::Scrambled);
         FillHeaderParts(doc);
-        return doc.Save();
+        return SaveToBytes(doc);
     }
 
     QStringList FWarnings;
@@ -50,8 +50,8 @@ quint32 WholeCrc(const QByteArray& AFile) {
 }  // namespace
 
 TEST_F(ExamFiles, EmptyDocumentIsTheMinimalFile) {
-    TExamDocument doc;
-    const QByteArray file = doc.Save();
+    TZELExamDocument doc;
+    const QByteArray file = SaveToBytes(doc);
     EXPECT_EQ(file.left(8), Bytes({0x85, 0xA8, 0x06, 0x03, 0x04, 0x00, 0x00, 0x00}));
     // 4 head + 4 key version + 1029 key block + 1285 RSA copy + 103 header
     // + 26 styles + 26 description + 4 sections + 26 labs + 4 exams + 12.
@@ -59,23 +59,23 @@ TEST_F(ExamFiles, EmptyDocumentIsTheMinimalFile) {
     EXPECT_EQ(WholeCrc(file), LastWord(file));
     EXPECT_EQ(qFromLittleEndian<qint32>(file.constData() + file.size() - 12), file.size());
 
-    TExamDocument read;
-    ASSERT_TRUE(read.Load(file));
+    TZELExamDocument read;
+    ASSERT_TRUE(LoadFromBytes(read, file));
     EXPECT_EQ(DumpAll(read), DumpAll(doc));
-    EXPECT_EQ(read.Doc.Collection->ItemCount(), 0);
-    EXPECT_TRUE(read.Description.IsEmpty());
+    EXPECT_EQ(read.ExamCollection().ItemCount(), 0);
+    EXPECT_TRUE(read.Description().IsEmpty());
     EXPECT_EQ(ReadScrambleMode(), 4);
 }
 
 TEST_F(ExamFiles, DocumentRoundTripsAndEverySaveDiffers) {
     // Both exam kinds, a testlet with pages and exhibits, every question
     // type, sections, custom styles, labs and a description.
-    TExamDocument doc;
-    BuildSampleDocument(doc.Doc, TInnerForm::Scrambled);
+    TZELExamDocument doc;
+    BuildSampleDocument(doc, TInnerForm::Scrambled);
     AddEveryKindExam(doc);
     FillHeaderParts(doc);
-    const QByteArray first = doc.Save();
-    const QByteArray second = doc.Save();
+    const QByteArray first = SaveToBytes(doc);
+    const QByteArray second = SaveToBytes(doc);
     ASSERT_EQ(first.size(), second.size());
     EXPECT_EQ(first.left(8), second.left(8));
     int same = 0;
@@ -85,17 +85,17 @@ TEST_F(ExamFiles, DocumentRoundTripsAndEverySaveDiffers) {
 
     const QStringList expected = DumpAll(doc);
     for (const QByteArray& file : {first, second}) {
-        TExamDocument read;
-        ASSERT_TRUE(read.Load(file));
+        TZELExamDocument read;
+        ASSERT_TRUE(LoadFromBytes(read, file));
         EXPECT_EQ(DumpAll(read), expected);
-        EXPECT_EQ(read.Doc.Style, doc.Doc.Style);
-        EXPECT_EQ(read.Description, doc.Description);
+        EXPECT_EQ(read.Style(), doc.Style());
+        EXPECT_EQ(read.Description(), doc.Description());
     }
 }
 
 TEST_F(ExamFiles, ProgressIsReported) {
-    TExamDocument doc;
-    BuildSampleDocument(doc.Doc, TInnerForm::Scrambled);
+    TZELExamDocument doc;
+    BuildSampleDocument(doc, TInnerForm::Scrambled);
     TMemoryStream file;
     TZELWriter writer(&file, false);
     doc.Link(writer);
@@ -111,10 +111,10 @@ TEST_F(ExamFiles, ProgressIsReported) {
     };
     writer.Write();
     EXPECT_GT(writing, 4);
-    EXPECT_EQ(objects, doc.Doc.Collection->GetTotalQuestionCount());
-    EXPECT_FALSE(doc.Doc.Collection->OnProgressNotify);
+    EXPECT_EQ(objects, doc.ExamCollection().GetTotalQuestionCount());
+    EXPECT_FALSE(doc.ExamCollection().OnProgressNotify);
 
-    TExamDocument read;
+    TZELExamDocument read;
     TZELLoader loader(&file, false);
     read.Link(loader);
     qint64 last = -1;
@@ -133,18 +133,18 @@ TEST_F(ExamFiles, ProgressIsReported) {
 // A long save moves the progress bar question by question: one call per
 // question, counting up, each after that question's bytes are written.
 TEST_F(ExamFiles, SaveReportsEveryQuestionInOrder) {
-    TExamDocument doc;
-    TZELExam* exam = doc.Doc.Collection->AddNewExam(etStandard);
+    TZELExamDocument doc;
+    TZELExam* exam = doc.ExamCollection().AddNewExam(etStandard);
     for (int i = 0; i < 150; ++i)
-        AddSampleQuestion(doc.Doc, exam, static_cast<quint8>(i % 2 == 0 ? 0 : 8), -1,
+        AddSampleQuestion(doc, exam, static_cast<quint8>(i % 2 == 0 ? 0 : 8), -1,
                           QStringLiteral("Question %1").arg(i), TInnerForm::Scrambled);
-    auto* caseStudy = dynamic_cast<TZELCaseStudyExam*>(doc.Doc.Collection->AddNewExam(etCaseStudyBased));
+    auto* caseStudy = dynamic_cast<TZELCaseStudyExam*>(doc.ExamCollection().AddNewExam(etCaseStudyBased));
     for (quint8 setType : {qstTestlet, qstQuestionSet}) {
-        TZELQuestionSet* set = doc.Doc.Collection->AddNewQuestionSet(caseStudy, setType);
+        TZELQuestionSet* set = doc.ExamCollection().AddNewQuestionSet(caseStudy, setType);
         for (int i = 0; i < 25; ++i)
-            AddSampleQuestion(doc.Doc, set, 9, -1, QStringLiteral("Set question %1").arg(i), TInnerForm::Scrambled);
+            AddSampleQuestion(doc, set, 9, -1, QStringLiteral("Set question %1").arg(i), TInnerForm::Scrambled);
     }
-    ASSERT_EQ(doc.Doc.Collection->GetTotalQuestionCount(), 200);
+    ASSERT_EQ(doc.ExamCollection().GetTotalQuestionCount(), 200);
 
     TMemoryStream file;
     TZELWriter writer(&file, false);
@@ -169,28 +169,28 @@ TEST_F(ExamFiles, SaveReportsEveryQuestionInOrder) {
 
 TEST_F(ExamFiles, PartsWithoutLinksAreSkipped) {
     const QByteArray file = SampleFile();
-    TExamDocument full;
-    ASSERT_TRUE(full.Load(file));
+    TZELExamDocument full;
+    ASSERT_TRUE(LoadFromBytes(full, file));
 
-    TDocument tree;
+    TZELExamDocument tree;
     TMemoryStream stream(file);
     TZELLoader loader(&stream, false);
-    loader.ExamCollectionLink = tree.Collection.get();
+    loader.ExamCollectionLink = &tree.ExamCollection();
     ASSERT_TRUE(loader.Load());
     EXPECT_EQ(loader.FileFormatVersion(), 63);
     EXPECT_EQ(loader.KeyVersion(), 4);
-    TExamDocument bare;
+    TZELExamDocument bare;
     QStringList fullTree = DumpAll(full).filter(QStringLiteral("type "));
     QStringList lines;
-    for (int i = 0; i < tree.Collection->ItemCount(); ++i)
-        DumpHolder(*tree.Collection->GetItem(i), QString(), lines);
+    for (int i = 0; i < tree.ExamCollection().ItemCount(); ++i)
+        DumpHolder(*tree.ExamCollection().GetItem(i), QString(), lines);
     EXPECT_EQ(lines, fullTree);
 }
 
 TEST_F(ExamFiles, FlaggedEmptyDescriptionLoadsEmpty) {
-    TExamDocument doc;
-    doc.Description.AddText(QStringLiteral("Gone"), 0, 0);
-    QByteArray file = doc.Save();
+    TZELExamDocument doc;
+    doc.Description().AddText(QStringLiteral("Gone"), 0, 0);
+    QByteArray file = SaveToBytes(doc);
     // The description item follows the 26-byte style item behind the header.
     const int descriptionFlag = 4 + 4 + 1029 + 1285 + 103 + 26 + 5;
     file[descriptionFlag] = static_cast<char>(file[descriptionFlag] | 0x80);
@@ -198,16 +198,16 @@ TEST_F(ExamFiles, FlaggedEmptyDescriptionLoadsEmpty) {
     TMemoryStream stream(file.left(file.size() - 12));
     stream.Seek(0, TSeekOrigin::soEnd);
     WriteExamFileTrailer(stream);
-    TExamDocument read;
-    read.Description.AddText(QStringLiteral("old"), 0, 0);
-    ASSERT_TRUE(read.Load(stream.Bytes()));
-    EXPECT_TRUE(read.Description.IsEmpty());
+    TZELExamDocument read;
+    read.Description().AddText(QStringLiteral("old"), 0, 0);
+    ASSERT_TRUE(LoadFromBytes(read, stream.Bytes()));
+    EXPECT_TRUE(read.Description().IsEmpty());
 }
 
 TEST_F(ExamFiles, Refusals) {
     const QByteArray file = SampleFile();
-    TExamDocument open;
-    ASSERT_TRUE(open.Load(SampleFile()));
+    TZELExamDocument open;
+    ASSERT_TRUE(LoadFromBytes(open, SampleFile()));
     const QStringList before = DumpAll(open);
 
     auto attempt = [&](const QByteArray& ABytes) -> QString {
@@ -275,9 +275,9 @@ TEST_F(ExamFiles, Refusals) {
 }
 
 TEST_F(ExamFiles, UnknownTypeByteInAValidFileRaisesItsError) {
-    TExamDocument doc;
-    doc.Doc.Collection->AddNewExam(etStandard);
-    QByteArray file = doc.Save();
+    TZELExamDocument doc;
+    doc.ExamCollection().AddNewExam(etStandard);
+    QByteArray file = SaveToBytes(doc);
     // Behind the exam count and size prefix: type byte, title item ("EXAM A",
     // 26 bytes), child count, then the trailer.
     const int examType = file.size() - 12 - 4 - 26 - 1;
@@ -290,9 +290,9 @@ TEST_F(ExamFiles, UnknownTypeByteInAValidFileRaisesItsError) {
     TMemoryStream stream(file.left(file.size() - 12));
     stream.Seek(0, TSeekOrigin::soEnd);
     WriteExamFileTrailer(stream);
-    TExamDocument read;
+    TZELExamDocument read;
     SetReadScrambleMode(2);
-    EXPECT_THROW(read.Load(stream.Bytes()), EZELUnknownExamType);
+    EXPECT_THROW(LoadFromBytes(read, stream.Bytes()), EZELUnknownExamType);
     EXPECT_EQ(ReadScrambleMode(), 4);
 }
 
@@ -300,8 +300,8 @@ TEST_F(ExamFiles, SavingReplacesTheFileOnlyWhenTheWholeFileIsWritten) {
     const QString folder = RunTempDir() + QStringLiteral("/writer-save");
     QDir().mkpath(folder);
     const QString name = folder + QStringLiteral("/exam.zel");
-    TExamDocument doc;
-    BuildSampleDocument(doc.Doc, TInnerForm::Scrambled);
+    TZELExamDocument doc;
+    BuildSampleDocument(doc, TInnerForm::Scrambled);
     auto write = [&](TStream& ADest) {
         TZELWriter writer(&ADest, false);
         doc.Link(writer);
@@ -313,8 +313,8 @@ TEST_F(ExamFiles, SavingReplacesTheFileOnlyWhenTheWholeFileIsWritten) {
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
-    TExamDocument read;
-    ASSERT_TRUE(read.Load(good));
+    TZELExamDocument read;
+    ASSERT_TRUE(LoadFromBytes(read, good));
 
     // A writer that fails half-way (its progress handler stops it behind
     // the header) leaves the saved file as it was.
@@ -337,14 +337,14 @@ TEST_F(ExamFiles, SavingReplacesTheFileOnlyWhenTheWholeFileIsWritten) {
 
 TEST_F(ExamFiles, QuestionsEnterTheTreeInStoredOrder) {
     // Three questions stored with the order numbers 2, 0 and 1.
-    TExamDocument source;
-    TZELExam* exam = source.Doc.Collection->AddNewExam(etStandard);
+    TZELExamDocument source;
+    TZELExam* exam = source.ExamCollection().AddNewExam(etStandard);
     const QStringList texts = {QStringLiteral("stored first, order 2"), QStringLiteral("stored second, order 0"),
                                QStringLiteral("stored third, order 1")};
     for (const QString& text : texts)
-        AddSampleQuestion(source.Doc, exam, 8, -1, text, TInnerForm::Scrambled);
-    TExamDocument empty;
-    const QByteArray file = empty.Save();  // leaves its key block current
+        AddSampleQuestion(source, exam, 8, -1, text, TInnerForm::Scrambled);
+    TZELExamDocument empty;
+    const QByteArray file = SaveToBytes(empty);  // leaves its key block current
 
     TMemoryStream stream(file.left(file.size() - 12 - 4));  // without the exam list and the trailer
     stream.Seek(0, TSeekOrigin::soEnd);
@@ -363,9 +363,9 @@ TEST_F(ExamFiles, QuestionsEnterTheTreeInStoredOrder) {
     stream.SetPosition(end);
     WriteExamFileTrailer(stream);
 
-    TExamDocument read;
-    ASSERT_TRUE(read.Load(stream.Bytes()));
-    TZELExam* loaded = read.Doc.Collection->GetExam(0);
+    TZELExamDocument read;
+    ASSERT_TRUE(LoadFromBytes(read, stream.Bytes()));
+    TZELExam* loaded = read.ExamCollection().GetExam(0);
     ASSERT_EQ(loaded->ItemCount(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(loaded->GetQuestion(i)->Order, i);

@@ -1,5 +1,6 @@
-#include "OldFormatWriters.h"
+#include "support/model/OldFormatWriters.h"
 
+#include "model/ZELClipboard.h"
 #include "model/ZELExceptions.h"
 #include "model/ZELReader.h"
 #include "platform/Texts.h"
@@ -11,19 +12,19 @@ namespace {
 
 // The sample document in the shape a file of the version can hold: no
 // exam titles before version 21, no labs before 51.
-void BuildForVersion(TExamDocument& ADoc, int AVersion) {
-    BuildSampleDocument(ADoc.Doc, TInnerForm::Scrambled);
+void BuildForVersion(TZELExamDocument& ADoc, int AVersion) {
+    BuildSampleDocument(ADoc, TInnerForm::Scrambled);
     AddEveryKindExam(ADoc);
     FillHeaderParts(ADoc);
     if (AVersion == 11) {
-        for (int i = 0; i < ADoc.Doc.Collection->ItemCount(); ++i) {
-            TZELExam* exam = ADoc.Doc.Collection->GetExam(i);
+        for (int i = 0; i < ADoc.ExamCollection().ItemCount(); ++i) {
+            TZELExam* exam = ADoc.ExamCollection().GetExam(i);
             exam->ExamTitle = exam->Caption() + QLatin1Char(' ') + QChar('A' + i);
             exam->VirtualNode()->SetText(exam->ExamTitle);
         }
     }
     if (!FileVersionHasLabs(AVersion))
-        ADoc.Labs.Clear();
+        ADoc.LabCollection().Clear();
 }
 
 class OlderVersions : public ::testing::TestWithParam<int> {
@@ -35,12 +36,12 @@ protected:
 
 TEST_P(OlderVersions, LoadToTheDocumentThatWasWritten) {
     const int version = GetParam();
-    TExamDocument doc;
+    TZELExamDocument doc;
     BuildForVersion(doc, version);
     const QByteArray file = WriteOldExamFile(doc, version);
     ASSERT_EQ(file.mid(2, 2), Bytes({version / 10, version % 10}));
 
-    TExamDocument read;
+    TZELExamDocument read;
     TMemoryStream stream(file);
     TZELLoader loader(&stream, false);
     loader.FileName = QStringLiteral("old.zel");
@@ -49,16 +50,16 @@ TEST_P(OlderVersions, LoadToTheDocumentThatWasWritten) {
     EXPECT_EQ(loader.FileFormatVersion(), version);
     EXPECT_EQ(loader.KeyVersion(), FileVersionHasKeyVersion(version) ? 4 : 0);
     EXPECT_EQ(DumpAll(read), DumpAll(doc));
-    EXPECT_EQ(read.Description, doc.Description);
+    EXPECT_EQ(read.Description(), doc.Description());
     EXPECT_EQ(ReadScrambleMode(), 4);
     // Every question now holds the designer's form.
-    TZELExam* exam = read.Doc.Collection->GetExam(0);
+    TZELExam* exam = read.ExamCollection().GetExam(0);
     EXPECT_EQ(exam->GetQuestion(0)->FormatVersion, 40);
 }
 
 TEST_P(OlderVersions, ScanAndBuildQuestionsOnDemand) {
     const int version = GetParam();
-    TExamDocument doc;
+    TZELExamDocument doc;
     BuildForVersion(doc, version);
     const QByteArray file = WriteOldExamFile(doc, version);
 
@@ -68,18 +69,18 @@ TEST_P(OlderVersions, ScanAndBuildQuestionsOnDemand) {
     EXPECT_EQ(reader.FileFormatVersion(), version);
     EXPECT_EQ(reader.ExamCount(), 3);
     EXPECT_EQ(reader.TotalQuestionCount(), 6 + 9);
-    EXPECT_EQ(reader.ZELFileProperties().ExamTitle, doc.Properties.ExamTitle);
-    EXPECT_EQ(reader.ZELFileProperties().Password, doc.Properties.Password);
+    EXPECT_EQ(reader.ZELFileProperties().ExamTitle, doc.FileProperties().ExamTitle);
+    EXPECT_EQ(reader.ZELFileProperties().Password, doc.FileProperties().Password);
     EXPECT_EQ(reader.SectionCollection().Count(), 3);
     EXPECT_EQ(reader.LabCollection().Count(), FileVersionHasLabs(version) ? 2 : 0);
     TMemoryStream styles;
-    WriteCustomStyles(doc.Doc.Style, styles);
+    WriteCustomStyles(doc.Style(), styles);
     EXPECT_EQ(reader.StyleDataStream().Bytes(), styles.Bytes());
-    EXPECT_EQ(reader.DescriptionStream().Bytes(), doc.Description.SaveToBytes());
+    EXPECT_EQ(reader.DescriptionStream().Bytes(), doc.Description().SaveToBytes());
     // Version 11 stores no titles: the exams are named by their letters.
     EXPECT_EQ(reader.GetExamRef(1)->GetExamTitle(),
               version == 11 ? LocalizedText(QStringLiteral("EXAM_CAPTION")) + QStringLiteral(" B")
-                            : doc.Doc.Collection->GetExam(1)->ExamTitle);
+                            : doc.ExamCollection().GetExam(1)->ExamTitle);
 
     // Every question built from its position equals the one written.
     const int mode = ReadScrambleModeOfVersion(version);
@@ -96,14 +97,14 @@ TEST_P(OlderVersions, ScanAndBuildQuestionsOnDemand) {
             EXPECT_EQ(QuestionDigest(*built, mode >= 0 ? mode : 4), QuestionDigest(*original));
         }
     };
-    check(*reader.GetExamRef(0), *doc.Doc.Collection->GetExam(0));
+    check(*reader.GetExamRef(0), *doc.ExamCollection().GetExam(0));
     TCaseStudyExamRef* caseStudy = reader.GetCaseStudyExamRef(1);
     ASSERT_NE(caseStudy, nullptr);
-    auto* beta = dynamic_cast<TZELCaseStudyExam*>(doc.Doc.Collection->GetExam(1));
+    auto* beta = dynamic_cast<TZELCaseStudyExam*>(doc.ExamCollection().GetExam(1));
     ASSERT_EQ(caseStudy->QuestionSetCount(), 2);
     check(*caseStudy->GetQuestionSetRef(0), *beta->GetQuestionSet(0));
     check(*caseStudy->GetQuestionSetRef(1), *beta->GetQuestionSet(1));
-    check(*reader.GetExamRef(2), *doc.Doc.Collection->GetExam(2));
+    check(*reader.GetExamRef(2), *doc.ExamCollection().GetExam(2));
 
     std::unique_ptr<TZELTestlet> testlet = reader.GetTestlet(1, 0);
     ASSERT_NE(testlet, nullptr);

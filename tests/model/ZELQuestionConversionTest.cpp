@@ -1,4 +1,4 @@
-#include "ZELQuestionFixtures.h"
+#include "support/model/QuestionFixtures.h"
 
 #include "model/ZELExceptions.h"
 

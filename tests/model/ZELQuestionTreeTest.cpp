@@ -1,9 +1,10 @@
-#include "ZELQuestionFixtures.h"
+#include "support/model/QuestionFixtures.h"
 
 #include "model/ReplaceStyleStorage.h"
 #include "model/ZELClipboard.h"
 #include "model/ZELClipboardFormats.h"
 #include "model/ZELExamCollection.h"
+#include "model/ZELExamDocument.h"
 #include "model/ZELSectionCollection.h"
 
 using namespace zel;
@@ -13,20 +14,12 @@ namespace {
 
 const quint8 kAllTypes[] = {0, 1, 2, 3, 4, 5, 7, 8, 9};
 
-struct TQuestionDocument {
-    TNodeTree Tree;
-    TZELSectionCollection Sections;
-    std::unique_ptr<TZELExamCollection> Collection = std::make_unique<TZELExamCollection>();
+struct TQuestionDocument : TZELExamDocument {
     TZELExam* Exam = nullptr;
 
-    TQuestionDocument() {
-        Collection->SetExamVirtualTreeView(&Tree);
-        Collection->SetSectionCollectionLink(&Sections);
-        Collection->InitializeExamTree(QStringLiteral("questions.zel"));
-    }
-    ~TQuestionDocument() { Collection->Clear(); }
+    TQuestionDocument() : TZELExamDocument(QStringLiteral("questions.zel")) {}
 
-    void AddExam() { Exam = Collection->AddNewExam(etStandard); }
+    void AddExam() { Exam = ExamCollection().AddNewExam(etStandard); }
 };
 
 class QuestionTreeTest : public TQuestionTestBase {};
@@ -49,7 +42,7 @@ TEST_F(QuestionTreeTest, EveryKindThroughTheConvertingContainerReader) {
         source.AddExam();
         QList<QStringList> expected;
         for (quint8 type : kAllTypes) {
-            TQuestion* question = source.Collection->AddNewQuestion(source.Exam, type);
+            TQuestion* question = source.ExamCollection().AddNewQuestion(source.Exam, type);
             FillQuestion(*question);
             auto reference = MakeFilled(type);
             expected << PlainContents(*reference);
@@ -69,22 +62,22 @@ TEST_F(QuestionTreeTest, EveryKindThroughTheConvertingContainerReader) {
         TMemoryStream stream;
         SetWriteScrambleMode(c.Pair);
         if (c.Version == 22)
-            source.Collection->WriteToStream(stream);
+            source.ExamCollection().WriteToStream(stream);
         else if (c.Version == 33)
-            source.Collection->WriteToStreamZEL30Format(stream);
+            source.ExamCollection().WriteToStreamZEL30Format(stream);
         else
-            source.Collection->WriteToStreamZEL40Format(0, stream);
+            source.ExamCollection().WriteToStreamZEL40Format(0, stream);
         SetWriteScrambleMode(4);
 
         TQuestionDocument target;
-        target.Collection->FileFormatVersion = c.Version;
+        target.ExamCollection().FileFormatVersion = c.Version;
         stream.SetPosition(0);
         SetReadScrambleMode(c.Pair);
-        target.Collection->ReadFromStream(stream);
+        target.ExamCollection().ReadFromStream(stream);
         SetReadScrambleMode(4);
         EXPECT_EQ(stream.Remaining(), 0);
 
-        TZELExam* exam = target.Collection->GetExam(0);
+        TZELExam* exam = target.ExamCollection().GetExam(0);
         ASSERT_EQ(exam->ItemCount(), static_cast<int>(std::size(kAllTypes)));
         for (int i = 0; i < exam->ItemCount(); ++i) {
             SCOPED_TRACE(i);
@@ -100,9 +93,9 @@ TEST_F(QuestionTreeTest, EveryKindThroughTheConvertingContainerReader) {
 TEST_F(QuestionTreeTest, QuestionsInTheTree) {
     TQuestionDocument doc;
     doc.AddExam();
-    doc.Sections.AddNewSection(QStringLiteral("Routing"));
-    TQuestion* first = doc.Collection->AddNewQuestion(doc.Exam, 8);
-    TQuestion* second = doc.Collection->AddNewQuestion(doc.Exam, 0);
+    doc.SectionCollection().AddNewSection(QStringLiteral("Routing"));
+    TQuestion* first = doc.ExamCollection().AddNewQuestion(doc.Exam, 8);
+    TQuestion* second = doc.ExamCollection().AddNewQuestion(doc.Exam, 0);
     EXPECT_EQ(first->VirtualNode()->Text(), QStringLiteral("Question 1"));
     EXPECT_EQ(second->VirtualNode()->Text(), QStringLiteral("Question 2"));
     EXPECT_EQ(second->VirtualNode()->ImageIndex(), 53);  // no choices written yet
@@ -123,7 +116,7 @@ TEST_F(QuestionTreeTest, QuestionsInTheTree) {
 TEST_F(QuestionTreeTest, FindTextLooksIntoBlocksAndAcceptedAnswers) {
     TQuestionDocument doc;
     doc.AddExam();
-    auto* blank = dynamic_cast<TFillInTheBlankQuestion*>(doc.Collection->AddNewQuestion(doc.Exam, 8));
+    auto* blank = dynamic_cast<TFillInTheBlankQuestion*>(doc.ExamCollection().AddNewQuestion(doc.Exam, 8));
     AppendBlocks(*blank, blank->QuestionData(),
                  {RichBlock(QStringLiteral("Name the protocol")), RichBlock(QStringLiteral("It routes."))});
     blank->CorrectAnswerCount = 2;

@@ -1,4 +1,4 @@
-#include "OldFormatWriters.h"
+#include "support/model/OldFormatWriters.h"
 
 #include <QDir>
 
@@ -17,13 +17,13 @@ protected:
     void SetUp() override {
         SetReadScrambleMode(4);
         SetFileFormatWarningHandler([this](const QString& AText) { FWarnings << AText; });
-        BuildSampleDocument(FDoc.Doc, TInnerForm::Scrambled);
+        BuildSampleDocument(FDoc, TInnerForm::Scrambled);
         FillHeaderParts(FDoc);
-        FFile = FDoc.Save();
+        FFile = SaveToBytes(FDoc);
     }
     void TearDown() override { SetFileFormatWarningHandler({}); }
 
-    TExamDocument FDoc;
+    TZELExamDocument FDoc;
     QByteArray FFile;
     QStringList FWarnings;
 };
@@ -82,7 +82,7 @@ TEST_F(ExamReader, CountsAndTypesOfACaseStudyExam) {
     EXPECT_EQ(reader.GetExamRef(0)->GetQuestionRef(2)->Order, 2);
     for (int i = 0; i < 3; ++i) {
         std::unique_ptr<TQuestion> question = reader.GetQuestion(reader.GetExamRef(0)->GetQuestionRef(i)->StreamPos());
-        EXPECT_EQ(QuestionDigest(*question), QuestionDigest(*FDoc.Doc.Collection->GetExam(0)->GetQuestion(i)));
+        EXPECT_EQ(QuestionDigest(*question), QuestionDigest(*FDoc.ExamCollection().GetExam(0)->GetQuestion(i)));
         EXPECT_EQ(question->FormatVersion, 63);
     }
 }
@@ -97,15 +97,15 @@ TEST_F(ExamReader, HeaderPartsGoWhereTheyAreAsked) {
     reader.PrintStyle = &print;
     reader.DescriptionControlLink = &description;
     ASSERT_TRUE(reader.Scan());
-    EXPECT_EQ(screen, FDoc.Doc.Style);
-    EXPECT_EQ(print.TextStyleCount(), FDoc.Doc.Style.TextStyleCount());
+    EXPECT_EQ(screen, FDoc.Style());
+    EXPECT_EQ(print.TextStyleCount(), FDoc.Style().TextStyleCount());
     EXPECT_EQ(print.ParaStyleCount(), 17);
-    EXPECT_EQ(description, FDoc.Description);
+    EXPECT_EQ(description, FDoc.Description());
     EXPECT_EQ(reader.StyleDataStream().Size(), 0);
     EXPECT_EQ(reader.DescriptionStream().Size(), 0);
     EXPECT_EQ(reader.LabCollection().Count(), 2);
     EXPECT_EQ(reader.LabCollection().GetLab(1)->LabFlashContent.Bytes(),
-              FDoc.Labs.GetLab(1)->LabFlashContent.Bytes());
+              FDoc.LabCollection().GetLab(1)->LabFlashContent.Bytes());
     EXPECT_EQ(reader.ZELFileProperties().ExamNumber, QStringLiteral("70-291"));
 }
 
@@ -166,14 +166,14 @@ TEST_F(ExamReader, UnknownSetTypeIsRefusedLikeTheLoaderDoes) {
     TMemoryStream readerStream(patched.Bytes());
     TZELReader second(&readerStream, false);
     EXPECT_THROW(second.Scan(), EZELUnknownQuestionSetType);
-    TExamDocument doc;
-    EXPECT_THROW(doc.Load(patched.Bytes()), EZELUnknownQuestionSetType);
+    TZELExamDocument doc;
+    EXPECT_THROW(LoadFromBytes(doc, patched.Bytes()), EZELUnknownQuestionSetType);
 }
 
 TEST_F(ExamReader, EachReaderKeepsItsOwnFileState) {
     // A version-34 file (pair 3) and the current one, scanned in turn.
-    TExamDocument old;
-    BuildSampleDocument(old.Doc, TInnerForm::Scrambled);
+    TZELExamDocument old;
+    BuildSampleDocument(old, TInnerForm::Scrambled);
     const QByteArray oldFile = WriteOldExamFile(old, 34);
     TMemoryStream oldStream(oldFile);
     TZELReader oldReader(&oldStream, false);
@@ -188,19 +188,19 @@ TEST_F(ExamReader, EachReaderKeepsItsOwnFileState) {
 
     // Another file loaded and saved in between changes the key block and
     // the mode; both readers still build their questions right.
-    TExamDocument third;
-    BuildSampleDocument(third.Doc, TInnerForm::Scrambled);
-    third.Save();
+    TZELExamDocument third;
+    BuildSampleDocument(third, TInnerForm::Scrambled);
+    SaveToBytes(third);
     SetReadScrambleMode(1);
     const TQuestionRef* oldRef = oldReader.GetExamRef(0)->GetQuestionRef(1);
     std::unique_ptr<TQuestion> fromOld = oldReader.GetQuestion(oldRef->StreamPos());
     EXPECT_EQ(ReadScrambleMode(), 3);
-    EXPECT_EQ(QuestionDigest(*fromOld, 3), QuestionDigest(*old.Doc.Collection->GetExam(0)->GetQuestion(1)));
-    third.Save();
+    EXPECT_EQ(QuestionDigest(*fromOld, 3), QuestionDigest(*old.ExamCollection().GetExam(0)->GetQuestion(1)));
+    SaveToBytes(third);
     const TQuestionRef* newRef = newReader.GetExamRef(0)->GetQuestionRef(1);
     std::unique_ptr<TQuestion> fromNew = newReader.GetQuestion(newRef->StreamPos());
-    EXPECT_EQ(QuestionDigest(*fromNew), QuestionDigest(*FDoc.Doc.Collection->GetExam(0)->GetQuestion(1)));
-    third.Save();
+    EXPECT_EQ(QuestionDigest(*fromNew), QuestionDigest(*FDoc.ExamCollection().GetExam(0)->GetQuestion(1)));
+    SaveToBytes(third);
     std::unique_ptr<TZELTestlet> testlet = newReader.GetTestlet(1, 0);
     ASSERT_NE(testlet, nullptr);
     EXPECT_EQ(testlet->Title, QStringLiteral("Contoso"));

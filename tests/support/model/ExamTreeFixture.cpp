@@ -1,49 +1,20 @@
-#pragma once
-
-// A small exam document built by our own code, and a field-by-field dump of
-// an exam tree for comparing trees read back from any generation.
-
-#include "support/ZelTest.h"
+#include "support/model/ExamTreeFixture.h"
 
 #include "model/ExamEncryption.h"
 #include "model/ZELClipboard.h"
-#include "model/ZELExamCollection.h"
-#include "model/ZELSectionCollection.h"
 #include "model/ZELStream.h"
 #include "model/ZELVersionStreams.h"
 #include "platform/richtext/RichDocument.h"
 
-#include <QStringList>
-
-#include <memory>
-
 namespace zel::test {
 
-// The inner form of question blocks and exhibit lists: the designer's
-// scrambled form, or the plain form of generation-2 files.
-enum class TInnerForm { Scrambled, Plain };
-
-struct TDocument {
-    TNodeTree Tree;
-    TZELSectionCollection Sections;
-    TRVStyle Style = MakeStyleMain();
-    std::unique_ptr<TZELExamCollection> Collection = std::make_unique<TZELExamCollection>();
-
-    TDocument() {
-        Collection->SetExamVirtualTreeView(&Tree);
-        Collection->SetSectionCollectionLink(&Sections);
-        Collection->InitializeExamTree(QStringLiteral("sample.zel"));
-    }
-    ~TDocument() { Collection->Clear(); }
-};
-
-inline QByteArray RichText(const QString& AText, int AStyleNo = 0, int AParaNo = 0) {
+QByteArray RichText(const QString& AText, int AStyleNo, int AParaNo) {
     TRichDocument document;
     document.AddText(AText, AStyleNo, AParaNo);
     return document.SaveToBytes();
 }
 
-inline QString RichTextOf(const QByteArray& ABytes) {
+QString RichTextOf(const QByteArray& ABytes) {
     if (ABytes.isEmpty())
         return QString();
     TRichDocument document;
@@ -51,7 +22,7 @@ inline QString RichTextOf(const QByteArray& ABytes) {
     return document.PlainText();
 }
 
-inline void WriteBlock(const QByteArray& ABytes, TStream& ADest, TInnerForm AForm) {
+void WriteBlock(const QByteArray& ABytes, TStream& ADest, TInnerForm AForm) {
     TMemoryStream block(ABytes);
     if (AForm == TInnerForm::Scrambled)
         WriteScrambledBlob(block, ADest);
@@ -59,7 +30,7 @@ inline void WriteBlock(const QByteArray& ABytes, TStream& ADest, TInnerForm AFor
         WriteStreamBlob(block, ADest);
 }
 
-inline QByteArray ReadBlock(TStream& ASource, TInnerForm AForm) {
+QByteArray ReadBlock(TStream& ASource, TInnerForm AForm) {
     TMemoryStream block;
     if (AForm == TInnerForm::Scrambled)
         ReadScrambledBlob(ASource, block);
@@ -68,8 +39,7 @@ inline QByteArray ReadBlock(TStream& ASource, TInnerForm AForm) {
     return block.Bytes();
 }
 
-// Exhibit list: name, kind byte, picture block.
-inline QByteArray ExhibitList(const QStringList& ANames, TInnerForm AForm) {
+QByteArray ExhibitList(const QStringList& ANames, TInnerForm AForm) {
     TMemoryStream list;
     for (int i = 0; i < ANames.size(); ++i) {
         if (AForm == TInnerForm::Scrambled)
@@ -82,7 +52,7 @@ inline QByteArray ExhibitList(const QStringList& ANames, TInnerForm AForm) {
     return list.Bytes();
 }
 
-inline QString DumpExhibits(const QByteArray& AList, int ACount, TInnerForm AForm) {
+QString DumpExhibits(const QByteArray& AList, int ACount, TInnerForm AForm) {
     if (ACount <= 0 || AList.isEmpty())
         return QStringLiteral("exhibits none");
     TMemoryStream list(AList);
@@ -95,9 +65,9 @@ inline QString DumpExhibits(const QByteArray& AList, int ACount, TInnerForm AFor
     return QStringLiteral("exhibits ") + parts.join(QLatin1Char(','));
 }
 
-inline TQuestion* AddSampleQuestion(TDocument& ADoc, TZELQuestionContainer* AParent, quint8 AType, int ASection,
-                                    const QString& AText, TInnerForm AForm, int AExhibits = 0) {
-    TQuestion* question = ADoc.Collection->AddNewQuestion(AParent, AType);
+TQuestion* AddSampleQuestion(TZELExamDocument& ADoc, TZELQuestionContainer* AParent, quint8 AType, int ASection,
+                             const QString& AText, TInnerForm AForm, int AExhibits) {
+    TQuestion* question = ADoc.ExamCollection().AddNewQuestion(AParent, AType);
     question->FormatVersion = AForm == TInnerForm::Scrambled ? 63 : 22;
     question->SetSectionID(ASection);
     question->ComplexityLevel = 3 + AType;
@@ -127,42 +97,39 @@ inline TQuestion* AddSampleQuestion(TDocument& ADoc, TZELQuestionContainer* APar
     return question;
 }
 
-inline std::unique_ptr<TCaseStudyPageData> Page(const QString& ACaption, const QString& AText) {
+std::unique_ptr<TCaseStudyPageData> Page(const QString& ACaption, const QString& AText) {
     auto page = std::make_unique<TCaseStudyPageData>();
     page->Caption = ACaption;
     page->PageTextStream.SetBytes(RichText(AText));
     return page;
 }
 
-// Two exams: a standard one with three questions, and a case-study exam with
-// a testlet (overview, exhibits, nested pages) and a question set. Sections
-// and custom styles come along.
-inline void BuildSampleDocument(TDocument& ADoc, TInnerForm AForm) {
-    ADoc.Sections.AddNewSection(QStringLiteral("Networking"));
-    ADoc.Sections.AddNewSection(QStringLiteral("Security"));
-    ADoc.Sections.AddNewSection(QString());  // an empty title survives too
+void BuildSampleDocument(TZELExamDocument& ADoc, TInnerForm AForm) {
+    ADoc.SectionCollection().AddNewSection(QStringLiteral("Networking"));
+    ADoc.SectionCollection().AddNewSection(QStringLiteral("Security"));
+    ADoc.SectionCollection().AddNewSection(QString());  // an empty title survives too
     TFontInfo custom;
     custom.FontName = QStringLiteral("Verdana");
     custom.Size = 13;
     custom.Color = QColor(200, 10, 10);
     custom.Style = rvfsBold;
-    ADoc.Style.AddTextStyle(custom);
+    ADoc.Style().AddTextStyle(custom);
     TParaInfo para;
     para.Alignment = rvaCenter;
     para.SpaceBefore = 7;
-    ADoc.Style.AddParaStyle(para);
+    ADoc.Style().AddParaStyle(para);
 
-    TZELExam* alpha = ADoc.Collection->AddNewExam(etStandard);
+    TZELExam* alpha = ADoc.ExamCollection().AddNewExam(etStandard);
     alpha->ExamTitle = QStringLiteral("Alpha exam");
     alpha->VirtualNode()->SetText(alpha->ExamTitle);
     AddSampleQuestion(ADoc, alpha, 0, 1, QStringLiteral("Which port"), AForm, 1);
     AddSampleQuestion(ADoc, alpha, 8, 2, QStringLiteral("Fill in"), AForm);
     AddSampleQuestion(ADoc, alpha, 9, -1, QStringLiteral("Hot spot"), AForm, 2);
 
-    auto* beta = dynamic_cast<TZELCaseStudyExam*>(ADoc.Collection->AddNewExam(etCaseStudyBased));
+    auto* beta = dynamic_cast<TZELCaseStudyExam*>(ADoc.ExamCollection().AddNewExam(etCaseStudyBased));
     beta->ExamTitle = QStringLiteral("Beta case study");
     beta->VirtualNode()->SetText(beta->ExamTitle);
-    auto* testlet = dynamic_cast<TZELTestlet*>(ADoc.Collection->AddNewQuestionSet(beta, qstTestlet));
+    auto* testlet = dynamic_cast<TZELTestlet*>(ADoc.ExamCollection().AddNewQuestionSet(beta, qstTestlet));
     testlet->TimeLimit = 45;
     testlet->Title = QStringLiteral("Contoso");
     testlet->OverviewTextStream.SetBytes(RichText(QStringLiteral("Contoso overview")));
@@ -179,12 +146,12 @@ inline void BuildSampleDocument(TDocument& ADoc, TInnerForm AForm) {
     testlet->AddPageData(std::move(parent));
     AddSampleQuestion(ADoc, testlet, 1, 2, QStringLiteral("Choose two"), AForm);
     AddSampleQuestion(ADoc, testlet, 7, 1, QStringLiteral("Connect"), AForm);
-    TZELQuestionSet* set = ADoc.Collection->AddNewQuestionSet(beta, qstQuestionSet);
+    TZELQuestionSet* set = ADoc.ExamCollection().AddNewQuestionSet(beta, qstQuestionSet);
     set->TimeLimit = 30;
     AddSampleQuestion(ADoc, set, 4, 3, QStringLiteral("Build tree"), AForm);
 }
 
-inline void DumpPage(const TCaseStudyPageData& APage, const QString& AIndent, QStringList& ALines) {
+void DumpPage(const TCaseStudyPageData& APage, const QString& AIndent, QStringList& ALines) {
     ALines << AIndent + QStringLiteral("page '%1' text '%2' subpages %3")
                             .arg(APage.Caption, RichTextOf(APage.PageTextStream.Bytes()))
                             .arg(APage.PageCount());
@@ -192,14 +159,13 @@ inline void DumpPage(const TCaseStudyPageData& APage, const QString& AIndent, QS
         DumpPage(*APage.GetPage(i), AIndent + QStringLiteral("  "), ALines);
 }
 
-// The answer as text: accepted answers decoded, other kinds' bytes as they are.
-inline QString AnswerText(const TQuestion& AQuestion) {
+QString AnswerText(const TQuestion& AQuestion) {
     if (auto* blank = dynamic_cast<const TFillInTheBlankQuestion*>(&AQuestion))
         return blank->CorrectAnswers().join(QLatin1Char('|'));
     return QString::fromUtf8(AQuestion.CorrectAnswerData().Bytes());
 }
 
-inline void DumpQuestion(TQuestion& AQuestion, const QString& AIndent, TInnerForm AForm, QStringList& ALines) {
+void DumpQuestion(TQuestion& AQuestion, const QString& AIndent, TInnerForm AForm, QStringList& ALines) {
     TMemoryStream& text = AQuestion.StreamWithQuestionText();
     text.SetPosition(0);
     QStringList blocks;
@@ -215,8 +181,8 @@ inline void DumpQuestion(TQuestion& AQuestion, const QString& AIndent, TInnerFor
                                  DumpExhibits(AQuestion.ExhibitData().Bytes(), AQuestion.ExhibitCount, AForm));
 }
 
-inline void DumpContainer(TZELQuestionContainer& AContainer, const QString& AIndent, TInnerForm AForm,
-                          QStringList& ALines) {
+void DumpContainer(TZELQuestionContainer& AContainer, const QString& AIndent, TInnerForm AForm,
+                   QStringList& ALines) {
     for (int i = 0; i < AContainer.ItemCount(); ++i) {
         TTreeNodeHolder* item = AContainer.GetItem(i);
         const QString caption = AIndent + QStringLiteral("node '%1' ").arg(item->VirtualNode()->Text());
@@ -240,18 +206,18 @@ inline void DumpContainer(TZELQuestionContainer& AContainer, const QString& AInd
     }
 }
 
-inline QStringList DumpDocument(TDocument& ADoc, TInnerForm AForm) {
+QStringList DumpDocument(TZELExamDocument& ADoc, TInnerForm AForm) {
     SetReadScrambleMode(4);
     QStringList lines;
-    for (int i = 0; i < ADoc.Sections.Count(); ++i) {
-        const TZELSection* section = ADoc.Sections.GetSection(i);
+    for (int i = 0; i < ADoc.SectionCollection().Count(); ++i) {
+        const TZELSection* section = ADoc.SectionCollection().GetSection(i);
         lines << QStringLiteral("section %1 '%2'").arg(section->SectionID).arg(section->SectionTitle);
     }
     lines << QStringLiteral("text styles %1, paragraph styles %2")
-                 .arg(ADoc.Style.TextStyleCount())
-                 .arg(ADoc.Style.ParaStyleCount());
-    for (int i = 0; i < ADoc.Collection->ItemCount(); ++i) {
-        TZELExam* exam = ADoc.Collection->GetExam(i);
+                 .arg(ADoc.Style().TextStyleCount())
+                 .arg(ADoc.Style().ParaStyleCount());
+    for (int i = 0; i < ADoc.ExamCollection().ItemCount(); ++i) {
+        TZELExam* exam = ADoc.ExamCollection().GetExam(i);
         lines << QStringLiteral("exam type %1 title '%2' node '%3'")
                      .arg(exam->ExamType())
                      .arg(exam->ExamTitle, exam->VirtualNode()->Text());

@@ -1,66 +1,44 @@
-#pragma once
-
-// Shared helpers of the question tests: English texts for the keys the
-// questions use, a key block for the AES items, rich-text blocks, and
-// writers/readers of whole records in each generation.
-
-#include "support/ZelTest.h"
+#include "support/model/QuestionFixtures.h"
 
 #include <QBuffer>
 #include <QHash>
 #include <QImage>
-#include <QList>
-
-#include <memory>
-
-#include "model/ExamEncryption.h"
-#include "model/ZELQuestion.h"
-#include "model/ZELStream.h"
-#include "platform/Texts.h"
-#include "platform/richtext/RichDocument.h"
 
 namespace zel::test {
 
-// Installs English texts for the duration of a test.
-class TEnglishTexts {
-public:
-    TEnglishTexts() {
-        static const QHash<QString, QString> texts = {
-            {QStringLiteral("UNKNOWN_QUESTION_TYPE"), QStringLiteral("Unknown question type.")},
-            {QStringLiteral("INVALID_FILE_FORMAT"), QStringLiteral("Invalid file format or corrupted file.")},
-            {QStringLiteral("QUESTION"), QStringLiteral("Question")},
-            {QStringLiteral("CASE_STUDY_TITLE"), QStringLiteral("Case Study Title")},
-            {QStringLiteral("CONNECTORS"), QStringLiteral("Connectors")},
-            {QStringLiteral("ANSWER_CHOICES_TITLE_PROPERTY"), QStringLiteral("Answer Choices Title")},
-            {QStringLiteral("TREE_STRUCTURE_TITLE_PROPERTY"), QStringLiteral("Tree Structure Title")},
-            {QStringLiteral("ORDERED_LIST_TITLE_PROPERTY"), QStringLiteral("Ordered List Title")},
-            {QStringLiteral("FILL_IN_THE_BLANK_ANSWER_UNION_OR"), QStringLiteral("-or-")},
-            {QStringLiteral("SingleSelectRadioButton"), QStringLiteral("Multiple Choice (&Single Select)")},
-            {QStringLiteral("MultipleSelectWithCaseStudy"),
-             QStringLiteral("M&ultiple Choice (Multiple Select) with Case Study")},
-            {QStringLiteral("FILL_IN_THE_BLANK"), QStringLiteral("Fill in the Blank")},
-        };
-        SetTextProvider([](const QString& AKey) { return texts.value(AKey, AKey); });
-    }
-    ~TEnglishTexts() { SetTextProvider(nullptr); }
-    TEnglishTexts(const TEnglishTexts&) = delete;
-    TEnglishTexts& operator=(const TEnglishTexts&) = delete;
-};
+TEnglishTexts::TEnglishTexts() {
+    static const QHash<QString, QString> texts = {
+        {QStringLiteral("UNKNOWN_QUESTION_TYPE"), QStringLiteral("Unknown question type.")},
+        {QStringLiteral("INVALID_FILE_FORMAT"), QStringLiteral("Invalid file format or corrupted file.")},
+        {QStringLiteral("QUESTION"), QStringLiteral("Question")},
+        {QStringLiteral("CASE_STUDY_TITLE"), QStringLiteral("Case Study Title")},
+        {QStringLiteral("CONNECTORS"), QStringLiteral("Connectors")},
+        {QStringLiteral("ANSWER_CHOICES_TITLE_PROPERTY"), QStringLiteral("Answer Choices Title")},
+        {QStringLiteral("TREE_STRUCTURE_TITLE_PROPERTY"), QStringLiteral("Tree Structure Title")},
+        {QStringLiteral("ORDERED_LIST_TITLE_PROPERTY"), QStringLiteral("Ordered List Title")},
+        {QStringLiteral("FILL_IN_THE_BLANK_ANSWER_UNION_OR"), QStringLiteral("-or-")},
+        {QStringLiteral("SingleSelectRadioButton"), QStringLiteral("Multiple Choice (&Single Select)")},
+        {QStringLiteral("MultipleSelectWithCaseStudy"),
+         QStringLiteral("M&ultiple Choice (Multiple Select) with Case Study")},
+        {QStringLiteral("FILL_IN_THE_BLANK"), QStringLiteral("Fill in the Blank")},
+    };
+    SetTextProvider([](const QString& AKey) { return texts.value(AKey, AKey); });
+}
 
-inline void EnsureKeyBlock() {
+TEnglishTexts::~TEnglishTexts() { SetTextProvider(nullptr); }
+
+void EnsureKeyBlock() {
     if (CurrentKeyBlock().Size() != KeyBlockSize)
         MakeKeyBlock(CurrentKeyBlock());
 }
 
-// A small rich-text document holding one paragraph.
-inline QByteArray RichBlock(const QString& AText) {
+QByteArray RichBlock(const QString& AText) {
     TRichDocument document;
     document.AddText(AText, 0, 0);
     return document.SaveToBytes();
 }
 
-// A small picture file of the given format.
-inline QByteArray PictureBytes(const char* AFormat) {
+QByteArray PictureBytes(const char* AFormat) {
     QImage image(3, 2, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     QByteArray bytes;
@@ -70,8 +48,7 @@ inline QByteArray PictureBytes(const char* AFormat) {
     return bytes;
 }
 
-// Both appenders leave ADest at its end, ready for more.
-inline void AppendBlocks(const TQuestion& AQuestion, TMemoryStream& ADest, const QList<QByteArray>& ABlocks) {
+void AppendBlocks(const TQuestion& AQuestion, TMemoryStream& ADest, const QList<QByteArray>& ABlocks) {
     ADest.Seek(0, TSeekOrigin::soEnd);
     for (const QByteArray& content : ABlocks) {
         TMemoryStream block(content);
@@ -79,8 +56,7 @@ inline void AppendBlocks(const TQuestion& AQuestion, TMemoryStream& ADest, const
     }
 }
 
-// The contents of every block, read by the question's own form.
-inline QList<QByteArray> ReadAllBlocks(const TQuestion& AQuestion, const TMemoryStream& ASource) {
+QList<QByteArray> ReadAllBlocks(const TQuestion& AQuestion, const TMemoryStream& ASource) {
     TMemoryStream source(ASource.Bytes());
     QList<QByteArray> blocks;
     while (source.Remaining() > 0) {
@@ -91,8 +67,7 @@ inline QList<QByteArray> ReadAllBlocks(const TQuestion& AQuestion, const TMemory
     return blocks;
 }
 
-// Stored lengths of every block of a scrambled stream (fixed pair).
-inline QList<qint32> BlockLengths(const TMemoryStream& ASource) {
+QList<qint32> BlockLengths(const TMemoryStream& ASource) {
     TMemoryStream source(ASource.Bytes());
     QList<qint32> lengths;
     while (source.Remaining() > 0) {
@@ -104,13 +79,13 @@ inline QList<qint32> BlockLengths(const TMemoryStream& ASource) {
     return lengths;
 }
 
-inline void AppendStrings(const TQuestion& AQuestion, TMemoryStream& ADest, const QStringList& AStrings) {
+void AppendStrings(const TQuestion& AQuestion, TMemoryStream& ADest, const QStringList& AStrings) {
     ADest.Seek(0, TSeekOrigin::soEnd);
     for (const QString& text : AStrings)
         AQuestion.WriteDataString(text, ADest);
 }
 
-inline QByteArray WriteRecord(TQuestion& AQuestion, TQuestionGeneration AGeneration, int ARealIndex = 0) {
+QByteArray WriteRecord(TQuestion& AQuestion, TQuestionGeneration AGeneration, int ARealIndex) {
     TMemoryStream stream;
     switch (AGeneration) {
     case TQuestionGeneration::ZEL2:
@@ -126,14 +101,7 @@ inline QByteArray WriteRecord(TQuestion& AQuestion, TQuestionGeneration AGenerat
     return stream.Bytes();
 }
 
-// What stands in front of a record's type byte, as a container reads it.
-struct TRecordPrefix {
-    qint64 Size = -1;  // the stored size; -1 when there was none
-    int Order = -1;    // the order number of a ZEL40 header item
-    QByteArray Header; // the decrypted ZEL40 header item
-};
-
-inline TRecordPrefix ReadPrefix(TStream& ASource, TQuestionGeneration AGeneration) {
+TRecordPrefix ReadPrefix(TStream& ASource, TQuestionGeneration AGeneration) {
     TRecordPrefix prefix;
     switch (AGeneration) {
     case TQuestionGeneration::ZEL2:
@@ -158,9 +126,7 @@ inline TRecordPrefix ReadPrefix(TStream& ASource, TQuestionGeneration AGeneratio
     return prefix;
 }
 
-// The version a record of designer-form data is read under: the clipboard's
-// 31 for ZEL2 records, the newest of each other generation.
-inline int VersionOf(TQuestionGeneration AGeneration) {
+int VersionOf(TQuestionGeneration AGeneration) {
     switch (AGeneration) {
     case TQuestionGeneration::ZEL2:
         return 31;
@@ -172,8 +138,7 @@ inline int VersionOf(TQuestionGeneration AGeneration) {
     return 63;
 }
 
-// Reads one record whose type byte is next in ASource.
-inline std::unique_ptr<TQuestion> ReadQuestionBody(TStream& ASource, TQuestionGeneration AGeneration, int AVersion) {
+std::unique_ptr<TQuestion> ReadQuestionBody(TStream& ASource, TQuestionGeneration AGeneration, int AVersion) {
     const quint8 type = ReadStreamByte(ASource);
     auto question = CreateQuestionOfType(type);
     question->FormatVersion = AVersion;
@@ -191,7 +156,7 @@ inline std::unique_ptr<TQuestion> ReadQuestionBody(TStream& ASource, TQuestionGe
     return question;
 }
 
-inline const char* GenerationName(TQuestionGeneration AGeneration) {
+const char* GenerationName(TQuestionGeneration AGeneration) {
     switch (AGeneration) {
     case TQuestionGeneration::ZEL2:
         return "ZEL2";
@@ -203,7 +168,7 @@ inline const char* GenerationName(TQuestionGeneration AGeneration) {
     return "";
 }
 
-inline void FillExhibits(TQuestion& AQuestion) {
+void FillExhibits(TQuestion& AQuestion) {
     TMemoryStream& exhibits = AQuestion.ExhibitData();
     const QList<QPair<QString, quint8>> items = {{QStringLiteral("Netzplan ü"), 2}, {QStringLiteral("Rack"), 1}};
     for (const auto& [name, kind] : items) {
@@ -216,9 +181,7 @@ inline void FillExhibits(TQuestion& AQuestion) {
     AQuestion.ExhibitCount = items.size();
 }
 
-// A question of the type with something other than the defaults in every
-// field and stream.
-inline void FillQuestion(TQuestion& AQuestion) {
+void FillQuestion(TQuestion& AQuestion) {
     TQuestion& q = AQuestion;
     const quint8 type = q.QuestionKindType();
     q.SetSectionID(3);
@@ -287,14 +250,13 @@ inline void FillQuestion(TQuestion& AQuestion) {
     }
 }
 
-inline std::unique_ptr<TQuestion> MakeFilled(quint8 AType) {
+std::unique_ptr<TQuestion> MakeFilled(quint8 AType) {
     auto question = CreateQuestionOfType(AType);
     FillQuestion(*question);
     return question;
 }
 
-// Every stored property of a question, for field-by-field comparison.
-inline QStringList Describe(const TQuestion& AQuestion) {
+QStringList Describe(const TQuestion& AQuestion) {
     QStringList fields;
     const auto hex = [](const TMemoryStream& AStream) { return QString::fromLatin1(AStream.Bytes().toHex()); };
     fields << QString::number(AQuestion.ObjectTypeByte()) << QString::number(AQuestion.SectionID())
@@ -320,29 +282,10 @@ inline QStringList Describe(const TQuestion& AQuestion) {
     return fields;
 }
 
-// Every stream of a question in the plain form: deterministic bytes, so two
-// questions with the same contents compare equal whatever lead bytes their
-// scrambled prefixes drew.
-inline QStringList PlainContents(TQuestion& AQuestion) {
+QStringList PlainContents(TQuestion& AQuestion) {
     AQuestion.ConvertToStandardVersion();
     AQuestion.FormatVersion = 22;
     return Describe(AQuestion);
 }
-
-// Question tests run under the designer's scramble modes with a key block
-// and English texts; the modes are 4 again afterwards.
-class TQuestionTestBase : public ::testing::Test {
-protected:
-    void SetUp() override {
-        EnsureKeyBlock();
-        SetReadScrambleMode(4);
-        SetWriteScrambleMode(4);
-    }
-    void TearDown() override {
-        SetReadScrambleMode(4);
-        SetWriteScrambleMode(4);
-    }
-    TEnglishTexts FTexts;
-};
 
 }  // namespace zel::test

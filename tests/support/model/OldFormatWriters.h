@@ -10,7 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "ExamFileFixture.h"
+#include "support/model/ExamFileFixture.h"
 
 namespace zel::test {
 
@@ -20,7 +20,7 @@ const QList<int>& OldFileVersions();
 // Writes the document as a file of AVersion. The current key block becomes
 // the file's (versions with a key block); question orders (54 and above)
 // are the questions' positions.
-QByteArray WriteOldExamFile(TExamDocument& ADoc, int AVersion);
+QByteArray WriteOldExamFile(TZELExamDocument& ADoc, int AVersion);
 
 // The encrypted item forms of the older versions.
 void WriteKeyXorBlob40(const QByteArray& AContent, TStream& ADest);

@@ -1,68 +1,25 @@
-#pragma once
-
-// A whole exam document as the designer links it to the loader and the
-// writer (header, style sheet, description, sections, labs, exam tree), and
-// a dump of everything in it for comparing documents that went through a
-// file. Question records are compared through their generation-2 records,
-// which hold every field and no random bytes.
-
-#include "ExamTreeFixture.h"
-#include "ZELQuestionFixtures.h"
+#include "support/model/ExamFileFixture.h"
 
 #include <QCryptographicHash>
 
-#include "model/ZELFileProperties.h"
-#include "model/ZELLabCollection.h"
-#include "model/ZELLoader.h"
-#include "model/ZELWriter.h"
+#include "model/ZELClipboard.h"
+#include "model/ZELStream.h"
+#include "model/ZELVersionStreams.h"
 
 namespace zel::test {
 
-struct TExamDocument {
-    TDocument Doc;
-    TZELFileProperties Properties;
-    TRichDocument Description;
-    TZELLabCollection Labs;
+QByteArray SaveToBytes(TZELExamDocument& ADoc) {
+    TMemoryStream file;
+    ADoc.Save(file);
+    return file.Bytes();
+}
 
-    void Link(TZELWriter& AWriter) {
-        AWriter.MainStyleLink = &Doc.Style;
-        AWriter.ZELFilePropertiesLink = &Properties;
-        AWriter.DescriptionEditControlLink = &Description;
-        AWriter.SectionCollectionLink = &Doc.Sections;
-        AWriter.LabCollectionLink = &Labs;
-        AWriter.ExamCollectionLink = Doc.Collection.get();
-    }
-    void Link(TZELLoader& ALoader) {
-        ALoader.MainStyleLink = &Doc.Style;
-        ALoader.ZELFilePropertiesLink = &Properties;
-        ALoader.DescriptionEditControlLink = &Description;
-        ALoader.SectionCollectionLink = &Doc.Sections;
-        ALoader.LabCollectionLink = &Labs;
-        ALoader.ExamCollectionLink = Doc.Collection.get();
-    }
+bool LoadFromBytes(TZELExamDocument& ADoc, const QByteArray& AFile, const QString& AFileName) {
+    TMemoryStream file(AFile);
+    return ADoc.Load(file, AFileName);
+}
 
-    QByteArray Save() {
-        TMemoryStream file;
-        TZELWriter writer(&file, false);
-        Link(writer);
-        writer.Write();
-        return file.Bytes();
-    }
-    // Loads into this document, which should be new.
-    bool Load(const QByteArray& AFile, const QString& AFileName = QStringLiteral("exam.zel")) {
-        TMemoryStream file(AFile);
-        TZELLoader loader(&file, false);
-        loader.FileName = AFileName;
-        Link(loader);
-        return loader.Load();
-    }
-};
-
-// ---- inner forms of question data and exhibit lists ----
-
-// The designer's exhibit list (pair 4) in the form of the generation: plain
-// for ZEL2 files, scrambled in the write mode's pair for ZEL30 files.
-inline QByteArray ExhibitsForVersion(const QByteArray& AList, int ACount, int AVersion) {
+QByteArray ExhibitsForVersion(const QByteArray& AList, int ACount, int AVersion) {
     const TZELGeneration generation = GenerationOfVersion(AVersion);
     if (ACount <= 0 || AList.isEmpty() || IsGeneration4Version(AVersion))
         return AList;
@@ -84,8 +41,7 @@ inline QByteArray ExhibitsForVersion(const QByteArray& AList, int ACount, int AV
     return result.Bytes();
 }
 
-// A copy of the question through its generation-2 record.
-inline std::unique_ptr<TQuestion> CopyQuestion(TQuestion& AQuestion) {
+std::unique_ptr<TQuestion> CopyQuestion(TQuestion& AQuestion) {
     TMemoryStream record;
     AQuestion.WriteToStream(record);
     record.SetPosition(4);
@@ -96,16 +52,12 @@ inline std::unique_ptr<TQuestion> CopyQuestion(TQuestion& AQuestion) {
     return copy;
 }
 
-// Rewrites the question's scrambled data, whose prefixes are in the pair
-// of AReadMode, in the plain form.
-inline void ToPlainForm(TQuestion& AQuestion, int AReadMode) {
+void ToPlainForm(TQuestion& AQuestion, int AReadMode) {
     TReadScrambleModeScope readMode(AReadMode);
     AQuestion.ConvertToStandardVersion();
 }
 
-// Rewrites the designer's data (pair 4) in the inner form a file of the
-// version holds: plain for ZEL2 files, the write mode's pair for ZEL30.
-inline void ToInnerFormOfVersion(TQuestion& AQuestion, int AVersion) {
+void ToInnerFormOfVersion(TQuestion& AQuestion, int AVersion) {
     const TZELGeneration generation = GenerationOfVersion(AVersion);
     if (IsGeneration4Version(AVersion))
         return;
@@ -114,9 +66,7 @@ inline void ToInnerFormOfVersion(TQuestion& AQuestion, int AVersion) {
         AQuestion.Convert_ZEL2_to_ZEL4();  // scrambles in the write mode's pair
 }
 
-// Digest of a question's plain generation-2 record: its content without
-// random bytes. AReadMode is the pair its scrambled data are in.
-inline QString QuestionDigest(TQuestion& AQuestion, int AReadMode = 4) {
+QString QuestionDigest(TQuestion& AQuestion, int AReadMode) {
     std::unique_ptr<TQuestion> plain = CopyQuestion(AQuestion);
     if (IsScrambledGroupVersion(AQuestion.FormatVersion))
         ToPlainForm(*plain, AReadMode);
@@ -126,11 +76,11 @@ inline QString QuestionDigest(TQuestion& AQuestion, int AReadMode = 4) {
            QStringLiteral(" (%1 bytes)").arg(record.Size());
 }
 
-inline QString Digest(const QByteArray& ABytes) {
+QString Digest(const QByteArray& ABytes) {
     return QString::fromLatin1(QCryptographicHash::hash(ABytes, QCryptographicHash::Sha1).toHex().left(16));
 }
 
-inline void DumpHolder(TTreeNodeHolder& AHolder, const QString& AIndent, QStringList& ALines) {
+void DumpHolder(TTreeNodeHolder& AHolder, const QString& AIndent, QStringList& ALines) {
     QString line = AIndent + QStringLiteral("'%1' type %2").arg(AHolder.VirtualNode()->Text()).arg(AHolder.ObjectTypeByte());
     // Question data and exhibit lists are compared in the plain form, which
     // has no random bytes.
@@ -154,17 +104,15 @@ inline void DumpHolder(TTreeNodeHolder& AHolder, const QString& AIndent, QString
         DumpHolder(*AHolder.GetItem(i), AIndent + QStringLiteral("  "), ALines);
 }
 
-// A moment as stored: whole seconds in UTC; an unset date is day 0 of the
-// stored date scale.
-inline qint64 StoredMoment(const QDateTime& ADate, const QDateTime& ATime) {
+qint64 StoredMoment(const QDateTime& ADate, const QDateTime& ATime) {
     if (!ADate.isValid())
         return UnixSecondsFromLocal(QDate(1899, 12, 30), QTime(0, 0));
     return UnixSecondsFromLocal(ADate.date(), ATime.time());
 }
 
-inline QStringList DumpAll(TExamDocument& ADoc) {
+QStringList DumpAll(TZELExamDocument& ADoc) {
     QStringList lines;
-    const TZELFileProperties& p = ADoc.Properties;
+    const TZELFileProperties& p = ADoc.FileProperties();
     lines << QStringLiteral("properties %1 '%2' '%3' %4 %5 '%6' %7 %8 %9 %10 '%11'")
                  .arg(p.FileType)
                  .arg(p.ExamNumber, p.ExamTitle)
@@ -176,47 +124,44 @@ inline QStringList DumpAll(TExamDocument& ADoc) {
                  .arg(p.ShowDescription)
                  .arg(p.UsePassword)
                  .arg(p.Password);
-    lines << QStringLiteral("description %1").arg(Digest(ADoc.Description.SaveToBytes()));
+    lines << QStringLiteral("description %1").arg(Digest(ADoc.Description().SaveToBytes()));
     lines << QStringLiteral("styles %1 %2 %3")
-                 .arg(ADoc.Doc.Style.TextStyleCount())
-                 .arg(ADoc.Doc.Style.ParaStyleCount())
-                 .arg(ADoc.Doc.Style == MakeStyleMain() ? QStringLiteral("standard") : QStringLiteral("custom"));
+                 .arg(ADoc.Style().TextStyleCount())
+                 .arg(ADoc.Style().ParaStyleCount())
+                 .arg(ADoc.Style() == MakeStyleMain() ? QStringLiteral("standard") : QStringLiteral("custom"));
     {
         TMemoryStream styles;
-        WriteCustomStyles(ADoc.Doc.Style, styles);
+        WriteCustomStyles(ADoc.Style(), styles);
         lines << QStringLiteral("custom styles %1").arg(Digest(styles.Bytes()));
     }
-    for (int i = 0; i < ADoc.Doc.Sections.Count(); ++i) {
-        const TZELSection* section = ADoc.Doc.Sections.GetSection(i);
+    for (int i = 0; i < ADoc.SectionCollection().Count(); ++i) {
+        const TZELSection* section = ADoc.SectionCollection().GetSection(i);
         lines << QStringLiteral("section %1 '%2' questions %3")
                      .arg(section->SectionID)
                      .arg(section->SectionTitle)
                      .arg(section->QuestionCount);
     }
-    for (int i = 0; i < ADoc.Labs.Count(); ++i) {
-        const TZELLab* lab = ADoc.Labs.GetLab(i);
+    for (int i = 0; i < ADoc.LabCollection().Count(); ++i) {
+        const TZELLab* lab = ADoc.LabCollection().GetLab(i);
         lines << QStringLiteral("lab '%1' '%2' '%3' %4 %5")
                      .arg(lab->Param1, lab->LabName, lab->LabTitle, Digest(lab->LabHtmlContent.Bytes()),
                           Digest(lab->LabFlashContent.Bytes()));
     }
-    for (int i = 0; i < ADoc.Doc.Collection->ItemCount(); ++i)
-        DumpHolder(*ADoc.Doc.Collection->GetItem(i), QString(), lines);
+    for (int i = 0; i < ADoc.ExamCollection().ItemCount(); ++i)
+        DumpHolder(*ADoc.ExamCollection().GetItem(i), QString(), lines);
     return lines;
 }
 
-// The nine question types in every field, as a third exam.
-constexpr quint8 EveryQuestionType[] = {0, 1, 2, 3, 4, 5, 7, 8, 9};
-
-inline void AddEveryKindExam(TExamDocument& ADoc) {
-    TZELExam* exam = ADoc.Doc.Collection->AddNewExam(etStandard);
+void AddEveryKindExam(TZELExamDocument& ADoc) {
+    TZELExam* exam = ADoc.ExamCollection().AddNewExam(etStandard);
     exam->ExamTitle = QStringLiteral("Every kind");
     exam->VirtualNode()->SetText(exam->ExamTitle);
     for (quint8 type : EveryQuestionType)
-        FillQuestion(*ADoc.Doc.Collection->AddNewQuestion(exam, type));
+        FillQuestion(*ADoc.ExamCollection().AddNewQuestion(exam, type));
 }
 
-inline void FillHeaderParts(TExamDocument& ADoc) {
-    TZELFileProperties& p = ADoc.Properties;
+void FillHeaderParts(TZELExamDocument& ADoc) {
+    TZELFileProperties& p = ADoc.FileProperties();
     p.FileType = vftCaseStudy;
     p.ExamNumber = QStringLiteral("70-291");
     p.ExamTitle = QStringLiteral("Netzwerke & Sicherheit");
@@ -230,8 +175,8 @@ inline void FillHeaderParts(TExamDocument& ADoc) {
     p.ShowDescription = true;
     p.UsePassword = true;
     p.Password = QStringLiteral("s3cret");
-    ADoc.Description.AddText(QStringLiteral("Read every question twice."), 17, 0);
-    ADoc.Description.AddText(QStringLiteral("Good luck."), 0, 17);
+    ADoc.Description().AddText(QStringLiteral("Read every question twice."), 17, 0);
+    ADoc.Description().AddText(QStringLiteral("Good luck."), 0, 17);
     for (int i = 0; i < 2; ++i) {
         auto lab = std::make_unique<TZELLab>();
         lab->Param1 = QString::number(4711 + i);
@@ -239,7 +184,7 @@ inline void FillHeaderParts(TExamDocument& ADoc) {
         lab->LabTitle = QStringLiteral("Routing lab %1").arg(i + 1);
         lab->LabHtmlContent.SetBytes(QByteArrayLiteral("<html>4711</INITEXTERNALDISPLAY></html>"));
         lab->LabFlashContent.SetBytes(QByteArray(5000 + i, static_cast<char>(0x46 + i)));
-        ADoc.Labs.AddLab(std::move(lab));
+        ADoc.LabCollection().AddLab(std::move(lab));
     }
 }
 

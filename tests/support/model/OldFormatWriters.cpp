@@ -1,9 +1,10 @@
-#include "OldFormatWriters.h"
+#include "support/model/OldFormatWriters.h"
 
 #include <QRandomGenerator>
 
 #include <openssl/evp.h>
 
+#include "model/ZELClipboard.h"
 #include "model/ZELStreamProcessor.h"
 
 namespace zel::test {
@@ -247,7 +248,7 @@ void WriteVersionString(const QString& AText, TStream& ADest, int AVersion) {
     }
 }
 
-QByteArray WriteOldExamFile(TExamDocument& ADoc, int AVersion) {
+QByteArray WriteOldExamFile(TZELExamDocument& ADoc, int AVersion) {
     const int pair = ReadScrambleModeOfVersion(AVersion);
     TWriteModeScope writeMode(pair >= 0 ? pair : 4);
     TMemoryStream file;
@@ -262,18 +263,18 @@ QByteArray WriteOldExamFile(TExamDocument& ADoc, int AVersion) {
         EncryptKeyBlock(CurrentKeyBlock(), copy);
         WriteScrambledBlob40(copy, file);
     }
-    WriteOldProperties(ADoc.Properties, file, AVersion);
+    WriteOldProperties(ADoc.FileProperties(), file, AVersion);
     TMemoryStream styles;
-    WriteCustomStyles(ADoc.Doc.Style, styles);
+    WriteCustomStyles(ADoc.Style(), styles);
     WriteVersionBlob(styles.Bytes(), file, AVersion);
-    WriteVersionBlob(ADoc.Description.IsEmpty() ? QByteArray() : ADoc.Description.SaveToBytes(), file, AVersion);
-    WriteOldSections(ADoc.Doc.Sections, file, AVersion);
+    WriteVersionBlob(ADoc.Description().IsEmpty() ? QByteArray() : ADoc.Description().SaveToBytes(), file, AVersion);
+    WriteOldSections(ADoc.SectionCollection(), file, AVersion);
     if (FileVersionHasLabs(AVersion)) {
         TMemoryStream labs;
-        ADoc.Labs.WriteToStreamZEL40Format(labs);
+        ADoc.LabCollection().WriteToStreamZEL40Format(labs);
         WriteVersionBlob(labs.Bytes(), file, AVersion);
     }
-    TZELExamCollection& collection = *ADoc.Doc.Collection;
+    TZELExamCollection& collection = ADoc.ExamCollection();
     WriteStreamInteger(collection.ItemCount(), file);
     for (int i = 0; i < collection.ItemCount(); ++i)
         WriteOldExam(*collection.GetExam(i), file, AVersion);
