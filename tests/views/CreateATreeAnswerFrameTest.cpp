@@ -1,0 +1,477 @@
+#include "ViewsTestSupport.h"
+
+#include "model/ZELExceptions.h"
+#include "model/ZELQuestion.h"
+#include "model/ZELStream.h"
+#include "platform/SystemColors.h"
+#include "services/FlatPanels.h"
+#include "services/TreeViewEx.h"
+#include "views/CreateATreeAnswerFrameUnit.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
+
+#include <memory>
+
+using namespace zel;
+using namespace zel::test;
+
+namespace {
+
+struct TNodeSpec {
+    QString Caption;
+    int Image = 2;
+    bool Accepts = true;
+    int Parent = -1;
+};
+
+QByteArray Ints(std::initializer_list<qint32> AValues) {
+    TMemoryStream stream;
+    for (qint32 value : AValues)
+        WriteStreamInteger(value, stream);
+    return stream.Bytes();
+}
+
+std::unique_ptr<TTreeQuestion> MakeTree(quint8 AType, TDragDropType AMode, bool AReorderOnly, bool AOrderImportant,
+                                        const std::vector<TNodeSpec>& ANodes, const QStringList& AChoices,
+                                        const QByteArray& ACorrect) {
+    auto question = std::make_unique<TTreeQuestion>();
+    question->FormatVersion = 41;
+    question->AssignQuestionType(AType);
+    question->SetDragDropType(AMode);
+    question->SetReorderOnly(AReorderOnly);
+    question->OrderIsImportant = AOrderImportant;
+    question->ComplexityLevel = 6;
+    question->SourceTitle = QStringLiteral("Choices");
+    question->TargetTitle = QStringLiteral("Tree");
+    TMemoryStream& data = question->QuestionData();
+    data.Clear();
+    if (AType == 4) {
+        WriteStreamInteger(qint32(ANodes.size()), data);
+        for (const TNodeSpec& node : ANodes) {
+            question->WriteDataString(node.Caption, data);
+            WriteStreamInteger(node.Image, data);
+            WriteStreamBoolean(node.Accepts, data);
+            WriteStreamInteger(node.Parent, data);
+        }
+    }
+    WriteStreamInteger(qint32(AChoices.size()), data);
+    for (const QString& choice : AChoices)
+        question->WriteDataString(choice, data);
+    question->CorrectAnswerData().SetBytes(ACorrect);
+    return question;
+}
+
+// Root (no drops) with Animals and Plants under it; choices Cat, Rose, Dog
+// and the distractor Rock.
+const std::vector<TNodeSpec> kNodes{{"Root", 6, false, -1}, {"Animals", 0, true, 0}, {"Plants", 1, true, 0}};
+const QStringList kChoices{"Cat", "Rose", "Dog", "Rock"};
+
+QStringList Captions(TCustomTreeViewEx& ATree, TTreeNode* AParent = nullptr) {
+    QStringList result;
+    const int count = AParent ? AParent->ChildCount() : ATree.Nodes().TopCount();
+    for (int i = 0; i < count; ++i)
+        result << TCustomTreeViewEx::GetNodeRecord(AParent ? AParent->Child(i) : ATree.Nodes().Top(i))->Caption;
+    return result;
+}
+
+TTreeNode* Find(TCustomTreeViewEx& ATree, const QString& ACaption) {
+    for (TTreeNode* node = ATree.Nodes().GetFirst(); node; node = ATree.Nodes().GetNext(node))
+        if (TCustomTreeViewEx::GetNodeRecord(node)->Caption == ACaption)
+            return node;
+    return nullptr;
+}
+
+QPoint CentreOf(TCustomTreeViewEx& ATree, TTreeNode* ANode) {
+    return ATree.visualRect(ATree.NodeModel()->IndexOf(ANode)).center();
+}
+
+// Drags ANode of ASource and drops it at a point of ATarget's viewport, as
+// the tree's drag does; false when the drop is refused.
+bool DragTo(TCustomTreeViewEx& ASource, TTreeNode* ANode, TCustomTreeViewEx& ATarget, const QPoint& APoint) {
+    if (!ASource.DoDragAllowed(ANode))
+        return false;
+    std::unique_ptr<QMimeData> data(ASource.CreateDragData(ANode));
+    QDragMoveEvent move(APoint, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier, QEvent::DragEnter);
+    QApplication::sendEvent(ATarget.viewport(), &move);
+    QDropEvent drop(APoint, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(ATarget.viewport(), &drop);
+    return drop.isAccepted();
+}
+
+class TreeFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Sut = std::make_unique<TCreateATreeAnswerFrame>();
+        Sut->resize(600, 360);
+    }
+    void Show() {
+        Sut->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Sut.get()));
+    }
+    QByteArray State() {
+        TMemoryStream state;
+        Sut->SaveState(state);
+        return state.Bytes();
+    }
+    TEnglishPackTexts Texts;
+    std::unique_ptr<TCreateATreeAnswerFrame> Sut;
+};
+
+}  // namespace
+
+TEST_F(TreeFrame, LoadsTheStructureAndTheChoices) {
+    auto question = MakeTree(4, dtSingleInstance, false, false, kNodes, kChoices, Ints({4, 1, 2, 1, -1}));
+    Sut->LoadQuestion(*question, false);
+    TTreeViewEx* target = Sut->TargetTree();
+    EXPECT_EQ(Captions(*target), QStringList{"Root"});
+    EXPECT_EQ(Captions(*target, target->Nodes().Top(0)), (QStringList{"Animals", "Plants"}));
+    EXPECT_EQ(Captions(*Sut->SourceTree()), kChoices);
+    EXPECT_EQ(Sut->SourceTitle(), QStringLiteral("Choices"));
+    EXPECT_FALSE(Sut->WasActivity());
+    EXPECT_EQ(Sut->GetSourceNode(2)->CorrectBelongToNode, Sut->GetTargetNode(1));
+    EXPECT_EQ(Sut->GetSourceNode(3)->CorrectBelongToNode, nullptr);
+    EXPECT_EQ(target->FocusedNode(), target->Nodes().Top(0));
+    EXPECT_EQ(Sut->SourceTree()->FocusedNode(), Sut->SourceTree()->Nodes().Top(0));
+    EXPECT_FALSE(Sut->UpButton()->isVisibleTo(Sut.get()));
+    EXPECT_FALSE(Sut->CollapseExpandButton()->isHidden());
+    EXPECT_EQ(Sut->MoveButton()->text(), QStringLiteral("<< &Move"));
+    // The folder picture follows the expansion.
+    EXPECT_EQ(target->NodeImageIndex(target->Nodes().Top(0)), 7);
+    target->SetExpanded(target->Nodes().Top(0), false);
+    EXPECT_EQ(target->NodeImageIndex(target->Nodes().Top(0)), 6);
+}
+
+TEST_F(TreeFrame, DamagedQuestionDataAndCorrectAnswersAreRefused) {
+    auto good = MakeTree(4, dtSingleInstance, false, false, kNodes, kChoices, {});
+    const QByteArray data = good->QuestionData().Bytes();
+    struct TCase {
+        const char* Name;
+        quint8 Type;
+        TDragDropType Mode;
+        QByteArray Data;
+        QByteArray Correct;
+    };
+    const std::vector<TCase> cases{
+        {"question data cut short", 4, dtSingleInstance, data.left(data.size() - 2), {}},
+        {"node count beyond the data", 4, dtSingleInstance, Ints({1000}), {}},
+        {"negative choice count", 5, dtSingleInstance, Ints({-1}), {}},
+        {"single: node index too big", 4, dtSingleInstance, data, Ints({1, 3})},
+        {"single: more choices than loaded", 4, dtSingleInstance, data, Ints({5, 0, 0, 0, 0, 0})},
+        {"multiple: choice index too big", 4, dtMultiplyInstance, data, Ints({1, 1, 4})},
+        {"multiple: more nodes than loaded", 4, dtMultiplyInstance, data, Ints({4, 0, 0, 0, 0})},
+        {"list: negative choice", 5, dtSingleInstance, {}, Ints({1, -1})},
+        {"list: cut short", 5, dtSingleInstance, {}, Ints({3, 0, 1})},
+    };
+    for (const TCase& c : cases) {
+        auto question = MakeTree(c.Type, c.Mode, false, true, kNodes, kChoices, c.Correct);
+        if (!c.Data.isEmpty())
+            question->QuestionData().SetBytes(c.Data);
+        EXPECT_THROW(Sut->LoadQuestion(*question, false), EZELIncorrectFileFormat) << c.Name;
+        EXPECT_EQ(Sut->SourceNodeCount(), 0) << c.Name;
+        EXPECT_EQ(Sut->SourceTree()->RootNodeCount(), 0) << c.Name;
+        EXPECT_THROW(Sut->LoadQuestion(*question, true), EZELIncorrectFileFormat) << c.Name;
+    }
+}
+
+TEST_F(TreeFrame, Scoring) {
+    // Lists use the choices A B C D X (0..4).
+    const QStringList letters{"A", "B", "C", "D", "X"};
+    struct TCase {
+        const char* Name;
+        bool OrderImportant;
+        QByteArray Correct;
+        std::vector<int> Built;
+        int Score;  // of 6 points
+    };
+    const std::vector<TCase> cases{
+        {"ordered: A B D C", true, Ints({4, 0, 1, 2, 3}), {0, 1, 3, 2}, 2},
+        {"ordered: B C D A", true, Ints({4, 0, 1, 2, 3}), {1, 2, 3, 0}, 4},
+        {"ordered: all right", true, Ints({4, 0, 1, 2, 3}), {0, 1, 2, 3}, 6},
+        {"ordered: one extra item", true, Ints({4, 0, 1, 2, 3}), {0, 1, 2, 3, 4}, 4},
+        {"ordered: nothing built", true, Ints({4, 0, 1, 2, 3}), {}, 0},
+        {"ordered: one-item answer", true, Ints({1, 2}), {4}, 6},
+        {"members: A B X of A B C", false, Ints({3, 0, 1, 2}), {0, 1, 4}, 2},
+        {"no correct answer stored", true, {}, {0}, 6},
+        {"an empty correct answer", false, Ints({0}), {0, 1}, 6},
+    };
+    Show();
+    for (const TCase& c : cases) {
+        auto question = MakeTree(5, dtSingleInstance, false, c.OrderImportant, {}, letters, c.Correct);
+        Sut->LoadQuestion(*question, false);
+        // Build the list through the state: the candidate's order exactly.
+        TMemoryStream state;
+        WriteStreamInteger(qint32(c.Built.size()), state);
+        for (int k : c.Built)
+            WriteStreamInteger(k, state);
+        WriteStreamInteger(-1, state);
+        WriteStreamInteger(-1, state);
+        WriteStreamBoolean(true, state);
+        ASSERT_TRUE(Sut->LoadState(state)) << c.Name;
+        EXPECT_EQ(Sut->GetUserScore(6), c.Score) << c.Name;
+    }
+
+    // Create a tree, single instance: Cat and Dog belong to Animals, Rose to
+    // nothing here, Rock is a distractor.
+    auto single = MakeTree(4, dtSingleInstance, false, false, kNodes, kChoices, Ints({4, 1, -1, 1, -1}));
+    Sut->LoadQuestion(*single, false);
+    TTreeNode* animals = Find(*Sut->TargetTree(), "Animals");
+    TTreeNode* plants = Find(*Sut->TargetTree(), "Plants");
+    EXPECT_EQ(Sut->GetUserScore(6), 0);
+    DragTo(*Sut->SourceTree(), Find(*Sut->SourceTree(), "Cat"), *Sut->TargetTree(), CentreOf(*Sut->TargetTree(), animals));
+    DragTo(*Sut->SourceTree(), Find(*Sut->SourceTree(), "Dog"), *Sut->TargetTree(), CentreOf(*Sut->TargetTree(), animals));
+    EXPECT_EQ(Sut->GetUserScore(6), 6);
+    DragTo(*Sut->SourceTree(), Find(*Sut->SourceTree(), "Rock"), *Sut->TargetTree(), CentreOf(*Sut->TargetTree(), plants));
+    EXPECT_EQ(Sut->GetUserScore(6), 4) << "Round(2/3 x 6): a placed distractor raises the denominator";
+    EXPECT_EQ(Sut->GetUserScore(4), 3) << "Round(8/3) = 3";
+
+    // Multiple instance: a choice counts once per node, repeats count
+    // against.
+    auto multiple = MakeTree(4, dtMultiplyInstance, false, false, kNodes, kChoices, Ints({3, 0, 2, 0, 2, 1, 1}));
+    Sut->LoadQuestion(*multiple, false);
+    animals = Find(*Sut->TargetTree(), "Animals");
+    plants = Find(*Sut->TargetTree(), "Plants");
+    for (const char* name : {"Cat", "Dog"})
+        DragTo(*Sut->SourceTree(), Find(*Sut->SourceTree(), name), *Sut->TargetTree(), CentreOf(*Sut->TargetTree(), animals));
+    EXPECT_EQ(Sut->GetUserScore(6), 4) << "2 of 3";
+    DragTo(*Sut->SourceTree(), Find(*Sut->SourceTree(), "Cat"), *Sut->TargetTree(), CentreOf(*Sut->TargetTree(), plants));
+    EXPECT_EQ(Sut->GetUserScore(6), 2) << "(2 - 1) of 3";
+}
+
+TEST_F(TreeFrame, EveryStateLayoutRoundTripsOnAFreshFrame) {
+    struct TCase {
+        const char* Name;
+        std::unique_ptr<TTreeQuestion> Question;
+        QByteArray State;
+    };
+    std::vector<TCase> cases;
+    cases.push_back({"single instance",
+                     MakeTree(4, dtSingleInstance, false, false, kNodes, kChoices, {}),
+                     Ints({4, 1, -1, 2, -1, 4, 0}) + QByteArray(1, 1)});
+    cases.push_back({"multiple instance",
+                     MakeTree(4, dtMultiplyInstance, false, false, kNodes, kChoices, {}),
+                     Ints({3, 0, 2, 2, 0, 1, 0, 2, 1}) + QByteArray(1, 1)});
+    cases.push_back({"reorder only",
+                     MakeTree(5, dtSingleInstance, true, true, {}, kChoices, {}),
+                     Ints({4, 3, 1, 0, 2, 2}) + QByteArray(1, 0)});
+    cases.push_back({"build list",
+                     MakeTree(5, dtSingleInstance, false, true, {}, kChoices, {}),
+                     Ints({2, 3, 0, 1, 0}) + QByteArray(1, 1)});
+    for (TCase& c : cases) {
+        auto fresh = std::make_unique<TCreateATreeAnswerFrame>();
+        fresh->LoadQuestion(*c.Question, false);
+        TMemoryStream state(c.State);
+        ASSERT_TRUE(fresh->LoadState(state)) << c.Name;
+        TMemoryStream saved;
+        fresh->SaveState(saved);
+        EXPECT_EQ(saved.Bytes(), c.State) << c.Name;
+        EXPECT_EQ(fresh->WasActivity(), c.State.endsWith('\1')) << c.Name;
+    }
+    // The single-instance placements: Cat under Animals, Dog under Plants.
+    Sut->LoadQuestion(*cases[0].Question, false);
+    TMemoryStream state(cases[0].State);
+    ASSERT_TRUE(Sut->LoadState(state));
+    EXPECT_EQ(Captions(*Sut->TargetTree(), Find(*Sut->TargetTree(), "Animals")), QStringList{"Cat"});
+    EXPECT_EQ(Captions(*Sut->TargetTree(), Find(*Sut->TargetTree(), "Plants")), QStringList{"Dog"});
+    EXPECT_EQ(Captions(*Sut->SourceTree()), (QStringList{"Rose", "Rock"}));
+    EXPECT_EQ(TCustomTreeViewEx::GetNodeRecord(Sut->TargetTree()->FocusedNode())->Caption, QStringLiteral("Dog"));
+    EXPECT_EQ(TCustomTreeViewEx::GetNodeRecord(Sut->SourceTree()->FocusedNode())->Caption, QStringLiteral("Rose"));
+}
+
+TEST_F(TreeFrame, DamagedStateIsNoAnswer) {
+    auto question = MakeTree(4, dtSingleInstance, false, false, kNodes, kChoices, Ints({4, 1, -1, 2, -1}));
+    const std::vector<std::pair<const char*, QByteArray>> cases{
+        {"node index", Ints({4, 7, -1, -1, -1, 0, 0}) + QByteArray(1, 1)},
+        {"below -1", Ints({4, -2, -1, -1, -1, 0, 0}) + QByteArray(1, 1)},
+        {"cut short", Ints({4, 1, -1, -1, -1, 0})},
+        {"count", Ints({99})},
+    };
+    for (const auto& [name, bytes] : cases) {
+        Sut->LoadQuestion(*question, false);
+        TMemoryStream state(bytes);
+        EXPECT_FALSE(Sut->LoadState(state)) << name;
+        EXPECT_EQ(Captions(*Sut->SourceTree()), kChoices) << name;
+        EXPECT_FALSE(Sut->WasActivity()) << name;
+    }
+    auto list = MakeTree(5, dtSingleInstance, true, true, {}, kChoices, {});
+    Sut->LoadQuestion(*list, false);
+    TMemoryStream twice(Ints({4, 0, 0, 1, 2, 0}) + QByteArray(1, 1));
+    EXPECT_FALSE(Sut->LoadState(twice)) << "a choice listed twice";
+    EXPECT_EQ(Captions(*Sut->SourceTree()), kChoices);
+}
+
+TEST_F(TreeFrame, PlaceMoveAndRemoveWithTheMouseAndKeys) {
+    auto question = MakeTree(4, dtSingleInstance, false, false, kNodes, kChoices, {});
+    Sut->LoadQuestion(*question, false);
+    Show();
+    TTreeViewEx* target = Sut->TargetTree();
+    TTreeViewEx* source = Sut->SourceTree();
+    int changes = 0;
+    QObject::connect(Sut.get(), &TCreateATreeAnswerFrame::OnContentChanged, [&] { ++changes; });
+
+    // Refused: the empty area of the tree, a node that takes no choices, and
+    // dragging a structure node.
+    EXPECT_FALSE(DragTo(*source, Find(*source, "Cat"), *target, QPoint(5, target->viewport()->height() - 3)));
+    EXPECT_FALSE(DragTo(*source, Find(*source, "Cat"), *target, CentreOf(*target, Find(*target, "Root"))));
+    EXPECT_FALSE(DragTo(*target, Find(*target, "Animals"), *source, CentreOf(*source, Find(*source, "Cat"))));
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(Captions(*source), kChoices);
+
+    // A drop places the choice and takes it out of the list.
+    ASSERT_TRUE(DragTo(*source, Find(*source, "Cat"), *target, CentreOf(*target, Find(*target, "Animals"))));
+    EXPECT_EQ(Captions(*target, Find(*target, "Animals")), QStringList{"Cat"});
+    EXPECT_EQ(Captions(*source), (QStringList{"Rose", "Dog", "Rock"}));
+    EXPECT_EQ(Sut->GetSourceNode(0)->BelongToNode, Sut->GetTargetNode(1));
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(Sut->WasActivity());
+
+    // The Move button with the focused list item and tree node.
+    source->SetFocusedNode(Find(*source, "Rose"));
+    target->SetFocusedNode(Find(*target, "Plants"));
+    ASSERT_TRUE(Sut->MoveButton()->isEnabled());
+    QTest::mouseClick(Sut->MoveButton(), Qt::LeftButton);
+    EXPECT_EQ(Captions(*target, Find(*target, "Plants")), QStringList{"Rose"});
+    EXPECT_EQ(TCustomTreeViewEx::GetNodeRecord(target->FocusedNode())->Caption, QStringLiteral("Rose"));
+
+    // Moving a placed choice inside the tree; a drop on a placed choice
+    // means its parent.
+    ASSERT_TRUE(DragTo(*target, Find(*target, "Rose"), *target, CentreOf(*target, Find(*target, "Cat"))));
+    EXPECT_EQ(Captions(*target, Find(*target, "Animals")), (QStringList{"Cat", "Rose"}));
+    EXPECT_TRUE(Captions(*target, Find(*target, "Plants")).isEmpty());
+    EXPECT_EQ(Sut->GetSourceNode(1)->BelongToNode, Sut->GetTargetNode(1));
+
+    // Delete removes the focused choice back to the end of the list.
+    target->SetFocusedNode(Find(*target, "Cat"));
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Delete);
+    EXPECT_EQ(Captions(*source), (QStringList{"Dog", "Rock", "Cat"}));
+    EXPECT_EQ(Sut->GetSourceNode(0)->BelongToNode, nullptr);
+    // A structure node is never removed.
+    target->SetFocusedNode(Find(*target, "Animals"));
+    QTest::keyClick(target, Qt::Key_Delete);
+    EXPECT_NE(Find(*target, "Animals"), nullptr);
+    // A drag back onto the list removes too.
+    ASSERT_TRUE(DragTo(*target, Find(*target, "Rose"), *source, QPoint(5, 5)));
+    EXPECT_EQ(Captions(*source), (QStringList{"Dog", "Rock", "Cat", "Rose"}));
+
+    Sut->Reset();
+    EXPECT_EQ(Captions(*source), kChoices) << "Reset restores the question's order";
+    EXPECT_FALSE(Sut->WasActivity());
+}
+
+TEST_F(TreeFrame, MultipleInstancePlacesOncePerNode) {
+    auto question = MakeTree(4, dtMultiplyInstance, false, false, kNodes, kChoices, {});
+    Sut->LoadQuestion(*question, false);
+    Show();
+    TTreeViewEx* target = Sut->TargetTree();
+    TTreeViewEx* source = Sut->SourceTree();
+    for (const char* node : {"Animals", "Animals", "Plants"})
+        ASSERT_TRUE(DragTo(*source, Find(*source, "Cat"), *target, CentreOf(*target, Find(*target, node))));
+    EXPECT_EQ(Captions(*target, Find(*target, "Animals")), QStringList{"Cat"}) << "once per node";
+    EXPECT_EQ(Captions(*target, Find(*target, "Plants")), QStringList{"Cat"});
+    EXPECT_EQ(Captions(*source), kChoices) << "the choice stays in the list";
+    EXPECT_EQ(Sut->GetTargetNode(1)->HaveNodesCount(), 1);
+    EXPECT_EQ(Sut->GetTargetNode(2)->HaveNodesCount(), 1);
+}
+
+TEST_F(TreeFrame, BuildListReorderAndUpDown) {
+    auto question = MakeTree(5, dtSingleInstance, false, true, {}, kChoices, Ints({2, 0, 1}));
+    Sut->LoadQuestion(*question, false);
+    Show();
+    TTreeViewEx* target = Sut->TargetTree();
+    TTreeViewEx* source = Sut->SourceTree();
+    EXPECT_TRUE(Sut->CollapseExpandButton()->isHidden());
+    EXPECT_TRUE(Sut->UpButton()->isVisibleTo(Sut.get()));
+    // A drop on the empty area of the list appends.
+    for (const char* name : {"Rose", "Cat", "Dog"})
+        ASSERT_TRUE(DragTo(*source, Find(*source, name), *target, QPoint(5, target->viewport()->height() - 3)));
+    EXPECT_EQ(Captions(*target), (QStringList{"Rose", "Cat", "Dog"}));
+    // Dropping Dog on Cat (just before it) puts it before Cat.
+    ASSERT_TRUE(DragTo(*target, Find(*target, "Dog"), *target, CentreOf(*target, Find(*target, "Cat"))));
+    EXPECT_EQ(Captions(*target), (QStringList{"Rose", "Dog", "Cat"}));
+    // Rose dropped on Dog (just after it) goes after Dog.
+    ASSERT_TRUE(DragTo(*target, Find(*target, "Rose"), *target, CentreOf(*target, Find(*target, "Dog"))));
+    EXPECT_EQ(Captions(*target), (QStringList{"Dog", "Rose", "Cat"}));
+
+    target->SetFocusedNode(target->Nodes().Top(0));
+    EXPECT_FALSE(Sut->UpButton()->isEnabled()) << "the first item cannot go up";
+    QTest::mouseClick(Sut->DownButton(), Qt::LeftButton);
+    EXPECT_EQ(Captions(*target), (QStringList{"Rose", "Dog", "Cat"}));
+    EXPECT_EQ(TCustomTreeViewEx::GetNodeRecord(target->FocusedNode())->Caption, QStringLiteral("Dog"));
+
+    // Back to the list with Delete.
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Delete);
+    EXPECT_EQ(Captions(*target), (QStringList{"Rose", "Cat"}));
+    EXPECT_EQ(Captions(*source), (QStringList{"Rock", "Dog"}));
+    EXPECT_EQ(Sut->GetUserScore(6), 0) << "correct Cat Rose; pair not built";
+}
+
+TEST_F(TreeFrame, ReorderOnlyDropsOnItemsOnly) {
+    auto question = MakeTree(5, dtSingleInstance, true, true, {}, kChoices, {});
+    Sut->LoadQuestion(*question, false);
+    Show();
+    TTreeViewEx* source = Sut->SourceTree();
+    EXPECT_TRUE(Sut->TargetTree()->isHidden());
+    EXPECT_EQ(Sut->GetUserScore(6), 6) << "the given order is correct when none is stored";
+    EXPECT_FALSE(DragTo(*source, Find(*source, "Cat"), *source, QPoint(5, source->viewport()->height() - 3)));
+    ASSERT_TRUE(DragTo(*source, Find(*source, "Cat"), *source, CentreOf(*source, Find(*source, "Dog"))));
+    EXPECT_EQ(Captions(*source), (QStringList{"Rose", "Dog", "Cat", "Rock"}));
+    EXPECT_EQ(Sut->GetUserScore(6), 2) << "Round(1/3 x 6): only Dog-Rock kept";
+}
+
+TEST_F(TreeFrame, DesignerPlacesAndWritesTheCorrectAnswer) {
+    const std::vector<std::pair<TDragDropType, QByteArray>> cases{
+        {dtSingleInstance, Ints({4, 1, 2, 1, -1})},
+        {dtMultiplyInstance, Ints({3, 0, 2, 0, 2, 1, 1})},
+    };
+    for (const auto& [mode, correct] : cases) {
+        auto question = MakeTree(4, mode, false, false, kNodes, kChoices, correct);
+        Sut->LoadQuestion(*question, true);
+        EXPECT_EQ(Captions(*Sut->TargetTree(), Find(*Sut->TargetTree(), "Animals")), (QStringList{"Cat", "Dog"}));
+        Sut->SaveQuestion(*question);
+        EXPECT_EQ(question->CorrectAnswerData().Bytes(), correct) << "nothing changed: nothing written";
+        Sut->TargetTree()->SetFocusedNode(Find(*Sut->TargetTree(), "Dog"));
+        Sut->acRemove()->trigger();
+        Sut->SaveQuestion(*question);
+        EXPECT_NE(question->CorrectAnswerData().Bytes(), correct);
+        Sut->LoadQuestion(*question, true);
+        EXPECT_EQ(Captions(*Sut->TargetTree(), Find(*Sut->TargetTree(), "Animals")), QStringList{"Cat"});
+    }
+    auto list = MakeTree(5, dtSingleInstance, true, true, {}, kChoices, Ints({4, 3, 2, 1, 0}));
+    Sut->LoadQuestion(*list, true);
+    EXPECT_EQ(Captions(*Sut->SourceTree()), (QStringList{"Rock", "Dog", "Rose", "Cat"}));
+}
+
+TEST_F(TreeFrame, AnswerPicturesShowTheCorrectTree) {
+    auto question = MakeTree(4, dtSingleInstance, false, false, kNodes, kChoices, Ints({4, 1, 2, 1, -1}));
+    Sut->LoadQuestion(*question, false);
+    const QImage tree = Sut->CreateAnswerPicture();
+    ASSERT_FALSE(tree.isNull());
+    EXPECT_EQ(tree.pixelColor(0, 0), SystemColor(clBtnShadow));
+    EXPECT_EQ(tree.pixelColor(tree.width() - 1, tree.height() - 1), SystemColor(clBtnShadow));
+    // Root, Animals, Cat, Dog, Plants, Rose: six rows, and the green circle
+    // of a placed choice shows up.
+    EXPECT_GE(tree.height(), 6 * 14);
+    bool green = false;
+    for (int y = 0; y < tree.height() && !green; ++y)
+        for (int x = 0; x < tree.width() && !green; ++x)
+            green = tree.pixelColor(x, y) == QColor(40, 170, 60);
+    EXPECT_TRUE(green);
+
+    auto list = MakeTree(5, dtSingleInstance, false, true, {}, kChoices, Ints({2, 0, 1}));
+    Sut->LoadQuestion(*list, false);
+    const QImage rows = Sut->CreateAnswerPicture();
+    ASSERT_FALSE(rows.isNull());
+    EXPECT_EQ(rows.pixelColor(0, 0), SystemColor(clBtnShadow));
+    EXPECT_GE(rows.height(), 30);
+    EXPECT_LT(rows.height(), tree.height()) << "two rows only";
+    // Ink of the first row's text near the left edge.
+    bool ink = false;
+    for (int y = 2; y < rows.height() / 2 && !ink; ++y)
+        for (int x = 2; x < std::min(60, rows.width()) && !ink; ++x)
+            ink = rows.pixelColor(x, y).lightness() < 128;
+    EXPECT_TRUE(ink);
+}

@@ -1,0 +1,1149 @@
+#include "views/CreateATreeAnswerFrameUnit.h"
+
+#include "model/ZELExceptions.h"
+#include "model/ZELStream.h"
+#include "platform/SystemColors.h"
+#include "platform/Texts.h"
+#include "services/FlatPanels.h"
+#include "services/FrameDrawing.h"
+#include "services/TreeViewEx.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace zel {
+
+namespace {
+
+int RoundHalfEven(long double AValue) { return int(std::nearbyint(AValue)); }
+
+TNodeRecord* Record(TTreeNode* ANode) { return TCustomTreeViewEx::GetNodeRecord(ANode); }
+
+bool IsStructure(TTreeNode* ANode) {
+    const TNodeRecord* record = Record(ANode);
+    return record && record->IsStructureNode;
+}
+
+QPixmap MakePicture(int AKind) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(60, 60, 60), 1));
+    auto triangle = [&](const QColor& AColor) {
+        QPainterPath path;
+        path.moveTo(8, 2);
+        path.lineTo(14, 13);
+        path.lineTo(2, 13);
+        path.closeSubpath();
+        painter.fillPath(path, AColor);
+        painter.drawPath(path);
+    };
+    switch (AKind) {
+    case 0: triangle(QColor(220, 40, 40)); break;
+    case 1: triangle(QColor(120, 190, 240)); break;
+    case 2: painter.fillRect(3, 3, 10, 10, QColor(20, 40, 140)); break;
+    case 3: painter.fillRect(3, 3, 10, 10, QColor(250, 150, 30)); break;
+    case 4: painter.setBrush(QColor(40, 170, 60)); painter.drawEllipse(3, 3, 10, 10); break;
+    case 5: painter.setBrush(QColor(140, 60, 170)); painter.drawEllipse(3, 3, 10, 10); break;
+    default: {
+        const QColor folder(230, 190, 80);
+        painter.setBrush(folder);
+        painter.drawRect(1, 4, 13, 9);
+        painter.drawRect(1, 3, 5, 2);
+        if (AKind == 7) {
+            QPainterPath flap;
+            flap.moveTo(3, 7);
+            flap.lineTo(15, 7);
+            flap.lineTo(13, 13);
+            flap.lineTo(1, 13);
+            flap.closeSubpath();
+            painter.fillPath(flap, folder.lighter(120));
+            painter.drawPath(flap);
+        }
+    }
+    }
+    return pixmap;
+}
+
+void ForEachNode(TTreeViewEx* ATree, const std::function<void(TTreeNode*)>& AVisit) {
+    for (TTreeNode* node = ATree->Nodes().GetFirst(); node; node = ATree->Nodes().GetNext(node))
+        AVisit(node);
+}
+
+}  // namespace
+
+// The question's data, read and checked whole before the frame changes.
+struct TCreateATreeAnswerFrame::TQuestionParts {
+    struct TNode {
+        QString Caption;
+        int Image = 0;
+        bool Accepts = false;
+        int Parent = -1;
+    };
+    std::vector<TNode> Nodes;
+    QStringList Choices;
+};
+
+void TTargetNode::RemoveFromHaveNodesList(TSourceNode* ANode) {
+    auto it = std::find(FHaveNodesList.begin(), FHaveNodesList.end(), ANode);
+    if (it != FHaveNodesList.end())
+        FHaveNodesList.erase(it);
+}
+
+const QList<QPixmap>& TCreateATreeAnswerFrame::ImageListLocal() {
+    static const QList<QPixmap> pictures = [] {
+        QList<QPixmap> list;
+        for (int i = 0; i < 8; ++i)
+            list << MakePicture(i);
+        return list;
+    }();
+    return pictures;
+}
+
+TCreateATreeAnswerFrame::TCreateATreeAnswerFrame(QWidget* AOwner)
+    : QWidget(AOwner), FTreePanel(new TFlatPanel(this)), FTargetTree(new TTreeViewEx(FTreePanel)),
+      FSourceTree(new TTreeViewEx(FTreePanel)), FTargetStaticText(new QLabel(FTreePanel)),
+      FSourceStaticText(new QLabel(FTreePanel)), FMoveButton(new QPushButton(FTreePanel)),
+      FRemoveButton(new QPushButton(FTreePanel)), FCollapseExpandButton(new QPushButton(FTreePanel)),
+      FUpDownButtonPanel(new QWidget(FTreePanel)), FUpButton(new TZELSpeedButton(FUpDownButtonPanel)),
+      FDownButton(new TZELSpeedButton(FUpDownButtonPanel)), FacMove(new QAction(this)),
+      FacRemove(new QAction(this)), FacCollapseExpand(new QAction(this)), FacMoveUp(new QAction(this)),
+      FacMoveDown(new QAction(this)) {
+    setObjectName(QStringLiteral("CreateATreeAnswerFrame"));
+    resize(547, 330);
+    FTreePanel->setObjectName(QStringLiteral("TreePanel"));
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    FTreePanel->setFont(font);
+    FTreePanel->installEventFilter(this);
+    FTargetTree->setObjectName(QStringLiteral("TargetTree"));
+    FSourceTree->setObjectName(QStringLiteral("SourceTree"));
+    FCollapseExpandButton->setObjectName(QStringLiteral("CollapseExpandButton"));
+    FMoveButton->setObjectName(QStringLiteral("CreateATreeMoveButton"));
+    FRemoveButton->setObjectName(QStringLiteral("CreateATreeRemoveButton"));
+    FTargetStaticText->setObjectName(QStringLiteral("TargetStaticText"));
+    FSourceStaticText->setObjectName(QStringLiteral("SourceStaticText"));
+    FUpDownButtonPanel->setObjectName(QStringLiteral("UpDownButtonPanel"));
+    FUpButton->setObjectName(QStringLiteral("UpButton"));
+    FDownButton->setObjectName(QStringLiteral("DownButton"));
+    QFont bold = font;
+    bold.setBold(true);
+    FTargetStaticText->setFont(bold);
+    FSourceStaticText->setFont(bold);
+    FTargetStaticText->setGeometry(6, 6, 200, 18);
+    FSourceStaticText->setGeometry(300, 6, 200, 18);
+    FCollapseExpandButton->setGeometry(6, 26, 90, 24);
+    FMoveButton->resize(90, 25);
+    FRemoveButton->resize(90, 25);
+    FUpDownButtonPanel->setGeometry(4, 60, 18, 37);
+    FUpButton->setGeometry(0, 0, 18, 18);
+    FDownButton->setGeometry(0, 19, 18, 18);
+    FUpButton->setArrowType(Qt::UpArrow);
+    FDownButton->setArrowType(Qt::DownArrow);
+    FSourceTree->SetPanelType(ptSource);
+    FSourceTree->SetMargin(0);
+    FSourceTree->SetShowLines(false);
+    FSourceTree->SetShowButtons(false);
+    FSourceTree->SetShowRoot(false);
+    for (TTreeViewEx* tree : {FTargetTree, FSourceTree}) {
+        tree->setDragEnabled(true);
+        tree->setAcceptDrops(true);
+        tree->viewport()->setAcceptDrops(true);
+        tree->setDragDropMode(QAbstractItemView::DragDrop);
+        tree->setExpandsOnDoubleClick(true);
+    }
+    FTargetTree->setProperty("Tag", 1);
+    FSourceTree->setProperty("Tag", 2);
+    FTargetTree->OnGetImageIndex = [this](TTreeNode* ANode) {
+        const TNodeRecord* record = Record(ANode);
+        if (!record || FQuestionType != 4)
+            return -1;
+        if (record->ImageIndex == 6 || record->ImageIndex == 7)
+            return FTargetTree->Expanded(ANode) ? 7 : 6;
+        return record->ImageIndex;
+    };
+
+    FacRemove->setShortcut(QKeySequence(Qt::Key_Delete));
+    FacRemove->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(FacRemove);
+    const std::vector<std::pair<QAbstractButton*, QAction*>> buttons{{FMoveButton, FacMove},
+                                                                     {FRemoveButton, FacRemove},
+                                                                     {FCollapseExpandButton, FacCollapseExpand},
+                                                                     {FUpButton, FacMoveUp},
+                                                                     {FDownButton, FacMoveDown}};
+    for (const auto& [button, action] : buttons) {
+        connect(button, &QAbstractButton::clicked, action, &QAction::trigger);
+        connect(action, &QAction::changed, button, [button = button, action = action] {
+            button->setEnabled(action->isEnabled());
+        });
+    }
+    connect(FacMove, &QAction::triggered, this, [this] {
+        if (FQuestionType == 4)
+            MoveToTree(FSourceTree->FocusedNode(), FTargetTree->FocusedNode(), true);
+        else
+            MoveToList(FSourceTree->FocusedNode(), FTargetTree->FocusedNode(), true);
+    });
+    connect(FacRemove, &QAction::triggered, this, [this] {
+        if (FQuestionType == 4)
+            RemoveFromTree(FTargetTree->FocusedNode(), true);
+        else
+            ReturnToSource(FTargetTree->FocusedNode(), true);
+    });
+    connect(FacCollapseExpand, &QAction::triggered, this, [this] { CollapseExpand(); });
+    connect(FacMoveUp, &QAction::triggered, this, [this] { MoveUpDown(true); });
+    connect(FacMoveDown, &QAction::triggered, this, [this] { MoveUpDown(false); });
+
+    connect(FTargetTree, &TCustomTreeViewEx::DragDrop, this,
+            [this](TCustomTreeViewEx* ASource, TTreeNode* ADropNode, const QPoint&) { TargetDragDrop(ASource, ADropNode); });
+    connect(FSourceTree, &TCustomTreeViewEx::DragDrop, this,
+            [this](TCustomTreeViewEx* ASource, TTreeNode* ADropNode, const QPoint&) { SourceDragDrop(ASource, ADropNode); });
+    connect(FSourceTree, &TCustomTreeViewEx::NodeDblClick, this, [this](TTreeNode*) { SourceDblClick(); });
+    connect(FTargetTree, &TCustomTreeViewEx::FocusChanged, this, [this](TTreeNode*) { UpdateActions(); });
+    connect(FSourceTree, &TCustomTreeViewEx::FocusChanged, this, [this](TTreeNode*) { UpdateActions(); });
+    connect(FTargetTree, &TCustomTreeViewEx::NodeExpanded, this, [this](TTreeNode*) { UpdateActions(); });
+    connect(FTargetTree, &TCustomTreeViewEx::NodeCollapsed, this, [this](TTreeNode* ANode) {
+        // A focused node hidden by the collapse hands the focus to the
+        // collapsed node.
+        TTreeNode* focused = FTargetTree->FocusedNode();
+        if (focused && focused != ANode && focused->HasAsAncestor(ANode))
+            SelectAndFocus(FTargetTree, ANode);
+        UpdateActions();
+    });
+    Localization();
+    ConfigureControls();
+}
+
+TCreateATreeAnswerFrame::~TCreateATreeAnswerFrame() = default;
+
+void TCreateATreeAnswerFrame::Localization() {
+    for (QPushButton* button : {FMoveButton, FRemoveButton, FCollapseExpandButton})
+        button->setText(LocalizedText(button->objectName()));
+    UpdateActions();
+}
+
+void TCreateATreeAnswerFrame::BeginUpdate() {
+    if (FUpdateCounter++ == 0)
+        FTreePanel->setUpdatesEnabled(false);
+}
+
+void TCreateATreeAnswerFrame::EndUpdate() {
+    if (--FUpdateCounter == 0)
+        FTreePanel->setUpdatesEnabled(true);
+}
+
+bool TCreateATreeAnswerFrame::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AWatched == FTreePanel && AEvent->type() == QEvent::Resize)
+        AdjustLayout();
+    return QWidget::eventFilter(AWatched, AEvent);
+}
+
+
+void TCreateATreeAnswerFrame::resizeEvent(QResizeEvent* AEvent) {
+    QWidget::resizeEvent(AEvent);
+    FTreePanel->setGeometry(rect());
+}
+
+void TCreateATreeAnswerFrame::SetColorSchemeMode(int AValue) {
+    FColorSchemeMode = AValue;
+    for (TTreeViewEx* tree : {FTargetTree, FSourceTree}) {
+        tree->SetColorSchemeMode(AValue);
+        if (AValue == 0 || AValue == 1) {
+            QPalette palette = tree->palette();
+            palette.setColor(QPalette::Base, AValue == 0 ? SystemColor(clWindow) : QColor(Qt::black));
+            palette.setColor(QPalette::Text, AValue == 0 ? SystemColor(clWindowText) : QColor(Qt::white));
+            tree->setPalette(palette);
+        }
+    }
+}
+
+// ---- layout ----
+
+void TCreateATreeAnswerFrame::ConfigureControls() {
+    const bool tree = FQuestionType == 4;
+    const bool list = FQuestionType == 5 && !FReorderOnly;
+    const bool reorder = FQuestionType == 5 && FReorderOnly;
+    FTargetStaticText->setVisible(!reorder);
+    FCollapseExpandButton->setVisible(tree);
+    FTargetTree->setVisible(!reorder);
+    FMoveButton->setVisible(!reorder);
+    FRemoveButton->setVisible(!reorder);
+    FSourceStaticText->setVisible(true);
+    FUpDownButtonPanel->setVisible(!tree);
+    FTargetTree->SetImages(tree ? ImageListLocal() : QList<QPixmap>());
+    FTargetTree->SetIsCreateTree(tree);
+    FTargetTree->SetMargin(tree ? 4 : 0);
+    FTargetTree->SetShowButtons(tree);
+    FTargetTree->SetShowLines(tree);
+    FTargetTree->SetShowRoot(tree);
+    FSourceTree->SetImages(tree ? ImageListLocal() : QList<QPixmap>());
+    FSourceTree->SetPanelType(reorder ? ptTarget : ptSource);
+    FSourceTree->SetIsCreateTree(true);
+    (void)list;
+    FTreePanel->setGeometry(rect());
+    AdjustLayout();
+}
+
+void TCreateATreeAnswerFrame::AdjustLayout() {
+    const int W = FTreePanel->width();
+    const int H = FTreePanel->height();
+    const int M = FMoveButton->width();
+    const int top = FCollapseExpandButton->geometry().bottom() + 1 + 4;
+    auto place = [](QWidget* AWidget, int ALeft, int ATop, int ARight, int ABottom) {
+        AWidget->setGeometry(ALeft, ATop, std::max(0, ARight - ALeft), std::max(0, ABottom - ATop));
+    };
+    int mid = W / 2;
+    if (FQuestionType == 4) {
+        place(FTargetTree, 6, top, mid - M / 2 - 6, H - 6);
+        place(FSourceTree, mid + M / 2 + 6, top, W - 6, H - 6);
+    } else if (!FReorderOnly) {
+        const int P = FUpDownButtonPanel->geometry().right() + 1;
+        mid = P + (W - P) / 2;
+        const int listTop = FCollapseExpandButton->y();
+        place(FTargetTree, P + 2, listTop, mid - M / 2 - 6, H - 6);
+        place(FSourceTree, mid + M / 2 + 6, listTop, W - 6, H - 6);
+    } else {
+        const int P = FUpDownButtonPanel->geometry().right() + 1;
+        place(FSourceTree, P + 2, FCollapseExpandButton->y(), W - 6, H - 6);
+    }
+    for (auto [title, tree] : {std::pair{FTargetStaticText, FTargetTree}, std::pair{FSourceStaticText, FSourceTree}})
+        title->setGeometry(tree->x() + 2, title->y(), std::max(0, tree->width() - 2), title->height());
+    if (!(FQuestionType == 5 && FReorderOnly)) {
+        FMoveButton->move(mid - M / 2, std::max(H / 2 - FMoveButton->height(), FSourceTree->y() + 30));
+        FRemoveButton->move(mid - M / 2, FMoveButton->geometry().bottom() + 1 + 6);
+    }
+}
+
+// ---- loading ----
+
+void TCreateATreeAnswerFrame::Clear() {
+    FTargetTree->Clear();
+    FSourceTree->Clear();
+    FTargetNodeList.clear();
+    FSourceNodeList.clear();
+    FOrderItems.clear();
+    FHasCorrectAnswer = false;
+    FRequireSave = false;
+    UpdateActions();
+}
+
+TTreeNode* TCreateATreeAnswerFrame::AddSourceItem(TSourceNode* AChoice, int AImage, bool ACanAccept) {
+    TTreeNode* node = FSourceTree->AddNewNode(nullptr, amAddChildLast, AChoice->NodeCaption, AImage, false, ACanAccept,
+                                              AChoice->Index, false);
+    AChoice->TreeNode = node;
+    return node;
+}
+
+void TCreateATreeAnswerFrame::LoadQuestion(TTreeQuestion& AQuestion, bool AEditAnswer) {
+    BeginUpdate();
+    struct TEnd {
+        TCreateATreeAnswerFrame* Frame;
+        ~TEnd() { Frame->EndUpdate(); }
+    } end{this};
+    Clear();
+    FQuestionType = AQuestion.QuestionKindType();
+    FDragDropType = AQuestion.DragDropType();
+    FReorderOnly = AQuestion.ReorderOnly();
+    FOrderIsImportant = AQuestion.OrderIsImportant;
+    ConfigureControls();
+    SetSourceTitle(AQuestion.SourceTitle);
+    SetTargetTitle(AQuestion.TargetTitle);
+
+    // Read and check everything first: damaged data leaves the frame empty.
+    TQuestionParts parts;
+    if (AQuestion.QuestionData().Size() > 0) {
+        TMemoryStream data(AQuestion.QuestionData().Bytes());
+        const qint64 minString = AQuestion.DataItemMinSize();
+        try {
+            if (FQuestionType == 4) {
+                const qint32 count = TQuestion::ReadDataCount(data, minString + 9);
+                for (qint32 i = 0; i < count; ++i) {
+                    TQuestionParts::TNode node;
+                    node.Caption = AQuestion.ReadDataString(data);
+                    node.Image = ReadStreamInteger(data);
+                    node.Accepts = ReadStreamBoolean(data);
+                    node.Parent = ReadStreamInteger(data);
+                    parts.Nodes.push_back(node);
+                }
+            }
+            const qint32 choices = TQuestion::ReadDataCount(data, minString);
+            for (qint32 i = 0; i < choices; ++i)
+                parts.Choices << AQuestion.ReadDataString(data);
+        } catch (const EReadError&) {
+            throw EZELIncorrectFileFormat();
+        }
+    }
+    try {
+        if (AQuestion.QuestionData().Size() == 0)
+            FRequireSave = true;
+        else
+            LoadQuestionData(parts);
+        if (AEditAnswer)
+            PlaceCorrectAnswer(AQuestion);
+        else
+            KeepCorrectAnswer(AQuestion, parts);
+    } catch (const EReadError&) {
+        Clear();
+        throw EZELIncorrectFileFormat();
+    } catch (...) {
+        Clear();
+        throw;
+    }
+    SelectAndFocus(FSourceTree, FSourceTree->Nodes().FirstTop());
+    SelectAndFocus(FTargetTree, FTargetTree->Nodes().FirstTop());
+    UpdateActions();
+}
+
+void TCreateATreeAnswerFrame::LoadQuestionData(const TQuestionParts& AParts) {
+    FTargetTree->BeginUpdate();
+    for (const TQuestionParts::TNode& node : AParts.Nodes) {
+        auto target = std::make_unique<TTargetNode>();
+        target->Index = int(FTargetNodeList.size());
+        // A parent index that names no earlier node puts the node at the
+        // top level.
+        TTreeNode* parent = node.Parent >= 0 && node.Parent < int(FTargetNodeList.size())
+                                ? FTargetNodeList[node.Parent]->TreeNode
+                                : nullptr;
+        target->TreeNode = FTargetTree->AddNewNode(parent, amAddChildLast, node.Caption, node.Image, true, node.Accepts,
+                                                   target->Index, true);
+        FTargetNodeList.push_back(std::move(target));
+    }
+    FTargetTree->EndUpdate();
+    FSourceTree->BeginUpdate();
+    for (const QString& caption : AParts.Choices) {
+        auto choice = std::make_unique<TSourceNode>();
+        choice->Index = int(FSourceNodeList.size());
+        choice->NodeCaption = caption;
+        FSourceNodeList.push_back(std::move(choice));
+        AddSourceItem(FSourceNodeList.back().get(), 4, FReorderOnly);
+    }
+    FSourceTree->EndUpdate();
+}
+
+namespace {
+
+// Reads one checked index: ALow..ACount-1.
+int ReadIndex(TStream& AData, int ALow, int ACount) {
+    const qint32 value = ReadStreamInteger(AData);
+    if (value < ALow || value >= ACount)
+        throw EZELIncorrectFileFormat();
+    return value;
+}
+
+}  // namespace
+
+void TCreateATreeAnswerFrame::KeepCorrectAnswer(const TTreeQuestion& AQuestion, const TQuestionParts&) {
+    const int K = SourceNodeCount();
+    const int N = TargetNodeCount();
+    if (AQuestion.CorrectAnswerData().Size() == 0) {
+        FRequireSave = true;
+        if (FQuestionType == 5 && FReorderOnly)
+            for (int k = 0; k < K; ++k)
+                FOrderItems.push_back(k);
+        return;
+    }
+    TMemoryStream data(AQuestion.CorrectAnswerData().Bytes());
+    if (FQuestionType == 4 && FDragDropType == dtSingleInstance) {
+        const qint32 count = TQuestion::ReadDataCount(data, 4);
+        if (count > K)
+            throw EZELIncorrectFileFormat();
+        for (qint32 k = 0; k < count; ++k) {
+            const int t = ReadStreamInteger(data);
+            if (t >= N)
+                throw EZELIncorrectFileFormat();
+            FSourceNodeList[k]->CorrectBelongToNode = t < 0 ? nullptr : FTargetNodeList[t].get();
+        }
+    } else if (FQuestionType == 4) {
+        const qint32 count = TQuestion::ReadDataCount(data, 4);
+        if (count > N)
+            throw EZELIncorrectFileFormat();
+        for (qint32 t = 0; t < count; ++t) {
+            const qint32 m = TQuestion::ReadDataCount(data, 4);
+            for (qint32 i = 0; i < m; ++i)
+                FTargetNodeList[t]->AddToCorrectHaveNodesList(FSourceNodeList[ReadIndex(data, 0, K)].get());
+        }
+    } else {
+        const qint32 count = TQuestion::ReadDataCount(data, 4);
+        for (qint32 i = 0; i < count; ++i)
+            FOrderItems.push_back(ReadIndex(data, 0, K));
+    }
+    FHasCorrectAnswer = true;
+}
+
+void TCreateATreeAnswerFrame::RefillSourceList(const std::vector<int>& AOrder, bool ACanAccept, int AImage) {
+    FSourceTree->BeginUpdate();
+    FSourceTree->Clear();
+    for (int k : AOrder)
+        AddSourceItem(FSourceNodeList[k].get(), AImage, ACanAccept);
+    FSourceTree->EndUpdate();
+}
+
+void TCreateATreeAnswerFrame::PlaceCorrectAnswer(const TTreeQuestion& AQuestion) {
+    if (AQuestion.CorrectAnswerData().Size() == 0) {
+        FRequireSave = true;
+        return;
+    }
+    // Checked as the player keeps it, then placed.
+    TQuestionParts none;
+    KeepCorrectAnswer(AQuestion, none);
+    FHasCorrectAnswer = false;
+    if (FQuestionType == 4 && FDragDropType == dtSingleInstance) {
+        for (const auto& choice : FSourceNodeList)
+            if (TTargetNode* target = choice->CorrectBelongToNode)
+                MoveToTree(choice->TreeNode, target->TreeNode, false);
+    } else if (FQuestionType == 4) {
+        for (const auto& target : FTargetNodeList)
+            for (int i = 0; i < target->CorrectHaveNodesCount(); ++i)
+                MoveToTree(target->GetCorrectHaveNode(i)->TreeNode, target->TreeNode, false);
+    } else if (FReorderOnly) {
+        RefillSourceList(FOrderItems, true, 4);
+    } else {
+        for (int k : FOrderItems)
+            if (FSourceNodeList[k]->TreeNode && FSourceNodeList[k]->TreeNode->Tree() == &FSourceTree->Nodes())
+                MoveToList(FSourceNodeList[k]->TreeNode, nullptr, false);
+    }
+    for (const auto& target : FTargetNodeList)
+        target->ClearCorrectHaveNodesList();
+    for (const auto& choice : FSourceNodeList)
+        choice->CorrectBelongToNode = nullptr;
+    FOrderItems.clear();
+}
+
+void TCreateATreeAnswerFrame::SaveQuestion(TTreeQuestion& AQuestion) {
+    if (!FRequireSave)
+        return;
+    TMemoryStream& data = AQuestion.CorrectAnswerData();
+    data.Clear();
+    if (FQuestionType == 4 && FDragDropType == dtSingleInstance) {
+        WriteStreamInteger(SourceNodeCount(), data);
+        for (const auto& choice : FSourceNodeList)
+            WriteStreamInteger(choice->BelongToNode ? choice->BelongToNode->Index : -1, data);
+    } else if (FQuestionType == 4) {
+        WriteStreamInteger(TargetNodeCount(), data);
+        for (const auto& target : FTargetNodeList) {
+            WriteStreamInteger(target->HaveNodesCount(), data);
+            for (int i = 0; i < target->HaveNodesCount(); ++i)
+                WriteStreamInteger(target->GetHaveNode(i)->Index, data);
+        }
+    } else {
+        const std::vector<int> items = ListChoices(ListInUse());
+        WriteStreamInteger(int(items.size()), data);
+        for (int k : items)
+            WriteStreamInteger(k, data);
+    }
+    FRequireSave = false;
+}
+
+// ---- helpers ----
+
+TTreeViewEx* TCreateATreeAnswerFrame::ListInUse() const { return FReorderOnly ? FSourceTree : FTargetTree; }
+
+TSourceNode* TCreateATreeAnswerFrame::ChoiceOf(TTreeNode* ANode) const {
+    const TNodeRecord* record = Record(ANode);
+    if (!record || record->IsStructureNode || record->Tag < 0 || record->Tag >= SourceNodeCount())
+        return nullptr;
+    return FSourceNodeList[record->Tag].get();
+}
+
+TTargetNode* TCreateATreeAnswerFrame::TargetOf(TTreeNode* ANode) const {
+    const TNodeRecord* record = Record(ANode);
+    if (!record || !record->IsStructureNode || record->Tag < 0 || record->Tag >= TargetNodeCount())
+        return nullptr;
+    return FTargetNodeList[record->Tag].get();
+}
+
+std::vector<int> TCreateATreeAnswerFrame::ListChoices(TTreeViewEx* ATree) const {
+    std::vector<int> result;
+    for (int i = 0; i < ATree->Nodes().TopCount(); ++i)
+        if (const TNodeRecord* record = Record(ATree->Nodes().Top(i)))
+            if (record->Tag >= 0 && record->Tag < SourceNodeCount())
+                result.push_back(record->Tag);
+    return result;
+}
+
+int TCreateATreeAnswerFrame::FocusPosition(TTreeViewEx* ATree) {
+    TTreeNode* focused = ATree->FocusedNode();
+    int position = 0, found = -1;
+    ForEachNode(ATree, [&](TTreeNode* ANode) {
+        if (ANode == focused)
+            found = position;
+        ++position;
+    });
+    return found;
+}
+
+TTreeNode* TCreateATreeAnswerFrame::NodeAtPosition(TTreeViewEx* ATree, int APosition) {
+    int position = 0;
+    TTreeNode* found = nullptr;
+    ForEachNode(ATree, [&](TTreeNode* ANode) {
+        if (position++ == APosition)
+            found = ANode;
+    });
+    return found;
+}
+
+void TCreateATreeAnswerFrame::SelectAndFocus(TTreeViewEx* ATree, TTreeNode* ANode) {
+    if (!ANode)
+        return;
+    ATree->SetFocusedNode(ANode);
+    ATree->SetSelected(ANode, true);
+}
+
+void TCreateATreeAnswerFrame::DeleteWithNeighbourFocus(TTreeViewEx* ATree, TTreeNode* ANode, bool AInteractive) {
+    if (AInteractive && ATree->FocusedNode() == ANode) {
+        TTreeNode* next = ANode->NextSibling();
+        if (!next)
+            next = ANode->PrevSibling();
+        if (!next)
+            next = ANode->Parent();
+        SelectAndFocus(ATree, next);
+    }
+    ATree->DeleteNode(ANode);
+}
+
+void TCreateATreeAnswerFrame::Changed() {
+    FRequireSave = true;
+    UpdateActions();
+    Q_EMIT OnContentChanged();
+}
+
+void TCreateATreeAnswerFrame::UpdateActions() {
+    TTreeNode* source = FSourceTree->FocusedNode();
+    TTreeNode* target = FTargetTree->FocusedNode();
+    if (FQuestionType == 4) {
+        const TNodeRecord* record = Record(target);
+        FacMove->setEnabled(source && record && record->CanAcceptNode);
+    } else {
+        FacMove->setEnabled(source != nullptr && !FReorderOnly);
+    }
+    FacRemove->setEnabled(target && !IsStructure(target) && !(FQuestionType == 5 && FReorderOnly));
+    TTreeViewEx* list = FQuestionType == 5 && !FReorderOnly ? FTargetTree : FSourceTree;
+    TTreeNode* item = list->FocusedNode();
+    FacMoveUp->setEnabled(item && item->PrevSibling());
+    FacMoveDown->setEnabled(item && item->NextSibling());
+    FacCollapseExpand->setEnabled(target != nullptr);
+    const bool expandText = target && target->ChildCount() > 0 && !FTargetTree->Expanded(target);
+    FacCollapseExpand->setText(LocalizedText(expandText ? QStringLiteral("EXPAND_BUTTON_STATE")
+                                                        : QStringLiteral("COLLAPSE_BUTTON_STATE")));
+    FCollapseExpandButton->setText(FacCollapseExpand->text());
+    for (const auto& [button, action] : {std::pair<QAbstractButton*, QAction*>{FMoveButton, FacMove},
+                                         {FRemoveButton, FacRemove},
+                                         {FCollapseExpandButton, FacCollapseExpand},
+                                         {FUpButton, FacMoveUp},
+                                         {FDownButton, FacMoveDown}})
+        button->setEnabled(action->isEnabled());
+}
+
+// ---- moves ----
+
+void TCreateATreeAnswerFrame::MoveToTree(TTreeNode* ASourceItem, TTreeNode* ATargetNode, bool AInteractive) {
+    TSourceNode* choice = ChoiceOf(ASourceItem);
+    if (!choice || !ATargetNode || FQuestionType != 4)
+        return;
+    TTreeNode* node = IsStructure(ATargetNode) ? ATargetNode : ATargetNode->Parent();
+    TTargetNode* target = TargetOf(node);
+    if (!target)
+        return;
+    TTreeNode* present = nullptr;
+    for (int i = 0; i < node->ChildCount() && !present; ++i) {
+        const TNodeRecord* record = Record(node->Child(i));
+        if (record && !record->IsStructureNode && record->Tag == choice->Index)
+            present = node->Child(i);
+    }
+    if (!present) {
+        FTargetTree->BeginUpdate();
+        present = FTargetTree->AddNewNode(node, amAddChildLast, choice->NodeCaption, 4, false, true, choice->Index, true);
+        FTargetTree->EndUpdate();
+        if (FDragDropType == dtSingleInstance) {
+            choice->TreeNode = present;
+            choice->BelongToNode = target;
+            DeleteWithNeighbourFocus(FSourceTree, ASourceItem, AInteractive);
+        } else {
+            target->AddToHaveNodesList(choice);
+        }
+    }
+    if (AInteractive) {
+        SelectAndFocus(FTargetTree, present);
+        Changed();
+        FTargetTree->setFocus();
+    }
+}
+
+void TCreateATreeAnswerFrame::MoveInsideTree(TTreeNode* ADragged, TTreeNode* ADropNode) {
+    TSourceNode* choice = ChoiceOf(ADragged);
+    if (!choice || !ADropNode || ADragged == ADropNode || ADragged->Parent() == ADropNode)
+        return;
+    TTreeNode* node = IsStructure(ADropNode) ? ADropNode : ADropNode->Parent();
+    TTargetNode* target = TargetOf(node);
+    if (!target)
+        return;
+    TTreeNode* present = nullptr;
+    for (int i = 0; i < node->ChildCount() && !present; ++i) {
+        const TNodeRecord* record = Record(node->Child(i));
+        if (record && !record->IsStructureNode && record->Tag == choice->Index)
+            present = node->Child(i);
+    }
+    if (!present) {
+        TTargetNode* oldTarget = TargetOf(ADragged->Parent());
+        FTargetTree->BeginUpdate();
+        present = FTargetTree->AddNewNode(node, amAddChildLast, choice->NodeCaption, Record(ADragged)->ImageIndex,
+                                          false, true, choice->Index, true);
+        if (FDragDropType == dtSingleInstance) {
+            choice->TreeNode = present;
+            choice->BelongToNode = target;
+        } else {
+            if (oldTarget)
+                oldTarget->RemoveFromHaveNodesList(choice);
+            target->AddToHaveNodesList(choice);
+        }
+        FTargetTree->DeleteNode(ADragged);
+        FTargetTree->EndUpdate();
+    }
+    SelectAndFocus(FTargetTree, present);
+    Changed();
+    FTargetTree->setFocus();
+}
+
+void TCreateATreeAnswerFrame::RemoveFromTree(TTreeNode* ATargetNode, bool AInteractive) {
+    if (!ATargetNode || IsStructure(ATargetNode) || FQuestionType != 4)
+        return;
+    TSourceNode* choice = ChoiceOf(ATargetNode);
+    if (choice) {
+        if (FDragDropType == dtSingleInstance) {
+            FSourceTree->BeginUpdate();
+            AddSourceItem(choice, 4, false);
+            FSourceTree->EndUpdate();
+            choice->BelongToNode = nullptr;
+        } else if (TTargetNode* parent = TargetOf(ATargetNode->Parent())) {
+            parent->RemoveFromHaveNodesList(choice);
+        }
+    }
+    DeleteWithNeighbourFocus(FTargetTree, ATargetNode, AInteractive);
+    if (AInteractive) {
+        Changed();
+        FTargetTree->setFocus();
+    }
+}
+
+void TCreateATreeAnswerFrame::MoveToList(TTreeNode* ASourceItem, TTreeNode* AAfterItem, bool AInteractive) {
+    const TNodeRecord* record = Record(ASourceItem);
+    if (!record || FReorderOnly || FQuestionType != 5)
+        return;
+    TTreeNode* node = AAfterItem ? FTargetTree->AddNewNode(AAfterItem, amInsertAfter, record->Caption, 0, false, true,
+                                                           record->Tag, false)
+                                 : FTargetTree->AddNewNode(nullptr, amAddChildLast, record->Caption, 0, false, true,
+                                                           record->Tag, false);
+    if (TSourceNode* choice = ChoiceOf(node))
+        choice->TreeNode = node;
+    if (AInteractive) {
+        SelectAndFocus(FTargetTree, node);
+        FTargetTree->setFocus();
+    }
+    DeleteWithNeighbourFocus(FSourceTree, ASourceItem, AInteractive);
+    if (AInteractive)
+        Changed();
+}
+
+void TCreateATreeAnswerFrame::ReturnToSource(TTreeNode* ATargetItem, bool AInteractive) {
+    const TNodeRecord* record = Record(ATargetItem);
+    if (!record || FReorderOnly || FQuestionType != 5)
+        return;
+    TTreeNode* node =
+        FSourceTree->AddNewNode(nullptr, amAddChildLast, record->Caption, 0, false, false, record->Tag, false);
+    if (TSourceNode* choice = ChoiceOf(node))
+        choice->TreeNode = node;
+    if (AInteractive) {
+        SelectAndFocus(FSourceTree, node);
+        FSourceTree->setFocus();
+    }
+    DeleteWithNeighbourFocus(FTargetTree, ATargetItem, AInteractive);
+    if (AInteractive)
+        Changed();
+}
+
+void TCreateATreeAnswerFrame::Reorder(TTreeViewEx* ATree, TTreeNode* ADragged, TTreeNode* ADropItem) {
+    if (!ADragged || !ADropItem)
+        return;
+    if (ADragged == ADropItem) {
+        Changed();
+        return;
+    }
+    const TNodeRecord record = *Record(ADragged);
+    const bool before = ADropItem->Parent() == ADragged->Parent() && ADropItem->Index() < ADragged->Index();
+    TTreeNode* copy = ATree->AddNewNode(ADropItem, before ? amInsertBefore : amInsertAfter, record.Caption,
+                                        record.ImageIndex, record.IsStructureNode, record.CanAcceptNode, record.Tag,
+                                        false);
+    if (TSourceNode* choice = ChoiceOf(copy))
+        choice->TreeNode = copy;
+    DeleteWithNeighbourFocus(ATree, ADragged, true);
+    SelectAndFocus(ATree, copy);
+    Changed();
+}
+
+void TCreateATreeAnswerFrame::MoveUpDown(bool AUp) {
+    TTreeViewEx* list = FQuestionType == 5 && !FReorderOnly ? FTargetTree : FSourceTree;
+    TTreeNode* item = list->FocusedNode();
+    TTreeNode* other = item ? (AUp ? item->PrevSibling() : item->NextSibling()) : nullptr;
+    TNodeRecord* a = Record(item);
+    TNodeRecord* b = Record(other);
+    if (!a || !b)
+        return;
+    std::swap(a->Tag, b->Tag);
+    std::swap(a->Caption, b->Caption);
+    if (TSourceNode* choice = ChoiceOf(item))
+        choice->TreeNode = item;
+    if (TSourceNode* choice = ChoiceOf(other))
+        choice->TreeNode = other;
+    list->viewport()->update();
+    list->SetSelected(item, false);
+    SelectAndFocus(list, other);
+    list->setFocus();
+    Changed();
+}
+
+void TCreateATreeAnswerFrame::CollapseExpand() {
+    TTreeNode* node = FTargetTree->FocusedNode();
+    if (!node)
+        return;
+    if (node->ChildCount() == 0)
+        node = node->Parent();
+    if (node)
+        FTargetTree->SetExpanded(node, !FTargetTree->Expanded(node));
+    FTargetTree->setFocus();
+    UpdateActions();
+}
+
+// ---- drops ----
+
+void TCreateATreeAnswerFrame::TargetDragDrop(TCustomTreeViewEx* ASource, TTreeNode* ADropNode) {
+    if (!ASource)
+        return;
+    TTreeNode* dragged = ASource->DraggedNode();
+    if (FQuestionType == 4) {
+        if (ASource == FSourceTree)
+            MoveToTree(dragged, ADropNode, true);
+        else if (ASource == FTargetTree)
+            MoveInsideTree(dragged, ADropNode);
+    } else if (!FReorderOnly) {
+        if (ASource == FSourceTree)
+            MoveToList(dragged, ADropNode, true);
+        else if (ASource == FTargetTree)
+            Reorder(FTargetTree, dragged, ADropNode);
+    }
+}
+
+void TCreateATreeAnswerFrame::SourceDragDrop(TCustomTreeViewEx* ASource, TTreeNode* ADropNode) {
+    if (!ASource)
+        return;
+    TTreeNode* dragged = ASource->DraggedNode();
+    if (ASource == FTargetTree) {
+        if (FQuestionType == 4)
+            RemoveFromTree(dragged, true);
+        else
+            ReturnToSource(dragged, true);
+    } else if (ASource == FSourceTree && FQuestionType == 5 && FReorderOnly) {
+        Reorder(FSourceTree, dragged, ADropNode);
+    }
+}
+
+void TCreateATreeAnswerFrame::SourceDblClick() {
+    if (FQuestionType == 4)
+        MoveToTree(FSourceTree->FocusedNode(), FTargetTree->FocusedNode(), true);
+    else
+        MoveToList(FSourceTree->FocusedNode(), FTargetTree->FocusedNode(), true);
+}
+
+// ---- state ----
+
+void TCreateATreeAnswerFrame::SaveState(TStream& ADestStream) {
+    ADestStream.SetSize(0);
+    ADestStream.SetPosition(0);
+    for (int i = 0; i < SourceNodeCount(); ++i)
+        FSourceNodeList[i]->Index = i;
+    for (int i = 0; i < TargetNodeCount(); ++i)
+        FTargetNodeList[i]->Index = i;
+    if (FQuestionType == 4 && FDragDropType == dtSingleInstance) {
+        WriteStreamInteger(SourceNodeCount(), ADestStream);
+        for (const auto& choice : FSourceNodeList)
+            WriteStreamInteger(choice->BelongToNode ? choice->BelongToNode->Index : -1, ADestStream);
+    } else if (FQuestionType == 4) {
+        WriteStreamInteger(TargetNodeCount(), ADestStream);
+        for (const auto& target : FTargetNodeList) {
+            WriteStreamInteger(target->HaveNodesCount(), ADestStream);
+            for (int i = 0; i < target->HaveNodesCount(); ++i)
+                WriteStreamInteger(target->GetHaveNode(i)->Index, ADestStream);
+        }
+    } else {
+        const std::vector<int> items = ListChoices(ListInUse());
+        WriteStreamInteger(int(items.size()), ADestStream);
+        for (int k : items)
+            WriteStreamInteger(k, ADestStream);
+    }
+    if (!(FQuestionType == 5 && FReorderOnly))
+        WriteStreamInteger(FocusPosition(FTargetTree), ADestStream);
+    WriteStreamInteger(FocusPosition(FSourceTree), ADestStream);
+    WriteStreamBoolean(FRequireSave, ADestStream);
+}
+
+bool TCreateATreeAnswerFrame::LoadState(TStream& ASourceStream) {
+    if (ASourceStream.Size() == 0)
+        return true;
+    const int K = SourceNodeCount();
+    const int N = TargetNodeCount();
+    // The whole state is read and checked before anything changes.
+    std::vector<int> single;
+    std::vector<std::vector<int>> multiple;
+    std::vector<int> list;
+    int targetFocus = -1, sourceFocus = -1;
+    bool wasActivity = false;
+    try {
+        ASourceStream.SetPosition(0);
+        if (FQuestionType == 4 && FDragDropType == dtSingleInstance) {
+            const qint32 count = TQuestion::ReadDataCount(ASourceStream, 4);
+            if (count > K)
+                return false;
+            for (qint32 k = 0; k < count; ++k) {
+                const qint32 t = ReadStreamInteger(ASourceStream);
+                if (t < -1 || t >= N)
+                    return false;
+                single.push_back(t);
+            }
+        } else if (FQuestionType == 4) {
+            const qint32 count = TQuestion::ReadDataCount(ASourceStream, 4);
+            if (count > N)
+                return false;
+            for (qint32 t = 0; t < count; ++t) {
+                const qint32 m = TQuestion::ReadDataCount(ASourceStream, 4);
+                std::vector<int> choices;
+                for (qint32 i = 0; i < m; ++i)
+                    choices.push_back(ReadIndex(ASourceStream, 0, K));
+                multiple.push_back(choices);
+            }
+        } else {
+            const qint32 count = TQuestion::ReadDataCount(ASourceStream, 4);
+            std::set<int> seen;
+            for (qint32 i = 0; i < count; ++i) {
+                const int k = ReadIndex(ASourceStream, 0, K);
+                if (!seen.insert(k).second)
+                    return false;  // a choice stands in one place only
+                list.push_back(k);
+            }
+            if (FReorderOnly && int(list.size()) != K)
+                return false;
+        }
+        if (!(FQuestionType == 5 && FReorderOnly))
+            targetFocus = ReadStreamInteger(ASourceStream);
+        sourceFocus = ReadStreamInteger(ASourceStream);
+        wasActivity = ReadStreamBoolean(ASourceStream);
+    } catch (const EZELException&) {
+        return false;
+    }
+
+    BeginUpdate();
+    FTargetTree->BeginUpdate();
+    FSourceTree->BeginUpdate();
+    Reset();
+    if (FQuestionType == 4 && FDragDropType == dtSingleInstance) {
+        for (int k = 0; k < int(single.size()); ++k)
+            if (single[k] >= 0)
+                MoveToTree(FSourceNodeList[k]->TreeNode, FTargetNodeList[single[k]]->TreeNode, false);
+    } else if (FQuestionType == 4) {
+        for (int t = 0; t < int(multiple.size()); ++t)
+            for (int k : multiple[t])
+                MoveToTree(FSourceNodeList[k]->TreeNode, FTargetNodeList[t]->TreeNode, false);
+    } else if (FReorderOnly) {
+        RefillSourceList(list, true, 4);
+    } else {
+        for (int k : list) {
+            TTreeNode* item = FSourceNodeList[k]->TreeNode;
+            if (item && item->Tree() == &FSourceTree->Nodes())
+                MoveToList(item, nullptr, false);
+        }
+    }
+    if (targetFocus >= 0)
+        SelectAndFocus(FTargetTree, NodeAtPosition(FTargetTree, targetFocus));
+    if (sourceFocus >= 0)
+        SelectAndFocus(FSourceTree, NodeAtPosition(FSourceTree, sourceFocus));
+    FRequireSave = wasActivity;
+    FSourceTree->EndUpdate();
+    FTargetTree->EndUpdate();
+    EndUpdate();
+    UpdateActions();
+    return true;
+}
+
+void TCreateATreeAnswerFrame::Reset() {
+    FTargetTree->BeginUpdate();
+    FSourceTree->BeginUpdate();
+    std::vector<int> order;
+    for (int k = 0; k < SourceNodeCount(); ++k)
+        order.push_back(k);
+    if (FQuestionType == 4) {
+        std::vector<TTreeNode*> placed;
+        ForEachNode(FTargetTree, [&](TTreeNode* ANode) {
+            if (!IsStructure(ANode))
+                placed.push_back(ANode);
+        });
+        for (auto it = placed.rbegin(); it != placed.rend(); ++it)
+            FTargetTree->DeleteNode(*it);
+        for (const auto& target : FTargetNodeList)
+            target->ClearHaveNodesList();
+        if (FDragDropType == dtSingleInstance) {
+            for (const auto& choice : FSourceNodeList)
+                choice->BelongToNode = nullptr;
+            RefillSourceList(order, false, 4);
+        }
+    } else {
+        if (!FReorderOnly)
+            FTargetTree->Clear();
+        RefillSourceList(order, FReorderOnly, FReorderOnly ? 4 : 0);
+    }
+    SelectAndFocus(FSourceTree, FSourceTree->Nodes().FirstTop());
+    if (!(FQuestionType == 5 && FReorderOnly))
+        SelectAndFocus(FTargetTree, FTargetTree->Nodes().FirstTop());
+    FRequireSave = false;
+    FSourceTree->EndUpdate();
+    FTargetTree->EndUpdate();
+    UpdateActions();
+}
+
+// ---- scoring ----
+
+int TCreateATreeAnswerFrame::GetUserScore(int AComplexityLevel) const {
+    int s = 0, n = 0;
+    if (!FHasCorrectAnswer && !(FQuestionType == 5 && FReorderOnly)) {
+        n = 0;  // no correct answer stored: nothing to compare with
+    } else if (FQuestionType == 4 && FDragDropType == dtSingleInstance) {
+        for (const auto& choice : FSourceNodeList) {
+            if (choice->CorrectBelongToNode) {
+                ++n;
+                if (choice->BelongToNode == choice->CorrectBelongToNode)
+                    ++s;
+                else if (choice->BelongToNode)
+                    --s;
+            } else if (choice->BelongToNode) {
+                ++n;
+            }
+        }
+    } else if (FQuestionType == 4) {
+        for (const auto& target : FTargetNodeList) {
+            std::vector<bool> marked(target->HaveNodesCount());
+            for (int c = 0; c < target->CorrectHaveNodesCount(); ++c) {
+                ++n;
+                for (int p = 0; p < target->HaveNodesCount(); ++p)
+                    if (!marked[p] && target->GetHaveNode(p) == target->GetCorrectHaveNode(c)) {
+                        marked[p] = true;
+                        ++s;
+                        break;
+                    }
+            }
+            for (bool mark : marked)
+                if (!mark)
+                    --s;
+        }
+    } else if (FQuestionType == 5) {
+        const std::vector<int> L = ListChoices(ListInUse());
+        const std::vector<int>& C = FOrderItems;
+        auto inC = [&](int AItem) { return std::find(C.begin(), C.end(), AItem) != C.end(); };
+        if (FReorderOnly || FOrderIsImportant) {
+            n = C.empty() ? 0 : int(C.size()) - 1;
+            for (int i = 0; i + 1 < int(C.size()); ++i)
+                for (int j = 0; j + 1 < int(L.size()); ++j)
+                    if (L[j] == C[i] && L[j + 1] == C[i + 1]) {
+                        ++s;
+                        break;
+                    }
+        } else {
+            n = int(C.size());
+            for (int c : C)
+                if (std::find(L.begin(), L.end(), c) != L.end())
+                    ++s;
+        }
+        for (int l : L)
+            if (!inC(l))
+                --s;
+    }
+    if (n == 0)
+        return AComplexityLevel;
+    return RoundHalfEven(std::max(s, 0) / static_cast<long double>(n) * AComplexityLevel);
+}
+
+// ---- picture ----
+
+QImage TCreateATreeAnswerFrame::CreateAnswerPicture() {
+    TTreeViewEx tree(this);
+    tree.hide();
+    tree.setFont(FTargetTree->font());
+    tree.resize(500, 30);
+    if (FQuestionType == 4) {
+        tree.SetImages(ImageListLocal());
+        tree.SetShowButtons(true);
+        tree.SetShowLines(true);
+        tree.SetShowRoot(true);
+        tree.SetMargin(4);
+        tree.OnGetImageIndex = [&tree](TTreeNode* ANode) {
+            const TNodeRecord* record = TCustomTreeViewEx::GetNodeRecord(ANode);
+            if (!record)
+                return -1;
+            if (record->ImageIndex == 6 || record->ImageIndex == 7)
+                return tree.Expanded(ANode) ? 7 : 6;
+            return record->ImageIndex;
+        };
+        std::vector<TTreeNode*> copies;
+        for (const auto& target : FTargetNodeList) {
+            const TNodeRecord* record = Record(target->TreeNode);
+            TTreeNode* parent = nullptr;
+            if (TTargetNode* parentTarget = TargetOf(target->TreeNode->Parent()))
+                parent = copies[parentTarget->Index];
+            copies.push_back(tree.AddNewNode(parent, amAddChildLast, record->Caption, record->ImageIndex, true, false,
+                                             -1, true));
+        }
+        if (FDragDropType == dtSingleInstance) {
+            for (const auto& choice : FSourceNodeList)
+                if (choice->CorrectBelongToNode)
+                    tree.AddNewNode(copies[choice->CorrectBelongToNode->Index], amAddChildLast, choice->NodeCaption, 4,
+                                    false, false, -1, true);
+        } else {
+            for (const auto& target : FTargetNodeList)
+                for (int i = 0; i < target->CorrectHaveNodesCount(); ++i)
+                    tree.AddNewNode(copies[target->Index], amAddChildLast, target->GetCorrectHaveNode(i)->NodeCaption,
+                                    4, false, false, -1, true);
+        }
+        tree.FullExpand();
+    } else {
+        tree.SetMargin(0);
+        tree.SetShowButtons(false);
+        tree.SetShowLines(false);
+        tree.SetShowRoot(false);
+        for (int k : FOrderItems)
+            tree.AddNewNode(nullptr, amAddChildLast, FSourceNodeList[k]->NodeCaption, -1, false, false, -1, false);
+    }
+    const QRect R = tree.GetTreeRect();
+    QImage picture(R.width() + 1, std::max(R.height(), 30) + 3, QImage::Format_RGB32);
+    picture.fill(SystemColor(clWindow));
+    QPainter painter(&picture);
+    tree.PaintTree(painter, QPoint(1, 1));
+    DrawFrameRect(painter, picture.rect(), SystemColor(clBtnShadow));
+    return picture;
+}
+
+void TCreateATreeAnswerFrame::MouseWheel2(int X, int Y, int ALParam, int AWParam) {
+    (void)AWParam;
+    const QPoint point(X, Y);
+    for (TTreeViewEx* tree : {FTargetTree, FSourceTree}) {
+        if (!tree->isVisible())
+            continue;
+        const QRect area(tree->viewport()->mapToGlobal(QPoint(0, 0)), tree->viewport()->size());
+        if (area.contains(point))
+            tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->value() + (ALParam > 0 ? -1 : 1));
+    }
+}
+
+}  // namespace zel

@@ -1,0 +1,221 @@
+#pragma once
+
+// The answering part of the two tree kinds. Create a tree (type 4): the
+// candidate moves choices from the source list under the structure nodes of
+// the target tree that accept them; a choice of a single-instance question
+// is placed once and leaves the list, one of a multiple-instance question
+// stays and may go under several nodes, once per node. Build list and
+// reorder (type 5): choices move into a target list and are ordered there,
+// or with ReorderOnly the source list itself is reordered.
+//
+// The frame loads the question, keeps the correct answer for scoring (or,
+// for the designer, places it in the trees and writes it back), saves and
+// restores the candidate's state and draws the correct answer as a picture.
+//
+// Streams (int32 little-endian, Boolean one byte; strings by the question's
+// format version):
+//   QuestionData:      type 4: N, N x (caption, image, accepts, parent);
+//                      then K, K x caption
+//   CorrectAnswerData: single: K, K x node (-1 distractor); multiple: N,
+//                      N x (m, m x choice); type 5: n, n x choice
+//   QuestionState:     single: K, K x node, target focus, source focus,
+//                      WasActivity; multiple: N, N x (m, m x choice), target
+//                      focus, source focus, WasActivity; reorder only: n,
+//                      n x choice, source focus, WasActivity; build list: n,
+//                      n x choice, target focus, source focus, WasActivity
+// A focus is the position of the focused node among all nodes of its tree
+// in display order (-1 none). Every count and index is checked: damaged
+// question data or correct answers raise EZELIncorrectFileFormat, a damaged
+// state is no answer.
+
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include "model/ZELQuestion.h"
+#include "platform/Streams.h"
+
+namespace zel {
+
+class TCustomTreeViewEx;
+class TFlatPanel;
+class TTreeNode;
+class TTreeViewEx;
+class TZELSpeedButton;
+class TTargetNode;
+
+// One answer choice.
+class TSourceNode {
+public:
+    int Index = 0;
+    QString NodeCaption;
+    // The node showing the choice: in the source list, or placed in the
+    // target tree (single instance), or in the target list.
+    TTreeNode* TreeNode = nullptr;
+    bool CorrectlyAdded = false;
+    TTargetNode* BelongToNode = nullptr;
+    TTargetNode* CorrectBelongToNode = nullptr;
+};
+
+// One structure node of a create-a-tree question.
+class TTargetNode {
+public:
+    int Index = 0;
+    TTreeNode* TreeNode = nullptr;
+
+    void AddToHaveNodesList(TSourceNode* ANode) { FHaveNodesList.push_back(ANode); }
+    void RemoveFromHaveNodesList(TSourceNode* ANode);
+    void ClearHaveNodesList() { FHaveNodesList.clear(); }
+    TSourceNode* GetHaveNode(int AIndex) const { return FHaveNodesList.at(AIndex); }
+    int HaveNodesCount() const { return int(FHaveNodesList.size()); }
+    void AddToCorrectHaveNodesList(TSourceNode* ANode) { FCorrectHaveNodesList.push_back(ANode); }
+    void ClearCorrectHaveNodesList() { FCorrectHaveNodesList.clear(); }
+    TSourceNode* GetCorrectHaveNode(int AIndex) const { return FCorrectHaveNodesList.at(AIndex); }
+    int CorrectHaveNodesCount() const { return int(FCorrectHaveNodesList.size()); }
+
+private:
+    std::vector<TSourceNode*> FHaveNodesList;
+    std::vector<TSourceNode*> FCorrectHaveNodesList;
+};
+
+class TCreateATreeAnswerFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit TCreateATreeAnswerFrame(QWidget* AOwner = nullptr);
+    ~TCreateATreeAnswerFrame() override;
+
+    // Damaged question data or correct answer raise EZELIncorrectFileFormat
+    // and leave the frame cleared. AEditAnswer places the correct answer in
+    // the trees (designer); otherwise it is kept for scoring.
+    void LoadQuestion(TTreeQuestion& AQuestion, bool AEditAnswer);
+    // Writes the trees as the correct answer when something changed.
+    void SaveQuestion(TTreeQuestion& AQuestion);
+    // A damaged state leaves the frame as it is (result false).
+    bool LoadState(TStream& ASourceStream);
+    void SaveState(TStream& ADestStream);
+    int GetUserScore(int AComplexityLevel) const;
+    // The correct answer drawn from a hidden tree.
+    QImage CreateAnswerPicture();
+    void Reset();
+    void Clear();
+    void Localization();
+    // Wheel routing: scrolls the tree under the screen point one line.
+    void MouseWheel2(int X, int Y, int ALParam, int AWParam);
+
+    QString SourceTitle() const { return FSourceStaticText->text(); }
+    QString TargetTitle() const { return FTargetStaticText->text(); }
+    void SetSourceTitle(const QString& AValue) { FSourceStaticText->setText(AValue); }
+    void SetTargetTitle(const QString& AValue) { FTargetStaticText->setText(AValue); }
+    bool ReorderOnly() const { return FReorderOnly; }
+    bool OrderIsImportant() const { return FOrderIsImportant; }
+    quint8 QuestionType() const { return FQuestionType; }
+    TDragDropType DragDropType() const { return FDragDropType; }
+    bool WasActivity() const { return FRequireSave; }
+    int ColorSchemeMode() const { return FColorSchemeMode; }
+    void SetColorSchemeMode(int AValue);
+
+    TTargetNode* GetTargetNode(int AIndex) const { return FTargetNodeList.at(AIndex).get(); }
+    TSourceNode* GetSourceNode(int AIndex) const { return FSourceNodeList.at(AIndex).get(); }
+    int TargetNodeCount() const { return int(FTargetNodeList.size()); }
+    int SourceNodeCount() const { return int(FSourceNodeList.size()); }
+    const std::vector<int>& OrderItems() const { return FOrderItems; }
+
+    TTreeViewEx* TargetTree() const { return FTargetTree; }
+    TTreeViewEx* SourceTree() const { return FSourceTree; }
+    QPushButton* MoveButton() const { return FMoveButton; }
+    QPushButton* RemoveButton() const { return FRemoveButton; }
+    QPushButton* CollapseExpandButton() const { return FCollapseExpandButton; }
+    TZELSpeedButton* UpButton() const { return FUpButton; }
+    TZELSpeedButton* DownButton() const { return FDownButton; }
+    QAction* acMove() const { return FacMove; }
+    QAction* acRemove() const { return FacRemove; }
+    QAction* acCollapseExpand() const { return FacCollapseExpand; }
+    QAction* acMoveUp() const { return FacMoveUp; }
+    QAction* acMoveDown() const { return FacMoveDown; }
+    // The node pictures of create-a-tree trees.
+    static const QList<QPixmap>& ImageListLocal();
+
+    // Re-places the controls for the panel's size.
+    void AdjustLayout();
+
+Q_SIGNALS:
+    // The candidate changed the answer.
+    void OnContentChanged();
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    void resizeEvent(QResizeEvent* AEvent) override;
+
+private:
+    struct TQuestionParts;
+    void ConfigureControls();
+    void LoadQuestionData(const TQuestionParts& AParts);
+    void KeepCorrectAnswer(const TTreeQuestion& AQuestion, const TQuestionParts& AParts);
+    void PlaceCorrectAnswer(const TTreeQuestion& AQuestion);
+    TTreeNode* AddSourceItem(TSourceNode* AChoice, int AImage, bool ACanAccept);
+    void RefillSourceList(const std::vector<int>& AOrder, bool ACanAccept, int AImage);
+
+    // The moves; AInteractive: focus, keyboard focus and OnContentChanged.
+    void MoveToTree(TTreeNode* ASourceItem, TTreeNode* ATargetNode, bool AInteractive);
+    void MoveInsideTree(TTreeNode* ADragged, TTreeNode* ADropNode);
+    void RemoveFromTree(TTreeNode* ATargetNode, bool AInteractive);
+    void MoveToList(TTreeNode* ASourceItem, TTreeNode* AAfterItem, bool AInteractive);
+    void ReturnToSource(TTreeNode* ATargetItem, bool AInteractive);
+    void Reorder(TTreeViewEx* ATree, TTreeNode* ADragged, TTreeNode* ADropItem);
+    void MoveUpDown(bool AUp);
+    void CollapseExpand();
+    void DeleteWithNeighbourFocus(TTreeViewEx* ATree, TTreeNode* ANode, bool AInteractive);
+    void Changed();
+    void UpdateActions();
+
+    void TargetDragDrop(TCustomTreeViewEx* ASource, TTreeNode* ADropNode);
+    void SourceDragDrop(TCustomTreeViewEx* ASource, TTreeNode* ADropNode);
+    void SourceDblClick();
+
+    TTreeViewEx* ListInUse() const;
+    TSourceNode* ChoiceOf(TTreeNode* ANode) const;
+    TTargetNode* TargetOf(TTreeNode* ANode) const;
+    std::vector<int> ListChoices(TTreeViewEx* ATree) const;
+    static int FocusPosition(TTreeViewEx* ATree);
+    static TTreeNode* NodeAtPosition(TTreeViewEx* ATree, int APosition);
+    static void SelectAndFocus(TTreeViewEx* ATree, TTreeNode* ANode);
+    void BeginUpdate();
+    void EndUpdate();
+
+    int FColorSchemeMode = 0;
+    quint8 FQuestionType = 4;
+    TDragDropType FDragDropType = dtSingleInstance;
+    bool FReorderOnly = false;
+    bool FOrderIsImportant = true;
+    std::vector<std::unique_ptr<TTargetNode>> FTargetNodeList;
+    std::vector<std::unique_ptr<TSourceNode>> FSourceNodeList;
+    std::vector<int> FOrderItems;
+    bool FRequireSave = false;
+    int FUpdateCounter = 0;
+    bool FHasCorrectAnswer = false;
+
+    TFlatPanel* FTreePanel;
+    TTreeViewEx* FTargetTree;
+    TTreeViewEx* FSourceTree;
+    QLabel* FTargetStaticText;
+    QLabel* FSourceStaticText;
+    QPushButton* FMoveButton;
+    QPushButton* FRemoveButton;
+    QPushButton* FCollapseExpandButton;
+    QWidget* FUpDownButtonPanel;
+    TZELSpeedButton* FUpButton;
+    TZELSpeedButton* FDownButton;
+    QAction* FacMove;
+    QAction* FacRemove;
+    QAction* FacCollapseExpand;
+    QAction* FacMoveUp;
+    QAction* FacMoveDown;
+};
+
+}  // namespace zel
