@@ -73,6 +73,16 @@ QPixmap MakePicture(int AKind) {
     return pixmap;
 }
 
+// The child of ANode that shows choice AChoice; nullptr when none does.
+TTreeNode* PlacedChoice(TTreeNode* ANode, int AChoice) {
+    for (int i = 0; i < ANode->ChildCount(); ++i) {
+        const TNodeRecord* record = Record(ANode->Child(i));
+        if (record && !record->IsStructureNode && record->Tag == AChoice)
+            return ANode->Child(i);
+    }
+    return nullptr;
+}
+
 void ForEachNode(TTreeViewEx* ATree, const std::function<void(TTreeNode*)>& AVisit) {
     for (TTreeNode* node = ATree->Nodes().GetFirst(); node; node = ATree->Nodes().GetNext(node))
         AVisit(node);
@@ -651,12 +661,7 @@ void TCreateATreeAnswerFrame::MoveToTree(TTreeNode* ASourceItem, TTreeNode* ATar
     TTargetNode* target = TargetOf(node);
     if (!target)
         return;
-    TTreeNode* present = nullptr;
-    for (int i = 0; i < node->ChildCount() && !present; ++i) {
-        const TNodeRecord* record = Record(node->Child(i));
-        if (record && !record->IsStructureNode && record->Tag == choice->Index)
-            present = node->Child(i);
-    }
+    TTreeNode* present = PlacedChoice(node, choice->Index);
     if (!present) {
         FTargetTree->BeginUpdate();
         present = FTargetTree->AddNewNode(node, amAddChildLast, choice->NodeCaption, 4, false, true, choice->Index, true);
@@ -684,12 +689,7 @@ void TCreateATreeAnswerFrame::MoveInsideTree(TTreeNode* ADragged, TTreeNode* ADr
     TTargetNode* target = TargetOf(node);
     if (!target)
         return;
-    TTreeNode* present = nullptr;
-    for (int i = 0; i < node->ChildCount() && !present; ++i) {
-        const TNodeRecord* record = Record(node->Child(i));
-        if (record && !record->IsStructureNode && record->Tag == choice->Index)
-            present = node->Child(i);
-    }
+    TTreeNode* present = PlacedChoice(node, choice->Index);
     if (!present) {
         TTargetNode* oldTarget = TargetOf(ADragged->Parent());
         FTargetTree->BeginUpdate();

@@ -165,9 +165,6 @@ protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
-    struct TStateRelationship {
-        TRelationshipRecord Record;
-    };
     struct TParsedState {
         std::vector<QPoint> BoxPositions;
         std::vector<TRelationshipRecord> Relationships;

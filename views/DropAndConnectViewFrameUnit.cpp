@@ -6,7 +6,7 @@
 #include "platform/SystemColors.h"
 #include "platform/Texts.h"
 #include "platform/richtext/RichDocument.h"
-#include "platform/richtext/RichView.h"
+#include "platform/widgets/richtext/RichView.h"
 #include "services/FlatPanels.h"
 #include "services/ZELRoutine.h"
 #include "services/ZELRoutineCore.h"
@@ -14,8 +14,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QSplitter>
-#include <QVBoxLayout>
 
 namespace zel {
 
@@ -35,7 +33,7 @@ QColor SchemeColor(int AMode, const TCustomColorScheme& AScheme) {
 }  // namespace
 
 TDropAndConnectViewFrame::TDropAndConnectViewFrame(QWidget* AOwner, TViewFrameBuild ABuild)
-    : TViewFrame(AOwner, ABuild) {
+    : TSplitAnswerViewFrame(AOwner, ABuild) {
     InitializeFrame();
     LoadConnectorTypeNames();
 }
@@ -43,42 +41,13 @@ TDropAndConnectViewFrame::TDropAndConnectViewFrame(QWidget* AOwner, TViewFrameBu
 TDropAndConnectViewFrame::~TDropAndConnectViewFrame() { FDropAndConnectEngine.reset(); }
 
 void TDropAndConnectViewFrame::CreateControls() {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    FHorizontalSplitter = new QSplitter(Qt::Vertical, this);
-    FHorizontalSplitter->setObjectName(QStringLiteral("HorizontalSplitter"));
-    FHorizontalSplitter->setHandleWidth(3);
-    FHorizontalSplitter->setChildrenCollapsible(false);
-    layout->addWidget(FHorizontalSplitter);
-    FQuestionView = CreateQuestionView(FHorizontalSplitter, FQuestionSuperRichView, FQuestionRichView);
-    FHorizontalSplitter->addWidget(FQuestionView);
-
-    FAnswerPart = new QWidget(FHorizontalSplitter);
-    auto* answerLayout = new QVBoxLayout(FAnswerPart);
-    answerLayout->setContentsMargins(0, 0, 0, 0);
-    FDragArea = new TFlatScrollBox(FAnswerPart);
+    FDragArea = new TFlatScrollBox(this);
     FDragArea->setObjectName(QStringLiteral("DragArea"));
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(12);
     FDragArea->setFont(font);
     FDragArea->setFocusPolicy(Qt::StrongFocus);
-    answerLayout->addWidget(FDragArea);
-    if (Build() == TViewFrameBuild::vfbPlayer) {
-        FExplanationSuperRichView = new TSuperRichView(FAnswerPart);
-        FExplanationRichView = FExplanationSuperRichView->RichView();
-        FExplanationView = FExplanationSuperRichView;
-    } else {
-        FExplanationRichView = new TRichView(FAnswerPart);
-        FExplanationView = FExplanationRichView;
-    }
-    FExplanationRichView->setObjectName(QStringLiteral("ExplanationRichView"));
-    SetupViewerRichView(FExplanationRichView, true);
-    FExplanationView->hide();
-    answerLayout->addWidget(FExplanationView);
-    FHorizontalSplitter->addWidget(FAnswerPart);
-    FHorizontalSplitter->setStretchFactor(1, 1);
-    FHorizontalSplitter->setSizes({173, 300});
-    connect(FHorizontalSplitter, &QSplitter::splitterMoved, this, [this] { DoSplitterMoved(GetSplitterHeight()); });
+    CreateSplitControls(FDragArea);
 
     FRelationshipPopupMenu = new QMenu(this);
     FRelationshipPopupMenu->setObjectName(QStringLiteral("RelationshipPopupMenu"));
@@ -86,7 +55,6 @@ void TDropAndConnectViewFrame::CreateControls() {
     FmnuRelationshipReverse->setObjectName(QStringLiteral("mnuRelationshipReverse"));
     FacRelationshipDelete = new QAction(LocalizedText(QStringLiteral("mnuRelationshipDelete")), this);
     FacRelationshipDelete->setObjectName(QStringLiteral("acRelationshipDelete"));
-    FmnuRelationshipDelete = FacRelationshipDelete;
     FRelationshipPopupMenu->addAction(FacRelationshipDelete);
     if (Build() == TViewFrameBuild::vfbPlayer) {
         FacRelationshipDelete->setShortcut(QKeySequence(Qt::Key_Delete));
@@ -106,29 +74,16 @@ void TDropAndConnectViewFrame::CreateControls() {
     FDropAndConnectEngine->SetCustomColorScheme(CustomColorScheme);
     FDropAndConnectEngine->SetColorSchemeMode(ColorSchemeMode());
     if (Build() == TViewFrameBuild::vfbPlayer)
-        FDropAndConnectEngine->OnContentChanged = [this](QObject*) { AnswerChanged(); };
+        FDropAndConnectEngine->OnContentChanged = [this](QObject*) {
+            Q_EMIT OnUpdateReviewListAnswer(GetUserResponseForReview());
+        };
 }
 
-void TDropAndConnectViewFrame::AnswerChanged() { Q_EMIT OnUpdateReviewListAnswer(GetUserResponseForReview()); }
+QWidget* TDropAndConnectViewFrame::AnswerControl() const { return FDragArea; }
 
-void TDropAndConnectViewFrame::Clear() {
-    TViewFrame::Clear();
-    if (FExplanationRichView)
-        FExplanationRichView->Clear();
+void TDropAndConnectViewFrame::ClearAnswerControl() {
     if (FDropAndConnectEngine)
         FDropAndConnectEngine->Clear();
-    RefreshAnswerPart();
-}
-
-void TDropAndConnectViewFrame::SetStyle(TRVStyle* AStyle) {
-    TViewFrame::SetStyle(AStyle);
-    FExplanationRichView->SetStyle(AStyle);
-}
-
-TMemoryStream& TDropAndConnectViewFrame::GetExplanationStream(TQuestion& AQuestion) {
-    if (auto* question = dynamic_cast<TTextStreamQuestion*>(&AQuestion))
-        return question->QuestionTextStream();
-    return TViewFrame::GetExplanationStream(AQuestion);
 }
 
 void TDropAndConnectViewFrame::BuildBody(TQuestion& AQuestion) {
@@ -145,41 +100,17 @@ void TDropAndConnectViewFrame::AddCorrectAnswer(TRichTableCell& ACell, TMemorySt
         ACell.Document.AddPicture(TRichPicture::FromImage(picture), kPictureParaStyle);
 }
 
-void TDropAndConnectViewFrame::LoadExplanation(TQuestion& AQuestion) {
-    TMemoryStream& texts = GetExplanationStream(AQuestion);
-    ReadTextBlock(AQuestion, texts, FExplanationData);
-    AddAnswerBlock();
-    AfterAnswerBlock();
-}
-
 void TDropAndConnectViewFrame::AddAnswerBlock() {
-    QPalette palette = FExplanationRichView->palette();
+    QPalette palette = GetExplanationRichView()->palette();
     palette.setColor(QPalette::Base, SchemeColor(ColorSchemeMode(), CustomColorScheme));
-    FExplanationRichView->setPalette(palette);
+    GetExplanationRichView()->setPalette(palette);
     TRichTable table(1, 1);
     SetInfoTableStyle(table);
     TRichTableCell& cell = table.Cell(0, 0);
     cell.VisibleBorders &= ~unsigned(rvsBottom);
     cell.Document.AddText(LocalizedText(QStringLiteral("ANSWER_BEGIN")), kAnswerTextStyle, 0);
     AddCorrectAnswer(cell, FAnswerData);
-    FExplanationRichView->Document().AddTable(table, 0);
-    FExplanationRichView->Format();
-}
-
-void TDropAndConnectViewFrame::RefreshAnswerPart() {
-    // Nothing is rebuilt: the two parts only trade places.
-    if (!FExplanationView || !FDragArea)
-        return;
-    FExplanationView->setVisible(AnswerIsVisible());
-    FDragArea->setVisible(!AnswerIsVisible());
-}
-
-int TDropAndConnectViewFrame::GetSplitterHeight() const { return FQuestionView ? FQuestionView->height() : 0; }
-
-void TDropAndConnectViewFrame::SetSplitterHeight(int AValue) {
-    const QList<int> sizes = FHorizontalSplitter->sizes();
-    const int total = sizes.value(0) + sizes.value(1);
-    FHorizontalSplitter->setSizes({AValue, std::max(0, total - AValue)});
+    AppendAnswerTable(table);
 }
 
 QString TDropAndConnectViewFrame::GetReviewString() const {

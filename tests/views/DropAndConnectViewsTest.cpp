@@ -3,7 +3,7 @@
 #include "model/ZELExceptions.h"
 #include "model/ZELQuestion.h"
 #include "model/ZELStream.h"
-#include "platform/richtext/RichView.h"
+#include "platform/widgets/richtext/RichView.h"
 #include "services/FlatPanels.h"
 #include "services/TreeViewEx.h"
 #include "views/CreateATreeViewFrameUnit.h"

@@ -1,0 +1,102 @@
+#include "views/SplitAnswerViewFrame.h"
+
+#include "model/ZELQuestion.h"
+#include "platform/richtext/RichDocument.h"
+#include "platform/widgets/richtext/RichView.h"
+#include "services/ZELRoutine.h"
+#include "views/SuperRichView.h"
+
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace zel {
+
+void TSplitAnswerViewFrame::CreateSplitControls(QWidget* AAnswerControl) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FHorizontalSplitter = new QSplitter(Qt::Vertical, this);
+    FHorizontalSplitter->setObjectName(QStringLiteral("HorizontalSplitter"));
+    FHorizontalSplitter->setHandleWidth(3);
+    FHorizontalSplitter->setChildrenCollapsible(false);
+    layout->addWidget(FHorizontalSplitter);
+    FQuestionView = CreateQuestionView(FHorizontalSplitter, FQuestionSuperRichView, FQuestionRichView);
+    FHorizontalSplitter->addWidget(FQuestionView);
+
+    FAnswerPart = new QWidget(FHorizontalSplitter);
+    auto* answerLayout = new QVBoxLayout(FAnswerPart);
+    answerLayout->setContentsMargins(0, 0, 0, 0);
+    AAnswerControl->setParent(FAnswerPart);
+    answerLayout->addWidget(AAnswerControl);
+    if (Build() == TViewFrameBuild::vfbPlayer) {
+        FExplanationSuperRichView = new TSuperRichView(FAnswerPart);
+        FExplanationRichView = FExplanationSuperRichView->RichView();
+        FExplanationView = FExplanationSuperRichView;
+    } else {
+        FExplanationRichView = new TRichView(FAnswerPart);
+        FExplanationView = FExplanationRichView;
+    }
+    FExplanationRichView->setObjectName(QStringLiteral("ExplanationRichView"));
+    SetupViewerRichView(FExplanationRichView, true);
+    FExplanationView->hide();
+    answerLayout->addWidget(FExplanationView);
+    FHorizontalSplitter->addWidget(FAnswerPart);
+    FHorizontalSplitter->setStretchFactor(1, 1);
+    FHorizontalSplitter->setSizes({173, 300});
+    connect(FHorizontalSplitter, &QSplitter::splitterMoved, this, [this] { DoSplitterMoved(GetSplitterHeight()); });
+}
+
+void TSplitAnswerViewFrame::Clear() {
+    TViewFrame::Clear();
+    if (FExplanationRichView)
+        FExplanationRichView->Clear();
+    ClearAnswerControl();
+    RefreshAnswerPart();
+}
+
+void TSplitAnswerViewFrame::SetStyle(TRVStyle* AStyle) {
+    TViewFrame::SetStyle(AStyle);
+    if (FExplanationRichView)
+        FExplanationRichView->SetStyle(AStyle);
+}
+
+void TSplitAnswerViewFrame::SetScrollToBegin() {
+    TViewFrame::SetScrollToBegin();
+    if (FExplanationRichView)
+        FExplanationRichView->ScrollToBegin();
+}
+
+TMemoryStream& TSplitAnswerViewFrame::GetExplanationStream(TQuestion& AQuestion) {
+    if (auto* question = dynamic_cast<TTextStreamQuestion*>(&AQuestion))
+        return question->QuestionTextStream();
+    return TViewFrame::GetExplanationStream(AQuestion);
+}
+
+void TSplitAnswerViewFrame::LoadExplanation(TQuestion& AQuestion) {
+    // Built whether the answer shows or not: showing it only swaps places.
+    ReadTextBlock(AQuestion, GetExplanationStream(AQuestion), FExplanationData);
+    AddAnswerBlock();
+    AfterAnswerBlock();
+}
+
+void TSplitAnswerViewFrame::AppendAnswerTable(TRichTable& ATable) {
+    FExplanationRichView->Document().AddTable(ATable, 0);
+    FExplanationRichView->Format();
+}
+
+void TSplitAnswerViewFrame::RefreshAnswerPart() {
+    QWidget* answer = AnswerControl();
+    if (!FExplanationView || !answer)
+        return;
+    FExplanationView->setVisible(AnswerIsVisible());
+    answer->setVisible(!AnswerIsVisible());
+}
+
+int TSplitAnswerViewFrame::GetSplitterHeight() const { return FQuestionView ? FQuestionView->height() : 0; }
+
+void TSplitAnswerViewFrame::SetSplitterHeight(int AValue) {
+    const QList<int> sizes = FHorizontalSplitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    FHorizontalSplitter->setSizes({AValue, std::max(0, total - AValue)});
+}
+
+}  // namespace zel
