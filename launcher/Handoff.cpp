@@ -14,8 +14,10 @@ QString DecodeSpaces(const QString& AText) {
 
 bool OpenPath(const QString& APath) {
     const QFileInfo info(APath);
+    // The program starts in the working folder Handoff inherited from its
+    // caller, so a restarted program finds relative paths as before.
     if (info.isFile() && info.isExecutable())
-        return QProcess::startDetached(info.absoluteFilePath(), {}, info.absolutePath());
+        return QProcess::startDetached(info.absoluteFilePath(), {});
     return QProcess::startDetached(QStringLiteral("xdg-open"), {APath});
 }
 

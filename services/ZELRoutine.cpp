@@ -33,11 +33,13 @@ namespace zel {
 
 // ---- process and windows ----
 
-void RunLauncher(const QString& APath) {
-    const QString launcher = QCoreApplication::applicationDirPath() + QStringLiteral("/handoff");
+void RunLauncher(const QString& APath) { RunLauncherFrom(QCoreApplication::applicationDirPath(), APath); }
+
+bool RunLauncherFrom(const QString& AFolder, const QString& APath) {
+    const QString launcher = AFolder + QStringLiteral("/handoff");
     if (!QFileInfo(launcher).isFile())
-        return;
-    QProcess::startDetached(launcher, {EncodeSpaces(APath)});
+        return false;
+    return QProcess::startDetached(launcher, {EncodeSpaces(APath)});
 }
 
 bool ForceForegroundWindow(QWidget* AHandle) {

@@ -17,8 +17,12 @@ class TRichViewEdit;
 // ---- process and windows ----
 
 // Starts Handoff (found next to this program) with APath as its single
-// argument, blanks written as "%20"; nothing when Handoff is missing.
+// argument, blanks written as "%20"; nothing when Handoff is missing. Handoff
+// and the program it starts run in this program's working folder.
 void RunLauncher(const QString& APath);
+// The same with Handoff looked for in AFolder; false when it is missing or
+// could not be started.
+bool RunLauncherFrom(const QString& AFolder, const QString& APath);
 
 // Restores a minimized window and brings it to the front; true when it is
 // the active window afterwards.
