@@ -1,4 +1,5 @@
 #include "services/ApplicationServices.h"
+#include "services/CommandGuard.h"
 #include "services/MessageBoxes.h"
 
 #include <QApplication>
@@ -7,15 +8,19 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZEL Designer"));
-    zel::TApplicationServices services(zel::TProgramKind::pkDesigner);
-    if (!services.Ready()) {
-        zel::ShowErrorForHandleCaption(nullptr, zel::SQLiteExceptionCaption(), services.StartupError());
-        return 1;
-    }
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("ZEL Designer"));
-    window.resize(800, 600);
-    zel::MainFormPixelsPerInch = window.logicalDpiX();
-    window.show();
-    return app.exec();
+    // Whatever start-up raises (a settings file or database it cannot cope
+    // with) is shown in a box; the program never aborts on it.
+    return zel::RunProgramMain([&app] {
+        zel::TApplicationServices services(zel::TProgramKind::pkDesigner);
+        if (!services.Ready()) {
+            zel::ShowErrorForHandleCaption(nullptr, zel::SQLiteExceptionCaption(), services.StartupError());
+            return 1;
+        }
+        QMainWindow window;
+        window.setWindowTitle(QStringLiteral("ZEL Designer"));
+        window.resize(800, 600);
+        zel::MainFormPixelsPerInch = window.logicalDpiX();
+        window.show();
+        return app.exec();
+    });
 }

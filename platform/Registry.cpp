@@ -1,5 +1,7 @@
 #include "platform/Registry.h"
 
+#include "platform/Streams.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -145,7 +147,7 @@ bool TRegistry::OpenKey(const QString& AKey, bool ACanCreate) {
     if (!key.Exists) {
         if (!ACanCreate)
             return false;
-        QDir().mkpath(QFileInfo(FSettings->fileName()).absolutePath());
+        CreateOwnerOnlyFolder(QFileInfo(FSettings->fileName()).absolutePath());
         // Every level gets its mark, so that a parent outlives its children.
         QStringList marks;
         QString group;
@@ -251,7 +253,7 @@ void TRegistry::WriteValue(const QString& AName, const QVariant& AValue) {
     QString stored = ResolveValue(AName);
     if (stored.isEmpty())
         stored = EncodeName(AName);
-    QDir().mkpath(QFileInfo(FSettings->fileName()).absolutePath());
+    CreateOwnerOnlyFolder(QFileInfo(FSettings->fileName()).absolutePath());
     FSettings->setValue(ValueKey(stored), AValue);
     Sync();
     if (SyncFailed())
@@ -269,6 +271,21 @@ QString TRegistry::ReadString(const QString& AName) const {
     if (value.metaType().id() == QMetaType::QStringList)
         return value.toStringList().join(QStringLiteral(", "));
     return value.toString();
+}
+
+QString TRegistry::ReadString(const QString& AName, const QString& ADefault) const {
+    const QString stored = ResolveValue(AName);
+    if (stored.isEmpty())
+        return ADefault;
+    const QVariant value = FSettings->value(ValueKey(stored));
+    switch (value.metaType().id()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::QStringList:
+        return value.toStringList().join(QStringLiteral(", "));
+    default:
+        return ADefault;
+    }
 }
 
 void TRegistry::WriteString(const QString& AName, const QString& AValue) { WriteValue(AName, AValue); }

@@ -66,6 +66,9 @@ public:
 
     // Empty when the value is missing; raises for a binary value.
     QString ReadString(const QString& AName) const;
+    // The default for a value that is missing or holds no text (a binary
+    // value, or one Qt stored as some other kind).
+    QString ReadString(const QString& AName, const QString& ADefault) const;
     void WriteString(const QString& AName, const QString& AValue);
     // Raise when the value is missing or holds no whole number.
     int ReadInteger(const QString& AName) const;

@@ -1,6 +1,5 @@
 #include "platform/SQLite.h"
 
-
 #include <QFile>
 
 #include <sqlite3.h>
@@ -8,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <limits>
+#include <optional>
 #include <unistd.h>
 
 namespace zel {
@@ -326,6 +326,26 @@ bool TSQLiteDatabase::TableExists(const QString& ATableName) {
         GetTable(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
                  {ATableName});
     return !table.Eof() && table.FieldAsInteger(0) > 0;
+}
+
+bool TSQLiteDatabase::CreateTableIfMissing(const QString& ATableName, const QString& ACreateSQL,
+                                           const std::function<void()>& AFill) {
+    // Looking first keeps the usual start, where the table is there, free of
+    // a write lock.
+    if (TableExists(ATableName))
+        return false;
+    std::optional<TSQLiteTransaction> transaction;
+    if (!InTransaction())
+        transaction.emplace(*this);
+    // Another program may have made it while we waited for the lock.
+    if (TableExists(ATableName))
+        return false;
+    ExecSQL(ACreateSQL);
+    if (AFill)
+        AFill();
+    if (transaction)
+        transaction->Commit();
+    return true;
 }
 
 void TSQLiteDatabase::UpdateBlob(const QString& ASQL, TStream& ABlobData, const TSQLParams& AParams) {

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -118,6 +119,14 @@ public:
     // Runs a query and returns all its rows.
     TSQLiteTable GetTable(const QString& ASQL, const TSQLParams& AParams = {});
     bool TableExists(const QString& ATableName);
+    // Creates a table when it is missing, safe against another program that
+    // starts on the same file at the same moment: the check and the creation
+    // run inside one write transaction (or inside the caller's), and AFill,
+    // when given, runs in it right after the creation, so a table's first
+    // rows land together with it. True when this call created the table.
+    // Every table a program creates at start-up goes through here.
+    bool CreateTableIfMissing(const QString& ATableName, const QString& ACreateSQL,
+                              const std::function<void()>& AFill = {});
     // Runs a statement whose first "?" takes the whole content of ABlobData
     // (from its start; the stream's position is kept); AParams fill the "?"
     // after it.

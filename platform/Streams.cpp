@@ -1,6 +1,8 @@
 #include "platform/Streams.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -267,6 +269,27 @@ bool FileIsLocked(const QString& AFileName, unsigned AShareMode) {
     const bool result = QueryLock(fd, type);
     ::close(fd);
     return result;
+}
+
+bool CreateOwnerOnlyFolder(const QString& APath) {
+    if (APath.trimmed().isEmpty())
+        return false;
+    const QString path = QDir::cleanPath(QDir(APath).absolutePath());
+    // The missing levels, deepest first, up to the first one that exists.
+    QStringList missing;
+    for (QString level = path; !QFileInfo::exists(level); level = QFileInfo(level).path()) {
+        missing.prepend(level);
+        if (QFileInfo(level).path() == level)
+            break;
+    }
+    for (const QString& level : missing) {
+        const QByteArray name = QFile::encodeName(level);
+        if (::mkdir(name.constData(), 0700) == 0)
+            ::chmod(name.constData(), 0700);  // the umask may have taken bits away
+        else if (errno != EEXIST)
+            return false;
+    }
+    return QFileInfo(path).isDir();
 }
 
 }  // namespace zel

@@ -109,4 +109,9 @@ private:
 // the given share mode would conflict with.
 bool FileIsLocked(const QString& AFileName, unsigned AShareMode);
 
+// Creates the folder and every missing parent, each new one open to its
+// owner only (whatever the process umask); folders that exist keep their
+// permissions. True when the folder exists afterwards.
+bool CreateOwnerOnlyFolder(const QString& APath);
+
 }  // namespace zel

@@ -19,53 +19,73 @@ void ShowSQLiteException(QWidget* AOwner, const QString& AMessage) {
 
 TApplicationServices::TApplicationServices(TProgramKind AKind) {
     SetProgramKind(AKind);
+    try {
+        Start();
+    } catch (...) {
+        // No destructor runs for a half-built object: leave no global
+        // pointing at what is freed now.
+        Stop();
+        throw;
+    }
+}
+
+TApplicationServices::~TApplicationServices() { Stop(); }
+
+void TApplicationServices::Start() {
     // Opening a file of a withdrawn format warns in the program's own box.
     SetFileFormatWarningHandler([](const QString& AText) { ShowWarning(QApplication::activeWindow(), AText); });
+    PrepareDataFolders();
     QString databaseError;
     try {
-        InitializeRegistryManagerUnit();
+        FDatabase = OpenSharedDatabase();
     } catch (const EZELException& E) {
         databaseError = E.Message();
     }
-    if (!databaseError.isEmpty()) {
+    if (!FDatabase) {
         // No database: the standard languages still give the message its text.
-        FStore = CreateStore(false);
+        CreateStore(false);
         FStore->SetSaveSettingsOnDestroy(false);
         FStartupError = FormatText(FStore->GetString(QStringLiteral("DATABASE_OPEN_ERROR")), {databaseError});
         return;
     }
+    SharedDatabase = FDatabase.get();
+    FRegistryManager = std::make_unique<TRegistryManager>();
+    AppRegistryManager = FRegistryManager.get();
     try {
-        FStore = CreateStore(true);
+        CreateStore(true);
     } catch (const ESQLiteException& E) {
         // The custom languages are out of reach (the database is locked or
         // damaged): say so and go on with the built-in ones.
-        FStore = CreateStore(false);
+        CreateStore(false);
         ShowSQLiteException(nullptr, E.Message());
     }
 }
 
-TLocalizationStore* TApplicationServices::CreateStore(bool AWithDatabase) {
-    TSQLiteDatabase* database = AWithDatabase ? SharedDatabase : nullptr;
-    TLocalizationStore* store = nullptr;
+void TApplicationServices::CreateStore(bool AWithDatabase) {
+    TSQLiteDatabase* database = AWithDatabase ? FDatabase.get() : nullptr;
     if (ProgramKind() == TProgramKind::pkPlayer) {
-        ManagerLocalization = new TManagerLocalizationStore(database);
-        store = ManagerLocalization;
+        auto store = std::make_unique<TManagerLocalizationStore>(database);
+        ManagerLocalization = store.get();
+        FStore = std::move(store);
     } else {
-        DesignerLocalization = new TDesignerLocalizationStore(database);
-        store = DesignerLocalization;
+        auto store = std::make_unique<TDesignerLocalizationStore>(database);
+        DesignerLocalization = store.get();
+        FStore = std::move(store);
     }
-    SetGlobalLocalizationStore(store);
-    return store;
+    SetGlobalLocalizationStore(FStore.get());
 }
 
-TApplicationServices::~TApplicationServices() {
+void TApplicationServices::Stop() {
     SetFileFormatWarningHandler(nullptr);
     SetGlobalLocalizationStore(nullptr);
-    delete FStore;
-    FStore = nullptr;
     ManagerLocalization = nullptr;
     DesignerLocalization = nullptr;
-    FinalizeRegistryManagerUnit();
+    FStore.reset();  // saves the language choice
+    AppRegistryManager = nullptr;
+    FRegistryManager.reset();
+    SharedDatabase = nullptr;
+    FDatabase.reset();
+    ClearDataFolders();
 }
 
 }  // namespace zel

@@ -4,16 +4,24 @@
 
 #include <QString>
 
+#include <memory>
+
 class QWidget;
 
 namespace zel {
 
 class TLocalizationStore;
+class TRegistryManager;
+class TSQLiteDatabase;
 
 // What each program sets up before its first form and takes down after its
 // last, in this order: the data folder, the shared database, the registry
 // manager, the program's localization store (which the lower layers' texts
-// then go through). Taking it down saves the language choice.
+// then go through). It owns all three; the globals (SharedDatabase,
+// AppRegistryManager, DesignerLocalization or ManagerLocalization, the
+// global store) point at them while it lives. Taking it down saves the
+// language choice, then frees the store, the registry manager and the
+// database, and clears the globals.
 class TApplicationServices {
 public:
     explicit TApplicationServices(TProgramKind AKind);
@@ -26,12 +34,19 @@ public:
     bool Ready() const { return FStartupError.isEmpty(); }
     // Localized text of the start-up failure, empty when there was none.
     const QString& StartupError() const { return FStartupError; }
-    TLocalizationStore* Store() const { return FStore; }
+    TLocalizationStore* Store() const { return FStore.get(); }
+    // Null when the database could not be opened.
+    TSQLiteDatabase* Database() const { return FDatabase.get(); }
+    TRegistryManager* RegistryManager() const { return FRegistryManager.get(); }
 
 private:
-    TLocalizationStore* CreateStore(bool AWithDatabase);
+    void Start();
+    void Stop();
+    void CreateStore(bool AWithDatabase);
 
-    TLocalizationStore* FStore = nullptr;
+    std::unique_ptr<TSQLiteDatabase> FDatabase;
+    std::unique_ptr<TRegistryManager> FRegistryManager;
+    std::unique_ptr<TLocalizationStore> FStore;
     QString FStartupError;
 };
 

@@ -397,43 +397,56 @@ void TLocalizationStore::ConvertCustomLanguages() {
     if (!FSQLiteDatabaseLink)
         return;
     TSQLiteDatabase& db = *FSQLiteDatabaseLink;
-    if (db.TableExists(kConversionFlagTable))
-        return;
     // The flag and the rewritten rows land together, or the conversion runs
-    // again at the next start.
-    TSQLiteTransaction transaction(db);
-    db.ExecSQL(QStringLiteral("CREATE TABLE conv_lang_flag (id INTEGER PRIMARY KEY AUTOINCREMENT)"));
-    if (db.TableExists(kCustomLanguageTable)) {
-        TSQLiteTable rows = db.GetTable(QStringLiteral("SELECT id, data FROM custom_language"));
-        for (; !rows.Eof(); rows.Next()) {
-            if (rows.FieldIsNull(1))
-                continue;
-            const QStringList lines = SplitLanguageLines(DecodeLanguageText(rows.FieldAsBytes(1)));
-            WriteLanguageData(db, static_cast<int>(rows.FieldAsInteger(0)), NormalizeLanguageLines(lines));
-        }
-    }
-    transaction.Commit();
+    // again at the next start; a program starting at the same moment finds
+    // the flag made and converts nothing.
+    db.CreateTableIfMissing(kConversionFlagTable,
+                            QStringLiteral("CREATE TABLE conv_lang_flag (id INTEGER PRIMARY KEY AUTOINCREMENT)"), [&db] {
+                                if (!db.TableExists(kCustomLanguageTable))
+                                    return;
+                                TSQLiteTable rows = db.GetTable(QStringLiteral("SELECT id, data FROM custom_language"));
+                                for (; !rows.Eof(); rows.Next()) {
+                                    if (rows.FieldIsNull(1))
+                                        continue;
+                                    const QStringList lines =
+                                        SplitLanguageLines(DecodeLanguageText(rows.FieldAsBytes(1)));
+                                    WriteLanguageData(db, static_cast<int>(rows.FieldAsInteger(0)),
+                                                      NormalizeLanguageLines(lines));
+                                }
+                            });
 }
+
+namespace {
+
+bool HasAppNameColumn(TSQLiteDatabase& ADatabase) {
+    TSQLiteTable columns = ADatabase.GetTable(QStringLiteral("PRAGMA table_info(custom_language)"));
+    for (; !columns.Eof(); columns.Next())
+        if (columns.FieldAsString(QStringLiteral("name")).toUpper() == QLatin1String("APP_NAME"))
+            return true;
+    return false;
+}
+
+}  // namespace
 
 void TLocalizationStore::LoadCustomLanguages() {
     if (!FSQLiteDatabaseLink)
         return;
     TSQLiteDatabase& db = *FSQLiteDatabaseLink;
-    if (!db.TableExists(kCustomLanguageTable)) {
-        db.ExecSQL(
-            QStringLiteral("CREATE TABLE custom_language (id INTEGER PRIMARY KEY AUTOINCREMENT, data BLOB, app_name TEXT)"));
+    if (db.CreateTableIfMissing(kCustomLanguageTable,
+                                QStringLiteral("CREATE TABLE custom_language (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                               "data BLOB, app_name TEXT)")))
         return;
-    }
-    bool hasAppName = false;
-    TSQLiteTable columns = db.GetTable(QStringLiteral("PRAGMA table_info(custom_language)"));
-    for (; !columns.Eof(); columns.Next())
-        if (columns.FieldAsString(QStringLiteral("name")).toUpper() == QLatin1String("APP_NAME"))
-            hasAppName = true;
     const QString appName = ProgramAppName();
-    if (!hasAppName) {
+    if (!HasAppNameColumn(db)) {
         // Rows from before the column existed become this program's rows.
-        // The default is one of our two fixed names, never outside text.
-        db.ExecSQL(QStringLiteral("ALTER TABLE custom_language ADD COLUMN app_name TEXT DEFAULT '%1'").arg(appName));
+        // The default is one of our two fixed names, never outside text. The
+        // second look happens under the write lock, so two programs starting
+        // together add the column once.
+        TSQLiteTransaction transaction(db);
+        if (!HasAppNameColumn(db))
+            db.ExecSQL(
+                QStringLiteral("ALTER TABLE custom_language ADD COLUMN app_name TEXT DEFAULT '%1'").arg(appName));
+        transaction.Commit();
     }
     TSQLiteTable rows = db.GetTable(QStringLiteral("SELECT id, data, app_name FROM custom_language ORDER BY id"));
     for (; !rows.Eof(); rows.Next()) {
@@ -511,10 +524,9 @@ void TLocalizationStore::LoadSettings() {
     TRegistry registry(HKEY_CURRENT_USER);
     if (!registry.OpenKey(QStringLiteral("Software\\") + ProductKey(), true))
         return;
-    if (registry.ValueExists(QStringLiteral("app_language")))
-        SetCurrentLanguage(registry.ReadString(QStringLiteral("app_language")));
-    else
-        SetCurrentLanguage(kAuto);
+    // A value that is no text (written by hand or by something else) counts
+    // as missing: the program must start whatever the file holds.
+    SetCurrentLanguage(registry.ReadString(QStringLiteral("app_language"), kAuto));
 }
 
 void TLocalizationStore::SaveSettings() {

@@ -1,6 +1,7 @@
 #include "services/RegistryManager.h"
 
 #include "platform/SQLite.h"
+#include "platform/Streams.h"
 #include "services/ProgramGlobals.h"
 #include "services/Routines.h"
 
@@ -42,25 +43,25 @@ void TRegistryManager::WriteValue(const QString& AName, const QString& AValue) {
         registry.WriteString(AName, AValue);
 }
 
-void InitializeRegistryManagerUnit() {
+void PrepareDataFolders() {
     CommonDataFolder = IncludeTrailingBackslash(GetCommonAppDataFolder());
     RidezedidDataFolder = CommonDataFolder + QStringLiteral("ZEL Rida Zizerediz");
-    EnsureFolder(RidezedidDataFolder);
+    // Settings, custom languages and results of one user: nobody else may
+    // look in, whatever umask the program was started with.
+    CreateOwnerOnlyFolder(RidezedidDataFolder);
     RidezedidDataFolder = IncludeTrailingBackslash(RidezedidDataFolder);
     DatabaseFileName = RidezedidDataFolder + QStringLiteral("zelridezedid.db");
-    // The file is created readable by its owner only; nobody else is let in.
-    SharedDatabase = new TSQLiteDatabase(DatabaseFileName);
-    AppRegistryManager = new TRegistryManager;
 }
 
-void FinalizeRegistryManagerUnit() {
-    delete AppRegistryManager;
-    AppRegistryManager = nullptr;
-    delete SharedDatabase;
-    SharedDatabase = nullptr;
+void ClearDataFolders() {
     CommonDataFolder.clear();
     RidezedidDataFolder.clear();
     DatabaseFileName.clear();
+}
+
+std::unique_ptr<TSQLiteDatabase> OpenSharedDatabase() {
+    // The file is created readable by its owner only; nobody else is let in.
+    return std::make_unique<TSQLiteDatabase>(DatabaseFileName);
 }
 
 }  // namespace zel

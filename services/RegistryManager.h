@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace zel {
 
 class TSQLiteDatabase;
@@ -34,18 +36,23 @@ private:
 // The shared key of both programs under the current user.
 QString ProductRegistryKey();
 
-// Start-up globals, set by InitializeRegistryManagerUnit before the first
-// form and cleared by FinalizeRegistryManagerUnit after the last.
+// Start-up globals. The folders are set by PrepareDataFolders; the database
+// and the registry manager are owned by the program's TApplicationServices,
+// which points these at them for as long as it lives (null before and
+// after, and the database while it cannot be opened).
 extern QString CommonDataFolder;
 extern QString RidezedidDataFolder;
 extern QString DatabaseFileName;
 extern TSQLiteDatabase* SharedDatabase;
 extern TRegistryManager* AppRegistryManager;
 
-// Prepares the data folder, opens the shared database (creating it, owner
-// only) and creates the registry manager. A database that cannot be opened
-// raises ESQLiteException; the folder globals are set all the same.
-void InitializeRegistryManagerUnit();
-void FinalizeRegistryManagerUnit();
+// Sets the folder globals and creates the data folder, open to its owner
+// only, when it is missing.
+void PrepareDataFolders();
+void ClearDataFolders();
+
+// Opens the shared database, creating the file (owner only) when it is
+// missing; raises ESQLiteException when it cannot be opened.
+std::unique_ptr<TSQLiteDatabase> OpenSharedDatabase();
 
 }  // namespace zel

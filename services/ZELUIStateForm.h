@@ -2,21 +2,23 @@
 
 #include "services/UIStateForm.h"
 
+#include <memory>
 #include <utility>
 
 namespace zel {
 
 // Dialog base that localizes itself by object name once it is built, then
 // runs AfterLocalization. A form made with Create<> is localized before the
-// caller sees it; any other is localized at the latest when first shown.
+// caller sees it (the caller owns it, unless it hands it to a parent); any
+// other is localized at the latest when first shown.
 class TZELUIStateForm : public TUIStateForm {
     Q_OBJECT
 public:
     explicit TZELUIStateForm(QWidget* AOwner = nullptr, Qt::WindowFlags AFlags = {});
 
     template <class TForm, class... TArgs>
-    static TForm* Create(TArgs&&... AArgs) {
-        auto* form = new TForm(std::forward<TArgs>(AArgs)...);
+    static std::unique_ptr<TForm> Create(TArgs&&... AArgs) {
+        auto form = std::make_unique<TForm>(std::forward<TArgs>(AArgs)...);
         form->Localize();
         return form;
     }
@@ -42,8 +44,8 @@ public:
     explicit TZELUIStateMainForm(QWidget* AOwner = nullptr, Qt::WindowFlags AFlags = {});
 
     template <class TForm, class... TArgs>
-    static TForm* Create(TArgs&&... AArgs) {
-        auto* form = new TForm(std::forward<TArgs>(AArgs)...);
+    static std::unique_ptr<TForm> Create(TArgs&&... AArgs) {
+        auto form = std::make_unique<TForm>(std::forward<TArgs>(AArgs)...);
         form->Localize();
         return form;
     }

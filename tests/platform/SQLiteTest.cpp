@@ -195,6 +195,36 @@ TEST_F(SQLiteTest, TransactionsCommitWholeOrRollBack) {
     EXPECT_EQ(count(), 2);
 }
 
+// A table made at start-up: once, with its first rows, or not at all.
+TEST_F(SQLiteTest, TableIsCreatedOnceWithItsFirstRows) {
+    const QString create = QStringLiteral("CREATE TABLE settings (id INTEGER PRIMARY KEY, value TEXT)");
+    TSQLiteDatabase db(Path());
+    auto rows = [&] { return db.GetTable(QStringLiteral("SELECT count(*) FROM settings")).FieldAsInteger(0); };
+    auto fill = [&] { db.ExecSQL(QStringLiteral("INSERT INTO settings (id, value) VALUES (1, 'default')")); };
+
+    // A fill that fails leaves no table behind, so the next start tries again.
+    EXPECT_THROW(db.CreateTableIfMissing(QStringLiteral("settings"), create,
+                                         [&] {
+                                             fill();
+                                             throw ESQLiteException(QStringLiteral("disk full"));
+                                         }),
+                 ESQLiteException);
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_FALSE(db.TableExists(QStringLiteral("settings")));
+
+    EXPECT_TRUE(db.CreateTableIfMissing(QStringLiteral("settings"), create, fill));
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_FALSE(db.CreateTableIfMissing(QStringLiteral("SETTINGS"), create, fill));
+    EXPECT_EQ(rows(), 1);
+
+    // Inside the caller's transaction it takes part in it.
+    db.BeginTransaction();
+    EXPECT_TRUE(db.CreateTableIfMissing(QStringLiteral("other"), QStringLiteral("CREATE TABLE other (id INTEGER)")));
+    EXPECT_TRUE(db.InTransaction());
+    db.Rollback();
+    EXPECT_FALSE(db.TableExists(QStringLiteral("other")));
+}
+
 TEST_F(SQLiteTest, UserVersionIsKeptInTheFile) {
     {
         TSQLiteDatabase db(Path());

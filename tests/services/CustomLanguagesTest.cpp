@@ -10,8 +10,14 @@
 #include "services/ProgramLocalizationStores.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
+#include <functional>
+#include <latch>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace zel;
 
@@ -79,7 +85,8 @@ TEST_F(CustomLanguages, NoStoredChoiceMeansAutoAndAutoIsWrittenAtShutDown) {
     {
         TManagerLocalizationStore store(FDatabase.get());
         EXPECT_FALSE(store.Auto());
-        EXPECT_EQ(store.GetString(L("INCORRECT_PASSWORD_MESSAGE")), L("Неверный пароль."));
+        EXPECT_EQ(store.GetString(L("INCORRECT_PASSWORD_MESSAGE")),
+                  L("Неверный пароль. Введите пароль ещё раз. Буквы в пароле нужно вводить с учётом регистра."));
         store.SetSaveSettingsOnDestroy(false);
         store.SetCurrentLanguage(L("Auto"));
     }
@@ -233,4 +240,67 @@ TEST_F(CustomLanguages, OldTableIsConvertedAndGainsAppName) {
     TManagerLocalizationStore again(FDatabase.get());
     again.SetSaveSettingsOnDestroy(false);
     EXPECT_EQ(again.GetLanguage(3)->GetString(L("K")), L("z"));
+}
+
+// Both programs (and a second copy of either) may start at the same moment
+// on a database nobody has set up yet, or on one from before the app_name
+// column: every store must come up with its database behind it, and the
+// tables and the column are made once.
+TEST_F(CustomLanguages, StoresStartingTogetherShareOneNewDatabase) {
+    const struct {
+        const char* Name;
+        std::function<void(TSQLiteDatabase&)> Prepare;
+    } cases[] = {
+        {"new database", [](TSQLiteDatabase&) {}},
+        {"table without app_name",
+         [](TSQLiteDatabase& ADatabase) {
+             ADatabase.ExecSQL(L("CREATE TABLE custom_language (id INTEGER PRIMARY KEY AUTOINCREMENT, data BLOB)"));
+         }},
+    };
+    // The language key exists up front: the stores read it, nobody writes it.
+    StoreLanguageChoice(L("English"));
+    constexpr int kStores = 8;
+    for (const auto& c : cases) {
+        QTemporaryDir folder;
+        const QString fileName = folder.filePath(L("zelridezedid.db"));
+        {
+            TSQLiteDatabase database(fileName);
+            c.Prepare(database);
+        }
+        std::latch start(kStores);
+        std::vector<std::string> errors(kStores);
+        std::vector<int> languageCounts(kStores, 0);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kStores; ++i) {
+            threads.emplace_back([&, i] {
+                try {
+                    TSQLiteDatabase database(fileName);
+                    start.arrive_and_wait();
+                    std::unique_ptr<TLocalizationStore> store;
+                    if (i % 2)
+                        store = std::make_unique<TManagerLocalizationStore>(&database);
+                    else
+                        store = std::make_unique<TDesignerLocalizationStore>(&database);
+                    store->SetSaveSettingsOnDestroy(false);
+                    // A store that can add a language has its database.
+                    languageCounts[i] = store->SupportedLanguageCount();
+                } catch (const std::exception& E) {
+                    errors[i] = E.what();
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int i = 0; i < kStores; ++i) {
+            EXPECT_EQ(errors[i], std::string()) << c.Name << ", store " << i;
+            EXPECT_EQ(languageCounts[i], 2) << c.Name << ", store " << i;
+        }
+        TSQLiteDatabase database(fileName);
+        EXPECT_TRUE(database.TableExists(L("conv_lang_flag"))) << c.Name;
+        TSQLiteTable columns = database.GetTable(L("PRAGMA table_info(custom_language)"));
+        QStringList names;
+        for (; !columns.Eof(); columns.Next())
+            names << columns.FieldAsString(L("name"));
+        EXPECT_EQ(names, (QStringList{L("id"), L("data"), L("app_name")})) << c.Name;
+    }
 }

@@ -14,6 +14,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+#include <memory>
+
+#include <sys/stat.h>
+
 using namespace zel;
 using zel::test::AnsweredBoxes;
 
@@ -123,4 +128,62 @@ TEST(Startup, OlderFormatWarningReachesTheMessageBox) {
     EXPECT_EQ(box.Text, LocalizedText(L("FILE_FORMAT_PREV_VERSION")));
     EXPECT_NE(box.Text, L("FILE_FORMAT_PREV_VERSION"));
     EXPECT_EQ(box.Caption, L("ZEL Designer"));
+}
+
+// A settings value of the wrong kind (written by hand, by an older build or
+// by another program) must not stop either program from starting: the
+// language falls back to Auto.
+TEST(Startup, LanguageSettingThatIsNoTextFallsBackToAuto) {
+    const struct {
+        const char* Name;
+        std::function<void(TRegistry&)> Write;
+    } cases[] = {
+        {"binary", [](TRegistry& R) { R.WriteBinaryData(L("app_language"), QByteArray("English")); }},
+        {"number", [](TRegistry& R) { R.WriteInteger(L("app_language"), 7); }},
+    };
+    for (const auto& c : cases) {
+        for (TProgramKind kind : {TProgramKind::pkDesigner, TProgramKind::pkPlayer}) {
+            zel::test::TFreshFolders folders;
+            {
+                TRegistry registry;
+                ASSERT_TRUE(registry.OpenKey(L("Software\\ZEL Rida Zizerediz"), true));
+                c.Write(registry);
+            }
+            std::unique_ptr<TApplicationServices> services;
+            ASSERT_NO_THROW(services = std::make_unique<TApplicationServices>(kind)) << c.Name;
+            ASSERT_TRUE(services->Ready()) << c.Name;
+            EXPECT_TRUE(services->Store()->Auto()) << c.Name;
+            EXPECT_EQ(services->Store()->GetString(L("INVALID_FILE_FORMAT")), L("Invalid file format or corrupted file."));
+            EXPECT_TRUE(AnsweredBoxes().Requests.empty()) << c.Name;
+            // The choice is written back as a text at shut-down.
+            services.reset();
+            TRegistry registry;
+            ASSERT_TRUE(registry.OpenKeyReadOnly(L("Software\\ZEL Rida Zizerediz")));
+            EXPECT_EQ(registry.ReadString(L("app_language")), L("Auto")) << c.Name;
+        }
+    }
+}
+
+// Folders the programs create for their data and settings are their
+// user's alone, even under a umask that lets everybody in.
+TEST(Startup, DataAndConfigFoldersAreOwnerOnly) {
+    zel::test::TFreshFolders folders;
+    const mode_t oldMask = ::umask(0);
+    {
+        TApplicationServices services(TProgramKind::pkPlayer);
+        ASSERT_TRUE(services.Ready());
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(L("Software\\ZEL Rida Zizerediz"), true));
+        registry.WriteString(L("some_value"), L("x"));
+    }
+    ::umask(oldMask);
+    const QFileDevice::Permissions ownerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
+        QFileDevice::WriteUser | QFileDevice::ExeUser;
+    for (const QString& folder :
+         {folders.DataDir(), folders.DataDir() + L("/ZEL Rida Zizerediz"), folders.Path() + L("/config")}) {
+        const QFileInfo info(folder);
+        ASSERT_TRUE(info.isDir()) << folder.toStdString();
+        EXPECT_EQ(info.permissions(), ownerOnly) << folder.toStdString();
+    }
 }

@@ -1,0 +1,54 @@
+#pragma once
+
+// User commands (slots of actions, buttons, menus, timers) run through one
+// guard: whatever a command raises is reported in a box and the program
+// goes on, so no exception ever reaches Qt's event loop.
+//   - the program's own exceptions (EZELException) show their message in an
+//     error box captioned with the program's name;
+//   - a database error (ESQLiteException) shows in the "SQLite Exception"
+//     box and the command is abandoned;
+//   - anything else shows a plain error box saying the command could not
+//     be completed, with the exception's own text when it has one.
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+namespace zel {
+
+// Reports the exception in AError as above, in a box owned by AOwner (the
+// active window when null).
+void ShowCommandError(QWidget* AOwner, std::exception_ptr AError);
+
+// Runs ACommand; true when it ran to its end, false when it raised (the
+// error is shown).
+bool RunCommand(QWidget* AOwner, const std::function<void()>& ACommand);
+
+// Connects ASignal of ASender to ACommand through the guard. AContext (the
+// form the command belongs to) owns the boxes and ends the connection when
+// it is destroyed. ACommand takes all of the signal's arguments or none.
+template <class TSender, class TSignal, class TCommand>
+QMetaObject::Connection ConnectCommand(TSender* ASender, TSignal ASignal, QWidget* AContext, TCommand ACommand) {
+    QPointer<QWidget> context(AContext);
+    return QObject::connect(ASender, ASignal, AContext,
+                            [context, command = std::move(ACommand)](const auto&... AArguments) {
+                                RunCommand(context, [&] {
+                                    if constexpr (std::is_invocable_v<const TCommand&, decltype(AArguments)...>)
+                                        command(AArguments...);
+                                    else
+                                        command();
+                                });
+                            });
+}
+
+// Runs a program's start-up and message loop (AMain returns the exit code).
+// What start-up raises is shown in a box and the program ends with 1
+// instead of aborting.
+int RunProgramMain(const std::function<int()>& AMain);
+
+}  // namespace zel

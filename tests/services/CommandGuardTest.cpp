@@ -1,0 +1,118 @@
+#include "support/ZelTest.h"
+
+#include "ServicesTestSupport.h"
+#include "platform/SQLite.h"
+#include "platform/ZELException.h"
+#include "services/CommandGuard.h"
+#include "services/LocalizationStore.h"
+#include "services/ProgramLocalizationStores.h"
+#include "services/ProgramGlobals.h"
+
+#include <QEventLoop>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
+
+using namespace zel;
+using zel::test::AnsweredBoxes;
+
+namespace {
+
+QString L(const char* AText) { return QString::fromUtf8(AText); }
+
+struct TRaised {
+    const char* Name;
+    std::function<void()> Raise;
+    const char* Caption;
+    const char* Text;
+};
+
+}  // namespace
+
+TEST(CommandGuard, EachKindOfErrorGetsItsBox) {
+    SetProgramKind(TProgramKind::pkDesigner);
+    TDesignerLocalizationStore store(nullptr);
+    store.SetSaveSettingsOnDestroy(false);
+    store.SetCurrentLanguage(L("English"));
+    SetGlobalLocalizationStore(&store);
+    const TRaised cases[] = {
+        {"own exception", [] { throw EZELException(L("Invalid file format or corrupted file.")); }, "ZEL Designer",
+         "Invalid file format or corrupted file."},
+        {"database error", [] { throw ESQLiteException(L("database is locked"), 5); }, "SQLite Exception",
+         "database is locked"},
+        {"library exception", [] { throw std::runtime_error("vector too long"); }, "ZEL Designer",
+         "The command could not be completed.\r\nvector too long"},
+        {"anything else", [] { throw 42; }, "ZEL Designer", "The command could not be completed."},
+    };
+    for (const TRaised& c : cases) {
+        AnsweredBoxes().Requests.clear();
+        EXPECT_FALSE(RunCommand(nullptr, c.Raise)) << c.Name;
+        ASSERT_EQ(AnsweredBoxes().Requests.size(), 1u) << c.Name;
+        const TMessageBoxRequest& box = AnsweredBoxes().Requests.front();
+        EXPECT_EQ(box.Caption, L(c.Caption)) << c.Name;
+        EXPECT_EQ(box.Text, L(c.Text)) << c.Name;
+        EXPECT_EQ(box.Type & MB_ICONMASK, MB_ICONERROR) << c.Name;
+    }
+    AnsweredBoxes().Requests.clear();
+    EXPECT_TRUE(RunCommand(nullptr, [] {}));
+    EXPECT_TRUE(AnsweredBoxes().Requests.empty());
+    SetGlobalLocalizationStore(nullptr);
+}
+
+// A command behind a real button throws while the event loop runs: the box
+// shows, owned by the command's form, and the loop goes on to run what
+// comes after.
+TEST(CommandGuard, ThrowingSlotShowsTheBoxAndTheProgramGoesOn) {
+    SetProgramKind(TProgramKind::pkPlayer);
+    SetGlobalLocalizationStore(nullptr);  // texts show as their keys
+    QWidget form;
+    auto* button = new QPushButton(QStringLiteral("Go"), &form);
+    auto* spin = new QSpinBox(&form);
+    int runs = 0;
+    int lastValue = 0;
+    ConnectCommand(button, &QPushButton::clicked, &form, [&runs] {
+        ++runs;
+        throw EZELException(L("The file is in use by another program."));
+    });
+    // A command that takes the signal's argument.
+    ConnectCommand(spin, &QSpinBox::valueChanged, &form, [&lastValue](int AValue) {
+        lastValue = AValue;
+        if (AValue == 3)
+            throw std::runtime_error("three");
+    });
+    form.show();
+
+    QEventLoop loop;
+    bool after = false;
+    QTimer::singleShot(0, &form, [&] { QTest::mouseClick(button, Qt::LeftButton); });
+    QTimer::singleShot(0, &form, [&] { spin->setValue(3); });
+    QTimer::singleShot(0, &form, [&] {
+        QTest::mouseClick(button, Qt::LeftButton);
+        after = true;
+        loop.quit();
+    });
+    loop.exec();
+
+    EXPECT_TRUE(after);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(lastValue, 3);
+    ASSERT_EQ(AnsweredBoxes().Requests.size(), 3u);
+    EXPECT_EQ(AnsweredBoxes().Requests[0].Text, L("The file is in use by another program."));
+    EXPECT_EQ(AnsweredBoxes().Requests[0].Caption, L("ZEL Player"));
+    EXPECT_EQ(AnsweredBoxes().Requests[0].Owner, &form);
+    EXPECT_EQ(AnsweredBoxes().Requests[1].Text, L("COMMAND_FAILED_MESSAGE\r\nthree"));
+    EXPECT_EQ(AnsweredBoxes().Requests[2].Text, L("The file is in use by another program."));
+}
+
+TEST(CommandGuard, StartUpThatRaisesEndsWithABoxInsteadOfAborting) {
+    SetProgramKind(TProgramKind::pkDesigner);
+    EXPECT_EQ(RunProgramMain([]() -> int { throw EZELException(L("The setting is damaged.")); }), 1);
+    ASSERT_EQ(AnsweredBoxes().Requests.size(), 1u);
+    EXPECT_EQ(AnsweredBoxes().Requests[0].Text, L("The setting is damaged."));
+    EXPECT_EQ(AnsweredBoxes().Requests[0].Caption, L("ZEL Designer"));
+    EXPECT_EQ(RunProgramMain([] { return 7; }), 7);
+    EXPECT_EQ(AnsweredBoxes().Requests.size(), 1u);
+}
