@@ -1,5 +1,6 @@
 #include "model/ZELFileSave.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -33,12 +34,55 @@ bool SameFile(int AHandle, const QByteArray& APath) {
            held.st_dev == target.st_dev && held.st_ino == target.st_ino;
 }
 
-// Creates a file of a name nobody else has in AFolder; returns its path.
-QString CreateUniqueFile(const QString& AFolder, const QString& ABaseName, mode_t AMode) {
+// The temporary a save of ABaseName makes next to it: ".<name>.<8 hex
+// digits>.tmp", hidden, in the same folder.
+QString TemporaryName(const QString& AFolder, const QString& ABaseName, quint32 ANumber) {
+    return QStringLiteral("%1/.%2.%3.tmp").arg(AFolder, ABaseName).arg(ANumber, 8, 16, QLatin1Char('0'));
+}
+
+bool IsTemporaryOf(const QString& AEntry, const QString& ABaseName) {
+    const QString prefix = QLatin1Char('.') + ABaseName + QLatin1Char('.');
+    const QString suffix = QStringLiteral(".tmp");
+    if (AEntry.size() != prefix.size() + 8 + suffix.size() || !AEntry.startsWith(prefix) || !AEntry.endsWith(suffix))
+        return false;
+    for (const QChar c : AEntry.mid(prefix.size(), 8))
+        if (!c.isDigit() && !(c >= QLatin1Char('a') && c <= QLatin1Char('f')))
+            return false;
+    return true;
+}
+
+// Removes what saves of ABaseName left behind when they were killed
+// between writing their temporary and the rename. A save in progress holds
+// a lock on its temporary, so only those nobody holds go; each is locked
+// while it is removed, so a save that is just starting cannot adopt it
+// meanwhile. Only the user's own regular files are touched.
+void RemoveStaleTemporaries(const QString& AFolder, const QString& ABaseName) {
+    const QStringList entries =
+        QDir(AFolder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (!IsTemporaryOf(entry, ABaseName))
+            continue;
+        const QString name = AFolder + QLatin1Char('/') + entry;
+        const QByteArray path = QFile::encodeName(name);
+        struct stat info {};
+        if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid())
+            continue;
+        try {
+            TFileStream held(name, fmOpenReadWrite | fmShareExclusive);
+            if (SameFile(held.Handle(), path))
+                ::unlink(path.constData());
+        } catch (const EFOpenError&) {
+            // Held by a save in progress, or gone already.
+        }
+    }
+}
+
+// Creates a file of a name nobody else has in AFolder and opens it with
+// AShareMode; the returned stream's FileName is its path.
+std::unique_ptr<TFileStream> CreateTemporary(const QString& AFolder, const QString& ABaseName, mode_t AMode,
+                                             unsigned AShareMode) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = QStringLiteral("%1/.%2.%3.tmp")
-                                 .arg(AFolder, ABaseName)
-                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        const QString name = TemporaryName(AFolder, ABaseName, QRandomGenerator::global()->generate());
         const QByteArray path = QFile::encodeName(name);
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
@@ -54,7 +98,21 @@ QString CreateUniqueFile(const QString& AFolder, const QString& ABaseName, mode_
             ::unlink(path.constData());
             RaiseCreateError(name, chmodError);
         }
-        return name;
+        std::unique_ptr<TFileStream> stream;
+        try {
+            stream = std::make_unique<TFileStream>(name, fmOpenReadWrite | AShareMode);
+        } catch (const EFOpenError&) {
+            // Another save's clean-up took the fresh file for a stale one and
+            // is removing it: take another name. Anything else is an error.
+            struct stat info {};
+            if (FileIsLocked(name, fmShareExclusive) || ::lstat(path.constData(), &info) != 0)
+                continue;
+            ::unlink(path.constData());
+            throw;
+        }
+        // The same clean-up may have removed it before our lock was taken.
+        if (SameFile(stream->Handle(), path))
+            return stream;
     }
     RaiseCreateError(AFolder, EEXIST);
 }
@@ -99,11 +157,10 @@ std::unique_ptr<TFileStream> SaveFileReplacing(const QString& AFileName, const T
     AWrite(content);
 
     const QString folder = targetInfo.absolutePath();
-    const QString tempName = CreateUniqueFile(folder, targetInfo.fileName(), mode);
-    const QByteArray tempPath = QFile::encodeName(tempName);
-    std::unique_ptr<TFileStream> stream;
+    RemoveStaleTemporaries(folder, targetInfo.fileName());
+    std::unique_ptr<TFileStream> stream = CreateTemporary(folder, targetInfo.fileName(), mode, AShareMode);
+    const QByteArray tempPath = QFile::encodeName(stream->FileName());
     try {
-        stream = std::make_unique<TFileStream>(tempName, fmOpenReadWrite | AShareMode);
         stream->WriteBuffer(content.Bytes().constData(), content.Size());
         stream->Flush();
         if (::rename(tempPath.constData(), targetPath.constData()) != 0)

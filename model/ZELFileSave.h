@@ -26,6 +26,12 @@ using TFileContentWriter = std::function<void(TStream& ADest)>;
 // open stream of that very file. Symbolic links are followed: the file they
 // point to is replaced. On failure the temporary file is removed and the
 // exception propagates.
+//
+// The temporary is named ".<file name>.<8 hex digits>.tmp". One left behind
+// by a save that was killed before its rename is removed at the next save
+// of the same file, unless a program holds it (a save in progress locks its
+// temporary with AShareMode; a save asked to take no lock leaves it open to
+// that clean-up).
 std::unique_ptr<TFileStream> SaveFileReplacing(const QString& AFileName, const TFileContentWriter& AWrite,
                                                const TFileStream* AHeldLock = nullptr,
                                                unsigned AShareMode = fmShareExclusive);

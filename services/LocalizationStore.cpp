@@ -5,6 +5,7 @@
 #include "platform/Streams.h"
 #include "platform/Texts.h"
 #include "services/ProgramGlobals.h"
+#include "services/TextFormat.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -164,10 +165,50 @@ QStringList DropEmptyKeyLines(const QStringList& ALines) {
     return kept;
 }
 
+namespace {
+
+struct TLanguageSize {
+    qint64 KeyLines = 0;
+    qint64 Characters = 0;
+};
+
+TLanguageSize MeasureLanguage(const QStringList& ALines) {
+    TLanguageSize size;
+    for (const QString& line : ALines) {
+        size.Characters += line.size();
+        if (line.contains(QLatin1Char('=')) && !IsCommentLine(line))
+            ++size.KeyLines;
+    }
+    return size;
+}
+
+bool WithinLimits(const TLanguageSize& ASize) {
+    return ASize.KeyLines <= MaxLanguageKeyCount && ASize.Characters <= MaxLanguageTextLength;
+}
+
+const QString kLanguageTooLarge = QStringLiteral("LANGUAGE_TOO_LARGE");
+
+// ATemplate: the text of LANGUAGE_TOO_LARGE in the language to report in.
+[[noreturn]] void RaiseLanguageTooLarge(const QString& ATemplate) {
+    throw ELocalizationError(
+        FormatText(ATemplate, {QString::number(MaxLanguageKeyCount), QString::number(MaxLanguageTextLength)}));
+}
+
+void CheckLanguageSize(const QStringList& ALines, const QString& ATemplate) {
+    if (!WithinLimits(MeasureLanguage(ALines)))
+        RaiseLanguageTooLarge(ATemplate);
+}
+
+}  // namespace
+
 QStringList ReadLanguageFile(const QString& AFileName, bool ADetect) {
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EZELException(file.errorString());
+    // UTF-16 takes two bytes a character, plus the byte-order mark; a file
+    // within this still has its lines counted when it is added.
+    if (file.size() > 2 * MaxLanguageTextLength + 2)
+        RaiseLanguageTooLarge(LocalizedText(kLanguageTooLarge));
     const QByteArray data = file.readAll();
     if (ADetect)
         return SplitLanguageLines(DecodeLanguageText(data));
@@ -452,8 +493,12 @@ void TLocalizationStore::LoadCustomLanguages() {
     for (; !rows.Eof(); rows.Next()) {
         if (rows.FieldAsString(2) != appName)
             continue;
-        auto language = std::make_unique<TCustomLanguage>(static_cast<int>(rows.FieldAsInteger(0)), FSQLiteDatabaseLink);
         const QStringList lines = SplitLanguageLines(DecodeUtf16LE(rows.FieldAsBytes(1)));
+        // A language stored before the limits existed would slow every
+        // start; it stays in the table, unread.
+        if (!WithinLimits(MeasureLanguage(lines)))
+            continue;
+        auto language = std::make_unique<TCustomLanguage>(static_cast<int>(rows.FieldAsInteger(0)), FSQLiteDatabaseLink);
         language->ParseStrings(DropEmptyKeyLines(lines));
         FLanguage.push_back(std::move(language));
     }
@@ -463,6 +508,7 @@ TCustomLanguage* TLocalizationStore::AddCustomLanguage(const QStringList& AStrin
     if (!FSQLiteDatabaseLink)
         return nullptr;
     TSQLiteDatabase& db = *FSQLiteDatabaseLink;
+    CheckLanguageSize(AStringList, GetString(kLanguageTooLarge));
     const QStringList lines = NormalizeLanguageLines(AStringList);
     TCstStringHash table;
     ParseKeyValueLines(lines, table);
@@ -484,6 +530,7 @@ TCustomLanguage* TLocalizationStore::AddCustomLanguage(const QStringList& AStrin
 void TLocalizationStore::ChangeCustomLanguage(TCustomLanguage* ALanguage, const QStringList& AStringList) {
     if (!FSQLiteDatabaseLink || !ALanguage)
         return;
+    CheckLanguageSize(AStringList, GetString(kLanguageTooLarge));
     TCstStringHash table;
     ParseKeyValueLines(AStringList, table);
     TitleOf(table, *this);

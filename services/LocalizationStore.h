@@ -181,6 +181,15 @@ private:
     QString FProductKeyName;
 };
 
+// Limits of a user language. The key table keeps a fixed set of buckets, so
+// a pack whose keys all land in one bucket costs time in the square of its
+// key count; these bounds keep the worst case near a second on every start.
+// A text over them is refused with LANGUAGE_TOO_LARGE when it is added or
+// changed (and a file when it is read), counted before anything is parsed;
+// one stored by an older build is passed over at start-up.
+constexpr int MaxLanguageKeyCount = 10000;             // lines holding "="
+constexpr qint64 MaxLanguageTextLength = 2 * 1024 * 1024;  // characters
+
 // Text helpers of the pack format, shared by the stores and their tests.
 
 // Decodes pack bytes by their byte-order mark: UTF-16LE (FF FE), UTF-8
@@ -200,7 +209,8 @@ QStringList DropEmptyKeyLines(const QStringList& ALines);
 QString RepairFormatSpecifiers(const QString& AValue);
 
 // Reads a language file the user chose: UTF-16LE (a leading FF FE is
-// skipped), or with ADetect the encoding its byte-order mark names.
+// skipped), or with ADetect the encoding its byte-order mark names. A file
+// too large for a language is refused before it is read (see above).
 QStringList ReadLanguageFile(const QString& AFileName, bool ADetect = false);
 
 // The running program's store, or none before start-up. Setting it also

@@ -203,6 +203,79 @@ TEST_F(CustomLanguages, ExportedStandardLanguageAddsBackWhole) {
     EXPECT_EQ(copy->GetString(L("CancelButton")), L("&Cancel"));
 }
 
+namespace {
+
+// A language whose keys all end in the same two characters, so they share
+// one bucket of the key table: the worst case for parsing.
+QStringList OneBucketLanguage(const QString& ATitle, int AKeyCount) {
+    QStringList lines{L("LANGUAGE_TITLE=") + ATitle};
+    for (int i = 1; i < AKeyCount; ++i)
+        lines << L("KEY%1ZZ=text %1").arg(i);
+    return lines;
+}
+
+}  // namespace
+
+// Packs beyond the limits are refused before they are parsed, with a
+// message that names the limits, and leave nothing behind.
+TEST_F(CustomLanguages, LanguagesOverTheLimitsAreRefused) {
+    TDesignerLocalizationStore store(FDatabase.get());
+    store.SetSaveSettingsOnDestroy(false);
+    store.SetCurrentLanguage(L("English"));
+    const QString message =
+        L("This language is too large. A language may hold at most 10000 texts and 2097152 characters.");
+    const struct {
+        const char* Name;
+        QStringList Lines;
+    } refused[] = {
+        {"one key too many", OneBucketLanguage(L("Big"), MaxLanguageKeyCount + 1)},
+        {"one text too long", {L("LANGUAGE_TITLE=Long"), L("A=") + QString(MaxLanguageTextLength, QLatin1Char('x'))}},
+    };
+    TCustomLanguage* small = store.AddCustomLanguage({L("LANGUAGE_TITLE=Small"), L("A=1")});
+    for (const auto& c : refused) {
+        try {
+            store.AddCustomLanguage(c.Lines);
+            ADD_FAILURE() << c.Name;
+        } catch (const ELocalizationError& E) {
+            EXPECT_EQ(E.Message(), message) << c.Name;
+        }
+        EXPECT_THROW(store.ChangeCustomLanguage(small, c.Lines), ELocalizationError) << c.Name;
+    }
+    EXPECT_EQ(small->GetString(L("A")), L("1"));
+    EXPECT_EQ(store.SupportedLanguageCount(), 3);
+    EXPECT_EQ(FDatabase->GetTable(L("SELECT COUNT(*) FROM custom_language")).FieldAsInteger(0), 1);
+
+    // At the limit a language still goes in, even one of a single bucket.
+    TCustomLanguage* full = store.AddCustomLanguage(OneBucketLanguage(L("Full"), MaxLanguageKeyCount));
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->GetString(L("KEY9999ZZ")), L("text 9999"));
+
+    // A file too large to be a language is not even read.
+    const QString file = FFolders.Path() + L("/huge.txt");
+    WriteFile(file, QByteArray(2 * MaxLanguageTextLength + 4, 'x'));
+    EXPECT_THROW(ReadLanguageFile(file), ELocalizationError);
+}
+
+// A language stored before the limits existed is passed over at start-up
+// and kept in the table as it is.
+TEST_F(CustomLanguages, StoredLanguageOverTheLimitsIsPassedOverAtStart) {
+    {
+        TDesignerLocalizationStore store(FDatabase.get());
+        store.SetSaveSettingsOnDestroy(false);
+    }
+    const QByteArray big = EncodeLanguageLines(OneBucketLanguage(L("Big"), MaxLanguageKeyCount + 1));
+    TMemoryStream blob(big);
+    FDatabase->UpdateBlob(L("INSERT INTO custom_language (data, app_name) VALUES (?, 'DESIGNER')"), blob);
+    TMemoryStream fine(EncodeLanguageLines({L("LANGUAGE_TITLE=Fine"), L("A=1")}));
+    FDatabase->UpdateBlob(L("INSERT INTO custom_language (data, app_name) VALUES (?, 'DESIGNER')"), fine);
+
+    TDesignerLocalizationStore store(FDatabase.get());
+    store.SetSaveSettingsOnDestroy(false);
+    EXPECT_FALSE(HasTitle(store, L("Big")));
+    EXPECT_TRUE(HasTitle(store, L("Fine")));
+    EXPECT_EQ(FDatabase->GetTable(L("SELECT data FROM custom_language WHERE id = 1")).FieldAsBytes(0), big);
+}
+
 TEST_F(CustomLanguages, OldTableIsConvertedAndGainsAppName) {
     FDatabase->ExecSQL(L("CREATE TABLE custom_language (id INTEGER PRIMARY KEY AUTOINCREMENT, data BLOB)"));
     // An old row: UTF-8 with its mark, comments, blanks, a value holding "=",
