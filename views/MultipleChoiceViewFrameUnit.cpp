@@ -6,6 +6,7 @@
 #include "platform/Texts.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichView.h"
+#include "services/CommandGuard.h"
 #include "services/MessageBoxes.h"
 #include "services/ProgramGlobals.h"
 #include "services/TextFormat.h"
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace zel {
 
@@ -123,7 +125,9 @@ void TMultipleChoiceViewFrame::BuildBody(TQuestion& AQuestion) {
         ReadTextBlock(AQuestion, texts, FCaseStudyData);
         TRectButton* button = MakeRowButton(LocalizedText(QStringLiteral("CASE_STUDY_BUTTON_CAPTION")),
                                             QStringLiteral("CaseStudyButton"));
-        connect(button, &TRectButton::OnClick, this, &TMultipleChoiceViewFrame::ShowCaseStudy);
+        // The case study is built from the question's stored blocks, which
+        // may be damaged: the command guard reports that and the exam goes on.
+        ConnectCommand(button, &TRectButton::OnClick, this, [this] { ShowCaseStudy(); });
         FCaseStudyButton = button;
         AddButtonRow(document, button);
         AddSeparator(document);
@@ -392,14 +396,16 @@ void TMultipleChoiceViewFrame::UpdateChoiceMarks() {
 void TMultipleChoiceViewFrame::ShowCaseStudy() {
     if (!CaseStudyWindowFactory() || OpenedWindow())
         return;
+    // Built before the wheel is locked, so a window that cannot be built
+    // leaves the wheel as it was.
+    std::unique_ptr<QDialog> window(CaseStudyWindowFactory()(*this));
+    if (!window)
+        return;
     Q_EMIT OnLockWheelExamForm(1);
-    QDialog* window = CaseStudyWindowFactory()(*this);
-    if (window) {
-        SetOpenedWindow(window);
-        window->exec();
-        SetOpenedWindow(nullptr);
-        delete window;
-    }
+    SetOpenedWindow(window.get());
+    window->exec();
+    SetOpenedWindow(nullptr);
+    window.reset();
     Q_EMIT OnLockWheelExamForm(0);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/Texts.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichView.h"
+#include "services/CommandGuard.h"
 #include "services/MessageBoxes.h"
 #include "services/RegistryManager.h"
 #include "services/TextFormat.h"
@@ -442,7 +443,9 @@ void TViewFrame::AddHeaderRow() {
                           10;
         button->resize(width, 23);
         button->setObjectName(QStringLiteral("ShowAnswerButton"));
-        connect(button, &QPushButton::clicked, this, [this] {
+        // The session behind the event reads and scores answers: what it
+        // raises is reported and the exam goes on.
+        ConnectCommand(button, &QPushButton::clicked, this, [this] {
             if (OnShowAnswerEvent)
                 OnShowAnswerEvent();
         });
@@ -606,19 +609,17 @@ void TViewFrame::ShowExhibits() {
     Q_EMIT OnLockWheelExamForm(1);
     if (FExhibits.size() == 1) {
         // The name of a single exhibit is not shown.
-        auto* form = TZELUIStateForm::Create<TExhibitForm>(this);
+        auto form = TZELUIStateForm::Create<TExhibitForm>(this);
         const TViewExhibit& exhibit = FExhibits.front();
         form->SetPicture(QImage::fromData(exhibit.Picture, ImageFormatOfKind(exhibit.Kind)));
-        FOpenedWindow = form;
+        FOpenedWindow = form.get();
         form->exec();
-        delete form;
     } else {
-        auto* form = TZELUIStateForm::Create<TMultipleExhibitForm>(this);
+        auto form = TZELUIStateForm::Create<TMultipleExhibitForm>(this);
         for (const TViewExhibit& exhibit : FExhibits)
             form->AddExhibit(QImage::fromData(exhibit.Picture, ImageFormatOfKind(exhibit.Kind)), exhibit.Name);
-        FOpenedWindow = form;
+        FOpenedWindow = form.get();
         form->exec();
-        delete form;
     }
     FOpenedWindow = nullptr;
     Q_EMIT OnLockWheelExamForm(0);
