@@ -120,6 +120,7 @@ void BM_AesItemReadWarm(benchmark::State& AState) {
     zel::TMemoryStream item;
     zel::WriteAesBlob(source, item);
     zel::TMemoryStream content;
+    item.SetPosition(0);
     zel::ReadAesBlob(item, content);
     for (auto _ : AState) {
         item.SetPosition(0);
@@ -191,15 +192,18 @@ void BM_AesSmallItemsWrite(benchmark::State& AState) {
     AState.SetBytesProcessed(AState.iterations() * SmallItems().Bytes);
 }
 
-// Each item through one reused context, appended to one buffer.
+// Each item through one reused context and a cipher fetched once (an
+// implicit fetch per item would slow the floor, not us), appended to one
+// buffer.
 qint64 EvpSmallItems(bool AEncrypt, const std::vector<QByteArray>& AInputs, QByteArray& AOut) {
+    static EVP_CIPHER* const cipher = EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     auto* o = reinterpret_cast<unsigned char*>(AOut.data());
     qint64 at = 0;
     const std::vector<qint32>& offsets = SmallItems().Offsets;
     for (size_t i = 0; i < AInputs.size(); ++i) {
         const unsigned char* key = KeyBlockAt(offsets[i]);
-        EVP_CipherInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, key + 32, AEncrypt ? 1 : 0);
+        EVP_CipherInit_ex(ctx, cipher, nullptr, key, key + 32, AEncrypt ? 1 : 0);
         int n = 0, last = 0;
         EVP_CipherUpdate(ctx, o + at, &n, reinterpret_cast<const unsigned char*>(AInputs[i].constData()),
                          static_cast<int>(AInputs[i].size()));
