@@ -1,6 +1,5 @@
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
-#include "services/MessageBoxes.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -8,14 +7,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZEL Designer"));
-    // Whatever start-up raises (a settings file or database it cannot cope
-    // with) is shown in a box; the program never aborts on it.
-    return zel::RunProgramMain([&app] {
-        zel::TApplicationServices services(zel::TProgramKind::pkDesigner);
-        if (!services.Ready()) {
-            zel::ShowErrorForHandleCaption(nullptr, zel::SQLiteExceptionCaption(), services.StartupError());
-            return 1;
-        }
+    return zel::RunProgramMain(zel::TProgramKind::pkDesigner, [&app](zel::TApplicationServices&) {
         QMainWindow window;
         window.setWindowTitle(QStringLiteral("ZEL Designer"));
         window.resize(800, 600);

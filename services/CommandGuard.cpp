@@ -49,9 +49,14 @@ bool RunCommand(QWidget* AOwner, const std::function<void()>& ACommand) {
     }
 }
 
-int RunProgramMain(const std::function<int()>& AMain) {
+int RunProgramMain(TProgramKind AKind, const std::function<int(TApplicationServices&)>& AMain) {
     try {
-        return AMain();
+        TApplicationServices services(AKind);
+        if (!services.Ready()) {
+            ShowErrorForHandleCaption(nullptr, SQLiteExceptionCaption(), services.StartupError());
+            return 1;
+        }
+        return AMain(services);
     } catch (...) {
         ShowCommandError(nullptr, std::current_exception());
         return 1;

@@ -10,6 +10,8 @@
 //   - anything else shows a plain error box saying the command could not
 //     be completed, with the exception's own text when it has one.
 
+#include "services/ProgramGlobals.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -20,6 +22,8 @@
 #include <utility>
 
 namespace zel {
+
+class TApplicationServices;
 
 // Reports the exception in AError as above, in a box owned by AOwner (the
 // active window when null).
@@ -46,9 +50,11 @@ QMetaObject::Connection ConnectCommand(TSender* ASender, TSignal ASignal, QWidge
                             });
 }
 
-// Runs a program's start-up and message loop (AMain returns the exit code).
-// What start-up raises is shown in a box and the program ends with 1
-// instead of aborting.
-int RunProgramMain(const std::function<int()>& AMain);
+// The body of each program's main: starts the application services of
+// AKind, then runs AMain (its forms and message loop; it returns the exit
+// code). Services that cannot open the shared database show why in the
+// "SQLite Exception" box, and whatever start-up raises is shown in a box;
+// either way the program ends with 1 instead of aborting.
+int RunProgramMain(TProgramKind AKind, const std::function<int(TApplicationServices&)>& AMain);
 
 }  // namespace zel

@@ -3,11 +3,13 @@
 #include "ServicesTestSupport.h"
 #include "platform/SQLite.h"
 #include "platform/ZELException.h"
+#include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
 #include "services/LocalizationStore.h"
 #include "services/ProgramLocalizationStores.h"
 #include "services/ProgramGlobals.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QSpinBox>
@@ -107,12 +109,39 @@ TEST(CommandGuard, ThrowingSlotShowsTheBoxAndTheProgramGoesOn) {
     EXPECT_EQ(AnsweredBoxes().Requests[2].Text, L("The file is in use by another program."));
 }
 
-TEST(CommandGuard, StartUpThatRaisesEndsWithABoxInsteadOfAborting) {
-    SetProgramKind(TProgramKind::pkDesigner);
-    EXPECT_EQ(RunProgramMain([]() -> int { throw EZELException(L("The setting is damaged.")); }), 1);
+// A program's main: the services start, the program runs; what start-up
+// cannot cope with ends the program with a box instead of an abort.
+TEST(CommandGuard, ProgramMainEndsWithABoxInsteadOfAborting) {
+    zel::test::TFreshFolders folders;
+    bool ran = false;
+    EXPECT_EQ(RunProgramMain(TProgramKind::pkPlayer,
+                             [&ran](TApplicationServices& AServices) {
+                                 ran = AServices.Ready() && AServices.Database();
+                                 return 7;
+                             }),
+              7);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(AnsweredBoxes().Requests.empty());
+
+    EXPECT_EQ(RunProgramMain(TProgramKind::pkDesigner,
+                             [](TApplicationServices&) -> int { throw EZELException(L("The setting is damaged.")); }),
+              1);
     ASSERT_EQ(AnsweredBoxes().Requests.size(), 1u);
     EXPECT_EQ(AnsweredBoxes().Requests[0].Text, L("The setting is damaged."));
     EXPECT_EQ(AnsweredBoxes().Requests[0].Caption, L("ZEL Designer"));
-    EXPECT_EQ(RunProgramMain([] { return 7; }), 7);
-    EXPECT_EQ(AnsweredBoxes().Requests.size(), 1u);
+
+    // A database that cannot be opened: its box, and the program never runs.
+    AnsweredBoxes().Requests.clear();
+    zel::test::TFreshFolders other;
+    ASSERT_TRUE(QDir().mkpath(other.DataDir() + L("/ZEL Rida Zizerediz/zelridezedid.db")));
+    ran = false;
+    EXPECT_EQ(RunProgramMain(TProgramKind::pkPlayer,
+                             [&ran](TApplicationServices&) {
+                                 ran = true;
+                                 return 0;
+                             }),
+              1);
+    EXPECT_FALSE(ran);
+    ASSERT_EQ(AnsweredBoxes().Requests.size(), 1u);
+    EXPECT_EQ(AnsweredBoxes().Requests[0].Caption, L("SQLite Exception"));
 }
