@@ -79,6 +79,8 @@ protected:
     void AddCorrectAnswer(TRichTableCell& ACell, TMemoryStream& AAnswerData) override;
     QString GetCorrectAnswer() const override { return FCorrectAnswer; }
     void RefreshAnswerPart() override;
+    // The marks change the choice rows as well as the answer block.
+    int FirstAnswerPartItem() const override { return FFirstChoiceRVItemNumber; }
     QString GetReviewString() const override { return CheckedLetters(); }
     int GetUserScore() const override;
     QString GetUserResponseForReview() const override;

@@ -3,6 +3,7 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichDocument.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -176,9 +177,9 @@ bool SplitItemAtAddresses(TRichDocument& ARVData, int AItemNo, bool AAssignTags,
 }
 
 bool ScanDocumentForAddresses(TRichDocument& ARVData, bool AAssignTags, const TURLScanStyleCallback& AStyleCallback,
-                              const TRVStyle* AStyle) {
+                              const TRVStyle* AStyle, int AFirstItem) {
     bool changed = false;
-    for (int i = ARVData.ItemCount() - 1; i >= 0; --i) {
+    for (int i = ARVData.ItemCount() - 1; i >= std::max(AFirstItem, 0); --i) {
         TRichItem& item = ARVData.Items[i];
         if (TRichTable* table = item.Table()) {
             const std::vector<char> covered = table->CoveredCells();

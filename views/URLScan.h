@@ -43,10 +43,11 @@ bool IsEmailAddress(const QString& AWord);
 bool SplitItemAtAddresses(TRichDocument& ARVData, int AItemNo, bool AAssignTags,
                           const TURLScanStyleCallback& AStyleCallback, const TRVStyle* AStyle = nullptr);
 
-// Scans every text item, in table cells too, from the last item to the
-// first so that the numbers of the items still to be scanned stay valid;
-// true when any item was split.
+// Scans every text item from AFirstItem on (the whole document by
+// default), in table cells too, from the last item to the first so that the
+// numbers of the items still to be scanned stay valid; true when any item
+// was split.
 bool ScanDocumentForAddresses(TRichDocument& ARVData, bool AAssignTags, const TURLScanStyleCallback& AStyleCallback,
-                              const TRVStyle* AStyle = nullptr);
+                              const TRVStyle* AStyle = nullptr, int AFirstItem = 0);
 
 }  // namespace zel

@@ -243,18 +243,22 @@ void TViewFrame::ColorLinkStyles() {
                 font.Color = QColor(0, 0, 255);
 }
 
-void TViewFrame::RunHyperlinkPass() {
+void TViewFrame::RunHyperlinkPass(int AFirstItem) {
     TRichView* view = GetQuestionRichView();
     if (!view)
         return;
     ScanDocumentForAddresses(
         view->Document(), true, [this](int AStyleNo, bool AToHypertext) { return HyperlinkStyle(AStyleNo, AToHypertext); },
-        Style());
+        Style(), AFirstItem);
 }
 
-void TViewFrame::FormatQuestion() {
-    if (TRichView* view = GetQuestionRichView())
-        view->Format();
+void TViewFrame::FormatQuestion(int AFirstChangedItem) {
+    if (TRichView* view = GetQuestionRichView()) {
+        if (AFirstChangedItem > 0)
+            view->FormatTail(AFirstChangedItem);
+        else
+            view->Format();
+    }
     Adjust();
 }
 
@@ -522,15 +526,27 @@ void TViewFrame::RemoveAnswerBlock() {
         document.DeleteItems(count - 2, 2);
 }
 
+int TViewFrame::FirstAnswerPartItem() const {
+    TRichView* view = GetQuestionRichView();
+    return view ? view->Document().ItemCount() : 0;
+}
+
 void TViewFrame::RefreshAnswerPart() {
+    TRichView* view = GetQuestionRichView();
+    if (!view)
+        return;
+    // The answer block comes and goes at the end of the document: only what
+    // changed is scanned, converted and laid out again.
+    int first = FirstAnswerPartItem();
     if (FAnswerIsVisible) {
         AddAnswerBlock();
         AfterAnswerBlock();
     } else {
         RemoveAnswerBlock();
     }
-    RunHyperlinkPass();
-    FormatQuestion();
+    first = std::min(first, view->Document().ItemCount());
+    RunHyperlinkPass(first);
+    FormatQuestion(first);
 }
 
 void TViewFrame::SetAnswerIsVisible(bool AValue) {

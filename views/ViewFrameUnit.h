@@ -225,6 +225,9 @@ protected:
     virtual void AfterContentBuilt() {}
     virtual QString GetCorrectAnswer() const { return QString(); }
     virtual void RefreshAnswerPart();
+    // The first item of the question document that RefreshAnswerPart's own
+    // changes touch; the base changes only the answer block at the end.
+    virtual int FirstAnswerPartItem() const;
     virtual void AddAnswerBlock();
     virtual void AfterAnswerBlock() {}
     virtual void RemoveAnswerBlock();
@@ -250,10 +253,12 @@ protected:
     TRectButton* MakeRowButton(const QString& ACaption, const QString& AName);
     // The Exhibit (or Case Study) row: a one-cell table holding a button.
     void AddButtonRow(TRichDocument& ADocument, QWidget* AButton) const;
-    // Web addresses of the question document become links.
-    void RunHyperlinkPass();
-    // Formats the question document and re-places what follows it.
-    void FormatQuestion();
+    // Web addresses of the question document become links, in the items from
+    // AFirstItem on (those before were scanned when they were shown).
+    void RunHyperlinkPass(int AFirstItem = 0);
+    // Formats the question document and re-places what follows it; with
+    // AFirstChangedItem only the items from there on are shown anew.
+    void FormatQuestion(int AFirstChangedItem = 0);
     // Reads the next rich-text block of the question's text stream.
     void ReadTextBlock(TQuestion& AQuestion, TStream& ASource, TMemoryStream& ABlock) const;
 

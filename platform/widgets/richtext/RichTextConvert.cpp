@@ -16,6 +16,7 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -407,11 +408,14 @@ public:
     TQtWriter(const TRVStyle& AStyle, QTextDocument& ADoc, TRichQtMap* AMap, const TRichControlSizer& ASizer = {})
         : S(AStyle), D(ADoc), FMap(AMap), FSizer(ASizer) {}
 
-    void WriteDocument(const TRichDocument& ADoc, QTextCursor& ACursor, bool& AFresh, bool ATop) {
+    // AFirst > 0 continues a document written up to item AFirst - 1.
+    void WriteDocument(const TRichDocument& ADoc, QTextCursor& ACursor, bool& AFresh, bool ATop, int AFirst = 0) {
         std::map<std::pair<int, int>, QTextList*> lists;
-        if (ATop && FMap)
-            FMap->TopItems.assign(ADoc.Items.size(), {});
-        for (int i = 0; i < ADoc.ItemCount(); ++i) {
+        if (ATop && FMap) {
+            FMap->TopItems.resize(size_t(AFirst));
+            FMap->TopItems.resize(ADoc.Items.size());
+        }
+        for (int i = AFirst; i < ADoc.ItemCount(); ++i) {
             const TRichItem& item = ADoc.Items[i];
             const int startPosition = ACursor.position();
             QTextTable* table = nullptr;
@@ -1002,6 +1006,31 @@ void RichDocumentToQt(const TRichDocument& ADoc, const TRVStyle& AStyle, QTextDo
     TQtWriter writer(AStyle, ATarget, AMap, ASizer);
     writer.WriteDocument(ADoc, cursor, fresh, true);
     cursor.endEditBlock();
+}
+
+int RewriteRichDocumentTail(const TRichDocument& ADoc, int AFirstItem, const TRVStyle& AStyle,
+                            QTextDocument& ATarget, TRichQtMap& AMap, const TRichControlSizer& ASizer) {
+    int first = std::clamp(AFirstItem, 0, std::min(ADoc.ItemCount(), int(AMap.TopItems.size())));
+    while (first > 0 && (ADoc.Items[size_t(first - 1)].Kind == rikTable ||
+                         (first < ADoc.ItemCount() && ADoc.Items[size_t(first)].Kind == rikListMarker)))
+        --first;
+    QTextCursor cursor(&ATarget);
+    cursor.beginEditBlock();
+    bool fresh = first == 0;
+    if (first > 0) {
+        const int start = AMap.TopItems[size_t(first - 1)].End;
+        cursor.setPosition(start);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        std::erase_if(AMap.Controls, [start](const TRichQtMap::TControlSite& ASite) { return ASite.Position >= start; });
+    } else {
+        AMap = TRichQtMap();
+    }
+    cursor.movePosition(QTextCursor::End);
+    TQtWriter writer(AStyle, ATarget, &AMap, ASizer);
+    writer.WriteDocument(ADoc, cursor, fresh, true, first);
+    cursor.endEditBlock();
+    return first;
 }
 
 void InsertRichDocument(QTextCursor& ACursor, const TRichDocument& ADoc, const TRVStyle& AStyle) {

@@ -88,6 +88,16 @@ using TRichControlSizer = std::function<QSize(const TRichControl&)>;
 // margin becomes 0.
 void RichDocumentToQt(const TRichDocument& ADoc, const TRVStyle& AStyle, QTextDocument& ATarget,
                       TRichQtMap* AMap = nullptr, const TRichControlSizer& ASizer = {});
+// Shows a document whose items changed from AFirstItem on, in a target that
+// shows it as it was up to there (AMap says where): what the target shows
+// from there on is removed and the items from there to the end are written
+// in its place, so the rest is neither converted nor laid out again. The
+// rewrite starts earlier where it must: never right after a table (Qt gives
+// the block after a table a format of its own) nor inside a list. Returns
+// the item it started from; 0 rewrites everything into the target as it is
+// (the caller empties it first).
+int RewriteRichDocumentTail(const TRichDocument& ADoc, int AFirstItem, const TRVStyle& AStyle,
+                            QTextDocument& ATarget, TRichQtMap& AMap, const TRichControlSizer& ASizer = {});
 // Inserts the document at the cursor (paste); its first paragraph joins the
 // cursor's paragraph.
 void InsertRichDocument(QTextCursor& ACursor, const TRichDocument& ADoc, const TRVStyle& AStyle);

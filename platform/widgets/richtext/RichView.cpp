@@ -118,16 +118,31 @@ TRVStyle* TRichView::Style() const {
     return FOwnStyle.get();
 }
 
-void TRichView::Format() {
+void TRichView::Format() { ShowDocumentFrom(0); }
+
+void TRichView::FormatTail(int AFirstChangedItem) {
+    // Nothing shown yet, or a map that is not this document's: all of it.
+    if (FMap.TopItems.empty())
+        AFirstChangedItem = 0;
+    ShowDocumentFrom(std::max(AFirstChangedItem, 0));
+}
+
+void TRichView::ShowDocumentFrom(int AFirstItem) {
     SyncControls();
     TWidgetsByKey previous = std::move(FWidgets);
     FWidgets.clear();
-    RichDocumentToQt(FDocument, *Style(), *document(), &FMap, [&previous](const TRichControl& AControl) {
+    const TRichControlSizer sizer = [&previous](const TRichControl& AControl) {
         const auto found = previous.find(AControl.ViewKey);
         return RichControlSize(AControl, found != previous.end() ? found->second.data() : nullptr);
-    });
-    document()->setDefaultFont(FontOfStyle(Style()->TextStyleOrDefault(0)));
-    ApplyMargins();
+    };
+    if (AFirstItem == 0) {
+        // Font and margins first, so that the new content is laid out once.
+        document()->clear();
+        document()->setDocumentMargin(0);
+        document()->setDefaultFont(FontOfStyle(Style()->TextStyleOrDefault(0)));
+        ApplyMargins();
+    }
+    RewriteRichDocumentTail(FDocument, AFirstItem, *Style(), *document(), FMap, sizer);
     AdoptControls(previous);
     // Controls whose items are gone go with them.
     for (const auto& [key, widget] : previous)

@@ -57,6 +57,10 @@ public:
     const TRichDocument& Document() const { return FDocument; }
     // Shows the document as it now is.
     void Format();
+    // The same after changes that touched only the items from
+    // AFirstChangedItem on (appended, deleted or altered at the end): the
+    // part before stays as it is shown and laid out.
+    void FormatTail(int AFirstChangedItem);
     // Empties the document (its control widgets go with it) and the display.
     void Clear();
     // Replace the document from a stream (unknown styles become 0) and format;
@@ -118,6 +122,7 @@ protected:
     void scrollContentsBy(int ADx, int ADy) override;
 
 private:
+    void ShowDocumentFrom(int AFirstItem);
     struct TControlSite {
         TRichDocument* Document = nullptr;
         int ItemNo = -1;

@@ -1,5 +1,6 @@
 #include "support/ZelTest.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -12,6 +13,7 @@
 
 #include "platform/richtext/RichFixtures.h"
 #include "platform/Streams.h"
+#include "platform/widgets/richtext/RichTextConvert.h"
 #include "platform/widgets/richtext/RichView.h"
 
 using namespace zel;
@@ -405,4 +407,76 @@ TEST_F(RichEditTest, CopyAndPasteKeepTheItems) {
     other.paste();
     EXPECT_TRUE(asked);
     EXPECT_EQ(other.GetDocument().ItemCount(), withPicture.ItemCount());
+}
+
+namespace {
+
+// What a view shows, as far as it can be compared: the items read back, the
+// text with its formats, and the laid-out size.
+struct TShown {
+    TRichDocument Items;
+    QString Html;
+    QSizeF Size;
+};
+
+TShown Shown(TRichView& AView, TRVStyle& AStyle) {
+    return {RichDocumentFromQt(*AView.document(), AStyle), AView.document()->toHtml(),
+            AView.document()->documentLayout()->documentSize()};
+}
+
+}  // namespace
+
+TEST_F(RichViewTest, TailFormattingShowsWhatAFullFormatWould) {
+    BuildChoices();
+    TRichView fresh;
+    fresh.SetStyle(&style);
+    fresh.resize(view->size());
+    fresh.SetMargins(10, 0, 10, 0);
+    fresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    auto compare = [&](const char* AStep) {
+        SCOPED_TRACE(AStep);
+        fresh.Document() = view->Document();
+        fresh.Format();
+        const TShown tail = Shown(*view, style);
+        const TShown full = Shown(fresh, style);
+        EXPECT_TRUE(tail.Items == full.Items);
+        EXPECT_EQ(tail.Html, full.Html);
+        EXPECT_EQ(tail.Size, full.Size);
+    };
+    TRichDocument& doc = view->Document();
+    const QPointer<QRadioButton> kept = radioA;
+
+    // An answer block appended, and taken away again.
+    const int before = doc.ItemCount();
+    doc.AddBreak(2, QColor(255, 255, 255));
+    TRichTable answer(1, 1);
+    answer.Cell(0, 0).Document.AddText(QStringLiteral("Answer: A"), 1, 0);
+    doc.AddTable(answer, 0);
+    view->FormatTail(before);
+    compare("appended");
+    doc.DeleteItems(before, 2);
+    view->FormatTail(before);
+    compare("removed");
+
+    // A changed choice row and everything after it; the rewrite starts
+    // before the row, since the row follows a table.
+    doc.Item(firstChoice + 1).Table()->Cell(0, 2).Color = QColor(0xA1, 0xFE, 0xA3);
+    doc.Item(firstChoice + 1).Table()->Cell(0, 2).Document.Item(0).StyleNo = 1;
+    view->FormatTail(firstChoice + 1);
+    compare("changed row");
+
+    // A document that ends with a table, then grows after it.
+    doc.DeleteItems(firstChoice + 2, doc.ItemCount() - firstChoice - 2);
+    view->FormatTail(firstChoice + 2);
+    compare("ends with a table");
+    doc.AddText(QStringLiteral("After the rows"), 0, 0);
+    view->FormatTail(doc.ItemCount() - 1);
+    compare("text after a table");
+
+    // The control widgets stayed and stand on their rows.
+    EXPECT_FALSE(kept.isNull());
+    EXPECT_EQ(view->ControlWidget(&doc.Item(firstChoice).Table()->Cell(0, 0).Document, 0), kept.data());
+    const QRect row = view->ItemRect(firstChoice);
+    EXPECT_TRUE(row.adjusted(-2, -2, 2, 2).contains(kept->geometry().center()));
 }

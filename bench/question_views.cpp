@@ -1,0 +1,261 @@
+// Question views: the time from LoadObject to a laid-out view at 1024 x 768,
+// one question of each kind, against laying out a QTextDocument of the same
+// text the plainest way (plain text at the view's width). And showing and
+// hiding the answer of a question of 50 pages, against its first display:
+// the answer goes in and out in place, so a show and a hide together should
+// stay within a tenth of the first display.
+
+#include "BenchRatio.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QTextDocument>
+
+#include <functional>
+#include <memory>
+
+#include "model/ZELQuestion.h"
+#include "model/ZELStream.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RichDocument.h"
+#include "platform/widgets/richtext/RichView.h"
+#include "views/FillInTheBlankViewFrameUnit.h"
+#include "views/HotAreaViewFrameUnit.h"
+#include "views/MultipleChoiceViewFrameUnit.h"
+#include "views/PointAndShootViewFrameUnit.h"
+#include "views/SelectAndPlaceViewFrameUnit.h"
+
+using namespace zel;
+
+namespace {
+
+const QString kSentence = QStringLiteral(
+    "A branch office reaches the main site over a protected link, and the routing tables of every router stay "
+    "small enough to be read at a glance by the staff on duty. ");
+
+QStringList QuestionParagraphs(int ACount) {
+    QStringList paragraphs;
+    for (int i = 0; i < ACount; ++i)
+        paragraphs << QStringLiteral("%1. ").arg(i + 1) + kSentence + kSentence + kSentence;
+    return paragraphs;
+}
+
+QByteArray Block(const QStringList& AParagraphs) {
+    TRichDocument document;
+    for (const QString& paragraph : AParagraphs)
+        document.AddText(paragraph, 0, 0);
+    return document.SaveToBytes();
+}
+
+void AppendBlocks(const TQuestion& AQuestion, TMemoryStream& ADest, const QList<QByteArray>& ABlocks) {
+    ADest.Seek(0, TSeekOrigin::soEnd);
+    for (const QByteArray& content : ABlocks) {
+        TMemoryStream block(content);
+        AQuestion.WriteDataBlock(block, ADest);
+    }
+    ADest.SetPosition(0);
+}
+
+const QStringList kChoices = {QStringLiteral("Static routes on every router"),
+                              QStringLiteral("A link-state protocol with one area"),
+                              QStringLiteral("A distance-vector protocol with summaries"),
+                              QStringLiteral("Policy routing at the main site")};
+
+std::unique_ptr<TQuestion> MakeChoice(int AParagraphs) {
+    auto question = std::make_unique<TMultipleChoiceQuestion>();
+    question->AssignQuestionType(qtMultipleChoice);
+    question->ChoiceCount = int(kChoices.size());
+    QList<QByteArray> blocks{Block(QuestionParagraphs(AParagraphs))};
+    for (const QString& choice : kChoices)
+        blocks << Block({choice});
+    blocks << Block({kSentence});
+    AppendBlocks(*question, question->QuestionData(), blocks);
+    question->CorrectAnswerData().SetBytes("BC");
+    return question;
+}
+
+std::unique_ptr<TQuestion> MakeBlank() {
+    auto question = std::make_unique<TFillInTheBlankQuestion>();
+    question->AssignQuestionType(qtFillInTheBlank);
+    AppendBlocks(*question, question->QuestionData(), {Block(QuestionParagraphs(3)), Block({kSentence})});
+    question->WriteDataString(QStringLiteral("OSPF"), question->CorrectAnswerData());
+    return question;
+}
+
+QByteArray Picture() {
+    QImage image(640, 400, QImage::Format_RGB32);
+    image.fill(QColor(230, 235, 240));
+    QPainter painter(&image);
+    for (int i = 0; i < 4; ++i)
+        painter.fillRect(40 + i * 140, 40, 100, 60, QColor(60 * i, 120, 200 - 40 * i));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray Ints(std::initializer_list<qint32> AValues) {
+    TMemoryStream stream;
+    for (qint32 value : AValues)
+        WriteStreamInteger(value, stream);
+    return stream.Bytes();
+}
+
+std::unique_ptr<TQuestion> MakePicture(quint8 AType) {
+    auto question = std::make_unique<TImageQuestion>();
+    question->AssignQuestionType(AType);
+    question->BackgroundImage().SetBytes(Picture());
+    question->ImageType = 3;
+    if (AType == qtSelectAndPlace) {
+        TMemoryStream data;
+        WriteStreamInteger(8, data);
+        for (int i = 0; i < 8; ++i) {
+            WriteStreamByte(i < 4 ? 1 : 2, data);
+            const int left = 40 + (i % 4) * 140;
+            const int top = i < 4 ? 40 : 250;
+            for (qint32 v : {0, left, top, left + 100, top + 60})
+                WriteStreamInteger(v, data);
+        }
+        question->QuestionData().SetBytes(data.Bytes());
+        question->CorrectAnswerData().SetBytes(Ints({8, -1, -1, -1, -1, 0, 1, 2, 3}));
+    } else if (AType == qtPointAndShoot) {
+        question->CorrectAnswerData().SetBytes(Ints({40, 40, 140, 100}));
+    } else {
+        question->QuestionData().SetBytes(Ints({4, 40, 40, 140, 100, 180, 40, 280, 100, 320, 40, 420, 100, 460, 40,
+                                                560, 100}));
+        question->CorrectAnswerData().SetBytes(Ints({4}) + QByteArray("\x01\x00\x01\x00", 4));
+    }
+    AppendBlocks(*question, question->QuestionTextStream(), {Block(QuestionParagraphs(3)), Block({kSentence})});
+    return question;
+}
+
+struct TKind {
+    const char* Name;
+    std::function<std::unique_ptr<TViewFrame>()> Frame;
+    std::function<std::unique_ptr<TQuestion>()> Question;
+    QStringList Text;  // what the floor lays out
+    bool Picture = false;  // the floor decodes the same picture bytes too
+};
+
+std::vector<TKind>& Kinds() {
+    static std::vector<TKind> kinds = {
+        {"MultipleChoice", [] { return std::make_unique<TMultipleChoiceViewFrame>(); }, [] { return MakeChoice(3); },
+         QuestionParagraphs(3) + kChoices},
+        {"FillInTheBlank", [] { return std::make_unique<TFillInTheBlankViewFrame>(); }, [] { return MakeBlank(); },
+         QuestionParagraphs(3) << QStringLiteral("Your Response:")},
+        {"SelectAndPlace", [] { return std::make_unique<TSelectAndPlaceViewFrame>(); },
+         [] { return MakePicture(qtSelectAndPlace); }, QuestionParagraphs(3), true},
+        {"PointAndShoot", [] { return std::make_unique<TPointAndShootViewFrame>(); },
+         [] { return MakePicture(qtPointAndShoot); }, QuestionParagraphs(3), true},
+        {"HotArea", [] { return std::make_unique<THotAreaViewFrame>(); }, [] { return MakePicture(qtHotArea); },
+         QuestionParagraphs(3), true},
+    };
+    return kinds;
+}
+
+TRVStyle& Sheet() {
+    static TRVStyle style = MakeStyleMain();
+    return style;
+}
+
+std::unique_ptr<TViewFrame> ShownFrame(const TKind& AKind) {
+    std::unique_ptr<TViewFrame> frame = AKind.Frame();
+    frame->SetStyle(&Sheet());
+    frame->resize(1024, 768);
+    frame->show();
+    QApplication::processEvents();
+    return frame;
+}
+
+// Lays the whole question document out (layout is lazy otherwise).
+QSizeF LaidOut(TViewFrame& AFrame) { return AFrame.QuestionRichView()->document()->documentLayout()->documentSize(); }
+
+void BM_Show(benchmark::State& AState, size_t AKind) {
+    const TKind& kind = Kinds()[AKind];
+    std::unique_ptr<TViewFrame> frame = ShownFrame(kind);
+    std::unique_ptr<TQuestion> question = kind.Question();
+    for (auto _ : AState) {
+        frame->LoadObject(question.get(), QStringLiteral("Routing"), nullptr, false, false);
+        benchmark::DoNotOptimize(LaidOut(*frame));
+    }
+}
+
+// The floor: the same paragraphs as plain text in a QTextDocument of the
+// view's width, laid out, and for the picture kinds the same picture bytes
+// decoded.
+void BM_Floor(benchmark::State& AState, size_t AKind) {
+    const TKind& kind = Kinds()[AKind];
+    std::unique_ptr<TViewFrame> frame = ShownFrame(kind);
+    const qreal width = frame->QuestionRichView()->viewport()->width();
+    const QString text = kind.Text.join(u'\n');
+    const QByteArray picture = Picture();
+    for (auto _ : AState) {
+        QTextDocument document;
+        document.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
+        document.setPlainText(text);
+        document.setTextWidth(width);
+        benchmark::DoNotOptimize(document.documentLayout()->documentSize());
+        if (kind.Picture)
+            benchmark::DoNotOptimize(QImage::fromData(picture, "PNG"));
+    }
+}
+
+// 50 pages of question text.
+constexpr int kLongParagraphs = 800;
+
+void BM_LongFirstDisplay(benchmark::State& AState) {
+    std::unique_ptr<TViewFrame> frame = ShownFrame(Kinds()[0]);
+    std::unique_ptr<TQuestion> question = MakeChoice(kLongParagraphs);
+    int pages = 0;
+    for (auto _ : AState) {
+        frame->LoadObject(question.get(), QStringLiteral("Routing"), nullptr, true, false);
+        const QSizeF size = LaidOut(*frame);
+        benchmark::DoNotOptimize(size);
+        pages = int(size.height() / 1000);
+    }
+    AState.counters["pages_of_1000px"] = pages;
+}
+
+void BM_LongShowAndHideAnswer(benchmark::State& AState) {
+    std::unique_ptr<TViewFrame> frame = ShownFrame(Kinds()[0]);
+    std::unique_ptr<TQuestion> question = MakeChoice(kLongParagraphs);
+    frame->LoadObject(question.get(), QStringLiteral("Routing"), nullptr, true, false);
+    LaidOut(*frame);
+    for (auto _ : AState) {
+        frame->SetAnswerIsVisible(true);
+        benchmark::DoNotOptimize(LaidOut(*frame));
+        frame->SetAnswerIsVisible(false);
+        benchmark::DoNotOptimize(LaidOut(*frame));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    for (size_t i = 0; i < Kinds().size(); ++i) {
+        const std::string name = Kinds()[i].Name;
+        benchmark::RegisterBenchmark(("BM_Show" + name).c_str(), BM_Show, i)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_Floor" + name).c_str(), BM_Floor, i)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("BM_LongFirstDisplay", BM_LongFirstDisplay)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_LongShowAndHideAnswer", BM_LongShowAndHideAnswer)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    zel::bench::TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const TKind& kind : Kinds()) {
+        const std::string name = kind.Name;
+        reporter.PrintRatio(("Show " + name + " / plain QTextDocument").c_str(), "BM_Show" + name, "BM_Floor" + name);
+    }
+    reporter.PrintRatio("Show and hide the answer of 50 pages / first display", "BM_LongShowAndHideAnswer",
+                        "BM_LongFirstDisplay");
+    benchmark::Shutdown();
+    return 0;
+}
