@@ -13,20 +13,6 @@ namespace {
 
 int BorderThickness(TBorderStyle AStyle, bool ACtl3D) { return AStyle == bsSingle ? (ACtl3D ? 2 : 1) : 0; }
 
-// Rings of Frame3D: AWidth rings from the outside in, each with its top and
-// left in ATop and its bottom and right in ABottom. Returns what is left.
-QRect Frame3D(QPainter& APainter, QRect ARect, const QColor& ATop, const QColor& ABottom, int AWidth) {
-    for (int i = 0; i < AWidth && ARect.width() > 0 && ARect.height() > 0; ++i) {
-        const int l = ARect.x(), t = ARect.y(), r = RightOf(ARect) - 1, b = BottomOf(ARect) - 1;
-        APainter.fillRect(EdgeRect(l, t, r, t + 1), ATop);
-        APainter.fillRect(EdgeRect(l, t, l + 1, b), ATop);
-        APainter.fillRect(EdgeRect(l, b, r + 1, b + 1), ABottom);
-        APainter.fillRect(EdgeRect(r, t, r + 1, b + 1), ABottom);
-        ARect = InflatedRect(ARect, -1, -1);
-    }
-    return ARect;
-}
-
 // Reserves the border of a scrolling control as its frame, which the
 // scroll bars and the viewport keep clear of; PaintScrollingBorder then
 // paints it.

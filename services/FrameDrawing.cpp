@@ -6,27 +6,23 @@
 
 namespace zel {
 
-namespace {
-
-// One bevel ring: the top and left lines in ALight, the bottom and right
-// lines in ADark (the dark lines own the two far corners).
-void DrawBevelRing(QPainter& APainter, const QRect& ARect, const QColor& ALight, const QColor& ADark) {
-    const int l = ARect.x(), t = ARect.y(), r = RightOf(ARect) - 1, b = BottomOf(ARect) - 1;
-    if (r < l || b < t)
-        return;
-    APainter.fillRect(EdgeRect(l, t, r, t + 1), ALight);
-    APainter.fillRect(EdgeRect(l, t, l + 1, b), ALight);
-    APainter.fillRect(EdgeRect(l, b, r + 1, b + 1), ADark);
-    APainter.fillRect(EdgeRect(r, t, r + 1, b + 1), ADark);
+QRect Frame3D(QPainter& APainter, QRect ARect, const QColor& ATop, const QColor& ABottom, int AWidth) {
+    for (int i = 0; i < AWidth && ARect.width() > 0 && ARect.height() > 0; ++i) {
+        const int l = ARect.x(), t = ARect.y(), r = RightOf(ARect) - 1, b = BottomOf(ARect) - 1;
+        APainter.fillRect(EdgeRect(l, t, r, t + 1), ATop);
+        APainter.fillRect(EdgeRect(l, t, l + 1, b), ATop);
+        APainter.fillRect(EdgeRect(l, b, r + 1, b + 1), ABottom);
+        APainter.fillRect(EdgeRect(r, t, r + 1, b + 1), ABottom);
+        ARect = InflatedRect(ARect, -1, -1);
+    }
+    return ARect;
 }
-
-}  // namespace
 
 void DrawRaisedEdge(QPainter& APainter, const QRect& ARect, bool ASoft) {
     const QColor outerLight = ASoft ? SystemColor(clBtnHighlight) : SystemColor(cl3DLight);
     const QColor innerLight = ASoft ? SystemColor(cl3DLight) : SystemColor(clBtnHighlight);
-    DrawBevelRing(APainter, ARect, outerLight, SystemColor(cl3DDkShadow));
-    DrawBevelRing(APainter, InflatedRect(ARect, -1, -1), innerLight, SystemColor(clBtnShadow));
+    const QRect inner = Frame3D(APainter, ARect, outerLight, SystemColor(cl3DDkShadow), 1);
+    Frame3D(APainter, inner, innerLight, SystemColor(clBtnShadow), 1);
 }
 
 void DrawPushButtonFace(QPainter& APainter, const QRect& ARect) {
@@ -35,7 +31,7 @@ void DrawPushButtonFace(QPainter& APainter, const QRect& ARect) {
 }
 
 void DrawFrameRect(QPainter& APainter, const QRect& ARect, const QColor& AColor) {
-    DrawBevelRing(APainter, ARect, AColor, AColor);
+    Frame3D(APainter, ARect, AColor, AColor, 1);
 }
 
 QFont PictureFont(const QString& AFamily, int APointSize, bool ABold) {

@@ -26,6 +26,10 @@ inline QRect InflatedRect(const QRect& ARect, int ADx, int ADy) {
     return EdgeRect(ARect.x() - ADx, ARect.y() - ADy, RightOf(ARect) + ADx, BottomOf(ARect) + ADy);
 }
 
+// AWidth rings from the outside in, each with its top and left lines in
+// ATop and its bottom and right lines in ABottom (which own the top-right
+// and bottom-left corners). Returns the rectangle inside the rings.
+QRect Frame3D(QPainter& APainter, QRect ARect, const QColor& ATop, const QColor& ABottom, int AWidth);
 // A two-pixel raised edge: light above and left, dark below and right. The
 // soft form (push buttons) has the brighter colour outside.
 void DrawRaisedEdge(QPainter& APainter, const QRect& ARect, bool ASoft = false);

@@ -111,19 +111,22 @@ TCustomLayer* TLayerCollection::FindLayerAtPos(int AX, int AY, std::uint32_t AMa
 QPointF TLayerCollection::LocalToViewport(const QPointF& APoint, bool AScaled) const {
     if (!AScaled)
         return APoint;
-    float scaleX, scaleY, shiftX, shiftY;
-    GetViewportScale(scaleX, scaleY);
-    GetViewportShift(shiftX, shiftY);
-    return QPointF(APoint.x() * scaleX + shiftX, APoint.y() * scaleY + shiftY);
+    const auto [scale, shift] = Viewport();
+    return QPointF(APoint.x() * scale.x() + shift.x(), APoint.y() * scale.y() + shift.y());
 }
 
 QPointF TLayerCollection::ViewportToLocal(const QPointF& APoint, bool AScaled) const {
     if (!AScaled)
         return APoint;
+    const auto [scale, shift] = Viewport();
+    return QPointF((APoint.x() - shift.x()) / scale.x(), (APoint.y() - shift.y()) / scale.y());
+}
+
+std::pair<QPointF, QPointF> TLayerCollection::Viewport() const {
     float scaleX, scaleY, shiftX, shiftY;
     GetViewportScale(scaleX, scaleY);
     GetViewportShift(shiftX, shiftY);
-    return QPointF((APoint.x() - shiftX) / scaleX, (APoint.y() - shiftY) / scaleY);
+    return {QPointF(scaleX, scaleY), QPointF(shiftX, shiftY)};
 }
 
 void TLayerCollection::GetViewportScale(float& AScaleX, float& AScaleY) const {
@@ -382,22 +385,17 @@ void TCustomLayer::Changing() {
         FLayerCollection->Changing();
 }
 
-void TCustomLayer::Changed() {
-    if (FUpdateCount > 0 || !FLayerCollection || (FLayerOptions & loNoUpdate))
-        return;
-    Update();
-    if (Visible())
-        FLayerCollection->Changed();
-    else if (FLayerOptions & loGDIOverlay)
-        FLayerCollection->GDIUpdate();
-    if (OnChange)
-        OnChange(this);
-}
+void TCustomLayer::Changed() { DoChanged(nullptr); }
 
-void TCustomLayer::Changed(const QRect& ARect) {
+void TCustomLayer::Changed(const QRect& ARect) { DoChanged(&ARect); }
+
+void TCustomLayer::DoChanged(const QRect* ARect) {
     if (FUpdateCount > 0 || !FLayerCollection || (FLayerOptions & loNoUpdate))
         return;
-    Update(ARect);
+    if (ARect)
+        Update(*ARect);
+    else
+        Update();
     if (Visible())
         FLayerCollection->Changed();
     else if (FLayerOptions & loGDIOverlay)

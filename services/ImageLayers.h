@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -190,6 +191,8 @@ private:
     void InsertItem(TCustomLayer* ALayer);
     void RemoveItem(TCustomLayer* ALayer);
     void Notify(TLayerListNotification AAction, TCustomLayer* ALayer, int AIndex);
+    // The viewport's scale and shift.
+    std::pair<QPointF, QPointF> Viewport() const;
 
     std::vector<TCustomLayer*> FItems;  // owned
     bool FMouseEvents = true;
@@ -290,6 +293,7 @@ protected:
 private:
     friend class TLayerCollection;
     void AddNotifier(TCustomLayer* ALayer);
+    void DoChanged(const QRect* ARect);
 
     Qt::CursorShape FCursor = Qt::ArrowCursor;
     std::vector<TCustomLayer*> FFreeNotifies;  // not owned

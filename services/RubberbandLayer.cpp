@@ -1,5 +1,7 @@
 #include "services/RubberbandLayer.h"
 
+#include "services/FrameDrawing.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -22,22 +24,6 @@ QColor MixedStippleColor(const std::vector<QRgb>& APattern, double ACounter) {
     auto mix = [frac](int AFirst, int ASecond) { return int(std::lround(AFirst + (ASecond - AFirst) * frac)); };
     return QColor(mix(qRed(a), qRed(b)), mix(qGreen(a), qGreen(b)), mix(qBlue(a), qBlue(b)),
                   mix(qAlpha(a), qAlpha(b)));
-}
-
-// Outline of ARect with right and bottom exclusive, in one colour.
-void FrameRect(QPainter& ABuffer, const QRect& ARect, const QColor& AColor) {
-    if (ARect.width() <= 0 || ARect.height() <= 0)
-        return;
-    const int l = ARect.left(), t = ARect.top(), r = ARect.left() + ARect.width() - 1,
-              b = ARect.top() + ARect.height() - 1;
-    ABuffer.fillRect(QRect(l, t, r - l + 1, 1), AColor);
-    if (b > t)
-        ABuffer.fillRect(QRect(l, b, r - l + 1, 1), AColor);
-    if (b - t > 1) {
-        ABuffer.fillRect(QRect(l, t + 1, 1, b - t - 1), AColor);
-        if (r > l)
-            ABuffer.fillRect(QRect(r, t + 1, 1, b - t - 1), AColor);
-    }
 }
 
 bool SizesLeft(TDragState AState) { return AState == dsSizeL || AState == dsSizeTL || AState == dsSizeBL; }
@@ -70,6 +56,42 @@ QSize PictureSize(const TPositionedLayer* ALayer) {
     const TLayerCollection* collection = ALayer ? ALayer->LayerCollection() : nullptr;
     const TLayerHost* host = collection ? collection->Owner() : nullptr;
     return host ? host->HostBitmapSize() : QSize();
+}
+
+// Shifts a rectangle back inside the picture, keeping its whole size.
+TFloatRect ShiftInside(TFloatRect ARect, const QSize& APicture) {
+    const float pw = float(APicture.width());
+    const float ph = float(APicture.height());
+    const float w = std::trunc(ARect.Width());
+    const float h = std::trunc(ARect.Height());
+    if (ARect.Left < 0) {
+        ARect.Left = 0;
+        ARect.Right = w;
+    }
+    if (ARect.Right > pw) {
+        ARect.Right = pw;
+        ARect.Left = pw - w;
+    }
+    if (ARect.Top < 0) {
+        ARect.Top = 0;
+        ARect.Bottom = h;
+    }
+    if (ARect.Bottom > ph) {
+        ARect.Bottom = ph;
+        ARect.Top = ph - h;
+    }
+    return ARect;
+}
+
+// Moves each edge that lies outside the picture onto its border.
+TFloatRect ClampInside(TFloatRect ARect, const QSize& APicture) {
+    const float pw = float(APicture.width());
+    const float ph = float(APicture.height());
+    ARect.Left = std::clamp(ARect.Left, 0.0f, pw);
+    ARect.Right = std::clamp(ARect.Right, 0.0f, pw);
+    ARect.Top = std::clamp(ARect.Top, 0.0f, ph);
+    ARect.Bottom = std::clamp(ARect.Bottom, 0.0f, ph);
+    return ARect;
 }
 
 }  // namespace
@@ -382,7 +404,7 @@ void TRubberbandLayer::Paint(QPainter& ABuffer) {
         ABuffer.setClipRect(clip, Qt::IntersectClip);
         ABuffer.setCompositionMode(QPainter::CompositionMode_SourceOver);
         ABuffer.fillRect(square, QColor::fromRgba(FHandleFill));
-        FrameRect(ABuffer, square, QColor::fromRgba(FHandleFrame));
+        DrawFrameRect(ABuffer, square, QColor::fromRgba(FHandleFrame));
         ABuffer.restore();
     };
     if (FHandles & rhCorners) {
@@ -414,38 +436,14 @@ TFloatRect TRubberbandLayer::ClipLocation(const TPositionedLayer* ALayer, const 
     const QSize picture = PictureSize(ALayer);
     if (!band || picture.isEmpty())
         return ANew;
-    const float pw = float(picture.width());
-    const float ph = float(picture.height());
-    const float w = std::trunc(ANew.Width());
-    const float h = std::trunc(ANew.Height());
+    if (band->FDragState == dsMove)
+        return ShiftInside(ANew, picture);
+    // Sizing: only an edge past its own border moves.
     TFloatRect result = ANew;
-    if (band->FDragState == dsMove) {
-        if (result.Left < 0) {
-            result.Left = 0;
-            result.Right = w;
-        }
-        if (result.Right > pw) {
-            result.Right = pw;
-            result.Left = pw - w;
-        }
-        if (result.Top < 0) {
-            result.Top = 0;
-            result.Bottom = h;
-        }
-        if (result.Bottom > ph) {
-            result.Bottom = ph;
-            result.Top = ph - h;
-        }
-    } else {
-        if (result.Left < 0)
-            result.Left = 0;
-        if (result.Right > pw)
-            result.Right = pw;
-        if (result.Top < 0)
-            result.Top = 0;
-        if (result.Bottom > ph)
-            result.Bottom = ph;
-    }
+    result.Left = std::max(result.Left, 0.0f);
+    result.Right = std::min(result.Right, float(picture.width()));
+    result.Top = std::max(result.Top, 0.0f);
+    result.Bottom = std::min(result.Bottom, float(picture.height()));
     return result;
 }
 
@@ -453,32 +451,8 @@ TFloatRect TRubberbandLayer::GuardLocation(const TPositionedLayer* ALayer, const
     const QSize picture = PictureSize(ALayer);
     if (!ALayer || picture.isEmpty())
         return ANew;
-    const float pw = float(picture.width());
-    const float ph = float(picture.height());
-    const float w = std::trunc(ANew.Width());
-    const float h = std::trunc(ANew.Height());
-    TFloatRect result = ANew;
-    if (result.Left < 0) {
-        result.Left = 0;
-        result.Right = w;
-    }
-    if (result.Top < 0) {
-        result.Top = 0;
-        result.Bottom = h;
-    }
-    if (result.Right > pw) {
-        result.Right = pw;
-        result.Left = pw - w;
-    }
-    if (result.Bottom > ph) {
-        result.Bottom = ph;
-        result.Top = ph - h;
-    }
-    result.Left = std::clamp(result.Left, 0.0f, pw);
-    result.Right = std::clamp(result.Right, 0.0f, pw);
-    result.Top = std::clamp(result.Top, 0.0f, ph);
-    result.Bottom = std::clamp(result.Bottom, 0.0f, ph);
-    return result;
+    // A rectangle larger than the picture is cut to it after the shift.
+    return ClampInside(ShiftInside(ANew, picture), picture);
 }
 
 }  // namespace zel

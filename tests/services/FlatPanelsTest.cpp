@@ -1,5 +1,7 @@
 #include "support/ZelTest.h"
 
+#include "support/PictureChecks.h"
+
 #include "platform/SystemColors.h"
 #include "services/FlatPanels.h"
 
@@ -8,17 +10,9 @@
 #include <QWheelEvent>
 
 using namespace zel;
+using zel::test::InkBox;
 
 namespace {
-
-QRect InkBox(const QImage& AImage, const QRect& AArea, const QColor& AGround) {
-    QRect box;
-    for (int y = AArea.top(); y <= AArea.bottom(); ++y)
-        for (int x = AArea.left(); x <= AArea.right(); ++x)
-            if (AImage.pixelColor(x, y) != AGround)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
 
 void Wheel(QAbstractScrollArea& AArea, int ANotches) {
     const QPointF at(AArea.viewport()->width() / 2.0, AArea.viewport()->height() / 2.0);

@@ -1,5 +1,7 @@
 #include "support/ZelTest.h"
 
+#include "support/PictureChecks.h"
+
 #include "model/ZELExceptions.h"
 #include "model/ZELStream.h"
 #include "platform/SystemColors.h"
@@ -12,6 +14,8 @@
 #include <memory>
 
 using namespace zel;
+using zel::test::InkBox;
+using zel::test::InkNear;
 using zel::test::Bytes;
 
 namespace {
@@ -37,25 +41,6 @@ private:
 };
 
 QByteArray BytesOf(const TMemoryStream& AStream) { return AStream.Bytes(); }
-
-// True when a pixel of the 3 x 3 square around APoint has AColor.
-bool InkNear(const QImage& AImage, const QPoint& APoint, const QColor& AColor) {
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-            if (AImage.pixelColor(APoint + QPoint(dx, dy)) == AColor)
-                return true;
-    return false;
-}
-
-// The bounding box of pixels that differ from AGround inside AArea.
-QRect InkBox(const QImage& AImage, const QRect& AArea, const QColor& AGround) {
-    QRect box;
-    for (int y = AArea.top(); y <= AArea.bottom(); ++y)
-        for (int x = AArea.left(); x <= AArea.right(); ++x)
-            if (AImage.pixelColor(x, y) != AGround)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
 
 }  // namespace
 
