@@ -135,6 +135,12 @@ TEST_F(TBandFixture, ProportionalDragKeepsTheRatioOfThePress) {
     Band->SetLocation({100, 100, 200, 150});
     Drag({199, 124}, {150, 124});  // right handle: the height follows the width
     EXPECT_EQ(Band->Location(), (TFloatRect{100, 100, 150, 125}));
+
+    // A rectangle of no height at the press has no ratio: the drag sizes it
+    // as without the option instead of dividing by zero.
+    Band->SetLocation({100, 100, 200, 100});
+    Drag({199, 99}, {199, 150});
+    EXPECT_EQ(Band->Location(), (TFloatRect{100, 100, 199, 150}));
 }
 
 TEST_F(TBandFixture, EventsOfADragStep) {
