@@ -1,5 +1,6 @@
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
+#include "views/PlayerMessageBox.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -7,6 +8,12 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZEL Player"));
+    // The player's own fonts before its first window; they stay registered
+    // until the player ends.
+    zel::TZELFontManager fonts;
+    // Every message of the player shows in its own skinned box, the start-up
+    // failures too.
+    zel::InstallPlayerMessageBoxes();
     return zel::RunProgramMain(zel::TProgramKind::pkPlayer, [&app](zel::TApplicationServices&) {
         QMainWindow window;
         window.setWindowTitle(QStringLiteral("ZEL Player"));

@@ -677,8 +677,6 @@ void TLocalizationStore::ProcessComponent(QObject* AComponent, const QString& AL
     }
     if (auto* button = qobject_cast<QPushButton*>(AComponent))
         button->setText(text);
-    if (auto* localizable = dynamic_cast<TLocalizableComponent*>(AComponent))
-        localizable->ProcessLocalizedText(text);
     if (auto* combo = qobject_cast<QComboBox*>(AComponent)) {
         combo->clear();
         combo->addItems(pieces);
@@ -696,6 +694,10 @@ void TLocalizationStore::ProcessComponent(QObject* AComponent, const QString& AL
     if (qobject_cast<QAbstractItemView*>(AComponent))
         SetColumnCaptions(AComponent, pieces);
     SetTabCaption(AComponent, text);
+    // Last, so a control built on one of the kinds above can refine what
+    // the plain kind did with the text.
+    if (auto* localizable = dynamic_cast<TLocalizableComponent*>(AComponent))
+        localizable->ProcessLocalizedText(text);
 }
 
 // ---- global store ----

@@ -12,8 +12,10 @@ namespace zel {
 // with these numbers and some store them.
 constexpr unsigned MB_OK = 0x00000000;
 constexpr unsigned MB_OKCANCEL = 0x00000001;
+constexpr unsigned MB_ABORTRETRYIGNORE = 0x00000002;
 constexpr unsigned MB_YESNOCANCEL = 0x00000003;
 constexpr unsigned MB_YESNO = 0x00000004;
+constexpr unsigned MB_RETRYCANCEL = 0x00000005;
 constexpr unsigned MB_ICONERROR = 0x00000010;
 constexpr unsigned MB_ICONQUESTION = 0x00000020;
 constexpr unsigned MB_ICONWARNING = 0x00000030;
@@ -26,6 +28,7 @@ constexpr unsigned MB_DEFMASK = 0x00000F00;
 
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
+constexpr int IDRETRY = 4;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 

@@ -15,6 +15,8 @@
 // OnCancel of a Cancel button, without a click; Alt with the caption's
 // accelerator clicks the button.
 
+#include "services/LocalizationStore.h"
+
 #include <QColor>
 #include <QImage>
 #include <QMenu>
@@ -26,7 +28,7 @@ class QAction;
 
 namespace zel {
 
-class TRectButton : public QWidget {
+class TRectButton : public QWidget, public TLocalizableComponent {
     Q_OBJECT
 public:
     explicit TRectButton(QWidget* AOwner = nullptr);
@@ -34,6 +36,7 @@ public:
 
     QString Caption() const { return FCaption; }
     void SetCaption(const QString& AValue);
+    void ProcessLocalizedText(const QString& AText) override { SetCaption(AText); }
     // The action the button runs and whose text, state and hint it shows.
     QAction* Action() const { return FAction; }
     void SetAction(QAction* AAction);

@@ -56,13 +56,14 @@ private:
 
 // One line of text, vertically centred, drawn over the skinned panels: on a
 // work panel or a scroll area it takes the parent's colour as background.
-class TZELStaticText : public QWidget {
+class TZELStaticText : public QWidget, public TLocalizableComponent {
     Q_OBJECT
 public:
     explicit TZELStaticText(QWidget* AOwner = nullptr);
 
     QString Caption() const { return FCaption; }
     void SetCaption(const QString& AValue);
+    void ProcessLocalizedText(const QString& AText) override { SetCaption(AText); }
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;
@@ -74,7 +75,7 @@ private:
 
 // A label that can drop every "&" from its caption (CleanCaption) and size
 // itself to its text.
-class TZELLabel : public QLabel {
+class TZELLabel : public QLabel, public TLocalizableComponent {
     Q_OBJECT
 public:
     explicit TZELLabel(QWidget* AOwner = nullptr);
@@ -84,6 +85,7 @@ public:
     QString Caption() const { return text(); }
     // The caption as stored: without "&" while CleanCaption is set.
     void SetCaption(const QString& AValue);
+    void ProcessLocalizedText(const QString& AText) override { SetCaption(AText); }
 
     bool GetAutoSize() const { return FAutoSize; }
     // Setting True sizes the label to its caption (without "&") on one

@@ -9,6 +9,8 @@
 // where it offers them; elsewhere (or when it declines) the panel follows
 // the mouse itself until the button is released.
 
+#include "services/LocalizationStore.h"
+
 #include <QFont>
 #include <QImage>
 #include <QPointer>
@@ -110,7 +112,7 @@ private:
 enum TPanelDrawStyle { dsSimple, dsWork, dsBDiagonal, dsWorkTop, dsClean, dsCaption };
 enum TPanelCaptionStyle { pcsNone, pcsWarning, pcsError, pcsQuestion };
 
-class TZELWorkPanel : public TZELBasePanel {
+class TZELWorkPanel : public TZELBasePanel, public TLocalizableComponent {
     Q_OBJECT
 public:
     explicit TZELWorkPanel(QWidget* AOwner = nullptr);
@@ -122,6 +124,7 @@ public:
     // The text of the caption style; not the widget's window title.
     QString Caption() const { return FCaption; }
     void SetCaption(const QString& AValue);
+    void ProcessLocalizedText(const QString& AText) override { SetCaption(AText); }
     // Work, work-top and caption styles also draw the bottom edge.
     bool BottomLine() const { return FBottomLine; }
     void SetBottomLine(bool AValue);
