@@ -218,8 +218,9 @@ void TZELMessageBoxForm::FormShow() {
     }
     if (FButtons.size() == 2)
         setTabOrder(FButtons[0], FButtons[1]);
-    FButtons.first()->setFocus(Qt::OtherFocusReason);
     CentreOnParent();
+    activateWindow();
+    FButtons.first()->setFocus(Qt::OtherFocusReason);
 }
 
 void TZELMessageBoxForm::showEvent(QShowEvent* AEvent) {

@@ -37,6 +37,7 @@ public:
     QWidget* QvListHandle() const;
     // The tip (for inspection: shown, text, place).
     const TListBoxTip& ListTip() const { return *FListTip; }
+    void hidePopup() override;
 
 Q_SIGNALS:
     void OnListMouseMove(QObject* ASender, Qt::KeyboardModifiers AShift, int AX, int AY);
@@ -44,7 +45,6 @@ Q_SIGNALS:
     void OnShowComboToolTip(QObject* ASender, const QString& AToolTipText, bool& AHideToolTip);
 
 protected:
-    void hidePopup() override;
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
     // The mouse moved over the list at APoint (viewport coordinates).
     void ListMouseMove(QPoint APoint, Qt::MouseButtons AButtons, Qt::KeyboardModifiers AModifiers);

@@ -180,6 +180,10 @@ void TCloseCaptionBtn::paintEvent(QPaintEvent*) {
 // ---- TZELCaptionPanel ----
 
 TZELCaptionPanel::TZELCaptionPanel(QWidget* AOwner) : TZELBasePanel(AOwner) {
+    // The title goes on the dark bar in white, like the glyphs.
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, Qt::white);
+    setPalette(p);
     LoadPictures();
     resize(FBackground.width() + 2, FBackground.height() + 2);
     FCloseBtn = new TCloseCaptionBtn(this);

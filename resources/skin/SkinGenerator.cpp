@@ -114,14 +114,15 @@ QImage CaptionBackground(int AWidth, int AHeight, QColor ATop, QColor ABottom) {
     return image;
 }
 
-// The product mark: a rounded square with a check, then the name.
+// The product mark: a rounded square with a check, then the name in white,
+// for the dark caption bars.
 QImage Logo(int AWidth, int AHeight, int AMark, int ATextSize) {
     QImage image = Blank(AWidth, AHeight);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF mark(2, (AHeight - AMark) / 2.0, AMark, AMark);
     p.setPen(Qt::NoPen);
-    p.setBrush(Rgb(0x0767B4));
+    p.setBrush(Rgb(0x2585D2));
     p.drawRoundedRect(mark, AMark / 5.0, AMark / 5.0);
     DrawTick(p, mark.adjusted(AMark * 0.15, AMark * 0.15, -AMark * 0.15, -AMark * 0.15), Qt::white, AMark / 7.0);
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -131,7 +132,8 @@ QImage Logo(int AWidth, int AHeight, int AMark, int ATextSize) {
     text.addText(0, 0, font, QStringLiteral("ZEL Player"));
     const QRectF bounds = text.boundingRect();
     p.translate(mark.right() + AMark / 3.0 - bounds.left(), AHeight / 2.0 - bounds.center().y());
-    p.setBrush(Rgb(0x1A354A));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
     p.drawPath(text);
     return image;
 }
@@ -295,8 +297,10 @@ QImage ResultBadge(bool ACorrect, const QString& AWord) {
 
 const std::map<QString, std::function<QImage()>>& Pictures() {
     static const std::map<QString, std::function<QImage()>> pictures = {
-        {"CAPTION_BG_1", [] { return CaptionBackground(348, 74, Qt::white, Rgb(0xE9EDF0)); }},
-        {"CAPTION_BG_2", [] { return CaptionBackground(716, 61, Qt::white, Rgb(0xE3E8EC)); }},
+        // The caption bars are dark: their glyphs, menu texts and titles
+        // are drawn in white.
+        {"CAPTION_BG_1", [] { return CaptionBackground(348, 74, Rgb(0x1F4F78), Rgb(0x0C2F4D)); }},
+        {"CAPTION_BG_2", [] { return CaptionBackground(716, 61, Rgb(0x1F4F78), Rgb(0x0C2F4D)); }},
         {"CAPTION_LOGO_1", [] { return Logo(324, 73, 44, 34); }},
         {"CAPTION_LOGO_2", [] { return Logo(129, 26, 20, 15); }},
         {"ICO_WARNING", WarningIcon},

@@ -16,7 +16,7 @@ void FillLines(TSuperRichView& AView, int ALines) {
     TRichDocument& document = AView.RichView()->Document();
     document.Clear();
     for (int i = 0; i < ALines; ++i)
-        document.AddTextNL(QStringLiteral("Line %1 of the document").arg(i), 0);
+        document.AddText(QStringLiteral("Line %1 of the document").arg(i), 0, 0);
     AView.RichView()->Format();
 }
 
