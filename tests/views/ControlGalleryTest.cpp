@@ -1,6 +1,6 @@
 #include "support/ZelTest.h"
 
-#include "platform/Texts.h"
+#include "ViewsTestSupport.h"
 #include "platform/richtext/RichView.h"
 #include "views/CheckboxEx.h"
 #include "views/FlatTabControl.h"
@@ -235,11 +235,7 @@ bool DrawsSomething(QWidget* AControl) {
 }  // namespace
 
 TEST(ControlGallery, EveryControlPaintsWithoutWarnings) {
-    SetTextProvider([](const QString& AKey) {
-        return AKey == QLatin1String("YesButton") ? QStringLiteral("&Yes")
-               : AKey == QLatin1String("NoButton") ? QStringLiteral("&No")
-                                                   : AKey;
-    });
+    zel::test::TEnglishPackTexts english;
     Reported().clear();
     const QtMessageHandler previous = qInstallMessageHandler(Collect);
     QImage picture;
@@ -254,7 +250,6 @@ TEST(ControlGallery, EveryControlPaintsWithoutWarnings) {
                 blank.push_back(control->objectName().toStdString());
     }
     qInstallMessageHandler(previous);
-    SetTextProvider({});
     EXPECT_TRUE(blank.empty()) << "controls that drew nothing: " << testing::PrintToString(blank);
     EXPECT_TRUE(Reported().empty()) << Reported().front().toStdString();
 

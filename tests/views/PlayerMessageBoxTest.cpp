@@ -1,6 +1,6 @@
 #include "support/ZelTest.h"
 
-#include "platform/Texts.h"
+#include "ViewsTestSupport.h"
 #include "services/MessageBoxes.h"
 #include "services/ProgramGlobals.h"
 #include "views/PlayerMessageBox.h"
@@ -99,9 +99,7 @@ TEST(PlayerMessageBox, EachTypeShowsItsButtonsAndAnswersWithWindowsIds) {
 
 TEST(PlayerMessageBox, KeysAnswerThroughTheFocusedButton) {
     // Button captions come from the language pack, accelerators included.
-    SetTextProvider([](const QString& AKey) {
-        return AKey == QLatin1String("NoButton") ? QStringLiteral("&No") : QStringLiteral("&Yes");
-    });
+    zel::test::TEnglishPackTexts english;
     EXPECT_EQ(ShowAndAnswer(MB_YESNO,
                             [](TZELMessageBoxForm& ABox) {
                                 ASSERT_EQ(QApplication::focusWidget(), ABox.Buttons().first())
@@ -115,7 +113,6 @@ TEST(PlayerMessageBox, KeysAnswerThroughTheFocusedButton) {
                             }),
               IDNO);
     EXPECT_EQ(ShowAndAnswer(MB_YESNO, [](TZELMessageBoxForm& ABox) { ABox.close(); }), IDCANCEL);
-    SetTextProvider({});
 }
 
 namespace {
@@ -221,6 +218,8 @@ TEST(PlayerMessageBox, CentredOnItsOwnerOrTheDesktop) {
 
 TEST(PlayerMessageBox, InstalledAsThePresenterOfTheServicesBoxes) {
     SetProgramKind(TProgramKind::pkPlayer);
+    // The tests answer boxes themselves; this one wants the real box.
+    SetMessageBoxAnswerer({});
     InstallPlayerMessageBoxes();
     QString caption;
     QStringList buttons;
