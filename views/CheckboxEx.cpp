@@ -58,7 +58,7 @@ void TCheckboxEx::SetCaption(const QString& AValue) {
     if (FCaption == AValue)
         return;
     FCaption = AValue;
-    GrabAccelerator();
+    FShortcutId = GrabCaptionAccelerator(this, FShortcutId, FCaption);
     Relayout();
     update();
 }
@@ -83,26 +83,14 @@ void TCheckboxEx::SetCrossType(TCrossType AValue) {
 }
 
 void TCheckboxEx::SetAction(QAction* AAction) {
-    if (FAction)
-        disconnect(FAction, nullptr, this, nullptr);
-    FAction = AAction;
-    if (FAction) {
-        connect(FAction, &QAction::changed, this, &TCheckboxEx::ActionChanged);
-        ActionChanged();
-    }
-}
-
-void TCheckboxEx::ActionChanged() {
-    SetCaption(FAction->text());
-    setEnabled(FAction->isEnabled());
-    setVisible(FAction->isVisible());
+    FActionLink.Link(this, AAction, [this](const QString& ACaption) { SetCaption(ACaption); });
 }
 
 void TCheckboxEx::RunClickHandler() {
     if (isSignalConnected(QMetaMethod::fromSignal(&TCheckboxEx::OnClick)))
         Q_EMIT OnClick();
-    else if (FAction)
-        FAction->trigger();
+    else if (QAction* action = Action())
+        action->trigger();
 }
 
 void TCheckboxEx::DoToggle() {
@@ -154,8 +142,7 @@ void TCheckboxEx::mouseReleaseEvent(QMouseEvent* AEvent) {
     AEvent->accept();
     if (isEnabled()) {
         FDown = false;
-        const QPoint p = AEvent->position().toPoint();
-        if (p.x() > 0 && p.x() < width() - 1 && p.y() > 0 && p.y() < height() - 1)
+        if (ReleasedInside(AEvent->position().toPoint(), size()))
             DoToggle();
     }
     update();
@@ -221,15 +208,6 @@ bool TCheckboxEx::event(QEvent* AEvent) {
         return true;
     }
     return QWidget::event(AEvent);
-}
-
-void TCheckboxEx::GrabAccelerator() {
-    if (FShortcutId != 0)
-        releaseShortcut(FShortcutId);
-    FShortcutId = 0;
-    const QKeySequence accelerator = QKeySequence::mnemonic(FCaption);
-    if (!accelerator.isEmpty())
-        FShortcutId = grabShortcut(accelerator);
 }
 
 // ---- TRadioButtonEx ----

@@ -10,6 +10,7 @@
 // action. Setting Checked in code raises nothing.
 
 #include "services/LocalizationStore.h"
+#include "views/PlayerSkin.h"
 
 #include <QImage>
 #include <QPointer>
@@ -38,7 +39,7 @@ public:
     TCrossType CrossType() const { return FCrossType; }
     void SetCrossType(TCrossType AValue);
     bool Down() const { return FDown; }
-    QAction* Action() const { return FAction; }
+    QAction* Action() const { return FActionLink.Action(); }
     void SetAction(QAction* AAction);
 
     QRect BoxRect() const { return FBoxRect; }
@@ -77,14 +78,12 @@ protected:
 
 private:
     void Relayout();
-    void ActionChanged();
-    void GrabAccelerator();
 
     QString FCaption;
     int FPadding = 3;
     TCrossType FCrossType = ctGDI;
     bool FDown = false;
-    QPointer<QAction> FAction;
+    TControlActionLink FActionLink;
     QStringList FPictureNames;
     QImage FCheckedPicture, FUncheckedPicture, FCheckedDisabledPicture, FUncheckedDisabledPicture;
     int FBoxWidth = 13;

@@ -372,13 +372,10 @@ void TFlatTabControl::changeEvent(QEvent* AEvent) {
 
 void TFlatTabControl::GrabAccelerators() {
     for (int id : std::as_const(FShortcutIds))
-        if (id != 0)
-            releaseShortcut(id);
+        GrabCaptionAccelerator(this, id, QString());
     FShortcutIds.clear();
-    for (const QString& caption : std::as_const(FTabs)) {
-        const QKeySequence accelerator = QKeySequence::mnemonic(caption);
-        FShortcutIds.append(accelerator.isEmpty() ? 0 : grabShortcut(accelerator));
-    }
+    for (const QString& caption : std::as_const(FTabs))
+        FShortcutIds.append(GrabCaptionAccelerator(this, 0, caption));
 }
 
 bool TFlatTabControl::event(QEvent* AEvent) {

@@ -1,9 +1,39 @@
 #include "views/PlayerSkin.h"
 
+#include <QAction>
+#include <QKeySequence>
+#include <QWidget>
+
 
 namespace zel {
 
 bool Win7LargeFonts = false;
+
+int GrabCaptionAccelerator(QWidget* AControl, int AOldId, const QString& ACaption) {
+    if (AOldId != 0)
+        AControl->releaseShortcut(AOldId);
+    const QKeySequence accelerator = QKeySequence::mnemonic(ACaption);
+    return accelerator.isEmpty() ? 0 : AControl->grabShortcut(accelerator);
+}
+
+void TControlActionLink::Link(QWidget* AControl, QAction* AAction, std::function<void(const QString&)> ASetCaption) {
+    QObject::disconnect(FConnection);
+    FAction = AAction;
+    if (!FAction)
+        return;
+    auto follow = [AControl, action = FAction, ASetCaption] {
+        if (!action)
+            return;
+        ASetCaption(action->text());
+        AControl->setEnabled(action->isEnabled());
+        AControl->setVisible(action->isVisible());
+        // Qt makes the text the hint of an action without one.
+        const QString hint = action->toolTip();
+        AControl->setToolTip(hint == StripAmpersands(action->text()) ? QString() : hint);
+    };
+    FConnection = QObject::connect(FAction, &QAction::changed, AControl, follow);
+    follow();
+}
 
 void DottedFrame(QPainter& APainter, int ALeft, int ATop, int ARight, int ABottom, const QColor& AColor) {
     // Dots run around the frame from its top-left corner, so corners and

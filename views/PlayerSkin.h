@@ -3,15 +3,21 @@
 // What every skinned control of the player shares: its pictures, the
 // large-font switch and the rounding of its layout arithmetic.
 
+#include <QAction>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QString>
 
 #include "views/SkinPictures.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+
+
+class QWidget;
 
 namespace zel {
 
@@ -63,6 +69,28 @@ inline void PaintLine(QPainter& APainter, int AX1, int AY1, int AX2, int AY2, co
     else if (AX1 == AX2)
         FillPixels(APainter, AX1, std::min(AY1, AY2 + 1), AX1 + 1, std::max(AY1 + 1, AY2), AColor);
 }
+
+// A click counts only when the button is released strictly inside the
+// control, not on its outermost pixel row or column.
+inline bool ReleasedInside(QPoint APoint, QSize ASize) {
+    return APoint.x() > 0 && APoint.x() < ASize.width() - 1 && APoint.y() > 0 && APoint.y() < ASize.height() - 1;
+}
+
+// Makes the caption's accelerator ("&Review": Alt+R) a shortcut of
+// AControl in place of AOldId; returns the new id, 0 when there is none.
+int GrabCaptionAccelerator(QWidget* AControl, int AOldId, const QString& ACaption);
+
+// Keeps a control in step with its action: the action's text goes to the
+// caption setter, its enabled state, visibility and hint to the control.
+class TControlActionLink {
+public:
+    QAction* Action() const { return FAction; }
+    void Link(QWidget* AControl, QAction* AAction, std::function<void(const QString&)> ASetCaption);
+
+private:
+    QPointer<QAction> FAction;
+    QMetaObject::Connection FConnection;
+};
 
 // The caption of a control without its accelerator marks.
 inline QString StripAmpersands(QString AText) { return AText.remove(QLatin1Char('&')); }

@@ -1,6 +1,7 @@
 #include "views/QvHintComboBox.h"
 
 #include "platform/Colors.h"
+#include "platform/SystemColors.h"
 #include "views/PlayerSkin.h"
 
 #include <QAbstractItemView>
@@ -204,10 +205,10 @@ void TZarvCustomFlatComboBox::paintEvent(QPaintEvent*) {
     if (hasFocus()) {
         if (FViewStyle == 0)
             DottedFrame(painter, area.left() - 1, area.top() - 1, area.right() + 2, area.bottom() + 2, Qt::black);
-        painter.fillRect(area, FViewStyle == 0 ? palette().color(QPalette::Highlight) : QColor(Qt::white));
-        textColor = FViewStyle == 0 ? QColor(Qt::white) : palette().color(QPalette::WindowText);
+        painter.fillRect(area, FViewStyle == 0 ? SystemColor(clHighlight) : QColor(Qt::white));
+        textColor = FViewStyle == 0 ? QColor(Qt::white) : SystemColor(clWindowText);
     } else {
-        textColor = isEnabled() ? palette().color(QPalette::WindowText) : palette().color(QPalette::Disabled, QPalette::Shadow);
+        textColor = isEnabled() ? SystemColor(clWindowText) : SystemColor(clBtnShadow);
     }
     const QString text = FittedText(currentText(), metrics, area.width());
     painter.setPen(textColor);

@@ -39,28 +39,13 @@ void TRectButton::SetCaption(const QString& AValue) {
     if (FCaption == AValue)
         return;
     FCaption = AValue;
-    GrabAccelerator();
+    FShortcutId = GrabCaptionAccelerator(this, FShortcutId, FCaption);
     CaptionChanged();
     update();
 }
 
 void TRectButton::SetAction(QAction* AAction) {
-    if (FAction)
-        disconnect(FAction, nullptr, this, nullptr);
-    FAction = AAction;
-    if (FAction) {
-        connect(FAction, &QAction::changed, this, &TRectButton::ActionChanged);
-        ActionChanged();
-    }
-}
-
-void TRectButton::ActionChanged() {
-    if (!FAction)
-        return;
-    SetCaption(FAction->text());
-    setEnabled(FAction->isEnabled());
-    setVisible(FAction->isVisible());
-    setToolTip(FAction->toolTip() == StripAmpersands(FAction->text()) ? QString() : FAction->toolTip());
+    FActionLink.Link(this, AAction, [this](const QString& ACaption) { SetCaption(ACaption); });
 }
 
 void TRectButton::SetFontSize(int AValue) {
@@ -118,8 +103,8 @@ void TRectButton::DoButtonClick() {
     // trigger, that runs the action, once.
     if (isSignalConnected(QMetaMethod::fromSignal(&TRectButton::OnBtnClick)))
         Q_EMIT OnBtnClick();
-    else if (FAction)
-        FAction->trigger();
+    else if (QAction* action = Action())
+        action->trigger();
     else
         Q_EMIT OnClick();
 }
@@ -179,27 +164,31 @@ void TRectButton::mouseReleaseEvent(QMouseEvent* AEvent) {
     if (isEnabled()) {
         SetDown(false);
         // The outermost pixel row and column do not count as inside.
-        const QPoint p = AEvent->position().toPoint();
-        if (p.x() > 0 && p.x() < width() - 1 && p.y() > 0 && p.y() < height() - 1)
+        if (ReleasedInside(AEvent->position().toPoint(), size()))
             DoButtonClick();
+    }
+    Repaint();
+}
+
+void TRectButton::SetMouseOnControl(bool AValue) {
+    FMouseOnControl = AValue;
+    if (isEnabled()) {
+        if (AValue)
+            Q_EMIT OnMouseEnter();
+        else
+            Q_EMIT OnMouseLeave();
     }
     Repaint();
 }
 
 void TRectButton::enterEvent(QEnterEvent* AEvent) {
     QWidget::enterEvent(AEvent);
-    FMouseOnControl = true;
-    if (isEnabled())
-        Q_EMIT OnMouseEnter();
-    Repaint();
+    SetMouseOnControl(true);
 }
 
 void TRectButton::leaveEvent(QEvent* AEvent) {
     QWidget::leaveEvent(AEvent);
-    FMouseOnControl = false;
-    if (isEnabled())
-        Q_EMIT OnMouseLeave();
-    Repaint();
+    SetMouseOnControl(false);
 }
 
 void TRectButton::keyPressEvent(QKeyEvent* AEvent) {
@@ -267,15 +256,6 @@ bool TRectButton::event(QEvent* AEvent) {
     if (AEvent->type() == QEvent::Show)
         WatchWindow();
     return QWidget::event(AEvent);
-}
-
-void TRectButton::GrabAccelerator() {
-    if (FShortcutId != 0)
-        releaseShortcut(FShortcutId);
-    FShortcutId = 0;
-    const QKeySequence accelerator = QKeySequence::mnemonic(FCaption);
-    if (!accelerator.isEmpty())
-        FShortcutId = grabShortcut(accelerator);
 }
 
 void TRectButton::WatchWindow() {

@@ -16,6 +16,7 @@
 // accelerator clicks the button.
 
 #include "services/LocalizationStore.h"
+#include "views/PlayerSkin.h"
 
 #include <QColor>
 #include <QImage>
@@ -38,7 +39,7 @@ public:
     void SetCaption(const QString& AValue);
     void ProcessLocalizedText(const QString& AText) override { SetCaption(AText); }
     // The action the button runs and whose text, state and hint it shows.
-    QAction* Action() const { return FAction; }
+    QAction* Action() const { return FActionLink.Action(); }
     void SetAction(QAction* AAction);
 
     bool Down() const { return FDown; }
@@ -112,12 +113,11 @@ protected:
     bool CanTakeFocus() const;
 
 private:
-    void ActionChanged();
-    void GrabAccelerator();
+    void SetMouseOnControl(bool AValue);
     void WatchWindow();
 
     QString FCaption;
-    QPointer<QAction> FAction;
+    TControlActionLink FActionLink;
     bool FDown = false;
     bool FMouseOnControl = false;
     int FFontSize = 13;

@@ -59,26 +59,28 @@ void TZELButton::mouseReleaseEvent(QMouseEvent* AEvent) {
         Q_EMIT OnClick();
 }
 
-void TZELButton::enterEvent(QEnterEvent* AEvent) {
-    QWidget::enterEvent(AEvent);
-    FMouseOnControl = true;
-    if (isEnabled())
-        Q_EMIT OnMouseEnter();
+void TZELButton::SetMouseOnControl(bool AValue) {
+    FMouseOnControl = AValue;
+    if (isEnabled()) {
+        if (AValue)
+            Q_EMIT OnMouseEnter();
+        else
+            Q_EMIT OnMouseLeave();
+    }
     if (FInvalidateOnMouseEnterLeave && parentWidget())
         parentWidget()->update(geometry());
     update();
     Q_EMIT OnPaint();
 }
 
+void TZELButton::enterEvent(QEnterEvent* AEvent) {
+    QWidget::enterEvent(AEvent);
+    SetMouseOnControl(true);
+}
+
 void TZELButton::leaveEvent(QEvent* AEvent) {
     QWidget::leaveEvent(AEvent);
-    FMouseOnControl = false;
-    if (isEnabled())
-        Q_EMIT OnMouseLeave();
-    if (FInvalidateOnMouseEnterLeave && parentWidget())
-        parentWidget()->update(geometry());
-    update();
-    Q_EMIT OnPaint();
+    SetMouseOnControl(false);
 }
 
 void TZELButton::changeEvent(QEvent* AEvent) {

@@ -51,6 +51,7 @@ protected:
 
 private:
     void RepaintWithParent();
+    void SetMouseOnControl(bool AValue);
 
     bool FDown = false;
     bool FMouseOnControl = false;

@@ -1,6 +1,7 @@
 #include "views/ZELEdits.h"
 
 #include "platform/Colors.h"
+#include "platform/SystemColors.h"
 #include "views/PlayerSkin.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ void TZELEdit1::SetAutoSize() { resize(fontMetrics().horizontalAdvance(text()) +
 void TZELEdit1::ApplyColours() {
     // A disabled edit shows the button face behind its text.
     QPalette p = palette();
-    p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Active, QPalette::Button));
+    p.setColor(QPalette::Disabled, QPalette::Base, SystemColor(clBtnFace));
     setPalette(p);
 }
 
@@ -50,7 +51,7 @@ void TZELEdit1::changeEvent(QEvent* AEvent) {
 void TZELEdit1::paintEvent(QPaintEvent* AEvent) {
     QLineEdit::paintEvent(AEvent);
     QPainter painter(this);
-    const QColor outer = isEnabled() ? FBorderColor : palette().color(QPalette::Active, QPalette::Shadow);
+    const QColor outer = isEnabled() ? FBorderColor : SystemColor(clBtnShadow);
     FramePixels(painter, 0, 0, width(), height(), outer);
     FramePixels(painter, 1, 1, width() - 1, height() - 1, FDoubleBorderColor ? outer : QColor(Qt::white));
 }

@@ -1,7 +1,7 @@
 #include "support/ZelTest.h"
 
 #include "ViewsTestSupport.h"
-#include "platform/richtext/RichView.h"
+#include "platform/widgets/richtext/RichView.h"
 #include "views/CheckboxEx.h"
 #include "views/FlatTabControl.h"
 #include "views/PlayerMessageBox.h"

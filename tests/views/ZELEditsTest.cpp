@@ -1,5 +1,6 @@
 #include "support/ZelTest.h"
 
+#include "platform/SystemColors.h"
 #include "views/ZELEdits.h"
 
 #include <QLineEdit>
@@ -108,9 +109,8 @@ TEST(ZELUpDown2, DisablingTakesTheEditAndArrowsAlong) {
     w.ClickUp();
     EXPECT_EQ(w.Field->Text(), QStringLiteral("5"));
     const QImage image = w.Field->Edit()->grab().toImage();
-    const QPalette p = w.Field->Edit()->palette();
-    EXPECT_EQ(image.pixel(0, 10), p.color(QPalette::Active, QPalette::Shadow).rgb()) << "button-shadow border";
-    EXPECT_EQ(image.pixel(5, 3), p.color(QPalette::Active, QPalette::Button).rgb()) << "button-face background";
+    EXPECT_EQ(image.pixel(0, 10), SystemColor(clBtnShadow).rgb()) << "button-shadow border";
+    EXPECT_EQ(image.pixel(5, 3), SystemColor(clBtnFace).rgb()) << "button-face background";
 }
 
 TEST(ZELEdit1, BorderIsDrawnOnceOrTwice) {
