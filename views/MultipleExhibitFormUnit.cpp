@@ -1,15 +1,14 @@
 #include "views/MultipleExhibitFormUnit.h"
 
 #include <QGuiApplication>
-#include <QLabel>
-#include <QPushButton>
 #include <QScreen>
-#include <QStackedWidget>
-#include <QTabBar>
+#include <QEvent>
 #include <QVBoxLayout>
 
+#include "platform/Colors.h"
 #include "platform/Texts.h"
 #include "services/ZELRoutineCore.h"
+#include "views/FlatTabControl.h"
 #include "views/SuperScrollBar.h"
 #include "views/ZELLabels.h"
 
@@ -30,23 +29,26 @@ TMultipleExhibitForm::TMultipleExhibitForm(QWidget* AOwner)
     main->setObjectName(QStringLiteral("ZELMainWorkPanel"));
     auto* layout = new QVBoxLayout(main);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    FPageControl = new QTabBar(main);
+    FPageControl = new TFlatTabControl(main);
     FPageControl->setObjectName(QStringLiteral("PageControl"));
+    FPageControl->SetColorBorder(BGRColor(0xD2D6D7));
+    FPageControl->SetColorUnselectedTab(BGRColor(0xD2D6D7));
+    FPageControl->SetColor(BGRColor(0xF5F5F5));
+    FPageControl->SetTabHeight(21);
     QFont tabFont(QStringLiteral("Segoe UI Semibold"));
     tabFont.setPixelSize(13);
     tabFont.setBold(true);
     FPageControl->setFont(tabFont);
-    FPageControl->setExpanding(false);
-    FPages = new QStackedWidget(main);
+    // Every picture fills the page area, shown or not, so that the one a tab
+    // brings up is already in place.
+    FPageControl->installEventFilter(this);
     layout->addWidget(FPageControl);
-    layout->addWidget(FPages, 1);
-    connect(FPageControl, &QTabBar::currentChanged, this, [this] { PageControlTabChanged(); });
+    connect(FPageControl, &TFlatTabControl::OnTabChanged, this, [this] { PageControlTabChanged(); });
     FPanels = BuildExhibitWindowPanels(this, main);
 }
 
 void TMultipleExhibitForm::AddExhibit(const QImage& APicture, const QString& ANameCaption) {
-    auto* view = new TSuperScrollView(FPages);
+    auto* view = new TSuperScrollView(FPageControl);
     view->setAutoFillBackground(true);
     QPalette palette = view->palette();
     palette.setColor(QPalette::Window, Qt::white);
@@ -54,10 +56,10 @@ void TMultipleExhibitForm::AddExhibit(const QImage& APicture, const QString& ANa
     view->ScrollView()->SetColor(Qt::white);
     view->ScrollView()->SetBitmapAlign(baCenter);
     view->ScrollView()->SetBitmap(APicture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    FPages->addWidget(view);
+    view->setGeometry(FPageControl->AlignRect());
     FScrollBoxes.push_back(view);
     FLargestPicture = FLargestPicture.expandedTo(APicture.size());
-    FPageControl->addTab(ANameCaption);
+    FPageControl->SetTabs(FPageControl->Tabs() + QStringList{ANameCaption});
     PageControlTabChanged();
     view->UpdateScrollInfo();
 }
@@ -65,7 +67,8 @@ void TMultipleExhibitForm::AddExhibit(const QImage& APicture, const QString& ANa
 void TMultipleExhibitForm::AdjustFormSize() {
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QSize area = screen ? screen->availableGeometry().size() : QSize(1024, 768);
-    const int overheadHeight = height() - FPages->height();
+    layout()->activate();
+    const int overheadHeight = height() - FPageControl->AlignRect().height();
     const int width = std::clamp(FLargestPicture.width() + 14, area.width() * 2 / 5, area.width() * 9 / 10);
     const int height = std::clamp(FLargestPicture.height() + overheadHeight, area.height() * 2 / 5,
                                   area.height() * 9 / 10 + overheadHeight);
@@ -74,7 +77,7 @@ void TMultipleExhibitForm::AdjustFormSize() {
 
 void TMultipleExhibitForm::ProcessMouseWheel(const QPoint& APoint, int AWheelDelta) {
     (void)APoint;
-    const int active = FPageControl->currentIndex();
+    const int active = FPageControl->ActiveTab();
     if (active < 0 || active >= static_cast<int>(FScrollBoxes.size()))
         return;
     TScrollViewSuperScrollBar* bar = FScrollBoxes[static_cast<size_t>(active)]->VSuperScrollBar();
@@ -83,10 +86,15 @@ void TMultipleExhibitForm::ProcessMouseWheel(const QPoint& APoint, int AWheelDel
     bar->PerformScroll();
 }
 
+bool TMultipleExhibitForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AWatched == FPageControl && AEvent->type() == QEvent::Resize)
+        for (TSuperScrollView* view : FScrollBoxes)
+            view->setGeometry(FPageControl->AlignRect());
+    return TOpenedWindow::eventFilter(AWatched, AEvent);
+}
+
 void TMultipleExhibitForm::PageControlTabChanged() {
-    const int active = FPageControl->currentIndex();
-    if (active >= 0)
-        FPages->setCurrentIndex(active);
+    const int active = FPageControl->ActiveTab();
     for (size_t i = 0; i < FScrollBoxes.size(); ++i)
         FScrollBoxes[i]->setVisible(static_cast<int>(i) == active);
 }

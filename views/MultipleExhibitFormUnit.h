@@ -13,11 +13,9 @@
 #include "views/ExhibitFormUnit.h"
 #include "views/OpenedWindow.h"
 
-class QStackedWidget;
-class QTabBar;
-
 namespace zel {
 
+class TFlatTabControl;
 class TSuperScrollView;
 
 class TMultipleExhibitForm : public TOpenedWindow {
@@ -33,20 +31,20 @@ public:
     // active tab moves 16 positions, down for a negative delta, up otherwise.
     void ProcessMouseWheel(const QPoint& APoint, int AWheelDelta) override;
 
-    QTabBar* PageControl() const { return FPageControl; }
+    TFlatTabControl* PageControl() const { return FPageControl; }
     // The picture views, index = tab index.
     const std::vector<TSuperScrollView*>& ScrollBoxes() const { return FScrollBoxes; }
     const TExhibitWindowPanels& Panels() const { return FPanels; }
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
     void PageControlTabChanged();
 
     TExhibitWindowPanels FPanels;
-    QTabBar* FPageControl = nullptr;
-    QStackedWidget* FPages = nullptr;
+    TFlatTabControl* FPageControl = nullptr;
     std::vector<TSuperScrollView*> FScrollBoxes;
     QSize FLargestPicture;
 };

@@ -4,10 +4,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTabBar>
 #include <QTest>
 
 #include "views/ExhibitFormUnit.h"
+#include "views/FlatTabControl.h"
 #include "views/MultipleExhibitFormUnit.h"
 #include "views/RectButtons.h"
 #include "views/SuperScrollBar.h"
@@ -89,8 +89,7 @@ TEST(MultipleExhibitForm, ShowsThePictureOfTheActiveTabOnly) {
     form.AddExhibit(Picture(20, 20), QStringLiteral("Key"));
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    ASSERT_EQ(form.PageControl()->count(), 3);
-    EXPECT_EQ(form.PageControl()->tabText(2), QStringLiteral("Key"));
+    ASSERT_EQ(form.PageControl()->Tabs(), (QStringList{"Plan", "Map", "Key"}));
     auto visible = [&] {
         std::vector<bool> result;
         for (TSuperScrollView* view : form.ScrollBoxes())
@@ -98,7 +97,12 @@ TEST(MultipleExhibitForm, ShowsThePictureOfTheActiveTabOnly) {
         return result;
     };
     EXPECT_EQ(visible(), (std::vector<bool>{true, false, false}));
-    QTest::mouseClick(form.PageControl(), Qt::LeftButton, {}, form.PageControl()->tabRect(1).center());
+    // The pictures lie on the tab control's page, inside its frame.
+    for (TSuperScrollView* view : form.ScrollBoxes()) {
+        EXPECT_EQ(view->parentWidget(), form.PageControl());
+        EXPECT_EQ(view->geometry(), form.PageControl()->AlignRect());
+    }
+    QTest::mouseClick(form.PageControl(), Qt::LeftButton, {}, form.PageControl()->DrawnTabRect(1).center());
     EXPECT_EQ(visible(), (std::vector<bool>{false, true, false}));
 
     TScrollViewSuperScrollBar* bar = form.ScrollBoxes()[1]->VSuperScrollBar();

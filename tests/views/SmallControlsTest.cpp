@@ -1,7 +1,11 @@
 #include "support/ZelTest.h"
 
 #include "platform/Colors.h"
+#include "services/LocalizationStore.h"
+#include "views/CheckboxEx.h"
+#include "views/FlatTabControl.h"
 #include "views/PlayerSkin.h"
+#include "views/RectButtons.h"
 #include "views/ScalePaintBox.h"
 #include "views/ZELEdits.h"
 #include "views/ZELLabels.h"
@@ -125,6 +129,43 @@ TEST(ZELLabel, CleanCaptionAndAutoSize) {
     EXPECT_EQ(label.size(), QSize(metrics.horizontalAdvance(QStringLiteral("File name")) + 4, metrics.height() + 4));
     label.SetCaption(QStringLiteral("A longer file name"));
     EXPECT_EQ(label.width(), metrics.horizontalAdvance(QStringLiteral("A longer file name")) + 4);
+}
+
+namespace {
+// A store without packs: only its handling of components is used.
+class TComponentsOnlyStore : public TLocalizationStore {
+public:
+    TComponentsOnlyStore() : TLocalizationStore(nullptr) { SetSaveSettingsOnDestroy(false); }
+
+protected:
+    void FillResourceIDLists(QStringList&) const override {}
+};
+}  // namespace
+
+TEST(KitLocalization, ControlsTakeTheirTextsThroughTheirOwnSetters) {
+    TComponentsOnlyStore store;
+    QWidget form;
+    // A label is also a plain label to the store: its own handling comes
+    // last, so the accelerator mark is dropped and the size follows.
+    auto* label = new TZELLabel(&form);
+    label->SetCleanCaption(true);
+    label->SetAutoSize(true);
+    store.ProcessComponent(label, QStringLiteral("&Candidate name"));
+    EXPECT_EQ(label->text(), QStringLiteral("Candidate name"));
+    EXPECT_EQ(label->width(), QFontMetrics(label->font()).horizontalAdvance(QStringLiteral("Candidate name")) + 4);
+
+    auto* button = new TRectButton(&form);
+    store.ProcessComponent(button, QStringLiteral("&Start"));
+    EXPECT_EQ(button->Caption(), QStringLiteral("&Start"));
+    auto* check = new TCheckboxEx(&form);
+    store.ProcessComponent(check, QStringLiteral("&Mark"));
+    EXPECT_EQ(check->Caption(), QStringLiteral("&Mark"));
+    auto* panel = new TZELWorkPanel(&form);
+    store.ProcessComponent(panel, QStringLiteral("Warning"));
+    EXPECT_EQ(panel->Caption(), QStringLiteral("Warning"));
+    auto* tabs = new TFlatTabControl(&form);
+    store.ProcessComponent(tabs, QStringLiteral("General| Exhibits "));
+    EXPECT_EQ(tabs->Tabs(), (QStringList{"General", "Exhibits"}));
 }
 
 TEST(MyEdit, CentresItsText) {

@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -18,6 +17,7 @@
 #include "views/DesignerViewFrames.h"
 #include "views/ExhibitFormUnit.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
+#include "views/FlatTabControl.h"
 #include "views/MultipleExhibitFormUnit.h"
 #include "views/ScalePaintBox.h"
 #include "views/SuperRichView.h"
@@ -204,8 +204,8 @@ TEST_F(ViewFrame, ExhibitButtonOpensOneWindowForOneExhibitAndTabsForMore) {
                 ASSERT_NE(window, nullptr);
                 if (auto* tabbed = qobject_cast<TMultipleExhibitForm*>(window)) {
                     seenTabbed = true;
-                    seenTabs = tabbed->PageControl()->count();
-                    EXPECT_EQ(tabbed->PageControl()->tabText(1), QStringLiteral("Second"));
+                    seenTabs = int(tabbed->PageControl()->Tabs().size());
+                    EXPECT_EQ(tabbed->PageControl()->Tabs().value(1), QStringLiteral("Second"));
                 } else {
                     EXPECT_NE(qobject_cast<TExhibitForm*>(window), nullptr);
                 }
