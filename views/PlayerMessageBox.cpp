@@ -7,6 +7,8 @@
 #include "views/ZELPanels.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QFile>
 #include <QFontDatabase>
 #include <QRegularExpression>
@@ -24,6 +26,17 @@ namespace {
 
 constexpr int kButtonWidth = 146;
 constexpr int kButtonHeight = 30;
+
+// The caption of a box button: the language pack's text, or Qt's own for the
+// same button while no pack is there (a box raised after the services are
+// gone, at the very end of a failed start).
+QString ButtonCaption(const QString& AName, QDialogButtonBox::StandardButton AButton) {
+    const QString text = LocalizedText(AName);
+    if (!text.isEmpty() && text != AName)
+        return text;
+    QDialogButtonBox standard;
+    return standard.addButton(AButton)->text();
+}
 
 }  // namespace
 
@@ -110,10 +123,11 @@ void TZELMessageBoxForm::CentreOnParent() {
     move(desktop.left() + (desktop.width() - width()) / 2, desktop.top() + (desktop.height() - height()) / 2);
 }
 
-TRectButton* TZELMessageBoxForm::AddButton(const QString& AName, int AResult, bool ARight) {
+TRectButton* TZELMessageBoxForm::AddButton(const QString& AName, QDialogButtonBox::StandardButton AStandard,
+                                           int AResult, bool ARight) {
     auto* button = new TRectButton(FButtonsPanel);
     button->setObjectName(AName);
-    button->SetCaption(LocalizedText(AName));
+    button->SetCaption(ButtonCaption(AName, AStandard));
     button->resize(kButtonWidth, kButtonHeight);
     const int left = ARight ? width() - kButtonWidth - 30 : width() - 2 * kButtonWidth - 45;
     button->move(left, 19);
@@ -199,21 +213,21 @@ void TZELMessageBoxForm::FormShow() {
     switch (UType & MB_TYPEMASK) {
         case 5:
         case 7:
-            AddButton(QStringLiteral("RetryButton"), IDRETRY, false);
-            AddButton(QStringLiteral("CancelButton"), IDCANCEL, true);
+            AddButton(QStringLiteral("RetryButton"), QDialogButtonBox::Retry, IDRETRY, false);
+            AddButton(QStringLiteral("CancelButton"), QDialogButtonBox::Cancel, IDCANCEL, true);
             break;
         case 4:
         case 6:
-            AddButton(QStringLiteral("YesButton"), IDYES, false);
-            AddButton(QStringLiteral("NoButton"), IDNO, true);
+            AddButton(QStringLiteral("YesButton"), QDialogButtonBox::Yes, IDYES, false);
+            AddButton(QStringLiteral("NoButton"), QDialogButtonBox::No, IDNO, true);
             break;
         case 1:
-            AddButton(QStringLiteral("OkButton"), IDOK, false);
-            AddButton(QStringLiteral("CancelButton"), IDCANCEL, true);
+            AddButton(QStringLiteral("OkButton"), QDialogButtonBox::Ok, IDOK, false);
+            AddButton(QStringLiteral("CancelButton"), QDialogButtonBox::Cancel, IDCANCEL, true);
             break;
         default:
             // OK alone, also for the types that would otherwise show none.
-            AddButton(QStringLiteral("OkButton"), IDOK, true);
+            AddButton(QStringLiteral("OkButton"), QDialogButtonBox::Ok, IDOK, true);
             break;
     }
     if (FButtons.size() == 2)

@@ -16,6 +16,7 @@
 #include "services/MessageBoxes.h"
 #include "services/ZELUIStateForm.h"
 
+#include <QDialogButtonBox>
 #include <QPointer>
 #include <QStringList>
 
@@ -65,7 +66,7 @@ protected:
 private:
     void LayoutPanels();
     void CentreOnParent();
-    TRectButton* AddButton(const QString& AName, int AResult, bool ARight);
+    TRectButton* AddButton(const QString& AName, QDialogButtonBox::StandardButton AStandard, int AResult, bool ARight);
     void Finish(int AResult);
 
     QPointer<QWidget> FParentForm;

@@ -1,6 +1,7 @@
 #include "support/ZelTest.h"
 
 #include "ViewsTestSupport.h"
+#include "platform/Texts.h"
 #include "services/MessageBoxes.h"
 #include "services/ProgramGlobals.h"
 #include "views/PlayerMessageBox.h"
@@ -185,6 +186,28 @@ TEST(PlayerMessageBox, WiderTextWidensTheBoxThenWraps) {
         const QString first = pieces.first()->Caption();
         EXPECT_GT(shown.Metrics().horizontalAdvance(text.left(first.size() + 1)), 940);
         EXPECT_EQ(shown.Box.height(), pieces.last()->y() + pieces.last()->height() + 5 + 170);
+    }
+}
+
+TEST(PlayerMessageBox, ButtonCaptionsComeFromThePackOrFromQtWithoutOne) {
+    auto captions = [] {
+        TShownBox shown(QStringLiteral("text"), MB_YESNO);
+        QStringList result;
+        for (TRectButton* b : shown.Box.Buttons())
+            result << b->Caption();
+        return result;
+    };
+    {
+        zel::test::TEnglishPackTexts english;
+        EXPECT_EQ(captions(), (QStringList{zel::test::English("YesButton"), zel::test::English("NoButton")}));
+    }
+    // A box raised before the packs are loaded or after they are gone.
+    ASSERT_EQ(LocalizedText(QStringLiteral("YesButton")), QStringLiteral("YesButton"));
+    const QStringList bare = captions();
+    ASSERT_EQ(bare.size(), 2);
+    for (const QString& caption : bare) {
+        EXPECT_FALSE(caption.isEmpty());
+        EXPECT_FALSE(caption.endsWith(QStringLiteral("Button"))) << "no key shown as a caption: " << caption.toStdString();
     }
 }
 
