@@ -43,7 +43,7 @@ void Collect(QtMsgType AType, const QMessageLogContext&, const QString& AMessage
 class TGallery : public QWidget {
 public:
     TGallery() {
-        resize(1180, 900);
+        resize(1180, 940);
         setAutoFillBackground(true);
         QPalette p = palette();
         p.setColor(QPalette::Window, QColor(0xF5, 0xF5, 0xF5));
