@@ -166,3 +166,33 @@ TEST(FlatTabControl, PaintsActiveTabUnselectedTabsAndPage) {
     EXPECT_EQ(image.pixelColor(150, 100), RGBColor(0xF5F5F5)) << "page";
     EXPECT_EQ(image.pixelColor(0, 100), RGBColor(0xD7D6D2)) << "page frame";
 }
+
+TEST(FlatTabControl, AdvancedColoursDeriveTheBorderFromTheParentColour) {
+    QWidget parent;
+    QPalette p = parent.palette();
+    p.setColor(QPalette::Window, QColor::fromHsl(200, 120, 200));
+    parent.setPalette(p);
+    auto* tabs = new TFlatTabControl(&parent);
+    const QColor designed = tabs->ColorBorder();
+    tabs->SetAdvColorBorder(50);
+    EXPECT_EQ(tabs->ColorBorder(), designed) << "nothing derived while switched off";
+    tabs->SetParentColor(false);
+    tabs->SetUseAdvColors(true);
+    EXPECT_TRUE(tabs->ParentColor()) << "switching on takes the parent's colour";
+    // Lightness on the 0..240 scale: lowered by AdvColorBorder - 10.
+    auto lightness240 = [](const QColor& AColor) { return AColor.toHsl().lightnessF() * 240.0; };
+    auto check = [&](const QColor& APage, int AAdv) {
+        SCOPED_TRACE(testing::Message() << APage.name().toStdString() << " adv " << AAdv);
+        EXPECT_NEAR(lightness240(tabs->ColorBorder()), std::max(lightness240(APage) + 10 - AAdv, 0.0), 1.0);
+        if (lightness240(tabs->ColorBorder()) > 5)
+            EXPECT_NEAR(tabs->ColorBorder().toHsl().hslHue(), APage.toHsl().hslHue(), 2);
+    };
+    check(QColor::fromHsl(200, 120, 200), 50);
+    tabs->SetAdvColorBorder(100);
+    check(QColor::fromHsl(200, 120, 200), 100);
+    // A new parent colour gives a new border.
+    p.setColor(QPalette::Window, QColor::fromHsl(30, 200, 40));
+    parent.setPalette(p);
+    check(QColor::fromHsl(30, 200, 40), 100);
+    EXPECT_EQ(tabs->ColorBorder().toHsl().lightness(), 0) << "never below black";
+}
