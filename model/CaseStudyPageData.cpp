@@ -13,10 +13,6 @@ namespace zel {
 
 namespace {
 
-// Versions standing for the three written generations.
-constexpr int kGeneration2 = 22;
-constexpr int kGeneration3 = 31;
-
 // List style and paragraph styles of case-study print previews.
 constexpr int kSubPageListStyle = 2;
 constexpr int kParentCaptionPara = 5;
@@ -48,73 +44,70 @@ void TCaseStudyPageData::SwapPages(int AIndex1, int AIndex2) {
 
 // ---- streams ----
 
-void TCaseStudyPageData::Read(TStream& ASource, int AVersion, int ADepth) {
+void TCaseStudyPageData::Read(TStream& ASource, const TZELCodec& ACodec, int ADepth) {
     if (ADepth > MaxCaseStudyPageDepth)
         throw EZELIncorrectFileFormat();
-    Caption = ReadVersionString(ASource, AVersion);
+    Caption = ACodec.ReadString(ASource);
     const qint32 count = ReadStreamInteger(ASource);
     if (count > 0) {
         scramble::CheckCount(ASource, count, MinStoredPageSize);
         for (qint32 i = 0; i < count; ++i) {
             auto page = std::make_unique<TCaseStudyPageData>();
-            page->Read(ASource, AVersion, ADepth + 1);
+            page->Read(ASource, ACodec, ADepth + 1);
             FItemList.push_back(std::move(page));
         }
     } else if (count == 0) {
-        ReadVersionBlob(ASource, PageTextStream, AVersion);
+        PageTextStream.Clear();
+        ACodec.ReadBlob(ASource, PageTextStream);
     }
     // A negative count: neither sub-pages nor text.
 }
 
-void TCaseStudyPageData::ReadFromStream(TStream& ASource) { Read(ASource, kGeneration2, 0); }
-void TCaseStudyPageData::ReadFromStreamZEL30Format(TStream& ASource) { Read(ASource, kGeneration3, 0); }
+void TCaseStudyPageData::ReadFromStream(TStream& ASource) { Read(ASource, ZEL2Codec(), 0); }
+void TCaseStudyPageData::ReadFromStreamZEL30Format(TStream& ASource) { Read(ASource, ZEL30Codec(), 0); }
 void TCaseStudyPageData::ReadFromStreamZEL40Format(TStream& ASource, int AFormatVersion) {
-    Read(ASource, IsGeneration4Version(AFormatVersion) ? AFormatVersion : CurrentFileVersion, 0);
+    Read(ASource, ZEL40Codec(IsGeneration4Version(AFormatVersion) ? AFormatVersion : CurrentFileVersion), 0);
 }
 
-void TCaseStudyPageData::Write(TStream& ADest, int AGeneration) const {
-    switch (AGeneration) {
-    case 2: WriteStreamStringXor(Caption, ADest); break;
-    case 3: WriteCipherString(Caption, ADest); break;
-    default: WriteAesString(Caption, ADest); break;
-    }
+void TCaseStudyPageData::WriteWithCodec(TStream& ADest, const TZELCodec& ACodec) const {
+    ACodec.WriteString(Caption, ADest);
     WriteStreamInteger(PageCount(), ADest);
     if (PageCount() > 0) {
         for (const auto& page : FItemList)
-            page->Write(ADest, AGeneration);
+            page->WriteWithCodec(ADest, ACodec);
         return;
     }
     // The writers read their source from its start; a copy keeps this
     // page's stream position untouched.
     TMemoryStream text(PageTextStream.Bytes());
-    switch (AGeneration) {
-    case 2: WriteStreamBlobXor(text, ADest); break;
-    case 3: WriteCipherBlob(text, ADest); break;
-    default: WriteAesBlob(text, ADest); break;
-    }
+    ACodec.WriteBlob(text, ADest);
 }
 
-void TCaseStudyPageData::WriteToStream(TStream& ADest) const { Write(ADest, 2); }
-void TCaseStudyPageData::WriteToStreamZEL30Format(TStream& ADest) const { Write(ADest, 3); }
-void TCaseStudyPageData::WriteToStreamZEL40Format(TStream& ADest) const { Write(ADest, 4); }
+void TCaseStudyPageData::WriteToStream(TStream& ADest) const { WriteWithCodec(ADest, ZEL2Codec()); }
+void TCaseStudyPageData::WriteToStreamZEL30Format(TStream& ADest) const { WriteWithCodec(ADest, ZEL30Codec()); }
+void TCaseStudyPageData::WriteToStreamZEL40Format(TStream& ADest) const {
+    WriteWithCodec(ADest, ZEL40Codec(CurrentFileVersion));
+}
 
-void TCaseStudyPageData::Pass(TStream& AStream, int AVersion, int ADepth) {
+void TCaseStudyPageData::Pass(TStream& AStream, const TZELCodec& ACodec, int ADepth) {
     if (ADepth > MaxCaseStudyPageDepth)
         throw EZELIncorrectFileFormat();
-    SkipVersionString(AStream, AVersion);
+    ACodec.SkipString(AStream);
     const qint32 count = ReadStreamInteger(AStream);
     if (count > 0) {
         scramble::CheckCount(AStream, count, MinStoredPageSize);
         for (qint32 i = 0; i < count; ++i)
-            Pass(AStream, AVersion, ADepth + 1);
+            Pass(AStream, ACodec, ADepth + 1);
     } else if (count == 0) {
-        SkipVersionBlob(AStream, AVersion);
+        ACodec.SkipBlob(AStream);
     }
 }
 
-void TCaseStudyPageData::PastCaseItem(TStream& AStream) { Pass(AStream, kGeneration2, 0); }
-void TCaseStudyPageData::PastCaseItemZEL30Format(TStream& AStream) { Pass(AStream, kGeneration3, 0); }
-void TCaseStudyPageData::PastCaseItemZEL40Format(TStream& AStream) { Pass(AStream, CurrentFileVersion, 0); }
+void TCaseStudyPageData::PastCaseItem(TStream& AStream) { Pass(AStream, ZEL2Codec(), 0); }
+void TCaseStudyPageData::PastCaseItemZEL30Format(TStream& AStream) { Pass(AStream, ZEL30Codec(), 0); }
+void TCaseStudyPageData::PastCaseItemZEL40Format(TStream& AStream) {
+    Pass(AStream, ZEL40Codec(CurrentFileVersion), 0);
+}
 
 // ---- find, styles, print ----
 

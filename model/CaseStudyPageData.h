@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/ZELPrintOptions.h"
+#include "model/ZELVersionStreams.h"
 #include "platform/Streams.h"
 #include "platform/richtext/RichDocument.h"
 
@@ -48,8 +49,10 @@ public:
     static void PastCaseItemZEL30Format(TStream& AStream);
     static void PastCaseItemZEL40Format(TStream& AStream);
     // The form the file version stores.
-    void ReadFromStreamOfVersion(TStream& ASource, int AVersion) { Read(ASource, AVersion, 0); }
-    static void PassDataReadingOfVersion(TStream& AStream, int AVersion) { Pass(AStream, AVersion, 0); }
+    void ReadFromStreamOfVersion(TStream& ASource, int AVersion) { Read(ASource, CodecOfVersion(AVersion), 0); }
+    static void PassDataReadingOfVersion(TStream& AStream, int AVersion) { Pass(AStream, CodecOfVersion(AVersion), 0); }
+    // Strings and blobs in the codec's form.
+    void WriteWithCodec(TStream& ADest, const TZELCodec& ACodec) const;
 
     bool FindText(const QString& ATextToFind, TRVESearchOptions AOptions);
     void ReplaceStyle(const TReplaceStyleStorage& AStorage);
@@ -57,9 +60,8 @@ public:
     void GetPagePrintPreview(TRichDocument& ARichView, TZELPrintOptions APrintOptions);
 
 private:
-    void Read(TStream& ASource, int AVersion, int ADepth);
-    void Write(TStream& ADest, int AGeneration) const;
-    static void Pass(TStream& AStream, int AVersion, int ADepth);
+    void Read(TStream& ASource, const TZELCodec& ACodec, int ADepth);
+    static void Pass(TStream& AStream, const TZELCodec& ACodec, int ADepth);
 
     std::vector<std::unique_ptr<TCaseStudyPageData>> FItemList;
 };

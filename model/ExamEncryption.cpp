@@ -259,14 +259,7 @@ qint32 WriteScrambledInt40(qint32 AValue, TStream& ADest) {
     return AValue;
 }
 
-qint32 SkipItem40(TStream& ASource) {
-    const qint32 length = ReadScrambledInt40(ASource);
-    if (length > 0) {
-        scramble::CheckAvailable(ASource, length);
-        ASource.Seek(length, TSeekOrigin::soCurrent);
-    }
-    return length;
-}
+qint32 SkipItem40(TStream& ASource) { return scramble::SkipItem(kFixedPair, ASource); }
 
 quint8 PeekItemFlag(TStream& ASource) {
     const qint64 position = ASource.Position();
@@ -281,41 +274,17 @@ quint8 PeekItemFlag(TStream& ASource) {
     }
 }
 
-QString ReadScrambledString40(TStream& ASource) {
-    const qint32 length = ReadScrambledInt40(ASource);
-    if (length <= 0)
-        return QString();
-    scramble::CheckAvailable(ASource, length);
-    QByteArray bytes(length, Qt::Uninitialized);
-    ASource.ReadBuffer(bytes.data(), length);
-    return QString::fromUtf8(bytes);
-}
+QString ReadScrambledString40(TStream& ASource) { return scramble::ReadString(kFixedPair, ASource); }
 
 qint32 WriteScrambledString40(const QString& AText, TStream& ADest) {
-    const QByteArray bytes = AText.toUtf8();
-    const auto length = static_cast<qint32>(bytes.size());
-    WriteScrambledInt40(length, ADest);
-    ADest.WriteBuffer(bytes.constData(), length);
-    return length;
+    return scramble::WriteString(kFixedPair, AText, ADest);
 }
 
 qint32 ReadScrambledBlob40(TStream& ASource, TMemoryStream& ADest) {
-    const qint32 length = ReadScrambledInt40(ASource);
-    if (length > 0) {
-        scramble::CheckAvailable(ASource, length);
-        AppendStart(ADest);
-        ADest.CopyFrom(ASource, length);
-        ADest.SetPosition(0);
-    }
-    return length;
+    return scramble::ReadBlob(kFixedPair, ASource, ADest);
 }
 
-qint32 WriteScrambledBlob40(TStream& ASource, TStream& ADest) {
-    const auto size = static_cast<qint32>(ASource.Size());
-    WriteScrambledInt40(size, ADest);
-    ADest.CopyFrom(ASource, 0);
-    return size;
-}
+qint32 WriteScrambledBlob40(TStream& ASource, TStream& ADest) { return scramble::WriteBlob(kFixedPair, ASource, ADest); }
 
 // ---- encrypted items ----
 

@@ -5,6 +5,7 @@
 #include "model/ZELClipboardFormats.h"
 #include "model/ZELExceptions.h"
 #include "model/ZELStream.h"
+#include "model/ZELVersionStreams.h"
 #include "platform/Texts.h"
 
 namespace zel {
@@ -31,21 +32,23 @@ QString TZELExam::PromptForDelete() const { return LocalizedText(QStringLiteral(
 QString TZELExam::TitleForDelete() const { return LocalizedText(QStringLiteral("DELETE_EXAM_TITLE")); }
 QString TZELExam::ClipboardFormat() const { return ClipboardFormatExam; }
 
-void TZELExam::WriteToStream(TStream& ADest) {
+void TZELExam::WriteHead(TStream& ADest, const TZELCodec& ACodec) const {
     WriteStreamByte(ExamType(), ADest);
-    WriteStreamStringXor(ExamTitle, ADest);
+    ACodec.WriteString(ExamTitle, ADest);
+}
+
+void TZELExam::WriteToStream(TStream& ADest) {
+    WriteHead(ADest, ZEL2Codec());
     TZELQuestionContainer::WriteToStream(ADest);
 }
 
 void TZELExam::WriteToStreamZEL30Format(TStream& ADest) {
-    WriteStreamByte(ExamType(), ADest);
-    WriteCipherString(ExamTitle, ADest);
+    WriteHead(ADest, ZEL30Codec());
     TZELQuestionContainer::WriteToStreamZEL30Format(ADest);
 }
 
 void TZELExam::WriteToStreamZEL40Format(int ARealIndex, TStream& ADest) {
-    WriteStreamByte(ExamType(), ADest);
-    WriteAesString(ExamTitle, ADest);
+    WriteHead(ADest, ZEL40Codec(CurrentFileVersion));
     TZELQuestionContainer::WriteToStreamZEL40Format(ARealIndex, ADest);
 }
 
@@ -80,11 +83,11 @@ TZELQuestionSet* TZELCaseStudyExam::ReadSet(TStream& ASource) {
 }
 
 void TZELCaseStudyExam::ReadItem(int /*AIndex*/, TStream& ASource) {
-    if (FormatVersion >= 63)
+    if (FileVersionHasSizePrefix(FormatVersion))
         ReadScrambledInt40(ASource);  // the size of the set record
     TZELQuestionSet* set = ReadSet(ASource);
     set->ReadFromStream(ASource);
-    if (FormatVersion >= 54) {
+    if (FileVersionHasStoredOrder(FormatVersion)) {
         set->SortQuestions();
         set->AddQuestions();
     }

@@ -33,6 +33,10 @@ public:
     void WriteToStreamZEL30Format(TStream& ADest) override;
     void WriteToStreamZEL40Format(int ARealIndex, TStream& ADest) override;
     void GetPrintPreview(TRichDocument& ARichView, TZELPrintOptions APrintOptions) override;
+
+private:
+    // The type byte and the title in the codec's form.
+    void WriteHead(TStream& ADest, const TZELCodec& ACodec) const;
 };
 
 class TZELCaseStudyExam : public TZELExam {

@@ -65,14 +65,14 @@ int TZELExamCollection::GetTotalQuestionCount() {
 
 void TZELExamCollection::ReadItem(int /*AIndex*/, TStream& ASource) {
     const int version = FileFormatVersion;
-    if (version >= 63)
+    if (FileVersionHasSizePrefix(version))
         ReadScrambledInt40(ASource);  // the size of the exam record
     const quint8 type = ReadStreamByte(ASource);
-    const QString title = version == 11 ? QString() : ReadVersionString(ASource, version);
+    const QString title = FileVersionHasExamTitles(version) ? ReadVersionString(ASource, version) : QString();
     std::unique_ptr<TZELExam> owned = GetExamClass(type)();
     TZELExam* exam = owned.get();
     exam->FormatVersion = version;
-    if (version != 11 && !title.isEmpty()) {
+    if (!title.isEmpty()) {
         exam->ExamTitle = title;
         AddItemWithTitle(exam, title);
     } else {
@@ -81,7 +81,7 @@ void TZELExamCollection::ReadItem(int /*AIndex*/, TStream& ASource) {
     owned.release();  // the node owns it
     CopyQuestionLinksTo(*exam);
     exam->ReadFromStream(ASource);
-    if (version >= 54) {
+    if (FileVersionHasStoredOrder(version)) {
         exam->SortQuestions();
         exam->AddQuestions();
     }

@@ -24,6 +24,12 @@ QDateTime LocalMoment(const QDate& ADate, const QTime& ATime) {
     return local;
 }
 
+// Versions 62 and 63 store the kind and the two switches as flag bits, the
+// moments as two int64 and the password as a plain item.
+bool HasFlagsForm(int AVersion) { return AVersion >= 62; }
+// Version 11 stores its four moments as dates of the old day scale.
+bool HasDayScaleMoments(int AVersion) { return AVersion == 11; }
+
 // Number and title of versions 53 to 61 may be marked absent by bit 7 of
 // their item's flag byte.
 bool SkipIfMarkedEmpty(TStream& AStream, int AVersion) {
@@ -35,12 +41,10 @@ bool SkipIfMarkedEmpty(TStream& AStream, int AVersion) {
     return true;
 }
 
+// The reserved block is stored raw behind a length of the version's form,
+// as in-memory data are.
 void ReadReservedBlock(TStream& AStream, TMemoryStream& ADest, int AVersion) {
-    switch (GenerationOfVersion(AVersion)) {
-    case TZELGeneration::ZEL2: ReadStreamBlob(AStream, ADest); break;
-    case TZELGeneration::ZEL30: ReadScrambledBlob(AStream, ADest); break;
-    default: ReadScrambledBlob40(AStream, ADest); break;
-    }
+    InMemoryCodec(AVersion, -1).ReadBlob(AStream, ADest);
     ADest.SetPosition(0);
 }
 
@@ -84,7 +88,7 @@ TZELFileProperties::TZELFileProperties() {
 
 void TZELFileProperties::ReadFromStream(TStream& AStream, int AVersion) {
     ReservedBlockStream.Clear();
-    if (AVersion >= 62) {
+    if (HasFlagsForm(AVersion)) {
         const quint8 flags = ReadStreamByte(AStream);
         FileType = (flags & kFlagCaseStudy) ? vftCaseStudy : vftStandard;
         ShowDescription = flags & kFlagShowDescription;
@@ -110,7 +114,7 @@ void TZELFileProperties::ReadFromStream(TStream& AStream, int AVersion) {
     PassingScore = ReadStreamInteger(AStream);
     TimeLimit = ReadStreamInteger(AStream);
     FileVersion = ReadVersionString(AStream, AVersion);
-    if (AVersion == 11) {
+    if (HasDayScaleMoments(AVersion)) {
         CreatedDate = LocalFromDelphiDateTime(ReadStreamDateTime(AStream));
         CreatedTime = LocalFromDelphiDateTime(ReadStreamDateTime(AStream));
         ModifiedDate = LocalFromDelphiDateTime(ReadStreamDateTime(AStream));
@@ -155,7 +159,7 @@ void TZELFileProperties::WriteToStream(TStream& AStream, int /*AVersion*/) const
 }
 
 void TZELFileProperties::PassDataReading(TStream& AStream, int AVersion) {
-    if (AVersion >= 62) {
+    if (HasFlagsForm(AVersion)) {
         const quint8 flags = ReadStreamByte(AStream);
         SkipItem40(AStream);  // number
         SkipItem40(AStream);  // title

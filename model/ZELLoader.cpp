@@ -30,7 +30,8 @@ TZELLoader::TZELLoader(TStream* AContentStream, bool AOwnStream) : TZELStreamPro
 bool TZELLoader::Load() {
     TRestoreReadMode restoreMode;
     TStream& stream = ReadStream();
-    FFileFormatVersion = ReadExamFileVersion(stream);
+    TZELHeaderPartsReader parts(stream);
+    FFileFormatVersion = parts.ReadVersion();
     if (IsPrevFileVersion(FFileFormatVersion)) {
         ShowFileFormatPrevVersionWarning();
         return false;
@@ -39,7 +40,7 @@ bool TZELLoader::Load() {
     // reaches the document.
     CheckExamFileTrailer(stream, FFileFormatVersion);
     try {
-        ReadParts();
+        ReadParts(parts);
     } catch (const EStreamError&) {
         // A length running past the end of the file or a record that does
         // not hold together: the file is damaged.
@@ -48,53 +49,43 @@ bool TZELLoader::Load() {
     return true;
 }
 
-void TZELLoader::ReadParts() {
+void TZELLoader::ReadParts(TZELHeaderPartsReader& AParts) {
     TStream& stream = ReadStream();
     const int version = FFileFormatVersion;
 
     if (FileVersionHasKeyBlock(version)) {
         TMemoryStream keyBlock;
-        FKeyVersion = ReadExamKeyBlock(stream, version, keyBlock);
+        FKeyVersion = AParts.ReadKeyBlock(keyBlock);
         AssignMemoryStream(CurrentKeyBlock(), keyBlock);
     }
-    SetReadScrambleModeForVersion(version);
+    // The generation-3 items read in the file's pair.
+    const int pair = ReadScrambleModeOfVersion(version);
+    if (pair >= 0)
+        SetReadScrambleMode(pair);
 
-    if (ZELFilePropertiesLink) {
-        ZELFilePropertiesLink->FileName = FileName;
-        ZELFilePropertiesLink->ReadFromStream(stream, version);
-    } else {
-        TZELFileProperties::PassDataReading(stream, version);
-    }
+    AParts.ReadProperties(ZELFilePropertiesLink, FileName);
     DoStreamProcessing();
 
-    if (MainStyleLink) {
-        TMemoryStream styles;
-        ReadExamFileBlock(stream, styles, version);
+    TMemoryStream styles;
+    AParts.ReadStyles(MainStyleLink ? &styles : nullptr);
+    if (MainStyleLink)
         LoadRVStylesFromStream(*MainStyleLink, styles);
-    } else {
-        SkipExamFileBlock(stream, version);
-    }
     DoStreamProcessing();
 
+    TMemoryStream description;
+    AParts.ReadDescription(DescriptionEditControlLink ? &description : nullptr);
     if (DescriptionEditControlLink) {
-        TMemoryStream description;
-        ReadExamFileDescription(stream, description, version);
         DescriptionEditControlLink->Clear();
         if (description.Size() > 0)
             DescriptionEditControlLink->LoadFromStream(description, MainStyleLink);
-    } else {
-        SkipExamFileBlock(stream, version);
     }
     DoStreamProcessing();
 
-    if (SectionCollectionLink)
-        SectionCollectionLink->ReadFromStreamOfVersion(stream, version);
-    else
-        TZELSectionCollection::PassDataReadingOfVersion(stream, version);
-
+    AParts.ReadSections(SectionCollectionLink);
     if (FileVersionHasLabs(version)) {
+        // Decrypted even without a lab list: a damaged item must not pass.
         TMemoryStream labs;
-        ReadExamFileBlock(stream, labs, version);
+        AParts.ReadLabs(&labs);
         if (LabCollectionLink && labs.Size() > 0)
             LabCollectionLink->ReadFromStreamZEL40Format(labs);
         DoStreamProcessing();

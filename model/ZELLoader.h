@@ -42,7 +42,7 @@ public:
     bool Load();
 
 private:
-    void ReadParts();
+    void ReadParts(TZELHeaderPartsReader& AParts);
 
     int FFileFormatVersion = 0;
     int FKeyVersion = 0;

@@ -193,52 +193,23 @@ void TQuestion::GetPrintPreview(TRichDocument& ARichView, TZELPrintOptions APrin
 
 // ---- in-memory data ----
 
+const TZELCodec& TQuestion::ScrambledDataCodec() const { return InMemoryScrambledCodec(FormatVersion, ScramblePair); }
+
+const TZELCodec& TQuestion::DataCodec() const { return InMemoryCodec(FormatVersion, ScramblePair); }
+
 qint32 TQuestion::ReadDataBlock(TStream& ASource, TMemoryStream& ADest) const {
-    if (IsFixedPairForm())
-        return ReadScrambledBlob40(ASource, ADest);
-    if (IsScrambledForm())
-        return ReadScrambledBlob(ASource, ADest);
-    const qint32 n = ReadStreamInteger(ASource);
-    if (n > 0) {
-        scramble::CheckAvailable(ASource, n);
-        ADest.Seek(0, TSeekOrigin::soEnd);
-        ADest.CopyFrom(ASource, n);
-        ADest.SetPosition(0);
-    }
-    return n;
+    return DataCodec().ReadBlob(ASource, ADest);
 }
 
-// Skipping does not care whether a file item is encrypted: the version's
-// skippers step over the in-memory forms as well.
-qint32 TQuestion::SkipDataBlock(TStream& ASource) const { return SkipVersionBlob(ASource, FormatVersion); }
+qint32 TQuestion::SkipDataBlock(TStream& ASource) const { return DataCodec().SkipBlob(ASource); }
 
-void TQuestion::WriteDataBlock(TStream& ASource, TStream& ADest) const {
-    if (IsFixedPairForm())
-        WriteScrambledBlob40(ASource, ADest);
-    else if (IsScrambledForm())
-        WriteScrambledBlob(ASource, ADest);
-    else
-        WriteStreamBlob(ASource, ADest);
-}
+void TQuestion::WriteDataBlock(TStream& ASource, TStream& ADest) const { DataCodec().WriteBlob(ASource, ADest); }
 
-QString TQuestion::ReadDataString(TStream& ASource) const {
-    if (IsFixedPairForm())
-        return ReadScrambledString40(ASource);
-    if (IsScrambledForm())
-        return ReadScrambledString(ASource);
-    return ReadStreamString(ASource);
-}
+QString TQuestion::ReadDataString(TStream& ASource) const { return DataCodec().ReadString(ASource); }
 
-void TQuestion::SkipDataString(TStream& ASource) const { SkipVersionString(ASource, FormatVersion); }
+void TQuestion::SkipDataString(TStream& ASource) const { DataCodec().SkipString(ASource); }
 
-void TQuestion::WriteDataString(const QString& AText, TStream& ADest) const {
-    if (IsFixedPairForm())
-        WriteScrambledString40(AText, ADest);
-    else if (IsScrambledForm())
-        WriteScrambledString(AText, ADest);
-    else
-        WriteStreamString(AText, ADest);
-}
+void TQuestion::WriteDataString(const QString& AText, TStream& ADest) const { DataCodec().WriteString(AText, ADest); }
 
 qint32 TQuestion::ReadDataCount(TStream& ASource, qint64 AMinItemSize) {
     const qint32 count = ReadStreamInteger(ASource);
@@ -256,156 +227,64 @@ void TQuestion::ReplaceContent(TMemoryStream& AStream, TMemoryStream& AContent) 
 
 // ---- records ----
 
-void TQuestion::WriteRecordBlob(const TMemoryStream& ASource, TStream& ADest, TQuestionGeneration AGeneration) {
+void TQuestion::WriteRecordBlob(const TMemoryStream& ASource, TStream& ADest, const TZELCodec& ARecordCodec) {
     TMemoryStream& source = Mutable(ASource);
     const qint64 position = source.Position();
-    switch (AGeneration) {
-    case TQuestionGeneration::ZEL2:
-        WriteStreamBlobXor(source, ADest);
-        break;
-    case TQuestionGeneration::ZEL30:
-        WriteCipherBlob(source, ADest);
-        break;
-    case TQuestionGeneration::ZEL40:
-        WriteAesBlob(source, ADest);
-        break;
-    }
+    ARecordCodec.WriteBlob(source, ADest);
     source.SetPosition(position);
 }
 
-void TQuestion::WriteRecordString(const QString& AText, TStream& ADest, TQuestionGeneration AGeneration) {
-    switch (AGeneration) {
-    case TQuestionGeneration::ZEL2:
-        WriteStreamStringXor(AText, ADest);
-        break;
-    case TQuestionGeneration::ZEL30:
-        WriteCipherString(AText, ADest);
-        break;
-    case TQuestionGeneration::ZEL40:
-        WriteAesString(AText, ADest);
-        break;
-    }
-}
-
-qint64 TQuestion::RecordBlobSize(const TMemoryStream& ASource, TQuestionGeneration AGeneration) {
-    switch (AGeneration) {
-    case TQuestionGeneration::ZEL2:
-        return GetStreamBlobSize(ASource);
-    case TQuestionGeneration::ZEL30:
-        return GetScrambledBlobSize(ASource);
-    case TQuestionGeneration::ZEL40:
-        return GetAesBlobSize(ASource);
-    }
-    return 0;
-}
-
-qint64 TQuestion::RecordStringSize(const QString& AText, TQuestionGeneration AGeneration) {
-    switch (AGeneration) {
-    case TQuestionGeneration::ZEL2:
-        // The empty string is stored as its int32 length alone; counting the
-        // marker for it would make the size prefix lie by two bytes.
-        return AText.isEmpty() ? 4 : GetStreamStringSize(AText);
-    case TQuestionGeneration::ZEL30:
-        return GetScrambledStringSize(AText);
-    case TQuestionGeneration::ZEL40:
-        return GetAesStringSize(AText);
-    }
-    return 0;
-}
-
-void TQuestion::ReadRecordBlob(TStream& ASource, TMemoryStream& ADest, TQuestionGeneration AGeneration) const {
+void TQuestion::ReadRecordBlob(TStream& ASource, TMemoryStream& ADest, const TZELCodec& ARecordCodec) {
     ADest.Clear();
-    switch (AGeneration) {
-    case TQuestionGeneration::ZEL2:
-        ReadStreamBlobXor(ASource, ADest);
-        break;
-    case TQuestionGeneration::ZEL30:
-        ReadCipherBlob(ASource, ADest);
-        break;
-    case TQuestionGeneration::ZEL40:
-        if (FormatVersion > 60)
-            ReadAesBlob(ASource, ADest);
-        else if (FormatVersion == 60)
-            ReadAesBlob60(ASource, ADest);
-        else
-            ReadKeyXorBlob40(ASource, ADest);
-        break;
-    }
+    ARecordCodec.ReadBlob(ASource, ADest);
     ADest.SetPosition(0);
 }
 
-QString TQuestion::ReadRecordString(TStream& ASource, TQuestionGeneration AGeneration) const {
-    switch (AGeneration) {
-    case TQuestionGeneration::ZEL2:
-        return ReadStreamStringXor(ASource);
-    case TQuestionGeneration::ZEL30:
-        return ReadCipherString(ASource);
-    case TQuestionGeneration::ZEL40:
-        if (FormatVersion > 60)
-            return ReadAesString(ASource);
-        if (FormatVersion == 60)
-            return ReadAesString60(ASource);
-        return ReadKeyXorString40(ASource);
-    }
-    return QString();
-}
-
-void TQuestion::PassRecordBlob(TStream& ASource, bool AZEL2) {
-    if (AZEL2)
-        SkipStreamBlob(ASource);
-    else
-        SkipScrambledItem(ASource);
-}
-
-void TQuestion::PassRecordString(TStream& ASource, bool AZEL2) {
-    if (AZEL2)
-        SkipStreamString(ASource);
-    else
-        SkipScrambledString(ASource);
-}
-
-qint32 TQuestion::PassCommonPart(TStream& ASource, bool AZEL2) {
+qint32 TQuestion::PassCommonPart(TStream& ASource, const TZELCodec& ARecordCodec) {
     const qint32 sectionID = ReadStreamInteger(ASource);
     SkipStreamInteger(ASource);
     const qint32 exhibitCount = ReadStreamInteger(ASource);
-    PassRecordBlob(ASource, AZEL2);
-    PassRecordBlob(ASource, AZEL2);
+    ARecordCodec.SkipBlob(ASource);
+    ARecordCodec.SkipBlob(ASource);
     if (exhibitCount > 0)
-        PassRecordBlob(ASource, AZEL2);
+        ARecordCodec.SkipBlob(ASource);
     return sectionID;
 }
 
-
-qint64 TQuestion::RecordSize(TQuestionGeneration AGeneration) const {
-    qint64 size = 13 + RecordBlobSize(FQuestionData, AGeneration) + RecordBlobSize(FCorrectAnswerData, AGeneration);
+qint64 TQuestion::RecordSize(const TZELCodec& ARecordCodec) const {
+    qint64 size = 13 + ARecordCodec.BlobSize(FQuestionData) + ARecordCodec.BlobSize(FCorrectAnswerData);
     if (ExhibitCount > 0)
-        size += RecordBlobSize(FExhibitData, AGeneration);
-    return size + KindPartSize(AGeneration);
+        size += ARecordCodec.BlobSize(FExhibitData);
+    return size + KindPartSize(ARecordCodec);
 }
 
-void TQuestion::WriteRecord(TStream& ADest, TQuestionGeneration AGeneration) const {
+void TQuestion::WriteRecord(TStream& ADest, const TZELCodec& ARecordCodec) const {
     WriteStreamByte(FQuestionType, ADest);
     WriteStreamInteger(FSectionID, ADest);
     WriteStreamInteger(ComplexityLevel, ADest);
     WriteStreamInteger(ExhibitCount, ADest);
-    WriteRecordBlob(FQuestionData, ADest, AGeneration);
-    WriteRecordBlob(FCorrectAnswerData, ADest, AGeneration);
+    WriteRecordBlob(FQuestionData, ADest, ARecordCodec);
+    WriteRecordBlob(FCorrectAnswerData, ADest, ARecordCodec);
     if (ExhibitCount > 0)
-        WriteRecordBlob(FExhibitData, ADest, AGeneration);
-    WriteKindPart(ADest, AGeneration);
+        WriteRecordBlob(FExhibitData, ADest, ARecordCodec);
+    WriteKindPart(ADest, ARecordCodec);
 }
 
-void TQuestion::ReadRecord(TStream& ASource, TQuestionGeneration AGeneration) {
+void TQuestion::ReadRecord(TStream& ASource, const TZELCodec& ARecordCodec) {
     FSectionID = ReadStreamInteger(ASource);
     ComplexityLevel = ReadStreamInteger(ASource);
     ExhibitCount = ReadStreamInteger(ASource);
-    ReadRecordBlob(ASource, FQuestionData, AGeneration);
-    ReadRecordBlob(ASource, FCorrectAnswerData, AGeneration);
+    ReadRecordBlob(ASource, FQuestionData, ARecordCodec);
+    ReadRecordBlob(ASource, FCorrectAnswerData, ARecordCodec);
     if (ExhibitCount > 0)
-        ReadRecordBlob(ASource, FExhibitData, AGeneration);
+        ReadRecordBlob(ASource, FExhibitData, ARecordCodec);
     else
         FExhibitData.Clear();
-    ReadKindPart(ASource, AGeneration);
+    // Scrambled data came in the pair the file was read with; from now on
+    // they are read in that pair, whatever mode a later file leaves.
+    if (IsScrambledForm() && !IsFixedPairForm())
+        ScramblePair = ReadScrambleMode();
+    ReadKindPart(ASource, ARecordCodec);
     // Each exhibit holds at least a name, a kind byte and a picture block.
     CheckRecordCount(ExhibitCount, FExhibitData, 2 * DataItemMinSize() + 1);
 }
@@ -413,13 +292,13 @@ void TQuestion::ReadRecord(TStream& ASource, TQuestionGeneration AGeneration) {
 void TQuestion::WriteToStream(TStream& ADestStream) {
     if (!DontWriteQuestionSize)
         WriteStreamInteger(static_cast<qint32>(GetStreamSize()), ADestStream);
-    WriteRecord(ADestStream, TQuestionGeneration::ZEL2);
+    WriteRecord(ADestStream, ZEL2Codec());
 }
 
 void TQuestion::WriteToStreamZEL30Format(TStream& ADestStream) {
     if (!DontWriteQuestionSize)
         WritePaddedScrambledInteger(static_cast<qint32>(GetStreamSizeZEL30Format()), ADestStream);
-    WriteRecord(ADestStream, TQuestionGeneration::ZEL30);
+    WriteRecord(ADestStream, ZEL30Codec());
 }
 
 void TQuestion::WriteToStreamZEL40Format(int ARealIndex, TStream& ADestStream) {
@@ -433,15 +312,13 @@ void TQuestion::WriteToStreamZEL40Format(int ARealIndex, TStream& ADestStream) {
         WriteScrambledInt40(static_cast<qint32>(GetStreamSizeZEL40Format() + GetAesBlobSize(header)), ADestStream);
         WriteAesBlob(header, ADestStream);
     }
-    WriteRecord(ADestStream, TQuestionGeneration::ZEL40);
+    WriteRecord(ADestStream, ZEL40Codec(CurrentFileVersion));
 }
 
-void TQuestion::ReadFromStream(TStream& ASourceStream) { ReadRecord(ASourceStream, TQuestionGeneration::ZEL2); }
-void TQuestion::ReadFromStreamZEL30Format(TStream& ASourceStream) {
-    ReadRecord(ASourceStream, TQuestionGeneration::ZEL30);
-}
+void TQuestion::ReadFromStream(TStream& ASourceStream) { ReadRecord(ASourceStream, ZEL2Codec()); }
+void TQuestion::ReadFromStreamZEL30Format(TStream& ASourceStream) { ReadRecord(ASourceStream, ZEL30Codec()); }
 void TQuestion::ReadFromStreamZEL40Format(TStream& ASourceStream) {
-    ReadRecord(ASourceStream, TQuestionGeneration::ZEL40);
+    ReadRecord(ASourceStream, ZEL40Codec(FormatVersion));
 }
 
 void TQuestion::ReadFromStreamOfVersion(TStream& ASourceStream) {
@@ -518,30 +395,25 @@ void TQuestion::Check() const {}
 
 // ---- conversion ----
 
-qint32 TQuestion::ConvertBlock(TConvertDirection ADirection, TStream& ASource, TStream& ADest) {
+TQuestion::TConversion TQuestion::ConversionOf(TConvertDirection ADirection) const {
+    // The scrambled forms are written in the write mode's pair, as the
+    // designer holds its questions.
     switch (ADirection) {
-    case TConvertDirection::ZEL2ToZEL4:
-        return PlainToScrambledBlob(ASource, ADest);
-    case TConvertDirection::ZEL3ToZEL4:
-        return RescrambleBlob(ASource, ADest);
-    case TConvertDirection::ToStandard:
-        return ScrambledToPlainBlob(ASource, ADest);
+    case TConvertDirection::ZEL2ToZEL4: return {&PlainCodec(), &ModeScrambledCodec()};
+    case TConvertDirection::ZEL3ToZEL4: return {&ScrambledDataCodec(), &ModeScrambledCodec()};
+    case TConvertDirection::ToStandard: return {&ScrambledDataCodec(), &PlainCodec()};
     }
-    return 0;
+    return {&PlainCodec(), &PlainCodec()};
 }
 
-void TQuestion::ConvertString(TConvertDirection ADirection, TStream& ASource, TStream& ADest) {
-    switch (ADirection) {
-    case TConvertDirection::ZEL2ToZEL4:
-        WriteScrambledString(ReadStreamString(ASource), ADest);
-        break;
-    case TConvertDirection::ZEL3ToZEL4:
-        WriteScrambledString(ReadScrambledString(ASource), ADest);
-        break;
-    case TConvertDirection::ToStandard:
-        WriteStreamString(ReadScrambledString(ASource), ADest);
-        break;
-    }
+void TQuestion::ConvertBlock(const TConversion& AConversion, TStream& ASource, TStream& ADest) {
+    TMemoryStream block;
+    AConversion.From->ReadBlob(ASource, block);
+    AConversion.To->WriteBlob(block, ADest);
+}
+
+void TQuestion::ConvertString(const TConversion& AConversion, TStream& ASource, TStream& ADest) {
+    AConversion.To->WriteString(AConversion.From->ReadString(ASource), ADest);
 }
 
 // Every conversion builds the new content aside and swaps it in at the end,
@@ -550,38 +422,45 @@ void TQuestion::ConvertTextBlocks(TConvertDirection ADirection) {
     TMemoryStream& texts = StreamWithQuestionText();
     if (texts.Size() == 0)
         return;  // nothing was ever written: stays empty in every form
+    const TConversion conversion = ConversionOf(ADirection);
     texts.SetPosition(0);
     TMemoryStream result;
-    ConvertBlock(ADirection, texts, result);
-    ConvertBlock(ADirection, texts, result);
+    ConvertBlock(conversion, texts, result);
+    ConvertBlock(conversion, texts, result);
     ReplaceContent(texts, result);
 }
 
-void TQuestion::ConvertExhibitList(TConvertDirection ADirection, TMemoryStream& AData, int ACount) {
+void TQuestion::ConvertExhibitList(const TZELCodec& AFrom, const TZELCodec& ATo, TMemoryStream& AData, int ACount) {
     if (ACount <= 0 || AData.Size() == 0)
         return;
+    const TConversion conversion{&AFrom, &ATo};
     AData.SetPosition(0);
     TMemoryStream result;
     for (int i = 0; i < ACount; ++i) {
-        ConvertString(ADirection, AData, result);
+        ConvertString(conversion, AData, result);
         WriteStreamByte(ReadStreamByte(AData), result);
-        ConvertBlock(ADirection, AData, result);
+        ConvertBlock(conversion, AData, result);
     }
     ReplaceContent(AData, result);
 }
 
-void TQuestion::ConvertExhibits(TConvertDirection ADirection) { ConvertExhibitList(ADirection, FExhibitData, ExhibitCount); }
+void TQuestion::ConvertExhibits(TConvertDirection ADirection) {
+    const TConversion conversion = ConversionOf(ADirection);
+    ConvertExhibitList(*conversion.From, *conversion.To, FExhibitData, ExhibitCount);
+}
 
 void TQuestion::Convert_ZEL2_to_ZEL4() {
     ConvertAnswerData_ZEL2_to_ZEL4();
     ConvertQuestionData_ZEL2_to_ZEL4();
     ConvertExhibits_ZEL2_to_ZEL4();
+    ScramblePair = WriteScrambleMode();
 }
 
 void TQuestion::Convert_ZEL3_to_ZEL4() {
     ConvertAnswerData_ZEL3_to_ZEL4();
     ConvertQuestionData_ZEL3_to_ZEL4();
     ConvertExhibits_ZEL3_to_ZEL4();
+    ScramblePair = WriteScrambleMode();
 }
 
 void TQuestion::ConvertToStandardVersion() {
@@ -594,7 +473,7 @@ void TQuestion::ConvertToStandardVersion() {
 
 const TQuestionClassInfo TMultipleChoiceQuestion::StaticClass = {
     "TMultipleChoiceQuestion", &TMultipleChoiceQuestion::Create, &TMultipleChoiceQuestion::PassDataReading,
-    &TMultipleChoiceQuestion::PassDataReadingZEL30Format};
+    &TMultipleChoiceQuestion::PassDataReadingZEL30Format, &TMultipleChoiceQuestion::PassData};
 
 TMultipleChoiceQuestion::TMultipleChoiceQuestion() : CaseStudyTitle(Text("CASE_STUDY_TITLE")) {}
 
@@ -602,35 +481,35 @@ int TMultipleChoiceQuestion::TextBlockCount() const {
     return static_cast<int>(std::min<qint64>(qint64(ChoiceCount) + 2 + (HasCaseStudy ? 1 : 0), INT_MAX));
 }
 
-qint32 TMultipleChoiceQuestion::PassData(TStream& ASourceStream, bool AZEL2) {
-    const qint32 sectionID = PassCommonPart(ASourceStream, AZEL2);
+qint32 TMultipleChoiceQuestion::PassData(TStream& ASourceStream, const TZELCodec& ARecordCodec) {
+    const qint32 sectionID = PassCommonPart(ASourceStream, ARecordCodec);
     SkipStreamInteger(ASourceStream);
     SkipStreamBoolean(ASourceStream);
     SkipStreamBoolean(ASourceStream);
     SkipStreamBoolean(ASourceStream);
-    PassRecordString(ASourceStream, AZEL2);
+    ARecordCodec.SkipString(ASourceStream);
     return sectionID;
 }
 
-void TMultipleChoiceQuestion::WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const {
+void TMultipleChoiceQuestion::WriteKindPart(TStream& ADest, const TZELCodec& ARecordCodec) const {
     WriteStreamInteger(ChoiceCount, ADest);
     WriteStreamBoolean(AllowReorderChoice, ADest);
     WriteStreamBoolean(LimitRightChoiceCount, ADest);
     WriteStreamBoolean(HasCaseStudy, ADest);
-    WriteRecordString(CaseStudyTitle, ADest, AGeneration);
+    ARecordCodec.WriteString(CaseStudyTitle, ADest);
 }
 
-void TMultipleChoiceQuestion::ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) {
+void TMultipleChoiceQuestion::ReadKindPart(TStream& ASource, const TZELCodec& ARecordCodec) {
     ChoiceCount = ReadStreamInteger(ASource);
     AllowReorderChoice = ReadStreamBoolean(ASource);
     LimitRightChoiceCount = ReadStreamBoolean(ASource);
     HasCaseStudy = ReadStreamBoolean(ASource);
-    CaseStudyTitle = ReadRecordString(ASource, AGeneration);
+    CaseStudyTitle = ARecordCodec.ReadString(ASource);
     CheckRecordCount(TextBlockCount(), FQuestionData, DataItemMinSize());
 }
 
-qint64 TMultipleChoiceQuestion::KindPartSize(TQuestionGeneration AGeneration) const {
-    return 7 + RecordStringSize(CaseStudyTitle, AGeneration);
+qint64 TMultipleChoiceQuestion::KindPartSize(const TZELCodec& ARecordCodec) const {
+    return 7 + ARecordCodec.StringSize(CaseStudyTitle);
 }
 
 QString TMultipleChoiceQuestion::CorrectAnswerString() const {
@@ -810,11 +689,12 @@ void TMultipleChoiceQuestion::Check() const {
 void TMultipleChoiceQuestion::ConvertChoiceBlocks(TConvertDirection ADirection) {
     if (FQuestionData.Size() == 0)
         return;
+    const TConversion conversion = ConversionOf(ADirection);
     FQuestionData.SetPosition(0);
     TMemoryStream result;
     const qint64 blocks = BlocksBeforeExplanation() + 1;
     for (qint64 i = 0; i < blocks; ++i)
-        ConvertBlock(ADirection, FQuestionData, result);
+        ConvertBlock(conversion, FQuestionData, result);
     ReplaceContent(FQuestionData, result);
 }
 
@@ -822,12 +702,12 @@ void TMultipleChoiceQuestion::ConvertChoiceBlocks(TConvertDirection ADirection) 
 
 const TQuestionClassInfo TFillInTheBlankQuestion::StaticClass = {
     "TFillInTheBlankQuestion", &TFillInTheBlankQuestion::Create, &TFillInTheBlankQuestion::PassDataReading,
-    &TFillInTheBlankQuestion::PassDataReadingZEL30Format};
+    &TFillInTheBlankQuestion::PassDataReadingZEL30Format, &TFillInTheBlankQuestion::PassData};
 
 TFillInTheBlankQuestion::TFillInTheBlankQuestion() = default;
 
-qint32 TFillInTheBlankQuestion::PassData(TStream& ASourceStream, bool AZEL2) {
-    const qint32 sectionID = PassCommonPart(ASourceStream, AZEL2);
+qint32 TFillInTheBlankQuestion::PassData(TStream& ASourceStream, const TZELCodec& ARecordCodec) {
+    const qint32 sectionID = PassCommonPart(ASourceStream, ARecordCodec);
     SkipStreamInteger(ASourceStream);
     SkipStreamBoolean(ASourceStream);
     SkipStreamBoolean(ASourceStream);
@@ -835,14 +715,14 @@ qint32 TFillInTheBlankQuestion::PassData(TStream& ASourceStream, bool AZEL2) {
     return sectionID;
 }
 
-void TFillInTheBlankQuestion::WriteKindPart(TStream& ADest, TQuestionGeneration) const {
+void TFillInTheBlankQuestion::WriteKindPart(TStream& ADest, const TZELCodec&) const {
     WriteStreamInteger(CorrectAnswerCount, ADest);
     WriteStreamBoolean(CaseSensitive, ADest);
     WriteStreamBoolean(IgnoreMultipleSpaces, ADest);
     WriteStreamBoolean(TrimUserResponse, ADest);
 }
 
-void TFillInTheBlankQuestion::ReadKindPart(TStream& ASource, TQuestionGeneration) {
+void TFillInTheBlankQuestion::ReadKindPart(TStream& ASource, const TZELCodec&) {
     CorrectAnswerCount = ReadStreamInteger(ASource);
     CaseSensitive = ReadStreamBoolean(ASource);
     IgnoreMultipleSpaces = ReadStreamBoolean(ASource);
@@ -850,7 +730,7 @@ void TFillInTheBlankQuestion::ReadKindPart(TStream& ASource, TQuestionGeneration
     CheckRecordCount(CorrectAnswerCount, FCorrectAnswerData, DataItemMinSize());
 }
 
-qint64 TFillInTheBlankQuestion::KindPartSize(TQuestionGeneration) const { return 7; }
+qint64 TFillInTheBlankQuestion::KindPartSize(const TZELCodec&) const { return 7; }
 
 void TFillInTheBlankQuestion::SetRightAnswerCount(int ACorrectAnswerCount) {
     if (ACorrectAnswerCount == CorrectAnswerCount)
@@ -931,10 +811,11 @@ void TFillInTheBlankQuestion::Check() const {
 void TFillInTheBlankQuestion::ConvertAnswers(TConvertDirection ADirection) {
     if (CorrectAnswerCount <= 0 || FCorrectAnswerData.Size() == 0)
         return;
+    const TConversion conversion = ConversionOf(ADirection);
     FCorrectAnswerData.SetPosition(0);
     TMemoryStream result;
     for (int i = 0; i < CorrectAnswerCount; ++i)
-        ConvertString(ADirection, FCorrectAnswerData, result);
+        ConvertString(conversion, FCorrectAnswerData, result);
     ReplaceContent(FCorrectAnswerData, result);
 }
 
@@ -953,9 +834,9 @@ void TTextStreamQuestion::Check() const {
 
 // ---- picture questions ----
 
-const TQuestionClassInfo TImageQuestion::StaticClass = {"TImageQuestion", &TImageQuestion::Create,
-                                                        &TImageQuestion::PassDataReading,
-                                                        &TImageQuestion::PassDataReadingZEL30Format};
+const TQuestionClassInfo TImageQuestion::StaticClass = {
+    "TImageQuestion", &TImageQuestion::Create, &TImageQuestion::PassDataReading,
+    &TImageQuestion::PassDataReadingZEL30Format, &TImageQuestion::PassData};
 
 namespace {
 
@@ -967,31 +848,31 @@ constexpr qint64 kHotAreaEntrySize = 4 * 4;
 
 TImageQuestion::TImageQuestion() = default;
 
-qint32 TImageQuestion::PassData(TStream& ASourceStream, bool AZEL2) {
-    const qint32 sectionID = PassCommonPart(ASourceStream, AZEL2);
-    PassRecordBlob(ASourceStream, AZEL2);
+qint32 TImageQuestion::PassData(TStream& ASourceStream, const TZELCodec& ARecordCodec) {
+    const qint32 sectionID = PassCommonPart(ASourceStream, ARecordCodec);
+    ARecordCodec.SkipBlob(ASourceStream);
     SkipStreamByte(ASourceStream);
     SkipStreamByte(ASourceStream);
-    PassRecordBlob(ASourceStream, AZEL2);
+    ARecordCodec.SkipBlob(ASourceStream);
     return sectionID;
 }
 
-void TImageQuestion::WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const {
-    WriteRecordBlob(FQuestionTextStream, ADest, AGeneration);
+void TImageQuestion::WriteKindPart(TStream& ADest, const TZELCodec& ARecordCodec) const {
+    WriteRecordBlob(FQuestionTextStream, ADest, ARecordCodec);
     WriteStreamByte(ImageType, ADest);
     WriteStreamByte(FDragDropType, ADest);
-    WriteRecordBlob(FBackgroundImageStream, ADest, AGeneration);
+    WriteRecordBlob(FBackgroundImageStream, ADest, ARecordCodec);
 }
 
-void TImageQuestion::ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) {
-    ReadRecordBlob(ASource, FQuestionTextStream, AGeneration);
+void TImageQuestion::ReadKindPart(TStream& ASource, const TZELCodec& ARecordCodec) {
+    ReadRecordBlob(ASource, FQuestionTextStream, ARecordCodec);
     ImageType = ReadStreamByte(ASource);
     FDragDropType = static_cast<TDragDropType>(ReadStreamByte(ASource));
-    ReadRecordBlob(ASource, FBackgroundImageStream, AGeneration);
+    ReadRecordBlob(ASource, FBackgroundImageStream, ARecordCodec);
 }
 
-qint64 TImageQuestion::KindPartSize(TQuestionGeneration AGeneration) const {
-    return 2 + RecordBlobSize(FQuestionTextStream, AGeneration) + RecordBlobSize(FBackgroundImageStream, AGeneration);
+qint64 TImageQuestion::KindPartSize(const TZELCodec& ARecordCodec) const {
+    return 2 + ARecordCodec.BlobSize(FQuestionTextStream) + ARecordCodec.BlobSize(FBackgroundImageStream);
 }
 
 void TImageQuestion::SetDragDropType(TDragDropType AValue) {
@@ -1097,39 +978,39 @@ void TImageQuestion::Check() const {
 
 const TQuestionClassInfo TDropAndConnectQuestion::StaticClass = {
     "TDropAndConnectQuestion", &TDropAndConnectQuestion::Create, &TDropAndConnectQuestion::PassDataReading,
-    &TDropAndConnectQuestion::PassDataReadingZEL30Format};
+    &TDropAndConnectQuestion::PassDataReadingZEL30Format, &TDropAndConnectQuestion::PassData};
 
 TDropAndConnectQuestion::TDropAndConnectQuestion() : ConnectorWindowCaption(Text("CONNECTORS")) {}
 
-qint32 TDropAndConnectQuestion::PassData(TStream& ASourceStream, bool AZEL2) {
-    const qint32 sectionID = PassCommonPart(ASourceStream, AZEL2);
-    PassRecordBlob(ASourceStream, AZEL2);
-    PassRecordBlob(ASourceStream, AZEL2);
-    PassRecordString(ASourceStream, AZEL2);
+qint32 TDropAndConnectQuestion::PassData(TStream& ASourceStream, const TZELCodec& ARecordCodec) {
+    const qint32 sectionID = PassCommonPart(ASourceStream, ARecordCodec);
+    ARecordCodec.SkipBlob(ASourceStream);
+    ARecordCodec.SkipBlob(ASourceStream);
+    ARecordCodec.SkipString(ASourceStream);
     SkipStreamInteger(ASourceStream);
     SkipStreamInteger(ASourceStream);
     return sectionID;
 }
 
-void TDropAndConnectQuestion::WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const {
-    WriteRecordBlob(FQuestionTextStream, ADest, AGeneration);
-    WriteRecordBlob(FAnswerStateDataStream, ADest, AGeneration);
-    WriteRecordString(ConnectorWindowCaption, ADest, AGeneration);
+void TDropAndConnectQuestion::WriteKindPart(TStream& ADest, const TZELCodec& ARecordCodec) const {
+    WriteRecordBlob(FQuestionTextStream, ADest, ARecordCodec);
+    WriteRecordBlob(FAnswerStateDataStream, ADest, ARecordCodec);
+    ARecordCodec.WriteString(ConnectorWindowCaption, ADest);
     WriteStreamInteger(BoxHeight, ADest);
     WriteStreamInteger(BoxWidth, ADest);
 }
 
-void TDropAndConnectQuestion::ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) {
-    ReadRecordBlob(ASource, FQuestionTextStream, AGeneration);
-    ReadRecordBlob(ASource, FAnswerStateDataStream, AGeneration);
-    ConnectorWindowCaption = ReadRecordString(ASource, AGeneration);
+void TDropAndConnectQuestion::ReadKindPart(TStream& ASource, const TZELCodec& ARecordCodec) {
+    ReadRecordBlob(ASource, FQuestionTextStream, ARecordCodec);
+    ReadRecordBlob(ASource, FAnswerStateDataStream, ARecordCodec);
+    ConnectorWindowCaption = ARecordCodec.ReadString(ASource);
     BoxHeight = ReadStreamInteger(ASource);
     BoxWidth = ReadStreamInteger(ASource);
 }
 
-qint64 TDropAndConnectQuestion::KindPartSize(TQuestionGeneration AGeneration) const {
-    return 8 + RecordBlobSize(FQuestionTextStream, AGeneration) + RecordBlobSize(FAnswerStateDataStream, AGeneration) +
-           RecordStringSize(ConnectorWindowCaption, AGeneration);
+qint64 TDropAndConnectQuestion::KindPartSize(const TZELCodec& ARecordCodec) const {
+    return 8 + ARecordCodec.BlobSize(FQuestionTextStream) + ARecordCodec.BlobSize(FAnswerStateDataStream) +
+           ARecordCodec.StringSize(ConnectorWindowCaption);
 }
 
 bool TDropAndConnectQuestion::AnwerIsEmpty() const {
@@ -1169,43 +1050,47 @@ void TDropAndConnectQuestion::Check() const {
 void TDropAndConnectQuestion::ConvertConnectorData(TConvertDirection ADirection) {
     if (FQuestionData.Size() == 0)
         return;
+    const TConversion conversion = ConversionOf(ADirection);
     // The source form decides how small a caption can be.
-    const qint64 minString = ADirection == TConvertDirection::ZEL2ToZEL4 ? 4 : 5;
+    const qint64 minString = conversion.From->MinItemSize();
     FQuestionData.SetPosition(0);
     TMemoryStream result;
     const qint32 connectors = ReadDataCount(FQuestionData, minString + 1);
     WriteStreamInteger(connectors, result);
     for (qint32 i = 0; i < connectors; ++i) {
-        ConvertString(ADirection, FQuestionData, result);
+        ConvertString(conversion, FQuestionData, result);
         WriteStreamByte(ReadStreamByte(FQuestionData), result);
     }
     const qint32 boxes = ReadDataCount(FQuestionData, minString);
     WriteStreamInteger(boxes, result);
     for (qint32 i = 0; i < boxes; ++i)
-        ConvertString(ADirection, FQuestionData, result);
+        ConvertString(conversion, FQuestionData, result);
     ReplaceContent(FQuestionData, result);
 }
 
 void TDropAndConnectQuestion::Convert_ZEL2_to_ZEL4() {
-    TQuestion::Convert_ZEL2_to_ZEL4();
+    // Before the base, which records the new pair once all is converted.
     ConvertConnectorData(TConvertDirection::ZEL2ToZEL4);
+    TQuestion::Convert_ZEL2_to_ZEL4();
 }
 
 void TDropAndConnectQuestion::Convert_ZEL3_to_ZEL4() {
-    TQuestion::Convert_ZEL3_to_ZEL4();
+    // Before the base, which records the new pair once all is converted.
     ConvertConnectorData(TConvertDirection::ZEL3ToZEL4);
+    TQuestion::Convert_ZEL3_to_ZEL4();
 }
 
 void TDropAndConnectQuestion::ConvertToStandardVersion() {
-    TQuestion::ConvertToStandardVersion();
+    // Before the base, which records the new pair once all is converted.
     ConvertConnectorData(TConvertDirection::ToStandard);
+    TQuestion::ConvertToStandardVersion();
 }
 
 // ---- tree questions ----
 
-const TQuestionClassInfo TTreeQuestion::StaticClass = {"TTreeQuestion", &TTreeQuestion::Create,
-                                                       &TTreeQuestion::PassDataReading,
-                                                       &TTreeQuestion::PassDataReadingZEL30Format};
+const TQuestionClassInfo TTreeQuestion::StaticClass = {
+    "TTreeQuestion", &TTreeQuestion::Create, &TTreeQuestion::PassDataReading,
+    &TTreeQuestion::PassDataReadingZEL30Format, &TTreeQuestion::PassData};
 
 TTreeQuestion::TTreeQuestion() : SourceTitle(Text("ANSWER_CHOICES_TITLE_PROPERTY")) {}
 
@@ -1217,38 +1102,38 @@ void TTreeQuestion::AssignQuestionType(quint8 AType) {
         TargetTitle = Text("ORDERED_LIST_TITLE_PROPERTY");
 }
 
-qint32 TTreeQuestion::PassData(TStream& ASourceStream, bool AZEL2) {
-    const qint32 sectionID = PassCommonPart(ASourceStream, AZEL2);
+qint32 TTreeQuestion::PassData(TStream& ASourceStream, const TZELCodec& ARecordCodec) {
+    const qint32 sectionID = PassCommonPart(ASourceStream, ARecordCodec);
     SkipStreamByte(ASourceStream);
-    PassRecordString(ASourceStream, AZEL2);
-    PassRecordString(ASourceStream, AZEL2);
-    PassRecordBlob(ASourceStream, AZEL2);
+    ARecordCodec.SkipString(ASourceStream);
+    ARecordCodec.SkipString(ASourceStream);
+    ARecordCodec.SkipBlob(ASourceStream);
     SkipStreamBoolean(ASourceStream);
     SkipStreamBoolean(ASourceStream);
     return sectionID;
 }
 
-void TTreeQuestion::WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const {
+void TTreeQuestion::WriteKindPart(TStream& ADest, const TZELCodec& ARecordCodec) const {
     WriteStreamByte(FDragDropType, ADest);
-    WriteRecordString(SourceTitle, ADest, AGeneration);
-    WriteRecordString(TargetTitle, ADest, AGeneration);
-    WriteRecordBlob(FQuestionTextStream, ADest, AGeneration);
+    ARecordCodec.WriteString(SourceTitle, ADest);
+    ARecordCodec.WriteString(TargetTitle, ADest);
+    WriteRecordBlob(FQuestionTextStream, ADest, ARecordCodec);
     WriteStreamBoolean(OrderIsImportant, ADest);
     WriteStreamBoolean(FReorderOnly, ADest);
 }
 
-void TTreeQuestion::ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) {
+void TTreeQuestion::ReadKindPart(TStream& ASource, const TZELCodec& ARecordCodec) {
     FDragDropType = static_cast<TDragDropType>(ReadStreamByte(ASource));
-    SourceTitle = ReadRecordString(ASource, AGeneration);
-    TargetTitle = ReadRecordString(ASource, AGeneration);
-    ReadRecordBlob(ASource, FQuestionTextStream, AGeneration);
+    SourceTitle = ARecordCodec.ReadString(ASource);
+    TargetTitle = ARecordCodec.ReadString(ASource);
+    ReadRecordBlob(ASource, FQuestionTextStream, ARecordCodec);
     OrderIsImportant = ReadStreamBoolean(ASource);
     FReorderOnly = ReadStreamBoolean(ASource);
 }
 
-qint64 TTreeQuestion::KindPartSize(TQuestionGeneration AGeneration) const {
-    return 3 + RecordStringSize(SourceTitle, AGeneration) + RecordStringSize(TargetTitle, AGeneration) +
-           RecordBlobSize(FQuestionTextStream, AGeneration);
+qint64 TTreeQuestion::KindPartSize(const TZELCodec& ARecordCodec) const {
+    return 3 + ARecordCodec.StringSize(SourceTitle) + ARecordCodec.StringSize(TargetTitle) +
+           ARecordCodec.BlobSize(FQuestionTextStream);
 }
 
 void TTreeQuestion::SetDragDropType(TDragDropType AValue) {
@@ -1391,14 +1276,16 @@ void TTreeQuestion::ConvertTreeData(TConvertDirection ADirection) {
     const quint8 type = QuestionKindType();
     if (FQuestionData.Size() == 0 || (type != qtCreateATree && type != qtBuildListAndReorder))
         return;
-    const qint64 minString = ADirection == TConvertDirection::ZEL2ToZEL4 ? 4 : 5;
+    const TConversion conversion = ConversionOf(ADirection);
+    // The source form decides how small a caption can be.
+    const qint64 minString = conversion.From->MinItemSize();
     FQuestionData.SetPosition(0);
     TMemoryStream result;
     if (type == qtCreateATree) {
         const qint32 nodes = ReadDataCount(FQuestionData, minString + 9);
         WriteStreamInteger(nodes, result);
         for (qint32 i = 0; i < nodes; ++i) {
-            ConvertString(ADirection, FQuestionData, result);
+            ConvertString(conversion, FQuestionData, result);
             WriteStreamInteger(ReadStreamInteger(FQuestionData), result);
             WriteStreamByte(ReadStreamByte(FQuestionData), result);
             WriteStreamInteger(ReadStreamInteger(FQuestionData), result);
@@ -1407,23 +1294,26 @@ void TTreeQuestion::ConvertTreeData(TConvertDirection ADirection) {
     const qint32 choices = ReadDataCount(FQuestionData, minString);
     WriteStreamInteger(choices, result);
     for (qint32 i = 0; i < choices; ++i)
-        ConvertString(ADirection, FQuestionData, result);
+        ConvertString(conversion, FQuestionData, result);
     ReplaceContent(FQuestionData, result);
 }
 
 void TTreeQuestion::Convert_ZEL2_to_ZEL4() {
-    TQuestion::Convert_ZEL2_to_ZEL4();
+    // Before the base, which records the new pair once all is converted.
     ConvertTreeData(TConvertDirection::ZEL2ToZEL4);
+    TQuestion::Convert_ZEL2_to_ZEL4();
 }
 
 void TTreeQuestion::Convert_ZEL3_to_ZEL4() {
-    TQuestion::Convert_ZEL3_to_ZEL4();
+    // Before the base, which records the new pair once all is converted.
     ConvertTreeData(TConvertDirection::ZEL3ToZEL4);
+    TQuestion::Convert_ZEL3_to_ZEL4();
 }
 
 void TTreeQuestion::ConvertToStandardVersion() {
-    TQuestion::ConvertToStandardVersion();
+    // Before the base, which records the new pair once all is converted.
     ConvertTreeData(TConvertDirection::ToStandard);
+    TQuestion::ConvertToStandardVersion();
 }
 
 }  // namespace zel

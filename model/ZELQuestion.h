@@ -9,10 +9,11 @@
 //
 // In-memory form. Blocks and strings inside the data streams are either
 // scrambled (5-byte scrambled lengths) or plain (int32 lengths), chosen by
-// FormatVersion: 31 to 34 scrambled in the pair of the file's read mode; 40,
+// FormatVersion: 31 to 34 scrambled in the pair recorded in ScramblePair; 40,
 // 42 to 45, 50 to 54, 60 to 63 scrambled in the fixed pair; anything else
-// plain. Every routine that reads the data back goes through the Data*
-// helpers below, which apply that rule.
+// plain. Every routine that reads the data back goes through DataCodec (or
+// the Data* helpers below), which apply that rule, so reading a question
+// never depends on the scramble mode some file left in force.
 
 #include <QString>
 #include <QStringList>
@@ -56,9 +57,12 @@ enum class TQuestionGeneration { ZEL2, ZEL30, ZEL40 };
 struct TQuestionClassInfo {
     const char* Name;
     std::unique_ptr<TQuestion> (*Create)();
-    // Stream behind the type byte; result: the stored section id.
+    // The skippers of a record behind its type byte; result: the stored
+    // section id. The generation-2 one, the scrambled-length one, and the
+    // one over items in ARecordCodec's form that both call.
     qint32 (*PassDataReading)(TStream& ASourceStream);
     qint32 (*PassDataReadingZEL30Format)(TStream& ASourceStream);
+    qint32 (*PassData)(TStream& ASourceStream, const TZELCodec& ARecordCodec);
 };
 
 // A question class: call it to make a question of the class.
@@ -110,6 +114,12 @@ public:
     int FormatVersion = 63;
     // Writers leave out the size prefix (and the ZEL40 header item).
     bool DontWriteQuestionSize = false;
+    // The scramble pair of the data of versions 31 to 34 (and of scrambled
+    // data under any other version outside generation 4): recorded as the
+    // read mode in force when a record is read, and as the write mode when
+    // the data are converted. -1 until then: the modes stand in (the read
+    // mode to read, the write mode to write).
+    int ScramblePair = -1;
     // The points the question is worth.
     int ComplexityLevel = 5;
     int ExhibitCount = 0;
@@ -167,9 +177,9 @@ public:
     void ReadFromStreamOfVersion(TStream& ASourceStream);
 
     // Bytes from the type byte to the end of the record.
-    qint64 GetStreamSize() const { return RecordSize(TQuestionGeneration::ZEL2); }
-    qint64 GetStreamSizeZEL30Format() const { return RecordSize(TQuestionGeneration::ZEL30); }
-    qint64 GetStreamSizeZEL40Format() const { return RecordSize(TQuestionGeneration::ZEL40); }
+    qint64 GetStreamSize() const { return RecordSize(ZEL2Codec()); }
+    qint64 GetStreamSizeZEL30Format() const { return RecordSize(ZEL30Codec()); }
+    qint64 GetStreamSizeZEL40Format() const { return RecordSize(ZEL40Codec(CurrentFileVersion)); }
 
     // The skip routines of the scanner belong to the classes: call them
     // through QuestionClass() or GetQuestionClassForType().
@@ -215,6 +225,9 @@ public:
 
     bool IsScrambledForm() const { return IsScrambledGroupVersion(FormatVersion); }
     bool IsFixedPairForm() const { return IsGeneration4Version(FormatVersion); }
+    // The form of the data streams' blocks and strings: plain, or scrambled
+    // in the data's pair.
+    const TZELCodec& DataCodec() const;
     // Appends the block's content to ADest and puts ADest at 0; result: the
     // stored length.
     qint32 ReadDataBlock(TStream& ASource, TMemoryStream& ADest) const;
@@ -224,16 +237,17 @@ public:
     void SkipDataString(TStream& ASource) const;
     void WriteDataString(const QString& AText, TStream& ADest) const;
     // Smallest number of bytes a block or string takes in this form.
-    int DataItemMinSize() const { return IsScrambledForm() ? 5 : 4; }
+    int DataItemMinSize() const { return static_cast<int>(DataCodec().MinItemSize()); }
     // Reads an int32 count of items of at least AMinItemSize bytes each;
     // a negative count, or one the rest of ASource cannot hold, raises
     // EZELIncorrectFileFormat. Every walk over counted data starts here.
     static qint32 ReadDataCount(TStream& ASource, qint64 AMinItemSize);
 
     enum class TConvertDirection { ZEL2ToZEL4, ZEL3ToZEL4, ToStandard };
-    // An exhibit list (name, kind byte, picture block per exhibit) in the
-    // other form; nothing for an empty list. Testlets keep one too.
-    static void ConvertExhibitList(TConvertDirection ADirection, TMemoryStream& AData, int ACount);
+    // An exhibit list (name, kind byte, picture block per exhibit) from one
+    // in-memory form into another; nothing for an empty list. Testlets keep
+    // one too.
+    static void ConvertExhibitList(const TZELCodec& AFrom, const TZELCodec& ATo, TMemoryStream& AData, int ACount);
 
 protected:
 
@@ -246,29 +260,28 @@ protected:
     void ConvertExhibits_ZEL2_to_ZEL4() { ConvertExhibits(TConvertDirection::ZEL2ToZEL4); }
     void ConvertExhibits_ZEL3_to_ZEL4() { ConvertExhibits(TConvertDirection::ZEL3ToZEL4); }
     void ConvertExhibitsToStandardVersion() { ConvertExhibits(TConvertDirection::ToStandard); }
+    // The forms a conversion reads and writes.
+    struct TConversion {
+        const TZELCodec* From;
+        const TZELCodec* To;
+    };
+    TConversion ConversionOf(TConvertDirection ADirection) const;
     // Question text and explanation of StreamWithQuestionText.
     void ConvertTextBlocks(TConvertDirection ADirection);
     void ConvertExhibits(TConvertDirection ADirection);
-    static qint32 ConvertBlock(TConvertDirection ADirection, TStream& ASource, TStream& ADest);
-    static void ConvertString(TConvertDirection ADirection, TStream& ASource, TStream& ADest);
+    static void ConvertBlock(const TConversion& AConversion, TStream& ASource, TStream& ADest);
+    static void ConvertString(const TConversion& AConversion, TStream& ASource, TStream& ADest);
 
-    // Kind part of the record.
-    virtual void WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const = 0;
-    virtual void ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) = 0;
-    virtual qint64 KindPartSize(TQuestionGeneration AGeneration) const = 0;
+    // Kind part of the record, its items in ARecordCodec's form.
+    virtual void WriteKindPart(TStream& ADest, const TZELCodec& ARecordCodec) const = 0;
+    virtual void ReadKindPart(TStream& ASource, const TZELCodec& ARecordCodec) = 0;
+    virtual qint64 KindPartSize(const TZELCodec& ARecordCodec) const = 0;
 
-    // Items of a record in the generation's envelope.
-    static void WriteRecordBlob(const TMemoryStream& ASource, TStream& ADest, TQuestionGeneration AGeneration);
-    static void WriteRecordString(const QString& AText, TStream& ADest, TQuestionGeneration AGeneration);
-    static qint64 RecordBlobSize(const TMemoryStream& ASource, TQuestionGeneration AGeneration);
-    static qint64 RecordStringSize(const QString& AText, TQuestionGeneration AGeneration);
-    // Replaces ADest's content; the ZEL40 form is chosen by FormatVersion.
-    void ReadRecordBlob(TStream& ASource, TMemoryStream& ADest, TQuestionGeneration AGeneration) const;
-    QString ReadRecordString(TStream& ASource, TQuestionGeneration AGeneration) const;
-    // Skippers of the scanner: ZEL2 items or items behind a scrambled length.
-    static void PassRecordBlob(TStream& ASource, bool AZEL2);
-    static void PassRecordString(TStream& ASource, bool AZEL2);
-    static qint32 PassCommonPart(TStream& ASource, bool AZEL2);
+    // Items of a record. The source's position is kept; the reader replaces
+    // ADest's content.
+    static void WriteRecordBlob(const TMemoryStream& ASource, TStream& ADest, const TZELCodec& ARecordCodec);
+    static void ReadRecordBlob(TStream& ASource, TMemoryStream& ADest, const TZELCodec& ARecordCodec);
+    static qint32 PassCommonPart(TStream& ASource, const TZELCodec& ARecordCodec);
 
     // A count of the record that announces items of a data stream: refused
     // when a non-empty stream cannot hold that many.
@@ -284,9 +297,11 @@ protected:
     TMemoryStream FExhibitData;
 
 private:
-    void WriteRecord(TStream& ADest, TQuestionGeneration AGeneration) const;
-    void ReadRecord(TStream& ASource, TQuestionGeneration AGeneration);
-    qint64 RecordSize(TQuestionGeneration AGeneration) const;
+    // The scrambled form the data are in, whatever FormatVersion says.
+    const TZELCodec& ScrambledDataCodec() const;
+    void WriteRecord(TStream& ADest, const TZELCodec& ARecordCodec) const;
+    void ReadRecord(TStream& ASource, const TZELCodec& ARecordCodec);
+    qint64 RecordSize(const TZELCodec& ARecordCodec) const;
 };
 
 // Types 0 and 1.
@@ -296,10 +311,12 @@ public:
     static const TQuestionClassInfo StaticClass;
     TQuestionClass QuestionClass() const override { return &StaticClass; }
     static std::unique_ptr<TQuestion> Create() { return std::make_unique<TMultipleChoiceQuestion>(); }
-    static qint32 PassDataReading(TStream& ASourceStream) { return PassData(ASourceStream, true); }
-    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream) { return PassData(ASourceStream, false); }
-    // Both skippers: over the ZEL2 items or over the scrambled-length ones.
-    static qint32 PassData(TStream& ASourceStream, bool AZEL2);
+    static qint32 PassDataReading(TStream& ASourceStream) { return PassData(ASourceStream, ZEL2Codec()); }
+    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream) {
+        return PassData(ASourceStream, ModeScrambledCodec());
+    }
+    // Both skippers: over the items in ARecordCodec's form.
+    static qint32 PassData(TStream& ASourceStream, const TZELCodec& ARecordCodec);
 
     int ChoiceCount = 4;
     // The player may show the choices shuffled.
@@ -337,9 +354,9 @@ protected:
     void ConvertQuestionDataToStandardVersion() override { ConvertChoiceBlocks(TConvertDirection::ToStandard); }
     void ConvertChoiceBlocks(TConvertDirection ADirection);
 
-    void WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const override;
-    void ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) override;
-    qint64 KindPartSize(TQuestionGeneration AGeneration) const override;
+    void WriteKindPart(TStream& ADest, const TZELCodec& ARecordCodec) const override;
+    void ReadKindPart(TStream& ASource, const TZELCodec& ARecordCodec) override;
+    qint64 KindPartSize(const TZELCodec& ARecordCodec) const override;
 
 private:
     // Copies the block at ASource's position into ADest in this form.
@@ -357,10 +374,12 @@ public:
     static const TQuestionClassInfo StaticClass;
     TQuestionClass QuestionClass() const override { return &StaticClass; }
     static std::unique_ptr<TQuestion> Create() { return std::make_unique<TFillInTheBlankQuestion>(); }
-    static qint32 PassDataReading(TStream& ASourceStream) { return PassData(ASourceStream, true); }
-    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream) { return PassData(ASourceStream, false); }
-    // Both skippers: over the ZEL2 items or over the scrambled-length ones.
-    static qint32 PassData(TStream& ASourceStream, bool AZEL2);
+    static qint32 PassDataReading(TStream& ASourceStream) { return PassData(ASourceStream, ZEL2Codec()); }
+    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream) {
+        return PassData(ASourceStream, ModeScrambledCodec());
+    }
+    // Both skippers: over the items in ARecordCodec's form.
+    static qint32 PassData(TStream& ASourceStream, const TZELCodec& ARecordCodec);
 
     int CorrectAnswerCount = 1;
     // How the view compares responses.
@@ -389,9 +408,9 @@ protected:
     void ConvertAnswerDataToStandardVersion() override { ConvertAnswers(TConvertDirection::ToStandard); }
     void ConvertAnswers(TConvertDirection ADirection);
 
-    void WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const override;
-    void ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) override;
-    qint64 KindPartSize(TQuestionGeneration AGeneration) const override;
+    void WriteKindPart(TStream& ADest, const TZELCodec& ARecordCodec) const override;
+    void ReadKindPart(TStream& ASource, const TZELCodec& ARecordCodec) override;
+    qint64 KindPartSize(const TZELCodec& ARecordCodec) const override;
 };
 
 // Base of the kinds that keep their text blocks in a stream of their own.
@@ -415,10 +434,12 @@ public:
     static const TQuestionClassInfo StaticClass;
     TQuestionClass QuestionClass() const override { return &StaticClass; }
     static std::unique_ptr<TQuestion> Create() { return std::make_unique<TImageQuestion>(); }
-    static qint32 PassDataReading(TStream& ASourceStream) { return PassData(ASourceStream, true); }
-    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream) { return PassData(ASourceStream, false); }
-    // Both skippers: over the ZEL2 items or over the scrambled-length ones.
-    static qint32 PassData(TStream& ASourceStream, bool AZEL2);
+    static qint32 PassDataReading(TStream& ASourceStream) { return PassData(ASourceStream, ZEL2Codec()); }
+    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream) {
+        return PassData(ASourceStream, ModeScrambledCodec());
+    }
+    // Both skippers: over the items in ARecordCodec's form.
+    static qint32 PassData(TStream& ASourceStream, const TZELCodec& ARecordCodec);
 
     // 1 GIF, 2 JPEG, 3 PNG; anything else: no picture.
     quint8 ImageType = 0;
@@ -432,9 +453,9 @@ public:
     void Check() const override;
 
 protected:
-    void WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const override;
-    void ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) override;
-    qint64 KindPartSize(TQuestionGeneration AGeneration) const override;
+    void WriteKindPart(TStream& ADest, const TZELCodec& ARecordCodec) const override;
+    void ReadKindPart(TStream& ASource, const TZELCodec& ARecordCodec) override;
+    qint64 KindPartSize(const TZELCodec& ARecordCodec) const override;
 
 private:
     void WriteDefaultSelectAndPlaceAnswer();
@@ -450,10 +471,12 @@ public:
     static const TQuestionClassInfo StaticClass;
     TQuestionClass QuestionClass() const override { return &StaticClass; }
     static std::unique_ptr<TQuestion> Create() { return std::make_unique<TDropAndConnectQuestion>(); }
-    static qint32 PassDataReading(TStream& ASourceStream) { return PassData(ASourceStream, true); }
-    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream) { return PassData(ASourceStream, false); }
-    // Both skippers: over the ZEL2 items or over the scrambled-length ones.
-    static qint32 PassData(TStream& ASourceStream, bool AZEL2);
+    static qint32 PassDataReading(TStream& ASourceStream) { return PassData(ASourceStream, ZEL2Codec()); }
+    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream) {
+        return PassData(ASourceStream, ModeScrambledCodec());
+    }
+    // Both skippers: over the items in ARecordCodec's form.
+    static qint32 PassData(TStream& ASourceStream, const TZELCodec& ARecordCodec);
 
     QString ConnectorWindowCaption;
     // Size of every box in pixels.
@@ -472,9 +495,9 @@ public:
 
 protected:
     void ConvertConnectorData(TConvertDirection ADirection);
-    void WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const override;
-    void ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) override;
-    qint64 KindPartSize(TQuestionGeneration AGeneration) const override;
+    void WriteKindPart(TStream& ADest, const TZELCodec& ARecordCodec) const override;
+    void ReadKindPart(TStream& ASource, const TZELCodec& ARecordCodec) override;
+    qint64 KindPartSize(const TZELCodec& ARecordCodec) const override;
 
 private:
     TMemoryStream FAnswerStateDataStream;
@@ -487,10 +510,12 @@ public:
     static const TQuestionClassInfo StaticClass;
     TQuestionClass QuestionClass() const override { return &StaticClass; }
     static std::unique_ptr<TQuestion> Create() { return std::make_unique<TTreeQuestion>(); }
-    static qint32 PassDataReading(TStream& ASourceStream) { return PassData(ASourceStream, true); }
-    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream) { return PassData(ASourceStream, false); }
-    // Both skippers: over the ZEL2 items or over the scrambled-length ones.
-    static qint32 PassData(TStream& ASourceStream, bool AZEL2);
+    static qint32 PassDataReading(TStream& ASourceStream) { return PassData(ASourceStream, ZEL2Codec()); }
+    static qint32 PassDataReadingZEL30Format(TStream& ASourceStream) {
+        return PassData(ASourceStream, ModeScrambledCodec());
+    }
+    // Both skippers: over the items in ARecordCodec's form.
+    static qint32 PassData(TStream& ASourceStream, const TZELCodec& ARecordCodec);
 
     // Also sets the target title of the type.
     void AssignQuestionType(quint8 AType) override;
@@ -516,9 +541,9 @@ public:
 
 protected:
     void ConvertTreeData(TConvertDirection ADirection);
-    void WriteKindPart(TStream& ADest, TQuestionGeneration AGeneration) const override;
-    void ReadKindPart(TStream& ASource, TQuestionGeneration AGeneration) override;
-    qint64 KindPartSize(TQuestionGeneration AGeneration) const override;
+    void WriteKindPart(TStream& ADest, const TZELCodec& ARecordCodec) const override;
+    void ReadKindPart(TStream& ASource, const TZELCodec& ARecordCodec) override;
+    qint64 KindPartSize(const TZELCodec& ARecordCodec) const override;
 
 private:
     TDragDropType FDragDropType = dtSingleInstance;

@@ -94,7 +94,7 @@ void TZELQuestionContainer::ReadItem(int /*AIndex*/, TStream& ASource) {
     question->Order = order;
     question->FormatVersion = version;
 
-    if (version >= 54 && IsGeneration4Version(version)) {
+    if (FileVersionHasStoredOrder(version)) {
         FHiddenQuestions.push_back(std::move(owned));
     } else {
         AddItem(question);
@@ -109,7 +109,7 @@ void TZELQuestionContainer::ReadItem(int /*AIndex*/, TStream& ASource) {
     }
 
     question->FormatVersion = kDesignerQuestionVersion;
-    if (version < 54 && question->VirtualNode()) {
+    if (!FileVersionHasStoredOrder(version) && question->VirtualNode()) {
         // Conversion may change what the node shows.
         question->VirtualNode()->SetImageIndex(question->ImageIndex());
         question->VirtualNode()->SetSelectedIndex(question->ImageIndex());
@@ -128,8 +128,11 @@ void TZELQuestionContainer::ReadItemWithoutConvert(int /*AIndex*/, TStream& ASou
     TQuestion* added = question.get();
     AddItem(added);
     question.release();
-    if (version < 34)
+    if (version < 34) {
+        // Pasted data are in the form the designer holds its questions in.
         added->FormatVersion = 34;
+        added->ScramblePair = WriteScrambleMode();
+    }
     QuestionRead(added, ASource);
 }
 
@@ -298,11 +301,16 @@ TCaseStudyPageData* TZELTestlet::GetPageData(int AIndex) const {
     return FPageDataList[static_cast<size_t>(AIndex)].get();
 }
 
+const TZELCodec& TZELTestlet::ExhibitCodec() const { return InMemoryCodec(FormatVersion, ScramblePair); }
+
 void TZELTestlet::ReadCaseStudy(TStream& ASource, int AVersion) {
     Title = ReadVersionString(ASource, AVersion);
     ExhibitCount = ReadStreamInteger(ASource);
     ReadVersionBlob(ASource, ExhibitDataStream, AVersion);
     ReadVersionBlob(ASource, OverviewTextStream, AVersion);
+    // The exhibit list came in the pair the file was read with.
+    if (IsScrambledGroupVersion(AVersion) && !IsGeneration4Version(AVersion))
+        ScramblePair = ReadScrambleMode();
     const qint32 pageCount = ReadStreamInteger(ASource);
     scramble::CheckCount(ASource, pageCount, MinStoredPageSize);
     for (qint32 i = 0; i < pageCount; ++i) {
@@ -335,62 +343,44 @@ void TZELTestlet::ReadHeaderWithOutConvert(TStream& ASource) {
     ReadCaseStudy(ASource, 22);
 }
 
-void TZELTestlet::WriteCaseStudy(TStream& ADest, int AGeneration) {
+void TZELTestlet::WriteCaseStudy(TStream& ADest, const TZELCodec& ACodec) {
     // The blob writers read their sources from the start; copies keep the
     // editor's positions.
     TMemoryStream exhibits(ExhibitDataStream.Bytes());
     TMemoryStream overview(OverviewTextStream.Bytes());
-    switch (AGeneration) {
-    case 2:
-        WriteStreamStringXor(Title, ADest);
-        WriteStreamInteger(ExhibitCount, ADest);
-        WriteStreamBlobXor(exhibits, ADest);
-        WriteStreamBlobXor(overview, ADest);
-        break;
-    case 3:
-        WriteCipherString(Title, ADest);
-        WriteStreamInteger(ExhibitCount, ADest);
-        WriteCipherBlob(exhibits, ADest);
-        WriteCipherBlob(overview, ADest);
-        break;
-    default:
-        WriteAesString(Title, ADest);
-        WriteStreamInteger(ExhibitCount, ADest);
-        WriteAesBlob(exhibits, ADest);
-        WriteAesBlob(overview, ADest);
-        break;
-    }
+    ACodec.WriteString(Title, ADest);
+    WriteStreamInteger(ExhibitCount, ADest);
+    ACodec.WriteBlob(exhibits, ADest);
+    ACodec.WriteBlob(overview, ADest);
     WriteStreamInteger(PageCount(), ADest);
-    for (const auto& page : FPageDataList) {
-        switch (AGeneration) {
-        case 2: page->WriteToStream(ADest); break;
-        case 3: page->WriteToStreamZEL30Format(ADest); break;
-        default: page->WriteToStreamZEL40Format(ADest); break;
-        }
-    }
+    for (const auto& page : FPageDataList)
+        page->WriteWithCodec(ADest, ACodec);
 }
 
 void TZELTestlet::WriteHeader(TStream& ADest) {
     TZELQuestionSet::WriteHeader(ADest);
-    WriteCaseStudy(ADest, 2);
+    WriteCaseStudy(ADest, ZEL2Codec());
 }
 
 void TZELTestlet::WriteHeaderZEL30Format(TStream& ADest) {
     TZELQuestionSet::WriteHeaderZEL30Format(ADest);
-    WriteCaseStudy(ADest, 3);
+    WriteCaseStudy(ADest, ZEL30Codec());
 }
 
 void TZELTestlet::WriteHeaderZEL40Format(TStream& ADest) {
     TZELQuestionSet::WriteHeaderZEL40Format(ADest);
-    WriteCaseStudy(ADest, 4);
+    WriteCaseStudy(ADest, ZEL40Codec(CurrentFileVersion));
 }
 
 void TZELTestlet::ConvertExhibit_ZEL2_to_ZEL4() {
-    TQuestion::ConvertExhibitList(TQuestion::TConvertDirection::ZEL2ToZEL4, ExhibitDataStream, ExhibitCount);
+    TQuestion::ConvertExhibitList(PlainCodec(), ModeScrambledCodec(), ExhibitDataStream, ExhibitCount);
+    ScramblePair = WriteScrambleMode();
 }
 
 void TZELTestlet::ConvertExhibit_ZEL3_to_ZEL4() {
-    TQuestion::ConvertExhibitList(TQuestion::TConvertDirection::ZEL3ToZEL4, ExhibitDataStream, ExhibitCount);
+    TQuestion::ConvertExhibitList(InMemoryScrambledCodec(FormatVersion, ScramblePair), ModeScrambledCodec(),
+                                  ExhibitDataStream, ExhibitCount);
+    ScramblePair = WriteScrambleMode();
 }
 
 bool TZELTestlet::FindText(const QString& ATextToFind, TRVESearchOptions AOptions) {

@@ -106,6 +106,11 @@ public:
     int ExhibitCount = 0;
     TMemoryStream ExhibitDataStream;
     int ActivePageIndex = 0;
+    // The scramble pair of the exhibit list of versions 31 to 34, recorded as
+    // for questions (TQuestion::ScramblePair).
+    int ScramblePair = -1;
+    // The form of the exhibit list: as FormatVersion and ScramblePair say.
+    const TZELCodec& ExhibitCodec() const;
 
     int PageCount() const { return static_cast<int>(FPageDataList.size()); }
     void AddPageData(std::unique_ptr<TCaseStudyPageData> APage);
@@ -139,7 +144,7 @@ public:
 
 private:
     void ReadCaseStudy(TStream& ASource, int AVersion);
-    void WriteCaseStudy(TStream& ADest, int AGeneration);
+    void WriteCaseStudy(TStream& ADest, const TZELCodec& ACodec);
 
     std::vector<std::unique_ptr<TCaseStudyPageData>> FPageDataList;
 };

@@ -1,5 +1,7 @@
 #include "model/ZELReader.h"
 
+#include <QScopeGuard>
+
 #include "model/ExamEncryption.h"
 #include "model/ZELClipboard.h"
 #include "model/ZELExceptions.h"
@@ -50,7 +52,9 @@ bool TZELReader::Scan(bool AOnlyProperties) {
     TStream& stream = ReadStream();
     stream.SetPosition(0);
     FExamRefs.clear();
-    FFileFormatVersion = ReadExamFileVersion(stream);
+    FScanned = false;
+    TZELHeaderPartsReader parts(stream);
+    FFileFormatVersion = parts.ReadVersion();
     if (IsPrevFileVersion(FFileFormatVersion)) {
         ShowFileFormatPrevVersionWarning();
         return false;
@@ -58,10 +62,10 @@ bool TZELReader::Scan(bool AOnlyProperties) {
     try {
         if (!AOnlyProperties)
             CheckExamFileTrailer(stream, FFileFormatVersion);
-        if (FileVersionHasKeyBlock(FFileFormatVersion))
-            FKeyVersion = ReadExamKeyBlock(stream, FFileFormatVersion, FKeyBlock);
-        FReadMode = ReadScrambleModeOfVersion(FFileFormatVersion);
+        FKeyVersion = parts.ReadKeyBlock(FKeyBlock);
         InstallFileState();
+        FHeaderParts = &parts;
+        const auto forgetParts = qScopeGuard([this] { FHeaderParts = nullptr; });
         ReadFileProperties();
         if (AOnlyProperties)
             return true;
@@ -73,22 +77,18 @@ bool TZELReader::Scan(bool AOnlyProperties) {
     return true;
 }
 
-void TZELReader::ReadFileProperties() {
-    FZELFileProperties.FileName = FileName;
-    FZELFileProperties.ReadFromStream(ReadStream(), FFileFormatVersion);
-}
+void TZELReader::ReadFileProperties() { FHeaderParts->ReadProperties(&FZELFileProperties, FileName); }
 
 void TZELReader::ReadDescription() {
-    TStream& stream = ReadStream();
     if (DescriptionControlLink) {
         TMemoryStream description;
-        ReadExamFileDescription(stream, description, FFileFormatVersion);
+        FHeaderParts->ReadDescription(&description);
         DescriptionControlLink->Clear();
         if (description.Size() > 0)
             DescriptionControlLink->LoadFromStream(description, Style);
     } else {
         // The content whatever its flag says; the caller decides.
-        ReadExamFileBlock(stream, FDescriptionStream, FFileFormatVersion);
+        FHeaderParts->ReadDescription(&FDescriptionStream, true);
     }
 }
 
@@ -98,7 +98,7 @@ void TZELReader::ReadParts() {
     DoStreamProcessing();
 
     TMemoryStream styles;
-    ReadExamFileBlock(stream, styles, version);
+    FHeaderParts->ReadStyles(&styles);
     if (Style) {
         if (PrintStyle)
             LoadRVStylesFromStream(*Style, *PrintStyle, styles);
@@ -113,15 +113,13 @@ void TZELReader::ReadParts() {
     DoStreamProcessing();
 
     FSectionCollection.Clear();
-    FSectionCollection.ReadFromStreamOfVersion(stream, version);
+    FHeaderParts->ReadSections(&FSectionCollection);
 
     FLabCollection.Clear();
-    if (FileVersionHasLabs(version)) {
-        TMemoryStream labs;
-        ReadExamFileBlock(stream, labs, version);
-        if (labs.Size() > 0)
-            FLabCollection.ReadFromStreamZEL40Format(labs);
-    }
+    TMemoryStream labs;
+    FHeaderParts->ReadLabs(&labs);
+    if (labs.Size() > 0)
+        FLabCollection.ReadFromStreamZEL40Format(labs);
     DoStreamProcessing();
 
     ScanExams();
@@ -137,11 +135,11 @@ void TZELReader::ScanExams() {
         return;
     scramble::CheckCount(stream, count, kMinExamRecord);
     for (qint32 i = 0; i < count; ++i) {
-        if (version > 62)
+        if (FileVersionHasSizePrefix(version))
             ReadScrambledInt40(stream);  // the exam's size
         const qint64 position = stream.Position();
         const quint8 type = ReadStreamByte(stream);
-        const QString title = version == 11 ? QString() : ReadVersionString(stream, version);
+        const QString title = FileVersionHasExamTitles(version) ? ReadVersionString(stream, version) : QString();
         std::unique_ptr<TExamRef> exam;
         if (type == 0)
             exam = std::make_unique<TExamRef>();
@@ -161,8 +159,9 @@ void TZELReader::ScanExams() {
 void TZELReader::InstallFileState() {
     if (FileVersionHasKeyBlock(FFileFormatVersion))
         CurrentKeyBlock().SetBytes(FKeyBlock.Bytes());
-    if (FReadMode >= 0)
-        SetReadScrambleMode(FReadMode);
+    const int pair = ReadScrambleModeOfVersion(FFileFormatVersion);
+    if (pair >= 0)
+        SetReadScrambleMode(pair);
 }
 
 TExamRef* TZELReader::GetExamRef(int AIndex) const {

@@ -6,8 +6,10 @@
 // testlets are built from their positions on demand.
 //
 // Each reader keeps the key block and read mode of its own file and puts
-// them in force for every GetQuestion and GetTestlet, so other files may be
-// scanned, loaded or saved in between.
+// them in force for every Scan, GetQuestion and GetTestlet (and leaves them
+// so), so other files may be scanned, loaded or saved in between. The
+// questions and testlets it builds record the pair their data is in:
+// reading them later needs no mode in force.
 
 #include <QList>
 #include <QString>
@@ -98,7 +100,8 @@ private:
     TMemoryStream FStyleDataStream;
     TMemoryStream FDescriptionStream;
     TMemoryStream FKeyBlock;
-    int FReadMode = -1;
+    // The parts reader of the Scan in progress.
+    TZELHeaderPartsReader* FHeaderParts = nullptr;
     bool FScanned = false;
     std::vector<std::unique_ptr<TExamRef>> FExamRefs;
 };

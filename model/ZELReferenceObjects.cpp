@@ -23,8 +23,7 @@ constexpr qint64 kMinPage = 8;
 // Skips the rest of a record of the type; the result is its section id.
 int PassQuestionRecord(quint8 AType, TStream& ASource, int AVersion) {
     const TQuestionClass questionClass = GetQuestionClassForType(AType);  // refuses unknown types
-    return IsScrambledGroupVersion(AVersion) ? questionClass->PassDataReadingZEL30Format(ASource)
-                                             : questionClass->PassDataReading(ASource);
+    return questionClass->PassData(ASource, CodecOfVersion(AVersion));
 }
 
 // Order number from a prefix item: two int32 (54 and 60) or one leading
@@ -50,14 +49,10 @@ int SkipQuestionPrefix(TStream& ASource, int AVersion) {
     case 34:
         SkipPaddedScrambledInteger(ASource);
         return 0;
-    case 54: {
-        TMemoryStream item;
-        ReadKeyXorBlob40(ASource, item);
-        return OrderFromItem(item, true);
-    }
+    case 54:
     case 60: {
         TMemoryStream item;
-        ReadAesBlob60(ASource, item);
+        CodecOfVersion(AVersion).ReadBlob(ASource, item);
         return OrderFromItem(item, true);
     }
     case 61:
@@ -65,7 +60,7 @@ int SkipQuestionPrefix(TStream& ASource, int AVersion) {
     case 63: {
         ReadScrambledInt40(ASource);
         TMemoryStream item;
-        ReadAesBlob(ASource, item);
+        CodecOfVersion(AVersion).ReadBlob(ASource, item);
         return OrderFromItem(item, false);
     }
     default:
@@ -176,7 +171,7 @@ void TCaseStudyExamRef::Scan(TStream& ASource) {
         return;
     scramble::CheckCount(ASource, count, kMinSetRecord);
     for (qint32 i = 0; i < count; ++i) {
-        if (FormatVersion > 62)
+        if (FileVersionHasSizePrefix(FormatVersion))
             ReadScrambledInt40(ASource);  // the set's size
         const qint64 position = ASource.Position();
         const quint8 type = ReadStreamByte(ASource);

@@ -186,13 +186,13 @@ void TZELSectionCollection::UpdateQuestionStatisticsInSectionList() {
 
 void TZELSectionCollection::Clear() { FSections.clear(); }
 
-void TZELSectionCollection::ReadFromStreamOfVersion(TStream& ASource, int AVersion) {
+void TZELSectionCollection::Read(TStream& ASource, const TZELCodec& ACodec) {
     const qint32 count = ReadStreamInteger(ASource);
     scramble::CheckCount(ASource, count, kMinSectionRecord);
     for (qint32 i = 0; i < count; ++i) {
         auto section = std::make_unique<TZELSection>();
         section->SectionID = ReadStreamInteger(ASource);
-        section->SectionTitle = ReadVersionString(ASource, AVersion);
+        section->SectionTitle = ACodec.ReadString(ASource);
         section->Index = Count();
         TZELSection* added = section.get();
         FSections.push_back(std::move(section));
@@ -200,47 +200,47 @@ void TZELSectionCollection::ReadFromStreamOfVersion(TStream& ASource, int AVersi
     }
 }
 
-void TZELSectionCollection::ReadFromStream(TStream& ASource) { ReadFromStreamOfVersion(ASource, 22); }
-void TZELSectionCollection::ReadFromStreamZEL30Format(TStream& ASource) { ReadFromStreamOfVersion(ASource, 31); }
+void TZELSectionCollection::ReadFromStreamOfVersion(TStream& ASource, int AVersion) {
+    Read(ASource, CodecOfVersion(AVersion));
+}
+
+void TZELSectionCollection::ReadFromStream(TStream& ASource) { Read(ASource, ZEL2Codec()); }
+void TZELSectionCollection::ReadFromStreamZEL30Format(TStream& ASource) { Read(ASource, ZEL30Codec()); }
 void TZELSectionCollection::ReadFromStreamZEL40Format(TStream& ASource, int AFormatVersion) {
-    ReadFromStreamOfVersion(ASource, IsGeneration4Version(AFormatVersion) ? AFormatVersion : CurrentFileVersion);
+    Read(ASource, ZEL40Codec(IsGeneration4Version(AFormatVersion) ? AFormatVersion : CurrentFileVersion));
 }
 
-void TZELSectionCollection::WriteToStream(TStream& ADest) const {
+void TZELSectionCollection::Write(TStream& ADest, const TZELCodec& ACodec) const {
     WriteStreamInteger(Count(), ADest);
     for (const auto& section : FSections) {
         WriteStreamInteger(section->SectionID, ADest);
-        WriteStreamStringXor(section->SectionTitle, ADest);
+        ACodec.WriteString(section->SectionTitle, ADest);
     }
 }
 
-void TZELSectionCollection::WriteToStreamZEL30Format(TStream& ADest) const {
-    WriteStreamInteger(Count(), ADest);
-    for (const auto& section : FSections) {
-        WriteStreamInteger(section->SectionID, ADest);
-        WriteCipherString(section->SectionTitle, ADest);
-    }
-}
-
+void TZELSectionCollection::WriteToStream(TStream& ADest) const { Write(ADest, ZEL2Codec()); }
+void TZELSectionCollection::WriteToStreamZEL30Format(TStream& ADest) const { Write(ADest, ZEL30Codec()); }
 void TZELSectionCollection::WriteToStreamZEL40Format(TStream& ADest) const {
-    WriteStreamInteger(Count(), ADest);
-    for (const auto& section : FSections) {
-        WriteStreamInteger(section->SectionID, ADest);
-        WriteAesString(section->SectionTitle, ADest);
-    }
+    Write(ADest, ZEL40Codec(CurrentFileVersion));
 }
 
-void TZELSectionCollection::PassDataReadingOfVersion(TStream& ASource, int AVersion) {
+void TZELSectionCollection::Pass(TStream& ASource, const TZELCodec& ACodec) {
     const qint32 count = ReadStreamInteger(ASource);
     scramble::CheckCount(ASource, count, kMinSectionRecord);
     for (qint32 i = 0; i < count; ++i) {
         SkipStreamInteger(ASource);
-        SkipVersionString(ASource, AVersion);
+        ACodec.SkipString(ASource);
     }
 }
 
-void TZELSectionCollection::PassDataReading(TStream& ASource) { PassDataReadingOfVersion(ASource, 22); }
-void TZELSectionCollection::PassDataReadingZEL30Format(TStream& ASource) { PassDataReadingOfVersion(ASource, 31); }
-void TZELSectionCollection::PassDataReadingZEL40Format(TStream& ASource) { PassDataReadingOfVersion(ASource, 63); }
+void TZELSectionCollection::PassDataReadingOfVersion(TStream& ASource, int AVersion) {
+    Pass(ASource, CodecOfVersion(AVersion));
+}
+
+void TZELSectionCollection::PassDataReading(TStream& ASource) { Pass(ASource, ZEL2Codec()); }
+void TZELSectionCollection::PassDataReadingZEL30Format(TStream& ASource) { Pass(ASource, ZEL30Codec()); }
+void TZELSectionCollection::PassDataReadingZEL40Format(TStream& ASource) {
+    Pass(ASource, ZEL40Codec(CurrentFileVersion));
+}
 
 }  // namespace zel

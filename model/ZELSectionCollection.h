@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/ZELVersionStreams.h"
 #include "platform/Streams.h"
 
 namespace zel {
@@ -104,6 +105,9 @@ public:
     static void PassDataReadingOfVersion(TStream& ASource, int AVersion);
 
 private:
+    void Read(TStream& ASource, const TZELCodec& ACodec);
+    void Write(TStream& ADest, const TZELCodec& ACodec) const;
+    static void Pass(TStream& ASource, const TZELCodec& ACodec);
     int LowestFreeSectionID() const;
     void Renumber();
     void FireContentChanged();

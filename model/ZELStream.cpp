@@ -67,6 +67,14 @@ QString DecodeAnsi(const QByteArray& ABytes) {
     return text;
 }
 
+// Appends ACount bytes of ASource to ADest and puts ADest at 0.
+void AppendPlain(TStream& ASource, TMemoryStream& ADest, qint64 ACount) {
+    scramble::CheckAvailable(ASource, ACount);
+    ADest.Seek(0, TSeekOrigin::soEnd);
+    ADest.CopyFrom(ASource, ACount);
+    ADest.SetPosition(0);
+}
+
 void XorInPlace(char* AData, qint64 ACount, qint64 AOffset) {
     for (qint64 i = 0; i < ACount; ++i)
         AData[i] = static_cast<char>(AData[i] ^ static_cast<char>((AOffset + i) & 0xFF));
@@ -270,6 +278,44 @@ qint32 ReadInt(int APair, TStream& ASource, quint8& AState) {
     return static_cast<qint32>(value);
 }
 
+qint32 ReadBlob(int APair, TStream& ASource, TMemoryStream& ADest) {
+    quint8 state;
+    const qint32 n = ReadInt(APair, ASource, state);
+    if (n > 0)
+        AppendPlain(ASource, ADest, n);
+    return n;
+}
+
+qint32 WriteBlob(int APair, TStream& ASource, TStream& ADest) {
+    const auto size = static_cast<qint32>(ASource.Size());
+    WriteInt(APair, size, ADest);
+    ADest.CopyFrom(ASource, 0);
+    return size;
+}
+
+QString ReadString(int APair, TStream& ASource) {
+    quint8 state;
+    const qint32 n = ReadInt(APair, ASource, state);
+    if (n <= 0)
+        return QString();
+    return QString::fromUtf8(ReadPlainBytes(ASource, n));
+}
+
+qint32 WriteString(int APair, const QString& AText, TStream& ADest) {
+    const QByteArray bytes = AText.toUtf8();
+    const auto n = static_cast<qint32>(bytes.size());
+    WriteInt(APair, n, ADest);
+    ADest.WriteBuffer(bytes.constData(), n);
+    return n;
+}
+
+qint32 SkipItem(int APair, TStream& ASource) {
+    quint8 state;
+    const qint32 n = ReadInt(APair, ASource, state);
+    Skip(ASource, n);
+    return n;
+}
+
 void CheckAvailable(const TStream& ASource, qint64 ACount) {
     if (ACount > ASource.Remaining())
         RaiseShortRead();
@@ -396,37 +442,16 @@ void CopyContent(TStream& ASource, TStream& ADest, qint32 ACount) {
     ADest.CopyFrom(ASource, ACount);
 }
 
-// Appends ACount bytes of ASource to ADest and puts ADest at 0.
-void AppendPlain(TStream& ASource, TMemoryStream& ADest, qint64 ACount) {
-    scramble::CheckAvailable(ASource, ACount);
-    ADest.Seek(0, TSeekOrigin::soEnd);
-    ADest.CopyFrom(ASource, ACount);
-    ADest.SetPosition(0);
-}
 
 }  // namespace
 
-qint32 ReadScrambledBlob(TStream& ASource, TMemoryStream& ADest) {
-    const qint32 n = ReadPrefix(ASource);
-    if (n > 0)
-        AppendPlain(ASource, ADest, n);
-    return n;
-}
+qint32 ReadScrambledBlob(TStream& ASource, TMemoryStream& ADest) { return scramble::ReadBlob(GReadPair, ASource, ADest); }
 
-qint32 WriteScrambledBlob(TStream& ASource, TStream& ADest) {
-    const auto size = static_cast<qint32>(ASource.Size());
-    scramble::WriteInt(GWritePair, size, ADest);
-    ADest.CopyFrom(ASource, 0);
-    return size;
-}
+qint32 WriteScrambledBlob(TStream& ASource, TStream& ADest) { return scramble::WriteBlob(GWritePair, ASource, ADest); }
 
 qint64 GetScrambledBlobSize(const TStream& ASource) { return ASource.Size() + 5; }
 
-qint32 SkipScrambledItem(TStream& ASource) {
-    const qint32 n = ReadPrefix(ASource);
-    Skip(ASource, n);
-    return n;
-}
+qint32 SkipScrambledItem(TStream& ASource) { return scramble::SkipItem(GReadPair, ASource); }
 
 qint32 ScrambledToPlainBlob(TStream& ASource, TStream& ADest) {
     const qint32 n = ReadPrefix(ASource);
@@ -469,19 +494,10 @@ qint32 WriteCipherBlob(TStream& ASource, TStream& ADest) {
     return size;
 }
 
-QString ReadScrambledString(TStream& ASource) {
-    const qint32 n = ReadPrefix(ASource);
-    if (n <= 0)
-        return QString();
-    return QString::fromUtf8(ReadPlainBytes(ASource, n));
-}
+QString ReadScrambledString(TStream& ASource) { return scramble::ReadString(GReadPair, ASource); }
 
 qint32 WriteScrambledString(const QString& AText, TStream& ADest) {
-    const QByteArray bytes = AText.toUtf8();
-    const auto n = static_cast<qint32>(bytes.size());
-    scramble::WriteInt(GWritePair, n, ADest);
-    ADest.WriteBuffer(bytes.constData(), n);
-    return n;
+    return scramble::WriteString(GWritePair, AText, ADest);
 }
 
 void SkipScrambledString(TStream& ASource) { SkipScrambledItem(ASource); }

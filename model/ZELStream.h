@@ -146,6 +146,15 @@ quint8 WriteInt(int APair, qint32 AValue, TStream& ADest);
 // Reads one; AState receives the state left after the fourth byte.
 qint32 ReadInt(int APair, TStream& ASource, quint8& AState);
 
+// The scrambled blob and string forms with an explicit pair, whatever the
+// modes say. ReadBlob appends to ADest and puts it at 0; the writers return
+// the stored length, SkipItem the length it skipped.
+qint32 ReadBlob(int APair, TStream& ASource, TMemoryStream& ADest);
+qint32 WriteBlob(int APair, TStream& ASource, TStream& ADest);
+QString ReadString(int APair, TStream& ASource);
+qint32 WriteString(int APair, const QString& AText, TStream& ADest);
+qint32 SkipItem(int APair, TStream& ASource);
+
 // Raises EReadError when ACount bytes are not left in ASource.
 void CheckAvailable(const TStream& ASource, qint64 ACount);
 // Raises EReadError when ACount records of at least AMinRecordSize bytes

@@ -8,6 +8,8 @@
 #include "model/ExamEncryption.h"
 #include "model/TreeNodeHolder.h"
 #include "model/ZELExceptions.h"
+#include "model/ZELFileProperties.h"
+#include "model/ZELSectionCollection.h"
 #include "model/ZELStream.h"
 #include "model/ZELVersionStreams.h"
 #include "platform/Texts.h"
@@ -31,37 +33,6 @@ qint32 Int32At(TStream& AStream, qint64 APosition) {
 quint32 UInt32At(TStream& AStream, qint64 APosition) { return static_cast<quint32>(Int32At(AStream, APosition)); }
 
 }  // namespace
-
-// ---- versions ----
-
-bool IsPrevFileVersion(int AVersion) { return AVersion == 40 || (AVersion >= 42 && AVersion <= 45); }
-
-bool IsReadableFileVersion(int AVersion) {
-    return AVersion == 11 || AVersion == 21 || AVersion == 22 || (AVersion >= 31 && AVersion <= 34) ||
-           (AVersion >= 50 && AVersion <= 54) || (AVersion >= 60 && AVersion <= 63);
-}
-
-bool FileVersionHasKeyVersion(int AVersion) {
-    return (AVersion >= 50 && AVersion <= 54) || (AVersion >= 60 && AVersion <= 63);
-}
-
-bool FileVersionHasKeyBlock(int AVersion) { return IsPrevFileVersion(AVersion) || FileVersionHasKeyVersion(AVersion); }
-
-bool FileVersionHasLabs(int AVersion) { return AVersion > 50; }
-
-int ReadScrambleModeOfVersion(int AVersion) {
-    if (AVersion >= 31 && AVersion <= 34)
-        return AVersion - 31;
-    if (FileVersionHasKeyBlock(AVersion))
-        return 4;
-    return -1;
-}
-
-void SetReadScrambleModeForVersion(int AVersion) {
-    const int mode = ReadScrambleModeOfVersion(AVersion);
-    if (mode >= 0)
-        SetReadScrambleMode(mode);
-}
 
 // ---- warning ----
 
@@ -94,7 +65,7 @@ int ReadExamFileVersion(TStream& AStream) {
 void CheckExamFileTrailer(TStream& AStream, int AVersion) {
     const qint64 position = AStream.Position();
     const qint64 size = AStream.Size();
-    if (AVersion == 11) {
+    if (!FileVersionHasCrcTrailer(AVersion)) {
         if (size < 8 || Int32At(AStream, size - 4) != size - 4)
             RaiseBadFormat();
     } else {
@@ -109,36 +80,69 @@ void CheckExamFileTrailer(TStream& AStream, int AVersion) {
 
 void CheckExamFileTrailerPosition(TStream& AStream, int AVersion) {
     const qint64 size = AStream.Size();
-    const qint64 expected = size - (AVersion == 11 ? 4 : ZELTrailerSize);
+    const qint64 expected = size - (FileVersionHasCrcTrailer(AVersion) ? ZELTrailerSize : 4);
     if (AStream.Position() != expected)
         RaiseBadFormat();
     AStream.SetPosition(size);
 }
 
-qint32 ReadExamKeyBlock(TStream& AStream, int AVersion, TMemoryStream& AKeyBlock) {
+// ---- header parts ----
+
+int TZELHeaderPartsReader::ReadVersion() {
+    FVersion = ReadExamFileVersion(FStream);
+    return FVersion;
+}
+
+qint32 TZELHeaderPartsReader::ReadKeyBlock(TMemoryStream& AKeyBlock) {
+    if (!FileVersionHasKeyBlock(FVersion))
+        return 0;
     qint32 keyVersion = 0;
-    if (FileVersionHasKeyVersion(AVersion))
-        keyVersion = ReadStreamInteger(AStream);
+    if (FileVersionHasKeyVersion(FVersion))
+        keyVersion = ReadStreamInteger(FStream);
     TMemoryStream keyBlock;
-    ReadScrambledBlob40(AStream, keyBlock);
-    SkipItem40(AStream);
+    ReadScrambledBlob40(FStream, keyBlock);
+    SkipItem40(FStream);
     AKeyBlock.SetBytes(keyBlock.Bytes());
     return keyVersion;
 }
 
-void ReadExamFileBlock(TStream& AStream, TMemoryStream& ADest, int AVersion) {
-    ReadVersionBlob(AStream, ADest, AVersion);
-}
-
-void SkipExamFileBlock(TStream& AStream, int AVersion) { SkipVersionBlob(AStream, AVersion); }
-
-void ReadExamFileDescription(TStream& AStream, TMemoryStream& ADest, int AVersion) {
-    if (IsGeneration4Version(AVersion) && (PeekItemFlag(AStream) & 0x80) != 0) {
-        SkipItem40(AStream);
-        ADest.Clear();
+void TZELHeaderPartsReader::ReadProperties(TZELFileProperties* AProperties, const QString& AFileName) {
+    if (!AProperties) {
+        TZELFileProperties::PassDataReading(FStream, FVersion);
         return;
     }
-    ReadExamFileBlock(AStream, ADest, AVersion);
+    AProperties->FileName = AFileName;
+    AProperties->ReadFromStream(FStream, FVersion);
+}
+
+void TZELHeaderPartsReader::ReadBlock(TMemoryStream* ADest) {
+    if (ADest)
+        ReadVersionBlob(FStream, *ADest, FVersion);
+    else
+        SkipVersionBlob(FStream, FVersion);
+}
+
+void TZELHeaderPartsReader::ReadStyles(TMemoryStream* ADest) { ReadBlock(ADest); }
+
+void TZELHeaderPartsReader::ReadDescription(TMemoryStream* ADest, bool AWhateverItsFlag) {
+    if (ADest && !AWhateverItsFlag && IsGeneration4Version(FVersion) && (PeekItemFlag(FStream) & 0x80) != 0) {
+        SkipItem40(FStream);
+        ADest->Clear();
+        return;
+    }
+    ReadBlock(ADest);
+}
+
+void TZELHeaderPartsReader::ReadSections(TZELSectionCollection* ASections) {
+    if (ASections)
+        ASections->ReadFromStreamOfVersion(FStream, FVersion);
+    else
+        TZELSectionCollection::PassDataReadingOfVersion(FStream, FVersion);
+}
+
+void TZELHeaderPartsReader::ReadLabs(TMemoryStream* ADest) {
+    if (FileVersionHasLabs(FVersion))
+        ReadBlock(ADest);
 }
 
 void WriteExamFileTrailer(TStream& AStream) {

@@ -14,12 +14,15 @@
 #include <functional>
 #include <memory>
 
+#include "model/ZELVersionStreams.h"
 #include "platform/Streams.h"
 
 namespace zel {
 
 class TTreeNodeHolder;
+class TZELFileProperties;
 class TZELProgressNotifier;
+class TZELSectionCollection;
 
 using TOnStreamProcessingEvent = std::function<void(qint64 APosition, qint64 ASize)>;
 
@@ -31,20 +34,6 @@ constexpr int ZELWrittenVersionMinor = 3;
 constexpr qint32 ZELWrittenKeyVersion = 4;
 // Length, patch word and CRC-32.
 constexpr qint64 ZELTrailerSize = 12;
-
-// ---- what each version carries ----
-
-// 40 and 42 to 45: files of a generation this system no longer reads; they
-// are refused with a warning, not an error.
-bool IsPrevFileVersion(int AVersion);
-// 11, 21, 22, 31 to 34, 50 to 54, 60 to 63.
-bool IsReadableFileVersion(int AVersion);
-bool FileVersionHasKeyVersion(int AVersion);
-bool FileVersionHasKeyBlock(int AVersion);
-bool FileVersionHasLabs(int AVersion);
-// The read scramble mode of a version; -1 where the version leaves it.
-int ReadScrambleModeOfVersion(int AVersion);
-void SetReadScrambleModeForVersion(int AVersion);
 
 // ---- the older-version warning ----
 
@@ -73,19 +62,42 @@ void CheckExamFileTrailer(TStream& AStream, int AVersion);
 // the position at the end. Raises EZELIncorrectFileFormat.
 void CheckExamFileTrailerPosition(TStream& AStream, int AVersion);
 
-// Versions with a key block: the int32 key version (from 50; 0 before),
-// the key block into AKeyBlock (replacing it), the RSA copy skipped.
-// Returns the key version.
-qint32 ReadExamKeyBlock(TStream& AStream, int AVersion, TMemoryStream& AKeyBlock);
+// Reads the parts of an exam file in front of its exams, in file order, for
+// the loader and the reader alike: key block, file properties, custom
+// styles, description, sections and labs. Every part has a target; a null
+// target skips the part. Each part is read in the form of the version that
+// ReadVersion found.
+class TZELHeaderPartsReader {
+public:
+    // AVersion is the version whose forms the parts are read in; ReadVersion
+    // sets it from the file.
+    explicit TZELHeaderPartsReader(TStream& AStream, int AVersion = 0) : FStream(AStream), FVersion(AVersion) {}
 
-// The custom style, description and lab blocks: a ZEL2 blob, a ZEL30Format
-// block or the version's ZEL40Format item. ADest receives the content at
-// position 0.
-void ReadExamFileBlock(TStream& AStream, TMemoryStream& ADest, int AVersion);
-void SkipExamFileBlock(TStream& AStream, int AVersion);
-// The description block: from version 40 an item whose flag byte has bit 7
-// set is skipped and reads as empty.
-void ReadExamFileDescription(TStream& AStream, TMemoryStream& ADest, int AVersion);
+    // The signature and the version bytes (ReadExamFileVersion).
+    int ReadVersion();
+    int Version() const { return FVersion; }
+    // Versions with a key block: the int32 key version (from 50; 0 before),
+    // the key block into AKeyBlock (replacing it), the RSA copy skipped.
+    // Other versions read nothing. Returns the key version.
+    qint32 ReadKeyBlock(TMemoryStream& AKeyBlock);
+    // The file name goes into the properties before they are read.
+    void ReadProperties(TZELFileProperties* AProperties, const QString& AFileName);
+    // The custom style block's content, at position 0.
+    void ReadStyles(TMemoryStream* ADest);
+    // The description's content, at position 0. From version 40 an item
+    // whose flag byte has bit 7 set reads as empty, unless AWhateverItsFlag.
+    void ReadDescription(TMemoryStream* ADest, bool AWhateverItsFlag = false);
+    void ReadSections(TZELSectionCollection* ASections);
+    // Versions with labs: the lab list's stream, at position 0; nothing
+    // before them.
+    void ReadLabs(TMemoryStream* ADest);
+
+private:
+    void ReadBlock(TMemoryStream* ADest);
+
+    TStream& FStream;
+    int FVersion = 0;
+};
 
 // Writes the trailer of a finished file: the length (position + 12), then
 // the patch word and the CRC-32 of everything before the patch word.

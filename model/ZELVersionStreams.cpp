@@ -5,6 +5,8 @@
 
 namespace zel {
 
+// ---- version facts ----
+
 TZELGeneration GenerationOfVersion(int AVersion) {
     if (AVersion >= 31 && AVersion <= 34)
         return TZELGeneration::ZEL30;
@@ -24,43 +26,220 @@ bool IsGeneration4Version(int AVersion) {
 
 bool IsScrambledGroupVersion(int AVersion) { return GenerationOfVersion(AVersion) != TZELGeneration::ZEL2; }
 
-QString ReadVersionString(TStream& ASource, int AVersion) {
-    switch (GenerationOfVersion(AVersion)) {
-    case TZELGeneration::ZEL2: return ReadStreamStringXor(ASource);
-    case TZELGeneration::ZEL30: return ReadCipherString(ASource);
-    case TZELGeneration::KeyXor40: return ReadKeyXorString40(ASource);
-    case TZELGeneration::Aes60: return ReadAesString60(ASource);
-    case TZELGeneration::Aes: return ReadAesString(ASource);
-    }
-    return QString();
+bool IsPrevFileVersion(int AVersion) { return AVersion == 40 || (AVersion >= 42 && AVersion <= 45); }
+
+bool IsReadableFileVersion(int AVersion) {
+    return AVersion == 11 || AVersion == 21 || AVersion == 22 || (AVersion >= 31 && AVersion <= 34) ||
+           (AVersion >= 50 && AVersion <= 54) || (AVersion >= 60 && AVersion <= 63);
 }
+
+bool FileVersionHasKeyVersion(int AVersion) {
+    return (AVersion >= 50 && AVersion <= 54) || (AVersion >= 60 && AVersion <= 63);
+}
+
+bool FileVersionHasKeyBlock(int AVersion) { return IsPrevFileVersion(AVersion) || FileVersionHasKeyVersion(AVersion); }
+
+bool FileVersionHasLabs(int AVersion) { return AVersion > 50; }
+
+bool FileVersionHasExamTitles(int AVersion) { return AVersion != 11; }
+
+bool FileVersionHasSizePrefix(int AVersion) { return AVersion >= 63; }
+
+bool FileVersionHasStoredOrder(int AVersion) { return AVersion >= 54 && IsGeneration4Version(AVersion); }
+
+bool FileVersionHasCrcTrailer(int AVersion) { return AVersion != 11; }
+
+int ReadScrambleModeOfVersion(int AVersion) {
+    if (GenerationOfVersion(AVersion) == TZELGeneration::ZEL30)
+        return AVersion - 31;
+    if (IsGeneration4Version(AVersion))
+        return 4;
+    return -1;
+}
+
+// ---- codecs ----
+
+namespace {
+
+constexpr int kFixedPair = 4;
+
+// The routines of one form.
+struct TCodecRoutines {
+    qint32 (*ReadBlob)(TStream& ASource, TMemoryStream& ADest);
+    QString (*ReadString)(TStream& ASource);
+    qint32 (*WriteBlob)(TStream& ASource, TStream& ADest);
+    qint32 (*WriteString)(const QString& AText, TStream& ADest);
+    qint32 (*Skip)(TStream& ASource);
+    qint64 (*BlobSize)(const TStream& ASource);
+    qint64 (*StringSize)(const QString& AText);
+    qint64 MinItemSize;
+};
+
+class TRoutineCodec final : public TZELCodec {
+public:
+    explicit constexpr TRoutineCodec(const TCodecRoutines& ARoutines) : FRoutines(ARoutines) {}
+
+    qint32 ReadBlob(TStream& ASource, TMemoryStream& ADest) const override {
+        return FRoutines.ReadBlob(ASource, ADest);
+    }
+    QString ReadString(TStream& ASource) const override { return FRoutines.ReadString(ASource); }
+    qint32 WriteBlob(TStream& ASource, TStream& ADest) const override { return FRoutines.WriteBlob(ASource, ADest); }
+    qint32 WriteString(const QString& AText, TStream& ADest) const override {
+        return FRoutines.WriteString(AText, ADest);
+    }
+    qint32 SkipBlob(TStream& ASource) const override { return FRoutines.Skip(ASource); }
+    qint32 SkipString(TStream& ASource) const override { return FRoutines.Skip(ASource); }
+    qint64 BlobSize(const TStream& ASource) const override { return FRoutines.BlobSize(ASource); }
+    qint64 StringSize(const QString& AText) const override { return FRoutines.StringSize(AText); }
+    qint64 MinItemSize() const override { return FRoutines.MinItemSize; }
+
+private:
+    const TCodecRoutines& FRoutines;
+};
+
+// Scrambled lengths in a pair of its own, plain contents.
+class TScrambledCodec final : public TZELCodec {
+public:
+    explicit constexpr TScrambledCodec(int APair) : FPair(APair) {}
+
+    qint32 ReadBlob(TStream& ASource, TMemoryStream& ADest) const override {
+        return scramble::ReadBlob(FPair, ASource, ADest);
+    }
+    QString ReadString(TStream& ASource) const override { return scramble::ReadString(FPair, ASource); }
+    qint32 WriteBlob(TStream& ASource, TStream& ADest) const override {
+        return scramble::WriteBlob(FPair, ASource, ADest);
+    }
+    qint32 WriteString(const QString& AText, TStream& ADest) const override {
+        return scramble::WriteString(FPair, AText, ADest);
+    }
+    qint32 SkipBlob(TStream& ASource) const override { return scramble::SkipItem(FPair, ASource); }
+    qint32 SkipString(TStream& ASource) const override { return scramble::SkipItem(FPair, ASource); }
+    qint64 BlobSize(const TStream& ASource) const override { return GetScrambledBlobSize(ASource); }
+    qint64 StringSize(const QString& AText) const override { return GetScrambledStringSize(AText); }
+    qint64 MinItemSize() const override { return 5; }
+    int ScramblePair() const override { return FPair; }
+
+private:
+    int FPair;
+};
+
+// Appends the ACount bytes behind an int32 length, through the position XOR
+// or not.
+template <bool AXor>
+qint32 ReadInt32LengthBlob(TStream& ASource, TMemoryStream& ADest) {
+    const qint32 n = ReadStreamInteger(ASource);
+    if (n > 0) {
+        scramble::CheckAvailable(ASource, n);
+        ADest.Seek(0, TSeekOrigin::soEnd);
+        if constexpr (AXor)
+            XorCopyStream(ADest, ASource, n);
+        else
+            ADest.CopyFrom(ASource, n);
+        ADest.SetPosition(0);
+    }
+    return n;
+}
+
+// The empty string is stored as its int32 length alone.
+qint64 Int32LengthStringSize(const QString& AText) { return AText.isEmpty() ? 4 : GetStreamStringSize(AText); }
+
+constexpr TCodecRoutines kPlain = {
+    &ReadInt32LengthBlob<false>, &ReadStreamString, &WriteStreamBlob,       &WriteStreamString,
+    &SkipStreamBlob,             &GetStreamBlobSize, &Int32LengthStringSize, 4};
+constexpr TCodecRoutines kZEL2 = {
+    &ReadInt32LengthBlob<true>, &ReadStreamStringXor, &WriteStreamBlobXor,    &WriteStreamStringXor,
+    &SkipStreamBlob,            &GetStreamBlobSize,   &Int32LengthStringSize, 4};
+// Scrambled lengths in the pair of the process-wide modes: plain contents
+// (in-memory data whose pair was never recorded), or contents through the
+// running-state cipher (generation 3).
+constexpr TCodecRoutines kModeScrambled = {
+    &ReadScrambledBlob, &ReadScrambledString,  &WriteScrambledBlob,     &WriteScrambledString,
+    &SkipScrambledItem, &GetScrambledBlobSize, &GetScrambledStringSize, 5};
+constexpr TCodecRoutines kZEL30 = {
+    &ReadCipherBlob,    &ReadCipherString,     &WriteCipherBlob,        &WriteCipherString,
+    &SkipScrambledItem, &GetScrambledBlobSize, &GetScrambledStringSize, 5};
+// Generation 4 writes the AES form of 61 to 63 whatever form it reads.
+constexpr TCodecRoutines kKeyXor40 = {
+    &ReadKeyXorBlob40, &ReadKeyXorString40, &WriteAesBlob, &WriteAesString, &SkipItem40, &GetAesBlobSize,
+    &GetAesStringSize, 5};
+constexpr TCodecRoutines kAes60 = {
+    &ReadAesBlob60, &ReadAesString60, &WriteAesBlob, &WriteAesString, &SkipItem40, &GetAesBlobSize,
+    &GetAesStringSize, 5};
+constexpr TCodecRoutines kAes = {
+    &ReadAesBlob, &ReadAesString, &WriteAesBlob, &WriteAesString, &SkipItem40, &GetAesBlobSize,
+    &GetAesStringSize, 5};
+
+}  // namespace
+
+const TZELCodec& PlainCodec() {
+    static const TRoutineCodec codec(kPlain);
+    return codec;
+}
+
+const TZELCodec& ScrambledCodec(int APair) {
+    static const TScrambledCodec codecs[] = {TScrambledCodec(0), TScrambledCodec(1), TScrambledCodec(2),
+                                             TScrambledCodec(3), TScrambledCodec(kFixedPair)};
+    return codecs[(APair >= 0 && APair < kFixedPair) ? APair : kFixedPair];
+}
+
+const TZELCodec& ModeScrambledCodec() {
+    static const TRoutineCodec codec(kModeScrambled);
+    return codec;
+}
+
+const TZELCodec& InMemoryScrambledCodec(int AFormatVersion, int AScramblePair) {
+    if (IsGeneration4Version(AFormatVersion))
+        return ScrambledCodec(kFixedPair);
+    return AScramblePair >= 0 ? ScrambledCodec(AScramblePair) : ModeScrambledCodec();
+}
+
+const TZELCodec& InMemoryCodec(int AFormatVersion, int AScramblePair) {
+    return IsScrambledGroupVersion(AFormatVersion) ? InMemoryScrambledCodec(AFormatVersion, AScramblePair)
+                                                   : PlainCodec();
+}
+
+const TZELCodec& ZEL2Codec() {
+    static const TRoutineCodec codec(kZEL2);
+    return codec;
+}
+
+const TZELCodec& ZEL30Codec() {
+    static const TRoutineCodec codec(kZEL30);
+    return codec;
+}
+
+const TZELCodec& ZEL40Codec(int AVersion) {
+    // Any version asked for the generation-4 form that is not one of its
+    // older ones reads as the key-XOR form, as the first readers of that
+    // generation did.
+    static const TRoutineCodec keyXor(kKeyXor40);
+    static const TRoutineCodec aes60(kAes60);
+    static const TRoutineCodec aes(kAes);
+    if (AVersion > 60)
+        return aes;
+    return AVersion == 60 ? static_cast<const TZELCodec&>(aes60) : keyXor;
+}
+
+const TZELCodec& CodecOfVersion(int AVersion) {
+    switch (GenerationOfVersion(AVersion)) {
+    case TZELGeneration::ZEL2: return ZEL2Codec();
+    case TZELGeneration::ZEL30: return ZEL30Codec();
+    default: return ZEL40Codec(AVersion);
+    }
+}
+
+// ---- items of a version ----
+
+QString ReadVersionString(TStream& ASource, int AVersion) { return CodecOfVersion(AVersion).ReadString(ASource); }
 
 void ReadVersionBlob(TStream& ASource, TMemoryStream& ADest, int AVersion) {
     ADest.Clear();
-    switch (GenerationOfVersion(AVersion)) {
-    case TZELGeneration::ZEL2: ReadStreamBlobXor(ASource, ADest); break;
-    case TZELGeneration::ZEL30: ReadCipherBlob(ASource, ADest); break;
-    case TZELGeneration::KeyXor40: ReadKeyXorBlob40(ASource, ADest); break;
-    case TZELGeneration::Aes60: ReadAesBlob60(ASource, ADest); break;
-    case TZELGeneration::Aes: ReadAesBlob(ASource, ADest); break;
-    }
+    CodecOfVersion(AVersion).ReadBlob(ASource, ADest);
     ADest.SetPosition(0);
 }
 
-void SkipVersionString(TStream& ASource, int AVersion) {
-    switch (GenerationOfVersion(AVersion)) {
-    case TZELGeneration::ZEL2: SkipStreamString(ASource); break;
-    case TZELGeneration::ZEL30: SkipScrambledString(ASource); break;
-    default: SkipItem40(ASource); break;
-    }
-}
+void SkipVersionString(TStream& ASource, int AVersion) { CodecOfVersion(AVersion).SkipString(ASource); }
 
-qint32 SkipVersionBlob(TStream& ASource, int AVersion) {
-    switch (GenerationOfVersion(AVersion)) {
-    case TZELGeneration::ZEL2: return SkipStreamBlob(ASource);
-    case TZELGeneration::ZEL30: return SkipScrambledItem(ASource);
-    default: return SkipItem40(ASource);
-    }
-}
+qint32 SkipVersionBlob(TStream& ASource, int AVersion) { return CodecOfVersion(AVersion).SkipBlob(ASource); }
 
 }  // namespace zel

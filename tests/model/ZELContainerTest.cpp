@@ -130,10 +130,11 @@ TEST(ExamFileBlocks, DescriptionFlaggedEmptyIsSkipped) {
     QByteArray bytes = file.Bytes();
     bytes[second + 5] = static_cast<char>(bytes[second + 5] | 0x80);
     TMemoryStream stream(bytes);
+    TZELHeaderPartsReader parts(stream, 63);
     TMemoryStream out;
-    ReadExamFileDescription(stream, out, 63);
+    parts.ReadDescription(&out);
     EXPECT_EQ(out.Bytes(), QByteArrayLiteral("description"));
-    ReadExamFileDescription(stream, out, 63);
+    parts.ReadDescription(&out);
     EXPECT_TRUE(out.Bytes().isEmpty());
     EXPECT_EQ(stream.Position(), stream.Size());
 }
@@ -150,7 +151,7 @@ TEST(ExamFileBlocks, KeyBlockAndCopy) {
     WriteStreamByte(0x5A, file);
     file.SetPosition(0);
     TMemoryStream read;
-    EXPECT_EQ(ReadExamKeyBlock(file, 63, read), 4);
+    EXPECT_EQ(TZELHeaderPartsReader(file, 63).ReadKeyBlock(read), 4);
     EXPECT_EQ(read.Bytes(), key.Bytes());
     EXPECT_EQ(ReadStreamByte(file), 0x5A);
 }

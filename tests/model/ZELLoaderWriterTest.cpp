@@ -161,8 +161,9 @@ TEST_F(ExamFiles, SaveReportsEveryQuestionInOrder) {
     ASSERT_EQ(counts.size(), 200u);
     for (size_t i = 0; i < counts.size(); ++i) {
         EXPECT_EQ(counts[i], static_cast<qint64>(i + 1));
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(written[i], written[i - 1]) << i;
+        }
     }
     EXPECT_LT(written.back(), file.Size());
 }

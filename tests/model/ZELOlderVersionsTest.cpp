@@ -30,6 +30,9 @@ void BuildForVersion(TZELExamDocument& ADoc, int AVersion) {
 class OlderVersions : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override { SetReadScrambleMode(4); }
+    // A scan leaves the mode of its file in force, as the player's reader
+    // does; the designer's mode comes back for the next test.
+    void TearDown() override { SetReadScrambleMode(4); }
 };
 
 }  // namespace
@@ -95,6 +98,12 @@ TEST_P(OlderVersions, ScanAndBuildQuestionsOnDemand) {
             std::unique_ptr<TQuestion> built = reader.GetQuestion(ref->StreamPos());
             EXPECT_EQ(built->FormatVersion, version);
             EXPECT_EQ(QuestionDigest(*built, mode >= 0 ? mode : 4), QuestionDigest(*original));
+            // Its data read in the pair it keeps, whatever mode another file
+            // has left in force since.
+            TReadScrambleModeScope otherFile(mode == 4 ? 0 : 4);
+            EXPECT_EQ(AnswerText(*built), AnswerText(*original));
+            EXPECT_EQ(ReadAllBlocks(*built, built->StreamWithQuestionText()),
+                      ReadAllBlocks(*original, original->StreamWithQuestionText()));
         }
     };
     check(*reader.GetExamRef(0), *doc.ExamCollection().GetExam(0));
@@ -122,10 +131,23 @@ TEST_P(OlderVersions, ScanAndBuildQuestionsOnDemand) {
         TReadScrambleModeScope designerPair(4);
         return DumpExhibits(original->ExhibitDataStream.Bytes(), 2, TInnerForm::Scrambled);
     }();
-    TReadScrambleModeScope storedPair(mode >= 0 ? mode : 4);
-    EXPECT_EQ(DumpExhibits(testlet->ExhibitDataStream.Bytes(), 2,
-                           IsScrambledGroupVersion(version) ? TInnerForm::Scrambled : TInnerForm::Plain),
-              expected);
+    {
+        TReadScrambleModeScope storedPair(mode >= 0 ? mode : 4);
+        EXPECT_EQ(DumpExhibits(testlet->ExhibitDataStream.Bytes(), 2,
+                               IsScrambledGroupVersion(version) ? TInnerForm::Scrambled : TInnerForm::Plain),
+                  expected);
+    }
+    // The testlet's own codec reads the list whatever mode is in force.
+    TReadScrambleModeScope otherFile(mode == 4 ? 0 : 4);
+    TMemoryStream list(testlet->ExhibitDataStream.Bytes());
+    QStringList names;
+    for (int i = 0; i < testlet->ExhibitCount; ++i) {
+        names << testlet->ExhibitCodec().ReadString(list);
+        SkipStreamByte(list);
+        testlet->ExhibitCodec().SkipBlob(list);
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Network map"), QStringLiteral("Rack")}));
+    EXPECT_EQ(list.Remaining(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryVersion, OlderVersions, ::testing::ValuesIn(OldFileVersions()),

@@ -21,7 +21,11 @@ protected:
         FillHeaderParts(FDoc);
         FFile = SaveToBytes(FDoc);
     }
-    void TearDown() override { SetFileFormatWarningHandler({}); }
+    void TearDown() override {
+        SetFileFormatWarningHandler({});
+        // A scan leaves the mode of its file in force.
+        SetReadScrambleMode(4);
+    }
 
     TZELExamDocument FDoc;
     QByteArray FFile;

@@ -14,12 +14,34 @@ using TTestApplication = QGuiApplication;
 
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 namespace {
+
 QTemporaryDir* gRunDir = nullptr;
+
+std::vector<zel::test::TProcessStateCheck>& StateChecks() {
+    static std::vector<zel::test::TProcessStateCheck> checks;
+    return checks;
 }
 
+// Fails the test that has just run when it left process-wide state changed.
+class TStateCheckListener : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo& /*AInfo*/) override {
+        for (const zel::test::TProcessStateCheck& check : StateChecks()) {
+            const std::string problem = check();
+            if (!problem.empty())
+                ADD_FAILURE() << problem;
+        }
+    }
+};
+
+}  // namespace
+
 QString zel::test::RunTempDir() { return gRunDir ? gRunDir->path() : QString(); }
+
+void zel::test::AddProcessStateCheck(TProcessStateCheck ACheck) { StateChecks().push_back(std::move(ACheck)); }
 
 int main(int argc, char** argv) {
     // A fixed, screenless, private environment: tests never touch the user's
@@ -38,6 +60,9 @@ int main(int argc, char** argv) {
 
     TTestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // End events reach the listeners last to first: this one runs before the
+    // printer reports the result, so its failures count for the test.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TStateCheckListener);
     const int result = RUN_ALL_TESTS();
     gRunDir = nullptr;
     return result;

@@ -10,7 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <ostream>
+#include <string>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& AValue, std::ostream* AOut) { *AOut << '"' << AValue.toStdString() << '"'; }
@@ -25,6 +27,12 @@ namespace zel::test {
 // A folder that lives for the whole test run (the data and config folders
 // point into it).
 QString RunTempDir();
+
+// A check of process-wide state that runs after every test: it returns an
+// empty text when all is well, else what is wrong (the test then fails) and
+// puts the state right for the next test. Register before the tests run.
+using TProcessStateCheck = std::function<std::string()>;
+void AddProcessStateCheck(TProcessStateCheck ACheck);
 
 // Bytes from a list of values 0..255, for exact layout checks.
 inline QByteArray Bytes(std::initializer_list<int> AValues) {

@@ -49,6 +49,7 @@ std::unique_ptr<TQuestion> CopyQuestion(TQuestion& AQuestion) {
     std::unique_ptr<TQuestion> copy = CreateQuestionOfType(type);
     copy->FormatVersion = AQuestion.FormatVersion;
     copy->ReadFromStream(record);
+    copy->ScramblePair = AQuestion.ScramblePair;
     return copy;
 }
 
