@@ -1,5 +1,6 @@
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
+#include "views/CaseStudyFormUnit.h"
 #include "views/PlayerMessageBox.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     // Every message of the player shows in its own skinned box, the start-up
     // failures too.
     zel::InstallPlayerMessageBoxes();
+    // A question's case study opens in the player's own window.
+    zel::player::InstallCaseStudyWindow();
     return zel::RunProgramMain(zel::TProgramKind::pkPlayer, [&app](zel::TApplicationServices&) {
         QMainWindow window;
         window.setWindowTitle(QStringLiteral("ZEL Player"));

@@ -20,6 +20,18 @@ constexpr int kWheelStep = 16;
 
 }  // namespace
 
+TSuperScrollView* CreateExhibitPictureView(QWidget* AParent, const QImage& APicture, const QColor& AColor) {
+    auto* view = new TSuperScrollView(AParent);
+    view->setAutoFillBackground(true);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, AColor);
+    view->setPalette(palette);
+    view->ScrollView()->SetColor(AColor);
+    view->ScrollView()->SetBitmapAlign(baCenter);
+    view->ScrollView()->SetBitmap(APicture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    return view;
+}
+
 TMultipleExhibitForm::TMultipleExhibitForm(QWidget* AOwner)
     : TOpenedWindow(AOwner, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("MultipleExhibitForm"));
@@ -48,14 +60,7 @@ TMultipleExhibitForm::TMultipleExhibitForm(QWidget* AOwner)
 }
 
 void TMultipleExhibitForm::AddExhibit(const QImage& APicture, const QString& ANameCaption) {
-    auto* view = new TSuperScrollView(FPageControl);
-    view->setAutoFillBackground(true);
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    view->setPalette(palette);
-    view->ScrollView()->SetColor(Qt::white);
-    view->ScrollView()->SetBitmapAlign(baCenter);
-    view->ScrollView()->SetBitmap(APicture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    TSuperScrollView* view = CreateExhibitPictureView(FPageControl, APicture, Qt::white);
     view->setGeometry(FPageControl->AlignRect());
     FScrollBoxes.push_back(view);
     FLargestPicture = FLargestPicture.expandedTo(APicture.size());

@@ -4,6 +4,7 @@
 // exhibit, named after it, each picture centred on white in a view of its
 // own that scrolls when the picture is larger.
 
+#include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QString>
@@ -17,6 +18,10 @@ namespace zel {
 
 class TFlatTabControl;
 class TSuperScrollView;
+
+// A picture view of the exhibit windows: the picture centred on AColor,
+// scrolled by the view's own bars where it is larger.
+TSuperScrollView* CreateExhibitPictureView(QWidget* AParent, const QImage& APicture, const QColor& AColor);
 
 class TMultipleExhibitForm : public TOpenedWindow {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "model/ZELExceptions.h"
 #include "model/ZELQuestion.h"
 #include "model/ZELStream.h"
+#include "model/ZELVersionStreams.h"
 #include "platform/Registry.h"
 #include "platform/Texts.h"
 #include "platform/richtext/RichDocument.h"
@@ -68,18 +69,24 @@ QString ReadCalculatorCommand() {
 
 }  // namespace
 
+QImage TViewExhibit::Image() const { return QImage::fromData(Picture, ImageFormatOfKind(Kind)); }
+
 std::vector<TViewExhibit> ReadExhibitList(const TQuestion& AQuestion, int ACount) {
-    std::vector<TViewExhibit> exhibits;
     if (ACount <= 0 || AQuestion.ExhibitData().Size() == 0)
-        return exhibits;
+        return {};
     TMemoryStream source(AQuestion.ExhibitData().Bytes());
+    return ReadExhibitListOfCodec(source, AQuestion.DataCodec(), ACount);
+}
+
+std::vector<TViewExhibit> ReadExhibitListOfCodec(TStream& ASource, const TZELCodec& ACodec, int ACount) {
+    std::vector<TViewExhibit> exhibits;
     try {
         for (int i = 0; i < ACount; ++i) {
             TViewExhibit exhibit;
-            exhibit.Name = AQuestion.ReadDataString(source);
-            exhibit.Kind = ReadStreamByte(source);
+            exhibit.Name = ACodec.ReadString(ASource);
+            exhibit.Kind = ReadStreamByte(ASource);
             TMemoryStream picture;
-            AQuestion.ReadDataBlock(source, picture);
+            ACodec.ReadBlob(ASource, picture);
             exhibit.Picture = picture.Bytes();
             // A kind outside GIF, JPEG and PNG has no picture format: skipped.
             if (exhibit.Kind <= 2)
@@ -283,6 +290,7 @@ void TViewFrame::AssignQuestionData(TQuestion& AQuestion) {
     FQuestionType = AQuestion.ObjectTypeByte();
     FComplexityLevel = AQuestion.ComplexityLevel;
     FExhibitCount = AQuestion.ExhibitCount;
+    FExhibitScramblePair = AQuestion.ScramblePair;
     if (AQuestion.CorrectAnswerData().Size() > 0)
         FAnswerData.SetBytes(AQuestion.CorrectAnswerData().Bytes());
     if (FExhibitCount > 0) {
@@ -627,13 +635,13 @@ void TViewFrame::ShowExhibits() {
         // The name of a single exhibit is not shown.
         auto form = TZELUIStateForm::Create<TExhibitForm>(this);
         const TViewExhibit& exhibit = FExhibits.front();
-        form->SetPicture(QImage::fromData(exhibit.Picture, ImageFormatOfKind(exhibit.Kind)));
+        form->SetPicture(exhibit.Image());
         FOpenedWindow = form.get();
         form->exec();
     } else {
         auto form = TZELUIStateForm::Create<TMultipleExhibitForm>(this);
         for (const TViewExhibit& exhibit : FExhibits)
-            form->AddExhibit(QImage::fromData(exhibit.Picture, ImageFormatOfKind(exhibit.Kind)), exhibit.Name);
+            form->AddExhibit(exhibit.Image(), exhibit.Name);
         FOpenedWindow = form.get();
         form->exec();
     }

@@ -23,6 +23,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QDialog>
+#include <QImage>
 #include <QPointer>
 #include <QPushButton>
 #include <QString>
@@ -39,6 +40,7 @@ class QProcess;
 namespace zel {
 
 class TQuestion;
+class TZELCodec;
 class TRichDocument;
 class TRectButton;
 class TRichView;
@@ -60,6 +62,9 @@ struct TViewExhibit {
     QString Name;
     quint8 Kind = 0;  // 0 GIF, 1 JPEG, 2 PNG
     QByteArray Picture;
+
+    // The picture decoded by its kind; null when the bytes are no picture.
+    QImage Image() const;
 };
 
 // The exhibit list of a question (name, kind byte, picture block per
@@ -67,6 +72,9 @@ struct TViewExhibit {
 // ACount exhibits raises EZELIncorrectFileFormat; exhibits of an unknown
 // kind are skipped.
 std::vector<TViewExhibit> ReadExhibitList(const TQuestion& AQuestion, int ACount);
+// The same for a list read from ASource's position in the data form ACodec
+// (testlets and the saved exhibit stream).
+std::vector<TViewExhibit> ReadExhibitListOfCodec(TStream& ASource, const TZELCodec& ACodec, int ACount);
 
 class TViewFrame : public TBaseFrame {
     Q_OBJECT
@@ -154,6 +162,8 @@ public:
 
     // int32 format version, then the question's exhibit list as stored.
     const TMemoryStream& SavedExhibitData() const { return FSavedExhibitData; }
+    // The scramble pair of that list's version (the question's ScramblePair).
+    int ExhibitScramblePair() const { return FExhibitScramblePair; }
     const std::vector<TViewExhibit>& Exhibits() const { return FExhibits; }
     const TMemoryStream& AnswerData() const { return FAnswerData; }
     const TMemoryStream& ExplanationData() const { return FExplanationData; }
@@ -281,6 +291,7 @@ protected:
     quint8 FQuestionType = 0;
     int FComplexityLevel = 0;
     int FExhibitCount = 0;
+    int FExhibitScramblePair = -1;
     int FColorSchemeMode = csmStandard;
     QString FSectionTitle;
     QString FItemNumber;
