@@ -1,7 +1,7 @@
 #include "views/CaseStudyFormUnit.h"
 
 #include <QEvent>
-#include <QTabBar>
+#include <QGridLayout>
 #include <QVBoxLayout>
 
 #include "model/ZELExceptions.h"
@@ -11,6 +11,7 @@
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "services/ZELRoutine.h"
+#include "views/FlatTabControl.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
 #include "views/MultipleExhibitFormUnit.h"
 #include "views/RectButtons.h"
@@ -97,23 +98,23 @@ void TCaseStudyForm::LoadCaseStudyText(TStream& AStream, TRVStyle* AStyle, int A
         throw EZELIncorrectFileFormat();
     }
 
-    FPageControl = new QTabBar(FMiddlePanel);
+    FPageControl = new TFlatTabControl(FMiddlePanel);
     FPageControl->setObjectName(QStringLiteral("PageControl"));
+    FPageControl->SetColor(BGRColor(0xF5F5F5));
+    FPageControl->SetColorBorder(BGRColor(0xD2D6D7));
+    FPageControl->SetColorUnselectedTab(BGRColor(0xD2D6D7));
+    FPageControl->SetTabHeight(21);
     QFont tabFont = FPageControl->font();
     tabFont.setBold(true);
     FPageControl->setFont(tabFont);
-    FPageControl->setExpanding(false);
-    FPageControl->setDrawBase(false);
+    // The document and the pictures share the page area, one shown at a time.
+    auto* pages = new QGridLayout(FPageControl);
+    pages->setSpacing(0);
     FMiddlePanel->layout()->addWidget(FPageControl);
-    auto* pages = new QWidget(FMiddlePanel);
-    auto* pagesLayout = new QVBoxLayout(pages);
-    pagesLayout->setContentsMargins(0, 0, 0, 0);
-    FMiddlePanel->layout()->addWidget(pages);
-    static_cast<QVBoxLayout*>(FMiddlePanel->layout())->setStretchFactor(pages, 1);
 
-    FPageControl->addTab(FCaseStudyTitle);
-    FCaseStudySuperRichView = CreateDocumentView(pages, AStyle);
-    pagesLayout->addWidget(FCaseStudySuperRichView);
+    QStringList tabs{FCaseStudyTitle};
+    FCaseStudySuperRichView = CreateDocumentView(FPageControl, AStyle);
+    pages->addWidget(FCaseStudySuperRichView, 0, 0);
     CaseStudyRichView()->Clear();
     CaseStudyRichView()->Document() = std::move(text);
     CaseStudyRichView()->Format();
@@ -121,18 +122,19 @@ void TCaseStudyForm::LoadCaseStudyText(TStream& AStream, TRVStyle* AStyle, int A
     CaseStudyRichView()->ScrollToBegin();
     FScrollBoxes.push_back(FCaseStudySuperRichView);
     for (const TViewExhibit& exhibit : exhibits) {
-        TSuperScrollView* view = CreateExhibitPictureView(pages, exhibit.Image(), Qt::white);
+        TSuperScrollView* view = CreateExhibitPictureView(FPageControl, exhibit.Image(), Qt::white);
         view->hide();
-        pagesLayout->addWidget(view);
-        FPageControl->addTab(exhibit.Name);
+        pages->addWidget(view, 0, 0);
+        tabs << exhibit.Name;
         FScrollBoxes.push_back(view);
     }
-    connect(FPageControl, &QTabBar::currentChanged, this, [this] { PageControlTabChanged(); });
-    PageControlTabChanged();
+    FPageControl->SetTabs(tabs);
+    connect(FPageControl, &TFlatTabControl::OnTabChanged, this, [this] { PageControlTabChanged(); });
+    FPageControl->SetActiveTab(0);
 }
 
 void TCaseStudyForm::PageControlTabChanged() {
-    const int active = FPageControl ? FPageControl->currentIndex() : 0;
+    const int active = FPageControl ? FPageControl->ActiveTab() : 0;
     for (size_t i = 0; i < FScrollBoxes.size(); ++i) {
         FScrollBoxes[i]->setVisible(static_cast<int>(i) == active);
         if (auto* view = qobject_cast<TSuperScrollView*>(FScrollBoxes[i]); view && view->isVisible())
@@ -142,7 +144,7 @@ void TCaseStudyForm::PageControlTabChanged() {
 
 void TCaseStudyForm::ProcessMouseWheel(const QPoint& APoint, int AWheelDelta) {
     (void)APoint;
-    const int active = FPageControl ? FPageControl->currentIndex() : 0;
+    const int active = FPageControl ? FPageControl->ActiveTab() : 0;
     if (active > 0 && active < static_cast<int>(FScrollBoxes.size())) {
         if (auto* view = qobject_cast<TSuperScrollView*>(FScrollBoxes[static_cast<size_t>(active)]))
             MoveBar(view->VSuperScrollBar(), AWheelDelta);

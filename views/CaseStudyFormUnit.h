@@ -19,10 +19,10 @@
 #include "views/OpenedWindow.h"
 
 class QDialog;
-class QTabBar;
 
 namespace zel {
 
+class TFlatTabControl;
 class TMultipleChoiceViewFrame;
 class TRVStyle;
 class TRichView;
@@ -57,7 +57,7 @@ public:
     TSuperRichView* CaseStudySuperRichView() const { return FCaseStudySuperRichView; }
     TRichView* CaseStudyRichView() const;
     // Only when there are exhibits.
-    QTabBar* PageControl() const { return FPageControl; }
+    TFlatTabControl* PageControl() const { return FPageControl; }
     // Entry 0 the document view, entry n the picture view of tab n.
     const std::vector<QWidget*>& ScrollBoxes() const { return FScrollBoxes; }
     const TExhibitWindowPanels& Panels() const { return FPanels; }
@@ -77,7 +77,7 @@ private:
     QString FCaseStudyTitle;
     int FExhibitCount = 0;
     TSuperRichView* FCaseStudySuperRichView = nullptr;
-    QTabBar* FPageControl = nullptr;
+    TFlatTabControl* FPageControl = nullptr;
     std::vector<QWidget*> FScrollBoxes;
 };
 

@@ -7,8 +7,6 @@
 #include <QPainter>
 #include <QPalette>
 #include <QResizeEvent>
-#include <QSignalBlocker>
-#include <QTabBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -22,6 +20,7 @@
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "services/ZELRoutine.h"
+#include "views/FlatTabControl.h"
 #include "views/MultipleExhibitFormUnit.h"
 #include "views/ScalePaintBox.h"
 #include "views/SuperRichView.h"
@@ -37,50 +36,31 @@ constexpr int kRadioPanelMargin = 5;
 constexpr int kScalePanelWidth = 33;
 constexpr int kScalePanelHeight = 85;
 constexpr unsigned kStripColor = 0xF5F5F5;
+constexpr unsigned kUnselectedTabColor = 0xD2D6D7;
 constexpr int kTabHeight = 21;
 
-QFont TabFont() {
+// A tab strip of the viewer; its sheets lie in its page area, all in one
+// cell, the hidden ones out of the layout.
+TFlatTabControl* MakeTabStrip(QWidget* AParent, const QString& AName) {
+    auto* strip = new TFlatTabControl(AParent);
+    strip->setObjectName(AName);
     QFont font(QStringLiteral("Segoe UI Semibold"), 10);
     font.setBold(true);
-    return font;
-}
-
-// The tab row of the viewer: tabs of their text's width on the strip's
-// colour, 21 pixels high.
-QTabBar* MakeTabStrip(QWidget* AParent, const QString& AName) {
-    auto* strip = new QTabBar(AParent);
-    strip->setObjectName(AName);
-    strip->setFont(TabFont());
-    strip->setExpanding(false);
-    strip->setDrawBase(false);
-    strip->setUsesScrollButtons(true);
-    strip->setMinimumHeight(kTabHeight);
-    strip->setAutoFillBackground(true);
-    QPalette palette = strip->palette();
-    palette.setColor(QPalette::Window, BGRColor(kStripColor));
-    strip->setPalette(palette);
+    strip->setFont(font);
+    strip->SetColor(BGRColor(kStripColor));
+    strip->SetColorBorder(BGRColor(kStripColor));
+    strip->SetColorUnselectedTab(BGRColor(kUnselectedTabColor));
+    strip->SetTabHeight(kTabHeight);
+    auto* grid = new QGridLayout(strip);
+    grid->setSpacing(0);
     return strip;
 }
 
-// The tabs with the area their sheets lie in (all in one cell, the hidden
-// ones out of the layout).
-QWidget* MakeStrip(QWidget* AParent, QTabBar*& ATabs, QWidget*& AArea, const QString& ATabsName) {
-    auto* strip = new QWidget(AParent);
-    auto* layout = new QVBoxLayout(strip);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    ATabs = MakeTabStrip(strip, ATabsName);
-    AArea = new QWidget(strip);
-    auto* grid = new QGridLayout(AArea);
-    grid->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ATabs);
-    layout->addWidget(AArea, 1);
-    return strip;
+void AddSheet(TFlatTabControl* AStrip, QWidget* ASheet) {
+    static_cast<QGridLayout*>(AStrip->layout())->addWidget(ASheet, 0, 0);
 }
 
-void AddSheet(QWidget* AArea, QWidget* ASheet) {
-    static_cast<QGridLayout*>(AArea->layout())->addWidget(ASheet, 0, 0);
-}
+void AddTab(TFlatTabControl* AStrip, const QString& ACaption) { AStrip->SetTabs(AStrip->Tabs() + QStringList{ACaption}); }
 
 }  // namespace
 
@@ -172,14 +152,14 @@ void TCustomRadioPanel::resizeEvent(QResizeEvent* AEvent) {
 
 // ---- TCaseStudyPage ----
 
-TCaseStudyPage::TCaseStudyPage(QTabBar* APageControl, QWidget* APageArea, TRVStyle* AStyle, const QString& ACaption)
+TCaseStudyPage::TCaseStudyPage(TFlatTabControl* APageControl, TRVStyle* AStyle, const QString& ACaption)
     : FCaption(ACaption) {
-    APageControl->addTab(ACaption);
-    FTabSheet = new TZELWorkPanel(APageArea);
+    AddTab(APageControl, ACaption);
+    FTabSheet = new TZELWorkPanel(APageControl);
     FTabSheet->SetDrawStyle(dsClean);
     FTabSheet->SetColor(QColor(255, 255, 255));
     FTabSheet->hide();
-    AddSheet(APageArea, FTabSheet);
+    AddSheet(APageControl, FTabSheet);
     auto* layout = new QVBoxLayout(FTabSheet);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -365,22 +345,22 @@ TCaseStudyViewFrame::TCaseStudyViewFrame(QWidget* AOwner) : QWidget(AOwner) {
     // Room for the one-pixel border the frame paints itself.
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
-    FCaseStrip = MakeStrip(this, FPageControl, FPageArea, QStringLiteral("PageControl"));
-    FExhibitStrip = MakeStrip(this, FExhibitPageControl, FExhibitArea, QStringLiteral("ExhibitPageControl"));
-    FExhibitStrip->hide();
-    layout->addWidget(FCaseStrip, 1);
-    layout->addWidget(FExhibitStrip, 1);
+    FPageControl = MakeTabStrip(this, QStringLiteral("PageControl"));
+    FExhibitPageControl = MakeTabStrip(this, QStringLiteral("ExhibitPageControl"));
+    FExhibitPageControl->hide();
+    layout->addWidget(FPageControl, 1);
+    layout->addWidget(FExhibitPageControl, 1);
 
     // The overview view lends its style sheet to the pages; its sheet is
     // never shown.
-    FOverviewTabSheet = new QWidget(FPageArea);
+    FOverviewTabSheet = new QWidget(FPageControl);
     FOverviewTabSheet->setObjectName(QStringLiteral("OverviewTabSheet"));
     FOverviewTabSheet->hide();
     FOverviewRichView = new TSuperRichView(FOverviewTabSheet);
     FOverviewRichView->setObjectName(QStringLiteral("OverviewRichView"));
 
-    connect(FPageControl, &QTabBar::currentChanged, this, [this] { PageControlTabChanged(); });
-    connect(FExhibitPageControl, &QTabBar::currentChanged, this, [this] { ExhibitTabChanged(); });
+    connect(FPageControl, &TFlatTabControl::OnTabChanged, this, [this] { PageControlTabChanged(); });
+    connect(FExhibitPageControl, &TFlatTabControl::OnTabChanged, this, [this] { ExhibitTabChanged(); });
 }
 
 TCaseStudyViewFrame::~TCaseStudyViewFrame() = default;
@@ -406,20 +386,16 @@ TSuperScrollView* TCaseStudyViewFrame::GetExhibitView(int AIndex) const {
     return panel ? panel->findChild<TSuperScrollView*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-TCaseStudyPage* TCaseStudyViewFrame::CurentCaseStudyPage() const { return GetPage(FPageControl->currentIndex()); }
+TCaseStudyPage* TCaseStudyViewFrame::CurentCaseStudyPage() const { return GetPage(FPageControl->ActiveTab()); }
 
 void TCaseStudyViewFrame::Clear() {
     FZELTestlet = nullptr;
-    const QSignalBlocker pageSignals(FPageControl);
-    const QSignalBlocker exhibitSignals(FExhibitPageControl);
     FPages.clear();
     for (TZELWorkPanel* panel : FExhibitPages)
         delete panel;
     FExhibitPages.clear();
-    while (FPageControl->count() > 0)
-        FPageControl->removeTab(0);
-    while (FExhibitPageControl->count() > 0)
-        FExhibitPageControl->removeTab(0);
+    FPageControl->SetTabs({});
+    FExhibitPageControl->SetTabs({});
     FOverviewRichView->RichView()->Clear();
 }
 
@@ -434,52 +410,39 @@ void TCaseStudyViewFrame::LoadObject(TZELTestlet* ATestlet) {
         exhibits = ReadExhibitListOfCodec(source, ATestlet->ExhibitCodec(), ATestlet->ExhibitCount);
     }
     FZELTestlet = ATestlet;
-    {
-        // Tabs are added without showing a page: the first is shown once all
-        // are built.
-        const QSignalBlocker pageSignals(FPageControl);
-        for (int i = 0; i < ATestlet->PageCount(); ++i) {
-            TCaseStudyPageData* data = ATestlet->GetPageData(i);
-            auto page = std::make_unique<TCaseStudyPage>(FPageControl, FPageArea, Style(), data->Caption);
-            connect(page.get(), &TCaseStudyPage::OnScaleChangeEvent, this,
-                    [this](int APosition) { Q_EMIT OnScaleChangeEvent(APosition); });
-            connect(page.get(), &TCaseStudyPage::OnPageChangeEvent, this,
-                    [this](TCaseStudyPage* APage, int APageIndex) { PageChanged(APage, APageIndex); });
-            page->SetColorSchemeMode(FColorSchemeMode);
-            page->SetCustomBackgroundColor(CustomColorScheme.BackgroundColor);
-            page->Update();
-            // The sub-page texts are copied only when shown.
-            for (int k = 0; k < data->PageCount(); ++k)
-                page->AddItem(data->GetPage(k)->Caption, false, false);
-            FPages.push_back(std::move(page));
-        }
+    // Adding tabs shows no page: the first is shown once all are built.
+    for (int i = 0; i < ATestlet->PageCount(); ++i) {
+        TCaseStudyPageData* data = ATestlet->GetPageData(i);
+        auto page = std::make_unique<TCaseStudyPage>(FPageControl, Style(), data->Caption);
+        connect(page.get(), &TCaseStudyPage::OnScaleChangeEvent, this,
+                [this](int APosition) { Q_EMIT OnScaleChangeEvent(APosition); });
+        connect(page.get(), &TCaseStudyPage::OnPageChangeEvent, this,
+                [this](TCaseStudyPage* APage, int APageIndex) { PageChanged(APage, APageIndex); });
+        page->SetColorSchemeMode(FColorSchemeMode);
+        page->SetCustomBackgroundColor(CustomColorScheme.BackgroundColor);
+        page->Update();
+        // The sub-page texts are copied only when shown.
+        for (int k = 0; k < data->PageCount(); ++k)
+            page->AddItem(data->GetPage(k)->Caption, false, false);
+        FPages.push_back(std::move(page));
     }
-    {
-        const QSignalBlocker exhibitSignals(FExhibitPageControl);
-        for (const TViewExhibit& exhibit : exhibits) {
-            auto* panel = new TZELWorkPanel(FExhibitArea);
-            panel->SetDrawStyle(dsClean);
-            panel->SetColor(QColor(255, 255, 255));
-            panel->hide();
-            auto* panelLayout = new QVBoxLayout(panel);
-            panelLayout->setContentsMargins(0, 0, 0, 0);
-            TSuperScrollView* view = CreateExhibitPictureView(
-                panel, exhibit.Image(), SchemeBackground(QGuiApplication::palette().color(QPalette::Base)));
-            panelLayout->addWidget(view);
-            AddSheet(FExhibitArea, panel);
-            FExhibitPageControl->addTab(exhibit.Name);
-            FExhibitPages.push_back(panel);
-            view->UpdateScrollInfo();
-        }
-        if (!FExhibitPages.empty())
-            FExhibitPageControl->setCurrentIndex(0);
+    for (const TViewExhibit& exhibit : exhibits) {
+        auto* panel = new TZELWorkPanel(FExhibitPageControl);
+        panel->SetDrawStyle(dsClean);
+        panel->SetColor(QColor(255, 255, 255));
+        panel->hide();
+        auto* panelLayout = new QVBoxLayout(panel);
+        panelLayout->setContentsMargins(0, 0, 0, 0);
+        TSuperScrollView* view = CreateExhibitPictureView(
+            panel, exhibit.Image(), SchemeBackground(QGuiApplication::palette().color(QPalette::Base)));
+        panelLayout->addWidget(view);
+        AddSheet(FExhibitPageControl, panel);
+        AddTab(FExhibitPageControl, exhibit.Name);
+        FExhibitPages.push_back(panel);
+        FExhibitPageControl->SetActiveTab(0);
     }
-    ExhibitTabChanged();
-    if (PageCount() > 0) {
-        const QSignalBlocker pageSignals(FPageControl);
-        FPageControl->setCurrentIndex(0);
-    }
-    PageControlTabChanged();
+    // Raises the tab change, also for a tab already active.
+    FPageControl->SetActiveTab(0);
 }
 
 QColor TCaseStudyViewFrame::SchemeBackground(const QColor& AStandard) const {
@@ -494,14 +457,14 @@ QColor TCaseStudyViewFrame::SchemeBackground(const QColor& AStandard) const {
 }
 
 void TCaseStudyViewFrame::PageControlTabChanged() {
-    const int active = FPageControl->currentIndex();
+    const int active = FPageControl->ActiveTab();
     for (int i = 0; i < PageCount(); ++i) {
         TCaseStudyPage* page = FPages[static_cast<size_t>(i)].get();
         if (i == active) {
             FillPage(i);
             page->TabSheet()->show();
             // The sheet takes its size now, so that its bars fit the page.
-            FPageArea->layout()->activate();
+            FPageControl->layout()->activate();
             page->PageSuperEditor()->UpdateScrollInfo();
         } else {
             page->TabSheet()->hide();
@@ -538,11 +501,11 @@ void TCaseStudyViewFrame::PageChanged(TCaseStudyPage* APage, int APageIndex) {
 }
 
 void TCaseStudyViewFrame::ExhibitTabChanged() {
-    const int active = FExhibitPageControl->currentIndex();
+    const int active = FExhibitPageControl->ActiveTab();
     for (int i = 0; i < ExhibitCount(); ++i)
         FExhibitPages[static_cast<size_t>(i)]->setVisible(i == active);
     if (TSuperScrollView* view = GetExhibitView(active)) {
-        FExhibitArea->layout()->activate();
+        FExhibitPageControl->layout()->activate();
         view->UpdateScrollInfo();
     }
 }
@@ -551,8 +514,8 @@ void TCaseStudyViewFrame::SetCaseViewMode(TCaseViewMode AValue) {
     if (AValue == FCaseViewMode)
         return;
     FCaseViewMode = AValue;
-    FCaseStrip->setVisible(AValue == cvmCase);
-    FExhibitStrip->setVisible(AValue == cvmExhibit);
+    FPageControl->setVisible(AValue == cvmCase);
+    FExhibitPageControl->setVisible(AValue == cvmExhibit);
 }
 
 void TCaseStudyViewFrame::SetFrameVisible(bool AValue) {
@@ -569,7 +532,7 @@ void TCaseStudyViewFrame::ReformatPages() {
 
 void TCaseStudyViewFrame::ProcessMouseWheel(const QPoint& APoint, int AWheelDelta) {
     if (FCaseViewMode == cvmExhibit) {
-        if (TSuperScrollView* view = GetExhibitView(FExhibitPageControl->currentIndex()))
+        if (TSuperScrollView* view = GetExhibitView(FExhibitPageControl->ActiveTab()))
             ScrollViewByWheelDelta(view, AWheelDelta);
     } else if (TCaseStudyPage* page = CurentCaseStudyPage()) {
         ScrollNestedViewByWheel(APoint, page->PageSuperEditor(), AWheelDelta);

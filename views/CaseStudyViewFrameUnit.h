@@ -28,10 +28,9 @@
 #include "services/ZELRoutineCore.h"
 #include "views/ZELPanels.h"
 
-class QTabBar;
-
 namespace zel {
 
+class TFlatTabControl;
 class TRVStyle;
 class TRichView;
 class TScalePaintBox;
@@ -101,8 +100,8 @@ public:
     };
 
     // Adds the tab ACaption to APageControl and builds the page's sheet in
-    // APageArea (the sheets of all tabs lie there, one shown at a time).
-    TCaseStudyPage(QTabBar* APageControl, QWidget* APageArea, TRVStyle* AStyle, const QString& ACaption);
+    // its page area (the sheets of all tabs lie there, one shown at a time).
+    TCaseStudyPage(TFlatTabControl* APageControl, TRVStyle* AStyle, const QString& ACaption);
     ~TCaseStudyPage() override;
 
     TZELWorkPanel* TabSheet() const { return FTabSheet; }
@@ -221,8 +220,8 @@ public:
     TCaseStudyPage* CurentCaseStudyPage() const;
     QString CaseStudyTitle() const { return QString(); }
 
-    QTabBar* PageControl() const { return FPageControl; }
-    QTabBar* ExhibitPageControl() const { return FExhibitPageControl; }
+    TFlatTabControl* PageControl() const { return FPageControl; }
+    TFlatTabControl* ExhibitPageControl() const { return FExhibitPageControl; }
     TSuperRichView* OverviewRichView() const { return FOverviewRichView; }
 
 Q_SIGNALS:
@@ -246,14 +245,10 @@ private:
     int FColorSchemeMode = 0;
     TCaseViewMode FCaseViewMode = cvmCase;
 
-    QWidget* FCaseStrip = nullptr;     // the page tabs and their sheets
-    QTabBar* FPageControl = nullptr;
-    QWidget* FPageArea = nullptr;
+    TFlatTabControl* FPageControl = nullptr;
     QWidget* FOverviewTabSheet = nullptr;
     TSuperRichView* FOverviewRichView = nullptr;
-    QWidget* FExhibitStrip = nullptr;  // the exhibit tabs and their panels
-    QTabBar* FExhibitPageControl = nullptr;
-    QWidget* FExhibitArea = nullptr;
+    TFlatTabControl* FExhibitPageControl = nullptr;
 };
 
 }  // namespace zel

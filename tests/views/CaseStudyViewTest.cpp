@@ -3,7 +3,6 @@
 #include <QDesktopServices>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -15,6 +14,7 @@
 #include "platform/widgets/richtext/RichView.h"
 #include "views/CaseStudyFormUnit.h"
 #include "views/CaseStudyViewFrameUnit.h"
+#include "views/FlatTabControl.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
 #include "views/SuperRichView.h"
 #include "views/SuperScrollBar.h"
@@ -109,8 +109,8 @@ protected:
     }
 
     QString Shown() { return DocumentText(Frame.CurentCaseStudyPage()->PageEditor()->Document()).trimmed(); }
-    void ClickTab(QTabBar* ATabs, int AIndex) {
-        QTest::mouseClick(ATabs, Qt::LeftButton, {}, ATabs->tabRect(AIndex).center());
+    void ClickTab(TFlatTabControl* ATabs, int AIndex) {
+        QTest::mouseClick(ATabs, Qt::LeftButton, {}, ATabs->DrawnTabRect(AIndex).center());
     }
     void ClickRadio(TCaseStudyPage* APage, int AIndex) {
         QRadioButton* button = APage->RadioPanel()->GetRadioButton(AIndex);
@@ -126,11 +126,11 @@ TEST_F(CaseStudyViewer, OneTabPerPageAndSubPagesByRadioButtons) {
     auto testlet = MakeTestlet();
     Frame.LoadObject(testlet.get());
     ASSERT_EQ(Frame.PageCount(), 3);
-    QTabBar* tabs = Frame.PageControl();
-    ASSERT_EQ(tabs->count(), 3);
-    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Overview"));
-    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Requirements"));
-    EXPECT_EQ(tabs->tabText(2), QStringLiteral("Plans"));
+    TFlatTabControl* tabs = Frame.PageControl();
+    ASSERT_EQ(tabs->Tabs().size(), 3);
+    EXPECT_EQ(tabs->Tabs().at(0), QStringLiteral("Overview"));
+    EXPECT_EQ(tabs->Tabs().at(1), QStringLiteral("Requirements"));
+    EXPECT_EQ(tabs->Tabs().at(2), QStringLiteral("Plans"));
     EXPECT_EQ(Frame.ExhibitCount(), 0);
 
     // The first tab shows its own document, without a radio row.
@@ -172,7 +172,7 @@ TEST_F(CaseStudyViewer, OneTabPerPageAndSubPagesByRadioButtons) {
 TEST_F(CaseStudyViewer, SubPagesAreCopiedFromTheTestletEachTimeTheyShow) {
     auto testlet = MakeTestlet();
     Frame.LoadObject(testlet.get());
-    QTabBar* tabs = Frame.PageControl();
+    TFlatTabControl* tabs = Frame.PageControl();
     ClickTab(tabs, 1);
     TCaseStudyPage* page = Frame.GetPage(1);
     TRichView* view = page->PageEditor();
@@ -211,7 +211,7 @@ TEST_F(CaseStudyViewer, SubPagesAreCopiedFromTheTestletEachTimeTheyShow) {
 
     Frame.Clear();
     EXPECT_EQ(Frame.PageCount(), 0);
-    EXPECT_EQ(tabs->count(), 0);
+    EXPECT_EQ(tabs->Tabs().size(), 0);
     EXPECT_EQ(Frame.Testlet(), nullptr);
     EXPECT_EQ(Frame.CurentCaseStudyPage(), nullptr);
 }
@@ -250,10 +250,10 @@ TEST_F(CaseStudyViewer, ExhibitTabsByTheTestletsVersionAndTheWheel) {
         Frame.LoadObject(testlet.get());
         EXPECT_EQ(Frame.PageCount(), 3);
         ASSERT_EQ(Frame.ExhibitCount(), 2);
-        QTabBar* exhibits = Frame.ExhibitPageControl();
-        EXPECT_EQ(exhibits->tabText(0), QStringLiteral("Network"));
-        EXPECT_EQ(exhibits->tabText(1), QStringLiteral("Floor plan"));
-        EXPECT_EQ(exhibits->currentIndex(), 0);
+        TFlatTabControl* exhibits = Frame.ExhibitPageControl();
+        EXPECT_EQ(exhibits->Tabs().at(0), QStringLiteral("Network"));
+        EXPECT_EQ(exhibits->Tabs().at(1), QStringLiteral("Floor plan"));
+        EXPECT_EQ(exhibits->ActiveTab(), 0);
         EXPECT_EQ(Frame.GetExhibitView(0)->ScrollView()->Bitmap().size(), QSize(40, 30));
 
         // The exhibit mode swaps the strips.
@@ -463,12 +463,12 @@ TEST_F(CaseStudyWindow, ExhibitsReadByTheQuestionsVersionBecomeTabs) {
                                       {QStringLiteral("Floor plan"), 1, test::PictureFile(20, 10, "JPG")}});
         Frame.LoadObject(question.get(), QString(), nullptr, false, false);
         OpenWindow([](player::TCaseStudyForm& AWindow) {
-            QTabBar* tabs = AWindow.PageControl();
+            TFlatTabControl* tabs = AWindow.PageControl();
             ASSERT_NE(tabs, nullptr);
-            ASSERT_EQ(tabs->count(), 3);
-            EXPECT_EQ(tabs->tabText(0), QStringLiteral("Contoso"));
-            EXPECT_EQ(tabs->tabText(1), QStringLiteral("Network"));
-            EXPECT_EQ(tabs->tabText(2), QStringLiteral("Floor plan"));
+            ASSERT_EQ(tabs->Tabs().size(), 3);
+            EXPECT_EQ(tabs->Tabs().at(0), QStringLiteral("Contoso"));
+            EXPECT_EQ(tabs->Tabs().at(1), QStringLiteral("Network"));
+            EXPECT_EQ(tabs->Tabs().at(2), QStringLiteral("Floor plan"));
             ASSERT_EQ(AWindow.ScrollBoxes().size(), 3u);
             // The document without a title line.
             EXPECT_EQ(DocumentText(AWindow.CaseStudyRichView()->Document()).trimmed(),
@@ -481,7 +481,7 @@ TEST_F(CaseStudyWindow, ExhibitsReadByTheQuestionsVersionBecomeTabs) {
             EXPECT_EQ(plan->ScrollView()->Bitmap().size(), QSize(20, 10));
             EXPECT_TRUE(AWindow.ScrollBoxes()[0]->isVisible());
             EXPECT_FALSE(network->isVisible());
-            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->DrawnTabRect(1).center());
             EXPECT_FALSE(AWindow.ScrollBoxes()[0]->isVisible());
             EXPECT_TRUE(network->isVisible());
         });
