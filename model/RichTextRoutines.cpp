@@ -31,6 +31,41 @@ void AddRVFToPreview(TRichDocument& AView, TStream& ARVF) {
     AView.AppendDocument(document);
 }
 
+void SetPreviewTableSpacing(TRichTable& ATable) {
+    ATable.BorderWidth = 0;
+    ATable.BorderHSpacing = 0;
+    ATable.BorderVSpacing = 2;
+    ATable.SetCellSpacing(0);
+    ATable.CellPadding = 0;
+}
+
+std::unique_ptr<TRichTable> AddRVFBlockToPreview(TRichDocument& AView, TStream& ARVF, bool AAsText, int ANumber) {
+    TRichDocument block;
+    if (ARVF.Size() > 0) {
+        ARVF.SetPosition(0);
+        // A damaged document prints as an empty one rather than failing the job.
+        if (!block.TryLoadFromStream(ARVF))
+            block.Clear();
+    }
+    if (!AAsText) {
+        auto table = std::make_unique<TRichTable>(1, 2);
+        SetPreviewTableSpacing(*table);
+        table->Cell(0, 0).BestWidth = 21;
+        table->Cell(0, 1).Document = std::move(block);
+        return table;
+    }
+    if (block.IsEmpty())
+        return nullptr;
+    if (ANumber > 0)
+        AddPreviewLine(AView, LocalizedText(QStringLiteral("QUESTION_UPPER")) + QLatin1Char(' ') + QString::number(ANumber),
+                       PreviewHeadingStyle);
+    else if (ANumber == 0)
+        AddPreviewLine(AView, LocalizedText(QStringLiteral("EXPLANATION_REFERENCE_TITLE")) + QLatin1Char(':'),
+                       PreviewHeadingStyle);
+    AView.AppendDocument(block);
+    return nullptr;
+}
+
 void AddPreviewLine(TRichDocument& AView, const QString& AText, int AStyleNo, int AParaNo) {
     AView.AddText(AText, AStyleNo, AParaNo, PreviewTag);
 }

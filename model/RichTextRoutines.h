@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <memory>
+
 #include "platform/Streams.h"
 #include "platform/richtext/RichDocument.h"
 
@@ -25,6 +27,14 @@ bool FindTextInScrambledRVF(const QString& AText, TStream& ASource, TRVESearchOp
 // Appends the stored document (from its start) at the end of the preview;
 // nothing for an empty stream.
 void AddRVFToPreview(TRichDocument& AView, TStream& ARVF);
+// With AAsText false: a new one-row table of two cells (the first 21 pixels
+// wide) holding the document in its second cell, for the caller to insert.
+// With AAsText true: a heading ("QUESTION n" for ANumber > 0,
+// "Explanation/Reference:" for 0, none below 0) in text style 1 and the
+// document appended to AView; nothing for an empty document; no table.
+std::unique_ptr<TRichTable> AddRVFBlockToPreview(TRichDocument& AView, TStream& ARVF, bool AAsText, int ANumber);
+// Borders 0, no horizontal spacing, 2 pixels between rows, no padding.
+void SetPreviewTableSpacing(TRichTable& ATable);
 void AddPreviewLine(TRichDocument& AView, const QString& AText, int AStyleNo, int AParaNo = 0);
 void AddPreviewEmptyLine(TRichDocument& AView);
 // A heading on a new page (no page break at the very start).

@@ -176,21 +176,6 @@ void TQuestion::ReplaceStyle(TReplaceStyleStorage& AStorage) {
     ReplaceTextBlocks([&AStorage](TMemoryStream& ABlock) { ReplaceRVFStyle(ABlock, AStorage); });
 }
 
-void TQuestion::GetPrintPreview(TRichDocument& ARichView, TZELPrintOptions APrintOptions, int AOrderNumber,
-                                bool /*AIsCorrect*/, TStream* /*AResponseStream*/, const QString& ASectionTitle) {
-    if (APrintOptions & vpoQuestion) {
-        AddPreviewLine(ARichView, Text("QUESTION_UPPER") + QLatin1Char(' ') + QString::number(AOrderNumber),
-                       PreviewHeadingStyle);
-        TMemoryStream text;
-        WriteQuestionText(text);
-        AddRVFToPreview(ARichView, text);
-    }
-    if (APrintOptions & vpoQuestionSection) {
-        AddPreviewLine(ARichView, Text("SECTION") + QStringLiteral(": "), PreviewHeadingStyle);
-        ARichView.AddText(ASectionTitle, PreviewBodyStyle, -1, PreviewTag);
-    }
-}
-
 // ---- in-memory data ----
 
 const TZELCodec& TQuestion::ScrambledDataCodec() const { return InMemoryScrambledCodec(FormatVersion, ScramblePair); }

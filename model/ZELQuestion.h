@@ -15,6 +15,7 @@
 // the Data* helpers below), which apply that rule, so reading a question
 // never depends on the scramble mode some file left in force.
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "model/TreeNodeHolder.h"
 #include "model/ZELPrintOptions.h"
@@ -206,10 +208,35 @@ public:
     // The ZEL2 record, then the title of the question's section.
     void SaveForClipboard(TStream& ADestStream) override;
 
-    // Appends the question to a print preview. Only the question text and
-    // its section line so far; the kinds' own parts come with printing.
+    // ---- printing ----
+
+    // Appends the parts that APrintOptions select to the caller's document,
+    // always in the same order: question text, case study, exhibits,
+    // choices, correct answer, the candidate's response, section,
+    // explanation. Then every picture of the document wider than 600 pixels
+    // is shown at 600 (the picture itself is kept). AResponseStream is the
+    // candidate's answer state as the view of the kind saves it (nullptr:
+    // none); a damaged one prints as no response. Each part finds its own
+    // block, so a part prints the same whatever else is selected. Raises
+    // the stream's read error on a damaged text block.
     virtual void GetPrintPreview(TRichDocument& ARichView, TZELPrintOptions APrintOptions, int AOrderNumber,
                                  bool AIsCorrect, TStream* AResponseStream, const QString& ASectionTitle);
+
+    // The parts. Headings are text style 1, body text style 0; every text
+    // item carries the tag "0". AOrderNumber above 0 heads the text with
+    // "QUESTION n", 0 with the explanation heading.
+    virtual void PrintQuestionText(TRichDocument& ARichView, int AOrderNumber);
+    virtual void PrintCaseStudy(TRichDocument& /*ARichView*/) {}
+    virtual void PrintQuestionChoices(TRichDocument& /*ARichView*/, TStream* /*AResponseStream*/) {}
+    virtual void PrintCorrectAnswer(TRichDocument& ARichView, TStream* AResponseStream);
+    virtual void PrintCandidateResponse(TRichDocument& ARichView, bool AIsCorrect, TStream* AResponseStream);
+    virtual void PrintExplanation(TRichDocument& ARichView);
+    // Each exhibit under its heading: "Exhibit:" for a single one of a
+    // question, "name (exhibit):" otherwise. GIF, JPEG and PNG pictures.
+    void PrintExhibits(TRichDocument& ARichView, bool AIsCaseStudy);
+    // Pictures of the document wider than APrintWidth keep their aspect and
+    // are shown APrintWidth wide (or high, when taller than wide).
+    static void FitPrintPictures(TRichDocument& ARichView, int APrintWidth = 600);
 
     // Walks the kind's data; damaged data raises EReadError or
     // EZELIncorrectFileFormat.
@@ -348,6 +375,15 @@ public:
     void InsertQuestionTextAndExplanation(TStream& AQuestionText, TStream& AExplanationStream) override;
     void Check() const override;
 
+    void PrintCaseStudy(TRichDocument& ARichView) override;
+    void PrintQuestionChoices(TRichDocument& ARichView, TStream* AResponseStream) override;
+    void PrintCorrectAnswer(TRichDocument& ARichView, TStream* AResponseStream) override;
+    void PrintCandidateResponse(TRichDocument& ARichView, bool AIsCorrect, TStream* AResponseStream) override;
+    // The 1-based choice shown at each display position, read from the
+    // front of a response; empty for no response or one whose order is not
+    // a permutation of the choices.
+    std::vector<int> ResponseOrder(TStream* AResponseStream) const;
+
 protected:
     void ConvertQuestionData_ZEL2_to_ZEL4() override { ConvertChoiceBlocks(TConvertDirection::ZEL2ToZEL4); }
     void ConvertQuestionData_ZEL3_to_ZEL4() override { ConvertChoiceBlocks(TConvertDirection::ZEL3ToZEL4); }
@@ -402,6 +438,9 @@ public:
 
     void Check() const override;
 
+    void PrintCorrectAnswer(TRichDocument& ARichView, TStream* AResponseStream) override;
+    void PrintCandidateResponse(TRichDocument& ARichView, bool AIsCorrect, TStream* AResponseStream) override;
+
 protected:
     void ConvertAnswerData_ZEL2_to_ZEL4() override { ConvertAnswers(TConvertDirection::ZEL2ToZEL4); }
     void ConvertAnswerData_ZEL3_to_ZEL4() override { ConvertAnswers(TConvertDirection::ZEL3ToZEL4); }
@@ -422,6 +461,18 @@ public:
     using TQuestion::StreamWithQuestionText;
 
     void Check() const override;
+
+    // These kinds print pictures of their answer areas: the question's type
+    // name over the question picture, the correct answer's picture, and the
+    // response picture under a heading that carries the mark.
+    void PrintQuestionChoices(TRichDocument& ARichView, TStream* AResponseStream) override;
+    void PrintCorrectAnswer(TRichDocument& ARichView, TStream* AResponseStream) override;
+    void PrintCandidateResponse(TRichDocument& ARichView, bool AIsCorrect, TStream* AResponseStream) override;
+
+    virtual QImage CreateQuestionPicture() const = 0;
+    virtual QImage CreateCorrectAnswerPicture() const = 0;
+    // AResponse is nullptr or the candidate's state.
+    virtual QImage CreateResponsePicture(TStream* AResponse) const = 0;
 
 protected:
     TMemoryStream FQuestionTextStream;
@@ -451,6 +502,14 @@ public:
 
     bool AnwerIsEmpty() const override;
     void Check() const override;
+
+    // Through the installed painter (AnswerPicturePainter.h).
+    // AStream nullptr: the question as first seen; AIsCorrectAnswer: AStream
+    // holds the correct answer (hot areas tint green, not black).
+    QImage CreateImagePicture(TStream* AStream, bool AIsCorrectAnswer = false) const;
+    QImage CreateQuestionPicture() const override { return CreateImagePicture(nullptr); }
+    QImage CreateCorrectAnswerPicture() const override;
+    QImage CreateResponsePicture(TStream* AResponse) const override { return CreateImagePicture(AResponse); }
 
 protected:
     void WriteKindPart(TStream& ADest, const TZELCodec& ARecordCodec) const override;
@@ -488,6 +547,13 @@ public:
 
     bool AnwerIsEmpty() const override;
     void Check() const override;
+
+    // Through the installed painter (AnswerPicturePainter.h).
+    QImage CreateBoxesPicture() const;
+    QImage CreateRelationshipPicture(TStream* ALayout, TStream* AAnswer) const;
+    QImage CreateQuestionPicture() const override { return CreateBoxesPicture(); }
+    QImage CreateCorrectAnswerPicture() const override;
+    QImage CreateResponsePicture(TStream* AResponse) const override { return CreateRelationshipPicture(AResponse, AResponse); }
 
     void Convert_ZEL2_to_ZEL4() override;
     void Convert_ZEL3_to_ZEL4() override;
@@ -534,6 +600,15 @@ public:
     void ResetCorrectAnswer();
     bool AnwerIsEmpty() const override;
     void Check() const override;
+
+    // Through the installed painter (AnswerPicturePainter.h).
+    QImage CreateTreeChoicesPicture() const;
+    QImage CreateTreeAnswerPicture(TStream* AStream) const;
+    QImage CreateQuestionPicture() const override { return CreateTreeChoicesPicture(); }
+    QImage CreateCorrectAnswerPicture() const override;
+    // The filled tree for a given response, for create a tree and for a
+    // reorder-only list; a build list without a response shows its choices.
+    QImage CreateResponsePicture(TStream* AResponse) const override;
 
     void Convert_ZEL2_to_ZEL4() override;
     void Convert_ZEL3_to_ZEL4() override;

@@ -189,14 +189,6 @@ void SetChoiceTableSpacing(TRichTable& ATable) {
     ATable.CellPadding = 0;
 }
 
-void SetPreviewTableSpacing(TRichTable& ATable) {
-    ATable.BorderWidth = 0;
-    ATable.BorderHSpacing = 0;
-    ATable.BorderVSpacing = 2;
-    ATable.SetCellSpacing(0);
-    ATable.CellPadding = 0;
-}
-
 void SetInfoTableStyle(TRichTable& ATable) {
     ATable.Cell(0, 0).Color = QColor(255, 249, 185);
     ATable.Color = QGuiApplication::palette().color(QPalette::ToolTipBase);
@@ -490,33 +482,6 @@ void LinkUrlsInDocument(TRichDocument& ADocument, TRVStyle& AStyle, bool ASkipLi
 void LinkUrlsInParagraphs(TRichDocument& ADocument, TRVStyle& AStyle, const std::function<void(int)>& AOnProgress) {
     const QRegularExpression pattern(WebAddressPattern(false));
     LinkParagraphsInDocument(ADocument, AStyle, pattern, AOnProgress, true);
-}
-
-// ---- rich text: print previews ----
-
-std::unique_ptr<TRichTable> AddRVFBlockToPreview(TRichDocument& AView, TStream& ARVF, bool AAsText, int ANumber) {
-    TRichDocument block;
-    if (ARVF.Size() > 0) {
-        ARVF.SetPosition(0);
-        LoadDocument(block, ARVF);
-    }
-    if (!AAsText) {
-        auto table = std::make_unique<TRichTable>(1, 2);
-        SetPreviewTableSpacing(*table);
-        table->Cell(0, 0).BestWidth = 21;
-        table->Cell(0, 1).Document = std::move(block);
-        return table;
-    }
-    if (block.IsEmpty())
-        return nullptr;
-    if (ANumber > 0)
-        AddPreviewLine(AView, LocalizedText(QStringLiteral("QUESTION_UPPER")) + QLatin1Char(' ') + QString::number(ANumber),
-                       PreviewHeadingStyle);
-    else if (ANumber == 0)
-        AddPreviewLine(AView, LocalizedText(QStringLiteral("EXPLANATION_REFERENCE_TITLE")) + QLatin1Char(':'),
-                       PreviewHeadingStyle);
-    AView.AppendDocument(block);
-    return nullptr;
 }
 
 }  // namespace zel

@@ -110,7 +110,7 @@ QColor ApplyColorScheme(TRVStyle& AStyle, int AScheme, const TCustomColorScheme&
 // ---- rich text: tables ----
 
 void SetChoiceTableSpacing(TRichTable& ATable);
-void SetPreviewTableSpacing(TRichTable& ATable);
+// SetPreviewTableSpacing is the model's, in model/RichTextRoutines.h.
 // The note table: a light yellow first cell on the tooltip colour, borders
 // in the button-shadow colour, padding 4.
 void SetInfoTableStyle(TRichTable& ATable);
@@ -158,14 +158,7 @@ void LinkUrlsInParagraphs(TRichDocument& ADocument, TRVStyle& AStyle,
                           const std::function<void(int)>& AOnProgress = {});
 
 // ---- rich text: print previews ----
-// (SearchTextInRVF, FindTextInScrambledRVF and AddExhibitsToPreview are the
-// model's, in model/RichTextRoutines.h.)
-
-// With AAsText false: a new one-row table of two cells (the first 21 pixels
-// wide) holding the document in its second cell, for the caller to insert.
-// With AAsText true: a heading ("QUESTION n" for ANumber > 0,
-// "Explanation/Reference:" for 0, none below 0) in text style 1 and the
-// document appended to AView; nothing for an empty document; no table.
-std::unique_ptr<TRichTable> AddRVFBlockToPreview(TRichDocument& AView, TStream& ARVF, bool AAsText, int ANumber);
+// (SearchTextInRVF, FindTextInScrambledRVF, AddRVFBlockToPreview and
+// AddExhibitsToPreview are the model's, in model/RichTextRoutines.h.)
 
 }  // namespace zel

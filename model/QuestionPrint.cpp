@@ -1,0 +1,348 @@
+// Printing of questions: every kind appends its parts to a caller-owned
+// document. The blocks are read by the question's own in-memory form, so
+// scrambled and plain questions print alike.
+
+#include "model/AnswerPicturePainter.h"
+#include "model/RichTextRoutines.h"
+#include "model/ZELExceptions.h"
+#include "model/ZELQuestion.h"
+#include "model/ZELStream.h"
+#include "platform/Texts.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zel {
+
+namespace {
+
+TAnswerPicturePainter* GAnswerPicturePainter = nullptr;
+
+QString Text(const char* AKey) { return LocalizedText(QString::fromLatin1(AKey)); }
+
+// Reads a copy, so printing never moves the question's own streams.
+TMemoryStream CopyOf(const TMemoryStream& AStream) { return TMemoryStream(AStream.Bytes()); }
+
+void AddInlineText(TRichDocument& AView, const QString& AText) { AView.AddText(AText, PreviewBodyStyle, -1, PreviewTag); }
+
+void AddEmptyLine(TRichDocument& AView, int AStyleNo) { AddPreviewLine(AView, QString(), AStyleNo); }
+
+// A block appended as a document: with a heading for ANumber >= 0.
+void AddBlock(TRichDocument& AView, TMemoryStream& ABlock, int ANumber) {
+    AddRVFBlockToPreview(AView, ABlock, true, ANumber);
+}
+
+// Pictures of the print: the question's own pictures stand in paragraph
+// style 8, exhibits in 0.
+constexpr int kPicturePara = 8;
+
+void AddPicture(TRichDocument& AView, const QImage& APicture, int AParaNo) {
+    TRichPicture picture = TRichPicture::FromImage(APicture);
+    picture.VAlign = rvvaBaseline;
+    AView.AddPicture(picture, AParaNo, PreviewTag);
+}
+
+QString MarkText(bool AIsCorrect) { return Text(AIsCorrect ? "CORRECT_MARK" : "INCORRECT_MARK"); }
+
+// The response with its mark, after the heading.
+void AddResponseWithMark(TRichDocument& AView, const QString& AResponse, bool AIsCorrect) {
+    AddPreviewLine(AView, Text("CANDIDATE_RESPONSE_FOR_PRINT") + QStringLiteral(": "), PreviewHeadingStyle);
+    AddInlineText(AView, AResponse.isEmpty() ? Text("NONE_RESPONSE") : AResponse);
+    AddInlineText(AView, QStringLiteral(" (") + MarkText(AIsCorrect) + QLatin1Char(')'));
+}
+
+bool HasContent(const TStream* AStream) { return AStream && AStream->Size() > 0; }
+
+}  // namespace
+
+TAnswerPicturePainter* AnswerPicturePainter() { return GAnswerPicturePainter; }
+void SetAnswerPicturePainter(TAnswerPicturePainter* APainter) { GAnswerPicturePainter = APainter; }
+
+// ---- TQuestion ----
+
+void TQuestion::GetPrintPreview(TRichDocument& ARichView, TZELPrintOptions APrintOptions, int AOrderNumber,
+                                bool AIsCorrect, TStream* AResponseStream, const QString& ASectionTitle) {
+    const quint8 type = QuestionKindType();
+    if (APrintOptions & vpoQuestion)
+        PrintQuestionText(ARichView, AOrderNumber);
+    if ((type == qtSingleChoice || type == qtMultipleChoice) && (APrintOptions & vpoItemCaseStudy))
+        PrintCaseStudy(ARichView);
+    if (ExhibitCount > 0 && (APrintOptions & vpoExhibits))
+        PrintExhibits(ARichView, false);
+    if (APrintOptions & vpoQuestion)
+        PrintQuestionChoices(ARichView, AResponseStream);
+    if (APrintOptions & vpoCorrectAnswer)
+        PrintCorrectAnswer(ARichView, AResponseStream);
+    if (APrintOptions & vpoUserResponse)
+        PrintCandidateResponse(ARichView, AIsCorrect, AResponseStream);
+    if (APrintOptions & vpoQuestionSection) {
+        AddPreviewLine(ARichView, Text("SECTION") + QStringLiteral(": "), PreviewHeadingStyle);
+        AddInlineText(ARichView, ASectionTitle);
+    }
+    if (APrintOptions & vpoExplanation)
+        PrintExplanation(ARichView);
+    FitPrintPictures(ARichView);
+}
+
+void TQuestion::PrintQuestionText(TRichDocument& ARichView, int AOrderNumber) {
+    TMemoryStream text;
+    WriteQuestionText(text);
+    AddBlock(ARichView, text, AOrderNumber);
+    AddEmptyLine(ARichView, PreviewHeadingStyle);
+}
+
+void TQuestion::PrintCorrectAnswer(TRichDocument& ARichView, TStream* /*AResponseStream*/) {
+    AddPreviewLine(ARichView, Text("CORRECT_ANSWER_FOR_PRINT") + QLatin1Char(' '), PreviewHeadingStyle);
+}
+
+void TQuestion::PrintCandidateResponse(TRichDocument& ARichView, bool /*AIsCorrect*/, TStream* /*AResponseStream*/) {
+    AddPreviewLine(ARichView, Text("CANDIDATE_RESPONSE_FOR_PRINT") + QStringLiteral(": "), PreviewHeadingStyle);
+}
+
+void TQuestion::PrintExplanation(TRichDocument& ARichView) {
+    AddEmptyLine(ARichView, PreviewHeadingStyle);
+    TMemoryStream explanation;
+    WriteExplanationText(explanation);
+    AddBlock(ARichView, explanation, 0);
+}
+
+void TQuestion::PrintExhibits(TRichDocument& ARichView, bool AIsCaseStudy) {
+    if (ExhibitCount <= 0 || FExhibitData.Size() == 0)
+        return;
+    TMemoryStream exhibits = CopyOf(FExhibitData);
+    for (int i = 0; i < ExhibitCount; ++i) {
+        const QString name = ReadDataString(exhibits);
+        const QString heading = (ExhibitCount > 1 || AIsCaseStudy)
+                                    ? name + QLatin1Char(' ') + Text("EXHIBIT_AFTER_FOR_PRINT")
+                                    : Text("EXHIBIT_BEGIN_FOR_PRINT");
+        AddPreviewLine(ARichView, heading, PreviewHeadingStyle);
+        const quint8 kind = ReadStreamByte(exhibits);
+        TMemoryStream picture;
+        ReadDataBlock(exhibits, picture);
+        // GIF, JPEG and PNG exhibits all print; the viewers show all three.
+        if (kind <= 2) {
+            const TRichPicture item = TRichPicture::FromData(picture.Bytes());
+            if (item.Format != rpfUnknown) {
+                ARichView.AddPicture(item, 0, PreviewTag);
+                AddEmptyLine(ARichView, PreviewBodyStyle);
+            }
+        }
+    }
+}
+
+void TQuestion::FitPrintPictures(TRichDocument& ARichView, int APrintWidth) {
+    for (TRichItem& item : ARichView.Items) {
+        if (item.Kind != rikPicture)
+            continue;
+        const QSize size = item.Picture.NaturalSize();
+        if (size.width() <= APrintWidth || size.height() <= 0)
+            continue;
+        const long double factor = size.width() > size.height()
+                                       ? static_cast<long double>(APrintWidth) / size.width()
+                                       : static_cast<long double>(APrintWidth) / size.height();
+        // Halves round to even, as everywhere in the program.
+        item.Picture.Width = static_cast<int>(std::nearbyint(factor * size.width()));
+        item.Picture.Height = static_cast<int>(std::nearbyint(factor * size.height()));
+    }
+}
+
+// ---- multiple choice ----
+
+std::vector<int> TMultipleChoiceQuestion::ResponseOrder(TStream* AResponseStream) const {
+    if (!HasContent(AResponseStream) || ChoiceCount <= 0)
+        return {};
+    std::vector<int> order;
+    std::vector<bool> seen(static_cast<size_t>(ChoiceCount) + 1, false);
+    try {
+        AResponseStream->SetPosition(0);
+        for (int j = 0; j < ChoiceCount; ++j) {
+            const qint32 choice = ReadStreamInteger(*AResponseStream);
+            if (choice < 1 || choice > ChoiceCount || seen[choice])
+                return {};
+            seen[choice] = true;
+            order.push_back(choice);
+        }
+    } catch (const EZELException&) {
+        return {};  // a damaged state is no response
+    }
+    return order;
+}
+
+void TMultipleChoiceQuestion::PrintCaseStudy(TRichDocument& ARichView) {
+    if (!HasCaseStudy || FQuestionData.Size() == 0)
+        return;
+    TMemoryStream data = CopyOf(FQuestionData);
+    SkipDataBlock(data);
+    TMemoryStream caseStudy;
+    ReadDataBlock(data, caseStudy);
+    AddPreviewLine(ARichView, CaseStudyTitle + QLatin1Char(' ') + Text("CASE_STUDY_FOR_PRINT"), PreviewHeadingStyle);
+    AddBlock(ARichView, caseStudy, -1);
+    AddEmptyLine(ARichView, PreviewHeadingStyle);
+}
+
+void TMultipleChoiceQuestion::PrintQuestionChoices(TRichDocument& ARichView, TStream* AResponseStream) {
+    std::vector<TMemoryStream> choices;
+    if (FQuestionData.Size() > 0 && ChoiceCount > 0) {
+        TMemoryStream data = CopyOf(FQuestionData);
+        for (int i = 0; i < LeadingBlockCount(); ++i)
+            SkipDataBlock(data);
+        choices.resize(static_cast<size_t>(ChoiceCount));
+        for (TMemoryStream& choice : choices)
+            ReadDataBlock(data, choice);
+    }
+    std::vector<int> order = ResponseOrder(AResponseStream);
+    if (order.empty())
+        for (int i = 1; i <= static_cast<int>(choices.size()); ++i)
+            order.push_back(i);
+    for (size_t j = 0; j < order.size() && j < choices.size(); ++j) {
+        std::unique_ptr<TRichTable> table =
+            AddRVFBlockToPreview(ARichView, choices[static_cast<size_t>(order[j] - 1)], false, -1);
+        table->Cell(0, 0).Document.AddText(QString(QChar(char16_t(u'A' + j))) + QLatin1Char('.'), PreviewBodyStyle, 0,
+                                           PreviewTag);
+        ARichView.AddTable(*table, 0);
+    }
+    AddEmptyLine(ARichView, PreviewHeadingStyle);
+}
+
+void TMultipleChoiceQuestion::PrintCorrectAnswer(TRichDocument& ARichView, TStream* AResponseStream) {
+    TQuestion::PrintCorrectAnswer(ARichView, AResponseStream);
+    const QString correct = CorrectAnswerString();
+    const std::vector<int> order = ResponseOrder(AResponseStream);
+    if (order.empty()) {
+        AddInlineText(ARichView, correct);
+        return;
+    }
+    QString shown;
+    for (size_t j = 0; j < order.size(); ++j)
+        if (correct.contains(QChar(char16_t(u'A' + order[j] - 1))))
+            shown += QChar(char16_t(u'A' + j));
+    AddInlineText(ARichView, shown);
+}
+
+void TMultipleChoiceQuestion::PrintCandidateResponse(TRichDocument& ARichView, bool AIsCorrect,
+                                                     TStream* AResponseStream) {
+    QString response;
+    if (HasContent(AResponseStream)) {
+        try {
+            AResponseStream->SetPosition(static_cast<qint64>(std::max(ChoiceCount, 0)) * 4);
+            response = ReadStreamString(*AResponseStream);
+        } catch (const EZELException&) {
+            response.clear();  // a damaged state is no response
+        }
+    }
+    AddResponseWithMark(ARichView, response, AIsCorrect);
+}
+
+// ---- fill in the blank ----
+
+void TFillInTheBlankQuestion::PrintCorrectAnswer(TRichDocument& ARichView, TStream* AResponseStream) {
+    TQuestion::PrintCorrectAnswer(ARichView, AResponseStream);
+    AddInlineText(ARichView, GetCorrectAnswerText());
+}
+
+void TFillInTheBlankQuestion::PrintCandidateResponse(TRichDocument& ARichView, bool AIsCorrect,
+                                                     TStream* AResponseStream) {
+    QString response;
+    if (HasContent(AResponseStream)) {
+        try {
+            AResponseStream->SetPosition(0);
+            response = ReadStreamString(*AResponseStream);
+        } catch (const EZELException&) {
+            response.clear();
+        }
+    }
+    AddResponseWithMark(ARichView, response, AIsCorrect);
+}
+
+// ---- the kinds with answer pictures ----
+
+void TTextStreamQuestion::PrintQuestionChoices(TRichDocument& ARichView, TStream* /*AResponseStream*/) {
+    AddPreviewLine(ARichView, TQuestion::TypeAsString() + QLatin1Char(':'), PreviewHeadingStyle);
+    const QImage picture = CreateQuestionPicture();
+    if (!picture.isNull())
+        AddPicture(ARichView, picture, kPicturePara);
+    AddEmptyLine(ARichView, PreviewBodyStyle);
+}
+
+void TTextStreamQuestion::PrintCorrectAnswer(TRichDocument& ARichView, TStream* AResponseStream) {
+    TQuestion::PrintCorrectAnswer(ARichView, AResponseStream);
+    const QImage picture = CreateCorrectAnswerPicture();
+    if (!picture.isNull())
+        AddPicture(ARichView, picture, kPicturePara);
+    AddEmptyLine(ARichView, PreviewBodyStyle);
+}
+
+void TTextStreamQuestion::PrintCandidateResponse(TRichDocument& ARichView, bool AIsCorrect,
+                                                 TStream* AResponseStream) {
+    AddPreviewLine(ARichView,
+                   Text("CANDIDATE_RESPONSE_FOR_PRINT") + QStringLiteral(" (") + MarkText(AIsCorrect) +
+                       QStringLiteral("): "),
+                   PreviewHeadingStyle);
+    const QImage picture = CreateResponsePicture(HasContent(AResponseStream) ? AResponseStream : nullptr);
+    if (!picture.isNull()) {
+        AddPicture(ARichView, picture, kPicturePara);
+        AddEmptyLine(ARichView, PreviewBodyStyle);
+    }
+}
+
+// The pictures come from the installed painter; a picture that cannot be
+// drawn from damaged data is left out rather than failing the whole print.
+namespace {
+
+template <typename F>
+QImage Paint(F ADraw) {
+    TAnswerPicturePainter* painter = AnswerPicturePainter();
+    if (!painter)
+        return QImage();
+    try {
+        return ADraw(*painter);
+    } catch (const EZELException&) {
+        return QImage();
+    }
+}
+
+}  // namespace
+
+QImage TImageQuestion::CreateImagePicture(TStream* AStream, bool AIsCorrectAnswer) const {
+    return Paint([&](TAnswerPicturePainter& P) { return P.CreateImagePicture(*this, AStream, AIsCorrectAnswer); });
+}
+
+QImage TImageQuestion::CreateCorrectAnswerPicture() const {
+    TMemoryStream answer = CopyOf(FCorrectAnswerData);
+    return CreateImagePicture(answer.Size() > 0 ? &answer : nullptr, true);
+}
+
+QImage TDropAndConnectQuestion::CreateBoxesPicture() const {
+    return Paint([&](TAnswerPicturePainter& P) { return P.CreateBoxesPicture(*this); });
+}
+
+QImage TDropAndConnectQuestion::CreateRelationshipPicture(TStream* ALayout, TStream* AAnswer) const {
+    return Paint([&](TAnswerPicturePainter& P) { return P.CreateRelationshipPicture(*this, ALayout, AAnswer); });
+}
+
+QImage TDropAndConnectQuestion::CreateCorrectAnswerPicture() const {
+    TMemoryStream layout = CopyOf(FAnswerStateDataStream);
+    TMemoryStream answer = CopyOf(FCorrectAnswerData);
+    return CreateRelationshipPicture(layout.Size() > 0 ? &layout : nullptr, answer.Size() > 0 ? &answer : nullptr);
+}
+
+QImage TTreeQuestion::CreateTreeChoicesPicture() const {
+    return Paint([&](TAnswerPicturePainter& P) { return P.CreateTreeChoicesPicture(*this); });
+}
+
+QImage TTreeQuestion::CreateTreeAnswerPicture(TStream* AStream) const {
+    return Paint([&](TAnswerPicturePainter& P) { return P.CreateTreeAnswerPicture(*this, AStream); });
+}
+
+QImage TTreeQuestion::CreateCorrectAnswerPicture() const {
+    TMemoryStream answer = CopyOf(FCorrectAnswerData);
+    return CreateTreeAnswerPicture(answer.Size() > 0 ? &answer : nullptr);
+}
+
+QImage TTreeQuestion::CreateResponsePicture(TStream* AResponse) const {
+    if (AResponse || QuestionKindType() == qtCreateATree || ReorderOnly())
+        return CreateTreeAnswerPicture(AResponse);
+    return CreateTreeChoicesPicture();
+}
+
+}  // namespace zel
