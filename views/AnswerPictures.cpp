@@ -100,7 +100,7 @@ void DrawPointAndShoot(QImage& APicture, TStream& AState) {
         QPainter painter(&APicture);
         const QColor green(0, 127, 0);
         DrawFrameRect(painter, answer, green);
-        DrawFrameRect(painter, InflatedRect(answer, -1, -1), green);
+        DrawFrameRect(painter, InflatedRect(answer, 1, 1), green);
     }
 }
 
@@ -249,7 +249,7 @@ void AddChoiceNodes(TTreeViewEx& ATree, const QStringList& AChoices, int AImageI
 }
 
 // Edges of a rectangle moved by (AX, AY) and widened by one on every side.
-QRect FramedAt(const QRect& ARect, int AX, int AY) { return InflatedRect(ARect.translated(AX, AY), -1, -1); }
+QRect FramedAt(const QRect& ARect, int AX, int AY) { return InflatedRect(ARect.translated(AX, AY), 1, 1); }
 
 QRect TitleRect(const QRect& AFramed) { return EdgeRect(AFramed.x(), 10, RightOf(AFramed), 43); }
 
@@ -411,10 +411,14 @@ QImage TAnswerPictures::CreateRelationshipPicture(const TDropAndConnectQuestion&
         box->Caption = AQuestion.ReadDataString(data);
         box->Width = AQuestion.BoxWidth;
         box->Height = AQuestion.BoxHeight;
-        const QPoint at = ALayout ? QPoint(ReadStreamInteger(*ALayout), ReadStreamInteger(*ALayout))
-                                  : GetBoxGridCell(i, AQuestion.BoxWidth, AQuestion.BoxHeight);
-        box->X = at.x();
-        box->Y = at.y();
+        if (ALayout) {
+            box->X = ReadStreamInteger(*ALayout);
+            box->Y = ReadStreamInteger(*ALayout);
+        } else {
+            const QPoint cell = GetBoxGridCell(i, AQuestion.BoxWidth, AQuestion.BoxHeight);
+            box->X = cell.x();
+            box->Y = cell.y();
+        }
         boxes.push_back(std::move(box));
     }
     std::vector<std::unique_ptr<TRelationshipInfo>> relationships;
