@@ -1,5 +1,6 @@
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
+#include "views/AnswerPictures.h"
 #include "views/CaseStudyFormUnit.h"
 #include "views/PlayerMessageBox.h"
 
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
     zel::InstallPlayerMessageBoxes();
     // A question's case study opens in the player's own window.
     zel::player::InstallCaseStudyWindow();
+    // Printed picture, drop-and-connect and tree questions show still
+    // pictures of their answer areas.
+    zel::InstallAnswerPictures();
     return zel::RunProgramMain(zel::TProgramKind::pkPlayer, [&app](zel::TApplicationServices&) {
         QMainWindow window;
         window.setWindowTitle(QStringLiteral("ZEL Player"));

@@ -182,11 +182,9 @@ void LoadDocument(TRichDocument& ADocument, TStream& ASource, const TRVStyle* AS
 }  // namespace
 
 void SetChoiceTableSpacing(TRichTable& ATable) {
-    ATable.BorderWidth = 0;
+    // The print tables' spacing with room on the sides.
+    SetPreviewTableSpacing(ATable);
     ATable.BorderHSpacing = 5;
-    ATable.BorderVSpacing = 2;
-    ATable.SetCellSpacing(0);
-    ATable.CellPadding = 0;
 }
 
 void SetInfoTableStyle(TRichTable& ATable) {

@@ -426,29 +426,13 @@ QImage TAnswerPictures::CreateRelationshipPicture(const TDropAndConnectQuestion&
         const qint32 count = ReadRecordCount(*AAnswer, RelationshipRecordSize);
         for (qint32 i = 0; i < count; ++i) {
             const TRelationshipRecord record = ReadRelationshipRecord(*AAnswer, false, boxCount, connectorCount);
-            auto relationship = std::make_unique<TRelationshipInfo>();
-            relationship->Box1 = boxes[record.Box1Index].get();
-            relationship->Box2 = boxes[record.Box2Index].get();
-            relationship->Box1Index = record.Box1Index;
-            relationship->Box2Index = record.Box2Index;
-            relationship->ConnectorIndex = record.ConnectorIndex;
-            relationship->Connector = connectors[record.ConnectorIndex].get();
-            relationship->Direct = record.Direct;
+            auto relationship = MakeRelationshipInfo(record, boxes, connectors);
             relationship->X = ReadStreamInteger(*ALayout);
             relationship->Y = ReadStreamInteger(*ALayout);
             relationships.push_back(std::move(relationship));
         }
     }
-    std::vector<TConnector*> connectorPointers;
-    for (const auto& connector : connectors)
-        connectorPointers.push_back(connector.get());
-    std::vector<TBoxInfo*> boxPointers;
-    for (const auto& box : boxes)
-        boxPointers.push_back(box.get());
-    std::vector<TRelationshipInfo*> relationshipPointers;
-    for (const auto& relationship : relationships)
-        relationshipPointers.push_back(relationship.get());
-    return PaintAnswerPicture(connectorPointers, boxPointers, relationshipPointers);
+    return PaintOwnedAnswerPicture(connectors, boxes, relationships);
 }
 
 QImage TAnswerPictures::CreateTreeChoicesPicture(const TTreeQuestion& AQuestion) {

@@ -935,15 +935,7 @@ QImage TDropAndConnectEngine::CreateAnswerPicture() const {
         const qint32 count = ReadRecordCount(correct, RelationshipRecordSize);
         for (qint32 i = 0; i < count; ++i) {
             const TRelationshipRecord record = ReadRelationshipRecord(correct, false, BoxCount(), ConnectorCount());
-            auto info = std::make_unique<TRelationshipInfo>();
-            info->ColorSchemeMode = FColorSchemeMode;
-            info->Box1 = boxes[record.Box1Index].get();
-            info->Box2 = boxes[record.Box2Index].get();
-            info->Box1Index = record.Box1Index;
-            info->Box2Index = record.Box2Index;
-            info->ConnectorIndex = record.ConnectorIndex;
-            info->Connector = FConnectorList[record.ConnectorIndex].get();
-            info->Direct = record.Direct;
+            auto info = MakeRelationshipInfo(record, boxes, FConnectorList, FColorSchemeMode);
             info->X = ReadStreamInteger(layout);
             info->Y = ReadStreamInteger(layout);
             relationships.push_back(std::move(info));
@@ -951,16 +943,7 @@ QImage TDropAndConnectEngine::CreateAnswerPicture() const {
     } catch (const EZELException&) {
         return QImage();
     }
-    std::vector<TConnector*> connectorPointers;
-    for (const auto& connector : FConnectorList)
-        connectorPointers.push_back(connector.get());
-    std::vector<TBoxInfo*> boxPointers;
-    for (const auto& box : boxes)
-        boxPointers.push_back(box.get());
-    std::vector<TRelationshipInfo*> relationshipPointers;
-    for (const auto& relationship : relationships)
-        relationshipPointers.push_back(relationship.get());
-    return PaintAnswerPicture(connectorPointers, boxPointers, relationshipPointers);
+    return PaintOwnedAnswerPicture(FConnectorList, boxes, relationships);
 }
 
 void TDropAndConnectEngine::Reset() {

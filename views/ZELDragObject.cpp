@@ -482,6 +482,34 @@ QImage PaintAnswerPicture(const std::vector<TConnector*>& AConnectors, const std
     return picture;
 }
 
+QImage PaintOwnedAnswerPicture(const std::vector<std::unique_ptr<TConnector>>& AConnectors,
+                               const std::vector<std::unique_ptr<TBoxInfo>>& ABoxes,
+                               const std::vector<std::unique_ptr<TRelationshipInfo>>& ARelationships) {
+    auto pointers = [](const auto& AOwned) {
+        std::vector<typename std::decay_t<decltype(AOwned)>::value_type::pointer> result;
+        for (const auto& item : AOwned)
+            result.push_back(item.get());
+        return result;
+    };
+    return PaintAnswerPicture(pointers(AConnectors), pointers(ABoxes), pointers(ARelationships));
+}
+
+std::unique_ptr<TRelationshipInfo> MakeRelationshipInfo(const TRelationshipRecord& ARecord,
+                                                        const std::vector<std::unique_ptr<TBoxInfo>>& ABoxes,
+                                                        const std::vector<std::unique_ptr<TConnector>>& AConnectors,
+                                                        int AColorSchemeMode) {
+    auto info = std::make_unique<TRelationshipInfo>();
+    info->ColorSchemeMode = AColorSchemeMode;
+    info->Box1 = ABoxes[ARecord.Box1Index].get();
+    info->Box2 = ABoxes[ARecord.Box2Index].get();
+    info->Box1Index = ARecord.Box1Index;
+    info->Box2Index = ARecord.Box2Index;
+    info->ConnectorIndex = ARecord.ConnectorIndex;
+    info->Connector = AConnectors[ARecord.ConnectorIndex].get();
+    info->Direct = ARecord.Direct;
+    return info;
+}
+
 void DrawPictureLegend(QImage& ABitmap, const QStringList& ALines, const QString& ACaption) {
     QPainter painter(&ABitmap);
     const QFont listFont = PictureFont(painter.font().family(), 10);

@@ -320,6 +320,18 @@ void DrawBoxFace(QPainter& APainter, const QString& ACaption, const QRect& ARect
 QImage PaintAnswerPicture(const std::vector<TConnector*>& AConnectors, const std::vector<TBoxInfo*>& ABoxes,
                           const std::vector<TRelationshipInfo*>& ARelationships);
 
+// The same over owned lists.
+QImage PaintOwnedAnswerPicture(const std::vector<std::unique_ptr<TConnector>>& AConnectors,
+                               const std::vector<std::unique_ptr<TBoxInfo>>& ABoxes,
+                               const std::vector<std::unique_ptr<TRelationshipInfo>>& ARelationships);
+
+// The relationship of a picture for a record whose indexes name entries of
+// ABoxes and AConnectors.
+std::unique_ptr<TRelationshipInfo> MakeRelationshipInfo(const TRelationshipRecord& ARecord,
+                                                        const std::vector<std::unique_ptr<TBoxInfo>>& ABoxes,
+                                                        const std::vector<std::unique_ptr<TConnector>>& AConnectors,
+                                                        int AColorSchemeMode = 0);
+
 // The connector list drawn in the top-right corner of a picture.
 void DrawPictureLegend(QImage& ABitmap, const QStringList& ALines, const QString& ACaption);
 
