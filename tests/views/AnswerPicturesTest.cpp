@@ -37,8 +37,10 @@ int LastRowOf(const QImage& AImage, int X, int AFrom, const QColor& AColor) {
     return last;
 }
 
-std::unique_ptr<TDropAndConnectQuestion> MakeConnect(const QStringList& ABoxes, int AWidth, int AHeight) {
+std::unique_ptr<TDropAndConnectQuestion> MakeConnect(const QStringList& ABoxes, int AWidth, int AHeight,
+                                                     int AVersion = 63) {
     auto question = std::make_unique<TDropAndConnectQuestion>();
+    question->FormatVersion = AVersion;
     question->AssignQuestionType(qtDropAndConnect);
     question->BoxWidth = AWidth;
     question->BoxHeight = AHeight;
@@ -57,8 +59,9 @@ struct TNodeSpec {
 };
 
 std::unique_ptr<TTreeQuestion> MakeTree(quint8 AType, const std::vector<TNodeSpec>& ANodes, const QStringList& AChoices,
-                                        bool AReorderOnly = false) {
+                                        bool AReorderOnly = false, int AVersion = 63) {
     auto question = std::make_unique<TTreeQuestion>();
+    question->FormatVersion = AVersion;
     question->AssignQuestionType(AType);
     question->SourceTitle = QStringLiteral("Choices");
     question->TargetTitle = QStringLiteral("Tree");
@@ -325,4 +328,20 @@ TEST_F(AnswerPictures, ALentTreeIsEmptiedAndGetsItsLookBack) {
     EXPECT_EQ(lent.RootNodeCount(), 0);
     EXPECT_EQ(lent.Images().size(), images.size());
     EXPECT_EQ(lent.Margin(), 7);
+}
+
+TEST_F(AnswerPictures, CaptionsReadTheSameInEveryDataForm) {
+    // Plain strings (22, 41) and scrambled ones (63) give the same pictures.
+    const QImage boxes = MakeConnect({"Web", "Db"}, 90, 70)->CreateQuestionPicture();
+    const QImage tree = MakeTree(qtCreateATree, {{"Root"}, {"Leaf", 0}}, {"Cat", "Dog"})->CreateQuestionPicture();
+    const QImage list = MakeTree(qtBuildListAndReorder, {}, {"one", "two"}, true)->CreateCorrectAnswerPicture();
+    for (int version : {22, 41}) {
+        SCOPED_TRACE(version);
+        EXPECT_EQ(MakeConnect({"Web", "Db"}, 90, 70, version)->CreateQuestionPicture(), boxes);
+        EXPECT_EQ(MakeTree(qtCreateATree, {{"Root"}, {"Leaf", 0}}, {"Cat", "Dog"}, false, version)
+                      ->CreateQuestionPicture(),
+                  tree);
+        EXPECT_EQ(MakeTree(qtBuildListAndReorder, {}, {"one", "two"}, true, version)->CreateCorrectAnswerPicture(),
+                  list);
+    }
 }

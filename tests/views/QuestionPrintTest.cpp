@@ -1,7 +1,11 @@
 #include "support/ZelTest.h"
 
 #include <QBuffer>
+#include <QApplication>
 #include <QFile>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -322,4 +326,28 @@ TEST_F(QuestionPrint, LongQuestionsRunOverPagesAndTheTitleNamesTheJob) {
     EXPECT_EQ(PdfPageCount(bytes), pages);
     EXPECT_EQ(QuestionPrintTitle("A1", "Networks"), QStringLiteral("A1 Networks"));
     EXPECT_EQ(QuestionPrintTitle(QString(), "Networks"), QStringLiteral("Networks"));
+}
+
+TEST_F(QuestionPrint, PreviewShowsThePagesUnderTheJobTitle) {
+    auto question = MakeChoiceQuestion(63, qtSingleChoice, {"Alpha", "Beta"}, "B");
+    const TRichDocument document = BuildQuestionPrint(*question, 1, false, nullptr, QString());
+    int pages = -1;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            title = dialog->windowTitle();
+            auto* preview = dialog->findChild<QPrintPreviewWidget*>();
+            if (preview) {
+                preview->updatePreview();
+                pages = preview->pageCount();
+            }
+            dialog->reject();
+        }
+    });
+    PreviewDocument(nullptr, document, QuestionPrintStyle(), QStringLiteral("A1 Networks"));
+    EXPECT_EQ(title, QStringLiteral("A1 Networks"));
+    EXPECT_EQ(pages, 1);
 }
