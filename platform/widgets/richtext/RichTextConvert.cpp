@@ -631,8 +631,21 @@ private:
         f.setBorderCollapse(collapse);
         f.setCellSpacing(std::max(0, std::max(t.CellHSpacing, t.CellVSpacing)));
         f.setCellPadding(t.CellPadding);
-        f.setPadding(std::max(t.BorderHSpacing, t.BorderVSpacing));
-        f.setMargin(0);
+        const int spacing = std::max(t.BorderHSpacing, t.BorderVSpacing);
+        if (t.BorderWidth > 0 || collapse || t.Color.isValid()) {
+            f.setPadding(spacing);
+            f.setMargin(0);
+        } else {
+            // Nothing is drawn around the cells, so margins place them as
+            // Qt's padding would (which leaves one more spacing below) without
+            // its cost: a padded table counts as wider than its frame and is
+            // laid out a third time, and stands out past the right edge.
+            f.setPadding(0);
+            f.setLeftMargin(spacing);
+            f.setTopMargin(spacing);
+            f.setRightMargin(spacing);
+            f.setBottomMargin(2 * spacing);
+        }
         if (t.Color.isValid())
             f.setBackground(QBrush(t.Color));
         if (t.BestWidth != 0)

@@ -480,3 +480,17 @@ TEST_F(RichViewTest, TailFormattingShowsWhatAFullFormatWould) {
     const QRect row = view->ItemRect(firstChoice);
     EXPECT_TRUE(row.adjusted(-2, -2, 2, 2).contains(kept->geometry().center()));
 }
+
+TEST_F(RichViewTest, SpacedRowsOfWrappingTextStayWithinTheView) {
+    // Spacing around the cells of a borderless row must not make the row
+    // wider than the text: the view would scroll sideways by that much.
+    TRichDocument& doc = view->Document();
+    const int row = doc.AddTable(ChoiceTable(QStringLiteral("A."), QStringLiteral("word ").repeated(80)), 0);
+    doc.AddText(QStringLiteral("After the row"), 0, 0);
+    view->Format();
+    const qreal width = view->document()->textWidth();
+    EXPECT_LE(view->document()->documentLayout()->documentSize().width(), width);
+    EXPECT_EQ(view->HScrollMax(), 0);
+    // The text wraps within the row.
+    EXPECT_GT(view->ItemRect(row).height(), 3 * QFontMetrics(view->document()->defaultFont()).height());
+}
