@@ -109,6 +109,7 @@ void TCaseStudyForm::LoadCaseStudyText(TStream& AStream, TRVStyle* AStyle, int A
     FPageControl->setFont(tabFont);
     // The document and the pictures share the page area, one shown at a time.
     auto* pages = new QGridLayout(FPageControl);
+    pages->setContentsMargins(0, 0, 0, 0);
     pages->setSpacing(0);
     FMiddlePanel->layout()->addWidget(FPageControl);
 

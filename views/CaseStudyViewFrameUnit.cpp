@@ -33,8 +33,6 @@ namespace {
 
 constexpr int kRadioMarkWidth = 26;
 constexpr int kRadioPanelMargin = 5;
-constexpr int kScalePanelWidth = 33;
-constexpr int kScalePanelHeight = 85;
 constexpr unsigned kStripColor = 0xF5F5F5;
 constexpr unsigned kUnselectedTabColor = 0xD2D6D7;
 constexpr int kTabHeight = 21;
@@ -52,6 +50,7 @@ TFlatTabControl* MakeTabStrip(QWidget* AParent, const QString& AName) {
     strip->SetColorUnselectedTab(BGRColor(kUnselectedTabColor));
     strip->SetTabHeight(kTabHeight);
     auto* grid = new QGridLayout(strip);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     return strip;
 }
@@ -182,17 +181,8 @@ TCaseStudyPage::TCaseStudyPage(TFlatTabControl* APageControl, TRVStyle* AStyle, 
     layout->addWidget(FRadioPanel);
     layout->addWidget(FPageEditor, 1);
 
-    // The zoom box stays in the lower right corner: a child of the scroll
-    // area itself, not of its scrolling viewport.
-    FScalePanel = new QWidget(view);
-    FScalePanel->setObjectName(QStringLiteral("ScalePanel"));
-    FScalePanel->resize(kScalePanelWidth, kScalePanelHeight);
-    FScalePaintBox = new TScalePaintBox(FScalePanel);
-    FScalePaintBox->setGeometry(0, 0, kScalePanelWidth, kScalePanelHeight);
-    connect(FScalePaintBox, &TScalePaintBox::OnPlusClick, this, [this] { Q_EMIT OnScaleChangeEvent(1); });
-    connect(FScalePaintBox, &TScalePaintBox::OnMinusClick, this, [this] { Q_EMIT OnScaleChangeEvent(-1); });
-    connect(FScalePaintBox, &TScalePaintBox::OnLoupeClick, this, [this] { Q_EMIT OnScaleChangeEvent(0); });
-    PlaceScalePanel();
+    FScalePanel = CreateScalePanel(view, FScalePaintBox,
+                                   [this](int APosition) { Q_EMIT OnScaleChangeEvent(APosition); });
 }
 
 TCaseStudyPage::~TCaseStudyPage() { delete FTabSheet.data(); }
@@ -321,16 +311,10 @@ void TCaseStudyPage::Update() {
 
 void TCaseStudyPage::ReformatPage() { PageEditor()->Format(); }
 
-void TCaseStudyPage::PlaceScalePanel() {
-    TRichView* view = PageEditor();
-    FScalePanel->move(view->width() - FScalePanel->width() - 30, view->height() - FScalePanel->height() - 10);
-    FScalePanel->raise();
-}
-
 bool TCaseStudyPage::eventFilter(QObject* AWatched, QEvent* AEvent) {
     if (AWatched == PageEditor()) {
         if (AEvent->type() == QEvent::Resize)
-            PlaceScalePanel();
+            zel::PlaceScalePanel(FScalePanel, PageEditor());
         else if (AEvent->type() == QEvent::FocusIn && PageEditor()->isEnabled())
             Q_EMIT OnTextEnter();
     }

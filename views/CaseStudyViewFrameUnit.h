@@ -154,7 +154,6 @@ private:
     void RadioClicked();
     void LoadItem(int AIndex);
     void SaveSelection();
-    void PlaceScalePanel();
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
     QString FCaption;

@@ -88,4 +88,22 @@ void TScalePaintBox::paintEvent(QPaintEvent*) {
     QPainter(this).drawImage(0, 0, buffer);
 }
 
+QWidget* CreateScalePanel(QWidget* AView, TScalePaintBox*& ABox, const std::function<void(int)>& AOnScale) {
+    auto* panel = new QWidget(AView);
+    panel->setObjectName(QStringLiteral("ScalePanel"));
+    panel->resize(33, 85);
+    ABox = new TScalePaintBox(panel);
+    ABox->setGeometry(0, 0, 33, 85);
+    QObject::connect(ABox, &TScalePaintBox::OnPlusClick, ABox, [AOnScale] { AOnScale(1); });
+    QObject::connect(ABox, &TScalePaintBox::OnMinusClick, ABox, [AOnScale] { AOnScale(-1); });
+    QObject::connect(ABox, &TScalePaintBox::OnLoupeClick, ABox, [AOnScale] { AOnScale(0); });
+    PlaceScalePanel(panel, AView);
+    return panel;
+}
+
+void PlaceScalePanel(QWidget* APanel, const QWidget* AView) {
+    APanel->move(AView->width() - APanel->width() - 30, AView->height() - APanel->height() - 10);
+    APanel->raise();
+}
+
 }  // namespace zel

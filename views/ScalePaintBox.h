@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+
 namespace zel {
 
 // The zoom box the question views, the case-study pages and the exam window
@@ -55,5 +57,13 @@ private:
     bool FLoupeHover = false, FPlusHover = false, FMinusHover = false;
     bool FLoupePressed = false, FPlusPressed = false, FMinusPressed = false;
 };
+
+// The zoom box of a document view: a 33 x 85 panel holding a box, a child of
+// the scroll area AView itself (not of its scrolling viewport) so that it
+// stays in place while the document scrolls; its clicks call AOnScale with
+// +1 plus, -1 minus and 0 loupe. ABox receives the box.
+QWidget* CreateScalePanel(QWidget* AView, TScalePaintBox*& ABox, const std::function<void(int)>& AOnScale);
+// Keeps the panel 30 pixels from AView's right edge and 10 from its bottom.
+void PlaceScalePanel(QWidget* APanel, const QWidget* AView);
 
 }  // namespace zel

@@ -34,8 +34,6 @@ namespace {
 
 constexpr int kAnswerTextStyle = 7;
 constexpr int kButtonParaStyle = 8;
-constexpr int kScalePanelWidth = 33;
-constexpr int kScalePanelHeight = 85;
 
 // The registry value naming the calculator: a program and its arguments,
 // started without a shell.
@@ -116,14 +114,8 @@ void TViewFrame::InitializeFrame() {
     if (FBuild == TViewFrameBuild::vfbPlayer && view) {
         // The zoom box stays in the lower right corner: a child of the scroll
         // area itself, not of its scrolling viewport.
-        FScalePanel = new QWidget(view);
-        FScalePanel->setObjectName(QStringLiteral("ScalePanel"));
-        FScalePanel->resize(kScalePanelWidth, kScalePanelHeight);
-        FScalePaintBox = new TScalePaintBox(FScalePanel);
-        FScalePaintBox->setGeometry(0, 0, kScalePanelWidth, kScalePanelHeight);
-        connect(FScalePaintBox, &TScalePaintBox::OnPlusClick, this, [this] { Q_EMIT OnScaleChangeEvent(1); });
-        connect(FScalePaintBox, &TScalePaintBox::OnMinusClick, this, [this] { Q_EMIT OnScaleChangeEvent(-1); });
-        connect(FScalePaintBox, &TScalePaintBox::OnLoupeClick, this, [this] { Q_EMIT OnScaleChangeEvent(0); });
+        FScalePanel = CreateScalePanel(view, FScalePaintBox,
+                                       [this](int APosition) { Q_EMIT OnScaleChangeEvent(APosition); });
         connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceScalePanel(); });
         view->installEventFilter(this);
         PlaceScalePanel();
@@ -609,9 +601,8 @@ void TViewFrame::PlaceScalePanel() {
     TRichView* view = GetQuestionRichView();
     if (!FScalePanel || !view)
         return;
-    FScalePanel->move(view->width() - FScalePanel->width() - 30, view->height() - FScalePanel->height() - 10);
+    zel::PlaceScalePanel(FScalePanel, view);
     FScalePanel->show();
-    FScalePanel->raise();
 }
 
 void TViewFrame::resizeEvent(QResizeEvent* AEvent) {

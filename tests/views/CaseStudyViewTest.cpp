@@ -58,14 +58,6 @@ std::unique_ptr<TZELTestlet> MakeTestlet(int AVersion = 63) {
     return testlet;
 }
 
-class TUrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> Opened;
-public Q_SLOTS:
-    void Open(const QUrl& AUrl) { Opened << AUrl; }
-};
-
 // Catches what the desktop would open, for every scheme a link may name.
 class TUrlCatching {
 public:
@@ -89,7 +81,7 @@ public:
     const QStringList Schemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp"),
                                  QStringLiteral("mailto"), QStringLiteral("file"), QStringLiteral("javascript"),
                                  QStringLiteral("telnet")};
-    TUrlCatcher Catcher;
+    test::TUrlCatcher Catcher;
 };
 
 const QList<QUrl> kOpenableLinks = {QUrl(QStringLiteral("http://zel.example.org/a")),
@@ -554,5 +546,3 @@ TEST_F(CaseStudyWindow, LinksOpenOnlyWebAndMailAddresses) {
 
 }  // namespace
 }  // namespace zel
-
-#include "CaseStudyViewTest.moc"

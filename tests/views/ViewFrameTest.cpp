@@ -232,16 +232,8 @@ TEST_F(ViewFrame, ExhibitButtonOpensOneWindowForOneExhibitAndTabsForMore) {
     Frame.CloseModalWindows();  // nothing open: nothing happens
 }
 
-class TUrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> Opened;
-public Q_SLOTS:
-    void Open(const QUrl& AUrl) { Opened << AUrl; }
-};
-
 TEST_F(ViewFrame, LinksOpenOnlyWebAndMailAddresses) {
-    TUrlCatcher catcher;
+    test::TUrlCatcher catcher;
     const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp"),
                                  QStringLiteral("mailto"), QStringLiteral("file"), QStringLiteral("javascript")};
     for (const QString& scheme : schemes)
@@ -426,4 +418,3 @@ TEST(DesignerViewFrame, StartsWithAHeaderRowWhoseShowAnswerButtonToggles) {
 }  // namespace
 }  // namespace zel
 
-#include "ViewFrameTest.moc"

@@ -10,7 +10,9 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QObject>
 #include <QStringList>
+#include <QUrl>
 
 #include <deque>
 #include <memory>
@@ -39,6 +41,16 @@ public:
     ~TEnglishPackTexts();
     TEnglishPackTexts(const TEnglishPackTexts&) = delete;
     TEnglishPackTexts& operator=(const TEnglishPackTexts&) = delete;
+};
+
+// Receives what the desktop would open, once set as the handler of a URL
+// scheme (QDesktopServices::setUrlHandler with the slot "Open").
+class TUrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Opened;
+public Q_SLOTS:
+    void Open(const QUrl& AUrl) { Opened << AUrl; }
 };
 
 // A text of the English packs, as the views see it.
