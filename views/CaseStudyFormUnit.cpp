@@ -61,7 +61,8 @@ TSuperRichView* TCaseStudyForm::CreateDocumentView(QWidget* AParent, TRVStyle* A
     richView->SetStyle(AStyle);
     richView->SetMargins(10, 15, 10, 5);
     // Links come from the exam file: only web and mail addresses open.
-    connect(richView, &TRichView::Jump, this, [this](const TRichItemRef&, const QString& ATag) { OpenUrl(this, ATag); });
+    connect(richView, &TRichView::Jump, this,
+            [this](const TRichItemRef&, const QString& ATag) { OpenUrl(this, ATag); });
     return view;
 }
 

@@ -59,7 +59,9 @@ void AddSheet(TFlatTabControl* AStrip, QWidget* ASheet) {
     static_cast<QGridLayout*>(AStrip->layout())->addWidget(ASheet, 0, 0);
 }
 
-void AddTab(TFlatTabControl* AStrip, const QString& ACaption) { AStrip->SetTabs(AStrip->Tabs() + QStringList{ACaption}); }
+void AddTab(TFlatTabControl* AStrip, const QString& ACaption) {
+    AStrip->SetTabs(AStrip->Tabs() + QStringList{ACaption});
+}
 
 }  // namespace
 
@@ -289,23 +291,13 @@ void TCaseStudyPage::SaveSelection() {
 }
 
 void TCaseStudyPage::Update() {
-    QColor background;
-    switch (FColorSchemeMode) {
-    case csmStandard:
-        background = QColor(255, 255, 255);
-        break;
-    case csmBlack:
-        background = QColor(0, 0, 0);
-        break;
-    case csmCustom:
-        background = FCustomBackgroundColor;
-        break;
-    default:
+    if (FColorSchemeMode < csmStandard || FColorSchemeMode > csmCustom)
         return;
-    }
+    TCustomColorScheme colors;
+    colors.BackgroundColor = FCustomBackgroundColor;
     TRichView* view = PageEditor();
     QPalette palette = view->palette();
-    palette.setColor(QPalette::Base, background);
+    palette.setColor(QPalette::Base, SchemeBackgroundColor(FColorSchemeMode, colors, QColor(255, 255, 255)));
     view->setPalette(palette);
 }
 
@@ -417,8 +409,9 @@ void TCaseStudyViewFrame::LoadObject(TZELTestlet* ATestlet) {
         panel->hide();
         auto* panelLayout = new QVBoxLayout(panel);
         panelLayout->setContentsMargins(0, 0, 0, 0);
-        TSuperScrollView* view = CreateExhibitPictureView(
-            panel, exhibit.Image(), SchemeBackground(QGuiApplication::palette().color(QPalette::Base)));
+        const QColor background = SchemeBackgroundColor(FColorSchemeMode, CustomColorScheme,
+                                                         QGuiApplication::palette().color(QPalette::Base));
+        TSuperScrollView* view = CreateExhibitPictureView(panel, exhibit.Image(), background);
         panelLayout->addWidget(view);
         AddSheet(FExhibitPageControl, panel);
         AddTab(FExhibitPageControl, exhibit.Name);
@@ -427,17 +420,6 @@ void TCaseStudyViewFrame::LoadObject(TZELTestlet* ATestlet) {
     }
     // Raises the tab change, also for a tab already active.
     FPageControl->SetActiveTab(0);
-}
-
-QColor TCaseStudyViewFrame::SchemeBackground(const QColor& AStandard) const {
-    switch (FColorSchemeMode) {
-    case csmBlack:
-        return QColor(0, 0, 0);
-    case csmCustom:
-        return CustomColorScheme.BackgroundColor;
-    default:
-        return AStandard;
-    }
 }
 
 void TCaseStudyViewFrame::PageControlTabChanged() {

@@ -236,7 +236,6 @@ private:
     void FillPage(int AIndex);
     void PageChanged(TCaseStudyPage* APage, int APageIndex);
     void BuildExhibitPages();
-    QColor SchemeBackground(const QColor& AStandard) const;
 
     std::vector<std::unique_ptr<TCaseStudyPage>> FPages;
     TZELTestlet* FZELTestlet = nullptr;

@@ -190,15 +190,19 @@ void TViewFrame::SetColorSchemeMode(int AMode) {
         ApplyColorScheme(view, AMode, CustomColorScheme);
 }
 
-QColor TViewFrame::SchemeBackgroundColor() const {
-    switch (FColorSchemeMode) {
+QColor SchemeBackgroundColor(int AMode, const TCustomColorScheme& ACustomColors, const QColor& AStandard) {
+    switch (AMode) {
     case csmBlack:
         return QColor(0, 0, 0);
     case csmCustom:
-        return CustomColorScheme.BackgroundColor;
+        return ACustomColors.BackgroundColor;
     default:
-        return WindowColor();
+        return AStandard;
     }
+}
+
+QColor TViewFrame::SchemeBackgroundColor() const {
+    return zel::SchemeBackgroundColor(FColorSchemeMode, CustomColorScheme, WindowColor());
 }
 
 void TViewFrame::AddSeparator(TRichDocument& ADocument) const { ADocument.AddBreak(2, SchemeBackgroundColor()); }

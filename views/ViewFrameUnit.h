@@ -57,6 +57,10 @@ enum class TViewFrameBuild { vfbPlayer, vfbDesigner };
 // Colour scheme modes of the views.
 enum TColorSchemeMode : int { csmStandard = 0, csmBlack = 1, csmCustom = 2 };
 
+// The background of a colour scheme: black, the custom colour, or AStandard
+// for the standard scheme (and any other mode).
+QColor SchemeBackgroundColor(int AMode, const TCustomColorScheme& ACustomColors, const QColor& AStandard);
+
 // One exhibit picture of a question, read from its exhibit list.
 struct TViewExhibit {
     QString Name;
