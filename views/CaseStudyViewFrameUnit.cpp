@@ -37,8 +37,7 @@ constexpr unsigned kStripColor = 0xF5F5F5;
 constexpr unsigned kUnselectedTabColor = 0xD2D6D7;
 constexpr int kTabHeight = 21;
 
-// A tab strip of the viewer; its sheets lie in its page area, all in one
-// cell, the hidden ones out of the layout.
+// A tab strip of the viewer.
 TFlatTabControl* MakeTabStrip(QWidget* AParent, const QString& AName) {
     auto* strip = new TFlatTabControl(AParent);
     strip->setObjectName(AName);
@@ -49,14 +48,19 @@ TFlatTabControl* MakeTabStrip(QWidget* AParent, const QString& AName) {
     strip->SetColorBorder(BGRColor(kStripColor));
     strip->SetColorUnselectedTab(BGRColor(kUnselectedTabColor));
     strip->SetTabHeight(kTabHeight);
-    auto* grid = new QGridLayout(strip);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
     return strip;
 }
 
+// The sheets of a strip lie in its page area, all in one cell, the hidden
+// ones out of the layout.
 void AddSheet(TFlatTabControl* AStrip, QWidget* ASheet) {
-    static_cast<QGridLayout*>(AStrip->layout())->addWidget(ASheet, 0, 0);
+    auto* grid = qobject_cast<QGridLayout*>(AStrip->layout());
+    if (!grid) {
+        grid = new QGridLayout(AStrip);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(0);
+    }
+    grid->addWidget(ASheet, 0, 0);
 }
 
 void AddTab(TFlatTabControl* AStrip, const QString& ACaption) {

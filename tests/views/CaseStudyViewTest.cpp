@@ -322,6 +322,42 @@ TEST_F(CaseStudyViewer, LinksOpenOnlyWebAndMailAddresses) {
     EXPECT_EQ(urls.Jump(*Frame.CurentCaseStudyPage()->PageEditor()), kOpenableLinks);
 }
 
+TEST_F(CaseStudyViewer, EditorSubPagesTakeTheShownDocumentAndReportTheChange) {
+    // The designer's editor adds sub-pages to a page it shows: the first one
+    // added checked keeps the document shown as its text.
+    TFlatTabControl strip;
+    TCaseStudyPage page(&strip, &Style, QStringLiteral("Page"));
+    EXPECT_EQ(strip.Tabs(), QStringList{QStringLiteral("Page")});
+    EXPECT_EQ(page.Caption(), QStringLiteral("Page"));
+    TMemoryStream own(TextBlock(QStringLiteral("Shown text")));
+    page.LoadDocument(own);
+    QSignalSpy contentChanges(&page, &TCaseStudyPage::OnContentChanged);
+    EXPECT_EQ(page.AddItem(QStringLiteral("First"), true, true), 0);
+    EXPECT_EQ(page.AddItem(QStringLiteral("Second"), false, true), 1);
+    EXPECT_EQ(contentChanges.count(), 2);
+    EXPECT_EQ(page.SelectedItemIndex(), 0);
+    EXPECT_TRUE(page.RadioPanel()->GetRadioButton(0)->isChecked());
+    TRichDocument first;
+    page.GetItemText(0).SetPosition(0);
+    ASSERT_TRUE(first.TryLoadFromStream(page.GetItemText(0)));
+    EXPECT_EQ(DocumentText(first).trimmed(), QStringLiteral("Shown text"));
+    EXPECT_EQ(page.GetItemText(1).Size(), 0);
+}
+
+TEST_F(CaseStudyViewer, ShowingTheFrameFillsItsParent) {
+    QWidget parent;
+    parent.resize(640, 480);
+    Frame.hide();
+    Frame.setParent(&parent);
+    Frame.SetFrameVisible(true);
+    parent.show();
+    EXPECT_EQ(Frame.geometry(), parent.contentsRect());
+    EXPECT_TRUE(Frame.FrameVisible());
+    Frame.SetFrameVisible(false);
+    EXPECT_FALSE(Frame.FrameVisible());
+    Frame.setParent(nullptr);
+}
+
 // ---- the radio row ----
 
 TEST(CaseStudyRadioPanel, ButtonsWrapIntoRowsOfTheirWidth) {
