@@ -64,6 +64,14 @@ const QStringList kChoices = {QStringLiteral("Static routes on every router"),
                               QStringLiteral("A distance-vector protocol with summaries"),
                               QStringLiteral("Policy routing at the main site")};
 
+// The choices as the view shows them, each after its letter.
+QStringList LetteredChoices() {
+    QStringList lines;
+    for (int i = 0; i < kChoices.size(); ++i)
+        lines << QString(QChar(u'A' + i)) + QStringLiteral(". ") + kChoices[i];
+    return lines;
+}
+
 std::unique_ptr<TQuestion> MakeChoice(int AParagraphs) {
     auto question = std::make_unique<TMultipleChoiceQuestion>();
     question->AssignQuestionType(qtMultipleChoice);
@@ -145,7 +153,7 @@ struct TKind {
 std::vector<TKind>& Kinds() {
     static std::vector<TKind> kinds = {
         {"MultipleChoice", [] { return std::make_unique<TMultipleChoiceViewFrame>(); }, [] { return MakeChoice(3); },
-         QuestionParagraphs(3) + kChoices},
+         QuestionParagraphs(3) + LetteredChoices()},
         {"FillInTheBlank", [] { return std::make_unique<TFillInTheBlankViewFrame>(); }, [] { return MakeBlank(); },
          QuestionParagraphs(3) << QStringLiteral("Your Response:")},
         {"SelectAndPlace", [] { return std::make_unique<TSelectAndPlaceViewFrame>(); },

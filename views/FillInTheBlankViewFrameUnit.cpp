@@ -136,17 +136,26 @@ void TFillInTheBlankViewFrame::Adjust() {
         FUserResponseEdit->hide();
         return;
     }
+    const int left = row.left() + CaptionWidth() + 15;
+    const int right = FQuestionRichView->HScrollMax() + FQuestionRichView->viewport()->width() -
+                      FQuestionRichView->HScrollPos() - FQuestionRichView->RightMargin() - 4;
+    FUserResponseEdit->setGeometry(left, row.top(), std::max(40, right - left), kEditHeight);
+    FUserResponseEdit->show();
+}
+
+int TFillInTheBlankViewFrame::CaptionWidth() {
     const TFontInfo& captionStyle = FQuestionRichView->Style()->TextStyleOrDefault(kCaptionTextStyle);
     QFont font(captionStyle.FontName);
     font.setPointSize(std::max(1, captionStyle.Size));
     font.setBold(captionStyle.Bold());
     font.setItalic(captionStyle.Italic());
-    const int captionWidth = QFontMetrics(font).horizontalAdvance(CaptionText());
-    const int left = row.left() + captionWidth + 15;
-    const int right = FQuestionRichView->HScrollMax() + FQuestionRichView->viewport()->width() -
-                      FQuestionRichView->HScrollPos() - FQuestionRichView->RightMargin() - 4;
-    FUserResponseEdit->setGeometry(left, row.top(), std::max(40, right - left), kEditHeight);
-    FUserResponseEdit->show();
+    const QString caption = CaptionText();
+    if (FCaptionWidth < 0 || font != FCaptionFont || caption != FCaptionText) {
+        FCaptionFont = font;
+        FCaptionText = caption;
+        FCaptionWidth = QFontMetrics(font).horizontalAdvance(caption);
+    }
+    return FCaptionWidth;
 }
 
 // ---- answer and scoring ----

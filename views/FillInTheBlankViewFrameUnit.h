@@ -8,6 +8,7 @@
 // QuestionState: the edit's text exactly as typed, as one string. A damaged
 // state is no answer (an empty edit).
 
+#include <QFont>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStringList>
@@ -67,6 +68,13 @@ private:
     bool FCaseSensitive = false;
     int FUserReponseTableItemNo = -1;
     QStringList FCorrectAnswers;
+    // The caption's width for the font it was measured in: the edit is
+    // placed after every formatting and scroll, the font changes only with
+    // the zoom.
+    int CaptionWidth();
+    QFont FCaptionFont;
+    QString FCaptionText;
+    int FCaptionWidth = -1;
 };
 
 }  // namespace zel

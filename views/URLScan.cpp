@@ -117,7 +117,9 @@ bool SplitItemAtAddresses(TRichDocument& ARVData, int AItemNo, bool AAssignTags,
         }
         if (l == 0)
             l = rest + 1;
-        QString word = text.mid(p, l - 1);
+        // A view of the word: most words hold no address, and copying each
+        // of them made the scan of a long text allocate once per word.
+        QStringView word = QStringView(text).mid(p, l - 1);
         const QChar e = word.back();
         if (IsAddressDelimiter(e, true, false, true, unicode) ||
             (e == QLatin1Char(')') && !word.contains(QLatin1Char('('))) ||
@@ -132,10 +134,10 @@ bool SplitItemAtAddresses(TRichDocument& ARVData, int AItemNo, bool AAssignTags,
             --l;
         }
         --l;  // now the length of the word
-        if (word.contains(QLatin1Char('.')) && (IsWebAddress(word) || IsEmailAddress(word))) {
+        if (word.contains(QLatin1Char('.')) && (IsWebAddress(word.toString()) || IsEmailAddress(word.toString()))) {
             if (s < p)
                 pieces.push_back({text.mid(s, p - s), false});
-            pieces.push_back({word, true});
+            pieces.push_back({word.toString(), true});
             anyAddress = true;
             rest -= l;
             p += l;
