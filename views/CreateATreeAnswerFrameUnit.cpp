@@ -6,6 +6,7 @@
 #include "platform/Texts.h"
 #include "services/FlatPanels.h"
 #include "services/FrameDrawing.h"
+#include "services/LocalizationStore.h"
 #include "services/TreeViewEx.h"
 
 #include <QCursor>
@@ -151,8 +152,11 @@ TCreateATreeAnswerFrame::TCreateATreeAnswerFrame(QWidget* AOwner)
     FTargetStaticText->setGeometry(6, 6, 200, 18);
     FSourceStaticText->setGeometry(300, 6, 200, 18);
     FCollapseExpandButton->setGeometry(6, 26, 90, 24);
-    FMoveButton->resize(90, 25);
-    FRemoveButton->resize(90, 25);
+    // The captions of the other languages are longer than the English ones.
+    const TLocalizationStore* store = GlobalLocalizationStore();
+    const int buttonWidth = store && store->GetCurrentLanguageIndexWithOutAuto() > 0 ? 115 : 90;
+    FMoveButton->resize(buttonWidth, 25);
+    FRemoveButton->resize(buttonWidth, 25);
     FUpDownButtonPanel->setGeometry(4, 60, 18, 37);
     FUpButton->setGeometry(0, 0, 18, 18);
     FDownButton->setGeometry(0, 19, 18, 18);

@@ -5,12 +5,16 @@
 #include "model/ZELStream.h"
 #include "platform/SystemColors.h"
 #include "services/FlatPanels.h"
+#include "services/LocalizationStore.h"
+#include "services/ProgramLocalizationStores.h"
 #include "services/TreeViewEx.h"
 #include "views/CreateATreeAnswerFrameUnit.h"
 
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
@@ -376,6 +380,31 @@ TEST_F(TreeFrame, MultipleInstancePlacesOncePerNode) {
     EXPECT_EQ(Sut->GetTargetNode(2)->HaveNodesCount(), 1);
 }
 
+// The exam window routes the wheel by screen point: one line up or down in
+// the tree under it, nothing elsewhere.
+TEST_F(TreeFrame, WheelScrollsTheTreeUnderThePoint) {
+    QStringList many;
+    for (int i = 0; i < 60; ++i)
+        many << QStringLiteral("Choice %1").arg(i);
+    auto question = MakeTree(4, dtSingleInstance, false, false, kNodes, many, {});
+    Sut->LoadQuestion(*question, false);
+    Show();
+    QScrollBar* bar = Sut->SourceTree()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 2) << "the list must scroll for this test";
+    const QPoint inside = Sut->SourceTree()->viewport()->mapToGlobal(QPoint(5, 5));
+    const QPoint outside = Sut->mapToGlobal(QPoint(Sut->width() + 50, Sut->height() + 50));
+    const struct {
+        QPoint Point;
+        int Wheel;
+        int Step;
+    } cases[] = {{inside, -120, 1}, {inside, -120, 1}, {inside, 120, -1}, {outside, -120, 0}};
+    for (const auto& c : cases) {
+        const int before = bar->value();
+        Sut->MouseWheel2(c.Point.x(), c.Point.y(), c.Wheel, 0);
+        EXPECT_EQ(bar->value(), before + c.Step) << c.Wheel;
+    }
+}
+
 TEST_F(TreeFrame, BuildListReorderAndUpDown) {
     auto question = MakeTree(5, dtSingleInstance, false, true, {}, kChoices, Ints({2, 0, 1}));
     Sut->LoadQuestion(*question, false);
@@ -474,4 +503,25 @@ TEST_F(TreeFrame, AnswerPicturesShowTheCorrectTree) {
         for (int x = 2; x < std::min(60, rows.width()) && !ink; ++x)
             ink = rows.pixelColor(x, y).lightness() < 128;
     EXPECT_TRUE(ink);
+}
+
+// The Move and Remove captions of the other languages need wider buttons.
+TEST(TreeFrameLanguage, MoveAndRemoveButtonsWidenForOtherLanguages) {
+    const struct {
+        QString Language;
+        int Width;
+    } cases[] = {{QStringLiteral("English"), 90}, {QStringLiteral("Русский"), 115}};
+    TLocalizationStore* previous = GlobalLocalizationStore();
+    for (const auto& c : cases) {
+        TManagerLocalizationStore store(nullptr);
+        store.SetCurrentLanguage(c.Language);
+        SetGlobalLocalizationStore(&store);
+        TCreateATreeAnswerFrame frame;
+        SetGlobalLocalizationStore(previous);
+        for (const char* name : {"CreateATreeMoveButton", "CreateATreeRemoveButton"}) {
+            auto* button = frame.findChild<QPushButton*>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->width(), c.Width) << c.Language.toStdString() << " " << name;
+        }
+    }
 }
