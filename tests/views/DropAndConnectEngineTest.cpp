@@ -9,6 +9,8 @@
 #include "views/DropAndConnectEngine.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -460,4 +462,24 @@ TEST_F(Engine, AnswerPictureShowsTheDesignersLayout) {
         for (int y = 5; y < 70 && !line; ++y)
             line = picture.pixelColor(x, y) == SystemColor(clWindowText);
     EXPECT_TRUE(line);
+}
+
+// The designer hands the engine its box menu; every box pops it up on a
+// right click. The player's engine has none.
+TEST_F(Engine, DesignerBoxesPopUpTheBoxMenu) {
+    QMenu boxMenu;
+    boxMenu.addAction(QStringLiteral("Delete Box"));
+    for (QMenu* menu : {static_cast<QMenu*>(nullptr), &boxMenu}) {
+        Sut.reset();
+        Sut = std::make_unique<TDropAndConnectEngine>(Frame.get(), DragArea, Menu, menu);
+        Load(*MakeQuestion(kConnectors, kBoxes, {}));
+        Show();
+        TBoxControl* box = Sut->GetBox(4);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), box->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(box, &event);
+        EXPECT_EQ(boxMenu.isVisible(), menu != nullptr);
+        EXPECT_FALSE(Menu->isVisible()) << "the relationship menu is for labels only";
+        boxMenu.hide();
+    }
+    Sut.reset();
 }
