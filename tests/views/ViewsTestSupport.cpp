@@ -59,38 +59,6 @@ TEnglishPackTexts::~TEnglishPackTexts() { SetTextProvider(nullptr); }
 
 QString English(const char* AKey) { return EnglishPacks().GetString(QString::fromLatin1(AKey)); }
 
-QByteArray TextBlock(const QString& AText) {
-    TRichDocument document;
-    document.AddText(AText, 0, 0);
-    return document.SaveToBytes();
-}
-
-QByteArray PictureFile(int AWidth, int AHeight, const char* AFormat, QColor AColor) {
-    QImage image(AWidth, AHeight, QImage::Format_RGB32);
-    image.fill(AColor);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, AFormat);
-    return bytes;
-}
-
-void AppendBlocks(const TQuestion& AQuestion, TMemoryStream& ADest, const QList<QByteArray>& ABlocks) {
-    ADest.Seek(0, TSeekOrigin::soEnd);
-    for (const QByteArray& content : ABlocks) {
-        TMemoryStream block(content);
-        AQuestion.WriteDataBlock(block, ADest);
-    }
-    ADest.SetPosition(0);
-}
-
-void AppendStrings(const TQuestion& AQuestion, TMemoryStream& ADest, const QStringList& AStrings) {
-    ADest.Seek(0, TSeekOrigin::soEnd);
-    for (const QString& text : AStrings)
-        AQuestion.WriteDataString(text, ADest);
-    ADest.SetPosition(0);
-}
-
 void SetExhibits(TQuestion& AQuestion, const std::vector<TExhibitSpec>& AExhibits) {
     TMemoryStream& data = AQuestion.ExhibitData();
     data.Clear();

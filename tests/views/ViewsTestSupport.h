@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "model/ZELQuestion.h"
+#include "support/model/QuestionFixtures.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichDocument.h"
 #include "services/MessageBoxes.h"
@@ -57,9 +58,7 @@ public Q_SLOTS:
 QString English(const char* AKey);
 
 // A rich-text block of one paragraph in text style 0.
-QByteArray TextBlock(const QString& AText);
-// A small picture file.
-QByteArray PictureFile(int AWidth, int AHeight, const char* AFormat = "PNG", QColor AColor = Qt::darkCyan);
+inline QByteArray TextBlock(const QString& AText) { return RichBlock(AText); }
 
 struct TExhibitSpec {
     QString Name;
@@ -67,9 +66,6 @@ struct TExhibitSpec {
     QByteArray Picture;
 };
 
-// Appends blocks / strings in the question's own data form.
-void AppendBlocks(const TQuestion& AQuestion, TMemoryStream& ADest, const QList<QByteArray>& ABlocks);
-void AppendStrings(const TQuestion& AQuestion, TMemoryStream& ADest, const QStringList& AStrings);
 void SetExhibits(TQuestion& AQuestion, const std::vector<TExhibitSpec>& AExhibits);
 
 // Type 0 or 1 with the given choice texts; ACorrect holds the letters of

@@ -38,15 +38,17 @@ QByteArray RichBlock(const QString& AText) {
     return document.SaveToBytes();
 }
 
-QByteArray PictureBytes(const char* AFormat) {
-    QImage image(3, 2, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
+QByteArray PictureFile(int AWidth, int AHeight, const char* AFormat, QColor AColor) {
+    QImage image(AWidth, AHeight, QImage::Format_RGB32);
+    image.fill(AColor);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, AFormat);
     return bytes;
 }
+
+QByteArray PictureBytes(const char* AFormat) { return PictureFile(3, 2, AFormat); }
 
 void AppendBlocks(const TQuestion& AQuestion, TMemoryStream& ADest, const QList<QByteArray>& ABlocks) {
     ADest.Seek(0, TSeekOrigin::soEnd);

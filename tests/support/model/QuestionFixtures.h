@@ -6,6 +6,7 @@
 
 #include "support/ZelTest.h"
 
+#include <QColor>
 #include <QList>
 #include <QStringList>
 
@@ -33,6 +34,8 @@ void EnsureKeyBlock();
 // A small rich-text document holding one paragraph.
 QByteArray RichBlock(const QString& AText);
 
+// A picture file of one colour in the given format.
+QByteArray PictureFile(int AWidth, int AHeight, const char* AFormat = "PNG", QColor AColor = Qt::darkCyan);
 // A small picture file of the given format.
 QByteArray PictureBytes(const char* AFormat);
 
