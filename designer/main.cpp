@@ -1,5 +1,6 @@
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
+#include "views/AnswerPictures.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -7,6 +8,9 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZEL Designer"));
+    // Printed picture, drop-and-connect and tree questions show still
+    // pictures of their answer areas.
+    zel::InstallAnswerPictures();
     return zel::RunProgramMain(zel::TProgramKind::pkDesigner, [&app](zel::TApplicationServices&) {
         QMainWindow window;
         window.setWindowTitle(QStringLiteral("ZEL Designer"));
