@@ -1,7 +1,8 @@
 // Loading and scanning a large exam file (2000 questions with pictures,
-// about 50 MB) against the floor of what any reader must do with its bytes:
-// AES-256-CBC decryption and a CRC-32 of the whole file, measured in the
-// same run. Printed as ratios of times.
+// about 50 MB) against the floor of what any reader must do with its bytes,
+// measured in the same run and printed as ratios of times: the load against
+// streaming the file through our CRC-32 and AES decryption, the scan (which
+// decrypts no question body) against streaming it through the CRC-32.
 
 #include "bench/BenchRatio.h"
 
@@ -9,10 +10,12 @@
 #include <QTemporaryDir>
 
 #include <openssl/evp.h>
-#include <zlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 
+#include "model/CRC32Fast.h"
 #include "model/ExamEncryption.h"
 #include "model/ZELExamCollection.h"
 #include "model/ZELExamDocument.h"
@@ -83,31 +86,50 @@ QByteArray MakeLargeFile() {
     return file.Bytes();
 }
 
+// The loader reads its file through a buffer of this size.
+constexpr qint64 kLoaderPiece = 64 * 1024;
+
 struct TFixture {
     QTemporaryDir Folder;
     QString FileName;
+    // The exam file's bytes as pieces of kLoaderPiece ciphertext bytes, each
+    // an item of our own AES form (key and IV at offset 0 of the key block):
+    // the floor of the load decrypts as much as the file holds, piece by
+    // piece as the loader reads it.
+    QString CipherFileName;
+    TMemoryStream KeyBlock;
     QByteArray Bytes;
-    QByteArray Cipher;
 
     TFixture() {
         Bytes = MakeLargeFile();
         FileName = Folder.path() + QStringLiteral("/large.zel");
-        QFile file(FileName);
-        file.open(QIODevice::WriteOnly);
-        file.write(Bytes);
-        file.close();
-        // Ciphertext of the same length for the floor's decryption.
-        const unsigned char* key = reinterpret_cast<const unsigned char*>(CurrentKeyBlock().Bytes().constData());
-        Cipher.resize(Bytes.size() + 16);
-        EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-        EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, key + 32);
-        int n = 0, last = 0;
-        EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(Cipher.data()), &n,
-                          reinterpret_cast<const unsigned char*>(Bytes.constData()), static_cast<int>(Bytes.size()));
-        EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(Cipher.data()) + n, &last);
-        EVP_CIPHER_CTX_free(ctx);
-        Cipher.truncate(n + last);
+        WriteFile(FileName, Bytes);
+        // Key and IV at offset 0 of the key block, as DecryptExamItem takes them.
+        KeyBlock.SetBytes(CurrentKeyBlock().Bytes());
+        const auto* key = reinterpret_cast<const unsigned char*>(KeyBlock.Memory());
+        QByteArray cipher;
+        constexpr qint64 kPlainPiece = kLoaderPiece - 16;  // the padding fills the piece
+        for (qint64 done = 0; done < Bytes.size(); done += kPlainPiece) {
+            const QByteArray plain = Bytes.mid(done, kPlainPiece);
+            QByteArray out(plain.size() + 16, '\0');
+            EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+            EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, key + 32);
+            int n = 0, last = 0;
+            EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &n,
+                              reinterpret_cast<const unsigned char*>(plain.constData()), static_cast<int>(plain.size()));
+            EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + n, &last);
+            EVP_CIPHER_CTX_free(ctx);
+            cipher += out.left(n + last);
+        }
+        CipherFileName = Folder.path() + QStringLiteral("/large.cipher");
+        WriteFile(CipherFileName, cipher);
         std::printf("exam file: %d questions, %.1f MB\n", kQuestions, Bytes.size() / 1e6);
+    }
+
+    static void WriteFile(const QString& AName, const QByteArray& ABytes) {
+        QFile file(AName);
+        if (!file.open(QIODevice::WriteOnly) || file.write(ABytes) != ABytes.size())
+            std::abort();
     }
 };
 
@@ -116,29 +138,46 @@ TFixture& Fixture() {
     return fixture;
 }
 
-void BM_DecryptAndCrcFloor(benchmark::State& AState) {
+// The loader's floor: the file streamed in the loader's piece size, each
+// piece summed with our CRC-32 and decrypted with our AES routine into a
+// reused buffer.
+void BM_LoadFloor(benchmark::State& AState) {
     TFixture& fixture = Fixture();
-    const unsigned char* key = reinterpret_cast<const unsigned char*>(CurrentKeyBlock().Bytes().constData());
-    // Buffers kept between runs: the floor is the work on the bytes, not
-    // the first touch of fresh memory.
-    QByteArray out(fixture.Cipher.size() + 16, '\0');
-    QByteArray bytes(fixture.Bytes.size(), '\0');
+    TMemoryStream piece(QByteArray(kLoaderPiece, '\0'));
+    TMemoryStream plain;
     for (auto _ : AState) {
-        // The file's bytes as a reader gets them, then decrypted and summed.
-        QFile file(fixture.FileName);
-        file.open(QIODevice::ReadOnly);
-        file.read(bytes.data(), bytes.size());
-        uLong crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.constData()), static_cast<uInt>(bytes.size()));
-        EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-        EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, key + 32);
-        int n = 0, last = 0;
-        EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &n,
-                          reinterpret_cast<const unsigned char*>(fixture.Cipher.constData()),
-                          static_cast<int>(fixture.Cipher.size()));
-        EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + n, &last);
-        EVP_CIPHER_CTX_free(ctx);
+        TFileStream file(fixture.CipherFileName, fmOpenRead | fmShareDenyWrite);
+        quint32 crc = 0xFFFFFFFFu;
+        for (qint64 left = file.Size(); left > 0;) {
+            const qint64 n = std::min(left, kLoaderPiece);
+            file.ReadBuffer(piece.Memory(), n);
+            crc = CRC32Update(crc, piece.Memory(), n);
+            piece.SetPosition(0);
+            plain.SetPosition(0);
+            DecryptExamItem(piece, plain, fixture.KeyBlock, n);
+            left -= n;
+        }
         benchmark::DoNotOptimize(crc);
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(plain.Memory());
+    }
+    AState.SetBytesProcessed(AState.iterations() * fixture.Bytes.size());
+}
+
+// The scan's floor: the file read in the loader's piece size and summed with
+// our CRC-32 (the scan decrypts no question body).
+void BM_ScanFloor(benchmark::State& AState) {
+    TFixture& fixture = Fixture();
+    QByteArray piece(kLoaderPiece, '\0');
+    for (auto _ : AState) {
+        TFileStream file(fixture.FileName, fmOpenRead | fmShareDenyWrite);
+        quint32 crc = 0xFFFFFFFFu;
+        for (qint64 left = file.Size(); left > 0;) {
+            const qint64 n = std::min(left, kLoaderPiece);
+            file.ReadBuffer(piece.data(), n);
+            crc = CRC32Update(crc, piece.constData(), n);
+            left -= n;
+        }
+        benchmark::DoNotOptimize(crc);
     }
     AState.SetBytesProcessed(AState.iterations() * fixture.Bytes.size());
 }
@@ -164,8 +203,9 @@ void BM_Scan(benchmark::State& AState) {
     AState.SetBytesProcessed(AState.iterations() * fixture.Bytes.size());
 }
 
-BENCHMARK(BM_DecryptAndCrcFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_LoadFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_ScanFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 }  // namespace
@@ -175,8 +215,8 @@ int main(int argc, char** argv) {
     Fixture();
     zel::bench::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("Load vs decrypt + CRC floor (goal 3)", "BM_Load", "BM_DecryptAndCrcFloor");
-    reporter.PrintRatio("Scan vs decrypt + CRC floor (goal 1.5)", "BM_Scan", "BM_DecryptAndCrcFloor");
+    reporter.PrintRatio("Load vs streamed CRC + AES floor (goal 1.5)", "BM_Load", "BM_LoadFloor");
+    reporter.PrintRatio("Scan vs streamed read + CRC floor (goal 1.5)", "BM_Scan", "BM_ScanFloor");
     benchmark::Shutdown();
     return 0;
 }

@@ -4,7 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "model/ZELStream.h"
 
@@ -167,12 +167,21 @@ quint32 CRC32OfStream(TStream& AStream, qint64 ASize) {
         memory->Seek(ASize, TSeekOrigin::soCurrent);
         return ~crc;
     }
-    constexpr qint64 kPiece = 16384;
-    std::vector<unsigned char> buffer(static_cast<size_t>(std::min(ASize, kPiece)));
+    // Pieces the stream shows in place are summed there; the others go
+    // through a buffer of our own.
+    constexpr qint64 kPiece = 64 * 1024;
+    std::unique_ptr<unsigned char[]> buffer;
     for (qint64 left = ASize; left > 0;) {
         const qint64 n = std::min(left, kPiece);
-        AStream.ReadBuffer(buffer.data(), n);
-        crc = CRC32Update(crc, buffer.data(), n);
+        if (const char* view = AStream.ViewAt(n)) {
+            crc = CRC32Update(crc, view, n);
+            AStream.Seek(n, TSeekOrigin::soCurrent);
+        } else {
+            if (!buffer)
+                buffer.reset(new unsigned char[static_cast<size_t>(kPiece)]);
+            AStream.ReadBuffer(buffer.get(), n);
+            crc = CRC32Update(crc, buffer.get(), n);
+        }
         left -= n;
     }
     return ~crc;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "model/ZELExceptions.h"
@@ -60,6 +61,19 @@ TCipherContext NewContext() {
     return context;
 }
 
+// One context per thread and direction, keyed anew for every item: a file
+// holds thousands of short items, and making a context for each costs more
+// than decrypting it. Returns it with the cipher to pass to the next init:
+// null once the context holds AES-256-CBC, so that only key and IV change.
+std::pair<EVP_CIPHER_CTX*, const EVP_CIPHER*> ItemContext(bool AEncrypt) {
+    thread_local TCipherContext contexts[2];
+    TCipherContext& context = contexts[AEncrypt ? 1 : 0];
+    if (!context)
+        context = NewContext();
+    const EVP_CIPHER* cipher = EVP_CIPHER_CTX_get0_cipher(context.get()) ? nullptr : Aes256Cbc();
+    return {context.get(), cipher};
+}
+
 // Room for ACount bytes at ADest's position, which moves past them. Grows the
 // buffer once, without clearing it: the caller fills every byte.
 unsigned char* ReserveAtPosition(TMemoryStream& ADest, qint64 ACount) {
@@ -77,15 +91,6 @@ unsigned char* ReserveAtPosition(TMemoryStream& ADest, qint64 ACount) {
     return reinterpret_cast<unsigned char*>(ADest.Memory() + position);
 }
 
-// Bytes of ASource at its position without a copy, or nullptr when ASource
-// does not keep them in memory.
-const unsigned char* MemoryAt(TStream& ASource) {
-    auto* memory = dynamic_cast<TMemoryStream*>(&ASource);
-    if (!memory)
-        return nullptr;
-    return reinterpret_cast<const unsigned char*>(memory->Bytes().constData() + memory->Position());
-}
-
 const unsigned char* KeyMaterial(const TMemoryStream& AKeyBlock, qint64 AOffset) {
     if (AOffset < 0 || AOffset + kKeySize + kIvSize > AKeyBlock.Size())
         RaiseBadFormat();
@@ -98,38 +103,44 @@ void Decrypt(TStream& ASource, TStream& ADest, const unsigned char* AMaterial, q
     if (ACount < kAesBlock || ACount % kAesBlock != 0)
         RaiseBadFormat();
     scramble::CheckAvailable(ASource, ACount);
-    TCipherContext context = NewContext();
-    if (EVP_DecryptInit_ex(context.get(), Aes256Cbc(), nullptr, AMaterial, AMaterial + kKeySize) != 1)
+    const auto [context, cipher] = ItemContext(false);
+    if (EVP_DecryptInit_ex(context, cipher, nullptr, AMaterial, AMaterial + kKeySize) != 1)
         RaiseBadFormat();
 
     const qint64 destStart = ADest.Position();
     const qint64 destSize = ADest.Size();
-    const unsigned char* source = MemoryAt(ASource);
     auto* memoryDest = dynamic_cast<TMemoryStream*>(&ADest);
     bool ok = true;
     qint64 produced = 0;
 
     if (memoryDest) {
         unsigned char* out = ReserveAtPosition(*memoryDest, ACount + kAesBlock);
-        std::vector<unsigned char> piece;
+        // Ciphertext the source shows in place (all of it from memory, a
+        // piece from a buffered file) is decrypted there, without a copy.
+        std::unique_ptr<unsigned char[]> piece;
         for (qint64 done = 0; ok && done < ACount;) {
-            const qint64 n = std::min(ACount - done, source ? kOneShot : kPieceSize);
-            const unsigned char* in = source ? source + done : nullptr;
-            if (!source) {
-                piece.resize(static_cast<size_t>(n));
-                ASource.ReadBuffer(piece.data(), n);
-                in = piece.data();
+            qint64 n = std::min(ACount - done, kOneShot);
+            auto in = reinterpret_cast<const unsigned char*>(ASource.ViewAt(n));
+            if (!in) {
+                n = std::min(n, kPieceSize);
+                in = reinterpret_cast<const unsigned char*>(ASource.ViewAt(n));
+            }
+            if (in) {
+                ASource.Seek(n, TSeekOrigin::soCurrent);
+            } else {
+                if (!piece)
+                    piece.reset(new unsigned char[static_cast<size_t>(kPieceSize)]);
+                ASource.ReadBuffer(piece.get(), n);
+                in = piece.get();
             }
             int outLength = 0;
-            ok = EVP_DecryptUpdate(context.get(), out + produced, &outLength, in, static_cast<int>(n)) == 1;
+            ok = EVP_DecryptUpdate(context, out + produced, &outLength, in, static_cast<int>(n)) == 1;
             produced += outLength;
             done += n;
         }
         int finalLength = 0;
-        ok = ok && EVP_DecryptFinal_ex(context.get(), out + produced, &finalLength) == 1;
+        ok = ok && EVP_DecryptFinal_ex(context, out + produced, &finalLength) == 1;
         produced += finalLength;
-        if (source)
-            ASource.Seek(ACount, TSeekOrigin::soCurrent);
         if (!ok) {
             memoryDest->SetSize(destSize);
             memoryDest->SetPosition(destStart);
@@ -147,13 +158,13 @@ void Decrypt(TStream& ASource, TStream& ADest, const unsigned char* AMaterial, q
         const qint64 n = std::min(ACount - done, kPieceSize);
         ASource.ReadBuffer(in.data(), n);
         int outLength = 0;
-        if (EVP_DecryptUpdate(context.get(), out.data(), &outLength, in.data(), static_cast<int>(n)) != 1)
+        if (EVP_DecryptUpdate(context, out.data(), &outLength, in.data(), static_cast<int>(n)) != 1)
             RaiseBadFormat();
         ADest.WriteBuffer(out.data(), outLength);
         done += n;
     }
     int finalLength = 0;
-    if (EVP_DecryptFinal_ex(context.get(), out.data(), &finalLength) != 1)
+    if (EVP_DecryptFinal_ex(context, out.data(), &finalLength) != 1)
         RaiseBadFormat();
     ADest.WriteBuffer(out.data(), finalLength);
 }
@@ -163,12 +174,12 @@ void Decrypt(TStream& ASource, TStream& ADest, const unsigned char* AMaterial, q
 qint64 Encrypt(TStream& ASource, TStream& ADest, const unsigned char* AMaterial) {
     const qint64 size = ASource.Size();
     const qint64 cipherLength = PaddedLength(size);
-    TCipherContext context = NewContext();
-    if (EVP_EncryptInit_ex(context.get(), Aes256Cbc(), nullptr, AMaterial, AMaterial + kKeySize) != 1)
+    const auto [context, cipher] = ItemContext(true);
+    if (EVP_EncryptInit_ex(context, cipher, nullptr, AMaterial, AMaterial + kKeySize) != 1)
         RaiseKeyBlockError();
 
     ASource.SetPosition(0);
-    const unsigned char* source = MemoryAt(ASource);
+    const auto* source = reinterpret_cast<const unsigned char*>(ASource.ViewAt(size));
     auto* memoryDest = dynamic_cast<TMemoryStream*>(&ADest);
     std::vector<unsigned char> inPiece;
     std::vector<unsigned char> outPiece;
@@ -188,7 +199,7 @@ qint64 Encrypt(TStream& ASource, TStream& ADest, const unsigned char* AMaterial)
             target = outPiece.data();
         }
         int outLength = 0;
-        if (EVP_EncryptUpdate(context.get(), target, &outLength, in, static_cast<int>(n)) != 1)
+        if (EVP_EncryptUpdate(context, target, &outLength, in, static_cast<int>(n)) != 1)
             RaiseKeyBlockError();
         if (!out)
             ADest.WriteBuffer(target, outLength);
@@ -197,7 +208,7 @@ qint64 Encrypt(TStream& ASource, TStream& ADest, const unsigned char* AMaterial)
     }
     unsigned char tail[kAesBlock];
     int finalLength = 0;
-    if (EVP_EncryptFinal_ex(context.get(), out ? out + produced : tail, &finalLength) != 1)
+    if (EVP_EncryptFinal_ex(context, out ? out + produced : tail, &finalLength) != 1)
         RaiseKeyBlockError();
     if (!out)
         ADest.WriteBuffer(tail, finalLength);

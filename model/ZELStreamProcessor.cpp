@@ -198,6 +198,19 @@ qint64 TReadBufferedStream::Write(const void* /*ABuffer*/, qint64 /*ACount*/) {
 
 void TReadBufferedStream::SetSize(qint64 /*ANewSize*/) { throw EWriteError(QStringLiteral("Stream write error")); }
 
+const char* TReadBufferedStream::ViewAt(qint64 ACount) {
+    if (ACount < 0 || ACount > FBuffer.size() || FPosition + ACount > FSize)
+        return nullptr;
+    const qint64 offset = FPosition - FBufferStart;
+    if (offset >= 0 && offset + ACount <= FBufferLength)
+        return FBuffer.constData() + offset;
+    FBufferStart = FPosition;
+    FBufferLength = 0;
+    FSource.SetPosition(FPosition);
+    FBufferLength = std::max<qint64>(0, FSource.Read(FBuffer.data(), FBuffer.size()));
+    return FBufferLength >= ACount ? FBuffer.constData() : nullptr;
+}
+
 // ---- TZELStreamProcessor ----
 
 TZELStreamProcessor::TZELStreamProcessor(TStream* AContentStream, bool AOwnStream)

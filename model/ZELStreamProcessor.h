@@ -106,7 +106,8 @@ void WriteExamFileTrailer(TStream& AStream);
 // Reads another stream through a buffer, so that the many small reads of a
 // parse cost no system call each. The source must not change while the
 // view is in use (exam files are open with writers denied); its size is
-// taken once. Large reads go straight to the source.
+// taken once. Large reads go straight to the source; ViewAt shows up to a
+// buffer's worth in place, refilling the buffer from the position.
 class TReadBufferedStream : public TStream {
 public:
     explicit TReadBufferedStream(TStream& ASource, qint64 ABufferSize = 64 * 1024);
@@ -116,6 +117,7 @@ public:
     qint64 Write(const void* ABuffer, qint64 ACount) override;
     qint64 Size() const override { return FSize; }
     void SetSize(qint64 ANewSize) override;
+    const char* ViewAt(qint64 ACount) override;
 
 private:
     TStream& FSource;

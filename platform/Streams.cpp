@@ -45,6 +45,8 @@ void TStream::WriteBuffer(const void* ABuffer, qint64 ACount) {
         throw EWriteError(QStringLiteral("Stream write error"));
 }
 
+const char* TStream::ViewAt(qint64 /*ACount*/) { return nullptr; }
+
 qint64 TStream::CopyFrom(TStream& ASource, qint64 ACount) {
     if (ACount == 0) {
         ASource.SetPosition(0);
@@ -99,6 +101,12 @@ void TMemoryStream::SetSize(qint64 ANewSize) {
         std::memset(FData.data() + old, 0, static_cast<size_t>(FData.size() - old));
     if (FPosition > FData.size())
         FPosition = FData.size();
+}
+
+const char* TMemoryStream::ViewAt(qint64 ACount) {
+    if (ACount < 0 || FPosition + ACount > FData.size())
+        return nullptr;
+    return FData.constData() + FPosition;
 }
 
 void TMemoryStream::Clear() {

@@ -32,6 +32,12 @@ public:
 
     void ReadBuffer(void* ABuffer, qint64 ACount);
     void WriteBuffer(const void* ABuffer, qint64 ACount);
+    // The next ACount bytes where the stream already keeps them in memory,
+    // so a reader can use them without copying; the position does not move,
+    // and the pointer holds until the stream is next read, written or
+    // resized. Null when the stream keeps no such bytes or fewer than ACount
+    // remain.
+    virtual const char* ViewAt(qint64 ACount);
     // Copies ACount bytes from ASource at its position; 0 copies all of
     // ASource from its start. Returns the bytes copied.
     qint64 CopyFrom(TStream& ASource, qint64 ACount);
@@ -50,6 +56,7 @@ public:
     qint64 Write(const void* ABuffer, qint64 ACount) override;
     qint64 Size() const override { return FData.size(); }
     void SetSize(qint64 ANewSize) override;
+    const char* ViewAt(qint64 ACount) override;
 
     void Clear();
     char* Memory() { return FData.data(); }

@@ -1,6 +1,7 @@
 #include "support/ZelTest.h"
 
 #include "model/CRC32Fast.h"
+#include "model/ZELStreamProcessor.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -85,9 +86,22 @@ TEST(CRC32, StreamRangesAndShortStreams) {
     const QString path = QDir(zel::test::RunTempDir()).filePath(QStringLiteral("crc.bin"));
     TFileStream file(path, fmCreate);
     file.WriteBuffer(data.constData(), data.size());
-    EXPECT_EQ(CRC32OfStream(file, 0), ZlibCrc(data.constData(), data.size()));  // 16 KB pieces
+    EXPECT_EQ(CRC32OfStream(file, 0), ZlibCrc(data.constData(), data.size()));  // pieces of our own
     file.SetPosition(7);
     EXPECT_EQ(CRC32OfStream(file, 33000), ZlibCrc(data.constData() + 7, 33000));
     file.SetPosition(49000);
     EXPECT_THROW(CRC32OfStream(file, 1001), EReadError);
+
+    // A buffered view shows its pieces in place: sums across refills, with
+    // the position where it was left.
+    for (qint64 bufferSize : {256, 4096, 65536, 100000}) {
+        TReadBufferedStream view(file, bufferSize);
+        EXPECT_EQ(CRC32OfStream(view, 0), ZlibCrc(data.constData(), data.size())) << bufferSize;
+        view.SetPosition(5);
+        view.ReadBuffer(QByteArray(10, '\0').data(), 10);
+        EXPECT_EQ(CRC32OfStream(view, 33000), ZlibCrc(data.constData() + 15, 33000)) << bufferSize;
+        EXPECT_EQ(view.Position(), 33015) << bufferSize;
+        view.SetPosition(49000);
+        EXPECT_THROW(CRC32OfStream(view, 1001), EReadError) << bufferSize;
+    }
 }

@@ -3,10 +3,13 @@
 #include "model/ExamEncryption.h"
 #include "model/ZELExceptions.h"
 #include "model/ZELStream.h"
+#include "model/ZELStreamProcessor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+
+#include <vector>
 
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/evp.h>
@@ -248,6 +251,46 @@ TEST_F(ExamEncryption, LongItemsThroughFileStreams) {
     TMemoryStream reread;
     reread.LoadFromStream(plain);
     EXPECT_EQ(reread.Bytes(), data);
+}
+
+// Items read through a buffered view of a file decrypt in place, whether
+// they sit inside its buffer, run past its end or are longer than it; a
+// damaged item among them fails alone.
+TEST_F(ExamEncryption, ItemsThroughABufferedView) {
+    QRandomGenerator generator(12);
+    std::vector<QByteArray> contents;
+    const QString path = QDir(zel::test::RunTempDir()).filePath(QStringLiteral("aes-items.bin"));
+    {
+        TFileStream file(path, fmCreate);
+        WriteStreamByte(7, file);  // items start off the buffer's grid
+        for (int size : {0, 100, 250, 300, 1000, 37}) {
+            QByteArray content(size, Qt::Uninitialized);
+            for (char& b : content)
+                b = static_cast<char>(generator.bounded(256));
+            TMemoryStream source(content);
+            WriteAesBlob(source, file);
+            contents.push_back(content);
+        }
+        file.WriteBuffer(HandMadeAesItem(QByteArray(16, '\0'), 100).constData(), 16 + 10);  // bad padding
+        TMemoryStream last(QByteArray("after the bad one"));
+        WriteAesBlob(last, file);
+        contents.push_back(last.Bytes());
+    }
+    TFileStream file(path, fmOpenRead);
+    TReadBufferedStream view(file, 256);
+    SkipStreamByte(view);
+    for (size_t i = 0; i + 1 < contents.size(); ++i) {
+        TMemoryStream back;
+        ReadAesBlob(view, back);
+        EXPECT_EQ(back.Bytes(), contents[i]) << i;
+    }
+    TMemoryStream kept(QByteArray("kept"));
+    EXPECT_THROW(ReadAesBlob(view, kept), EZELIncorrectFileFormat);
+    EXPECT_EQ(kept.Bytes(), QByteArray("kept"));
+    TMemoryStream back;
+    ReadAesBlob(view, back);
+    EXPECT_EQ(back.Bytes(), contents.back());
+    EXPECT_EQ(view.Remaining(), 0);
 }
 
 TEST_F(ExamEncryption, KeyBlocksAreFreshAndTheirCopyIsRsaSized) {

@@ -375,3 +375,47 @@ TEST(ReadBufferedStream, ReadsLikeItsSourceWhateverTheReadSizes) {
     EXPECT_EQ(view.Remaining(), 1);
     EXPECT_THROW(view.WriteBuffer("x", 1), EWriteError);
 }
+
+// Views show the bytes at the position in place, refilling the buffer from
+// there when they reach past it; none reach beyond the buffer or the end,
+// and none move the position.
+TEST(ReadBufferedStream, ViewsInPlace) {
+    QByteArray data(1000, Qt::Uninitialized);
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 13 + i / 256);
+    TMemoryStream source(data);
+    TReadBufferedStream view(source, 256);
+    struct TCase {
+        qint64 Position;
+        qint64 Count;
+        bool Shown;
+    };
+    const TCase cases[] = {
+        {0, 10, true},    {5, 251, true},  // inside the first fill
+        {200, 100, true},                  // past its end: refilled from 200
+        {210, 246, true},  {0, 256, true},  {0, 257, false},  // longer than the buffer
+        {900, 100, true},  {900, 101, false},                 // past the end of the source
+        {1000, 0, true},   {999, 1, true},
+    };
+    for (const TCase& c : cases) {
+        view.SetPosition(c.Position);
+        const char* shown = view.ViewAt(c.Count);
+        EXPECT_EQ(shown != nullptr, c.Shown) << c.Position << "+" << c.Count;
+        if (shown) {
+            EXPECT_EQ(QByteArray(shown, c.Count), data.mid(c.Position, c.Count)) << c.Position << "+" << c.Count;
+        }
+        EXPECT_EQ(view.Position(), c.Position);
+    }
+    // Reads after a view go on from the position with the refilled buffer.
+    view.SetPosition(300);
+    ASSERT_NE(view.ViewAt(200), nullptr);
+    view.Seek(150, TSeekOrigin::soCurrent);
+    char bytes[120];
+    view.ReadBuffer(bytes, sizeof bytes);
+    EXPECT_EQ(QByteArray(bytes, sizeof bytes), data.mid(450, sizeof bytes));
+
+    TMemoryStream memory(data);
+    memory.SetPosition(990);
+    EXPECT_EQ(memory.ViewAt(10), data.constData() + 990);
+    EXPECT_EQ(memory.ViewAt(11), nullptr);
+}
