@@ -138,6 +138,22 @@ TFixture& Fixture() {
     return fixture;
 }
 
+// Streams AFileName in the loader's piece size into APiece, summing each
+// piece with our CRC-32 before AEach(length) sees it. Returns the CRC-32.
+template <typename TEach>
+quint32 StreamAndSum(const QString& AFileName, char* APiece, TEach AEach) {
+    TFileStream file(AFileName, fmOpenRead | fmShareDenyWrite);
+    quint32 crc = 0xFFFFFFFFu;
+    for (qint64 left = file.Size(); left > 0;) {
+        const qint64 n = std::min(left, kLoaderPiece);
+        file.ReadBuffer(APiece, n);
+        crc = CRC32Update(crc, APiece, n);
+        AEach(n);
+        left -= n;
+    }
+    return ~crc;
+}
+
 // The loader's floor: the file streamed in the loader's piece size, each
 // piece summed with our CRC-32 and decrypted with our AES routine into a
 // reused buffer.
@@ -146,17 +162,11 @@ void BM_LoadFloor(benchmark::State& AState) {
     TMemoryStream piece(QByteArray(kLoaderPiece, '\0'));
     TMemoryStream plain;
     for (auto _ : AState) {
-        TFileStream file(fixture.CipherFileName, fmOpenRead | fmShareDenyWrite);
-        quint32 crc = 0xFFFFFFFFu;
-        for (qint64 left = file.Size(); left > 0;) {
-            const qint64 n = std::min(left, kLoaderPiece);
-            file.ReadBuffer(piece.Memory(), n);
-            crc = CRC32Update(crc, piece.Memory(), n);
+        const quint32 crc = StreamAndSum(fixture.CipherFileName, piece.Memory(), [&](qint64 ALength) {
             piece.SetPosition(0);
             plain.SetPosition(0);
-            DecryptExamItem(piece, plain, fixture.KeyBlock, n);
-            left -= n;
-        }
+            DecryptExamItem(piece, plain, fixture.KeyBlock, ALength);
+        });
         benchmark::DoNotOptimize(crc);
         benchmark::DoNotOptimize(plain.Memory());
     }
@@ -169,14 +179,7 @@ void BM_ScanFloor(benchmark::State& AState) {
     TFixture& fixture = Fixture();
     QByteArray piece(kLoaderPiece, '\0');
     for (auto _ : AState) {
-        TFileStream file(fixture.FileName, fmOpenRead | fmShareDenyWrite);
-        quint32 crc = 0xFFFFFFFFu;
-        for (qint64 left = file.Size(); left > 0;) {
-            const qint64 n = std::min(left, kLoaderPiece);
-            file.ReadBuffer(piece.data(), n);
-            crc = CRC32Update(crc, piece.constData(), n);
-            left -= n;
-        }
+        const quint32 crc = StreamAndSum(fixture.FileName, piece.data(), [](qint64) {});
         benchmark::DoNotOptimize(crc);
     }
     AState.SetBytesProcessed(AState.iterations() * fixture.Bytes.size());

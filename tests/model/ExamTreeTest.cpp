@@ -1,4 +1,5 @@
 #include "support/model/ExamTreeFixture.h"
+#include "support/model/FreshKeyBlockTest.h"
 #include "support/model/QuestionFixtures.h"
 
 #include "model/ReplaceStyleStorage.h"
@@ -52,14 +53,7 @@ void ReadGeneration(TZELExamDocument& ADoc, const QByteArray& ABytes, int AVersi
     EXPECT_EQ(stream.Remaining(), 0);
 }
 
-class ExamTree : public ::testing::Test {
-protected:
-    void SetUp() override {
-        MakeKeyBlock(CurrentKeyBlock());
-        SetReadScrambleMode(4);
-        SetWriteScrambleMode(4);
-    }
-};
+class ExamTree : public zel::test::TFreshKeyBlockTest {};
 
 }  // namespace
 

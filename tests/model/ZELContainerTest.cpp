@@ -345,10 +345,20 @@ TEST_F(SaveFileReplacingTest, ReadOnlyFileIsNotReplaced) {
     EXPECT_EQ(Content(), QByteArrayLiteral("old content"));
 }
 
-TEST(ReadBufferedStream, ReadsLikeItsSourceWhateverTheReadSizes) {
-    QByteArray data(10000, Qt::Uninitialized);
+namespace {
+
+// Bytes that differ from their neighbours and repeat only after long runs.
+QByteArray PatternBytes(int ACount) {
+    QByteArray data(ACount, Qt::Uninitialized);
     for (int i = 0; i < data.size(); ++i)
         data[i] = static_cast<char>(i * 7 + i / 256);
+    return data;
+}
+
+}  // namespace
+
+TEST(ReadBufferedStream, ReadsLikeItsSourceWhateverTheReadSizes) {
+    const QByteArray data = PatternBytes(10000);
     TMemoryStream source(data);
     TReadBufferedStream view(source, 256);
     EXPECT_EQ(view.Size(), data.size());
@@ -380,9 +390,7 @@ TEST(ReadBufferedStream, ReadsLikeItsSourceWhateverTheReadSizes) {
 // there when they reach past it; none reach beyond the buffer or the end,
 // and none move the position.
 TEST(ReadBufferedStream, ViewsInPlace) {
-    QByteArray data(1000, Qt::Uninitialized);
-    for (int i = 0; i < data.size(); ++i)
-        data[i] = static_cast<char>(i * 13 + i / 256);
+    const QByteArray data = PatternBytes(1000);
     TMemoryStream source(data);
     TReadBufferedStream view(source, 256);
     struct TCase {

@@ -1,4 +1,5 @@
 #include "support/ZelTest.h"
+#include "support/model/FreshKeyBlockTest.h"
 
 #include "model/ExamEncryption.h"
 #include "model/ZELStream.h"
@@ -8,14 +9,7 @@ using namespace zel;
 
 namespace {
 
-class VersionCodecs : public ::testing::Test {
-protected:
-    void SetUp() override {
-        MakeKeyBlock(CurrentKeyBlock());
-        SetReadScrambleMode(4);
-        SetWriteScrambleMode(4);
-    }
-};
+class VersionCodecs : public zel::test::TFreshKeyBlockTest {};
 
 }  // namespace
 
