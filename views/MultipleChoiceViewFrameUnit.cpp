@@ -149,16 +149,19 @@ void TMultipleChoiceViewFrame::BuildBody(TQuestion& AQuestion) {
         TRichTable table = MakeChoiceTable(style, choices[static_cast<size_t>(c)], false);
         table.Cell(0, 1).Document.AddText(QString(LetterOf(i)) + QLatin1Char('.'), 0, 0);
 
-        QAbstractButton* control;
-        if (single)
-            control = new QRadioButton(FQuestionRichView->viewport());
-        else
-            control = new QCheckBox(FQuestionRichView->viewport());
+        QAbstractButton* control = TakeSpareControl(i, single);
+        if (!control) {
+            if (single)
+                control = new QRadioButton(FQuestionRichView->viewport());
+            else
+                control = new QCheckBox(FQuestionRichView->viewport());
+            control->setText(QLatin1Char('&') + LetterOf(i));
+            control->resize(14, 16);
+            control->hide();
+            connect(control, &QAbstractButton::clicked, this,
+                    [this, i](bool AChecked) { ControlClicked(i, AChecked); });
+        }
         control->setObjectName(QStringLiteral("Choice") + LetterOf(i));
-        control->setText(QLatin1Char('&') + LetterOf(i));
-        control->resize(14, 16);
-        control->hide();
-        connect(control, &QAbstractButton::clicked, this, [this, i](bool AChecked) { ControlClicked(i, AChecked); });
         FControls.emplace_back(control);
 
         TRichControl item;
@@ -173,7 +176,25 @@ void TMultipleChoiceViewFrame::BuildBody(TQuestion& AQuestion) {
             displayCorrect += LetterOf(i);
     }
     FCorrectAnswer = displayCorrect;
+    // Spares no row took back go.
+    for (QPointer<QAbstractButton>& spare : FSpareControls)
+        if (spare)
+            spare->deleteLater();
+    FSpareControls.clear();
     UpdateChoiceMarks();
+}
+
+QAbstractButton* TMultipleChoiceViewFrame::TakeSpareControl(int AIndex, bool ASingle) {
+    if (AIndex < 0 || AIndex >= static_cast<int>(FSpareControls.size()))
+        return nullptr;
+    QAbstractButton* spare = FSpareControls[static_cast<size_t>(AIndex)];
+    if (!spare || ASingle != (qobject_cast<QRadioButton*>(spare) != nullptr))
+        return nullptr;
+    FSpareControls[static_cast<size_t>(AIndex)] = nullptr;
+    // As a new control: unchecked and enabled; the marks set the colours.
+    spare->setChecked(false);
+    spare->setEnabled(true);
+    return spare;
 }
 
 // ---- states ----
@@ -224,6 +245,20 @@ void TMultipleChoiceViewFrame::ApplyResponse(const QString& AResponse) {
 }
 
 void TMultipleChoiceViewFrame::Clear() {
+    // The controls stay for the next question instead of being made anew:
+    // out of the view, nameless while hidden.
+    if (FSpareControls.size() < FControls.size())
+        FSpareControls.resize(FControls.size());
+    for (size_t i = 0; i < FControls.size(); ++i) {
+        QAbstractButton* control = FControls[i];
+        if (!control)
+            continue;
+        FQuestionRichView->ReleaseControlWidget(control);
+        control->setObjectName(QString());
+        if (FSpareControls[i] && FSpareControls[i] != control)
+            FSpareControls[i]->deleteLater();
+        FSpareControls[i] = control;
+    }
     TViewFrame::Clear();
     FControls.clear();
     FChoiceOrder.clear();

@@ -110,6 +110,10 @@ private:
     QString FCaseStudyTitle;
     TMemoryStream FCaseStudyData;
     std::vector<QPointer<QAbstractButton>> FControls;
+    // The controls of the question shown before, by row, kept hidden for the
+    // next one: a row of the same kind takes its control back.
+    std::vector<QPointer<QAbstractButton>> FSpareControls;
+    QAbstractButton* TakeSpareControl(int AIndex, bool ASingle);
     std::vector<int> FChoiceOrder;
     int FFirstChoiceRVItemNumber = -1;
     QPointer<QWidget> FCaseStudyButton;

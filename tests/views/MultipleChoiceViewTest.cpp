@@ -264,5 +264,47 @@ TEST_F(MultipleChoiceView, LoadStateAndResetChangeOnlyTheChecks) {
     EXPECT_EQ(Frame.ReviewString(), QString());
 }
 
+TEST_F(MultipleChoiceView, TheNextQuestionStartsWithFreshControls) {
+    // The rows' controls are kept from one question to the next: nothing of
+    // the answer, the shown answer or the kind may come along.
+    auto first = MakeChoiceQuestion(63, qtMultipleChoice, kFourChoices, QStringLiteral("AC"), 5);
+    Load(*first);
+    ClickBox(0);
+    ClickBox(2);
+    Frame.SetAnswerIsVisible(true);
+    Frame.Clear();
+    // The shown answer is the frame's setting and stays: it disables the
+    // rows until hidden.
+    Load(*first);
+    EXPECT_FALSE(Frame.ChoiceControl(0)->isEnabled());
+    Frame.SetAnswerIsVisible(false);
+    Load(*first);
+    EXPECT_EQ(Frame.ReviewString(), QString());
+    EXPECT_EQ(StateOf(Frame), Bytes({1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0}));
+    for (int i = 0; i < 4; ++i) {
+        QAbstractButton* control = Frame.ChoiceControl(i);
+        ASSERT_NE(qobject_cast<QCheckBox*>(control), nullptr);
+        EXPECT_TRUE(control->isEnabled());
+        EXPECT_TRUE(control->isVisible());
+        EXPECT_EQ(control->objectName(), QStringLiteral("Choice") + QChar(u'A' + i));
+    }
+    ClickBox(1);
+    EXPECT_EQ(Frame.ReviewString(), QStringLiteral("B"));
+
+    // A single answer with fewer rows: radio buttons, and one control per
+    // letter among the frame's children.
+    auto second = MakeChoiceQuestion(63, qtSingleChoice, {QStringLiteral("Yes"), QStringLiteral("No")},
+                                     QStringLiteral("B"), 2);
+    Load(*second);
+    ASSERT_NE(qobject_cast<QRadioButton*>(Frame.ChoiceControl(0)), nullptr);
+    EXPECT_EQ(Frame.ChoiceControl(2), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Frame.findChildren<QAbstractButton*>(QStringLiteral("ChoiceA")).size(), 1);
+    EXPECT_TRUE(Frame.findChildren<QCheckBox*>().isEmpty());
+    ClickBox(1);
+    EXPECT_EQ(Frame.ReviewString(), QStringLiteral("B"));
+    EXPECT_EQ(Frame.UserScore(), 2);
+}
+
 }  // namespace
 }  // namespace zel

@@ -207,6 +207,16 @@ void TRichView::SetControlWidget(TRichDocument& ADocument, int AItemNo, QWidget*
     ADocument.Items[AItemNo].Control.ViewKey = AddControlWidget(AWidget);
 }
 
+void TRichView::ReleaseControlWidget(QWidget* AWidget) {
+    if (!AWidget)
+        return;
+    std::erase_if(FWidgets, [AWidget](const auto& AEntry) { return AEntry.second == AWidget; });
+    for (TControlSite& site : FSites)
+        if (site.Widget == AWidget)
+            site.Widget = nullptr;
+    AWidget->hide();
+}
+
 void TRichView::SetMargins(int ALeft, int ATop, int ARight, int ABottom) {
     FMargins[0] = ALeft;
     FMargins[1] = ATop;

@@ -92,6 +92,11 @@ public:
     // cell of it. Either takes effect at the next Format().
     quint64 AddControlWidget(QWidget* AWidget);
     void SetControlWidget(TRichDocument& ADocument, int AItemNo, QWidget* AWidget);
+    // Gives a widget of the view back to the caller, hidden, still a child of
+    // the viewport: formatting no longer shows it nor deletes it. A caller
+    // that shows the same kind of control for each new document keeps its
+    // widgets this way instead of making new ones every time.
+    void ReleaseControlWidget(QWidget* AWidget);
     // The widget of a control item, nullptr when the item is none or not shown.
     QWidget* ControlWidget(const TRichDocument* ADocument, int AItemNo) const;
     QList<QWidget*> ControlWidgets() const;
