@@ -28,6 +28,17 @@ QString EncodeSpaces(const QString& AText) {
     return result;
 }
 
+QString NormalizeVersionText(const QString& AVersion) {
+    static const QRegularExpression pattern(QStringLiteral("(?<!\\d)(\\d+)\\D(\\d+)\\D(\\d+)(?!\\d)"));
+    const QRegularExpressionMatch match = pattern.match(AVersion);
+    if (!match.hasMatch())
+        return AVersion;
+    QString result = match.captured(1) + QLatin1Char('.') + match.captured(2);
+    if (match.captured(3) != QLatin1String("0"))
+        result += QLatin1Char('.') + match.captured(3);
+    return result;
+}
+
 QString FileNameWithoutExt(const QString& APath) { return QFileInfo(APath).completeBaseName(); }
 
 QString ExtractFileTitle(const QString& APath) { return FileNameWithoutExt(APath); }

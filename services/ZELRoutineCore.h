@@ -26,6 +26,10 @@ namespace zel {
 // ---- texts ----
 
 QString EncodeSpaces(const QString& AText);
+// The first "a?b?c" of three digit runs, each pair separated by one other
+// character, as "a.b.c", or "a.b" when c is "0"; text around it is dropped.
+// A text without one is returned unchanged.
+QString NormalizeVersionText(const QString& AVersion);
 QString FileNameWithoutExt(const QString& APath);
 QString ExtractFileTitle(const QString& APath);
 QString RemoveAmpersands(const QString& AText);
