@@ -4,6 +4,7 @@
 #include "platform/SQLite.h"
 #include "services/MessageBoxes.h"
 #include "services/ProgramLocalizationStores.h"
+#include "services/ProxySettings.h"
 #include "services/RegistryManager.h"
 #include "services/TextFormat.h"
 
@@ -51,6 +52,8 @@ void TApplicationServices::Start() {
     SharedDatabase = FDatabase.get();
     FRegistryManager = std::make_unique<TRegistryManager>();
     AppRegistryManager = FRegistryManager.get();
+    // Every request of the program goes through the stored proxy settings.
+    InstallProxySettingsForRequests();
     try {
         CreateStore(true);
     } catch (const ESQLiteException& E) {
@@ -77,6 +80,7 @@ void TApplicationServices::CreateStore(bool AWithDatabase) {
 
 void TApplicationServices::Stop() {
     SetFileFormatWarningHandler(nullptr);
+    RemoveProxySettingsForRequests();
     SetGlobalLocalizationStore(nullptr);
     ManagerLocalization = nullptr;
     DesignerLocalization = nullptr;

@@ -1,0 +1,73 @@
+#include "UpdateTestSupport.h"
+
+#include "services/LocalizationStore.h"
+#include "services/ProgramLocalizationStores.h"
+#include "services/md5.h"
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+namespace zel::test {
+
+TTestSigningKey::TTestSigningKey() {
+    EVP_PKEY_CTX* context = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
+    EVP_PKEY* key = nullptr;
+    if (context && EVP_PKEY_keygen_init(context) == 1)
+        EVP_PKEY_keygen(context, &key);
+    EVP_PKEY_CTX_free(context);
+    FKey = key;
+}
+
+TTestSigningKey::~TTestSigningKey() { EVP_PKEY_free(static_cast<EVP_PKEY*>(FKey)); }
+
+QByteArray TTestSigningKey::PublicKeyPem() const {
+    BIO* bio = BIO_new(BIO_s_mem());
+    PEM_write_bio_PUBKEY(bio, static_cast<EVP_PKEY*>(FKey));
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    QByteArray pem(data, int(size));
+    BIO_free(bio);
+    return pem;
+}
+
+QByteArray TTestSigningKey::Sign(const QByteArray& AData) const {
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    QByteArray signature(64, '\0');
+    size_t size = size_t(signature.size());
+    EVP_DigestSignInit(context, nullptr, nullptr, nullptr, static_cast<EVP_PKEY*>(FKey));
+    EVP_DigestSign(context, reinterpret_cast<unsigned char*>(signature.data()), &size,
+                   reinterpret_cast<const unsigned char*>(AData.constData()), size_t(AData.size()));
+    EVP_MD_CTX_free(context);
+    signature.resize(qsizetype(size));
+    return signature.toBase64() + "\n";
+}
+
+TEnglishTexts::TEnglishTexts() : FStore(std::make_unique<TDesignerLocalizationStore>(nullptr)) {
+    FStore->SetSaveSettingsOnDestroy(false);
+    FStore->SetCurrentLanguage(QStringLiteral("English"));
+    SetGlobalLocalizationStore(FStore.get());
+}
+
+TEnglishTexts::~TEnglishTexts() { SetGlobalLocalizationStore(nullptr); }
+
+QString MD5Hex(const QByteArray& AData) { return MD5DigestToHex(MD5OfBuffer(AData)); }
+
+QString FileEntry(const QString& AName, const QString& AArchName, const QByteArray& AData, const QString& AElement) {
+    return QStringLiteral("<%1 name=\"%2\" arch_name=\"%3\" size=\"%4\" md5=\"%5\"/>")
+        .arg(AElement, AName, AArchName, QString::number(AData.size()), MD5Hex(AData));
+}
+
+QByteArray Description(const QString& AProduct, const QString& AVersion, const QString& AFiles) {
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<updates>\n"
+                          "  <update productname=\"%1\" version=\"%2\">\n"
+                          "    <folder name=\"files\">%3</folder>\n  </update>\n</updates>\n")
+        .arg(AProduct, AVersion, AFiles)
+        .toUtf8();
+}
+
+void PublishDescription(TTestHttpServer& AServer, const TTestSigningKey& AKey, const QByteArray& ADescription) {
+    AServer.PutFile(QStringLiteral("update/update.xml"), ADescription);
+    AServer.PutFile(QStringLiteral("update/update.xml.sig"), AKey.Sign(ADescription));
+}
+
+}  // namespace zel::test
