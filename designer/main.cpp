@@ -1,9 +1,14 @@
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
+#include "services/LocalizationStore.h"
+#include "services/ProxyFormUnit.h"
+#include "services/UpdateChecker.h"
 #include "views/AnswerPictures.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenuBar>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -16,6 +21,19 @@ int main(int argc, char** argv) {
         window.setWindowTitle(QStringLiteral("ZEL Designer"));
         window.resize(800, 600);
         zel::MainFormPixelsPerInch = window.logicalDpiX();
+        QMenu* editMenu = window.menuBar()->addMenu(QString());
+        editMenu->setObjectName(QStringLiteral("mnuEdit"));
+        QAction* proxySettings = editMenu->addAction(QString());
+        proxySettings->setObjectName(QStringLiteral("acProxySettings"));
+        QObject::connect(proxySettings, &QAction::triggered, &window, [&window] { zel::ProxySettingsCommand(&window); });
+        QMenu* helpMenu = window.menuBar()->addMenu(QString());
+        helpMenu->setObjectName(QStringLiteral("mnuHelp"));
+        QAction* checkForUpdate = helpMenu->addAction(QString());
+        checkForUpdate->setObjectName(QStringLiteral("mnuCheckForUpdate"));
+        QObject::connect(checkForUpdate, &QAction::triggered, &window,
+                         [&window] { zel::CheckForUpdateCommand(&window); });
+        if (zel::TLocalizationStore* store = zel::GlobalLocalizationStore())
+            store->LocalizeForm(&window);
         window.show();
         return app.exec();
     });

@@ -1,11 +1,15 @@
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
+#include "services/LocalizationStore.h"
+#include "services/UpdateChecker.h"
 #include "views/AnswerPictures.h"
 #include "views/CaseStudyFormUnit.h"
 #include "views/PlayerMessageBox.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenuBar>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -26,6 +30,14 @@ int main(int argc, char** argv) {
         window.setWindowTitle(QStringLiteral("ZEL Player"));
         window.resize(800, 600);
         zel::MainFormPixelsPerInch = window.logicalDpiX();
+        QMenu* helpMenu = window.menuBar()->addMenu(QString());
+        helpMenu->setObjectName(QStringLiteral("mnuHelp"));
+        QAction* checkForUpdate = helpMenu->addAction(QString());
+        checkForUpdate->setObjectName(QStringLiteral("mnuCheckForUpdate"));
+        QObject::connect(checkForUpdate, &QAction::triggered, &window,
+                         [&window] { zel::CheckForUpdateCommand(&window); });
+        if (zel::TLocalizationStore* store = zel::GlobalLocalizationStore())
+            store->LocalizeForm(&window);
         window.show();
         return app.exec();
     });
