@@ -26,12 +26,7 @@ int main(int argc, char** argv) {
         QAction* proxySettings = editMenu->addAction(QString());
         proxySettings->setObjectName(QStringLiteral("acProxySettings"));
         QObject::connect(proxySettings, &QAction::triggered, &window, [&window] { zel::ProxySettingsCommand(&window); });
-        QMenu* helpMenu = window.menuBar()->addMenu(QString());
-        helpMenu->setObjectName(QStringLiteral("mnuHelp"));
-        QAction* checkForUpdate = helpMenu->addAction(QString());
-        checkForUpdate->setObjectName(QStringLiteral("mnuCheckForUpdate"));
-        QObject::connect(checkForUpdate, &QAction::triggered, &window,
-                         [&window] { zel::CheckForUpdateCommand(&window); });
+        zel::AddCheckForUpdateMenu(window);
         if (zel::TLocalizationStore* store = zel::GlobalLocalizationStore())
             store->LocalizeForm(&window);
         window.show();

@@ -6,10 +6,8 @@
 #include "views/CaseStudyFormUnit.h"
 #include "views/PlayerMessageBox.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QMainWindow>
-#include <QMenuBar>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -30,12 +28,7 @@ int main(int argc, char** argv) {
         window.setWindowTitle(QStringLiteral("ZEL Player"));
         window.resize(800, 600);
         zel::MainFormPixelsPerInch = window.logicalDpiX();
-        QMenu* helpMenu = window.menuBar()->addMenu(QString());
-        helpMenu->setObjectName(QStringLiteral("mnuHelp"));
-        QAction* checkForUpdate = helpMenu->addAction(QString());
-        checkForUpdate->setObjectName(QStringLiteral("mnuCheckForUpdate"));
-        QObject::connect(checkForUpdate, &QAction::triggered, &window,
-                         [&window] { zel::CheckForUpdateCommand(&window); });
+        zel::AddCheckForUpdateMenu(window);
         if (zel::TLocalizationStore* store = zel::GlobalLocalizationStore())
             store->LocalizeForm(&window);
         window.show();

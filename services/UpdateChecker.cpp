@@ -8,9 +8,12 @@
 #include "services/Routines.h"
 #include "services/ZELRoutineCore.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QProcess>
 #include <QWidget>
@@ -209,6 +212,15 @@ bool CheckForUpdateCommand(QWidget* AMainForm) {
     if (AMainForm)
         AMainForm->close();
     return true;
+}
+
+void AddCheckForUpdateMenu(QMainWindow& AMainForm) {
+    QMenu* help = AMainForm.menuBar()->addMenu(QString());
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    QAction* check = help->addAction(QString());
+    check->setObjectName(QStringLiteral("mnuCheckForUpdate"));
+    QMainWindow* form = &AMainForm;
+    QObject::connect(check, &QAction::triggered, form, [form] { CheckForUpdateCommand(form); });
 }
 
 }  // namespace zel

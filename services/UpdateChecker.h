@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 
+class QMainWindow;
 class QWidget;
 
 namespace zel {
@@ -77,5 +78,8 @@ QString DefaultUpdateInfoURL();
 // The Check for Update command of a main window: runs the check and, when
 // the updater started, closes the window. True when it did.
 bool CheckForUpdateCommand(QWidget* AMainForm);
+// Adds the Help menu ("mnuHelp") with the Check for Update command
+// ("mnuCheckForUpdate") to a main window's menu bar.
+void AddCheckForUpdateMenu(QMainWindow& AMainForm);
 
 }  // namespace zel

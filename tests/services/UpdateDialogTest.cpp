@@ -6,13 +6,17 @@
 #include "UpdateTestSupport.h"
 #include "platform/Registry.h"
 #include "services/CheckForUpdateFormUnit.h"
+#include "services/LocalizationStore.h"
 #include "services/RegistryManager.h"
 #include "services/UpdateChecker.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -274,7 +278,7 @@ TEST(UpdateDialog, ProgramSettings) {
     EXPECT_FALSE(checker.AllowPlainHTTP());
 }
 
-TEST(UpdateDialog, CommandRefusesAPlainAddressSetting) {
+TEST(UpdateDialog, MenuCommandRefusesAPlainAddressSetting) {
     TEnglishTexts texts;
     TFreshFolders folders;
     TTestHttpServer server;
@@ -283,7 +287,13 @@ TEST(UpdateDialog, CommandRefusesAPlainAddressSetting) {
         ASSERT_TRUE(registry.OpenKey(ProductRegistryKey(), true));
         registry.WriteString(L("update_info_url"), server.Url(L("update/update.xml")));
     }
-    QWidget mainForm;
+    QMainWindow mainForm;
+    AddCheckForUpdateMenu(mainForm);
+    GlobalLocalizationStore()->LocalizeForm(&mainForm);
+    auto* command = mainForm.findChild<QAction*>(L("mnuCheckForUpdate"));
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->text(), L("Check for &Update..."));
+    EXPECT_EQ(mainForm.findChild<QMenu*>(L("mnuHelp"))->title(), L("&Help"));
     mainForm.show();
     TModalScript script;
     script.Then(
@@ -297,7 +307,7 @@ TEST(UpdateDialog, CommandRefusesAPlainAddressSetting) {
             Click(form->CloseButton);
         });
     script.Start();
-    EXPECT_FALSE(CheckForUpdateCommand(&mainForm));
+    command->trigger();
     EXPECT_TRUE(script.Finished()) << "stuck at step " << script.FailedStep();
     EXPECT_TRUE(mainForm.isVisible());
     EXPECT_TRUE(server.Requests().isEmpty());
