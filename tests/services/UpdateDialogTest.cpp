@@ -78,7 +78,8 @@ TEST(UpdateDialog, CheckingThenNoUpdate) {
     rig.Server.SetRule(L("update/update.xml"), TTestHttpServer::TRule::Stall);
     TModalScript script;
     script
-        .Then([&] { return rig.On("CheckForUpdateTabSheet"); },
+        // Released only once the request is held, or it would stall later.
+        .Then([&] { return rig.On("CheckForUpdateTabSheet") && !rig.Server.Requests().isEmpty(); },
               [&] {
                   EXPECT_EQ(rig.Form()->windowTitle(), L("Software Updater"));
                   EXPECT_EQ(rig.Form()->StatusLabel->text(), L("Looking for newer versions of ZEL Rida Zizerediz..."));
