@@ -90,7 +90,7 @@ TEST(UpdateDialog, CheckingThenNoUpdate) {
               [&] {
                   EXPECT_EQ(rig.Form()->NoUpdateLabel->text(),
                             L("You have the most recent version of ZEL Rida Zizerediz."));
-                  EXPECT_EQ(rig.Form()->NoUpdatesAvaibleCloseButton->text(), L("&Close"));
+                  EXPECT_EQ(rig.Form()->NoUpdatesAvaibleCloseButton->text(), L("Close"));
                   Click(rig.Form()->NoUpdatesAvaibleCloseButton);
               });
     script.Start();
