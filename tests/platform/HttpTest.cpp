@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpServer>
-#include <QTest>
+#include <QtCore/qtestsupport_core.h>
 #include <QThread>
 
 #include <stdexcept>
