@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
         editMenu->setObjectName(QStringLiteral("mnuEdit"));
         QAction* proxySettings = editMenu->addAction(QString());
         proxySettings->setObjectName(QStringLiteral("acProxySettings"));
-        QObject::connect(proxySettings, &QAction::triggered, &window, [&window] { zel::ProxySettingsCommand(&window); });
+        zel::ConnectCommand(proxySettings, &QAction::triggered, &window, [&window] { zel::ProxySettingsCommand(&window); });
         zel::AddCheckForUpdateMenu(window);
         if (zel::TLocalizationStore* store = zel::GlobalLocalizationStore())
             store->LocalizeForm(&window);

@@ -3,6 +3,7 @@
 #include "platform/Registry.h"
 #include "platform/Texts.h"
 #include "services/CheckForUpdateFormUnit.h"
+#include "services/CommandGuard.h"
 #include "services/MessageBoxes.h"
 #include "services/RegistryManager.h"
 #include "services/Routines.h"
@@ -220,7 +221,7 @@ void AddCheckForUpdateMenu(QMainWindow& AMainForm) {
     QAction* check = help->addAction(QString());
     check->setObjectName(QStringLiteral("mnuCheckForUpdate"));
     QMainWindow* form = &AMainForm;
-    QObject::connect(check, &QAction::triggered, form, [form] { CheckForUpdateCommand(form); });
+    ConnectCommand(check, &QAction::triggered, form, [form] { CheckForUpdateCommand(form); });
 }
 
 }  // namespace zel
