@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QTimer>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -30,6 +31,10 @@ int main(int argc, char** argv) {
         if (zel::TLocalizationStore* store = zel::GlobalLocalizationStore())
             store->LocalizeForm(&window);
         window.show();
+        // Restarted by the updater: say which version is now installed.
+        QTimer::singleShot(0, &window, [&window] {
+            zel::ShowUpdateSuccessMessage(&window, QCoreApplication::arguments().mid(1));
+        });
         return app.exec();
     });
 }

@@ -7,6 +7,7 @@
 #include "services/MessageBoxes.h"
 #include "services/RegistryManager.h"
 #include "services/Routines.h"
+#include "services/TextFormat.h"
 #include "services/ZELRoutineCore.h"
 
 #include <QAction>
@@ -188,10 +189,20 @@ QString UpdateInfoURLSetting() {
     return DefaultUpdateInfoURL();
 }
 
+QString ProgramVersionText() { return QStringLiteral("2.9.3"); }
+
+bool ShowUpdateSuccessMessage(QWidget* AMainForm, const QStringList& AArguments) {
+    if (AArguments.isEmpty() || AArguments.first() != QLatin1String("update_success"))
+        return false;
+    ShowInformation(AMainForm, FormatText(LocalizedText(QStringLiteral("UPDATE_SUCCESSFULLY_MESSAGE")),
+                                          {NormalizeVersionText(ProgramVersionText())}));
+    return true;
+}
+
 void ConfigureUpdateChecker(TUpdateChecker& AChecker) {
     AChecker.SetProductName(QStringLiteral("ZEL Rida Zizerediz"));
     AChecker.SetProductBuild(1030);
-    AChecker.SetProductVersion(QStringLiteral("2.9.3"));
+    AChecker.SetProductVersion(ProgramVersionText());
     AChecker.SetUpdateInfoURL(UpdateInfoURLSetting());
     AChecker.SetProgramName(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
 }

@@ -70,6 +70,13 @@ private:
 // program's file name.
 void ConfigureUpdateChecker(TUpdateChecker& AChecker);
 
+// The programs' version text.
+QString ProgramVersionText();
+// Started again by the updater (first argument "update_success", the
+// program's own name left out): shows UPDATE_SUCCESSFULLY_MESSAGE with the
+// version. True when it did; the program then opens no file.
+bool ShowUpdateSuccessMessage(QWidget* AMainForm, const QStringList& AArguments);
+
 // The description's address: the value "update_info_url" of the shared
 // registry key, else the maker's https address.
 QString UpdateInfoURLSetting();

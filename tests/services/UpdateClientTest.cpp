@@ -4,6 +4,7 @@
 #include "HEFEncoder.h"
 #include "ServicesTestSupport.h"
 #include "UpdateTestSupport.h"
+#include "platform/Streams.h"
 #include "services/Routines.h"
 #include "services/SoftwareUpdater.h"
 #include "services/UpdateSignature.h"
@@ -231,6 +232,50 @@ TEST(UpdateFiles, NamesReachingOutsideAreRefused) {
                 << e.Message().toStdString();
         }
     }
+}
+
+TEST(UpdateFiles, UpdaterFoldersAndWriteChecks) {
+    TEnglishTexts texts;
+    QTemporaryDir root;
+    const QString files = L("<folder name=\"docs\"><folder name=\"en\">") + FileEntry(L("a.txt"), L("a.hef"), "a") +
+                          L("</folder></folder><folder name=\"DICTIONARIES\"><folder name=\"ru\">") +
+                          FileEntry(L("ru.dic"), L("ru.hef"), "d") + L("</folder></folder>");
+    TSoftwareUpdater updater;
+    updater.SetProductName(kProduct);
+    updater.UpdateInfoXML().LoadFromBytes(Description(kProduct, L("3.0"), files));
+    // The program's folders, without the dictionaries that go to the data folder.
+    const QString program = root.filePath(L("program"));
+    updater.CreateDirectorys(program, true);
+    EXPECT_TRUE(QFileInfo(program + L("/docs/en")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(program + L("/DICTIONARIES")));
+    const QString all = root.filePath(L("all"));
+    updater.CreateDirectorys(all, false);
+    EXPECT_TRUE(QFileInfo(all + L("/DICTIONARIES/ru")).isDir());
+    // A folder reaching outside is refused before anything is made.
+    updater.UpdateInfoXML().LoadFromBytes(
+        Description(kProduct, L("3.0"), L("<folder name=\"..\"><folder name=\"escaped\"/></folder>")));
+    EXPECT_THROW(updater.CreateDirectorys(root.filePath(L("bad")), false), EUpdateError);
+    EXPECT_FALSE(QFileInfo::exists(root.filePath(L("escaped"))));
+
+    // A target held by another program cannot be replaced.
+    TXmlNode folder;
+    folder.Name = L("folder");
+    folder.Attributes = {{L("name"), L("files")}};
+    auto entry = std::make_unique<TXmlNode>();
+    entry->Name = L("file");
+    entry->Attributes = {{L("name"), L("target.txt")}, {L("arch_name"), L("target.hef")}};
+    entry->Parent = &folder;
+    TUpdateFile file(*entry, L("https://update.example/"), kProduct, nullptr);
+    file.SetProgramFolder(program);
+    EXPECT_TRUE(file.TestForWriting());
+    WriteFile(program + L("/target.txt"), "in use");
+    EXPECT_TRUE(file.TestForWriting());
+    {
+        TFileStream holder(program + L("/target.txt"), fmOpenReadWrite | fmShareExclusive);
+        EXPECT_FALSE(file.TestForWriting());
+        EXPECT_TRUE(file.ErrorString().startsWith(L("EFOpenError: "))) << file.ErrorString().toStdString();
+    }
+    EXPECT_TRUE(file.TestForWriting());
 }
 
 TEST(UpdateLog, AddFileKeepsOneLinePerFile) {

@@ -313,3 +313,27 @@ TEST(UpdateDialog, MenuCommandRefusesAPlainAddressSetting) {
     EXPECT_TRUE(mainForm.isVisible());
     EXPECT_TRUE(server.Requests().isEmpty());
 }
+
+TEST(UpdateDialog, RestartAfterTheUpdateShowsTheVersion) {
+    TEnglishTexts texts;
+    const struct {
+        const char* Name;
+        QStringList Arguments;
+        bool Shown;
+    } cases[] = {
+        {"restarted by the updater", {L("update_success")}, true},
+        {"no arguments", {}, false},
+        {"an exam file", {L("exam.zel")}, false},
+        {"other letter case", {L("UPDATE_SUCCESS")}, false},
+        {"argument after a file", {L("exam.zel"), L("update_success")}, false},
+    };
+    for (const auto& c : cases) {
+        AnsweredBoxes() = TAnsweredBoxes();
+        EXPECT_EQ(ShowUpdateSuccessMessage(nullptr, c.Arguments), c.Shown) << c.Name;
+        ASSERT_EQ(AnsweredBoxes().Requests.size(), c.Shown ? 1u : 0u) << c.Name;
+        if (c.Shown) {
+            EXPECT_EQ(AnsweredBoxes().Requests[0].Text, L("The program has been successfully updated to version 2.9.3."));
+            EXPECT_EQ(AnsweredBoxes().Requests[0].Type & MB_ICONMASK, MB_ICONINFORMATION);
+        }
+    }
+}
