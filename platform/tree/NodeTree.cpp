@@ -204,9 +204,11 @@ bool TNodeTree::MoveTo(TTreeNode* ANode, TTreeNode* ANewParent, int AIndex) {
 
     TTreeNode* observedOld = ParentForObserver(oldParent);
     TTreeNode* observedNew = ParentForObserver(newParent);
+    // Observers count the destination before the node leaves its place.
+    const int destination = oldParent == newParent && newIndex > oldIndex ? newIndex + 1 : newIndex;
     if (wasAttached && willBeAttached)
         Notify([&](TNodeTreeObserver& AObserver) {
-            AObserver.NodeAboutToBeMoved(observedOld, oldIndex, observedNew, newIndex);
+            AObserver.NodeAboutToBeMoved(observedOld, oldIndex, observedNew, destination);
         });
     else if (wasAttached)
         Notify([&](TNodeTreeObserver& AObserver) { AObserver.NodesAboutToBeRemoved(observedOld, oldIndex, oldIndex); });

@@ -84,7 +84,10 @@ private:
 };
 
 // What a view needs to follow the tree. Structural changes come in pairs
-// around the change; a nullptr parent means the top level.
+// around the change; a nullptr parent means the top level. A move names the
+// row before which the node goes counted while it still stands in its old
+// place, as QAbstractItemModel::beginMoveRows takes it (moving a node down
+// among its siblings names the row after its final one).
 class TNodeTreeObserver {
 public:
     virtual ~TNodeTreeObserver() = default;
@@ -92,7 +95,8 @@ public:
     virtual void NodesInserted(TTreeNode* AParent, int AFirst, int ALast) = 0;
     virtual void NodesAboutToBeRemoved(TTreeNode* AParent, int AFirst, int ALast) = 0;
     virtual void NodesRemoved(TTreeNode* AParent, int AFirst, int ALast) = 0;
-    virtual void NodeAboutToBeMoved(TTreeNode* AOldParent, int AOldIndex, TTreeNode* ANewParent, int ANewIndex) = 0;
+    virtual void NodeAboutToBeMoved(TTreeNode* AOldParent, int AOldIndex, TTreeNode* ANewParent,
+                                    int ADestination) = 0;
     virtual void NodeMoved(TTreeNode* ANode) = 0;
     virtual void NodeChanged(TTreeNode* ANode) = 0;
     virtual void SelectionChanged() {}

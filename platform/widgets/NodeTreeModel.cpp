@@ -94,13 +94,9 @@ void TNodeTreeModel::NodesAboutToBeRemoved(TTreeNode* AParent, int AFirst, int A
 
 void TNodeTreeModel::NodesRemoved(TTreeNode*, int, int) { endRemoveRows(); }
 
-void TNodeTreeModel::NodeAboutToBeMoved(TTreeNode* AOldParent, int AOldIndex, TTreeNode* ANewParent, int ANewIndex) {
-    // The tree gives the final index; the model wants the row before which
-    // the node goes while it still stands in its old place.
-    int destination = ANewIndex;
-    if (AOldParent == ANewParent && ANewIndex > AOldIndex)
-        ++destination;
-    FMoving = beginMoveRows(IndexOf(AOldParent), AOldIndex, AOldIndex, IndexOf(ANewParent), destination);
+void TNodeTreeModel::NodeAboutToBeMoved(TTreeNode* AOldParent, int AOldIndex, TTreeNode* ANewParent,
+                                        int ADestination) {
+    FMoving = beginMoveRows(IndexOf(AOldParent), AOldIndex, AOldIndex, IndexOf(ANewParent), ADestination);
     if (!FMoving) {
         // A move the model cannot express: start over after it.
         beginResetModel();

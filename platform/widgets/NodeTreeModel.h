@@ -46,7 +46,7 @@ private:
     void NodesInserted(TTreeNode* AParent, int AFirst, int ALast) override;
     void NodesAboutToBeRemoved(TTreeNode* AParent, int AFirst, int ALast) override;
     void NodesRemoved(TTreeNode* AParent, int AFirst, int ALast) override;
-    void NodeAboutToBeMoved(TTreeNode* AOldParent, int AOldIndex, TTreeNode* ANewParent, int ANewIndex) override;
+    void NodeAboutToBeMoved(TTreeNode* AOldParent, int AOldIndex, TTreeNode* ANewParent, int ADestination) override;
     void NodeMoved(TTreeNode* ANode) override;
     void NodeChanged(TTreeNode* ANode) override;
 

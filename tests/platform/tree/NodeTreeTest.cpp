@@ -1,5 +1,7 @@
 #include "support/ZelTest.h"
 
+#include <QStringListModel>
+
 #include "platform/tree/NodeTree.h"
 
 using namespace zel;
@@ -131,4 +133,112 @@ TEST(NodeTree, MovesDetachedNodesAndNotifications) {
     tree.ClearSelection();
     EXPECT_TRUE(tree.SelectedNodes().empty());
     tree.RemoveObserver(&recorder);
+}
+
+namespace {
+
+// Takes a move notification as an item model would: Qt refuses a
+// destination that leaves the row where it is.
+class TMoveProbe : public QStringListModel {
+public:
+    bool Accepts(int AFirst, int ADestination) {
+        const bool accepted = beginMoveRows({}, AFirst, AFirst, {}, ADestination);
+        if (accepted)
+            endMoveRows();
+        return accepted;
+    }
+};
+
+// Records the move a single observer hears, with what an item model makes
+// of it: the rows of the old parent with the node inserted before the
+// destination row, then taken out of its old place.
+class TMoveObserver : public TRecorder {
+public:
+    TTreeNode* OldParent = nullptr;
+    TTreeNode* NewParent = nullptr;
+    int OldIndex = -1;
+    int Destination = -1;
+    int Moves = 0;
+    void NodeAboutToBeMoved(TTreeNode* AOld, int AOldIndex, TTreeNode* ANew, int ADestination) override {
+        OldParent = AOld;
+        NewParent = ANew;
+        OldIndex = AOldIndex;
+        Destination = ADestination;
+        ++Moves;
+    }
+};
+
+QStringList ChildTexts(TTreeNode* AParent) {
+    QStringList texts;
+    for (int i = 0; i < AParent->ChildCount(); ++i)
+        texts << AParent->Child(i)->Text();
+    return texts;
+}
+
+}  // namespace
+
+// Moves within a parent (up, down, to the end, onto itself) and into another
+// parent: the indexes heard are what QAbstractItemModel::beginMoveRows
+// expects, and replaying them on the old rows gives the tree's new rows.
+TEST(NodeTree, MoveNotificationsFollowItemModelRows) {
+    struct TCase {
+        const char* Node;
+        const char* Parent;  // "p" or "q"
+        int Index;
+        int Destination;     // -1: no notification
+        const char* Rows;    // children of the new parent afterwards
+    };
+    const TCase cases[] = {
+        {"a", "p", 1, 2, "b a c d"},   // down one
+        {"a", "p", 2, 3, "b c a d"},   // down two
+        {"a", "p", -1, 4, "b c d a"},  // to the end
+        {"c", "p", 9, 4, "a b d c"},   // past the end
+        {"d", "p", 0, 0, "d a b c"},   // up to the top
+        {"c", "p", 1, 1, "a c b d"},   // up one
+        {"b", "p", 1, -1, "a b c d"},  // where it is
+        {"b", "q", 1, 1, "x b y"},     // into another parent
+        {"b", "q", -1, 2, "x y b"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Node) + " to " + c.Parent + " " + std::to_string(c.Index));
+        TNodeTree tree;
+        TTreeNode* p = Named(tree, nullptr, QStringLiteral("p"));
+        TTreeNode* q = Named(tree, nullptr, QStringLiteral("q"));
+        for (const char* name : {"a", "b", "c", "d"})
+            Named(tree, p, QString::fromLatin1(name));
+        Named(tree, q, QStringLiteral("x"));
+        Named(tree, q, QStringLiteral("y"));
+        TTreeNode* node = p->Child(int(c.Node[0] - 'a'));
+        TTreeNode* target = c.Parent[0] == 'p' ? p : q;
+        const QStringList oldRows = ChildTexts(target);
+
+        TMoveObserver observer;
+        tree.AddObserver(&observer);
+        ASSERT_TRUE(tree.MoveTo(node, target, c.Index));
+        tree.RemoveObserver(&observer);
+        EXPECT_EQ(ChildTexts(target).join(QLatin1Char(' ')), QString::fromLatin1(c.Rows));
+        if (c.Destination < 0) {
+            EXPECT_EQ(observer.Moves, 0);
+            continue;
+        }
+        ASSERT_EQ(observer.Moves, 1);
+        EXPECT_EQ(observer.OldParent, p);
+        EXPECT_EQ(observer.NewParent, target);
+        EXPECT_EQ(observer.OldIndex, int(c.Node[0] - 'a'));
+        EXPECT_EQ(observer.Destination, c.Destination);
+
+        if (target == p) {
+            QStringList replayed = oldRows;
+            replayed.insert(observer.Destination, QString::fromLatin1(c.Node));
+            replayed.removeAt(observer.OldIndex < observer.Destination ? observer.OldIndex : observer.OldIndex + 1);
+            EXPECT_EQ(replayed, ChildTexts(p));
+            TMoveProbe probe;
+            probe.setStringList(oldRows);
+            EXPECT_TRUE(probe.Accepts(observer.OldIndex, observer.Destination));
+        } else {
+            QStringList replayed = oldRows;
+            replayed.insert(observer.Destination, QString::fromLatin1(c.Node));
+            EXPECT_EQ(replayed, ChildTexts(q));
+        }
+    }
 }
