@@ -343,3 +343,40 @@ TEST(RichRTFTest, WriterTakesUnnormalizedSpans) {
     for (const char* text : {"cell00", "cell01", "cell02", "cell10", "cell11", "cell12"})
         EXPECT_NE(FindText(back, QString::fromLatin1(text)), nullptr) << text;
 }
+
+// Control words that stand for a character, and spellings that act alike:
+// each reads as its counterpart does.
+TEST(RichRTFTest, ControlWordsOfTheTable) {
+    const auto read = [](const QByteArray& ABody, TRVStyle& AStyle) {
+        TRichDocument doc;
+        ReadRTF("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}" + ABody + "}", doc,
+                AStyle);
+        return doc;
+    };
+    const struct {
+        const char* Word;
+        char16_t Char;
+    } symbols[] = {{"emdash", 0x2014}, {"endash", 0x2013}, {"bullet", 0x2022}, {"lquote", 0x2018},
+                   {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
+                   {"enspace", 0x2002}, {"qmspace", 0x2005}, {"tab", u'\t'}};
+    for (const auto& s : symbols) {
+        TRVStyle style = MakeStyleMain();
+        const TRichDocument doc = read(QByteArray("a\\") + s.Word + " b\\par", style);
+        EXPECT_EQ(doc.PlainText(), QStringLiteral("a") + QChar(s.Char) + QStringLiteral("b")) << s.Word;
+    }
+
+    const struct {
+        const char* Spelling;
+        const char* Counterpart;
+    } alike[] = {{"\\uldb", "\\ul"},        {"\\ulwave", "\\ul"},     {"\\striked1", "\\strike"},
+                 {"\\highlight1", "\\cb1"}, {"\\chcbpat1", "\\cb1"},  {"\\qd", "\\qj"},
+                 {"\\rin300", "\\ri300"},   {"\\lin300", "\\li300"},  {"\\brdrdb\\brdrb", "\\brdrs\\brdrb"},
+                 {"{\\*\\footnote hidden}\\plain", "\\plain"}, {"{\\*\\unknownword hidden}\\plain", "\\plain"}};
+    for (const auto& a : alike) {
+        TRVStyle style = MakeStyleMain();
+        const TRichDocument spelled = read(QByteArray("\\pard") + a.Spelling + " text\\par", style);
+        const TRichDocument counterpart = read(QByteArray("\\pard") + a.Counterpart + " text\\par", style);
+        EXPECT_EQ(spelled, counterpart) << a.Spelling;
+        EXPECT_EQ(spelled.PlainText(), QStringLiteral("text")) << a.Spelling;
+    }
+}

@@ -1,20 +1,27 @@
+// RTF reading: a tokenizer over the bytes, a stack of groups with their
+// character and paragraph properties, and builders of paragraphs, lists and
+// (nested) tables. Control words are looked up in the table of
+// RTFControlWords; text in a Windows code page is decoded by RTFCodePages.
+
 #include "platform/richtext/RichRTF.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <iconv.h>
 #include <map>
-#include <mutex>
 #include <set>
+#include <string_view>
 
+#include "platform/richtext/RTFCodePages.h"
+#include "platform/richtext/RTFControlWords.h"
 #include "platform/richtext/RVBinaryIO.h"
 
 namespace zel {
 
 namespace {
+
+using RW = rtf::TWord;
 
 constexpr int kMaxGroupDepth = 1000;
 constexpr int kMaxTableLevel = 16;
@@ -22,147 +29,6 @@ constexpr int kMaxTableLevel = 16;
 constexpr int kMaxTwips = 10000000;
 
 int TwipsToPixels(qint64 ATwips) { return static_cast<int>(std::lround(double(ATwips) / 15.0)); }
-int PixelsToTwips(int APixels) { return APixels * 15; }
-
-// ---- code pages ----
-
-const char* IconvName(int ACodePage) {
-    switch (ACodePage) {
-    case 437:
-        return "CP437";
-    case 850:
-        return "CP850";
-    case 866:
-        return "CP866";
-    case 874:
-        return "CP874";
-    case 932:
-        return "CP932";
-    case 936:
-        return "GBK";
-    case 949:
-        return "CP949";
-    case 950:
-        return "BIG5";
-    case 1250:
-        return "CP1250";
-    case 1251:
-        return "CP1251";
-    case 1252:
-        return "CP1252";
-    case 1253:
-        return "CP1253";
-    case 1254:
-        return "CP1254";
-    case 1255:
-        return "CP1255";
-    case 1256:
-        return "CP1256";
-    case 1257:
-        return "CP1257";
-    case 1258:
-        return "CP1258";
-    case 10000:
-        return "MACINTOSH";
-    default:
-        return nullptr;
-    }
-}
-
-int CodePageOfCharset(int ACharset, int ADefault) {
-    switch (ACharset) {
-    case 0:
-        return 1252;
-    case 77:
-        return 10000;
-    case 128:
-        return 932;
-    case 129:
-        return 949;
-    case 134:
-        return 936;
-    case 136:
-        return 950;
-    case 161:
-        return 1253;
-    case 162:
-        return 1254;
-    case 163:
-        return 1258;
-    case 177:
-        return 1255;
-    case 178:
-        return 1256;
-    case 186:
-        return 1257;
-    case 204:
-        return 1251;
-    case 222:
-        return 874;
-    case 238:
-        return 1250;
-    case 254:
-        return 437;
-    case 2:
-        return 0;  // symbol fonts: bytes stand for themselves
-    default:
-        return ADefault;
-    }
-}
-
-// Decoders of the code pages met so far; opening one is costly, so they are
-// kept for the run and shared under a lock (RTF may be read off the UI thread).
-class TCodePages {
-public:
-    QString Decode(const QByteArray& ABytes, int ACodePage) {
-        if (ABytes.isEmpty())
-            return QString();
-        const char* name = IconvName(ACodePage);
-        if (!name)
-            return QString::fromLatin1(ABytes);
-        struct THandles {
-            std::mutex Lock;
-            std::map<int, iconv_t> Map;
-            ~THandles() {
-                for (auto& [page, handle] : Map)
-                    if (handle != reinterpret_cast<iconv_t>(-1))
-                        iconv_close(handle);
-            }
-        };
-        static THandles handles;
-        const std::lock_guard<std::mutex> guard(handles.Lock);
-        auto it = handles.Map.find(ACodePage);
-        if (it == handles.Map.end())
-            it = handles.Map.emplace(ACodePage, iconv_open("UTF-16LE", name)).first;
-        iconv_t handle = it->second;
-        if (handle == reinterpret_cast<iconv_t>(-1))
-            return QString::fromLatin1(ABytes);
-        iconv(handle, nullptr, nullptr, nullptr, nullptr);
-        QByteArray input = ABytes;
-        QByteArray output(input.size() * 4 + 8, Qt::Uninitialized);
-        char* in = input.data();
-        size_t inLeft = static_cast<size_t>(input.size());
-        char* out = output.data();
-        size_t outLeft = static_cast<size_t>(output.size());
-        while (inLeft > 0) {
-            if (iconv(handle, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1))
-                break;
-            if (errno == E2BIG)
-                break;
-            // A byte the code page does not map: keep a question mark.
-            ++in;
-            --inLeft;
-            iconv(handle, nullptr, nullptr, nullptr, nullptr);
-            if (outLeft >= 2) {
-                *out++ = '?';
-                *out++ = 0;
-                outLeft -= 2;
-            }
-        }
-        const qsizetype produced = output.size() - static_cast<qsizetype>(outLeft);
-        return QString(reinterpret_cast<const QChar*>(output.constData()), produced / 2);
-    }
-};
 
 // ---- reader state ----
 
@@ -350,7 +216,7 @@ private:
         const qsizetype wordStart = FPos;
         while (FPos < D.size() && std::isalpha(static_cast<uchar>(D[FPos])) && FPos - wordStart < 32)
             ++FPos;
-        const QByteArray word = D.mid(wordStart, FPos - wordStart);
+        const std::string_view word(D.constData() + wordStart, size_t(FPos - wordStart));
         bool hasParam = false;
         qint64 param = 0;
         bool negative = false;
@@ -368,7 +234,7 @@ private:
         if (FPos < D.size() && D[FPos] == ' ')
             ++FPos;
         param = std::clamp<qint64>(negative ? -param : param, -2147483647LL, 2147483647LL);
-        Word(word, hasParam, static_cast<int>(param));
+        Word(rtf::FindWord(word), hasParam, static_cast<int>(param));
     }
 
     void ControlSymbol(char AChar) {
@@ -403,7 +269,7 @@ private:
             return;
         case '\r':
         case '\n':
-            Word("par", false, 0);
+            Word(rtf::FindWord("par"), false, 0);
             return;
         case '\t':
             Char(u'\t');
@@ -491,7 +357,7 @@ private:
         const int font = FGroups.back().Char.Font >= 0 ? FGroups.back().Char.Font : FDefaultFont;
         const auto it = FFonts.find(font);
         if (it != FFonts.end() && it->second.Charset >= 0)
-            return CodePageOfCharset(it->second.Charset, FAnsiCodePage);
+            return rtf::CodePageOfCharset(it->second.Charset, FAnsiCodePage);
         return FAnsiCodePage;
     }
 
@@ -506,7 +372,7 @@ private:
     void FlushBytes() {
         if (FRunBytes.isEmpty())
             return;
-        FRunText += FCodePages.Decode(FRunBytes, FRunPage);
+        FRunText += rtf::DecodeCodePage(FRunBytes, FRunPage);
         FRunBytes.clear();
     }
 
@@ -579,15 +445,16 @@ private:
 
     void SetDest(TDest ADest) { G().Dest = ADest; }
 
-    void Word(const QByteArray& AWord, bool AHasParam, int AParam) {
+    void Word(const rtf::TWordInfo& AInfo, bool AHasParam, int AParam) {
+        const RW AWord = AInfo.Word;
         const bool ignorable = FIgnorable;
         FIgnorable = false;
         const bool destination = FDestinationAllowed;
         FDestinationAllowed = false;
-        if (AWord != "u" && FSkipFallback > 0)
+        if (AWord != RW::u && FSkipFallback > 0)
             FSkipFallback = 0;
         if (G().Dest == dSkip) {
-            if (AWord == "bin" && AParam > 0)
+            if (AWord == RW::bin && AParam > 0)
                 FPos = std::min<qsizetype>(D.size(), FPos + AParam);
             return;
         }
@@ -595,74 +462,67 @@ private:
         EndTextRun();
 
         // Destinations.
-        if (AWord == "fonttbl") return SetDest(dFontTable);
-        if (AWord == "colortbl") return SetDest(dColorTable);
-        if (AWord == "pict") {
+        if (AWord == RW::fonttbl) return SetDest(dFontTable);
+        if (AWord == RW::colortbl) return SetDest(dColorTable);
+        if (AWord == RW::pict) {
             FPict = TPict();
             return SetDest(dPict);
         }
-        if (AWord == "field") return SetDest(dField);
-        if (AWord == "fldinst") {
+        if (AWord == RW::field) return SetDest(dField);
+        if (AWord == RW::fldinst) {
             FFieldInst.clear();
             return SetDest(dFieldInst);
         }
-        if (AWord == "fldrslt") {
+        if (AWord == RW::fldrslt) {
             if (FGroups.size() >= 2)
                 G().LinkTarget = FGroups[FGroups.size() - 2].FieldTarget;
             return SetDest(dText);
         }
-        if (AWord == "listtable") return SetDest(dListTable);
-        if (AWord == "list" && G().Dest == dListTable) {
+        if (AWord == RW::listtable) return SetDest(dListTable);
+        if (AWord == RW::list && G().Dest == dListTable) {
             FList.clear();
             FListId = 0;
             return SetDest(dList);
         }
-        if (AWord == "listlevel" && G().Dest == dList) {
+        if (AWord == RW::listlevel && G().Dest == dList) {
             FLevel = TListLevelDef();
             return SetDest(dListLevel);
         }
-        if (AWord == "leveltext" && G().Dest == dListLevel) return SetDest(dLevelText);
-        if (AWord == "listoverridetable") return SetDest(dListOverrideTable);
-        if (AWord == "listoverride" && G().Dest == dListOverrideTable) {
+        if (AWord == RW::leveltext && G().Dest == dListLevel) return SetDest(dLevelText);
+        if (AWord == RW::listoverridetable) return SetDest(dListOverrideTable);
+        if (AWord == RW::listoverride && G().Dest == dListOverrideTable) {
             FOverrideLs = 0;
             FOverrideList = 0;
             return SetDest(dListOverride);
         }
-        if (AWord == "nesttableprops") {
+        if (AWord == RW::nesttableprops) {
             FDefLevel = std::max(2, G().Para.Level);
             return SetDest(dNestTableProps);
         }
-        if (AWord == "shppict" || AWord == "object" || AWord == "result" || AWord == "shpinst" ||
-            AWord == "shprslt" || AWord == "upr")
-            return;  // their content is read as it comes
-        static const std::set<QByteArray> skipped = {
-            "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
-            "footerf", "footnote", "nonshppict", "listtext", "pntext", "levelnumbers", "listname", "xe", "tc",
-            "txe", "rxe", "annotation", "atnid", "atnauthor", "fonttbl_", "filetbl", "revtbl", "rsidtbl",
-            "generator", "themedata", "colorschememapping", "latentstyles", "datastore", "pgdsctbl", "objdata",
-            "pn", "falt", "panose", "userprops", "docvar", "bkmkstart", "bkmkend", "template", "comment"};
-        if (skipped.count(AWord) || (ignorable && destination))
+        if (AWord == RW::shppict)
+            return;  // groups whose content is read as it comes
+        if (AWord == RW::skipped || (ignorable && destination))
             return SetDest(dSkip);
 
         TGroup& g = G();
         switch (g.Dest) {
         case dFontTable:
-            if (AWord == "f") {
+            if (AWord == RW::f) {
                 FCurrentFont = AParam;
                 FFonts[FCurrentFont].Charset = -1;
                 FFontName.clear();
-            } else if (AWord == "fcharset") {
+            } else if (AWord == RW::fcharset) {
                 FFonts[FCurrentFont].Charset = AParam;
             }
             return;
         case dColorTable:
-            if (AWord == "red") {
+            if (AWord == RW::red) {
                 FRed = std::clamp(AParam, 0, 255);
                 FColorSet = true;
-            } else if (AWord == "green") {
+            } else if (AWord == RW::green) {
                 FGreen = std::clamp(AParam, 0, 255);
                 FColorSet = true;
-            } else if (AWord == "blue") {
+            } else if (AWord == RW::blue) {
                 FBlue = std::clamp(AParam, 0, 255);
                 FColorSet = true;
             }
@@ -671,31 +531,31 @@ private:
             PictWord(AWord, AParam);
             return;
         case dList:
-            if (AWord == "listid")
+            if (AWord == RW::listid)
                 FListId = AParam;
             return;
         case dListLevel:
-            if (AWord == "levelnfc" || AWord == "levelnfcn")
+            if (AWord == RW::levelnfc)
                 FLevel.Nfc = AParam;
-            else if (AWord == "levelstartat")
+            else if (AWord == RW::levelstartat)
                 FLevel.StartAt = AParam;
-            else if (AWord == "li")
+            else if (AWord == RW::li)
                 FLevel.Left = std::clamp(AParam, -kMaxTwips, kMaxTwips);
-            else if (AWord == "fi")
+            else if (AWord == RW::fi)
                 FLevel.First = std::clamp(AParam, -kMaxTwips, kMaxTwips);
             return;
         case dLevelText:
-            if (AWord == "u")
+            if (AWord == RW::u)
                 Unicode(AParam);
             return;
         case dListOverride:
-            if (AWord == "listid")
+            if (AWord == RW::listid)
                 FOverrideList = AParam;
-            else if (AWord == "ls")
+            else if (AWord == RW::ls)
                 FOverrideLs = AParam;
             return;
         case dFieldInst:
-            if (AWord == "u")
+            if (AWord == RW::u)
                 Unicode(AParam);
             return;
         case dListTable:
@@ -706,24 +566,24 @@ private:
         }
 
         // Document-level words.
-        if (AWord == "ansicpg") {
-            if (IconvName(AParam))
+        if (AWord == RW::ansicpg) {
+            if (rtf::IsKnownCodePage(AParam))
                 FAnsiCodePage = AParam;
             return;
         }
-        if (AWord == "deff") {
+        if (AWord == RW::deff) {
             FDefaultFont = AParam;
             return;
         }
-        if (AWord == "uc") {
+        if (AWord == RW::uc) {
             g.UC = std::clamp(AParam, 0, 10);
             return;
         }
-        if (AWord == "u") {
+        if (AWord == RW::u) {
             Unicode(AParam);
             return;
         }
-        if (AWord == "bin") {
+        if (AWord == RW::bin) {
             if (AParam > 0)
                 FPos = std::min<qsizetype>(D.size(), FPos + AParam);
             return;
@@ -734,7 +594,7 @@ private:
             return;
         if (TableWord(AWord, AParam))
             return;
-        SpecialWord(AWord);
+        SpecialWord(AInfo);
     }
 
     void Unicode(int AParam) {
@@ -747,43 +607,41 @@ private:
         FSkipFallback = skip;
     }
 
-    bool CharWord(const QByteArray& W, bool AHasParam, int p, int AParam) {
+    bool CharWord(RW W, bool AHasParam, int p, int AParam) {
         TCharProps& c = G().Char;
-        if (W == "plain") {
+        if (W == RW::plain) {
             c = TCharProps();
-        } else if (W == "b") {
+        } else if (W == RW::b) {
             c.Bold = p != 0;
-        } else if (W == "i") {
+        } else if (W == RW::i) {
             c.Italic = p != 0;
-        } else if (W == "ul" || W == "uld" || W == "uldb" || W == "uldash" || W == "ulth" || W == "ulw" ||
-                   W == "ulwave" || W == "uldashd" || W == "uldashdd" || W == "ulhwave" || W == "ulldash" ||
-                   W == "ulthd" || W == "ulthdash" || W == "uldbl" || W == "ulthldash" || W == "ululdbwave") {
+        } else if (W == RW::ul) {
             c.Underline = p != 0;
-        } else if (W == "ulnone") {
+        } else if (W == RW::ulnone) {
             c.Underline = false;
-        } else if (W == "strike" || W == "striked") {
+        } else if (W == RW::strike) {
             c.Strike = p != 0;
-        } else if (W == "f") {
+        } else if (W == RW::f) {
             c.Font = AParam;
-        } else if (W == "fs") {
+        } else if (W == RW::fs) {
             c.HalfPoints = AHasParam ? std::clamp(AParam, 2, 3276) : 24;
-        } else if (W == "cf") {
+        } else if (W == RW::cf) {
             c.Color = AParam;
-        } else if (W == "cb" || W == "chcbpat" || W == "highlight") {
+        } else if (W == RW::cb) {
             c.Back = AParam;
-        } else if (W == "super") {
+        } else if (W == RW::super) {
             c.Super = true;
             c.Sub = false;
-        } else if (W == "sub") {
+        } else if (W == RW::sub) {
             c.Sub = true;
             c.Super = false;
-        } else if (W == "nosupersub") {
+        } else if (W == RW::nosupersub) {
             c.Super = c.Sub = false;
-        } else if (W == "up") {
+        } else if (W == RW::up) {
             c.ShiftHalf = AHasParam ? AParam : 6;
-        } else if (W == "dn") {
+        } else if (W == RW::dn) {
             c.ShiftHalf = -(AHasParam ? AParam : 6);
-        } else if (W == "v") {
+        } else if (W == RW::v) {
             c.Hidden = p != 0;
         } else {
             return false;
@@ -791,64 +649,64 @@ private:
         return true;
     }
 
-    bool ParaWord(const QByteArray& W, bool, int p, int AParam) {
+    bool ParaWord(RW W, bool, int p, int AParam) {
         TParaProps& q = G().Para;
-        if (W == "pard") {
+        if (W == RW::pard) {
             q = TParaProps();
             FBorderOwner = boNone;
-        } else if (W == "ql") {
+        } else if (W == RW::ql) {
             q.Align = rvaLeft;
-        } else if (W == "qr") {
+        } else if (W == RW::qr) {
             q.Align = rvaRight;
-        } else if (W == "qc") {
+        } else if (W == RW::qc) {
             q.Align = rvaCenter;
-        } else if (W == "qj" || W == "qd") {
+        } else if (W == RW::qj) {
             q.Align = rvaJustify;
-        } else if (W == "li" || W == "lin") {
+        } else if (W == RW::li || W == RW::lin) {
             q.Left = AParam;
-        } else if (W == "ri" || W == "rin") {
+        } else if (W == RW::ri) {
             q.Right = AParam;
-        } else if (W == "fi") {
+        } else if (W == RW::fi) {
             q.First = AParam;
-        } else if (W == "sb") {
+        } else if (W == RW::sb) {
             q.Before = AParam;
-        } else if (W == "sa") {
+        } else if (W == RW::sa) {
             q.After = AParam;
-        } else if (W == "sl") {
+        } else if (W == RW::sl) {
             q.LineSpacing = AParam;
-        } else if (W == "slmult") {
+        } else if (W == RW::slmult) {
             q.LineMult = p != 0;
-        } else if (W == "keep") {
+        } else if (W == RW::keep) {
             q.Keep = p != 0;
-        } else if (W == "keepn") {
+        } else if (W == RW::keepn) {
             q.KeepNext = p != 0;
-        } else if (W == "intbl") {
+        } else if (W == RW::intbl) {
             q.InTable = true;
-        } else if (W == "itap") {
+        } else if (W == RW::itap) {
             q.Level = std::clamp(AParam, 0, kMaxTableLevel);
             q.InTable = q.InTable || q.Level > 0;
-        } else if (W == "ls") {
+        } else if (W == RW::ls) {
             q.ListOverride = AParam;
-        } else if (W == "ilvl") {
+        } else if (W == RW::ilvl) {
             q.ListLevel = std::clamp(AParam, 0, 8);
-        } else if (W == "pagebb") {
+        } else if (W == RW::pagebb) {
             q.PageBreakBefore = p != 0;
-        } else if (W == "cbpat") {
+        } else if (W == RW::cbpat) {
             q.Shading = AParam;
-        } else if (W == "brdrb" || W == "brdrt" || W == "brdrl" || W == "brdrr") {
-            (W == "brdrb" ? q.BorderBottom : W == "brdrt" ? q.BorderTop : W == "brdrl" ? q.BorderLeft : q.BorderRight) = true;
+        } else if (W == RW::brdrb || W == RW::brdrt || W == RW::brdrl || W == RW::brdrr) {
+            (W == RW::brdrb ? q.BorderBottom : W == RW::brdrt ? q.BorderTop : W == RW::brdrl ? q.BorderLeft : q.BorderRight) = true;
             FBorderOwner = boParagraph;
-        } else if (W == "brdrw") {
+        } else if (W == RW::brdrw) {
             if (FBorderOwner == boCell)
                 CellDef().Pending.BorderWidth = AParam;
             else
                 q.BorderWidth = AParam;
-        } else if (W == "brdrcf") {
+        } else if (W == RW::brdrcf) {
             if (FBorderOwner == boCell)
                 CellDef().Pending.BorderColor = AParam;
             else
                 q.BorderColor = AParam;
-        } else if (W == "brdrnone") {
+        } else if (W == RW::brdrnone) {
             if (FBorderOwner == boCell)
                 CellDef().Pending.Borders &= ~FBorderSide;
         } else {
@@ -866,53 +724,52 @@ private:
 
     TRowDef& CellDef() { return FRowDef(G().Dest == dNestTableProps ? FDefLevel : 1); }
 
-    bool TableWord(const QByteArray& W, int AParam) {
+    bool TableWord(RW W, int AParam) {
         const int level = G().Dest == dNestTableProps ? FDefLevel : 1;
-        if (W == "trowd") {
+        if (W == RW::trowd) {
             FRowDef(level) = TRowDef();
             return true;
         }
         TRowDef& def = FRowDef(level);
-        if (W == "cellx") {
+        if (W == RW::cellx) {
             def.Pending.Right = std::clamp(AParam, -kMaxTwips, kMaxTwips);
             def.Cells.push_back(def.Pending);
             def.Pending = TCellDef();
             FBorderOwner = boNone;
-        } else if (W == "trgaph") {
+        } else if (W == RW::trgaph) {
             def.Gap = std::max(0, AParam);
-        } else if (W == "trleft") {
+        } else if (W == RW::trleft) {
             def.Left = std::clamp(AParam, -kMaxTwips, kMaxTwips);
-        } else if (W == "trqc") {
+        } else if (W == RW::trqc) {
             def.Centre = true;
-        } else if (W == "clcbpat") {
+        } else if (W == RW::clcbpat) {
             def.Pending.Color = AParam;
-        } else if (W == "clvertalc") {
+        } else if (W == RW::clvertalc) {
             def.Pending.VAlign = rvcvaMiddle;
-        } else if (W == "clvertalb") {
+        } else if (W == RW::clvertalb) {
             def.Pending.VAlign = rvcvaBottom;
-        } else if (W == "clvertalt") {
+        } else if (W == RW::clvertalt) {
             def.Pending.VAlign = rvcvaTop;
-        } else if (W == "clmrg") {
+        } else if (W == RW::clmrg) {
             def.Pending.HMerge = true;
-        } else if (W == "clvmgf") {
+        } else if (W == RW::clvmgf) {
             def.Pending.VMergeFirst = true;
-        } else if (W == "clvmrg") {
+        } else if (W == RW::clvmrg) {
             def.Pending.VMerge = true;
-        } else if (W == "clbrdrt" || W == "clbrdrl" || W == "clbrdrb" || W == "clbrdrr") {
-            const unsigned side = W == "clbrdrt" ? rvsTop : W == "clbrdrl" ? rvsLeft : W == "clbrdrb" ? rvsBottom : rvsRight;
+        } else if (W == RW::clbrdrt || W == RW::clbrdrl || W == RW::clbrdrb || W == RW::clbrdrr) {
+            const unsigned side = W == RW::clbrdrt ? rvsTop : W == RW::clbrdrl ? rvsLeft : W == RW::clbrdrb ? rvsBottom : rvsRight;
             def.Pending.Borders |= side;
             FBorderSide = side;
             FBorderOwner = boCell;
-        } else if (W == "cell") {
+        } else if (W == RW::cell) {
             EndCell(1);
-        } else if (W == "nestcell") {
+        } else if (W == RW::nestcell) {
             EndCell(std::max(2, G().Para.Level));
-        } else if (W == "row") {
+        } else if (W == RW::row) {
             EndRow(1);
-        } else if (W == "nestrow") {
+        } else if (W == RW::nestrow) {
             EndRow(std::max(2, G().Para.Level));
-        } else if (W == "brdrs" || W == "brdrth" || W == "brdrdb" || W == "brdrdot" || W == "brdrdash" ||
-                   W == "brdrsh") {
+        } else if (W == RW::brdrs) {
             // a border style: nothing beyond the side having a border
         } else {
             return false;
@@ -920,64 +777,45 @@ private:
         return true;
     }
 
-    void SpecialWord(const QByteArray& W) {
-        if (W == "par") {
+    void SpecialWord(const rtf::TWordInfo& AInfo) {
+        const RW W = AInfo.Word;
+        if (W == RW::symbol) {
+            Char(QChar(AInfo.Symbol));
+        } else if (W == RW::par) {
             EndParagraph(true);
-        } else if (W == "line") {
+        } else if (W == RW::line) {
             if (O.LineBreaksAsParagraphs) {
                 EndParagraph(true);
             } else {
                 FLinePending = true;
                 FParaOpen = true;
             }
-        } else if (W == "page") {
+        } else if (W == RW::page) {
             if (!FPara.empty())
                 EndParagraph(false);
             EnsureDepth(TargetLevel());
             TargetDoc().AddPageBreak();
-        } else if (W == "tab") {
-            Char(u'\t');
-        } else if (W == "emdash") {
-            Char(QChar(0x2014));
-        } else if (W == "endash") {
-            Char(QChar(0x2013));
-        } else if (W == "bullet") {
-            Char(QChar(0x2022));
-        } else if (W == "lquote") {
-            Char(QChar(0x2018));
-        } else if (W == "rquote") {
-            Char(QChar(0x2019));
-        } else if (W == "ldblquote") {
-            Char(QChar(0x201C));
-        } else if (W == "rdblquote") {
-            Char(QChar(0x201D));
-        } else if (W == "emspace") {
-            Char(QChar(0x2003));
-        } else if (W == "enspace") {
-            Char(QChar(0x2002));
-        } else if (W == "qmspace") {
-            Char(QChar(0x2005));
         }
     }
 
     // ---- pictures ----
 
-    void PictWord(const QByteArray& W, int AParam) {
-        if (W == "pngblip")
+    void PictWord(RW W, int AParam) {
+        if (W == RW::pngblip)
             FPict.Format = rpfPNG;
-        else if (W == "jpegblip")
+        else if (W == RW::jpegblip)
             FPict.Format = rpfJPEG;
-        else if (W == "wmetafile" || W == "emfblip" || W == "dibitmap" || W == "wbitmap" || W == "macpict")
+        else if (W == RW::wmetafile)
             FPict.Format = rpfUnknown;
-        else if (W == "picwgoal")
+        else if (W == RW::picwgoal)
             FPict.GoalW = std::max(0, AParam);
-        else if (W == "pichgoal")
+        else if (W == RW::pichgoal)
             FPict.GoalH = std::max(0, AParam);
-        else if (W == "picscalex")
+        else if (W == RW::picscalex)
             FPict.ScaleX = std::clamp(AParam, 1, 10000);
-        else if (W == "picscaley")
+        else if (W == RW::picscaley)
             FPict.ScaleY = std::clamp(AParam, 1, 10000);
-        else if (W == "bin" && AParam > 0) {
+        else if (W == RW::bin && AParam > 0) {
             const qsizetype n = std::min<qsizetype>(AParam, D.size() - FPos);
             FPict.Data.append(D.mid(FPos, n));
             FPos += n;
@@ -1456,7 +1294,6 @@ private:
     bool FIgnorable = false;
     bool FDestinationAllowed = false;
     int FSkipFallback = 0;
-    TCodePages FCodePages;
     int FAnsiCodePage = 1252;
     int FDefaultFont = 0;
 
@@ -1498,464 +1335,6 @@ private:
     std::vector<TTableBuild> FTables;
 };
 
-// ---- writer ----
-
-class TRTFWriter {
-public:
-    TRTFWriter(const TRVStyle& AStyle, const TRTFWriteOptions& AOptions) : S(AStyle), O(AOptions) {}
-
-    QByteArray Write(const TRichDocument& ADoc) {
-        Collect(ADoc);
-        QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
-        for (size_t k = 0; k < FFonts.size(); ++k)
-            out += "{\\f" + QByteArray::number(qulonglong(k)) + "\\fnil\\fcharset" +
-                   QByteArray::number(FFonts[k].second) + ' ' + Escape(FFonts[k].first) + ";}";
-        out += "}\n{\\colortbl;";
-        for (const QColor& color : FColors)
-            out += "\\red" + QByteArray::number(color.red()) + "\\green" + QByteArray::number(color.green()) +
-                   "\\blue" + QByteArray::number(color.blue()) + ';';
-        out += "}\n";
-        if (O.SaveStyleSheet) {
-            out += "{\\stylesheet";
-            for (int k = 0; k < S.ParaStyleCount(); ++k)
-                out += "{\\s" + QByteArray::number(k) + ' ' + Escape(S.ParaStyles[size_t(k)].StyleName) + ";}";
-            for (int k = 0; k < S.TextStyleCount(); ++k)
-                out += "{\\*\\cs" + QByteArray::number(S.ParaStyleCount() + k) + " \\additive " +
-                       Escape(S.TextStyles[size_t(k)].StyleName) + ";}";
-            out += "}\n";
-        }
-        if (!FLists.empty()) {
-            out += "{\\*\\listtable";
-            for (size_t k = 0; k < FLists.size(); ++k) {
-                const TRVListInfo& list = S.ListStyles[size_t(FLists[k])];
-                out += "{\\list\\listtemplateid" + QByteArray::number(qulonglong(k + 1));
-                for (size_t level = 0; level < list.Levels.size() && level < 9; ++level)
-                    out += ListLevel(list.Levels[level], static_cast<int>(level));
-                out += "\\listid" + QByteArray::number(qulonglong(k + 1)) + "}";
-            }
-            out += "}\n{\\*\\listoverridetable";
-            for (size_t k = 0; k < FLists.size(); ++k)
-                out += "{\\listoverride\\listid" + QByteArray::number(qulonglong(k + 1)) + "\\listoverridecount0\\ls" +
-                       QByteArray::number(qulonglong(k + 1)) + "}";
-            out += "}\n";
-        }
-        out += "\\viewkind4\n";
-        WriteDocument(out, ADoc, 0);
-        out += "}\n";
-        return out;
-    }
-
-private:
-    static QByteArray Escape(const QString& AText) {
-        QByteArray out;
-        for (QChar ch : AText) {
-            const char16_t u = ch.unicode();
-            if (u == '\\' || u == '{' || u == '}') {
-                out += '\\';
-                out += char(u);
-            } else if (u == '\t') {
-                out += "\\tab ";
-            } else if (u == 0x2028 || u == '\n') {
-                out += "\\line ";
-            } else if (u >= 0x20 && u < 0x80) {
-                out += char(u);
-            } else if (u < 0x20) {
-                // other control characters are left out
-            } else {
-                out += "\\u" + QByteArray::number(u > 32767 ? int(u) - 65536 : int(u)) + '?';
-            }
-        }
-        return out;
-    }
-
-    int FontIndex(const TFontInfo& AFont) {
-        const auto key = std::make_pair(AFont.FontName, AFont.Charset);
-        const auto it = std::find(FFonts.begin(), FFonts.end(), key);
-        if (it != FFonts.end())
-            return static_cast<int>(it - FFonts.begin());
-        FFonts.push_back(key);
-        return static_cast<int>(FFonts.size()) - 1;
-    }
-
-    int ColorIndex(const QColor& AColor) {
-        if (!AColor.isValid())
-            return 0;
-        const QColor opaque(AColor.red(), AColor.green(), AColor.blue());
-        const auto it = std::find(FColors.begin(), FColors.end(), opaque);
-        if (it != FColors.end())
-            return static_cast<int>(it - FColors.begin()) + 1;
-        FColors.push_back(opaque);
-        return static_cast<int>(FColors.size());
-    }
-
-    int ListIndex(int AListNo) {
-        const auto it = std::find(FLists.begin(), FLists.end(), AListNo);
-        if (it != FLists.end())
-            return static_cast<int>(it - FLists.begin()) + 1;
-        FLists.push_back(AListNo);
-        return static_cast<int>(FLists.size());
-    }
-
-    // Fonts, colours and lists first, so the tables come before the text.
-    void Collect(const TRichDocument& ADoc) {
-        FontIndex(S.TextStyleOrDefault(0));
-        ADoc.ForEachItem([&](const TRichDocument& D, int I) {
-            const TRichItem& item = D.Items[size_t(I)];
-            if (item.IsText()) {
-                const TFontInfo& f = S.TextStyleOrDefault(item.StyleNo);
-                FontIndex(f);
-                ColorIndex(f.Color);
-                ColorIndex(f.BackColor);
-            } else if (item.Kind == rikBreak) {
-                ColorIndex(item.Break.Color);
-            } else if (item.Kind == rikTable) {
-                const TRichTable& t = *item.Table();
-                ColorIndex(t.CellBorderColor);
-                for (int r = 0; r < t.RowCount(); ++r)
-                    for (int c = 0; c < t.ColCount(); ++c)
-                        ColorIndex(t.Cell(r, c).Color);
-            } else if (item.Kind == rikListMarker && item.Marker.ListNo >= 0 &&
-                       item.Marker.ListNo < S.ListStyleCount()) {
-                ListIndex(item.Marker.ListNo);
-            }
-            const TParaInfo& p = S.ParaStyleOrDefault(item.ParaNo);
-            ColorIndex(p.BackColor);
-            return true;
-        });
-    }
-
-    QByteArray ListLevel(const TRVListLevel& L, int ALevel) {
-        int nfc = 0;
-        switch (L.ListType) {
-        case rvlstDecimal:
-            nfc = 0;
-            break;
-        case rvlstUpperRoman:
-            nfc = 1;
-            break;
-        case rvlstLowerRoman:
-            nfc = 2;
-            break;
-        case rvlstUpperAlpha:
-            nfc = 3;
-            break;
-        case rvlstLowerAlpha:
-            nfc = 4;
-            break;
-        default:
-            nfc = 23;
-            break;
-        }
-        QByteArray text;
-        int length = 0;
-        if (L.IsNumbered()) {
-            const int at = L.FormatString.indexOf(QStringLiteral("%s"));
-            const QString before = at >= 0 ? L.FormatString.left(at) : QString();
-            const QString after = at >= 0 ? L.FormatString.mid(at + 2) : QStringLiteral(".");
-            text = Escape(before) + "\\'" + QByteArray::number(ALevel, 16).rightJustified(2, '0') + Escape(after);
-            length = static_cast<int>(before.size() + 1 + after.size());
-        } else {
-            text = Escape(L.FormatString);
-            length = static_cast<int>(L.FormatString.size());
-        }
-        return "{\\listlevel\\levelnfc" + QByteArray::number(nfc) + "\\leveljc0\\levelstartat" +
-               QByteArray::number(L.StartFrom) + "{\\leveltext\\'" +
-               QByteArray::number(length, 16).rightJustified(2, '0') + text + ";}{\\levelnumbers;}\\fi" +
-               QByteArray::number(-std::max(0, PixelsToTwips(L.LeftIndent - L.MarkerIndent))) + "\\li" +
-               QByteArray::number(PixelsToTwips(L.LeftIndent)) + "}";
-    }
-
-    QByteArray CharProps(const TFontInfo& AStyle, int AItemShift = 0) {
-        TFontInfo f = AStyle;
-        f.VShift = std::clamp(f.VShift + AItemShift, -100, 100);
-        QByteArray out = "\\plain\\f" + QByteArray::number(FontIndex(f)) + "\\fs" + QByteArray::number(f.Size * 2);
-        if (f.Bold())
-            out += "\\b";
-        if (f.Italic())
-            out += "\\i";
-        if (f.Underline())
-            out += "\\ul";
-        if (f.StrikeOut())
-            out += "\\strike";
-        out += "\\cf" + QByteArray::number(ColorIndex(f.Color));
-        if (f.BackColor.isValid()) {
-            const QByteArray back = QByteArray::number(ColorIndex(f.BackColor));
-            out += "\\chcbpat" + back + "\\cb" + back;
-        }
-        if (f.VShift == 30)
-            out += "\\super";
-        else if (f.VShift == -30)
-            out += "\\sub";
-        else if (f.VShift > 0)
-            out += "\\up" + QByteArray::number(std::lround(f.VShift * f.Size * 2 / 100.0));
-        else if (f.VShift < 0)
-            out += "\\dn" + QByteArray::number(std::lround(-f.VShift * f.Size * 2 / 100.0));
-        return out + ' ';
-    }
-
-    QByteArray ParaProps(const TParaInfo& p, int ALevel, bool AList) {
-        QByteArray out = "\\pard";
-        switch (p.Alignment) {
-        case rvaLeft:
-            out += "\\ql";
-            break;
-        case rvaRight:
-            out += "\\qr";
-            break;
-        case rvaCenter:
-            out += "\\qc";
-            break;
-        case rvaJustify:
-            out += "\\qj";
-            break;
-        }
-        if (!AList) {
-            if (p.LeftIndent)
-                out += "\\li" + QByteArray::number(PixelsToTwips(p.LeftIndent));
-            if (p.FirstIndent)
-                out += "\\fi" + QByteArray::number(PixelsToTwips(p.FirstIndent));
-        }
-        if (p.RightIndent)
-            out += "\\ri" + QByteArray::number(PixelsToTwips(p.RightIndent));
-        if (p.SpaceBefore)
-            out += "\\sb" + QByteArray::number(PixelsToTwips(p.SpaceBefore));
-        if (p.SpaceAfter)
-            out += "\\sa" + QByteArray::number(PixelsToTwips(p.SpaceAfter));
-        if (p.LineSpacing != 100)
-            out += "\\sl" + QByteArray::number(p.LineSpacing * 240 / 100) + "\\slmult1";
-        if (p.HasOption(rvpaoKeepLinesTogether))
-            out += "\\keep";
-        if (p.HasOption(rvpaoKeepWithNext))
-            out += "\\keepn";
-        if (p.BackColor.isValid())
-            out += "\\cbpat" + QByteArray::number(ColorIndex(p.BackColor));
-        if (ALevel > 0) {
-            out += "\\intbl";
-            if (ALevel > 1)
-                out += "\\itap" + QByteArray::number(ALevel);
-        }
-        return out + ' ';
-    }
-
-    static QByteArray CellEnd(int ALevel) { return ALevel > 1 ? "\\nestcell" : "\\cell"; }
-
-    // Writes a document; in a cell (ALevel > 0) the last paragraph ends the
-    // cell instead of with \par.
-    void WriteDocument(QByteArray& out, const TRichDocument& ADoc, int ALevel) {
-        const int count = ADoc.ItemCount();
-        if (count == 0 && ALevel > 0) {
-            out += "\\pard\\intbl";
-            if (ALevel > 1)
-                out += "\\itap" + QByteArray::number(ALevel);
-            out += ' ' + CellEnd(ALevel) + '\n';
-            return;
-        }
-        int i = 0;
-        while (i < count) {
-            int last = i;
-            while (last + 1 < count && !ADoc.Items[size_t(last + 1)].StartsParagraph())
-                ++last;
-            const bool lastParagraph = last + 1 >= count;
-            const TRichItem& first = ADoc.Items[size_t(i)];
-            if (first.Kind == rikTable) {
-                WriteTable(out, *first.Table(), ALevel + 1);
-                if (lastParagraph && ALevel > 0)
-                    out += "\\pard\\intbl" + (ALevel > 1 ? "\\itap" + QByteArray::number(ALevel) : QByteArray()) +
-                           ' ' + CellEnd(ALevel) + '\n';
-            } else if (first.Kind == rikPageBreak) {
-                out += ALevel > 0 ? QByteArray("\\page\n") : QByteArray("\\pard\\page\n");
-                if (lastParagraph && ALevel > 0)
-                    out += "\\pard\\intbl " + CellEnd(ALevel) + '\n';
-            } else if (first.Kind == rikBreak) {
-                out += ParaProps(TParaInfo(), ALevel, false) + "\\brdrb\\brdrs\\brdrw" +
-                       QByteArray::number(PixelsToTwips(first.Break.Width)) + "\\brdrcf" +
-                       QByteArray::number(ColorIndex(first.Break.Color)) + ' ' +
-                       (lastParagraph && ALevel > 0 ? CellEnd(ALevel) : QByteArray("\\par")) + '\n';
-            } else {
-                WriteParagraph(out, ADoc, i, last, ALevel, lastParagraph);
-            }
-            i = last + 1;
-        }
-    }
-
-    void WriteParagraph(QByteArray& out, const TRichDocument& ADoc, int AFirst, int ALast, int ALevel, bool ALastParagraph) {
-        const TRichItem& first = ADoc.Items[size_t(AFirst)];
-        const bool list = first.Kind == rikListMarker;
-        out += ParaProps(S.ParaStyleOrDefault(first.ParaNo), ALevel, list);
-        if (list) {
-            const TRichListMarker& m = first.Marker;
-            out += "\\ls" + QByteArray::number(ListIndex(m.ListNo)) + "\\ilvl" + QByteArray::number(m.Level) + ' ';
-        }
-        for (int k = AFirst; k <= ALast; ++k) {
-            const TRichItem& item = ADoc.Items[size_t(k)];
-            if (k > AFirst && item.Start == risNewLine)
-                out += "\\line ";
-            switch (item.Kind) {
-            case rikText: {
-                const TFontInfo& f = S.TextStyleOrDefault(item.StyleNo);
-                if (f.Jump && !item.Tag.isEmpty())
-                    out += "{\\field{\\*\\fldinst{HYPERLINK \"" + Escape(item.Tag) + "\"}}{\\fldrslt{" +
-                           CharProps(f, item.VShift) + Escape(item.Text) + "}}}";
-                else
-                    out += '{' + CharProps(f, item.VShift) + Escape(item.Text) + '}';
-                break;
-            }
-            case rikPicture:
-                out += Picture(item.Picture);
-                break;
-            case rikControl: {
-                QString text = item.Control.Text;
-                text.remove(u'&');
-                if (item.Control.Kind == rckCheckBox || item.Control.Kind == rckRadioButton)
-                    text = QString(QChar(item.Control.Checked ? 0x2612 : 0x2610)) + u' ' + text;
-                out += '{' + CharProps(S.TextStyleOrDefault(0)) + Escape(text) + '}';
-                break;
-            }
-            default:
-                break;
-            }
-        }
-        out += (ALastParagraph && ALevel > 0 ? CellEnd(ALevel) : QByteArray("\\par")) + '\n';
-    }
-
-    QByteArray Picture(const TRichPicture& APicture) {
-        QByteArray data = APicture.Data;
-        TRichPictureFormat format = APicture.Format;
-        if (format != rpfPNG && format != rpfJPEG) {
-            // RTF carries PNG and JPEG; other pictures go as PNG.
-            const TRichPicture png = TRichPicture::FromImage(APicture.Image());
-            if (png.Data.isEmpty())
-                return QByteArray();
-            data = png.Data;
-            format = rpfPNG;
-        }
-        const QSize natural = APicture.NaturalSize();
-        const QSize shown = APicture.DisplaySize();
-        QByteArray out = format == rpfPNG ? "{\\pict\\pngblip" : "{\\pict\\jpegblip";
-        out += "\\picw" + QByteArray::number(natural.width()) + "\\pich" + QByteArray::number(natural.height());
-        if (APicture.Width > 0 || APicture.Height > 0)
-            out += "\\picwgoal" + QByteArray::number(PixelsToTwips(shown.width())) + "\\pichgoal" +
-                   QByteArray::number(PixelsToTwips(shown.height()));
-        out += '\n';
-        const QByteArray hex = data.toHex();
-        for (qsizetype k = 0; k < hex.size(); k += 128)
-            out += hex.mid(k, 128) + '\n';
-        return out + '}';
-    }
-
-    void WriteTable(QByteArray& out, const TRichTable& t, int ALevel) {
-        const int columns = t.ColCount();
-        std::vector<int> widths(size_t(columns), 0);
-        const int tableWidth = t.BestWidth > 0 ? PixelsToTwips(t.BestWidth) : 9360;
-        const std::vector<char> coveredCells = t.CoveredCells();
-        auto isCovered = [&](int ARow, int ACol) { return coveredCells[size_t(ARow) * columns + ACol] != 0; };
-        for (int c = 0; c < columns; ++c) {
-            for (int r = 0; r < t.RowCount(); ++r)
-                if (!isCovered(r, c) && t.Cell(r, c).ColSpan == 1 && t.Cell(r, c).BestWidth > 0) {
-                    widths[size_t(c)] = PixelsToTwips(t.Cell(r, c).BestWidth);
-                    break;
-                }
-        }
-        int fixed = 0, open = 0;
-        for (int w : widths) {
-            fixed += w;
-            open += w == 0;
-        }
-        for (int& w : widths)
-            if (w == 0)
-                w = std::max(300, (tableWidth - fixed) / std::max(1, open));
-        // The owner of a covered cell is the nearest visible cell above whose
-        // row span reaches it. One stack per column keeps the candidates that
-        // may still own a later row (nearer ones first), so a tall table
-        // costs no more than its cells.
-        std::vector<int> owners(coveredCells.size(), -1);
-        {
-            std::vector<std::vector<std::pair<int, qint64>>> open(static_cast<size_t>(columns));  // (row, end row)
-            for (int r = 0; r < t.RowCount(); ++r)
-                for (int c = 0; c < columns; ++c) {
-                    auto& stack = open[size_t(c)];
-                    while (!stack.empty() && stack.back().second <= r)
-                        stack.pop_back();
-                    const TRichTableCell& cell = t.Cell(r, c);
-                    if (isCovered(r, c)) {
-                        if (!stack.empty())
-                            owners[size_t(r) * columns + c] = stack.back().first;
-                    } else if (cell.ColSpan >= 1) {
-                        const qint64 end = qint64(r) + cell.RowSpan;
-                        while (!stack.empty() && stack.back().second <= end)
-                            stack.pop_back();
-                        stack.emplace_back(r, end);
-                    }
-                }
-        }
-        const int gap = PixelsToTwips(t.CellPadding);
-        for (int r = 0; r < t.RowCount(); ++r) {
-            QByteArray def = "\\trowd\\trgaph" + QByteArray::number(gap) + "\\trleft0";
-            int right = 0;
-            std::vector<int> cellsInRow;
-            for (int c = 0; c < columns; ++c) {
-                const bool covered = isCovered(r, c);
-                // A cell under a vertical span is written as a merged cell;
-                // under a horizontal span it is part of the wider cell.
-                const int owner = covered ? owners[size_t(r) * columns + c] : -1;
-                if (covered && owner < 0)
-                    continue;
-                const TRichTableCell& cell = covered ? t.Cell(owner, c) : t.Cell(r, c);
-                // Spans set by hand may be unnormalized; a cell always takes at
-                // least its own column.
-                const int span = std::clamp(cell.ColSpan, 1, columns - c);
-                int width = 0;
-                for (int k = c; k < c + span; ++k)
-                    width += widths[size_t(k)];
-                right += width;
-                if (covered)
-                    def += "\\clvmrg";
-                else if (cell.RowSpan > 1)
-                    def += "\\clvmgf";
-                if (cell.VAlign == rvcvaMiddle)
-                    def += "\\clvertalc";
-                else if (cell.VAlign == rvcvaBottom)
-                    def += "\\clvertalb";
-                if (t.CellBorderWidth > 0) {
-                    const QByteArray border = "\\brdrs\\brdrw" + QByteArray::number(PixelsToTwips(t.CellBorderWidth)) +
-                                              "\\brdrcf" + QByteArray::number(ColorIndex(t.CellBorderColor));
-                    if (cell.VisibleBorders & rvsTop)
-                        def += "\\clbrdrt" + border;
-                    if (cell.VisibleBorders & rvsLeft)
-                        def += "\\clbrdrl" + border;
-                    if (cell.VisibleBorders & rvsBottom)
-                        def += "\\clbrdrb" + border;
-                    if (cell.VisibleBorders & rvsRight)
-                        def += "\\clbrdrr" + border;
-                }
-                if (cell.Color.isValid())
-                    def += "\\clcbpat" + QByteArray::number(ColorIndex(cell.Color));
-                def += "\\cellx" + QByteArray::number(right);
-                cellsInRow.push_back(covered ? -1 : c);
-                c += span - 1;
-            }
-            if (ALevel == 1)
-                out += def + '\n';
-            for (int c : cellsInRow) {
-                if (c < 0)
-                    WriteDocument(out, TRichDocument(), ALevel);
-                else
-                    WriteDocument(out, t.Cell(r, c).Document, ALevel);
-            }
-            if (ALevel == 1)
-                out += "\\row\n";
-            else
-                out += "{\\*\\nesttableprops" + def + "\\nestrow}\n";
-        }
-    }
-
-    const TRVStyle& S;
-    const TRTFWriteOptions& O;
-    std::vector<std::pair<QString, int>> FFonts;
-    std::vector<QColor> FColors;
-    std::vector<int> FLists;
-};
-
 }  // namespace
 
 void ReadRTF(const QByteArray& AData, TRichDocument& ADoc, TRVStyle& AStyle, const TRTFReadOptions& AOptions) {
@@ -1972,11 +1351,6 @@ bool TryReadRTF(const QByteArray& AData, TRichDocument& ADoc, TRVStyle& AStyle, 
     } catch (const EReadError&) {
         return false;
     }
-}
-
-QByteArray WriteRTF(const TRichDocument& ADoc, const TRVStyle& AStyle, const TRTFWriteOptions& AOptions) {
-    TRTFWriter writer(AStyle, AOptions);
-    return writer.Write(ADoc);
 }
 
 }  // namespace zel
