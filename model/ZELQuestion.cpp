@@ -11,6 +11,7 @@
 #include "model/ReplaceStyleStorage.h"
 #include "model/RichTextRoutines.h"
 #include "model/ZELClipboardFormats.h"
+#include "model/ZELTextRoutines.h"
 #include "model/ZELExceptions.h"
 #include "model/ZELSectionCollection.h"
 #include "model/ZELStream.h"
@@ -45,26 +46,6 @@ qint32 FirstInteger(const TMemoryStream& AStream) {
     if (AStream.Size() < 4)
         return 0;
     return qFromLittleEndian<qint32>(AStream.Memory());
-}
-
-bool IsWordDelimiter(QChar AChar) {
-    static const QString kDelimiters = QStringLiteral(" .;,:(){}\"/\\");
-    return kDelimiters.contains(AChar);
-}
-
-// 1-based position of the first occurrence of AWord when it stands between
-// delimiters (or the text's ends); 0 otherwise. Later occurrences are not
-// examined.
-int FindWholeWordIn(const QString& AWord, const QString& AText) {
-    const qsizetype at = AText.indexOf(AWord);
-    if (AWord.isEmpty() || at < 0)
-        return 0;
-    const qsizetype after = at + AWord.size();
-    if (at > 0 && !IsWordDelimiter(AText.at(at - 1)))
-        return 0;
-    if (after < AText.size() && !IsWordDelimiter(AText.at(after)))
-        return 0;
-    return static_cast<int>(at + 1);
 }
 
 QByteArray EncodeAnsi(const QString& AText) { return AText.toLatin1(); }
@@ -148,10 +129,7 @@ void TQuestion::SetSectionID(int AValue) {
 
 QString TQuestion::Caption() const { return Text("QUESTION"); }
 
-QString TQuestion::TypeAsString() const {
-    const QString key = QuestionTypeNameKey(FQuestionType);
-    return key.isEmpty() ? QString() : LocalizedText(key);
-}
+QString TQuestion::TypeAsString() const { return QuestionTypeName(FQuestionType); }
 
 int TQuestion::ImageIndex() const {
     try {
@@ -770,7 +748,7 @@ bool TFillInTheBlankQuestion::FindTextInAnswers(const QString& ATextToFind, TRVE
     const QString text = matchCase ? ATextToFind : locale.toUpper(ATextToFind);
     for (const QString& answer : CorrectAnswers()) {
         const QString candidate = matchCase ? answer : locale.toUpper(answer);
-        const bool found = (ASearchOptions & rvseoWholeWord) ? FindWholeWordIn(text, candidate) > 0
+        const bool found = (ASearchOptions & rvseoWholeWord) ? FindWholeWord(text, candidate) > 0
                                                              : candidate.contains(text);
         if (found)
             return true;

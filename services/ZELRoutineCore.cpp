@@ -56,24 +56,6 @@ QString FlattenLineBreaks(const QString& AText) {
     return result;
 }
 
-int FindWholeWord(const QString& AWord, const QString& AText) {
-    static const QString delimiters = QStringLiteral(" .;,:(){}\"/\\");
-    if (AWord.isEmpty())
-        return 0;
-    const qsizetype pos = AText.indexOf(AWord);
-    if (pos < 0)
-        return 0;
-    const qsizetype after = pos + AWord.size();
-    const bool startOk = pos == 0 || delimiters.contains(AText[pos - 1]);
-    const bool endOk = after >= AText.size() || delimiters.contains(AText[after]);
-    return startOk && endOk ? static_cast<int>(pos + 1) : 0;
-}
-
-QString QuestionTypeName(int ATypeByte) {
-    const QString key = QuestionTypeNameKey(static_cast<quint8>(ATypeByte));
-    return key.isEmpty() ? QString() : LocalizedText(key);
-}
-
 bool IsOpenableUrl(const QString& AUrl) {
     const QUrl url(AUrl.trimmed(), QUrl::StrictMode);
     if (!url.isValid())

@@ -6,6 +6,7 @@
 // searching use them as much as the views do.
 
 #include "model/RichTextRoutines.h"
+#include "model/ZELTextRoutines.h"
 #include "platform/Streams.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RVStyle.h"
@@ -34,11 +35,7 @@ QString FileNameWithoutExt(const QString& APath);
 QString ExtractFileTitle(const QString& APath);
 QString RemoveAmpersands(const QString& AText);
 QString FlattenLineBreaks(const QString& AText);
-// 1-based position of the first occurrence of AWord when it stands between
-// delimiters, else 0; later occurrences are not examined.
-int FindWholeWord(const QString& AWord, const QString& AText);
-// Localized name of a question type (bit 7 ignored); empty for unknown.
-QString QuestionTypeName(int ATypeByte);
+// FindWholeWord and QuestionTypeName: model/ZELTextRoutines.h.
 // Whether a link may be handed to the desktop: http, https, ftp, mailto.
 bool IsOpenableUrl(const QString& AUrl);
 
