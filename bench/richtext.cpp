@@ -1,17 +1,22 @@
-// Rich-text layer: loading and showing a 200-page document, and converting
-// it to a QTextDocument against Qt's own HTML import of the same content.
-// Prints the ratio conversion / HTML import (should stay at or below 1).
+// Rich-text layer: a 200-page document loaded, converted to a QTextDocument
+// and shown. The conversion's floor is the same content built with
+// QTextCursor; the display's floor is a plain QTextEdit laying out that
+// content. Prints both ratios.
 
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QPrinter>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
+#include <QTextList>
+#include <QTextTable>
 
 #include <cstdio>
-#include <map>
 
+#include "bench/BenchRatio.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichPrint.h"
@@ -65,48 +70,98 @@ TRichDocument MakeDocument() {
     return doc;
 }
 
-QString Escape(const QString& AText) { return AText.toHtmlEscaped(); }
+// The floor: the same content built straight into a QTextDocument with
+// QTextCursor, the plainest way Qt offers, with the same fonts and looks.
+struct TCursorFormats {
+    QTextCharFormat Plain;
+    QTextCharFormat Bold;
+    QTextCharFormat Heading;
+    QTextCharFormat Link;
+    QTextBlockFormat Paragraph;
+    QTextBlockFormat Centred;
+    QTextListFormat List;
+    QTextTableFormat Table;
 
-// The same content as HTML, with the same fonts and looks written inline.
-QString MakeHtml() {
-    QString html = QStringLiteral("<html><body>");
-    const QString plain = QStringLiteral("font-family:Arial; font-size:10pt; color:#000000");
-    for (int s = 0; s < kSections; ++s) {
-        html += QStringLiteral("<p align=center><span style='font-family:Arial; font-size:12pt; font-weight:bold'>") +
-                QStringLiteral("Section %1").arg(s + 1) + QStringLiteral("</span></p>");
-        for (int p = 0; p < kParagraphs; ++p) {
-            html += QStringLiteral("<p><span style='%1'>").arg(plain) + Escape(kSentence + kSentence) +
-                    QStringLiteral("</span><span style='%1; font-weight:bold'>Bold words</span>").arg(plain) +
-                    QStringLiteral("<span style='%1'> and a </span>").arg(plain) +
-                    QStringLiteral("<a href='http://example.org/%1'><span style='font-family:Arial; font-size:10pt; "
-                                   "color:#0000ff; text-decoration:underline'>link</span></a>")
-                        .arg(p) +
-                    QStringLiteral("<span style='%1'>").arg(plain) + Escape(QStringLiteral(" then more text. ") + kSentence) +
-                    QStringLiteral("</span></p>");
-        }
-        html += QStringLiteral("<ul>");
-        for (int i = 0; i < 3; ++i)
-            html += QStringLiteral("<li><span style='%1'>Listed point %2 of the section</span></li>").arg(plain).arg(i + 1);
-        html += QStringLiteral("</ul><table border=1 cellspacing=0>");
-        for (int r = 0; r < 3; ++r) {
-            html += QStringLiteral("<tr>");
-            for (int c = 0; c < 3; ++c)
-                html += QStringLiteral("<td><span style='%1%2'>Cell %3.%4</span></td>")
-                            .arg(plain, r == 0 ? QStringLiteral("; font-weight:bold") : QString())
-                            .arg(r)
-                            .arg(c);
-            html += QStringLiteral("</tr>");
-        }
-        html += QStringLiteral("</table>");
+    TCursorFormats() {
+        Plain.setFontFamilies({QStringLiteral("Arial")});
+        Plain.setFontPointSize(10);
+        Plain.setForeground(QBrush(QColor(0, 0, 0)));
+        Bold = Plain;
+        Bold.setFontWeight(QFont::Bold);
+        Heading = Bold;
+        Heading.setFontPointSize(12);
+        Link = Plain;
+        Link.setForeground(QBrush(QColor(0, 0, 255)));
+        Link.setFontUnderline(true);
+        Link.setAnchor(true);
+        Centred.setAlignment(Qt::AlignHCenter);
+        List.setStyle(QTextListFormat::ListDisc);
+        Table.setBorder(0);
+        Table.setCellSpacing(0);
+        Table.setBorderCollapse(true);
     }
-    return html + QStringLiteral("</body></html>");
+};
+
+void BuildWithCursor(QTextDocument& ADoc) {
+    const TCursorFormats f;
+    ADoc.clear();
+    ADoc.setDocumentMargin(0);
+    QTextCursor cursor(&ADoc);
+    cursor.beginEditBlock();
+    bool first = true;
+    auto paragraph = [&](const QTextBlockFormat& ABlock, const QTextCharFormat& AChar) {
+        if (first) {
+            cursor.setBlockFormat(ABlock);
+            cursor.setBlockCharFormat(AChar);
+            first = false;
+        } else {
+            cursor.insertBlock(ABlock, AChar);
+        }
+    };
+    for (int s = 0; s < kSections; ++s) {
+        paragraph(f.Centred, f.Heading);
+        cursor.insertText(QStringLiteral("Section %1").arg(s + 1), f.Heading);
+        for (int p = 0; p < kParagraphs; ++p) {
+            paragraph(f.Paragraph, f.Plain);
+            cursor.insertText(kSentence + kSentence, f.Plain);
+            cursor.insertText(QStringLiteral("Bold words"), f.Bold);
+            cursor.insertText(QStringLiteral(" and a "), f.Plain);
+            QTextCharFormat link = f.Link;
+            link.setAnchorHref(QStringLiteral("http://example.org/%1").arg(p));
+            cursor.insertText(QStringLiteral("link"), link);
+            cursor.insertText(QStringLiteral(" then more text. ") + kSentence, f.Plain);
+        }
+        QTextList* list = nullptr;
+        for (int i = 0; i < 3; ++i) {
+            paragraph(f.Paragraph, f.Plain);
+            if (!list)
+                list = cursor.createList(f.List);
+            else
+                list->add(cursor.block());
+            cursor.insertText(QStringLiteral("Listed point %1 of the section").arg(i + 1), f.Plain);
+        }
+        paragraph(f.Paragraph, f.Plain);
+        QTextTable* table = cursor.insertTable(3, 3, f.Table);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                QTextTableCell cell = table->cellAt(r, c);
+                QTextTableCellFormat cf = cell.format().toTableCellFormat();
+                cf.setBorder(1);
+                cf.setBorderBrush(QBrush(QColor(0, 0, 0)));
+                cell.setFormat(cf);
+                QTextCursor inCell = cell.firstCursorPosition();
+                inCell.insertText(QStringLiteral("Cell %1.%2").arg(r).arg(c), r == 0 ? f.Bold : f.Plain);
+            }
+        cursor.setPosition(table->lastPosition() + 1);
+        first = true;  // the block after a table stands ready
+    }
+    cursor.endEditBlock();
 }
 
 struct TFixture {
     TRVStyle Style = MakeSheet();
     TRichDocument Document = MakeDocument();
     QByteArray Stream = Document.SaveToBytes();
-    QString Html = MakeHtml();
 };
 
 TFixture& Fixture() {
@@ -133,11 +188,10 @@ void BM_ConvertToQt(benchmark::State& AState) {
     }
 }
 
-void BM_QtHtmlImport(benchmark::State& AState) {
-    TFixture& f = Fixture();
+void BM_CursorBuild(benchmark::State& AState) {
     for (auto _ : AState) {
         QTextDocument qt;
-        qt.setHtml(f.Html);
+        BuildWithCursor(qt);
         benchmark::DoNotOptimize(qt.blockCount());
     }
 }
@@ -160,29 +214,25 @@ void BM_LoadAndDisplay(benchmark::State& AState) {
     AState.counters["pages_of_1000px"] = pages;
 }
 
+// The display's floor: a plain QTextEdit of the same size laying out the
+// same content, built with QTextCursor.
+void BM_PlainEditDisplay(benchmark::State& AState) {
+    QTextEdit edit;
+    edit.setReadOnly(true);
+    edit.resize(800, 600);
+    edit.show();
+    for (auto _ : AState) {
+        BuildWithCursor(*edit.document());
+        const QSizeF size = edit.document()->documentLayout()->documentSize();
+        benchmark::DoNotOptimize(size);
+    }
+}
+
 BENCHMARK(BM_LoadStream)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 BENCHMARK(BM_ConvertToQt)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_QtHtmlImport)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_CursorBuild)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_LoadAndDisplay)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& ARuns) override {
-        for (const Run& run : ARuns)
-            FTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(ARuns);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const auto convert = FTimes.find("BM_ConvertToQt/min_time:0.500");
-        const auto html = FTimes.find("BM_QtHtmlImport/min_time:0.500");
-        if (convert != FTimes.end() && html != FTimes.end() && html->second > 0)
-            std::printf("Ratio conversion to QTextDocument / Qt HTML import: %.2f\n", convert->second / html->second);
-    }
-
-private:
-    std::map<std::string, double> FTimes;
-};
+BENCHMARK(BM_PlainEditDisplay)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 }  // namespace
 
@@ -199,8 +249,10 @@ int main(int argc, char** argv) {
         std::printf("Document: %d items, %d printed A4 pages\n", Fixture().Document.ItemCount(),
                     pages.FormatPages(printer));
     }
-    TRatioReporter reporter;
+    zel::bench::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("Conversion vs QTextCursor build (goal 2)", "BM_ConvertToQt", "BM_CursorBuild");
+    reporter.PrintRatio("Load and display vs plain QTextEdit (goal 1.2)", "BM_LoadAndDisplay", "BM_PlainEditDisplay");
     benchmark::Shutdown();
     return 0;
 }

@@ -415,10 +415,24 @@ public:
             FMap->TopItems.resize(size_t(AFirst));
             FMap->TopItems.resize(ADoc.Items.size());
         }
+        const TRichItem* previousText = nullptr;  // the text item just written, in this paragraph
+        if (AFirst > 0) {
+            // Continue the chain of looks where the written part left it.
+            int j = AFirst - 1;
+            while (j > 0 && ADoc.Items[size_t(j)].IsText() && WritesNothing(ADoc.Items[size_t(j)]))
+                --j;
+            if (ADoc.Items[size_t(j)].IsText())
+                previousText = &ADoc.Items[size_t(j)];
+            FBoundary = ACursor.charFormat().hasProperty(rfpItemBoundary);
+        }
         for (int i = AFirst; i < ADoc.ItemCount(); ++i) {
             const TRichItem& item = ADoc.Items[i];
             const int startPosition = ACursor.position();
+            if (ATop)
+                FTopItemNo = i;
             QTextTable* table = nullptr;
+            const TRichItem* lastText = previousText;
+            previousText = nullptr;
             switch (item.Kind) {
             case rikTable:
                 table = WriteTable(item, i, ACursor);
@@ -426,6 +440,7 @@ public:
                 break;
             case rikBreak:
                 BeginParagraph(ACursor, AFresh, BreakFormat(item, i), ThinLineFormat());
+                AddRun(ADoc, i, ACursor.position(), ACursor.position());
                 break;
             case rikPageBreak: {
                 QTextBlockFormat f;
@@ -436,21 +451,43 @@ public:
                 f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysAfter);
                 f.setLineHeight(1, QTextBlockFormat::FixedHeight);
                 BeginParagraph(ACursor, AFresh, f, ThinLineFormat());
+                AddRun(ADoc, i, ACursor.position(), ACursor.position());
                 break;
             }
             case rikListMarker:
-                WriteListMarker(item, i, ACursor, AFresh, lists);
+                WriteListMarker(item, ACursor, AFresh, lists);
+                AddRun(ADoc, i, ACursor.position(), ACursor.position());
                 break;
-            default:
+            default: {
+                QTextCharFormat textFormat;
+                const bool boundaryBefore = FBoundary;
+                if (item.IsText())
+                    textFormat = TextFormat(item, item.StartsParagraph() ? nullptr : lastText);
+                int runStart = ACursor.position();
                 if (item.StartsParagraph()) {
-                    BeginParagraph(ACursor, AFresh, ParaFormat(item.ParaNo),
-                                   item.IsText() ? TextFormat(item, i) : QTextCharFormat());
+                    BeginParagraph(ACursor, AFresh, ParaFormat(item.ParaNo), textFormat);
+                    runStart = ACursor.position();
                 } else if (item.Start == risNewLine) {
-                    ACursor.insertText(QString(QChar::LineSeparator),
-                                       item.IsText() ? TextFormat(item, i) : ACursor.charFormat());
+                    if (item.IsText()) {
+                        ACursor.insertText(QString(QChar::LineSeparator), textFormat);
+                    } else {
+                        // The break takes the look of what it follows, and so belongs to it.
+                        ACursor.insertText(QString(QChar::LineSeparator), ACursor.charFormat());
+                        ExtendLastRun(ACursor.position());
+                        runStart = ACursor.position();
+                    }
                 }
-                WriteInline(item, i, ADoc, ACursor);
+                WriteInline(item, i, ADoc, ACursor, textFormat);
+                AddRun(ADoc, i, runStart, ACursor.position());
+                if (item.IsText() && WritesNothing(item)) {
+                    // Its neighbours meet, so they must still differ.
+                    previousText = lastText;
+                    FBoundary = boundaryBefore;
+                } else if (item.IsText()) {
+                    previousText = &item;
+                }
                 break;
+            }
             }
             if (ATop && FMap) {
                 TRichQtMap::TTopItem& top = FMap->TopItems[i];
@@ -465,6 +502,9 @@ public:
     std::vector<std::pair<QString, QImage>> Images;
 
 private:
+    // A text item that adds no character where it stands.
+    static bool WritesNothing(const TRichItem& AItem) { return AItem.Start == risSameParagraph && AItem.Text.isEmpty(); }
+
     void BeginParagraph(QTextCursor& ACursor, bool& AFresh, const QTextBlockFormat& ABlock,
                         const QTextCharFormat& AChar) {
         if (AFresh) {
@@ -504,9 +544,16 @@ private:
         return it->second;
     }
 
-    QTextCharFormat TextFormat(const TRichItem& AItem, int AItemNo) {
+    // The format of a text item. Items of one look share one format, so Qt
+    // shares it too; a text item right after one of the same look takes the
+    // other of two boundary marks, or Qt would join the two into one run.
+    QTextCharFormat TextFormat(const TRichItem& AItem, const TRichItem* APrevious) {
         QTextCharFormat f = StyleFormat(AItem.StyleNo);
-        f.setProperty(rfpItemNo, AItemNo);
+        const bool sameLook = APrevious && APrevious->StyleNo == AItem.StyleNo && APrevious->Tag == AItem.Tag &&
+                              APrevious->VShift == AItem.VShift;
+        FBoundary = sameLook && !FBoundary;
+        if (FBoundary)
+            f.setProperty(rfpItemBoundary, true);
         if (!AItem.Tag.isEmpty())
             f.setProperty(rfpTag, AItem.Tag);
         if (f.isAnchor())
@@ -542,14 +589,13 @@ private:
         return f;
     }
 
-    void WriteListMarker(const TRichItem& AItem, int AItemNo, QTextCursor& ACursor, bool& AFresh,
+    void WriteListMarker(const TRichItem& AItem, QTextCursor& ACursor, bool& AFresh,
                          std::map<std::pair<int, int>, QTextList*>& ALists) {
         const TRichListMarker& m = AItem.Marker;
         QTextBlockFormat block = ParaFormat(AItem.ParaNo);
         const int indent = ListIndentOf(S, m);
         block.setLeftMargin(block.leftMargin() + indent);
         block.setProperty(rfpListIndent, indent);
-        block.setProperty(rfpItemNo, AItemNo);
         BeginParagraph(ACursor, AFresh, block, QTextCharFormat());
         const auto key = std::make_pair(m.ListNo, m.Level);
         auto it = ALists.find(key);
@@ -559,19 +605,22 @@ private:
             it->second->add(ACursor.block());
     }
 
-    void WriteInline(const TRichItem& AItem, int AItemNo, const TRichDocument& ADoc, QTextCursor& ACursor) {
+    void WriteInline(const TRichItem& AItem, int AItemNo, const TRichDocument& ADoc, QTextCursor& ACursor,
+                     const QTextCharFormat& ATextFormat) {
         switch (AItem.Kind) {
         case rikText:
             if (!AItem.Text.isEmpty()) {
                 QString text = AItem.Text;
                 // Line breaks inside an item are kept as soft breaks.
-                text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
-                text.replace(u'\n', QChar::LineSeparator).replace(u'\r', QChar::LineSeparator);
-                ACursor.insertText(text, TextFormat(AItem, AItemNo));
+                if (text.contains(u'\r') || text.contains(u'\n')) {
+                    text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+                    text.replace(u'\n', QChar::LineSeparator).replace(u'\r', QChar::LineSeparator);
+                }
+                ACursor.insertText(text, ATextFormat);
             }
             break;
         case rikPicture:
-            WritePicture(AItem, AItemNo, ACursor);
+            WritePicture(AItem, ACursor);
             break;
         case rikControl:
             WriteControl(AItem, AItemNo, ADoc, ACursor);
@@ -581,7 +630,7 @@ private:
         }
     }
 
-    void WritePicture(const TRichItem& AItem, int AItemNo, QTextCursor& ACursor) {
+    void WritePicture(const TRichItem& AItem, QTextCursor& ACursor) {
         const TRichPicture& picture = AItem.Picture;
         const QString name = QStringLiteral("zelrt:img/%1").arg(++gImageCounter);
         const QImage image = picture.Image();
@@ -597,7 +646,6 @@ private:
         f.setVerticalAlignment(QtVAlign(picture.VAlign));
         f.setProperty(rfpPictureFormat, int(picture.Format));
         f.setProperty(rfpPictureData, picture.Data);
-        f.setProperty(rfpItemNo, AItemNo);
         if (!AItem.Tag.isEmpty())
             f.setProperty(rfpTag, AItem.Tag);
         // Keep the item's own display size apart from what Qt derives.
@@ -610,7 +658,6 @@ private:
         f.setObjectType(kRichControlObjectType);
         f.setProperty(rfpControlData, SerializeControl(AItem.Control));
         f.setProperty(rfpControlSize, QSizeF(FSizer ? FSizer(AItem.Control) : RichControlSize(AItem.Control)));
-        f.setProperty(rfpItemNo, AItemNo);
         if (!AItem.Tag.isEmpty())
             f.setProperty(rfpTag, AItem.Tag);
         f.setVerticalAlignment(QtVAlign(AItem.Control.VAlign));
@@ -725,8 +772,20 @@ private:
 
     const TRVStyle& S;
     QTextDocument& D;
+    // Where each item went, for the map.
+    void AddRun(const TRichDocument& ADoc, int AItemNo, int AStart, int AEnd) {
+        if (FMap)
+            FMap->Runs.push_back({&ADoc, AItemNo, FTopItemNo, AStart, AEnd});
+    }
+    void ExtendLastRun(int AEnd) {
+        if (FMap && !FMap->Runs.empty() && FMap->Runs.back().End == AEnd - 1)
+            FMap->Runs.back().End = AEnd;
+    }
+
     TRichQtMap* FMap;
     TRichControlSizer FSizer;
+    int FTopItemNo = -1;
+    bool FBoundary = false;
     std::map<int, QTextBlockFormat> FParaCache;
     std::map<int, QTextCharFormat> FCharCache;
 };
@@ -1007,6 +1066,31 @@ private:
 
 }  // namespace
 
+const TRichQtMap::TItemRun* TRichQtMap::RunAt(int APosition, int ABlockStart) const {
+    const auto byStart = [](int APos, const TItemRun& ARun) { return APos < ARun.Start; };
+    // Runs with characters do not overlap; runs without any may sit between.
+    const auto covering = [&](int APos) -> const TItemRun* {
+        for (auto it = std::upper_bound(Runs.begin(), Runs.end(), APos, byStart); it != Runs.begin();) {
+            --it;
+            if (it->Start < ABlockStart)
+                return nullptr;
+            if (APos < it->End)
+                return &*it;
+            if (it->End > it->Start)
+                return nullptr;
+        }
+        return nullptr;
+    };
+    if (const TItemRun* run = covering(APosition))
+        return run;
+    if (APosition > ABlockStart)
+        if (const TItemRun* run = covering(APosition - 1))
+            return run;
+    const auto first = std::lower_bound(Runs.begin(), Runs.end(), ABlockStart,
+                                        [](const TItemRun& ARun, int APos) { return ARun.Start < APos; });
+    return first != Runs.end() && first->Start == ABlockStart && first->Start == first->End ? &*first : nullptr;
+}
+
 void RichDocumentToQt(const TRichDocument& ADoc, const TRVStyle& AStyle, QTextDocument& ATarget, TRichQtMap* AMap,
                       const TRichControlSizer& ASizer) {
     if (AMap)
@@ -1036,6 +1120,7 @@ int RewriteRichDocumentTail(const TRichDocument& ADoc, int AFirstItem, const TRV
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
         std::erase_if(AMap.Controls, [start](const TRichQtMap::TControlSite& ASite) { return ASite.Position >= start; });
+        std::erase_if(AMap.Runs, [first](const TRichQtMap::TItemRun& ARun) { return ARun.TopItemNo >= first; });
     } else {
         AMap = TRichQtMap();
     }

@@ -27,7 +27,7 @@ enum TRichFormatProperty {
     rfpTextStyleNo = QTextFormat::UserProperty + 0x5A00,
     rfpParaStyleNo,     // block and table formats
     rfpTag,             // item tag
-    rfpItemNo,          // number of the item in its own document
+    rfpItemNo,          // number of the item in its own document (block items and tables)
     rfpItemKind,        // TRichItemKind of blocks that are items (break, page break)
     rfpVShift,          // the item's own vertical shift
     rfpPictureFormat,   // TRichPictureFormat
@@ -45,6 +45,7 @@ enum TRichFormatProperty {
     rfpListIndent,      // indent a list level added to its block's left margin
     rfpBreakWidth,
     rfpBreakColor,
+    rfpItemBoundary,    // set on every other of adjacent text items of one look
 };
 
 // Object type of control items in the converted document.
@@ -63,7 +64,9 @@ TParaInfo ParaInfoOf(const QTextBlockFormat& AFormat, const TParaInfo& ABase);
 int TextStyleNoOf(const QTextCharFormat& AFormat, TRVStyle& AStyle);
 int ParaStyleNoOf(const QTextBlockFormat& AFormat, TRVStyle& AStyle);
 
-// Where the converted items ended up in the QTextDocument.
+// Where the converted items ended up in the QTextDocument. The position of
+// an item is kept here rather than in its format, so that text items of one
+// look share a format.
 struct TRichQtMap {
     struct TControlSite {
         const TRichDocument* Document = nullptr;
@@ -75,8 +78,23 @@ struct TRichQtMap {
         int End = 0;    // position after the item
         QTextTable* Table = nullptr;
     };
+    // An item other than a table, in any document (the top one or a cell's):
+    // its characters run from Start to End; items that hold none (list
+    // markers, breaks, empty text) have Start == End at their paragraph.
+    struct TItemRun {
+        const TRichDocument* Document = nullptr;
+        int ItemNo = -1;
+        int TopItemNo = -1;  // the item of the converted document that holds it
+        int Start = 0;
+        int End = 0;
+    };
     std::vector<TControlSite> Controls;
     std::vector<TTopItem> TopItems;  // one per item of the converted document
+    std::vector<TItemRun> Runs;      // in order of position
+    // The run of the item at APosition, within the block from ABlockStart:
+    // the item of the character at the position, else of the one before it,
+    // else the first item of an empty paragraph; nullptr when none.
+    const TItemRun* RunAt(int APosition, int ABlockStart) const;
 };
 
 // Size of a control item as laid out; see RichControlSize.

@@ -370,13 +370,10 @@ TRichItemRef TRichView::RefAtPosition(int APosition) const {
         doc = &model.Cell(cell.row(), cell.column()).Document;
     }
     const QTextBlock block = document()->findBlock(cursor.position());
-    int itemNo = -1;
-    bool found = false;
-    const QTextCharFormat format = FormatAt(document(), cursor.position(), &found);
-    if (found || format.hasProperty(rfpItemNo))
-        itemNo = format.intProperty(rfpItemNo);
-    if (!found && block.blockFormat().hasProperty(rfpItemNo) && !format.hasProperty(rfpItemNo))
-        itemNo = block.blockFormat().intProperty(rfpItemNo);
+    const TRichQtMap::TItemRun* run = FMap.RunAt(cursor.position(), block.position());
+    if (!run || run->Document != doc)
+        return {};
+    const int itemNo = run->ItemNo;
     if (itemNo < 0 || itemNo >= doc->ItemCount())
         return {};
     ref.Document = doc;
@@ -651,7 +648,7 @@ void TRichViewEdit::ReplaceCharStyles(const std::function<int(int)>& AMap) {
     auto converted = [&](const QTextCharFormat& AOld) {
         const int styleNo = AMap(TextStyleNoOf(AOld, *Style()));
         QTextCharFormat f = StyleCharFormat(styleNo);
-        for (int property : {int(rfpTag), int(rfpItemNo), int(rfpVShift)})
+        for (int property : {int(rfpTag), int(rfpItemBoundary), int(rfpVShift)})
             if (AOld.hasProperty(property))
                 f.setProperty(property, AOld.property(property));
         if (f.isAnchor())

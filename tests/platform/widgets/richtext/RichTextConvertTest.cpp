@@ -136,3 +136,54 @@ TEST(RichTextConvertTest, EmptyParagraphsKeepTheirStyleAlsoInColouredCells) {
     RichDocumentToQt(TRichDocument(), style, empty);
     EXPECT_TRUE(RichDocumentFromQt(empty, style).IsEmpty());
 }
+
+// Text items of one look share one Qt format however many there are (a
+// format per item makes Qt's conversion and layout much slower), yet items
+// of one look side by side stay apart on the way back, and the map finds
+// every item by position.
+TEST(RichTextConvertTest, ItemsShareFormatsAndTheMapFindsThem) {
+    TRVStyle style = MakeTestStyle();
+    TRichDocument doc;
+    for (int p = 0; p < 50; ++p) {
+        doc.AddText(QStringLiteral("plain "), 0, 0);
+        doc.AddText(QStringLiteral("bold"), 1, -1);
+        doc.AddText(QStringLiteral(" plain again"), 0, -1);
+    }
+    doc.AddText(QStringLiteral("one"), 0, 0);  // three items of one look side by side
+    doc.AddText(QStringLiteral("two"), 0, -1);
+    doc.AddText(QStringLiteral("three"), 0, -1);
+    doc.AddTextNL(QStringLiteral("line\nnext line"), 0, -1);
+    doc.AddListMarker(0, 0, 0);
+    doc.AddText(QString(), 0, -1);
+    doc.AddBreak();
+    doc.AddText(QString(), 0, 0);
+
+    QTextDocument qt;
+    TRichQtMap map;
+    RichDocumentToQt(doc, style, qt, &map);
+    EXPECT_LT(qt.allFormats().size(), 30);
+    EXPECT_TRUE(RichDocumentFromQt(qt, style) == doc);
+
+    // Every item is found at each of its characters; items without any at
+    // their paragraph.
+    ASSERT_EQ(map.Runs.size(), size_t(doc.ItemCount()));
+    for (int i = 0; i < doc.ItemCount(); ++i) {
+        const TRichQtMap::TItemRun& run = map.Runs[size_t(i)];
+        EXPECT_EQ(run.ItemNo, i);
+        EXPECT_EQ(run.Document, &doc);
+        const int blockStart = qt.findBlock(run.Start).position();
+        for (int at = run.Start; at < run.End; ++at) {
+            const TRichQtMap::TItemRun* found = map.RunAt(at, blockStart);
+            ASSERT_NE(found, nullptr) << "item " << i << " at " << at;
+            EXPECT_EQ(found->ItemNo, i) << "at " << at;
+        }
+        const bool firstThere = i == 0 || map.Runs[size_t(i) - 1].Start != run.Start;
+        if (run.Start == run.End && firstThere && qt.findBlock(run.Start).length() == 1) {
+            ASSERT_NE(map.RunAt(run.Start, blockStart), nullptr);
+            EXPECT_EQ(map.RunAt(run.Start, blockStart)->ItemNo, i) << "empty paragraph of item " << i;
+        }
+    }
+    // The end of a paragraph belongs to its last item ("line").
+    const TRichQtMap::TItemRun& line = map.Runs[153];
+    EXPECT_EQ(map.RunAt(line.End, qt.findBlock(line.Start).position())->ItemNo, 153);
+}
