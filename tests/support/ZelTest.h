@@ -1,9 +1,9 @@
 #pragma once
 
-// Common include of every test: GoogleTest plus printers for Qt types so that
+// Common include of every test: GoogleTest (without GoogleMock, which no
+// test needs and every test would pay for) plus printers for Qt types so that
 // failed expectations show readable values.
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QByteArray>
