@@ -187,3 +187,40 @@ TEST(RichTextConvertTest, ItemsShareFormatsAndTheMapFindsThem) {
     const TRichQtMap::TItemRun& line = map.Runs[153];
     EXPECT_EQ(map.RunAt(line.End, qt.findBlock(line.Start).position())->ItemNo, 153);
 }
+
+// Items of one look stay apart on the way back also where an empty item
+// stands between them, and where a rewrite of the end starts right after one.
+TEST(RichTextConvertTest, ItemsOfOneLookStayApartAcrossEmptyItemsAndRewrites) {
+    TRVStyle style = MakeTestStyle();
+    TRichDocument doc;
+    doc.AddText(QStringLiteral("one"), 0, 0);
+    doc.AddText(QString(), 0, -1);
+    doc.AddText(QStringLiteral("two"), 0, -1);
+    TRichDocument withoutEmpty;
+    withoutEmpty.AddText(QStringLiteral("one"), 0, 0);
+    withoutEmpty.AddText(QStringLiteral("two"), 0, -1);
+    QTextDocument qt;
+    RichDocumentToQt(doc, style, qt);
+    EXPECT_TRUE(RichDocumentFromQt(qt, style) == withoutEmpty);
+
+    TRichDocument grown = withoutEmpty;
+    grown.AddText(QStringLiteral("three"), 0, -1);
+    grown.AddText(QStringLiteral("four"), 0, 0);
+    for (int first : {1, 2, 3}) {
+        SCOPED_TRACE(first);
+        QTextDocument target;
+        TRichQtMap map;
+        RichDocumentToQt(withoutEmpty, style, target, &map);
+        RewriteRichDocumentTail(grown, first, style, target, map);
+        EXPECT_TRUE(RichDocumentFromQt(target, style) == grown);
+        QTextDocument whole;
+        TRichQtMap wholeMap;
+        RichDocumentToQt(grown, style, whole, &wholeMap);
+        ASSERT_EQ(map.Runs.size(), wholeMap.Runs.size());
+        for (size_t i = 0; i < map.Runs.size(); ++i) {
+            EXPECT_EQ(map.Runs[i].ItemNo, wholeMap.Runs[i].ItemNo);
+            EXPECT_EQ(map.Runs[i].Start, wholeMap.Runs[i].Start);
+            EXPECT_EQ(map.Runs[i].End, wholeMap.Runs[i].End);
+        }
+    }
+}
