@@ -410,7 +410,7 @@ public:
 
     // AFirst > 0 continues a document written up to item AFirst - 1.
     void WriteDocument(const TRichDocument& ADoc, QTextCursor& ACursor, bool& AFresh, bool ATop, int AFirst = 0) {
-        std::map<std::pair<int, int>, QTextList*> lists;
+        TLists lists;
         if (ATop && FMap) {
             FMap->TopItems.resize(size_t(AFirst));
             FMap->TopItems.resize(ADoc.Items.size());
@@ -589,20 +589,41 @@ private:
         return f;
     }
 
-    void WriteListMarker(const TRichItem& AItem, QTextCursor& ACursor, bool& AFresh,
-                         std::map<std::pair<int, int>, QTextList*>& ALists) {
+    // The open list of each list style and level.
+    struct TOpenList {
+        QTextList* List = nullptr;
+        int LastBlock = -1;  // number of its last block
+    };
+    using TLists = std::map<std::pair<int, int>, TOpenList>;
+    static bool IsBulletStyle(QTextListFormat::Style AStyle) {
+        return AStyle == QTextListFormat::ListDisc || AStyle == QTextListFormat::ListCircle ||
+               AStyle == QTextListFormat::ListSquare;
+    }
+
+    void WriteListMarker(const TRichItem& AItem, QTextCursor& ACursor, bool& AFresh, TLists& ALists) {
         const TRichListMarker& m = AItem.Marker;
         QTextBlockFormat block = ParaFormat(AItem.ParaNo);
         const int indent = ListIndentOf(S, m);
         block.setLeftMargin(block.leftMargin() + indent);
         block.setProperty(rfpListIndent, indent);
         BeginParagraph(ACursor, AFresh, block, QTextCharFormat());
-        const auto key = std::make_pair(m.ListNo, m.Level);
-        auto it = ALists.find(key);
-        if (it == ALists.end() || m.Reset)
-            ALists[key] = ACursor.createList(ListFormatOf(S, m));
-        else
-            it->second->add(ACursor.block());
+        const int blockNo = ACursor.block().blockNumber();
+        TOpenList& open = ALists[std::make_pair(m.ListNo, m.Level)];
+        if (!open.List || m.Reset) {
+            open.List = ACursor.createList(ListFormatOf(S, m));
+        } else if (open.LastBlock + 1 == blockNo || !IsBulletStyle(open.List->format().style())) {
+            // Numbers run on through one list.
+            open.List->add(ACursor.block());
+        } else {
+            // A bullet list that other paragraphs interrupted goes on as a list
+            // of its own that reads back the same: Qt marks every item of a
+            // list again for each one added, so one list over a whole document
+            // costs time in the square of its items.
+            QTextListFormat format = open.List->format();
+            format.setProperty(rfpListReset, false);
+            open.List = ACursor.createList(format);
+        }
+        open.LastBlock = blockNo;
     }
 
     void WriteInline(const TRichItem& AItem, int AItemNo, const TRichDocument& ADoc, QTextCursor& ACursor,

@@ -3,6 +3,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 #include <QTextTable>
 
 #include "platform/richtext/RichFixtures.h"
@@ -223,4 +224,30 @@ TEST(RichTextConvertTest, ItemsOfOneLookStayApartAcrossEmptyItemsAndRewrites) {
             EXPECT_EQ(map.Runs[i].End, wholeMap.Runs[i].End);
         }
     }
+}
+
+// Lists that other paragraphs interrupt: numbers run on, bullets look and
+// read back the same whether Qt holds them in one list or several.
+TEST(RichTextConvertTest, InterruptedListsKeepNumbersAndReadBackTheSame) {
+    TRVStyle style = MakeTestStyle();  // list style 0 numbers, 1 bullets
+    TRichDocument doc;
+    for (int run = 0; run < 3; ++run) {
+        for (int listNo : {0, 1}) {
+            doc.AddListMarker(listNo, 0, 0, 1, run == 0);
+            doc.AddText(QStringLiteral("item %1 of list %2").arg(run).arg(listNo), 0, -1);
+        }
+        doc.AddText(QStringLiteral("between"), 0, 0);
+    }
+    doc.AddListMarker(1, 0, 0, 1, true);  // a bullet list started anew
+    doc.AddText(QStringLiteral("new list"), 0, -1);
+
+    QTextDocument qt;
+    RichDocumentToQt(doc, style, qt);
+    EXPECT_TRUE(RichDocumentFromQt(qt, style) == doc);
+    QStringList markers;
+    for (QTextBlock block = qt.begin(); block.isValid(); block = block.next())
+        if (QTextList* list = block.textList())
+            markers << (list->format().style() == QTextListFormat::ListDecimal ? list->itemText(block)
+                                                                                : QStringLiteral("bullet"));
+    EXPECT_EQ(markers, QStringList({"1.", "bullet", "2.", "bullet", "3.", "bullet", "bullet"}));
 }
