@@ -1,6 +1,5 @@
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
-#include "services/LocalizationStore.h"
 #include "services/ProxyFormUnit.h"
 #include "services/UpdateChecker.h"
 #include "views/AnswerPictures.h"
@@ -9,7 +8,6 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QTimer>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -28,13 +26,7 @@ int main(int argc, char** argv) {
         proxySettings->setObjectName(QStringLiteral("acProxySettings"));
         zel::ConnectCommand(proxySettings, &QAction::triggered, &window, [&window] { zel::ProxySettingsCommand(&window); });
         zel::AddCheckForUpdateMenu(window);
-        if (zel::TLocalizationStore* store = zel::GlobalLocalizationStore())
-            store->LocalizeForm(&window);
-        window.show();
-        // Restarted by the updater: say which version is now installed.
-        QTimer::singleShot(0, &window, [&window] {
-            zel::ShowUpdateSuccessMessage(&window, QCoreApplication::arguments().mid(1));
-        });
+        zel::ShowMainFormAfterStart(window);
         return app.exec();
     });
 }

@@ -1,6 +1,5 @@
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
-#include "services/LocalizationStore.h"
 #include "services/UpdateChecker.h"
 #include "views/AnswerPictures.h"
 #include "views/CaseStudyFormUnit.h"
@@ -8,7 +7,6 @@
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QTimer>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -30,13 +28,7 @@ int main(int argc, char** argv) {
         window.resize(800, 600);
         zel::MainFormPixelsPerInch = window.logicalDpiX();
         zel::AddCheckForUpdateMenu(window);
-        if (zel::TLocalizationStore* store = zel::GlobalLocalizationStore())
-            store->LocalizeForm(&window);
-        window.show();
-        // Restarted by the updater: say which version is now installed.
-        QTimer::singleShot(0, &window, [&window] {
-            zel::ShowUpdateSuccessMessage(&window, QCoreApplication::arguments().mid(1));
-        });
+        zel::ShowMainFormAfterStart(window);
         return app.exec();
     });
 }

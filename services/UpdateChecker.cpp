@@ -4,6 +4,7 @@
 #include "platform/Texts.h"
 #include "services/CheckForUpdateFormUnit.h"
 #include "services/CommandGuard.h"
+#include "services/LocalizationStore.h"
 #include "services/MessageBoxes.h"
 #include "services/RegistryManager.h"
 #include "services/Routines.h"
@@ -18,6 +19,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QProcess>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -233,6 +235,15 @@ void AddCheckForUpdateMenu(QMainWindow& AMainForm) {
     check->setObjectName(QStringLiteral("mnuCheckForUpdate"));
     QMainWindow* form = &AMainForm;
     ConnectCommand(check, &QAction::triggered, form, [form] { CheckForUpdateCommand(form); });
+}
+
+void ShowMainFormAfterStart(QMainWindow& AMainForm) {
+    if (TLocalizationStore* store = GlobalLocalizationStore())
+        store->LocalizeForm(&AMainForm);
+    AMainForm.show();
+    // Restarted by the updater: say which version is now installed.
+    QMainWindow* form = &AMainForm;
+    QTimer::singleShot(0, form, [form] { ShowUpdateSuccessMessage(form, QCoreApplication::arguments().mid(1)); });
 }
 
 }  // namespace zel

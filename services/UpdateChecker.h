@@ -88,5 +88,8 @@ bool CheckForUpdateCommand(QWidget* AMainForm);
 // Adds the Help menu ("mnuHelp") with the Check for Update command
 // ("mnuCheckForUpdate") to a main window's menu bar.
 void AddCheckForUpdateMenu(QMainWindow& AMainForm);
+// Localizes and shows a program's main window; when the updater started the
+// program, the update message follows once the event loop runs.
+void ShowMainFormAfterStart(QMainWindow& AMainForm);
 
 }  // namespace zel
