@@ -1,6 +1,6 @@
 #include "support/ZelTest.h"
+#include "support/services/HEFEncoder.h"
 
-#include "HEFEncoder.h"
 #include "model/ZELStream.h"
 #include "services/HEFContainer.h"
 

@@ -1,7 +1,7 @@
 #include "support/TestHttpServer.h"
 #include "support/ZelTest.h"
+#include "support/services/HEFEncoder.h"
 
-#include "HEFEncoder.h"
 #include "ServicesTestSupport.h"
 #include "UpdateTestSupport.h"
 #include "platform/Streams.h"

@@ -5,6 +5,7 @@
 // English texts while a test runs.
 
 #include "support/TestHttpServer.h"
+#include "support/services/UpdateDescriptions.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,16 +42,6 @@ public:
 private:
     std::unique_ptr<TDesignerLocalizationStore> FStore;
 };
-
-// Upper-case hexadecimal MD5 of bytes.
-QString MD5Hex(const QByteArray& AData);
-
-// A "file" element for the bytes: name, container name, size and MD5.
-QString FileEntry(const QString& AName, const QString& AArchName, const QByteArray& AData,
-                  const QString& AElement = QStringLiteral("file"));
-
-// The description of one product; AFiles goes inside the "files" folder.
-QByteArray Description(const QString& AProduct, const QString& AVersion, const QString& AFiles);
 
 // Serves the description at "update/update.xml" with its signature.
 void PublishDescription(TTestHttpServer& AServer, const TTestSigningKey& AKey, const QByteArray& ADescription);

@@ -1,9 +1,7 @@
-#include "HEFEncoder.h"
+#include "support/services/HEFEncoder.h"
 
 #include "model/ZELStream.h"
 #include "services/HEFContainer.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
@@ -19,7 +17,8 @@ QByteArray EncodeHEF(const QByteArray& AContent, int AFormat) {
     if (AFormat < 0)
         AFormat = largest <= 0xFF ? 0 : largest <= 0xFFFF ? 1 : 2;
     const int width = 1 << AFormat;
-    EXPECT_TRUE(width == 4 || largest < (1u << (8 * width))) << "counts too large for the table format";
+    if (width != 4 && largest >= (1u << (8 * width)))
+        return QByteArray();
 
     QByteArray out;
     const char magic[8] = {'H', 0, 'E', 0, 'F', 0, 0, 0};
