@@ -26,6 +26,8 @@ public:
     TZELLab* AddLab(std::unique_ptr<TZELLab> ALab);
     void DeleteLab(TZELLab* ALab);
     void Clear();
+    // Trades labs (not links) with AOther.
+    void SwapLabs(TZELLabCollection& AOther) noexcept { FLabs.swap(AOther.FLabs); }
 
     // int32 count, then each lab record in order.
     void WriteToStreamZEL40Format(TStream& ADest) const;

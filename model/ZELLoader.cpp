@@ -8,7 +8,9 @@
 #include "model/ZELLabCollection.h"
 #include "model/ZELSectionCollection.h"
 #include "model/ZELStream.h"
+#include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichDocument.h"
+#include "platform/tree/NodeTree.h"
 
 namespace zel {
 
@@ -23,9 +25,27 @@ public:
     TRestoreReadMode& operator=(const TRestoreReadMode&) = delete;
 };
 
+void SetFilePair(int AVersion) {
+    const int pair = ReadScrambleModeOfVersion(AVersion);
+    if (pair >= 0)
+        SetReadScrambleMode(pair);
+}
+
 }  // namespace
 
+// The header parts as read in the pass; they reach the links only once the
+// whole file has checked.
+struct TZELLoader::THeldParts {
+    TZELFileProperties Properties;
+    TRVStyle Style;
+    TRichDocument Description;
+    qint64 SectionsAt = 0;
+    TMemoryStream Labs;
+};
+
 TZELLoader::TZELLoader(TStream* AContentStream, bool AOwnStream) : TZELStreamProcessor(AContentStream, AOwnStream) {}
+
+TZELLoader::~TZELLoader() = default;
 
 bool TZELLoader::Load() {
     TRestoreReadMode restoreMode;
@@ -36,20 +56,39 @@ bool TZELLoader::Load() {
         ShowFileFormatPrevVersionWarning();
         return false;
     }
-    // The whole file is checked before anything is parsed, so damage never
-    // reaches the document.
-    CheckExamFileTrailer(stream, FFileFormatVersion);
+    // The exams are read into the linked collection as the file is checked;
+    // a load that fails takes them out again, and the other parts wait.
+    const QByteArray keyBlockBefore = CurrentKeyBlock().Bytes();
+    const int examsBefore = ExamCollectionLink ? ExamCollectionLink->ItemCount() : 0;
+    const int versionBefore = ExamCollectionLink ? ExamCollectionLink->FileFormatVersion : 0;
+    THeldParts held;
     try {
-        ReadParts(parts);
-    } catch (const EStreamError&) {
-        // A length running past the end of the file or a record that does
-        // not hold together: the file is damaged.
-        throw EZELIncorrectFileFormat();
+        ParseChecked(
+            FFileFormatVersion,
+            [&] {
+                try {
+                    ReadParts(parts, held);
+                } catch (const EStreamError&) {
+                    // A length running past the end of the file or a record
+                    // that does not hold together: the file is damaged.
+                    throw EZELIncorrectFileFormat();
+                }
+            },
+            [&] { CurrentKeyBlock().SetBytes(keyBlockBefore); });
+    } catch (...) {
+        if (ExamCollectionLink) {
+            TNodeTree* tree = ExamCollectionLink->ExamVirtualTreeView();
+            for (int i = ExamCollectionLink->ItemCount() - 1; tree && i >= examsBefore; --i)
+                tree->DeleteNode(ExamCollectionLink->GetItem(i)->VirtualNode());
+            ExamCollectionLink->FileFormatVersion = versionBefore;
+        }
+        throw;
     }
+    HandOver(parts, held);
     return true;
 }
 
-void TZELLoader::ReadParts(TZELHeaderPartsReader& AParts) {
+void TZELLoader::ReadParts(TZELHeaderPartsReader& AParts, THeldParts& AHeld) {
     TStream& stream = ReadStream();
     const int version = FFileFormatVersion;
 
@@ -59,35 +98,39 @@ void TZELLoader::ReadParts(TZELHeaderPartsReader& AParts) {
         AssignMemoryStream(CurrentKeyBlock(), keyBlock);
     }
     // The generation-3 items read in the file's pair.
-    const int pair = ReadScrambleModeOfVersion(version);
-    if (pair >= 0)
-        SetReadScrambleMode(pair);
+    SetFilePair(version);
 
-    AParts.ReadProperties(ZELFilePropertiesLink, FileName);
+    if (ZELFilePropertiesLink)
+        AHeld.Properties = *ZELFilePropertiesLink;
+    AParts.ReadProperties(ZELFilePropertiesLink ? &AHeld.Properties : nullptr, FileName);
     DoStreamProcessing();
 
     TMemoryStream styles;
     AParts.ReadStyles(MainStyleLink ? &styles : nullptr);
-    if (MainStyleLink)
-        LoadRVStylesFromStream(*MainStyleLink, styles);
+    if (MainStyleLink) {
+        AHeld.Style = *MainStyleLink;
+        LoadRVStylesFromStream(AHeld.Style, styles);
+    }
     DoStreamProcessing();
 
     TMemoryStream description;
     AParts.ReadDescription(DescriptionEditControlLink ? &description : nullptr);
-    if (DescriptionEditControlLink) {
-        DescriptionEditControlLink->Clear();
-        if (description.Size() > 0)
-            DescriptionEditControlLink->LoadFromStream(description, MainStyleLink);
-    }
+    if (DescriptionEditControlLink && description.Size() > 0)
+        AHeld.Description.LoadFromStream(description, MainStyleLink ? &AHeld.Style : nullptr);
     DoStreamProcessing();
 
-    AParts.ReadSections(SectionCollectionLink);
+    // Read here for the errors they may raise; read again into the link
+    // once the file has checked.
+    AHeld.SectionsAt = stream.Position();
+    TZELSectionCollection sections;
+    AParts.ReadSections(SectionCollectionLink ? &sections : nullptr);
     if (FileVersionHasLabs(version)) {
         // Decrypted even without a lab list: a damaged item must not pass.
-        TMemoryStream labs;
-        AParts.ReadLabs(&labs);
-        if (LabCollectionLink && labs.Size() > 0)
-            LabCollectionLink->ReadFromStreamZEL40Format(labs);
+        AParts.ReadLabs(&AHeld.Labs);
+        if (LabCollectionLink && AHeld.Labs.Size() > 0) {
+            TZELLabCollection labs;
+            labs.ReadFromStreamZEL40Format(AHeld.Labs);
+        }
         DoStreamProcessing();
     }
 
@@ -99,6 +142,26 @@ void TZELLoader::ReadParts(TZELHeaderPartsReader& AParts) {
 
     CheckExamFileTrailerPosition(stream, version);
     DoStreamProcessing();
+}
+
+void TZELLoader::HandOver(TZELHeaderPartsReader& AParts, THeldParts& AHeld) {
+    if (ZELFilePropertiesLink)
+        *ZELFilePropertiesLink = std::move(AHeld.Properties);
+    if (MainStyleLink)
+        *MainStyleLink = std::move(AHeld.Style);
+    if (DescriptionEditControlLink)
+        *DescriptionEditControlLink = std::move(AHeld.Description);
+    if (SectionCollectionLink) {
+        TStream& stream = ReadStream();
+        const qint64 end = stream.Position();
+        SetFilePair(FFileFormatVersion);
+        stream.SetPosition(AHeld.SectionsAt);
+        AParts.ReadSections(SectionCollectionLink);
+        SetReadScrambleMode(4);
+        stream.SetPosition(end);
+    }
+    if (LabCollectionLink && AHeld.Labs.Size() > 0)
+        LabCollectionLink->ReadFromStreamZEL40Format(AHeld.Labs);
 }
 
 }  // namespace zel

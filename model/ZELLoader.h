@@ -19,6 +19,7 @@ class TZELSectionCollection;
 class TZELLoader : public TZELStreamProcessor {
 public:
     TZELLoader(TStream* AContentStream, bool AOwnStream);
+    ~TZELLoader() override;
 
     // Copied into the file properties before they are read.
     QString FileName;
@@ -35,14 +36,21 @@ public:
     int KeyVersion() const { return FKeyVersion; }
 
     // True when the file was read; false when its version was refused with
-    // the older-version warning (nothing is read then). A damaged file
-    // raises EZELIncorrectFileFormat before any linked part is touched
-    // when its trailer fails; unknown type bytes raise their own errors.
-    // The read scramble mode is 4 again on every way out.
+    // the older-version warning (nothing is read then). A file read from
+    // disk is checked as it is read, in one pass. A damaged file (trailer or
+    // CRC-32 wrong) raises EZELIncorrectFileFormat, also where a part of it
+    // could not be read or held an unknown type byte; an intact file that
+    // does not parse raises the parse's error (unknown type bytes have
+    // their own). Whatever the error, the links are as they were: the exams
+    // read so far are taken out again and the other parts are handed over
+    // only after the check. A damaged file leaves the current key block as
+    // it was. The read scramble mode is 4 again on every way out.
     bool Load();
 
 private:
-    void ReadParts(TZELHeaderPartsReader& AParts);
+    struct THeldParts;
+    void ReadParts(TZELHeaderPartsReader& AParts, THeldParts& AHeld);
+    void HandOver(TZELHeaderPartsReader& AParts, THeldParts& AHeld);
 
     int FFileFormatVersion = 0;
     int FKeyVersion = 0;

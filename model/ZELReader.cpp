@@ -2,6 +2,8 @@
 
 #include <QScopeGuard>
 
+#include <optional>
+
 #include "model/ExamEncryption.h"
 #include "model/ZELClipboard.h"
 #include "model/ZELExceptions.h"
@@ -10,6 +12,7 @@
 #include "model/ZELStream.h"
 #include "model/ZELVersionStreams.h"
 #include "platform/Texts.h"
+#include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichDocument.h"
 
 namespace zel {
@@ -48,6 +51,21 @@ int TZELReader::TotalQuestionCount() const {
     return total;
 }
 
+struct TZELReader::TSaved {
+    QByteArray CurrentKeyBlock;
+    int ReadMode = 4;
+    int KeyVersion = 0;
+    QByteArray KeyBlock;
+    TZELFileProperties Properties;
+    TMemoryStream StyleData;
+    TMemoryStream Description;
+    TZELSectionCollection Sections;
+    TZELLabCollection Labs;
+    std::optional<TRVStyle> Style;
+    std::optional<TRVStyle> PrintStyle;
+    std::optional<TRichDocument> DescriptionView;
+};
+
 bool TZELReader::Scan(bool AOnlyProperties) {
     TStream& stream = ReadStream();
     stream.SetPosition(0);
@@ -59,22 +77,67 @@ bool TZELReader::Scan(bool AOnlyProperties) {
         ShowFileFormatPrevVersionWarning();
         return false;
     }
-    try {
-        if (!AOnlyProperties)
-            CheckExamFileTrailer(stream, FFileFormatVersion);
+    FHeaderParts = &parts;
+    const auto forgetParts = qScopeGuard([this] { FHeaderParts = nullptr; });
+    auto readAll = [&] {
         FKeyVersion = parts.ReadKeyBlock(FKeyBlock);
         InstallFileState();
-        FHeaderParts = &parts;
-        const auto forgetParts = qScopeGuard([this] { FHeaderParts = nullptr; });
         ReadFileProperties();
-        if (AOnlyProperties)
+        if (!AOnlyProperties)
+            ReadParts();
+    };
+    try {
+        if (AOnlyProperties) {
+            readAll();
             return true;
-        ReadParts();
+        }
+        TSaved saved;
+        Save(saved);
+        ParseChecked(FFileFormatVersion, readAll, [&] { Restore(saved); });
     } catch (const EStreamError&) {
         throw EZELIncorrectFileFormat();
     }
     FScanned = true;
     return true;
+}
+
+void TZELReader::Save(TSaved& ASaved) {
+    ASaved.CurrentKeyBlock = CurrentKeyBlock().Bytes();
+    ASaved.ReadMode = ReadScrambleMode();
+    ASaved.KeyVersion = FKeyVersion;
+    ASaved.KeyBlock = FKeyBlock.Bytes();
+    ASaved.Properties = FZELFileProperties;
+    ASaved.StyleData = FStyleDataStream;
+    ASaved.Description = FDescriptionStream;
+    // The scan empties both lists before it fills them.
+    ASaved.Sections.SwapSections(FSectionCollection);
+    ASaved.Labs.SwapLabs(FLabCollection);
+    if (Style)
+        ASaved.Style = *Style;
+    if (PrintStyle)
+        ASaved.PrintStyle = *PrintStyle;
+    if (DescriptionControlLink)
+        ASaved.DescriptionView = *DescriptionControlLink;
+}
+
+void TZELReader::Restore(TSaved& ASaved) {
+    CurrentKeyBlock().SetBytes(ASaved.CurrentKeyBlock);
+    SetReadScrambleMode(ASaved.ReadMode);
+    FKeyVersion = ASaved.KeyVersion;
+    FKeyBlock.SetBytes(ASaved.KeyBlock);
+    FZELFileProperties = std::move(ASaved.Properties);
+    FStyleDataStream = std::move(ASaved.StyleData);
+    FDescriptionStream = std::move(ASaved.Description);
+    FSectionCollection.Clear();
+    FSectionCollection.SwapSections(ASaved.Sections);
+    FLabCollection.Clear();
+    FLabCollection.SwapLabs(ASaved.Labs);
+    if (Style && ASaved.Style)
+        *Style = std::move(*ASaved.Style);
+    if (PrintStyle && ASaved.PrintStyle)
+        *PrintStyle = std::move(*ASaved.PrintStyle);
+    if (DescriptionControlLink && ASaved.DescriptionView)
+        *DescriptionControlLink = std::move(*ASaved.DescriptionView);
 }
 
 void TZELReader::ReadFileProperties() { FHeaderParts->ReadProperties(&FZELFileProperties, FileName); }

@@ -62,7 +62,11 @@ public:
     // Reads the file; with AOnlyProperties only up to the file properties
     // (the trailer is then not checked). False when the version was refused
     // with the older-version warning; a damaged file raises
-    // EZELIncorrectFileFormat, unknown types their own errors.
+    // EZELIncorrectFileFormat, unknown types their own errors. A file on
+    // disk is checked as it is scanned, in one pass; a damaged one raises
+    // EZELIncorrectFileFormat whatever else went wrong on the way, and
+    // leaves the parts, the linked style sheets and description view, the
+    // current key block and the read mode as they were.
     bool Scan(bool AOnlyProperties = false);
 
     TExamRef* GetExamRef(int AIndex) const;
@@ -87,7 +91,12 @@ protected:
     virtual void ReadFileProperties();
 
 private:
+    struct TSaved;
     void ReadParts();
+    // What a scan changes, taken before it and put back when the file turns
+    // out damaged.
+    void Save(TSaved& ASaved);
+    void Restore(TSaved& ASaved);
     // Puts this file's key block and read mode in force.
     void InstallFileState();
 

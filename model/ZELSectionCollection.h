@@ -87,6 +87,8 @@ public:
     void ProcessQuestionDelete(int AID);
     void UpdateQuestionStatisticsInSectionList();
     void Clear();
+    // Trades sections (not links) with AOther.
+    void SwapSections(TZELSectionCollection& AOther) noexcept { FSections.swap(AOther.FSections); }
 
     // Stream forms: int32 count, then per section int32 id and the title as
     // a string of the generation. Readers append; they do not clear.

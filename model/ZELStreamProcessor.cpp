@@ -62,19 +62,27 @@ int ReadExamFileVersion(TStream& AStream) {
     return version;
 }
 
-void CheckExamFileTrailer(TStream& AStream, int AVersion) {
+quint32 CheckExamFileTrailerLength(TStream& AStream, int AVersion) {
     const qint64 position = AStream.Position();
     const qint64 size = AStream.Size();
+    quint32 stored = 0;
     if (!FileVersionHasCrcTrailer(AVersion)) {
         if (size < 8 || Int32At(AStream, size - 4) != size - 4)
             RaiseBadFormat();
     } else {
         if (size < 4 + ZELTrailerSize || Int32At(AStream, size - ZELTrailerSize) != size)
             RaiseBadFormat();
-        const quint32 stored = UInt32At(AStream, size - 4);
-        if (CRC32OfStream(AStream, 0) != stored)
-            RaiseBadFormat();
+        stored = UInt32At(AStream, size - 4);
     }
+    AStream.SetPosition(position);
+    return stored;
+}
+
+void CheckExamFileTrailer(TStream& AStream, int AVersion) {
+    const qint64 position = AStream.Position();
+    const quint32 stored = CheckExamFileTrailerLength(AStream, AVersion);
+    if (FileVersionHasCrcTrailer(AVersion) && CRC32OfStream(AStream, 0) != stored)
+        RaiseBadFormat();
     AStream.SetPosition(position);
 }
 
@@ -159,7 +167,49 @@ void WriteExamFileTrailer(TStream& AStream) {
 // ---- TReadBufferedStream ----
 
 TReadBufferedStream::TReadBufferedStream(TStream& ASource, qint64 ABufferSize)
-    : FSource(ASource), FBuffer(static_cast<qsizetype>(ABufferSize), Qt::Uninitialized), FSize(ASource.Size()) {}
+    : FSource(ASource),
+      FBuffer(static_cast<qsizetype>(2 * ABufferSize), Qt::Uninitialized),
+      FViewSize(ABufferSize),
+      FSize(ASource.Size()) {}
+
+qint64 TReadBufferedStream::FetchAt(qint64 AAt, char* ADest, qint64 ACount) {
+    FSource.SetPosition(AAt);
+    const qint64 got = std::max<qint64>(0, FSource.Read(ADest, ACount));
+    const qint64 end = AAt + got;
+    if (AAt <= FSummed && end > FSummed) {
+        FCrc = CRC32Update(FCrc, ADest + (FSummed - AAt), end - FSummed);
+        FSummed = end;
+    }
+    return got;
+}
+
+void TReadBufferedStream::SumUpTo(qint64 AEnd) {
+    AEnd = std::min(AEnd, FSize);
+    while (FSummed < AEnd) {
+        const qint64 at = FSummed;
+        FBufferStart = at;
+        FBufferLength = FetchAt(at, FBuffer.data(), FBuffer.size());
+        if (FBufferLength == 0)
+            break;
+    }
+}
+
+void TReadBufferedStream::Fill(qint64 APosition, qint64 ACount) {
+    if (APosition >= FSummed)
+        SumUpTo(APosition + 1);
+    if (APosition < FBufferStart || APosition > BufferEnd()) {
+        FBufferStart = APosition;
+        FBufferLength = 0;
+    }
+    if (APosition + ACount <= BufferEnd())
+        return;
+    // Keep the bytes from the position on; read on behind them.
+    const qint64 keep = BufferEnd() - APosition;
+    if (keep > 0 && APosition > FBufferStart)
+        std::memmove(FBuffer.data(), FBuffer.constData() + (APosition - FBufferStart), static_cast<size_t>(keep));
+    FBufferStart = APosition;
+    FBufferLength = keep + FetchAt(APosition + keep, FBuffer.data() + keep, FBuffer.size() - keep);
+}
 
 qint64 TReadBufferedStream::Read(void* ABuffer, qint64 ACount) {
     auto* out = static_cast<char*>(ABuffer);
@@ -175,18 +225,22 @@ qint64 TReadBufferedStream::Read(void* ABuffer, qint64 ACount) {
             continue;
         }
         const qint64 left = ACount - total;
-        FSource.SetPosition(FPosition);
-        if (left >= FBuffer.size()) {
-            const qint64 n = FSource.Read(out + total, left);
+        if (left >= FViewSize) {
+            if (FPosition > FSummed) {
+                SumUpTo(FPosition);
+                if (FSummed < FPosition)
+                    break;
+                continue;  // the last piece summed may hold the first bytes
+            }
+            const qint64 n = FetchAt(FPosition, out + total, left);
             if (n <= 0)
                 break;
             total += n;
             FPosition += n;
             continue;
         }
-        FBufferStart = FPosition;
-        FBufferLength = std::max<qint64>(0, FSource.Read(FBuffer.data(), FBuffer.size()));
-        if (FBufferLength == 0)
+        Fill(FPosition, left);
+        if (FPosition >= BufferEnd())
             break;
     }
     return total;
@@ -199,16 +253,22 @@ qint64 TReadBufferedStream::Write(const void* /*ABuffer*/, qint64 /*ACount*/) {
 void TReadBufferedStream::SetSize(qint64 /*ANewSize*/) { throw EWriteError(QStringLiteral("Stream write error")); }
 
 const char* TReadBufferedStream::ViewAt(qint64 ACount) {
-    if (ACount < 0 || ACount > FBuffer.size() || FPosition + ACount > FSize)
+    if (ACount < 0 || ACount > FViewSize || FPosition + ACount > FSize)
         return nullptr;
     const qint64 offset = FPosition - FBufferStart;
-    if (offset >= 0 && offset + ACount <= FBufferLength)
-        return FBuffer.constData() + offset;
-    FBufferStart = FPosition;
-    FBufferLength = 0;
-    FSource.SetPosition(FPosition);
-    FBufferLength = std::max<qint64>(0, FSource.Read(FBuffer.data(), FBuffer.size()));
-    return FBufferLength >= ACount ? FBuffer.constData() : nullptr;
+    if (offset < 0 || offset + ACount > FBufferLength) {
+        Fill(FPosition, ACount);
+        if (FPosition + ACount > BufferEnd())
+            return nullptr;
+    }
+    return FBuffer.constData() + (FPosition - FBufferStart);
+}
+
+quint32 TReadBufferedStream::WholeCrc() {
+    SumUpTo(FSize);
+    if (FSummed < FSize)
+        throw EReadError(QStringLiteral("Stream read error"));
+    return ~FCrc;
 }
 
 // ---- TZELStreamProcessor ----
@@ -249,6 +309,42 @@ TStream& TZELStreamProcessor::ReadStream() {
     if (!FReadStream)
         FReadStream = std::make_unique<TReadBufferedStream>(*FContentStream);
     return *FReadStream;
+}
+
+void TZELStreamProcessor::ParseChecked(int AVersion, const std::function<void()>& AParse,
+                                       const std::function<void()>& AOnDamage) {
+    if (!FReadStream || !FileVersionHasCrcTrailer(AVersion)) {
+        // In memory the check costs no read: the whole file first.
+        CheckExamFileTrailer(*FContentStream, AVersion);
+        AParse();
+        return;
+    }
+    // The length fields straight from the file, so that the view sums
+    // nothing out of order.
+    const quint32 stored = CheckExamFileTrailerLength(*FContentStream, AVersion);
+    auto damaged = [&] {
+        try {
+            return FReadStream->WholeCrc() != stored;
+        } catch (const EStreamError&) {
+            return true;
+        }
+    };
+    auto raiseDamaged = [&] {
+        if (AOnDamage)
+            AOnDamage();
+        RaiseBadFormat();
+    };
+    try {
+        AParse();
+    } catch (...) {
+        // Damage the parse tripped over is reported as damage, whatever
+        // the parse made of it.
+        if (damaged())
+            raiseDamaged();
+        throw;
+    }
+    if (damaged())
+        raiseDamaged();
 }
 
 void TZELStreamProcessor::WithProgressHook(TZELProgressNotifier& ANotifier, const std::function<void()>& AAction) {

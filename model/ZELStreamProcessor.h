@@ -58,6 +58,9 @@ int ReadExamFileVersion(TStream& AStream);
 // version in the stored file length (equal to the size), the patch word and
 // a CRC-32 equal to that of the whole file. Raises EZELIncorrectFileFormat.
 void CheckExamFileTrailer(TStream& AStream, int AVersion);
+// The length checks of CheckExamFileTrailer alone; returns the stored CRC-32
+// (0 for version 11). Raises EZELIncorrectFileFormat.
+quint32 CheckExamFileTrailerLength(TStream& AStream, int AVersion);
 // After the exams: the stream must stand exactly at the trailer. Leaves
 // the position at the end. Raises EZELIncorrectFileFormat.
 void CheckExamFileTrailerPosition(TStream& AStream, int AVersion);
@@ -106,8 +109,13 @@ void WriteExamFileTrailer(TStream& AStream);
 // Reads another stream through a buffer, so that the many small reads of a
 // parse cost no system call each. The source must not change while the
 // view is in use (exam files are open with writers denied); its size is
-// taken once. Large reads go straight to the source; ViewAt shows up to a
-// buffer's worth in place, refilling the buffer from the position.
+// taken once. Large reads go straight to the source; ViewAt shows up to
+// ABufferSize bytes in place, refilling the buffer from the position.
+//
+// Every byte taken from the source is summed with CRC-32 on the way in, in
+// file order, so that a parse in one pass also checks the file: bytes a
+// seek jumps over are read and summed (whole buffers at a time) when a read
+// lands beyond them, and bytes read again are not summed twice.
 class TReadBufferedStream : public TStream {
 public:
     explicit TReadBufferedStream(TStream& ASource, qint64 ABufferSize = 64 * 1024);
@@ -119,12 +127,34 @@ public:
     void SetSize(qint64 ANewSize) override;
     const char* ViewAt(qint64 ACount) override;
 
+    // The CRC-32 of the whole source: what no read has taken yet is read and
+    // summed now. The position stays. Raises EReadError when the source
+    // gives fewer bytes than its size.
+    quint32 WholeCrc();
+
 private:
+    // Reads up to ACount bytes at AAt (never beyond what is summed) into
+    // ADest and sums those not summed yet; returns the count read.
+    qint64 FetchAt(qint64 AAt, char* ADest, qint64 ACount);
+    // Reads and sums the source until at least AEnd bytes are summed (or it
+    // ends), whole buffers at a time; the buffer keeps the last of them.
+    void SumUpTo(qint64 AEnd);
+    // Makes the buffer hold ACount bytes from APosition, as far as the
+    // source has them.
+    void Fill(qint64 APosition, qint64 ACount);
+    qint64 BufferEnd() const { return FBufferStart + FBufferLength; }
+
     TStream& FSource;
+    // Twice the view size: a refill keeps the bytes from the position on
+    // and reads at least a view's worth behind them.
     QByteArray FBuffer;
+    qint64 FViewSize = 0;
     qint64 FBufferStart = 0;
     qint64 FBufferLength = 0;
     qint64 FSize = 0;
+    // Bytes 0 to FSummed - 1 of the source are in FCrc (not complemented).
+    qint64 FSummed = 0;
+    quint32 FCrc = 0xFFFFFFFFu;
 };
 
 class TZELStreamProcessor {
@@ -152,6 +182,16 @@ protected:
     // The stream to parse: the content stream itself when it is in memory,
     // else a buffered view of it.
     TStream& ReadStream();
+    // Runs AParse, which reads the file through ReadStream from its start to
+    // the trailer, with the trailer check. A file read through the buffered
+    // view is checked in the same pass: the view sums what AParse reads, the
+    // rest is read and summed when AParse is done, and a CRC-32 that does
+    // not match raises EZELIncorrectFileFormat even when AParse failed on
+    // the damage first (AParse's own error otherwise). AOnDamage runs before
+    // that error is raised: what AParse changed before the damage showed
+    // must be undone there. A stream in memory is checked whole before
+    // AParse runs. The length fields are checked before AParse in both.
+    void ParseChecked(int AVersion, const std::function<void()>& AParse, const std::function<void()>& AOnDamage = {});
 
     TStream* FContentStream = nullptr;
     bool FOwnStream = false;
