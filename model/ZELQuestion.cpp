@@ -739,7 +739,18 @@ QString TFillInTheBlankQuestion::GetCorrectAnswerText() const {
 }
 
 bool TFillInTheBlankQuestion::AnwerIsEmpty() const {
-    return FCorrectAnswerData.Size() == 0 || GetCorrectAnswerText().isEmpty();
+    // Whether GetCorrectAnswerText is empty, without joining the answers (the
+    // tree asks for every question it loads): a second answer brings the
+    // separator, which is never empty.
+    if (FCorrectAnswerData.Size() == 0)
+        return true;
+    TMemoryStream data(FCorrectAnswerData.Bytes());
+    bool empty = ReadDataString(data).isEmpty();
+    for (int i = 1; i < CorrectAnswerCount; ++i) {
+        ReadDataString(data);
+        empty = false;
+    }
+    return empty;
 }
 
 bool TFillInTheBlankQuestion::FindTextInAnswers(const QString& ATextToFind, TRVESearchOptions ASearchOptions) const {
