@@ -82,6 +82,11 @@ unsigned char* ReserveAtPosition(TMemoryStream& ADest, qint64 ACount) {
     ADest.SetBytes(QByteArray());  // leaves data the only owner: no copy on resize
     const qint64 oldSize = data.size();
     if (position + ACount > oldSize) {
+        // Exactly the room asked for: a resize alone would round a large
+        // item up towards the next power of two, and a loaded file keeps
+        // every item it decrypts.
+        if (data.capacity() < position + ACount)
+            data.reserve(position + ACount);
         data.resize(position + ACount);
         if (position > oldSize)
             std::fill(data.begin() + oldSize, data.begin() + position, '\0');
