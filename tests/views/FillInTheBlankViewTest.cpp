@@ -9,6 +9,7 @@
 #include "model/ZELExceptions.h"
 #include "model/ZELStream.h"
 #include "platform/widgets/richtext/RichView.h"
+#include "support/RichViewChecks.h"
 #include "views/FillInTheBlankViewFrameUnit.h"
 
 namespace zel {
@@ -166,6 +167,18 @@ TEST_F(FillInTheBlankView, DamagedStateIsAnEmptyResponseAndDamagedAnswersAreRefu
     EXPECT_THROW(Frame.LoadObject(question.get(), QString(), nullptr, false, false), EZELIncorrectFileFormat);
     EXPECT_FALSE(Frame.QuestionIsLoaded());
     EXPECT_FALSE(Frame.UserResponseEdit()->isVisible());
+}
+
+TEST_F(FillInTheBlankView, ResponseRowStandsWhereItsTablePutIt) {
+    // The question and the response row are one-cell tables that the view
+    // may show in a cheaper form: the edit must stay where the table put it.
+    auto question = test::MakeBlankQuestion(63, {QStringLiteral("Paris")}, true, true, false, 1);
+    Frame.LoadObject(question.get(), QString(), nullptr, false, false);
+    TRichView& view = *Frame.QuestionRichView();
+    EXPECT_EQ(test::ExpectShownAsTables(view), 2);
+    const QRect row = view.ItemRect(Frame.UserResponseTableItemNo());
+    EXPECT_EQ(Frame.UserResponseEdit()->y(), row.top());
+    EXPECT_GT(Frame.UserResponseEdit()->x(), row.left());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "model/ZELStream.h"
 #include "platform/widgets/richtext/RichView.h"
+#include "support/RichViewChecks.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
 
 namespace zel {
@@ -304,6 +305,31 @@ TEST_F(MultipleChoiceView, TheNextQuestionStartsWithFreshControls) {
     ClickBox(1);
     EXPECT_EQ(Frame.ReviewString(), QStringLiteral("B"));
     EXPECT_EQ(Frame.UserScore(), 2);
+}
+
+TEST_F(MultipleChoiceView, QuestionRowsAndBoxesStandWhereTablesPutThem) {
+    // The question's one-cell table may be shown in a cheaper form: the
+    // question, the rows and their boxes must stand as the tables put them.
+    const QString longQuestion = QStringLiteral("Which routing keeps the tables small enough to read? ").repeated(6);
+    for (const QString& text : {QStringLiteral("Which one?"), longQuestion})
+        for (const bool shown : {false, true}) {
+            SCOPED_TRACE(text.size());
+            SCOPED_TRACE(shown);
+            auto question = MakeChoiceQuestion(63, qtMultipleChoice,
+                                               {QStringLiteral("One"), longQuestion, QStringLiteral("Three")},
+                                               QStringLiteral("B"), 1, text);
+            Frame.LoadObject(question.get(), QString(), nullptr, shown, true);
+            TRichView& view = *Frame.QuestionRichView();
+            EXPECT_EQ(test::ExpectShownAsTables(view), 1);
+            // Rows one below the other under the question, each box on its row.
+            int top = view.ItemRect(0).bottom() - 10;
+            for (int i = 0; i < 3; ++i) {
+                const QRect row = view.ItemRect(Frame.FirstChoiceItemNo() + i);
+                EXPECT_GE(row.top(), top) << i;
+                EXPECT_TRUE(row.contains(Frame.ChoiceControl(i)->geometry().center())) << i;
+                top = row.bottom();
+            }
+        }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "platform/Streams.h"
 #include "platform/richtext/RichItemIO.h"
@@ -405,8 +406,9 @@ std::atomic<int> gImageCounter{0};
 
 class TQtWriter {
 public:
-    TQtWriter(const TRVStyle& AStyle, QTextDocument& ADoc, TRichQtMap* AMap, const TRichControlSizer& ASizer = {})
-        : S(AStyle), D(ADoc), FMap(AMap), FSizer(ASizer) {}
+    TQtWriter(const TRVStyle& AStyle, QTextDocument& ADoc, TRichQtMap* AMap, const TRichControlSizer& ASizer = {},
+              bool AFramedCells = false)
+        : S(AStyle), D(ADoc), FMap(AMap), FSizer(ASizer), FFramedCells(AFramedCells) {}
 
     // AFirst > 0 continues a document written up to item AFirst - 1.
     void WriteDocument(const TRichDocument& ADoc, QTextCursor& ACursor, bool& AFresh, bool ATop, int AFirst = 0) {
@@ -416,6 +418,7 @@ public:
             FMap->TopItems.resize(ADoc.Items.size());
         }
         const TRichItem* previousText = nullptr;  // the text item just written, in this paragraph
+        bool cellFrameBefore = false;              // the item just written was a table shown as a frame
         if (AFirst > 0) {
             // Continue the chain of looks where the written part left it.
             int j = AFirst - 1;
@@ -433,15 +436,29 @@ public:
             QTextTable* table = nullptr;
             const TRichItem* lastText = previousText;
             previousText = nullptr;
+            QTextFrame* frame = nullptr;
+            const bool afterCellFrame = std::exchange(cellFrameBefore, false);
             switch (item.Kind) {
             case rikTable:
-                table = WriteTable(item, i, ACursor);
+                if (FFramedCells && IsFrameCell(ADoc, i, ACursor)) {
+                    frame = WriteCellFrame(item, i, ACursor);
+                    cellFrameBefore = true;
+                } else {
+                    table = WriteTable(item, i, ACursor);
+                    frame = table;
+                }
                 AFresh = true;
                 break;
-            case rikBreak:
-                BeginParagraph(ACursor, AFresh, BreakFormat(item, i), ThinLineFormat());
+            case rikBreak: {
+                QTextBlockFormat f = BreakFormat(item, i);
+                // Qt puts the empty block after a table beside it, where it
+                // takes no room.
+                if (afterCellFrame)
+                    f.setLineHeight(0, QTextBlockFormat::FixedHeight);
+                BeginParagraph(ACursor, AFresh, f, ThinLineFormat());
                 AddRun(ADoc, i, ACursor.position(), ACursor.position());
                 break;
+            }
             case rikPageBreak: {
                 QTextBlockFormat f;
                 f.setProperty(rfpItemKind, int(rikPageBreak));
@@ -492,8 +509,9 @@ public:
             if (ATop && FMap) {
                 TRichQtMap::TTopItem& top = FMap->TopItems[i];
                 top.Table = table;
-                top.Start = table ? table->firstPosition() : startPosition;
-                top.End = table ? table->lastPosition() + 1 : ACursor.position();
+                top.Frame = frame;
+                top.Start = frame ? frame->firstPosition() : startPosition;
+                top.End = frame ? frame->lastPosition() + 1 : ACursor.position();
             }
         }
     }
@@ -689,6 +707,124 @@ private:
         ACursor.insertText(QString(QChar::ObjectReplacementCharacter), f);
     }
 
+    // A one-cell table that draws nothing of its own and whose cell is as
+    // wide as the table: a plain frame shows it the same, and Qt lays a
+    // frame out once where it lays out every table cell twice (the first
+    // time at no width limit, to find the widths of the columns). Only
+    // where the difference cannot show: Qt makes a table of automatic width
+    // as narrow as its content, so content that is centred, right aligned
+    // or right to left keeps the table; and Qt hides an empty block right
+    // before or after a table, which WriteCellFrame does for the empty
+    // blocks that it can tell from what stands around.
+    bool IsFrameCell(const TRichDocument& ADoc, int AItemNo, const QTextCursor& ACursor) const {
+        const TRichItem& item = ADoc.Items[size_t(AItemNo)];
+        const TRichTable& t = *item.Table();
+        if (t.RowCount() != 1 || t.ColCount() != 1 || t.BorderWidth > 0 || t.CellBorderWidth > 0 ||
+            t.CellHSpacing > 0 || t.CellVSpacing > 0 || t.CellPadding > 0 || t.Color.isValid() || t.BestWidth != 0 ||
+            !IsLeftAligned(item.ParaNo))
+            return false;
+        const TRichTableCell& cell = t.Cell(0, 0);
+        if (cell.Color.isValid() || cell.BestWidth != 0 || cell.RowSpan != 1 || cell.ColSpan != 1)
+            return false;
+        for (const TRichItem& inner : cell.Document.Items) {
+            if ((inner.StartsParagraph() || inner.Kind == rikTable) && !IsLeftAligned(inner.ParaNo))
+                return false;
+            if (inner.IsText() && inner.Text.isRightToLeft())
+                return false;
+        }
+        // An empty block before, which Qt would hide, must be one that can
+        // be hidden the same way.
+        const QTextBlock before = ACursor.block();
+        if (before.length() == 1) {
+            const QTextBlockFormat f = before.blockFormat();
+            if (before.textList() || (HiddenBeforeTable(f) && (f.topMargin() != 0 || f.bottomMargin() != 0)))
+                return false;
+        }
+        return FollowsFrameCell(ADoc, AItemNo + 1);
+    }
+
+    // True when what starts at AItemNo may follow a frame in place of a
+    // table: the end, a table, a line, or a paragraph whose first character
+    // is neither a line break nor missing (Qt moves such blocks after a
+    // table).
+    static bool FollowsFrameCell(const TRichDocument& ADoc, int AItemNo) {
+        if (AItemNo >= ADoc.ItemCount())
+            return true;
+        const TRichItem& next = ADoc.Items[size_t(AItemNo)];
+        if (next.Kind == rikTable || next.Kind == rikBreak)
+            return true;
+        if (!next.StartsParagraph())
+            return false;
+        for (int k = AItemNo; k < ADoc.ItemCount(); ++k) {
+            const TRichItem& item = ADoc.Items[size_t(k)];
+            if (k > AItemNo && item.StartsParagraph())
+                return false;
+            if (k > AItemNo && item.Start == risNewLine)
+                return false;
+            if (item.Kind == rikPicture || item.Kind == rikControl)
+                return true;
+            if (item.Kind != rikText)
+                return false;
+            if (!item.Text.isEmpty())
+                return item.Text.front() != u'\r' && item.Text.front() != u'\n';
+        }
+        return false;
+    }
+
+    // Qt hides an empty block before a table unless it draws or breaks the page.
+    static bool HiddenBeforeTable(const QTextBlockFormat& AFormat) {
+        return !AFormat.hasProperty(QTextFormat::BackgroundBrush) && !AFormat.hasProperty(QTextFormat::PageBreakPolicy);
+    }
+
+    bool IsLeftAligned(int AParaNo) const {
+        const TRVAlignment alignment = S.ParaStyleOrDefault(AParaNo).Alignment;
+        return alignment == rvaLeft || alignment == rvaJustify;
+    }
+
+    // The frame stands where the table's cell stood, inside the table's
+    // spacing (kept as margins, as WriteTable does). The empty blocks that
+    // Qt would hide beside a table take no room.
+    QTextFrame* WriteCellFrame(const TRichItem& AItem, int AItemNo, QTextCursor& ACursor) {
+        if (ACursor.block().length() == 1 && HiddenBeforeTable(ACursor.blockFormat()))
+            ACursor.mergeBlockFormat(HiddenBlockFormat());
+        const TRichTable& t = *AItem.Table();
+        const TRichTableCell& cell = t.Cell(0, 0);
+        const int spacing = std::max(t.BorderHSpacing, t.BorderVSpacing);
+        QTextFrameFormat f;
+        f.setLeftMargin(spacing);
+        f.setTopMargin(spacing);
+        f.setRightMargin(spacing);
+        f.setBottomMargin(2 * spacing);
+        f.setProperty(rfpTableData, SerializeTable(t));
+        f.setProperty(rfpCellData, SerializeCell(cell));
+        f.setProperty(rfpItemNo, AItemNo);
+        f.setProperty(rfpParaStyleNo, AItem.ParaNo);
+        if (!AItem.Tag.isEmpty())
+            f.setProperty(rfpTag, AItem.Tag);
+        // Qt leaves cursors that stood where a frame goes inside it (a table
+        // they pass): a character after the frame takes them past it.
+        const int position = ACursor.position();
+        ACursor.insertText(QStringLiteral(" "));
+        ACursor.setPosition(position);
+        QTextFrame* frame = ACursor.insertFrame(f);
+        QTextCursor placeholder(&D);
+        placeholder.setPosition(frame->lastPosition() + 1);
+        placeholder.deleteChar();
+        QTextCursor cellCursor = frame->firstCursorPosition();
+        bool fresh = true;
+        WriteDocument(cell.Document, cellCursor, fresh, false);
+        ACursor.setPosition(frame->lastPosition() + 1);
+        // Until an item takes the block after the frame, it is empty.
+        ACursor.setBlockFormat(HiddenBlockFormat());
+        return frame;
+    }
+
+    static QTextBlockFormat HiddenBlockFormat() {
+        QTextBlockFormat f;
+        f.setLineHeight(0, QTextBlockFormat::FixedHeight);
+        return f;
+    }
+
     QTextTable* WriteTable(const TRichItem& AItem, int AItemNo, QTextCursor& ACursor) {
         const TRichTable& t = *AItem.Table();
         QTextTableFormat f;
@@ -805,6 +941,7 @@ private:
 
     TRichQtMap* FMap;
     TRichControlSizer FSizer;
+    bool FFramedCells = false;
     int FTopItemNo = -1;
     bool FBoundary = false;
     std::map<int, QTextBlockFormat> FParaCache;
@@ -837,6 +974,10 @@ public:
             const TEntry& e = entries[k];
             if (e.Table) {
                 ReadTable(e.Table, ADoc, ADepth);
+                continue;
+            }
+            if (e.Frame && e.Frame->frameFormat().hasProperty(rfpTableData)) {
+                ReadCellFrame(e.Frame, ADoc, ADepth);
                 continue;
             }
             if (e.Frame) {
@@ -1026,6 +1167,27 @@ private:
         return item;
     }
 
+    // A one-cell table that the view showed as a frame.
+    void ReadCellFrame(QTextFrame* AFrame, TRichDocument& ADoc, int ADepth) {
+        const QTextFrameFormat f = AFrame->frameFormat();
+        TRichTable t(1, 1);
+        DeserializeTable(f.property(rfpTableData).toByteArray(), t);
+        TRichTableCell& cell = t.Cell(0, 0);
+        DeserializeCell(f.property(rfpCellData).toByteArray(), cell);
+        cell.Document.Clear();
+        if (ADepth < 16)
+            ReadFrame(AFrame->begin(), cell.Document, ADepth + 1);
+        t.NormalizeSpans();
+        TRichItem item(rikTable);
+        item.SetTable(std::move(t));
+        item.Tag = f.hasProperty(rfpTag) ? f.stringProperty(rfpTag) : QString();
+        item.ParaNo = f.hasProperty(rfpParaStyleNo) ? f.intProperty(rfpParaStyleNo) : 0;
+        if (item.ParaNo < 0 || item.ParaNo >= S.ParaStyleCount())
+            item.ParaNo = 0;
+        item.Start = risNewParagraph;
+        ADoc.Items.push_back(std::move(item));
+    }
+
     void ReadTable(QTextTable* ATable, TRichDocument& ADoc, int ADepth) {
         const QTextTableFormat f = ATable->format();
         TRichTable t(ATable->rows(), ATable->columns());
@@ -1146,7 +1308,7 @@ int RewriteRichDocumentTail(const TRichDocument& ADoc, int AFirstItem, const TRV
         AMap = TRichQtMap();
     }
     cursor.movePosition(QTextCursor::End);
-    TQtWriter writer(AStyle, ATarget, &AMap, ASizer);
+    TQtWriter writer(AStyle, ATarget, &AMap, ASizer, true);
     writer.WriteDocument(ADoc, cursor, fresh, true, first);
     cursor.endEditBlock();
     return first;

@@ -18,6 +18,7 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichDocument.h"
 
+class QTextFrame;
 class QTextTable;
 
 namespace zel {
@@ -76,7 +77,8 @@ struct TRichQtMap {
     struct TTopItem {
         int Start = 0;  // first position
         int End = 0;    // position after the item
-        QTextTable* Table = nullptr;
+        QTextFrame* Frame = nullptr;  // of a table item: a QTextTable, or a plain frame (see RewriteRichDocumentTail)
+        QTextTable* Table = nullptr;  // of a table item shown as a QTextTable
     };
     // An item other than a table, in any document (the top one or a cell's):
     // its characters run from Start to End; items that hold none (list

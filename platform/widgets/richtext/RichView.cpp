@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 
 #include "platform/Streams.h"
 #include "platform/richtext/RichRTF.h"
@@ -345,41 +346,90 @@ QList<QWidget*> TRichView::ControlWidgets() const {
     return widgets;
 }
 
-TRichItemRef TRichView::RefAtPosition(int APosition) const {
-    TRichItemRef ref;
-    QTextCursor cursor(document());
-    cursor.setPosition(std::clamp(APosition, 0, document()->characterCount() - 1));
-    std::vector<QTextTable*> tables;
-    for (QTextFrame* frame = cursor.currentFrame(); frame && frame != document()->rootFrame();
-         frame = frame->parentFrame())
-        if (auto* table = qobject_cast<QTextTable*>(frame))
-            tables.insert(tables.begin(), table);
-    TRichDocument* doc = const_cast<TRichDocument*>(&FDocument);
-    for (QTextTable* table : tables) {
-        const int itemNo = table->format().intProperty(rfpItemNo);
-        if (itemNo < 0 || itemNo >= doc->ItemCount() || doc->Items[itemNo].Kind != rikTable)
-            return {};
-        if (ref.TopItemNo < 0)
-            ref.TopItemNo = itemNo;
-        const QTextTableCell cell = table->cellAt(cursor);
-        if (!cell.isValid())
-            return {};
-        TRichTable& model = *doc->Items[itemNo].Table();
-        if (cell.row() >= model.RowCount() || cell.column() >= model.ColCount())
-            return {};
-        doc = &model.Cell(cell.row(), cell.column()).Document;
+namespace {
+
+// True when ADoc is a cell document of the table, or of a table in one of
+// its cells.
+bool HoldsCellDocument(const TRichTable& ATable, const TRichDocument* ADoc, int ADepth) {
+    for (int r = 0; r < ATable.RowCount(); ++r)
+        for (int c = 0; c < ATable.ColCount(); ++c) {
+            const TRichDocument& cell = ATable.Cell(r, c).Document;
+            if (&cell == ADoc)
+                return true;
+            if (ADepth < 16)
+                for (const TRichItem& item : cell.Items)
+                    if (const TRichTable* table = item.Table())
+                        if (HoldsCellDocument(*table, ADoc, ADepth + 1))
+                            return true;
+        }
+    return false;
+}
+
+// How far the content of a frame reaches to the right, from its left
+// edge; nullopt when a line of it wrapped, so that it takes the whole width.
+std::optional<qreal> ContentWidth(QAbstractTextDocumentLayout* ALayout, QTextFrame* AFrame) {
+    const qreal left = ALayout->frameBoundingRect(AFrame).left();
+    qreal right = left;
+    for (QTextFrame::iterator it = AFrame->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame* child = it.currentFrame()) {
+            right = std::max(right, ALayout->frameBoundingRect(child).right());
+            continue;
+        }
+        const QTextBlock block = it.currentBlock();
+        const QTextLayout* textLayout = block.layout();
+        if (!textLayout)
+            continue;
+        const QString text = block.text();
+        const qreal blockLeft = ALayout->blockBoundingRect(block).left();
+        const qreal rightMargin = block.blockFormat().rightMargin();
+        for (int l = 0; l < textLayout->lineCount(); ++l) {
+            const QTextLine line = textLayout->lineAt(l);
+            const int last = line.textStart() + line.textLength() - 1;
+            const bool broken = last >= 0 && last < text.size() && text.at(last) == QChar::LineSeparator;
+            if (l + 1 < textLayout->lineCount() && !broken)
+                return std::nullopt;
+            right = std::max(right, blockLeft + line.x() + line.naturalTextWidth() + rightMargin);
+        }
     }
-    const QTextBlock block = document()->findBlock(cursor.position());
-    const TRichQtMap::TItemRun* run = FMap.RunAt(cursor.position(), block.position());
-    if (!run || run->Document != doc)
+    return right - left;
+}
+
+// Qt gives a table's rectangle from inside its top and left margins, and a
+// table of automatic width is as wide as its content: the same for a
+// one-cell table shown as a frame, so that what is placed by it stays put.
+QRectF CellFrameRect(QAbstractTextDocumentLayout* ALayout, QTextFrame* AFrame) {
+    const QRectF outer = ALayout->frameBoundingRect(AFrame);
+    const QTextFrameFormat f = AFrame->frameFormat();
+    qreal width = outer.width();
+    if (const std::optional<qreal> content = ContentWidth(ALayout, AFrame))
+        width = std::min(width, *content + f.rightMargin());
+    return QRectF(outer.left() + f.leftMargin(), outer.top() + f.topMargin(), width, outer.height());
+}
+
+}  // namespace
+
+TRichItemRef TRichView::RefAtPosition(int APosition) const {
+    // The map says which item of which document a position shows, in cells
+    // too, whatever Qt made of a table; it is checked against the document
+    // as it now is before it is trusted.
+    const int position = std::clamp(APosition, 0, document()->characterCount() - 1);
+    const QTextBlock block = document()->findBlock(position);
+    const TRichQtMap::TItemRun* run = FMap.RunAt(position, block.position());
+    if (!run || run->TopItemNo < 0 || run->TopItemNo >= FDocument.ItemCount())
         return {};
-    const int itemNo = run->ItemNo;
-    if (itemNo < 0 || itemNo >= doc->ItemCount())
+    if (run->Document != &FDocument) {
+        const TRichTable* table = FDocument.Items[run->TopItemNo].Table();
+        if (!table || !HoldsCellDocument(*table, run->Document, 0))
+            return {};
+    } else if (run->ItemNo != run->TopItemNo) {
         return {};
-    ref.Document = doc;
-    ref.ItemNo = itemNo;
-    if (ref.TopItemNo < 0)
-        ref.TopItemNo = itemNo;
+    }
+    if (run->ItemNo < 0 || run->ItemNo >= run->Document->ItemCount())
+        return {};
+    TRichItemRef ref;
+    ref.Document = const_cast<TRichDocument*>(run->Document);
+    ref.ItemNo = run->ItemNo;
+    ref.TopItemNo = run->TopItemNo;
     return ref;
 }
 
@@ -400,8 +450,10 @@ QRect TRichView::ItemRect(int ATopItemNo) const {
     const TRichQtMap::TTopItem& item = FMap.TopItems[ATopItemNo];
     QAbstractTextDocumentLayout* layout = document()->documentLayout();
     QRectF rect;
-    if (item.Table) {
-        rect = layout->frameBoundingRect(item.Table);
+    if (item.Frame && !item.Table) {
+        rect = CellFrameRect(layout, item.Frame);
+    } else if (item.Frame) {
+        rect = layout->frameBoundingRect(item.Frame);
     } else {
         const QTextBlock first = document()->findBlock(item.Start);
         const QTextBlock last = document()->findBlock(std::max(item.Start, item.End - 1));

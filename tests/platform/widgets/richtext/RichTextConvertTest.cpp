@@ -251,3 +251,31 @@ TEST(RichTextConvertTest, InterruptedListsKeepNumbersAndReadBackTheSame) {
                                                                                 : QStringLiteral("bullet"));
     EXPECT_EQ(markers, QStringList({"1.", "bullet", "2.", "bullet", "3.", "bullet", "bullet"}));
 }
+
+TEST(RichTextConvertTest, EditorsAndPrintingGetOneCellTablesAsTables) {
+    // The view may show a borderless one-cell table as a plain frame; the
+    // editors (which add rows and columns) and printing get a real table.
+    const TRVStyle style = MakeTestStyle();
+    TRichDocument doc;
+    TRichTable table(1, 1);
+    table.BorderHSpacing = 5;
+    table.SetCellSpacing(0);
+    table.CellPadding = 0;
+    table.Cell(0, 0).Document.AddText(QStringLiteral("Which one?"), 0, 0);
+    doc.AddTable(table, 0);
+    doc.AddBreak(2, QColor(255, 255, 255));
+    QTextDocument qt;
+    TRichQtMap map;
+    RichDocumentToQt(doc, style, qt, &map);
+    ASSERT_NE(map.TopItems[0].Table, nullptr);
+    EXPECT_EQ(map.TopItems[0].Frame, map.TopItems[0].Table);
+    EXPECT_EQ(map.TopItems[0].Table->columns(), 1);
+
+    QTextDocument shown;
+    TRichQtMap shownMap;
+    RewriteRichDocumentTail(doc, 0, style, shown, shownMap);
+    ASSERT_NE(shownMap.TopItems[0].Frame, nullptr);
+    EXPECT_EQ(shownMap.TopItems[0].Table, nullptr);
+    TRVStyle readStyle = style;
+    EXPECT_TRUE(RichDocumentFromQt(shown, readStyle) == doc);
+}

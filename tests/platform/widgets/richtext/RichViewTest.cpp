@@ -11,10 +11,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 #include "platform/richtext/RichFixtures.h"
 #include "platform/Streams.h"
 #include "platform/widgets/richtext/RichTextConvert.h"
 #include "platform/widgets/richtext/RichView.h"
+#include "support/RichViewChecks.h"
 
 using namespace zel;
 using namespace zel::test;
@@ -493,4 +496,162 @@ TEST_F(RichViewTest, SpacedRowsOfWrappingTextStayWithinTheView) {
     EXPECT_EQ(view->HScrollMax(), 0);
     // The text wraps within the row.
     EXPECT_GT(view->ItemRect(row).height(), 3 * QFontMetrics(view->document()->defaultFont()).height());
+}
+
+namespace {
+
+// A borderless one-cell table as the question views build it around a text.
+TRichTable TextTable(const QStringList& AParagraphs, int APadding = 0) {
+    TRichTable table(1, 1);
+    table.BorderHSpacing = 5;
+    table.BorderVSpacing = 2;
+    table.SetCellSpacing(0);
+    table.CellPadding = APadding;
+    for (const QString& paragraph : AParagraphs)
+        table.Cell(0, 0).Document.AddText(paragraph, 0, 0);
+    return table;
+}
+
+struct TOneCellCase {
+    const char* Name;
+    std::function<void(TRichDocument&)> Build;
+    int Framed;  // top-level tables the view may show as something else
+};
+
+}  // namespace
+
+TEST_F(RichViewTest, OneCellTablesLookAndStandAsTablesWould) {
+    const QString longText =
+        QStringLiteral("A branch office reaches the main site over a protected link. ").repeated(4);
+    const std::vector<TOneCellCase> cases = {
+        {"question, line, choice rows",
+         [&](TRichDocument& ADoc) {
+             ADoc.AddTable(TextTable({longText, QStringLiteral("Second paragraph")}), 0);
+             ADoc.AddBreak(2, QColor(255, 255, 255));
+             ADoc.AddTable(ChoiceTable(QStringLiteral("A."), QStringLiteral("One")), 0, QStringLiteral("1"));
+             ADoc.AddTable(ChoiceTable(QStringLiteral("B."), longText), 0, QStringLiteral("2"));
+             ADoc.AddText(QStringLiteral("After"), 0, 0);
+         },
+         1},
+        {"short question",
+         [&](TRichDocument& ADoc) {
+             ADoc.AddTable(TextTable({QStringLiteral("Which one?")}), 0);
+             ADoc.AddBreak(2, QColor(255, 255, 255));
+             ADoc.AddTable(ChoiceTable(QStringLiteral("A."), QStringLiteral("One")), 0, QStringLiteral("1"));
+         },
+         1},
+        {"two in a row at the end, after text",
+         [&](TRichDocument& ADoc) {
+             ADoc.AddText(QStringLiteral("Intro"), 1, 0);
+             ADoc.AddTable(TextTable({QStringLiteral("first")}), 0);
+             ADoc.AddTable(TextTable({QStringLiteral("second"), longText}), 0);
+         },
+         2},
+        {"text around",
+         [&](TRichDocument& ADoc) {
+             ADoc.AddText(QStringLiteral("Before"), 0, 0);
+             ADoc.AddTable(TextTable({longText}), 0);
+             ADoc.AddText(QStringLiteral("After"), 17, 0);
+         },
+         1},
+        {"a button inside",
+         [&](TRichDocument& ADoc) {
+             TRichTable table = TextTable({});
+             TRichControl button;
+             button.Kind = rckButton;
+             button.Text = QStringLiteral("Exhibit");
+             button.Width = 70;
+             button.Height = 23;
+             button.VAlign = rvvaMiddle;
+             table.Cell(0, 0).Document.AddControl(button, 0);
+             ADoc.AddTable(table, 0);
+             ADoc.AddBreak(2, QColor(255, 255, 255));
+             ADoc.AddText(QStringLiteral("After"), 0, 0);
+         },
+         1},
+        {"nested in a choice row",
+         [&](TRichDocument& ADoc) {
+             TRichTable row = ChoiceTable(QStringLiteral("A."), QStringLiteral("Row"));
+             row.Cell(0, 2).Document.AddTable(TextTable({QStringLiteral("inner"), longText}), 0);
+             row.Cell(0, 2).Document.AddText(QStringLiteral("after the inner table"), 0, 0);
+             ADoc.AddTable(row, 0, QStringLiteral("1"));
+         },
+         0},
+        // Where a table of automatic width would show as narrower than the
+        // view, or draws something, or Qt would move the block after it.
+        {"kept: centred, coloured, spaced, padded, line break after",
+         [&](TRichDocument& ADoc) {
+             TRichTable centred = TextTable({});
+             centred.Cell(0, 0).Document.AddText(QStringLiteral("centred"), 0, 17);
+             ADoc.AddTable(centred, 0);
+             TRichTable coloured = TextTable({QStringLiteral("coloured")});
+             coloured.Cell(0, 0).Color = QColor(0xA1, 0xFE, 0xA3);
+             ADoc.AddTable(coloured, 0);
+             TRichTable spaced = TextTable({QStringLiteral("spaced")});
+             spaced.SetCellSpacing(2);
+             ADoc.AddTable(spaced, 0);
+             ADoc.AddTable(TextTable({QStringLiteral("padded"), longText}, 3), 0);
+             ADoc.AddTable(TextTable({QStringLiteral("then a line break")}), 0);
+             ADoc.AddText(QStringLiteral("\nafter"), 0, 0);
+         },
+         0},
+    };
+    for (const TOneCellCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        view->Clear();
+        c.Build(view->Document());
+        view->Format();
+        EXPECT_EQ(ExpectShownAsTables(*view), c.Framed);
+        // What the view shows reads back as the document it shows.
+        if (c.Framed > 0)
+            EXPECT_TRUE(RichDocumentFromQt(*view->document(), style) == view->Document());
+    }
+}
+
+TEST_F(RichViewTest, ItemsInOneCellTablesAreFoundWhereTheyStand) {
+    TRichDocument& doc = view->Document();
+    TRichTable question = TextTable({QStringLiteral("Read the ")});
+    question.Cell(0, 0).Document.AddText(QStringLiteral("example"), 18, -1, QStringLiteral("http://example.org/"));
+    const int questionNo = doc.AddTable(question, 0);
+    doc.AddBreak(2, QColor(255, 255, 255));
+    radioA = new QRadioButton(view.get());
+    const int row =
+        doc.AddTable(ChoiceTable(QStringLiteral("A."), QStringLiteral("The choice")), 0, QStringLiteral("1"));
+    view->SetControlWidget(doc.Item(row).Table()->Cell(0, 0).Document, 0, radioA);
+    view->Format();
+    ASSERT_EQ(ExpectShownAsTables(*view), 1);
+    const TRichDocument& cell = doc.Item(questionNo).Table()->Cell(0, 0).Document;
+
+    QSignalSpy down(view.get(), &TRichView::ItemMouseDown);
+    QSignalSpy jump(view.get(), &TRichView::Jump);
+    auto pointOf = [&](const QString& AText) {
+        QTextCursor found = view->document()->find(AText);
+        found.setPosition(found.selectionStart() + 2);
+        return view->cursorRect(found).center();
+    };
+    const QPoint link = pointOf(QStringLiteral("example"));
+    const TRichItemRef linkRef = view->ItemAt(link);
+    EXPECT_EQ(linkRef.Document, &cell);
+    EXPECT_EQ(linkRef.ItemNo, 1);
+    EXPECT_EQ(linkRef.TopItemNo, questionNo);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, link);
+    ASSERT_EQ(jump.count(), 1);
+    EXPECT_EQ(jump.at(0).at(1).toString(), QStringLiteral("http://example.org/"));
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pointOf(QStringLiteral("Read")));
+    ASSERT_EQ(down.count(), 2);
+    const TRichItemRef plain = down.at(1).at(0).value<TRichItemRef>();
+    EXPECT_EQ(plain.Document, &cell);
+    EXPECT_EQ(plain.ItemNo, 0);
+    EXPECT_EQ(plain.TopItemNo, questionNo);
+    EXPECT_EQ(jump.count(), 1);
+
+    // Right of the short question, as right of its table, there is no item;
+    // the choice row below is found through its own table.
+    const QRect questionRect = view->ItemRect(questionNo);
+    EXPECT_FALSE(view->ItemAt(QPoint(questionRect.right() + 20, link.y())).IsValid());
+    const TRichItemRef rowRef = view->ItemAt(pointOf(QStringLiteral("The choice")));
+    EXPECT_EQ(rowRef.TopItemNo, row);
+    EXPECT_EQ(rowRef.Document, &doc.Item(row).Table()->Cell(0, 2).Document);
+    EXPECT_TRUE(view->ItemRect(row).contains(radioA->geometry().center()));
 }

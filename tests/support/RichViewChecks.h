@@ -1,0 +1,91 @@
+#pragma once
+
+// Checks that a rich view shows its document as plain Qt tables would: the
+// view may show some tables in a cheaper form, which must look the same,
+// place its controls and report its item rectangles as the tables did.
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
+
+#include <cmath>
+#include <memory>
+
+#include "platform/widgets/richtext/RichTextConvert.h"
+#include "platform/widgets/richtext/RichView.h"
+#include "support/ZelTest.h"
+
+namespace zel::test {
+
+inline QImage DrawnDocument(QTextDocument& ADoc) {
+    const QSize size = ADoc.documentLayout()->documentSize().toSize();
+    QImage image(std::max(1, size.width()), std::max(1, size.height()), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    ADoc.drawContents(&painter);
+    return image;
+}
+
+// Where a view puts the widget of the control whose object character stands
+// at APosition (as TRichView places it).
+inline QPoint ControlPlace(QTextDocument& ADoc, int APosition, QSize ASize, TRVVAlign AVAlign) {
+    const QTextBlock block = ADoc.findBlock(APosition);
+    const QRectF blockRect = ADoc.documentLayout()->blockBoundingRect(block);
+    const int inBlock = APosition - block.position();
+    const QTextLine line = block.layout()->lineForTextPosition(inBlock);
+    if (!line.isValid())
+        return {};
+    qreal y = blockRect.top() + line.y();
+    if (AVAlign == rvvaBaseline)
+        y += line.ascent() - ASize.height();
+    else if (AVAlign == rvvaMiddle)
+        y += (line.height() - ASize.height()) / 2;
+    else if (AVAlign == rvvaBottom)
+        y += line.height() - ASize.height();
+    return {int(std::lround(blockRect.left() + line.cursorToX(inBlock))), int(std::lround(y))};
+}
+
+// AView, scrolled to the top, against its document converted with every
+// table a QTextTable and laid out at the view's width (controls of their
+// own size). Returns the number of top-level tables that the view showed
+// in another form.
+inline int ExpectShownAsTables(TRichView& AView) {
+    QTextDocument& shown = *AView.document();
+    QTextDocument tables;
+    RegisterRichControlHandler(tables, false);
+    tables.setDefaultFont(shown.defaultFont());
+    tables.setDefaultTextOption(shown.defaultTextOption());
+    TRichQtMap map;
+    RichDocumentToQt(AView.Document(), *AView.Style(), tables, &map);
+    tables.rootFrame()->setFrameFormat(shown.rootFrame()->frameFormat());
+    tables.setTextWidth(shown.textWidth());
+
+    EXPECT_EQ(shown.documentLayout()->documentSize(), tables.documentLayout()->documentSize());
+    EXPECT_TRUE(DrawnDocument(shown) == DrawnDocument(tables)) << "the view draws what the tables draw";
+    for (int i = 0; i < AView.Document().ItemCount(); ++i)
+        if (QTextTable* table = map.TopItems[size_t(i)].Table)
+            EXPECT_EQ(AView.ItemRect(i), tables.documentLayout()->frameBoundingRect(table).toAlignedRect())
+                << "item " << i;
+    for (const TRichQtMap::TControlSite& site : map.Controls) {
+        QWidget* widget = AView.ControlWidget(site.Document, site.ItemNo);
+        if (!widget)
+            continue;
+        const TRVVAlign align = site.Document->Items[size_t(site.ItemNo)].Control.VAlign;
+        EXPECT_EQ(widget->pos(), ControlPlace(tables, site.Position, widget->size(), align))
+            << "control " << site.ItemNo;
+    }
+    int others = 0;
+    int qtTables = 0;
+    for (QTextFrame* frame : shown.rootFrame()->childFrames())
+        qtTables += qobject_cast<QTextTable*>(frame) != nullptr;
+    for (QTextFrame* frame : tables.rootFrame()->childFrames())
+        others += qobject_cast<QTextTable*>(frame) != nullptr;
+    return others - qtTables;
+}
+
+}  // namespace zel::test
