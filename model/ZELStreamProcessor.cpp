@@ -315,7 +315,13 @@ void TZELStreamProcessor::ParseChecked(int AVersion, const std::function<void()>
                                        const std::function<void()>& AOnDamage) {
     if (!FReadStream || !FileVersionHasCrcTrailer(AVersion)) {
         // In memory the check costs no read: the whole file first.
-        CheckExamFileTrailer(*FContentStream, AVersion);
+        try {
+            CheckExamFileTrailer(*FContentStream, AVersion);
+        } catch (...) {
+            if (AOnDamage)
+                AOnDamage();
+            throw;
+        }
         AParse();
         return;
     }

@@ -187,10 +187,10 @@ protected:
     // view is checked in the same pass: the view sums what AParse reads, the
     // rest is read and summed when AParse is done, and a CRC-32 that does
     // not match raises EZELIncorrectFileFormat even when AParse failed on
-    // the damage first (AParse's own error otherwise). AOnDamage runs before
-    // that error is raised: what AParse changed before the damage showed
-    // must be undone there. A stream in memory is checked whole before
-    // AParse runs. The length fields are checked before AParse in both.
+    // the damage first (AParse's own error otherwise). A stream in memory is
+    // checked whole before AParse runs. The length fields are checked before
+    // AParse in both. AOnDamage runs before a failed check raises its error:
+    // what was changed before the damage showed must be undone there.
     void ParseChecked(int AVersion, const std::function<void()>& AParse, const std::function<void()>& AOnDamage = {});
 
     TStream* FContentStream = nullptr;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "ExamFileFuzzing.h"
 #include "model/ZELExamDocument.h"
@@ -18,12 +19,18 @@ void LoadOnce(const QByteArray& AFile) {
     TZELExamDocument doc(QStringLiteral("fuzz.zel"));
     TMemoryStream stream(AFile);
     bool loaded = false;
-    try {
-        loaded = doc.Load(stream, QStringLiteral("fuzz.zel"));
-    } catch (const EZELException&) {
-    }
+    const char* ending = fuzz::Ending([&] { return loaded = doc.Load(stream, QStringLiteral("fuzz.zel")); });
     if (ReadScrambleMode() != 4)
         std::abort();
+    // Read as from disk, in one pass, the same file ends the same way.
+    {
+        TZELExamDocument streamed(QStringLiteral("fuzz.zel"));
+        fuzz::TOutsideStream outside(AFile);
+        const char* streamedEnding =
+            fuzz::Ending([&] { return streamed.Load(outside, QStringLiteral("fuzz.zel")); });
+        if (std::strcmp(ending, streamedEnding) != 0 || ReadScrambleMode() != 4)
+            std::abort();
+    }
     if (!loaded)
         return;
     // What loaded must save again.

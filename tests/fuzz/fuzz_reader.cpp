@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "ExamFileFuzzing.h"
 #include "model/ZELQuestion.h"
@@ -29,6 +31,13 @@ void BuildAll(TZELReader& AReader, const TQuestionContainerRef& AContainer) {
     }
 }
 
+// Read as from disk, in one pass, the file must scan as from memory.
+const char* StreamedEnding(const QByteArray& AFile) {
+    fuzz::TOutsideStream outside(AFile);
+    TZELReader reader(&outside, false);
+    return fuzz::Ending([&] { return reader.Scan(); });
+}
+
 void ScanOnce(const QByteArray& AFile, bool AWithTargets) {
     TMemoryStream stream(AFile);
     TZELReader reader(&stream, false);
@@ -40,12 +49,12 @@ void ScanOnce(const QByteArray& AFile, bool AWithTargets) {
         reader.PrintStyle = &print;
         reader.DescriptionControlLink = &description;
     }
-    try {
-        if (!reader.Scan())
-            return;
-    } catch (const EZELException&) {
+    bool scanned = false;
+    const char* ending = fuzz::Ending([&] { return scanned = reader.Scan(); });
+    if (!AWithTargets && std::strcmp(ending, StreamedEnding(AFile)) != 0)
+        std::abort();
+    if (!scanned)
         return;
-    }
     reader.TotalQuestionCount();
     reader.GetQuestionCountForSelectedSections({-1, 0, 1, 2});
     for (int e = 0; e < reader.ExamCount(); ++e) {

@@ -391,3 +391,26 @@ TEST(ReadBufferedStreamCrc, SumsTheWholeSourceWhateverTheAccess) {
         EXPECT_EQ(view.WholeCrc(), ZlibCrc(data)) << "pattern " << p << ", asked again";
     }
 }
+
+// A scan of a stream in memory that has been damaged since the last scan
+// keeps the parts of that scan (the stream is checked before it is read).
+TEST_F(OnePassExamFiles, DamagedRescanKeepsThePartsOfTheScanBefore) {
+    TMemoryStream memory(*FFile);
+    TZELReader reader(&memory, false);
+    ASSERT_TRUE(reader.Scan());
+    const int sections = reader.SectionCollection().Count();
+    const int labs = reader.LabCollection().Count();
+    const QString title = reader.ZELFileProperties().ExamTitle;
+    const QByteArray styles = reader.StyleDataStream().Bytes();
+    ASSERT_GT(sections, 0);
+    ASSERT_GT(labs, 0);
+    SetReadScrambleMode(4);
+    const qint64 at = FFile->size() - 2000;
+    memory.Memory()[at] = static_cast<char>(memory.Memory()[at] ^ 0x04);
+    EXPECT_EQ(Outcome([&] { return reader.Scan(); }), kInvalid);
+    EXPECT_EQ(reader.SectionCollection().Count(), sections);
+    EXPECT_EQ(reader.LabCollection().Count(), labs);
+    EXPECT_EQ(reader.ZELFileProperties().ExamTitle, title);
+    EXPECT_EQ(reader.StyleDataStream().Bytes(), styles);
+    EXPECT_EQ(ReadScrambleMode(), 4);
+}
