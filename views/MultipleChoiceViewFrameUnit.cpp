@@ -246,7 +246,7 @@ void TMultipleChoiceViewFrame::ApplyResponse(const QString& AResponse) {
 
 void TMultipleChoiceViewFrame::Clear() {
     // The controls stay for the next question instead of being made anew:
-    // out of the view, nameless while hidden.
+    // out of the view, nameless while spare.
     if (FSpareControls.size() < FControls.size())
         FSpareControls.resize(FControls.size());
     for (size_t i = 0; i < FControls.size(); ++i) {

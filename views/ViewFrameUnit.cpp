@@ -270,7 +270,13 @@ void TViewFrame::FormatQuestion(int AFirstChangedItem) {
 void TViewFrame::Clear() {
     FQuestionIsLoaded = false;
     if (TRichView* view = GetQuestionRichView()) {
-        view->Clear();
+        // A load shows its document at once: the empty one in between would
+        // be laid out for nothing, and would hide the controls that the
+        // kind takes over into the new document.
+        if (FClearingForLoad)
+            view->Document().Clear();
+        else
+            view->Clear();
         SetScrollToBegin();
     }
     FShowAnswerButton = nullptr;
@@ -300,9 +306,18 @@ void TViewFrame::AssignQuestionData(TQuestion& AQuestion) {
 
 void TViewFrame::LoadObject(TQuestion* ADataObject, const QString& ASection, TStream* AStateStream,
                             bool AOverrideAnswerIsVisible, bool AAnswerIsVisible) {
-    Clear();
-    if (!ADataObject)
+    if (!ADataObject) {
+        Clear();
         return;
+    }
+    FClearingForLoad = true;
+    try {
+        Clear();
+    } catch (...) {
+        FClearingForLoad = false;
+        throw;
+    }
+    FClearingForLoad = false;
     TQuestion& question = *ADataObject;
     FSectionTitle = ASection;
     if (FBuild == TViewFrameBuild::vfbDesigner) {

@@ -319,6 +319,7 @@ private:
     QPointer<QWidget> FExhibitButton;
     QProcess* FCalculator = nullptr;
     bool FInitialized = false;
+    bool FClearingForLoad = false;  // Clear() runs for a load, which shows the new document itself
 };
 
 }  // namespace zel

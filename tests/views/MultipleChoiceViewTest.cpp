@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "model/ZELExceptions.h"
 #include "model/ZELStream.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "support/RichViewChecks.h"
@@ -305,6 +306,55 @@ TEST_F(MultipleChoiceView, TheNextQuestionStartsWithFreshControls) {
     ClickBox(1);
     EXPECT_EQ(Frame.ReviewString(), QStringLiteral("B"));
     EXPECT_EQ(Frame.UserScore(), 2);
+}
+
+// Counts the hide events of a widget.
+class THideCounter : public QObject {
+public:
+    explicit THideCounter(QWidget* AWidget) { AWidget->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* AEvent) override {
+        Count += AEvent->type() == QEvent::Hide;
+        return false;
+    }
+};
+
+TEST_F(MultipleChoiceView, KeptBoxesStayOnScreenAndTheRestGo) {
+    auto four = MakeChoiceQuestion(63, qtMultipleChoice, kFourChoices, QStringLiteral("AC"), 5);
+    Load(*four);
+    QPointer<QAbstractButton> first = Frame.ChoiceControl(0);
+    QPointer<QAbstractButton> last = Frame.ChoiceControl(3);
+    THideCounter hides(first);
+    // The next question takes the boxes over without hiding them.
+    auto other = MakeChoiceQuestion(63, qtMultipleChoice, kFourChoices, QStringLiteral("B"), 5,
+                                    QStringLiteral("A longer question that wraps. ").repeated(12));
+    Load(*other);
+    EXPECT_EQ(Frame.ChoiceControl(0), first.data());
+    EXPECT_EQ(hides.Count, 0);
+    EXPECT_TRUE(first->isVisible());
+    const QRect row = Frame.QuestionRichView()->ItemRect(Frame.FirstChoiceItemNo());
+    EXPECT_TRUE(row.contains(first->geometry().center()));
+
+    // Fewer rows: the boxes no row took back are hidden at once.
+    auto two = MakeChoiceQuestion(63, qtMultipleChoice, {QStringLiteral("Yes"), QStringLiteral("No")},
+                                  QStringLiteral("A"), 2);
+    Load(*two);
+    ASSERT_FALSE(last.isNull());
+    EXPECT_FALSE(last->isVisible());
+    // A damaged question leaves nothing on screen.
+    auto damaged = MakeChoiceQuestion(63, qtMultipleChoice, kFourChoices, QStringLiteral("A"), 5);
+    damaged->QuestionData().SetSize(damaged->QuestionData().Size() - 12);
+    EXPECT_THROW(Load(*damaged), EZELIncorrectFileFormat);
+    EXPECT_TRUE(Frame.QuestionRichView()->Document().IsEmpty());
+    EXPECT_FALSE(first->isVisible());
+    // Nor does loading no question.
+    Load(*four);
+    EXPECT_TRUE(first->isVisible());
+    Frame.LoadObject(nullptr, QString(), nullptr, false, false);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_EQ(Frame.QuestionRichView()->document()->characterCount(), 1);
 }
 
 TEST_F(MultipleChoiceView, QuestionRowsAndBoxesStandWhereTablesPutThem) {

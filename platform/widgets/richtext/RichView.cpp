@@ -151,6 +151,10 @@ void TRichView::ShowDocumentFrom(int AFirstItem) {
             widget->hide();
             widget->deleteLater();
         }
+    for (const QPointer<QWidget>& widget : FReleased)
+        if (widget)
+            widget->hide();
+    FReleased.clear();
     PlaceControls();
     Q_EMIT Formatted();
 }
@@ -196,7 +200,11 @@ quint64 TRichView::AddControlWidget(QWidget* AWidget) {
     const quint64 key = NewViewKey();
     if (AWidget->parent() != viewport())
         AWidget->setParent(viewport());
-    AWidget->hide();
+    const auto released = std::find(FReleased.begin(), FReleased.end(), AWidget);
+    if (released != FReleased.end())
+        FReleased.erase(released);
+    else
+        AWidget->hide();
     FWidgets[key] = AWidget;
     return key;
 }
@@ -215,7 +223,7 @@ void TRichView::ReleaseControlWidget(QWidget* AWidget) {
     for (TControlSite& site : FSites)
         if (site.Widget == AWidget)
             site.Widget = nullptr;
-    AWidget->hide();
+    FReleased.emplace_back(AWidget);
 }
 
 void TRichView::SetMargins(int ALeft, int ATop, int ARight, int ABottom) {

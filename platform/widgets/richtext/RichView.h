@@ -92,10 +92,13 @@ public:
     // cell of it. Either takes effect at the next Format().
     quint64 AddControlWidget(QWidget* AWidget);
     void SetControlWidget(TRichDocument& ADocument, int AItemNo, QWidget* AWidget);
-    // Gives a widget of the view back to the caller, hidden, still a child of
-    // the viewport: formatting no longer shows it nor deletes it. A caller
-    // that shows the same kind of control for each new document keeps its
-    // widgets this way instead of making new ones every time.
+    // Gives a widget of the view back to the caller, still a child of the
+    // viewport: formatting no longer shows it nor deletes it. A caller that
+    // shows the same kind of control for each new document keeps its
+    // widgets this way instead of making new ones every time. The widget
+    // stays as it is until the next Format(), which hides it unless
+    // AddControlWidget took it back first: a control that stays on screen
+    // from one document to the next is neither hidden nor shown again.
     void ReleaseControlWidget(QWidget* AWidget);
     // The widget of a control item, nullptr when the item is none or not shown.
     QWidget* ControlWidget(const TRichDocument* ADocument, int AItemNo) const;
@@ -149,6 +152,7 @@ private:
     TRichQtMap FMap;
     std::vector<TControlSite> FSites;
     TWidgetsByKey FWidgets;  // of the control items, by their ViewKey
+    std::vector<QPointer<QWidget>> FReleased;  // given back, to be hidden at the next Format()
     int FMargins[4] = {0, 0, 0, 0};
     QPoint FPressPos;
     bool FPressed = false;

@@ -655,3 +655,30 @@ TEST_F(RichViewTest, ItemsInOneCellTablesAreFoundWhereTheyStand) {
     EXPECT_EQ(rowRef.Document, &doc.Item(row).Table()->Cell(0, 2).Document);
     EXPECT_TRUE(view->ItemRect(row).contains(radioA->geometry().center()));
 }
+
+TEST_F(RichViewTest, ReleasedWidgetsAreHiddenByTheNextFormatUnlessTakenBack) {
+    BuildChoices();
+    TRichDocument& doc = view->Document();
+    view->ReleaseControlWidget(radioA);
+    view->ReleaseControlWidget(radioB);
+    // Until the next formatting they stay as they are.
+    EXPECT_TRUE(radioA->isVisible());
+    EXPECT_EQ(view->ControlWidget(&doc.Item(firstChoice).Table()->Cell(0, 0).Document, 0), nullptr);
+    // A new document takes one back; the other goes out of sight, not away.
+    doc.Clear();
+    doc.AddText(QStringLiteral("Next question"), 0, 0);
+    TRichTable row = ChoiceTable(QStringLiteral("A."), QStringLiteral("Only choice"));
+    row.Cell(0, 0).Document.Items[0].Control.ViewKey = view->AddControlWidget(radioB);
+    const int only = doc.AddTable(row, 0, QStringLiteral("1"));
+    view->Format();
+    EXPECT_TRUE(radioB->isVisible());
+    EXPECT_EQ(view->ControlWidget(&doc.Item(only).Table()->Cell(0, 0).Document, 0), radioB.data());
+    EXPECT_TRUE(view->ItemRect(only).contains(radioB->geometry().center()));
+    ASSERT_FALSE(radioA.isNull());
+    EXPECT_FALSE(radioA->isVisible());
+    EXPECT_EQ(radioA->parentWidget(), view->viewport());
+    // Formatting again leaves the released widget alone.
+    radioA->show();
+    view->Format();
+    EXPECT_TRUE(radioA->isVisible());
+}
