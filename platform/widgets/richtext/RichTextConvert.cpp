@@ -407,8 +407,8 @@ std::atomic<int> gImageCounter{0};
 class TQtWriter {
 public:
     TQtWriter(const TRVStyle& AStyle, QTextDocument& ADoc, TRichQtMap* AMap, const TRichControlSizer& ASizer = {},
-              bool AFramedCells = false)
-        : S(AStyle), D(ADoc), FMap(AMap), FSizer(ASizer), FFramedCells(AFramedCells) {}
+              bool AForView = false)
+        : S(AStyle), D(ADoc), FMap(AMap), FSizer(ASizer), FForView(AForView) {}
 
     // AFirst > 0 continues a document written up to item AFirst - 1.
     void WriteDocument(const TRichDocument& ADoc, QTextCursor& ACursor, bool& AFresh, bool ATop, int AFirst = 0) {
@@ -440,7 +440,7 @@ public:
             const bool afterCellFrame = std::exchange(cellFrameBefore, false);
             switch (item.Kind) {
             case rikTable:
-                if (FFramedCells && IsFrameCell(ADoc, i, ACursor)) {
+                if (FForView && IsFrameCell(ADoc, i, ACursor)) {
                     frame = WriteCellFrame(item, i, ACursor);
                     cellFrameBefore = true;
                 } else {
@@ -882,6 +882,16 @@ private:
             break;
         }
         f.setProperty(rfpTableData, SerializeTable(t));
+        if (FForView) {
+            // Qt copies a cell's format each time its layout asks for it:
+            // a shown table keeps its cells' data in its own format.
+            QByteArrayList cells;
+            cells.reserve(qsizetype(t.RowCount()) * t.ColCount());
+            for (int r = 0; r < t.RowCount(); ++r)
+                for (int c = 0; c < t.ColCount(); ++c)
+                    cells << SerializeCell(t.Cell(r, c));
+            f.setProperty(rfpCellsData, QVariant::fromValue(cells));
+        }
         f.setProperty(rfpItemNo, AItemNo);
         f.setProperty(rfpParaStyleNo, AItem.ParaNo);
         if (!AItem.Tag.isEmpty())
@@ -917,7 +927,8 @@ private:
                     cf.setBorderBrush(brush);
                     cf.setBorderStyle(style);
                 }
-                cf.setProperty(rfpCellData, SerializeCell(cell));
+                if (!FForView)
+                    cf.setProperty(rfpCellData, SerializeCell(cell));
                 qtCell.setFormat(cf);
                 QTextCursor cellCursor = table->cellAt(r, c).firstCursorPosition();
                 bool fresh = true;
@@ -941,7 +952,9 @@ private:
 
     TRichQtMap* FMap;
     TRichControlSizer FSizer;
-    bool FFramedCells = false;
+    // The target is only shown, never edited: forms that look the same and
+    // cost Qt less.
+    bool FForView = false;
     int FTopItemNo = -1;
     bool FBoundary = false;
     std::map<int, QTextBlockFormat> FParaCache;
@@ -1206,6 +1219,7 @@ private:
                 t.BestWidth = -static_cast<int>(std::lround(width.rawValue()));
         }
         const QList<QTextLength> columns = f.columnWidthConstraints();
+        const QByteArrayList cellsData = f.property(rfpCellsData).value<QByteArrayList>();
         for (int r = 0; r < ATable->rows(); ++r)
             for (int c = 0; c < ATable->columns(); ++c) {
                 const QTextTableCell qtCell = ATable->cellAt(r, c);
@@ -1215,7 +1229,11 @@ private:
                 cell.RowSpan = qtCell.rowSpan();
                 cell.ColSpan = qtCell.columnSpan();
                 const QTextTableCellFormat cf = qtCell.format().toTableCellFormat();
-                if (!cf.hasProperty(rfpCellData) || !DeserializeCell(cf.property(rfpCellData).toByteArray(), cell)) {
+                const qsizetype index = qsizetype(r) * ATable->columns() + c;
+                const QByteArray cellData = cf.hasProperty(rfpCellData) ? cf.property(rfpCellData).toByteArray()
+                                            : index < cellsData.size() ? cellsData[index]
+                                                                       : QByteArray();
+                if (cellData.isEmpty() || !DeserializeCell(cellData, cell)) {
                     if (cf.hasProperty(QTextFormat::BackgroundBrush) && cf.background().style() != Qt::NoBrush)
                         cell.Color = cf.background().color();
                     cell.VAlign = cf.verticalAlignment() == QTextCharFormat::AlignMiddle   ? rvcvaMiddle

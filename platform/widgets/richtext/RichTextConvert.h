@@ -38,7 +38,7 @@ enum TRichFormatProperty {
     rfpControlData,     // the control item, serialized
     rfpControlSize,     // QSizeF of the control object, pixels at 96 per inch
     rfpTableData,       // the table's properties, serialized
-    rfpCellData,        // a cell's properties, serialized
+    rfpCellData,        // a cell's properties, serialized (see rfpCellsData)
     rfpListStyleNo,     // list formats
     rfpListLevel,
     rfpListStart,
@@ -47,6 +47,7 @@ enum TRichFormatProperty {
     rfpBreakWidth,
     rfpBreakColor,
     rfpItemBoundary,    // set on every other of adjacent text items of one look
+    rfpCellsData,       // a shown table's cells' properties, row by row (QByteArrayList)
 };
 
 // Object type of control items in the converted document.

@@ -279,3 +279,25 @@ TEST(RichTextConvertTest, EditorsAndPrintingGetOneCellTablesAsTables) {
     TRVStyle readStyle = style;
     EXPECT_TRUE(RichDocumentFromQt(shown, readStyle) == doc);
 }
+
+TEST(RichTextConvertTest, ShownTablesKeepTheirCellsDataInTheTableFormat) {
+    // Qt copies a cell's format whenever its layout asks for it, so a shown
+    // table keeps its cells' own properties in the table's format; they still
+    // read back, also those Qt has no format for.
+    TRVStyle style = MakeTestStyle();
+    TRichDocument doc;
+    TRichTable table(2, 2);
+    table.Cell(0, 1).BestHeight = 40;
+    table.Cell(1, 0).VisibleBorders = rvsLeft;
+    table.Cell(1, 1).Color = QColor(0xA1, 0xFE, 0xA3);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+            table.Cell(r, c).Document.AddText(QStringLiteral("cell %1%2").arg(r).arg(c), 0, 0);
+    doc.AddTable(table, 0);
+    QTextDocument shown;
+    TRichQtMap map;
+    RewriteRichDocumentTail(doc, 0, style, shown, map);
+    ASSERT_NE(map.TopItems[0].Table, nullptr);
+    EXPECT_FALSE(map.TopItems[0].Table->cellAt(1, 0).format().hasProperty(rfpCellData));
+    EXPECT_TRUE(RichDocumentFromQt(shown, style) == doc);
+}
