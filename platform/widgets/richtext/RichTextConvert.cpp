@@ -1180,6 +1180,20 @@ private:
         return item;
     }
 
+    // The table item of a table read back, with the tag and paragraph style
+    // that AFormat (a table's or a frame's) carries.
+    void AddTableItem(TRichTable ATable, const QTextFormat& AFormat, TRichDocument& ADoc) {
+        ATable.NormalizeSpans();
+        TRichItem item(rikTable);
+        item.SetTable(std::move(ATable));
+        item.Tag = AFormat.hasProperty(rfpTag) ? AFormat.stringProperty(rfpTag) : QString();
+        item.ParaNo = AFormat.hasProperty(rfpParaStyleNo) ? AFormat.intProperty(rfpParaStyleNo) : 0;
+        if (item.ParaNo < 0 || item.ParaNo >= S.ParaStyleCount())
+            item.ParaNo = 0;
+        item.Start = risNewParagraph;
+        ADoc.Items.push_back(std::move(item));
+    }
+
     // A one-cell table that the view showed as a frame.
     void ReadCellFrame(QTextFrame* AFrame, TRichDocument& ADoc, int ADepth) {
         const QTextFrameFormat f = AFrame->frameFormat();
@@ -1190,15 +1204,7 @@ private:
         cell.Document.Clear();
         if (ADepth < 16)
             ReadFrame(AFrame->begin(), cell.Document, ADepth + 1);
-        t.NormalizeSpans();
-        TRichItem item(rikTable);
-        item.SetTable(std::move(t));
-        item.Tag = f.hasProperty(rfpTag) ? f.stringProperty(rfpTag) : QString();
-        item.ParaNo = f.hasProperty(rfpParaStyleNo) ? f.intProperty(rfpParaStyleNo) : 0;
-        if (item.ParaNo < 0 || item.ParaNo >= S.ParaStyleCount())
-            item.ParaNo = 0;
-        item.Start = risNewParagraph;
-        ADoc.Items.push_back(std::move(item));
+        AddTableItem(std::move(t), f, ADoc);
     }
 
     void ReadTable(QTextTable* ATable, TRichDocument& ADoc, int ADepth) {
@@ -1250,15 +1256,7 @@ private:
                 if (ADepth < 16)
                     ReadFrame(qtCell.begin(), cell.Document, ADepth + 1);
             }
-        t.NormalizeSpans();
-        TRichItem item(rikTable);
-        item.SetTable(std::move(t));
-        item.Tag = f.hasProperty(rfpTag) ? f.stringProperty(rfpTag) : QString();
-        item.ParaNo = f.hasProperty(rfpParaStyleNo) ? f.intProperty(rfpParaStyleNo) : 0;
-        if (item.ParaNo < 0 || item.ParaNo >= S.ParaStyleCount())
-            item.ParaNo = 0;
-        item.Start = risNewParagraph;
-        ADoc.Items.push_back(std::move(item));
+        AddTableItem(std::move(t), f, ADoc);
     }
 
     TRVStyle& S;

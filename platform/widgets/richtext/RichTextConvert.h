@@ -116,7 +116,11 @@ void RichDocumentToQt(const TRichDocument& ADoc, const TRVStyle& AStyle, QTextDo
 // rewrite starts earlier where it must: never right after a table (Qt gives
 // the block after a table a format of its own) nor inside a list. Returns
 // the item it started from; 0 rewrites everything into the target as it is
-// (the caller empties it first).
+// (the caller empties it first). The target is only shown, never edited:
+// a borderless one-cell table may stand in it as a plain QTextFrame that
+// looks, and stands, as the table would (AMap has the frame, no table), and
+// tables keep their cells' data in the table format (rfpCellsData); what
+// is shown still reads back as the document.
 int RewriteRichDocumentTail(const TRichDocument& ADoc, int AFirstItem, const TRVStyle& AStyle,
                             QTextDocument& ATarget, TRichQtMap& AMap, const TRichControlSizer& ASizer = {});
 // Inserts the document at the cursor (paste); its first paragraph joins the
