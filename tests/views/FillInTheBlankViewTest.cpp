@@ -171,11 +171,12 @@ TEST_F(FillInTheBlankView, DamagedStateIsAnEmptyResponseAndDamagedAnswersAreRefu
 
 TEST_F(FillInTheBlankView, ResponseRowStandsWhereItsTablePutIt) {
     // The question and the response row are one-cell tables that the view
-    // may show in a cheaper form: the edit must stay where the table put it.
+    // may show in a cheaper form (the question; the row's caption does not
+    // wrap): the edit must stay where the table put it.
     auto question = test::MakeBlankQuestion(63, {QStringLiteral("Paris")}, true, true, false, 1);
     Frame.LoadObject(question.get(), QString(), nullptr, false, false);
     TRichView& view = *Frame.QuestionRichView();
-    EXPECT_EQ(test::ExpectShownAsTables(view), 2);
+    EXPECT_EQ(test::ExpectShownAsTables(view), 1);
     const QRect row = view.ItemRect(Frame.UserResponseTableItemNo());
     EXPECT_EQ(Frame.UserResponseEdit()->y(), row.top());
     EXPECT_GT(Frame.UserResponseEdit()->x(), row.left());

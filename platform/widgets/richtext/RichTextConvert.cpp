@@ -440,7 +440,7 @@ public:
             const bool afterCellFrame = std::exchange(cellFrameBefore, false);
             switch (item.Kind) {
             case rikTable:
-                if (FForView && IsFrameCell(ADoc, i, ACursor)) {
+                if (FForView && IsFrameCell(ADoc, i, ACursor, ATop)) {
                     frame = WriteCellFrame(item, i, ACursor);
                     cellFrameBefore = true;
                 } else {
@@ -712,11 +712,12 @@ private:
     // frame out once where it lays out every table cell twice (the first
     // time at no width limit, to find the widths of the columns). Only
     // where the difference cannot show: Qt makes a table of automatic width
-    // as narrow as its content, so content that is centred, right aligned
-    // or right to left keeps the table; and Qt hides an empty block right
-    // before or after a table, which WriteCellFrame does for the empty
-    // blocks that it can tell from what stands around.
-    bool IsFrameCell(const TRichDocument& ADoc, int AItemNo, const QTextCursor& ACursor) const {
+    // as narrow as its content, so content whose place or look depends on
+    // the cell's width (centred, right aligned, right to left, drawn across)
+    // keeps the table; and Qt hides an empty block right before or after a
+    // table, which WriteCellFrame does for the empty blocks that it can tell
+    // from what stands around.
+    bool IsFrameCell(const TRichDocument& ADoc, int AItemNo, const QTextCursor& ACursor, bool ATop) const {
         const TRichItem& item = ADoc.Items[size_t(AItemNo)];
         const TRichTable& t = *item.Table();
         if (t.RowCount() != 1 || t.ColCount() != 1 || t.BorderWidth > 0 || t.CellBorderWidth > 0 ||
@@ -726,12 +727,22 @@ private:
         const TRichTableCell& cell = t.Cell(0, 0);
         if (cell.Color.isValid() || cell.BestWidth != 0 || cell.RowSpan != 1 || cell.ColSpan != 1)
             return false;
+        // Nor what is drawn across the cell's width or sizes the table past
+        // the view: lines, coloured paragraphs, tables of a part of it, lines
+        // that do not wrap.
         for (const TRichItem& inner : cell.Document.Items) {
             if ((inner.StartsParagraph() || inner.Kind == rikTable) && !IsLeftAligned(inner.ParaNo))
                 return false;
+            const TParaInfo& para = S.ParaStyleOrDefault(inner.ParaNo);
+            if (inner.StartsParagraph() && (para.BackColor.isValid() || para.HasOption(rvpaoNoWrap)))
+                return false;
             if (inner.IsText() && inner.Text.isRightToLeft())
                 return false;
+            if (inner.Kind == rikBreak || (inner.Kind == rikTable && inner.Table()->BestWidth < 0))
+                return false;
         }
+        if (MayBeWiderThanTheView(cell.Document, 0))
+            return false;
         // An empty block before, which Qt would hide, must be one that can
         // be hidden the same way.
         const QTextBlock before = ACursor.block();
@@ -740,18 +751,20 @@ private:
             if (before.textList() || (HiddenBeforeTable(f) && (f.topMargin() != 0 || f.bottomMargin() != 0)))
                 return false;
         }
-        return FollowsFrameCell(ADoc, AItemNo + 1);
+        return FollowsFrameCell(ADoc, AItemNo + 1, ATop);
     }
 
     // True when what starts at AItemNo may follow a frame in place of a
-    // table: the end, a table, a line, or a paragraph whose first character
-    // is neither a line break nor missing (Qt moves such blocks after a
-    // table).
-    static bool FollowsFrameCell(const TRichDocument& ADoc, int AItemNo) {
+    // table: the end, a table, a paragraph whose first character is neither
+    // a line break nor missing (Qt moves such blocks beside a table), or in
+    // the view's own document a line. Qt draws a line right after a narrow
+    // table beside it; the lines the views put between their parts have the
+    // view's colour, but a line in a text keeps its table.
+    static bool FollowsFrameCell(const TRichDocument& ADoc, int AItemNo, bool ATop) {
         if (AItemNo >= ADoc.ItemCount())
             return true;
         const TRichItem& next = ADoc.Items[size_t(AItemNo)];
-        if (next.Kind == rikTable || next.Kind == rikBreak)
+        if (next.Kind == rikTable || (next.Kind == rikBreak && ATop))
             return true;
         if (!next.StartsParagraph())
             return false;
@@ -767,6 +780,27 @@ private:
                 return false;
             if (!item.Text.isEmpty())
                 return item.Text.front() != u'\r' && item.Text.front() != u'\n';
+        }
+        return false;
+    }
+
+    // A picture, or a table or cell of a fixed width, may be wider than the
+    // view, and Qt sizes a table that holds it otherwise than a frame.
+    static bool MayBeWiderThanTheView(const TRichDocument& ADoc, int ADepth) {
+        for (const TRichItem& item : ADoc.Items) {
+            if (item.Kind == rikPicture)
+                return true;
+            const TRichTable* table = item.Table();
+            if (!table)
+                continue;
+            if (table->BestWidth > 0 || ADepth >= 16)
+                return true;
+            for (int r = 0; r < table->RowCount(); ++r)
+                for (int c = 0; c < table->ColCount(); ++c) {
+                    const TRichTableCell& cell = table->Cell(r, c);
+                    if (cell.BestWidth > 0 || MayBeWiderThanTheView(cell.Document, ADepth + 1))
+                        return true;
+                }
         }
         return false;
     }

@@ -408,9 +408,9 @@ std::optional<qreal> ContentWidth(QAbstractTextDocumentLayout* ALayout, QTextFra
 QRectF CellFrameRect(QAbstractTextDocumentLayout* ALayout, QTextFrame* AFrame) {
     const QRectF outer = ALayout->frameBoundingRect(AFrame);
     const QTextFrameFormat f = AFrame->frameFormat();
-    qreal width = outer.width();
-    if (const std::optional<qreal> content = ContentWidth(ALayout, AFrame))
-        width = std::min(width, *content + f.rightMargin());
+    // Content wider than the view (a picture) makes the table as wide.
+    const std::optional<qreal> content = ContentWidth(ALayout, AFrame);
+    const qreal width = content ? *content + f.rightMargin() : outer.width();
     return QRectF(outer.left() + f.leftMargin(), outer.top() + f.topMargin(), width, outer.height());
 }
 

@@ -575,11 +575,17 @@ TEST_F(RichViewTest, OneCellTablesLookAndStandAsTablesWould) {
              row.Cell(0, 2).Document.AddTable(TextTable({QStringLiteral("inner"), longText}), 0);
              row.Cell(0, 2).Document.AddText(QStringLiteral("after the inner table"), 0, 0);
              ADoc.AddTable(row, 0, QStringLiteral("1"));
+             // A line in a text after a narrow table: Qt draws it beside.
+             TRichTable text = TextTable({QStringLiteral("Text with a table")});
+             text.Cell(0, 0).Document.AddTable(TextTable({QStringLiteral("narrow")}), 0);
+             text.Cell(0, 0).Document.AddBreak(2, QColor(0, 0, 0));
+             text.Cell(0, 0).Document.AddText(QStringLiteral("after the line"), 0, 0);
+             ADoc.AddTable(text, 0);
          },
          0},
         // Where a table of automatic width would show as narrower than the
         // view, or draws something, or Qt would move the block after it.
-        {"kept: centred, coloured, spaced, padded, line break after",
+        {"kept: centred, coloured, spaced, padded, line break after, a picture, no wrap, a line",
          [&](TRichDocument& ADoc) {
              TRichTable centred = TextTable({});
              centred.Cell(0, 0).Document.AddText(QStringLiteral("centred"), 0, 17);
@@ -593,6 +599,21 @@ TEST_F(RichViewTest, OneCellTablesLookAndStandAsTablesWould) {
              ADoc.AddTable(TextTable({QStringLiteral("padded"), longText}, 3), 0);
              ADoc.AddTable(TextTable({QStringLiteral("then a line break")}), 0);
              ADoc.AddText(QStringLiteral("\nafter"), 0, 0);
+             // A picture may be wider than the view.
+             TRichTable wide = TextTable({QStringLiteral("A picture:")});
+             QImage image(500, 40, QImage::Format_RGB32);
+             image.fill(QColor(0, 0, 128));
+             wide.Cell(0, 0).Document.AddPicture(TRichPicture::FromImage(image), 0);
+             ADoc.AddTable(wide, 0);
+             // A line that does not wrap makes the table as wide.
+             TRichTable nowrap = TextTable({});
+             nowrap.Cell(0, 0).Document.AddText(QStringLiteral("Item number ") + longText, 0, 2);
+             ADoc.AddTable(nowrap, 0);
+             // A line in the cell is as wide as the narrow cell.
+             TRichTable lined = TextTable({QStringLiteral("short")});
+             lined.Cell(0, 0).Document.AddBreak(2, QColor(0, 0, 0));
+             lined.Cell(0, 0).Document.AddText(QStringLiteral("text"), 0, 0);
+             ADoc.AddTable(lined, 0);
          },
          0},
     };
