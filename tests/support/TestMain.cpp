@@ -1,6 +1,6 @@
 #include "ZelTest.h"
 
-#ifdef ZEL_TEST_WIDGETS
+#ifdef QT_WIDGETS_LIB
 #include <QApplication>
 using TTestApplication = QApplication;
 #else
