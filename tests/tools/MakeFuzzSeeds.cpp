@@ -12,23 +12,12 @@
 
 #include <cstdio>
 
-#include "support/model/OldFormatWriters.h"
+#include "tools/SeedFile.h"
 
-namespace {
+#include "support/model/OldFormatWriters.h"
 
 using namespace zel;
 using namespace zel::test;
-
-bool WriteSeed(const QString& AFolder, const QString& AName, const QByteArray& ABytes) {
-    QFile out(AFolder + QLatin1Char('/') + AName);
-    if (!out.open(QIODevice::WriteOnly) || out.write(ABytes) != ABytes.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(out.fileName()));
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -13,24 +13,12 @@
 
 #include <cstdio>
 
+#include "tools/SeedFile.h"
+
 #include "support/services/HEFEncoder.h"
 #include "support/services/UpdateDescriptions.h"
 
-namespace {
-
 using namespace zel::test;
-
-bool WriteSeed(const QString& AFolder, const QString& AName, const QByteArray& ABytes) {
-    QFile out(AFolder + QLatin1Char('/') + AName);
-    if (!QDir().mkpath(QFileInfo(out.fileName()).absolutePath()) || !out.open(QIODevice::WriteOnly) ||
-        out.write(ABytes) != ABytes.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(out.fileName()));
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
