@@ -26,6 +26,12 @@ TZELLab* TZELLabCollection::AddLab(std::unique_ptr<TZELLab> ALab) {
     return result;
 }
 
+void TZELLabCollection::AppendLabsFrom(TZELLabCollection& AFrom) {
+    for (auto& lab : AFrom.FLabs)
+        FLabs.push_back(std::move(lab));
+    AFrom.FLabs.clear();
+}
+
 void TZELLabCollection::DeleteLab(TZELLab* ALab) {
     auto it = std::find_if(FLabs.begin(), FLabs.end(),
                            [ALab](const std::unique_ptr<TZELLab>& AItem) { return AItem.get() == ALab; });

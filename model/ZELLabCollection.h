@@ -28,6 +28,9 @@ public:
     void Clear();
     // Trades labs (not links) with AOther.
     void SwapLabs(TZELLabCollection& AOther) noexcept { FLabs.swap(AOther.FLabs); }
+    // Moves AFrom's labs to the end of this list, as reading appends them.
+    // AFrom is left empty.
+    void AppendLabsFrom(TZELLabCollection& AFrom);
 
     // int32 count, then each lab record in order.
     void WriteToStreamZEL40Format(TStream& ADest) const;

@@ -25,12 +25,6 @@ public:
     TRestoreReadMode& operator=(const TRestoreReadMode&) = delete;
 };
 
-void SetFilePair(int AVersion) {
-    const int pair = ReadScrambleModeOfVersion(AVersion);
-    if (pair >= 0)
-        SetReadScrambleMode(pair);
-}
-
 }  // namespace
 
 // The header parts as read in the pass; they reach the links only once the
@@ -39,8 +33,8 @@ struct TZELLoader::THeldParts {
     TZELFileProperties Properties;
     TRVStyle Style;
     TRichDocument Description;
-    qint64 SectionsAt = 0;
-    TMemoryStream Labs;
+    TZELSectionCollection Sections;
+    TZELLabCollection Labs;
 };
 
 TZELLoader::TZELLoader(TStream* AContentStream, bool AOwnStream) : TZELStreamProcessor(AContentStream, AOwnStream) {}
@@ -84,7 +78,7 @@ bool TZELLoader::Load() {
         }
         throw;
     }
-    HandOver(parts, held);
+    HandOver(held);
     return true;
 }
 
@@ -98,7 +92,9 @@ void TZELLoader::ReadParts(TZELHeaderPartsReader& AParts, THeldParts& AHeld) {
         AssignMemoryStream(CurrentKeyBlock(), keyBlock);
     }
     // The generation-3 items read in the file's pair.
-    SetFilePair(version);
+    const int pair = ReadScrambleModeOfVersion(version);
+    if (pair >= 0)
+        SetReadScrambleMode(pair);
 
     if (ZELFilePropertiesLink)
         AHeld.Properties = *ZELFilePropertiesLink;
@@ -119,18 +115,13 @@ void TZELLoader::ReadParts(TZELHeaderPartsReader& AParts, THeldParts& AHeld) {
         AHeld.Description.LoadFromStream(description, MainStyleLink ? &AHeld.Style : nullptr);
     DoStreamProcessing();
 
-    // Read here for the errors they may raise; read again into the link
-    // once the file has checked.
-    AHeld.SectionsAt = stream.Position();
-    TZELSectionCollection sections;
-    AParts.ReadSections(SectionCollectionLink ? &sections : nullptr);
+    AParts.ReadSections(SectionCollectionLink ? &AHeld.Sections : nullptr);
     if (FileVersionHasLabs(version)) {
         // Decrypted even without a lab list: a damaged item must not pass.
-        AParts.ReadLabs(&AHeld.Labs);
-        if (LabCollectionLink && AHeld.Labs.Size() > 0) {
-            TZELLabCollection labs;
-            labs.ReadFromStreamZEL40Format(AHeld.Labs);
-        }
+        TMemoryStream labs;
+        AParts.ReadLabs(&labs);
+        if (LabCollectionLink && labs.Size() > 0)
+            AHeld.Labs.ReadFromStreamZEL40Format(labs);
         DoStreamProcessing();
     }
 
@@ -144,24 +135,17 @@ void TZELLoader::ReadParts(TZELHeaderPartsReader& AParts, THeldParts& AHeld) {
     DoStreamProcessing();
 }
 
-void TZELLoader::HandOver(TZELHeaderPartsReader& AParts, THeldParts& AHeld) {
+void TZELLoader::HandOver(THeldParts& AHeld) {
     if (ZELFilePropertiesLink)
         *ZELFilePropertiesLink = std::move(AHeld.Properties);
     if (MainStyleLink)
         *MainStyleLink = std::move(AHeld.Style);
     if (DescriptionEditControlLink)
         *DescriptionEditControlLink = std::move(AHeld.Description);
-    if (SectionCollectionLink) {
-        TStream& stream = ReadStream();
-        const qint64 end = stream.Position();
-        SetFilePair(FFileFormatVersion);
-        stream.SetPosition(AHeld.SectionsAt);
-        AParts.ReadSections(SectionCollectionLink);
-        SetReadScrambleMode(4);
-        stream.SetPosition(end);
-    }
-    if (LabCollectionLink && AHeld.Labs.Size() > 0)
-        LabCollectionLink->ReadFromStreamZEL40Format(AHeld.Labs);
+    if (SectionCollectionLink)
+        SectionCollectionLink->AppendSectionsFrom(AHeld.Sections);
+    if (LabCollectionLink)
+        LabCollectionLink->AppendLabsFrom(AHeld.Labs);
 }
 
 }  // namespace zel

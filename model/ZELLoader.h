@@ -50,7 +50,7 @@ public:
 private:
     struct THeldParts;
     void ReadParts(TZELHeaderPartsReader& AParts, THeldParts& AHeld);
-    void HandOver(TZELHeaderPartsReader& AParts, THeldParts& AHeld);
+    void HandOver(THeldParts& AHeld);
 
     int FFileFormatVersion = 0;
     int FKeyVersion = 0;

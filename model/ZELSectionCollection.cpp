@@ -193,11 +193,22 @@ void TZELSectionCollection::Read(TStream& ASource, const TZELCodec& ACodec) {
         auto section = std::make_unique<TZELSection>();
         section->SectionID = ReadStreamInteger(ASource);
         section->SectionTitle = ACodec.ReadString(ASource);
-        section->Index = Count();
-        TZELSection* added = section.get();
-        FSections.push_back(std::move(section));
-        added->CreateListItem(SectionListViewLink);
+        Append(std::move(section));
     }
+}
+
+void TZELSectionCollection::Append(std::unique_ptr<TZELSection> ASection) {
+    ASection->Index = Count();
+    TZELSection* added = ASection.get();
+    FSections.push_back(std::move(ASection));
+    added->CreateListItem(SectionListViewLink);
+}
+
+void TZELSectionCollection::AppendSectionsFrom(TZELSectionCollection& AFrom) {
+    std::vector<std::unique_ptr<TZELSection>> taken;
+    taken.swap(AFrom.FSections);
+    for (auto& section : taken)
+        Append(std::move(section));
 }
 
 void TZELSectionCollection::ReadFromStreamOfVersion(TStream& ASource, int AVersion) {

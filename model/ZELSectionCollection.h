@@ -89,6 +89,9 @@ public:
     void Clear();
     // Trades sections (not links) with AOther.
     void SwapSections(TZELSectionCollection& AOther) noexcept { FSections.swap(AOther.FSections); }
+    // Moves AFrom's sections to the end of this list, as if read here: they
+    // take their index and a row in this list's view. AFrom is left empty.
+    void AppendSectionsFrom(TZELSectionCollection& AFrom);
 
     // Stream forms: int32 count, then per section int32 id and the title as
     // a string of the generation. Readers append; they do not clear.
@@ -108,6 +111,7 @@ public:
 
 private:
     void Read(TStream& ASource, const TZELCodec& ACodec);
+    void Append(std::unique_ptr<TZELSection> ASection);
     void Write(TStream& ADest, const TZELCodec& ACodec) const;
     static void Pass(TStream& ASource, const TZELCodec& ACodec);
     int LowestFreeSectionID() const;
