@@ -68,9 +68,10 @@ inline int ExpectShownAsTables(TRichView& AView) {
     EXPECT_EQ(shown.documentLayout()->documentSize(), tables.documentLayout()->documentSize());
     EXPECT_TRUE(DrawnDocument(shown) == DrawnDocument(tables)) << "the view draws what the tables draw";
     for (int i = 0; i < AView.Document().ItemCount(); ++i)
-        if (QTextTable* table = map.TopItems[size_t(i)].Table)
+        if (QTextTable* table = map.TopItems[size_t(i)].Table) {
             EXPECT_EQ(AView.ItemRect(i), tables.documentLayout()->frameBoundingRect(table).toAlignedRect())
                 << "item " << i;
+        }
     for (const TRichQtMap::TControlSite& site : map.Controls) {
         QWidget* widget = AView.ControlWidget(site.Document, site.ItemNo);
         if (!widget)

@@ -229,8 +229,9 @@ TEST_F(Engine, ScoresByMatchingEachCorrectRelationshipOnce) {
             WriteStreamInteger(200, layout);
             WriteStreamInteger(200, layout);
         }
-        if (!c.Drawn.empty())
+        if (!c.Drawn.empty()) {
             ASSERT_TRUE(Sut->LoadState(layout, records)) << c.Name;
+        }
         EXPECT_EQ(Sut->GetUserScore(4), c.Score) << c.Name;
         EXPECT_LE(Sut->GetUserScore(4), 4) << c.Name;
     }

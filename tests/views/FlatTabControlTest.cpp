@@ -184,8 +184,9 @@ TEST(FlatTabControl, AdvancedColoursDeriveTheBorderFromTheParentColour) {
     auto check = [&](const QColor& APage, int AAdv) {
         SCOPED_TRACE(testing::Message() << APage.name().toStdString() << " adv " << AAdv);
         EXPECT_NEAR(lightness240(tabs->ColorBorder()), std::max(lightness240(APage) + 10 - AAdv, 0.0), 1.0);
-        if (lightness240(tabs->ColorBorder()) > 5)
+        if (lightness240(tabs->ColorBorder()) > 5) {
             EXPECT_NEAR(tabs->ColorBorder().toHsl().hslHue(), APage.toHsl().hslHue(), 2);
+        }
     };
     check(QColor::fromHsl(200, 120, 200), 50);
     tabs->SetAdvColorBorder(100);

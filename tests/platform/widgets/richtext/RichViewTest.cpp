@@ -624,8 +624,9 @@ TEST_F(RichViewTest, OneCellTablesLookAndStandAsTablesWould) {
         view->Format();
         EXPECT_EQ(ExpectShownAsTables(*view), c.Framed);
         // What the view shows reads back as the document it shows.
-        if (c.Framed > 0)
+        if (c.Framed > 0) {
             EXPECT_TRUE(RichDocumentFromQt(*view->document(), style) == view->Document());
+        }
     }
 }
 
