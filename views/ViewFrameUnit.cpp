@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 namespace zel {
@@ -310,14 +311,10 @@ void TViewFrame::LoadObject(TQuestion* ADataObject, const QString& ASection, TSt
         Clear();
         return;
     }
-    FClearingForLoad = true;
-    try {
+    {
+        QScopedValueRollback<bool> clearingForLoad(FClearingForLoad, true);
         Clear();
-    } catch (...) {
-        FClearingForLoad = false;
-        throw;
     }
-    FClearingForLoad = false;
     TQuestion& question = *ADataObject;
     FSectionTitle = ASection;
     if (FBuild == TViewFrameBuild::vfbDesigner) {
