@@ -91,42 +91,46 @@ __attribute__((target("pclmul,sse2"))) inline __m128i Fold(__m128i AValue, __m12
     return _mm_xor_si128(_mm_xor_si128(lo, hi), ANext);
 }
 
-// Carry-less multiplication folding: four 128-bit lanes move 64 bytes ahead
-// per step; what is left at the end is one 16-byte block whose CRC (from a
-// zero register) continues the computation. Constants are x^n mod P for the
-// fold distances, bit-reflected.
+// Carry-less multiplication folding: eight 128-bit lanes move 128 bytes
+// ahead per step (four lanes, 64 bytes, for shorter input), so that enough
+// independent multiplications are in flight to hide their latency; the lanes
+// are then folded into one, and what is left at the end is one 16-byte block
+// whose CRC (from a zero register) continues the computation. Constants are
+// x^n mod P for the fold distances, bit-reflected.
+template <int Lanes>
 __attribute__((target("pclmul,sse2"))) quint32 UpdateFolded(quint32 ACrc, const unsigned char*& AData,
                                                               size_t& ALength) {
-    const __m128i fold4 = _mm_set_epi64x(0x1c6e41596LL, 0x154442bd4LL);
+    static_assert(Lanes == 4 || Lanes == 8);
+    constexpr size_t kStep = 16 * Lanes;
+    const __m128i foldStep = Lanes == 8 ? _mm_set_epi64x(0x14a7fe880LL, 0x1e88ef372LL)
+                                        : _mm_set_epi64x(0x1c6e41596LL, 0x154442bd4LL);
     const __m128i fold1 = _mm_set_epi64x(0x0ccaa009eLL, 0x1751997d0LL);
     auto load = [](const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
 
     const unsigned char* p = AData;
     size_t n = ALength;
-    __m128i x0 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(ACrc)));
-    __m128i x1 = load(p + 16);
-    __m128i x2 = load(p + 32);
-    __m128i x3 = load(p + 48);
-    p += 64;
-    n -= 64;
-    while (n >= 64) {
-        x0 = Fold(x0, fold4, load(p));
-        x1 = Fold(x1, fold4, load(p + 16));
-        x2 = Fold(x2, fold4, load(p + 32));
-        x3 = Fold(x3, fold4, load(p + 48));
-        p += 64;
-        n -= 64;
+    __m128i x[Lanes];
+    for (int i = 0; i < Lanes; ++i)
+        x[i] = load(p + 16 * i);
+    x[0] = _mm_xor_si128(x[0], _mm_cvtsi32_si128(static_cast<int>(ACrc)));
+    p += kStep;
+    n -= kStep;
+    while (n >= kStep) {
+        for (int i = 0; i < Lanes; ++i)
+            x[i] = Fold(x[i], foldStep, load(p + 16 * i));
+        p += kStep;
+        n -= kStep;
     }
-    x1 = Fold(x0, fold1, x1);
-    x2 = Fold(x1, fold1, x2);
-    x3 = Fold(x2, fold1, x3);
+    for (int i = 1; i < Lanes; ++i)
+        x[i] = Fold(x[i - 1], fold1, x[i]);
+    __m128i last = x[Lanes - 1];
     while (n >= 16) {
-        x3 = Fold(x3, fold1, load(p));
+        last = Fold(last, fold1, load(p));
         p += 16;
         n -= 16;
     }
     alignas(16) unsigned char rest[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(rest), x3);
+    _mm_store_si128(reinterpret_cast<__m128i*>(rest), last);
     AData = p;
     ALength = n;
     return UpdateSliced(0, rest, 16);
@@ -147,8 +151,10 @@ quint32 CRC32Update(quint32 ACrc, const void* ABuffer, qint64 ALength) {
     auto data = static_cast<const unsigned char*>(ABuffer);
     auto length = static_cast<size_t>(ALength);
 #ifdef ZEL_CRC_CLMUL
-    if (length >= 128 && HasClmul())
-        ACrc = UpdateFolded(ACrc, data, length);
+    if (length >= 256 && HasClmul())
+        ACrc = UpdateFolded<8>(ACrc, data, length);
+    else if (length >= 128 && HasClmul())
+        ACrc = UpdateFolded<4>(ACrc, data, length);
 #endif
     return UpdateSliced(ACrc, data, length);
 }
