@@ -3,7 +3,7 @@
 #include "model/ZELExceptions.h"
 #include "model/ZELStream.h"
 #include "platform/Texts.h"
-#include "views/PartialCredit.h"
+#include "model/PartialCredit.h"
 #include "views/SuperScrollBar.h"
 
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 #include "model/ZELStream.h"
 #include "platform/Texts.h"
 #include "services/FrameDrawing.h"
-#include "views/PartialCredit.h"
+#include "model/PartialCredit.h"
 #include "views/SuperScrollBar.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "support/ZelTest.h"
 
-#include "views/PartialCredit.h"
+#include "model/PartialCredit.h"
 
 namespace zel {
 namespace {

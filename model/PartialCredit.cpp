@@ -1,4 +1,4 @@
-#include "views/PartialCredit.h"
+#include "model/PartialCredit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,51 @@
+#pragma once
+
+// The stored answer of any question, read and scored without a screen. The
+// type byte (bit 7 ignored) chooses the kind; each kind's own header holds
+// the typed forms of its data, correct answer and answer state. A state that
+// is empty or damaged is no answer: it scores 0, reviews as "" and counts
+// as empty. A question whose own data are damaged scores 0 as well.
+//
+// Kinds whose typed forms are not wired here yet (drop and connect, create
+// a tree, build list and reorder) are not scorable from stored bytes: they
+// answer as no answer until their kind files join the dispatcher.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace zel {
+
+class TQuestion;
+
+// A rectangle of a picture question by its four stored edges (left, top,
+// right, bottom: four int32), in picture pixels.
+struct TKindRect {
+    qint32 Left = 0;
+    qint32 Top = 0;
+    qint32 Right = 0;
+    qint32 Bottom = 0;
+
+    // Left and top inside, right and bottom outside.
+    bool Contains(qint32 AX, qint32 AY) const { return AX >= Left && AX < Right && AY >= Top && AY < Bottom; }
+    friend bool operator==(const TKindRect&, const TKindRect&) = default;
+};
+
+// Points earned by the stored state, 0 for no answer.
+int ScoreStoredAnswer(const TQuestion& AQuestion, const QByteArray& AState);
+// The review-list text of the stored state, as the kind's view shows it.
+QString ReviewStoredAnswer(const TQuestion& AQuestion, const QByteArray& AState);
+// Whether the stored state holds no answer (empty, damaged, or untouched).
+bool StoredAnswerIsEmpty(const TQuestion& AQuestion, const QByteArray& AState);
+// Whether the kind of the type byte is scored by the dispatcher.
+bool StoredAnswerIsScorable(quint8 AType);
+
+// Runs ADecode and turns a short read into the invalid-format error: every
+// decoder of question data raises that one error for damage.
+void DecodeQuestionBytes(const std::function<void()>& ADecode);
+// Runs ADecode over a state and answers false for any damage (a short read,
+// an invalid-format error, or ADecode answering false).
+bool DecodeStateBytes(const std::function<bool()>& ADecode);
+
+}  // namespace zel

@@ -1,0 +1,133 @@
+// Scoring from stored bytes with the model alone: a question of every kind,
+// its stored answer state, the points and review text the view would give.
+
+#include "support/model/QuestionFixtures.h"
+
+#include "model/QuestionKinds.h"
+#include "model/ZELExceptions.h"
+
+using namespace zel;
+using namespace zel::test;
+
+namespace {
+
+class StoredAnswers : public TQuestionTestBase {};
+
+QByteArray Ints(std::initializer_list<qint32> AValues) {
+    TMemoryStream stream;
+    for (qint32 v : AValues)
+        WriteStreamInteger(v, stream);
+    return stream.Bytes();
+}
+
+QByteArray WithString(QByteArray ABytes, const QString& AText) {
+    TMemoryStream stream(ABytes);
+    stream.Seek(0, TSeekOrigin::soEnd);
+    WriteStreamString(AText, stream);
+    return stream.Bytes();
+}
+
+QByteArray WithBools(QByteArray ABytes, std::initializer_list<bool> AValues) {
+    for (bool v : AValues)
+        ABytes.append(char(v ? 1 : 0));
+    return ABytes;
+}
+
+QByteArray WithDoubles(QByteArray ABytes, std::initializer_list<double> AValues) {
+    TMemoryStream stream(ABytes);
+    stream.Seek(0, TSeekOrigin::soEnd);
+    for (double v : AValues)
+        WriteStreamDouble(v, stream);
+    return stream.Bytes();
+}
+
+std::unique_ptr<TQuestion> ChoiceQuestion(quint8 AType, const char* ACorrect) {
+    auto question = CreateQuestionOfType(AType);
+    auto& choice = dynamic_cast<TMultipleChoiceQuestion&>(*question);
+    choice.ChoiceCount = 3;
+    AppendBlocks(choice, choice.QuestionData(),
+                 {RichBlock(QStringLiteral("Q")), RichBlock(QStringLiteral("a")), RichBlock(QStringLiteral("b")),
+                  RichBlock(QStringLiteral("c")), RichBlock(QStringLiteral("why"))});
+    choice.SetCorrectAnswerString(QString::fromLatin1(ACorrect));
+    choice.ComplexityLevel = 4;
+    return question;
+}
+
+std::unique_ptr<TQuestion> BlankQuestion() {
+    auto question = CreateQuestionOfType(qtFillInTheBlank);
+    auto& blank = dynamic_cast<TFillInTheBlankQuestion&>(*question);
+    blank.CorrectAnswerCount = 2;
+    AppendStrings(blank, blank.CorrectAnswerData(), {QStringLiteral("Paris"), QStringLiteral("Lutetia")});
+    blank.ComplexityLevel = 3;
+    return question;
+}
+
+std::unique_ptr<TQuestion> PictureQuestion(quint8 AType, const QByteArray& AData, const QByteArray& ACorrect) {
+    auto question = CreateQuestionOfType(AType);
+    question->QuestionData().SetBytes(AData);
+    question->CorrectAnswerData().SetBytes(ACorrect);
+    question->ComplexityLevel = 6;
+    return question;
+}
+
+QByteArray TwoPlaces() {
+    TMemoryStream data;
+    WriteStreamInteger(2, data);
+    WriteStreamByte(1, data);
+    for (qint32 v : {0, 0, 0, 10, 10})
+        WriteStreamInteger(v, data);
+    WriteStreamByte(2, data);
+    for (qint32 v : {0, 20, 0, 30, 10})
+        WriteStreamInteger(v, data);
+    return data.Bytes();
+}
+
+}  // namespace
+
+TEST_F(StoredAnswers, EveryKindScoresFromStoredBytes) {
+    struct TCase {
+        const char* Name;
+        std::unique_ptr<TQuestion> Question;
+        QByteArray State;
+        int Score;
+        QString Review;
+    };
+    const QByteArray areas = Ints({2, 0, 0, 10, 10, 20, 0, 30, 10});
+    std::vector<TCase> cases;
+    cases.push_back({"single choice", ChoiceQuestion(qtSingleChoice, "B"), WithString(Ints({1, 2, 3}), "B"), 4, "B"});
+    cases.push_back({"shuffled multiple choice", ChoiceQuestion(qtMultipleChoice, "AC"),
+                     WithString(Ints({3, 1, 2}), "AB"), 4, "AB"});
+    cases.push_back({"wrong multiple choice", ChoiceQuestion(qtMultipleChoice, "AC"),
+                     WithString(Ints({1, 2, 3}), "AB"), 0, "AB"});
+    cases.push_back({"fill in the blank", BlankQuestion(), WithString({}, " lutetia "), 3, " lutetia "});
+    cases.push_back({"hot area", PictureQuestion(qtHotArea, areas, WithBools(Ints({2}), {true, true})),
+                     WithBools(Ints({2}), {true, false, true}), 3, LocalizedText("HOT_AREA")});
+    cases.push_back({"select and place", PictureQuestion(qtSelectAndPlace, TwoPlaces(), Ints({2, -1, 0})),
+                     WithBools(Ints({2, -1, 0}), {true}), 6, LocalizedText("SELECT_AND_PLACE")});
+    cases.push_back({"point and shoot", PictureQuestion(qtPointAndShoot, {}, Ints({10, 10, 20, 20})),
+                     WithBools(WithDoubles(Ints({12, 19}), {0, 0, 25, 25}), {true}), 6,
+                     LocalizedText("POINT_AND_SHOT")});
+    for (TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(ScoreStoredAnswer(*c.Question, c.State), c.Score);
+        EXPECT_EQ(ReviewStoredAnswer(*c.Question, c.State), c.Review);
+        EXPECT_FALSE(StoredAnswerIsEmpty(*c.Question, c.State));
+        EXPECT_TRUE(StoredAnswerIsScorable(c.Question->ObjectTypeByte() | 0x80));
+        // No state, or a damaged one, is no answer and earns nothing.
+        for (const QByteArray& none : {QByteArray(), c.State.left(c.State.size() - 1)}) {
+            EXPECT_EQ(ScoreStoredAnswer(*c.Question, none), 0);
+            EXPECT_EQ(ReviewStoredAnswer(*c.Question, none), QString());
+            EXPECT_TRUE(StoredAnswerIsEmpty(*c.Question, none));
+        }
+    }
+}
+
+// Question data the kind cannot read earn nothing, whatever the state says.
+TEST_F(StoredAnswers, DamagedQuestionDataScoreNothing) {
+    auto choice = ChoiceQuestion(qtSingleChoice, "D");  // names no choice
+    EXPECT_EQ(ScoreStoredAnswer(*choice, WithString(Ints({1, 2, 3}), "D")), 0);
+    auto hot = PictureQuestion(qtHotArea, Ints({1, 0, 0, 10, 10}), WithBools(Ints({2}), {true, true}));
+    EXPECT_EQ(ScoreStoredAnswer(*hot, WithBools(Ints({1}), {true, true})), 0);
+    auto place = PictureQuestion(qtSelectAndPlace, TwoPlaces(), Ints({2, -1, 2}));
+    EXPECT_EQ(ScoreStoredAnswer(*place, WithBools(Ints({2, -1, 0}), {true})), 0);
+}
