@@ -1,0 +1,35 @@
+#pragma once
+
+// Small routines the player's stores share: shortened titles, the byte sum
+// and the reversible byte transform behind the options blob, and the date
+// text the history and the saved sessions store.
+
+#include <QDateTime>
+#include <QString>
+
+namespace zel {
+
+class TMemoryStream;
+
+// The text when it has at most ACount characters, else its first ACount
+// characters followed by "...".
+QString TruncateWithEllipsis(const QString& AText, int ACount);
+
+// Every double quote doubled (kept for texts that are shown in quoted form;
+// statements bind their values instead).
+QString DoubleQuoteChars(const QString& AText);
+
+// The sum of all bytes of the stream modulo 256; the position is left at 0.
+quint8 StreamByteSum(TMemoryStream& AStream);
+
+// A reversible, length-preserving transform of the whole stream: APass
+// true applies it, false undoes it. The position is left at 0.
+void ScrambleStreamBytes(TMemoryStream& AStream, bool APass);
+
+// "yyyy-MM-dd hh:mm:ss" of the date part of ADate and the time part of
+// ATime, the form dates are stored in.
+QString DatabaseDateTimeText(const QDateTime& ADate, const QDateTime& ATime);
+// The stored form back; an invalid date-time when the text is not one.
+QDateTime ParseDatabaseDateTime(const QString& AText);
+
+}  // namespace zel

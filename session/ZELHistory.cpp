@@ -1,0 +1,386 @@
+#include "session/ZELHistory.h"
+
+#include "model/ZELStream.h"
+#include "platform/SQLite.h"
+#include "platform/Texts.h"
+#include "services/ApplicationServices.h"
+#include "services/MessageBoxes.h"
+#include "services/TextFormat.h"
+#include "session/ManagerRoutines.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+
+namespace zel {
+
+const QString TZELHistoryManager::TableName = QStringLiteral("history_items");
+
+namespace {
+
+TSessionFlagCounter& FlagCounter() {
+    static TSessionFlagCounter counter;
+    return counter;
+}
+
+// The user's long time format without the time zone, which a stored time
+// does not have.
+QString LongTimeText(const QTime& ATime) {
+    QString format = QLocale().timeFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("\\s*t+")));
+    return QLocale().toString(ATime, format.trimmed());
+}
+
+// A field of an export line, quoted only where it holds the separator, a
+// quote or a line break.
+QString ExportField(const QString& AText) {
+    if (!AText.contains(QLatin1Char(';')) && !AText.contains(QLatin1Char('"')) &&
+        !AText.contains(QLatin1Char('\r')) && !AText.contains(QLatin1Char('\n')))
+        return AText;
+    QString quoted = AText;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+void ShowDatabaseError(const EZELException& E) {
+    if (dynamic_cast<const ESQLiteException*>(&E))
+        ShowSQLiteException(nullptr, E.Message());
+    else
+        ShowError(nullptr, E.Message());
+}
+
+}  // namespace
+
+void SetSessionFlagCounter(TSessionFlagCounter ACounter) { FlagCounter() = std::move(ACounter); }
+
+// ---- TZELHistoryItem ----
+
+TZELHistoryItem::TZELHistoryItem(TSQLiteDatabase* ASQLiteDatabaseLink) : FSQLiteDatabaseLink(ASQLiteDatabaseLink) {}
+
+TSectionHistoryItem* TZELHistoryItem::NewSectionHistoryItem() {
+    FSectionHistoryItems.push_back(std::make_unique<TSectionHistoryItem>());
+    return FSectionHistoryItems.back().get();
+}
+
+TSectionHistoryItem* TZELHistoryItem::GetSectionHistoryItem(int AIndex) const {
+    return AIndex >= 0 && AIndex < SectionHistoryItemCount() ? FSectionHistoryItems[size_t(AIndex)].get() : nullptr;
+}
+
+QString TZELHistoryItem::ExamDateTimeText() const { return DatabaseDateTimeText(ExamDate, ExamTime); }
+
+QByteArray TZELHistoryItem::SectionsBlob() const {
+    TMemoryStream stream;
+    WriteStreamInteger(SectionHistoryItemCount(), stream);
+    for (const auto& section : FSectionHistoryItems) {
+        WriteStreamStringXor(section->SectionTitle, stream);
+        WriteStreamInteger(section->QuestionCount, stream);
+        WriteStreamInteger(section->PercentCorrect, stream);
+    }
+    return stream.Bytes();
+}
+
+void TZELHistoryItem::ReadSectionsBlob(const QByteArray& ABlob) {
+    TMemoryStream stream(ABlob);
+    std::vector<std::unique_ptr<TSectionHistoryItem>> sections;
+    if (!ABlob.isEmpty()) {
+        const qint32 count = ReadStreamInteger(stream);
+        if (count < 0)
+            scramble::RaiseShortRead();
+        // The smallest section: an empty title and two numbers.
+        scramble::CheckCount(stream, count, 12);
+        for (qint32 i = 0; i < count; ++i) {
+            auto section = std::make_unique<TSectionHistoryItem>();
+            section->SectionTitle = ReadStreamStringXor(stream);
+            section->QuestionCount = ReadStreamInteger(stream);
+            section->PercentCorrect = ReadStreamInteger(stream);
+            sections.push_back(std::move(section));
+        }
+    }
+    FSectionHistoryItems = std::move(sections);
+}
+
+bool TZELHistoryItem::InsertToDataBase(TStream* AFullExamInfoStream) {
+    if (!FSQLiteDatabaseLink)
+        return false;
+    try {
+        QVariant fullExamInfo;
+        if (AFullExamInfoStream) {
+            QByteArray bytes(AFullExamInfoStream->Size(), Qt::Uninitialized);
+            AFullExamInfoStream->SetPosition(0);
+            AFullExamInfoStream->ReadBuffer(bytes.data(), bytes.size());
+            AFullExamInfoStream->SetPosition(0);
+            fullExamInfo = bytes;
+        }
+        // The row, its sections and its session record land together.
+        TSQLiteTransaction transaction(*FSQLiteDatabaseLink);
+        FSQLiteDatabaseLink->ExecSQL(
+            QStringLiteral("INSERT INTO %1 (exam_name, exam_number, candidate_name, exam_datetime, elapsed_sec, "
+                           "passing_score, candidate_score, computer_name, exam_md5, grade, not_finish, "
+                           "full_exam_info_is_saved, incorrect_count, marked_count, incomplete_count, "
+                           "casestudy_mode, sub_exam_name, sections, full_exam_info) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                .arg(TZELHistoryManager::TableName),
+            {ExamName, ExamNumber, CandidateName, ExamDateTimeText(), ElapsedSec, PassingScore, CandidateScore,
+             ComputerName, MD5DigestToHex(ExamMD5), int(Grade), int(NotFinish), int(AFullExamInfoStream != nullptr),
+             IncorrectCount, MarkedCount, IncompleteCount, CaseStudyMode, SubExamName, SectionsBlob(),
+             fullExamInfo});
+        const int id = int(FSQLiteDatabaseLink->GetLastInsertRowID());
+        transaction.Commit();
+        ID = id;
+        FullExamInfoIsSaved = AFullExamInfoStream != nullptr;
+        FromDB = true;
+    } catch (const EZELException& E) {
+        ShowDatabaseError(E);
+    }
+    return FromDB;
+}
+
+void TZELHistoryItem::LoadFromSQLiteTable(const TSQLiteTable& ASQLiteTable) {
+    const TSQLiteTable& t = ASQLiteTable;
+    FromDB = true;
+    ID = int(t.FieldAsInteger(QStringLiteral("id")));
+    ExamName = t.FieldAsString(QStringLiteral("exam_name"));
+    ExamNumber = t.FieldAsString(QStringLiteral("exam_number"));
+    CandidateName = t.FieldAsString(QStringLiteral("candidate_name"));
+    ExamDate = ParseDatabaseDateTime(t.FieldAsString(QStringLiteral("exam_datetime")));
+    ExamTime = ExamDate;
+    ElapsedSec = int(t.FieldAsInteger(QStringLiteral("elapsed_sec")));
+    PassingScore = int(t.FieldAsInteger(QStringLiteral("passing_score")));
+    CandidateScore = int(t.FieldAsInteger(QStringLiteral("candidate_score")));
+    ComputerName = t.FieldAsString(QStringLiteral("computer_name"));
+    // Nothing reads a loaded record's digest; it is kept when well-formed.
+    const QByteArray digest = QByteArray::fromHex(t.FieldAsBytes(QStringLiteral("exam_md5")));
+    if (digest.size() == int(ExamMD5.size()))
+        std::copy(digest.begin(), digest.end(), ExamMD5.begin());
+    Grade = t.FieldAsInteger(QStringLiteral("grade")) != 0;
+    NotFinish = t.FieldAsInteger(QStringLiteral("not_finish")) != 0;
+    FullExamInfoIsSaved = t.FieldAsInteger(QStringLiteral("full_exam_info_is_saved")) != 0;
+    IncorrectCount = int(t.FieldAsInteger(QStringLiteral("incorrect_count")));
+    MarkedCount = int(t.FieldAsInteger(QStringLiteral("marked_count")));
+    IncompleteCount = int(t.FieldAsInteger(QStringLiteral("incomplete_count")));
+    CaseStudyMode = int(t.FieldAsInteger(QStringLiteral("casestudy_mode")));
+    SubExamName = t.FieldAsString(QStringLiteral("sub_exam_name"));
+    FSectionHistoryItems.clear();
+    ReadSectionsBlob(t.FieldAsBytes(QStringLiteral("sections")));
+}
+
+std::unique_ptr<TMemoryStream> TZELHistoryItem::FullExamInfo() const {
+    if (!FSQLiteDatabaseLink || !FullExamInfoIsSaved)
+        return nullptr;
+    try {
+        TSQLiteTable row = FSQLiteDatabaseLink->GetTable(
+            QStringLiteral("SELECT full_exam_info FROM %1 WHERE id = ?").arg(TZELHistoryManager::TableName), {ID});
+        if (row.Eof())
+            return nullptr;
+        return row.FieldAsBlob(0);
+    } catch (const EZELException& E) {
+        ShowDatabaseError(E);
+    }
+    return nullptr;
+}
+
+void TZELHistoryItem::UpdateIncompleteAndMarked() {
+    if (!FSQLiteDatabaseLink)
+        return;
+    FSQLiteDatabaseLink->ExecSQL(
+        QStringLiteral("UPDATE %1 SET marked_count = ?, incomplete_count = ? WHERE id = ?")
+            .arg(TZELHistoryManager::TableName),
+        {MarkedCount, IncompleteCount, ID});
+}
+
+void TZELHistoryItem::CalcMarkedCount(TStream& AFullExamStream) {
+    if (!FlagCounter())
+        return;
+    if (const std::optional<int> count = FlagCounter()(AFullExamStream, TSessionItemFlag::sfMarked))
+        MarkedCount = *count;
+}
+
+void TZELHistoryItem::CalcIncompleteCount(TStream& AFullExamStream) {
+    if (!FlagCounter())
+        return;
+    if (const std::optional<int> count = FlagCounter()(AFullExamStream, TSessionItemFlag::sfIncomplete))
+        IncompleteCount = *count;
+}
+
+QString TZELHistoryItem::GetStringResult() const {
+    return ExportField(ExamName) + QLatin1Char(';') + ExportField(ExamNumber) + QLatin1Char(';') +
+           ExportField(CandidateName) + QLatin1Char(';') + QString::number(PassingScore) + QLatin1Char(';') +
+           QString::number(CandidateScore) + QLatin1Char(';') +
+           ExportField(ExamDate.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+                       LongTimeText(ExamTime.time())) +
+           QLatin1Char(';') + QString::number(ElapsedSec) + QStringLiteral(" sec;");
+}
+
+void TZELHistoryItem::FillXMLNode(QXmlStreamWriter& AWriter) const {
+    AWriter.writeAttribute(QStringLiteral("exam_name"), ExamName);
+    AWriter.writeAttribute(QStringLiteral("exam_number"), ExamNumber);
+    AWriter.writeAttribute(QStringLiteral("candidate_name"), CandidateName);
+    AWriter.writeAttribute(QStringLiteral("passing_score"), QString::number(PassingScore));
+    AWriter.writeAttribute(QStringLiteral("candidate_score"), QString::number(CandidateScore));
+    AWriter.writeAttribute(QStringLiteral("exam_time"), ExamDate.date().toString(QStringLiteral("yyyy-MM-dd")) +
+                                                            QLatin1Char(' ') + LongTimeText(ExamTime.time()));
+    AWriter.writeAttribute(QStringLiteral("elapsed_sec"), QString::number(ElapsedSec));
+}
+
+// ---- TZELHistoryManager ----
+
+TZELHistoryManager::TZELHistoryManager(TSQLiteDatabase* ASQLiteDatabaseLink)
+    : FSQLiteDatabaseLink(ASQLiteDatabaseLink) {
+    if (!FSQLiteDatabaseLink)
+        return;
+    // A database another program holds locked, or a damaged file, costs the
+    // history its start, not the program.
+    try {
+        FManagerDBVersion = std::make_unique<TManagerDBVersion>(FSQLiteDatabaseLink);
+    } catch (const EZELException& E) {
+        ShowDatabaseError(E);
+    }
+    try {
+        FSQLiteDatabaseLink->CreateTableIfMissing(
+            TableName,
+            QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY AUTOINCREMENT,exam_name TEXT,exam_number TEXT,"
+                           "candidate_name TEXT,exam_datetime TEXT,elapsed_sec INTEGER,passing_score INTEGER,"
+                           "candidate_score INTEGER,computer_name TEXT,exam_md5 TEXT,grade INTEGER,not_finish "
+                           "INTEGER,sections BLOB,full_exam_info_is_saved INTEGER,full_exam_info BLOB,"
+                           "incorrect_count INTEGER,marked_count INTEGER,incomplete_count INTEGER,casestudy_mode "
+                           "INTEGER,sub_exam_name TEXT)")
+                .arg(TableName));
+    } catch (const EZELException& E) {
+        ShowDatabaseError(E);
+    }
+    try {
+        FIncorrectQuestions = std::make_unique<TIncorrectQuestionsSQLiteTable>(FSQLiteDatabaseLink);
+    } catch (const EZELException& E) {
+        ShowDatabaseError(E);
+    }
+}
+
+TZELHistoryManager::~TZELHistoryManager() = default;
+
+void TZELHistoryManager::LoadFromDataBase() {
+    if (!FSQLiteDatabaseLink)
+        return;
+    int damagedSections = 0;
+    try {
+        TSQLiteTable rows = FSQLiteDatabaseLink->GetTable(
+            QStringLiteral("SELECT id, exam_name, exam_number, candidate_name, exam_datetime, elapsed_sec, "
+                           "passing_score, candidate_score, computer_name, exam_md5, grade, not_finish, "
+                           "full_exam_info_is_saved, sections, incorrect_count, marked_count, incomplete_count, "
+                           "casestudy_mode, sub_exam_name FROM %1")
+                .arg(TableName));
+        FHistoryItems.reserve(FHistoryItems.size() + size_t(rows.RowCount()));
+        const bool recount = FManagerDBVersion && FManagerDBVersion->NeedCalcMarkedAndIncomplete();
+        for (rows.MoveFirst(); !rows.Eof(); rows.Next()) {
+            TZELHistoryItem* item = NewHistoryItem();
+            try {
+                item->LoadFromSQLiteTable(rows);
+            } catch (const EReadError&) {
+                // Damaged section results: the record shows without them;
+                // the row itself is left as it is.
+                ++damagedSections;
+            }
+            if (!recount)
+                continue;
+            std::unique_ptr<TMemoryStream> info = item->FullExamInfo();
+            if (!info) {
+                item->MarkedCount = 0;
+                item->IncompleteCount = 0;
+                continue;
+            }
+            try {
+                info->SetPosition(0);
+                item->CalcMarkedCount(*info);
+                info->SetPosition(0);
+                item->CalcIncompleteCount(*info);
+            } catch (const EReadError&) {
+                // A damaged session record keeps the counts as loaded.
+            }
+            item->UpdateIncompleteAndMarked();
+        }
+    } catch (const EZELException& E) {
+        ShowDatabaseError(E);
+    }
+    if (damagedSections > 0)
+        ShowWarning(nullptr, FormatText(LocalizedText(QStringLiteral("HISTORY_SECTIONS_DAMAGED")),
+                                        {QString::number(damagedSections)}));
+}
+
+TZELHistoryItem* TZELHistoryManager::NewHistoryItem() {
+    FHistoryItems.push_back(std::make_unique<TZELHistoryItem>(FSQLiteDatabaseLink));
+    return FHistoryItems.back().get();
+}
+
+TZELHistoryItem* TZELHistoryManager::GetHistoryItem(int AIndex) const {
+    return AIndex >= 0 && AIndex < HistoryItemCount() ? FHistoryItems[size_t(AIndex)].get() : nullptr;
+}
+
+bool TZELHistoryManager::DeleteHistoryItem(TZELHistoryItem* AZELHistoryItem) {
+    if (!AZELHistoryItem)
+        return false;
+    if (FSQLiteDatabaseLink) {
+        try {
+            FSQLiteDatabaseLink->ExecSQL(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(TableName),
+                                         {AZELHistoryItem->ID});
+        } catch (const EZELException& E) {
+            ShowDatabaseError(E);
+            return false;
+        }
+    }
+    std::erase_if(FHistoryItems, [AZELHistoryItem](const std::unique_ptr<TZELHistoryItem>& AItem) {
+        return AItem.get() == AZELHistoryItem;
+    });
+    return true;
+}
+
+void TZELHistoryManager::ClearHistory() {
+    FHistoryItems.clear();
+    if (!FSQLiteDatabaseLink)
+        return;
+    for (const QString& table : {TableName, TIncorrectQuestionsSQLiteTable::TableName}) {
+        try {
+            FSQLiteDatabaseLink->ExecSQL(QStringLiteral("DELETE FROM %1").arg(table));
+        } catch (const EZELException& E) {
+            ShowDatabaseError(E);
+        }
+    }
+}
+
+bool TZELHistoryManager::ExportResults(const QString& AFileName) {
+    const QString extension = QFileInfo(AFileName).suffix().toLower();
+    QByteArray content;
+    if (extension == QStringLiteral("xml")) {
+        QXmlStreamWriter writer(&content);
+        writer.setAutoFormatting(true);
+        writer.writeStartDocument();
+        writer.writeStartElement(QStringLiteral("exam_history"));
+        for (const auto& item : FHistoryItems) {
+            writer.writeStartElement(QStringLiteral("history_item"));
+            item->FillXMLNode(writer);
+            writer.writeEndElement();
+        }
+        writer.writeEndElement();
+        writer.writeEndDocument();
+    } else if (extension == QStringLiteral("txt") || extension == QStringLiteral("csv")) {
+        content = QByteArray("\xEF\xBB\xBF");
+        for (const auto& item : FHistoryItems)
+            content += item->GetStringResult().toUtf8() + "\r\n";
+    } else {
+        ShowError(nullptr, LocalizedText(QStringLiteral("UNKNOWN_EXPORT_FORMAT")));
+        return false;
+    }
+    // Written aside and renamed over the target, so a failed export leaves
+    // an older file whole.
+    QSaveFile file(AFileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
+        ShowError(nullptr, FormatText(LocalizedText(QStringLiteral("EXPORT_WRITE_ERROR")), {AFileName}));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace zel
