@@ -1,0 +1,148 @@
+#include "import/ImportParserRoutine.h"
+
+namespace zel {
+
+TParagraphIndex::TParagraphIndex(const TRichDocument& ADocument) {
+    const int count = ADocument.ItemCount();
+    FStarts.reserve(static_cast<size_t>(count) / 2 + 2);
+    for (int i = 0; i < count; ++i)
+        if (i == 0 || ADocument.Items[static_cast<size_t>(i)].StartsParagraph())
+            FStarts.push_back(i);
+    FStarts.push_back(count);
+}
+
+QString GetParagraphText(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AParagraph) {
+    QString text;
+    if (AParagraph < 0 || AParagraph >= AIndex.Count())
+        return text;
+    for (int i = AIndex.FirstItem(AParagraph); i < AIndex.EndItem(AParagraph); ++i)
+        if (ADocument.Items[static_cast<size_t>(i)].IsText())
+            text += ADocument.Items[static_cast<size_t>(i)].Text;
+    return text;
+}
+
+QString GetLineText(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AParagraph) {
+    QString text;
+    if (AParagraph < 0 || AParagraph >= AIndex.Count())
+        return text;
+    for (int i = AIndex.FirstItem(AParagraph); i < AIndex.EndItem(AParagraph); ++i) {
+        const TRichItem& item = ADocument.Items[static_cast<size_t>(i)];
+        text += item.IsText() ? item.Text : QStringLiteral("|");
+    }
+    return text;
+}
+
+TRichDocument CopyParagraphRange(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AFirst,
+                                 int ALast) {
+    TRichDocument result;
+    AFirst = std::max(AFirst, 0);
+    ALast = std::min(ALast, AIndex.Count() - 1);
+    if (ALast < AFirst)
+        return result;
+    result.Items.assign(ADocument.Items.begin() + AIndex.FirstItem(AFirst),
+                        ADocument.Items.begin() + AIndex.EndItem(ALast));
+    if (!result.Items.empty())
+        result.Items.front().Start = risNewParagraph;
+    return result;
+}
+
+void AppendParagraph(const TRichDocument& ASource, const TParagraphIndex& AIndex, int AParagraph,
+                     TRichDocument& ADest) {
+    const size_t first = ADest.Items.size();
+    ADest.Items.insert(ADest.Items.end(), ASource.Items.begin() + AIndex.FirstItem(AParagraph),
+                       ASource.Items.begin() + AIndex.EndItem(AParagraph));
+    if (first < ADest.Items.size())
+        ADest.Items[first].Start = risNewParagraph;
+}
+
+namespace {
+bool IsBlankParagraph(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AParagraph) {
+    if (AIndex.EndItem(AParagraph) - AIndex.FirstItem(AParagraph) != 1)
+        return false;
+    const TRichItem& item = ADocument.Items[static_cast<size_t>(AIndex.FirstItem(AParagraph))];
+    return item.IsText() && item.Text.trimmed().isEmpty();
+}
+}  // namespace
+
+void TrimEmptyParagraphs(TRichDocument& ADocument) {
+    if (ADocument.IsEmpty())
+        return;
+    {
+        const TParagraphIndex index(ADocument);
+        int last = index.Count() - 1;
+        while (last >= 0 && IsBlankParagraph(ADocument, index, last))
+            --last;
+        ADocument.Items.resize(static_cast<size_t>(last >= 0 ? index.EndItem(last) : 0));
+    }
+    if (ADocument.IsEmpty())
+        return;
+    const TParagraphIndex index(ADocument);
+    int first = 0;
+    while (first < index.Count() && IsBlankParagraph(ADocument, index, first))
+        ++first;
+    if (first > 0) {
+        ADocument.Items.erase(ADocument.Items.begin(), ADocument.Items.begin() + index.FirstItem(first));
+        if (!ADocument.Items.empty())
+            ADocument.Items.front().Start = risNewParagraph;
+    }
+}
+
+void DeleteParagraphChars(TRichDocument& ADocument, int AFirstItem, int AEndItem, int APosition, int ALength) {
+    if (ALength <= 0)
+        return;
+    const int from = APosition;
+    const int to = APosition + ALength;
+    const TRichItemStart start = ADocument.Items[static_cast<size_t>(AFirstItem)].Start;
+    const int paraNo = ADocument.Items[static_cast<size_t>(AFirstItem)].ParaNo;
+    int pos = 0;
+    std::vector<TRichItem> kept;
+    for (int i = AFirstItem; i < AEndItem; ++i) {
+        TRichItem item = ADocument.Items[static_cast<size_t>(i)];
+        const int len = item.IsText() ? static_cast<int>(item.Text.size()) : 1;
+        const int a = std::max(from, pos);
+        const int b = std::min(to, pos + len);
+        if (b > a) {
+            if (!item.IsText()) {
+                pos += len;
+                continue;
+            }
+            item.Text.remove(a - pos, b - a);
+            if (item.Text.isEmpty()) {
+                pos += len;
+                continue;
+            }
+        }
+        pos += len;
+        kept.push_back(std::move(item));
+    }
+    if (kept.empty()) {
+        TRichItem empty;
+        empty.StyleNo = ADocument.Items[static_cast<size_t>(AFirstItem)].IsText()
+                            ? ADocument.Items[static_cast<size_t>(AFirstItem)].StyleNo
+                            : 0;
+        kept.push_back(std::move(empty));
+    }
+    kept.front().Start = start;
+    kept.front().ParaNo = paraNo;
+    ADocument.Items.erase(ADocument.Items.begin() + AFirstItem, ADocument.Items.begin() + AEndItem);
+    ADocument.Items.insert(ADocument.Items.begin() + AFirstItem, kept.begin(), kept.end());
+}
+
+void DeletePrefixMatch(TRichDocument& ADocument, const QRegularExpression& APattern, bool AFirstOnly) {
+    if (APattern.captureCount() < 1)
+        return;
+    for (int p = 0;; ++p) {
+        const TParagraphIndex index(ADocument);
+        if (p >= index.Count())
+            return;
+        const QRegularExpressionMatch match = APattern.match(GetLineText(ADocument, index, p));
+        if (!match.hasMatch() || match.capturedStart(1) < 0)
+            continue;
+        DeleteParagraphChars(ADocument, index.FirstItem(p), index.EndItem(p), static_cast<int>(match.capturedStart(1)),
+                             static_cast<int>(match.capturedLength(1)));
+        if (AFirstOnly)
+            return;
+    }
+}
+
+}  // namespace zel

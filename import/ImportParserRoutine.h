@@ -1,0 +1,51 @@
+#pragma once
+
+// Paragraph routines of the import parsers. They work on a document's
+// paragraphs by number, from 0; an index of the paragraph starts is built
+// once per document so that walking thousands of paragraphs stays linear.
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <vector>
+
+#include "platform/richtext/RichDocument.h"
+
+namespace zel {
+
+class TParagraphIndex {
+public:
+    explicit TParagraphIndex(const TRichDocument& ADocument);
+    int Count() const { return static_cast<int>(FStarts.size()) - 1; }
+    int FirstItem(int AParagraph) const { return FStarts[static_cast<size_t>(AParagraph)]; }
+    // One past the paragraph's last item.
+    int EndItem(int AParagraph) const { return FStarts[static_cast<size_t>(AParagraph) + 1]; }
+
+private:
+    std::vector<int> FStarts;  // first item of each paragraph, then the item count
+};
+
+// The texts of the paragraph's text items joined.
+QString GetParagraphText(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AParagraph);
+// As above, with "|" standing for each item that is no text: character
+// positions in it are positions in the paragraph.
+QString GetLineText(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AParagraph);
+// Paragraphs AFirst..ALast (inclusive) as a document of their own; empty
+// when ALast < AFirst.
+TRichDocument CopyParagraphRange(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AFirst,
+                                 int ALast);
+// Appends the items of paragraph AParagraph to ADest as a new paragraph.
+void AppendParagraph(const TRichDocument& ASource, const TParagraphIndex& AIndex, int AParagraph,
+                     TRichDocument& ADest);
+
+// Deletes the trailing run of paragraphs that are one blank text item, then
+// the leading run, unless the first deletion emptied the document.
+void TrimEmptyParagraphs(TRichDocument& ADocument);
+// For each paragraph whose line text the pattern matches with at least one
+// group, deletes the characters of group 1; AFirstOnly stops after the first.
+void DeletePrefixMatch(TRichDocument& ADocument, const QRegularExpression& APattern, bool AFirstOnly);
+// Deletes ALength characters of the paragraph from APosition ("|" items
+// count one); a paragraph left without items keeps one empty text item.
+void DeleteParagraphChars(TRichDocument& ADocument, int AFirstItem, int AEndItem, int APosition, int ALength);
+
+}  // namespace zel

@@ -1,0 +1,645 @@
+#include "import/ImportProcessor.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QXmlStreamReader>
+
+#include "import/RTFExamParser.h"
+#include "import/ZELImportParser.h"
+#include "model/ZELExamCollection.h"
+#include "model/ZELExamDocument.h"
+#include "model/ZELExceptions.h"
+#include "model/ZELQuestion.h"
+#include "model/ZELQuestionContainer.h"
+#include "model/ZELReader.h"
+#include "model/ZELReferenceObjects.h"
+#include "model/ZELStream.h"
+#include "platform/Texts.h"
+#include "services/TextFormat.h"
+
+namespace zel {
+
+namespace {
+
+// The form every question made from a parsed source is written in: blocks
+// behind scrambled lengths.
+constexpr int kImportFormatVersion = 34;
+
+// A small element tree of an answer map.
+struct TMapNode {
+    QString Name;
+    QString Text;
+    std::vector<TMapNode> Children;
+    const TMapNode* Child(const QString& AName) const {
+        for (const TMapNode& child : Children)
+            if (child.Name == AName)
+                return &child;
+        return nullptr;
+    }
+};
+
+constexpr int kMaxMapDepth = 64;
+
+// The root element of the map text; false when there is none (no XML).
+bool ReadAnswerMap(const QString& AText, TMapNode& ARoot) {
+    QXmlStreamReader xml(AText.toUtf8());
+    std::vector<TMapNode*> stack;
+    bool haveRoot = false;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (stack.empty()) {
+                if (haveRoot)
+                    break;
+                haveRoot = true;
+                ARoot.Name = xml.name().toString();
+                stack.push_back(&ARoot);
+            } else {
+                if (stack.size() >= kMaxMapDepth)
+                    return false;
+                stack.back()->Children.push_back({xml.name().toString(), {}, {}});
+                stack.push_back(&stack.back()->Children.back());
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (!stack.empty())
+                stack.pop_back();
+            if (stack.empty())
+                break;
+        } else if (token == QXmlStreamReader::Characters && !stack.empty()) {
+            stack.back()->Text += xml.text();
+        }
+    }
+    return haveRoot && !xml.hasError();
+}
+
+bool ChildInt(const TMapNode& ANode, const char* AName, qint32& AValue) {
+    const TMapNode* child = ANode.Child(QString::fromLatin1(AName));
+    if (!child)
+        return false;
+    bool ok = false;
+    AValue = child->Text.trimmed().toInt(&ok);
+    return ok;
+}
+
+void WriteInt(TStream& ADest, qint32 AValue) { WriteStreamInteger(AValue, ADest); }
+
+// ---- byte layouts of the question kinds ----
+
+// Multiple choice: question text, the choices (four empty ones when there
+// are none), explanation; the answer letters as single-byte text.
+void EncodeMultipleChoice(TMultipleChoiceQuestion& AQuestion, TMemoryStream& AText,
+                          std::vector<TMemoryStream*>& AChoices, TMemoryStream& AExplanation,
+                          const QString& ALetters) {
+    TMemoryStream& data = AQuestion.QuestionData();
+    data.Clear();
+    WriteScrambledBlob(AText, data);
+    if (AChoices.empty()) {
+        for (int i = 0; i < 4; ++i)
+            WriteScrambledZero(data);
+    } else {
+        for (TMemoryStream* choice : AChoices)
+            WriteScrambledBlob(*choice, data);
+    }
+    WriteScrambledBlob(AExplanation, data);
+    AQuestion.ChoiceCount = AChoices.empty() ? 4 : static_cast<int>(AChoices.size());
+    AQuestion.CorrectAnswerData().Clear();
+    AQuestion.CorrectAnswerData().SetBytes(ALetters.toLatin1());
+}
+
+// Fill in the blank: question text and explanation; one accepted answer.
+void EncodeFillInTheBlank(TFillInTheBlankQuestion& AQuestion, TMemoryStream& AText, TMemoryStream& AExplanation,
+                          const QString& AAnswer) {
+    TMemoryStream& data = AQuestion.QuestionData();
+    data.Clear();
+    WriteScrambledBlob(AText, data);
+    WriteScrambledBlob(AExplanation, data);
+    AQuestion.CorrectAnswerData().Clear();
+    AQuestion.CorrectAnswerCount = 1;
+    WriteScrambledString(AAnswer, AQuestion.CorrectAnswerData());
+}
+
+struct TRect32 {
+    qint32 X1, Y1, X2, Y2;
+};
+
+// Hot area: the rectangles; no stored correct answer.
+void EncodeHotArea(TImageQuestion& AQuestion, const std::vector<TRect32>& ARects) {
+    TMemoryStream& data = AQuestion.QuestionData();
+    data.Clear();
+    WriteInt(data, static_cast<qint32>(ARects.size()));
+    for (const TRect32& r : ARects) {
+        WriteInt(data, r.X1);
+        WriteInt(data, r.Y1);
+        WriteInt(data, r.X2);
+        WriteInt(data, r.Y2);
+    }
+    AQuestion.CorrectAnswerData().Clear();
+}
+
+struct TPlace {
+    bool Source = true;
+    TRect32 Rect{};
+};
+
+// Select and place: the places; the answer map gives each source itself and
+// each target the source that belongs on it.
+void EncodeSelectAndPlace(TImageQuestion& AQuestion, const std::vector<TPlace>& APlaces,
+                          const std::vector<qint32>& ATargetSources) {
+    TMemoryStream& data = AQuestion.QuestionData();
+    data.Clear();
+    WriteInt(data, static_cast<qint32>(APlaces.size()));
+    qint32 sources = 0;
+    for (const TPlace& place : APlaces) {
+        WriteStreamByte(place.Source ? 1 : 2, data);
+        WriteInt(data, 0);
+        WriteInt(data, place.Rect.X1);
+        WriteInt(data, place.Rect.Y1);
+        WriteInt(data, place.Rect.X2);
+        WriteInt(data, place.Rect.Y2);
+        sources += place.Source ? 1 : 0;
+    }
+    TMemoryStream& answer = AQuestion.CorrectAnswerData();
+    answer.Clear();
+    WriteInt(answer, static_cast<qint32>(APlaces.size()));
+    for (qint32 i = 0; i < sources; ++i)
+        WriteInt(answer, i);
+    for (qint32 source : ATargetSources)
+        WriteInt(answer, source);
+}
+
+struct TExhibitFile {
+    QString Name;
+    quint8 Kind = 0;  // 0 GIF, 1 JPEG, 2 PNG
+    QByteArray Bytes;
+};
+
+void EncodeExhibits(TQuestion& AQuestion, const std::vector<TExhibitFile>& AExhibits) {
+    TMemoryStream& data = AQuestion.ExhibitData();
+    data.Clear();
+    AQuestion.ExhibitCount = static_cast<int>(AExhibits.size());
+    for (const TExhibitFile& exhibit : AExhibits) {
+        WriteScrambledString(exhibit.Name, data);
+        WriteStreamByte(exhibit.Kind, data);
+        TMemoryStream bytes(exhibit.Bytes);
+        WriteScrambledBlob(bytes, data);
+    }
+}
+
+// The answer letters: from "A" up to the letter of the last choice.
+QString FilterAnswerLetters(const QString& AAnswer, int AChoiceCount) {
+    QString letters;
+    const QChar last = QChar(u'A' + std::min(AChoiceCount, 26) - 1);
+    for (const QChar c : AAnswer.trimmed().toUpper())
+        if (c >= u'A' && c <= last)
+            letters += c;
+    return letters;
+}
+
+void PrepareImportedQuestion(TQuestion& AQuestion) {
+    AQuestion.FormatVersion = kImportFormatVersion;
+    AQuestion.ScramblePair = WriteScrambleMode();
+}
+
+}  // namespace
+
+// ---- style mapping ----
+
+void TImportStyleMapper::MapDocument(TRichDocument& ADocument) {
+    auto map = [](QHash<int, int>& ACache, int ANo, auto&& AFind) {
+        auto it = ACache.constFind(ANo);
+        if (it != ACache.constEnd())
+            return *it;
+        const int to = AFind(ANo);
+        ACache.insert(ANo, to);
+        return to;
+    };
+    ADocument.ForEachItem([&](TRichDocument& ADoc, int AItemNo) {
+        TRichItem& item = ADoc.Items[static_cast<size_t>(AItemNo)];
+        item.ParaNo = map(FPara, item.ParaNo,
+                          [&](int ANo) { return FTarget.FindOrAddParaStyle(FSource.ParaStyleOrDefault(ANo), ANo); });
+        if (item.IsText())
+            item.StyleNo = map(FText, item.StyleNo,
+                               [&](int ANo) { return FTarget.FindOrAddTextStyle(FSource.TextStyleOrDefault(ANo), ANo); });
+        if (item.Kind == rikListMarker)
+            item.Marker.ListNo = map(FList, item.Marker.ListNo, [&](int ANo) {
+                if (ANo < 0 || ANo >= FSource.ListStyleCount())
+                    return 0;
+                return FTarget.FindOrAddListStyle(FSource.ListStyles[static_cast<size_t>(ANo)]);
+            });
+        return true;
+    });
+}
+
+void TImportStyleMapper::MapStream(TMemoryStream& AStream) {
+    if (AStream.Size() == 0)
+        return;
+    TRichDocument document;
+    document.LoadFromBytes(AStream.Bytes());
+    MapDocument(document);
+    AStream.SetBytes(document.SaveToBytes());
+}
+
+// ---- processor ----
+
+TImportProcessor::TImportProcessor(TZELExamDocument& ADocument) : FDocument(ADocument) {}
+TImportProcessor::~TImportProcessor() = default;
+
+void TImportProcessor::DoFileChanged(TTreeNodeHolder* ASender) {
+    if (OnFileChangedLink)
+        OnFileChangedLink(ASender);
+}
+
+void TImportProcessor::ReportSkipped() {
+    if (FSkipFileCount > 0 && OnWarning)
+        OnWarning(FormatText(LocalizedText(QStringLiteral("IMPORT_FILE_SKIP")), {QString::number(FSkipFileCount)}));
+}
+
+void TImportProcessor::SetNewFileProperties(TMemoryStream* ADescriptionStream, bool AShowDescription,
+                                            const TRVStyle* ADescriptionStyle) {
+    TZELFileProperties& properties = FDocument.FileProperties();
+    const bool examFile = Options && Options->ImportedType == itZEL;
+    properties.FileType = examFile ? Options->ZELFileType : vftStandard;
+    properties.ExamNumber = QStringLiteral("000-000");
+    properties.ExamTitle = Options ? QFileInfo(Options->SourceFileName()).completeBaseName() : QString();
+    properties.PassingScore = 800;
+    properties.FileVersion = QStringLiteral("1.0");
+    properties.TimeLimit = 120;
+    const QDateTime now = QDateTime::currentDateTime();
+    properties.CreatedDate = properties.CreatedTime = now;
+    properties.ModifiedDate = properties.ModifiedTime = now;
+    const qint64 unix = UnixSecondsFromLocal(now.date(), now.time());
+    properties.CreatedDateUnix = UnixSecondsFromLocal(now.date(), QTime(0, 0));
+    properties.CreatedTimeUnix = unix;
+    properties.ModifiedDateUnix = properties.CreatedDateUnix;
+    properties.ModifiedTimeUnix = unix;
+    properties.ShowDescription = AShowDescription;
+    FDocument.Description().Clear();
+    if (ADescriptionStream && AShowDescription && ADescriptionStream->Size() > 0) {
+        if (OnComment)
+            OnComment(LocalizedText(QStringLiteral("IMPORT_DESC_PROCESS_COMMENT")));
+        TRichDocument description;
+        if (description.TryLoadFromStream(*ADescriptionStream, nullptr)) {
+            if (ADescriptionStyle) {
+                TImportStyleMapper mapper(*ADescriptionStyle, FDocument.Style());
+                mapper.MapDocument(description);
+            }
+            description.ConvertUnknownStylesToZero(FDocument.Style());
+            FDocument.Description() = std::move(description);
+        }
+        ADescriptionStream->Seek(0, TSeekOrigin::soBeginning);
+    }
+}
+
+TZELQuestionContainer* TImportProcessor::MakeContainer() {
+    TZELExamCollection& root = FDocument.ExamCollection();
+    if (FDocument.FileProperties().FileType == vftCaseStudy) {
+        TZELExam* exam = root.AddNewExam(etCaseStudyBased);
+        return root.AddNewQuestionSet(exam, 0);
+    }
+    return root.AddNewExam(etStandard);
+}
+
+void TImportProcessor::AddToContainer(TZELQuestionContainer* AContainer, std::unique_ptr<TQuestion> AQuestion) {
+    TQuestion* question = AQuestion.get();
+    const int section = question->SectionID();
+    AContainer->AddItem(question);
+    AQuestion.release();
+    AContainer->HandOverLinks(question);
+    // Told again through the links, so the section list counts it.
+    question->SetSectionID(-1);
+    question->SetSectionID(section);
+}
+
+int TImportProcessor::SectionIdForTitle(const QString& ATitle) {
+    if (ATitle.isEmpty())
+        return NoSectionID;
+    TZELSectionCollection& sections = FDocument.SectionCollection();
+    const int id = sections.GetSectionID(ATitle);
+    if (id != NoSectionID)
+        return id;
+    return sections.AddNewSection(ATitle)->SectionID;
+}
+
+std::unique_ptr<TQuestion> TImportProcessor::ConvertQuestion(TRVFQuestion& AParsed) {
+    if (!FMapper && ExamParser)
+        FMapper = std::make_unique<TImportStyleMapper>(ExamParser->RVStyle(), FDocument.Style());
+    auto mapped = [this](TMemoryStream& AStream) -> TMemoryStream& {
+        if (FMapper)
+            FMapper->MapStream(AStream);
+        AStream.Seek(0, TSeekOrigin::soBeginning);
+        return AStream;
+    };
+    std::unique_ptr<TQuestion> result;
+    if (auto* hotSpot = dynamic_cast<TRVFHotSpotQuestion*>(&AParsed)) {
+        const bool dragDrop = dynamic_cast<TRVFDragandDropQuestion*>(&AParsed) != nullptr;
+        auto question = std::make_unique<TImageQuestion>();
+        question->AssignQuestionType(dragDrop ? qtSelectAndPlace : qtHotArea);
+        PrepareImportedQuestion(*question);
+        const QString extension = QFileInfo(hotSpot->BackgroundImagePath()).suffix().toUpper();
+        if (extension == QStringLiteral("JPG"))
+            question->ImageType = 2;
+        else if (extension == QStringLiteral("PNG"))
+            question->ImageType = 3;
+        else if (extension == QStringLiteral("GIF"))
+            question->ImageType = 1;
+        question->SetDragDropType(dtMultiplyInstance);
+        question->QuestionData().Clear();
+        question->CorrectAnswerData().Clear();
+        question->BackgroundImage().Clear();
+        if (!hotSpot->BackgroundImagePath().isEmpty())
+            question->BackgroundImage().LoadFromFile(hotSpot->BackgroundImagePath());
+        TMemoryStream& text = question->QuestionTextStream();
+        text.Clear();
+        WriteScrambledBlob(mapped(AParsed.QuestionTextStream()), text);
+        WriteScrambledBlob(mapped(AParsed.ExplanationStream()), text);
+
+        TMapNode root;
+        if (!ReadAnswerMap(hotSpot->AnswerMap(), root)) {
+            ++FSkipFileCount;
+            if (dragDrop)
+                EncodeSelectAndPlace(*question, {}, {});
+            else
+                EncodeHotArea(*question, {});
+        } else if (!dragDrop) {
+            std::vector<TRect32> rects;
+            for (const TMapNode& child : root.Children) {
+                TRect32 r{};
+                if (!ChildInt(child, "x1", r.X1) || !ChildInt(child, "y1", r.Y1) || !ChildInt(child, "x2", r.X2) ||
+                    !ChildInt(child, "y2", r.Y2)) {
+                    ++FSkipFileCount;
+                    return nullptr;
+                }
+                rects.push_back(r);
+            }
+            EncodeHotArea(*question, rects);
+        } else {
+            std::vector<TPlace> places;
+            qint32 sources = 0;
+            for (const TMapNode& child : root.Children) {
+                if (child.Name != QStringLiteral("m"))
+                    continue;
+                TPlace place;
+                qint32 ss = 0;
+                if (!ChildInt(child, "ss", ss) || !ChildInt(child, "x1", place.Rect.X1) ||
+                    !ChildInt(child, "y1", place.Rect.Y1) || !ChildInt(child, "x2", place.Rect.X2) ||
+                    !ChildInt(child, "y2", place.Rect.Y2)) {
+                    ++FSkipFileCount;
+                    return nullptr;
+                }
+                place.Source = ss == 0;
+                sources += place.Source ? 1 : 0;
+                places.push_back(place);
+            }
+            const qint32 targets = static_cast<qint32>(places.size()) - sources;
+            std::vector<qint32> targetSources(static_cast<size_t>(targets), 0);
+            for (const TMapNode& child : root.Children) {
+                if (child.Name != QStringLiteral("c"))
+                    continue;
+                qint32 start = 0;
+                qint32 stop = 0;
+                // A connection must join a source that exists to a target
+                // that exists; anything else would point the view outside
+                // its places.
+                if (!ChildInt(child, "start", start) || !ChildInt(child, "stop", stop) || start < 0 ||
+                    start >= sources || stop < 0 || stop >= targets) {
+                    ++FSkipFileCount;
+                    return nullptr;
+                }
+                targetSources[static_cast<size_t>(stop)] = start;
+            }
+            EncodeSelectAndPlace(*question, places, targetSources);
+        }
+        result = std::move(question);
+    } else if (dynamic_cast<TRVFFillBlankQuestion*>(&AParsed)) {
+        auto question = std::make_unique<TFillInTheBlankQuestion>();
+        question->AssignQuestionType(qtFillInTheBlank);
+        PrepareImportedQuestion(*question);
+        EncodeFillInTheBlank(*question, mapped(AParsed.QuestionTextStream()), mapped(AParsed.ExplanationStream()),
+                             AParsed.CorrectAnswer());
+        result = std::move(question);
+    } else {
+        const int parsedChoices = AParsed.ChoiceCount();
+        const QString letters = FilterAnswerLetters(AParsed.CorrectAnswer(), parsedChoices);
+        auto question = std::make_unique<TMultipleChoiceQuestion>();
+        question->AssignQuestionType(letters.size() < 2 ? qtSingleChoice : qtMultipleChoice);
+        PrepareImportedQuestion(*question);
+        std::vector<TMemoryStream*> choices;
+        for (int i = 0; i < std::min(parsedChoices, 26); ++i)
+            choices.push_back(&mapped(AParsed.GetChoiceTextStream(i)));
+        EncodeMultipleChoice(*question, mapped(AParsed.QuestionTextStream()), choices,
+                             mapped(AParsed.ExplanationStream()), letters);
+        result = std::move(question);
+    }
+    result->SetSectionID(SectionIdForTitle(AParsed.SectionTitle()));
+
+    if (!AParsed.ExhibitList().isEmpty()) {
+        std::vector<TExhibitFile> exhibits;
+        for (const QString& path : AParsed.ExhibitList()) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            TExhibitFile exhibit;
+            exhibit.Name = QFileInfo(path).completeBaseName();
+            exhibit.Bytes = file.readAll();
+            const QString extension = QFileInfo(path).suffix().toUpper();
+            if (extension == QStringLiteral("JPG") || extension == QStringLiteral("JPEG")) {
+                exhibit.Kind = 1;
+            } else if (extension == QStringLiteral("PNG")) {
+                exhibit.Kind = 2;
+            } else if (extension == QStringLiteral("GIF")) {
+                exhibit.Kind = 0;
+            } else {
+                // Another kind is shown as PNG when it decodes; else it is
+                // left out with a warning.
+                const QImage image = QImage::fromData(exhibit.Bytes);
+                if (image.isNull()) {
+                    if (OnWarning)
+                        OnWarning(FormatText(LocalizedText(QStringLiteral("IMPORT_EXHIBIT_SKIPPED")),
+                                             {QFileInfo(path).fileName()}));
+                    continue;
+                }
+                exhibit.Kind = 2;
+                exhibit.Bytes = TRichPicture::FromImage(image, rpfPNG).Data;
+            }
+            exhibits.push_back(std::move(exhibit));
+        }
+        EncodeExhibits(*result, exhibits);
+    }
+    return result;
+}
+
+void TImportProcessor::ImportParsed(bool AToNewFile, bool AGoOnAfterErrors) {
+    FSkipFileCount = 0;
+    if (ExamParser)
+        FMapper = std::make_unique<TImportStyleMapper>(ExamParser->RVStyle(), FDocument.Style());
+    if (AToNewFile)
+        SetNewFileProperties(ExamParser ? &ExamParser->DescriptionStream() : nullptr,
+                             Options ? Options->ImportDescription : false, ExamParser ? &ExamParser->RVStyle() : nullptr);
+    FContainer = MakeContainer();
+    const int count = ExamParser ? ExamParser->QuestionCount() : 0;
+    const int maximum = count > 0 ? count - 1 : 0;
+    if (OnProgress)
+        OnProgress(0, maximum);
+    const QString commentTemplate = LocalizedText(QStringLiteral("IMPORT_QST_PROCESS_COMMENT_TEMPLATE"));
+    for (int i = 0; i < count; ++i) {
+        if (AGoOnAfterErrors) {
+            try {
+                if (std::unique_ptr<TQuestion> question = ConvertQuestion(*ExamParser->GetQuestion(i)))
+                    AddToContainer(FContainer, std::move(question));
+            } catch (const std::exception&) {
+                if (OnError)
+                    OnError(FormatText(LocalizedText(QStringLiteral("IMPORT_QUESTION_ERROR")), {QString::number(i + 1)}));
+            }
+        } else if (std::unique_ptr<TQuestion> question = ConvertQuestion(*ExamParser->GetQuestion(i))) {
+            AddToContainer(FContainer, std::move(question));
+        }
+        if (OnProgress)
+            OnProgress(i, maximum);
+        if (OnComment)
+            OnComment(FormatText(commentTemplate, {QString::number(i + 1)}));
+    }
+    if (FContainer) {
+        FContainer->SetExpanded(true);
+        FContainer->SetSelected(true);
+    }
+    DoFileChanged(FContainer);
+    ReportSkipped();
+}
+
+// ---- exam-file import ----
+
+bool TImportProcessor::RowSelected(int ARow) const {
+    if (!NewCheckListBox)
+        return true;
+    return ARow >= 0 && ARow < static_cast<int>(NewCheckListBox->size()) && (*NewCheckListBox)[static_cast<size_t>(ARow)];
+}
+
+void TImportProcessor::ImportQuestion(TZELQuestionContainer* AContainer, qint64 AStreamPos, bool ASelected) {
+    TZELReader* reader = ImportParserLink->ZELReader();
+    if (ASelected && AContainer) {
+        try {
+            std::unique_ptr<TQuestion> question = reader->GetQuestion(AStreamPos);
+            question->ReplaceStyle(FReplaceStyleStorage);
+            const int source = question->SectionID();
+            int target = NoSectionID;
+            if (Options && Options->ZELImportSections && source != NoSectionID)
+                target = FSectionHash.value(source, NoSectionID);
+            question->SetSectionID(target);
+            AddToContainer(AContainer, std::move(question));
+        } catch (const EZELUnknownQuestionType&) {
+            // A question of a kind this version does not know.
+            ++FSkipFileCount;
+        }
+    }
+    ImportParserLink->ItemProcessed();
+}
+
+void TImportProcessor::ImportStandardExams(TZELQuestionContainer* AContainer, int& ARow) {
+    TZELReader* reader = ImportParserLink->ZELReader();
+    const bool structure = Options && Options->ZELImportExamStructure;
+    for (int e = 0; e < reader->ExamCount(); ++e) {
+        TZELQuestionContainer* container = AContainer;
+        if (structure) {
+            container = RowSelected(ARow) ? FDocument.ExamCollection().AddNewExam(etStandard) : nullptr;
+            if (container)
+                FContainer = container;
+        }
+        ++ARow;
+        TExamRef* exam = reader->GetExamRef(e);
+        for (int q = 0; q < exam->QuestionCount(); ++q) {
+            ImportQuestion(container, exam->GetQuestionRef(q)->StreamPos(), RowSelected(ARow));
+            ++ARow;
+        }
+    }
+}
+
+void TImportProcessor::ImportCaseStudyExams(TZELQuestionContainer* AContainer, int& ARow) {
+    TZELReader* reader = ImportParserLink->ZELReader();
+    TZELExamCollection& root = FDocument.ExamCollection();
+    const bool structure = Options && Options->ZELImportExamStructure;
+    for (int e = 0; e < reader->ExamCount(); ++e) {
+        TZELExam* exam = nullptr;
+        if (structure && RowSelected(ARow))
+            exam = root.AddNewExam(etCaseStudyBased);
+        ++ARow;
+        TCaseStudyExamRef* caseStudy = reader->GetCaseStudyExamRef(e);
+        if (!caseStudy)
+            continue;
+        for (int s = 0; s < caseStudy->QuestionSetCount(); ++s) {
+            TZELQuestionContainer* container = structure ? nullptr : AContainer;
+            if (structure && exam && RowSelected(ARow)) {
+                if (std::unique_ptr<TZELTestlet> testlet = reader->GetTestlet(e, s)) {
+                    testlet->ReplaceStyle(FReplaceStyleStorage);
+                    TZELTestlet* raw = testlet.get();
+                    exam->AddItem(raw);
+                    testlet.release();
+                    exam->CopyQuestionLinksTo(*raw);
+                    container = raw;
+                } else {
+                    container = root.AddNewQuestionSet(exam, 0);
+                }
+                FContainer = container;
+            }
+            ++ARow;
+            TQuestionSetRef* set = caseStudy->GetQuestionSetRef(s);
+            for (int q = 0; q < set->QuestionCount(); ++q) {
+                ImportQuestion(container, set->GetQuestionRef(q)->StreamPos(), RowSelected(ARow));
+                ++ARow;
+            }
+        }
+    }
+}
+
+void TImportProcessor::ImportZEL(bool AToNewFile) {
+    FSkipFileCount = 0;
+    FContainer = nullptr;
+    if (!ImportParserLink || !ImportParserLink->ZELReader())
+        return;
+    TZELReader* reader = ImportParserLink->ZELReader();
+    FReplaceStyleStorage = TReplaceStyleStorage();
+    FReplaceStyleStorage.ProcessCustomStyles(FDocument.Style(), &reader->StyleDataStream());
+    if (AToNewFile) {
+        // The description's styles are the source's: renumbered like its
+        // questions before it lands.
+        TMemoryStream description(reader->DescriptionStream().Bytes());
+        ReplaceRVFStyle(description, FReplaceStyleStorage);
+        SetNewFileProperties(&description, Options && Options->ZELImportDescription);
+    }
+    FSectionHash.clear();
+    if (Options && Options->ZELImportSections) {
+        TZELSectionCollection& source = reader->SectionCollection();
+        for (int i = 0; i < source.Count(); ++i) {
+            const TZELSection* section = source.GetSection(i);
+            // A section without a title cannot be matched by title: its
+            // questions come without a section.
+            FSectionHash.insert(section->SectionID, SectionIdForTitle(section->SectionTitle));
+        }
+    }
+    TZELQuestionContainer* container = nullptr;
+    if (!(Options && Options->ZELImportExamStructure)) {
+        container = MakeContainer();
+        FContainer = container;
+    }
+    int row = 0;
+    try {
+        if (reader->ZELFileProperties().FileType == vftCaseStudy)
+            ImportCaseStudyExams(container, row);
+        else
+            ImportStandardExams(container, row);
+    } catch (...) {
+        SetReadScrambleMode(4);
+        throw;
+    }
+    SetReadScrambleMode(4);
+    FSectionHash.clear();
+    if (FContainer) {
+        FContainer->SetExpanded(true);
+        FContainer->SetSelected(true);
+    }
+    DoFileChanged(FContainer);
+    ReportSkipped();
+}
+
+}  // namespace zel

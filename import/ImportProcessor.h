@@ -1,0 +1,105 @@
+#pragma once
+
+// Turns parsed import sources into items of an exam document: one exam (or,
+// in a case-study file, one case-study exam with one question set) holding a
+// model question per parsed question, sections by title, and the file
+// properties of a new file; or, for an exam-file source, the exam-file
+// import. The document stands in for the designer's open document: the
+// processor fills it, the caller shows the boxes through the events.
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "import/ImportWizardOptions.h"
+#include "model/ReplaceStyleStorage.h"
+#include "platform/Streams.h"
+#include "platform/richtext/RichDocument.h"
+
+namespace zel {
+
+class TExamParser;
+class TQuestion;
+class TRVFQuestion;
+class TTreeNodeHolder;
+class TZELExamDocument;
+class TZELImportParser;
+class TZELQuestionContainer;
+
+// Maps the style numbers of documents made on one sheet onto another sheet,
+// adding the styles the target lacks; each number is looked up once.
+class TImportStyleMapper {
+public:
+    TImportStyleMapper(const TRVStyle& ASource, TRVStyle& ATarget) : FSource(ASource), FTarget(ATarget) {}
+    void MapDocument(TRichDocument& ADocument);
+    void MapStream(TMemoryStream& AStream);
+
+private:
+    const TRVStyle& FSource;
+    TRVStyle& FTarget;
+    QHash<int, int> FText;
+    QHash<int, int> FPara;
+    QHash<int, int> FList;
+};
+
+class TImportProcessor {
+public:
+    explicit TImportProcessor(TZELExamDocument& ADocument);
+    ~TImportProcessor();
+
+    TIWOptions* Options = nullptr;
+    TExamParser* ExamParser = nullptr;
+    TZELImportParser* ImportParserLink = nullptr;
+    // The item rows the user checked (exam-file import), in row order;
+    // nullptr imports everything.
+    const std::vector<bool>* NewCheckListBox = nullptr;
+
+    std::function<void(TTreeNodeHolder* ASender)> OnFileChangedLink;
+    // The boxes of an import: a warning (skipped questions) and an error
+    // (a question left out).
+    std::function<void(const QString& AText)> OnWarning;
+    std::function<void(const QString& AText)> OnError;
+    std::function<void(int APosition, int AMaximum)> OnProgress;
+    std::function<void(const QString& AText)> OnComment;
+
+    void ImportRTF(bool AToNewFile) { ImportParsed(AToNewFile, false); }
+    // As ImportRTF, but a question that cannot be converted is reported and
+    // left out while the others go on.
+    void ImportODT(bool AToNewFile) { ImportParsed(AToNewFile, true); }
+    void ImportZEL(bool AToNewFile);
+
+    void SetNewFileProperties(TMemoryStream* ADescriptionStream, bool AShowDescription,
+                              const TRVStyle* ADescriptionStyle = nullptr);
+    // One model question of a parsed question; nullptr when its answer map
+    // names places that do not exist (counted as skipped).
+    std::unique_ptr<TQuestion> ConvertQuestion(TRVFQuestion& AParsed);
+    int SkipFileCount() const { return FSkipFileCount; }
+    // The container the last import filled; nullptr with exam structure kept.
+    TZELQuestionContainer* Container() const { return FContainer; }
+
+private:
+    void ImportParsed(bool AToNewFile, bool AGoOnAfterErrors);
+    TZELQuestionContainer* MakeContainer();
+    void AddToContainer(TZELQuestionContainer* AContainer, std::unique_ptr<TQuestion> AQuestion);
+    void DoFileChanged(TTreeNodeHolder* ASender);
+    void ReportSkipped();
+    int SectionIdForTitle(const QString& ATitle);
+
+    // Exam-file import.
+    void ImportStandardExams(TZELQuestionContainer* AContainer, int& ARow);
+    void ImportCaseStudyExams(TZELQuestionContainer* AContainer, int& ARow);
+    void ImportQuestion(TZELQuestionContainer* AContainer, qint64 AStreamPos, bool ASelected);
+    bool RowSelected(int ARow) const;
+
+    TZELExamDocument& FDocument;
+    int FSkipFileCount = 0;
+    TZELQuestionContainer* FContainer = nullptr;
+    std::unique_ptr<TImportStyleMapper> FMapper;
+    QHash<int, int> FSectionHash;
+    TReplaceStyleStorage FReplaceStyleStorage;
+};
+
+}  // namespace zel

@@ -1,0 +1,708 @@
+#include "import/RTFExamParser.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtMath>
+
+#include "import/ImportParserRoutine.h"
+#include "platform/Texts.h"
+#include "platform/richtext/RichRTF.h"
+#include "services/TextFormat.h"
+#include "services/ZELRoutineCore.h"
+
+namespace zel {
+
+namespace {
+
+QRegularExpression CI(const QString& APattern) {
+    return QRegularExpression(APattern, QRegularExpression::CaseInsensitiveOption);
+}
+
+const QRegularExpression& AnswerNormalisationRegEx() {
+    static const QRegularExpression re = CI(QStringLiteral("(Answer:| |Ans:|,|\\.|and|\\t)"));
+    return re;
+}
+
+const QRegularExpression& SectionLabelRegEx() {
+    static const QRegularExpression re = CI(QStringLiteral("section[ ]*:"));
+    return re;
+}
+
+const QRegularExpression& FillInAnswerRegEx() {
+    static const QRegularExpression re = CI(QStringLiteral("(Answer:|Ans:)\\s*(.*)"));
+    return re;
+}
+
+QByteArray SaveDocument(const TRichDocument& ADocument) { return ADocument.SaveToBytes(); }
+
+void StoreDocument(const TRichDocument& ADocument, TMemoryStream& ADest) { ADest.SetBytes(SaveDocument(ADocument)); }
+
+TRichDocument LoadDocument(const TMemoryStream& ASource) {
+    TRichDocument document;
+    if (ASource.Size() > 0)
+        document.LoadFromBytes(ASource.Bytes());
+    return document;
+}
+
+// Pictures larger than this many pixels are not decoded at all.
+constexpr qint64 kMaxPicturePixels = 40LL * 1000 * 1000;
+constexpr int kMaxPictureSide = 1000;
+
+QString PictureExtension(TRichPictureFormat AFormat) {
+    switch (AFormat) {
+    case rpfPNG:
+        return QStringLiteral(".png");
+    case rpfGIF:
+        return QStringLiteral(".gif");
+    case rpfJPEG:
+        return QStringLiteral(".jpg");
+    case rpfBMP:
+        return QStringLiteral(".bmp");
+    default:
+        return QString();
+    }
+}
+
+}  // namespace
+
+const QRegularExpression& FirstChoiceRegEx() {
+    static const QRegularExpression re = CI(QStringLiteral("^[\\t ]*A[\\.\\)]([\\t ]+\\S+)?.*$"));
+    return re;
+}
+
+const QRegularExpression& ChoiceStartRegEx() {
+    static const QRegularExpression re = CI(QStringLiteral("^[\\t ]*([A-Z][\\.\\)]([\\t ]+)?)(.*)$"));
+    return re;
+}
+
+const QRegularExpression& AnswerLineRegEx() {
+    static const QRegularExpression re = CI(QStringLiteral("^[ \\t]*(answer:|ans:)"));
+    return re;
+}
+
+const QRegularExpression& SectionLineRegEx() {
+    static const QRegularExpression re = CI(QStringLiteral("^[ \\t]*section[ ]*:"));
+    return re;
+}
+
+// ---- parsed question ----
+
+TRVFQuestion::TRVFQuestion(const QString& AQuestionNumberFormatRegEx, const QString& ATempFilePath)
+    : FNumberFormatRegEx(AQuestionNumberFormatRegEx), FTempFilePath(ATempFilePath) {}
+
+TRVFQuestion::~TRVFQuestion() = default;
+
+void TRVFQuestion::Parse(const TRichDocument& ABlock, const TRVStyle& AStyle) {
+    TRichDocument block = ABlock;
+    ParseQuestionData(block, AStyle);
+    CleanBlocks();
+}
+
+TRVFQuestion::TBounds TRVFQuestion::ScanBounds(const TRichDocument& ABlock) {
+    TBounds bounds;
+    const TParagraphIndex index(ABlock);
+    for (int p = 0; p < index.Count(); ++p) {
+        const QString text = GetParagraphText(ABlock, index, p);
+        if (bounds.FirstChoice < 0 && bounds.Answer < 0 && bounds.Section < 0 && FirstChoiceRegEx().match(text).hasMatch())
+            bounds.FirstChoice = p;
+        if (bounds.Answer < 0 && AnswerLineRegEx().match(text).hasMatch())
+            bounds.Answer = p;
+        if (bounds.Section < 0 && SectionLineRegEx().match(text).hasMatch())
+            bounds.Section = p;
+    }
+    return bounds;
+}
+
+void TRVFQuestion::TakeQuestionTextAndTail(const TRichDocument& ABlock, const TBounds& ABounds) {
+    const TParagraphIndex index(ABlock);
+    const int count = index.Count();
+    int last = count - 1;
+    if (ABounds.FirstChoice >= 0)
+        last = ABounds.FirstChoice - 1;
+    else if (ABounds.Answer >= 0)
+        last = ABounds.Answer - 1;
+    else if (ABounds.Section >= 0)
+        last = ABounds.Section - 1;
+    StoreDocument(CopyParagraphRange(ABlock, index, 0, last), FQuestionTextStream);
+    if (ABounds.Section >= 0) {
+        QString title = GetParagraphText(ABlock, index, ABounds.Section);
+        title.remove(SectionLabelRegEx());
+        FSectionTitle = title.trimmed();
+    }
+    const int tail = ABounds.Answer >= 0 ? ABounds.Answer : ABounds.Section;
+    if (tail >= 0)
+        StoreDocument(CopyParagraphRange(ABlock, index, tail + 1, count - 1), FExplanationStream);
+}
+
+void TRVFQuestion::ParseQuestionData(TRichDocument& ABlock, const TRVStyle&) {
+    const TBounds bounds = ScanBounds(ABlock);
+    TakeQuestionTextAndTail(ABlock, bounds);
+    const TParagraphIndex index(ABlock);
+    if (bounds.FirstChoice >= 0) {
+        int last = index.Count() - 1;
+        if (bounds.Answer >= 0)
+            last = bounds.Answer - 1;
+        else if (bounds.Section >= 0)
+            last = bounds.Section - 1;
+        SplitChoices(CopyParagraphRange(ABlock, index, bounds.FirstChoice, last));
+    }
+    if (bounds.Answer >= 0) {
+        QString answer = GetParagraphText(ABlock, index, bounds.Answer);
+        answer.remove(AnswerNormalisationRegEx());
+        FCorrectAnswer = answer.trimmed().toUpper();
+    }
+}
+
+void TRVFQuestion::SplitChoices(const TRichDocument& AChoiceBlock) {
+    const TParagraphIndex index(AChoiceBlock);
+    const int count = index.Count();
+    QString mark;
+    int start = 0;
+    auto addChoice = [&](int AFirst, int ALast) {
+        auto stream = std::make_unique<TMemoryStream>();
+        StoreDocument(CopyParagraphRange(AChoiceBlock, index, AFirst, ALast), *stream);
+        FChoiceTextStreams.push_back(std::move(stream));
+    };
+    for (int i = 0; i < count; ++i) {
+        const QRegularExpressionMatch match = ChoiceStartRegEx().match(GetParagraphText(AChoiceBlock, index, i));
+        bool startsChoice = false;
+        if (match.hasMatch()) {
+            const QString thisMark = match.captured(1);
+            if (mark.isEmpty()) {
+                mark = thisMark;
+                startsChoice = true;
+            } else {
+                startsChoice = thisMark.contains(u'.') == mark.contains(u'.');
+            }
+        }
+        if (startsChoice && i - 1 >= start) {
+            addChoice(start, i - 1);
+            start = i;
+        }
+    }
+    if (count > 0)
+        addChoice(start, count - 1);
+}
+
+void TRVFFillBlankQuestion::ParseQuestionData(TRichDocument& ABlock, const TRVStyle&) {
+    const TBounds bounds = ScanBounds(ABlock);
+    TakeQuestionTextAndTail(ABlock, bounds);
+    if (bounds.Answer >= 0) {
+        const TParagraphIndex index(ABlock);
+        FCorrectAnswer = GetParagraphText(ABlock, index, bounds.Answer);
+        const QRegularExpressionMatch match = FillInAnswerRegEx().match(FCorrectAnswer);
+        if (match.hasMatch() && FillInAnswerRegEx().captureCount() > 1)
+            FCorrectAnswer = match.captured(2);
+    }
+}
+
+void TRVFHotSpotQuestion::ParseQuestionData(TRichDocument& ABlock, const TRVStyle&) {
+    // The background: the last picture before the answer.
+    int picture = -1;
+    for (int i = 0; i < ABlock.ItemCount(); ++i) {
+        const TRichItem& item = ABlock.Items[static_cast<size_t>(i)];
+        if (item.IsText() && item.Text.toUpper().contains(QStringLiteral("ANSWER:")))
+            break;
+        if (item.Kind == rikPicture)
+            picture = i;
+    }
+    if (picture >= 0) {
+        TRichPicture pic = ABlock.Items[static_cast<size_t>(picture)].Picture;
+        QString extension = PictureExtension(pic.Format);
+        QByteArray bytes = pic.Data;
+        if (extension.isEmpty()) {
+            // A kind without a file rule (a metafile, say) becomes PNG when
+            // it decodes at all.
+            const QImage image = pic.Image();
+            if (!image.isNull()) {
+                bytes = TRichPicture::FromImage(image, rpfPNG).Data;
+                extension = QStringLiteral(".png");
+            }
+        }
+        if (!extension.isEmpty() && !FTempFilePath.isEmpty()) {
+            const QString folder = FTempFilePath + QUuid::createUuid().toString() + u'/';
+            if (QDir().mkpath(folder)) {
+                QFile file(folder + extension);
+                if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+                    FBackgroundImagePath = file.fileName();
+            }
+        }
+        ABlock.DeleteItems(picture, 1);
+    }
+    const TParagraphIndex index(ABlock);
+    const int count = index.Count();
+    int k = count - 1;
+    for (int p = 0; p < count; ++p)
+        if (AnswerLineRegEx().match(GetParagraphText(ABlock, index, p)).hasMatch()) {
+            k = p;
+            break;
+        }
+    if (k >= 1) {
+        StoreDocument(CopyParagraphRange(ABlock, index, 0, k - 1), FQuestionTextStream);
+        int last = k;
+        QString map;
+        for (; last < count; ++last) {
+            map += GetParagraphText(ABlock, index, last);
+            if (map.contains(QStringLiteral("</map>")) || map.toUpper().contains(QStringLiteral("EXPLANATION")))
+                break;
+        }
+        const int at = map.indexOf(QStringLiteral("ANSWER:"), 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            map.remove(at, 7);
+        FAnswerMap = map;
+        StoreDocument(CopyParagraphRange(ABlock, index, last + 1, count - 1), FExplanationStream);
+    } else {
+        StoreDocument(CopyParagraphRange(ABlock, index, k + 1, count - 1), FExplanationStream);
+    }
+}
+
+void TRVFQuestion::CleanBlocks() {
+    auto clean = [](TMemoryStream& AStream, const QRegularExpression* APattern) {
+        TRichDocument document = LoadDocument(AStream);
+        if (APattern)
+            DeletePrefixMatch(document, *APattern, true);
+        TrimEmptyParagraphs(document);
+        StoreDocument(document, AStream);
+    };
+    const QRegularExpression number = CI(FNumberFormatRegEx);
+    clean(FQuestionTextStream, number.isValid() && !FNumberFormatRegEx.isEmpty() ? &number : nullptr);
+    for (auto& choice : FChoiceTextStreams)
+        clean(*choice, &ChoiceStartRegEx());
+    clean(FExplanationStream, nullptr);
+}
+
+void TRVFQuestion::FillPreview(TRichDocument& ADest) const {
+    ADest = LoadDocument(FQuestionTextStream);
+    ADest.AddText(QString(), 0, 0);
+    auto appendInline = [&ADest](const TMemoryStream& AStream) {
+        TRichDocument part = LoadDocument(AStream);
+        for (size_t i = 0; i < part.Items.size(); ++i) {
+            TRichItem item = part.Items[i];
+            if (i == 0)
+                item.Start = risSameParagraph;
+            ADest.Items.push_back(std::move(item));
+        }
+    };
+    for (int k = 0; k < ChoiceCount(); ++k) {
+        ADest.AddText(QString(QChar(u'A' + k)) + QStringLiteral(". "), 1, 0);
+        appendInline(*FChoiceTextStreams[static_cast<size_t>(k)]);
+    }
+    ADest.AddText(QString(), 0, 0);
+    ADest.AddText(LocalizedText(QStringLiteral("IMPORT_WIZARD_PREVIEW_ANSWER")) + QStringLiteral(": "), 1, 0);
+    ADest.AddText(FCorrectAnswer, 0);
+    if (!FSectionTitle.isEmpty()) {
+        ADest.AddText(LocalizedText(QStringLiteral("IMPORT_WIZARD_PREVIEW_SECTION")) + QStringLiteral(": "), 1, 0);
+        ADest.AddText(FSectionTitle, 0);
+    }
+    ADest.AddText(QString(), 0, 0);
+    const TRichDocument explanation = LoadDocument(FExplanationStream);
+    if (!explanation.IsEmpty())
+        ADest.AppendDocument(explanation);
+}
+
+std::unique_ptr<TRVFQuestion> CreateParsedQuestion(int AType, const TRichDocument& ABlock, const TRVStyle& AStyle,
+                                                   const QString& APattern, const QString& ATempFilePath) {
+    std::unique_ptr<TRVFQuestion> question;
+    switch (AType) {
+    case 2:
+        question = std::make_unique<TRVFDragandDropQuestion>(APattern, ATempFilePath);
+        break;
+    case 8:
+        question = std::make_unique<TRVFFillBlankQuestion>(APattern, ATempFilePath);
+        break;
+    case 9:
+        question = std::make_unique<TRVFHotSpotQuestion>(APattern, ATempFilePath);
+        break;
+    default:
+        question = std::make_unique<TRVFQuestion>(APattern, ATempFilePath);
+        break;
+    }
+    question->Parse(ABlock, AStyle);
+    return question;
+}
+
+// ---- parser ----
+
+TExamParser::TExamParser(const TRVStyle& ARVStyle) : FStyle(ARVStyle) {}
+
+TExamParser::~TExamParser() = default;
+
+QString TExamParser::TempFilePath() const {
+    return FTempDir && FTempDir->isValid() ? FTempDir->path() + u'/' : QString();
+}
+
+void TExamParser::Clear() {
+    FQuestions.clear();
+    FDescriptionStream.Clear();
+    FTempDir.reset();
+}
+
+int TExamParser::GetQuestionType(const QString& AText) const {
+    const QRegularExpressionMatch match = FNumberRegEx.match(AText);
+    if (!match.hasMatch())
+        return 0;
+    const QString word = match.captured(4);
+    if (word == QStringLiteral("HOTSPOT"))
+        return 9;
+    if (word == QStringLiteral("DRAG DROP"))
+        return 2;
+    if (word == QStringLiteral("SIMULATION") || word == QStringLiteral("FILL BLANK") ||
+        word == QStringLiteral("FILLBLANK"))
+        return 8;
+    return 0;
+}
+
+bool TExamParser::IsQuestionStart(const QString& AText) const {
+    return !FQuestionNumberFormatRegExpr.isEmpty() && FNumberRegEx.match(AText).hasMatch();
+}
+
+int TExamParser::GetImportStyleNo(bool AHyperlink, const TImportFontStyle& AFontStyle) {
+    TFontInfo style = FStyle.TextStyleOrDefault(0);
+    if (AHyperlink) {
+        style.Jump = true;
+        style.JumpCursor = crJump;
+        style.Color = QColor(0, 0, 255);
+        style.SetStyleBit(rvfsUnderline, true);
+    } else {
+        style.Style = AFontStyle.FontStyles;
+        if (AFontStyle.SuperScript)
+            style.VShift = 30;
+        if (AFontStyle.MonoSpacedFont)
+            style.FontName = QStringLiteral("Courier New");
+    }
+    return FStyle.FindOrAddTextStyle(style);
+}
+
+void TExamParser::Prepare(const QString& APattern) {
+    SetComment(LocalizedText(QStringLiteral("ProgressCommentLabel")));
+    FQuestions.clear();
+    FDescriptionStream.Clear();
+    FTempDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zel-import-XXXXXX"));
+    if (!FTempDir->isValid())
+        throw EZELImportError(LocalizedText(QStringLiteral("IMPORT_TEMP_FOLDER_ERROR")));
+    FQuestionNumberFormatRegExpr = APattern;
+    FNumberRegEx = CI(APattern);
+    if (!FNumberRegEx.isValid())
+        throw EZELImportError(LocalizedText(QStringLiteral("IMPORT_INVALID_NUMBER_FORMAT")));
+    FNumberRegEx.optimize();
+    const TFontInfo base = FStyle.TextStyleOrDefault(0);
+    TFontInfo italic = base;
+    italic.SetStyleBit(rvfsItalic, true);
+    TFontInfo strike = base;
+    strike.SetStyleBit(rvfsStrikeOut, true);
+    TFontInfo subscript = base;
+    subscript.VShift = -30;
+    TFontInfo superscript = base;
+    superscript.VShift = 30;
+    for (const TFontInfo& style : {italic, strike, subscript, superscript})
+        FStyle.FindOrAddTextStyle(style);
+    FLastProgress = -1;
+}
+
+void TExamParser::RunParse(const std::function<void()>& AWork) {
+    FInProgress = true;
+    if (OnBusy)
+        OnBusy(true);
+    try {
+        AWork();
+    } catch (...) {
+        Clear();
+        FInProgress = false;
+        if (OnBusy)
+            OnBusy(false);
+        throw;
+    }
+    FInProgress = false;
+    if (OnBusy)
+        OnBusy(false);
+}
+
+void TExamParser::SetComment(const QString& AText) {
+    if (OnComment)
+        OnComment(AText);
+}
+
+void TExamParser::DoProgress(int APercent) {
+    if (APercent == FLastProgress)
+        return;
+    FLastProgress = APercent;
+    if (OnProgress)
+        OnProgress(APercent);
+}
+
+void TExamParser::AddQuestion(TRichDocument& ABlock, int AType, const QStringList* AExhibits) {
+    if (ABlock.IsEmpty())
+        return;
+    std::unique_ptr<TRVFQuestion> question =
+        CreateParsedQuestion(AType, ABlock, FStyle, FQuestionNumberFormatRegExpr, TempFilePath());
+    if (AExhibits)
+        question->ExhibitList() = *AExhibits;
+    FQuestions.push_back(std::move(question));
+    ABlock.Clear();
+}
+
+void TExamParser::SplitIntoBlocks(const TRichDocument& ASource, const std::function<void(TRichDocument&)>& APrepare,
+                                  const std::function<QStringList(TRichDocument&)>& ATakeExhibits) {
+    const TParagraphIndex index(ASource);
+    const int count = index.Count();
+    auto progress = [&](int ANext) { DoProgress(count > 0 ? qRound(double(ANext) / count * 100) : 100); };
+    SetComment(LocalizedText(QStringLiteral("PARSING_DESCRIPTION")));
+    TRichDocument block;
+    int p = 0;
+    for (; p < count; ++p) {
+        if (IsQuestionStart(GetParagraphText(ASource, index, p)))
+            break;
+        AppendParagraph(ASource, index, p, block);
+        progress(p + 1);
+    }
+    if (APrepare)
+        APrepare(block);
+    StoreDocument(block, FDescriptionStream);
+    block.Clear();
+
+    int type = 0;
+    int number = 0;
+    auto closeBlock = [&]() {
+        if (block.IsEmpty())
+            return;
+        if (APrepare)
+            APrepare(block);
+        if (ATakeExhibits) {
+            const QStringList exhibits = ATakeExhibits(block);
+            AddQuestion(block, type, &exhibits);
+        } else {
+            AddQuestion(block, type, nullptr);
+        }
+    };
+    const QString questionTemplate = LocalizedText(QStringLiteral("PARSING_QUESTEION"));
+    for (; p < count; ++p) {
+        const QString text = GetParagraphText(ASource, index, p);
+        if (IsQuestionStart(text)) {
+            closeBlock();
+            type = GetQuestionType(text);
+            ++number;
+            SetComment(FormatText(questionTemplate, {QString::number(number)}));
+        }
+        AppendParagraph(ASource, index, p, block);
+        progress(p + 1);
+    }
+    closeBlock();
+}
+
+// ---- reading sources ----
+
+QByteArray ReadImportSourceFile(const QString& AFileName) {
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(LocalizedText(QStringLiteral("IMPORT_FILE_OPEN_ERROR")));
+    if (file.size() > kMaxImportSourceBytes)
+        throw EZELImportError(LocalizedText(QStringLiteral("IMPORT_FILE_TOO_LARGE")));
+    QByteArray data = file.read(kMaxImportSourceBytes + 1);
+    if (data.size() > kMaxImportSourceBytes)
+        throw EZELImportError(LocalizedText(QStringLiteral("IMPORT_FILE_TOO_LARGE")));
+    return data;
+}
+
+QString TRTFExamParser::DecodePlainText(const QByteArray& AData) {
+    if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(AData)) {
+        QStringDecoder decoder(*bom);
+        return decoder(AData);
+    }
+    if (AData.contains('\0'))
+        throw EZELImportError(LocalizedText(QStringLiteral("IMPORT_NOT_TEXT_FILE")));
+    QStringDecoder utf8(QStringConverter::Utf8);
+    QString text = utf8(AData);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder local(QStringConverter::System);
+    return local(AData);
+}
+
+void TRTFExamParser::LoadPlainText(const QString& AText, TRichDocument& ADest) const {
+    ADest.Clear();
+    qsizetype start = 0;
+    const qsizetype size = AText.size();
+    for (qsizetype i = 0; i <= size; ++i) {
+        if (i < size && AText[i] != u'\r' && AText[i] != u'\n')
+            continue;
+        TRichItem item;
+        item.Text = AText.mid(start, i - start);
+        ADest.Items.push_back(std::move(item));
+        if (i < size && AText[i] == u'\r' && i + 1 < size && AText[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+}
+
+namespace {
+
+// Reduces a picture read from RTF: PNG pictures, and pictures with a side
+// above 1000 pixels, become JPEG; unless AKeepSize the larger ones are
+// scaled so that their longer side is 1000. A picture too large to decode
+// is dropped, with a warning.
+void ConvertImportPicture(TRichPicture& APicture, bool AKeepSize, QStringList& AWarnings) {
+    QBuffer buffer(&APicture.Data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return;
+    if (qint64(size.width()) * size.height() > kMaxPicturePixels) {
+        APicture.Data.clear();
+        AWarnings << LocalizedText(QStringLiteral("IMPORT_PICTURE_TOO_LARGE"));
+        return;
+    }
+    const bool large = size.width() > kMaxPictureSide || size.height() > kMaxPictureSide;
+    if (APicture.Format != rpfPNG && !large)
+        return;
+    if (large && !AKeepSize)
+        reader.setScaledSize(size.scaled(kMaxPictureSide, kMaxPictureSide, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull()) {
+        APicture.Data.clear();
+        return;
+    }
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    {
+        QPainter painter(&flat);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(0, 0, image);
+    }
+    const TRVVAlign align = APicture.VAlign;
+    APicture = TRichPicture::FromImage(flat, rpfJPEG, 90);
+    APicture.VAlign = align;
+}
+
+bool IsPaletteFont(const QString& AName) {
+    return AName.compare(QStringLiteral("Arial"), Qt::CaseInsensitive) == 0 ||
+           AName.compare(QStringLiteral("Courier New"), Qt::CaseInsensitive) == 0;
+}
+
+int ShiftKind(int AVShift) { return AVShift > 0 ? 1 : (AVShift < 0 ? -1 : 0); }
+
+// The folding rule: emphasis, colour, sub/superscript kind and link; the
+// font name only for the two fonts the palette tells apart.
+bool FoldsOnto(const TFontInfo& AItem, const TFontInfo& AStyle) {
+    if (AItem.Style != AStyle.Style || AItem.Color != AStyle.Color || ShiftKind(AItem.VShift) != ShiftKind(AStyle.VShift) ||
+        AItem.Jump != AStyle.Jump)
+        return false;
+    if (IsPaletteFont(AItem.FontName))
+        return AItem.FontName.compare(AStyle.FontName, Qt::CaseInsensitive) == 0;
+    return true;
+}
+
+}  // namespace
+
+void TRTFExamParser::LoadRTF(const QByteArray& AData, TRichDocument& ADest) {
+    bool keepSize = false;
+    const bool havePattern = !FQuestionNumberFormatRegExpr.isEmpty() && FNumberRegEx.isValid();
+    TRTFReadOptions options;
+    options.ParaStyleNo = 0;
+    options.LineBreaksAsParagraphs = true;
+    options.OnProgress = [this](int APercent) { DoProgress(APercent); };
+    options.OnParagraphEnd = [&](const QString& AText) {
+        if (!havePattern || AText.size() >= 16)
+            return;
+        const QRegularExpressionMatch match = FNumberRegEx.match(AText);
+        if (match.hasMatch()) {
+            const QString word = match.captured(4);
+            keepSize = word == QStringLiteral("HOTSPOT") || word == QStringLiteral("DRAG DROP");
+        }
+    };
+    options.OnPicture = [&](TRichPicture& APicture) { ConvertImportPicture(APicture, keepSize, FWarnings); };
+    ReadRTF(AData, ADest, FStyle, options);
+
+    // Folding onto the palette: the sheet's first 22 text styles.
+    const int palette = std::min(22, FStyle.TextStyleCount());
+    std::vector<TFontInfo> extra;
+    auto fold = [&](int AStyleNo) {
+        TFontInfo item = FStyle.TextStyleOrDefault(AStyleNo);
+        if (item.Jump) {
+            item.Color = QColor(0, 0, 255);
+            item.SetStyleBit(rvfsUnderline, true);
+        }
+        for (int i = 0; i < palette; ++i)
+            if (FoldsOnto(item, FStyle.TextStyles[static_cast<size_t>(i)]))
+                return i;
+        for (size_t k = 0; k < extra.size(); ++k)
+            if (FoldsOnto(item, extra[k]))
+                return palette + static_cast<int>(k);
+        const bool courier = item.FontName.compare(QStringLiteral("Courier New"), Qt::CaseInsensitive) == 0;
+        TFontInfo style = FStyle.TextStyleOrDefault(courier && palette > 2 ? 2 : 0);
+        style.Standard = false;
+        style.Style = item.Style;
+        style.VShift = item.VShift;
+        if (item.Jump) {
+            style.Jump = true;
+            style.JumpCursor = item.JumpCursor;
+            style.Color = item.Color;
+        }
+        extra.push_back(style);
+        return palette + static_cast<int>(extra.size()) - 1;
+    };
+    bool first = true;
+    bool previousNumbered = false;
+    ADest.ForEachItem([&](TRichDocument& ADocument, int AItemNo) {
+        TRichItem& item = ADocument.Items[static_cast<size_t>(AItemNo)];
+        item.ParaNo = 0;
+        if (item.Kind == rikListMarker) {
+            if (item.Marker.ListNo > 4) {
+                const bool numbered = item.Marker.ListNo < FStyle.ListStyleCount() &&
+                                      FStyle.ListStyles[static_cast<size_t>(item.Marker.ListNo)].HasNumbering();
+                item.Marker.Level = 0;
+                if (numbered) {
+                    item.Marker.ListNo = 0;
+                    if (first || !previousNumbered) {
+                        item.Marker.Reset = true;
+                        item.Marker.StartFrom = 1;
+                    }
+                } else {
+                    item.Marker.ListNo = 1;
+                }
+                previousNumbered = numbered;
+            }
+        } else if (item.IsText()) {
+            const TFontInfo& font = FStyle.TextStyleOrDefault(item.StyleNo);
+            if (font.Charset == kSymbolCharset)
+                item.Text = QStringLiteral("\u2022   ");
+            item.StyleNo = fold(item.StyleNo);
+        }
+        first = false;
+        return true;
+    });
+    FStyle.DeleteTextStylesFrom(palette);
+    FStyle.DeleteParaStylesFrom(22);
+    for (const TFontInfo& style : extra)
+        FStyle.AddTextStyle(style);
+    ADest.ConvertUnknownStylesToZero(FStyle);
+
+    SetComment(LocalizedText(QStringLiteral("IMPORT_SCAN_URLS")));
+    LinkUrlsInParagraphs(ADest, FStyle, [this](int APercent) { DoProgress(APercent); });
+}
+
+void TRTFExamParser::ParseDocument(const TRichDocument& ASource) { SplitIntoBlocks(ASource); }
+
+void TRTFExamParser::Parse(const QString& AFileName, const QString& AQuestionNumberFormatRegExpr, bool ARTFFile) {
+    RunParse([&]() {
+        Prepare(AQuestionNumberFormatRegExpr);
+        FWarnings.clear();
+        DoProgress(0);
+        const QByteArray data = ReadImportSourceFile(AFileName);
+        TRichDocument source;
+        if (ARTFFile)
+            LoadRTF(data, source);
+        else
+            LoadPlainText(DecodePlainText(data), source);
+        ParseDocument(source);
+    });
+}
+
+}  // namespace zel

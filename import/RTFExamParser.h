@@ -1,0 +1,222 @@
+#pragma once
+
+// The text and RTF question parser and the parsed question it makes. The
+// source is read into a document of our rich-text model, cut into paragraphs,
+// and every question block is cut again into its pieces, each kept as a
+// stored document (our stream format), so formatting, pictures and links of
+// the source survive into the exam.
+//
+// Every parser works on a private copy of the style sheet it is given: the
+// styles a parse adds never reach the open document's sheet; the import
+// processor maps them into the document's sheet question by question.
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/Streams.h"
+#include "platform/ZELException.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RichDocument.h"
+
+class QTemporaryDir;
+
+namespace zel {
+
+// An import source that cannot be read: too large, not text, not an archive.
+class EZELImportError : public EZELException {
+public:
+    using EZELException::EZELException;
+};
+
+// Largest source file a parse reads (text, RTF, ODT archive).
+constexpr qint64 kMaxImportSourceBytes = 64LL * 1024 * 1024;
+
+// The patterns that tell the paragraphs of a block apart; case-insensitive.
+const QRegularExpression& FirstChoiceRegEx();
+const QRegularExpression& ChoiceStartRegEx();
+const QRegularExpression& AnswerLineRegEx();
+const QRegularExpression& SectionLineRegEx();
+
+class TRVFQuestion {
+public:
+    TRVFQuestion(const QString& AQuestionNumberFormatRegEx, const QString& ATempFilePath);
+    virtual ~TRVFQuestion();
+    TRVFQuestion(const TRVFQuestion&) = delete;
+    TRVFQuestion& operator=(const TRVFQuestion&) = delete;
+
+    // Cuts the block into its pieces, then cleans them. ABlock's styles
+    // refer to AStyle.
+    void Parse(const TRichDocument& ABlock, const TRVStyle& AStyle);
+
+    int ChoiceCount() const { return static_cast<int>(FChoiceTextStreams.size()); }
+    TMemoryStream& GetChoiceTextStream(int AIndex) { return *FChoiceTextStreams.at(static_cast<size_t>(AIndex)); }
+    TMemoryStream& QuestionTextStream() { return FQuestionTextStream; }
+    TMemoryStream& ExplanationStream() { return FExplanationStream; }
+    const QString& CorrectAnswer() const { return FCorrectAnswer; }
+    const QString& SectionTitle() const { return FSectionTitle; }
+    const QString& TempFilePath() const { return FTempFilePath; }
+    QStringList& ExhibitList() { return FExhibitList; }
+
+    // The preview: question, lettered choices, answer, section, explanation.
+    void FillPreview(TRichDocument& ADest) const;
+
+protected:
+    virtual void ParseQuestionData(TRichDocument& ABlock, const TRVStyle& AStyle);
+    // The multiple-choice and fill-in scan: first choice, answer and section
+    // lines (-1 when absent).
+    struct TBounds {
+        int FirstChoice = -1;
+        int Answer = -1;
+        int Section = -1;
+    };
+    static TBounds ScanBounds(const TRichDocument& ABlock);
+    void TakeQuestionTextAndTail(const TRichDocument& ABlock, const TBounds& ABounds);
+    void CleanBlocks();
+
+    QStringList FExhibitList;
+    std::vector<std::unique_ptr<TMemoryStream>> FChoiceTextStreams;
+    TMemoryStream FQuestionTextStream;
+    TMemoryStream FExplanationStream;
+    QString FNumberFormatRegEx;
+    QString FCorrectAnswer;
+    QString FSectionTitle;
+    QString FTempFilePath;
+
+private:
+    void SplitChoices(const TRichDocument& AChoiceBlock);
+};
+
+class TRVFFillBlankQuestion : public TRVFQuestion {
+public:
+    using TRVFQuestion::TRVFQuestion;
+
+protected:
+    void ParseQuestionData(TRichDocument& ABlock, const TRVStyle& AStyle) override;
+};
+
+// Hot spot and drag and drop: question text, background picture, answer map
+// (an XML fragment) and explanation.
+class TRVFHotSpotQuestion : public TRVFQuestion {
+public:
+    using TRVFQuestion::TRVFQuestion;
+    const QString& AnswerMap() const { return FAnswerMap; }
+    const QString& BackgroundImagePath() const { return FBackgroundImagePath; }
+
+protected:
+    void ParseQuestionData(TRichDocument& ABlock, const TRVStyle& AStyle) override;
+    QString FAnswerMap;
+    QString FBackgroundImagePath;
+};
+
+class TRVFDragandDropQuestion : public TRVFHotSpotQuestion {
+public:
+    using TRVFHotSpotQuestion::TRVFHotSpotQuestion;
+};
+
+// The parsed question of a type code (0 and 1 multiple choice, 2 drag and
+// drop, 8 fill in the blank, 9 hot spot).
+std::unique_ptr<TRVFQuestion> CreateParsedQuestion(int AType, const TRichDocument& ABlock, const TRVStyle& AStyle,
+                                                   const QString& APattern, const QString& ATempFilePath);
+
+// Font styles an ODT span asks for.
+struct TImportFontStyle {
+    unsigned FontStyles = 0;  // TRVFontStyle bits
+    bool SuperScript = false;
+    bool MonoSpacedFont = false;
+};
+
+class TExamParser {
+public:
+    using TProgressEvent = std::function<void(int APercent)>;
+    using TCommentEvent = std::function<void(const QString& AText)>;
+    using TBusyEvent = std::function<void(bool ABusy)>;
+
+    // The parser keeps a private copy of ARVStyle.
+    explicit TExamParser(const TRVStyle& ARVStyle);
+    virtual ~TExamParser();
+    TExamParser(const TExamParser&) = delete;
+    TExamParser& operator=(const TExamParser&) = delete;
+
+    // Reads AFileName and cuts it into the description and the questions;
+    // ARTFFile chooses RTF over plain text. A failure raises and leaves no
+    // questions and no temporary folder behind.
+    virtual void Parse(const QString& AFileName, const QString& AQuestionNumberFormatRegExpr, bool ARTFFile) = 0;
+
+    int QuestionCount() const { return static_cast<int>(FQuestions.size()); }
+    TRVFQuestion* GetQuestion(int AIndex) const { return FQuestions.at(static_cast<size_t>(AIndex)).get(); }
+    TMemoryStream& DescriptionStream() { return FDescriptionStream; }
+    // The private sheet every parsed document refers to.
+    const TRVStyle& RVStyle() const { return FStyle; }
+    // This parse's temporary folder, with a trailing "/"; empty when none.
+    QString TempFilePath() const;
+    bool InProgress() const { return FInProgress; }
+    // Things the last parse left out on the way (pictures too large to
+    // read, and the like), as localized texts.
+    const QStringList& Warnings() const { return FWarnings; }
+    // Removes the temporary folder of the last parse and its questions.
+    void Clear();
+
+    int GetQuestionType(const QString& AText) const;
+    bool IsQuestionStart(const QString& AText) const;
+    // A copy of text style 0 made a hyperlink, or given the font styles,
+    // found in or added to the private sheet.
+    int GetImportStyleNo(bool AHyperlink, const TImportFontStyle& AFontStyle = {});
+
+    TProgressEvent OnProgress;
+    TCommentEvent OnComment;
+    // Told true when a parse starts and false when it ends, however it ends
+    // (the wizard disables its buttons meanwhile).
+    TBusyEvent OnBusy;
+
+protected:
+    // Common preparation: a new temporary folder, the pattern, the four
+    // emphasis styles; in progress.
+    void Prepare(const QString& APattern);
+    // Cuts ASource into the description and the question blocks. APrepare
+    // runs on each block before it is kept (placeholders of the ODT parser),
+    // ATakeExhibits collects a question block's exhibit files.
+    void SplitIntoBlocks(const TRichDocument& ASource, const std::function<void(TRichDocument&)>& APrepare = {},
+                         const std::function<QStringList(TRichDocument&)>& ATakeExhibits = {});
+    void AddQuestion(TRichDocument& ABlock, int AType, const QStringList* AExhibits);
+    void SetComment(const QString& AText);
+    void DoProgress(int APercent);
+
+    // Runs AWork as one parse: busy on, in progress, and on any failure
+    // the questions and the temporary folder go.
+    void RunParse(const std::function<void()>& AWork);
+
+    TRVStyle FStyle;
+    QString FQuestionNumberFormatRegExpr;
+    QRegularExpression FNumberRegEx;
+    std::vector<std::unique_ptr<TRVFQuestion>> FQuestions;
+    TMemoryStream FDescriptionStream;
+    std::unique_ptr<QTemporaryDir> FTempDir;
+    QStringList FWarnings;
+    bool FInProgress = false;
+    int FLastProgress = -1;
+};
+
+class TRTFExamParser : public TExamParser {
+public:
+    using TExamParser::TExamParser;
+    void Parse(const QString& AFileName, const QString& AQuestionNumberFormatRegExpr, bool ARTFFile) override;
+
+    // The reading steps, public for the tests and the fuzz target.
+    // Plain text by its BOM, else UTF-8, else the locale's code page; a
+    // file with NUL characters that no BOM explains is no text.
+    static QString DecodePlainText(const QByteArray& AData);
+    void LoadPlainText(const QString& AText, TRichDocument& ADest) const;
+    void LoadRTF(const QByteArray& AData, TRichDocument& ADest);
+    // Cuts a loaded document (the step after reading).
+    void ParseDocument(const TRichDocument& ASource);
+};
+
+// Reads a whole source file, refusing one larger than kMaxImportSourceBytes.
+QByteArray ReadImportSourceFile(const QString& AFileName);
+
+}  // namespace zel

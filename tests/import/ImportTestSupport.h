@@ -1,0 +1,109 @@
+#pragma once
+
+// Helpers of the import tests: source files written into a folder of the
+// test, a parse and an import into a fresh exam document, and readers of the
+// blocks the import wrote.
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "import/ImportProcessor.h"
+#include "import/ImportWizardOptions.h"
+#include "import/RTFExamParser.h"
+#include "model/ZELExamCollection.h"
+#include "model/ZELExamDocument.h"
+#include "model/ZELQuestion.h"
+#include "model/ZELQuestionContainer.h"
+#include "model/ZELStream.h"
+#include "support/ZelTest.h"
+
+namespace zel::test {
+
+inline QString WriteSourceFile(const QTemporaryDir& ADir, const QString& AName, const QByteArray& AData) {
+    const QString path = ADir.filePath(AName);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(AData) != AData.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
+inline QByteArray TextLines(const QStringList& ALines) { return ALines.join(u'\n').toUtf8(); }
+
+// One import of a text, RTF or ODT source into a new document.
+struct TImportRun {
+    QTemporaryDir Dir;
+    TZELExamDocument Document;
+    TIWOptions Options;
+    std::unique_ptr<TExamParser> Parser;
+    int Changed = 0;
+    QStringList Warnings;
+    QStringList Errors;
+
+    // Parses the file with the pattern of ANumberType; a text source unless
+    // ARTF.
+    void Parse(const QString& AFileName, TQuestionNumberType ANumberType = qntNumberWithDot, bool ARTF = false) {
+        if (!Parser)
+            Parser = std::make_unique<TRTFExamParser>(Document.Style());
+        Options.QuestionNumberType = ANumberType;
+        Options.ImportedType = ARTF ? itRTF : itTXT;
+        Options.SetAllSourceFileNames(AFileName);
+        Parser->Parse(AFileName, GetQuestionNumberPattern(ANumberType), ARTF);
+    }
+    void Import(bool AToNewFile = true, bool AODT = false) {
+        TImportProcessor processor(Document);
+        processor.Options = &Options;
+        processor.ExamParser = Parser.get();
+        processor.OnFileChangedLink = [this](TTreeNodeHolder*) { ++Changed; };
+        processor.OnWarning = [this](const QString& AText) { Warnings << AText; };
+        processor.OnError = [this](const QString& AText) { Errors << AText; };
+        if (AODT)
+            processor.ImportODT(AToNewFile);
+        else
+            processor.ImportRTF(AToNewFile);
+    }
+    // Text file of the lines, parsed and imported into a new file.
+    void ImportLines(const QStringList& ALines, TQuestionNumberType ANumberType = qntNumberWithDot,
+                     const QString& AName = QStringLiteral("exam.txt")) {
+        Parse(WriteSourceFile(Dir, AName, TextLines(ALines)), ANumberType);
+        Import();
+    }
+    TZELExam* Exam(int AIndex = 0) { return Document.ExamCollection().GetExam(AIndex); }
+    TQuestion* Question(int AIndex, int AExam = 0) {
+        TZELExam* exam = Exam(AExam);
+        return exam ? exam->GetQuestion(AIndex) : nullptr;
+    }
+    int QuestionCount(int AExam = 0) {
+        TZELExam* exam = Exam(AExam);
+        return exam ? exam->ItemCount() : 0;
+    }
+};
+
+// The documents stored in a data stream of a question, in order.
+inline std::vector<TRichDocument> Blocks(const TQuestion& AQuestion, const TMemoryStream& AData) {
+    std::vector<TRichDocument> blocks;
+    TMemoryStream data(AData.Bytes());
+    while (data.Position() < data.Size()) {
+        TMemoryStream block;
+        AQuestion.ReadDataBlock(data, block);
+        TRichDocument document;
+        if (block.Size() > 0)
+            document.LoadFromBytes(block.Bytes());
+        blocks.push_back(std::move(document));
+    }
+    return blocks;
+}
+
+inline QString Text(const TRichDocument& ADocument) { return ADocument.PlainText(); }
+
+inline QList<qint32> Integers(const QByteArray& ABytes) {
+    TMemoryStream copy(ABytes);
+    QList<qint32> values;
+    while (copy.Size() - copy.Position() >= 4)
+        values << ReadStreamInteger(copy);
+    return values;
+}
+
+}  // namespace zel::test

@@ -1,0 +1,290 @@
+// Plain-text import: the parser's cutting of blocks and questions, and the
+// questions and file the processor makes of them.
+
+#include "ImportTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "import/ImportParserRoutine.h"
+#include "model/ZELWriter.h"
+
+using namespace zel;
+using namespace zel::test;
+
+namespace {
+
+TEST(TextImport, ImportsIntoANewFileWithDescriptionQuestionAndProperties) {
+    TImportRun run;
+    run.ImportLines({QStringLiteral("Intro"), QStringLiteral("1. What is it?"), QStringLiteral("A. one"),
+                     QStringLiteral("B. two"), QStringLiteral("Answer: B"), QStringLiteral("Explanation text")},
+                    qntNumberWithDot, QStringLiteral("Networking.txt"));
+
+    EXPECT_EQ(Text(run.Document.Description()), QStringLiteral("Intro"));
+    ASSERT_EQ(run.QuestionCount(), 1);
+    auto* question = dynamic_cast<TMultipleChoiceQuestion*>(run.Question(0));
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->ObjectTypeByte(), 0);
+    EXPECT_EQ(question->ChoiceCount, 2);
+    EXPECT_EQ(question->FormatVersion, 34);
+    EXPECT_EQ(question->CorrectAnswerData().Bytes(), QByteArray("B"));
+    const std::vector<TRichDocument> blocks = Blocks(*question, question->QuestionData());
+    ASSERT_EQ(blocks.size(), 4u);
+    EXPECT_EQ(Text(blocks[0]), QStringLiteral("What is it?"));
+    EXPECT_EQ(Text(blocks[1]), QStringLiteral("one"));
+    EXPECT_EQ(Text(blocks[2]), QStringLiteral("two"));
+    EXPECT_EQ(Text(blocks[3]), QStringLiteral("Explanation text"));
+
+    const TZELFileProperties& properties = run.Document.FileProperties();
+    EXPECT_EQ(properties.ExamTitle, QStringLiteral("Networking"));
+    EXPECT_EQ(properties.ExamNumber, QStringLiteral("000-000"));
+    EXPECT_EQ(properties.FileVersion, QStringLiteral("1.0"));
+    EXPECT_EQ(properties.PassingScore, 800);
+    EXPECT_EQ(properties.TimeLimit, 120);
+    EXPECT_TRUE(properties.ShowDescription);
+    EXPECT_GE(run.Changed, 1);
+    EXPECT_TRUE(run.Warnings.isEmpty());
+}
+
+// What a single question block becomes, one line of source per row.
+struct TTextCase {
+    const char* Name;
+    QStringList Lines;
+    TQuestionNumberType NumberType;
+    int Questions;     // questions imported
+    int Type;          // type byte of the first
+    QByteArray Answer;  // correct-answer bytes (fill in the blank: the text)
+    int Choices;       // ChoiceCount of a multiple-choice question
+};
+
+TEST(TextImport, TableOfTextCases) {
+    const QString question = QStringLiteral("1. Which?");
+    const std::vector<TTextCase> cases = {
+        {"two letters", {question, "A. a", "B. b", "C. c", "Answer: A, C"}, qntNumberWithDot, 1, 1, "AC", 3},
+        {"letters joined by and", {question, "A. a", "B. b", "C. c", "D. d", "Answer: A and C and D"},
+         qntNumberWithDot, 1, 1, "ACD", 4},
+        {"trailing dot", {question, "A. a", "B. b", "C. c", "D. d", "ans: b, d."}, qntNumberWithDot, 1, 1, "BD", 4},
+        {"letter past the choices", {question, "A. a", "B. b", "C. c", "D. d", "Answer: E"}, qntNumberWithDot, 1, 0,
+         "", 4},
+        {"no choices", {question, "Answer: A"}, qntNumberWithDot, 1, 0, "", 4},
+        {"fill blank", {"2. FILL BLANK The capital of France is ___", "Answer: Paris"}, qntNumberWithDot, 1, 8,
+         "Paris", 0},
+        {"simulation", {"2. SIMULATION Type it", "Ans:   show run"}, qntNumberWithDot, 1, 8, "show run", 0},
+        {"type word is case-sensitive", {"1. hotspot", "A. a", "B. b", "Answer: A"}, qntNumberWithDot, 1, 0, "A", 2},
+        {"five digits are no header", {"12345. x", "A. a", "Answer: A"}, qntNumberWithDot, 0, 0, "", 0},
+        {"Q1. is no number header", {"Q1. x", "A. a", "Answer: A"}, qntNumberWithDot, 0, 0, "", 0},
+        {"number with a dot", {"7. x", "A. a", "B. b", "Answer: B"}, qntNumberWithDot, 1, 0, "B", 2},
+        {"Q-prefixed number with a dot", {"q12. x", "A. a", "B. b", "Answer: B"}, qntQPrefixedNumberWithDot, 1, 0,
+         "B", 2},
+        {"Q-prefixed number on its own line", {"Q12 What is it", "A. a", "B. b", "Answer: B"},
+         qntQPrefixedNumberOnSeparateLine, 1, 0, "B", 2},
+        {"Q-prefix with a dot", {"Q. x", "A. a", "B. b", "Answer: B"}, qntQPrefixWithDot, 1, 0, "B", 2},
+        {"user prefix", {"QUESTION NO: 3 x", "A. a", "B. b", "Answer: B"}, qntUserPrefix, 1, 0, "B", 2},
+        {"A) then B. is one choice", {question, "A) x", "B. y", "Answer: A"}, qntNumberWithDot, 1, 0, "A", 1},
+        {"choice after the answer", {question, "Answer: A", "A. late"}, qntNumberWithDot, 1, 0, "", 4},
+    };
+    for (const TTextCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TImportRun run;
+        run.ImportLines(c.Lines, c.NumberType);
+        ASSERT_EQ(run.QuestionCount(), c.Questions);
+        if (c.Questions == 0)
+            continue;
+        TQuestion* q = run.Question(0);
+        EXPECT_EQ(q->ObjectTypeByte(), c.Type);
+        if (auto* fill = dynamic_cast<TFillInTheBlankQuestion*>(q)) {
+            EXPECT_EQ(fill->CorrectAnswers(), QStringList{QString::fromUtf8(c.Answer)});
+        } else if (auto* choice = dynamic_cast<TMultipleChoiceQuestion*>(q)) {
+            EXPECT_EQ(choice->CorrectAnswerData().Bytes(), c.Answer);
+            EXPECT_EQ(choice->ChoiceCount, c.Choices);
+            EXPECT_EQ(Blocks(*choice, choice->QuestionData()).size(), size_t(c.Choices + 2));
+        } else {
+            ADD_FAILURE() << "unexpected question class";
+        }
+    }
+}
+
+TEST(TextImport, QuestionTextLosesItsHeaderAndChoicesTheirMarks) {
+    TImportRun run;
+    run.ImportLines({"1. FILL BLANK  The capital is ___", "Answer: Paris", "Section: Geography", "", "Because."});
+    auto* q = run.Question(0);
+    ASSERT_NE(q, nullptr);
+    const std::vector<TRichDocument> blocks = Blocks(*q, q->QuestionData());
+    ASSERT_EQ(blocks.size(), 2u);
+    // The header goes up to the type word; the blanks behind it stay.
+    EXPECT_EQ(Text(blocks[0]), QStringLiteral("  The capital is ___"));
+    // The section line after the answer stays in the explanation.
+    EXPECT_EQ(Text(blocks[1]), QStringLiteral("Section: Geography\n\nBecause."));
+
+    TImportRun sections;
+    sections.ImportLines({"1. a?", "A. x", "B. y", "Section: Routing", "Answer: A", "2. b?", "A. x",
+                          "Section:Routing", "3. c?", "Section: Switching"});
+    ASSERT_EQ(sections.QuestionCount(), 3);
+    const TZELSectionCollection& list = sections.Document.SectionCollection();
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(sections.Question(0)->SectionID(), list.GetSectionID(QStringLiteral("Routing")));
+    EXPECT_EQ(sections.Question(1)->SectionID(), list.GetSectionID(QStringLiteral("Routing")));
+    EXPECT_EQ(sections.Question(2)->SectionID(), list.GetSectionID(QStringLiteral("Switching")));
+    // With an answer line the section line before it ends the choice block.
+    auto* first = dynamic_cast<TMultipleChoiceQuestion*>(sections.Question(0));
+    EXPECT_EQ(Text(Blocks(*first, first->QuestionData())[2]), QStringLiteral("y\nSection: Routing"));
+}
+
+TEST(TextImport, DescriptionIsEmptyWhenTheFirstLineIsAHeaderAndAllWithoutHeaders) {
+    TImportRun headed;
+    headed.ImportLines({"1. x", "A. a", "Answer: A"});
+    EXPECT_TRUE(headed.Document.Description().IsEmpty() || Text(headed.Document.Description()).isEmpty());
+
+    TImportRun plain;
+    plain.ImportLines({"just text", "more text"});
+    EXPECT_EQ(plain.QuestionCount(), 0);
+    ASSERT_NE(plain.Exam(), nullptr);  // the empty exam is still made
+    EXPECT_EQ(Text(plain.Document.Description()), QStringLiteral("just text\nmore text"));
+}
+
+TEST(TextImport, ReadsByBomThenUtf8ThenTheLocaleCodePage) {
+    const QString text = QStringLiteral("1. Что это?\nA. да\nAnswer: A");
+    QByteArray utf16 = QByteArray("\xFF\xFE");
+    for (QChar c : text)
+        utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    EXPECT_EQ(TRTFExamParser::DecodePlainText(utf16), text);
+    EXPECT_EQ(TRTFExamParser::DecodePlainText(QByteArray("\xEF\xBB\xBF") + text.toUtf8()), text);
+    EXPECT_EQ(TRTFExamParser::DecodePlainText(text.toUtf8()), text);
+    // Not UTF-8: the locale's code page (the tests run in a UTF-8 or Latin
+    // locale; either way the bytes are not lost).
+    EXPECT_FALSE(TRTFExamParser::DecodePlainText(QByteArray("caf\xE9")).isEmpty());
+}
+
+TEST(TextImport, RefusesBinaryAndOversizedFilesWithAMessageAndNoLeftovers) {
+    TImportRun run;
+    const QString binary = WriteSourceFile(run.Dir, QStringLiteral("program.txt"), QByteArray("\x7F" "ELF\0\0\1\0", 8));
+    try {
+        run.Parse(binary);
+        FAIL() << "a binary file was read as text";
+    } catch (const EZELImportError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("IMPORT_NOT_TEXT_FILE"));
+    }
+    EXPECT_EQ(run.Parser->QuestionCount(), 0);
+    EXPECT_TRUE(run.Parser->TempFilePath().isEmpty());
+    EXPECT_FALSE(run.Parser->InProgress());
+
+    // 200 MB, sparse: refused by its size before a byte is read.
+    const QString huge = run.Dir.filePath(QStringLiteral("huge.txt"));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(200LL * 1024 * 1024));
+    }
+    EXPECT_THROW(run.Parse(huge), EZELImportError);
+    EXPECT_THROW(run.Parse(run.Dir.filePath(QStringLiteral("missing.txt"))), EZELException);
+}
+
+TEST(TextImport, TemporaryFolderGoesWithTheParserAndAfterAFailure) {
+    TImportRun run;
+    run.Parse(WriteSourceFile(run.Dir, QStringLiteral("a.txt"), TextLines({"1. x", "A. a", "Answer: A"})));
+    const QString folder = run.Parser->TempFilePath();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    // A second parse that fails takes the first parse's folder with it too.
+    EXPECT_THROW(run.Parse(run.Dir.filePath(QStringLiteral("missing.txt"))), EZELException);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    run.Parse(WriteSourceFile(run.Dir, QStringLiteral("b.txt"), TextLines({"1. x"})));
+    const QString second = run.Parser->TempFilePath();
+    run.Parser.reset();
+    EXPECT_FALSE(QFileInfo::exists(second));
+}
+
+TEST(TextImport, UserPrefixIsTakenLiterally) {
+    IW_FORMAT_REGEX_N5() = MakeUserPrefixPattern(QStringLiteral("Q(1+"));
+    TImportRun run;
+    run.ImportLines({"Intro", "Q(1+ 1. first", "A. a", "Answer: A", "Q11 not a header", "Q(1+ 2 second"},
+                    qntUserPrefix);
+    IW_FORMAT_REGEX_N5() = MakeUserPrefixPattern(QStringLiteral("QUESTION NO:"));
+    EXPECT_EQ(run.QuestionCount(), 2);
+}
+
+TEST(TextImport, PatternsAndTypeWords) {
+    TRTFExamParser parser(MakeStyleMain());
+    TImportRun run;
+    run.Parse(WriteSourceFile(run.Dir, QStringLiteral("a.txt"), QByteArray("x")));
+    const struct {
+        const char* Text;
+        bool Header;
+        int Type;
+    } cases[] = {
+        {"1. HOTSPOT", true, 9},     {"1.HOTSPOT", true, 9},        {"1. hotspot", true, 0},
+        {"3. DRAG DROP", true, 2},   {"4. FILLBLANK x", true, 8},   {"5. FILL BLANK", true, 8},
+        {"  12. x", true, 0},        {"12345. x", false, 0},        {"x 1. y", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(run.Parser->IsQuestionStart(QString::fromUtf8(c.Text)), c.Header);
+        EXPECT_EQ(run.Parser->GetQuestionType(QString::fromUtf8(c.Text)), c.Type);
+    }
+    EXPECT_TRUE(GetQuestionNumberPattern(5).isEmpty());
+    EXPECT_EQ(GetQuestionNumberPattern(128 + 1), GetQuestionNumberPattern(1));
+}
+
+TEST(TextImport, ImportIntoAnOpenFileAddsAnExamAndKeepsTheProperties) {
+    TImportRun run;
+    run.Document.FileProperties().ExamTitle = QStringLiteral("Mine");
+    run.Document.ExamCollection().AddNewExam(etStandard);
+    run.Parse(WriteSourceFile(run.Dir, QStringLiteral("a.txt"), TextLines({"Intro", "1. x", "A. a", "Answer: A"})));
+    run.Import(false);
+    EXPECT_EQ(run.Document.FileProperties().ExamTitle, QStringLiteral("Mine"));
+    EXPECT_TRUE(run.Document.Description().IsEmpty());
+    EXPECT_EQ(run.Document.ExamCollection().ItemCount(), 2);
+    EXPECT_EQ(run.QuestionCount(1), 1);
+    EXPECT_EQ(run.Changed, 1);
+}
+
+TEST(TextImport, CaseStudyFileGetsACaseStudyExamWithOneQuestionSet) {
+    TImportRun run;
+    run.Document.FileProperties().FileType = vftCaseStudy;
+    run.Parse(WriteSourceFile(run.Dir, QStringLiteral("a.txt"), TextLines({"1. x", "A. a", "Answer: A"})));
+    run.Import(false);
+    auto* exam = dynamic_cast<TZELCaseStudyExam*>(run.Exam());
+    ASSERT_NE(exam, nullptr);
+    ASSERT_EQ(exam->ItemCount(), 1);
+    auto* set = dynamic_cast<TZELQuestionSet*>(exam->GetItem(0));
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->ItemCount(), 1);
+}
+
+TEST(TextImport, ImportedFileSavesAndLoadsBackWithEveryQuestion) {
+    TImportRun run;
+    run.ImportLines({"Intro", "1. a?", "A. x", "B. y", "Answer: A, B", "Why.", "2. FILL BLANK b?", "Answer: yes",
+                     "3. c?", "Section: S", "Explained"});
+    TMemoryStream file;
+    run.Document.Save(file);
+    TZELExamDocument loaded;
+    file.Seek(0, TSeekOrigin::soBeginning);
+    ASSERT_TRUE(loaded.Load(file));
+    TZELExam* exam = loaded.ExamCollection().GetExam(0);
+    ASSERT_NE(exam, nullptr);
+    ASSERT_EQ(exam->ItemCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NO_THROW(exam->GetQuestion(i)->Check());
+    }
+    auto* first = dynamic_cast<TMultipleChoiceQuestion*>(exam->GetQuestion(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->CorrectAnswerString(), QStringLiteral("AB"));
+    EXPECT_EQ(dynamic_cast<TFillInTheBlankQuestion*>(exam->GetQuestion(1))->CorrectAnswers(),
+              QStringList{QStringLiteral("yes")});
+    EXPECT_EQ(Text(loaded.Description()), QStringLiteral("Intro"));
+}
+
+TEST(TextImport, PreviewShowsLetteredChoicesAnswerSectionAndExplanation) {
+    TImportRun run;
+    run.Parse(WriteSourceFile(run.Dir, QStringLiteral("a.txt"),
+                              TextLines({"1. What?", "A. one", "B. two", "Section: Net", "Answer: B", "Because"})));
+    ASSERT_EQ(run.Parser->QuestionCount(), 1);
+    TRichDocument preview;
+    run.Parser->GetQuestion(0)->FillPreview(preview);
+    EXPECT_EQ(Text(preview), QStringLiteral("What?\n\nA. one\nB. two\nSection: Net\n\nIMPORT_WIZARD_PREVIEW_ANSWER: B\n"
+                                            "IMPORT_WIZARD_PREVIEW_SECTION: Net\n\nBecause"));
+}
+
+}  // namespace
