@@ -8,6 +8,9 @@
 
 #include "import/RTFExamParser.h"
 #include "import/ZELImportParser.h"
+#include "model/FillInTheBlankKind.h"
+#include "model/HotAreaKind.h"
+#include "model/MultipleChoiceKind.h"
 #include "model/ZELExamCollection.h"
 #include "model/ZELExamDocument.h"
 #include "model/ZELExceptions.h"
@@ -92,32 +95,31 @@ void WriteInt(TStream& ADest, qint32 AValue) { WriteStreamInteger(AValue, ADest)
 void EncodeMultipleChoice(TMultipleChoiceQuestion& AQuestion, TMemoryStream& AText,
                           std::vector<TMemoryStream*>& AChoices, TMemoryStream& AExplanation,
                           const QString& ALetters) {
-    TMemoryStream& data = AQuestion.QuestionData();
-    data.Clear();
-    WriteScrambledBlob(AText, data);
-    if (AChoices.empty()) {
-        for (int i = 0; i < 4; ++i)
-            WriteScrambledZero(data);
-    } else {
-        for (TMemoryStream* choice : AChoices)
-            WriteScrambledBlob(*choice, data);
-    }
-    WriteScrambledBlob(AExplanation, data);
-    AQuestion.ChoiceCount = AChoices.empty() ? 4 : static_cast<int>(AChoices.size());
-    AQuestion.CorrectAnswerData().Clear();
-    AQuestion.CorrectAnswerData().SetBytes(ALetters.toLatin1());
+    TMultipleChoiceData data;
+    data.QuestionText = AText.Bytes();
+    if (AChoices.empty())
+        data.Choices.resize(4);
+    for (TMemoryStream* choice : AChoices)
+        data.Choices.push_back(choice->Bytes());
+    data.Explanation = AExplanation.Bytes();
+    AQuestion.ChoiceCount = static_cast<int>(data.Choices.size());
+    AQuestion.QuestionData().SetBytes(data.Encode(AQuestion.DataCodec()));
+    TMultipleChoiceCorrectAnswer answer;
+    answer.Letters = ALetters;
+    AQuestion.CorrectAnswerData().SetBytes(answer.Encode());
 }
 
 // Fill in the blank: question text and explanation; one accepted answer.
 void EncodeFillInTheBlank(TFillInTheBlankQuestion& AQuestion, TMemoryStream& AText, TMemoryStream& AExplanation,
                           const QString& AAnswer) {
-    TMemoryStream& data = AQuestion.QuestionData();
-    data.Clear();
-    WriteScrambledBlob(AText, data);
-    WriteScrambledBlob(AExplanation, data);
-    AQuestion.CorrectAnswerData().Clear();
+    TFillInTheBlankData data;
+    data.QuestionText = AText.Bytes();
+    data.Explanation = AExplanation.Bytes();
+    AQuestion.QuestionData().SetBytes(data.Encode(AQuestion.DataCodec()));
     AQuestion.CorrectAnswerCount = 1;
-    WriteScrambledString(AAnswer, AQuestion.CorrectAnswerData());
+    TFillInTheBlankCorrectAnswer answer;
+    answer.Answers = QStringList{AAnswer};
+    AQuestion.CorrectAnswerData().SetBytes(answer.Encode(AQuestion.DataCodec()));
 }
 
 struct TRect32 {
@@ -126,15 +128,10 @@ struct TRect32 {
 
 // Hot area: the rectangles; no stored correct answer.
 void EncodeHotArea(TImageQuestion& AQuestion, const std::vector<TRect32>& ARects) {
-    TMemoryStream& data = AQuestion.QuestionData();
-    data.Clear();
-    WriteInt(data, static_cast<qint32>(ARects.size()));
-    for (const TRect32& r : ARects) {
-        WriteInt(data, r.X1);
-        WriteInt(data, r.Y1);
-        WriteInt(data, r.X2);
-        WriteInt(data, r.Y2);
-    }
+    THotAreaData data;
+    for (const TRect32& r : ARects)
+        data.Areas.push_back({r.X1, r.Y1, r.X2, r.Y2});
+    AQuestion.QuestionData().SetBytes(data.Encode());
     AQuestion.CorrectAnswerData().Clear();
 }
 
@@ -521,6 +518,17 @@ void TImportProcessor::ImportQuestion(TZELQuestionContainer* AContainer, qint64 
     if (ASelected && AContainer) {
         try {
             std::unique_ptr<TQuestion> question = reader->GetQuestion(AStreamPos);
+            // Older generations come over into the designer's form.
+            const int version = reader->FileFormatVersion();
+            if (version <= 22) {
+                question->Convert_ZEL2_to_ZEL4();
+                question->FormatVersion = 40;
+            } else if (version <= 34) {
+                question->Convert_ZEL3_to_ZEL4();
+                question->FormatVersion = 40;
+            } else if (version <= 54) {
+                question->FormatVersion = 40;
+            }
             question->ReplaceStyle(FReplaceStyleStorage);
             const int source = question->SectionID();
             int target = NoSectionID;

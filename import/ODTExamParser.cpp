@@ -1,0 +1,975 @@
+#include "import/ODTExamParser.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QImageReader>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <QtMath>
+
+#include <zip.h>
+
+#include "platform/Texts.h"
+#include "services/ZELRoutineCore.h"
+
+namespace zel {
+
+namespace {
+
+constexpr QChar kOpen(0xE000);
+constexpr QChar kClose(0xE001);
+constexpr qint64 kMaxEntryBytes = 64LL * 1024 * 1024;
+constexpr qint64 kMaxArchiveBytes = 256LL * 1024 * 1024;
+constexpr zip_int64_t kMaxEntries = 10000;
+constexpr qint64 kExhibitBytes = 2000000;
+constexpr int kTableWidth = 800;
+constexpr int kMaxTableHeight = 16000;
+constexpr qint64 kMaxPicturePixels = 40LL * 1000 * 1000;
+
+QString Marker(char AKind, int ANumber) {
+    return QString(kOpen) + QLatin1Char(AKind) + QString::number(ANumber) + QString(kClose);
+}
+
+QString WithoutMarkerCharacters(QString AText) {
+    AText.remove(kOpen);
+    AText.remove(kClose);
+    return AText;
+}
+
+// The text with every marker taken out.
+QString StripMarkers(const QString& AText) {
+    static const QRegularExpression marker(QStringLiteral("\uE000[a-z]\\d+\uE001"));
+    QString text = AText;
+    return text.remove(marker);
+}
+
+[[noreturn]] void Fail(const char* AKey) { throw EZELImportError(LocalizedText(QString::fromLatin1(AKey))); }
+
+QString LocalName(const QString& AName) {
+    return AName.startsWith(QStringLiteral("mml:")) ? AName.mid(4) : AName;
+}
+
+// Text nodes below an element, joined.
+QString NodeText(const TXmlNode& ANode) {
+    QString text;
+    for (const auto& child : ANode.Children)
+        text += child->IsText() ? child->Text : NodeText(*child);
+    return text;
+}
+
+std::vector<const TXmlNode*> ElementChildren(const TXmlNode& ANode) {
+    std::vector<const TXmlNode*> result;
+    for (const auto& child : ANode.Children)
+        if (!child->IsText())
+            result.push_back(child.get());
+    return result;
+}
+
+QString PictureExtensionOf(const QByteArray& AHead) {
+    if (AHead.startsWith("GIF"))
+        return QStringLiteral(".gif");
+    if (AHead.startsWith("\x89PN"))
+        return QStringLiteral(".png");
+    if (AHead.startsWith("\xFF\xD8"))
+        return QStringLiteral(".jpg");
+    if (AHead.startsWith("BM"))
+        return QStringLiteral(".bmp");
+    return QString();
+}
+
+// A picture file as an inline JPEG; false when it cannot be read or is
+// unreasonably large.
+bool LoadInlinePicture(const QString& APath, TRichPicture& APicture) {
+    QImageReader reader(APath);
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxPicturePixels)
+        return false;
+    const QImage image = reader.read();
+    if (image.isNull())
+        return false;
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    {
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+    }
+    APicture = TRichPicture::FromImage(flat, rpfJPEG, 90);
+    return true;
+}
+
+void LinesToDocument(const QString& AText, TRichDocument& ADest) {
+    ADest.Clear();
+    qsizetype start = 0;
+    const qsizetype size = AText.size();
+    for (qsizetype i = 0; i <= size; ++i) {
+        if (i < size && AText[i] != u'\r' && AText[i] != u'\n')
+            continue;
+        TRichItem item;
+        item.Text = AText.mid(start, i - start);
+        ADest.Items.push_back(std::move(item));
+        if (i < size && AText[i] == u'\r' && i + 1 < size && AText[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+}
+
+}  // namespace
+
+// ---- XML tree ----
+
+QString TXmlNode::Attribute(const QString& AName) const {
+    for (const auto& [name, value] : Attributes)
+        if (name == AName)
+            return value;
+    return QString();
+}
+
+bool TXmlNode::HasAttribute(const QString& AName) const {
+    for (const auto& attribute : Attributes)
+        if (attribute.first == AName)
+            return true;
+    return false;
+}
+
+const TXmlNode* TXmlNode::FirstChild(const QString& AName) const {
+    for (const auto& child : Children)
+        if (child->Name == AName)
+            return child.get();
+    return nullptr;
+}
+
+std::unique_ptr<TXmlNode> ReadXmlTree(const QByteArray& AData, int AMaxDepth) {
+    QXmlStreamReader xml(AData);
+    xml.setNamespaceProcessing(false);
+    auto root = std::make_unique<TXmlNode>();
+    root->Name = QStringLiteral("#document");
+    std::vector<TXmlNode*> stack{root.get()};
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            if (static_cast<int>(stack.size()) > AMaxDepth)
+                Fail("IMPORT_ODT_TOO_DEEP");
+            auto node = std::make_unique<TXmlNode>();
+            node->Name = xml.qualifiedName().toString();
+            for (const QXmlStreamAttribute& attribute : xml.attributes())
+                node->Attributes.emplace_back(attribute.qualifiedName().toString(), attribute.value().toString());
+            TXmlNode* raw = node.get();
+            stack.back()->Children.push_back(std::move(node));
+            stack.push_back(raw);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (stack.size() > 1)
+                stack.pop_back();
+            break;
+        case QXmlStreamReader::Characters: {
+            auto& children = stack.back()->Children;
+            if (!children.empty() && children.back()->IsText()) {
+                children.back()->Text += xml.text();
+            } else {
+                auto text = std::make_unique<TXmlNode>();
+                text->Text = xml.text().toString();
+                children.push_back(std::move(text));
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (xml.hasError())
+        Fail("IMPORT_ODT_DAMAGED");
+    return root;
+}
+
+// ---- archive ----
+
+namespace {
+
+// The entry's place below the folder, or empty when the name would leave it.
+QString SafeEntryPath(const QString& AFolder, QString AName) {
+    AName.replace(u'\\', u'/');
+    if (AName.isEmpty() || AName.startsWith(u'/') || (AName.size() > 1 && AName[1] == u':'))
+        return QString();
+    for (const QString& part : AName.split(u'/'))
+        if (part == QStringLiteral(".."))
+            return QString();
+    const QString root = QDir::cleanPath(AFolder);
+    const QString path = QDir::cleanPath(root + u'/' + AName);
+    return path.startsWith(root + u'/') ? path : QString();
+}
+
+struct TZipCloser {
+    void operator()(zip_t* AZip) const { zip_discard(AZip); }
+};
+struct TZipFileCloser {
+    void operator()(zip_file_t* AFile) const { zip_fclose(AFile); }
+};
+
+}  // namespace
+
+void UnpackArchive(const QString& AArchive, const QString& AFolder) {
+    if (QFileInfo(AArchive).size() > kMaxImportSourceBytes)
+        Fail("IMPORT_FILE_TOO_LARGE");
+    int error = 0;
+    std::unique_ptr<zip_t, TZipCloser> archive(zip_open(QFile::encodeName(AArchive).constData(), ZIP_RDONLY, &error));
+    if (!archive) {
+        if (!QFileInfo::exists(AArchive))
+            throw EFOpenError(LocalizedText(QStringLiteral("IMPORT_FILE_OPEN_ERROR")));
+        Fail("IMPORT_NOT_ODT_FILE");
+    }
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    if (count < 0 || count > kMaxEntries)
+        Fail("IMPORT_ODT_TOO_LARGE");
+    qint64 total = 0;
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
+            Fail("IMPORT_ODT_DAMAGED");
+        const QString name = QString::fromUtf8(stat.name);
+        if (name.endsWith(u'/'))
+            continue;
+        const QString path = SafeEntryPath(AFolder, name);
+        if (path.isEmpty())
+            continue;  // a name that would leave the folder is not unpacked
+        if ((stat.valid & ZIP_STAT_SIZE) && (stat.size > zip_uint64_t(kMaxEntryBytes) ||
+                                             total + qint64(stat.size) > kMaxArchiveBytes))
+            Fail("IMPORT_ODT_TOO_LARGE");
+        std::unique_ptr<zip_file_t, TZipFileCloser> entry(zip_fopen_index(archive.get(), zip_uint64_t(i), 0));
+        if (!entry)
+            Fail("IMPORT_ODT_DAMAGED");
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly))
+            Fail("IMPORT_TEMP_FOLDER_ERROR");
+        qint64 written = 0;
+        for (;;) {
+            const zip_int64_t n = zip_fread(entry.get(), buffer.data(), zip_uint64_t(buffer.size()));
+            if (n < 0)
+                Fail("IMPORT_ODT_DAMAGED");
+            if (n == 0)
+                break;
+            written += n;
+            total += n;
+            // The sizes an entry claims are not trusted: the bytes are counted.
+            if (written > kMaxEntryBytes || total > kMaxArchiveBytes)
+                Fail("IMPORT_ODT_TOO_LARGE");
+            if (out.write(buffer.constData(), n) != n)
+                Fail("IMPORT_TEMP_FOLDER_ERROR");
+        }
+    }
+}
+
+// ---- formulas ----
+
+TExpressionPtr MathMLToExpression(const TXmlNode& AElement, unsigned AFontStyle) {
+    const QString name = LocalName(AElement.Name);
+    const std::vector<const TXmlNode*> children = ElementChildren(AElement);
+    const QString text = NodeText(AElement).trimmed();
+    TExpressionPtr result;
+    if (name == QStringLiteral("mtable")) {
+        std::vector<TExpressionPtr> cells;
+        int rows = 0;
+        for (const TXmlNode* row : children) {
+            if (LocalName(row->Name) != QStringLiteral("mtr"))
+                continue;
+            ++rows;
+            for (const TXmlNode* cell : ElementChildren(*row))
+                if (LocalName(cell->Name) == QStringLiteral("mtd"))
+                    cells.push_back(MathMLToExpression(*cell, AFontStyle));
+        }
+        const int columns = rows > 0 ? static_cast<int>(cells.size()) / rows : 0;
+        if (rows > 0 && columns > 0)
+            return MakeMatrix(std::move(cells), rows, columns);
+        return nullptr;
+    }
+    if (name == QStringLiteral("mstyle") && !children.empty()) {
+        const QString variant = AElement.Attribute(QStringLiteral("mathvariant"));
+        unsigned style = AFontStyle;
+        if (variant == QStringLiteral("bold"))
+            style = rvfsBold;
+        else if (variant == QStringLiteral("italic"))
+            style = rvfsItalic;
+        else if (variant == QStringLiteral("underline"))
+            style = rvfsUnderline;
+        result = MathMLToExpression(*children[0], style);
+    } else if (name == QStringLiteral("mover") && children.size() >= 2) {
+        const QString cap = NodeText(*children[1]).trimmed();
+        if (cap == QStringLiteral("-") || cap == QString(QChar(0x2212)) || cap == QString(QChar(0x00AF)))
+            result = MakeCap(MathMLToExpression(*children[0], AFontStyle), TCapKind::Bar);
+        else if (cap == QString(QChar(0x2192)) || cap == QString(QChar(0x20D7)))
+            result = MakeCap(MathMLToExpression(*children[0], AFontStyle), TCapKind::Vector);
+    } else if (name == QStringLiteral("mroot") && !children.empty()) {
+        TExpressionPtr radicand = MathMLToExpression(*children[0], AFontStyle);
+        TExpressionPtr index = children.size() > 1 ? MathMLToExpression(*children[1], AFontStyle) : nullptr;
+        if (radicand)
+            result = MakeRoot(std::move(radicand), std::move(index));
+    } else if ((name == QStringLiteral("msup") || name == QStringLiteral("msub")) && children.size() >= 2) {
+        TExpressionPtr base = MathMLToExpression(*children.front(), AFontStyle);
+        TExpressionPtr script = MathMLToExpression(*children.back(), AFontStyle);
+        if (base && script)
+            result = MakeScript(std::move(base), std::move(script), name == QStringLiteral("msup"));
+    } else if (name == QStringLiteral("mtext") || name == QStringLiteral("mn")) {
+        if (!text.isEmpty())
+            result = MakeText(text);
+    } else if (name == QStringLiteral("mo")) {
+        if (text == QStringLiteral("+"))
+            result = MakeSign(TSignKind::Plus);
+        else if (text == QStringLiteral("="))
+            result = MakeSign(TSignKind::Equals);
+        else if (text == QStringLiteral("-") || text == QString(QChar(0x2212)))
+            result = MakeSign(TSignKind::Minus);
+        else if (text == QString(QChar(0x2243)))
+            result = MakeSign(TSignKind::AsymptoticallyEqual);
+        else if (text == QString(QChar(0x2245)))
+            result = MakeSign(TSignKind::Congruent);
+        else if (text == QString(QChar(0x2225)))
+            result = MakeSign(TSignKind::Parallel);
+        else if (text == QString(QChar(0x22A5)))
+            result = MakeSign(TSignKind::Perpendicular);
+        else if (text == QString(QChar(0x2192)))
+            result = MakeCap(nullptr, TCapKind::Vector);
+        else if (!text.isEmpty())
+            result = MakeText(text);
+    } else if (name == QStringLiteral("mi")) {
+        if (text == QString(QChar(0x2220)))
+            result = MakeSign(TSignKind::Angle);
+        else if (!text.isEmpty())
+            result = AFontStyle ? MakeVariable(text, AFontStyle & rvfsBold, AFontStyle & rvfsItalic,
+                                               AFontStyle & rvfsUnderline)
+                                : MakeVariable(text);
+    } else if (name == QStringLiteral("mfrac") && children.size() >= 2) {
+        TExpressionPtr numerator = MathMLToExpression(*children[0], AFontStyle);
+        TExpressionPtr denominator = MathMLToExpression(*children[1], AFontStyle);
+        if (numerator && denominator)
+            result = MakeFraction(std::move(numerator), std::move(denominator));
+    } else if (name == QStringLiteral("semantics") && children.size() > 1) {
+        result = MathMLToExpression(*children[0], AFontStyle);
+    }
+    if (result)
+        return result;
+    std::vector<TExpressionPtr> items;
+    for (const TXmlNode* child : children)
+        if (TExpressionPtr item = MathMLToExpression(*child, AFontStyle))
+            items.push_back(std::move(item));
+    if (items.size() >= 2)
+        result = MakeChain(std::move(items));
+    else if (items.size() == 1)
+        result = std::move(items.front());
+    if (result && name == QStringLiteral("msqrt"))
+        result = MakeRoot(std::move(result));
+    if (result && name == QStringLiteral("mfenced")) {
+        auto kind = [&AElement](const char* AAttribute, TBracketKind ADefault) {
+            if (!AElement.HasAttribute(QString::fromLatin1(AAttribute)))
+                return ADefault;
+            const QString value = AElement.Attribute(QString::fromLatin1(AAttribute));
+            if (value == QStringLiteral("{") || value == QStringLiteral("}"))
+                return TBracketKind::Curly;
+            if (value == QStringLiteral("[") || value == QStringLiteral("]"))
+                return TBracketKind::Square;
+            if (value == QStringLiteral("|"))
+                return TBracketKind::Bars;
+            return TBracketKind::Round;
+        };
+        result = MakeBrackets(std::move(result), kind("open", TBracketKind::Round), kind("close", TBracketKind::Round));
+    }
+    return result;
+}
+
+// ---- the parser ----
+
+QString TODTExamParser::ResolveHref(const QString& AHref) const {
+    QString href = AHref;
+    href.replace(QStringLiteral("\\"), QStringLiteral("/"));
+    while (href.startsWith(QStringLiteral("./")))
+        href.remove(0, 2);
+    href.replace(QStringLiteral("/./"), QStringLiteral("/"));
+    // URLs (a scheme before a colon) and absolute paths are not pictures of
+    // the document.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+    if (href.isEmpty() || href.startsWith(u'/') || scheme.match(href).hasMatch())
+        return QString();
+    const QString path = SafeEntryPath(TempFilePath(), href);
+    if (path.isEmpty())
+        return QString();
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QString root = QFileInfo(TempFilePath()).canonicalFilePath();
+    if (canonical.isEmpty() || !canonical.startsWith(root + u'/'))
+        return QString();
+    return canonical;
+}
+
+bool TODTExamParser::StyleOf(const QString& AStyleName, TImportFontStyle& AStyle) const {
+    const TXmlNode* style = FAutomaticStyles.value(AStyleName, nullptr);
+    if (!style)
+        return false;
+    bool any = false;
+    for (const auto& child : style->Children) {
+        if (child->Name != QStringLiteral("style:text-properties"))
+            continue;
+        if (child->Attribute(QStringLiteral("fo:font-weight")) == QStringLiteral("bold")) {
+            AStyle.FontStyles |= rvfsBold;
+            any = true;
+        }
+        if (child->Attribute(QStringLiteral("fo:font-style")) == QStringLiteral("italic")) {
+            AStyle.FontStyles |= rvfsItalic;
+            any = true;
+        }
+        if (child->HasAttribute(QStringLiteral("style:text-underline-style"))) {
+            AStyle.FontStyles |= rvfsUnderline;
+            any = true;
+        }
+        if (child->Attribute(QStringLiteral("style:font-name")).contains(QStringLiteral("Courier New"))) {
+            AStyle.MonoSpacedFont = true;
+            any = true;
+        }
+        if (child->Attribute(QStringLiteral("style:text-position")).contains(QStringLiteral("super"))) {
+            AStyle.SuperScript = true;
+            any = true;
+        }
+    }
+    return any;
+}
+
+void TODTExamParser::AddPicture(const QString& AHref, QString& AOutput) {
+    const QString extension = QFileInfo(AHref).suffix().toUpper();
+    if (extension == QStringLiteral("WMF"))
+        return;
+    QString path = ResolveHref(AHref);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    const qint64 size = QFileInfo(path).size();
+    if (size >= kExhibitBytes) {
+        FExhibitList << path;
+        AOutput += Marker('x', static_cast<int>(FExhibitList.size()) - 1);
+        return;
+    }
+    if (extension.isEmpty()) {
+        QFile file(path);
+        QByteArray head;
+        if (file.open(QIODevice::ReadOnly))
+            head = file.read(4);
+        file.close();
+        const QString found = PictureExtensionOf(head);
+        if (!found.isEmpty() && QFile::rename(path, path + found))
+            path += found;
+    }
+    FImageList << path;
+    AOutput += Marker('i', static_cast<int>(FImageList.size()) - 1);
+}
+
+void TODTExamParser::CollectNodeText(const TXmlNode& ANode, QString& AOutput, bool AApplyStyles, int ADepth) {
+    QString text;
+    for (const auto& childPtr : ANode.Children) {
+        const TXmlNode& child = *childPtr;
+        if (child.IsText()) {
+            text += WithoutMarkerCharacters(child.Text);
+        } else if (child.Name == QStringLiteral("text:span") || child.Name == QStringLiteral("draw:frame")) {
+            CollectNodeText(child, text, AApplyStyles, ADepth + 1);
+        } else if (child.Name == QStringLiteral("draw:image")) {
+            if (child.HasAttribute(QStringLiteral("xlink:href")))
+                AddPicture(child.Attribute(QStringLiteral("xlink:href")), AOutput);
+        } else if (child.Name == QStringLiteral("draw:object")) {
+            if (!child.HasAttribute(QStringLiteral("xlink:href")))
+                continue;
+            const QString folder = ResolveHref(child.Attribute(QStringLiteral("xlink:href")));
+            if (folder.isEmpty() || !QFileInfo(folder).isDir())
+                continue;
+            try {
+                const QString picture = FormulaToPicture(folder);
+                if (!picture.isEmpty()) {
+                    FImageList << picture;
+                    AOutput += Marker('i', static_cast<int>(FImageList.size()) - 1);
+                }
+            } catch (const std::exception&) {
+                // A formula that cannot be read is left out.
+            }
+        } else if (child.Name == QStringLiteral("text:a")) {
+            QString linkText;
+            if (child.HasAttribute(QStringLiteral("xlink:href"))) {
+                CollectNodeText(child, linkText, false, ADepth + 1);
+                FLinkList << StripMarkers(linkText) << child.Attribute(QStringLiteral("xlink:href"));
+                text += Marker('l', static_cast<int>(FLinkList.size()) / 2 - 1);
+            } else {
+                CollectNodeText(child, linkText, AApplyStyles, ADepth + 1);
+                FLinkList << StripMarkers(linkText) << QString();
+                text += linkText;
+            }
+        } else if (child.Name == QStringLiteral("text:line-break")) {
+            text += QStringLiteral("\r\n");
+        } else if (child.Name == QStringLiteral("text:s")) {
+            text += u' ';
+        }
+    }
+    if (text.isEmpty())
+        return;
+    TImportFontStyle style;
+    if (!AApplyStyles || !ANode.HasAttribute(QStringLiteral("text:style-name")) ||
+        !StyleOf(ANode.Attribute(QStringLiteral("text:style-name")), style)) {
+        AOutput += text;
+        return;
+    }
+    FStyles.push_back({text, style});
+    AOutput += Marker('s', static_cast<int>(FStyles.size()) - 1);
+}
+
+bool TODTExamParser::IsNumberedList(const QString& AStyleName, bool AInherited) const {
+    (void)AInherited;
+    const TXmlNode* style = FAutomaticStyles.value(AStyleName, nullptr);
+    if (!style)
+        return false;
+    const std::vector<const TXmlNode*> levels = ElementChildren(*style);
+    if (levels.empty())
+        return false;
+    const TXmlNode* first = levels.front();
+    return first->Attribute(QStringLiteral("text:style-name")).toUpper().contains(QStringLiteral("NUMBER")) ||
+           first->Name.toUpper().contains(QStringLiteral("NUMBER"));
+}
+
+void TODTExamParser::ListToLines(const TXmlNode& AList, const QString& AIndent, bool ANumbered, int ADepth) {
+    bool numbered = ANumbered;
+    if (AList.HasAttribute(QStringLiteral("text:style-name")))
+        numbered = IsNumberedList(AList.Attribute(QStringLiteral("text:style-name")), ANumbered);
+    int counter = 1;
+    for (const auto& item : AList.Children) {
+        if (item->Name != QStringLiteral("text:list-item"))
+            continue;
+        for (const auto& child : item->Children) {
+            if (child->Name == QStringLiteral("text:list")) {
+                ListToLines(*child, AIndent + QStringLiteral("    "), numbered, ADepth + 1);
+            } else if (child->Name == QStringLiteral("text:p") || child->Name == QStringLiteral("text:h")) {
+                QString text;
+                CollectNodeText(*child, text, true, ADepth + 1);
+                QString line;
+                if (!text.isEmpty())
+                    line = numbered ? QString::number(counter++) + QStringLiteral(". ") + text
+                                    : QStringLiteral(" \u25CF ") + text;
+                FLines << AIndent + line;
+            }
+        }
+    }
+}
+
+namespace {
+
+// One run of a table cell: a word of text with its look, or a picture.
+struct TCellRun {
+    QString Text;
+    bool Bold = false;
+    bool Italic = false;
+    bool Link = false;
+    QImage Picture;
+};
+
+struct TCellLine {
+    std::vector<TCellRun> Runs;
+    double Height = 0;
+};
+
+QFont TableFont(const TCellRun& ARun) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(16);  // 12 points
+    font.setBold(ARun.Bold);
+    font.setItalic(ARun.Italic);
+    font.setUnderline(ARun.Link);
+    return font;
+}
+
+// Lines no wider than AWidth; a picture wider than the cell is shown
+// at the cell's width.
+std::vector<TCellLine> LayOutCell(std::vector<TCellRun> ARuns, double AWidth) {
+    std::vector<TCellLine> lines(1);
+    double x = 0;
+    const double space = QFontMetricsF(TableFont({})).horizontalAdvance(u' ');
+    const double lineHeight = QFontMetricsF(TableFont({})).height();
+    for (TCellRun& run : ARuns) {
+        if (!run.Picture.isNull()) {
+            if (run.Picture.width() > AWidth)
+                run.Picture = run.Picture.scaledToWidth(std::max(1, int(AWidth)), Qt::SmoothTransformation);
+            if (!lines.back().Runs.empty())
+                lines.emplace_back();
+            lines.back().Height = run.Picture.height();
+            lines.back().Runs.push_back(std::move(run));
+            lines.emplace_back();
+            x = 0;
+            continue;
+        }
+        const double width = QFontMetricsF(TableFont(run)).horizontalAdvance(run.Text);
+        if (!lines.back().Runs.empty() && x + width > AWidth) {
+            lines.emplace_back();
+            x = 0;
+        }
+        x += width + space;
+        lines.back().Height = std::max(lines.back().Height, lineHeight);
+        lines.back().Runs.push_back(std::move(run));
+    }
+    while (!lines.empty() && lines.back().Runs.empty())
+        lines.pop_back();
+    return lines;
+}
+
+}  // namespace
+
+void TODTExamParser::TableToPicture(const TXmlNode& ATable) {
+    int columns = 0;
+    struct TCell {
+        QString Text;
+        int Span = 1;
+    };
+    std::vector<std::vector<TCell>> rows;
+    std::vector<TCell> cells;
+    int rowCount = 0;
+    for (const auto& child : ATable.Children) {
+        if (child->Name == QStringLiteral("table:table-column")) {
+            ++columns;
+        } else if (child->Name == QStringLiteral("table:table-columns")) {
+            for (const auto& column : child->Children)
+                columns += column->Name == QStringLiteral("table:table-column") ? 1 : 0;
+        } else if (child->Name == QStringLiteral("table:table-row")) {
+            ++rowCount;
+            for (const auto& cell : child->Children) {
+                if (cell->Name != QStringLiteral("table:table-cell"))
+                    continue;
+                TCell c;
+                for (const auto& p : cell->Children)
+                    if (p->Name == QStringLiteral("text:p"))
+                        CollectNodeText(*p, c.Text, true);
+                c.Span = std::max(1, cell->Attribute(QStringLiteral("table:number-columns-spanned")).toInt());
+                cells.push_back(std::move(c));
+            }
+        }
+    }
+    // A table without column elements is drawn as one column.
+    columns = std::max(columns, 1);
+    const int cellWidth = kTableWidth / columns;
+    QStringList exhibits;
+
+    // The runs of a cell: styled entries, links and pictures resolved.
+    std::function<void(const QString&, bool, bool, std::vector<TCellRun>&, int)> toRuns =
+        [&](const QString& AText, bool ABold, bool AItalic, std::vector<TCellRun>& ARuns, int ADepth) {
+            static const QRegularExpression piece(QStringLiteral("\uE000([a-z])(\\d+)\uE001|\\S+"));
+            QRegularExpressionMatchIterator it = piece.globalMatch(AText);
+            while (it.hasNext()) {
+                const QRegularExpressionMatch m = it.next();
+                if (m.captured(1).isEmpty()) {
+                    // A word may hold a marker inside it: split around it.
+                    const QString word = m.captured(0);
+                    const qsizetype at = word.indexOf(kOpen);
+                    if (at > 0) {
+                        ARuns.push_back({word.left(at), ABold, AItalic, false, {}});
+                        toRuns(word.mid(at), ABold, AItalic, ARuns, ADepth);
+                    } else if (at < 0) {
+                        ARuns.push_back({word, ABold, AItalic, false, {}});
+                    }
+                    continue;
+                }
+                const int n = m.captured(2).toInt();
+                const QChar kind = m.captured(1).at(0);
+                if (kind == u's' && n < static_cast<int>(FStyles.size()) && !FStyles[n].Text.isEmpty() && ADepth < 32) {
+                    const QString text = FStyles[n].Text;
+                    const TImportFontStyle style = FStyles[n].Style;
+                    FStyles[n].Text.clear();
+                    const bool italic = style.FontStyles & rvfsItalic;
+                    const bool bold = !italic && (style.FontStyles & rvfsBold);
+                    toRuns(text, bold || ABold, italic || AItalic, ARuns, ADepth + 1);
+                } else if (kind == u'l' && 2 * n + 1 < FLinkList.size()) {
+                    for (const QString& word : FLinkList[2 * n].split(u' ', Qt::SkipEmptyParts))
+                        ARuns.push_back({word, ABold, AItalic, !FLinkList[2 * n + 1].isEmpty(), {}});
+                } else if (kind == u'i' && n < FImageList.size()) {
+                    TRichPicture picture;
+                    if (LoadInlinePicture(FImageList[n], picture))
+                        ARuns.push_back({QString(), false, false, false, picture.Image()});
+                } else if (kind == u'x') {
+                    exhibits << m.captured(0);
+                }
+            }
+        };
+
+    // Measure every row first: the picture is as tall as its rows.
+    struct TPlacedCell {
+        int Column;
+        std::vector<TCellLine> Lines;
+    };
+    struct TPlacedRow {
+        std::vector<TPlacedCell> Cells;
+        double Height = 0;
+    };
+    std::vector<TPlacedRow> placed;
+    size_t next = 0;
+    for (int r = 0; r < rowCount; ++r) {
+        TPlacedRow row;
+        int take = 0;
+        if (next < cells.size())
+            take = cells[next].Span > columns ? 0 : columns - cells[next].Span + 1;
+        double bottom = 0;
+        for (int c = 0; c < take && next < cells.size(); ++c, ++next) {
+            std::vector<TCellRun> runs;
+            toRuns(cells[next].Text, false, false, runs, 0);
+            TPlacedCell cell{c, LayOutCell(std::move(runs), cellWidth - 20)};
+            double y = 10;
+            for (const TCellLine& line : cell.Lines)
+                y += line.Height + 5;
+            bottom = std::max(bottom, y);
+            row.Cells.push_back(std::move(cell));
+        }
+        row.Height = std::max(bottom, 20.0) + 10;
+        placed.push_back(std::move(row));
+    }
+    double total = 0;
+    for (const TPlacedRow& row : placed)
+        total += row.Height;
+    const int height = std::clamp(int(std::ceil(total)) + 1, 2, kMaxTableHeight);
+
+    QImage image(kTableWidth, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setPen(Qt::black);
+        double y = 0;
+        for (const TPlacedRow& row : placed) {
+            painter.drawLine(QPointF(0, y), QPointF(kTableWidth, y));
+            for (const TPlacedCell& cell : row.Cells) {
+                const double x0 = cell.Column * cellWidth;
+                double lineTop = y + 10;
+                for (const TCellLine& line : cell.Lines) {
+                    double x = x0 + 10;
+                    for (const TCellRun& run : line.Runs) {
+                        if (!run.Picture.isNull()) {
+                            painter.drawImage(QPointF(x, lineTop), run.Picture);
+                            continue;
+                        }
+                        const QFont font = TableFont(run);
+                        painter.setFont(font);
+                        painter.setPen(run.Link ? QColor(0, 0, 255) : QColor(Qt::black));
+                        const QFontMetricsF metrics(font);
+                        painter.drawText(QPointF(x, lineTop + metrics.ascent()), run.Text);
+                        x += metrics.horizontalAdvance(run.Text) + metrics.horizontalAdvance(u' ');
+                    }
+                    lineTop += line.Height + 5;
+                }
+                painter.setPen(Qt::black);
+                painter.drawLine(QPointF(x0, y), QPointF(x0, y + row.Height));
+            }
+            y += row.Height;
+        }
+        painter.drawRect(0, 0, kTableWidth - 1, height - 1);
+    }
+    const QString path = TempFilePath() + QStringLiteral("image%1.png").arg(FImageList.size());
+    if (!image.save(path, "PNG"))
+        return;
+    FImageList << path;
+    FLines << Marker('i', static_cast<int>(FImageList.size()) - 1) + exhibits.join(QString());
+}
+
+QString TODTExamParser::FormulaToPicture(const QString& AFolder) {
+    QFile file(AFolder + QStringLiteral("/content.xml"));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxEntryBytes)
+        return QString();
+    const std::unique_ptr<TXmlNode> document = ReadXmlTree(file.readAll());
+    const std::vector<const TXmlNode*> top = ElementChildren(*document);
+    if (top.empty())
+        return QString();
+    const TXmlNode& root = *top.front();
+    if (root.Name != QStringLiteral("math") && root.Name != QStringLiteral("mml:math"))
+        return QString();
+    bool mathml = false;
+    for (const auto& attribute : root.Attributes)
+        mathml = mathml || attribute.second.toUpper().contains(QStringLiteral("MATHML"));
+    if (!mathml)
+        return QString();
+    TExpressionPtr expression = MathMLToExpression(root);
+    if (!expression)
+        return QString();
+    const QImage image = DrawExpression(*expression, 12);
+    if (image.isNull())
+        return QString();
+    const QString path = AFolder + QStringLiteral("/expr.jpg");
+    return image.save(path, "JPEG", 90) ? path : QString();
+}
+
+void TODTExamParser::ExpandText(const QString& AText, int AStyleNo, int AParaNo, bool AStartsParagraph,
+                                const QString& ATag, std::vector<TRichItem>& AOut, int ADepth) {
+    const size_t first = AOut.size();
+    auto emit = [&](TRichItem AItem) {
+        AItem.ParaNo = AParaNo;
+        AItem.Start = (AOut.size() == first && AStartsParagraph) ? risNewParagraph : risSameParagraph;
+        AOut.push_back(std::move(AItem));
+    };
+    auto emitText = [&](const QString& AValue, int AStyle, const QString& ATagValue) {
+        if (AValue.isEmpty())
+            return;
+        TRichItem item;
+        item.Text = AValue;
+        item.StyleNo = AStyle;
+        item.Tag = ATagValue;
+        emit(std::move(item));
+    };
+    qsizetype pos = 0;
+    while (pos < AText.size()) {
+        const qsizetype open = AText.indexOf(kOpen, pos);
+        if (open < 0) {
+            emitText(AText.mid(pos), AStyleNo, ATag);
+            break;
+        }
+        emitText(AText.mid(pos, open - pos), AStyleNo, ATag);
+        const qsizetype close = AText.indexOf(kClose, open);
+        if (close < 0 || close < open + 3) {
+            pos = open + 1;
+            continue;
+        }
+        const QChar kind = AText[open + 1];
+        bool ok = false;
+        const int n = AText.mid(open + 2, close - open - 2).toInt(&ok);
+        pos = close + 1;
+        if (!ok)
+            continue;
+        if (kind == u's') {
+            if (n < static_cast<int>(FStyles.size()) && !FStyles[n].Text.isEmpty() && ADepth < 32) {
+                const QString text = FStyles[n].Text;
+                FStyles[n].Text.clear();
+                const int style = GetImportStyleNo(false, FStyles[n].Style);
+                const size_t before = AOut.size();
+                ExpandText(text, style, AParaNo, AStartsParagraph && AOut.size() == first, ATag, AOut, ADepth + 1);
+                (void)before;
+            }
+        } else if (kind == u'l') {
+            if (2 * n + 1 < FLinkList.size()) {
+                const QString target = FLinkList[2 * n + 1];
+                if (target.isEmpty())
+                    emitText(FLinkList[2 * n], AStyleNo, ATag);
+                else
+                    emitText(FLinkList[2 * n], GetImportStyleNo(true), target);
+            }
+        } else if (kind == u'i') {
+            TRichPicture picture;
+            if (n < FImageList.size() && LoadInlinePicture(FImageList[n], picture)) {
+                TRichItem item(rikPicture);
+                item.Picture = picture;
+                item.Picture.VAlign = rvvaBaseline;
+                item.Tag = FImageList[n];
+                emit(std::move(item));
+            } else {
+                // One picture that cannot be read is left out; the rest goes on.
+                FWarnings << LocalizedText(QStringLiteral("IMPORT_PICTURE_TOO_LARGE"));
+            }
+        } else if (kind == u'x') {
+            emitText(Marker('x', n), AStyleNo, ATag);
+        }
+    }
+    if (AOut.size() == first && AStartsParagraph) {
+        // The paragraph stays, empty.
+        TRichItem item;
+        item.StyleNo = AStyleNo;
+        emit(std::move(item));
+    }
+}
+
+void TODTExamParser::ExpandMarkers(TRichDocument& ADocument) {
+    std::vector<TRichItem> out;
+    out.reserve(ADocument.Items.size());
+    for (TRichItem& item : ADocument.Items) {
+        if (!item.IsText() || !item.Text.contains(kOpen)) {
+            out.push_back(std::move(item));
+            continue;
+        }
+        ExpandText(item.Text, item.StyleNo, item.ParaNo, item.StartsParagraph(), item.Tag, out, 0);
+    }
+    ADocument.Items = std::move(out);
+}
+
+QStringList TODTExamParser::ExtractExhibits(TRichDocument& ABlock) {
+    static const QRegularExpression exhibit(QStringLiteral("\uE000x(\\d+)\uE001"));
+    QStringList files;
+    for (TRichItem& item : ABlock.Items) {
+        if (!item.IsText() || !item.Text.contains(kOpen))
+            continue;
+        QRegularExpressionMatchIterator it = exhibit.globalMatch(item.Text);
+        while (it.hasNext()) {
+            const int n = it.next().captured(1).toInt();
+            if (n < FExhibitList.size())
+                files << FExhibitList[n];
+        }
+        item.Text.remove(exhibit);
+    }
+    return files;
+}
+
+void TODTExamParser::ParseContent(const QByteArray& AContentXml, TRichDocument& ADest) {
+    FLines.clear();
+    FStyles.clear();
+    FLinkList.clear();
+    FImageList.clear();
+    FExhibitList.clear();
+    FAutomaticStyles.clear();
+    SetComment(LocalizedText(QStringLiteral("PARSING_ODT")));
+    const std::unique_ptr<TXmlNode> document = ReadXmlTree(AContentXml);
+    const TXmlNode* content = document->FirstChild(QStringLiteral("office:document-content"));
+    if (!content)
+        Fail("IMPORT_NOT_ODT_FILE");
+    if (const TXmlNode* styles = content->FirstChild(QStringLiteral("office:automatic-styles")))
+        for (const auto& style : styles->Children)
+            if ((style->Name == QStringLiteral("style:style") || style->Name == QStringLiteral("text:list-style")) &&
+                style->HasAttribute(QStringLiteral("style:name")))
+                FAutomaticStyles.insert(style->Attribute(QStringLiteral("style:name")), style.get());
+    const TXmlNode* body = content->FirstChild(QStringLiteral("office:body"));
+    const TXmlNode* text = body ? body->FirstChild(QStringLiteral("office:text")) : nullptr;
+    if (text) {
+        const int count = static_cast<int>(text->Children.size());
+        for (int i = 0; i < count; ++i) {
+            const TXmlNode& child = *text->Children[static_cast<size_t>(i)];
+            if (child.Name == QStringLiteral("table:table")) {
+                TableToPicture(child);
+            } else if (child.Name == QStringLiteral("text:h")) {
+                QString heading;
+                CollectNodeText(child, heading, false);
+                TImportFontStyle bold;
+                bold.FontStyles = rvfsBold;
+                FStyles.push_back({heading, bold});
+                FLines << Marker('s', static_cast<int>(FStyles.size()) - 1);
+            } else if (child.Name == QStringLiteral("text:p")) {
+                QString line;
+                CollectNodeText(child, line, true);
+                FLines << line;
+            } else if (child.Name == QStringLiteral("text:list")) {
+                ListToLines(child, QString(), false);
+            }
+            DoProgress(qRound(double(i) / count * 100));
+        }
+    }
+    LinesToDocument(FLines.join(u'\n'), ADest);
+    FLines.clear();
+    SetComment(LocalizedText(QStringLiteral("IMPORT_STYLES")));
+    ExpandMarkers(ADest);
+    SetComment(LocalizedText(QStringLiteral("IMPORT_SCAN_URLS")));
+    LinkUrlsInDocument(ADest, FStyle, true);
+}
+
+void TODTExamParser::Parse(const QString& AFileName, const QString& AQuestionNumberFormatRegExpr, bool) {
+    RunParse([&]() {
+        Prepare(AQuestionNumberFormatRegExpr);
+        FWarnings.clear();
+        DoProgress(0);
+        UnpackArchive(AFileName, TempFilePath());
+        QFile content(TempFilePath() + QStringLiteral("content.xml"));
+        if (!content.open(QIODevice::ReadOnly))
+            Fail("IMPORT_NOT_ODT_FILE");
+        TRichDocument document;
+        ParseContent(content.readAll(), document);
+        SplitIntoBlocks(document, {}, [this](TRichDocument& ABlock) { return ExtractExhibits(ABlock); });
+        // Exhibits above the first question belong to no question.
+        TRichDocument description;
+        if (DescriptionStream().Size() > 0) {
+            description.LoadFromBytes(DescriptionStream().Bytes());
+            ExtractExhibits(description);
+            DescriptionStream().SetBytes(description.SaveToBytes());
+        }
+    });
+}
+
+}  // namespace zel

@@ -1,0 +1,92 @@
+#pragma once
+
+// Questions from an OpenDocument text: the archive is unpacked into the
+// parse's private temporary folder, the body of "content.xml" is walked and
+// written as lines of text in which styled runs, links, pictures, exhibits,
+// formulas and tables stand as markers; the lines become a document, the
+// markers are replaced by what they stand for, and the document is cut into
+// questions as a text source is.
+//
+// Markers are private-use characters around a kind letter and a number, so
+// no text of the source can be mistaken for one and one number never
+// matches inside a longer one.
+
+#include <QHash>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+#include "import/FormulaRenderer.h"
+#include "import/RTFExamParser.h"
+
+namespace zel {
+
+// One element or text node of an XML file, whitespace kept.
+struct TXmlNode {
+    QString Name;  // qualified ("text:p"); empty for a text node
+    QString Text;  // text nodes
+    std::vector<std::pair<QString, QString>> Attributes;
+    std::vector<std::unique_ptr<TXmlNode>> Children;
+
+    bool IsText() const { return Name.isEmpty(); }
+    QString Attribute(const QString& AName) const;
+    bool HasAttribute(const QString& AName) const;
+    const TXmlNode* FirstChild(const QString& AName) const;
+};
+
+// Reads XML into a tree; deeper nesting than AMaxDepth, or damaged XML,
+// raises EZELImportError.
+std::unique_ptr<TXmlNode> ReadXmlTree(const QByteArray& AData, int AMaxDepth = 200);
+
+// Unpacks every entry of a zip archive into AFolder. Entries whose names
+// would leave the folder (".." parts, absolute paths) are skipped; an
+// archive that unpacks to more than the limits raises.
+void UnpackArchive(const QString& AArchive, const QString& AFolder);
+
+// The expression of a MathML element; null when it gives nothing.
+TExpressionPtr MathMLToExpression(const TXmlNode& AElement, unsigned AFontStyle = 0);
+
+class TODTExamParser : public TExamParser {
+public:
+    using TExamParser::TExamParser;
+    void Parse(const QString& AFileName, const QString& AQuestionNumberFormatRegExpr, bool ARTFFile) override;
+
+    // The body walk alone, for the tests and the fuzz target: the body of
+    // content.xml as the document of markers replaced; the temporary folder
+    // must exist (Prepare).
+    void ParseContent(const QByteArray& AContentXml, TRichDocument& ADest);
+    void PrepareForContent(const QString& APattern) { Prepare(APattern); }
+
+private:
+    struct TStyleEntry {
+        QString Text;
+        TImportFontStyle Style;
+    };
+
+    void CollectNodeText(const TXmlNode& ANode, QString& AOutput, bool AApplyStyles, int ADepth = 0);
+    void ListToLines(const TXmlNode& AList, const QString& AIndent, bool ANumbered, int ADepth = 0);
+    void TableToPicture(const TXmlNode& ATable);
+    QString FormulaToPicture(const QString& AFolder);
+    void AddPicture(const QString& AHref, QString& AOutput);
+    // A path inside the temporary folder for an href of the document; empty
+    // when the href would reach outside it (or is a URL).
+    QString ResolveHref(const QString& AHref) const;
+    bool StyleOf(const QString& AStyleName, TImportFontStyle& AStyle) const;
+    bool IsNumberedList(const QString& AStyleName, bool AInherited) const;
+
+    // Replaces the markers of a document (not exhibits).
+    void ExpandMarkers(TRichDocument& ADocument);
+    void ExpandText(const QString& AText, int AStyleNo, int AParaNo, bool AStartsParagraph, const QString& ATag,
+                    std::vector<TRichItem>& AOut, int ADepth);
+    QStringList ExtractExhibits(TRichDocument& ABlock);
+
+    QStringList FLines;
+    std::vector<TStyleEntry> FStyles;
+    QStringList FLinkList;  // text, target, text, target...
+    QStringList FImageList;
+    QStringList FExhibitList;
+    QHash<QString, const TXmlNode*> FAutomaticStyles;
+};
+
+}  // namespace zel

@@ -1,0 +1,81 @@
+#include "import/SilentImport.h"
+
+#include "import/ImportProcessor.h"
+#include "import/ImportWizardCommandLineParser.h"
+#include "import/ODTExamParser.h"
+#include "import/RTFExamParser.h"
+#include "import/ZELImportParser.h"
+#include "model/ZELExamDocument.h"
+#include "model/ZELReader.h"
+#include "platform/ZELException.h"
+
+namespace zel {
+
+std::unique_ptr<TExamParser> CreateExamParser(TImportedType AType, const TRVStyle& AStyle) {
+    if (AType == itODT)
+        return std::make_unique<TODTExamParser>(AStyle);
+    return std::make_unique<TRTFExamParser>(AStyle);
+}
+
+void MakeImport(TZELExamDocument& ADocument, bool AToNewFile, TIWOptions& AOptions, TExamParser* AExamParser,
+                const std::vector<bool>* AItemList, TZELImportParser* AZELImportParser, const TImportHooks& AHooks) {
+    TImportProcessor processor(ADocument);
+    processor.Options = &AOptions;
+    processor.ExamParser = AExamParser;
+    processor.ImportParserLink = AZELImportParser;
+    processor.NewCheckListBox = AItemList;
+    processor.OnWarning = AHooks.OnWarning;
+    processor.OnError = AHooks.OnError;
+    processor.OnComment = AHooks.OnComment;
+    if (AHooks.OnProgress)
+        processor.OnProgress = [&AHooks](int APosition, int AMaximum) {
+            AHooks.OnProgress(AMaximum > 0 ? APosition * 100 / AMaximum : 100);
+        };
+    switch (AOptions.ImportedType) {
+    case itZEL:
+        processor.ImportZEL(AToNewFile);
+        break;
+    case itRTF:
+        processor.ImportRTF(AToNewFile);
+        break;
+    default:
+        processor.ImportODT(AToNewFile);
+        break;
+    }
+}
+
+int RunSilentImport(const TIWCommandLineParser& AParser, TZELExamDocument& ADocument, bool AToNewFile,
+                    const TImportHooks& AHooks) {
+    TIWOptions options = AParser.MakeOptions();
+    try {
+        if (options.ImportedType == itZEL) {
+            TZELImportParser source;
+            source.OnAskPassword = AHooks.OnAskPassword;
+            source.OnProgress = AHooks.OnProgress;
+            source.OnComment = AHooks.OnComment;
+            if (AHooks.OnComment)
+                AHooks.OnComment(QStringLiteral("Scanning source file..."));
+            source.Parse(options.ZELSourceFileName);
+            options.ZELFileType = source.ZELReader()->ZELFileProperties().FileType;
+            MakeImport(ADocument, AToNewFile, options, nullptr, nullptr, &source, AHooks);
+        } else {
+            std::unique_ptr<TExamParser> parser = CreateExamParser(options.ImportedType, ADocument.Style());
+            parser->OnProgress = AHooks.OnProgress;
+            parser->OnComment = AHooks.OnComment;
+            parser->Parse(options.SourceFileName(), GetQuestionNumberPattern(options.QuestionNumberType),
+                          options.ImportedType == itRTF);
+            MakeImport(ADocument, AToNewFile, options, parser.get(), nullptr, nullptr, AHooks);
+        }
+    } catch (const EZELException& e) {
+        if (AHooks.OnError)
+            AHooks.OnError(e.Message());
+        return 1;
+    } catch (const std::exception& e) {
+        if (AHooks.OnError)
+            AHooks.OnError(QString::fromLocal8Bit(e.what()));
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace zel

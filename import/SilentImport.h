@@ -1,0 +1,47 @@
+#pragma once
+
+// An import without a window: the request the designer's open document
+// receives (options, a parsed source or a scanned exam file), and the
+// command-line import that builds such a request from the switches and runs
+// it. The boxes an import shows go through the hooks.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "import/ImportWizardOptions.h"
+
+namespace zel {
+
+class TExamParser;
+class TRVStyle;
+class TZELExamDocument;
+class TZELImportParser;
+class TIWCommandLineParser;
+
+struct TImportHooks {
+    std::function<bool(const QString& AFileName, const QString& APassword)> OnAskPassword;
+    std::function<void(const QString& AText)> OnWarning;
+    std::function<void(const QString& AText)> OnError;
+    std::function<void(int APercent)> OnProgress;
+    std::function<void(const QString& AText)> OnComment;
+};
+
+// The parser of a text, RTF or ODT source.
+std::unique_ptr<TExamParser> CreateExamParser(TImportedType AType, const TRVStyle& AStyle);
+
+// Lets the processor add what the request holds to the document: ImportZEL
+// for an exam file, ImportRTF for RTF, ImportODT for the other kinds.
+void MakeImport(TZELExamDocument& ADocument, bool AToNewFile, TIWOptions& AOptions, TExamParser* AExamParser,
+                const std::vector<bool>* AItemList, TZELImportParser* AZELImportParser, const TImportHooks& AHooks);
+
+// The command-line import: parses or scans the source the switches name and
+// imports it into the document (a new file when AToNewFile). 0 when the
+// import ran; otherwise 1 and the reason went to OnError.
+int RunSilentImport(const TIWCommandLineParser& AParser, TZELExamDocument& ADocument, bool AToNewFile,
+                    const TImportHooks& AHooks);
+
+}  // namespace zel

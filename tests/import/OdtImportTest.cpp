@@ -1,0 +1,384 @@
+// OpenDocument import: the body walk, pictures, exhibits, tables, formulas,
+// and damaged or hostile archives.
+
+#include "ImportTestSupport.h"
+#include "OdtFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
+
+#include "import/ImportWizardCommandLineParser.h"
+#include "import/ODTExamParser.h"
+#include "import/SilentImport.h"
+
+#include <QBuffer>
+
+using namespace zel;
+using namespace zel::test;
+
+namespace {
+
+QImage Filled(int AWidth, int AHeight, QColor AColor) {
+    QImage image(AWidth, AHeight, QImage::Format_RGB32);
+    image.fill(AColor);
+    return image;
+}
+
+struct TOdtRun : TImportRun {
+    void ParseOdt(const TOdtFixture& AFixture, const QString& AName = QStringLiteral("exam.odt"),
+                  TQuestionNumberType ANumberType = qntNumberWithDot) {
+        const QString path = Dir.filePath(AName);
+        ASSERT_TRUE(AFixture.Write(path));
+        Parser = std::make_unique<TODTExamParser>(Document.Style());
+        Options.ImportedType = itODT;
+        Options.SetAllSourceFileNames(path);
+        Parser->Parse(path, GetQuestionNumberPattern(ANumberType), false);
+    }
+    TRichDocument QuestionText(int AIndex = 0) {
+        TRichDocument document;
+        document.LoadFromBytes(Parser->GetQuestion(AIndex)->QuestionTextStream().Bytes());
+        return document;
+    }
+};
+
+std::vector<const TRichItem*> Pictures(const TRichDocument& ADocument) {
+    std::vector<const TRichItem*> pictures;
+    for (const TRichItem& item : ADocument.Items)
+        if (item.Kind == rikPicture)
+            pictures.push_back(&item);
+    return pictures;
+}
+
+bool HasInk(const QImage& AImage) {
+    for (int y = 0; y < AImage.height(); ++y)
+        for (int x = 0; x < AImage.width(); ++x)
+            if (qGray(AImage.pixel(x, y)) < 128)
+                return true;
+    return false;
+}
+
+TEST(OdtImport, StyledRunsLinkListTablePicturesExhibitAndFormula) {
+    TOdtFixture odt;
+    const QString cell = QStringLiteral("<table:table-cell><text:p>%1</text:p></table:table-cell>");
+    const QString row = QStringLiteral("<table:table-row>") + cell.arg("a") + cell.arg("b") + cell.arg("c") +
+                        QStringLiteral("</table:table-row>");
+    odt.Entries["content.xml"] = OdtContent(QStringLiteral(
+        "<text:p>Intro</text:p>"
+        "<text:p>1. What is <text:span text:style-name=\"T1\">bold</text:span> and "
+        "<text:span text:style-name=\"T2\">italic</text:span>? See <text:a xlink:href=\"http://example.com/x\">the docs</text:a>.</text:p>"
+        "<text:list text:style-name=\"L1\"><text:list-item><text:p>first point</text:p></text:list-item>"
+        "<text:list-item><text:p>second point</text:p></text:list-item></text:list>"
+        "<table:table><table:table-column/><table:table-column/><table:table-column/>") + row + row + QStringLiteral(
+        "</table:table>"
+        "<text:p>Inline <draw:frame><draw:image xlink:href=\"Pictures/small.png\"/></draw:frame> picture</text:p>"
+        "<text:p><draw:frame><draw:image xlink:href=\"Pictures/big.png\"/></draw:frame></text:p>"
+        "<text:p><draw:frame><draw:object xlink:href=\"./Object 1\"/></draw:frame></text:p>"
+        "<text:p>A. one</text:p><text:p>B. two</text:p><text:p>Answer: A</text:p><text:p>Because.</text:p>"));
+    odt.Entries["Pictures/small.png"] = PngBytes(Filled(30, 20, Qt::green));
+    odt.Entries["Pictures/big.png"] = NoisePng(2500000);
+    odt.Entries["Object 1/content.xml"] = QByteArray(
+        "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics><mrow><mfrac><mi>a</mi><mn>2</mn></mfrac>"
+        "<mo>+</mo><msqrt><mi>x</mi></msqrt></mrow><annotation encoding=\"StarMath 5.0\">a over 2</annotation>"
+        "</semantics></math>");
+    TOdtRun run;
+    run.ParseOdt(odt);
+    ASSERT_EQ(run.Parser->QuestionCount(), 1);
+    const TRichDocument text = run.QuestionText();
+
+    const TRVStyle& sheet = run.Parser->RVStyle();
+    QStringList lines = text.PlainText().split(u'\n');
+    EXPECT_EQ(lines.value(0), QStringLiteral("What is bold and italic? See the docs."));
+    EXPECT_EQ(lines.value(1), QStringLiteral(" \u25CF first point"));
+    EXPECT_EQ(lines.value(2), QStringLiteral(" \u25CF second point"));
+    bool bold = false, italic = false, link = false;
+    for (const TRichItem& item : text.Items) {
+        if (!item.IsText())
+            continue;
+        const TFontInfo& font = sheet.TextStyleOrDefault(item.StyleNo);
+        bold |= item.Text == QStringLiteral("bold") && font.Bold() && !font.Italic();
+        italic |= item.Text == QStringLiteral("italic") && font.Italic();
+        link |= item.Text == QStringLiteral("the docs") && font.Jump && item.Tag == QStringLiteral("http://example.com/x");
+    }
+    EXPECT_TRUE(bold);
+    EXPECT_TRUE(italic);
+    EXPECT_TRUE(link);
+
+    const auto pictures = Pictures(text);
+    ASSERT_EQ(pictures.size(), 3u);  // table, inline picture, formula
+    EXPECT_EQ(pictures[0]->Picture.Format, rpfJPEG);
+    EXPECT_EQ(pictures[0]->Picture.NaturalSize().width(), 800);
+    EXPECT_EQ(pictures[1]->Picture.NaturalSize(), QSize(30, 20));
+    const QImage formula = pictures[2]->Picture.Image();
+    ASSERT_FALSE(formula.isNull());
+    EXPECT_TRUE(HasInk(formula));
+    EXPECT_EQ(run.Parser->GetQuestion(0)->ExhibitList().size(), 1);
+
+    run.Import(true, true);
+    EXPECT_TRUE(run.Errors.isEmpty());
+    TQuestion* q = run.Question(0);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->ExhibitCount, 1);
+    EXPECT_GT(q->ExhibitData().Size(), 2000000);
+    EXPECT_EQ(Text(run.Document.Description()), QStringLiteral("Intro"));
+    // The exhibit's marker left no trace in the text.
+    EXPECT_FALSE(Text(Blocks(*q, q->QuestionData())[0]).contains(QChar(0xE000)));
+}
+
+TEST(OdtImport, BodyElementsBecomeLines) {
+    TOdtFixture odt;
+    odt.Entries["content.xml"] = OdtContent(QStringLiteral(
+        "<text:h text:outline-level=\"1\">Heading <text:span text:style-name=\"T2\">here</text:span></text:h>"
+        "<text:section text:name=\"S\"><text:p>hidden</text:p></text:section>"
+        "<text:p>a<text:s text:c=\"5\"/>b<text:line-break/>c</text:p>"
+        "<text:list text:style-name=\"L2\"><text:list-item><text:p>First</text:p></text:list-item>"
+        "<text:list-item><text:p>Second</text:p><text:list text:style-name=\"L1\"><text:list-item><text:p>inner</text:p>"
+        "</text:list-item></text:list></text:list-item></text:list>"
+        "<text:p><text:a>anchor text</text:a> <text:span text:style-name=\"T3\">u</text:span>"
+        "<text:span text:style-name=\"T4\">mono</text:span><text:span text:style-name=\"T5\">2</text:span></text:p>"
+        "<text:p>  kept  blanks  </text:p>"
+        "<text:p><draw:frame><draw:image xlink:href=\"Pictures/old.wmf\"/></draw:frame>no wmf</text:p>"
+        "<text:p><draw:frame><draw:image xlink:href=\"Pictures/noext\"/></draw:frame>gif</text:p>"));
+    odt.Entries["Pictures/old.wmf"] = QByteArray("\xD7\xCD\xC6\x9A", 4);
+    QImage gif = Filled(4, 4, Qt::blue);
+    QByteArray gifBytes;
+    {
+        QBuffer buffer(&gifBytes);
+        buffer.open(QIODevice::WriteOnly);
+        gif.save(&buffer, "GIF");
+    }
+    odt.Entries["Pictures/noext"] = gifBytes.isEmpty() ? PngBytes(gif) : gifBytes;
+    TOdtRun run;
+    // Q-prefixed headers, so that the numbered list items are no headers.
+    run.ParseOdt(odt, QStringLiteral("exam.odt"), qntQPrefixWithDot);
+    TRichDocument description;
+    description.LoadFromBytes(run.Parser->DescriptionStream().Bytes());
+    const QStringList lines = description.PlainText().split(u'\n');
+    ASSERT_GE(lines.size(), 10);
+    EXPECT_EQ(lines[0], QStringLiteral("Heading here"));
+    EXPECT_TRUE(run.Parser->RVStyle().TextStyleOrDefault(description.Items[0].StyleNo).Bold());
+    EXPECT_EQ(lines[1], QStringLiteral("a b"));
+    EXPECT_EQ(lines[2], QStringLiteral("c"));
+    EXPECT_EQ(lines[3], QStringLiteral("1. First"));
+    EXPECT_EQ(lines[4], QStringLiteral("2. Second"));
+    EXPECT_EQ(lines[5], QStringLiteral("     \u25CF inner"));
+    EXPECT_EQ(lines[6], QStringLiteral("anchor text umono2"));
+    EXPECT_EQ(lines[7], QStringLiteral("  kept  blanks  "));
+    EXPECT_EQ(lines[8], QStringLiteral("no wmf"));
+    EXPECT_EQ(lines[9], QStringLiteral("gif"));
+    EXPECT_EQ(Pictures(description).size(), 1u);  // the GIF without extension, not the WMF
+    EXPECT_TRUE(QFileInfo::exists(run.Parser->TempFilePath() + QStringLiteral("Pictures/noext") +
+                                  (gifBytes.isEmpty() ? QStringLiteral(".png") : QStringLiteral(".gif"))));
+}
+
+TEST(OdtImport, LinkNumbersNeverMatchInsideLongerOnes) {
+    QString body = QStringLiteral("<text:p>1. Links:");
+    for (int i = 0; i < 11; ++i)
+        body += QStringLiteral(" <text:a xlink:href=\"http://example.com/%1\">L%1</text:a>").arg(i) +
+                (i == 1 ? QStringLiteral("0 apples") : QString());
+    body += QStringLiteral("</text:p>");
+    TOdtFixture odt;
+    odt.Entries["content.xml"] = OdtContent(body);
+    TOdtRun run;
+    run.ParseOdt(odt);
+    const TRichDocument text = run.QuestionText();
+    QStringList tags;
+    for (const TRichItem& item : text.Items)
+        if (item.IsText() && !item.Tag.isEmpty())
+            tags << item.Text + u'=' + item.Tag;
+    ASSERT_EQ(tags.size(), 11);
+    EXPECT_EQ(tags[1], QStringLiteral("L1=http://example.com/1"));
+    EXPECT_EQ(tags[10], QStringLiteral("L10=http://example.com/10"));
+    EXPECT_TRUE(text.PlainText().contains(QStringLiteral("L10 apples")));
+}
+
+TEST(OdtImport, TablesWithoutColumnsTallTablesAndCellsWithLinksAndPictures) {
+    QString rows;
+    for (int i = 0; i < 200; ++i)
+        rows += QStringLiteral("<table:table-row><table:table-cell><text:p>row %1</text:p></table:table-cell>"
+                               "</table:table-row>").arg(i);
+    TOdtFixture odt;
+    odt.Entries["content.xml"] = OdtContent(
+        QStringLiteral("<text:p>1. Tables</text:p><table:table>") + rows +
+        QStringLiteral("</table:table><table:table><table:table-column/><table:table-column/><table:table-row>"
+                       "<table:table-cell><text:p><text:a xlink:href=\"http://example.com\">linkword</text:a>"
+                       "</text:p></table:table-cell><table:table-cell><text:p><draw:frame>"
+                       "<draw:image xlink:href=\"Pictures/red.png\"/></draw:frame></text:p></table:table-cell>"
+                       "</table:table-row></table:table><table:table/>"));
+    odt.Entries["Pictures/red.png"] = PngBytes(Filled(40, 40, Qt::red));
+    TOdtRun run;
+    run.ParseOdt(odt);
+    const TRichDocument text = run.QuestionText();
+    const auto pictures = Pictures(text);
+    ASSERT_EQ(pictures.size(), 3u);
+    EXPECT_GT(pictures[0]->Picture.NaturalSize().height(), 2000);  // measured, not cut
+    const QImage cells = pictures[1]->Picture.Image();
+    bool blue = false, red = false;
+    for (int y = 0; y < cells.height(); ++y)
+        for (int x = 0; x < cells.width(); ++x) {
+            const QColor c = cells.pixelColor(x, y);
+            blue |= c.blue() > 180 && c.red() < 90 && c.green() < 90;
+            red |= c.red() > 180 && c.blue() < 90 && c.green() < 90;
+        }
+    EXPECT_TRUE(blue);
+    EXPECT_TRUE(red);
+    EXPECT_EQ(pictures[2]->Picture.NaturalSize().width(), 800);  // an empty table: a frame only
+}
+
+TEST(OdtImport, FormulaTreeShapes) {
+    auto math = [](const char* AXml) { return ReadXmlTree(QByteArray(AXml)); };
+    const struct {
+        const char* Xml;
+        bool Drawn;
+    } cases[] = {
+        {"<math><mfrac><mi>a</mi><mn>2</mn></mfrac></math>", true},
+        {"<math><mroot><mi>x</mi><mn>3</mn></mroot></math>", true},
+        {"<math><msup><mi>x</mi><mn>2</mn></msup><msub><mi>y</mi><mi>i</mi></msub></math>", true},
+        {"<math><mfenced open=\"[\" close=\"|\"><mi>a</mi><mo>=</mo><mi>b</mi></mfenced></math>", true},
+        {"<math><mover><mi>v</mi><mo>\xE2\x86\x92</mo></mover><mover><mi>w</mi><mo>-</mo></mover></math>", true},
+        {"<math><mstyle mathvariant=\"bold\"><mi>B</mi></mstyle><mi>\xE2\x88\xA0</mi><mo>\xE2\x89\x85</mo></math>", true},
+        {"<mml:math><mml:mtable><mml:mtr><mml:mtd><mml:mn>1</mml:mn></mml:mtd><mml:mtd><mml:mn>2</mml:mn></mml:mtd>"
+         "</mml:mtr></mml:mtable></mml:math>", true},
+        {"<math><mtable/></math>", false},
+        {"<math><mtable><mtr/><mtr/></mtable></math>", false},
+        {"<math><mfrac><mi>a</mi></mfrac></math>", true},  // one child: its child alone
+        {"<math/>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Xml);
+        const std::unique_ptr<TXmlNode> tree = math(c.Xml);
+        TExpressionPtr expression = MathMLToExpression(*tree->Children.front());
+        EXPECT_EQ(expression != nullptr, c.Drawn);
+        if (expression) {
+            const QImage image = DrawExpression(*expression);
+            ASSERT_FALSE(image.isNull());
+            EXPECT_TRUE(HasInk(image));
+        }
+    }
+    TExpressionPtr empty = MakeMatrix({}, 0, 0);
+    EXPECT_TRUE(DrawExpression(*empty).isNull());
+}
+
+TEST(OdtImport, HrefsAndEntriesNeverReachOutsideTheTemporaryFolder) {
+    QTemporaryDir outside;
+    const QString picture = outside.filePath(QStringLiteral("secret.png"));
+    {
+        QFile file(picture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(PngBytes(Filled(10, 10, Qt::red)));
+    }
+    const QString escape = QStringLiteral("zel-escape-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    TOdtFixture odt;
+    odt.Entries["content.xml"] = OdtContent(
+        QStringLiteral("<text:p>1. x<draw:frame><draw:image xlink:href=\"%1\"/></draw:frame>"
+                       "<draw:frame><draw:image xlink:href=\"../../../../../../..%1\"/></draw:frame>"
+                       "<draw:frame><draw:image xlink:href=\"file://%1\"/></draw:frame>"
+                       "<draw:frame><draw:image xlink:href=\"http://example.com/a.png\"/></draw:frame>"
+                       "<draw:frame><draw:object xlink:href=\"../\"/></draw:frame>"
+                       "<draw:frame><draw:image xlink:href=\"Pictures/../../%2.png\"/></draw:frame></text:p>")
+            .arg(picture, escape));
+    odt.Entries["../" + escape + ".png"] = PngBytes(Filled(10, 10, Qt::red));
+    odt.Entries["/tmp/" + escape + "-abs.png"] = PngBytes(Filled(10, 10, Qt::red));
+    TOdtRun run;
+    run.ParseOdt(odt);
+    EXPECT_TRUE(Pictures(run.QuestionText()).empty());
+    const QString parent = QFileInfo(run.Parser->TempFilePath()).absoluteDir().absolutePath();
+    EXPECT_FALSE(QFileInfo::exists(QDir(run.Parser->TempFilePath()).absoluteFilePath("../" + escape + ".png")));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/") + escape + QStringLiteral("-abs.png")));
+    EXPECT_FALSE(QFileInfo::exists(parent + u'/' + escape + QStringLiteral(".png")));
+}
+
+TEST(OdtImport, BadArchivesGetAMessageAndLeaveNoFolder) {
+    TOdtFixture good;
+    good.Entries["content.xml"] = OdtContent(QStringLiteral("<text:p>1. x</text:p>"));
+    TOdtRun run;
+    ASSERT_TRUE(good.Write(run.Dir.filePath(QStringLiteral("good.odt"))));
+    QFile goodFile(run.Dir.filePath(QStringLiteral("good.odt")));
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray goodBytes = goodFile.readAll();
+
+    QString deep = QStringLiteral("<text:p>1. deep");
+    for (int i = 0; i < 100000; ++i)
+        deep += QStringLiteral("<text:span>");
+    TOdtFixture nested;
+    nested.Entries["content.xml"] = OdtContent(deep);
+
+    TOdtFixture noContent;
+    noContent.Entries["mimetype"] = "application/vnd.oasis.opendocument.text";
+
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        const TOdtFixture* Fixture;
+        const char* Message;
+    } cases[] = {
+        {"truncated", goodBytes.left(goodBytes.size() / 2), nullptr, nullptr},
+        {"zip bomb", ZipClaimingSize(QStringLiteral("content.xml"), 0xFFFFFFF0u), nullptr, "IMPORT_ODT_TOO_LARGE"},
+        {"nested 100000 deep", {}, &nested, "IMPORT_ODT_TOO_DEEP"},
+        {"no content", {}, &noContent, "IMPORT_NOT_ODT_FILE"},
+        {"not a zip", QByteArray("1. plain text\nA. a\n"), nullptr, "IMPORT_NOT_ODT_FILE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = run.Dir.filePath(QString::fromLatin1(c.Name) + QStringLiteral(".odt"));
+        if (c.Fixture)
+            ASSERT_TRUE(c.Fixture->Write(path));
+        else
+            WriteSourceFile(run.Dir, QString::fromLatin1(c.Name) + QStringLiteral(".odt"), c.Bytes);
+        TODTExamParser parser(run.Document.Style());
+        try {
+            parser.Parse(path, GetQuestionNumberPattern(qntNumberWithDot), false);
+            ADD_FAILURE() << "parsed";
+        } catch (const EZELImportError& e) {
+            if (c.Message)
+                EXPECT_EQ(e.Message(), QString::fromLatin1(c.Message));
+        }
+        EXPECT_TRUE(parser.TempFilePath().isEmpty());
+        EXPECT_EQ(parser.QuestionCount(), 0);
+    }
+}
+
+TEST(OdtImport, ExhibitsOfOtherKindsAreConvertedOrLeftOutWithAWarning) {
+    TImportRun run;
+    const QString bmp = run.Dir.filePath(QStringLiteral("diagram.bmp"));
+    ASSERT_TRUE(Filled(20, 10, Qt::blue).save(bmp, "BMP"));
+    const QString junk = WriteSourceFile(run.Dir, QStringLiteral("notes.xyz"), QByteArray("not a picture"));
+    const QString jpg = run.Dir.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(Filled(20, 10, Qt::blue).save(jpg, "JPEG"));
+    TRichDocument block;
+    block.AddText(QStringLiteral("1. x"), 0, 0);
+    auto parsed = CreateParsedQuestion(0, block, run.Document.Style(), GetQuestionNumberPattern(0), QString());
+    parsed->ExhibitList() = {bmp, junk, jpg};
+    TImportProcessor processor(run.Document);
+    processor.OnWarning = [&run](const QString& AText) { run.Warnings << AText; };
+    std::unique_ptr<TQuestion> question = processor.ConvertQuestion(*parsed);
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->ExhibitCount, 2);
+    EXPECT_EQ(run.Warnings, QStringList{QStringLiteral("IMPORT_EXHIBIT_SKIPPED")});
+    TMemoryStream data(question->ExhibitData().Bytes());
+    EXPECT_EQ(question->ReadDataString(data), QStringLiteral("diagram"));
+    EXPECT_EQ(ReadStreamByte(data), 2);  // shown as PNG
+    question->SkipDataBlock(data);
+    EXPECT_EQ(question->ReadDataString(data), QStringLiteral("photo"));
+    EXPECT_EQ(ReadStreamByte(data), 1);
+}
+
+TEST(OdtImport, CommandLineOdtImportsAsOdt) {
+    TOdtFixture odt;
+    odt.Entries["content.xml"] = OdtContent(QStringLiteral("<text:p>1. x</text:p><text:p>A. a</text:p>"
+                                                           "<text:p>Answer: A</text:p>"));
+    TImportRun run;
+    const QString path = run.Dir.filePath(QStringLiteral("exam.odt"));
+    ASSERT_TRUE(odt.Write(path));
+    TIWCommandLineParser parser;
+    parser.ParseCommandLine({QStringLiteral("/i:") + path});
+    EXPECT_EQ(parser.ImportType(), itODT);
+    TImportHooks hooks;
+    QStringList errors;
+    hooks.OnError = [&](const QString& AText) { errors << AText; };
+    EXPECT_EQ(RunSilentImport(parser, run.Document, true, hooks), 0);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(run.QuestionCount(), 1);
+}
+
+}  // namespace
