@@ -6,33 +6,20 @@
 #include <QMetaObject>
 
 #include <curl/curl.h>
-#include <cxxabi.h>
 
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
-#include <typeinfo>
 
 namespace zel {
 
 // ---- texts ----
 
-QString ExceptionText(const std::exception& AException) {
-    QString name;
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(typeid(AException).name(), nullptr, nullptr, &status);
-    if (status == 0 && demangled) {
-        name = QString::fromLatin1(demangled);
-        std::free(demangled);
-    } else {
-        name = QString::fromLatin1(typeid(AException).name());
-    }
-    const int colons = name.lastIndexOf(QLatin1String("::"));
-    if (colons >= 0)
-        name = name.mid(colons + 2);
-    const auto* own = dynamic_cast<const EZELException*>(&AException);
-    const QString message = own ? own->Message() : QString::fromUtf8(AException.what());
-    return name + QStringLiteral(": ") + message;
+QString UserErrorText(const std::exception& AException) {
+    if (const auto* own = dynamic_cast<const EZELException*>(&AException))
+        return own->Message();
+    return LocalizedText(QStringLiteral("UNEXPECTED_ERROR")).replace(QStringLiteral("%s"),
+                                                                      QString::fromUtf8(AException.what()));
 }
 
 namespace {
@@ -107,6 +94,14 @@ QByteArray HostPort(const QString& AHost, int APort) {
     return (host + QLatin1Char(':') + QString::number(APort)).toUtf8();
 }
 
+EHTTPProtocolException StatusError(int ACode, const QByteArray& AStatusLine) {
+    const QString line = AStatusLine.isEmpty() ? QStringLiteral("HTTP %1").arg(ACode) : QString::fromLatin1(AStatusLine);
+    const QString key = ACode >= 300 && ACode < 400 ? QStringLiteral("HTTP_REDIRECT_REFUSED")
+                        : ACode == 407           ? QStringLiteral("HTTP_PROXY_AUTH_ERROR")
+                                                 : QStringLiteral("HTTP_STATUS_ERROR");
+    return EHTTPProtocolException(LocalizedText(key).replace(QStringLiteral("%s"), line), ACode, line);
+}
+
 }  // namespace
 
 void SetHTTPClientSetup(THTTPClientSetup ASetup) {
@@ -176,6 +171,11 @@ size_t THTTPClient::HeaderCallback(char* AData, size_t ASize, size_t ACount, voi
 
 int THTTPClient::ProgressCallback(void* AUser, long long ATotal, long long ANow, long long, long long) {
     auto* transfer = static_cast<TTransfer*>(AUser);
+    // An announced length past the limit stops before the body arrives.
+    if (ATotal > transfer->MaxBodySize) {
+        transfer->TooLarge = true;
+        return 1;
+    }
     if (!transfer->Progress || !*transfer->Progress)
         return 0;
     try {
@@ -225,6 +225,8 @@ QByteArray THTTPClient::Get(const QString& AURL, const TProgress& AProgress, con
     CURL* curl = static_cast<CURL*>(FHandle);
     if (!curl)
         throw EHTTPRequestError(LocalizedText(QStringLiteral("HTTP_CONNECTION_ERROR")));
+    if (!FRefusal.isEmpty())
+        throw EHTTPRequestError(FRefusal);
     const QString url = PathEncode(AURL.trimmed());
     const QString scheme = SchemeOf(url);
     if (scheme != QLatin1String("https") && (FHTTPSOnly || scheme != QLatin1String("http")))
@@ -277,10 +279,10 @@ QByteArray THTTPClient::Get(const QString& AURL, const TProgress& AProgress, con
         const auto withDetail = [&detail](const char* AKey) {
             return LocalizedText(QString::fromLatin1(AKey)) + QStringLiteral(" (") + detail + QLatin1Char(')');
         };
-        if (transfer.Aborted || result == CURLE_ABORTED_BY_CALLBACK)
-            throw EHTTPAborted(LocalizedText(QStringLiteral("HTTP_CANCELLED")));
         if (transfer.TooLarge)
             throw ESocketError(LocalizedText(QStringLiteral("HTTP_TOO_LARGE")));
+        if (transfer.Aborted || result == CURLE_ABORTED_BY_CALLBACK)
+            throw EHTTPAborted(LocalizedText(QStringLiteral("HTTP_CANCELLED")));
         switch (result) {
             case CURLE_UNSUPPORTED_PROTOCOL:
                 throw EHTTPRequestError(LocalizedText(FHTTPSOnly ? QStringLiteral("HTTP_HTTPS_REQUIRED")
@@ -311,15 +313,13 @@ QByteArray THTTPClient::Get(const QString& AURL, const TProgress& AProgress, con
                 // A proxy that refuses the tunnel ends the transfer before
                 // the server is reached; its status says why.
                 if (code >= 400 && !transfer.StatusLine.isEmpty())
-                    throw EHTTPProtocolException(QString::fromLatin1(transfer.StatusLine), int(code));
+                    throw StatusError(int(code), transfer.StatusLine);
                 throw ESocketError(withDetail("HTTP_CONNECTION_ERROR"));
         }
     }
-    if (code >= 400) {
-        const QString line = transfer.StatusLine.isEmpty() ? QStringLiteral("HTTP %1").arg(code)
-                                                           : QString::fromLatin1(transfer.StatusLine);
-        throw EHTTPProtocolException(line, int(code));
-    }
+    // Redirects are not followed, and the body of one is no answer.
+    if (code >= 300)
+        throw StatusError(int(code), transfer.StatusLine);
     return transfer.Body;
 }
 
@@ -438,7 +438,7 @@ void THTTPDownloader::Execute() {
         FMemoryStream.SetBytes(FIdHTTP->Get(FURL, progress, status));
     } catch (const std::exception& e) {
         FSuccess = false;
-        FErrorString = ExceptionText(e);
+        FErrorString = UserErrorText(e);
     }
     FMemoryStream.SetPosition(0);
     if (FCancel.load())

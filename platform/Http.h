@@ -24,22 +24,26 @@
 
 namespace zel {
 
-// Failures of a request. The texts shown to users are
-// "<class name>: <message>", see ExceptionText.
+// Failures of a request. Their messages are the texts shown to users: what
+// failed and what to do about it.
 class EHTTPError : public EZELException {
 public:
     using EZELException::EZELException;
 };
 
-// The server answered with an error status (400 and above); the message is
-// the status line ("HTTP/1.1 404 Not Found").
+// The server answered with an error status (400 and above) or sent the
+// request elsewhere (a redirect, 300-399, which is never followed); the
+// message names the status line ("HTTP/1.1 404 Not Found").
 class EHTTPProtocolException : public EHTTPError {
 public:
-    EHTTPProtocolException(QString AMessage, int AErrorCode) : EHTTPError(std::move(AMessage)), FErrorCode(AErrorCode) {}
+    EHTTPProtocolException(QString AMessage, int AErrorCode, QString AStatusLine = {})
+        : EHTTPError(std::move(AMessage)), FErrorCode(AErrorCode), FStatusLine(std::move(AStatusLine)) {}
     int ErrorCode() const noexcept { return FErrorCode; }
+    const QString& StatusLine() const noexcept { return FStatusLine; }
 
 private:
     int FErrorCode;
+    QString FStatusLine;
 };
 
 // The connection could not be made or broke off (host not found, refused,
@@ -68,9 +72,10 @@ public:
     using EHTTPError::EHTTPError;
 };
 
-// "<class name>: <message>": the class name without namespace, then the
-// message (the localized message of our own exceptions).
-QString ExceptionText(const std::exception& AException);
+// The text a user sees for a failure: the localized message of our own
+// exceptions; for anything else a general text with its description. Never
+// a class name.
+QString UserErrorText(const std::exception& AException);
 
 // The address with every character that may not stand in a URL's path or
 // query percent-encoded as UTF-8 (blanks become "%20"); scheme, host and
@@ -123,8 +128,15 @@ public:
     // Only "https" addresses are fetched (also after a proxy), when set.
     void SetHTTPSOnly(bool AValue) { FHTTPSOnly = AValue; }
     bool HTTPSOnly() const { return FHTTPSOnly; }
-    // A body larger than this ends the transfer with ESocketError.
+    // A body larger than this ends the transfer at once with ESocketError,
+    // also when the answer announces such a length before sending it.
     void SetMaxBodySize(qint64 AValue) { FMaxBodySize = AValue; }
+    qint64 MaxBodySize() const { return FMaxBodySize; }
+    // Every request of this client fails with EHTTPRequestError and this
+    // message, without going out (set up when the client cannot be
+    // configured as the user asked, for example unreadable proxy settings).
+    void RefuseRequests(const QString& AMessage) { FRefusal = AMessage; }
+    const QString& Refusal() const { return FRefusal; }
     void SetConnectTimeout(int AMilliseconds) { FConnectTimeout = AMilliseconds; }
     // The transfer fails when fewer than one byte a second arrives over
     // this many seconds.
@@ -159,6 +171,7 @@ private:
     int FConnectTimeout = 30000;
     int FStallTimeout = 60;
     int FResponseCode = 0;
+    QString FRefusal;
 };
 
 // Configures each new client (the programs install the stored proxy

@@ -3,9 +3,13 @@
 #include "platform/Streams.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace zel {
 
@@ -96,6 +100,21 @@ QString RegistryFileName() {
     return QDir(folder).filePath(QStringLiteral("registry.ini"));
 }
 
+namespace {
+
+// The settings file and its folder are the user's alone: the file is made
+// owner-only before the first write (the settings store keeps the mode of
+// a file it replaces), whatever the umask and whether or not the folder
+// was there before.
+void PrepareStoreFile(const QString& AFileName) {
+    CreateOwnerOnlyFolder(QFileInfo(AFileName).absolutePath());
+    const int fd = ::open(QFile::encodeName(AFileName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+}  // namespace
+
 // ---- TRegistry ----
 
 TRegistry::TRegistry(HKEY ARootKey) : FRootKey(ARootKey) { SetRootKey(ARootKey); }
@@ -147,7 +166,7 @@ bool TRegistry::OpenKey(const QString& AKey, bool ACanCreate) {
     if (!key.Exists) {
         if (!ACanCreate)
             return false;
-        CreateOwnerOnlyFolder(QFileInfo(FSettings->fileName()).absolutePath());
+        PrepareStoreFile(FSettings->fileName());
         // Every level gets its mark, so that a parent outlives its children.
         QStringList marks;
         QString group;
@@ -253,7 +272,7 @@ void TRegistry::WriteValue(const QString& AName, const QVariant& AValue) {
     QString stored = ResolveValue(AName);
     if (stored.isEmpty())
         stored = EncodeName(AName);
-    CreateOwnerOnlyFolder(QFileInfo(FSettings->fileName()).absolutePath());
+    PrepareStoreFile(FSettings->fileName());
     FSettings->setValue(ValueKey(stored), AValue);
     Sync();
     if (SyncFailed())

@@ -2,6 +2,7 @@
 
 #include "model/ZELStreamProcessor.h"
 #include "platform/SQLite.h"
+#include "platform/Texts.h"
 #include "services/MessageBoxes.h"
 #include "services/ProgramLocalizationStores.h"
 #include "services/ProxySettings.h"
@@ -39,19 +40,25 @@ void TApplicationServices::Start() {
     QString databaseError;
     try {
         FDatabase = OpenSharedDatabase();
+        // A file that is no database opens without complaint; the first
+        // read tells.
+        FDatabase->GetTable(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (const EZELException& E) {
         databaseError = E.Message();
+        FDatabase.reset();
     }
+    FRegistryManager = std::make_unique<TRegistryManager>();
+    AppRegistryManager = FRegistryManager.get();
     if (!FDatabase) {
-        // No database: the standard languages still give the message its text.
+        // The program goes on without what the database keeps; the standard
+        // languages still give the message its text.
         CreateStore(false);
         FStore->SetSaveSettingsOnDestroy(false);
-        FStartupError = FormatText(FStore->GetString(QStringLiteral("DATABASE_OPEN_ERROR")), {databaseError});
+        FStartupError =
+            FormatText(FStore->GetString(QStringLiteral("DATABASE_OPEN_ERROR")), {DatabaseFileName, databaseError});
         return;
     }
     SharedDatabase = FDatabase.get();
-    FRegistryManager = std::make_unique<TRegistryManager>();
-    AppRegistryManager = FRegistryManager.get();
     // Every request of the program goes through the stored proxy settings.
     InstallProxySettingsForRequests();
     try {
@@ -62,6 +69,14 @@ void TApplicationServices::Start() {
         CreateStore(false);
         ShowSQLiteException(nullptr, E.Message());
     }
+}
+
+bool SharedDatabaseAvailable(QWidget* AOwner) {
+    if (SharedDatabase)
+        return true;
+    ShowErrorForHandleCaption(AOwner, SQLiteExceptionCaption(),
+                              FormatText(LocalizedText(QStringLiteral("DATABASE_NOT_AVAILABLE")), {DatabaseFileName}));
+    return false;
 }
 
 void TApplicationServices::CreateStore(bool AWithDatabase) {

@@ -30,9 +30,10 @@ public:
     TApplicationServices& operator=(const TApplicationServices&) = delete;
 
     // False when the shared database could not be opened; the program then
-    // shows StartupError and ends.
+    // shows StartupError once and goes on without what the database keeps.
     bool Ready() const { return FStartupError.isEmpty(); }
-    // Localized text of the start-up failure, empty when there was none.
+    // Localized text of the start-up failure (the database's path, why, and
+    // what to do), empty when there was none.
     const QString& StartupError() const { return FStartupError; }
     TLocalizationStore* Store() const { return FStore.get(); }
     // Null when the database could not be opened.
@@ -49,6 +50,10 @@ private:
     std::unique_ptr<TLocalizationStore> FStore;
     QString FStartupError;
 };
+
+// True when the shared database is open. Otherwise a command that needs it
+// says so (with the file's path and what to do) and returns false.
+bool SharedDatabaseAvailable(QWidget* AOwner);
 
 // The caption of every database error box.
 QString SQLiteExceptionCaption();

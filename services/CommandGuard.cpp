@@ -52,10 +52,9 @@ bool RunCommand(QWidget* AOwner, const std::function<void()>& ACommand) {
 int RunProgramMain(TProgramKind AKind, const std::function<int(TApplicationServices&)>& AMain) {
     try {
         TApplicationServices services(AKind);
-        if (!services.Ready()) {
+        // Without its database the program still runs; it says so once.
+        if (!services.Ready())
             ShowErrorForHandleCaption(nullptr, SQLiteExceptionCaption(), services.StartupError());
-            return 1;
-        }
         return AMain(services);
     } catch (...) {
         ShowCommandError(nullptr, std::current_exception());

@@ -2,6 +2,7 @@
 
 #include "platform/SQLite.h"
 #include "services/ApplicationServices.h"
+#include "services/MessageBoxes.h"
 #include "services/ProxySettings.h"
 
 #include <QCheckBox>
@@ -87,7 +88,10 @@ TProxyForm::TProxyForm(QWidget* AOwner) : TZELUIStateForm(AOwner) {
 
     connect(chkProxy, &QCheckBox::toggled, this, [this] { UpdateControlsState(); });
     connect(chkProxyAuth, &QCheckBox::toggled, this, [this] { UpdateControlsState(); });
-    connect(OkButton, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    connect(OkButton, &QPushButton::clicked, this, [this] {
+        if (CheckControls())
+            done(QDialog::Accepted);
+    });
     connect(CancelButton, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     UpdateControlsState();
 }
@@ -132,7 +136,25 @@ void TProxyForm::SaveControlsStates(TProxySettings& AProxySettings) const {
     AProxySettings.ProxyProtocol = std::max(0, cbProxyProtocol->currentIndex());
 }
 
+bool TProxyForm::CheckControls() {
+    TProxySettings typed(nullptr);
+    SaveControlsStates(typed);
+    const QString problem = typed.Problem();
+    if (problem.isEmpty())
+        return true;
+    ShowError(this, problem);
+    // The field to mend gets the focus.
+    QLineEdit* field = typed.ProxyAddres.trimmed().isEmpty() ? txtProxyAddres
+                       : typed.ProxyPortNumber() == 0        ? txtProxyPort
+                                                             : txtUsername;
+    field->setFocus();
+    field->selectAll();
+    return false;
+}
+
 bool ProxySettingsCommand(QWidget* AOwner) {
+    if (!SharedDatabaseAvailable(AOwner))
+        return false;
     TProxySettings settings;
     try {
         settings.LoadProxySettings();

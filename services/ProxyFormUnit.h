@@ -23,6 +23,9 @@ public:
 
     void LoadControlsStates(const TProxySettings& AProxySettings);
     void SaveControlsStates(TProxySettings& AProxySettings) const;
+    // True when the typed settings can be stored; otherwise says what is
+    // wrong and puts the focus on the field to mend.
+    bool CheckControls();
 
     QLabel* ProxyCommentText1;
     QCheckBox* chkProxy;

@@ -2,7 +2,9 @@
 
 #include "platform/Http.h"
 #include "platform/SQLite.h"
+#include "platform/Texts.h"
 #include "services/RegistryManager.h"
+#include "services/TextFormat.h"
 
 namespace zel {
 
@@ -73,7 +75,19 @@ void TProxySettings::SaveProxySettings() {
 int TProxySettings::ProxyPortNumber() const {
     bool ok = false;
     const int port = ProxyPort.trimmed().toInt(&ok);
-    return ok && port > 0 && port <= 65535 ? port : 80;
+    return ok && port > 0 && port <= 65535 ? port : 0;
+}
+
+QString TProxySettings::Problem() const {
+    if (!UseProxy)
+        return QString();
+    if (ProxyAddres.trimmed().isEmpty())
+        return LocalizedText(QStringLiteral("PROXY_ADDRESS_EMPTY"));
+    if (ProxyPortNumber() == 0)
+        return LocalizedText(QStringLiteral("PROXY_PORT_INVALID"));
+    if (ProxyAuth && UserName.trimmed().isEmpty())
+        return LocalizedText(QStringLiteral("PROXY_USER_EMPTY"));
+    return QString();
 }
 
 void TProxySettings::SetProxySettings(THTTPClient& AIdHTTP, TSocksInfo& AIdSocksInfo) const {
@@ -127,7 +141,14 @@ void InstallProxySettingsForRequests(TSQLiteDatabase* ADatabase) {
         TProxySettings settings(database);
         try {
             settings.LoadProxySettings();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            AClient.RefuseRequests(
+                FormatText(LocalizedText(QStringLiteral("PROXY_SETTINGS_UNREADABLE")), {UserErrorText(e)}));
+            return;
+        }
+        const QString problem = settings.Problem();
+        if (!problem.isEmpty()) {
+            AClient.RefuseRequests(FormatText(LocalizedText(QStringLiteral("PROXY_SETTINGS_INCOMPLETE")), {problem}));
             return;
         }
         settings.SetProxySettings(AClient);

@@ -41,8 +41,12 @@ public:
     // starting together cannot both create the table or lose a row.
     void SaveProxySettings();
 
-    // The port as a number; 80 when it is none (or out of range).
+    // The port as a number; 0 when it is none or out of 1-65535.
     int ProxyPortNumber() const;
+    // What keeps the settings from being used, as a text for the user:
+    // with the proxy on, an empty address, a port that is not 1-65535, or
+    // authentication on without a user name. Empty when they are usable.
+    QString Problem() const;
 
     // Configures a client: the HTTP proxy or the SOCKS proxy, with basic
     // proxy authentication sent at once when asked for.
@@ -59,8 +63,10 @@ private:
 // Makes every new HTTP client of the program go through the stored proxy
 // settings (read afresh for each client, so a change made by the other
 // program counts too): of the given database, or of the shared one at the
-// time of each request. A database that cannot be read leaves the client
-// without a proxy.
+// time of each request. Settings that cannot be read (the database is
+// locked or damaged) or are not usable make the client refuse its requests
+// with a message, instead of going out directly. Without any database no
+// settings were ever stored, and requests go out directly.
 void InstallProxySettingsForRequests(TSQLiteDatabase* ADatabase = nullptr);
 void RemoveProxySettingsForRequests();
 

@@ -60,6 +60,13 @@ QString LocalizedFormat(const char* AKey, const QStringList& AArguments) {
     return FormatText(LocalizedText(QString::fromLatin1(AKey)), AArguments);
 }
 
+// What each download may bring: the description, its component list and
+// its signature are small texts; a file's container holds the file and its
+// name, Huffman coded (at most 9 bits a byte), behind a header and a table.
+constexpr qint64 kDescriptionLimit = 1024 * 1024;
+constexpr qint64 kSignatureLimit = 64 * 1024;
+constexpr qint64 kContainerAllowance = 128 * 1024;
+
 QString DataFolderOf(const QString& AProductName) {
     return AddTrailingBackslash(GetCommonAppDataFolder() + AProductName);
 }
@@ -239,6 +246,8 @@ QString TUpdateFile::ContainerURL() const {
     return url + FArchName;
 }
 
+qint64 TUpdateFile::ContainerLimit() const { return FSize + FSize / 8 + kContainerAllowance; }
+
 QString TUpdateFile::TargetFolder() const {
     return FDownloadingDirectory.isEmpty() ? FProgramFolder : FDownloadingDirectory;
 }
@@ -261,6 +270,7 @@ bool TUpdateFile::IsNeedDictionarieFileUpdate() {
 void TUpdateFile::DownloadFile() {
     THTTPDownloader& downloader = *FHTTPDownloader;
     downloader.Client().SetHTTPSOnly(!FAllowPlainHTTP);
+    downloader.Client().SetMaxBodySize(ContainerLimit());
     downloader.SetURL(ContainerURL());
     downloader.OnWorkLink = [this](THTTPDownloader* ASender, TWorkMode AMode, qint64 ACount) {
         if (OnWorkLink)
@@ -291,7 +301,7 @@ void TUpdateFile::Downloaded(THTTPDownloader* ASender, bool ASuccess, TMemoryStr
         } catch (const std::exception& e) {
             ASuccess = false;
             compared = false;
-            errorText = ExceptionText(e);
+            errorText = UserErrorText(e);
         }
     }
     FErrorString = errorText;
@@ -338,7 +348,7 @@ bool TUpdateFile::CopyFileToProgramDir() {
             throw EFCreateError(LocalizedFormat("UPDATE_WRITE_ERROR", {target}));
         return true;
     } catch (const std::exception& e) {
-        FErrorString = ExceptionText(e);
+        FErrorString = UserErrorText(e);
         return false;
     }
 }
@@ -351,7 +361,7 @@ bool TUpdateFile::TestForWriting() {
         TFileStream stream(target, fmOpenReadWrite | fmShareExclusive);
         return true;
     } catch (const std::exception& e) {
-        FErrorString = ExceptionText(e);
+        FErrorString = UserErrorText(e);
         return false;
     }
 }
@@ -399,6 +409,7 @@ void TSoftwareUpdater::StartLoading(bool AVariant1) {
     FDescription.clear();
     FHTTPDownloader = std::make_unique<THTTPDownloader>();
     FHTTPDownloader->Client().SetHTTPSOnly(!FAllowPlainHTTP);
+    FHTTPDownloader->Client().SetMaxBodySize(kDescriptionLimit);
     FHTTPDownloader->SetURL(FUpdateInfoURL);
     FHTTPDownloader->OnHTTPDownloadedLink = [this, AVariant1](THTTPDownloader*, bool ASuccess, TMemoryStream& AStream) {
         DescriptionDownloaded(AVariant1, ASuccess, AStream);
@@ -409,12 +420,13 @@ void TSoftwareUpdater::StartLoading(bool AVariant1) {
 
 void TSoftwareUpdater::DescriptionDownloaded(bool AVariant1, bool ASuccess, TMemoryStream& AStream) {
     if (!ASuccess) {
-        FinishLoading(AVariant1, false, FHTTPDownloader->ErrorString());
+        FinishLoading(AVariant1, false, LocalizedFormat("UPDATE_INFO_FAILED", {FHTTPDownloader->ErrorString()}));
         return;
     }
     FDescription = AStream.Bytes();
     FSignatureDownloader = std::make_unique<THTTPDownloader>();
     FSignatureDownloader->Client().SetHTTPSOnly(!FAllowPlainHTTP);
+    FSignatureDownloader->Client().SetMaxBodySize(kSignatureLimit);
     FSignatureDownloader->SetURL(FUpdateInfoURL + QStringLiteral(".sig"));
     FSignatureDownloader->OnHTTPDownloadedLink = [this, AVariant1](THTTPDownloader*, bool ASuccess,
                                                                    TMemoryStream& ASignature) {
@@ -436,7 +448,7 @@ void TSoftwareUpdater::SignatureDownloaded(bool AVariant1, bool ASuccess, TMemor
             LoadComponentFiles();
     } catch (const std::exception& e) {
         FUpdateInfoXML.Clear();
-        FinishLoading(AVariant1, false, ExceptionText(e));
+        FinishLoading(AVariant1, false, UserErrorText(e));
         return;
     }
     FinishLoading(AVariant1, true, QString());
@@ -497,15 +509,17 @@ void TSoftwareUpdater::CollectFiles(const TXmlNode& ANode, int ADepth) {
 }
 
 void TSoftwareUpdater::LoadComponentFiles() {
-    QByteArray answer;
+    // A list that cannot be fetched or read names no file: with a component
+    // set nothing qualifies, and the check itself goes on.
     try {
         THTTPClient client;
         client.SetHTTPSOnly(!FAllowPlainHTTP);
-        answer = client.Get(FURLToUpdateFolder + QStringLiteral("components.xml"));
-    } catch (const std::exception& e) {
-        throw EUpdateError(LocalizedFormat("UPDATE_COMPONENTS_FAILED", {ExceptionText(e)}));
+        client.SetMaxBodySize(kDescriptionLimit);
+        const QByteArray answer = client.Get(FURLToUpdateFolder + QStringLiteral("components.xml"));
+        if (!answer.isEmpty())
+            FComponentFiles += ReadComponentFiles(answer, FComponent);
+    } catch (const std::exception&) {
     }
-    FComponentFiles += ReadComponentFiles(answer, FComponent);
 }
 
 qint64 TSoftwareUpdater::TotalUpDateSize() const {

@@ -115,6 +115,8 @@ public:
     const QString& DictionariePath() const { return FDictionariePath; }
     // The address of the entry's container on the server.
     QString ContainerURL() const;
+    // The most its container may bring: the signed size and a margin.
+    qint64 ContainerLimit() const;
 
     // The folder that downloads go to and that CompareFile looks in; the
     // program folder while none is set.
@@ -241,8 +243,8 @@ public:
     void GetFilesNeedForUpdate();
     virtual void CollectUpdateFiles(const TXmlNode& ANode);
     // Fetches components.xml from the description's folder and takes the
-    // file names of Component. Raises EUpdateError when the list cannot be
-    // fetched or read.
+    // file names of Component. A list that cannot be fetched or read counts
+    // as empty.
     void LoadComponentFiles();
     const QStringList& ComponentFiles() const { return FComponentFiles; }
 

@@ -64,7 +64,7 @@ void TUpdateChecker::UpdateInfoLoaded(bool ASuccess, const QString& AErrorString
     } catch (const std::exception& e) {
         FUpdaterProgram = nullptr;
         FFiles.clear();
-        form->ShowErrorForm(ExceptionText(e));
+        form->ShowErrorForm(UserErrorText(e));
         return;
     }
     form->ShowAskToUpdateForm(ProgramVersion(), ProductVersion());
@@ -220,7 +220,7 @@ bool CheckForUpdateCommand(QWidget* AMainForm) {
             return false;
         }
     } catch (const std::exception& e) {
-        ShowError(AMainForm, ExceptionText(e));
+        ShowError(AMainForm, UserErrorText(e));
         return false;
     }
     if (AMainForm)
@@ -237,13 +237,60 @@ void AddCheckForUpdateMenu(QMainWindow& AMainForm) {
     ConnectCommand(check, &QAction::triggered, form, [form] { CheckForUpdateCommand(form); });
 }
 
+QString CommandLineFileName(const QStringList& AArguments) {
+    if (AArguments.isEmpty() || AArguments.first() == QLatin1String("update_success"))
+        return QString();
+    if (ProgramKind() == TProgramKind::pkPlayer) {
+        QString name;
+        for (const QString& argument : AArguments) {
+            name += argument + QLatin1Char(' ');
+            if (name.toUpper().contains(QLatin1String(".ZEL")))
+                break;
+        }
+        return name.trimmed();
+    }
+    // The designer's switches; anything else (an absolute path too) is a file.
+    static const QStringList switches{QStringLiteral("/id"), QStringLiteral("/importdesc"),
+                                      QStringLiteral("/is"), QStringLiteral("/importstructure"),
+                                      QStringLiteral("/ws"), QStringLiteral("/withoutsections"),
+                                      QStringLiteral("/nf1"), QStringLiteral("/nf2"),
+                                      QStringLiteral("/nf3"), QStringLiteral("/nf4")};
+    for (const QString& argument : AArguments) {
+        const QString lower = argument.trimmed().toLower();
+        if (lower.startsWith(QLatin1String("/i:")) || lower.startsWith(QLatin1String("/import:")))
+            return argument.trimmed().mid(argument.trimmed().indexOf(QLatin1Char(':')) + 1).trimmed();
+        if (!switches.contains(lower))
+            return argument.trimmed();
+    }
+    return QString();
+}
+
+bool ReportUnreadableCommandLineFile(QWidget* AMainForm, const QStringList& AArguments) {
+    const QString name = CommandLineFileName(AArguments);
+    if (name.isEmpty())
+        return false;
+    if (!QFileInfo(name).isFile()) {
+        ShowError(AMainForm, FormatText(LocalizedText(QStringLiteral("FILE_NOT_FOUND_MESSAGE")), {name}));
+        return true;
+    }
+    QFile file(name);
+    if (file.open(QIODevice::ReadOnly))
+        return false;
+    ShowError(AMainForm, FormatText(LocalizedText(QStringLiteral("FILE_READ_ERROR_MESSAGE")), {name, file.errorString()}));
+    return true;
+}
+
 void ShowMainFormAfterStart(QMainWindow& AMainForm) {
     if (TLocalizationStore* store = GlobalLocalizationStore())
         store->LocalizeForm(&AMainForm);
     AMainForm.show();
     // Restarted by the updater: say which version is now installed.
     QMainWindow* form = &AMainForm;
-    QTimer::singleShot(0, form, [form] { ShowUpdateSuccessMessage(form, QCoreApplication::arguments().mid(1)); });
+    QTimer::singleShot(0, form, [form] {
+        const QStringList arguments = QCoreApplication::arguments().mid(1);
+        if (!ShowUpdateSuccessMessage(form, arguments))
+            ReportUnreadableCommandLineFile(form, arguments);
+    });
 }
 
 }  // namespace zel

@@ -88,8 +88,18 @@ bool CheckForUpdateCommand(QWidget* AMainForm);
 // Adds the Help menu ("mnuHelp") with the Check for Update command
 // ("mnuCheckForUpdate") to a main window's menu bar.
 void AddCheckForUpdateMenu(QMainWindow& AMainForm);
-// Localizes and shows a program's main window; when the updater started the
-// program, the update message follows once the event loop runs.
+// The file a program's command line names (the program's own name left
+// out): the player joins arguments up to the first that makes the text
+// contain ".ZEL" (a path split at blanks); the designer takes the first
+// argument, or the source of an import switch ("/i:file"). Empty when none
+// is named, and after "update_success".
+QString CommandLineFileName(const QStringList& AArguments);
+// Says so when the named file cannot be found or read (FILE_NOT_FOUND_MESSAGE,
+// FILE_READ_ERROR_MESSAGE). True when a message was shown.
+bool ReportUnreadableCommandLineFile(QWidget* AMainForm, const QStringList& AArguments);
+// Localizes and shows a program's main window; once the event loop runs,
+// the update message follows when the updater started the program, else a
+// message when the file named on the command line cannot be opened.
 void ShowMainFormAfterStart(QMainWindow& AMainForm);
 
 }  // namespace zel

@@ -2,6 +2,7 @@
 #include "support/ZelTest.h"
 
 #include "platform/Http.h"
+#include "platform/Texts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -86,11 +87,13 @@ TEST(HttpTexts, PathEncodeKeepsAddressAndEncodesPath) {
         EXPECT_EQ(PathEncode(L(c.In)), L(c.Out)) << c.In;
 }
 
-TEST(HttpTexts, ExceptionTextIsClassNameAndMessage) {
-    EXPECT_EQ(ExceptionText(ESocketError(L("no route"))), L("ESocketError: no route"));
-    EXPECT_EQ(ExceptionText(EHTTPProtocolException(L("HTTP/1.1 404 Not Found"), 404)),
-              L("EHTTPProtocolException: HTTP/1.1 404 Not Found"));
-    EXPECT_EQ(ExceptionText(std::runtime_error("plain")), L("runtime_error: plain"));
+TEST(HttpTexts, UserErrorTextNamesNoClass) {
+    EXPECT_EQ(UserErrorText(ESocketError(L("no route"))), L("no route"));
+    // Without a language store the key stands for the text.
+    EXPECT_EQ(UserErrorText(std::runtime_error("plain")), L("UNEXPECTED_ERROR"));
+    SetTextProvider([](const QString& AKey) { return AKey == L("UNEXPECTED_ERROR") ? L("Failed: %s") : AKey; });
+    EXPECT_EQ(UserErrorText(std::runtime_error("plain")), L("Failed: plain"));
+    SetTextProvider({});
 }
 
 TEST(HttpClient, GetsBodiesAndReportsFailuresByClass) {
@@ -125,7 +128,8 @@ TEST(HttpClient, GetsBodiesAndReportsFailuresByClass) {
         ADD_FAILURE() << "a 404 must raise";
     } catch (const EHTTPProtocolException& e) {
         EXPECT_EQ(e.ErrorCode(), 404);
-        EXPECT_EQ(e.Message(), L("HTTP/1.1 404 Not Found"));
+        EXPECT_EQ(e.StatusLine(), L("HTTP/1.1 404 Not Found"));
+        EXPECT_EQ(e.Message(), L("HTTP_STATUS_ERROR"));
     }
     EXPECT_THROW(client.Get(server.Url(L("cut.bin"))), ESocketError);
     EXPECT_THROW(client.Get(QStringLiteral("http://127.0.0.1:%1/x").arg(ClosedPort())), ESocketError);
@@ -133,6 +137,72 @@ TEST(HttpClient, GetsBodiesAndReportsFailuresByClass) {
     EXPECT_THROW(client.Get(server.Url(L("dir/file.bin")), [](qint64, qint64) { return false; }), EHTTPAborted);
     // The same client still works after failures.
     EXPECT_EQ(client.Get(server.Url(L("dir/file.bin"))), payload);
+}
+
+TEST(HttpClient, RedirectsAreFailuresWhoseBodyIsNotUsed) {
+    TTestHttpServer server;
+    server.PutFile(L("moved.xml"), "body of the redirect");
+    server.SetRule(L("moved.xml"), TTestHttpServer::TRule::Redirect);
+    THTTPClient client;
+    try {
+        const QByteArray body = client.Get(server.Url(L("moved.xml")));
+        ADD_FAILURE() << "a redirect must raise, got " << body.toStdString();
+    } catch (const EHTTPProtocolException& e) {
+        EXPECT_EQ(e.ErrorCode(), 302);
+        EXPECT_EQ(e.StatusLine(), L("HTTP/1.1 302 Found"));
+        EXPECT_EQ(e.Message(), L("HTTP_REDIRECT_REFUSED"));
+    }
+    // Not followed: one request only.
+    EXPECT_EQ(server.Requests(), QStringList{L("/moved.xml")});
+
+    THTTPDownloader downloader;
+    TRecorder recorder;
+    recorder.Attach(downloader);
+    downloader.SetURL(server.Url(L("moved.xml")));
+    downloader.Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.Completions > 0; }, 10000));
+    EXPECT_FALSE(recorder.Success);
+    EXPECT_TRUE(recorder.Body.isEmpty());
+}
+
+TEST(HttpClient, BodiesPastTheLimitStopAtOnce) {
+    TTestHttpServer server;
+    server.PutFile(L("big.bin"), Payload(100000));
+    server.PutFile(L("stall.bin"), Payload(400000));
+    server.SetRule(L("stall.bin"), TTestHttpServer::TRule::Stall);
+    THTTPClient client;
+    client.SetMaxBodySize(100000);
+    EXPECT_EQ(client.Get(server.Url(L("big.bin"))).size(), 100000);
+    client.SetMaxBodySize(99999);
+    EXPECT_THROW(client.Get(server.Url(L("big.bin"))), ESocketError);
+    // The announced length alone stops it: the half that arrives is below
+    // the limit, and the stalled rest is not awaited.
+    client.SetMaxBodySize(300000);
+    client.SetStallTimeout(30);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        client.Get(server.Url(L("stall.bin")));
+        ADD_FAILURE() << "a body past the limit must raise";
+    } catch (const ESocketError& e) {
+        EXPECT_EQ(e.Message(), L("HTTP_TOO_LARGE"));
+    }
+    EXPECT_LT(timer.elapsed(), 10000);
+    server.ReleaseStalled();
+}
+
+TEST(HttpClient, RefusedClientSendsNothing) {
+    TTestHttpServer server;
+    server.PutFile(L("a.txt"), "a");
+    THTTPClient client;
+    client.RefuseRequests(L("the settings could not be read"));
+    try {
+        client.Get(server.Url(L("a.txt")));
+        ADD_FAILURE() << "a refused client must raise";
+    } catch (const EHTTPRequestError& e) {
+        EXPECT_EQ(e.Message(), L("the settings could not be read"));
+    }
+    EXPECT_TRUE(server.Requests().isEmpty());
 }
 
 TEST(HttpClient, RefusesOtherProtocolsAndPlainHttpWhenSecureOnly) {
@@ -197,9 +267,9 @@ TEST(HttpDownloader, FailuresReachTheCompletionWithTheirText) {
         QString Url;
         QString ErrorStart;
     } cases[] = {
-        {server.Url(L("missing.xml")), L("EHTTPProtocolException: HTTP/1.1 404 Not Found")},
-        {server.Url(L("cut.bin")), L("ESocketError: ")},
-        {QStringLiteral("http://127.0.0.1:%1/update.xml").arg(ClosedPort()), L("ESocketError: ")},
+        {server.Url(L("missing.xml")), L("HTTP_STATUS_ERROR")},
+        {server.Url(L("cut.bin")), L("HTTP_TRANSFER_CUT_ERROR (")},
+        {QStringLiteral("http://127.0.0.1:%1/update.xml").arg(ClosedPort()), L("HTTP_CONNECT_ERROR (")},
     };
     for (const auto& c : cases) {
         THTTPDownloader downloader;
@@ -209,9 +279,10 @@ TEST(HttpDownloader, FailuresReachTheCompletionWithTheirText) {
         downloader.Start();
         EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.Completions > 0; }, 10000)) << c.Url.toStdString();
         EXPECT_FALSE(recorder.Success);
-        // A socket error says what went wrong after its class name.
+        // The user's text, never a class name; a socket error adds the detail.
         EXPECT_TRUE(recorder.Error.startsWith(c.ErrorStart)) << recorder.Error.toStdString();
-        EXPECT_GT(recorder.Error.trimmed().size(), L("ESocketError:").size());
+        EXPECT_FALSE(recorder.Error.contains(L("Error:")) || recorder.Error.contains(L("Exception")))
+            << recorder.Error.toStdString();
     }
 }
 

@@ -130,7 +130,8 @@ TEST(CommandGuard, ProgramMainEndsWithABoxInsteadOfAborting) {
     EXPECT_EQ(AnsweredBoxes().Requests[0].Text, L("The setting is damaged."));
     EXPECT_EQ(AnsweredBoxes().Requests[0].Caption, L("ZEL Designer"));
 
-    // A database that cannot be opened: its box, and the program never runs.
+    // A database that cannot be opened: its box, and the program runs on
+    // without it.
     AnsweredBoxes().Requests.clear();
     zel::test::TFreshFolders other;
     ASSERT_TRUE(QDir().mkpath(other.DataDir() + L("/ZEL Rida Zizerediz/zelridezedid.db")));
@@ -140,8 +141,8 @@ TEST(CommandGuard, ProgramMainEndsWithABoxInsteadOfAborting) {
                                  ran = true;
                                  return 0;
                              }),
-              1);
-    EXPECT_FALSE(ran);
+              0);
+    EXPECT_TRUE(ran);
     ASSERT_EQ(AnsweredBoxes().Requests.size(), 1u);
     EXPECT_EQ(AnsweredBoxes().Requests[0].Caption, L("SQLite Exception"));
 }

@@ -128,9 +128,10 @@ TEST(ProxySettings, AppliedToAClient) {
          TSocksAuthentication::saNoAuthentication, ""},
         {"http with user", true, true, 0, "8080", "proxy.example", 8080, true, TSocksVersion::svNoSocks, 8080,
          TSocksAuthentication::saUsernamePassword, "user"},
-        {"http, port not a number", true, false, 0, "80a", "proxy.example", 80, false, TSocksVersion::svNoSocks, 80,
+        // A port that is no port is never taken for 80; requests refuse it.
+        {"http, port not a number", true, false, 0, "80a", "proxy.example", 0, false, TSocksVersion::svNoSocks, 0,
          TSocksAuthentication::saNoAuthentication, ""},
-        {"http, port out of range", true, false, 0, "70000", "proxy.example", 80, false, TSocksVersion::svNoSocks, 80,
+        {"http, port out of range", true, false, 0, "70000", "proxy.example", 0, false, TSocksVersion::svNoSocks, 0,
          TSocksAuthentication::saNoAuthentication, ""},
         {"socks 5 with user", true, true, 2, "1080", "", 0, true, TSocksVersion::svSocks5, 1080,
          TSocksAuthentication::saUsernamePassword, "user"},
@@ -204,8 +205,100 @@ TEST_F(ProxySettingsTest, RequestsGoThroughTheStoredProxy) {
     settings.Password = L("wrong");
     settings.SaveProxySettings();
     EXPECT_TRUE(fetch(error).isEmpty());
-    EXPECT_EQ(error, L("EHTTPProtocolException: HTTP/1.1 407 Proxy Authentication Required"));
+    EXPECT_EQ(error, L("The proxy server did not accept the user name or password (HTTP/1.1 407 Proxy "
+                       "Authentication Required). Check the proxy settings."));
+    const qsizetype sent = proxy.Requests().size();
+
+    // Settings that cannot be read stop the request instead of sending it
+    // without the proxy.
+    {
+        TSQLiteDatabase other(FDir.filePath(QStringLiteral("shared.db")));
+        other.ExecSQL(L("BEGIN EXCLUSIVE"));
+        FDatabase.SetBusyTimeout(50);
+        EXPECT_TRUE(fetch(error).isEmpty());
+        EXPECT_TRUE(error.startsWith(L("The proxy settings could not be read, so nothing was sent ("))) << error.toStdString();
+        EXPECT_TRUE(error.endsWith(L("Close the other program that uses them or try again in a moment.")));
+        other.ExecSQL(L("ROLLBACK"));
+        FDatabase.SetBusyTimeout(TSQLiteDatabase::DefaultBusyTimeout);
+    }
+    // So do stored settings that cannot be used.
+    const struct {
+        const char* Address;
+        const char* Port;
+        bool Auth;
+        const char* User;
+        const char* Problem;
+    } unusable[] = {
+        {"", "3128", false, "", "Enter the address of the proxy server, or turn the proxy off."},
+        {"127.0.0.1", "80a", false, "", "The proxy port must be a number from 1 to 65535."},
+        {"127.0.0.1", "", false, "", "The proxy port must be a number from 1 to 65535."},
+        {"127.0.0.1", "3128", true, " ", "Enter the user name for the proxy server, or turn authentication off."},
+    };
+    for (const auto& u : unusable) {
+        settings.ProxyAddres = L(u.Address);
+        settings.ProxyPort = L(u.Port);
+        settings.ProxyAuth = u.Auth;
+        settings.UserName = L(u.User);
+        settings.SaveProxySettings();
+        EXPECT_TRUE(fetch(error).isEmpty());
+        EXPECT_EQ(error, L("The proxy settings are not complete, so nothing was sent: ") + L(u.Problem) +
+                             L(" Correct them in the Proxy Settings dialog."));
+    }
+    EXPECT_EQ(proxy.Requests().size(), sent);
     RemoveProxySettingsForRequests();
+}
+
+TEST_F(ProxySettingsTest, DialogRefusesSettingsThatCannotBeUsed) {
+    TEnglishTexts texts;
+    const struct {
+        const char* Name;
+        bool Proxy;
+        const char* Address;
+        const char* Port;
+        bool Auth;
+        const char* User;
+        const char* Message;  // empty: accepted
+        const char* Focus;
+    } cases[] = {
+        {"proxy off, fields ignored", false, "", "x", true, "", "", ""},
+        {"empty address", true, "  ", "3128", false, "", "Enter the address of the proxy server, or turn the proxy off.",
+         "txtProxyAddres"},
+        {"port zero", true, "proxy.lan", "0", false, "", "The proxy port must be a number from 1 to 65535.", "txtProxyPort"},
+        {"port too high", true, "proxy.lan", "65536", false, "", "The proxy port must be a number from 1 to 65535.",
+         "txtProxyPort"},
+        {"port not a number", true, "proxy.lan", "80a", false, "", "The proxy port must be a number from 1 to 65535.",
+         "txtProxyPort"},
+        {"port empty", true, "proxy.lan", "", false, "", "The proxy port must be a number from 1 to 65535.",
+         "txtProxyPort"},
+        {"authentication without user", true, "proxy.lan", "3128", true, "",
+         "Enter the user name for the proxy server, or turn authentication off.", "txtUsername"},
+        {"highest port, user given", true, "proxy.lan", "65535", true, "me", "", ""},
+    };
+    for (const auto& c : cases) {
+        AnsweredBoxes().Requests.clear();
+        std::unique_ptr<TProxyForm> form(TZELUIStateForm::Create<TProxyForm>());
+        TProxySettings typed(nullptr);
+        typed.UseProxy = c.Proxy;
+        typed.ProxyAddres = L(c.Address);
+        typed.ProxyPort = L(c.Port);
+        typed.ProxyAuth = c.Auth;
+        typed.UserName = L(c.User);
+        form->LoadControlsStates(typed);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QTest::mouseClick(form->OkButton, Qt::LeftButton);
+        const bool refused = *c.Message != 0;
+        EXPECT_EQ(form->isVisible(), refused) << c.Name;
+        EXPECT_EQ(form->result(), refused ? 0 : int(QDialog::Accepted)) << c.Name;
+        if (refused) {
+            ASSERT_EQ(AnsweredBoxes().Requests.size(), 1u) << c.Name;
+            EXPECT_EQ(AnsweredBoxes().Requests[0].Text, L(c.Message)) << c.Name;
+            ASSERT_NE(QApplication::focusWidget(), nullptr) << c.Name;
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), L(c.Focus)) << c.Name;
+        } else {
+            EXPECT_TRUE(AnsweredBoxes().Requests.empty()) << c.Name;
+        }
+    }
 }
 
 TEST_F(ProxySettingsTest, DialogEnablesByTheTwoCheckBoxes) {

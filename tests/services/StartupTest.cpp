@@ -6,9 +6,12 @@
 #include "platform/SQLite.h"
 #include "platform/Texts.h"
 #include "services/ApplicationServices.h"
+#include "services/CommandGuard.h"
 #include "services/LocalizationStore.h"
 #include "services/ProgramLocalizationStores.h"
+#include "services/ProxyFormUnit.h"
 #include "services/RegistryManager.h"
+#include "services/UpdateChecker.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zel;
 using zel::test::AnsweredBoxes;
@@ -82,37 +86,65 @@ TEST(Startup, FirstStartOnAnEmptyDataFolder) {
     EXPECT_TRUE(TRegistry().KeyExists(L("Software\\ZEL Rida Zizerediz\\Manager")));
 }
 
-TEST(Startup, DatabaseThatCannotBeOpenedGivesALocalizedMessage) {
-    zel::test::TFreshFolders folders;
-    // A folder where the database file should be.
-    QDir().mkpath(folders.DataDir() + L("/ZEL Rida Zizerediz/zelridezedid.db"));
-    TApplicationServices services(TProgramKind::pkPlayer);
-    EXPECT_FALSE(services.Ready());
-    EXPECT_TRUE(services.StartupError().startsWith(L("The shared database could not be opened:\r\n")))
-        << services.StartupError().toStdString();
-    EXPECT_EQ(SharedDatabase, nullptr);
-    EXPECT_EQ(AppRegistryManager, nullptr);
-    EXPECT_TRUE(AnsweredBoxes().Requests.empty());
-}
-
-TEST(Startup, DamagedDatabaseIsReportedAndTheProgramGoesOn) {
-    zel::test::TFreshFolders folders;
-    QDir().mkpath(folders.DataDir() + L("/ZEL Rida Zizerediz"));
-    QFile garbage(folders.DataDir() + L("/ZEL Rida Zizerediz/zelridezedid.db"));
-    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
-    garbage.write(QByteArray(4096, 'x'));
-    garbage.close();
-
-    TApplicationServices services(TProgramKind::pkDesigner);
-    ASSERT_TRUE(services.Ready());
-    ASSERT_EQ(AnsweredBoxes().Requests.size(), 1u);
-    EXPECT_EQ(AnsweredBoxes().Requests[0].Caption, L("SQLite Exception"));
-    EXPECT_EQ(AnsweredBoxes().Requests[0].Type, MB_ICONERROR);
-    // Built-in languages work; user languages are out of reach.
-    ASSERT_NE(services.Store(), nullptr);
-    EXPECT_EQ(services.Store()->SupportedLanguageCount(), 2);
-    EXPECT_EQ(services.Store()->AddCustomLanguage({L("LANGUAGE_TITLE=X")}), nullptr);
-    EXPECT_EQ(garbage.size(), 4096);
+// Both programs alike: one clear message with the file's path and what to
+// do, then the program runs without the database; a command that needs it
+// says so clearly instead of failing with the database's own text.
+TEST(Startup, DatabaseThatCannotBeOpenedIsReportedOnceAndTheProgramGoesOn) {
+    enum class TDamage { FolderInItsPlace, NotADatabase };
+    for (const TDamage damage : {TDamage::FolderInItsPlace, TDamage::NotADatabase}) {
+        for (const TProgramKind kind : {TProgramKind::pkPlayer, TProgramKind::pkDesigner}) {
+            const std::string name = std::string(damage == TDamage::FolderInItsPlace ? "folder" : "garbage") +
+                                     (kind == TProgramKind::pkPlayer ? " / player" : " / designer");
+            zel::test::TFreshFolders folders;
+            const QString file = folders.DataDir() + L("/ZEL Rida Zizerediz/zelridezedid.db");
+            if (damage == TDamage::FolderInItsPlace) {
+                QDir().mkpath(file);
+            } else {
+                QDir().mkpath(QFileInfo(file).path());
+                QFile garbage(file);
+                ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+                garbage.write(QByteArray(4096, 'x'));
+            }
+            AnsweredBoxes() = zel::test::TAnsweredBoxes();
+            int ran = 0;
+            const int result = RunProgramMain(kind, [&](TApplicationServices& AServices) {
+                ++ran;
+                EXPECT_FALSE(AServices.Ready()) << name;
+                EXPECT_EQ(AServices.Database(), nullptr) << name;
+                EXPECT_EQ(SharedDatabase, nullptr) << name;
+                EXPECT_NE(AppRegistryManager, nullptr) << name;
+                EXPECT_NE(AServices.Store(), nullptr) << name;
+                // The message came before the program's own start.
+                [&] {
+                    ASSERT_EQ(AnsweredBoxes().Requests.size(), 1u) << name;
+                    const TMessageBoxRequest& box = AnsweredBoxes().Requests[0];
+                    EXPECT_EQ(box.Caption, L("SQLite Exception")) << name;
+                    EXPECT_TRUE(box.Text.startsWith(L("The program's database could not be opened:\r\n") + file +
+                                                    L("\r\n")))
+                        << name << ": " << box.Text.toStdString();
+                    EXPECT_TRUE(box.Text.endsWith(L("if the file is damaged, move it away and start the program again.")))
+                        << name;
+                }();
+                // A command that needs the database says so in the same words.
+                AnsweredBoxes().Requests.clear();
+                EXPECT_FALSE(SharedDatabaseAvailable(nullptr)) << name;
+                EXPECT_FALSE(ProxySettingsCommand(nullptr)) << name;
+                EXPECT_EQ(AnsweredBoxes().Requests.size(), 2u) << name;
+                for (const TMessageBoxRequest& box : AnsweredBoxes().Requests) {
+                    EXPECT_TRUE(box.Text.startsWith(L("This needs the program's database, which could not be opened:\r\n") +
+                                                    file))
+                        << name << ": " << box.Text.toStdString();
+                }
+                return 7;
+            });
+            EXPECT_EQ(ran, 1) << name;
+            EXPECT_EQ(result, 7) << name;
+            // Nothing of the file was touched.
+            if (damage == TDamage::NotADatabase) {
+                EXPECT_EQ(QFileInfo(file).size(), 4096) << name;
+            }
+        }
+    }
 }
 
 // A file of a withdrawn format version is refused with a warning in the
@@ -162,6 +194,86 @@ TEST(Startup, LanguageSettingThatIsNoTextFallsBackToAuto) {
             EXPECT_EQ(registry.ReadString(L("app_language")), L("Auto")) << c.Name;
         }
     }
+}
+
+// The settings file is its user's alone from its first write, under a
+// umask that lets everybody in, also in a folder that was there before.
+TEST(Startup, SettingsFileIsOwnerOnly) {
+    for (const bool folderExists : {false, true}) {
+        zel::test::TFreshFolders folders;
+        const QString config = folders.Path() + L("/config");
+        if (folderExists) {
+            ASSERT_TRUE(QDir().mkpath(config));
+        }
+        const mode_t oldMask = ::umask(0);
+        {
+            TRegistry registry;
+            EXPECT_TRUE(registry.OpenKey(L("Software\\ZEL Rida Zizerediz"), true));
+            registry.WriteString(L("some_value"), L("x"));
+        }
+        ::umask(oldMask);
+        const QFileInfo info(config + L("/registry.ini"));
+        ASSERT_TRUE(info.isFile()) << folderExists;
+        EXPECT_EQ(info.permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                          QFileDevice::WriteUser)
+            << "folder existed: " << folderExists;
+    }
+}
+
+// A file named on the command line that cannot be found or read is
+// reported instead of being ignored.
+TEST(Startup, CommandLineFileThatCannotBeOpenedGetsAMessage) {
+    zel::test::TFreshFolders folders;
+    TApplicationServices services(TProgramKind::pkPlayer);
+    const QString exam = folders.Path() + L("/my exam.zel");
+    {
+        QFile file(exam);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("ZEL");
+    }
+    const QString missing = folders.Path() + L("/missing.zel");
+    const QString missingSource = folders.Path() + L("/questions.txt");
+    const struct {
+        const char* Name;
+        TProgramKind Kind;
+        QStringList Arguments;
+        QString FileName;
+        bool Reported;
+    } cases[] = {
+        {"player, no file", TProgramKind::pkPlayer, {}, QString(), false},
+        {"player, after an update", TProgramKind::pkPlayer, {L("update_success")}, QString(), false},
+        {"player, path split at a blank, then switches", TProgramKind::pkPlayer,
+         {folders.Path() + L("/my"), L("exam.zel"), L("\\EXAM"), L("1")}, exam, false},
+        {"player, missing file", TProgramKind::pkPlayer, {missing, L("\\T"), L("30")}, missing, true},
+        {"designer, exam file", TProgramKind::pkDesigner, {exam}, exam, false},
+        {"designer, missing exam file", TProgramKind::pkDesigner, {missing}, missing, true},
+        {"designer, missing import source", TProgramKind::pkDesigner, {L("/i:") + missingSource, L("/id")},
+         missingSource, true},
+        {"designer, switches only", TProgramKind::pkDesigner, {L("/ws")}, QString(), false},
+    };
+    for (const auto& c : cases) {
+        SetProgramKind(c.Kind);
+        AnsweredBoxes() = zel::test::TAnsweredBoxes();
+        EXPECT_EQ(CommandLineFileName(c.Arguments), c.FileName) << c.Name;
+        EXPECT_EQ(ReportUnreadableCommandLineFile(nullptr, c.Arguments), c.Reported) << c.Name;
+        ASSERT_EQ(AnsweredBoxes().Requests.size(), c.Reported ? 1u : 0u) << c.Name;
+        if (c.Reported) {
+            EXPECT_EQ(AnsweredBoxes().Requests[0].Text,
+                      L("Cannot find the file \"") + c.FileName + L("\".\r\n\r\nMake sure the path and filename are correct."))
+                << c.Name;
+        }
+    }
+    // A file that is there but may not be read (not testable as root, who
+    // reads everything).
+    if (::geteuid() != 0) {
+        SetProgramKind(TProgramKind::pkDesigner);
+        QFile::setPermissions(exam, QFileDevice::WriteOwner);
+        AnsweredBoxes() = zel::test::TAnsweredBoxes();
+        EXPECT_TRUE(ReportUnreadableCommandLineFile(nullptr, {exam}));
+        ASSERT_EQ(AnsweredBoxes().Requests.size(), 1u);
+        EXPECT_TRUE(AnsweredBoxes().Requests[0].Text.startsWith(L("The file \"") + exam + L("\" could not be opened (")));
+    }
+    SetProgramKind(TProgramKind::pkPlayer);
 }
 
 // Folders the programs create for their data and settings are their

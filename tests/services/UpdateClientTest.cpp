@@ -273,7 +273,8 @@ TEST(UpdateFiles, UpdaterFoldersAndWriteChecks) {
     {
         TFileStream holder(program + L("/target.txt"), fmOpenReadWrite | fmShareExclusive);
         EXPECT_FALSE(file.TestForWriting());
-        EXPECT_TRUE(file.ErrorString().startsWith(L("EFOpenError: "))) << file.ErrorString().toStdString();
+        EXPECT_FALSE(file.ErrorString().isEmpty());
+        EXPECT_FALSE(file.ErrorString().contains(L("EFOpenError"))) << file.ErrorString().toStdString();
     }
     EXPECT_TRUE(file.TestForWriting());
 }
@@ -416,22 +417,35 @@ TEST(UpdateRound, FailuresOfTheDescriptionAreErrors) {
     TTestSigningKey stranger;
     QTemporaryDir program;
     const QByteArray good = Description(kProduct, L("3.0.0"), QString());
-    enum class TSetup { Missing, NoSignature, ForeignSignature, Unparsable, NoComponents, PlainHttp };
+    // Past the limits by one byte: a description of 1 MB, a signature of 64 KB.
+    QByteArray huge = good;
+    huge.append(QByteArray(1024 * 1024 + 1 - good.size(), ' '));
+    enum class TSetup { Missing, NoSignature, ForeignSignature, Unparsable, PlainHttp, Redirect, HugeDescription,
+                        HugeSignature };
     const struct {
         const char* Name;
         TSetup Setup;
         QString ErrorStart;
     } cases[] = {
-        {"description missing", TSetup::Missing, L("EHTTPProtocolException: HTTP/1.1 404 Not Found")},
+        {"description missing", TSetup::Missing,
+         L("The update information could not be downloaded. The server refused the request (HTTP/1.1 404 Not "
+           "Found). Check the address or try again later.")},
         {"signature missing", TSetup::NoSignature,
-         L("EUpdateError: The signature of the update description could not be downloaded: "
-           "EHTTPProtocolException: HTTP/1.1 404 Not Found")},
+         L("The signature of the update information could not be downloaded. The server refused the request "
+           "(HTTP/1.1 404 Not Found).")},
         {"signed by another key", TSetup::ForeignSignature,
-         L("EUpdateError: The update description is not signed by the maker of the program")},
-        {"not XML", TSetup::Unparsable, L("EUpdateError: The update description could not be read.")},
-        {"component list missing", TSetup::NoComponents,
-         L("EUpdateError: The list of components could not be downloaded: EHTTPProtocolException")},
-        {"plain http", TSetup::PlainHttp, L("EHTTPRequestError: Only secure (https) addresses may be used here.")},
+         L("The update description is not signed by the maker of the program")},
+        {"not XML", TSetup::Unparsable, L("The update description could not be read.")},
+        {"plain http", TSetup::PlainHttp,
+         L("The update information could not be downloaded. Only secure (https) addresses may be used here.")},
+        {"redirected", TSetup::Redirect,
+         L("The update information could not be downloaded. The server sent the request on to another address "
+           "(HTTP/1.1 302 Found), which is not followed.")},
+        {"description past 1 MB", TSetup::HugeDescription,
+         L("The update information could not be downloaded. The server sent more data than expected")},
+        {"signature past 64 KB", TSetup::HugeSignature,
+         L("The signature of the update information could not be downloaded. The server sent more data than "
+           "expected")},
     };
     for (const auto& c : cases) {
         TTestHttpServer server;
@@ -449,13 +463,20 @@ TEST(UpdateRound, FailuresOfTheDescriptionAreErrors) {
             case TSetup::Unparsable:
                 PublishDescription(server, key, "<update productname=");
                 break;
-            case TSetup::NoComponents:
-                PublishDescription(server, key, good);
-                updater.SetComponent(L("full"));
-                break;
             case TSetup::PlainHttp:
                 PublishDescription(server, key, good);
                 updater.SetAllowPlainHTTP(false);
+                break;
+            case TSetup::Redirect:
+                PublishDescription(server, key, good);
+                server.SetRule(L("update/update.xml"), TTestHttpServer::TRule::Redirect);
+                break;
+            case TSetup::HugeDescription:
+                PublishDescription(server, key, huge);
+                break;
+            case TSetup::HugeSignature:
+                PublishDescription(server, key, good);
+                server.PutFile(L("update/update.xml.sig"), QByteArray(64 * 1024 + 1, 'A'));
                 break;
         }
         const TLoadResult result = Load(updater);
@@ -466,6 +487,39 @@ TEST(UpdateRound, FailuresOfTheDescriptionAreErrors) {
         if (c.Setup == TSetup::PlainHttp) {
             EXPECT_TRUE(server.Requests().isEmpty());
         }
+    }
+}
+
+TEST(UpdateRound, ComponentListThatFailsCountsAsEmpty) {
+    TEnglishTexts texts;
+    TTestSigningKey key;
+    QTemporaryDir program;
+    const QString files = FileEntry(L("readme.txt"), L("readme.hef"), "readme");
+    const struct {
+        const char* Name;
+        QByteArray List;  // empty: not on the server
+        TTestHttpServer::TRule Rule;
+    } cases[] = {
+        {"missing", QByteArray(), TTestHttpServer::TRule::NotFound},
+        {"redirected", "<components/>", TTestHttpServer::TRule::Redirect},
+        {"not XML", "<components><component name=", TTestHttpServer::TRule::Serve},
+    };
+    for (const auto& c : cases) {
+        TTestHttpServer server;
+        PublishDescription(server, key, Description(kProduct, L("3.0.0"), files));
+        if (!c.List.isEmpty())
+            server.PutFile(L("update/components.xml"), c.List);
+        server.SetRule(L("update/components.xml"), c.Rule);
+        TSoftwareUpdater updater;
+        Configure(updater, server, key, program.path());
+        updater.SetComponent(L("full"));
+        const TLoadResult result = Load(updater);
+        EXPECT_TRUE(result.Success) << c.Name << ": " << result.Error.toStdString();
+        EXPECT_TRUE(updater.IsNewVersionAvailable()) << c.Name;
+        EXPECT_TRUE(updater.ComponentFiles().isEmpty()) << c.Name;
+        updater.GetFilesNeedForUpdate();
+        EXPECT_EQ(updater.FilesCount(), 0) << c.Name;
+        EXPECT_TRUE(server.Requests().contains(L("/update/components.xml"))) << c.Name;
     }
 }
 
@@ -485,15 +539,20 @@ TEST(UpdateRound, BrokenContainersFailAndMismatchesAreNotCompared) {
         bool Success;
         QString ErrorStart;
     } cases[] = {
-        {"magic", badMagic, TTestHttpServer::TRule::Serve, false,
-         L("EUpdateError: The downloaded file \"file.bin\" is damaged.")},
+        {"magic", badMagic, TTestHttpServer::TRule::Serve, false, L("The downloaded file \"file.bin\" is damaged.")},
         {"truncated", container.left(container.size() - 20), TTestHttpServer::TRule::Serve, false,
-         L("EUpdateError: The downloaded file \"file.bin\" is damaged.")},
+         L("The downloaded file \"file.bin\" is damaged.")},
         {"other content", MakeUpdateContainer(L("file.bin"), QByteArray("payload!").repeated(200)),
          TTestHttpServer::TRule::Serve, true, QString()},
-        {"cut transfer", container, TTestHttpServer::TRule::Cut, false, L("ESocketError: ")},
+        {"cut transfer", container, TTestHttpServer::TRule::Cut, false,
+         L("The connection was closed before the whole file was received. Try again later.")},
         {"not on the server", QByteArray(), TTestHttpServer::TRule::NotFound, false,
-         L("EHTTPProtocolException: HTTP/1.1 404 Not Found")},
+         L("The server refused the request (HTTP/1.1 404 Not Found).")},
+        {"redirected", container, TTestHttpServer::TRule::Redirect, false,
+         L("The server sent the request on to another address (HTTP/1.1 302 Found)")},
+        // Far more than the signed size of 1600 bytes could ever need.
+        {"past its signed size", QByteArray(1024 * 1024, 'x'), TTestHttpServer::TRule::Serve, false,
+         L("The server sent more data than expected")},
     };
     for (const auto& c : cases) {
         server.PutFile(L("update/files/file.hef"), c.Served);

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -149,19 +150,40 @@ TEST(UpdateDialog, AskDownloadAndStartTheUpdater) {
 }
 
 TEST(UpdateDialog, ErrorPages) {
-    {
-        // The description is not there.
+    // The page says what failed and what to do, in the user's words.
+    const struct {
+        const char* Name;
+        bool Unreachable;
+        TTestHttpServer::TRule Rule;
+        QString Text;
+    } failures[] = {
+        {"description not there", false, TTestHttpServer::TRule::NotFound,
+         L("The update information could not be downloaded. The server refused the request "
+           "(HTTP/1.1 404 Not Found). Check the address or try again later.")},
+        {"server unreachable", true, TTestHttpServer::TRule::Serve,
+         L("The update information could not be downloaded. The server could not be reached. "
+           "Check the network or the proxy settings. (")},
+    };
+    for (const auto& f : failures) {
         TCheckerRig rig(L("3.0"));
-        rig.Server.SetRule(L("update/update.xml"), TTestHttpServer::TRule::NotFound);
+        rig.Server.SetRule(L("update/update.xml"), f.Rule);
+        if (f.Unreachable) {
+            QTcpServer closed;
+            closed.listen(QHostAddress::LocalHost, 0);
+            const quint16 port = closed.serverPort();
+            closed.close();
+            rig.Checker.SetUpdateInfoURL(QStringLiteral("http://127.0.0.1:%1/update/update.xml").arg(port));
+        }
         TModalScript script;
         script.Then([&] { return rig.On("ErrorMsgTabSheet"); },
                     [&] {
-                        EXPECT_EQ(rig.Form()->ErrorMsgLabel->text(), L("EHTTPProtocolException: HTTP/1.1 404 Not Found"));
+                        EXPECT_TRUE(rig.Form()->ErrorMsgLabel->text().startsWith(f.Text))
+                            << f.Name << ": " << rig.Form()->ErrorMsgLabel->text().toStdString();
                         Click(rig.Form()->CloseButton);
                     });
         script.Start();
         EXPECT_FALSE(rig.Checker.CheckForUpdate());
-        EXPECT_TRUE(script.Finished()) << "stuck at step " << script.FailedStep();
+        EXPECT_TRUE(script.Finished()) << f.Name << " stuck at step " << script.FailedStep();
     }
     {
         // A newer version, but no updater on offer.
@@ -304,7 +326,8 @@ TEST(UpdateDialog, MenuCommandRefusesAPlainAddressSetting) {
         },
         [] {
             auto* form = qobject_cast<TCheckForUpdateForm*>(QApplication::activeModalWidget());
-            EXPECT_EQ(form->ErrorMsgLabel->text(), L("EHTTPRequestError: Only secure (https) addresses may be used here."));
+            EXPECT_EQ(form->ErrorMsgLabel->text(), L("The update information could not be downloaded. "
+                                                     "Only secure (https) addresses may be used here."));
             Click(form->CloseButton);
         });
     script.Start();

@@ -124,6 +124,10 @@ private:
             Send(ASocket, "200 OK", "", body);
             return;
         }
+        if (rule == TRule::Redirect) {
+            Send(ASocket, "302 Found", "Location: " + target + "\r\n", body);
+            return;
+        }
         const qsizetype half = body.size() / 2;
         ASocket->write("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) +
                        "\r\n\r\n" + body.left(half));

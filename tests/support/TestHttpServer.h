@@ -15,12 +15,13 @@ namespace zel::test {
 // clients on any thread (the main thread included, blocking) can reach it.
 // It serves the files below its temporary folder, one request per
 // connection, and can instead answer 404, stall after half of a body, or
-// close the connection after half of it. Asked to, it acts as a proxy that
+// close the connection after half of it, or answer with a redirect (302,
+// pointing at the same path, with the file as its body). Asked to, it acts as a proxy that
 // takes requests with a full address and requires basic proxy
 // authentication.
 class TTestHttpServer {
 public:
-    enum class TRule { Serve, NotFound, Stall, Cut };
+    enum class TRule { Serve, NotFound, Stall, Cut, Redirect };
 
     TTestHttpServer();
     ~TTestHttpServer();
