@@ -155,6 +155,19 @@ std::optional<std::vector<int>> TMultipleChoiceAnswer::DecodeOrder(const QByteAr
     return order;
 }
 
+std::optional<QString> TMultipleChoiceAnswer::DecodeResponse(const QByteArray& AState, int AChoiceCount) {
+    QString response;
+    const bool ok = !AState.isEmpty() && DecodeStateBytes([&] {
+        TMemoryStream state(AState);
+        state.SetPosition(qint64(std::max(AChoiceCount, 0)) * 4);
+        response = ReadStreamString(state);
+        return true;
+    });
+    if (!ok)
+        return std::nullopt;
+    return response;
+}
+
 QByteArray TMultipleChoiceAnswer::Encode() const {
     TMemoryStream state;
     for (int number : Order)

@@ -67,6 +67,10 @@ struct TMultipleChoiceAnswer {
     // The order at the front of a state, whatever follows it (a state may
     // fix a shuffled order in advance); nothing when it is no permutation.
     static std::optional<std::vector<int>> DecodeOrder(const QByteArray& AState, int AChoiceCount);
+    // The response behind AChoiceCount order entries, whatever they hold
+    // (printing shows what was answered even beside a damaged order);
+    // nothing when the state is empty or cut short.
+    static std::optional<QString> DecodeResponse(const QByteArray& AState, int AChoiceCount);
     QByteArray Encode() const;
 
     // The rows the response checks, as ascending display letters: the

@@ -3,6 +3,8 @@
 // scrambled and plain questions print alike.
 
 #include "model/AnswerPicturePainter.h"
+#include "model/FillInTheBlankKind.h"
+#include "model/MultipleChoiceKind.h"
 #include "model/RichTextRoutines.h"
 #include "model/ZELExceptions.h"
 #include "model/ZELQuestion.h"
@@ -52,6 +54,17 @@ void AddResponseWithMark(TRichDocument& AView, const QString& AResponse, bool AI
 }
 
 bool HasContent(const TStream* AStream) { return AStream && AStream->Size() > 0; }
+
+// The whole of a response stream; empty for none.
+QByteArray StateBytes(TStream* AStream) {
+    if (!HasContent(AStream))
+        return QByteArray();
+    QByteArray bytes(static_cast<qsizetype>(AStream->Size()), Qt::Uninitialized);
+    AStream->SetPosition(0);
+    AStream->ReadBuffer(bytes.data(), bytes.size());
+    AStream->SetPosition(0);
+    return bytes;
+}
 
 }  // namespace
 
@@ -149,54 +162,32 @@ void TQuestion::FitPrintPictures(TRichDocument& ARichView, int APrintWidth) {
 // ---- multiple choice ----
 
 std::vector<int> TMultipleChoiceQuestion::ResponseOrder(TStream* AResponseStream) const {
-    if (!HasContent(AResponseStream) || ChoiceCount <= 0)
+    if (ChoiceCount <= 0)
         return {};
-    std::vector<int> order;
-    std::vector<bool> seen(static_cast<size_t>(ChoiceCount) + 1, false);
-    try {
-        AResponseStream->SetPosition(0);
-        for (int j = 0; j < ChoiceCount; ++j) {
-            const qint32 choice = ReadStreamInteger(*AResponseStream);
-            if (choice < 1 || choice > ChoiceCount || seen[choice])
-                return {};
-            seen[choice] = true;
-            order.push_back(choice);
-        }
-    } catch (const EZELException&) {
-        return {};  // a damaged state is no response
-    }
-    return order;
+    // A damaged state is no response.
+    return TMultipleChoiceAnswer::DecodeOrder(StateBytes(AResponseStream), ChoiceCount).value_or(std::vector<int>());
 }
 
 void TMultipleChoiceQuestion::PrintCaseStudy(TRichDocument& ARichView) {
     if (!HasCaseStudy || FQuestionData.Size() == 0)
         return;
-    TMemoryStream data = CopyOf(FQuestionData);
-    SkipDataBlock(data);
-    TMemoryStream caseStudy;
-    ReadDataBlock(data, caseStudy);
+    TMemoryStream caseStudy(TMultipleChoiceData::Decode(*this).CaseStudy);
     AddPreviewLine(ARichView, CaseStudyTitle + QLatin1Char(' ') + Text("CASE_STUDY_FOR_PRINT"), PreviewHeadingStyle);
     AddBlock(ARichView, caseStudy, -1);
     AddEmptyLine(ARichView, PreviewHeadingStyle);
 }
 
 void TMultipleChoiceQuestion::PrintQuestionChoices(TRichDocument& ARichView, TStream* AResponseStream) {
-    std::vector<TMemoryStream> choices;
-    if (FQuestionData.Size() > 0 && ChoiceCount > 0) {
-        TMemoryStream data = CopyOf(FQuestionData);
-        for (int i = 0; i < LeadingBlockCount(); ++i)
-            SkipDataBlock(data);
-        choices.resize(static_cast<size_t>(ChoiceCount));
-        for (TMemoryStream& choice : choices)
-            ReadDataBlock(data, choice);
-    }
+    std::vector<QByteArray> choices;
+    if (FQuestionData.Size() > 0 && ChoiceCount > 0)
+        choices = TMultipleChoiceData::Decode(*this).Choices;
     std::vector<int> order = ResponseOrder(AResponseStream);
     if (order.empty())
         for (int i = 1; i <= static_cast<int>(choices.size()); ++i)
             order.push_back(i);
     for (size_t j = 0; j < order.size() && j < choices.size(); ++j) {
-        std::unique_ptr<TRichTable> table =
-            AddRVFBlockToPreview(ARichView, choices[static_cast<size_t>(order[j] - 1)], false, -1);
+        TMemoryStream choice(choices[static_cast<size_t>(order[j] - 1)]);
+        std::unique_ptr<TRichTable> table = AddRVFBlockToPreview(ARichView, choice, false, -1);
         table->Cell(0, 0).Document.AddText(QString(QChar(char16_t(u'A' + j))) + QLatin1Char('.'), PreviewBodyStyle, 0,
                                            PreviewTag);
         ARichView.AddTable(*table, 0);
@@ -206,30 +197,16 @@ void TMultipleChoiceQuestion::PrintQuestionChoices(TRichDocument& ARichView, TSt
 
 void TMultipleChoiceQuestion::PrintCorrectAnswer(TRichDocument& ARichView, TStream* AResponseStream) {
     TQuestion::PrintCorrectAnswer(ARichView, AResponseStream);
-    const QString correct = CorrectAnswerString();
+    const TMultipleChoiceCorrectAnswer correct = TMultipleChoiceCorrectAnswer::Decode(*this);
     const std::vector<int> order = ResponseOrder(AResponseStream);
-    if (order.empty()) {
-        AddInlineText(ARichView, correct);
-        return;
-    }
-    QString shown;
-    for (size_t j = 0; j < order.size(); ++j)
-        if (correct.contains(QChar(char16_t(u'A' + order[j] - 1))))
-            shown += QChar(char16_t(u'A' + j));
-    AddInlineText(ARichView, shown);
+    AddInlineText(ARichView, order.empty() ? correct.Letters : correct.DisplayLetters(order));
 }
 
 void TMultipleChoiceQuestion::PrintCandidateResponse(TRichDocument& ARichView, bool AIsCorrect,
                                                      TStream* AResponseStream) {
-    QString response;
-    if (HasContent(AResponseStream)) {
-        try {
-            AResponseStream->SetPosition(static_cast<qint64>(std::max(ChoiceCount, 0)) * 4);
-            response = ReadStreamString(*AResponseStream);
-        } catch (const EZELException&) {
-            response.clear();  // a damaged state is no response
-        }
-    }
+    // A damaged state is no response.
+    const QString response =
+        TMultipleChoiceAnswer::DecodeResponse(StateBytes(AResponseStream), ChoiceCount).value_or(QString());
     AddResponseWithMark(ARichView, response, AIsCorrect);
 }
 
@@ -242,16 +219,8 @@ void TFillInTheBlankQuestion::PrintCorrectAnswer(TRichDocument& ARichView, TStre
 
 void TFillInTheBlankQuestion::PrintCandidateResponse(TRichDocument& ARichView, bool AIsCorrect,
                                                      TStream* AResponseStream) {
-    QString response;
-    if (HasContent(AResponseStream)) {
-        try {
-            AResponseStream->SetPosition(0);
-            response = ReadStreamString(*AResponseStream);
-        } catch (const EZELException&) {
-            response.clear();
-        }
-    }
-    AddResponseWithMark(ARichView, response, AIsCorrect);
+    const auto answer = TFillInTheBlankAnswer::Decode(StateBytes(AResponseStream));
+    AddResponseWithMark(ARichView, answer ? answer->Response : QString(), AIsCorrect);
 }
 
 // ---- the kinds with answer pictures ----

@@ -8,6 +8,11 @@
 #include <climits>
 
 #include "model/ExamEncryption.h"
+#include "model/FillInTheBlankKind.h"
+#include "model/HotAreaKind.h"
+#include "model/MultipleChoiceKind.h"
+#include "model/PointAndShootKind.h"
+#include "model/SelectAndPlaceKind.h"
 #include "model/ReplaceStyleStorage.h"
 #include "model/RichTextRoutines.h"
 #include "model/ZELClipboardFormats.h"
@@ -630,34 +635,20 @@ void TMultipleChoiceQuestion::InsertQuestionTextAndExplanation(TStream& AQuestio
 }
 
 void TMultipleChoiceQuestion::Check() const {
-    if (FQuestionData.Size() > 0) {
-        TRewindGuard rewind(FQuestionData);
-        TMemoryStream& data = Mutable(FQuestionData);
-        CheckRecordCount(TextBlockCount(), data, DataItemMinSize());
-        for (int i = 0; i < TextBlockCount(); ++i) {
-            TMemoryStream block;
-            ReadDataBlock(data, block);
-        }
-    }
-    if (FCorrectAnswerData.Size() > 0) {
-        // Every letter must name one of the choices.
-        for (QChar letter : CorrectAnswerString()) {
-            const int number = letter.unicode() - 64;
-            if (number < 1 || number > ChoiceCount)
-                RaiseBadData();
-        }
-    }
+    // Every block must be there and every letter must name one of the choices.
+    TMultipleChoiceData::Decode(*this);
+    if (FCorrectAnswerData.Size() > 0)
+        TMultipleChoiceCorrectAnswer::Decode(*this);
 }
 
 void TMultipleChoiceQuestion::ConvertChoiceBlocks(TConvertDirection ADirection) {
     if (FQuestionData.Size() == 0)
         return;
     const TConversion conversion = ConversionOf(ADirection);
-    FQuestionData.SetPosition(0);
-    TMemoryStream result;
-    const qint64 blocks = BlocksBeforeExplanation() + 1;
-    for (qint64 i = 0; i < blocks; ++i)
-        ConvertBlock(conversion, FQuestionData, result);
+    // A negative stored count holds no choice blocks.
+    const TMultipleChoiceData data = TMultipleChoiceData::Decode(FQuestionData.Bytes(), *conversion.From,
+                                                                 std::max(ChoiceCount, 0), HasCaseStudy);
+    TMemoryStream result(data.Encode(*conversion.To));
     ReplaceContent(FQuestionData, result);
 }
 
@@ -718,39 +709,20 @@ void TFillInTheBlankQuestion::SetRightAnswerCount(int ACorrectAnswerCount) {
 }
 
 QStringList TFillInTheBlankQuestion::CorrectAnswers() const {
-    QStringList answers;
-    if (FCorrectAnswerData.Size() == 0)
-        return answers;
-    TMemoryStream data(FCorrectAnswerData.Bytes());
-    for (int i = 0; i < CorrectAnswerCount; ++i)
-        answers << ReadDataString(data);
-    return answers;
+    return TFillInTheBlankCorrectAnswer::Decode(*this).Answers;
 }
 
 QString TFillInTheBlankQuestion::GetCorrectAnswerText() const {
-    if (FCorrectAnswerData.Size() == 0)
-        return QString();
-    TMemoryStream data(FCorrectAnswerData.Bytes());
-    QString text = ReadDataString(data);
     const QString separator = QLatin1Char(' ') + Text("FILL_IN_THE_BLANK_ANSWER_UNION_OR") + QLatin1Char(' ');
-    for (int i = 1; i < CorrectAnswerCount; ++i)
-        text += separator + ReadDataString(data);
-    return text;
+    return CorrectAnswers().join(separator);
 }
 
 bool TFillInTheBlankQuestion::AnwerIsEmpty() const {
     // Whether GetCorrectAnswerText is empty, without joining the answers (the
     // tree asks for every question it loads): a second answer brings the
     // separator, which is never empty.
-    if (FCorrectAnswerData.Size() == 0)
-        return true;
-    TMemoryStream data(FCorrectAnswerData.Bytes());
-    bool empty = ReadDataString(data).isEmpty();
-    for (int i = 1; i < CorrectAnswerCount; ++i) {
-        ReadDataString(data);
-        empty = false;
-    }
-    return empty;
+    const QStringList answers = CorrectAnswers();
+    return answers.isEmpty() || (answers.size() == 1 && answers.first().isEmpty());
 }
 
 bool TFillInTheBlankQuestion::FindTextInAnswers(const QString& ATextToFind, TRVESearchOptions ASearchOptions) const {
@@ -769,27 +741,17 @@ bool TFillInTheBlankQuestion::FindTextInAnswers(const QString& ATextToFind, TRVE
 
 void TFillInTheBlankQuestion::Check() const {
     TQuestion::Check();
-    if (FQuestionData.Size() > 0) {
-        TMemoryStream data(FQuestionData.Bytes());
-        for (int i = 0; i < 2; ++i) {
-            TMemoryStream block;
-            ReadDataBlock(data, block);
-        }
-    }
-    if (FCorrectAnswerData.Size() > 0) {
-        CheckRecordCount(CorrectAnswerCount, FCorrectAnswerData, DataItemMinSize());
-        CorrectAnswers();
-    }
+    TFillInTheBlankData::Decode(*this);
+    TFillInTheBlankCorrectAnswer::Decode(*this);
 }
 
 void TFillInTheBlankQuestion::ConvertAnswers(TConvertDirection ADirection) {
     if (CorrectAnswerCount <= 0 || FCorrectAnswerData.Size() == 0)
         return;
     const TConversion conversion = ConversionOf(ADirection);
-    FCorrectAnswerData.SetPosition(0);
-    TMemoryStream result;
-    for (int i = 0; i < CorrectAnswerCount; ++i)
-        ConvertString(conversion, FCorrectAnswerData, result);
+    const TFillInTheBlankCorrectAnswer answers =
+        TFillInTheBlankCorrectAnswer::Decode(FCorrectAnswerData.Bytes(), *conversion.From, CorrectAnswerCount);
+    TMemoryStream result(answers.Encode(*conversion.To));
     ReplaceContent(FCorrectAnswerData, result);
 }
 
@@ -811,14 +773,6 @@ void TTextStreamQuestion::Check() const {
 const TQuestionClassInfo TImageQuestion::StaticClass = {
     "TImageQuestion", &TImageQuestion::Create, &TImageQuestion::PassDataReading,
     &TImageQuestion::PassDataReadingZEL30Format, &TImageQuestion::PassData};
-
-namespace {
-
-// Select-and-place entry: place type byte, group index, four coordinates.
-constexpr qint64 kPlaceEntrySize = 1 + 5 * 4;
-constexpr qint64 kHotAreaEntrySize = 4 * 4;
-
-}  // namespace
 
 TImageQuestion::TImageQuestion() = default;
 
@@ -863,15 +817,8 @@ void TImageQuestion::WriteDefaultSelectAndPlaceAnswer() {
         FCorrectAnswerData.Clear();
         return;
     }
-    TMemoryStream data(FQuestionData.Bytes());
-    const qint32 count = ReadDataCount(data, kPlaceEntrySize);
-    TMemoryStream result;
-    WriteStreamInteger(count, result);
-    for (qint32 i = 0; i < count; ++i) {
-        const quint8 placeType = ReadStreamByte(data);
-        data.Seek(5 * 4, TSeekOrigin::soCurrent);
-        WriteStreamInteger(placeType == 1 ? i : -1, result);
-    }
+    const TSelectAndPlaceData data = TSelectAndPlaceData::Decode(FQuestionData.Bytes());
+    TMemoryStream result(TSelectAndPlaceCorrectAnswer::Default(data).Encode());
     ReplaceContent(FCorrectAnswerData, result);
 }
 
@@ -909,39 +856,17 @@ void TImageQuestion::Check() const {
             RaiseBadData();
     }
 
-    // The answer lists one entry per place or area of the question data and
-    // may only name places that exist.
-    qint32 entries = 0;
-    TMemoryStream data(FQuestionData.Bytes());
-    TMemoryStream answer(FCorrectAnswerData.Bytes());
+    // The answer lists the places or areas of the question data and may
+    // only name places that exist.
     switch (QuestionKindType()) {
     case qtSelectAndPlace:
-        if (data.Size() > 0) {
-            entries = ReadDataCount(data, kPlaceEntrySize);
-            for (qint32 i = 0; i < entries; ++i) {
-                ReadStreamByte(data);
-                data.Seek(5 * 4, TSeekOrigin::soCurrent);
-            }
-        }
-        if (answer.Size() > 0) {
-            if (ReadDataCount(answer, 4) != entries)
-                RaiseBadData();
-            for (qint32 i = 0; i < entries; ++i) {
-                const qint32 index = ReadStreamInteger(answer);
-                if (index < -1 || index >= entries)
-                    RaiseBadData();
-            }
-        }
+        TSelectAndPlaceQuestionForm::Decode(*this);
         break;
     case qtHotArea:
-        if (data.Size() > 0)
-            entries = ReadDataCount(data, kHotAreaEntrySize);
-        if (answer.Size() > 0 && ReadDataCount(answer, 1) != entries)
-            RaiseBadData();
+        THotAreaQuestionForm::Decode(*this);
         break;
     case qtPointAndShoot:
-        if (answer.Size() > 0 && answer.Size() < 16)
-            RaiseBadData();
+        TPointAndShootCorrectAnswer::Decode(*this);
         break;
     default:
         break;

@@ -182,7 +182,7 @@ TEST_F(QuestionConversionTest, DamagedDataLeavesTheQuestionAsRead) {
     question->QuestionData().SetBytes(data);
     const QByteArray answer = question->CorrectAnswerData().Bytes();
     const QByteArray exhibits = question->ExhibitData().Bytes();
-    EXPECT_THROW(question->Convert_ZEL2_to_ZEL4(), EReadError);
+    EXPECT_THROW(question->Convert_ZEL2_to_ZEL4(), EZELIncorrectFileFormat);
     EXPECT_EQ(question->QuestionData().Bytes(), data);
     EXPECT_EQ(question->CorrectAnswerData().Bytes(), answer);
     EXPECT_EQ(question->ExhibitData().Bytes(), exhibits);

@@ -168,12 +168,13 @@ TEST_F(QuestionKindsTest, ChoiceTypeNames) {
 
 TEST_F(QuestionKindsTest, ChoiceCheckFindsMissingBlocksAndForeignLetters) {
     auto good = MakeChoiceQuestion(1, 3, true, QStringLiteral("AC"));
+    const qint64 position = good->QuestionData().Position();
     EXPECT_NO_THROW(good->Check());
-    EXPECT_EQ(good->QuestionData().Position(), 0);
+    EXPECT_EQ(good->QuestionData().Position(), position);
 
     auto missing = MakeChoiceQuestion(1, 3, false, QStringLiteral("A"));
     missing->HasCaseStudy = true;
-    EXPECT_THROW(missing->Check(), EReadError);
+    EXPECT_THROW(missing->Check(), EZELIncorrectFileFormat);
 
     auto letters = MakeChoiceQuestion(1, 3, false, QStringLiteral("AD"));
     EXPECT_THROW(letters->Check(), EZELIncorrectFileFormat);
@@ -275,7 +276,7 @@ TEST_F(QuestionKindsTest, FillInTheBlankCheck) {
     EXPECT_NO_THROW(question->Check());
     auto& fib = dynamic_cast<TFillInTheBlankQuestion&>(*question);
     fib.CorrectAnswerCount = 3;  // one more than stored
-    EXPECT_THROW(question->Check(), EReadError);
+    EXPECT_THROW(question->Check(), EZELIncorrectFileFormat);
 }
 
 // ---- picture questions ----
@@ -365,6 +366,11 @@ TEST_F(QuestionKindsTest, DamagedPictureDataIsRefused) {
     WriteIntegers(hot.CorrectAnswerData(), {3});
     hot.CorrectAnswerData().WriteBuffer("\1\0\1", 3);
     EXPECT_THROW(hot.Check(), EZELIncorrectFileFormat);
+    // Fewer flags than areas: the areas past them are simply not right.
+    hot.CorrectAnswerData().Clear();
+    WriteIntegers(hot.CorrectAnswerData(), {1});
+    hot.CorrectAnswerData().WriteBuffer("\1", 1);
+    EXPECT_NO_THROW(hot.Check());
 }
 
 // ---- drop and connect ----
