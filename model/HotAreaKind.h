@@ -6,7 +6,9 @@
 //  - THotAreaCorrectAnswer, the right areas: int32 n, then n Booleans;
 //    area k takes the k-th flag, areas past the stored flags are not right;
 //  - THotAreaAnswer, the answer state: int32 area count, one Boolean
-//    Checked per area, Boolean activity.
+//    Checked per area, Boolean activity. It begins with the correct
+//    answer's layout: the answer pictures read that part of either with the
+//    correct answer's decoder.
 // Each right area checked earns part of the points and each wrong one takes
 // part away (never below 0); a question without right areas gives full
 // points.

@@ -9,6 +9,8 @@
 //    n int32;
 //  - TSelectAndPlaceAnswer, the answer state: int32 place count, per place
 //    the index of the source object it holds (-1: empty), Boolean activity.
+//    It begins with the correct answer's layout: the answer pictures read
+//    that part of either with the correct answer's decoder.
 // Source objects travel only within their group: moved in single instance
 // (each sits in exactly one place), copied in multiple instance (each stays
 // home). Partial credit over the target places.

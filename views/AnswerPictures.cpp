@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "model/HotAreaKind.h"
+#include "model/PointAndShootKind.h"
+#include "model/SelectAndPlaceKind.h"
 #include "model/ZELExceptions.h"
 #include "model/ZELQuestion.h"
 #include "model/ZELStream.h"
@@ -31,14 +34,6 @@ TMemoryStream CopyOf(const TMemoryStream& AStream) { return TMemoryStream(AStrea
 
 [[noreturn]] void RaiseBadIndex() { throw EZELIncorrectFileFormat(); }
 
-QRect ReadEdgeRect(TStream& ASource) {
-    const qint32 left = ReadStreamInteger(ASource);
-    const qint32 top = ReadStreamInteger(ASource);
-    const qint32 right = ReadStreamInteger(ASource);
-    const qint32 bottom = ReadStreamInteger(ASource);
-    return EdgeRect(left, top, right, bottom);
-}
-
 // The background as stored, decoded by the format its type names.
 QImage DecodeBackground(const TImageQuestion& AQuestion) {
     const char* format = nullptr;
@@ -60,66 +55,63 @@ QImage DecodeBackground(const TImageQuestion& AQuestion) {
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-void DrawSelectAndPlace(QImage& APicture, const TImageQuestion& AQuestion, TStream& AState) {
-    TMemoryStream data = CopyOf(AQuestion.QuestionData());
-    const qint32 count = TQuestion::ReadDataCount(data, 21);
-    std::vector<quint8> placeTypes;
-    std::vector<QRect> rects;
-    for (qint32 i = 0; i < count; ++i) {
-        placeTypes.push_back(ReadStreamByte(data));
-        ReadStreamInteger(data);  // group index
-        rects.push_back(ReadEdgeRect(data));
-    }
-    AState.SetPosition(0);
-    ReadStreamInteger(AState);
-    std::vector<qint32> sits;
-    for (qint32 j = 0; j < count; ++j)
-        sits.push_back(ReadStreamInteger(AState));
+QRect ToRect(const TKindRect& ARect) { return EdgeRect(ARect.Left, ARect.Top, ARect.Right, ARect.Bottom); }
+
+// The whole of a stream; empty for none.
+QByteArray StreamBytes(TStream* AStream) {
+    if (!AStream || AStream->Size() <= 0)
+        return QByteArray();
+    QByteArray bytes(static_cast<qsizetype>(AStream->Size()), Qt::Uninitialized);
+    AStream->SetPosition(0);
+    AStream->ReadBuffer(bytes.data(), bytes.size());
+    AStream->SetPosition(0);
+    return bytes;
+}
+
+// AState is a correct answer or an answer state: the state begins with the
+// correct answer's layout, which is all the picture needs.
+void DrawSelectAndPlace(QImage& APicture, const TImageQuestion& AQuestion, const QByteArray& AState) {
+    const TSelectAndPlaceData data = TSelectAndPlaceData::Decode(AQuestion.QuestionData().Bytes());
+    const TSelectAndPlaceCorrectAnswer sits = TSelectAndPlaceCorrectAnswer::Decode(AState, data.PlaceCount());
     const QImage original = APicture.copy();
     QPainter painter(&APicture);
-    for (qint32 j = 0; j < count; ++j) {
-        const qint32 i = sits[j];
-        if (i >= count)
-            RaiseBadIndex();
+    for (int j = 0; j < data.PlaceCount(); ++j) {
+        const int i = sits.RightObject(j);
+        const TSelectAndPlacePlace& place = data.Places[static_cast<size_t>(j)];
         if (i >= 0)
-            painter.drawImage(rects[j], original, rects[i]);
-        else if (placeTypes[j] == 1 && AQuestion.DragDropType() == dtSingleInstance)
-            painter.fillRect(rects[j], Qt::white);  // the object was moved away
+            painter.drawImage(ToRect(place.Rect), original, ToRect(data.Places[static_cast<size_t>(i)].Rect));
+        else if (place.PlaceType == sppSourceObject && AQuestion.DragDropType() == dtSingleInstance)
+            painter.fillRect(ToRect(place.Rect), Qt::white);  // the object was moved away
     }
 }
 
-void DrawPointAndShoot(QImage& APicture, TStream& AState) {
-    AState.SetPosition(0);
-    if (AState.Size() == 41) {
-        const qint32 x = ReadStreamInteger(AState);
-        const qint32 y = ReadStreamInteger(AState);
-        const QImage reference = APicture.copy();
-        DrawPointMarker(APicture, reference, QRect(x - 12, y - 12, 25, 25));
-    } else if (AState.Size() == 16) {
-        const QRect answer = ReadEdgeRect(AState);
+void DrawPointAndShoot(QImage& APicture, const QByteArray& AState, bool AIsCorrectAnswer) {
+    if (AIsCorrectAnswer) {
+        const QRect answer = ToRect(TPointAndShootCorrectAnswer::Decode(AState).Rect);
         QPainter painter(&APicture);
         const QColor green(0, 127, 0);
         DrawFrameRect(painter, answer, green);
         DrawFrameRect(painter, InflatedRect(answer, 1, 1), green);
+    } else if (const auto aim = TPointAndShootAnswer::Decode(AState)) {
+        const QImage reference = APicture.copy();
+        DrawPointMarker(APicture, reference, QRect(aim->X - 12, aim->Y - 12, 25, 25));
     }
 }
 
-void DrawHotAreas(QImage& APicture, const TImageQuestion& AQuestion, TStream* AState, bool AIsCorrectAnswer) {
-    TMemoryStream data = CopyOf(AQuestion.QuestionData());
-    if (data.Size() == 0)
+// AState (a correct answer or an answer state, empty for none) begins with
+// the flags of the areas.
+void DrawHotAreas(QImage& APicture, const TImageQuestion& AQuestion, const QByteArray& AState, bool AIsCorrectAnswer) {
+    if (AQuestion.QuestionData().Size() == 0)
         return;
-    const qint32 count = TQuestion::ReadDataCount(data, 16);
-    if (AState) {
-        AState->SetPosition(0);
-        ReadStreamInteger(*AState);
-    }
+    const THotAreaData data = THotAreaData::Decode(AQuestion.QuestionData().Bytes());
+    const THotAreaCorrectAnswer flags = THotAreaCorrectAnswer::Decode(AState, static_cast<int>(data.Areas.size()));
     QPainter painter(&APicture);
-    for (qint32 i = 0; i < count; ++i) {
-        const QRect area = ReadEdgeRect(data);
+    for (int i = 0; i < static_cast<int>(data.Areas.size()); ++i) {
+        const QRect area = ToRect(data.Areas[static_cast<size_t>(i)]);
         const QPolygon polygon({area.topLeft(), QPoint(area.x() + area.width() - 1, area.y()),
                                 QPoint(area.x() + area.width() - 1, area.y() + area.height() - 1),
                                 QPoint(area.x(), area.y() + area.height() - 1)});
-        if (AState && ReadStreamBoolean(*AState)) {
+        if (flags.IsRight(i)) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(AIsCorrectAnswer ? QColor(0, 127, 0, 60) : QColor(0, 0, 0, 60));
             painter.drawPolygon(polygon);
@@ -333,18 +325,18 @@ QImage TAnswerPictures::CreateImagePicture(const TImageQuestion& AQuestion, TStr
     QImage picture = DecodeBackground(AQuestion);
     if (picture.isNull())
         return QImage();
-    const bool state = AStream && AStream->Size() > 0;
+    const QByteArray state = StreamBytes(AStream);
     switch (AQuestion.QuestionKindType()) {
     case qtSelectAndPlace:
-        if (state && AQuestion.QuestionData().Size() > 0)
-            DrawSelectAndPlace(picture, AQuestion, *AStream);
+        if (!state.isEmpty() && AQuestion.QuestionData().Size() > 0)
+            DrawSelectAndPlace(picture, AQuestion, state);
         break;
     case qtPointAndShoot:
-        if (state)
-            DrawPointAndShoot(picture, *AStream);
+        if (!state.isEmpty())
+            DrawPointAndShoot(picture, state, AIsCorrectAnswer);
         break;
     case qtHotArea:
-        DrawHotAreas(picture, AQuestion, state ? AStream : nullptr, AIsCorrectAnswer);
+        DrawHotAreas(picture, AQuestion, state, AIsCorrectAnswer);
         break;
     default:
         break;

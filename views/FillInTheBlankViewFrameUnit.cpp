@@ -22,36 +22,6 @@ constexpr int kEditHeight = 35;
 
 QString CaptionText() { return LocalizedText(QStringLiteral("YOUR_RESPONSE_CAPTION")) + QLatin1Char(':'); }
 
-// Characters up to and including the space count as blanks at either end.
-QString TrimControlAndSpaces(const QString& AText) {
-    qsizetype first = 0;
-    qsizetype last = AText.size();
-    while (first < last && AText[first].unicode() <= u' ')
-        ++first;
-    while (last > first && AText[last - 1].unicode() <= u' ')
-        --last;
-    return AText.mid(first, last - first);
-}
-
-// Runs of the space character (tabs and others stay) become one space.
-QString CollapseSpaces(const QString& AText) {
-    QString result;
-    result.reserve(AText.size());
-    for (qsizetype i = 0; i < AText.size(); ++i)
-        if (AText[i] != QLatin1Char(' ') || i == 0 || AText[i - 1] != QLatin1Char(' '))
-            result += AText[i];
-    return result;
-}
-
-// Only A-Z are lowered: other letters keep their case.
-QString LowerAscii(const QString& AText) {
-    QString result = AText;
-    for (QChar& ch : result)
-        if (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z'))
-            ch = QChar(ch.unicode() + (u'a' - u'A'));
-    return result;
-}
-
 }  // namespace
 
 TFillInTheBlankViewFrame::TFillInTheBlankViewFrame(QWidget* AOwner, TViewFrameBuild ABuild)
@@ -85,26 +55,13 @@ void TFillInTheBlankViewFrame::SetupQuestionRichView() {
 
 void TFillInTheBlankViewFrame::AssignQuestionData(TQuestion& AQuestion) {
     TViewFrame::AssignQuestionData(AQuestion);
-    auto* question = dynamic_cast<TFillInTheBlankQuestion*>(&AQuestion);
-    if (!question)
+    if (!dynamic_cast<TFillInTheBlankQuestion*>(&AQuestion))
         throw EZELIncorrectFileFormat();
-    FCorrectAnswerCount = question->CorrectAnswerCount;
-    FTrimUserResponse = question->TrimUserResponse;
-    FIgnoreMultipleSpaces = question->IgnoreMultipleSpaces;
-    FCaseSensitive = question->CaseSensitive;
 }
 
 void TFillInTheBlankViewFrame::BuildContent(TQuestion& AQuestion) {
-    FCorrectAnswers.clear();
-    if (FCorrectAnswerCount > 0 && FAnswerData.Size() > 0) {
-        // Each answer is a stored string: a count the data cannot hold is damage.
-        if (static_cast<qint64>(FCorrectAnswerCount) * AQuestion.DataItemMinSize() > FAnswerData.Size())
-            throw EZELIncorrectFileFormat();
-        FAnswerData.SetPosition(0);
-        for (int i = 0; i < FCorrectAnswerCount; ++i)
-            FCorrectAnswers << AQuestion.ReadDataString(FAnswerData);
-        FAnswerData.SetPosition(0);
-    }
+    // Damaged answers raise: the question cannot be shown.
+    FCorrect = TFillInTheBlankCorrectAnswer::Decode(dynamic_cast<TFillInTheBlankQuestion&>(AQuestion));
     TViewFrame::BuildContent(AQuestion);
 }
 
@@ -162,29 +119,30 @@ int TFillInTheBlankViewFrame::CaptionWidth() {
 
 bool TFillInTheBlankViewFrame::ResponseMatches(const QString& AResponse, const QStringList& AAnswers, bool ATrim,
                                                bool AIgnoreMultipleSpaces, bool ACaseSensitive) {
-    QString s = AResponse;
-    if (ATrim)
-        s = TrimControlAndSpaces(s);
-    if (AIgnoreMultipleSpaces)
-        s = CollapseSpaces(s);
-    if (!ACaseSensitive)
-        s = LowerAscii(s);
-    for (const QString& answer : AAnswers)
-        if ((ACaseSensitive ? answer : LowerAscii(answer)) == s)
-            return true;
-    return false;
+    TFillInTheBlankCorrectAnswer correct;
+    correct.Answers = AAnswers;
+    correct.TrimUserResponse = ATrim;
+    correct.IgnoreMultipleSpaces = AIgnoreMultipleSpaces;
+    correct.CaseSensitive = ACaseSensitive;
+    return correct.Matches(AResponse);
+}
+
+TFillInTheBlankAnswer TFillInTheBlankViewFrame::CurrentAnswer() const {
+    return {FUserResponseEdit ? FUserResponseEdit->text() : QString()};
 }
 
 int TFillInTheBlankViewFrame::GetUserScore() const {
-    return ResponseMatches(GetReviewString(), FCorrectAnswers, FTrimUserResponse, FIgnoreMultipleSpaces, FCaseSensitive)
-               ? FComplexityLevel
-               : 0;
+    // A frame that holds no question (or failed to load one) earns nothing.
+    if (!FQuestionIsLoaded)
+        return 0;
+    return CurrentAnswer().Score(FCorrect, FComplexityLevel);
 }
 
-QString TFillInTheBlankViewFrame::GetReviewString() const { return FUserResponseEdit ? FUserResponseEdit->text() : QString(); }
+QString TFillInTheBlankViewFrame::GetReviewString() const { return CurrentAnswer().ReviewString(); }
 
 QString TFillInTheBlankViewFrame::GetUserResponseForReview() const {
-    const QString trimmed = GetReviewString().trimmed();
+    // Trimmed as the comparison trims: a no-break space stays.
+    const QString trimmed = CurrentAnswer().TrimmedResponse();
     return trimmed.isEmpty() ? LocalizedText(QStringLiteral("NONE_RESPONSE")) : trimmed;
 }
 
@@ -192,7 +150,7 @@ QString TFillInTheBlankViewFrame::GetCorrectAnswer() const {
     // Packs trim their values, so the blanks around the separator are ours.
     const QString separator =
         QLatin1Char(' ') + LocalizedText(QStringLiteral("FILL_IN_THE_BLANK_ANSWER_SEP")).trimmed() + QLatin1Char(' ');
-    return FCorrectAnswers.join(separator);
+    return FCorrect.Answers.join(separator);
 }
 
 void TFillInTheBlankViewFrame::AddCorrectAnswer(TRichTableCell& ACell, TMemoryStream& AAnswerData) {
@@ -214,22 +172,18 @@ void TFillInTheBlankViewFrame::RefreshAnswerPart() {
 // ---- states ----
 
 void TFillInTheBlankViewFrame::LoadState(TStream* ASourceStream) {
-    if (!ASourceStream || ASourceStream->Size() == 0 || !FUserResponseEdit)
+    const QByteArray state = StateBytes(ASourceStream);
+    if (state.isEmpty() || !FUserResponseEdit)
         return;
-    QString text;
-    if (TryParseState(*ASourceStream, [&](TStream& AStream) {
-            text = ReadStreamString(AStream);
-            return true;
-        }))
-        FUserResponseEdit->setText(text);
+    if (const auto answer = TFillInTheBlankAnswer::Decode(state))
+        FUserResponseEdit->setText(answer->Response);
     else
         Reset();
 }
 
 void TFillInTheBlankViewFrame::SaveState(TStream* ADestStream) {
     TViewFrame::SaveState(ADestStream);
-    if (ADestStream)
-        WriteStreamString(GetReviewString(), *ADestStream);
+    WriteStateBytes(ADestStream, CurrentAnswer().Encode());
 }
 
 void TFillInTheBlankViewFrame::Reset() {
@@ -239,7 +193,7 @@ void TFillInTheBlankViewFrame::Reset() {
 
 void TFillInTheBlankViewFrame::Clear() {
     TViewFrame::Clear();
-    FCorrectAnswers.clear();
+    FCorrect = TFillInTheBlankCorrectAnswer();
     FUserReponseTableItemNo = -1;
     if (FUserResponseEdit) {
         FUserResponseEdit->clear();

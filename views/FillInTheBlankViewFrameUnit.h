@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "model/FillInTheBlankKind.h"
 #include "views/ViewFrameUnit.h"
 
 namespace zel {
@@ -24,7 +25,7 @@ public:
                                       TViewFrameBuild ABuild = TViewFrameBuild::vfbPlayer);
 
     QLineEdit* UserResponseEdit() const { return FUserResponseEdit; }
-    const QStringList& CorrectAnswers() const { return FCorrectAnswers; }
+    const QStringList& CorrectAnswers() const { return FCorrect.Answers; }
     // The item of the question document holding the response row; -1 when none.
     int UserResponseTableItemNo() const { return FUserReponseTableItemNo; }
 
@@ -62,12 +63,11 @@ private:
     TSuperRichView* FQuestionSuperRichView = nullptr;
     TRichView* FQuestionRichView = nullptr;
     QPointer<QLineEdit> FUserResponseEdit;
-    int FCorrectAnswerCount = 0;
-    bool FTrimUserResponse = false;
-    bool FIgnoreMultipleSpaces = false;
-    bool FCaseSensitive = false;
+    // The candidate's answer as the edit holds it now.
+    TFillInTheBlankAnswer CurrentAnswer() const;
+    // The accepted answers with the question's comparison options.
+    TFillInTheBlankCorrectAnswer FCorrect;
     int FUserReponseTableItemNo = -1;
-    QStringList FCorrectAnswers;
     // The caption's width for the font it was measured in: the edit is
     // placed after every formatting and scroll, the font changes only with
     // the zoom.

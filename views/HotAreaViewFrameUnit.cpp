@@ -1,9 +1,7 @@
 #include "views/HotAreaViewFrameUnit.h"
 
 #include "model/ZELExceptions.h"
-#include "model/ZELStream.h"
 #include "platform/Texts.h"
-#include "model/PartialCredit.h"
 #include "views/SuperScrollBar.h"
 
 #include <QGuiApplication>
@@ -19,8 +17,6 @@ namespace zel {
 namespace {
 
 constexpr int kHoverTag = -7;
-constexpr qint64 kAreaEntrySize = 4 * 4;
-constexpr int kMaxAreaExtent = 1 << 15;
 
 QColor WithAlpha(QColor AColor, int AAlpha) {
     AColor.setAlpha(std::min(AAlpha, 255));
@@ -96,43 +92,26 @@ void THotAreaViewFrame::BuildBody(TQuestion& AQuestion) {
         FHotAreaHoverLayer->Tag = kHoverTag;
         FHotAreaHoverLayer->OnPaint = [this](TCustomLayer* ALayer, QPainter& ABuffer) { PaintArea(ALayer, ABuffer); };
     }
-    try {
-        if (question->QuestionData().Size() > 0) {
-            TMemoryStream data(question->QuestionData().Bytes());
-            const qint32 count = TQuestion::ReadDataCount(data, kAreaEntrySize);
-            FObjectPlaceList.reserve(static_cast<size_t>(count));
-            for (qint32 i = 0; i < count; ++i) {
-                const qint32 left = ReadStreamInteger(data);
-                const qint32 top = ReadStreamInteger(data);
-                const qint32 right = ReadStreamInteger(data);
-                const qint32 bottom = ReadStreamInteger(data);
-                if (std::abs(qint64(left)) > kMaxAreaExtent || std::abs(qint64(top)) > kMaxAreaExtent ||
-                    std::abs(qint64(right)) > kMaxAreaExtent || std::abs(qint64(bottom)) > kMaxAreaExtent)
-                    throw EZELIncorrectFileFormat();
-                auto place = std::make_unique<TObjectPlace>();
-                auto* layer = layers.Add<TPositionedLayer>();
-                layer->SetScaled(true);
-                layer->SetLocation(TFloatRect{float(left), float(top), float(right), float(bottom)});
-                layer->SetMouseEvents(true);
-                layer->Tag = i;
-                layer->OnPaint = [this](TCustomLayer* ALayer, QPainter& ABuffer) { PaintArea(ALayer, ABuffer); };
-                place->Index = i;
-                place->ImageLayer = layer;
-                place->SourceRect = layer->Location();
-                place->PlaceType = ptHotArea;
-                FObjectPlaceList.push_back(std::move(place));
-            }
-        }
-        if (question->CorrectAnswerData().Size() > 0) {
-            TMemoryStream answer(question->CorrectAnswerData().Bytes());
-            const qint32 count = TQuestion::ReadDataCount(answer, 1);
-            if (count != AreaCount())
-                throw EZELIncorrectFileFormat();
-            for (const auto& place : FObjectPlaceList)
-                place->RightChecked = ReadStreamBoolean(answer);
-        }
-    } catch (const EReadError&) {
-        throw EZELIncorrectFileFormat();
+    // Damaged data raise before any area is made.
+    const THotAreaQuestionForm form = THotAreaQuestionForm::Decode(*question);
+    FCorrect = form.Correct;
+    FObjectPlaceList.reserve(form.Data.Areas.size());
+    for (int i = 0; i < static_cast<int>(form.Data.Areas.size()); ++i) {
+        const TKindRect& area = form.Data.Areas[static_cast<size_t>(i)];
+        auto place = std::make_unique<TObjectPlace>();
+        auto* layer = layers.Add<TPositionedLayer>();
+        layer->SetScaled(true);
+        layer->SetLocation(TFloatRect{float(area.Left), float(area.Top), float(area.Right), float(area.Bottom)});
+        layer->SetMouseEvents(true);
+        layer->Tag = i;
+        layer->OnPaint = [this](TCustomLayer* ALayer, QPainter& ABuffer) { PaintArea(ALayer, ABuffer); };
+        place->Index = i;
+        place->ImageLayer = layer;
+        place->SourceRect = layer->Location();
+        place->PlaceType = ptHotArea;
+        // Area k takes the k-th flag; areas past the stored flags are not right.
+        place->RightChecked = FCorrect.IsRight(i);
+        FObjectPlaceList.push_back(std::move(place));
     }
     FSuperScrollView->UpdateScrollInfo();
     FWasActivity = false;
@@ -177,21 +156,22 @@ void THotAreaViewFrame::RefreshAnswerPart() {
 
 // ---- scoring ----
 
-int THotAreaViewFrame::GetUserScore() const {
-    int n = 0;
-    int s = 0;
-    for (const auto& place : FObjectPlaceList) {
-        if (place->RightChecked)
-            ++n;
-        if (place->Checked)
-            s += place->RightChecked ? 1 : -1;
-    }
-    return PartialCreditScore(s, n, FComplexityLevel);
+THotAreaAnswer THotAreaViewFrame::CurrentAnswer() const {
+    THotAreaAnswer answer;
+    for (const auto& place : FObjectPlaceList)
+        answer.Checked.push_back(place->Checked);
+    answer.Activity = FWasActivity;
+    return answer;
 }
 
-QString THotAreaViewFrame::GetReviewString() const {
-    return FWasActivity ? LocalizedText(QStringLiteral("HOT_AREA")) : QString();
+int THotAreaViewFrame::GetUserScore() const {
+    // A frame that holds no question (or failed to load one) earns nothing.
+    if (!FQuestionIsLoaded)
+        return 0;
+    return CurrentAnswer().Score(FCorrect, FComplexityLevel);
 }
+
+QString THotAreaViewFrame::GetReviewString() const { return CurrentAnswer().ReviewString(); }
 
 // ---- the mouse ----
 
@@ -240,37 +220,24 @@ void THotAreaViewFrame::ScrollViewMouseLeave() {
 // ---- states ----
 
 void THotAreaViewFrame::LoadState(TStream* ASourceStream) {
-    if (!ASourceStream || ASourceStream->Size() == 0)
+    const QByteArray state = StateBytes(ASourceStream);
+    if (state.isEmpty())
         return;
-    std::vector<bool> checked;
-    bool activity = false;
-    const bool ok = TryParseState(*ASourceStream, [&](TStream& AStream) {
-        if (ReadStreamInteger(AStream) != AreaCount())
-            return false;
-        for (int i = 0; i < AreaCount(); ++i)
-            checked.push_back(ReadStreamBoolean(AStream));
-        activity = ReadStreamBoolean(AStream);
-        return true;
-    });
+    const auto answer = THotAreaAnswer::Decode(state, AreaCount());
     Reset();
-    if (!ok)
+    if (!answer)
         return;
     PictureView()->BeginUpdate();
     for (int i = 0; i < AreaCount(); ++i)
-        FObjectPlaceList[static_cast<size_t>(i)]->Checked = checked[static_cast<size_t>(i)];
+        FObjectPlaceList[static_cast<size_t>(i)]->Checked = answer->Checked[static_cast<size_t>(i)];
     PictureView()->EndUpdate();
     PictureView()->Changed();
-    FWasActivity = activity;
+    FWasActivity = answer->Activity;
 }
 
 void THotAreaViewFrame::SaveState(TStream* ADestStream) {
     TViewFrame::SaveState(ADestStream);
-    if (!ADestStream)
-        return;
-    WriteStreamInteger(AreaCount(), *ADestStream);
-    for (const auto& place : FObjectPlaceList)
-        WriteStreamBoolean(place->Checked, *ADestStream);
-    WriteStreamBoolean(FWasActivity, *ADestStream);
+    WriteStateBytes(ADestStream, CurrentAnswer().Encode());
 }
 
 void THotAreaViewFrame::Reset() {
@@ -282,6 +249,7 @@ void THotAreaViewFrame::Reset() {
 
 void THotAreaViewFrame::Clear() {
     FObjectPlaceList.clear();
+    FCorrect = THotAreaCorrectAnswer();
     FHotAreaHoverLayer = nullptr;
     TPictureViewFrame::Clear();
     FWasActivity = false;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/HotAreaKind.h"
 #include "model/ZELQuestion.h"
 #include "views/PictureViewFrame.h"
 #include "views/ZELObjectPlace.h"
@@ -54,12 +55,15 @@ protected:
     void ScrollViewMouseLeave() override;
 
 private:
+    // The candidate's answer as the areas hold it now.
+    THotAreaAnswer CurrentAnswer() const;
     bool AcceptsInput() const;
     void PaintArea(TCustomLayer* ALayer, QPainter& ABuffer) const;
     void SetHover(const TFloatRect& ARect);
 
     TPositionedLayer* FHotAreaHoverLayer = nullptr;
     std::vector<std::unique_ptr<TObjectPlace>> FObjectPlaceList;
+    THotAreaCorrectAnswer FCorrect;
     bool FWasActivity = false;
 };
 

@@ -89,31 +89,16 @@ void TMultipleChoiceViewFrame::PrepareQuestion(TQuestion& AQuestion, TStream* AS
         ShuffleIntArray(FChoiceOrder);
 }
 
-bool TMultipleChoiceViewFrame::ReadOrder(TStream& AStream, std::vector<int>& AOrder) const {
-    AOrder.assign(static_cast<size_t>(FChoiceCount), 0);
-    std::vector<bool> seen(static_cast<size_t>(FChoiceCount), false);
-    for (int i = 0; i < FChoiceCount; ++i) {
-        const qint32 number = ReadStreamInteger(AStream);
-        if (number < 1 || number > FChoiceCount || seen[static_cast<size_t>(number - 1)])
-            return false;
-        seen[static_cast<size_t>(number - 1)] = true;
-        AOrder[static_cast<size_t>(i)] = number;
-    }
-    return true;
-}
-
 void TMultipleChoiceViewFrame::PreloadState(TQuestion& AQuestion, TStream* AStateStream) {
     (void)AQuestion;
-    if (!AStateStream || AStateStream->Size() == 0)
-        return;
-    std::vector<int> order;
     // A damaged order keeps the prepared one.
-    if (TryParseState(*AStateStream, [&](TStream& AStream) { return ReadOrder(AStream, order); }))
-        FChoiceOrder = std::move(order);
+    if (auto order = TMultipleChoiceAnswer::DecodeOrder(StateBytes(AStateStream), FChoiceCount))
+        FChoiceOrder = std::move(*order);
 }
 
 void TMultipleChoiceViewFrame::BuildContent(TQuestion& AQuestion) {
-    FCorrectAnswer = QString::fromLatin1(FAnswerData.Bytes());
+    FCorrect = TMultipleChoiceCorrectAnswer::Decode(FAnswerData.Bytes(), FChoiceCount);
+    FCorrectAnswer = FCorrect.Letters;
     TViewFrame::BuildContent(AQuestion);
 }
 
@@ -135,14 +120,10 @@ void TMultipleChoiceViewFrame::BuildBody(TQuestion& AQuestion) {
     FFirstChoiceRVItemNumber = document.ItemCount();
 
     std::vector<TMemoryStream> choices(static_cast<size_t>(FChoiceCount));
-    std::vector<bool> correct(static_cast<size_t>(FChoiceCount), false);
-    for (int k = 0; k < FChoiceCount; ++k) {
+    for (int k = 0; k < FChoiceCount; ++k)
         ReadTextBlock(AQuestion, texts, choices[static_cast<size_t>(k)]);
-        correct[static_cast<size_t>(k)] = FCorrectAnswer.contains(LetterOf(k));
-    }
 
     const bool single = IsSingleAnswer();
-    QString displayCorrect;
     FControls.clear();
     for (int i = 0; i < FChoiceCount; ++i) {
         const int c = FChoiceOrder[static_cast<size_t>(i)] - 1;
@@ -172,10 +153,10 @@ void TMultipleChoiceViewFrame::BuildBody(TQuestion& AQuestion) {
         item.ViewKey = FQuestionRichView->AddControlWidget(control);
         table.Cell(0, 0).Document.AddControl(item, 0);
         document.AddTable(table, 0, QString::number(i + 1));
-        if (correct[static_cast<size_t>(c)])
-            displayCorrect += LetterOf(i);
     }
-    FCorrectAnswer = displayCorrect;
+    // From here on the correct answer, the response and the review text all
+    // use display letters.
+    FCorrectAnswer = FCorrect.DisplayLetters(FChoiceOrder);
     // Spares no row took back go.
     for (QPointer<QAbstractButton>& spare : FSpareControls)
         if (spare)
@@ -200,48 +181,33 @@ QAbstractButton* TMultipleChoiceViewFrame::TakeSpareControl(int AIndex, bool ASi
 // ---- states ----
 
 void TMultipleChoiceViewFrame::LoadState(TStream* ASourceStream) {
-    if (!ASourceStream || ASourceStream->Size() == 0)
+    const QByteArray state = StateBytes(ASourceStream);
+    if (state.isEmpty())
         return;
-    std::vector<int> order;
-    QString response;
-    const bool ok = TryParseState(*ASourceStream, [&](TStream& AStream) {
-        if (!ReadOrder(AStream, order))
-            return false;
-        response = ReadStreamString(AStream);
-        return true;
-    });
+    const auto answer = TMultipleChoiceAnswer::Decode(state, FChoiceCount);
     // The rows stay in the order they were built in; a state for another
     // order, or a damaged one, is no answer.
-    if (!ok || order != FChoiceOrder) {
+    if (!answer || answer->Order != FChoiceOrder) {
         Reset();
         return;
     }
-    ApplyResponse(response);
+    ApplyResponse(answer->CheckedLetters(IsSingleAnswer()));
 }
 
 void TMultipleChoiceViewFrame::SaveState(TStream* ADestStream) {
     TViewFrame::SaveState(ADestStream);
-    if (!ADestStream)
-        return;
-    for (int number : FChoiceOrder)
-        WriteStreamInteger(number, *ADestStream);
-    WriteStreamString(CheckedLetters(), *ADestStream);
+    WriteStateBytes(ADestStream, CurrentAnswer().Encode());
 }
 
 void TMultipleChoiceViewFrame::Reset() { ApplyResponse(QString()); }
 
+// AResponse: checked display letters, as the typed answer gives them.
 void TMultipleChoiceViewFrame::ApplyResponse(const QString& AResponse) {
     for (int i = 0; i < static_cast<int>(FControls.size()); ++i)
         SetChoiceChecked(i, false);
-    const QString response = AResponse.trimmed();
-    for (QChar ch : response) {
-        const int index = ch.unicode() - u'A';
-        if (index < 0 || index >= FChoiceCount)
-            continue;
-        SetChoiceChecked(index, true);
-        if (IsSingleAnswer())
-            break;
-    }
+    for (int i = 0; i < static_cast<int>(FControls.size()); ++i)
+        if (AResponse.contains(LetterOf(i)))
+            SetChoiceChecked(i, true);
 }
 
 void TMultipleChoiceViewFrame::Clear() {
@@ -306,7 +272,16 @@ QString TMultipleChoiceViewFrame::CheckedLetters() const {
 
 int TMultipleChoiceViewFrame::CheckedCount() const { return static_cast<int>(CheckedLetters().size()); }
 
-int TMultipleChoiceViewFrame::GetUserScore() const { return CheckedLetters() == FCorrectAnswer ? FComplexityLevel : 0; }
+TMultipleChoiceAnswer TMultipleChoiceViewFrame::CurrentAnswer() const { return {FChoiceOrder, CheckedLetters()}; }
+
+QString TMultipleChoiceViewFrame::GetReviewString() const { return CurrentAnswer().ReviewString(IsSingleAnswer()); }
+
+int TMultipleChoiceViewFrame::GetUserScore() const {
+    // A frame that holds no question (or failed to load one) earns nothing.
+    if (!FQuestionIsLoaded)
+        return 0;
+    return CurrentAnswer().Score(FCorrect, IsSingleAnswer(), FComplexityLevel);
+}
 
 QString TMultipleChoiceViewFrame::GetUserResponseForReview() const {
     const QString letters = CheckedLetters();

@@ -19,6 +19,7 @@
 #include <functional>
 #include <vector>
 
+#include "model/MultipleChoiceKind.h"
 #include "views/ViewFrameUnit.h"
 
 namespace zel {
@@ -81,16 +82,16 @@ protected:
     void RefreshAnswerPart() override;
     // The marks change the choice rows as well as the answer block.
     int FirstAnswerPartItem() const override { return FFirstChoiceRVItemNumber; }
-    QString GetReviewString() const override { return CheckedLetters(); }
+    QString GetReviewString() const override;
     int GetUserScore() const override;
     QString GetUserResponseForReview() const override;
 
 private:
     bool IsSingleAnswer() const { return (FQuestionType & 0x7F) == 0; }
+    // The candidate's answer as the rows show it now.
+    TMultipleChoiceAnswer CurrentAnswer() const;
     QString CheckedLetters() const;
     int CheckedCount() const;
-    // A stored order, when it is a permutation of 1..ChoiceCount.
-    bool ReadOrder(TStream& AStream, std::vector<int>& AOrder) const;
     void ApplyResponse(const QString& AResponse);
     void UpdateChoiceMarks();
     // The maximum-checked warning; the box is left unchecked.
@@ -105,6 +106,8 @@ private:
     int FChoiceCount = 0;
     bool FAllowReorderChoices = false;
     bool FLimitRightChoiceCount = false;
+    // The correct letters in the question's order, and in display order.
+    TMultipleChoiceCorrectAnswer FCorrect;
     QString FCorrectAnswer;
     bool FHasCaseStudy = false;
     QString FCaseStudyTitle;

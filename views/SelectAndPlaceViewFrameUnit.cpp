@@ -1,10 +1,8 @@
 #include "views/SelectAndPlaceViewFrameUnit.h"
 
 #include "model/ZELExceptions.h"
-#include "model/ZELStream.h"
 #include "platform/Texts.h"
 #include "services/FrameDrawing.h"
-#include "model/PartialCredit.h"
 #include "views/SuperScrollBar.h"
 
 #include <QGuiApplication>
@@ -20,10 +18,6 @@ namespace {
 constexpr int kTargetMarkerTag = -4;
 constexpr int kSourceMarkerTag = -5;
 constexpr int kAimTag = -6;
-// Type byte, group, and four edges.
-constexpr qint64 kPlaceEntrySize = 1 + 5 * 4;
-// Larger rectangles are no picture's: a damaged entry.
-constexpr int kMaxPlaceExtent = 1 << 15;
 const QPoint kAimHome(14, 14);
 
 QColor WindowColor() { return QGuiApplication::palette().color(QPalette::Base); }
@@ -99,9 +93,18 @@ void TSelectAndPointViewFrame::BuildBody(TQuestion& AQuestion) {
             FAimLayer->OnPaint = PaintAim;
         }
     }
-    if (IsSelectAndPlace())
-        ReadPlaces(*question);
-    ReadCorrectAnswer(*question);
+    // Damaged data raise before any place is made.
+    if (IsSelectAndPlace()) {
+        FPlaceForm = TSelectAndPlaceQuestionForm::Decode(*question);
+        ReadPlaces(FPlaceForm);
+    } else {
+        FAimCorrect = TPointAndShootCorrectAnswer::Decode(*question);
+        if (FAimCorrect.Written) {
+            const TKindRect& r = FAimCorrect.Rect;
+            FAnswerRect = QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1));
+        }
+        MoveAim(kAimHome);
+    }
     FSuperScrollView->UpdateScrollInfo();
     FWasActivity = false;
 }
@@ -123,68 +126,28 @@ TBitmapLayer* TSelectAndPointViewFrame::AddPlaceLayer(const TFloatRect& ARect, c
     return layer;
 }
 
-void TSelectAndPointViewFrame::ReadPlaces(TImageQuestion& AQuestion) {
-    if (AQuestion.QuestionData().Size() == 0)
-        return;
-    TMemoryStream data(AQuestion.QuestionData().Bytes());
-    try {
-        const qint32 count = TQuestion::ReadDataCount(data, kPlaceEntrySize);
-        FObjectPlaceList.reserve(static_cast<size_t>(count));
-        for (qint32 i = 0; i < count; ++i) {
-            auto place = std::make_unique<TObjectPlace>();
-            place->PlaceType = ReadStreamByte(data);
-            place->GroupIndex = ReadStreamInteger(data);
-            const qint32 left = ReadStreamInteger(data);
-            const qint32 top = ReadStreamInteger(data);
-            const qint32 right = ReadStreamInteger(data);
-            const qint32 bottom = ReadStreamInteger(data);
-            if (std::abs(qint64(left)) > kMaxPlaceExtent || std::abs(qint64(top)) > kMaxPlaceExtent ||
-                right < left || bottom < top || right - left > kMaxPlaceExtent || bottom - top > kMaxPlaceExtent)
-                throw EZELIncorrectFileFormat();
-            const TFloatRect rect{float(left), float(top), float(right), float(bottom)};
-            place->Index = i;
-            place->ImageLayer = AddPlaceLayer(rect, CutOut(rect), i);
-            place->SourceRect = place->ImageLayer->Location();
-            if (place->PlaceType == ptSourceObject) {
-                place->HaveObject = place.get();
-                place->ParentObject = place.get();
-            }
-            FObjectPlaceList.push_back(std::move(place));
+void TSelectAndPointViewFrame::ReadPlaces(const TSelectAndPlaceQuestionForm& AForm) {
+    const int count = AForm.Data.PlaceCount();
+    FObjectPlaceList.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const TSelectAndPlacePlace& stored = AForm.Data.Places[static_cast<size_t>(i)];
+        auto place = std::make_unique<TObjectPlace>();
+        place->PlaceType = stored.PlaceType;
+        place->GroupIndex = stored.GroupIndex;
+        const TFloatRect rect{float(stored.Rect.Left), float(stored.Rect.Top), float(stored.Rect.Right),
+                              float(stored.Rect.Bottom)};
+        place->Index = i;
+        place->ImageLayer = AddPlaceLayer(rect, CutOut(rect), i);
+        place->SourceRect = place->ImageLayer->Location();
+        if (place->PlaceType == ptSourceObject) {
+            place->HaveObject = place.get();
+            place->ParentObject = place.get();
         }
-    } catch (const EReadError&) {
-        throw EZELIncorrectFileFormat();
+        FObjectPlaceList.push_back(std::move(place));
     }
-}
-
-void TSelectAndPointViewFrame::ReadCorrectAnswer(TImageQuestion& AQuestion) {
-    if (AQuestion.CorrectAnswerData().Size() == 0) {
-        if (!IsSelectAndPlace())
-            MoveAim(kAimHome);
-        return;
-    }
-    TMemoryStream data(AQuestion.CorrectAnswerData().Bytes());
-    try {
-        if (IsSelectAndPlace()) {
-            const qint32 count = TQuestion::ReadDataCount(data, 4);
-            // One entry per place, each naming a place or none.
-            if (count != PlaceCount())
-                throw EZELIncorrectFileFormat();
-            for (qint32 k = 0; k < count; ++k) {
-                const qint32 j = ReadStreamInteger(data);
-                if (j < -1 || j >= count)
-                    throw EZELIncorrectFileFormat();
-                FObjectPlaceList[static_cast<size_t>(k)]->RightHaveObject = j >= 0 ? GetObjectPlace(j) : nullptr;
-            }
-        } else {
-            const qint32 left = ReadStreamInteger(data);
-            const qint32 top = ReadStreamInteger(data);
-            const qint32 right = ReadStreamInteger(data);
-            const qint32 bottom = ReadStreamInteger(data);
-            FAnswerRect = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
-            MoveAim(kAimHome);
-        }
-    } catch (const EReadError&) {
-        throw EZELIncorrectFileFormat();
+    for (int k = 0; k < count; ++k) {
+        const int j = AForm.Correct.RightObject(k);
+        FObjectPlaceList[static_cast<size_t>(k)]->RightHaveObject = j >= 0 ? GetObjectPlace(j) : nullptr;
     }
 }
 
@@ -202,31 +165,42 @@ void TSelectAndPointViewFrame::MoveAim(QPoint APoint) {
 
 // ---- scoring and the answer ----
 
-int TSelectAndPointViewFrame::GetUserScore() const {
-    if (IsSelectAndPlace()) {
-        int n = 0;
-        int s = 0;
-        for (const auto& place : FObjectPlaceList) {
-            if (place->PlaceType != ptTargetPlace)
-                continue;
-            if (place->RightHaveObject) {
-                ++n;
-                if (place->HaveObject)
-                    s += place->HaveObject == place->RightHaveObject ? 1 : -1;
-            } else if (place->HaveObject) {
-                ++n;
-                --s;
-            }
-        }
-        return PartialCreditScore(s, n, FComplexityLevel);
+TSelectAndPlaceAnswer TSelectAndPointViewFrame::CurrentPlaceAnswer() const {
+    TSelectAndPlaceAnswer answer;
+    for (const auto& place : FObjectPlaceList)
+        answer.Holdings.push_back(place->HaveObject ? place->HaveObject->Index : -1);
+    answer.Activity = FWasActivity;
+    return answer;
+}
+
+TPointAndShootAnswer TSelectAndPointViewFrame::CurrentAimAnswer() const {
+    TPointAndShootAnswer answer;
+    answer.X = FCurrentAimPosition.x();
+    answer.Y = FCurrentAimPosition.y();
+    if (FAimLayer) {
+        const TFloatRect aim = FAimLayer->Location();
+        answer.AimLeft = aim.Left;
+        answer.AimTop = aim.Top;
+        answer.AimRight = aim.Right;
+        answer.AimBottom = aim.Bottom;
     }
-    // No click, no answer, wherever the aim starts.
-    if (!FWasActivity)
+    answer.Activity = FWasActivity;
+    return answer;
+}
+
+int TSelectAndPointViewFrame::GetUserScore() const {
+    // A frame that holds no question (or failed to load one) earns nothing.
+    if (!FQuestionIsLoaded)
         return 0;
-    const QPoint p = FCurrentAimPosition;
-    const bool inside = p.x() >= FAnswerRect.left() && p.x() < FAnswerRect.left() + FAnswerRect.width() &&
-                        p.y() >= FAnswerRect.top() && p.y() < FAnswerRect.top() + FAnswerRect.height();
-    return inside ? FComplexityLevel : 0;
+    if (IsSelectAndPlace())
+        return CurrentPlaceAnswer().Score(FPlaceForm.Data, FPlaceForm.Correct, FComplexityLevel);
+    // No click, no answer, wherever the aim starts.
+    return CurrentAimAnswer().Score(FAimCorrect, FComplexityLevel);
+}
+
+QString TSelectAndPointViewFrame::GetReviewString() const {
+    // The kind's name once answered: the typed answers give the same text.
+    return IsSelectAndPlace() ? CurrentPlaceAnswer().ReviewString() : CurrentAimAnswer().ReviewString();
 }
 
 QImage TSelectAndPointViewFrame::MakeAnswerPicture() const {
@@ -418,58 +392,18 @@ void TSelectAndPointViewFrame::ClearCopy(TObjectPlace& ATarget) {
 
 // ---- states ----
 
-std::optional<std::vector<int>> TSelectAndPointViewFrame::CheckedHoldings(const std::vector<int>& AHoldings) const {
-    const int n = PlaceCount();
-    if (static_cast<int>(AHoldings.size()) != n)
-        return std::nullopt;
-    std::vector<int> uses(static_cast<size_t>(n), 0);
-    for (int k = 0; k < n; ++k) {
-        const int j = AHoldings[static_cast<size_t>(k)];
-        if (j < -1 || j >= n)
-            return std::nullopt;
-        const TObjectPlace& place = *FObjectPlaceList[static_cast<size_t>(k)];
-        if (j < 0)
-            continue;
-        const TObjectPlace& object = *FObjectPlaceList[static_cast<size_t>(j)];
-        // Only source objects travel, and only within their group.
-        if (object.PlaceType != ptSourceObject || object.GroupIndex != place.GroupIndex)
-            return std::nullopt;
-        if (place.PlaceType != ptSourceObject && place.PlaceType != ptTargetPlace)
-            return std::nullopt;
-        ++uses[static_cast<size_t>(j)];
-    }
-    for (int k = 0; k < n; ++k) {
-        const TObjectPlace& place = *FObjectPlaceList[static_cast<size_t>(k)];
-        if (place.PlaceType != ptSourceObject)
-            continue;
-        // A moved object sits in exactly one place; a copied one stays home.
-        if (IsSingleInstance() ? uses[static_cast<size_t>(k)] != 1 : AHoldings[static_cast<size_t>(k)] != k)
-            return std::nullopt;
-    }
-    return AHoldings;
-}
-
 void TSelectAndPointViewFrame::LoadState(TStream* ASourceStream) {
-    if (!ASourceStream || ASourceStream->Size() == 0)
+    const QByteArray state = StateBytes(ASourceStream);
+    if (state.isEmpty())
         return;
     if (IsSelectAndPlace()) {
-        std::vector<int> holdings;
-        bool activity = false;
-        const bool ok = TryParseState(*ASourceStream, [&](TStream& AStream) {
-            const qint32 count = ReadStreamInteger(AStream);
-            if (count != PlaceCount())
-                return false;
-            for (qint32 k = 0; k < count; ++k)
-                holdings.push_back(ReadStreamInteger(AStream));
-            activity = ReadStreamBoolean(AStream);
-            return CheckedHoldings(holdings).has_value();
-        });
+        const auto answer = TSelectAndPlaceAnswer::Decode(state, FPlaceForm.Data, IsSingleInstance());
         Reset();
-        if (!ok)
+        if (!answer)
             return;
         for (int k = 0; k < PlaceCount(); ++k) {
             TObjectPlace& place = *FObjectPlaceList[static_cast<size_t>(k)];
-            const int j = holdings[static_cast<size_t>(k)];
+            const int j = answer->Holdings[static_cast<size_t>(k)];
             if (IsSingleInstance()) {
                 if (j >= 0 && j != k) {
                     TObjectPlace& object = *FObjectPlaceList[static_cast<size_t>(j)];
@@ -485,49 +419,24 @@ void TSelectAndPointViewFrame::LoadState(TStream* ASourceStream) {
                 CopyObjectTo(*FObjectPlaceList[static_cast<size_t>(j)], place);
             }
         }
-        FWasActivity = activity;
+        FWasActivity = answer->Activity;
         return;
     }
-    QPoint aim;
-    double edges[4] = {0, 0, 0, 0};
-    bool activity = false;
-    const bool ok = TryParseState(*ASourceStream, [&](TStream& AStream) {
-        aim.setX(ReadStreamInteger(AStream));
-        aim.setY(ReadStreamInteger(AStream));
-        for (double& edge : edges) {
-            edge = ReadStreamDouble(AStream);
-            if (!std::isfinite(edge) || std::abs(edge) > kMaxPlaceExtent)
-                return false;
-        }
-        activity = ReadStreamBoolean(AStream);
-        return true;
-    });
-    if (!ok) {
+    const auto answer = TPointAndShootAnswer::Decode(state);
+    if (!answer) {
         Reset();
         return;
     }
     if (FAimLayer)
-        FAimLayer->SetLocation(TFloatRect{float(edges[0]), float(edges[1]), float(edges[2]), float(edges[3])});
-    MoveAim(aim);
-    FWasActivity = activity;
+        FAimLayer->SetLocation(TFloatRect{float(answer->AimLeft), float(answer->AimTop), float(answer->AimRight),
+                                          float(answer->AimBottom)});
+    MoveAim(QPoint(answer->X, answer->Y));
+    FWasActivity = answer->Activity;
 }
 
 void TSelectAndPointViewFrame::SaveState(TStream* ADestStream) {
     TViewFrame::SaveState(ADestStream);
-    if (!ADestStream)
-        return;
-    if (IsSelectAndPlace()) {
-        WriteStreamInteger(PlaceCount(), *ADestStream);
-        for (const auto& place : FObjectPlaceList)
-            WriteStreamInteger(place->HaveObject ? place->HaveObject->Index : -1, *ADestStream);
-    } else {
-        WriteStreamInteger(FCurrentAimPosition.x(), *ADestStream);
-        WriteStreamInteger(FCurrentAimPosition.y(), *ADestStream);
-        const TFloatRect aim = FAimLayer ? FAimLayer->Location() : TFloatRect{};
-        for (float edge : {aim.Left, aim.Top, aim.Right, aim.Bottom})
-            WriteStreamDouble(FAimLayer ? double(edge) : 0.0, *ADestStream);
-    }
-    WriteStreamBoolean(FWasActivity, *ADestStream);
+    WriteStateBytes(ADestStream, IsSelectAndPlace() ? CurrentPlaceAnswer().Encode() : CurrentAimAnswer().Encode());
 }
 
 void TSelectAndPointViewFrame::Reset() {
@@ -564,6 +473,8 @@ void TSelectAndPointViewFrame::Clear() {
     FWasActivity = false;
     FCurrentAimPosition = QPoint(-1, -1);
     FAnswerRect = QRect();
+    FPlaceForm = TSelectAndPlaceQuestionForm();
+    FAimCorrect = TPointAndShootCorrectAnswer();
 }
 
 // ---- the select-and-place view ----

@@ -24,6 +24,8 @@
 #include <optional>
 #include <vector>
 
+#include "model/PointAndShootKind.h"
+#include "model/SelectAndPlaceKind.h"
 #include "model/ZELQuestion.h"
 #include "views/PictureViewFrame.h"
 #include "views/ZELObjectPlace.h"
@@ -61,7 +63,7 @@ protected:
 
     void BuildBody(TQuestion& AQuestion) override;
     QImage MakeAnswerPicture() const override;
-    QString GetReviewString() const override { return FWasActivity ? KindName() : QString(); }
+    QString GetReviewString() const override;
     QString GetUserResponseForReview() const override { return GetReviewString(); }
     int GetUserScore() const override;
 
@@ -72,8 +74,10 @@ protected:
 private:
     bool IsSelectAndPlace() const { return FQuestionType == qtSelectAndPlace; }
     bool IsSingleInstance() const { return FDragDropType == dtSingleInstance; }
-    void ReadPlaces(TImageQuestion& AQuestion);
-    void ReadCorrectAnswer(TImageQuestion& AQuestion);
+    void ReadPlaces(const TSelectAndPlaceQuestionForm& AForm);
+    // The candidate's answer as the places or the aim show it now.
+    TSelectAndPlaceAnswer CurrentPlaceAnswer() const;
+    TPointAndShootAnswer CurrentAimAnswer() const;
     void MoveAim(QPoint APoint);
     // Whether the mouse may change the answer now.
     bool AcceptsInput() const;
@@ -89,9 +93,6 @@ private:
     void ClearCopy(TObjectPlace& ATarget);
     void HideMarkers();
     void AnswerChanged();
-    // The holdings a type-2 state describes, checked against the places and
-    // the drag rules; nothing when it does not fit.
-    std::optional<std::vector<int>> CheckedHoldings(const std::vector<int>& AHoldings) const;
 
     TDragDropType FDragDropType = dtSingleInstance;
     bool FWasActivity = false;
@@ -103,6 +104,9 @@ private:
     TObjectPlace* FDragged = nullptr;
     QPoint FCurrentAimPosition{-1, -1};
     QRect FAnswerRect;
+    // The typed question of the kind loaded.
+    TSelectAndPlaceQuestionForm FPlaceForm;
+    TPointAndShootCorrectAnswer FAimCorrect;
 };
 
 class TSelectAndPlaceViewFrame : public TSelectAndPointViewFrame {

@@ -370,6 +370,21 @@ bool TViewFrame::TryParseState(TStream& AStream, const std::function<bool(TStrea
     }
 }
 
+QByteArray TViewFrame::StateBytes(TStream* AStream) {
+    if (!AStream || AStream->Size() <= 0)
+        return QByteArray();
+    QByteArray bytes(static_cast<qsizetype>(AStream->Size()), Qt::Uninitialized);
+    AStream->SetPosition(0);
+    AStream->ReadBuffer(bytes.data(), bytes.size());
+    AStream->SetPosition(0);
+    return bytes;
+}
+
+void TViewFrame::WriteStateBytes(TStream* ADestStream, const QByteArray& ABytes) {
+    if (ADestStream && !ABytes.isEmpty())
+        ADestStream->WriteBuffer(ABytes.constData(), ABytes.size());
+}
+
 TMemoryStream& TViewFrame::GetExplanationStream(TQuestion& AQuestion) { return AQuestion.QuestionData(); }
 
 void TViewFrame::ReadTextBlock(TQuestion& AQuestion, TStream& ASource, TMemoryStream& ABlock) const {

@@ -280,6 +280,11 @@ protected:
     // applying any of it. Runs AParse from the stream's start; a short read
     // or a refused value (AParse answering false) gives false.
     static bool TryParseState(TStream& AStream, const std::function<bool(TStream&)>& AParse);
+    // The whole of a state stream for the typed answers' decoders; empty for
+    // none. The stream's position is left at its start.
+    static QByteArray StateBytes(TStream* AStream);
+    // Appends a typed answer's bytes to the emptied state stream.
+    static void WriteStateBytes(TStream* ADestStream, const QByteArray& ABytes);
 
     // The modal window while it is open (the frame never frees it).
     void SetOpenedWindow(QDialog* AWindow) { FOpenedWindow = AWindow; }

@@ -407,8 +407,23 @@ TEST_F(HotAreaView, NoRightAreaGivesFullPointsAndDamagedStatesAreNoAnswer) {
         Frame.LoadObject(question.get(), QString(), &stream, false, false);
         EXPECT_EQ(State(Frame), Int32s({4}) + Bytes({0, 0, 0, 0, 0}));
     }
-    auto damaged = AreasQuestion(5, Int32s({2}) + Bytes({1, 1}));
+    // More flags than areas is damage.
+    auto damaged = AreasQuestion(5, Int32s({5}) + Bytes({1, 1, 1, 1, 1}));
     EXPECT_THROW(Frame.LoadObject(damaged.get(), QString(), nullptr, false, false), EZELIncorrectFileFormat);
+}
+
+// Fewer flags than areas: area k takes the k-th flag, the rest are not right.
+TEST_F(HotAreaView, FewerFlagsThanAreasLeaveTheRestWrong) {
+    auto question = AreasQuestion(6, Int32s({2}) + Bytes({0, 1}));
+    Frame.LoadObject(question.get(), QString(), nullptr, false, false);
+    ASSERT_EQ(Frame.AreaCount(), 4);
+    EXPECT_FALSE(Frame.GetObjectPlace(0)->RightChecked);
+    EXPECT_TRUE(Frame.GetObjectPlace(1)->RightChecked);
+    EXPECT_FALSE(Frame.GetObjectPlace(3)->RightChecked);
+    Click(40, 10);
+    EXPECT_EQ(Frame.UserScore(), 6);
+    Click(10, 40);  // area 3 is wrong
+    EXPECT_EQ(Frame.UserScore(), 0);
 }
 
 TEST_F(HotAreaView, SplitterHeightIsSharedThroughItsEvent) {
