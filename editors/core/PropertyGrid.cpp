@@ -84,6 +84,8 @@ void TPropertyGrid::Clear() {
     FRoot.SortByName = false;
     if (hadSelection && OnItemSelected)
         OnItemSelected();
+    if (hadSelection && OnSelectionChanged)
+        OnSelectionChanged();
     Changed();
 }
 
@@ -122,6 +124,8 @@ void TPropertyGrid::Select(TPropertyRow* ARow) {
     FSelected = ARow;
     if (OnItemSelected)
         OnItemSelected();
+    if (OnSelectionChanged)
+        OnSelectionChanged();
 }
 
 bool TPropertyGrid::EnterText(TPropertyRow* ARow, const QString& ANewText) {

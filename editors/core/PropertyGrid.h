@@ -112,6 +112,8 @@ public:
     std::function<void()> OnItemSelected;
     // The rows or a shown value changed: the view redraws.
     std::function<void()> OnRowsChanged;
+    // The selection changed (by the author or by code): the view follows.
+    std::function<void()> OnSelectionChanged;
 
 private:
     void Changed();

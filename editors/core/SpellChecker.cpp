@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QTextStream>
 
+#include <algorithm>
+
 #include <hunspell/hunspell.hxx>
 
 namespace zel {
@@ -102,13 +104,42 @@ std::vector<TWordSpan> SplitWords(const QString& AText) {
     return words;
 }
 
+namespace {
+
+// Runs of non-blanks that are web or mail addresses: their pieces are no words.
+std::vector<TWordSpan> AddressRuns(const QString& AText) {
+    std::vector<TWordSpan> runs;
+    const int length = static_cast<int>(AText.size());
+    int i = 0;
+    while (i < length) {
+        while (i < length && AText.at(i).isSpace())
+            ++i;
+        const int start = i;
+        while (i < length && !AText.at(i).isSpace())
+            ++i;
+        const QString run = AText.mid(start, i - start);
+        if (run.contains(QLatin1String("://")) || run.startsWith(QLatin1String("www."), Qt::CaseInsensitive) ||
+            run.contains(QLatin1Char('@')))
+            runs.push_back({start, i - start});
+    }
+    return runs;
+}
+
+}  // namespace
+
 std::vector<TWordSpan> MisspelledWords(const QString& AText, TSpellChecker& AChecker) {
     std::vector<TWordSpan> result;
     if (!AChecker.IsAvailable())
         return result;
-    for (const TWordSpan& word : SplitWords(AText))
-        if (word.Length <= kMaxCheckedWordLength && !AChecker.WordAcceptable(AText.mid(word.Start, word.Length)))
+    const std::vector<TWordSpan> addresses = AddressRuns(AText);
+    for (const TWordSpan& word : SplitWords(AText)) {
+        const bool inAddress = std::any_of(addresses.begin(), addresses.end(), [&](const TWordSpan& ARun) {
+            return word.Start >= ARun.Start && word.Start < ARun.Start + ARun.Length;
+        });
+        if (!inAddress && word.Length <= kMaxCheckedWordLength &&
+            !AChecker.WordAcceptable(AText.mid(word.Start, word.Length)))
             result.push_back(word);
+    }
     return result;
 }
 

@@ -1,0 +1,11 @@
+#include "editors/EditorBoxes.h"
+
+#include "services/MessageBoxes.h"
+
+namespace zel {
+
+void TBoxPrompter::ShowWarning(const QString& AText) { zel::ShowWarning(FOwner, AText); }
+
+bool TBoxPrompter::AskYesNo(const QString& AText) { return ShowWarningYesNo(FOwner, AText) == IDYES; }
+
+}  // namespace zel

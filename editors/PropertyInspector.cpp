@@ -1,0 +1,214 @@
+#include "editors/PropertyInspector.h"
+
+#include "editors/core/PropertyGrid.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace zel {
+
+namespace {
+
+constexpr int kRowRole = Qt::UserRole + 1;
+
+// The editor of a button row: the fixed text and its "..." button.
+class TButtonRowEditor : public QWidget {
+public:
+    TButtonRowEditor(const QString& AText, std::function<void()> AOnClick, QWidget* AParent) : QWidget(AParent) {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* text = new QLineEdit(AText, this);
+        text->setReadOnly(true);
+        text->setFrame(false);
+        auto* button = new QToolButton(this);
+        button->setText(QStringLiteral("..."));
+        button->setObjectName(QStringLiteral("EditButton"));
+        layout->addWidget(text, 1);
+        layout->addWidget(button);
+        QObject::connect(button, &QToolButton::clicked, this, [AOnClick] {
+            if (AOnClick)
+                AOnClick();
+        });
+        setAutoFillBackground(true);
+    }
+};
+
+}  // namespace
+
+TPropertyInspector::TPropertyInspector(QWidget* AParent) : QTreeWidget(AParent) {
+    setObjectName(QStringLiteral("PropertyInspector"));
+    setColumnCount(2);
+    setHeaderHidden(true);
+    setRootIsDecorated(true);
+    setAlternatingRowColors(false);
+    setEditTriggers(QAbstractItemView::AllEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    header()->setStretchLastSection(true);
+    setItemDelegateForColumn(1, new TPropertyDelegate(this));
+    connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* ACurrent) {
+        if (FRefreshing || !FGrid)
+            return;
+        FGrid->Select(RowOf(ACurrent));
+    });
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* AItem) {
+        if (TPropertyRow* row = RowOf(AItem); row && !FRefreshing)
+            row->Expanded = true;
+    });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* AItem) {
+        if (TPropertyRow* row = RowOf(AItem); row && !FRefreshing)
+            row->Expanded = false;
+    });
+}
+
+TPropertyInspector::~TPropertyInspector() { SetGrid(nullptr); }
+
+void TPropertyInspector::SetGrid(TPropertyGrid* AGrid) {
+    if (FGrid) {
+        FGrid->OnRowsChanged = nullptr;
+        FGrid->OnSelectionChanged = nullptr;
+    }
+    FGrid = AGrid;
+    if (FGrid) {
+        // A change may come while an editor of this view commits: the rows
+        // are rebuilt once control is back in the event loop.
+        FGrid->OnRowsChanged = [this] {
+            if (FRefreshQueued)
+                return;
+            FRefreshQueued = true;
+            QMetaObject::invokeMethod(this, [this] { Refresh(); }, Qt::QueuedConnection);
+        };
+        FGrid->OnSelectionChanged = [this] { FollowSelection(); };
+    }
+    Refresh();
+}
+
+TPropertyRow* TPropertyInspector::RowOf(const QTreeWidgetItem* AItem) const {
+    return AItem ? static_cast<TPropertyRow*>(AItem->data(0, kRowRole).value<void*>()) : nullptr;
+}
+
+QTreeWidgetItem* TPropertyInspector::ItemOf(const TPropertyRow* ARow) const {
+    if (!ARow)
+        return nullptr;
+    for (QTreeWidgetItemIterator it(const_cast<TPropertyInspector*>(this)); *it; ++it)
+        if (RowOf(*it) == ARow)
+            return *it;
+    return nullptr;
+}
+
+void TPropertyInspector::Add(TPropertyRow* ARow, QTreeWidgetItem* AParent) {
+    auto* item = AParent ? new QTreeWidgetItem(AParent) : new QTreeWidgetItem(this);
+    item->setData(0, kRowRole, QVariant::fromValue(static_cast<void*>(ARow)));
+    item->setText(0, ARow->DisplayName);
+    if (ARow->IsCategory()) {
+        QFont bold = item->font(0);
+        bold.setBold(true);
+        item->setFont(0, bold);
+        item->setFirstColumnSpanned(true);
+        std::vector<TPropertyRow*> children;
+        for (int i = 0; i < ARow->ChildCount(); ++i)
+            children.push_back(ARow->Child(i));
+        if (ARow->SortByName)
+            std::stable_sort(children.begin(), children.end(), [](const TPropertyRow* A, const TPropertyRow* B) {
+                return A->DisplayName.compare(B->DisplayName, Qt::CaseInsensitive) < 0;
+            });
+        for (TPropertyRow* child : children)
+            Add(child, item);
+        item->setExpanded(ARow->Expanded);
+    } else {
+        item->setText(1, ARow->Blank ? QString() : ARow->Value);
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+    }
+}
+
+void TPropertyInspector::Refresh() {
+    FRefreshQueued = false;
+    FRefreshing = true;
+    clear();
+    if (FGrid) {
+        TPropertyRow& root = FGrid->Root();
+        std::vector<TPropertyRow*> children;
+        for (int i = 0; i < root.ChildCount(); ++i)
+            children.push_back(root.Child(i));
+        if (root.SortByName)
+            std::stable_sort(children.begin(), children.end(), [](const TPropertyRow* A, const TPropertyRow* B) {
+                return A->DisplayName.compare(B->DisplayName, Qt::CaseInsensitive) < 0;
+            });
+        for (TPropertyRow* row : children)
+            Add(row, nullptr);
+        setRootIsDecorated(!root.SortByName);
+        expandAll();
+        for (QTreeWidgetItemIterator it(this); *it; ++it)
+            (*it)->setExpanded(RowOf(*it) ? RowOf(*it)->Expanded : true);
+        // Names are never cut: the first column is as wide as the longest.
+        resizeColumnToContents(0);
+        setColumnWidth(0, columnWidth(0) + 12);
+    }
+    FRefreshing = false;
+    FollowSelection();
+}
+
+void TPropertyInspector::FollowSelection() {
+    FRefreshing = true;
+    setCurrentItem(FGrid ? ItemOf(FGrid->Selected()) : nullptr);
+    FRefreshing = false;
+}
+
+TPropertyDelegate::TPropertyDelegate(TPropertyInspector* AInspector)
+    : QStyledItemDelegate(AInspector), FInspector(AInspector) {}
+
+QWidget* TPropertyDelegate::createEditor(QWidget* AParent, const QStyleOptionViewItem& AOption,
+                                         const QModelIndex& AIndex) const {
+    TPropertyRow* row = FInspector->RowOf(FInspector->ItemAt(AIndex));
+    if (!row || row->IsCategory())
+        return nullptr;
+    switch (row->Kind) {
+    case prkList: {
+        auto* combo = new QComboBox(AParent);
+        combo->addItems(row->Choices);
+        return combo;
+    }
+    case prkButton:
+        return new TButtonRowEditor(row->Value, row->OnEditButton, AParent);
+    case prkChar: {
+        auto* edit = new QLineEdit(AParent);
+        edit->setMaxLength(1);
+        return edit;
+    }
+    default:
+        return QStyledItemDelegate::createEditor(AParent, AOption, AIndex);
+    }
+}
+
+void TPropertyDelegate::setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const {
+    TPropertyRow* row = FInspector->RowOf(FInspector->ItemAt(AIndex));
+    if (!row)
+        return;
+    if (auto* combo = qobject_cast<QComboBox*>(AEditor))
+        combo->setCurrentIndex(row->Blank ? -1 : row->ChoiceIndex);
+    else if (auto* edit = qobject_cast<QLineEdit*>(AEditor))
+        edit->setText(row->Blank ? QString() : row->Value);
+}
+
+void TPropertyDelegate::setModelData(QWidget* AEditor, QAbstractItemModel* /*AModel*/, const QModelIndex& AIndex) const {
+    TPropertyRow* row = FInspector->RowOf(FInspector->ItemAt(AIndex));
+    TPropertyGrid* grid = FInspector->Grid();
+    if (!row || !grid)
+        return;
+    if (auto* combo = qobject_cast<QComboBox*>(AEditor)) {
+        if (combo->currentIndex() >= 0 && combo->currentIndex() != row->ChoiceIndex)
+            grid->EnterChoice(row, combo->currentIndex());
+    } else if (auto* edit = qobject_cast<QLineEdit*>(AEditor)) {
+        if (edit->text() != row->Value || row->Blank)
+            grid->EnterText(row, edit->text());
+    }
+    // The grid decides what is shown: a refused text goes back to the value.
+    if (QTreeWidgetItem* item = FInspector->ItemAt(AIndex))
+        item->setText(1, row->Blank ? QString() : row->Value);
+}
+
+}  // namespace zel

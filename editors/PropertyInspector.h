@@ -1,0 +1,52 @@
+#pragma once
+
+// The property grid on screen: a two-column tree (name, value) over the
+// screenless grid. Typed values go back to the grid, whose checks decide;
+// a refused value shows the kept one again.
+
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+
+namespace zel {
+
+class TPropertyGrid;
+class TPropertyRow;
+
+class TPropertyInspector : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TPropertyInspector(QWidget* AParent = nullptr);
+    ~TPropertyInspector() override;
+
+    void SetGrid(TPropertyGrid* AGrid);
+    TPropertyGrid* Grid() const { return FGrid; }
+    // Rebuilds the shown rows from the grid.
+    void Refresh();
+
+    TPropertyRow* RowOf(const QTreeWidgetItem* AItem) const;
+    QTreeWidgetItem* ItemOf(const TPropertyRow* ARow) const;
+    QTreeWidgetItem* ItemAt(const QModelIndex& AIndex) const { return itemFromIndex(AIndex); }
+
+private:
+    void FollowSelection();
+    void Add(TPropertyRow* ARow, QTreeWidgetItem* AParent);
+
+    TPropertyGrid* FGrid = nullptr;
+    bool FRefreshing = false;
+    bool FRefreshQueued = false;
+};
+
+class TPropertyDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit TPropertyDelegate(TPropertyInspector* AInspector);
+    QWidget* createEditor(QWidget* AParent, const QStyleOptionViewItem& AOption,
+                          const QModelIndex& AIndex) const override;
+    void setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const override;
+    void setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const override;
+
+private:
+    TPropertyInspector* FInspector;
+};
+
+}  // namespace zel

@@ -1,0 +1,421 @@
+#include "editors/RichViewEditWrapperUnit.h"
+
+#include "editors/core/EditorPrompter.h"
+#include "editors/core/StyleConversions.h"
+#include "model/ZELExceptions.h"
+#include "model/ZELStream.h"
+#include "model/ZELVersionStreams.h"
+#include "platform/Texts.h"
+#include "services/ZELRoutine.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace zel {
+
+namespace {
+
+constexpr int kMinCellHeight = 40;
+
+void FitCellHeight(TZELdit* ACell) {
+    const qreal height = ACell->document()->documentLayout()->documentSize().height();
+    const int wanted = std::max(kMinCellHeight, int(std::ceil(height)) + 2 * ACell->frameWidth() + 4);
+    if (ACell->height() != wanted)
+        ACell->setFixedHeight(wanted);
+}
+
+}  // namespace
+
+// ---- TEditTable ----
+
+TEditTable::TEditTable(const QString& ACaption, int ARowCount, const QString& ATag, QWidget* AParent)
+    : QFrame(AParent), FTag(ATag) {
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    QPalette frame = palette();
+    frame.setColor(QPalette::WindowText, palette().color(QPalette::Mid));
+    setPalette(frame);
+    FLayout = new QVBoxLayout(this);
+    FLayout->setContentsMargins(1, 1, 1, 1);
+    FLayout->setSpacing(1);
+    FCaption = new QLabel(ACaption, this);
+    FCaption->setObjectName(QStringLiteral("EditTableCaption"));
+    FCaption->setAutoFillBackground(true);
+    QPalette caption = FCaption->palette();
+    caption.setColor(QPalette::Window, palette().color(QPalette::Mid));
+    caption.setColor(QPalette::WindowText, palette().color(QPalette::Text));
+    FCaption->setPalette(caption);
+    QFont bold = FCaption->font();
+    bold.setBold(true);
+    FCaption->setFont(bold);
+    FCaption->setContentsMargins(4, 2, 4, 2);
+    FLayout->addWidget(FCaption);
+    for (int row = 1; row < ARowCount; ++row)
+        FCells.push_back(MakeCell());
+}
+
+TZELdit* TEditTable::MakeCell() {
+    auto* cell = new TZELdit(this);
+    cell->setFrameStyle(QFrame::NoFrame);
+    cell->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cell->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SetupQuestionEditor(cell, false);
+    cell->setFixedHeight(kMinCellHeight);
+    connect(cell->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, cell,
+            [cell] { FitCellHeight(cell); });
+    FLayout->addWidget(cell);
+    return cell;
+}
+
+TZELdit* TEditTable::Cell(int ARow) const {
+    return ARow >= 1 && ARow < RowCount() ? FCells.at(ARow - 1) : nullptr;
+}
+
+int TEditTable::RowOf(const TZELdit* ACell) const {
+    for (size_t i = 0; i < FCells.size(); ++i)
+        if (FCells[i] == ACell)
+            return static_cast<int>(i) + 1;
+    return -1;
+}
+
+TZELdit* TEditTable::AddRow() {
+    TZELdit* cell = MakeCell();
+    FCells.push_back(cell);
+    Q_EMIT CellMade(cell);
+    return cell;
+}
+
+void TEditTable::RemoveLastRow() {
+    if (FCells.empty())
+        return;
+    delete FCells.back();
+    FCells.pop_back();
+}
+
+// ---- TCellStack ----
+
+TCellStack::TCellStack(QWidget* AParent) : QScrollArea(AParent) {
+    setWidgetResizable(true);
+    setFrameStyle(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FContent = new QWidget(this);
+    FContent->setAutoFillBackground(true);
+    QPalette palette = FContent->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Base));
+    FContent->setPalette(palette);
+    FLayout = new QVBoxLayout(FContent);
+    FLayout->setContentsMargins(3, 3, 3, 3);
+    FLayout->setSpacing(4);
+    FLayout->addStretch(1);
+    setWidget(FContent);
+}
+
+TEditTable* TCellStack::AddTable(const QString& ACaption, int ARowCount, const QString& ATag) {
+    auto* table = new TEditTable(ACaption, ARowCount, ATag, FContent);
+    FLayout->insertWidget(FLayout->count() - 1, table);
+    FTables.push_back(table);
+    for (int row = 1; row < table->RowCount(); ++row)
+        AdoptCell(table, table->Cell(row));
+    connect(table, &TEditTable::CellMade, this, [this, table](TZELdit* ACell) { AdoptCell(table, ACell); });
+    table->show();
+    return table;
+}
+
+void TCellStack::AdoptCell(TEditTable* /*ATable*/, TZELdit* ACell) {
+    if (FStyle)
+        ACell->SetStyle(FStyle);
+    ACell->installEventFilter(this);
+    connect(ACell, &TZELdit::TabPressed, this, [this, ACell](bool AForward) { CellTab(ACell, AForward); });
+    Q_EMIT CellMade(ACell);
+}
+
+TEditTable* TCellStack::TableOf(const TZELdit* ACell) const {
+    for (TEditTable* table : FTables)
+        if (table->RowOf(ACell) > 0)
+            return table;
+    return nullptr;
+}
+
+void TCellStack::ClearTables() {
+    FCurrentCell = nullptr;
+    for (TEditTable* table : FTables)
+        delete table;
+    FTables.clear();
+}
+
+std::vector<TZELdit*> TCellStack::Cells() const {
+    std::vector<TZELdit*> cells;
+    for (TEditTable* table : FTables)
+        for (int row = 1; row < table->RowCount(); ++row)
+            cells.push_back(table->Cell(row));
+    return cells;
+}
+
+void TCellStack::StartEditing(TEditTable* ATable, int ARow) {
+    TZELdit* cell = ATable ? ATable->Cell(ARow) : nullptr;
+    if (!cell)
+        return;
+    FCurrentCell = cell;
+    if (FAcceptFocus && isVisible())
+        cell->setFocus(Qt::TabFocusReason);
+    ensureWidgetVisible(cell, 0, 0);
+}
+
+void TCellStack::CellTab(TZELdit* ACell, bool AForward) {
+    TEditTable* table = TableOf(ACell);
+    if (!table)
+        return;
+    const int row = table->RowOf(ACell);
+    const int next = AForward ? row + 1 : row - 1;
+    if (next >= 1 && next < table->RowCount()) {
+        StartEditing(table, next);
+        return;
+    }
+    Q_EMIT TableLeft(table, AForward);
+}
+
+bool TCellStack::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AEvent->type() == QEvent::FocusIn)
+        if (auto* cell = qobject_cast<TZELdit*>(AWatched)) {
+            if (!FAcceptFocus)
+                return false;
+            FCurrentCell = cell;
+            Q_EMIT CellEntered(cell);
+        }
+    return QScrollArea::eventFilter(AWatched, AEvent);
+}
+
+// ---- TRichViewEditWrapper ----
+
+TRichViewEditWrapper::TRichViewEditWrapper(TCellStack* ARichViewEdit, TEditorPrompter* APrompter)
+    : QObject(ARichViewEdit), FQuestionRichViewEdit(ARichViewEdit), FPrompter(APrompter) {
+    connect(FQuestionRichViewEdit, &TCellStack::CellMade, this, [this](TZELdit* ACell) { HookCell(ACell); });
+    connect(FQuestionRichViewEdit, &TCellStack::CellEntered, this, [this](TZELdit* ACell) {
+        if (FOnTextEnterIsEnabled && OnTextEnter)
+            OnTextEnter(ACell);
+    });
+    connect(FQuestionRichViewEdit, &TCellStack::TableLeft, this,
+            [this](TEditTable* ATable, bool AForwards) { TableLeft(ATable, AForwards); });
+    FOnTextEnterIsEnabled = true;
+}
+
+TRichViewEditWrapper::~TRichViewEditWrapper() = default;
+
+void TRichViewEditWrapper::HookCell(TZELdit* ACell) {
+    TEditTable* table = FQuestionRichViewEdit->TableOf(ACell);
+    if (!table) {
+        // Made while its table is built: wait until the stack has it.
+        QMetaObject::invokeMethod(this, [this, cell = QPointer<TZELdit>(ACell)] {
+            if (cell && FQuestionRichViewEdit->TableOf(cell))
+                HookCell(cell);
+        }, Qt::QueuedConnection);
+        return;
+    }
+    CellEditorCreated(table, table->RowOf(ACell), ACell);
+}
+
+void TRichViewEditWrapper::CellEditorCreated(TEditTable* ATable, int ARow, TZELdit* ACell) {
+    if (!ATable->Tag().isEmpty())
+        ACell->PlainTextMark = ATable->Tag().toInt();
+    bool allowed = true;
+    CellMayBeEdited(ATable, ARow, allowed);
+    ACell->setReadOnly(!allowed);
+    connect(ACell, &TRichViewEdit::ContentChanged, this, [this] {
+        if (!FOnTextEnterIsEnabled)
+            return;  // loading
+        FRequireSaving = true;
+        if (OnContentChanged)
+            OnContentChanged(this);
+    });
+    connect(ACell, &TZELdit::MouseDown, ACell, [ACell] {
+        if (!ACell->hasFocus() && ACell->focusPolicy() != Qt::NoFocus)
+            ACell->setFocus(Qt::MouseFocusReason);
+    });
+    ACell->viewport()->setCursor(Qt::IBeamCursor);
+}
+
+void TRichViewEditWrapper::CellMayBeEdited(TEditTable* ATable, int ARow, bool& AAllowed) {
+    if (ATable == FQuestionTextTable || ATable == FExplanationTextTable)
+        AAllowed = ARow == 1;
+}
+
+void TRichViewEditWrapper::TableLeft(TEditTable* ATable, bool AForwards) {
+    if (ATable == FQuestionTextTable) {
+        if (AForwards)
+            FQuestionRichViewEdit->StartEditing(FExplanationTextTable, 1);
+        else if (OnFrameLeave)
+            OnFrameLeave(FQuestionRichViewEdit, false);
+    } else if (ATable == FExplanationTextTable) {
+        if (AForwards) {
+            if (OnFrameLeave)
+                OnFrameLeave(FQuestionRichViewEdit, true);
+        } else {
+            FQuestionRichViewEdit->StartEditing(FQuestionTextTable, 1);
+        }
+    }
+}
+
+void TRichViewEditWrapper::CreateTables() {
+    FQuestionTextTable = FQuestionRichViewEdit->AddTable(
+        LocalizedText(QStringLiteral("QUESTION_TEXT_EDIT_TABLE_CAPTION")), 2, QStringLiteral("0"));
+    FExplanationTextTable = FQuestionRichViewEdit->AddTable(
+        LocalizedText(QStringLiteral("EXPLANATION_TEXT_EDIT_TABLE_CAPTION")), 2, QStringLiteral("0"));
+}
+
+bool TRichViewEditWrapper::ReadBlock(TStream& AStream, bool AScrambled, TRichDocument& ADocument) const {
+    TMemoryStream block;
+    const qint32 length = AScrambled ? ReadScrambledBlob(AStream, block) : ReadStreamBlob(AStream, block);
+    ADocument.Clear();
+    if (length <= 0) {
+        ADocument.AddText(QString(), 0, 0, QStringLiteral("0"));
+        return true;
+    }
+    block.SetPosition(0);
+    return ADocument.TryLoadFromStream(block, FQuestionRichViewEdit->Style());
+}
+
+void TRichViewEditWrapper::WriteBlock(TStream& ADest, TEditTable* ATable, int ARow) const {
+    TRichTableCell cell;
+    cell.Document = CellDocument(ATable, ARow);
+    SaveCellToScrambledBlob(ADest, cell);
+}
+
+void TRichViewEditWrapper::SetCellDocument(TEditTable* ATable, int ARow, const TRichDocument& ADocument) {
+    if (TZELdit* cell = ATable ? ATable->Cell(ARow) : nullptr)
+        cell->LoadDocument(ADocument);
+}
+
+TRichDocument TRichViewEditWrapper::CellDocument(TEditTable* ATable, int ARow) const {
+    TZELdit* cell = ATable ? ATable->Cell(ARow) : nullptr;
+    return cell ? cell->GetDocument() : TRichDocument();
+}
+
+void TRichViewEditWrapper::LoadBody(TStream& AStream, bool AScrambled) {
+    if (AStream.Size() == 0) {
+        // Written at the next save, so the question gets its two blocks.
+        FRequireSaving = true;
+        return;
+    }
+    AStream.SetPosition(0);
+    TRichDocument question;
+    TRichDocument explanation;
+    if (!ReadBlock(AStream, AScrambled, question) || !ReadBlock(AStream, AScrambled, explanation))
+        throw EZELIncorrectFileFormat();
+    SetCellDocument(FQuestionTextTable, 1, question);
+    SetCellDocument(FExplanationTextTable, 1, explanation);
+}
+
+void TRichViewEditWrapper::Load(TStream& ASourceStream, bool AScrambled) {
+    FRequireSaving = false;
+    FOnTextEnterIsEnabled = false;
+    FQuestionRichViewEdit->SetAcceptFocus(false);
+    FQuestionRichViewEdit->setUpdatesEnabled(false);
+    FQuestionRichViewEdit->ClearTables();
+    FQuestionTextTable = FExplanationTextTable = nullptr;
+    QString failure;
+    try {
+        FQuestionRichViewEdit->verticalScrollBar()->setValue(0);
+        CreateTables();
+        LoadBody(ASourceStream, AScrambled);
+    } catch (const std::exception&) {
+        failure = LocalizedText(QStringLiteral("INVALID_FILE_FORMAT"));
+    }
+    if (!failure.isEmpty()) {
+        // Nothing of the damaged blocks is shown, and nothing is written
+        // back over them unless the author types.
+        for (TZELdit* cell : FQuestionRichViewEdit->Cells())
+            cell->Clear();
+        FRequireSaving = false;
+    }
+    FQuestionRichViewEdit->setUpdatesEnabled(true);
+    FQuestionRichViewEdit->SetAcceptFocus(true);
+    FOnTextEnterIsEnabled = true;
+    if (!failure.isEmpty() && FPrompter)
+        FPrompter->ShowWarning(failure);
+    FQuestionRichViewEdit->StartEditing(FQuestionTextTable, 1);
+}
+
+void TRichViewEditWrapper::LoadQuestionText(TStream& ASourceStream) { Load(ASourceStream, false); }
+
+void TRichViewEditWrapper::LoadQuestionTextZEL30Format(TStream& ASourceStream) { Load(ASourceStream, true); }
+
+void TRichViewEditWrapper::LoadQuestionTextOfVersion(TStream& ASourceStream, int AFormatVersion) {
+    Load(ASourceStream, IsScrambledGroupVersion(AFormatVersion) || IsGeneration4Version(AFormatVersion));
+}
+
+void TRichViewEditWrapper::SaveQuestionText(TStream& ADestStream) {
+    if (!FRequireSaving || !FQuestionTextTable || !FExplanationTextTable)
+        return;
+    ADestStream.SetSize(0);
+    ADestStream.SetPosition(0);
+    WriteBlock(ADestStream, FQuestionTextTable, 1);
+    WriteBlock(ADestStream, FExplanationTextTable, 1);
+    FRequireSaving = false;
+}
+
+bool TRichViewEditWrapper::FindText(const QString& ATextToFind, TRVESearchOptions ASearchOptions) {
+    for (TZELdit* cell : FQuestionRichViewEdit->Cells())
+        if (cell->FindText(ATextToFind, ASearchOptions)) {
+            if (!cell->hasFocus() && cell->isVisible())
+                cell->setFocus();
+            return true;
+        }
+    return false;
+}
+
+void TRichViewEditWrapper::Clear() {
+    FOnTextEnterIsEnabled = false;
+    FQuestionRichViewEdit->SetAcceptFocus(false);
+    FQuestionRichViewEdit->ClearTables();
+    FQuestionTextTable = FExplanationTextTable = nullptr;
+    FQuestionRichViewEdit->SetAcceptFocus(true);
+    FOnTextEnterIsEnabled = true;
+    FRequireSaving = false;
+}
+
+void TRichViewEditWrapper::BeginEdit() {
+    if (FQuestionTextTable)
+        FQuestionRichViewEdit->StartEditing(FQuestionTextTable, 1);
+}
+
+void TRichViewEditWrapper::ScrollToBegin() {
+    FQuestionRichViewEdit->verticalScrollBar()->setValue(0);
+    FQuestionRichViewEdit->horizontalScrollBar()->setValue(0);
+}
+
+void TRichViewEditWrapper::MouseWheel(int AX, int AY, int ADelta) {
+    const QPoint local = FQuestionRichViewEdit->mapFromGlobal(QPoint(AX, AY));
+    if (!FQuestionRichViewEdit->rect().contains(local))
+        return;
+    QScrollBar* bar = FQuestionRichViewEdit->verticalScrollBar();
+    if (ADelta == -120)
+        bar->setValue(bar->value() + 2 * bar->singleStep());
+    else if (ADelta == 120)
+        bar->setValue(bar->value() - 2 * bar->singleStep());
+}
+
+void TRichViewEditWrapper::MoveCursorToBottom() {
+    if (!FExplanationTextTable)
+        return;
+    FQuestionRichViewEdit->StartEditing(FExplanationTextTable, 1);
+    if (TZELdit* cell = FExplanationTextTable->Cell(1))
+        cell->MoveCaretToEnd();
+}
+
+void TRichViewEditWrapper::InsertText(const QString& AText) {
+    if (TZELdit* cell = FQuestionRichViewEdit->CurrentCell())
+        cell->InsertText(AText);
+}
+
+QString TRichViewEditWrapper::SelectedText() const {
+    TZELdit* cell = FQuestionRichViewEdit->CurrentCell();
+    return cell ? cell->SelectedText() : QString();
+}
+
+}  // namespace zel

@@ -1,0 +1,160 @@
+#pragma once
+
+// The edit tables of an editor page and the wrapper that fills them from a
+// question's text blocks and writes them back. An edit table is a grey
+// caption over one or more editable cells; the tables stand one under the
+// other in a scrolling stack, and Tab walks from cell to cell and out of
+// the page at either end.
+
+#include "editors/ZELdit.h"
+
+#include <QFrame>
+#include <QPointer>
+#include <QScrollArea>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace zel {
+
+class TEditorPrompter;
+class TStream;
+class TRVStyle;
+
+class TEditTable : public QFrame {
+    Q_OBJECT
+public:
+    TEditTable(const QString& ACaption, int ARowCount, const QString& ATag, QWidget* AParent);
+
+    // Rows: 0 the caption, 1 .. RowCount - 1 the cells.
+    int RowCount() const { return static_cast<int>(FCells.size()) + 1; }
+    TZELdit* Cell(int ARow) const;
+    int RowOf(const TZELdit* ACell) const;
+    QString Tag() const { return FTag; }
+    QLabel* CaptionLabel() const { return FCaption; }
+    // A new row at the end (its cell is made like the others).
+    TZELdit* AddRow();
+    void RemoveLastRow();
+
+Q_SIGNALS:
+    void CellMade(zel::TZELdit* ACell);
+
+private:
+    TZELdit* MakeCell();
+
+    QLabel* FCaption;
+    QVBoxLayout* FLayout;
+    std::vector<TZELdit*> FCells;
+    QString FTag;
+};
+
+// The scrolling stack of edit tables: the page's text editor.
+class TCellStack : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit TCellStack(QWidget* AParent = nullptr);
+
+    void SetStyle(TRVStyle* AStyle) { FStyle = AStyle; }
+    TRVStyle* Style() const { return FStyle; }
+
+    TEditTable* AddTable(const QString& ACaption, int ARowCount, const QString& ATag);
+    int TableCount() const { return static_cast<int>(FTables.size()); }
+    TEditTable* Table(int AIndex) const { return FTables.at(AIndex); }
+    TEditTable* TableOf(const TZELdit* ACell) const;
+    // Removes every table.
+    void ClearTables();
+    std::vector<TZELdit*> Cells() const;
+
+    // The cell that has or last had the focus.
+    TZELdit* CurrentCell() const { return FCurrentCell; }
+    // Starts editing a cell: the focus goes there when the stack may take it.
+    void StartEditing(TEditTable* ATable, int ARow);
+    // While false the cells do not take the focus (loading).
+    void SetAcceptFocus(bool AValue) { FAcceptFocus = AValue; }
+
+Q_SIGNALS:
+    void CellMade(zel::TZELdit* ACell);
+    void CellEntered(zel::TZELdit* ACell);
+    void TableLeft(zel::TEditTable* ATable, bool AForwards);
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+private:
+    void AdoptCell(TEditTable* ATable, TZELdit* ACell);
+    void CellTab(TZELdit* ACell, bool AForward);
+
+    QWidget* FContent;
+    QVBoxLayout* FLayout;
+    std::vector<TEditTable*> FTables;
+    QPointer<TZELdit> FCurrentCell;
+    TRVStyle* FStyle = nullptr;
+    bool FAcceptFocus = true;
+};
+
+using TFrameLeaveEvent = std::function<void(QObject* ASender, bool AGoToNextTabItem)>;
+
+class TRichViewEditWrapper : public QObject {
+    Q_OBJECT
+public:
+    explicit TRichViewEditWrapper(TCellStack* ARichViewEdit, TEditorPrompter* APrompter = nullptr);
+    ~TRichViewEditWrapper() override;
+
+    std::function<void(QObject*)> OnTextEnter;
+    std::function<void(QObject*)> OnContentChanged;
+    TFrameLeaveEvent OnFrameLeave;
+
+    bool RequireSaving() const { return FRequireSaving; }
+    void SetRequireSaving(bool AValue) { FRequireSaving = AValue; }
+    QString SelectedText() const;
+
+    TCellStack* Editor() const { return FQuestionRichViewEdit; }
+    TEditTable* QuestionTextTable() const { return FQuestionTextTable; }
+    TEditTable* ExplanationTextTable() const { return FExplanationTextTable; }
+
+    // The blocks in plain-length coding (versions 11, 21, 22) or in the
+    // scrambled one; LoadQuestionTextOfVersion chooses by the version.
+    void LoadQuestionText(TStream& ASourceStream);
+    void LoadQuestionTextZEL30Format(TStream& ASourceStream);
+    void LoadQuestionTextOfVersion(TStream& ASourceStream, int AFormatVersion);
+    // Writes both blocks, scrambled, when the cells changed.
+    virtual void SaveQuestionText(TStream& ADestStream);
+    virtual bool FindText(const QString& ATextToFind, TRVESearchOptions ASearchOptions);
+    virtual void Clear();
+    void BeginEdit();
+    void ScrollToBegin();
+    // A wheel notch over the editor scrolls it two steps.
+    void MouseWheel(int AX, int AY, int ADelta);
+    void MoveCursorToBottom();
+    void InsertText(const QString& AText);
+
+protected:
+    virtual void CellEditorCreated(TEditTable* ATable, int ARow, TZELdit* ACell);
+    virtual void CellMayBeEdited(TEditTable* ATable, int ARow, bool& AAllowed);
+    virtual void TableLeft(TEditTable* ATable, bool AForwards);
+    virtual void CreateTables();
+    virtual void LoadBody(TStream& AStream, bool AScrambled);
+
+    // Fills a cell from a document and the document of a cell.
+    void SetCellDocument(TEditTable* ATable, int ARow, const TRichDocument& ADocument);
+    TRichDocument CellDocument(TEditTable* ATable, int ARow) const;
+    // Reads one block in the coding given; false when it does not decode.
+    bool ReadBlock(TStream& AStream, bool AScrambled, TRichDocument& ADocument) const;
+    void WriteBlock(TStream& ADest, TEditTable* ATable, int ARow) const;
+
+    TCellStack* FQuestionRichViewEdit;
+    TEditorPrompter* FPrompter;
+    TEditTable* FQuestionTextTable = nullptr;
+    TEditTable* FExplanationTextTable = nullptr;
+    bool FOnTextEnterIsEnabled = false;
+    bool FRequireSaving = false;
+
+private:
+    void Load(TStream& ASourceStream, bool AScrambled);
+    void HookCell(TZELdit* ACell);
+};
+
+}  // namespace zel

@@ -1,0 +1,483 @@
+#include "editors/ZELRVFControlManager.h"
+
+#include "editors/InsertHyperLinkFormUnit.h"
+#include "editors/ZELdit.h"
+#include "editors/core/EditorPrompter.h"
+#include "platform/Http.h"
+#include "platform/Texts.h"
+#include "platform/widgets/richtext/RichTextConvert.h"
+#include "services/ZELRoutine.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTemporaryFile>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QUrl>
+
+#include <cmath>
+#include <map>
+
+namespace zel {
+
+int ActionTag(const QAction* AAction) { return AAction ? AAction->data().toInt() : 0; }
+
+namespace {
+
+// Resets a flag however the scope ends.
+class TFlagGuard {
+public:
+    explicit TFlagGuard(bool& AFlag) : FFlag(AFlag) { FFlag = true; }
+    ~TFlagGuard() { FFlag = false; }
+
+private:
+    bool& FFlag;
+};
+
+// The document a pasted web page is read into: its pictures are fetched by
+// the controller, each address once.
+class THtmlImportDocument : public QTextDocument {
+public:
+    explicit THtmlImportDocument(TZELRVFControlManager& AManager) : FManager(AManager) {}
+
+protected:
+    QVariant loadResource(int AType, const QUrl& AName) override {
+        if (AType != QTextDocument::ImageResource)
+            return {};
+        const QString key = AName.toString();
+        auto found = FPictures.find(key);
+        if (found == FPictures.end())
+            found = FPictures.emplace(key, FManager.OnImportPicture(key).Data).first;
+        return found->second;
+    }
+
+private:
+    TZELRVFControlManager& FManager;
+    std::map<QString, QByteArray> FPictures;
+};
+
+// The fragment of the block holding the character after (or before) a position.
+bool FragmentAt(const QTextDocument* ADocument, int APosition, bool AAfter, int& AStart, int& AEnd,
+                QTextCharFormat& AFormat) {
+    const QTextBlock block = ADocument->findBlock(APosition);
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const int start = fragment.position();
+        const int end = start + fragment.length();
+        if (AAfter ? (start <= APosition && APosition < end) : (start < APosition && APosition <= end)) {
+            AStart = start;
+            AEnd = end;
+            AFormat = fragment.charFormat();
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TZELRVFControlManager::TZELRVFControlManager(TRVStyle* AStyle, TEditorPrompter* APrompter)
+    : FStyle(AStyle), FPrompter(APrompter) {}
+
+TZELRVFControlManager::~TZELRVFControlManager() { Unbind(); }
+
+void TZELRVFControlManager::Unbind() {
+    for (const QMetaObject::Connection& connection : FConnections)
+        QObject::disconnect(connection);
+    FConnections.clear();
+    if (FEditorControl) {
+        FEditorControl->OnPaste = nullptr;
+        FEditorControl->OnStyleConversion = nullptr;
+        FEditorControl->OnParaStyleConversion = nullptr;
+    }
+}
+
+void TZELRVFControlManager::Bind(TZELdit* AEditor) {
+    FConnections.push_back(connect(AEditor, &TRichViewEdit::Exited, this, [this] {
+        // A dialog or menu of the command itself takes the focus for a while:
+        // that is no leaving of the cell.
+        if (!QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+            OnTextExit();
+    }));
+    FConnections.push_back(connect(AEditor, &TRichViewEdit::CaretMoved, this, [this] {
+        if (EditInRichTextMode())
+            UpdateParaListElements();
+    }));
+    FConnections.push_back(connect(AEditor, &TRichViewEdit::CurrentParaStyleChanged, this, [this] {
+        if (EditInRichTextMode())
+            UpdateParaAlignElements();
+    }));
+    FConnections.push_back(connect(AEditor, &TRichViewEdit::CurrentTextStyleChanged, this, [this] {
+        if (EditInRichTextMode())
+            UpdateFontElements();
+    }));
+    FConnections.push_back(
+        connect(AEditor, &TRichViewEdit::Jump, this, [this](const QString& ATag) { OnRichViewEditJump(ATag); }));
+    AEditor->OnPaste = [this](const QMimeData* AData) { return OnPaste(AData); };
+    AEditor->OnStyleConversion = [this](int AStyleNo, int ACode) { return StyleConversion(AStyleNo, ACode); };
+    AEditor->OnParaStyleConversion = [this](int AParaNo, int ACode) { return ParaStyleConversion(AParaNo, ACode); };
+}
+
+void TZELRVFControlManager::OnTextEnter(QObject* ASender) {
+    auto* editor = qobject_cast<TZELdit*>(ASender);
+    if (!editor)
+        return;
+    if (editor != FEditorControl) {
+        Unbind();
+        FEditorControl = editor;
+        Bind(editor);
+    }
+    FPlainTextMode = editor->PlainTextMark == kPlainTextMark;
+    FEditInProgress = true;
+    UpdateFontElements();
+    UpdateParaAlignElements();
+    UpdateParaListElements();
+    if (OnTextFocused)
+        OnTextFocused(editor);
+}
+
+void TZELRVFControlManager::OnTextExit() {
+    FEditInProgress = false;
+    FPlainTextMode = false;
+}
+
+void TZELRVFControlManager::DisconnectTextControl() { OnTextExit(); }
+
+bool TZELRVFControlManager::Ready() const { return !FIgnoreChanges && FEditorControl && EditInRichTextMode(); }
+
+void TZELRVFControlManager::Freeze(bool AOn) {
+    QWidget* window = FEditorControl ? FEditorControl->parentWidget() : nullptr;
+    if (!window)
+        window = FEditorControl;
+    if (!window)
+        return;
+    window->setUpdatesEnabled(!AOn);
+    if (!AOn)
+        FEditorControl->viewport()->update();
+}
+
+int TZELRVFControlManager::StyleConversion(int AStyleNo, int ACode) {
+    TTextConversionInput input;
+    input.HasCommand = FSenderAction != nullptr;
+    input.Checked = FSenderAction ? FSenderAction->isChecked() : FSenderChecked;
+    input.LinkForcingMark = FEditorControl ? FEditorControl->LinkForcingMark : 0;
+    if (ACode == tccFontSize) {
+        int entry = 0;
+        if (OnGetFontItemIndex)
+            OnGetFontItemIndex(entry);
+        input.FontSizeEntry = entry;
+    }
+    TRVStyle& style = FEditorControl && FEditorControl->Style() ? *FEditorControl->Style() : *FStyle;
+    return ConvertTextStyle(style, AStyleNo, ACode, input);
+}
+
+int TZELRVFControlManager::ParaStyleConversion(int AParaNo, int ACode) {
+    TRVStyle& style = FEditorControl && FEditorControl->Style() ? *FEditorControl->Style() : *FStyle;
+    return ConvertParaStyle(style, AParaNo, ACode, FAlignment);
+}
+
+void TZELRVFControlManager::ApplyStyleConversion(QAction* ASender) {
+    if (!Ready())
+        return;
+    FSenderAction = ASender;
+    TZELdit* editor = FEditorControl;
+    Freeze(true);
+    int caret = -1;
+    if (!editor->HasSelection()) {
+        caret = editor->CaretPosition();
+        editor->SelectCurrentWord();
+        if (!editor->HasSelection())
+            caret = -1;
+    }
+    editor->ApplyStyleConversion(ActionTag(ASender));
+    if (caret >= 0)
+        editor->SetCaretPosition(caret);
+    Freeze(false);
+    UpdateFontElements();
+}
+
+void TZELRVFControlManager::ApplyParaStyleConversion(QAction* ASender, TRVAlignment AAlignment) {
+    if (!Ready())
+        return;
+    FSenderAction = ASender;
+    FAlignment = AAlignment;
+    FEditorControl->ApplyParaStyleConversion(ActionTag(ASender));
+    UpdateParaAlignElements();
+}
+
+void TZELRVFControlManager::ApplyListStyle(bool AValue, int AListStyleNo) {
+    if (!Ready())
+        return;
+    if (AValue && AListStyleNo >= 0)
+        FEditorControl->ApplyListStyle(AListStyleNo, 0);
+    else
+        FEditorControl->RemoveLists();
+    UpdateParaListElements();
+}
+
+void TZELRVFControlManager::InsertHyperLink(QAction* ASender) {
+    if (!Ready())
+        return;
+    FSenderAction = ASender;
+    // The action toggled itself when it was triggered; turned back, its state
+    // says whether the caret was on a link.
+    const bool checked = ASender ? !ASender->isChecked() : false;
+    if (ASender)
+        ASender->setChecked(checked);
+    FSenderChecked = checked;
+    TZELdit* editor = FEditorControl;
+    TRVStyle& style = *editor->Style();
+    Freeze(true);
+
+    int caret = -1;
+    if (!editor->HasSelection()) {
+        caret = editor->CaretPosition();
+        editor->SelectCurrentWord();
+        if (!editor->HasSelection())
+            caret = -1;
+    }
+    // A selection that touches a link takes the whole link.
+    QTextCursor cursor = editor->textCursor();
+    if (cursor.hasSelection()) {
+        int from = cursor.selectionStart();
+        int to = cursor.selectionEnd();
+        int start = 0, end = 0;
+        QTextCharFormat format;
+        if (FragmentAt(editor->document(), from, true, start, end, format) &&
+            style.TextStyleOrDefault(TextStyleNoOf(format, style)).Jump)
+            from = start;
+        if (FragmentAt(editor->document(), to, false, start, end, format) &&
+            style.TextStyleOrDefault(TextStyleNoOf(format, style)).Jump)
+            to = end;
+        editor->SetCaretPosition(from);
+        editor->SetCaretPosition(to, true);
+    }
+
+    const QString selected = editor->SelectedText();
+    TInsertHyperLinkForm form(editor->window());
+    form.Localize();
+    form.TextEdit->setText(selected.isEmpty() ? QStringLiteral("Hyperlink") : selected);
+    form.HyperlinkEdit->setText(ProposedHyperlinkTarget(selected, editor->CurrentItemTag(), checked));
+    const int result = RunHyperlinkDialog ? RunHyperlinkDialog(form) : form.exec();
+
+    if (result == QDialog::Accepted) {
+        if (ASender)
+            ASender->setChecked(true);
+        FSenderChecked = true;
+        const int base = editor->CurrentTextStyleNo();
+        TTextConversionInput link;
+        link.HasCommand = false;
+        const int linkStyle = ConvertTextStyle(style, base, tccHyperlink, link);
+        const QString target = form.HyperlinkEdit->text().trimmed();
+        if (!selected.isEmpty()) {
+            editor->InsertText(form.TextEdit->text(), linkStyle, target);
+        } else {
+            TTextConversionInput plain;
+            const int plainStyle = ConvertTextStyle(style, base, tccHyperlink, plain);
+            editor->InsertText(form.TextEdit->text(), linkStyle, target);
+            // What is typed after the link is plain text again.
+            editor->InsertText(QStringLiteral(" "), plainStyle);
+            caret = -1;
+        }
+    } else if (result == TInsertHyperLinkForm::mrClear) {
+        if (ASender)
+            ASender->setChecked(false);
+        FSenderChecked = false;
+        editor->SetCurrentItemTag(QStringLiteral("nolink"));
+        editor->ApplyStyleConversion(tccHyperlink);
+    } else if (ASender) {
+        ASender->setChecked(checked);
+    }
+    if (caret >= 0)
+        editor->SetCaretPosition(caret);
+    FSenderChecked = false;
+    Freeze(false);
+}
+
+void TZELRVFControlManager::ExecuteTextAction(int ATextOperation) {
+    TZELdit* editor = FEditorControl;
+    if (!editor)
+        return;
+    switch (ATextOperation) {
+    case 1:
+        editor->undo();
+        break;
+    case 2:
+        editor->cut();
+        break;
+    case 3:
+        editor->copy();
+        break;
+    case 4:
+        editor->paste();
+        break;
+    case 5:
+        if (editor->HasSelection())
+            editor->DeleteSelection();
+        break;
+    case 6:
+        editor->selectAll();
+        editor->viewport()->update();
+        break;
+    case 7:
+        editor->redo();
+        break;
+    default:
+        break;
+    }
+}
+
+void TZELRVFControlManager::UpdateFontElements() {
+    if (!EditInRichTextMode() || !FEditorControl)
+        return;
+    TFlagGuard guard(FIgnoreChanges);
+    if (OnUpdateFont)
+        OnUpdateFont(FEditorControl->Style()->TextStyleOrDefault(FEditorControl->CurrentTextStyleNo()));
+}
+
+void TZELRVFControlManager::UpdateParaAlignElements() {
+    if (!EditInRichTextMode() || !FEditorControl)
+        return;
+    TFlagGuard guard(FIgnoreChanges);
+    if (OnUpdateAlign)
+        OnUpdateAlign(FEditorControl->Style()->ParaStyleOrDefault(FEditorControl->CurrentParaStyleNo()).Alignment);
+}
+
+void TZELRVFControlManager::UpdateParaListElements() {
+    if (!EditInRichTextMode() || !FEditorControl)
+        return;
+    TFlagGuard guard(FIgnoreChanges);
+    int list = -1;
+    int level = 0;
+    const bool marked = FEditorControl->CurrentListMarker(list, level);
+    if (OnUpdateList)
+        OnUpdateList(marked && list == 0, marked && list == 1);
+}
+
+bool TZELRVFControlManager::OnPaste(const QMimeData* AData) {
+    TZELdit* editor = FEditorControl;
+    if (!editor || !AData)
+        return false;
+    if (FPlainTextMode || editor->PlainTextMark == kPlainTextMark) {
+        // Plain cells take the text on one line, nothing else.
+        if (AData->hasText())
+            editor->InsertText(FlattenLineBreaks(AData->text()));
+        return true;
+    }
+    if (AData->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(AData->imageData());
+        if (!image.isNull()) {
+            TRichPicture picture = TRichPicture::FromImage(image, rpfJPEG, 100);
+            picture.VAlign = rvvaBaseline;
+            editor->InsertPicture(picture);
+            return true;
+        }
+    }
+    const QStringList formats = AData->formats();
+    const qsizetype html = formats.indexOf(QStringLiteral("text/html"));
+    qsizetype rtf = -1;
+    for (const QString& name : {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")}) {
+        const qsizetype at = formats.indexOf(name);
+        if (at >= 0 && (rtf < 0 || at < rtf))
+            rtf = at;
+    }
+    if (html >= 0 && (rtf < 0 || html < rtf))
+        return PasteHtml(AData->html());
+    return false;
+}
+
+bool TZELRVFControlManager::PasteHtml(const QString& AHtml) {
+    TZELdit* editor = FEditorControl;
+    if (AHtml.size() * qint64(sizeof(QChar)) > HtmlMaxBytes) {
+        if (FPrompter)
+            FPrompter->ShowWarning(LocalizedText(QStringLiteral("PASTE_HTML_TOO_LARGE")));
+        return false;  // the editor's own paste takes the rest (rich or plain text)
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FOversizePictureSeen = false;
+    TRichDocument fragment;
+    {
+        THtmlImportDocument document(*this);
+        document.setHtml(AHtml);
+        fragment = RichDocumentFromQt(document, *editor->Style());
+    }
+    // Pictures that could not be fetched are left out rather than shown empty.
+    fragment.ForEachItem([](TRichDocument& ADocument, int AItemNo) {
+        TRichItem& item = ADocument.Items[AItemNo];
+        if (item.Kind == rikPicture && item.Picture.Data.isEmpty()) {
+            item.Kind = rikText;
+            item.Text.clear();
+        }
+        return true;
+    });
+    // Only what is pasted takes the editor's text colour; the text around it
+    // keeps its own.
+    RecolorRichText(fragment, *editor->Style(), QColor(0, 0, 0));
+    editor->InsertDocument(fragment);
+    QApplication::restoreOverrideCursor();
+    if (FOversizePictureSeen && FPrompter)
+        FPrompter->ShowWarning(LocalizedText(QStringLiteral("PASTE_PICTURE_TOO_LARGE")));
+    return true;
+}
+
+TRichPicture TZELRVFControlManager::OnImportPicture(const QString& ALocation) {
+    const QUrl url(ALocation.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return {};
+    THTTPClient client;
+    client.SetMaxBodySize(PictureMaxBytes);
+    client.SetConnectTimeout(PictureTimeoutMs);
+    client.SetStallTimeout(std::max(1, int(std::ceil(PictureTimeoutMs / 1000.0))));
+    QElapsedTimer clock;
+    clock.start();
+    bool oversize = false;
+    QByteArray bytes;
+    try {
+        bytes = client.Get(url.toString(), [&](qint64 AReceived, qint64 ATotal) {
+            if (ATotal > PictureMaxBytes || AReceived > PictureMaxBytes) {
+                oversize = true;
+                return false;
+            }
+            return clock.elapsed() < PictureTimeoutMs;
+        });
+    } catch (const EHTTPError& error) {
+        if (oversize || error.Message() == LocalizedText(QStringLiteral("HTTP_TOO_LARGE")))
+            FOversizePictureSeen = true;
+        return {};
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (bytes.isEmpty())
+        return {};
+    // The picture goes through a file of our own naming, gone when done;
+    // nothing of the address names it.
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/zel-picture-XXXXXX"));
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+        return {};
+    QImageReader reader(file.fileName());
+    reader.setDecideFormatFromContent(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    TRichPicture picture = TRichPicture::FromData(bytes);
+    if (picture.Format == rpfUnknown || picture.Image().isNull())
+        picture = TRichPicture::FromImage(image);
+    return picture;
+}
+
+void TZELRVFControlManager::OnRichViewEditJump(const QString& ATarget) {
+    if (ATarget.trimmed().isEmpty() || ATarget == QLatin1String("nolink"))
+        return;
+    // Only web and mail addresses reach the desktop.
+    if (!IsOpenableUrl(ATarget))
+        return;
+    OpenUrl(FEditorControl ? FEditorControl->window() : nullptr, ATarget);
+}
+
+}  // namespace zel

@@ -1,0 +1,53 @@
+#pragma once
+
+// What the editor widget tests share: the designer's English store, boxes
+// answered and recorded instead of shown, the standard style sheet, and the
+// prompter the editors ask through.
+
+#include "support/ZelTest.h"
+
+#include "editors/EditorBoxes.h"
+#include "platform/richtext/RVStyle.h"
+#include "services/LocalizationStore.h"
+#include "services/MessageBoxes.h"
+#include "services/ProgramLocalizationStores.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <memory>
+
+namespace zel::test {
+
+class EditorsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FPrevious = GlobalLocalizationStore();
+        FStore = std::make_unique<TDesignerLocalizationStore>(nullptr);
+        FStore->SetCurrentLanguage(QStringLiteral("English"));
+        SetGlobalLocalizationStore(FStore.get());
+        SetMessageBoxAnswerer([this](const TMessageBoxRequest& ARequest) {
+            Boxes.append(ARequest.Text);
+            if (Answers.empty())
+                return IDNO;
+            const int answer = Answers.front();
+            Answers.pop_front();
+            return answer;
+        });
+    }
+    void TearDown() override {
+        SetMessageBoxAnswerer({});
+        SetGlobalLocalizationStore(FPrevious);
+    }
+
+    QStringList Boxes;
+    std::deque<int> Answers;
+    TRVStyle Style = MakeStyleMain();
+    TBoxPrompter Prompter;
+
+private:
+    TLocalizationStore* FPrevious = nullptr;
+    std::unique_ptr<TDesignerLocalizationStore> FStore;
+};
+
+}  // namespace zel::test
