@@ -56,6 +56,12 @@ void ShowDatabaseError(const EZELException& E) {
 
 }  // namespace
 
+QString HistorySelectColumns() {
+    return QStringLiteral("id, exam_name, exam_number, candidate_name, exam_datetime, elapsed_sec, passing_score, "
+                          "candidate_score, computer_name, exam_md5, grade, not_finish, full_exam_info_is_saved, "
+                          "sections, incorrect_count, marked_count, incomplete_count, casestudy_mode, sub_exam_name");
+}
+
 void SetSessionFlagCounter(TSessionFlagCounter ACounter) { FlagCounter() = std::move(ACounter); }
 
 // ---- TZELHistoryItem ----
@@ -141,32 +147,33 @@ bool TZELHistoryItem::InsertToDataBase(TStream* AFullExamInfoStream) {
 }
 
 void TZELHistoryItem::LoadFromSQLiteTable(const TSQLiteTable& ASQLiteTable) {
+    // Columns by position in the loader's query (HistorySelectColumns).
     const TSQLiteTable& t = ASQLiteTable;
     FromDB = true;
-    ID = int(t.FieldAsInteger(QStringLiteral("id")));
-    ExamName = t.FieldAsString(QStringLiteral("exam_name"));
-    ExamNumber = t.FieldAsString(QStringLiteral("exam_number"));
-    CandidateName = t.FieldAsString(QStringLiteral("candidate_name"));
-    ExamDate = ParseDatabaseDateTime(t.FieldAsString(QStringLiteral("exam_datetime")));
+    ID = int(t.FieldAsInteger(0));
+    ExamName = t.FieldAsString(1);
+    ExamNumber = t.FieldAsString(2);
+    CandidateName = t.FieldAsString(3);
+    ExamDate = ParseDatabaseDateTime(t.FieldAsString(4));
     ExamTime = ExamDate;
-    ElapsedSec = int(t.FieldAsInteger(QStringLiteral("elapsed_sec")));
-    PassingScore = int(t.FieldAsInteger(QStringLiteral("passing_score")));
-    CandidateScore = int(t.FieldAsInteger(QStringLiteral("candidate_score")));
-    ComputerName = t.FieldAsString(QStringLiteral("computer_name"));
+    ElapsedSec = int(t.FieldAsInteger(5));
+    PassingScore = int(t.FieldAsInteger(6));
+    CandidateScore = int(t.FieldAsInteger(7));
+    ComputerName = t.FieldAsString(8);
     // Nothing reads a loaded record's digest; it is kept when well-formed.
-    const QByteArray digest = QByteArray::fromHex(t.FieldAsBytes(QStringLiteral("exam_md5")));
+    const QByteArray digest = QByteArray::fromHex(t.FieldAsBytes(9));
     if (digest.size() == int(ExamMD5.size()))
         std::copy(digest.begin(), digest.end(), ExamMD5.begin());
-    Grade = t.FieldAsInteger(QStringLiteral("grade")) != 0;
-    NotFinish = t.FieldAsInteger(QStringLiteral("not_finish")) != 0;
-    FullExamInfoIsSaved = t.FieldAsInteger(QStringLiteral("full_exam_info_is_saved")) != 0;
-    IncorrectCount = int(t.FieldAsInteger(QStringLiteral("incorrect_count")));
-    MarkedCount = int(t.FieldAsInteger(QStringLiteral("marked_count")));
-    IncompleteCount = int(t.FieldAsInteger(QStringLiteral("incomplete_count")));
-    CaseStudyMode = int(t.FieldAsInteger(QStringLiteral("casestudy_mode")));
-    SubExamName = t.FieldAsString(QStringLiteral("sub_exam_name"));
+    Grade = t.FieldAsInteger(10) != 0;
+    NotFinish = t.FieldAsInteger(11) != 0;
+    FullExamInfoIsSaved = t.FieldAsInteger(12) != 0;
+    IncorrectCount = int(t.FieldAsInteger(14));
+    MarkedCount = int(t.FieldAsInteger(15));
+    IncompleteCount = int(t.FieldAsInteger(16));
+    CaseStudyMode = int(t.FieldAsInteger(17));
+    SubExamName = t.FieldAsString(18);
     FSectionHistoryItems.clear();
-    ReadSectionsBlob(t.FieldAsBytes(QStringLiteral("sections")));
+    ReadSectionsBlob(t.FieldAsBytes(13));
 }
 
 std::unique_ptr<TMemoryStream> TZELHistoryItem::FullExamInfo() const {
@@ -268,11 +275,7 @@ void TZELHistoryManager::LoadFromDataBase() {
     int damagedSections = 0;
     try {
         TSQLiteTable rows = FSQLiteDatabaseLink->GetTable(
-            QStringLiteral("SELECT id, exam_name, exam_number, candidate_name, exam_datetime, elapsed_sec, "
-                           "passing_score, candidate_score, computer_name, exam_md5, grade, not_finish, "
-                           "full_exam_info_is_saved, sections, incorrect_count, marked_count, incomplete_count, "
-                           "casestudy_mode, sub_exam_name FROM %1")
-                .arg(TableName));
+            QStringLiteral("SELECT %1 FROM %2").arg(HistorySelectColumns(), TableName));
         FHistoryItems.reserve(FHistoryItems.size() + size_t(rows.RowCount()));
         const bool recount = FManagerDBVersion && FManagerDBVersion->NeedCalcMarkedAndIncomplete();
         for (rows.MoveFirst(); !rows.Eof(); rows.Next()) {

@@ -46,6 +46,9 @@ enum class TSessionItemFlag { sfMarked, sfIncomplete };
 using TSessionFlagCounter = std::function<std::optional<int>(TStream& AFullExamInfo, TSessionItemFlag AFlag)>;
 void SetSessionFlagCounter(TSessionFlagCounter ACounter);
 
+// The columns the history loads, in the order LoadFromSQLiteTable reads them.
+QString HistorySelectColumns();
+
 class TZELHistoryItem {
 public:
     explicit TZELHistoryItem(TSQLiteDatabase* ASQLiteDatabaseLink);
@@ -84,8 +87,9 @@ public:
     // is shown in the "SQLite Exception" box and nothing is stored; FromDB
     // tells whether it was. Returns FromDB.
     bool InsertToDataBase(TStream* AFullExamInfoStream);
-    // Fills the record from the current row of the loader's query. A
-    // damaged sections blob gives no sections (the rest of the row is read).
+    // Fills the record from the current row of a query of
+    // HistorySelectColumns. A damaged sections blob raises EReadError after
+    // the rest of the row was read; the record then has no sections.
     void LoadFromSQLiteTable(const TSQLiteTable& ASQLiteTable);
     // The stored session record at position 0; null when none was saved,
     // the row is gone, or the database failed (shown in the box).
