@@ -67,7 +67,7 @@ const TSQLiteTable::TValue& TSQLiteTable::Cell(int AIndex) const {
         throw ESQLiteException(QStringLiteral("No current row"));
     if (AIndex < 0 || AIndex >= ColCount())
         throw ESQLiteException(QStringLiteral("Field index %1 is out of range").arg(AIndex));
-    return FRows[size_t(FRow)][size_t(AIndex)];
+    return FCells[size_t(FRow) * size_t(ColCount()) + size_t(AIndex)];
 }
 
 bool TSQLiteTable::FieldIsNull(int AIndex) const { return Cell(AIndex).Type == SQLITE_NULL; }
@@ -290,7 +290,8 @@ TSQLiteTable TSQLiteDatabase::GetTable(const QString& ASQL, const TSQLParams& AP
             break;
         if (rc != SQLITE_ROW)
             RaiseLastError();
-        std::vector<TSQLiteTable::TValue> row(static_cast<size_t>(columns));
+        table.FCells.resize(table.FCells.size() + size_t(columns));
+        TSQLiteTable::TValue* row = table.FCells.data() + table.FCells.size() - size_t(columns);
         for (int c = 0; c < columns; ++c) {
             TSQLiteTable::TValue& cell = row[size_t(c)];
             cell.Type = sqlite3_column_type(raw, c);
@@ -316,7 +317,7 @@ TSQLiteTable TSQLiteDatabase::GetTable(const QString& ASQL, const TSQLParams& AP
                 break;
             }
         }
-        table.FRows.push_back(std::move(row));
+        ++table.FRowCount;
     }
     return table;
 }

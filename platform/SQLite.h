@@ -43,7 +43,7 @@ class TSQLiteTable {
 public:
     TSQLiteTable() = default;
 
-    int Count() const { return int(FRows.size()); }
+    int Count() const { return FRowCount; }
     int RowCount() const { return Count(); }
     int ColCount() const { return int(FColumns.size()); }
     const QStringList& Columns() const { return FColumns; }
@@ -94,7 +94,10 @@ private:
     const TValue& Cell(int AIndex) const;
 
     QStringList FColumns;
-    std::vector<std::vector<TValue>> FRows;
+    // Row after row, ColCount cells each: one allocation for the whole
+    // result instead of one per row.
+    std::vector<TValue> FCells;
+    int FRowCount = 0;
     int FRow = 0;
 };
 

@@ -59,7 +59,7 @@ TExamSession* TExamSessionsContainer::NewExamSession() {
 void TExamSessionsContainer::InsertToDataBase(TExamSession* AExamSession, TStream& AFullExamInfo) {
     if (!FSQLiteDatabaseLink)
         return;
-    TSQLiteTransaction transaction(*FSQLiteDatabaseLink);
+    TStoreTransaction transaction(*FSQLiteDatabaseLink);
     FSQLiteDatabaseLink->UpdateBlob(
         QStringLiteral("INSERT INTO %1 (full_exam_info, exam_date, candidate_name, exam_name, percent_complete, "
                        "elapsed_sec, exam_md5, question_index, question_set_index, training_mode) "

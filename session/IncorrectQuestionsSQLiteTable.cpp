@@ -2,6 +2,7 @@
 
 #include "platform/SQLite.h"
 #include "platform/Texts.h"
+#include "session/ManagerRoutines.h"
 
 #include <QtEndian>
 
@@ -63,7 +64,7 @@ void TIncorrectQuestionsSQLiteTable::InsertToDataBase(TStream& AIncorrectQuestio
     if (!ReadCounters(AllBytes(AIncorrectQuestionTable), flags))
         throw EReadError(LocalizedText(QStringLiteral("INVALID_FILE_FORMAT")));
 
-    TSQLiteTransaction transaction(*FSQLiteDatabase);
+    TStoreTransaction transaction(*FSQLiteDatabase);
     TSQLiteTable row = FSQLiteDatabase->GetTable(
         QStringLiteral("SELECT id, incorrect_data FROM %1 WHERE exam_md5 = ?").arg(TableName), {ExamMD5});
     std::vector<qint32> sums;

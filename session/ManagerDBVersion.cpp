@@ -3,6 +3,7 @@
 #include "platform/SQLite.h"
 #include "services/ApplicationServices.h"
 #include "services/MessageBoxes.h"
+#include "session/ManagerRoutines.h"
 
 #include <functional>
 #include <optional>
@@ -55,7 +56,7 @@ void TManagerDBVersion::Upgrade() {
 
     // One write transaction: a database another program holds locked fails
     // once, here, and nothing is recorded.
-    TSQLiteTransaction transaction(*SQLiteDatabase);
+    TStoreTransaction transaction(*SQLiteDatabase);
     quint32 reached = UserVersion;
     bool allDone = true;
     if (SchemaVersion > 1) {

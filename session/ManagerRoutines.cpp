@@ -1,6 +1,9 @@
 #include "session/ManagerRoutines.h"
 
+#include "platform/SQLite.h"
 #include "platform/Streams.h"
+
+
 
 namespace zel {
 
@@ -65,7 +68,40 @@ QString DatabaseDateTimeText(const QDateTime& ADate, const QDateTime& ATime) {
 }
 
 QDateTime ParseDatabaseDateTime(const QString& AText) {
-    return QDateTime::fromString(AText.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // Read by hand: thousands of records load at start-up, and the stored
+    // moment is kept as written, without a time zone to look up per record.
+    const QString text = AText.trimmed();
+    if (text.size() != 19 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-') ||
+        text[10] != QLatin1Char(' ') || text[13] != QLatin1Char(':') || text[16] != QLatin1Char(':'))
+        return QDateTime();
+    const auto number = [&text](int AFrom, int ACount, bool& AOk) {
+        int value = 0;
+        for (int i = AFrom; i < AFrom + ACount; ++i) {
+            const QChar c = text[i];
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                AOk = false;
+            value = value * 10 + (c.unicode() - '0');
+        }
+        return value;
+    };
+    bool ok = true;
+    const QDate date(number(0, 4, ok), number(5, 2, ok), number(8, 2, ok));
+    const QTime time(number(11, 2, ok), number(14, 2, ok), number(17, 2, ok));
+    if (!ok || !date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time, Qt::UTC);
+}
+
+TStoreTransaction::TStoreTransaction(TSQLiteDatabase& ADatabase) {
+    if (!ADatabase.InTransaction())
+        FOwn = std::make_unique<TSQLiteTransaction>(ADatabase);
+}
+
+TStoreTransaction::~TStoreTransaction() = default;
+
+void TStoreTransaction::Commit() {
+    if (FOwn)
+        FOwn->Commit();
 }
 
 }  // namespace zel

@@ -7,9 +7,13 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+
 namespace zel {
 
 class TMemoryStream;
+class TSQLiteDatabase;
+class TSQLiteTransaction;
 
 // The text when it has at most ACount characters, else its first ACount
 // characters followed by "...".
@@ -29,7 +33,22 @@ void ScrambleStreamBytes(TMemoryStream& AStream, bool APass);
 // "yyyy-MM-dd hh:mm:ss" of the date part of ADate and the time part of
 // ATime, the form dates are stored in.
 QString DatabaseDateTimeText(const QDateTime& ADate, const QDateTime& ATime);
-// The stored form back; an invalid date-time when the text is not one.
+// The stored form back, as written (in UTC terms, so that no time zone
+// shifts it); an invalid date-time when the text is not one.
 QDateTime ParseDatabaseDateTime(const QString& AText);
+
+// A write that must land whole: its own transaction, or the caller's when
+// one is open (the caller then decides whether it lands).
+class TStoreTransaction {
+public:
+    explicit TStoreTransaction(TSQLiteDatabase& ADatabase);
+    ~TStoreTransaction();
+    TStoreTransaction(const TStoreTransaction&) = delete;
+    TStoreTransaction& operator=(const TStoreTransaction&) = delete;
+    void Commit();
+
+private:
+    std::unique_ptr<TSQLiteTransaction> FOwn;
+};
 
 }  // namespace zel

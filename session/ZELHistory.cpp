@@ -123,7 +123,7 @@ bool TZELHistoryItem::InsertToDataBase(TStream* AFullExamInfoStream) {
             fullExamInfo = bytes;
         }
         // The row, its sections and its session record land together.
-        TSQLiteTransaction transaction(*FSQLiteDatabaseLink);
+        TStoreTransaction transaction(*FSQLiteDatabaseLink);
         FSQLiteDatabaseLink->ExecSQL(
             QStringLiteral("INSERT INTO %1 (exam_name, exam_number, candidate_name, exam_datetime, elapsed_sec, "
                            "passing_score, candidate_score, computer_name, exam_md5, grade, not_finish, "

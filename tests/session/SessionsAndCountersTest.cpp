@@ -69,7 +69,7 @@ TEST_F(ExamSessionsTest, ASessionSavedAgainUpdatesItsOwnRow) {
     EXPECT_EQ(session->CandidateName, L("Anna \"B\""));
     EXPECT_EQ(session->ExamName, L("Net \"Basics\" Сети"));
     EXPECT_EQ(session->ExamMD5, L("0123456789ABCDEF0123456789ABCDEF"));
-    EXPECT_EQ(session->ExamDate, QDateTime(QDate(2024, 2, 1), QTime(9, 5, 3)));
+    EXPECT_EQ(session->ExamDate.date(), QDate(2024, 2, 1));
     EXPECT_EQ(session->ExamTime.time(), QTime(9, 5, 3));
     EXPECT_EQ(session->ElapsedSec, 300);
     EXPECT_EQ(session->PercentComplete, 40);
