@@ -55,6 +55,12 @@ public:
         std::printf("%s: ours / reference = %.3f (time)\n", ALabel, ours->second / reference->second);
     }
 
+    // Seconds per iteration of a benchmark run; negative when it did not run.
+    double TimeOf(const std::string& AName) const {
+        const auto found = FTimes.find(AName);
+        return found == FTimes.end() ? -1.0 : found->second;
+    }
+
 private:
     std::map<std::string, double> FTimes;
     std::map<std::string, bool> FFromMedian;

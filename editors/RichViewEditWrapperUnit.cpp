@@ -104,6 +104,9 @@ TCellStack::TCellStack(QWidget* AParent) : QScrollArea(AParent) {
     setWidgetResizable(true);
     setFrameStyle(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A scroll bar that came and went with the text would change the width
+    // of every cell, and every cell would lay its text out again.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     FContent = new QWidget(this);
     FContent->setAutoFillBackground(true);
     QPalette palette = FContent->palette();
@@ -140,6 +143,11 @@ TEditTable* TCellStack::TableOf(const TZELdit* ACell) const {
         if (table->RowOf(ACell) > 0)
             return table;
     return nullptr;
+}
+
+void TCellStack::LayoutTables() {
+    FContent->resize(viewport()->width(), FContent->height());
+    FLayout->activate();
 }
 
 void TCellStack::ClearTables() {
@@ -322,6 +330,9 @@ void TRichViewEditWrapper::Load(TStream& ASourceStream, bool AScrambled) {
     try {
         FQuestionRichViewEdit->verticalScrollBar()->setValue(0);
         CreateTables();
+        // The cells take their width before they take their text, so the
+        // text is laid out once, at that width.
+        FQuestionRichViewEdit->LayoutTables();
         LoadBody(ASourceStream, AScrambled);
     } catch (const std::exception&) {
         failure = LocalizedText(QStringLiteral("INVALID_FILE_FORMAT"));

@@ -66,6 +66,8 @@ public:
     TEditTable* TableOf(const TZELdit* ACell) const;
     // Removes every table.
     void ClearTables();
+    // Gives the tables their geometry now instead of at the next show.
+    void LayoutTables();
     std::vector<TZELdit*> Cells() const;
 
     // The cell that has or last had the focus.

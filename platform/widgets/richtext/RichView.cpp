@@ -572,7 +572,9 @@ TRVStyle* TRichViewEdit::Style() const {
 }
 
 void TRichViewEdit::PrepareEmpty() {
-    document()->setDefaultFont(FontOfStyle(Style()->TextStyleOrDefault(0)));
+    const QFont font = FontOfStyle(Style()->TextStyleOrDefault(0));
+    if (document()->defaultFont() != font)
+        document()->setDefaultFont(font);
     ApplyFrameMargins(document(), FMargins);
     if (document()->isEmpty()) {
         QTextCursor cursor(document());
@@ -584,8 +586,17 @@ void TRichViewEdit::PrepareEmpty() {
 
 void TRichViewEdit::LoadDocument(const TRichDocument& ADocument) {
     FLoading = true;
+    // Setting the font or the margins after the text is there would lay all
+    // of it out again: the font goes first, and the margins join the text's
+    // own edit, which Qt lays out once when it ends.
+    const QFont font = FontOfStyle(Style()->TextStyleOrDefault(0));
+    if (document()->defaultFont() != font)
+        document()->setDefaultFont(font);
+    QTextCursor edit(document());
+    edit.beginEditBlock();
     RichDocumentToQt(ADocument, *Style(), *document());
     PrepareEmpty();
+    edit.endEditBlock();
     document()->clearUndoRedoStacks();
     document()->setModified(false);
     moveCursor(QTextCursor::Start);
