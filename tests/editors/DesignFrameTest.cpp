@@ -1,6 +1,7 @@
 #include "editors/EditorsTestSupport.h"
 
 #include "editors/DesignFrameUnit.h"
+#include "editors/DesignerSpelling.h"
 #include "editors/ZELRVFControlManager.h"
 #include "editors/core/PropertyGrid.h"
 #include "editors/core/SpellChecker.h"
@@ -9,6 +10,8 @@
 #include "services/TabSet.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -236,4 +239,19 @@ TEST_F(DesignFrameTest, ComplexityTypedInTheGridIsCheckedAndDescribed) {
     EXPECT_FALSE(grid.EnterText(complexity, QStringLiteral("11")));
     EXPECT_EQ(Boxes, QStringList{QStringLiteral("Please enter an integer value from 1 to 10.")});
     EXPECT_EQ(question.ComplexityLevel, 5);
+}
+
+TEST_F(DesignFrameTest, TheAuthorsWordsLiveInTheDataFolder) {
+    const QString file = UserDictionaryFile();
+    EXPECT_TRUE(file.startsWith(qEnvironmentVariable("ZEL_DATA_DIR")));
+    QFile::remove(file);
+    {
+        auto checker = CreateDesignerSpellChecker();
+        ASSERT_TRUE(checker->IsAvailable());
+        EXPECT_FALSE(checker->WordAcceptable(QStringLiteral("zelquiz")));
+        checker->AddToDictionary(QStringLiteral("zelquiz"));
+    }
+    EXPECT_TRUE(QFileInfo(file).isFile());
+    EXPECT_TRUE(CreateDesignerSpellChecker()->WordAcceptable(QStringLiteral("zelquiz")));
+    QFile::remove(file);
 }
