@@ -176,17 +176,28 @@ QByteArray TMultipleChoiceAnswer::Encode() const {
     return state.Bytes();
 }
 
-QString TMultipleChoiceAnswer::CheckedLetters(bool ASingle) const {
-    const int rows = static_cast<int>(Order.size());
-    std::vector<bool> checked(static_cast<size_t>(rows), false);
-    for (QChar ch : Response.trimmed()) {
+namespace {
+
+// The rows a response checks: trimmed, letters past the rows ignored, only
+// the first valid one for a single answer.
+std::vector<bool> CheckedRows(const QString& AResponse, int ARows, bool ASingle) {
+    std::vector<bool> checked(static_cast<size_t>(ARows), false);
+    for (QChar ch : AResponse.trimmed()) {
         const int index = ch.unicode() - u'A';
-        if (index < 0 || index >= rows)
+        if (index < 0 || index >= ARows)
             continue;
         checked[static_cast<size_t>(index)] = true;
         if (ASingle)
             break;
     }
+    return checked;
+}
+
+}  // namespace
+
+QString TMultipleChoiceAnswer::CheckedLetters(bool ASingle) const {
+    const int rows = static_cast<int>(Order.size());
+    const std::vector<bool> checked = CheckedRows(Response, rows, ASingle);
     QString letters;
     for (int i = 0; i < rows; ++i)
         if (checked[static_cast<size_t>(i)])
@@ -195,7 +206,16 @@ QString TMultipleChoiceAnswer::CheckedLetters(bool ASingle) const {
 }
 
 int TMultipleChoiceAnswer::Score(const TMultipleChoiceCorrectAnswer& ACorrect, bool ASingle, int APoints) const {
-    return CheckedLetters(ASingle) == ACorrect.DisplayLetters(Order) ? APoints : 0;
+    // CheckedLetters() == ACorrect.DisplayLetters(Order), row by row without
+    // building either text: a session scores thousands of these.
+    const int rows = static_cast<int>(Order.size());
+    const std::vector<bool> checked = CheckedRows(Response, rows, ASingle);
+    for (int i = 0; i < rows; ++i) {
+        const bool right = ACorrect.Letters.contains(QChar(char16_t(u'A' + Order[static_cast<size_t>(i)] - 1)));
+        if (right != checked[static_cast<size_t>(i)])
+            return 0;
+    }
+    return APoints;
 }
 
 }  // namespace zel

@@ -7,8 +7,19 @@
 #include "model/SelectAndPlaceKind.h"
 #include "model/ZELExceptions.h"
 #include "model/ZELQuestion.h"
+#include "platform/Streams.h"
 
 namespace zel {
+
+QByteArray StoredStateBytes(TStream* AStream) {
+    if (!AStream || AStream->Size() <= 0)
+        return QByteArray();
+    QByteArray bytes(static_cast<qsizetype>(AStream->Size()), Qt::Uninitialized);
+    AStream->SetPosition(0);
+    AStream->ReadBuffer(bytes.data(), bytes.size());
+    AStream->SetPosition(0);
+    return bytes;
+}
 
 void DecodeQuestionBytes(const std::function<void()>& ADecode) {
     try {
@@ -30,12 +41,6 @@ bool DecodeStateBytes(const std::function<bool()>& ADecode) {
 
 namespace {
 
-// What a stored state comes to: its score and its review text.
-struct TStoredAnswer {
-    int Score = 0;
-    QString Review;
-};
-
 template <typename TQuestionClass>
 const TQuestionClass& As(const TQuestion& AQuestion) {
     const auto* question = dynamic_cast<const TQuestionClass*>(&AQuestion);
@@ -44,98 +49,149 @@ const TQuestionClass& As(const TQuestion& AQuestion) {
     return *question;
 }
 
-TStoredAnswer ReadMultipleChoice(const TQuestion& AQuestion, const QByteArray& AState) {
-    const auto& question = As<TMultipleChoiceQuestion>(AQuestion);
-    const bool single = question.QuestionKindType() == qtSingleChoice;
-    const TMultipleChoiceCorrectAnswer correct = TMultipleChoiceCorrectAnswer::Decode(question);
-    const auto answer = TMultipleChoiceAnswer::Decode(AState, question.ChoiceCount);
-    if (!answer)
-        return {};
-    return {answer->Score(correct, single, question.ComplexityLevel), answer->ReviewString(single)};
-}
-
-TStoredAnswer ReadFillInTheBlank(const TQuestion& AQuestion, const QByteArray& AState) {
-    const auto& question = As<TFillInTheBlankQuestion>(AQuestion);
-    const TFillInTheBlankCorrectAnswer correct = TFillInTheBlankCorrectAnswer::Decode(question);
-    const auto answer = TFillInTheBlankAnswer::Decode(AState);
-    if (!answer)
-        return {};
-    return {answer->Score(correct, question.ComplexityLevel), answer->ReviewString()};
-}
-
-TStoredAnswer ReadSelectAndPlace(const TQuestion& AQuestion, const QByteArray& AState) {
-    const auto& question = As<TImageQuestion>(AQuestion);
-    const TSelectAndPlaceQuestionForm form = TSelectAndPlaceQuestionForm::Decode(question);
-    const auto answer = TSelectAndPlaceAnswer::Decode(AState, form.Data, form.SingleInstance);
-    if (!answer)
-        return {};
-    return {answer->Score(form.Data, form.Correct, question.ComplexityLevel), answer->ReviewString()};
-}
-
-TStoredAnswer ReadPointAndShoot(const TQuestion& AQuestion, const QByteArray& AState) {
-    const auto& question = As<TImageQuestion>(AQuestion);
-    const TPointAndShootCorrectAnswer correct = TPointAndShootCorrectAnswer::Decode(question);
-    const auto answer = TPointAndShootAnswer::Decode(AState);
-    if (!answer)
-        return {};
-    return {answer->Score(correct, question.ComplexityLevel), answer->ReviewString()};
-}
-
-TStoredAnswer ReadHotArea(const TQuestion& AQuestion, const QByteArray& AState) {
-    const auto& question = As<TImageQuestion>(AQuestion);
-    const THotAreaQuestionForm form = THotAreaQuestionForm::Decode(question);
-    const auto answer = THotAreaAnswer::Decode(AState, static_cast<int>(form.Data.Areas.size()));
-    if (!answer)
-        return {};
-    return {answer->Score(form.Correct, question.ComplexityLevel), answer->ReviewString()};
-}
-
-using TStoredAnswerReader = TStoredAnswer (*)(const TQuestion&, const QByteArray&);
-
-TStoredAnswerReader ReaderOf(quint8 AType) {
+bool IsWired(quint8 AType) {
     switch (AType & 0x7F) {
     case qtSingleChoice:
     case qtMultipleChoice:
-        return &ReadMultipleChoice;
     case qtFillInTheBlank:
-        return &ReadFillInTheBlank;
     case qtSelectAndPlace:
-        return &ReadSelectAndPlace;
     case qtPointAndShoot:
-        return &ReadPointAndShoot;
     case qtHotArea:
-        return &ReadHotArea;
+        return true;
     default:
         // Drop and connect and the tree kinds join here with their kind files.
-        return nullptr;
-    }
-}
-
-TStoredAnswer ReadStoredAnswer(const TQuestion& AQuestion, const QByteArray& AState) {
-    const TStoredAnswerReader reader = ReaderOf(AQuestion.QuestionKindType());
-    if (!reader || AState.isEmpty())
-        return {};
-    try {
-        return reader(AQuestion, AState);
-    } catch (const EZELException&) {
-        return {};  // damaged question data: nothing can be earned
+        return false;
     }
 }
 
 }  // namespace
 
+// Only the forms of the question's own kind are filled.
+struct TStoredAnswerReader::TForms {
+    quint8 Kind = 0;
+    int Points = 0;
+    int ChoiceCount = 0;
+    TMultipleChoiceCorrectAnswer Choice;
+    TFillInTheBlankCorrectAnswer Blank;
+    TSelectAndPlaceQuestionForm Places;
+    TPointAndShootCorrectAnswer Aim;
+    THotAreaQuestionForm Areas;
+};
+
+TStoredAnswerReader::TStoredAnswerReader(const TQuestion& AQuestion) {
+    if (!IsWired(AQuestion.QuestionKindType()))
+        return;
+    auto forms = std::make_unique<TForms>();
+    forms->Kind = AQuestion.QuestionKindType();
+    forms->Points = AQuestion.ComplexityLevel;
+    try {
+        switch (forms->Kind) {
+        case qtSingleChoice:
+        case qtMultipleChoice: {
+            const auto& question = As<TMultipleChoiceQuestion>(AQuestion);
+            forms->ChoiceCount = question.ChoiceCount;
+            forms->Choice = TMultipleChoiceCorrectAnswer::Decode(question);
+            break;
+        }
+        case qtFillInTheBlank:
+            forms->Blank = TFillInTheBlankCorrectAnswer::Decode(As<TFillInTheBlankQuestion>(AQuestion));
+            break;
+        case qtSelectAndPlace:
+            forms->Places = TSelectAndPlaceQuestionForm::Decode(As<TImageQuestion>(AQuestion));
+            break;
+        case qtPointAndShoot:
+            forms->Aim = TPointAndShootCorrectAnswer::Decode(As<TImageQuestion>(AQuestion));
+            break;
+        case qtHotArea:
+            forms->Areas = THotAreaQuestionForm::Decode(As<TImageQuestion>(AQuestion));
+            break;
+        default:
+            return;
+        }
+    } catch (const EZELException&) {
+        return;  // damaged question data: nothing can be earned
+    }
+    FForms = std::move(forms);
+}
+
+TStoredAnswerReader::~TStoredAnswerReader() = default;
+TStoredAnswerReader::TStoredAnswerReader(TStoredAnswerReader&&) noexcept = default;
+TStoredAnswerReader& TStoredAnswerReader::operator=(TStoredAnswerReader&&) noexcept = default;
+
+int TStoredAnswerReader::Score(const QByteArray& AState) const {
+    if (!FForms || AState.isEmpty())
+        return 0;
+    const TForms& f = *FForms;
+    switch (f.Kind) {
+    case qtSingleChoice:
+    case qtMultipleChoice: {
+        const auto answer = TMultipleChoiceAnswer::Decode(AState, f.ChoiceCount);
+        return answer ? answer->Score(f.Choice, f.Kind == qtSingleChoice, f.Points) : 0;
+    }
+    case qtFillInTheBlank: {
+        const auto answer = TFillInTheBlankAnswer::Decode(AState);
+        return answer ? answer->Score(f.Blank, f.Points) : 0;
+    }
+    case qtSelectAndPlace: {
+        const auto answer = TSelectAndPlaceAnswer::Decode(AState, f.Places.Data, f.Places.SingleInstance);
+        return answer ? answer->Score(f.Places.Data, f.Places.Correct, f.Points) : 0;
+    }
+    case qtPointAndShoot: {
+        const auto answer = TPointAndShootAnswer::Decode(AState);
+        return answer ? answer->Score(f.Aim, f.Points) : 0;
+    }
+    case qtHotArea: {
+        const auto answer = THotAreaAnswer::Decode(AState, static_cast<int>(f.Areas.Data.Areas.size()));
+        return answer ? answer->Score(f.Areas.Correct, f.Points) : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+QString TStoredAnswerReader::Review(const QByteArray& AState) const {
+    if (!FForms || AState.isEmpty())
+        return QString();
+    const TForms& f = *FForms;
+    switch (f.Kind) {
+    case qtSingleChoice:
+    case qtMultipleChoice: {
+        const auto answer = TMultipleChoiceAnswer::Decode(AState, f.ChoiceCount);
+        return answer ? answer->ReviewString(f.Kind == qtSingleChoice) : QString();
+    }
+    case qtFillInTheBlank: {
+        const auto answer = TFillInTheBlankAnswer::Decode(AState);
+        return answer ? answer->ReviewString() : QString();
+    }
+    case qtSelectAndPlace: {
+        const auto answer = TSelectAndPlaceAnswer::Decode(AState, f.Places.Data, f.Places.SingleInstance);
+        return answer ? answer->ReviewString() : QString();
+    }
+    case qtPointAndShoot: {
+        const auto answer = TPointAndShootAnswer::Decode(AState);
+        return answer ? answer->ReviewString() : QString();
+    }
+    case qtHotArea: {
+        const auto answer = THotAreaAnswer::Decode(AState, static_cast<int>(f.Areas.Data.Areas.size()));
+        return answer ? answer->ReviewString() : QString();
+    }
+    default:
+        return QString();
+    }
+}
+
 int ScoreStoredAnswer(const TQuestion& AQuestion, const QByteArray& AState) {
-    return ReadStoredAnswer(AQuestion, AState).Score;
+    return TStoredAnswerReader(AQuestion).Score(AState);
 }
 
 QString ReviewStoredAnswer(const TQuestion& AQuestion, const QByteArray& AState) {
-    return ReadStoredAnswer(AQuestion, AState).Review;
+    return TStoredAnswerReader(AQuestion).Review(AState);
 }
 
 bool StoredAnswerIsEmpty(const TQuestion& AQuestion, const QByteArray& AState) {
-    return ReadStoredAnswer(AQuestion, AState).Review.isEmpty();
+    return TStoredAnswerReader(AQuestion).IsEmpty(AState);
 }
 
-bool StoredAnswerIsScorable(quint8 AType) { return ReaderOf(AType) != nullptr; }
+bool StoredAnswerIsScorable(quint8 AType) { return IsWired(AType); }
 
 }  // namespace zel

@@ -14,10 +14,16 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace zel {
 
 class TQuestion;
+class TStream;
+
+// The whole of a stored state (or correct answer) handed over as a stream,
+// for the typed decoders; empty for none. The stream is left at its start.
+QByteArray StoredStateBytes(TStream* AStream);
 
 // A rectangle of a picture question by its four stored edges (left, top,
 // right, bottom: four int32), in picture pixels.
@@ -30,6 +36,28 @@ struct TKindRect {
     // Left and top inside, right and bottom outside.
     bool Contains(qint32 AX, qint32 AY) const { return AX >= Left && AX < Right && AY >= Top && AY < Bottom; }
     friend bool operator==(const TKindRect&, const TKindRect&) = default;
+};
+
+// A question's typed forms decoded once, for reading many stored states of
+// it (a session, a history): the same answers as the functions below.
+// Damaged question data, or a kind not wired here, read every state as no
+// answer.
+class TStoredAnswerReader {
+public:
+    explicit TStoredAnswerReader(const TQuestion& AQuestion);
+    ~TStoredAnswerReader();
+    TStoredAnswerReader(TStoredAnswerReader&&) noexcept;
+    TStoredAnswerReader& operator=(TStoredAnswerReader&&) noexcept;
+
+    int Score(const QByteArray& AState) const;
+    QString Review(const QByteArray& AState) const;
+    bool IsEmpty(const QByteArray& AState) const { return Review(AState).isEmpty(); }
+    // False for a kind not wired here or damaged question data.
+    bool CanRead() const { return FForms != nullptr; }
+
+private:
+    struct TForms;
+    std::unique_ptr<TForms> FForms;
 };
 
 // Points earned by the stored state, 0 for no answer.

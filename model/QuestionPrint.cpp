@@ -5,6 +5,7 @@
 #include "model/AnswerPicturePainter.h"
 #include "model/FillInTheBlankKind.h"
 #include "model/MultipleChoiceKind.h"
+#include "model/QuestionKinds.h"
 #include "model/RichTextRoutines.h"
 #include "model/ZELExceptions.h"
 #include "model/ZELQuestion.h"
@@ -55,16 +56,6 @@ void AddResponseWithMark(TRichDocument& AView, const QString& AResponse, bool AI
 
 bool HasContent(const TStream* AStream) { return AStream && AStream->Size() > 0; }
 
-// The whole of a response stream; empty for none.
-QByteArray StateBytes(TStream* AStream) {
-    if (!HasContent(AStream))
-        return QByteArray();
-    QByteArray bytes(static_cast<qsizetype>(AStream->Size()), Qt::Uninitialized);
-    AStream->SetPosition(0);
-    AStream->ReadBuffer(bytes.data(), bytes.size());
-    AStream->SetPosition(0);
-    return bytes;
-}
 
 }  // namespace
 
@@ -165,7 +156,7 @@ std::vector<int> TMultipleChoiceQuestion::ResponseOrder(TStream* AResponseStream
     if (ChoiceCount <= 0)
         return {};
     // A damaged state is no response.
-    return TMultipleChoiceAnswer::DecodeOrder(StateBytes(AResponseStream), ChoiceCount).value_or(std::vector<int>());
+    return TMultipleChoiceAnswer::DecodeOrder(StoredStateBytes(AResponseStream), ChoiceCount).value_or(std::vector<int>());
 }
 
 void TMultipleChoiceQuestion::PrintCaseStudy(TRichDocument& ARichView) {
@@ -206,7 +197,7 @@ void TMultipleChoiceQuestion::PrintCandidateResponse(TRichDocument& ARichView, b
                                                      TStream* AResponseStream) {
     // A damaged state is no response.
     const QString response =
-        TMultipleChoiceAnswer::DecodeResponse(StateBytes(AResponseStream), ChoiceCount).value_or(QString());
+        TMultipleChoiceAnswer::DecodeResponse(StoredStateBytes(AResponseStream), ChoiceCount).value_or(QString());
     AddResponseWithMark(ARichView, response, AIsCorrect);
 }
 
@@ -219,7 +210,7 @@ void TFillInTheBlankQuestion::PrintCorrectAnswer(TRichDocument& ARichView, TStre
 
 void TFillInTheBlankQuestion::PrintCandidateResponse(TRichDocument& ARichView, bool AIsCorrect,
                                                      TStream* AResponseStream) {
-    const auto answer = TFillInTheBlankAnswer::Decode(StateBytes(AResponseStream));
+    const auto answer = TFillInTheBlankAnswer::Decode(StoredStateBytes(AResponseStream));
     AddResponseWithMark(ARichView, answer ? answer->Response : QString(), AIsCorrect);
 }
 

@@ -57,17 +57,6 @@ QImage DecodeBackground(const TImageQuestion& AQuestion) {
 
 QRect ToRect(const TKindRect& ARect) { return EdgeRect(ARect.Left, ARect.Top, ARect.Right, ARect.Bottom); }
 
-// The whole of a stream; empty for none.
-QByteArray StreamBytes(TStream* AStream) {
-    if (!AStream || AStream->Size() <= 0)
-        return QByteArray();
-    QByteArray bytes(static_cast<qsizetype>(AStream->Size()), Qt::Uninitialized);
-    AStream->SetPosition(0);
-    AStream->ReadBuffer(bytes.data(), bytes.size());
-    AStream->SetPosition(0);
-    return bytes;
-}
-
 // AState is a correct answer or an answer state: the state begins with the
 // correct answer's layout, which is all the picture needs.
 void DrawSelectAndPlace(QImage& APicture, const TImageQuestion& AQuestion, const QByteArray& AState) {
@@ -325,7 +314,7 @@ QImage TAnswerPictures::CreateImagePicture(const TImageQuestion& AQuestion, TStr
     QImage picture = DecodeBackground(AQuestion);
     if (picture.isNull())
         return QImage();
-    const QByteArray state = StreamBytes(AStream);
+    const QByteArray state = StoredStateBytes(AStream);
     switch (AQuestion.QuestionKindType()) {
     case qtSelectAndPlace:
         if (!state.isEmpty() && AQuestion.QuestionData().Size() > 0)

@@ -1,5 +1,7 @@
 #include "views/ViewFrameUnit.h"
 
+#include "model/QuestionKinds.h"
+
 #include "model/ZELExceptions.h"
 #include "model/ZELQuestion.h"
 #include "model/ZELStream.h"
@@ -370,15 +372,7 @@ bool TViewFrame::TryParseState(TStream& AStream, const std::function<bool(TStrea
     }
 }
 
-QByteArray TViewFrame::StateBytes(TStream* AStream) {
-    if (!AStream || AStream->Size() <= 0)
-        return QByteArray();
-    QByteArray bytes(static_cast<qsizetype>(AStream->Size()), Qt::Uninitialized);
-    AStream->SetPosition(0);
-    AStream->ReadBuffer(bytes.data(), bytes.size());
-    AStream->SetPosition(0);
-    return bytes;
-}
+QByteArray TViewFrame::StateBytes(TStream* AStream) { return StoredStateBytes(AStream); }
 
 void TViewFrame::WriteStateBytes(TStream* ADestStream, const QByteArray& ABytes) {
     if (ADestStream && !ABytes.isEmpty())
