@@ -8,29 +8,6 @@
 
 namespace zel {
 
-namespace {
-
-// Runs of the space character (tabs and others stay) become one space.
-QString CollapseSpaces(const QString& AText) {
-    QString result;
-    result.reserve(AText.size());
-    for (qsizetype i = 0; i < AText.size(); ++i)
-        if (AText[i] != QLatin1Char(' ') || i == 0 || AText[i - 1] != QLatin1Char(' '))
-            result += AText[i];
-    return result;
-}
-
-// Only A-Z are lowered: other letters keep their case.
-QString LowerAscii(const QString& AText) {
-    QString result = AText;
-    for (QChar& ch : result)
-        if (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z'))
-            ch = QChar(ch.unicode() + (u'a' - u'A'));
-    return result;
-}
-
-}  // namespace
-
 QString TrimControlAndSpaces(const QString& AText) {
     qsizetype first = 0;
     qsizetype last = AText.size();
@@ -109,16 +86,48 @@ QByteArray TFillInTheBlankCorrectAnswer::Encode(const TZELCodec& ACodec) const {
     return data.Bytes();
 }
 
+namespace {
+
+QChar LowerAsciiChar(QChar ACh) {
+    return ACh >= QLatin1Char('A') && ACh <= QLatin1Char('Z') ? QChar(ACh.unicode() + (u'a' - u'A')) : ACh;
+}
+
+// AAnswer as stored against the normalised response: A-Z folded on the
+// answer's side too unless the case counts. No copy of either is made: a
+// session compares thousands of these.
+bool SameAnswer(const QString& ANormalised, const QString& AAnswer, bool ACaseSensitive) {
+    if (ANormalised.size() != AAnswer.size())
+        return false;
+    if (ACaseSensitive)
+        return ANormalised == AAnswer;
+    for (qsizetype i = 0; i < AAnswer.size(); ++i)
+        if (LowerAsciiChar(AAnswer[i]) != ANormalised[i])
+            return false;
+    return true;
+}
+
+}  // namespace
+
 bool TFillInTheBlankCorrectAnswer::Matches(const QString& AResponse) const {
-    QString s = AResponse;
-    if (TrimUserResponse)
-        s = TrimControlAndSpaces(s);
-    if (IgnoreMultipleSpaces)
-        s = CollapseSpaces(s);
-    if (!CaseSensitive)
-        s = LowerAscii(s);
+    // The options in one pass: trim, collapse runs of spaces, fold A-Z.
+    qsizetype first = 0;
+    qsizetype last = AResponse.size();
+    if (TrimUserResponse) {
+        while (first < last && AResponse[first].unicode() <= u' ')
+            ++first;
+        while (last > first && AResponse[last - 1].unicode() <= u' ')
+            --last;
+    }
+    QString s;
+    s.reserve(last - first);
+    for (qsizetype i = first; i < last; ++i) {
+        const QChar ch = AResponse[i];
+        if (IgnoreMultipleSpaces && ch == QLatin1Char(' ') && i > first && AResponse[i - 1] == QLatin1Char(' '))
+            continue;
+        s += CaseSensitive ? ch : LowerAsciiChar(ch);
+    }
     for (const QString& answer : Answers)
-        if ((CaseSensitive ? answer : LowerAscii(answer)) == s)
+        if (SameAnswer(s, answer, CaseSensitive))
             return true;
     return false;
 }

@@ -6,6 +6,8 @@
 #include "model/ZELStream.h"
 #include "model/ZELVersionStreams.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace zel {
@@ -180,13 +182,13 @@ namespace {
 
 // The rows a response checks: trimmed, letters past the rows ignored, only
 // the first valid one for a single answer.
-std::vector<bool> CheckedRows(const QString& AResponse, int ARows, bool ASingle) {
-    std::vector<bool> checked(static_cast<size_t>(ARows), false);
+QVarLengthArray<bool, 32> CheckedRows(const QString& AResponse, int ARows, bool ASingle) {
+    QVarLengthArray<bool, 32> checked(ARows, false);
     for (QChar ch : AResponse.trimmed()) {
         const int index = ch.unicode() - u'A';
         if (index < 0 || index >= ARows)
             continue;
-        checked[static_cast<size_t>(index)] = true;
+        checked[index] = true;
         if (ASingle)
             break;
     }
@@ -197,10 +199,10 @@ std::vector<bool> CheckedRows(const QString& AResponse, int ARows, bool ASingle)
 
 QString TMultipleChoiceAnswer::CheckedLetters(bool ASingle) const {
     const int rows = static_cast<int>(Order.size());
-    const std::vector<bool> checked = CheckedRows(Response, rows, ASingle);
+    const auto checked = CheckedRows(Response, rows, ASingle);
     QString letters;
     for (int i = 0; i < rows; ++i)
-        if (checked[static_cast<size_t>(i)])
+        if (checked[i])
             letters += QChar(char16_t(u'A' + i));
     return letters;
 }
@@ -209,10 +211,10 @@ int TMultipleChoiceAnswer::Score(const TMultipleChoiceCorrectAnswer& ACorrect, b
     // CheckedLetters() == ACorrect.DisplayLetters(Order), row by row without
     // building either text: a session scores thousands of these.
     const int rows = static_cast<int>(Order.size());
-    const std::vector<bool> checked = CheckedRows(Response, rows, ASingle);
+    const auto checked = CheckedRows(Response, rows, ASingle);
     for (int i = 0; i < rows; ++i) {
         const bool right = ACorrect.Letters.contains(QChar(char16_t(u'A' + Order[static_cast<size_t>(i)] - 1)));
-        if (right != checked[static_cast<size_t>(i)])
+        if (right != checked[i])
             return 0;
     }
     return APoints;
