@@ -1,10 +1,12 @@
 #include "editors/ZELdit.h"
 
 #include "editors/core/SpellChecker.h"
+#include "editors/core/StyleConversions.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -31,6 +33,14 @@ void TZELdit::keyPressEvent(QKeyEvent* AEvent) {
 bool TZELdit::focusNextPrevChild(bool ANext) {
     Q_EMIT TabPressed(ANext);
     return true;
+}
+
+QMimeData* TZELdit::createMimeDataFromSelection() const {
+    if (PlainTextMark != kPlainTextMark)
+        return TRichViewEdit::createMimeDataFromSelection();
+    auto* data = new QMimeData;
+    data->setText(SelectedText());
+    return data;
 }
 
 void TZELdit::mousePressEvent(QMouseEvent* AEvent) {

@@ -52,6 +52,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* AEvent) override;
     void contextMenuEvent(QContextMenuEvent* AEvent) override;
     bool focusNextPrevChild(bool ANext) override;
+    // A plain-text cell puts plain text only on the clipboard.
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
     QPointer<QMenu> FPopupMenu;

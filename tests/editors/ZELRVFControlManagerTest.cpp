@@ -126,6 +126,15 @@ TEST_F(ControlManagerTest, ThePlainTextCellIgnoresFormattingAndFlattensPastedTex
     data.setHtml(QStringLiteral("<b>x</b>"));
     Editor.OnPaste(&data);
     EXPECT_EQ(Editor.toPlainText(), QStringLiteral("worda b"));
+
+    // Copying from it gives plain text only; a rich cell gives its document too.
+    Editor.selectAll();
+    Editor.copy();
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->formats(), QStringList{QStringLiteral("text/plain")});
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("worda b"));
+    Editor.PlainTextMark = 0;
+    Editor.copy();
+    EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(QString::fromLatin1(kRichDocumentMimeType)));
 }
 
 TEST_F(ControlManagerTest, TheLinkDialogProposesTheSelectedAddressAndClearUnlinks) {
