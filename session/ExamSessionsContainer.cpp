@@ -15,6 +15,17 @@ TExamSessionsContainer::TExamSessionsContainer(TSQLiteDatabase* ASQLiteDatabaseL
     : FSQLiteDatabaseLink(ASQLiteDatabaseLink) {
     if (!FSQLiteDatabaseLink)
         return;
+    // A database another program holds locked, or a damaged file, costs the
+    // list its sessions for this run, not the program its start.
+    try {
+        CreateTableAndLoad();
+    } catch (const ESQLiteException& E) {
+        FExamSessions.clear();
+        ShowSQLiteException(nullptr, E.Message());
+    }
+}
+
+void TExamSessionsContainer::CreateTableAndLoad() {
     FSQLiteDatabaseLink->CreateTableIfMissing(
         TableName, QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY AUTOINCREMENT,exam_date TEXT,"
                                   "candidate_name TEXT,exam_name TEXT,percent_complete INTEGER,elapsed_sec INTEGER,"

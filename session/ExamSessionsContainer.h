@@ -43,7 +43,8 @@ public:
     static const QString TableName;
 
     // Creates the table when it is missing and loads every row (null
-    // connection: an empty list). Database errors raise ESQLiteException.
+    // connection: an empty list). A database error is shown in the
+    // "SQLite Exception" box and the list starts empty.
     explicit TExamSessionsContainer(TSQLiteDatabase* ASQLiteDatabaseLink);
     ~TExamSessionsContainer();
     TExamSessionsContainer(const TExamSessionsContainer&) = delete;
@@ -70,6 +71,7 @@ public:
     void Clear();
 
 private:
+    void CreateTableAndLoad();
     void LoadFromDataBase();
 
     std::vector<std::unique_ptr<TExamSession>> FExamSessions;

@@ -356,6 +356,24 @@ TEST_F(ExamListTest, RemovingSelectedEntriesDeletesTheirRowsButNeverScannedOnes)
     EXPECT_EQ(list.Grid()->RowCount(), 1);
 }
 
+TEST_F(ExamListTest, AnEntryWhoseRowCannotBeDeletedStaysListed) {
+    TExamList list(nullptr, Database.get());
+    TExamItem* a = list.AddExam(true, L("/a.zel"), L("A"), QString(), true, false, false);
+    {
+        auto other = LockDatabase();
+        list.RemoveSelected();
+    }
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Caption, L("SQLite Exception"));
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetExam(0), a);
+    EXPECT_EQ(list.Grid()->RowCount(), 1);
+    EXPECT_EQ(Rows().RowCount(), 1);
+    list.RemoveSelected();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(Rows().RowCount(), 0);
+}
+
 TEST_F(ExamListTest, SelectionIsSavedAndRestored) {
     TExamList list(nullptr, Database.get());
     TExamItem* a = list.AddExam(false, L("/a.zel"), L("A"), QString(), false, false, false);

@@ -4,6 +4,8 @@
 #include "session/ExamSessionsContainer.h"
 #include "session/IncorrectQuestionsSQLiteTable.h"
 
+#include <QFile>
+
 using namespace zel;
 using namespace zel::test;
 
@@ -117,6 +119,35 @@ TEST_F(ExamSessionsTest, AFailedSaveStoresNothingAndRaises) {
     }
     EXPECT_EQ(session->ID, 0);
     EXPECT_EQ(Database->GetTable(L("SELECT count(*) FROM exam_sessions")).FieldAsInteger(0), 0);
+}
+
+TEST_F(ExamSessionsTest, ALockedOrDamagedDatabaseAtStartUpIsShownAndTheListStartsEmpty) {
+    {
+        TExamSessionsContainer container(Database.get());
+        TExamSession* session = container.NewExamSession();
+        Fill(*session, L("a"));
+        TMemoryStream record(QByteArrayLiteral("r"));
+        container.InsertToDataBase(session, record);
+    }
+    Database->ExecSQL(L("DROP TABLE exam_sessions"));
+    {
+        auto other = LockDatabase();
+        TExamSessionsContainer container(Database.get());
+        EXPECT_EQ(container.Count(), 0);
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Caption, L("SQLite Exception"));
+    }
+    Boxes.clear();
+    Database.reset();
+    QFile file(DatabasePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    Database = std::make_unique<TSQLiteDatabase>(DatabasePath());
+    TExamSessionsContainer container(Database.get());
+    EXPECT_EQ(container.Count(), 0);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Caption, L("SQLite Exception"));
 }
 
 // ---- incorrect-question counters ----
