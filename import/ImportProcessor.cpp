@@ -11,6 +11,7 @@
 #include "model/FillInTheBlankKind.h"
 #include "model/HotAreaKind.h"
 #include "model/MultipleChoiceKind.h"
+#include "model/SelectAndPlaceKind.h"
 #include "model/ZELExamCollection.h"
 #include "model/ZELExamDocument.h"
 #include "model/ZELExceptions.h"
@@ -86,8 +87,6 @@ bool ChildInt(const TMapNode& ANode, const char* AName, qint32& AValue) {
     return ok;
 }
 
-void WriteInt(TStream& ADest, qint32 AValue) { WriteStreamInteger(AValue, ADest); }
-
 // ---- byte layouts of the question kinds ----
 
 // Multiple choice: question text, the choices (four empty ones when there
@@ -144,26 +143,20 @@ struct TPlace {
 // each target the source that belongs on it.
 void EncodeSelectAndPlace(TImageQuestion& AQuestion, const std::vector<TPlace>& APlaces,
                           const std::vector<qint32>& ATargetSources) {
-    TMemoryStream& data = AQuestion.QuestionData();
-    data.Clear();
-    WriteInt(data, static_cast<qint32>(APlaces.size()));
-    qint32 sources = 0;
+    TSelectAndPlaceData data;
+    int sources = 0;
     for (const TPlace& place : APlaces) {
-        WriteStreamByte(place.Source ? 1 : 2, data);
-        WriteInt(data, 0);
-        WriteInt(data, place.Rect.X1);
-        WriteInt(data, place.Rect.Y1);
-        WriteInt(data, place.Rect.X2);
-        WriteInt(data, place.Rect.Y2);
+        data.Places.push_back({place.Source ? sppSourceObject : sppTargetPlace, 0,
+                               {place.Rect.X1, place.Rect.Y1, place.Rect.X2, place.Rect.Y2}});
         sources += place.Source ? 1 : 0;
     }
-    TMemoryStream& answer = AQuestion.CorrectAnswerData();
-    answer.Clear();
-    WriteInt(answer, static_cast<qint32>(APlaces.size()));
-    for (qint32 i = 0; i < sources; ++i)
-        WriteInt(answer, i);
+    AQuestion.QuestionData().SetBytes(data.Encode());
+    TSelectAndPlaceCorrectAnswer answer;
+    for (int i = 0; i < sources; ++i)
+        answer.Holdings.push_back(i);
     for (qint32 source : ATargetSources)
-        WriteInt(answer, source);
+        answer.Holdings.push_back(source);
+    AQuestion.CorrectAnswerData().SetBytes(answer.Encode());
 }
 
 struct TExhibitFile {

@@ -54,15 +54,15 @@ QString LocalName(const QString& AName) {
 }
 
 // Text nodes below an element, joined.
-QString NodeText(const TXmlNode& ANode) {
+QString NodeText(const TOdtXmlNode& ANode) {
     QString text;
     for (const auto& child : ANode.Children)
         text += child->IsText() ? child->Text : NodeText(*child);
     return text;
 }
 
-std::vector<const TXmlNode*> ElementChildren(const TXmlNode& ANode) {
-    std::vector<const TXmlNode*> result;
+std::vector<const TOdtXmlNode*> ElementChildren(const TOdtXmlNode& ANode) {
+    std::vector<const TOdtXmlNode*> result;
     for (const auto& child : ANode.Children)
         if (!child->IsText())
             result.push_back(child.get());
@@ -121,43 +121,43 @@ void LinesToDocument(const QString& AText, TRichDocument& ADest) {
 
 // ---- XML tree ----
 
-QString TXmlNode::Attribute(const QString& AName) const {
+QString TOdtXmlNode::Attribute(const QString& AName) const {
     for (const auto& [name, value] : Attributes)
         if (name == AName)
             return value;
     return QString();
 }
 
-bool TXmlNode::HasAttribute(const QString& AName) const {
+bool TOdtXmlNode::HasAttribute(const QString& AName) const {
     for (const auto& attribute : Attributes)
         if (attribute.first == AName)
             return true;
     return false;
 }
 
-const TXmlNode* TXmlNode::FirstChild(const QString& AName) const {
+const TOdtXmlNode* TOdtXmlNode::FirstChild(const QString& AName) const {
     for (const auto& child : Children)
         if (child->Name == AName)
             return child.get();
     return nullptr;
 }
 
-std::unique_ptr<TXmlNode> ReadXmlTree(const QByteArray& AData, int AMaxDepth) {
+std::unique_ptr<TOdtXmlNode> ReadOdtXmlTree(const QByteArray& AData, int AMaxDepth) {
     QXmlStreamReader xml(AData);
     xml.setNamespaceProcessing(false);
-    auto root = std::make_unique<TXmlNode>();
+    auto root = std::make_unique<TOdtXmlNode>();
     root->Name = QStringLiteral("#document");
-    std::vector<TXmlNode*> stack{root.get()};
+    std::vector<TOdtXmlNode*> stack{root.get()};
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement: {
             if (static_cast<int>(stack.size()) > AMaxDepth)
                 Fail("IMPORT_ODT_TOO_DEEP");
-            auto node = std::make_unique<TXmlNode>();
+            auto node = std::make_unique<TOdtXmlNode>();
             node->Name = xml.qualifiedName().toString();
             for (const QXmlStreamAttribute& attribute : xml.attributes())
                 node->Attributes.emplace_back(attribute.qualifiedName().toString(), attribute.value().toString());
-            TXmlNode* raw = node.get();
+            TOdtXmlNode* raw = node.get();
             stack.back()->Children.push_back(std::move(node));
             stack.push_back(raw);
             break;
@@ -171,7 +171,7 @@ std::unique_ptr<TXmlNode> ReadXmlTree(const QByteArray& AData, int AMaxDepth) {
             if (!children.empty() && children.back()->IsText()) {
                 children.back()->Text += xml.text();
             } else {
-                auto text = std::make_unique<TXmlNode>();
+                auto text = std::make_unique<TOdtXmlNode>();
                 text->Text = xml.text().toString();
                 children.push_back(std::move(text));
             }
@@ -268,19 +268,19 @@ void UnpackArchive(const QString& AArchive, const QString& AFolder) {
 
 // ---- formulas ----
 
-TExpressionPtr MathMLToExpression(const TXmlNode& AElement, unsigned AFontStyle) {
+TExpressionPtr MathMLToExpression(const TOdtXmlNode& AElement, unsigned AFontStyle) {
     const QString name = LocalName(AElement.Name);
-    const std::vector<const TXmlNode*> children = ElementChildren(AElement);
+    const std::vector<const TOdtXmlNode*> children = ElementChildren(AElement);
     const QString text = NodeText(AElement).trimmed();
     TExpressionPtr result;
     if (name == QStringLiteral("mtable")) {
         std::vector<TExpressionPtr> cells;
         int rows = 0;
-        for (const TXmlNode* row : children) {
+        for (const TOdtXmlNode* row : children) {
             if (LocalName(row->Name) != QStringLiteral("mtr"))
                 continue;
             ++rows;
-            for (const TXmlNode* cell : ElementChildren(*row))
+            for (const TOdtXmlNode* cell : ElementChildren(*row))
                 if (LocalName(cell->Name) == QStringLiteral("mtd"))
                     cells.push_back(MathMLToExpression(*cell, AFontStyle));
         }
@@ -355,7 +355,7 @@ TExpressionPtr MathMLToExpression(const TXmlNode& AElement, unsigned AFontStyle)
     if (result)
         return result;
     std::vector<TExpressionPtr> items;
-    for (const TXmlNode* child : children)
+    for (const TOdtXmlNode* child : children)
         if (TExpressionPtr item = MathMLToExpression(*child, AFontStyle))
             items.push_back(std::move(item));
     if (items.size() >= 2)
@@ -406,7 +406,7 @@ QString TODTExamParser::ResolveHref(const QString& AHref) const {
 }
 
 bool TODTExamParser::StyleOf(const QString& AStyleName, TImportFontStyle& AStyle) const {
-    const TXmlNode* style = FAutomaticStyles.value(AStyleName, nullptr);
+    const TOdtXmlNode* style = FAutomaticStyles.value(AStyleName, nullptr);
     if (!style)
         return false;
     bool any = false;
@@ -464,10 +464,10 @@ void TODTExamParser::AddPicture(const QString& AHref, QString& AOutput) {
     AOutput += Marker('i', static_cast<int>(FImageList.size()) - 1);
 }
 
-void TODTExamParser::CollectNodeText(const TXmlNode& ANode, QString& AOutput, bool AApplyStyles, int ADepth) {
+void TODTExamParser::CollectNodeText(const TOdtXmlNode& ANode, QString& AOutput, bool AApplyStyles, int ADepth) {
     QString text;
     for (const auto& childPtr : ANode.Children) {
-        const TXmlNode& child = *childPtr;
+        const TOdtXmlNode& child = *childPtr;
         if (child.IsText()) {
             text += WithoutMarkerCharacters(child.Text);
         } else if (child.Name == QStringLiteral("text:span") || child.Name == QStringLiteral("draw:frame")) {
@@ -521,18 +521,18 @@ void TODTExamParser::CollectNodeText(const TXmlNode& ANode, QString& AOutput, bo
 
 bool TODTExamParser::IsNumberedList(const QString& AStyleName, bool AInherited) const {
     (void)AInherited;
-    const TXmlNode* style = FAutomaticStyles.value(AStyleName, nullptr);
+    const TOdtXmlNode* style = FAutomaticStyles.value(AStyleName, nullptr);
     if (!style)
         return false;
-    const std::vector<const TXmlNode*> levels = ElementChildren(*style);
+    const std::vector<const TOdtXmlNode*> levels = ElementChildren(*style);
     if (levels.empty())
         return false;
-    const TXmlNode* first = levels.front();
+    const TOdtXmlNode* first = levels.front();
     return first->Attribute(QStringLiteral("text:style-name")).toUpper().contains(QStringLiteral("NUMBER")) ||
            first->Name.toUpper().contains(QStringLiteral("NUMBER"));
 }
 
-void TODTExamParser::ListToLines(const TXmlNode& AList, const QString& AIndent, bool ANumbered, int ADepth) {
+void TODTExamParser::ListToLines(const TOdtXmlNode& AList, const QString& AIndent, bool ANumbered, int ADepth) {
     bool numbered = ANumbered;
     if (AList.HasAttribute(QStringLiteral("text:style-name")))
         numbered = IsNumberedList(AList.Attribute(QStringLiteral("text:style-name")), ANumbered);
@@ -616,7 +616,7 @@ std::vector<TCellLine> LayOutCell(std::vector<TCellRun> ARuns, double AWidth) {
 
 }  // namespace
 
-void TODTExamParser::TableToPicture(const TXmlNode& ATable) {
+void TODTExamParser::TableToPicture(const TOdtXmlNode& ATable) {
     int columns = 0;
     struct TCell {
         QString Text;
@@ -771,11 +771,11 @@ QString TODTExamParser::FormulaToPicture(const QString& AFolder) {
     QFile file(AFolder + QStringLiteral("/content.xml"));
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxEntryBytes)
         return QString();
-    const std::unique_ptr<TXmlNode> document = ReadXmlTree(file.readAll());
-    const std::vector<const TXmlNode*> top = ElementChildren(*document);
+    const std::unique_ptr<TOdtXmlNode> document = ReadOdtXmlTree(file.readAll());
+    const std::vector<const TOdtXmlNode*> top = ElementChildren(*document);
     if (top.empty())
         return QString();
-    const TXmlNode& root = *top.front();
+    const TOdtXmlNode& root = *top.front();
     if (root.Name != QStringLiteral("math") && root.Name != QStringLiteral("mml:math"))
         return QString();
     bool mathml = false;
@@ -908,21 +908,21 @@ void TODTExamParser::ParseContent(const QByteArray& AContentXml, TRichDocument& 
     FExhibitList.clear();
     FAutomaticStyles.clear();
     SetComment(LocalizedText(QStringLiteral("PARSING_ODT")));
-    const std::unique_ptr<TXmlNode> document = ReadXmlTree(AContentXml);
-    const TXmlNode* content = document->FirstChild(QStringLiteral("office:document-content"));
+    const std::unique_ptr<TOdtXmlNode> document = ReadOdtXmlTree(AContentXml);
+    const TOdtXmlNode* content = document->FirstChild(QStringLiteral("office:document-content"));
     if (!content)
         Fail("IMPORT_NOT_ODT_FILE");
-    if (const TXmlNode* styles = content->FirstChild(QStringLiteral("office:automatic-styles")))
+    if (const TOdtXmlNode* styles = content->FirstChild(QStringLiteral("office:automatic-styles")))
         for (const auto& style : styles->Children)
             if ((style->Name == QStringLiteral("style:style") || style->Name == QStringLiteral("text:list-style")) &&
                 style->HasAttribute(QStringLiteral("style:name")))
                 FAutomaticStyles.insert(style->Attribute(QStringLiteral("style:name")), style.get());
-    const TXmlNode* body = content->FirstChild(QStringLiteral("office:body"));
-    const TXmlNode* text = body ? body->FirstChild(QStringLiteral("office:text")) : nullptr;
+    const TOdtXmlNode* body = content->FirstChild(QStringLiteral("office:body"));
+    const TOdtXmlNode* text = body ? body->FirstChild(QStringLiteral("office:text")) : nullptr;
     if (text) {
         const int count = static_cast<int>(text->Children.size());
         for (int i = 0; i < count; ++i) {
-            const TXmlNode& child = *text->Children[static_cast<size_t>(i)];
+            const TOdtXmlNode& child = *text->Children[static_cast<size_t>(i)];
             if (child.Name == QStringLiteral("table:table")) {
                 TableToPicture(child);
             } else if (child.Name == QStringLiteral("text:h")) {

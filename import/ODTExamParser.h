@@ -23,21 +23,21 @@
 namespace zel {
 
 // One element or text node of an XML file, whitespace kept.
-struct TXmlNode {
+struct TOdtXmlNode {
     QString Name;  // qualified ("text:p"); empty for a text node
     QString Text;  // text nodes
     std::vector<std::pair<QString, QString>> Attributes;
-    std::vector<std::unique_ptr<TXmlNode>> Children;
+    std::vector<std::unique_ptr<TOdtXmlNode>> Children;
 
     bool IsText() const { return Name.isEmpty(); }
     QString Attribute(const QString& AName) const;
     bool HasAttribute(const QString& AName) const;
-    const TXmlNode* FirstChild(const QString& AName) const;
+    const TOdtXmlNode* FirstChild(const QString& AName) const;
 };
 
 // Reads XML into a tree; deeper nesting than AMaxDepth, or damaged XML,
 // raises EZELImportError.
-std::unique_ptr<TXmlNode> ReadXmlTree(const QByteArray& AData, int AMaxDepth = 200);
+std::unique_ptr<TOdtXmlNode> ReadOdtXmlTree(const QByteArray& AData, int AMaxDepth = 200);
 
 // Unpacks every entry of a zip archive into AFolder. Entries whose names
 // would leave the folder (".." parts, absolute paths) are skipped; an
@@ -45,7 +45,7 @@ std::unique_ptr<TXmlNode> ReadXmlTree(const QByteArray& AData, int AMaxDepth = 2
 void UnpackArchive(const QString& AArchive, const QString& AFolder);
 
 // The expression of a MathML element; null when it gives nothing.
-TExpressionPtr MathMLToExpression(const TXmlNode& AElement, unsigned AFontStyle = 0);
+TExpressionPtr MathMLToExpression(const TOdtXmlNode& AElement, unsigned AFontStyle = 0);
 
 class TODTExamParser : public TExamParser {
 public:
@@ -64,9 +64,9 @@ private:
         TImportFontStyle Style;
     };
 
-    void CollectNodeText(const TXmlNode& ANode, QString& AOutput, bool AApplyStyles, int ADepth = 0);
-    void ListToLines(const TXmlNode& AList, const QString& AIndent, bool ANumbered, int ADepth = 0);
-    void TableToPicture(const TXmlNode& ATable);
+    void CollectNodeText(const TOdtXmlNode& ANode, QString& AOutput, bool AApplyStyles, int ADepth = 0);
+    void ListToLines(const TOdtXmlNode& AList, const QString& AIndent, bool ANumbered, int ADepth = 0);
+    void TableToPicture(const TOdtXmlNode& ATable);
     QString FormulaToPicture(const QString& AFolder);
     void AddPicture(const QString& AHref, QString& AOutput);
     // A path inside the temporary folder for an href of the document; empty
@@ -86,7 +86,7 @@ private:
     QStringList FLinkList;  // text, target, text, target...
     QStringList FImageList;
     QStringList FExhibitList;
-    QHash<QString, const TXmlNode*> FAutomaticStyles;
+    QHash<QString, const TOdtXmlNode*> FAutomaticStyles;
 };
 
 }  // namespace zel

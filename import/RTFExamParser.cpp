@@ -94,8 +94,8 @@ const QRegularExpression& SectionLineRegEx() {
 
 // ---- parsed question ----
 
-TRVFQuestion::TRVFQuestion(const QString& AQuestionNumberFormatRegEx, const QString& ATempFilePath)
-    : FNumberFormatRegEx(AQuestionNumberFormatRegEx), FTempFilePath(ATempFilePath) {}
+TRVFQuestion::TRVFQuestion(const QRegularExpression& ANumberRegEx, const QString& ATempFilePath)
+    : FNumberRegEx(ANumberRegEx), FTempFilePath(ATempFilePath) {}
 
 TRVFQuestion::~TRVFQuestion() = default;
 
@@ -271,8 +271,7 @@ void TRVFQuestion::CleanBlocks() {
         TrimEmptyParagraphs(document);
         StoreDocument(document, AStream);
     };
-    const QRegularExpression number = CI(FNumberFormatRegEx);
-    clean(FQuestionTextStream, number.isValid() && !FNumberFormatRegEx.isEmpty() ? &number : nullptr);
+    clean(FQuestionTextStream, FNumberRegEx.isValid() && !FNumberRegEx.pattern().isEmpty() ? &FNumberRegEx : nullptr);
     for (auto& choice : FChoiceTextStreams)
         clean(*choice, &ChoiceStartRegEx());
     clean(FExplanationStream, nullptr);
@@ -308,7 +307,8 @@ void TRVFQuestion::FillPreview(TRichDocument& ADest) const {
 }
 
 std::unique_ptr<TRVFQuestion> CreateParsedQuestion(int AType, const TRichDocument& ABlock, const TRVStyle& AStyle,
-                                                   const QString& APattern, const QString& ATempFilePath) {
+                                                   const QRegularExpression& APattern,
+                                                   const QString& ATempFilePath) {
     std::unique_ptr<TRVFQuestion> question;
     switch (AType) {
     case 2:
@@ -441,7 +441,7 @@ void TExamParser::AddQuestion(TRichDocument& ABlock, int AType, const QStringLis
     if (ABlock.IsEmpty())
         return;
     std::unique_ptr<TRVFQuestion> question =
-        CreateParsedQuestion(AType, ABlock, FStyle, FQuestionNumberFormatRegExpr, TempFilePath());
+        CreateParsedQuestion(AType, ABlock, FStyle, FNumberRegEx, TempFilePath());
     if (AExhibits)
         question->ExhibitList() = *AExhibits;
     FQuestions.push_back(std::move(question));

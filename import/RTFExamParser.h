@@ -44,7 +44,8 @@ const QRegularExpression& SectionLineRegEx();
 
 class TRVFQuestion {
 public:
-    TRVFQuestion(const QString& AQuestionNumberFormatRegEx, const QString& ATempFilePath);
+    // ANumberRegEx is the parse's compiled question-number pattern.
+    TRVFQuestion(const QRegularExpression& ANumberRegEx, const QString& ATempFilePath);
     virtual ~TRVFQuestion();
     TRVFQuestion(const TRVFQuestion&) = delete;
     TRVFQuestion& operator=(const TRVFQuestion&) = delete;
@@ -82,7 +83,7 @@ protected:
     std::vector<std::unique_ptr<TMemoryStream>> FChoiceTextStreams;
     TMemoryStream FQuestionTextStream;
     TMemoryStream FExplanationStream;
-    QString FNumberFormatRegEx;
+    QRegularExpression FNumberRegEx;
     QString FCorrectAnswer;
     QString FSectionTitle;
     QString FTempFilePath;
@@ -121,7 +122,8 @@ public:
 // The parsed question of a type code (0 and 1 multiple choice, 2 drag and
 // drop, 8 fill in the blank, 9 hot spot).
 std::unique_ptr<TRVFQuestion> CreateParsedQuestion(int AType, const TRichDocument& ABlock, const TRVStyle& AStyle,
-                                                   const QString& APattern, const QString& ATempFilePath);
+                                                   const QRegularExpression& ANumberRegEx,
+                                                   const QString& ATempFilePath);
 
 // Font styles an ODT span asks for.
 struct TImportFontStyle {

@@ -226,7 +226,7 @@ TEST(OdtImport, TablesWithoutColumnsTallTablesAndCellsWithLinksAndPictures) {
 }
 
 TEST(OdtImport, FormulaTreeShapes) {
-    auto math = [](const char* AXml) { return ReadXmlTree(QByteArray(AXml)); };
+    auto math = [](const char* AXml) { return ReadOdtXmlTree(QByteArray(AXml)); };
     const struct {
         const char* Xml;
         bool Drawn;
@@ -246,7 +246,7 @@ TEST(OdtImport, FormulaTreeShapes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Xml);
-        const std::unique_ptr<TXmlNode> tree = math(c.Xml);
+        const std::unique_ptr<TOdtXmlNode> tree = math(c.Xml);
         TExpressionPtr expression = MathMLToExpression(*tree->Children.front());
         EXPECT_EQ(expression != nullptr, c.Drawn);
         if (expression) {
@@ -330,8 +330,9 @@ TEST(OdtImport, BadArchivesGetAMessageAndLeaveNoFolder) {
             parser.Parse(path, GetQuestionNumberPattern(qntNumberWithDot), false);
             ADD_FAILURE() << "parsed";
         } catch (const EZELImportError& e) {
-            if (c.Message)
+            if (c.Message) {
                 EXPECT_EQ(e.Message(), QString::fromLatin1(c.Message));
+            }
         }
         EXPECT_TRUE(parser.TempFilePath().isEmpty());
         EXPECT_EQ(parser.QuestionCount(), 0);
@@ -347,7 +348,8 @@ TEST(OdtImport, ExhibitsOfOtherKindsAreConvertedOrLeftOutWithAWarning) {
     ASSERT_TRUE(Filled(20, 10, Qt::blue).save(jpg, "JPEG"));
     TRichDocument block;
     block.AddText(QStringLiteral("1. x"), 0, 0);
-    auto parsed = CreateParsedQuestion(0, block, run.Document.Style(), GetQuestionNumberPattern(0), QString());
+    auto parsed = CreateParsedQuestion(0, block, run.Document.Style(),
+                                       QRegularExpression(GetQuestionNumberPattern(0)), QString());
     parsed->ExhibitList() = {bmp, junk, jpg};
     TImportProcessor processor(run.Document);
     processor.OnWarning = [&run](const QString& AText) { run.Warnings << AText; };

@@ -1,0 +1,112 @@
+// Import of an OpenDocument text of 200 questions with 50 pictures: unpack,
+// body walk, pictures, cutting and converting. Reported with the process's
+// peak memory; the goal is under 3 s.
+
+#include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "BenchRatio.h"
+#include "import/ImportProcessor.h"
+#include "import/ImportWizardOptions.h"
+#include "import/ODTExamParser.h"
+#include "model/ZELExamCollection.h"
+#include "model/ZELExamDocument.h"
+
+using namespace zel;
+
+namespace {
+
+void AddEntry(zip_t* AArchive, const char* AName, const QByteArray& ABytes) {
+    void* copy = std::malloc(static_cast<size_t>(ABytes.size()) + 1);
+    std::memcpy(copy, ABytes.constData(), static_cast<size_t>(ABytes.size()));
+    zip_source_t* source = zip_source_buffer(AArchive, copy, zip_uint64_t(ABytes.size()), 1);
+    zip_file_add(AArchive, AName, source, ZIP_FL_ENC_UTF_8);
+}
+
+struct TFixture {
+    QTemporaryDir Dir;
+    QString Path;
+    TFixture() {
+        QString body;
+        for (int i = 1; i <= 200; ++i) {
+            body += QStringLiteral("<text:p>%1. Which device routes <text:span text:style-name=\"T1\">packets</text:span>"
+                                   " between networks?</text:p>").arg(i);
+            if (i % 4 == 0)
+                body += QStringLiteral("<text:p><draw:frame><draw:image xlink:href=\"Pictures/p%1.png\"/>"
+                                       "</draw:frame></text:p>").arg(i / 4);
+            body += QStringLiteral("<text:p>A. A switch</text:p><text:p>B. A router</text:p><text:p>C. A hub</text:p>"
+                                   "<text:p>Answer: B</text:p><text:p>See <text:a xlink:href=\"http://example.com\">"
+                                   "the notes</text:a>.</text:p>");
+        }
+        const QByteArray content =
+            (QStringLiteral("<?xml version=\"1.0\"?><office:document-content xmlns:office=\"o\" xmlns:style=\"s\" "
+                            "xmlns:text=\"t\" xmlns:draw=\"d\" xmlns:fo=\"f\" xmlns:xlink=\"x\"><office:automatic-styles>"
+                            "<style:style style:name=\"T1\"><style:text-properties fo:font-weight=\"bold\"/>"
+                            "</style:style></office:automatic-styles><office:body><office:text>") +
+             body + QStringLiteral("</office:text></office:body></office:document-content>"))
+                .toUtf8();
+        Path = Dir.filePath(QStringLiteral("exam.odt"));
+        int error = 0;
+        zip_t* archive = zip_open(QFile::encodeName(Path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        AddEntry(archive, "content.xml", content);
+        for (int p = 1; p <= 50; ++p) {
+            QImage image(320, 240, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv(p * 7 % 360, 200, 200));
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            AddEntry(archive, QStringLiteral("Pictures/p%1.png").arg(p).toUtf8().constData(), bytes);
+        }
+        zip_close(archive);
+    }
+};
+
+const TFixture& Fixture() {
+    static const TFixture fixture;
+    return fixture;
+}
+
+void BM_ImportOdtFile(benchmark::State& AState) {
+    for (auto _ : AState) {
+        TZELExamDocument document;
+        TODTExamParser parser(document.Style());
+        parser.Parse(Fixture().Path, GetQuestionNumberPattern(qntNumberWithDot), false);
+        TIWOptions options;
+        options.ImportedType = itODT;
+        options.SetAllSourceFileNames(Fixture().Path);
+        TImportProcessor processor(document);
+        processor.Options = &options;
+        processor.ExamParser = &parser;
+        processor.ImportODT(true);
+        benchmark::DoNotOptimize(document.ExamCollection().ItemCount());
+    }
+}
+
+BENCHMARK(BM_ImportOdtFile)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Fixture();
+    zel::bench::TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("Peak memory of the process: %.1f MB (goal for the import: under 3 s)\n", usage.ru_maxrss / 1024.0);
+    benchmark::Shutdown();
+    return 0;
+}

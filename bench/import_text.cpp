@@ -1,0 +1,93 @@
+// Import of a 1,000-question text file, the wizard's path without the
+// window: reading, cutting into blocks and questions, and converting them
+// into exam questions. The floor reads the same file and splits it into
+// lines and question blocks with QString alone.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "BenchRatio.h"
+#include "import/ImportProcessor.h"
+#include "import/ImportWizardOptions.h"
+#include "import/RTFExamParser.h"
+#include "model/ZELExamCollection.h"
+#include "model/ZELExamDocument.h"
+
+using namespace zel;
+
+namespace {
+
+struct TFixture {
+    QTemporaryDir Dir;
+    QString Path;
+    TFixture() {
+        QString text = QStringLiteral("An exam of a thousand questions.\n");
+        for (int i = 1; i <= 1000; ++i) {
+            text += QStringLiteral("%1. Which of these routes packets between networks, question %1?\n").arg(i);
+            text += QStringLiteral("A. A switch\nB. A router\nC. A hub\nD. A repeater\n");
+            text += QStringLiteral("Answer: B\nSection: Routing\nRouters work at layer three of the model.\n");
+        }
+        Path = Dir.filePath(QStringLiteral("exam.txt"));
+        QFile file(Path);
+        file.open(QIODevice::WriteOnly);
+        file.write(text.toUtf8());
+    }
+};
+
+const TFixture& Fixture() {
+    static const TFixture fixture;
+    return fixture;
+}
+
+void BM_ImportTextFile(benchmark::State& AState) {
+    for (auto _ : AState) {
+        TZELExamDocument document;
+        TRTFExamParser parser(document.Style());
+        parser.Parse(Fixture().Path, GetQuestionNumberPattern(qntNumberWithDot), false);
+        TIWOptions options;
+        options.SetAllSourceFileNames(Fixture().Path);
+        TImportProcessor processor(document);
+        processor.Options = &options;
+        processor.ExamParser = &parser;
+        processor.ImportODT(true);
+        benchmark::DoNotOptimize(document.ExamCollection().ItemCount());
+    }
+}
+
+void BM_SplitWithQString(benchmark::State& AState) {
+    static const QRegularExpression header(QStringLiteral("^[ \\t]*\\d{1,4}\\."));
+    for (auto _ : AState) {
+        QFile file(Fixture().Path);
+        file.open(QIODevice::ReadOnly);
+        const QString text = QString::fromUtf8(file.readAll());
+        const QStringList lines = text.split(u'\n');
+        QList<QStringList> blocks(1);
+        for (const QString& line : lines) {
+            if (header.match(line).hasMatch())
+                blocks.append(QStringList());
+            blocks.last().append(line);
+        }
+        benchmark::DoNotOptimize(blocks.size());
+    }
+}
+
+BENCHMARK(BM_ImportTextFile)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SplitWithQString)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Fixture();
+    zel::bench::TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("Text import vs QString split (goal 5)", "BM_ImportTextFile", "BM_SplitWithQString");
+    benchmark::Shutdown();
+    return 0;
+}
