@@ -1,0 +1,534 @@
+#include "session/ExamSessionCore.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include "model/CRC32Fast.h"
+#include "model/ZELExceptions.h"
+#include "model/ZELQuestion.h"
+#include "model/ZELStream.h"
+#include "platform/Texts.h"
+#include "services/TextFormat.h"
+#include "session/ExamSessionsContainer.h"
+#include "session/IncorrectQuestionsSQLiteTable.h"
+#include "session/SessionScoring.h"
+#include "session/ZELHistory.h"
+#include "session/ZELManagerOptions.h"
+
+namespace zel {
+
+QString StoredCandidateName(const QString& ACandidateName) {
+    if (ACandidateName == QStringLiteral("Candidate Name") || ACandidateName == QStringLiteral("Имя кандидата"))
+        return QString();
+    return ACandidateName;
+}
+
+TExamSessionCore::TExamSessionCore() = default;
+TExamSessionCore::~TExamSessionCore() = default;
+
+bool TExamSessionCore::IsCaseStudyFile() const {
+    return FReader && FReader->ZELFileProperties().FileType == vftCaseStudy;
+}
+
+void TExamSessionCore::ShowMessage(TSessionMessageKind AKind, const QString& AText) const {
+    if (OnShowMessage)
+        OnShowMessage(AKind, AText);
+}
+
+QDateTime TExamSessionCore::Now() const { return NowLink ? NowLink() : QDateTime::currentDateTime(); }
+
+bool TExamSessionCore::OptionRandomQuestions() const { return ManagerOptionsLink && ManagerOptionsLink->RandomQuestions; }
+bool TExamSessionCore::OptionRandomChoices() const { return ManagerOptionsLink && ManagerOptionsLink->RandomChoices; }
+bool TExamSessionCore::OptionEnableCalculatorButton() const {
+    return ManagerOptionsLink && ManagerOptionsLink->EnableCalculatorButton;
+}
+
+bool TExamSessionCore::Guarded(const std::function<bool()>& AOperation) {
+    try {
+        return AOperation();
+    } catch (const EReadError&) {
+        // A record or a file cut short or damaged.
+        ShowError(LocalizedText(QStringLiteral("INVALID_FILE_FORMAT")));
+    } catch (const EZELException& error) {
+        ShowError(error.Message());
+    }
+    return false;
+}
+
+quint32 TExamSessionCore::FileCRC() {
+    // The file is held against writers while it is open, so its CRC-32
+    // cannot change under the reader.
+    if (!FFileCRCKnown) {
+        FFileCRC = CRC32OfStream(*FReader->ContentStream(), 0);
+        FFileCRCKnown = true;
+    }
+    return FFileCRC;
+}
+
+// ---- opening ----
+
+void TExamSessionCore::CreateReader(const QString& AFileName, TStream* ASourceStream) {
+    FReader.reset();
+    FPlacesByPosition.clear();
+    FPlacesIndexed = false;
+    FFileCRCKnown = false;
+    if (ASourceStream) {
+        FReader = std::make_unique<TZELReader>(ASourceStream, false);
+    } else {
+        if (!QFileInfo::exists(AFileName))
+            throw EZELException(FormatText(LocalizedText(QStringLiteral("FILE_NOT_FOUND_MESSAGE")), {AFileName}));
+        FReader = std::make_unique<TZELReader>(AFileName);
+    }
+    if (OnReaderCreated)
+        OnReaderCreated(*FReader);
+}
+
+bool TExamSessionCore::ScanOpenedFile() {
+    FExamMD5 = MD5OfStream(*FReader->ContentStream());
+    if (!FReader->Scan())
+        return false;
+    if (static_cast<int>(FReader->ZELFileProperties().FileType) > 1)
+        throw EZELUnknownExamType();
+    if (FReader->TotalQuestionCount() < 1) {
+        ShowMessage(TSessionMessageKind::smWarning, LocalizedText(QStringLiteral("EXAM_FILE_CONTAIN_NO_ONE_QUESTION")));
+        return false;
+    }
+    return true;
+}
+
+bool TExamSessionCore::OpenExam(const QString& AFileName, TStream* ASourceStream) {
+    ExamFinishedFlag = false;
+    JustViewResults = false;
+    const bool opened = Guarded([&] {
+        CreateReader(AFileName, ASourceStream);
+        return ScanOpenedFile();
+    });
+    if (!opened)
+        ClearState();
+    return opened;
+}
+
+bool TExamSessionCore::StartSession(TStream* AStream) {
+    return Guarded([&] { return StartSessionUnguarded(AStream); });
+}
+
+bool TExamSessionCore::StartSessionUnguarded(TStream* AStream) {
+    CurrentExamIndex = -1;
+    CurrentQuestionSetIndex = -1;
+    if (AStream) {
+        ExamFinishedFlag = true;
+        JustViewResults = true;
+    }
+    if (IsCaseStudyFile())
+        return BuildCaseStudyTable(AStream, 0);
+    BuildStandardTable(FQuestionTable, AStream);
+    if (FQuestionTable.Count() == 0) {
+        ShowError(LocalizedText(QStringLiteral("SELECTED_PARAM_NOT_INCLUDE_QUESTIONS")));
+        return false;
+    }
+    SetTimeLimitFromOptions();
+    FirstScreen = FReader->ZELFileProperties().ShowDescription && !ExamFinishedFlag ? TFirstScreen::fsDescription
+                                                                                     : TFirstScreen::fsQuestions;
+    return true;
+}
+
+void TExamSessionCore::SetTimeLimitFromOptions() {
+    if (FExamLaunchOptions.TimerOn)
+        TimeLimitSec = FExamLaunchOptions.TimeLimitMin * 60;
+}
+
+void TExamSessionCore::ClearState() {
+    ExamFinishedFlag = false;
+    JustViewResults = false;
+    ElapsedTimeSec = 0;
+    TimeLimitSec = 0;
+    FExamLaunchOptions.Clear();
+    FQuestionTable.Clear();
+    CurrentQuestionIndex = -1;
+    HistoryItem = nullptr;
+    FReader.reset();
+    FPlacesByPosition.clear();
+    FPlacesIndexed = false;
+    FFileCRCKnown = false;
+}
+
+void TExamSessionCore::SelectQuestionSet(int AIndex) {
+    CurrentQuestionSetIndex = AIndex;
+    if (ExamFinishedFlag || !FExamLaunchOptions.TimerOn)
+        return;
+    if (FExamLaunchOptions.ExamMode == TExamMode::emCaseStudy) {
+        const TCaseStudyExamRef* exam = FReader->GetCaseStudyExamRef(FExamLaunchOptions.ExamIndex);
+        const TQuestionSetRef* set = exam ? exam->GetQuestionSetRef(AIndex) : nullptr;
+        TimeLimitSec = set ? set->TimeLimitMin * 60 : 0;
+    } else {
+        TimeLimitSec = FExamLaunchOptions.TimeLimitMin * 60;
+    }
+}
+
+// ---- locating questions ----
+
+const std::unordered_map<qint64, TQuestionPlace>& TExamSessionCore::PlacesByPosition() {
+    if (!FPlacesIndexed) {
+        FPlacesByPosition.clear();
+        if (FReader)
+            ForEachQuestion(*FReader, [&](const TQuestionPlace& APlace) {
+                FPlacesByPosition.emplace(APlace.QuestionRef->StreamPos(), APlace);  // the first one wins
+            });
+        FPlacesIndexed = true;
+    }
+    return FPlacesByPosition;
+}
+
+bool TExamSessionCore::LocateQuestion(qint64 AStreamPos, int& AExamIndex, int& AQuestionSetIndex,
+                                      int& AQuestionIndex) {
+    const auto& places = PlacesByPosition();
+    const auto found = places.find(AStreamPos);
+    if (found == places.end()) {
+        AExamIndex = 0;
+        AQuestionIndex = 0;
+        return false;
+    }
+    AExamIndex = found->second.ExamIndex;
+    if (found->second.QuestionSetIndex >= 0)
+        AQuestionSetIndex = found->second.QuestionSetIndex;
+    AQuestionIndex = found->second.QuestionIndex;
+    return true;
+}
+
+// ---- the session record ----
+
+void TExamSessionCore::WriteFullExamInfo(TMemoryStream& ADest) {
+    ADest.Clear();
+    WriteStreamString(FReader->FileName, ADest);
+    WriteStreamInteger(static_cast<qint32>(FileCRC()), ADest);
+    const bool randomQuestions = OptionRandomQuestions();
+    WriteStreamBoolean(OptionRandomChoices(), ADest);
+    WriteStreamBoolean(randomQuestions, ADest);
+    FExamLaunchOptions.QuestionSetMode = TQuestionSetMode::emSelectedQuestions;
+    FExamLaunchOptions.SaveToStream(ADest, FReader->SectionCollection());
+    WriteStreamBoolean(OptionEnableCalculatorButton(), ADest);
+    const int count = FQuestionTable.Count();
+    const std::vector<int>& order = FQuestionTable.QuestionOrder();
+    if (!IsCaseStudyFile()) {
+        WriteStreamInteger(count, ADest);
+        for (int i = 0; i < count; ++i) {
+            const TQuestionTableItem& item = *FQuestionTable.GetQuestionTableItem(i);
+            WriteStreamInt64(item.StreamPos, ADest);
+            item.SaveToStream(ADest);
+        }
+        if (randomQuestions)
+            for (int i = 0; i < count; ++i)
+                WriteStreamInteger(order[static_cast<size_t>(i)], ADest);
+        return;
+    }
+    WriteStreamInteger(1, ADest);
+    WriteStreamInteger(FQuestionTable.QuestionSetIndex, ADest);
+    WriteStreamInteger(count, ADest);
+    WriteStreamByte(0, ADest);
+    for (int i = 0; i < count; ++i) {
+        const TQuestionTableItem& item = *FQuestionTable.GetQuestionTableItem(i);
+        if (randomQuestions)
+            WriteStreamInteger(order[static_cast<size_t>(i)], ADest);
+        WriteStreamInt64(item.StreamPos, ADest);
+        item.SaveToStream(ADest);
+    }
+}
+
+void TExamSessionCore::ReadSessionOptions(TStream& AStream) {
+    RandomizeChoices = ReadStreamBoolean(AStream);
+    RandomizeQuestions = ReadStreamBoolean(AStream);
+    FExamLaunchOptions.ReadFromStream(AStream, FReader->SectionCollection());
+    EnableCalculatorButton = ReadStreamBoolean(AStream);
+}
+
+// ---- ending ----
+
+TZELHistoryItem* TExamSessionCore::BuildHistoryItem() {
+    const int score = ComputeScore(FQuestionTable);
+    TZELHistoryItem* item;
+    if (HistoryManagerLink) {
+        item = HistoryManagerLink->NewHistoryItem();
+    } else {
+        FOwnHistoryItem = std::make_unique<TZELHistoryItem>(nullptr);
+        item = FOwnHistoryItem.get();
+    }
+    item->IncompleteCount = FQuestionTable.IncompleteCount();
+    item->IncorrectCount = CountIncorrect(FQuestionTable);
+    item->MarkedCount = FQuestionTable.MarkedCount();
+    const TZELFileProperties& properties = FReader->ZELFileProperties();
+    item->ExamName = properties.ExamTitle;
+    item->ExamNumber = properties.ExamNumber;
+    item->PassingScore = properties.PassingScore;
+    if (FExamLaunchOptions.QuestionSetMode == TQuestionSetMode::emSelectedExam) {
+        if (const TExamRef* exam = FReader->GetExamRef(FExamLaunchOptions.ExamIndex))
+            item->SubExamName = exam->GetExamTitle();
+    }
+    const QDateTime now = Now();
+    item->ExamDate = now;
+    item->ExamTime = now;
+    item->CandidateName = StoredCandidateName(FExamLaunchOptions.CandidateName);
+    item->CandidateScore = score;
+    item->ElapsedSec = ElapsedTimeSec;
+    item->Grade = score >= properties.PassingScore;
+    const TZELSectionCollection& sections = FReader->SectionCollection();
+    for (int i = 0; i < sections.Count(); ++i) {
+        const TZELSection* section = sections.GetSection(i);
+        TSectionHistoryItem* result = item->NewSectionHistoryItem();
+        result->SectionTitle = section->SectionTitle;
+        result->QuestionCount = CountSectionQuestions(FQuestionTable, section->SectionID);
+        result->PercentCorrect = ComputeSectionPercent(FQuestionTable, section->SectionID);
+    }
+    const int withoutSection = CountSectionQuestions(FQuestionTable, NoSectionID);
+    if (withoutSection > 0) {
+        TSectionHistoryItem* result = item->NewSectionHistoryItem();
+        result->SectionTitle = LocalizedText(QStringLiteral("WITHOUT_SECTION"));
+        result->QuestionCount = withoutSection;
+        result->PercentCorrect = ComputeSectionPercent(FQuestionTable, NoSectionID);
+    }
+    return item;
+}
+
+bool TExamSessionCore::StoreResults(TZELHistoryItem* AHistoryItem) {
+    TMemoryStream fullExamInfo;
+    WriteFullExamInfo(fullExamInfo);
+    AHistoryItem->ExamMD5 = FExamMD5;
+    AHistoryItem->CaseStudyMode = FExamLaunchOptions.ExamMode == TExamMode::emCaseStudy ? 1 : 0;
+    const bool stored = AHistoryItem->InsertToDataBase(&fullExamInfo);
+    TMemoryStream flags;
+    WriteIncorrectFlags(FQuestionTable, *FReader, flags);
+    TIncorrectQuestionsSQLiteTable* counters = IncorrectQuestionsSQLiteTableLink;
+    if (!counters && HistoryManagerLink)
+        counters = HistoryManagerLink->IncorrectQuestionsSQLiteTable();
+    if (counters) {
+        // The history record is stored already: a failing counter store is
+        // reported and the session still ends normally.
+        try {
+            counters->CandidateName = FExamLaunchOptions.CandidateName;
+            counters->ExamMD5 = ExamMD5Hex();
+            counters->InsertToDataBase(flags);
+        } catch (const EZELException& error) {
+            ShowError(error.Message());
+        }
+    }
+    return stored;
+}
+
+TZELHistoryItem* TExamSessionCore::FinishExam() {
+    ExamIsEnd = true;
+    ExamFinishedFlag = true;
+    HistoryItem = BuildHistoryItem();
+    const bool stored = StoreResults(HistoryItem);
+    // The saved session goes only once its result is safe in the history.
+    if (stored && CurrentSession && ExamSessionsContainerLink)
+        ExamSessionsContainerLink->DeleteSession(CurrentSession);
+    CurrentSession = nullptr;
+    return HistoryItem;
+}
+
+void TExamSessionCore::FillMultipleChoiceStates() {
+    for (int i = 0; i < FQuestionTable.Count(); ++i) {
+        TQuestionTableItem& item = *FQuestionTable.GetQuestionTableItem(i);
+        const quint8 type = item.QuestionType & 0x7F;
+        if (item.State || (type != qtSingleChoice && type != qtMultipleChoice))
+            continue;
+        const std::unique_ptr<TQuestion> question = FReader->GetQuestion(item.StreamPos);
+        const auto* choice = dynamic_cast<const TMultipleChoiceQuestion*>(question.get());
+        if (!choice)
+            continue;
+        item.State = NewShuffledChoiceState(choice->ChoiceCount);
+    }
+}
+
+void TExamSessionCore::SaveSession() {
+    if (!ExamSessionsContainerLink)
+        return;
+    TExamSession* session = CurrentSession ? CurrentSession : ExamSessionsContainerLink->NewExamSession();
+    session->ExamMD5 = ExamMD5Hex();
+    const QDateTime now = Now();
+    session->ExamDate = now;
+    session->ExamTime = now;
+    session->QuestionIndex = CurrentQuestionIndex;
+    session->ExamName = FReader->ZELFileProperties().ExamTitle;
+    session->ElapsedSec = ElapsedTimeSec;
+    session->TrainingMode = FExamLaunchOptions.TrainingMode;
+    session->CandidateName = StoredCandidateName(FExamLaunchOptions.CandidateName);
+    const int count = FQuestionTable.Count();
+    int incomplete = 0;
+    if (!IsCaseStudyFile()) {
+        if (OptionRandomChoices())
+            FillMultipleChoiceStates();
+        incomplete = FQuestionTable.IncompleteCount();
+    } else {
+        session->QuestionSetIndex = CurrentQuestionSetIndex;
+        for (int i = 0; i < count; ++i) {
+            const TQuestionTableItem& item = *FQuestionTable.GetQuestionTableItem(i);
+            incomplete += item.ReviewString.isEmpty() && item.UserScore == 0;
+        }
+    }
+    session->PercentComplete = ComputePercentComplete(count, incomplete);
+    TMemoryStream fullExamInfo;
+    WriteFullExamInfo(fullExamInfo);
+    if (CurrentSession)
+        ExamSessionsContainerLink->Update(session, fullExamInfo);
+    else
+        ExamSessionsContainerLink->InsertToDataBase(session, fullExamInfo);
+    ClearState();
+    ExamFinishedFlag = true;
+    CurrentSession = nullptr;
+}
+
+// ---- stored sessions ----
+
+bool TExamSessionCore::OpenStoredSession(const QString& AFileName, TStream& AStream,
+                                         const std::optional<quint32>& AStoredCRC) {
+    CurrentExamIndex = -1;
+    CurrentQuestionSetIndex = -1;
+    ExamFinishedFlag = false;
+    JustViewResults = false;
+    CreateReader(AFileName, nullptr);
+    if (AStoredCRC && *AStoredCRC != FileCRC()) {
+        ShowMessage(TSessionMessageKind::smWarning,
+                    FormatText(LocalizedText(QStringLiteral("MESSAGE_EXAM_CRC_MISMATCH")), {AFileName}));
+        return false;
+    }
+    if (!ScanOpenedFile())
+        return false;
+    ReadSessionOptions(AStream);
+    return true;
+}
+
+bool TExamSessionCore::ResumeExam(TExamSession* AExamSession, TStream& AFullExamInfoStream) {
+    HistoryItem = nullptr;
+    TStream& stream = AFullExamInfoStream;
+    const bool resumed = Guarded([&] {
+        const QString fileName = ReadStreamString(stream);
+        const quint32 storedCRC = static_cast<quint32>(ReadStreamInteger(stream));
+        // The saved session's own training mode, whatever the exam list holds.
+        FExamLaunchOptions.TrainingMode = AExamSession->TrainingMode;
+        if (!OpenStoredSession(fileName, stream, storedCRC))
+            return false;
+        ExamFinishedFlag = false;
+        JustViewResults = false;
+        if (IsCaseStudyFile()) {
+            if (!BuildCaseStudyTable(&stream, 1))
+                return false;
+            if (CurrentQuestionSetIndex != AExamSession->QuestionSetIndex)
+                SelectQuestionSet(0);
+        } else {
+            BuildStandardTable(FQuestionTable, &stream);
+            if (FQuestionTable.Count() == 0) {
+                ShowError(LocalizedText(QStringLiteral("SELECTED_PARAM_NOT_INCLUDE_QUESTIONS")));
+                return false;
+            }
+            SetTimeLimitFromOptions();
+        }
+        // The saved place brings a question to the front, description or not.
+        FirstScreen = TFirstScreen::fsQuestions;
+        const int place = AExamSession->QuestionIndex;
+        CurrentQuestionIndex = place >= 0 && place < FQuestionTable.Count() ? place : 0;
+        ElapsedTimeSec = AExamSession->ElapsedSec;
+        CurrentSession = AExamSession;
+        return true;
+    });
+    if (!resumed)
+        ClearState();
+    return resumed;
+}
+
+bool TExamSessionCore::ViewAnswers(TZELHistoryItem* AHistoryItem, const QString& AExamFileName,
+                                   TStream& AFullExamInfoStream) {
+    HistoryItem = AHistoryItem;
+    FExamLaunchOptions.ExamMode = AHistoryItem && AHistoryItem->CaseStudyMode == 1 ? TExamMode::emCaseStudy
+                                                                                   : TExamMode::emStandard;
+    const bool viewed = Guarded([&] {
+        return OpenStoredSession(AExamFileName, AFullExamInfoStream, std::nullopt) &&
+               StartSessionUnguarded(&AFullExamInfoStream);
+    });
+    if (!viewed)
+        ClearState();
+    return viewed;
+}
+
+bool TExamSessionCore::TakeOnly(const QString& AExamFileName, TStream& AStream, TZELHistoryItem* AHistoryItem,
+                                TRetakeKind AKind) {
+    FExamLaunchOptions.ExamMode = AHistoryItem && AHistoryItem->CaseStudyMode == 1 ? TExamMode::emCaseStudy
+                                                                                   : TExamMode::emStandard;
+    const bool started = Guarded([&] {
+        return OpenStoredSession(AExamFileName, AStream, std::nullopt) && StartRetakeUnguarded(AStream, AKind);
+    });
+    if (!started)
+        ClearState();
+    return started;
+}
+
+bool TExamSessionCore::TakeIncorrectOnly(const QString& AExamFileName, TStream& AFullExamInfoStream,
+                                         TZELHistoryItem* AHistoryItem) {
+    return TakeOnly(AExamFileName, AFullExamInfoStream, AHistoryItem, TRetakeKind::rkIncorrect);
+}
+
+bool TExamSessionCore::TakeMarkedOnly(const QString& AExamFileName, TStream& AFullExamInfoStream,
+                                      TZELHistoryItem* AHistoryItem) {
+    return TakeOnly(AExamFileName, AFullExamInfoStream, AHistoryItem, TRetakeKind::rkMarked);
+}
+
+bool TExamSessionCore::TakeIncompleteOnly(const QString& AExamFileName, TStream& AFullExamInfoStream,
+                                          TZELHistoryItem* AHistoryItem) {
+    return TakeOnly(AExamFileName, AFullExamInfoStream, AHistoryItem, TRetakeKind::rkIncomplete);
+}
+
+bool TExamSessionCore::FullExamInfoIsSaved() const { return HistoryItem && HistoryItem->FullExamInfoIsSaved; }
+
+bool TExamSessionCore::RetakeFromHistoryItem(TRetakeKind AKind) {
+    // Without a stored record there is nothing to retake: the table stays.
+    if (!FReader || !FullExamInfoIsSaved())
+        return false;
+    const std::unique_ptr<TMemoryStream> stream = HistoryItem->FullExamInfo();
+    if (!stream)
+        return false;
+    FQuestionTable.Clear();
+    JustViewResults = false;
+    ExamFinishedFlag = false;
+    return Guarded([&] {
+        FReader->FileName = ReadStreamString(*stream);
+        SkipStreamInteger(*stream);
+        ReadSessionOptions(*stream);
+        return StartRetakeUnguarded(*stream, AKind);
+    });
+}
+
+bool TExamSessionCore::StartRetake(TStream& AStream, TRetakeKind AKind) {
+    return Guarded([&] { return StartRetakeUnguarded(AStream, AKind); });
+}
+
+bool TExamSessionCore::StartRetakeUnguarded(TStream& AStream, TRetakeKind AKind) {
+    CurrentExamIndex = -1;
+    CurrentQuestionSetIndex = -1;
+    return IsCaseStudyFile() ? ReadCaseStudyRetake(AStream, AKind) : RetakeStandard(AStream, AKind);
+}
+
+bool TExamSessionCore::RetakeStandard(TStream& AStream, TRetakeKind AKind) {
+    BuildStandardTable(FQuestionTable, &AStream);
+    switch (AKind) {
+    case TRetakeKind::rkIncorrect:
+        FQuestionTable.DeleteCorrectQuestions();
+        break;
+    case TRetakeKind::rkMarked:
+        FQuestionTable.DeleteUnMarkedQuestions();
+        break;
+    case TRetakeKind::rkIncomplete:
+        FQuestionTable.DeleteCompleteQuestions();
+        break;
+    }
+    FQuestionTable.ClearQuestionStates();
+    FQuestionTable.ResetQuestionOrder();
+    if (FQuestionTable.Count() == 0) {
+        ShowError(LocalizedText(QStringLiteral("SELECTED_PARAM_NOT_INCLUDE_QUESTIONS")));
+        return false;
+    }
+    SetTimeLimitFromOptions();
+    FirstScreen = TFirstScreen::fsQuestions;
+    return true;
+}
+
+}  // namespace zel
