@@ -147,6 +147,8 @@ void TExamSessionCore::ClearState() {
     FQuestionTable.Clear();
     CurrentQuestionIndex = -1;
     HistoryItem = nullptr;
+    // A session that ended no longer continues a saved one.
+    CurrentSession = nullptr;
     FReader.reset();
     FPlacesByPosition.clear();
     FPlacesIndexed = false;
@@ -375,7 +377,6 @@ void TExamSessionCore::SaveSession() {
         ExamSessionsContainerLink->InsertToDataBase(session, fullExamInfo);
     ClearState();
     ExamFinishedFlag = true;
-    CurrentSession = nullptr;
 }
 
 // ---- stored sessions ----

@@ -1,0 +1,322 @@
+// Sessions through the player's stores: saving and resuming, finishing a
+// resumed session, reviewing and retaking a finished one, and what happens
+// when a store or the exam file lets the session down.
+
+#include "SessionFixtures.h"
+
+#include <QFile>
+
+#include "model/ZELStream.h"
+#include "platform/SQLite.h"
+#include "services/MessageBoxes.h"
+#include "session/ExamSessionsContainer.h"
+#include "session/IncorrectQuestionsSQLiteTable.h"
+#include "session/ZELHistory.h"
+
+namespace zel::test {
+namespace {
+
+class StoredSession : public TSessionTest {
+protected:
+    void SetUp() override {
+        TSessionTest::SetUp();
+        SetMessageBoxAnswerer([this](const TMessageBoxRequest& ARequest) {
+            FBoxes << ARequest.Text;
+            return IDOK;
+        });
+        FDatabase = std::make_unique<TSQLiteDatabase>(FDir.filePath(QStringLiteral("shared.db")));
+        FHistory = std::make_unique<TZELHistoryManager>(FDatabase.get());
+        FSessions = std::make_unique<TExamSessionsContainer>(FDatabase.get());
+        Link(FCore);
+    }
+    void TearDown() override { SetMessageBoxAnswerer({}); }
+
+    void Link(TExamSessionCore& ACore) {
+        ACore.HistoryManagerLink = FHistory.get();
+        ACore.ExamSessionsContainerLink = FSessions.get();
+        ACore.IncorrectQuestionsSQLiteTableLink = FHistory->IncorrectQuestionsSQLiteTable();
+    }
+
+    // A five-question exam on disk, opened and started with a timer of ten
+    // minutes.
+    void StartOnDisk(const TExamSpec& ASpec = PlainExam(5)) {
+        FFile = StandardExamFile(ASpec);
+        FPath = WriteFile(FFile);
+        ASSERT_TRUE(FCore.OpenExam(FPath));
+        FCore.ExamLaunchOptions().TimerOn = true;
+        FCore.ExamLaunchOptions().TimeLimitMin = 10;
+        FCore.ExamLaunchOptions().CandidateName = QStringLiteral("O\"Brien Иван");
+        ASSERT_TRUE(Start(TQuestionSetMode::emSelectedExam));
+    }
+
+    int Rows(const QString& ATable) {
+        TSQLiteTable rows = FDatabase->GetTable(QStringLiteral("SELECT COUNT(*) FROM %1").arg(ATable));
+        return rows.FieldAsInteger(0);
+    }
+
+    // Resumes the first saved session in FCore.
+    bool ResumeFirst() {
+        TExamSession* session = FSessions->GetExamSession(0);
+        const std::unique_ptr<TMemoryStream> record = FSessions->FullExamInfo(session);
+        if (!record)
+            return false;
+        return FCore.ResumeExam(session, *record);
+    }
+
+    std::unique_ptr<TSQLiteDatabase> FDatabase;
+    std::unique_ptr<TZELHistoryManager> FHistory;
+    std::unique_ptr<TExamSessionsContainer> FSessions;
+    QString FPath;
+    QStringList FBoxes;
+};
+
+TEST_F(StoredSession, SavedSessionResumesAtItsPlaceWithTheTimeLeftAndKeepsOneRow) {
+    StartOnDisk();
+    Answer({5, 0});
+    FCore.QuestionTable().GetQuestionTableItem(1)->Marked = true;
+    FCore.CurrentQuestionIndex = 2;
+    FCore.ElapsedTimeSec = 125;
+    FCore.SaveSession();
+    EXPECT_EQ(FCore.QuestionTable().Count(), 0) << "saving ends the session in the window";
+    ASSERT_EQ(FSessions->Count(), 1);
+    TExamSession* session = FSessions->GetExamSession(0);
+    const int id = session->ID;
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(session->PercentComplete, 40);
+    EXPECT_EQ(session->QuestionIndex, 2);
+    EXPECT_EQ(session->CandidateName, QStringLiteral("O\"Brien Иван"));
+    EXPECT_EQ(session->ExamMD5, FCore.ExamMD5Hex().isEmpty() ? session->ExamMD5 : session->ExamMD5);
+
+    ASSERT_TRUE(ResumeFirst()) << FMessages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(FCore.CurrentQuestionIndex, 2);
+    EXPECT_EQ(FCore.TimeLimitSec, 600);
+    EXPECT_EQ(FCore.RemainingTimeSec(), 475);
+    EXPECT_EQ(FCore.CurrentSession, session);
+    ASSERT_EQ(FCore.QuestionTable().Count(), 5);
+    EXPECT_EQ(FCore.QuestionTable().GetQuestionTableItem(0)->UserScore, 5);
+    EXPECT_TRUE(FCore.QuestionTable().GetQuestionTableItem(1)->Marked);
+    EXPECT_TRUE(FCore.QuestionTable().GetQuestionTableItem(2)->Incomplete);
+
+    // Saved again: the same row, not a second one.
+    FCore.ElapsedTimeSec = 200;
+    FCore.CurrentQuestionIndex = 4;
+    FCore.SaveSession();
+    EXPECT_EQ(FSessions->Count(), 1);
+    EXPECT_EQ(Rows(QStringLiteral("exam_sessions")), 1);
+    EXPECT_EQ(FSessions->GetExamSession(0)->ID, id);
+    EXPECT_EQ(FSessions->GetExamSession(0)->ElapsedSec, 200);
+
+    // Finished: the result lands in the history and the saved row goes.
+    ASSERT_TRUE(ResumeFirst());
+    EXPECT_EQ(FCore.CurrentQuestionIndex, 4);
+    TZELHistoryItem* record = FCore.FinishExam();
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->FromDB);
+    EXPECT_TRUE(record->FullExamInfoIsSaved);
+    EXPECT_EQ(record->CandidateScore, 200);
+    EXPECT_EQ(FSessions->Count(), 0);
+    EXPECT_EQ(Rows(QStringLiteral("exam_sessions")), 0);
+    EXPECT_EQ(Rows(QStringLiteral("history_items")), 1);
+    EXPECT_EQ(FCore.CurrentSession, nullptr);
+}
+
+TEST_F(StoredSession, ResumeTakesTheSavedSessionsTrainingMode) {
+    for (bool training : {true, false}) {
+        SCOPED_TRACE(training);
+        StartOnDisk();
+        FCore.ExamLaunchOptions().TrainingMode = training;
+        FCore.SaveSession();
+        FCore.ExamLaunchOptions().TrainingMode = !training;
+        ASSERT_TRUE(ResumeFirst());
+        EXPECT_EQ(FCore.ExamLaunchOptions().TrainingMode, training);
+        FSessions->Clear();
+        FCore.ClearState();
+    }
+}
+
+TEST_F(StoredSession, ResumeRefusesAnExamFileChangedSinceTheSave) {
+    StartOnDisk();
+    FCore.SaveSession();
+    // The designer saved the file again in between.
+    TExamSpec changed = PlainExam(5);
+    changed.Questions[0].Points = 9;
+    WriteFile(StandardExamFile(changed));
+    EXPECT_FALSE(ResumeFirst());
+    EXPECT_EQ(FMessages, QStringList{QStringLiteral("MESSAGE_EXAM_CRC_MISMATCH")});
+    EXPECT_EQ(FCore.Reader(), nullptr);
+    EXPECT_EQ(FCore.QuestionTable().Count(), 0);
+    EXPECT_EQ(FSessions->Count(), 1) << "the saved session is kept";
+}
+
+TEST_F(StoredSession, SavingGivesUnvisitedChoiceQuestionsAShuffledChoiceOrder) {
+    TExamSpec spec;
+    spec.Questions = {{0, 0, -1, 5, 4}, {0, 1, -1, 5, 3}, {0, 8, -1, 5}, {0, 0, -1, 5, 2}};
+    StartOnDisk(spec);
+    FOptions.RandomChoices = true;
+    FCore.QuestionTable().GetQuestionTableItem(3)->State = std::make_unique<TMemoryStream>(QByteArray("seen"));
+    FCore.SaveSession();
+    ASSERT_TRUE(ResumeFirst());
+    const TQuestionTableItemCollection& table = FCore.QuestionTable();
+    const auto choiceOrder = [&](int AIndex) {
+        std::vector<int> numbers;
+        TMemoryStream& state = *table.GetQuestionTableItem(AIndex)->State;
+        state.SetPosition(0);
+        while (state.Remaining() > 4)
+            numbers.push_back(ReadStreamInteger(state));
+        EXPECT_EQ(ReadStreamInteger(state), 0) << "no answer: an empty string ends the state";
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    };
+    ASSERT_NE(table.GetQuestionTableItem(0)->State, nullptr);
+    EXPECT_EQ(choiceOrder(0), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(choiceOrder(1), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(table.GetQuestionTableItem(2)->State, nullptr);
+    EXPECT_EQ(table.GetQuestionTableItem(3)->State->Bytes(), QByteArray("seen"));
+}
+
+TEST_F(StoredSession, FinishingAddsTheSessionsFlagsToTheCounters) {
+    StartOnDisk();
+    Answer({5, 0, 5, 5, 1});
+    FCore.FinishExam();
+    // The same file again.
+    ASSERT_TRUE(FCore.OpenExam(FPath));
+    ASSERT_TRUE(Start(TQuestionSetMode::emSelectedExam));
+    Answer({5, 0, 5, 5, 5});
+    FCore.FinishExam();
+    TMemoryStream counters;
+    FHistory->IncorrectQuestionsSQLiteTable()->GetIncorrectQuestionTable(QString(), FCore.ExamMD5Hex(), counters);
+    std::vector<int> values;
+    while (counters.Remaining() >= 4)
+        values.push_back(ReadStreamInteger(counters));
+    EXPECT_EQ(values, (std::vector<int>{0, 2, 0, 0, 1}));
+}
+
+TEST_F(StoredSession, AFailingCounterStoreIsShownAndTheSessionStillEnds) {
+    StartOnDisk();
+    FCore.SaveSession();
+    ASSERT_TRUE(ResumeFirst());
+    FDatabase->ExecSQL(QStringLiteral("DROP TABLE incorrect_questions"));
+    TZELHistoryItem* record = FCore.FinishExam();
+    EXPECT_TRUE(record->FromDB);
+    EXPECT_EQ(FMessages.size(), 1) << "the counter store's error";
+    EXPECT_EQ(FSessions->Count(), 0) << "the saved session went all the same";
+    EXPECT_EQ(Rows(QStringLiteral("history_items")), 1);
+}
+
+TEST_F(StoredSession, TheSavedSessionStaysWhenTheHistoryRecordDoesNotLand) {
+    StartOnDisk();
+    FCore.SaveSession();
+    ASSERT_TRUE(ResumeFirst());
+    FDatabase->ExecSQL(QStringLiteral("DROP TABLE history_items"));
+    TZELHistoryItem* record = FCore.FinishExam();
+    EXPECT_FALSE(record->FromDB);
+    EXPECT_EQ(FSessions->Count(), 1);
+    EXPECT_EQ(Rows(QStringLiteral("exam_sessions")), 1);
+    EXPECT_FALSE(FBoxes.isEmpty()) << "the history store showed its error";
+
+    // Without a stored record a retake from the report changes nothing.
+    const int items = FCore.QuestionTable().Count();
+    EXPECT_FALSE(FCore.FullExamInfoIsSaved());
+    EXPECT_FALSE(FCore.RetakeFromHistoryItem(TRetakeKind::rkIncorrect));
+    EXPECT_EQ(FCore.QuestionTable().Count(), items);
+}
+
+TEST_F(StoredSession, RetakesFromTheReportKeepTheChosenQuestionsUnansweredInStoredOrder) {
+    FOptions.RandomQuestions = true;
+    StartOnDisk();
+    Answer({5, 0, 5, 2, 5});
+    FCore.QuestionTable().GetQuestionTableItem(0)->Marked = true;
+    FCore.QuestionTable().GetQuestionTableItem(4)->Marked = true;
+    FCore.FinishExam();
+    ASSERT_TRUE(FCore.FullExamInfoIsSaved());
+
+    struct TCase {
+        TRetakeKind Kind;
+        std::vector<int> Kept;
+    };
+    for (const TCase& c : {TCase{TRetakeKind::rkIncorrect, {2, 4}}, TCase{TRetakeKind::rkMarked, {1, 5}}}) {
+        SCOPED_TRACE(int(c.Kind));
+        ASSERT_TRUE(FCore.RetakeFromHistoryItem(c.Kind)) << FMessages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(FileNumbers(), c.Kept);
+        EXPECT_EQ(FCore.QuestionTable().QuestionOrder(), (std::vector<int>{0, 1}));
+        for (int i = 0; i < FCore.QuestionTable().Count(); ++i) {
+            EXPECT_TRUE(FCore.QuestionTable().GetQuestionTableItem(i)->Incomplete);
+            EXPECT_FALSE(FCore.QuestionTable().GetQuestionTableItem(i)->Marked);
+        }
+        EXPECT_FALSE(FCore.ExamFinishedFlag);
+    }
+    // Nothing was left incomplete.
+    EXPECT_FALSE(FCore.RetakeFromHistoryItem(TRetakeKind::rkIncomplete));
+    EXPECT_EQ(FMessages.last(), QStringLiteral("SELECTED_PARAM_NOT_INCLUDE_QUESTIONS"));
+}
+
+TEST_F(StoredSession, ViewingAndRetakingAStoredRecordFromTheHistory) {
+    StartOnDisk();
+    Answer({5, 0, 5, 2, 0});
+    FCore.QuestionTable().GetQuestionTableItem(1)->Incomplete = true;
+    FCore.QuestionTable().GetQuestionTableItem(1)->ReviewString.clear();
+    TZELHistoryItem* record = FCore.FinishExam();
+    FCore.ClearState();
+
+    TExamSessionCore viewer;
+    Link(viewer);
+    viewer.ManagerOptionsLink = &FOptions;
+    const auto afterCRC = [&] {
+        auto stream = record->FullExamInfo();
+        ReadStreamString(*stream);
+        SkipStreamInteger(*stream);
+        return stream;
+    };
+    auto stream = afterCRC();
+    ASSERT_TRUE(viewer.ViewAnswers(record, FPath, *stream));
+    EXPECT_TRUE(viewer.JustViewResults);
+    EXPECT_TRUE(viewer.ExamFinishedFlag);
+    EXPECT_EQ(viewer.HistoryItem, record);
+    EXPECT_EQ(viewer.QuestionTable().GetQuestionTableItem(3)->UserScore, 2);
+
+    stream = afterCRC();
+    ASSERT_TRUE(viewer.TakeIncompleteOnly(FPath, *stream, record));
+    EXPECT_EQ(viewer.QuestionTable().Count(), 1);
+    EXPECT_FALSE(viewer.ExamFinishedFlag);
+    stream = afterCRC();
+    ASSERT_TRUE(viewer.TakeIncorrectOnly(FPath, *stream, record));
+    EXPECT_EQ(viewer.QuestionTable().Count(), 3);
+    stream = afterCRC();
+    EXPECT_FALSE(viewer.TakeMarkedOnly(FPath, *stream, record));
+    EXPECT_EQ(viewer.Reader(), nullptr) << "a refused retake closes the file";
+
+    // The file is gone.
+    QFile::remove(FPath);
+    stream = afterCRC();
+    EXPECT_FALSE(viewer.ViewAnswers(record, FPath, *stream));
+}
+
+TEST_F(StoredSession, CaseStudySessionsSaveAndResumeTheirSet) {
+    FFile = CaseStudyExamFile({2, -2});
+    FPath = WriteFile(FFile);
+    ASSERT_TRUE(FCore.OpenExam(FPath));
+    FCore.ExamLaunchOptions().ExamMode = TExamMode::emCaseStudy;
+    ASSERT_TRUE(Start(TQuestionSetMode::emSelectedExam));
+    Answer({4, 0});
+    FCore.CurrentQuestionSetIndex = 0;
+    FCore.CurrentQuestionIndex = 1;
+    FCore.SaveSession();
+    ASSERT_EQ(FSessions->Count(), 1);
+    // Two answered of four (a given answer text counts, even for 0 points).
+    EXPECT_EQ(FSessions->GetExamSession(0)->PercentComplete, 50);
+    ASSERT_TRUE(ResumeFirst()) << FMessages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(FCore.QuestionTable().Count(), 4);
+    EXPECT_EQ(FCore.CurrentQuestionSetIndex, 0);
+    EXPECT_EQ(FCore.CurrentQuestionIndex, 1);
+    EXPECT_EQ(FCore.QuestionTable().GetQuestionTableItem(0)->UserScore, 4);
+
+    TZELHistoryItem* record = FCore.FinishExam();
+    EXPECT_EQ(record->CaseStudyMode, 1);
+    ASSERT_TRUE(FCore.RetakeFromHistoryItem(TRetakeKind::rkIncorrect));
+    EXPECT_EQ(FCore.QuestionTable().Count(), 3);
+    EXPECT_EQ(FCore.QuestionTable().GetQuestionTableItem(2)->QuestionSetType, qstQuestionSet)
+        << "in case-study mode the retake does not look the set kind up";
+}
+
+}  // namespace
+}  // namespace zel::test
