@@ -109,11 +109,19 @@ void DeleteIntArrayItem(std::vector<int>& AArray, int AIndex) {
 }
 
 void ShuffleIntArray(std::vector<int>& AArray) {
-    std::vector<int> copy = AArray;
-    for (size_t i = 0; i < AArray.size(); ++i) {
-        const int pick = static_cast<int>(QRandomGenerator::global()->bounded(static_cast<quint32>(copy.size())));
-        AArray[i] = copy[static_cast<size_t>(pick)];
-        DeleteIntArrayItem(copy, pick);
+    // Each place in turn takes one of the entries not placed yet, picked
+    // uniformly; the entries not placed yet stay together behind it, so a
+    // pick costs one swap instead of shifting the rest.
+    // Long arrays draw from a generator of their own, seeded from the
+    // program's, instead of taking the shared generator's lock per pick.
+    if (AArray.size() < 2)
+        return;
+    QRandomGenerator local(QRandomGenerator::global()->generate());
+    QRandomGenerator& generator = AArray.size() > 64 ? local : *QRandomGenerator::global();
+    for (size_t i = 0; i + 1 < AArray.size(); ++i) {
+        const size_t left = AArray.size() - i;
+        const size_t pick = i + generator.bounded(static_cast<quint32>(left));
+        std::swap(AArray[i], AArray[pick]);
     }
 }
 

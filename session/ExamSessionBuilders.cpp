@@ -1,14 +1,15 @@
 // The question table builders of the session core: a new session's table
 // by the question-set mode, and the tables of stored session records.
 
+#include <algorithm>
 #include <limits>
 
 #include "model/ZELStream.h"
+#include "services/ZELRoutineCore.h"
 #include "platform/Texts.h"
 #include "session/ExamSessionCore.h"
 #include "session/IncorrectQuestionsSQLiteTable.h"
 #include "session/ZELHistory.h"
-#include "session/ZELManagerOptions.h"
 
 namespace zel {
 
@@ -116,16 +117,33 @@ void TExamSessionCore::BuildFromFile(TQuestionTableItemCollection& ATable, bool 
         });
         break;
     case TQuestionSetMode::emNumberOfQuestions: {
-        // The random pick is the order: no shuffle after it.
-        TQuestionTableItemCollection scratch;
-        BuildAllInto(scratch, ACaseStudy);
-        scratch.RandomizeOrder();
-        const int limit = std::clamp(options.QuestionNumberLimit, 0, scratch.Count());
-        for (int i = 0; i < limit; ++i) {
-            auto item = std::make_unique<TQuestionTableItem>();
-            item->CopyFrom(*scratch.GetQuestionTableUsingOrder(i));
-            ATable.Add(std::move(item));
+        // Every question in file order, shuffled, the first places taken in
+        // that order: the random pick is the order, no shuffle after it.
+        // Only the questions taken become items.
+        std::vector<TQuestionPlace> places;
+        places.reserve(static_cast<size_t>(FReader->TotalQuestionCount()));
+        ForEachQuestion(*FReader, [&](const TQuestionPlace& APlace) { places.push_back(APlace); });
+        std::vector<int> order(places.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = static_cast<int>(i);
+        ShuffleIntArray(order);
+        const int limit = std::clamp(options.QuestionNumberLimit, 0, static_cast<int>(places.size()));
+        // The headers are read in file order, which keeps the reads of a
+        // large file sequential; the items then go in in the picked order.
+        std::vector<std::unique_ptr<TQuestionTableItem>> picked(places.size());
+        std::vector<char> taken(places.size(), 0);
+        for (int place = 0; place < limit; ++place)
+            taken[static_cast<size_t>(order[static_cast<size_t>(place)])] = 1;
+        for (size_t index = 0; index < places.size(); ++index) {
+            if (!taken[index])
+                continue;
+            picked[index] = NewItemAt(places[index]);
+            if (ACaseStudy)
+                picked[index]->QuestionIndex = static_cast<int>(index);
         }
+        ATable.Reserve(limit);
+        for (int place = 0; place < limit; ++place)
+            ATable.Add(std::move(picked[static_cast<size_t>(order[static_cast<size_t>(place)])]));
         shuffle = false;
         break;
     }
@@ -160,17 +178,6 @@ void TExamSessionCore::BuildFromFile(TQuestionTableItemCollection& ATable, bool 
     }
     if (shuffle)
         ATable.RandomizeOrder();
-}
-
-void TExamSessionCore::BuildAllInto(TQuestionTableItemCollection& ATable, bool ACaseStudy) {
-    int taken = 0;
-    ForEachQuestion(*FReader, [&](const TQuestionPlace& APlace) {
-        std::unique_ptr<TQuestionTableItem> item = NewItemAt(APlace);
-        if (ACaseStudy)
-            item->QuestionIndex = taken;
-        ++taken;
-        ATable.Add(std::move(item));
-    });
 }
 
 void TExamSessionCore::ApplyStoredOrder(TQuestionTableItemCollection& ATable, TStream& AStream, qint32 AEntries) {

@@ -194,8 +194,6 @@ private:
     std::unique_ptr<TQuestionTableItem> NewItemAt(const TQuestionPlace& APlace);
     // A new session's table of either kind of file, by the mode.
     void BuildFromFile(TQuestionTableItemCollection& ATable, bool ACaseStudy);
-    // Every question of the file in file order.
-    void BuildAllInto(TQuestionTableItemCollection& ATable, bool ACaseStudy);
     // An item read from a question position of a record; EReadError when no
     // question of the file starts there.
     std::unique_ptr<TQuestionTableItem> ItemFromPosition(qint64 AStreamPos);

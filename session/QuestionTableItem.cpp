@@ -23,6 +23,67 @@ std::unique_ptr<TMemoryStream> NewShuffledChoiceState(int AChoiceCount) {
 
 // ---- TQuestionTableItem ----
 
+namespace {
+
+// Freed items of this thread, linked through their first bytes, and the
+// blocks they were carved from. The pool is never destroyed: items held by
+// static objects may be freed after the thread's own objects are gone.
+union TItemSlot {
+    TItemSlot* Next;
+    alignas(TQuestionTableItem) unsigned char Bytes[sizeof(TQuestionTableItem)];
+};
+
+struct TItemPool {
+    TItemSlot* Free = nullptr;
+    std::vector<std::unique_ptr<TItemSlot[]>> Blocks;
+
+    void* Take() {
+        if (!Free) {
+            constexpr size_t BlockItems = 1024;
+            Blocks.push_back(std::make_unique<TItemSlot[]>(BlockItems));
+            TItemSlot* block = Blocks.back().get();
+            for (size_t i = 0; i < BlockItems; ++i)
+                block[i].Next = i + 1 < BlockItems ? &block[i + 1] : nullptr;
+            Free = block;
+        }
+        TItemSlot* slot = Free;
+        Free = slot->Next;
+        // Slots come back in whatever order a table was freed, which after
+        // a shuffle is all over the blocks: fetch the next one early.
+        if (Free)
+            __builtin_prefetch(Free, 1);
+        return slot;
+    }
+    void Give(void* AItem) {
+        auto* slot = static_cast<TItemSlot*>(AItem);
+        slot->Next = Free;
+        Free = slot;
+    }
+};
+
+TItemPool& ItemPool() {
+    thread_local TItemPool* pool = new TItemPool;
+    return *pool;
+}
+
+}  // namespace
+
+void* TQuestionTableItem::operator new(std::size_t ASize) {
+    if (ASize != sizeof(TQuestionTableItem))
+        return ::operator new(ASize);
+    return ItemPool().Take();
+}
+
+void TQuestionTableItem::operator delete(void* AItem, std::size_t ASize) noexcept {
+    if (!AItem)
+        return;
+    if (ASize != sizeof(TQuestionTableItem)) {
+        ::operator delete(AItem);
+        return;
+    }
+    ItemPool().Give(AItem);
+}
+
 void TQuestionTableItem::Clear() {
     UserScore = 0;
     ReviewString.clear();
@@ -143,6 +204,22 @@ TQuestionTableItem* TQuestionTableItemCollection::NewQuestionTableItem() {
 void TQuestionTableItemCollection::Clear() {
     FQuestionTable.clear();
     FQuestionOrder.clear();
+}
+
+void TQuestionTableItemCollection::MoveShownItemsTo(TQuestionTableItemCollection& ADest, int ACount) {
+    const int count = std::clamp(ACount, 0, static_cast<int>(FQuestionOrder.size()));
+    ADest.Reserve(ADest.Count() + count);
+    for (int place = 0; place < count; ++place) {
+        const int index = FQuestionOrder[static_cast<size_t>(place)];
+        if (index >= 0 && index < Count() && FQuestionTable[static_cast<size_t>(index)])
+            ADest.Add(std::move(FQuestionTable[static_cast<size_t>(index)]));
+    }
+    Clear();
+}
+
+void TQuestionTableItemCollection::Reserve(int ACount) {
+    FQuestionTable.reserve(static_cast<size_t>(std::max(ACount, 0)));
+    FQuestionOrder.reserve(static_cast<size_t>(std::max(ACount, 0)));
 }
 
 void TQuestionTableItemCollection::ClearQuestionStates() {

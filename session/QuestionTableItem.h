@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,11 @@ class TQuestionTableItem {
 public:
     TQuestionTableItem() = default;
     TQuestionTableItem(const TQuestionTableItem&) = delete;
+    // Tables of tens of thousands of items are built and freed at every
+    // session start: items come from a free list of their own instead of
+    // one heap block each.
+    static void* operator new(std::size_t ASize);
+    static void operator delete(void* AItem, std::size_t ASize) noexcept;
     TQuestionTableItem& operator=(const TQuestionTableItem&) = delete;
 
     // The stored type byte (bit 7 kept).
@@ -85,6 +91,10 @@ public:
     TQuestionTableItem* Add(std::unique_ptr<TQuestionTableItem> AItem);
     TQuestionTableItem* NewQuestionTableItem();
     void Clear();
+    // Moves the items shown at the first ACount places into ADest, in that
+    // order, and empties this table.
+    void MoveShownItemsTo(TQuestionTableItemCollection& ADest, int ACount);
+    void Reserve(int ACount);
     void ClearQuestionStates();
     // The deletes leave the order as it was: callers rebuild it.
     void DeleteCorrectQuestions();
