@@ -3,22 +3,16 @@
 #include <algorithm>
 
 #include "model/ExamEncryption.h"
+#include "model/MultipleChoiceKind.h"
 #include "model/ZELStream.h"
 #include "services/ZELRoutineCore.h"
 
 namespace zel {
 
 std::unique_ptr<TMemoryStream> NewShuffledChoiceState(int AChoiceCount) {
-    std::vector<int> order(static_cast<size_t>(std::max(AChoiceCount, 0)));
-    for (size_t c = 0; c < order.size(); ++c)
-        order[c] = static_cast<int>(c) + 1;
-    ShuffleIntArray(order);
-    auto state = std::make_unique<TMemoryStream>();
-    for (int number : order)
-        WriteStreamInteger(number, *state);
-    WriteStreamString(QString(), *state);
-    state->SetPosition(0);
-    return state;
+    TMultipleChoiceAnswer answer = TMultipleChoiceAnswer::Unanswered(std::max(AChoiceCount, 0));
+    ShuffleIntArray(answer.Order);
+    return std::make_unique<TMemoryStream>(answer.Encode());
 }
 
 // ---- TQuestionTableItem ----

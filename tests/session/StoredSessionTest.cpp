@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include "model/MultipleChoiceKind.h"
 #include "model/ZELStream.h"
 #include "platform/SQLite.h"
 #include "services/MessageBoxes.h"
@@ -157,19 +158,20 @@ TEST_F(StoredSession, SavingGivesUnvisitedChoiceQuestionsAShuffledChoiceOrder) {
     FCore.SaveSession();
     ASSERT_TRUE(ResumeFirst());
     const TQuestionTableItemCollection& table = FCore.QuestionTable();
-    const auto choiceOrder = [&](int AIndex) {
-        std::vector<int> numbers;
-        TMemoryStream& state = *table.GetQuestionTableItem(AIndex)->State;
-        state.SetPosition(0);
-        while (state.Remaining() > 4)
-            numbers.push_back(ReadStreamInteger(state));
-        EXPECT_EQ(ReadStreamInteger(state), 0) << "no answer: an empty string ends the state";
+    const auto choiceOrder = [&](int AIndex, int AChoices) {
+        const auto answer =
+            TMultipleChoiceAnswer::Decode(table.GetQuestionTableItem(AIndex)->State->Bytes(), AChoices);
+        EXPECT_TRUE(answer.has_value());
+        if (!answer)
+            return std::vector<int>();
+        EXPECT_TRUE(answer->Response.isEmpty()) << "no answer yet";
+        std::vector<int> numbers = answer->Order;
         std::sort(numbers.begin(), numbers.end());
         return numbers;
     };
     ASSERT_NE(table.GetQuestionTableItem(0)->State, nullptr);
-    EXPECT_EQ(choiceOrder(0), (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(choiceOrder(1), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(choiceOrder(0, 4), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(choiceOrder(1, 3), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(table.GetQuestionTableItem(2)->State, nullptr);
     EXPECT_EQ(table.GetQuestionTableItem(3)->State->Bytes(), QByteArray("seen"));
 }
