@@ -1,5 +1,8 @@
 #include "model/ZELLoader.h"
 
+#include <utility>
+#include <vector>
+
 #include "model/ExamEncryption.h"
 #include "model/ZELClipboard.h"
 #include "model/ZELExamCollection.h"
@@ -23,6 +26,57 @@ public:
     ~TRestoreReadMode() { SetReadScrambleMode(4); }
     TRestoreReadMode(const TRestoreReadMode&) = delete;
     TRestoreReadMode& operator=(const TRestoreReadMode&) = delete;
+};
+
+// The question-loaded events of a load wait for the hand-over: their handler
+// counts each question in its section, and the sections reach the linked
+// list only then. While the file is read the collection hands a recorder to
+// the exams and sets it reads; once the file has checked, they get the
+// handler back and it runs for every question, in the order read. A load
+// that fails fires nothing.
+class THeldQuestionEvents {
+public:
+    explicit THeldQuestionEvents(TZELExamCollection* ACollection) : FCollection(ACollection) {
+        if (!FCollection || !FCollection->OnQuestionLoadedLink)
+            return;
+        FHandler = std::move(FCollection->OnQuestionLoadedLink);
+        FCollection->OnQuestionLoadedLink = [this](TTreeNodeHolder* ASender, TQuestion* AQuestion) {
+            FLoaded.emplace_back(ASender, AQuestion);
+        };
+    }
+    ~THeldQuestionEvents() {
+        if (FHandler)
+            FCollection->OnQuestionLoadedLink = std::move(FHandler);
+    }
+    THeldQuestionEvents(const THeldQuestionEvents&) = delete;
+    THeldQuestionEvents& operator=(const THeldQuestionEvents&) = delete;
+
+    // Gives the exams from AFirstExam on, and their sets, the handler in
+    // place of the recorder, then fires it.
+    void Release(int AFirstExam) {
+        if (!FHandler)
+            return;
+        FCollection->OnQuestionLoadedLink = std::move(FHandler);
+        FHandler = nullptr;
+        for (int i = AFirstExam; i < FCollection->ItemCount(); ++i) {
+            TZELExam* exam = FCollection->GetExam(i);
+            if (!exam)
+                continue;
+            FCollection->CopyQuestionLinksTo(*exam);
+            if (auto* caseStudy = dynamic_cast<TZELCaseStudyExam*>(exam))
+                for (int j = 0; j < caseStudy->ItemCount(); ++j)
+                    if (TZELQuestionSet* set = caseStudy->GetQuestionSet(j))
+                        caseStudy->CopyQuestionLinksTo(*set);
+        }
+        const std::vector<std::pair<TTreeNodeHolder*, TQuestion*>> loaded = std::move(FLoaded);
+        for (const auto& [sender, question] : loaded)
+            FCollection->OnQuestionLoadedLink(sender, question);
+    }
+
+private:
+    TZELExamCollection* FCollection;
+    TOnQuestionLoadedEvent FHandler;
+    std::vector<std::pair<TTreeNodeHolder*, TQuestion*>> FLoaded;
 };
 
 }  // namespace
@@ -56,6 +110,7 @@ bool TZELLoader::Load() {
     const int examsBefore = ExamCollectionLink ? ExamCollectionLink->ItemCount() : 0;
     const int versionBefore = ExamCollectionLink ? ExamCollectionLink->FileFormatVersion : 0;
     THeldParts held;
+    THeldQuestionEvents heldEvents(ExamCollectionLink);
     try {
         ParseChecked(
             FFileFormatVersion,
@@ -79,6 +134,7 @@ bool TZELLoader::Load() {
         throw;
     }
     HandOver(held);
+    heldEvents.Release(examsBefore);
     return true;
 }
 

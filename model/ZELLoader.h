@@ -43,8 +43,10 @@ public:
     // does not parse raises the parse's error (unknown type bytes have
     // their own). Whatever the error, the links are as they were: the exams
     // read so far are taken out again and the other parts are handed over
-    // only after the check. A damaged file leaves the current key block as
-    // it was. The read scramble mode is 4 again on every way out.
+    // only after the check, the collection's question-loaded events after
+    // them (so a handler that counts questions per section finds the
+    // sections). A damaged file leaves the current key block as it was. The
+    // read scramble mode is 4 again on every way out.
     bool Load();
 
 private:

@@ -32,28 +32,6 @@ TFontInfo Foreign() {
     return style;
 }
 
-// Wires the section list to the document's question events, as the
-// designer does.
-void WireSections(TZELExamDocument& ADoc) {
-    TZELSectionCollection* sections = &ADoc.SectionCollection();
-    ADoc.ExamCollection().OnQuestionLoadedLink = [sections](TTreeNodeHolder*, TQuestion* AQuestion) {
-        sections->CountSectionForLoadedQuestion(AQuestion->SectionID());
-    };
-    ADoc.ExamCollection().OnQuestionSectionChangedLink = [sections](TQuestion*, int APrev, int ANew) {
-        sections->ProcessSectionChange(APrev, ANew);
-    };
-    ADoc.ExamCollection().OnBeforeQuestionDeletedLink = [sections](TQuestion*, int AID) {
-        sections->ProcessQuestionDelete(AID);
-    };
-}
-
-QList<int> Counts(const TZELSectionCollection& ASections) {
-    QList<int> counts;
-    for (int i = 0; i < ASections.Count(); ++i)
-        counts << ASections.GetSection(i)->QuestionCount;
-    return counts;
-}
-
 int FirstStyleOf(TQuestion* AQuestion) {
     TMemoryStream& text = AQuestion->StreamWithQuestionText();
     text.SetPosition(0);

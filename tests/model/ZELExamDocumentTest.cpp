@@ -1,5 +1,8 @@
 #include "support/model/ExamFileFixture.h"
 
+#include <QTemporaryDir>
+
+#include "model/ZELClipboard.h"
 #include "model/ZELExceptions.h"
 #include "model/ZELStreamProcessor.h"
 
@@ -127,4 +130,68 @@ TEST_F(ExamDocument, QuestionsGoBeforeTheirSectionList) {
     }
     EXPECT_EQ(reported, 6);
     EXPECT_EQ(TTreeNodeHolder::LiveCount(), alive);
+}
+
+// The loaded questions are counted in their sections, wherever the file
+// comes from and however often it goes round; the exams and sets of the
+// loaded file keep counting what is pasted into them afterwards.
+TEST_F(ExamDocument, SectionCountsFollowEveryLoad) {
+    TZELExamDocument doc;
+    WireSections(doc);
+    TZELSectionCollection& sections = doc.SectionCollection();
+    const int routing = sections.AddNewSection(QStringLiteral("Routing"))->SectionID;
+    const int switching = sections.AddNewSection(QStringLiteral("Switching"))->SectionID;
+    sections.AddNewSection(QStringLiteral("Unused"));
+    TZELExam* standard = doc.ExamCollection().AddNewExam(etStandard);
+    TZELExam* caseStudy = doc.ExamCollection().AddNewExam(etCaseStudyBased);
+    TZELQuestionSet* testlet = doc.ExamCollection().AddNewQuestionSet(caseStudy, qstTestlet);
+    ASSERT_NE(testlet, nullptr);
+    for (int section : {routing, switching, switching, NoSectionID})
+        AddSampleQuestion(doc, standard, qtSingleChoice, section, QStringLiteral("In the exam"), TInnerForm::Scrambled);
+    for (int section : {routing, switching})
+        AddSampleQuestion(doc, testlet, qtFillInTheBlank, section, QStringLiteral("In the testlet"),
+                          TInnerForm::Scrambled);
+    const QList<int> expected{2, 3, 0};
+    ASSERT_EQ(Counts(sections), expected);
+    const QByteArray file = SaveToBytes(doc);
+
+    TZELExamDocument fromMemory;
+    WireSections(fromMemory);
+    ASSERT_TRUE(LoadFromBytes(fromMemory, file));
+    EXPECT_EQ(Counts(fromMemory.SectionCollection()), expected);
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("sections.zel"));
+    {
+        TFileStream out(path, fmCreate);
+        out.WriteBuffer(file.constData(), file.size());
+    }
+    TZELExamDocument fromDisk;
+    WireSections(fromDisk);
+    {
+        TFileStream in(path, fmOpenRead | fmShareDenyWrite);
+        ASSERT_TRUE(fromDisk.Load(in, path));
+    }
+    EXPECT_EQ(Counts(fromDisk.SectionCollection()), expected);
+
+    // Saved again and read back into the same document.
+    ASSERT_TRUE(LoadFromBytes(fromDisk, SaveToBytes(fromDisk)));
+    EXPECT_EQ(Counts(fromDisk.SectionCollection()), expected);
+
+    // A question pasted into the loaded exam and one into its testlet.
+    TZELExam* loadedExam = fromDisk.ExamCollection().GetExam(0);
+    auto* loadedCaseStudy = dynamic_cast<TZELCaseStudyExam*>(fromDisk.ExamCollection().GetExam(1));
+    ASSERT_NE(loadedExam, nullptr);
+    ASSERT_NE(loadedCaseStudy, nullptr);
+    TZELQuestionSet* loadedTestlet = loadedCaseStudy->GetQuestionSet(0);
+    ASSERT_NE(loadedTestlet, nullptr);
+    for (TZELQuestionContainer* target : {static_cast<TZELQuestionContainer*>(loadedExam),
+                                          static_cast<TZELQuestionContainer*>(loadedTestlet)}) {
+        TMemoryStream payload;
+        const QString format = WriteClipboardPayload({loadedExam->GetItem(0)}, fromDisk.Style(), payload);
+        payload.SetPosition(0);
+        ASSERT_EQ(ReadClipboardPayload(format, payload, target, fromDisk.Style()).size(), 1u);
+    }
+    EXPECT_EQ(Counts(fromDisk.SectionCollection()), (QList<int>{4, 3, 0}));
 }

@@ -226,4 +226,24 @@ QStringList DumpDocument(TZELExamDocument& ADoc, TInnerForm AForm) {
     return lines;
 }
 
+void WireSections(TZELExamDocument& ADoc) {
+    TZELSectionCollection* sections = &ADoc.SectionCollection();
+    ADoc.ExamCollection().OnQuestionLoadedLink = [sections](TTreeNodeHolder*, TQuestion* AQuestion) {
+        sections->CountSectionForLoadedQuestion(AQuestion->SectionID());
+    };
+    ADoc.ExamCollection().OnQuestionSectionChangedLink = [sections](TQuestion*, int APrev, int ANew) {
+        sections->ProcessSectionChange(APrev, ANew);
+    };
+    ADoc.ExamCollection().OnBeforeQuestionDeletedLink = [sections](TQuestion*, int AID) {
+        sections->ProcessQuestionDelete(AID);
+    };
+}
+
+QList<int> Counts(const TZELSectionCollection& ASections) {
+    QList<int> counts;
+    for (int i = 0; i < ASections.Count(); ++i)
+        counts << ASections.GetSection(i)->QuestionCount;
+    return counts;
+}
+
 }  // namespace zel::test

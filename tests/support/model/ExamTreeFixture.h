@@ -4,6 +4,7 @@
 // an exam tree for comparing trees read back from any generation.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,13 @@ std::unique_ptr<TCaseStudyPageData> Page(const QString& ACaption, const QString&
 // a testlet (overview, exhibits, nested pages) and a question set. Sections
 // and custom styles come along.
 void BuildSampleDocument(TZELExamDocument& ADoc, TInnerForm AForm);
+
+// Wires the section list to the document's question events, as the
+// designer does: loaded questions are counted in their sections, section
+// changes and deletions move the counts.
+void WireSections(TZELExamDocument& ADoc);
+// The question count of every section, in list order.
+QList<int> Counts(const TZELSectionCollection& ASections);
 
 void DumpPage(const TCaseStudyPageData& APage, const QString& AIndent, QStringList& ALines);
 // The answer as text: accepted answers decoded, other kinds' bytes as they are.
