@@ -137,9 +137,10 @@ QString GetCorrectFileName(const QString& APath) {
 bool OpenUrl(QWidget* AOwner, const QString& AUrl) {
     // Links come from exam files: anything but a web or mail address (a local
     // program, a script) is never handed to the desktop.
-    if (!IsOpenableUrl(AUrl))
+    const QString address = OpenableAddress(AUrl);
+    if (address.isEmpty())
         return false;
-    if (QDesktopServices::openUrl(QUrl(AUrl.trimmed(), QUrl::StrictMode)))
+    if (QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode)))
         return true;
     ShowError(AOwner, LocalizedText(QStringLiteral("CANT_OPEN_INTERNET_BROWSER")));
     return false;

@@ -67,6 +67,15 @@ bool IsOpenableUrl(const QString& AUrl) {
            !url.host().isEmpty();
 }
 
+QString OpenableAddress(const QString& ATag) {
+    QString address = ATag.trimmed();
+    if (address.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+        address.prepend(QLatin1String("http://"));
+    else if (address.startsWith(QLatin1String("ftp."), Qt::CaseInsensitive))
+        address.prepend(QLatin1String("ftp://"));
+    return IsOpenableUrl(address) ? address : QString();
+}
+
 // ---- geometry and pictures ----
 
 double PointDistance(const QPoint& A, const QPoint& B) {

@@ -38,6 +38,10 @@ QString FlattenLineBreaks(const QString& AText);
 // FindWholeWord and QuestionTypeName: model/ZELTextRoutines.h.
 // Whether a link may be handed to the desktop: http, https, ftp, mailto.
 bool IsOpenableUrl(const QString& AUrl);
+// The address a link's tag opens: the URL scan tags "www." and "ftp."
+// addresses without a scheme, which open as http:// and ftp:// addresses.
+// Empty when the tag is no address that may be opened (IsOpenableUrl).
+QString OpenableAddress(const QString& ATag);
 
 // ---- geometry and pictures ----
 

@@ -219,7 +219,8 @@ void TZELMessageBoxForm::FormShow() {
         case 4:
         case 6:
             AddButton(QStringLiteral("YesButton"), QDialogButtonBox::Yes, IDYES, false);
-            AddButton(QStringLiteral("NoButton"), QDialogButtonBox::No, IDNO, true);
+            // No answers as Cancel: the player's callers test for Yes only.
+            AddButton(QStringLiteral("NoButton"), QDialogButtonBox::No, IDCANCEL, true);
             break;
         case 1:
             AddButton(QStringLiteral("OkButton"), QDialogButtonBox::Ok, IDOK, false);

@@ -10,8 +10,8 @@
 //
 // Buttons by the type's low bits: retry and cancel (5, 7), yes and no (4,
 // 6), OK and cancel (1), else OK alone, so no box is without a way out.
-// Results: OK 1 (IDOK), Yes 6 (IDYES), No 7 (IDNO), Retry 4 (IDRETRY);
-// Escape, Cancel and closing the box give 2 (IDCANCEL).
+// Results: OK 1 (IDOK), Yes 6 (IDYES), Retry 4 (IDRETRY); No, Escape,
+// Cancel and closing the box give 2 (IDCANCEL). IDNO is never returned.
 
 #include "services/MessageBoxes.h"
 #include "services/ZELUIStateForm.h"

@@ -489,6 +489,9 @@ void TViewFrame::AddHeaderRow() {
     }
     const int n = static_cast<int>(buttons.size());
     TRichTable table(1, n + 1);
+    // Across the whole view: the item number's column takes what the
+    // buttons leave, so they stand at the right edge.
+    table.BestWidth = -100;
     table.Color = QColor();
     table.BorderWidth = 0;
     table.BorderVSpacing = 0;
@@ -500,7 +503,9 @@ void TViewFrame::AddHeaderRow() {
     for (int i = 0; i < n; ++i) {
         QPushButton* button = buttons[static_cast<size_t>(i)];
         TRichTableCell& cell = table.Cell(0, n - i);
-        cell.BestWidth = 1;
+        // As narrow as its button: a fixed column in the view does not grow
+        // to its content.
+        cell.BestWidth = button->width();
         TRichControl control;
         control.Kind = rckButton;
         control.Text = button->text();

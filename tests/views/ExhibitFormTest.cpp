@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include "views/ExhibitFormUnit.h"
@@ -79,6 +81,36 @@ TEST(ExhibitForm, CentresASmallPictureAndScrollsSixteenPixelsANotch) {
     EXPECT_EQ(bar->value(), 16);
     QTest::mouseClick(form.Panels().CloseButton, Qt::LeftButton);
     EXPECT_FALSE(form.isVisible());
+}
+
+// The designer's preview sizes the window to its pictures: the largest one
+// fits the page when the screen has room, and the window stays on the screen.
+TEST(MultipleExhibitForm, AdjustFormSizeFitsTheLargestPictureWithinTheScreen) {
+    test::TEnglishPackTexts texts;
+    const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+    const struct {
+        const char* Name;
+        QSize Largest;
+        bool Fits;
+    } cases[] = {
+        {"fits", QSize(area.width() / 2, area.height() / 2), true},
+        {"larger than the screen", QSize(area.width() * 2, area.height() * 2), false},
+    };
+    for (const auto& c : cases) {
+        TMultipleExhibitForm form;
+        form.AddExhibit(Picture(40, 30), QStringLiteral("Small"));
+        form.AddExhibit(Picture(c.Largest.width(), c.Largest.height()), QStringLiteral("Large"));
+        form.AdjustFormSize();
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form)) << c.Name;
+        const QRect page = form.PageControl()->AlignRect();
+        if (c.Fits) {
+            EXPECT_GE(page.width(), c.Largest.width()) << c.Name;
+            EXPECT_GE(page.height(), c.Largest.height()) << c.Name;
+        }
+        EXPECT_LE(form.width(), area.width()) << c.Name;
+        EXPECT_GE(form.width(), area.width() * 2 / 5) << c.Name;
+    }
 }
 
 TEST(MultipleExhibitForm, ShowsThePictureOfTheActiveTabOnly) {

@@ -66,11 +66,12 @@ TEST(PlayerMessageBox, EachTypeShowsItsButtonsAndAnswersWithWindowsIds) {
         {MB_OKCANCEL, {"OkButton", "CancelButton"}, IDOK, IDCANCEL},
         {MB_ABORTRETRYIGNORE, {"OkButton"}, 0, IDOK},  // no box without a way out
         {MB_YESNOCANCEL, {"OkButton"}, 0, IDOK},
-        {MB_YESNO, {"YesButton", "NoButton"}, IDYES, IDNO},
+        // No is Cancel: IDNO is never returned.
+        {MB_YESNO, {"YesButton", "NoButton"}, IDYES, IDCANCEL},
         {MB_RETRYCANCEL, {"RetryButton", "CancelButton"}, IDRETRY, IDCANCEL},
-        {6, {"YesButton", "NoButton"}, IDYES, IDNO},
+        {6, {"YesButton", "NoButton"}, IDYES, IDCANCEL},
         {7, {"RetryButton", "CancelButton"}, IDRETRY, IDCANCEL},
-        {MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2, {"YesButton", "NoButton"}, IDYES, IDNO},
+        {MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2, {"YesButton", "NoButton"}, IDYES, IDCANCEL},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "type 0x" << std::hex << c.Type);
@@ -112,7 +113,7 @@ TEST(PlayerMessageBox, KeysAnswerThroughTheFocusedButton) {
                             [](TZELMessageBoxForm& ABox) {
                                 QTest::keyClick(ABox.Buttons().first(), Qt::Key_N, Qt::AltModifier);
                             }),
-              IDNO);
+              IDCANCEL);
     EXPECT_EQ(ShowAndAnswer(MB_YESNO, [](TZELMessageBoxForm& ABox) { ABox.close(); }), IDCANCEL);
 }
 
@@ -254,7 +255,7 @@ TEST(PlayerMessageBox, InstalledAsThePresenterOfTheServicesBoxes) {
         buttons = ButtonNames(*box);
         Click(box->Buttons().last());
     });
-    EXPECT_EQ(ShowWarningYesNo(nullptr, QStringLiteral("Delete the exam?")), IDNO);
+    EXPECT_EQ(ShowWarningYesNo(nullptr, QStringLiteral("Delete the exam?")), IDCANCEL);
     EXPECT_EQ(caption, QStringLiteral("ZEL Player"));
     EXPECT_EQ(buttons, (QStringList{"YesButton", "NoButton"}));
     SetMessageBoxPresenter({});

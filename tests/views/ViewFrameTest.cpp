@@ -238,33 +238,72 @@ TEST_F(ViewFrame, LinksOpenOnlyWebAndMailAddresses) {
                                  QStringLiteral("mailto"), QStringLiteral("file"), QStringLiteral("javascript")};
     for (const QString& scheme : schemes)
         QDesktopServices::setUrlHandler(scheme, &catcher, "Open");
+    Frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame));
+    // A real click on the link item of a shown question, for each kind the
+    // URL scan links; those it tags without a scheme open as web addresses.
+    const struct {
+        const char* Written;
+        const char* Opened;
+    } links[] = {
+        {"http://zel.example.org/guide", "http://zel.example.org/guide"},
+        {"www.zel.example.org/guide", "http://www.zel.example.org/guide"},
+        {"ftp.zel.example.org/pub", "ftp://ftp.zel.example.org/pub"},
+    };
+    for (const auto& link : links) {
+        catcher.Opened.clear();
+        auto question = MakeChoiceQuestion(63, qtSingleChoice, kThreeChoices, QStringLiteral("A"), 5,
+                                           QStringLiteral("Read %1 now").arg(QLatin1String(link.Written)));
+        Frame.LoadObject(question.get(), QString(), nullptr, false, false);
+        const QRect row = View().ItemRect(0);
+        QPoint linkPoint;
+        for (int x = row.left(); x < row.right() && linkPoint.isNull(); x += 2) {
+            const QPoint p(x, row.center().y());
+            const TRichItemRef ref = View().ItemAt(p);
+            if (ref.Item() && ref.Item()->Tag == QLatin1String(link.Written))
+                linkPoint = p;
+        }
+        ASSERT_FALSE(linkPoint.isNull()) << link.Written;
+        QTest::mouseClick(View().viewport(), Qt::LeftButton, {}, linkPoint);
+        ASSERT_EQ(catcher.Opened.size(), 1) << link.Written;
+        EXPECT_EQ(catcher.Opened[0], QUrl(QString::fromLatin1(link.Opened))) << link.Written;
+    }
+
+    // Tags of other kinds are never handed on.
+    catcher.Opened.clear();
+    for (const char* tag : {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "mailto:a@b.org"})
+        Q_EMIT View().Jump(TRichItemRef(), QString::fromLatin1(tag));
+    ASSERT_EQ(catcher.Opened.size(), 1);
+    EXPECT_EQ(catcher.Opened[0], QUrl(QStringLiteral("mailto:a@b.org")));
+    for (const QString& scheme : schemes)
+        QDesktopServices::unsetUrlHandler(scheme);
+}
+
+TEST_F(ViewFrame, ReadOnlyQuestionShowsNoCaret) {
     auto question = MakeChoiceQuestion(63, qtSingleChoice, kThreeChoices, QStringLiteral("A"), 5,
-                                       QStringLiteral("Read http://zel.example.org/guide now"));
+                                       QStringLiteral("Which one?"));
+    Frame.resize(500, 400);
     Frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame));
     Frame.LoadObject(question.get(), QString(), nullptr, false, false);
-
-    // A real click on the link item of the question text.
+    // A click past the end of the question's line puts the text cursor
+    // there and gives the view the focus, which would light a caret.
     const QRect row = View().ItemRect(0);
-    QPoint linkPoint;
-    for (int x = row.left(); x < row.right() && linkPoint.isNull(); x += 2) {
-        const QPoint p(x, row.center().y());
-        const TRichItemRef ref = View().ItemAt(p);
-        if (ref.Item() && ref.Item()->Tag.startsWith(QLatin1String("http")))
-            linkPoint = p;
-    }
-    ASSERT_FALSE(linkPoint.isNull());
-    QTest::mouseClick(View().viewport(), Qt::LeftButton, {}, linkPoint);
-    ASSERT_EQ(catcher.Opened.size(), 1);
-    EXPECT_EQ(catcher.Opened[0], QUrl(QStringLiteral("http://zel.example.org/guide")));
-
-    // Tags of other kinds are never handed on.
-    for (const char* tag : {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "mailto:a@b.org"})
-        Q_EMIT View().Jump(TRichItemRef(), QString::fromLatin1(tag));
-    ASSERT_EQ(catcher.Opened.size(), 2);
-    EXPECT_EQ(catcher.Opened[1], QUrl(QStringLiteral("mailto:a@b.org")));
-    for (const QString& scheme : schemes)
-        QDesktopServices::unsetUrlHandler(scheme);
+    const QPoint past(row.right() + 20, row.center().y());
+    QTest::mouseClick(View().viewport(), Qt::LeftButton, {}, past);
+    ASSERT_TRUE(View().hasFocus());
+    // Where a caret would stand (its own rectangle is empty without one).
+    const QRect place = View().cursorRect();
+    const QRect caret = QRect(place.x(), place.y(), 2, place.height()).intersected(View().viewport()->rect());
+    ASSERT_FALSE(caret.isEmpty());
+    const QImage image = View().viewport()->grab().toImage();
+    const QColor background = View().viewport()->palette().color(QPalette::Base);
+    int marked = 0;
+    for (int y = caret.top(); y <= caret.bottom(); ++y)
+        for (int x = caret.left(); x <= caret.right(); ++x)
+            if (QColor(image.pixel(x, y)) != background)
+                ++marked;
+    EXPECT_EQ(marked, 0) << "caret at " << caret.x() << "," << caret.y();
 }
 
 TEST_F(ViewFrame, SchemeColoursSeparatorsAndLinkStylesTurnBlue) {
@@ -406,6 +445,26 @@ TEST(DesignerViewFrame, StartsWithAHeaderRowWhoseShowAnswerButtonToggles) {
     EXPECT_TRUE(frame.AnswerIsVisible());
     EXPECT_EQ(frame.ShowAnswerButton()->text(), English("HIDE_ANSWER_BUTTON_CAPTION"));
     EXPECT_FALSE(frame.ChoiceControl(0)->isEnabled());
+
+    // The buttons stand in their columns from the right, on one row:
+    // Calculator at the right edge, then Exhibit, then Show answer.
+    const QWidget* viewport = frame.QuestionRichView()->viewport();
+    const auto* calculator = viewport->findChild<QPushButton*>(QStringLiteral("CalculatorButton"));
+    const auto* exhibit = viewport->findChild<QPushButton*>(QStringLiteral("ExhibitButton"));
+    ASSERT_TRUE(calculator && exhibit);
+    const QRect calc = calculator->geometry();
+    const QRect exh = exhibit->geometry();
+    const QRect show = frame.ShowAnswerButton()->geometry();
+    EXPECT_TRUE(calculator->isVisible() && exhibit->isVisible() && frame.ShowAnswerButton()->isVisible());
+    EXPECT_GT(calc.right(), viewport->width() - 30) << calc.right() << " of " << viewport->width();
+    EXPECT_LE(calc.right(), viewport->width());
+    EXPECT_LT(exh.right(), calc.left());
+    EXPECT_GT(exh.right(), calc.left() - 20);
+    EXPECT_LT(show.right(), exh.left());
+    EXPECT_GT(show.right(), exh.left() - 20);
+    EXPECT_GT(show.left(), viewport->width() / 2);
+    EXPECT_EQ(calc.center().y(), exh.center().y());
+    EXPECT_EQ(calc.center().y(), show.center().y());
 
     // The exam window may take the button over.
     int raised = 0;

@@ -97,6 +97,8 @@ void ApplyFrameMargins(QTextDocument* ADoc, const int AMargins[4]) {
 TRichView::TRichView(QWidget* AParent) : QTextEdit(AParent) {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Text can be selected and copied, but nothing is typed here: no caret.
+    setCursorWidth(0);
     setUndoRedoEnabled(false);
     RegisterRichControlHandler(*document(), false);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
