@@ -12,16 +12,13 @@
 #include <QColor>
 #include <QString>
 
+#include "services/ZELRoutineCore.h"
+
 namespace zel {
 
 class TMemoryStream;
 class TSQLiteDatabase;
 class TStream;
-
-struct TCustomColorScheme {
-    QColor TextColor;
-    QColor BackgroundColor;
-};
 
 // Bold, italic, underline, strike-out, as bits.
 using TFontStyles = unsigned;
