@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <climits>
 
+#include "model/BuildListAndReorderKind.h"
+#include "model/CreateATreeKind.h"
+#include "model/DropAndConnectKind.h"
 #include "model/ExamEncryption.h"
 #include "model/FillInTheBlankKind.h"
 #include "model/HotAreaKind.h"
@@ -918,52 +921,15 @@ bool TDropAndConnectQuestion::AnwerIsEmpty() const {
 
 void TDropAndConnectQuestion::Check() const {
     TTextStreamQuestion::Check();
-    qint32 connectors = 0;
-    qint32 boxes = 0;
-    if (FQuestionData.Size() > 0) {
-        TMemoryStream data(FQuestionData.Bytes());
-        connectors = ReadDataCount(data, DataItemMinSize() + 1);
-        for (qint32 i = 0; i < connectors; ++i) {
-            ReadDataString(data);
-            ReadStreamByte(data);
-        }
-        boxes = ReadDataCount(data, DataItemMinSize());
-        for (qint32 i = 0; i < boxes; ++i)
-            ReadDataString(data);
-    }
-    if (FCorrectAnswerData.Size() > 0) {
-        // Relationship: box 1, box 2, connector, direction byte.
-        TMemoryStream answer(FCorrectAnswerData.Bytes());
-        const qint32 relationships = ReadDataCount(answer, 13);
-        for (qint32 i = 0; i < relationships; ++i) {
-            const qint32 box1 = ReadStreamInteger(answer);
-            const qint32 box2 = ReadStreamInteger(answer);
-            const qint32 connector = ReadStreamInteger(answer);
-            ReadStreamByte(answer);
-            if (box1 < 0 || box1 >= boxes || box2 < 0 || box2 >= boxes || connector < 0 || connector >= connectors)
-                RaiseBadData();
-        }
-    }
+    const TDropAndConnectData data = TDropAndConnectData::Of(*this);
+    TDropAndConnectAnswer::Of(*this, data);
 }
 
 void TDropAndConnectQuestion::ConvertConnectorData(TConvertDirection ADirection) {
     if (FQuestionData.Size() == 0)
         return;
     const TConversion conversion = ConversionOf(ADirection);
-    // The source form decides how small a caption can be.
-    const qint64 minString = conversion.From->MinItemSize();
-    FQuestionData.SetPosition(0);
-    TMemoryStream result;
-    const qint32 connectors = ReadDataCount(FQuestionData, minString + 1);
-    WriteStreamInteger(connectors, result);
-    for (qint32 i = 0; i < connectors; ++i) {
-        ConvertString(conversion, FQuestionData, result);
-        WriteStreamByte(ReadStreamByte(FQuestionData), result);
-    }
-    const qint32 boxes = ReadDataCount(FQuestionData, minString);
-    WriteStreamInteger(boxes, result);
-    for (qint32 i = 0; i < boxes; ++i)
-        ConvertString(conversion, FQuestionData, result);
+    TMemoryStream result(TDropAndConnectData::Decode(FQuestionData.Bytes(), *conversion.From).Encode(*conversion.To));
     ReplaceContent(FQuestionData, result);
 }
 
@@ -1049,56 +1015,24 @@ void TTreeQuestion::SetReorderOnly(bool AValue) {
     ResetCorrectAnswer();
 }
 
-namespace {
-
-// Node record: caption, image index, accepts-choices byte, parent index.
-qint64 TreeNodeMinSize(const TQuestion& AQuestion) { return AQuestion.DataItemMinSize() + 4 + 1 + 4; }
-
-}  // namespace
-
 void TTreeQuestion::ResetCorrectAnswer() {
-    TMemoryStream result;
     // Question data not written yet counts as no nodes and no choices.
-    TMemoryStream data(FQuestionData.Bytes());
-    const bool hasData = data.Size() > 0;
+    QByteArray answer;
     switch (QuestionKindType()) {
     case qtCreateATree: {
-        qint32 nodes = 0;
-        qint32 choices = 0;
-        if (hasData) {
-            nodes = ReadDataCount(data, TreeNodeMinSize(*this));
-            for (qint32 i = 0; i < nodes; ++i) {
-                SkipDataString(data);
-                SkipStreamInteger(data);
-                SkipStreamByte(data);
-                SkipStreamInteger(data);
-            }
-            choices = ReadDataCount(data, DataItemMinSize());
-        }
-        if (FDragDropType == dtSingleInstance) {
-            WriteStreamInteger(choices, result);
-            for (qint32 i = 0; i < choices; ++i)
-                WriteStreamInteger(-1, result);
-        } else {
-            WriteStreamInteger(nodes, result);
-            for (qint32 i = 0; i < nodes; ++i)
-                WriteStreamInteger(0, result);
-        }
+        const TCreateATreeData data = TCreateATreeData::Of(*this);
+        answer = TCreateATreeAnswer{TCreateATreePlacement::Empty(FDragDropType, data)}.Encode();
         break;
     }
-    case qtBuildListAndReorder:
-        if (!FReorderOnly) {
-            WriteStreamInteger(0, result);
-        } else {
-            const qint32 choices = hasData ? ReadDataCount(data, DataItemMinSize()) : 0;
-            WriteStreamInteger(choices, result);
-            for (qint32 i = 0; i < choices; ++i)
-                WriteStreamInteger(i, result);
-        }
+    case qtBuildListAndReorder: {
+        const TBuildListData data = FReorderOnly ? TBuildListData::Of(*this) : TBuildListData();
+        answer = TBuildListAnswer{TBuildListAnswer::CorrectOrder(std::nullopt, FReorderOnly, data)}.Encode();
         break;
+    }
     default:
         break;
     }
+    TMemoryStream result(answer);
     ReplaceContent(FCorrectAnswerData, result);
 }
 
@@ -1116,84 +1050,34 @@ bool TTreeQuestion::AnwerIsEmpty() const {
 
 void TTreeQuestion::Check() const {
     TTextStreamQuestion::Check();
-    const quint8 type = QuestionKindType();
-    if (type != qtCreateATree && type != qtBuildListAndReorder)
-        return;
-    qint32 nodes = 0;
-    qint32 choices = 0;
-    if (FQuestionData.Size() > 0) {
-        TMemoryStream data(FQuestionData.Bytes());
-        if (type == qtCreateATree) {
-            nodes = ReadDataCount(data, TreeNodeMinSize(*this));
-            for (qint32 i = 0; i < nodes; ++i) {
-                ReadDataString(data);
-                ReadStreamInteger(data);
-                ReadStreamBoolean(data);
-                // Parents come before their children.
-                const qint32 parent = ReadStreamInteger(data);
-                if (parent < -1 || parent >= i)
-                    RaiseBadData();
-            }
-        }
-        choices = ReadDataCount(data, DataItemMinSize());
-        for (qint32 i = 0; i < choices; ++i)
-            ReadDataString(data);
-    }
-    if (FCorrectAnswerData.Size() == 0)
-        return;
-    TMemoryStream answer(FCorrectAnswerData.Bytes());
-    const auto readIndex = [&answer](qint32 ALow, qint32 ACount) {
-        const qint32 index = ReadStreamInteger(answer);
-        if (index < ALow || index >= ACount)
-            RaiseBadData();
-    };
-    if (type == qtCreateATree && FDragDropType == dtSingleInstance) {
-        // One entry per choice: the node it hangs under, or -1.
-        const qint32 count = ReadDataCount(answer, 4);
-        if (count != choices)
-            RaiseBadData();
-        for (qint32 i = 0; i < count; ++i)
-            readIndex(-1, nodes);
-    } else if (type == qtCreateATree) {
-        // One list of choices per node.
-        const qint32 count = ReadDataCount(answer, 4);
-        if (count != nodes)
-            RaiseBadData();
-        for (qint32 i = 0; i < count; ++i) {
-            const qint32 placed = ReadDataCount(answer, 4);
-            for (qint32 k = 0; k < placed; ++k)
-                readIndex(0, choices);
-        }
-    } else {
-        const qint32 count = ReadDataCount(answer, 4);
-        for (qint32 i = 0; i < count; ++i)
-            readIndex(0, choices);
+    switch (QuestionKindType()) {
+    case qtCreateATree:
+        TCreateATreeAnswer::Of(*this, TCreateATreeData::Of(*this));
+        break;
+    case qtBuildListAndReorder:
+        TBuildListAnswer::Of(*this, TBuildListData::Of(*this));
+        break;
+    default:
+        break;
     }
 }
 
 void TTreeQuestion::ConvertTreeData(TConvertDirection ADirection) {
-    const quint8 type = QuestionKindType();
-    if (FQuestionData.Size() == 0 || (type != qtCreateATree && type != qtBuildListAndReorder))
+    if (FQuestionData.Size() == 0)
         return;
     const TConversion conversion = ConversionOf(ADirection);
-    // The source form decides how small a caption can be.
-    const qint64 minString = conversion.From->MinItemSize();
-    FQuestionData.SetPosition(0);
-    TMemoryStream result;
-    if (type == qtCreateATree) {
-        const qint32 nodes = ReadDataCount(FQuestionData, minString + 9);
-        WriteStreamInteger(nodes, result);
-        for (qint32 i = 0; i < nodes; ++i) {
-            ConvertString(conversion, FQuestionData, result);
-            WriteStreamInteger(ReadStreamInteger(FQuestionData), result);
-            WriteStreamByte(ReadStreamByte(FQuestionData), result);
-            WriteStreamInteger(ReadStreamInteger(FQuestionData), result);
-        }
+    QByteArray converted;
+    switch (QuestionKindType()) {
+    case qtCreateATree:
+        converted = TCreateATreeData::Decode(FQuestionData.Bytes(), *conversion.From).Encode(*conversion.To);
+        break;
+    case qtBuildListAndReorder:
+        converted = TBuildListData::Decode(FQuestionData.Bytes(), *conversion.From).Encode(*conversion.To);
+        break;
+    default:
+        return;
     }
-    const qint32 choices = ReadDataCount(FQuestionData, minString);
-    WriteStreamInteger(choices, result);
-    for (qint32 i = 0; i < choices; ++i)
-        ConvertString(conversion, FQuestionData, result);
+    TMemoryStream result(converted);
     ReplaceContent(FQuestionData, result);
 }
 
