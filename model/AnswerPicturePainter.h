@@ -7,10 +7,13 @@
 // here at start-up; without one, questions print without these pictures.
 //
 // Every routine returns a new image, or a null one when there is nothing to
-// draw. The streams are read from position 0 and left wherever the reading
-// ended; the question's own streams are not touched.
+// draw. The picture and the tree kinds come with their stored data already
+// decoded by the model's typed forms, so the painters read no layout.
 
 #include <QImage>
+#include <QString>
+
+#include <vector>
 
 namespace zel {
 
@@ -18,6 +21,19 @@ class TStream;
 class TImageQuestion;
 class TDropAndConnectQuestion;
 class TTreeQuestion;
+struct TDropAndConnectData;
+struct TDropAndConnectState;
+struct TCreateATreeData;
+
+// One node of a tree picture; parents come before their children.
+struct TTreePictureNode {
+    QString Caption;
+    qint32 ImageIndex = 0;
+    qint32 Parent = -1;
+    bool Structure = false;
+    // The choice it shows, -1 for a structure node.
+    qint32 Choice = -1;
+};
 
 class TAnswerPicturePainter {
 public:
@@ -27,17 +43,19 @@ public:
     // own picture); AIsCorrectAnswer: AStream is the correct answer. Null
     // without a background of a known format.
     virtual QImage CreateImagePicture(const TImageQuestion& AQuestion, TStream* AStream, bool AIsCorrectAnswer) = 0;
-    // The boxes on their grid and the connector legend.
-    virtual QImage CreateBoxesPicture(const TDropAndConnectQuestion& AQuestion) = 0;
-    // Boxes, connectors and relationships: box and label positions from
-    // ALayout, relationships from AAnswer. A response passes its state as
-    // both. Null when the question has no data.
-    virtual QImage CreateRelationshipPicture(const TDropAndConnectQuestion& AQuestion, TStream* ALayout,
-                                             TStream* AAnswer) = 0;
-    // The answer area with its titles, lists and buttons.
-    virtual QImage CreateTreeChoicesPicture(const TTreeQuestion& AQuestion) = 0;
-    // The tree or list as AStream fills it (nullptr: as the question starts).
-    virtual QImage CreateTreeAnswerPicture(const TTreeQuestion& AQuestion, TStream* AStream) = 0;
+    // The boxes of AData on their grid and the connector legend.
+    virtual QImage CreateBoxesPicture(const TDropAndConnectQuestion& AQuestion, const TDropAndConnectData& AData) = 0;
+    // AData's boxes and connectors with ADrawing's positions and
+    // relationships (the correct drawing or a response); nullptr: the boxes
+    // on their grid, unconnected.
+    virtual QImage CreateRelationshipPicture(const TDropAndConnectQuestion& AQuestion, const TDropAndConnectData& AData,
+                                             const TDropAndConnectState* ADrawing) = 0;
+    // The answer area with its titles, lists and buttons (a build list's
+    // data has no nodes).
+    virtual QImage CreateTreeChoicesPicture(const TTreeQuestion& AQuestion, const TCreateATreeData& AData) = 0;
+    // The tree or list of ANodes.
+    virtual QImage CreateTreeAnswerPicture(const TTreeQuestion& AQuestion,
+                                           const std::vector<TTreePictureNode>& ANodes) = 0;
 };
 
 // The painter in use; nullptr until one is installed. Not owned.

@@ -197,6 +197,41 @@ QByteArray TDropAndConnectState::Encode() const {
     return dest.Bytes();
 }
 
+TDropAndConnectState TDropAndConnectState::OfCorrectAnswer(const TDropAndConnectLayout& ALayout,
+                                                           const TDropAndConnectAnswer& AAnswer) {
+    TDropAndConnectState drawing;
+    drawing.Boxes = ALayout.Boxes;
+    for (size_t i = 0; i < AAnswer.Relationships.size(); ++i)
+        drawing.Relationships.push_back(
+            {AAnswer.Relationships[i], i < ALayout.Labels.size() ? ALayout.Labels[i] : QPoint()});
+    return drawing;
+}
+
+std::optional<TDropAndConnectState> TDropAndConnectState::CorrectDrawing(const TDropAndConnectQuestion& AQuestion,
+                                                                         const TDropAndConnectData& AData) {
+    const std::optional<TDropAndConnectAnswer> answer = TDropAndConnectAnswer::Of(AQuestion, AData);
+    if (!answer || AQuestion.AnswerStateDataStream().Size() == 0)
+        return std::nullopt;
+    const TDropAndConnectLayout layout = TDropAndConnectLayout::Decode(
+        AQuestion.AnswerStateDataStream().Bytes(), AData.BoxCount(), int(answer->Relationships.size()));
+    return OfCorrectAnswer(layout, *answer);
+}
+
+TDropAndConnectLayout TDropAndConnectState::Layout() const {
+    TDropAndConnectLayout layout;
+    layout.Boxes = Boxes;
+    for (const TDropPlacedRelationship& placed : Relationships)
+        layout.Labels.push_back(placed.Label);
+    return layout;
+}
+
+TDropAndConnectAnswer TDropAndConnectState::Answer() const {
+    TDropAndConnectAnswer answer;
+    for (const TDropPlacedRelationship& placed : Relationships)
+        answer.Relationships.push_back(placed.Relationship);
+    return answer;
+}
+
 QString TDropAndConnectState::ReviewString() const {
     return Relationships.empty() ? QString() : LocalizedText(QStringLiteral("DROP_AND_CONNECT"));
 }

@@ -116,6 +116,18 @@ struct TDropAndConnectState {
     static std::optional<TDropAndConnectState> Decode(const QByteArray& ABytes, const TDropAndConnectData& AData);
     QByteArray Encode() const;
 
+    // The designer's drawing of the correct answer in the same form:
+    // ALayout's points with AAnswer's relationships, nothing selected.
+    static TDropAndConnectState OfCorrectAnswer(const TDropAndConnectLayout& ALayout,
+                                                const TDropAndConnectAnswer& AAnswer);
+    // The question's correct drawing; nullopt unless both the correct
+    // answer and the layout are stored. Damaged ones raise.
+    static std::optional<TDropAndConnectState> CorrectDrawing(const TDropAndConnectQuestion& AQuestion,
+                                                              const TDropAndConnectData& AData);
+    // The two halves the designer stores.
+    TDropAndConnectLayout Layout() const;
+    TDropAndConnectAnswer Answer() const;
+
     // Empty until something is connected, then the kind's name.
     QString ReviewString() const;
     // +1 for every drawn relationship that matches a correct one not yet

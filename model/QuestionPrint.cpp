@@ -3,6 +3,9 @@
 // scrambled and plain questions print alike.
 
 #include "model/AnswerPicturePainter.h"
+#include "model/BuildListAndReorderKind.h"
+#include "model/CreateATreeKind.h"
+#include "model/DropAndConnectKind.h"
 #include "model/FillInTheBlankKind.h"
 #include "model/MultipleChoiceKind.h"
 #include "model/QuestionKinds.h"
@@ -272,37 +275,131 @@ QImage TImageQuestion::CreateCorrectAnswerPicture() const {
     return CreateImagePicture(answer.Size() > 0 ? &answer : nullptr, true);
 }
 
+// Drop and connect: the question's boxes and connectors, the correct drawing
+// (the designer's layout with the correct relationships) and a candidate's
+// drawing, all through the kind's typed forms. Damaged data leave the
+// picture out.
+
 QImage TDropAndConnectQuestion::CreateBoxesPicture() const {
-    return Paint([&](TAnswerPicturePainter& P) { return P.CreateBoxesPicture(*this); });
+    return Paint([&](TAnswerPicturePainter& P) { return P.CreateBoxesPicture(*this, TDropAndConnectData::Of(*this)); });
 }
 
-QImage TDropAndConnectQuestion::CreateRelationshipPicture(TStream* ALayout, TStream* AAnswer) const {
-    return Paint([&](TAnswerPicturePainter& P) { return P.CreateRelationshipPicture(*this, ALayout, AAnswer); });
+QImage TDropAndConnectQuestion::CreateRelationshipPicture(const TDropAndConnectData& AData,
+                                                          const TDropAndConnectState* ADrawing) const {
+    if (FQuestionData.Size() == 0)
+        return QImage();
+    return Paint([&](TAnswerPicturePainter& P) { return P.CreateRelationshipPicture(*this, AData, ADrawing); });
 }
 
 QImage TDropAndConnectQuestion::CreateCorrectAnswerPicture() const {
-    TMemoryStream layout = CopyOf(FAnswerStateDataStream);
-    TMemoryStream answer = CopyOf(FCorrectAnswerData);
-    return CreateRelationshipPicture(layout.Size() > 0 ? &layout : nullptr, answer.Size() > 0 ? &answer : nullptr);
+    return Paint([&](TAnswerPicturePainter&) {
+        const TDropAndConnectData data = TDropAndConnectData::Of(*this);
+        const std::optional<TDropAndConnectState> drawing = TDropAndConnectState::CorrectDrawing(*this, data);
+        return CreateRelationshipPicture(data, drawing ? &*drawing : nullptr);
+    });
 }
+
+QImage TDropAndConnectQuestion::CreateResponsePicture(TStream* AResponse) const {
+    return Paint([&](TAnswerPicturePainter&) {
+        const TDropAndConnectData data = TDropAndConnectData::Of(*this);
+        if (!HasContent(AResponse))
+            return CreateRelationshipPicture(data, nullptr);
+        const std::optional<TDropAndConnectState> drawing = TDropAndConnectState::Decode(StateBytes(AResponse), data);
+        return drawing ? CreateRelationshipPicture(data, &*drawing) : QImage();
+    });
+}
+
+// Tree questions: the answer area as the candidate first sees it, and the
+// tree or list a placement fills, built from the typed forms.
+
+namespace {
+
+TCreateATreeData TreeParts(const TTreeQuestion& AQuestion) {
+    if (AQuestion.QuestionKindType() == qtCreateATree)
+        return TCreateATreeData::Of(AQuestion);
+    return TCreateATreeData{{}, TBuildListData::Of(AQuestion).Choices};
+}
+
+// The structure nodes with the choices a placement puts under them.
+std::vector<TTreePictureNode> FilledTree(const TCreateATreeData& AData, const TCreateATreePlacement* APlacement) {
+    std::vector<TTreePictureNode> nodes;
+    for (const TTreeStructureNode& node : AData.Nodes)
+        nodes.push_back({node.Caption, node.ImageIndex, node.Parent, true, -1});
+    if (!APlacement)
+        return nodes;
+    const auto placeChoice = [&](qint32 ANode, qint32 AChoice) {
+        nodes.push_back({AData.Choices[AChoice], 4, ANode, false, AChoice});
+    };
+    for (size_t k = 0; k < APlacement->NodeOfChoice.size(); ++k)
+        if (APlacement->NodeOfChoice[k] >= 0)
+            placeChoice(APlacement->NodeOfChoice[k], qint32(k));
+    for (size_t t = 0; t < APlacement->ChoicesOfNode.size(); ++t)
+        for (qint32 choice : APlacement->ChoicesOfNode[t])
+            placeChoice(qint32(t), choice);
+    return nodes;
+}
+
+// A list of choices in the given order.
+std::vector<TTreePictureNode> FilledList(const QStringList& AChoices, const std::vector<qint32>& AOrder) {
+    std::vector<TTreePictureNode> nodes;
+    for (qint32 choice : AOrder)
+        nodes.push_back({AChoices[choice], 0, -1, false, choice});
+    return nodes;
+}
+
+std::vector<qint32> GivenOrder(const QStringList& AChoices) {
+    std::vector<qint32> order;
+    for (qint32 k = 0; k < AChoices.size(); ++k)
+        order.push_back(k);
+    return order;
+}
+
+}  // namespace
 
 QImage TTreeQuestion::CreateTreeChoicesPicture() const {
-    return Paint([&](TAnswerPicturePainter& P) { return P.CreateTreeChoicesPicture(*this); });
+    if (FQuestionData.Size() == 0)
+        return QImage();
+    return Paint([&](TAnswerPicturePainter& P) { return P.CreateTreeChoicesPicture(*this, TreeParts(*this)); });
 }
 
-QImage TTreeQuestion::CreateTreeAnswerPicture(TStream* AStream) const {
-    return Paint([&](TAnswerPicturePainter& P) { return P.CreateTreeAnswerPicture(*this, AStream); });
+QImage TTreeQuestion::CreateTreeAnswerPicture(const std::vector<TTreePictureNode>& ANodes) const {
+    return Paint([&](TAnswerPicturePainter& P) { return P.CreateTreeAnswerPicture(*this, ANodes); });
 }
 
 QImage TTreeQuestion::CreateCorrectAnswerPicture() const {
-    TMemoryStream answer = CopyOf(FCorrectAnswerData);
-    return CreateTreeAnswerPicture(answer.Size() > 0 ? &answer : nullptr);
+    if (FQuestionData.Size() == 0)
+        return QImage();
+    return Paint([&](TAnswerPicturePainter&) {
+        const TCreateATreeData parts = TreeParts(*this);
+        if (QuestionKindType() == qtCreateATree) {
+            const std::optional<TCreateATreeAnswer> answer = TCreateATreeAnswer::Of(*this, parts);
+            return CreateTreeAnswerPicture(FilledTree(parts, answer ? &answer->Placement : nullptr));
+        }
+        const TBuildListData choices{parts.Choices};
+        const std::optional<TBuildListAnswer> answer = TBuildListAnswer::Of(*this, choices);
+        return CreateTreeAnswerPicture(FilledList(parts.Choices, answer ? answer->Order : GivenOrder(parts.Choices)));
+    });
 }
 
 QImage TTreeQuestion::CreateResponsePicture(TStream* AResponse) const {
-    if (AResponse || QuestionKindType() == qtCreateATree || ReorderOnly())
-        return CreateTreeAnswerPicture(AResponse);
-    return CreateTreeChoicesPicture();
+    const bool given = HasContent(AResponse);
+    if (!given && QuestionKindType() != qtCreateATree && !ReorderOnly())
+        return CreateTreeChoicesPicture();
+    if (FQuestionData.Size() == 0)
+        return QImage();
+    return Paint([&](TAnswerPicturePainter&) {
+        const TCreateATreeData parts = TreeParts(*this);
+        if (QuestionKindType() == qtCreateATree) {
+            if (!given)
+                return CreateTreeAnswerPicture(FilledTree(parts, nullptr));
+            const auto state = TCreateATreeState::Decode(StateBytes(AResponse), FDragDropType, parts);
+            return state ? CreateTreeAnswerPicture(FilledTree(parts, &state->Placement)) : QImage();
+        }
+        if (!given)
+            return CreateTreeAnswerPicture(FilledList(parts.Choices, GivenOrder(parts.Choices)));
+        const auto state = TBuildListState::Decode(StateBytes(AResponse), ReorderOnly(), TBuildListData{parts.Choices});
+        return state ? CreateTreeAnswerPicture(FilledList(parts.Choices, state->List)) : QImage();
+    });
 }
 
 }  // namespace zel

@@ -34,6 +34,9 @@
 namespace zel {
 
 class TQuestion;
+struct TDropAndConnectData;
+struct TDropAndConnectState;
+struct TTreePictureNode;
 
 // Type codes of the stored type byte (bit 7 is ignored wherever a class or a
 // behaviour is chosen).
@@ -550,10 +553,13 @@ public:
 
     // Through the installed painter (AnswerPicturePainter.h).
     QImage CreateBoxesPicture() const;
-    QImage CreateRelationshipPicture(TStream* ALayout, TStream* AAnswer) const;
+    // AData's boxes with ADrawing's positions and relationships; nullptr:
+    // on their grid, unconnected. Null without question data.
+    QImage CreateRelationshipPicture(const TDropAndConnectData& AData, const TDropAndConnectState* ADrawing) const;
     QImage CreateQuestionPicture() const override { return CreateBoxesPicture(); }
     QImage CreateCorrectAnswerPicture() const override;
-    QImage CreateResponsePicture(TStream* AResponse) const override { return CreateRelationshipPicture(AResponse, AResponse); }
+    // A damaged response leaves the picture out.
+    QImage CreateResponsePicture(TStream* AResponse) const override;
 
     void Convert_ZEL2_to_ZEL4() override;
     void Convert_ZEL3_to_ZEL4() override;
@@ -603,7 +609,7 @@ public:
 
     // Through the installed painter (AnswerPicturePainter.h).
     QImage CreateTreeChoicesPicture() const;
-    QImage CreateTreeAnswerPicture(TStream* AStream) const;
+    QImage CreateTreeAnswerPicture(const std::vector<TTreePictureNode>& ANodes) const;
     QImage CreateQuestionPicture() const override { return CreateTreeChoicesPicture(); }
     QImage CreateCorrectAnswerPicture() const override;
     // The filled tree for a given response, for create a tree and for a

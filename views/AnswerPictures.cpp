@@ -13,6 +13,9 @@
 #include "model/PointAndShootKind.h"
 #include "model/SelectAndPlaceKind.h"
 #include "model/ZELExceptions.h"
+#include "model/BuildListAndReorderKind.h"
+#include "model/CreateATreeKind.h"
+#include "model/DropAndConnectKind.h"
 #include "model/ZELQuestion.h"
 #include "model/ZELStream.h"
 #include "platform/SystemColors.h"
@@ -181,47 +184,15 @@ private:
     QSize FSize;
 };
 
-struct TTreeData {
-    struct TNode {
-        QString Caption;
-        int Image = 0;
-        int Parent = -1;
-    };
-    std::vector<TNode> Nodes;
-    QStringList Choices;
-};
-
-TTreeData ReadTreeData(const TTreeQuestion& AQuestion) {
-    TTreeData parts;
-    TMemoryStream data = CopyOf(AQuestion.QuestionData());
-    const qint64 minString = AQuestion.DataItemMinSize();
-    if (AQuestion.QuestionKindType() == qtCreateATree) {
-        const qint32 count = TQuestion::ReadDataCount(data, minString + 9);
-        for (qint32 i = 0; i < count; ++i) {
-            TTreeData::TNode node;
-            node.Caption = AQuestion.ReadDataString(data);
-            node.Image = ReadStreamInteger(data);
-            ReadStreamBoolean(data);
-            node.Parent = ReadStreamInteger(data);
-            if (node.Parent >= i)
-                RaiseBadIndex();  // parents come before their children
-            parts.Nodes.push_back(node);
-        }
-    }
-    const qint32 choices = TQuestion::ReadDataCount(data, minString);
-    for (qint32 i = 0; i < choices; ++i)
-        parts.Choices << AQuestion.ReadDataString(data);
-    return parts;
-}
-
-std::vector<TTreeNode*> AddTreeNodes(TTreeViewEx& ATree, const TTreeData& AParts) {
+// The structure of a create-a-tree question, expanded.
+void AddTreeNodes(TTreeViewEx& ATree, const TCreateATreeData& AParts) {
     std::vector<TTreeNode*> nodes;
-    for (const TTreeData::TNode& node : AParts.Nodes) {
-        TTreeNode* parent = node.Parent >= 0 ? nodes[static_cast<size_t>(node.Parent)] : nullptr;
-        nodes.push_back(ATree.AddNewNode(parent, amAddChildLast, node.Caption, node.Image, true, false, -1, true));
+    for (const TTreeStructureNode& node : AParts.Nodes) {
+        TTreeNode* parent = node.Parent >= 0 ? nodes[size_t(node.Parent)] : nullptr;
+        nodes.push_back(
+            ATree.AddNewNode(parent, amAddChildLast, node.Caption, node.ImageIndex, true, false, -1, true));
     }
     ATree.FullExpand();
-    return nodes;
 }
 
 void AddChoiceNodes(TTreeViewEx& ATree, const QStringList& AChoices, int AImageIndex) {
@@ -333,29 +304,18 @@ QImage TAnswerPictures::CreateImagePicture(const TImageQuestion& AQuestion, TStr
     return picture.convertToFormat(QImage::Format_RGB32);
 }
 
-QImage TAnswerPictures::CreateBoxesPicture(const TDropAndConnectQuestion& AQuestion) {
+QImage TAnswerPictures::CreateBoxesPicture(const TDropAndConnectQuestion& AQuestion, const TDropAndConnectData& AData) {
     QStringList connectors;
-    QStringList boxes;
-    if (AQuestion.QuestionData().Size() > 0) {
-        TMemoryStream data = CopyOf(AQuestion.QuestionData());
-        const qint64 minString = AQuestion.DataItemMinSize();
-        const qint32 connectorCount = TQuestion::ReadDataCount(data, minString + 1);
-        for (qint32 i = 0; i < connectorCount; ++i) {
-            connectors << AQuestion.ReadDataString(data);
-            ReadStreamByte(data);
-        }
-        const qint32 boxCount = TQuestion::ReadDataCount(data, minString);
-        for (qint32 i = 0; i < boxCount; ++i)
-            boxes << AQuestion.ReadDataString(data);
-    }
+    for (const TDropConnectorData& connector : AData.Connectors)
+        connectors << connector.Caption;
     QImage picture(kPictureWidth, AQuestion.BoxHeight * 5 + 10, QImage::Format_RGB32);
     picture.fill(Qt::white);
     {
         QPainter painter(&picture);
         painter.setFont(PictureFont(QStringLiteral("Arial"), 9));
         DrawFrameRect(painter, picture.rect(), SystemColor(clBtnShadow));
-        for (int i = 0; i < boxes.size(); ++i)
-            DrawBoxFace(painter, boxes[i],
+        for (int i = 0; i < AData.Boxes.size(); ++i)
+            DrawBoxFace(painter, AData.Boxes[i],
                         QRect(GetBoxGridCell(i, AQuestion.BoxWidth, AQuestion.BoxHeight),
                               QSize(AQuestion.BoxWidth, AQuestion.BoxHeight)));
     }
@@ -363,63 +323,15 @@ QImage TAnswerPictures::CreateBoxesPicture(const TDropAndConnectQuestion& AQuest
     return picture;
 }
 
-QImage TAnswerPictures::CreateRelationshipPicture(const TDropAndConnectQuestion& AQuestion, TStream* ALayout,
-                                                  TStream* AAnswer) {
-    if (AQuestion.QuestionData().Size() == 0)
-        return QImage();
-    TMemoryStream data = CopyOf(AQuestion.QuestionData());
-    if (ALayout)
-        ALayout->SetPosition(0);
-    if (AAnswer)
-        AAnswer->SetPosition(0);
-    const qint64 minString = AQuestion.DataItemMinSize();
-    std::vector<std::unique_ptr<TConnector>> connectors;
-    const qint32 connectorCount = TQuestion::ReadDataCount(data, minString + 1);
-    for (qint32 i = 0; i < connectorCount; ++i) {
-        auto connector = std::make_unique<TConnector>();
-        connector->SetIndex(i);
-        connector->SetCaption(AQuestion.ReadDataString(data));
-        const quint8 type = ReadStreamByte(data);
-        if (type >= ConnectorTypeCount)
-            throw EZELIncorrectFileFormat();
-        connector->SetConnectorType(TConnectorType(type));
-        connectors.push_back(std::move(connector));
-    }
-    std::vector<std::unique_ptr<TBoxInfo>> boxes;
-    const qint32 boxCount = TQuestion::ReadDataCount(data, minString);
-    for (qint32 i = 0; i < boxCount; ++i) {
-        auto box = std::make_unique<TBoxInfo>();
-        box->Caption = AQuestion.ReadDataString(data);
-        box->Width = AQuestion.BoxWidth;
-        box->Height = AQuestion.BoxHeight;
-        if (ALayout) {
-            box->X = ReadStreamInteger(*ALayout);
-            box->Y = ReadStreamInteger(*ALayout);
-        } else {
-            const QPoint cell = GetBoxGridCell(i, AQuestion.BoxWidth, AQuestion.BoxHeight);
-            box->X = cell.x();
-            box->Y = cell.y();
-        }
-        boxes.push_back(std::move(box));
-    }
-    std::vector<std::unique_ptr<TRelationshipInfo>> relationships;
-    if (ALayout && AAnswer) {
-        const qint32 count = ReadRecordCount(*AAnswer, RelationshipRecordSize);
-        for (qint32 i = 0; i < count; ++i) {
-            const TRelationshipRecord record = ReadRelationshipRecord(*AAnswer, false, boxCount, connectorCount);
-            auto relationship = MakeRelationshipInfo(record, boxes, connectors);
-            relationship->X = ReadStreamInteger(*ALayout);
-            relationship->Y = ReadStreamInteger(*ALayout);
-            relationships.push_back(std::move(relationship));
-        }
-    }
-    return PaintOwnedAnswerPicture(connectors, boxes, relationships);
+QImage TAnswerPictures::CreateRelationshipPicture(const TDropAndConnectQuestion& AQuestion,
+                                                  const TDropAndConnectData& AData,
+                                                  const TDropAndConnectState* ADrawing) {
+    return PaintDropAndConnectDrawing(MakeConnectors(AData), AData.Boxes, AQuestion.BoxWidth, AQuestion.BoxHeight,
+                                      ADrawing);
 }
 
-QImage TAnswerPictures::CreateTreeChoicesPicture(const TTreeQuestion& AQuestion) {
-    if (AQuestion.QuestionData().Size() == 0)
-        return QImage();
-    const TTreeData parts = ReadTreeData(AQuestion);
+QImage TAnswerPictures::CreateTreeChoicesPicture(const TTreeQuestion& AQuestion, const TCreateATreeData& AParts) {
+    const TCreateATreeData& parts = AParts;
     TPictureTree hidden(FSubTreeControlLink);
     TTreeViewEx& tree = hidden.Tree();
     QImage picture;
@@ -489,59 +401,21 @@ QImage TAnswerPictures::CreateTreeChoicesPicture(const TTreeQuestion& AQuestion)
     return picture;
 }
 
-QImage TAnswerPictures::CreateTreeAnswerPicture(const TTreeQuestion& AQuestion, TStream* AStream) {
-    if (AQuestion.QuestionData().Size() == 0)
-        return QImage();
-    const TTreeData parts = ReadTreeData(AQuestion);
-    if (AStream)
-        AStream->SetPosition(0);
+QImage TAnswerPictures::CreateTreeAnswerPicture(const TTreeQuestion& AQuestion,
+                                                const std::vector<TTreePictureNode>& ANodes) {
     TPictureTree hidden(FSubTreeControlLink);
     TTreeViewEx& tree = hidden.Tree();
     tree.resize(300, 100);
-    const int choiceCount = static_cast<int>(parts.Choices.size());
-    auto choiceAt = [&](qint32 AIndex) -> const QString& {
-        if (AIndex < 0 || AIndex >= choiceCount)
-            RaiseBadIndex();
-        return parts.Choices[AIndex];
-    };
-    if (AQuestion.QuestionKindType() == qtCreateATree) {
-        hidden.SetTreeLook(true, 4);
-        const std::vector<TTreeNode*> nodes = AddTreeNodes(tree, parts);
-        const int nodeCount = static_cast<int>(nodes.size());
-        if (AStream && AQuestion.DragDropType() == dtSingleInstance) {
-            const qint32 count = TQuestion::ReadDataCount(*AStream, 4);
-            for (qint32 i = 0; i < count; ++i) {
-                const qint32 node = ReadStreamInteger(*AStream);
-                if (node >= nodeCount)
-                    RaiseBadIndex();
-                if (node >= 0)
-                    tree.AddNewNode(nodes[node], amAddChildLast, choiceAt(i), 4, false, false, i, true);
-            }
-        } else if (AStream) {
-            const qint32 count = TQuestion::ReadDataCount(*AStream, 4);
-            if (count > nodeCount)
-                RaiseBadIndex();
-            for (qint32 i = 0; i < count; ++i) {
-                const qint32 k = TQuestion::ReadDataCount(*AStream, 4);
-                for (qint32 c = 0; c < k; ++c) {
-                    const qint32 choice = ReadStreamInteger(*AStream);
-                    tree.AddNewNode(nodes[i], amAddChildLast, choiceAt(choice), 4, false, false, choice, true);
-                }
-            }
-        }
-        tree.FullExpand();
-    } else {
-        hidden.SetTreeLook(false, 0);
-        if (AStream) {
-            const qint32 count = TQuestion::ReadDataCount(*AStream, 4);
-            for (qint32 i = 0; i < count; ++i) {
-                const qint32 choice = ReadStreamInteger(*AStream);
-                tree.AddNewNode(nullptr, amAddChildLast, choiceAt(choice), 0, false, false, choice, false);
-            }
-        } else {
-            AddChoiceNodes(tree, parts.Choices, 0);
-        }
+    const bool createATree = AQuestion.QuestionKindType() == qtCreateATree;
+    hidden.SetTreeLook(createATree, createATree ? 4 : 0);
+    std::vector<TTreeNode*> added;
+    for (const TTreePictureNode& node : ANodes) {
+        TTreeNode* parent = node.Parent >= 0 ? added[size_t(node.Parent)] : nullptr;
+        added.push_back(tree.AddNewNode(parent, amAddChildLast, node.Caption, node.ImageIndex, node.Structure, false,
+                                        node.Choice, createATree));
     }
+    if (createATree)
+        tree.FullExpand();
     const QRect bounds = hidden.Bounds(300, 2);
     QImage picture(301, bounds.height() + 1, QImage::Format_RGB32);
     picture.fill(SystemColor(clWindow));

@@ -41,11 +41,12 @@ public:
     void SetOrderBitmaps(const QList<QPixmap>& AImages) { FOrderBitmaps = AImages; }
 
     QImage CreateImagePicture(const TImageQuestion& AQuestion, TStream* AStream, bool AIsCorrectAnswer) override;
-    QImage CreateBoxesPicture(const TDropAndConnectQuestion& AQuestion) override;
-    QImage CreateRelationshipPicture(const TDropAndConnectQuestion& AQuestion, TStream* ALayout,
-                                     TStream* AAnswer) override;
-    QImage CreateTreeChoicesPicture(const TTreeQuestion& AQuestion) override;
-    QImage CreateTreeAnswerPicture(const TTreeQuestion& AQuestion, TStream* AStream) override;
+    QImage CreateBoxesPicture(const TDropAndConnectQuestion& AQuestion, const TDropAndConnectData& AData) override;
+    QImage CreateRelationshipPicture(const TDropAndConnectQuestion& AQuestion, const TDropAndConnectData& AData,
+                                     const TDropAndConnectState* ADrawing) override;
+    QImage CreateTreeChoicesPicture(const TTreeQuestion& AQuestion, const TCreateATreeData& AData) override;
+    QImage CreateTreeAnswerPicture(const TTreeQuestion& AQuestion,
+                                   const std::vector<TTreePictureNode>& ANodes) override;
 
 private:
     const QList<QPixmap>& OrderBitmaps() const;

@@ -23,8 +23,6 @@ namespace zel {
 
 namespace {
 
-int RoundHalfEven(long double AValue) { return int(std::nearbyint(AValue)); }
-
 TNodeRecord* Record(TTreeNode* ANode) { return TCustomTreeViewEx::GetNodeRecord(ANode); }
 
 bool IsStructure(TTreeNode* ANode) {
@@ -90,18 +88,6 @@ void ForEachNode(TTreeViewEx* ATree, const std::function<void(TTreeNode*)>& AVis
 }
 
 }  // namespace
-
-// The question's data, read and checked whole before the frame changes.
-struct TCreateATreeAnswerFrame::TQuestionParts {
-    struct TNode {
-        QString Caption;
-        int Image = 0;
-        bool Accepts = false;
-        int Parent = -1;
-    };
-    std::vector<TNode> Nodes;
-    QStringList Choices;
-};
 
 void TTargetNode::RemoveFromHaveNodesList(TSourceNode* ANode) {
     auto it = std::find(FHaveNodesList.begin(), FHaveNodesList.end(), ANode);
@@ -343,7 +329,8 @@ void TCreateATreeAnswerFrame::Clear() {
     FTargetNodeList.clear();
     FSourceNodeList.clear();
     FOrderItems.clear();
-    FHasCorrectAnswer = false;
+    FData = TCreateATreeData();
+    FCorrectTree.reset();
     FRequireSave = false;
     UpdateActions();
 }
@@ -370,42 +357,19 @@ void TCreateATreeAnswerFrame::LoadQuestion(TTreeQuestion& AQuestion, bool AEditA
     SetSourceTitle(AQuestion.SourceTitle);
     SetTargetTitle(AQuestion.TargetTitle);
 
-    // Read and check everything first: damaged data leaves the frame empty.
-    TQuestionParts parts;
-    if (AQuestion.QuestionData().Size() > 0) {
-        TMemoryStream data(AQuestion.QuestionData().Bytes());
-        const qint64 minString = AQuestion.DataItemMinSize();
-        try {
-            if (FQuestionType == 4) {
-                const qint32 count = TQuestion::ReadDataCount(data, minString + 9);
-                for (qint32 i = 0; i < count; ++i) {
-                    TQuestionParts::TNode node;
-                    node.Caption = AQuestion.ReadDataString(data);
-                    node.Image = ReadStreamInteger(data);
-                    node.Accepts = ReadStreamBoolean(data);
-                    node.Parent = ReadStreamInteger(data);
-                    parts.Nodes.push_back(node);
-                }
-            }
-            const qint32 choices = TQuestion::ReadDataCount(data, minString);
-            for (qint32 i = 0; i < choices; ++i)
-                parts.Choices << AQuestion.ReadDataString(data);
-        } catch (const EReadError&) {
-            throw EZELIncorrectFileFormat();
-        }
-    }
+    // Decoded and checked whole first: damaged data leave the frame empty.
+    TCreateATreeData parts = FQuestionType == qtCreateATree ? TCreateATreeData::Of(AQuestion)
+                                                           : TCreateATreeData{{}, TBuildListData::Of(AQuestion).Choices};
     try {
         if (AQuestion.QuestionData().Size() == 0)
             FRequireSave = true;
         else
             LoadQuestionData(parts);
+        FData = std::move(parts);
         if (AEditAnswer)
             PlaceCorrectAnswer(AQuestion);
         else
-            KeepCorrectAnswer(AQuestion, parts);
-    } catch (const EReadError&) {
-        Clear();
-        throw EZELIncorrectFileFormat();
+            KeepCorrectAnswer(AQuestion);
     } catch (...) {
         Clear();
         throw;
@@ -415,18 +379,15 @@ void TCreateATreeAnswerFrame::LoadQuestion(TTreeQuestion& AQuestion, bool AEditA
     UpdateActions();
 }
 
-void TCreateATreeAnswerFrame::LoadQuestionData(const TQuestionParts& AParts) {
+void TCreateATreeAnswerFrame::LoadQuestionData(const TCreateATreeData& AParts) {
     FTargetTree->BeginUpdate();
-    for (const TQuestionParts::TNode& node : AParts.Nodes) {
+    for (const TTreeStructureNode& node : AParts.Nodes) {
         auto target = std::make_unique<TTargetNode>();
         target->Index = int(FTargetNodeList.size());
-        // A parent index that names no earlier node puts the node at the
-        // top level.
-        TTreeNode* parent = node.Parent >= 0 && node.Parent < int(FTargetNodeList.size())
-                                ? FTargetNodeList[node.Parent]->TreeNode
-                                : nullptr;
-        target->TreeNode = FTargetTree->AddNewNode(parent, amAddChildLast, node.Caption, node.Image, true, node.Accepts,
-                                                   target->Index, true);
+        // The data's parents always come before their children.
+        TTreeNode* parent = node.Parent >= 0 ? FTargetNodeList[node.Parent]->TreeNode : nullptr;
+        target->TreeNode = FTargetTree->AddNewNode(parent, amAddChildLast, node.Caption, node.ImageIndex, true,
+                                                   node.AcceptsChoices, target->Index, true);
         FTargetNodeList.push_back(std::move(target));
     }
     FTargetTree->EndUpdate();
@@ -441,54 +402,27 @@ void TCreateATreeAnswerFrame::LoadQuestionData(const TQuestionParts& AParts) {
     FSourceTree->EndUpdate();
 }
 
-namespace {
-
-// Reads one checked index: ALow..ACount-1.
-int ReadIndex(TStream& AData, int ALow, int ACount) {
-    const qint32 value = ReadStreamInteger(AData);
-    if (value < ALow || value >= ACount)
-        throw EZELIncorrectFileFormat();
-    return value;
-}
-
-}  // namespace
-
-void TCreateATreeAnswerFrame::KeepCorrectAnswer(const TTreeQuestion& AQuestion, const TQuestionParts&) {
-    const int K = SourceNodeCount();
-    const int N = TargetNodeCount();
-    if (AQuestion.CorrectAnswerData().Size() == 0) {
-        FRequireSave = true;
-        if (FQuestionType == 5 && FReorderOnly)
-            for (int k = 0; k < K; ++k)
-                FOrderItems.push_back(k);
-        return;
-    }
-    TMemoryStream data(AQuestion.CorrectAnswerData().Bytes());
-    if (FQuestionType == 4 && FDragDropType == dtSingleInstance) {
-        const qint32 count = TQuestion::ReadDataCount(data, 4);
-        if (count > K)
-            throw EZELIncorrectFileFormat();
-        for (qint32 k = 0; k < count; ++k) {
-            const int t = ReadStreamInteger(data);
-            if (t >= N)
-                throw EZELIncorrectFileFormat();
-            FSourceNodeList[k]->CorrectBelongToNode = t < 0 ? nullptr : FTargetNodeList[t].get();
-        }
-    } else if (FQuestionType == 4) {
-        const qint32 count = TQuestion::ReadDataCount(data, 4);
-        if (count > N)
-            throw EZELIncorrectFileFormat();
-        for (qint32 t = 0; t < count; ++t) {
-            const qint32 m = TQuestion::ReadDataCount(data, 4);
-            for (qint32 i = 0; i < m; ++i)
-                FTargetNodeList[t]->AddToCorrectHaveNodesList(FSourceNodeList[ReadIndex(data, 0, K)].get());
+void TCreateATreeAnswerFrame::KeepCorrectAnswer(const TTreeQuestion& AQuestion) {
+    if (FQuestionType == qtCreateATree) {
+        FCorrectTree = TCreateATreeAnswer::Of(AQuestion, FData);
+        if (FCorrectTree) {
+            // The picture of the correct answer draws from these.
+            const TCreateATreePlacement& placement = FCorrectTree->Placement;
+            for (size_t k = 0; k < placement.NodeOfChoice.size(); ++k) {
+                const qint32 t = placement.NodeOfChoice[k];
+                FSourceNodeList[k]->CorrectBelongToNode = t < 0 ? nullptr : FTargetNodeList[t].get();
+            }
+            for (size_t t = 0; t < placement.ChoicesOfNode.size(); ++t)
+                for (qint32 k : placement.ChoicesOfNode[t])
+                    FTargetNodeList[t]->AddToCorrectHaveNodesList(FSourceNodeList[k].get());
         }
     } else {
-        const qint32 count = TQuestion::ReadDataCount(data, 4);
-        for (qint32 i = 0; i < count; ++i)
-            FOrderItems.push_back(ReadIndex(data, 0, K));
+        const TBuildListData choices{FData.Choices};
+        const std::optional<TBuildListAnswer> answer = TBuildListAnswer::Of(AQuestion, choices);
+        FOrderItems = TBuildListAnswer::CorrectOrder(answer, FReorderOnly, choices);
     }
-    FHasCorrectAnswer = true;
+    if (AQuestion.CorrectAnswerData().Size() == 0)
+        FRequireSave = true;
 }
 
 void TCreateATreeAnswerFrame::RefillSourceList(const std::vector<int>& AOrder, bool ACanAccept, int AImage) {
@@ -504,54 +438,74 @@ void TCreateATreeAnswerFrame::PlaceCorrectAnswer(const TTreeQuestion& AQuestion)
         FRequireSave = true;
         return;
     }
-    // Checked as the player keeps it, then placed.
-    TQuestionParts none;
-    KeepCorrectAnswer(AQuestion, none);
-    FHasCorrectAnswer = false;
-    if (FQuestionType == 4 && FDragDropType == dtSingleInstance) {
-        for (const auto& choice : FSourceNodeList)
-            if (TTargetNode* target = choice->CorrectBelongToNode)
-                MoveToTree(choice->TreeNode, target->TreeNode, false);
-    } else if (FQuestionType == 4) {
-        for (const auto& target : FTargetNodeList)
-            for (int i = 0; i < target->CorrectHaveNodesCount(); ++i)
-                MoveToTree(target->GetCorrectHaveNode(i)->TreeNode, target->TreeNode, false);
-    } else if (FReorderOnly) {
-        RefillSourceList(FOrderItems, true, 4);
+    // Decoded and checked as the player keeps it, then placed.
+    if (FQuestionType == qtCreateATree) {
+        const std::optional<TCreateATreeAnswer> answer = TCreateATreeAnswer::Of(AQuestion, FData);
+        PlaceChoices(answer->Placement);
     } else {
-        for (int k : FOrderItems)
-            if (FSourceNodeList[k]->TreeNode && FSourceNodeList[k]->TreeNode->Tree() == &FSourceTree->Nodes())
-                MoveToList(FSourceNodeList[k]->TreeNode, nullptr, false);
+        const TBuildListAnswer answer = *TBuildListAnswer::Of(AQuestion, TBuildListData{FData.Choices});
+        PlaceList(answer.Order);
     }
-    for (const auto& target : FTargetNodeList)
-        target->ClearCorrectHaveNodesList();
-    for (const auto& choice : FSourceNodeList)
-        choice->CorrectBelongToNode = nullptr;
-    FOrderItems.clear();
+}
+
+void TCreateATreeAnswerFrame::PlaceChoices(const TCreateATreePlacement& APlacement) {
+    for (size_t k = 0; k < APlacement.NodeOfChoice.size(); ++k)
+        if (APlacement.NodeOfChoice[k] >= 0)
+            MoveToTree(FSourceNodeList[k]->TreeNode, FTargetNodeList[APlacement.NodeOfChoice[k]]->TreeNode, false);
+    for (size_t t = 0; t < APlacement.ChoicesOfNode.size(); ++t)
+        for (qint32 k : APlacement.ChoicesOfNode[t])
+            MoveToTree(FSourceNodeList[k]->TreeNode, FTargetNodeList[t]->TreeNode, false);
+}
+
+void TCreateATreeAnswerFrame::PlaceList(const std::vector<qint32>& AList) {
+    if (FReorderOnly) {
+        RefillSourceList(std::vector<int>(AList.begin(), AList.end()), true, 4);
+        return;
+    }
+    for (qint32 k : AList) {
+        TTreeNode* item = FSourceNodeList[k]->TreeNode;
+        if (item && item->Tree() == &FSourceTree->Nodes())
+            MoveToList(item, nullptr, false);
+    }
+}
+
+TCreateATreePlacement TCreateATreeAnswerFrame::CurrentPlacement() const {
+    TCreateATreePlacement placement;
+    placement.Mode = FDragDropType;
+    if (FDragDropType == dtSingleInstance) {
+        for (const auto& choice : FSourceNodeList)
+            placement.NodeOfChoice.push_back(choice->BelongToNode ? choice->BelongToNode->Index : -1);
+    } else {
+        for (const auto& target : FTargetNodeList) {
+            std::vector<qint32>& choices = placement.ChoicesOfNode.emplace_back();
+            for (int i = 0; i < target->HaveNodesCount(); ++i)
+                choices.push_back(target->GetHaveNode(i)->Index);
+        }
+    }
+    return placement;
+}
+
+TCreateATreeState TCreateATreeAnswerFrame::CurrentTreeState() const {
+    return TCreateATreeState{CurrentPlacement(), FocusPosition(FTargetTree), FocusPosition(FSourceTree),
+                             FRequireSave};
+}
+
+TBuildListState TCreateATreeAnswerFrame::CurrentListState() const {
+    const std::vector<int> items = ListChoices(ListInUse());
+    return TBuildListState{FReorderOnly, std::vector<qint32>(items.begin(), items.end()),
+                           FReorderOnly ? -1 : FocusPosition(FTargetTree), FocusPosition(FSourceTree), FRequireSave};
+}
+
+QString TCreateATreeAnswerFrame::ReviewString() const {
+    return FQuestionType == qtCreateATree ? CurrentTreeState().ReviewString() : CurrentListState().ReviewString();
 }
 
 void TCreateATreeAnswerFrame::SaveQuestion(TTreeQuestion& AQuestion) {
     if (!FRequireSave)
         return;
-    TMemoryStream& data = AQuestion.CorrectAnswerData();
-    data.Clear();
-    if (FQuestionType == 4 && FDragDropType == dtSingleInstance) {
-        WriteStreamInteger(SourceNodeCount(), data);
-        for (const auto& choice : FSourceNodeList)
-            WriteStreamInteger(choice->BelongToNode ? choice->BelongToNode->Index : -1, data);
-    } else if (FQuestionType == 4) {
-        WriteStreamInteger(TargetNodeCount(), data);
-        for (const auto& target : FTargetNodeList) {
-            WriteStreamInteger(target->HaveNodesCount(), data);
-            for (int i = 0; i < target->HaveNodesCount(); ++i)
-                WriteStreamInteger(target->GetHaveNode(i)->Index, data);
-        }
-    } else {
-        const std::vector<int> items = ListChoices(ListInUse());
-        WriteStreamInteger(int(items.size()), data);
-        for (int k : items)
-            WriteStreamInteger(k, data);
-    }
+    AQuestion.CorrectAnswerData().SetBytes(FQuestionType == qtCreateATree
+                                               ? TCreateATreeAnswer{CurrentPlacement()}.Encode()
+                                               : TBuildListAnswer{CurrentListState().List}.Encode());
     FRequireSave = false;
 }
 
@@ -867,115 +821,48 @@ void TCreateATreeAnswerFrame::SourceDblClick() {
 // ---- state ----
 
 void TCreateATreeAnswerFrame::SaveState(TStream& ADestStream) {
-    ADestStream.SetSize(0);
-    ADestStream.SetPosition(0);
     for (int i = 0; i < SourceNodeCount(); ++i)
         FSourceNodeList[i]->Index = i;
     for (int i = 0; i < TargetNodeCount(); ++i)
         FTargetNodeList[i]->Index = i;
-    if (FQuestionType == 4 && FDragDropType == dtSingleInstance) {
-        WriteStreamInteger(SourceNodeCount(), ADestStream);
-        for (const auto& choice : FSourceNodeList)
-            WriteStreamInteger(choice->BelongToNode ? choice->BelongToNode->Index : -1, ADestStream);
-    } else if (FQuestionType == 4) {
-        WriteStreamInteger(TargetNodeCount(), ADestStream);
-        for (const auto& target : FTargetNodeList) {
-            WriteStreamInteger(target->HaveNodesCount(), ADestStream);
-            for (int i = 0; i < target->HaveNodesCount(); ++i)
-                WriteStreamInteger(target->GetHaveNode(i)->Index, ADestStream);
-        }
-    } else {
-        const std::vector<int> items = ListChoices(ListInUse());
-        WriteStreamInteger(int(items.size()), ADestStream);
-        for (int k : items)
-            WriteStreamInteger(k, ADestStream);
-    }
-    if (!(FQuestionType == 5 && FReorderOnly))
-        WriteStreamInteger(FocusPosition(FTargetTree), ADestStream);
-    WriteStreamInteger(FocusPosition(FSourceTree), ADestStream);
-    WriteStreamBoolean(FRequireSave, ADestStream);
+    const QByteArray bytes =
+        FQuestionType == qtCreateATree ? CurrentTreeState().Encode() : CurrentListState().Encode();
+    ADestStream.SetSize(0);
+    ADestStream.SetPosition(0);
+    ADestStream.WriteBuffer(bytes.constData(), bytes.size());
 }
 
 bool TCreateATreeAnswerFrame::LoadState(TStream& ASourceStream) {
     if (ASourceStream.Size() == 0)
         return true;
-    const int K = SourceNodeCount();
-    const int N = TargetNodeCount();
-    // The whole state is read and checked before anything changes.
-    std::vector<int> single;
-    std::vector<std::vector<int>> multiple;
-    std::vector<int> list;
-    int targetFocus = -1, sourceFocus = -1;
-    bool wasActivity = false;
-    try {
-        ASourceStream.SetPosition(0);
-        if (FQuestionType == 4 && FDragDropType == dtSingleInstance) {
-            const qint32 count = TQuestion::ReadDataCount(ASourceStream, 4);
-            if (count > K)
-                return false;
-            for (qint32 k = 0; k < count; ++k) {
-                const qint32 t = ReadStreamInteger(ASourceStream);
-                if (t < -1 || t >= N)
-                    return false;
-                single.push_back(t);
-            }
-        } else if (FQuestionType == 4) {
-            const qint32 count = TQuestion::ReadDataCount(ASourceStream, 4);
-            if (count > N)
-                return false;
-            for (qint32 t = 0; t < count; ++t) {
-                const qint32 m = TQuestion::ReadDataCount(ASourceStream, 4);
-                std::vector<int> choices;
-                for (qint32 i = 0; i < m; ++i)
-                    choices.push_back(ReadIndex(ASourceStream, 0, K));
-                multiple.push_back(choices);
-            }
-        } else {
-            const qint32 count = TQuestion::ReadDataCount(ASourceStream, 4);
-            std::set<int> seen;
-            for (qint32 i = 0; i < count; ++i) {
-                const int k = ReadIndex(ASourceStream, 0, K);
-                if (!seen.insert(k).second)
-                    return false;  // a choice stands in one place only
-                list.push_back(k);
-            }
-            if (FReorderOnly && int(list.size()) != K)
-                return false;
-        }
-        if (!(FQuestionType == 5 && FReorderOnly))
-            targetFocus = ReadStreamInteger(ASourceStream);
-        sourceFocus = ReadStreamInteger(ASourceStream);
-        wasActivity = ReadStreamBoolean(ASourceStream);
-    } catch (const EZELException&) {
+    QByteArray bytes(ASourceStream.Size(), Qt::Uninitialized);
+    ASourceStream.SetPosition(0);
+    ASourceStream.ReadBuffer(bytes.data(), bytes.size());
+    // The whole state is decoded and checked before anything changes.
+    std::optional<TCreateATreeState> tree;
+    std::optional<TBuildListState> list;
+    if (FQuestionType == qtCreateATree)
+        tree = TCreateATreeState::Decode(bytes, FDragDropType, FData);
+    else
+        list = TBuildListState::Decode(bytes, FReorderOnly, TBuildListData{FData.Choices});
+    if (!tree && !list)
         return false;
-    }
 
     BeginUpdate();
     FTargetTree->BeginUpdate();
     FSourceTree->BeginUpdate();
     Reset();
-    if (FQuestionType == 4 && FDragDropType == dtSingleInstance) {
-        for (int k = 0; k < int(single.size()); ++k)
-            if (single[k] >= 0)
-                MoveToTree(FSourceNodeList[k]->TreeNode, FTargetNodeList[single[k]]->TreeNode, false);
-    } else if (FQuestionType == 4) {
-        for (int t = 0; t < int(multiple.size()); ++t)
-            for (int k : multiple[t])
-                MoveToTree(FSourceNodeList[k]->TreeNode, FTargetNodeList[t]->TreeNode, false);
-    } else if (FReorderOnly) {
-        RefillSourceList(list, true, 4);
-    } else {
-        for (int k : list) {
-            TTreeNode* item = FSourceNodeList[k]->TreeNode;
-            if (item && item->Tree() == &FSourceTree->Nodes())
-                MoveToList(item, nullptr, false);
-        }
-    }
+    if (tree)
+        PlaceChoices(tree->Placement);
+    else
+        PlaceList(list->List);
+    const qint32 targetFocus = tree ? tree->TargetFocus : list->TargetFocus;
+    const qint32 sourceFocus = tree ? tree->SourceFocus : list->SourceFocus;
     if (targetFocus >= 0)
         SelectAndFocus(FTargetTree, NodeAtPosition(FTargetTree, targetFocus));
     if (sourceFocus >= 0)
         SelectAndFocus(FSourceTree, NodeAtPosition(FSourceTree, sourceFocus));
-    FRequireSave = wasActivity;
+    FRequireSave = tree ? tree->WasActivity : list->WasActivity;
     FSourceTree->EndUpdate();
     FTargetTree->EndUpdate();
     EndUpdate();
@@ -1021,62 +908,9 @@ void TCreateATreeAnswerFrame::Reset() {
 // ---- scoring ----
 
 int TCreateATreeAnswerFrame::GetUserScore(int AComplexityLevel) const {
-    int s = 0, n = 0;
-    if (!FHasCorrectAnswer && !(FQuestionType == 5 && FReorderOnly)) {
-        n = 0;  // no correct answer stored: nothing to compare with
-    } else if (FQuestionType == 4 && FDragDropType == dtSingleInstance) {
-        for (const auto& choice : FSourceNodeList) {
-            if (choice->CorrectBelongToNode) {
-                ++n;
-                if (choice->BelongToNode == choice->CorrectBelongToNode)
-                    ++s;
-                else if (choice->BelongToNode)
-                    --s;
-            } else if (choice->BelongToNode) {
-                ++n;
-            }
-        }
-    } else if (FQuestionType == 4) {
-        for (const auto& target : FTargetNodeList) {
-            std::vector<bool> marked(target->HaveNodesCount());
-            for (int c = 0; c < target->CorrectHaveNodesCount(); ++c) {
-                ++n;
-                for (int p = 0; p < target->HaveNodesCount(); ++p)
-                    if (!marked[p] && target->GetHaveNode(p) == target->GetCorrectHaveNode(c)) {
-                        marked[p] = true;
-                        ++s;
-                        break;
-                    }
-            }
-            for (bool mark : marked)
-                if (!mark)
-                    --s;
-        }
-    } else if (FQuestionType == 5) {
-        const std::vector<int> L = ListChoices(ListInUse());
-        const std::vector<int>& C = FOrderItems;
-        auto inC = [&](int AItem) { return std::find(C.begin(), C.end(), AItem) != C.end(); };
-        if (FReorderOnly || FOrderIsImportant) {
-            n = C.empty() ? 0 : int(C.size()) - 1;
-            for (int i = 0; i + 1 < int(C.size()); ++i)
-                for (int j = 0; j + 1 < int(L.size()); ++j)
-                    if (L[j] == C[i] && L[j + 1] == C[i + 1]) {
-                        ++s;
-                        break;
-                    }
-        } else {
-            n = int(C.size());
-            for (int c : C)
-                if (std::find(L.begin(), L.end(), c) != L.end())
-                    ++s;
-        }
-        for (int l : L)
-            if (!inC(l))
-                --s;
-    }
-    if (n == 0)
-        return AComplexityLevel;
-    return RoundHalfEven(std::max(s, 0) / static_cast<long double>(n) * AComplexityLevel);
+    if (FQuestionType == qtCreateATree)
+        return CurrentTreeState().Score(FCorrectTree, AComplexityLevel);
+    return CurrentListState().Score(FOrderItems, FOrderIsImportant, AComplexityLevel);
 }
 
 // ---- picture ----

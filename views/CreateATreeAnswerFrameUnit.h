@@ -12,21 +12,10 @@
 // for the designer, places it in the trees and writes it back), saves and
 // restores the candidate's state and draws the correct answer as a picture.
 //
-// Streams (int32 little-endian, Boolean one byte; strings by the question's
-// format version):
-//   QuestionData:      type 4: N, N x (caption, image, accepts, parent);
-//                      then K, K x caption
-//   CorrectAnswerData: single: K, K x node (-1 distractor); multiple: N,
-//                      N x (m, m x choice); type 5: n, n x choice
-//   QuestionState:     single: K, K x node, target focus, source focus,
-//                      WasActivity; multiple: N, N x (m, m x choice), target
-//                      focus, source focus, WasActivity; reorder only: n,
-//                      n x choice, source focus, WasActivity; build list: n,
-//                      n x choice, target focus, source focus, WasActivity
-// A focus is the position of the focused node among all nodes of its tree
-// in display order (-1 none). Every count and index is checked: damaged
-// question data or correct answers raise EZELIncorrectFileFormat, a damaged
-// state is no answer.
+// The question's data, its correct answer and the candidate's state are
+// read and written through the typed forms of model/CreateATreeKind.h and
+// model/BuildListAndReorderKind.h: damaged question data or correct answers
+// raise EZELIncorrectFileFormat, a damaged state is no answer.
 
 #include <QAction>
 #include <QImage>
@@ -36,8 +25,11 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "model/BuildListAndReorderKind.h"
+#include "model/CreateATreeKind.h"
 #include "model/ZELQuestion.h"
 #include "platform/Streams.h"
 
@@ -100,6 +92,11 @@ public:
     bool LoadState(TStream& ASourceStream);
     void SaveState(TStream& ADestStream);
     int GetUserScore(int AComplexityLevel) const;
+    // The candidate's answer as it stands, in its stored form (one of the
+    // two by the question type), and its review text.
+    TCreateATreeState CurrentTreeState() const;
+    TBuildListState CurrentListState() const;
+    QString ReviewString() const;
     // The correct answer drawn from a hidden tree.
     QImage CreateAnswerPicture();
     void Reset();
@@ -153,11 +150,14 @@ protected:
     void resizeEvent(QResizeEvent* AEvent) override;
 
 private:
-    struct TQuestionParts;
     void ConfigureControls();
-    void LoadQuestionData(const TQuestionParts& AParts);
-    void KeepCorrectAnswer(const TTreeQuestion& AQuestion, const TQuestionParts& AParts);
+    void LoadQuestionData(const TCreateATreeData& AParts);
+    void KeepCorrectAnswer(const TTreeQuestion& AQuestion);
     void PlaceCorrectAnswer(const TTreeQuestion& AQuestion);
+    // Non-interactive moves that put choices where a stored answer has them.
+    void PlaceChoices(const TCreateATreePlacement& APlacement);
+    void PlaceList(const std::vector<qint32>& AList);
+    TCreateATreePlacement CurrentPlacement() const;
     TTreeNode* AddSourceItem(TSourceNode* AChoice, int AImage, bool ACanAccept);
     void RefillSourceList(const std::vector<int>& AOrder, bool ACanAccept, int AImage);
 
@@ -198,7 +198,10 @@ private:
     std::vector<int> FOrderItems;
     bool FRequireSave = false;
     int FUpdateCounter = 0;
-    bool FHasCorrectAnswer = false;
+    // The loaded question data (no nodes for a build list) and, for create
+    // a tree, the kept correct answer.
+    TCreateATreeData FData;
+    std::optional<TCreateATreeAnswer> FCorrectTree;
 
     TFlatPanel* FTreePanel;
     TTreeViewEx* FTargetTree;

@@ -72,10 +72,7 @@ void TCreateATreeViewFrame::AddAnswerBlock() {
 }
 
 QString TCreateATreeViewFrame::GetReviewString() const {
-    if (!FTreeFrame || !FTreeFrame->WasActivity())
-        return QString();
-    return LocalizedText(FTreeFrame->QuestionType() == 4 ? QStringLiteral("CREATE_A_TREE")
-                                                        : QStringLiteral("BUILD_LIST_AND_REORDER"));
+    return FTreeFrame ? FTreeFrame->ReviewString() : QString();
 }
 
 int TCreateATreeViewFrame::GetUserScore() const { return FTreeFrame->GetUserScore(ComplexityLevel()); }

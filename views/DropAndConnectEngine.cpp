@@ -48,7 +48,6 @@ protected:
     }
 };
 
-QByteArray BytesOf(const TMemoryStream& AStream) { return AStream.Bytes(); }
 
 }  // namespace
 
@@ -686,57 +685,72 @@ void TDropAndConnectEngine::LoadQuestionData(const TDropAndConnectQuestion& AQue
         FRequireSaving = true;
         return;
     }
-    // The whole stream is read before anything is added, so damaged data
-    // leaves the engine as it was.
-    // Strings are read in the question's own data form, which its format
-    // version chose when the question was read.
+    // Decoded whole before anything is added, so damaged data leaves the
+    // engine as it was. Strings are read in the question's own data form,
+    // which its format version chose when the question was read.
     (void)AFormatVersion;
-    TMemoryStream data(BytesOf(AQuestion.QuestionData()));
-    const qint64 minString = AQuestion.DataItemMinSize();
-    std::vector<std::pair<QString, quint8>> connectors;
-    QStringList boxes;
-    try {
-        const qint32 connectorCount = TQuestion::ReadDataCount(data, minString + 1);
-        for (qint32 i = 0; i < connectorCount; ++i) {
-            const QString caption = AQuestion.ReadDataString(data);
-            const quint8 type = ReadStreamByte(data);
-            if (type >= ConnectorTypeCount)
-                throw EZELIncorrectFileFormat();
-            connectors.emplace_back(caption, type);
-        }
-        const qint32 boxCount = TQuestion::ReadDataCount(data, minString);
-        for (qint32 i = 0; i < boxCount; ++i)
-            boxes << AQuestion.ReadDataString(data);
-    } catch (const EReadError&) {
-        throw EZELIncorrectFileFormat();
-    }
-
+    const TDropAndConnectData data = TDropAndConnectData::Of(AQuestion);
     TTreeViewEx* tree = FConnectForm->ConnectionsTree();
     tree->BeginUpdate();
-    for (const auto& [caption, type] : connectors)
-        AddConnector(caption, TConnectorType(type));
+    for (const TDropConnectorData& connector : data.Connectors)
+        AddConnector(connector.Caption, TConnectorType(connector.Type));
     tree->EndUpdate();
     FConnectForm->raise();
-    for (const QString& caption : boxes)
+    for (const QString& caption : data.Boxes)
         CreateNewBox(caption, false);
 }
 
+TDropAndConnectData TDropAndConnectEngine::CurrentData() const {
+    TDropAndConnectData data;
+    for (const auto& connector : FConnectorList)
+        data.Connectors.push_back(connector->Data());
+    for (TBoxControl* box : FBoxList)
+        data.Boxes << box->BoxCaption();
+    return data;
+}
+
+TDropAndConnectState TDropAndConnectEngine::CurrentDrawing() const {
+    TDropAndConnectState state;
+    for (TBoxControl* box : FBoxList)
+        state.Boxes.push_back(box->pos());
+    for (const auto& relationship : FRelationshipList)
+        state.Relationships.push_back({relationship->Record(), relationship->CaptionLabel()->pos()});
+    state.SelectedBox1 = FSelectedBox1 ? FSelectedBox1->Index() : -1;
+    state.SelectedBox2 = FSelectedBox2 ? FSelectedBox2->Index() : -1;
+    state.SelectedRelationship = FSelectedRelationship ? FSelectedRelationship->Index() : -1;
+    state.WasActivity = FWasActivity;
+    return state;
+}
+
+TDropAndConnectState TDropAndConnectEngine::CurrentState() {
+    // Label positions are stored as they stand unselected.
+    TRelationship* selected = FSelectedRelationship;
+    SetSelectedRelationship(nullptr);
+    struct TReselect {
+        TDropAndConnectEngine* Engine;
+        TRelationship* Selected;
+        ~TReselect() { Engine->SetSelectedRelationship(Selected); }
+    } reselect{this, selected};
+    TDropAndConnectState state = CurrentDrawing();
+    state.SelectedRelationship = selected ? selected->Index() : -1;
+    return state;
+}
+
 void TDropAndConnectEngine::StoreCorrectAnswerData(const TDropAndConnectQuestion& AQuestion) {
-    FCorrectAnswerData.Clear();
-    FCorrentAnswerStateData.Clear();
-    const QByteArray correct = BytesOf(AQuestion.CorrectAnswerData());
-    const QByteArray layout = BytesOf(AQuestion.AnswerStateDataStream());
-    if (correct.isEmpty())
-        return;
+    FCorrectAnswer.reset();
+    FCorrectLayout.reset();
     // Scoring reads the correct answer alone, so it is checked and kept even
     // without the designer's layout; the picture needs both.
-    TMemoryStream check(correct);
-    const qint32 count = ReadRecordCount(check, RelationshipRecordSize);
-    for (qint32 i = 0; i < count; ++i)
-        ReadRelationshipRecord(check, false, BoxCount(), ConnectorCount());
-    FCorrectAnswerData.SetBytes(correct);
-    if (layout.size() >= qint64(BoxCount() + count) * 8)
-        FCorrentAnswerStateData.SetBytes(layout);
+    const TDropAndConnectData data = CurrentData();
+    FCorrectAnswer = TDropAndConnectAnswer::Of(AQuestion, data);
+    if (!FCorrectAnswer || AQuestion.AnswerStateDataStream().Size() == 0)
+        return;
+    try {
+        FCorrectLayout = TDropAndConnectLayout::Decode(AQuestion.AnswerStateDataStream().Bytes(), BoxCount(),
+                                                       int(FCorrectAnswer->Relationships.size()));
+    } catch (const EZELIncorrectFileFormat&) {
+        FCorrectLayout.reset();  // no picture, scoring still works
+    }
 }
 
 void TDropAndConnectEngine::LoadQuestionAndAnswerData(TDropAndConnectQuestion& AQuestion) {
@@ -749,22 +763,7 @@ void TDropAndConnectEngine::WriteQuestionData(TDropAndConnectQuestion& AQuestion
         AQuestion.ConnectorWindowCaption = ConnectorWindowCaption();
         AQuestion.BoxHeight = FBoxHeight;
         AQuestion.BoxWidth = FBoxWidth;
-        TMemoryStream& data = AQuestion.QuestionData();
-        data.Clear();
-        WriteStreamInteger(ConnectorCount(), data);
-        for (const auto& connector : FConnectorList) {
-            if (AScrambled)
-                connector->WriteToStreamZEL30Format(data);
-            else
-                connector->WriteToStream(data);
-        }
-        WriteStreamInteger(BoxCount(), data);
-        for (TBoxControl* box : FBoxList) {
-            if (AScrambled)
-                WriteScrambledString(box->BoxCaption(), data);
-            else
-                WriteStreamString(box->BoxCaption(), data);
-        }
+        AQuestion.QuestionData().SetBytes(CurrentData().Encode(AScrambled ? ModeScrambledCodec() : PlainCodec()));
         FRequireSaving = false;
     }
     SaveState(AQuestion.AnswerStateDataStream(), AQuestion.CorrectAnswerData());
@@ -778,90 +777,73 @@ void TDropAndConnectEngine::SaveQuestionAndAnswerDataZEL30Format(TDropAndConnect
     WriteQuestionData(AQuestion, true);
 }
 
+namespace {
+
+void ReplaceBytes(TStream& AStream, const QByteArray& ABytes) {
+    AStream.SetSize(0);
+    AStream.SetPosition(0);
+    AStream.WriteBuffer(ABytes.constData(), ABytes.size());
+}
+
+QByteArray AllBytes(TStream& AStream) {
+    QByteArray bytes(AStream.Size(), Qt::Uninitialized);
+    AStream.SetPosition(0);
+    AStream.ReadBuffer(bytes.data(), bytes.size());
+    return bytes;
+}
+
+}  // namespace
+
 void TDropAndConnectEngine::SaveState(TStream& AStateStream, TStream& ACorrectAnswerDataStream) {
-    const bool single = &AStateStream == &ACorrectAnswerDataStream;
-    AStateStream.SetSize(0);
-    AStateStream.SetPosition(0);
-    ACorrectAnswerDataStream.SetSize(0);
-    ACorrectAnswerDataStream.SetPosition(0);
-    // Label positions are stored as they stand unselected.
-    TRelationship* selected = FSelectedRelationship;
-    SetSelectedRelationship(nullptr);
-    struct TReselect {
-        TDropAndConnectEngine* Engine;
-        TRelationship* Selected;
-        ~TReselect() { Engine->SetSelectedRelationship(Selected); }
-    } reselect{this, selected};
-    for (TBoxControl* box : FBoxList) {
-        WriteStreamInteger(box->x(), AStateStream);
-        WriteStreamInteger(box->y(), AStateStream);
+    const TDropAndConnectState state = CurrentState();
+    if (&AStateStream == &ACorrectAnswerDataStream) {
+        ReplaceBytes(AStateStream, state.Encode());
+        return;
     }
-    WriteStreamInteger(RelationshipCount(), ACorrectAnswerDataStream);
-    for (const auto& relationship : FRelationshipList) {
-        relationship->SaveToStream(ACorrectAnswerDataStream, false);
-        WriteStreamInteger(relationship->CaptionLabel()->x(), AStateStream);
-        WriteStreamInteger(relationship->CaptionLabel()->y(), AStateStream);
-    }
-    if (single) {
-        WriteStreamInteger(FSelectedBox1 ? FSelectedBox1->Index() : -1, AStateStream);
-        WriteStreamInteger(FSelectedBox2 ? FSelectedBox2->Index() : -1, AStateStream);
-        WriteStreamInteger(selected ? selected->Index() : -1, AStateStream);
-        WriteStreamBoolean(FWasActivity, AStateStream);
-    }
+    ReplaceBytes(AStateStream, state.Layout().Encode());
+    ReplaceBytes(ACorrectAnswerDataStream, state.Answer().Encode());
 }
 
 bool TDropAndConnectEngine::LoadState(TStream& AStateStream, TStream& ACorrectAnswerDataStream) {
     if (AStateStream.Size() == 0 || ACorrectAnswerDataStream.Size() == 0)
         return true;
     const bool single = &AStateStream == &ACorrectAnswerDataStream;
-    // Parsed and checked whole before anything changes: a damaged state is
+    // Decoded and checked whole before anything changes: a damaged state is
     // no answer.
-    TParsedState state;
-    try {
-        AStateStream.SetPosition(0);
-        ACorrectAnswerDataStream.SetPosition(0);
-        for (int i = 0; i < BoxCount(); ++i) {
-            const qint32 x = ReadStreamInteger(AStateStream);
-            state.BoxPositions.emplace_back(x, ReadStreamInteger(AStateStream));
+    const TDropAndConnectData data = CurrentData();
+    std::optional<TDropAndConnectState> state;
+    if (single) {
+        state = TDropAndConnectState::Decode(AllBytes(AStateStream), data);
+    } else {
+        try {
+            const TDropAndConnectAnswer answer = TDropAndConnectAnswer::Decode(AllBytes(ACorrectAnswerDataStream), data);
+            const TDropAndConnectLayout layout = TDropAndConnectLayout::Decode(
+                AllBytes(AStateStream), BoxCount(), int(answer.Relationships.size()));
+            state = TDropAndConnectState::OfCorrectAnswer(layout, answer);
+        } catch (const EZELException&) {
+            state.reset();
         }
-        const qint32 count = ReadRecordCount(ACorrectAnswerDataStream,
-                                             single ? RelationshipRecordWithPositionSize : RelationshipRecordSize);
-        for (qint32 i = 0; i < count; ++i) {
-            TRelationshipRecord record = ReadRelationshipRecord(ACorrectAnswerDataStream, false, BoxCount(),
-                                                                ConnectorCount());
-            const qint32 x = ReadStreamInteger(AStateStream);
-            record.LabelPosition = QPoint(x, ReadStreamInteger(AStateStream));
-            state.Relationships.push_back(record);
-        }
-        if (single) {
-            state.Selected1 = ReadStreamInteger(AStateStream);
-            state.Selected2 = ReadStreamInteger(AStateStream);
-            state.SelectedRelationship = ReadStreamInteger(AStateStream);
-            state.WasActivity = ReadStreamBoolean(AStateStream);
-            auto valid = [](int AIndex, int ACount) { return AIndex >= -1 && AIndex < ACount; };
-            if (!valid(state.Selected1, BoxCount()) || !valid(state.Selected2, BoxCount()) ||
-                !valid(state.SelectedRelationship, RelationshipCount() + count))
-                return false;
-        }
-    } catch (const EReadError&) {
-        return false;
-    } catch (const EZELIncorrectFileFormat&) {
-        return false;
     }
+    if (!state)
+        return false;
 
     for (int i = 0; i < BoxCount(); ++i)
-        FBoxList[i]->move(state.BoxPositions[i]);
-    for (const TRelationshipRecord& record : state.Relationships)
-        AddRelationship(FBoxList[record.Box1Index], FBoxList[record.Box2Index], false, record.LabelPosition,
-                        record.Direct, FConnectorList[record.ConnectorIndex].get());
+        FBoxList[i]->move(state->Boxes[i]);
+    const int before = RelationshipCount();
+    for (const TDropPlacedRelationship& placed : state->Relationships) {
+        const TDropRelationship& record = placed.Relationship;
+        AddRelationship(FBoxList[record.Box1], FBoxList[record.Box2], false, placed.Label, record.Direct,
+                        FConnectorList[record.Connector].get());
+    }
     if (single) {
-        if (state.Selected1 >= 0)
-            SetBoxSelected(FSelectedBox1, FBoxList[state.Selected1]);
-        if (state.Selected2 >= 0)
-            SetBoxSelected(FSelectedBox2, FBoxList[state.Selected2]);
-        SetSelectedRelationship(state.SelectedRelationship >= 0 ? FRelationshipList[state.SelectedRelationship].get()
-                                                                : nullptr);
-        FWasActivity = state.WasActivity;
+        if (state->SelectedBox1 >= 0)
+            SetBoxSelected(FSelectedBox1, FBoxList[state->SelectedBox1]);
+        if (state->SelectedBox2 >= 0)
+            SetBoxSelected(FSelectedBox2, FBoxList[state->SelectedBox2]);
+        SetSelectedRelationship(state->SelectedRelationship >= 0
+                                    ? FRelationshipList[before + state->SelectedRelationship].get()
+                                    : nullptr);
+        FWasActivity = state->WasActivity;
     }
     UpdateContentSize();
     return true;
@@ -870,80 +852,20 @@ bool TDropAndConnectEngine::LoadState(TStream& AStateStream, TStream& ACorrectAn
 // ---- answer ----
 
 int TDropAndConnectEngine::GetUserScore(int AComplexityLevel) const {
-    std::vector<TRelationshipRecord> correct;
-    if (FCorrectAnswerData.Size() > 0) {
-        TMemoryStream data(FCorrectAnswerData.Bytes());
-        try {
-            const qint32 count = ReadRecordCount(data, RelationshipRecordSize);
-            for (qint32 i = 0; i < count; ++i)
-                correct.push_back(ReadRelationshipRecord(data, false, BoxCount(), ConnectorCount()));
-        } catch (const EZELException&) {
-            correct.clear();
-        }
-    }
-    const int n = int(correct.size());
-    if (n == 0)
-        return AComplexityLevel;
-    auto ends = [](int ABox1, int ABox2, bool ADirect) {
-        return ADirect ? std::pair(ABox1, ABox2) : std::pair(ABox2, ABox1);
-    };
-    // Each correct relationship is matched once at most: a drawn duplicate
-    // counts as a wrong one, so the sum never exceeds n.
-    std::vector<bool> used(correct.size());
-    int sum = 0;
-    for (const auto& relationship : FRelationshipList) {
-        const TConnector* connector = relationship->Connector();
-        const int box1 = relationship->Box1()->Index();
-        const int box2 = relationship->Box2()->Index();
-        bool matched = false;
-        for (size_t c = 0; c < correct.size() && !matched; ++c) {
-            const TRelationshipRecord& record = correct[c];
-            if (used[c] || !connector || record.ConnectorIndex != connector->Index())
-                continue;
-            if (connector->HasDirection())
-                matched = ends(box1, box2, relationship->Direct()) ==
-                          ends(record.Box1Index, record.Box2Index, record.Direct);
-            else
-                matched = (box1 == record.Box1Index && box2 == record.Box2Index) ||
-                          (box1 == record.Box2Index && box2 == record.Box1Index);
-            if (matched)
-                used[c] = true;
-        }
-        sum += matched ? 1 : -1;
-    }
-    return RoundHalfEven(std::max(sum, 0) / static_cast<long double>(n) * AComplexityLevel);
+    std::vector<TDropRelationship> drawn;
+    for (const auto& relationship : FRelationshipList)
+        drawn.push_back(relationship->Record());
+    return DropAndConnectScore(drawn, FCorrectAnswer ? &*FCorrectAnswer : nullptr, CurrentData(), AComplexityLevel);
 }
 
 QImage TDropAndConnectEngine::CreateAnswerPicture() const {
-    if (FCorrectAnswerData.Size() == 0 || FCorrentAnswerStateData.Size() == 0)
+    if (!FCorrectAnswer || !FCorrectLayout)
         return QImage();
-    TMemoryStream layout(FCorrentAnswerStateData.Bytes());
-    TMemoryStream correct(FCorrectAnswerData.Bytes());
-    std::vector<std::unique_ptr<TBoxInfo>> boxes;
-    std::vector<std::unique_ptr<TRelationshipInfo>> relationships;
-    try {
-        for (TBoxControl* box : FBoxList) {
-            auto info = std::make_unique<TBoxInfo>();
-            info->ColorSchemeMode = FColorSchemeMode;
-            info->Caption = box->BoxCaption();
-            info->Width = FBoxWidth;
-            info->Height = FBoxHeight;
-            info->X = ReadStreamInteger(layout);
-            info->Y = ReadStreamInteger(layout);
-            boxes.push_back(std::move(info));
-        }
-        const qint32 count = ReadRecordCount(correct, RelationshipRecordSize);
-        for (qint32 i = 0; i < count; ++i) {
-            const TRelationshipRecord record = ReadRelationshipRecord(correct, false, BoxCount(), ConnectorCount());
-            auto info = MakeRelationshipInfo(record, boxes, FConnectorList, FColorSchemeMode);
-            info->X = ReadStreamInteger(layout);
-            info->Y = ReadStreamInteger(layout);
-            relationships.push_back(std::move(info));
-        }
-    } catch (const EZELException&) {
-        return QImage();
-    }
-    return PaintOwnedAnswerPicture(FConnectorList, boxes, relationships);
+    const TDropAndConnectState drawing = TDropAndConnectState::OfCorrectAnswer(*FCorrectLayout, *FCorrectAnswer);
+    QStringList boxes;
+    for (TBoxControl* box : FBoxList)
+        boxes << box->BoxCaption();
+    return PaintDropAndConnectDrawing(FConnectorList, boxes, FBoxWidth, FBoxHeight, &drawing, FColorSchemeMode);
 }
 
 void TDropAndConnectEngine::Reset() {
@@ -976,8 +898,8 @@ void TDropAndConnectEngine::Clear() {
     FBoxList.clear();
     FConnectorList.clear();
     FConnectForm->ConnectionsTree()->Clear();
-    FCorrectAnswerData.Clear();
-    FCorrentAnswerStateData.Clear();
+    FCorrectAnswer.reset();
+    FCorrectLayout.reset();
     UpdateContentSize();
     PlaceConnectorWindow();
 }

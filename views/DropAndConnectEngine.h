@@ -11,17 +11,11 @@
 // Coordinates of boxes and labels are those of the drag area's content
 // widget, so they do not change with the scroll position.
 //
-// Streams (int32 little-endian, Boolean one byte):
-//   QuestionData:      C, C x (caption, type byte), B, B x caption
-//   CorrectAnswerData: R, R x (box 1, box 2, connector, Direct)
-//   AnswerState:       B x (Left, Top), R x (label Left, label Top)
-//   QuestionState:     B x (Left, Top), R, R x (box 1, box 2, connector,
-//                      Direct, label Left, label Top), selected box 1,
-//                      selected box 2, selected relationship (-1: none),
-//                      WasActivity
-// Every count and index read is checked: damaged question data and correct
-// answers raise EZELIncorrectFileFormat before anything changes; a damaged
-// state is taken as no answer.
+// The question's data, its correct answer and layout, and the candidate's
+// state are read and written through the typed forms of
+// model/DropAndConnectKind.h: damaged question data and correct answers
+// raise EZELIncorrectFileFormat before anything changes; a damaged state is
+// taken as no answer.
 
 #include <QImage>
 #include <QObject>
@@ -32,8 +26,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "model/DropAndConnectKind.h"
 #include "platform/Streams.h"
 #include "services/ZELRoutineCore.h"
 #include "views/ZELDragObject.h"
@@ -113,6 +109,12 @@ public:
 
     // ---- answer ----
 
+    // What the engine holds, in the stored forms: the connectors and boxes;
+    // the drawing with labels as they stand; the candidate's state with
+    // labels as they stand unselected (as it is saved).
+    TDropAndConnectData CurrentData() const;
+    TDropAndConnectState CurrentDrawing() const;
+    TDropAndConnectState CurrentState();
     int GetUserScore(int AComplexityLevel) const;
     // The designer's correct layout as a picture; a null image when the
     // question has no correct answer or no layout.
@@ -165,13 +167,6 @@ protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
-    struct TParsedState {
-        std::vector<QPoint> BoxPositions;
-        std::vector<TRelationshipRecord> Relationships;
-        int Selected1 = -1, Selected2 = -1, SelectedRelationship = -1;
-        bool WasActivity = false;
-    };
-
     TBoxControl* AddBox(const QString& ACaption, const QPoint& APosition);
     void AddConnector(const QString& ACaption, TConnectorType AType);
     TRelationship* AddRelationship(TBoxControl* ABox1, TBoxControl* ABox2, bool AInteractive, const QPoint& ALabelPos,
@@ -216,8 +211,8 @@ private:
     QRect FDragRect;
     QPoint FDragPoint;
     QPoint FPressPoint;  // screen point of the last press on a box or label
-    TMemoryStream FCorrectAnswerData;
-    TMemoryStream FCorrentAnswerStateData;
+    std::optional<TDropAndConnectAnswer> FCorrectAnswer;
+    std::optional<TDropAndConnectLayout> FCorrectLayout;
     bool FRefreshPending = false;
 };
 

@@ -114,9 +114,7 @@ void TDropAndConnectViewFrame::AddAnswerBlock() {
 }
 
 QString TDropAndConnectViewFrame::GetReviewString() const {
-    if (!FDropAndConnectEngine || FDropAndConnectEngine->Incomplete())
-        return QString();
-    return LocalizedText(QStringLiteral("DROP_AND_CONNECT"));
+    return FDropAndConnectEngine ? FDropAndConnectEngine->CurrentDrawing().ReviewString() : QString();
 }
 
 int TDropAndConnectViewFrame::GetUserScore() const { return FDropAndConnectEngine->GetUserScore(ComplexityLevel()); }

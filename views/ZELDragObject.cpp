@@ -73,27 +73,9 @@ QSize TConnector::GetConnectorSize(const QFont& AFont) const {
     return QSize(metrics.horizontalAdvance(text), metrics.height());
 }
 
-void TConnector::WriteToStream(TStream& ADest) const {
-    WriteStreamString(FCaption, ADest);
-    WriteStreamByte(quint8(FConnectorType), ADest);
-}
-
-void TConnector::WriteToStreamZEL30Format(TStream& ADest) const {
-    WriteScrambledString(FCaption, ADest);
-    WriteStreamByte(quint8(FConnectorType), ADest);
-}
-
-void TConnector::ReadFromStream(TStream& ASource) {
-    const QString caption = ReadStreamString(ASource);
-    Assign(caption, ReadStreamByte(ASource));
-}
-
-void TConnector::ReadFromStreamZEL30Format(TStream& ASource) {
-    const QString caption = ReadScrambledString(ASource);
-    Assign(caption, ReadStreamByte(ASource));
-}
-
-void TConnector::Assign(const QString& ACaption, quint8 AType) {
+void TConnector::Assign(const TDropConnectorData& AData) {
+    const QString& ACaption = AData.Caption;
+    const quint8 AType = AData.Type;
     if (AType >= ConnectorTypeCount)
         throw EZELIncorrectFileFormat();
     // As a connector is added: the caption first, then the type, which
@@ -343,55 +325,8 @@ void TRelationship::Update() {
     FCaptionLabel->update();
 }
 
-void TRelationship::SaveToStream(TStream& ADest, bool AWithPosition) const {
-    TRelationshipRecord record;
-    record.Box1Index = FBox1 ? FBox1->Index() : -1;
-    record.Box2Index = FBox2 ? FBox2->Index() : -1;
-    record.ConnectorIndex = FConnector ? FConnector->Index() : -1;
-    record.Direct = FDirect;
-    if (FCaptionLabel)
-        record.LabelPosition = FCaptionLabel->pos();
-    WriteRelationshipRecord(record, ADest, AWithPosition);
-}
-
-// ---------------------------------------------------------------------------
-// Records
-
-void WriteRelationshipRecord(const TRelationshipRecord& ARecord, TStream& ADest, bool AWithPosition) {
-    WriteStreamInteger(ARecord.Box1Index, ADest);
-    WriteStreamInteger(ARecord.Box2Index, ADest);
-    WriteStreamInteger(ARecord.ConnectorIndex, ADest);
-    WriteStreamBoolean(ARecord.Direct, ADest);
-    if (AWithPosition) {
-        WriteStreamInteger(ARecord.LabelPosition.x(), ADest);
-        WriteStreamInteger(ARecord.LabelPosition.y(), ADest);
-    }
-}
-
-TRelationshipRecord ReadRelationshipRecord(TStream& ASource, bool AWithPosition, int ABoxCount,
-                                           int AConnectorCount) {
-    TRelationshipRecord record;
-    record.Box1Index = ReadStreamInteger(ASource);
-    record.Box2Index = ReadStreamInteger(ASource);
-    record.ConnectorIndex = ReadStreamInteger(ASource);
-    record.Direct = ReadStreamBoolean(ASource);
-    if (AWithPosition) {
-        const qint32 x = ReadStreamInteger(ASource);
-        record.LabelPosition = QPoint(x, ReadStreamInteger(ASource));
-    }
-    auto inside = [](qint32 AIndex, int ACount) { return AIndex >= 0 && AIndex < ACount; };
-    if (!inside(record.Box1Index, ABoxCount) || !inside(record.Box2Index, ABoxCount) ||
-        !inside(record.ConnectorIndex, AConnectorCount))
-        throw EZELIncorrectFileFormat();
-    return record;
-}
-
-qint32 ReadRecordCount(TStream& ASource, qint64 AMinRecordSize) {
-    const qint32 count = ReadStreamInteger(ASource);
-    const qint64 left = ASource.Size() - ASource.Position();
-    if (count < 0 || (AMinRecordSize > 0 && qint64(count) > left / AMinRecordSize))
-        throw EZELIncorrectFileFormat();
-    return count;
+TDropRelationship TRelationship::Record() const {
+    return {FBox1 ? FBox1->Index() : -1, FBox2 ? FBox2->Index() : -1, FConnector ? FConnector->Index() : -1, FDirect};
 }
 
 // ---------------------------------------------------------------------------
@@ -494,20 +429,59 @@ QImage PaintOwnedAnswerPicture(const std::vector<std::unique_ptr<TConnector>>& A
     return PaintAnswerPicture(pointers(AConnectors), pointers(ABoxes), pointers(ARelationships));
 }
 
-std::unique_ptr<TRelationshipInfo> MakeRelationshipInfo(const TRelationshipRecord& ARecord,
+std::unique_ptr<TRelationshipInfo> MakeRelationshipInfo(const TDropRelationship& ARecord,
                                                         const std::vector<std::unique_ptr<TBoxInfo>>& ABoxes,
                                                         const std::vector<std::unique_ptr<TConnector>>& AConnectors,
                                                         int AColorSchemeMode) {
     auto info = std::make_unique<TRelationshipInfo>();
     info->ColorSchemeMode = AColorSchemeMode;
-    info->Box1 = ABoxes[ARecord.Box1Index].get();
-    info->Box2 = ABoxes[ARecord.Box2Index].get();
-    info->Box1Index = ARecord.Box1Index;
-    info->Box2Index = ARecord.Box2Index;
-    info->ConnectorIndex = ARecord.ConnectorIndex;
-    info->Connector = AConnectors[ARecord.ConnectorIndex].get();
+    info->Box1 = ABoxes[ARecord.Box1].get();
+    info->Box2 = ABoxes[ARecord.Box2].get();
+    info->Box1Index = ARecord.Box1;
+    info->Box2Index = ARecord.Box2;
+    info->ConnectorIndex = ARecord.Connector;
+    info->Connector = AConnectors[ARecord.Connector].get();
     info->Direct = ARecord.Direct;
     return info;
+}
+
+std::vector<std::unique_ptr<TConnector>> MakeConnectors(const TDropAndConnectData& AData) {
+    std::vector<std::unique_ptr<TConnector>> connectors;
+    for (const TDropConnectorData& data : AData.Connectors) {
+        auto connector = std::make_unique<TConnector>();
+        connector->SetIndex(int(connectors.size()));
+        connector->Assign(data);
+        connectors.push_back(std::move(connector));
+    }
+    return connectors;
+}
+
+QImage PaintDropAndConnectDrawing(const std::vector<std::unique_ptr<TConnector>>& AConnectors,
+                                  const QStringList& ABoxes, int ABoxWidth, int ABoxHeight,
+                                  const TDropAndConnectState* ADrawing, int AColorSchemeMode) {
+    std::vector<std::unique_ptr<TBoxInfo>> boxes;
+    for (int i = 0; i < ABoxes.size(); ++i) {
+        auto box = std::make_unique<TBoxInfo>();
+        box->ColorSchemeMode = AColorSchemeMode;
+        box->Caption = ABoxes[i];
+        box->Width = ABoxWidth;
+        box->Height = ABoxHeight;
+        const QPoint position = ADrawing && size_t(i) < ADrawing->Boxes.size() ? ADrawing->Boxes[size_t(i)]
+                                                                              : GetBoxGridCell(i, ABoxWidth, ABoxHeight);
+        box->X = position.x();
+        box->Y = position.y();
+        boxes.push_back(std::move(box));
+    }
+    std::vector<std::unique_ptr<TRelationshipInfo>> relationships;
+    if (ADrawing) {
+        for (const TDropPlacedRelationship& placed : ADrawing->Relationships) {
+            auto info = MakeRelationshipInfo(placed.Relationship, boxes, AConnectors, AColorSchemeMode);
+            info->X = placed.Label.x();
+            info->Y = placed.Label.y();
+            relationships.push_back(std::move(info));
+        }
+    }
+    return PaintOwnedAnswerPicture(AConnectors, boxes, relationships);
 }
 
 void DrawPictureLegend(QImage& ABitmap, const QStringList& ALines, const QString& ACaption) {

@@ -7,13 +7,11 @@
 // box face, answer picture, connector legend). The painters draw with a
 // QPainter on any device, so printing runs them on images without a screen.
 //
-// Stream records: a connector is its caption (plain or scrambled string)
-// and its type byte; a relationship is its box 1, box 2 and connector
-// indexes, Direct, and optionally its label's position. The readers check
-// every count and index against what is left and the lists they name;
-// damaged data raises EZELIncorrectFileFormat (a short read EReadError, with
-// the same message) before anything is built from it.
+// What they store is read and written through the model's typed forms
+// (model/DropAndConnectKind.h): a connector gives and takes its stored
+// caption and type, a relationship its stored record.
 
+#include "model/DropAndConnectKind.h"
 #include "platform/Streams.h"
 
 #include <QLabel>
@@ -72,19 +70,13 @@ public:
     // "<< " and " <<" for a directed connector.
     QSize GetConnectorSize(const QFont& AFont) const;
 
-    // Caption (plain string), then the type byte.
-    void WriteToStream(TStream& ADest) const;
-    // Caption (scrambled string), then the type byte.
-    void WriteToStreamZEL30Format(TStream& ADest) const;
-    // The matching readers; a type byte above 4 is an invalid format. The
-    // connector changes only when the whole record was read, and then as
-    // when it is added: caption first, then the type (which renames the
+    // Its caption and type as stored.
+    TDropConnectorData Data() const { return {FCaption, quint8(FConnectorType)}; }
+    // As when it is added: caption first, then the type (which renames the
     // one-to-one and "many" kinds in the current language).
-    void ReadFromStream(TStream& ASource);
-    void ReadFromStreamZEL30Format(TStream& ASource);
+    void Assign(const TDropConnectorData& AData);
 
 private:
-    void Assign(const QString& ACaption, quint8 AType);
 
     QString FCaption;
     TConnectorType FConnectorType = ctNotDirectional;
@@ -229,9 +221,8 @@ public:
     // shows the lines behind everything else.
     void Update();
 
-    // Box 1, box 2 and connector indexes, Direct; with AWithPosition the
-    // label's left and top.
-    void SaveToStream(TStream& ADest, bool AWithPosition) const;
+    // Box 1, box 2 and connector indexes (-1 for a missing one), Direct.
+    TDropRelationship Record() const;
 
 private:
     int FIndex = 0;
@@ -245,27 +236,6 @@ private:
     QPointer<QLabel> FCaptionLabel;
     int FColorSchemeMode = 0;
 };
-
-// One relationship record as stored.
-struct TRelationshipRecord {
-    qint32 Box1Index = 0;
-    qint32 Box2Index = 0;
-    qint32 ConnectorIndex = 0;
-    bool Direct = false;
-    QPoint LabelPosition;  // only in the form with positions
-};
-
-void WriteRelationshipRecord(const TRelationshipRecord& ARecord, TStream& ADest, bool AWithPosition);
-// Reads one record; every index must name an entry of a list of ABoxCount
-// boxes and AConnectorCount connectors.
-TRelationshipRecord ReadRelationshipRecord(TStream& ASource, bool AWithPosition, int ABoxCount,
-                                           int AConnectorCount);
-// Reads a record count: not negative, and that many records of at least
-// AMinRecordSize bytes must fit in what is left of the stream.
-qint32 ReadRecordCount(TStream& ASource, qint64 AMinRecordSize);
-// Record sizes of the two forms.
-constexpr qint64 RelationshipRecordSize = 13;
-constexpr qint64 RelationshipRecordWithPositionSize = 21;
 
 // A box as a picture needs it.
 class TBoxInfo {
@@ -327,10 +297,21 @@ QImage PaintOwnedAnswerPicture(const std::vector<std::unique_ptr<TConnector>>& A
 
 // The relationship of a picture for a record whose indexes name entries of
 // ABoxes and AConnectors.
-std::unique_ptr<TRelationshipInfo> MakeRelationshipInfo(const TRelationshipRecord& ARecord,
+std::unique_ptr<TRelationshipInfo> MakeRelationshipInfo(const TDropRelationship& ARecord,
                                                         const std::vector<std::unique_ptr<TBoxInfo>>& ABoxes,
                                                         const std::vector<std::unique_ptr<TConnector>>& AConnectors,
                                                         int AColorSchemeMode = 0);
+
+// Connectors made from stored data, in order.
+std::vector<std::unique_ptr<TConnector>> MakeConnectors(const TDropAndConnectData& AData);
+
+// The picture of a drawing: boxes of ABoxWidth x ABoxHeight at ADrawing's
+// positions with its relationships; without a drawing the boxes stand on
+// their grid cells and nothing connects them. ADrawing's indexes name
+// entries of ABoxes and AConnectors.
+QImage PaintDropAndConnectDrawing(const std::vector<std::unique_ptr<TConnector>>& AConnectors,
+                                  const QStringList& ABoxes, int ABoxWidth, int ABoxHeight,
+                                  const TDropAndConnectState* ADrawing, int AColorSchemeMode = 0);
 
 // The connector list drawn in the top-right corner of a picture.
 void DrawPictureLegend(QImage& ABitmap, const QStringList& ALines, const QString& ACaption);

@@ -196,8 +196,7 @@ TEST_F(AnswerPictures, RelationshipPicturesReadTheCorrectLayoutAndTheInterleaved
     TMemoryStream& layout = question->AnswerStateDataStream();
     for (qint32 value : {5, 5, 5, 80, 250, 40})
         WriteStreamInteger(value, layout);
-    WriteStreamInteger(1, question->CorrectAnswerData());
-    WriteRelationshipRecord({0, 1, 0, false, {}}, question->CorrectAnswerData(), false);
+    question->CorrectAnswerData().SetBytes(TDropAndConnectAnswer{{{0, 1, 0, false}}}.Encode());
     const QImage correct = question->CreateCorrectAnswerPicture();
     ASSERT_FALSE(correct.isNull());
     // The picture starts 10 pixels before the leftmost box.
@@ -205,10 +204,10 @@ TEST_F(AnswerPictures, RelationshipPicturesReadTheCorrectLayoutAndTheInterleaved
     EXPECT_EQ(At(correct, 10, 85), SystemColor(clBtnHighlight));
 
     // The candidate's state holds the same items interleaved.
-    TMemoryStream state;
-    for (qint32 value : {5, 5, 5, 80, 1})
-        WriteStreamInteger(value, state);
-    WriteRelationshipRecord({0, 1, 0, false, {250, 40}}, state, true);
+    TDropAndConnectState drawn;
+    drawn.Boxes = {{5, 5}, {5, 80}};
+    drawn.Relationships = {{{0, 1, 0, false}, {250, 40}}};
+    TMemoryStream state(drawn.Encode());
     EXPECT_EQ(question->CreateResponsePicture(&state), correct);
 
     // Without a response the boxes stand on their grid, unconnected.
@@ -217,10 +216,8 @@ TEST_F(AnswerPictures, RelationshipPicturesReadTheCorrectLayoutAndTheInterleaved
     EXPECT_NE(none, correct);
 
     // A relationship naming a missing box leaves the picture out.
-    TMemoryStream damaged;
-    for (qint32 value : {5, 5, 5, 80, 1})
-        WriteStreamInteger(value, damaged);
-    WriteRelationshipRecord({0, 7, 0, false, {250, 40}}, damaged, true);
+    drawn.Relationships[0].Relationship.Box2 = 7;
+    TMemoryStream damaged(drawn.Encode());
     EXPECT_TRUE(question->CreateResponsePicture(&damaged).isNull());
     question->QuestionData().Clear();
     EXPECT_TRUE(question->CreateCorrectAnswerPicture().isNull());
@@ -294,14 +291,17 @@ TEST_F(AnswerPictures, TreeAnswerPicturesGrowWithThePlacedChoices) {
     ASSERT_EQ(empty.width(), 301);
     EXPECT_EQ(At(empty, 0, 0), Shadow);
     EXPECT_EQ(At(empty, 300, empty.height() - 1), Shadow);
-    TMemoryStream placed(Int32s({3, 1, 1, -1}));
+    // A response is a whole state: the placement, both focus positions and
+    // the activity flag.
+    const QByteArray tail = Int32s({-1, -1}) + QByteArray(1, '\0');
+    TMemoryStream placed(Int32s({3, 1, 1, -1}) + tail);
     const QImage two = question->CreateResponsePicture(&placed);
     EXPECT_GT(two.height(), empty.height());
     EXPECT_FALSE(InkBox(two, QRect(1, 1, 299, two.height() - 2), Window).isEmpty());
 
     // Several instances: per node the choices under it.
     question->SetDragDropType(dtMultiplyInstance);
-    TMemoryStream several(Int32s({2, 0, 3, 0, 1, 0}));
+    TMemoryStream several(Int32s({2, 0, 3, 0, 1, 2}) + tail);
     EXPECT_GT(question->CreateResponsePicture(&several).height(), two.height());
 
     // An index that names no choice leaves the picture out.
@@ -311,7 +311,7 @@ TEST_F(AnswerPictures, TreeAnswerPicturesGrowWithThePlacedChoices) {
     TMemoryStream badChoice(Int32s({2, 0, 9}));
     auto list = MakeTree(qtBuildListAndReorder, {}, {"one", "two"});
     EXPECT_TRUE(list->CreateResponsePicture(&badChoice).isNull());
-    TMemoryStream order(Int32s({2, 1, 0}));
+    TMemoryStream order(Int32s({2, 1, 0}) + tail);
     EXPECT_EQ(list->CreateResponsePicture(&order).width(), 301);
 }
 

@@ -244,6 +244,23 @@ TEST_F(TreeFrame, Scoring) {
     EXPECT_EQ(Sut->GetUserScore(6), 2) << "(2 - 1) of 3";
 }
 
+TEST_F(TreeFrame, WithoutACorrectAnswerEveryPlacedChoiceIsADistractor) {
+    Show();
+    auto question = MakeTree(4, dtSingleInstance, false, false, kNodes, kChoices, {});
+    Sut->LoadQuestion(*question, false);
+    EXPECT_EQ(Sut->GetUserScore(6), 6) << "untouched";
+    TTreeNode* animals = Find(*Sut->TargetTree(), "Animals");
+    DragTo(*Sut->SourceTree(), Find(*Sut->SourceTree(), "Cat"), *Sut->TargetTree(), CentreOf(*Sut->TargetTree(), animals));
+    EXPECT_EQ(Sut->GetUserScore(6), 0) << "one placed: n grows, s does not";
+    // The same from the stored state, without the frame.
+    TMemoryStream state;
+    Sut->SaveState(state);
+    const TCreateATreeData data = TCreateATreeData::Of(*question);
+    const auto stored = TCreateATreeState::Decode(state.Bytes(), dtSingleInstance, data);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->Score(TCreateATreeAnswer::Of(*question, data), 6), 0);
+}
+
 TEST_F(TreeFrame, EveryStateLayoutRoundTripsOnAFreshFrame) {
     struct TCase {
         const char* Name;

@@ -62,7 +62,7 @@ std::unique_ptr<TDropAndConnectQuestion> MakeQuestion(const std::vector<TConnect
             WriteStreamInteger(cell.y(), layout);
         }
         for (const TCorrect& record : ACorrect) {
-            WriteRelationshipRecord({record.Box1, record.Box2, record.Connector, record.Direct, {}}, correct, false);
+            AppendRelationship({record.Box1, record.Box2, record.Connector, record.Direct}, correct);
             WriteStreamInteger(250, layout);
             WriteStreamInteger(20, layout);
         }
@@ -225,7 +225,7 @@ TEST_F(Engine, ScoresByMatchingEachCorrectRelationshipOnce) {
         }
         WriteStreamInteger(qint32(c.Drawn.size()), records);
         for (const TCorrect& r : c.Drawn) {
-            WriteRelationshipRecord({r.Box1, r.Box2, r.Connector, r.Direct, {}}, records, false);
+            AppendRelationship({r.Box1, r.Box2, r.Connector, r.Direct}, records);
             WriteStreamInteger(200, layout);
             WriteStreamInteger(200, layout);
         }

@@ -58,7 +58,7 @@ std::unique_ptr<TDropAndConnectQuestion> MakeConnectQuestion(bool AWithAnswer) {
         question->WriteDataString(QString::fromLatin1(box), data);
     if (AWithAnswer) {
         WriteStreamInteger(1, question->CorrectAnswerData());
-        WriteRelationshipRecord({0, 1, 0, true, {}}, question->CorrectAnswerData(), false);
+        AppendRelationship({0, 1, 0, true}, question->CorrectAnswerData());
         for (int v : {5, 5, 5, 50, 5, 95, 200, 30})
             WriteStreamInteger(v, question->AnswerStateDataStream());
     }

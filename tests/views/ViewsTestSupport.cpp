@@ -155,4 +155,10 @@ QByteArray Int32s(std::initializer_list<qint32> AValues) {
     return stream.Bytes();
 }
 
+void AppendRelationship(const TDropRelationship& ARecord, TStream& AStream) {
+    // The answer's encoding less its count.
+    const QByteArray record = TDropAndConnectAnswer{{ARecord}}.Encode().mid(4);
+    AStream.WriteBuffer(record.constData(), record.size());
+}
+
 }  // namespace zel::test

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/DropAndConnectKind.h"
 #include "model/ZELQuestion.h"
 #include "support/model/QuestionFixtures.h"
 #include "platform/richtext/RVStyle.h"
@@ -94,5 +95,9 @@ std::unique_ptr<TImageQuestion> MakeImageQuestion(int AVersion, quint8 AType, co
 
 // int32 values in a row (little-endian), as the picture kinds store them.
 QByteArray Int32s(std::initializer_list<qint32> AValues);
+
+// One relationship record of a drop-and-connect correct answer appended to
+// AStream (box 1, box 2, connector, Direct).
+void AppendRelationship(const TDropRelationship& ARecord, TStream& AStream);
 
 }  // namespace zel::test

@@ -7,6 +7,7 @@
 #include "platform/SystemColors.h"
 #include "services/LocalizationStore.h"
 #include "services/ProgramLocalizationStores.h"
+#include "model/ZELVersionStreams.h"
 #include "views/ZELDragObject.h"
 
 #include <QPainter>
@@ -40,7 +41,6 @@ private:
     TLocalizationStore* FPrevious = nullptr;
 };
 
-QByteArray BytesOf(const TMemoryStream& AStream) { return AStream.Bytes(); }
 
 }  // namespace
 
@@ -90,100 +90,42 @@ TEST_F(DragObjects, ConnectorTypeNamesAndDirection) {
     EXPECT_EQ(connector.Caption(), QStringLiteral("One To One"));
 }
 
-TEST_F(DragObjects, ConnectorRecordsInBothForms) {
+TEST_F(DragObjects, ConnectorsGiveAndTakeTheirStoredForm) {
     TConnector connector;
     connector.SetCaption(QStringLiteral("Ab"));
     connector.SetConnectorType(ctDirectional);
+    EXPECT_EQ(connector.Data(), (TDropConnectorData{QStringLiteral("Ab"), ctDirectional}));
+    // Stored plain: the count, the caption, the type byte, no boxes.
+    TDropAndConnectData data;
+    data.Connectors = {connector.Data()};
+    EXPECT_EQ(data.Encode(PlainCodec()),
+              Bytes({1, 0, 0, 0, 0x04, 0, 0, 0, 0xFF, 0xFF, 'A', 'b', 0x01, 0, 0, 0, 0}));
+    // The scrambled form: a 5-byte length with a fresh lead byte each time.
+    EXPECT_EQ(data.Encode(ScrambledCodec(4)).mid(9), Bytes({'A', 'b', 0x01, 0, 0, 0, 0}));
 
-    TMemoryStream plain;
-    connector.WriteToStream(plain);
-    EXPECT_EQ(BytesOf(plain), Bytes({0x04, 0, 0, 0, 0xFF, 0xFF, 'A', 'b', 0x01}));
-    plain.SetPosition(0);
-    TConnector readPlain;
-    readPlain.ReadFromStream(plain);
-    EXPECT_EQ(readPlain.Caption(), QStringLiteral("Ab"));
-    EXPECT_EQ(readPlain.ConnectorType(), ctDirectional);
-    EXPECT_TRUE(readPlain.HasDirection());
-    TMemoryStream again;
-    readPlain.WriteToStream(again);
-    EXPECT_EQ(BytesOf(again), BytesOf(plain));
+    TConnector read;
+    read.Assign(connector.Data());
+    EXPECT_EQ(read.Caption(), QStringLiteral("Ab"));
+    EXPECT_EQ(read.ConnectorType(), ctDirectional);
+    EXPECT_TRUE(read.HasDirection());
 
-    // The scrambled form: a 5-byte length with a fresh lead byte each time,
-    // the caption's bytes, the type byte.
-    TMemoryStream scrambled;
-    connector.WriteToStreamZEL30Format(scrambled);
-    EXPECT_EQ(BytesOf(scrambled).mid(5), Bytes({'A', 'b', 0x01}));
-    scrambled.SetPosition(0);
-    TConnector readScrambled;
-    readScrambled.ReadFromStreamZEL30Format(scrambled);
-    EXPECT_EQ(scrambled.Position(), scrambled.Size());
-    TMemoryStream scrambledAgain;
-    readScrambled.WriteToStreamZEL30Format(scrambledAgain);
-    EXPECT_EQ(BytesOf(scrambledAgain).mid(5), BytesOf(scrambled).mid(5));
-    EXPECT_EQ(readScrambled.Caption(), QStringLiteral("Ab"));
-    EXPECT_EQ(readScrambled.ConnectorType(), ctDirectional);
-
-    // A one-to-one record reads back under its name in the current language.
+    // A one-to-one record takes its name in the current language.
     TConnector oneToOne;
     oneToOne.SetConnectorType(ctOneToOne);
-    TMemoryStream named;
-    oneToOne.WriteToStream(named);
-    named.SetPosition(0);
     TConnector readNamed;
-    readNamed.ReadFromStream(named);
-    TMemoryStream namedAgain;
-    readNamed.WriteToStream(namedAgain);
-    EXPECT_EQ(BytesOf(namedAgain), BytesOf(named));
+    readNamed.Assign({QStringLiteral("whatever"), ctOneToOne});
+    EXPECT_EQ(readNamed.Data(), oneToOne.Data());
+
+    // A type past the last changes nothing.
+    TConnector kept;
+    kept.SetCaption(QStringLiteral("kept"));
+    kept.SetConnectorType(ctDirectional);
+    EXPECT_THROW(kept.Assign({QStringLiteral("Xy"), 5}), EZELIncorrectFileFormat);
+    EXPECT_EQ(kept.Caption(), QStringLiteral("kept"));
+    EXPECT_EQ(kept.ConnectorType(), ctDirectional);
 }
 
-TEST_F(DragObjects, DamagedConnectorRecordsChangeNothing) {
-    struct Case {
-        const char* What;
-        QByteArray Bytes;
-        bool Format;  // invalid format rather than a short read
-    };
-    const Case cases[] = {
-        {"type 5", Bytes({0x04, 0, 0, 0, 0xFF, 0xFF, 'X', 'y', 0x05}), true},
-        {"type 255", Bytes({0, 0, 0, 0, 0xFF}), true},
-        {"no type byte", Bytes({0x04, 0, 0, 0, 0xFF, 0xFF, 'X', 'y'}), false},
-        {"caption cut short", Bytes({0x10, 0, 0, 0, 0xFF, 0xFF, 'X'}), false},
-    };
-    for (const Case& c : cases) {
-        TConnector connector;
-        connector.SetCaption(QStringLiteral("kept"));
-        connector.SetConnectorType(ctDirectional);
-        TMemoryStream stream(c.Bytes);
-        if (c.Format)
-            EXPECT_THROW(connector.ReadFromStream(stream), EZELIncorrectFileFormat) << c.What;
-        else
-            EXPECT_THROW(connector.ReadFromStream(stream), EReadError) << c.What;
-        EXPECT_EQ(connector.Caption(), QStringLiteral("kept")) << c.What;
-        EXPECT_EQ(connector.ConnectorType(), ctDirectional) << c.What;
-    }
-}
-
-TEST_F(DragObjects, RelationshipRecordsInBothForms) {
-    TRelationshipRecord record{1, 2, 0, true, QPoint(-3, 260)};
-    TMemoryStream short13;
-    WriteRelationshipRecord(record, short13, false);
-    EXPECT_EQ(BytesOf(short13), Bytes({1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 1}));
-    TMemoryStream long21;
-    WriteRelationshipRecord(record, long21, true);
-    EXPECT_EQ(BytesOf(long21),
-              Bytes({1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 1, 0xFD, 0xFF, 0xFF, 0xFF, 0x04, 0x01, 0, 0}));
-    EXPECT_EQ(short13.Size(), RelationshipRecordSize);
-    EXPECT_EQ(long21.Size(), RelationshipRecordWithPositionSize);
-
-    for (bool withPosition : {false, true}) {
-        TMemoryStream& stream = withPosition ? long21 : short13;
-        stream.SetPosition(0);
-        const TRelationshipRecord read = ReadRelationshipRecord(stream, withPosition, 3, 1);
-        TMemoryStream again;
-        WriteRelationshipRecord(read, again, withPosition);
-        EXPECT_EQ(BytesOf(again), BytesOf(stream)) << withPosition;
-    }
-
-    // The controls write the same record.
+TEST_F(DragObjects, RelationshipsGiveTheirStoredRecord) {
     QWidget area;
     TBoxControl box0(&area), box1(&area), box2(&area);
     box0.SetIndex(0);
@@ -191,55 +133,14 @@ TEST_F(DragObjects, RelationshipRecordsInBothForms) {
     box2.SetIndex(2);
     TConnector connector;
     TRelationship relationship(&area);
+    EXPECT_EQ(relationship.Record(), (TDropRelationship{-1, -1, -1, false}));
     relationship.SetBox1(&box1);
     relationship.SetBox2(&box2);
     relationship.SetConnector(&connector);
     relationship.SetDirect(true);
-    relationship.CaptionLabel()->move(-3, 260);
-    TMemoryStream written;
-    relationship.SaveToStream(written, true);
-    EXPECT_EQ(BytesOf(written), BytesOf(long21));
-}
-
-TEST_F(DragObjects, RelationshipIndexesAndCountsAreChecked) {
-    struct Case {
-        qint32 Box1, Box2, Connector;
-        bool Valid;
-    };
-    const Case cases[] = {
-        {0, 2, 1, true}, {-1, 0, 0, false}, {0, 3, 0, false}, {0, 0, 2, false}, {0, 0, -5, false},
-    };
-    for (const Case& c : cases) {
-        TMemoryStream stream;
-        WriteRelationshipRecord({c.Box1, c.Box2, c.Connector, false, {}}, stream, false);
-        stream.SetPosition(0);
-        if (c.Valid)
-            EXPECT_NO_THROW(ReadRelationshipRecord(stream, false, 3, 2));
-        else
-            EXPECT_THROW(ReadRelationshipRecord(stream, false, 3, 2), EZELIncorrectFileFormat)
-                << c.Box1 << " " << c.Box2 << " " << c.Connector;
-    }
-    TMemoryStream cut(Bytes({0, 0, 0, 0, 1, 0, 0}));
-    EXPECT_THROW(ReadRelationshipRecord(cut, false, 3, 2), EReadError);
-
-    // A count must fit in what is left: two 13-byte records need 26 bytes.
-    struct CountCase {
-        qint32 Count;
-        int BytesAfter;
-        bool Valid;
-    };
-    const CountCase counts[] = {{2, 26, true}, {2, 25, false}, {-1, 100, false}, {0, 0, true},
-                                {0x7FFFFFFF, 100, false}};
-    for (const CountCase& c : counts) {
-        TMemoryStream stream;
-        WriteStreamInteger(c.Count, stream);
-        stream.WriteBuffer(QByteArray(c.BytesAfter, '\0').constData(), c.BytesAfter);
-        stream.SetPosition(0);
-        if (c.Valid)
-            EXPECT_EQ(ReadRecordCount(stream, RelationshipRecordSize), c.Count);
-        else
-            EXPECT_THROW(ReadRecordCount(stream, RelationshipRecordSize), EZELIncorrectFileFormat) << c.Count;
-    }
+    EXPECT_EQ(relationship.Record(), (TDropRelationship{1, 2, 0, true}));
+    EXPECT_EQ(TDropAndConnectAnswer{{relationship.Record()}}.Encode(),
+              Bytes({1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 1}));
 }
 
 TEST_F(DragObjects, AnchorPointsAndTheNearestOne) {
