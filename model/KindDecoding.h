@@ -1,13 +1,14 @@
 #pragma once
 
-// What the decoders of the question kinds share: a short read of stored
-// question data is a damaged question like any other, and a damaged answer
-// state is no answer at all.
+// Value-returning forms of the shared decoding rules of QuestionKinds.h for
+// the kinds whose decoders build and return their typed values: damaged
+// question data raise the invalid-format error, a damaged answer state is no
+// answer at all.
 
 #include <optional>
 
+#include "model/QuestionKinds.h"
 #include "model/ZELExceptions.h"
-#include "platform/Streams.h"
 
 namespace zel {
 
@@ -18,23 +19,20 @@ inline bool IndexInside(qint32 AIndex, int ACount) { return AIndex >= 0 && AInde
 // ARead's result; a short read raises EZELIncorrectFileFormat.
 template <typename F>
 auto DecodeKindData(F ARead) {
-    try {
-        return ARead();
-    } catch (const EReadError&) {
-        RaiseDamagedKindData();
-    }
+    decltype(ARead()) result;
+    DecodeQuestionBytes([&] { result = ARead(); });
+    return result;
 }
 
 // ARead's result, or nullopt when the bytes are damaged in any way.
 template <typename T, typename F>
 std::optional<T> DecodeKindState(F ARead) {
-    try {
-        return ARead();
-    } catch (const EReadError&) {
-        return std::nullopt;
-    } catch (const EZELIncorrectFileFormat&) {
-        return std::nullopt;
-    }
+    std::optional<T> result;
+    DecodeStateBytes([&] {
+        result = ARead();
+        return result.has_value();
+    });
+    return result;
 }
 
 }  // namespace zel

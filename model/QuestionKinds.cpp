@@ -1,5 +1,8 @@
 #include "model/QuestionKinds.h"
 
+#include "model/BuildListAndReorderKind.h"
+#include "model/CreateATreeKind.h"
+#include "model/DropAndConnectKind.h"
 #include "model/FillInTheBlankKind.h"
 #include "model/HotAreaKind.h"
 #include "model/MultipleChoiceKind.h"
@@ -57,9 +60,11 @@ bool IsWired(quint8 AType) {
     case qtSelectAndPlace:
     case qtPointAndShoot:
     case qtHotArea:
+    case qtDropAndConnect:
+    case qtCreateATree:
+    case qtBuildListAndReorder:
         return true;
     default:
-        // Drop and connect and the tree kinds join here with their kind files.
         return false;
     }
 }
@@ -76,6 +81,15 @@ struct TStoredAnswerReader::TForms {
     TSelectAndPlaceQuestionForm Places;
     TPointAndShootCorrectAnswer Aim;
     THotAreaQuestionForm Areas;
+    TDropAndConnectData Connect;
+    std::optional<TDropAndConnectAnswer> ConnectCorrect;
+    TCreateATreeData Tree;
+    TDragDropType TreeMode = dtSingleInstance;
+    std::optional<TCreateATreeAnswer> TreeCorrect;
+    TBuildListData List;
+    std::vector<qint32> ListCorrect;
+    bool ReorderOnly = false;
+    bool OrderIsImportant = true;
 };
 
 TStoredAnswerReader::TStoredAnswerReader(const TQuestion& AQuestion) {
@@ -105,6 +119,28 @@ TStoredAnswerReader::TStoredAnswerReader(const TQuestion& AQuestion) {
         case qtHotArea:
             forms->Areas = THotAreaQuestionForm::Decode(As<TImageQuestion>(AQuestion));
             break;
+        case qtDropAndConnect: {
+            const auto& question = As<TDropAndConnectQuestion>(AQuestion);
+            forms->Connect = TDropAndConnectData::Of(question);
+            forms->ConnectCorrect = TDropAndConnectAnswer::Of(question, forms->Connect);
+            break;
+        }
+        case qtCreateATree: {
+            const auto& question = As<TTreeQuestion>(AQuestion);
+            forms->Tree = TCreateATreeData::Of(question);
+            forms->TreeMode = question.DragDropType();
+            forms->TreeCorrect = TCreateATreeAnswer::Of(question, forms->Tree);
+            break;
+        }
+        case qtBuildListAndReorder: {
+            const auto& question = As<TTreeQuestion>(AQuestion);
+            forms->List = TBuildListData::Of(question);
+            forms->ReorderOnly = question.ReorderOnly();
+            forms->OrderIsImportant = question.OrderIsImportant;
+            forms->ListCorrect = TBuildListAnswer::CorrectOrder(TBuildListAnswer::Of(question, forms->List),
+                                                                forms->ReorderOnly, forms->List);
+            break;
+        }
         default:
             return;
         }
@@ -144,6 +180,18 @@ int TStoredAnswerReader::Score(const QByteArray& AState) const {
         const auto answer = THotAreaAnswer::Decode(AState, static_cast<int>(f.Areas.Data.Areas.size()));
         return answer ? answer->Score(f.Areas.Correct, f.Points) : 0;
     }
+    case qtDropAndConnect: {
+        const auto answer = TDropAndConnectState::Decode(AState, f.Connect);
+        return answer ? answer->Score(f.Connect, f.ConnectCorrect, f.Points) : 0;
+    }
+    case qtCreateATree: {
+        const auto answer = TCreateATreeState::Decode(AState, f.TreeMode, f.Tree);
+        return answer ? answer->Score(f.TreeCorrect, f.Points) : 0;
+    }
+    case qtBuildListAndReorder: {
+        const auto answer = TBuildListState::Decode(AState, f.ReorderOnly, f.List);
+        return answer ? answer->Score(f.ListCorrect, f.OrderIsImportant, f.Points) : 0;
+    }
     default:
         return 0;
     }
@@ -173,6 +221,18 @@ QString TStoredAnswerReader::Review(const QByteArray& AState) const {
     }
     case qtHotArea: {
         const auto answer = THotAreaAnswer::Decode(AState, static_cast<int>(f.Areas.Data.Areas.size()));
+        return answer ? answer->ReviewString() : QString();
+    }
+    case qtDropAndConnect: {
+        const auto answer = TDropAndConnectState::Decode(AState, f.Connect);
+        return answer ? answer->ReviewString() : QString();
+    }
+    case qtCreateATree: {
+        const auto answer = TCreateATreeState::Decode(AState, f.TreeMode, f.Tree);
+        return answer ? answer->ReviewString() : QString();
+    }
+    case qtBuildListAndReorder: {
+        const auto answer = TBuildListState::Decode(AState, f.ReorderOnly, f.List);
         return answer ? answer->ReviewString() : QString();
     }
     default:

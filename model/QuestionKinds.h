@@ -5,10 +5,6 @@
 // the typed forms of its data, correct answer and answer state. A state that
 // is empty or damaged is no answer: it scores 0, reviews as "" and counts
 // as empty. A question whose own data are damaged scores 0 as well.
-//
-// Kinds whose typed forms are not wired here yet (drop and connect, create
-// a tree, build list and reorder) are not scorable from stored bytes: they
-// answer as no answer until their kind files join the dispatcher.
 
 #include <QByteArray>
 #include <QString>

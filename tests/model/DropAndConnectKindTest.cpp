@@ -98,8 +98,9 @@ TEST_F(DropAndConnectKindTest, QuestionDataRoundTripsInEveryForm) {
         const TDropAndConnectData data = TDropAndConnectData::Decode(fixture.Bytes, *form.Codec);
         EXPECT_EQ(data, ExpectedData());
         const QByteArray again = data.Encode(*form.Codec);
-        if (form.Exact)
+        if (form.Exact) {
             EXPECT_EQ(again, fixture.Bytes);
+        }
         EXPECT_EQ(again.size(), fixture.Bytes.size());
         EXPECT_EQ(TDropAndConnectData::Decode(again, *form.Codec), data);
 

@@ -3,6 +3,9 @@
 
 #include "support/model/QuestionFixtures.h"
 
+#include "model/BuildListAndReorderKind.h"
+#include "model/CreateATreeKind.h"
+#include "model/DropAndConnectKind.h"
 #include "model/QuestionKinds.h"
 #include "model/ZELExceptions.h"
 
@@ -82,6 +85,52 @@ QByteArray TwoPlaces() {
     return data.Bytes();
 }
 
+// Boxes A and B, A "uses" B (a connector with a direction).
+std::unique_ptr<TQuestion> ConnectQuestion() {
+    auto question = CreateQuestionOfType(qtDropAndConnect);
+    TDropAndConnectData data;
+    data.Connectors = {{QStringLiteral("uses"), 1}};
+    data.Boxes = QStringList{QStringLiteral("A"), QStringLiteral("B")};
+    question->QuestionData().SetBytes(data.Encode(question->DataCodec()));
+    question->CorrectAnswerData().SetBytes(TDropAndConnectAnswer{{{0, 1, 0, true}}}.Encode());
+    question->ComplexityLevel = 5;
+    return question;
+}
+
+// A B reversed with Direct off: still A uses B.
+QByteArray ConnectState() {
+    TDropAndConnectState state;
+    state.Boxes = {{5, 5}, {5, 80}};
+    state.Relationships = {{{1, 0, 0, false}, {40, 40}}};
+    state.WasActivity = true;
+    return state.Encode();
+}
+
+// One root node; x belongs under it, y is a distractor.
+std::unique_ptr<TQuestion> TreeQuestion() {
+    auto question = CreateQuestionOfType(qtCreateATree);
+    TCreateATreeData data;
+    data.Nodes = {{QStringLiteral("Root"), 0, true, -1}};
+    data.Choices = QStringList{QStringLiteral("x"), QStringLiteral("y")};
+    question->QuestionData().SetBytes(data.Encode(question->DataCodec()));
+    question->CorrectAnswerData().SetBytes(Ints({2, 0, -1}));
+    question->ComplexityLevel = 6;
+    return question;
+}
+
+// A reorder-only list of three with no stored answer: the given order is
+// the correct one.
+std::unique_ptr<TQuestion> ListQuestion() {
+    auto question = CreateQuestionOfType(qtBuildListAndReorder);
+    auto& list = dynamic_cast<TTreeQuestion&>(*question);
+    list.QuestionData().SetBytes(TBuildListData{{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}}.Encode(
+        list.DataCodec()));
+    list.SetReorderOnly(true);
+    list.CorrectAnswerData().Clear();
+    list.ComplexityLevel = 4;
+    return question;
+}
+
 }  // namespace
 
 TEST_F(StoredAnswers, EveryKindScoresFromStoredBytes) {
@@ -107,6 +156,11 @@ TEST_F(StoredAnswers, EveryKindScoresFromStoredBytes) {
     cases.push_back({"point and shoot", PictureQuestion(qtPointAndShoot, {}, Ints({10, 10, 20, 20})),
                      WithBools(WithDoubles(Ints({12, 19}), {0, 0, 25, 25}), {true}), 6,
                      LocalizedText("POINT_AND_SHOT")});
+    cases.push_back({"drop and connect", ConnectQuestion(), ConnectState(), 5, LocalizedText("DROP_AND_CONNECT")});
+    cases.push_back({"create a tree with a placed distractor", TreeQuestion(), WithBools(Ints({2, 0, 0, 0, -1}), {true}),
+                     3, LocalizedText("CREATE_A_TREE")});
+    cases.push_back({"reorder only, one pair of two", ListQuestion(), WithBools(Ints({3, 1, 2, 0, 0}), {true}), 2,
+                     LocalizedText("BUILD_LIST_AND_REORDER")});
     for (TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(ScoreStoredAnswer(*c.Question, c.State), c.Score);
@@ -130,4 +184,10 @@ TEST_F(StoredAnswers, DamagedQuestionDataScoreNothing) {
     EXPECT_EQ(ScoreStoredAnswer(*hot, WithBools(Ints({1}), {true, true})), 0);
     auto place = PictureQuestion(qtSelectAndPlace, TwoPlaces(), Ints({2, -1, 2}));
     EXPECT_EQ(ScoreStoredAnswer(*place, WithBools(Ints({2, -1, 0}), {true})), 0);
+    auto connect = ConnectQuestion();
+    connect->CorrectAnswerData().SetBytes(TDropAndConnectAnswer{{{0, 2, 0, true}}}.Encode());  // no box 2
+    EXPECT_EQ(ScoreStoredAnswer(*connect, ConnectState()), 0);
+    auto tree = TreeQuestion();
+    tree->CorrectAnswerData().SetBytes(Ints({2, 1, -1}));  // no node 1
+    EXPECT_EQ(ScoreStoredAnswer(*tree, WithBools(Ints({2, 0, -1, 0, -1}), {true})), 0);
 }

@@ -77,8 +77,9 @@ TEST_F(TreeKindsTest, TreeDataRoundTripsInEveryForm) {
         const TCreateATreeData data = TCreateATreeData::Decode(fixture.Bytes, *form.Codec);
         EXPECT_EQ(data, ExpectedTree());
         const QByteArray again = data.Encode(*form.Codec);
-        if (form.Exact)
+        if (form.Exact) {
             EXPECT_EQ(again, fixture.Bytes);
+        }
         EXPECT_EQ(again.size(), fixture.Bytes.size());
         EXPECT_EQ(TCreateATreeData::Decode(again, *form.Codec), data);
 
@@ -200,8 +201,9 @@ TEST_F(TreeKindsTest, ChoiceListRoundTripsInEveryForm) {
         const QByteArray bytes = s.Bytes();
         const TBuildListData data = TBuildListData::Decode(bytes, *form.Codec);
         EXPECT_EQ(data.Choices, kChoices);
-        if (form.Exact)
+        if (form.Exact) {
             EXPECT_EQ(data.Encode(*form.Codec), bytes);
+        }
         EXPECT_EQ(TBuildListData::Decode(data.Encode(*form.Codec), *form.Codec), data);
         EXPECT_THROW(TBuildListData::Decode(WithInteger(bytes, 0, 5), *form.Codec), EZELIncorrectFileFormat);
         for (int length = 1; length < bytes.size(); ++length)
