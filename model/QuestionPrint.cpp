@@ -304,7 +304,7 @@ QImage TDropAndConnectQuestion::CreateResponsePicture(TStream* AResponse) const 
         const TDropAndConnectData data = TDropAndConnectData::Of(*this);
         if (!HasContent(AResponse))
             return CreateRelationshipPicture(data, nullptr);
-        const std::optional<TDropAndConnectState> drawing = TDropAndConnectState::Decode(StateBytes(AResponse), data);
+        const std::optional<TDropAndConnectState> drawing = TDropAndConnectState::Decode(StoredStateBytes(AResponse), data);
         return drawing ? CreateRelationshipPicture(data, &*drawing) : QImage();
     });
 }
@@ -392,12 +392,12 @@ QImage TTreeQuestion::CreateResponsePicture(TStream* AResponse) const {
         if (QuestionKindType() == qtCreateATree) {
             if (!given)
                 return CreateTreeAnswerPicture(FilledTree(parts, nullptr));
-            const auto state = TCreateATreeState::Decode(StateBytes(AResponse), FDragDropType, parts);
+            const auto state = TCreateATreeState::Decode(StoredStateBytes(AResponse), FDragDropType, parts);
             return state ? CreateTreeAnswerPicture(FilledTree(parts, &state->Placement)) : QImage();
         }
         if (!given)
             return CreateTreeAnswerPicture(FilledList(parts.Choices, GivenOrder(parts.Choices)));
-        const auto state = TBuildListState::Decode(StateBytes(AResponse), ReorderOnly(), TBuildListData{parts.Choices});
+        const auto state = TBuildListState::Decode(StoredStateBytes(AResponse), ReorderOnly(), TBuildListData{parts.Choices});
         return state ? CreateTreeAnswerPicture(FilledList(parts.Choices, state->List)) : QImage();
     });
 }

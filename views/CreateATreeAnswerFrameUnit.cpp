@@ -1,5 +1,6 @@
 #include "views/CreateATreeAnswerFrameUnit.h"
 
+#include "model/QuestionKinds.h"
 #include "model/ZELExceptions.h"
 #include "model/ZELStream.h"
 #include "platform/SystemColors.h"
@@ -835,9 +836,7 @@ void TCreateATreeAnswerFrame::SaveState(TStream& ADestStream) {
 bool TCreateATreeAnswerFrame::LoadState(TStream& ASourceStream) {
     if (ASourceStream.Size() == 0)
         return true;
-    QByteArray bytes(ASourceStream.Size(), Qt::Uninitialized);
-    ASourceStream.SetPosition(0);
-    ASourceStream.ReadBuffer(bytes.data(), bytes.size());
+    const QByteArray bytes = StoredStateBytes(&ASourceStream);
     // The whole state is decoded and checked before anything changes.
     std::optional<TCreateATreeState> tree;
     std::optional<TBuildListState> list;

@@ -1,5 +1,6 @@
 #include "views/DropAndConnectEngine.h"
 
+#include "model/QuestionKinds.h"
 #include "model/ZELExceptions.h"
 #include "model/ZELQuestion.h"
 #include "model/ZELStream.h"
@@ -785,13 +786,6 @@ void ReplaceBytes(TStream& AStream, const QByteArray& ABytes) {
     AStream.WriteBuffer(ABytes.constData(), ABytes.size());
 }
 
-QByteArray AllBytes(TStream& AStream) {
-    QByteArray bytes(AStream.Size(), Qt::Uninitialized);
-    AStream.SetPosition(0);
-    AStream.ReadBuffer(bytes.data(), bytes.size());
-    return bytes;
-}
-
 }  // namespace
 
 void TDropAndConnectEngine::SaveState(TStream& AStateStream, TStream& ACorrectAnswerDataStream) {
@@ -813,12 +807,12 @@ bool TDropAndConnectEngine::LoadState(TStream& AStateStream, TStream& ACorrectAn
     const TDropAndConnectData data = CurrentData();
     std::optional<TDropAndConnectState> state;
     if (single) {
-        state = TDropAndConnectState::Decode(AllBytes(AStateStream), data);
+        state = TDropAndConnectState::Decode(StoredStateBytes(&AStateStream), data);
     } else {
         try {
-            const TDropAndConnectAnswer answer = TDropAndConnectAnswer::Decode(AllBytes(ACorrectAnswerDataStream), data);
+            const TDropAndConnectAnswer answer = TDropAndConnectAnswer::Decode(StoredStateBytes(&ACorrectAnswerDataStream), data);
             const TDropAndConnectLayout layout = TDropAndConnectLayout::Decode(
-                AllBytes(AStateStream), BoxCount(), int(answer.Relationships.size()));
+                StoredStateBytes(&AStateStream), BoxCount(), int(answer.Relationships.size()));
             state = TDropAndConnectState::OfCorrectAnswer(layout, answer);
         } catch (const EZELException&) {
             state.reset();
