@@ -32,11 +32,6 @@ namespace {
 
 constexpr int kPictureWidth = 600;
 
-// Reads a copy of a question stream from its start.
-TMemoryStream CopyOf(const TMemoryStream& AStream) { return TMemoryStream(AStream.Bytes()); }
-
-[[noreturn]] void RaiseBadIndex() { throw EZELIncorrectFileFormat(); }
-
 // The background as stored, decoded by the format its type names.
 QImage DecodeBackground(const TImageQuestion& AQuestion) {
     const char* format = nullptr;
