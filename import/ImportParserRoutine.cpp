@@ -55,6 +55,22 @@ void AppendParagraph(const TRichDocument& ASource, const TParagraphIndex& AIndex
         ADest.Items[first].Start = risNewParagraph;
 }
 
+void LinesToDocument(const QString& AText, TRichDocument& ADest) {
+    ADest.Clear();
+    qsizetype start = 0;
+    const qsizetype size = AText.size();
+    for (qsizetype i = 0; i <= size; ++i) {
+        if (i < size && AText[i] != u'\r' && AText[i] != u'\n')
+            continue;
+        TRichItem item;
+        item.Text = AText.mid(start, i - start);
+        ADest.Items.push_back(std::move(item));
+        if (i < size && AText[i] == u'\r' && i + 1 < size && AText[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+}
+
 namespace {
 bool IsBlankParagraph(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AParagraph) {
     if (AIndex.EndItem(AParagraph) - AIndex.FirstItem(AParagraph) != 1)

@@ -34,6 +34,8 @@ QString GetLineText(const TRichDocument& ADocument, const TParagraphIndex& AInde
 // when ALast < AFirst.
 TRichDocument CopyParagraphRange(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AFirst,
                                  int ALast);
+// ADest made anew of AText, one text paragraph per line (CR, LF or CR LF).
+void LinesToDocument(const QString& AText, TRichDocument& ADest);
 // Appends the items of paragraph AParagraph to ADest as a new paragraph.
 void AppendParagraph(const TRichDocument& ASource, const TParagraphIndex& AIndex, int AParagraph,
                      TRichDocument& ADest);

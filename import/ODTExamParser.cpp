@@ -1,5 +1,7 @@
 #include "import/ODTExamParser.h"
 
+#include "import/ImportParserRoutine.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -99,22 +101,6 @@ bool LoadInlinePicture(const QString& APath, TRichPicture& APicture) {
     }
     APicture = TRichPicture::FromImage(flat, rpfJPEG, 90);
     return true;
-}
-
-void LinesToDocument(const QString& AText, TRichDocument& ADest) {
-    ADest.Clear();
-    qsizetype start = 0;
-    const qsizetype size = AText.size();
-    for (qsizetype i = 0; i <= size; ++i) {
-        if (i < size && AText[i] != u'\r' && AText[i] != u'\n')
-            continue;
-        TRichItem item;
-        item.Text = AText.mid(start, i - start);
-        ADest.Items.push_back(std::move(item));
-        if (i < size && AText[i] == u'\r' && i + 1 < size && AText[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
 }
 
 }  // namespace

@@ -526,19 +526,7 @@ QString TRTFExamParser::DecodePlainText(const QByteArray& AData) {
 }
 
 void TRTFExamParser::LoadPlainText(const QString& AText, TRichDocument& ADest) const {
-    ADest.Clear();
-    qsizetype start = 0;
-    const qsizetype size = AText.size();
-    for (qsizetype i = 0; i <= size; ++i) {
-        if (i < size && AText[i] != u'\r' && AText[i] != u'\n')
-            continue;
-        TRichItem item;
-        item.Text = AText.mid(start, i - start);
-        ADest.Items.push_back(std::move(item));
-        if (i < size && AText[i] == u'\r' && i + 1 < size && AText[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
+    LinesToDocument(AText, ADest);
 }
 
 namespace {
