@@ -5,7 +5,7 @@
 
 #include "BenchRatio.h"
 
-#include "views/ZELHistoryList.h"
+#include "views/controls/ZELHistoryList.h"
 
 #include <QApplication>
 #include <QImage>

@@ -2,7 +2,7 @@
 #include "services/CommandGuard.h"
 #include "services/ProxyFormUnit.h"
 #include "services/UpdateChecker.h"
-#include "views/AnswerPictures.h"
+#include "views/print/AnswerPictures.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "editors/EditorBoxes.h"
 
-#include "services/MessageBoxes.h"
+#include "services/base/MessageBoxes.h"
 
 namespace zel {
 

@@ -3,7 +3,7 @@
 // The Insert Hyperlink dialog: the link's text and target. OK answers 1,
 // Cancel 2 and Clear 3 (the text stays, its link goes).
 
-#include "services/ZELUIStateForm.h"
+#include "services/base/ZELUIStateForm.h"
 
 class QLabel;
 class QLineEdit;

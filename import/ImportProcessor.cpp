@@ -21,7 +21,7 @@
 #include "model/ZELReferenceObjects.h"
 #include "model/ZELStream.h"
 #include "platform/Texts.h"
-#include "services/TextFormat.h"
+#include "services/base/TextFormat.h"
 
 namespace zel {
 

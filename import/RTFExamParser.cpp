@@ -14,7 +14,7 @@
 #include "import/ImportParserRoutine.h"
 #include "platform/Texts.h"
 #include "platform/richtext/RichRTF.h"
-#include "services/TextFormat.h"
+#include "services/base/TextFormat.h"
 #include "services/ZELRoutineCore.h"
 
 namespace zel {

@@ -6,7 +6,7 @@
 #include "model/ZELReader.h"
 #include "model/ZELReferenceObjects.h"
 #include "platform/Texts.h"
-#include "services/TextFormat.h"
+#include "services/base/TextFormat.h"
 
 namespace zel {
 

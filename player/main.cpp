@@ -1,9 +1,9 @@
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
 #include "services/UpdateChecker.h"
-#include "views/AnswerPictures.h"
-#include "views/CaseStudyFormUnit.h"
-#include "views/PlayerMessageBox.h"
+#include "views/print/AnswerPictures.h"
+#include "views/casestudy/CaseStudyFormUnit.h"
+#include "views/controls/PlayerMessageBox.h"
 
 #include <QApplication>
 #include <QMainWindow>

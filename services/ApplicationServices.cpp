@@ -3,11 +3,11 @@
 #include "model/ZELStreamProcessor.h"
 #include "platform/SQLite.h"
 #include "platform/Texts.h"
-#include "services/MessageBoxes.h"
+#include "services/base/MessageBoxes.h"
 #include "services/ProgramLocalizationStores.h"
 #include "services/ProxySettings.h"
 #include "services/RegistryManager.h"
-#include "services/TextFormat.h"
+#include "services/base/TextFormat.h"
 
 #include <QApplication>
 

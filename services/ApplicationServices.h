@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/ProgramGlobals.h"
+#include "services/base/ProgramGlobals.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "platform/Texts.h"
 #include "services/SoftwareUpdater.h"
-#include "services/TextFormat.h"
+#include "services/base/TextFormat.h"
 #include "services/ZELRoutineCore.h"
 
 #include <QCloseEvent>

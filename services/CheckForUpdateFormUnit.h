@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Http.h"
-#include "services/ZELUIStateForm.h"
+#include "services/base/ZELUIStateForm.h"
 
 #include <QPointer>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "platform/Texts.h"
 #include "platform/ZELException.h"
 #include "services/ApplicationServices.h"
-#include "services/MessageBoxes.h"
+#include "services/base/MessageBoxes.h"
 
 namespace zel {
 

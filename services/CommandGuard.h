@@ -10,7 +10,7 @@
 //   - anything else shows a plain error box saying the command could not
 //     be completed, with the exception's own text when it has one.
 
-#include "services/ProgramGlobals.h"
+#include "services/base/ProgramGlobals.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "services/EnterPasswordFormUnit.h"
 
 #include "platform/Texts.h"
-#include "services/MessageBoxes.h"
+#include "services/base/MessageBoxes.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/UIStateForm.h"
+#include "services/base/UIStateForm.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/LocalizationStore.h"
+#include "services/base/LocalizationStore.h"
 
 namespace zel {
 

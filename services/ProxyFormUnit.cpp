@@ -2,7 +2,7 @@
 
 #include "platform/SQLite.h"
 #include "services/ApplicationServices.h"
-#include "services/MessageBoxes.h"
+#include "services/base/MessageBoxes.h"
 #include "services/ProxySettings.h"
 
 #include <QCheckBox>

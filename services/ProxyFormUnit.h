@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/ZELUIStateForm.h"
+#include "services/base/ZELUIStateForm.h"
 
 class QCheckBox;
 class QComboBox;

@@ -4,7 +4,7 @@
 #include "platform/SQLite.h"
 #include "platform/Texts.h"
 #include "services/RegistryManager.h"
-#include "services/TextFormat.h"
+#include "services/base/TextFormat.h"
 
 namespace zel {
 

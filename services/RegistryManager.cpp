@@ -2,7 +2,7 @@
 
 #include "platform/SQLite.h"
 #include "platform/Streams.h"
-#include "services/ProgramGlobals.h"
+#include "services/base/ProgramGlobals.h"
 #include "services/Routines.h"
 
 namespace zel {

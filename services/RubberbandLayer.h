@@ -6,7 +6,7 @@
 // it computes is snapped to whole pixels and kept inside the picture with
 // ClipLocation; the stippled frame shows only while the picture is enlarged.
 
-#include "services/ImageLayers.h"
+#include "services/base/ImageLayers.h"
 
 #include <QRgb>
 

@@ -4,7 +4,7 @@
 #include "platform/Texts.h"
 #include "services/HEFContainer.h"
 #include "services/Routines.h"
-#include "services/TextFormat.h"
+#include "services/base/TextFormat.h"
 #include "services/UpdateSignature.h"
 #include "services/ZELRoutineCore.h"
 #include "services/md5.h"

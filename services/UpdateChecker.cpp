@@ -4,11 +4,11 @@
 #include "platform/Texts.h"
 #include "services/CheckForUpdateFormUnit.h"
 #include "services/CommandGuard.h"
-#include "services/LocalizationStore.h"
-#include "services/MessageBoxes.h"
+#include "services/base/LocalizationStore.h"
+#include "services/base/MessageBoxes.h"
 #include "services/RegistryManager.h"
 #include "services/Routines.h"
-#include "services/TextFormat.h"
+#include "services/base/TextFormat.h"
 #include "services/ZELRoutineCore.h"
 
 #include <QAction>

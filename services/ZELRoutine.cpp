@@ -8,7 +8,7 @@
 #include "platform/Texts.h"
 #include "platform/widgets/richtext/RichTextConvert.h"
 #include "platform/widgets/richtext/RichView.h"
-#include "services/MessageBoxes.h"
+#include "services/base/MessageBoxes.h"
 #include "services/RegistryManager.h"
 
 #include <QCoreApplication>

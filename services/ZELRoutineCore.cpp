@@ -5,7 +5,7 @@
 #include "model/ZELStream.h"
 #include "model/ZELVersionStreams.h"
 #include "platform/Texts.h"
-#include "services/ProgramGlobals.h"
+#include "services/base/ProgramGlobals.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -9,7 +9,7 @@
 #include "model/ZELQuestion.h"
 #include "model/ZELStream.h"
 #include "platform/Texts.h"
-#include "services/TextFormat.h"
+#include "services/base/TextFormat.h"
 #include "session/ExamSessionsContainer.h"
 #include "session/IncorrectQuestionsSQLiteTable.h"
 #include "session/SessionScoring.h"

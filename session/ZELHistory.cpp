@@ -4,8 +4,8 @@
 #include "platform/SQLite.h"
 #include "platform/Texts.h"
 #include "services/ApplicationServices.h"
-#include "services/MessageBoxes.h"
-#include "services/TextFormat.h"
+#include "services/base/MessageBoxes.h"
+#include "services/base/TextFormat.h"
 #include "session/ManagerRoutines.h"
 
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "platform/SQLite.h"
 #include "platform/Texts.h"
 #include "services/ApplicationServices.h"
-#include "services/MessageBoxes.h"
+#include "services/base/MessageBoxes.h"
 #include "session/ManagerRoutines.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "platform/Texts.h"
 #include "services/FlatPanels.h"
 #include "services/FrameDrawing.h"
-#include "services/LocalizationStore.h"
+#include "services/base/LocalizationStore.h"
 #include "services/TreeViewEx.h"
 
 #include <QCursor>

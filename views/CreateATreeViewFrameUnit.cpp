@@ -8,7 +8,7 @@
 #include "platform/widgets/richtext/RichView.h"
 #include "services/ZELRoutine.h"
 #include "services/ZELRoutineCore.h"
-#include "views/SuperRichView.h"
+#include "views/controls/SuperRichView.h"
 
 
 namespace zel {

@@ -7,7 +7,7 @@
 #include "platform/SystemColors.h"
 #include "platform/Texts.h"
 #include "services/FlatPanels.h"
-#include "services/MessageBoxes.h"
+#include "services/base/MessageBoxes.h"
 #include "services/TreeViewEx.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "services/FlatPanels.h"
 #include "services/ZELRoutine.h"
 #include "services/ZELRoutineCore.h"
-#include "views/SuperRichView.h"
+#include "views/controls/SuperRichView.h"
 
 #include <QAction>
 #include <QMenu>

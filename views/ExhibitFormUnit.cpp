@@ -12,9 +12,9 @@
 #include "platform/Colors.h"
 #include "platform/Texts.h"
 #include "services/ZELRoutineCore.h"
-#include "views/RectButtons.h"
-#include "views/ZELLabels.h"
-#include "views/ZELPanels.h"
+#include "views/controls/RectButtons.h"
+#include "views/controls/ZELLabels.h"
+#include "views/controls/ZELPanels.h"
 
 namespace zel {
 

@@ -6,7 +6,7 @@
 
 #include <QImage>
 
-#include "services/ZELUIStateForm.h"
+#include "services/base/ZELUIStateForm.h"
 
 class QLabel;
 class QPushButton;

@@ -2,7 +2,7 @@
 
 #include "model/ZELExceptions.h"
 #include "platform/Texts.h"
-#include "views/SuperScrollBar.h"
+#include "views/controls/SuperScrollBar.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "views/ItemReview.h"
 
-#include "views/ReviewListView.h"
+#include "views/controls/ReviewListView.h"
 
 namespace zel {
 

@@ -7,10 +7,10 @@
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "services/CommandGuard.h"
-#include "services/MessageBoxes.h"
-#include "services/ProgramGlobals.h"
-#include "services/TextFormat.h"
-#include "views/RectButtons.h"
+#include "services/base/MessageBoxes.h"
+#include "services/base/ProgramGlobals.h"
+#include "services/base/TextFormat.h"
+#include "views/controls/RectButtons.h"
 
 #include <QCheckBox>
 #include <QDialog>

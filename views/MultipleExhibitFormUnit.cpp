@@ -8,9 +8,9 @@
 #include "platform/Colors.h"
 #include "platform/Texts.h"
 #include "services/ZELRoutineCore.h"
-#include "views/FlatTabControl.h"
-#include "views/SuperScrollBar.h"
-#include "views/ZELLabels.h"
+#include "views/controls/FlatTabControl.h"
+#include "views/controls/SuperScrollBar.h"
+#include "views/controls/ZELLabels.h"
 
 namespace zel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/ZELUIStateForm.h"
+#include "services/base/ZELUIStateForm.h"
 
 #include <QPoint>
 

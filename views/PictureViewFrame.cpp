@@ -7,8 +7,8 @@
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "services/ZELRoutine.h"
-#include "views/SuperRichView.h"
-#include "views/SuperScrollBar.h"
+#include "views/controls/SuperRichView.h"
+#include "views/controls/SuperScrollBar.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -10,7 +10,7 @@
 #include <QImage>
 #include <QPointer>
 
-#include "views/SuperRichView.h"
+#include "views/controls/SuperRichView.h"
 #include "views/ViewFrameUnit.h"
 
 class QSplitter;

@@ -3,7 +3,7 @@
 #include "model/ZELExceptions.h"
 #include "platform/Texts.h"
 #include "services/FrameDrawing.h"
-#include "views/SuperScrollBar.h"
+#include "views/controls/SuperScrollBar.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -4,7 +4,7 @@
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "services/ZELRoutine.h"
-#include "views/SuperRichView.h"
+#include "views/controls/SuperRichView.h"
 
 #include <QSplitter>
 #include <QVBoxLayout>

@@ -5,7 +5,7 @@
 // places of the same view (owned by the view's place list); it owns
 // nothing.
 
-#include "services/ImageLayers.h"
+#include "services/base/ImageLayers.h"
 
 #include <QtGlobal>
 

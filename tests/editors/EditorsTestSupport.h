@@ -8,8 +8,8 @@
 
 #include "editors/EditorBoxes.h"
 #include "platform/richtext/RVStyle.h"
-#include "services/LocalizationStore.h"
-#include "services/MessageBoxes.h"
+#include "services/base/LocalizationStore.h"
+#include "services/base/MessageBoxes.h"
 #include "services/ProgramLocalizationStores.h"
 
 #include <QStringList>

@@ -5,9 +5,9 @@
 #include "platform/ZELException.h"
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
-#include "services/LocalizationStore.h"
+#include "services/base/LocalizationStore.h"
 #include "services/ProgramLocalizationStores.h"
-#include "services/ProgramGlobals.h"
+#include "services/base/ProgramGlobals.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -5,8 +5,8 @@
 #include "platform/Registry.h"
 #include "platform/SQLite.h"
 #include "platform/Streams.h"
-#include "services/LocalizationStore.h"
-#include "services/ProgramGlobals.h"
+#include "services/base/LocalizationStore.h"
+#include "services/base/ProgramGlobals.h"
 #include "services/ProgramLocalizationStores.h"
 
 #include <QFile>

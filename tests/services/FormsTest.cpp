@@ -5,7 +5,7 @@
 #include "services/BaseFrameUnit.h"
 #include "services/EnterPasswordFormUnit.h"
 #include "services/ZELFrameCollection.h"
-#include "services/ZELUIStateForm.h"
+#include "services/base/ZELUIStateForm.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "support/ZelTest.h"
 
-#include "services/Hashes.h"
+#include "services/base/Hashes.h"
 
 #include <QSet>
 

@@ -1,8 +1,8 @@
 #include "support/ZelTest.h"
 
 #include "LayerTestHost.h"
-#include "services/ImageLayers.h"
-#include "services/LayerImageView.h"
+#include "services/base/ImageLayers.h"
+#include "services/base/LayerImageView.h"
 
 #include <QPainter>
 #include <QSignalSpy>

@@ -3,7 +3,7 @@
 // An image control stand-in for the layer model: a picture size, a picture
 // rectangle, a zoom and the cursor the layers asked for.
 
-#include "services/ImageLayers.h"
+#include "services/base/ImageLayers.h"
 
 namespace zel::test {
 

@@ -1,7 +1,7 @@
 #include "support/ZelTest.h"
 
 #include "LocalizationTestStore.h"
-#include "services/LocalizationStore.h"
+#include "services/base/LocalizationStore.h"
 #include "services/ProgramLocalizationStores.h"
 
 #include <QDockWidget>

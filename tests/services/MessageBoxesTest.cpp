@@ -1,8 +1,8 @@
 #include "support/ZelTest.h"
 
 #include "ServicesTestSupport.h"
-#include "services/MessageBoxes.h"
-#include "services/ProgramGlobals.h"
+#include "services/base/MessageBoxes.h"
+#include "services/base/ProgramGlobals.h"
 
 #include <QAbstractButton>
 #include <QPushButton>

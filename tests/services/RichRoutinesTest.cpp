@@ -3,7 +3,7 @@
 #include "LocalizationTestStore.h"
 #include "model/ExamEncryption.h"
 #include "model/ZELStream.h"
-#include "services/ProgramGlobals.h"
+#include "services/base/ProgramGlobals.h"
 #include "services/ZELRoutineCore.h"
 
 #include <QBuffer>

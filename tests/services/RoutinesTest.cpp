@@ -2,7 +2,7 @@
 
 #include "ServicesTestSupport.h"
 #include "services/Routines.h"
-#include "services/TextFormat.h"
+#include "services/base/TextFormat.h"
 #include "services/ZELRoutine.h"
 
 #include <QApplication>

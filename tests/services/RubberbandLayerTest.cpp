@@ -1,7 +1,7 @@
 #include "support/ZelTest.h"
 
 #include "LayerTestHost.h"
-#include "services/LayerImageView.h"
+#include "services/base/LayerImageView.h"
 #include "services/RubberbandLayer.h"
 
 #include <QPainter>

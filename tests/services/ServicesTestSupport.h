@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/MessageBoxes.h"
+#include "services/base/MessageBoxes.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>

@@ -7,7 +7,7 @@
 #include "platform/Texts.h"
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
-#include "services/LocalizationStore.h"
+#include "services/base/LocalizationStore.h"
 #include "services/ProgramLocalizationStores.h"
 #include "services/ProxyFormUnit.h"
 #include "services/RegistryManager.h"

@@ -6,7 +6,7 @@
 #include "UpdateTestSupport.h"
 #include "platform/Registry.h"
 #include "services/CheckForUpdateFormUnit.h"
-#include "services/LocalizationStore.h"
+#include "services/base/LocalizationStore.h"
 #include "services/RegistryManager.h"
 #include "services/UpdateChecker.h"
 

@@ -1,6 +1,6 @@
 #include "UpdateTestSupport.h"
 
-#include "services/LocalizationStore.h"
+#include "services/base/LocalizationStore.h"
 #include "services/ProgramLocalizationStores.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "model/MultipleChoiceKind.h"
 #include "model/ZELStream.h"
 #include "platform/SQLite.h"
-#include "services/MessageBoxes.h"
+#include "services/base/MessageBoxes.h"
 #include "session/ExamSessionsContainer.h"
 #include "session/IncorrectQuestionsSQLiteTable.h"
 #include "session/ZELHistory.h"

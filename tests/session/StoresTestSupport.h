@@ -8,8 +8,8 @@
 
 #include "platform/SQLite.h"
 #include "platform/Texts.h"
-#include "services/LocalizationStore.h"
-#include "services/MessageBoxes.h"
+#include "services/base/LocalizationStore.h"
+#include "services/base/MessageBoxes.h"
 
 #include <QTemporaryDir>
 

@@ -10,7 +10,7 @@
 #include "model/ZELStream.h"
 #include "platform/SQLite.h"
 #include "platform/Texts.h"
-#include "services/LocalizationStore.h"
+#include "services/base/LocalizationStore.h"
 #include "session/IncorrectQuestionsSQLiteTable.h"
 
 namespace zel::test {

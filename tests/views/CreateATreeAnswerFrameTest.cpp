@@ -1,11 +1,11 @@
-#include "ViewsTestSupport.h"
+#include "support/views/ViewsTestSupport.h"
 
 #include "model/ZELExceptions.h"
 #include "model/ZELQuestion.h"
 #include "model/ZELStream.h"
 #include "platform/SystemColors.h"
 #include "services/FlatPanels.h"
-#include "services/LocalizationStore.h"
+#include "services/base/LocalizationStore.h"
 #include "services/ProgramLocalizationStores.h"
 #include "services/TreeViewEx.h"
 #include "views/CreateATreeAnswerFrameUnit.h"

@@ -1,7 +1,7 @@
 // A view that failed to load its question, or holds none, earns nothing
 // and shows no answer, whatever kind it is.
 
-#include "ViewsTestSupport.h"
+#include "support/views/ViewsTestSupport.h"
 
 #include <QTest>
 

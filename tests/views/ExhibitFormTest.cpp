@@ -1,4 +1,4 @@
-#include "ViewsTestSupport.h"
+#include "support/views/ViewsTestSupport.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -9,11 +9,11 @@
 #include <QTest>
 
 #include "views/ExhibitFormUnit.h"
-#include "views/FlatTabControl.h"
+#include "views/controls/FlatTabControl.h"
 #include "views/MultipleExhibitFormUnit.h"
-#include "views/RectButtons.h"
-#include "views/SuperScrollBar.h"
-#include "views/ZELLabels.h"
+#include "views/controls/RectButtons.h"
+#include "views/controls/SuperScrollBar.h"
+#include "views/controls/ZELLabels.h"
 
 namespace zel {
 namespace {

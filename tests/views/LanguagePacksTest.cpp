@@ -1,6 +1,6 @@
 #include "support/ZelTest.h"
 
-#include "services/LocalizationStore.h"
+#include "services/base/LocalizationStore.h"
 
 namespace zel {
 namespace {

@@ -1,4 +1,4 @@
-#include "ViewsTestSupport.h"
+#include "support/views/ViewsTestSupport.h"
 
 #include <QCheckBox>
 #include <QRadioButton>

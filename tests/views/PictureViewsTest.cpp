@@ -1,4 +1,4 @@
-#include "ViewsTestSupport.h"
+#include "support/views/ViewsTestSupport.h"
 
 #include <QPainter>
 #include <QSignalSpy>
@@ -11,8 +11,8 @@
 #include "views/HotAreaViewFrameUnit.h"
 #include "views/PointAndShootViewFrameUnit.h"
 #include "views/SelectAndPlaceViewFrameUnit.h"
-#include "views/SuperRichView.h"
-#include "views/SuperScrollBar.h"
+#include "views/controls/SuperRichView.h"
+#include "views/controls/SuperScrollBar.h"
 
 namespace zel {
 namespace {

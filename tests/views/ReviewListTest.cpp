@@ -1,8 +1,8 @@
 #include "support/ZelTest.h"
 
-#include "ListGridTestSupport.h"
+#include "views/controls/ListGridTestSupport.h"
 #include "views/ItemReview.h"
-#include "views/ReviewListView.h"
+#include "views/controls/ReviewListView.h"
 
 #include <QWheelEvent>
 

@@ -1,4 +1,4 @@
-#include "ViewsTestSupport.h"
+#include "support/views/ViewsTestSupport.h"
 
 #include <QDesktopServices>
 #include <QProcess>
@@ -17,10 +17,10 @@
 #include "views/DesignerViewFrames.h"
 #include "views/ExhibitFormUnit.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
-#include "views/FlatTabControl.h"
+#include "views/controls/FlatTabControl.h"
 #include "views/MultipleExhibitFormUnit.h"
-#include "views/ScalePaintBox.h"
-#include "views/SuperRichView.h"
+#include "views/controls/ScalePaintBox.h"
+#include "views/controls/SuperRichView.h"
 
 namespace zel {
 namespace {

@@ -5,7 +5,7 @@
 #include "model/ZELExceptions.h"
 #include "model/ZELStream.h"
 #include "platform/SystemColors.h"
-#include "services/LocalizationStore.h"
+#include "services/base/LocalizationStore.h"
 #include "services/ProgramLocalizationStores.h"
 #include "model/ZELVersionStreams.h"
 #include "views/ZELDragObject.h"

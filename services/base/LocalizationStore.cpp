@@ -1,0 +1,715 @@
+#include "services/base/LocalizationStore.h"
+
+#include "platform/Registry.h"
+#include "platform/SQLite.h"
+#include "platform/Streams.h"
+#include "platform/Texts.h"
+#include "services/base/ProgramGlobals.h"
+#include "services/base/TextFormat.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QStringDecoder>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace zel {
+
+namespace {
+
+const QString kLanguageTitle = QStringLiteral("LANGUAGE_TITLE");
+const QString kLanguageInfo = QStringLiteral("LANGUAGE_INFO");
+const QString kLanguageVersion = QStringLiteral("LANGUAGE_VERSION");
+const QString kDefaultLanguage = QStringLiteral("DEFAULT_LANGUAGE");
+const QString kAuto = QStringLiteral("Auto");
+const QString kRussian = QStringLiteral("Русский");
+const QString kEnglish = QStringLiteral("English");
+
+TLocalizationStore* gGlobalStore = nullptr;
+
+bool IsCommentLine(const QString& ALine) { return TrimLeftBlanks(ALine).startsWith(QLatin1Char('#')); }
+
+bool EndsWithBackslash(const QString& ALine) { return TrimRightBlanks(ALine).endsWith(QLatin1Char('\\')); }
+
+}  // namespace
+
+// ---- text helpers ----
+
+namespace {
+// UTF-16LE text, a leading FF FE skipped.
+QString DecodeUtf16LE(const QByteArray& AData) {
+    QStringDecoder decoder(QStringDecoder::Utf16LE);
+    return decoder(AData.startsWith("\xFF\xFE") ? AData.mid(2) : AData);
+}
+}  // namespace
+
+QString DecodeLanguageText(const QByteArray& AData) {
+    if (AData.startsWith("\xFF\xFE"))
+        return DecodeUtf16LE(AData);
+    if (AData.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(AData.mid(3));
+    return QString::fromLocal8Bit(AData);
+}
+
+QStringList SplitLanguageLines(const QString& AText) {
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = AText.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = AText[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines.append(AText.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < n && AText[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(AText.mid(start));
+    return lines;
+}
+
+QByteArray EncodeLanguageLines(const QStringList& ALines) {
+    QString text;
+    for (const QString& line : ALines) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes.reserve(2 + text.size() * 2);
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        bytes.append(static_cast<char>(u & 0xFF));
+        bytes.append(static_cast<char>(u >> 8));
+    }
+    return bytes;
+}
+
+QStringList NormalizeLanguageLines(const QStringList& ASource) {
+    QStringList dest;
+    bool continuation = false;
+    for (const QString& line : ASource) {
+        // A continuation line belongs to the value above it: its leading
+        // blanks and a leading "#" are text, an empty one is an empty line.
+        if (continuation) {
+            dest.append(line);
+            continuation = EndsWithBackslash(line);
+            continue;
+        }
+        const QString trimmed = TrimBlanks(line);
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
+            continue;
+        // The whole line is kept: a value may itself hold "=".
+        dest.append(trimmed);
+        continuation = trimmed.contains(QLatin1Char('=')) && EndsWithBackslash(trimmed);
+    }
+    return dest;
+}
+
+QString RepairFormatSpecifiers(const QString& AValue) {
+    static const QRegularExpression pattern(QStringLiteral("%\\s*[s, d]"));
+    QString result;
+    qsizetype last = 0;
+    QRegularExpressionMatchIterator it = pattern.globalMatch(AValue);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        result += AValue.mid(last, m.capturedStart() - last);
+        QString piece = m.captured();
+        piece.remove(QLatin1Char(' '));
+        result += piece;
+        last = m.capturedEnd();
+    }
+    result += AValue.mid(last);
+    return result;
+}
+
+QStringList DropEmptyKeyLines(const QStringList& ALines) {
+    // Walks the lines exactly as the parser does, so continuation lines are
+    // never mistaken for key lines.
+    QStringList kept;
+    qsizetype i = 0;
+    const qsizetype n = ALines.size();
+    while (i < n) {
+        const QString& line = ALines[i++];
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (IsCommentLine(line) || eq < 0) {
+            kept.append(line);
+            continue;
+        }
+        const bool keep = !TrimBlanks(line.left(eq)).isEmpty();
+        if (keep)
+            kept.append(line);
+        QString lastLine = TrimBlanks(line.mid(eq + 1));
+        while (lastLine.endsWith(QLatin1Char('\\')) && i < n) {
+            lastLine = TrimRightBlanks(ALines[i]);
+            if (keep)
+                kept.append(ALines[i]);
+            ++i;
+        }
+    }
+    return kept;
+}
+
+namespace {
+
+struct TLanguageSize {
+    qint64 KeyLines = 0;
+    qint64 Characters = 0;
+};
+
+TLanguageSize MeasureLanguage(const QStringList& ALines) {
+    TLanguageSize size;
+    for (const QString& line : ALines) {
+        size.Characters += line.size();
+        if (line.contains(QLatin1Char('=')) && !IsCommentLine(line))
+            ++size.KeyLines;
+    }
+    return size;
+}
+
+bool WithinLimits(const TLanguageSize& ASize) {
+    return ASize.KeyLines <= MaxLanguageKeyCount && ASize.Characters <= MaxLanguageTextLength;
+}
+
+const QString kLanguageTooLarge = QStringLiteral("LANGUAGE_TOO_LARGE");
+
+// ATemplate: the text of LANGUAGE_TOO_LARGE in the language to report in.
+[[noreturn]] void RaiseLanguageTooLarge(const QString& ATemplate) {
+    throw ELocalizationError(
+        FormatText(ATemplate, {QString::number(MaxLanguageKeyCount), QString::number(MaxLanguageTextLength)}));
+}
+
+void CheckLanguageSize(const QStringList& ALines, const QString& ATemplate) {
+    if (!WithinLimits(MeasureLanguage(ALines)))
+        RaiseLanguageTooLarge(ATemplate);
+}
+
+}  // namespace
+
+QStringList ReadLanguageFile(const QString& AFileName, bool ADetect) {
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EZELException(file.errorString());
+    // UTF-16 takes two bytes a character, plus the byte-order mark; a file
+    // within this still has its lines counted when it is added.
+    if (file.size() > 2 * MaxLanguageTextLength + 2)
+        RaiseLanguageTooLarge(LocalizedText(kLanguageTooLarge));
+    const QByteArray data = file.readAll();
+    if (ADetect)
+        return SplitLanguageLines(DecodeLanguageText(data));
+    return SplitLanguageLines(DecodeUtf16LE(data));
+}
+
+// ---- TLanguage ----
+
+TLanguage::TLanguage() : FCstStringHash(std::make_unique<TCstStringHash>()) {}
+TLanguage::~TLanguage() = default;
+
+namespace {
+QString ValueOf(const TCstStringHash& ATable, const QString& AKey) {
+    return ATable.Exists(AKey) ? ATable.FGetItem(AKey) : QString();
+}
+}  // namespace
+
+QString TLanguage::GetTitle() const { return ValueOf(*FCstStringHash, kLanguageTitle); }
+QString TLanguage::Info() const { return ValueOf(*FCstStringHash, kLanguageInfo); }
+QString TLanguage::Version() const { return ValueOf(*FCstStringHash, kLanguageVersion); }
+
+QString TLanguage::GetString(const QString& AStringID) const {
+    return HasString(AStringID) ? FCstStringHash->FGetItem(AStringID) : AStringID;
+}
+
+bool TLanguage::HasString(const QString& AStringID) const {
+    return !AStringID.isEmpty() && FCstStringHash->Exists(AStringID);
+}
+
+void TLanguage::ParseStrings(const QStringList& ALines) {
+    auto table = std::make_unique<TCstStringHash>();
+    ParseKeyValueLines(ALines, *table);
+    FCstStringHash = std::move(table);
+}
+
+// ---- TStandartLanguage ----
+
+TStandartLanguage::TStandartLanguage(const QString& AResourceIDList) : FResourceIDList(AResourceIDList) {
+    QStringList lines;
+    GetLanguageStrings(lines);
+    ParseStrings(lines);
+}
+
+void TStandartLanguage::GetLanguageStrings(QStringList& AStrings) {
+    for (const QString& name : FResourceIDList.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        QFile resource(QStringLiteral(":/lang/") + name);
+        if (!resource.open(QIODevice::ReadOnly))
+            throw EZELException(QStringLiteral("Resource %1 not found").arg(name));
+        AStrings += SplitLanguageLines(DecodeLanguageText(resource.readAll()));
+    }
+}
+
+// ---- TCustomLanguage ----
+
+TCustomLanguage::TCustomLanguage(int AID, TSQLiteDatabase* ASQLiteDatabaseLink)
+    : FID(AID), FSQLiteDatabaseLink(ASQLiteDatabaseLink) {}
+
+void TCustomLanguage::GetLanguageStrings(QStringList& AStrings) {
+    if (!FSQLiteDatabaseLink)
+        return;
+    TSQLiteTable table =
+        FSQLiteDatabaseLink->GetTable(QStringLiteral("SELECT data FROM custom_language WHERE id = ?"), {FID});
+    if (table.Eof() || table.FieldIsNull(0))
+        return;
+    AStrings += SplitLanguageLines(DecodeLanguageText(table.FieldAsBytes(0)));
+}
+
+void TCustomLanguage::FillStringHashTable(TCstStringHash& ACstStringHash) {
+    FCstStringHash->Clear();
+    ACstStringHash.Restart();
+    while (ACstStringHash.Next()) {
+        const QString key = ACstStringHash.CurrentKey();
+        FCstStringHash->FSetItem(key, RepairFormatSpecifiers(ACstStringHash.FGetItem(key)));
+    }
+}
+
+// ---- TLocalizationStore ----
+
+TLocalizationStore::TLocalizationStore(TSQLiteDatabase* ASQLiteDatabaseLink)
+    : FSQLiteDatabaseLink(ASQLiteDatabaseLink) {}
+
+TLocalizationStore::~TLocalizationStore() {
+    if (gGlobalStore == this)
+        SetGlobalLocalizationStore(nullptr);
+    if (FSaveSettingsOnDestroy) {
+        try {
+            SaveSettings();
+        } catch (...) {
+            // A settings write that fails at shut-down loses only the choice.
+        }
+    }
+}
+
+void TLocalizationStore::Initialize() {
+    FProductKeyName = GetProductKeyName();
+    ConvertCustomLanguages();
+    LoadLanguages();
+    LoadSettings();
+}
+
+QString TLocalizationStore::GetProductKeyName() const { return QStringLiteral("ZEL Rida Zizerediz"); }
+
+QString TLocalizationStore::ProductKey() const {
+    return FProductKeyName.isEmpty() ? QStringLiteral("ZEL Rida Zizerediz") : FProductKeyName;
+}
+
+QString TLocalizationStore::GetString(const QString& AStringID) const {
+    return FCurrentLanguage ? FCurrentLanguage->GetString(AStringID) : QString();
+}
+
+bool TLocalizationStore::HasString(const QString& AStringID) const {
+    return FCurrentLanguage && FCurrentLanguage->HasString(AStringID);
+}
+
+QString TLocalizationStore::MakeHintText(const QString& AText) {
+    QString result = TrimBlanks(AText);
+    result.remove(QLatin1Char('&'));
+    result.remove(QLatin1Char('.'));
+    return result;
+}
+
+QList<TLanguageListEntry> TLocalizationStore::GetLanguageList() const {
+    QList<TLanguageListEntry> list;
+    if (FCurrentLanguage)
+        list.append({FCurrentLanguage->GetString(kDefaultLanguage), nullptr});
+    for (const auto& language : FLanguage)
+        list.append({language->Title(), language.get()});
+    return list;
+}
+
+TLanguage* TLocalizationStore::GetLanguage(int AIndex) const {
+    if (AIndex < 0 || AIndex >= SupportedLanguageCount())
+        return nullptr;
+    return FLanguage[static_cast<size_t>(AIndex)].get();
+}
+
+bool TLocalizationStore::LanguageTitleExists(const QString& ATitle) const {
+    for (const TLanguageListEntry& entry : GetLanguageList())
+        if (entry.Title == ATitle)
+            return true;
+    return false;
+}
+
+void TLocalizationStore::SetCurrentLanguage(const QString& ALanguageTitle) {
+    QString wanted;
+    if (ALanguageTitle != kAuto && LanguageTitleExists(ALanguageTitle)) {
+        FAuto = false;
+        wanted = ALanguageTitle;
+    } else {
+        FAuto = true;
+        wanted = GetAutoLanguageTitle();
+    }
+    for (const auto& language : FLanguage) {
+        if (language->Title() == wanted) {
+            FCurrentLanguage = language.get();
+            return;
+        }
+    }
+}
+
+QString TLocalizationStore::CurrentLanguageTitle() const {
+    if (!FCurrentLanguage)
+        return kEnglish;
+    return FAuto ? FCurrentLanguage->GetString(kDefaultLanguage) : FCurrentLanguage->Title();
+}
+
+int TLocalizationStore::GetCurrentLanguageIndexWithOutAuto() const {
+    if (!FCurrentLanguage)
+        return 0;
+    const QString title = FCurrentLanguage->Title();
+    if (title == QLatin1String("Deutsch"))
+        return 1;
+    if (title == QLatin1String("Francais"))
+        return 2;
+    if (title == kRussian)
+        return 3;
+    return 0;
+}
+
+int TLocalizationStore::CurLang() const {
+    if (FAuto)
+        return GetAutoLanguageTitle() == kRussian ? 1 : 0;
+    return FCurrentLanguage && FCurrentLanguage->Title() == kRussian ? 1 : 0;
+}
+
+QString TLocalizationStore::GetAutoLanguageTitle() {
+    const QStringList ui = QLocale::system().uiLanguages();
+    const QLocale locale = ui.isEmpty() ? QLocale::system() : QLocale(ui.first());
+    return locale.language() == QLocale::Russian ? kRussian : kEnglish;
+}
+
+void TLocalizationStore::LoadLanguages() {
+    LoadStandardLanguages();
+    LoadCustomLanguages();
+}
+
+void TLocalizationStore::LoadStandardLanguages() {
+    QStringList lists;
+    FillResourceIDLists(lists);
+    for (const QString& list : lists)
+        FLanguage.push_back(CreateStandardLanguage(list));
+}
+
+std::unique_ptr<TLanguage> TLocalizationStore::CreateStandardLanguage(const QString& AResourceIDList) const {
+    return std::make_unique<TStandartLanguage>(AResourceIDList);
+}
+
+namespace {
+
+const QString kCustomLanguageTable = QStringLiteral("custom_language");
+const QString kConversionFlagTable = QStringLiteral("conv_lang_flag");
+
+void WriteLanguageData(TSQLiteDatabase& ADatabase, int AID, const QStringList& ALines) {
+    TMemoryStream data(EncodeLanguageLines(ALines));
+    ADatabase.UpdateBlob(QStringLiteral("UPDATE custom_language SET data = ? WHERE id = ?"), data, {AID});
+}
+
+QString TitleOf(TCstStringHash& ATable, const TLocalizationStore& AStore) {
+    if (!ATable.Exists(kLanguageTitle))
+        throw ELocalizationError(AStore.GetString(QStringLiteral("LANGUAGE_TITLE_NOT_FOUND")));
+    return ATable.FGetItem(kLanguageTitle);
+}
+
+}  // namespace
+
+void TLocalizationStore::ConvertCustomLanguages() {
+    if (!FSQLiteDatabaseLink)
+        return;
+    TSQLiteDatabase& db = *FSQLiteDatabaseLink;
+    // The flag and the rewritten rows land together, or the conversion runs
+    // again at the next start; a program starting at the same moment finds
+    // the flag made and converts nothing.
+    db.CreateTableIfMissing(kConversionFlagTable,
+                            QStringLiteral("CREATE TABLE conv_lang_flag (id INTEGER PRIMARY KEY AUTOINCREMENT)"), [&db] {
+                                if (!db.TableExists(kCustomLanguageTable))
+                                    return;
+                                TSQLiteTable rows = db.GetTable(QStringLiteral("SELECT id, data FROM custom_language"));
+                                for (; !rows.Eof(); rows.Next()) {
+                                    if (rows.FieldIsNull(1))
+                                        continue;
+                                    const QStringList lines =
+                                        SplitLanguageLines(DecodeLanguageText(rows.FieldAsBytes(1)));
+                                    WriteLanguageData(db, static_cast<int>(rows.FieldAsInteger(0)),
+                                                      NormalizeLanguageLines(lines));
+                                }
+                            });
+}
+
+namespace {
+
+bool HasAppNameColumn(TSQLiteDatabase& ADatabase) {
+    TSQLiteTable columns = ADatabase.GetTable(QStringLiteral("PRAGMA table_info(custom_language)"));
+    for (; !columns.Eof(); columns.Next())
+        if (columns.FieldAsString(QStringLiteral("name")).toUpper() == QLatin1String("APP_NAME"))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void TLocalizationStore::LoadCustomLanguages() {
+    if (!FSQLiteDatabaseLink)
+        return;
+    TSQLiteDatabase& db = *FSQLiteDatabaseLink;
+    if (db.CreateTableIfMissing(kCustomLanguageTable,
+                                QStringLiteral("CREATE TABLE custom_language (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                               "data BLOB, app_name TEXT)")))
+        return;
+    const QString appName = ProgramAppName();
+    if (!HasAppNameColumn(db)) {
+        // Rows from before the column existed become this program's rows.
+        // The default is one of our two fixed names, never outside text. The
+        // second look happens under the write lock, so two programs starting
+        // together add the column once.
+        TSQLiteTransaction transaction(db);
+        if (!HasAppNameColumn(db))
+            db.ExecSQL(
+                QStringLiteral("ALTER TABLE custom_language ADD COLUMN app_name TEXT DEFAULT '%1'").arg(appName));
+        transaction.Commit();
+    }
+    TSQLiteTable rows = db.GetTable(QStringLiteral("SELECT id, data, app_name FROM custom_language ORDER BY id"));
+    for (; !rows.Eof(); rows.Next()) {
+        if (rows.FieldAsString(2) != appName)
+            continue;
+        const QStringList lines = SplitLanguageLines(DecodeUtf16LE(rows.FieldAsBytes(1)));
+        // A language stored before the limits existed would slow every
+        // start; it stays in the table, unread.
+        if (!WithinLimits(MeasureLanguage(lines)))
+            continue;
+        auto language = std::make_unique<TCustomLanguage>(static_cast<int>(rows.FieldAsInteger(0)), FSQLiteDatabaseLink);
+        language->ParseStrings(DropEmptyKeyLines(lines));
+        FLanguage.push_back(std::move(language));
+    }
+}
+
+TCustomLanguage* TLocalizationStore::AddCustomLanguage(const QStringList& AStringList) {
+    if (!FSQLiteDatabaseLink)
+        return nullptr;
+    TSQLiteDatabase& db = *FSQLiteDatabaseLink;
+    CheckLanguageSize(AStringList, GetString(kLanguageTooLarge));
+    const QStringList lines = NormalizeLanguageLines(AStringList);
+    TCstStringHash table;
+    ParseKeyValueLines(lines, table);
+    if (LanguageTitleExists(TitleOf(table, *this)))
+        throw ELocalizationError(GetString(QStringLiteral("LANGUAGE_TITLE_EXIST")));
+
+    auto language = std::make_unique<TCustomLanguage>(0, FSQLiteDatabaseLink);
+    TSQLiteTransaction transaction(db);
+    db.ExecSQL(QStringLiteral("INSERT INTO custom_language (data, app_name) VALUES (NULL, ?)"), {ProgramAppName()});
+    language->SetID(static_cast<int>(db.GetLastInsertRowID()));
+    WriteLanguageData(db, language->ID(), lines);
+    transaction.Commit();
+
+    language->FillStringHashTable(table);
+    FLanguage.push_back(std::move(language));
+    return static_cast<TCustomLanguage*>(FLanguage.back().get());
+}
+
+void TLocalizationStore::ChangeCustomLanguage(TCustomLanguage* ALanguage, const QStringList& AStringList) {
+    if (!FSQLiteDatabaseLink || !ALanguage)
+        return;
+    CheckLanguageSize(AStringList, GetString(kLanguageTooLarge));
+    TCstStringHash table;
+    ParseKeyValueLines(AStringList, table);
+    TitleOf(table, *this);
+    WriteLanguageData(*FSQLiteDatabaseLink, ALanguage->ID(), AStringList);
+    ALanguage->FillStringHashTable(table);
+}
+
+void TLocalizationStore::DeleteCustomLanguage(TCustomLanguage* ALanguage) {
+    if (!FSQLiteDatabaseLink || !ALanguage)
+        return;
+    FSQLiteDatabaseLink->ExecSQL(QStringLiteral("DELETE FROM custom_language WHERE id = ?"), {ALanguage->ID()});
+    const auto it = std::find_if(FLanguage.begin(), FLanguage.end(),
+                                 [ALanguage](const std::unique_ptr<TLanguage>& l) { return l.get() == ALanguage; });
+    if (it == FLanguage.end())
+        return;
+    const bool wasCurrent = FCurrentLanguage == ALanguage;
+    FLanguage.erase(it);
+    if (wasCurrent)
+        FCurrentLanguage = FLanguage.empty() ? nullptr : FLanguage.front().get();
+}
+
+void TLocalizationStore::ExportLanguage(TLanguage* ALanguage, const QString& AFileName) {
+    if (!ALanguage)
+        return;
+    QStringList lines;
+    ALanguage->GetLanguageStrings(lines);
+    // Written as the add command reads it back: UTF-16LE with its mark, every
+    // line as it is (a value keeps whatever follows its first "=").
+    QFile file(AFileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EZELException(file.errorString());
+    const QByteArray bytes = EncodeLanguageLines(lines);
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw EZELException(file.errorString());
+}
+
+void TLocalizationStore::LoadSettings() {
+    TRegistry registry(HKEY_CURRENT_USER);
+    if (!registry.OpenKey(QStringLiteral("Software\\") + ProductKey(), true))
+        return;
+    // A value that is no text (written by hand or by something else) counts
+    // as missing: the program must start whatever the file holds.
+    SetCurrentLanguage(registry.ReadString(QStringLiteral("app_language"), kAuto));
+}
+
+void TLocalizationStore::SaveSettings() {
+    if (!FCurrentLanguage)
+        return;
+    TRegistry registry(HKEY_CURRENT_USER);
+    if (!registry.OpenKey(QStringLiteral("Software\\") + ProductKey(), true))
+        return;
+    registry.WriteString(QStringLiteral("app_language"), FAuto ? kAuto : CurrentLanguageTitle());
+}
+
+// ---- localizing components ----
+
+void TLocalizationStore::LocalizeForm(QWidget* AForm) const {
+    if (!AForm)
+        return;
+    if (HasString(AForm->objectName()))
+        AForm->setWindowTitle(GetString(AForm->objectName()));
+    for (QObject* child : AForm->findChildren<QObject*>()) {
+        const QString name = child->objectName();
+        if (HasString(name))
+            ProcessComponent(child, GetString(name));
+        if (auto* items = dynamic_cast<TLocalizableItems*>(child))
+            items->LocalizeItems(*this);
+    }
+}
+
+void TLocalizationStore::LocalizeFrame(QWidget* AFrame) const {
+    if (!AFrame)
+        return;
+    for (QObject* child : AFrame->findChildren<QObject*>()) {
+        // Qt's own helper objects carry no name or a "qt_" one; they are no
+        // components of the frame.
+        const QString name = child->objectName();
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
+            continue;
+        ProcessComponent(child, GetString(name));
+    }
+}
+
+void TLocalizationStore::LocalizeComponent(QObject* AComponent) const {
+    if (AComponent && !AComponent->objectName().isEmpty())
+        ProcessComponent(AComponent, GetString(AComponent->objectName()));
+}
+
+namespace {
+
+void SetColumnCaptions(QObject* AView, const QStringList& APieces) {
+    if (auto* tree = qobject_cast<QTreeWidget*>(AView)) {
+        QTreeWidgetItem* header = tree->headerItem();
+        for (int i = 0; i < tree->columnCount() && i < APieces.size(); ++i)
+            header->setText(i, APieces[i]);
+        return;
+    }
+    if (auto* table = qobject_cast<QTableWidget*>(AView)) {
+        for (int i = 0; i < table->columnCount() && i < APieces.size(); ++i) {
+            QTableWidgetItem* item = table->horizontalHeaderItem(i);
+            if (!item) {
+                item = new QTableWidgetItem;
+                table->setHorizontalHeaderItem(i, item);
+            }
+            item->setText(APieces[i]);
+        }
+        return;
+    }
+    if (auto* view = qobject_cast<QAbstractItemView*>(AView)) {
+        QAbstractItemModel* model = view->model();
+        if (!model)
+            return;
+        for (int i = 0; i < model->columnCount() && i < APieces.size(); ++i)
+            model->setHeaderData(i, Qt::Horizontal, APieces[i]);
+    }
+}
+
+// The tab page a widget stands for, when it is one.
+void SetTabCaption(QObject* AComponent, const QString& AText) {
+    auto* page = qobject_cast<QWidget*>(AComponent);
+    if (!page)
+        return;
+    auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget());
+    if (!stack)
+        return;
+    auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget());
+    if (!tabs)
+        return;
+    const int index = tabs->indexOf(page);
+    if (index >= 0)
+        tabs->setTabText(index, AText);
+}
+
+}  // namespace
+
+void TLocalizationStore::ProcessComponent(QObject* AComponent, const QString& ALocalizedString) const {
+    if (!AComponent)
+        return;
+    const QString& text = ALocalizedString;
+    const QStringList pieces = text.split(QLatin1Char('|'));
+    if (auto* action = qobject_cast<QAction*>(AComponent)) {
+        action->setText(text);
+        action->setToolTip(MakeHintText(text));
+    }
+    if (auto* button = qobject_cast<QPushButton*>(AComponent))
+        button->setText(text);
+    if (auto* combo = qobject_cast<QComboBox*>(AComponent)) {
+        combo->clear();
+        combo->addItems(pieces);
+    }
+    if (auto* check = qobject_cast<QCheckBox*>(AComponent))
+        check->setText(text);
+    if (auto* radio = qobject_cast<QRadioButton*>(AComponent))
+        radio->setText(text);
+    if (auto* group = qobject_cast<QGroupBox*>(AComponent))
+        group->setTitle(text);
+    if (auto* menu = qobject_cast<QMenu*>(AComponent))
+        menu->setTitle(text);
+    if (auto* label = qobject_cast<QLabel*>(AComponent))
+        label->setText(text);
+    if (qobject_cast<QAbstractItemView*>(AComponent))
+        SetColumnCaptions(AComponent, pieces);
+    SetTabCaption(AComponent, text);
+    // Last, so a control built on one of the kinds above can refine what
+    // the plain kind did with the text.
+    if (auto* localizable = dynamic_cast<TLocalizableComponent*>(AComponent))
+        localizable->ProcessLocalizedText(text);
+}
+
+// ---- global store ----
+
+TLocalizationStore* GlobalLocalizationStore() { return gGlobalStore; }
+void SetGlobalLocalizationStore(TLocalizationStore* AStore) {
+    gGlobalStore = AStore;
+    // The lower layers' messages go through the same store.
+    if (AStore)
+        SetTextProvider([](const QString& AKey) { return gGlobalStore ? gGlobalStore->GetString(AKey) : AKey; });
+    else
+        SetTextProvider({});
+}
+
+}  // namespace zel

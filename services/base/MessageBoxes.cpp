@@ -1,0 +1,207 @@
+#include "services/base/MessageBoxes.h"
+
+#include "platform/Texts.h"
+#include "services/base/ProgramGlobals.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QShowEvent>
+
+namespace zel {
+
+namespace {
+
+TMessageBoxHandler& Presenter() {
+    static TMessageBoxHandler handler;
+    return handler;
+}
+
+TMessageBoxHandler& Answerer() {
+    static TMessageBoxHandler handler;
+    return handler;
+}
+
+// A box that moves itself over the middle of its owner the moment it is
+// shown, once per box; larger boxes than the owner get negative offsets.
+class TCentredMessageBox : public QMessageBox {
+public:
+    TCentredMessageBox(QWidget* AOwner) : QMessageBox(AOwner), FOwner(AOwner) {}
+
+protected:
+    void showEvent(QShowEvent* AEvent) override {
+        QMessageBox::showEvent(AEvent);
+        if (FCentred || !FOwner)
+            return;
+        FCentred = true;
+        const QRect owner = FOwner->window()->frameGeometry();
+        const QSize box = frameGeometry().size();
+        // Integer division truncates toward zero, as the offsets must.
+        move(owner.left() + (owner.width() - box.width()) / 2, owner.top() + (owner.height() - box.height()) / 2);
+    }
+
+private:
+    QPointer<QWidget> FOwner;
+    bool FCentred = false;
+};
+
+// Button text from the language pack, or Qt's own while no pack is there.
+void LocalizeButton(QMessageBox& ABox, QMessageBox::StandardButton AButton, const QString& AKey) {
+    QAbstractButton* button = ABox.button(AButton);
+    if (!button)
+        return;
+    const QString text = LocalizedText(AKey);
+    if (!text.isEmpty() && text != AKey)
+        button->setText(text);
+}
+
+int ResultOf(int AButton) {
+    switch (AButton) {
+        case QMessageBox::Ok:
+            return IDOK;
+        case QMessageBox::Yes:
+            return IDYES;
+        case QMessageBox::No:
+            return IDNO;
+        default:
+            return IDCANCEL;
+    }
+}
+
+int ShowQtBox(const TMessageBoxRequest& ARequest) {
+    TCentredMessageBox box(ARequest.Owner);
+    box.setWindowTitle(ARequest.Caption);
+    box.setText(ARequest.Text);
+    box.setTextFormat(Qt::PlainText);
+    switch (ARequest.Type & MB_ICONMASK) {
+        case MB_ICONERROR:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MB_ICONQUESTION:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MB_ICONWARNING:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MB_ICONINFORMATION:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
+    }
+    QList<QMessageBox::StandardButton> buttons;
+    switch (ARequest.Type & MB_TYPEMASK) {
+        case MB_OKCANCEL:
+            buttons = {QMessageBox::Ok, QMessageBox::Cancel};
+            break;
+        case MB_YESNOCANCEL:
+            buttons = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+            break;
+        case MB_YESNO:
+            buttons = {QMessageBox::Yes, QMessageBox::No};
+            break;
+        default:
+            buttons = {QMessageBox::Ok};
+            break;
+    }
+    for (QMessageBox::StandardButton b : buttons)
+        box.addButton(b);
+    const int defaultIndex = (ARequest.Type & MB_DEFMASK) == MB_DEFBUTTON2 ? 1 : 0;
+    if (defaultIndex < buttons.size())
+        box.setDefaultButton(buttons[defaultIndex]);
+    LocalizeButton(box, QMessageBox::Ok, QStringLiteral("OkButton"));
+    LocalizeButton(box, QMessageBox::Cancel, QStringLiteral("CancelButton"));
+    LocalizeButton(box, QMessageBox::Yes, QStringLiteral("YesButton"));
+    LocalizeButton(box, QMessageBox::No, QStringLiteral("NoButton"));
+    // A Yes/No box cannot be cancelled; closing it otherwise answers No.
+    if ((ARequest.Type & MB_TYPEMASK) == MB_YESNO)
+        box.setEscapeButton(QMessageBox::No);
+    const int result = box.exec();
+    return ResultOf(result);
+}
+
+QWidget* MainWindowOfApplication() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+}  // namespace
+
+void SetMessageBoxPresenter(TMessageBoxHandler APresenter) { Presenter() = std::move(APresenter); }
+
+void SetMessageBoxAnswerer(TMessageBoxHandler AAnswerer) { Answerer() = std::move(AAnswerer); }
+
+QWidget* GetActiveWindowHandle() {
+    if (QWidget* w = QApplication::activeWindow())
+        return w;
+    if (QWidget* w = QApplication::activeModalWidget())
+        return w;
+    return MainWindowOfApplication();
+}
+
+QWidget* GetOwnerWindowHandle(QWidget* AControl) {
+    return AControl ? AControl->window() : GetActiveWindowHandle();
+}
+
+int ShowMessageBoxCentred(QWidget* AOwnerHandle, const QString& AText, const QString& ACaption, unsigned AType) {
+    TMessageBoxRequest request;
+    request.Owner = AOwnerHandle;
+    request.Text = AText;
+    request.Caption = ACaption;
+    request.Type = AType;
+    if (Answerer())
+        return Answerer()(request);
+    if (Presenter())
+        return Presenter()(request);
+    if (!qApp)
+        return 0;
+    return ShowQtBox(request);
+}
+
+namespace {
+int Show(QWidget* AControl, const QString& ACaption, const QString& AText, unsigned AType) {
+    return ShowMessageBoxCentred(GetOwnerWindowHandle(AControl), AText, ACaption, AType);
+}
+}  // namespace
+
+int ShowWarningYesNoCancel(QWidget* AForm, const QString& AText) {
+    return Show(AForm, ProgramName(), AText, MB_ICONWARNING | MB_YESNOCANCEL);
+}
+int ShowWarningYesNo(QWidget* AForm, const QString& AText) {
+    return Show(AForm, ProgramName(), AText, MB_ICONWARNING | MB_YESNO);
+}
+int ShowWarningYesNoDefaultNo(QWidget* AForm, const QString& AText) {
+    return Show(AForm, ProgramName(), AText, MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2);
+}
+int ShowWarningYesNoCaption(QWidget* AForm, const QString& ACaption, const QString& AText) {
+    return Show(AForm, ACaption, AText, MB_ICONWARNING | MB_YESNO);
+}
+int ShowError(QWidget* AForm, const QString& AText) { return Show(AForm, ProgramName(), AText, MB_ICONERROR); }
+int ShowErrorForHandle(QWidget* AHandle, const QString& AText) {
+    return Show(AHandle, ProgramName(), AText, MB_ICONERROR);
+}
+int ShowErrorForHandleCaption(QWidget* AHandle, const QString& ACaption, const QString& AText) {
+    return Show(AHandle, ACaption, AText, MB_ICONERROR);
+}
+int ShowErrorForControl(QWidget* AControl, const QString& AText) {
+    return Show(AControl, ProgramName(), AText, MB_ICONERROR);
+}
+int ShowWarning(QWidget* AForm, const QString& AText) { return Show(AForm, ProgramName(), AText, MB_ICONWARNING); }
+int ShowWarningCaption(QWidget* AForm, const QString& ACaption, const QString& AText) {
+    return Show(AForm, ACaption, AText, MB_ICONWARNING);
+}
+int ShowInformation(QWidget* AForm, const QString& AText) {
+    return Show(AForm, ProgramName(), AText, MB_ICONINFORMATION);
+}
+int ShowInformationForHandle(QWidget* AHandle, const QString& AText) {
+    return Show(AHandle, ProgramName(), AText, MB_ICONINFORMATION);
+}
+int ShowInformationCaption(QWidget* AForm, const QString& ACaption, const QString& AText) {
+    return Show(AForm, ACaption, AText, MB_ICONINFORMATION);
+}
+
+}  // namespace zel

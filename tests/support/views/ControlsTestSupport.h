@@ -1,0 +1,51 @@
+#pragma once
+
+// Shared by every view test, with or without the model: the program's real
+// English texts and answered message boxes.
+
+#include "support/ZelTest.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <deque>
+#include <vector>
+
+#include "services/base/MessageBoxes.h"
+
+namespace zel::test {
+
+// Every box a view test raises is recorded and answered with OK (or the
+// next queued answer) instead of shown. Cleared before each test.
+struct TViewBoxes {
+    std::vector<TMessageBoxRequest> Requests;
+    std::deque<int> Answers;
+};
+TViewBoxes& ViewBoxes();
+
+// The English player and common packs as the texts of the lower layers,
+// for the duration of a test.
+class TEnglishPackTexts {
+public:
+    TEnglishPackTexts();
+    ~TEnglishPackTexts();
+    TEnglishPackTexts(const TEnglishPackTexts&) = delete;
+    TEnglishPackTexts& operator=(const TEnglishPackTexts&) = delete;
+};
+
+// Receives what the desktop would open, once set as the handler of a URL
+// scheme (QDesktopServices::setUrlHandler with the slot "Open").
+class TUrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Opened;
+public Q_SLOTS:
+    void Open(const QUrl& AUrl) { Opened << AUrl; }
+};
+
+// A text of the English packs, as the views see it.
+QString English(const char* AKey);
+
+}  // namespace zel::test

@@ -1,0 +1,291 @@
+#include "support/ZelTest.h"
+
+#include "support/views/ControlsTestSupport.h"
+#include "platform/Texts.h"
+#include "services/base/MessageBoxes.h"
+#include "services/base/ProgramGlobals.h"
+#include "views/controls/PlayerMessageBox.h"
+#include "views/controls/RectButtons.h"
+#include "views/controls/ZELLabels.h"
+#include "views/controls/ZELPanels.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace zel;
+
+namespace {
+
+// Shows the box as the player does and, once it is up, lets AAct answer it.
+int ShowAndAnswer(unsigned AType, const std::function<void(TZELMessageBoxForm&)>& AAct,
+                  QWidget* AOwner = nullptr, const QString& AText = QStringLiteral("Save the session?")) {
+    bool acted = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<TZELMessageBoxForm*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        acted = true;
+        (void)QTest::qWaitForWindowActive(box);
+        AAct(*box);
+        // A failed expectation must not leave the test waiting on the box.
+        if (box->isVisible()) {
+            ADD_FAILURE() << "the box is still open";
+            box->done(0);
+        }
+    });
+    const int result = ShowPlayerMessageBox(AOwner, AText, QStringLiteral("ZEL Player"), AType);
+    EXPECT_TRUE(acted) << "the box was shown modally";
+    return result;
+}
+
+QStringList ButtonNames(const TZELMessageBoxForm& ABox) {
+    QStringList names;
+    for (TRectButton* b : ABox.Buttons())
+        names << b->objectName();
+    return names;
+}
+
+void Click(TRectButton* AButton) { QTest::mouseClick(AButton, Qt::LeftButton, {}, QPoint(70, 15)); }
+
+}  // namespace
+
+TEST(PlayerMessageBox, EachTypeShowsItsButtonsAndAnswersWithWindowsIds) {
+    struct TCase {
+        unsigned Type;
+        QStringList Buttons;
+        int Left;   // the left button's answer, 0 when there is one button
+        int Right;  // the right (or only) button's answer
+    };
+    const TCase cases[] = {
+        {MB_OK, {"OkButton"}, 0, IDOK},
+        {MB_OKCANCEL, {"OkButton", "CancelButton"}, IDOK, IDCANCEL},
+        {MB_ABORTRETRYIGNORE, {"OkButton"}, 0, IDOK},  // no box without a way out
+        {MB_YESNOCANCEL, {"OkButton"}, 0, IDOK},
+        // No is Cancel: IDNO is never returned.
+        {MB_YESNO, {"YesButton", "NoButton"}, IDYES, IDCANCEL},
+        {MB_RETRYCANCEL, {"RetryButton", "CancelButton"}, IDRETRY, IDCANCEL},
+        {6, {"YesButton", "NoButton"}, IDYES, IDCANCEL},
+        {7, {"RetryButton", "CancelButton"}, IDRETRY, IDCANCEL},
+        {MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2, {"YesButton", "NoButton"}, IDYES, IDCANCEL},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type 0x" << std::hex << c.Type);
+        QStringList shown;
+        QList<QRect> places;
+        const int right = ShowAndAnswer(c.Type, [&](TZELMessageBoxForm& ABox) {
+            shown = ButtonNames(ABox);
+            for (TRectButton* b : ABox.Buttons())
+                places << b->geometry();
+            Click(ABox.Buttons().last());
+        });
+        EXPECT_EQ(shown, c.Buttons);
+        EXPECT_EQ(right, c.Right);
+        ASSERT_FALSE(places.isEmpty());
+        EXPECT_EQ(places.last(), QRect(542 - 146 - 30, 19, 146, 30));
+        if (c.Left != 0) {
+            EXPECT_EQ(places.first(), QRect(542 - 2 * 146 - 45, 19, 146, 30));
+            EXPECT_EQ(ShowAndAnswer(c.Type, [](TZELMessageBoxForm& ABox) { Click(ABox.Buttons().first()); }), c.Left);
+        }
+        EXPECT_EQ(ShowAndAnswer(c.Type, [](TZELMessageBoxForm& ABox) {
+                      QTest::keyClick(ABox.Buttons().first(), Qt::Key_Escape);
+                  }),
+                  IDCANCEL)
+            << "Escape cancels";
+    }
+}
+
+TEST(PlayerMessageBox, KeysAnswerThroughTheFocusedButton) {
+    // Button captions come from the language pack, accelerators included.
+    zel::test::TEnglishPackTexts english;
+    EXPECT_EQ(ShowAndAnswer(MB_YESNO,
+                            [](TZELMessageBoxForm& ABox) {
+                                ASSERT_EQ(QApplication::focusWidget(), ABox.Buttons().first())
+                                    << "the left button has the focus first";
+                                QTest::keyClick(ABox.Buttons().first(), Qt::Key_Return);
+                            }),
+              IDYES);
+    EXPECT_EQ(ShowAndAnswer(MB_YESNO,
+                            [](TZELMessageBoxForm& ABox) {
+                                QTest::keyClick(ABox.Buttons().first(), Qt::Key_N, Qt::AltModifier);
+                            }),
+              IDCANCEL);
+    EXPECT_EQ(ShowAndAnswer(MB_YESNO, [](TZELMessageBoxForm& ABox) { ABox.close(); }), IDCANCEL);
+}
+
+namespace {
+
+// A box shown without exec, for its layout.
+struct TShownBox {
+    TZELMessageBoxForm Box;
+    TShownBox(const QString& AText, unsigned AType = MB_OK, QWidget* AParent = nullptr) : Box(AParent) {
+        Box.SetBoxCaption(QStringLiteral("ZEL Player"));
+        Box.SetText(AText);
+        Box.UType = AType;
+        Box.show();
+    }
+    QFontMetrics Metrics() const { return QFontMetrics(Box.TextLabel()->font()); }
+};
+
+}  // namespace
+
+TEST(PlayerMessageBox, ShortTextIsCentredInTheStandardBox) {
+    TShownBox shown(QStringLiteral("The exam is over."));
+    TZELMessageBoxForm& box = shown.Box;
+    EXPECT_EQ(box.size(), QSize(542, 266));
+    TZELLabel* label = box.TextLabel();
+    EXPECT_EQ(label->width(), shown.Metrics().horizontalAdvance(QStringLiteral("The exam is over.")) + 4);
+    EXPECT_EQ(label->x(), (542 - label->width()) / 2);
+    EXPECT_EQ(label->y(), 48);
+    EXPECT_EQ(box.TextLabels().size(), 1);
+    EXPECT_EQ(box.MainPanel()->geometry(), QRect(0, 53, 542, 266 - 123));
+    EXPECT_EQ(box.ButtonsPanel()->geometry(), QRect(0, 266 - 70, 542, 67));
+    EXPECT_TRUE(box.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(box.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST(PlayerMessageBox, WiderTextWidensTheBoxThenWraps) {
+    {
+        SCOPED_TRACE("wider than 512: the box takes the text's width + 60");
+        QString text = QStringLiteral("A");
+        TShownBox probe(text);
+        while (probe.Metrics().horizontalAdvance(text) + 4 <= 520)
+            text += QStringLiteral(" word");
+        TShownBox shown(text);
+        const int label = shown.Metrics().horizontalAdvance(text) + 4;
+        ASSERT_LT(542 - label, 30);
+        EXPECT_EQ(shown.Box.width(), label + 60);
+        EXPECT_EQ(shown.Box.TextLabel()->x(), 30);
+        EXPECT_EQ(shown.Box.TextLabels().size(), 1);
+        EXPECT_EQ(shown.Box.height(), 48 + shown.Box.TextLabel()->height() + 5 + 170);
+    }
+    {
+        SCOPED_TRACE("wider than 940: 1000 wide and wrapped into pieces of at most 940");
+        QString text;
+        for (int i = 0; i < 60; ++i)
+            text += QStringLiteral("question%1 ").arg(i);
+        text = text.trimmed();
+        TShownBox shown(text);
+        EXPECT_EQ(shown.Box.width(), 1000);
+        const QList<TZELLabel*> pieces = shown.Box.TextLabels();
+        ASSERT_GT(pieces.size(), 1);
+        QString joined;
+        int top = 48;
+        for (TZELLabel* piece : pieces) {
+            EXPECT_LE(shown.Metrics().horizontalAdvance(piece->Caption()), 940);
+            EXPECT_EQ(piece->x(), 30);
+            EXPECT_EQ(piece->y(), top);
+            top = piece->y() + piece->height() + 5;
+            joined += piece->Caption();
+        }
+        EXPECT_EQ(joined, text) << "nothing lost between the pieces";
+        // Each piece is as long as fits: one character more would not.
+        const QString first = pieces.first()->Caption();
+        EXPECT_GT(shown.Metrics().horizontalAdvance(text.left(first.size() + 1)), 940);
+        EXPECT_EQ(shown.Box.height(), pieces.last()->y() + pieces.last()->height() + 5 + 170);
+    }
+}
+
+TEST(PlayerMessageBox, ButtonCaptionsComeFromThePackOrFromQtWithoutOne) {
+    auto captions = [] {
+        TShownBox shown(QStringLiteral("text"), MB_YESNO);
+        QStringList result;
+        for (TRectButton* b : shown.Box.Buttons())
+            result << b->Caption();
+        return result;
+    };
+    {
+        zel::test::TEnglishPackTexts english;
+        EXPECT_EQ(captions(), (QStringList{zel::test::English("YesButton"), zel::test::English("NoButton")}));
+    }
+    // A box raised before the packs are loaded or after they are gone.
+    ASSERT_EQ(LocalizedText(QStringLiteral("YesButton")), QStringLiteral("YesButton"));
+    const QStringList bare = captions();
+    ASSERT_EQ(bare.size(), 2);
+    for (const QString& caption : bare) {
+        EXPECT_FALSE(caption.isEmpty());
+        EXPECT_FALSE(caption.endsWith(QStringLiteral("Button"))) << "no key shown as a caption: " << caption.toStdString();
+    }
+}
+
+TEST(PlayerMessageBox, CaptionStyleFollowsTheIcon) {
+    struct TCase {
+        unsigned Type;
+        TPanelCaptionStyle Style;
+    };
+    for (const TCase c : {TCase{MB_ICONWARNING, pcsWarning}, TCase{MB_ICONERROR, pcsError},
+                          TCase{MB_ICONINFORMATION, pcsNone}, TCase{MB_ICONQUESTION, pcsNone}}) {
+        TShownBox shown(QStringLiteral("text"), c.Type);
+        EXPECT_EQ(shown.Box.CaptionPanel()->PanelCaptionStyle(), c.Style) << std::hex << c.Type;
+        EXPECT_EQ(shown.Box.CaptionPanel()->Caption(), QStringLiteral("ZEL Player"));
+        EXPECT_EQ(shown.Box.CaptionPanel()->DrawStyle(), dsCaption);
+        EXPECT_TRUE(shown.Box.CaptionPanel()->MoveParentWithPanel());
+    }
+}
+
+TEST(PlayerMessageBox, CentredOnItsOwnerOrTheDesktop) {
+    QWidget owner;
+    owner.setGeometry(100, 50, 800, 600);
+    owner.show();
+    (void)QTest::qWaitForWindowExposed(&owner);
+    TShownBox onOwner(QStringLiteral("text"), MB_OK, &owner);
+    const QRect frame = owner.frameGeometry();
+    EXPECT_EQ(onOwner.Box.pos(), QPoint(frame.left() + (frame.width() - 542) / 2, frame.top() + (frame.height() - 266) / 2));
+    TShownBox alone(QStringLiteral("text"));
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(alone.Box.pos(), QPoint(desktop.left() + (desktop.width() - 542) / 2, desktop.top() + (desktop.height() - 266) / 2));
+}
+
+TEST(PlayerMessageBox, InstalledAsThePresenterOfTheServicesBoxes) {
+    SetProgramKind(TProgramKind::pkPlayer);
+    // The tests answer boxes themselves; this one wants the real box.
+    SetMessageBoxAnswerer({});
+    InstallPlayerMessageBoxes();
+    QString caption;
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<TZELMessageBoxForm*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        caption = box->CaptionPanel()->Caption();
+        buttons = ButtonNames(*box);
+        Click(box->Buttons().last());
+    });
+    EXPECT_EQ(ShowWarningYesNo(nullptr, QStringLiteral("Delete the exam?")), IDCANCEL);
+    EXPECT_EQ(caption, QStringLiteral("ZEL Player"));
+    EXPECT_EQ(buttons, (QStringList{"YesButton", "NoButton"}));
+    SetMessageBoxPresenter({});
+}
+
+TEST(ZELFontManager, RegistersTheCarriedFontsAndMapsTheirFamilies) {
+    std::vector<int> handles;
+    {
+        TZELFontManager fonts;
+        ASSERT_EQ(fonts.Count(), 9);
+        for (int i = 0; i < fonts.Count(); ++i) {
+            EXPECT_GE(fonts.GetFontHande(i), 0);
+            handles.push_back(fonts.GetFontHande(i));
+        }
+        EXPECT_EQ(fonts.GetFontHande(9), -1);
+        EXPECT_TRUE(QFontDatabase::applicationFontFamilies(handles[0]).contains(QStringLiteral("DejaVu Sans")));
+        for (const QString& family : TZELFontManager::MappedFamilies())
+            EXPECT_TRUE(QFont::substitutes(family).contains(QStringLiteral("DejaVu Sans"), Qt::CaseInsensitive))
+                << family.toStdString();
+    }
+    for (int handle : handles)
+        EXPECT_TRUE(QFontDatabase::applicationFontFamilies(handle).isEmpty()) << "removed with the manager";
+}
+
+TEST(ZELFontManager, MissingFontIsSkippedAndTheFamiliesFallBack) {
+    TZELFontManager fonts({QStringLiteral("NO_SUCH_FONT"), QStringLiteral("SEGOEUIB")});
+    EXPECT_EQ(fonts.Count(), 1);
+    const QStringList substitutes = QFont::substitutes(QStringLiteral("Segoe UI"));
+    EXPECT_TRUE(substitutes.contains(QStringLiteral("Sans Serif"), Qt::CaseInsensitive));
+    TZELFontManager none({QStringLiteral("NO_SUCH_FONT")});
+    EXPECT_EQ(none.Count(), 0);
+    EXPECT_FALSE(QFontInfo(QFont(QStringLiteral("Segoe UI"))).family().isEmpty()) << "text still has a font";
+}

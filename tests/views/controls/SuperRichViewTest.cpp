@@ -1,0 +1,182 @@
+#include "support/ZelTest.h"
+
+#include "platform/widgets/richtext/RichView.h"
+#include "views/controls/SuperRichView.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace zel;
+
+namespace {
+
+void FillLines(TSuperRichView& AView, int ALines) {
+    TRichDocument& document = AView.RichView()->Document();
+    document.Clear();
+    for (int i = 0; i < ALines; ++i)
+        document.AddText(QStringLiteral("Line %1 of the document").arg(i), 0, 0);
+    AView.RichView()->Format();
+}
+
+void SendWheel(QWidget* ATarget, QPoint ALocal, int ADelta) {
+    QWheelEvent event(ALocal, ATarget->mapToGlobal(ALocal), QPoint(), QPoint(0, ADelta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(ATarget, &event);
+}
+
+class SuperRichViewTest : public testing::Test {
+protected:
+    void SetUp() override {
+        View.resize(300, 200);
+        View.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&View));
+    }
+    TSuperRichView View;
+};
+
+}  // namespace
+
+TEST_F(SuperRichViewTest, BuiltWithoutSystemBarsAndBarsLinked) {
+    TRichView* rich = View.RichView();
+    EXPECT_EQ(rich->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(rich->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(rich->frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(View.VSuperScrollBar()->RichViewLink(), rich);
+    EXPECT_EQ(View.HSuperScrollBar()->RichViewLink(), rich);
+    EXPECT_EQ(View.VSuperScrollBar()->ScrollBarType(), stVertical);
+    EXPECT_EQ(View.HSuperScrollBar()->ScrollBarType(), stHorizontal);
+    EXPECT_DOUBLE_EQ(View.VSuperScrollBar()->ScrollScale(), 2.0);
+    EXPECT_DOUBLE_EQ(View.HSuperScrollBar()->ScrollScale(), 2.0);
+}
+
+TEST_F(SuperRichViewTest, BarsShowOnlyWhenThereIsSomethingToScroll) {
+    FillLines(View, 2);
+    EXPECT_FALSE(View.VSuperScrollBar()->isVisible());
+    EXPECT_FALSE(View.HSuperScrollBar()->isVisible());
+    EXPECT_EQ(View.RichView()->geometry(), QRect(0, 0, 300, 200));
+
+    FillLines(View, 80);
+    EXPECT_TRUE(View.VSuperScrollBar()->isVisible()) << "the next formatting shows the bar";
+    EXPECT_EQ(View.VSuperScrollBar()->geometry(), QRect(290, 0, 10, 200));
+    EXPECT_EQ(View.RichView()->width(), 290);
+    EXPECT_GT(View.VSuperScrollBar()->Max(), 0);
+
+    // A picture wider than the panel brings the bottom bar, and the
+    // document gives up its height.
+    TRichDocument& document = View.RichView()->Document();
+    QImage wide(900, 20, QImage::Format_ARGB32_Premultiplied);
+    wide.fill(Qt::blue);
+    document.AddPicture(TRichPicture::FromImage(wide));
+    View.RichView()->Format();
+    EXPECT_TRUE(View.HSuperScrollBar()->isVisible());
+    EXPECT_EQ(View.HSuperScrollBar()->geometry(), QRect(0, 190, 300, 10));
+    EXPECT_EQ(View.RichView()->height(), 190);
+
+    FillLines(View, 1);
+    EXPECT_FALSE(View.VSuperScrollBar()->isVisible());
+    EXPECT_FALSE(View.HSuperScrollBar()->isVisible());
+    EXPECT_EQ(View.RichView()->geometry(), QRect(0, 0, 300, 200));
+}
+
+TEST_F(SuperRichViewTest, BarAndDocumentMoveTogether) {
+    FillLines(View, 80);
+    TRichViewSuperScrollBar* bar = View.VSuperScrollBar();
+    const int max = bar->Max();
+    bar->SetPosition(max / 2);
+    bar->PerformScroll();
+    EXPECT_EQ(View.RichView()->VScrollPos(), max / 2);
+    // The document scrolled by itself: the bar follows.
+    View.RichView()->SetVScrollPos(max);
+    EXPECT_EQ(bar->Position(), max);
+    EXPECT_EQ(bar->ScrollerRect().bottom() + 1, bar->height() - 2);
+}
+
+TEST_F(SuperRichViewTest, WheelStepsOnePercentAtLeastFive) {
+    FillLines(View, 80);
+    TRichViewSuperScrollBar* bar = View.VSuperScrollBar();
+    const int max = bar->Max();
+    const int step = std::max(5, int(std::nearbyint(max * 0.01)));
+    const QPoint inside = View.mapToGlobal(QPoint(20, 20));
+    struct TCase {
+        int Delta;
+        int Move;
+    };
+    const TCase cases[] = {{20, 0}, {-32, 0}, {32, 0}, {-33, step}, {-120, step}, {120, -step}, {-480, step}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Delta);
+        bar->SetPosition(max / 2);
+        bar->PerformScroll();
+        ScrollNestedViewByWheel(inside, &View, c.Delta);
+        EXPECT_EQ(bar->Position(), max / 2 + c.Move);
+        EXPECT_EQ(View.RichView()->VScrollPos(), max / 2 + c.Move);
+    }
+}
+
+TEST_F(SuperRichViewTest, SmallStepsAreRoutedWhenTheyMakeANotch) {
+    FillLines(View, 80);
+    TRichViewSuperScrollBar* bar = View.VSuperScrollBar();
+    QWidget* viewport = View.RichView()->viewport();
+    for (int i = 0; i < 5; ++i) {
+        SendWheel(viewport, QPoint(20, 20), -24);
+        if (i < 4) {
+            EXPECT_EQ(bar->Position(), 0) << "the view does not scroll itself";
+        }
+    }
+    EXPECT_EQ(bar->Position(), std::max(5, int(std::nearbyint(bar->Max() * 0.01))));
+}
+
+TEST_F(SuperRichViewTest, NestedPictureViewUnderThePointerTakesTheWheel) {
+    FillLines(View, 80);
+    auto* nested = new TSuperScrollView(View.RichView()->viewport());
+    nested->setGeometry(10, 10, 100, 100);
+    nested->show();
+    nested->ScrollView()->SetBitmap(QImage(50, 1000 - 1 + 100, QImage::Format_ARGB32_Premultiplied));
+    nested->UpdateScrollInfo();
+    ASSERT_EQ(nested->VSuperScrollBar()->Max(), 1000);
+    TRichViewSuperScrollBar* bar = View.VSuperScrollBar();
+
+    const QPoint overNested = nested->mapToGlobal(QPoint(50, 50));
+    ScrollNestedViewByWheel(overNested, &View, -120);
+    EXPECT_EQ(nested->VSuperScrollBar()->Position(), 45);
+    EXPECT_EQ(bar->Position(), 0);
+
+    const QPoint besideNested = View.RichView()->viewport()->mapToGlobal(QPoint(200, 150));
+    ScrollNestedViewByWheel(besideNested, &View, -120);
+    EXPECT_EQ(nested->VSuperScrollBar()->Position(), 45);
+    EXPECT_GT(bar->Position(), 0);
+
+    // A nested view with its vertical bar hidden leaves the wheel to the
+    // document.
+    nested->VSuperScrollBar()->hide();
+    const int before = bar->Position();
+    ScrollNestedViewByWheel(overNested, &View, -120);
+    EXPECT_EQ(nested->VSuperScrollBar()->Position(), 45);
+    EXPECT_GT(bar->Position(), before);
+}
+
+TEST_F(SuperRichViewTest, KeyScrollIsMirroredOnTheHorizontalBar) {
+    TRichDocument& document = View.RichView()->Document();
+    QImage wide(900, 20, QImage::Format_ARGB32_Premultiplied);
+    wide.fill(Qt::blue);
+    document.AddPicture(TRichPicture::FromImage(wide));
+    View.RichView()->Format();
+    ASSERT_TRUE(View.HSuperScrollBar()->isVisible());
+    TRichViewSuperScrollBar* bar = View.HSuperScrollBar();
+    // A scroll not caused by a key leaves the bar alone.
+    View.RichView()->SetHScrollPos(100);
+    EXPECT_EQ(bar->Position(), 0);
+    // After a navigation key (Up on the first line moves nothing), the
+    // view's next horizontal scroll is shown on the bar, once.
+    QTest::keyClick(View.RichView(), Qt::Key_Up);
+    View.RichView()->SetHScrollPos(bar->Max());
+    EXPECT_EQ(bar->Position(), bar->Max());
+    View.RichView()->SetHScrollPos(0);
+    EXPECT_EQ(bar->Position(), bar->Max());
+    // Any other key clears it.
+    QTest::keyClick(View.RichView(), Qt::Key_Up);
+    QTest::keyClick(View.RichView(), Qt::Key_A);
+    View.RichView()->SetHScrollPos(50);
+    EXPECT_EQ(bar->Position(), bar->Max());
+}

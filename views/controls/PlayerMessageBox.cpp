@@ -1,0 +1,318 @@
+#include "views/controls/PlayerMessageBox.h"
+
+#include "platform/Colors.h"
+#include "platform/Texts.h"
+#include "views/controls/RectButtons.h"
+#include "views/controls/ZELLabels.h"
+#include "views/controls/ZELPanels.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QFile>
+#include <QFontDatabase>
+#include <QRegularExpression>
+#include <QScreen>
+
+#include <algorithm>
+
+// The fonts are linked from a library of their own; naming its resource
+// keeps the linker from dropping it.
+static void InitFontResources() { Q_INIT_RESOURCE(zel_fonts); }
+
+namespace zel {
+
+namespace {
+
+constexpr int kButtonWidth = 146;
+constexpr int kButtonHeight = 30;
+
+// The caption of a box button: the language pack's text, or Qt's own for the
+// same button while no pack is there (a box raised after the services are
+// gone, at the very end of a failed start).
+QString ButtonCaption(const QString& AName, QDialogButtonBox::StandardButton AButton) {
+    const QString text = LocalizedText(AName);
+    if (!text.isEmpty() && text != AName)
+        return text;
+    QDialogButtonBox standard;
+    return standard.addButton(AButton)->text();
+}
+
+}  // namespace
+
+// ---- TZELMessageBoxForm ----
+
+TZELMessageBoxForm::TZELMessageBoxForm(QWidget* AParentForm)
+    : TZELUIStateForm(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      FParentForm(AParentForm),
+      FTopPanel(new TZELWorkPanel(this)),
+      FCaptionPanel(new TZELWorkPanel(this)),
+      FMainPanel(new TZELWorkPanel(this)),
+      FButtonsPanel(new TZELWorkPanel(this)),
+      FBottomPanel(new TZELWorkPanel(this)),
+      FTextLabel(new TZELLabel(FMainPanel)) {
+    setObjectName(QStringLiteral("ZELMessageBoxForm"));
+    // The panels paint the whole box; nothing is erased under them.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    QFont boxFont(QStringLiteral("Tahoma"));
+    boxFont.setPixelSize(11);
+    setFont(boxFont);
+    const QColor light = RGBColor(0xF5F5F5);
+    const QColor border = RGBColor(0x839096);
+    struct TPanel {
+        TZELWorkPanel* Panel;
+        const char* Name;
+        TPanelDrawStyle Style;
+        QColor Color;
+        bool Moves;
+    };
+    for (const TPanel& p : {TPanel{FTopPanel, "ZELTopWorkPanel", dsClean, light, true},
+                            TPanel{FCaptionPanel, "ZELCaptionWorkPanel", dsCaption, light, true},
+                            TPanel{FMainPanel, "ZELMainWorkPanel", dsWork, QColor(Qt::white), false},
+                            TPanel{FButtonsPanel, "ZELButtonsWorkPanel", dsBDiagonal, light, false},
+                            TPanel{FBottomPanel, "ZELBottomWorkPanel", dsClean, light, false}}) {
+        p.Panel->setObjectName(QString::fromLatin1(p.Name));
+        p.Panel->SetDrawStyle(p.Style);
+        p.Panel->SetColor(p.Color);
+        p.Panel->SetWorkPanelBorderColor(border);
+        p.Panel->SetMoveParentWithPanel(p.Moves);
+    }
+    FTextLabel->setObjectName(QStringLiteral("TextZELLabel"));
+    QFont textFont(QStringLiteral("Segoe UI"));
+    textFont.setPixelSize(16);
+    FTextLabel->setFont(textFont);
+    QPalette labelColours = FTextLabel->palette();
+    labelColours.setColor(QPalette::WindowText, RGBColor(0x4E4E4E));
+    FTextLabel->setPalette(labelColours);
+    FTextLabel->SetAutoSize(true);
+    FTextLabel->move(216, 48);
+    resize(kWidth, kHeight);
+}
+
+void TZELMessageBoxForm::SetText(const QString& AText) { FTextLabel->SetCaption(AText); }
+
+QList<TZELLabel*> TZELMessageBoxForm::TextLabels() const { return QList<TZELLabel*>{FTextLabel} + FExtraLabels; }
+
+QList<TRectButton*> TZELMessageBoxForm::Buttons() const { return FButtons; }
+
+void TZELMessageBoxForm::LayoutPanels() {
+    const int w = width();
+    const int h = height();
+    FTopPanel->setGeometry(0, 0, w, 3);
+    FCaptionPanel->setGeometry(0, 3, w, 50);
+    FBottomPanel->setGeometry(0, h - 3, w, 3);
+    FButtonsPanel->setGeometry(0, h - 3 - 67, w, 67);
+    FMainPanel->setGeometry(0, 53, w, h - 53 - 70);
+}
+
+void TZELMessageBoxForm::resizeEvent(QResizeEvent* AEvent) {
+    TZELUIStateForm::resizeEvent(AEvent);
+    LayoutPanels();
+}
+
+void TZELMessageBoxForm::CentreOnParent() {
+    if (FParentForm) {
+        const QRect parent = FParentForm->frameGeometry();
+        move(parent.left() + (parent.width() - width()) / 2, parent.top() + (parent.height() - height()) / 2);
+        return;
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect desktop = screen->availableGeometry();
+    move(desktop.left() + (desktop.width() - width()) / 2, desktop.top() + (desktop.height() - height()) / 2);
+}
+
+TRectButton* TZELMessageBoxForm::AddButton(const QString& AName, QDialogButtonBox::StandardButton AStandard,
+                                           int AResult, bool ARight) {
+    auto* button = new TRectButton(FButtonsPanel);
+    button->setObjectName(AName);
+    button->SetCaption(ButtonCaption(AName, AStandard));
+    button->resize(kButtonWidth, kButtonHeight);
+    const int left = ARight ? width() - kButtonWidth - 30 : width() - 2 * kButtonWidth - 45;
+    button->move(left, 19);
+    connect(button, &TRectButton::OnClick, this, [this, AResult] { Finish(AResult); });
+    if (ARight) {
+        // Escape answers the box as cancelled, whatever the right button says.
+        button->SetCancel(true);
+        connect(button, &TRectButton::OnCancel, this, [this] { Finish(IDCANCEL); });
+    }
+    button->show();
+    FButtons.append(button);
+    return button;
+}
+
+void TZELMessageBoxForm::Finish(int AResult) {
+    FResult = AResult;
+    done(AResult);
+}
+
+void TZELMessageBoxForm::FormShow() {
+    FCaptionPanel->SetCaption(FBoxCaption);
+    switch (UType & MB_ICONMASK) {
+        case MB_ICONWARNING:
+            FCaptionPanel->SetPanelCaptionStyle(pcsWarning);
+            break;
+        case MB_ICONERROR:
+            FCaptionPanel->SetPanelCaptionStyle(pcsError);
+            break;
+        default:
+            FCaptionPanel->SetPanelCaptionStyle(pcsNone);
+            break;
+    }
+
+    const QString text = FTextLabel->Caption();
+    if (!text.isEmpty()) {
+        const int slack = width() - FTextLabel->width();
+        if (slack >= 30) {
+            FTextLabel->move(slack / 2, FTextLabel->y());
+        } else {
+            // Wider than the box: the box grows up to its limit and the text
+            // is wrapped into pieces that fit.
+            resize(std::min(FTextLabel->width() + 60, kMaxWidth), height());
+            FTextLabel->move(30, FTextLabel->y());
+            const int room = width() - 60;
+            const QFontMetrics metrics(FTextLabel->font());
+            int y = 0;
+            int h = 0;
+            bool first = true;
+            const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+            for (QString line : lines) {
+                if (line.isEmpty()) {
+                    y += h + 5;
+                    continue;
+                }
+                h = metrics.height();
+                while (!line.isEmpty()) {
+                    int n = 1;
+                    while (n < line.size() && metrics.horizontalAdvance(line.left(n + 1)) <= room)
+                        ++n;
+                    const QString piece = line.left(n);
+                    line.remove(0, n);
+                    TZELLabel* label = FTextLabel;
+                    if (first) {
+                        first = false;
+                    } else {
+                        label = new TZELLabel(FMainPanel);
+                        label->setFont(FTextLabel->font());
+                        label->setPalette(FTextLabel->palette());
+                        label->SetAutoSize(true);
+                        label->move(30, y);
+                        label->show();
+                        FExtraLabels.append(label);
+                    }
+                    label->SetCaption(piece);
+                    y = label->y() + label->height() + 5;
+                }
+            }
+            resize(width(), y + 170);
+        }
+    }
+    LayoutPanels();
+
+    switch (UType & MB_TYPEMASK) {
+        case 5:
+        case 7:
+            AddButton(QStringLiteral("RetryButton"), QDialogButtonBox::Retry, IDRETRY, false);
+            AddButton(QStringLiteral("CancelButton"), QDialogButtonBox::Cancel, IDCANCEL, true);
+            break;
+        case 4:
+        case 6:
+            AddButton(QStringLiteral("YesButton"), QDialogButtonBox::Yes, IDYES, false);
+            // No answers as Cancel: the player's callers test for Yes only.
+            AddButton(QStringLiteral("NoButton"), QDialogButtonBox::No, IDCANCEL, true);
+            break;
+        case 1:
+            AddButton(QStringLiteral("OkButton"), QDialogButtonBox::Ok, IDOK, false);
+            AddButton(QStringLiteral("CancelButton"), QDialogButtonBox::Cancel, IDCANCEL, true);
+            break;
+        default:
+            // OK alone, also for the types that would otherwise show none.
+            AddButton(QStringLiteral("OkButton"), QDialogButtonBox::Ok, IDOK, true);
+            break;
+    }
+    if (FButtons.size() == 2)
+        setTabOrder(FButtons[0], FButtons[1]);
+    CentreOnParent();
+    activateWindow();
+    FButtons.first()->setFocus(Qt::OtherFocusReason);
+}
+
+void TZELMessageBoxForm::showEvent(QShowEvent* AEvent) {
+    if (!FShown) {
+        FShown = true;
+        FormShow();
+    }
+    TZELUIStateForm::showEvent(AEvent);
+}
+
+int ShowPlayerMessageBox(QWidget* AOwner, const QString& AText, const QString& ACaption, unsigned AType) {
+    QWidget* parent = AOwner ? AOwner->window() : nullptr;
+    if (parent && !parent->isVisible())
+        parent = nullptr;
+    TZELMessageBoxForm box(parent);
+    box.SetBoxCaption(ACaption);
+    box.SetText(AText);
+    box.UType = AType;
+    box.exec();
+    return box.Result();
+}
+
+void InstallPlayerMessageBoxes() {
+    SetMessageBoxPresenter(
+        [](const TMessageBoxRequest& ARequest) {
+            return ShowPlayerMessageBox(ARequest.Owner, ARequest.Text, ARequest.Caption, ARequest.Type);
+        });
+}
+
+// ---- TZELFont, TZELFontManager ----
+
+TZELFont::~TZELFont() {
+    if (FontHandle >= 0)
+        QFontDatabase::removeApplicationFont(FontHandle);
+}
+
+QStringList TZELFontManager::ResourceNames() {
+    return {QStringLiteral("SEGOEUI"),  QStringLiteral("SEGOEUIB"),   QStringLiteral("SEGOEUII"),
+            QStringLiteral("SEGOEUIL"), QStringLiteral("SEGOEUIZ"),   QStringLiteral("SEGUISB"),
+            QStringLiteral("NOTOSANSB"), QStringLiteral("NOTOSANSSB"), QStringLiteral("NOTOSANSDSB")};
+}
+
+QStringList TZELFontManager::MappedFamilies() {
+    return {QStringLiteral("Segoe UI"),      QStringLiteral("Segoe UI Semibold"),
+            QStringLiteral("Segoe UI Light"), QStringLiteral("Tahoma"),
+            QStringLiteral("Noto Sans"),     QStringLiteral("Noto Sans SemiBold"),
+            QStringLiteral("Noto Sans Display SemiBold")};
+}
+
+TZELFontManager::TZELFontManager(const QStringList& AResourceNames) {
+    InitFontResources();
+    QStringList families;
+    for (const QString& name : AResourceNames) {
+        QFile file(QStringLiteral(":/font/") + name);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const int id = QFontDatabase::addApplicationFontFromData(file.readAll());
+        if (id < 0)
+            continue;
+        auto font = std::make_unique<TZELFont>();
+        font->FontHandle = id;
+        families += QFontDatabase::applicationFontFamilies(id);
+        Fonts.push_back(std::move(font));
+    }
+    // The names the controls ask for resolve to the carried faces, and to
+    // the system's sans serif when none could be registered.
+    families.removeDuplicates();
+    families << QStringLiteral("DejaVu Sans") << QStringLiteral("Sans Serif");
+    families.removeDuplicates();
+    for (const QString& family : MappedFamilies())
+        QFont::insertSubstitutions(family, families);
+}
+
+TZELFontManager::~TZELFontManager() = default;
+
+int TZELFontManager::GetFontHande(int AIndex) const {
+    return AIndex >= 0 && AIndex < Count() ? Fonts[AIndex]->FontHandle : -1;
+}
+
+}  // namespace zel

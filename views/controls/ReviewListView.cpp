@@ -1,0 +1,145 @@
+#include "views/controls/ReviewListView.h"
+
+#include "platform/Colors.h"
+#include "views/controls/PlayerSkin.h"
+
+#include <QMetaMethod>
+#include <QPainter>
+#include <QWheelEvent>
+
+namespace zel {
+
+TReviewListView::TReviewListView(QWidget* AParent) : TZELDrawGrid(AParent) {
+    SetColCount(3);
+    SetDefaultRowHeight(17);
+    AdjustColumns();
+}
+
+TZELListItem* TReviewListView::Add() {
+    TZELListItem* item = TZELDrawGrid::Add();
+    while (item->SubItems.size() < 3)
+        item->SubItems.append(QString());
+    return item;
+}
+
+void TReviewListView::SetQuestionIndex(int AValue) {
+    AllowSelectCell = false;
+    FQuestionIndex = AValue;
+    SetRow(AValue);
+    UpdateSelectedCells();
+    AllowSelectCell = true;
+}
+
+void TReviewListView::SetShowResultCol(bool AValue) {
+    FShowResultCol = AValue;
+    SetColCount(AValue ? 4 : 3);
+    AdjustColumns();
+}
+
+int TReviewListView::DefaultColWidths(int AIndex) const {
+    return AIndex >= 0 && AIndex < int(FDefaultColWidths.size()) ? FDefaultColWidths[AIndex] : 0;
+}
+
+void TReviewListView::SetDefaultColWidths(int AIndex, int AValue) {
+    if (AIndex >= 0 && AIndex < int(FDefaultColWidths.size()))
+        FDefaultColWidths[AIndex] = AValue;
+}
+
+void TReviewListView::AdjustColumns() {
+    if (Win7LargeFonts)
+        SetDefaultRowHeight(30);
+    SetFixedRowHeight(30);
+    SetColWidths(0, FDefaultColWidths[0]);
+    if (ColCount() == 4) {
+        SetColWidths(1, 65);
+        SetColWidths(2, FDefaultColWidths[2]);
+        SetColWidths(3, FDefaultColWidths[3]);
+    } else {
+        SetColWidths(1, 136);
+        SetColWidths(2, FDefaultColWidths[2]);
+    }
+}
+
+bool TReviewListView::SelectCell(int ACol, int ARow) {
+    bool canSelect = true;
+    if (AllowSelectCell && isSignalConnected(QMetaMethod::fromSignal(&TDrawGrid::OnSelectCell)) &&
+        ARow != FCurrentRow) {
+        FCurrentRow = ARow;
+        Q_EMIT OnSelectCell(ACol, ARow, &canSelect);
+    }
+    return canSelect;
+}
+
+void TReviewListView::PaintBorder(QPainter& APainter) {
+    APainter.setPen(RGBColor(0xD7D6D2));
+    APainter.drawLine(0, 0, width(), 0);
+    APainter.drawLine(0, 0, 0, height());
+}
+
+void TReviewListView::DrawCell(QPainter& APainter, int ACol, int ARow, const QRect& ARect, TGridDrawState AState) {
+    if (AState & gdFixed) {
+        APainter.setFont(HeaderFont());
+        APainter.fillRect(ARect, RGBColor(0xFFFEFD));
+        APainter.setPen(RGBColor(0xCDCDCD));
+        APainter.drawLine(ARect.left(), ARect.bottom(), ARect.right() + 1, ARect.bottom());
+        if (ACol < CaptionList().size()) {
+            APainter.setPen(Qt::black);
+            APainter.drawText(ARect, Qt::AlignCenter | Qt::TextSingleLine, CaptionList()[ACol]);
+        }
+        return;
+    }
+    TZELListItem* item = RowItem(ARow);
+    if (item)
+        item->Selected = (AState & gdSelected) != 0;
+    if (AState == 0)
+        APainter.fillRect(ARect, ARow % 2 == 1 ? RGBColor(0xF0F5F9) : RGBColor(0xFFFFFF));
+    else
+        APainter.fillRect(ARect, RGBColor(0xFFF0D9));
+    if (!item || (ACol > 0 && ACol > item->SubItems.size()))
+        return;
+    const QString text = CellText(*item, ACol);
+    const QFontMetrics metrics(APainter.font());
+    APainter.setPen(Qt::black);
+    auto centredLeft = [&](const QString& AText) {
+        return ARect.left() + std::max((ARect.width() - metrics.horizontalAdvance(AText)) / 2, 0);
+    };
+    const int textTop = ARect.top() + (ARect.height() - metrics.height()) / 2;
+    switch (ACol) {
+    case 0:
+    case 1:
+        if (ACol == 1 && text == QStringLiteral("0"))
+            return;
+        APainter.drawText(QRect(centredLeft(text), textTop, metrics.horizontalAdvance(text) + 1, metrics.height()),
+                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+        return;
+    case 2:
+        if (text == QStringLiteral("1")) {
+            const QImage& check = SkinPicture(QStringLiteral("CHECK_ICO"));
+            APainter.drawImage(centredLeft(text), ARect.top() + (ARect.height() - check.height()) / 2, check);
+        }
+        return;
+    default: {
+        QString picture;
+        if (text == QStringLiteral("1"))
+            picture = RussianLanguage ? QStringLiteral("CORRECT_RU_ICO") : QStringLiteral("CORRECT_ICO");
+        else if (text == QStringLiteral("2"))
+            picture = RussianLanguage ? QStringLiteral("INCORRECT_RU_ICO") : QStringLiteral("INCORRECT_ICO");
+        if (picture.isEmpty())
+            return;
+        // Both pictures have the correct one's size.
+        const QImage& sized = SkinPicture(RussianLanguage ? QStringLiteral("CORRECT_RU_ICO") : QStringLiteral("CORRECT_ICO"));
+        APainter.drawImage(ARect.left() + (ARect.width() - sized.width()) / 2,
+                           ARect.top() + (ARect.height() - sized.height()) / 2, SkinPicture(picture));
+        return;
+    }
+    }
+}
+
+void TReviewListView::wheelEvent(QWheelEvent* AEvent) {
+    const int notches = TakeWheelNotches(AEvent);
+    if (notches != 0)
+        StepScrollBarThumb(notches > 0 ? -1 : 1);
+    AEvent->accept();
+}
+
+}  // namespace zel

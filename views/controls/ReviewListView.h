@@ -1,0 +1,60 @@
+#pragma once
+
+// The exam window's review list: one row per question with its number, the
+// candidate's answer as a short text, a mark check and, once answers are
+// shown, a correct or incorrect picture. Selecting a row (mouse or keys)
+// raises OnSelectCell so the window can go to that question; the window
+// moving the row itself (QuestionIndex) raises nothing.
+
+#include "views/controls/ZELDrawGrid.h"
+
+#include <array>
+
+namespace zel {
+
+class TReviewListView : public TZELDrawGrid {
+    Q_OBJECT
+public:
+    explicit TReviewListView(QWidget* AParent = nullptr);
+
+    // The grid's Add, with the three review sub-items (answer, mark,
+    // result) present and empty.
+    TZELListItem* Add() override;
+
+    // The row the owner put in front (question index + 1: rows count from 1
+    // under the header). Setting it moves the current row without an event.
+    int QuestionIndex() const { return FQuestionIndex; }
+    void SetQuestionIndex(int AValue);
+    // Four columns with the result column, three without.
+    bool ShowResultCol() const { return FShowResultCol; }
+    void SetShowResultCol(bool AValue);
+    // Widths of columns 0 to 3 (30, 136, 65, 71); out of range reads 0.
+    int DefaultColWidths(int AIndex) const;
+    void SetDefaultColWidths(int AIndex, int AValue);
+
+    // False keeps row changes from raising OnSelectCell.
+    bool AllowSelectCell = true;
+    // The result pictures in Russian.
+    bool RussianLanguage = false;
+
+    // Header 30 high; widths from DefaultColWidths with the answer column
+    // at 65 (four columns) or 136 (three).
+    void AdjustColumns() override;
+
+protected:
+    // Raises OnSelectCell only for a row other than the last reported one,
+    // and only while AllowSelectCell is on.
+    bool SelectCell(int ACol, int ARow) override;
+    void PaintBorder(QPainter& APainter) override;
+    void DrawCell(QPainter& APainter, int ACol, int ARow, const QRect& ARect, TGridDrawState AState) override;
+    void ColWidthsChanged() override {}
+    void wheelEvent(QWheelEvent* AEvent) override;
+
+private:
+    bool FShowResultCol = false;
+    int FQuestionIndex = 0;
+    int FCurrentRow = 0;
+    std::array<int, 4> FDefaultColWidths{30, 136, 65, 71};
+};
+
+}  // namespace zel
