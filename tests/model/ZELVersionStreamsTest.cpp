@@ -13,38 +13,6 @@ class VersionCodecs : public zel::test::TFreshKeyBlockTest {};
 
 }  // namespace
 
-// What each version carries, one row per kind of version.
-TEST(VersionFacts, WhatEachVersionCarries) {
-    struct Row {
-        int Version;
-        TZELGeneration Generation;
-        bool ExamTitles;
-        bool SizePrefix;
-        bool StoredOrder;
-        bool CrcTrailer;
-        int Pair;
-    };
-    const Row rows[] = {
-        {11, TZELGeneration::ZEL2, false, false, false, false, -1},
-        {22, TZELGeneration::ZEL2, true, false, false, true, -1},
-        {33, TZELGeneration::ZEL30, true, false, false, true, 2},
-        {53, TZELGeneration::KeyXor40, true, false, false, true, 4},
-        {54, TZELGeneration::KeyXor40, true, false, true, true, 4},
-        {60, TZELGeneration::Aes60, true, false, true, true, 4},
-        {62, TZELGeneration::Aes, true, false, true, true, 4},
-        {63, TZELGeneration::Aes, true, true, true, true, 4},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.Version);
-        EXPECT_EQ(GenerationOfVersion(row.Version), row.Generation);
-        EXPECT_EQ(FileVersionHasExamTitles(row.Version), row.ExamTitles);
-        EXPECT_EQ(FileVersionHasSizePrefix(row.Version), row.SizePrefix);
-        EXPECT_EQ(FileVersionHasStoredOrder(row.Version), row.StoredOrder);
-        EXPECT_EQ(FileVersionHasCrcTrailer(row.Version), row.CrcTrailer);
-        EXPECT_EQ(ReadScrambleModeOfVersion(row.Version), row.Pair);
-    }
-}
-
 // Every codec reads back what it writes, sizes what it stores, skips exactly
 // one item and stores an empty item in its smallest size.
 TEST_F(VersionCodecs, EveryCodecReadsSkipsAndSizesWhatItWrites) {

@@ -317,12 +317,18 @@ TEST(HttpDownloader, ReportsWaitingForTheMainThreadAreDroppedByStop) {
     recorder.Attach(downloader);
     downloader.SetURL(server.Url(L("small.txt")));
     downloader.Start();
-    // The main thread does not run events until the transfer is surely
-    // over, so the completion waits in the queue when Stop comes.
-    QThread::msleep(500);
+    // The main thread runs no events until the server has the request, so
+    // the worker's reports wait in the queue (or are still to come) when
+    // Stop comes.
+    QElapsedTimer waited;
+    waited.start();
+    while (server.Requests().isEmpty() && waited.elapsed() < 10000)
+        QThread::msleep(1);
+    ASSERT_EQ(server.Requests(), QStringList{QStringLiteral("/small.txt")});
     downloader.Stop();
     QTest::qWait(200);
     EXPECT_EQ(recorder.Completions, 0);
+    EXPECT_TRUE(recorder.Progress.empty());
 }
 
 TEST(HttpDownloader, DestroyingDuringAStalledTransferReturnsPromptly) {

@@ -13,9 +13,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace zel;
 
@@ -168,9 +171,29 @@ TEST(KitLocalization, ControlsTakeTheirTextsThroughTheirOwnSetters) {
     EXPECT_EQ(tabs->Tabs(), (QStringList{"General", "Exhibits"}));
 }
 
-TEST(MyEdit, CentresItsText) {
-    TMyEdit edit;
-    EXPECT_EQ(edit.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+// The number typed into the navigator's field shows in the middle of it,
+// short or long: the ink is as far from the left edge as from the right.
+TEST(MyEdit, ShowsTheNumberInTheMiddle) {
+    for (const char* number : {"7", "1234"}) {
+        SCOPED_TRACE(number);
+        TMyEdit edit;
+        edit.resize(120, 24);
+        edit.setText(QString::fromLatin1(number));
+        const QImage image = edit.grab().toImage();
+        const QColor base = image.pixelColor(image.width() / 2, 2);
+        int left = image.width();
+        int right = -1;
+        for (int x = 3; x < image.width() - 3; ++x)
+            for (int y = 3; y < image.height() - 3; ++y) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (qAbs(pixel.lightness() - base.lightness()) > 80) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        ASSERT_LE(left, right) << "no text drawn";
+        EXPECT_NEAR(left, image.width() - 1 - right, 6);
+    }
 }
 
 namespace {
