@@ -3,6 +3,7 @@
 #include "model/ExamEncryption.h"
 #include "model/ZELExceptions.h"
 #include "model/ZELStream.h"
+#include "model/ZELStreamProcessor.h"
 #include "model/ZELVersionStreams.h"
 #include "platform/Registry.h"
 #include "platform/Texts.h"
@@ -160,30 +161,14 @@ bool OpenMailClient(QWidget* AOwner, const QString& AAddress) {
 
 // ---- exam files ----
 
-namespace {
-
-bool HasKeyVersion(int AVersion) { return (AVersion >= 50 && AVersion <= 54) || (AVersion >= 60 && AVersion <= 63); }
-
-}  // namespace
-
 quint8 ReadExamFileType(const QString& AFileName) {
     TFileStream file(AFileName, fmOpenRead | fmShareDenyWrite);
     try {
-        const quint8 sign1 = ReadStreamByte(file);
-        const quint8 sign2 = ReadStreamByte(file);
-        if (sign1 != 0x85 || sign2 != 0xA8)
-            throw EZELIncorrectFileFormat();
-        const int major = ReadStreamByte(file);
-        const int minor = ReadStreamByte(file);
-        const int version = major * 10 + minor;
-        if (version >= 64)
-            throw EZELFileFormatNextVersion();
-        if (HasKeyVersion(version))
-            SkipStreamInteger(file);
-        if (IsGeneration4Version(version)) {
-            SkipItem40(file);  // key block
-            SkipItem40(file);  // its copy
-        }
+        // The signature, version and key block as the loader reads them.
+        TZELHeaderPartsReader parts(file);
+        const int version = parts.ReadVersion();
+        TMemoryStream keyBlock;
+        parts.ReadKeyBlock(keyBlock);
         const quint8 flags = ReadStreamByte(file);
         if (version == 62 || version == 63)
             return flags & 1;

@@ -47,9 +47,10 @@ bool OpenMailClient(QWidget* AOwner, const QString& AAddress);
 // ---- exam files ----
 
 // The file type stored in an exam file's header (0 standard, 1 case study),
-// read the way the loader reads the header. A wrong signature or a file too
-// short for its header raises EZELIncorrectFileFormat, version 64 and above
-// EZELFileFormatNextVersion; a file that cannot be opened raises EFOpenError.
+// read with the loader's own header reader. A wrong signature, a version no
+// writer made or a file too short for its header raises
+// EZELIncorrectFileFormat, version 64 and above EZELFileFormatNextVersion; a
+// file that cannot be opened raises EFOpenError.
 quint8 ReadExamFileType(const QString& AFileName);
 
 // ---- rich-text views and editors ----

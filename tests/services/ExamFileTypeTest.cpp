@@ -79,6 +79,9 @@ TEST_F(ExamFileType, Refusals) {
         EXPECT_EQ(E.Message(), QStringLiteral("INVALID_FILE_FORMAT"));  // no store in this test
     }
     EXPECT_THROW(ReadExamFileType(Write(Header(64, 1))), EZELFileFormatNextVersion);
+    // A version no writer made is refused as the loader refuses it.
+    EXPECT_THROW(ReadExamFileType(Write(Header(12, 1))), EZELIncorrectFileFormat);
+    EXPECT_THROW(ReadExamFileType(Write(Header(55, 1))), EZELIncorrectFileFormat);
     // Cut inside the key block, and a file of one byte.
     EXPECT_THROW(ReadExamFileType(Write(Header(63, 1).left(200))), EZELIncorrectFileFormat);
     EXPECT_THROW(ReadExamFileType(Write(QByteArray(1, '\x85'))), EZELIncorrectFileFormat);
