@@ -1,9 +1,10 @@
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
 #include "services/UpdateChecker.h"
-#include "views/print/AnswerPictures.h"
 #include "views/casestudy/CaseStudyFormUnit.h"
 #include "views/controls/PlayerMessageBox.h"
+#include "views/controls/ZELFontManager.h"
+#include "views/print/AnswerPictures.h"
 
 #include <QApplication>
 #include <QMainWindow>

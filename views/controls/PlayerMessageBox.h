@@ -1,7 +1,6 @@
 #pragma once
 
-// The player shows every message in its own skinned, borderless box, and
-// draws its controls in fonts it carries inside the program.
+// The player shows every message in its own skinned, borderless box.
 //
 // ShowPlayerMessageBox takes the type flags of the system box and returns
 // its button ids; the player installs it as the presenter of the services'
@@ -18,10 +17,7 @@
 
 #include <QDialogButtonBox>
 #include <QPointer>
-#include <QStringList>
 
-#include <memory>
-#include <vector>
 
 namespace zel {
 
@@ -89,41 +85,5 @@ int ShowPlayerMessageBox(QWidget* AOwner, const QString& AText, const QString& A
 
 // Makes the player's box the presenter of the services' message boxes.
 void InstallPlayerMessageBoxes();
-
-// One font registered for the process; freeing it removes the registration.
-class TZELFont {
-public:
-    TZELFont() = default;
-    ~TZELFont();
-    TZELFont(const TZELFont&) = delete;
-    TZELFont& operator=(const TZELFont&) = delete;
-
-    QString FontName;  // not filled
-    int FontHandle = -1;
-};
-
-// Registers the fonts the player carries ("SEGOEUI", "SEGOEUIB", ...) for
-// the run and maps the family names the controls ask for ("Segoe UI",
-// "Tahoma", "Noto Sans"...) to them. A font missing from the program or
-// refused by the font system is skipped; the families then fall back to
-// the system's fonts and start-up goes on. Needs the application object.
-class TZELFontManager {
-public:
-    explicit TZELFontManager(const QStringList& AResourceNames = ResourceNames());
-    ~TZELFontManager();
-    TZELFontManager(const TZELFontManager&) = delete;
-    TZELFontManager& operator=(const TZELFontManager&) = delete;
-
-    // The nine resource names in their order.
-    static QStringList ResourceNames();
-    // The family names the controls use, all mapped onto the carried fonts.
-    static QStringList MappedFamilies();
-
-    int Count() const { return int(Fonts.size()); }
-    // The handle of the Index-th kept font.
-    int GetFontHande(int AIndex) const;
-
-    std::vector<std::unique_ptr<TZELFont>> Fonts;
-};
 
 }  // namespace zel

@@ -6,6 +6,7 @@
 #include "services/base/ProgramGlobals.h"
 #include "views/controls/PlayerMessageBox.h"
 #include "views/controls/RectButtons.h"
+#include "views/controls/ZELFontManager.h"
 #include "views/controls/ZELLabels.h"
 #include "views/controls/ZELPanels.h"
 
