@@ -1,5 +1,7 @@
 #pragma once
 
+// A family of small classes in one header.
+//
 // The player's viewer of a testlet's case study: one tab per case-study
 // page, each showing the page's document or, for a page with sub-pages, a
 // row of radio buttons above the document to switch between them; in the

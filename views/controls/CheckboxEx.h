@@ -1,5 +1,7 @@
 #pragma once
 
+// A family of small classes in one header.
+//
 // The player's check box and radio button: the box is one of four pictures
 // (checked or not, normal or disabled; the disabled look doubles as the
 // pressed look) with the caption beside it, and the control is as wide as

@@ -1,5 +1,7 @@
 #pragma once
 
+// A family of small classes in one header.
+//
 // Combo boxes of the player's dialogs: one whose drop-down list shows the
 // whole text of an item too wide for the list in a tip over the item, and a
 // flat, owner-painted one built on it with a picture drop-down button, a

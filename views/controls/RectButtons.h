@@ -1,5 +1,7 @@
 #pragma once
 
+// A family of small classes in one header.
+//
 // The player's command buttons: owner-drawn flat rectangles with a colour
 // that changes on hover, a one-pixel shift while pressed, a dotted focus
 // frame and a centred white caption, and the family built on them.

@@ -1,5 +1,7 @@
 #pragma once
 
+// A family of small classes in one header.
+//
 // The player shows no system scroll bars. Every scrollable area gets a thin
 // owner-drawn bar bound to the control it scrolls by one of the link
 // classes below; the bar knows nothing of the content's units: the link

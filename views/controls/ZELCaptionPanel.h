@@ -1,5 +1,7 @@
 #pragma once
 
+// A family of small classes in one header.
+//
 // The player's windows have no system caption; this bar draws one: a tiled
 // background, a logo, a frame, a three-part title shortened to fit, the
 // minimise, maximise and close glyph buttons and, on the main window, a row

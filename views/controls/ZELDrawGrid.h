@@ -1,5 +1,7 @@
 #pragma once
 
+// A family of small classes in one header.
+//
 // The grid of every player list (exam list, saved sessions, history, the
 // exam window's review list). Row 0 is a header painted from CaptionList;
 // every further row shows one TZELListItem of the grid's own list, so the

@@ -1,5 +1,7 @@
 #pragma once
 
+// A family of small classes in one header.
+//
 // The player's edits: a flat edit with a drawn one- or two-pixel border, a
 // digits-only edit that reports its caret, and the number field made of
 // that edit with small arrow buttons over its right end.

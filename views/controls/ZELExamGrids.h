@@ -1,5 +1,7 @@
 #pragma once
 
+// A family of small classes in one header.
+//
 // The main window's exam list and the history window's list of saved,
 // unfinished sessions.
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// A family of small classes in one header.
+//
 // Labels of the player: link-like labels that take the focus and run an
 // action (the focus label, and the pop-up label with its arrow), a static
 // text that paints itself over the skinned panels, and a label that can

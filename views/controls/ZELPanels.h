@@ -1,5 +1,7 @@
 #pragma once
 
+// A family of small classes in one header.
+//
 // The surfaces of the player's borderless windows. A base panel lets the
 // user move its window by dragging it and resize the window by dragging a
 // band along chosen edges, since the windows have no frame of their own; a
