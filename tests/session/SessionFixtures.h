@@ -34,7 +34,7 @@ struct TExamSpec {
     int Exams = 1;
 };
 
-// A standard exam document of the spec.
+// A standard exam document as ASpec describes it.
 void BuildStandardDocument(TZELExamDocument& ADoc, const TExamSpec& ASpec);
 QByteArray StandardExamFile(const TExamSpec& ASpec);
 // n fill-in-the-blank questions worth 5 points each in one exam.
