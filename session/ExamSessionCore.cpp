@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 #include "model/CRC32Fast.h"
 #include "model/ZELExceptions.h"
@@ -449,6 +450,23 @@ bool TExamSessionCore::ViewAnswers(TZELHistoryItem* AHistoryItem, const QString&
     if (!viewed)
         ClearState();
     return viewed;
+}
+
+std::optional<int> TExamSessionCore::CountStoredItems(TStream& AFullExamInfoStream, TSessionItemFlag AFlag) {
+    const auto onShowMessage = std::exchange(OnShowMessage, nullptr);
+    std::optional<int> count;
+    try {
+        const QString fileName = ReadStreamString(AFullExamInfoStream);
+        const quint32 storedCRC = static_cast<quint32>(ReadStreamInteger(AFullExamInfoStream));
+        if (QFileInfo(fileName).isFile() && OpenStoredSession(fileName, AFullExamInfoStream, storedCRC) &&
+            StartSessionUnguarded(&AFullExamInfoStream))
+            count = AFlag == TSessionItemFlag::sfMarked ? FQuestionTable.MarkedCount() : FQuestionTable.IncompleteCount();
+    } catch (const EZELException&) {
+        // The count stays as it was.
+    }
+    ClearState();
+    OnShowMessage = onShowMessage;
+    return count;
 }
 
 bool TExamSessionCore::TakeOnly(const QString& AExamFileName, TStream& AStream, TZELHistoryItem* AHistoryItem,

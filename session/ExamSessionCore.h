@@ -31,6 +31,7 @@ class TIncorrectQuestionsSQLiteTable;
 class TManagerOptions;
 class TZELHistoryItem;
 class TZELHistoryManager;
+enum class TSessionItemFlag;
 
 enum class TSessionMessageKind { smError, smWarning };
 
@@ -155,6 +156,11 @@ public:
     bool ResumeExam(TExamSession* AExamSession, TStream& AFullExamInfoStream);
     // Shows a finished session read-only (stream after the file CRC).
     bool ViewAnswers(TZELHistoryItem* AHistoryItem, const QString& AExamFileName, TStream& AFullExamInfoStream);
+    // The marked or incomplete items of a finished session's record (stream
+    // at its start), rebuilt as ViewAnswers rebuilds them. Nothing, and no
+    // message, when the exam file is gone, changed since or unreadable, or
+    // the record is damaged. Leaves the core cleared.
+    std::optional<int> CountStoredItems(TStream& AFullExamInfoStream, TSessionItemFlag AFlag);
     bool TakeIncorrectOnly(const QString& AExamFileName, TStream& AFullExamInfoStream, TZELHistoryItem* AHistoryItem);
     bool TakeMarkedOnly(const QString& AExamFileName, TStream& AFullExamInfoStream, TZELHistoryItem* AHistoryItem);
     bool TakeIncompleteOnly(const QString& AExamFileName, TStream& AFullExamInfoStream, TZELHistoryItem* AHistoryItem);

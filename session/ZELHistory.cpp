@@ -6,6 +6,7 @@
 #include "services/ApplicationServices.h"
 #include "services/base/MessageBoxes.h"
 #include "services/base/TextFormat.h"
+#include "session/ExamSessionCore.h"
 #include "session/ManagerRoutines.h"
 
 #include <QFile>
@@ -23,8 +24,14 @@ const QString TZELHistoryManager::TableName = QStringLiteral("history_items");
 
 namespace {
 
+// The session core's own recount unless a test put another in.
+std::optional<int> CountWithSessionCore(TStream& AFullExamInfo, TSessionItemFlag AFlag) {
+    TExamSessionCore core;
+    return core.CountStoredItems(AFullExamInfo, AFlag);
+}
+
 TSessionFlagCounter& FlagCounter() {
-    static TSessionFlagCounter counter;
+    static TSessionFlagCounter counter = CountWithSessionCore;
     return counter;
 }
 
@@ -62,7 +69,9 @@ QString HistorySelectColumns() {
                           "sections, incorrect_count, marked_count, incomplete_count, casestudy_mode, sub_exam_name");
 }
 
-void SetSessionFlagCounter(TSessionFlagCounter ACounter) { FlagCounter() = std::move(ACounter); }
+void SetSessionFlagCounter(TSessionFlagCounter ACounter) {
+    FlagCounter() = ACounter ? std::move(ACounter) : TSessionFlagCounter(CountWithSessionCore);
+}
 
 // ---- TZELHistoryItem ----
 
@@ -201,15 +210,11 @@ void TZELHistoryItem::UpdateIncompleteAndMarked() {
 }
 
 void TZELHistoryItem::CalcMarkedCount(TStream& AFullExamStream) {
-    if (!FlagCounter())
-        return;
     if (const std::optional<int> count = FlagCounter()(AFullExamStream, TSessionItemFlag::sfMarked))
         MarkedCount = *count;
 }
 
 void TZELHistoryItem::CalcIncompleteCount(TStream& AFullExamStream) {
-    if (!FlagCounter())
-        return;
     if (const std::optional<int> count = FlagCounter()(AFullExamStream, TSessionItemFlag::sfIncomplete))
         IncompleteCount = *count;
 }

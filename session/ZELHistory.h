@@ -41,8 +41,9 @@ enum class TSessionItemFlag { sfMarked, sfIncomplete };
 
 // Counts the items of a stored session record whose flag is set, when the
 // record's exam file is still there unchanged; nothing when it cannot (the
-// count then stays as it was). Installed by the session code that reads
-// the records.
+// count then stays as it was). The session core does it
+// (TExamSessionCore::CountStoredItems); tests put in their own, and an empty
+// counter puts the core's back.
 using TSessionFlagCounter = std::function<std::optional<int>(TStream& AFullExamInfo, TSessionItemFlag AFlag)>;
 void SetSessionFlagCounter(TSessionFlagCounter ACounter);
 

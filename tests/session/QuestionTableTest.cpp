@@ -6,6 +6,7 @@
 #include "model/ZELQuestion.h"
 #include "model/ZELReader.h"
 #include "model/ZELStream.h"
+#include "model/ZELVersionStreams.h"
 #include "session/QuestionTableItem.h"
 #include "support/model/ExamFileFixture.h"
 #include "support/model/OldFormatWriters.h"
@@ -200,11 +201,14 @@ TEST_P(FetchInfoOfVersion, ReadsTypeSectionAndComplexityBehindThePrefix) {
     }
     if (!FileVersionHasLabs(version))
         doc.LabCollection().Clear();
-    const QByteArray file = version == CurrentFileVersion ? SaveToBytes(doc) : WriteOldExamFile(doc, version);
+    // The reader refuses files of 40 and 42 to 45, but a question record of
+    // theirs is laid out as one of version 50.
+    const int fileVersion = IsPrevFileVersion(version) ? 50 : version;
+    const QByteArray file = fileVersion == CurrentFileVersion ? SaveToBytes(doc) : WriteOldExamFile(doc, fileVersion);
     TMemoryStream stream(file);
     TZELReader reader(&stream, false);
     ASSERT_TRUE(reader.Scan());
-    ASSERT_EQ(reader.FileFormatVersion(), version);
+    ASSERT_EQ(reader.FileFormatVersion(), fileVersion);
     int seen = 0;
     ForEachQuestion(reader, [&](const TQuestionPlace& APlace) {
         TQuestionTableItem item;
@@ -220,7 +224,8 @@ TEST_P(FetchInfoOfVersion, ReadsTypeSectionAndComplexityBehindThePrefix) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryVersion, FetchInfoOfVersion,
-                         ::testing::Values(11, 21, 22, 31, 32, 33, 34, 50, 51, 52, 53, 54, 60, 61, 62, 63));
+                         ::testing::Values(11, 21, 22, 31, 32, 33, 34, 40, 42, 43, 44, 45, 50, 51, 52, 53, 54, 60,
+                                           61, 62, 63));
 
 }  // namespace
 }  // namespace zel::test

@@ -293,6 +293,48 @@ TEST_F(StoredSession, ViewingAndRetakingAStoredRecordFromTheHistory) {
     EXPECT_FALSE(viewer.ViewAnswers(record, FPath, *stream));
 }
 
+TEST_F(StoredSession, TheHistoryRecountCountsTheRecordsItemsOnlyWhileItsFileIsUnchanged) {
+    StartOnDisk();
+    Answer({5, 0, 5, 2, 0});
+    FCore.QuestionTable().GetQuestionTableItem(0)->Marked = true;
+    FCore.QuestionTable().GetQuestionTableItem(3)->Marked = true;
+    FCore.QuestionTable().GetQuestionTableItem(1)->Incomplete = true;
+    FCore.QuestionTable().GetQuestionTableItem(1)->ReviewString.clear();
+    TZELHistoryItem* record = FCore.FinishExam();
+    FCore.ClearState();
+    ASSERT_NE(record, nullptr);
+
+    // The manager's recount goes through the session core unless a test
+    // puts another counter in.
+    SetSessionFlagCounter({});
+    record->MarkedCount = -1;
+    record->IncompleteCount = -1;
+    record->CalcMarkedCount(*record->FullExamInfo());
+    record->CalcIncompleteCount(*record->FullExamInfo());
+    EXPECT_EQ(record->MarkedCount, 2);
+    EXPECT_EQ(record->IncompleteCount, 1);
+    EXPECT_TRUE(FMessages.isEmpty());
+
+    const auto count = [&](const QByteArray& ARecord) {
+        TMemoryStream stream(ARecord);
+        TExamSessionCore counter;
+        std::optional<int> marked = counter.CountStoredItems(stream, TSessionItemFlag::sfMarked);
+        EXPECT_EQ(counter.Reader(), nullptr) << "the counter leaves no file open";
+        return marked;
+    };
+    const QByteArray bytes = record->FullExamInfo()->Bytes();
+    EXPECT_EQ(count(bytes), 2);
+    EXPECT_EQ(count(bytes.left(bytes.size() / 2)), std::nullopt) << "a damaged record";
+    TExamSpec changed = PlainExam(5);
+    changed.Questions[0].Points = 9;
+    WriteFile(StandardExamFile(changed));
+    EXPECT_EQ(count(bytes), std::nullopt) << "a file saved again since";
+    QFile::remove(FPath);
+    EXPECT_EQ(count(bytes), std::nullopt) << "a file gone";
+    EXPECT_TRUE(FMessages.isEmpty()) << "the recount shows nothing";
+    EXPECT_TRUE(FBoxes.isEmpty());
+}
+
 TEST_F(StoredSession, CaseStudySessionsSaveAndResumeTheirSet) {
     FFile = CaseStudyExamFile({2, -2});
     FPath = WriteFile(FFile);
