@@ -295,6 +295,41 @@ QImage ResultBadge(bool ACorrect, const QString& AWord) {
     return image;
 }
 
+// The score report's bar chart: a track 515 pixels wide and bars 511
+// wide, all 18 high. The report draws a bar's first V pixels 2 pixels
+// inside the track, so the widest bar (a score of 1000) fills the track up
+// to its right frame.
+constexpr int kChartTrackWidth = 515;
+constexpr int kChartBarWidth = 511;
+constexpr int kChartHeight = 18;
+
+QImage ChartTrack() {
+    QImage image(kChartTrackWidth, kChartHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Rgb(0xEDEDED));
+    QPainter p(&image);
+    p.setPen(Rgb(0xC8C8C8));
+    p.drawRect(0, 0, kChartTrackWidth - 1, kChartHeight - 1);
+    // Tenths of the scale, faint.
+    p.setPen(Rgb(0xDADADA));
+    for (int i = 1; i < 10; ++i) {
+        const int x = 2 + (kChartBarWidth - 1) * i / 10;
+        p.drawLine(x, 1, x, kChartHeight - 2);
+    }
+    return image;
+}
+
+// A flat bar, lighter along its top edge; every pixel is opaque so the
+// colour the report's tests look for is the bar's own.
+QImage ChartBar(QColor ATop, QColor AFill) {
+    QImage image(kChartBarWidth, kChartHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(AFill);
+    QPainter p(&image);
+    p.setPen(ATop);
+    p.drawLine(0, 0, kChartBarWidth - 1, 0);
+    p.drawLine(0, 1, kChartBarWidth - 1, 1);
+    return image;
+}
+
 const std::map<QString, std::function<QImage()>>& Pictures() {
     static const std::map<QString, std::function<QImage()>> pictures = {
         // The caption bars are dark: their glyphs, menu texts and titles
@@ -343,6 +378,10 @@ const std::map<QString, std::function<QImage()>>& Pictures() {
         {"INCORRECT_ICO", [] { return ResultBadge(false, QStringLiteral("Incorrect")); }},
         {"CORRECT_RU_ICO", [] { return ResultBadge(true, QStringLiteral("Верно")); }},
         {"INCORRECT_RU_ICO", [] { return ResultBadge(false, QStringLiteral("Неверно")); }},
+        {"CHART_BACK", ChartTrack},
+        {"CHART_BLUE", [] { return ChartBar(Rgb(0x5B9BD5), Rgb(0x2E75B6)); }},
+        {"CHART_RED", [] { return ChartBar(Rgb(0xE8706A), Rgb(0xD0342C)); }},
+        {"CHART_GREEN", [] { return ChartBar(Rgb(0x6CC070), Rgb(0x2E9B3A)); }},
     };
     return pictures;
 }

@@ -1,0 +1,346 @@
+// The score report: the drawn picture checked on its pixels (bar widths, the
+// pass and fail colours, the optional parts), the printed picture, the
+// rich-text form and its RTF, the chart, and the viewer window.
+
+#include "support/ZelTest.h"
+#include "support/views/ControlsTestSupport.h"
+
+#include "platform/richtext/RichDocument.h"
+#include "platform/richtext/RichRTF.h"
+#include "platform/widgets/richtext/RichView.h"
+#include "player/ScoreReportFrameUnit.h"
+#include "player/ScoreReportViewerFormUnit.h"
+#include "session/ZELHistory.h"
+#include "views/controls/RectButtons.h"
+#include "views/controls/SuperScrollBar.h"
+
+#include <QPainter>
+#include <QTest>
+
+#include <memory>
+
+namespace zel {
+namespace {
+
+using test::TEnglishPackTexts;
+
+struct TSectionSpec {
+    QString Title;
+    int Count;
+    int Percent;
+};
+
+std::unique_ptr<TZELHistoryItem> MakeRecord(int AScore, int APassing, std::vector<TSectionSpec> ASections = {},
+                                            const QString& ASubExam = {}) {
+    auto item = std::make_unique<TZELHistoryItem>(nullptr);
+    item->ExamName = QStringLiteral("Networking Basics");
+    item->ExamNumber = QStringLiteral("NB-101");
+    item->CandidateName = QStringLiteral("Ann Lee");
+    item->SubExamName = ASubExam;
+    item->ExamDate = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
+    item->ExamTime = item->ExamDate;
+    item->PassingScore = APassing;
+    item->CandidateScore = AScore;
+    item->ElapsedSec = 3725;
+    for (const TSectionSpec& spec : ASections) {
+        TSectionHistoryItem* section = item->NewSectionHistoryItem();
+        section->SectionTitle = spec.Title;
+        section->QuestionCount = spec.Count;
+        section->PercentCorrect = spec.Percent;
+    }
+    return item;
+}
+
+// A colour close to AColor (the chart pictures are flat, text is smoothed).
+bool Near(QRgb APixel, QColor AColor, int ATolerance = 8) {
+    return std::abs(qRed(APixel) - AColor.red()) <= ATolerance &&
+           std::abs(qGreen(APixel) - AColor.green()) <= ATolerance &&
+           std::abs(qBlue(APixel) - AColor.blue()) <= ATolerance;
+}
+
+const QColor kGreenBar(0x2E, 0x9B, 0x3A);
+const QColor kRedBar(0xD0, 0x34, 0x2C);
+const QColor kBlueBar(0x2E, 0x75, 0xB6);
+
+// How many pixels of the bar's colour follow AX on row AY.
+int RunLength(const QImage& AImage, int AX, int AY, QColor AColor) {
+    int n = 0;
+    while (AX + n < AImage.width() && Near(AImage.pixel(AX + n, AY), AColor))
+        ++n;
+    return n;
+}
+
+// Some pixel of the rectangle is a saturated red (or green) of the texts.
+bool HasTextColour(const QImage& AImage, const QRect& ARect, bool ARed) {
+    const QRect r = ARect.intersected(AImage.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = AImage.pixel(x, y);
+            if (ARed ? (qRed(p) > 200 && qGreen(p) < 70 && qBlue(p) < 70)
+                     : (qGreen(p) > 90 && qRed(p) < 50 && qBlue(p) < 50))
+                return true;
+        }
+    return false;
+}
+
+bool AllWhite(const QImage& AImage, const QRect& ARect) {
+    const QRect r = ARect.intersected(AImage.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (AImage.pixel(x, y) != qRgb(255, 255, 255))
+                return false;
+    return true;
+}
+
+class ScoreReportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FFrame = std::make_unique<TScoreReportFrame>();
+        FFrame->resize(800, 600);
+    }
+    // The printed picture of a record.
+    QImage Print(TZELHistoryItem& ARecord, TScoreReportLayout* ALayout = nullptr) {
+        FFrame->LoadScoreInfo(&ARecord);
+        QImage picture;
+        const TScoreReportLayout layout = FFrame->DrawScoreReport(picture, true);
+        if (ALayout)
+            *ALayout = layout;
+        return picture;
+    }
+
+    TEnglishPackTexts FTexts;
+    std::unique_ptr<TScoreReportFrame> FFrame;
+};
+
+TEST_F(ScoreReportTest, BarsAreAsWideAsTheScoresSayOnThePicture) {
+    // V = max(0, Round(score * 510 / 1000) + 1), halves to even.
+    const struct {
+        int Score;
+        int Width;
+    } cases[] = {{0, 1}, {1000, 511}, {150, 77}, {50, 27}, {700, 358}, {999, 510}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Score);
+        auto record = MakeRecord(c.Score, 0);
+        TScoreReportLayout layout;
+        const QImage picture = Print(*record, &layout);
+        EXPECT_EQ(layout.CandidateBarWidth, c.Width);
+        const int row = layout.CandidateBarTop + 9;
+        EXPECT_EQ(RunLength(picture, layout.Left + 2, row, kGreenBar), c.Width);
+        // The required bar of a passing score of c.Score is as wide.
+        auto required = MakeRecord(1000, c.Score);
+        const QImage second = Print(*required, &layout);
+        EXPECT_EQ(RunLength(second, layout.Left + 2, layout.RequiredBarTop + 9, kBlueBar), c.Width);
+    }
+}
+
+TEST_F(ScoreReportTest, PassAndFailShowTheirColours) {
+    const struct {
+        int Score;
+        int Passing;
+        bool Pass;
+    } cases[] = {{700, 700, true}, {699, 700, false}, {1000, 0, true}, {0, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Score);
+        auto record = MakeRecord(c.Score, c.Passing);
+        TScoreReportLayout layout;
+        const QImage picture = Print(*record, &layout);
+        const QColor bar = c.Pass ? kGreenBar : kRedBar;
+        EXPECT_GE(RunLength(picture, layout.Left + 2, layout.CandidateBarTop + 9, bar), 1);
+        const QRect grade(layout.GradeValueLeft, layout.GradeValueTop, 60, 24);
+        EXPECT_TRUE(HasTextColour(picture, grade, !c.Pass));
+        EXPECT_FALSE(HasTextColour(picture, grade, c.Pass));
+    }
+}
+
+TEST_F(ScoreReportTest, ThePrintedPictureIs815WideAndAsHighAsItsContent) {
+    auto bare = MakeRecord(640, 700);
+    auto sections = MakeRecord(640, 700, {{"Routing", 4, 75}, {"Switching", 3, 33}, {"Security", 2, 100}});
+    for (TZELHistoryItem* record : {bare.get(), sections.get()}) {
+        TScoreReportLayout layout;
+        const QImage picture = Print(*record, &layout);
+        EXPECT_EQ(picture.width(), TScoreReportFrame::kPrintWidth);
+        EXPECT_EQ(picture.height(), layout.ContentHeight);
+    }
+    // Three section lines make the picture taller than none.
+    TScoreReportLayout a, b;
+    Print(*bare, &a);
+    Print(*sections, &b);
+    EXPECT_GT(b.ContentHeight, a.ContentHeight);
+    EXPECT_EQ(b.SectionTops.size(), 3u);
+}
+
+TEST_F(ScoreReportTest, WithoutSectionsNoSectionLinesAndNoSectionsTable) {
+    auto record = MakeRecord(800, 700);
+    TScoreReportLayout layout;
+    const QImage picture = Print(*record, &layout);
+    EXPECT_TRUE(layout.SectionTops.empty());
+    // Below the score line nothing is drawn.
+    EXPECT_TRUE(AllWhite(picture, QRect(0, layout.GradeValueTop + 30, picture.width(), 1000)));
+
+    FFrame->CreateScoreReport(false);
+    QStringList tags;
+    for (const TRichItem& item : FFrame->ScoreReportRichView()->Document().Items)
+        if (item.Kind == rikTable)
+            tags << item.Tag;
+    EXPECT_EQ(tags, (QStringList{"TitleTable", "CandidateInfoTable", "ScoreChart", "ScoreTable"}));
+}
+
+TEST_F(ScoreReportTest, BothSectionLayoutsComeFromTheTitles) {
+    // Short titles stand on lines left of the score; a title wider than
+    // the room there turns the sections into a table.
+    auto shortTitles = MakeRecord(640, 700, {{"Routing", 4, 75}, {"Switching", 3, 33}});
+    auto longTitles = MakeRecord(640, 700, {{"Routing", 4, 75},
+                                            {"Designing and troubleshooting wide area networks", 3, 33}});
+    TScoreReportLayout wide, table;
+    const QImage widePicture = Print(*shortTitles, &wide);
+    const QImage tablePicture = Print(*longTitles, &table);
+    EXPECT_TRUE(wide.Wide);
+    EXPECT_FALSE(table.Wide);
+    // Lines: one per section. Table: a heading row, then one per section.
+    ASSERT_EQ(wide.SectionTops.size(), 2u);
+    ASSERT_EQ(table.SectionTops.size(), 2u);
+    // Each section line has ink where it starts: at L, or at L7 in the table.
+    for (int top : wide.SectionTops)
+        EXPECT_FALSE(AllWhite(widePicture, QRect(wide.Left, top, 40, 16)));
+    for (int top : table.SectionTops)
+        EXPECT_FALSE(AllWhite(tablePicture, QRect(table.Left700, top, 40, 16)));
+    EXPECT_LT(table.Left700, table.Left);
+}
+
+TEST_F(ScoreReportTest, TheRightColumnOfRowOneStaysEmptyWithoutASubExam) {
+    auto without = MakeRecord(640, 700);
+    auto with = MakeRecord(640, 700, {}, QStringLiteral("Exam B"));
+    TScoreReportLayout a, b;
+    const QImage pa = Print(*without, &a);
+    const QImage pb = Print(*with, &b);
+    EXPECT_EQ(a.ExamFieldLeft, -1);
+    ASSERT_GT(b.ExamFieldLeft, a.Left + 200);
+    const QRect rightOfRowOne(b.ExamFieldLeft, a.CandidateRowTop - 1, a.Left + 515 - b.ExamFieldLeft, 20);
+    EXPECT_TRUE(AllWhite(pa, rightOfRowOne));
+    EXPECT_FALSE(AllWhite(pb, rightOfRowOne));
+}
+
+TEST_F(ScoreReportTest, SectionValuesAsShown) {
+    // Sections without questions are left out; one without points shows a
+    // dash, while the record keeps its -1.
+    auto record = MakeRecord(640, 700, {{"Routing", 4, 75}, {"Empty", 0, 0}, {"Lab", 2, -1}});
+    FFrame->LoadScoreInfo(record.get());
+    ASSERT_EQ(FFrame->SectionCount(), 2);
+    EXPECT_EQ(FFrame->GetSection(0)->PercentCorrect, QStringLiteral("75%"));
+    EXPECT_EQ(FFrame->GetSection(0)->QuestionCount, QStringLiteral("4"));
+    EXPECT_EQ(FFrame->GetSection(1)->SectionTitle, QStringLiteral("Lab"));
+    EXPECT_EQ(FFrame->GetSection(1)->PercentCorrect, QStringLiteral("-"));
+    EXPECT_EQ(record->GetSectionHistoryItem(2)->PercentCorrect, -1);
+    EXPECT_EQ(FFrame->ElapsedTimeString, QStringLiteral("01:02:05"));
+    EXPECT_EQ(FFrame->GetSection(2), nullptr);
+}
+
+TEST_F(ScoreReportTest, TheRtfOpensInOurReaderWithFiveTablesTextsAndTheShrunkChart) {
+    auto record = MakeRecord(640, 700, {{"Routing", 4, 75}, {"Lab", 2, -1}});
+    FFrame->LoadScoreInfo(record.get());
+    FFrame->CreateScoreReport(true);
+    EXPECT_EQ(FFrame->ScoreDiagramImage().size(), QSize(483, 100));
+    FFrame->DecreaseDiagramSize();
+    EXPECT_EQ(FFrame->ScoreDiagramImage().size(), QSize(449, 93));
+
+    const QByteArray rtf = WriteRTF(FFrame->ScoreReportRichView()->Document(), FFrame->ScoreReportStyle());
+    TRichDocument read;
+    TRVStyle style;
+    ReadRTF(rtf, read, style);
+    int tables = 0;
+    for (const TRichItem& item : read.Items)
+        tables += item.Kind == rikTable ? 1 : 0;
+    EXPECT_EQ(tables, 5);
+    const QString text = read.PlainText();
+    for (const char* expected : {"Examination Score Report", "Networking Basics", "Ann Lee", "NB-101", "01:02:05",
+                                 "640/1000", "700/1000", "Fail", "1. Routing", "2. Lab", "75%", "Percent Correct"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    QSize pictureSize;
+    read.ForEachItem([&](const TRichDocument& ADoc, int AItemNo) {
+        if (ADoc.Item(AItemNo).Kind == rikPicture)
+            pictureSize = ADoc.Item(AItemNo).Picture.DisplaySize();
+        return true;
+    });
+    EXPECT_EQ(pictureSize, QSize(449, 93));
+}
+
+TEST_F(ScoreReportTest, TheScreenPictureFillsTheBoxAndScrollsWhenLonger) {
+    auto record = MakeRecord(640, 700);
+    FFrame->LoadScoreInfo(record.get());
+    FFrame->CreateScoreReport(false);
+    EXPECT_EQ(FFrame->ScoreReportBuffer().width(), FFrame->ScoreReportPaintBox()->width());
+    EXPECT_EQ(FFrame->ScoreReportBuffer().height(), 600);
+    EXPECT_FALSE(FFrame->SuperScrollBar()->isVisibleTo(FFrame.get()));
+
+    FFrame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FFrame.get()));
+    FFrame->resize(800, 200);
+    EXPECT_GT(FFrame->ScoreReportBuffer().height(), 200);
+    EXPECT_TRUE(FFrame->SuperScrollBar()->isVisibleTo(FFrame.get()));
+    FFrame->ProcessMouseWheel({}, -120);
+    EXPECT_EQ(FFrame->SuperScrollBar()->Position(), 10);
+    FFrame->ProcessMouseWheel({}, 120);
+    FFrame->ProcessMouseWheel({}, 120);
+    EXPECT_EQ(FFrame->SuperScrollBar()->Position(), 0);
+}
+
+TEST(ScoreReportFontSize, SmallerOnlyOnLargeFontScreens) {
+    const struct {
+        int Ppi;
+        bool Flag;
+        int Expected;
+    } cases[] = {{96, true, 12}, {119, true, 12}, {120, true, 11}, {143, true, 11}, {144, true, 10}, {144, false, 12}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TScoreReportFrame::RecalcFontSize(12, c.Ppi, c.Flag), c.Expected) << c.Ppi << c.Flag;
+}
+
+TEST(ScoreChartTest, BarsAndBackgroundFollowScoresAndScheme) {
+    TScoreChart chart;
+    chart.resize(483, 100);
+    chart.SetTextOffset(0);
+    chart.SetRequiredScore(700);
+    const struct {
+        int Score;
+        int Scheme;
+        QColor Bar;
+        QColor Back;
+    } cases[] = {{800, 0, QColor(0, 128, 0), Qt::white},
+                 {500, 0, QColor(255, 0, 0), Qt::white},
+                 {700, 1, QColor(0, 128, 0), Qt::black}};
+    for (const auto& c : cases) {
+        chart.SetCandidateScore(c.Score);
+        chart.SetColorSchemeMode(c.Scheme);
+        const QImage image = chart.PaintToImage();
+        // Plot from x0 = 2 to x1 = 468, A = 466; the candidate bar ends
+        // at x0 + Round(A * score / 1000) + 1 (exclusive).
+        const int centre = (100 - 30) / 3 * 2 + 3;
+        const int end = chart.BarEnd(c.Score);
+        EXPECT_EQ(end, 2 + qRound(466.0 * c.Score / 1000) + 1);
+        EXPECT_TRUE(Near(image.pixel(end - 2, centre), c.Bar, 0)) << c.Score;
+        EXPECT_TRUE(Near(image.pixel(end + 3, centre), c.Back, 0)) << c.Score;
+        const int requiredCentre = (100 - 30) / 3 - 3;
+        EXPECT_TRUE(Near(image.pixel(chart.BarEnd(700) - 2, requiredCentre), QColor(0, 0, 255), 0));
+        EXPECT_TRUE(Near(image.pixel(475, 2), c.Back, 0));
+    }
+}
+
+TEST(ScoreReportViewerTest, KeepsItsMinimumSizeAndClearsTheFrameOnClose) {
+    TEnglishPackTexts texts;
+    TScoreReportViewerForm viewer;
+    viewer.Localize();
+    EXPECT_EQ(viewer.minimumSize(), QSize(600, 500));
+    EXPECT_EQ(viewer.windowTitle(), QStringLiteral("Score Report Viewer"));
+    EXPECT_FALSE(viewer.PrintButton()->isVisibleTo(&viewer));
+    auto record = MakeRecord(640, 700, {{"Routing", 4, 75}});
+    viewer.ScoreReportFrame()->LoadScoreInfo(record.get());
+    viewer.ScoreReportFrame()->CreateScoreReport(false);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    QTest::keyClick(&viewer, Qt::Key_Escape);
+    EXPECT_EQ(viewer.result(), QDialog::Accepted);
+    EXPECT_EQ(viewer.ScoreReportFrame()->SectionCount(), 0);
+    EXPECT_TRUE(viewer.ScoreReportFrame()->ScoreReportRichView()->Document().IsEmpty());
+}
+
+}  // namespace
+}  // namespace zel
