@@ -332,11 +332,10 @@ void TExamSessionCore::ReadOlderCaseStudyBody(TStream& AStream) {
         FQuestionTable.LoadQuestionOrder(order);
 }
 
-bool TExamSessionCore::ReadCaseStudySelection(TStream& AStream, int /*AKind*/) {
-    FQuestionTable.Clear();
+void TExamSessionCore::WalkCaseStudySelection(TStream& AStream, const TSelectionItemVisitor& AOnItem,
+                                              const std::function<void()>& AOnBlockEnd) {
     const qint64 itemSize = PositionedItemSize + (RandomizeQuestions ? 4 : 0);
     const qint32 blocks = ReadCount(AStream, BlockHeaderSize);
-    std::vector<std::pair<int, int>> storedOrder;
     for (qint32 block = 0; block < blocks; ++block) {
         const qint32 setIndex = ReadStreamInteger(AStream);
         const qint32 count = ReadCount(AStream, itemSize);
@@ -351,11 +350,24 @@ bool TExamSessionCore::ReadCaseStudySelection(TStream& AStream, int /*AKind*/) {
             item->BlockIndex = block;
             item->QuestionIndex = i;
             item->ReadFromStream(AStream);
-            FQuestionTable.Add(std::move(item));
-            if (RandomizeQuestions)
-                storedOrder.emplace_back(i, orderEntry);
+            AOnItem(std::move(item), i, orderEntry);
         }
+        if (AOnBlockEnd)
+            AOnBlockEnd();
     }
+}
+
+bool TExamSessionCore::ReadCaseStudySelection(TStream& AStream, int /*AKind*/) {
+    FQuestionTable.Clear();
+    std::vector<std::pair<int, int>> storedOrder;
+    WalkCaseStudySelection(
+        AStream,
+        [&](std::unique_ptr<TQuestionTableItem> AItem, int APlace, qint32 AOrderEntry) {
+            FQuestionTable.Add(std::move(AItem));
+            if (RandomizeQuestions)
+                storedOrder.emplace_back(APlace, AOrderEntry);
+        },
+        nullptr);
     if (FQuestionTable.Count() == 0) {
         ShowError(LocalizedText(QStringLiteral("SELECTED_EXAM_DONT_CONTAIN_QUESTION_SETS")));
         return false;
@@ -379,33 +391,20 @@ bool TExamSessionCore::ReadCaseStudyRetake(TStream& AStream, TRetakeKind AKind) 
     FQuestionTable.Clear();
     // Only the records written now hold the selection body a retake reads.
     if (FExamLaunchOptions.QuestionSetMode == TQuestionSetMode::emSelectedQuestions) {
-        const qint64 itemSize = PositionedItemSize + (RandomizeQuestions ? 4 : 0);
-        const qint32 blocks = ReadCount(AStream, BlockHeaderSize);
-        for (qint32 block = 0; block < blocks; ++block) {
-            const qint32 setIndex = ReadStreamInteger(AStream);
-            const qint32 count = ReadCount(AStream, itemSize);
-            const bool testlet = ReadStreamByte(AStream) == 1;
-            if (count == 0 && !testlet)
-                continue;
-            FQuestionTable.QuestionSetIndex = setIndex;
-            for (qint32 i = 0; i < count; ++i) {
-                if (RandomizeQuestions)
-                    SkipStreamInteger(AStream);
-                std::unique_ptr<TQuestionTableItem> item = ItemFromPosition(ReadStreamInt64(AStream));
-                item->ExamIndex = FExamLaunchOptions.ExamIndex;
-                item->BlockIndex = block;
-                item->QuestionIndex = i;
+        WalkCaseStudySelection(
+            AStream,
+            [&](std::unique_ptr<TQuestionTableItem> AItem, int, qint32) {
                 if (FExamLaunchOptions.ExamMode != TExamMode::emStandard)
-                    item->QuestionSetType = qstQuestionSet;
-                item->ReadFromStream(AStream);
-                if (Keeps(*item, AKind)) {
-                    item->Clear();
-                    FQuestionTable.Add(std::move(item));
+                    AItem->QuestionSetType = qstQuestionSet;
+                if (Keeps(*AItem, AKind)) {
+                    AItem->Clear();
+                    FQuestionTable.Add(std::move(AItem));
                 }
-            }
-            if (OptionRandomQuestions())
-                FQuestionTable.RandomizeOrder();
-        }
+            },
+            [&] {
+                if (OptionRandomQuestions())
+                    FQuestionTable.RandomizeOrder();
+            });
     }
     if (FQuestionTable.Count() == 0) {
         ShowError(LocalizedText(QStringLiteral("SELECTED_EXAM_DONT_CONTAIN_QUESTION_SETS")));

@@ -204,6 +204,13 @@ private:
     // question of the file starts there.
     std::unique_ptr<TQuestionTableItem> ItemFromPosition(qint64 AStreamPos);
     void ReadSelectedQuestionsBody(TQuestionTableItemCollection& ATable, TStream& AStream);
+    // Walks the blocks of a case-study selection body: each stored item, read
+    // with its answer, goes to the visitor with its place in its block and
+    // its stored order entry; AOnBlockEnd follows each block not skipped.
+    using TSelectionItemVisitor =
+        std::function<void(std::unique_ptr<TQuestionTableItem> AItem, int APlace, qint32 AOrderEntry)>;
+    void WalkCaseStudySelection(TStream& AStream, const TSelectionItemVisitor& AOnItem,
+                                const std::function<void()>& AOnBlockEnd);
     void ReadOlderStandardBody(TQuestionTableItemCollection& ATable, TStream& AStream);
     void ReadOlderCaseStudyBody(TStream& AStream);
     // The record's stored order (N entries) into the table, or the shuffle
