@@ -63,8 +63,11 @@ void TMultipleChoiceRichViewEditWrapper::CreateTables() {
     // The caption of the choices heads their table: one frame around both.
     FChoiceListTable = FQuestionRichViewEdit->AddTable(Text("CHOICES_TEXT_EDIT_TABLE_CAPTION"), FChoiceCount + 1,
                                                        QStringLiteral("0"));
-    for (int i = 0; i < FChoiceCount; ++i)
+    for (int i = 0; i < FChoiceCount; ++i) {
+        // Made before the table had its name here: set up as later rows are.
+        FChoiceListTable->Cell(i + 1)->ChoiceCellMark = 1;
         DecorateRow(i);
+    }
     FExplanationTextTable = FQuestionRichViewEdit->AddTable(Text("EXPLANATION_TEXT_EDIT_TABLE_CAPTION"), 2,
                                                             QStringLiteral("0"));
 }
@@ -403,7 +406,7 @@ void TMultipleChoiceRichViewEditWrapper::Clear() {
 
 // ---- TMultipleChoiceFrame ----
 
-TMultipleChoiceFrame::TMultipleChoiceFrame(QWidget* AOwner) : TDesignFrame(AOwner) {}
+TMultipleChoiceFrame::TMultipleChoiceFrame(QWidget* AOwner) : TTextKindFrame(AOwner) {}
 
 TMultipleChoiceFrame::~TMultipleChoiceFrame() = default;
 
@@ -411,85 +414,9 @@ void TMultipleChoiceFrame::InitializeControls() {
     TDesignFrame::InitializeControls();
     FRichViewEditWrapper = new TMultipleChoiceRichViewEditWrapper(FRichViewEdit, PrompterLink);
     FRichViewEditWrapper->RVFControlManager = RVFControlManagerLink;
-    FRichViewEditWrapper->OnContentChanged = [this](QObject*) { ContentChanged(); };
-    FRichViewEditWrapper->OnTextEnter = [this](QObject* ASender) {
-        if (OnTextEnterLink)
-            OnTextEnterLink(ASender);
-    };
-    FRichViewEditWrapper->OnFrameLeave = [this](QObject* ASender, bool ANext) {
-        if (OnFrameLeaveLink)
-            OnFrameLeaveLink(ASender, ANext);
-    };
+    AttachWrapper(FRichViewEditWrapper);
     FQuestionPreviewFrame = new designer::TMultipleChoiceViewFrame(this);
-    FQuestionPreviewFrame->setObjectName(QStringLiteral("QuestionPreviewFrame"));
-    FQuestionPreviewFrame->SetStyle(StyleLink);
-    FQuestionPreviewFrame->ShowAnswerButtonVisible = true;
-    FQuestionPreviewFrame->hide();
-}
-
-void TMultipleChoiceFrame::Clear() {
-    TDesignFrame::Clear();
-    if (FRichViewEditWrapper)
-        FRichViewEditWrapper->Clear();
-    if (FQuestionPreviewFrame)
-        FQuestionPreviewFrame->Clear();
-}
-
-void TMultipleChoiceFrame::CloseCalculator() {
-    TDesignFrame::CloseCalculator();
-    if (FQuestionPreviewFrame)
-        FQuestionPreviewFrame->CloseCalculator();
-}
-
-bool TMultipleChoiceFrame::GetAllowScroll() {
-    return !(FQuestionPreviewFrame && FQuestionPreviewFrame->OpenedWindow());
-}
-
-void TMultipleChoiceFrame::FillTabs(QStringList& ATabs) {
-    ATabs.append(Text("QUESTION_AND_ANSWER_TAB_TITLE"));
-    ATabs.append(Text("PREVIEW_TAB_TITLE"));
-}
-
-void TMultipleChoiceFrame::TabSetChange(int ANewTab, bool& AAllowChange) {
-    if (FQuestion && ANewTab == 1) {
-        // The preview shows what the tables hold now.
-        if (FRichViewEditWrapper && FQuestionPreviewFrame)
-            UpdatePreview();
-    }
-    TDesignFrame::TabSetChange(ANewTab, AAllowChange);
-}
-
-QWidget* TMultipleChoiceFrame::GetPagedControl(int AIndex) {
-    if (AIndex == 1)
-        return FQuestionPreviewFrame;
-    return TDesignFrame::GetPagedControl(AIndex);
-}
-
-void TMultipleChoiceFrame::SetCurrentTab(TFrameTab AValue) {
-    TDesignFrame::SetCurrentTab(AValue);
-    if (FTabSet)
-        FTabSet->SetTabIndex(AValue == dtPreview ? 1 : 0);
-}
-
-void TMultipleChoiceFrame::ResetEditorScroll() {
-    TDesignFrame::ResetEditorScroll();
-    if (FQuestionPreviewFrame)
-        FQuestionPreviewFrame->SetScrollToBegin();
-}
-
-bool TMultipleChoiceFrame::GetPreviewIsActive() { return FTabSet && FTabSet->TabIndex() == 1; }
-
-TFrameTab TMultipleChoiceFrame::TabIndexToFrameTab(int AIndex) {
-    if (AIndex == 0)
-        return dtQuestion;
-    if (AIndex == 1)
-        return dtPreview;
-    return TDesignFrame::TabIndexToFrameTab(AIndex);
-}
-
-void TMultipleChoiceFrame::BeginEdit() {
-    if (FRichViewEditWrapper)
-        FRichViewEditWrapper->BeginEdit();
+    AttachPreview(FQuestionPreviewFrame);
 }
 
 void TMultipleChoiceFrame::LoadObject(TTreeNodeHolder* AObject) {
@@ -501,36 +428,12 @@ void TMultipleChoiceFrame::LoadObject(TTreeNodeHolder* AObject) {
         FRichViewEditWrapper->LoadQuestionZEL30Format(*question);
     else
         FRichViewEditWrapper->LoadQuestion(*question);
-    if (GetPreviewIsActive())
-        UpdatePreview();
+    UpdatePreviewWhenActive();
 }
 
 void TMultipleChoiceFrame::SaveObject(TTreeNodeHolder* AObject) {
     if (auto* question = dynamic_cast<TMultipleChoiceQuestion*>(AObject); question && FRichViewEditWrapper)
         FRichViewEditWrapper->SaveQuestion(*question);
-}
-
-void TMultipleChoiceFrame::UpdatePreview() {
-    if (!FQuestion || !FQuestionPreviewFrame)
-        return;
-    SaveObject(FQuestion);
-    try {
-        FQuestionPreviewFrame->LoadObject(FQuestion, FQuestion->SectionTitle, nullptr, false, false);
-    } catch (const std::exception&) {
-        // Damaged data: the editor has said so already; the preview stays empty.
-        FQuestionPreviewFrame->Clear();
-    }
-}
-
-void TMultipleChoiceFrame::UpdatePreviewWhenActive() {
-    if (GetPreviewIsActive())
-        UpdatePreview();
-}
-
-void TMultipleChoiceFrame::MouseWheel(int AX, int AY, int ADelta) {
-    TDesignFrame::MouseWheel(AX, AY, ADelta);
-    if (FFrameTab == dtPreview && FQuestionPreviewFrame)
-        FQuestionPreviewFrame->MouseWheel(AX, AY, ADelta, 0);
 }
 
 void TMultipleChoiceFrame::UpdateInnerControls() {
@@ -672,26 +575,21 @@ void TMultipleChoiceFrame::LoadInspectorProperties() {
 
 void TMultipleChoiceFrame::InspectorItemSelected() {
     TDesignFrame::InspectorItemSelected();
-    if (!PropertyManagerLink || !PropertyInspectorLink)
-        return;
-    const TPropertyRow* row = PropertyInspectorLink->Selected();
+    const TPropertyRow* row = PropertyInspectorLink ? PropertyInspectorLink->Selected() : nullptr;
     if (!row)
         return;
-    const char* key = nullptr;
     if (row == FIAnswerTypeListItem)
-        key = "ANSWER_TYPE_PROPERTY_DESC";
+        ShowDescription(row, QStringLiteral("ANSWER_TYPE_PROPERTY_DESC"));
     else if (row == FIChoiceCountItem)
-        key = "CHOICE_COUNT_PROPERTY_DESC";
+        ShowDescription(row, QStringLiteral("CHOICE_COUNT_PROPERTY_DESC"));
     else if (row == FILastLetterItem)
-        key = "LAST_CHOICE_LETTER_PROPERTY_DESC";
+        ShowDescription(row, QStringLiteral("LAST_CHOICE_LETTER_PROPERTY_DESC"));
     else if (row == FILimitRightChoiceCountItem)
-        key = "CHECK_SELECTED_COUNT_PROPERTY_DESC";
+        ShowDescription(row, QStringLiteral("CHECK_SELECTED_COUNT_PROPERTY_DESC"));
     else if (row == FIAllowReorderChoiceItem)
-        key = "ALLOW_REORDER_CHOICES_PROPERTY_DESC";
+        ShowDescription(row, QStringLiteral("ALLOW_REORDER_CHOICES_PROPERTY_DESC"));
     else if (row == FICaseStudyTitleItem)
-        key = "CASE_STUDY_TITLE_PROPERTY_DESC";
-    if (key)
-        PropertyManagerLink->SetLabels(row->DisplayName, Text(key));
+        ShowDescription(row, QStringLiteral("CASE_STUDY_TITLE_PROPERTY_DESC"));
 }
 
 }  // namespace zel

@@ -12,9 +12,7 @@
 // once, then LoadObject(question) to show a question and SaveObject(question)
 // to write the edits back into its QuestionData and CorrectAnswerData.
 
-#include "editors/DesignFrameUnit.h"
-#include "editors/RichViewEditWrapperUnit.h"
-#include "editors/core/ZELPropertyManager.h"
+#include "editors/TextKindFrame.h"
 #include "views/DesignerViewFrames.h"
 
 #include <QPointer>
@@ -100,7 +98,7 @@ private:
     QButtonGroup* FRadioGroup = nullptr;
 };
 
-class TMultipleChoiceFrame : public TDesignFrame, public TPropertyPageSetters {
+class TMultipleChoiceFrame : public TTextKindFrame {
     Q_OBJECT
 public:
     explicit TMultipleChoiceFrame(QWidget* AOwner = nullptr);
@@ -115,25 +113,12 @@ public:
     TPropertyRow* AllowReorderChoiceRow() const { return FIAllowReorderChoiceItem; }
     TPropertyRow* CaseStudyTitleRow() const { return FICaseStudyTitleItem; }
 
-    void Clear() override;
-    void CloseCalculator() override;
-    bool GetAllowScroll() override;
-    void FillTabs(QStringList& ATabs) override;
-    void TabSetChange(int ANewTab, bool& AAllowChange) override;
-    QWidget* GetPagedControl(int AIndex) override;
-    void SetCurrentTab(TFrameTab AValue) override;
-    void ResetEditorScroll() override;
     void InspectorItemSelected() override;
-    bool GetPreviewIsActive() override;
-    TFrameTab TabIndexToFrameTab(int AIndex) override;
     TRichViewEditWrapper* GetRichViewEditWrapper() override { return FRichViewEditWrapper; }
     void InitializeControls() override;
-    void BeginEdit() override;
     void LoadObject(TTreeNodeHolder* AObject) override;
     void SaveObject(TTreeNodeHolder* AObject) override;
-    void UpdatePreview() override;
     void LoadInspectorProperties() override;
-    void MouseWheel(int AX, int AY, int ADelta) override;
 
     // The property manager's setters for the focused question.
     bool SetQuestionType(TQuestion* AQuestion, quint8 AType) override;
@@ -142,7 +127,6 @@ public:
 
 private:
     bool AskRemoval(int ANewCount);
-    void UpdatePreviewWhenActive();
     void FollowCount();
 
     TMultipleChoiceRichViewEditWrapper* FRichViewEditWrapper = nullptr;

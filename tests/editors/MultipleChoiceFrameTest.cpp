@@ -103,6 +103,10 @@ TEST_F(MultipleChoiceFrameTest, ShowsTheTablesAndTheCorrectLetters) {
     EXPECT_EQ(Wrapper().CaseStudyTextTable()->Cell(1)->toPlainText().trimmed(), QStringLiteral("The case"));
     EXPECT_EQ(Wrapper().ChoiceCell(2)->toPlainText().trimmed(), QStringLiteral("choice C"));
     EXPECT_EQ(Wrapper().ChoiceLetterLabel(3)->text(), QStringLiteral("D."));
+    // Links pasted into a choice are dropped, in the first rows as in added ones.
+    EXPECT_EQ(Wrapper().ChoiceCell(0)->ChoiceCellMark, 1);
+    EXPECT_EQ(Wrapper().QuestionTextTable()->Cell(1)->ChoiceCellMark, 0);
+
     EXPECT_NE(qobject_cast<QCheckBox*>(Wrapper().ChoiceControl(0)), nullptr);
     EXPECT_EQ(Checked(), QStringLiteral("BD"));
     EXPECT_NE(Page->CaseStudyTitleRow(), nullptr);
@@ -116,6 +120,8 @@ TEST_F(MultipleChoiceFrameTest, ShowsTheTablesAndTheCorrectLetters) {
     EXPECT_EQ(Page->CaseStudyTitleRow(), nullptr);
     EXPECT_NE(qobject_cast<QRadioButton*>(Wrapper().ChoiceControl(0)), nullptr);
     EXPECT_EQ(Checked(), QStringLiteral("C"));
+    Wrapper().SetChoiceCount(5);
+    EXPECT_EQ(Wrapper().ChoiceCell(4)->ChoiceCellMark, 1);
 }
 
 TEST_F(MultipleChoiceFrameTest, CuttingBDOfFourToThreeKeepsBAndWritesFiveBlocks) {

@@ -1,0 +1,302 @@
+#include "editors/EditorsTestSupport.h"
+
+#include "editors/ExhibitEditorFormUnit.h"
+#include "editors/MultipleChoiceFrameUnit.h"
+#include "editors/core/PropertyGrid.h"
+#include "model/ExamEncryption.h"
+#include "model/ZELExceptions.h"
+#include "model/ZELQuestion.h"
+#include "model/ZELQuestionContainer.h"
+#include "model/ZELStream.h"
+#include "platform/Texts.h"
+#include "views/ExhibitFormUnit.h"
+#include "views/MultipleExhibitFormUnit.h"
+#include "views/controls/FlatTabControl.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+using namespace zel;
+
+namespace {
+
+// A 1x1 GIF written out by hand: Qt reads GIF but has no writer for it.
+QByteArray TinyGif() {
+    static const unsigned char bytes[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
+                                          0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x01, 0x00,
+                                          0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00,
+                                          0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+    return QByteArray(reinterpret_cast<const char*>(bytes), sizeof(bytes));
+}
+
+QByteArray Picture(const char* AFormat, int AWidth = 4, int AHeight = 3) {
+    QImage image(AWidth, AHeight, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, AFormat);
+    return bytes;
+}
+
+// A PNG padded to ASize bytes behind its end: still a picture.
+QByteArray PngOfSize(int ASize) {
+    QByteArray bytes = Picture("PNG");
+    bytes.append(QByteArray(ASize - bytes.size(), '\0'));
+    return bytes;
+}
+
+class ExhibitEditorFormTest : public test::EditorsTest {
+protected:
+    QString File(const QString& AName, const QByteArray& ABytes) {
+        const QString path = Folder.filePath(AName);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(ABytes);
+        return path;
+    }
+    static std::vector<TExhibitEntry> Three() {
+        return {{QStringLiteral("one"), ekGif, TinyGif()},
+                {QStringLiteral("two"), ekPng, Picture("PNG")},
+                {QStringLiteral("three"), ekJpeg, Picture("JPEG")}};
+    }
+    static QStringList Titles(const TExhibitEditorForm& AForm) {
+        QStringList titles;
+        for (const TExhibitEntry& entry : AForm.Entries())
+            titles.append(entry.Title);
+        return titles;
+    }
+
+    QTemporaryDir Folder;
+};
+
+}  // namespace
+
+TEST_F(ExhibitEditorFormTest, TheListIsWrittenZEL30AndReadBackByEveryScrambledReader) {
+    std::vector<TExhibitEntry> entries = Three();
+    entries.push_back({QStringLiteral("odd kind"), 7, QByteArray("kept as it is")});
+    const QByteArray bytes = WriteExhibitEntries(entries);
+    // No count in the stream: the reader is told it.
+    EXPECT_EQ(ReadExhibitEntries(bytes, ScrambledCodec(4), 4), entries);
+    TZELTestlet testlet;
+    StoreTestletExhibits(testlet, entries);
+    EXPECT_EQ(testlet.ExhibitCount, 4);
+    EXPECT_EQ(ReadTestletExhibits(testlet), entries);
+    // The format-4 primitives read the same bytes.
+    TMemoryStream stream(bytes);
+    for (const TExhibitEntry& entry : entries) {
+        EXPECT_EQ(ReadScrambledString40(stream), entry.Title);
+        EXPECT_EQ(ReadStreamByte(stream), entry.Kind);
+        TMemoryStream picture;
+        ReadScrambledBlob40(stream, picture);
+        EXPECT_EQ(picture.Bytes(), entry.Picture);
+    }
+    EXPECT_EQ(stream.Position(), stream.Size());
+
+    EXPECT_THROW(ReadExhibitEntries(bytes, ScrambledCodec(4), 5), EZELIncorrectFileFormat);
+    EXPECT_THROW(ReadExhibitEntries(bytes.left(bytes.size() - 3), ScrambledCodec(4), 4), EZELIncorrectFileFormat);
+    EXPECT_TRUE(ReadExhibitEntries(QByteArray(), ScrambledCodec(4), 0).empty());
+}
+
+TEST_F(ExhibitEditorFormTest, RowsShowResolutionKindAndSizeHalvesToEven) {
+    EXPECT_EQ(ExhibitSizeText(1536), QStringLiteral("2 KB"));
+    EXPECT_EQ(ExhibitSizeText(2560), QStringLiteral("2 KB"));
+    EXPECT_EQ(ExhibitSizeText(3584), QStringLiteral("4 KB"));
+    EXPECT_EQ(ExhibitSizeText(511), QStringLiteral("0 KB"));
+
+    TExhibitEditorForm form;
+    EXPECT_FALSE(form.PreviewAction()->isEnabled());
+    form.LoadEntries({{QStringLiteral("a"), ekPng, PngOfSize(1536)},
+                      {QStringLiteral("b"), ekPng, PngOfSize(2560)},
+                      {QStringLiteral("broken"), ekJpeg, QByteArray("no picture")}});
+    QTreeWidget* list = form.ExhibitListView();
+    EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("4 x 3"));
+    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("PNG"));
+    EXPECT_EQ(list->topLevelItem(0)->text(3), QStringLiteral("2 KB"));
+    EXPECT_EQ(list->topLevelItem(1)->text(3), QStringLiteral("2 KB"));
+    // A picture that does not decode stays listed and is kept byte for byte.
+    EXPECT_EQ(list->topLevelItem(2)->text(1), QStringLiteral("-"));
+    EXPECT_EQ(form.Entries().at(2).Picture, QByteArray("no picture"));
+    EXPECT_EQ(form.SelectedIndex(), 0);
+    EXPECT_TRUE(form.PreviewAction()->isEnabled());
+    EXPECT_FALSE(form.MoveUpAction()->isEnabled());
+    EXPECT_TRUE(form.MoveDownAction()->isEnabled());
+}
+
+TEST_F(ExhibitEditorFormTest, AddTakesTheKindFromTheContentAndRefusesWhatIsNoPicture) {
+    TExhibitEditorForm form;
+    // A PNG named .gif is a PNG.
+    EXPECT_TRUE(form.AddExhibitFile(File(QStringLiteral("map.gif"), Picture("PNG", 10, 20))));
+    EXPECT_EQ(form.GetExhibitItem(0)->ImageType, ekPng);
+    EXPECT_EQ(form.GetExhibitItem(0)->NameCaption, QStringLiteral("map"));
+    EXPECT_EQ(form.SelectedIndex(), 0);
+    EXPECT_TRUE(form.AddExhibitFile(File(QStringLiteral("tiny.v2.gif"), TinyGif())));
+    EXPECT_EQ(form.GetExhibitItem(1)->ImageType, ekGif);
+    EXPECT_EQ(form.GetExhibitItem(1)->NameCaption, QStringLiteral("tiny.v2"));
+    EXPECT_EQ(form.SelectedIndex(), 1);
+
+    const QString big = Folder.filePath(QStringLiteral("big.png"));
+    {
+        QFile file(big);
+        file.open(QIODevice::WriteOnly);
+        file.write(Picture("PNG"));
+        file.resize(kMaxExhibitFileSize + 1);
+    }
+    for (const QString& path : {File(QStringLiteral("empty.png"), QByteArray()),
+                                File(QStringLiteral("notes.jpg"), QByteArray("plain text, not a picture")), big}) {
+        Boxes.clear();
+        EXPECT_FALSE(form.AddExhibitFile(path));
+        EXPECT_EQ(Boxes, QStringList{QStringLiteral("Unsupported image file format.")});
+    }
+    EXPECT_EQ(form.ExhibitCount(), 2);
+}
+
+TEST_F(ExhibitEditorFormTest, TheTwentyFirstExhibitIsRefusedBeforeAnyFileIsAsked) {
+    TExhibitEditorForm form;
+    std::vector<TExhibitEntry> twenty(20, TExhibitEntry{QStringLiteral("x"), ekGif, TinyGif()});
+    form.LoadEntries(twenty);
+    bool asked = false;
+    form.AskOpenFileName = [&] {
+        asked = true;
+        return File(QStringLiteral("one.gif"), TinyGif());
+    };
+    form.AddExhibit();
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(Boxes, QStringList{QStringLiteral("A maximum of 20 exhibits is permitted.")});
+    EXPECT_EQ(form.ExhibitCount(), 20);
+}
+
+TEST_F(ExhibitEditorFormTest, RemovingChoosesTheNeighbourAndNoKeepsTheRow) {
+    TExhibitEditorForm form;
+    form.LoadEntries(Three());
+    form.SelectRow(2);
+    Answers = {IDNO};
+    form.Remove();
+    EXPECT_EQ(Boxes, QStringList{QStringLiteral("Are you sure you want to remove this exhibit?")});
+    EXPECT_EQ(form.ExhibitCount(), 3);
+    Answers = {IDYES};
+    form.Remove();
+    EXPECT_EQ(Titles(form), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+    EXPECT_EQ(form.SelectedIndex(), 1);
+    form.SelectRow(0);
+    Answers = {IDYES};
+    form.Remove();
+    EXPECT_EQ(Titles(form), QStringList{QStringLiteral("two")});
+    EXPECT_EQ(form.SelectedIndex(), 0);
+    Answers = {IDYES};
+    form.Remove();
+    EXPECT_EQ(form.ExhibitCount(), 0);
+    EXPECT_EQ(form.SelectedIndex(), -1);
+    EXPECT_FALSE(form.RemoveAction()->isEnabled());
+    EXPECT_FALSE(form.PreviewAction()->isEnabled());
+}
+
+TEST_F(ExhibitEditorFormTest, RenamingToBlanksKeepsTheOldTitle) {
+    TExhibitEditorForm form;
+    form.LoadEntries(Three());
+    form.Rename();
+    form.FinishRename(QStringLiteral("   "));
+    EXPECT_EQ(Boxes, QStringList{QStringLiteral("You must type the title.")});
+    EXPECT_EQ(form.GetExhibitItem(0)->NameCaption, QStringLiteral("one"));
+    EXPECT_EQ(form.ExhibitListView()->topLevelItem(0)->text(0), QStringLiteral("one"));
+    form.Rename();
+    form.FinishRename(QStringLiteral("  First  "));
+    EXPECT_EQ(form.Entries().at(0).Title, QStringLiteral("First"));
+    // Only the command opens the edit: the row is not editable otherwise.
+    EXPECT_FALSE(form.ExhibitListView()->topLevelItem(0)->flags() & Qt::ItemIsEditable);
+}
+
+TEST_F(ExhibitEditorFormTest, SaveAsOffersTheKindsFilterAndWritesTheFilesBytes) {
+    TExhibitEditorForm form;
+    form.LoadEntries(Three());
+    form.SelectRow(1);
+    QString offered;
+    form.AskSaveFileName = [&](const QString& AFilter, const QString& ASuffix, const QString& AName) {
+        offered = AFilter + QLatin1Char('|') + ASuffix + QLatin1Char('|') + AName;
+        return Folder.filePath(QStringLiteral("saved.png"));
+    };
+    form.SaveAs();
+    EXPECT_EQ(offered, QStringLiteral("PNG Image File (*.png)|png|two"));
+    QFile saved(Folder.filePath(QStringLiteral("saved.png")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), Picture("PNG"));
+    EXPECT_EQ(form.SaveFilter(0), QStringLiteral("GIF Image File (*.gif)"));
+    EXPECT_EQ(form.SaveFilter(2), QStringLiteral("JPEG Image File (*.jpg *.jpeg)"));
+}
+
+TEST_F(ExhibitEditorFormTest, PreviewShowsOneWindowOrOneTabPerExhibit) {
+    TExhibitEditorForm form;
+    form.LoadEntries({Three().at(1)});
+    QStringList shown;
+    form.RunPreview = [&](QDialog& ADialog) {
+        if (auto* single = qobject_cast<TExhibitForm*>(&ADialog))
+            shown.append(QStringLiteral("single %1").arg(single->ExhibitImage()->pixmap().width()));
+        if (auto* multiple = qobject_cast<TMultipleExhibitForm*>(&ADialog))
+            shown.append(QStringLiteral("tabs %1").arg(multiple->ScrollBoxes().size()));
+    };
+    form.Preview();
+    form.LoadEntries({Three().at(0), Three().at(2)});
+    form.Preview();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("single 4"), QStringLiteral("tabs 3")}));
+}
+
+TEST_F(ExhibitEditorFormTest, AMoveThenOKWritesTheNewOrderAndTheRowFollowsOnOKOnly) {
+    TMultipleChoiceQuestion question;
+    TPropertyGrid grid;
+    TMultipleChoiceFrame page;
+    page.StyleLink = &Style;
+    page.PropertyInspectorLink = &grid;
+    page.PrompterLink = &Prompter;
+    page.InitializeControls();
+    page.LoadObject(&question);
+    page.LoadInspectorProperties();
+    TPropertyRow* row = page.BaseRows()->ExhibitsRow();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->Value, QStringLiteral("(empty)"));
+
+    const QString gif = File(QStringLiteral("first.gif"), TinyGif());
+    const QString png = File(QStringLiteral("second.png"), Picture("PNG"));
+    SetExhibitDialogRunner([&](TExhibitEditorForm& AForm) {
+        AForm.AddExhibitFile(gif);
+        return int(QDialog::Rejected);
+    });
+    row->OnEditButton();
+    EXPECT_EQ(row->Value, QStringLiteral("(empty)"));
+    EXPECT_EQ(question.ExhibitCount, 0);
+
+    SetExhibitDialogRunner([&](TExhibitEditorForm& AForm) {
+        AForm.AddExhibitFile(gif);
+        AForm.AddExhibitFile(png);
+        AForm.SelectRow(0);
+        AForm.MoveDown();
+        return int(QDialog::Accepted);
+    });
+    row->OnEditButton();
+    SetExhibitDialogRunner({});
+    EXPECT_EQ(row->Value, QStringLiteral("(collection)"));
+    ASSERT_EQ(question.ExhibitCount, 2);
+    const std::vector<TExhibitEntry> stored = ReadQuestionExhibits(question);
+    EXPECT_EQ(stored.at(0).Title, QStringLiteral("second"));
+    EXPECT_EQ(stored.at(1).Title, QStringLiteral("first"));
+    EXPECT_EQ(stored.at(1).Picture, TinyGif());
+    EXPECT_NO_THROW(question.Check());
+}
+
+TEST_F(ExhibitEditorFormTest, AListShorterThanItsCountOpensNoDialog) {
+    TMultipleChoiceQuestion question;
+    StoreQuestionExhibits(question, Three());
+    question.ExhibitCount = 4;
+    bool opened = false;
+    EXPECT_FALSE(EditQuestionExhibits(nullptr, question, [&](TExhibitEditorForm&) {
+        opened = true;
+        return int(QDialog::Accepted);
+    }));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(Boxes, QStringList{LocalizedText(QStringLiteral("INVALID_FILE_FORMAT"))});
+    EXPECT_EQ(question.ExhibitCount, 4);
+}
