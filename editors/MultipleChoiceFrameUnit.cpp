@@ -1,5 +1,6 @@
 #include "editors/MultipleChoiceFrameUnit.h"
 
+#include "editors/CaseStudyFormUnit.h"
 #include "editors/ZELRVFControlManager.h"
 #include "editors/core/EditorPrompter.h"
 #include "editors/core/PropertyGrid.h"
@@ -406,7 +407,10 @@ void TMultipleChoiceRichViewEditWrapper::Clear() {
 
 // ---- TMultipleChoiceFrame ----
 
-TMultipleChoiceFrame::TMultipleChoiceFrame(QWidget* AOwner) : TTextKindFrame(AOwner) {}
+TMultipleChoiceFrame::TMultipleChoiceFrame(QWidget* AOwner) : TTextKindFrame(AOwner) {
+    // The preview's Case Study button opens the designer's window.
+    designer::InstallCaseStudyWindow();
+}
 
 TMultipleChoiceFrame::~TMultipleChoiceFrame() = default;
 
