@@ -1,0 +1,1771 @@
+#include "player/ExamFormUnit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "model/ZELExceptions.h"
+#include "model/ZELQuestion.h"
+#include "model/ZELQuestionContainer.h"
+#include "model/ZELReader.h"
+#include "platform/Texts.h"
+#include "platform/richtext/RichDocument.h"
+#include "platform/widgets/richtext/RichView.h"
+#include "player/ExamExitPromptFormUnit.h"
+#include "player/InstructionsFormUnit.h"
+#include "player/LabViewerFormUnit.h"
+#include "player/StartExamFormUnit.h"
+#include "player/ZELManagerFrameCollection.h"
+#include "services/ZELRoutine.h"
+#include "services/ZELRoutineCore.h"
+#include "services/base/MessageBoxes.h"
+#include "services/base/TextFormat.h"
+#include "session/SessionScoring.h"
+#include "session/ZELHistory.h"
+#include "session/ZELManagerExamList.h"
+#include "session/ZELManagerOptions.h"
+#include "views/ItemReview.h"
+#include "views/MultipleChoiceViewFrameUnit.h"
+#include "views/ViewFrameUnit.h"
+#include "views/casestudy/CaseStudyViewFrameUnit.h"
+#include "views/controls/CheckboxEx.h"
+#include "views/controls/RectButtons.h"
+#include "views/controls/ReviewListView.h"
+#include "views/controls/SuperRichView.h"
+#include "views/controls/ZELCaptionPanel.h"
+#include "views/controls/ZELPanels.h"
+#include "views/controls/ZELQuestionPanel.h"
+#include "views/print/QuestionPrint.h"
+
+namespace zel {
+
+namespace {
+
+const QString kCaption = QStringLiteral("ZEL Player");
+
+QString Text(const char* AKey) {
+    return LocalizedText(QLatin1String(AKey));
+}
+
+QColor FromBGR(unsigned ABGR) {
+    return QColor(int(ABGR & 0xFF), int((ABGR >> 8) & 0xFF), int((ABGR >> 16) & 0xFF));
+}
+
+TScoreReportFactory& ScoreReportFactory() {
+    static TScoreReportFactory factory;
+    return factory;
+}
+
+// The window's own report until the program installs the full one: the
+// score, the result and a line per section.
+class TPlainScoreReport : public TExamScoreReport {
+public:
+    explicit TPlainScoreReport(QWidget* AParent) : FView(new TSuperRichView(AParent)) {
+        FView->setObjectName(QStringLiteral("ScoreReport"));
+        FView->hide();
+        FView->RichView()->SetStyle(&FStyle);
+    }
+    QWidget* Widget() override { return FView; }
+    void LoadScoreInfo(TZELHistoryItem* AHistoryItem) override {
+        TRichDocument& document = FView->RichView()->Document();
+        document.Clear();
+        if (AHistoryItem) {
+            document.AddText(AHistoryItem->ExamName, 1, 0);
+            document.AddText(FormatText(Text("SCORE_REPORT_SCORE"), {QString::number(AHistoryItem->CandidateScore),
+                                                                     QString::number(AHistoryItem->PassingScore)}),
+                             0, 0);
+            document.AddText(Text(AHistoryItem->Grade ? "SCORE_REPORT_PASS" : "SCORE_REPORT_FAIL"), 1, 0);
+            for (int i = 0; i < AHistoryItem->SectionHistoryItemCount(); ++i) {
+                const TSectionHistoryItem* section = AHistoryItem->GetSectionHistoryItem(i);
+                const QString percent =
+                    section->PercentCorrect < 0 ? QStringLiteral("-") : QStringLiteral("%1 %").arg(section->PercentCorrect);
+                document.AddText(FormatText(Text("SCORE_REPORT_SECTION"),
+                                            {section->SectionTitle, QString::number(section->QuestionCount), percent}),
+                                 0, 0);
+            }
+        }
+        FView->RichView()->Format();
+    }
+    void Clear() override {
+        FView->RichView()->Document().Clear();
+        FView->RichView()->Format();
+    }
+    QImage DrawForPrint() override {
+        QImage image(FView->size().expandedTo(QSize(600, 400)), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        FView->render(&painter);
+        return image;
+    }
+
+private:
+    TRVStyle FStyle = MakeStyleMain();
+    TSuperRichView* FView;
+};
+
+}  // namespace
+
+void SetScoreReportFactory(TScoreReportFactory AFactory) {
+    ScoreReportFactory() = std::move(AFactory);
+}
+
+// ---- construction ----
+
+TExamForm::TExamForm(QWidget* AOwner)
+    : TZELUIStateMainForm(AOwner, Qt::Window | Qt::FramelessWindowHint),
+      FStyleMain(MakeStyleMain()),
+      FPrintStyle(QuestionPrintStyle()) {
+    setObjectName(QStringLiteral("ExamForm"));
+    setWindowTitle(Text("ExamForm"));
+    FDefaultOptions = std::make_unique<TManagerOptions>(nullptr);
+    QFont windowFont(QStringLiteral("Arial"));
+    windowFont.setPointSize(10);
+    setFont(windowFont);
+    setMinimumSize(1150, 675);
+    resize(1150, 675);
+
+    FCore.OnShowMessage = [this](TSessionMessageKind AKind, const QString& AText) { ShowBox(AKind, AText); };
+    FCore.OnReaderCreated = [this](TZELReader& AReader) {
+        AReader.Style = &FStyleMain;
+        AReader.PrintStyle = &FPrintStyle;
+        if (FRVDescription)
+            AReader.DescriptionControlLink = &FRVDescription->RichView()->Document();
+    };
+    for (int i = 0; i < std::min(kStandardStyleCount, FStyleMain.TextStyleCount()); ++i)
+        FPredefinedTextSizes.push_back(FStyleMain.TextStyles[static_cast<size_t>(i)].Size);
+
+    CreateControls();
+    SetViewState(vsEmpty);
+    if (GlobalLocalizationStore() && GlobalLocalizationStore()->CurLang() == 1)
+        FReviewListView->RussianLanguage = true;
+}
+
+TExamForm::~TExamForm() {
+    FTimerLocal->stop();
+    FTestletChangeTimer->stop();
+}
+
+QAction* TExamForm::AddAction(const QString& AName, const std::function<void()>& ARun) {
+    auto* action = new QAction(LocalizedText(AName), this);
+    action->setObjectName(AName);
+    connect(action, &QAction::triggered, this, [ARun] { ARun(); });
+    addAction(action);
+    return action;
+}
+
+QAction* TExamForm::Action(const QString& AName) const {
+    return findChild<QAction*>(AName, Qt::FindDirectChildrenOnly);
+}
+
+TRectButton* TExamForm::Button(const QString& AName) const {
+    return findChild<TRectButton*>(AName);
+}
+
+QWidget* TExamForm::ReviewPanel() const {
+    return FReviewWorkPanel;
+}
+
+void TExamForm::CreateControls() {
+    auto* mainPanel = new QWidget(this);
+    mainPanel->setObjectName(QStringLiteral("MainPanel"));
+    setCentralWidget(mainPanel);
+
+    AddAction(QStringLiteral("acPreviousItem"), [this] { PreviousItem(); });
+    AddAction(QStringLiteral("acNextItem"), [this] { NextItem(); });
+    AddAction(QStringLiteral("acReviewAll"), [this] { ReviewAll(); });
+    AddAction(QStringLiteral("acReviewMarked"), [this] { ReviewMarked(); });
+    AddAction(QStringLiteral("acReviewIncomplete"), [this] { ReviewIncomplete(); });
+    QAction* showAnswer = AddAction(QStringLiteral("acShowAnswer"), [this] { ShowAnswer(); });
+    showAnswer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    showAnswer->setShortcutContext(Qt::WindowShortcut);
+    AddAction(QStringLiteral("acShowList"), [this] { ShowList(!FShowListCheckButton->Checked()); });
+    AddAction(QStringLiteral("acPause"), [this] { Pause(); });
+    AddAction(QStringLiteral("acInstructions"), [this] { ShowInstructions(); });
+    AddAction(QStringLiteral("acOverview"), [this] { ShowOverview(); });
+    AddAction(QStringLiteral("acCaseStudy"), [this] { ShowCaseStudy(); });
+    AddAction(QStringLiteral("acExhibits"), [this] { ShowExhibits(); });
+    AddAction(QStringLiteral("acQuestion"), [this] { ShowQuestion(); });
+    AddAction(QStringLiteral("acEnd"), [this] { End(); });
+    AddAction(QStringLiteral("acSaveSession"), [this] { SaveSession(); });
+    AddAction(QStringLiteral("acViewAnswers"), [this] { ViewAnswersOfFinished(); });
+    AddAction(QStringLiteral("acScoreReport"), [this] { ShowScoreReport(); });
+    AddAction(QStringLiteral("acPrintItem"), [this] { PrintItem(); });
+    AddAction(QStringLiteral("acPrintReport"), [this] { PrintReport(); });
+    AddAction(QStringLiteral("acTakeIncorrectOnly"), [this] { Retake(TRetakeKind::rkIncorrect); });
+    AddAction(QStringLiteral("acTakeMarkedOnly"), [this] { Retake(TRetakeKind::rkMarked); });
+    AddAction(QStringLiteral("acTakeIncompleteOnly"), [this] { Retake(TRetakeKind::rkIncomplete); });
+
+    FCaptionPanel = new TZELCaptionPanel(mainPanel);
+    FCaptionPanel->setObjectName(QStringLiteral("ZELCaptionPanel"));
+    FCaptionPanel->SetApplicationName(kCaption);
+    FCaptionPanel->SetMinButton(true);
+    FCaptionPanel->SetMaxButton(true);
+    FCaptionPanel->SetParentForm(this);
+    FCaptionPanel->SetMoveParentWithPanel(true);
+    connect(FCaptionPanel, &TZELCaptionPanel::OnCloseButtonClickEvent, this, [this] { close(); });
+    connect(FCaptionPanel, &TZELCaptionPanel::OnMinButtonClickEvent, this, [this] { showMinimized(); });
+    connect(FCaptionPanel, &TZELCaptionPanel::OnMaxButtonClickEvent, this,
+            [this] { isMaximized() ? showNormal() : showMaximized(); });
+    connect(FCaptionPanel, &TZELCaptionPanel::OnDblClick, this,
+            [this] { isMaximized() ? showNormal() : showMaximized(); });
+
+    // Status line.
+    FStatusPanel = new TZELWorkPanel(mainPanel);
+    FStatusPanel->setObjectName(QStringLiteral("ZELStatusWorkPanel"));
+    FQuestionPanel = new TZELQuestionPanel(FStatusPanel);
+    FQuestionPanel->setObjectName(QStringLiteral("ZELQuestionPanel"));
+    FQuestionPanel->hide();
+    connect(FQuestionPanel, &TZELQuestionPanel::OnShowQuestion, this, [this](int ANumber) {
+        if (ANumber >= 1 && ANumber <= PlaceCount())
+            GoToItem(ANumber - 1, true);
+    });
+    FMarkCheckBox = new TCheckboxEx(FStatusPanel);
+    FMarkCheckBox->setObjectName(QStringLiteral("MarkCheckBox"));
+    FMarkCheckBox->SetCaption(Text("MARK_CAPTION"));
+    connect(FMarkCheckBox, &TCheckboxEx::OnClick, this, [this] { SetMarked(FMarkCheckBox->Checked()); });
+    FLabRectButton = new TRectButton(FStatusPanel);
+    FLabRectButton->setObjectName(QStringLiteral("LabRectButton"));
+    FLabRectButton->SetCaption(Text("LabRectButton"));
+    connect(FLabRectButton, &TRectButton::OnClick, this, [this] { ShowLabs(false); });
+    FInstructionsButton = new TRectButton(FStatusPanel);
+    FInstructionsButton->setObjectName(QStringLiteral("InstructionsButton"));
+    FInstructionsButton->SetAction(Action(QStringLiteral("acInstructions")));
+    FPauseButton = new TPauseButton(FStatusPanel);
+    FPauseButton->setObjectName(QStringLiteral("PauseButton"));
+    FPauseButton->SetAction(Action(QStringLiteral("acPause")));
+    FPauseButton->hide();
+    FTimerImage = new QLabel(FStatusPanel);
+    FTimerImage->setObjectName(QStringLiteral("TimerImage"));
+    FTimerImage->hide();
+    FTimerStaticText = new QLabel(FStatusPanel);
+    FTimerStaticText->setObjectName(QStringLiteral("TimerStaticText"));
+    FTimerStaticText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont timerFont = FTimerStaticText->font();
+    timerFont.setPointSize(14);
+    timerFont.setBold(true);
+    FTimerStaticText->setFont(timerFont);
+    FTimerStaticText->hide();
+    FTimerColor = FromBGR(TimerNormalColorBGR);
+
+    // Case-study buttons.
+    FCaseStudyButtonsPanel = new QWidget(mainPanel);
+    FCaseStudyButtonsPanel->setObjectName(QStringLiteral("CaseStudyButtonsPanel"));
+    FCaseStudyButtonsPanel->hide();
+    auto caseButton = [this](const char* AName, const char* AAction) {
+        auto* button = new TRectButton(FCaseStudyButtonsPanel);
+        button->setObjectName(QLatin1String(AName));
+        button->SetAction(Action(QLatin1String(AAction)));
+        return button;
+    };
+    FOverviewButton = caseButton("OverviewButton", "acOverview");
+    FCaseStudyButton = caseButton("CaseStudyButton", "acCaseStudy");
+    FQuestionButton = caseButton("QuestionButton", "acQuestion");
+    FExhibitsButton = caseButton("ExhibitsButton", "acExhibits");
+    FTestletChangePopup = new QLabel(Text("TestletChangePopup"), FCaseStudyButtonsPanel);
+    FTestletChangePopup->setObjectName(QStringLiteral("TestletChangePopup"));
+    FTestletChangePopup->setAlignment(Qt::AlignCenter);
+    FTestletChangePopup->setAutoFillBackground(true);
+    FTestletChangePopup->hide();
+
+    // View area.
+    FParentPanel = new QWidget(mainPanel);
+    FParentPanel->setObjectName(QStringLiteral("ParentPanel"));
+    FReviewWorkPanel = new TZELWorkPanel(FParentPanel);
+    FReviewWorkPanel->setObjectName(QStringLiteral("ZELReviewWorkPanel"));
+    FReviewListView = new TReviewListView(FReviewWorkPanel);
+    FReviewListView->setObjectName(QStringLiteral("ReviewListView"));
+    connect(FReviewListView, &TDrawGrid::OnSelectCell, this, [this](int, int ARow, bool*) {
+        if (ARow < 1 || ARow > PlaceCount())
+            return;
+        // A click never stops to show an answer.
+        TZELExamLaunchOptions& options = FCore.ExamLaunchOptions();
+        const bool training = options.TrainingMode;
+        options.TrainingMode = false;
+        QTimer::singleShot(0, this, [this, ARow, training] {
+            TZELExamLaunchOptions& launch = FCore.ExamLaunchOptions();
+            const bool saved = launch.TrainingMode;
+            launch.TrainingMode = false;
+            GoToItem(ARow - 1, true);
+            launch.TrainingMode = saved || training;
+        });
+        options.TrainingMode = training;
+    });
+    FReviewWorkPanel->hide();
+    FViewArea = new QWidget(FParentPanel);
+    FViewArea->setObjectName(QStringLiteral("ViewArea"));
+    FItemReview = std::make_unique<TItemReview>();
+    FItemReview->SetReviewListViewLink(FReviewListView);
+
+    FRVDescription = new TSuperRichView(FViewArea);
+    FRVDescription->setObjectName(QStringLiteral("RVDescription"));
+    FRVDescription->RichView()->SetStyle(&FStyleMain);
+    FRVDescription->hide();
+    FRVCaseStudyOverview = new TSuperRichView(FViewArea);
+    FRVCaseStudyOverview->setObjectName(QStringLiteral("RVCaseStudyOverview"));
+    FRVCaseStudyOverview->RichView()->SetStyle(&FStyleMain);
+    FRVCaseStudyOverview->hide();
+    FCaseStudyFrame = new TCaseStudyViewFrame(FViewArea);
+    FCaseStudyFrame->setObjectName(QStringLiteral("CaseStudyFrame"));
+    FCaseStudyFrame->SetStyle(&FStyleMain);
+    FCaseStudyFrame->hide();
+    connect(FCaseStudyFrame, &TCaseStudyViewFrame::OnScaleChangeEvent, this, [this](int AStep) { ZoomText(AStep); });
+    FScoreReport = ScoreReportFactory() ? ScoreReportFactory()(FViewArea) : nullptr;
+    if (!FScoreReport)
+        FScoreReport = std::make_unique<TPlainScoreReport>(FViewArea);
+    FScoreReport->Widget()->hide();
+
+    FFrameCollection = std::make_unique<TManagerFrameCollection>(FViewArea);
+    FFrameCollection->Style = &FStyleMain;
+    FFrameCollection->OnShowLabsEvent = [this] { ShowLabs(true); };
+    FFrameCollection->OnScaleChangeEvent = [this](int AStep) { ZoomText(AStep); };
+    FFrameCollection->OnUpdateReviewListAnswer = [this](const QString& AAnswer) { UpdateReviewAnswer(AAnswer); };
+    FFrameCollection->InitializeFrames();
+    FFrameCollection->SetOnLockWheelExamForm([this](bool ALock) { FLockWheelExamForm = ALock; });
+
+    // Bottom line.
+    FBottomPanel = new TZELWorkPanel(mainPanel);
+    FBottomPanel->setObjectName(QStringLiteral("BottomPanel"));
+    FPreviousButton = new TBlueButton(FBottomPanel);
+    FPreviousButton->setObjectName(QStringLiteral("PreviousButton"));
+    FPreviousButton->SetAction(Action(QStringLiteral("acPreviousItem")));
+    FPreviousButton->SetPrevIco(true);
+    FNextButton = new TBlueButton(FBottomPanel);
+    FNextButton->setObjectName(QStringLiteral("NextButton"));
+    FNextButton->SetAction(Action(QStringLiteral("acNextItem")));
+    FNextButton->SetNextIco(true);
+    FPrintItemButton = new TRectButton(FBottomPanel);
+    FPrintItemButton->setObjectName(QStringLiteral("PrintItemButton"));
+    FPrintItemButton->SetAction(Action(QStringLiteral("acPrintItem")));
+    FScoreReportButton = new TRectButton(FBottomPanel);
+    FScoreReportButton->setObjectName(QStringLiteral("ScoreReportButton"));
+    FScoreReportButton->SetAction(Action(QStringLiteral("acScoreReport")));
+    FReviewPopupMenu = new QMenu(this);
+    FReviewPopupMenu->setObjectName(QStringLiteral("ReviewPopupMenu"));
+    FMarked1 = FReviewPopupMenu->addAction(QString(), this, [this] { Action(QStringLiteral("acReviewMarked"))->trigger(); });
+    FIncorrect1 =
+        FReviewPopupMenu->addAction(QString(), this, [this] { Action(QStringLiteral("acReviewIncomplete"))->trigger(); });
+    FReviewPopupMenu->addAction(Action(QStringLiteral("acReviewAll")));
+    connect(FReviewPopupMenu, &QMenu::aboutToShow, this, [this] {
+        if (InQuestionState())
+            StoreCurrentAnswer();
+        UpdateMenuCaptions();
+    });
+    FReviewPopupButton = new TPopupButton(FBottomPanel);
+    FReviewPopupButton->setObjectName(QStringLiteral("ReviewPopupButton"));
+    FReviewPopupButton->SetCaption(Text("acReview"));
+    FReviewPopupButton->SetPopupMenu(FReviewPopupMenu);
+    FRetakePopupMenu = new QMenu(this);
+    FRetakePopupMenu->setObjectName(QStringLiteral("RetakePopupMenu"));
+    FRetakePopupMenu->addAction(Action(QStringLiteral("acTakeIncorrectOnly")));
+    FRetakePopupMenu->addAction(Action(QStringLiteral("acTakeMarkedOnly")));
+    FRetakePopupMenu->addAction(Action(QStringLiteral("acTakeIncompleteOnly")));
+    FRetakePopupButton = new TPopupButton(FBottomPanel);
+    FRetakePopupButton->setObjectName(QStringLiteral("RetakePopupButton"));
+    FRetakePopupButton->SetCaption(Text("acRetake"));
+    FRetakePopupButton->SetPopupMenu(FRetakePopupMenu);
+    FShowAnswerCheckButton = new TCheckButton(FBottomPanel);
+    FShowAnswerCheckButton->setObjectName(QStringLiteral("ShowAnswerCheckButton"));
+    FShowAnswerCheckButton->SetCaption(Text("acShowAnswer"));
+    connect(FShowAnswerCheckButton, &TRectButton::OnClick, this, [this] {
+        // The button toggled itself; the command decides what it shows.
+        FShowAnswerCheckButton->SetChecked(!FShowAnswerCheckButton->Checked());
+        ShowAnswer();
+    });
+    FShowListCheckButton = new TCheckButton(FBottomPanel);
+    FShowListCheckButton->setObjectName(QStringLiteral("ShowListCheckButton"));
+    FShowListCheckButton->SetCaption(Text("acShowList"));
+    FShowListCheckButton->SetChecked(true);
+    connect(FShowListCheckButton, &TRectButton::OnClick, this, [this] { ShowList(FShowListCheckButton->Checked()); });
+    FPrintReportButton = new TRectButton(FBottomPanel);
+    FPrintReportButton->setObjectName(QStringLiteral("PrintReportButton"));
+    FPrintReportButton->SetAction(Action(QStringLiteral("acPrintReport")));
+
+    FButtonsPanel = new TZELWorkPanel(mainPanel);
+    FButtonsPanel->setObjectName(QStringLiteral("ZELButtonsWorkPanel"));
+    FSaveSessionButton = new TDarkBlueButton(FButtonsPanel);
+    FSaveSessionButton->setObjectName(QStringLiteral("SaveSessionButton"));
+    FSaveSessionButton->SetAction(Action(QStringLiteral("acSaveSession")));
+    FEndButton = new TDarkBlueButton(FButtonsPanel);
+    FEndButton->setObjectName(QStringLiteral("EndButton"));
+    FEndButton->SetAction(Action(QStringLiteral("acEnd")));
+
+    FTimerLocal = new QTimer(this);
+    FTimerLocal->setObjectName(QStringLiteral("TimerLocal"));
+    FTimerLocal->setInterval(1000);
+    connect(FTimerLocal, &QTimer::timeout, this, [this] { TimerTick(); });
+    FTestletChangeTimer = new QTimer(this);
+    FTestletChangeTimer->setObjectName(QStringLiteral("TestletChangeTimer"));
+    FTestletChangeTimer->setInterval(1);
+    connect(FTestletChangeTimer, &QTimer::timeout, this, [this] { TestletChangeTick(); });
+    UpdateMenuCaptions();
+}
+
+const TManagerOptions& TExamForm::Options() const {
+    return ManagerOptionsLink ? *ManagerOptionsLink : *FDefaultOptions;
+}
+
+void TExamForm::ShowBox(TSessionMessageKind AKind, const QString& AText) {
+    FModalOpen = true;
+    if (AKind == TSessionMessageKind::smError)
+        ShowErrorForHandleCaption(this, kCaption, AText);
+    else
+        ShowWarningCaption(this, kCaption, AText);
+    FModalOpen = false;
+}
+
+// ---- starting ----
+
+bool TExamForm::LoadExamFile(const QString& AFileName, TStream* ASourceStream) {
+    FNowInPauseMode = false;
+    FCore.ManagerOptionsLink = ManagerOptionsLink;
+    FCore.HistoryManagerLink = HistoryManagerLink;
+    FCore.ExamSessionsContainerLink = ExamSessionsContainerLink;
+    FCore.IncorrectQuestionsSQLiteTableLink = IncorrectQuestionsSQLiteTableLink;
+    bool started = false;
+    if (FCore.OpenExam(AFileName, ASourceStream)) {
+        TStartExamForm dialog(this);
+        dialog.ZELFileType = FCore.Reader()->ZELFileProperties().FileType;
+        dialog.ManagerOptionsLink = ManagerOptionsLink;
+        dialog.IncorrectQuestionsSQLiteTableLink = IncorrectQuestionsSQLiteTableLink;
+        dialog.ExamMD5 = FCore.ExamMD5Hex();
+        dialog.ExamItem = ExamItem;
+        dialog.ExamLaunchOptions = &FCore.ExamLaunchOptions();
+        dialog.Localize();
+        dialog.ConfigureDialog(*FCore.Reader());
+        FModalOpen = true;
+        const int result = dialog.exec();
+        FModalOpen = false;
+        if (result == QDialog::Accepted) {
+            if (ExamListLink && ExamItem)
+                ExamListLink->UpdateExamLaunchOptions(ExamItem);
+            started = StartSession(nullptr);
+        }
+    }
+    if (!started)
+        ClearState();
+    return started;
+}
+
+bool TExamForm::LoadExamFileFromCommandLine(const QString& AFileName, const TZELExamLaunchOptions& ALaunchOptions,
+                                            TStream* ASourceStream) {
+    FNowInPauseMode = false;
+    FCore.ManagerOptionsLink = ManagerOptionsLink;
+    FCore.HistoryManagerLink = HistoryManagerLink;
+    FCore.ExamSessionsContainerLink = ExamSessionsContainerLink;
+    FCore.IncorrectQuestionsSQLiteTableLink = IncorrectQuestionsSQLiteTableLink;
+    // The switches hold for this run only: the options as they are now come
+    // back when the window closes, or at once when the start fails.
+    if (ManagerOptionsLink && !FOptionsBeforeCommandLine) {
+        FOptionsBeforeCommandLine = std::make_unique<TManagerOptions>(nullptr);
+        TMemoryStream saved;
+        ManagerOptionsLink->WriteOptions(saved);
+        saved.SetPosition(0);
+        FOptionsBeforeCommandLine->LoadFromBlob(&saved);
+        FOptionsBeforeCommandLine->SetAdminPassword(QString());
+    }
+    bool started = false;
+    if (FCore.OpenExam(AFileName, ASourceStream)) {
+        FCore.ExamLaunchOptions().Assign(ALaunchOptions);
+        started = StartSession(nullptr);
+    } else if (FCore.Reader() == nullptr && !QFileInfo::exists(AFileName) && !ASourceStream) {
+        // Already said by the core.
+    }
+    FRunFromCommandLine = started;
+    if (!started) {
+        ClearState();
+        if (ManagerOptionsLink && FOptionsBeforeCommandLine) {
+            TMemoryStream saved;
+            FOptionsBeforeCommandLine->WriteOptions(saved);
+            saved.SetPosition(0);
+            const QString password = ManagerOptionsLink->AdminPassword();
+            ManagerOptionsLink->LoadFromBlob(&saved);
+            Q_UNUSED(password);
+        }
+        FOptionsBeforeCommandLine.reset();
+    }
+    return started;
+}
+
+bool TExamForm::StartSession(TStream* AStream) {
+    FCore.CurrentExamIndex = -1;
+    FCore.CurrentQuestionSetIndex = -1;
+    FCurrentTestlet.reset();
+    if (!FCore.StartSession(AStream))
+        return false;
+    ApplyOptionsToFrames();
+    if (!IsCaseStudyFile()) {
+        FillPlaces(0);
+        if (FCore.FirstScreen == TFirstScreen::fsDescription) {
+            FRVDescription->RichView()->Format();
+            SetViewState(vsDescription);
+            if (TimerOn())
+                StartTimer();
+        } else {
+            BeginQuestions();
+        }
+    } else {
+        FillPlaces(0);
+        if (!FCore.ExamFinishedFlag)
+            BeginQuestions();
+    }
+    UpdateExamTitle();
+    if (FCore.JustViewResults && FCore.HistoryItem) {
+        FScoreReport->LoadScoreInfo(FCore.HistoryItem);
+        Action(QStringLiteral("acTakeIncorrectOnly"))
+            ->setText(FormatText(Text("RETAKE_INCORRECT_ONLY_BUTTON"), {QString::number(FCore.HistoryItem->IncorrectCount)}));
+    }
+    return true;
+}
+
+void TExamForm::BeginQuestions() {
+    FillPlaces(0);
+    GoToItem(0, false);
+    if (TimerOn())
+        StartTimer();
+    FReviewListView->SetShowResultCol(false);
+}
+
+void TExamForm::ApplyOptionsToFrames() {
+    const TManagerOptions& options = Options();
+    TMultipleChoiceViewFrame* choice = FFrameCollection->MultipleChoiceViewFrame();
+    if (FCore.JustViewResults) {
+        FFrameCollection->SetShowAnswerButtonIsVisible(true);
+        FFrameCollection->SetCalcButtonIsVisible(FCore.EnableCalculatorButton);
+        choice->MakeChoiceReorder = FCore.RandomizeChoices;
+    } else {
+        FFrameCollection->SetShowAnswerButtonIsVisible(options.EnableShowAnswerButton);
+        FFrameCollection->SetCalcButtonIsVisible(options.EnableCalculatorButton);
+        choice->MakeChoiceReorder = options.RandomChoices;
+        FLabsButtonIsVisible = FCore.Reader() && FCore.Reader()->LabCollection().Count() > 0;
+    }
+    FItemReview->ColorSchemeMode = options.ColorScheme;
+    FItemReview->CustomColorScheme = options.CustomColorScheme();
+    FCaseStudyFrame->SetColorSchemeMode(options.ColorScheme);
+    FCaseStudyFrame->CustomColorScheme = options.CustomColorScheme();
+    ApplyColorScheme(FRVDescription->RichView(), options.ColorScheme, options.CustomColorScheme());
+    ApplyColorScheme(FRVCaseStudyOverview->RichView(), options.ColorScheme, options.CustomColorScheme());
+    FFrameCollection->SetCustomColorScheme(options.CustomColorScheme());
+    FFrameCollection->SetColorSchemeMode(options.ColorScheme);
+    // Text size: back to the recorded sizes, then the option's step.
+    for (size_t i = 0; i < FPredefinedTextSizes.size() && i < FStyleMain.TextStyles.size(); ++i)
+        FStyleMain.TextStyles[i].Size = FPredefinedTextSizes[i];
+    static const int kAdjust[] = {-2, 0, 1, 2};
+    if (options.FontSizeIndex >= 0 && options.FontSizeIndex <= 3) {
+        const int adjust = kAdjust[options.FontSizeIndex];
+        for (TFontInfo& style : FStyleMain.TextStyles)
+            style.Size = std::max(1, style.Size + adjust);
+    }
+    FSaveStylesFontSize.clear();
+    for (const TFontInfo& style : FStyleMain.TextStyles)
+        FSaveStylesFontSize.push_back(style.Size);
+}
+
+void TExamForm::UpdateExamTitle() {
+    if (!FCore.Reader())
+        return;
+    const QString title = FCore.Reader()->ZELFileProperties().ExamTitle;
+    setWindowTitle(title);
+    FCaptionPanel->SetCaption(title);
+    const TZELExamLaunchOptions& launch = FCore.ExamLaunchOptions();
+    if (launch.QuestionSetMode == TQuestionSetMode::emSelectedExam) {
+        TExamRef* exam = FCore.Reader()->GetExamRef(launch.ExamIndex);
+        FCaptionPanel->SetSubExamName(exam ? exam->GetExamTitle() : QString());
+    } else {
+        FCaptionPanel->SetSubExamName(Text("CUSTOM_EXAM"));
+    }
+}
+
+void TExamForm::ClearState() {
+    StopTimer();
+    FNowInPauseMode = false;
+    FMarkedCount = 0;
+    FIncompleteCount = 0;
+    FRVCaseStudyOverview->RichView()->Document().Clear();
+    FRVDescription->RichView()->Document().Clear();
+    FFrameCollection->Clear();
+    FFrameCollection->SetVisibleFrame(nullptr);
+    FFrameItem = nullptr;
+    FCaseStudyFrame->Clear();
+    FScoreReport->Clear();
+    FItemReview->Clear();
+    FPlaces.clear();
+    TrimRVStyles(FStyleMain);
+    TrimRVStyles(FPrintStyle);
+    FCurrentTestlet.reset();
+    FCaseStudyButtonsPanel->hide();
+    FCore.ClearState();
+    FCore.CurrentExamIndex = -1;
+    FCore.CurrentQuestionSetIndex = -1;
+    SetViewState(vsEmpty);
+}
+
+bool TExamForm::AfterStoredStart(bool AStarted) {
+    if (!AStarted) {
+        ClearState();
+        return false;
+    }
+    ApplyOptionsToFrames();
+    FillPlaces(0);
+    UpdateExamTitle();
+    return true;
+}
+
+bool TExamForm::ResumeExam(TExamSession* AExamSession, TStream& AFullExamInfoStream) {
+    FCore.ManagerOptionsLink = ManagerOptionsLink;
+    FCore.HistoryManagerLink = HistoryManagerLink;
+    FCore.ExamSessionsContainerLink = ExamSessionsContainerLink;
+    FCore.IncorrectQuestionsSQLiteTableLink = IncorrectQuestionsSQLiteTableLink;
+    if (!AfterStoredStart(FCore.ResumeExam(AExamSession, AFullExamInfoStream)))
+        return false;
+    const int place = FCore.CurrentQuestionIndex;
+    const int elapsed = FCore.ElapsedTimeSec;
+    GoToItem(place, false);
+    if (TimerOn())
+        StartTimer();
+    FCore.ElapsedTimeSec = elapsed;
+    if (TimerOn())
+        ShowRemainingTime(FCore.TimeLimitSec - FCore.ElapsedTimeSec);
+    FReviewListView->SetShowResultCol(false);
+    UpdateControls();
+    return true;
+}
+
+bool TExamForm::ViewAnswers(TZELHistoryItem* AHistoryItem, const QString& AExamFileName, TStream& AFullExamInfoStream) {
+    FCore.ManagerOptionsLink = ManagerOptionsLink;
+    FCore.HistoryManagerLink = HistoryManagerLink;
+    FCore.ExamSessionsContainerLink = ExamSessionsContainerLink;
+    if (!AfterStoredStart(FCore.ViewAnswers(AHistoryItem, AExamFileName, AFullExamInfoStream)))
+        return false;
+    if (FCore.HistoryItem)
+        FScoreReport->LoadScoreInfo(FCore.HistoryItem);
+    Recount();
+    UpdateRetakeCaptions();
+    FReviewListView->SetShowResultCol(true);
+    SetViewState(vsScoreReport);
+    return true;
+}
+
+bool TExamForm::TakeIncorrectOnly(const QString& AExamFileName, TStream& AStream, TZELHistoryItem* AHistoryItem) {
+    FCore.ManagerOptionsLink = ManagerOptionsLink;
+    if (!AfterStoredStart(FCore.TakeIncorrectOnly(AExamFileName, AStream, AHistoryItem)))
+        return false;
+    BeginQuestions();
+    return true;
+}
+
+bool TExamForm::TakeMarkedOnly(const QString& AExamFileName, TStream& AStream, TZELHistoryItem* AHistoryItem) {
+    FCore.ManagerOptionsLink = ManagerOptionsLink;
+    if (!AfterStoredStart(FCore.TakeMarkedOnly(AExamFileName, AStream, AHistoryItem)))
+        return false;
+    BeginQuestions();
+    return true;
+}
+
+bool TExamForm::TakeIncompleteOnly(const QString& AExamFileName, TStream& AStream, TZELHistoryItem* AHistoryItem) {
+    FCore.ManagerOptionsLink = ManagerOptionsLink;
+    if (!AfterStoredStart(FCore.TakeIncompleteOnly(AExamFileName, AStream, AHistoryItem)))
+        return false;
+    BeginQuestions();
+    return true;
+}
+
+bool TExamForm::Retake(TRetakeKind AKind) {
+    StopTimer();
+    FFrameCollection->Clear();
+    FFrameItem = nullptr;
+    if (!FCore.RetakeFromHistoryItem(AKind))
+        return false;
+    FCore.ElapsedTimeSec = 0;
+    FScoreReport->Clear();
+    ApplyOptionsToFrames();
+    FillPlaces(0);
+    UpdateExamTitle();
+    BeginQuestions();
+    return true;
+}
+
+// ---- places and review rows ----
+
+TQuestionTableItem* TExamForm::PlaceItem(int APlace) const {
+    if (APlace < 0 || APlace >= PlaceCount())
+        return nullptr;
+    return FPlaces[static_cast<size_t>(APlace)];
+}
+
+void TExamForm::FillPlaces(int AKind) {
+    FPlaces.clear();
+    const TQuestionTableItemCollection& table = FCore.QuestionTable();
+    for (int i = 0; i < table.Count(); ++i) {
+        TQuestionTableItem* item = table.GetQuestionTableUsingOrder(i);
+        if (!item)
+            continue;
+        if ((AKind == 1 && !item->Marked) || (AKind == 2 && !item->Incomplete))
+            continue;
+        FPlaces.push_back(item);
+    }
+    RefreshReviewRows();
+}
+
+void TExamForm::RefreshReviewRows() {
+    FItemReview->SetItemCount(PlaceCount());
+    for (int place = 0; place < PlaceCount(); ++place)
+        FillReviewRow(place);
+    FQuestionPanel->SetCount(PlaceCount());
+    UpdateMenuCaptions();
+    FReviewListView->update();
+}
+
+void TExamForm::FillReviewRow(int APlace) {
+    TQuestionTableItem* item = PlaceItem(APlace);
+    TReviewItem* review = FItemReview->GetReviewItem(APlace);
+    if (!item || !review)
+        return;
+    bool incomplete = item->Incomplete;
+    QString answer = item->ReviewString;
+    if (FCore.ExamFinishedFlag && answer.isEmpty() && item->UserScore != 0) {
+        answer = Text("NONE_RESPONSE");
+        incomplete = false;
+    }
+    review->Marked = item->Marked;
+    review->ReviewString = answer;
+    review->Incomplete = incomplete;
+    review->IsCorrect = item->IsCorrect();
+    if (TZELListItem* row = FReviewListView->GetZELListItem(APlace)) {
+        row->SetIndex(APlace);
+        row->SetMarked(item->Marked);
+        row->Incomplete = incomplete;
+        row->SetIsCorrect(item->IsCorrect());
+        row->SetReviewString(answer);
+    }
+}
+
+void TExamForm::Recount() {
+    FCore.QuestionTable().GetMarkedIncompleteCount(FMarkedCount, FIncompleteCount);
+}
+
+void TExamForm::UpdateMenuCaptions() {
+    Recount();
+    FMarked1->setText(QStringLiteral("%1 (%2)").arg(Action(QStringLiteral("acReviewMarked"))->text()).arg(FMarkedCount));
+    FIncorrect1->setText(
+        QStringLiteral("%1 (%2)").arg(Action(QStringLiteral("acReviewIncomplete"))->text()).arg(FIncompleteCount));
+    FMarked1->setEnabled(FMarkedCount > 0);
+    FIncorrect1->setEnabled(FIncompleteCount > 0);
+}
+
+void TExamForm::UpdateRetakeCaptions() {
+    const int incorrect = CountIncorrect(FCore.QuestionTable());
+    Action(QStringLiteral("acTakeIncorrectOnly"))
+        ->setText(FormatText(Text("RETAKE_INCORRECT_ONLY_BUTTON"), {QString::number(incorrect)}));
+    Action(QStringLiteral("acTakeMarkedOnly"))
+        ->setText(FormatText(Text("RETAKE_MARKED_ONLY_BUTTON"), {QString::number(FMarkedCount)}));
+    Action(QStringLiteral("acTakeIncompleteOnly"))
+        ->setText(FormatText(Text("RETAKE_INCOMPLETE_ONLY_BUTTON"), {QString::number(FIncompleteCount)}));
+}
+
+void TExamForm::UpdateReviewAnswer(const QString& AAnswer) {
+    StoreCurrentAnswer();
+    if (TZELListItem* row = FReviewListView->GetZELListItem(FCore.CurrentQuestionIndex))
+        row->SetReviewString(AAnswer);
+    Recount();
+    UpdateActions();
+    FReviewListView->update();
+}
+
+// ---- answers and moves ----
+
+TViewFrame* TExamForm::VisibleFrame() const {
+    return FFrameCollection->VisibleViewFrame();
+}
+
+TQuestionTableItem* TExamForm::StoreCurrentAnswer() {
+    TQuestionTableItem* stored = nullptr;
+    if (!FCore.ExamFinishedFlag) {
+        TQuestionTableItem* item = PlaceItem(FCore.CurrentQuestionIndex);
+        TViewFrame* frame = nullptr;
+        if (item && item == FFrameItem) {
+            try {
+                frame = FFrameCollection->GetFrameObjectByQuestionType(item->QuestionType);
+            } catch (const EZELException&) {
+                frame = nullptr;
+            }
+        }
+        if (frame && frame->QuestionIsLoaded()) {
+            item->ReviewString = frame->ReviewString();
+            item->UserScore = frame->UserScore();
+            item->Incomplete = item->ReviewString.isEmpty() && item->UserScore == 0;
+            item->Marked = FMarkCheckBox->Checked();
+            if (!item->State)
+                item->State = std::make_unique<TMemoryStream>();
+            frame->SaveState(item->State.get());
+            FillReviewRow(FCore.CurrentQuestionIndex);
+            stored = item;
+        }
+    }
+    UpdateMenuCaptions();
+    return stored;
+}
+
+void TExamForm::GoToItem(int APlace, bool AUserMove) {
+    if (InQuestionState() && AUserMove) {
+        TQuestionTableItem* item = StoreCurrentAnswer();
+        TViewFrame* frame = VisibleFrame();
+        if (item && FCore.ExamLaunchOptions().TrainingMode && !item->IsCorrect() && frame &&
+            !frame->AnswerIsVisible() && !FCore.ExamFinishedFlag && Options().EnableShowAnswerButton) {
+            ShowAnswer();
+            return;
+        }
+    }
+    FShowAnswerCheckButton->SetChecked(FCore.ExamFinishedFlag);
+    FCore.CurrentQuestionIndex = APlace;
+    FQuestionPanel->SetCount(PlaceCount());
+    FQuestionPanel->SetIndex(APlace + 1);
+    TQuestionTableItem* item = PlaceItem(APlace);
+    if (!item || Options().DisableShowRealExamAndQuestionNumber) {
+        FQuestionPanel->SetShowRealExamAndQuestionNumber(false);
+    } else if (FCore.Reader()) {
+        FQuestionPanel->SetShowRealExamAndQuestionNumber(true);
+        FQuestionPanel->SetRealQuestionNumber(QStringLiteral("Q%1").arg(item->RealQuestionNumber + 1));
+        if (FCore.Reader()->FileFormatVersion() == 11) {
+            FQuestionPanel->SetRealExamNumber(QString(QChar(QLatin1Char('A').unicode() + item->RealExamNumber)));
+        } else {
+            TExamRef* exam = FCore.Reader()->GetExamRef(item->RealExamNumber);
+            FQuestionPanel->SetRealExamNumber(exam ? exam->GetExamTitle() : QString());
+        }
+    }
+    if (item) {
+        FMarkCheckBox->SetChecked(item->Marked);
+        BeginViewUpdate();
+        LoadCurrentItem(true);
+        EndViewUpdate();
+        if (IsCaseStudyFile()) {
+            FCaseStudyQuestionViewState = cvsQuestion;
+            SetViewState(vsCaseStudyQuestion);
+        } else {
+            SetViewState(vsQuestion);
+        }
+    }
+    if (FReviewWorkPanel->isVisible())
+        FReviewListView->SetQuestionIndex(APlace + 1);
+    if (TViewFrame* frame = VisibleFrame())
+        frame->Reformat();
+    Recount();
+    UpdateControls();
+}
+
+void TExamForm::LoadCurrentItem(bool AOverrideAnswerIsVisible) {
+    TQuestionTableItem* item = PlaceItem(FCore.CurrentQuestionIndex);
+    if (!item || !FCore.Reader())
+        return;
+    try {
+        if (IsCaseStudyFile()) {
+            if (item->ExamIndex != FCore.CurrentExamIndex || item->QuestionSetIndex != FCore.CurrentQuestionSetIndex) {
+                if (item->QuestionSetType == qstTestlet && FCore.CurrentExamIndex != -1 &&
+                    FCore.CurrentQuestionSetIndex != -1)
+                    ShowTestletChangePopup();
+                FCore.CurrentExamIndex = item->ExamIndex;
+                FCore.CurrentQuestionSetIndex = item->QuestionSetIndex;
+            }
+            FCurrentTestlet = item->QuestionSetType == qstTestlet
+                                  ? FCore.Reader()->GetTestlet(item->ExamIndex, item->QuestionSetIndex)
+                                  : nullptr;
+        }
+        std::unique_ptr<TQuestion> question = FCore.Reader()->GetQuestion(item->StreamPos);
+        TViewFrame* frame = FFrameCollection->GetFrameObjectByQuestionType(item->QuestionType);
+        if (TViewFrame* visible = VisibleFrame()) {
+            visible->CloseCalculator();
+            visible->Clear();
+        }
+        FFrameItem = nullptr;
+        frame->LoadObject(question.get(), GetSectionName(item->SectionID), item->State.get(), AOverrideAnswerIsVisible,
+                          FCore.ExamFinishedFlag);
+        FFrameItem = item;
+        if (FCore.ExamFinishedFlag && frame == FFrameCollection->MultipleChoiceViewFrame() && !item->State) {
+            item->State = std::make_unique<TMemoryStream>();
+            frame->SaveState(item->State.get());
+        }
+        FFrameCollection->SetVisibleFrame(frame);
+        frame->UpdateScrollView();
+    } catch (const EReadError&) {
+        FFrameCollection->SetVisibleFrame(nullptr);
+        ShowBox(TSessionMessageKind::smError,
+                FormatText(Text("QUESTION_LOAD_ERROR"),
+                           {QString::number(FCore.CurrentQuestionIndex + 1), Text("INVALID_FILE_FORMAT")}));
+    } catch (const EZELException& error) {
+        // The session goes on with the other questions; the answers given
+        // so far are already in the table.
+        FFrameCollection->SetVisibleFrame(nullptr);
+        ShowBox(TSessionMessageKind::smError,
+                FormatText(Text("QUESTION_LOAD_ERROR"), {QString::number(FCore.CurrentQuestionIndex + 1), error.Message()}));
+    }
+}
+
+void TExamForm::ReloadCurrentQuestion() {
+    if (InQuestionState())
+        StoreCurrentAnswer();
+    LoadCurrentItem(false);
+}
+
+QString TExamForm::GetSectionName(int ASectionID) const {
+    if (ASectionID == NoSectionID)
+        return Text("WITHOUT_SECTION");
+    if (!FCore.Reader())
+        return QString();
+    TZELSectionCollection& sections = FCore.Reader()->SectionCollection();
+    for (int i = 0; i < sections.Count(); ++i)
+        if (sections.GetSection(i)->SectionID == ASectionID)
+            return sections.GetSection(i)->SectionTitle;
+    return QString();
+}
+
+void TExamForm::NextItem() {
+    const int next = FCore.CurrentQuestionIndex + 1;
+    if (next >= PlaceCount())
+        return;
+    if (IsCaseStudyFile()) {
+        GoToItem(next, true);
+        return;
+    }
+    TViewFrame* frame = VisibleFrame();
+    const bool incomplete = !frame || (frame->ReviewString().isEmpty() && frame->UserScore() == 0);
+    if (FCore.ExamFinishedFlag || Options().EnablePreviousAndReviewButtons || !incomplete) {
+        GoToItem(next, true);
+        return;
+    }
+    FModalOpen = true;
+    const int answer = ShowWarningYesNoDefaultNo(this, Text("CANNOT_RETURN_TO_PREVIOUS_MESSAGE"));
+    FModalOpen = false;
+    if (answer == IDYES)
+        GoToItem(next, true);
+}
+
+void TExamForm::PreviousItem() {
+    if (FViewState == vsDescription) {
+        BeginQuestions();
+        FRVDescription->RichView()->Document().Clear();
+        return;
+    }
+    if (FCore.CurrentQuestionIndex > 0)
+        GoToItem(FCore.CurrentQuestionIndex - 1, true);
+}
+
+void TExamForm::FocusView() {
+    if (TViewFrame* frame = VisibleFrame())
+        frame->setFocus();
+}
+
+void TExamForm::ReviewAll() {
+    if (InQuestionState())
+        StoreCurrentAnswer();
+    FReviewPopupButton->SetCaption(Text("acReview"));
+    FillPlaces(0);
+    GoToItem(0, false);
+    FocusView();
+}
+
+void TExamForm::ReviewMarked() {
+    if (InQuestionState())
+        StoreCurrentAnswer();
+    FReviewPopupButton->SetCaption(Text("MARKED_ITEMS"));
+    FillPlaces(1);
+    GoToItem(0, false);
+    FocusView();
+}
+
+void TExamForm::ReviewIncomplete() {
+    if (InQuestionState())
+        StoreCurrentAnswer();
+    FReviewPopupButton->SetCaption(Text("INCOMPLETE_ITEMS"));
+    FillPlaces(2);
+    GoToItem(0, false);
+    FocusView();
+}
+
+void TExamForm::SetMarked(bool AValue) {
+    FMarkCheckBox->SetChecked(AValue);
+    TQuestionTableItem* item = PlaceItem(FCore.CurrentQuestionIndex);
+    if (!item || FCore.ExamFinishedFlag)
+        return;
+    item->Marked = AValue;
+    if (TReviewItem* review = FItemReview->GetReviewItem(FCore.CurrentQuestionIndex))
+        review->Marked = AValue;
+    if (TZELListItem* row = FReviewListView->GetZELListItem(FCore.CurrentQuestionIndex))
+        row->SetMarked(AValue);
+    FReviewListView->update();
+    UpdateMenuCaptions();
+    UpdateActions();
+}
+
+void TExamForm::ShowAnswer() {
+    TViewFrame* frame = VisibleFrame();
+    if (frame && (FCore.ExamFinishedFlag || Options().EnableShowAnswerButton)) {
+        frame->SetAnswerIsVisible(!frame->AnswerIsVisible());
+        FShowAnswerCheckButton->SetChecked(frame->AnswerIsVisible());
+    } else {
+        FShowAnswerCheckButton->SetChecked(frame && frame->AnswerIsVisible());
+    }
+}
+
+void TExamForm::ShowList(bool AValue) {
+    FShowListCheckButton->SetChecked(AValue);
+    UpdateControls();
+    if (FReviewWorkPanel->isVisible())
+        FReviewListView->SetQuestionIndex(FCore.CurrentQuestionIndex + 1);
+}
+
+// ---- case-study pages ----
+
+void TExamForm::ShowOverview() {
+    if (InQuestionState())
+        StoreCurrentAnswer();
+    BeginViewUpdate();
+    TRichDocument& document = FRVCaseStudyOverview->RichView()->Document();
+    document.Clear();
+    if (FCurrentTestlet && FCurrentTestlet->OverviewTextStream.Size() > 0) {
+        FCurrentTestlet->OverviewTextStream.SetPosition(0);
+        try {
+            FRVCaseStudyOverview->RichView()->LoadFromStream(FCurrentTestlet->OverviewTextStream);
+        } catch (const EZELException&) {
+            document.Clear();
+        } catch (const EReadError&) {
+            document.Clear();
+        }
+    }
+    FRVCaseStudyOverview->RichView()->Format();
+    FCaseStudyQuestionViewState = cvsOverview;
+    FViewState = vsCaseStudyOverview;
+    FQuestionPanel->SetIndex(0);
+    EndViewUpdate();
+    UpdateControls();
+}
+
+void TExamForm::ShowCaseStudy() {
+    if (InQuestionState())
+        StoreCurrentAnswer();
+    BeginViewUpdate();
+    if (FCurrentTestlet) {
+        try {
+            FCaseStudyFrame->LoadObject(FCurrentTestlet.get());
+        } catch (const EZELException& error) {
+            ShowBox(TSessionMessageKind::smError, error.Message());
+        }
+    }
+    FCaseStudyQuestionViewState = cvsCaseStudy;
+    FViewState = vsCaseStudy;
+    FCaseStudyFrame->SetCaseViewMode(cvmCase);
+    FQuestionPanel->SetIndex(0);
+    EndViewUpdate();
+    UpdateControls();
+}
+
+void TExamForm::ShowExhibits() {
+    if (InQuestionState())
+        StoreCurrentAnswer();
+    BeginViewUpdate();
+    if (FCurrentTestlet && FCaseStudyFrame->Testlet() != FCurrentTestlet.get()) {
+        try {
+            FCaseStudyFrame->LoadObject(FCurrentTestlet.get());
+        } catch (const EZELException& error) {
+            ShowBox(TSessionMessageKind::smError, error.Message());
+        }
+    }
+    FCaseStudyQuestionViewState = cvsExhibit;
+    FViewState = vsCaseStudy;
+    FCaseStudyFrame->SetCaseViewMode(cvmExhibit);
+    FQuestionPanel->SetIndex(0);
+    EndViewUpdate();
+    UpdateControls();
+}
+
+void TExamForm::ShowQuestion() {
+    FCaseStudyQuestionViewState = cvsQuestion;
+    FQuestionPanel->SetIndex(FCore.CurrentQuestionIndex + 1);
+    GoToItem(FCore.CurrentQuestionIndex, false);
+}
+
+void TExamForm::ShowTestletChangePopup() {
+    FTimerTicks = 0;
+    const TTestletPopupColors colors = TestletPopupColorsAt(0);
+    QPalette palette = FTestletChangePopup->palette();
+    palette.setColor(QPalette::Window, FromBGR(colors.Background));
+    palette.setColor(QPalette::WindowText, FromBGR(colors.Text));
+    FTestletChangePopup->setPalette(palette);
+    FTestletChangePopup->show();
+    FTestletChangePopup->raise();
+    FTestletChangeTimer->start();
+}
+
+void TExamForm::TestletChangeTick() {
+    ++FTimerTicks;
+    const TTestletPopupColors colors = TestletPopupColorsAt(FTimerTicks);
+    if (colors.Hidden) {
+        FTestletChangeTimer->stop();
+        FTestletChangePopup->hide();
+        return;
+    }
+    QPalette palette = FTestletChangePopup->palette();
+    palette.setColor(QPalette::Window, FromBGR(colors.Background));
+    palette.setColor(QPalette::WindowText, FromBGR(colors.Text));
+    FTestletChangePopup->setPalette(palette);
+}
+
+// ---- timer and pause ----
+
+void TExamForm::StartTimer() {
+    if (FCore.ExamFinishedFlag)
+        return;
+    ShowRemainingTime(FCore.TimeLimitSec);
+    FCore.ElapsedTimeSec = 0;
+    FTimerLocal->setInterval(1000);
+    FTimerLocal->start();
+}
+
+void TExamForm::StopTimer() {
+    FTimerLocal->stop();
+    FTimerColor = FromBGR(TimerNormalColorBGR);
+    QPalette palette = FTimerStaticText->palette();
+    palette.setColor(QPalette::WindowText, FTimerColor);
+    FTimerStaticText->setPalette(palette);
+}
+
+void TExamForm::ShowRemainingTime(int ASeconds) {
+    // Only the text changes: the question is not laid out again.
+    FTimerStaticText->setText(ExamTimerText(ASeconds));
+    const QColor color = FromBGR(TimerColorFor(ASeconds));
+    if (color != FTimerColor) {
+        FTimerColor = color;
+        QPalette palette = FTimerStaticText->palette();
+        palette.setColor(QPalette::WindowText, color);
+        FTimerStaticText->setPalette(palette);
+    }
+}
+
+QString TExamForm::TimerText() const {
+    return FTimerStaticText->text();
+}
+
+QColor TExamForm::TimerColor() const {
+    return FTimerColor;
+}
+
+void TExamForm::TimerTick() {
+    if (FNowInPauseMode) {
+        FTimerStaticText->setText(FTimerStaticText->text() == FPrevTimerString ? QString() : FPrevTimerString);
+        return;
+    }
+    if (FCore.ElapsedTimeSec < FCore.TimeLimitSec) {
+        ++FCore.ElapsedTimeSec;
+        ShowRemainingTime(FCore.TimeLimitSec - FCore.ElapsedTimeSec);
+    }
+    // A limit of n minutes gives n minutes: the time is up on the tick that
+    // reaches it.
+    if (FCore.ElapsedTimeSec >= FCore.TimeLimitSec) {
+        StopTimer();
+        FModalOpen = true;
+        ShowInformationForHandle(this, Text("EXAM_TIME_EXPIRED_MESSAGE"));
+        FModalOpen = false;
+        if (isMinimized())
+            showNormal();
+        if (!FCore.ExamFinishedFlag && FCore.Reader())
+            EndExam();
+    }
+}
+
+void TExamForm::Pause() {
+    if (!TimerOn() || FNowInPauseMode || FCore.ExamFinishedFlag)
+        return;
+    FPrevTimerString = FTimerStaticText->text();
+    FNowInPauseMode = true;
+    FPauseButton->SetPause(true);
+    FTimerLocal->setInterval(500);
+    FModalOpen = true;
+    ShowInformationForHandle(this, Text("EXAM_PAUSED_MESSAGE"));
+    FModalOpen = false;
+    FNowInPauseMode = false;
+    FPauseButton->SetPause(false);
+    FTimerStaticText->setText(FPrevTimerString);
+    FTimerLocal->setInterval(1000);
+}
+
+// ---- instructions, labs ----
+
+void TExamForm::ShowInstructions() {
+    if (!InQuestionState())
+        return;
+    TQuestionTableItem* item = PlaceItem(FCore.CurrentQuestionIndex);
+    if (!item)
+        return;
+    TInstructionsForm form(this);
+    form.SetStyle(&FStyleMain);
+    form.ColorSchemeMode = Options().ColorScheme;
+    form.CustomColorSchemeLink = Options().CustomColorScheme();
+    form.Localize();
+    form.Fill(item->QuestionType);
+    FLockWheelExamForm = true;
+    FModalOpen = true;
+    form.exec();
+    FModalOpen = false;
+    FLockWheelExamForm = false;
+}
+
+void TExamForm::ShowLabs(bool AFromViewRequest) {
+    if (!FCore.Reader() || FCore.Reader()->LabCollection().Count() == 0)
+        return;
+    TLabViewerForm viewer(this);
+    viewer.Localize();
+    viewer.SetLabCollectionLink(&FCore.Reader()->LabCollection(), AFromViewRequest);
+    FModalOpen = true;
+    viewer.exec();
+    FModalOpen = false;
+}
+
+// ---- ending ----
+
+void TExamForm::End() {
+    if (FCore.ExamFinishedFlag) {
+        close();
+        return;
+    }
+    if (InQuestionState())
+        StoreCurrentAnswer();
+    Recount();
+    FModalOpen = true;
+    const int answer = ShowWarningYesNoCaption(
+        this, kCaption, Text(FIncompleteCount > 0 ? "END_EXAM_INCOMPLETE_MESSAGE" : "END_EXAM_MESSAGE"));
+    FModalOpen = false;
+    if (answer == IDYES)
+        EndExam();
+}
+
+void TExamForm::EndExam() {
+    StopTimer();
+    FFrameCollection->CloseModalWindows();
+    if (InQuestionState())
+        StoreCurrentAnswer();
+    FinishExam();
+}
+
+void TExamForm::FinishExam() {
+    BeginViewUpdate();
+    FTimerStaticText->setText(ExamTimerText(FCore.ElapsedTimeSec));
+    Recount();
+    TZELHistoryItem* record = FCore.FinishExam();
+    if (record)
+        FScoreReport->LoadScoreInfo(record);
+    FReviewListView->SetShowResultCol(true);
+    FFrameCollection->CloseCalculator();
+    FFrameCollection->Clear();
+    FFrameItem = nullptr;
+    FFrameCollection->SetShowAnswerButtonIsVisible(true);
+    FFrameCollection->SetAnswerIsVisible(true);
+    RefreshReviewRows();
+    Recount();
+    UpdateRetakeCaptions();
+    EndViewUpdate();
+    SetViewState(vsScoreReport);
+}
+
+void TExamForm::ShowScoreReport() {
+    SetViewState(vsScoreReport);
+}
+
+void TExamForm::ViewAnswersOfFinished() {
+    if (!FCore.ExamFinishedFlag)
+        return;
+    if (IsCaseStudyFile())
+        FCore.SelectQuestionSet(0);
+    FillPlaces(0);
+    GoToItem(0, true);
+    FocusView();
+}
+
+void TExamForm::SaveSession() {
+    FModalOpen = true;
+    const int answer = ShowWarningYesNoCaption(this, kCaption, Text("SAVE_SESSION_MESSAGE"));
+    FModalOpen = false;
+    if (answer != IDYES)
+        return;
+    if (InQuestionState())
+        StoreCurrentAnswer();
+    // An error of the sessions store leaves the session as it was.
+    try {
+        FCore.SaveSession();
+    } catch (const EZELException& error) {
+        ShowBox(TSessionMessageKind::smError, error.Message());
+        return;
+    }
+    const bool finished = true;
+    StopTimer();
+    FFrameCollection->Clear();
+    FFrameItem = nullptr;
+    FPlaces.clear();
+    FItemReview->Clear();
+    SetViewState(vsEmpty);
+    FCore.ExamFinishedFlag = finished;
+    close();
+}
+
+bool TExamForm::CloseQuery() {
+    if (FCore.ExamFinishedFlag || FViewState == vsEmpty || FViewState == vsNotDefined)
+        return true;
+    if (FViewState == vsDescription) {
+        return ShowWarningYesNoCaption(this, kCaption, Text("EXAM_EXIT_PROMPT")) == IDYES;
+    }
+    QApplication::beep();
+    TExamExitPromptForm prompt(this);
+    prompt.Localize();
+    bool saveAsked = false;
+    bool endAsked = false;
+    prompt.OnSaveSession = [&saveAsked] { saveAsked = true; };
+    prompt.OnEndExam = [&endAsked] { endAsked = true; };
+    const int result = prompt.exec();
+    // The commands run once the prompt is gone.
+    if (saveAsked)
+        QTimer::singleShot(0, this, [this] { SaveSession(); });
+    if (endAsked)
+        QTimer::singleShot(0, this, [this] { End(); });
+    return result == IDOK;
+}
+
+void TExamForm::closeEvent(QCloseEvent* AEvent) {
+    // A close while a box of this window is open waits for the box: the
+    // answers stay where they are.
+    if (FModalOpen || FInCloseQuery) {
+        AEvent->ignore();
+        return;
+    }
+    FInCloseQuery = true;
+    const bool canClose = CloseQuery();
+    FInCloseQuery = false;
+    if (!canClose) {
+        AEvent->ignore();
+        return;
+    }
+    const bool examIsEnd = FCore.ExamIsEnd;
+    ClearState();
+    ZoomText(0);
+    if (FRunFromCommandLine && ManagerOptionsLink && FOptionsBeforeCommandLine) {
+        TMemoryStream saved;
+        FOptionsBeforeCommandLine->WriteOptions(saved);
+        saved.SetPosition(0);
+        ManagerOptionsLink->LoadFromBlob(&saved);
+    }
+    FOptionsBeforeCommandLine.reset();
+    FRunFromCommandLine = false;
+    FCore.ExamIsEnd = false;
+    AEvent->accept();
+    Q_EMIT Closed(examIsEnd, OpenFromHistoryForm);
+}
+
+// ---- printing ----
+
+bool TExamForm::SetupPrinter(QPrinter& APrinter) {
+    if (OnSetupPrinter)
+        return OnSetupPrinter(APrinter);
+    if (!QPrinterInfo::availablePrinters().isEmpty()) {
+        QPrintDialog dialog(&APrinter, this);
+        FModalOpen = true;
+        const bool accepted = dialog.exec() == QDialog::Accepted;
+        FModalOpen = false;
+        return accepted;
+    }
+    // No printer set up: the document goes to a PDF file.
+    FModalOpen = true;
+    QString fileName = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("PDF (*.pdf)"));
+    FModalOpen = false;
+    if (fileName.isEmpty())
+        return false;
+    if (!fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        fileName += QStringLiteral(".pdf");
+    APrinter.setOutputFormat(QPrinter::PdfFormat);
+    APrinter.setOutputFileName(fileName);
+    return true;
+}
+
+bool TExamForm::PrintReport() {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!SetupPrinter(printer))
+        return false;
+    const QImage report = FScoreReport->DrawForPrint();
+    QPainter painter;
+    if (report.isNull() || !painter.begin(&printer)) {
+        ShowBox(TSessionMessageKind::smError, Text("PRINTER_NOT_FOUND"));
+        return false;
+    }
+    const int screenDpi = std::max(1, logicalDpiX());
+    const QSize size(report.width() * printer.logicalDpiX() / screenDpi,
+                     report.height() * printer.logicalDpiY() / std::max(1, logicalDpiY()));
+    painter.drawImage(QRect(QPoint(0, 0), size), report);
+    painter.end();
+    return true;
+}
+
+bool TExamForm::PrintItem() {
+    TQuestionTableItem* item = PlaceItem(FCore.CurrentQuestionIndex);
+    if (!item || !FCore.Reader())
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    if (!SetupPrinter(printer))
+        return false;
+    try {
+        std::unique_ptr<TQuestion> question = FCore.Reader()->GetQuestion(item->StreamPos);
+        if (item->State)
+            item->State->SetPosition(0);
+        const TRichDocument document = BuildQuestionPrint(*question, FCore.CurrentQuestionIndex + 1, item->IsCorrect(),
+                                                          item->State.get(), GetSectionName(item->SectionID));
+        const TZELFileProperties& properties = FCore.Reader()->ZELFileProperties();
+        const TRVStyle style = QuestionPrintStyle();
+        if (PrintDocument(printer, document, style,
+                          QuestionPrintTitle(properties.ExamNumber.trimmed(), properties.ExamTitle)) <= 0) {
+            ShowBox(TSessionMessageKind::smError, Text("PRINTER_NOT_FOUND"));
+            return false;
+        }
+    } catch (const EZELException&) {
+        ShowBox(TSessionMessageKind::smError, Text("PRINTER_NOT_FOUND"));
+        return false;
+    } catch (const EReadError&) {
+        ShowBox(TSessionMessageKind::smError, Text("PRINTER_NOT_FOUND"));
+        return false;
+    }
+    return true;
+}
+
+// ---- zoom and wheel ----
+
+void TExamForm::ZoomText(int AStep) {
+    FFontSize = NextZoomStep(FFontSize, AStep);
+    if (FSaveStylesFontSize.size() != FStyleMain.TextStyles.size()) {
+        FSaveStylesFontSize.clear();
+        for (const TFontInfo& style : FStyleMain.TextStyles)
+            FSaveStylesFontSize.push_back(style.Size);
+    }
+    for (size_t i = 0; i < FStyleMain.TextStyles.size(); ++i)
+        FStyleMain.TextStyles[i].Size = std::max(1, FSaveStylesFontSize[i] + FFontSize);
+    if (IsCaseStudyFile()) {
+        FRVCaseStudyOverview->RichView()->Format();
+        FCaseStudyFrame->ReformatPages();
+    }
+    switch (FViewState) {
+    case vsDescription:
+        FRVDescription->RichView()->Format();
+        break;
+    case vsQuestion:
+    case vsCaseStudyQuestion:
+        BeginViewUpdate();
+        ReloadCurrentQuestion();
+        EndViewUpdate();
+        break;
+    default:
+        break;
+    }
+}
+
+void TExamForm::MouseWheel(const QPoint& AGlobalPos, int AWheelDelta) {
+    auto under = [&AGlobalPos](QWidget* AWidget) {
+        return AWidget && AWidget->isVisible() && AWidget->rect().contains(AWidget->mapFromGlobal(AGlobalPos));
+    };
+    if (FLockWheelExamForm) {
+        if (TViewFrame* frame = VisibleFrame())
+            if (frame->OpenedWindow())
+                QApplication::sendEvent(frame->OpenedWindow(), new QEvent(QEvent::None));
+        if (auto* instructions = findChild<TInstructionsForm*>())
+            instructions->MouseWheel(AGlobalPos.x(), AGlobalPos.y(), AWheelDelta, 0);
+        return;
+    }
+    if (under(FReviewListView)) {
+        const int step = std::max(1, FReviewListView->height() / 17 - 10);
+        FReviewListView->SetQuestionIndex(
+            std::clamp(FReviewListView->Row() + (AWheelDelta < 0 ? step : -step), 1, std::max(1, PlaceCount())));
+        return;
+    }
+    if (under(FScoreReport->Widget())) {
+        FScoreReport->ProcessMouseWheel(AGlobalPos, AWheelDelta);
+        return;
+    }
+    if (under(FRVDescription)) {
+        ScrollNestedViewByWheel(AGlobalPos, FRVDescription, AWheelDelta);
+        return;
+    }
+    if (under(FRVCaseStudyOverview)) {
+        ScrollNestedViewByWheel(AGlobalPos, FRVCaseStudyOverview, AWheelDelta);
+        return;
+    }
+    if (under(FCaseStudyFrame)) {
+        FCaseStudyFrame->ProcessMouseWheel(AGlobalPos, AWheelDelta);
+        return;
+    }
+    if (TViewFrame* frame = VisibleFrame()) {
+        if (TSuperRichView* question = frame->GetQuestionSuperRichView(); under(question))
+            ScrollNestedViewByWheel(AGlobalPos, question, AWheelDelta);
+        else if (TSuperRichView* explanation = frame->GetExplanationSuperRichView(); under(explanation))
+            ScrollNestedViewByWheel(AGlobalPos, explanation, AWheelDelta);
+        frame->MouseWheel2(AGlobalPos.x(), AGlobalPos.y(), AWheelDelta, 0);
+    }
+}
+
+// ---- layout ----
+
+void TExamForm::SetViewState(TViewState AValue) {
+    FViewState = AValue;
+    UpdateControls();
+    if (FCore.ExamFinishedFlag)
+        Action(QStringLiteral("acEnd"))->setText(Text(FCore.JustViewResults ? "CloseButton" : "EXIT_BUTTON_CAPTION"));
+}
+
+void TExamForm::BeginViewUpdate() {
+    if (FParentPanelUpdateCounter++ == 0)
+        FParentPanel->setUpdatesEnabled(false);
+}
+
+void TExamForm::EndViewUpdate() {
+    if (FParentPanelUpdateCounter > 0 && --FParentPanelUpdateCounter == 0)
+        FParentPanel->setUpdatesEnabled(true);
+}
+
+void TExamForm::UpdateActions() {
+    const int place = FCore.CurrentQuestionIndex;
+    Action(QStringLiteral("acPreviousItem"))->setEnabled(FViewState == vsDescription || place > 0);
+    Action(QStringLiteral("acNextItem"))->setEnabled(place < PlaceCount() - 1);
+    Action(QStringLiteral("acReviewMarked"))->setEnabled(FMarkedCount > 0);
+    Action(QStringLiteral("acReviewIncomplete"))->setEnabled(FIncompleteCount > 0);
+    Action(QStringLiteral("acOverview"))->setEnabled(FViewState != vsCaseStudyOverview);
+    Action(QStringLiteral("acCaseStudy"))
+        ->setEnabled(FCaseStudyFrame->CaseViewMode() != cvmCase || FCaseStudyQuestionViewState != cvsCaseStudy ||
+                     FViewState != vsCaseStudy);
+    Action(QStringLiteral("acExhibits"))->setEnabled(FCaseStudyQuestionViewState != cvsExhibit || FViewState != vsCaseStudy);
+    Action(QStringLiteral("acQuestion"))->setEnabled(FViewState != vsQuestion && FViewState != vsCaseStudyQuestion);
+    Action(QStringLiteral("acViewAnswers"))->setEnabled(FCore.ExamFinishedFlag && Options().EnableViewAnswersButton);
+    Action(QStringLiteral("acPrintItem"))->setEnabled(FCore.ExamFinishedFlag && InQuestionState());
+    const bool finished = FCore.ExamFinishedFlag;
+    Action(QStringLiteral("acTakeIncorrectOnly"))->setEnabled(finished && CountIncorrect(FCore.QuestionTable()) > 0);
+    Action(QStringLiteral("acTakeMarkedOnly"))->setEnabled(finished && FMarkedCount > 0);
+    Action(QStringLiteral("acTakeIncompleteOnly"))->setEnabled(finished && FIncompleteCount > 0);
+    Action(QStringLiteral("acPreviousItem"))
+        ->setText(Text(FViewState == vsDescription ? "BEGIN_EXAM_BUTTON_CAPTION" : "PREVIOUS_BUTTON_CAPTION"));
+}
+
+void TExamForm::UpdateControls() {
+    TExamControlsInput input;
+    input.State = FViewState;
+    input.Page = FCaseStudyQuestionViewState;
+    input.Finished = FCore.ExamFinishedFlag;
+    input.JustViewResults = FCore.JustViewResults;
+    input.TimerOn = TimerOn();
+    input.CaseStudyFile = IsCaseStudyFile();
+    const TQuestionTableItem* item = PlaceItem(FCore.CurrentQuestionIndex);
+    input.ItemInTestlet = item && item->QuestionSetType == qstTestlet;
+    input.HasLabs = FLabsButtonIsVisible;
+    input.HasHistoryItem = FCore.HistoryItem != nullptr;
+    input.ShowListPressed = FShowListCheckButton->Checked();
+    input.AnyIncomplete = FIncompleteCount > 0;
+    input.TestletHasPages = FCurrentTestlet && FCurrentTestlet->PageCount() > 0;
+    input.TestletHasExhibits = FCaseStudyFrame->ExhibitCount() > 0 || (FCurrentTestlet && FCurrentTestlet->ExhibitCount > 0);
+    input.Options = TLayoutOptions::From(Options());
+    const TExamControls c = UpdateControlsState(input);
+
+    if (c.CaseStudyButtonsPanel != TTriState::tsUnchanged)
+        FCaseStudyButtonsPanel->setVisible(c.CaseStudyButtonsPanel == TTriState::tsShow);
+    FMarkCheckBox->setVisible(c.MarkVisible);
+    FMarkCheckBox->setEnabled(c.MarkEnabled);
+    FQuestionPanel->setVisible(c.QuestionPanel);
+    FTimerStaticText->setVisible(c.Timer);
+    FTimerImage->setVisible(false);
+    FRVDescription->setVisible(c.Description);
+    FRVCaseStudyOverview->setVisible(c.Overview);
+    if (c.CaseStudyFrame)
+        FCaseStudyFrame->SetCaseViewMode(c.CaseStudyFrameExhibits ? cvmExhibit : cvmCase);
+    FCaseStudyFrame->setVisible(c.CaseStudyFrame);
+    FReviewWorkPanel->setVisible(c.ReviewPanel);
+    FScoreReport->Widget()->setVisible(c.ScoreReport);
+    if (c.ReviewButtonReadsReview)
+        FReviewPopupButton->SetCaption(Text("acReview"));
+    if (c.ViewFrame == TTriState::tsHide) {
+        if (TViewFrame* frame = VisibleFrame())
+            frame->hide();
+    } else if (c.ViewFrame == TTriState::tsShow) {
+        if (TViewFrame* frame = VisibleFrame())
+            frame->show();
+    }
+    FPreviousButton->SetPrevIco(c.PreviousArrow);
+    FLabRectButton->setVisible(c.LabButton);
+    FShowListCheckButton->setVisible(c.ShowListButton);
+    FShowAnswerCheckButton->setVisible(c.ShowAnswerButton);
+    FPreviousButton->setVisible(c.PreviousButton);
+    FNextButton->setVisible(c.NextButton);
+    FReviewPopupButton->setVisible(c.ReviewPopupButton);
+    FPrintItemButton->setVisible(c.PrintItemButton);
+    FScoreReportButton->setVisible(c.ScoreReportButton);
+    FPrintReportButton->setVisible(c.PrintReportButton);
+    FRetakePopupButton->setVisible(c.RetakePopupButton);
+    FPauseButton->setVisible(c.PauseButton);
+    FEndButton->setVisible(c.EndButton);
+    Action(QStringLiteral("acEnd"))->setText(Text(c.EndCaptionKey.toLatin1().constData()));
+    if (FCore.ExamFinishedFlag && FCore.JustViewResults)
+        Action(QStringLiteral("acEnd"))->setText(Text("CloseButton"));
+    FSaveSessionButton->setVisible(c.SaveSessionButton);
+    FOverviewButton->setVisible(c.OverviewButton);
+    FInstructionsButton->setVisible(c.InstructionsButton);
+    FCaseStudyButton->setVisible(c.CaseStudyButton);
+    FQuestionButton->setVisible(c.QuestionButton);
+    FExhibitsButton->setVisible(c.ExhibitsButton);
+    UpdateActions();
+    LayoutButtons();
+    LayoutPanels();
+}
+
+void TExamForm::LayoutButtons() {
+    // End and its neighbours share one width when a caption needs more.
+    const int endWidth = SharedButtonWidth(
+        FEndButton->CaptionWidth(),
+        {FSaveSessionButton->CaptionWidth(), FShowListCheckButton->CaptionWidth(),
+         FShowAnswerCheckButton->CaptionWidth(), FReviewPopupButton->CaptionWidth(), FRetakePopupButton->CaptionWidth()},
+        5, EndGroupWidthThreshold);
+    const int groupWidth = endWidth > 0 ? endWidth : EndGroupWidthThreshold;
+    for (TRectButton* button : std::initializer_list<TRectButton*>{FEndButton, FSaveSessionButton,
+                                                                    FShowListCheckButton, FShowAnswerCheckButton,
+                                                                    FReviewPopupButton, FRetakePopupButton})
+        button->resize(groupWidth, 32);
+    const int navWidth = SharedButtonWidth(FNextButton->CaptionWidth(), {FPreviousButton->CaptionWidth()}, 5,
+                                           NavigationWidthThreshold);
+    const int navigation = navWidth > 0 ? navWidth : NavigationWidthThreshold;
+    FPreviousButton->resize(navigation, 32);
+    FNextButton->resize(navigation, 32);
+    const int caseWidth = SharedButtonWidth(FOverviewButton->CaptionWidth(),
+                                            {FCaseStudyButton->CaptionWidth(), FQuestionButton->CaptionWidth(),
+                                             FExhibitsButton->CaptionWidth()},
+                                            5, CaseStudyWidthThreshold);
+    const int caseButtons = caseWidth > 0 ? caseWidth : CaseStudyWidthThreshold;
+    for (TRectButton* button : {FOverviewButton, FCaseStudyButton, FQuestionButton, FExhibitsButton})
+        button->resize(caseButtons, 28);
+    for (TRectButton* button : {FPrintItemButton, FScoreReportButton, FPrintReportButton, FLabRectButton})
+        button->resize(std::max(100, button->CaptionWidth() + 20), 32);
+    FInstructionsButton->resize(std::max(110, FInstructionsButton->CaptionWidth() + 20), 28);
+    FPauseButton->resize(std::max(90, FPauseButton->CaptionWidth() + 30), 28);
+}
+
+void TExamForm::LayoutPanels() {
+    QWidget* main = centralWidget();
+    const int width = main->width();
+    const int height = main->height();
+    const int captionHeight = 36;
+    const int statusHeight = 44;
+    const int bottomHeight = 52;
+    FCaptionPanel->setGeometry(0, 0, width, captionHeight);
+    FStatusPanel->setGeometry(0, captionHeight, width, statusHeight);
+    // Status line: the navigator at the left, the timer at the right.
+    FQuestionPanel->setGeometry(10, 4, 330, statusHeight - 8);
+    FMarkCheckBox->setGeometry(350, (statusHeight - 24) / 2, fontMetrics().horizontalAdvance(FMarkCheckBox->Caption()) + 35,
+                               24);
+    FLabRectButton->move(FMarkCheckBox->geometry().right() + 15, (statusHeight - FLabRectButton->height()) / 2);
+    const int timerWidth = fontMetrics().horizontalAdvance(QStringLiteral("000:00:00")) + 40;
+    const int timerRight = width - (FCore.ExamFinishedFlag ? 10 : 13);
+    FTimerStaticText->setGeometry(timerRight - timerWidth, 4, timerWidth, statusHeight - 8);
+    int right = FTimerStaticText->isVisible() ? FTimerStaticText->x() - 6 : width - 13;
+    if (FPauseButton->isVisible()) {
+        FPauseButton->move(right - 5 - FPauseButton->width(), (statusHeight - FPauseButton->height()) / 2);
+        right = FPauseButton->x();
+    }
+    FInstructionsButton->move(right - 5 - FInstructionsButton->width(), (statusHeight - FInstructionsButton->height()) / 2);
+
+    int top = captionHeight + statusHeight;
+    if (FCaseStudyButtonsPanel->isVisible()) {
+        FCaseStudyButtonsPanel->setGeometry(0, top, width, 40);
+        int left = 5;
+        for (TRectButton* button : {FOverviewButton, FCaseStudyButton, FQuestionButton, FExhibitsButton}) {
+            if (!button->isVisible())
+                continue;
+            button->move(left, 6);
+            left = button->geometry().right() + 6;
+        }
+        const int popupWidth = std::max(220, FTestletChangePopup->sizeHint().width() + 20);
+        int popupLeft = (width - popupWidth) / 2;
+        if (popupLeft < left + 15)
+            popupLeft = left + 15;
+        FTestletChangePopup->setGeometry(popupLeft, 6, popupWidth, 28);
+        top += 40;
+    }
+    const int bottomTop = height - bottomHeight;
+    FParentPanel->setGeometry(0, top, width, std::max(0, bottomTop - top));
+    const int language = FReviewListView->RussianLanguage ? 1 : 0;
+    const int reviewWidth = FReviewWorkPanel->isVisible() ? ReviewPanelWidth(language) : 0;
+    FReviewWorkPanel->setGeometry(0, 0, reviewWidth, FParentPanel->height());
+    FReviewListView->setGeometry(3, 3, std::max(0, reviewWidth - 6), std::max(0, FParentPanel->height() - 6));
+    FViewArea->setGeometry(reviewWidth, 0, width - reviewWidth, FParentPanel->height());
+    const QRect area = FViewArea->rect();
+    for (QWidget* page : std::initializer_list<QWidget*>{FRVDescription, FRVCaseStudyOverview, FCaseStudyFrame,
+                                                         FScoreReport->Widget()})
+        page->setGeometry(area);
+    for (TViewFrame* frame : FFrameCollection->Frames())
+        frame->setGeometry(area);
+
+    // Bottom line: navigation at the left, the end buttons at the right.
+    const int buttonsWidth = FEndButton->width() + FSaveSessionButton->width() + 14 + 13 + 14;
+    FBottomPanel->setGeometry(0, bottomTop, width - buttonsWidth, bottomHeight);
+    FButtonsPanel->setGeometry(width - buttonsWidth, bottomTop, buttonsWidth, bottomHeight);
+    const int y = (bottomHeight - 32) / 2;
+    FEndButton->move(buttonsWidth - 14 - FEndButton->width(), y);
+    FSaveSessionButton->move(FEndButton->x() - 13 - FSaveSessionButton->width(), y);
+    int left = 14;
+    if (FPreviousButton->isVisible()) {
+        FPreviousButton->move(left, y);
+        left = FPreviousButton->geometry().right() + 8;
+    }
+    FNextButton->move(left, y);
+    int after = FNextButton->isVisible() ? FNextButton->geometry().right() + 11 : left;
+    if (FPrintItemButton->isVisible()) {
+        FPrintItemButton->move(after, y);
+        after = FPrintItemButton->geometry().right() + 6;
+    }
+    FScoreReportButton->move(after, y);
+    const int panelWidth = FBottomPanel->width();
+    int rightEdge = panelWidth - 14;
+    if (FShowListCheckButton->isVisible()) {
+        FShowListCheckButton->move(rightEdge - FShowListCheckButton->width(), y);
+        rightEdge = FShowListCheckButton->x() - 14;
+    }
+    if (FShowAnswerCheckButton->isVisible()) {
+        FShowAnswerCheckButton->move(rightEdge - FShowAnswerCheckButton->width(), y);
+        rightEdge = FShowAnswerCheckButton->x() - 13;
+    }
+    if (FViewState == vsScoreReport)
+        FReviewPopupButton->move(17, y);
+    else
+        FReviewPopupButton->move(rightEdge - FReviewPopupButton->width(), y);
+    int reportLeft = FReviewPopupButton->isVisible() ? FReviewPopupButton->geometry().right() + 8 : 17;
+    if (FRetakePopupButton->isVisible()) {
+        FRetakePopupButton->move(reportLeft, y);
+        reportLeft = FRetakePopupButton->geometry().right() + 13;
+    } else if (FReviewPopupButton->isVisible()) {
+        reportLeft = FReviewPopupButton->geometry().right() + 13;
+    }
+    FPrintReportButton->move(reportLeft, y);
+}
+
+void TExamForm::resizeEvent(QResizeEvent* AEvent) {
+    TZELUIStateMainForm::resizeEvent(AEvent);
+    LayoutButtons();
+    LayoutPanels();
+}
+
+void TExamForm::showEvent(QShowEvent* AEvent) {
+    TZELUIStateMainForm::showEvent(AEvent);
+    FMarkCheckBox->SetCaption(Text("MARK_CAPTION"));
+    FCore.ExamIsEnd = false;
+    FSaveStylesFontSize.clear();
+    for (const TFontInfo& style : FStyleMain.TextStyles)
+        FSaveStylesFontSize.push_back(style.Size);
+    LayoutButtons();
+    LayoutPanels();
+}
+
+}  // namespace zel

@@ -1,0 +1,130 @@
+#include "PlayerTestSupport.h"
+
+#include <QApplication>
+
+#include "model/ZELExceptions.h"
+#include "player/ZELManagerFrameCollection.h"
+#include "views/CreateATreeViewFrameUnit.h"
+#include "views/DropAndConnectViewFrameUnit.h"
+#include "views/FillInTheBlankViewFrameUnit.h"
+#include "views/HotAreaViewFrameUnit.h"
+#include "views/MultipleChoiceViewFrameUnit.h"
+#include "views/PointAndShootViewFrameUnit.h"
+#include "views/SelectAndPlaceViewFrameUnit.h"
+
+using namespace zel;
+using namespace zel::test;
+
+namespace {
+
+struct TFrameCollectionFixture {
+    TEnglishPackTexts Texts;
+    TRVStyle Style = MakeStyleMain();
+    QWidget Window;
+    QWidget* Area = new QWidget(&Window);
+    TManagerFrameCollection Frames{Area};
+
+    TFrameCollectionFixture() {
+        Window.resize(800, 600);
+        Area->setGeometry(0, 0, 800, 600);
+        Frames.Style = &Style;
+        Frames.InitializeFrames();
+    }
+};
+
+}  // namespace
+
+TEST(FrameCollectionTest, TypeCodesMapToTheirFramesWithOrWithoutBitSeven) {
+    TFrameCollectionFixture f;
+    const std::vector<std::pair<quint8, QWidget*>> table = {
+        {0, f.Frames.MultipleChoiceViewFrame()},  {1, f.Frames.MultipleChoiceViewFrame()},
+        {2, f.Frames.SelectAndPlaceViewFrame()},  {3, f.Frames.PointAndShootViewFrame()},
+        {4, f.Frames.CreateATreeViewFrame()},     {5, f.Frames.CreateATreeViewFrame()},
+        {7, f.Frames.DropAndConnectViewFrame()},  {8, f.Frames.FillInTheBlankViewFrame()},
+        {9, f.Frames.HotAreaViewFrame()},
+    };
+    ASSERT_EQ(f.Frames.Frames().size(), 7u);
+    for (const auto& [type, frame] : table) {
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(f.Frames.GetFrameObjectByQuestionType(type), frame) << int(type);
+        EXPECT_EQ(f.Frames.GetFrameObjectByQuestionType(quint8(type | 0x80)), frame) << int(type | 0x80);
+        EXPECT_EQ(frame->parentWidget(), f.Area);
+        EXPECT_FALSE(frame->isVisibleTo(f.Area));
+    }
+}
+
+TEST(FrameCollectionTest, TypesWithoutAFrameRaiseTheUnknownTypeError) {
+    TFrameCollectionFixture f;
+    for (quint8 type : {quint8(6), quint8(10), quint8(0x86), quint8(127)}) {
+        try {
+            f.Frames.GetFrameObjectByQuestionType(type);
+            ADD_FAILURE() << "no error for " << int(type);
+        } catch (const EZELUnknownQuestionType& error) {
+            EXPECT_EQ(error.Message(), English("UNKNOWN_QUESTION_TYPE"));
+        }
+    }
+}
+
+TEST(FrameCollectionTest, OneFrameVisibleAndShowingItAgainKeepsIt) {
+    TFrameCollectionFixture f;
+    f.Window.show();
+    TViewFrame* choice = f.Frames.GetFrameObjectByQuestionType(0);
+    TViewFrame* blank = f.Frames.GetFrameObjectByQuestionType(8);
+    f.Frames.SetVisibleFrame(choice);
+    EXPECT_TRUE(choice->isVisible());
+    f.Frames.SetVisibleFrame(choice);
+    EXPECT_TRUE(choice->isVisible());
+    f.Frames.SetVisibleFrame(blank);
+    EXPECT_TRUE(blank->isVisible());
+    EXPECT_FALSE(choice->isVisible());
+    EXPECT_EQ(f.Frames.VisibleViewFrame(), blank);
+    f.Frames.SetVisibleFrame(nullptr);
+    EXPECT_FALSE(blank->isVisible());
+}
+
+TEST(FrameCollectionTest, TheSplitFramesShareOneSplitterOfAtLeastThirty) {
+    TFrameCollectionFixture f;
+    f.Window.show();
+    // The three frames laid out side by side, as each is when shown.
+    for (TViewFrame* frame : {static_cast<TViewFrame*>(f.Frames.HotAreaViewFrame()),
+                              static_cast<TViewFrame*>(f.Frames.DropAndConnectViewFrame()),
+                              static_cast<TViewFrame*>(f.Frames.CreateATreeViewFrame())}) {
+        frame->setGeometry(0, 0, 800, 600);
+        frame->show();
+    }
+    QApplication::processEvents();
+    f.Frames.SetSplitterHeight(10);
+    EXPECT_EQ(f.Frames.HotAreaViewFrame()->SplitterHeight(), MinPlayerSplitterHeight);
+    EXPECT_EQ(f.Frames.DropAndConnectViewFrame()->SplitterHeight(), MinPlayerSplitterHeight);
+    EXPECT_EQ(f.Frames.CreateATreeViewFrame()->SplitterHeight(), MinPlayerSplitterHeight);
+    f.Frames.SetSplitterHeight(140);
+    EXPECT_EQ(f.Frames.GetSplitterHeight(), 140);
+    EXPECT_EQ(f.Frames.DropAndConnectViewFrame()->SplitterHeight(), 140);
+    EXPECT_EQ(f.Frames.CreateATreeViewFrame()->SplitterHeight(), 140);
+}
+
+TEST(FrameCollectionTest, EventsOfEveryFrameReachTheWindow) {
+    TFrameCollectionFixture f;
+    QWidget window2;
+    QWidget* area = new QWidget(&window2);
+    TManagerFrameCollection frames(area);
+    int labs = 0;
+    std::vector<int> steps;
+    QStringList answers;
+    frames.OnShowLabsEvent = [&] { ++labs; };
+    frames.OnScaleChangeEvent = [&](int AStep) { steps.push_back(AStep); };
+    frames.OnUpdateReviewListAnswer = [&](const QString& AAnswer) { answers << AAnswer; };
+    frames.InitializeFrames();
+    std::vector<bool> locks;
+    frames.SetOnLockWheelExamForm([&](bool ALock) { locks.push_back(ALock); });
+    for (TViewFrame* frame : frames.Frames()) {
+        Q_EMIT frame->OnShowLabsEvent();
+        Q_EMIT frame->OnScaleChangeEvent(1);
+        Q_EMIT frame->OnUpdateReviewListAnswer(QStringLiteral("B"));
+        Q_EMIT frame->OnLockWheelExamForm(1);
+    }
+    EXPECT_EQ(labs, 7);
+    EXPECT_EQ(steps.size(), 7u);
+    EXPECT_EQ(answers.size(), 7);
+    EXPECT_EQ(locks, std::vector<bool>(7, true));
+}

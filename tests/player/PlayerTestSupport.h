@@ -1,0 +1,77 @@
+#pragma once
+
+// Exam files of view-ready questions for the exam window's tests, made by
+// our own writers, and a window wired to a fresh database.
+
+#include "support/ZelTest.h"
+#include "support/views/ViewsTestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "model/ZELExamDocument.h"
+#include "platform/SQLite.h"
+#include "player/ExamFormUnit.h"
+#include "session/ExamSessionsContainer.h"
+#include "session/ZELHistory.h"
+#include "session/ZELManagerExamList.h"
+#include "session/ZELManagerOptions.h"
+
+namespace zel::test {
+
+// One question of a window fixture.
+struct TWindowQuestion {
+    quint8 Type = 0;
+    int Points = 5;
+    int Section = -1;
+};
+
+struct TWindowExamSpec {
+    std::vector<TWindowQuestion> Questions;
+    QStringList Sections;
+    bool ShowDescription = false;
+    int Labs = 0;
+    int TimeLimit = 0;
+    int PassingScore = 700;
+};
+
+// A standard exam file: multiple-choice questions have the choices A to D
+// with A correct; fill-in-the-blank ones accept "Paris". Other types come
+// from the views' own builders.
+QByteArray WindowExamFile(const TWindowExamSpec& ASpec);
+// Multiple-choice questions worth the given points.
+QByteArray ChoiceExamFile(const std::vector<int>& APoints);
+// A question of the type as the views' tests build it (version 63).
+std::unique_ptr<TQuestion> ViewReadyQuestion(quint8 AType, int APoints);
+
+// Runs AAction on the next modal dialog as soon as it shows.
+void OnNextModal(std::function<void(QWidget* ADialog)> AAction);
+
+class ExamWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString WriteFile(const QByteArray& ABytes, const QString& AName = QStringLiteral("exam.zel"));
+    // Starts the exam in the file without the dialog, in file order, with
+    // the launch options as given.
+    bool Start(const QByteArray& AFile, const TZELExamLaunchOptions& ALaunch = {});
+    // Clicks choice ALetter of the multiple-choice question in front.
+    void ChooseAnswer(int AChoice);
+    // Texts of the boxes raised so far.
+    QStringList BoxTexts() const;
+
+    TEnglishPackTexts FTexts;
+    QTemporaryDir FDir;
+    std::unique_ptr<TSQLiteDatabase> FDatabase;
+    std::unique_ptr<TManagerOptions> FOptions;
+    std::unique_ptr<TZELHistoryManager> FHistory;
+    std::unique_ptr<TExamSessionsContainer> FSessions;
+    std::unique_ptr<TExamList> FExamList;
+    std::unique_ptr<TExamForm> FForm;
+};
+
+}  // namespace zel::test
