@@ -209,6 +209,8 @@ void TExamForm::CreateControls() {
     FCaptionPanel = new TZELCaptionPanel(mainPanel);
     FCaptionPanel->setObjectName(QStringLiteral("ZELCaptionPanel"));
     FCaptionPanel->SetApplicationName(kCaption);
+    // The small logo at the left leaves room for the exam's title.
+    FCaptionPanel->SetLogoAlign(laLeft);
     FCaptionPanel->SetMinButton(true);
     FCaptionPanel->SetMaxButton(true);
     FCaptionPanel->SetParentForm(this);
@@ -301,6 +303,7 @@ void TExamForm::CreateControls() {
         });
         options.TrainingMode = training;
     });
+    FReviewListView->ProcessLocalizedText(Text("ReviewListView"));
     FReviewWorkPanel->hide();
     FViewArea = new QWidget(FParentPanel);
     FViewArea->setObjectName(QStringLiteral("ViewArea"));
@@ -1623,6 +1626,15 @@ void TExamForm::UpdateControls() {
     LayoutPanels();
 }
 
+namespace {
+
+// A button's own width when its group shares none.
+int OwnWidth(const TRectButton* AButton, int AExtra = 0) {
+    return std::max(100, AButton->CaptionWidth() + 30 + AExtra);
+}
+
+}  // namespace
+
 void TExamForm::LayoutButtons() {
     // End and its neighbours share one width when a caption needs more.
     const int endWidth = SharedButtonWidth(
@@ -1630,25 +1642,24 @@ void TExamForm::LayoutButtons() {
         {FSaveSessionButton->CaptionWidth(), FShowListCheckButton->CaptionWidth(),
          FShowAnswerCheckButton->CaptionWidth(), FReviewPopupButton->CaptionWidth(), FRetakePopupButton->CaptionWidth()},
         5, EndGroupWidthThreshold);
-    const int groupWidth = endWidth > 0 ? endWidth : EndGroupWidthThreshold;
     for (TRectButton* button : std::initializer_list<TRectButton*>{FEndButton, FSaveSessionButton,
-                                                                    FShowListCheckButton, FShowAnswerCheckButton,
-                                                                    FReviewPopupButton, FRetakePopupButton})
-        button->resize(groupWidth, 32);
+                                                                    FShowListCheckButton, FShowAnswerCheckButton})
+        button->resize(endWidth > 0 ? endWidth : OwnWidth(button), 32);
+    for (TRectButton* button : std::initializer_list<TRectButton*>{FReviewPopupButton, FRetakePopupButton})
+        button->resize(endWidth > 0 ? endWidth : OwnWidth(button, 20), 32);
     const int navWidth = SharedButtonWidth(FNextButton->CaptionWidth(), {FPreviousButton->CaptionWidth()}, 5,
                                            NavigationWidthThreshold);
-    const int navigation = navWidth > 0 ? navWidth : NavigationWidthThreshold;
-    FPreviousButton->resize(navigation, 32);
-    FNextButton->resize(navigation, 32);
+    FPreviousButton->resize(navWidth > 0 ? navWidth : OwnWidth(FPreviousButton, 20), 32);
+    FNextButton->resize(navWidth > 0 ? navWidth : OwnWidth(FNextButton, 20), 32);
     const int caseWidth = SharedButtonWidth(FOverviewButton->CaptionWidth(),
                                             {FCaseStudyButton->CaptionWidth(), FQuestionButton->CaptionWidth(),
                                              FExhibitsButton->CaptionWidth()},
                                             5, CaseStudyWidthThreshold);
-    const int caseButtons = caseWidth > 0 ? caseWidth : CaseStudyWidthThreshold;
     for (TRectButton* button : {FOverviewButton, FCaseStudyButton, FQuestionButton, FExhibitsButton})
-        button->resize(caseButtons, 28);
+        button->resize(caseWidth > 0 ? caseWidth : std::max(85, button->CaptionWidth() + 20), 28);
     for (TRectButton* button : {FPrintItemButton, FScoreReportButton, FPrintReportButton, FLabRectButton})
-        button->resize(std::max(100, button->CaptionWidth() + 20), 32);
+        button->resize(OwnWidth(button), 32);
+    FLabRectButton->resize(FLabRectButton->width(), 28);
     FInstructionsButton->resize(std::max(110, FInstructionsButton->CaptionWidth() + 20), 28);
     FPauseButton->resize(std::max(90, FPauseButton->CaptionWidth() + 30), 28);
 }
@@ -1657,7 +1668,7 @@ void TExamForm::LayoutPanels() {
     QWidget* main = centralWidget();
     const int width = main->width();
     const int height = main->height();
-    const int captionHeight = 36;
+    const int captionHeight = FCaptionPanel->Background().isNull() ? 60 : FCaptionPanel->Background().height() + 2;
     const int statusHeight = 44;
     const int bottomHeight = 52;
     FCaptionPanel->setGeometry(0, 0, width, captionHeight);
@@ -1709,7 +1720,8 @@ void TExamForm::LayoutPanels() {
         frame->setGeometry(area);
 
     // Bottom line: navigation at the left, the end buttons at the right.
-    const int buttonsWidth = FEndButton->width() + FSaveSessionButton->width() + 14 + 13 + 14;
+    const int buttonsWidth = (FEndButton->isVisible() ? FEndButton->width() + 14 : 0) +
+                             (FSaveSessionButton->isVisible() ? FSaveSessionButton->width() + 13 : 0) + 14;
     FBottomPanel->setGeometry(0, bottomTop, width - buttonsWidth, bottomHeight);
     FButtonsPanel->setGeometry(width - buttonsWidth, bottomTop, buttonsWidth, bottomHeight);
     const int y = (bottomHeight - 32) / 2;
@@ -1727,6 +1739,7 @@ void TExamForm::LayoutPanels() {
         after = FPrintItemButton->geometry().right() + 6;
     }
     FScoreReportButton->move(after, y);
+    const int leftEnd = FScoreReportButton->isVisible() ? FScoreReportButton->geometry().right() : after;
     const int panelWidth = FBottomPanel->width();
     int rightEdge = panelWidth - 14;
     if (FShowListCheckButton->isVisible()) {
@@ -1737,10 +1750,23 @@ void TExamForm::LayoutPanels() {
         FShowAnswerCheckButton->move(rightEdge - FShowAnswerCheckButton->width(), y);
         rightEdge = FShowAnswerCheckButton->x() - 13;
     }
-    if (FViewState == vsScoreReport)
+    if (FViewState == vsScoreReport) {
         FReviewPopupButton->move(17, y);
-    else
+    } else {
         FReviewPopupButton->move(rightEdge - FReviewPopupButton->width(), y);
+        // Long captions: the right group follows the left one instead of
+        // covering it.
+        if (FReviewPopupButton->isVisible() && FReviewPopupButton->x() < leftEnd + 10) {
+            int x = leftEnd + 10;
+            for (TRectButton* button : std::initializer_list<TRectButton*>{FReviewPopupButton, FShowAnswerCheckButton,
+                                                                            FShowListCheckButton}) {
+                if (!button->isVisible())
+                    continue;
+                button->move(x, y);
+                x = button->geometry().right() + 14;
+            }
+        }
+    }
     int reportLeft = FReviewPopupButton->isVisible() ? FReviewPopupButton->geometry().right() + 8 : 17;
     if (FRetakePopupButton->isVisible()) {
         FRetakePopupButton->move(reportLeft, y);

@@ -96,6 +96,7 @@ void TStartExamForm::BuildControls() {
     FQuestionCountEdit->setObjectName(QStringLiteral("QuestionCountEdit"));
     FRandomQuestionsStaticText = new QLabel(Text("RandomQuestionsStaticText"), FModeGroupBox);
     FRandomQuestionsStaticText->setObjectName(QStringLiteral("RandomQuestionsStaticText"));
+    FRandomQuestionsStaticText->setBuddy(FQuestionCountEdit);
     grid->addWidget(FQuestionsCountRadioBox, 4, 0);
     grid->addWidget(FQuestionCountEdit, 4, 1);
     grid->addWidget(FRandomQuestionsStaticText, 4, 2, 1, 3);

@@ -74,8 +74,8 @@ QByteArray ChoiceExamFile(const std::vector<int>& APoints) {
     return WindowExamFile(spec);
 }
 
-void OnNextModal(std::function<void(QWidget*)> AAction) {
-    auto* timer = new QTimer(qApp);
+void OnNextModal(QObject* AOwner, std::function<void(QWidget*)> AAction) {
+    auto* timer = new QTimer(AOwner);
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, AAction] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -112,6 +112,7 @@ void ExamWindowTest::SetUp() {
 }
 
 void ExamWindowTest::TearDown() {
+    FWatches.reset();
     FForm.reset();
 }
 

@@ -47,8 +47,9 @@ QByteArray ChoiceExamFile(const std::vector<int>& APoints);
 // A question of the type as the views' tests build it (version 63).
 std::unique_ptr<TQuestion> ViewReadyQuestion(quint8 AType, int APoints);
 
-// Runs AAction on the next modal dialog as soon as it shows.
-void OnNextModal(std::function<void(QWidget* ADialog)> AAction);
+// Runs AAction on the next modal dialog as soon as it shows; the watch
+// ends with AOwner.
+void OnNextModal(QObject* AOwner, std::function<void(QWidget* ADialog)> AAction);
 
 class ExamWindowTest : public ::testing::Test {
 protected:
@@ -64,7 +65,12 @@ protected:
     // Texts of the boxes raised so far.
     QStringList BoxTexts() const;
 
+    void OnNextModal(std::function<void(QWidget* ADialog)> AAction) {
+        test::OnNextModal(FWatches.get(), std::move(AAction));
+    }
+
     TEnglishPackTexts FTexts;
+    std::unique_ptr<QObject> FWatches = std::make_unique<QObject>();
     QTemporaryDir FDir;
     std::unique_ptr<TSQLiteDatabase> FDatabase;
     std::unique_ptr<TManagerOptions> FOptions;
