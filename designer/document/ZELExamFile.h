@@ -1,0 +1,188 @@
+#pragma once
+
+// The one open exam document of ZEL Designer: its four states (closed, new
+// and unsaved, open and clean, open and changed), the open file that is also
+// the lock keeping the player out, the save prompts, the window title and
+// the status texts. It owns one screenless exam document for its whole life
+// (creating, opening and closing only empty and refill it), so the window's
+// tree model, pages and grid take their links once.
+//
+// Every question the document asks the author goes through
+// TExamFilePrompter, which the window implements with message boxes and
+// file dialogs and the tests fake. What the window must do around a state
+// change (save the page on show, load the header into the properties page,
+// hide the pages) comes through the On... hooks; unset hooks do nothing.
+
+#include "model/ZELExamDocument.h"
+#include "model/ZELFileProperties.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace zel {
+
+class TAutoSaver;
+class TFileStream;
+class TMRUList;
+class TQuestion;
+class TTreeNode;
+class TTreeNodeHolder;
+class TZELExamCollection;
+
+enum class TPromptAnswer { paYes, paNo, paCancel };
+
+class TExamFilePrompter {
+public:
+    virtual ~TExamFilePrompter() = default;
+    // SAVE_PROMPT with the document's file name: Yes, No or Cancel.
+    virtual TPromptAnswer AskSaveChanges(const QString& AFileName) = 0;
+    // The Save dialog opened on ADocumentName; empty when cancelled.
+    virtual QString AskSaveFileName(const QString& ADocumentName) = 0;
+    // The password prompt of AFileName. AIsRight tells whether a typed text
+    // is the file's password; the prompter never sees the password itself.
+    // True when the author gave the right one.
+    virtual bool AskPassword(const QString& AFileName, const std::function<bool(const QString&)>& AIsRight) = 0;
+    virtual void ShowError(const QString& AText) = 0;
+    virtual void ShowWarning(const QString& AText) = 0;
+};
+
+// The three status-bar panels for a node.
+struct TStatusTexts {
+    QString Position;
+    QString QuestionType;
+    QString Section;
+    bool operator==(const TStatusTexts&) const = default;
+};
+
+// Compares two texts in time that depends on their lengths only, not on
+// where they first differ.
+bool ConstantTimeEquals(const QString& A, const QString& B);
+
+class TExamFile {
+public:
+    explicit TExamFile(TExamFilePrompter& APrompter);
+    ~TExamFile();
+    TExamFile(const TExamFile&) = delete;
+    TExamFile& operator=(const TExamFile&) = delete;
+
+    TZELExamDocument& Document() { return FDocument; }
+    TZELExamCollection& ExamCollection() { return FDocument.ExamCollection(); }
+    TNodeTree& ExamTree() { return FDocument.ExamTree(); }
+    TZELFileProperties& FileProperties() { return FDocument.FileProperties(); }
+    TZELSectionCollection& SectionCollection() { return FDocument.SectionCollection(); }
+
+    const QString& FileName() const { return FFileName; }
+    // The file name without folder and extension.
+    QString DocumentName() const;
+    TZELFileType FileType() const { return FDocument.FileProperties().FileType; }
+    int FormatVersion() const { return FFormatVersion; }
+    void SetFormatVersion(int AValue) { FFormatVersion = AValue; }
+    bool IsOpened() const { return FIsOpened; }
+    bool JustCreated() const { return FJustCreated; }
+    bool NeedSaving() const { return FNeedSaving; }
+    bool IsReadOnly() const { return FIsReadOnly; }
+    // The open file (the lock); nullptr while the document has no file.
+    const TFileStream* FileStream() const { return FFileStream.get(); }
+
+    // Selection protocol flags (see the page map).
+    bool ProcessMoving = false;
+    bool ProcessCreating = false;
+    bool StopTreeSelectionChange = false;
+    bool ShowProgress = true;
+
+    TMRUList* MRUListLink = nullptr;
+    TAutoSaver* AutoSaverLink = nullptr;
+
+    // The page on show writes its edits into its item.
+    std::function<void()> OnSaveCurrentItem;
+    // The properties page writes its fields into the header before a save,
+    // and shows the header after a new or opened document.
+    std::function<void()> OnSaveHeader;
+    std::function<void()> OnHeaderLoaded;
+    // After every state change, with the new window title.
+    std::function<void(const QString&)> OnTitleChanged;
+    // The document was emptied: pages hidden and reset, grid cleared.
+    std::function<void()> OnCleared;
+    // A document was created or opened: select the root, show the commands
+    // of its kind.
+    std::function<void()> OnShown;
+    // A new standard document's first question, before it joins the tree:
+    // the multiple-choice page gives it its default content.
+    std::function<void(TQuestion*)> OnPrepareNewQuestion;
+    // The question-type undo and redo slots must be forgotten.
+    std::function<void()> OnForgetUndo;
+    // Progress of loading and saving, 0 to 100.
+    std::function<void(int)> OnProgress;
+
+    // The window title: "ZEL Designer" with nothing open, else
+    // "<name>[ (read-only)][*] - ZEL Designer".
+    QString Title() const;
+
+    void CreateNewFile(const QString& AFileName, TZELFileType AFileType);
+    void OpenFile(const QString& AFileName);
+    bool SaveFile(const QString& AFileName);
+    void CloseFile();
+
+    // Every edit of the document ends here.
+    void OnFileChangedProc();
+
+    // The window's flows; each asks to save a changed document first.
+    bool QueryCloseDocument();
+    void NewDocument(TZELFileType AFileType);
+    void OpenDocument(const QString& AFileName);
+    bool SaveDocument();
+    bool SaveDocumentAs();
+    void AutoSaveDocument();
+
+    // Starts with the exam-file signature 0x85 0xA8.
+    static bool IsExamFile(const QString& AFileName);
+
+    // (caption key, count) rows of the file-properties statistics.
+    std::vector<std::pair<QString, int>> Statistics();
+    TStatusTexts StatusTexts(TTreeNode* ANode) const;
+
+    // Load, save, import, print and modal dialogs run inside a busy scope;
+    // the auto-saver does nothing while one is open.
+    int BusyCount() const { return FBusyCount; }
+    class TBusyScope {
+    public:
+        explicit TBusyScope(TExamFile& AFile) : FFile(AFile) { ++FFile.FBusyCount; }
+        ~TBusyScope() { --FFile.FBusyCount; }
+        TBusyScope(const TBusyScope&) = delete;
+        TBusyScope& operator=(const TBusyScope&) = delete;
+
+    private:
+        TExamFile& FFile;
+    };
+
+private:
+    void ResetState();
+    void UpdateTitle();
+    void ClearDocument();
+    void InitializeNewFileItems(TZELFileType AFileType);
+    void FinishCreating(bool ANeedSaving);
+    void FinishOpening();
+    void AddToMRU(const QString& AFileName);
+    // The save behind the prompts: the file name, or one asked for.
+    bool SaveForPrompt();
+    void Progress(qint64 APosition, qint64 AMax);
+    void BindCollectionEvents();
+
+    TExamFilePrompter& FPrompter;
+    TZELExamDocument FDocument;
+    std::unique_ptr<TFileStream> FFileStream;
+    QString FFileName;
+    int FFormatVersion = 11;
+    bool FIsOpened = false;
+    bool FJustCreated = false;
+    bool FNeedSaving = false;
+    bool FIsReadOnly = false;
+    int FTotalQuestionCount = 0;
+    int FBusyCount = 0;
+};
+
+}  // namespace zel
