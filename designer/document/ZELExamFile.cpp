@@ -77,6 +77,7 @@ void TExamFile::BindCollectionEvents() {
         sections.ProcessQuestionDelete(ASectionID);
     };
     sections.OnContentChangedLink = [this](TZELSectionCollection*) { OnFileChangedProc(); };
+    FDocument.LabCollection().OnContentChangedLink = [this](TZELLabCollection*) { OnFileChangedProc(); };
     sections.OnSectionReplaceLink = [this](TZELSectionCollection*, int APrev, int ANew) {
         FDocument.ExamCollection().ReplaceSectionID(APrev, ANew);
     };
@@ -87,8 +88,25 @@ void TExamFile::BindCollectionEvents() {
 
 QString TExamFile::DocumentName() const { return QFileInfo(FFileName).completeBaseName(); }
 
+void TExamFile::ForgetCurrentNode(TTreeNode* ARemoved) {
+    if (CurrentNode && ARemoved && (CurrentNode == ARemoved || CurrentNode->HasAsAncestor(ARemoved))) {
+        CurrentNode = nullptr;
+        if (OnCurrentNodeForgotten)
+            OnCurrentNodeForgotten();
+    }
+}
+
+void TExamFile::ReloadCurrentNode(TTreeNode* ANode) {
+    if (CurrentNode && CurrentNode == ANode) {
+        CurrentNode = nullptr;
+        if (OnCurrentNodeForgotten)
+            OnCurrentNodeForgotten();
+    }
+}
+
 void TExamFile::ResetState() {
     FFileName.clear();
+    CurrentNode = nullptr;
     FFormatVersion = 11;
     ProcessMoving = false;
     ProcessCreating = false;
@@ -238,7 +256,7 @@ void TExamFile::OpenFile(const QString& AFileName) {
     FFileName = AFileName;
     // Read-only as the file says so, not only as this user may write it.
     const QFileInfo info(AFileName);
-    const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup |
+    const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup |
                            QFileDevice::WriteOther;
     FIsReadOnly = !info.isWritable() || !(info.permissions() & writeBits);
     try {

@@ -48,6 +48,8 @@ public:
     virtual bool AskPassword(const QString& AFileName, const std::function<bool(const QString&)>& AIsRight) = 0;
     virtual void ShowError(const QString& AText) = 0;
     virtual void ShowWarning(const QString& AText) = 0;
+    // A Yes/No warning; true for Yes.
+    virtual bool AskYesNo(const QString& ACaption, const QString& AText) = 0;
 };
 
 // The three status-bar panels for a node.
@@ -94,11 +96,26 @@ public:
     bool StopTreeSelectionChange = false;
     bool ShowProgress = true;
 
+    // The node whose object the page on show holds (the selection
+    // protocol's); nullptr when none.
+    TTreeNode* CurrentNode = nullptr;
+    // ARemoved is about to go: the page must not save into it.
+    void ForgetCurrentNode(TTreeNode* ARemoved);
+    // ANode got another object: the page lets go of the old one.
+    void ReloadCurrentNode(TTreeNode* ANode);
+    void SaveCurrentItem() {
+        if (OnSaveCurrentItem)
+            OnSaveCurrentItem();
+    }
+    TExamFilePrompter& Prompter() { return FPrompter; }
+
     TMRUList* MRUListLink = nullptr;
     TAutoSaver* AutoSaverLink = nullptr;
 
     // The page on show writes its edits into its item.
     std::function<void()> OnSaveCurrentItem;
+    // The current node was forgotten: the page on show lets go of its object.
+    std::function<void()> OnCurrentNodeForgotten;
     // The properties page writes its fields into the header before a save,
     // and shows the header after a new or opened document.
     std::function<void()> OnSaveHeader;

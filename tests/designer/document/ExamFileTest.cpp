@@ -46,6 +46,11 @@ public:
     }
     void ShowError(const QString& AText) override { Errors << AText; }
     void ShowWarning(const QString& AText) override { Warnings << AText; }
+    bool AskYesNo(const QString& ACaption, const QString& AText) override {
+        Asked << ACaption + QStringLiteral(": ") + AText;
+        return YesNoAnswers.isEmpty() ? false : YesNoAnswers.takeFirst();
+    }
+    QList<bool> YesNoAnswers;
 };
 
 class ExamFileTest : public ::testing::Test {

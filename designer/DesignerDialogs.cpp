@@ -1,0 +1,429 @@
+#include "designer/DesignerDialogs.h"
+
+#include "designer/MainFormUnit.h"
+#include "editors/ZELRVFControlManager.h"
+#include "model/TreeNodeHolder.h"
+#include "model/ZELExam.h"
+#include "model/ZELExamCollection.h"
+#include "model/ZELQuestionContainer.h"
+#include "platform/Texts.h"
+#include "platform/tree/NodeTree.h"
+#include "services/CommandGuard.h"
+#include "services/base/MessageBoxes.h"
+#include "services/base/TextFormat.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace zel {
+
+namespace {
+
+QString Text(const char* AKey) { return LocalizedText(QString::fromLatin1(AKey)); }
+
+QDialogButtonBox* Buttons(QDialog* ADialog, const char* AOkKey, const char* ACancelKey, QPushButton** AOk = nullptr) {
+    auto* box = new QDialogButtonBox(ADialog);
+    QPushButton* ok = box->addButton(Text(AOkKey), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("OKButton"));
+    ok->setDefault(true);
+    QPushButton* cancel = box->addButton(Text(ACancelKey), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    QObject::connect(box, &QDialogButtonBox::rejected, ADialog, &QDialog::reject);
+    if (AOk)
+        *AOk = ok;
+    return box;
+}
+
+QString ExamCaption(int AIndex) { return Text("EXAM") + QLatin1Char(' ') + QChar(QLatin1Char('A').unicode() + AIndex); }
+
+}  // namespace
+
+// ---- auto-save interval ----
+
+TAutoSaveIntervalForm::TAutoSaveIntervalForm(QWidget* AOwner) : QDialog(AOwner) {
+    setObjectName(QStringLiteral("AutoSaveIntervalForm"));
+    setWindowTitle(Text("AutoSaveIntervalForm"));
+    auto* layout = new QVBoxLayout(this);
+    FGroup = new QGroupBox(this);
+    FGroup->setObjectName(QStringLiteral("MinutesGroupBox"));
+    auto* groupLayout = new QVBoxLayout(FGroup);
+    FTrackBar = new QSlider(Qt::Horizontal, FGroup);
+    FTrackBar->setObjectName(QStringLiteral("MinutesTrackBar"));
+    FTrackBar->setRange(1, 30);
+    FTrackBar->setValue(5);
+    FTrackBar->setTickPosition(QSlider::TicksBelow);
+    groupLayout->addWidget(FTrackBar);
+    layout->addWidget(FGroup);
+    QDialogButtonBox* box = Buttons(this, "OKButton", "CancelButton");
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    layout->addWidget(box);
+    connect(FTrackBar, &QSlider::valueChanged, this, [this] { UpdateCaption(); });
+    UpdateCaption();
+    setMinimumWidth(300);
+}
+
+void TAutoSaveIntervalForm::SetPeriod(int AMinutes) {
+    FTrackBar->setValue(AMinutes > 0 ? AMinutes : 5);
+    UpdateCaption();
+}
+
+int TAutoSaveIntervalForm::Period() const { return FTrackBar->value(); }
+
+void TAutoSaveIntervalForm::UpdateCaption() {
+    FGroup->setTitle(Text("MinutesGroupBox") + QLatin1Char(' ') + QString::number(FTrackBar->value()));
+}
+
+// ---- new question ----
+
+namespace {
+struct TNewQuestionChoice {
+    const char* Name;
+    const char* Key;
+    quint8 Type;
+    bool CaseStudy;
+};
+constexpr TNewQuestionChoice kChoices[] = {
+    {"SingleSelectRadioButton", "NEW_QUESTION_SINGLE_SELECT", 0, false},
+    {"MultipleSelectRadioButton", "NEW_QUESTION_MULTIPLE_SELECT", 1, false},
+    {"SingleSelectWithCaseRadioButton", "NEW_QUESTION_SINGLE_SELECT_CASE", 0, true},
+    {"MultipleSelectWithCaseStudy", "NEW_QUESTION_MULTIPLE_SELECT_CASE", 1, true},
+    {"FillInTheBlankRadioButton", "NEW_QUESTION_FILL_IN_THE_BLANK", 8, false},
+    {"SelectAndPlaceRadioButton", "NEW_QUESTION_SELECT_AND_PLACE", 2, false},
+    {"PointAndShootRadioButton", "NEW_QUESTION_POINT_AND_SHOOT", 3, false},
+    {"HotAreaRadioButton", "NEW_QUESTION_HOT_AREA", 9, false},
+    {"CreateTreeRadioButton", "NEW_QUESTION_CREATE_A_TREE", 4, false},
+    {"BuildListAndReorderRadioButton", "NEW_QUESTION_BUILD_LIST", 5, false},
+    {"DropAndConnectRadioButton", "NEW_QUESTION_DROP_AND_CONNECT", 7, false},
+};
+}  // namespace
+
+TNewQuestionForm::TNewQuestionForm(QWidget* AOwner) : QDialog(AOwner) {
+    setObjectName(QStringLiteral("NewQuestionForm"));
+    setWindowTitle(Text("NewQuestionForm"));
+    auto* layout = new QVBoxLayout(this);
+    auto* group = new QGroupBox(Text("QuestionTypeGroupBox"), this);
+    group->setObjectName(QStringLiteral("QuestionTypeGroupBox"));
+    auto* groupLayout = new QVBoxLayout(group);
+    for (const TNewQuestionChoice& choice : kChoices) {
+        auto* button = new QRadioButton(Text(choice.Key), group);
+        button->setObjectName(QString::fromLatin1(choice.Name));
+        groupLayout->addWidget(button);
+        FButtons << button;
+    }
+    FButtons.first()->setChecked(true);
+    layout->addWidget(group);
+    QDialogButtonBox* box = Buttons(this, "OKButton", "CancelButton");
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    layout->addWidget(box);
+}
+
+quint8 TNewQuestionForm::SelectedQuestionType() const {
+    for (int i = 0; i < FButtons.size(); ++i)
+        if (FButtons[i]->isChecked())
+            return kChoices[i].Type;
+    return 0;
+}
+
+bool TNewQuestionForm::HasCaseStudy() const {
+    for (int i = 0; i < FButtons.size(); ++i)
+        if (FButtons[i]->isChecked())
+            return kChoices[i].CaseStudy;
+    return false;
+}
+
+// ---- go to ----
+
+TGoToForm::TGoToForm(QWidget* AOwner) : QDialog(AOwner) {
+    setObjectName(QStringLiteral("GoToForm"));
+    setWindowTitle(Text("GoToForm"));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    FExams = new QComboBox(this);
+    FExams->setObjectName(QStringLiteral("ExamComboBox"));
+    FSets = new QComboBox(this);
+    FSets->setObjectName(QStringLiteral("QuestionSetComboBox"));
+    FNumber = new QLineEdit(this);
+    FNumber->setObjectName(QStringLiteral("QuestionNumberEdit"));
+    form->addRow(Text("GO_TO_EXAM_LABEL"), FExams);
+    FSetsLabel = new QLabel(Text("GO_TO_SET_LABEL"), this);
+    form->addRow(FSetsLabel, FSets);
+    form->addRow(Text("GO_TO_NUMBER_LABEL"), FNumber);
+    layout->addLayout(form);
+    QDialogButtonBox* box = Buttons(this, "GoToButton", "CloseButton", &FGo);
+    FGo->setObjectName(QStringLiteral("GoToButton"));
+    connect(box, &QDialogButtonBox::accepted, this, [this] { RunCommand(this, [this] { GoToButtonClick(); }); });
+    layout->addWidget(box);
+    connect(FExams, &QComboBox::currentIndexChanged, this, [this] { FillSets(); });
+    setMinimumWidth(320);
+}
+
+void TGoToForm::Initialize(TZELExamCollection& ACollection, bool ACaseStudy) {
+    FCollection = &ACollection;
+    FCaseStudy = ACaseStudy;
+    FExams->clear();
+    for (int i = 0; i < ACollection.ItemCount(); ++i)
+        FExams->addItem(ExamCaption(i));
+    FSets->setEnabled(ACaseStudy);
+    FSetsLabel->setEnabled(ACaseStudy);
+    FillSets();
+}
+
+void TGoToForm::FillSets() {
+    if (!FCaseStudy || !FCollection)
+        return;
+    FSets->clear();
+    TTreeNodeHolder* exam = FCollection->GetItem(FExams->currentIndex());
+    for (int i = 0; exam && i < exam->ItemCount(); ++i) {
+        const bool testlet = dynamic_cast<TZELTestlet*>(exam->GetItem(i));
+        FSets->addItem(Text(testlet ? "TESTLET" : "QUESTION_SET") + QLatin1Char(' ') + QString::number(i + 1));
+    }
+    if (FSets->count() > 0)
+        FSets->setCurrentIndex(0);
+}
+
+void TGoToForm::SetCurrentExamIndex(int AIndex) {
+    FExams->setCurrentIndex(AIndex);
+    FillSets();
+}
+
+void TGoToForm::SetCurrentQuestionSetIndex(int AIndex) { FSets->setCurrentIndex(AIndex); }
+
+bool TGoToForm::GoToButtonClick() {
+    const QString text = FNumber->text().trimmed();
+    const int exam = FExams->currentIndex();
+    if (text.isEmpty()) {
+        if (exam < 0) {
+            ShowInformation(this, Text("MOVE_GO_TO_PLEASE_SELECT_EXAM"));
+            return false;
+        }
+        FSelectedExam = exam;
+        FSelectedSet = FCaseStudy ? FSets->currentIndex() : -1;
+        FSelectedQuestion = -1;
+        accept();
+        return true;
+    }
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    if (!ok || number < 1) {
+        ShowWarning(this, Text("AFTER_ZERO_MESSAGE"));
+        FNumber->setFocus();
+        return false;
+    }
+    if (exam < 0) {
+        ShowInformation(this, Text("MOVE_GO_TO_PLEASE_SELECT_EXAM"));
+        return false;
+    }
+    TTreeNodeHolder* container = FCollection ? FCollection->GetItem(exam) : nullptr;
+    int set = -1;
+    if (FCaseStudy) {
+        set = FSets->currentIndex();
+        if (set < 0) {
+            ShowInformation(this, Text("MOVE_GO_TO_PLEASE_SELECT_ITEM"));
+            return false;
+        }
+        container = container ? container->GetItem(set) : nullptr;
+    }
+    if (!container || container->ItemCount() < number) {
+        ShowInformation(this, Text("GO_TO_ITEM_NOT_FOUND"));
+        FNumber->selectAll();
+        return false;
+    }
+    FSelectedExam = exam;
+    FSelectedSet = set;
+    FSelectedQuestion = number - 1;
+    accept();
+    return true;
+}
+
+// ---- move to ----
+
+TMoveToForm::TMoveToForm(QWidget* AOwner) : QDialog(AOwner) {
+    setObjectName(QStringLiteral("MoveToForm"));
+    setWindowTitle(Text("MoveToForm"));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    FExams = new QComboBox(this);
+    FExams->setObjectName(QStringLiteral("ExamComboBox"));
+    FSets = new QComboBox(this);
+    FSets->setObjectName(QStringLiteral("QuestionSetComboBox"));
+    form->addRow(Text("GO_TO_EXAM_LABEL"), FExams);
+    FSetsLabel = new QLabel(Text("GO_TO_SET_LABEL"), this);
+    form->addRow(FSetsLabel, FSets);
+    layout->addLayout(form);
+    QPushButton* move = nullptr;
+    QDialogButtonBox* box = Buttons(this, "MoveButton", "CloseButton", &move);
+    move->setObjectName(QStringLiteral("MoveButton"));
+    connect(box, &QDialogButtonBox::accepted, this, [this] { RunCommand(this, [this] { MoveButtonClick(); }); });
+    layout->addWidget(box);
+    connect(FExams, &QComboBox::currentIndexChanged, this, [this] { FillSets(); });
+    setMinimumWidth(320);
+}
+
+void TMoveToForm::Initialize(TNodeTree& ATree) {
+    FTree = &ATree;
+    FExams->clear();
+    TTreeNode* root = ATree.FirstTop();
+    for (int i = 0; root && i < root->ChildCount(); ++i)
+        FExams->addItem(root->Child(i)->Text(), QVariant::fromValue<void*>(root->Child(i)));
+}
+
+void TMoveToForm::SetQuestionSetComboEnabled(bool AValue) {
+    FSets->setEnabled(AValue);
+    FSetsLabel->setEnabled(AValue);
+    FillSets();
+}
+
+bool TMoveToForm::QuestionSetComboEnabled() const { return FSets->isEnabled(); }
+
+void TMoveToForm::FillSets() {
+    FSets->clear();
+    if (!FSets->isEnabled())
+        return;
+    auto* exam = static_cast<TTreeNode*>(FExams->currentData().value<void*>());
+    for (int i = 0; exam && i < exam->ChildCount(); ++i)
+        FSets->addItem(exam->Child(i)->Text(), QVariant::fromValue<void*>(exam->Child(i)));
+    if (FSets->count() > 0)
+        FSets->setCurrentIndex(0);
+}
+
+void TMoveToForm::SetCurrentExamIndex(int AIndex) {
+    FExams->setCurrentIndex(AIndex);
+    FillSets();
+}
+
+void TMoveToForm::SetCurrentQuestionSetIndex(int AIndex) { FSets->setCurrentIndex(AIndex); }
+
+TTreeNodeHolder* TMoveToForm::TargetObject() const {
+    QComboBox* box = FSets->isEnabled() ? FSets : FExams;
+    return HolderOfNode(static_cast<TTreeNode*>(box->currentData().value<void*>()));
+}
+
+bool TMoveToForm::MoveButtonClick() {
+    if (FSets->isEnabled() && FSets->currentIndex() < 0) {
+        ShowWarning(this, Text("MOVE_GO_TO_PLEASE_SELECT_ITEM"));
+        return false;
+    }
+    if (FExams->currentIndex() < 0) {
+        ShowWarning(this, Text("MOVE_GO_TO_PLEASE_SELECT_EXAM"));
+        return false;
+    }
+    accept();
+    return true;
+}
+
+// ---- find ----
+
+TFindDialogForm::TFindDialogForm(TZELDesignerMainForm* AWindow) : QDialog(AWindow), FWindow(AWindow) {
+    setObjectName(QStringLiteral("FindDialogForm"));
+    setWindowTitle(Text("FindDialogForm"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    auto* layout = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(Text("FindTextLabel"), this);
+    label->setObjectName(QStringLiteral("TextLabel"));
+    FText = new QLineEdit(this);
+    FText->setObjectName(QStringLiteral("FindTextEdit"));
+    label->setBuddy(FText);
+    row->addWidget(label);
+    row->addWidget(FText, 1);
+    left->addLayout(row);
+    auto* options = new QHBoxLayout;
+    auto* checks = new QVBoxLayout;
+    FWholeWord = new QCheckBox(Text("MatchWholeWordCheckBox"), this);
+    FWholeWord->setObjectName(QStringLiteral("MatchWholeWordCheckBox"));
+    FMatchCase = new QCheckBox(Text("MatchCaseCheckBox"), this);
+    FMatchCase->setObjectName(QStringLiteral("MatchCaseCheckBox"));
+    checks->addWidget(FWholeWord);
+    checks->addWidget(FMatchCase);
+    options->addLayout(checks);
+    auto* direction = new QGroupBox(Text("DirectionGroupBox"), this);
+    direction->setObjectName(QStringLiteral("DirectionGroupBox"));
+    auto* directionLayout = new QHBoxLayout(direction);
+    FUp = new QRadioButton(Text("UpRadioButton"), direction);
+    FUp->setObjectName(QStringLiteral("UpRadioButton"));
+    FDown = new QRadioButton(Text("DownRadioButton"), direction);
+    FDown->setObjectName(QStringLiteral("DownRadioButton"));
+    FDown->setChecked(true);
+    directionLayout->addWidget(FUp);
+    directionLayout->addWidget(FDown);
+    options->addWidget(direction);
+    left->addLayout(options);
+    layout->addLayout(left, 1);
+    auto* buttons = new QVBoxLayout;
+    FFind = new QPushButton(Text("acFind"), this);
+    FFind->setObjectName(QStringLiteral("FindButton"));
+    FFind->setDefault(true);
+    auto* cancel = new QPushButton(Text("CancelButton"), this);
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    buttons->addWidget(FFind);
+    buttons->addWidget(cancel);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::hide);
+    ConnectCommand(FFind, &QPushButton::clicked, this, [this] { acFindExecute(); });
+    auto update = [this] { FFind->setEnabled(!FText->text().isEmpty()); };
+    connect(FText, &QLineEdit::textChanged, this, update);
+    update();
+}
+
+void TFindDialogForm::Show() {
+    show();
+    raise();
+    activateWindow();
+    FWindow->RVFControlManager().DisconnectTextControl();
+    FText->setFocus();
+}
+
+void TFindDialogForm::FindNext() {
+    if (FText->text().isEmpty())
+        Show();
+    else
+        acFindExecute();
+}
+
+bool TFindDialogForm::acFindExecute() {
+    if (FText->text().size() >= 128)
+        FText->setText(FText->text().left(127));
+    const QString text = FText->text();
+    if (text.isEmpty())
+        return false;
+    unsigned options = rvseoMultiItem | rvseoSmartStart;
+    if (!FUp->isChecked())
+        options |= rvseoDown;
+    if (FWholeWord->isChecked())
+        options |= rvseoWholeWord;
+    if (FMatchCase->isChecked())
+        options |= rvseoMatchCase;
+    const bool found = FWindow->FindText(text, TRVESearchOptions(options));
+    if (found) {
+        if (isVisible()) {
+            FWindow->RVFControlManager().DisconnectTextControl();
+            FText->setFocus();
+        }
+    } else {
+        ShowInformation(isVisible() ? static_cast<QWidget*>(this) : FWindow,
+                        FormatText(Text("CANNOT_FIND_TEXT_MESSAGE"), {text}));
+    }
+    FWindow->UpdateCommandStates();
+    return found;
+}
+
+TFindDialogForm& FindDialog(TZELDesignerMainForm* AWindow) {
+    auto* form = AWindow->findChild<TFindDialogForm*>(QStringLiteral("FindDialogForm"), Qt::FindDirectChildrenOnly);
+    if (!form)
+        form = new TFindDialogForm(AWindow);
+    return *form;
+}
+
+}  // namespace zel

@@ -1,0 +1,296 @@
+#include "designer/ExamFrameUnit.h"
+
+#include "designer/document/ExamTreeOperations.h"
+#include "model/ZELExam.h"
+#include "model/ZELQuestion.h"
+#include "model/ZELQuestionContainer.h"
+#include "model/ZELSectionCollection.h"
+#include "platform/Texts.h"
+#include "services/CommandGuard.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace zel {
+
+namespace {
+
+constexpr int kObjectRole = Qt::UserRole + 1;
+constexpr int kOrderRole = Qt::UserRole + 2;
+
+TTreeNodeHolder* ObjectOf(const QTreeWidgetItem* AItem) {
+    return AItem ? static_cast<TTreeNodeHolder*>(AItem->data(0, kObjectRole).value<void*>()) : nullptr;
+}
+
+// Column 0 sorts by the position under the parent, the others by text.
+class TExamFrameItem final : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem& AOther) const override {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        if (column == 0)
+            return data(0, kOrderRole).toInt() < AOther.data(0, kOrderRole).toInt();
+        return text(column) < AOther.text(column);
+    }
+};
+
+// Enter in the list opens the child.
+class TListKeys final : public QObject {
+public:
+    TListKeys(QObject* AParent, std::function<void()> AOnEnter) : QObject(AParent), FOnEnter(std::move(AOnEnter)) {}
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+        if (AEvent->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(AEvent)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                FOnEnter();
+                return true;
+            }
+        }
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+
+private:
+    std::function<void()> FOnEnter;
+};
+
+}  // namespace
+
+TExamFrame::TExamFrame(QWidget* AOwner) : TDesignFrame(AOwner) { setObjectName(QStringLiteral("ExamFrame")); }
+
+QAction* TExamFrame::Action(const QString& AName) const {
+    for (QAction* action : FActions)
+        if (action->objectName() == AName)
+            return action;
+    return nullptr;
+}
+
+void TExamFrame::InitializeControls() {
+    TDesignFrame::InitializeControls();
+    FListView = new QTreeWidget(this);
+    FListView->setObjectName(QStringLiteral("ListView"));
+    FListView->setRootIsDecorated(false);
+    FListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FListView->setColumnCount(3);
+    FListView->setHeaderLabels({LocalizedText(QStringLiteral("EXAM_FRAME_LIST_VIEW_COLUMN_ITEM")),
+                                LocalizedText(QStringLiteral("EXAM_FRAME_LIST_VIEW_COLUMN_TYPE")),
+                                LocalizedText(QStringLiteral("EXAM_FRAME_LIST_VIEW_COLUMN_SECTION"))});
+    FListView->header()->resizeSection(0, 150);
+    FListView->header()->resizeSection(1, 200);
+    FListView->header()->setStretchLastSection(true);
+    FListView->setSortingEnabled(true);
+    FListView->sortByColumn(0, Qt::AscendingOrder);
+    FListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+        box->insertWidget(0, FListView, 1);
+
+    struct TActionInfo {
+        const char* Name;
+        const char* Key;
+        std::function<void()> Run;
+    };
+    const TActionInfo actions[] = {
+        {"acNewQuestion", "acExamNewQuestion", [this] { if (OnAddQuestionLink) OnAddQuestionLink(this); }},
+        {"acNewTestlet", "acExamNewTestlet", [this] { if (OnAddTestletLink) OnAddTestletLink(this); }},
+        {"acNewQuestionSet", "acExamNewQuestionSet", [this] { if (OnAddQuestionSetLink) OnAddQuestionSetLink(this); }},
+        {"acMoveUp", "acExamMoveUp", [this] { acMoveExecute(1); }},
+        {"acMoveDown", "acExamMoveDown", [this] { acMoveExecute(2); }},
+        {"acMoveTo", "acExamMoveTo", [this] { acMoveToExecute(); }},
+        {"acDelete", "acDelete", [this] { acDeleteExecute(); }},
+        {"acProperties", "acFileProperties", [this] { acPropertiesExecute(); }},
+    };
+    for (const TActionInfo& info : actions) {
+        auto* action = new QAction(LocalizedText(QString::fromLatin1(info.Key)), this);
+        action->setObjectName(QString::fromLatin1(info.Name));
+        ConnectCommand(action, &QAction::triggered, this, info.Run);
+        FActions << action;
+    }
+    Action(QStringLiteral("acMoveUp"))->setData(1);
+    Action(QStringLiteral("acMoveDown"))->setData(2);
+    QAction* remove = Action(QStringLiteral("acDelete"));
+    remove->setShortcut(QKeySequence(Qt::Key_Delete));
+    remove->setShortcutContext(Qt::WidgetShortcut);
+    FListView->addAction(remove);
+
+    connect(FListView, &QTreeWidget::itemDoubleClicked, this, [this] { SelectInExamTree(true); });
+    FListView->installEventFilter(new TListKeys(FListView, [this] { SelectInExamTree(true); }));
+    connect(FListView, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
+    connect(FListView, &QTreeWidget::currentItemChanged, this, [this] { UpdateActions(); });
+    connect(FListView, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+        PopupMenuPopup();
+        QMenu menu(this);
+        menu.setObjectName(QStringLiteral("PopupMenu"));
+        int i = 0;
+        for (QAction* action : FActions) {
+            if (i == 3 || i == 6 || i == 7)
+                menu.addSeparator();
+            menu.addAction(action);
+            ++i;
+        }
+        menu.exec(FListView->viewport()->mapToGlobal(APos));
+    });
+    UpdateActions();
+}
+
+void TExamFrame::Clear() {
+    TDesignFrame::Clear();
+    if (FListView)
+        FListView->clear();
+}
+
+void TExamFrame::LoadInspectorProperties() {
+    // Question sets and testlets show their rows; exams have none.
+    if (FZELQuestionSet)
+        TDesignFrame::LoadInspectorProperties();
+}
+
+void TExamFrame::LoadObject(TTreeNodeHolder* AObject) {
+    TDesignFrame::LoadObject(AObject);
+    FListView->setSortingEnabled(false);
+    FListView->clear();
+    FLoadedObject = AObject;
+    if (AObject && AObject->VirtualNode()) {
+        TTreeNode* node = AObject->VirtualNode();
+        for (int i = 0; i < node->ChildCount(); ++i) {
+            TTreeNode* child = node->Child(i);
+            TTreeNodeHolder* holder = HolderOfNode(child);
+            auto* item = new TExamFrameItem(FListView);
+            item->setText(0, child->Text());
+            item->setData(0, kOrderRole, i + 1);
+            item->setData(0, kObjectRole, QVariant::fromValue<void*>(holder));
+            if (holder)
+                item->setText(1, holder->TypeAsString().remove(QLatin1Char('&')));
+            if (auto* question = dynamic_cast<TQuestion*>(holder); question && SectionCollectionLink)
+                item->setText(2, SectionCollectionLink->GetSectionTitle(question->SectionID()));
+        }
+    }
+    FListView->setSortingEnabled(true);
+    FListView->sortByColumn(0, Qt::AscendingOrder);
+    UpdateActions();
+}
+
+std::vector<QTreeWidgetItem*> TExamFrame::SelectedRows() const {
+    std::vector<QTreeWidgetItem*> rows;
+    for (int i = 0; i < FListView->topLevelItemCount(); ++i)
+        if (FListView->topLevelItem(i)->isSelected())
+            rows.push_back(FListView->topLevelItem(i));
+    return rows;
+}
+
+std::vector<TTreeNode*> TExamFrame::NodesOf(const std::vector<QTreeWidgetItem*>& ARows) const {
+    std::vector<TTreeNode*> nodes;
+    for (QTreeWidgetItem* row : ARows)
+        if (TTreeNodeHolder* holder = ObjectOf(row); holder && holder->VirtualNode())
+            nodes.push_back(holder->VirtualNode());
+    return nodes;
+}
+
+void TExamFrame::UpdateActions() {
+    if (!FListView)
+        return;
+    const std::vector<QTreeWidgetItem*> rows = SelectedRows();
+    const int count = FListView->topLevelItemCount();
+    Action(QStringLiteral("acMoveUp"))->setEnabled(!rows.empty() && FListView->indexOfTopLevelItem(rows.front()) > 0);
+    Action(QStringLiteral("acMoveDown"))
+        ->setEnabled(!rows.empty() && FListView->indexOfTopLevelItem(rows.back()) < count - 1);
+    const bool focused = FListView->currentItem() != nullptr && !rows.empty();
+    for (const char* name : {"acMoveTo", "acDelete", "acProperties"})
+        Action(QString::fromLatin1(name))->setEnabled(focused);
+}
+
+void TExamFrame::PopupMenuPopup() {
+    const bool caseStudyExam = dynamic_cast<TZELCaseStudyExam*>(FLoadedObject);
+    const bool exam = !caseStudyExam && dynamic_cast<TZELExam*>(FLoadedObject);
+    const bool set = dynamic_cast<TZELQuestionSet*>(FLoadedObject);
+    Action(QStringLiteral("acNewQuestion"))->setVisible(exam || set);
+    Action(QStringLiteral("acNewTestlet"))->setVisible(caseStudyExam);
+    Action(QStringLiteral("acNewQuestionSet"))->setVisible(caseStudyExam);
+    UpdateActions();
+}
+
+void TExamFrame::acMoveExecute(int ADirection) {
+    std::vector<QTreeWidgetItem*> rows = SelectedRows();
+    if (rows.empty())
+        return;
+    if (OperationsLink)
+        OperationsLink->MoveNodes(NodesOf(rows), ADirection);
+    // The list follows in its own order: rows keep their objects, the
+    // numbers follow the new places.
+    FListView->setSortingEnabled(false);
+    auto moveRow = [this](QTreeWidgetItem* ARow, int AStep) {
+        const int index = FListView->indexOfTopLevelItem(ARow);
+        const int target = index + AStep;
+        if (target < 0 || target >= FListView->topLevelItemCount())
+            return;
+        QTreeWidgetItem* other = FListView->topLevelItem(target);
+        if (other->isSelected() && AStep < 0 && target == 0)
+            return;
+        FListView->takeTopLevelItem(index);
+        FListView->insertTopLevelItem(target, ARow);
+        ARow->setSelected(true);
+        for (QTreeWidgetItem* row : {ARow, other}) {
+            const int position = FListView->indexOfTopLevelItem(row);
+            if (TTreeNodeHolder* holder = ObjectOf(row))
+                row->setText(0, holder->Caption() + QLatin1Char(' ') + QString::number(position + 1));
+            row->setData(0, kOrderRole, position + 1);
+        }
+    };
+    if (ADirection == 1) {
+        for (QTreeWidgetItem* row : rows)
+            moveRow(row, -1);
+    } else {
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+            moveRow(*it, 1);
+    }
+    FListView->setCurrentItem(rows.front(), 0, QItemSelectionModel::NoUpdate);
+    UpdateActions();
+}
+
+void TExamFrame::acMoveToExecute() {
+    if (!FListView->currentItem() || !OnChooseNewParentLink || !OperationsLink)
+        return;
+    TTreeNodeHolder* parent = OnChooseNewParentLink(FLoadedObject);
+    const std::vector<QTreeWidgetItem*> rows = SelectedRows();
+    TTreeNodeHolder* focused = ObjectOf(FListView->currentItem());
+    if (!parent || rows.empty() || !focused || parent == focused->Parent())
+        return;
+    if (OperationsLink->MoveObjectsToNewParent(NodesOf(rows), parent)) {
+        for (QTreeWidgetItem* row : rows)
+            delete row;
+        if (parent->VirtualNode())
+            parent->VirtualNode()->SetExpanded(true);
+    }
+}
+
+void TExamFrame::acDeleteExecute() {
+    const std::vector<QTreeWidgetItem*> rows = SelectedRows();
+    if (rows.empty() || !OperationsLink)
+        return;
+    const bool done = rows.size() == 1 ? OperationsLink->DeleteSingleItem(ObjectOf(FListView->currentItem()), true, true)
+                                       : OperationsLink->DeleteMultipleItems(NodesOf(rows), true, true);
+    if (done)
+        for (QTreeWidgetItem* row : rows)
+            delete row;
+    UpdateActions();
+}
+
+void TExamFrame::SelectInExamTree(bool AFocusTree) {
+    QTreeWidgetItem* row = FListView->currentItem();
+    TTreeNodeHolder* holder = ObjectOf(row);
+    if (holder && holder->VirtualNode() && OnSelectInExamTreeLink)
+        OnSelectInExamTreeLink(holder->VirtualNode(), AFocusTree);
+}
+
+void TExamFrame::acPropertiesExecute() {
+    SelectInExamTree(false);
+    if (OnShowPropertiesLink)
+        OnShowPropertiesLink(this);
+}
+
+}  // namespace zel

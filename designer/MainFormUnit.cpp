@@ -1,0 +1,1352 @@
+#include "designer/MainFormUnit.h"
+
+#include "designer/DesignerDialogs.h"
+#include "designer/ExamFrameUnit.h"
+#include "designer/ExamTreeView.h"
+#include "designer/PropertiesFrameUnit.h"
+#include "designer/ZELDesignerFrameCollection.h"
+#include "designer/document/AutoSaver.h"
+#include "designer/document/DesignerPageMap.h"
+#include "designer/document/DesignerStores.h"
+#include "designer/document/ExamTreeOperations.h"
+#include "editors/EditorBoxes.h"
+#include "editors/PropertyInspector.h"
+#include "editors/ZELRVFControlManager.h"
+#include "editors/core/PropertyGrid.h"
+#include "editors/core/ZELPropertyManager.h"
+#include "model/ZELClipboard.h"
+#include "model/ZELExam.h"
+#include "model/ZELExamCollection.h"
+#include "model/ZELQuestion.h"
+#include "model/ZELQuestionContainer.h"
+#include "platform/Registry.h"
+#include "platform/SQLite.h"
+#include "platform/Texts.h"
+#include "services/ApplicationServices.h"
+#include "services/CommandGuard.h"
+#include "services/EnterPasswordFormUnit.h"
+#include "services/ProxyFormUnit.h"
+#include "services/RegistryManager.h"
+#include "services/ZELRoutine.h"
+#include "services/base/MessageBoxes.h"
+#include "services/base/TextFormat.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace zel {
+
+namespace {
+
+std::vector<TMainFormFeature>& Features() {
+    static std::vector<TMainFormFeature> features;
+    return features;
+}
+
+QString Text(const char* AKey) { return LocalizedText(QString::fromLatin1(AKey)); }
+
+QString ZelFilter() {
+    return FormatText(QStringLiteral("%s (%s)"), {Text("ZEL_FILES_DIALOG_FILTER_TITLE"), QStringLiteral("*.zel")});
+}
+
+QStringList ClipboardFormatsPresent() {
+    QStringList formats;
+    for (const QString& format :
+         {ClipboardFormatExam, ClipboardFormatCaseStudyExam, ClipboardFormatQuestionSet, ClipboardFormatQuestion})
+        if (ClipboardHasFormat(format))
+            formats << format;
+    return formats;
+}
+
+// The password prompt with the check of the document (which compares in
+// constant time): the form never holds the file's password.
+class TCheckedPasswordForm final : public TEnterPasswordForm {
+public:
+    TCheckedPasswordForm(QWidget* AOwner, std::function<bool(const QString&)> AIsRight)
+        : TEnterPasswordForm(AOwner), FIsRight(std::move(AIsRight)) {}
+    void done(int AResult) override {
+        if (AResult == QDialog::Accepted) {
+            const QString typed = txtPassword()->text();
+            // The base form accepts when the typed text equals its right
+            // password: it gets the typed text only when the check agrees.
+            SetRightPassword(FIsRight(typed) ? typed : typed + QChar(0xFFFF));
+        }
+        TEnterPasswordForm::done(AResult);
+    }
+
+private:
+    std::function<bool(const QString&)> FIsRight;
+};
+
+}  // namespace
+
+void RegisterMainFormFeature(TMainFormFeature AFeature) { Features().push_back(std::move(AFeature)); }
+
+// ---- the document's questions, as boxes and dialogs ----
+
+class TZELDesignerMainForm::TPrompter final : public TExamFilePrompter {
+public:
+    explicit TPrompter(TZELDesignerMainForm& AWindow) : FWindow(AWindow) {}
+
+    TPromptAnswer AskSaveChanges(const QString& AFileName) override {
+        const int answer = ShowWarningYesNoCancel(&FWindow, FormatText(Text("SAVE_PROMPT"), {AFileName}));
+        return answer == IDYES ? TPromptAnswer::paYes : answer == IDNO ? TPromptAnswer::paNo : TPromptAnswer::paCancel;
+    }
+    QString AskSaveFileName(const QString& ADocumentName) override {
+        if (FWindow.OnAskSaveFileName)
+            return FWindow.OnAskSaveFileName(ADocumentName);
+        QFileDialog dialog(&FWindow);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilter(ZelFilter());
+        dialog.setDefaultSuffix(QStringLiteral("zel"));
+        const QString current = FWindow.ExamFile().FileName();
+        const QString folder = QFileInfo(current).isAbsolute() ? QFileInfo(current).absolutePath() : QString();
+        if (!folder.isEmpty())
+            dialog.setDirectory(folder);
+        dialog.selectFile(ADocumentName);
+        while (dialog.exec() == QDialog::Accepted) {
+            const QString chosen = dialog.selectedFiles().value(0);
+            // The dialog never hands back a read-only file.
+            if (QFileInfo::exists(chosen) && !QFileInfo(chosen).isWritable()) {
+                zel::ShowError(&FWindow, Text("ADD_EXAM_ERROR"));
+                continue;
+            }
+            return chosen;
+        }
+        return QString();
+    }
+    bool AskPassword(const QString& AFileName, const std::function<bool(const QString&)>& AIsRight) override {
+        TCheckedPasswordForm form(&FWindow, AIsRight);
+        form.SetFileName(AFileName);
+        return form.exec() == QDialog::Accepted;
+    }
+    void ShowError(const QString& AText) override { zel::ShowError(&FWindow, AText); }
+    void ShowWarning(const QString& AText) override { zel::ShowWarning(&FWindow, AText); }
+    bool AskYesNo(const QString& ACaption, const QString& AText) override {
+        return ShowWarningYesNoCaption(&FWindow, ACaption, AText) == IDYES;
+    }
+
+private:
+    TZELDesignerMainForm& FWindow;
+};
+
+// ---- construction ----
+
+TZELDesignerMainForm::TZELDesignerMainForm(TSQLiteDatabase* ADatabase, QWidget* AParent)
+    : QMainWindow(AParent), FDatabase(ADatabase) {
+    setObjectName(QStringLiteral("ZELDesignerMainForm"));
+    setWindowTitle(QStringLiteral("ZEL Designer"));
+    setMinimumSize(640, 480);
+    setAcceptDrops(true);
+    FPrompter = std::make_unique<TPrompter>(*this);
+    FBoxPrompter = std::make_unique<TBoxPrompter>(this);
+    FExamFile = std::make_unique<TExamFile>(*FPrompter);
+    FOperations = std::make_unique<TExamTreeOperations>(*FExamFile);
+    FMRUList = std::make_unique<TMRUList>();
+    FGrid = std::make_unique<TPropertyGrid>();
+    FPropertyManager = std::make_unique<TZELPropertyManager>(*FGrid, FBoxPrompter.get());
+    FRVFControlManager = std::make_unique<TZELRVFControlManager>(&FExamFile->Document().Style(), FBoxPrompter.get());
+
+    FCentral = new QStackedWidget(this);
+    FCentral->setObjectName(QStringLiteral("CentralStack"));
+    FParentPanel = new QWidget(FCentral);
+    FParentPanel->setObjectName(QStringLiteral("ParentPanel"));
+    auto* pageLayout = new QVBoxLayout(FParentPanel);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    FCentral->addWidget(FParentPanel);
+    setCentralWidget(FCentral);
+
+    CreateActions();
+    CreateMenus();
+    CreateDocks();
+    CreateStatusBar();
+
+    FFrameCollection = std::make_unique<TDesignerFrameCollection>(FParentPanel);
+    FFrameCollection->MainStyleLink = &FExamFile->Document().Style();
+    FFrameCollection->TextEditorPopUpMenuLink = FTextPopup;
+    FFrameCollection->PropertyInspectorLink = FGrid.get();
+    FFrameCollection->PropertyManagerLink = FPropertyManager.get();
+    FFrameCollection->RVFControlManagerLink = FRVFControlManager.get();
+    FFrameCollection->SectionCollectionLink = &FExamFile->SectionCollection();
+    FFrameCollection->LabCollectionLink = &FExamFile->Document().LabCollection();
+    FFrameCollection->PrompterLink = FBoxPrompter.get();
+    FFrameCollection->MainStatusBarLink = [this](const QString& AText) { StatusPanel(2)->setText(AText); };
+    FFrameCollection->OnContentChangedLink = [this](QObject*) { FExamFile->OnFileChangedProc(); };
+    FFrameCollection->OnTextEnterLink = [this](QObject* ASender) { FRVFControlManager->OnTextEnter(ASender); };
+    FFrameCollection->OnFrameLeaveLink = [this](QObject*, bool AForward) {
+        if (AForward)
+            FExamTreeView->setFocus();
+        else
+            FInspector->setFocus();
+    };
+    FFrameCollection->InitializeFrames();
+
+    FAutoSaver = std::make_unique<TAutoSaver>(FDatabase);
+    FAutoSaver->CanSaveNow = [this] {
+        return FExamFile->BusyCount() == 0 && !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
+    };
+    FAutoSaver->OnSave = [this] { RunCommand(this, [this] { FExamFile->AutoSaveDocument(); }); };
+    WireDocument();
+    LoadSettings();
+
+    auto* idle = new QTimer(this);
+    idle->setInterval(150);
+    connect(idle, &QTimer::timeout, this, [this] { UpdateCommandStates(); });
+    idle->start();
+    UpdateCommandStates();
+    for (const TMainFormFeature& feature : Features())
+        feature(*this);
+}
+
+TZELDesignerMainForm::~TZELDesignerMainForm() {
+    // The pages let go of the document before it goes.
+    FExamFile->OnCleared = nullptr;
+    FExamFile->OnTitleChanged = nullptr;
+    FExamFile->OnCurrentNodeForgotten = nullptr;
+    FExamFile->OnProgress = nullptr;
+    FMRUList->OnChanged = nullptr;
+    // The widgets (pages, grid view, tree view) hold links to the objects
+    // this window owns: they go first.
+    const QList<QObject*> children = this->children();
+    for (QObject* child : children)
+        if (child->isWidgetType())
+            delete child;
+}
+
+TPropertiesFrame* TZELDesignerMainForm::PropertiesFrame() const {
+    return static_cast<TPropertiesFrame*>(FFrameCollection->Page(TPageKind::pkProperties));
+}
+
+TExamFrame* TZELDesignerMainForm::ExamFrame() const {
+    return static_cast<TExamFrame*>(FFrameCollection->Page(TPageKind::pkExam));
+}
+
+QAction* TZELDesignerMainForm::Action(const QString& AName) const {
+    const auto it = FActions.find(AName);
+    return it == FActions.end() ? nullptr : it->second;
+}
+
+QMenu* TZELDesignerMainForm::Menu(const QString& AName) const {
+    const auto it = FMenus.find(AName);
+    return it == FMenus.end() ? nullptr : it->second;
+}
+
+QToolBar* TZELDesignerMainForm::Toolbar(const QString& AName) const {
+    const auto it = FToolbars.find(AName);
+    return it == FToolbars.end() ? nullptr : it->second;
+}
+
+QLabel* TZELDesignerMainForm::StatusPanel(int AIndex) const { return FStatusPanels.value(AIndex); }
+
+void TZELDesignerMainForm::CreateActions() {
+    struct TInfo {
+        const char* Name;
+        QKeySequence Shortcut;
+        int Tag;
+    };
+    const TInfo infos[] = {
+        {"acFileNew", QKeySequence(Qt::CTRL | Qt::Key_N), 0},
+        {"acFileNewStandardExam", {}, 0},
+        {"acFileNewCaseStudyExam", {}, 0},
+        {"acFileOpen", QKeySequence(Qt::CTRL | Qt::Key_O), 0},
+        {"acFileImport", {}, 0},
+        {"acFileClose", {}, 0},
+        {"acFileSave", QKeySequence(Qt::CTRL | Qt::Key_S), 0},
+        {"acFileSaveAs", {}, 0},
+        {"acDisableAutoSave", {}, 0},
+        {"acEnableAutoSave", {}, 0},
+        {"acFilePageSetup", {}, 0},
+        {"acFilePrintPreview", {}, 0},
+        {"acFilePrint", QKeySequence(Qt::CTRL | Qt::Key_P), 0},
+        {"acFileProperties", {}, 0},
+        {"acFileExit", {}, 0},
+        {"acEditUndo", QKeySequence(Qt::CTRL | Qt::Key_Z), 1},
+        // Shift+Ctrl+Z is redo's, the key every editor uses for it; Previous
+        // Item keeps its menu entry without a key.
+        {"acEditRedo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), 7},
+        {"acEditCut", QKeySequence(Qt::CTRL | Qt::Key_X), 2},
+        {"acEditCopy", QKeySequence(Qt::CTRL | Qt::Key_C), 3},
+        {"acEditPaste", QKeySequence(Qt::CTRL | Qt::Key_V), 4},
+        {"acEditDelete", QKeySequence(Qt::Key_Delete), 5},
+        {"acEditSelectAll", QKeySequence(Qt::CTRL | Qt::Key_A), 6},
+        {"acEditFind", QKeySequence(Qt::CTRL | Qt::Key_F), 0},
+        {"acEditFindNext", QKeySequence(Qt::Key_F3), 0},
+        {"acEditReplace", QKeySequence(Qt::CTRL | Qt::Key_H), 0},
+        {"acEditInsertPicture", {}, 0},
+        {"acProxySettings", {}, 0},
+        // Shift+Del cuts: one action keeps the key.
+        {"acEditCutHotKey", QKeySequence(Qt::SHIFT | Qt::Key_Delete), 2},
+        {"acViewToolbarsStandard", {}, 0},
+        {"acViewToolbarsFormatting", {}, 0},
+        {"acViewToolbarsNavigation", {}, 0},
+        {"acViewToolbarsLock", {}, 0},
+        {"acViewStatusBar", {}, 0},
+        {"acViewExamExplorer", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), 0},
+        {"acViewPropertiesWindow", QKeySequence(Qt::Key_F4), 0},
+        {"acViewPropertiesForPopUpMenu", {}, 0},
+        {"acSpellChecking", {}, 0},
+        {"acViewSetDefaultLayout", {}, 0},
+        {"acExamNewQuestion", QKeySequence(Qt::CTRL | Qt::Key_Q), 0},
+        {"acExamNewExam", {}, 0},
+        {"acExamNewTestlet", {}, 2},
+        {"acExamNewQuestionSet", {}, 1},
+        {"acExamMoveUp", QKeySequence(Qt::CTRL | Qt::Key_Up), 1},
+        {"acExamMoveDown", QKeySequence(Qt::CTRL | Qt::Key_Down), 2},
+        {"acExamMoveTo", {}, 0},
+        {"acExamToPrevItem", {}, 1},
+        {"acExamToNextItem", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X), 2},
+        {"acExamGoTo", QKeySequence(Qt::CTRL | Qt::Key_G), 0},
+        {"acHelpAbout", {}, 0},
+        {"acPropertiesSortByCategory", {}, 0},
+        {"acPropertiesSortAlpha", {}, 0},
+        {"acRenameExam", QKeySequence(Qt::Key_F2), 0},
+    };
+    for (const TInfo& info : infos) {
+        const QString name = QString::fromLatin1(info.Name);
+        auto* action = new QAction(LocalizedText(name), this);
+        action->setObjectName(name);
+        action->setShortcut(info.Shortcut);
+        action->setData(info.Tag);
+        addAction(action);
+        FActions[name] = action;
+    }
+    for (const char* name : {"acViewToolbarsStandard", "acViewToolbarsFormatting", "acViewToolbarsNavigation",
+                             "acViewToolbarsLock", "acViewStatusBar", "acSpellChecking", "acPropertiesSortByCategory",
+                             "acPropertiesSortAlpha", "acDisableAutoSave", "acEnableAutoSave"})
+        Action(QString::fromLatin1(name))->setCheckable(true);
+    for (const char* name :
+         {"acViewToolbarsStandard", "acViewToolbarsFormatting", "acViewToolbarsNavigation", "acViewStatusBar"})
+        Action(QString::fromLatin1(name))->setChecked(true);
+    Action(QStringLiteral("acPropertiesSortByCategory"))->setChecked(true);
+    Action(QStringLiteral("acHelpAbout"))->setText(Text("acHelpAbout") + QStringLiteral(" ZEL Designer"));
+    // Delete and the edit keys work in the tree; text cells keep theirs.
+    for (const char* name : {"acEditUndo", "acEditRedo", "acEditCut", "acEditCopy", "acEditPaste", "acEditDelete",
+                             "acEditSelectAll", "acEditCutHotKey"})
+        Action(QString::fromLatin1(name))->setShortcutContext(Qt::WindowShortcut);
+
+    auto run = [this](const char* AName, std::function<void()> ACommand) {
+        ConnectCommand(Action(QString::fromLatin1(AName)), &QAction::triggered, this, std::move(ACommand));
+    };
+    run("acFileNew", [this] { FExamFile->NewDocument(FCurrentCreateType); });
+    run("acFileNewStandardExam", [this] {
+        SetCreateType(vftStandard);
+        FExamFile->NewDocument(vftStandard);
+    });
+    run("acFileNewCaseStudyExam", [this] {
+        SetCreateType(vftCaseStudy);
+        FExamFile->NewDocument(vftCaseStudy);
+    });
+    run("acFileOpen", [this] { acFileOpenExecute(); });
+    run("acFileClose", [this] { FExamFile->QueryCloseDocument(); });
+    run("acFileSave", [this] { FExamFile->SaveDocument(); });
+    run("acFileSaveAs", [this] { FExamFile->SaveDocumentAs(); });
+    run("acDisableAutoSave", [this] { FAutoSaver->SetPeriod(0); });
+    run("acEnableAutoSave", [this] {
+        TAutoSaveIntervalForm form(this);
+        form.SetPeriod(FAutoSaver->Period());
+        if (form.exec() == QDialog::Accepted) {
+            FAutoSaver->SetPeriod(form.Period());
+            FAutoSaver->StartTimer();
+        }
+    });
+    run("acFileExit", [this] { close(); });
+    for (const char* name : {"acEditUndo", "acEditRedo", "acEditCut", "acEditCopy", "acEditPaste", "acEditDelete",
+                             "acEditSelectAll", "acEditCutHotKey"}) {
+        QAction* action = Action(QString::fromLatin1(name));
+        run(name, [this, action] { EditOperation(action->data().toInt()); });
+    }
+    run("acEditFind", [this] { FindDialog(this).Show(); });
+    run("acEditFindNext", [this] { FindDialog(this).FindNext(); });
+    run("acEditReplace", [this] { FindDialog(this).Show(); });
+    run("acProxySettings", [this] { ProxySettingsCommand(this); });
+    run("acViewExamExplorer", [this] {
+        if (auto* dock = findChild<QDockWidget*>(QStringLiteral("ExamExplorerPanel"))) {
+            dock->show();
+            FExamTreeView->setFocus();
+        }
+    });
+    auto showProperties = [this] {
+        if (auto* dock = findChild<QDockWidget*>(QStringLiteral("PropertyPanel"))) {
+            dock->show();
+            FInspector->setFocus();
+        }
+    };
+    run("acViewPropertiesWindow", showProperties);
+    run("acViewPropertiesForPopUpMenu", showProperties);
+    run("acViewStatusBar", [this] { statusBar()->setVisible(Action(QStringLiteral("acViewStatusBar"))->isChecked()); });
+    run("acViewSetDefaultLayout", [this] { SetDefaultLayout(); });
+    run("acSpellChecking", [this] {
+        const bool on = Action(QStringLiteral("acSpellChecking"))->isChecked();
+        FFrameCollection->SetSpellChecking(on);
+        TRegistry registry;
+        if (registry.OpenKey(ProductRegistryKey(), true))
+            registry.WriteInteger(QStringLiteral("spell_check_enabled"), on ? 1 : 0);
+        FFrameCollection->SetFramesSpellChecking();
+    });
+    run("acExamNewQuestion", [this] { NewQuestionCommand(); });
+    run("acExamNewExam", [this] {
+        TZELExam* exam = FExamFile->ExamCollection().AddNewExam(FExamFile->FileType() == vftCaseStudy ? etCaseStudyBased
+                                                                                                      : etStandard);
+        if (exam && exam->VirtualNode()) {
+            FExamFile->ProcessCreating = true;
+            SelectNodes({exam->VirtualNode()}, exam->VirtualNode());
+            FExamFile->ProcessCreating = false;
+        }
+    });
+    run("acExamNewTestlet", [this] { NewQuestionSet(true); });
+    run("acExamNewQuestionSet", [this] { NewQuestionSet(false); });
+    run("acExamMoveUp", [this] { FOperations->MoveSelection(1); });
+    run("acExamMoveDown", [this] { FOperations->MoveSelection(2); });
+    run("acExamMoveTo", [this] { MoveToExecute(); });
+    run("acExamToPrevItem", [this] { GoToPrevNext(1); });
+    run("acExamToNextItem", [this] { GoToPrevNext(2); });
+    run("acExamGoTo", [this] { GoToExecute(); });
+    run("acPropertiesSortByCategory", [this] {
+        Action(QStringLiteral("acPropertiesSortAlpha"))->setChecked(false);
+        Action(QStringLiteral("acPropertiesSortByCategory"))->setChecked(true);
+        FPropertyManager->SetInspectorCategoryType(iktCategory);
+    });
+    run("acPropertiesSortAlpha", [this] {
+        Action(QStringLiteral("acPropertiesSortByCategory"))->setChecked(false);
+        Action(QStringLiteral("acPropertiesSortAlpha"))->setChecked(true);
+        FPropertyManager->SetInspectorCategoryType(iktAlpha);
+    });
+    run("acRenameExam", [this] {
+        TTreeNode* node = FocusedNode();
+        if (FExamTreeView->hasFocus() && dynamic_cast<TZELExam*>(HolderOfNode(node)))
+            FExamTreeView->edit(FExamTreeView->Model()->IndexOf(node));
+    });
+}
+
+void TZELDesignerMainForm::CreateMenus() {
+    auto menu = [this](const char* AName) {
+        const QString name = QString::fromLatin1(AName);
+        QMenu* result = menuBar()->addMenu(LocalizedText(name));
+        result->setObjectName(name);
+        FMenus[name] = result;
+        return result;
+    };
+    auto add = [this](QMenu* AMenu, const char* AName) { AMenu->addAction(Action(QString::fromLatin1(AName))); };
+    QMenu* file = menu("mnuFile");
+    QMenu* newMenu = file->addMenu(Text("mnuFileNew"));
+    newMenu->setObjectName(QStringLiteral("mnuFileNew"));
+    add(newMenu, "acFileNewStandardExam");
+    add(newMenu, "acFileNewCaseStudyExam");
+    add(file, "acFileOpen");
+    add(file, "acFileImport");
+    add(file, "acFileClose");
+    file->addSeparator();
+    add(file, "acFileSave");
+    add(file, "acFileSaveAs");
+    QMenu* autoSave = file->addMenu(Text("mnuAutoSave"));
+    autoSave->setObjectName(QStringLiteral("mnuAutoSave"));
+    add(autoSave, "acDisableAutoSave");
+    add(autoSave, "acEnableAutoSave");
+    file->addSeparator();
+    add(file, "acFilePageSetup");
+    add(file, "acFilePrintPreview");
+    add(file, "acFilePrint");
+    file->addSeparator();
+    add(file, "acFileProperties");
+    file->addSeparator();
+    FRecentMenu = file->addMenu(Text("mnuFileMRU"));
+    FRecentMenu->setObjectName(QStringLiteral("mnuFileMRU"));
+    file->addSeparator();
+    add(file, "acFileExit");
+
+    QMenu* edit = menu("mnuEdit");
+    for (const char* name : {"acEditUndo", "acEditRedo", "", "acEditCut", "acEditCopy", "acEditPaste", "acEditDelete",
+                             "", "acEditSelectAll", "", "acEditFind", "acEditFindNext", "acEditReplace", "",
+                             "acEditInsertPicture", "", "acProxySettings"})
+        *name ? add(edit, name) : (void)edit->addSeparator();
+
+    QMenu* view = menu("mnuView");
+    QMenu* toolbars = view->addMenu(Text("mnuViewToolbars"));
+    toolbars->setObjectName(QStringLiteral("mnuViewToolbars"));
+    for (const char* name : {"acViewToolbarsStandard", "acViewToolbarsFormatting", "acViewToolbarsNavigation", "",
+                             "acViewToolbarsLock"})
+        *name ? add(toolbars, name) : (void)toolbars->addSeparator();
+    for (const char* name : {"acViewStatusBar", "", "acViewExamExplorer", "acViewPropertiesWindow", "",
+                             "acSpellChecking", "acViewSetDefaultLayout"})
+        *name ? add(view, name) : (void)view->addSeparator();
+
+    QMenu* exam = menu("mnuExam");
+    for (const char* name : {"acExamNewQuestion", "acExamNewExam", "acExamNewTestlet", "acExamNewQuestionSet", "",
+                             "acExamMoveUp", "acExamMoveDown", "acExamMoveTo", "", "acExamToPrevItem",
+                             "acExamToNextItem", "acExamGoTo"})
+        *name ? add(exam, name) : (void)exam->addSeparator();
+    QMenu* help = menu("mnuHelp");
+    add(help, "acHelpAbout");
+
+    auto toolbar = [this](const char* AName, std::initializer_list<const char*> AActions) {
+        const QString name = QString::fromLatin1(AName);
+        QToolBar* bar = addToolBar(LocalizedText(name));
+        bar->setObjectName(name);
+        for (const char* action : AActions)
+            *action ? (void)bar->addAction(Action(QString::fromLatin1(action))) : (void)bar->addSeparator();
+        FToolbars[name] = bar;
+        return bar;
+    };
+    toolbar("StandardToolbar", {"acFileNew", "acFileOpen", "acFileSave", "", "acFilePrint", "acFilePrintPreview", "",
+                                "acEditCut", "acEditCopy", "acEditPaste", "", "acEditUndo", "acEditRedo", "",
+                                "acEditFind", "acEditReplace"});
+    toolbar("NavigationToolbar", {"acExamToPrevItem", "acExamToNextItem", "", "acExamGoTo"});
+    addToolBarBreak();
+    toolbar("FormattingToolbar", {});
+    const std::pair<const char*, const char*> toggles[] = {{"acViewToolbarsStandard", "StandardToolbar"},
+                                                           {"acViewToolbarsFormatting", "FormattingToolbar"},
+                                                           {"acViewToolbarsNavigation", "NavigationToolbar"}};
+    for (const auto& [actionName, barName] : toggles) {
+        QToolBar* bar = Toolbar(QString::fromLatin1(barName));
+        QAction* action = Action(QString::fromLatin1(actionName));
+        connect(action, &QAction::toggled, bar, &QToolBar::setVisible);
+        connect(bar, &QToolBar::visibilityChanged, action, [this, action, bar](bool AVisible) {
+            if (!isHidden() && !bar->isHidden() == AVisible)
+                action->setChecked(AVisible);
+        });
+    }
+    connect(Action(QStringLiteral("acViewToolbarsLock")), &QAction::toggled, this, [this](bool ALocked) {
+        for (auto& [name, bar] : FToolbars)
+            bar->setMovable(!ALocked);
+    });
+
+    FTextPopup = new QMenu(this);
+    FTextPopup->setObjectName(QStringLiteral("TextEditorPopUpMenu"));
+    for (const char* name : {"acEditUndo", "", "acEditCut", "acEditCopy", "acEditPaste", "", "acEditSelectAll", "",
+                             "acEditInsertPicture"})
+        *name ? add(FTextPopup, name) : (void)FTextPopup->addSeparator();
+}
+
+void TZELDesignerMainForm::CreateDocks() {
+    auto* explorer = new QDockWidget(Text("ExamExplorerPanel"), this);
+    explorer->setObjectName(QStringLiteral("ExamExplorerPanel"));
+    auto* explorerBody = new QWidget(explorer);
+    auto* explorerLayout = new QVBoxLayout(explorerBody);
+    explorerLayout->setContentsMargins(0, 0, 0, 0);
+    explorerLayout->setSpacing(0);
+    auto* explorerBar = new QToolBar(explorerBody);
+    explorerBar->setObjectName(QStringLiteral("ExamExplorerToolbar"));
+    for (const char* name : {"acExamNewExam", "acExamNewQuestion", "", "acExamMoveUp", "acExamMoveDown"})
+        *name ? (void)explorerBar->addAction(Action(QString::fromLatin1(name))) : (void)explorerBar->addSeparator();
+    FToolbars[QStringLiteral("ExamExplorerToolbar")] = explorerBar;
+    explorerLayout->addWidget(explorerBar);
+    FExamTreeView = new TExamTreeView(FExamFile->ExamTree(), explorerBody);
+    FExamTreeView->OperationsLink = FOperations.get();
+    FTreeModel = FExamTreeView->Model();
+    explorerLayout->addWidget(FExamTreeView, 1);
+    explorer->setWidget(explorerBody);
+    explorer->setMinimumWidth(241);
+    addDockWidget(Qt::LeftDockWidgetArea, explorer);
+
+    auto* properties = new QDockWidget(Text("PropertyPanel"), this);
+    properties->setObjectName(QStringLiteral("PropertyPanel"));
+    auto* propertiesBody = new QWidget(properties);
+    auto* propertiesLayout = new QVBoxLayout(propertiesBody);
+    propertiesLayout->setContentsMargins(0, 0, 0, 0);
+    propertiesLayout->setSpacing(0);
+    auto* propertiesBar = new QToolBar(propertiesBody);
+    propertiesBar->setObjectName(QStringLiteral("PropertiesToolbar"));
+    propertiesBar->addAction(Action(QStringLiteral("acPropertiesSortByCategory")));
+    propertiesBar->addAction(Action(QStringLiteral("acPropertiesSortAlpha")));
+    FToolbars[QStringLiteral("PropertiesToolbar")] = propertiesBar;
+    propertiesLayout->addWidget(propertiesBar);
+    auto* split = new QSplitter(Qt::Vertical, propertiesBody);
+    split->setObjectName(QStringLiteral("splProperties"));
+    FInspector = new TPropertyInspector(split);
+    FInspector->setObjectName(QStringLiteral("PropertyInspector"));
+    FInspector->SetGrid(FGrid.get());
+    auto* comment = new QWidget(split);
+    comment->setObjectName(QStringLiteral("pnlComment"));
+    auto* commentLayout = new QVBoxLayout(comment);
+    commentLayout->setContentsMargins(3, 2, 2, 2);
+    FPropertyName = new QLabel(comment);
+    FPropertyName->setObjectName(QStringLiteral("lblPropertyName"));
+    QFont bold = FPropertyName->font();
+    bold.setBold(true);
+    FPropertyName->setFont(bold);
+    FPropertyDesc = new QLabel(comment);
+    FPropertyDesc->setObjectName(QStringLiteral("lblPropertyDesc"));
+    FPropertyDesc->setWordWrap(true);
+    FPropertyDesc->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    commentLayout->addWidget(FPropertyName);
+    commentLayout->addWidget(FPropertyDesc, 1);
+    split->addWidget(FInspector);
+    split->addWidget(comment);
+    split->setStretchFactor(0, 1);
+    split->setSizes({300, 60});
+    propertiesLayout->addWidget(split, 1);
+    properties->setWidget(propertiesBody);
+    properties->setMinimumWidth(241);
+    addDockWidget(Qt::LeftDockWidgetArea, properties);
+    FPropertyManager->OnLabelsChanged = [this] {
+        FPropertyName->setText(FPropertyManager->PropertyName());
+        FPropertyDesc->setText(FPropertyManager->PropertyDesc());
+    };
+    FPropertyManager->OnContentChanged = [this] { FExamFile->OnFileChangedProc(); };
+    FPropertyManager->OnStatusSection = [this](const QString& AText) { StatusPanel(2)->setText(AText); };
+    FPropertyManager->SectionCollection = &FExamFile->SectionCollection();
+    FPropertyManager->SelectedObjects = [this] {
+        std::vector<TTreeNodeHolder*> objects;
+        for (TTreeNode* node : FExamFile->ExamTree().SelectedNodes())
+            if (TTreeNodeHolder* holder = HolderOfNode(node))
+                objects.push_back(holder);
+        return objects;
+    };
+    FPropertyManager->FocusedObject = [this] { return HolderOfNode(FocusedNode()); };
+
+    FExamTreePopup = new QMenu(this);
+    FExamTreePopup->setObjectName(QStringLiteral("ExamExplorerPopUpMenu"));
+    QMenu* types = FExamTreePopup->addMenu(Text("QuestionTypeGroupBox"));
+    types->setObjectName(QStringLiteral("QuestionTypeGroupBox"));
+    const char* typeNames[] = {"SingleSelectRadioButton",       "MultipleSelectRadioButton",
+                               "SingleSelectWithCaseRadioButton", "MultipleSelectWithCaseStudy",
+                               "FillInTheBlankRadioButton",      "SelectAndPlaceRadioButton",
+                               "PointAndShootRadioButton",       "HotAreaRadioButton",
+                               "CreateTreeRadioButton",          "BuildListAndReorderRadioButton",
+                               "DropAndConnectRadioButton"};
+    for (int tag = 0; tag < 11; ++tag) {
+        QAction* item = types->addAction(Text(typeNames[tag]));
+        item->setObjectName(QString::fromLatin1(typeNames[tag]));
+        item->setCheckable(true);
+        item->setData(tag);
+        ConnectCommand(item, &QAction::triggered, this, [this, tag] { ChangeQuestionType(tag); });
+    }
+    FExamTreePopup->addSeparator();
+    for (const char* name : {"acExamNewExam", "acExamNewQuestion", "acExamNewTestlet", "acExamNewQuestionSet", "",
+                             "acExamMoveUp", "acExamMoveDown", "acExamMoveTo", "", "acEditCut", "acEditCopy",
+                             "acEditPaste", "acEditDelete", "", "acViewPropertiesForPopUpMenu", "acFileProperties",
+                             "acRenameExam"})
+        *name ? (void)FExamTreePopup->addAction(Action(QString::fromLatin1(name))) : (void)FExamTreePopup->addSeparator();
+    connect(FExamTreeView, &QWidget::customContextMenuRequested, this, [this, types](const QPoint& APos) {
+        TTreeNode* first = nullptr;
+        const auto selection = FExamFile->ExamTree().SelectedNodes();
+        if (!selection.empty())
+            first = selection.front();
+        TTreeNodeHolder* holder = HolderOfNode(first);
+        const TFocusedKind kind = FocusedKindOf(holder);
+        const bool question = kind == TFocusedKind::fkQuestion;
+        const bool set = kind == TFocusedKind::fkQuestionSet || kind == TFocusedKind::fkTestlet;
+        const bool exam = kind == TFocusedKind::fkExam || kind == TFocusedKind::fkCaseStudyExam;
+        const bool caseStudy = FExamFile->FileType() == vftCaseStudy;
+        const bool single = selection.size() == 1;
+        types->menuAction()->setVisible(question);
+        if (auto* q = dynamic_cast<TQuestion*>(holder)) {
+            const bool withCase = dynamic_cast<TMultipleChoiceQuestion*>(q) &&
+                                  static_cast<TMultipleChoiceQuestion*>(q)->HasCaseStudy;
+            const int typeTags[] = {0, 1, 5, 6, 8, 9, -1, 10, 4, 7};
+            const int type = q->QuestionKindType();
+            int checkedTag = type <= 9 ? typeTags[type] : -1;
+            if (type <= 1 && withCase)
+                checkedTag += 2;
+            for (QAction* item : types->actions())
+                item->setChecked(item->data().toInt() == checkedTag);
+        }
+        Action(QStringLiteral("acRenameExam"))->setVisible(exam);
+        Action(QStringLiteral("acExamNewExam"))->setVisible(kind == TFocusedKind::fkCollection);
+        Action(QStringLiteral("acFileProperties"))->setVisible(kind == TFocusedKind::fkCollection);
+        for (const char* name : {"acExamMoveUp", "acExamMoveDown", "acEditCut", "acEditCopy", "acEditPaste", "acEditDelete"})
+            Action(QString::fromLatin1(name))->setVisible(exam || set || question);
+        Action(QStringLiteral("acExamMoveTo"))->setVisible(question || set);
+        Action(QStringLiteral("acViewPropertiesForPopUpMenu"))->setVisible(question || set || !holder);
+        Action(QStringLiteral("acExamNewQuestion"))
+            ->setVisible(single && (caseStudy ? set : kind == TFocusedKind::fkExam));
+        Action(QStringLiteral("acExamNewTestlet"))->setVisible(caseStudy && single && exam);
+        Action(QStringLiteral("acExamNewQuestionSet"))->setVisible(caseStudy && single && exam);
+        UpdateCommandStates();
+        FExamTreePopup->exec(FExamTreeView->viewport()->mapToGlobal(APos));
+        // The menus show every command again.
+        for (QAction* action : FExamTreePopup->actions())
+            action->setVisible(true);
+        ShowCommandsForFileType();
+    });
+    connect(FExamTreeView, &TExamTreeView::NodeSelectionChanged, this,
+            [this](TTreeNode* ANode) { RunCommand(this, [&] { OnExamTreeSelectionChange(ANode); }); });
+    FExamTreeView->Model()->OnRename = [this](TTreeNode* ANode, const QString& AText) {
+        auto* exam = dynamic_cast<TZELExam*>(HolderOfNode(ANode));
+        if (!exam || AText.trimmed().isEmpty())
+            return false;
+        ANode->SetText(AText);
+        if (exam->ExamTitle != AText) {
+            exam->ExamTitle = AText;
+            FExamFile->OnFileChangedProc();
+        }
+        return true;
+    };
+}
+
+void TZELDesignerMainForm::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBarMain"));
+    const int widths[] = {180, 200, 0, 70, 32, 32, 20};
+    for (int i = 0; i < 7; ++i) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        if (widths[i] > 0)
+            label->setMinimumWidth(widths[i]);
+        FStatusPanels << label;
+        if (i == 3) {
+            FProgressBar = new QProgressBar(bar);
+            FProgressBar->setObjectName(QStringLiteral("StatusBarProgress"));
+            FProgressBar->setRange(0, 100);
+            FProgressBar->setValue(0);
+            FProgressBar->setMaximumWidth(70);
+            FProgressBar->setTextVisible(false);
+            bar->addPermanentWidget(FProgressBar);
+            label->hide();
+            continue;
+        }
+        if (i <= 2)
+            bar->addWidget(label, i == 2 ? 1 : 0);
+        else
+            bar->addPermanentWidget(label);
+    }
+    FStatusPanels[4]->setText(QStringLiteral("CAP"));
+    FStatusPanels[5]->setText(QStringLiteral("NUM"));
+    FStatusPanels[4]->setEnabled(false);
+    FStatusPanels[5]->setEnabled(false);
+}
+
+void TZELDesignerMainForm::WireDocument() {
+    TExamFile& file = *FExamFile;
+    file.MRUListLink = FMRUList.get();
+    file.AutoSaverLink = FAutoSaver.get();
+    file.OnTitleChanged = [this](const QString& ATitle) {
+        setWindowTitle(ATitle);
+        UpdateCommandStates();
+    };
+    file.OnSaveCurrentItem = [this] { SaveCurrentItem(); };
+    file.OnSaveHeader = [this] {
+        PropertiesFrame()->SaveProperties(FExamFile->FileProperties());
+        PropertiesFrame()->SaveDescription();
+    };
+    file.OnHeaderLoaded = [this] {
+        PropertiesFrame()->DescriptionLink = &FExamFile->Document().Description();
+        PropertiesFrame()->LoadProperties(FExamFile->FileProperties());
+        PropertiesFrame()->LoadDescription();
+        PropertiesFrame()->RefreshLabs();
+    };
+    file.OnCleared = [this] {
+        FPropertyManager->ClearInspector();
+        FRVFControlManager->DisconnectTextControl();
+        for (int i = 0; i < 3; ++i)
+            StatusPanel(i)->clear();
+        FFrameCollection->SetVisibleDesignFrame(nullptr);
+        FFrameCollection->ToInitialState();
+        PropertiesFrame()->RefreshLabs();
+    };
+    file.OnShown = [this] {
+        ShowCommandsForFileType();
+        if (TTreeNode* root = FExamFile->ExamTree().FirstTop()) {
+            FExamTreeView->expandAll();
+            SelectNodes({root}, root);
+        }
+        FExamTreeView->setFocus();
+        FFrameCollection->SetFramesSpellChecking();
+    };
+    file.OnPrepareNewQuestion = [this](TQuestion* AQuestion) {
+        TDesignFrame* page = FFrameCollection->Page(TPageKind::pkMultipleChoice);
+        page->LoadObject(AQuestion);
+        page->SaveObject(AQuestion);
+        page->Clear();
+    };
+    file.OnForgetUndo = [this] { FOperations->ForgetUndo(); };
+    file.OnProgress = [this](int APosition) { FProgressBar->setValue(APosition); };
+    file.OnCurrentNodeForgotten = [this] {
+        if (TDesignFrame* page = FFrameCollection->VisibleDesignFrame())
+            page->Clear();
+    };
+    FMRUList->OnChanged = [this] { RebuildRecentFilesMenu(); };
+    FOperations->FocusedNode = [this] { return FocusedNode(); };
+    FOperations->OnSelectNodes = [this](const std::vector<TTreeNode*>& ANodes, TTreeNode* AFocus) {
+        SelectNodes(ANodes, AFocus);
+    };
+    FOperations->OnRefreshFocused = [this] {
+        TTreeNode* node = FocusedNode();
+        if (TDesignFrame* page = FFrameCollection->VisibleDesignFrame(); page && node)
+            page->UpdatePreview();
+        UpdateStatusBar(node);
+    };
+    TExamFrame* examFrame = ExamFrame();
+    examFrame->OperationsLink = FOperations.get();
+    examFrame->OnAddQuestionLink = [this](QObject*) {
+        if (Action(QStringLiteral("acExamNewQuestion"))->isEnabled())
+            NewQuestionCommand();
+    };
+    examFrame->OnAddTestletLink = [this](QObject*) { NewQuestionSet(true); };
+    examFrame->OnAddQuestionSetLink = [this](QObject*) { NewQuestionSet(false); };
+    examFrame->OnShowPropertiesLink = [this](QObject*) { Action(QStringLiteral("acViewPropertiesWindow"))->trigger(); };
+    examFrame->OnSelectInExamTreeLink = [this](TTreeNode* ANode, bool AFocusTree) {
+        if (AFocusTree)
+            FExamTreeView->setFocus();
+        SelectNodes({ANode}, ANode);
+    };
+    examFrame->OnChooseNewParentLink = [this](TTreeNodeHolder* ALoaded) -> TTreeNodeHolder* {
+        TMoveToForm form(this);
+        form.Initialize(FExamFile->ExamTree());
+        const bool sets = dynamic_cast<TZELQuestionSet*>(ALoaded) != nullptr;
+        form.SetQuestionSetComboEnabled(sets);
+        if (sets && ALoaded->Parent()) {
+            form.SetCurrentExamIndex(ALoaded->Parent()->Index());
+            form.SetCurrentQuestionSetIndex(ALoaded->Index());
+        } else if (ALoaded) {
+            form.SetCurrentExamIndex(ALoaded->Index());
+        }
+        return form.exec() == QDialog::Accepted ? form.TargetObject() : nullptr;
+    };
+    // A node that goes takes the page's hold and the undo slots along.
+    FExamTreeView->OnNodesAboutToBeRemoved = [this](TTreeNode* ANode) {
+        FExamFile->ForgetCurrentNode(ANode);
+        FOperations->NodeAboutToBeRemoved(ANode);
+    };
+}
+
+// ---- selection protocol ----
+
+TTreeNode* TZELDesignerMainForm::FocusedNode() const { return FExamTreeView->FocusedNode(); }
+
+void TZELDesignerMainForm::SaveCurrentItem() {
+    TTreeNode* node = FExamFile->CurrentNode;
+    TTreeNodeHolder* object = HolderOfNode(node);
+    if (!object)
+        return;
+    TDesignFrame* page = FFrameCollection->GetFrameForObject(object);
+    FCurrentDesignerTab = page->CurrentTab();
+    FPreviewAnswerIsVisible = page->GetPreviewAnswerIsVisible();
+    page->SaveObject(object);
+    node->SetImageIndex(object->ImageIndex());
+    node->SetSelectedIndex(object->ImageIndex());
+}
+
+void TZELDesignerMainForm::OnExamTreeSelectionChange(TTreeNode* ANode) {
+    TExamFile& file = *FExamFile;
+    if (file.StopTreeSelectionChange || FInSelectionChange)
+        return;
+    FInSelectionChange = true;
+    struct TReset {
+        bool& Flag;
+        ~TReset() { Flag = false; }
+    } reset{FInSelectionChange};
+    const int selected = int(file.ExamTree().SelectedNodes().size());
+    if (!file.ProcessMoving) {
+        TTreeNodeHolder* oldObject = HolderOfNode(file.CurrentNode);
+        TTreeNodeHolder* newObject = HolderOfNode(ANode);
+        if (ANode == file.CurrentNode && selected <= 1 && FFrameCollection->VisibleDesignFrame())
+            return;
+        TPageSelectionChange change;
+        change.OldObject = oldObject;
+        change.OldPage = oldObject ? FFrameCollection->GetFrameForObject(oldObject) : nullptr;
+        if (change.OldPage) {
+            FCurrentDesignerTab = change.OldPage->CurrentTab();
+            FPreviewAnswerIsVisible = change.OldPage->GetPreviewAnswerIsVisible();
+        }
+        // The new page is known before the old one saves: an object of a
+        // kind without a page leaves everything as it was.
+        TDesignFrame* newPage = newObject ? FFrameCollection->GetFrameForObject(newObject) : nullptr;
+        change.NewObject = newObject;
+        change.NewPage = newPage;
+        change.NodeJustCreated = file.ProcessCreating;
+        change.LastTab = FCurrentDesignerTab;
+        change.PreviewAnswerIsVisible = FPreviewAnswerIsVisible;
+        change.SelectedCount = std::max(selected, 1);
+        change.ShowPage = [this](TDesignFrame* APage) { FFrameCollection->SetVisibleDesignFrame(APage); };
+        FParentPanel->setUpdatesEnabled(false);
+        try {
+            ChangeSelectedPage(change, FPropertyManager.get(), FRVFControlManager.get());
+        } catch (...) {
+            FParentPanel->setUpdatesEnabled(true);
+            throw;
+        }
+        FParentPanel->setUpdatesEnabled(true);
+        if (auto* question = dynamic_cast<TQuestion*>(newObject)) {
+            ANode->SetImageIndex(question->ImageIndex());
+            ANode->SetSelectedIndex(question->ImageIndex());
+        }
+        FInspector->Refresh();
+    }
+    file.CurrentNode = ANode;
+    UpdateStatusBar(ANode);
+}
+
+void TZELDesignerMainForm::SelectNodes(const std::vector<TTreeNode*>& ANodes, TTreeNode* AFocus) {
+    FExamTreeView->SelectNodes(ANodes, AFocus);
+}
+
+void TZELDesignerMainForm::UpdateStatusBar(TTreeNode* ANode) {
+    const TStatusTexts texts = FExamFile->StatusTexts(ANode);
+    StatusPanel(0)->setText(texts.Position);
+    StatusPanel(1)->setText(texts.QuestionType);
+    StatusPanel(2)->setText(texts.Section);
+}
+
+void TZELDesignerMainForm::ShowCommandsForFileType() {
+    const bool caseStudy = FExamFile->IsOpened() && FExamFile->FileType() == vftCaseStudy;
+    Action(QStringLiteral("acExamNewTestlet"))->setVisible(caseStudy);
+    Action(QStringLiteral("acExamNewQuestionSet"))->setVisible(caseStudy);
+}
+
+// ---- command states ----
+
+TCommandContext TZELDesignerMainForm::CommandContext() const {
+    TCommandContext c;
+    c.DesignView = FViewMode == vmDesign;
+    c.DocumentOpen = FExamFile->IsOpened();
+    c.CaseStudyFile = FExamFile->FileType() == vftCaseStudy;
+    c.TextMode = FRVFControlManager->EditInProgress();
+    c.RichTextMode = FRVFControlManager->EditInRichTextMode();
+    if (c.TextMode) {
+        if (auto* edit = qobject_cast<QTextEdit*>(QApplication::focusWidget())) {
+            c.EditorHasSelection = edit->textCursor().hasSelection();
+            c.EditorCanPaste = edit->canPaste();
+            c.EditorCanUndo = edit->document()->isUndoAvailable();
+            c.EditorCanRedo = edit->document()->isRedoAvailable();
+        }
+    }
+    c.TreeFocused = FExamTreeView->hasFocus();
+    TTreeNode* focused = FExamTreeView->FocusedNode();
+    c.Focused = FocusedKindOf(HolderOfNode(focused));
+    c.SelectedCount = int(FExamFile->ExamTree().SelectedNodes().size());
+    c.HasNodeBefore = focused && FExamFile->ExamTree().GetPrevious(focused);
+    c.HasNodeAfter = focused && FExamFile->ExamTree().GetNext(focused);
+    if (c.TreeFocused)
+        c.ClipboardFormats = ClipboardFormatsPresent();
+    c.HasUndoQuestion = FOperations->CanUndo();
+    c.HasRedoQuestion = FOperations->CanRedo();
+    c.AutoSavePeriod = FAutoSaver->Period();
+    return c;
+}
+
+void TZELDesignerMainForm::UpdateCommandStates() {
+    const auto states = ComputeCommandStates(CommandContext());
+    for (const auto& [name, state] : states) {
+        QAction* action = Action(name);
+        if (!action)
+            continue;
+        action->setEnabled(state.Enabled);
+        if (action->isCheckable() && (name == QLatin1String("acDisableAutoSave") || name == QLatin1String("acEnableAutoSave")))
+            action->setChecked(state.Checked);
+    }
+    FStatusPanels[4]->setEnabled(false);
+    FStatusPanels[5]->setEnabled(false);
+}
+
+// ---- commands ----
+
+void TZELDesignerMainForm::acFileOpenExecute() {
+    QString folder = QCoreApplication::applicationDirPath();
+    if (FDatabase) {
+        try {
+            const QString stored = ReadDesignerInitialDir(*FDatabase);
+            if (!stored.isEmpty())
+                folder = stored;
+        } catch (const ESQLiteException& error) {
+            ShowSQLiteException(this, error.Message());
+        }
+    }
+    QString fileName;
+    if (OnAskOpenFileName) {
+        fileName = OnAskOpenFileName();
+    } else {
+        TExamFile::TBusyScope busy(*FExamFile);
+        fileName = QFileDialog::getOpenFileName(
+            this, QString(), folder,
+            ZelFilter() + QStringLiteral(";;") +
+                FormatText(QStringLiteral("%s (%s)"), {Text("ALL_FILES_DIALOG_FILTER_TITLE"), QStringLiteral("*")}));
+    }
+    if (fileName.isEmpty())
+        return;
+    if (FDatabase) {
+        try {
+            StoreDesignerInitialDir(*FDatabase, QFileInfo(fileName).absolutePath());
+        } catch (const ESQLiteException& error) {
+            ShowSQLiteException(this, error.Message());
+        }
+    }
+    FExamFile->OpenDocument(fileName);
+}
+
+void TZELDesignerMainForm::OpenRecentFile(const QString& AFileName) {
+    if (FViewMode != vmDesign)
+        return;
+    if (!QFileInfo::exists(AFileName)) {
+        ShowError(this, FormatText(Text("FILE_NOT_FOUND_MESSAGE"), {QFileInfo(AFileName).fileName()}));
+        FMRUList->Remove(AFileName);
+        return;
+    }
+    FExamFile->OpenDocument(AFileName);
+}
+
+void TZELDesignerMainForm::RebuildRecentFilesMenu() {
+    FRecentMenu->clear();
+    int i = 1;
+    for (const QString& file : FMRUList->Items()) {
+        QAction* item = FRecentMenu->addAction(QStringLiteral("&%1 %2").arg(i++).arg(file));
+        item->setObjectName(QStringLiteral("MRU%1").arg(i - 1));
+        ConnectCommand(item, &QAction::triggered, this, [this, file] { OpenRecentFile(file); });
+    }
+    FRecentMenu->setEnabled(!FMRUList->Items().isEmpty());
+}
+
+void TZELDesignerMainForm::EditOperation(int ATag) {
+    if (FRVFControlManager->EditInProgress() && !FExamTreeView->hasFocus()) {
+        FRVFControlManager->ExecuteTextAction(ATag);
+        return;
+    }
+    if (!FExamTreeView->hasFocus())
+        return;
+    TTreeNodeHolder* focused = HolderOfNode(FocusedNode());
+    if (FocusedKindOf(focused) == TFocusedKind::fkNone)
+        return;
+    switch (ATag) {
+    case 1:
+        FOperations->UndoTypeChange();
+        break;
+    case 7:
+        FOperations->RedoTypeChange();
+        break;
+    case 2:
+    case 3: {
+        TMemoryStream payload;
+        const QString format = FOperations->CopySelectedItems(payload);
+        if (format.isEmpty())
+            return;
+        CopyStreamToClipboard(format, payload);
+        if (ATag == 2)
+            FOperations->DeleteSelectedItems(false);
+        break;
+    }
+    case 4: {
+        const QString format = FOperations->ChoosePasteFormat(ClipboardFormatsPresent());
+        if (format.isEmpty())
+            return;
+        TMemoryStream payload;
+        CopyStreamFromClipboard(format, payload);
+        FOperations->PasteItems(format, payload);
+        break;
+    }
+    case 5:
+        FOperations->DeleteSelectedItems(true);
+        break;
+    case 6: {
+        FExamFile->StopTreeSelectionChange = true;
+        const std::vector<TTreeNode*> nodes = FOperations->SelectAllNodes(focused);
+        if (!nodes.empty())
+            FExamTreeView->SelectNodes(nodes, FocusedNode());
+        FExamFile->StopTreeSelectionChange = false;
+        break;
+    }
+    default:
+        break;
+    }
+    UpdateCommandStates();
+}
+
+void TZELDesignerMainForm::NewQuestionCommand() {
+    TTreeNodeHolder* focused = HolderOfNode(FocusedNode());
+    auto* container = dynamic_cast<TZELQuestionContainer*>(focused);
+    if (dynamic_cast<TQuestion*>(focused))
+        container = dynamic_cast<TZELQuestionContainer*>(focused->Parent());
+    if (!container || dynamic_cast<TZELCaseStudyExam*>(container))
+        return;
+    TNewQuestionForm form(this);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    NewQuestion(form.SelectedQuestionType(), form.HasCaseStudy());
+}
+
+void TZELDesignerMainForm::NewQuestion(quint8 AType, bool AHasCaseStudy) {
+    TTreeNodeHolder* focused = HolderOfNode(FocusedNode());
+    auto* container = dynamic_cast<TZELQuestionContainer*>(focused);
+    if (dynamic_cast<TQuestion*>(focused))
+        container = dynamic_cast<TZELQuestionContainer*>(focused->Parent());
+    if (!container || dynamic_cast<TZELCaseStudyExam*>(container))
+        return;
+    SaveCurrentItem();
+    TQuestion* question = FExamFile->ExamCollection().AddNewQuestion(container, AType);
+    if (!question)
+        return;
+    if (auto* choice = dynamic_cast<TMultipleChoiceQuestion*>(question); choice && AHasCaseStudy) {
+        choice->HasCaseStudy = true;
+        choice->InsertCaseStudy();
+    }
+    FExamFile->ProcessCreating = true;
+    SelectNodes({question->VirtualNode()}, question->VirtualNode());
+    FExamFile->ProcessCreating = false;
+    if (TDesignFrame* page = FFrameCollection->VisibleDesignFrame())
+        page->BeginEdit();
+}
+
+void TZELDesignerMainForm::NewQuestionSet(bool ATestlet) {
+    TTreeNodeHolder* focused = HolderOfNode(FocusedNode());
+    TTreeNodeHolder* exam = nullptr;
+    if (dynamic_cast<TZELCaseStudyExam*>(focused))
+        exam = focused;
+    else if (dynamic_cast<TZELQuestionSet*>(focused))
+        exam = focused->Parent();
+    else if (dynamic_cast<TQuestion*>(focused) && focused->Parent())
+        exam = focused->Parent()->Parent();
+    if (!exam)
+        return;
+    SaveCurrentItem();
+    TZELQuestionSet* set = FExamFile->ExamCollection().AddNewQuestionSet(exam, ATestlet ? qstTestlet : qstQuestionSet);
+    if (!set)
+        return;
+    FExamFile->ProcessCreating = true;
+    SelectNodes({set->VirtualNode()}, set->VirtualNode());
+    FExamFile->ProcessCreating = false;
+    if (TDesignFrame* page = FFrameCollection->VisibleDesignFrame())
+        page->BeginEdit();
+}
+
+void TZELDesignerMainForm::ChangeQuestionType(int ATag) { FOperations->ChangeQuestionType(ATag); }
+
+void TZELDesignerMainForm::MoveToExecute() {
+    TTreeNode* node = FocusedNode();
+    TTreeNodeHolder* focused = HolderOfNode(node);
+    if (!focused || !focused->Parent())
+        return;
+    TMoveToForm form(this);
+    form.Initialize(FExamFile->ExamTree());
+    const bool sets = dynamic_cast<TQuestion*>(focused) && FExamFile->FileType() == vftCaseStudy;
+    form.SetQuestionSetComboEnabled(sets);
+    if (sets && focused->Parent()->Parent()) {
+        form.SetCurrentExamIndex(focused->Parent()->Parent()->Index());
+        form.SetCurrentQuestionSetIndex(focused->Parent()->Index());
+    } else {
+        form.SetCurrentExamIndex(focused->Parent()->Index());
+    }
+    if (form.exec() != QDialog::Accepted)
+        return;
+    TTreeNodeHolder* target = form.TargetObject();
+    if (target && target != focused->Parent() && target->VirtualNode())
+        FOperations->MoveSelectionToNewParent(target->VirtualNode(), TAttachMode::amAddChildLast);
+}
+
+void TZELDesignerMainForm::GoToExecute() {
+    TGoToForm form(this);
+    form.Initialize(FExamFile->ExamCollection(), FExamFile->FileType() == vftCaseStudy);
+    TTreeNodeHolder* focused = HolderOfNode(FocusedNode());
+    switch (FocusedKindOf(focused)) {
+    case TFocusedKind::fkExam:
+    case TFocusedKind::fkCaseStudyExam:
+        form.SetCurrentExamIndex(focused->Index());
+        break;
+    case TFocusedKind::fkQuestionSet:
+    case TFocusedKind::fkTestlet:
+        form.SetCurrentExamIndex(focused->Parent()->Index());
+        form.SetCurrentQuestionSetIndex(focused->Index());
+        break;
+    case TFocusedKind::fkQuestion:
+        if (FExamFile->FileType() == vftCaseStudy && focused->Parent() && focused->Parent()->Parent()) {
+            form.SetCurrentExamIndex(focused->Parent()->Parent()->Index());
+            form.SetCurrentQuestionSetIndex(focused->Parent()->Index());
+        } else if (focused->Parent()) {
+            form.SetCurrentExamIndex(focused->Parent()->Index());
+        }
+        break;
+    default:
+        if (FExamFile->ExamCollection().ItemCount() > 0)
+            form.SetCurrentExamIndex(0);
+        break;
+    }
+    if (form.exec() != QDialog::Accepted)
+        return;
+    TTreeNodeHolder* exam = FExamFile->ExamCollection().GetItem(form.SelectedExamIndex());
+    if (!exam)
+        return;
+    TTreeNodeHolder* target = exam;
+    if (form.SelectedQuestionSetIndex() >= 0 && exam->GetItem(form.SelectedQuestionSetIndex()))
+        target = exam->GetItem(form.SelectedQuestionSetIndex());
+    if (form.SelectedQuestionIndex() >= 0 && target->GetItem(form.SelectedQuestionIndex()))
+        target = target->GetItem(form.SelectedQuestionIndex());
+    if (target->VirtualNode())
+        SelectNodes({target->VirtualNode()}, target->VirtualNode());
+    FExamTreeView->setFocus();
+}
+
+bool TZELDesignerMainForm::FindText(const QString& AText, TRVESearchOptions AOptions) {
+    TTreeNode* node = FocusedNode();
+    TTreeNodeHolder* focused = HolderOfNode(node);
+    if (!focused)
+        return false;
+    if (TDesignFrame* page = FFrameCollection->VisibleDesignFrame(); page && page->FindText(AText, AOptions))
+        return true;
+    TTreeNodeHolder* found = FExamFile->ExamCollection().FindObjectWithText(AText, focused, AOptions);
+    if (!found || !found->VirtualNode())
+        return false;
+    FFrameCollection->GetFrameForObject(found)->ToBeginPage();
+    SelectNodes({found->VirtualNode()}, found->VirtualNode());
+    TDesignFrame* page = FFrameCollection->VisibleDesignFrame();
+    if (!page)
+        return true;
+    if (!(AOptions & rvseoDown))
+        page->MoveCursorToBottom();
+    page->FindText(AText, AOptions);
+    return true;
+}
+
+void TZELDesignerMainForm::GoToPrevNext(int ADirection) {
+    TTreeNode* node = FocusedNode();
+    if (!node)
+        return;
+    TTreeNode* next = ADirection == 1 ? FExamFile->ExamTree().GetPrevious(node) : FExamFile->ExamTree().GetNext(node);
+    if (!next)
+        return;
+    FRVFControlManager->DisconnectTextControl();
+    SelectNodes({next}, next);
+}
+
+void TZELDesignerMainForm::SetCreateType(TZELFileType AType) {
+    if (AType == FCurrentCreateType)
+        return;
+    QAction* source = Action(AType == vftStandard ? QStringLiteral("acFileNewStandardExam")
+                                                  : QStringLiteral("acFileNewCaseStudyExam"));
+    Action(QStringLiteral("acFileNew"))->setText(source->text().remove(QLatin1Char('&')));
+    FCurrentCreateType = AType;
+}
+
+void TZELDesignerMainForm::SetDefaultLayout() {
+    for (auto& [name, bar] : FToolbars)
+        bar->show();
+    if (auto* dock = findChild<QDockWidget*>(QStringLiteral("ExamExplorerPanel")))
+        dock->show();
+    if (auto* dock = findChild<QDockWidget*>(QStringLiteral("PropertyPanel")))
+        dock->show();
+    FFrameCollection->SetSplitterHeight(140);
+}
+
+void TZELDesignerMainForm::SetViewMode(TViewMode AMode) {
+    if (AMode == FViewMode)
+        return;
+    FViewMode = AMode;
+    if (AMode == vmPrintPreview && FPreviewWidget) {
+        if (FCentral->indexOf(FPreviewWidget) < 0)
+            FCentral->addWidget(FPreviewWidget);
+        FCentral->setCurrentWidget(FPreviewWidget);
+    } else {
+        FCentral->setCurrentWidget(FParentPanel);
+    }
+    UpdateCommandStates();
+    Q_EMIT ViewModeChanged(AMode);
+}
+
+void TZELDesignerMainForm::SetPreviewWidget(QWidget* AWidget) { FPreviewWidget = AWidget; }
+
+// ---- settings, command line, closing ----
+
+void TZELDesignerMainForm::LoadSettings() {
+    if (!AppRegistryManager) {
+        RebuildRecentFilesMenu();
+        return;
+    }
+    const QString key = AppRegistryManager->ApplicationKey();
+    FMRUList->LoadFromRegistry(key);
+    TRegistry registry;
+    if (registry.OpenKeyReadOnly(key)) {
+        if (registry.ValueExists(QStringLiteral("LockToolbars")))
+            Action(QStringLiteral("acViewToolbarsLock"))
+                ->setChecked(registry.ReadString(QStringLiteral("LockToolbars")) == QLatin1String("1"));
+        if (registry.ValueExists(QStringLiteral("SortType")) &&
+            registry.ReadString(QStringLiteral("SortType")) == QLatin1String("0"))
+            Action(QStringLiteral("acPropertiesSortAlpha"))->trigger();
+        if (registry.ValueExists(QStringLiteral("SplitterHeight")))
+            FFrameCollection->SetSplitterHeight(registry.ReadString(QStringLiteral("SplitterHeight")).toInt());
+        if (registry.ValueExists(QStringLiteral("Layout")))
+            restoreState(QByteArray::fromBase64(registry.ReadString(QStringLiteral("Layout")).toLatin1()));
+    }
+    TRegistry user;
+    bool spelling = true;
+    if (user.OpenKey(ProductRegistryKey(), true)) {
+        if (user.ValueExists(QStringLiteral("spell_check_enabled")))
+            spelling = user.ReadString(QStringLiteral("spell_check_enabled")) != QLatin1String("0");
+        else
+            user.WriteInteger(QStringLiteral("spell_check_enabled"), 1);
+    }
+    Action(QStringLiteral("acSpellChecking"))->setChecked(spelling);
+    FFrameCollection->SetSpellChecking(spelling);
+}
+
+void TZELDesignerMainForm::SaveSettings() {
+    if (!AppRegistryManager)
+        return;
+    const QString key = AppRegistryManager->ApplicationKey();
+    TRegistry registry;
+    if (registry.OpenKey(key, true)) {
+        registry.WriteString(QStringLiteral("LockToolbars"),
+                             Action(QStringLiteral("acViewToolbarsLock"))->isChecked() ? QStringLiteral("1")
+                                                                                       : QStringLiteral("0"));
+        registry.WriteString(QStringLiteral("SortType"), Action(QStringLiteral("acPropertiesSortByCategory"))->isChecked()
+                                                             ? QStringLiteral("1")
+                                                             : QStringLiteral("0"));
+        registry.WriteString(QStringLiteral("SplitterHeight"), QString::number(FFrameCollection->GetSplitterHeight()));
+        registry.WriteString(QStringLiteral("Layout"), QString::fromLatin1(saveState().toBase64()));
+    }
+    FMRUList->SaveToRegistry(key);
+}
+
+void TZELDesignerMainForm::ProcessCommandLine(const QStringList& AArguments) {
+    if (AArguments.isEmpty() || AArguments.first() == QLatin1String("update_success"))
+        return;
+    // The path is used whole, as given.
+    const QString path = AArguments.first();
+    showMaximized();
+    if (QFileInfo::exists(path))
+        FExamFile->OpenFile(GetCorrectFileName(path));
+    else
+        FExamFile->OpenFile(path);
+}
+
+void TZELDesignerMainForm::closeEvent(QCloseEvent* AEvent) {
+    bool close = false;
+    RunCommand(this, [&] { close = FExamFile->QueryCloseDocument(); });
+    if (!close) {
+        AEvent->ignore();
+        return;
+    }
+    SaveSettings();
+    SaveDesignerWindowBounds(this);
+    AEvent->accept();
+    // Handoff starts only after the settings, the list and the language
+    // are stored.
+    if (FRestartApplication)
+        RunLauncher(QCoreApplication::applicationFilePath());
+}
+
+void TZELDesignerMainForm::dragEnterEvent(QDragEnterEvent* AEvent) {
+    if (AEvent->mimeData()->hasUrls())
+        AEvent->acceptProposedAction();
+}
+
+void TZELDesignerMainForm::dropEvent(QDropEvent* AEvent) {
+    const QList<QUrl> urls = AEvent->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return;
+    const QString path = urls.first().toLocalFile();
+    if (!QFileInfo::exists(path))
+        return;
+    AEvent->acceptProposedAction();
+    RunCommand(this, [&] {
+        if (TExamFile::IsExamFile(path))
+            FExamFile->OpenDocument(path);
+        else
+            ShowError(this, Text("WRONG_FILE_TYPE"));
+    });
+}
+
+}  // namespace zel

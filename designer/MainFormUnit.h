@@ -1,0 +1,202 @@
+#pragma once
+
+// ZEL Designer's main window: the exam tree (left dock "ExamExplorerPanel"),
+// the property grid with its comment panel (left dock "PropertyPanel"), the
+// editor pages on the page panel in the middle, the menus, tool bars and
+// status bar, and the one open document with its tree operations and
+// auto-saver.
+//
+// Seams other parts of the designer attach to (all by object name):
+// - Menus: Menu("mnuFile"), Menu("mnuEdit"), Menu("mnuView"), Menu("mnuExam"),
+//   Menu("mnuHelp"). Actions: Action("acFilePrint") and every other action
+//   name of the command set. The window creates the actions of printing,
+//   print preview, page set-up, file properties and About with their
+//   captions, shortcuts and enabling rules but connects nothing to their
+//   triggered() signal: whoever owns those features connects there
+//   (InstallFeature below is the place to do it at start-up).
+// - Tool bars: Toolbar("StandardToolbar"), Toolbar("NavigationToolbar"),
+//   Toolbar("FormattingToolbar") (created empty, for the formatting
+//   controls; toggled by acViewToolbarsFormatting), and the print preview's
+//   own bar is added by its owner with addToolBar.
+// - View mode: ViewMode()/SetViewMode(vmPrintPreview) switches the central
+//   area to the widget given to SetPreviewWidget and back to the page panel
+//   with vmDesign; the signal ViewModeChanged follows. In print preview the
+//   design commands disable themselves (the enabling rules).
+// - Document: ExamFile() gives the open document (its GetPrintData-style
+//   inputs: the model document, the header, the sections), FrameCollection()
+//   the editor pages, Operations() the tree operations.
+// - Status bar: StatusPanel(0..6) are the seven panel labels; 3 is the
+//   progress bar (ProgressBar()).
+// - Features: InstallFeature(f) runs f(window) at construction end for each
+//   registered feature (RegisterMainFormFeature), so a helper part wires its
+//   commands without editing this file.
+
+#include "designer/document/DesignerCommandRules.h"
+#include "designer/document/ZELExamFile.h"
+#include "editors/DesignFrameUnit.h"
+#include "platform/richtext/RichSearchOptions.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class QStackedWidget;
+class QToolBar;
+class QTreeView;
+
+namespace zel {
+
+class TAutoSaver;
+class TDesignerFrameCollection;
+class TExamTreeOperations;
+class TExamTreeView;
+class TMRUList;
+class TNodeTreeModel;
+class TPropertiesFrame;
+class TExamFrame;
+class TPropertyGrid;
+class TPropertyInspector;
+class TZELPropertyManager;
+class TZELRVFControlManager;
+class TBoxPrompter;
+class TSQLiteDatabase;
+class TZELDesignerMainForm;
+class TFindDialogForm;
+
+enum TViewMode { vmDesign, vmPrintPreview };
+
+using TMainFormFeature = std::function<void(TZELDesignerMainForm& AWindow)>;
+void RegisterMainFormFeature(TMainFormFeature AFeature);
+
+class TZELDesignerMainForm final : public QMainWindow {
+    Q_OBJECT
+public:
+    // ADatabase: the window's connection to the shared database (the last
+    // folder and the auto-save period); may be null.
+    explicit TZELDesignerMainForm(TSQLiteDatabase* ADatabase, QWidget* AParent = nullptr);
+    ~TZELDesignerMainForm() override;
+
+    TExamFile& ExamFile() { return *FExamFile; }
+    TDesignerFrameCollection& FrameCollection() { return *FFrameCollection; }
+    TExamTreeOperations& Operations() { return *FOperations; }
+    TAutoSaver& AutoSaver() { return *FAutoSaver; }
+    TMRUList& MRUList() { return *FMRUList; }
+    TExamTreeView* ExamTreeView() const { return FExamTreeView; }
+    TPropertyGrid& PropertyGrid() { return *FGrid; }
+    TPropertyInspector* PropertyInspector() const { return FInspector; }
+    TZELPropertyManager& PropertyManager() { return *FPropertyManager; }
+    TZELRVFControlManager& RVFControlManager() { return *FRVFControlManager; }
+    TPropertiesFrame* PropertiesFrame() const;
+    TExamFrame* ExamFrame() const;
+
+    QAction* Action(const QString& AName) const;
+    QMenu* Menu(const QString& AName) const;
+    QToolBar* Toolbar(const QString& AName) const;
+    QLabel* StatusPanel(int AIndex) const;
+    QProgressBar* ProgressBar() const { return FProgressBar; }
+
+    TViewMode ViewMode() const { return FViewMode; }
+    void SetViewMode(TViewMode AMode);
+    void SetPreviewWidget(QWidget* AWidget);
+
+    // Dialog stand-ins for tests and the silent paths: when set they answer
+    // instead of the file dialogs.
+    std::function<QString(const QString& ADocumentName)> OnAskSaveFileName;
+    std::function<QString()> OnAskOpenFileName;
+
+    // The file the command line names, opened as at start-up.
+    void ProcessCommandLine(const QStringList& AArguments);
+    bool RestartRequested() const { return FRestartApplication; }
+    void SetRestartRequested(bool AValue) { FRestartApplication = AValue; }
+
+    // The command state, as the idle pass computes it.
+    TCommandContext CommandContext() const;
+    void UpdateCommandStates();
+
+    // The selection protocol: the page left saves, the new node's page
+    // loads, the grid follows.
+    void OnExamTreeSelectionChange(TTreeNode* ANode);
+    void SaveCurrentItem();
+    // Select exactly ANodes, focus AFocus and run the protocol for it.
+    void SelectNodes(const std::vector<TTreeNode*>& ANodes, TTreeNode* AFocus);
+
+    // Commands (also reachable through their actions).
+    void acFileOpenExecute();
+    void OpenRecentFile(const QString& AFileName);
+    void EditOperation(int ATag);
+    void NewQuestion(quint8 AType, bool AHasCaseStudy);
+    void NewQuestionSet(bool ATestlet);
+    void ChangeQuestionType(int ATag);
+    void MoveToExecute();
+    void GoToExecute();
+    void GoToPrevNext(int ADirection);
+    void SetCreateType(TZELFileType AType);
+    // The search behind the Find window: the page on show from its caret,
+    // then the other objects in tree order.
+    bool FindText(const QString& AText, TRVESearchOptions AOptions);
+    void SetDefaultLayout();
+
+Q_SIGNALS:
+    void ViewModeChanged(zel::TViewMode AMode);
+
+protected:
+    void closeEvent(QCloseEvent* AEvent) override;
+    void dragEnterEvent(QDragEnterEvent* AEvent) override;
+    void dropEvent(QDropEvent* AEvent) override;
+
+private:
+    class TPrompter;
+    void CreateActions();
+    void CreateMenus();
+    void CreateDocks();
+    void CreateStatusBar();
+    void WireDocument();
+    void LoadSettings();
+    void SaveSettings();
+    void RebuildRecentFilesMenu();
+    void UpdateStatusBar(TTreeNode* ANode);
+    void ShowCommandsForFileType();
+    TTreeNode* FocusedNode() const;
+    void NewQuestionCommand();
+
+    std::unique_ptr<TPrompter> FPrompter;
+    std::unique_ptr<TBoxPrompter> FBoxPrompter;
+    std::unique_ptr<TExamFile> FExamFile;
+    std::unique_ptr<TExamTreeOperations> FOperations;
+    std::unique_ptr<TPropertyGrid> FGrid;
+    std::unique_ptr<TZELPropertyManager> FPropertyManager;
+    std::unique_ptr<TZELRVFControlManager> FRVFControlManager;
+    std::unique_ptr<TDesignerFrameCollection> FFrameCollection;
+    std::unique_ptr<TAutoSaver> FAutoSaver;
+    std::unique_ptr<TMRUList> FMRUList;
+    TSQLiteDatabase* FDatabase;
+    TExamTreeView* FExamTreeView = nullptr;
+    TNodeTreeModel* FTreeModel = nullptr;
+    TPropertyInspector* FInspector = nullptr;
+    QLabel* FPropertyName = nullptr;
+    QLabel* FPropertyDesc = nullptr;
+    QWidget* FParentPanel = nullptr;
+    QStackedWidget* FCentral = nullptr;
+    QPointer<QWidget> FPreviewWidget;
+    QProgressBar* FProgressBar = nullptr;
+    QList<QLabel*> FStatusPanels;
+    std::map<QString, QAction*> FActions;
+    std::map<QString, QMenu*> FMenus;
+    std::map<QString, QToolBar*> FToolbars;
+    QMenu* FRecentMenu = nullptr;
+    QMenu* FExamTreePopup = nullptr;
+    QMenu* FTextPopup = nullptr;
+    TViewMode FViewMode = vmDesign;
+    TZELFileType FCurrentCreateType = vftStandard;
+    TFrameTab FCurrentDesignerTab = dtQuestion;
+    bool FPreviewAnswerIsVisible = false;
+    bool FRestartApplication = false;
+    bool FInSelectionChange = false;
+};
+
+}  // namespace zel

@@ -1,0 +1,145 @@
+#include "designer/ZELDesignerFrameCollection.h"
+
+#include "model/ZELQuestion.h"
+#include "platform/Texts.h"
+#include "services/base/TextFormat.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace zel {
+
+namespace {
+
+std::array<TDesignerPageFactory, PageKindCount>& Factories() {
+    static std::array<TDesignerPageFactory, PageKindCount> factories;
+    return factories;
+}
+
+// Creation order of the pages, which is also the order settings reach them.
+constexpr TPageKind kOrder[] = {
+    TPageKind::pkProperties,   TPageKind::pkCaseStudy,    TPageKind::pkExam,          TPageKind::pkMultipleChoice,
+    TPageKind::pkFillInTheBlank, TPageKind::pkSelectAndPlace, TPageKind::pkPointAndShoot, TPageKind::pkHotArea,
+    TPageKind::pkCreateATree,  TPageKind::pkDropAndConnect,
+};
+
+constexpr TPageKind kPicturePages[] = {TPageKind::pkHotArea, TPageKind::pkDropAndConnect, TPageKind::pkCreateATree,
+                                       TPageKind::pkSelectAndPlace, TPageKind::pkPointAndShoot};
+
+}  // namespace
+
+void RegisterDesignerPage(TPageKind AKind, TDesignerPageFactory AFactory) {
+    Factories()[std::size_t(AKind)] = std::move(AFactory);
+}
+
+bool DesignerPageRegistered(TPageKind AKind) { return bool(Factories()[std::size_t(AKind)]); }
+
+TPlaceholderFrame::TPlaceholderFrame(TPageKind AKind, QWidget* AOwner) : TDesignFrame(AOwner), FKind(AKind) {
+    setObjectName(QStringLiteral("PlaceholderFrame"));
+}
+
+void TPlaceholderFrame::InitializeControls() {
+    TDesignFrame::InitializeControls();
+    FLabel = new QLabel(this);
+    FLabel->setObjectName(QStringLiteral("PlaceholderLabel"));
+    FLabel->setAlignment(Qt::AlignCenter);
+    FLabel->setWordWrap(true);
+    FLabel->setMargin(20);
+    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+        box->insertWidget(0, FLabel, 1);
+}
+
+void TPlaceholderFrame::LoadObject(TTreeNodeHolder* AObject) {
+    TDesignFrame::LoadObject(AObject);
+    // The object's data stay as they are: nothing here edits them.
+    QString kind;
+    if (auto* question = dynamic_cast<TQuestion*>(AObject))
+        kind = LocalizedText(QuestionTypeNameKey(question->ObjectTypeByte())).remove(QLatin1Char('&'));
+    else if (AObject)
+        kind = AObject->TypeAsString().remove(QLatin1Char('&'));
+    if (FLabel)
+        FLabel->setText(FormatText(LocalizedText(QStringLiteral("EDITOR_PAGE_NOT_AVAILABLE")), {kind}));
+}
+
+TDesignerFrameCollection::TDesignerFrameCollection(QWidget* AParentControl) : TZELFrameCollection(AParentControl) {}
+
+TDesignerFrameCollection::~TDesignerFrameCollection() = default;
+
+void TDesignerFrameCollection::InitializeFrames() {
+    RegisterDesignerPages();
+    for (TPageKind kind : kOrder) {
+        const TDesignerPageFactory& factory = Factories()[std::size_t(kind)];
+        TDesignFrame* page = factory ? factory(ParentControl()) : new TPlaceholderFrame(kind, ParentControl());
+        FPages[std::size_t(kind)] = page;
+        SetupFrame(page);
+    }
+}
+
+void TDesignerFrameCollection::SetupFrame(TDesignFrame* APage) {
+    APage->setParent(ParentControl());
+    APage->hide();
+    if (ParentControl() && ParentControl()->layout())
+        ParentControl()->layout()->addWidget(APage);
+    APage->RVAddictSpellLink = RVAddictSpellLink;
+    APage->StyleLink = MainStyleLink;
+    APage->TextEditorPopUpMenuLink = TextEditorPopUpMenuLink;
+    APage->PropertyInspectorLink = PropertyInspectorLink;
+    APage->PropertyManagerLink = PropertyManagerLink;
+    APage->RVFControlManagerLink = RVFControlManagerLink;
+    APage->SectionCollectionLink = SectionCollectionLink;
+    APage->LabCollectionLink = LabCollectionLink;
+    APage->PrompterLink = PrompterLink;
+    APage->MainStatusBarLink = MainStatusBarLink;
+    APage->OnSplitterMovedLink = [this](QObject*, int AHeight) { SetSplitterHeight(AHeight); };
+    APage->OnContentChangedLink = [this](QObject* ASender) {
+        if (OnContentChangedLink)
+            OnContentChangedLink(ASender);
+    };
+    APage->OnTextEnterLink = [this](QObject* ASender) {
+        if (OnTextEnterLink)
+            OnTextEnterLink(ASender);
+    };
+    APage->OnFrameLeaveLink = OnFrameLeaveLink;
+    APage->InitializeControls();
+    APage->UpdateActiveTab();
+}
+
+TDesignFrame* TDesignerFrameCollection::VisibleDesignFrame() const { return qobject_cast<TDesignFrame*>(VisibleFrame()); }
+
+void TDesignerFrameCollection::SetVisibleDesignFrame(TDesignFrame* APage) {
+    TDesignFrame* old = VisibleDesignFrame();
+    if (APage && APage == old)
+        return;
+    SetVisibleFrame(APage);
+    if (old && old != APage)
+        old->EndSpellChecking();
+    if (APage)
+        APage->StartSpellChecking();
+}
+
+void TDesignerFrameCollection::SetFramesSpellChecking() {
+    for (TPageKind kind : kOrder)
+        if (TDesignFrame* page = Page(kind))
+            page->SetSpellChecking(FSpellChecking);
+}
+
+void TDesignerFrameCollection::ToInitialState() {
+    for (TPageKind kind : kOrder)
+        if (TDesignFrame* page = Page(kind))
+            page->ToInitialState();
+}
+
+int TDesignerFrameCollection::GetSplitterHeight() const {
+    if (TDesignFrame* page = Page(TPageKind::pkHotArea); page && !qobject_cast<TPlaceholderFrame*>(page))
+        return page->GetSplitterHeight();
+    return FSplitterHeight;
+}
+
+void TDesignerFrameCollection::SetSplitterHeight(int AValue) {
+    FSplitterHeight = std::max(AValue, 30);
+    for (TPageKind kind : kPicturePages)
+        if (TDesignFrame* page = Page(kind))
+            page->SetSplitterHeight(FSplitterHeight);
+}
+
+}  // namespace zel

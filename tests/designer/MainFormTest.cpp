@@ -1,0 +1,287 @@
+#include "designer/DesignerDialogs.h"
+#include "designer/ExamFrameUnit.h"
+#include "designer/ExamTreeView.h"
+#include "designer/MainFormUnit.h"
+#include "designer/PropertiesFrameUnit.h"
+#include "designer/ZELDesignerFrameCollection.h"
+#include "designer/document/ExamTreeOperations.h"
+#include "designer/document/DesignerStores.h"
+#include "editors/ZELUpDownControl.h"
+#include "model/ZELClipboard.h"
+#include "model/ZELExam.h"
+#include "model/ZELExamCollection.h"
+#include "model/ZELQuestion.h"
+#include "model/ZELQuestionContainer.h"
+#include "model/ZELSectionCollection.h"
+#include "platform/Texts.h"
+#include "services/ProgramLocalizationStores.h"
+#include "services/base/LocalizationStore.h"
+#include "services/base/MessageBoxes.h"
+#include "services/CommandGuard.h"
+#include "support/ZelTest.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <deque>
+
+#include <gtest/gtest.h>
+
+namespace zel {
+namespace {
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FPrevious = GlobalLocalizationStore();
+        FStore = std::make_unique<TDesignerLocalizationStore>(nullptr);
+        FStore->SetCurrentLanguage(QStringLiteral("English"));
+        SetGlobalLocalizationStore(FStore.get());
+        SetMessageBoxAnswerer([this](const TMessageBoxRequest& ARequest) {
+            Boxes.append(ARequest.Text);
+            if (Answers.empty())
+                return IDNO;
+            const int answer = Answers.front();
+            Answers.pop_front();
+            return answer;
+        });
+        Window = std::make_unique<TZELDesignerMainForm>(nullptr);
+        Window->OnAskSaveFileName = [this](const QString&) { return SaveNames.empty() ? QString() : SaveNames.takeFirst(); };
+        Window->resize(1100, 760);
+        Window->show();
+        QApplication::setActiveWindow(Window.get());
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        if (Window) {
+            Window->ExamFile().CloseFile();
+            Window.reset();
+        }
+        SetMessageBoxAnswerer({});
+        SetGlobalLocalizationStore(FPrevious);
+    }
+
+    TExamFile& File() { return Window->ExamFile(); }
+    TTreeNode* Root() { return File().ExamTree().FirstTop(); }
+    void Select(TTreeNode* ANode) {
+        Window->SelectNodes({ANode}, ANode);
+        QApplication::processEvents();
+    }
+    // An edit command with the exam tree focused, as from its keys.
+    void TreeCommand(int ATag) {
+        Window->ExamTreeView()->setFocus();
+        RunCommand(Window.get(), [&] { Window->EditOperation(ATag); });
+    }
+    TDesignFrame* Visible() { return Window->FrameCollection().VisibleDesignFrame(); }
+    TDesignFrame* Page(TPageKind AKind) { return Window->FrameCollection().Page(AKind); }
+    QByteArray Bytes(TQuestion* AQuestion) {
+        TMemoryStream stream;
+        AQuestion->DontWriteQuestionSize = true;
+        AQuestion->WriteToStream(stream);
+        AQuestion->DontWriteQuestionSize = false;
+        return stream.Bytes();
+    }
+
+    std::unique_ptr<TZELDesignerMainForm> Window;
+    QTemporaryDir Dir;
+    QStringList SaveNames;
+    QStringList Boxes;
+    std::deque<int> Answers;
+
+private:
+    TLocalizationStore* FPrevious = nullptr;
+    std::unique_ptr<TDesignerLocalizationStore> FStore;
+};
+
+TEST_F(MainFormTest, NewEditSaveReopen) {
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("ZEL Designer"));
+    Window->Action(QStringLiteral("acFileNew"))->trigger();
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("Exam1 - ZEL Designer"));
+    EXPECT_EQ(Visible(), Page(TPageKind::pkProperties));
+    TPropertiesFrame* properties = Window->PropertiesFrame();
+    EXPECT_EQ(properties->ExamNumberEdit()->text(), QStringLiteral("000-000"));
+    EXPECT_EQ(properties->ExamTitleEdit()->text(), QStringLiteral("Untitled Exam"));
+    EXPECT_EQ(properties->PassingScoreUpDown()->Position(), 800);
+    EXPECT_EQ(properties->TimeLimitUpDown()->Position(), 120);
+
+    properties->ExamTitleEdit()->setFocus();
+    properties->ExamTitleEdit()->selectAll();
+    QTest::keyClicks(properties->ExamTitleEdit(), QStringLiteral("Networks"));
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("Exam1* - ZEL Designer"));
+
+    const QString path = Dir.filePath(QStringLiteral("networks.zel"));
+    SaveNames << path;
+    Window->Action(QStringLiteral("acFileSave"))->trigger();
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("networks - ZEL Designer"));
+    EXPECT_EQ(Window->MRUList().Items().value(0), path);
+    EXPECT_TRUE(TExamFile::IsExamFile(path));
+    EXPECT_EQ(File().FormatVersion(), 63);
+
+    Window->Action(QStringLiteral("acFileClose"))->trigger();
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("ZEL Designer"));
+    EXPECT_EQ(Visible(), nullptr);
+    Window->OpenRecentFile(path);
+    ASSERT_TRUE(File().IsOpened()) << Boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Window->PropertiesFrame()->ExamTitleEdit()->text(), QStringLiteral("Networks"));
+    EXPECT_EQ(Root()->ChildCount(), 1);
+    EXPECT_EQ(Root()->Child(0)->ChildCount(), 1);
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(MainFormTest, EachObjectShowsItsPage) {
+    Window->Action(QStringLiteral("acFileNew"))->trigger();
+    TTreeNode* exam = Root()->Child(0);
+    TTreeNode* question = exam->Child(0);
+    Select(exam);
+    EXPECT_EQ(Visible(), Page(TPageKind::pkExam));
+    EXPECT_EQ(Window->ExamFrame()->ListView()->topLevelItemCount(), 1);
+    Select(question);
+    EXPECT_EQ(Visible(), Page(TPageKind::pkMultipleChoice));
+    Select(Root());
+    EXPECT_EQ(Visible(), Page(TPageKind::pkProperties));
+
+    // A type byte of 0x81 is a multiple-choice question too; 6 has no page.
+    auto* holder = dynamic_cast<TQuestion*>(HolderOfNode(question));
+    holder->AssignQuestionType(0x81);
+    Select(question);
+    EXPECT_EQ(Visible(), Page(TPageKind::pkMultipleChoice));
+    Select(Root());
+    holder->AssignQuestionType(6);
+    Boxes.clear();
+    Select(question);
+    EXPECT_EQ(Boxes, QStringList{LocalizedText(QStringLiteral("UNKNOWN_QUESTION_TYPE"))});
+    EXPECT_EQ(Visible(), Page(TPageKind::pkProperties));
+    holder->AssignQuestionType(0);
+}
+
+TEST_F(MainFormTest, CaseStudyFileShowsTheCaseStudyPageForATestlet) {
+    Window->Action(QStringLiteral("acFileNewCaseStudyExam"))->trigger();
+    TTreeNode* exam = Root()->Child(0);
+    Select(exam);
+    EXPECT_EQ(Visible(), Page(TPageKind::pkExam));
+    Select(exam->Child(0));
+    EXPECT_EQ(Visible(), Page(TPageKind::pkCaseStudy));
+    EXPECT_TRUE(Window->Action(QStringLiteral("acExamNewTestlet"))->isVisible());
+    EXPECT_TRUE(Window->PropertiesFrame()->CaseStudyCommentPanel()->isVisibleTo(Window->PropertiesFrame()));
+}
+
+TEST_F(MainFormTest, MoveUpDoesNotReloadThePage) {
+    Window->Action(QStringLiteral("acFileNew"))->trigger();
+    TTreeNode* exam = Root()->Child(0);
+    Select(exam->Child(0));
+    Window->NewQuestion(8, false);
+    ASSERT_EQ(exam->ChildCount(), 2);
+    TTreeNode* second = exam->Child(1);
+    EXPECT_EQ(FocusedKindOf(HolderOfNode(Window->ExamTreeView()->FocusedNode())), TFocusedKind::fkQuestion);
+    TDesignFrame* page = Visible();
+    Window->ExamTreeView()->setFocus();
+    Window->Operations().MoveSelection(1);
+    EXPECT_EQ(exam->Child(0), second);
+    EXPECT_EQ(Visible(), page);
+    EXPECT_EQ(File().CurrentNode, second);
+    EXPECT_TRUE(File().NeedSaving());
+}
+
+TEST_F(MainFormTest, CopyTwoQuestionsAndPasteThemIntoAnotherExam) {
+    Window->Action(QStringLiteral("acFileNew"))->trigger();
+    TTreeNode* first = Root()->Child(0);
+    Select(first->Child(0));
+    Window->NewQuestion(1, false);
+    File().SectionCollection().AddNewSection(QStringLiteral("Routing"));
+    auto* q1 = dynamic_cast<TQuestion*>(HolderOfNode(first->Child(1)));
+    q1->SetSectionID(File().SectionCollection().GetSectionID(QStringLiteral("Routing")));
+    Select(Root());
+    Window->Action(QStringLiteral("acExamNewExam"))->trigger();
+    ASSERT_EQ(Root()->ChildCount(), 2);
+    TTreeNode* second = Root()->Child(1);
+    Select(second);
+    Window->NewQuestion(0, false);
+    ASSERT_EQ(second->ChildCount(), 1);
+
+    Window->ExamTreeView()->setFocus();
+    Window->SelectNodes({first->Child(0), first->Child(1)}, first->Child(1));
+    TreeCommand(3);
+    ASSERT_TRUE(ClipboardHasFormat(ClipboardFormatQuestion));
+    Select(second->Child(0));
+    Window->ExamTreeView()->setFocus();
+    TCommandContext context = Window->CommandContext();
+    EXPECT_TRUE(ComputeCommandStates(context)[QStringLiteral("acEditPaste")].Enabled);
+    TreeCommand(4);
+    ASSERT_EQ(second->ChildCount(), 3);
+    EXPECT_TRUE(second->Expanded());
+    EXPECT_TRUE(second->Child(1)->Selected());
+    EXPECT_TRUE(second->Child(2)->Selected());
+    auto* pasted = dynamic_cast<TQuestion*>(HolderOfNode(second->Child(2)));
+    EXPECT_EQ(File().SectionCollection().GetSectionTitle(pasted->SectionID()), QStringLiteral("Routing"));
+    EXPECT_EQ(File().FormatVersion(), 22);
+
+    // Not on the root.
+    Select(Root());
+    Window->ExamTreeView()->setFocus();
+    EXPECT_FALSE(ComputeCommandStates(Window->CommandContext())[QStringLiteral("acEditPaste")].Enabled);
+}
+
+TEST_F(MainFormTest, ADamagedClipboardPayloadIsRefusedWithAMessage) {
+    Window->Action(QStringLiteral("acFileNew"))->trigger();
+    TTreeNode* exam = Root()->Child(0);
+    Select(exam->Child(0));
+    for (const QByteArray& payload : {QByteArray("\x05\x00\x00\x00", 4), QByteArray("\xFF\xFF\xFF\x7F\x00", 5),
+                                      QByteArray("text from elsewhere")}) {
+        TMemoryStream stream;
+        stream.Write(payload.constData(), payload.size());
+        CopyStreamToClipboard(ClipboardFormatQuestion, stream);
+        Boxes.clear();
+        Window->ExamTreeView()->setFocus();
+        TreeCommand(4);
+        EXPECT_EQ(exam->ChildCount(), 1);
+        EXPECT_EQ(Boxes, QStringList{LocalizedText(QStringLiteral("CLIPBOARD_DATA_DAMAGED"))});
+    }
+}
+
+TEST_F(MainFormTest, TypeChangeUndoAndRedoRestoreEachQuestionByteForByte) {
+    Window->Action(QStringLiteral("acFileNew"))->trigger();
+    TTreeNode* question = Root()->Child(0)->Child(0);
+    Select(question);
+    Window->ExamTreeView()->setFocus();
+    const QByteArray before = Bytes(dynamic_cast<TQuestion*>(HolderOfNode(question)));
+    Window->ChangeQuestionType(7);  // hot area
+    auto* changed = dynamic_cast<TQuestion*>(HolderOfNode(question));
+    ASSERT_NE(changed, nullptr);
+    EXPECT_EQ(changed->QuestionKindType(), 9);
+    EXPECT_EQ(Visible(), Page(TPageKind::pkHotArea));
+    EXPECT_TRUE(File().NeedSaving());
+    const QByteArray after = Bytes(changed);
+    Window->ExamTreeView()->setFocus();
+    EXPECT_TRUE(ComputeCommandStates(Window->CommandContext())[QStringLiteral("acEditUndo")].Enabled);
+
+    TreeCommand(1);
+    EXPECT_EQ(Bytes(dynamic_cast<TQuestion*>(HolderOfNode(question))), before);
+    EXPECT_EQ(Visible(), Page(TPageKind::pkMultipleChoice));
+    TreeCommand(7);
+    EXPECT_EQ(Bytes(dynamic_cast<TQuestion*>(HolderOfNode(question))), after);
+
+    // Deleting the question frees the undo slot.
+    Answers.push_back(IDYES);
+    TreeCommand(5);
+    EXPECT_FALSE(Window->Operations().CanUndo());
+    EXPECT_FALSE(Window->Operations().CanRedo());
+}
+
+TEST_F(MainFormTest, AScreenshotOfTheWindowShowsTheTreeAndThePage) {
+    Window->Action(QStringLiteral("acFileNew"))->trigger();
+    QApplication::processEvents();
+    const QImage image = Window->grab().toImage();
+    EXPECT_FALSE(image.isNull());
+    image.save(QDir::temp().filePath(QStringLiteral("zel_designer_main.png")));
+    Select(Root()->Child(0));
+    Window->grab().toImage().save(QDir::temp().filePath(QStringLiteral("zel_designer_exam.png")));
+    Select(Root()->Child(0)->Child(0));
+    Window->grab().toImage().save(QDir::temp().filePath(QStringLiteral("zel_designer_question.png")));
+}
+
+}  // namespace
+}  // namespace zel
