@@ -866,6 +866,8 @@ void TZELDesignerMainForm::OnExamTreeSelectionChange(TTreeNode* ANode) {
         change.PreviewAnswerIsVisible = FPreviewAnswerIsVisible;
         change.SelectedCount = std::max(selected, 1);
         change.ShowPage = [this](TDesignFrame* APage) { FFrameCollection->SetVisibleDesignFrame(APage); };
+        // The grid's list rows of the focused question go through its page.
+        FPropertyManager->PageSetters = dynamic_cast<TPropertyPageSetters*>(newPage);
         FParentPanel->setUpdatesEnabled(false);
         try {
             ChangeSelectedPage(change, FPropertyManager.get(), FRVFControlManager.get());

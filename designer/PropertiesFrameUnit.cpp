@@ -1,9 +1,9 @@
 #include "designer/PropertiesFrameUnit.h"
 
-#include "designer/document/LabFiles.h"
 #include "editors/ZELUpDownControl.h"
 #include "model/ZELLab.h"
 #include "model/ZELLabCollection.h"
+#include "model/ZELLabFile.h"
 #include "platform/Texts.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichView.h"
@@ -536,7 +536,7 @@ void TPropertiesFrame::acLabNewExecute() {
     const QStringList files = QFileDialog::getOpenFileNames(window(), QString(), QString(),
                                                             QStringLiteral("HTML (*.htm *.html)"));
     for (const QString& file : files)
-        LabCollectionLink->AddLab(ParseLabFromFile(file));
+        AddNewLab(*LabCollectionLink, file);
     RefreshLabs();
 }
 
