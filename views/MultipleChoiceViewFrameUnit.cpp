@@ -381,21 +381,28 @@ void TMultipleChoiceViewFrame::UpdateChoiceMarks() {
             rowColor = QColor(0, 0, 0);
             textColor = QColor(255, 255, 255);
         } else if (FColorSchemeMode == csmCustom) {
+            // Custom colours keep the document's own text colours.
             rowColor = CustomColorScheme.BackgroundColor;
-            textColor = CustomColorScheme.TextColor;
         } else {
             rowColor = QColor(255, 255, 255);
             textColor = windowText;
         }
         for (int c = 0; c < 3; ++c)
             table->Cell(0, c).Color = rowColor;
-        RecolorTableCell(table->Cell(0, 2), style, textColor);
-        RecolorTableCell(table->Cell(0, 1), style, textColor);
+        if (textColor.isValid()) {
+            RecolorTableCell(table->Cell(0, 2), style, textColor);
+            RecolorTableCell(table->Cell(0, 1), style, textColor);
+        }
         if (control) {
             control->setAutoFillBackground(true);
             QPalette palette = control->palette();
             palette.setColor(QPalette::Window, rowColor);
             palette.setColor(QPalette::Button, rowColor);
+            // The box itself keeps its light face and dark mark whatever the
+            // row's colour, or it vanishes on a dark row.
+            palette.setColor(QPalette::Base, QColor(255, 255, 255));
+            palette.setColor(QPalette::Text, QColor(0, 0, 0));
+            palette.setColor(QPalette::WindowText, QColor(0, 0, 0));
             control->setPalette(palette);
         }
     }

@@ -164,6 +164,90 @@ TEST_F(MultipleChoiceView, ShownAnswerMarksRowsAndLocksTheChoices) {
     EXPECT_EQ(document.Items[first].Table()->Cell(0, 2).Color, QColor(255, 255, 255));
 }
 
+bool ClearlyDiffer(const QColor& A, const QColor& B) {
+    return std::abs(A.red() - B.red()) + std::abs(A.green() - B.green()) + std::abs(A.blue() - B.blue()) > 120;
+}
+
+// How many pixels of a drawn box stand out from the row's colour.
+int PixelsOffColour(const QImage& AImage, const QColor& ARow) {
+    int count = 0;
+    for (int y = 0; y < AImage.height(); ++y)
+        for (int x = 0; x < AImage.width(); ++x)
+            count += ClearlyDiffer(QColor(AImage.pixel(x, y)), ARow) ? 1 : 0;
+    return count;
+}
+
+// How many pixels a check mark changed.
+int PixelsChanged(const QImage& ABefore, const QImage& AAfter) {
+    int count = 0;
+    for (int y = 0; y < std::min(ABefore.height(), AAfter.height()); ++y)
+        for (int x = 0; x < std::min(ABefore.width(), AAfter.width()); ++x)
+            count += ClearlyDiffer(QColor(ABefore.pixel(x, y)), QColor(AAfter.pixel(x, y))) ? 1 : 0;
+    return count;
+}
+
+TEST_F(MultipleChoiceView, BoxesStayVisibleAndShowTheirStateInEveryScheme) {
+    struct TCase {
+        int Mode;
+        QColor Row;
+    };
+    const TCase cases[] = {{csmStandard, QColor(255, 255, 255)},
+                           {csmBlack, QColor(0, 0, 0)},
+                           {csmCustom, QColor(0x10, 0x20, 0x60)}};
+    for (const bool single : {false, true}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << "mode " << c.Mode << (single ? " radio" : " check"));
+            Frame.CustomColorScheme.BackgroundColor = QColor(0x10, 0x20, 0x60);
+            Frame.CustomColorScheme.TextColor = QColor(0xFF, 0xFF, 0xA0);
+            Frame.SetColorSchemeMode(c.Mode);
+            auto question = MakeChoiceQuestion(63, single ? qtSingleChoice : qtMultipleChoice, kFourChoices,
+                                               QStringLiteral("A"));
+            Load(*question);
+            ASSERT_EQ(Frame.QuestionRichView()->Document().Items[Frame.FirstChoiceItemNo()].Table()->Cell(0, 0).Color,
+                      c.Row);
+            QAbstractButton* box = Frame.ChoiceControl(0);
+            const QImage unchecked = box->grab().toImage();
+            ClickBox(0);
+            ASSERT_TRUE(box->isChecked());
+            const QImage checked = box->grab().toImage();
+            EXPECT_GT(PixelsOffColour(unchecked, c.Row), 8) << "the empty box can be seen";
+            EXPECT_GT(PixelsChanged(unchecked, checked), 4) << "the check mark can be seen";
+        }
+    }
+}
+
+TEST_F(MultipleChoiceView, CustomColoursKeepTheChoicesOwnTextColours) {
+    // A style of the sheet's own range that the scheme leaves alone (the
+    // scheme itself recolours 0 to 3 and the document's own, 17 on).
+    const int redStyle = 5;
+    Style.TextStyles[redStyle].Color = QColor(200, 0, 0);
+    struct TCase {
+        int Mode;
+        QColor Text;
+    };
+    const TCase cases[] = {{csmBlack, QColor(255, 255, 255)}, {csmCustom, QColor(200, 0, 0)}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Mode);
+        Frame.CustomColorScheme.TextColor = QColor(0xFF, 0xFF, 0xA0);
+        Frame.SetColorSchemeMode(c.Mode);
+        auto question = MakeChoiceQuestion(63, qtMultipleChoice, kFourChoices, QStringLiteral("A"));
+        Load(*question);
+        TRichDocument& cell =
+            Frame.QuestionRichView()->Document().Items[Frame.FirstChoiceItemNo() + 1].Table()->Cell(0, 2).Document;
+        TRichItem* text = nullptr;
+        for (TRichItem& item : cell.Items)
+            if (item.IsText() && !item.Text.isEmpty())
+                text = &item;
+        ASSERT_NE(text, nullptr);
+        text->StyleNo = redStyle;
+        // Showing and hiding the answer colours the rows again (B is neither
+        // right nor chosen).
+        Frame.SetAnswerIsVisible(true);
+        Frame.SetAnswerIsVisible(false);
+        EXPECT_EQ(Style.TextStyles[text->StyleNo].Color, c.Text);
+    }
+}
+
 TEST_F(MultipleChoiceView, EmptyCorrectAnswerScoresAnEmptyResponse) {
     auto question = MakeChoiceQuestion(63, qtMultipleChoice, kFourChoices, QString(), 7);
     Load(*question);
