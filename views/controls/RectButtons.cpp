@@ -410,14 +410,16 @@ void TPauseButton::PaintButton(QPainter& APainter) {
     APainter.drawRoundedRect(QRectF(0.5, 0.5, w - 2, h - 2), 4, 4);
     APainter.restore();
     if (FPause) {
-        // The play glyph, filled in the glyph colour.
+        // The play glyph: outlined in the state's pen, filled in the glyph
+        // colour, with hard edges as the bars have.
         QPainterPath triangle;
         triangle.moveTo(d + 6, d + 3);
         triangle.lineTo(d + 16, d + h - 9);
         triangle.lineTo(d + 6, d + h - 3);
         triangle.closeSubpath();
         APainter.save();
-        APainter.setPen(RGBColor(0x214F78));
+        APainter.setRenderHint(QPainter::Antialiasing, false);
+        APainter.setPen(pen);
         APainter.setBrush(RGBColor(0x214F78));
         APainter.drawPath(triangle);
         APainter.restore();
@@ -473,7 +475,7 @@ void TCheckButton::PaintButton(QPainter& APainter) {
         if (FChecked)
             APainter.drawImage(10 + 1, boxTop + 1, Down() ? FChecked2 : FChecked1);
         else
-            PaintRectangle(APainter, 10, boxTop, 23, boxTop + 13, RGBColor(0xD7D6D2), Down() ? QColor(Qt::gray) : QColor(Qt::white));
+            PaintRectangle(APainter, 10, boxTop, 23, boxTop + 13, RGBColor(0xD7D6D2), Down() ? RGBColor(0x808080) : QColor(Qt::white));
     }
     const QString text = StripAmpersands(Caption());
     if (text.isEmpty())
