@@ -19,12 +19,14 @@
 #include "model/ZELQuestion.h"
 #include "model/ZELQuestionContainer.h"
 #include "model/ZELReader.h"
+#include "platform/SQLite.h"
 #include "platform/Texts.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "player/ExamExitPromptFormUnit.h"
 #include "player/InstructionsFormUnit.h"
 #include "player/LabViewerFormUnit.h"
+#include "player/ScoreReportFrameUnit.h"
 #include "player/StartExamFormUnit.h"
 #include "player/ZELManagerFrameCollection.h"
 #include "services/ZELRoutine.h"
@@ -67,51 +69,34 @@ TScoreReportFactory& ScoreReportFactory() {
     return factory;
 }
 
-// The window's own report until the program installs the full one: the
-// score, the result and a line per section.
-class TPlainScoreReport : public TExamScoreReport {
+// The player's score report frame behind the window's report interface.
+class TFrameScoreReport : public TExamScoreReport {
 public:
-    explicit TPlainScoreReport(QWidget* AParent) : FView(new TSuperRichView(AParent)) {
-        FView->setObjectName(QStringLiteral("ScoreReport"));
-        FView->hide();
-        FView->RichView()->SetStyle(&FStyle);
+    explicit TFrameScoreReport(QWidget* AParent) : FFrame(new TScoreReportFrame(AParent)) {
+        FFrame->setObjectName(QStringLiteral("ScoreReportFrame"));
+        FFrame->hide();
     }
-    QWidget* Widget() override { return FView; }
+    QWidget* Widget() override { return FFrame; }
     void LoadScoreInfo(TZELHistoryItem* AHistoryItem) override {
-        TRichDocument& document = FView->RichView()->Document();
-        document.Clear();
-        if (AHistoryItem) {
-            document.AddText(AHistoryItem->ExamName, 1, 0);
-            document.AddText(FormatText(Text("SCORE_REPORT_SCORE"), {QString::number(AHistoryItem->CandidateScore),
-                                                                     QString::number(AHistoryItem->PassingScore)}),
-                             0, 0);
-            document.AddText(Text(AHistoryItem->Grade ? "SCORE_REPORT_PASS" : "SCORE_REPORT_FAIL"), 1, 0);
-            for (int i = 0; i < AHistoryItem->SectionHistoryItemCount(); ++i) {
-                const TSectionHistoryItem* section = AHistoryItem->GetSectionHistoryItem(i);
-                const QString percent =
-                    section->PercentCorrect < 0 ? QStringLiteral("-") : QStringLiteral("%1 %").arg(section->PercentCorrect);
-                document.AddText(FormatText(Text("SCORE_REPORT_SECTION"),
-                                            {section->SectionTitle, QString::number(section->QuestionCount), percent}),
-                                 0, 0);
-            }
-        }
-        FView->RichView()->Format();
+        FFrame->LoadScoreInfo(AHistoryItem);
+        FFrame->CreateScoreReport(false);
     }
-    void Clear() override {
-        FView->RichView()->Document().Clear();
-        FView->RichView()->Format();
-    }
+    void Clear() override { FFrame->Clear(); }
     QImage DrawForPrint() override {
-        QImage image(FView->size().expandedTo(QSize(600, 400)), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        FView->render(&painter);
+        QImage image;
+        FFrame->DrawScoreReport(image, true);
         return image;
+    }
+    void ProcessMouseWheel(const QPoint& APoint, int AWheelDelta) override {
+        FFrame->ProcessMouseWheel(APoint, AWheelDelta);
+    }
+    void SetColorScheme(int AMode, const TCustomColorScheme& AColors) override {
+        FFrame->ColorSchemeMode = AMode;
+        FFrame->CustomColorScheme = AColors;
     }
 
 private:
-    TRVStyle FStyle = MakeStyleMain();
-    TSuperRichView* FView;
+    TScoreReportFrame* FFrame;
 };
 
 }  // namespace
@@ -325,7 +310,7 @@ void TExamForm::CreateControls() {
     connect(FCaseStudyFrame, &TCaseStudyViewFrame::OnScaleChangeEvent, this, [this](int AStep) { ZoomText(AStep); });
     FScoreReport = ScoreReportFactory() ? ScoreReportFactory()(FViewArea) : nullptr;
     if (!FScoreReport)
-        FScoreReport = std::make_unique<TPlainScoreReport>(FViewArea);
+        FScoreReport = std::make_unique<TFrameScoreReport>(FViewArea);
     FScoreReport->Widget()->hide();
 
     FFrameCollection = std::make_unique<TManagerFrameCollection>(FViewArea);
@@ -460,41 +445,61 @@ bool TExamForm::LoadExamFile(const QString& AFileName, TStream* ASourceStream) {
     return started;
 }
 
+namespace {
+
+std::unique_ptr<TManagerOptions> CopyOptions(TManagerOptions& AOptions) {
+    auto copy = std::make_unique<TManagerOptions>(nullptr);
+    TMemoryStream blob;
+    AOptions.WriteOptions(blob);
+    blob.SetPosition(0);
+    copy->LoadFromBlob(&blob);
+    return copy;
+}
+
+void RestoreOptions(TManagerOptions& ATarget, TManagerOptions& ASaved) {
+    TMemoryStream blob;
+    ASaved.WriteOptions(blob);
+    blob.SetPosition(0);
+    ATarget.LoadFromBlob(&blob);
+}
+
+}  // namespace
+
 bool TExamForm::LoadExamFileFromCommandLine(const QString& AFileName, const TZELExamLaunchOptions& ALaunchOptions,
+                                            const std::function<void(TManagerOptions&)>& AApplySwitches,
                                             TStream* ASourceStream) {
     FNowInPauseMode = false;
+    // The stored options decide whether the password guards the start: a
+    // switch cannot turn it off.
+    const TManagerOptions& stored = Options();
+    if (stored.UseAdminPassword && stored.RequestAdminPasswordOnBeginExam && stored.HasAdminPassword()) {
+        FModalOpen = true;
+        const bool allowed = OnAskAdminPassword && OnAskAdminPassword();
+        FModalOpen = false;
+        if (!allowed)
+            return false;
+    }
     FCore.ManagerOptionsLink = ManagerOptionsLink;
     FCore.HistoryManagerLink = HistoryManagerLink;
     FCore.ExamSessionsContainerLink = ExamSessionsContainerLink;
     FCore.IncorrectQuestionsSQLiteTableLink = IncorrectQuestionsSQLiteTableLink;
     // The switches hold for this run only: the options as they are now come
     // back when the window closes, or at once when the start fails.
-    if (ManagerOptionsLink && !FOptionsBeforeCommandLine) {
-        FOptionsBeforeCommandLine = std::make_unique<TManagerOptions>(nullptr);
-        TMemoryStream saved;
-        ManagerOptionsLink->WriteOptions(saved);
-        saved.SetPosition(0);
-        FOptionsBeforeCommandLine->LoadFromBlob(&saved);
-        FOptionsBeforeCommandLine->SetAdminPassword(QString());
+    if (ManagerOptionsLink) {
+        FOptionsBeforeCommandLine = CopyOptions(*ManagerOptionsLink);
+        if (AApplySwitches)
+            AApplySwitches(*ManagerOptionsLink);
     }
     bool started = false;
     if (FCore.OpenExam(AFileName, ASourceStream)) {
         FCore.ExamLaunchOptions().Assign(ALaunchOptions);
         started = StartSession(nullptr);
-    } else if (FCore.Reader() == nullptr && !QFileInfo::exists(AFileName) && !ASourceStream) {
-        // Already said by the core.
     }
     FRunFromCommandLine = started;
     if (!started) {
         ClearState();
-        if (ManagerOptionsLink && FOptionsBeforeCommandLine) {
-            TMemoryStream saved;
-            FOptionsBeforeCommandLine->WriteOptions(saved);
-            saved.SetPosition(0);
-            const QString password = ManagerOptionsLink->AdminPassword();
-            ManagerOptionsLink->LoadFromBlob(&saved);
-            Q_UNUSED(password);
-        }
+        if (ManagerOptionsLink && FOptionsBeforeCommandLine)
+            RestoreOptions(*ManagerOptionsLink, *FOptionsBeforeCommandLine);
         FOptionsBeforeCommandLine.reset();
     }
     return started;
@@ -556,6 +561,7 @@ void TExamForm::ApplyOptionsToFrames() {
     FItemReview->CustomColorScheme = options.CustomColorScheme();
     FCaseStudyFrame->SetColorSchemeMode(options.ColorScheme);
     FCaseStudyFrame->CustomColorScheme = options.CustomColorScheme();
+    FScoreReport->SetColorScheme(options.ColorScheme, options.CustomColorScheme());
     ApplyColorScheme(FRVDescription->RichView(), options.ColorScheme, options.CustomColorScheme());
     ApplyColorScheme(FRVCaseStudyOverview->RichView(), options.ColorScheme, options.CustomColorScheme());
     FFrameCollection->SetCustomColorScheme(options.CustomColorScheme());
@@ -1303,6 +1309,11 @@ void TExamForm::SaveSession() {
     // An error of the sessions store leaves the session as it was.
     try {
         FCore.SaveSession();
+    } catch (const ESQLiteException& error) {
+        FModalOpen = true;
+        ShowErrorForHandleCaption(this, QStringLiteral("SQLite Exception"), error.Message());
+        FModalOpen = false;
+        return;
     } catch (const EZELException& error) {
         ShowBox(TSessionMessageKind::smError, error.Message());
         return;
@@ -1357,12 +1368,8 @@ void TExamForm::closeEvent(QCloseEvent* AEvent) {
     const bool examIsEnd = FCore.ExamIsEnd;
     ClearState();
     ZoomText(0);
-    if (FRunFromCommandLine && ManagerOptionsLink && FOptionsBeforeCommandLine) {
-        TMemoryStream saved;
-        FOptionsBeforeCommandLine->WriteOptions(saved);
-        saved.SetPosition(0);
-        ManagerOptionsLink->LoadFromBlob(&saved);
-    }
+    if (FRunFromCommandLine && ManagerOptionsLink && FOptionsBeforeCommandLine)
+        RestoreOptions(*ManagerOptionsLink, *FOptionsBeforeCommandLine);
     FOptionsBeforeCommandLine.reset();
     FRunFromCommandLine = false;
     FCore.ExamIsEnd = false;

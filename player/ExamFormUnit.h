@@ -22,10 +22,14 @@
 //   ExamForm->ExamItem = item;
 //   if (ExamForm->LoadExamFile(item->FileName())) ExamForm->show();
 //
-//   // Command line: the switches apply to this run only. Give them as
-//   // launch options; nothing stored changes, the options are restored
-//   // when the window closes.
-//   if (ExamForm->LoadExamFileFromCommandLine(path, launchOptions)) ExamForm->show();
+//   // Command line: the launch options, and the switches as a function that
+//   // sets them on the player options. They hold for this run only: a
+//   // failed start undoes them at once, a close afterwards. When the stored
+//   // options guard exam starts, OnAskAdminPassword is asked first.
+//   ExamForm->OnAskAdminPassword = [] { return AskAdminPassword(); };
+//   if (ExamForm->LoadExamFileFromCommandLine(path, launchOptions,
+//           [&](TManagerOptions& AOptions) { AOptions.RandomChoices = true; }))
+//       ExamForm->show();
 //
 //   // History window: resume a saved session (record stream at its start),
 //   // view a finished one, or retake part of it (streams after the CRC).
@@ -36,8 +40,8 @@
 //   // When the window closes: Closed(AExamIsEnd, AOpenFromHistoryForm),
 //   // for the main window's ShowAgain.
 //
-// The score report after the end is a replaceable part (SetScoreReportFactory);
-// the window falls back to a plain report of its own.
+// The score report after the end is the player's score report frame; a
+// program may put another in its place (SetScoreReportFactory).
 
 #include <QImage>
 #include <QPointer>
@@ -50,6 +54,7 @@
 #include "platform/richtext/RVStyle.h"
 #include "player/ExamFormLayout.h"
 #include "services/base/ZELUIStateForm.h"
+#include "services/ZELRoutineCore.h"
 #include "session/ExamSessionCore.h"
 
 class QAction;
@@ -91,9 +96,11 @@ public:
     // The report drawn for printing, at screen resolution.
     virtual QImage DrawForPrint() = 0;
     virtual void ProcessMouseWheel(const QPoint& APoint, int AWheelDelta) { (void)APoint, (void)AWheelDelta; }
+    virtual void SetColorScheme(int AMode, const TCustomColorScheme& AColors) { (void)AMode, (void)AColors; }
 };
 using TScoreReportFactory = std::function<std::unique_ptr<TExamScoreReport>(QWidget* AParent)>;
-// Set by the program before the window is built; empty: the plain report.
+// Set by the program before the window is built; empty: the player's score
+// report frame.
 void SetScoreReportFactory(TScoreReportFactory AFactory);
 
 class TExamForm : public TZELUIStateMainForm {
@@ -113,8 +120,15 @@ public:
 
     // ---- starting ----
     bool LoadExamFile(const QString& AFileName, TStream* ASourceStream = nullptr);
+    // AApplySwitches sets the command line's player options; they hold until
+    // the window closes and are undone at once when the start fails.
     bool LoadExamFileFromCommandLine(const QString& AFileName, const TZELExamLaunchOptions& ALaunchOptions,
+                                     const std::function<void(TManagerOptions&)>& AApplySwitches = {},
                                      TStream* ASourceStream = nullptr);
+    // Asked before a command-line start when the stored options guard exam
+    // starts with the administrator password; true lets the start go on.
+    // Unset, such a start is refused.
+    std::function<bool()> OnAskAdminPassword;
     bool ResumeExam(TExamSession* AExamSession, TStream& AFullExamInfoStream);
     bool ViewAnswers(TZELHistoryItem* AHistoryItem, const QString& AExamFileName, TStream& AFullExamInfoStream);
     bool TakeIncorrectOnly(const QString& AExamFileName, TStream& AFullExamInfoStream, TZELHistoryItem* AHistoryItem);

@@ -1,0 +1,385 @@
+#include "PlayerTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPrinter>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+#include "player/ExamExitPromptFormUnit.h"
+#include "player/InstructionsFormUnit.h"
+#include "player/LabViewerFormUnit.h"
+#include "platform/widgets/richtext/RichView.h"
+#include "views/MultipleChoiceViewFrameUnit.h"
+#include "views/controls/CheckboxEx.h"
+#include "views/controls/RectButtons.h"
+#include "views/controls/SuperRichView.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+using namespace zel;
+using namespace zel::test;
+
+namespace {
+
+// The first page of a PDF rendered at a low resolution; null when no
+// renderer is installed.
+QImage FirstPage(const QString& APdf, const QString& ADir) {
+    const QString renderer = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (renderer.isEmpty())
+        return QImage();
+    const QString prefix = QDir(ADir).filePath(QFileInfo(APdf).baseName());
+    QProcess::execute(renderer, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-f"),
+                                 QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), APdf, prefix});
+    for (const QString& name : {prefix + QStringLiteral("-1.png"), prefix + QStringLiteral("-01.png")})
+        if (QFileInfo::exists(name))
+            return QImage(name);
+    return QImage();
+}
+
+int InkedPixels(const QImage& APage) {
+    int ink = 0;
+    for (int y = 0; y < APage.height(); ++y)
+        for (int x = 0; x < APage.width(); ++x)
+            if (qGray(APage.pixel(x, y)) < 200)
+                ++ink;
+    return ink;
+}
+
+class ExamWindowEndTest : public ExamWindowTest {
+protected:
+    // Answers the first two of three questions and ends the exam.
+    void FinishThree() {
+        ASSERT_TRUE(Start(ChoiceExamFile({5, 5, 5})));
+        ChooseAnswer(0);
+        FForm->NextItem();
+        ChooseAnswer(1);
+        ViewBoxes().Answers.push_back(IDYES);
+        FForm->End();
+        ASSERT_EQ(FForm->ViewState(), vsScoreReport);
+    }
+    void PrintTo(const QString& APath) {
+        FForm->OnSetupPrinter = [APath](QPrinter& APrinter) {
+            APrinter.setOutputFormat(QPrinter::PdfFormat);
+            APrinter.setOutputFileName(APath);
+            return true;
+        };
+    }
+};
+
+}  // namespace
+
+TEST_F(ExamWindowEndTest, TheReportAndAnItemPrintToAPdfWithInkOnItsFirstPage) {
+    FinishThree();
+    const QString report = FDir.filePath(QStringLiteral("report.pdf"));
+    PrintTo(report);
+    ASSERT_TRUE(FForm->PrintReport());
+    FForm->ViewAnswersOfFinished();
+    ASSERT_TRUE(FForm->Action(QStringLiteral("acPrintItem"))->isEnabled());
+    const QString item = FDir.filePath(QStringLiteral("item.pdf"));
+    PrintTo(item);
+    ASSERT_TRUE(FForm->PrintItem());
+    EXPECT_TRUE(ViewBoxes().Requests.size() == 1u);  // the end question only
+    for (const QString& pdf : {report, item}) {
+        ASSERT_TRUE(QFileInfo(pdf).size() > 0) << pdf.toStdString();
+        const QImage page = FirstPage(pdf, FDir.path());
+        if (page.isNull())
+            GTEST_SKIP() << "no PDF renderer installed";
+        EXPECT_GT(InkedPixels(page), 100) << pdf.toStdString();
+    }
+}
+
+TEST_F(ExamWindowEndTest, APrintThatCannotBeWrittenSaysSoAndKeepsTheSession) {
+    FinishThree();
+    PrintTo(FDir.filePath(QStringLiteral("no/such/folder/report.pdf")));
+    EXPECT_FALSE(FForm->PrintReport());
+    ASSERT_EQ(ViewBoxes().Requests.size(), 2u);
+    EXPECT_EQ(ViewBoxes().Requests[1].Text, English("PRINTER_NOT_FOUND"));
+    EXPECT_EQ(FForm->ViewState(), vsScoreReport);
+    EXPECT_EQ(FForm->Core().QuestionTable().GetQuestionTableUsingOrder(0)->UserScore, 5);
+    // No printer chosen: nothing happens.
+    FForm->OnSetupPrinter = [](QPrinter&) { return false; };
+    EXPECT_FALSE(FForm->PrintReport());
+    EXPECT_EQ(ViewBoxes().Requests.size(), 2u);
+}
+
+TEST_F(ExamWindowEndTest, TheExitPromptClosesSavesEndsOrCancels) {
+    struct TCase {
+        const char* Button;
+        bool Closes;
+        TViewState After;
+    };
+    int saved = 0;
+    for (const TCase& c : {TCase{"CancelButton", false, vsQuestion}, TCase{"EndExamButton", false, vsScoreReport},
+                           TCase{"SaveSessionButton", true, vsEmpty}, TCase{"CloseButton", true, vsEmpty}}) {
+        saved += QLatin1String(c.Button) == QLatin1String("SaveSessionButton");
+        SetUp();
+        ASSERT_TRUE(Start(ChoiceExamFile({5, 5})));
+        ChooseAnswer(0);
+        QSignalSpy closed(FForm.get(), &TExamForm::Closed);
+        QString message;
+        std::vector<int> order;
+        OnNextModal([&](QWidget* ADialog) {
+            auto* prompt = qobject_cast<TExamExitPromptForm*>(ADialog);
+            ASSERT_NE(prompt, nullptr);
+            message = prompt->findChild<QLabel*>(QStringLiteral("MessageLabel"))->text();
+            for (TRectButton* button : {prompt->CloseButton(), prompt->SaveSessionButton(), prompt->EndExamButton(),
+                                        prompt->CancelButton()})
+                order.push_back(button->x());
+            prompt->findChild<TRectButton*>(QLatin1String(c.Button))->DoButtonClick();
+        });
+        ViewBoxes().Answers = {IDYES};
+        FForm->close();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(message, English("EXAM_EXIT_PROMPT"));
+        EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+        EXPECT_EQ(FForm->isVisible(), !c.Closes) << c.Button;
+        EXPECT_EQ(closed.count(), c.Closes ? 1 : 0) << c.Button;
+        EXPECT_EQ(FForm->ViewState(), c.After) << c.Button;
+        // One database for every round: the saved session stays.
+        EXPECT_EQ(FSessions->Count(), saved) << c.Button;
+        TearDown();
+    }
+}
+
+TEST_F(ExamWindowEndTest, ASavedSessionResumesAtItsQuestionAndTime) {
+    TZELExamLaunchOptions launch;
+    launch.TimerOn = true;
+    launch.TimeLimitMin = 10;
+    ASSERT_TRUE(Start(ChoiceExamFile({5, 5, 5}), launch));
+    FForm->Timer()->stop();
+    ChooseAnswer(0);
+    FForm->NextItem();
+    ChooseAnswer(2);
+    for (int i = 0; i < 42; ++i)
+        FForm->TimerTick();
+    // No to the save question keeps everything running.
+    FForm->SaveSession();
+    EXPECT_EQ(FSessions->Count(), 0);
+    EXPECT_EQ(FForm->ViewState(), vsQuestion);
+    ViewBoxes().Answers = {IDYES};
+    FForm->SaveSession();
+    ASSERT_EQ(FSessions->Count(), 1);
+    EXPECT_FALSE(FForm->isVisible());
+    TExamSession* session = FSessions->GetExamSession(0);
+    EXPECT_EQ(session->QuestionIndex, 1);
+    EXPECT_EQ(session->ElapsedSec, 42);
+
+    std::unique_ptr<TMemoryStream> record = FSessions->FullExamInfo(session);
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(FForm->ResumeExam(session, *record));
+    FForm->show();
+    FForm->Timer()->stop();
+    EXPECT_EQ(FForm->CurrentPlace(), 1);
+    EXPECT_EQ(FForm->TimerText(), QStringLiteral("00:09:18"));
+    auto* frame = dynamic_cast<TMultipleChoiceViewFrame*>(FForm->VisibleFrame());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->GetChoiceChecked(2));
+    FForm->TimerTick();
+    EXPECT_EQ(FForm->TimerText(), QStringLiteral("00:09:17"));
+    // Finishing it removes the saved row.
+    ViewBoxes().Answers = {IDYES};
+    FForm->End();
+    EXPECT_EQ(FSessions->Count(), 0);
+}
+
+TEST_F(ExamWindowEndTest, ACloseDuringABoxWaitsAndLosesNothing) {
+    TZELExamLaunchOptions launch;
+    launch.TimerOn = true;
+    launch.TimeLimitMin = 5;
+    ASSERT_TRUE(Start(ChoiceExamFile({5, 5}), launch));
+    ChooseAnswer(0);
+    bool closedDuringBox = true;
+    SetMessageBoxAnswerer([&](const TMessageBoxRequest&) {
+        closedDuringBox = FForm->close();
+        return IDOK;
+    });
+    FForm->Pause();
+    EXPECT_FALSE(closedDuringBox);
+    EXPECT_TRUE(FForm->isVisible());
+    EXPECT_EQ(FForm->ViewState(), vsQuestion);
+    FForm->StoreCurrentAnswer();
+    EXPECT_EQ(FForm->Core().QuestionTable().GetQuestionTableUsingOrder(0)->ReviewString, QStringLiteral("A"));
+}
+
+TEST_F(ExamWindowEndTest, CommandLineSwitchesHoldForThisRunOnly) {
+    FOptions->EnableShowAnswerButton = false;
+    FOptions->RandomChoices = false;
+    auto switches = [](TManagerOptions& AOptions) {
+        AOptions.EnableShowAnswerButton = true;
+        AOptions.RandomChoices = true;
+    };
+    TZELExamLaunchOptions launch;
+    launch.CandidateName = QStringLiteral("Ann");
+    // A failed start leaves the options as they were.
+    EXPECT_FALSE(FForm->LoadExamFileFromCommandLine(FDir.filePath(QStringLiteral("missing.zel")), launch, switches));
+    EXPECT_FALSE(FOptions->EnableShowAnswerButton);
+    EXPECT_FALSE(FOptions->RandomChoices);
+    // A run that starts has them until the window closes.
+    ASSERT_TRUE(FForm->LoadExamFileFromCommandLine(WriteFile(ChoiceExamFile({5})), launch, switches));
+    FForm->show();
+    EXPECT_TRUE(FOptions->EnableShowAnswerButton);
+    EXPECT_TRUE(FForm->RunFromCommandLine());
+    ViewBoxes().Answers = {IDYES};
+    FForm->End();
+    FForm->close();
+    EXPECT_FALSE(FOptions->EnableShowAnswerButton);
+    EXPECT_FALSE(FOptions->RandomChoices);
+    EXPECT_FALSE(FForm->RunFromCommandLine());
+}
+
+TEST_F(ExamWindowEndTest, AGuardedStartAsksTheAdministratorPasswordFirst) {
+    FOptions->UseAdminPassword = true;
+    FOptions->RequestAdminPasswordOnBeginExam = true;
+    FOptions->SetAdminPassword(QStringLiteral("s3cret"));
+    const QString path = WriteFile(ChoiceExamFile({5}));
+    TZELExamLaunchOptions launch;
+    launch.CandidateName = QStringLiteral("Ann");
+    // No one to ask: refused. A wrong password: refused, nothing switched.
+    EXPECT_FALSE(FForm->LoadExamFileFromCommandLine(path, launch));
+    int asked = 0;
+    FForm->OnAskAdminPassword = [&] { return ++asked, false; };
+    EXPECT_FALSE(FForm->LoadExamFileFromCommandLine(
+        path, launch, [](TManagerOptions& AOptions) { AOptions.RequestAdminPasswordOnBeginExam = false; }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(FOptions->RequestAdminPasswordOnBeginExam);
+    EXPECT_EQ(FForm->Core().Reader(), nullptr);
+    FForm->OnAskAdminPassword = [&] { return ++asked, true; };
+    EXPECT_TRUE(FForm->LoadExamFileFromCommandLine(path, launch));
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(ExamWindowEndTest, InstructionsFollowTheStoredTypeByte) {
+    const std::vector<std::pair<quint8, const char*>> table = {
+        {0, "MULTIPLE_CHOICE_INSTRUCTION_HTML"}, {1, "MULTIPLE_CHOICE_INSTRUCTION_HTML"},
+        {2, "SELECT_AND_PLACE_INSTRUCTION_HTML"}, {3, "POINT_AND_SHOOT_INSTRUCTION_HTML"},
+        {4, "CREATE_TREE_INSTRUCTION_HTML"}, {5, "BUILD_LIST_AND_REORDER_INSTRUCTION_HTML"},
+        {7, "DROP_AND_CONNECT_INSTRUCTION_HTML"}, {8, "FILL_IN_THE_BLANK_INSTRUCTION_HTML"},
+        {9, "HOT_AREA_INSTRUCTIONS_HTML"}, {6, ""}, {0x80, ""}, {0x85, ""}};
+    TRVStyle style = MakeStyleMain();
+    for (const auto& [type, key] : table) {
+        EXPECT_EQ(InstructionsKeyOfType(type), QLatin1String(key)) << int(type);
+        TInstructionsForm form;
+        form.SetStyle(&style);
+        form.Fill(type);
+        const QString text = form.RichView()->toPlainText();
+        if (*key) {
+            EXPECT_FALSE(English(key).isEmpty()) << key;
+            EXPECT_TRUE(text.startsWith(English(key).section(QLatin1Char('>'), 1).section(QLatin1Char('<'), 0, 0)))
+                << key << ": " << text.left(40).toStdString();
+        } else {
+            EXPECT_TRUE(text.trimmed().isEmpty()) << int(type);
+        }
+    }
+    // Escape closes the window.
+    TInstructionsForm form;
+    form.SetStyle(&style);
+    form.Fill(5);
+    form.show();
+    QTest::keyClick(form.RichView(), Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(ExamWindowEndTest, TheInstructionsOfTheQuestionInFrontOpenFromTheWindow) {
+    TWindowExamSpec spec;
+    spec.Questions = {{8, 5, -1}};
+    ASSERT_TRUE(Start(WindowExamFile(spec)));
+    QString shown;
+    OnNextModal([&](QWidget* ADialog) {
+        auto* form = qobject_cast<TInstructionsForm*>(ADialog);
+        ASSERT_NE(form, nullptr);
+        shown = form->RichView()->toPlainText();
+        form->reject();
+    });
+    FForm->Action(QStringLiteral("acInstructions"))->trigger();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Fill in the Blank")));
+}
+
+TEST_F(ExamWindowEndTest, TheLabsViewerListsTheLabsAndSaysTheyCannotPlay) {
+    EXPECT_EQ(LabInitializeRequest(QStringLiteral("4711")),
+              QStringLiteral("<KVRREQUEST><InitExternalDisplay showCorrect=\"true\" lockControls=\"false\">4711"
+                             "</InitExternalDisplay></KVRREQUEST>"));
+    EXPECT_EQ(LabShowRequest(), QStringLiteral("<KVRREQUEST><ShowExternalDisplay></ShowExternalDisplay></KVRREQUEST>"));
+    EXPECT_FALSE(LabComboVisible(1, false));
+    EXPECT_TRUE(LabComboVisible(3, false));
+    EXPECT_FALSE(LabComboVisible(3, true));
+
+    TWindowExamSpec spec;
+    spec.Questions = {{0, 5, -1}};
+    spec.Labs = 3;
+    ASSERT_TRUE(Start(WindowExamFile(spec)));
+    EXPECT_TRUE(FForm->Button(QStringLiteral("LabRectButton"))->isVisible());
+    QStringList entries;
+    QString message;
+    bool comboVisible = false;
+    OnNextModal([&](QWidget* ADialog) {
+        auto* viewer = qobject_cast<TLabViewerForm*>(ADialog);
+        ASSERT_NE(viewer, nullptr);
+        for (int i = 0; i < viewer->LabComboBox()->count(); ++i)
+            entries << viewer->LabComboBox()->itemText(i);
+        comboVisible = viewer->LabComboBox()->isVisible();
+        message = viewer->MessageLabel()->text();
+        viewer->accept();
+    });
+    FForm->ShowLabs(false);
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Lab_01.swf"), QStringLiteral("Lab_02.swf"), QStringLiteral("Lab_03.swf")}));
+    EXPECT_TRUE(comboVisible);
+    EXPECT_EQ(message, English("LABS_CANNOT_PLAY"));
+}
+
+TEST_F(ExamWindowEndTest, ZoomStopsAtFiveStepsAndResetsEveryStyle) {
+    ASSERT_TRUE(Start(ChoiceExamFile({5, 5})));
+    std::vector<int> sizes;
+    for (const TFontInfo& style : FForm->StyleMain().TextStyles)
+        sizes.push_back(style.Size);
+    ChooseAnswer(1);
+    for (int i = 0; i < 6; ++i)
+        FForm->ZoomText(1);
+    EXPECT_EQ(FForm->ZoomStep(), 5);
+    EXPECT_EQ(FForm->StyleMain().TextStyles[0].Size, sizes[0] + 5);
+    // The question is shown again at the new size with its answer.
+    auto* frame = dynamic_cast<TMultipleChoiceViewFrame*>(FForm->VisibleFrame());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->GetChoiceChecked(1));
+    FForm->ZoomText(0);
+    EXPECT_EQ(FForm->ZoomStep(), 0);
+    for (size_t i = 0; i < sizes.size(); ++i)
+        EXPECT_EQ(FForm->StyleMain().TextStyles[i].Size, sizes[i]);
+}
+
+TEST_F(ExamWindowEndTest, ADescriptionPageComesFirstWithTheTimerRunning) {
+    TWindowExamSpec spec;
+    spec.Questions = {{0, 5, -1}, {0, 5, -1}};
+    spec.ShowDescription = true;
+    TZELExamLaunchOptions launch;
+    launch.TimerOn = true;
+    launch.TimeLimitMin = 2;
+    ASSERT_TRUE(Start(WindowExamFile(spec), launch));
+    EXPECT_EQ(FForm->ViewState(), vsDescription);
+    EXPECT_TRUE(FForm->DescriptionView()->isVisible());
+    EXPECT_TRUE(FForm->Timer()->isActive());
+    EXPECT_EQ(FForm->Action(QStringLiteral("acPreviousItem"))->text(), English("BEGIN_EXAM_BUTTON_CAPTION"));
+    EXPECT_FALSE(FForm->MarkCheckBox()->isVisible());
+    EXPECT_FALSE(FForm->ReviewPanel()->isVisible());
+    FForm->Timer()->stop();
+    FForm->TimerTick();
+    EXPECT_EQ(FForm->TimerText(), QStringLiteral("00:01:59"));
+    // Begin restarts the countdown from the full limit.
+    FForm->Action(QStringLiteral("acPreviousItem"))->trigger();
+    EXPECT_EQ(FForm->ViewState(), vsQuestion);
+    EXPECT_EQ(FForm->TimerText(), QStringLiteral("00:02:00"));
+    // Leaving from the description asks first.
+    SetUp();
+    ASSERT_TRUE(Start(WindowExamFile(spec), launch));
+    FForm->close();
+    EXPECT_TRUE(FForm->isVisible());
+    EXPECT_EQ(ViewBoxes().Requests.back().Text, English("EXAM_EXIT_PROMPT"));
+}
