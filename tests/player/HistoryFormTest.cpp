@@ -1,0 +1,530 @@
+// The "Score History" window driven as a user drives it, on a database of
+// three records and one saved session: the actions' states, the sort state
+// kept in history_form, answers and retakes guarded by the exam file's CRC,
+// resume, delete and clear with their questions, export, print and RTF.
+
+#include "support/ZelTest.h"
+#include "support/views/ControlsTestSupport.h"
+
+#include "model/CRC32Fast.h"
+#include "model/ZELStream.h"
+#include "platform/SQLite.h"
+#include "platform/Streams.h"
+#include "platform/richtext/RichDocument.h"
+#include "platform/richtext/RichRTF.h"
+#include "player/HistoryFormUnit.h"
+#include "player/ScoreReportFrameUnit.h"
+#include "player/ScoreReportViewerFormUnit.h"
+#include "session/ExamSessionsContainer.h"
+#include "session/ZELHistory.h"
+#include "session/ZELManagerOptions.h"
+#include "views/controls/ZELExamGrids.h"
+#include "views/controls/ZELHistoryList.h"
+#include "views/controls/ZELLabels.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace zel {
+namespace {
+
+using test::ViewBoxes;
+
+QByteArray ReadAll(const QString& APath) {
+    QFile file(APath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& APath, const QByteArray& AData) {
+    QFile file(APath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(AData);
+}
+
+// A session record as the exam window starts one: the exam file's name, its
+// CRC-32, then the rest (here a marker the fake exam window checks).
+QByteArray SessionRecord(const QString& AFileName, quint32 ACrc) {
+    TMemoryStream stream;
+    WriteStreamString(AFileName, stream);
+    WriteStreamInteger(static_cast<qint32>(ACrc), stream);
+    stream.Write("REST", 4);
+    return stream.Bytes();
+}
+
+quint32 CrcOf(const QByteArray& AData) {
+    TMemoryStream stream;
+    stream.SetBytes(AData);
+    return CRC32OfStream(stream, 0);
+}
+
+class HistoryFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ViewBoxes().Requests.clear();
+        ViewBoxes().Answers.clear();
+        FExamFile = FDir.filePath(QStringLiteral("network.zel"));
+        WriteAll(FExamFile, "exam file bytes, version one");
+        FDatabase = std::make_unique<TSQLiteDatabase>(FDir.filePath(QStringLiteral("shared.db")));
+        FHistory = std::make_unique<TZELHistoryManager>(FDatabase.get());
+        // Oldest first: the reviewable record, one without a session
+        // record, one whose exam file is gone.
+        AddRecord(QDate(2024, 1, 10), QStringLiteral("Ann \"Al\" Lee"), 720, 2, 0, 1,
+                  SessionRecord(FExamFile, CrcOf(ReadAll(FExamFile))));
+        AddRecord(QDate(2024, 2, 10), QStringLiteral("Bob"), 500, 0, 3, 0, {});
+        AddRecord(QDate(2024, 3, 10), QStringLiteral("Cy"), 900, 0, 0, 0,
+                  SessionRecord(FDir.filePath(QStringLiteral("gone.zel")), 1234));
+        FSessions = std::make_unique<TExamSessionsContainer>(FDatabase.get());
+        TExamSession* session = FSessions->NewExamSession();
+        session->ExamName = QStringLiteral("Networking");
+        session->CandidateName = QStringLiteral("Dee");
+        session->ExamDate = session->ExamTime = QDateTime(QDate(2024, 4, 1), QTime(9, 30), Qt::UTC);
+        session->PercentComplete = 40;
+        TMemoryStream record;
+        record.SetBytes(SessionRecord(FExamFile, CrcOf(ReadAll(FExamFile))));
+        FSessions->InsertToDataBase(session, record);
+    }
+    void TearDown() override { FForm.reset(); }
+
+    void AddRecord(QDate ADate, const QString& ACandidate, int AScore, int AIncorrect, int AIncomplete, int AMarked,
+                   const QByteArray& ARecord) {
+        TZELHistoryItem* item = FHistory->NewHistoryItem();
+        item->ExamName = QStringLiteral("Networking");
+        item->ExamNumber = QStringLiteral("  NB-101 ");
+        item->CandidateName = ACandidate;
+        item->ExamDate = item->ExamTime = QDateTime(ADate, QTime(10, 0), Qt::UTC);
+        item->PassingScore = 700;
+        item->CandidateScore = AScore;
+        item->Grade = AScore >= 700;
+        item->IncorrectCount = AIncorrect;
+        item->IncompleteCount = AIncomplete;
+        item->MarkedCount = AMarked;
+        TSectionHistoryItem* section = item->NewSectionHistoryItem();
+        section->SectionTitle = QStringLiteral("Routing");
+        section->QuestionCount = 3;
+        section->PercentCorrect = 66;
+        TMemoryStream stream;
+        stream.SetBytes(ARecord);
+        ASSERT_TRUE(item->InsertToDataBase(ARecord.isEmpty() ? nullptr : &stream));
+    }
+
+    THistoryForm& OpenForm() {
+        FForm = std::make_unique<THistoryForm>();
+        FForm->HistoryManager = FHistory.get();
+        FForm->ExamSessionsContainerLink = FSessions.get();
+        FForm->ManagerOptionsLink = &FOptions;
+        FForm->ExamCalls.ViewAnswers = [this](TZELHistoryItem* AItem, const QString& AFile, TStream& AStream) {
+            Calls << QStringLiteral("answers %1 %2").arg(AItem->CandidateName, AFile);
+            char rest[4];
+            AStream.ReadBuffer(rest, 4);
+            Calls << QString::fromLatin1(rest, 4);
+            return true;
+        };
+        FForm->ExamCalls.TakeIncorrectOnly = [this](const QString& AFile, TStream&, TZELHistoryItem*) {
+            Calls << QStringLiteral("incorrect ") + AFile;
+            return true;
+        };
+        FForm->ExamCalls.ResumeExam = [this](TExamSession* ASession, TStream& AStream) {
+            Calls << QStringLiteral("resume %1 at %2").arg(ASession->CandidateName).arg(AStream.Position());
+            return ResumeAnswer;
+        };
+        FForm->ExamCalls.SetOpenedFromHistory = [this](bool AValue) { OpenedFromHistory = AValue; };
+        FForm->Localize();
+        FForm->LoadItems();
+        FForm->SetActiveTab(0);
+        FForm->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+        return *FForm;
+    }
+
+    // Clicks a row of a grid (0 = first data row) as the user does.
+    void ClickRow(TZELDrawGrid* AGrid, int ARow, Qt::MouseButton AButton = Qt::LeftButton) {
+        const QRect cell = AGrid->CellRect(1, AGrid->FixedRows() + ARow);
+        QTest::mouseClick(AGrid, AButton, {}, cell.center());
+        QCoreApplication::processEvents();
+    }
+    QString RowCandidate(int ARow) const { return FForm->HistoryListView()->GetZELListItem(ARow)->SubItems.value(0); }
+    int CountRows(const char* ATable) {
+        return int(FDatabase->GetTable(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(ATable)))
+                       .FieldAsInteger(0));
+    }
+    QStringList BoxTexts() const {
+        QStringList texts;
+        for (const TMessageBoxRequest& request : ViewBoxes().Requests)
+            texts << request.Text;
+        return texts;
+    }
+
+    test::TEnglishPackTexts FTexts;
+    QTemporaryDir FDir;
+    QString FExamFile;
+    std::unique_ptr<TSQLiteDatabase> FDatabase;
+    std::unique_ptr<TZELHistoryManager> FHistory;
+    std::unique_ptr<TExamSessionsContainer> FSessions;
+    TManagerOptions FOptions{nullptr};
+    std::unique_ptr<THistoryForm> FForm;
+    QStringList Calls;
+    bool OpenedFromHistory = false;
+    bool ResumeAnswer = true;
+};
+
+TEST(HistoryActionRules, EachActionFollowsItsRule) {
+    // One row per situation; the columns are the fourteen actions.
+    struct TCase {
+        THistoryActionInput In;
+        THistoryActionStates Out;
+    };
+    auto in = [](bool ASel, bool AInfo, int ARows, int AInc, int AIncomplete, int AMarked, bool ANoPrint,
+                 bool ANoDelete, bool ASessionSel, int ASessionRows) {
+        return THistoryActionInput{ASel, AInfo, ARows, AInc, AIncomplete, AMarked, ANoPrint, ANoDelete, ASessionSel,
+                                   ASessionRows};
+    };
+    const TCase cases[] = {
+        // Nothing anywhere.
+        {in(false, false, 0, 0, 0, 0, false, false, false, 0),
+         {false, false, false, false, false, false, false, false, false, false, false, false, false, false}},
+        // A selected record with a session record and all three counts.
+        {in(true, true, 3, 2, 1, 4, false, false, true, 1),
+         {true, true, true, true, true, true, true, true, true, true, true, true, true, true}},
+        // Without a session record no answers; zero counts no retakes.
+        {in(true, false, 3, 0, 0, 0, false, false, false, 1),
+         {true, false, true, false, false, false, true, true, true, true, true, false, true, true}},
+        // The options that forbid printing and deleting.
+        {in(true, true, 3, 1, 0, 0, true, true, false, 0),
+         {true, true, true, true, false, false, false, true, true, false, false, false, false, false}},
+        // Rows but no selection: export, clear and delete only.
+        {in(false, false, 2, 0, 0, 0, false, false, false, 0),
+         {false, false, false, false, false, false, false, false, true, true, true, false, false, false}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const THistoryActionStates s = HistoryActionStates(cases[i].In);
+        const THistoryActionStates& e = cases[i].Out;
+        EXPECT_EQ(s.ScoreReport, e.ScoreReport);
+        EXPECT_EQ(s.Answers, e.Answers);
+        EXPECT_EQ(s.Retake, e.Retake);
+        EXPECT_EQ(s.TakeIncorrectOnly, e.TakeIncorrectOnly);
+        EXPECT_EQ(s.TakeIncompleteOnly, e.TakeIncompleteOnly);
+        EXPECT_EQ(s.TakeMarkedOnly, e.TakeMarkedOnly);
+        EXPECT_EQ(s.Print, e.Print);
+        EXPECT_EQ(s.SaveAs, e.SaveAs);
+        EXPECT_EQ(s.Export, e.Export);
+        EXPECT_EQ(s.ClearHistory, e.ClearHistory);
+        EXPECT_EQ(s.DeleteHistoryItem, e.DeleteHistoryItem);
+        EXPECT_EQ(s.ResumeExam, e.ResumeExam);
+        EXPECT_EQ(s.ClearSessions, e.ClearSessions);
+        EXPECT_EQ(s.DeleteSession, e.DeleteSession);
+    }
+}
+
+TEST(ScoreReportFileNameTest, DropsQuotesSeparatorsAndTrimsTheNumber) {
+    const struct {
+        const char* Candidate;
+        const char* Number;
+        const char* Expected;
+    } cases[] = {
+        {"Ann \"Al\" Lee", "  NB-101 ", "Score Report Ann Al Lee NB-101"},
+        {"Bob", "   ", "Score Report Bob"},
+        {"../../etc/passwd", "", "Score Report ....etcpasswd"},
+        {"a/b\\c:d*e?f<g>h|i", "X/1", "Score Report abcdefghi X1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScoreReportFileName(QStringLiteral("Score Report"), QString::fromUtf8(c.Candidate),
+                                      QString::fromUtf8(c.Number)),
+                  QString::fromUtf8(c.Expected));
+    // A long name is cut to 150 characters before the number.
+    EXPECT_EQ(ScoreReportFileName(QStringLiteral("P"), QString(200, QLatin1Char('n')), QStringLiteral("7")),
+              QStringLiteral("P ") + QString(150, QLatin1Char('n')) + QStringLiteral(" 7"));
+}
+
+TEST_F(HistoryFormTest, ListsNewestFirstAndEnablesEachActionByItsRule) {
+    THistoryForm& form = OpenForm();
+    ASSERT_EQ(form.HistoryListView()->ItemCount(), 3);
+    EXPECT_EQ(RowCandidate(0), QStringLiteral("Cy"));
+    EXPECT_EQ(RowCandidate(2), QStringLiteral("Ann \"Al\" Lee"));
+    EXPECT_EQ(form.HistoryListView()->GetZELListItem(0)->SubItems.value(1), QStringLiteral("NB-101 Networking"));
+    // The first row is selected when the window shows.
+    EXPECT_EQ(form.SelectedHistoryItem()->CandidateName, QStringLiteral("Cy"));
+
+    struct TRow {
+        int Row;
+        bool Answers, Incorrect, Incomplete, Marked;
+        const char* IncorrectCaption;
+    } rows[] = {{2, true, true, false, true, "&Incorrect questions (2)"},
+                {1, false, false, true, false, "&Incorrect questions (0)"},
+                {0, true, false, false, false, "&Incorrect questions (0)"}};
+    for (const TRow& r : rows) {
+        SCOPED_TRACE(r.Row);
+        ClickRow(form.HistoryListView(), r.Row);
+        EXPECT_TRUE(form.acScoreReport->isEnabled());
+        EXPECT_EQ(form.acAnswers->isEnabled(), r.Answers);
+        EXPECT_TRUE(form.acRetake->isEnabled());
+        EXPECT_EQ(form.acTakeIncorrectOnly->isEnabled(), r.Incorrect);
+        EXPECT_EQ(form.acTakeIncompleteOnly->isEnabled(), r.Incomplete);
+        EXPECT_EQ(form.acTakeMarkedOnly->isEnabled(), r.Marked);
+        EXPECT_EQ(form.acTakeIncorrectOnly->text(), QString::fromUtf8(r.IncorrectCaption));
+        EXPECT_TRUE(form.pmiTakeIncorrectOnly->text().startsWith(QStringLiteral("Retake &incorrect questions (")));
+        EXPECT_TRUE(form.acPrint->isEnabled());
+        EXPECT_TRUE(form.acSaveAs->isEnabled());
+        EXPECT_TRUE(form.acExport->isEnabled());
+        EXPECT_TRUE(form.acClearHistory->isEnabled());
+        EXPECT_TRUE(form.acDeleteHistoryItem->isEnabled());
+    }
+    EXPECT_TRUE(form.acResumeExam->isEnabled());
+    EXPECT_TRUE(form.acClearSessions->isEnabled());
+    EXPECT_TRUE(form.acDeleteSession->isEnabled());
+
+    FOptions.DisablePrintScoreReport = true;
+    FOptions.DisableDeleteHistory = true;
+    form.UpdateActions();
+    EXPECT_FALSE(form.acPrint->isEnabled());
+    EXPECT_FALSE(form.acClearHistory->isEnabled());
+    EXPECT_FALSE(form.acDeleteHistoryItem->isEnabled());
+    EXPECT_TRUE(form.acSaveAs->isEnabled());
+}
+
+TEST_F(HistoryFormTest, TheSortStateSurvivesClosingAndOpening) {
+    THistoryForm& form = OpenForm();
+    // Score column, clicked twice: descending.
+    const QRect header = form.HistoryListView()->CellRect(3, 0);
+    QTest::mouseClick(form.HistoryListView(), Qt::LeftButton, {}, header.center());
+    QTest::mouseClick(form.HistoryListView(), Qt::LeftButton, {}, header.center());
+    const int direction = form.HistoryListView()->GetCurrentSortDirection();
+    EXPECT_EQ(form.HistoryListView()->OrderCol, 3);
+    const QString first = RowCandidate(0);
+    form.reject();
+
+    TSQLiteTable stored = FDatabase->GetTable(QStringLiteral("SELECT history_sort_index, history_sort_dir FROM history_form WHERE id = 1"));
+    EXPECT_EQ(stored.FieldAsInteger(0), 3);
+    EXPECT_EQ(stored.FieldAsInteger(1), direction);
+
+    THistoryForm& again = OpenForm();
+    EXPECT_EQ(again.HistoryListView()->OrderCol, 3);
+    EXPECT_EQ(again.HistoryListView()->GetCurrentSortDirection(), direction);
+    EXPECT_EQ(RowCandidate(0), first);
+}
+
+TEST_F(HistoryFormTest, AnswersOpenOnlyAnUnchangedExamFile) {
+    THistoryForm& form = OpenForm();
+    ClickRow(form.HistoryListView(), 2);
+    form.acAnswers->trigger();
+    EXPECT_EQ(Calls, (QStringList{QStringLiteral("answers Ann \"Al\" Lee ") + FExamFile, QStringLiteral("REST")}));
+    EXPECT_TRUE(OpenedFromHistory);
+    EXPECT_FALSE(form.isVisible());
+
+    // Saved again after the exam: a warning, and nothing opens.
+    form.show();
+    Calls.clear();
+    WriteAll(FExamFile, "exam file bytes, version two");
+    form.acAnswers->trigger();
+    form.acTakeIncorrectOnly->trigger();
+    EXPECT_TRUE(Calls.isEmpty());
+    const QString warning = QStringLiteral("File \"%1\" was changed since the examination.").arg(FExamFile);
+    EXPECT_EQ(BoxTexts(), (QStringList{warning, warning}));
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(HistoryFormTest, AMissingExamFileCanBeLocated) {
+    THistoryForm& form = OpenForm();
+    ClickRow(form.HistoryListView(), 0);  // Cy: its exam file is gone
+    const QString gone = FDir.filePath(QStringLiteral("gone.zel"));
+    QStringList asked;
+    form.OnOpenFileName = [&](const QString& ATitle, const QString&) {
+        asked << ATitle;
+        return FExamFile;  // another file: its CRC differs from the stored one
+    };
+    ViewBoxes().Answers = {IDNO};
+    form.acAnswers->trigger();
+    EXPECT_TRUE(asked.isEmpty());
+    ViewBoxes().Answers = {IDYES};
+    form.acAnswers->trigger();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Open Exam File")});
+    const QString question = QStringLiteral("File %1 was not found. Do you want to find this file yourself?").arg(gone);
+    EXPECT_EQ(BoxTexts(), (QStringList{question, question,
+                                       QStringLiteral("File \"%1\" was changed since the examination.").arg(FExamFile)}));
+    EXPECT_TRUE(Calls.isEmpty());
+}
+
+TEST_F(HistoryFormTest, ARecordWithoutASessionRecordCannotBeReviewed) {
+    THistoryForm& form = OpenForm();
+    ClickRow(form.HistoryListView(), 1);  // Bob
+    EXPECT_FALSE(form.acAnswers->isEnabled());
+    form.OpenStoredExam(TStoredExamMode::seAnswers);
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Unable to view answers.")});
+}
+
+TEST_F(HistoryFormTest, ADamagedSessionRecordShowsAnErrorAndOpensNothing) {
+    FDatabase->ExecSQL(QStringLiteral("UPDATE history_items SET full_exam_info = ? WHERE candidate_name = 'Ann \"Al\" Lee'"),
+                       {QByteArray("\x7f\xff\xff\x7f", 4)});
+    THistoryForm& form = OpenForm();
+    ClickRow(form.HistoryListView(), 2);
+    form.acAnswers->trigger();
+    EXPECT_TRUE(Calls.isEmpty());
+    EXPECT_EQ(ViewBoxes().Requests.size(), 1u);
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(HistoryFormTest, ResumeHandsTheSavedSessionToTheExamWindow) {
+    THistoryForm& form = OpenForm();
+    form.SetActiveTab(1);
+    ClickRow(form.ExamSessionsListView(), 0);
+    ResumeAnswer = false;
+    form.acResumeExam->trigger();
+    EXPECT_EQ(Calls, QStringList{QStringLiteral("resume Dee at 0")});
+    EXPECT_TRUE(form.isVisible());  // refused: the window stays
+    EXPECT_FALSE(OpenedFromHistory);
+    ResumeAnswer = true;
+    form.acResumeExam->trigger();
+    EXPECT_TRUE(OpenedFromHistory);
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(HistoryFormTest, DeleteAndClearAskFirstThenRemoveTheRows) {
+    THistoryForm& form = OpenForm();
+    ClickRow(form.HistoryListView(), 1);  // Bob
+    ViewBoxes().Answers = {IDNO};
+    form.acDeleteHistoryItem->trigger();
+    EXPECT_EQ(CountRows("history_items"), 3);
+    ViewBoxes().Answers = {IDYES};
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.HistoryListView()->setFocus();
+    QTest::keyClick(form.HistoryListView(), Qt::Key_Delete);
+    EXPECT_EQ(CountRows("history_items"), 2);
+    EXPECT_EQ(form.HistoryListView()->ItemCount(), 2);
+    EXPECT_EQ(BoxTexts().value(0), QStringLiteral("Are you sure you want to remove this history item?"));
+
+    ViewBoxes().Requests.clear();
+    ViewBoxes().Answers = {IDYES};
+    form.acClearHistory->trigger();
+    EXPECT_EQ(CountRows("history_items"), 0);
+    EXPECT_EQ(form.HistoryListView()->ItemCount(), 0);
+    ASSERT_EQ(ViewBoxes().Requests.size(), 1u);
+    EXPECT_EQ(ViewBoxes().Requests[0].Caption, QStringLiteral("Score History"));
+    EXPECT_FALSE(form.acExport->isEnabled());
+
+    form.SetActiveTab(1);
+    ClickRow(form.ExamSessionsListView(), 0);
+    ViewBoxes().Answers = {IDNO};
+    form.acClearSessions->trigger();
+    EXPECT_EQ(CountRows("exam_sessions"), 1);
+    ViewBoxes().Answers = {IDYES};
+    form.acDeleteSession->trigger();
+    EXPECT_EQ(CountRows("exam_sessions"), 0);
+    EXPECT_EQ(form.ExamSessionsListView()->ItemCount(), 0);
+    EXPECT_FALSE(form.acResumeExam->isEnabled());
+}
+
+TEST_F(HistoryFormTest, ExportWritesWhatTheHistoryExportWrites) {
+    THistoryForm& form = OpenForm();
+    for (const char* suffix : {"txt", "csv", "xml"}) {
+        SCOPED_TRACE(suffix);
+        const QString viaWindow = FDir.filePath(QStringLiteral("window.") + QLatin1String(suffix));
+        const QString direct = FDir.filePath(QStringLiteral("direct.") + QLatin1String(suffix));
+        QString proposed;
+        form.OnSaveFileName = [&](const QString&, const QString&, const QString& AProposed, const QString&) {
+            proposed = AProposed;
+            return viaWindow;
+        };
+        form.acExport->trigger();
+        ASSERT_TRUE(FHistory->ExportResults(direct));
+        EXPECT_FALSE(ReadAll(viaWindow).isEmpty());
+        EXPECT_EQ(ReadAll(viaWindow), ReadAll(direct));
+        EXPECT_EQ(proposed, QStringLiteral("score_history_") + QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd")));
+    }
+}
+
+TEST_F(HistoryFormTest, SaveAsWritesTheReportAsRtf) {
+    THistoryForm& form = OpenForm();
+    ClickRow(form.HistoryListView(), 2);
+    const QString path = FDir.filePath(QStringLiteral("report.rtf"));
+    QString proposed;
+    form.OnSaveFileName = [&](const QString&, const QString& AFilter, const QString& AProposed, const QString&) {
+        proposed = AProposed;
+        EXPECT_TRUE(AFilter.startsWith(QStringLiteral("Rich Text Format (*.rtf)|*.rtf")));
+        return path;
+    };
+    form.acSaveAs->trigger();
+    EXPECT_EQ(proposed, QStringLiteral("Score Report Ann Al Lee NB-101"));
+    TRichDocument doc;
+    TRVStyle style;
+    ReadRTF(ReadAll(path), doc, style);
+    int tables = 0;
+    for (const TRichItem& item : doc.Items)
+        tables += item.Kind == rikTable ? 1 : 0;
+    EXPECT_EQ(tables, 5);
+    EXPECT_TRUE(doc.PlainText().contains(QStringLiteral("720/1000")));
+    EXPECT_EQ(form.ScoreReportViewerForm()->ScoreReportFrame()->SectionCount(), 0);
+}
+
+TEST_F(HistoryFormTest, PrintsToPdfAndReportsAPrinterThatFails) {
+    THistoryForm& form = OpenForm();
+    ClickRow(form.HistoryListView(), 2);
+    const QString pdf = FDir.filePath(QStringLiteral("report.pdf"));
+    form.OnPrintDialog = [&](QPrinter& APrinter) {
+        APrinter.setOutputFormat(QPrinter::PdfFormat);
+        APrinter.setOutputFileName(pdf);
+        return true;
+    };
+    form.acPrint->trigger();
+    EXPECT_TRUE(ReadAll(pdf).startsWith("%PDF"));
+    EXPECT_TRUE(ViewBoxes().Requests.empty());
+
+    form.OnPrintDialog = [&](QPrinter& APrinter) {
+        APrinter.setOutputFormat(QPrinter::PdfFormat);
+        APrinter.setOutputFileName(FDir.filePath(QStringLiteral("no/such/folder/report.pdf")));
+        return true;
+    };
+    form.acPrint->trigger();
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("There is no default print currently selected.")});
+    EXPECT_EQ(form.ScoreReportViewerForm()->ScoreReportFrame()->SectionCount(), 0);
+    EXPECT_EQ(CountRows("history_items"), 3);
+}
+
+TEST_F(HistoryFormTest, TheScoreReportOpensInTheViewer) {
+    THistoryForm& form = OpenForm();
+    ClickRow(form.HistoryListView(), 2);
+    int shownSections = -1;
+    QTimer::singleShot(0, [&] {
+        TScoreReportViewerForm* viewer = form.ScoreReportViewerForm();
+        shownSections = viewer->isVisible() ? viewer->ScoreReportFrame()->SectionCount() : -2;
+        EXPECT_EQ(viewer->IncorrectCount, 2);
+        viewer->accept();
+    });
+    form.acScoreReport->trigger();
+    EXPECT_EQ(shownSections, 1);
+    EXPECT_EQ(form.ScoreReportViewerForm()->ScoreReportFrame()->SectionCount(), 0);
+}
+
+TEST_F(HistoryFormTest, TheRetakeMenuOpensAboveItsLabel) {
+    THistoryForm& form = OpenForm();
+    ClickRow(form.HistoryListView(), 2);
+    TZELPopupLabel* label = form.RetakeZELLabel();
+    QTest::mouseClick(label, Qt::LeftButton);
+    QMenu* menu = form.RetakePopupMenu();
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->pos(), form.RetakeMenuPosition());
+    EXPECT_EQ(form.RetakeMenuPosition().y(), label->mapToGlobal(QPoint(0, 0)).y() - 3 * 20 - 6);
+    EXPECT_EQ(menu->actionGeometry(menu->actions().at(0)).height(), 20);
+    menu->hide();
+}
+
+TEST_F(HistoryFormTest, ARightClickSelectsTheRowAndOpensItsMenu) {
+    THistoryForm& form = OpenForm();
+    QWidget* grid = form.HistoryListView();
+    const QPoint at = form.HistoryListView()->CellRect(1, 2).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->mapToGlobal(at));
+    QCoreApplication::sendEvent(grid, &event);
+    EXPECT_EQ(form.SelectedHistoryItem()->CandidateName, QStringLiteral("Bob"));
+    EXPECT_TRUE(form.HistoryPopupMenu()->isVisible());
+    form.HistoryPopupMenu()->hide();
+}
+
+}  // namespace
+}  // namespace zel
