@@ -51,27 +51,30 @@ QImage NewReportImage(int AWidth, int AHeight) {
 // Without a painter it only measures (the first pass finds the height).
 class TReportCanvas {
 public:
-    TReportCanvas(QPainter* APainter, const QPaintDevice* ADevice) : FPainter(APainter), FDevice(ADevice) {}
+    TReportCanvas(QPainter* APainter, const QPaintDevice* ADevice)
+        : FPainter(APainter), FDevice(ADevice), FMetrics(FFont, ADevice) {}
 
     void SetFont(const QFont& AFont, const QColor& AColor = Qt::black) {
         FFont = AFont;
-        FFont.setPointSize(TScoreReportFrame::RecalcFontSize(AFont.pointSize(), TScoreReportFrame::kPixelsPerInch,
-                                                             TScoreReportFrame::HighDPIFonts));
         FColor = AColor;
+        SetSize(AFont.pointSize());
     }
     void SetSize(int APointSize) {
         FFont.setPointSize(TScoreReportFrame::RecalcFontSize(APointSize, TScoreReportFrame::kPixelsPerInch,
                                                              TScoreReportFrame::HighDPIFonts));
+        // One measuring object per font: texts are measured many times.
+        FMetrics = QFontMetrics(FFont, FDevice);
+        if (FPainter)
+            FPainter->setFont(FFont);
     }
     void SetColor(const QColor& AColor) { FColor = AColor; }
-    int W(const QString& AText) const { return QFontMetrics(FFont, FDevice).horizontalAdvance(AText); }
-    int H(const QString& /*AText*/) const { return QFontMetrics(FFont, FDevice).height(); }
+    int W(const QString& AText) const { return FMetrics.horizontalAdvance(AText); }
+    int H(const QString& /*AText*/) const { return FMetrics.height(); }
     void TextOut(int AX, int AY, const QString& AText) {
         if (!FPainter)
             return;
-        FPainter->setFont(FFont);
         FPainter->setPen(FColor);
-        FPainter->drawText(AX, AY + QFontMetrics(FFont, FDevice).ascent(), AText);
+        FPainter->drawText(AX, AY + FMetrics.ascent(), AText);
     }
     // ATo is exclusive, as a rectangle's right and bottom.
     void Picture(int AX, int AY, const QImage& AImage, int AWidth = -1) {
@@ -100,6 +103,7 @@ private:
     QPainter* FPainter;
     const QPaintDevice* FDevice;
     QFont FFont;
+    QFontMetrics FMetrics;
     QColor FColor = Qt::black;
 };
 
@@ -545,7 +549,13 @@ TScoreReportLayout TScoreReportFrame::DrawScoreReport(QImage& ADrawBuffer, bool 
 
     const TScoreReportLayout measured = pass(nullptr);
     const int height = AForPrint ? measured.ContentHeight : std::max(measured.ContentHeight, boxHeight);
-    ADrawBuffer = NewReportImage(W, height);
+    // A picture of the same size is drawn over again (a redraw after a
+    // resize that kept the height, a second print).
+    if (ADrawBuffer.size() == QSize(W, height) && ADrawBuffer.format() == QImage::Format_ARGB32_Premultiplied &&
+        ADrawBuffer.dotsPerMeterX() == reference.dotsPerMeterX())
+        ADrawBuffer.fill(Qt::white);
+    else
+        ADrawBuffer = NewReportImage(W, height);
     QPainter painter(&ADrawBuffer);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     return pass(&painter);

@@ -1,0 +1,188 @@
+// Opening the "Score History" window on 10,000 records: the history loaded
+// from the database, the grid filled, sorted and painted once, against a
+// raw SELECT of the same rows through sqlite3 that steps every row and
+// touches every value. The time of one opening is printed too: the window
+// should show within 200 ms. The window's own part (records loaded before)
+// is measured apart, as the history store's load has a bench of its own.
+
+#include "BenchRatio.h"
+
+#include "platform/SQLite.h"
+#include "platform/Streams.h"
+#include "player/HistoryFormUnit.h"
+#include "session/ExamSessionsContainer.h"
+#include "session/ZELHistory.h"
+#include "session/ZELManagerOptions.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace zel;
+
+namespace {
+
+constexpr int kRecords = 10000;
+
+const char* const kSelect =
+    "SELECT id, exam_name, exam_number, candidate_name, exam_datetime, elapsed_sec, passing_score, "
+    "candidate_score, computer_name, exam_md5, grade, not_finish, full_exam_info_is_saved, sections, "
+    "incorrect_count, marked_count, incomplete_count, casestudy_mode, sub_exam_name FROM history_items";
+
+struct TFixture {
+    QTemporaryDir Dir;
+    QString Path;
+
+    TFixture() : Path(Dir.filePath(QStringLiteral("history.db"))) {
+        TSQLiteDatabase database(Path);
+        TZELHistoryManager manager(&database);
+        TSQLiteTransaction transaction(database);
+        const QByteArray record(2000, 'r');
+        for (int i = 0; i < kRecords; ++i) {
+            TZELHistoryItem item(&database);
+            item.ExamName = QStringLiteral("Networking Fundamentals %1").arg(i % 50);
+            item.ExamNumber = QStringLiteral("70-%1").arg(i % 50);
+            item.CandidateName = i % 3 ? QStringLiteral("Candidate %1").arg(i % 17) : QStringLiteral("Иван Петров");
+            item.ExamDate = QDateTime(QDate(2020, 1, 1).addDays(i % 1500), QTime(i % 24, i % 60, i % 60));
+            item.ExamTime = item.ExamDate;
+            item.ElapsedSec = 600 + i % 3000;
+            item.PassingScore = 700;
+            item.CandidateScore = i % 1001;
+            item.Grade = item.CandidateScore >= 700;
+            for (int s = 0; s < 3; ++s) {
+                TSectionHistoryItem* section = item.NewSectionHistoryItem();
+                section->SectionTitle = QStringLiteral("Section %1").arg(s);
+                section->QuestionCount = 10 + s;
+                section->PercentCorrect = (i + s) % 101;
+            }
+            TMemoryStream info(record);
+            if (!item.InsertToDataBase(&info))
+                std::abort();
+        }
+        transaction.Commit();
+    }
+};
+
+TFixture& Fixture() {
+    static TFixture fixture;
+    return fixture;
+}
+
+// Load, fill, sort (column 0 and the stored sort), first paint.
+void BM_HistoryWindowOpen(benchmark::State& AState) {
+    TSQLiteDatabase database(Fixture().Path);
+    TManagerOptions options(nullptr);
+    for (auto _ : AState) {
+        auto manager = std::make_unique<TZELHistoryManager>(&database);
+        manager->LoadFromDataBase();
+        TExamSessionsContainer sessions(&database);
+        auto form = std::make_unique<THistoryForm>();
+        form->HistoryManager = manager.get();
+        form->ExamSessionsContainerLink = &sessions;
+        form->ManagerOptionsLink = &options;
+        form->Localize();
+        form->LoadItems();
+        form->show();
+        const QImage shown = form->grab().toImage();
+        if (form->HistoryListView() == nullptr || shown.isNull())
+            AState.SkipWithError("not shown");
+        benchmark::DoNotOptimize(shown.constBits());
+        // Closing and freeing are no part of opening.
+        AState.PauseTiming();
+        form->hide();
+        form.reset();
+        manager.reset();
+        AState.ResumeTiming();
+    }
+}
+
+// The window alone on records already loaded: fill, sort, first paint.
+void BM_HistoryWindowOnLoadedRecords(benchmark::State& AState) {
+    TSQLiteDatabase database(Fixture().Path);
+    TManagerOptions options(nullptr);
+    TZELHistoryManager manager(&database);
+    manager.LoadFromDataBase();
+    TExamSessionsContainer sessions(&database);
+    for (auto _ : AState) {
+        auto form = std::make_unique<THistoryForm>();
+        form->HistoryManager = &manager;
+        form->ExamSessionsContainerLink = &sessions;
+        form->ManagerOptionsLink = &options;
+        form->Localize();
+        form->LoadItems();
+        form->show();
+        const QImage shown = form->grab().toImage();
+        benchmark::DoNotOptimize(shown.constBits());
+        AState.PauseTiming();
+        form->hide();
+        form.reset();
+        AState.ResumeTiming();
+    }
+}
+
+void BM_RawSelect(benchmark::State& AState) {
+    sqlite3* handle = nullptr;
+    sqlite3_open_v2(QFile::encodeName(Fixture().Path).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+    for (auto _ : AState) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(handle, kSelect, -1, &statement, nullptr);
+        qint64 touched = 0;
+        int rows = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            ++rows;
+            const int columns = sqlite3_column_count(statement);
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(statement, c)) {
+                case SQLITE_INTEGER:
+                    touched += sqlite3_column_int64(statement, c);
+                    break;
+                case SQLITE_TEXT:
+                    touched += sqlite3_column_text(statement, c)[0];
+                    touched += sqlite3_column_bytes(statement, c);
+                    break;
+                case SQLITE_BLOB:
+                    touched += static_cast<const unsigned char*>(sqlite3_column_blob(statement, c))[0];
+                    touched += sqlite3_column_bytes(statement, c);
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        sqlite3_finalize(statement);
+        if (rows != kRecords)
+            AState.SkipWithError("rows missing");
+        benchmark::DoNotOptimize(touched);
+    }
+    sqlite3_close_v2(handle);
+}
+
+}  // namespace
+
+BENCHMARK(BM_HistoryWindowOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryWindowOnLoadedRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSelect)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Fixture();
+    benchmark::Initialize(&argc, argv);
+    zel::bench::TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("history window open on 10,000 records", "BM_HistoryWindowOpen", "BM_RawSelect");
+    reporter.PrintRatio("history window alone (records loaded before)", "BM_HistoryWindowOnLoadedRecords",
+                        "BM_RawSelect");
+    const double open = reporter.TimeOf("BM_HistoryWindowOpen");
+    if (open >= 0)
+        std::printf("history window shows in %.1f ms (goal: 200 ms)\n", open * 1000);
+    benchmark::Shutdown();
+    return 0;
+}
