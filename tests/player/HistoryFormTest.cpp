@@ -526,5 +526,40 @@ TEST_F(HistoryFormTest, ARightClickSelectsTheRowAndOpensItsMenu) {
     form.HistoryPopupMenu()->hide();
 }
 
+TEST_F(HistoryFormTest, ARecordWithDamagedSectionsStillListsAndShowsItsReport) {
+    FDatabase->ExecSQL(QStringLiteral("UPDATE history_items SET sections = ? WHERE candidate_name = 'Bob'"),
+                       {QByteArray("\x05\x00\x00\x00\xff", 5)});
+    // The history loads again from the database, as at start-up.
+    FHistory = std::make_unique<TZELHistoryManager>(FDatabase.get());
+    FHistory->LoadFromDataBase();
+    ASSERT_EQ(BoxTexts().size(), 1u);  // the store says which records lost their sections
+    THistoryForm& form = OpenForm();
+    ASSERT_EQ(form.HistoryListView()->ItemCount(), 3);
+    ClickRow(form.HistoryListView(), 1);
+    EXPECT_EQ(form.SelectedHistoryItem()->CandidateName, QStringLiteral("Bob"));
+    EXPECT_EQ(form.SelectedHistoryItem()->SectionHistoryItemCount(), 0);
+    QImage printed;
+    TScoreReportFrame* frame = form.ScoreReportViewerForm()->ScoreReportFrame();
+    frame->LoadScoreInfo(form.SelectedHistoryItem());
+    const TScoreReportLayout layout = frame->DrawScoreReport(printed, true);
+    EXPECT_TRUE(layout.SectionTops.empty());
+    EXPECT_EQ(printed.height(), layout.ContentHeight);
+}
+
+TEST_F(HistoryFormTest, TheWheelScrollsTheGridUnderThePointer) {
+    for (int i = 0; i < 40; ++i)
+        AddRecord(QDate(2023, 1, 1).addDays(i), QStringLiteral("Extra %1").arg(i), 650, 0, 0, 0, {});
+    THistoryForm& form = OpenForm();
+    QWidget* grid = form.HistoryListView();
+    const QPoint over = grid->mapToGlobal(grid->rect().center());
+    const int top = form.HistoryListView()->TopRow();
+    EXPECT_EQ(form.MouseWheel(over, -120), -1);
+    EXPECT_EQ(form.HistoryListView()->TopRow(), top + 1);
+    EXPECT_EQ(form.MouseWheel(over, 120), -1);
+    EXPECT_EQ(form.HistoryListView()->TopRow(), top);
+    // Away from the grids the wheel is not the window's.
+    EXPECT_EQ(form.MouseWheel(form.mapToGlobal(QPoint(5, 5)), -120), 0);
+}
+
 }  // namespace
 }  // namespace zel
