@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 
+#include "platform/Registry.h"
+#include "services/RegistryManager.h"
+
 namespace zel {
 
 namespace {
@@ -48,6 +51,61 @@ QString TIWOptions::SourceFileName() const {
         return ODTSourceFileName;
     }
     return QString();
+}
+
+void TIWOptions::SetSourceFileName(const QString& AFileName) {
+    switch (ImportedType) {
+    case itTXT:
+        TXTSourceFileName = AFileName;
+        break;
+    case itRTF:
+        RTFSourceFileName = AFileName;
+        break;
+    case itZEL:
+        ZELSourceFileName = AFileName;
+        break;
+    case itODT:
+        ODTSourceFileName = AFileName;
+        break;
+    }
+}
+
+namespace {
+const QString kSection = QStringLiteral("ImportWizard");
+}
+
+void TIWOptions::Load() {
+    const TRegistryManager manager;
+    TRegistryIniFile ini(manager.ApplicationKey(), manager.RootKey());
+    TXTSourceFileName = ini.ReadString(kSection, QStringLiteral("TXTSourceFileName"), TXTSourceFileName);
+    RTFSourceFileName = ini.ReadString(kSection, QStringLiteral("RTFSourceFileName"), RTFSourceFileName);
+    ZELSourceFileName = ini.ReadString(kSection, QStringLiteral("ZELSourceFileName"), ZELSourceFileName);
+    ODTSourceFileName = ini.ReadString(kSection, QStringLiteral("ODTSourceFileName"), ODTSourceFileName);
+    const int type = ini.ReadInteger(kSection, QStringLiteral("ImportType"), ImportedType);
+    ImportedType = type == itTXT ? itTXT : type == itRTF ? itRTF : type == itZEL ? itZEL : itODT;
+    const int format = ini.ReadInteger(kSection, QStringLiteral("QuestionNumberType"), QuestionNumberType);
+    QuestionNumberType = format >= qntNumberWithDot && format <= qntQPrefixWithDot
+                             ? static_cast<TQuestionNumberType>(format)
+                             : qntUserPrefix;
+    ImportDescription = ini.ReadBool(kSection, QStringLiteral("ImportDescription"), ImportDescription);
+    ZELImportExamStructure = ini.ReadBool(kSection, QStringLiteral("ZELImportExamStructure"), ZELImportExamStructure);
+    ZELImportSections = ini.ReadBool(kSection, QStringLiteral("ZELImportSections"), ZELImportSections);
+    ZELImportDescription = ini.ReadBool(kSection, QStringLiteral("ZELImportDescription"), ZELImportDescription);
+}
+
+void TIWOptions::Save() const {
+    const TRegistryManager manager;
+    TRegistryIniFile ini(manager.ApplicationKey(), manager.RootKey());
+    ini.WriteInteger(kSection, QStringLiteral("ImportType"), ImportedType);
+    ini.WriteString(kSection, QStringLiteral("TXTSourceFileName"), TXTSourceFileName);
+    ini.WriteString(kSection, QStringLiteral("RTFSourceFileName"), RTFSourceFileName);
+    ini.WriteString(kSection, QStringLiteral("ZELSourceFileName"), ZELSourceFileName);
+    ini.WriteString(kSection, QStringLiteral("ODTSourceFileName"), ODTSourceFileName);
+    ini.WriteInteger(kSection, QStringLiteral("QuestionNumberType"), QuestionNumberType);
+    ini.WriteBool(kSection, QStringLiteral("ImportDescription"), ImportDescription);
+    ini.WriteBool(kSection, QStringLiteral("ZELImportExamStructure"), ZELImportExamStructure);
+    ini.WriteBool(kSection, QStringLiteral("ZELImportSections"), ZELImportSections);
+    ini.WriteBool(kSection, QStringLiteral("ZELImportDescription"), ZELImportDescription);
 }
 
 void TIWOptions::SetAllSourceFileNames(const QString& AFileName) {

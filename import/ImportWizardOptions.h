@@ -45,7 +45,14 @@ public:
 
     // The source file name field of the chosen kind.
     QString SourceFileName() const;
+    void SetSourceFileName(const QString& AFileName);
     void SetAllSourceFileNames(const QString& AFileName);
+
+    // The wizard's settings between runs: the subkey "ImportWizard" of the
+    // program's registry key. A missing value keeps what the field holds;
+    // the exam file's type and the user prefix are not stored.
+    void Load();
+    void Save() const;
 };
 
 }  // namespace zel

@@ -1,0 +1,890 @@
+#include "designer/ImportWizardFormUnit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "import/RTFExamParser.h"
+#include "import/SilentImport.h"
+#include "import/ZELImportParser.h"
+#include "model/ZELExceptions.h"
+#include "model/ZELReader.h"
+#include "platform/Streams.h"
+#include "platform/Texts.h"
+#include "platform/ZELException.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RichRTF.h"
+#include "platform/widgets/richtext/RichView.h"
+#include "services/EnterPasswordFormUnit.h"
+#include "services/RegistryManager.h"
+#include "services/ZELRoutine.h"
+#include "services/base/MessageBoxes.h"
+#include "services/base/TextFormat.h"
+
+namespace zel {
+
+namespace {
+
+QString T(const char* AKey) { return LocalizedText(QString::fromLatin1(AKey)); }
+
+QLabel* WrappedLabel(const QString& AText, QWidget* AParent) {
+    auto* label = new QLabel(AText, AParent);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+// A preview: read-only, white, its own small style sheet.
+TRichView* MakePreview(QWidget* AParent, TRVStyle* AStyle) {
+    auto* view = new TRichView(AParent);
+    view->SetStyle(AStyle);
+    view->setMinimumHeight(80);
+    return view;
+}
+
+// The help topic of the wizard, when the help is installed with the program.
+QString HelpTopicFile() {
+    return QDir(CommonDataFolder).filePath(QStringLiteral("html/designer/designer_import_wizard.html"));
+}
+
+}  // namespace
+
+// ---- wait dialog ----
+
+TProgressForm::TProgressForm(QWidget* AOwner) : TUIStateForm(AOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setModal(true);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(32, 16, 48, 16);
+    auto* busy = new QProgressBar(this);
+    // Without a known end the bar runs to and fro while the preview loads.
+    busy->setRange(0, 0);
+    busy->setFixedWidth(48);
+    layout->addWidget(busy);
+    layout->addSpacing(32);
+    FLabel = new QLabel(T("PLEASE_WAIT_CAPTION"), this);
+    layout->addWidget(FLabel);
+}
+
+// ---- page 1: overview ----
+
+TIWStep1::TIWStep1(QWidget* AOwner) : TIWFrame(AOwner) {
+    auto* layout = new QVBoxLayout(this);
+    QLabel* text = WrappedLabel(T("Step1TextLabel"), this);
+    text->setObjectName(QStringLiteral("Step1TextLabel"));
+    layout->addWidget(text);
+    layout->addStretch();
+}
+
+QString TIWStep1::Caption() const { return T("STEP1_CAPTION"); }
+QString TIWStep1::Comment() const { return T("STEP1_COMMENT"); }
+
+// ---- page 2: source kind ----
+
+TIWStep2::TIWStep2(QWidget* AOwner) : TIWFrame(AOwner) {
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(WrappedLabel(T("Step2TitleLabel"), this));
+    const char* names[] = {"TextRadioButton", "RTFRadioButton", "ZELRadioButton", "ODTRadioButton"};
+    for (int i = 0; i < 4; ++i) {
+        FRadios[i] = new QRadioButton(T(names[i]), this);
+        FRadios[i]->setObjectName(QString::fromLatin1(names[i]));
+        layout->addWidget(FRadios[i]);
+    }
+    layout->addStretch();
+    layout->addWidget(WrappedLabel(T("HelpCommentLabel"), this));
+}
+
+QString TIWStep2::Caption() const { return T("STEP2_CAPTION"); }
+QString TIWStep2::Comment() const { return T("STEP2_COMMENT"); }
+
+void TIWStep2::LoadOptions(TIWOptions& AOptions) { FRadios[AOptions.ImportedType]->setChecked(true); }
+
+void TIWStep2::SaveOptions(TIWOptions& AOptions) {
+    AOptions.ImportedType = itTXT;
+    for (int i = 0; i < 4; ++i)
+        if (FRadios[i]->isChecked())
+            AOptions.ImportedType = static_cast<TImportedType>(i);
+}
+
+// ---- page 3: source file ----
+
+TIWStep3::TIWStep3(QWidget* AOwner, TRVStyle* AStyle)
+    : TIWFrame(AOwner), FStyle(AStyle), FPreviewStyle(std::make_unique<TRVStyle>()) {
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(WrappedLabel(T("IWFrame3TextLabel"), this));
+    auto* row = new QHBoxLayout;
+    FFileNameEdit = new QLineEdit(this);
+    FFileNameEdit->setObjectName(QStringLiteral("ImportFileNameText"));
+    FBrowseButton = new QPushButton(T("BrowseButton"), this);
+    FBrowseButton->setObjectName(QStringLiteral("BrowseButton"));
+    row->addWidget(FFileNameEdit, 1);
+    row->addWidget(FBrowseButton);
+    layout->addLayout(row);
+    FPreviewLabel = new QLabel(T("PreviewStaticText"), this);
+    layout->addWidget(FPreviewLabel);
+    FPreview = MakePreview(this, FPreviewStyle.get());
+    FPreview->setObjectName(QStringLiteral("PreviewRichView"));
+    FPreviewLabel->setBuddy(FPreview);
+    layout->addWidget(FPreview, 1);
+    connect(FBrowseButton, &QPushButton::clicked, this, &TIWStep3::BrowseButtonClick);
+    OnBrowse = [this](const QString& AStart, const QString& AFilter) {
+        QFileDialog dialog(this, LocalizedText(QStringLiteral("BrowseDialogTitle")), QFileInfo(AStart).path(), AFilter);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        if (!AStart.isEmpty())
+            dialog.selectFile(AStart);
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
+                                                                                        : QString();
+    };
+    OnAskPassword = [this](const QString& AFileName, const QString& APassword) {
+        TEnterPasswordForm form(window());
+        form.SetFileName(AFileName);
+        form.SetRightPassword(APassword);
+        return form.exec() == QDialog::Accepted;
+    };
+}
+
+TIWStep3::~TIWStep3() = default;
+
+QString TIWStep3::Caption() const { return T("STEP3_CAPTION"); }
+QString TIWStep3::Comment() const { return T("STEP3_COMMENT"); }
+
+QString TIWStep3::FileFilter() const {
+    const char* title = "TEXT_FILES_DIALOG_FILTER_TITLE";
+    QString extension = QStringLiteral("txt");
+    switch (FImportedType) {
+    case itRTF:
+        title = "RTF_FILES_DIALOG_FILTER_TITLE";
+        extension = QStringLiteral("rtf");
+        break;
+    case itZEL:
+        title = "ZEL_FILES_DIALOG_FILTER_TITLE";
+        extension = QStringLiteral("zel");
+        break;
+    case itODT:
+        title = "ODT_FILES_DIALOG_FILTER_TITLE";
+        extension = QStringLiteral("odt");
+        break;
+    case itTXT:
+        break;
+    }
+    return QStringLiteral("%1 (*.%2)").arg(T(title), extension);
+}
+
+void TIWStep3::LoadOptions(TIWOptions& AOptions) {
+    FImportedType = AOptions.ImportedType;
+    FFileNameEdit->setText(AOptions.SourceFileName());
+    if (FShownType != FImportedType) {
+        FPreview->Clear();
+        FPreview->Format();
+        const bool showPreview = FImportedType == itTXT || FImportedType == itRTF;
+        FPreview->setVisible(showPreview);
+        FPreviewLabel->setVisible(showPreview);
+        FShownType = FImportedType;
+        FPreviewLoadedSuccessfully = false;
+    }
+    if (!FFileNameEdit->text().isEmpty() && QFileInfo(FFileNameEdit->text()).isFile())
+        LoadPreview();
+}
+
+void TIWStep3::SaveOptions(TIWOptions& AOptions) { AOptions.SetSourceFileName(FFileNameEdit->text().trimmed()); }
+
+void TIWStep3::FocusOnSpecificControl() { FFileNameEdit->setFocus(); }
+
+void TIWStep3::BrowseButtonClick() {
+    FFileNameEdit->setText(FFileNameEdit->text().trimmed());
+    const QString chosen = OnBrowse ? OnBrowse(FFileNameEdit->text(), FileFilter()) : QString();
+    if (chosen.isEmpty())
+        return;
+    FFileNameEdit->setText(chosen);
+    LoadPreview();
+}
+
+void TIWStep3::LoadPreview() {
+    ErrorMessage.clear();
+    FPreviewLoadedSuccessfully = false;
+    const QString fileName = FFileNameEdit->text().trimmed();
+    try {
+        switch (FImportedType) {
+        case itTXT: {
+            QFile file(fileName);
+            if (!file.open(QIODevice::ReadOnly))
+                throw EZELException(LocalizedText(QStringLiteral("IMPORT_FILE_OPEN_ERROR")));
+            FPreview->Clear();
+            FPreview->Document().AddTextNL(QString::fromLocal8Bit(file.readAll()), 0, 0);
+            FPreview->Format();
+            FPreviewLoadedSuccessfully = true;
+            break;
+        }
+        case itRTF: {
+            QFile file(fileName);
+            if (!file.open(QIODevice::ReadOnly))
+                throw EZELException(LocalizedText(QStringLiteral("IMPORT_FILE_OPEN_ERROR")));
+            // The wait dialog shows while the file loads; the document is
+            // filled on this thread only.
+            if (ProgressForm) {
+                ProgressForm->show();
+                QApplication::processEvents();
+            }
+            const QByteArray bytes = file.readAll();
+            FPreview->Clear();
+            TRichDocument document;
+            const bool read = TryReadRTF(bytes, document, *FPreviewStyle);
+            FPreview->Document() = std::move(document);
+            FPreview->Format();
+            if (ProgressForm)
+                ProgressForm->hide();
+            if (!read)
+                throw EZELException(LocalizedText(QStringLiteral("INVALID_FILE_FORMAT")));
+            FPreviewLoadedSuccessfully = true;
+            break;
+        }
+        case itZEL: {
+            TZELReader reader(fileName);
+            reader.Scan(true);
+            const TZELFileProperties& properties = reader.ZELFileProperties();
+            FZELFileType = properties.FileType;
+            FUsePassword = properties.UsePassword;
+            FPassword = properties.Password;
+            FPreviewLoadedSuccessfully = FZELFileType == vftStandard || FZELFileType == vftCaseStudy;
+            break;
+        }
+        case itODT:
+            FPreview->Clear();
+            FPreview->Format();
+            FPreviewLoadedSuccessfully = true;
+            break;
+        }
+    } catch (const EZELException& E) {
+        ErrorMessage = E.Message();
+        if (ProgressForm)
+            ProgressForm->hide();
+    }
+}
+
+bool TIWStep3::CanGoNext() {
+    FFileNameEdit->setText(FFileNameEdit->text().trimmed());
+    const QString fileName = FFileNameEdit->text();
+    const auto refuse = [this](const char* AKey) {
+        ShowWarning(window(), T(AKey));
+        FFileNameEdit->setFocus();
+        return false;
+    };
+    if (fileName.isEmpty())
+        return refuse("MUST_SELECT_A_FILE");
+    if (!QFileInfo(fileName).isFile())
+        return refuse("SELECTED_FILE_DOESNT_EXIST");
+    try {
+        TFileStream probe(fileName, fmOpenRead | fmShareExclusive);
+    } catch (const EZELException&) {
+        ShowWarning(window(), T("IMPORT_FILE_BUSY_MESSAGE"));
+        return false;
+    }
+    // A name typed after the last preview is previewed now, so what the page
+    // lets through is what it checked.
+    LoadPreview();
+    if (!ErrorMessage.isEmpty()) {
+        ShowWarning(window(), ErrorMessage);
+        return false;
+    }
+    if (FImportedType != itZEL)
+        return FPreviewLoadedSuccessfully;
+    if (!FPreviewLoadedSuccessfully)
+        return false;
+    if (FUsePassword)
+        return OnAskPassword && OnAskPassword(fileName, FPassword);
+    return true;
+}
+
+// ---- page 4: text, RTF and ODT settings ----
+
+TIWStep4::TIWStep4(QWidget* AOwner) : TIWFrame(AOwner) {
+    auto* layout = new QVBoxLayout(this);
+    auto* group = new QGroupBox(T("DelimiterTypeGroupBox"), this);
+    auto* groupLayout = new QVBoxLayout(group);
+    const char* names[] = {"NumberRadioButton", "PrefixedNumberRadioButton", "PrefixedNumberAtSeparateLineRadioButton",
+                           "QPrefixWithDotRadioButton", "UserPrefixRadioButton"};
+    for (int i = 0; i < 5; ++i) {
+        FRadios[i] = new QRadioButton(T(names[i]), group);
+        FRadios[i]->setObjectName(QString::fromLatin1(names[i]));
+        if (i < 4)
+            groupLayout->addWidget(FRadios[i]);
+    }
+    auto* prefixRow = new QHBoxLayout;
+    prefixRow->addWidget(FRadios[4]);
+    FUserPrefix = new QLineEdit(QStringLiteral("QUESTION NO:"), group);
+    FUserPrefix->setObjectName(QStringLiteral("UserPrefixEdit"));
+    prefixRow->addWidget(FUserPrefix, 1);
+    groupLayout->addLayout(prefixRow);
+    layout->addWidget(group);
+    FDescription = new QCheckBox(T("IWStep4ImportDescriptionCheckBox"), this);
+    FDescription->setObjectName(QStringLiteral("IWStep4ImportDescriptionCheckBox"));
+    layout->addWidget(FDescription);
+    layout->addStretch();
+}
+
+QString TIWStep4::Caption() const { return T("STEP4_CAPTION"); }
+QString TIWStep4::Comment() const { return T("STEP4_COMMENT"); }
+
+void TIWStep4::LoadOptions(TIWOptions& AOptions) {
+    FRadios[std::clamp(AOptions.QuestionNumberType % 128, 0, 4)]->setChecked(true);
+    FDescription->setChecked(AOptions.ImportDescription);
+}
+
+void TIWStep4::SaveOptions(TIWOptions& AOptions) {
+    AOptions.QuestionNumberType = qntUserPrefix;
+    for (int i = 0; i < 5; ++i)
+        if (FRadios[i]->isChecked()) {
+            AOptions.QuestionNumberType = static_cast<TQuestionNumberType>(i);
+            break;
+        }
+    AOptions.ImportDescription = FDescription->isChecked();
+}
+
+bool TIWStep4::CanGoNext() {
+    IW_FORMAT_REGEX_N5() = MakeUserPrefixPattern(FUserPrefix->text());
+    return true;
+}
+
+// ---- page 4 of an exam-file source ----
+
+TIWStep4ZEL::TIWStep4ZEL(QWidget* AOwner) : TIWFrame(AOwner) {
+    auto* layout = new QVBoxLayout(this);
+    FOnlyQuestions = new QRadioButton(T("ImportOnlyQuestionsRadioButton"), this);
+    FOnlyQuestions->setObjectName(QStringLiteral("ImportOnlyQuestionsRadioButton"));
+    FStructure = new QRadioButton(T("ImportExamStructureRadioButton"), this);
+    FStructure->setObjectName(QStringLiteral("ImportExamStructureRadioButton"));
+    FSections = new QCheckBox(T("ImportSectionsCheckBox"), this);
+    FSections->setObjectName(QStringLiteral("ImportSectionsCheckBox"));
+    FDescription = new QCheckBox(T("IWStep4ZELImportDescriptionCheckBox"), this);
+    FDescription->setObjectName(QStringLiteral("IWStep4ZELImportDescriptionCheckBox"));
+    for (QWidget* widget : std::initializer_list<QWidget*>{FOnlyQuestions, FStructure, FSections, FDescription})
+        layout->addWidget(widget);
+    layout->addStretch();
+    layout->addWidget(WrappedLabel(T("HelpCommentLabel"), this));
+}
+
+QString TIWStep4ZEL::Caption() const { return T("STEP4_CAPTION"); }
+QString TIWStep4ZEL::Comment() const { return T("STEP4_COMMENT"); }
+
+void TIWStep4ZEL::LoadOptions(TIWOptions& AOptions) {
+    ErrorMessage.clear();
+    (AOptions.ZELImportExamStructure ? FStructure : FOnlyQuestions)->setChecked(true);
+    FSections->setChecked(AOptions.ZELImportSections);
+    FDescription->setChecked(AOptions.ZELImportDescription);
+    FStructure->setEnabled(true);
+    const std::optional<TZELFileType> openType = OpenFileTypeLink ? OpenFileTypeLink() : std::nullopt;
+    if (!openType)
+        return;
+    try {
+        if (ReadExamFileType(AOptions.ZELSourceFileName) != *openType) {
+            // Exams of another type cannot keep their structure here.
+            FOnlyQuestions->setChecked(true);
+            FStructure->setEnabled(false);
+        }
+    } catch (const EZELException& E) {
+        ErrorMessage = E.Message();
+    }
+}
+
+void TIWStep4ZEL::SaveOptions(TIWOptions& AOptions) {
+    AOptions.ZELImportExamStructure = FStructure->isChecked();
+    AOptions.ZELImportSections = FSections->isChecked();
+    AOptions.ZELImportDescription = FDescription->isChecked();
+}
+
+bool TIWStep4ZEL::CanGoNext() {
+    if (ErrorMessage.isEmpty())
+        return true;
+    ShowWarning(window(), ErrorMessage);
+    return false;
+}
+
+// ---- page 5: preview ----
+
+TIWStep5::TIWStep5(QWidget* AOwner, TRVStyle* AStyle)
+    : TIWFrame(AOwner), FStyle(AStyle), FPreviewStyle(std::make_unique<TRVStyle>()) {
+    auto* layout = new QVBoxLayout(this);
+    auto* itemsLabel = new QLabel(T("ItemsStaticText"), this);
+    layout->addWidget(itemsLabel);
+    auto* row = new QHBoxLayout;
+    FItems = new QListWidget(this);
+    FItems->setObjectName(QStringLiteral("ItemsListBox"));
+    FItems->setFixedWidth(140);
+    itemsLabel->setBuddy(FItems);
+    row->addWidget(FItems);
+    auto* previewColumn = new QVBoxLayout;
+    auto* previewLabel = new QLabel(T("PreviewStaticText"), this);
+    previewColumn->addWidget(previewLabel);
+    FPreview = MakePreview(this, FPreviewStyle.get());
+    FPreview->setObjectName(QStringLiteral("PreviewRichView"));
+    previewLabel->setBuddy(FPreview);
+    previewColumn->addWidget(FPreview, 1);
+    row->addLayout(previewColumn, 1);
+    layout->addLayout(row, 1);
+    connect(FItems, &QListWidget::currentRowChanged, this, &TIWStep5::ShowItem);
+}
+
+TIWStep5::~TIWStep5() = default;
+
+QString TIWStep5::Caption() const { return isVisible() ? T("STEP5_CAPTION") : T("PREVIEW_CAPTION"); }
+QString TIWStep5::Comment() const { return isVisible() ? T("STEP5_COMMENT") : T("PREVIEW_COMMENT"); }
+
+void TIWStep5::Process(bool AGoForward) {
+    if (!AGoForward || !FIWOptions) {
+        show();
+        return;
+    }
+    const TImportedType type = FIWOptions->ImportedType;
+    FExamParser = CreateExamParser(type == itODT ? itODT : itRTF, *FStyle);
+    FExamParser->OnProgress = [this](int APercent) {
+        if (ProgressBar && ProgressBar->value() != APercent) {
+            ProgressBar->setValue(APercent);
+            ProgressBar->repaint();
+        }
+    };
+    FItems->clear();
+    FPreview->Clear();
+    struct TBarReset {
+        QProgressBar* Bar;
+        ~TBarReset() {
+            if (Bar)
+                Bar->setValue(0);
+        }
+    } reset{ProgressBar};
+    FExamParser->Parse(FIWOptions->SourceFileName(), GetQuestionNumberPattern(FIWOptions->QuestionNumberType),
+                       type == itRTF);
+    // The parsed documents refer to the parser's own sheet.
+    auto style = std::make_unique<TRVStyle>(FExamParser->RVStyle());
+    FPreview->SetStyle(style.get());
+    FPreviewStyle = std::move(style);
+    if (FIWOptions->ImportDescription)
+        FItems->addItem(T("IMPORT_WIZARD_PREVIEW_DESCRIPTION"));
+    for (int i = 0; i < FExamParser->QuestionCount(); ++i)
+        FItems->addItem(FormatText(T("IMPORT_WIZARD_PREVIEW_QUESTION_TEMPLATE"), {QString::number(i + 1)}));
+    show();
+    if (FItems->count() > 0)
+        FItems->setCurrentRow(0);
+}
+
+void TIWStep5::ShowItem(int ARow) {
+    if (!FExamParser || ARow < 0)
+        return;
+    FPreview->Clear();
+    const bool description = FIWOptions && FIWOptions->ImportDescription;
+    if (description && ARow == 0) {
+        TMemoryStream& stream = FExamParser->DescriptionStream();
+        stream.SetPosition(0);
+        FPreview->Document().TryLoadFromStream(stream, FPreviewStyle.get());
+    } else {
+        const int question = ARow - (description ? 1 : 0);
+        if (question < FExamParser->QuestionCount())
+            FExamParser->GetQuestion(question)->FillPreview(FPreview->Document());
+    }
+    FPreview->Format();
+    FPreview->verticalScrollBar()->setValue(0);
+}
+
+// ---- page 5 of an exam-file source: the items ----
+
+TIWStep5ZEL::TIWStep5ZEL(QWidget* AOwner) : TIWFrame(AOwner), FImportParser(std::make_unique<TZELImportParser>()) {
+    auto* layout = new QVBoxLayout(this);
+    auto* caption = new QLabel(T("CaptionStaticText"), this);
+    layout->addWidget(caption);
+    FItems = new QTreeWidget(this);
+    FItems->setObjectName(QStringLiteral("ItemsToImportNewCheckListBox"));
+    FItems->setHeaderHidden(true);
+    FItems->setRootIsDecorated(false);
+    caption->setBuddy(FItems);
+    layout->addWidget(FItems, 1);
+    auto* buttons = new QHBoxLayout;
+    FSelectAll = new QPushButton(T("SelectAllButton"), this);
+    FSelectAll->setObjectName(QStringLiteral("SelectAllButton"));
+    FDeselectAll = new QPushButton(T("DeselectAllButton"), this);
+    FDeselectAll->setObjectName(QStringLiteral("DeselectAllButton"));
+    buttons->addWidget(FSelectAll);
+    buttons->addWidget(FDeselectAll);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    connect(FSelectAll, &QPushButton::clicked, this, [this] { CheckAll(true); });
+    connect(FDeselectAll, &QPushButton::clicked, this, [this] { CheckAll(false); });
+}
+
+TIWStep5ZEL::~TIWStep5ZEL() = default;
+
+QString TIWStep5ZEL::Caption() const { return T("STEP5ZEL_CAPTION"); }
+QString TIWStep5ZEL::Comment() const { return T("STEP5ZEL_COMMENT"); }
+
+void TIWStep5ZEL::LoadOptions(TIWOptions& AOptions) {
+    // The source page asked for the password already.
+    FImportParser->OnAskPassword = [](const QString&, const QString&) { return true; };
+    FImportParser->Parse(AOptions.ZELSourceFileName);
+}
+
+void TIWStep5ZEL::SaveOptions(TIWOptions& AOptions) {
+    if (FImportParser->ZELReader())
+        AOptions.ZELFileType = FImportParser->ZELReader()->ZELFileProperties().FileType;
+}
+
+void TIWStep5ZEL::Process(bool AGoForward) {
+    if (AGoForward)
+        FillItemList();
+    show();
+}
+
+void TIWStep5ZEL::FillItemList() {
+    FItems->clear();
+    const int total = FImportParser->TotalQuestionCount();
+    int processed = 0;
+    QTreeWidgetItem* parents[2] = {nullptr, nullptr};
+    TZELReader* reader = FImportParser->ZELReader();
+    const int questionLevel = reader && reader->ZELFileProperties().FileType == vftCaseStudy ? 2 : 1;
+    for (const TZELImportParser::TItemRow& row : FImportParser->ItemRows()) {
+        QTreeWidgetItem* item = nullptr;
+        const int level = std::clamp(row.Level, 0, 2);
+        if (level == 0 || !parents[level - 1])
+            item = new QTreeWidgetItem(FItems, QStringList{row.Text});
+        else
+            item = new QTreeWidgetItem(parents[level - 1], QStringList{row.Text});
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
+        item->setCheckState(0, Qt::Checked);
+        if (level < 2)
+            parents[level] = item;
+        // Questions stand under their exam in a standard file, under their
+        // set in a case-study file.
+        const bool question = level == questionLevel;
+        if (question) {
+            ++processed;
+            const int percent = total > 0 ? static_cast<int>(std::lround(processed * 100.0 / total)) : 0;
+            if (ProbressBar && ProbressBar->value() != percent) {
+                ProbressBar->setValue(percent);
+                ProbressBar->repaint();
+            }
+            if (ProgressComment)
+                ProgressComment->setText(FormatText(T("IMPORT_PROGRESS_BAR_TEMPLATE"), {QString::number(processed)}));
+        }
+    }
+    FItems->expandAll();
+    if (ProbressBar)
+        ProbressBar->setValue(0);
+}
+
+void TIWStep5ZEL::CheckAll(bool AChecked) {
+    FItems->setUpdatesEnabled(false);
+    for (int i = 0; i < FItems->topLevelItemCount(); ++i)
+        FItems->topLevelItem(i)->setCheckState(0, AChecked ? Qt::Checked : Qt::Unchecked);
+    FItems->setUpdatesEnabled(true);
+}
+
+std::vector<bool> TIWStep5ZEL::SelectedRows() const {
+    std::vector<bool> rows;
+    std::function<void(QTreeWidgetItem*)> visit = [&](QTreeWidgetItem* AItem) {
+        rows.push_back(AItem->checkState(0) != Qt::Unchecked);
+        for (int i = 0; i < AItem->childCount(); ++i)
+            visit(AItem->child(i));
+    };
+    for (int i = 0; i < FItems->topLevelItemCount(); ++i)
+        visit(FItems->topLevelItem(i));
+    return rows;
+}
+
+// ---- page 6: ready ----
+
+TIWStep6::TIWStep6(QWidget* AOwner) : TIWFrame(AOwner) {
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(WrappedLabel(T("IWStep6TextLabel"), this));
+    layout->addStretch();
+}
+
+QString TIWStep6::Caption() const { return T("STEP6_CAPTION"); }
+QString TIWStep6::Comment() const { return T("STEP6_COMMENT"); }
+
+// ---- the page set ----
+
+TIWFrameCollection::TIWFrameCollection(TImportWizardForm* AOwner) : FOwner(AOwner) { FOptions.Load(); }
+
+TIWFrameCollection::~TIWFrameCollection() = default;
+
+void TIWFrameCollection::InitializeFrames(TRVStyle* AStyle) {
+    QWidget* panel = FOwner->FParentPanel;
+    Step3 = new TIWStep3(panel, AStyle);
+    FStep4 = new TIWStep4(panel);
+    Step5 = new TIWStep5(panel, AStyle);
+    Step5->ProgressBar = FOwner->FProgressBar;
+    FFrames = {new TIWStep1(panel), new TIWStep2(panel), Step3, FStep4, Step5, new TIWStep6(panel)};
+    Step4ZEL = new TIWStep4ZEL(panel);
+    Step5ZEL = new TIWStep5ZEL(panel);
+    Step5ZEL->ProbressBar = FOwner->FProgressBar;
+    Step5ZEL->ProgressComment = FOwner->FProgressComment;
+    auto* stack = static_cast<QStackedLayout*>(panel->layout());
+    int index = 0;
+    for (TIWFrame* frame : FFrames) {
+        frame->setAutoFillBackground(true);
+        frame->StepIndex = index++;
+        frame->ProgressForm = FOwner->FProgressForm;
+        frame->hide();
+        stack->addWidget(frame);
+    }
+    for (TIWFrame* frame : std::initializer_list<TIWFrame*>{Step4ZEL, Step5ZEL}) {
+        frame->setAutoFillBackground(true);
+        frame->StepIndex = frame == Step4ZEL ? 3 : 4;
+        frame->ProgressForm = FOwner->FProgressForm;
+        frame->hide();
+        stack->addWidget(frame);
+    }
+    SetCurrentStepIndex(0);
+}
+
+void TIWFrameCollection::SetUseZELFrameSet(bool AValue) {
+    FUseZELFrameSet = AValue;
+    FFrames[3] = AValue ? static_cast<TIWFrame*>(Step4ZEL) : FStep4;
+    FFrames[4] = AValue ? static_cast<TIWFrame*>(Step5ZEL) : Step5;
+}
+
+void TIWFrameCollection::GoNext() {
+    if (FCurrentStepIndex < StepCount() - 1) {
+        if (FVisibleFrame && FVisibleFrame->CanGoNext())
+            SetCurrentStepIndex(FCurrentStepIndex + 1);
+    } else {
+        StartImport();
+    }
+}
+
+void TIWFrameCollection::GoPrevious() {
+    if (FCurrentStepIndex > 0)
+        SetCurrentStepIndex(FCurrentStepIndex - 1);
+}
+
+void TIWFrameCollection::UpdateHeader() {
+    if (!FVisibleFrame)
+        return;
+    FOwner->FHeaderCaption->setText(FVisibleFrame->Caption());
+    FOwner->FHeaderComment->setText(FVisibleFrame->Comment());
+}
+
+void TIWFrameCollection::SetCurrentStepIndex(int AIndex) {
+    if (AIndex == FCurrentStepIndex)
+        return;
+    const bool parsing = AIndex == 4;
+    // Page 5 parses or scans on the way in, and that lets events run.
+    if (parsing) {
+        FOwner->FBackButton->setEnabled(false);
+        FOwner->FNextButton->setEnabled(false);
+        FOwner->FCancelButton->setEnabled(false);
+    }
+    const int previous = FCurrentStepIndex;
+    FCurrentStepIndex = AIndex;
+    try {
+        SetVisibleFrame(FFrames[static_cast<size_t>(AIndex)]);
+    } catch (const EZELException& E) {
+        // A source that cannot be parsed: back to the settings page.
+        FOwner->FBackButton->setEnabled(true);
+        FOwner->FNextButton->setEnabled(true);
+        FOwner->FCancelButton->setEnabled(true);
+        ShowError(FOwner, E.Message());
+        FCurrentStepIndex = -1;
+        FVisibleFrame = nullptr;
+        SetCurrentStepIndex(previous);
+        return;
+    }
+    FOwner->FBackButton->setEnabled(AIndex > 0);
+    FOwner->FNextButton->setEnabled(true);
+    FOwner->FCancelButton->setEnabled(true);
+    FOwner->FNextButton->setText(AIndex == StepCount() - 1 ? T("ImportButton") : T("NextButton"));
+}
+
+void TIWFrameCollection::SetVisibleFrame(TIWFrame* AFrame) {
+    TIWFrame* old = FVisibleFrame;
+    if (old) {
+        if (AFrame == old)
+            return;
+        old->SaveOptions(FOptions);
+    }
+    SetUseZELFrameSet(FOptions.ImportedType == itZEL);
+    AFrame = FFrames[static_cast<size_t>(AFrame->StepIndex)];
+    const bool forward = !old || old->StepIndex < AFrame->StepIndex;
+    AFrame->LoadOptions(FOptions);
+    auto* stack = static_cast<QStackedLayout*>(FOwner->FParentPanel->layout());
+    if (old)
+        old->hide();
+    FVisibleFrame = AFrame;
+    UpdateHeader();
+    if (AFrame->AutoSetToVisible()) {
+        stack->setCurrentWidget(AFrame);
+        AFrame->show();
+        AFrame->FocusOnSpecificControl();
+    }
+    AFrame->Process(forward);
+    if (!AFrame->AutoSetToVisible())
+        stack->setCurrentWidget(AFrame);
+    UpdateHeader();
+    FOwner->setWindowTitle(FormatText(T("IMPORT_WIZARD_TITLE_FORMAT_STRING"),
+                                      {QString::number(AFrame->StepIndex + 1), QString::number(StepCount())}));
+}
+
+void TIWFrameCollection::StartImport() {
+    if (FVisibleFrame) {
+        FVisibleFrame->SaveOptions(FOptions);
+        FVisibleFrame->hide();
+    }
+    auto* stack = static_cast<QStackedLayout*>(FOwner->FParentPanel->layout());
+    stack->setCurrentIndex(0);
+    FOwner->FHeaderCaption->setText(T("IMPORT_CAPTION"));
+    FOwner->FHeaderComment->setText(T("IMPORT_COMMENT"));
+    FOwner->FBackButton->setEnabled(false);
+    FOwner->FNextButton->setEnabled(false);
+    FOwner->FCancelButton->setEnabled(false);
+    FOwner->DoImportStart();
+}
+
+// ---- the wizard ----
+
+TImportWizardForm::TImportWizardForm(QWidget* AOwner, TRVStyle* AStyle)
+    : TUIStateForm(AOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("ImportWizardForm"));
+    setModal(true);
+    setMinimumSize(496, 353);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 8);
+
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("HeaderPanel"));
+    header->setAutoFillBackground(true);
+    QPalette white = header->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    header->setPalette(white);
+    auto* headerLayout = new QVBoxLayout(header);
+    FHeaderCaption = new QLabel(header);
+    FHeaderCaption->setObjectName(QStringLiteral("HeaderCaptionLabel"));
+    QFont bold = FHeaderCaption->font();
+    bold.setBold(true);
+    FHeaderCaption->setFont(bold);
+    FHeaderComment = new QLabel(header);
+    FHeaderComment->setObjectName(QStringLiteral("HeaderCaptionCommentLabel"));
+    FHeaderComment->setWordWrap(true);
+    headerLayout->addWidget(FHeaderCaption);
+    headerLayout->addWidget(FHeaderComment);
+    layout->addWidget(header);
+
+    FParentPanel = new QWidget(this);
+    FParentPanel->setObjectName(QStringLiteral("ParentPanel"));
+    auto* stack = new QStackedLayout(FParentPanel);
+    // Every page keeps the panel's size; which one shows is the page set's
+    // choice, and with none shown the progress behind them does.
+    stack->setStackingMode(QStackedLayout::StackAll);
+    // Behind the pages: what shows while the import runs.
+    auto* progressPage = new QWidget(FParentPanel);
+    auto* progressLayout = new QVBoxLayout(progressPage);
+    progressLayout->addStretch();
+    FProgressComment = new QLabel(T("ProgressCommentLabel"), progressPage);
+    FProgressComment->setObjectName(QStringLiteral("ProgressCommentLabel"));
+    FProgressBar = new QProgressBar(progressPage);
+    FProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    FProgressBar->setRange(0, 100);
+    FProgressBar->setValue(0);
+    progressLayout->addWidget(FProgressComment);
+    progressLayout->addWidget(FProgressBar);
+    progressLayout->addStretch();
+    stack->addWidget(progressPage);
+    layout->addWidget(FParentPanel, 1);
+
+    auto* line = new QFrame(this);
+    line->setObjectName(QStringLiteral("BottomLineBevel"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(line);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(8, 0, 8, 0);
+    FHelpButton = new QPushButton(T("HelpButton"), this);
+    FHelpButton->setObjectName(QStringLiteral("HelpButton"));
+    FBackButton = new QPushButton(T("BackButton"), this);
+    FBackButton->setObjectName(QStringLiteral("BackButton"));
+    FNextButton = new QPushButton(T("NextButton"), this);
+    FNextButton->setObjectName(QStringLiteral("NextButton"));
+    FNextButton->setDefault(true);
+    FCancelButton = new QPushButton(T("CancelButton"), this);
+    FCancelButton->setObjectName(QStringLiteral("CancelButton"));
+    SetCancelButton(FCancelButton);
+    buttons->addWidget(FHelpButton);
+    buttons->addStretch();
+    buttons->addWidget(FBackButton);
+    buttons->addWidget(FNextButton);
+    buttons->addSpacing(8);
+    buttons->addWidget(FCancelButton);
+    layout->addLayout(buttons);
+
+    // The help ships apart from the program: without it there is no Help.
+    const bool help = QFileInfo(HelpTopicFile()).isFile();
+    FHelpButton->setVisible(help);
+    auto openHelp = [] { QDesktopServices::openUrl(QUrl::fromLocalFile(HelpTopicFile())); };
+    connect(FHelpButton, &QPushButton::clicked, this, openHelp);
+    if (help)
+        connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, openHelp);
+    connect(FBackButton, &QPushButton::clicked, this, [this] { FFrames->GoPrevious(); });
+    connect(FNextButton, &QPushButton::clicked, this, [this] { FFrames->GoNext(); });
+    connect(FCancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    FProgressForm = new TProgressForm(this);
+    FFrames = std::make_unique<TIWFrameCollection>(this);
+    FFrames->InitializeFrames(AStyle);
+    resize(560, 400);
+}
+
+TImportWizardForm::~TImportWizardForm() = default;
+
+void TImportWizardForm::done(int AResult) {
+    // The settings are kept whether the wizard ends with OK or Cancel.
+    if (TIWFrame* frame = FFrames->VisibleFrame())
+        frame->SaveOptions(FFrames->Options());
+    try {
+        FFrames->Options().Save();
+    } catch (const EZELException& E) {
+        ShowError(this, E.Message());
+    }
+    TUIStateForm::done(FImportFinished ? QDialog::Accepted : (AResult == QDialog::Accepted ? QDialog::Rejected : AResult));
+}
+
+void TImportWizardForm::DoImportStart() {
+    TIWOptions& options = FFrames->Options();
+    const bool exam = options.ImportedType == itZEL;
+    if (exam) {
+        TZELImportParser* source = FFrames->Step5ZEL->ImportParser();
+        source->OnProgress = [this](int APercent) { FProgressBar->setValue(APercent); };
+        source->OnComment = [this](const QString& AText) { FProgressComment->setText(AText); };
+    }
+    const std::vector<bool> rows = exam ? FFrames->Step5ZEL->SelectedRows() : std::vector<bool>();
+    try {
+        if (OnMakeImportLink)
+            OnMakeImportLink(options, exam ? nullptr : FFrames->Step5->ExamParser(), exam ? &rows : nullptr,
+                             exam ? FFrames->Step5ZEL->ImportParser() : nullptr);
+    } catch (const EZELException& E) {
+        ShowError(this, E.Message());
+        reject();
+        return;
+    }
+    FImportFinished = true;
+    accept();
+}
+
+}  // namespace zel

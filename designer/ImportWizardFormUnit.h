@@ -1,0 +1,337 @@
+#pragma once
+
+// The Import Wizard of File > Import: six pages that ask for the kind of
+// source, the file, the question-number format or the exam-file options,
+// preview what will be imported and hand the request to the open document.
+//
+// The pages in order: overview, source kind, source file, settings,
+// preview, ready. An exam-file source swaps pages 4 and 5 for the exam-file
+// settings and the item check list. The settings persist in the registry
+// (TIWOptions::Load/Save) and are saved when the wizard closes, with OK or
+// Cancel. The wizard's result is Accepted only after OnMakeImportLink ran.
+//
+// The open document sets OnMakeImportLink (its import handler), the style
+// sheet the parsers and previews use (SetRVStyleLink) and, when a file is
+// open, OpenFileTypeLink (an exam-file source of another type can then only
+// be imported as questions).
+
+#include <QDialog>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "import/ImportWizardOptions.h"
+#include "services/base/UIStateForm.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+
+namespace zel {
+
+class TExamParser;
+class TRVStyle;
+class TRichView;
+class TZELImportParser;
+
+// The wait dialog shown while a preview loads.
+class TProgressForm : public TUIStateForm {
+    Q_OBJECT
+public:
+    explicit TProgressForm(QWidget* AOwner = nullptr);
+    QLabel* PleaseWaitLabel() const { return FLabel; }
+
+private:
+    QLabel* FLabel;
+};
+
+// A wizard page.
+class TIWFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit TIWFrame(QWidget* AOwner = nullptr) : QWidget(AOwner) {}
+
+    virtual QString Caption() const = 0;
+    virtual QString Comment() const = 0;
+    virtual bool CanGoNext() { return true; }
+    virtual bool AutoSetToVisible() const { return true; }
+    virtual void LoadOptions(TIWOptions&) {}
+    virtual void SaveOptions(TIWOptions&) {}
+    virtual void Process(bool /*AGoForward*/) {}
+    virtual void FocusOnSpecificControl() {}
+
+    TProgressForm* ProgressForm = nullptr;
+    QString ErrorMessage;
+    int StepIndex = -1;
+};
+
+class TIWStep1 : public TIWFrame {
+    Q_OBJECT
+public:
+    explicit TIWStep1(QWidget* AOwner = nullptr);
+    QString Caption() const override;
+    QString Comment() const override;
+};
+
+class TIWStep2 : public TIWFrame {
+    Q_OBJECT
+public:
+    explicit TIWStep2(QWidget* AOwner = nullptr);
+    QString Caption() const override;
+    QString Comment() const override;
+    void LoadOptions(TIWOptions& AOptions) override;
+    void SaveOptions(TIWOptions& AOptions) override;
+    QRadioButton* KindRadio(TImportedType AType) const { return FRadios[AType]; }
+
+private:
+    QRadioButton* FRadios[4];
+};
+
+class TIWStep3 : public TIWFrame {
+    Q_OBJECT
+public:
+    TIWStep3(QWidget* AOwner, TRVStyle* AStyle);
+    ~TIWStep3() override;
+    QString Caption() const override;
+    QString Comment() const override;
+    bool CanGoNext() override;
+    void LoadOptions(TIWOptions& AOptions) override;
+    void SaveOptions(TIWOptions& AOptions) override;
+    void FocusOnSpecificControl() override;
+
+    QLineEdit* ImportFileNameText() const { return FFileNameEdit; }
+    QPushButton* BrowseButton() const { return FBrowseButton; }
+    TRichView* PreviewRichView() const { return FPreview; }
+    bool PreviewLoadedSuccessfully() const { return FPreviewLoadedSuccessfully; }
+    // The open dialog, replaceable by tests: the start file, the filter;
+    // the chosen file or an empty text.
+    std::function<QString(const QString& AStart, const QString& AFilter)> OnBrowse;
+    // Asks the password of a protected exam file; true when it was given.
+    std::function<bool(const QString& AFileName, const QString& APassword)> OnAskPassword;
+    TZELFileType ZELFileType() const { return FZELFileType; }
+
+    void LoadPreview();
+
+private:
+    void BrowseButtonClick();
+    QString FileFilter() const;
+
+    QLineEdit* FFileNameEdit;
+    QPushButton* FBrowseButton;
+    QLabel* FPreviewLabel;
+    TRichView* FPreview;
+    TRVStyle* FStyle;
+    std::unique_ptr<TRVStyle> FPreviewStyle;
+    std::optional<TImportedType> FShownType;
+    TImportedType FImportedType = itTXT;
+    TZELFileType FZELFileType = vftStandard;
+    bool FUsePassword = false;
+    QString FPassword;
+    bool FPreviewLoadedSuccessfully = false;
+};
+
+class TIWStep4 : public TIWFrame {
+    Q_OBJECT
+public:
+    explicit TIWStep4(QWidget* AOwner = nullptr);
+    QString Caption() const override;
+    QString Comment() const override;
+    bool CanGoNext() override;
+    void LoadOptions(TIWOptions& AOptions) override;
+    void SaveOptions(TIWOptions& AOptions) override;
+    QRadioButton* FormatRadio(int AIndex) const { return FRadios[AIndex]; }
+    QLineEdit* UserPrefixEdit() const { return FUserPrefix; }
+    QCheckBox* ImportDescriptionCheckBox() const { return FDescription; }
+
+private:
+    QRadioButton* FRadios[5];
+    QLineEdit* FUserPrefix;
+    QCheckBox* FDescription;
+};
+
+class TIWStep4ZEL : public TIWFrame {
+    Q_OBJECT
+public:
+    explicit TIWStep4ZEL(QWidget* AOwner = nullptr);
+    QString Caption() const override;
+    QString Comment() const override;
+    bool CanGoNext() override;
+    void LoadOptions(TIWOptions& AOptions) override;
+    void SaveOptions(TIWOptions& AOptions) override;
+    QRadioButton* OnlyQuestionsRadio() const { return FOnlyQuestions; }
+    QRadioButton* ExamStructureRadio() const { return FStructure; }
+    QCheckBox* SectionsCheckBox() const { return FSections; }
+    QCheckBox* DescriptionCheckBox() const { return FDescription; }
+    // The type of the file open in the designer; none without one.
+    std::function<std::optional<TZELFileType>()> OpenFileTypeLink;
+
+private:
+    QRadioButton* FOnlyQuestions;
+    QRadioButton* FStructure;
+    QCheckBox* FSections;
+    QCheckBox* FDescription;
+};
+
+class TIWStep5 : public TIWFrame {
+    Q_OBJECT
+public:
+    TIWStep5(QWidget* AOwner, TRVStyle* AStyle);
+    ~TIWStep5() override;
+    QString Caption() const override;
+    QString Comment() const override;
+    bool AutoSetToVisible() const override { return false; }
+    void LoadOptions(TIWOptions& AOptions) override { FIWOptions = &AOptions; }
+    void Process(bool AGoForward) override;
+
+    TExamParser* ExamParser() const { return FExamParser.get(); }
+    QListWidget* ItemsListBox() const { return FItems; }
+    TRichView* PreviewRichView() const { return FPreview; }
+    QProgressBar* ProgressBar = nullptr;
+
+private:
+    void ShowItem(int ARow);
+
+    TIWOptions* FIWOptions = nullptr;
+    TRVStyle* FStyle;
+    std::unique_ptr<TRVStyle> FPreviewStyle;
+    std::unique_ptr<TExamParser> FExamParser;
+    QListWidget* FItems;
+    TRichView* FPreview;
+};
+
+class TIWStep5ZEL : public TIWFrame {
+    Q_OBJECT
+public:
+    explicit TIWStep5ZEL(QWidget* AOwner = nullptr);
+    ~TIWStep5ZEL() override;
+    QString Caption() const override;
+    QString Comment() const override;
+    bool AutoSetToVisible() const override { return false; }
+    void LoadOptions(TIWOptions& AOptions) override;
+    void SaveOptions(TIWOptions& AOptions) override;
+    void Process(bool AGoForward) override;
+
+    TZELImportParser* ImportParser() const { return FImportParser.get(); }
+    QTreeWidget* ItemsToImportNewCheckListBox() const { return FItems; }
+    QPushButton* SelectAllButton() const { return FSelectAll; }
+    QPushButton* DeselectAllButton() const { return FDeselectAll; }
+    // The rows in file order, true where the row is checked (a parent with
+    // some checked children counts as checked).
+    std::vector<bool> SelectedRows() const;
+    QProgressBar* ProbressBar = nullptr;
+    QLabel* ProgressComment = nullptr;
+
+private:
+    void FillItemList();
+    void CheckAll(bool AChecked);
+
+    std::unique_ptr<TZELImportParser> FImportParser;
+    QTreeWidget* FItems;
+    QPushButton* FSelectAll;
+    QPushButton* FDeselectAll;
+};
+
+class TIWStep6 : public TIWFrame {
+    Q_OBJECT
+public:
+    explicit TIWStep6(QWidget* AOwner = nullptr);
+    QString Caption() const override;
+    QString Comment() const override;
+};
+
+class TImportWizardForm;
+
+// The page set: the six pages, the swap of pages 4 and 5 for an exam-file
+// source, and the moves between them.
+class TIWFrameCollection {
+public:
+    explicit TIWFrameCollection(TImportWizardForm* AOwner);
+    ~TIWFrameCollection();
+
+    TIWOptions& Options() { return FOptions; }
+    int StepCount() const { return static_cast<int>(FFrames.size()); }
+    int CurrentStepIndex() const { return FCurrentStepIndex; }
+    TIWFrame* VisibleFrame() const { return FVisibleFrame; }
+    TIWFrame* Frame(int AIndex) const { return FFrames.at(static_cast<size_t>(AIndex)); }
+    bool UseZELFrameSet() const { return FUseZELFrameSet; }
+    void SetUseZELFrameSet(bool AValue);
+
+    void InitializeFrames(TRVStyle* AStyle);
+    void GoNext();
+    void GoPrevious();
+    void SetCurrentStepIndex(int AIndex);
+
+    TIWStep3* Step3 = nullptr;
+    TIWStep4ZEL* Step4ZEL = nullptr;
+    TIWStep5* Step5 = nullptr;
+    TIWStep5ZEL* Step5ZEL = nullptr;
+
+private:
+    void SetVisibleFrame(TIWFrame* AFrame);
+    void UpdateHeader();
+    void StartImport();
+
+    TImportWizardForm* FOwner;
+    TIWOptions FOptions;
+    std::vector<TIWFrame*> FFrames;
+    TIWStep4* FStep4 = nullptr;
+    TIWFrame* FVisibleFrame = nullptr;
+    int FCurrentStepIndex = -1;
+    bool FUseZELFrameSet = false;
+};
+
+class TImportWizardForm : public TUIStateForm {
+    Q_OBJECT
+public:
+    // AStyle: the designer's main style sheet, given to the parsers and the
+    // previews (it must outlive the wizard).
+    TImportWizardForm(QWidget* AOwner, TRVStyle* AStyle);
+    ~TImportWizardForm() override;
+
+    // The open document's import handler: options, the parser of a text,
+    // RTF or ODT source, the checked rows and the scanned exam-file source.
+    std::function<void(TIWOptions& AOptions, TExamParser* AExamParser, const std::vector<bool>* AItemList,
+                       TZELImportParser* AZELImportParser)>
+        OnMakeImportLink;
+
+    TIWFrameCollection& Frames() { return *FFrames; }
+    bool ImportFinished() const { return FImportFinished; }
+    QLabel* HeaderCaptionLabel() const { return FHeaderCaption; }
+    QLabel* HeaderCaptionCommentLabel() const { return FHeaderComment; }
+    QPushButton* BackButton() const { return FBackButton; }
+    QPushButton* NextButton() const { return FNextButton; }
+    QPushButton* CancelWizardButton() const { return FCancelButton; }
+    QPushButton* HelpButton() const { return FHelpButton; }
+    QWidget* ParentPanel() const { return FParentPanel; }
+    QLabel* ProgressCommentLabel() const { return FProgressComment; }
+    QProgressBar* ProgressBar() const { return FProgressBar; }
+
+    void done(int AResult) override;
+
+private:
+    friend class TIWFrameCollection;
+    void DoImportStart();
+
+    std::unique_ptr<TIWFrameCollection> FFrames;
+    bool FImportFinished = false;
+    QLabel* FHeaderCaption;
+    QLabel* FHeaderComment;
+    QWidget* FParentPanel;
+    QLabel* FProgressComment;
+    QProgressBar* FProgressBar;
+    QPushButton* FHelpButton;
+    QPushButton* FBackButton;
+    QPushButton* FNextButton;
+    QPushButton* FCancelButton;
+    TProgressForm* FProgressForm;
+};
+
+}  // namespace zel

@@ -1,0 +1,273 @@
+// The Import Wizard driven as an author drives it: through its pages with
+// the real buttons, for a text source and for an exam-file source, with the
+// settings kept between runs and the request handed to the open document.
+
+#include "support/ZelTest.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "designer/ImportWizardFormUnit.h"
+#include "import/RTFExamParser.h"
+#include "import/SilentImport.h"
+#include "import/ZELImportParser.h"
+#include "model/ZELExamDocument.h"
+#include "platform/Registry.h"
+#include "platform/Streams.h"
+#include "platform/Texts.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/widgets/richtext/RichView.h"
+#include "services/RegistryManager.h"
+#include "services/base/MessageBoxes.h"
+
+namespace zel::test {
+namespace {
+
+QString WriteFile(const QTemporaryDir& ADir, const QString& AName, const QByteArray& AData) {
+    const QString path = ADir.filePath(AName);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(AData);
+    return path;
+}
+
+const QByteArray kTwoQuestions = QStringList{QStringLiteral("Intro"),  QStringLiteral("1. What is it?"),
+                                             QStringLiteral("A. one"), QStringLiteral("B. two"),
+                                             QStringLiteral("Answer: B"), QStringLiteral("2. And this?"),
+                                             QStringLiteral("A. yes"), QStringLiteral("B. no"),
+                                             QStringLiteral("Answer: A")}
+                                     .join(u'\n')
+                                     .toUtf8();
+
+// The texts the checks read, with their formats; other keys show as keys.
+const QMap<QString, QString> kTexts = {
+    {QStringLiteral("IMPORT_WIZARD_TITLE_FORMAT_STRING"), QStringLiteral("Import Wizard - Step %d of %d")},
+    {QStringLiteral("IMPORT_WIZARD_PREVIEW_QUESTION_TEMPLATE"), QStringLiteral("Question %d")},
+    {QStringLiteral("IMPORT_WIZARD_PREVIEW_DESCRIPTION"), QStringLiteral("Description")},
+};
+
+class ImportWizard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetTextProvider([](const QString& AKey) { return kTexts.value(AKey, AKey); });
+        SetMessageBoxAnswerer([this](const TMessageBoxRequest& ARequest) {
+            Boxes << ARequest.Text;
+            return IDOK;
+        });
+        const TRegistryManager manager;
+        TRegistryIniFile(manager.ApplicationKey(), manager.RootKey()).EraseSection(QStringLiteral("ImportWizard"));
+    }
+    void TearDown() override {
+        SetMessageBoxAnswerer({});
+        SetTextProvider({});
+    }
+
+    // A wizard whose import handler records what it was given.
+    std::unique_ptr<TImportWizardForm> Open() {
+        auto wizard = std::make_unique<TImportWizardForm>(nullptr, &Style);
+        wizard->OnMakeImportLink = [this](TIWOptions& AOptions, TExamParser* AParser, const std::vector<bool>* AItems,
+                                          TZELImportParser* ASource) {
+            ++Imports;
+            Kind = AOptions.ImportedType;
+            Source = AOptions.SourceFileName();
+            Questions = AParser ? AParser->QuestionCount() : -1;
+            Items = AItems ? *AItems : std::vector<bool>();
+            Scanned = ASource && ASource->ZELReader();
+        };
+        wizard->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(wizard.get()));
+        return wizard;
+    }
+    static void Next(TImportWizardForm& AWizard) {
+        QTest::mouseClick(AWizard.NextButton(), Qt::LeftButton);
+        // The page just shown lays itself out.
+        QCoreApplication::processEvents();
+        if (!qEnvironmentVariableIsEmpty("ZEL_WIZARD_SHOTS"))
+            AWizard.grab().save(QStringLiteral("%1/wizard-%2-%3.png")
+                                    .arg(qEnvironmentVariable("ZEL_WIZARD_SHOTS"))
+                                    .arg(AWizard.Frames().UseZELFrameSet() ? "zel" : "text")
+                                    .arg(AWizard.Frames().CurrentStepIndex() + 1));
+    }
+    template <class T>
+    static T* Find(TImportWizardForm& AWizard, const char* AName) {
+        return AWizard.findChild<T*>(QString::fromLatin1(AName));
+    }
+    // Pages 1 to 3 for a source of the kind.
+    void ToSourcePage(TImportWizardForm& AWizard, const char* AKindRadio, const QString& AFile) {
+        Next(AWizard);
+        QTest::mouseClick(Find<QRadioButton>(AWizard, AKindRadio), Qt::LeftButton, {}, QPoint(4, 4));
+        Next(AWizard);
+        ASSERT_EQ(AWizard.Frames().CurrentStepIndex(), 2);
+        QLineEdit* name = Find<QLineEdit>(AWizard, "ImportFileNameText");
+        name->clear();
+        QTest::keyClicks(name, AFile);
+    }
+
+    QTemporaryDir Dir;
+    TRVStyle Style;
+    QStringList Boxes;
+    int Imports = 0;
+    TImportedType Kind = itTXT;
+    QString Source;
+    int Questions = 0;
+    std::vector<bool> Items;
+    bool Scanned = false;
+};
+
+TEST_F(ImportWizard, TextSourceGoesThroughSixPagesToTheImportAndIsRememberedNextTime) {
+    const QString file = WriteFile(Dir, QStringLiteral("exam.txt"), kTwoQuestions);
+    {
+        auto wizard = Open();
+        EXPECT_EQ(wizard->windowTitle(), QStringLiteral("Import Wizard - Step 1 of 6"));
+        EXPECT_EQ(wizard->HeaderCaptionLabel()->text(), QStringLiteral("STEP1_CAPTION"));
+        EXPECT_FALSE(wizard->BackButton()->isEnabled());
+        // A first run: the text kind, no file, "Number with a dot", every box set.
+        ToSourcePage(*wizard, "TextRadioButton", file);
+        EXPECT_TRUE(Find<QRadioButton>(*wizard, "TextRadioButton")->isChecked());
+        Next(*wizard);
+        ASSERT_EQ(wizard->Frames().CurrentStepIndex(), 3) << Boxes.join(u'|').toStdString();
+        EXPECT_TRUE(Find<QRadioButton>(*wizard, "NumberRadioButton")->isChecked());
+        EXPECT_TRUE(Find<QCheckBox>(*wizard, "IWStep4ImportDescriptionCheckBox")->isChecked());
+        Next(*wizard);
+        ASSERT_EQ(wizard->Frames().CurrentStepIndex(), 4) << Boxes.join(u'|').toStdString();
+        EXPECT_EQ(wizard->HeaderCaptionLabel()->text(), QStringLiteral("STEP5_CAPTION"));
+        QListWidget* items = Find<QListWidget>(*wizard, "ItemsListBox");
+        ASSERT_EQ(items->count(), 3);
+        EXPECT_EQ(items->item(0)->text(), QStringLiteral("Description"));
+        EXPECT_EQ(items->item(2)->text(), QStringLiteral("Question 2"));
+        EXPECT_EQ(items->currentRow(), 0);
+        items->setCurrentRow(1);
+        EXPECT_GT(wizard->Frames().Step5->PreviewRichView()->Document().ItemCount(), 0);
+        Next(*wizard);
+        EXPECT_EQ(wizard->windowTitle(), QStringLiteral("Import Wizard - Step 6 of 6"));
+        EXPECT_EQ(wizard->NextButton()->text(), QStringLiteral("ImportButton"));
+        Next(*wizard);
+        EXPECT_EQ(wizard->result(), QDialog::Accepted);
+        EXPECT_TRUE(wizard->ImportFinished());
+    }
+    EXPECT_EQ(Imports, 1);
+    EXPECT_EQ(Kind, itTXT);
+    EXPECT_EQ(Source, file);
+    EXPECT_EQ(Questions, 2);
+
+    // The next run starts from what this one chose.
+    TIWOptions stored;
+    stored.Load();
+    EXPECT_EQ(stored.TXTSourceFileName, file);
+    auto wizard = Open();
+    Next(*wizard);
+    Next(*wizard);
+    EXPECT_EQ(Find<QLineEdit>(*wizard, "ImportFileNameText")->text(), file);
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+}
+
+TEST_F(ImportWizard, TheSourcePageRefusesAMissingFileAndCancelImportsNothingButKeepsTheSettings) {
+    auto wizard = Open();
+    ToSourcePage(*wizard, "RTFRadioButton", QString());
+    Next(*wizard);
+    EXPECT_EQ(wizard->Frames().CurrentStepIndex(), 2);
+    QTest::keyClicks(Find<QLineEdit>(*wizard, "ImportFileNameText"), Dir.filePath(QStringLiteral("nothing.rtf")));
+    Next(*wizard);
+    EXPECT_EQ(wizard->Frames().CurrentStepIndex(), 2);
+    EXPECT_EQ(Boxes, (QStringList{QStringLiteral("MUST_SELECT_A_FILE"), QStringLiteral("SELECTED_FILE_DOESNT_EXIST")}));
+
+    QTest::mouseClick(wizard->CancelWizardButton(), Qt::LeftButton);
+    EXPECT_EQ(wizard->result(), QDialog::Rejected);
+    EXPECT_EQ(Imports, 0);
+    TIWOptions stored;
+    stored.Load();
+    EXPECT_EQ(stored.ImportedType, itRTF) << "kept on Cancel too";
+}
+
+TEST_F(ImportWizard, ExamFileSourceListsItsItemsAndHandsOverTheCheckedRows) {
+    // An exam file of two questions, made by an import of a text source.
+    TZELExamDocument document;
+    TIWOptions options;
+    options.ImportedType = itTXT;
+    options.SetAllSourceFileNames(WriteFile(Dir, QStringLiteral("two.txt"), kTwoQuestions));
+    std::unique_ptr<TExamParser> parser = CreateExamParser(itTXT, document.Style());
+    parser->Parse(options.TXTSourceFileName, GetQuestionNumberPattern(qntNumberWithDot), false);
+    MakeImport(document, true, options, parser.get(), nullptr, nullptr, {});
+    const QString examFile = Dir.filePath(QStringLiteral("two.zel"));
+    {
+        TFileStream out(examFile, fmCreate);
+        document.Save(out);
+    }
+
+    auto wizard = Open();
+    ToSourcePage(*wizard, "ZELRadioButton", examFile);
+    Next(*wizard);
+    ASSERT_EQ(wizard->Frames().CurrentStepIndex(), 3) << Boxes.join(u'|').toStdString();
+    EXPECT_TRUE(wizard->Frames().UseZELFrameSet());
+    EXPECT_TRUE(Find<QRadioButton>(*wizard, "ImportExamStructureRadioButton")->isChecked());
+    Next(*wizard);
+    ASSERT_EQ(wizard->Frames().CurrentStepIndex(), 4) << Boxes.join(u'|').toStdString();
+    QTreeWidget* list = Find<QTreeWidget>(*wizard, "ItemsToImportNewCheckListBox");
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    QTreeWidgetItem* exam = list->topLevelItem(0);
+    ASSERT_EQ(exam->childCount(), 2);
+    EXPECT_EQ(wizard->Frames().Step5ZEL->SelectedRows(), (std::vector<bool>{true, true, true}));
+
+    QPushButton* deselect = Find<QPushButton>(*wizard, "DeselectAllButton");
+    ASSERT_TRUE(deselect->isVisible());
+    QTest::mouseClick(deselect, Qt::LeftButton);
+    EXPECT_EQ(wizard->Frames().Step5ZEL->SelectedRows(), (std::vector<bool>{false, false, false}));
+    QTest::mouseClick(Find<QPushButton>(*wizard, "SelectAllButton"), Qt::LeftButton);
+    exam->child(0)->setCheckState(0, Qt::Unchecked);
+    // A parent with some checked children counts as checked.
+    EXPECT_EQ(wizard->Frames().Step5ZEL->SelectedRows(), (std::vector<bool>{true, false, true}));
+
+    Next(*wizard);
+    Next(*wizard);
+    EXPECT_EQ(wizard->result(), QDialog::Accepted);
+    EXPECT_EQ(Kind, itZEL);
+    EXPECT_EQ(Questions, -1);
+    EXPECT_TRUE(Scanned);
+    EXPECT_EQ(Items, (std::vector<bool>{true, false, true}));
+
+    // Back to a text kind: the text pages come back.
+    auto again = Open();
+    Next(*again);
+    QTest::mouseClick(Find<QRadioButton>(*again, "TextRadioButton"), Qt::LeftButton, {}, QPoint(4, 4));
+    Next(*again);
+    Next(*again);
+    EXPECT_FALSE(again->Frames().UseZELFrameSet());
+}
+
+TEST_F(ImportWizard, AnExamFileOfAnotherTypeThanTheOpenOneImportsOnlyQuestions) {
+    TZELExamDocument document;
+    const QString examFile = Dir.filePath(QStringLiteral("empty.zel"));
+    {
+        TFileStream out(examFile, fmCreate);
+        document.Save(out);
+    }
+    auto wizard = Open();
+    wizard->Frames().Step4ZEL->OpenFileTypeLink = [] { return std::optional<TZELFileType>(vftCaseStudy); };
+    ToSourcePage(*wizard, "ZELRadioButton", examFile);
+    Next(*wizard);
+    ASSERT_EQ(wizard->Frames().CurrentStepIndex(), 3) << Boxes.join(u'|').toStdString();
+    EXPECT_TRUE(Find<QRadioButton>(*wizard, "ImportOnlyQuestionsRadioButton")->isChecked());
+    EXPECT_FALSE(Find<QRadioButton>(*wizard, "ImportExamStructureRadioButton")->isEnabled());
+}
+
+TEST_F(ImportWizard, StoredKindsAndFormatsOutOfRangeOpenOnOdtAndTheUserPrefix) {
+    const TRegistryManager manager;
+    TRegistryIniFile ini(manager.ApplicationKey(), manager.RootKey());
+    ini.WriteInteger(QStringLiteral("ImportWizard"), QStringLiteral("ImportType"), 7);
+    ini.WriteInteger(QStringLiteral("ImportWizard"), QStringLiteral("QuestionNumberType"), 9);
+    TIWOptions options;
+    options.Load();
+    EXPECT_EQ(options.ImportedType, itODT);
+    EXPECT_EQ(options.QuestionNumberType, qntUserPrefix);
+    EXPECT_TRUE(options.ImportDescription) << "a missing value keeps the default";
+}
+
+}  // namespace
+}  // namespace zel::test
