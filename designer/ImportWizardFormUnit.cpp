@@ -25,6 +25,7 @@
 
 #include <cmath>
 
+#include "designer/MainFormUnit.h"
 #include "import/RTFExamParser.h"
 #include "import/SilentImport.h"
 #include "import/ZELImportParser.h"
@@ -885,6 +886,45 @@ void TImportWizardForm::DoImportStart() {
     }
     FImportFinished = true;
     accept();
+}
+
+// ---- File > Import ----
+
+std::function<void(TImportWizardForm&)>& ImportWizardRunner() {
+    static std::function<void(TImportWizardForm&)> runner;
+    return runner;
+}
+
+void RunImportWizard(TZELDesignerMainForm& AWindow) {
+    TExamFile& file = AWindow.ExamFile();
+    AWindow.SaveCurrentItem();
+    TImportWizardForm wizard(&AWindow, &file.Document().Style());
+    if (file.IsOpened())
+        wizard.Frames().Step4ZEL->OpenFileTypeLink = [&file] { return std::optional<TZELFileType>(file.FileType()); };
+    wizard.OnMakeImportLink = [&AWindow, &file](TIWOptions& AOptions, TExamParser* AParser,
+                                                const std::vector<bool>* AItems, TZELImportParser* ASource) {
+        const QFileInfo source(AOptions.SourceFileName());
+        // A new document is named after its source; one made from an exam
+        // file gets the bare name, so that saving never lands on the source.
+        const QString name = source.completeBaseName() + QStringLiteral(".zel");
+        const QString newFileName = AOptions.ImportedType == itZEL ? name : QDir(source.path()).filePath(name);
+        TImportHooks hooks;
+        hooks.OnWarning = [&AWindow](const QString& AText) { ShowWarning(&AWindow, AText); };
+        hooks.OnError = [&AWindow](const QString& AText) { ShowError(&AWindow, AText); };
+        hooks.OnProgress = [&AWindow](int APercent) {
+            if (QProgressBar* bar = AWindow.ProgressBar())
+                bar->setValue(APercent);
+        };
+        file.ImportIntoDocument(newFileName, [&](TZELExamDocument& ADocument, bool ANewDocument) {
+            MakeImport(ADocument, ANewDocument, AOptions, AParser, AItems, ASource, hooks);
+        });
+        if (QProgressBar* bar = AWindow.ProgressBar())
+            bar->setValue(0);
+    };
+    if (ImportWizardRunner())
+        ImportWizardRunner()(wizard);
+    else
+        wizard.exec();
 }
 
 }  // namespace zel

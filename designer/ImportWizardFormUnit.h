@@ -39,6 +39,7 @@ namespace zel {
 
 class TExamParser;
 class TRVStyle;
+class TZELDesignerMainForm;
 class TRichView;
 class TZELImportParser;
 
@@ -333,5 +334,11 @@ private:
     QPushButton* FCancelButton;
     TProgressForm* FProgressForm;
 };
+
+// File > Import: saves the page on show, then runs the wizard over the open
+// document, or over a new one named after the source when none is open.
+void RunImportWizard(TZELDesignerMainForm& AWindow);
+// Tests drive the wizard through this instead of its modal loop.
+std::function<void(TImportWizardForm& AWizard)>& ImportWizardRunner();
 
 }  // namespace zel

@@ -1,5 +1,7 @@
 #include "designer/MainFormUnit.h"
 
+#include "designer/ImportWizardFormUnit.h"
+
 #include "designer/DesignerDialogs.h"
 #include "designer/ExamFrameUnit.h"
 #include "designer/ExamTreeView.h"
@@ -354,6 +356,7 @@ void TZELDesignerMainForm::CreateActions() {
         FExamFile->NewDocument(vftCaseStudy);
     });
     run("acFileOpen", [this] { acFileOpenExecute(); });
+    run("acFileImport", [this] { RunImportWizard(*this); });
     run("acFileClose", [this] { FExamFile->QueryCloseDocument(); });
     run("acFileSave", [this] { FExamFile->SaveDocument(); });
     run("acFileSaveAs", [this] { FExamFile->SaveDocumentAs(); });

@@ -210,6 +210,40 @@ void TExamFile::CreateNewFile(const QString& AFileName, TZELFileType AFileType) 
     }
 }
 
+void TExamFile::ImportIntoDocument(const QString& ANewFileName,
+                                   const std::function<void(TZELExamDocument&, bool)>& AFill) {
+    TBusyScope busy(*this);
+    if (FIsOpened) {
+        ExamTree().BeginUpdate();
+        try {
+            AFill(FDocument, false);
+        } catch (const std::exception& error) {
+            FPrompter.ShowError(ExceptionText(error));
+        }
+        ExamTree().EndUpdate();
+        return;
+    }
+    ResetState();
+    FFileName = ANewFileName;
+    FFormatVersion = 60;
+    try {
+        ExamTree().BeginUpdate();
+        FDocument.Clear(DocumentName());
+        AFill(FDocument, true);
+        ExamTree().EndUpdate();
+        if (OnHeaderLoaded)
+            OnHeaderLoaded();
+        FinishCreating(true);
+        if (AutoSaverLink)
+            AutoSaverLink->StartTimer();
+    } catch (const std::exception& error) {
+        while (ExamTree().UpdateCount() > 0)
+            ExamTree().EndUpdate();
+        CloseFile();
+        FPrompter.ShowError(ExceptionText(error));
+    }
+}
+
 void TExamFile::InitializeNewFileItems(TZELFileType AFileType) {
     TZELExamCollection& collection = FDocument.ExamCollection();
     // Creating the first items is not an edit of the author's.

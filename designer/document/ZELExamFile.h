@@ -143,6 +143,12 @@ public:
     void OpenFile(const QString& AFileName);
     bool SaveFile(const QString& AFileName);
     void CloseFile();
+    // An import: AFill adds what the import brings (ANewDocument true when
+    // it starts a new one). With a document open it goes into that one;
+    // without, into a new document named ANewFileName that needs saving, and
+    // a failure closes it again. Errors are shown.
+    void ImportIntoDocument(const QString& ANewFileName,
+                            const std::function<void(TZELExamDocument& ADocument, bool ANewDocument)>& AFill);
 
     // Every edit of the document ends here.
     void OnFileChangedProc();

@@ -15,6 +15,9 @@
 #include <QTreeWidget>
 
 #include "designer/ImportWizardFormUnit.h"
+#include "designer/MainFormUnit.h"
+#include "model/ZELExam.h"
+#include "model/ZELExamCollection.h"
 #include "import/RTFExamParser.h"
 #include "import/SilentImport.h"
 #include "import/ZELImportParser.h"
@@ -267,6 +270,36 @@ TEST_F(ImportWizard, StoredKindsAndFormatsOutOfRangeOpenOnOdtAndTheUserPrefix) {
     EXPECT_EQ(options.ImportedType, itODT);
     EXPECT_EQ(options.QuestionNumberType, qntUserPrefix);
     EXPECT_TRUE(options.ImportDescription) << "a missing value keeps the default";
+}
+
+TEST_F(ImportWizard, FileImportOfTheMainWindowMakesANewDocumentAndThenAddsToIt) {
+    const QString file = WriteFile(Dir, QStringLiteral("Networking.txt"), kTwoQuestions);
+    TZELDesignerMainForm window(nullptr);
+    window.show();
+    ImportWizardRunner() = [&](TImportWizardForm& AWizard) {
+        AWizard.show();
+        ToSourcePage(AWizard, "TextRadioButton", file);
+        for (int i = 0; i < 4; ++i)
+            Next(AWizard);
+    };
+    window.Action(QStringLiteral("acFileImport"))->trigger();
+    TExamFile& document = window.ExamFile();
+    ASSERT_TRUE(document.IsOpened()) << Boxes.join(u'|').toStdString();
+    EXPECT_TRUE(document.JustCreated());
+    EXPECT_TRUE(document.NeedSaving());
+    EXPECT_EQ(document.FileName(), Dir.filePath(QStringLiteral("Networking.zel")));
+    ASSERT_EQ(document.ExamCollection().ItemCount(), 1);
+    EXPECT_EQ(document.ExamCollection().GetExam(0)->ItemCount(), 2);
+
+    // A second import goes into the open document.
+    window.Action(QStringLiteral("acFileImport"))->trigger();
+    EXPECT_EQ(document.FileName(), Dir.filePath(QStringLiteral("Networking.zel")));
+    int questions = 0;
+    for (int i = 0; i < document.ExamCollection().ItemCount(); ++i)
+        questions += document.ExamCollection().GetExam(i)->ItemCount();
+    EXPECT_EQ(questions, 4);
+    ImportWizardRunner() = nullptr;
+    document.CloseFile();
 }
 
 }  // namespace
