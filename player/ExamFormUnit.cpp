@@ -866,8 +866,11 @@ void TExamForm::GoToItem(int APlace, bool AUserMove) {
     }
     if (FReviewWorkPanel->isVisible())
         FReviewListView->SetQuestionIndex(APlace + 1);
-    if (TViewFrame* frame = VisibleFrame())
-        frame->Reformat();
+    // A question just loaded is formatted already; only a move without a
+    // load (no item) formats the frame in front again.
+    if (!item)
+        if (TViewFrame* frame = VisibleFrame())
+            frame->Reformat();
     Recount();
     UpdateControls();
 }
@@ -893,7 +896,9 @@ void TExamForm::LoadCurrentItem(bool AOverrideAnswerIsVisible) {
         TViewFrame* frame = FFrameCollection->GetFrameObjectByQuestionType(item->QuestionType);
         if (TViewFrame* visible = VisibleFrame()) {
             visible->CloseCalculator();
-            visible->Clear();
+            // The frame that shows the next question clears itself as it loads.
+            if (visible != frame)
+                visible->Clear();
         }
         FFrameItem = nullptr;
         frame->LoadObject(question.get(), GetSectionName(item->SectionID), item->State.get(), AOverrideAnswerIsVisible,
@@ -1643,6 +1648,13 @@ int OwnWidth(const TRectButton* AButton, int AExtra = 0) {
 }  // namespace
 
 void TExamForm::LayoutButtons() {
+    // Widths follow the captions only: measure again when one changed.
+    QString captions;
+    for (const TRectButton* button : findChildren<TRectButton*>())
+        captions += button->Caption() + QLatin1Char('\n');
+    if (captions == FLaidOutCaptions)
+        return;
+    FLaidOutCaptions = captions;
     // End and its neighbours share one width when a caption needs more.
     const int endWidth = SharedButtonWidth(
         FEndButton->CaptionWidth(),

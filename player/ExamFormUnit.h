@@ -285,6 +285,7 @@ private:
     int FTimerTicks = 0;
     int FParentPanelUpdateCounter = 0;
     QString FPrevTimerString;
+    QString FLaidOutCaptions;
     QColor FTimerColor;
     bool FNowInPauseMode = false;
     bool FRunFromCommandLine = false;
