@@ -1,0 +1,52 @@
+#pragma once
+
+// What the designer's dialog tests share: the designer's store in the
+// language asked for, and boxes answered and recorded instead of shown.
+
+#include "support/ZelTest.h"
+
+#include "services/ProgramLocalizationStores.h"
+#include "services/base/LocalizationStore.h"
+#include "services/base/MessageBoxes.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <memory>
+
+namespace zel::test {
+
+class DesignerDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FPrevious = GlobalLocalizationStore();
+        Store = std::make_unique<TDesignerLocalizationStore>(nullptr);
+        Store->SetSaveSettingsOnDestroy(false);
+        Store->SetCurrentLanguage(QStringLiteral("English"));
+        SetGlobalLocalizationStore(Store.get());
+        SetMessageBoxAnswerer([this](const TMessageBoxRequest& ARequest) {
+            Boxes.append(ARequest.Text);
+            if (Answers.empty())
+                return IDOK;
+            const int answer = Answers.front();
+            Answers.pop_front();
+            return answer;
+        });
+    }
+    void TearDown() override {
+        SetMessageBoxAnswerer({});
+        SetGlobalLocalizationStore(FPrevious);
+    }
+
+    QStringList Boxes;
+    std::deque<int> Answers;
+    std::unique_ptr<TDesignerLocalizationStore> Store;
+
+private:
+    TLocalizationStore* FPrevious = nullptr;
+};
+
+// A text of the designer's English packs, for expectations.
+inline QString L(const char* AText) { return QString::fromUtf8(AText); }
+
+}  // namespace zel::test
