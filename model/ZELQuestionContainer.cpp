@@ -404,12 +404,15 @@ void TZELTestlet::ReplaceStyle(TReplaceStyleStorage& AStorage) {
 
 void TZELTestlet::PrintAdditionalInfo(TRichDocument& ARichView, TZELPrintOptions APrintOptions) {
     TZELQuestionSet::PrintAdditionalInfo(ARichView, APrintOptions);
-    if (OverviewTextStream.Size() > 0) {
+    // The author chooses in the print dialog whether the overview and the
+    // case-study pages are printed.
+    if ((APrintOptions & vpoCaseStudyOverview) && OverviewTextStream.Size() > 0) {
         AddRVFToPreview(ARichView, OverviewTextStream);
         OverviewTextStream.SetPosition(0);
     }
-    for (const auto& page : FPageDataList)
-        page->GetPrintPreview(ARichView, APrintOptions);
+    if (APrintOptions & vpoCaseStudy)
+        for (const auto& page : FPageDataList)
+            page->GetPrintPreview(ARichView, APrintOptions);
     if (ExhibitCount > 0) {
         AddPreviewEmptyLine(ARichView);
         AddExhibitsToPreview(ARichView, ExhibitDataStream, ExhibitCount, true);

@@ -1,0 +1,109 @@
+#pragma once
+
+// Printing the exam document: the page footer, one print job on a printer
+// or into a PDF file (copies and collation included), Page Setup's margins,
+// and the Print command's flow from the dialog to the printed pages. The
+// document's print data comes from the window through a hook, so the flow
+// runs without a main window in tests.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+#include "model/ZELPrintOptions.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RichDocument.h"
+
+class QPageSetupDialog;
+class QPrinter;
+class QWidget;
+
+namespace zel {
+
+class TPrintForm;
+
+// The footer of printed pages: the text as one centred paragraph (text
+// style 0, paragraph style 8, tag "0"); an empty document for no text.
+TRichDocument MakePrintFooter(const QString& AText);
+
+// Page margins in millimetres.
+struct TPrintMargins {
+    double Left = 20;
+    double Top = 20;
+    double Right = 20;
+    double Bottom = 20;
+    bool operator==(const TPrintMargins&) const = default;
+};
+
+struct TPrintJob {
+    QString Title;  // the job's title: the document name
+    int Copies = 1;
+    bool Collate = true;
+    TPrintMargins Margins;
+};
+
+// A printer at the resolution every print and preview of the designer is
+// laid out for, so the preview's pages are the printed ones.
+void SetupDesignerPrinter(QPrinter& APrinter);
+
+// Points the printer at a PDF file (AFileName not empty) or at the named
+// printer. No printer at all raises NO_PRINTER_MESSAGE.
+void SetPrinterOutput(QPrinter& APrinter, const QString& APrinterName, const QString& AFileName);
+
+// Prints the document with the footer on every page. A printer that
+// cannot print its copies itself gets them page by page (collated: the
+// whole document again; not: each page again). Answers the pages of one
+// copy. A printer or file that cannot be started raises with a localized
+// message; nothing is changed then.
+int PrintRichDocument(QPrinter& APrinter, const TRichDocument& ADocument, const TRVStyle& AStyle,
+                      const TRichDocument& AFooter, const TPrintJob& AJob);
+
+// The designer's print settings and its Page Setup and Print commands.
+class TDesignerPrinting : public QObject {
+    Q_OBJECT
+public:
+    explicit TDesignerPrinting(QObject* AParent = nullptr);
+
+    // Settings that live as long as the window (the footer is also stored
+    // by the window as a setting).
+    TZELPrintOptions PrintOptions = 0x0BFF;
+    bool PrintToFile = false;
+    bool Collate = true;
+    QString PrintBottomLineText;
+    TPrintMargins Margins;
+
+    // What the window provides.
+    TRVStyle* StyleLink = nullptr;
+    // Fills the document with the print data: the options, whether only the
+    // marked exams are printed, one mark per exam.
+    std::function<void(TRichDocument&, TZELPrintOptions, bool AForPrint, const QList<bool>& AExamToPrint)>
+        GetPrintData;
+    std::function<int()> ExamCount;
+    std::function<QString()> DocumentName;
+    // The progress bar goes back to 0 after every print.
+    std::function<void()> OnPrintFinished;
+
+    // The modal parts; tests answer for them.
+    std::function<int(TPrintForm&)> RunPrintDialog;
+    std::function<QString(QWidget* AOwner, const QString& AFileName)> ChoosePrintFile;
+    std::function<int(QPageSetupDialog&)> RunPageSetupDialog;
+
+    // Page Setup: the dialog opens at 20 mm margins (1 mm at least); OK
+    // takes its margins in whole millimetres.
+    void FilePageSetup(QWidget* AOwner);
+    // Print: the dialog, then the print of the chosen exams and parts.
+    // Errors are shown in a box owned by AOwner.
+    void FilePrint(QWidget* AOwner);
+
+    // The last job's output file and page count (for the window's status).
+    const QString& LastOutputFile() const { return FLastOutputFile; }
+    int LastPageCount() const { return FLastPageCount; }
+
+private:
+    QString FLastOutputFile;
+    int FLastPageCount = 0;
+};
+
+}  // namespace zel

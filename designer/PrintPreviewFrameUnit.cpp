@@ -1,0 +1,297 @@
+#include "designer/PrintPreviewFrameUnit.h"
+
+#include "platform/Texts.h"
+#include "platform/widgets/richtext/RichPrint.h"
+#include "services/base/LocalizationStore.h"
+#include "services/base/MessageBoxes.h"
+#include "services/base/TextFormat.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QGraphicsItem>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace zel {
+
+namespace {
+
+// The "Zoom:" label of the tool bar keeps two blanks before its text and one
+// after it, which the packs cannot hold (their values are trimmed).
+class TZoomLabel : public QLabel, public TLocalizableComponent {
+public:
+    explicit TZoomLabel(QWidget* AParent) : QLabel(AParent) {
+        setObjectName(QStringLiteral("tbPrintPreviewZoomLabel"));
+        ProcessLocalizedText(QStringLiteral("Zoom:"));
+    }
+    void ProcessLocalizedText(const QString& AText) override {
+        setText(QStringLiteral("  ") + AText + QLatin1Char(' '));
+        setToolTip(QString());
+    }
+};
+
+const QString kZoomItems =
+    QStringLiteral("500%|200%|150%|100%|75%|50%|25%|10%|Page Width|Full Page");
+
+}  // namespace
+
+// ---- TDesignerPrintPreview ----
+
+TDesignerPrintPreview::TDesignerPrintPreview(QWidget* AParent)
+    : TDesignerPrintPreview(new QPrinter(QPrinter::HighResolution), AParent) {}
+
+TDesignerPrintPreview::TDesignerPrintPreview(QPrinter* APrinter, QWidget* AParent)
+    : QPrintPreviewWidget(APrinter, AParent), FPrinter(APrinter) {
+    // The preview lays the pages out as a PDF print would: same resolution,
+    // same page, so its page count is the printed one.
+    FPrinter->setOutputFormat(QPrinter::PdfFormat);
+    SetupDesignerPrinter(*FPrinter);
+    connect(this, &QPrintPreviewWidget::paintRequested, this, &TDesignerPrintPreview::PaintRequested);
+}
+
+TDesignerPrintPreview::~TDesignerPrintPreview() = default;
+
+void TDesignerPrintPreview::SetSource(const TRichDocument* ADocument, const TRVStyle* AStyle,
+                                      const TRichDocument* AFooter, const TPrintMargins& AMargins) {
+    if (ADocument && AStyle) {
+        FSource = std::make_unique<TRichPrinter>(*ADocument, *AStyle);
+        FSource->SetFooter(AFooter);
+        FSource->SetMargins(AMargins.Left, AMargins.Top, AMargins.Right, AMargins.Bottom);
+    } else {
+        FSource.reset();
+    }
+    updatePreview();
+}
+
+void TDesignerPrintPreview::PaintRequested(QPrinter* APrinter) {
+    if (!FSource) {
+        // Nothing to show: one blank page, so the old pages go.
+        QPainter painter(APrinter);
+        return;
+    }
+    const int pages = FSource->FormatPages(*APrinter);
+    QPainter painter;
+    if (!painter.begin(APrinter))
+        return;
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            APrinter->newPage();
+        FSource->DrawPage(painter, page);
+    }
+}
+
+// ---- TPrintPreviewFrame ----
+
+TPrintPreviewFrame::TPrintPreviewFrame(QWidget* AParent) : QWidget(AParent) {
+    setObjectName(QStringLiteral("PrintPreviewFrame"));
+    FToolbar = new QToolBar(this);
+    FToolbar->setObjectName(QStringLiteral("PreviewToolbar"));
+    FToolbar->setWindowTitle(QStringLiteral("Print Preview"));
+    FToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    FToolbar->setMovable(false);
+
+    FToolbar->addWidget(new TZoomLabel(FToolbar));
+    FZoomBox = new QComboBox(FToolbar);
+    FZoomBox->setObjectName(QStringLiteral("tbPrintPreviewZoomPercent"));
+    FZoomBox->setEditable(true);
+    FZoomBox->setInsertPolicy(QComboBox::NoInsert);
+    FZoomBox->setMaxVisibleItems(10);
+    FZoomBox->addItems(kZoomItems.split(QLatin1Char('|')));
+    FZoomBox->setMinimumContentsLength(8);
+    FToolbar->addWidget(FZoomBox);
+
+    auto makeAction = [this](const char* AName, const char* AText, QStyle::StandardPixmap AIcon) {
+        FToolbar->addSeparator();
+        QAction* action = FToolbar->addAction(style()->standardIcon(AIcon), QString::fromLatin1(AText));
+        action->setObjectName(QString::fromLatin1(AName));
+        return action;
+    };
+    FFirst = makeAction("acPreviewFirstPage", "First Page", QStyle::SP_MediaSkipBackward);
+    FPrevious = makeAction("acPreviewPreviousPage", "Previous Page", QStyle::SP_MediaSeekBackward);
+    FNext = makeAction("acPreviewNextPage", "Next Page", QStyle::SP_MediaSeekForward);
+    FLast = makeAction("acPreviewLastPage", "Last Page", QStyle::SP_MediaSkipForward);
+    FClose = makeAction("acPreviewClose", "Close", QStyle::SP_DialogCloseButton);
+
+    FPreview = new TDesignerPrintPreview(this);
+    FPreview->setObjectName(QStringLiteral("FPrintPreview"));
+
+    FStatusBar = new QStatusBar(this);
+    FStatusBar->setObjectName(QStringLiteral("StatusBarForPrintPreview"));
+    FStatusBar->setSizeGripEnabled(false);
+    FPagePanel = new QLabel(FStatusBar);
+    FPagePanel->setFixedWidth(180);
+    FStatusBar->addWidget(FPagePanel);
+    FStatusBar->addWidget(new QLabel(FStatusBar), 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(FToolbar);
+    layout->addWidget(FPreview, 1);
+    layout->addWidget(FStatusBar);
+
+    connect(FFirst, &QAction::triggered, this, [this] { GoToPage(1); });
+    connect(FPrevious, &QAction::triggered, this, [this] { GoToPage(CurrentPage() - 1); });
+    connect(FNext, &QAction::triggered, this, [this] { GoToPage(CurrentPage() + 1); });
+    connect(FLast, &QAction::triggered, this, [this] { GoToPage(PageCount()); });
+    connect(FClose, &QAction::triggered, this, &TPrintPreviewFrame::CloseRequested);
+    connect(FZoomBox, &QComboBox::activated, this, &TPrintPreviewFrame::ChooseZoomItem);
+    connect(FZoomBox->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { AcceptZoomText(FZoomBox->lineEdit()->text()); });
+    connect(FPreview, &QPrintPreviewWidget::previewChanged, this, [this] {
+        ShowPageText();
+        UpdateCommands();
+    });
+    // Fitting modes change the zoom when the view changes its size.
+    FPreview->installEventFilter(this);
+
+    if (TLocalizationStore* store = GlobalLocalizationStore())
+        store->LocalizeFrame(this);
+    UpdateCommands();
+}
+
+TPrintPreviewFrame::~TPrintPreviewFrame() = default;
+
+void TPrintPreviewFrame::SetPrintAction(QAction* AAction) {
+    if (!AAction)
+        return;
+    QAction* first = FToolbar->actions().value(0);
+    FToolbar->insertAction(first, AAction);
+    FToolbar->insertSeparator(first);
+}
+
+void TPrintPreviewFrame::Enter(const TRichDocument& ADocument, const TRVStyle& AStyle, const QString& AFooterText,
+                               const TPrintMargins& AMargins) {
+    // A new footer document each time: the footer shows once per page
+    // however often the preview is opened.
+    const TRichDocument footer = MakePrintFooter(AFooterText);
+    FPreview->SetSource(&ADocument, &AStyle, &footer, AMargins);
+    FInPreview = true;
+    FPreview->setZoomFactor(1.0);
+    GoToPage(1);
+    // The view lays its pages out once it is shown; the first page is then
+    // shown from its top as well.
+    QTimer::singleShot(0, this, [this] {
+        if (FInPreview && CurrentPage() == 1)
+            GoToPage(1);
+    });
+    ShowZoomText();
+    ShowPageText();
+    UpdateCommands();
+}
+
+void TPrintPreviewFrame::Leave() {
+    FInPreview = false;
+    FPreview->SetSource(nullptr, nullptr, nullptr, {});
+    FPagePanel->clear();
+    UpdateCommands();
+}
+
+int TPrintPreviewFrame::CurrentPage() const { return FPreview->currentPage(); }
+int TPrintPreviewFrame::PageCount() const { return FPreview->HasSource() ? FPreview->pageCount() : 0; }
+int TPrintPreviewFrame::ZoomPercent() const { return qRound(FPreview->zoomFactor() * 100); }
+
+void TPrintPreviewFrame::SetZoom(const TPreviewZoom& AZoom) {
+    switch (AZoom.Mode) {
+        case pzmPageWidth:
+            FPreview->setZoomMode(QPrintPreviewWidget::FitToWidth);
+            break;
+        case pzmFullPage:
+            FPreview->setZoomMode(QPrintPreviewWidget::FitInView);
+            break;
+        case pzmCustom:
+            FPreview->setZoomFactor(AZoom.Percent / 100.0);
+            break;
+    }
+    ShowZoomText();
+}
+
+void TPrintPreviewFrame::ChooseZoomItem(int AIndex) {
+    TPreviewZoom zoom{pzmCustom, ZoomPercent()};
+    if (PreviewZoomItem(AIndex, zoom))
+        SetZoom(zoom);
+    else
+        ShowZoomText();
+}
+
+bool TPrintPreviewFrame::AcceptZoomText(const QString& AText) {
+    int percent = 0;
+    switch (ParsePreviewZoomText(AText, percent)) {
+        case ztrAccepted:
+            SetZoom({pzmCustom, percent});
+            return true;
+        case ztrOutOfRange:
+            ShowWarning(window(), FormatText(LocalizedText(QStringLiteral("INTEGER_PROPERTY_WARNING")),
+                                             {QString::number(MinPreviewZoom), QString::number(MaxPreviewZoom)}));
+            break;
+        case ztrNotNumber:
+            break;
+    }
+    ShowZoomText();
+    return false;
+}
+
+void TPrintPreviewFrame::GoToPage(int APage) {
+    const int count = PageCount();
+    if (count < 1 || APage < 1 || APage > count)
+        return;
+    FPreview->setCurrentPage(APage);
+    // A page taller than the view is shown from its top.
+    if (auto* view = FPreview->findChild<QGraphicsView*>()) {
+        QList<QGraphicsItem*> pages;
+        for (QGraphicsItem* item : view->scene()->items())
+            if (!item->parentItem())
+                pages.append(item);
+        std::sort(pages.begin(), pages.end(),
+                  [](QGraphicsItem* A, QGraphicsItem* B) { return A->sceneBoundingRect().top() < B->sceneBoundingRect().top(); });
+        if (APage - 1 < pages.size()) {
+            const QRectF page = pages[APage - 1]->sceneBoundingRect();
+            if (view->mapFromScene(page).boundingRect().height() > view->viewport()->height())
+                view->ensureVisible(QRectF(page.left(), page.top(), 1, 1), 0, 0);
+        }
+    }
+    ShowPageText();
+    UpdateCommands();
+}
+
+void TPrintPreviewFrame::ShowZoomText() {
+    if (FInPreview)
+        FZoomBox->setEditText(PreviewZoomText(ZoomPercent()));
+}
+
+void TPrintPreviewFrame::ShowPageText() {
+    if (!FInPreview || PageCount() < 1) {
+        FPagePanel->clear();
+        return;
+    }
+    const QString text = PreviewPageText(CurrentPage(), PageCount());
+    FPagePanel->setText(FPagePanel->fontMetrics().elidedText(text, Qt::ElideRight, FPagePanel->width()));
+}
+
+void TPrintPreviewFrame::UpdateCommands() {
+    const TPreviewPageCommands states = PreviewPageCommandStates(FInPreview, CurrentPage(), PageCount());
+    FFirst->setEnabled(states.First);
+    FPrevious->setEnabled(states.Previous);
+    FNext->setEnabled(states.Next);
+    FLast->setEnabled(states.Last);
+    FClose->setEnabled(states.Close);
+}
+
+bool TPrintPreviewFrame::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AWatched == FPreview && AEvent->type() == QEvent::Resize && FInPreview &&
+        FPreview->zoomMode() != QPrintPreviewWidget::CustomZoom)
+        QTimer::singleShot(0, this, [this] { ShowZoomText(); });
+    return QWidget::eventFilter(AWatched, AEvent);
+}
+
+}  // namespace zel

@@ -1,0 +1,115 @@
+#pragma once
+
+// The designer's print preview: the pages of the print document as they
+// will be printed, the preview tool bar (Print, zoom box, first, previous,
+// next and last page, Close) and the status bar with "Page n of m". The
+// window shows this frame in place of its pages while it is in preview.
+
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QWidget>
+
+#include <memory>
+
+#include "designer/ExamPrinting.h"
+#include "designer/PrintRules.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RichDocument.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QStatusBar;
+class QToolBar;
+
+namespace zel {
+
+class TRichPrinter;
+
+// The page view: the document laid out by the print engine on a printer
+// set up as the real print is.
+class TDesignerPrintPreview : public QPrintPreviewWidget {
+    Q_OBJECT
+public:
+    explicit TDesignerPrintPreview(QWidget* AParent = nullptr);
+    ~TDesignerPrintPreview() override;
+
+    // Shows the document (copied) with the footer; nullptr clears the view.
+    void SetSource(const TRichDocument* ADocument, const TRVStyle* AStyle, const TRichDocument* AFooter,
+                   const TPrintMargins& AMargins);
+    bool HasSource() const { return FSource != nullptr; }
+    QPrinter& Printer() { return *FPrinter; }
+
+private:
+    TDesignerPrintPreview(QPrinter* APrinter, QWidget* AParent);
+    void PaintRequested(QPrinter* APrinter);
+
+    std::unique_ptr<QPrinter> FPrinter;
+    std::unique_ptr<TRichPrinter> FSource;
+};
+
+class TPrintPreviewFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPrintPreviewFrame(QWidget* AParent = nullptr);
+    ~TPrintPreviewFrame() override;
+
+    // Puts the window's Print command at the head of the tool bar.
+    void SetPrintAction(QAction* AAction);
+
+    // Shows the document from its first page at 100 %.
+    void Enter(const TRichDocument& ADocument, const TRVStyle& AStyle, const QString& AFooterText,
+               const TPrintMargins& AMargins);
+    // Forgets the document.
+    void Leave();
+    bool InPreview() const { return FInPreview; }
+
+    int CurrentPage() const;
+    int PageCount() const;
+    int ZoomPercent() const;
+    void SetZoom(const TPreviewZoom& AZoom);
+    // A zoom box item chosen (0..9).
+    void ChooseZoomItem(int AIndex);
+    // A typed zoom accepted; false when it was refused.
+    bool AcceptZoomText(const QString& AText);
+
+    TDesignerPrintPreview* Preview() const { return FPreview; }
+    QToolBar* PreviewToolbar() const { return FToolbar; }
+    QStatusBar* StatusBarForPrintPreview() const { return FStatusBar; }
+    QComboBox* ZoomBox() const { return FZoomBox; }
+    QLabel* PagePanel() const { return FPagePanel; }
+    QAction* acPreviewFirstPage() const { return FFirst; }
+    QAction* acPreviewPreviousPage() const { return FPrevious; }
+    QAction* acPreviewNextPage() const { return FNext; }
+    QAction* acPreviewLastPage() const { return FLast; }
+    QAction* acPreviewClose() const { return FClose; }
+
+    // Enables the page commands as the page and page count allow.
+    void UpdateCommands();
+
+Q_SIGNALS:
+    void CloseRequested();
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+private:
+    void GoToPage(int APage);
+    void ShowZoomText();
+    void ShowPageText();
+
+    bool FInPreview = false;
+    TDesignerPrintPreview* FPreview;
+    QToolBar* FToolbar;
+    QAction* FPrintSeparator = nullptr;
+    QComboBox* FZoomBox;
+    QStatusBar* FStatusBar;
+    QLabel* FPagePanel;
+    QAction* FFirst;
+    QAction* FPrevious;
+    QAction* FNext;
+    QAction* FLast;
+    QAction* FClose;
+};
+
+}  // namespace zel

@@ -1,0 +1,359 @@
+#include "DesignerPrintTestSupport.h"
+
+#include "designer/ExamPrinting.h"
+#include "designer/PrintFormUnit.h"
+#include "designer/PrintPreviewFrameUnit.h"
+#include "model/ZELExamCollection.h"
+#include "model/ZELExamDocument.h"
+#include "platform/ZELException.h"
+#include "support/model/ExamFileFixture.h"
+#include "support/model/ExamTreeFixture.h"
+#include "support/model/QuestionFixtures.h"
+#include "views/print/AnswerPictures.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zel;
+using zel::test::L;
+
+namespace {
+
+constexpr TZELPrintOptions kAll = 0x0BFF;
+// Questions, correct answers and explanations.
+constexpr TZELPrintOptions kQuestionsAnswersExplanations = vpoItemCaseStudy | vpoQuestion | vpoCorrectAnswer |
+                                                           vpoExplanation;
+
+bool HasTool(const char* AName) { return !QStandardPaths::findExecutable(QString::fromLatin1(AName)).isEmpty(); }
+
+// The text of each page of a PDF file, read back with poppler's tool.
+QStringList PdfPages(const QString& AFileName) {
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), AFileName,
+                                             QStringLiteral("-")});
+    if (!tool.waitForFinished(60000))
+        return {};
+    QStringList pages = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// The first page of a PDF file as a picture.
+QImage PdfPicture(const QString& AFileName, const QString& AFolder) {
+    const QString prefix = AFolder + QStringLiteral("/page");
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-f"),
+                                                   QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                                   QStringLiteral("-png"), AFileName, prefix});
+    const QStringList found = QDir(AFolder).entryList({QStringLiteral("page*.png")});
+    return found.isEmpty() ? QImage() : QImage(AFolder + QLatin1Char('/') + found.first());
+}
+
+int DarkPixels(const QImage& AImage) {
+    int dark = 0;
+    for (int y = 0; y < AImage.height(); ++y)
+        for (int x = 0; x < AImage.width(); ++x)
+            if (qGray(AImage.pixel(x, y)) < 128)
+                ++dark;
+    return dark;
+}
+
+class ExamPrintingTest : public test::DesignerDialogTest {
+protected:
+    void SetUp() override {
+        DesignerDialogTest::SetUp();
+        InstallAnswerPictures();
+        ASSERT_TRUE(Folder.isValid());
+        test::AddEveryKindExam(Document);
+    }
+    // What the document's print data gives: each exam (or each marked one)
+    // with the options.
+    void PrintData(TRichDocument& AView, TZELPrintOptions AOptions, bool AForPrint, const QList<bool>& AExams) {
+        AView.Clear();
+        TZELExamCollection& exams = Document.ExamCollection();
+        for (int i = 0; i < exams.ItemCount(); ++i)
+            if (!AForPrint || AExams.value(i))
+                exams.GetExam(i)->GetPrintPreview(AView, AOptions);
+        ++PrintDataCalls;
+    }
+    TRichDocument PrintDocumentOf(TZELPrintOptions AOptions) {
+        TRichDocument view;
+        PrintData(view, AOptions, false, {});
+        return view;
+    }
+    // Prints to a PDF file; answers its pages' texts.
+    QStringList PrintToPdf(const TRichDocument& ADocument, const QString& AFooter, const QString& AName,
+                           int ACopies = 1, bool ACollate = true) {
+        QPrinter printer(QPrinter::HighResolution);
+        SetupDesignerPrinter(printer);
+        const QString file = Folder.filePath(AName);
+        SetPrinterOutput(printer, QString(), file);
+        PrintRichDocument(printer, ADocument, Style, MakePrintFooter(AFooter), {AName, ACopies, ACollate, {}});
+        return PdfPages(file);
+    }
+
+    QTemporaryDir Folder;
+    TZELExamDocument Document;
+    TRVStyle Style = MakeStyleMain();
+    int PrintDataCalls = 0;
+};
+
+}  // namespace
+
+TEST_F(ExamPrintingTest, TheFooterIsOneCentredParagraphOfItsOwn) {
+    const TRichDocument footer = MakePrintFooter(L("Practice copy"));
+    ASSERT_EQ(footer.ItemCount(), 1);
+    EXPECT_EQ(footer.Item(0).Text, L("Practice copy"));
+    EXPECT_EQ(footer.Item(0).StyleNo, 0);
+    EXPECT_EQ(footer.Item(0).ParaNo, 8);
+    EXPECT_EQ(footer.Item(0).Tag, L("0"));
+    EXPECT_TRUE(MakePrintFooter(QString()).IsEmpty());
+}
+
+TEST_F(ExamPrintingTest, AnExamOfEveryKindPrintsToPdfWithTheFooterOnEveryPageAsThePreviewCountsThem) {
+    if (!HasTool("pdftotext") || !HasTool("pdftoppm"))
+        GTEST_SKIP() << "poppler-utils is not installed";
+    const TRichDocument document = PrintDocumentOf(kQuestionsAnswersExplanations);
+    const QStringList pages = PrintToPdf(document, L("Practice copy 7"), L("every.pdf"));
+    ASSERT_GE(pages.size(), 2);
+    for (int i = 0; i < pages.size(); ++i)
+        EXPECT_TRUE(pages[i].contains(L("Practice copy 7"))) << "page " << i + 1;
+    const QString all = pages.join(QLatin1Char('\n'));
+    EXPECT_EQ(all.count(L("Which one?")), 9);  // every question kind
+    EXPECT_TRUE(all.contains(L("Correct Answer:")));
+    EXPECT_TRUE(all.contains(L("Because.")));
+
+    TPrintPreviewFrame preview;
+    preview.resize(700, 800);
+    preview.show();
+    preview.Enter(document, Style, L("Practice copy 7"), {});
+    EXPECT_EQ(preview.PageCount(), pages.size());
+    EXPECT_EQ(preview.PagePanel()->text(), L("  Page 1 of %1").arg(pages.size()));
+
+    // The first page carries text, not a blank sheet.
+    const QImage first = PdfPicture(Folder.filePath(L("every.pdf")), Folder.path());
+    ASSERT_FALSE(first.isNull());
+    EXPECT_GT(DarkPixels(first), 500);
+}
+
+TEST_F(ExamPrintingTest, EachOptionOffLeavesItsPartOut) {
+    if (!HasTool("pdftotext"))
+        GTEST_SKIP() << "poppler-utils is not installed";
+    // A case-study exam whose testlet has an overview and a page.
+    TZELExamCollection& exams = Document.ExamCollection();
+    auto* caseStudy = dynamic_cast<TZELCaseStudyExam*>(exams.AddNewExam(etCaseStudyBased));
+    ASSERT_TRUE(caseStudy);
+    auto* testlet = dynamic_cast<TZELTestlet*>(exams.AddNewQuestionSet(caseStudy, qstTestlet));
+    ASSERT_TRUE(testlet);
+    testlet->OverviewTextStream.SetBytes(test::RichText(L("Contoso overview")));
+    testlet->AddPageData(test::Page(L("Background"), L("Contoso has branches")));
+    test::FillQuestion(*exams.AddNewQuestion(testlet, 0));
+    struct TCase {
+        unsigned Bit;
+        const char* Marker;
+    };
+    const TCase cases[] = {
+        {vpoCaseStudyOverview, "Contoso overview"},
+        {vpoCaseStudy, "Contoso has branches"},
+        {vpoQuestion, "Which one?"},
+        {vpoExhibits, "(exhibit)"},
+        {vpoQuestionSection, "Section:"},
+        {vpoCorrectAnswer, "Correct Answer:"},
+        {vpoExplanation, "Because."},
+    };
+    const QString all = PrintToPdf(PrintDocumentOf(kAll), QString(), L("all.pdf")).join(QLatin1Char('\n'));
+    for (const TCase& c : cases) {
+        EXPECT_TRUE(all.contains(L(c.Marker))) << c.Marker;
+        const QString without =
+            PrintToPdf(PrintDocumentOf(kAll & ~c.Bit), QString(), L("without.pdf")).join(QLatin1Char('\n'));
+        EXPECT_FALSE(without.contains(L(c.Marker))) << c.Marker;
+    }
+}
+
+TEST_F(ExamPrintingTest, CopiesArePrintedCollatedOrPageByPage) {
+    if (!HasTool("pdftotext"))
+        GTEST_SKIP() << "poppler-utils is not installed";
+    TRichDocument twoPages;
+    twoPages.AddText(L("FIRSTPAGE"), 0, 0);
+    twoPages.AddPageBreak();
+    twoPages.AddText(L("SECONDPAGE"), 0, 0);
+    auto order = [](const QStringList& APages) {
+        QStringList result;
+        for (const QString& page : APages)
+            result.append(page.contains(L("FIRSTPAGE")) ? L("1") : L("2"));
+        return result.join(QString());
+    };
+    EXPECT_EQ(order(PrintToPdf(twoPages, QString(), L("one.pdf"))), L("12"));
+    EXPECT_EQ(order(PrintToPdf(twoPages, QString(), L("collated.pdf"), 2, true)), L("1212"));
+    EXPECT_EQ(order(PrintToPdf(twoPages, QString(), L("uncollated.pdf"), 2, false)), L("1122"));
+}
+
+TEST_F(ExamPrintingTest, APrinterOrFileThatCannotBeUsedIsReported) {
+    QPrinter printer(QPrinter::HighResolution);
+    try {
+        SetPrinterOutput(printer, QString(), QString());
+        ADD_FAILURE() << "no printer accepted";
+    } catch (const EZELException& AError) {
+        EXPECT_EQ(AError.Message(),
+                  L("There is no printer to print to. Check \"Print to file\" to print into a PDF file."));
+    }
+    EXPECT_THROW(SetPrinterOutput(printer, L("No Such Printer 42"), QString()), EZELException);
+
+    const QString unwritable = Folder.filePath(L("missing/folder/out.pdf"));
+    SetPrinterOutput(printer, QString(), unwritable);
+    try {
+        PrintRichDocument(printer, PrintDocumentOf(kAll), Style, {}, {});
+        ADD_FAILURE() << "an unwritable file accepted";
+    } catch (const EZELException& AError) {
+        EXPECT_EQ(AError.Message(), L("The file \"%1\" cannot be written.").arg(unwritable));
+    }
+    EXPECT_FALSE(QFile::exists(unwritable));
+}
+
+namespace {
+
+class PrintCommandTest : public ExamPrintingTest {
+protected:
+    void SetUp() override {
+        ExamPrintingTest::SetUp();
+        Document.ExamCollection().AddNewExam(etStandard);  // a second exam, B
+        FSavedSource = TPrintForm::PrinterSource;
+        TPrintForm::PrinterSource = [] { return QList<TPrintForm::TPrinterEntry>{}; };
+        Printing.StyleLink = &Style;
+        Printing.ExamCount = [this] { return Document.ExamCollection().ItemCount(); };
+        Printing.DocumentName = [] { return L("Networks"); };
+        Printing.GetPrintData = [this](TRichDocument& AView, TZELPrintOptions AOptions, bool AForPrint,
+                                       const QList<bool>& AExams) {
+            LastOptions = AOptions;
+            LastForPrint = AForPrint;
+            LastExams = AExams;
+            PrintData(AView, AOptions, AForPrint, AExams);
+        };
+        Printing.OnPrintFinished = [this] { ++Finished; };
+    }
+    void TearDown() override {
+        TPrintForm::PrinterSource = FSavedSource;
+        ExamPrintingTest::TearDown();
+    }
+
+    TDesignerPrinting Printing;
+    TZELPrintOptions LastOptions = 0;
+    bool LastForPrint = false;
+    QList<bool> LastExams;
+    int Finished = 0;
+
+private:
+    std::function<QList<TPrintForm::TPrinterEntry>()> FSavedSource;
+};
+
+}  // namespace
+
+TEST_F(PrintCommandTest, TheDialogsChoicesPrintTheMarkedExamsToTheChosenFile) {
+    if (!HasTool("pdftotext"))
+        GTEST_SKIP() << "poppler-utils is not installed";
+    Printing.PrintBottomLineText = L("Old footer");
+    QString offeredName;
+    Printing.RunPrintDialog = [&](TPrintForm& AForm) {
+        EXPECT_EQ(AForm.PrintOptions(), 0x0BFFu);
+        EXPECT_EQ(AForm.BottomLineEdit()->text(), L("Old footer"));
+        EXPECT_EQ(AForm.ExamCount(), 2);
+        EXPECT_FALSE(AForm.PrintToFile());
+        AForm.SetPrintOptions(kQuestionsAnswersExplanations);
+        AForm.SetExamChecked(1, false);
+        AForm.SetBottomLine(L("   Room 12   "));
+        AForm.SetPrintToFile(true);
+        return int(QDialog::Accepted);
+    };
+    Printing.ChoosePrintFile = [&](QWidget*, const QString& AName) {
+        offeredName = AName;
+        return Folder.filePath(L("job.pdf"));
+    };
+    const QStringList before = test::DumpAll(Document);
+    Printing.FilePrint(nullptr);
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
+    EXPECT_EQ(offeredName, L("Networks.pdf"));
+    EXPECT_EQ(LastOptions, kQuestionsAnswersExplanations);
+    EXPECT_TRUE(LastForPrint);
+    EXPECT_EQ(LastExams, (QList<bool>{true, false}));
+    EXPECT_EQ(Printing.PrintBottomLineText, L("Room 12"));
+    EXPECT_TRUE(Printing.PrintToFile);
+    EXPECT_EQ(Printing.PrintOptions, kQuestionsAnswersExplanations);
+    EXPECT_EQ(Finished, 1);
+    const QStringList pages = PdfPages(Folder.filePath(L("job.pdf")));
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_EQ(pages.size(), Printing.LastPageCount());
+    for (const QString& page : pages)
+        EXPECT_TRUE(page.contains(L("Room 12")));
+    EXPECT_EQ(test::DumpAll(Document), before);
+}
+
+TEST_F(PrintCommandTest, CancelledDialogsPrintNothing) {
+    Printing.RunPrintDialog = [](TPrintForm&) { return int(QDialog::Rejected); };
+    Printing.FilePrint(nullptr);
+    EXPECT_EQ(PrintDataCalls, 0);
+
+    // The file dialog cancelled: the choices are kept, nothing is printed.
+    Printing.RunPrintDialog = [](TPrintForm& AForm) {
+        AForm.SetPrintToFile(true);
+        AForm.SetCollate(false);
+        return int(QDialog::Accepted);
+    };
+    Printing.ChoosePrintFile = [](QWidget*, const QString&) { return QString(); };
+    Printing.FilePrint(nullptr);
+    EXPECT_EQ(PrintDataCalls, 0);
+    EXPECT_TRUE(Printing.PrintToFile);
+    EXPECT_FALSE(Printing.Collate);
+    EXPECT_TRUE(Boxes.isEmpty());
+}
+
+TEST_F(PrintCommandTest, PrintingErrorsAreShownAndTheDocumentStays) {
+    const QStringList before = test::DumpAll(Document);
+    Printing.RunPrintDialog = [](TPrintForm&) { return int(QDialog::Accepted); };
+    Printing.FilePrint(nullptr);  // no printer, not to a file
+    EXPECT_EQ(Boxes, QStringList{L("There is no printer to print to. Check \"Print to file\" to print into a PDF file.")});
+
+    Boxes.clear();
+    Printing.RunPrintDialog = [](TPrintForm& AForm) {
+        AForm.SetPrintToFile(true);
+        return int(QDialog::Accepted);
+    };
+    const QString unwritable = Folder.filePath(L("gone/out.pdf"));
+    Printing.ChoosePrintFile = [&](QWidget*, const QString&) { return unwritable; };
+    Printing.FilePrint(nullptr);
+    EXPECT_EQ(Boxes, QStringList{L("The file \"%1\" cannot be written.").arg(unwritable)});
+    EXPECT_EQ(Finished, 2);
+    EXPECT_EQ(test::DumpAll(Document), before);
+}
+
+TEST_F(PrintCommandTest, PageSetupOpensAt20MillimetresAndKeepsWholeMillimetres) {
+    int opened = 0;
+    Printing.RunPageSetupDialog = [&](QPageSetupDialog& ADialog) {
+        ++opened;
+        const QMarginsF margins = ADialog.printer()->pageLayout().margins(QPageLayout::Millimeter);
+        EXPECT_NEAR(margins.left(), 20, 0.01);
+        EXPECT_NEAR(margins.bottom(), 20, 0.01);
+        QPageLayout layout = ADialog.printer()->pageLayout();
+        layout.setUnits(QPageLayout::Millimeter);
+        layout.setMargins(QMarginsF(25.4, 12.7, 30, 15.99));
+        ADialog.printer()->setPageLayout(layout);
+        return int(QDialog::Accepted);
+    };
+    Printing.FilePageSetup(nullptr);
+    EXPECT_EQ(Printing.Margins, (TPrintMargins{25, 12, 30, 15}));
+    Printing.FilePageSetup(nullptr);
+    EXPECT_EQ(opened, 2);
+    Printing.RunPageSetupDialog = [](QPageSetupDialog&) { return int(QDialog::Rejected); };
+    Printing.FilePageSetup(nullptr);
+    EXPECT_EQ(Printing.Margins, (TPrintMargins{25, 12, 30, 15}));
+}
