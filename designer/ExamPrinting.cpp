@@ -2,6 +2,9 @@
 
 #include "designer/PrintFormUnit.h"
 #include "designer/PrintRules.h"
+#include "model/ZELExamCollection.h"
+#include "model/ZELExamDocument.h"
+#include "model/ZELSectionCollection.h"
 #include "platform/Texts.h"
 #include "platform/ZELException.h"
 #include "platform/widgets/richtext/RichPrint.h"
@@ -36,6 +39,79 @@ QString DialogFilter(const QString& AText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Styles of the standard sheet used by the print document.
+constexpr int kPrintTitleStyle = 5;
+constexpr int kPrintTitlePara = 11;
+constexpr int kPropertyLabelStyle = 6;
+constexpr int kHeadingStyle = 1;
+constexpr int kNumberingList = 0;
+
+void AddEmptyParagraph(TRichDocument& AView) { AView.AddText(QString(), 0, 0, QStringLiteral("0")); }
+
+void AddProperty(TRichDocument& AView, const QString& ALabel, const QString& AValue) {
+    AView.AddText(ALabel, kPropertyLabelStyle, 0, QStringLiteral("0"));
+    AView.AddText(QStringLiteral(": ") + AValue, 0, -1, QStringLiteral("0"));
+}
+
+}  // namespace
+
+void GetPrintData(TZELExamDocument& ADocument, TRichDocument& AView, TZELPrintOptions APrintOptions, bool AForPrint,
+                  const QList<bool>& AExamToPrint, const std::function<void(int)>& AOnQuestion) {
+    AView.Clear();
+    const TZELFileProperties& header = ADocument.FileProperties();
+    AView.AddText(header.ExamTitle, kPrintTitleStyle, kPrintTitlePara, QStringLiteral("0"));
+    AddEmptyParagraph(AView);
+    AddEmptyParagraph(AView);
+    if (APrintOptions & vpoExamFileProperties) {
+        // These four labels are the same in every language.
+        if (!header.ExamNumber.trimmed().isEmpty())
+            AddProperty(AView, QStringLiteral("Number"), header.ExamNumber);
+        AddProperty(AView, QStringLiteral("Passing Score"), QString::number(header.PassingScore));
+        AddProperty(AView, QStringLiteral("Time Limit"), QString::number(header.TimeLimit) + QStringLiteral(" min"));
+        if (!header.FileVersion.trimmed().isEmpty())
+            AddProperty(AView, QStringLiteral("File Version"), header.FileVersion);
+        AddEmptyParagraph(AView);
+    }
+    if (APrintOptions & vpoDescription) {
+        AView.AppendDocument(ADocument.Description());
+        AddEmptyParagraph(AView);
+    }
+    if (APrintOptions & vpoSectionList) {
+        TZELSectionCollection& sections = ADocument.SectionCollection();
+        if (sections.Count() > 0) {
+            AView.AddText(LocalizedText(QStringLiteral("SECTIONS_CAPTION")), kHeadingStyle, 0, QStringLiteral("0"));
+            for (int i = 0; i < sections.Count(); ++i) {
+                AView.AddListMarker(kNumberingList, 0, 0, 1, i == 0);
+                AView.AddText(sections.GetSection(i)->SectionTitle, 0, -1, QStringLiteral("0"));
+            }
+        }
+        AddEmptyParagraph(AView);
+    }
+    int rendered = 0;
+    TZELExamCollection& exams = ADocument.ExamCollection();
+    const auto progress = exams.OnProgressNotify;
+    exams.OnProgressNotify = [&](TTreeNodeHolder*, TStream*, bool) {
+        ++rendered;
+        if (AOnQuestion)
+            AOnQuestion(rendered);
+    };
+    try {
+        for (int i = 0; i < exams.ItemCount(); ++i) {
+            TZELExam* exam = exams.GetExam(i);
+            if (!exam || (AForPrint && !AExamToPrint.value(i)))
+                continue;
+            exam->SectionCollectionLink1 = &ADocument.SectionCollection();
+            exam->GetPrintPreview(AView, APrintOptions);
+        }
+    } catch (...) {
+        exams.OnProgressNotify = progress;
+        throw;
+    }
+    exams.OnProgressNotify = progress;
+}
 
 TRichDocument MakePrintFooter(const QString& AText) {
     TRichDocument footer;

@@ -23,6 +23,14 @@ class QWidget;
 namespace zel {
 
 class TPrintForm;
+class TZELExamDocument;
+
+// The print document of an exam file: its title, then with the options the
+// header's numbers (bit 0), the description (bit 1) and the section list
+// (bit 2), then the exams; with AForPrint only those marked in
+// AExamToPrint. AOnQuestion is told of every question rendered.
+void GetPrintData(TZELExamDocument& ADocument, TRichDocument& AView, TZELPrintOptions APrintOptions, bool AForPrint,
+                  const QList<bool>& AExamToPrint, const std::function<void(int ARendered)>& AOnQuestion = {});
 
 // The footer of printed pages: the text as one centred paragraph (text
 // style 0, paragraph style 8, tag "0"); an empty document for no text.

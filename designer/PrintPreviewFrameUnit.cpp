@@ -1,5 +1,6 @@
 #include "designer/PrintPreviewFrameUnit.h"
 
+#include "designer/PaddedLabel.h"
 #include "platform/Texts.h"
 #include "platform/widgets/richtext/RichPrint.h"
 #include "services/base/LocalizationStore.h"
@@ -25,20 +26,6 @@
 namespace zel {
 
 namespace {
-
-// The "Zoom:" label of the tool bar keeps two blanks before its text and one
-// after it, which the packs cannot hold (their values are trimmed).
-class TZoomLabel : public QLabel, public TLocalizableComponent {
-public:
-    explicit TZoomLabel(QWidget* AParent) : QLabel(AParent) {
-        setObjectName(QStringLiteral("tbPrintPreviewZoomLabel"));
-        ProcessLocalizedText(QStringLiteral("Zoom:"));
-    }
-    void ProcessLocalizedText(const QString& AText) override {
-        setText(QStringLiteral("  ") + AText + QLatin1Char(' '));
-        setToolTip(QString());
-    }
-};
 
 const QString kZoomItems =
     QStringLiteral("500%|200%|150%|100%|75%|50%|25%|10%|Page Width|Full Page");
@@ -100,7 +87,7 @@ TPrintPreviewFrame::TPrintPreviewFrame(QWidget* AParent) : QWidget(AParent) {
     FToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     FToolbar->setMovable(false);
 
-    FToolbar->addWidget(new TZoomLabel(FToolbar));
+    FToolbar->addWidget(new TPaddedLabel(QStringLiteral("tbPrintPreviewZoomLabel"), QStringLiteral("Zoom:"), 2, 1, FToolbar));
     FZoomBox = new QComboBox(FToolbar);
     FZoomBox->setObjectName(QStringLiteral("tbPrintPreviewZoomPercent"));
     FZoomBox->setEditable(true);

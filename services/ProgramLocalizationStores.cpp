@@ -31,6 +31,9 @@ void TDesignerLocalizationStore::ProcessComponent(QObject* AComponent, const QSt
     }
     if (auto* dock = qobject_cast<QDockWidget*>(AComponent))
         dock->setWindowTitle(ALocalizedString);
+    // A label on a tool bar shows its caption without a hint.
+    if (auto* label = qobject_cast<QLabel*>(AComponent); label && qobject_cast<QToolBar*>(label->parentWidget()))
+        label->setToolTip(QString());
     if (auto* statusBar = qobject_cast<QStatusBar*>(AComponent)) {
         // One piece per panel: the caption before the first ";", the hint
         // after it.

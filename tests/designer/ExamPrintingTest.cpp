@@ -5,6 +5,7 @@
 #include "designer/PrintPreviewFrameUnit.h"
 #include "model/ZELExamCollection.h"
 #include "model/ZELExamDocument.h"
+#include "model/ZELSectionCollection.h"
 #include "platform/ZELException.h"
 #include "support/model/ExamFileFixture.h"
 #include "support/model/ExamTreeFixture.h"
@@ -50,11 +51,11 @@ QStringList PdfPages(const QString& AFileName) {
     return pages;
 }
 
-// The first page of a PDF file as a picture.
+// The second page of a PDF file as a picture (the first holds the title).
 QImage PdfPicture(const QString& AFileName, const QString& AFolder) {
     const QString prefix = AFolder + QStringLiteral("/page");
     QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-f"),
-                                                   QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                                   QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"),
                                                    QStringLiteral("-png"), AFileName, prefix});
     const QStringList found = QDir(AFolder).entryList({QStringLiteral("page*.png")});
     return found.isEmpty() ? QImage() : QImage(AFolder + QLatin1Char('/') + found.first());
@@ -77,14 +78,9 @@ protected:
         ASSERT_TRUE(Folder.isValid());
         test::AddEveryKindExam(Document);
     }
-    // What the document's print data gives: each exam (or each marked one)
-    // with the options.
+    // The document's print data, counted.
     void PrintData(TRichDocument& AView, TZELPrintOptions AOptions, bool AForPrint, const QList<bool>& AExams) {
-        AView.Clear();
-        TZELExamCollection& exams = Document.ExamCollection();
-        for (int i = 0; i < exams.ItemCount(); ++i)
-            if (!AForPrint || AExams.value(i))
-                exams.GetExam(i)->GetPrintPreview(AView, AOptions);
+        GetPrintData(Document, AView, AOptions, AForPrint, AExams);
         ++PrintDataCalls;
     }
     TRichDocument PrintDocumentOf(TZELPrintOptions AOptions) {
@@ -141,7 +137,7 @@ TEST_F(ExamPrintingTest, AnExamOfEveryKindPrintsToPdfWithTheFooterOnEveryPageAsT
     EXPECT_EQ(preview.PageCount(), pages.size());
     EXPECT_EQ(preview.PagePanel()->text(), L("  Page 1 of %1").arg(pages.size()));
 
-    // The first page carries text, not a blank sheet.
+    // The first exam's page carries text, not a blank sheet.
     const QImage first = PdfPicture(Folder.filePath(L("every.pdf")), Folder.path());
     ASSERT_FALSE(first.isNull());
     EXPECT_GT(DarkPixels(first), 500);
@@ -159,25 +155,41 @@ TEST_F(ExamPrintingTest, EachOptionOffLeavesItsPartOut) {
     testlet->OverviewTextStream.SetBytes(test::RichText(L("Contoso overview")));
     testlet->AddPageData(test::Page(L("Background"), L("Contoso has branches")));
     test::FillQuestion(*exams.AddNewQuestion(testlet, 0));
+    TZELFileProperties& header = Document.FileProperties();
+    header.ExamTitle = L("Routing and Switching");
+    header.ExamNumber = L("070-642");
+    header.PassingScore = 700;
+    header.FileVersion = L("2.5");
+    Document.Description().AddText(L("Read every question twice"), 0, 0);
+    QString unusedSection;
+    for (const char* title : {"Networking", "Security", "Wireless", "Storage"}) {
+        TZELSection* section = Document.SectionCollection().AddNewSection(L(title));
+        if (section->SectionID != 3 && unusedSection.isEmpty())
+            unusedSection = section->SectionTitle;
+    }
     struct TCase {
         unsigned Bit;
-        const char* Marker;
+        QString Marker;
     };
     const TCase cases[] = {
-        {vpoCaseStudyOverview, "Contoso overview"},
-        {vpoCaseStudy, "Contoso has branches"},
-        {vpoQuestion, "Which one?"},
-        {vpoExhibits, "(exhibit)"},
-        {vpoQuestionSection, "Section:"},
-        {vpoCorrectAnswer, "Correct Answer:"},
-        {vpoExplanation, "Because."},
+        {vpoExamFileProperties, L("Passing Score: 700")},
+        {vpoDescription, L("Read every question twice")},
+        {vpoSectionList, unusedSection},
+        {vpoCaseStudyOverview, L("Contoso overview")},
+        {vpoCaseStudy, L("Contoso has branches")},
+        {vpoQuestion, L("Which one?")},
+        {vpoExhibits, L("(exhibit)")},
+        {vpoQuestionSection, L("Section:")},
+        {vpoCorrectAnswer, L("Correct Answer:")},
+        {vpoExplanation, L("Because.")},
     };
     const QString all = PrintToPdf(PrintDocumentOf(kAll), QString(), L("all.pdf")).join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.startsWith(L("Routing and Switching")));
     for (const TCase& c : cases) {
-        EXPECT_TRUE(all.contains(L(c.Marker))) << c.Marker;
+        EXPECT_TRUE(all.contains(c.Marker)) << c.Marker.toStdString();
         const QString without =
             PrintToPdf(PrintDocumentOf(kAll & ~c.Bit), QString(), L("without.pdf")).join(QLatin1Char('\n'));
-        EXPECT_FALSE(without.contains(L(c.Marker))) << c.Marker;
+        EXPECT_FALSE(without.contains(c.Marker)) << c.Marker.toStdString();
     }
 }
 

@@ -1,0 +1,565 @@
+#include "designer/FormattingToolbarUnit.h"
+
+#include "designer/PaddedLabel.h"
+#include "editors/ZELRVFControlManager.h"
+#include "editors/ZELdit.h"
+#include "platform/Texts.h"
+#include "platform/ZELException.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RichDocument.h"
+#include "services/base/LocalizationStore.h"
+#include "services/base/MessageBoxes.h"
+#include "services/base/TextFormat.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPalette>
+#include <QToolBar>
+
+namespace zel {
+
+// ---- pictures ----
+
+namespace {
+
+// The kinds the insert command takes, by extension, and the picture format
+// each one is.
+TRichPictureFormat FormatOfExtension(const QString& ASuffix) {
+    const QString suffix = ASuffix.toLower();
+    if (suffix == QLatin1String("gif"))
+        return rpfGIF;
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        return rpfJPEG;
+    if (suffix == QLatin1String("png"))
+        return rpfPNG;
+    return rpfUnknown;
+}
+
+}  // namespace
+
+TPictureFileCheck CheckPictureFile(const QString& AFileName, QByteArray& ABytes) {
+    ABytes.clear();
+    const QFileInfo info(AFileName);
+    const QString suffix = info.suffix().toLower();
+    const TRichPictureFormat format = FormatOfExtension(suffix);
+    // A picture kind the program knows but does not insert (BMP, ICO...).
+    const bool otherKind =
+        format == rpfUnknown && !suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix.toLatin1());
+    if (format == rpfUnknown && !otherKind)
+        return pfcInvalid;
+    if (info.size() > MaxInsertPictureBytes)
+        return pfcTooLarge;
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return pfcInvalid;
+    QByteArray bytes = file.read(MaxInsertPictureBytes + 1);
+    if (bytes.size() > MaxInsertPictureBytes)
+        return pfcTooLarge;
+    // The bytes must be a picture of the kind the extension names.
+    const QByteArray kind = suffix == QLatin1String("jpg") ? QByteArray("jpeg") : suffix.toLatin1();
+    {
+        // The size is asked first, so a huge picture is never decoded.
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, kind);
+        reader.setDecideFormatFromContent(false);
+        if (!reader.canRead())
+            return pfcInvalid;
+        const QSize size = reader.size();
+        if (size.width() > MaxInsertPictureSide || size.height() > MaxInsertPictureSide)
+            return pfcTooLarge;
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, kind);
+    reader.setDecideFormatFromContent(false);
+    if (reader.read().isNull())
+        return pfcInvalid;
+    if (otherKind)
+        return pfcUnsupported;
+    ABytes = bytes;
+    return pfcOk;
+}
+
+QString PictureFileCheckMessage(TPictureFileCheck ACheck) {
+    switch (ACheck) {
+        case pfcOk:
+            return QString();
+        case pfcUnsupported:
+            return LocalizedText(QStringLiteral("UNSUPPORTED_IMAGE_FILE_FORMAT"));
+        case pfcTooLarge:
+            return FormatText(LocalizedText(QStringLiteral("INSERT_PICTURE_TOO_LARGE")),
+                              {QString::number(MaxInsertPictureSide), QString::number(MaxInsertPictureSide)});
+        case pfcInvalid:
+            break;
+    }
+    return LocalizedText(QStringLiteral("INVALID_FILE_FORMAT"));
+}
+
+void InsertPictureFile(TZELdit& AEditor, const QString& AFileName) {
+    QByteArray bytes;
+    const TPictureFileCheck check = CheckPictureFile(AFileName, bytes);
+    if (check != pfcOk)
+        throw EZELException(PictureFileCheckMessage(check));
+    TRichPicture picture = TRichPicture::FromData(bytes);
+    picture.Format = FormatOfExtension(QFileInfo(AFileName).suffix());
+    picture.VAlign = rvvaBaseline;
+    AEditor.InsertPicture(picture);
+}
+
+// ---- icons ----
+
+namespace {
+
+enum TIcon {
+    icNone,
+    icBold,
+    icItalic,
+    icUnderline,
+    icLeft,
+    icCenter,
+    icRight,
+    icJustify,
+    icNumbering,
+    icBullets,
+    icIndentDec,
+    icIndentInc,
+    icSuperscript,
+    icSubscript,
+    icLink,
+    icPicture
+};
+
+// Small pictures of our own for the commands.
+QIcon CommandIcon(int AIcon) {
+    if (AIcon == icNone)
+        return {};
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    auto letter = [&](const QString& AText, bool ABold, bool AItalic, bool AUnderline) {
+        font.setBold(ABold);
+        font.setItalic(AItalic);
+        font.setUnderline(AUnderline);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, AText);
+    };
+    auto lines = [&](const QList<QPair<int, int>>& ASpans) {
+        painter.setPen(QPen(Qt::black, 1));
+        int y = 3;
+        for (const auto& [left, right] : ASpans) {
+            painter.drawLine(left, y, right, y);
+            y += 3;
+        }
+    };
+    switch (AIcon) {
+        case icBold:
+            letter(QStringLiteral("B"), true, false, false);
+            break;
+        case icItalic:
+            letter(QStringLiteral("I"), false, true, false);
+            break;
+        case icUnderline:
+            letter(QStringLiteral("U"), false, false, true);
+            break;
+        case icLeft:
+            lines({{1, 14}, {1, 9}, {1, 14}, {1, 9}});
+            break;
+        case icCenter:
+            lines({{1, 14}, {4, 11}, {1, 14}, {4, 11}});
+            break;
+        case icRight:
+            lines({{1, 14}, {6, 14}, {1, 14}, {6, 14}});
+            break;
+        case icJustify:
+            lines({{1, 14}, {1, 14}, {1, 14}, {1, 14}});
+            break;
+        case icNumbering:
+        case icBullets: {
+            painter.setPen(Qt::black);
+            font.setPixelSize(6);
+            painter.setFont(font);
+            for (int i = 0; i < 3; ++i) {
+                const int y = 3 + i * 5;
+                if (AIcon == icNumbering)
+                    painter.drawText(QRect(0, y - 3, 5, 7), Qt::AlignCenter, QString::number(i + 1));
+                else
+                    painter.drawEllipse(QPointF(2.5, y), 1.3, 1.3);
+                painter.drawLine(6, y, 15, y);
+            }
+            break;
+        }
+        case icIndentDec:
+        case icIndentInc: {
+            lines({{1, 14}, {7, 14}, {7, 14}, {1, 14}});
+            painter.setBrush(Qt::blue);
+            painter.setPen(Qt::NoPen);
+            const QPolygonF arrow = AIcon == icIndentInc
+                                        ? QPolygonF({QPointF(1, 5), QPointF(5, 7.5), QPointF(1, 10)})
+                                        : QPolygonF({QPointF(5, 5), QPointF(1, 7.5), QPointF(5, 10)});
+            painter.drawPolygon(arrow);
+            break;
+        }
+        case icSuperscript:
+        case icSubscript: {
+            letter(QStringLiteral("x  "), false, false, false);
+            font.setPixelSize(7);
+            painter.setFont(font);
+            painter.drawText(QRect(9, AIcon == icSuperscript ? 1 : 8, 7, 7), Qt::AlignCenter, QStringLiteral("2"));
+            break;
+        }
+        case icLink:
+            painter.setPen(QPen(Qt::blue, 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(1.5, 5.5, 8, 5), 2.5, 2.5);
+            painter.drawRoundedRect(QRectF(6.5, 5.5, 8, 5), 2.5, 2.5);
+            break;
+        case icPicture:
+            painter.setPen(Qt::black);
+            painter.setBrush(QColor(0xC8, 0xE0, 0xF8));
+            painter.drawRect(QRectF(1.5, 2.5, 13, 11));
+            painter.setBrush(QColor(0x30, 0x90, 0x30));
+            painter.drawPolygon(QPolygonF({QPointF(2, 13), QPointF(7, 7), QPointF(11, 13)}));
+            break;
+        default:
+            break;
+    }
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+// ---- TFormattingToolbar ----
+
+TFormattingToolbar::TFormattingToolbar(TZELRVFControlManager* AManager, QToolBar* ABar)
+    : QObject(ABar), FManager(AManager), FBar(ABar) {
+    FBar->setObjectName(QStringLiteral("FormattingToolbar"));
+    FBar->setWindowTitle(QStringLiteral("Formatting"));
+    InDesignView = [] { return true; };
+
+    FFontStyleLabel = new TPaddedLabel(QStringLiteral("tbFormattingFontStyleLabel"), QStringLiteral("Font Style:"), 1, 1, FBar);
+    FBar->addWidget(FFontStyleLabel);
+    FFontStyle = new QComboBox(FBar);
+    FFontStyle->setObjectName(QStringLiteral("tbFormattingFontStyle"));
+    FFontStyle->addItems({QStringLiteral("Ordinary Font"), QStringLiteral("Monospaced Font")});
+    FFontStyle->setMinimumWidth(140);
+    FFontStyle->setToolTip(LocalizedText(QStringLiteral("FONT_STYLE_BOX_HINT")));
+    FFontStyle->setProperty("HelpContext", 115);
+    FBar->addWidget(FFontStyle);
+    FFontSize = new QComboBox(FBar);
+    FFontSize->setObjectName(QStringLiteral("tbFormattingFontSize"));
+    FFontSize->addItems({QStringLiteral("Small"), QStringLiteral("Normal"), QStringLiteral("Large")});
+    FFontSize->setMinimumWidth(100);
+    FFontSize->setToolTip(LocalizedText(QStringLiteral("FONT_SIZE_BOX_HINT")));
+    FFontSize->setProperty("HelpContext", 116);
+    FBar->addWidget(FFontSize);
+    FBar->addSeparator();
+
+    QAction* bold = AddCommand("acFormattingBold", "Bold", tccBold, 100, QKeySequence(Qt::CTRL | Qt::Key_B), icBold);
+    QAction* italic =
+        AddCommand("acFormattingItalic", "Italic", tccItalic, 101, QKeySequence(Qt::CTRL | Qt::Key_I), icItalic);
+    QAction* underline = AddCommand("acFormattingUnderline", "Underline", tccUnderline, 307,
+                                    QKeySequence(Qt::CTRL | Qt::Key_U), icUnderline);
+    for (QAction* action : {bold, italic, underline})
+        connect(action, &QAction::triggered, this, [this, action] { FontStyleExecute(action); });
+    FBar->addSeparator();
+
+    FAlignGroup = new QActionGroup(this);
+    FAlignGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    const struct {
+        const char* Name;
+        const char* Text;
+        int Help;
+        Qt::Key Key;
+        int Icon;
+    } aligns[] = {{"acFormattingAlignLeft", "Align Left", 314, Qt::Key_L, icLeft},
+                  {"acFormattingAlignCenter", "Center", 316, Qt::Key_E, icCenter},
+                  {"acFormattingAlignRight", "Align Right", 315, Qt::Key_R, icRight},
+                  {"acFormattingAlignJustify", "Justify", 317, Qt::Key_J, icJustify}};
+    for (const auto& align : aligns) {
+        QAction* action =
+            AddCommand(align.Name, align.Text, pccAlignment, align.Help, QKeySequence(Qt::CTRL | align.Key), align.Icon);
+        FAlignGroup->addAction(action);
+        connect(action, &QAction::triggered, this, [this, action] { ParaStyleExecute(action); });
+    }
+    FBar->addSeparator();
+
+    FListGroup = new QActionGroup(this);
+    FListGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    QAction* numbering = AddCommand("acFormattingNumbering", "Numbering", 0, 308, {}, icNumbering);
+    QAction* bullets = AddCommand("acFormattingMarkedList", "Bullets", 1, 309, {}, icBullets);
+    for (QAction* action : {numbering, bullets}) {
+        FListGroup->addAction(action);
+        connect(action, &QAction::triggered, this, [this, action] { ListStyleExecute(action); });
+    }
+    QAction* indentDec = AddCommand("acFormattingIndentDec", "Decrease Indent", pccDecreaseIndent, 310, {}, icIndentDec);
+    QAction* indentInc = AddCommand("acFormattingIndentInc", "Increase Indent", pccIncreaseIndent, 311, {}, icIndentInc);
+    for (QAction* action : {indentDec, indentInc}) {
+        action->setCheckable(false);
+        connect(action, &QAction::triggered, this, [this, action] { ParaStyleExecute(action); });
+    }
+    FBar->addSeparator();
+    QAction* superscript = AddCommand("acFormattingSuperscript", "Superscript", tccSuperscript, 312, {}, icSuperscript);
+    QAction* subscript = AddCommand("acFormattingSubscript", "Subscript", tccSubscript, 313, {}, icSubscript);
+    for (QAction* action : {superscript, subscript})
+        connect(action, &QAction::triggered, this, [this, action] { FontStyleExecute(action); });
+    FBar->addSeparator();
+
+    FHyperlink = FBar->addAction(CommandIcon(icLink), QStringLiteral("Insert Hyperlink"));
+    FHyperlink->setObjectName(QStringLiteral("acInsertHyperLink"));
+    FHyperlink->setData(tccHyperlink);
+    FHyperlink->setCheckable(true);
+    FHyperlink->setProperty("HelpContext", 600);
+    connect(FHyperlink, &QAction::triggered, this, [this] {
+        if (FManager)
+            FManager->InsertHyperLink(FHyperlink);
+    });
+    if (QWidget* button = FBar->widgetForAction(FHyperlink))
+        button->setObjectName(QStringLiteral("tbInsertHyperLink"));
+
+    // Commands without a button.
+    FMonowidth = new QAction(this);
+    FMonowidth->setObjectName(QStringLiteral("acFormattingFontMonowidthHotKey"));
+    FMonowidth->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    FMonowidth->setCheckable(true);
+    connect(FMonowidth, &QAction::triggered, this, [this] {
+        FMonowidth->setData(FMonowidth->isChecked() ? tccFontCourierNew : tccFontArial);
+        FontStyleExecute(FMonowidth);
+    });
+    FFontStyleHotKey = new QAction(this);
+    FFontStyleHotKey->setObjectName(QStringLiteral("acFormattingFontStyleEditHotKey"));
+    FFontStyleHotKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F));
+    connect(FFontStyleHotKey, &QAction::triggered, this, [this] { EditBox(FFontStyle); });
+    FFontSizeHotKey = new QAction(this);
+    FFontSizeHotKey->setObjectName(QStringLiteral("acFormattingFontSizeEditHotKey"));
+    FFontSizeHotKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_P));
+    connect(FFontSizeHotKey, &QAction::triggered, this, [this] { EditBox(FFontSize); });
+    for (QAction* action : {FMonowidth, FFontStyleHotKey, FFontSizeHotKey})
+        action->setShortcutContext(Qt::WindowShortcut);
+    FFormatActions.append(FMonowidth);
+    FFormatActions.append(FFontStyleHotKey);
+    FFormatActions.append(FFontSizeHotKey);
+
+    FInsertPicture = new QAction(CommandIcon(icPicture), QStringLiteral("Insert Picture..."), this);
+    FInsertPicture->setObjectName(QStringLiteral("acEditInsertPicture"));
+    connect(FInsertPicture, &QAction::triggered, this, &TFormattingToolbar::InsertPictureExecute);
+    ChoosePictureFile = [](QWidget* AOwner) {
+        const auto filter = [](const char* AKey, const char* APatterns) {
+            QString patterns = QString::fromLatin1(APatterns);
+            return FormatText(QStringLiteral("%s (%s)"),
+                              {LocalizedText(QString::fromLatin1(AKey)), patterns.replace(QLatin1Char(';'), QLatin1Char(' '))});
+        };
+        const QStringList filters = {filter("INSERT_PICTURE_DIALOG_FILTER_ALL", "*.gif;*.jpg;*.jpeg;*.png"),
+                                     filter("INSERT_PICTURE_DIALOG_FILTER_GIF", "*.gif"),
+                                     filter("INSERT_PICTURE_DIALOG_FILTER_JPEG", "*.jpg;*.jpeg"),
+                                     filter("INSERT_PICTURE_DIALOG_FILTER_PNG", "*.png")};
+        QFileDialog dialog(AOwner, LocalizedText(QStringLiteral("INSERT_PICTURE_DIALOG_BOX_CAPTION")));
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.first());
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().constFirst();
+    };
+
+    connect(FFontStyle, &QComboBox::activated, this, &TFormattingToolbar::FontStyleBoxChosen);
+    connect(FFontSize, &QComboBox::activated, this, &TFormattingToolbar::FontSizeBoxChosen);
+
+    if (FManager) {
+        FManager->OnUpdateFont = [this](const TFontInfo& AFont) { UpdateFont(AFont); };
+        FManager->OnUpdateAlign = [this](TRVAlignment AAlignment) { UpdateAlign(AAlignment); };
+        FManager->OnUpdateList = [this](bool ANumbering, bool ABullets) { UpdateList(ANumbering, ABullets); };
+        FManager->OnGetFontItemIndex = [this](int& AItemIndex) { AItemIndex = FFontSize->currentIndex(); };
+        FManager->OnTextFocused = [this](QObject*) {
+            SetInactiveSelection(false);
+            UpdateActions();
+        };
+    }
+    if (TLocalizationStore* store = GlobalLocalizationStore()) {
+        store->LocalizeComponent(FBar);
+        store->LocalizeFrame(FBar);
+    }
+    // The commands follow the focus: leaving a text cell disables them.
+    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateActions(); });
+    UpdateActions();
+}
+
+QAction* TFormattingToolbar::AddCommand(const char* AName, const char* AText, int ATag, int AHelp,
+                                        const QKeySequence& AKey, int AIcon) {
+    QAction* action = FBar->addAction(CommandIcon(AIcon), QString::fromLatin1(AText));
+    action->setObjectName(QString::fromLatin1(AName));
+    action->setData(ATag);
+    action->setCheckable(true);
+    action->setProperty("HelpContext", AHelp);
+    if (!AKey.isEmpty()) {
+        action->setShortcut(AKey);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    FFormatActions.append(action);
+    return action;
+}
+
+QList<QAction*> TFormattingToolbar::HotKeyActions() const { return {FMonowidth, FFontStyleHotKey, FFontSizeHotKey}; }
+
+QAction* TFormattingToolbar::Action(const QString& AName) const {
+    if (AName == FInsertPicture->objectName())
+        return FInsertPicture;
+    if (QAction* own = findChild<QAction*>(AName))
+        return own;
+    return FBar->findChild<QAction*>(AName);
+}
+
+bool TFormattingToolbar::RichTextMode() const {
+    return FManager && FManager->EditInRichTextMode() && (!InDesignView || InDesignView());
+}
+
+void TFormattingToolbar::UpdateActions() {
+    const bool on = RichTextMode();
+    for (QAction* action : FFormatActions) {
+        action->setEnabled(on);
+        if (!on && action->isCheckable())
+            action->setChecked(false);
+    }
+    FHyperlink->setEnabled(on);
+    FInsertPicture->setEnabled(on);
+    FFontStyleLabel->setEnabled(on);
+    FFontStyle->setEnabled(on);
+    FFontSize->setEnabled(on);
+    if (!on) {
+        FFontStyle->setCurrentIndex(-1);
+        FFontSize->setCurrentIndex(-1);
+    } else if (FFontStyle->currentIndex() < 0 && FManager) {
+        // Back in a text cell: show its caret's look again.
+        FManager->UpdateFontElements();
+        FManager->UpdateParaAlignElements();
+        FManager->UpdateParaListElements();
+    }
+}
+
+void TFormattingToolbar::UpdateFont(const TFontInfo& AFont) {
+    if (AFont.FontName == QLatin1String("Arial")) {
+        FFontStyle->setCurrentIndex(0);
+        FMonowidth->setChecked(false);
+    } else if (AFont.FontName == QLatin1String("Courier New")) {
+        FFontStyle->setCurrentIndex(1);
+        FMonowidth->setChecked(true);
+    }
+    Action(QStringLiteral("acFormattingBold"))->setChecked(AFont.Style & 0x1);
+    Action(QStringLiteral("acFormattingItalic"))->setChecked(AFont.Style & 0x2);
+    Action(QStringLiteral("acFormattingUnderline"))->setChecked(AFont.Style & 0x4);
+    FHyperlink->setChecked(AFont.Color == QColor(0, 0, 255));
+    Action(QStringLiteral("acFormattingSuperscript"))->setChecked(AFont.VShift == 30);
+    Action(QStringLiteral("acFormattingSubscript"))->setChecked(AFont.VShift == -30);
+    if (AFont.Size == 8)
+        FFontSize->setCurrentIndex(0);
+    else if (AFont.Size == 10)
+        FFontSize->setCurrentIndex(1);
+    else if (AFont.Size == 12)
+        FFontSize->setCurrentIndex(2);
+}
+
+void TFormattingToolbar::UpdateAlign(int AAlignment) {
+    static const char* const kNames[] = {"acFormattingAlignLeft", "acFormattingAlignRight", "acFormattingAlignCenter",
+                                         "acFormattingAlignJustify"};
+    if (AAlignment >= 0 && AAlignment < 4)
+        Action(QString::fromLatin1(kNames[AAlignment]))->setChecked(true);
+}
+
+void TFormattingToolbar::UpdateList(bool ANumbering, bool ABullets) {
+    Action(QStringLiteral("acFormattingNumbering"))->setChecked(ANumbering);
+    Action(QStringLiteral("acFormattingMarkedList"))->setChecked(ABullets);
+}
+
+void TFormattingToolbar::FontStyleExecute(QAction* AAction) {
+    if (FManager)
+        FManager->ApplyStyleConversion(AAction);
+}
+
+void TFormattingToolbar::ParaStyleExecute(QAction* AAction) {
+    if (!FManager)
+        return;
+    TRVAlignment alignment = rvaLeft;
+    if (Action(QStringLiteral("acFormattingAlignRight"))->isChecked())
+        alignment = rvaRight;
+    else if (Action(QStringLiteral("acFormattingAlignCenter"))->isChecked())
+        alignment = rvaCenter;
+    else if (Action(QStringLiteral("acFormattingAlignJustify"))->isChecked())
+        alignment = rvaJustify;
+    FManager->ApplyParaStyleConversion(AAction, alignment);
+}
+
+void TFormattingToolbar::ListStyleExecute(QAction* AAction) {
+    if (FManager)
+        FManager->ApplyListStyle(AAction->isChecked(), AAction->data().toInt());
+}
+
+void TFormattingToolbar::FontStyleBoxChosen(int AIndex) {
+    if (!FManager || AIndex < 0)
+        return;
+    QAction command;
+    command.setData(AIndex == 1 ? tccFontCourierNew : tccFontArial);
+    FManager->ApplyStyleConversion(&command);
+}
+
+void TFormattingToolbar::FontSizeBoxChosen(int AIndex) {
+    if (!FManager || AIndex < 0)
+        return;
+    QAction command;
+    command.setData(tccFontSize);
+    FManager->ApplyStyleConversion(&command);
+}
+
+void TFormattingToolbar::EditBox(QComboBox* ABox) {
+    if (!ABox->isEnabled())
+        return;
+    // The editor's selection stays visible while the box has the focus.
+    SetInactiveSelection(true);
+    ABox->setFocus(Qt::ShortcutFocusReason);
+    ABox->showPopup();
+}
+
+void TFormattingToolbar::SetInactiveSelection(bool AHighlighted) {
+    TZELdit* editor = FManager ? FManager->EditorControl() : nullptr;
+    if (!editor)
+        return;
+    QPalette palette = editor->palette();
+    const QPalette system = QApplication::palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     AHighlighted ? system.color(QPalette::Active, QPalette::Highlight)
+                                  : system.color(QPalette::Active, QPalette::Button));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     AHighlighted ? system.color(QPalette::Active, QPalette::HighlightedText)
+                                  : system.color(QPalette::Active, QPalette::WindowText));
+    editor->setPalette(palette);
+}
+
+void TFormattingToolbar::InsertPictureExecute() {
+    if (!RichTextMode() || !ChoosePictureFile)
+        return;
+    QPointer<TZELdit> editor = FManager->EditorControl();
+    const QString fileName = ChoosePictureFile(FBar->window());
+    if (fileName.isEmpty() || !editor)
+        return;
+    try {
+        InsertPictureFile(*editor, fileName);
+    } catch (const EZELException& AError) {
+        ShowError(FBar->window(), AError.Message());
+    }
+}
+
+}  // namespace zel
