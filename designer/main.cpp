@@ -1,3 +1,4 @@
+#include "designer/DesignerPrintFeatures.h"
 #include "designer/MainFormUnit.h"
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
     // Printed picture, drop-and-connect and tree questions show still
     // pictures of their answer areas.
     zel::InstallAnswerPictures();
+    // Printing, preview, file properties, About and the Formatting bar join
+    // the window as it is built.
+    zel::RegisterDesignerPrintFeatures();
     return zel::RunProgramMain(zel::TProgramKind::pkDesigner, [&app](zel::TApplicationServices& AServices) {
         zel::TZELDesignerMainForm window(AServices.Database());
         window.resize(1024, 720);

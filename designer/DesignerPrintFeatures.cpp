@@ -1,0 +1,202 @@
+#include "designer/DesignerPrintFeatures.h"
+
+#include "designer/AboutFormUnit.h"
+#include "designer/ExamPrinting.h"
+#include "designer/FilePropertiesFormUnit.h"
+#include "designer/FormattingToolbarUnit.h"
+#include "designer/MainFormUnit.h"
+#include "designer/PrintPreviewFrameUnit.h"
+#include "designer/document/ZELExamFile.h"
+#include "editors/ZELRVFControlManager.h"
+#include "model/ZELExamCollection.h"
+#include "platform/Registry.h"
+#include "platform/Texts.h"
+#include "services/RegistryManager.h"
+#include "services/base/MessageBoxes.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace zel {
+
+std::function<int(QDialog&)> RunDesignerFeatureDialog = [](QDialog& ADialog) { return ADialog.exec(); };
+
+namespace {
+
+const QString kPrintComment = QStringLiteral("PrintComment");
+
+// The window's printing state and the preview frame it shows.
+class TPrintFeature : public QObject {
+public:
+    explicit TPrintFeature(TZELDesignerMainForm& AWindow) : QObject(&AWindow), FWindow(AWindow) {
+        FPrinting = new TDesignerPrinting(this);
+        FPrinting->StyleLink = &AWindow.ExamFile().Document().Style();
+        FPrinting->GetPrintData = [this](TRichDocument& AView, TZELPrintOptions AOptions, bool AForPrint,
+                                         const QList<bool>& AExams) { PrintData(AView, AOptions, AForPrint, AExams); };
+        FPrinting->ExamCount = [this] { return FWindow.ExamFile().ExamCollection().ItemCount(); };
+        FPrinting->DocumentName = [this] { return FWindow.ExamFile().DocumentName(); };
+        FPrinting->OnPrintFinished = [this] {
+            if (FWindow.ProgressBar())
+                FWindow.ProgressBar()->setValue(0);
+        };
+        LoadFooter();
+
+        FFrame = new TPrintPreviewFrame(&AWindow);
+        FFrame->SetPrintAction(AWindow.Action(QStringLiteral("acFilePrint")));
+        FFrame->hide();
+        AWindow.SetPreviewWidget(FFrame);
+        connect(FFrame, &TPrintPreviewFrame::CloseRequested, this, [this] { LeavePreview(); });
+
+        Connect("acFilePageSetup", [this] { FPrinting->FilePageSetup(&FWindow); });
+        Connect("acFilePrint", [this] {
+            FWindow.SaveCurrentItem();
+            TExamFile::TBusyScope busy(FWindow.ExamFile());
+            FPrinting->FilePrint(&FWindow);
+            SaveFooter();
+        });
+        Connect("acFilePrintPreview", [this] { EnterPreview(); });
+    }
+
+    TDesignerPrinting& Printing() { return *FPrinting; }
+    TPrintPreviewFrame& Frame() { return *FFrame; }
+
+    void EnterPreview() {
+        if (FWindow.ViewMode() == vmPrintPreview)
+            return;
+        FWindow.SaveCurrentItem();
+        try {
+            TRichDocument document;
+            PrintData(document, DefaultDesignerPrintOptions, false, {});
+            FFrame->Enter(document, *FPrinting->StyleLink, FPrinting->PrintBottomLineText, FPrinting->Margins);
+            FWindow.RVFControlManager().DisconnectTextControl();
+            ShowDesignParts(false);
+            FWindow.SetViewMode(vmPrintPreview);
+            FFrame->Preview()->setFocus();
+        } catch (const std::exception& AError) {
+            FFrame->Leave();
+            ShowDesignParts(true);
+            ShowError(&FWindow, QString::fromUtf8(AError.what()));
+        }
+        if (FWindow.ProgressBar())
+            FWindow.ProgressBar()->setValue(0);
+    }
+
+    void LeavePreview() {
+        if (FWindow.ViewMode() != vmPrintPreview)
+            return;
+        ShowDesignParts(true);
+        FWindow.SetViewMode(vmDesign);
+        FFrame->Leave();
+    }
+
+private:
+    void Connect(const char* AName, std::function<void()> AHandler) {
+        if (QAction* action = FWindow.Action(QString::fromLatin1(AName)))
+            connect(action, &QAction::triggered, this, [AHandler] { AHandler(); });
+    }
+
+    void PrintData(TRichDocument& AView, TZELPrintOptions AOptions, bool AForPrint, const QList<bool>& AExams) {
+        TExamFile& file = FWindow.ExamFile();
+        const int total = std::max(1, file.ExamCollection().GetTotalQuestionCount());
+        GetPrintData(file.Document(), AView, AOptions, AForPrint, AExams, [this, total](int ARendered) {
+            if (FWindow.ProgressBar())
+                FWindow.ProgressBar()->setValue(ARendered * 100 / total);
+        });
+    }
+
+    // In preview the docks, tool bars and the main status bar give way to
+    // the preview's own bar and status bar.
+    void ShowDesignParts(bool AShow) {
+        FWindow.setUpdatesEnabled(false);
+        if (!AShow) {
+            FHidden.clear();
+            for (QDockWidget* dock : FWindow.findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if (dock->isVisible())
+                    FHidden.append(dock);
+            for (QToolBar* bar : FWindow.findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+                if (bar->isVisible())
+                    FHidden.append(bar);
+            if (FWindow.statusBar()->isVisible())
+                FHidden.append(FWindow.statusBar());
+            for (QWidget* widget : FHidden)
+                widget->hide();
+        } else {
+            for (QWidget* widget : FHidden)
+                if (widget)
+                    widget->show();
+            FHidden.clear();
+        }
+        FWindow.setUpdatesEnabled(true);
+    }
+
+    void LoadFooter() {
+        if (!AppRegistryManager)
+            return;
+        TRegistry registry;
+        if (registry.OpenKeyReadOnly(AppRegistryManager->ApplicationKey()) && registry.ValueExists(kPrintComment))
+            FPrinting->PrintBottomLineText = registry.ReadString(kPrintComment);
+    }
+    void SaveFooter() {
+        if (!AppRegistryManager)
+            return;
+        TRegistry registry;
+        if (registry.OpenKey(AppRegistryManager->ApplicationKey(), true))
+            registry.WriteString(kPrintComment, FPrinting->PrintBottomLineText);
+    }
+
+    TZELDesignerMainForm& FWindow;
+    TDesignerPrinting* FPrinting;
+    TPrintPreviewFrame* FFrame;
+    QList<QPointer<QWidget>> FHidden;
+};
+
+void FileProperties(TZELDesignerMainForm& AWindow) {
+    TExamFile& file = AWindow.ExamFile();
+    if (!file.IsOpened())
+        return;
+    AWindow.SaveCurrentItem();
+    auto form = TZELUIStateForm::Create<designer::TFilePropertiesForm>(&AWindow);
+    QList<designer::TStatisticsRow> rows;
+    for (const auto& [key, count] : file.Statistics())
+        rows.append({LocalizedText(key), QString::number(count)});
+    form->LoadProperties(file.FileProperties(), file.JustCreated() ? QString() : file.FileName(), file.DocumentName(),
+                         rows);
+    if (RunDesignerFeatureDialog(*form) != QDialog::Accepted)
+        return;
+    if (designer::ApplyPasswordChoice(*form, file.FileProperties()))
+        file.OnFileChangedProc();
+}
+
+}  // namespace
+
+void InstallDesignerPrintFeatures(TZELDesignerMainForm& AWindow) {
+    new TPrintFeature(AWindow);
+    if (QAction* properties = AWindow.Action(QStringLiteral("acFileProperties")))
+        QObject::connect(properties, &QAction::triggered, &AWindow, [&AWindow] { FileProperties(AWindow); });
+    if (QAction* about = AWindow.Action(QStringLiteral("acHelpAbout")))
+        QObject::connect(about, &QAction::triggered, &AWindow, [&AWindow] {
+            auto form = TZELUIStateForm::Create<designer::TAboutForm>(&AWindow);
+            RunDesignerFeatureDialog(*form);
+        });
+    if (QToolBar* bar = AWindow.Toolbar(QStringLiteral("FormattingToolbar"))) {
+        auto* formatting = new TFormattingToolbar(&AWindow.RVFControlManager(), bar);
+        formatting->InDesignView = [&AWindow] { return AWindow.ViewMode() == vmDesign; };
+        AWindow.addActions(formatting->HotKeyActions());
+        if (QAction* insert = AWindow.Action(QStringLiteral("acEditInsertPicture")))
+            QObject::connect(insert, &QAction::triggered, formatting, &TFormattingToolbar::InsertPictureExecute);
+    }
+}
+
+void RegisterDesignerPrintFeatures() {
+    static const bool registered = [] {
+        RegisterMainFormFeature(InstallDesignerPrintFeatures);
+        return true;
+    }();
+    (void)registered;
+}
+
+}  // namespace zel

@@ -1,0 +1,245 @@
+#include "DesignerPrintTestSupport.h"
+
+#include "designer/AboutFormUnit.h"
+#include "designer/DesignerPrintFeatures.h"
+#include "designer/ExamPrinting.h"
+#include "designer/FilePropertiesFormUnit.h"
+#include "designer/FormattingToolbarUnit.h"
+#include "designer/MainFormUnit.h"
+#include "designer/PrintFormUnit.h"
+#include "designer/PrintPreviewFrameUnit.h"
+#include "designer/document/ZELExamFile.h"
+#include "model/ZELExamCollection.h"
+#include "platform/richtext/RichDocument.h"
+#include "views/print/AnswerPictures.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+using namespace zel;
+using zel::test::L;
+
+namespace {
+
+class MainWindowPrintFeaturesTest : public test::DesignerDialogTest {
+protected:
+    void SetUp() override {
+        DesignerDialogTest::SetUp();
+        InstallAnswerPictures();
+        FSavedSource = TPrintForm::PrinterSource;
+        TPrintForm::PrinterSource = [] { return QList<TPrintForm::TPrinterEntry>{}; };
+        FSavedDialog = RunDesignerFeatureDialog;
+    }
+    void TearDown() override {
+        if (Window) {
+            Window->ExamFile().CloseFile();
+            Window.reset();
+        }
+        RunDesignerFeatureDialog = FSavedDialog;
+        TPrintForm::PrinterSource = FSavedSource;
+        DesignerDialogTest::TearDown();
+    }
+    void MakeWindow() {
+        Window = std::make_unique<TZELDesignerMainForm>(nullptr);
+        InstallDesignerPrintFeatures(*Window);
+        Window->resize(1100, 760);
+        Window->show();
+        QApplication::processEvents();
+    }
+    QAction* A(const char* AName) { return Window->Action(QString::fromLatin1(AName)); }
+    TPrintPreviewFrame* Frame() { return Window->findChild<TPrintPreviewFrame*>(); }
+
+    std::unique_ptr<TZELDesignerMainForm> Window;
+    QTemporaryDir Folder;
+
+private:
+    std::function<QList<TPrintForm::TPrinterEntry>()> FSavedSource;
+    std::function<int(QDialog&)> FSavedDialog;
+};
+
+}  // namespace
+
+TEST_F(MainWindowPrintFeaturesTest, PreviewReplacesTheDesignViewAndCloseBringsItBack) {
+    MakeWindow();
+    A("acFileNew")->trigger();
+    QDockWidget* explorer = Window->findChild<QDockWidget*>(L("ExamExplorerPanel"));
+    ASSERT_TRUE(explorer);
+    ASSERT_TRUE(explorer->isVisible());
+    A("acFilePrintPreview")->trigger();
+    ASSERT_EQ(Window->ViewMode(), vmPrintPreview);
+    ASSERT_TRUE(Frame());
+    EXPECT_TRUE(Frame()->isVisible());
+    EXPECT_GE(Frame()->PageCount(), 1);
+    EXPECT_TRUE(Frame()->PagePanel()->text().startsWith(L("  Page 1 of ")));
+    EXPECT_FALSE(explorer->isVisible());
+    EXPECT_FALSE(Window->statusBar()->isVisible());
+    // The window's Print command heads the preview's bar.
+    EXPECT_TRUE(Frame()->PreviewToolbar()->actions().contains(A("acFilePrint")));
+
+    Frame()->acPreviewClose()->trigger();
+    EXPECT_EQ(Window->ViewMode(), vmDesign);
+    EXPECT_TRUE(explorer->isVisible());
+    EXPECT_TRUE(Window->statusBar()->isVisible());
+    EXPECT_FALSE(Frame()->InPreview());
+}
+
+TEST_F(MainWindowPrintFeaturesTest, PrintWritesTheOpenExamIntoAPdfFile) {
+    if (QStandardPaths::findExecutable(L("pdftotext")).isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    MakeWindow();
+    A("acFileNew")->trigger();
+    auto* printing = Window->findChild<TDesignerPrinting*>();
+    ASSERT_TRUE(printing);
+    printing->RunPrintDialog = [](TPrintForm& AForm) {
+        EXPECT_EQ(AForm.ExamCount(), 1);
+        AForm.SetPrintToFile(true);
+        AForm.SetBottomLine(L("Footer of the test"));
+        return int(QDialog::Accepted);
+    };
+    const QString file = Folder.filePath(L("exam.pdf"));
+    printing->ChoosePrintFile = [&](QWidget*, const QString& AName) {
+        EXPECT_EQ(AName, L("Exam1.pdf"));
+        return file;
+    };
+    A("acFilePrint")->trigger();
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
+    QProcess tool;
+    tool.start(L("pdftotext"), {file, L("-")});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const QString text = QString::fromUtf8(tool.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(L("Untitled Exam")));
+    EXPECT_TRUE(text.contains(L("Passing Score: 800")));
+    EXPECT_TRUE(text.contains(L("Footer of the test")));
+    EXPECT_FALSE(Window->ExamFile().NeedSaving());
+}
+
+TEST_F(MainWindowPrintFeaturesTest, FilePropertiesSetsAPasswordAndAboutShows) {
+    MakeWindow();
+    A("acFileNew")->trigger();
+    const bool before = Window->ExamFile().NeedSaving();
+    RunDesignerFeatureDialog = [](QDialog& ADialog) {
+        auto* form = dynamic_cast<designer::TFilePropertiesForm*>(&ADialog);
+        EXPECT_TRUE(form);
+        if (!form)
+            return int(QDialog::Rejected);
+        form->show();
+        EXPECT_EQ(form->ValueEdit(L("TitleEdit"))->text(), L("Untitled Exam"));
+        form->PasswordProtectCheckBox()->setChecked(true);
+        for (QLineEdit* edit : {form->PasswordEdit(), form->ConfirmPasswordEdit()}) {
+            edit->selectAll();
+            QTest::keyClicks(edit, L("letmein"));
+        }
+        form->accept();
+        return form->result();
+    };
+    A("acFileProperties")->trigger();
+    EXPECT_TRUE(Window->ExamFile().FileProperties().UsePassword);
+    EXPECT_EQ(Window->ExamFile().FileProperties().Password, L("letmein"));
+    EXPECT_TRUE(Window->ExamFile().NeedSaving() || before);
+
+    QString aboutTitle;
+    RunDesignerFeatureDialog = [&](QDialog& ADialog) {
+        aboutTitle = ADialog.windowTitle();
+        return int(QDialog::Accepted);
+    };
+    A("acHelpAbout")->trigger();
+    EXPECT_EQ(aboutTitle, L("About ZEL Designer"));
+}
+
+TEST_F(MainWindowPrintFeaturesTest, TheFormattingBarAndInsertPictureAreOnTheWindow) {
+    MakeWindow();
+    QToolBar* bar = Window->Toolbar(L("FormattingToolbar"));
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->findChild<QComboBox*>(L("tbFormattingFontStyle")));
+    auto* formatting = Window->findChild<TFormattingToolbar*>();
+    ASSERT_TRUE(formatting);
+    EXPECT_TRUE(Window->actions().contains(formatting->HotKeyActions().at(0)));
+    // Outside a text cell the bar is off.
+    formatting->UpdateActions();
+    EXPECT_FALSE(formatting->Action(L("acFormattingBold"))->isEnabled());
+}
+
+namespace {
+
+// A widget text with its accelerator marks and shortcut part taken away.
+QString Bare(QString AText) {
+    AText.remove(QLatin1Char('&'));
+    const qsizetype tab = AText.indexOf(QLatin1Char('\t'));
+    if (tab >= 0)
+        AText.truncate(tab);
+    return AText.trimmed();
+}
+
+}  // namespace
+
+TEST_F(MainWindowPrintFeaturesTest, InRussianNoToolBarMenuComboOrStatusTextIsLeftInEnglish) {
+    // The English texts that Russian spells otherwise.
+    TLanguage* english = Store->GetLanguage(0);
+    TLanguage* russian = Store->GetLanguage(1);
+    ASSERT_EQ(russian->Title(), QStringLiteral("Русский"));
+    QSet<QString> englishOnly;
+    QStringList keys;
+    {
+        QStringList lines;
+        english->GetLanguageStrings(lines);
+        for (const QString& line : lines) {
+            const qsizetype equals = line.indexOf(QLatin1Char('='));
+            if (equals > 0 && !line.startsWith(QLatin1Char('#')))
+                keys.append(line.left(equals).trimmed());
+        }
+    }
+    for (const QString& key : keys) {
+        // Lists compare piece by piece: "500%" reads the same in both.
+        const QStringList pieces = english->GetString(key).split(QLatin1Char('|'));
+        const QStringList translated = russian->GetString(key).split(QLatin1Char('|'));
+        for (int i = 0; i < pieces.size(); ++i)
+            if (!Bare(pieces[i]).isEmpty() && Bare(pieces[i]) != Bare(translated.value(i)))
+                englishOnly.insert(Bare(pieces[i]));
+    }
+    Store->SetCurrentLanguage(QStringLiteral("Русский"));
+    MakeWindow();
+
+    QStringList left;
+    auto check = [&](const QString& AWhere, const QString& AText) {
+        if (englishOnly.contains(Bare(AText)))
+            left.append(AWhere + L(": ") + AText);
+    };
+    for (QAction* action : Window->findChildren<QAction*>()) {
+        if (action->isSeparator())
+            continue;
+        check(L("action ") + action->objectName(), action->text());
+        if (QMenu* menu = action->menu())
+            check(L("menu ") + menu->objectName(), menu->title());
+    }
+    for (QMenu* menu : Window->menuBar()->findChildren<QMenu*>())
+        check(L("menu ") + menu->objectName(), menu->title());
+    for (QToolBar* bar : Window->findChildren<QToolBar*>()) {
+        check(L("tool bar ") + bar->objectName(), bar->windowTitle());
+        for (QLabel* label : bar->findChildren<QLabel*>())
+            check(L("label ") + label->objectName(), label->text());
+        for (QComboBox* combo : bar->findChildren<QComboBox*>())
+            for (int i = 0; i < combo->count(); ++i)
+                check(L("combo ") + combo->objectName(), combo->itemText(i));
+    }
+    for (QDockWidget* dock : Window->findChildren<QDockWidget*>())
+        check(L("panel ") + dock->objectName(), dock->windowTitle());
+    for (QStatusBar* status : Window->findChildren<QStatusBar*>())
+        for (QLabel* label : status->findChildren<QLabel*>()) {
+            check(L("status ") + status->objectName(), label->text());
+            check(L("status hint ") + status->objectName(), label->toolTip());
+        }
+    EXPECT_TRUE(left.isEmpty()) << left.join(L("\n")).toStdString();
+}
