@@ -1,17 +1,25 @@
+#include "player/MainFormUnit.h"
+#include "player/OnlyOnceInstance.h"
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
-#include "services/UpdateChecker.h"
+#include "services/ZELRoutine.h"
 #include "views/casestudy/CaseStudyFormUnit.h"
 #include "views/controls/PlayerMessageBox.h"
 #include "views/controls/ZELFontManager.h"
 #include "views/print/AnswerPictures.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZEL Player"));
+    const QStringList parameters = QApplication::arguments().mid(1);
+    // One player per user and data folder: a later start hands its
+    // parameters to the running one and ends before any window exists.
+    if (zel::player::PassParametersToRunningInstance(parameters))
+        return 0;
+    zel::player::TSingleInstanceReceiver receiver;
+    receiver.Listen();
     // The player's own fonts before its first window; they stay registered
     // until the player ends.
     zel::TZELFontManager fonts;
@@ -23,13 +31,15 @@ int main(int argc, char** argv) {
     // Printed picture, drop-and-connect and tree questions show still
     // pictures of their answer areas.
     zel::InstallAnswerPictures();
-    return zel::RunProgramMain(zel::TProgramKind::pkPlayer, [&app](zel::TApplicationServices&) {
-        QMainWindow window;
-        window.setWindowTitle(QStringLiteral("ZEL Player"));
-        window.resize(800, 600);
+    return zel::RunProgramMain(zel::TProgramKind::pkPlayer, [&](zel::TApplicationServices& AServices) {
+        zel::player::TPlayerWindowHooks hooks;
+        hooks.Restart = [] { zel::RunLauncher(QApplication::applicationFilePath()); };
+        zel::player::TZELManagerMainForm window(AServices.Database(), parameters, hooks);
+        QObject::connect(&receiver, &zel::player::TSingleInstanceReceiver::OnParametersReceived, &window,
+                         &zel::player::TZELManagerMainForm::ParametersReceived);
         zel::MainFormPixelsPerInch = window.logicalDpiX();
-        zel::AddCheckForUpdateMenu(window);
-        zel::ShowMainFormAfterStart(window);
+        window.Localize();
+        window.show();
         return app.exec();
     });
 }

@@ -2,6 +2,7 @@
 
 #include "platform/SQLite.h"
 #include "platform/Streams.h"
+#include "platform/Texts.h"
 
 
 
@@ -11,6 +12,31 @@ QString TruncateWithEllipsis(const QString& AText, int ACount) {
     if (AText.size() <= ACount)
         return AText;
     return AText.left(ACount) + QStringLiteral("...");
+}
+
+QString FormatTenthsPercent(int ATenths) {
+    const bool negative = ATenths < 0;
+    const qint64 value = negative ? -qint64(ATenths) : qint64(ATenths);
+    QString text = QString::number(value / 10);
+    if (value % 10 != 0)
+        text += QLatin1Char('.') + QString::number(value % 10);
+    return (negative ? QStringLiteral("-") : QString()) + text + QLatin1Char('%');
+}
+
+QString FormatDuration(qint64 ASeconds, bool AColons) {
+    const qint64 hours = ASeconds / 3600;
+    const qint64 minutes = (ASeconds % 3600) / 60;
+    const qint64 seconds = ASeconds % 60;
+    if (!AColons)
+        return QStringLiteral("%1 hr %2 min %3 sec").arg(hours).arg(minutes).arg(seconds);
+    auto two = [](qint64 AValue) { return QStringLiteral("%1").arg(AValue, 2, 10, QLatin1Char('0')); };
+    return two(hours) + QLatin1Char(':') + two(minutes) + QLatin1Char(':') + two(seconds);
+}
+
+QString FormatFileSize(qint64 ASize) {
+    if (ASize < 1024)
+        return QString::number(ASize) + QStringLiteral(" bytes");
+    return QString::number(ASize / 1024) + QLatin1Char(' ') + LocalizedText(QStringLiteral("KYLOBYTE_SHORT_STRING"));
 }
 
 QString DoubleQuoteChars(const QString& AText) {

@@ -19,6 +19,17 @@ class TSQLiteTransaction;
 // characters followed by "...".
 QString TruncateWithEllipsis(const QString& AText, int ACount);
 
+// Tenths of a percent as text: 123 gives "12.3%", 120 "12%", 5 "0.5%".
+QString FormatTenthsPercent(int ATenths);
+
+// Hours, minutes and seconds of ASeconds: "1 hr 2 min 5 sec", or with
+// AColons "01:02:05" (each number of one digit gets a leading zero).
+QString FormatDuration(qint64 ASeconds, bool AColons);
+
+// Below 1024 the byte count and " bytes", else whole kilobytes and the
+// localized "KB".
+QString FormatFileSize(qint64 ASize);
+
 // Every double quote doubled (kept for texts that are shown in quoted form;
 // statements bind their values instead).
 QString DoubleQuoteChars(const QString& AText);

@@ -1,0 +1,938 @@
+#include "player/MainFormUnit.h"
+
+#include "model/ZELExceptions.h"
+#include "platform/Colors.h"
+#include "platform/SQLite.h"
+#include "platform/Texts.h"
+#include "platform/ZELException.h"
+#include "player/PlayerDialogs.h"
+#include "player/SettingsFormUnit.h"
+#include "services/ApplicationServices.h"
+#include "services/CommandGuard.h"
+#include "services/ProgramLocalizationStores.h"
+#include "services/Routines.h"
+#include "services/UpdateChecker.h"
+#include "services/ZELRoutine.h"
+#include "services/base/MessageBoxes.h"
+#include "session/ExamSessionsContainer.h"
+#include "session/ZELHistory.h"
+#include "session/ZELManagerExamList.h"
+#include "session/ZELManagerOptions.h"
+#include "views/controls/RectButtons.h"
+#include "views/controls/SuperScrollBar.h"
+#include "views/controls/ZELCaptionPanel.h"
+#include "views/controls/ZELExamGrids.h"
+#include "views/controls/ZELPanels.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace zel::player {
+
+QPointer<TZELManagerMainForm> ManagerMainForm;
+
+const QString TZELManagerMainForm::FirstStartFlagTable = QStringLiteral("first_start_player_flag");
+const QString TZELManagerMainForm::InitialDirTable = QStringLiteral("player_initial_dir");
+const QString TZELManagerMainForm::ColorSchemeTable = QStringLiteral("color_scheme");
+
+namespace {
+
+constexpr int kClientWidth = 726;
+constexpr int kClientHeight = 388;
+constexpr int kCaptionHeight = 62;
+constexpr int kVisibleRows = 9;
+
+// One row of the exam grid as the exam list sees it.
+class TGridRow final : public TExamListRow {
+public:
+    explicit TGridRow(TZELListItem* AItem) : Item(AItem) {
+        if (Item->SubItems.isEmpty())
+            Item->SubItems << QString();
+    }
+    void SetCaption(const QString& ACaption) override { Item->Caption = ACaption; }
+    void SetFileName(const QString& AFileName) override { Item->SubItems[0] = AFileName; }
+    bool Selected() const override { return Item->Selected; }
+    void SetSelected(bool AValue) override { Item->Selected = AValue; }
+    bool Focused() const override { return Item->Focused; }
+    void SetFocused(bool AValue) override { Item->Focused = AValue; }
+
+    TZELListItem* Item;
+};
+
+// The exam list's rows over the skinned grid. The grid selects one range of
+// rows; the list's selected flags become that range.
+class TGridAdapter final : public TExamListGrid {
+public:
+    explicit TGridAdapter(TZELExamListDrawGrid* AGrid) : FGrid(AGrid) {}
+
+    TExamListRow* AddRow(TExamItem*) override {
+        FRows.push_back(std::make_unique<TGridRow>(FGrid->Add()));
+        return FRows.back().get();
+    }
+    void RemoveRow(TExamListRow* ARow) override {
+        auto found = std::find_if(FRows.begin(), FRows.end(), [ARow](const auto& AOwned) { return AOwned.get() == ARow; });
+        if (found == FRows.end())
+            return;
+        FGrid->RemoveItem((*found)->Item);
+        FRows.erase(found);
+        FGrid->SetItemCount(FGrid->ItemCount());
+        FGrid->update();
+    }
+    int RowCount() const override { return FGrid->ItemCount(); }
+    int IndexOf(TExamListRow* ARow) const {
+        auto* row = static_cast<TGridRow*>(ARow);
+        for (int i = 0; i < FGrid->ItemCount(); ++i)
+            if (FGrid->GetZELListItem(i) == row->Item)
+                return i;
+        return -1;
+    }
+    void SetCurrentRow(TExamListRow* ARow) override {
+        const int index = ARow ? IndexOf(ARow) : -1;
+        if (index >= 0)
+            FGrid->SetSelection({0, index, 0, index});
+    }
+    void MakeVisible(TExamListRow* ARow) override {
+        const int index = IndexOf(ARow);
+        if (index < 0)
+            return;
+        if (index < FGrid->TopRow())
+            FGrid->SetTopRow(index);
+        else if (index >= FGrid->TopRow() + std::max(1, FGrid->VisibleRowCount()))
+            FGrid->SetTopRow(index - std::max(1, FGrid->VisibleRowCount()) + 1);
+    }
+    void UpdateSelectedCells() override {
+        int first = -1;
+        int last = -1;
+        int current = -1;
+        for (int i = 0; i < FGrid->ItemCount(); ++i) {
+            const TZELListItem* item = FGrid->GetZELListItem(i);
+            if (item->Selected) {
+                if (first < 0)
+                    first = i;
+                last = i;
+            }
+            if (item->Focused && item->Selected)
+                current = i;
+        }
+        if (first < 0) {
+            // Nothing selected: the grid shows no selection either.
+            FGrid->SetSelection({0, -1, 0, -1});
+        } else {
+            const int anchor = current == first ? last : first;
+            const int at = current >= 0 ? current : first;
+            FGrid->SetSelection({0, anchor, 0, at});
+        }
+        FGrid->update();
+    }
+    void Focus() override {
+        if (FGrid->isVisible() && !FGrid->hasFocus())
+            FGrid->setFocus();
+    }
+
+private:
+    TZELExamListDrawGrid* FGrid;
+    std::vector<std::unique_ptr<TGridRow>> FRows;
+};
+
+QString Text(const char* AKey) { return LocalizedText(QLatin1String(AKey)); }
+
+// Substitutes the first "%s" without reading the text as a format.
+QString WithName(const QString& AText, const QString& AValue) {
+    QString result = AText;
+    const qsizetype at = result.indexOf(QStringLiteral("%s"));
+    if (at >= 0)
+        result.replace(at, 2, AValue);
+    return result;
+}
+
+}  // namespace
+
+TZELManagerMainForm::TZELManagerMainForm(TSQLiteDatabase* ADatabase, const QStringList& AParameters,
+                                         TPlayerWindowHooks AHooks)
+    : TZELUIStateMainForm(nullptr, Qt::Window | Qt::FramelessWindowHint), FDatabase(ADatabase),
+      FParameters(AParameters), FHooks(std::move(AHooks)) {
+    setObjectName(QStringLiteral("ZELManagerMainForm"));
+    ManagerMainForm = this;
+    // The history manager runs the schema upgrade before anything else
+    // reads the tables.
+    FHistoryManager = std::make_unique<TZELHistoryManager>(FDatabase);
+    FExamSessionsContainer = std::make_unique<TExamSessionsContainer>(FDatabase);
+
+    CreateControls();
+    CreateActions();
+    CreateMenus();
+    setWindowTitle(QStringLiteral("ZEL Player"));
+    setAcceptDrops(true);
+
+    FManagerOptions = std::make_unique<TManagerOptions>(FDatabase);
+    FGridAdapter = std::make_unique<TGridAdapter>(FGrid);
+    FExamList = std::make_unique<TExamList>(FGridAdapter.get(), FDatabase);
+    RunCommand(this, [this] {
+        if (FDatabase)
+            FManagerOptions->LoadFromDataBase();
+    });
+    RunCommand(this, [this] { FExamList->LoadFromDataBase(); });
+    RunCommand(this, [this] { FHistoryManager->LoadFromDataBase(); });
+    FolderScan();
+    FirstStartSample();
+    if (FDatabase) {
+        RunCommand(this, [this] {
+            FDatabase->CreateTableIfMissing(
+                FirstStartFlagTable,
+                QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY AUTOINCREMENT)").arg(FirstStartFlagTable));
+        });
+    }
+    // The idle pass that keeps the commands' states current.
+    auto* idle = new QTimer(this);
+    idle->setInterval(150);
+    connect(idle, &QTimer::timeout, this, &TZELManagerMainForm::UpdateActions);
+    idle->start();
+    UpdateActions();
+}
+
+TZELManagerMainForm::~TZELManagerMainForm() {
+    // The rows go before the grid that shows them.
+    FExamList.reset();
+    FGridAdapter.reset();
+}
+
+// ---- building ----
+
+void TZELManagerMainForm::CreateControls() {
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("ZELMainClient"));
+    central->setAutoFillBackground(true);
+    QPalette palette = central->palette();
+    palette.setColor(QPalette::Window, BGRColor(13486266));
+    central->setPalette(palette);
+    setCentralWidget(central);
+
+    FCaptionPanel = new TZELPLayerCaptionPanel(central);
+    FCaptionPanel->setObjectName(QStringLiteral("ZELCaptionPanel"));
+    FCaptionPanel->SetMoveParentWithPanel(true);
+    FCaptionPanel->SetParentForm(this);
+    FCaptionPanel->SetMinButton(true);
+    FCaptionPanel->SetCaption(QStringLiteral("ZEL Player"));
+    connect(FCaptionPanel, &TZELCaptionPanel::OnMinButtonClickEvent, this, [this] { showMinimized(); });
+    connect(FCaptionPanel, &TZELCaptionPanel::OnCloseButtonClickEvent, this, [this] { close(); });
+
+    FCenterPanel = new TZELWorkPanel(central);
+    FCenterPanel->setObjectName(QStringLiteral("ZELCenterWorkPanel"));
+    FCenterPanel->SetDrawStyle(dsWork);
+    FCenterPanel->SetBottomLine(true);
+    FCenterPanel->SetColor(RGBColor(0xF5F5F5));
+    FBottomPanel = new TZELWorkPanel(central);
+    FBottomPanel->setObjectName(QStringLiteral("ZELBottomWorkPanel"));
+    FBottomPanel->SetDrawStyle(dsSimple);
+
+    FGrid = new TZELExamListDrawGrid(FCenterPanel);
+    FGrid->setObjectName(QStringLiteral("ZELDrawGrid"));
+    FGrid->SetRowSelect(true);
+    FGrid->SetRangeSelect(true);
+    FGrid->setFocusPolicy(Qt::StrongFocus);
+    FGrid->installEventFilter(this);
+    connect(FGrid, &TDrawGrid::OnDblClick, this, [this] { RunCommand(this, [this] { StartExam(); }); });
+
+    FScrollPanel = new QWidget(FCenterPanel);
+    FScrollPanel->setObjectName(QStringLiteral("ScrollPanel"));
+    FScrollBar = new TDrawGridSuperScrollBar(FScrollPanel);
+    FScrollBar->setObjectName(QStringLiteral("SuperScrollBar"));
+    FScrollBar->SetDrawGridLink(FGrid);
+    FGrid->SetSuperScrollBarLink(FScrollBar);
+    FScrollPanel->hide();
+    connect(FGrid, &TZELDrawGrid::OnSetItemCount, this, [this] {
+        FScrollPanel->setVisible(FGrid->ItemCount() > kVisibleRows);
+        LayoutControls();
+    });
+
+    for (const char* name : {"AddExamButton", "RenameButton", "RemoveButton", "PropertiesButton", "HistoryButton"}) {
+        auto* button = new TRectButton(FCenterPanel);
+        button->setObjectName(QLatin1String(name));
+        FListButtons << button;
+    }
+    FBeginButton = new TPNGButton(FCenterPanel);
+    FBeginButton->setObjectName(QStringLiteral("BeginButton"));
+    auto* version = new QLabel(QStringLiteral("v") + PlayerVersionText, FCenterPanel);
+    version->setObjectName(QStringLiteral("VersionLabel"));
+    QPalette grey = version->palette();
+    grey.setColor(QPalette::WindowText, Qt::gray);
+    version->setPalette(grey);
+    version->adjustSize();
+    FVersionLabel = version;
+
+    resize(kClientWidth, kClientHeight);
+    setMinimumSize(400, 300);
+}
+
+void TZELManagerMainForm::LayoutControls() {
+    if (!FCaptionPanel)
+        return;
+    const int w = centralWidget()->width();
+    const int h = centralWidget()->height();
+    FCaptionPanel->setGeometry(0, 0, w, kCaptionHeight);
+    FBottomPanel->setGeometry(5, h - 3, w - 10, 3);
+    FCenterPanel->setGeometry(5, kCaptionHeight + 5, w - 10, h - kCaptionHeight - 13);
+    const int cw = FCenterPanel->width();
+    const int ch = FCenterPanel->height();
+    const int buttonWidth = std::max(140, [this] {
+        int widest = 0;
+        for (TRectButton* button : FListButtons)
+            widest = std::max(widest, button->CaptionWidth() + 10);
+        return widest;
+    }());
+    const int gridRight = cw - buttonWidth - 30;
+    const bool scroll = FScrollPanel->isVisible();
+    FGrid->setGeometry(15, 15, gridRight - 15 - (scroll ? 14 : 0), ch - 30);
+    FGrid->SetColWidths(0, FGrid->width());
+    FScrollPanel->setGeometry(gridRight - 14, 15, 14, ch - 30);
+    FScrollBar->setGeometry(0, 0, 14, ch - 30);
+    int top = 15;
+    for (TRectButton* button : FListButtons) {
+        button->setGeometry(cw - buttonWidth - 15, top, buttonWidth, 30);
+        top += 36;
+    }
+    const QSize begin = FBeginButton->sizeHint().isValid() ? FBeginButton->sizeHint() : QSize(buttonWidth, 60);
+    FBeginButton->setGeometry(cw - buttonWidth - 15, ch - 15 - std::max(60, begin.height()) - 18, buttonWidth,
+                              std::max(60, begin.height()));
+    FVersionLabel->move(cw - FVersionLabel->width() - 5, ch - FVersionLabel->height() - 4);
+}
+
+QAction* TZELManagerMainForm::AddAction(const QString& AName, const QString& AText, const QKeySequence& AShortcut,
+                                        const std::function<void()>& ACommand) {
+    auto* action = new QAction(AText, this);
+    action->setObjectName(AName);
+    if (!AShortcut.isEmpty()) {
+        action->setShortcut(AShortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    addAction(action);
+    ConnectCommand(action, &QAction::triggered, this, ACommand);
+    return action;
+}
+
+void TZELManagerMainForm::CreateActions() {
+    AddAction(QStringLiteral("acFileAdd"), QStringLiteral("&Add..."), QKeySequence(Qt::Key_Insert),
+              [this] { AddExamDialog(); });
+    AddAction(QStringLiteral("acFileRename"), QStringLiteral("Re&name"), QKeySequence(Qt::Key_F2),
+              [this] { RenameExam(); });
+    AddAction(QStringLiteral("acFileRemove"), QStringLiteral("&Remove"), QKeySequence(Qt::Key_Delete),
+              [this] { RemoveExams(); });
+    AddAction(QStringLiteral("acShowInFolder"), QStringLiteral("Show &in folder"), {}, [this] { ShowInFolder(); });
+    AddAction(QStringLiteral("acFileProperteis"), QStringLiteral("&Properties"), {},
+              [this] { ShowFileProperties(); });
+    AddAction(QStringLiteral("acFileExit"), QStringLiteral("E&xit"), {}, [this] { close(); });
+    AddAction(QStringLiteral("acExamStart"), QStringLiteral("&Start..."), QKeySequence(Qt::Key_F5),
+              [this] { StartExam(); });
+    AddAction(QStringLiteral("acExamSelectAll"), QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A),
+              [this] {
+                  if (!isVisible())
+                      return;
+                  FGrid->SelectAll();
+                  FGrid->update();
+              });
+    AddAction(QStringLiteral("acExamHistory"), QStringLiteral("&History"), {}, [this] { ShowHistoryForm(); });
+    AddAction(QStringLiteral("acExamOptions"), QStringLiteral("&Options..."), {}, [this] { ShowOptions(); });
+    AddAction(QStringLiteral("acHelpAppOnTheWeb"), QStringLiteral("on the &Web"), {},
+              [this] { OpenUrl(this, ProductWebPage); });
+    AddAction(QStringLiteral("mnuCheckForUpdate"), QStringLiteral("Check for &Update..."), {},
+              [this] { CheckForUpdateCommand(this); });
+    AddAction(QStringLiteral("acHelpAbout"), QStringLiteral("&About"), {}, [this] { ShowAbout(); });
+
+    FListButtons[0]->SetAction(Action(QStringLiteral("acFileAdd")));
+    FListButtons[1]->SetAction(Action(QStringLiteral("acFileRename")));
+    FListButtons[2]->SetAction(Action(QStringLiteral("acFileRemove")));
+    FListButtons[3]->SetAction(Action(QStringLiteral("acFileProperteis")));
+    FListButtons[4]->SetAction(Action(QStringLiteral("acExamHistory")));
+    FBeginButton->SetAction(Action(QStringLiteral("acExamStart")));
+}
+
+QAction* TZELManagerMainForm::Action(const QString& AName) const { return findChild<QAction*>(AName); }
+
+void TZELManagerMainForm::CreateMenus() {
+    auto menu = [this](const char* AName) {
+        auto* result = new QMenu(this);
+        result->setObjectName(QLatin1String(AName));
+        return result;
+    };
+    auto add = [this](QMenu* AMenu, std::initializer_list<const char*> ANames) {
+        for (const char* name : ANames) {
+            if (!*name)
+                AMenu->addSeparator();
+            else
+                AMenu->addAction(Action(QLatin1String(name)));
+        }
+    };
+    FFileMenu = menu("FilePopupMenu");
+    add(FFileMenu, {"acFileAdd", "", "acFileRemove", "", "acFileProperteis", "", "acFileExit"});
+    FExamMenu = menu("ExamPopupMenu");
+    add(FExamMenu, {"acExamStart", "", "acExamSelectAll", "", "acExamHistory", "acExamOptions"});
+    FHelpMenu = menu("HelpPopupMenu");
+    add(FHelpMenu, {"acHelpAppOnTheWeb", "mnuCheckForUpdate", "", "acHelpAbout"});
+    FExamListPopupMenu = menu("ExamListPopupMenu");
+    add(FExamListPopupMenu, {"acExamStart", "", "acFileAdd", "acFileRename", "acFileRemove", "", "acShowInFolder", "",
+                             "acFileProperteis"});
+    FExamListPopupMenu->setDefaultAction(Action(QStringLiteral("acExamStart")));
+
+    const std::pair<const char*, QMenu*> buttons[] = {
+        {"File", FFileMenu}, {"Exam", FExamMenu}, {"Help", FHelpMenu}};
+    for (const auto& [name, popup] : buttons) {
+        TZELTextButton* button = FCaptionPanel->AddMenuItem(QLatin1String(name), QLatin1String(name));
+        button->setObjectName(QStringLiteral("mnu") + QLatin1String(name));
+        QMenu* target = popup;
+        connect(button, &TZELButton::OnClick, this, [this, button, target] {
+            target->popup(button->mapToGlobal(QPoint(0, button->height())));
+        });
+    }
+}
+
+void TZELManagerMainForm::AfterLocalization() {
+    if (QAction* about = Action(QStringLiteral("acHelpAbout")))
+        about->setText(about->text() + QStringLiteral(" ZEL Player"));
+    if (QAction* web = Action(QStringLiteral("acHelpAppOnTheWeb")))
+        web->setText(QStringLiteral("ZEL Player ") + web->text());
+    const QStringList columns = Text("ZELDrawGrid").split(QLatin1Char('|'));
+    FGrid->SetCaptionList(columns);
+    for (auto* button : FCaptionPanel->findChildren<TZELTextButton*>())
+        button->AutoSizeBtn();
+    LayoutControls();
+}
+
+// ---- state ----
+
+int TZELManagerMainForm::SelectedCount() const {
+    int count = 0;
+    for (int i = 0; i < FExamList->Count(); ++i)
+        if (FExamList->GetExam(i)->ListItem && FExamList->GetExam(i)->ListItem->Selected())
+            ++count;
+    return count;
+}
+
+TExamItem* TZELManagerMainForm::FirstSelected() const {
+    // The grid's order is the list's order.
+    for (int row = 0; row < FGrid->ItemCount(); ++row) {
+        const TZELListItem* shown = FGrid->GetZELListItem(row);
+        if (!shown->Selected)
+            continue;
+        for (int i = 0; i < FExamList->Count(); ++i) {
+            TExamItem* item = FExamList->GetExam(i);
+            if (item->ListItem && static_cast<TGridRow*>(item->ListItem)->Item == shown)
+                return item;
+        }
+    }
+    return nullptr;
+}
+
+void TZELManagerMainForm::UpdateActions() {
+    const int selected = SelectedCount();
+    const bool launched = FExamIsLaunched;
+    const bool editable = !FManagerOptions->DisableEditExamList;
+    auto enable = [this](const char* AName, bool AValue) {
+        if (QAction* action = Action(QLatin1String(AName)))
+            action->setEnabled(AValue);
+    };
+    enable("acFileAdd", editable && !launched);
+    enable("acFileRemove", selected >= 1 && !launched && editable);
+    enable("acFileRename", selected == 1 && !launched && editable);
+    enable("acFileProperteis", selected == 1 && !launched && !FManagerOptions->DisableViewFileProperties);
+    enable("acShowInFolder", selected == 1 && !launched);
+    enable("acExamStart", selected == 1 && !launched);
+    enable("acExamSelectAll", FGrid->ItemCount() > 0);
+}
+
+// ---- showing and activation ----
+
+void TZELManagerMainForm::showEvent(QShowEvent* AEvent) {
+    const bool first = FFirstShow;
+    TZELUIStateMainForm::showEvent(AEvent);
+    LayoutControls();
+    if (!first)
+        return;
+    FFirstShow = false;
+    if (screen()) {
+        const QRect desktop = screen()->availableGeometry();
+        move(desktop.left() + (desktop.width() - width()) / 2, desktop.top() + (desktop.height() - height()) / 2);
+    }
+    LoadPlayerWindowBounds(this);
+    if (FCommandLineMustBeParsed) {
+        FCommandLineMustBeParsed = false;
+        RunCommand(this, [this] { ParseCommandLine(); });
+    }
+    // The activation steps run once the window is up and the loop runs.
+    QTimer::singleShot(0, this, [this] { FirstActivation(); });
+}
+
+void TZELManagerMainForm::resizeEvent(QResizeEvent* AEvent) {
+    TZELUIStateMainForm::resizeEvent(AEvent);
+    LayoutControls();
+}
+
+void TZELManagerMainForm::changeEvent(QEvent* AEvent) {
+    TZELUIStateMainForm::changeEvent(AEvent);
+    if (AEvent->type() == QEvent::ActivationChange && isActiveWindow() && !FFirstActivation)
+        RunCommand(this, [this] { LoadColorScheme(); });
+}
+
+void TZELManagerMainForm::FirstActivation() {
+    if (!FFirstActivation)
+        return;
+    RunCommand(this, [this] { LoadColorScheme(); });
+    FGridAdapter->Focus();
+    if (!FParameters.isEmpty() && FParameters.first() == UpdateSuccessParameter && FFirstMessage) {
+        FFirstMessage = false;
+        ForceForegroundWindow(this);
+        ShowInformation(this, WithName(Text("UPDATE_SUCCESSFULLY_MESSAGE"), PlayerVersionText));
+    }
+    RunCommand(this, [this] { RunFromCommandLine(); });
+    FFirstActivation = false;
+    Q_EMIT OnStarted();
+}
+
+void TZELManagerMainForm::ParseCommandLine() {
+    if (ClassifyCommandLine(FParameters) != TCommandLineAction::AddFile || FManagerOptions->DisableEditExamList)
+        return;
+    const TJoinedFileName joined = JoinFileNameParameters(FParameters);
+    const QString name = joined.FileName.trimmed();
+    const QFileInfo info(name);
+    if (!info.exists()) {
+        ShowError(this, WithName(Text("FILE_NOT_FOUND_MESSAGE"), name));
+        return;
+    }
+    if (info.isDir()) {
+        ShowError(this, WithName(Text("FILE_IS_A_FOLDER_MESSAGE"), name));
+        return;
+    }
+    FExamList->DeselectAll();
+    TExamItem* item = FExamList->AddExamSilent(GetCorrectFileName(name), true, true, false);
+    if (!item || joined.FirstSwitch >= FParameters.size())
+        return;
+    TZELExamLaunchOptions options = item->ZELExamLaunchOptions();
+    const TCommandLineSwitches switches = ParseCommandLineSwitches(FParameters, joined.FirstSwitch, options);
+    if (switches.Error != TCommandLineError::None) {
+        ShowError(this, WithName(Text("LOAD_EXAM_FROM_CMD_LINE_ERROR"), switches.BadSwitch + QLatin1Char(' ') +
+                                                                            switches.BadValue));
+        return;
+    }
+    item->ZELExamLaunchOptionsFromCommandLine() = options;
+    FCommandLineOptions = switches.Options;
+    item->RunFromCommandLine = switches.Start;
+}
+
+void TZELManagerMainForm::RunFromCommandLine() {
+    TExamItem* item = nullptr;
+    for (int i = 0; i < FExamList->Count(); ++i)
+        if (FExamList->GetExam(i)->RunFromCommandLine)
+            item = FExamList->GetExam(i);
+    if (!item)
+        return;
+    item->RunFromCommandLine = false;
+    // A password that guards exam starts guards this one too.
+    if (FManagerOptions->UseAdminPassword && FManagerOptions->RequestAdminPasswordOnBeginExam &&
+        !AskAdminPassword())
+        return;
+    // The switches hold for this run only.
+    FCommandLineOptions.ApplyTo(*FManagerOptions);
+    FCommandLineRun = true;
+    bool started = false;
+    if (FHooks.StartExam)
+        started = FHooks.StartExam(*this, *item, true);
+    if (started) {
+        LaunchExamWindow();
+    } else {
+        FCommandLineRun = false;
+        ReloadManagerOptions();
+    }
+}
+
+void TZELManagerMainForm::ReloadManagerOptions() {
+    RunCommand(this, [this] {
+        // Options not stored (the default font) survive the reload.
+        const QString fontName = FManagerOptions->DefaultFontName;
+        const int fontSize = FManagerOptions->DefaultFontSize;
+        const TFontStyles fontStyles = FManagerOptions->DefaultFontStyles;
+        if (FDatabase)
+            FManagerOptions->LoadFromDataBase();
+        FManagerOptions->DefaultFontName = fontName;
+        FManagerOptions->DefaultFontSize = fontSize;
+        FManagerOptions->DefaultFontStyles = fontStyles;
+    });
+}
+
+void TZELManagerMainForm::LaunchExamWindow() {
+    FExamIsLaunched = true;
+    UpdateActions();
+    hide();
+}
+
+void TZELManagerMainForm::ShowAgain(bool) {
+    FExamIsLaunched = false;
+    if (FCommandLineRun) {
+        FCommandLineRun = false;
+        ReloadManagerOptions();
+    }
+    show();
+    raise();
+    activateWindow();
+    UpdateActions();
+    FGridAdapter->Focus();
+}
+
+void TZELManagerMainForm::closeEvent(QCloseEvent* AEvent) {
+    RunCommand(this, [this] {
+        if (FDatabase)
+            FManagerOptions->Save();
+    });
+    AEvent->accept();
+    if (FRestartApplication && FHooks.Restart)
+        FHooks.Restart();
+}
+
+// ---- the password ----
+
+bool TZELManagerMainForm::AskAdminPassword() {
+    if (!FManagerOptions->UseAdminPassword || !FManagerOptions->HasAdminPassword())
+        return true;
+    auto form = TZELUIStateForm::Create<TEnterPasswordForm>(this);
+    form->CorrectPassword = [this](const QString& ATyped) { return FManagerOptions->CheckAdminPassword(ATyped); };
+    return form->exec() == QDialog::Accepted;
+}
+
+// ---- commands ----
+
+void TZELManagerMainForm::StartExam() {
+    if (FExamIsLaunched)
+        return;
+    TExamItem* item = FirstSelected();
+    if (!item || SelectedCount() != 1)
+        return;
+    if (FManagerOptions->UseAdminPassword && FManagerOptions->RequestAdminPasswordOnBeginExam &&
+        !AskAdminPassword())
+        return;
+    if (FHooks.StartExam && FHooks.StartExam(*this, *item, false))
+        LaunchExamWindow();
+}
+
+void TZELManagerMainForm::AddExamDialog() {
+    if (FManagerOptions->DisableEditExamList || FExamIsLaunched)
+        return;
+    QString folder = QDir::currentPath();
+    if (FDatabase) {
+        RunCommand(this, [&] {
+            FDatabase->CreateTableIfMissing(
+                InitialDirTable,
+                QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY AUTOINCREMENT, initial_dir TEXT)")
+                    .arg(InitialDirTable),
+                [this] {
+                    FDatabase->ExecSQL(QStringLiteral("INSERT INTO %1 (initial_dir) VALUES (?)").arg(InitialDirTable),
+                                       {QString()});
+                });
+            TSQLiteTable table =
+                FDatabase->GetTable(QStringLiteral("SELECT initial_dir FROM %1 WHERE id = 1").arg(InitialDirTable));
+            if (table.Count() > 0 && !table.FieldAsString(0).isEmpty())
+                folder = table.FieldAsString(0);
+        });
+    }
+    const QStringList files = QFileDialog::getOpenFileNames(this, Text("ADD_EXAM_FILE_TITLE"), folder,
+                                                            Text("ZEL_FILE_FILTER"));
+    if (!files.isEmpty()) {
+        if (FDatabase) {
+            RunCommand(this, [&] {
+                FDatabase->ExecSQL(QStringLiteral("UPDATE %1 SET initial_dir = ? WHERE id = 1").arg(InitialDirTable),
+                                   {QFileInfo(files.first()).absolutePath()});
+            });
+        }
+        AddExamFiles(files);
+    }
+    FGridAdapter->Focus();
+    FGrid->update();
+}
+
+void TZELManagerMainForm::AddExamFiles(const QStringList& AFileNames) {
+    if (AFileNames.size() == 1)
+        FExamList->AddChosenExamFile(AFileNames.first());
+    else
+        FExamList->AddExamFiles(AFileNames);
+    UpdateActions();
+}
+
+void TZELManagerMainForm::RenameExam() {
+    if (FManagerOptions->DisableEditExamList || FExamIsLaunched)
+        return;
+    TExamItem* item = FirstSelected();
+    if (!item)
+        return;
+    auto form = TZELUIStateForm::Create<TRenameForm>(this);
+    form->RenameZELEdit()->setText(item->Title());
+    if (form->exec() != QDialog::Accepted)
+        return;
+    item->SetTitle(form->RenameZELEdit()->text());
+    FExamList->Update(item);
+    FGrid->update();
+}
+
+void TZELManagerMainForm::RemoveExams() {
+    if (FManagerOptions->DisableEditExamList || FExamIsLaunched || SelectedCount() == 0)
+        return;
+    if (ShowWarningYesNoCaption(this, Text("REMOVE_EXAM_TITLE"), Text("REMOVE_EXAM_FROM_EXAM_LIST")) != IDYES)
+        return;
+    FExamList->RemoveSelected();
+    FGrid->UpdateSelectedCells();
+    FGridAdapter->Focus();
+    FGrid->update();
+    UpdateActions();
+}
+
+void TZELManagerMainForm::ShowFileProperties() {
+    if (FManagerOptions->DisableViewFileProperties || FExamIsLaunched)
+        return;
+    TExamItem* item = FirstSelected();
+    if (!item)
+        return;
+    if (!QFileInfo::exists(item->FileName())) {
+        ShowError(this, WithName(Text("FILE_NOT_FOUND_MESSAGE"), item->FileName()));
+        return;
+    }
+    auto form = TZELUIStateForm::Create<TFilePropertiesForm>(this);
+    try {
+        form->SetFileName(item->FileName());
+    } catch (const EFOpenError& E) {
+        ShowError(this, E.Message() + QStringLiteral("\n\n") + Text("FILE_MAY_BE_OPENED_IN_DESIGNER"));
+        return;
+    } catch (const EReadError&) {
+        ShowWarning(this, Text("INVALID_FILE_FORMAT"));
+        return;
+    } catch (const EZELFileException&) {
+        ShowWarning(this, Text("INVALID_FILE_FORMAT"));
+        return;
+    }
+    form->setWindowTitle(form->windowTitle() + QStringLiteral(": ") + item->Title());
+    form->exec();
+    FGridAdapter->Focus();
+}
+
+void TZELManagerMainForm::ShowInFolder() {
+    TExamItem* item = FirstSelected();
+    if (!item)
+        return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(item->FileName()).absolutePath()));
+}
+
+void TZELManagerMainForm::ShowHistoryForm(bool ASessionsTab) {
+    if (FManagerOptions->UseAdminPassword && FManagerOptions->RequestAdminPasswordOnViewHistory &&
+        !AskAdminPassword())
+        return;
+    if (FHooks.ShowHistory)
+        FHooks.ShowHistory(*this, ASessionsTab);
+}
+
+void TZELManagerMainForm::ShowOptions() {
+    if (FManagerOptions->UseAdminPassword && !AskAdminPassword())
+        return;
+    auto form = TZELUIStateForm::Create<TSettingsForm>(this, FDatabase);
+    form->LoadManagerOptions(*FManagerOptions);
+    if (form->exec() != QDialog::Accepted)
+        return;
+    form->SaveProxySettings();
+    form->SaveManagerOptions(*FManagerOptions);
+    if (FDatabase)
+        FManagerOptions->Save();
+    LoadColorScheme();
+    if (form->RestartApplication()) {
+        FRestartApplication = true;
+        close();
+    }
+}
+
+void TZELManagerMainForm::ShowAbout() {
+    auto form = TZELUIStateForm::Create<TAboutForm>(this);
+    form->exec();
+}
+
+void TZELManagerMainForm::DropFiles(const QStringList& APaths) {
+    if (FManagerOptions->DisableEditExamList || FExamIsLaunched || APaths.isEmpty())
+        return;
+    FExamList->SaveSelection();
+    FExamList->DeselectAll();
+    for (const QString& path : APaths) {
+        FExamList->DeselectAll();
+        if (QFileInfo(path).isDir()) {
+            ShowError(this, WithName(Text("FILE_IS_A_FOLDER_MESSAGE"), path));
+            continue;
+        }
+        FExamList->AddChosenExamFile(path);
+    }
+    FGridAdapter->Focus();
+    UpdateActions();
+}
+
+void TZELManagerMainForm::dragEnterEvent(QDragEnterEvent* AEvent) {
+    if (AEvent->mimeData()->hasUrls() && !FManagerOptions->DisableEditExamList)
+        AEvent->acceptProposedAction();
+}
+
+void TZELManagerMainForm::dropEvent(QDropEvent* AEvent) {
+    QStringList paths;
+    for (const QUrl& url : AEvent->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    AEvent->acceptProposedAction();
+    // The drop's source waits for this handler: the boxes come after it.
+    QTimer::singleShot(0, this, [this, paths] { RunCommand(this, [&] { DropFiles(paths); }); });
+}
+
+bool TZELManagerMainForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AWatched == FGrid) {
+        if (AEvent->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(AEvent);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                if (QAction* start = Action(QStringLiteral("acExamStart")); start && (UpdateActions(), start->isEnabled()))
+                    RunCommand(this, [this] { StartExam(); });
+                return true;
+            }
+        } else if (AEvent->type() == QEvent::MouseButtonPress) {
+            auto* mouse = static_cast<QMouseEvent*>(AEvent);
+            if (mouse->button() == Qt::RightButton) {
+                const QPoint cell = FGrid->MouseToCell(mouse->position().toPoint());
+                if (cell.y() >= 0 && cell.y() < FGrid->ItemCount()) {
+                    TZELListItem* shown = FGrid->GetZELListItem(cell.y());
+                    if (!shown->Selected)
+                        FGrid->SetSelection({0, cell.y(), 0, cell.y()});
+                    FGrid->UpdateSelectedCells();
+                    FGrid->update();
+                }
+                UpdateActions();
+                ShowGridMenu(mouse->globalPosition().toPoint());
+                return true;
+            }
+        }
+    }
+    return TZELUIStateMainForm::eventFilter(AWatched, AEvent);
+}
+
+void TZELManagerMainForm::ShowGridMenu(const QPoint& AGlobal) { FExamListPopupMenu->popup(AGlobal); }
+
+// ---- later starts ----
+
+void TZELManagerMainForm::ParametersReceived(const QStringList& AParameters) {
+    if (isMinimized())
+        showNormal();
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    }
+    for (int i = 0; i < AParameters.size(); ++i)
+        RunCommand(this, [&] { ParamProcessor(AParameters[i], i + 1); });
+}
+
+void TZELManagerMainForm::ParamProcessor(const QString& AParam, int AIndex) {
+    // An exam is running: only the front.
+    if (!isVisible() || FExamIsLaunched)
+        return;
+    FExamList->DeselectAll();
+    if (AIndex == 1 && AParam.trimmed().toUpper().endsWith(QStringLiteral(".ZEL")) &&
+        !FManagerOptions->DisableEditExamList) {
+        const QString name = GetCorrectFileName(AParam.trimmed());
+        if (TExamItem* listed = FExamList->IsExamPresent(name)) {
+            listed->ListItem->SetSelected(true);
+            listed->ListItem->SetFocused(true);
+            FGridAdapter->SetCurrentRow(listed->ListItem);
+            FGridAdapter->UpdateSelectedCells();
+            FGrid->update();
+        } else {
+            FExamList->AddExamFromFile(name, true, false, false);
+        }
+        ForceForegroundWindow(this);
+    }
+    FGridAdapter->UpdateSelectedCells();
+    UpdateActions();
+}
+
+// ---- start-up additions ----
+
+void TZELManagerMainForm::FolderScan() {
+    if (!FManagerOptions->ScanFolder)
+        return;
+    const QString folder = FManagerOptions->FolderName.trimmed();
+    const QFileInfo info(folder);
+    const QString check = QLatin1Char(' ') + Text("CHECK_LOAD_FILES_OPTION");
+    if (folder.isEmpty() || !info.exists() || !info.isDir()) {
+        ShowError(this, Text("ERROR_ON_LOAD_EXAM_LIST") + QLatin1Char(' ') + Text("ERROR_3") + check);
+        return;
+    }
+    if (!info.isReadable() || !info.isExecutable()) {
+        ShowError(this, Text("ERROR_ON_LOAD_EXAM_LIST") + QLatin1Char(' ') + Text("ERROR_5") + check);
+        return;
+    }
+    const QDir dir(folder);
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Readable, QDir::Name)) {
+        if (file.suffix().toLower() != QStringLiteral("zel"))
+            continue;
+        // One bad file does not stop the scan.
+        RunCommand(this, [&] { FExamList->AddExamSilent(file.absoluteFilePath(), false, false, true); });
+    }
+}
+
+QString TZELManagerMainForm::SampleExamPath() {
+    return (IncludeTrailingBackslash(GetCommonAppDataFolder()) + QStringLiteral("samples/Exam Sample.zel")).trimmed();
+}
+
+void TZELManagerMainForm::FirstStartSample() {
+    if (!FDatabase)
+        return;
+    bool firstStart = false;
+    RunCommand(this, [&] { firstStart = !FDatabase->TableExists(FirstStartFlagTable); });
+    if (!firstStart)
+        return;
+    const QString sample = SampleExamPath();
+    if (QFileInfo::exists(sample) && !FExamList->IsExamPresent(sample))
+        FExamList->AddExamFromFile(sample, false, false, false);
+}
+
+void TZELManagerMainForm::LoadColorScheme() {
+    if (!FDatabase)
+        return;
+    try {
+        const bool created = FDatabase->CreateTableIfMissing(
+            ColorSchemeTable,
+            QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY AUTOINCREMENT, back_color INTEGER, "
+                           "text_color INTEGER, font_style BLOB)")
+                .arg(ColorSchemeTable),
+            [this] {
+                FDatabase->ExecSQL(
+                    QStringLiteral("INSERT INTO %1 (back_color, text_color) VALUES (?, ?)").arg(ColorSchemeTable),
+                    {16777215, 0});
+            });
+        if (created) {
+            FManagerOptions->SetBackgroundColor(Qt::white);
+            FManagerOptions->SetTextColor(Qt::black);
+            return;
+        }
+        TSQLiteTable table = FDatabase->GetTable(
+            QStringLiteral("SELECT back_color, text_color FROM %1 ORDER BY id LIMIT 1").arg(ColorSchemeTable));
+        if (table.Count() == 0 || FManagerOptions->ColorScheme != 2)
+            return;
+        // A row damaged by hand (a null or a text) reads as the default.
+        const bool usable = !table.FieldIsNull(0) && !table.FieldIsNull(1);
+        FManagerOptions->SetBackgroundColor(usable ? BGRColor(unsigned(table.FieldAsInteger(0) & 0xFFFFFF))
+                                                   : QColor(Qt::white));
+        FManagerOptions->SetTextColor(usable ? BGRColor(unsigned(table.FieldAsInteger(1) & 0xFFFFFF))
+                                             : QColor(Qt::black));
+    } catch (const ESQLiteException& E) {
+        ShowSQLiteException(this, E.Message());
+    }
+}
+
+}  // namespace zel::player

@@ -1,0 +1,191 @@
+#pragma once
+
+// ZEL Player's main window: the exam list with its commands, the way into
+// the exam window, the history window and the options, and the receiver of
+// later starts' parameters. It owns the options, the exam list, the history
+// manager and the saved sessions and lends them to the other windows.
+
+#include "services/base/ZELUIStateForm.h"
+#include "session/PlayerCommandLine.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace zel {
+class TExamItem;
+class TExamList;
+class TExamListGrid;
+class TExamSessionsContainer;
+class TManagerOptions;
+class TSQLiteDatabase;
+class TZELHistoryManager;
+class TZELExamListDrawGrid;
+class TZELPLayerCaptionPanel;
+class TZELWorkPanel;
+class TRectButton;
+class TPNGButton;
+class TDrawGridSuperScrollBar;
+}  // namespace zel
+
+namespace zel::player {
+
+class TZELManagerMainForm;
+
+// What the main window asks of the exam and history windows; main() fills
+// it with the real windows, tests with fakes. An empty hook does nothing.
+struct TPlayerWindowHooks {
+    // Loads the entry's exam and, when the user confirms its launch options
+    // (or, from the command line, at once with AItem's command-line launch
+    // options), shows the exam window. True when the exam window is showing.
+    std::function<bool(TZELManagerMainForm& AMainForm, TExamItem& AItem, bool AFromCommandLine)> StartExam;
+    // Shows the history window modally (ASessionsTab: the saved sessions).
+    std::function<void(TZELManagerMainForm& AMainForm, bool ASessionsTab)> ShowHistory;
+    // The Options dialog asked to restart (a new language): starts the
+    // program again once this one has closed.
+    std::function<void()> Restart;
+};
+
+class TZELManagerMainForm : public TZELUIStateMainForm {
+    Q_OBJECT
+public:
+    // ADatabase may be null (the player then runs without stored data);
+    // AParameters are the command line without the program's name.
+    TZELManagerMainForm(TSQLiteDatabase* ADatabase, const QStringList& AParameters,
+                        TPlayerWindowHooks AHooks = {});
+    ~TZELManagerMainForm() override;
+
+    TManagerOptions& ManagerOptions() const { return *FManagerOptions; }
+    TZELHistoryManager& HistoryManager() const { return *FHistoryManager; }
+    TExamSessionsContainer& ExamSessionsContainer() const { return *FExamSessionsContainer; }
+    TExamList& ExamList() const { return *FExamList; }
+    TZELExamListDrawGrid* Grid() const { return FGrid; }
+    TPlayerWindowHooks& Hooks() { return FHooks; }
+
+    // The list actions, by the names the menus and tests use.
+    QAction* Action(const QString& AName) const;
+    QMenu* FileMenu() const { return FFileMenu; }
+    QMenu* ExamMenu() const { return FExamMenu; }
+    QMenu* HelpMenu() const { return FHelpMenu; }
+    QMenu* ExamListPopupMenu() const { return FExamListPopupMenu; }
+
+    // Enables the actions for the selection and the options (the idle pass).
+    void UpdateActions();
+    // Rows selected in the grid.
+    int SelectedCount() const;
+    TExamItem* FirstSelected() const;
+    bool ExamIsLaunched() const { return FExamIsLaunched; }
+
+    // The commands.
+    void StartExam();
+    void AddExamDialog();
+    void AddExamFiles(const QStringList& AFileNames);
+    void RenameExam();
+    void RemoveExams();
+    void ShowFileProperties();
+    void ShowInFolder();
+    void ShowHistoryForm(bool ASessionsTab = false);
+    void ShowOptions();
+    void ShowAbout();
+    // Files dropped on the window, in drop order.
+    void DropFiles(const QStringList& APaths);
+    // True when no password guards the command or the right one was typed.
+    bool AskAdminPassword();
+
+    // A later start's parameters (the single-instance receiver).
+    void ParametersReceived(const QStringList& AParameters);
+    void ParamProcessor(const QString& AParam, int AIndex);
+
+    // The exam window is up: the main window hides and every list command
+    // waits. ShowAgain brings the list back when it closes.
+    void LaunchExamWindow();
+    void ShowAgain(bool AShowHistoryForm = false);
+
+    // The options from the database again (after a command-line run, whose
+    // switches changed them in memory only).
+    void ReloadManagerOptions();
+
+    // The start-up folder scan and the first-start sample (run by the
+    // constructor; public for the tests).
+    void FolderScan();
+    void FirstStartSample();
+    // The sample's path: "samples/Exam Sample.zel" in the shared data folder.
+    static QString SampleExamPath();
+    static const QString FirstStartFlagTable;
+    static const QString InitialDirTable;
+    static const QString ColorSchemeTable;
+
+    // The colours of the custom scheme from the database (every activation).
+    void LoadColorScheme();
+
+    // The command line of this start was read (first show) and, when it
+    // named switches, the exam started (first activation).
+    bool CommandLineParsed() const { return !FCommandLineMustBeParsed; }
+
+Q_SIGNALS:
+    // After the first show, the command-line start included.
+    void OnStarted();
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+    void closeEvent(QCloseEvent* AEvent) override;
+    void changeEvent(QEvent* AEvent) override;
+    void resizeEvent(QResizeEvent* AEvent) override;
+    void dragEnterEvent(QDragEnterEvent* AEvent) override;
+    void dropEvent(QDropEvent* AEvent) override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    void AfterLocalization() override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateControls();
+    void LayoutControls();
+    void ParseCommandLine();
+    void FirstActivation();
+    void RunFromCommandLine();
+    void ShowGridMenu(const QPoint& AGlobal);
+    QAction* AddAction(const QString& AName, const QString& AText, const QKeySequence& AShortcut,
+                       const std::function<void()>& ACommand);
+
+    TSQLiteDatabase* FDatabase;
+    QStringList FParameters;
+    TPlayerWindowHooks FHooks;
+    std::unique_ptr<TZELHistoryManager> FHistoryManager;
+    std::unique_ptr<TExamSessionsContainer> FExamSessionsContainer;
+    std::unique_ptr<TManagerOptions> FManagerOptions;
+    std::unique_ptr<TExamListGrid> FGridAdapter;
+    std::unique_ptr<TExamList> FExamList;
+    TCommandLineOptionOverrides FCommandLineOptions;
+
+    TZELPLayerCaptionPanel* FCaptionPanel = nullptr;
+    TZELWorkPanel* FCenterPanel = nullptr;
+    TZELWorkPanel* FBottomPanel = nullptr;
+    TZELExamListDrawGrid* FGrid = nullptr;
+    TDrawGridSuperScrollBar* FScrollBar = nullptr;
+    QWidget* FScrollPanel = nullptr;
+    QList<TRectButton*> FListButtons;
+    TPNGButton* FBeginButton = nullptr;
+    QWidget* FVersionLabel = nullptr;
+    QMenu* FFileMenu = nullptr;
+    QMenu* FExamMenu = nullptr;
+    QMenu* FHelpMenu = nullptr;
+    QMenu* FExamListPopupMenu = nullptr;
+
+    bool FFirstShow = true;
+    bool FFirstMessage = true;
+    bool FFirstActivation = true;
+    bool FCommandLineMustBeParsed = true;
+    bool FExamIsLaunched = false;
+    bool FCommandLineRun = false;
+    bool FRestartApplication = false;
+};
+
+// The main window of the running player, while there is one.
+extern QPointer<TZELManagerMainForm> ManagerMainForm;
+
+}  // namespace zel::player

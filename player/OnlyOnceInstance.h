@@ -1,0 +1,63 @@
+#pragma once
+
+// One player per user and data folder: the first start listens on a local
+// socket; a later start hands its parameters over it and ends. The socket's
+// name is derived from the user id and the data folder, it lives in the
+// user's private runtime folder where there is one, only the user may open
+// it, and the receiver drops a peer of another user.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace zel::player {
+
+// The socket's name (a full path when the user's runtime folder exists)
+// for the running user and the current data folder.
+QString SingleInstanceServerName();
+
+// The most a second start hands over; longer parameter lists only bring the
+// running player to the front.
+constexpr int MaxPassedParametersSize = 64 * 1024;
+
+// True when a running player took the parameters (the caller then ends);
+// false when none answers within the wait (the caller starts as usual).
+bool PassParametersToRunningInstance(const QStringList& AParameters, int AWaitMilliseconds = 3000);
+
+// The running player's end: parameters of later starts arrive in order on
+// the UI thread.
+class TSingleInstanceReceiver : public QObject {
+    Q_OBJECT
+public:
+    explicit TSingleInstanceReceiver(QObject* AParent = nullptr);
+    ~TSingleInstanceReceiver() override;
+
+    // Starts listening (a stale socket left by a crashed player is
+    // replaced); false when the name cannot be taken.
+    bool Listen();
+    bool IsListening() const;
+    QString ServerName() const;
+
+Q_SIGNALS:
+    // A later start ran with these parameters (empty when it had none or
+    // when they were too long to pass).
+    void OnParametersReceived(const QStringList& AParameters);
+
+private:
+    void NewConnection();
+    void ReadFrom(QLocalSocket* ASocket);
+
+    QLocalServer* FServer = nullptr;
+};
+
+// Whether the peer of a connected local socket runs as this user (a peer
+// that cannot be asked does not).
+bool PeerIsSameUser(QLocalSocket* ASocket);
+
+}  // namespace zel::player
