@@ -31,6 +31,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -886,8 +887,19 @@ void TZELManagerMainForm::FolderScan() {
 }
 
 QString TZELManagerMainForm::SampleExamPath() {
-    return (IncludeTrailingBackslash(GetCommonAppDataFolder()) + QStringLiteral("samples/Exam Sample.zel")).trimmed();
+    return (IncludeTrailingBackslash(GetCommonAppDataFolder()) + QStringLiteral("ZEL Rida Zizerediz/samples/Exam Sample.zel"))
+        .trimmed();
 }
+
+QString TZELManagerMainForm::FBundledSamplePath;
+
+QString TZELManagerMainForm::BundledSamplePath() {
+    if (!FBundledSamplePath.isNull())
+        return FBundledSamplePath;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("samples/Exam Sample.zel"));
+}
+
+void TZELManagerMainForm::SetBundledSamplePath(const QString& APath) { FBundledSamplePath = APath; }
 
 void TZELManagerMainForm::FirstStartSample() {
     if (!FDatabase)
@@ -897,6 +909,13 @@ void TZELManagerMainForm::FirstStartSample() {
     if (!firstStart)
         return;
     const QString sample = SampleExamPath();
+    // The sample built with the program comes into the shared data folder,
+    // where the first start of any player of this user finds it.
+    const QString bundled = BundledSamplePath();
+    if (!QFileInfo::exists(sample) && QFileInfo::exists(bundled)) {
+        QDir().mkpath(QFileInfo(sample).absolutePath());
+        QFile::copy(bundled, sample);
+    }
     if (QFileInfo::exists(sample) && !FExamList->IsExamPresent(sample))
         FExamList->AddExamFromFile(sample, false, false, false);
 }

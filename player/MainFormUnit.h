@@ -115,6 +115,10 @@ public:
     void FirstStartSample();
     // The sample's path: "samples/Exam Sample.zel" in the shared data folder.
     static QString SampleExamPath();
+    // The sample built with the program ("samples/Exam Sample.zel" beside
+    // it), copied to SampleExamPath on the first start when missing there.
+    static QString BundledSamplePath();
+    static void SetBundledSamplePath(const QString& APath);
     static const QString FirstStartFlagTable;
     static const QString InitialDirTable;
     static const QString ColorSchemeTable;
@@ -183,6 +187,7 @@ private:
     bool FExamIsLaunched = false;
     bool FCommandLineRun = false;
     bool FRestartApplication = false;
+    static QString FBundledSamplePath;
 };
 
 // The main window of the running player, while there is one.

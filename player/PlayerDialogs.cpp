@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,7 +39,44 @@ void Colour(QWidget* AWidget, QPalette::ColorRole ARole, const QColor& AColor) {
     AWidget->setPalette(palette);
 }
 
+// The layout that holds AWidget directly, searched from ALayout down.
+QLayout* LayoutOf(QLayout* ALayout, QWidget* AWidget) {
+    if (!ALayout)
+        return nullptr;
+    if (ALayout->indexOf(AWidget) >= 0)
+        return ALayout;
+    for (int i = 0; i < ALayout->count(); ++i)
+        if (QLayout* found = LayoutOf(ALayout->itemAt(i)->layout(), AWidget))
+            return found;
+    return nullptr;
+}
+
 }  // namespace
+
+void AttachLabelBuddies(QWidget* AForm) {
+    for (QLabel* label : AForm->findChildren<QLabel*>()) {
+        if (label->buddy() || !label->text().contains(QLatin1Char('&')) || label->textFormat() == Qt::RichText)
+            continue;
+        QWidget* next = nullptr;
+        QWidget* parent = label->parentWidget();
+        if (QLayout* layout = parent ? LayoutOf(parent->layout(), label) : nullptr) {
+            if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+                int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+                grid->getItemPosition(grid->indexOf(label), &row, &column, &rowSpan, &columnSpan);
+                if (QLayoutItem* item = grid->itemAtPosition(row, column + columnSpan))
+                    next = item->widget();
+            } else {
+                const int at = layout->indexOf(label);
+                for (int i = at + 1; i < layout->count() && !next; ++i)
+                    next = layout->itemAt(i)->widget();
+            }
+        }
+        if (next && next->focusPolicy() != Qt::NoFocus)
+            label->setBuddy(next);
+        else
+            label->setText(RemoveAmpersands(label->text()));
+    }
+}
 
 // ---- TPlayerDialog ----
 
@@ -135,6 +173,7 @@ void TPlayerDialog::PlaceCloseButton() {
 void TPlayerDialog::showEvent(QShowEvent* AEvent) {
     TZELUIStateForm::showEvent(AEvent);
     FCaptionLabel->SetCaption(windowTitle());
+    AttachLabelBuddies(this);
     // The buttons fit their localized captions.
     for (TRectButton* button : {FOkButton, FCancelButtonLink})
         if (button)

@@ -127,6 +127,11 @@ private:
     QLineEdit* AddValue(QBoxLayout* AColumn, const QString& ALabelName, const QString& AEditName);
 };
 
+// Labels of AForm whose text holds an accelerator take the control after
+// them as their buddy (the key then focuses it); one without such a control
+// shows its text without the "&".
+void AttachLabelBuddies(QWidget* AForm);
+
 // The web page and support address the About box and the Help menu open.
 extern const QString ProductWebPage;
 extern const QString SupportEmail;

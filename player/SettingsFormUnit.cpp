@@ -369,9 +369,10 @@ void TSettingsForm::LoadManagerOptions(const TManagerOptions& AOptions) {
     scheme->setCurrentIndex(std::clamp(AOptions.ColorScheme, 0, scheme->count() - 1));
     FColorSchemeComboBoxOldItemIndex = scheme->currentIndex();
     Control<QLineEdit>(QStringLiteral("FolderNameEdit"))->setText(AOptions.FolderName);
-    Control<QLineEdit>(QStringLiteral("DefaultCandidateNameEdit"))
-        ->setText(AOptions.DefaultCandidateName.isEmpty() ? LocalizedText(QStringLiteral("CANDIDATE_NAME_PROMT"))
-                                                          : AOptions.DefaultCandidateName);
+    // The prompt shows in an empty field without becoming the name.
+    QLineEdit* name = Control<QLineEdit>(QStringLiteral("DefaultCandidateNameEdit"));
+    name->setText(AOptions.DefaultCandidateName);
+    name->setPlaceholderText(LocalizedText(QStringLiteral("CANDIDATE_NAME_PROMT")));
     // The stored password is a hash: the edits show a stand-in of the same
     // kind, and only a typed change replaces it.
     FHadPassword = AOptions.UseAdminPassword && AOptions.HasAdminPassword();
@@ -433,7 +434,10 @@ bool TSettingsForm::CanClose() {
             password->setFocus();
             return false;
         }
-    } else if (Control<QCheckBox>(QStringLiteral("ScanFolderCheckBox"))->isChecked()) {
+    }
+    // Checked after a new password passed too: a blank folder would only
+    // fail at the next start.
+    if (Control<QCheckBox>(QStringLiteral("ScanFolderCheckBox"))->isChecked()) {
         QLineEdit* folder = Control<QLineEdit>(QStringLiteral("FolderNameEdit"));
         folder->setText(folder->text().trimmed());
         if (folder->text().isEmpty()) {

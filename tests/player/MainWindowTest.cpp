@@ -1,0 +1,456 @@
+#include "PlayerShellTestSupport.h"
+
+#include "platform/SQLite.h"
+#include "platform/Texts.h"
+#include "player/PlayerDialogs.h"
+#include "player/SettingsFormUnit.h"
+#include "session/ZELManagerExamList.h"
+#include "session/ZELManagerOptions.h"
+#include "views/controls/RectButtons.h"
+#include "views/controls/ZELExamGrids.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <fcntl.h>
+#include <unistd.h>
+#include <QLineEdit>
+#include <QTest>
+
+namespace zel::player::test {
+namespace {
+
+using Shell = TPlayerShellTest;
+
+TEST_F(Shell, FirstStartListsTheSampleOnlyOnce) {
+    {
+        auto window = MakeWindow();
+        ASSERT_EQ(ListedFiles(*window), QStringList{TZELManagerMainForm::SampleExamPath()});
+        EXPECT_TRUE(QFileInfo::exists(TZELManagerMainForm::SampleExamPath()));
+        EXPECT_EQ(window->ExamList().GetExam(0)->Title(), QStringLiteral("ZEL-101 Sample Exam"));
+        ShowAndSettle(*window);
+        SaveScreenshot(window.get(), QStringLiteral("main_window_first_start"));
+        // The user removes it.
+        window->ExamList().GetExam(0)->ListItem->SetSelected(true);
+        FBoxAnswer = IDYES;
+        window->RemoveExams();
+        EXPECT_TRUE(ListedFiles(*window).isEmpty());
+    }
+    Restart();
+    auto again = MakeWindow();
+    EXPECT_TRUE(ListedFiles(*again).isEmpty()) << "the flag table marks the first start as done";
+    EXPECT_TRUE(FServices->Database()->TableExists(TZELManagerMainForm::FirstStartFlagTable));
+}
+
+TEST_F(Shell, CommandLineStartsWithItsSwitchesForThatRunOnly) {
+    const QString exam = CopyOfSample(QStringLiteral("net exam.zel"));
+    struct TCase {
+        QStringList Switches;
+        bool Starts;
+        std::function<void(const TZELExamLaunchOptions&)> Check;
+    } cases[] = {
+        {{}, false, {}},
+        {{QStringLiteral("\\TAKE"), QStringLiteral("10")}, true,
+         [](const TZELExamLaunchOptions& O) {
+             EXPECT_EQ(O.QuestionSetMode, TQuestionSetMode::emNumberOfQuestions);
+             EXPECT_EQ(O.QuestionNumberLimit, 10);
+         }},
+        {{QStringLiteral("\\T"), QStringLiteral("off")}, true, [](const auto& O) { EXPECT_FALSE(O.TimerOn); }},
+        {{QStringLiteral("\\SECTION"), QStringLiteral("12,3")}, true,
+         [](const auto& O) { EXPECT_EQ(O.SelectedSections, (QList<int>{12, 3})); }},
+        {{QStringLiteral("\\RANGE"), QStringLiteral("5-9")}, true,
+         [](const auto& O) {
+             EXPECT_EQ(O.QuestionRangeFrom, 5);
+             EXPECT_EQ(O.QuestionRangeTo, 9);
+         }},
+        {{QStringLiteral("\\EXAM"), QStringLiteral("x")}, false, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Switches.join(QLatin1Char(' ')).toStdString());
+        FStarts = 0;
+        FBoxes.clear();
+        // The path arrives split at its blank.
+        QStringList parameters = exam.split(QLatin1Char(' '));
+        parameters += c.Switches;
+        auto window = MakeWindow(parameters);
+        ShowAndSettle(*window);
+        EXPECT_TRUE(ListedFiles(*window).contains(exam));
+        EXPECT_EQ(FStarts, c.Starts ? 1 : 0);
+        if (c.Starts) {
+            EXPECT_TRUE(FStartedFromCommandLine);
+            c.Check(FStartOptions);
+        }
+        if (c.Switches.value(0) == QStringLiteral("\\EXAM")) {
+            ASSERT_EQ(FBoxes.size(), 1);
+            EXPECT_TRUE(FBoxes[0].contains(QStringLiteral("\\EXAM X"))) << FBoxes[0].toStdString();
+        }
+    }
+}
+
+TEST_F(Shell, CommandLineOptionSwitchesAreUndoneAfterTheRun) {
+    const QString exam = CopyOfSample(QStringLiteral("a.zel"));
+    FStartResult = false;  // the start fails: the stored options come back at once
+    auto window = MakeWindow({exam, QStringLiteral("\\SA"), QStringLiteral("ON"), QStringLiteral("\\PS"),
+                              QStringLiteral("on")});
+    window->ManagerOptions().EnableShowAnswerButton = false;
+    window->ManagerOptions().EnablePauseButton = false;
+    window->ManagerOptions().Save();
+    ShowAndSettle(*window);
+    EXPECT_EQ(FStarts, 1);
+    EXPECT_FALSE(window->ManagerOptions().EnableShowAnswerButton);
+    EXPECT_FALSE(window->ManagerOptions().EnablePauseButton);
+}
+
+TEST_F(Shell, BadCommandLineFilesLeaveTheListAlone) {
+    const QString missing = FDir.filePath(QStringLiteral("gone.zel"));
+    const QString notExam = WriteFile(QStringLiteral("notes.zel"), QByteArray("just some text, not an exam"));
+    const QString folder = FDir.filePath(QStringLiteral("folder.zel"));
+    QDir().mkpath(folder);
+    // The designer holds its open file with a write lock.
+    const QString held = CopyOfSample(QStringLiteral("held.zel"));
+    QFile holder(held);
+    ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(holder.handle(), F_OFD_SETLK, &lock), 0);
+    QStringList names{missing, notExam, folder, held};
+    // Everyone but root is refused a file without read permission.
+    if (geteuid() != 0) {
+        const QString unreadable = CopyOfSample(QStringLiteral("unreadable.zel"));
+        QFile::setPermissions(unreadable, QFileDevice::Permissions());
+        names << unreadable;
+    }
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        FBoxes.clear();
+        auto window = MakeWindow({name, QStringLiteral("\\TAKE"), QStringLiteral("3")});
+        const QStringList before = ListedFiles(*window);
+        ShowAndSettle(*window);
+        EXPECT_EQ(ListedFiles(*window), before);
+        EXPECT_EQ(FBoxes.size(), 1);
+        EXPECT_EQ(FStarts, 0);
+        window.reset();
+        TSQLiteTable rows = FServices->Database()->GetTable(QStringLiteral("SELECT file_name FROM exam_list"));
+        for (int i = 0; i < rows.Count(); ++i, rows.Next())
+            EXPECT_NE(rows.FieldAsString(0), name);
+    }
+}
+
+TEST_F(Shell, DroppedFilesAreAddedOnceEach) {
+    auto window = MakeWindow();
+    const QString first = CopyOfSample(QStringLiteral("one.zel"));
+    const QString second = TZELManagerMainForm::SampleExamPath();  // listed at the first start
+    // A long path is not cut.
+    const QString deep = FDir.filePath(QString(120, QLatin1Char('d')) + QLatin1Char('/') + QString(120, QLatin1Char('e')));
+    QDir().mkpath(deep);
+    const QString third = QDir(deep).filePath(QStringLiteral("three.zel"));
+    QFile::copy(BuiltSampleExam(), third);
+    ASSERT_GT(third.size(), 255);
+    window->DropFiles({first, second, third});
+    EXPECT_EQ(ListedFiles(*window), (QStringList{second, first, third}));
+    ASSERT_EQ(FBoxes.size(), 1);
+    EXPECT_EQ(FBoxes[0], LocalizedText(QStringLiteral("ALREADY_EXISTS_IN_EXAM_LIST")));
+    // Bad drops: a folder and a file that is no exam.
+    FBoxes.clear();
+    window->DropFiles({deep, WriteFile(QStringLiteral("x.zel"), QByteArray(100, 'x'))});
+    EXPECT_EQ(FBoxes.size(), 2);
+    EXPECT_EQ(ListedFiles(*window).size(), 3);
+    // With the list locked drops are ignored.
+    window->ManagerOptions().DisableEditExamList = true;
+    FBoxes.clear();
+    window->DropFiles({CopyOfSample(QStringLiteral("four.zel"))});
+    EXPECT_EQ(ListedFiles(*window).size(), 3);
+    EXPECT_TRUE(FBoxes.isEmpty());
+}
+
+TEST_F(Shell, ActionsFollowTheSelectionAndTheRestrictions) {
+    auto window = MakeWindow();
+    window->DropFiles({CopyOfSample(QStringLiteral("b.zel"))});
+    auto select = [&](std::initializer_list<int> ARows) {
+        window->ExamList().DeselectAll();
+        for (int row : ARows)
+            window->ExamList().GetExam(row)->ListItem->SetSelected(true);
+        window->UpdateActions();
+    };
+    auto enabled = [&](const char* AName) { return window->Action(QLatin1String(AName))->isEnabled(); };
+    struct TCase {
+        std::initializer_list<int> Rows;
+        bool Locked;
+        bool Add, Remove, Rename, Properties, Start;
+    } cases[] = {
+        {{}, false, true, false, false, false, false},
+        {{0}, false, true, true, true, true, true},
+        {{0, 1}, false, true, true, false, false, false},
+        {{0}, true, false, false, false, true, true},
+    };
+    for (const TCase& c : cases) {
+        window->ManagerOptions().DisableEditExamList = c.Locked;
+        select(c.Rows);
+        EXPECT_EQ(enabled("acFileAdd"), c.Add);
+        EXPECT_EQ(enabled("acFileRemove"), c.Remove);
+        EXPECT_EQ(enabled("acFileRename"), c.Rename);
+        EXPECT_EQ(enabled("acFileProperteis"), c.Properties);
+        EXPECT_EQ(enabled("acExamStart"), c.Start);
+        EXPECT_EQ(enabled("acShowInFolder"), c.Start);
+    }
+    // Enter in the grid starts only while Start is enabled.
+    window->ManagerOptions().DisableEditExamList = false;
+    ShowAndSettle(*window);
+    select({0, 1});
+    QTest::keyClick(window->Grid(), Qt::Key_Return);
+    EXPECT_EQ(FStarts, 0);
+    select({1});
+    QTest::keyClick(window->Grid(), Qt::Key_Return);
+    EXPECT_EQ(FStarts, 1);
+}
+
+TEST_F(Shell, PasswordGuardsStartHistoryAndOptions) {
+    auto window = MakeWindow();
+    TManagerOptions& options = window->ManagerOptions();
+    options.UseAdminPassword = true;
+    options.SetAdminPassword(QStringLiteral("Secret"));
+    options.RequestAdminPasswordOnBeginExam = true;
+    options.RequestAdminPasswordOnViewHistory = false;
+    window->ExamList().GetExam(0)->ListItem->SetSelected(true);
+    ShowAndSettle(*window);
+
+    // A wrong password is refused with its message, then the right one passes.
+    WhenModal([this](QWidget* AModal) {
+        auto* form = qobject_cast<TEnterPasswordForm*>(AModal);
+        ASSERT_NE(form, nullptr);
+        SaveScreenshot(form, QStringLiteral("password_dialog"));
+        form->PasswordEdit()->setText(QStringLiteral("secret"));
+        form->OkButton()->DoButtonClick();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(form->PasswordEdit()->text().isEmpty());
+        form->PasswordEdit()->setText(QStringLiteral("Secret"));
+        form->OkButton()->DoButtonClick();
+    });
+    window->StartExam();
+    EXPECT_EQ(FStarts, 1);
+    ASSERT_EQ(FBoxes.size(), 1);
+    EXPECT_EQ(FBoxes[0], LocalizedText(QStringLiteral("INCORRECT_PASSWORD_MESSAGE")));
+    EXPECT_TRUE(window->ExamIsLaunched());
+    EXPECT_FALSE(window->isVisible());
+    window->ShowAgain();
+    EXPECT_TRUE(window->isVisible());
+
+    // Cancel cancels the start.
+    WhenModal([](QWidget* AModal) { static_cast<TPlayerDialog*>(AModal)->reject(); });
+    window->StartExam();
+    EXPECT_EQ(FStarts, 1);
+
+    // History is not asked for; the Options dialog always is.
+    window->ShowHistoryForm();
+    EXPECT_EQ(FHistoryShown, 1);
+    bool asked = false;
+    WhenModal([&](QWidget* AModal) {
+        asked = qobject_cast<TEnterPasswordForm*>(AModal) != nullptr;
+        EXPECT_TRUE(asked) << AModal->metaObject()->className();
+        static_cast<QDialog*>(AModal)->reject();
+    });
+    window->ShowOptions();
+    EXPECT_TRUE(asked);
+}
+
+TEST_F(Shell, RenameAndFileProperties) {
+    auto window = MakeWindow();
+    TExamItem* item = window->ExamList().GetExam(0);
+    item->ListItem->SetSelected(true);
+    ShowAndSettle(*window);
+    WhenModal([](QWidget* AModal) {
+        auto* form = qobject_cast<TRenameForm*>(AModal);
+        ASSERT_NE(form, nullptr) << AModal->metaObject()->className();
+        EXPECT_EQ(form->RenameZELEdit()->text(), QStringLiteral("ZEL-101 Sample Exam"));
+        form->RenameZELEdit()->setText(QStringLiteral("My practice"));
+        SaveScreenshot(form, QStringLiteral("rename_dialog"));
+        form->OkButton()->DoButtonClick();
+    });
+    window->RenameExam();
+    EXPECT_EQ(item->Title(), QStringLiteral("My practice"));
+    TSQLiteTable row = FServices->Database()->GetTable(QStringLiteral("SELECT title FROM exam_list"));
+    EXPECT_EQ(row.FieldAsString(0), QStringLiteral("My practice"));
+
+    WhenModal([](QWidget* AModal) {
+        auto* form = qobject_cast<TFilePropertiesForm*>(AModal);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->Value(QStringLiteral("NumberEdit")), QStringLiteral("ZEL-101"));
+        EXPECT_EQ(form->Value(QStringLiteral("QuestionsEdit")), QStringLiteral("7"));
+        EXPECT_EQ(form->Value(QStringLiteral("SectionsEdit")), QStringLiteral("3"));
+        EXPECT_EQ(form->Value(QStringLiteral("PassingScoreEdit")), QStringLiteral("700"));
+        EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral(": My practice")));
+        SaveScreenshot(form, QStringLiteral("file_properties_dialog"));
+        form->accept();
+    });
+    window->ShowFileProperties();
+
+    // A listed file deleted from disk: the not-found message with its name.
+    QFile::remove(item->FileName());
+    FBoxes.clear();
+    window->ShowFileProperties();
+    ASSERT_EQ(FBoxes.size(), 1);
+    EXPECT_TRUE(FBoxes[0].contains(item->FileName()));
+}
+
+TEST_F(Shell, OptionsRoundTripThroughTheDialog) {
+    bool TManagerOptions::*flags[] = {
+        &TManagerOptions::RandomQuestions, &TManagerOptions::RandomChoices,
+        &TManagerOptions::EnablePreviousAndReviewButtons, &TManagerOptions::EnableShowAnswerButton,
+        &TManagerOptions::EnablePauseButton, &TManagerOptions::EnableViewAnswersButton,
+        &TManagerOptions::DisableShowRealExamAndQuestionNumber, &TManagerOptions::DisableDeleteHistory,
+        &TManagerOptions::DisableEditExamList, &TManagerOptions::DisableSelectingQuestionSetMode,
+        &TManagerOptions::DisableTurnOffTimer, &TManagerOptions::DisableViewFileProperties,
+        &TManagerOptions::DisablePrintScoreReport, &TManagerOptions::ScanFolder,
+        &TManagerOptions::ResetCandidateName, &TManagerOptions::RequestAdminPasswordOnBeginExam,
+        &TManagerOptions::RequestAdminPasswordOnViewHistory};
+    // Every flag on its own, then all together.
+    for (size_t round = 0; round <= std::size(flags); ++round) {
+        TManagerOptions source(FServices->Database());
+        for (size_t i = 0; i < std::size(flags); ++i)
+            source.*flags[i] = round == std::size(flags) || i == round;
+        source.UseAdminPassword = true;
+        source.SetAdminPassword(QStringLiteral("pw"));
+        source.FontSizeIndex = int(round % 4);
+        source.ColorScheme = int(round % 2);
+        source.FolderName = QStringLiteral("/exams/%1").arg(round);
+        source.DefaultCandidateName = QStringLiteral("Ann %1").arg(round);
+        auto form = TZELUIStateForm::Create<TSettingsForm>(nullptr, FServices->Database());
+        form->LoadManagerOptions(source);
+        TManagerOptions expected = source;
+        form->SaveManagerOptions(source);
+        source.Save();
+        TManagerOptions reread(FServices->Database());
+        reread.LoadFromDataBase();
+        for (size_t i = 0; i < std::size(flags); ++i)
+            EXPECT_EQ(reread.*flags[i], expected.*flags[i]) << round << " " << i;
+        EXPECT_EQ(reread.FontSizeIndex, expected.FontSizeIndex);
+        EXPECT_EQ(reread.ColorScheme, expected.ColorScheme);
+        EXPECT_EQ(reread.FolderName, expected.FolderName);
+        EXPECT_EQ(reread.DefaultCandidateName, expected.DefaultCandidateName);
+        EXPECT_TRUE(reread.UseAdminPassword);
+        // The unchanged password needs no retyping and stays the same.
+        EXPECT_TRUE(reread.CheckAdminPassword(QStringLiteral("pw")));
+    }
+}
+
+TEST_F(Shell, OptionsDialogChecksPasswordAndFolder) {
+    TManagerOptions options(nullptr);
+    auto form = TZELUIStateForm::Create<TSettingsForm>(nullptr, FServices->Database());
+    form->LoadManagerOptions(options);
+    form->show();
+    QCoreApplication::processEvents();
+    SaveScreenshot(form.get(), QStringLiteral("options_general"));
+    form->SetActiveTab(1);
+    SaveScreenshot(form.get(), QStringLiteral("options_administrative"));
+    form->SetActiveTab(2);
+    SaveScreenshot(form.get(), QStringLiteral("options_password"));
+    form->SetActiveTab(3);
+    SaveScreenshot(form.get(), QStringLiteral("options_proxy"));
+    form->Control<QCheckBox>(QStringLiteral("UseAdminPasswordCheckBox"))->setChecked(true);
+    QTest::keyClicks(form->Control<QLineEdit>(QStringLiteral("PasswordEdit")), QStringLiteral("one"));
+    QTest::keyClicks(form->Control<QLineEdit>(QStringLiteral("ConfirmPasswordEdit")), QStringLiteral("two"));
+    // A blank folder is not checked while a changed password is.
+    form->Control<QCheckBox>(QStringLiteral("ScanFolderCheckBox"))->setChecked(true);
+    form->Control<QLineEdit>(QStringLiteral("FolderNameEdit"))->setText(QStringLiteral("   "));
+    form->OkButton()->DoButtonClick();
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_EQ(FBoxes.size(), 1);
+    EXPECT_EQ(FBoxes[0], LocalizedText(QStringLiteral("PASSWORDS_DONT_MATCH")));
+    form->Control<QLineEdit>(QStringLiteral("ConfirmPasswordEdit"))->setText(QStringLiteral("one"));
+    form->OkButton()->DoButtonClick();
+    ASSERT_EQ(FBoxes.size(), 2);
+    EXPECT_EQ(FBoxes[1], LocalizedText(QStringLiteral("PLEASE_ENTER_FOLDER_NAME")));
+    form->Control<QLineEdit>(QStringLiteral("FolderNameEdit"))->setText(QStringLiteral("/srv/exams"));
+    form->OkButton()->DoButtonClick();
+    EXPECT_FALSE(form->isVisible());
+    form->SaveManagerOptions(options);
+    EXPECT_TRUE(options.CheckAdminPassword(QStringLiteral("one")));
+    EXPECT_FALSE(options.AdminPassword().contains(QStringLiteral("one")));
+    // Turning the password off empties it.
+    auto again = TZELUIStateForm::Create<TSettingsForm>(nullptr, FServices->Database());
+    again->LoadManagerOptions(options);
+    again->Control<QCheckBox>(QStringLiteral("UseAdminPasswordCheckBox"))->setChecked(false);
+    again->SaveManagerOptions(options);
+    EXPECT_FALSE(options.HasAdminPassword());
+}
+
+TEST_F(Shell, ColorSchemeRowFallsBackWhenDamaged) {
+    TSQLiteDatabase& db = *FServices->Database();
+    TColorSchemeRow fresh = LoadColorSchemeRow(db);
+    EXPECT_EQ(fresh.BackColor, QColor(Qt::white));
+    EXPECT_EQ(fresh.TextColor, QColor(Qt::black));
+    EXPECT_FALSE(fresh.HasFont);
+    fresh.BackColor = QColor(10, 20, 30);
+    fresh.TextColor = QColor(200, 100, 0);
+    fresh.HasFont = true;
+    fresh.FontName = QStringLiteral("DejaVu Serif");
+    fresh.FontSize = 14;
+    fresh.StyleBits = 3;
+    SaveColorSchemeRow(db, fresh);
+    const TColorSchemeRow back = LoadColorSchemeRow(db);
+    EXPECT_EQ(back.BackColor, fresh.BackColor);
+    EXPECT_EQ(back.TextColor, fresh.TextColor);
+    EXPECT_EQ(back.FontName, fresh.FontName);
+    EXPECT_EQ(back.FontSize, 14);
+    EXPECT_EQ(back.StyleBits, 3);
+    // Damaged by hand: texts for colours, a font record cut short.
+    db.ExecSQL(QStringLiteral("UPDATE color_scheme SET back_color = NULL, font_style = ? WHERE id = ?"),
+               {QByteArray("\x05\x00", 2), back.ID});
+    const TColorSchemeRow damaged = LoadColorSchemeRow(db);
+    EXPECT_EQ(damaged.BackColor, QColor(Qt::white));
+    EXPECT_EQ(damaged.TextColor, QColor(Qt::black));
+    EXPECT_FALSE(damaged.HasFont);
+    // The main window takes the custom colours only for scheme 2.
+    auto window = MakeWindow();
+    SaveColorSchemeRow(db, fresh);
+    window->ManagerOptions().ColorScheme = 2;
+    window->LoadColorScheme();
+    EXPECT_EQ(window->ManagerOptions().CustomColorScheme().BackgroundColor, fresh.BackColor);
+}
+
+TEST_F(Shell, StartupFolderScanListsWithoutStoring) {
+    const QString folder = FDir.filePath(QStringLiteral("scan"));
+    QDir().mkpath(folder);
+    QFile::copy(BuiltSampleExam(), folder + QStringLiteral("/one.zel"));
+    QFile::copy(BuiltSampleExam(), folder + QStringLiteral("/TWO.ZEL"));
+    QFile(folder + QStringLiteral("/broken.zel")).open(QIODevice::WriteOnly);
+    {
+        TManagerOptions options(FServices->Database());
+        options.ScanFolder = true;
+        options.FolderName = folder;
+        options.Save();
+    }
+    auto window = MakeWindow();
+    const QStringList listed = ListedFiles(*window);
+    EXPECT_TRUE(listed.contains(folder + QStringLiteral("/one.zel")));
+    EXPECT_TRUE(listed.contains(folder + QStringLiteral("/TWO.ZEL")));
+    TSQLiteTable rows = FServices->Database()->GetTable(QStringLiteral("SELECT count(*) FROM exam_list"));
+    EXPECT_EQ(rows.FieldAsInteger(0), 1);  // the sample only
+    // A missing folder: one box with the path-not-found text.
+    window.reset();
+    {
+        TManagerOptions options(FServices->Database());
+        options.LoadFromDataBase();
+        options.FolderName = FDir.filePath(QStringLiteral("nowhere"));
+        options.Save();
+    }
+    FBoxes.clear();
+    window = MakeWindow();
+    ASSERT_EQ(FBoxes.size(), 1);
+    EXPECT_TRUE(FBoxes[0].contains(LocalizedText(QStringLiteral("ERROR_3"))));
+}
+
+TEST_F(Shell, AboutBoxNamesTheProgram) {
+    auto form = TZELUIStateForm::Create<TAboutForm>(nullptr);
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->AppNameStaticText()->text(), QStringLiteral("ZEL Player 2.9.3"));
+    SaveScreenshot(form.get(), QStringLiteral("about_dialog"));
+}
+
+}  // namespace
+}  // namespace zel::player::test

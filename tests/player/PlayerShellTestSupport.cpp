@@ -1,0 +1,123 @@
+#include "PlayerShellTestSupport.h"
+
+#include "session/ZELManagerExamList.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+
+namespace zel::player::test {
+
+QString BuiltProgram(const QString& AName) {
+    // Test programs live in build/tests, the programs in build/bin.
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/") + AName);
+}
+
+QString BuiltSampleExam() { return BuiltProgram(QStringLiteral("samples/Exam Sample.zel")); }
+
+QString ScreenshotFolder() {
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString SaveScreenshot(QWidget* AWidget, const QString& AName) {
+    const QString path = QDir(ScreenshotFolder()).filePath(AName + QStringLiteral(".png"));
+    AWidget->grab().save(path);
+    return path;
+}
+
+void TPlayerShellTest::SetUp() {
+    ASSERT_TRUE(FDir.isValid());
+    FOldDataDir = qgetenv("ZEL_DATA_DIR");
+    qputenv("ZEL_DATA_DIR", QFile::encodeName(FDir.filePath(QStringLiteral("data"))));
+    QDir().mkpath(FDir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(QFile::exists(BuiltSampleExam())) << "the build writes the sample exam";
+    TZELManagerMainForm::SetBundledSamplePath(BuiltSampleExam());
+    SetMessageBoxAnswerer([this](const TMessageBoxRequest& ARequest) {
+        FBoxes << ARequest.Text;
+        return FBoxAnswer;
+    });
+    FServices = std::make_unique<TApplicationServices>(TProgramKind::pkPlayer);
+    ASSERT_TRUE(FServices->Ready()) << FServices->StartupError().toStdString();
+}
+
+void TPlayerShellTest::TearDown() {
+    FServices.reset();
+    SetMessageBoxAnswerer({});
+    TZELManagerMainForm::SetBundledSamplePath(QString());
+    qputenv("ZEL_DATA_DIR", FOldDataDir);
+}
+
+void TPlayerShellTest::Restart() {
+    FServices.reset();
+    FServices = std::make_unique<TApplicationServices>(TProgramKind::pkPlayer);
+}
+
+std::unique_ptr<TZELManagerMainForm> TPlayerShellTest::MakeWindow(const QStringList& AParameters) {
+    TPlayerWindowHooks hooks;
+    hooks.StartExam = [this](TZELManagerMainForm&, TExamItem& AItem, bool AFromCommandLine) {
+        ++FStarts;
+        FStartedFromCommandLine = AFromCommandLine;
+        FStartOptions = AFromCommandLine ? AItem.ZELExamLaunchOptionsFromCommandLine() : AItem.ZELExamLaunchOptions();
+        return FStartResult;
+    };
+    hooks.ShowHistory = [this](TZELManagerMainForm&, bool) { ++FHistoryShown; };
+    auto window = std::make_unique<TZELManagerMainForm>(FServices->Database(), AParameters, hooks);
+    window->Localize();
+    return window;
+}
+
+void TPlayerShellTest::ShowAndSettle(TZELManagerMainForm& AWindow) {
+    bool started = false;
+    QObject::connect(&AWindow, &TZELManagerMainForm::OnStarted, &AWindow, [&] { started = true; });
+    AWindow.show();
+    QElapsedTimer timer;
+    timer.start();
+    while (!started && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(started);
+}
+
+QString TPlayerShellTest::CopyOfSample(const QString& AName) {
+    const QString path = FDir.filePath(AName);
+    QFile::remove(path);
+    EXPECT_TRUE(QFile::copy(BuiltSampleExam(), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+QString TPlayerShellTest::WriteFile(const QString& AName, const QByteArray& ABytes) {
+    const QString path = FDir.filePath(AName);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ABytes);
+    return path;
+}
+
+QStringList TPlayerShellTest::ListedFiles(const TZELManagerMainForm& AWindow) const {
+    QStringList files;
+    for (int i = 0; i < AWindow.ExamList().Count(); ++i)
+        files << AWindow.ExamList().GetExam(i)->FileName();
+    return files;
+}
+
+void TPlayerShellTest::WhenModal(std::function<void(QWidget*)> AStep) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, step = std::move(AStep)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        step(modal);
+    });
+    timer->start();
+}
+
+}  // namespace zel::player::test

@@ -1,0 +1,151 @@
+#include "PlayerShellTestSupport.h"
+
+#include "platform/SQLite.h"
+#include "player/OnlyOnceInstance.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <QThread>
+
+#include <sys/stat.h>
+
+#include <thread>
+
+namespace zel::player::test {
+namespace {
+
+// A zelplayer of the build on its own data folder, without a screen.
+std::unique_ptr<QProcess> StartPlayer(const QString& ADataDir, const QStringList& AArguments) {
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZEL_DATA_DIR"), ADataDir);
+    environment.insert(QStringLiteral("ZEL_CONFIG_DIR"), ADataDir + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(BuiltProgram(QStringLiteral("zelplayer")), AArguments);
+    return process;
+}
+
+bool WaitFor(const std::function<bool()>& ACondition, int AMilliseconds = 15000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!ACondition()) {
+        if (timer.elapsed() > AMilliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+QStringList StoredExamFiles(const QString& ADataDir) {
+    const QString path = ADataDir + QStringLiteral("/ZEL Rida Zizerediz/zelridezedid.db");
+    if (!QFile::exists(path))
+        return {};
+    try {
+        TSQLiteDatabase db(path);
+        if (!db.TableExists(QStringLiteral("exam_list")))
+            return {};
+        QStringList files;
+        TSQLiteTable rows = db.GetTable(QStringLiteral("SELECT file_name FROM exam_list ORDER BY id"));
+        for (int i = 0; i < rows.Count(); ++i, rows.Next())
+            files << rows.FieldAsString(0);
+        return files;
+    } catch (const ESQLiteException&) {
+        return {};  // busy for a moment: asked again
+    }
+}
+
+TEST(SingleInstance, ASecondPlayerHandsItsFileToTheFirstAndEnds) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = dir.filePath(QStringLiteral("data"));
+    QDir().mkpath(data);
+    const QByteArray oldData = qgetenv("ZEL_DATA_DIR");
+    qputenv("ZEL_DATA_DIR", QFile::encodeName(data));
+    const QString serverName = SingleInstanceServerName();
+    qputenv("ZEL_DATA_DIR", oldData);
+
+    auto first = StartPlayer(data, {});
+    ASSERT_TRUE(first->waitForStarted());
+    // Up when it listens and has listed the sample.
+    ASSERT_TRUE(WaitFor([&] {
+        QLocalSocket probe;
+        probe.connectToServer(serverName);
+        const bool up = probe.waitForConnected(100);
+        probe.abort();
+        return up && !StoredExamFiles(data).isEmpty();
+    })) << "the first player did not come up";
+    // Only the user can reach the socket.
+    if (QFileInfo(serverName).isAbsolute()) {
+        struct stat info {};
+        ASSERT_EQ(stat(QFile::encodeName(serverName).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 077, 0u) << std::oct << info.st_mode;
+    }
+
+    // The file's path holds a blank; the second start passes it as given.
+    const QString exam = dir.filePath(QStringLiteral("second exam.zel"));
+    ASSERT_TRUE(QFile::copy(BuiltSampleExam(), exam));
+    auto second = StartPlayer(data, {exam});
+    ASSERT_TRUE(second->waitForFinished(15000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+
+    EXPECT_TRUE(WaitFor([&] { return StoredExamFiles(data).contains(exam); }))
+        << StoredExamFiles(data).join(QLatin1Char(',')).toStdString();
+    // A start with the same file again only selects it.
+    auto third = StartPlayer(data, {exam});
+    ASSERT_TRUE(third->waitForFinished(15000));
+    EXPECT_EQ(third->exitCode(), 0);
+    EXPECT_EQ(StoredExamFiles(data).count(exam), 1);
+
+    EXPECT_EQ(first->state(), QProcess::Running);
+    first->terminate();
+    if (!first->waitForFinished(5000)) {
+        first->kill();
+        first->waitForFinished(5000);
+    }
+}
+
+TEST(SingleInstance, TheReceiverTakesParametersInOrder) {
+    QTemporaryDir dir;
+    const QByteArray oldData = qgetenv("ZEL_DATA_DIR");
+    qputenv("ZEL_DATA_DIR", QFile::encodeName(dir.path()));
+    {
+        TSingleInstanceReceiver receiver;
+        ASSERT_TRUE(receiver.Listen());
+        QSignalSpy received(&receiver, &TSingleInstanceReceiver::OnParametersReceived);
+        // The sender blocks until the receiver answers, so it runs beside
+        // this thread's event loop.
+        bool passed = false;
+        const QStringList parameters{QStringLiteral("/a b/c.zel"), QStringLiteral("\\TAKE"), QStringLiteral("10")};
+        std::thread sender([&] { passed = PassParametersToRunningInstance(parameters); });
+        ASSERT_TRUE(WaitFor([&] { return received.count() == 1; }, 5000));
+        sender.join();
+        EXPECT_TRUE(passed);
+        EXPECT_EQ(received.at(0).at(0).toStringList(), parameters);
+
+        // A list longer than the limit brings the player to the front only.
+        QStringList huge{QString(MaxPassedParametersSize + 1, QLatin1Char('x'))};
+        std::thread big([&] { passed = PassParametersToRunningInstance(huge); });
+        ASSERT_TRUE(WaitFor([&] { return received.count() == 2; }, 5000));
+        big.join();
+        EXPECT_TRUE(passed);
+        EXPECT_TRUE(received.at(1).at(0).toStringList().isEmpty());
+    }
+    // Nobody listens any more: the caller starts as usual.
+    EXPECT_FALSE(PassParametersToRunningInstance({QStringLiteral("x.zel")}, 300));
+    qputenv("ZEL_DATA_DIR", oldData);
+}
+
+}  // namespace
+}  // namespace zel::player::test
