@@ -5,6 +5,7 @@
 #include "platform/SQLite.h"
 #include "platform/Texts.h"
 #include "platform/ZELException.h"
+#include "player/AutomaticUpdate.h"
 #include "player/PlayerDialogs.h"
 #include "player/SettingsFormUnit.h"
 #include "services/ApplicationServices.h"
@@ -15,6 +16,7 @@
 #include "services/ZELRoutine.h"
 #include "services/base/MessageBoxes.h"
 #include "session/ExamSessionsContainer.h"
+#include "session/UpdateSchedule.h"
 #include "session/ZELHistory.h"
 #include "session/ZELManagerExamList.h"
 #include "session/ZELManagerOptions.h"
@@ -350,7 +352,7 @@ void TZELManagerMainForm::CreateActions() {
     AddAction(QStringLiteral("acHelpAppOnTheWeb"), QStringLiteral("on the &Web"), {},
               [this] { OpenUrl(this, ProductWebPage); });
     AddAction(QStringLiteral("mnuCheckForUpdate"), QStringLiteral("Check for &Update..."), {},
-              [this] { CheckForUpdateCommand(this); });
+              [this] { TPlayerUpdateCheck(this).CheckNow(); });
     AddAction(QStringLiteral("acHelpAbout"), QStringLiteral("&About"), {}, [this] { ShowAbout(); });
 
     FListButtons[0]->SetAction(Action(QStringLiteral("acFileAdd")));
@@ -498,6 +500,13 @@ void TZELManagerMainForm::FirstActivation() {
         ShowInformation(this, WithName(Text("UPDATE_SUCCESSFULLY_MESSAGE"), PlayerVersionText));
     }
     RunCommand(this, [this] { RunFromCommandLine(); });
+    if (FHooks.CheckForUpdatesAtStart && FDatabase) {
+        RunCommand(this, [this] {
+            TUpdateSchedule schedule(FDatabase);
+            FUpdateCheck = std::make_unique<TPlayerUpdateCheck>(this);
+            FUpdateCheck->CheckIfDue(schedule, QDateTime::currentDateTime());
+        });
+    }
     FFirstActivation = false;
     Q_EMIT OnStarted();
 }

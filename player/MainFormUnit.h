@@ -35,6 +35,7 @@ class TDrawGridSuperScrollBar;
 namespace zel::player {
 
 class TZELManagerMainForm;
+class TPlayerUpdateCheck;
 
 // What the main window asks of the exam and history windows; main() fills
 // it with the real windows, tests with fakes. An empty hook does nothing.
@@ -48,6 +49,9 @@ struct TPlayerWindowHooks {
     // The Options dialog asked to restart (a new language): starts the
     // program again once this one has closed.
     std::function<void()> Restart;
+    // Looks for a newer version at start-up when the schedule says so (the
+    // program does; tests stay off the network).
+    bool CheckForUpdatesAtStart = false;
 };
 
 class TZELManagerMainForm : public TZELUIStateMainForm {
@@ -165,6 +169,7 @@ private:
     std::unique_ptr<TExamListGrid> FGridAdapter;
     std::unique_ptr<TExamList> FExamList;
     TCommandLineOptionOverrides FCommandLineOptions;
+    std::unique_ptr<TPlayerUpdateCheck> FUpdateCheck;
 
     TZELPLayerCaptionPanel* FCaptionPanel = nullptr;
     TZELWorkPanel* FCenterPanel = nullptr;

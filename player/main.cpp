@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
     return zel::RunProgramMain(zel::TProgramKind::pkPlayer, [&](zel::TApplicationServices& AServices) {
         zel::player::TPlayerWindowHooks hooks;
         hooks.Restart = [] { zel::RunLauncher(QApplication::applicationFilePath()); };
+        hooks.CheckForUpdatesAtStart = true;
         zel::player::TZELManagerMainForm window(AServices.Database(), parameters, hooks);
         QObject::connect(&receiver, &zel::player::TSingleInstanceReceiver::OnParametersReceived, &window,
                          &zel::player::TZELManagerMainForm::ParametersReceived);

@@ -1,6 +1,8 @@
 #include "PlayerShellTestSupport.h"
 
+#include "platform/Registry.h"
 #include "platform/SQLite.h"
+#include "services/RegistryManager.h"
 #include "player/OnlyOnceInstance.h"
 
 #include <QCoreApplication>
@@ -74,6 +76,15 @@ TEST(SingleInstance, ASecondPlayerHandsItsFileToTheFirstAndEnds) {
     qputenv("ZEL_DATA_DIR", QFile::encodeName(data));
     const QString serverName = SingleInstanceServerName();
     qputenv("ZEL_DATA_DIR", oldData);
+    // The players' start-up update check goes nowhere.
+    const QByteArray oldConfig = qgetenv("ZEL_CONFIG_DIR");
+    qputenv("ZEL_CONFIG_DIR", QFile::encodeName(data + QStringLiteral("/config")));
+    {
+        TRegistry registry(HKEY_CURRENT_USER);
+        ASSERT_TRUE(registry.OpenKey(ProductRegistryKey(), true));
+        registry.WriteString(QStringLiteral("update_info_url"), QStringLiteral("https://127.0.0.1:9/update.xml"));
+    }
+    qputenv("ZEL_CONFIG_DIR", oldConfig);
 
     auto first = StartPlayer(data, {});
     ASSERT_TRUE(first->waitForStarted());
