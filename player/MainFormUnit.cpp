@@ -532,7 +532,7 @@ void TZELManagerMainForm::ParseCommandLine() {
     TZELExamLaunchOptions options = item->ZELExamLaunchOptions();
     const TCommandLineSwitches switches = ParseCommandLineSwitches(FParameters, joined.FirstSwitch, options);
     if (switches.Error != TCommandLineError::None) {
-        ShowError(this, WithName(Text("LOAD_EXAM_FROM_CMD_LINE_ERROR"), switches.BadSwitch + QLatin1Char(' ') +
+        ShowError(this, WithName(Text("CMD_LINE_SWITCH_ERROR"), switches.BadSwitch + QLatin1Char(' ') +
                                                                             switches.BadValue));
         return;
     }
@@ -601,6 +601,13 @@ void TZELManagerMainForm::ShowAgain(bool) {
 }
 
 void TZELManagerMainForm::closeEvent(QCloseEvent* AEvent) {
+    // While an exam runs the list is hidden: the request closes the exam.
+    if (FExamIsLaunched) {
+        AEvent->ignore();
+        if (FHooks.CloseExamWindow)
+            FHooks.CloseExamWindow();
+        return;
+    }
     RunCommand(this, [this] {
         if (FDatabase)
             FManagerOptions->Save();

@@ -52,6 +52,8 @@ struct TPlayerWindowHooks {
     // Looks for a newer version at start-up when the schedule says so (the
     // program does; tests stay off the network).
     bool CheckForUpdatesAtStart = false;
+    // Closes the exam window (a close of the hidden list while it shows).
+    std::function<void()> CloseExamWindow;
 };
 
 class TZELManagerMainForm : public TZELUIStateMainForm {

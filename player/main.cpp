@@ -1,4 +1,4 @@
-#include "player/MainFormUnit.h"
+#include "player/PlayerProgram.h"
 #include "player/OnlyOnceInstance.h"
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
@@ -35,9 +35,11 @@ int main(int argc, char** argv) {
         zel::player::TPlayerWindowHooks hooks;
         hooks.Restart = [] { zel::RunLauncher(QApplication::applicationFilePath()); };
         hooks.CheckForUpdatesAtStart = true;
-        zel::player::TZELManagerMainForm window(AServices.Database(), parameters, hooks);
+        zel::player::TPlayerProgram program(AServices.Database(), parameters, hooks);
+        zel::player::TZELManagerMainForm& window = program.MainForm();
         QObject::connect(&receiver, &zel::player::TSingleInstanceReceiver::OnParametersReceived, &window,
                          &zel::player::TZELManagerMainForm::ParametersReceived);
+        program.ExamForm().Localize();
         zel::MainFormPixelsPerInch = window.logicalDpiX();
         window.Localize();
         window.show();

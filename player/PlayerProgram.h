@@ -1,0 +1,28 @@
+#pragma once
+
+// The player's two windows for the whole run, joined: the main window
+// starts exams in the exam window, and the exam window hands the list back
+// when it closes. The program's main() and the tests that run the player
+// as a user would build the same pair.
+
+#include "player/ExamFormUnit.h"
+#include "player/MainFormUnit.h"
+
+#include <memory>
+
+namespace zel::player {
+
+class TPlayerProgram {
+public:
+    TPlayerProgram(TSQLiteDatabase* ADatabase, const QStringList& AParameters, TPlayerWindowHooks AHooks = {});
+    ~TPlayerProgram();
+
+    TZELManagerMainForm& MainForm() { return *FMainForm; }
+    TExamForm& ExamForm() { return *FExamForm; }
+
+private:
+    std::unique_ptr<TZELManagerMainForm> FMainForm;
+    std::unique_ptr<TExamForm> FExamForm;
+};
+
+}  // namespace zel::player
