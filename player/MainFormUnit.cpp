@@ -549,12 +549,8 @@ void TZELManagerMainForm::RunFromCommandLine() {
     if (!item)
         return;
     item->RunFromCommandLine = false;
-    // A password that guards exam starts guards this one too.
-    if (FManagerOptions->UseAdminPassword && FManagerOptions->RequestAdminPasswordOnBeginExam &&
-        !AskAdminPassword())
-        return;
-    // The switches hold for this run only.
-    FCommandLineOptions.ApplyTo(*FManagerOptions);
+    // The exam window asks the password that guards exam starts, applies the
+    // switches for this run only (CommandLineOptions) and undoes them.
     FCommandLineRun = true;
     bool started = false;
     if (FHooks.StartExam)

@@ -135,6 +135,8 @@ public:
     // The command line of this start was read (first show) and, when it
     // named switches, the exam started (first activation).
     bool CommandLineParsed() const { return !FCommandLineMustBeParsed; }
+    // The options the command line's ON/OFF switches set for its exam.
+    const TCommandLineOptionOverrides& CommandLineOptions() const { return FCommandLineOptions; }
 
 Q_SIGNALS:
     // After the first show, the command-line start included.

@@ -3,6 +3,7 @@
 #include "session/ExamSessionsContainer.h"
 #include "session/ZELHistory.h"
 #include "session/ZELManagerExamList.h"
+#include "session/ZELManagerOptions.h"
 
 namespace zel::player {
 
@@ -17,12 +18,14 @@ TPlayerProgram::TPlayerProgram(TSQLiteDatabase* ADatabase, const QStringList& AP
     exam.IncorrectQuestionsSQLiteTableLink = main.HistoryManager().IncorrectQuestionsSQLiteTable();
     exam.ExamListLink = &main.ExamList();
     if (!main.Hooks().StartExam) {
-        main.Hooks().StartExam = [&exam](TZELManagerMainForm&, TExamItem& AItem, bool AFromCommandLine) {
+        main.Hooks().StartExam = [&exam](TZELManagerMainForm& AMain, TExamItem& AItem, bool AFromCommandLine) {
             exam.ExamItem = &AItem;
             exam.OpenFromHistoryForm = false;
             const bool started =
                 AFromCommandLine
-                    ? exam.LoadExamFileFromCommandLine(AItem.FileName(), AItem.ZELExamLaunchOptionsFromCommandLine())
+                    ? exam.LoadExamFileFromCommandLine(
+                          AItem.FileName(), AItem.ZELExamLaunchOptionsFromCommandLine(),
+                          [&AMain](TManagerOptions& AOptions) { AMain.CommandLineOptions().ApplyTo(AOptions); })
                     : exam.LoadExamFile(AItem.FileName());
             if (started)
                 exam.showMaximized();
@@ -31,6 +34,8 @@ TPlayerProgram::TPlayerProgram(TSQLiteDatabase* ADatabase, const QStringList& AP
     }
     QObject::connect(&exam, &TExamForm::Closed, &main,
                      [&main](bool, bool AOpenFromHistoryForm) { main.ShowAgain(AOpenFromHistoryForm); });
+    // A password that guards exam starts guards the command-line start too.
+    exam.OnAskAdminPassword = [&main] { return main.AskAdminPassword(); };
     // Closing the list while an exam runs closes the exam window instead.
     main.Hooks().CloseExamWindow = [&exam] {
         if (exam.isVisible())

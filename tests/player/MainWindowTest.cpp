@@ -90,7 +90,7 @@ TEST_F(Shell, CommandLineStartsWithItsSwitchesForThatRunOnly) {
     }
 }
 
-TEST_F(Shell, CommandLineOptionSwitchesAreUndoneAfterTheRun) {
+TEST_F(Shell, CommandLineOptionSwitchesReachTheStartOnly) {
     const QString exam = CopyOfSample(QStringLiteral("a.zel"));
     FStartResult = false;  // the start fails: the stored options come back at once
     auto window = MakeWindow({exam, QStringLiteral("\\SA"), QStringLiteral("ON"), QStringLiteral("\\PS"),
@@ -100,6 +100,9 @@ TEST_F(Shell, CommandLineOptionSwitchesAreUndoneAfterTheRun) {
     window->ManagerOptions().Save();
     ShowAndSettle(*window);
     EXPECT_EQ(FStarts, 1);
+    EXPECT_EQ(window->CommandLineOptions().EnableShowAnswerButton, std::optional<bool>(true));
+    EXPECT_EQ(window->CommandLineOptions().EnablePauseButton, std::optional<bool>(true));
+    // The stored options are the same after the failed start.
     EXPECT_FALSE(window->ManagerOptions().EnableShowAnswerButton);
     EXPECT_FALSE(window->ManagerOptions().EnablePauseButton);
 }
