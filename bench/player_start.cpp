@@ -1,12 +1,14 @@
 // The player's start, as a process: from starting the program to its main
 // window shown with the sample exam listed, against a Qt Widgets program
 // that shows an empty window (the floor: the same process start, the same
-// Qt set-up, no work of ours). Both run as children of this bench, which
-// plays either program when started with --player or --empty-window.
+// Qt set-up, no work of ours); and from starting "zelplayer sample.zel
+// \TAKE 5" to the first question shown (goal: under 300 ms). Each runs as a
+// child of this bench, which plays the program when started with --player,
+// --player-take or --empty-window.
 
 #include "BenchRatio.h"
 
-#include "player/MainFormUnit.h"
+#include "player/PlayerProgram.h"
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
 #include "session/ZELManagerExamList.h"
@@ -47,6 +49,26 @@ int RunPlayer(int argc, char** argv) {
     });
 }
 
+// "zelplayer <sample> \TAKE 5": ends once the first question shows.
+int RunPlayerTake(int argc, char** argv, const QString& ASample) {
+    QApplication app(argc, argv);
+    TZELFontManager fonts;
+    InstallPlayerMessageBoxes();
+    return RunProgramMain(TProgramKind::pkPlayer, [&](TApplicationServices& AServices) {
+        player::TPlayerProgram program(AServices.Database(), {ASample, QStringLiteral("\\TAKE"), QStringLiteral("5")});
+        player::TZELManagerMainForm& window = program.MainForm();
+        QObject::connect(&window, &player::TZELManagerMainForm::OnStarted, &app, [&] {
+            const bool shown = program.ExamForm().isVisible() && program.ExamForm().ViewState() == vsQuestion &&
+                               program.ExamForm().PlaceCount() == 5;
+            QApplication::exit(shown ? 0 : 4);
+        });
+        program.ExamForm().Localize();
+        window.Localize();
+        window.show();
+        return app.exec();
+    });
+}
+
 int RunEmptyWindow(int argc, char** argv) {
     QApplication app(argc, argv);
     QMainWindow window;
@@ -73,9 +95,11 @@ void RunChild(benchmark::State& AState, const char* AMode) {
 
 void BM_PlayerStartToMainWindow(benchmark::State& AState) { RunChild(AState, "--player"); }
 void BM_EmptyQtWindowStart(benchmark::State& AState) { RunChild(AState, "--empty-window"); }
+void BM_PlayerTakeToFirstQuestion(benchmark::State& AState) { RunChild(AState, "--player-take"); }
 
 BENCHMARK(BM_PlayerStartToMainWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_EmptyQtWindowStart)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PlayerTakeToFirstQuestion)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 
@@ -84,6 +108,9 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc > 1 && std::strcmp(argv[1], "--player") == 0)
         return RunPlayer(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--player-take") == 0)
+        return RunPlayerTake(argc, argv, qEnvironmentVariable("ZEL_DATA_DIR") +
+                                             QStringLiteral("/ZEL Rida Zizerediz/samples/Exam Sample.zel"));
     if (argc > 1 && std::strcmp(argv[1], "--empty-window") == 0)
         return RunEmptyWindow(argc, argv);
 
@@ -115,6 +142,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("player start to its main window with the sample listed", "BM_PlayerStartToMainWindow",
                         "BM_EmptyQtWindowStart");
+    const double take = reporter.TimeOf("BM_PlayerTakeToFirstQuestion");
+    if (take > 0)
+        std::printf("zelplayer sample.zel \\TAKE 5 to the first question: %.0f ms (goal: under 300 ms)\n", take * 1000);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "player/PlayerProgram.h"
 
+#if __has_include("player/HistoryFormUnit.h")
+#include "player/HistoryFormUnit.h"
+#endif
 #include "session/ExamSessionsContainer.h"
 #include "session/ZELHistory.h"
 #include "session/ZELManagerExamList.h"
@@ -32,8 +35,62 @@ TPlayerProgram::TPlayerProgram(TSQLiteDatabase* ADatabase, const QStringList& AP
             return started;
         };
     }
-    QObject::connect(&exam, &TExamForm::Closed, &main,
-                     [&main](bool, bool AOpenFromHistoryForm) { main.ShowAgain(AOpenFromHistoryForm); });
+    QObject::connect(&exam, &TExamForm::Closed, &main, [this, &main](bool, bool AOpenFromHistoryForm) {
+        main.ShowAgain(AOpenFromHistoryForm);
+        // An exam started from the history window returns to it.
+        if (FHistoryForm)
+            FHistoryForm->show();
+    });
+#if __has_include("player/HistoryFormUnit.h")
+    // The history window, made for each showing; an exam it starts runs in
+    // the exam window, and the history comes back when that closes.
+    if (!main.Hooks().ShowHistory) {
+        main.Hooks().ShowHistory = [this](TZELManagerMainForm& AMain, bool ASessionsTab) {
+            TExamForm& exam = *FExamForm;
+            THistoryForm form(&AMain);
+            FHistoryForm = &form;
+            form.HistoryManager = &AMain.HistoryManager();
+            form.ExamSessionsContainerLink = &AMain.ExamSessionsContainer();
+            form.ManagerOptionsLink = &AMain.ManagerOptions();
+            auto launched = [&AMain, &exam, &form](bool AStarted) {
+                if (AStarted) {
+                    form.hide();
+                    AMain.LaunchExamWindow();
+                    exam.showMaximized();
+                }
+                return AStarted;
+            };
+            form.ExamCalls.SetOpenedFromHistory = [&exam](bool AValue) { exam.OpenFromHistoryForm = AValue; };
+            form.ExamCalls.ViewAnswers = [&, launched](TZELHistoryItem* AItem, const QString& AFile, TStream& AStream) {
+                exam.OpenFromHistoryForm = true;
+                return launched(exam.ViewAnswers(AItem, AFile, AStream));
+            };
+            form.ExamCalls.TakeIncorrectOnly = [&, launched](const QString& AFile, TStream& AStream, TZELHistoryItem* AItem) {
+                exam.OpenFromHistoryForm = true;
+                return launched(exam.TakeIncorrectOnly(AFile, AStream, AItem));
+            };
+            form.ExamCalls.TakeIncompleteOnly = [&, launched](const QString& AFile, TStream& AStream, TZELHistoryItem* AItem) {
+                exam.OpenFromHistoryForm = true;
+                return launched(exam.TakeIncompleteOnly(AFile, AStream, AItem));
+            };
+            form.ExamCalls.TakeMarkedOnly = [&, launched](const QString& AFile, TStream& AStream, TZELHistoryItem* AItem) {
+                exam.OpenFromHistoryForm = true;
+                return launched(exam.TakeMarkedOnly(AFile, AStream, AItem));
+            };
+            form.ExamCalls.ResumeExam = [&, launched](TExamSession* ASession, TStream& AStream) {
+                exam.OpenFromHistoryForm = true;
+                exam.ExamListLink = &AMain.ExamList();
+                return launched(exam.ResumeExam(ASession, AStream));
+            };
+            form.Localize();
+            form.LoadItems();
+            form.SetActiveTab(ASessionsTab ? 1 : 0);
+            form.exec();
+            FHistoryForm = nullptr;
+        };
+    }
+#endif
+
     // A password that guards exam starts guards the command-line start too.
     exam.OnAskAdminPassword = [&main] { return main.AskAdminPassword(); };
     // Closing the list while an exam runs closes the exam window instead.

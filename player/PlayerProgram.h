@@ -8,6 +8,9 @@
 #include "player/ExamFormUnit.h"
 #include "player/MainFormUnit.h"
 
+#include <QDialog>
+#include <QPointer>
+
 #include <memory>
 
 namespace zel::player {
@@ -23,6 +26,8 @@ public:
 private:
     std::unique_ptr<TZELManagerMainForm> FMainForm;
     std::unique_ptr<TExamForm> FExamForm;
+    // The history window while it shows.
+    QPointer<QDialog> FHistoryForm;
 };
 
 }  // namespace zel::player
