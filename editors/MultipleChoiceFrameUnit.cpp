@@ -227,7 +227,12 @@ void TMultipleChoiceRichViewEditWrapper::TableLeft(TEditTable* ATable, bool AFor
 }
 
 void TMultipleChoiceRichViewEditWrapper::LoadBody(TStream& AStream, bool AScrambled) {
+    FStoredBlocks.clear();
     if (AStream.Size() == 0) {
+        // Tables kept from the question before must not show its texts.
+        for (TZELdit* cell : FQuestionRichViewEdit->Cells())
+            if (!cell->document()->isEmpty())
+                cell->Clear();
         FRequireSaving = true;
         return;
     }
@@ -244,6 +249,8 @@ void TMultipleChoiceRichViewEditWrapper::LoadBody(TStream& AStream, bool AScramb
                 throw EZELIncorrectFileFormat();
         }
         SetCellDocument(ATable, ARow, document);
+        if (TZELdit* cell = ATable->Cell(ARow); cell && !ABlock.isEmpty())
+            FStoredBlocks.insert(cell, ABlock);
     };
     put(FQuestionTextTable, 1, data.QuestionText);
     if (FHasCaseStudy)
@@ -260,14 +267,60 @@ void TMultipleChoiceRichViewEditWrapper::Load(TMultipleChoiceQuestion& AQuestion
     FCodec = AScrambled ? &AQuestion.DataCodec() : &PlainCodec();
     if (AScrambled && !AQuestion.IsScrambledForm())
         FCodec = &ModeScrambledCodec();
-    if (AScrambled)
-        LoadQuestionTextZEL30Format(AQuestion.QuestionData());
-    else
-        LoadQuestionText(AQuestion.QuestionData());
+    const bool sameLayout = FChoiceListTable && FChoiceListTable->RowCount() == FChoiceCount + 1 &&
+                            (FCaseStudyTextTable != nullptr) == FHasCaseStudy && int(FControls.size()) == FChoiceCount &&
+                            FControls.front().Control &&
+                            (qobject_cast<QCheckBox*>(FControls.front().Control) != nullptr) ==
+                                (FQuestionType == qtMultipleChoice);
+    if (!sameLayout || !ReloadInPlace(AQuestion.QuestionData(), AScrambled)) {
+        if (AScrambled)
+            LoadQuestionTextZEL30Format(AQuestion.QuestionData());
+        else
+            LoadQuestionText(AQuestion.QuestionData());
+    }
     FCodec = nullptr;
     const bool requireSaving = FRequireSaving;
     SetCorrectAnswerString(AQuestion.CorrectAnswerString());
     FRequireSaving = requireSaving;
+}
+
+bool TMultipleChoiceRichViewEditWrapper::ReloadInPlace(TStream& AStream, bool AScrambled) {
+    FRequireSaving = false;
+    FOnTextEnterIsEnabled = false;
+    FQuestionRichViewEdit->SetAcceptFocus(false);
+    FQuestionRichViewEdit->setUpdatesEnabled(false);
+    FQuestionRichViewEdit->verticalScrollBar()->setValue(0);
+    bool failed = false;
+    try {
+        LoadBody(AStream, AScrambled);
+    } catch (const std::exception&) {
+        failed = true;
+        // Nothing of the damaged blocks is shown, and nothing is written
+        // back over them unless the author types.
+        for (TZELdit* cell : FQuestionRichViewEdit->Cells())
+            cell->Clear();
+        FStoredBlocks.clear();
+        FRequireSaving = false;
+    }
+    FQuestionRichViewEdit->setUpdatesEnabled(true);
+    FQuestionRichViewEdit->SetAcceptFocus(true);
+    FOnTextEnterIsEnabled = true;
+    if (failed && FPrompter)
+        FPrompter->ShowWarning(LocalizedText(QStringLiteral("INVALID_FILE_FORMAT")));
+    FQuestionRichViewEdit->StartEditing(FQuestionTextTable, 1);
+    return true;
+}
+
+void TMultipleChoiceRichViewEditWrapper::WriteChoiceBlock(TStream& ADest, TEditTable* ATable, int ARow) {
+    TZELdit* cell = ATable ? ATable->Cell(ARow) : nullptr;
+    const auto stored = cell ? FStoredBlocks.constFind(cell) : FStoredBlocks.constEnd();
+    if (cell && stored != FStoredBlocks.constEnd() && !cell->document()->isModified()) {
+        // An unchanged cell is written from the bytes it was loaded from.
+        TMemoryStream block(*stored);
+        WriteScrambledBlob(block, ADest);
+        return;
+    }
+    WriteBlock(ADest, ATable, ARow);
 }
 
 void TMultipleChoiceRichViewEditWrapper::LoadQuestion(TMultipleChoiceQuestion& AQuestion) { Load(AQuestion, false); }
@@ -281,12 +334,12 @@ void TMultipleChoiceRichViewEditWrapper::SaveQuestionText(TStream& ADestStream) 
         return;
     ADestStream.SetSize(0);
     ADestStream.SetPosition(0);
-    WriteBlock(ADestStream, FQuestionTextTable, 1);
+    WriteChoiceBlock(ADestStream, FQuestionTextTable, 1);
     if (FCaseStudyTextTable)
-        WriteBlock(ADestStream, FCaseStudyTextTable, 1);
+        WriteChoiceBlock(ADestStream, FCaseStudyTextTable, 1);
     for (int i = 0; i < FChoiceCount; ++i)
-        WriteBlock(ADestStream, FChoiceListTable, i + 1);
-    WriteBlock(ADestStream, FExplanationTextTable, 1);
+        WriteChoiceBlock(ADestStream, FChoiceListTable, i + 1);
+    WriteChoiceBlock(ADestStream, FExplanationTextTable, 1);
     FRequireSaving = false;
 }
 
@@ -400,6 +453,7 @@ void TMultipleChoiceRichViewEditWrapper::UpdateInnerControls() {
 
 void TMultipleChoiceRichViewEditWrapper::Clear() {
     TRichViewEditWrapper::Clear();
+    FStoredBlocks.clear();
     FControls.clear();
     FCaseStudyTextTable = nullptr;
     FChoiceListTable = nullptr;
@@ -424,10 +478,12 @@ void TMultipleChoiceFrame::InitializeControls() {
 }
 
 void TMultipleChoiceFrame::LoadObject(TTreeNodeHolder* AObject) {
-    TDesignFrame::LoadObject(AObject);
     auto* question = dynamic_cast<TMultipleChoiceQuestion*>(AObject);
-    if (!question || !FRichViewEditWrapper)
+    if (!question || !FRichViewEditWrapper) {
+        TDesignFrame::LoadObject(AObject);
         return;
+    }
+    LoadKeepingTables(AObject);
     if (question->IsScrambledForm())
         FRichViewEditWrapper->LoadQuestionZEL30Format(*question);
     else

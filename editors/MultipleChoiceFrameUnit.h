@@ -15,6 +15,7 @@
 #include "editors/TextKindFrame.h"
 #include "views/DesignerViewFrames.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <vector>
@@ -81,6 +82,11 @@ private:
         QLabel* Letter = nullptr;
     };
     void Load(TMultipleChoiceQuestion& AQuestion, bool AScrambled);
+    // The tables of the question shown before, kept when the next question
+    // has the same layout: only their texts are replaced.
+    bool ReloadInPlace(TStream& AStream, bool AScrambled);
+    // One block: the bytes it was loaded from while its cell is unchanged.
+    void WriteChoiceBlock(TStream& ADest, TEditTable* ATable, int ARow);
     void DecorateRow(int AIndex);
     QAbstractButton* MakeControl(int AIndex, QWidget* AParent);
     void ToggleControl(int AIndex);
@@ -96,6 +102,8 @@ private:
     TEditTable* FChoiceListTable = nullptr;
     std::vector<TChoiceRow> FControls;
     QButtonGroup* FRadioGroup = nullptr;
+    // The stored block of each cell as loaded.
+    QHash<const TZELdit*, QByteArray> FStoredBlocks;
 };
 
 class TMultipleChoiceFrame : public TTextKindFrame {

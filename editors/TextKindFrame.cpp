@@ -35,8 +35,12 @@ void TTextKindFrame::AttachPreview(TViewFrame* APreview) {
 
 void TTextKindFrame::Clear() {
     TDesignFrame::Clear();
-    if (FWrapper)
-        FWrapper->Clear();
+    if (FWrapper) {
+        if (FKeepTables)
+            FWrapper->SetRequireSaving(false);  // the next question's load replaces the texts
+        else
+            FWrapper->Clear();
+    }
     if (FPreview)
         FPreview->Clear();
 }
@@ -129,6 +133,17 @@ void TTextKindFrame::ExhibitsButtonClicked() {
         FRows->SetExhibitCount(FQuestion->ExhibitCount);
     ContentChanged();
     UpdatePreviewWhenActive();
+}
+
+void TTextKindFrame::LoadKeepingTables(TTreeNodeHolder* AObject) {
+    FKeepTables = true;
+    try {
+        TDesignFrame::LoadObject(AObject);
+    } catch (...) {
+        FKeepTables = false;
+        throw;
+    }
+    FKeepTables = false;
 }
 
 void TTextKindFrame::ShowDescription(const TPropertyRow* ARow, const QString& AKey) {

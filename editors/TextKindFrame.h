@@ -48,8 +48,13 @@ protected:
     // The text under the grid for the page's own rows.
     void ShowDescription(const TPropertyRow* ARow, const QString& AKey);
 
+    // Loads the object with the wrapper's tables kept for it (a wrapper
+    // reuses them when the new question has the same layout).
+    void LoadKeepingTables(TTreeNodeHolder* AObject);
+
     TRichViewEditWrapper* FWrapper = nullptr;
     QPointer<TViewFrame> FPreview;
+    bool FKeepTables = false;
 };
 
 }  // namespace zel
