@@ -272,3 +272,50 @@ TEST_F(MultipleChoiceFrameTest, APlainVersion22QuestionIsSavedScrambledUnderAScr
     EXPECT_TRUE(BlockText(data.Choices[1]).contains(QStringLiteral("choice B")));
     EXPECT_NO_THROW(Question.Check());
 }
+
+TEST_F(MultipleChoiceFrameTest, TheNextQuestionOfTheSameLayoutReplacesEveryTextAndMark) {
+    Fill(Question, qtMultipleChoice, 4, QStringLiteral("AC"), true);
+    Show(Question);
+    TZELdit* firstCell = Wrapper().ChoiceCell(0);
+
+    TMultipleChoiceQuestion next;
+    Fill(next, qtMultipleChoice, 4, QStringLiteral("B"), true);
+    TMultipleChoiceData data = TMultipleChoiceData::Decode(next);
+    data.Choices[0] = Block(QStringLiteral("another A"));
+    next.QuestionData().SetBytes(data.Encode(next.DataCodec()));
+    Show(next);
+    EXPECT_EQ(Wrapper().ChoiceCell(0), firstCell);  // the same tables, new texts
+    EXPECT_EQ(Wrapper().ChoiceCell(0)->toPlainText().trimmed(), QStringLiteral("another A"));
+    EXPECT_EQ(Checked(), QStringLiteral("B"));
+    EXPECT_FALSE(Wrapper().RequireSaving());
+
+    // One edited choice: the other blocks are written as they were stored.
+    Wrapper().ChoiceCell(3)->InsertText(QStringLiteral("!"));
+    Page->SaveObject(&next);
+    const TMultipleChoiceData saved = TMultipleChoiceData::Decode(next);
+    EXPECT_EQ(saved.Choices[0], data.Choices[0]);
+    EXPECT_EQ(saved.CaseStudy, data.CaseStudy);
+    EXPECT_EQ(BlockText(saved.Choices[3]), QStringLiteral("!choice D"));
+
+    // A new question of that layout shows empty cells and is written whole.
+    TMultipleChoiceQuestion fresh;
+    fresh.AssignQuestionType(qtMultipleChoice);
+    fresh.HasCaseStudy = true;
+    Show(fresh);
+    for (TZELdit* cell : Page->RichViewEdit()->Cells())
+        EXPECT_TRUE(cell->toPlainText().trimmed().isEmpty());
+    EXPECT_EQ(Checked(), QString());
+    EXPECT_TRUE(Wrapper().RequireSaving());
+
+    // A damaged one: the message, an empty page, its bytes kept.
+    TMultipleChoiceQuestion damaged;
+    Fill(damaged, qtMultipleChoice, 4, QStringLiteral("A"), true);
+    damaged.QuestionData().SetBytes(damaged.QuestionData().Bytes().left(40));
+    const QByteArray before = damaged.QuestionData().Bytes();
+    Boxes.clear();
+    Show(damaged);
+    EXPECT_EQ(Boxes, QStringList{LocalizedText(QStringLiteral("INVALID_FILE_FORMAT"))});
+    EXPECT_TRUE(Wrapper().ChoiceCell(0)->toPlainText().trimmed().isEmpty());
+    Page->SaveObject(&damaged);
+    EXPECT_EQ(damaged.QuestionData().Bytes(), before);
+}
