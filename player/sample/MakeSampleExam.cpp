@@ -159,6 +159,9 @@ void AddQuestion(TZELExamDocument& ADoc, TZELExam* AExam, const TQuestionSource&
         question = ADoc.ExamCollection().AddNewQuestion(AExam, qtBuildListAndReorder);
         auto* list = dynamic_cast<TTreeQuestion*>(question);
         list->OrderIsImportant = true;
+        // The list headings the candidate reads above both sides.
+        list->SourceTitle = QStringLiteral("Answer Choices");
+        list->TargetTitle = QStringLiteral("Correct Order");
         list->QuestionData().SetBytes(TBuildListData{ASource.Items}.Encode(list->DataCodec()));
         TBuildListAnswer correct;
         for (int index : ASource.RightItems)
