@@ -1086,6 +1086,13 @@ void TZELDesignerMainForm::NewQuestion(quint8 AType, bool AHasCaseStudy) {
     TQuestion* question = FExamFile->ExamCollection().AddNewQuestion(container, AType);
     if (!question)
         return;
+    // A new question carries its page's default content, as the first
+    // question of a new file does.
+    if (TDesignFrame* page = FFrameCollection->GetFrameForObject(question)) {
+        page->LoadObject(question);
+        page->SaveObject(question);
+        page->Clear();
+    }
     if (auto* choice = dynamic_cast<TMultipleChoiceQuestion*>(question); choice && AHasCaseStudy) {
         choice->HasCaseStudy = true;
         choice->InsertCaseStudy();

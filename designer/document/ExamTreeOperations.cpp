@@ -137,14 +137,21 @@ void TExamTreeOperations::MoveSelectionTo(TTreeNode* ATarget, TAttachMode AMode)
     {
         TFlagScope moving(FFile.ProcessMoving);
         TTreeUpdate update(tree);
+        // The tree takes the index a node has once it sits in its place:
+        // a node taken from before the target shifts the target down.
+        auto finalIndex = [ATarget](TTreeNode* ANode, bool AAfter) {
+            const int target = ATarget->Index();
+            const bool before = ANode->Parent() == ATarget->Parent() && ANode->Index() < target;
+            return AAfter ? (before ? target : target + 1) : (before ? target - 1 : target);
+        };
         if (AMode == TAttachMode::amInsertAfter) {
             for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
                 if (*it != ATarget)
-                    tree.MoveTo(*it, ATarget->Parent(), ATarget->Index() + 1);
+                    tree.MoveTo(*it, ATarget->Parent(), finalIndex(*it, true));
         } else {
             for (TTreeNode* node : nodes)
                 if (node != ATarget)
-                    tree.MoveTo(node, ATarget->Parent(), ATarget->Index());
+                    tree.MoveTo(node, ATarget->Parent(), finalIndex(node, false));
         }
         if (TTreeNodeHolder* parent = HolderOfNode(ATarget->Parent()))
             parent->RebuildDirectItemsList();

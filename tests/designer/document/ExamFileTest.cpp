@@ -11,6 +11,7 @@
 #include "platform/Texts.h"
 #include "support/ZelTest.h"
 #include "support/model/ExamFileFixture.h"
+#include "FakePrompter.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,38 +21,7 @@
 
 namespace zel {
 namespace {
-
-// Answers the document's questions from queues and records what it asked.
-class TFakePrompter : public TExamFilePrompter {
-public:
-    QList<TPromptAnswer> SaveAnswers;
-    QStringList FileNames;
-    QString TypedPassword;
-    bool PasswordCancelled = false;
-    QStringList Asked;
-    QStringList Errors;
-    QStringList Warnings;
-
-    TPromptAnswer AskSaveChanges(const QString& AFileName) override {
-        Asked << QStringLiteral("save changes: ") + AFileName;
-        return SaveAnswers.isEmpty() ? TPromptAnswer::paCancel : SaveAnswers.takeFirst();
-    }
-    QString AskSaveFileName(const QString& ADocumentName) override {
-        Asked << QStringLiteral("file name: ") + ADocumentName;
-        return FileNames.isEmpty() ? QString() : FileNames.takeFirst();
-    }
-    bool AskPassword(const QString&, const std::function<bool(const QString&)>& AIsRight) override {
-        Asked << QStringLiteral("password");
-        return !PasswordCancelled && AIsRight(TypedPassword);
-    }
-    void ShowError(const QString& AText) override { Errors << AText; }
-    void ShowWarning(const QString& AText) override { Warnings << AText; }
-    bool AskYesNo(const QString& ACaption, const QString& AText) override {
-        Asked << ACaption + QStringLiteral(": ") + AText;
-        return YesNoAnswers.isEmpty() ? false : YesNoAnswers.takeFirst();
-    }
-    QList<bool> YesNoAnswers;
-};
+using test::TFakePrompter;
 
 class ExamFileTest : public ::testing::Test {
 protected:
