@@ -223,6 +223,8 @@ TZELDesignerMainForm::~TZELDesignerMainForm() {
     FExamFile->OnTitleChanged = nullptr;
     FExamFile->OnCurrentNodeForgotten = nullptr;
     FExamFile->OnProgress = nullptr;
+    FExamFile->OnBeginBulkChange = nullptr;
+    FExamFile->OnEndBulkChange = nullptr;
     FMRUList->OnChanged = nullptr;
     // The widgets (pages, grid view, tree view) hold links to the objects
     // this window owns: they go first.
@@ -757,7 +759,19 @@ void TZELDesignerMainForm::WireDocument() {
     file.OnShown = [this] {
         ShowCommandsForFileType();
         if (TTreeNode* root = FExamFile->ExamTree().FirstTop()) {
-            FExamTreeView->expandAll();
+            // The view opens what the document marked expanded: the whole
+            // tree of a new file, the root of an opened one.
+            std::vector<TTreeNode*> open{root};
+            while (!open.empty()) {
+                TTreeNode* node = open.back();
+                open.pop_back();
+                if (!node->Expanded())
+                    continue;
+                FExamTreeView->expand(FTreeModel->IndexOf(node));
+                for (int i = 0; i < node->ChildCount(); ++i)
+                    if (node->Child(i)->ChildCount() > 0)
+                        open.push_back(node->Child(i));
+            }
             SelectNodes({root}, root);
         }
         FExamTreeView->setFocus();
@@ -770,6 +784,9 @@ void TZELDesignerMainForm::WireDocument() {
         page->Clear();
     };
     file.OnForgetUndo = [this] { FOperations->ForgetUndo(); };
+    // A whole file is shown by one reset of the view, not node by node.
+    file.OnBeginBulkChange = [this] { FTreeModel->SetTree(nullptr); };
+    file.OnEndBulkChange = [this] { FTreeModel->SetTree(&FExamFile->ExamTree()); };
     file.OnProgress = [this](int APosition) { FProgressBar->setValue(APosition); };
     file.OnCurrentNodeForgotten = [this] {
         if (TDesignFrame* page = FFrameCollection->VisibleDesignFrame())

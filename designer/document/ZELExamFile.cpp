@@ -157,7 +157,11 @@ void TExamFile::ClearDocument() {
 void TExamFile::CloseFile() {
     ResetState();
     ExamTree().BeginUpdate();
+    if (OnBeginBulkChange)
+        OnBeginBulkChange();
     ClearDocument();
+    if (OnEndBulkChange)
+        OnEndBulkChange();
     ExamTree().EndUpdate();
     UpdateTitle();
 }
@@ -304,10 +308,21 @@ void TExamFile::OpenFile(const QString& AFileName) {
     }
     try {
         ExamTree().BeginUpdate();
-        FDocument.Clear(DocumentName());
-        FTotalQuestionCount = 0;
-        const bool loaded =
-            FDocument.Load(*FFileStream, AFileName, [this](qint64 APos, qint64 AMax) { Progress(APos, AMax); });
+        if (OnBeginBulkChange)
+            OnBeginBulkChange();
+        bool loaded = false;
+        try {
+            FDocument.Clear(DocumentName());
+            FTotalQuestionCount = 0;
+            loaded =
+                FDocument.Load(*FFileStream, AFileName, [this](qint64 APos, qint64 AMax) { Progress(APos, AMax); });
+        } catch (...) {
+            if (OnEndBulkChange)
+                OnEndBulkChange();
+            throw;
+        }
+        if (OnEndBulkChange)
+            OnEndBulkChange();
         ExamTree().EndUpdate();
         if (OnProgress)
             OnProgress(0);

@@ -132,6 +132,10 @@ public:
     std::function<void(TQuestion*)> OnPrepareNewQuestion;
     // The question-type undo and redo slots must be forgotten.
     std::function<void()> OnForgetUndo;
+    // Around a load or a reset of the whole tree: a view may let go of
+    // the tree and take it back whole, instead of following each node.
+    std::function<void()> OnBeginBulkChange;
+    std::function<void()> OnEndBulkChange;
     // Progress of loading and saving, 0 to 100.
     std::function<void(int)> OnProgress;
 
