@@ -485,6 +485,7 @@ bool TPropertiesFrame::AcceptSectionName(TZELSection* ASection, const QString& A
         return false;
     }
     SectionCollectionLink->RenameSection(SectionCollectionLink->GetSectionIndex(ASection->SectionID), name);
+    SetRowCaption(ASection, ASection->SectionTitle);
     return true;
 }
 
