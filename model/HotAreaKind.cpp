@@ -72,6 +72,25 @@ THotAreaCorrectAnswer THotAreaCorrectAnswer::Decode(const QByteArray& AData, int
     return result;
 }
 
+THotAreaCorrectAnswer THotAreaCorrectAnswer::DecodeTolerant(const QByteArray& AData, int AAreaCount) {
+    THotAreaCorrectAnswer result;
+    if (AData.isEmpty()) {
+        result.Written = false;
+        return result;
+    }
+    DecodeQuestionBytes([&] {
+        TMemoryStream data(AData);
+        const qint32 count = TQuestion::ReadDataCount(data, 1);
+        for (qint32 i = 0; i < count; ++i) {
+            const bool flag = ReadStreamBoolean(data);
+            if (i < AAreaCount)
+                result.Flags.push_back(flag);
+        }
+    });
+    result.Flags.resize(static_cast<size_t>(std::max(AAreaCount, 0)), false);
+    return result;
+}
+
 QByteArray THotAreaCorrectAnswer::Encode() const {
     if (!Written)
         return QByteArray();

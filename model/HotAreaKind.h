@@ -44,6 +44,9 @@ struct THotAreaCorrectAnswer {
     // More flags than AAreaCount areas, or a flag cut short, raises
     // EZELIncorrectFileFormat; fewer are accepted.
     static THotAreaCorrectAnswer Decode(const QByteArray& AData, int AAreaCount);
+    // The editors' reading: exactly one flag per area (missing ones false,
+    // extra ones dropped). A count past the bytes still raises.
+    static THotAreaCorrectAnswer DecodeTolerant(const QByteArray& AData, int AAreaCount);
     QByteArray Encode() const;
     bool IsRight(int AArea) const {
         return AArea >= 0 && AArea < static_cast<int>(Flags.size()) && Flags[static_cast<size_t>(AArea)];

@@ -6,6 +6,7 @@
 #include "model/ZELStream.h"
 #include "platform/Texts.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace zel {
@@ -85,6 +86,25 @@ TSelectAndPlaceCorrectAnswer TSelectAndPlaceCorrectAnswer::Decode(const QByteArr
             result.Holdings.push_back(j);
         }
     });
+    return result;
+}
+
+TSelectAndPlaceCorrectAnswer TSelectAndPlaceCorrectAnswer::DecodeTolerant(const QByteArray& AData, int APlaceCount) {
+    TSelectAndPlaceCorrectAnswer result;
+    if (AData.isEmpty()) {
+        result.Written = false;
+        return result;
+    }
+    DecodeQuestionBytes([&] {
+        TMemoryStream data(AData);
+        const qint32 count = TQuestion::ReadDataCount(data, 4);
+        for (qint32 k = 0; k < count; ++k) {
+            const qint32 j = ReadStreamInteger(data);
+            if (k < APlaceCount)
+                result.Holdings.push_back(j >= 0 && j < APlaceCount ? j : -1);
+        }
+    });
+    result.Holdings.resize(static_cast<size_t>(std::max(APlaceCount, 0)), -1);
     return result;
 }
 

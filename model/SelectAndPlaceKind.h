@@ -57,6 +57,10 @@ struct TSelectAndPlaceCorrectAnswer {
     // A count other than APlaceCount or an index outside -1..APlaceCount-1
     // raises EZELIncorrectFileFormat.
     static TSelectAndPlaceCorrectAnswer Decode(const QByteArray& AData, int APlaceCount);
+    // The editors' reading: one entry per place whatever the count says
+    // (missing ones none, extra ones dropped), and an index that names no
+    // place means none. A count past the bytes still raises.
+    static TSelectAndPlaceCorrectAnswer DecodeTolerant(const QByteArray& AData, int APlaceCount);
     // Every source object on its own place, every target empty.
     static TSelectAndPlaceCorrectAnswer Default(const TSelectAndPlaceData& AData);
     QByteArray Encode() const;
