@@ -1,0 +1,184 @@
+#pragma once
+
+// The base of the question tabs of the three picture kinds (select and
+// place, point and shoot, hot area): the question text editor above a tool
+// palette and a zoomable picture with layers. It carries what the three
+// share: the background picture (dropped files, paste, clear, a picture
+// that does not decode), zoom 0.5 to 8 keeping the centre, drawing a new
+// rectangle with a palette tool, the handles of the selected rectangle and
+// its arrow-key nudges, and outlines as thick as the zoom's whole part.
+//
+// Layers: places and areas carry their list position in Tag; the creation
+// frame is -5, the handles -4, the point-and-shoot box -6.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+#include "editors/core/PictureEditing.h"
+#include "services/base/ImageLayers.h"
+#include "editors/ZELRVFControlManager.h"
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QSlider;
+class QSplitter;
+class QToolBar;
+
+namespace zel {
+
+class TCellStack;
+class TEditorPrompter;
+class TImageQuestion;
+class TNewScrollView32;
+class TPropertyRow;
+class TRichViewEditWrapper;
+class TRubberbandLayer;
+class TZELRVFControlManager;
+
+enum TPictureTool : quint8 { ptPointer = 0, ptSourceObjectTool = 1, ptTargetPlaceTool = 2, ptHotAreaTool = 3 };
+
+class TImageQuestionFrame : public QWidget {
+    Q_OBJECT
+public:
+    TImageQuestionFrame(QWidget* AOwner, TEditorPrompter* APrompter);
+    ~TImageQuestionFrame() override;
+
+    // The page's Background Image row (nil until the page builds its rows).
+    TPropertyRow* IImageItemLink = nullptr;
+    QPointer<TZELRVFControlManager> RVFControlManagerLink;
+    std::function<void()> OnContentChanged;
+    std::function<void()> OnBlockSelectionChanged;
+    std::function<void(int)> OnSplitterMoved;
+
+    TRichViewEditWrapper* RichViewEditWrapper() const { return FRichViewEditWrapper; }
+    TCellStack* QuestionRichViewEdit() const { return FQuestionRichViewEdit; }
+    TNewScrollView32* BackgroundScrollView() const { return FBackgroundScrollView; }
+    QScrollArea* ScrollArea() const { return FScrollArea; }
+    QToolBar* PaletteToolbar() const { return FPaletteToolbar; }
+    QSlider* ImageScaleTrackBar() const { return FImageScaleTrackBar; }
+    QLabel* ZoomFactorLabel() const { return FZoomFactor; }
+    QMenu* ImagePopUpMenu() const { return FImagePopUpMenu; }
+    int SplitterHeight() const;
+    void SetSplitterHeight(int AValue);
+
+    // ---- the four operations of the kinds ----
+    virtual QWidget* GetImageDropTarget();
+    // Needs-saving on, OnContentChanged.
+    virtual void DoContentChanged();
+    // The question's picture was replaced or cleared: the kind starts over.
+    virtual void ImageChanged() = 0;
+    // A wheel notch at a screen point over the picture scrolls it a line.
+    virtual void MouseWheel(int AX, int AY, int ADelta);
+
+    virtual void Clear();
+    void BeginEdit();
+    TImageQuestion* Question() const { return FQuestion; }
+    bool RequireSaving() const { return FRequireSaving; }
+    bool HasPicture() const;
+    QSize PictureSize() const;
+    // The stored picture did not decode as its kind (or is too large): the
+    // tools stay off and nothing of the question is rewritten.
+    bool PictureIsDamaged() const { return FPictureDamaged; }
+
+    // A file dropped on the picture (the first of several).
+    void LoadDroppedImage(const QString& AFileName);
+    void PasteImage();
+    void ClearImage();
+
+    double Zoom() const;
+    void SetZoom(double AFactor);
+    void ResetZoom();
+
+    TPictureTool Tool() const { return FObjectPlaceToCreate; }
+    void SetTool(TPictureTool ATool);
+    void CancelObjectCreation();
+    bool CreationInProgress() const { return FCreationInProgress; }
+
+    TPositionedLayer* SelectedLayer() const { return FSelectedLayer; }
+    void SetSelectedLayer(TPositionedLayer* ALayer);
+    TRubberbandLayer* SizeChangerLayer() const { return FSizeChangerLayer; }
+    // A point of the view control in picture pixels.
+    QPointF ControlToPicture(const QPoint& APoint) const;
+
+protected:
+    // Adds the pointer and kind tools (ATools: pairs of tool and key) and,
+    // with ASameSize, the Same Size button.
+    void BuildPalette(const std::vector<std::pair<TPictureTool, QString>>& ATools, bool ASameSize);
+    // Empties the layers, the picture, the selection and the zoom.
+    void ResetEditor();
+    // Decodes the question's picture into the view; false without one.
+    bool LoadBackground();
+    void CreateCreationLayer();
+    TPositionedLayer* AddPlaceLayer(const TPictureRect& ARect, int ATag);
+    void RenumberPlaceLayers();
+    // Rectangle of a layer in picture pixels.
+    static TPictureRect LayerRect(const TPositionedLayer* ALayer);
+    static void SetLayerRect(TPositionedLayer* ALayer, const TPictureRect& ARect);
+    // Frames a rectangle of the control Trunc(scale) times, inward.
+    void PaintOutline(QPainter& ABuffer, const TFloatRect& AOnScreen, const QColor& AColor) const;
+    // The question changed its picture: type, bytes, row, content.
+    void ReplacePicture(quint8 AKind, const QByteArray& ABytes);
+    void RefreshImageRow();
+    void EnableTools(bool AEnabled);
+
+    // The kinds fill these.
+    virtual void PaintPlace(TPositionedLayer* ALayer, QPainter& ABuffer) { (void)ALayer, (void)ABuffer; }
+    virtual QColor CreationColor() const { return QColor(255, 0, 0); }
+    virtual void PlaceCreated(const TPictureRect& ARect) { (void)ARect; }
+    // A layer was moved or sized by the handles or the keys.
+    virtual void LayerChanged(TPositionedLayer* ALayer) { (void)ALayer; }
+    virtual void DeleteSelected() {}
+    virtual void MakeSameSizeOfSelected() {}
+    virtual bool CanDeleteSelected() const { return false; }
+
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+    TEditorPrompter* FPrompter;
+    TImageQuestion* FQuestion = nullptr;
+    bool FRequireSaving = false;
+    bool FPictureDamaged = false;
+    // A press beside every layer keeps the handles where they are and only
+    // stops the arrow keys (the point-and-shoot box).
+    bool FKeepHandlesOnEmptyClick = false;
+    std::vector<TPositionedLayer*> FPlaceLayers;
+    TPositionedLayer* FCreationLayer = nullptr;
+    QAction* FDeleteAction = nullptr;
+    QAction* FSameSizeAction = nullptr;
+
+private:
+    void ViewMouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int AX, int AY, TCustomLayer* ALayer);
+    void ViewMouseMove(Qt::KeyboardModifiers AShift, int AX, int AY);
+    void ViewMouseUp(Qt::MouseButton AButton, int AX, int AY);
+    void AutoScroll(int AX, int AY);
+    bool ViewKeyPress(int AKey, Qt::KeyboardModifiers AModifiers);
+    void UpdateViewSize();
+    // Asks before a picture is replaced; true to go on.
+    bool ConfirmReplace();
+
+    TRichViewEditWrapper* FRichViewEditWrapper = nullptr;
+    TCellStack* FQuestionRichViewEdit = nullptr;
+    QSplitter* FSplitter = nullptr;
+    QToolBar* FPaletteToolbar = nullptr;
+    QActionGroup* FToolGroup = nullptr;
+    std::vector<std::pair<TPictureTool, QAction*>> FToolActions;
+    QSlider* FImageScaleTrackBar = nullptr;
+    QLabel* FZoomLabel = nullptr;
+    QLabel* FZoomFactor = nullptr;
+    QScrollArea* FScrollArea = nullptr;
+    TNewScrollView32* FBackgroundScrollView = nullptr;
+    QMenu* FImagePopUpMenu = nullptr;
+    TRubberbandLayer* FSizeChangerLayer = nullptr;
+    TPositionedLayer* FSelectedLayer = nullptr;
+    TPictureTool FObjectPlaceToCreate = ptPointer;
+    bool FCreationInProgress = false;
+    QPointF FBaseCreationPoint;
+    bool FLeftDown = false;
+};
+
+}  // namespace zel

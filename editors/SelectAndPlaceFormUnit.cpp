@@ -1,0 +1,593 @@
+#include "editors/SelectAndPlaceFormUnit.h"
+
+#include "editors/core/PictureEditing.h"
+#include "model/SelectAndPlaceKind.h"
+#include "model/ZELExceptions.h"
+#include "model/ZELStream.h"
+#include "platform/Texts.h"
+#include "platform/richtext/RichDocument.h"
+#include "platform/widgets/richtext/RichView.h"
+#include "services/FrameDrawing.h"
+#include "services/ZELRoutine.h"
+#include "services/ZELRoutineCore.h"
+#include "services/base/LocalizationStore.h"
+#include "services/base/MessageBoxes.h"
+#include "views/controls/SuperScrollBar.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace zel {
+
+namespace {
+
+constexpr int kTargetMarkerTag = -4;
+constexpr int kSourceMarkerTag = -5;
+constexpr int kAimTag = -6;
+constexpr int kBorderWidth = 7;
+constexpr int kButtonsHeight = 34;
+constexpr int kBottomLineHeight = 2;
+const QPoint kAimHome(14, 14);
+
+QString Text(const char* AKey) { return LocalizedText(QString::fromLatin1(AKey)); }
+QColor WindowColor() { return QGuiApplication::palette().color(QPalette::Base); }
+
+QRect TruncatedRect(const TFloatRect& ARect) {
+    return EdgeRect(int(ARect.Left), int(ARect.Top), int(ARect.Right), int(ARect.Bottom));
+}
+
+TFloatRect FloatRect(const TKindRect& ARect) {
+    return {float(ARect.Left), float(ARect.Top), float(ARect.Right), float(ARect.Bottom)};
+}
+
+QRect PixelRect(const TKindRect& ARect) { return EdgeRect(ARect.Left, ARect.Top, ARect.Right, ARect.Bottom); }
+
+TPositionedLayer* AddMarker(TLayerCollection& ALayers, int ATag, const QColor& AColor) {
+    auto* layer = ALayers.Add<TPositionedLayer>();
+    layer->SetScaled(true);
+    layer->SetLocation(TFloatRect{});
+    layer->Tag = ATag;
+    layer->OnPaint = [AColor](TCustomLayer* ASender, QPainter& ABuffer) {
+        const TFloatRect rect = static_cast<TPositionedLayer*>(ASender)->GetAdjustedLocation();
+        if (!rect.IsEmpty())
+            DrawFrameRect(ABuffer, TruncatedRect(rect), AColor);
+    };
+    return layer;
+}
+
+void PaintAim(TCustomLayer* ASender, QPainter& ABuffer) {
+    const QRect r = TruncatedRect(static_cast<TPositionedLayer*>(ASender)->GetAdjustedLocation());
+    if (r.isEmpty())
+        return;
+    ABuffer.setPen(QPen(QColor(255, 0, 0), 1));
+    const int cx = r.left() + r.width() / 2;
+    const int cy = r.top() + r.height() / 2;
+    ABuffer.drawLine(r.left(), cy, RightOf(r) - 1, cy);
+    ABuffer.drawLine(cx, r.top(), cx, BottomOf(r) - 1);
+    ABuffer.setRenderHint(QPainter::Antialiasing, true);
+    ABuffer.setBrush(Qt::NoBrush);
+    ABuffer.drawEllipse(QRectF(r).adjusted(2, 2, -2, -2));
+}
+
+}  // namespace
+
+// ---- the answer dialog ----
+
+TSelectAndPlaceForm::TSelectAndPlaceForm(QWidget* AOwner) : TUIStateForm(AOwner) {
+    setObjectName(QStringLiteral("SelectAndPlaceForm"));
+    setWindowTitle(Text("SELECT_AND_PLACE"));
+    resize(625, 421);
+    auto* whitePanel = new QFrame(this);
+    whitePanel->setObjectName(QStringLiteral("WhitePanel"));
+    whitePanel->setAutoFillBackground(true);
+    whitePanel->setBackgroundRole(QPalette::Base);
+    FScrollView = new TNewScrollView32(whitePanel);
+    FScrollView->setObjectName(QStringLiteral("ScrollView"));
+    FScrollView->SetBitmapAlign(baTopLeft);
+    auto* panelLayout = new QVBoxLayout(whitePanel);
+    panelLayout->setContentsMargins(kBorderWidth, kBorderWidth, kBorderWidth, kBorderWidth);
+    panelLayout->addWidget(FScrollView);
+    auto* bottomLine = new QFrame(this);
+    bottomLine->setObjectName(QStringLiteral("BottomLine"));
+    bottomLine->setFrameShape(QFrame::HLine);
+    bottomLine->setFixedHeight(kBottomLineHeight);
+    auto* buttonsPanel = new QWidget(this);
+    buttonsPanel->setObjectName(QStringLiteral("ButtonsPanel"));
+    buttonsPanel->setFixedHeight(kButtonsHeight);
+    FResetButton = new QPushButton(Text("acReset"), buttonsPanel);
+    FResetButton->setObjectName(QStringLiteral("ResetButton"));
+    FOKButton = new QPushButton(Text("OKButton"), buttonsPanel);
+    FOKButton->setObjectName(QStringLiteral("OKButton"));
+    FOKButton->setDefault(true);
+    SetCancelButton(FOKButton);
+    auto* buttons = new QHBoxLayout(buttonsPanel);
+    buttons->setContentsMargins(6, 2, 6, 2);
+    buttons->addWidget(FResetButton);
+    buttons->addStretch(1);
+    buttons->addWidget(FOKButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(whitePanel, 1);
+    layout->addWidget(bottomLine);
+    layout->addWidget(buttonsPanel);
+    connect(FOKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(FResetButton, &QPushButton::clicked, this, [this] {
+        if (ShowWarningYesNoCaption(this, windowTitle(), Text("RESET_QUESTION_PROMPT")) == IDYES)
+            Reset();
+    });
+    connect(FScrollView, &TLayerImageView::MouseDown, this,
+            [this](Qt::MouseButton AButton, Qt::KeyboardModifiers, int AX, int AY, TCustomLayer* ALayer) {
+                MouseDown(AButton, AX, AY, ALayer);
+            });
+    connect(FScrollView, &TLayerImageView::MouseMove, this,
+            [this](Qt::KeyboardModifiers, int AX, int AY, TCustomLayer*) { MouseMove(AX, AY); });
+    connect(FScrollView, &TLayerImageView::MouseUp, this,
+            [this](Qt::MouseButton AButton, Qt::KeyboardModifiers, int AX, int AY, TCustomLayer*) {
+                MouseUp(AButton, AX, AY);
+            });
+}
+
+TSelectAndPlaceForm::~TSelectAndPlaceForm() { FScrollView->Layers().Clear(); }
+
+void TSelectAndPlaceForm::Clear() {
+    FScrollView->Layers().SetMouseListener(nullptr);
+    FScrollView->Layers().Clear();
+    FScrollView->ClearBitmap();
+    FBackground = QImage();
+    FPlaceLayers.clear();
+    FHoleLayers.clear();
+    FTargetMarkerLayer = FSourceMarkerLayer = FAimLayer = nullptr;
+    AnswerIsVisible = false;
+    FDragDropType = dtSingleInstance;
+    FQuestionType = qtSelectAndPlace;
+    FWasActivity = false;
+    FForm = {};
+    FBoard.Load({}, true, TPlaceBoard::brCandidate);
+    // An empty answer is never judged by the last question's box.
+    FIsDragging = false;
+    FDragged = -1;
+    FCurrentAimPosition = QPoint(-1, -1);
+    FAnswerRect = TPointAndShootCorrectAnswer{};
+    FAnswerRect.Written = false;
+}
+
+void TSelectAndPlaceForm::LoadQuestion(TImageQuestion& AQuestion) {
+    FQuestionType = AQuestion.QuestionKindType();
+    FDragDropType = AQuestion.DragDropType();
+    if (FQuestionType == qtSelectAndPlace) {
+        FForm = TSelectAndPlaceQuestionForm::Decode(AQuestion);
+        LoadBackgroundImage(AQuestion.BackgroundImage(), AQuestion.ImageType);
+        BuildPlaces();
+    } else {
+        FAnswerRect = TPointAndShootCorrectAnswer::Decode(AQuestion);
+        LoadBackgroundImage(AQuestion.BackgroundImage(), AQuestion.ImageType);
+        AimAt(kAimHome);
+    }
+    FWasActivity = false;
+}
+
+void TSelectAndPlaceForm::LoadBackgroundImage(const TMemoryStream& AImage, quint8 AType) {
+    FBackground = QImage();
+    if (!AImage.Bytes().isEmpty())
+        DecodePicture(AImage.Bytes(), AType, FBackground);
+    FScrollView->setVisible(!AImage.Bytes().isEmpty());
+    FScrollView->SetBitmap(FBackground);
+    if (!FBackground.isNull()) {
+        resize(FBackground.width() + 2 * kBorderWidth,
+               FBackground.height() + kBottomLineHeight + kButtonsHeight + 2 * kBorderWidth);
+        if (FQuestionType == qtSelectAndPlace) {
+            FTargetMarkerLayer = AddMarker(FScrollView->Layers(), kTargetMarkerTag, QColor(255, 0, 0));
+            FSourceMarkerLayer = AddMarker(FScrollView->Layers(), kSourceMarkerTag, QColor(0, 0, 255));
+        } else {
+            FAimLayer = FScrollView->Layers().Add<TPositionedLayer>();
+            FAimLayer->SetScaled(true);
+            FAimLayer->SetLocation(TFloatRect{2, 2, 27, 27});
+            FAimLayer->Tag = kAimTag;
+            FAimLayer->OnPaint = PaintAim;
+        }
+    }
+}
+
+QImage TSelectAndPlaceForm::CutOut(const TKindRect& ARect) const {
+    const QRect r = PixelRect(ARect);
+    QImage image(std::max(r.width(), 1), std::max(r.height(), 1), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.drawImage(QPoint(0, 0), FBackground, r);
+    return image;
+}
+
+void TSelectAndPlaceForm::BuildPlaces() {
+    FBoard.Load(FForm.Data, FForm.SingleInstance, TPlaceBoard::brCandidate);
+    if (FBackground.isNull())
+        return;
+    const int n = FForm.Data.PlaceCount();
+    TLayerCollection& layers = FScrollView->Layers();
+    // Below everything the targets and the holes, the objects above them.
+    const auto addLayer = [&](const TKindRect& ARect, const QImage& AContent, int ATag) {
+        auto* layer = layers.Insert<TBitmapLayer>(0);
+        layer->SetScaled(true);
+        layer->SetMouseEvents(true);
+        layer->SetBitmap(AContent);
+        layer->SetLocation(FloatRect(ARect));
+        layer->Tag = ATag;
+        return layer;
+    };
+    FPlaceLayers.assign(size_t(n), nullptr);
+    FHoleLayers.assign(size_t(n), nullptr);
+    for (int i = n - 1; i >= 0; --i) {
+        const TSelectAndPlacePlace& place = FForm.Data.Places[size_t(i)];
+        if (place.PlaceType == sppSourceObject)
+            FPlaceLayers[size_t(i)] = addLayer(place.Rect, CutOut(place.Rect), i);
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        const TSelectAndPlacePlace& place = FForm.Data.Places[size_t(i)];
+        if (place.PlaceType == sppSourceObject) {
+            QImage slot(std::max(PixelRect(place.Rect).width(), 1), std::max(PixelRect(place.Rect).height(), 1),
+                        QImage::Format_ARGB32_Premultiplied);
+            slot.fill(WindowColor());
+            FHoleLayers[size_t(i)] = addLayer(place.Rect, slot, i);
+        } else {
+            FPlaceLayers[size_t(i)] = addLayer(place.Rect, CutOut(place.Rect), i);
+        }
+    }
+    SyncLayers();
+}
+
+void TSelectAndPlaceForm::SyncLayers() {
+    const int n = std::min<int>(FForm.Data.PlaceCount(), int(FPlaceLayers.size()));
+    for (int i = 0; i < n; ++i) {
+        const TSelectAndPlacePlace& place = FForm.Data.Places[size_t(i)];
+        TBitmapLayer* layer = FPlaceLayers[size_t(i)];
+        if (!layer)
+            continue;
+        if (place.PlaceType == sppSourceObject) {
+            FHoleLayers[size_t(i)]->SetVisible(FBoard.ShowsHole(i));
+            const int standsOn = FBoard.SingleInstance() ? FBoard.StandsOn(i) : i;
+            const int at = standsOn >= 0 ? standsOn : i;
+            layer->SetLocation(FloatRect(FForm.Data.Places[size_t(at)].Rect));
+            if (at != i)
+                layer->BringToFront();
+        } else if (!FBoard.SingleInstance()) {
+            // A copy is drawn stretched over the whole place, as a live drop.
+            const int held = FBoard.Holding(i);
+            QImage content = CutOut(place.Rect);
+            if (held >= 0) {
+                QPainter painter(&content);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                painter.drawImage(content.rect(), CutOut(FForm.Data.Places[size_t(held)].Rect));
+            }
+            layer->SetBitmap(content);
+        }
+    }
+    if (FTargetMarkerLayer)
+        FTargetMarkerLayer->BringToFront();
+    if (FSourceMarkerLayer)
+        FSourceMarkerLayer->BringToFront();
+    FScrollView->Changed();
+}
+
+void TSelectAndPlaceForm::HideMarkers() {
+    if (FTargetMarkerLayer)
+        FTargetMarkerLayer->SetLocation(TFloatRect{});
+    if (FSourceMarkerLayer)
+        FSourceMarkerLayer->SetLocation(TFloatRect{});
+}
+
+void TSelectAndPlaceForm::MouseDown(Qt::MouseButton AButton, int AX, int AY, TCustomLayer* ALayer) {
+    if (AnswerIsVisible || AButton != Qt::LeftButton || FIsDragging)
+        return;
+    if (FQuestionType == qtPointAndShoot) {
+        const QPointF p = FScrollView->ControlToBitmap(QPointF(AX, AY));
+        AimAt(QPoint(int(std::floor(p.x())), int(std::floor(p.y()))));
+        FWasActivity = true;
+        return;
+    }
+    if (!ALayer || ALayer->Tag < 0 || ALayer->Tag >= int(FPlaceLayers.size()))
+        return;
+    const int place = ALayer->Tag;
+    if (ALayer != FPlaceLayers[size_t(place)] || !FBoard.CanDrag(place))
+        return;
+    FIsDragging = true;
+    FDragged = place;
+    ALayer->SetCursor(Qt::DragMoveCursor);
+    if (FSourceMarkerLayer) {
+        FSourceMarkerLayer->SetLocation(static_cast<TPositionedLayer*>(ALayer)->Location());
+        FSourceMarkerLayer->BringToFront();
+    }
+}
+
+void TSelectAndPlaceForm::MouseMove(int AX, int AY) {
+    if (!FIsDragging)
+        return;
+    TCustomLayer* under = FScrollView->Layers().FindLayerAtPos(AX, AY, loVisible);
+    TBitmapLayer* dragged = FPlaceLayers[size_t(FDragged)];
+    if (!under) {
+        if (FTargetMarkerLayer)
+            FTargetMarkerLayer->SetLocation(TFloatRect{});
+        dragged->SetCursor(Qt::DragMoveCursor);
+        return;
+    }
+    if (under->Tag < 0)
+        return;
+    const int target = under->Tag;
+    const bool onHole = target < int(FHoleLayers.size()) && under == FHoleLayers[size_t(target)];
+    if (FTargetMarkerLayer && FBoard.MarksTarget(FDragged, target, onHole)) {
+        FTargetMarkerLayer->SetLocation(FloatRect(FForm.Data.Places[size_t(target)].Rect));
+        FTargetMarkerLayer->BringToFront();
+    }
+    dragged->SetCursor(FBoard.SameGroup(FDragged, target) ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+}
+
+void TSelectAndPlaceForm::MouseUp(Qt::MouseButton AButton, int AX, int AY) {
+    if (AButton == Qt::RightButton)
+        FScrollView->Layers().SetMouseListener(nullptr);
+    if (!FIsDragging)
+        return;
+    const int dragged = FDragged;
+    FIsDragging = false;
+    FDragged = -1;
+    FPlaceLayers[size_t(dragged)]->SetCursor(Qt::ArrowCursor);
+    HideMarkers();
+    TCustomLayer* found = FScrollView->Layers().FindLayerAtPos(AX, AY, loVisible);
+    if (!found || found->Tag < 0 || found == FPlaceLayers[size_t(dragged)])
+        return;
+    const int target = found->Tag;
+    const bool onHole = target < int(FHoleLayers.size()) && found == FHoleLayers[size_t(target)];
+    if (FBoard.Drop(dragged, target, onHole)) {
+        FWasActivity = true;
+        SyncLayers();
+    }
+}
+
+void TSelectAndPlaceForm::AimAt(QPoint APoint) {
+    if (APoint == FCurrentAimPosition || !FAimLayer || APoint.x() < 0 || APoint.x() > FBackground.width() ||
+        APoint.y() < 0 || APoint.y() > FBackground.height())
+        return;
+    FAimLayer->SetLocation(TFloatRect{float(APoint.x() - 12), float(APoint.y() - 12), float(APoint.x() + 13),
+                                      float(APoint.y() + 13)});
+    FCurrentAimPosition = APoint;
+}
+
+void TSelectAndPlaceForm::Reset() {
+    if (FQuestionType == qtSelectAndPlace) {
+        FBoard.Reset();
+        SyncLayers();
+    } else {
+        AimAt(kAimHome);
+    }
+    FWasActivity = false;
+}
+
+void TSelectAndPlaceForm::SaveState(TStream* ADestStream) const {
+    if (!ADestStream)
+        return;
+    QByteArray bytes;
+    if (FQuestionType == qtSelectAndPlace) {
+        bytes = FBoard.Answer(FWasActivity).Encode();
+    } else {
+        TPointAndShootAnswer answer;
+        answer.X = FCurrentAimPosition.x();
+        answer.Y = FCurrentAimPosition.y();
+        if (FAimLayer) {
+            const TFloatRect aim = FAimLayer->Location();
+            answer.AimLeft = aim.Left;
+            answer.AimTop = aim.Top;
+            answer.AimRight = aim.Right;
+            answer.AimBottom = aim.Bottom;
+        }
+        answer.Activity = FWasActivity;
+        bytes = answer.Encode();
+    }
+    ADestStream->SetSize(0);
+    ADestStream->SetPosition(0);
+    ADestStream->WriteBuffer(bytes.constData(), bytes.size());
+}
+
+void TSelectAndPlaceForm::LoadState(TStream* ASourceStream) {
+    const QByteArray bytes = StoredStateBytes(ASourceStream);
+    if (bytes.isEmpty())
+        return;
+    if (FQuestionType == qtSelectAndPlace) {
+        const auto answer = TSelectAndPlaceAnswer::Decode(bytes, FForm.Data, FForm.SingleInstance);
+        if (!answer)
+            return;
+        FBoard.SetHoldings(answer->Holdings);
+        FWasActivity = answer->Activity;
+        SyncLayers();
+    } else {
+        const auto answer = TPointAndShootAnswer::Decode(bytes);
+        if (!answer)
+            return;
+        if (FAimLayer)
+            FAimLayer->SetLocation(TFloatRect{float(answer->AimLeft), float(answer->AimTop), float(answer->AimRight),
+                                              float(answer->AimBottom)});
+        FCurrentAimPosition = QPoint(-1, -1);
+        AimAt(QPoint(answer->X, answer->Y));
+        FWasActivity = answer->Activity;
+    }
+}
+
+bool TSelectAndPlaceForm::PointAndShotIsRight() const {
+    return FAnswerRect.Contains(FCurrentAimPosition.x(), FCurrentAimPosition.y());
+}
+
+int TSelectAndPlaceForm::GetUserScore(int AComplexity) const {
+    if (FQuestionType == qtSelectAndPlace)
+        return FBoard.Answer(FWasActivity).Score(FForm.Data, FForm.Correct, AComplexity);
+    if (FQuestionType == qtPointAndShoot)
+        return PointAndShotIsRight() ? AComplexity : 0;
+    return AComplexity;
+}
+
+QString TSelectAndPlaceForm::ReviewString() const {
+    if (!FWasActivity)
+        return QString();
+    return Text(FQuestionType == qtPointAndShoot ? "POINT_AND_SHOT" : "SELECT_AND_PLACE");
+}
+
+QImage TSelectAndPlaceForm::CreateAnswerPicture() const {
+    if (FBackground.isNull())
+        return QImage();
+    QImage picture = FBackground.copy();
+    QPainter painter(&picture);
+    if (FQuestionType == qtSelectAndPlace) {
+        const int n = FForm.Data.PlaceCount();
+        for (int i = 0; i < n; ++i) {
+            const int right = FForm.Correct.RightObject(i);
+            if (right >= 0 && right < n)
+                painter.drawImage(PixelRect(FForm.Data.Places[size_t(i)].Rect), FBackground,
+                                  PixelRect(FForm.Data.Places[size_t(right)].Rect));
+        }
+        if (FForm.SingleInstance)
+            for (int i = 0; i < n; ++i)
+                if (FForm.Data.Places[size_t(i)].PlaceType == sppSourceObject && FForm.Correct.RightObject(i) < 0)
+                    painter.fillRect(PixelRect(FForm.Data.Places[size_t(i)].Rect), WindowColor());
+    } else if (FAnswerRect.Written) {
+        const QColor green(0, 127, 0);
+        const QRect box = PixelRect(FAnswerRect.Rect);
+        DrawFrameRect(painter, box, green);
+        DrawFrameRect(painter, box.adjusted(-1, -1, 1, 1), green);
+    }
+    return picture;
+}
+
+void TSelectAndPlaceForm::showEvent(QShowEvent* AEvent) {
+    QString caption = Text(FQuestionType == qtPointAndShoot ? "POINT_AND_SHOT" : "SELECT_AND_PLACE");
+    if (AnswerIsVisible)
+        caption += QStringLiteral(" - ") + Text("YOUR_RESPONSE_CAPTION");
+    setWindowTitle(caption);
+    FResetButton->setEnabled(!AnswerIsVisible);
+    FResetButton->setText(Text("acReset"));
+    FScrollView->setFocus();
+    TUIStateForm::showEvent(AEvent);
+}
+
+void TSelectAndPlaceForm::hideEvent(QHideEvent* AEvent) {
+    IsShow = false;
+    TUIStateForm::hideEvent(AEvent);
+}
+
+// ---- the preview pages ----
+
+namespace designer {
+
+TPictureAnswerViewFrame::TPictureAnswerViewFrame(QWidget* AOwner, quint8 AKind)
+    : TViewFrame(AOwner, TViewFrameBuild::vfbDesigner), FKind(AKind) {
+    FSelectAndPlaceForm = new TSelectAndPlaceForm(this);
+    FSelectAndPlaceForm->setWindowFlag(Qt::Dialog);
+    InitializeFrame();
+}
+
+TPictureAnswerViewFrame::~TPictureAnswerViewFrame() = default;
+
+void TPictureAnswerViewFrame::CreateControls() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    TSuperRichView* super = nullptr;
+    layout->addWidget(CreateQuestionView(this, super, FQuestionRichView));
+}
+
+void TPictureAnswerViewFrame::Clear() {
+    TViewFrame::Clear();
+    FSelectAndPlaceForm->Clear();
+    FAnswerButton = nullptr;
+}
+
+TMemoryStream& TPictureAnswerViewFrame::GetExplanationStream(TQuestion& AQuestion) {
+    auto* question = dynamic_cast<TTextStreamQuestion*>(&AQuestion);
+    if (!question)
+        throw EZELIncorrectFileFormat();
+    return question->QuestionTextStream();
+}
+
+void TPictureAnswerViewFrame::BuildBody(TQuestion& AQuestion) {
+    auto* question = dynamic_cast<TImageQuestion*>(&AQuestion);
+    if (!question)
+        throw EZELIncorrectFileFormat();
+    const QString caption = LocalizedText(FKind == qtPointAndShoot ? QStringLiteral("POINT_AND_SHOT")
+                                                                   : QStringLiteral("SELECT_AND_PLACE"));
+    auto* button = new QPushButton(caption, FQuestionRichView->viewport());
+    button->setObjectName(QStringLiteral("AnswerButton"));
+    button->setFont(QFont(QStringLiteral("Arial"), 10));
+    int width = TextWidthPixels(caption, button) + 10;
+    if (FKind == qtSelectAndPlace && GlobalLocalizationStore() &&
+        GlobalLocalizationStore()->GetCurrentLanguageIndexWithOutAuto() == 3)
+        width += 35;
+    button->resize(width, 23);
+    button->hide();
+    FAnswerButton = button;
+    // The dialog opens once the click has returned.
+    connect(button, &QPushButton::clicked, this, [this] {
+        QMetaObject::invokeMethod(this, &TPictureAnswerViewFrame::ShowAnswerDialog, Qt::QueuedConnection);
+    });
+    TRichDocument& document = FQuestionRichView->Document();
+    AddButtonRow(document, button);
+    AddSeparator(document);
+    FSelectAndPlaceForm->LoadQuestion(*question);
+}
+
+void TPictureAnswerViewFrame::ShowAnswerDialog() {
+    CenterFormOverActiveWindow(FSelectAndPlaceForm);
+    FSelectAndPlaceForm->AnswerIsVisible = FAnswerIsVisible;
+    FSelectAndPlaceForm->IsShow = FKind == qtPointAndShoot;
+    SetOpenedWindow(FSelectAndPlaceForm);
+    Q_EMIT OnLockWheelExamForm(1);
+    FSelectAndPlaceForm->exec();
+    Q_EMIT OnLockWheelExamForm(0);
+    SetOpenedWindow(nullptr);
+    Q_EMIT OnUpdateReviewListAnswer(GetUserResponseForReview());
+}
+
+void TPictureAnswerViewFrame::AddCorrectAnswer(TRichTableCell& ACell, TMemoryStream& AAnswerData) {
+    (void)AAnswerData;
+    const QImage picture = FSelectAndPlaceForm->CreateAnswerPicture();
+    if (!picture.isNull())
+        ACell.Document.AddPicture(TRichPicture::FromImage(picture), 0);
+}
+
+QString TPictureAnswerViewFrame::GetReviewString() const { return FSelectAndPlaceForm->ReviewString(); }
+
+int TPictureAnswerViewFrame::GetUserScore() const { return FSelectAndPlaceForm->GetUserScore(FComplexityLevel); }
+
+QString TPictureAnswerViewFrame::GetUserResponseForReview() const {
+    const QString text = QStringLiteral("[%1]").arg(GetReviewString());
+    return text == QLatin1String("[]") ? LocalizedText(QStringLiteral("NONE_RESPONSE")) : text;
+}
+
+void TPictureAnswerViewFrame::LoadState(TStream* ASourceStream) {
+    if (ASourceStream)
+        FSelectAndPlaceForm->LoadState(ASourceStream);
+}
+
+void TPictureAnswerViewFrame::SaveState(TStream* ADestStream) {
+    if (ADestStream)
+        FSelectAndPlaceForm->SaveState(ADestStream);
+}
+
+void TPictureAnswerViewFrame::Reset() {
+    TViewFrame::Reset();
+    FSelectAndPlaceForm->Reset();
+}
+
+void TPictureAnswerViewFrame::CloseModalWindows() {
+    TViewFrame::CloseModalWindows();
+    if (FSelectAndPlaceForm->isVisible())
+        FSelectAndPlaceForm->done(QDialog::Accepted);
+}
+
+TSelectAndPlaceViewFrame::TSelectAndPlaceViewFrame(QWidget* AOwner)
+    : TPictureAnswerViewFrame(AOwner, qtSelectAndPlace) {}
+
+TPointAndShootViewFrame::TPointAndShootViewFrame(QWidget* AOwner) : TPictureAnswerViewFrame(AOwner, qtPointAndShoot) {}
+
+}  // namespace designer
+
+}  // namespace zel
