@@ -296,6 +296,10 @@ int THotAreaFrame::TabIndex() const { return FTabSet ? FTabSet->TabIndex() : 0; 
 
 void THotAreaFrame::Clear() {
     TDesignFrame::Clear();
+    // The grid's rows go with the object shown.
+    FIImageItem = nullptr;
+    if (FQuestionFrame)
+        FQuestionFrame->IImageItemLink = nullptr;
     if (FQuestionFrame)
         FQuestionFrame->Clear();
     if (FCorrectAnswerFrame)

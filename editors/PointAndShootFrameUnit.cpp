@@ -111,6 +111,10 @@ int TPointAndShootFrame::TabIndex() const { return FTabSet ? FTabSet->TabIndex()
 
 void TPointAndShootFrame::Clear() {
     TDesignFrame::Clear();
+    // The grid's rows go with the object shown.
+    FIImageItem = nullptr;
+    if (FQuestionFrame)
+        FQuestionFrame->IImageItemLink = nullptr;
     if (FQuestionFrame)
         FQuestionFrame->Clear();
     if (FPreviewFrame)

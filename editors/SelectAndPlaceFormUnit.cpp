@@ -1,5 +1,6 @@
 #include "editors/SelectAndPlaceFormUnit.h"
 
+#include "editors/PlaceBoardView.h"
 #include "editors/core/PictureEditing.h"
 #include "model/SelectAndPlaceKind.h"
 #include "model/ZELExceptions.h"
@@ -27,8 +28,6 @@ namespace zel {
 
 namespace {
 
-constexpr int kTargetMarkerTag = -4;
-constexpr int kSourceMarkerTag = -5;
 constexpr int kAimTag = -6;
 constexpr int kBorderWidth = 7;
 constexpr int kButtonsHeight = 34;
@@ -42,24 +41,7 @@ QRect TruncatedRect(const TFloatRect& ARect) {
     return EdgeRect(int(ARect.Left), int(ARect.Top), int(ARect.Right), int(ARect.Bottom));
 }
 
-TFloatRect FloatRect(const TKindRect& ARect) {
-    return {float(ARect.Left), float(ARect.Top), float(ARect.Right), float(ARect.Bottom)};
-}
-
 QRect PixelRect(const TKindRect& ARect) { return EdgeRect(ARect.Left, ARect.Top, ARect.Right, ARect.Bottom); }
-
-TPositionedLayer* AddMarker(TLayerCollection& ALayers, int ATag, const QColor& AColor) {
-    auto* layer = ALayers.Add<TPositionedLayer>();
-    layer->SetScaled(true);
-    layer->SetLocation(TFloatRect{});
-    layer->Tag = ATag;
-    layer->OnPaint = [AColor](TCustomLayer* ASender, QPainter& ABuffer) {
-        const TFloatRect rect = static_cast<TPositionedLayer*>(ASender)->GetAdjustedLocation();
-        if (!rect.IsEmpty())
-            DrawFrameRect(ABuffer, TruncatedRect(rect), AColor);
-    };
-    return layer;
-}
 
 void PaintAim(TCustomLayer* ASender, QPainter& ABuffer) {
     const QRect r = TruncatedRect(static_cast<TPositionedLayer*>(ASender)->GetAdjustedLocation());
@@ -122,15 +104,11 @@ TSelectAndPlaceForm::TSelectAndPlaceForm(QWidget* AOwner) : TUIStateForm(AOwner)
         if (ShowWarningYesNoCaption(this, windowTitle(), Text("RESET_QUESTION_PROMPT")) == IDYES)
             Reset();
     });
+    FPlaces = new TPlaceBoardView(FScrollView, TPlaceBoard::brCandidate);
+    FPlaces->OnChanged = [this] { FWasActivity = true; };
     connect(FScrollView, &TLayerImageView::MouseDown, this,
-            [this](Qt::MouseButton AButton, Qt::KeyboardModifiers, int AX, int AY, TCustomLayer* ALayer) {
-                MouseDown(AButton, AX, AY, ALayer);
-            });
-    connect(FScrollView, &TLayerImageView::MouseMove, this,
-            [this](Qt::KeyboardModifiers, int AX, int AY, TCustomLayer*) { MouseMove(AX, AY); });
-    connect(FScrollView, &TLayerImageView::MouseUp, this,
             [this](Qt::MouseButton AButton, Qt::KeyboardModifiers, int AX, int AY, TCustomLayer*) {
-                MouseUp(AButton, AX, AY);
+                MouseDown(AButton, AX, AY);
             });
 }
 
@@ -141,18 +119,15 @@ void TSelectAndPlaceForm::Clear() {
     FScrollView->Layers().Clear();
     FScrollView->ClearBitmap();
     FBackground = QImage();
-    FPlaceLayers.clear();
-    FHoleLayers.clear();
-    FTargetMarkerLayer = FSourceMarkerLayer = FAimLayer = nullptr;
+    FPlaces->Clear();
+    FAimLayer = nullptr;
     AnswerIsVisible = false;
+    FPlaces->ReadOnly = false;
     FDragDropType = dtSingleInstance;
     FQuestionType = qtSelectAndPlace;
     FWasActivity = false;
     FForm = {};
-    FBoard.Load({}, true, TPlaceBoard::brCandidate);
     // An empty answer is never judged by the last question's box.
-    FIsDragging = false;
-    FDragged = -1;
     FCurrentAimPosition = QPoint(-1, -1);
     FAnswerRect = TPointAndShootCorrectAnswer{};
     FAnswerRect.Written = false;
@@ -164,7 +139,7 @@ void TSelectAndPlaceForm::LoadQuestion(TImageQuestion& AQuestion) {
     if (FQuestionType == qtSelectAndPlace) {
         FForm = TSelectAndPlaceQuestionForm::Decode(AQuestion);
         LoadBackgroundImage(AQuestion.BackgroundImage(), AQuestion.ImageType);
-        BuildPlaces();
+        FPlaces->Load(FForm.Data, FForm.SingleInstance);
     } else {
         FAnswerRect = TPointAndShootCorrectAnswer::Decode(AQuestion);
         LoadBackgroundImage(AQuestion.BackgroundImage(), AQuestion.ImageType);
@@ -182,10 +157,7 @@ void TSelectAndPlaceForm::LoadBackgroundImage(const TMemoryStream& AImage, quint
     if (!FBackground.isNull()) {
         resize(FBackground.width() + 2 * kBorderWidth,
                FBackground.height() + kBottomLineHeight + kButtonsHeight + 2 * kBorderWidth);
-        if (FQuestionType == qtSelectAndPlace) {
-            FTargetMarkerLayer = AddMarker(FScrollView->Layers(), kTargetMarkerTag, QColor(255, 0, 0));
-            FSourceMarkerLayer = AddMarker(FScrollView->Layers(), kSourceMarkerTag, QColor(0, 0, 255));
-        } else {
+        if (FQuestionType == qtPointAndShoot) {
             FAimLayer = FScrollView->Layers().Add<TPositionedLayer>();
             FAimLayer->SetScaled(true);
             FAimLayer->SetLocation(TFloatRect{2, 2, 27, 27});
@@ -195,156 +167,14 @@ void TSelectAndPlaceForm::LoadBackgroundImage(const TMemoryStream& AImage, quint
     }
 }
 
-QImage TSelectAndPlaceForm::CutOut(const TKindRect& ARect) const {
-    const QRect r = PixelRect(ARect);
-    QImage image(std::max(r.width(), 1), std::max(r.height(), 1), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.drawImage(QPoint(0, 0), FBackground, r);
-    return image;
-}
+const TPlaceBoard& TSelectAndPlaceForm::Board() const { return FPlaces->Board(); }
 
-void TSelectAndPlaceForm::BuildPlaces() {
-    FBoard.Load(FForm.Data, FForm.SingleInstance, TPlaceBoard::brCandidate);
-    if (FBackground.isNull())
+void TSelectAndPlaceForm::MouseDown(Qt::MouseButton AButton, int AX, int AY) {
+    if (AnswerIsVisible || AButton != Qt::LeftButton || FQuestionType != qtPointAndShoot)
         return;
-    const int n = FForm.Data.PlaceCount();
-    TLayerCollection& layers = FScrollView->Layers();
-    // Below everything the targets and the holes, the objects above them.
-    const auto addLayer = [&](const TKindRect& ARect, const QImage& AContent, int ATag) {
-        auto* layer = layers.Insert<TBitmapLayer>(0);
-        layer->SetScaled(true);
-        layer->SetMouseEvents(true);
-        layer->SetBitmap(AContent);
-        layer->SetLocation(FloatRect(ARect));
-        layer->Tag = ATag;
-        return layer;
-    };
-    FPlaceLayers.assign(size_t(n), nullptr);
-    FHoleLayers.assign(size_t(n), nullptr);
-    for (int i = n - 1; i >= 0; --i) {
-        const TSelectAndPlacePlace& place = FForm.Data.Places[size_t(i)];
-        if (place.PlaceType == sppSourceObject)
-            FPlaceLayers[size_t(i)] = addLayer(place.Rect, CutOut(place.Rect), i);
-    }
-    for (int i = n - 1; i >= 0; --i) {
-        const TSelectAndPlacePlace& place = FForm.Data.Places[size_t(i)];
-        if (place.PlaceType == sppSourceObject) {
-            QImage slot(std::max(PixelRect(place.Rect).width(), 1), std::max(PixelRect(place.Rect).height(), 1),
-                        QImage::Format_ARGB32_Premultiplied);
-            slot.fill(WindowColor());
-            FHoleLayers[size_t(i)] = addLayer(place.Rect, slot, i);
-        } else {
-            FPlaceLayers[size_t(i)] = addLayer(place.Rect, CutOut(place.Rect), i);
-        }
-    }
-    SyncLayers();
-}
-
-void TSelectAndPlaceForm::SyncLayers() {
-    const int n = std::min<int>(FForm.Data.PlaceCount(), int(FPlaceLayers.size()));
-    for (int i = 0; i < n; ++i) {
-        const TSelectAndPlacePlace& place = FForm.Data.Places[size_t(i)];
-        TBitmapLayer* layer = FPlaceLayers[size_t(i)];
-        if (!layer)
-            continue;
-        if (place.PlaceType == sppSourceObject) {
-            FHoleLayers[size_t(i)]->SetVisible(FBoard.ShowsHole(i));
-            const int standsOn = FBoard.SingleInstance() ? FBoard.StandsOn(i) : i;
-            const int at = standsOn >= 0 ? standsOn : i;
-            layer->SetLocation(FloatRect(FForm.Data.Places[size_t(at)].Rect));
-            if (at != i)
-                layer->BringToFront();
-        } else if (!FBoard.SingleInstance()) {
-            // A copy is drawn stretched over the whole place, as a live drop.
-            const int held = FBoard.Holding(i);
-            QImage content = CutOut(place.Rect);
-            if (held >= 0) {
-                QPainter painter(&content);
-                painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-                painter.drawImage(content.rect(), CutOut(FForm.Data.Places[size_t(held)].Rect));
-            }
-            layer->SetBitmap(content);
-        }
-    }
-    if (FTargetMarkerLayer)
-        FTargetMarkerLayer->BringToFront();
-    if (FSourceMarkerLayer)
-        FSourceMarkerLayer->BringToFront();
-    FScrollView->Changed();
-}
-
-void TSelectAndPlaceForm::HideMarkers() {
-    if (FTargetMarkerLayer)
-        FTargetMarkerLayer->SetLocation(TFloatRect{});
-    if (FSourceMarkerLayer)
-        FSourceMarkerLayer->SetLocation(TFloatRect{});
-}
-
-void TSelectAndPlaceForm::MouseDown(Qt::MouseButton AButton, int AX, int AY, TCustomLayer* ALayer) {
-    if (AnswerIsVisible || AButton != Qt::LeftButton || FIsDragging)
-        return;
-    if (FQuestionType == qtPointAndShoot) {
-        const QPointF p = FScrollView->ControlToBitmap(QPointF(AX, AY));
-        AimAt(QPoint(int(std::floor(p.x())), int(std::floor(p.y()))));
-        FWasActivity = true;
-        return;
-    }
-    if (!ALayer || ALayer->Tag < 0 || ALayer->Tag >= int(FPlaceLayers.size()))
-        return;
-    const int place = ALayer->Tag;
-    if (ALayer != FPlaceLayers[size_t(place)] || !FBoard.CanDrag(place))
-        return;
-    FIsDragging = true;
-    FDragged = place;
-    ALayer->SetCursor(Qt::DragMoveCursor);
-    if (FSourceMarkerLayer) {
-        FSourceMarkerLayer->SetLocation(static_cast<TPositionedLayer*>(ALayer)->Location());
-        FSourceMarkerLayer->BringToFront();
-    }
-}
-
-void TSelectAndPlaceForm::MouseMove(int AX, int AY) {
-    if (!FIsDragging)
-        return;
-    TCustomLayer* under = FScrollView->Layers().FindLayerAtPos(AX, AY, loVisible);
-    TBitmapLayer* dragged = FPlaceLayers[size_t(FDragged)];
-    if (!under) {
-        if (FTargetMarkerLayer)
-            FTargetMarkerLayer->SetLocation(TFloatRect{});
-        dragged->SetCursor(Qt::DragMoveCursor);
-        return;
-    }
-    if (under->Tag < 0)
-        return;
-    const int target = under->Tag;
-    const bool onHole = target < int(FHoleLayers.size()) && under == FHoleLayers[size_t(target)];
-    if (FTargetMarkerLayer && FBoard.MarksTarget(FDragged, target, onHole)) {
-        FTargetMarkerLayer->SetLocation(FloatRect(FForm.Data.Places[size_t(target)].Rect));
-        FTargetMarkerLayer->BringToFront();
-    }
-    dragged->SetCursor(FBoard.SameGroup(FDragged, target) ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
-}
-
-void TSelectAndPlaceForm::MouseUp(Qt::MouseButton AButton, int AX, int AY) {
-    if (AButton == Qt::RightButton)
-        FScrollView->Layers().SetMouseListener(nullptr);
-    if (!FIsDragging)
-        return;
-    const int dragged = FDragged;
-    FIsDragging = false;
-    FDragged = -1;
-    FPlaceLayers[size_t(dragged)]->SetCursor(Qt::ArrowCursor);
-    HideMarkers();
-    TCustomLayer* found = FScrollView->Layers().FindLayerAtPos(AX, AY, loVisible);
-    if (!found || found->Tag < 0 || found == FPlaceLayers[size_t(dragged)])
-        return;
-    const int target = found->Tag;
-    const bool onHole = target < int(FHoleLayers.size()) && found == FHoleLayers[size_t(target)];
-    if (FBoard.Drop(dragged, target, onHole)) {
-        FWasActivity = true;
-        SyncLayers();
-    }
+    const QPointF p = FScrollView->ControlToBitmap(QPointF(AX, AY));
+    AimAt(QPoint(int(std::floor(p.x())), int(std::floor(p.y()))));
+    FWasActivity = true;
 }
 
 void TSelectAndPlaceForm::AimAt(QPoint APoint) {
@@ -358,8 +188,8 @@ void TSelectAndPlaceForm::AimAt(QPoint APoint) {
 
 void TSelectAndPlaceForm::Reset() {
     if (FQuestionType == qtSelectAndPlace) {
-        FBoard.Reset();
-        SyncLayers();
+        FPlaces->Board().Reset();
+        FPlaces->Sync();
     } else {
         AimAt(kAimHome);
     }
@@ -371,7 +201,7 @@ void TSelectAndPlaceForm::SaveState(TStream* ADestStream) const {
         return;
     QByteArray bytes;
     if (FQuestionType == qtSelectAndPlace) {
-        bytes = FBoard.Answer(FWasActivity).Encode();
+        bytes = Board().Answer(FWasActivity).Encode();
     } else {
         TPointAndShootAnswer answer;
         answer.X = FCurrentAimPosition.x();
@@ -399,9 +229,9 @@ void TSelectAndPlaceForm::LoadState(TStream* ASourceStream) {
         const auto answer = TSelectAndPlaceAnswer::Decode(bytes, FForm.Data, FForm.SingleInstance);
         if (!answer)
             return;
-        FBoard.SetHoldings(answer->Holdings);
+        FPlaces->Board().SetHoldings(answer->Holdings);
         FWasActivity = answer->Activity;
-        SyncLayers();
+        FPlaces->Sync();
     } else {
         const auto answer = TPointAndShootAnswer::Decode(bytes);
         if (!answer)
@@ -421,7 +251,7 @@ bool TSelectAndPlaceForm::PointAndShotIsRight() const {
 
 int TSelectAndPlaceForm::GetUserScore(int AComplexity) const {
     if (FQuestionType == qtSelectAndPlace)
-        return FBoard.Answer(FWasActivity).Score(FForm.Data, FForm.Correct, AComplexity);
+        return Board().Answer(FWasActivity).Score(FForm.Data, FForm.Correct, AComplexity);
     if (FQuestionType == qtPointAndShoot)
         return PointAndShotIsRight() ? AComplexity : 0;
     return AComplexity;
@@ -465,6 +295,7 @@ void TSelectAndPlaceForm::showEvent(QShowEvent* AEvent) {
         caption += QStringLiteral(" - ") + Text("YOUR_RESPONSE_CAPTION");
     setWindowTitle(caption);
     FResetButton->setEnabled(!AnswerIsVisible);
+    FPlaces->ReadOnly = AnswerIsVisible;
     FResetButton->setText(Text("acReset"));
     FScrollView->setFocus();
     TUIStateForm::showEvent(AEvent);

@@ -23,6 +23,7 @@ class QPushButton;
 namespace zel {
 
 class TBitmapLayer;
+class TPlaceBoardView;
 class TCustomLayer;
 class TNewScrollView32;
 class TPositionedLayer;
@@ -52,12 +53,11 @@ public:
 
     bool WasActivity() const { return FWasActivity; }
     quint8 QuestionType() const { return FQuestionType; }
-    const TPlaceBoard& Board() const { return FBoard; }
+    const TPlaceBoard& Board() const;
+    TPlaceBoardView* Places() const { return FPlaces; }
     QPoint CurrentAimPosition() const { return FCurrentAimPosition; }
     TNewScrollView32* ScrollView() const { return FScrollView; }
     QPushButton* ResetButton() const { return FResetButton; }
-    // The layer showing a place's picture (a source object's moves with it).
-    TBitmapLayer* PlaceLayer(int AIndex) const { return FPlaceLayers.at(size_t(AIndex)); }
     TPositionedLayer* AimLayer() const { return FAimLayer; }
     void AimAt(QPoint APoint);
 
@@ -67,14 +67,7 @@ protected:
 
 private:
     void LoadBackgroundImage(const TMemoryStream& AImage, quint8 AType);
-    void BuildPlaces();
-    // Puts every place layer where the board says.
-    void SyncLayers();
-    QImage CutOut(const TKindRect& ARect) const;
-    void MouseDown(Qt::MouseButton AButton, int AX, int AY, TCustomLayer* ALayer);
-    void MouseMove(int AX, int AY);
-    void MouseUp(Qt::MouseButton AButton, int AX, int AY);
-    void HideMarkers();
+    void MouseDown(Qt::MouseButton AButton, int AX, int AY);
 
     TNewScrollView32* FScrollView;
     QPushButton* FResetButton;
@@ -84,14 +77,8 @@ private:
     quint8 FQuestionType = qtSelectAndPlace;
     bool FWasActivity = false;
     TSelectAndPlaceQuestionForm FForm;
-    TPlaceBoard FBoard;
-    std::vector<TBitmapLayer*> FPlaceLayers;
-    std::vector<TBitmapLayer*> FHoleLayers;
-    TPositionedLayer* FTargetMarkerLayer = nullptr;
-    TPositionedLayer* FSourceMarkerLayer = nullptr;
+    TPlaceBoardView* FPlaces;
     TPositionedLayer* FAimLayer = nullptr;
-    bool FIsDragging = false;
-    int FDragged = -1;
     QPoint FCurrentAimPosition{-1, -1};
     TPointAndShootCorrectAnswer FAnswerRect;
 };

@@ -4,6 +4,7 @@
 // code (PNG pictures of plain colours) and int32 rows as the kinds store
 // them.
 
+#include "editors/RichViewEditWrapperUnit.h"
 #include "model/ZELQuestion.h"
 #include "model/ZELStream.h"
 
@@ -47,6 +48,13 @@ inline std::unique_ptr<TImageQuestion> PictureQuestion(quint8 AType, const QImag
     }
     question->QuestionData().SetBytes(AData);
     question->CorrectAnswerData().SetBytes(ACorrect);
+    // Empty question and explanation blocks, as the editors write them.
+    TCellStack editor;
+    TRichViewEditWrapper wrapper(&editor);
+    TMemoryStream none;
+    wrapper.LoadQuestionTextZEL30Format(none);
+    wrapper.SetRequireSaving(true);
+    wrapper.SaveQuestionText(question->QuestionTextStream());
     return question;
 }
 

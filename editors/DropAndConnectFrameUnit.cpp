@@ -1,0 +1,441 @@
+#include "editors/DropAndConnectFrameUnit.h"
+
+#include "editors/DropAndConnectDialogsUnit.h"
+#include "editors/RichViewEditWrapperUnit.h"
+#include "editors/core/EditorPrompter.h"
+#include "editors/core/PropertyGrid.h"
+#include "editors/core/ZELPropertyManager.h"
+#include "model/ZELExceptions.h"
+#include "model/ZELQuestion.h"
+#include "platform/Texts.h"
+#include "services/FlatPanels.h"
+#include "services/TabSet.h"
+#include "services/base/MessageBoxes.h"
+#include "views/DropAndConnectEngine.h"
+#include "views/DropAndConnectViewFrameUnit.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QShortcut>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace zel {
+
+namespace {
+
+QString Text(const char* AKey) { return LocalizedText(QString::fromLatin1(AKey)); }
+
+constexpr int kMinBoxSide = 20;
+constexpr int kMaxBoxSide = 200;
+
+}  // namespace
+
+// ---- question and answer tab ----
+
+TDropAndConnectQuestionFrame::TDropAndConnectQuestionFrame(QWidget* AOwner, TEditorPrompter* APrompter)
+    : QWidget(AOwner) {
+    setObjectName(QStringLiteral("DropAndConnectQuestionFrame"));
+    FSplitter = new QSplitter(Qt::Vertical, this);
+    FSplitter->setObjectName(QStringLiteral("HorizontalSplitter"));
+    FSplitter->setChildrenCollapsible(false);
+    FQuestionRichViewEdit = new TCellStack(FSplitter);
+    FQuestionRichViewEdit->setObjectName(QStringLiteral("QuestionRichViewEdit"));
+    FRichViewEditWrapper = new TRichViewEditWrapper(FQuestionRichViewEdit, APrompter);
+    FRichViewEditWrapper->setParent(this);
+    FRichViewEditWrapper->OnContentChanged = [this](QObject*) {
+        if (OnContentChanged)
+            OnContentChanged();
+    };
+    FDragArea = new TFlatScrollBox(FSplitter);
+    FDragArea->setObjectName(QStringLiteral("DragArea"));
+    FDragArea->setFont(QFont(QStringLiteral("Arial"), 9));
+    FSplitter->addWidget(FQuestionRichViewEdit);
+    FSplitter->addWidget(FDragArea);
+    FSplitter->setSizes({135, 400});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FSplitter);
+    connect(FSplitter, &QSplitter::splitterMoved, this, [this] {
+        if (OnSplitterMoved)
+            OnSplitterMoved(SplitterHeight());
+    });
+
+    FBoxPopUpMenu = new QMenu(this);
+    FBoxPopUpMenu->setObjectName(QStringLiteral("BoxPopUpMenu"));
+    FRelationshipPopupMenu = new QMenu(this);
+    FRelationshipPopupMenu->setObjectName(QStringLiteral("RelationshipPopupMenu"));
+    FReverseAction = FRelationshipPopupMenu->addAction(Text("mnuRelationshipReverse"));
+    FReverseAction->setObjectName(QStringLiteral("mnuRelationshipReverse"));
+    QAction* deleteRelationship = FRelationshipPopupMenu->addAction(Text("mnuRelationshipDelete"));
+    deleteRelationship->setObjectName(QStringLiteral("mnuRelationshipDelete"));
+    FDropAndConnectEngine = std::make_unique<TDropAndConnectEngine>(this, FDragArea, FRelationshipPopupMenu,
+                                                                    FBoxPopUpMenu);
+    FDropAndConnectEngine->OnContentChanged = [this](QObject*) {
+        if (OnContentChanged)
+            OnContentChanged();
+    };
+    QAction* deleteBox = FBoxPopUpMenu->addAction(Text("mnuBoxDelete"));
+    deleteBox->setObjectName(QStringLiteral("mnuBoxDelete"));
+    connect(deleteBox, &QAction::triggered, this, [this] {
+        if (TBoxControl* box = FDropAndConnectEngine->SelectedBox1())
+            FDropAndConnectEngine->DeleteBox(box);
+    });
+    connect(FRelationshipPopupMenu, &QMenu::aboutToShow, this, [this] {
+        TRelationship* relationship = FDropAndConnectEngine->SelectedRelationship();
+        FReverseAction->setVisible(relationship && relationship->Connector() &&
+                                   relationship->Connector()->HasDirection());
+    });
+    connect(FReverseAction, &QAction::triggered, this, [this] {
+        if (TRelationship* relationship = FDropAndConnectEngine->SelectedRelationship())
+            FDropAndConnectEngine->ReverseRelationship(relationship);
+    });
+    const auto deleteSelected = [this] {
+        if (TRelationship* relationship = FDropAndConnectEngine->SelectedRelationship())
+            FDropAndConnectEngine->DeleteRelationship(relationship);
+    };
+    connect(deleteRelationship, &QAction::triggered, this, deleteSelected);
+    // Delete removes the selected connection only in the drag area; in the
+    // text it deletes text.
+    auto* deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), FDragArea);
+    deleteKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(deleteKey, &QShortcut::activated, this, deleteSelected);
+
+    FDragAreaPopUpMenu = new QMenu(this);
+    FDragAreaPopUpMenu->setObjectName(QStringLiteral("DragAreaPopUpMenu"));
+    FDragAreaPopUpMenu->addAction(Text("mnuDragAreaBoxes"), this, [this] { EditObjectsCollection(); })
+        ->setObjectName(QStringLiteral("mnuDragAreaBoxes"));
+    FDragAreaPopUpMenu->addAction(Text("mnuDragAreaConnectors"), this, [this] { EditConnectorsCollection(); })
+        ->setObjectName(QStringLiteral("mnuDragAreaConnectors"));
+    FDragAreaPopUpMenu->addSeparator();
+    FDragAreaPopUpMenu->addAction(Text("mnuDragAreaReset"), this, [this] { ResetAnswer(); })
+        ->setObjectName(QStringLiteral("mnuDragAreaReset"));
+    FDragArea->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FDragArea, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& APos) { FDragAreaPopUpMenu->popup(FDragArea->mapToGlobal(APos)); });
+}
+
+TDropAndConnectQuestionFrame::~TDropAndConnectQuestionFrame() { FDropAndConnectEngine.reset(); }
+
+int TDropAndConnectQuestionFrame::SplitterHeight() const { return FQuestionRichViewEdit->height(); }
+
+void TDropAndConnectQuestionFrame::SetSplitterHeight(int AValue) {
+    const QList<int> sizes = FSplitter->sizes();
+    const int total = std::max(sizes.value(0) + sizes.value(1), AValue + 50);
+    FSplitter->setSizes({AValue, total - AValue});
+}
+
+int TDropAndConnectQuestionFrame::BoxCount() const { return FDropAndConnectEngine->BoxCount(); }
+int TDropAndConnectQuestionFrame::ConnectorCount() const { return FDropAndConnectEngine->ConnectorCount(); }
+
+void TDropAndConnectQuestionFrame::SetObjectWidth(int AValue) {
+    FDropAndConnectEngine->SetBoxWidth(AValue);
+    FDropAndConnectEngine->OnContentChangedLocal(this);
+}
+
+void TDropAndConnectQuestionFrame::SetObjectHeight(int AValue) {
+    FDropAndConnectEngine->SetBoxHeight(AValue);
+    FDropAndConnectEngine->OnContentChangedLocal(this);
+}
+
+void TDropAndConnectQuestionFrame::Clear() {
+    FRichViewEditWrapper->Clear();
+    FDropAndConnectEngine->Clear();
+    FQuestion = nullptr;
+}
+
+void TDropAndConnectQuestionFrame::LoadQuestion(TDropAndConnectQuestion* AQuestion) {
+    Clear();
+    if (!AQuestion)
+        return;
+    FRichViewEditWrapper->LoadQuestionTextOfVersion(AQuestion->QuestionTextStream(), AQuestion->FormatVersion);
+    try {
+        FDropAndConnectEngine->LoadQuestionAndAnswerData(*AQuestion);
+    } catch (const EZELIncorrectFileFormat&) {
+        // Damaged data stay stored as they are: nothing is shown to edit.
+        FDropAndConnectEngine->Clear();
+        ShowError(window(), LocalizedText(QStringLiteral("INVALID_FILE_FORMAT")));
+        FQuestion = nullptr;
+        return;
+    }
+    FQuestion = AQuestion;
+}
+
+void TDropAndConnectQuestionFrame::SaveQuestion(TDropAndConnectQuestion* AQuestion) {
+    if (!AQuestion)
+        return;
+    FRichViewEditWrapper->SaveQuestionText(AQuestion->QuestionTextStream());
+    if (FQuestion == AQuestion)
+        FDropAndConnectEngine->SaveQuestionAndAnswerDataZEL30Format(*AQuestion);
+}
+
+void TDropAndConnectQuestionFrame::BeginEdit() { FRichViewEditWrapper->BeginEdit(); }
+
+void TDropAndConnectQuestionFrame::EditObjectsCollection() {
+    TDropAndConnectObjectEditorForm form(this);
+    form.LoadObjects(FDropAndConnectEngine.get());
+    form.exec();
+}
+
+void TDropAndConnectQuestionFrame::EditConnectorsCollection() {
+    TDropAndConnectConnectorEditorForm form(this);
+    form.LoadConnectors(FDropAndConnectEngine.get());
+    form.exec();
+}
+
+void TDropAndConnectQuestionFrame::ResetAnswer() {
+    if (ShowWarningYesNoCaption(window(), Text("DROP_AND_CONNECT"), Text("RESET_QUESTION_PROMPT")) == IDYES)
+        FDropAndConnectEngine->Reset();
+}
+
+// ---- the page ----
+
+TDropAndConnectFrame::TDropAndConnectFrame(QWidget* AOwner) : TDesignFrame(AOwner) {
+    setObjectName(QStringLiteral("DropAndConnectFrame"));
+}
+
+TDropAndConnectQuestion* TDropAndConnectFrame::DropQuestion() const {
+    return dynamic_cast<TDropAndConnectQuestion*>(FQuestion);
+}
+
+int TDropAndConnectFrame::TabIndex() const { return FTabSet ? FTabSet->TabIndex() : 0; }
+
+void TDropAndConnectFrame::Clear() {
+    TDesignFrame::Clear();
+    FCatObject = FIObjectHeightItem = FIObjectWidthItem = FIObjectsItem = FIConnectorsItem = FIConnectorsTitleItem =
+        nullptr;
+    if (FQuestionFrame)
+        FQuestionFrame->Clear();
+    if (FPreviewFrame)
+        FPreviewFrame->Clear();
+}
+
+bool TDropAndConnectFrame::GetAllowScroll() { return !FPreviewFrame || !FPreviewFrame->OpenedWindow(); }
+
+void TDropAndConnectFrame::FillTabs(QStringList& ATabs) {
+    ATabs << Text("QUESTION_AND_ANSWER_TAB_TITLE") << Text("PREVIEW_TAB_TITLE");
+}
+
+void TDropAndConnectFrame::TabSetChange(int ANewTab, bool& AAllowChange) {
+    if (DropQuestion() && ANewTab == 1)
+        UpdatePreview();
+    TDesignFrame::TabSetChange(ANewTab, AAllowChange);
+}
+
+QWidget* TDropAndConnectFrame::GetPagedControl(int AIndex) {
+    return AIndex == 0 ? static_cast<QWidget*>(FQuestionFrame) : AIndex == 1 ? FPreviewFrame : nullptr;
+}
+
+void TDropAndConnectFrame::SetCurrentTab(TFrameTab AValue) {
+    TDesignFrame::SetCurrentTab(AValue);
+    if (FTabSet && AValue != dtAnswer)
+        FTabSet->SetTabIndex(AValue == dtPreview ? 1 : 0);
+}
+
+void TDropAndConnectFrame::InspectorItemSelected() {
+    TDesignFrame::InspectorItemSelected();
+    if (!PropertyManagerLink || !PropertyInspectorLink)
+        return;
+    const TPropertyRow* row = PropertyInspectorLink->Selected();
+    if (!row)
+        return;
+    const char* key = row == FIObjectHeightItem      ? "HEIGHT_PROPERTY_DESC"
+                      : row == FIObjectWidthItem     ? "WIDTH_PROPERTY_DESC"
+                      : row == FIConnectorsItem      ? "CONNECTORS_PROPERTY_DESC"
+                      : row == FIObjectsItem         ? "OBJECTS_PROPERTY_DESC"
+                      : row == FIConnectorsTitleItem ? "CONNECTORS_TITLE_PROPERTY_DESC"
+                                                     : nullptr;
+    if (key)
+        PropertyManagerLink->SetLabels(row->DisplayName, Text(key));
+}
+
+bool TDropAndConnectFrame::GetPreviewIsActive() { return TabIndex() == 1; }
+
+int TDropAndConnectFrame::GetSplitterHeight() { return FQuestionFrame ? FQuestionFrame->SplitterHeight() : 100; }
+
+void TDropAndConnectFrame::SetSplitterHeight(int AValue) {
+    if (FQuestionFrame)
+        FQuestionFrame->SetSplitterHeight(AValue);
+    if (FPreviewFrame)
+        FPreviewFrame->SetSplitterHeight(AValue);
+}
+
+TFrameTab TDropAndConnectFrame::TabIndexToFrameTab(int AIndex) { return AIndex == 1 ? dtPreview : dtQuestion; }
+
+TRichViewEditWrapper* TDropAndConnectFrame::GetRichViewEditWrapper() {
+    return FQuestionFrame ? FQuestionFrame->RichViewEditWrapper() : nullptr;
+}
+
+void TDropAndConnectFrame::InitializeControls() {
+    TDesignFrame::InitializeControls();
+    FQuestionFrame = new TDropAndConnectQuestionFrame(this, PrompterLink);
+    FQuestionFrame->hide();
+    FQuestionFrame->QuestionRichViewEdit()->SetStyle(StyleLink);
+    FQuestionFrame->OnContentChanged = [this] { ContentChanged(); };
+    FQuestionFrame->OnSplitterMoved = [this](int AHeight) {
+        if (OnSplitterMovedLink)
+            OnSplitterMovedLink(this, AHeight);
+    };
+    TRichViewEditWrapper* wrapper = FQuestionFrame->RichViewEditWrapper();
+    wrapper->OnTextEnter = OnTextEnterLink;
+    wrapper->OnFrameLeave = OnFrameLeaveLink;
+    connect(FQuestionFrame->QuestionRichViewEdit(), &TCellStack::CellMade, this, [this](TZELdit* ACell) {
+        ACell->SetPopupMenu(TextEditorPopUpMenuLink);
+        connect(ACell, &TZELdit::PopupRequested, this, [this](TZELdit* AEditor) { SpellingPopup(AEditor); });
+        AttachSpelling(ACell);
+    });
+    FPreviewFrame = new TDropAndConnectViewFrame(this, TViewFrameBuild::vfbDesigner);
+    FPreviewFrame->hide();
+    FPreviewFrame->SetStyle(StyleLink);
+    FPreviewFrame->ShowAnswerButtonVisible = true;
+    connect(FPreviewFrame, &TViewFrame::OnSplitterMoved, this, [this](int AHeight) {
+        if (OnSplitterMovedLink)
+            OnSplitterMovedLink(this, AHeight);
+    });
+}
+
+void TDropAndConnectFrame::BeginEdit() {
+    if (FQuestionFrame)
+        FQuestionFrame->BeginEdit();
+}
+
+void TDropAndConnectFrame::LoadObject(TTreeNodeHolder* AObject) {
+    TDesignFrame::LoadObject(AObject);
+    TDropAndConnectQuestion* question = DropQuestion();
+    if (!question)
+        return;
+    FQuestionFrame->LoadQuestion(question);
+    if (GetPreviewIsActive())
+        UpdatePreview();
+}
+
+void TDropAndConnectFrame::SaveObject(TTreeNodeHolder* AObject) {
+    if (auto* question = dynamic_cast<TDropAndConnectQuestion*>(AObject))
+        FQuestionFrame->SaveQuestion(question);
+}
+
+void TDropAndConnectFrame::UpdatePreview() {
+    TDropAndConnectQuestion* question = DropQuestion();
+    if (!question || !FPreviewFrame)
+        return;
+    FQuestionFrame->SaveQuestion(question);
+    try {
+        FPreviewFrame->LoadObject(question, QString(), nullptr, false, false);
+    } catch (const EZELException& AError) {
+        ShowError(window(), AError.Message());
+    }
+}
+
+void TDropAndConnectFrame::RefreshCollectionRows() {
+    const auto collection = [](int ACount) {
+        return LocalizedText(ACount > 0 ? QStringLiteral("PROPERTY_COLLECTION") : QStringLiteral("PROPERTY_EMPTY"));
+    };
+    if (FIConnectorsItem)
+        FIConnectorsItem->SetValue(collection(FQuestionFrame->ConnectorCount()));
+    if (FIObjectsItem)
+        FIObjectsItem->SetValue(collection(FQuestionFrame->BoxCount()));
+}
+
+void TDropAndConnectFrame::LoadInspectorProperties() {
+    TDesignFrame::LoadInspectorProperties();
+    FCatObject = FIObjectHeightItem = FIObjectWidthItem = FIObjectsItem = FIConnectorsItem = FIConnectorsTitleItem =
+        nullptr;
+    TDropAndConnectQuestion* question = DropQuestion();
+    TPropertyGrid* grid = PropertyInspectorLink;
+    if (!question || !grid)
+        return;
+    const bool alpha = grid->CategoryType() == iktAlpha;
+    TPropertyRow* parent = alpha ? &grid->Root() : (FRows ? FRows->ParentRow() : nullptr);
+    if (!parent)
+        parent = &grid->Root();
+    TPropertyRow* objectParent = parent;
+    if (!alpha) {
+        FCatObject = grid->AddCategory(&grid->Root(), Text("PROPERTY_CATEGORY_OBJECT"));
+        FCatObject->SortByName = true;
+        objectParent = FCatObject;
+    }
+    TDropAndConnectEngine* engine = FQuestionFrame->Engine();
+    FIConnectorsItem = grid->AddRow(parent, prkButton, Text("CONNECTORS_PROPERTY"));
+    FIConnectorsItem->OnEditButton = [this] {
+        FQuestionFrame->EditConnectorsCollection();
+        RefreshCollectionRows();
+        if (GetPreviewIsActive())
+            UpdatePreview();
+    };
+    FIConnectorsTitleItem =
+        grid->AddRow(parent, prkText, Text("CONNECTORS_TITLE_PROPERTY"), engine->ConnectorWindowCaption());
+    FIConnectorsTitleItem->OnAccept = [this](const QString& AText) {
+        SetConnectorsTitle(AText);
+        return true;
+    };
+    FIObjectsItem = grid->AddRow(parent, prkButton, Text("OBJECTS_PROPERTY"));
+    FIObjectsItem->OnEditButton = [this] {
+        FQuestionFrame->EditObjectsCollection();
+        RefreshCollectionRows();
+        if (GetPreviewIsActive())
+            UpdatePreview();
+    };
+    const auto sizeCheck = [this](const QString& AText, int& AValue) {
+        if (!ParseGridInteger(AText, AValue) || AValue < kMinBoxSide || AValue > kMaxBoxSide) {
+            ShowWarning(window(), IntegerPropertyWarning(kMinBoxSide, kMaxBoxSide));
+            return false;
+        }
+        return true;
+    };
+    FIObjectHeightItem = grid->AddRow(objectParent, prkInteger, Text("HEIGHT_PROPERTY_PROPERTY"),
+                                      QString::number(engine->BoxHeight()));
+    FIObjectHeightItem->OnAccept = [this, sizeCheck](const QString& AText) {
+        int value = 0;
+        if (!sizeCheck(AText, value))
+            return false;
+        SetObjectHeight(value);
+        return true;
+    };
+    FIObjectWidthItem = grid->AddRow(objectParent, prkInteger, Text("WIDTH_PROPERTY_PROPERTY"),
+                                     QString::number(engine->BoxWidth()));
+    FIObjectWidthItem->OnAccept = [this, sizeCheck](const QString& AText) {
+        int value = 0;
+        if (!sizeCheck(AText, value))
+            return false;
+        SetObjectWidth(value);
+        return true;
+    };
+    RefreshCollectionRows();
+}
+
+void TDropAndConnectFrame::SetConnectorsTitle(const QString& AValue) {
+    TDropAndConnectQuestion* question = DropQuestion();
+    if (!question)
+        return;
+    question->ConnectorWindowCaption = AValue;
+    FQuestionFrame->Engine()->SetConnectorWindowCaption(AValue);
+    if (GetPreviewIsActive())
+        UpdatePreview();
+    ContentChanged();
+}
+
+void TDropAndConnectFrame::SetObjectWidth(int AValue) {
+    if (!DropQuestion())
+        return;
+    FQuestionFrame->SetObjectWidth(AValue);
+    if (GetPreviewIsActive())
+        UpdatePreview();
+    ContentChanged();
+}
+
+void TDropAndConnectFrame::SetObjectHeight(int AValue) {
+    if (!DropQuestion())
+        return;
+    FQuestionFrame->SetObjectHeight(AValue);
+    if (GetPreviewIsActive())
+        UpdatePreview();
+    ContentChanged();
+}
+
+void TDropAndConnectFrame::MouseWheel(int AX, int AY, int ADelta) {
+    TDesignFrame::MouseWheel(AX, AY, ADelta);
+    if (TabIndex() == 1 && FPreviewFrame)
+        FPreviewFrame->MouseWheel(AX, AY, ADelta, 0);
+}
+
+}  // namespace zel

@@ -1,0 +1,132 @@
+#pragma once
+
+// The editor page of drop-and-connect questions (type 7),
+// TDropAndConnectFrame: the "Question and Answer" tab, where the author
+// builds the boxes and connectors (through the Objects and Connectors
+// dialogs) and draws the correct relationships in the drag area the
+// candidate will see, and the Preview tab (the designer's view of the
+// kind). The drop-and-connect engine does the drawing, dragging and
+// connecting; this page writes what it holds into the question:
+// QuestionData only when something changed, the correct answer and the
+// positions at every save.
+//
+// Driving it without the designer: set the TDesignFrame links (at least
+// PrompterLink; PropertyInspectorLink for the rows), InitializeControls(),
+// then LoadObject(question), SaveObject(question), LoadInspectorProperties().
+// The property manager uses SetConnectorsTitle, SetObjectWidth and
+// SetObjectHeight for several questions.
+
+#include "editors/DesignFrameUnit.h"
+
+#include <memory>
+
+class QMenu;
+class QSplitter;
+
+namespace zel {
+
+class TDropAndConnectEngine;
+class TDropAndConnectQuestion;
+class TDropAndConnectViewFrame;
+class TFlatScrollBox;
+class TRichViewEditWrapper;
+
+class TDropAndConnectQuestionFrame : public QWidget {
+    Q_OBJECT
+public:
+    TDropAndConnectQuestionFrame(QWidget* AOwner, TEditorPrompter* APrompter);
+    ~TDropAndConnectQuestionFrame() override;
+
+    std::function<void()> OnContentChanged;
+    std::function<void(int)> OnSplitterMoved;
+
+    void Clear();
+    void LoadQuestion(TDropAndConnectQuestion* AQuestion);
+    void SaveQuestion(TDropAndConnectQuestion* AQuestion);
+    void BeginEdit();
+    // The Objects and Connectors dialogs, modal.
+    void EditObjectsCollection();
+    void EditConnectorsCollection();
+    // The drag area's Reset: asks first.
+    void ResetAnswer();
+
+    TDropAndConnectEngine* Engine() const { return FDropAndConnectEngine.get(); }
+    TFlatScrollBox* DragArea() const { return FDragArea; }
+    TRichViewEditWrapper* RichViewEditWrapper() const { return FRichViewEditWrapper; }
+    TCellStack* QuestionRichViewEdit() const { return FQuestionRichViewEdit; }
+    QMenu* DragAreaPopUpMenu() const { return FDragAreaPopUpMenu; }
+    QMenu* RelationshipPopupMenu() const { return FRelationshipPopupMenu; }
+    int SplitterHeight() const;
+    void SetSplitterHeight(int AValue);
+    int BoxCount() const;
+    int ConnectorCount() const;
+    void SetObjectWidth(int AValue);
+    void SetObjectHeight(int AValue);
+
+private:
+    TCellStack* FQuestionRichViewEdit;
+    TRichViewEditWrapper* FRichViewEditWrapper;
+    QSplitter* FSplitter;
+    TFlatScrollBox* FDragArea;
+    QMenu* FBoxPopUpMenu;
+    QMenu* FDragAreaPopUpMenu;
+    QMenu* FRelationshipPopupMenu;
+    QAction* FReverseAction;
+    std::unique_ptr<TDropAndConnectEngine> FDropAndConnectEngine;
+    TDropAndConnectQuestion* FQuestion = nullptr;
+};
+
+class TDropAndConnectFrame : public TDesignFrame {
+    Q_OBJECT
+public:
+    explicit TDropAndConnectFrame(QWidget* AOwner = nullptr);
+
+    TDropAndConnectQuestionFrame* QuestionFrame() const { return FQuestionFrame; }
+    TDropAndConnectViewFrame* PreviewFrame() const { return FPreviewFrame; }
+    TDropAndConnectQuestion* DropQuestion() const;
+    TPropertyRow* ConnectorsItem() const { return FIConnectorsItem; }
+    TPropertyRow* ObjectsItem() const { return FIObjectsItem; }
+    TPropertyRow* ConnectorsTitleItem() const { return FIConnectorsTitleItem; }
+    TPropertyRow* ObjectHeightItem() const { return FIObjectHeightItem; }
+    TPropertyRow* ObjectWidthItem() const { return FIObjectWidthItem; }
+
+    void SetConnectorsTitle(const QString& AValue);
+    void SetObjectWidth(int AValue);
+    void SetObjectHeight(int AValue);
+
+    void Clear() override;
+    bool GetAllowScroll() override;
+    void FillTabs(QStringList& ATabs) override;
+    void TabSetChange(int ANewTab, bool& AAllowChange) override;
+    bool HasQuestionEditor() override { return false; }
+    QWidget* GetPagedControl(int AIndex) override;
+    void SetCurrentTab(TFrameTab AValue) override;
+    void InspectorItemSelected() override;
+    bool GetPreviewIsActive() override;
+    int GetSplitterHeight() override;
+    void SetSplitterHeight(int AValue) override;
+    TFrameTab TabIndexToFrameTab(int AIndex) override;
+    TRichViewEditWrapper* GetRichViewEditWrapper() override;
+    void InitializeControls() override;
+    void BeginEdit() override;
+    void LoadObject(TTreeNodeHolder* AObject) override;
+    void SaveObject(TTreeNodeHolder* AObject) override;
+    void UpdatePreview() override;
+    void LoadInspectorProperties() override;
+    void MouseWheel(int AX, int AY, int ADelta) override;
+
+private:
+    int TabIndex() const;
+    void RefreshCollectionRows();
+
+    TDropAndConnectQuestionFrame* FQuestionFrame = nullptr;
+    TDropAndConnectViewFrame* FPreviewFrame = nullptr;
+    TPropertyRow* FCatObject = nullptr;
+    TPropertyRow* FIObjectHeightItem = nullptr;
+    TPropertyRow* FIObjectWidthItem = nullptr;
+    TPropertyRow* FIObjectsItem = nullptr;
+    TPropertyRow* FIConnectorsItem = nullptr;
+    TPropertyRow* FIConnectorsTitleItem = nullptr;
+};
+
+}  // namespace zel

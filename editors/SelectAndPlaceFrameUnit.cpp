@@ -1,0 +1,550 @@
+#include "editors/SelectAndPlaceFrameUnit.h"
+
+#include "editors/BackgroundImageFormUnit.h"
+#include "editors/PlaceBoardView.h"
+#include "editors/RichViewEditWrapperUnit.h"
+#include "editors/SelectAndPlaceFormUnit.h"
+#include "editors/core/EditorPrompter.h"
+#include "editors/core/PropertyGrid.h"
+#include "editors/core/ZELPropertyManager.h"
+#include "model/ZELExceptions.h"
+#include "model/ZELQuestion.h"
+#include "platform/Texts.h"
+#include "services/TabSet.h"
+#include "services/base/MessageBoxes.h"
+#include "views/controls/SuperScrollBar.h"
+
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace zel {
+
+namespace {
+
+QString Text(const char* AKey) { return LocalizedText(QString::fromLatin1(AKey)); }
+
+const QColor kSourceColor(0, 0, 255);
+const QColor kTargetColor(255, 0, 0);
+
+void WheelScroll(QScrollArea* AArea, int AX, int AY, int ADelta) {
+    if (!AArea->rect().contains(AArea->mapFromGlobal(QPoint(AX, AY))))
+        return;
+    QScrollBar* bar = AArea->verticalScrollBar();
+    if (ADelta == -120)
+        bar->setValue(bar->value() + bar->singleStep());
+    else if (ADelta == 120)
+        bar->setValue(bar->value() - bar->singleStep());
+}
+
+}  // namespace
+
+// ---- question tab ----
+
+TSelectAndPlaceQuestionFrame::TSelectAndPlaceQuestionFrame(QWidget* AOwner, TEditorPrompter* APrompter)
+    : TImageQuestionFrame(AOwner, APrompter) {
+    setObjectName(QStringLiteral("SelectAndPlaceQuestionFrame"));
+    BuildPalette({{ptSourceObjectTool, QStringLiteral("tbAddSourceObject")},
+                  {ptTargetPlaceTool, QStringLiteral("tbAddTargetPlace")}},
+                 true);
+}
+
+void TSelectAndPlaceQuestionFrame::Clear() {
+    TImageQuestionFrame::Clear();
+    FPlaces.Clear();
+    FDataDamaged = false;
+}
+
+void TSelectAndPlaceQuestionFrame::LoadQuestion(TImageQuestion* AQuestion) {
+    Clear();
+    if (!AQuestion)
+        return;
+    RichViewEditWrapper()->LoadQuestionTextOfVersion(AQuestion->QuestionTextStream(), AQuestion->FormatVersion);
+    FRequireSaving = false;
+    FQuestion = AQuestion;
+    FPlaces.SingleInstance = AQuestion->DragDropType() == dtSingleInstance;
+    const bool picture = LoadBackground();
+    try {
+        const bool written = FPlaces.ReadPlaces(AQuestion->QuestionData().Bytes(), picture);
+        const bool answered = FPlaces.ReadCorrectAnswer(AQuestion->CorrectAnswerData().Bytes());
+        if (!written || !answered)
+            FRequireSaving = true;
+    } catch (const EZELIncorrectFileFormat&) {
+        // Damaged places are left as they are stored: no tools, no rewrite.
+        FPlaces.Clear();
+        FDataDamaged = true;
+        ShowError(window(), LocalizedText(QStringLiteral("INVALID_FILE_FORMAT")));
+    }
+    if (picture && !FDataDamaged)
+        CreateCreationLayer();
+    for (int i = 0; i < FPlaces.Count(); ++i)
+        FPlaceLayers.push_back(AddPlaceLayer(FPlaces.Place(i).Rect, i));
+    if (!FPlaceLayers.empty())
+        SetSelectedLayer(FPlaceLayers.front());
+}
+
+void TSelectAndPlaceQuestionFrame::SaveQuestion(TImageQuestion* AQuestion) {
+    if (!AQuestion)
+        return;
+    RichViewEditWrapper()->SaveQuestionText(AQuestion->QuestionTextStream());
+    if (!FRequireSaving || FDataDamaged || PictureIsDamaged())
+        return;
+    AQuestion->QuestionData().SetBytes(FPlaces.WritePlaces());
+    AQuestion->CorrectAnswerData().SetBytes(FPlaces.WriteCorrectAnswer());
+    FRequireSaving = false;
+}
+
+void TSelectAndPlaceQuestionFrame::UpdateCorrectAnswerData(TImageQuestion* AQuestion) {
+    if (!AQuestion || FDataDamaged)
+        return;
+    try {
+        FPlaces.ReadCorrectAnswer(AQuestion->CorrectAnswerData().Bytes());
+    } catch (const EZELIncorrectFileFormat&) {
+        FPlaces.ResetCorrectAnswer();
+        FRequireSaving = true;
+    }
+}
+
+void TSelectAndPlaceQuestionFrame::ResetCorrectAnswer() {
+    if (FQuestion)
+        FPlaces.SingleInstance = FQuestion->DragDropType() == dtSingleInstance;
+    FPlaces.ResetCorrectAnswer();
+    FRequireSaving = true;
+}
+
+void TSelectAndPlaceQuestionFrame::ImageChanged() {
+    ResetEditor();
+    FPlaces.Clear();
+    FDataDamaged = false;
+    FQuestion->CorrectAnswerData().Clear();
+    FQuestion->QuestionData().Clear();
+    if (LoadBackground())
+        CreateCreationLayer();
+    DoContentChanged();
+}
+
+int TSelectAndPlaceQuestionFrame::GroupIndex() const {
+    const TPositionedLayer* layer = SelectedLayer();
+    return layer && layer->Tag >= 0 && layer->Tag < FPlaces.Count() ? FPlaces.Place(layer->Tag).GroupIndex : -1;
+}
+
+void TSelectAndPlaceQuestionFrame::SetGroupIndex(int AValue) {
+    const TPositionedLayer* layer = SelectedLayer();
+    if (!layer || layer->Tag < 0 || layer->Tag >= FPlaces.Count())
+        return;
+    FPlaces.SetGroupIndex(layer->Tag, AValue);
+    BackgroundScrollView()->Changed();
+    DoContentChanged();
+}
+
+QColor TSelectAndPlaceQuestionFrame::CreationColor() const {
+    return Tool() == ptSourceObjectTool ? kSourceColor : kTargetColor;
+}
+
+void TSelectAndPlaceQuestionFrame::PaintPlace(TPositionedLayer* ALayer, QPainter& ABuffer) {
+    if (ALayer->Tag < 0 || ALayer->Tag >= FPlaces.Count())
+        return;
+    const TEditedPlace& place = FPlaces.Place(ALayer->Tag);
+    const QColor color = place.PlaceType == sppSourceObject ? kSourceColor : kTargetColor;
+    const TFloatRect onScreen = ALayer->GetAdjustedLocation();
+    PaintOutline(ABuffer, onScreen, color);
+    ABuffer.setPen(color);
+    const QFontMetrics metrics(ABuffer.font());
+    ABuffer.drawText(QPointF(std::trunc(onScreen.Left) + 1, std::trunc(onScreen.Top) + metrics.ascent()),
+                     QString::number(place.GroupIndex));
+}
+
+void TSelectAndPlaceQuestionFrame::PlaceCreated(const TPictureRect& ARect) {
+    const quint8 kind = Tool() == ptSourceObjectTool ? sppSourceObject : sppTargetPlace;
+    const int index = FPlaces.Add(kind, ARect);
+    FPlaceLayers.push_back(AddPlaceLayer(ARect, index));
+    FPlaces.Place(index).Rect = LayerRect(FPlaceLayers.back());
+    SetSelectedLayer(FPlaceLayers.back());
+    DoContentChanged();
+}
+
+void TSelectAndPlaceQuestionFrame::LayerChanged(TPositionedLayer* ALayer) {
+    if (ALayer->Tag >= 0 && ALayer->Tag < FPlaces.Count())
+        FPlaces.Place(ALayer->Tag).Rect = LayerRect(ALayer);
+}
+
+void TSelectAndPlaceQuestionFrame::DeleteSelected() {
+    TPositionedLayer* layer = SelectedLayer();
+    if (!layer || layer->Tag < 0)
+        return;
+    const int index = layer->Tag;
+    SetSelectedLayer(nullptr);
+    FPlaces.Delete(index);
+    FPlaceLayers.erase(FPlaceLayers.begin() + index);
+    delete layer;  // leaves the collection by itself
+    RenumberPlaceLayers();
+    DoContentChanged();
+}
+
+void TSelectAndPlaceQuestionFrame::MakeSameSizeOfSelected() {
+    TPositionedLayer* layer = SelectedLayer();
+    if (!layer || layer->Tag < 0)
+        return;
+    BackgroundScrollView()->BeginUpdate();
+    FPlaces.MakeSameSize(layer->Tag, PictureSize());
+    for (int i = 0; i < FPlaces.Count(); ++i)
+        SetLayerRect(FPlaceLayers[size_t(i)], FPlaces.Place(i).Rect);
+    BackgroundScrollView()->EndUpdate();
+    DoContentChanged();
+}
+
+// ---- answer tab ----
+
+TSelectAndPlaceAnswerFrame::TSelectAndPlaceAnswerFrame(QWidget* AOwner) : QWidget(AOwner) {
+    setObjectName(QStringLiteral("SelectAndPlaceAnswerFrame"));
+    FScrollArea = new QScrollArea(this);
+    FScrollArea->setBackgroundRole(QPalette::Dark);
+    FScrollView = new TNewScrollView32;
+    FScrollView->setObjectName(QStringLiteral("ScrollView"));
+    FScrollView->SetBitmapAlign(baTopLeft);
+    FScrollView->SetColor(palette().color(QPalette::Dark));
+    FScrollArea->setWidget(FScrollView);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FScrollArea);
+    FPlaces = new TPlaceBoardView(FScrollView, TPlaceBoard::brAnswerTab);
+    FPlaces->OnChanged = [this] {
+        FRequireSaving = true;
+        if (OnContentChanged)
+            OnContentChanged();
+    };
+}
+
+void TSelectAndPlaceAnswerFrame::Clear() {
+    FPlaces->Clear();
+    FScrollView->Layers().SetMouseListener(nullptr);
+    FScrollView->Layers().Clear();
+    FScrollView->ClearBitmap();
+    FRequireSaving = false;
+    FDataDamaged = false;
+}
+
+void TSelectAndPlaceAnswerFrame::LoadQuestion(TImageQuestion* AQuestion) {
+    Clear();
+    if (!AQuestion)
+        return;
+    QImage picture;
+    if (DecodePicture(AQuestion->BackgroundImage().Bytes(), AQuestion->ImageType, picture) == pdOk)
+        FScrollView->SetBitmap(picture);
+    FScrollView->resize(FScrollView->sizeHint());
+    try {
+        TSelectAndPlaceData data = TSelectAndPlaceData::Decode(AQuestion->QuestionData().Bytes());
+        // Places are drawn only on a picture.
+        if (FScrollView->BitmapEmpty())
+            data.Places.clear();
+        const TSelectAndPlaceCorrectAnswer correct =
+            TSelectAndPlaceCorrectAnswer::DecodeTolerant(AQuestion->CorrectAnswerData().Bytes(), data.PlaceCount());
+        FPlaces->Load(data, AQuestion->DragDropType() == dtSingleInstance);
+        if (correct.Written)
+            FPlaces->Board().SetHoldings(correct.Holdings);
+        else
+            FRequireSaving = true;
+        FPlaces->Sync();
+    } catch (const EZELIncorrectFileFormat&) {
+        FPlaces->Clear();
+        FDataDamaged = true;
+    }
+}
+
+void TSelectAndPlaceAnswerFrame::SaveQuestion(TImageQuestion* AQuestion) {
+    if (!AQuestion || !FRequireSaving || FDataDamaged)
+        return;
+    TSelectAndPlaceCorrectAnswer correct;
+    correct.Holdings = FPlaces->Board().Holdings();
+    AQuestion->CorrectAnswerData().SetBytes(correct.Encode());
+    FRequireSaving = false;
+}
+
+void TSelectAndPlaceAnswerFrame::Reset() {
+    FPlaces->Board().Reset();
+    FPlaces->Sync();
+    FRequireSaving = true;
+    if (OnContentChanged)
+        OnContentChanged();
+}
+
+void TSelectAndPlaceAnswerFrame::MouseWheel(int AX, int AY, int ADelta) { WheelScroll(FScrollArea, AX, AY, ADelta); }
+
+// ---- the page ----
+
+TSelectAndPlaceFrame::TSelectAndPlaceFrame(QWidget* AOwner) : TDesignFrame(AOwner) {
+    setObjectName(QStringLiteral("SelectAndPlaceFrame"));
+}
+
+TImageQuestion* TSelectAndPlaceFrame::ImageQuestion() const { return dynamic_cast<TImageQuestion*>(FQuestion); }
+
+int TSelectAndPlaceFrame::TabIndex() const { return FTabSet ? FTabSet->TabIndex() : 0; }
+
+void TSelectAndPlaceFrame::Clear() {
+    TDesignFrame::Clear();
+    // The grid's rows go with the object shown.
+    FIImageItem = FIDragObjectTypeListItem = FIGroupIndexItem = FCatSelectedObject = nullptr;
+    if (FQuestionFrame)
+        FQuestionFrame->IImageItemLink = nullptr;
+    if (FQuestionFrame)
+        FQuestionFrame->Clear();
+    if (FCorrectAnswerFrame)
+        FCorrectAnswerFrame->Clear();
+    if (FPreviewFrame)
+        FPreviewFrame->Clear();
+}
+
+bool TSelectAndPlaceFrame::GetAllowScroll() { return !FPreviewFrame || !FPreviewFrame->OpenedWindow(); }
+
+void TSelectAndPlaceFrame::FillTabs(QStringList& ATabs) {
+    ATabs << Text("QUESTION_TAB_TITLE") << Text("ANSWER_TAB_TITLE") << Text("PREVIEW_TAB_TITLE");
+}
+
+void TSelectAndPlaceFrame::ShowAnswerTab() {
+    TImageQuestion* question = ImageQuestion();
+    if (!question)
+        return;
+    FQuestionFrame->SaveQuestion(question);
+    FCorrectAnswerFrame->LoadQuestion(question);
+}
+
+void TSelectAndPlaceFrame::TabSetChange(int ANewTab, bool& AAllowChange) {
+    if (TImageQuestion* question = ImageQuestion()) {
+        if (TabIndex() == 1 && ANewTab != 1) {
+            FCorrectAnswerFrame->SaveQuestion(question);
+            FQuestionFrame->UpdateCorrectAnswerData(question);
+        }
+        if (ANewTab == 1)
+            ShowAnswerTab();
+        else if (ANewTab == 2)
+            UpdatePreview();
+    }
+    TDesignFrame::TabSetChange(ANewTab, AAllowChange);
+}
+
+QWidget* TSelectAndPlaceFrame::GetPagedControl(int AIndex) {
+    switch (AIndex) {
+    case 0: return FQuestionFrame;
+    case 1: return FCorrectAnswerFrame;
+    case 2: return FPreviewFrame;
+    default: return nullptr;
+    }
+}
+
+void TSelectAndPlaceFrame::SetCurrentTab(TFrameTab AValue) {
+    TDesignFrame::SetCurrentTab(AValue);
+    if (FTabSet)
+        FTabSet->SetTabIndex(AValue == dtAnswer ? 1 : AValue == dtPreview ? 2 : 0);
+}
+
+void TSelectAndPlaceFrame::InspectorItemSelected() {
+    TDesignFrame::InspectorItemSelected();
+    if (!PropertyManagerLink || !PropertyInspectorLink)
+        return;
+    const TPropertyRow* row = PropertyInspectorLink->Selected();
+    if (!row)
+        return;
+    if (row == FIImageItem)
+        PropertyManagerLink->SetLabels(row->DisplayName, Text("BACKGROUND_IMAGE_PROPERTY_DESC"));
+    else if (row == FIDragObjectTypeListItem)
+        PropertyManagerLink->SetLabels(row->DisplayName, Text("DRAG_TYPE_PROPERTY_DESC"));
+    else if (row == FIGroupIndexItem)
+        PropertyManagerLink->SetLabels(row->DisplayName, Text("GROUP_INDEX_PROPERTY_DESC"));
+}
+
+bool TSelectAndPlaceFrame::GetPreviewIsActive() { return TabIndex() == 2; }
+
+int TSelectAndPlaceFrame::GetSplitterHeight() { return FQuestionFrame ? FQuestionFrame->SplitterHeight() : 100; }
+
+void TSelectAndPlaceFrame::SetSplitterHeight(int AValue) {
+    if (FQuestionFrame)
+        FQuestionFrame->SetSplitterHeight(AValue);
+}
+
+TFrameTab TSelectAndPlaceFrame::TabIndexToFrameTab(int AIndex) {
+    return AIndex == 1 ? dtAnswer : AIndex == 2 ? dtPreview : dtQuestion;
+}
+
+TRichViewEditWrapper* TSelectAndPlaceFrame::GetRichViewEditWrapper() {
+    return FQuestionFrame ? FQuestionFrame->RichViewEditWrapper() : nullptr;
+}
+
+void TSelectAndPlaceFrame::InitializeControls() {
+    TDesignFrame::InitializeControls();
+    FQuestionFrame = new TSelectAndPlaceQuestionFrame(this, PrompterLink);
+    FQuestionFrame->hide();
+    FQuestionFrame->QuestionRichViewEdit()->SetStyle(StyleLink);
+    FQuestionFrame->RVFControlManagerLink = RVFControlManagerLink;
+    FQuestionFrame->OnContentChanged = [this] { ContentChanged(); };
+    FQuestionFrame->OnBlockSelectionChanged = [this] { SelectionChanged(); };
+    FQuestionFrame->OnSplitterMoved = [this](int AHeight) {
+        if (OnSplitterMovedLink)
+            OnSplitterMovedLink(this, AHeight);
+    };
+    TRichViewEditWrapper* wrapper = FQuestionFrame->RichViewEditWrapper();
+    wrapper->OnTextEnter = OnTextEnterLink;
+    wrapper->OnFrameLeave = OnFrameLeaveLink;
+    connect(FQuestionFrame->QuestionRichViewEdit(), &TCellStack::CellMade, this, [this](TZELdit* ACell) {
+        ACell->SetPopupMenu(TextEditorPopUpMenuLink);
+        connect(ACell, &TZELdit::PopupRequested, this, [this](TZELdit* AEditor) { SpellingPopup(AEditor); });
+        AttachSpelling(ACell);
+    });
+    FCorrectAnswerFrame = new TSelectAndPlaceAnswerFrame(this);
+    FCorrectAnswerFrame->hide();
+    FCorrectAnswerFrame->OnContentChanged = [this] { ContentChanged(); };
+    FPreviewFrame = new designer::TSelectAndPlaceViewFrame(this);
+    FPreviewFrame->hide();
+    FPreviewFrame->SetStyle(StyleLink);
+    FPreviewFrame->ShowAnswerButtonVisible = true;
+}
+
+void TSelectAndPlaceFrame::BeginEdit() {
+    if (FQuestionFrame)
+        FQuestionFrame->BeginEdit();
+}
+
+void TSelectAndPlaceFrame::LoadObject(TTreeNodeHolder* AObject) {
+    TDesignFrame::LoadObject(AObject);
+    TImageQuestion* question = ImageQuestion();
+    if (!question)
+        return;
+    FQuestionFrame->LoadQuestion(question);
+    if (TabIndex() == 1)
+        ShowAnswerTab();
+    if (GetPreviewIsActive())
+        UpdatePreview();
+}
+
+void TSelectAndPlaceFrame::SaveObject(TTreeNodeHolder* AObject) {
+    auto* question = dynamic_cast<TImageQuestion*>(AObject);
+    if (!question)
+        return;
+    if (TabIndex() == 1) {
+        FCorrectAnswerFrame->SaveQuestion(question);
+        FQuestionFrame->UpdateCorrectAnswerData(question);
+    }
+    FQuestionFrame->SaveQuestion(question);
+}
+
+void TSelectAndPlaceFrame::UpdatePreview() {
+    TImageQuestion* question = ImageQuestion();
+    if (!question || !FPreviewFrame)
+        return;
+    FQuestionFrame->SaveQuestion(question);
+    try {
+        FPreviewFrame->LoadObject(question, QString(), nullptr, false, false);
+    } catch (const EZELException& AError) {
+        ShowError(window(), AError.Message());
+    }
+}
+
+void TSelectAndPlaceFrame::SetDragDropType(TDragDropType AValue) {
+    TImageQuestion* question = ImageQuestion();
+    if (!question)
+        return;
+    question->SetDragDropType(AValue);
+    FQuestionFrame->ResetCorrectAnswer();
+    FQuestionFrame->SaveQuestion(question);
+    if (TabIndex() == 1)
+        FCorrectAnswerFrame->LoadQuestion(question);
+    if (GetPreviewIsActive())
+        UpdatePreview();
+    ContentChanged();
+}
+
+void TSelectAndPlaceFrame::LoadInspectorProperties() {
+    TDesignFrame::LoadInspectorProperties();
+    FIImageItem = FIDragObjectTypeListItem = FIGroupIndexItem = FCatSelectedObject = nullptr;
+    TImageQuestion* question = ImageQuestion();
+    TPropertyGrid* grid = PropertyInspectorLink;
+    if (!question || !grid)
+        return;
+    TPropertyRow* parent = grid->CategoryType() == iktAlpha ? &grid->Root() : (FRows ? FRows->ParentRow() : nullptr);
+    if (!parent)
+        parent = &grid->Root();
+    FIImageItem = grid->AddRow(parent, prkButton, Text("BACKGROUND_IMAGE_PROPERTY"),
+                               BackgroundImageCaption(question->BackgroundImage().Bytes(), question->ImageType));
+    FIImageItem->OnEditButton = [this] { EditBackgroundImage(); };
+    FQuestionFrame->IImageItemLink = FIImageItem;
+    FIDragObjectTypeListItem =
+        grid->AddListRow(parent, Text("DRAG_TYPE_PROPERTY"), {Text("SINGLE_INSTANCE"), Text("MULTIPLE_INSTANCE")},
+                         question->DragDropType() == dtSingleInstance ? 0 : 1);
+    FIDragObjectTypeListItem->OnAccept = [this](const QString& AText) {
+        TImageQuestion* q = ImageQuestion();
+        if (!q)
+            return false;
+        const TDragDropType wanted = AText == Text("MULTIPLE_INSTANCE") ? dtMultiplyInstance : dtSingleInstance;
+        if (wanted == q->DragDropType())
+            return true;
+        if (ShowWarningYesNo(window(), Text("DRAG_TYPE_RESET_ANSWER")) != IDYES)
+            return false;
+        SetDragDropType(wanted);
+        return true;
+    };
+    if (FQuestionFrame->GroupIndex() >= 0) {
+        TPropertyRow* groupParent = grid->CategoryType() == iktAlpha
+                                        ? &grid->Root()
+                                        : (FCatSelectedObject = grid->AddCategory(&grid->Root(),
+                                                                                  Text("PROPERTY_CATEGORY_SELECTED_OBJECT")));
+        if (FCatSelectedObject)
+            FCatSelectedObject->SortByName = true;
+        FIGroupIndexItem = grid->AddRow(groupParent, prkInteger, Text("GROUP_INDEX_PROPERTY"),
+                                        QString::number(FQuestionFrame->GroupIndex()));
+        FIGroupIndexItem->OnAccept = [this](const QString& AText) {
+            int value = 0;
+            if (!ParseGridInteger(AText, value) || value < 0 || value > 100) {
+                ShowWarning(window(), IntegerPropertyWarning(0, 100));
+                return false;
+            }
+            FQuestionFrame->SetGroupIndex(value);
+            return true;
+        };
+    }
+}
+
+void TSelectAndPlaceFrame::SelectionChanged() {
+    TPropertyGrid* grid = PropertyInspectorLink;
+    if (!ImageQuestion() || !grid || !FIImageItem)
+        return;
+    const bool selected = FQuestionFrame->GroupIndex() >= 0;
+    if (selected && FIGroupIndexItem) {
+        FIGroupIndexItem->SetValue(QString::number(FQuestionFrame->GroupIndex()));
+        return;
+    }
+    if (!selected && !FIGroupIndexItem)
+        return;
+    // The row comes or goes: the grid is built again.
+    grid->BeginUpdate();
+    grid->Clear();
+    LoadInspectorProperties();
+    grid->EndUpdate();
+}
+
+void TSelectAndPlaceFrame::EditBackgroundImage() {
+    TImageQuestion* question = ImageQuestion();
+    if (!question || !EditQuestionBackground(this, *question))
+        return;
+    FQuestionFrame->ImageChanged();
+    if (TabIndex() == 1)
+        FCorrectAnswerFrame->LoadQuestion(question);
+    else if (GetPreviewIsActive())
+        UpdatePreview();
+    if (FIImageItem)
+        FIImageItem->SetValue(BackgroundImageCaption(question->BackgroundImage().Bytes(), question->ImageType));
+    ContentChanged();
+}
+
+void TSelectAndPlaceFrame::MouseWheel(int AX, int AY, int ADelta) {
+    TDesignFrame::MouseWheel(AX, AY, ADelta);
+    switch (TabIndex()) {
+    case 0: FQuestionFrame->MouseWheel(AX, AY, ADelta); break;
+    case 1: FCorrectAnswerFrame->MouseWheel(AX, AY, ADelta); break;
+    case 2: FPreviewFrame->MouseWheel(AX, AY, ADelta, 0); break;
+    default: break;
+    }
+}
+
+}  // namespace zel
