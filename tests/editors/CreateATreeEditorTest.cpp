@@ -1,0 +1,196 @@
+#include "editors/EditorsTestSupport.h"
+
+#include "editors/CreateATreeFrameUnit.h"
+#include "editors/core/PropertyGrid.h"
+#include "model/CreateATreeKind.h"
+#include "model/ZELQuestion.h"
+#include "model/ZELStream.h"
+#include "model/ZELVersionStreams.h"
+#include "services/TabSet.h"
+#include "services/TreeViewEx.h"
+#include "views/CreateATreeAnswerFrameUnit.h"
+#include "views/CreateATreeViewFrameUnit.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <deque>
+
+using namespace zel;
+
+namespace {
+
+QByteArray Ints(std::initializer_list<qint32> AValues) {
+    TMemoryStream data;
+    for (qint32 v : AValues)
+        WriteStreamInteger(v, data);
+    return data.Bytes();
+}
+
+struct TDialogAnswer {
+    QString Text;
+    bool Accepts = true;
+    int Shape = 0;
+};
+
+class CreateATreeEditor : public test::EditorsTest {
+protected:
+    void SetUp() override {
+        test::EditorsTest::SetUp();
+        SetAddNodeDialogRunner([this](TAddNodeForm& AForm) {
+            Titles.append(AForm.windowTitle());
+            if (Dialogs.empty())
+                return int(QDialog::Rejected);
+            const TDialogAnswer answer = Dialogs.front();
+            Dialogs.pop_front();
+            AForm.SetNodeText(answer.Text);
+            if (AForm.EditTarget()) {
+                AForm.SetCanAcceptNode(answer.Accepts);
+                AForm.SetNodeImage(answer.Shape);
+            }
+            AForm.done(QDialog::Accepted);
+            return AForm.result();
+        });
+    }
+    void TearDown() override {
+        SetAddNodeDialogRunner({});
+        test::EditorsTest::TearDown();
+    }
+    void Open(TCreateATreeFrame& APage, TTreeNodeHolder* AQuestion) {
+        APage.StyleLink = &Style;
+        APage.PrompterLink = &Prompter;
+        APage.PropertyInspectorLink = &Grid;
+        APage.OnContentChangedLink = [this](QObject*) { ++Changes; };
+        APage.InitializeControls();
+        APage.resize(800, 600);
+        APage.ToInitialState();
+        APage.show();
+        APage.LoadObject(AQuestion);
+        APage.LoadInspectorProperties();
+        QApplication::processEvents();
+    }
+    static std::unique_ptr<TTreeQuestion> NewQuestion(quint8 AType) {
+        auto question = std::make_unique<TTreeQuestion>();
+        question->AssignQuestionType(AType);
+        return question;
+    }
+
+    TPropertyGrid Grid;
+    int Changes = 0;
+    std::deque<TDialogAnswer> Dialogs;
+    QStringList Titles;
+};
+
+}  // namespace
+
+TEST_F(CreateATreeEditor, NodesAndChoicesAreBuiltWithTheNodeDialog) {
+    auto question = NewQuestion(qtCreateATree);
+    TCreateATreeFrame page;
+    Open(page, question.get());
+    TCreateATreeQuestionFrame* frame = page.QuestionFrame();
+    Dialogs = {{QStringLiteral("Network"), false, 0}, {QStringLiteral("Routers"), true, 2},
+               {QStringLiteral("Switches"), true, 2}, {QStringLiteral("R1")}, {QStringLiteral("S1")}};
+    frame->AddTarget();
+    frame->FocusTarget(0);
+    frame->AddChildTarget();
+    frame->FocusTarget(0);
+    frame->AddChildTarget();
+    frame->AddSource();
+    frame->AddSource();
+    EXPECT_EQ(Titles, (QStringList{QStringLiteral("Add Node"), QStringLiteral("Add Child Node"),
+                                   QStringLiteral("Add Child Node"), QStringLiteral("Add Answer Choice"),
+                                   QStringLiteral("Add Answer Choice")}));
+    ASSERT_EQ(frame->Tree().NodeCount(), 3);
+    EXPECT_EQ(frame->Tree().Nodes[0].Children, (std::vector<int>{1, 2}));
+    // an empty text is refused by the dialog
+    TAddNodeForm form;
+    form.SetNodeText(QStringLiteral("   "));
+    form.done(QDialog::Accepted);
+    EXPECT_EQ(form.result(), int(QDialog::Rejected));
+    EXPECT_EQ(Boxes.value(0), QStringLiteral("You must enter text."));
+    // 250 characters at most
+    form.TextEdit()->setPlainText(QString(300, QLatin1Char('a')));
+    EXPECT_EQ(form.NodeText().size(), 250);
+
+    // the answer tab places R1 under Routers, S1 under Switches
+    page.SaveObject(question.get());
+    const TCreateATreeData data = TCreateATreeData::Decode(question->QuestionData().Bytes(), ModeScrambledCodec());
+    EXPECT_EQ(data.Choices, (QStringList{QStringLiteral("R1"), QStringLiteral("S1")}));
+    EXPECT_EQ(question->CorrectAnswerData().Bytes(), Ints({2, -1, -1}));
+    question->CorrectAnswerData().SetBytes(Ints({2, 1, 2}));
+    frame->UpdateCorrectAnswerData(question.get());
+    EXPECT_EQ(frame->Tree().Choices[1].CorrectNode, 2);
+
+    // removing a node with children clears the choices under them
+    frame->FocusTarget(0);
+    Answers.push_back(IDYES);
+    frame->RemoveTarget();
+    EXPECT_EQ(frame->Tree().NodeCount(), 0);
+    page.SaveObject(question.get());
+    EXPECT_EQ(question->CorrectAnswerData().Bytes(), Ints({2, -1, -1}));
+}
+
+TEST_F(CreateATreeEditor, ReorderOnlyFillsTheOrderAndTurnsOrderRowsOff) {
+    auto question = NewQuestion(qtBuildListAndReorder);
+    TCreateATreeFrame page;
+    Open(page, question.get());
+    TCreateATreeQuestionFrame* frame = page.QuestionFrame();
+    EXPECT_FALSE(frame->TargetTree()->isVisible());
+    EXPECT_TRUE(frame->MoveUpButton()->isVisible());
+    ASSERT_NE(page.ReorderOnlyItem(), nullptr);
+    // No keeps the row as it was
+    EXPECT_FALSE(Grid.EnterChoice(page.ReorderOnlyItem(), 1));
+    EXPECT_FALSE(question->ReorderOnly());
+    Answers.push_back(IDYES);
+    EXPECT_TRUE(Grid.EnterChoice(page.ReorderOnlyItem(), 1));
+    EXPECT_TRUE(question->ReorderOnly());
+    EXPECT_TRUE(question->OrderIsImportant);
+    EXPECT_FALSE(page.OrderRowsEnabled());
+    EXPECT_FALSE(Grid.EnterChoice(page.OrderIsImportantItem(), 0));
+
+    Dialogs = {{QStringLiteral("one")}, {QStringLiteral("two")}, {QStringLiteral("three")}};
+    frame->AddSource();
+    frame->AddSource();
+    frame->AddSource();
+    EXPECT_EQ(frame->Tree().CorrectOrder, (std::vector<int>{0, 1, 2}));
+    frame->FocusSource(0);
+    QApplication::processEvents();
+    EXPECT_FALSE(frame->MoveUpButton()->isEnabled());
+    frame->FocusSource(2);
+    frame->MoveUp();
+    EXPECT_EQ(frame->Tree().Choices[1].Caption, QStringLiteral("three"));
+    page.SaveObject(question.get());
+    EXPECT_EQ(question->CorrectAnswerData().Bytes(), Ints({3, 0, 2, 1}));
+
+    // the same drag type again changes nothing
+    auto tree = NewQuestion(qtCreateATree);
+    page.LoadObject(tree.get());
+    page.LoadInspectorProperties();
+    const int changes = Changes;
+    EXPECT_TRUE(Grid.EnterChoice(page.DragTypeItem(), 0));
+    EXPECT_EQ(Changes, changes);
+    EXPECT_TRUE(Boxes.filter(QStringLiteral("Drag Type")).isEmpty());
+}
+
+TEST_F(CreateATreeEditor, TheAnswerTabEditsTheCorrectAnswerAndTitlesFollow) {
+    auto question = NewQuestion(qtCreateATree);
+    TCreateATreeFrame page;
+    Open(page, question.get());
+    Dialogs = {{QStringLiteral("Top"), true, 0}, {QStringLiteral("x")}};
+    page.QuestionFrame()->AddTarget();
+    page.QuestionFrame()->AddSource();
+    page.TabSet()->SetTabIndex(1);
+    ASSERT_TRUE(page.CorrectAnswerFrame()->isVisible());
+    EXPECT_EQ(page.CorrectAnswerFrame()->TargetNodeCount(), 1);
+    EXPECT_EQ(page.CorrectAnswerFrame()->SourceNodeCount(), 1);
+    EXPECT_TRUE(Grid.EnterText(page.SourceTitleItem(), QStringLiteral("Devices")));
+    EXPECT_EQ(page.CorrectAnswerFrame()->SourceTitle(), QStringLiteral("Devices"));
+    EXPECT_EQ(question->SourceTitle, QStringLiteral("Devices"));
+    page.TabSet()->SetTabIndex(2);
+    EXPECT_TRUE(page.PreviewFrame()->isVisible());
+    page.TabSet()->SetTabIndex(0);
+    page.SaveObject(question.get());
+    EXPECT_EQ(question->CorrectAnswerData().Bytes(), Ints({1, -1}));
+}
