@@ -143,6 +143,8 @@ TEST(TreeEditing, ReadingMendsWhatTheEditorCan) {
     EXPECT_EQ(question.CorrectAnswerData().Bytes(), Ints({2, -1, 1}));
 
     // an empty answer asks to be written; a count past the bytes is damage
+    // (the data now read as the model keeps questions it loaded: current version)
+    question.FormatVersion = 63;
     question.CorrectAnswerData().Clear();
     EXPECT_TRUE(tree.Read(question));
     question.CorrectAnswerData().SetBytes(Ints({5, 0}));
