@@ -21,7 +21,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QSlider>
-#include <QTest>
+#include <QMouseEvent>
 
 #include <cstdio>
 #include <memory>
@@ -136,15 +136,20 @@ void BM_PlaceDragAt400(benchmark::State& AState) {
     TNewScrollView32* view = frame->BackgroundScrollView();
     QApplication::processEvents();
     const QPoint start = view->BitmapToControl(QPointF(60, 50)).toPoint();
-    QTest::mousePress(view, Qt::LeftButton, {}, start);
+    const auto send = [view](QEvent::Type AType, QPoint APoint, Qt::MouseButtons AButtons) {
+        QMouseEvent event(AType, QPointF(APoint), view->mapToGlobal(QPointF(APoint)),
+                          AType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, AButtons, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
     int step = 0;
     for (auto _ : AState) {
         // One pointer step and the repaint it causes.
-        QTest::mouseMove(view, start + QPoint(4 * (step % 20), 0));
+        send(QEvent::MouseMove, start + QPoint(4 * (step % 20), 0), Qt::LeftButton);
         view->repaint();
         ++step;
     }
-    QTest::mouseRelease(view, Qt::LeftButton, {}, start);
+    send(QEvent::MouseButtonRelease, start, Qt::NoButton);
 }
 
 }  // namespace
