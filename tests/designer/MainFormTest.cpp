@@ -254,6 +254,9 @@ TEST_F(MainFormTest, TypeChangeUndoAndRedoRestoreEachQuestionByteForByte) {
     EXPECT_EQ(changed->QuestionKindType(), 9);
     EXPECT_EQ(Visible(), Page(TPageKind::pkHotArea));
     EXPECT_TRUE(File().NeedSaving());
+    // The page on show writes its new question's defaults when it is left,
+    // as the undo below leaves it: redo brings back that question.
+    Window->SaveCurrentItem();
     const QByteArray after = Bytes(changed);
     Window->ExamTreeView()->setFocus();
     EXPECT_TRUE(ComputeCommandStates(Window->CommandContext())[QStringLiteral("acEditUndo")].Enabled);
