@@ -1,8 +1,6 @@
 #include "player/PlayerProgram.h"
 
-#if __has_include("player/HistoryFormUnit.h")
 #include "player/HistoryFormUnit.h"
-#endif
 #include "session/ExamSessionsContainer.h"
 #include "session/ZELHistory.h"
 #include "session/ZELManagerExamList.h"
@@ -41,7 +39,6 @@ TPlayerProgram::TPlayerProgram(TSQLiteDatabase* ADatabase, const QStringList& AP
         if (FHistoryForm)
             FHistoryForm->show();
     });
-#if __has_include("player/HistoryFormUnit.h")
     // The history window, made for each showing; an exam it starts runs in
     // the exam window, and the history comes back when that closes.
     if (!main.Hooks().ShowHistory) {
@@ -89,7 +86,6 @@ TPlayerProgram::TPlayerProgram(TSQLiteDatabase* ADatabase, const QStringList& AP
             FHistoryForm = nullptr;
         };
     }
-#endif
 
     // A password that guards exam starts guards the command-line start too.
     exam.OnAskAdminPassword = [&main] { return main.AskAdminPassword(); };

@@ -5,6 +5,8 @@
 #include "model/PointAndShootKind.h"
 #include "platform/SQLite.h"
 #include "platform/Streams.h"
+#include "player/HistoryFormUnit.h"
+#include "views/controls/ZELHistoryList.h"
 #include "player/PlayerProgram.h"
 #include "player/StartExamFormUnit.h"
 #include "session/ZELHistory.h"
@@ -138,6 +140,18 @@ TEST_F(EndToEnd, ANewUserTakesTheSampleFromStartToTheScoreReport) {
     EXPECT_TRUE(main.isVisible());
     EXPECT_FALSE(main.ExamIsLaunched());
     SaveScreenshot(&main, QStringLiteral("e2e_5_back_to_the_list"));
+
+    // 6. The history window lists the record.
+    int listed = -1;
+    WhenModal([&](QWidget* AModal) {
+        auto* history = qobject_cast<THistoryForm*>(AModal);
+        ASSERT_NE(history, nullptr) << AModal->metaObject()->className();
+        listed = history->HistoryListView()->ItemCount();
+        SaveScreenshot(history, QStringLiteral("e2e_6_history"));
+        history->reject();
+    });
+    main.ShowHistoryForm();
+    EXPECT_EQ(listed, 1);
 }
 
 }  // namespace
