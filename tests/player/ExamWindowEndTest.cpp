@@ -289,9 +289,9 @@ TEST_F(ExamWindowEndTest, InstructionsFollowTheStoredTypeByte) {
 }
 
 TEST_F(ExamWindowEndTest, TheInstructionsOfTheQuestionInFrontOpenFromTheWindow) {
-    TWindowExamSpec spec;
-    spec.Questions = {{8, 5, -1}};
-    ASSERT_TRUE(Start(WindowExamFile(spec)));
+    TWindowExamPlan plan;
+    plan.Questions = {{8, 5, -1}};
+    ASSERT_TRUE(Start(WindowExamFile(plan)));
     QString shown;
     OnNextModal([&](QWidget* ADialog) {
         auto* form = qobject_cast<TInstructionsForm*>(ADialog);
@@ -312,10 +312,10 @@ TEST_F(ExamWindowEndTest, TheLabsViewerListsTheLabsAndSaysTheyCannotPlay) {
     EXPECT_TRUE(LabComboVisible(3, false));
     EXPECT_FALSE(LabComboVisible(3, true));
 
-    TWindowExamSpec spec;
-    spec.Questions = {{0, 5, -1}};
-    spec.Labs = 3;
-    ASSERT_TRUE(Start(WindowExamFile(spec)));
+    TWindowExamPlan plan;
+    plan.Questions = {{0, 5, -1}};
+    plan.Labs = 3;
+    ASSERT_TRUE(Start(WindowExamFile(plan)));
     EXPECT_TRUE(FForm->Button(QStringLiteral("LabRectButton"))->isVisible());
     QStringList entries;
     QString message;
@@ -356,13 +356,13 @@ TEST_F(ExamWindowEndTest, ZoomStopsAtFiveStepsAndResetsEveryStyle) {
 }
 
 TEST_F(ExamWindowEndTest, ADescriptionPageComesFirstWithTheTimerRunning) {
-    TWindowExamSpec spec;
-    spec.Questions = {{0, 5, -1}, {0, 5, -1}};
-    spec.ShowDescription = true;
+    TWindowExamPlan plan;
+    plan.Questions = {{0, 5, -1}, {0, 5, -1}};
+    plan.ShowDescription = true;
     TZELExamLaunchOptions launch;
     launch.TimerOn = true;
     launch.TimeLimitMin = 2;
-    ASSERT_TRUE(Start(WindowExamFile(spec), launch));
+    ASSERT_TRUE(Start(WindowExamFile(plan), launch));
     EXPECT_EQ(FForm->ViewState(), vsDescription);
     EXPECT_TRUE(FForm->DescriptionView()->isVisible());
     EXPECT_TRUE(FForm->Timer()->isActive());
@@ -378,7 +378,7 @@ TEST_F(ExamWindowEndTest, ADescriptionPageComesFirstWithTheTimerRunning) {
     EXPECT_EQ(FForm->TimerText(), QStringLiteral("00:02:00"));
     // Leaving from the description asks first.
     SetUp();
-    ASSERT_TRUE(Start(WindowExamFile(spec), launch));
+    ASSERT_TRUE(Start(WindowExamFile(plan), launch));
     FForm->close();
     EXPECT_TRUE(FForm->isVisible());
     EXPECT_EQ(ViewBoxes().Requests.back().Text, English("EXAM_EXIT_PROMPT"));

@@ -15,10 +15,10 @@ using namespace zel::test;
 // record's score follows the scoring rule, and the stored session record
 // gives every answer back when the finished session is viewed again.
 TEST_F(ExamWindowTest, AnsweredThroughTheViewsEndedAndViewedAgain) {
-    TWindowExamSpec spec;
-    spec.Sections = {QStringLiteral("Routing")};
-    spec.Questions = {{0, 5, 1}, {1, 4, 1}, {8, 3, -1}, {0, 2, 1}, {8, 6, -1}, {1, 1, -1}};
-    ASSERT_TRUE(Start(WindowExamFile(spec)));
+    TWindowExamPlan plan;
+    plan.Sections = {QStringLiteral("Routing")};
+    plan.Questions = {{0, 5, 1}, {1, 4, 1}, {8, 3, -1}, {0, 2, 1}, {8, 6, -1}, {1, 1, -1}};
+    ASSERT_TRUE(Start(WindowExamFile(plan)));
     auto type = [this](const QString& AText) {
         auto* frame = dynamic_cast<TFillInTheBlankViewFrame*>(FForm->VisibleFrame());
         ASSERT_NE(frame, nullptr);

@@ -38,19 +38,19 @@ void AddQuestionCopy(TZELExamDocument& ADoc, TZELExam* AExam, TQuestion& ASource
 
 }  // namespace
 
-QByteArray WindowExamFile(const TWindowExamSpec& ASpec) {
+QByteArray WindowExamFile(const TWindowExamPlan& APlan) {
     EnsureKeyBlock();
     TZELExamDocument doc;
-    for (const QString& title : ASpec.Sections)
+    for (const QString& title : APlan.Sections)
         doc.SectionCollection().AddNewSection(title);
     doc.FileProperties().ExamTitle = QStringLiteral("Networks");
     doc.FileProperties().ExamNumber = QStringLiteral("70-1");
-    doc.FileProperties().PassingScore = ASpec.PassingScore;
-    doc.FileProperties().TimeLimit = ASpec.TimeLimit;
-    doc.FileProperties().ShowDescription = ASpec.ShowDescription;
-    if (ASpec.ShowDescription)
+    doc.FileProperties().PassingScore = APlan.PassingScore;
+    doc.FileProperties().TimeLimit = APlan.TimeLimit;
+    doc.FileProperties().ShowDescription = APlan.ShowDescription;
+    if (APlan.ShowDescription)
         doc.Description().AddText(QStringLiteral("Read every question twice."), 0, 0);
-    for (int i = 0; i < ASpec.Labs; ++i) {
+    for (int i = 0; i < APlan.Labs; ++i) {
         auto lab = std::make_unique<TZELLab>();
         lab->Param1 = QString::number(4711 + i);
         lab->LabName = QStringLiteral("Lab_0%1.swf").arg(i + 1);
@@ -60,18 +60,18 @@ QByteArray WindowExamFile(const TWindowExamSpec& ASpec) {
     }
     TZELExam* exam = doc.ExamCollection().AddNewExam(etStandard);
     exam->ExamTitle = QStringLiteral("Exam 1");
-    for (const TWindowQuestion& spec : ASpec.Questions) {
-        std::unique_ptr<TQuestion> question = ViewReadyQuestion(spec.Type, spec.Points);
-        AddQuestionCopy(doc, exam, *question, spec.Section);
+    for (const TWindowQuestion& plan : APlan.Questions) {
+        std::unique_ptr<TQuestion> question = ViewReadyQuestion(plan.Type, plan.Points);
+        AddQuestionCopy(doc, exam, *question, plan.Section);
     }
     return SaveToBytes(doc);
 }
 
 QByteArray ChoiceExamFile(const std::vector<int>& APoints) {
-    TWindowExamSpec spec;
+    TWindowExamPlan plan;
     for (int points : APoints)
-        spec.Questions.push_back({0, points, -1});
-    return WindowExamFile(spec);
+        plan.Questions.push_back({0, points, -1});
+    return WindowExamFile(plan);
 }
 
 void OnNextModal(QObject* AOwner, std::function<void(QWidget*)> AAction) {

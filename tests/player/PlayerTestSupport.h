@@ -29,7 +29,7 @@ struct TWindowQuestion {
     int Section = -1;
 };
 
-struct TWindowExamSpec {
+struct TWindowExamPlan {
     std::vector<TWindowQuestion> Questions;
     QStringList Sections;
     bool ShowDescription = false;
@@ -41,7 +41,7 @@ struct TWindowExamSpec {
 // A standard exam file: multiple-choice questions have the choices A to D
 // with A correct; fill-in-the-blank ones accept "Paris". Other types come
 // from the views' own builders.
-QByteArray WindowExamFile(const TWindowExamSpec& ASpec);
+QByteArray WindowExamFile(const TWindowExamPlan& APlan);
 // Multiple-choice questions worth the given points.
 QByteArray ChoiceExamFile(const std::vector<int>& APoints);
 // A question of the type as the views' tests build it (version 63).

@@ -24,13 +24,13 @@ namespace {
 
 using test::TEnglishPackTexts;
 
-struct TSectionSpec {
+struct TSectionPlan {
     QString Title;
     int Count;
     int Percent;
 };
 
-std::unique_ptr<TZELHistoryItem> MakeRecord(int AScore, int APassing, std::vector<TSectionSpec> ASections = {},
+std::unique_ptr<TZELHistoryItem> MakeRecord(int AScore, int APassing, std::vector<TSectionPlan> ASections = {},
                                             const QString& ASubExam = {}) {
     auto item = std::make_unique<TZELHistoryItem>(nullptr);
     item->ExamName = QStringLiteral("Networking Basics");
@@ -42,11 +42,11 @@ std::unique_ptr<TZELHistoryItem> MakeRecord(int AScore, int APassing, std::vecto
     item->PassingScore = APassing;
     item->CandidateScore = AScore;
     item->ElapsedSec = 3725;
-    for (const TSectionSpec& spec : ASections) {
+    for (const TSectionPlan& plan : ASections) {
         TSectionHistoryItem* section = item->NewSectionHistoryItem();
-        section->SectionTitle = spec.Title;
-        section->QuestionCount = spec.Count;
-        section->PercentCorrect = spec.Percent;
+        section->SectionTitle = plan.Title;
+        section->QuestionCount = plan.Count;
+        section->PercentCorrect = plan.Percent;
     }
     return item;
 }

@@ -20,8 +20,8 @@ namespace {
 
 class StartExamFormTest : public ExamWindowTest {
 protected:
-    void Open(const TWindowExamSpec& ASpec) {
-        FFileBytes = WindowExamFile(ASpec);
+    void Open(const TWindowExamPlan& APlan) {
+        FFileBytes = WindowExamFile(APlan);
         FStream = std::make_unique<TMemoryStream>(FFileBytes);
         FReader = std::make_unique<TZELReader>(FStream.get(), false);
         ASSERT_TRUE(FReader->Scan());
@@ -53,11 +53,11 @@ protected:
     std::unique_ptr<TStartExamForm> FDialog;
 };
 
-TWindowExamSpec SectionedExam() {
-    TWindowExamSpec spec;
-    spec.Sections = {QStringLiteral("Routing"), QStringLiteral("Security")};
-    spec.Questions = {{0, 5, 1}, {0, 5, 1}, {8, 3, 2}, {0, 2, -1}};
-    return spec;
+TWindowExamPlan SectionedExam() {
+    TWindowExamPlan plan;
+    plan.Sections = {QStringLiteral("Routing"), QStringLiteral("Security")};
+    plan.Questions = {{0, 5, 1}, {0, 5, 1}, {8, 3, 2}, {0, 2, -1}};
+    return plan;
 }
 
 }  // namespace
@@ -102,10 +102,10 @@ TEST_F(StartExamFormTest, EachInvalidEntryGivesItsMessageInOrder) {
 
 TEST_F(StartExamFormTest, SectionsWithoutQuestionsAndTheIncorrectChoiceAreRefused) {
     // A section with no question of its own.
-    TWindowExamSpec spec;
-    spec.Sections = {QStringLiteral("Routing"), QStringLiteral("Empty")};
-    spec.Questions = {{0, 5, 1}, {0, 5, 1}};
-    Open(spec);
+    TWindowExamPlan plan;
+    plan.Sections = {QStringLiteral("Routing"), QStringLiteral("Empty")};
+    plan.Questions = {{0, 5, 1}, {0, 5, 1}};
+    Open(plan);
     FDialog->CandidateNameEdit()->setText(QStringLiteral("Ann"));
     FDialog->ChooseMode(TQuestionSetMode::emSelectedSection);
     FDialog->SectionListBox()->item(1)->setCheckState(Qt::Checked);
