@@ -687,11 +687,7 @@ void TCreateATreeFrame::InitializeControls() {
     TRichViewEditWrapper* wrapper = FQuestionFrame->RichViewEditWrapper();
     wrapper->OnTextEnter = OnTextEnterLink;
     wrapper->OnFrameLeave = OnFrameLeaveLink;
-    connect(FQuestionFrame->QuestionRichViewEdit(), &TCellStack::CellMade, this, [this](TZELdit* ACell) {
-        ACell->SetPopupMenu(TextEditorPopUpMenuLink);
-        connect(ACell, &TZELdit::PopupRequested, this, [this](TZELdit* AEditor) { SpellingPopup(AEditor); });
-        AttachSpelling(ACell);
-    });
+    HookTextCells(FQuestionFrame->QuestionRichViewEdit());
     FCorrectAnswerFrame = new TCreateATreeAnswerFrame(this);
     FCorrectAnswerFrame->hide();
     FPreviewFrame = new TCreateATreeViewFrame(this, TViewFrameBuild::vfbDesigner);

@@ -114,13 +114,19 @@ void TDesignFrame::InitializeControls() {
         FRichViewEdit->setObjectName(QStringLiteral("QuestionRichViewEdit"));
         FRichViewEdit->SetStyle(StyleLink);
         pages->addWidget(FRichViewEdit, 0, 0);
-        connect(FRichViewEdit, &TCellStack::CellMade, this, [this](TZELdit* ACell) {
-            ACell->SetPopupMenu(TextEditorPopUpMenuLink);
-            connect(ACell, &TZELdit::PopupRequested, this, [this](TZELdit* AEditor) { SpellingPopup(AEditor); });
+        HookTextCells(FRichViewEdit);
+        connect(FRichViewEdit, &TCellStack::CellMade, this, [](TZELdit* ACell) {
             connect(ACell, &TZELdit::EnterPressed, ACell, [ACell] { LinkUrlsInEditor(ACell); });
-            AttachSpelling(ACell);
         });
     }
+}
+
+void TDesignFrame::HookTextCells(TCellStack* AStack) {
+    connect(AStack, &TCellStack::CellMade, this, [this](TZELdit* ACell) {
+        ACell->SetPopupMenu(TextEditorPopUpMenuLink);
+        connect(ACell, &TZELdit::PopupRequested, this, [this](TZELdit* AEditor) { SpellingPopup(AEditor); });
+        AttachSpelling(ACell);
+    });
 }
 
 void TDesignFrame::UpdateActiveTab() {

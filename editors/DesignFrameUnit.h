@@ -122,6 +122,8 @@ protected:
     virtual void ExhibitsButtonClicked() {}
     void ContentChanged();
     void AttachSpelling(TZELdit* ACell);
+    // Every cell the stack makes gets the text popup menu and spelling.
+    void HookTextCells(TCellStack* AStack);
 
     QPointer<TCustomTabSet> FTabSet;
     QPointer<TCellStack> FRichViewEdit;

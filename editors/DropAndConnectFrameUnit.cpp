@@ -279,11 +279,7 @@ void TDropAndConnectFrame::InitializeControls() {
     TRichViewEditWrapper* wrapper = FQuestionFrame->RichViewEditWrapper();
     wrapper->OnTextEnter = OnTextEnterLink;
     wrapper->OnFrameLeave = OnFrameLeaveLink;
-    connect(FQuestionFrame->QuestionRichViewEdit(), &TCellStack::CellMade, this, [this](TZELdit* ACell) {
-        ACell->SetPopupMenu(TextEditorPopUpMenuLink);
-        connect(ACell, &TZELdit::PopupRequested, this, [this](TZELdit* AEditor) { SpellingPopup(AEditor); });
-        AttachSpelling(ACell);
-    });
+    HookTextCells(FQuestionFrame->QuestionRichViewEdit());
     FPreviewFrame = new TDropAndConnectViewFrame(this, TViewFrameBuild::vfbDesigner);
     FPreviewFrame->hide();
     FPreviewFrame->SetStyle(StyleLink);

@@ -385,11 +385,7 @@ void THotAreaFrame::InitializeControls() {
     TRichViewEditWrapper* wrapper = FQuestionFrame->RichViewEditWrapper();
     wrapper->OnTextEnter = OnTextEnterLink;
     wrapper->OnFrameLeave = OnFrameLeaveLink;
-    connect(FQuestionFrame->QuestionRichViewEdit(), &TCellStack::CellMade, this, [this](TZELdit* ACell) {
-        ACell->SetPopupMenu(TextEditorPopUpMenuLink);
-        connect(ACell, &TZELdit::PopupRequested, this, [this](TZELdit* AEditor) { SpellingPopup(AEditor); });
-        AttachSpelling(ACell);
-    });
+    HookTextCells(FQuestionFrame->QuestionRichViewEdit());
     FCorrectAnswerFrame = new THotAreaAnswerFrame(this);
     FCorrectAnswerFrame->hide();
     FCorrectAnswerFrame->OnContentChanged = [this] { ContentChanged(); };

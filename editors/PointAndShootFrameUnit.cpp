@@ -178,11 +178,7 @@ void TPointAndShootFrame::InitializeControls() {
     TRichViewEditWrapper* wrapper = FQuestionFrame->RichViewEditWrapper();
     wrapper->OnTextEnter = OnTextEnterLink;
     wrapper->OnFrameLeave = OnFrameLeaveLink;
-    connect(FQuestionFrame->QuestionRichViewEdit(), &TCellStack::CellMade, this, [this](TZELdit* ACell) {
-        ACell->SetPopupMenu(TextEditorPopUpMenuLink);
-        connect(ACell, &TZELdit::PopupRequested, this, [this](TZELdit* AEditor) { SpellingPopup(AEditor); });
-        AttachSpelling(ACell);
-    });
+    HookTextCells(FQuestionFrame->QuestionRichViewEdit());
     FPreviewFrame = new designer::TPointAndShootViewFrame(this);
     FPreviewFrame->hide();
     FPreviewFrame->SetStyle(StyleLink);

@@ -387,11 +387,7 @@ void TSelectAndPlaceFrame::InitializeControls() {
     TRichViewEditWrapper* wrapper = FQuestionFrame->RichViewEditWrapper();
     wrapper->OnTextEnter = OnTextEnterLink;
     wrapper->OnFrameLeave = OnFrameLeaveLink;
-    connect(FQuestionFrame->QuestionRichViewEdit(), &TCellStack::CellMade, this, [this](TZELdit* ACell) {
-        ACell->SetPopupMenu(TextEditorPopUpMenuLink);
-        connect(ACell, &TZELdit::PopupRequested, this, [this](TZELdit* AEditor) { SpellingPopup(AEditor); });
-        AttachSpelling(ACell);
-    });
+    HookTextCells(FQuestionFrame->QuestionRichViewEdit());
     FCorrectAnswerFrame = new TSelectAndPlaceAnswerFrame(this);
     FCorrectAnswerFrame->hide();
     FCorrectAnswerFrame->OnContentChanged = [this] { ContentChanged(); };
