@@ -4,6 +4,7 @@
 // sqlite3, stepping every row and touching every value.
 
 #include "BenchRatio.h"
+#include "RawSelect.h"
 
 #include "platform/SQLite.h"
 #include "session/ZELHistory.h"
@@ -11,7 +12,6 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
 
 #include <memory>
 
@@ -82,40 +82,7 @@ void BM_HistoryManagerLoad(benchmark::State& AState) {
 }
 
 void BM_RawSelect(benchmark::State& AState) {
-    sqlite3* handle = nullptr;
-    sqlite3_open_v2(QFile::encodeName(Fixture().Path).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
-    for (auto _ : AState) {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(handle, kSelect, -1, &statement, nullptr);
-        qint64 touched = 0;
-        int rows = 0;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            ++rows;
-            const int columns = sqlite3_column_count(statement);
-            for (int c = 0; c < columns; ++c) {
-                switch (sqlite3_column_type(statement, c)) {
-                case SQLITE_INTEGER:
-                    touched += sqlite3_column_int64(statement, c);
-                    break;
-                case SQLITE_TEXT:
-                    touched += sqlite3_column_text(statement, c)[0];
-                    touched += sqlite3_column_bytes(statement, c);
-                    break;
-                case SQLITE_BLOB:
-                    touched += static_cast<const unsigned char*>(sqlite3_column_blob(statement, c))[0];
-                    touched += sqlite3_column_bytes(statement, c);
-                    break;
-                default:
-                    break;
-                }
-            }
-        }
-        sqlite3_finalize(statement);
-        if (rows != kRecords)
-            AState.SkipWithError("rows missing");
-        benchmark::DoNotOptimize(touched);
-    }
-    sqlite3_close_v2(handle);
+    zel::bench::RunRawSelect(AState, Fixture().Path, kSelect, kRecords);
 }
 
 }  // namespace
