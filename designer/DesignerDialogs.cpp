@@ -1,6 +1,7 @@
 #include "designer/DesignerDialogs.h"
 
 #include "designer/MainFormUnit.h"
+#include "editors/DesignerSpelling.h"
 #include "editors/ZELRVFControlManager.h"
 #include "model/TreeNodeHolder.h"
 #include "model/ZELExam.h"
@@ -12,6 +13,7 @@
 #include "services/base/MessageBoxes.h"
 #include "services/base/TextFormat.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -423,6 +425,181 @@ TFindDialogForm& FindDialog(TZELDesignerMainForm* AWindow) {
     auto* form = AWindow->findChild<TFindDialogForm*>(QStringLiteral("FindDialogForm"), Qt::FindDirectChildrenOnly);
     if (!form)
         form = new TFindDialogForm(AWindow);
+    return *form;
+}
+
+// ---- replace ----
+
+TReplaceDialogForm::TReplaceDialogForm(TZELDesignerMainForm* AWindow) : QDialog(AWindow), FWindow(AWindow) {
+    setObjectName(QStringLiteral("ReplaceDialog"));
+    setWindowTitle(Text("ReplaceDialog"));
+    auto* layout = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    auto* fields = new QFormLayout;
+    FFindText = new QLineEdit(this);
+    FFindText->setObjectName(QStringLiteral("ReplaceFindTextEdit"));
+    auto* findLabel = new QLabel(Text("ReplaceFindWhatLabel"), this);
+    findLabel->setObjectName(QStringLiteral("ReplaceFindWhatLabel"));
+    findLabel->setBuddy(FFindText);
+    fields->addRow(findLabel, FFindText);
+    FReplaceText = new QLineEdit(this);
+    FReplaceText->setObjectName(QStringLiteral("ReplaceWithEdit"));
+    auto* replaceLabel = new QLabel(Text("ReplaceWithLabel"), this);
+    replaceLabel->setObjectName(QStringLiteral("ReplaceWithLabel"));
+    replaceLabel->setBuddy(FReplaceText);
+    fields->addRow(replaceLabel, FReplaceText);
+    left->addLayout(fields);
+    FWholeWord = new QCheckBox(Text("MatchWholeWordCheckBox"), this);
+    FWholeWord->setObjectName(QStringLiteral("MatchWholeWordCheckBox"));
+    FMatchCase = new QCheckBox(Text("MatchCaseCheckBox"), this);
+    FMatchCase->setObjectName(QStringLiteral("MatchCaseCheckBox"));
+    left->addWidget(FWholeWord);
+    left->addWidget(FMatchCase);
+    left->addStretch(1);
+    layout->addLayout(left, 1);
+    auto* buttons = new QVBoxLayout;
+    FFindNext = new QPushButton(Text("ReplaceFindNextButton"), this);
+    FFindNext->setObjectName(QStringLiteral("ReplaceFindNextButton"));
+    FFindNext->setDefault(true);
+    FReplace = new QPushButton(Text("ReplaceButton"), this);
+    FReplace->setObjectName(QStringLiteral("ReplaceButton"));
+    FReplaceAll = new QPushButton(Text("ReplaceAllButton"), this);
+    FReplaceAll->setObjectName(QStringLiteral("ReplaceAllButton"));
+    auto* cancel = new QPushButton(Text("CancelButton"), this);
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    for (QPushButton* button : {FFindNext, FReplace, FReplaceAll, cancel})
+        buttons->addWidget(button);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::hide);
+    ConnectCommand(FFindNext, &QPushButton::clicked, this, [this] { FindNextExecute(); });
+    ConnectCommand(FReplace, &QPushButton::clicked, this, [this] { ReplaceExecute(); });
+    ConnectCommand(FReplaceAll, &QPushButton::clicked, this, [this] { ReplaceAllExecute(); });
+    connect(FFindText, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
+    UpdateButtons();
+}
+
+void TReplaceDialogForm::UpdateButtons() {
+    const bool any = !FFindText->text().isEmpty();
+    FFindNext->setEnabled(any);
+    FReplace->setEnabled(any);
+    FReplaceAll->setEnabled(any);
+}
+
+void TReplaceDialogForm::Show() {
+    // Centred on the main window the first time it shows.
+    if (!isVisible()) {
+        adjustSize();
+        const QRect main = FWindow->frameGeometry();
+        move(main.left() + (main.width() - width()) / 2, main.top() + (main.height() - height()) / 2);
+    }
+    show();
+    raise();
+    activateWindow();
+    FFindText->setFocus();
+}
+
+unsigned TReplaceDialogForm::SearchOptions() const {
+    unsigned options = rvseoMultiItem | rvseoSmartStart | rvseoDown;
+    if (FWholeWord->isChecked())
+        options |= rvseoWholeWord;
+    if (FMatchCase->isChecked())
+        options |= rvseoMatchCase;
+    return options;
+}
+
+bool TReplaceDialogForm::FindNextExecute() {
+    const QString text = FFindText->text();
+    if (text.isEmpty())
+        return false;
+    const bool found = FWindow->FindText(text, TRVESearchOptions(SearchOptions()));
+    if (!found)
+        ShowInformation(isVisible() ? static_cast<QWidget*>(this) : FWindow,
+                        FormatText(Text("CANNOT_FIND_TEXT_MESSAGE"), {text}));
+    FWindow->UpdateCommandStates();
+    return found;
+}
+
+bool TReplaceDialogForm::ReplaceSelection() {
+    const QString text = FFindText->text();
+    const QString selected = FWindow->SelectedText();
+    const bool same = FMatchCase->isChecked() ? selected == text : selected.toUpper() == text.toUpper();
+    if (!same || text.isEmpty())
+        return false;
+    FWindow->InsertText(FReplaceText->text());
+    // A protected paragraph takes nothing and keeps its selection.
+    return FWindow->SelectedText().isEmpty();
+}
+
+bool TReplaceDialogForm::ReplaceExecute() {
+    if (FFindText->text().isEmpty())
+        return false;
+    ReplaceSelection();
+    return FindNextExecute();
+}
+
+int TReplaceDialogForm::ReplaceAllExecute() {
+    if (FFindText->text().isEmpty())
+        return 0;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    int replaced = 0;
+    try {
+        // The search only goes forward, from the caret after each
+        // replacement, so it ends even when the replacement holds the text.
+        do {
+            if (ReplaceSelection())
+                ++replaced;
+        } while (FWindow->FindText(FFindText->text(), TRVESearchOptions(SearchOptions())));
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    ShowInformation(isVisible() ? static_cast<QWidget*>(this) : FWindow,
+                    FormatText(Text("CANNOT_FIND_TEXT_MESSAGE"), {FFindText->text()}));
+    FWindow->UpdateCommandStates();
+    return replaced;
+}
+
+// ---- spelling options ----
+
+TSpellingOptionsForm::TSpellingOptionsForm(QWidget* AOwner) : QDialog(AOwner) {
+    setObjectName(QStringLiteral("SpellingOptionsForm"));
+    setWindowTitle(Text("SpellingOptionsForm"));
+    auto* layout = new QVBoxLayout(this);
+    auto* fields = new QFormLayout;
+    FDictionaries = new QComboBox(this);
+    FDictionaries->setObjectName(QStringLiteral("DictionaryComboBox"));
+    FDictionaries->addItems(AvailableDictionaries());
+    FInitial = ChosenDictionary();
+    FDictionaries->setCurrentIndex(std::max(0, FDictionaries->findText(FInitial)));
+    auto* label = new QLabel(Text("DictionaryLabel"), this);
+    label->setObjectName(QStringLiteral("DictionaryLabel"));
+    label->setBuddy(FDictionaries);
+    fields->addRow(label, FDictionaries);
+    layout->addLayout(fields);
+    auto* note = new QLabel(FormatText(Text("USER_DICTIONARY_NOTE"), {UserDictionaryFile()}), this);
+    note->setObjectName(QStringLiteral("UserDictionaryNote"));
+    note->setWordWrap(true);
+    layout->addWidget(note);
+    QDialogButtonBox* box = Buttons(this, "OKButton", "CancelButton");
+    layout->addWidget(box);
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+}
+
+bool TSpellingOptionsForm::Apply() {
+    const QString chosen = FDictionaries->currentText();
+    if (chosen.isEmpty() || chosen == FInitial)
+        return false;
+    StoreChosenDictionary(chosen);
+    FInitial = chosen;
+    return true;
+}
+
+TReplaceDialogForm& ReplaceDialog(TZELDesignerMainForm* AWindow) {
+    auto* form = AWindow->findChild<TReplaceDialogForm*>(QStringLiteral("ReplaceDialog"), Qt::FindDirectChildrenOnly);
+    if (!form)
+        form = new TReplaceDialogForm(AWindow);
     return *form;
 }
 

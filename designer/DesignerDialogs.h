@@ -137,4 +137,59 @@ private:
 // The window's Find window, created on first use.
 TFindDialogForm& FindDialog(TZELDesignerMainForm* AWindow);
 
+// The Replace dialog: the text to find and its replacement, whole word and
+// match case; it searches downwards through the whole document. It stays
+// open (not modal) while the author works.
+class TReplaceDialogForm final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TReplaceDialogForm(TZELDesignerMainForm* AWindow);
+    QLineEdit* FindTextEdit() const { return FFindText; }
+    QLineEdit* ReplaceTextEdit() const { return FReplaceText; }
+    QCheckBox* MatchWholeWordCheckBox() const { return FWholeWord; }
+    QCheckBox* MatchCaseCheckBox() const { return FMatchCase; }
+    QPushButton* FindNextButton() const { return FFindNext; }
+    QPushButton* ReplaceButton() const { return FReplace; }
+    QPushButton* ReplaceAllButton() const { return FReplaceAll; }
+    void Show();
+    // The search options of the dialog's state (always downwards).
+    unsigned SearchOptions() const;
+    // The three buttons; Find Next and Replace return whether the next
+    // occurrence was found, Replace All how many it replaced.
+    bool FindNextExecute();
+    bool ReplaceExecute();
+    int ReplaceAllExecute();
+
+private:
+    // Replaces the document's selection when it is the text to find.
+    bool ReplaceSelection();
+    void UpdateButtons();
+    TZELDesignerMainForm* FWindow;
+    QLineEdit* FFindText;
+    QLineEdit* FReplaceText;
+    QCheckBox* FWholeWord;
+    QCheckBox* FMatchCase;
+    QPushButton* FFindNext;
+    QPushButton* FReplace;
+    QPushButton* FReplaceAll;
+};
+
+// Spelling options: the dictionary live spelling checks against, among
+// those installed with the system.
+class TSpellingOptionsForm final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSpellingOptionsForm(QWidget* AOwner = nullptr);
+    QComboBox* DictionaryComboBox() const { return FDictionaries; }
+    // Stores the choice; true when it changed.
+    bool Apply();
+
+private:
+    QComboBox* FDictionaries;
+    QString FInitial;
+};
+
+// The window's Replace dialog, created on first use.
+TReplaceDialogForm& ReplaceDialog(TZELDesignerMainForm* AWindow);
+
 }  // namespace zel

@@ -2,15 +2,19 @@
 
 #include "designer/ImportWizardFormUnit.h"
 
+#include "designer/CustomLanguageFormUnit.h"
 #include "designer/DesignerDialogs.h"
+#include "designer/DesignerHelp.h"
 #include "designer/ExamFrameUnit.h"
 #include "designer/ExamTreeView.h"
 #include "designer/PropertiesFrameUnit.h"
+#include "designer/ToolbarImages.h"
 #include "designer/ZELDesignerFrameCollection.h"
 #include "designer/document/AutoSaver.h"
 #include "designer/document/DesignerPageMap.h"
 #include "designer/document/DesignerStores.h"
 #include "designer/document/ExamTreeOperations.h"
+#include "editors/DesignerSpelling.h"
 #include "editors/EditorBoxes.h"
 #include "editors/PropertyInspector.h"
 #include "editors/ZELRVFControlManager.h"
@@ -30,9 +34,11 @@
 #include "services/ProxyFormUnit.h"
 #include "services/RegistryManager.h"
 #include "services/ZELRoutine.h"
+#include "services/base/LocalizationStore.h"
 #include "services/base/MessageBoxes.h"
 #include "services/base/TextFormat.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -49,8 +55,10 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWhatsThis>
 
 namespace zel {
 
@@ -181,6 +189,9 @@ TZELDesignerMainForm::TZELDesignerMainForm(TSQLiteDatabase* ADatabase, QWidget* 
     CreateStatusBar();
 
     FFrameCollection = std::make_unique<TDesignerFrameCollection>(FParentPanel);
+    // One checker for every page's live spelling.
+    FSpellChecker = CreateDesignerSpellChecker();
+    FFrameCollection->RVAddictSpellLink = FSpellChecker.get();
     FFrameCollection->MainStyleLink = &FExamFile->Document().Style();
     FFrameCollection->TextEditorPopUpMenuLink = FTextPopup;
     FFrameCollection->PropertyInspectorLink = FGrid.get();
@@ -306,6 +317,7 @@ void TZELDesignerMainForm::CreateActions() {
         {"acViewPropertiesWindow", QKeySequence(Qt::Key_F4), 0},
         {"acViewPropertiesForPopUpMenu", {}, 0},
         {"acSpellChecking", {}, 0},
+        {"acSpellCheckingOptions", {}, 0},
         {"acViewSetDefaultLayout", {}, 0},
         {"acExamNewQuestion", QKeySequence(Qt::CTRL | Qt::Key_Q), 0},
         {"acExamNewExam", {}, 0},
@@ -317,6 +329,10 @@ void TZELDesignerMainForm::CreateActions() {
         {"acExamToPrevItem", {}, 1},
         {"acExamToNextItem", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X), 2},
         {"acExamGoTo", QKeySequence(Qt::CTRL | Qt::Key_G), 0},
+        {"acHelpContents", QKeySequence(Qt::Key_F1), 0},
+        {"acHelpWhatsThis", QKeySequence(Qt::SHIFT | Qt::Key_F1), 0},
+        {"acHelpQuickStart", {}, 0},
+        {"acHelpProgramOnTheWeb", {}, 0},
         {"acHelpAbout", {}, 0},
         {"acPropertiesSortByCategory", {}, 0},
         {"acPropertiesSortAlpha", {}, 0},
@@ -338,6 +354,37 @@ void TZELDesignerMainForm::CreateActions() {
     for (const char* name :
          {"acViewToolbarsStandard", "acViewToolbarsFormatting", "acViewToolbarsNavigation", "acViewStatusBar"})
         Action(QString::fromLatin1(name))->setChecked(true);
+    // Pictures and What's This texts: image number and help number of each
+    // command (0: none).
+    const struct {
+        const char* Name;
+        int Image;
+        int Help;
+    } looks[] = {
+        {"acFileNew", 0, 318},          {"acFileNewStandardExam", 0, 0}, {"acFileNewCaseStudyExam", 1, 0},
+        {"acFileOpen", 2, 103},         {"acFileSave", 3, 104},          {"acFilePrint", 4, 105},
+        {"acFilePrintPreview", 5, 102}, {"acEditCut", 6, 106},           {"acEditCopy", 7, 107},
+        {"acEditPaste", 8, 108},        {"acEditUndo", 9, 109},          {"acEditRedo", 10, 110},
+        {"acEditDelete", 11, 0},        {"acEditFind", 12, 111},         {"acEditReplace", 13, 112},
+        {"acEditInsertPicture", 14, 319}, {"acViewExamExplorer", 15, 320}, {"acViewPropertiesWindow", 16, 321},
+        {"acViewPropertiesForPopUpMenu", 16, 0}, {"acFileProperties", 16, 0}, {"acHelpContents", 17, 545},
+        {"acExamToPrevItem", 18, 322},  {"acExamToNextItem", 19, 323},   {"acExamGoTo", 20, 324},
+        {"acExamMoveUp", 21, 325},      {"acExamMoveDown", 22, 326},     {"acExamNewQuestion", 23, 327},
+        {"acExamNewExam", 24, 328},     {"acExamNewTestlet", 25, 0},     {"acExamNewQuestionSet", 26, 0},
+        {"acHelpWhatsThis", 27, 0},     {"acHelpProgramOnTheWeb", 28, 0}, {"acPropertiesSortByCategory", 42, 331},
+        {"acPropertiesSortAlpha", 43, 332},
+    };
+    for (const auto& look : looks) {
+        QAction* action = Action(QString::fromLatin1(look.Name));
+        if (!action)
+            continue;
+        action->setIcon(DesignerToolbarIcon(look.Image));
+        action->setProperty("ImageIndex", look.Image);
+        if (look.Help > 0) {
+            action->setProperty("HelpContext", look.Help);
+            action->setWhatsThis(Text(QStringLiteral("WHATS_THIS_%1").arg(look.Help).toLatin1().constData()));
+        }
+    }
     Action(QStringLiteral("acPropertiesSortByCategory"))->setChecked(true);
     Action(QStringLiteral("acHelpAbout"))->setText(Text("acHelpAbout") + QStringLiteral(" ZEL Designer"));
     // Delete and the edit keys work in the tree; text cells keep theirs.
@@ -379,7 +426,7 @@ void TZELDesignerMainForm::CreateActions() {
     }
     run("acEditFind", [this] { FindDialog(this).Show(); });
     run("acEditFindNext", [this] { FindDialog(this).FindNext(); });
-    run("acEditReplace", [this] { FindDialog(this).Show(); });
+    run("acEditReplace", [this] { ReplaceDialog(this).Show(); });
     run("acProxySettings", [this] { ProxySettingsCommand(this); });
     run("acViewExamExplorer", [this] {
         if (auto* dock = findChild<QDockWidget*>(QStringLiteral("ExamExplorerPanel"))) {
@@ -397,6 +444,19 @@ void TZELDesignerMainForm::CreateActions() {
     run("acViewPropertiesForPopUpMenu", showProperties);
     run("acViewStatusBar", [this] { statusBar()->setVisible(Action(QStringLiteral("acViewStatusBar"))->isChecked()); });
     run("acViewSetDefaultLayout", [this] { SetDefaultLayout(); });
+    run("acSpellCheckingOptions", [this] {
+        TSpellingOptionsForm form(this);
+        if (form.exec() == QDialog::Accepted && form.Apply()) {
+            std::unique_ptr<THunspellChecker> checker = CreateDesignerSpellChecker();
+            FFrameCollection->SetSpellChecker(checker.get());
+            FSpellChecker = std::move(checker);
+        }
+    });
+    run("acHelpContents", [this] { ShowHelpTopic(this, QStringLiteral("html/index.html")); });
+    run("acHelpQuickStart",
+        [this] { ShowHelpTopic(this, QStringLiteral("html/quick_start/tutorial_take_an_exam.html")); });
+    run("acHelpWhatsThis", [] { QWhatsThis::enterWhatsThisMode(); });
+    run("acHelpProgramOnTheWeb", [this] { OpenUrl(this, DesignerWebAddress); });
     run("acSpellChecking", [this] {
         const bool on = Action(QStringLiteral("acSpellChecking"))->isChecked();
         FFrameCollection->SetSpellChecking(on);
@@ -488,8 +548,12 @@ void TZELDesignerMainForm::CreateMenus() {
     for (const char* name : {"acViewToolbarsStandard", "acViewToolbarsFormatting", "acViewToolbarsNavigation", "",
                              "acViewToolbarsLock"})
         *name ? add(toolbars, name) : (void)toolbars->addSeparator();
-    for (const char* name : {"acViewStatusBar", "", "acViewExamExplorer", "acViewPropertiesWindow", "",
-                             "acSpellChecking", "acViewSetDefaultLayout"})
+    for (const char* name : {"acViewStatusBar", "", "acViewExamExplorer", "acViewPropertiesWindow", ""})
+        *name ? add(view, name) : (void)view->addSeparator();
+    FLanguageMenu = view->addMenu(Text("mnuChangeLanguage"));
+    FLanguageMenu->setObjectName(QStringLiteral("mnuChangeLanguage"));
+    FMenus[QStringLiteral("mnuChangeLanguage")] = FLanguageMenu;
+    for (const char* name : {"acSpellChecking", "acSpellCheckingOptions", "", "acViewSetDefaultLayout"})
         *name ? add(view, name) : (void)view->addSeparator();
 
     QMenu* exam = menu("mnuExam");
@@ -498,7 +562,9 @@ void TZELDesignerMainForm::CreateMenus() {
                              "acExamToNextItem", "acExamGoTo"})
         *name ? add(exam, name) : (void)exam->addSeparator();
     QMenu* help = menu("mnuHelp");
-    add(help, "acHelpAbout");
+    for (const char* name : {"acHelpContents", "acHelpWhatsThis", "acHelpQuickStart", "", "acHelpProgramOnTheWeb", "",
+                             "acHelpAbout"})
+        *name ? add(help, name) : (void)help->addSeparator();
 
     auto toolbar = [this](const char* AName, std::initializer_list<const char*> AActions) {
         const QString name = QString::fromLatin1(AName);
@@ -511,7 +577,15 @@ void TZELDesignerMainForm::CreateMenus() {
     };
     toolbar("StandardToolbar", {"acFileNew", "acFileOpen", "acFileSave", "", "acFilePrint", "acFilePrintPreview", "",
                                 "acEditCut", "acEditCopy", "acEditPaste", "", "acEditUndo", "acEditRedo", "",
-                                "acEditFind", "acEditReplace"});
+                                "acEditFind", "acEditReplace", "", "acEditInsertPicture", "", "acViewExamExplorer",
+                                "acViewPropertiesWindow", "", "acHelpContents"});
+    // New drops down its two kinds.
+    if (auto* button = qobject_cast<QToolButton*>(
+            Toolbar(QStringLiteral("StandardToolbar"))->widgetForAction(Action(QStringLiteral("acFileNew"))))) {
+        button->setObjectName(QStringLiteral("tbStandardFileNew"));
+        button->setMenu(newMenu);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
     toolbar("NavigationToolbar", {"acExamToPrevItem", "acExamToNextItem", "", "acExamGoTo"});
     addToolBarBreak();
     toolbar("FormattingToolbar", {});
@@ -527,6 +601,7 @@ void TZELDesignerMainForm::CreateMenus() {
                 action->setChecked(AVisible);
         });
     }
+    BuildLanguageMenu();
     connect(Action(QStringLiteral("acViewToolbarsLock")), &QAction::toggled, this, [this](bool ALocked) {
         for (auto& [name, bar] : FToolbars)
             bar->setMovable(!ALocked);
@@ -574,6 +649,8 @@ void TZELDesignerMainForm::CreateDocks() {
     propertiesLayout->addWidget(propertiesBar);
     auto* split = new QSplitter(Qt::Vertical, propertiesBody);
     split->setObjectName(QStringLiteral("splProperties"));
+    split->setChildrenCollapsible(false);
+    FPropertiesSplitter = split;
     FInspector = new TPropertyInspector(split);
     FInspector->setObjectName(QStringLiteral("PropertyInspector"));
     FInspector->SetGrid(FGrid.get());
@@ -592,6 +669,9 @@ void TZELDesignerMainForm::CreateDocks() {
     FPropertyDesc->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     commentLayout->addWidget(FPropertyName);
     commentLayout->addWidget(FPropertyDesc, 1);
+    // The stored heights are clamped to these, not to the labels' own.
+    FInspector->setMinimumHeight(33);
+    comment->setMinimumHeight(30);
     split->addWidget(FInspector);
     split->addWidget(comment);
     split->setStretchFactor(0, 1);
@@ -1230,6 +1310,22 @@ bool TZELDesignerMainForm::FindText(const QString& AText, TRVESearchOptions AOpt
     return true;
 }
 
+QString TZELDesignerMainForm::SelectedText() {
+    TTreeNodeHolder* focused = HolderOfNode(FocusedNode());
+    if (!focused)
+        throw EZELException(QStringLiteral("Assert Error"));
+    TDesignFrame* page = FFrameCollection->GetFrameForObject(focused);
+    return page ? page->SelectedText() : QString();
+}
+
+void TZELDesignerMainForm::InsertText(const QString& AText) {
+    TTreeNodeHolder* focused = HolderOfNode(FocusedNode());
+    if (!focused)
+        throw EZELException(QStringLiteral("Assert Error"));
+    if (TDesignFrame* page = FFrameCollection->GetFrameForObject(focused))
+        page->InsertText(AText);
+}
+
 void TZELDesignerMainForm::GoToPrevNext(int ADirection) {
     TTreeNode* node = FocusedNode();
     if (!node)
@@ -1246,7 +1342,10 @@ void TZELDesignerMainForm::SetCreateType(TZELFileType AType) {
         return;
     QAction* source = Action(AType == vftStandard ? QStringLiteral("acFileNewStandardExam")
                                                   : QStringLiteral("acFileNewCaseStudyExam"));
-    Action(QStringLiteral("acFileNew"))->setText(source->text().remove(QLatin1Char('&')));
+    QAction* fileNew = Action(QStringLiteral("acFileNew"));
+    fileNew->setText(source->text().remove(QLatin1Char('&')));
+    fileNew->setIcon(source->icon());
+    fileNew->setProperty("ImageIndex", source->property("ImageIndex"));
     FCurrentCreateType = AType;
 }
 
@@ -1258,6 +1357,9 @@ void TZELDesignerMainForm::SetDefaultLayout() {
     if (auto* dock = findChild<QDockWidget*>(QStringLiteral("PropertyPanel")))
         dock->show();
     FFrameCollection->SetSplitterHeight(140);
+    FPendingCommentHeight = -1;
+    ApplyCommentHeight(60);
+    FInspector->SetDivider(50);
 }
 
 void TZELDesignerMainForm::SetViewMode(TViewMode AMode) {
@@ -1276,6 +1378,67 @@ void TZELDesignerMainForm::SetViewMode(TViewMode AMode) {
 }
 
 void TZELDesignerMainForm::SetPreviewWidget(QWidget* AWidget) { FPreviewWidget = AWidget; }
+
+// ---- language menu ----
+
+void TZELDesignerMainForm::BuildLanguageMenu() {
+    FLanguageMenu->clear();
+    FCheckedLanguageItem = nullptr;
+    TLocalizationStore* store = GlobalLocalizationStore();
+    auto* group = new QActionGroup(FLanguageMenu);
+    group->setExclusive(true);
+    if (store) {
+        const QList<TLanguageListEntry> languages = store->GetLanguageList();
+        const QString current = store->CurrentLanguageTitle();
+        for (int i = 0; i < languages.size(); ++i) {
+            QAction* item = FLanguageMenu->addAction(languages[i].Title);
+            item->setObjectName(QStringLiteral("LanguageItem%1").arg(i));
+            item->setCheckable(true);
+            item->setData(i - 1);
+            group->addAction(item);
+            const bool checked = i == 0 ? store->Auto() : !store->Auto() && languages[i].Title == current;
+            if (checked && !FCheckedLanguageItem) {
+                item->setChecked(true);
+                FCheckedLanguageItem = item;
+            }
+            ConnectCommand(item, &QAction::triggered, this, [this, item] { LanguageItemClick(item); });
+        }
+    }
+    QAction* custom = FLanguageMenu->addAction(Text("CUSTOM_LANGUAGE_CAPTION"));
+    custom->setObjectName(QStringLiteral("CustomLanguageItem"));
+    ConnectCommand(custom, &QAction::triggered, this, [this] { ShowCustomLanguages(); });
+}
+
+void TZELDesignerMainForm::LanguageItemClick(QAction* AItem) {
+    TLocalizationStore* store = GlobalLocalizationStore();
+    if (!AItem || !store)
+        return;
+    if (AItem == FCheckedLanguageItem) {
+        AItem->setChecked(true);
+        return;
+    }
+    AItem->setChecked(true);
+    FCheckedLanguageItem = AItem;
+    store->SetCurrentLanguage(AItem->data().toInt() < 0 ? QStringLiteral("Auto") : AItem->text());
+    // Stored now: answering No keeps it for the next start.
+    store->SaveSettings();
+    FRestartApplication = ShowWarningYesNo(this, Text("APPLY_LANGUAGE_MESSAGE")) == IDYES;
+    if (FRestartApplication)
+        close();
+}
+
+void TZELDesignerMainForm::ShowCustomLanguages() {
+    if (TLocalizationStore* store = GlobalLocalizationStore()) {
+        std::unique_ptr<designer::TCustomLanguageForm> form =
+            TZELUIStateForm::Create<designer::TCustomLanguageForm>(*store, this);
+        form->ShowHelpTopic = [this](const QString& ATopic) { ShowHelpTopic(this, ATopic); };
+        if (OnCustomLanguagesShown)
+            QTimer::singleShot(0, form.get(), [this, dialog = form.get()] { OnCustomLanguagesShown(*dialog); });
+        TExamFile::TBusyScope busy(*FExamFile);
+        form->exec();
+    }
+    BuildLanguageMenu();
+}
 
 // ---- settings, command line, closing ----
 
@@ -1296,6 +1459,10 @@ void TZELDesignerMainForm::LoadSettings() {
             Action(QStringLiteral("acPropertiesSortAlpha"))->trigger();
         if (registry.ValueExists(QStringLiteral("SplitterHeight")))
             FFrameCollection->SetSplitterHeight(registry.ReadString(QStringLiteral("SplitterHeight")).toInt());
+        if (registry.ValueExists(QStringLiteral("CommentHeight")))
+            FPendingCommentHeight = registry.ReadString(QStringLiteral("CommentHeight")).toInt();
+        if (registry.ValueExists(QStringLiteral("Divider")))
+            FInspector->SetDivider(registry.ReadString(QStringLiteral("Divider")).toInt());
         if (registry.ValueExists(QStringLiteral("Layout")))
             restoreState(QByteArray::fromBase64(registry.ReadString(QStringLiteral("Layout")).toLatin1()));
     }
@@ -1324,6 +1491,8 @@ void TZELDesignerMainForm::SaveSettings() {
                                                              ? QStringLiteral("1")
                                                              : QStringLiteral("0"));
         registry.WriteString(QStringLiteral("SplitterHeight"), QString::number(FFrameCollection->GetSplitterHeight()));
+        registry.WriteString(QStringLiteral("CommentHeight"), QString::number(FPropertiesSplitter->sizes().value(1)));
+        registry.WriteString(QStringLiteral("Divider"), QString::number(FInspector->Divider()));
         registry.WriteString(QStringLiteral("Layout"), QString::fromLatin1(saveState().toBase64()));
     }
     FMRUList->SaveToRegistry(key);
@@ -1341,6 +1510,27 @@ void TZELDesignerMainForm::ProcessCommandLine(const QStringList& AArguments) {
         FExamFile->OpenFile(path);
 }
 
+void TZELDesignerMainForm::ApplyCommentHeight(int AHeight) {
+    // At least 30 pixels; at most what the panel leaves after the grid's
+    // own minimum of 33 and the splitter's handle.
+    const int total = FPropertiesSplitter->height() - FPropertiesSplitter->handleWidth();
+    const int height = std::max(30, std::min(AHeight, total - 33));
+    FPropertiesSplitter->setSizes({std::max(0, total - height), height});
+}
+
+void TZELDesignerMainForm::showEvent(QShowEvent* AEvent) {
+    QMainWindow::showEvent(AEvent);
+    if (FPendingCommentHeight >= 0) {
+        // The docks have their sizes once the window's layout has run.
+        QTimer::singleShot(0, this, [this] {
+            if (FPendingCommentHeight < 0)
+                return;
+            ApplyCommentHeight(FPendingCommentHeight);
+            FPendingCommentHeight = -1;
+        });
+    }
+}
+
 void TZELDesignerMainForm::closeEvent(QCloseEvent* AEvent) {
     bool close = false;
     RunCommand(this, [&] { close = FExamFile->QueryCloseDocument(); });
@@ -1350,11 +1540,17 @@ void TZELDesignerMainForm::closeEvent(QCloseEvent* AEvent) {
     }
     SaveSettings();
     SaveDesignerWindowBounds(this);
+    if (TLocalizationStore* store = GlobalLocalizationStore())
+        store->SaveSettings();
     AEvent->accept();
     // Handoff starts only after the settings, the list and the language
     // are stored.
-    if (FRestartApplication)
-        RunLauncher(QCoreApplication::applicationFilePath());
+    if (FRestartApplication) {
+        if (OnRestart)
+            OnRestart(QCoreApplication::applicationFilePath());
+        else
+            RunLauncher(QCoreApplication::applicationFilePath());
+    }
 }
 
 void TZELDesignerMainForm::dragEnterEvent(QDragEnterEvent* AEvent) {

@@ -43,7 +43,9 @@
 #include <map>
 #include <memory>
 
+class QDialog;
 class QLabel;
+class QSplitter;
 class QProgressBar;
 class QStackedWidget;
 class QToolBar;
@@ -65,6 +67,7 @@ class TZELPropertyManager;
 class TZELRVFControlManager;
 class TBoxPrompter;
 class TSQLiteDatabase;
+class THunspellChecker;
 class TZELDesignerMainForm;
 class TFindDialogForm;
 
@@ -91,6 +94,7 @@ public:
     TPropertyInspector* PropertyInspector() const { return FInspector; }
     TZELPropertyManager& PropertyManager() { return *FPropertyManager; }
     TZELRVFControlManager& RVFControlManager() { return *FRVFControlManager; }
+    THunspellChecker* SpellChecker() const { return FSpellChecker.get(); }
     TPropertiesFrame* PropertiesFrame() const;
     TExamFrame* ExamFrame() const;
 
@@ -113,6 +117,18 @@ public:
     void ProcessCommandLine(const QStringList& AArguments);
     bool RestartRequested() const { return FRestartApplication; }
     void SetRestartRequested(bool AValue) { FRestartApplication = AValue; }
+    // Starts Handoff with the program's path once the window has closed and
+    // stored its settings; tests put their own in.
+    std::function<void(const QString& AProgramPath)> OnRestart;
+
+    // The language submenu: "Auto", every language of the store, then
+    // "Custom Language...". Built at start and after the custom-language
+    // dialog.
+    void BuildLanguageMenu();
+    void LanguageItemClick(QAction* AItem);
+    void ShowCustomLanguages();
+    // The custom-language dialog is modal; tests look at it while it shows.
+    std::function<void(QDialog& ADialog)> OnCustomLanguagesShown;
 
     // The command state, as the idle pass computes it.
     TCommandContext CommandContext() const;
@@ -139,12 +155,17 @@ public:
     // The search behind the Find window: the page on show from its caret,
     // then the other objects in tree order.
     bool FindText(const QString& AText, TRVESearchOptions AOptions);
+    // The focused object's page: its selected text, and text typed over the
+    // selection at its caret. Both raise without a focused node.
+    QString SelectedText();
+    void InsertText(const QString& AText);
     void SetDefaultLayout();
 
 Q_SIGNALS:
     void ViewModeChanged(zel::TViewMode AMode);
 
 protected:
+    void showEvent(QShowEvent* AEvent) override;
     void closeEvent(QCloseEvent* AEvent) override;
     void dragEnterEvent(QDragEnterEvent* AEvent) override;
     void dropEvent(QDropEvent* AEvent) override;
@@ -159,6 +180,7 @@ private:
     void LoadSettings();
     void SaveSettings();
     void RebuildRecentFilesMenu();
+    void ApplyCommentHeight(int AHeight);
     void UpdateStatusBar(TTreeNode* ANode);
     void ShowCommandsForFileType();
     TTreeNode* FocusedNode() const;
@@ -174,6 +196,7 @@ private:
     std::unique_ptr<TDesignerFrameCollection> FFrameCollection;
     std::unique_ptr<TAutoSaver> FAutoSaver;
     std::unique_ptr<TMRUList> FMRUList;
+    std::unique_ptr<THunspellChecker> FSpellChecker;
     TSQLiteDatabase* FDatabase;
     TExamTreeView* FExamTreeView = nullptr;
     TNodeTreeModel* FTreeModel = nullptr;
@@ -197,6 +220,12 @@ private:
     bool FPreviewAnswerIsVisible = false;
     bool FRestartApplication = false;
     bool FInSelectionChange = false;
+    QMenu* FLanguageMenu = nullptr;
+    QAction* FCheckedLanguageItem = nullptr;
+    QSplitter* FPropertiesSplitter = nullptr;
+    // The comment panel's stored height, applied once the panel has its
+    // size (the first show).
+    int FPendingCommentHeight = -1;
 };
 
 }  // namespace zel

@@ -1,5 +1,7 @@
 #include "designer/ZELDesignerFrameCollection.h"
 
+#include "editors/ZELdit.h"
+
 #include "model/ZELQuestion.h"
 #include "platform/Texts.h"
 #include "services/base/TextFormat.h"
@@ -121,6 +123,20 @@ void TDesignerFrameCollection::SetFramesSpellChecking() {
     for (TPageKind kind : kOrder)
         if (TDesignFrame* page = Page(kind))
             page->SetSpellChecking(FSpellChecking);
+}
+
+void TDesignerFrameCollection::SetSpellChecker(TSpellChecker* AChecker) {
+    RVAddictSpellLink = AChecker;
+    for (TPageKind kind : kOrder)
+        if (TDesignFrame* page = Page(kind))
+            page->RVAddictSpellLink = AChecker;
+    // Every cell's marks, also those of cells a page made on its own, check
+    // against the new one from now on.
+    if (ParentControl())
+        for (TLiveSpelling* spelling : ParentControl()->findChildren<TLiveSpelling*>()) {
+            spelling->SetChecker(AChecker);
+            spelling->rehighlight();
+        }
 }
 
 void TDesignerFrameCollection::ToInitialState() {

@@ -81,6 +81,8 @@ public:
     bool SpellChecking() const { return FSpellChecking; }
     void SetSpellChecking(bool AValue) { FSpellChecking = AValue; }
     void SetFramesSpellChecking();
+    // Hands every page another checker (the old one may go afterwards).
+    void SetSpellChecker(TSpellChecker* AChecker);
 
     // Of the picture pages; at least 30, the same on all of them.
     int GetSplitterHeight() const override;

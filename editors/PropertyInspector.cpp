@@ -3,6 +3,9 @@
 #include "editors/core/PropertyGrid.h"
 
 #include <QComboBox>
+#include <QResizeEvent>
+
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -63,6 +66,31 @@ TPropertyInspector::TPropertyInspector(QWidget* AParent) : QTreeWidget(AParent) 
         if (TPropertyRow* row = RowOf(AItem); row && !FRefreshing)
             row->Expanded = false;
     });
+    connect(header(), &QHeaderView::sectionResized, this, [this](int ASection, int, int ANewSize) {
+        const int width = viewport()->width();
+        if (ASection != 0 || FApplyingDivider || FRefreshing || width <= 0)
+            return;
+        FDivider = std::clamp((ANewSize * 100 + width / 2) / width, 1, 99);
+    });
+}
+
+void TPropertyInspector::SetDivider(int APercent) {
+    FDivider = std::clamp(APercent, 1, 99);
+    ApplyDivider();
+}
+
+void TPropertyInspector::resizeEvent(QResizeEvent* AEvent) {
+    QTreeWidget::resizeEvent(AEvent);
+    ApplyDivider();
+}
+
+void TPropertyInspector::ApplyDivider() {
+    FApplyingDivider = true;
+    // Names are never cut: the column is at least as wide as the longest.
+    resizeColumnToContents(0);
+    const int names = columnWidth(0) + 12;
+    setColumnWidth(0, std::max(names, viewport()->width() * FDivider / 100));
+    FApplyingDivider = false;
 }
 
 TPropertyInspector::~TPropertyInspector() { SetGrid(nullptr); }
@@ -144,10 +172,8 @@ void TPropertyInspector::Refresh() {
         expandAll();
         for (QTreeWidgetItemIterator it(this); *it; ++it)
             (*it)->setExpanded(RowOf(*it) ? RowOf(*it)->Expanded : true);
-        // Names are never cut: the first column is as wide as the longest.
-        resizeColumnToContents(0);
-        setColumnWidth(0, columnWidth(0) + 12);
     }
+    ApplyDivider();
     FRefreshing = false;
     FollowSelection();
 }

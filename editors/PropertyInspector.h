@@ -27,13 +27,25 @@ public:
     QTreeWidgetItem* ItemOf(const TPropertyRow* ARow) const;
     QTreeWidgetItem* ItemAt(const QModelIndex& AIndex) const { return itemFromIndex(AIndex); }
 
+    // The name column's share of the width in percent (1-99, 50 at start);
+    // a name is never cut, so the column may be wider. Dragging the column
+    // edge sets it.
+    int Divider() const { return FDivider; }
+    void SetDivider(int APercent);
+
+protected:
+    void resizeEvent(QResizeEvent* AEvent) override;
+
 private:
     void FollowSelection();
+    void ApplyDivider();
     void Add(TPropertyRow* ARow, QTreeWidgetItem* AParent);
 
     TPropertyGrid* FGrid = nullptr;
     bool FRefreshing = false;
     bool FRefreshQueued = false;
+    bool FApplyingDivider = false;
+    int FDivider = 50;
 };
 
 class TPropertyDelegate : public QStyledItemDelegate {

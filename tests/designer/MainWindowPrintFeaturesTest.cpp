@@ -218,7 +218,8 @@ TEST_F(MainWindowPrintFeaturesTest, InRussianNoToolBarMenuComboOrStatusTextIsLef
             left.append(AWhere + L(": ") + AText);
     };
     for (QAction* action : Window->findChildren<QAction*>()) {
-        if (action->isSeparator())
+        // A language is listed by its own title whatever the language.
+        if (action->isSeparator() || action->objectName().startsWith(L("LanguageItem")))
             continue;
         check(L("action ") + action->objectName(), action->text());
         if (QMenu* menu = action->menu())

@@ -1,0 +1,328 @@
+#include "designer/ToolbarImages.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <functional>
+#include <map>
+
+namespace zel {
+
+namespace {
+
+// Every picture is drawn on a 16 x 16 grid and scaled to the pixmap.
+using TDraw = std::function<void(QPainter&)>;
+
+const QColor kInk(0x30, 0x30, 0x30);
+const QColor kPaper(0xFF, 0xFF, 0xFF);
+const QColor kBlue(0x2A, 0x6E, 0xC8);
+const QColor kGreen(0x2E, 0x9A, 0x3C);
+const QColor kRed(0xC8, 0x32, 0x2A);
+const QColor kYellow(0xE8, 0xB8, 0x30);
+
+void Page(QPainter& P, const QRectF& ARect, const QColor& AFill = kPaper) {
+    P.setPen(QPen(kInk, 1));
+    P.setBrush(AFill);
+    P.drawRect(ARect);
+}
+
+void Lines(QPainter& P, qreal ALeft, qreal ATop, int ACount, qreal AWidth) {
+    P.setPen(QPen(kBlue, 1));
+    for (int i = 0; i < ACount; ++i)
+        P.drawLine(QPointF(ALeft, ATop + 2 * i), QPointF(ALeft + AWidth, ATop + 2 * i));
+}
+
+void Arrow(QPainter& P, QPointF AFrom, QPointF ATo, const QColor& AColor) {
+    P.setPen(QPen(AColor, 2, Qt::SolidLine, Qt::RoundCap));
+    P.drawLine(AFrom, ATo);
+    const QPointF d = ATo - AFrom;
+    const qreal len = std::max(0.001, std::hypot(d.x(), d.y()));
+    const QPointF u(d.x() / len, d.y() / len);
+    const QPointF n(-u.y(), u.x());
+    QPolygonF head;
+    head << ATo + u * 1.5 << ATo - u * 3 + n * 3 << ATo - u * 3 - n * 3;
+    P.setPen(Qt::NoPen);
+    P.setBrush(AColor);
+    P.drawPolygon(head);
+}
+
+void Curve(QPainter& P, bool ARight) {
+    QPainterPath path;
+    if (ARight) {
+        path.moveTo(3, 12);
+        path.cubicTo(3, 4, 10, 3, 12, 7);
+    } else {
+        path.moveTo(13, 12);
+        path.cubicTo(13, 4, 6, 3, 4, 7);
+    }
+    P.setPen(QPen(kBlue, 2, Qt::SolidLine, Qt::RoundCap));
+    P.setBrush(Qt::NoBrush);
+    P.drawPath(path);
+    QPolygonF head;
+    if (ARight)
+        head << QPointF(14, 9) << QPointF(9, 8) << QPointF(13, 4);
+    else
+        head << QPointF(2, 9) << QPointF(7, 8) << QPointF(3, 4);
+    P.setPen(Qt::NoPen);
+    P.setBrush(kBlue);
+    P.drawPolygon(head);
+}
+
+void Magnifier(QPainter& P, QPointF ACentre) {
+    P.setPen(QPen(kInk, 2, Qt::SolidLine, Qt::RoundCap));
+    P.drawLine(ACentre + QPointF(2.5, 2.5), ACentre + QPointF(6, 6));
+    P.setPen(QPen(kInk, 1.5));
+    P.setBrush(QColor(0xD8, 0xEC, 0xFF));
+    P.drawEllipse(ACentre, 3.5, 3.5);
+}
+
+void Plus(QPainter& P) {
+    P.setPen(QPen(kGreen, 2));
+    P.drawLine(QPointF(12, 9), QPointF(12, 15));
+    P.drawLine(QPointF(9, 12), QPointF(15, 12));
+}
+
+void TreeNodes(QPainter& P) {
+    P.setPen(QPen(kInk, 1));
+    P.drawLine(QPointF(3.5, 4), QPointF(3.5, 12.5));
+    P.drawLine(QPointF(3.5, 8.5), QPointF(7, 8.5));
+    P.drawLine(QPointF(3.5, 12.5), QPointF(7, 12.5));
+    P.setBrush(kYellow);
+    P.drawRect(QRectF(1.5, 1.5, 5, 4));
+    P.setBrush(kPaper);
+    P.drawRect(QRectF(7.5, 6.5, 7, 4));
+    P.drawRect(QRectF(7.5, 10.5, 7, 4));
+}
+
+const std::map<int, TDraw>& Pictures() {
+    static const std::map<int, TDraw> pictures = {
+        // New standard exam, new case-study exam
+        {0, [](QPainter& P) { Page(P, {3.5, 1.5, 9, 13}); Lines(P, 5, 5, 4, 5); Plus(P); }},
+        {1, [](QPainter& P) {
+             Page(P, {2.5, 1.5, 9, 12}, QColor(0xFF, 0xF4, 0xD0));
+             Page(P, {4.5, 3.5, 9, 12});
+             Lines(P, 6, 6, 3, 5);
+             Plus(P);
+         }},
+        // Open: a folder
+        {2, [](QPainter& P) {
+             P.setPen(QPen(kInk, 1));
+             P.setBrush(kYellow);
+             P.drawRect(QRectF(1.5, 4.5, 12, 9));
+             P.setBrush(QColor(0xF6, 0xD8, 0x70));
+             QPolygonF lid;
+             lid << QPointF(3.5, 7.5) << QPointF(15.5, 7.5) << QPointF(13.5, 13.5) << QPointF(1.5, 13.5);
+             P.drawPolygon(lid);
+         }},
+        // Save: a disk
+        {3, [](QPainter& P) {
+             P.setPen(QPen(kInk, 1));
+             P.setBrush(kBlue);
+             P.drawRect(QRectF(1.5, 1.5, 13, 13));
+             P.setBrush(kPaper);
+             P.drawRect(QRectF(4.5, 1.5, 7, 5));
+             P.setBrush(QColor(0xC0, 0xC0, 0xC0));
+             P.drawRect(QRectF(4.5, 9.5, 7, 5));
+         }},
+        // Print: a printer
+        {4, [](QPainter& P) {
+             Page(P, {4.5, 1.5, 7, 5});
+             P.setBrush(QColor(0xA0, 0xA0, 0xA0));
+             P.drawRect(QRectF(1.5, 6.5, 13, 6));
+             Page(P, {4.5, 10.5, 7, 4});
+             P.setPen(QPen(kGreen, 1));
+             P.drawPoint(QPointF(12.5, 8.5));
+         }},
+        // Print preview: a page under a magnifier
+        {5, [](QPainter& P) { Page(P, {1.5, 1.5, 10, 13}); Lines(P, 3, 4, 4, 6); Magnifier(P, {9, 9}); }},
+        // Cut: scissors
+        {6, [](QPainter& P) {
+             P.setPen(QPen(kInk, 1.5));
+             P.drawLine(QPointF(4, 1), QPointF(10, 10));
+             P.drawLine(QPointF(12, 1), QPointF(6, 10));
+             P.setBrush(Qt::NoBrush);
+             P.setPen(QPen(kRed, 1.5));
+             P.drawEllipse(QPointF(5, 12.5), 2.5, 2.5);
+             P.drawEllipse(QPointF(11, 12.5), 2.5, 2.5);
+         }},
+        // Copy: two pages
+        {7, [](QPainter& P) {
+             Page(P, {1.5, 1.5, 8, 10});
+             Lines(P, 3, 4, 3, 5);
+             Page(P, {6.5, 4.5, 8, 10});
+             Lines(P, 8, 7, 3, 5);
+         }},
+        // Paste: a clipboard with a page
+        {8, [](QPainter& P) {
+             P.setPen(QPen(kInk, 1));
+             P.setBrush(QColor(0xB0, 0x80, 0x40));
+             P.drawRect(QRectF(1.5, 2.5, 10, 12));
+             P.setBrush(QColor(0xC0, 0xC0, 0xC0));
+             P.drawRect(QRectF(4.5, 1.5, 4, 2));
+             Page(P, {6.5, 6.5, 8, 8});
+             Lines(P, 8, 9, 3, 5);
+         }},
+        {9, [](QPainter& P) { Curve(P, false); }},
+        {10, [](QPainter& P) { Curve(P, true); }},
+        // Delete: a red cross
+        {11, [](QPainter& P) {
+             P.setPen(QPen(kRed, 2.5, Qt::SolidLine, Qt::RoundCap));
+             P.drawLine(QPointF(3, 3), QPointF(13, 13));
+             P.drawLine(QPointF(13, 3), QPointF(3, 13));
+         }},
+        // Find, Replace
+        {12, [](QPainter& P) { Magnifier(P, {6.5, 6.5}); }},
+        {13, [](QPainter& P) {
+             Magnifier(P, {5, 5});
+             Arrow(P, {8, 13}, {14, 13}, kGreen);
+         }},
+        // Insert picture: a framed landscape
+        {14, [](QPainter& P) {
+             Page(P, {1.5, 2.5, 13, 11}, QColor(0xD8, 0xEC, 0xFF));
+             P.setPen(Qt::NoPen);
+             P.setBrush(kGreen);
+             QPolygonF hill;
+             hill << QPointF(2, 13) << QPointF(7, 7) << QPointF(10, 10) << QPointF(12, 8) << QPointF(14, 13);
+             P.drawPolygon(hill);
+             P.setBrush(kYellow);
+             P.drawEllipse(QPointF(11, 5.5), 1.5, 1.5);
+         }},
+        // Exam Explorer: a tree
+        {15, [](QPainter& P) { TreeNodes(P); }},
+        // Properties: a grid of rows
+        {16, [](QPainter& P) {
+             Page(P, {1.5, 1.5, 13, 13});
+             P.setPen(QPen(kInk, 1));
+             for (int y = 5; y <= 11; y += 3)
+                 P.drawLine(QPointF(2, y + 0.5), QPointF(14, y + 0.5));
+             P.drawLine(QPointF(6.5, 2), QPointF(6.5, 14));
+         }},
+        // Contents: a book
+        {17, [](QPainter& P) {
+             P.setPen(QPen(kInk, 1));
+             P.setBrush(kBlue);
+             P.drawRect(QRectF(2.5, 1.5, 11, 13));
+             P.setBrush(kPaper);
+             P.drawRect(QRectF(4.5, 3.5, 7, 3));
+         }},
+        // Previous, next item
+        {18, [](QPainter& P) { Arrow(P, {13, 8}, {4, 8}, kBlue); }},
+        {19, [](QPainter& P) { Arrow(P, {3, 8}, {12, 8}, kBlue); }},
+        // Go To: an arrow onto a page
+        {20, [](QPainter& P) { Page(P, {6.5, 1.5, 8, 13}); Lines(P, 8, 4, 5, 5); Arrow(P, {1, 8}, {7, 8}, kGreen); }},
+        // Move up, move down
+        {21, [](QPainter& P) { Arrow(P, {8, 14}, {8, 4}, kGreen); }},
+        {22, [](QPainter& P) { Arrow(P, {8, 2}, {8, 12}, kGreen); }},
+        // New question: a question mark on a page
+        {23, [](QPainter& P) {
+             Page(P, {1.5, 1.5, 10, 13});
+             P.setPen(QPen(kBlue, 1.5));
+             P.setBrush(Qt::NoBrush);
+             QPainterPath mark;
+             mark.moveTo(4.5, 5);
+             mark.cubicTo(4.5, 2.5, 9, 2.5, 9, 5);
+             mark.cubicTo(9, 7, 6.5, 7, 6.5, 9.5);
+             P.drawPath(mark);
+             P.drawPoint(QPointF(6.5, 12));
+             Plus(P);
+         }},
+        // New exam: a bound stack of pages
+        {24, [](QPainter& P) {
+             Page(P, {1.5, 3.5, 10, 11}, QColor(0xE8, 0xE8, 0xE8));
+             Page(P, {3.5, 1.5, 10, 11});
+             Lines(P, 5, 4, 4, 6);
+             Plus(P);
+         }},
+        // New testlet, new question set
+        {25, [](QPainter& P) {
+             Page(P, {1.5, 1.5, 11, 9}, QColor(0xFF, 0xF4, 0xD0));
+             Lines(P, 3, 4, 3, 7);
+             Plus(P);
+         }},
+        {26, [](QPainter& P) {
+             P.setPen(QPen(kInk, 1));
+             P.setBrush(kYellow);
+             P.drawRect(QRectF(1.5, 3.5, 11, 9));
+             Plus(P);
+         }},
+        // What's This: an arrow with a question mark
+        {27, [](QPainter& P) {
+             P.setPen(QPen(kInk, 1));
+             P.setBrush(kPaper);
+             QPolygonF pointer;
+             pointer << QPointF(1.5, 1.5) << QPointF(1.5, 12) << QPointF(4.5, 9) << QPointF(7, 14)
+                     << QPointF(8.5, 13) << QPointF(6, 8.5) << QPointF(9.5, 8.5);
+             P.drawPolygon(pointer);
+             P.setPen(QPen(kBlue, 1.5));
+             P.setBrush(Qt::NoBrush);
+             QPainterPath mark;
+             mark.moveTo(10, 3);
+             mark.cubicTo(10, 0.5, 14.5, 0.5, 14.5, 3);
+             mark.cubicTo(14.5, 5, 12.5, 5, 12.5, 7);
+             P.drawPath(mark);
+             P.drawPoint(QPointF(12.5, 9.5));
+         }},
+        // The web: a globe
+        {28, [](QPainter& P) {
+             P.setPen(QPen(kBlue, 1));
+             P.setBrush(QColor(0xD8, 0xEC, 0xFF));
+             P.drawEllipse(QPointF(8, 8), 6.5, 6.5);
+             P.setBrush(Qt::NoBrush);
+             P.drawEllipse(QPointF(8, 8), 3, 6.5);
+             P.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
+         }},
+        // Categorized, alphabetic
+        {42, [](QPainter& P) {
+             P.setPen(QPen(kInk, 1));
+             P.setBrush(QColor(0xE0, 0xE0, 0xE0));
+             P.drawRect(QRectF(1.5, 1.5, 4, 4));
+             P.drawRect(QRectF(1.5, 8.5, 4, 4));
+             Lines(P, 7, 3, 1, 7);
+             Lines(P, 7, 10, 2, 7);
+         }},
+        {43, [](QPainter& P) {
+             P.setPen(QPen(kBlue, 1.5));
+             P.setBrush(Qt::NoBrush);
+             P.drawLine(QPointF(2, 8), QPointF(4.5, 1.5));
+             P.drawLine(QPointF(4.5, 1.5), QPointF(7, 8));
+             P.drawLine(QPointF(3, 5.5), QPointF(6, 5.5));
+             P.drawLine(QPointF(2, 10), QPointF(7, 10));
+             P.drawLine(QPointF(7, 10), QPointF(2, 15));
+             P.drawLine(QPointF(2, 15), QPointF(7, 15));
+             Arrow(P, {12, 2}, {12, 13}, kInk);
+         }},
+    };
+    return pictures;
+}
+
+QPixmap Draw(const TDraw& ADraw, int ASize) {
+    QPixmap pixmap(ASize, ASize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(ASize / 16.0, ASize / 16.0);
+    ADraw(painter);
+    return pixmap;
+}
+
+}  // namespace
+
+QIcon DesignerToolbarIcon(int AIndex) {
+    const auto it = Pictures().find(AIndex);
+    if (it == Pictures().end())
+        return {};
+    QIcon icon;
+    for (int size : {16, 24, 32})
+        icon.addPixmap(Draw(it->second, size));
+    return icon;
+}
+
+QList<int> DesignerToolbarImageIndexes() {
+    QList<int> indexes;
+    for (const auto& [index, draw] : Pictures())
+        indexes << index;
+    return indexes;
+}
+
+}  // namespace zel

@@ -1,0 +1,532 @@
+// The main window's commands driven as an author drives them: replace in
+// the texts of the exam, the language menu and its restart, the password
+// prompt of a reopened file, the stored panel sizes, the tool-bar pictures,
+// What's This and the spelling.
+
+#include "designer/CustomLanguageFormUnit.h"
+#include "designer/DesignerDialogs.h"
+#include "designer/ExamTreeView.h"
+#include "designer/MainFormUnit.h"
+#include "designer/ToolbarImages.h"
+#include "designer/ZELDesignerFrameCollection.h"
+#include "editors/DesignerSpelling.h"
+#include "editors/PropertyInspector.h"
+#include "editors/ZELdit.h"
+#include "model/ZELQuestion.h"
+#include "model/ZELQuestionContainer.h"
+#include "platform/Registry.h"
+#include "platform/SQLite.h"
+#include "services/ProgramLocalizationStores.h"
+#include "services/RegistryManager.h"
+#include "services/base/LocalizationStore.h"
+#include "services/base/ProgramGlobals.h"
+#include "services/base/MessageBoxes.h"
+#include "services/EnterPasswordFormUnit.h"
+#include "support/ZelTest.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QHeaderView>
+#include <QSyntaxHighlighter>
+#include <QWhatsThis>
+
+#include <deque>
+
+#include <gtest/gtest.h>
+
+namespace zel {
+namespace {
+
+QString L(const char* AText) { return QString::fromUtf8(AText); }
+
+class MainWindowCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Dir.isValid());
+        FPrevious = GlobalLocalizationStore();
+        SetProgramKind(TProgramKind::pkDesigner);
+        FPreviousRegistry = AppRegistryManager;
+        FRegistry = std::make_unique<TRegistryManager>();
+        AppRegistryManager = FRegistry.get();
+        Database = std::make_unique<TSQLiteDatabase>(Dir.filePath(L("designer.db")));
+        Store = std::make_unique<TDesignerLocalizationStore>(Database.get());
+        Store->SetSaveSettingsOnDestroy(false);
+        Store->SetCurrentLanguage(L("English"));
+        SetGlobalLocalizationStore(Store.get());
+        SetMessageBoxAnswerer([this](const TMessageBoxRequest& ARequest) {
+            Boxes.append(ARequest.Text);
+            if (Answers.empty())
+                return IDNO;
+            const int answer = Answers.front();
+            Answers.pop_front();
+            return answer;
+        });
+        MakeWindow();
+    }
+    void TearDown() override {
+        if (Window) {
+            Window->ExamFile().CloseFile();
+            Window.reset();
+        }
+        SetMessageBoxAnswerer({});
+        SetGlobalLocalizationStore(FPrevious);
+        AppRegistryManager = FPreviousRegistry;
+        Store.reset();
+        Database.reset();
+    }
+    void MakeWindow() {
+        Window = std::make_unique<TZELDesignerMainForm>(nullptr);
+        Window->OnAskSaveFileName = [this](const QString&) { return SaveNames.empty() ? QString() : SaveNames.takeFirst(); };
+        Window->OnAskOpenFileName = [this] { return OpenName; };
+        Window->OnRestart = [this](const QString& APath) { Restarts << APath; };
+        Window->resize(1100, 760);
+        Window->show();
+        QApplication::setActiveWindow(Window.get());
+        QApplication::processEvents();
+    }
+
+    TExamFile& File() { return Window->ExamFile(); }
+    TTreeNode* Exam() { return File().ExamTree().FirstTop()->Child(0); }
+    TDesignFrame* Visible() { return Window->FrameCollection().VisibleDesignFrame(); }
+    void Select(TTreeNode* ANode) {
+        Window->SelectNodes({ANode}, ANode);
+        QApplication::processEvents();
+    }
+    // The question text cell of the page on show: the top visible cell.
+    TZELdit* QuestionCell() {
+        TZELdit* top = nullptr;
+        for (TZELdit* cell : Visible()->findChildren<TZELdit*>())
+            if (cell->isVisible() && (!top || cell->mapTo(Visible(), QPoint()).y() < top->mapTo(Visible(), QPoint()).y()))
+                top = cell;
+        return top;
+    }
+    void TypeQuestionText(const QString& AText) {
+        TZELdit* cell = QuestionCell();
+        ASSERT_NE(cell, nullptr);
+        cell->setFocus();
+        QApplication::processEvents();
+        cell->selectAll();
+        QTest::keyClicks(cell, AText);
+    }
+    // Runs AStep on the next modal dialog while the command that shows it
+    // runs.
+    void OnNextModal(std::function<void(QWidget*)> AStep) {
+        QTimer::singleShot(0, [AStep] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            for (int i = 0; !dialog && i < 50; ++i) {
+                QApplication::processEvents();
+                QTest::qWait(10);
+                dialog = QApplication::activeModalWidget();
+            }
+            AStep(dialog);
+        });
+    }
+    QString RegistryValue(const QString& AKey, const QString& AName) {
+        TRegistry registry(HKEY_CURRENT_USER);
+        if (!registry.OpenKeyReadOnly(AKey) || !registry.ValueExists(AName))
+            return QString();
+        return registry.ReadString(AName);
+    }
+
+    QTemporaryDir Dir;
+    std::unique_ptr<TSQLiteDatabase> Database;
+    std::unique_ptr<TDesignerLocalizationStore> Store;
+    std::unique_ptr<TZELDesignerMainForm> Window;
+    QStringList SaveNames;
+    QString OpenName;
+    QStringList Boxes;
+    QStringList Restarts;
+    std::deque<int> Answers;
+
+private:
+    TLocalizationStore* FPrevious = nullptr;
+    TRegistryManager* FPreviousRegistry = nullptr;
+    std::unique_ptr<TRegistryManager> FRegistry;
+};
+
+// ---- replace ----
+
+class ReplaceTest : public MainWindowCommandsTest {
+protected:
+    // Two questions: "the cat and the Cat" and "no cat here".
+    void MakeQuestions() {
+        Window->Action(L("acFileNew"))->trigger();
+        Select(Exam()->Child(0));
+        TypeQuestionText(L("the cat and the Cat"));
+        Window->NewQuestion(0, false);
+        QApplication::processEvents();
+        TypeQuestionText(L("no cat here"));
+        Select(Exam()->Child(0));
+        Window->ExamTreeView()->setFocus();
+        Window->Action(L("acEditReplace"))->trigger();
+        Dialog = &ReplaceDialog(Window.get());
+        Dialog->FindTextEdit()->setText(L("cat"));
+        Dialog->ReplaceTextEdit()->setText(L("dog"));
+    }
+    // The text of question AIndex as saved in the document.
+    bool QuestionHolds(int AIndex, const QString& AText) {
+        Select(File().ExamTree().FirstTop());
+        auto* question = dynamic_cast<TQuestion*>(HolderOfNode(Exam()->Child(AIndex)));
+        return question && question->FindText(AText, TRVESearchOptions(rvseoMatchCase | rvseoMultiItem));
+    }
+    TReplaceDialogForm* Dialog = nullptr;
+};
+
+TEST_F(ReplaceTest, ReplaceAllReplacesEveryOccurrenceInEveryQuestionAndEndsWithTheMessage) {
+    MakeQuestions();
+    ASSERT_TRUE(Dialog->isVisible());
+    ASSERT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
+    QTest::mouseClick(Dialog->ReplaceAllButton(), Qt::LeftButton);
+    EXPECT_EQ(Boxes, QStringList{L("Cannot find \"cat\".")});
+    EXPECT_TRUE(File().NeedSaving());
+    EXPECT_TRUE(QuestionHolds(0, L("the dog and the dog")));
+    EXPECT_TRUE(QuestionHolds(1, L("no dog here")));
+    EXPECT_FALSE(QuestionHolds(0, L("cat")));
+    EXPECT_FALSE(QuestionHolds(1, L("cat")));
+}
+
+TEST_F(ReplaceTest, ReplaceFindsFirstThenReplacesTheFoundTextOnly) {
+    MakeQuestions();
+    Dialog->MatchCaseCheckBox()->setChecked(true);
+    // Nothing is selected yet: the first press only finds.
+    QTest::mouseClick(Dialog->ReplaceButton(), Qt::LeftButton);
+    EXPECT_EQ(Window->SelectedText(), L("cat"));
+    EXPECT_TRUE(Boxes.isEmpty());
+    // The second replaces it and goes on to the next match: with match case
+    // "Cat" is passed over and the next is in question 2.
+    QTest::mouseClick(Dialog->ReplaceButton(), Qt::LeftButton);
+    EXPECT_EQ(Window->SelectedText(), L("cat"));
+    EXPECT_EQ(HolderOfNode(Window->ExamTreeView()->FocusedNode()), HolderOfNode(Exam()->Child(1)));
+    QTest::mouseClick(Dialog->ReplaceButton(), Qt::LeftButton);
+    EXPECT_EQ(Boxes, QStringList{L("Cannot find \"cat\".")});
+    EXPECT_TRUE(QuestionHolds(0, L("the dog and the Cat")));
+    EXPECT_TRUE(QuestionHolds(1, L("no dog here")));
+}
+
+TEST_F(ReplaceTest, AReplacementHoldingTheTextEndsAndFindNextReportsAMiss) {
+    MakeQuestions();
+    // "cat" becomes "cats": the search goes on after each replacement, so
+    // it ends.
+    Dialog->ReplaceTextEdit()->setText(L("cats"));
+    QTest::mouseClick(Dialog->ReplaceAllButton(), Qt::LeftButton);
+    EXPECT_TRUE(QuestionHolds(0, L("the cats and the cats")));
+    EXPECT_TRUE(QuestionHolds(1, L("no cats here")));
+    Boxes.clear();
+    Select(Exam()->Child(0));
+    Dialog->FindTextEdit()->setText(L("zebra"));
+    QTest::mouseClick(Dialog->FindNextButton(), Qt::LeftButton);
+    EXPECT_EQ(Boxes, QStringList{L("Cannot find \"zebra\".")});
+    // No text to find: the buttons wait for one.
+    Dialog->FindTextEdit()->clear();
+    EXPECT_FALSE(Dialog->ReplaceAllButton()->isEnabled());
+}
+
+// ---- language menu ----
+
+TEST_F(MainWindowCommandsTest, TheLanguageMenuListsAutoTheLanguagesAndCustomWithTheCurrentChecked) {
+    QMenu* menu = Window->Menu(L("mnuChangeLanguage"));
+    ASSERT_NE(menu, nullptr);
+    QStringList captions;
+    QStringList checked;
+    for (QAction* item : menu->actions()) {
+        captions << item->text();
+        if (item->isChecked())
+            checked << item->text();
+    }
+    EXPECT_EQ(captions, (QStringList{L("Auto"), L("English"), L("Русский"), L("Custom Language...")}));
+    EXPECT_EQ(checked, QStringList{L("English")});
+
+    Store->SetCurrentLanguage(L("Auto"));
+    Window->BuildLanguageMenu();
+    EXPECT_TRUE(menu->actions().value(0)->isChecked());
+    EXPECT_FALSE(menu->actions().value(1)->isChecked());
+}
+
+TEST_F(MainWindowCommandsTest, ChoosingALanguageStoresItAndYesRestartsThroughHandoffAfterEverythingIsStored) {
+    QMenu* menu = Window->Menu(L("mnuChangeLanguage"));
+    const QString product = QStringLiteral("Software\\") + L("ZEL Rida Zizerediz");
+    // The checked one: nothing at all.
+    menu->actions().value(1)->trigger();
+    EXPECT_TRUE(Boxes.isEmpty());
+
+    // Another one, No: stored for the next start, the program goes on. The
+    // question already speaks the chosen language.
+    Answers = {IDNO};
+    menu->actions().value(2)->trigger();
+    EXPECT_EQ(Boxes, QStringList{L("Чтобы применить язык, программу нужно перезапустить. Перезапустить сейчас?")});
+    EXPECT_EQ(RegistryValue(product, L("app_language")), L("Русский"));
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_TRUE(Restarts.isEmpty());
+
+    // Auto, Yes: the window closes and Handoff gets the program's path, once
+    // the settings, the recent files, the bounds and the language are kept.
+    const QString path = Dir.filePath(L("recent.zel"));
+    SaveNames << path;
+    Window->Action(L("acFileNew"))->trigger();
+    Window->Action(L("acFileSave"))->trigger();
+    QStringList storedAtRestart;
+    Window->OnRestart = [&](const QString& AProgram) {
+        Restarts << AProgram;
+        storedAtRestart << RegistryValue(product, L("app_language"))
+                        << RegistryValue(AppRegistryManager->ApplicationKey() + L("\\MRU"), L("MRU1"))
+                        << RegistryValue(product, L("designer_startup_width"));
+    };
+    Boxes.clear();
+    Answers = {IDYES};
+    menu->actions().value(0)->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_EQ(Restarts, QStringList{QCoreApplication::applicationFilePath()});
+    ASSERT_EQ(storedAtRestart.size(), 3);
+    EXPECT_EQ(storedAtRestart[0], L("Auto"));
+    EXPECT_EQ(storedAtRestart[1], path);
+    EXPECT_FALSE(storedAtRestart[2].isEmpty());
+}
+
+TEST_F(MainWindowCommandsTest, TheCustomLanguageItemOpensTheDialogAndTheMenuShowsWhatWasAdded) {
+    QAction* custom = Window->Menu(L("mnuChangeLanguage"))->actions().last();
+    ASSERT_EQ(custom->text(), L("Custom Language..."));
+    bool shown = false;
+    Window->OnCustomLanguagesShown = [&](QDialog& ADialog) {
+        shown = qobject_cast<designer::TCustomLanguageForm*>(&ADialog) != nullptr && ADialog.isVisible();
+        Store->AddCustomLanguage({L("LANGUAGE_TITLE=Esperanto"), L("LANGUAGE_INFO=Z"), L("LANGUAGE_VERSION=1")});
+        ADialog.accept();
+    };
+    custom->trigger();
+    EXPECT_TRUE(shown);
+    QStringList captions;
+    for (QAction* item : Window->Menu(L("mnuChangeLanguage"))->actions())
+        captions << item->text();
+    EXPECT_EQ(captions, (QStringList{L("Auto"), L("English"), L("Русский"), L("Esperanto"), L("Custom Language...")}));
+}
+
+
+// ---- the password of a reopened file ----
+
+class PasswordReopenTest : public MainWindowCommandsTest {
+protected:
+    // A saved file that asks for "Open Sesame".
+    QString MakeProtectedFile() {
+        const QString path = Dir.filePath(L("locked.zel"));
+        SaveNames << path;
+        Window->Action(L("acFileNew"))->trigger();
+        File().FileProperties().UsePassword = true;
+        File().FileProperties().Password = L("Open Sesame");
+        File().OnFileChangedProc();
+        Window->Action(L("acFileSave"))->trigger();
+        Window->Action(L("acFileClose"))->trigger();
+        EXPECT_EQ(Window->windowTitle(), L("ZEL Designer"));
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        Bytes = file.readAll();
+        return path;
+    }
+    // Types each text in turn into the password prompt and presses OK;
+    // an empty text presses Cancel.
+    void AnswerPrompt(QStringList ATexts) {
+        OnNextModal([this, ATexts](QWidget* AWidget) mutable {
+            auto* form = qobject_cast<TEnterPasswordForm*>(AWidget);
+            ASSERT_NE(form, nullptr);
+            PromptFile = form->FileName();
+            for (const QString& text : ATexts) {
+                if (text.isEmpty()) {
+                    QTest::mouseClick(form->cmdCancel(), Qt::LeftButton);
+                    return;
+                }
+                form->txtPassword()->setText(text);
+                // The prompt is never handed the file's password.
+                EXPECT_NE(form->RightPassword(), L("Open Sesame"));
+                QTest::mouseClick(form->cmdOK(), Qt::LeftButton);
+            }
+        });
+    }
+    QByteArray Bytes;
+    QString PromptFile;
+};
+
+TEST_F(PasswordReopenTest, TheRightPasswordOpensTheFileAfterAWrongOneWasRefused) {
+    OpenName = MakeProtectedFile();
+    AnswerPrompt({L("open sesame"), L("Open Sesame")});
+    Window->Action(L("acFileOpen"))->trigger();
+    EXPECT_EQ(Boxes, QStringList{L("The password is incorrect. Please retype the password. Letters in passwords must be "
+                                   "typed using correct case.")});
+    EXPECT_EQ(PromptFile, OpenName);
+    EXPECT_EQ(Window->windowTitle(), L("locked - ZEL Designer"));
+    EXPECT_TRUE(File().IsOpened());
+}
+
+TEST_F(PasswordReopenTest, CancelLeavesNothingOpenNoMessageAndTheFileAsItWas) {
+    OpenName = MakeProtectedFile();
+    AnswerPrompt({L("wrong"), QString()});
+    Window->Action(L("acFileOpen"))->trigger();
+    EXPECT_EQ(Boxes.size(), 1);  // the wrong password's, none for Cancel
+    EXPECT_EQ(Window->windowTitle(), L("ZEL Designer"));
+    EXPECT_FALSE(File().IsOpened());
+    QFile file(OpenName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), Bytes);
+    // The file is not held: it opens again.
+    AnswerPrompt({L("Open Sesame")});
+    Window->Action(L("acFileOpen"))->trigger();
+    EXPECT_TRUE(File().IsOpened());
+}
+
+// ---- stored panel sizes ----
+
+TEST_F(MainWindowCommandsTest, CommentHeightAndDividerAreRestoredClampedAndStoredOnClose) {
+    const QString key = AppRegistryManager->ApplicationKey();
+    QSplitter* split = Window->findChild<QSplitter*>(L("splProperties"));
+    ASSERT_NE(split, nullptr);
+    struct TCase {
+        const char* Stored;
+        int Expected;  // -1: what the panel leaves
+    } cases[] = {{"10", 30}, {"90", 90}, {"100000", -1}};
+    for (const TCase& c : cases) {
+        Window.reset();
+        {
+            TRegistry registry;
+            ASSERT_TRUE(registry.OpenKey(key, true));
+            registry.WriteString(L("CommentHeight"), L(c.Stored));
+            registry.WriteString(L("Divider"), L("70"));
+        }
+        MakeWindow();
+        QApplication::processEvents();
+        split = Window->findChild<QSplitter*>(L("splProperties"));
+        const int comment = split->sizes().value(1);
+        if (c.Expected > 0)
+            EXPECT_EQ(comment, c.Expected) << c.Stored;
+        else
+            EXPECT_EQ(comment, split->height() - split->handleWidth() - 33) << c.Stored;
+        EXPECT_EQ(Window->PropertyInspector()->Divider(), 70);
+    }
+    // The grid's name column follows the divider.
+    TPropertyInspector* grid = Window->PropertyInspector();
+    EXPECT_GE(grid->columnWidth(0), grid->viewport()->width() * 70 / 100);
+
+    // The author drags both; closing stores what was dragged.
+    split->setSizes({split->height() - 80, 80});
+    grid->header()->resizeSection(0, grid->viewport()->width() * 40 / 100);
+    EXPECT_EQ(grid->Divider(), 40);
+    Window->close();
+    EXPECT_EQ(RegistryValue(key, L("CommentHeight")), L("80"));
+    EXPECT_EQ(RegistryValue(key, L("Divider")), L("40"));
+
+    // The default layout puts both back.
+    MakeWindow();
+    QApplication::processEvents();
+    Window->Action(L("acViewSetDefaultLayout"))->trigger();
+    EXPECT_EQ(Window->findChild<QSplitter*>(L("splProperties"))->sizes().value(1), 60);
+    EXPECT_EQ(Window->PropertyInspector()->Divider(), 50);
+}
+
+// ---- pictures and What's This ----
+
+TEST_F(MainWindowCommandsTest, EveryToolBarCommandHasItsOwnPictureAndAGreyFormWhenDisabled) {
+    QList<QImage> seen;
+    for (const char* bar : {"StandardToolbar", "NavigationToolbar", "ExamExplorerToolbar", "PropertiesToolbar"}) {
+        for (QAction* action : Window->Toolbar(L(bar))->actions()) {
+            if (action->isSeparator())
+                continue;
+            SCOPED_TRACE(action->objectName().toStdString());
+            ASSERT_FALSE(action->icon().isNull());
+            const QImage normal = action->icon().pixmap(16, 16).toImage();
+            const QImage grey = action->icon().pixmap(16, 16, QIcon::Disabled).toImage();
+            int inked = 0;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    inked += qAlpha(normal.pixel(x, y)) > 0;
+            EXPECT_GT(inked, 12);
+            EXPECT_NE(normal, grey);
+            if (action->objectName() != L("acFileNew"))
+                EXPECT_FALSE(seen.contains(normal));
+            seen << normal;
+        }
+    }
+    // New takes the picture of the kind it makes.
+    const QImage standard = Window->Action(L("acFileNew"))->icon().pixmap(16, 16).toImage();
+    Window->Action(L("acFileNewCaseStudyExam"))->trigger();
+    EXPECT_NE(Window->Action(L("acFileNew"))->icon().pixmap(16, 16).toImage(), standard);
+    EXPECT_EQ(Window->Action(L("acFileNew"))->icon().pixmap(16, 16).toImage(),
+              DesignerToolbarIcon(1).pixmap(16, 16).toImage());
+}
+
+TEST_F(MainWindowCommandsTest, ToolBarButtonsExplainThemselvesInWhatsThisMode) {
+    struct TCase {
+        const char* Bar;
+        const char* Action;
+        QString Text;
+    } cases[] = {
+        {"StandardToolbar", "acFileOpen", L("Open: opens an exam file.")},
+        {"StandardToolbar", "acEditReplace",
+         L("Replace: searches the texts of the exam file and replaces what it finds.")},
+        {"NavigationToolbar", "acExamGoTo", L("Go To: goes to a question by exam, question set and number.")},
+        {"PropertiesToolbar", "acPropertiesSortAlpha", L("Alphabetic: lists the properties by name.")},
+    };
+    for (const TCase& c : cases) {
+        QWidget* button = Window->Toolbar(L(c.Bar))->widgetForAction(Window->Action(L(c.Action)));
+        ASSERT_NE(button, nullptr) << c.Action;
+        EXPECT_EQ(button->whatsThis(), c.Text) << c.Action;
+    }
+    // Delete has no help number and so no text.
+    EXPECT_TRUE(Window->Action(L("acEditDelete"))->whatsThis().isEmpty());
+    Window->Action(L("acHelpWhatsThis"))->trigger();
+    EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+    QWhatsThis::leaveWhatsThisMode();
+    // Contents without installed help says so.
+    Window->Action(L("acHelpContents"))->trigger();
+    EXPECT_EQ(Boxes, QStringList{L("The help is not installed with this copy of the program.")});
+}
+
+// ---- spelling ----
+
+TEST_F(MainWindowCommandsTest, PagesSpellWithTheWindowsCheckerAndTheOptionsChangeItsDictionary) {
+    ASSERT_NE(Window->SpellChecker(), nullptr);
+    ASSERT_TRUE(Window->SpellChecker()->IsAvailable());
+    Window->Action(L("acFileNew"))->trigger();
+    Select(Exam()->Child(0));
+    ASSERT_EQ(Visible()->RVAddictSpellLink, Window->SpellChecker());
+    EXPECT_NE(QuestionCell()->document()->findChild<QSyntaxHighlighter*>(), nullptr);
+    EXPECT_FALSE(Window->SpellChecker()->WordAcceptable(L("привет")));
+
+    if (!AvailableDictionaries().contains(L("ru_RU")))
+        GTEST_SKIP() << "no Russian dictionary installed";
+    OnNextModal([](QWidget* AWidget) {
+        auto* form = qobject_cast<TSpellingOptionsForm*>(AWidget);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->DictionaryComboBox()->currentText(), L("en_US"));
+        form->DictionaryComboBox()->setCurrentText(L("ru_RU"));
+        form->accept();
+    });
+    Window->Action(L("acSpellCheckingOptions"))->trigger();
+    EXPECT_EQ(ChosenDictionary(), L("ru_RU"));
+    EXPECT_TRUE(Window->SpellChecker()->WordAcceptable(L("привет")));
+    EXPECT_EQ(Visible()->RVAddictSpellLink, Window->SpellChecker());
+    StoreChosenDictionary(L("en_US"));
+}
+
+TEST(DesignerSpellingTest, OnlyInstalledDictionariesWithBothFilesAreOffered) {
+    QTemporaryDir folder;
+    for (const char* name : {"en_GB.aff", "en_GB.dic", "de_DE.dic", "fr_FR.aff"}) {
+        QFile file(folder.filePath(L(name)));
+        file.open(QIODevice::WriteOnly);
+    }
+    EXPECT_EQ(AvailableDictionaries(folder.path()), QStringList{L("en_GB")});
+    // A stored name that is no installed dictionary (or a path) falls back.
+    StoreChosenDictionary(L("../../etc/passwd"));
+    EXPECT_EQ(ChosenDictionary(), L("en_US"));
+    StoreChosenDictionary(L("en_US"));
+}
+
+}  // namespace
+}  // namespace zel
