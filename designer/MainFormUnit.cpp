@@ -562,8 +562,8 @@ void TZELDesignerMainForm::CreateMenus() {
                              "acExamToNextItem", "acExamGoTo"})
         *name ? add(exam, name) : (void)exam->addSeparator();
     QMenu* help = menu("mnuHelp");
-    for (const char* name : {"acHelpContents", "acHelpWhatsThis", "acHelpQuickStart", "", "acHelpProgramOnTheWeb", "",
-                             "acHelpAbout"})
+    // What's This has its key (Shift+F1) but no menu item.
+    for (const char* name : {"acHelpContents", "acHelpQuickStart", "", "acHelpProgramOnTheWeb", "", "acHelpAbout"})
         *name ? add(help, name) : (void)help->addSeparator();
 
     auto toolbar = [this](const char* AName, std::initializer_list<const char*> AActions) {
@@ -1407,6 +1407,15 @@ void TZELDesignerMainForm::BuildLanguageMenu() {
     QAction* custom = FLanguageMenu->addAction(Text("CUSTOM_LANGUAGE_CAPTION"));
     custom->setObjectName(QStringLiteral("CustomLanguageItem"));
     ConnectCommand(custom, &QAction::triggered, this, [this] { ShowCustomLanguages(); });
+}
+
+void TZELDesignerMainForm::AfterLocalization() {
+    Action(QStringLiteral("acHelpAbout"))->setText(Text("acHelpAbout") + QStringLiteral(" ZEL Designer"));
+    // New keeps the caption of the kind it makes once one was chosen.
+    if (FCurrentCreateType != vftStandard)
+        Action(QStringLiteral("acFileNew"))
+            ->setText(Action(QStringLiteral("acFileNewCaseStudyExam"))->text().remove(QLatin1Char('&')));
+    BuildLanguageMenu();
 }
 
 void TZELDesignerMainForm::LanguageItemClick(QAction* AItem) {

@@ -125,6 +125,9 @@ public:
     // "Custom Language...". Built at start and after the custom-language
     // dialog.
     void BuildLanguageMenu();
+    // After the store has localized the window by component name: the
+    // captions built from more than one text, and the language menu.
+    void AfterLocalization();
     void LanguageItemClick(QAction* AItem);
     void ShowCustomLanguages();
     // The custom-language dialog is modal; tests look at it while it shows.

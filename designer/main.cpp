@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
         zel::AddCheckForUpdateMenu(window);
         zel::LoadDesignerWindowBounds(&window);
         zel::ShowMainFormAfterStart(window);
+        window.AfterLocalization();
         window.ProcessCommandLine(QCoreApplication::arguments().mid(1));
         return app.exec();
     });

@@ -229,10 +229,25 @@ bool CheckForUpdateCommand(QWidget* AMainForm) {
 }
 
 void AddCheckForUpdateMenu(QMainWindow& AMainForm) {
-    QMenu* help = AMainForm.menuBar()->addMenu(QString());
-    help->setObjectName(QStringLiteral("mnuHelp"));
-    QAction* check = help->addAction(QString());
+    // A window with its own Help menu gets the command there, above About.
+    QMenu* help = AMainForm.menuBar()->findChild<QMenu*>(QStringLiteral("mnuHelp"), Qt::FindDirectChildrenOnly);
+    QAction* about = nullptr;
+    if (help) {
+        for (QAction* action : help->actions())
+            if (action->objectName() == QLatin1String("acHelpAbout"))
+                about = action;
+    } else {
+        help = AMainForm.menuBar()->addMenu(QString());
+        help->setObjectName(QStringLiteral("mnuHelp"));
+    }
+    auto* check = new QAction(LocalizedText(QStringLiteral("mnuCheckForUpdate")), help);
     check->setObjectName(QStringLiteral("mnuCheckForUpdate"));
+    if (about) {
+        help->insertAction(about, check);
+        help->insertSeparator(about);
+    } else {
+        help->addAction(check);
+    }
     QMainWindow* form = &AMainForm;
     ConnectCommand(check, &QAction::triggered, form, [form] { CheckForUpdateCommand(form); });
 }

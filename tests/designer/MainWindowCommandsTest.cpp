@@ -18,6 +18,7 @@
 #include "platform/SQLite.h"
 #include "services/ProgramLocalizationStores.h"
 #include "services/RegistryManager.h"
+#include "services/UpdateChecker.h"
 #include "services/base/LocalizationStore.h"
 #include "services/base/ProgramGlobals.h"
 #include "services/base/MessageBoxes.h"
@@ -26,10 +27,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -526,6 +529,64 @@ TEST(DesignerSpellingTest, OnlyInstalledDictionariesWithBothFilesAreOffered) {
     StoreChosenDictionary(L("../../etc/passwd"));
     EXPECT_EQ(ChosenDictionary(), L("en_US"));
     StoreChosenDictionary(L("en_US"));
+}
+
+}  // namespace
+}  // namespace zel
+
+namespace zel {
+namespace {
+
+TEST_F(MainWindowCommandsTest, LocalizingTheWindowAtStartKeepsOneHelpMenuAndTheComposedCaptions) {
+    AddCheckForUpdateMenu(*Window);
+    Store->LocalizeForm(Window.get());
+    Window->AfterLocalization();
+    QStringList help;
+    for (QMenu* menu : Window->menuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        if (menu->objectName() == L("mnuHelp"))
+            help << menu->title();
+    EXPECT_EQ(help, QStringList{L("&Help")});
+    QStringList items;
+    for (QAction* action : Window->Menu(L("mnuHelp"))->actions())
+        if (!action->isSeparator())
+            items << action->text();
+    EXPECT_EQ(items, (QStringList{L("&Contents"), L("&Quick Start"),
+                                  L("ZEL Rida Zizerediz on the &Web"), L("Check for &Update..."),
+                                  L("&About ZEL Designer")}));
+    EXPECT_EQ(Window->Menu(L("mnuChangeLanguage"))->actions().size(), 4);
+}
+
+}  // namespace
+}  // namespace zel
+
+namespace zel {
+namespace {
+
+// Pictures of the window and its new dialogs for a person to look at
+// (written to the temporary folder).
+TEST_F(MainWindowCommandsTest, PicturesOfTheWindowTheReplaceDialogAndTheSpellingOptions) {
+    Window->Action(L("acFileNew"))->trigger();
+    Select(Exam()->Child(0));
+    const QString folder = QDir::temp().filePath(L("zel_designer_shots"));
+    QDir().mkpath(folder);
+    EXPECT_TRUE(Window->grab().save(folder + L("/window.png")));
+    Window->Action(L("acEditReplace"))->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(ReplaceDialog(Window.get()).grab().save(folder + L("/replace.png")));
+    TSpellingOptionsForm options(Window.get());
+    options.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(options.grab().save(folder + L("/spelling.png")));
+    QMenu* view = Window->Menu(L("mnuView"));
+    view->popup(Window->mapToGlobal(QPoint(60, 30)));
+    QApplication::processEvents();
+    EXPECT_TRUE(view->grab().save(folder + L("/view_menu.png")));
+    view->hide();
+    QMenu* language = Window->Menu(L("mnuChangeLanguage"));
+    language->popup(Window->mapToGlobal(QPoint(60, 30)));
+    QApplication::processEvents();
+    EXPECT_TRUE(language->grab().save(folder + L("/language_menu.png")));
+    language->hide();
 }
 
 }  // namespace
