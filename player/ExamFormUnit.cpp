@@ -25,6 +25,7 @@
 #include "platform/widgets/richtext/RichView.h"
 #include "player/ExamExitPromptFormUnit.h"
 #include "player/InstructionsFormUnit.h"
+#include "views/OpenedWindow.h"
 #include "player/LabViewerFormUnit.h"
 #include "player/ScoreReportFrameUnit.h"
 #include "player/StartExamFormUnit.h"
@@ -1491,8 +1492,8 @@ void TExamForm::MouseWheel(const QPoint& AGlobalPos, int AWheelDelta) {
     };
     if (FLockWheelExamForm) {
         if (TViewFrame* frame = VisibleFrame())
-            if (frame->OpenedWindow())
-                QApplication::sendEvent(frame->OpenedWindow(), new QEvent(QEvent::None));
+            if (auto* opened = qobject_cast<TOpenedWindow*>(frame->OpenedWindow()))
+                opened->ProcessMouseWheel(AGlobalPos, AWheelDelta);
         if (auto* instructions = findChild<TInstructionsForm*>())
             instructions->MouseWheel(AGlobalPos.x(), AGlobalPos.y(), AWheelDelta, 0);
         return;
@@ -1524,8 +1525,25 @@ void TExamForm::MouseWheel(const QPoint& AGlobalPos, int AWheelDelta) {
             ScrollNestedViewByWheel(AGlobalPos, question, AWheelDelta);
         else if (TSuperRichView* explanation = frame->GetExplanationSuperRichView(); under(explanation))
             ScrollNestedViewByWheel(AGlobalPos, explanation, AWheelDelta);
+        else if (TSuperScrollView* view = frame->GetSuperScrollView(); under(view))
+            ScrollViewByWheelDelta(view, AWheelDelta);
         frame->MouseWheel2(AGlobalPos.x(), AGlobalPos.y(), AWheelDelta, 0);
     }
+}
+
+bool TExamForm::ClaimsWheel(QWidget* AWindow) const {
+    if (!AWindow)
+        return false;
+    if (AWindow == this)
+        return true;
+    if (!FLockWheelExamForm)
+        return false;
+    // Only the windows the lock is for; a message box over the exam keeps
+    // its own wheel.
+    if (TViewFrame* frame = VisibleFrame())
+        if (AWindow == frame->OpenedWindow() && qobject_cast<TOpenedWindow*>(AWindow))
+            return true;
+    return qobject_cast<TInstructionsForm*>(AWindow) && AWindow->parentWidget() == this;
 }
 
 // ---- layout ----

@@ -211,6 +211,11 @@ public:
     QWidget* ReviewPanel() const;
     // Routes a wheel turn at a screen point, as the main window's hook does.
     void MouseWheel(const QPoint& AGlobalPos, int AWheelDelta);
+    // Whether wheel turns over the top-level window AWindow are this
+    // window's to route: its own, and while a window it opened holds the
+    // wheel (an exhibit, the case study, the instructions), that window's.
+    bool ClaimsWheel(QWidget* AWindow) const;
+    bool WheelLocked() const { return FLockWheelExamForm; }
 
 Q_SIGNALS:
     // The window closed: whether a session ended with a score in it, and

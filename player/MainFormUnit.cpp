@@ -6,6 +6,8 @@
 #include "platform/Texts.h"
 #include "platform/ZELException.h"
 #include "player/AutomaticUpdate.h"
+#include "player/HistoryFormUnit.h"
+#include "player/ScoreReportViewerFormUnit.h"
 #include "player/PlayerDialogs.h"
 #include "player/SettingsFormUnit.h"
 #include "services/ApplicationServices.h"
@@ -199,6 +201,19 @@ TZELManagerMainForm::TZELManagerMainForm(TSQLiteDatabase* ADatabase, const QStri
                 QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY AUTOINCREMENT)").arg(FirstStartFlagTable));
         });
     }
+    // Every wheel turn of the program passes the main window first: the
+    // window on show decides what scrolls.
+    FWheelRouter = std::make_unique<TWheelRouter>(
+        [this](QWidget* AReceiver) { return WheelClaim(AReceiver); },
+        [this](const QPoint& AGlobalPos, int AWheelDelta) {
+            QWidget* exam = FHooks.ExamWindow ? FHooks.ExamWindow() : nullptr;
+            if (exam && exam->isVisible()) {
+                if (FHooks.ExamMouseWheel)
+                    FHooks.ExamMouseWheel(AGlobalPos, AWheelDelta);
+            } else if (isVisible()) {
+                MouseWheel(AGlobalPos, AWheelDelta);
+            }
+        });
     // The idle pass that keeps the commands' states current.
     auto* idle = new QTimer(this);
     idle->setInterval(150);
@@ -208,6 +223,7 @@ TZELManagerMainForm::TZELManagerMainForm(TSQLiteDatabase* ADatabase, const QStri
 }
 
 TZELManagerMainForm::~TZELManagerMainForm() {
+    FWheelRouter.reset();
     // The rows go before the grid that shows them.
     FExamList.reset();
     FGridAdapter.reset();
@@ -658,8 +674,10 @@ void TZELManagerMainForm::AddExamDialog() {
                 folder = table.FieldAsString(0);
         });
     }
+    SetAddFileDialogExecuted(true);
     const QStringList files = QFileDialog::getOpenFileNames(this, Text("ADD_EXAM_FILE_TITLE"), folder,
                                                             Text("ZEL_FILE_FILTER"));
+    SetAddFileDialogExecuted(false);
     if (!files.isEmpty()) {
         if (FDatabase) {
             RunCommand(this, [&] {
@@ -836,6 +854,56 @@ bool TZELManagerMainForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
 }
 
 void TZELManagerMainForm::ShowGridMenu(const QPoint& AGlobal) { FExamListPopupMenu->popup(AGlobal); }
+
+// ---- the wheel ----
+
+namespace {
+// AWindow or one of the windows it opened (owner chains, not one window's
+// children).
+bool OpenedBy(QWidget* AWindow, const QWidget* AOwner) {
+    for (QWidget* at = AWindow; at; at = at->parentWidget())
+        if (at == AOwner)
+            return true;
+    return false;
+}
+}  // namespace
+
+TWheelClaim TZELManagerMainForm::WheelClaim(QWidget* AReceiver) const {
+    if (FAddFileDialogExecuted)
+        return TWheelClaim::wcNone;
+    QWidget* window = AReceiver->window();
+    QWidget* exam = FHooks.ExamWindow ? FHooks.ExamWindow() : nullptr;
+    if (exam && exam->isVisible())
+        return FHooks.ExamClaimsWheel && FHooks.ExamClaimsWheel(window) ? TWheelClaim::wcRoute : TWheelClaim::wcNone;
+    if (!isVisible())
+        return TWheelClaim::wcNone;
+    if (window == this)
+        return TWheelClaim::wcRoute;
+    // The history window and the score report it opened; its other boxes
+    // and dialogs keep their own wheel.
+    if (FCurrentHistoryForm && (window == FCurrentHistoryForm ||
+                                (qobject_cast<TScoreReportViewerForm*>(window) && OpenedBy(window, FCurrentHistoryForm))))
+        return TWheelClaim::wcRoute;
+    return TWheelClaim::wcNone;
+}
+
+int TZELManagerMainForm::MouseWheel(const QPoint& AGlobalPos, int AWheelDelta) {
+    if (FCurrentHistoryForm) {
+        FCurrentHistoryForm->MouseWheel(AGlobalPos, AWheelDelta);
+        return -1;
+    }
+    if (FGrid->isVisible() && FGrid->rect().contains(FGrid->mapFromGlobal(AGlobalPos))) {
+        FScrollBar->SetPosition(FScrollBar->Position() + (AWheelDelta <= 0 ? 1 : -1));
+        FScrollBar->PerformScroll();
+        FScrollBar->update();
+    }
+    return -1;
+}
+
+void TZELManagerMainForm::SetAddFileDialogExecuted(bool AValue) {
+    FAddFileDialogExecuted = AValue;
+    FWheelRouter->SetEnabled(!AValue);
+}
 
 // ---- later starts ----
 

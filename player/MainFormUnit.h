@@ -6,6 +6,7 @@
 // manager and the saved sessions and lends them to the other windows.
 
 #include "services/base/ZELUIStateForm.h"
+#include "services/WheelRouter.h"
 #include "session/PlayerCommandLine.h"
 
 #include <QAction>
@@ -30,6 +31,7 @@ class TZELWorkPanel;
 class TRectButton;
 class TPNGButton;
 class TDrawGridSuperScrollBar;
+class THistoryForm;
 }  // namespace zel
 
 namespace zel::player {
@@ -54,6 +56,12 @@ struct TPlayerWindowHooks {
     bool CheckForUpdatesAtStart = false;
     // Closes the exam window (a close of the hidden list while it shows).
     std::function<void()> CloseExamWindow;
+    // The exam window's part of the wheel routing: the window (the wheel
+    // goes to it while it shows), whether turns over a top-level window are
+    // its to route, and its routing.
+    std::function<QWidget*()> ExamWindow;
+    std::function<bool(QWidget* AWindow)> ExamClaimsWheel;
+    std::function<void(const QPoint& AGlobalPos, int AWheelDelta)> ExamMouseWheel;
 };
 
 class TZELManagerMainForm : public TZELUIStateMainForm {
@@ -111,6 +119,18 @@ public:
     void LaunchExamWindow();
     void ShowAgain(bool AShowHistoryForm = false);
 
+    // The wheel routed by the application's wheel filter (installed by this
+    // window): the history window's while one is open, else the grid's
+    // scroll bar under the pointer. Returns -1.
+    int MouseWheel(const QPoint& AGlobalPos, int AWheelDelta);
+    TWheelRouter* WheelRouter() const { return FWheelRouter.get(); }
+    // The add-file dialog is open: the wheel filter stays out.
+    bool AddFileDialogExecuted() const { return FAddFileDialogExecuted; }
+    void SetAddFileDialogExecuted(bool AValue);
+    // The history window while it shows (set by whoever shows it).
+    THistoryForm* CurrentHistoryForm() const { return FCurrentHistoryForm; }
+    void SetCurrentHistoryForm(THistoryForm* AForm) { FCurrentHistoryForm = AForm; }
+
     // The options from the database again (after a command-line run, whose
     // switches changed them in memory only).
     void ReloadManagerOptions();
@@ -161,6 +181,7 @@ private:
     void FirstActivation();
     void RunFromCommandLine();
     void ShowGridMenu(const QPoint& AGlobal);
+    TWheelClaim WheelClaim(QWidget* AReceiver) const;
     QAction* AddAction(const QString& AName, const QString& AText, const QKeySequence& AShortcut,
                        const std::function<void()>& ACommand);
 
@@ -174,6 +195,8 @@ private:
     std::unique_ptr<TExamList> FExamList;
     TCommandLineOptionOverrides FCommandLineOptions;
     std::unique_ptr<TPlayerUpdateCheck> FUpdateCheck;
+    std::unique_ptr<TWheelRouter> FWheelRouter;
+    THistoryForm* FCurrentHistoryForm = nullptr;  // link
 
     TZELPLayerCaptionPanel* FCaptionPanel = nullptr;
     TZELWorkPanel* FCenterPanel = nullptr;
@@ -196,6 +219,7 @@ private:
     bool FExamIsLaunched = false;
     bool FCommandLineRun = false;
     bool FRestartApplication = false;
+    bool FAddFileDialogExecuted = false;
     static QString FBundledSamplePath;
 };
 

@@ -46,6 +46,7 @@ TPlayerProgram::TPlayerProgram(TSQLiteDatabase* ADatabase, const QStringList& AP
             TExamForm& exam = *FExamForm;
             THistoryForm form(&AMain);
             FHistoryForm = &form;
+            AMain.SetCurrentHistoryForm(&form);
             form.HistoryManager = &AMain.HistoryManager();
             form.ExamSessionsContainerLink = &AMain.ExamSessionsContainer();
             form.ManagerOptionsLink = &AMain.ManagerOptions();
@@ -83,12 +84,19 @@ TPlayerProgram::TPlayerProgram(TSQLiteDatabase* ADatabase, const QStringList& AP
             form.LoadItems();
             form.SetActiveTab(ASessionsTab ? 1 : 0);
             form.exec();
+            AMain.SetCurrentHistoryForm(nullptr);
             FHistoryForm = nullptr;
         };
     }
 
     // A password that guards exam starts guards the command-line start too.
     exam.OnAskAdminPassword = [&main] { return main.AskAdminPassword(); };
+    // The wheel goes to the exam window while it shows.
+    main.Hooks().ExamWindow = [&exam]() -> QWidget* { return &exam; };
+    main.Hooks().ExamClaimsWheel = [&exam](QWidget* AWindow) { return exam.ClaimsWheel(AWindow); };
+    main.Hooks().ExamMouseWheel = [&exam](const QPoint& AGlobalPos, int AWheelDelta) {
+        exam.MouseWheel(AGlobalPos, AWheelDelta);
+    };
     // Closing the list while an exam runs closes the exam window instead.
     main.Hooks().CloseExamWindow = [&exam] {
         if (exam.isVisible())
@@ -97,7 +105,11 @@ TPlayerProgram::TPlayerProgram(TSQLiteDatabase* ADatabase, const QStringList& AP
 }
 
 TPlayerProgram::~TPlayerProgram() {
-    // The exam window holds links into the main window's stores.
+    // The exam window holds links into the main window's stores, and the
+    // main window's wheel routing a link to the exam window.
+    FMainForm->Hooks().ExamWindow = nullptr;
+    FMainForm->Hooks().ExamClaimsWheel = nullptr;
+    FMainForm->Hooks().ExamMouseWheel = nullptr;
     FExamForm.reset();
     FMainForm.reset();
 }
