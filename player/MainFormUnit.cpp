@@ -13,6 +13,7 @@
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
 #include "services/ProgramLocalizationStores.h"
+#include "services/RegistryManager.h"
 #include "services/Routines.h"
 #include "services/UpdateChecker.h"
 #include "services/ZELRoutine.h"
@@ -43,6 +44,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QUrl>
+#include <QWhatsThis>
 
 #include <algorithm>
 
@@ -365,6 +367,12 @@ void TZELManagerMainForm::CreateActions() {
               });
     AddAction(QStringLiteral("acExamHistory"), QStringLiteral("&History"), {}, [this] { ShowHistoryForm(); });
     AddAction(QStringLiteral("acExamOptions"), QStringLiteral("&Options..."), {}, [this] { ShowOptions(); });
+    AddAction(QStringLiteral("acHelpContents"), QStringLiteral("&Contents"), QKeySequence(Qt::Key_F1),
+              [this] { OpenHelpTopic(HelpContentsTopic()); });
+    AddAction(QStringLiteral("acHelpWhatsThis"), QStringLiteral("What's This?"), QKeySequence(Qt::SHIFT | Qt::Key_F1),
+              [this] { EnterWhatsThisMode(); });
+    AddAction(QStringLiteral("acHelpQuickStart"), QStringLiteral("&Quick Start"), {},
+              [this] { OpenHelpTopic(HelpQuickStartTopic()); });
     AddAction(QStringLiteral("acHelpAppOnTheWeb"), QStringLiteral("on the &Web"), {},
               [this] { OpenUrl(this, ProductWebPage); });
     AddAction(QStringLiteral("mnuCheckForUpdate"), QStringLiteral("Check for &Update..."), {},
@@ -400,7 +408,11 @@ void TZELManagerMainForm::CreateMenus() {
     FExamMenu = menu("ExamPopupMenu");
     add(FExamMenu, {"acExamStart", "", "acExamSelectAll", "", "acExamHistory", "acExamOptions"});
     FHelpMenu = menu("HelpPopupMenu");
-    add(FHelpMenu, {"acHelpAppOnTheWeb", "mnuCheckForUpdate", "", "acHelpAbout"});
+    add(FHelpMenu, {"acHelpContents", "acHelpWhatsThis", "acHelpQuickStart", "", "acHelpAppOnTheWeb",
+                    "mnuCheckForUpdate", "", "acHelpAbout"});
+    // The help ships apart from the program: without it its commands hide.
+    Action(QStringLiteral("acHelpContents"))->setVisible(QFileInfo(HelpContentsTopic()).isFile());
+    Action(QStringLiteral("acHelpQuickStart"))->setVisible(QFileInfo(HelpQuickStartTopic()).isFile());
     FExamListPopupMenu = menu("ExamListPopupMenu");
     add(FExamListPopupMenu, {"acExamStart", "", "acFileAdd", "acFileRename", "acFileRemove", "", "acShowInFolder", "",
                              "acFileProperteis"});
@@ -425,6 +437,13 @@ void TZELManagerMainForm::AfterLocalization() {
         web->setText(QStringLiteral("ZEL Player ") + web->text());
     const QStringList columns = Text("ZELDrawGrid").split(QLatin1Char('|'));
     FGrid->SetCaptionList(columns);
+    // What's This texts in the current language.
+    FGrid->setWhatsThis(Text("WHATS_THIS_EXAM_LIST"));
+    const char* buttonTexts[] = {"WHATS_THIS_ADD", "WHATS_THIS_RENAME", "WHATS_THIS_REMOVE", "WHATS_THIS_PROPERTIES",
+                                 "WHATS_THIS_HISTORY"};
+    for (int i = 0; i < FListButtons.size(); ++i)
+        FListButtons[i]->setWhatsThis(Text(buttonTexts[i]));
+    FBeginButton->setWhatsThis(Text("WHATS_THIS_START"));
     for (auto* button : FCaptionPanel->findChildren<TZELTextButton*>())
         button->AutoSizeBtn();
     LayoutControls();
@@ -655,6 +674,8 @@ void TZELManagerMainForm::StartExam() {
 }
 
 void TZELManagerMainForm::AddExamDialog() {
+    if (SkipForContextMode())
+        return;
     if (FManagerOptions->DisableEditExamList || FExamIsLaunched)
         return;
     QString folder = QDir::currentPath();
@@ -700,6 +721,8 @@ void TZELManagerMainForm::AddExamFiles(const QStringList& AFileNames) {
 }
 
 void TZELManagerMainForm::RenameExam() {
+    if (SkipForContextMode())
+        return;
     if (FManagerOptions->DisableEditExamList || FExamIsLaunched)
         return;
     TExamItem* item = FirstSelected();
@@ -715,6 +738,8 @@ void TZELManagerMainForm::RenameExam() {
 }
 
 void TZELManagerMainForm::RemoveExams() {
+    if (SkipForContextMode())
+        return;
     if (FManagerOptions->DisableEditExamList || FExamIsLaunched || SelectedCount() == 0)
         return;
     if (ShowWarningYesNoCaption(this, Text("REMOVE_EXAM_TITLE"), Text("REMOVE_EXAM_FROM_EXAM_LIST")) != IDYES)
@@ -727,6 +752,8 @@ void TZELManagerMainForm::RemoveExams() {
 }
 
 void TZELManagerMainForm::ShowFileProperties() {
+    if (SkipForContextMode())
+        return;
     if (FManagerOptions->DisableViewFileProperties || FExamIsLaunched)
         return;
     TExamItem* item = FirstSelected();
@@ -755,6 +782,8 @@ void TZELManagerMainForm::ShowFileProperties() {
 }
 
 void TZELManagerMainForm::ShowInFolder() {
+    if (SkipForContextMode())
+        return;
     TExamItem* item = FirstSelected();
     if (!item)
         return;
@@ -762,6 +791,8 @@ void TZELManagerMainForm::ShowInFolder() {
 }
 
 void TZELManagerMainForm::ShowHistoryForm(bool ASessionsTab) {
+    if (SkipForContextMode())
+        return;
     if (FManagerOptions->UseAdminPassword && FManagerOptions->RequestAdminPasswordOnViewHistory &&
         !AskAdminPassword())
         return;
@@ -854,6 +885,46 @@ bool TZELManagerMainForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
 }
 
 void TZELManagerMainForm::ShowGridMenu(const QPoint& AGlobal) { FExamListPopupMenu->popup(AGlobal); }
+
+// ---- help ----
+
+QString TZELManagerMainForm::HelpContentsTopic() {
+    return QDir(CommonDataFolder).filePath(QStringLiteral("html/index.html"));
+}
+
+QString TZELManagerMainForm::HelpQuickStartTopic() {
+    return QDir(CommonDataFolder).filePath(QStringLiteral("html/quick_start/tutorial_take_an_exam.html"));
+}
+
+void TZELManagerMainForm::OpenHelpTopic(const QString& APath) {
+    if (QFileInfo(APath).isFile())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(APath));
+}
+
+void TZELManagerMainForm::EnterWhatsThisMode() {
+    if (QWhatsThis::inWhatsThisMode())
+        return;
+    FContextMode = true;
+    QWhatsThis::enterWhatsThisMode();
+}
+
+bool TZELManagerMainForm::SkipForContextMode() {
+    if (!FContextMode)
+        return false;
+    // The command that came while the mode was on only ends it.
+    FContextMode = false;
+    if (QWhatsThis::inWhatsThisMode())
+        QWhatsThis::leaveWhatsThisMode();
+    return true;
+}
+
+bool TZELManagerMainForm::event(QEvent* AEvent) {
+    // The mode ended by a click that showed a text, or by Escape: the next
+    // command runs again.
+    if (AEvent->type() == QEvent::LeaveWhatsThisMode)
+        FContextMode = false;
+    return TZELUIStateMainForm::event(AEvent);
+}
 
 // ---- the wheel ----
 
@@ -971,6 +1042,10 @@ QString TZELManagerMainForm::SampleExamPath() {
         .trimmed();
 }
 
+QString TZELManagerMainForm::CaseStudySamplePath() {
+    return QFileInfo(SampleExamPath()).absoluteDir().filePath(QStringLiteral("Case Study Sample.zel"));
+}
+
 QString TZELManagerMainForm::FBundledSamplePath;
 
 QString TZELManagerMainForm::BundledSamplePath() {
@@ -988,16 +1063,20 @@ void TZELManagerMainForm::FirstStartSample() {
     RunCommand(this, [&] { firstStart = !FDatabase->TableExists(FirstStartFlagTable); });
     if (!firstStart)
         return;
-    const QString sample = SampleExamPath();
-    // The sample built with the program comes into the shared data folder,
-    // where the first start of any player of this user finds it.
-    const QString bundled = BundledSamplePath();
-    if (!QFileInfo::exists(sample) && QFileInfo::exists(bundled)) {
-        QDir().mkpath(QFileInfo(sample).absolutePath());
-        QFile::copy(bundled, sample);
+    // The samples built with the program come into the shared data folder,
+    // where the first start of any player of this user finds them.
+    const QDir bundledFolder = QFileInfo(BundledSamplePath()).absoluteDir();
+    for (const QString& sample : {SampleExamPath(), CaseStudySamplePath()}) {
+        const QString bundled = sample == SampleExamPath()
+                                    ? BundledSamplePath()
+                                    : bundledFolder.filePath(QFileInfo(sample).fileName());
+        if (!QFileInfo::exists(sample) && QFileInfo::exists(bundled)) {
+            QDir().mkpath(QFileInfo(sample).absolutePath());
+            QFile::copy(bundled, sample);
+        }
+        if (QFileInfo::exists(sample) && !FExamList->IsExamPresent(sample))
+            FExamList->AddExamFromFile(sample, false, false, false);
     }
-    if (QFileInfo::exists(sample) && !FExamList->IsExamPresent(sample))
-        FExamList->AddExamFromFile(sample, false, false, false);
 }
 
 void TZELManagerMainForm::LoadColorScheme() {

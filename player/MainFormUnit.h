@@ -119,6 +119,14 @@ public:
     void LaunchExamWindow();
     void ShowAgain(bool AShowHistoryForm = false);
 
+    // What's This mode, entered by its command: the next list command only
+    // ends it instead of running.
+    void EnterWhatsThisMode();
+    bool ContextMode() const { return FContextMode; }
+    // The help topics, when the help is installed in the shared data folder.
+    static QString HelpContentsTopic();
+    static QString HelpQuickStartTopic();
+
     // The wheel routed by the application's wheel filter (installed by this
     // window): the history window's while one is open, else the grid's
     // scroll bar under the pointer. Returns -1.
@@ -141,8 +149,11 @@ public:
     void FirstStartSample();
     // The sample's path: "samples/Exam Sample.zel" in the shared data folder.
     static QString SampleExamPath();
+    // The case-study sample beside it ("Case Study Sample.zel").
+    static QString CaseStudySamplePath();
     // The sample built with the program ("samples/Exam Sample.zel" beside
-    // it), copied to SampleExamPath on the first start when missing there.
+    // it), copied to SampleExamPath on the first start when missing there;
+    // the case-study sample is found in the same folder.
     static QString BundledSamplePath();
     static void SetBundledSamplePath(const QString& APath);
     static const QString FirstStartFlagTable;
@@ -170,6 +181,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* AEvent) override;
     void dropEvent(QDropEvent* AEvent) override;
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    bool event(QEvent* AEvent) override;
     void AfterLocalization() override;
 
 private:
@@ -182,6 +194,9 @@ private:
     void RunFromCommandLine();
     void ShowGridMenu(const QPoint& AGlobal);
     TWheelClaim WheelClaim(QWidget* AReceiver) const;
+    void OpenHelpTopic(const QString& APath);
+    // True (and What's This mode over) when a command came in context mode.
+    bool SkipForContextMode();
     QAction* AddAction(const QString& AName, const QString& AText, const QKeySequence& AShortcut,
                        const std::function<void()>& ACommand);
 
@@ -220,6 +235,7 @@ private:
     bool FCommandLineRun = false;
     bool FRestartApplication = false;
     bool FAddFileDialogExecuted = false;
+    bool FContextMode = false;
     static QString FBundledSamplePath;
 };
 

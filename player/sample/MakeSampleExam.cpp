@@ -2,9 +2,13 @@
 // model's own writer: zel_make_sample <source.txt> <exam.zel>.
 
 #include "model/BuildListAndReorderKind.h"
+#include "model/CaseStudyPageData.h"
+#include "model/CreateATreeKind.h"
+#include "model/DropAndConnectKind.h"
 #include "model/ExamEncryption.h"
 #include "model/HotAreaKind.h"
 #include "model/PointAndShootKind.h"
+#include "model/SelectAndPlaceKind.h"
 #include "model/ZELExam.h"
 #include "model/ZELExamCollection.h"
 #include "model/ZELExamDocument.h"
@@ -36,6 +40,18 @@ struct TBox {
     TKindRect Rect;
     QString Label;
     bool Right = false;
+    // Select and place: a source object (else a target place), and for a
+    // target place the label of the object that belongs there.
+    bool Source = false;
+    QString Belongs;
+};
+
+// Drop and connect: a relationship between two objects by their captions.
+struct TLink {
+    QString From;
+    QString To;
+    QString Connector;
+    bool Direct = true;
 };
 
 struct TQuestionSource {
@@ -52,6 +68,14 @@ struct TQuestionSource {
     std::vector<int> RightItems;
     QSize Picture{420, 200};
     std::vector<TBox> Boxes;
+    // Drop and connect.
+    QStringList Objects;
+    std::vector<TDropConnectorData> Connectors;
+    std::vector<TLink> Links;
+    // Create a tree: nodes as "Parent > Child" paths' last parts with their
+    // parents, and for every item (Items) the node it belongs under.
+    std::vector<std::pair<QString, QString>> Nodes;
+    QStringList ItemNodes;
 };
 
 [[noreturn]] void Fail(const QString& AMessage) {
@@ -97,6 +121,16 @@ QByteArray DrawPicture(const TQuestionSource& AQuestion) {
     painter.setFont(font);
     for (const TBox& box : AQuestion.Boxes) {
         const QRect rect(box.Rect.Left, box.Rect.Top, box.Rect.Right - box.Rect.Left, box.Rect.Bottom - box.Rect.Top);
+        if (!box.Belongs.isNull()) {
+            // A target place: an empty dashed frame with its caption on the left.
+            painter.setPen(QPen(QColor(0x21, 0x58, 0x84), 1, Qt::DashLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(rect.adjusted(0, 0, -1, -1));
+            painter.setPen(QColor(0x20, 0x20, 0x20));
+            painter.drawText(QRect(0, rect.top(), rect.left() - 10, rect.height()), Qt::AlignRight | Qt::AlignVCenter,
+                             box.Label);
+            continue;
+        }
         painter.setPen(QColor(0x21, 0x58, 0x84));
         painter.setBrush(QColor(0xFF, 0xFF, 0xFF));
         painter.drawRoundedRect(rect.adjusted(0, 0, -1, -1), 6, 6);
@@ -111,7 +145,14 @@ QByteArray DrawPicture(const TQuestionSource& AQuestion) {
     return bytes;
 }
 
-void AddQuestion(TZELExamDocument& ADoc, TZELExam* AExam, const TQuestionSource& ASource,
+int IndexOf(const QStringList& AList, const QString& AName, int ALine, const char* AWhat) {
+    const qsizetype at = AList.indexOf(AName);
+    if (at < 0)
+        Fail(QStringLiteral("line %1: no %2 \"%3\"").arg(ALine).arg(QLatin1String(AWhat)).arg(AName));
+    return int(at);
+}
+
+void AddQuestion(TZELExamDocument& ADoc, TZELQuestionContainer* AExam, const TQuestionSource& ASource,
                  const std::map<QString, int>& ASections) {
     int section = -1;
     if (!ASource.Section.isEmpty()) {
@@ -199,12 +240,103 @@ void AddQuestion(TZELExamDocument& ADoc, TZELExam* AExam, const TQuestionSource&
         }
         image->QuestionTextStream().Clear();
         AppendBlocks(*image, image->QuestionTextStream(), {text, explanation});
+    } else if (ASource.Kind == QStringLiteral("place")) {
+        question = ADoc.ExamCollection().AddNewQuestion(AExam, qtSelectAndPlace);
+        auto* image = dynamic_cast<TImageQuestion*>(question);
+        image->SetDragDropType(dtSingleInstance);
+        image->BackgroundImage().SetBytes(DrawPicture(ASource));
+        image->ImageType = 3;  // PNG
+        TSelectAndPlaceData places;
+        QStringList sources;
+        for (const TBox& box : ASource.Boxes) {
+            places.Places.push_back({box.Source ? sppSourceObject : sppTargetPlace, 0, box.Rect});
+            sources << (box.Source ? box.Label : QString());
+        }
+        // Every object that belongs somewhere leaves home; the others stay.
+        TSelectAndPlaceCorrectAnswer right = TSelectAndPlaceCorrectAnswer::Default(places);
+        for (size_t i = 0; i < ASource.Boxes.size(); ++i) {
+            const TBox& box = ASource.Boxes[i];
+            if (box.Source || box.Belongs.isEmpty())
+                continue;
+            const int object = IndexOf(sources, box.Belongs, ASource.Line, "object");
+            right.Holdings[i] = object;
+            right.Holdings[size_t(object)] = -1;
+        }
+        image->QuestionData().SetBytes(places.Encode());
+        image->CorrectAnswerData().SetBytes(right.Encode());
+        image->QuestionTextStream().Clear();
+        AppendBlocks(*image, image->QuestionTextStream(), {text, explanation});
+    } else if (ASource.Kind == QStringLiteral("connect")) {
+        if (ASource.Links.empty())
+            Fail(QStringLiteral("line %1: a connect question needs links").arg(ASource.Line));
+        question = ADoc.ExamCollection().AddNewQuestion(AExam, qtDropAndConnect);
+        auto* connect = dynamic_cast<TDropAndConnectQuestion*>(question);
+        connect->ConnectorWindowCaption = QStringLiteral("Connectors");
+        TDropAndConnectData data;
+        data.Boxes = ASource.Objects;
+        data.Connectors = ASource.Connectors;
+        QStringList connectors;
+        for (const TDropConnectorData& connector : ASource.Connectors)
+            connectors << connector.Caption;
+        TDropAndConnectAnswer right;
+        for (const TLink& link : ASource.Links)
+            right.Relationships.push_back({IndexOf(ASource.Objects, link.From, ASource.Line, "object"),
+                                           IndexOf(ASource.Objects, link.To, ASource.Line, "object"),
+                                           IndexOf(connectors, link.Connector, ASource.Line, "connector"),
+                                           link.Direct});
+        connect->QuestionData().SetBytes(data.Encode(connect->DataCodec()));
+        connect->CorrectAnswerData().SetBytes(right.Encode());
+        // The drawing the answer shows: the first object on the left, the
+        // others in a column on the right, each label halfway along its line.
+        TDropAndConnectLayout layout;
+        for (int i = 0; i < data.BoxCount(); ++i)
+            layout.Boxes.push_back(i == 0 ? QPoint(20, 120) : QPoint(320, 20 + (i - 1) * 180));
+        for (const TDropRelationship& relationship : right.Relationships) {
+            const QPoint from = layout.Boxes[size_t(relationship.Box1)];
+            const QPoint to = layout.Boxes[size_t(relationship.Box2)];
+            layout.Labels.push_back((from + to) / 2 + QPoint(connect->BoxWidth / 2, connect->BoxHeight / 2));
+        }
+        connect->AnswerStateDataStream().SetBytes(layout.Encode());
+        connect->QuestionTextStream().Clear();
+        AppendBlocks(*connect, connect->QuestionTextStream(), {text, explanation});
+    } else if (ASource.Kind == QStringLiteral("tree")) {
+        if (ASource.Nodes.empty() || ASource.Items.isEmpty())
+            Fail(QStringLiteral("line %1: a tree needs nodes and items").arg(ASource.Line));
+        question = ADoc.ExamCollection().AddNewQuestion(AExam, qtCreateATree);
+        auto* tree = dynamic_cast<TTreeQuestion*>(question);
+        tree->SetDragDropType(dtSingleInstance);
+        tree->SourceTitle = QStringLiteral("Items");
+        tree->TargetTitle = QStringLiteral("Tree");
+        TCreateATreeData data;
+        QStringList names;
+        for (const auto& [name, parent] : ASource.Nodes) {
+            const int parentIndex = parent.isEmpty() ? -1 : IndexOf(names, parent, ASource.Line, "node");
+            // Folder pictures; every node takes items.
+            data.Nodes.push_back({name, 6, true, parentIndex});
+            names << name;
+        }
+        data.Choices = ASource.Items;
+        TCreateATreeAnswer right;
+        right.Placement = TCreateATreePlacement::Empty(dtSingleInstance, data);
+        for (int i = 0; i < ASource.Items.size(); ++i)
+            right.Placement.NodeOfChoice[size_t(i)] =
+                ASource.ItemNodes[i].isEmpty() ? -1 : IndexOf(names, ASource.ItemNodes[i], ASource.Line, "node");
+        tree->QuestionData().SetBytes(data.Encode(tree->DataCodec()));
+        tree->CorrectAnswerData().SetBytes(right.Encode());
+        tree->QuestionTextStream().Clear();
+        AppendBlocks(*tree, tree->QuestionTextStream(), {text, explanation});
     } else {
         Fail(QStringLiteral("line %1: unknown question kind \"%2\"").arg(ASource.Line).arg(ASource.Kind));
     }
     question->FormatVersion = 63;
     question->ComplexityLevel = ASource.Points;
     question->SetSectionID(section);
+    // The player must be able to take what the build wrote.
+    try {
+        question->Check();
+    } catch (const std::exception&) {
+        Fail(QStringLiteral("line %1: the question does not hold together").arg(ASource.Line));
+    }
 }
 
 }  // namespace
@@ -224,7 +356,11 @@ int main(int argc, char** argv) {
     TZELExamDocument doc;
     std::map<QString, int> sections;
     TZELExam* exam = nullptr;
-    std::vector<std::pair<TZELExam*, TQuestionSource>> questions;
+    // Where the next questions go: the exam, or in a case-study exam its
+    // testlet or question set.
+    TZELQuestionContainer* container = nullptr;
+    TZELTestlet* testlet = nullptr;
+    std::vector<std::pair<TZELQuestionContainer*, TQuestionSource>> questions;
     TQuestionSource* current = nullptr;
 
     QTextStream in(&source);
@@ -265,14 +401,41 @@ int main(int argc, char** argv) {
                 TZELSection* added = doc.SectionCollection().AddNewSection(value);
                 sections[value] = added->SectionID;
             }
+        } else if (key == QStringLiteral("type")) {
+            if (value != QStringLiteral("casestudy") || exam)
+                Fail(QStringLiteral("line %1: \"type: casestudy\" comes before any exam").arg(lineNumber));
+            doc.FileProperties().FileType = vftCaseStudy;
         } else if (key == QStringLiteral("exam")) {
-            exam = doc.ExamCollection().AddNewExam(etStandard);
+            const bool cases = doc.FileProperties().FileType == vftCaseStudy;
+            exam = doc.ExamCollection().AddNewExam(cases ? etCaseStudyBased : etStandard);
             exam->ExamTitle = value;
+            container = cases ? nullptr : exam;
+            testlet = nullptr;
             current = nullptr;
+        } else if (key == QStringLiteral("testlet") || key == QStringLiteral("set")) {
+            if (!exam || doc.FileProperties().FileType != vftCaseStudy)
+                Fail(QStringLiteral("line %1: testlets and sets belong to case-study exams").arg(lineNumber));
+            const bool isTestlet = key == QStringLiteral("testlet");
+            TZELQuestionSet* set = doc.ExamCollection().AddNewQuestionSet(exam, isTestlet ? qstTestlet : qstQuestionSet);
+            testlet = isTestlet ? dynamic_cast<TZELTestlet*>(set) : nullptr;
+            if (testlet)
+                testlet->Title = value;
+            container = set;
+            current = nullptr;
+        } else if (!current && testlet && key == QStringLiteral("overview")) {
+            testlet->OverviewTextStream.SetBytes(TextBlock(value));
+        } else if (!current && testlet && key == QStringLiteral("page")) {
+            const qsizetype equals = value.indexOf(QLatin1Char('='));
+            if (equals <= 0)
+                Fail(QStringLiteral("line %1: a page is \"caption = text\"").arg(lineNumber));
+            auto page = std::make_unique<TCaseStudyPageData>();
+            page->Caption = value.left(equals).trimmed();
+            page->PageTextStream.SetBytes(TextBlock(value.mid(equals + 1).trimmed()));
+            testlet->AddPageData(std::move(page));
         } else if (key == QStringLiteral("question")) {
-            if (!exam)
-                Fail(QStringLiteral("line %1: a question before any exam").arg(lineNumber));
-            questions.push_back({exam, TQuestionSource{}});
+            if (!container)
+                Fail(QStringLiteral("line %1: a question outside an exam, testlet or set").arg(lineNumber));
+            questions.push_back({container, TQuestionSource{}});
             current = &questions.back().second;
             current->Kind = value;
             current->Line = lineNumber;
@@ -290,10 +453,52 @@ int main(int argc, char** argv) {
             current->Choices << value;
         } else if (key == QStringLiteral("answer")) {
             current->Answers << value;
+        } else if ((key == QStringLiteral("item") || key == QStringLiteral("item+")) &&
+                   current->Kind == QStringLiteral("tree")) {
+            // "item+: Password > Something you know": the node it belongs under.
+            const QStringList parts = value.split(QStringLiteral(" > "));
+            current->Items << parts.first().trimmed();
+            current->ItemNodes << (key.endsWith(QLatin1Char('+')) && parts.size() == 2 ? parts[1].trimmed() : QString());
         } else if (key == QStringLiteral("item") || key == QStringLiteral("item+")) {
             if (key.endsWith(QLatin1Char('+')))
                 current->RightItems.push_back(int(current->Items.size()));
             current->Items << value;
+        } else if (key == QStringLiteral("node")) {
+            const QStringList parts = value.split(QStringLiteral(" > "));
+            current->Nodes.push_back(parts.size() == 2 ? std::pair{parts[1].trimmed(), parts[0].trimmed()}
+                                                       : std::pair{value, QString()});
+        } else if (key == QStringLiteral("object")) {
+            current->Objects << value;
+        } else if (key == QStringLiteral("connector")) {
+            // "connector: asks 1": the caption, then the stored type.
+            const qsizetype blank = value.lastIndexOf(QLatin1Char(' '));
+            if (blank <= 0)
+                Fail(QStringLiteral("line %1: a connector is \"caption type\"").arg(lineNumber));
+            current->Connectors.push_back({value.left(blank).trimmed(), quint8(value.mid(blank + 1).toInt())});
+        } else if (key == QStringLiteral("link")) {
+            // "A -> B : connector" points from A to B; "A -- B : connector" does not.
+            const qsizetype colon2 = value.lastIndexOf(QStringLiteral(" : "));
+            const bool direct = value.contains(QStringLiteral(" -> "));
+            const QStringList ends = value.left(colon2).split(direct ? QStringLiteral(" -> ") : QStringLiteral(" -- "));
+            if (colon2 <= 0 || ends.size() != 2)
+                Fail(QStringLiteral("line %1: a link is \"A -> B : connector\"").arg(lineNumber));
+            current->Links.push_back({ends[0].trimmed(), ends[1].trimmed(), value.mid(colon2 + 3).trimmed(), direct});
+        } else if (key == QStringLiteral("source") || key == QStringLiteral("slot")) {
+            // "slot: l t r b Caption = Object": a target place and the object
+            // that belongs there.
+            QString box = value;
+            QString belongs;
+            if (key == QStringLiteral("slot")) {
+                const qsizetype equals = value.lastIndexOf(QLatin1Char('='));
+                if (equals <= 0)
+                    Fail(QStringLiteral("line %1: a slot is \"l t r b caption = object\"").arg(lineNumber));
+                box = value.left(equals).trimmed();
+                belongs = value.mid(equals + 1).trimmed();
+            }
+            TBox parsed = ParseBox(box, lineNumber);
+            parsed.Source = key == QStringLiteral("source");
+            parsed.Belongs = parsed.Source ? QString() : belongs;
+            current->Boxes.push_back(parsed);
         } else if (key == QStringLiteral("picture")) {
             const QStringList size = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             if (size.size() == 2)

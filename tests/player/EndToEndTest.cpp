@@ -1,4 +1,5 @@
 #include "PlayerShellTestSupport.h"
+#include "RightAnswers.h"
 
 #include "model/BuildListAndReorderKind.h"
 #include "model/HotAreaKind.h"
@@ -13,6 +14,8 @@
 #include "session/ZELManagerExamList.h"
 #include "session/ZELManagerOptions.h"
 #include "views/CreateATreeViewFrameUnit.h"
+#include "views/DropAndConnectViewFrameUnit.h"
+#include "views/SelectAndPlaceViewFrameUnit.h"
 #include "views/FillInTheBlankViewFrameUnit.h"
 #include "views/HotAreaViewFrameUnit.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
@@ -63,6 +66,16 @@ QString AnswerQuestion(TExamForm& AExam) {
         LoadInto(frame, aim.Encode());
         return QStringLiteral("point and shoot");
     }
+    // The drag-and-drop kinds: the state the right drags leave.
+    if (dynamic_cast<TSelectAndPlaceViewFrame*>(frame) || dynamic_cast<TDropAndConnectViewFrame*>(frame) ||
+        (dynamic_cast<TCreateATreeViewFrame*>(frame) && frame->QuestionType() == qtCreateATree)) {
+        TQuestionTableItem* item = AExam.Core().QuestionTable().GetQuestionTableItem(AExam.CurrentPlace());
+        std::unique_ptr<TQuestion> question = AExam.Core().Reader()->GetQuestion(item->StreamPos);
+        LoadInto(frame, RightAnswerState(*question));
+        return frame->QuestionType() == qtSelectAndPlace  ? QStringLiteral("select and place")
+               : frame->QuestionType() == qtCreateATree ? QStringLiteral("create a tree")
+                                                        : QStringLiteral("drop and connect");
+    }
     if (dynamic_cast<TCreateATreeViewFrame*>(frame)) {
         TBuildListState list;
         list.List = {0, 1, 2, 3};
@@ -85,7 +98,7 @@ TEST_F(EndToEnd, ANewUserTakesTheSampleFromStartToTheScoreReport) {
     ShowAndSettle(main);
 
     // 1. The fresh player lists the sample.
-    ASSERT_EQ(main.ExamList().Count(), 1);
+    ASSERT_EQ(main.ExamList().Count(), 2);
     TExamItem* sample = main.ExamList().GetExam(0);
     EXPECT_EQ(sample->FileName(), TZELManagerMainForm::SampleExamPath());
     sample->ListItem->SetSelected(true);
@@ -106,7 +119,7 @@ TEST_F(EndToEnd, ANewUserTakesTheSampleFromStartToTheScoreReport) {
     ASSERT_TRUE(main.ExamIsLaunched());
     EXPECT_FALSE(main.isVisible());
     EXPECT_TRUE(exam.isVisible());
-    ASSERT_EQ(exam.PlaceCount(), 7);
+    ASSERT_EQ(exam.PlaceCount(), 10);
 
     // 3. Every question answered, one after the other.
     QStringList kinds;
@@ -122,7 +135,8 @@ TEST_F(EndToEnd, ANewUserTakesTheSampleFromStartToTheScoreReport) {
     }
     EXPECT_EQ(kinds, (QStringList{QStringLiteral("choice"), QStringLiteral("choice"), QStringLiteral("blank"),
                                   QStringLiteral("choice"), QStringLiteral("build list"), QStringLiteral("hot area"),
-                                  QStringLiteral("point and shoot")}));
+                                  QStringLiteral("point and shoot"), QStringLiteral("select and place"),
+                                  QStringLiteral("drop and connect"), QStringLiteral("create a tree")}));
 
     // 4. End: the score report shows and the result is recorded.
     exam.End();

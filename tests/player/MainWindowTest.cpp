@@ -28,13 +28,17 @@ using Shell = TPlayerShellTest;
 TEST_F(Shell, FirstStartListsTheSampleOnlyOnce) {
     {
         auto window = MakeWindow();
-        ASSERT_EQ(ListedFiles(*window), QStringList{TZELManagerMainForm::SampleExamPath()});
+        ASSERT_EQ(ListedFiles(*window), (QStringList{TZELManagerMainForm::SampleExamPath(),
+                                                     TZELManagerMainForm::CaseStudySamplePath()}));
         EXPECT_TRUE(QFileInfo::exists(TZELManagerMainForm::SampleExamPath()));
+        EXPECT_TRUE(QFileInfo::exists(TZELManagerMainForm::CaseStudySamplePath()));
         EXPECT_EQ(window->ExamList().GetExam(0)->Title(), QStringLiteral("ZEL-101 Sample Exam"));
+        EXPECT_EQ(window->ExamList().GetExam(1)->Title(), QStringLiteral("ZEL-102 Case Study Sample"));
         ShowAndSettle(*window);
         SaveScreenshot(window.get(), QStringLiteral("main_window_first_start"));
-        // The user removes it.
+        // The user removes them.
         window->ExamList().GetExam(0)->ListItem->SetSelected(true);
+        window->ExamList().GetExam(1)->ListItem->SetSelected(true);
         FBoxAnswer = IDYES;
         window->RemoveExams();
         EXPECT_TRUE(ListedFiles(*window).isEmpty());
@@ -154,19 +158,20 @@ TEST_F(Shell, DroppedFilesAreAddedOnceEach) {
     QFile::copy(BuiltSampleExam(), third);
     ASSERT_GT(third.size(), 255);
     window->DropFiles({first, second, third});
-    EXPECT_EQ(ListedFiles(*window), (QStringList{second, first, third}));
+    EXPECT_EQ(ListedFiles(*window),
+              (QStringList{second, TZELManagerMainForm::CaseStudySamplePath(), first, third}));
     ASSERT_EQ(FBoxes.size(), 1);
     EXPECT_EQ(FBoxes[0], LocalizedText(QStringLiteral("ALREADY_EXISTS_IN_EXAM_LIST")));
     // Bad drops: a folder and a file that is no exam.
     FBoxes.clear();
     window->DropFiles({deep, WriteFile(QStringLiteral("x.zel"), QByteArray(100, 'x'))});
     EXPECT_EQ(FBoxes.size(), 2);
-    EXPECT_EQ(ListedFiles(*window).size(), 3);
+    EXPECT_EQ(ListedFiles(*window).size(), 4);
     // With the list locked drops are ignored.
     window->ManagerOptions().DisableEditExamList = true;
     FBoxes.clear();
     window->DropFiles({CopyOfSample(QStringLiteral("four.zel"))});
-    EXPECT_EQ(ListedFiles(*window).size(), 3);
+    EXPECT_EQ(ListedFiles(*window).size(), 4);
     EXPECT_TRUE(FBoxes.isEmpty());
 }
 
@@ -282,7 +287,7 @@ TEST_F(Shell, RenameAndFileProperties) {
         auto* form = qobject_cast<TFilePropertiesForm*>(AModal);
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->Value(QStringLiteral("NumberEdit")), QStringLiteral("ZEL-101"));
-        EXPECT_EQ(form->Value(QStringLiteral("QuestionsEdit")), QStringLiteral("7"));
+        EXPECT_EQ(form->Value(QStringLiteral("QuestionsEdit")), QStringLiteral("10"));
         EXPECT_EQ(form->Value(QStringLiteral("SectionsEdit")), QStringLiteral("3"));
         EXPECT_EQ(form->Value(QStringLiteral("PassingScoreEdit")), QStringLiteral("700"));
         EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral(": My practice")));
@@ -432,7 +437,7 @@ TEST_F(Shell, StartupFolderScanListsWithoutStoring) {
     EXPECT_TRUE(listed.contains(folder + QStringLiteral("/one.zel")));
     EXPECT_TRUE(listed.contains(folder + QStringLiteral("/TWO.ZEL")));
     TSQLiteTable rows = FServices->Database()->GetTable(QStringLiteral("SELECT count(*) FROM exam_list"));
-    EXPECT_EQ(rows.FieldAsInteger(0), 1);  // the sample only
+    EXPECT_EQ(rows.FieldAsInteger(0), 2);  // the samples only
     // A missing folder: one box with the path-not-found text.
     window.reset();
     {
