@@ -38,11 +38,14 @@ public:
                 continue;
             const std::string& name = run.run_name.function_name;
             const double time = run.real_accumulated_time / double(run.iterations);
+            const double cpu = run.cpu_accumulated_time / double(run.iterations);
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 FTimes[name] = time;
+                FCpuTimes[name] = cpu;
                 FFromMedian[name] = true;
             } else if (run.run_type == Run::RT_Iteration && !FFromMedian[name]) {
                 FTimes[name] = time;
+                FCpuTimes[name] = cpu;
             }
         }
         ConsoleReporter::ReportRuns(ARuns);
@@ -54,6 +57,15 @@ public:
             return;
         std::printf("%s: ours / reference = %.3f (time)\n", ALabel, ours->second / reference->second);
     }
+    // The same from the CPU time of the process, which a machine busy with
+    // other work disturbs less than the elapsed time.
+    void PrintCpuRatio(const char* ALabel, const std::string& AOurs, const std::string& AReference) const {
+        const auto ours = FCpuTimes.find(AOurs);
+        const auto reference = FCpuTimes.find(AReference);
+        if (ours == FCpuTimes.end() || reference == FCpuTimes.end() || reference->second <= 0)
+            return;
+        std::printf("%s: ours / reference = %.3f (CPU time)\n", ALabel, ours->second / reference->second);
+    }
 
     // Seconds per iteration of a benchmark run; negative when it did not run.
     double TimeOf(const std::string& AName) const {
@@ -63,6 +75,7 @@ public:
 
 private:
     std::map<std::string, double> FTimes;
+    std::map<std::string, double> FCpuTimes;
     std::map<std::string, bool> FFromMedian;
 };
 

@@ -17,11 +17,15 @@
 #include <functional>
 #include <memory>
 
+#include "model/CreateATreeKind.h"
+#include "model/DropAndConnectKind.h"
 #include "model/ZELQuestion.h"
 #include "model/ZELStream.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichView.h"
+#include "views/CreateATreeViewFrameUnit.h"
+#include "views/DropAndConnectViewFrameUnit.h"
 #include "views/FillInTheBlankViewFrameUnit.h"
 #include "views/HotAreaViewFrameUnit.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
@@ -142,6 +146,41 @@ std::unique_ptr<TQuestion> MakePicture(quint8 AType) {
     return question;
 }
 
+const QStringList kSites = {QStringLiteral("Main site"),   QStringLiteral("Branch A"),  QStringLiteral("Branch B"),
+                            QStringLiteral("Data centre"), QStringLiteral("Backup link"), QStringLiteral("Remote desk")};
+const QStringList kConnectors = {QStringLiteral("routes to"), QStringLiteral("peers with")};
+
+std::unique_ptr<TQuestion> MakeConnect() {
+    auto question = std::make_unique<TDropAndConnectQuestion>();
+    question->AssignQuestionType(qtDropAndConnect);
+    TDropAndConnectData data;
+    data.Connectors = {{kConnectors[0], 1}, {kConnectors[1], 0}};
+    data.Boxes = kSites;
+    question->QuestionData().SetBytes(data.Encode(question->DataCodec()));
+    TDropAndConnectState drawing;
+    for (int i = 0; i < kSites.size(); ++i)
+        drawing.Boxes.push_back(QPoint(5 + (i / 3) * 300, 5 + (i % 3) * 100));
+    drawing.Relationships = {{{0, 1, 0, true}, {150, 40}}, {{0, 2, 0, true}, {150, 120}}, {{3, 4, 1, false}, {450, 60}}};
+    question->CorrectAnswerData().SetBytes(drawing.Answer().Encode());
+    question->AnswerStateDataStream().SetBytes(drawing.Layout().Encode());
+    AppendBlocks(*question, question->QuestionTextStream(), {Block(QuestionParagraphs(3)), Block({kSentence})});
+    return question;
+}
+
+const QStringList kNodes = {QStringLiteral("Network"), QStringLiteral("Core"), QStringLiteral("Edge")};
+
+std::unique_ptr<TQuestion> MakeTree() {
+    auto question = std::make_unique<TTreeQuestion>();
+    question->AssignQuestionType(qtCreateATree);
+    TCreateATreeData data;
+    data.Nodes = {{kNodes[0], 6, false, -1}, {kNodes[1], 2, true, 0}, {kNodes[2], 3, true, 0}};
+    data.Choices = kSites;
+    question->QuestionData().SetBytes(data.Encode(question->DataCodec()));
+    question->CorrectAnswerData().SetBytes(TCreateATreeAnswer{{dtSingleInstance, {1, 2, 2, 1, -1, 2}, {}}}.Encode());
+    AppendBlocks(*question, question->QuestionTextStream(), {Block(QuestionParagraphs(3)), Block({kSentence})});
+    return question;
+}
+
 struct TKind {
     const char* Name;
     std::function<std::unique_ptr<TViewFrame>()> Frame;
@@ -162,6 +201,12 @@ std::vector<TKind>& Kinds() {
          [] { return MakePicture(qtPointAndShoot); }, QuestionParagraphs(3), true},
         {"HotArea", [] { return std::make_unique<THotAreaViewFrame>(); }, [] { return MakePicture(qtHotArea); },
          QuestionParagraphs(3), true},
+        // The floors of the answer areas lay out the texts they show: box
+        // and connector captions, node and choice captions.
+        {"DropAndConnect", [] { return std::make_unique<TDropAndConnectViewFrame>(); }, [] { return MakeConnect(); },
+         QuestionParagraphs(3) + kSites + kConnectors},
+        {"CreateATree", [] { return std::make_unique<TCreateATreeViewFrame>(); }, [] { return MakeTree(); },
+         QuestionParagraphs(3) + kNodes + kSites},
     };
     return kinds;
 }
@@ -261,6 +306,11 @@ int main(int argc, char** argv) {
     for (const TKind& kind : Kinds()) {
         const std::string name = kind.Name;
         reporter.PrintRatio(("Show " + name + " / plain QTextDocument").c_str(), "BM_Show" + name, "BM_Floor" + name);
+    }
+    for (const TKind& kind : Kinds()) {
+        const std::string name = kind.Name;
+        reporter.PrintCpuRatio(("Show " + name + " / plain QTextDocument").c_str(), "BM_Show" + name,
+                               "BM_Floor" + name);
     }
     reporter.PrintRatio("Show and hide the answer of 50 pages / first display", "BM_LongShowAndHideAnswer",
                         "BM_LongFirstDisplay");
