@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -229,6 +230,7 @@ private:
         f.setBorder(0);
         f.setCellSpacing(ATable.CellHSpacing);
         f.setCellPadding(ATable.CellPadding);
+        f.setPadding(std::max(ATable.BorderHSpacing, ATable.BorderVSpacing));
         f.setBorderCollapse(ATable.CellBorderWidth > 0);
         QTextTable* table = ACursor.insertTable(ATable.RowCount(), ATable.ColCount(), f);
         for (int r = 0; r < ATable.RowCount(); ++r)
@@ -387,12 +389,6 @@ int RunChild(int argc, char** argv, TChildWork AWork) {
     TRVStyle style = MakeSheet();
     const bool floor = AWork == TChildWork::CursorBuild || AWork == TChildWork::PlainDisplay;
     const bool display = AWork == TChildWork::Display || AWork == TChildWork::PlainDisplay;
-    // What each measured path starts from: ours the parsed document for the
-    // conversion and the bytes for the display; the floors the parsed
-    // document, which they drop before their memory is counted.
-    auto parsed = std::make_unique<TRichDocument>();
-    if (!(AWork == TChildWork::Display))
-        parsed->LoadFromBytes(stream, &style);
     std::unique_ptr<TRichView> view;
     std::unique_ptr<QTextEdit> edit;
     if (AWork == TChildWork::Display) {
@@ -406,9 +402,16 @@ int RunChild(int argc, char** argv, TChildWork AWork) {
         Show(*edit);
     }
     QApplication::processEvents();
+    // Memory counts from the stream bytes on, for ours and the floors alike.
     malloc_trim(0);
     const qint64 heapBefore = HeapInUse();
     const qint64 rssBefore = StatusKB("VmRSS");
+    // What each measured path starts from: ours the parsed document for the
+    // conversion and the bytes for the display; the floors the parsed
+    // document (parsed off the clock), which they drop once shown.
+    auto parsed = std::make_unique<TRichDocument>();
+    if (AWork != TChildWork::Display)
+        parsed->LoadFromBytes(stream, &style);
     QTextDocument converted;
     QElapsedTimer timer;
     const double cpuBefore = ProcessCpuSeconds();
@@ -542,6 +545,15 @@ int main(int argc, char** argv) {
                 return RunChild(argc, argv, work);
             }
 
+    // --cold_runs=N: runs of each fresh-process case (0 leaves them out).
+    int coldRuns = 5;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--cold_runs=", 12) == 0) {
+            coldRuns = std::atoi(argv[i] + 12);
+            std::copy(argv + i + 1, argv + argc + 1, argv + i);
+            --argc;
+            break;
+        }
     QApplication app(argc, argv);
     gProgram = QCoreApplication::applicationFilePath();
     QTemporaryDir folder;
@@ -567,7 +579,8 @@ int main(int argc, char** argv) {
                         "BM_PlainEditDisplay");
     reporter.PrintCpuRatio("Conversion vs QTextCursor build, warm", "BM_ConvertToQt", "BM_CursorBuild");
     reporter.PrintCpuRatio("Load and display vs plain QTextEdit, warm", "BM_LoadAndDisplay", "BM_PlainEditDisplay");
-    RunCold(5);
+    if (coldRuns > 0)
+        RunCold(coldRuns);
     benchmark::Shutdown();
     return 0;
 }
