@@ -1350,16 +1350,32 @@ void TZELDesignerMainForm::SetCreateType(TZELFileType AType) {
 }
 
 void TZELDesignerMainForm::SetDefaultLayout() {
+    FParentPanel->setUpdatesEnabled(false);
+    // Locked bars cannot move: unlocked for the duration.
+    QAction* lock = Action(QStringLiteral("acViewToolbarsLock"));
+    const bool locked = lock->isChecked();
+    lock->setChecked(false);
+    restoreState(FDefaultLayout);
     for (auto& [name, bar] : FToolbars)
         bar->show();
-    if (auto* dock = findChild<QDockWidget*>(QStringLiteral("ExamExplorerPanel")))
-        dock->show();
-    if (auto* dock = findChild<QDockWidget*>(QStringLiteral("PropertyPanel")))
-        dock->show();
+    for (const char* name : {"ExamExplorerPanel", "PropertyPanel"})
+        if (auto* dock = findChild<QDockWidget*>(QString::fromLatin1(name)))
+            dock->show();
     FFrameCollection->SetSplitterHeight(140);
     FPendingCommentHeight = -1;
     ApplyCommentHeight(60);
     FInspector->SetDivider(50);
+    lock->setChecked(locked);
+    FParentPanel->setUpdatesEnabled(true);
+}
+
+QMenu* TZELDesignerMainForm::createPopupMenu() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("ToolbarsPopUpMenu"));
+    for (const char* name : {"acViewToolbarsStandard", "acViewToolbarsFormatting", "acViewToolbarsNavigation", "",
+                             "acViewToolbarsLock"})
+        *name ? (void)menu->addAction(Action(QString::fromLatin1(name))) : (void)menu->addSeparator();
+    return menu;
 }
 
 void TZELDesignerMainForm::SetViewMode(TViewMode AMode) {
@@ -1453,11 +1469,18 @@ void TZELDesignerMainForm::ShowCustomLanguages() {
 
 void TZELDesignerMainForm::LoadSettings() {
     if (!AppRegistryManager) {
+        FDefaultLayout = saveState();
         RebuildRecentFilesMenu();
         return;
     }
     const QString key = AppRegistryManager->ApplicationKey();
     FMRUList->LoadFromRegistry(key);
+    FDefaultLayout = saveState();
+    {
+        TRegistry designed;
+        if (designed.OpenKey(key, true))
+            designed.WriteString(QStringLiteral("DefaultLayout"), QString::fromLatin1(FDefaultLayout.toBase64()));
+    }
     TRegistry registry;
     if (registry.OpenKeyReadOnly(key)) {
         if (registry.ValueExists(QStringLiteral("LockToolbars")))
@@ -1472,8 +1495,10 @@ void TZELDesignerMainForm::LoadSettings() {
             FPendingCommentHeight = registry.ReadString(QStringLiteral("CommentHeight")).toInt();
         if (registry.ValueExists(QStringLiteral("Divider")))
             FInspector->SetDivider(registry.ReadString(QStringLiteral("Divider")).toInt());
-        if (registry.ValueExists(QStringLiteral("Layout")))
-            restoreState(QByteArray::fromBase64(registry.ReadString(QStringLiteral("Layout")).toLatin1()));
+        // The author's layout; one that does not restore leaves the designed one.
+        if (registry.ValueExists(QStringLiteral("Layout")) &&
+            !restoreState(QByteArray::fromBase64(registry.ReadString(QStringLiteral("Layout")).toLatin1())))
+            restoreState(FDefaultLayout);
     }
     TRegistry user;
     bool spelling = true;

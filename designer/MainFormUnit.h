@@ -163,6 +163,8 @@ public:
     QString SelectedText();
     void InsertText(const QString& AText);
     void SetDefaultLayout();
+    // The top dock's menu: the three tool bars and the lock.
+    QMenu* createPopupMenu() override;
 
 Q_SIGNALS:
     void ViewModeChanged(zel::TViewMode AMode);
@@ -229,6 +231,8 @@ private:
     // The comment panel's stored height, applied once the panel has its
     // size (the first show).
     int FPendingCommentHeight = -1;
+    // The window as designed, before the author's layout is put back.
+    QByteArray FDefaultLayout;
 };
 
 }  // namespace zel

@@ -28,6 +28,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDockWidget>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -587,6 +591,110 @@ TEST_F(MainWindowCommandsTest, PicturesOfTheWindowTheReplaceDialogAndTheSpelling
     QApplication::processEvents();
     EXPECT_TRUE(language->grab().save(folder + L("/language_menu.png")));
     language->hide();
+}
+
+}  // namespace
+}  // namespace zel
+
+namespace zel {
+namespace {
+
+TEST_F(MainWindowCommandsTest, TheLayoutIsKeptBetweenRunsAndTheDefaultLayoutPutsTheDesignBack) {
+    const QString key = AppRegistryManager->ApplicationKey();
+    auto explorer = [this] { return Window->findChild<QDockWidget*>(L("ExamExplorerPanel")); };
+    // No stored layout: the designed one; closing stores the author's.
+    EXPECT_EQ(Window->dockWidgetArea(explorer()), Qt::LeftDockWidgetArea);
+    Window->addDockWidget(Qt::RightDockWidgetArea, explorer());
+    Window->close();
+    EXPECT_FALSE(RegistryValue(key, L("Layout")).isEmpty());
+    EXPECT_FALSE(RegistryValue(key, L("DefaultLayout")).isEmpty());
+
+    MakeWindow();
+    EXPECT_EQ(Window->dockWidgetArea(explorer()), Qt::RightDockWidgetArea);
+    Window->Action(L("acViewToolbarsLock"))->setChecked(true);
+    Window->Action(L("acViewToolbarsStandard"))->setChecked(false);
+    Window->Action(L("acViewSetDefaultLayout"))->trigger();
+    EXPECT_EQ(Window->dockWidgetArea(explorer()), Qt::LeftDockWidgetArea);
+    EXPECT_TRUE(Window->Toolbar(L("StandardToolbar"))->isVisible());
+    EXPECT_TRUE(Window->Action(L("acViewToolbarsLock"))->isChecked());
+    EXPECT_FALSE(Window->Toolbar(L("StandardToolbar"))->isMovable());
+
+    // A stored layout that does not read leaves the designed one.
+    Window->addDockWidget(Qt::RightDockWidgetArea, explorer());
+    Window.reset();
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(key, true));
+        registry.WriteString(L("Layout"), L("bm90IGEgbGF5b3V0"));
+    }
+    MakeWindow();
+    EXPECT_EQ(Window->dockWidgetArea(explorer()), Qt::LeftDockWidgetArea);
+}
+
+TEST_F(MainWindowCommandsTest, TheTopDocksMenuTogglesTheThreeToolBarsAndTheLock) {
+    std::unique_ptr<QMenu> menu(Window->createPopupMenu());
+    QStringList items;
+    for (QAction* action : menu->actions())
+        items << (action->isSeparator() ? L("-") : action->objectName());
+    EXPECT_EQ(items, (QStringList{L("acViewToolbarsStandard"), L("acViewToolbarsFormatting"),
+                                  L("acViewToolbarsNavigation"), L("-"), L("acViewToolbarsLock")}));
+    menu->actions().value(2)->trigger();
+    EXPECT_FALSE(Window->Toolbar(L("NavigationToolbar"))->isVisible());
+}
+
+TEST_F(MainWindowCommandsTest, TheCommandLineOpensAFileMaximizedAndTheUpdateMarkOpensNothing) {
+    const QString path = Dir.filePath(L("from command line.zel"));
+    SaveNames << path;
+    Window->Action(L("acFileNew"))->trigger();
+    Window->Action(L("acFileSave"))->trigger();
+    Window->Action(L("acFileClose"))->trigger();
+
+    Window->ProcessCommandLine({L("update_success")});
+    EXPECT_FALSE(Window->isMaximized());
+    EXPECT_FALSE(File().IsOpened());
+
+    Window->ProcessCommandLine({path});
+    QApplication::processEvents();
+    EXPECT_TRUE(Window->windowState() & Qt::WindowMaximized);
+    EXPECT_TRUE(File().IsOpened());
+    EXPECT_EQ(Window->windowTitle(), L("from command line - ZEL Designer"));
+}
+
+TEST_F(MainWindowCommandsTest, DroppedFilesOpenAnExamRefuseOtherKindsAndIgnoreMissingOnes) {
+    const QString exam = Dir.filePath(L("dropped.zel"));
+    SaveNames << exam;
+    Window->Action(L("acFileNew"))->trigger();
+    Window->Action(L("acFileSave"))->trigger();
+    Window->Action(L("acFileClose"))->trigger();
+    QFile picture(Dir.filePath(L("picture.png")));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.write("not really a picture");
+    picture.close();
+
+    auto drop = [this](const QString& APath) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(APath)});
+        QDropEvent event(QPointF(500, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        // Qt hands a drop only to the drag's current target: the window
+        // gets it directly, as from the file manager.
+        static_cast<QObject*>(Window.get())->event(&event);
+    };
+    struct TCase {
+        QString Path;
+        QStringList Boxes;
+        bool Opened;
+    } cases[] = {
+        {Dir.filePath(L("missing.zel")), {}, false},
+        {picture.fileName(), {L("Unsupported file type.")}, false},
+        {exam, {}, true},
+    };
+    for (const TCase& c : cases) {
+        Boxes.clear();
+        drop(c.Path);
+        EXPECT_EQ(Boxes, c.Boxes) << c.Path.toStdString();
+        EXPECT_EQ(File().IsOpened(), c.Opened) << c.Path.toStdString();
+    }
+    EXPECT_EQ(Window->windowTitle(), L("dropped - ZEL Designer"));
 }
 
 }  // namespace
