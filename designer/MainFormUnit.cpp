@@ -18,6 +18,7 @@
 #include "editors/EditorBoxes.h"
 #include "editors/PropertyInspector.h"
 #include "editors/ZELRVFControlManager.h"
+#include "editors/ZELdit.h"
 #include "editors/core/PropertyGrid.h"
 #include "editors/core/ZELPropertyManager.h"
 #include "model/ZELClipboard.h"
@@ -50,6 +51,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -219,6 +221,10 @@ TZELDesignerMainForm::TZELDesignerMainForm(TSQLiteDatabase* ADatabase, QWidget* 
     WireDocument();
     LoadSettings();
 
+    FWheelRouter = std::make_unique<TWheelRouter>([this](QWidget* AReceiver) { return WheelClaim(AReceiver); },
+                                                  [this](const QPoint& AGlobalPos, int ADelta) {
+                                                      RunCommand(this, [&] { RouteMouseWheel(AGlobalPos, ADelta); });
+                                                  });
     auto* idle = new QTimer(this);
     idle->setInterval(150);
     connect(idle, &QTimer::timeout, this, [this] { UpdateCommandStates(); });
@@ -229,6 +235,7 @@ TZELDesignerMainForm::TZELDesignerMainForm(TSQLiteDatabase* ADatabase, QWidget* 
 }
 
 TZELDesignerMainForm::~TZELDesignerMainForm() {
+    FWheelRouter.reset();
     // The pages let go of the document before it goes.
     FExamFile->OnCleared = nullptr;
     FExamFile->OnTitleChanged = nullptr;
@@ -1394,6 +1401,59 @@ void TZELDesignerMainForm::SetViewMode(TViewMode AMode) {
 }
 
 void TZELDesignerMainForm::SetPreviewWidget(QWidget* AWidget) { FPreviewWidget = AWidget; }
+
+// ---- mouse wheel ----
+
+namespace {
+
+// One line of a list view in either scroll mode.
+void ScrollOneLine(QAbstractItemView* AView, int ADelta) {
+    QScrollBar* bar = AView->verticalScrollBar();
+    int step = 1;
+    if (AView->verticalScrollMode() == QAbstractItemView::ScrollPerPixel) {
+        const QModelIndex top = AView->indexAt(QPoint(1, 1));
+        step = top.isValid() ? AView->visualRect(top).height() : bar->singleStep();
+    }
+    bar->setValue(bar->value() + (ADelta < 0 ? step : -step));
+}
+
+}  // namespace
+
+TWheelClaim TZELDesignerMainForm::WheelClaim(QWidget* AReceiver) const {
+    if (!AReceiver || AReceiver->window() != this || !isVisible() || QApplication::activeModalWidget() ||
+        QApplication::activePopupWidget())
+        return TWheelClaim::wcNone;
+    TDesignFrame* page = FFrameCollection->VisibleDesignFrame();
+    if (!page || !page->AllowScroll())
+        return TWheelClaim::wcNone;
+    if (FExamTreeView->isAncestorOf(AReceiver))
+        return TWheelClaim::wcRoute;
+    if (FInspector->isAncestorOf(AReceiver))
+        return FInspector->verticalScrollBar()->isVisible() ? TWheelClaim::wcRoute : TWheelClaim::wcNone;
+    if (page->isAncestorOf(AReceiver))
+        for (QWidget* widget = AReceiver; widget && widget != page; widget = widget->parentWidget())
+            if (qobject_cast<TZELdit*>(widget))
+                return TWheelClaim::wcRoute;
+    return TWheelClaim::wcNone;
+}
+
+void TZELDesignerMainForm::RouteMouseWheel(const QPoint& AGlobalPos, int ADelta) {
+    TDesignFrame* page = FFrameCollection->VisibleDesignFrame();
+    if (!page || !page->AllowScroll())
+        return;
+    auto over = [&AGlobalPos](QWidget* AWidget) {
+        return AWidget->isVisible() && AWidget->rect().contains(AWidget->mapFromGlobal(AGlobalPos));
+    };
+    if (over(FExamTreeView)) {
+        ScrollOneLine(FExamTreeView, ADelta);
+        return;
+    }
+    if (over(FInspector) && FInspector->verticalScrollBar()->isVisible()) {
+        ScrollOneLine(FInspector, ADelta);
+        return;
+    }
+    page->MouseWheel(AGlobalPos.x(), AGlobalPos.y(), ADelta);
+}
 
 // ---- language menu ----
 

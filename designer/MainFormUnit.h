@@ -35,6 +35,7 @@
 #include "designer/document/ZELExamFile.h"
 #include "editors/DesignFrameUnit.h"
 #include "platform/richtext/RichSearchOptions.h"
+#include "services/WheelRouter.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -163,6 +164,12 @@ public:
     QString SelectedText();
     void InsertText(const QString& AText);
     void SetDefaultLayout();
+    // The mouse wheel: every turn over this window passes here first. The
+    // exam tree and the grid scroll one line per notch wherever the focus
+    // is; over a text cell of the page the page scrolls by its own rule;
+    // elsewhere the widget under the pointer scrolls as usual.
+    TWheelClaim WheelClaim(QWidget* AReceiver) const;
+    void RouteMouseWheel(const QPoint& AGlobalPos, int ADelta);
     // The top dock's menu: the three tool bars and the lock.
     QMenu* createPopupMenu() override;
 
@@ -202,6 +209,7 @@ private:
     std::unique_ptr<TAutoSaver> FAutoSaver;
     std::unique_ptr<TMRUList> FMRUList;
     std::unique_ptr<THunspellChecker> FSpellChecker;
+    std::unique_ptr<TWheelRouter> FWheelRouter;
     TSQLiteDatabase* FDatabase;
     TExamTreeView* FExamTreeView = nullptr;
     TNodeTreeModel* FTreeModel = nullptr;

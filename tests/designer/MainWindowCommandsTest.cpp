@@ -46,6 +46,9 @@
 #include <QToolButton>
 #include <QHeaderView>
 #include <QSyntaxHighlighter>
+#include <QScrollBar>
+#include <QTreeView>
+#include <QWheelEvent>
 #include <QWhatsThis>
 
 #include <deque>
@@ -695,6 +698,92 @@ TEST_F(MainWindowCommandsTest, DroppedFilesOpenAnExamRefuseOtherKindsAndIgnoreMi
         EXPECT_EQ(File().IsOpened(), c.Opened) << c.Path.toStdString();
     }
     EXPECT_EQ(Window->windowTitle(), L("dropped - ZEL Designer"));
+}
+
+}  // namespace
+}  // namespace zel
+
+namespace zel {
+namespace {
+
+class WheelTest : public MainWindowCommandsTest {
+protected:
+    // A turn of AWheelDelta over APos of AWidget, as the system sends it.
+    static void Turn(QWidget* AWidget, QPoint APos, int AWheelDelta) {
+        QWheelEvent event(QPointF(APos), QPointF(AWidget->mapToGlobal(APos)), QPoint(), QPoint(0, AWheelDelta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(AWidget, &event);
+    }
+    // How many rows lie above the top row shown.
+    int TopRow() {
+        auto* tree = static_cast<QTreeView*>(Window->ExamTreeView());
+        int above = -1;
+        for (QModelIndex index = tree->indexAt(QPoint(2, 2)); index.isValid(); ++above)
+            index = tree->indexAbove(index);
+        return above;
+    }
+};
+
+TEST_F(WheelTest, TheExamTreeScrollsOneLinePerNotchWhateverHasTheFocus) {
+    Window->Action(L("acFileNew"))->trigger();
+    Select(Exam()->Child(0));
+    for (int i = 0; i < 40; ++i)
+        Window->NewQuestion(0, false);
+    Window->ExamTreeView()->expandAll();
+    QApplication::processEvents();
+    Window->PropertyInspector()->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(Window->PropertyInspector()->hasFocus());
+    QWidget* viewport = Window->ExamTreeView()->viewport();
+    const QPoint middle = viewport->rect().center();
+    Window->ExamTreeView()->verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    ASSERT_EQ(TopRow(), 0);
+    Turn(viewport, middle, -120);
+
+    EXPECT_EQ(TopRow(), 1);
+    // Fine wheels add up into notches.
+    Turn(viewport, middle, -60);
+    EXPECT_EQ(TopRow(), 1);
+    Turn(viewport, middle, -60);
+    EXPECT_EQ(TopRow(), 2);
+    Turn(viewport, middle, 120);
+    EXPECT_EQ(TopRow(), 1);
+    // The turn went to the tree only: the grid kept its focus.
+    EXPECT_TRUE(Window->PropertyInspector()->hasFocus());
+}
+
+TEST_F(WheelTest, AQuestionsTextScrollsByThePagesRuleAndDialogsKeepTheirOwnWheel) {
+    Window->Action(L("acFileNew"))->trigger();
+    Select(Exam()->Child(0));
+    TypeQuestionText(L("line"));
+    TZELdit* cell = QuestionCell();
+    for (int i = 0; i < 60; ++i) {
+        QTest::keyClick(cell, Qt::Key_Return);
+        QTest::keyClicks(cell, L("line"));
+    }
+    QApplication::processEvents();
+    QAbstractScrollArea* editor = nullptr;
+    for (QWidget* widget = cell->parentWidget(); widget && !editor; widget = widget->parentWidget())
+        editor = qobject_cast<QAbstractScrollArea*>(widget);
+    ASSERT_NE(editor, nullptr);
+    QScrollBar* bar = editor->verticalScrollBar();
+    // The cell grows with its text once the layout has run.
+    QTest::qWait(100);
+    ASSERT_GT(bar->maximum(), 4 * bar->singleStep());
+    bar->setValue(0);
+    // The pointer stays in the middle of the editor, over the cell.
+    auto middle = [&] { return cell->viewport()->mapFrom(editor->viewport(), editor->viewport()->rect().center()); };
+    Turn(cell->viewport(), middle(), -120);
+    EXPECT_EQ(bar->value(), 2 * bar->singleStep());
+    Turn(cell->viewport(), middle(), -120);
+    EXPECT_EQ(bar->value(), 4 * bar->singleStep());
+    Turn(cell->viewport(), middle(), 120);
+    EXPECT_EQ(bar->value(), 2 * bar->singleStep());
+
+    // Another window's widgets are not the main window's business.
+    EXPECT_EQ(Window->WheelClaim(&ReplaceDialog(Window.get())), TWheelClaim::wcNone);
+    EXPECT_EQ(Window->WheelClaim(Window->ExamTreeView()->viewport()), TWheelClaim::wcRoute);
 }
 
 }  // namespace
