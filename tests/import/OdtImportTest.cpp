@@ -11,6 +11,7 @@
 #include "import/ImportWizardCommandLineParser.h"
 #include "import/ODTExamParser.h"
 #include "import/SilentImport.h"
+#include "platform/Texts.h"
 
 #include <QBuffer>
 
@@ -363,6 +364,48 @@ TEST(OdtImport, ExhibitsOfOtherKindsAreConvertedOrLeftOutWithAWarning) {
     question->SkipDataBlock(data);
     EXPECT_EQ(question->ReadDataString(data), QStringLiteral("photo"));
     EXPECT_EQ(ReadStreamByte(data), 1);
+}
+
+// A question whose conversion fails is reported by its number and left
+// out; the questions after it still arrive. An RTF import stops there.
+TEST(OdtImport, AFailedQuestionIsReportedAndTheImportGoesOn) {
+    SetTextProvider([](const QString& AKey) {
+        return AKey == QStringLiteral("IMPORT_QUESTION_ERROR") ? QStringLiteral("Question #%d was not imported.") : AKey;
+    });
+    struct TRestoreTexts {
+        ~TRestoreTexts() { SetTextProvider({}); }
+    } restore;
+    TOdtFixture odt;
+    odt.Entries["content.xml"] = OdtContent(QStringLiteral(
+        "<text:p>1. First</text:p><text:p>A. a</text:p><text:p>B. b</text:p><text:p>Answer: A</text:p>"
+        "<text:p>2. HOTSPOT Click the router</text:p>"
+        "<text:p><draw:frame><draw:image xlink:href=\"Pictures/net.png\"/></draw:frame></text:p>"
+        "<text:p>Answer: <map><r><x1>1</x1><y1>1</y1><x2>5</x2><y2>5</y2></r></map></text:p>"
+        "<text:p>3. Third</text:p><text:p>A. a</text:p><text:p>B. b</text:p><text:p>Answer: B</text:p>"));
+    odt.Entries["Pictures/net.png"] = PngBytes(Filled(40, 30, Qt::yellow));
+
+    for (const bool odtRules : {true, false}) {
+        SCOPED_TRACE(odtRules ? "ODT" : "RTF rules");
+        TOdtRun run;
+        run.ParseOdt(odt);
+        ASSERT_EQ(run.Parser->QuestionCount(), 3);
+        auto* hotSpot = dynamic_cast<TRVFHotSpotQuestion*>(run.Parser->GetQuestion(1));
+        ASSERT_NE(hotSpot, nullptr);
+        // The background picture the parse wrote is gone before the import.
+        ASSERT_TRUE(QFile::remove(hotSpot->BackgroundImagePath()));
+        if (odtRules) {
+            run.Import(true, true);
+            EXPECT_EQ(run.Errors, QStringList{QStringLiteral("Question #2 was not imported.")});
+            ASSERT_EQ(run.QuestionCount(), 2);
+            EXPECT_EQ(run.Question(0)->CorrectAnswerData().Bytes(), QByteArray("A"));
+            EXPECT_EQ(run.Question(1)->CorrectAnswerData().Bytes(), QByteArray("B"));
+            EXPECT_EQ(run.Changed, 1);
+        } else {
+            EXPECT_ANY_THROW(run.Import(true, false));
+            EXPECT_TRUE(run.Errors.isEmpty());
+            EXPECT_EQ(run.QuestionCount(), 1);
+        }
+    }
 }
 
 TEST(OdtImport, CommandLineOdtImportsAsOdt) {
