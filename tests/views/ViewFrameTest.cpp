@@ -1,6 +1,8 @@
 #include "support/views/ViewsTestSupport.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -472,6 +474,46 @@ TEST(DesignerViewFrame, StartsWithAHeaderRowWhoseShowAnswerButtonToggles) {
     QTest::mouseClick(frame.ShowAnswerButton(), Qt::LeftButton);
     EXPECT_EQ(raised, 1);
     EXPECT_TRUE(frame.AnswerIsVisible());
+}
+
+// The 1-pixel line under the header row runs across the whole view, from
+// its left edge to its right.
+TEST(DesignerViewFrame, LineUnderTheHeaderRowRunsTheFullWidth) {
+    test::TEnglishPackTexts texts;
+    TRVStyle style = MakeStyleMain();
+    designer::TMultipleChoiceViewFrame frame;
+    frame.SetStyle(&style);
+    frame.resize(800, 600);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    auto question = MakeChoiceQuestion(63, qtSingleChoice, kThreeChoices, QStringLiteral("C"));
+    frame.LoadObject(question.get(), QString(), nullptr, false, false);
+    QApplication::processEvents();
+
+    QWidget* viewport = frame.QuestionRichView()->viewport();
+    const QImage image = viewport->grab().toImage();
+    const QRgb line = QGuiApplication::palette().color(QPalette::Dark).rgb();
+    const auto* button = viewport->findChild<QPushButton*>(QStringLiteral("CalculatorButton"));
+    ASSERT_NE(button, nullptr);
+    // The row of the line: the first row below the buttons drawn in its
+    // colour at the right end.
+    int row = -1;
+    for (int y = button->geometry().bottom(); y < image.height() && row < 0; ++y)
+        if (image.pixel(image.width() - 30, y) == line)
+            row = y;
+    ASSERT_GE(row, 0) << "no line under the header row";
+    int drawn = 0;
+    for (int x = 0; x < image.width(); ++x)
+        drawn += image.pixel(x, row) == line ? 1 : 0;
+    // Inside the document's margins on both sides.
+    EXPECT_GE(drawn, image.width() - 2 * 12) << drawn << " of " << image.width() << " pixels at y " << row;
+    EXPECT_EQ(image.pixel(12, row), line);
+    EXPECT_EQ(image.pixel(image.width() / 2, row), line);
+    EXPECT_EQ(image.pixel(button->geometry().right(), row), line);
+    // Under the buttons, and thin: Qt gives the line's block the height of
+    // a text line of its 1-pixel font.
+    EXPECT_GT(row, button->geometry().bottom());
+    EXPECT_NE(image.pixel(image.width() / 2, row + 2), line);
 }
 
 }  // namespace

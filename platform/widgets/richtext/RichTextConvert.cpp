@@ -418,7 +418,9 @@ public:
             FMap->TopItems.resize(ADoc.Items.size());
         }
         const TRichItem* previousText = nullptr;  // the text item just written, in this paragraph
-        bool cellFrameBefore = false;              // the item just written was a table shown as a frame
+        // The item just written was a table, and the cursor stands in the
+        // empty block Qt keeps after it.
+        bool tableBefore = false;
         if (AFirst > 0) {
             // Continue the chain of looks where the written part left it.
             int j = AFirst - 1;
@@ -427,6 +429,7 @@ public:
             if (ADoc.Items[size_t(j)].IsText())
                 previousText = &ADoc.Items[size_t(j)];
             FBoundary = ACursor.charFormat().hasProperty(rfpItemBoundary);
+            tableBefore = ATop && FMap && FMap->TopItems[size_t(AFirst - 1)].Table && ACursor.block().length() == 1;
         }
         for (int i = AFirst; i < ADoc.ItemCount(); ++i) {
             const TRichItem& item = ADoc.Items[i];
@@ -437,24 +440,30 @@ public:
             const TRichItem* lastText = previousText;
             previousText = nullptr;
             QTextFrame* frame = nullptr;
-            const bool afterCellFrame = std::exchange(cellFrameBefore, false);
+            const bool afterTable = std::exchange(tableBefore, false);
             switch (item.Kind) {
             case rikTable:
                 if (FForView && IsFrameCell(ADoc, i, ACursor, ATop)) {
                     frame = WriteCellFrame(item, i, ACursor);
-                    cellFrameBefore = true;
                 } else {
                     table = WriteTable(item, i, ACursor);
                     frame = table;
+                    tableBefore = true;
                 }
                 AFresh = true;
                 break;
             case rikBreak: {
                 QTextBlockFormat f = BreakFormat(item, i);
-                // Qt puts the empty block after a table beside it, where it
-                // takes no room.
-                if (afterCellFrame)
-                    f.setLineHeight(0, QTextBlockFormat::FixedHeight);
+                if (afterTable && AFresh) {
+                    // Qt lays the empty block right after a table out at the
+                    // table's lower right corner, so a line drawn there
+                    // shows only past the table's right end. That block
+                    // stays empty, and the line goes into a block of its own
+                    // under the table.
+                    ACursor.setBlockFormat(QTextBlockFormat());
+                    ACursor.setBlockCharFormat(QTextCharFormat());
+                    AFresh = false;
+                }
                 BeginParagraph(ACursor, AFresh, f, ThinLineFormat());
                 AddRun(ADoc, i, ACursor.position(), ACursor.position());
                 break;
@@ -757,9 +766,8 @@ private:
     // True when what starts at AItemNo may follow a frame in place of a
     // table: the end, a table, a paragraph whose first character is neither
     // a line break nor missing (Qt moves such blocks beside a table), or in
-    // the view's own document a line. Qt draws a line right after a narrow
-    // table beside it; the lines the views put between their parts have the
-    // view's colour, but a line in a text keeps its table.
+    // the view's own document a line (a line inside a text keeps its table,
+    // the safe side).
     static bool FollowsFrameCell(const TRichDocument& ADoc, int AItemNo, bool ATop) {
         if (AItemNo >= ADoc.ItemCount())
             return true;
@@ -1350,8 +1358,14 @@ int RewriteRichDocumentTail(const TRichDocument& ADoc, int AFirstItem, const TRV
     if (first > 0) {
         const int start = AMap.TopItems[size_t(first - 1)].End;
         cursor.setPosition(start);
+        // The block the kept part ends in keeps its looks: Qt gives it those
+        // of the last removed block (a line's block would become text).
+        const QTextBlockFormat keptBlock = cursor.blockFormat();
+        const QTextCharFormat keptChar = cursor.blockCharFormat();
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
+        cursor.setBlockFormat(keptBlock);
+        cursor.setBlockCharFormat(keptChar);
         std::erase_if(AMap.Controls, [start](const TRichQtMap::TControlSite& ASite) { return ASite.Position >= start; });
         std::erase_if(AMap.Runs, [first](const TRichQtMap::TItemRun& ARun) { return ARun.TopItemNo >= first; });
     } else {
