@@ -86,10 +86,13 @@ void TPropertyInspector::resizeEvent(QResizeEvent* AEvent) {
 
 void TPropertyInspector::ApplyDivider() {
     FApplyingDivider = true;
-    // Names are never cut: the column is at least as wide as the longest.
+    // Names are not cut while the values keep room to be read: the column
+    // grows to the longest name, short of the values' minimum.
+    constexpr int kMinValueWidth = 90;
     resizeColumnToContents(0);
-    const int names = columnWidth(0) + 12;
-    setColumnWidth(0, std::max(names, viewport()->width() * FDivider / 100));
+    const int width = viewport()->width();
+    const int names = std::min(columnWidth(0) + 12, width - kMinValueWidth);
+    setColumnWidth(0, std::max({names, width * FDivider / 100, 1}));
     FApplyingDivider = false;
 }
 

@@ -12,6 +12,9 @@
 #include "editors/DesignerSpelling.h"
 #include "editors/PropertyInspector.h"
 #include "editors/ZELdit.h"
+#include "designer/document/AutoSaver.h"
+#include "designer/document/DesignerStores.h"
+#include "model/ZELExam.h"
 #include "model/ZELQuestion.h"
 #include "model/ZELQuestionContainer.h"
 #include "platform/Registry.h"
@@ -38,6 +41,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSlider>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -580,10 +584,12 @@ TEST_F(MainWindowCommandsTest, PicturesOfTheWindowTheReplaceDialogAndTheSpelling
     Window->Action(L("acEditReplace"))->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(ReplaceDialog(Window.get()).grab().save(folder + L("/replace.png")));
-    TSpellingOptionsForm options(Window.get());
-    options.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(options.grab().save(folder + L("/spelling.png")));
+    {
+        TSpellingOptionsForm options(Window.get());
+        options.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(options.grab().save(folder + L("/spelling.png")));
+    }
     QMenu* view = Window->Menu(L("mnuView"));
     view->popup(Window->mapToGlobal(QPoint(60, 30)));
     QApplication::processEvents();
@@ -594,6 +600,21 @@ TEST_F(MainWindowCommandsTest, PicturesOfTheWindowTheReplaceDialogAndTheSpelling
     QApplication::processEvents();
     EXPECT_TRUE(language->grab().save(folder + L("/language_menu.png")));
     language->hide();
+    // The same in Russian.
+    Window.reset();
+    Store->SetCurrentLanguage(L("Русский"));
+    MakeWindow();
+    Window->Action(L("acFileNew"))->trigger();
+    Select(Exam()->Child(0));
+    EXPECT_TRUE(Window->grab().save(folder + L("/window_ru.png")));
+    Window->Action(L("acEditReplace"))->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(ReplaceDialog(Window.get()).grab().save(folder + L("/replace_ru.png")));
+    QMenu* help = Window->Menu(L("mnuHelp"));
+    help->popup(Window->mapToGlobal(QPoint(60, 30)));
+    QApplication::processEvents();
+    EXPECT_TRUE(help->grab().save(folder + L("/help_menu_ru.png")));
+    help->hide();
 }
 
 }  // namespace
@@ -784,6 +805,88 @@ TEST_F(WheelTest, AQuestionsTextScrollsByThePagesRuleAndDialogsKeepTheirOwnWheel
     // Another window's widgets are not the main window's business.
     EXPECT_EQ(Window->WheelClaim(&ReplaceDialog(Window.get())), TWheelClaim::wcNone);
     EXPECT_EQ(Window->WheelClaim(Window->ExamTreeView()->viewport()), TWheelClaim::wcRoute);
+}
+
+}  // namespace
+}  // namespace zel
+
+namespace zel {
+namespace {
+
+TEST_F(MainWindowCommandsTest, ARecentFileThatWasDeletedIsNamedAndLeavesTheList) {
+    const QString path = Dir.filePath(L("gone.zel"));
+    SaveNames << path;
+    Window->Action(L("acFileNew"))->trigger();
+    Window->Action(L("acFileSave"))->trigger();
+    Window->Action(L("acFileClose"))->trigger();
+    ASSERT_EQ(Window->MRUList().Items().value(0), path);
+    ASSERT_TRUE(QFile::remove(path));
+    QMenu* recent = Window->findChild<QMenu*>(L("mnuFileMRU"));
+    ASSERT_EQ(recent->actions().size(), 1);
+    recent->actions().first()->trigger();
+    // The message names the file without its folder.
+    ASSERT_EQ(Boxes.size(), 1);
+    EXPECT_TRUE(Boxes[0].startsWith(L("Cannot find the file \"gone.zel\".")));
+    EXPECT_FALSE(Boxes[0].contains(Dir.path()));
+    EXPECT_TRUE(Window->MRUList().Items().isEmpty());
+    EXPECT_TRUE(recent->actions().isEmpty());
+    EXPECT_FALSE(File().IsOpened());
+}
+
+TEST_F(MainWindowCommandsTest, RenamingAnExamInTheTreeRetitlesItAndChangesTheDocument) {
+    Window->Action(L("acFileNew"))->trigger();
+    Select(Exam());
+    TExamTreeView* tree = Window->ExamTreeView();
+    tree->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(File().NeedSaving());
+    Window->Action(L("acRenameExam"))->trigger();
+    QApplication::processEvents();
+    auto* editor = tree->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(L("Routing"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Exam()->Text(), L("Routing"));
+    EXPECT_EQ(dynamic_cast<TZELExam*>(HolderOfNode(Exam()))->ExamTitle, L("Routing"));
+    EXPECT_TRUE(File().NeedSaving());
+
+    // A question has no caption of its own to rename.
+    Select(Exam()->Child(0));
+    tree->setFocus();
+    Window->Action(L("acRenameExam"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(tree->viewport()->findChild<QLineEdit*>(), nullptr);
+}
+
+TEST_F(MainWindowCommandsTest, GoToSelectsTheQuestionAndAutoSaveTakesThePeriodFromItsDialog) {
+    Window->Action(L("acFileNew"))->trigger();
+    Select(Exam()->Child(0));
+    Window->NewQuestion(0, false);
+    Window->NewQuestion(0, false);
+    Select(File().ExamTree().FirstTop());
+    OnNextModal([](QWidget* AWidget) {
+        auto* form = qobject_cast<TGoToForm*>(AWidget);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->ExamComboBox()->currentIndex(), 0);
+        EXPECT_FALSE(form->QuestionSetComboBox()->isEnabled());
+        form->QuestionNumberEdit()->setText(L("2"));
+        QTest::mouseClick(form->GoToButton(), Qt::LeftButton);
+    });
+    Window->Action(L("acExamGoTo"))->trigger();
+    EXPECT_EQ(Window->ExamTreeView()->FocusedNode(), Exam()->Child(1));
+    EXPECT_EQ(Window->focusWidget(), Window->ExamTreeView());
+
+    OnNextModal([](QWidget* AWidget) {
+        auto* form = qobject_cast<TAutoSaveIntervalForm*>(AWidget);
+        ASSERT_NE(form, nullptr);
+        form->MinutesTrackBar()->setValue(12);
+        form->accept();
+    });
+    Window->Action(L("acEnableAutoSave"))->trigger();
+    EXPECT_EQ(Window->AutoSaver().Period(), 12);
+    Window->Action(L("acDisableAutoSave"))->trigger();
+    EXPECT_EQ(Window->AutoSaver().Period(), 0);
 }
 
 }  // namespace
