@@ -459,7 +459,11 @@ void TZELDesignerMainForm::CreateActions() {
             FSpellChecker = std::move(checker);
         }
     });
-    run("acHelpContents", [this] { ShowHelpTopic(this, QStringLiteral("html/index.html")); });
+    run("acHelpContents", [this] {
+        // F1 asks for no help while What's This is on.
+        if (!QWhatsThis::inWhatsThisMode())
+            ShowHelpTopic(this, QStringLiteral("html/index.html"));
+    });
     run("acHelpQuickStart",
         [this] { ShowHelpTopic(this, QStringLiteral("html/quick_start/tutorial_take_an_exam.html")); });
     run("acHelpWhatsThis", [] { QWhatsThis::enterWhatsThisMode(); });

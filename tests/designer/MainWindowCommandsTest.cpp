@@ -496,6 +496,9 @@ TEST_F(MainWindowCommandsTest, ToolBarButtonsExplainThemselvesInWhatsThisMode) {
     EXPECT_TRUE(Window->Action(L("acEditDelete"))->whatsThis().isEmpty());
     Window->Action(L("acHelpWhatsThis"))->trigger();
     EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+    // While it is on, F1 asks for no help.
+    Window->Action(L("acHelpContents"))->trigger();
+    EXPECT_TRUE(Boxes.isEmpty());
     QWhatsThis::leaveWhatsThisMode();
     // Contents without installed help says so.
     Window->Action(L("acHelpContents"))->trigger();
