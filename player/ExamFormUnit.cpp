@@ -509,7 +509,7 @@ bool TExamForm::LoadExamFileFromCommandLine(const QString& AFileName, const TZEL
 bool TExamForm::StartSession(TStream* AStream) {
     FCore.CurrentExamIndex = -1;
     FCore.CurrentQuestionSetIndex = -1;
-    FCurrentTestlet.reset();
+    ReleaseTestlet();
     if (!FCore.StartSession(AStream))
         return false;
     ApplyOptionsToFrames();
@@ -612,7 +612,7 @@ void TExamForm::ClearState() {
     FPlaces.clear();
     TrimRVStyles(FStyleMain);
     TrimRVStyles(FPrintStyle);
-    FCurrentTestlet.reset();
+    ReleaseTestlet();
     FCaseStudyButtonsPanel->hide();
     FCore.ClearState();
     FCore.CurrentExamIndex = -1;
@@ -882,16 +882,29 @@ void TExamForm::LoadCurrentItem(bool AOverrideAnswerIsVisible) {
         return;
     try {
         if (IsCaseStudyFile()) {
-            if (item->ExamIndex != FCore.CurrentExamIndex || item->QuestionSetIndex != FCore.CurrentQuestionSetIndex) {
-                if (item->QuestionSetType == qstTestlet && FCore.CurrentExamIndex != -1 &&
-                    FCore.CurrentQuestionSetIndex != -1)
+            // The indexes follow testlets only: a plain set in between is
+            // no change of testlet, and the first testlet is none either.
+            if ((item->ExamIndex != FCore.CurrentExamIndex ||
+                 item->QuestionSetIndex != FCore.CurrentQuestionSetIndex) &&
+                item->QuestionSetType == qstTestlet) {
+                if (FCore.CurrentExamIndex != -1 && FCore.CurrentQuestionSetIndex != -1)
                     ShowTestletChangePopup();
                 FCore.CurrentExamIndex = item->ExamIndex;
                 FCore.CurrentQuestionSetIndex = item->QuestionSetIndex;
             }
-            FCurrentTestlet = item->QuestionSetType == qstTestlet
-                                  ? FCore.Reader()->GetTestlet(item->ExamIndex, item->QuestionSetIndex)
-                                  : nullptr;
+            // The testlet is read when another one comes to the front; the
+            // case-study frame lets go of the old one first, so it never
+            // shows (or points into) a testlet that is gone.
+            const bool inTestlet = item->QuestionSetType == qstTestlet;
+            if (!inTestlet || !FCurrentTestlet || FCurrentTestletExam != item->ExamIndex ||
+                FCurrentTestletSet != item->QuestionSetIndex) {
+                ReleaseTestlet();
+                if (inTestlet) {
+                    FCurrentTestlet = FCore.Reader()->GetTestlet(item->ExamIndex, item->QuestionSetIndex);
+                    FCurrentTestletExam = item->ExamIndex;
+                    FCurrentTestletSet = item->QuestionSetIndex;
+                }
+            }
         }
         std::unique_ptr<TQuestion> question = FCore.Reader()->GetQuestion(item->StreamPos);
         TViewFrame* frame = FFrameCollection->GetFrameObjectByQuestionType(item->QuestionType);
@@ -923,6 +936,14 @@ void TExamForm::LoadCurrentItem(bool AOverrideAnswerIsVisible) {
         ShowBox(TSessionMessageKind::smError,
                 FormatText(Text("QUESTION_LOAD_ERROR"), {QString::number(FCore.CurrentQuestionIndex + 1), error.Message()}));
     }
+}
+
+void TExamForm::ReleaseTestlet() {
+    if (FCurrentTestlet && FCaseStudyFrame->Testlet() == FCurrentTestlet.get())
+        FCaseStudyFrame->Clear();
+    FCurrentTestlet.reset();
+    FCurrentTestletExam = -1;
+    FCurrentTestletSet = -1;
 }
 
 void TExamForm::ReloadCurrentQuestion() {
@@ -1059,7 +1080,8 @@ void TExamForm::ShowOverview() {
     FRVCaseStudyOverview->RichView()->Format();
     FCaseStudyQuestionViewState = cvsOverview;
     FViewState = vsCaseStudyOverview;
-    FQuestionPanel->SetIndex(0);
+    // -1: the navigator names the overview instead of a number.
+    FQuestionPanel->SetIndex(-1);
     EndViewUpdate();
     UpdateControls();
 }

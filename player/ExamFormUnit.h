@@ -238,6 +238,7 @@ private:
     void UpdateExamTitle();
     void LoadCurrentItem(bool AOverrideAnswerIsVisible);
     void ReloadCurrentQuestion();
+    void ReleaseTestlet();
     void FillPlaces(int AKind);
     void RefreshReviewRows();
     void FillReviewRow(int APlace);
@@ -276,6 +277,9 @@ private:
     std::unique_ptr<TItemReview> FItemReview;
     std::unique_ptr<TExamScoreReport> FScoreReport;
     std::unique_ptr<TZELTestlet> FCurrentTestlet;
+    // Exam and question set of FCurrentTestlet.
+    int FCurrentTestletExam = -1;
+    int FCurrentTestletSet = -1;
     std::unique_ptr<TManagerOptions> FDefaultOptions;
     // Options saved before a command-line run, put back on close.
     std::unique_ptr<TManagerOptions> FOptionsBeforeCommandLine;

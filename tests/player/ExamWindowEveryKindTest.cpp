@@ -1,12 +1,23 @@
 #include "PlayerTestSupport.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QTest>
 
 #include "model/ZELStream.h"
+#include "model/QuestionKinds.h"
+#include "model/ZELReader.h"
+#include "services/TreeViewEx.h"
 #include "session/SessionScoring.h"
+#include "views/CreateATreeAnswerFrameUnit.h"
+#include "views/CreateATreeViewFrameUnit.h"
+#include "views/DropAndConnectEngine.h"
+#include "views/DropAndConnectViewFrameUnit.h"
 #include "views/FillInTheBlankViewFrameUnit.h"
+#include "views/HotAreaViewFrameUnit.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
+#include "views/PointAndShootViewFrameUnit.h"
+#include "views/SelectAndPlaceViewFrameUnit.h"
 
 using namespace zel;
 using namespace zel::test;
@@ -78,4 +89,174 @@ TEST_F(ExamWindowTest, AnsweredThroughTheViewsEndedAndViewedAgain) {
     ASSERT_NE(blank, nullptr);
     EXPECT_EQ(blank->UserResponseEdit()->text(), QStringLiteral("Paris"));
     EXPECT_TRUE(blank->AnswerIsVisible());
+}
+
+namespace {
+
+// Screen point of a picture pixel's centre in a picture view.
+QPoint PixelOf(TPictureViewFrame& AFrame, int AX, int AY) {
+    return AFrame.PictureView()->BitmapToControl(QPointF(AX + 0.25, AY + 0.25)).toPoint();
+}
+
+void ClickPixel(TPictureViewFrame& AFrame, int AX, int AY) {
+    QTest::mouseClick(AFrame.PictureView(), Qt::LeftButton, {}, PixelOf(AFrame, AX, AY));
+}
+
+void DragPixel(TPictureViewFrame& AFrame, QPoint AFrom, QPoint ATo) {
+    QWidget* view = AFrame.PictureView();
+    QTest::mousePress(view, Qt::LeftButton, {}, PixelOf(AFrame, AFrom.x(), AFrom.y()));
+    QTest::mouseMove(view, PixelOf(AFrame, (AFrom.x() + ATo.x()) / 2, (AFrom.y() + ATo.y()) / 2));
+    QTest::mouseMove(view, PixelOf(AFrame, ATo.x(), ATo.y()));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, PixelOf(AFrame, ATo.x(), ATo.y()));
+}
+
+TTreeNode* NodeNamed(TCustomTreeViewEx& ATree, const QString& ACaption) {
+    for (TTreeNode* node = ATree.Nodes().GetFirst(); node; node = ATree.Nodes().GetNext(node))
+        if (TCustomTreeViewEx::GetNodeRecord(node)->Caption == ACaption)
+            return node;
+    return nullptr;
+}
+
+// Places a choice under a node with the tree frame's Move button.
+void MoveChoice(TCreateATreeAnswerFrame& ATree, const QString& AChoice, const QString& ANode) {
+    TTreeNode* choice = NodeNamed(*ATree.SourceTree(), AChoice);
+    TTreeNode* node = NodeNamed(*ATree.TargetTree(), ANode);
+    ASSERT_NE(choice, nullptr) << AChoice.toStdString();
+    ASSERT_NE(node, nullptr) << ANode.toStdString();
+    ATree.SourceTree()->SetFocusedNode(choice);
+    ATree.TargetTree()->SetFocusedNode(node);
+    ASSERT_TRUE(ATree.MoveButton()->isEnabled());
+    QTest::mouseClick(ATree.MoveButton(), Qt::LeftButton);
+}
+
+template <class TFrame>
+TFrame* FrameInFront(TExamForm& AForm) {
+    auto* frame = dynamic_cast<TFrame*>(AForm.VisibleFrame());
+    EXPECT_NE(frame, nullptr) << typeid(TFrame).name() << " at place " << AForm.CurrentPlace();
+    return frame;
+}
+
+}  // namespace
+
+// One question of every kind, each answered with the mouse or the keyboard
+// in its own view: the record's score is the points earned over the points
+// offered, and the session record gives back every answer state, each of
+// which the model scores as the view did.
+TEST_F(ExamWindowTest, EveryKindAnsweredInItsViewScoresByTheRuleAndKeepsItsState) {
+    TWindowExamPlan plan;
+    // Type, points; the points each answer below earns are in Earned.
+    plan.Questions = {{qtSingleChoice, 5},  {qtMultipleChoice, 4}, {qtSelectAndPlace, 2},
+                      {qtPointAndShoot, 5}, {qtCreateATree, 6},    {qtBuildListAndReorder, 3},
+                      {qtDropAndConnect, 4}, {qtFillInTheBlank, 3}, {qtHotArea, 6}};
+    const std::vector<int> earned = {5, 4, 1, 5, 6, 3, 0, 0, 4};
+    ASSERT_TRUE(Start(WindowExamFile(plan)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+    ASSERT_EQ(FForm->PlaceCount(), 9);
+
+    for (int place = 0; place < FForm->PlaceCount(); ++place) {
+        ASSERT_EQ(FForm->CurrentPlace(), place);
+        switch (plan.Questions[static_cast<size_t>(place)].Type) {
+        case qtSingleChoice:
+        case qtMultipleChoice:
+            ChooseAnswer(0);
+            break;
+        case qtSelectAndPlace: {
+            // One of the two filled places right: half the points.
+            auto* frame = FrameInFront<TSelectAndPlaceViewFrame>(*FForm);
+            ASSERT_NE(frame, nullptr);
+            DragPixel(*frame, {10, 10}, {10, 60});
+            break;
+        }
+        case qtPointAndShoot: {
+            auto* frame = FrameInFront<TPointAndShootViewFrame>(*FForm);
+            ASSERT_NE(frame, nullptr);
+            ClickPixel(*frame, 20, 20);
+            break;
+        }
+        case qtCreateATree: {
+            auto* frame = FrameInFront<TCreateATreeViewFrame>(*FForm);
+            ASSERT_NE(frame, nullptr);
+            MoveChoice(*frame->TreeFrame(), QStringLiteral("Cat"), QStringLiteral("Animals"));
+            MoveChoice(*frame->TreeFrame(), QStringLiteral("Rose"), QStringLiteral("Plants"));
+            MoveChoice(*frame->TreeFrame(), QStringLiteral("Dog"), QStringLiteral("Animals"));
+            break;
+        }
+        case qtBuildListAndReorder: {
+            auto* frame = FrameInFront<TCreateATreeViewFrame>(*FForm);
+            ASSERT_NE(frame, nullptr);
+            for (int i = 0; i < 3; ++i)
+                QTest::mouseClick(frame->TreeFrame()->MoveButton(), Qt::LeftButton);
+            break;
+        }
+        case qtDropAndConnect: {
+            // B calls A: the wrong way round.
+            auto* frame = FrameInFront<TDropAndConnectViewFrame>(*FForm);
+            ASSERT_NE(frame, nullptr);
+            TDropAndConnectEngine* engine = frame->Engine();
+            QTest::mouseClick(engine->GetBox(1), Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::mouseClick(engine->GetBox(0), Qt::LeftButton, Qt::ShiftModifier, QPoint(5, 5));
+            engine->ConnectorSelected(0);
+            break;
+        }
+        case qtFillInTheBlank: {
+            auto* frame = FrameInFront<TFillInTheBlankViewFrame>(*FForm);
+            ASSERT_NE(frame, nullptr);
+            frame->UserResponseEdit()->setFocus();
+            QTest::keyClicks(frame->UserResponseEdit(), QStringLiteral("Rome"));
+            break;
+        }
+        case qtHotArea: {
+            // Two of the three right areas: two thirds.
+            auto* frame = FrameInFront<THotAreaViewFrame>(*FForm);
+            ASSERT_NE(frame, nullptr);
+            ClickPixel(*frame, 10, 10);
+            ClickPixel(*frame, 40, 10);
+            break;
+        }
+        }
+        EXPECT_EQ(FForm->VisibleFrame()->UserScore(), earned[static_cast<size_t>(place)]) << "place " << place;
+        EXPECT_FALSE(FForm->VisibleFrame()->ReviewString().isEmpty()) << "place " << place;
+        if (place + 1 < FForm->PlaceCount())
+            FForm->NextItem();
+    }
+    ViewBoxes().Answers = {IDYES};
+    FForm->End();
+    ASSERT_EQ(FForm->ViewState(), vsScoreReport);
+
+    TZELHistoryItem* record = FForm->Core().HistoryItem;
+    ASSERT_NE(record, nullptr);
+    int offered = 0;
+    int got = 0;
+    for (size_t i = 0; i < earned.size(); ++i) {
+        offered += plan.Questions[i].Points;
+        got += earned[i];
+    }
+    EXPECT_EQ(record->CandidateScore, ExtendedRatioRound(got, offered, 1000));
+    EXPECT_EQ(record->CandidateScore, 737);  // 28 of 38
+    EXPECT_EQ(record->IncompleteCount, 0);
+    EXPECT_EQ(record->IncorrectCount, 4);
+
+    // The session record: every item's state, scored by the model alone.
+    std::unique_ptr<TMemoryStream> stored = record->FullExamInfo();
+    ASSERT_NE(stored, nullptr);
+    const QString fileName = ReadStreamString(*stored);
+    ReadStreamInteger(*stored);
+    TExamForm viewer;
+    viewer.ManagerOptionsLink = FOptions.get();
+    ASSERT_TRUE(viewer.ViewAnswers(record, fileName, *stored));
+    const TQuestionTableItemCollection& table = FForm->Core().QuestionTable();
+    const TQuestionTableItemCollection& viewed = viewer.Core().QuestionTable();
+    ASSERT_EQ(viewed.Count(), table.Count());
+    for (int i = 0; i < viewed.Count(); ++i) {
+        const TQuestionTableItem& before = *table.GetQuestionTableUsingOrder(i);
+        const TQuestionTableItem& after = *viewed.GetQuestionTableUsingOrder(i);
+        ASSERT_TRUE(after.State) << i;
+        EXPECT_EQ(after.State->Bytes(), before.State->Bytes()) << i;
+        EXPECT_EQ(after.UserScore, earned[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(after.ReviewString, before.ReviewString) << i;
+        EXPECT_FALSE(after.Incomplete) << i;
+        std::unique_ptr<TQuestion> question = viewer.Core().Reader()->GetQuestion(after.StreamPos);
+        EXPECT_EQ(ScoreStoredAnswer(*question, after.State->Bytes()), earned[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(ReviewStoredAnswer(*question, after.State->Bytes()), after.ReviewString) << i;
+    }
 }

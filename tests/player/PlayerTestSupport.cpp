@@ -3,9 +3,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QPainter>
 #include <QTimer>
 
+#include "model/BuildListAndReorderKind.h"
+#include "model/CreateATreeKind.h"
+#include "model/DropAndConnectKind.h"
+#include "model/CaseStudyPageData.h"
+#include "model/ZELExam.h"
+#include "model/ZELExamCollection.h"
 #include "model/ZELLab.h"
+#include "model/ZELQuestionContainer.h"
+#include "model/ZELStream.h"
 #include "support/model/ExamFileFixture.h"
 #include "support/model/QuestionFixtures.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
@@ -13,7 +22,123 @@
 
 namespace zel::test {
 
+namespace {
+
+QImage PlainPicture(int AWidth, int AHeight) {
+    QImage image(AWidth, AHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+// Three sources on top, three targets below, each 20 x 20: target 3 takes
+// source 0, target 4 source 1, target 5 stays empty; source 2 may go to
+// target 5 only (group 1).
+std::unique_ptr<TQuestion> PlacesQuestion(int APoints) {
+    TMemoryStream data;
+    WriteStreamInteger(6, data);
+    const struct {
+        quint8 Type;
+        int Group, Left, Top;
+    } places[] = {{1, 0, 0, 0}, {1, 0, 30, 0}, {1, 1, 60, 0}, {2, 0, 0, 50}, {2, 0, 30, 50}, {2, 1, 60, 50}};
+    for (const auto& place : places) {
+        WriteStreamByte(place.Type, data);
+        for (qint32 value : {place.Group, place.Left, place.Top, place.Left + 20, place.Top + 20})
+            WriteStreamInteger(value, data);
+    }
+    QImage picture = PlainPicture(100, 80);
+    QPainter painter(&picture);
+    painter.fillRect(0, 0, 20, 20, Qt::red);
+    painter.fillRect(30, 0, 20, 20, Qt::green);
+    painter.fillRect(60, 0, 20, 20, Qt::blue);
+    painter.end();
+    return MakeImageQuestion(63, qtSelectAndPlace, picture, data.Bytes(), Int32s({6, -1, -1, -1, 0, 1, -1}), APoints);
+}
+
+template <class TQuestionClass>
+void AddTexts(TQuestionClass& AQuestion, const QString& AText) {
+    AQuestion.QuestionTextStream().Clear();
+    AppendBlocks(AQuestion, AQuestion.QuestionTextStream(), {RichBlock(AText), RichBlock(QStringLiteral("Because."))});
+}
+
+// Root takes nothing; Cat and Dog go under Animals, Rose under Plants, Rock
+// nowhere.
+std::unique_ptr<TQuestion> TreeQuestion(int APoints) {
+    auto question = std::make_unique<TTreeQuestion>();
+    question->FormatVersion = 63;
+    question->AssignQuestionType(qtCreateATree);
+    question->ComplexityLevel = APoints;
+    question->SourceTitle = QStringLiteral("Choices");
+    question->TargetTitle = QStringLiteral("Tree");
+    AddTexts(*question, QStringLiteral("Sort them."));
+    TCreateATreeData data;
+    data.Nodes = {{QStringLiteral("Root"), 6, false, -1},
+                  {QStringLiteral("Animals"), 0, true, 0},
+                  {QStringLiteral("Plants"), 1, true, 0}};
+    data.Choices = {QStringLiteral("Cat"), QStringLiteral("Rose"), QStringLiteral("Dog"), QStringLiteral("Rock")};
+    question->QuestionData().SetBytes(data.Encode(question->DataCodec()));
+    question->CorrectAnswerData().SetBytes(Int32s({4, 1, 2, 1, -1}));
+    return question;
+}
+
+// one, two, three in that order.
+std::unique_ptr<TQuestion> ListQuestion(int APoints) {
+    auto question = std::make_unique<TTreeQuestion>();
+    question->FormatVersion = 63;
+    question->AssignQuestionType(qtBuildListAndReorder);
+    question->ComplexityLevel = APoints;
+    question->SourceTitle = QStringLiteral("Given");
+    question->TargetTitle = QStringLiteral("Ordered");
+    AddTexts(*question, QStringLiteral("Put them in order."));
+    question->QuestionData().SetBytes(
+        TBuildListData{{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}}.Encode(
+            question->DataCodec()));
+    question->CorrectAnswerData().SetBytes(Int32s({3, 0, 1, 2}));
+    return question;
+}
+
+// Boxes A, B and C; right: A "calls" B.
+std::unique_ptr<TQuestion> ConnectQuestion(int APoints) {
+    auto question = std::make_unique<TDropAndConnectQuestion>();
+    question->FormatVersion = 63;
+    question->AssignQuestionType(qtDropAndConnect);
+    question->ComplexityLevel = APoints;
+    question->BoxWidth = 100;
+    question->BoxHeight = 40;
+    AddTexts(*question, QStringLiteral("Connect them."));
+    TDropAndConnectData data;
+    data.Connectors = {{QStringLiteral("calls"), 1}};
+    data.Boxes = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    question->QuestionData().SetBytes(data.Encode(question->DataCodec()));
+    question->CorrectAnswerData().SetBytes(TDropAndConnectAnswer{{{0, 1, 0, true}}}.Encode());
+    for (int value : {5, 5, 5, 50, 5, 95, 200, 30})
+        WriteStreamInteger(value, question->AnswerStateDataStream());
+    return question;
+}
+
+}  // namespace
+
 std::unique_ptr<TQuestion> ViewReadyQuestion(quint8 AType, int APoints) {
+    switch (AType) {
+    case qtSelectAndPlace:
+        return PlacesQuestion(APoints);
+    case qtPointAndShoot:
+        // The answer is the box from 10,10 to 50,50.
+        return MakeImageQuestion(63, qtPointAndShoot, PlainPicture(100, 80), QByteArray(), Int32s({10, 10, 50, 50}),
+                                 APoints);
+    case qtCreateATree:
+        return TreeQuestion(APoints);
+    case qtBuildListAndReorder:
+        return ListQuestion(APoints);
+    case qtDropAndConnect:
+        return ConnectQuestion(APoints);
+    case qtHotArea:
+        // Areas 0, 1 and 2 along the top are right, area 3 below is wrong.
+        return MakeImageQuestion(63, qtHotArea, PlainPicture(100, 100),
+                                 Int32s({4, 0, 0, 20, 20, 30, 0, 50, 20, 60, 0, 80, 20, 0, 30, 20, 50}),
+                                 Int32s({4}) + QByteArray("\x01\x01\x01\x00", 4), APoints);
+    default:
+        break;
+    }
     if ((AType & 0x7F) == 8)
         return MakeBlankQuestion(63, {QStringLiteral("Paris")}, true, true, false, APoints);
     return MakeChoiceQuestion(63, AType, {QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma"),
@@ -24,7 +149,7 @@ std::unique_ptr<TQuestion> ViewReadyQuestion(quint8 AType, int APoints) {
 namespace {
 
 // The question's record read into a question of the document.
-void AddQuestionCopy(TZELExamDocument& ADoc, TZELExam* AExam, TQuestion& ASource, int ASection) {
+void AddQuestionCopy(TZELExamDocument& ADoc, TZELQuestionContainer* AExam, TQuestion& ASource, int ASection) {
     TMemoryStream record;
     ASource.WriteToStream(record);
     record.SetPosition(4);
@@ -63,6 +188,51 @@ QByteArray WindowExamFile(const TWindowExamPlan& APlan) {
     for (const TWindowQuestion& plan : APlan.Questions) {
         std::unique_ptr<TQuestion> question = ViewReadyQuestion(plan.Type, plan.Points);
         AddQuestionCopy(doc, exam, *question, plan.Section);
+    }
+    return SaveToBytes(doc);
+}
+
+QByteArray CaseStudyWindowFile() {
+    EnsureKeyBlock();
+    TZELExamDocument doc;
+    doc.FileProperties().FileType = vftCaseStudy;
+    doc.FileProperties().ExamTitle = QStringLiteral("Cases");
+    auto* exam = dynamic_cast<TZELCaseStudyExam*>(doc.ExamCollection().AddNewExam(etCaseStudyBased));
+    exam->ExamTitle = QStringLiteral("Case exam");
+    auto page = [](const QString& ACaption, const QString& AText) {
+        auto data = std::make_unique<TCaseStudyPageData>();
+        data->Caption = ACaption;
+        data->PageTextStream.SetBytes(RichBlock(AText));
+        return data;
+    };
+    struct TSetPlan {
+        bool Testlet;
+        QString Name;
+        int Questions;
+        bool Exhibit;
+    };
+    const TSetPlan sets[] = {{false, QString(), 1, false},
+                             {true, QStringLiteral("Contoso"), 2, true},
+                             {true, QStringLiteral("Fabrikam"), 1, false}};
+    for (const TSetPlan& plan : sets) {
+        TZELQuestionSet* set = doc.ExamCollection().AddNewQuestionSet(exam, plan.Testlet ? qstTestlet : qstQuestionSet);
+        if (auto* testlet = dynamic_cast<TZELTestlet*>(set)) {
+            testlet->Title = plan.Name;
+            testlet->OverviewTextStream.SetBytes(RichBlock(plan.Name + QStringLiteral(" overview")));
+            testlet->AddPageData(page(QStringLiteral("Company"), plan.Name + QStringLiteral(" company")));
+            testlet->AddPageData(page(QStringLiteral("Plans"), plan.Name + QStringLiteral(" plans")));
+            if (plan.Exhibit) {
+                TMultipleChoiceQuestion carrier;
+                carrier.FormatVersion = testlet->FormatVersion;
+                SetExhibits(carrier, {{QStringLiteral("Network"), 2, PictureFile(40, 30)}});
+                testlet->ExhibitCount = carrier.ExhibitCount;
+                testlet->ExhibitDataStream.SetBytes(carrier.ExhibitData().Bytes());
+            }
+        }
+        for (int q = 0; q < plan.Questions; ++q) {
+            std::unique_ptr<TQuestion> question = ViewReadyQuestion(qtSingleChoice, 5);
+            AddQuestionCopy(doc, set, *question, -1);
+        }
     }
     return SaveToBytes(doc);
 }

@@ -39,12 +39,23 @@ struct TWindowExamPlan {
 };
 
 // A standard exam file: multiple-choice questions have the choices A to D
-// with A correct; fill-in-the-blank ones accept "Paris". Other types come
-// from the views' own builders.
+// with A correct; fill-in-the-blank ones accept "Paris"; every other kind
+// has one small question of its own (ViewReadyQuestion).
 QByteArray WindowExamFile(const TWindowExamPlan& APlan);
+// A case-study file of one exam: a plain set of one question, the testlet
+// "Contoso" (overview, pages Company and Plans, one exhibit, two questions)
+// and the testlet "Fabrikam" (overview, the same pages, one question); every
+// question single choice, A right, 5 points.
+QByteArray CaseStudyWindowFile();
 // Multiple-choice questions worth the given points.
 QByteArray ChoiceExamFile(const std::vector<int>& APoints);
-// A question of the type as the views' tests build it (version 63).
+// A question of the type as the views' tests build it (version 63):
+// select and place: three sources over three targets, source 0 belongs on
+// target 3 (pixel 10,60), source 1 on target 4, target 5 stays empty;
+// point and shoot: right inside 10,10-50,50; create a tree: Cat and Dog
+// under Animals, Rose under Plants, Rock nowhere; build list: one, two,
+// three; drop and connect: A "calls" B; hot area: areas at x 0, 30 and 60
+// of the top row right, the one at 0,30 wrong.
 std::unique_ptr<TQuestion> ViewReadyQuestion(quint8 AType, int APoints);
 
 // Runs AAction on the next modal dialog as soon as it shows; the watch
