@@ -121,6 +121,11 @@ constexpr int CaseStudyWidthThreshold = 85;
 // (1 Russian) and whether the list needs its scroll bar.
 int ReviewPanelWidth(int ALanguage);
 int ReviewThirdColumnWidth(int ALanguage, bool AScrollBar);
+// The review list's scroll bar and the frame of the header cell above it
+// (BGR).
+constexpr int kReviewScrollWidth = 14;
+constexpr unsigned HeaderBoxOuterColorBGR = 13817559;
+constexpr unsigned HeaderBoxInnerColorBGR = 13487565;
 
 // The countdown text: hours, minutes and seconds, at least two digits each,
 // joined by colons.

@@ -24,6 +24,7 @@
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "player/ExamExitPromptFormUnit.h"
+#include "player/ExamPopupMenu.h"
 #include "player/InstructionsFormUnit.h"
 #include "views/OpenedWindow.h"
 #include "player/LabViewerFormUnit.h"
@@ -45,6 +46,7 @@
 #include "views/controls/CheckboxEx.h"
 #include "views/controls/RectButtons.h"
 #include "views/controls/ReviewListView.h"
+#include "views/controls/SuperScrollBar.h"
 #include "views/controls/SuperRichView.h"
 #include "views/controls/ZELCaptionPanel.h"
 #include "views/controls/ZELPanels.h"
@@ -105,6 +107,22 @@ private:
 void SetScoreReportFactory(TScoreReportFactory AFactory) {
     ScoreReportFactory() = std::move(AFactory);
 }
+
+// The header cell above the review list's scroll bar.
+class THeaderPaintBox : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        painter.setPen(FromBGR(HeaderBoxOuterColorBGR));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        painter.setPen(FromBGR(HeaderBoxInnerColorBGR));
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
+};
 
 // ---- construction ----
 
@@ -290,6 +308,18 @@ void TExamForm::CreateControls() {
         options.TrainingMode = training;
     });
     FReviewListView->ProcessLocalizedText(Text("ReviewListView"));
+    // The list's scroll bar with a header cell above it, shown only when
+    // the rows do not all fit.
+    FReviewScrollPanel = new QWidget(FReviewWorkPanel);
+    FReviewScrollPanel->setObjectName(QStringLiteral("ScrollPanel"));
+    FHeaderPaintBox = new THeaderPaintBox(FReviewScrollPanel);
+    FHeaderPaintBox->setObjectName(QStringLiteral("HeaderPaintBox"));
+    FReviewScrollBar = new TDrawGridSuperScrollBar(FReviewScrollPanel);
+    FReviewScrollBar->setObjectName(QStringLiteral("ReviewListSuperScrollBar"));
+    FReviewScrollBar->SetDrawGridLink(FReviewListView);
+    FReviewListView->SetSuperScrollBarLink(FReviewScrollBar);
+    FReviewScrollPanel->hide();
+    connect(FReviewListView, &TZELDrawGrid::OnSetItemCount, this, [this] { LayoutReviewList(); });
     FReviewWorkPanel->hide();
     FViewArea = new QWidget(FParentPanel);
     FViewArea->setObjectName(QStringLiteral("ViewArea"));
@@ -354,6 +384,7 @@ void TExamForm::CreateControls() {
     FReviewPopupButton->setObjectName(QStringLiteral("ReviewPopupButton"));
     FReviewPopupButton->SetCaption(Text("acReview"));
     FReviewPopupButton->SetPopupMenu(FReviewPopupMenu);
+    MakeOwnerDrawnMenu(FReviewPopupMenu, FReviewPopupButton->font());
     FRetakePopupMenu = new QMenu(this);
     FRetakePopupMenu->setObjectName(QStringLiteral("RetakePopupMenu"));
     FRetakePopupMenu->addAction(Action(QStringLiteral("acTakeIncorrectOnly")));
@@ -363,6 +394,7 @@ void TExamForm::CreateControls() {
     FRetakePopupButton->setObjectName(QStringLiteral("RetakePopupButton"));
     FRetakePopupButton->SetCaption(Text("acRetake"));
     FRetakePopupButton->SetPopupMenu(FRetakePopupMenu);
+    MakeOwnerDrawnMenu(FRetakePopupMenu, FReviewPopupButton->font());
     FShowAnswerCheckButton = new TCheckButton(FBottomPanel);
     FShowAnswerCheckButton->setObjectName(QStringLiteral("ShowAnswerCheckButton"));
     FShowAnswerCheckButton->SetCaption(Text("acShowAnswer"));
@@ -918,6 +950,10 @@ void TExamForm::LoadCurrentItem(bool AOverrideAnswerIsVisible) {
         frame->LoadObject(question.get(), GetSectionName(item->SectionID), item->State.get(), AOverrideAnswerIsVisible,
                           FCore.ExamFinishedFlag);
         FFrameItem = item;
+        // A question comes at the zoom in force: its pictures too, not only
+        // its text.
+        if (FFontSize != 0)
+            ZoomPictures(frame->GetQuestionRichView());
         if (FCore.ExamFinishedFlag && frame == FFrameCollection->MultipleChoiceViewFrame() && !item->State) {
             item->State = std::make_unique<TMemoryStream>();
             frame->SaveState(item->State.get());
@@ -950,6 +986,13 @@ void TExamForm::ReloadCurrentQuestion() {
     if (InQuestionState())
         StoreCurrentAnswer();
     LoadCurrentItem(false);
+}
+
+void TExamForm::ZoomPictures(TRichView* AView) {
+    if (!AView)
+        return;
+    ZoomDocumentPictures(AView->Document(), FFontSize);
+    AView->Format();
 }
 
 QString TExamForm::GetSectionName(int ASectionID) const {
@@ -1077,6 +1120,8 @@ void TExamForm::ShowOverview() {
             document.Clear();
         }
     }
+    if (FFontSize != 0)
+        ZoomDocumentPictures(document, FFontSize);
     FRVCaseStudyOverview->RichView()->Format();
     FCaseStudyQuestionViewState = cvsOverview;
     FViewState = vsCaseStudyOverview;
@@ -1490,12 +1535,12 @@ void TExamForm::ZoomText(int AStep) {
     for (size_t i = 0; i < FStyleMain.TextStyles.size(); ++i)
         FStyleMain.TextStyles[i].Size = std::max(1, FSaveStylesFontSize[i] + FFontSize);
     if (IsCaseStudyFile()) {
-        FRVCaseStudyOverview->RichView()->Format();
+        ZoomPictures(FRVCaseStudyOverview->RichView());
         FCaseStudyFrame->ReformatPages();
     }
     switch (FViewState) {
     case vsDescription:
-        FRVDescription->RichView()->Format();
+        ZoomPictures(FRVDescription->RichView());
         break;
     case vsQuestion:
     case vsCaseStudyQuestion:
@@ -1766,10 +1811,9 @@ void TExamForm::LayoutPanels() {
     }
     const int bottomTop = height - bottomHeight;
     FParentPanel->setGeometry(0, top, width, std::max(0, bottomTop - top));
-    const int language = FReviewListView->RussianLanguage ? 1 : 0;
-    const int reviewWidth = FReviewWorkPanel->isVisible() ? ReviewPanelWidth(language) : 0;
+    const int reviewWidth = FReviewWorkPanel->isVisible() ? ReviewPanelWidth(ReviewLanguage()) : 0;
     FReviewWorkPanel->setGeometry(0, 0, reviewWidth, FParentPanel->height());
-    FReviewListView->setGeometry(3, 3, std::max(0, reviewWidth - 6), std::max(0, FParentPanel->height() - 6));
+    LayoutReviewList();
     FViewArea->setGeometry(reviewWidth, 0, width - reviewWidth, FParentPanel->height());
     const QRect area = FViewArea->rect();
     for (QWidget* page : std::initializer_list<QWidget*>{FRVDescription, FRVCaseStudyOverview, FCaseStudyFrame,
@@ -1836,6 +1880,34 @@ void TExamForm::LayoutPanels() {
     FPrintReportButton->move(reportLeft, y);
 }
 
+int TExamForm::ReviewLanguage() const {
+    return FReviewListView->RussianLanguage ? 1 : 0;
+}
+
+void TExamForm::LayoutReviewList() {
+    if (!FReviewWorkPanel->isVisible())
+        return;
+    const int width = FReviewWorkPanel->width();
+    const int height = std::max(0, FReviewWorkPanel->height() - 6);
+    FReviewListView->setGeometry(3, 3, std::max(0, width - 6), height);
+    const bool scroll = FReviewListView->VisibleRowCount() != FReviewListView->RowCount() - FReviewListView->FixedRows();
+    FReviewScrollPanel->setVisible(scroll);
+    if (scroll) {
+        FReviewListView->setGeometry(3, 3, std::max(0, width - 6 - kReviewScrollWidth), height);
+        FReviewScrollPanel->setGeometry(width - 3 - kReviewScrollWidth, 3, kReviewScrollWidth, height);
+        const int header = 30;  // the list's header row
+        FHeaderPaintBox->setGeometry(0, 0, kReviewScrollWidth, header);
+        FReviewScrollBar->setGeometry(0, header, kReviewScrollWidth, std::max(0, height - header));
+        FReviewScrollBar->UpdateScrollerSize();
+    }
+    // The marked column gives the bar its room.
+    const int third = ReviewThirdColumnWidth(ReviewLanguage(), scroll);
+    if (FReviewListView->DefaultColWidths(2) != third) {
+        FReviewListView->SetDefaultColWidths(2, third);
+        FReviewListView->AdjustColumns();
+    }
+}
+
 void TExamForm::resizeEvent(QResizeEvent* AEvent) {
     TZELUIStateMainForm::resizeEvent(AEvent);
     LayoutButtons();
@@ -1845,6 +1917,9 @@ void TExamForm::resizeEvent(QResizeEvent* AEvent) {
 void TExamForm::showEvent(QShowEvent* AEvent) {
     TZELUIStateMainForm::showEvent(AEvent);
     FMarkCheckBox->SetCaption(Text("MARK_CAPTION"));
+    // The language may have changed since the window was made.
+    if (GlobalLocalizationStore())
+        FReviewListView->RussianLanguage = GlobalLocalizationStore()->CurLang() == 1;
     FCore.ExamIsEnd = false;
     FSaveStylesFontSize.clear();
     for (const TFontInfo& style : FStyleMain.TextStyles)

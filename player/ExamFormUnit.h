@@ -70,6 +70,8 @@ class TCaseStudyViewFrame;
 class TCheckButton;
 class TCheckboxEx;
 class TDarkBlueButton;
+class TDrawGridSuperScrollBar;
+class THeaderPaintBox;
 class TExamItem;
 class TExamList;
 class TItemReview;
@@ -77,6 +79,7 @@ class TManagerFrameCollection;
 class TPauseButton;
 class TPopupButton;
 class TRectButton;
+class TRichView;
 class TReviewListView;
 class TSuperRichView;
 class TViewFrame;
@@ -209,6 +212,7 @@ public:
     TCaseStudyViewFrame* CaseStudyFrame() const { return FCaseStudyFrame; }
     TZELCaptionPanel* CaptionPanel() const { return FCaptionPanel; }
     QWidget* ReviewPanel() const;
+    QWidget* ReviewScrollPanel() const { return FReviewScrollPanel; }
     // Routes a wheel turn at a screen point, as the main window's hook does.
     void MouseWheel(const QPoint& AGlobalPos, int AWheelDelta);
     // Whether wheel turns over the top-level window AWindow are this
@@ -239,6 +243,8 @@ private:
     void LoadCurrentItem(bool AOverrideAnswerIsVisible);
     void ReloadCurrentQuestion();
     void ReleaseTestlet();
+    // AView's pictures at the zoom step in force, laid out again.
+    void ZoomPictures(TRichView* AView);
     void FillPlaces(int AKind);
     void RefreshReviewRows();
     void FillReviewRow(int APlace);
@@ -256,6 +262,10 @@ private:
     void UpdateActions();
     void LayoutButtons();
     void LayoutPanels();
+    // The review list, its scroll panel (only when the rows do not all
+    // fit) and its third column's width by language.
+    void LayoutReviewList();
+    int ReviewLanguage() const;
     void BeginViewUpdate();
     void EndViewUpdate();
     bool InQuestionState() const { return FViewState == vsQuestion || FViewState == vsCaseStudyQuestion; }
@@ -321,6 +331,9 @@ private:
     QWidget* FParentPanel = nullptr;
     TZELWorkPanel* FReviewWorkPanel = nullptr;
     TReviewListView* FReviewListView = nullptr;
+    QWidget* FReviewScrollPanel = nullptr;
+    THeaderPaintBox* FHeaderPaintBox = nullptr;
+    TDrawGridSuperScrollBar* FReviewScrollBar = nullptr;
     QWidget* FViewArea = nullptr;
     TSuperRichView* FRVDescription = nullptr;
     TSuperRichView* FRVCaseStudyOverview = nullptr;

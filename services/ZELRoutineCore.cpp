@@ -1,5 +1,7 @@
 #include "services/ZELRoutineCore.h"
 
+#include <algorithm>
+
 #include "model/ExamEncryption.h"
 #include "model/ZELQuestion.h"
 #include "model/ZELStream.h"
@@ -313,6 +315,24 @@ void RecolorCellData(const TRichTableCell& ASourceCell, TRichTableCell& ATargetC
     TRichDocument copy = ASourceCell.Document;
     RecolorDocument(copy, AStyle, AColor);
     ATargetCell.Document = std::move(copy);
+}
+
+void ZoomDocumentPictures(TRichDocument& ADocument, int AStep) {
+    for (TRichItem& item : ADocument.Items) {
+        if (item.Kind == rikPicture) {
+            const QSize natural = item.Picture.NaturalSize();
+            if (!natural.isValid())
+                continue;
+            // Small pictures stop at one pixel instead of vanishing.
+            item.Picture.Width = std::max(1, natural.width() + AStep * 10);
+            item.Picture.Height = std::max(1, natural.height() + AStep * 10);
+        } else if (item.Kind == rikTable) {
+            if (TRichTable* table = item.Table())
+                for (int r = 0; r < table->RowCount(); ++r)
+                    for (int c = 0; c < table->ColCount(); ++c)
+                        ZoomDocumentPictures(table->Cell(r, c).Document, AStep);
+        }
+    }
 }
 
 // ---- rich text: web addresses ----

@@ -141,6 +141,9 @@ void SaveCellToScrambledBlob(TStream& ADest, const TRichTableCell& ACell);
 // hyperlinks; the styles needed are found in or added to AStyle. Cells of
 // tables, nested ones too, are recoloured as well.
 void RecolorRichText(TRichDocument& ADocument, TRVStyle& AStyle, const QColor& AColor);
+// Every picture, in table cells too, shown at its own size plus AStep x 10
+// pixels each way (0 puts the own size back).
+void ZoomDocumentPictures(TRichDocument& ADocument, int AStep);
 void RecolorTableCell(TRichTableCell& ACell, TRVStyle& AStyle, const QColor& AColor);
 // Copies the items of one cell into another with the same colour rule.
 void RecolorCellData(const TRichTableCell& ASourceCell, TRichTableCell& ATargetCell, TRVStyle& AStyle,

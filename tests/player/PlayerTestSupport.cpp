@@ -173,8 +173,12 @@ QByteArray WindowExamFile(const TWindowExamPlan& APlan) {
     doc.FileProperties().PassingScore = APlan.PassingScore;
     doc.FileProperties().TimeLimit = APlan.TimeLimit;
     doc.FileProperties().ShowDescription = APlan.ShowDescription;
-    if (APlan.ShowDescription)
+    const TRichPicture picture = TRichPicture::FromData(PictureFile(40, 30, "PNG", Qt::red));
+    if (APlan.ShowDescription) {
         doc.Description().AddText(QStringLiteral("Read every question twice."), 0, 0);
+        if (APlan.Pictures)
+            doc.Description().AddPicture(picture);
+    }
     for (int i = 0; i < APlan.Labs; ++i) {
         auto lab = std::make_unique<TZELLab>();
         lab->Param1 = QString::number(4711 + i);
@@ -187,6 +191,15 @@ QByteArray WindowExamFile(const TWindowExamPlan& APlan) {
     exam->ExamTitle = QStringLiteral("Exam 1");
     for (const TWindowQuestion& plan : APlan.Questions) {
         std::unique_ptr<TQuestion> question = ViewReadyQuestion(plan.Type, plan.Points);
+        if (auto* choice = dynamic_cast<TMultipleChoiceQuestion*>(question.get()); choice && APlan.Pictures) {
+            QList<QByteArray> blocks = ReadAllBlocks(*choice, choice->QuestionData());
+            TRichDocument text;
+            text.AddText(QStringLiteral("Question?"), 0, 0);
+            text.AddPicture(picture);
+            blocks[0] = text.SaveToBytes();
+            choice->QuestionData().Clear();
+            AppendBlocks(*choice, choice->QuestionData(), blocks);
+        }
         AddQuestionCopy(doc, exam, *question, plan.Section);
     }
     return SaveToBytes(doc);

@@ -36,6 +36,9 @@ struct TWindowExamPlan {
     int Labs = 0;
     int TimeLimit = 0;
     int PassingScore = 700;
+    // A 40 x 30 red picture after the text of the description and of every
+    // multiple-choice question.
+    bool Pictures = false;
 };
 
 // A standard exam file: multiple-choice questions have the choices A to D

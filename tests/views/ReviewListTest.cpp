@@ -124,6 +124,16 @@ TEST(ReviewListTest, ResultColumnSwitchesColumnsAndWidths) {
     list.resize(500, 200);
     EXPECT_EQ(widths(), (std::vector<int>{30, 136, 50}));
     EXPECT_EQ(list.DefaultColWidths(4), 0);
+    // Narrower than its columns: the answer column gives the room.
+    list.SetDefaultColWidths(2, 65);
+    list.resize(212, 200);
+    list.AdjustColumns();  // hidden: the resize event waits for a show
+    EXPECT_EQ(widths(), (std::vector<int>{30, 117, 65}));
+    list.SetShowResultCol(true);
+    EXPECT_EQ(widths(), (std::vector<int>{30, 46, 65, 71}));
+    list.resize(150, 200);
+    list.AdjustColumns();
+    EXPECT_EQ(widths(), (std::vector<int>{30, 40, 65, 71})) << "never below 40";
 }
 
 TEST(ReviewListTest, RowsShowNumberAnswerMarkAndResult) {

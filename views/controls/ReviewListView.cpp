@@ -1,5 +1,7 @@
 #include "views/controls/ReviewListView.h"
 
+#include <algorithm>
+
 #include "platform/Colors.h"
 #include "views/controls/PlayerSkin.h"
 
@@ -58,6 +60,13 @@ void TReviewListView::AdjustColumns() {
         SetColWidths(1, 136);
         SetColWidths(2, FDefaultColWidths[2]);
     }
+    // A narrow list (beside its scroll bar) takes the room from the answer
+    // column, so that the last column's header is not cut off.
+    int total = 0;
+    for (int col = 0; col < ColCount(); ++col)
+        total += ColWidths(col);
+    if (width() > 0 && total > width())
+        SetColWidths(1, std::max(40, ColWidths(1) - (total - width())));
 }
 
 bool TReviewListView::SelectCell(int ACol, int ARow) {

@@ -38,7 +38,8 @@ public:
     bool RussianLanguage = false;
 
     // Header 30 high; widths from DefaultColWidths with the answer column
-    // at 65 (four columns) or 136 (three).
+    // at 65 (four columns) or 136 (three), less what the columns would
+    // reach past the list's width (down to 40).
     void AdjustColumns() override;
 
 protected:

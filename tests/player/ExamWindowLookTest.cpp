@@ -1,0 +1,242 @@
+// What the exam window draws where drawing is the behaviour: the pop-up
+// menus' items, the review list's widths by language with its scroll panel,
+// and pictures following the zoom.
+
+#include "PlayerTestSupport.h"
+
+#include <QMenu>
+#include <QTest>
+
+#include "platform/widgets/richtext/RichView.h"
+#include "player/ExamFormLayout.h"
+#include "player/ExamPopupMenu.h"
+#include "views/MultipleChoiceViewFrameUnit.h"
+#include "views/ViewFrameUnit.h"
+#include "views/controls/RectButtons.h"
+#include "views/controls/ReviewListView.h"
+#include "views/controls/SuperRichView.h"
+
+using namespace zel;
+using namespace zel::test;
+
+namespace {
+
+QColor BGR(unsigned AValue) {
+    return QColor(int(AValue & 0xFF), int((AValue >> 8) & 0xFF), int((AValue >> 16) & 0xFF));
+}
+
+QColor At(const QImage& AImage, int AX, int AY) {
+    return AImage.pixelColor(AX, AY);
+}
+
+// Pixels of the item's strip that are (nearly) of the colour.
+int CountNear(const QImage& AImage, const QRect& ARect, const QColor& AColor) {
+    int count = 0;
+    for (int y = ARect.top(); y <= ARect.bottom(); ++y)
+        for (int x = ARect.left(); x <= ARect.right(); ++x) {
+            const QColor c = AImage.pixelColor(x, y);
+            if (std::abs(c.red() - AColor.red()) < 24 && std::abs(c.green() - AColor.green()) < 24 &&
+                std::abs(c.blue() - AColor.blue()) < 24)
+                ++count;
+        }
+    return count;
+}
+
+// The bounding box of the red pixels of a widget's picture.
+QRect RedBox(QWidget* AWidget) {
+    const QImage image = AWidget->grab().toImage();
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+}  // namespace
+
+TEST(ExamPopupMenuRules, ColoursHeightsAndCaptions) {
+    const struct {
+        bool Selected, NotEmpty;
+        unsigned Background;
+        QColor Text;
+    } looks[] = {{false, true, 6727383, Qt::white},
+                 {true, true, 11822855, Qt::white},
+                 {true, false, 6727383, Qt::gray},
+                 {false, false, 6727383, Qt::gray}};
+    for (const auto& c : looks) {
+        const TPopupItemLook look = PopupItemLook(c.Selected, c.NotEmpty);
+        EXPECT_EQ(look.Background, c.Background) << c.Selected << c.NotEmpty;
+        EXPECT_EQ(look.Text, c.Text) << c.Selected << c.NotEmpty;
+    }
+    const struct {
+        bool High;
+        int Dpi, Expected;
+    } heights[] = {{false, 96, 20}, {false, 144, 20}, {true, 96, 23}, {true, 119, 23},
+                   {true, 120, 24}, {true, 143, 24},  {true, 144, 27}, {true, 192, 27}};
+    for (const auto& c : heights)
+        EXPECT_EQ(PopupItemHeight(c.High, c.Dpi, 23), c.Expected) << c.High << " " << c.Dpi;
+    EXPECT_EQ(StripMenuAmpersands(QStringLiteral("Review &Marked (2)")), QStringLiteral("Review Marked (2)"));
+    EXPECT_EQ(StripMenuAmpersands(QStringLiteral("Q&&A &x")), QStringLiteral("Q&A x"));
+}
+
+// The review menu as the candidate sees it: 20-pixel strips as wide as the
+// widest caption + 25, the button colour with a darker line under each,
+// the highlight only on an item whose list holds something, white captions
+// and grey ones for an empty list.
+TEST_F(ExamWindowTest, TheReviewMenuDrawsItsItemsItself) {
+    ASSERT_TRUE(Start(ChoiceExamFile({5, 5, 5})));
+    ChooseAnswer(0);
+    QMenu* menu = FForm->ReviewPopupMenu();
+    menu->popup(QPoint(50, 50));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 3);
+    QAction* marked = actions[0];
+    QAction* incomplete = actions[1];
+    EXPECT_EQ(marked->text(), QStringLiteral("Review &Marked (0)"));
+    EXPECT_EQ(incomplete->text(), QStringLiteral("Review &Incomplete (2)"));
+
+    const QFontMetrics metrics(FForm->Button(QStringLiteral("ReviewPopupButton"))->font());
+    int widest = 0;
+    for (QAction* action : actions) {
+        EXPECT_EQ(menu->actionGeometry(action).height(), 20) << action->text().toStdString();
+        widest = std::max(widest, metrics.horizontalAdvance(StripMenuAmpersands(action->text())));
+    }
+    EXPECT_EQ(menu->width(), widest + 25);
+    EXPECT_EQ(menu->height(), 60);
+
+    const struct {
+        QAction* Active;
+        int Item;
+        unsigned Background;
+        QColor Text;
+    } cases[] = {
+        {nullptr, 0, 6727383, Qt::gray},       // Marked (0): an empty list
+        {nullptr, 1, 6727383, Qt::white},
+        {incomplete, 1, 11822855, Qt::white},  // highlighted
+        {marked, 0, 6727383, Qt::gray},        // never highlighted while empty
+        {incomplete, 2, 6727383, Qt::white},   // Review All, not the active one
+    };
+    for (const auto& c : cases) {
+        menu->setActiveAction(c.Active);
+        const QImage image = menu->grab().toImage();
+        const QRect strip = menu->actionGeometry(actions[c.Item]);
+        EXPECT_EQ(At(image, strip.left() + 2, strip.top() + 2), BGR(c.Background)) << c.Item;
+        EXPECT_EQ(At(image, strip.right() - 2, strip.top() + 2), BGR(c.Background)) << c.Item;
+        EXPECT_EQ(At(image, strip.left() + 2, strip.bottom()), BGR(4096177)) << c.Item;
+        // The caption: in its colour, and none in the other.
+        const QColor other = c.Text == QColor(Qt::white) ? QColor(Qt::gray) : QColor(Qt::white);
+        EXPECT_GT(CountNear(image, strip.adjusted(0, 0, 0, -1), c.Text), 10) << c.Item;
+        EXPECT_EQ(CountNear(image, strip.adjusted(0, 0, 0, -1), other), 0) << c.Item;
+    }
+    menu->hide();
+
+    // Marking fills the marked list: its caption turns white.
+    FForm->SetMarked(true);
+    menu->popup(QPoint(50, 50));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    EXPECT_EQ(marked->text(), QStringLiteral("Review &Marked (1)"));
+    menu->setActiveAction(marked);
+    const QImage image = menu->grab().toImage();
+    const QRect strip = menu->actionGeometry(marked);
+    EXPECT_EQ(At(image, strip.left() + 2, strip.top() + 2), BGR(11822855));
+    EXPECT_GT(CountNear(image, strip.adjusted(0, 0, 0, -1), Qt::white), 10);
+    menu->hide();
+
+    // The retake menu draws the same way.
+    QMenu* retake = FForm->RetakePopupMenu();
+    retake->popup(QPoint(50, 50));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(retake));
+    for (QAction* action : retake->actions())
+        EXPECT_EQ(retake->actionGeometry(action).height(), 20);
+    EXPECT_EQ(At(retake->grab().toImage(), 2, 2), BGR(6727383));
+    retake->hide();
+}
+
+// English 232 pixels and a marked column of 75, or 65 beside the scroll
+// bar; Russian 275 with 110 or 100. The scroll panel shows only when the
+// rows do not all fit, with its framed header cell.
+TEST_F(ExamWindowTest, ReviewListWidthsFollowTheLanguageAndTheScrollBar) {
+    const struct {
+        bool Russian;
+        int Questions;
+        int Panel, Third;
+        bool Scroll;
+    } cases[] = {{false, 3, 232, 75, false}, {false, 60, 232, 65, true},
+                 {true, 3, 275, 110, false},  {true, 60, 275, 100, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.Russian ? "Russian" : "English") << ", " << c.Questions);
+        SetUp();
+        FForm->ReviewListView()->RussianLanguage = c.Russian;
+        ASSERT_TRUE(Start(ChoiceExamFile(std::vector<int>(static_cast<size_t>(c.Questions), 5))));
+        QCoreApplication::processEvents();
+        TReviewListView* list = FForm->ReviewListView();
+        EXPECT_EQ(FForm->ReviewPanel()->width(), c.Panel);
+        EXPECT_EQ(list->ColWidths(2), c.Third);
+        EXPECT_EQ(list->DefaultColWidths(2), c.Third);
+        EXPECT_EQ(FForm->ReviewScrollPanel()->isVisible(), c.Scroll);
+        if (c.Scroll) {
+            // The bar stands beside the list inside the panel.
+            EXPECT_EQ(FForm->ReviewScrollPanel()->geometry().right(), c.Panel - 4);
+            EXPECT_LE(list->geometry().right(), FForm->ReviewScrollPanel()->x());
+            const QImage header =
+                FForm->ReviewScrollPanel()->findChild<QWidget*>(QStringLiteral("HeaderPaintBox"))->grab().toImage();
+            EXPECT_EQ(At(header, 0, 0), BGR(13817559));
+            EXPECT_EQ(At(header, 1, 1), BGR(13487565));
+            // The list scrolls with it.
+            auto* bar = FForm->ReviewScrollPanel()->findChild<QWidget*>(QStringLiteral("ReviewListSuperScrollBar"));
+            ASSERT_NE(bar, nullptr);
+            EXPECT_TRUE(bar->isVisible());
+        } else {
+            EXPECT_EQ(list->geometry().right(), c.Panel - 4);
+        }
+        TearDown();
+    }
+}
+
+// Every zoom step moves the question's pictures by ten pixels each way with
+// the text, keeps the answer given, holds for the next question, and a
+// reset puts the own size back; the description's pictures follow too.
+TEST_F(ExamWindowTest, PicturesGrowAndShrinkTenPixelsAZoomStep) {
+    TWindowExamPlan plan;
+    plan.Questions = {{0, 5}, {0, 5}};
+    plan.Pictures = true;
+    plan.ShowDescription = true;
+    ASSERT_TRUE(Start(WindowExamFile(plan)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+
+    ASSERT_EQ(FForm->ViewState(), vsDescription);
+    QWidget* description = FForm->DescriptionView();
+    EXPECT_EQ(RedBox(description).size(), QSize(40, 30));
+    FForm->ZoomText(1);
+    EXPECT_EQ(RedBox(description).size(), QSize(50, 40));
+    FForm->ZoomText(0);
+    EXPECT_EQ(RedBox(description).size(), QSize(40, 30));
+    FForm->PreviousItem();  // Begin
+    ASSERT_EQ(FForm->ViewState(), vsQuestion);
+
+    auto picture = [this] {
+        QCoreApplication::processEvents();
+        return RedBox(FForm->VisibleFrame()->GetQuestionSuperRichView()).size();
+    };
+    EXPECT_EQ(picture(), QSize(40, 30));
+    ChooseAnswer(1);
+    const struct {
+        int Step;
+        QSize Size;
+    } steps[] = {{1, {50, 40}}, {1, {60, 50}}, {-1, {50, 40}}, {-1, {40, 30}}, {-1, {30, 20}}, {0, {40, 30}}, {1, {50, 40}}};
+    for (const auto& s : steps) {
+        FForm->ZoomText(s.Step);
+        EXPECT_EQ(picture(), s.Size) << "after " << s.Step << ", zoom " << FForm->ZoomStep();
+        auto* frame = dynamic_cast<TMultipleChoiceViewFrame*>(FForm->VisibleFrame());
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->ChoiceControl(1)->isChecked()) << "the answer stays";
+    }
+    FForm->NextItem();
+    EXPECT_EQ(picture(), QSize(50, 40)) << "the next question comes at the zoom in force";
+    FForm->ZoomText(0);
+    EXPECT_EQ(picture(), QSize(40, 30));
+}
