@@ -1,6 +1,6 @@
 // The exam window: switching to the next question (store the answer in
 // front, read the next question from the file, load it into its view and
-// lay it out) per question kind, against the view's own load and layout of
+// lay it out) per question kind (every kind a view shows), against the view's own load and layout of
 // the same question read once; and 1,000 ticks of the countdown, which
 // change the timer text only, against setting the same texts on a label.
 
@@ -8,11 +8,18 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QTimer>
 
+#include <iterator>
 #include <memory>
 
+#include "model/BuildListAndReorderKind.h"
+#include "model/CreateATreeKind.h"
+#include "model/DropAndConnectKind.h"
 #include "model/ExamEncryption.h"
 #include "model/ZELExam.h"
 #include "model/ZELExamCollection.h"
@@ -53,33 +60,120 @@ void AppendBlock(const TQuestion& AQuestion, TMemoryStream& ADest, const QByteAr
     ADest.SetPosition(0);
 }
 
-// A file of kQuestions questions of one kind: multiple choice (0) or fill
-// in the blank (8).
+QByteArray Ints(std::initializer_list<qint32> AValues) {
+    TMemoryStream stream;
+    for (qint32 value : AValues)
+        WriteStreamInteger(value, stream);
+    return stream.Bytes();
+}
+
+QByteArray Picture() {
+    QImage image(480, 320, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (int i = 0; i < 6; ++i)
+        painter.fillRect(20 + i * 75, 20, 60, 40, QColor::fromHsv(i * 50, 200, 220));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The question text and explanation of the kinds that keep them in a text
+// stream.
+void AddTexts(TTextStreamQuestion& AQuestion, int ANumber) {
+    AQuestion.QuestionTextStream().Clear();
+    AppendBlock(AQuestion, AQuestion.QuestionTextStream(), Block(QStringLiteral("Question %1. ").arg(ANumber)));
+    AppendBlock(AQuestion, AQuestion.QuestionTextStream(), Block(QStringLiteral("Because. ")));
+}
+
+// Fills a question of the kind: choices, blank, places, a target, areas,
+// a tree, a list or boxes to connect.
+void FillQuestion(TQuestion* AQuestion, int ANumber) {
+    const quint8 type = AQuestion->QuestionKindType();
+    AQuestion->FormatVersion = 63;
+    AQuestion->QuestionData().Clear();
+    AQuestion->CorrectAnswerData().Clear();
+    if (auto* choice = dynamic_cast<TMultipleChoiceQuestion*>(AQuestion)) {
+        choice->ChoiceCount = 4;
+        AppendBlock(*choice, choice->QuestionData(), Block(QStringLiteral("Question %1. ").arg(ANumber)));
+        for (const char* text : {"Static routes", "Link state", "Distance vector", "Policy routing"})
+            AppendBlock(*choice, choice->QuestionData(), Block(QLatin1String(text)));
+        AppendBlock(*choice, choice->QuestionData(), Block(QStringLiteral("Because. ")));
+        choice->CorrectAnswerData().SetBytes("A");
+    } else if (auto* blank = dynamic_cast<TFillInTheBlankQuestion*>(AQuestion)) {
+        blank->CorrectAnswerCount = 1;
+        AppendBlock(*blank, blank->QuestionData(), Block(QStringLiteral("Question %1. ").arg(ANumber)));
+        AppendBlock(*blank, blank->QuestionData(), Block(QStringLiteral("Because. ")));
+        WriteScrambledString(QStringLiteral("Paris"), blank->CorrectAnswerData());
+    } else if (auto* image = dynamic_cast<TImageQuestion*>(AQuestion)) {
+        AddTexts(*image, ANumber);
+        image->BackgroundImage().SetBytes(Picture());
+        image->ImageType = 3;
+        if (type == qtSelectAndPlace) {
+            // Six sources along the top, six places below.
+            TMemoryStream data;
+            WriteStreamInteger(12, data);
+            for (int i = 0; i < 12; ++i) {
+                const int left = 20 + (i % 6) * 75;
+                const int top = i < 6 ? 20 : 200;
+                WriteStreamByte(i < 6 ? 1 : 2, data);
+                for (qint32 v : {0, left, top, left + 60, top + 40})
+                    WriteStreamInteger(v, data);
+            }
+            image->QuestionData().SetBytes(data.Bytes());
+            image->CorrectAnswerData().SetBytes(Ints({12, -1, -1, -1, -1, -1, -1, 0, 1, 2, 3, 4, 5}));
+        } else if (type == qtPointAndShoot) {
+            image->CorrectAnswerData().SetBytes(Ints({20, 20, 80, 60}));
+        } else {
+            TMemoryStream data;
+            WriteStreamInteger(6, data);
+            for (int i = 0; i < 6; ++i)
+                for (qint32 v : {20 + i * 75, 20, 80 + i * 75, 60})
+                    WriteStreamInteger(v, data);
+            image->QuestionData().SetBytes(data.Bytes());
+            image->CorrectAnswerData().SetBytes(Ints({6}) + QByteArray("\x01\x01\x01\x00\x00\x00", 6));
+        }
+    } else if (auto* tree = dynamic_cast<TTreeQuestion*>(AQuestion)) {
+        AddTexts(*tree, ANumber);
+        tree->SourceTitle = QStringLiteral("Choices");
+        tree->TargetTitle = QStringLiteral("Tree");
+        const QStringList choices{QStringLiteral("Router"), QStringLiteral("Switch"), QStringLiteral("Hub"),
+                                  QStringLiteral("Bridge"), QStringLiteral("Firewall"), QStringLiteral("Modem")};
+        if (type == qtCreateATree) {
+            TCreateATreeData data;
+            data.Nodes = {{QStringLiteral("Network"), 6, false, -1},
+                          {QStringLiteral("Layer 2"), 0, true, 0},
+                          {QStringLiteral("Layer 3"), 1, true, 0}};
+            data.Choices = choices;
+            tree->QuestionData().SetBytes(data.Encode(tree->DataCodec()));
+            tree->CorrectAnswerData().SetBytes(Ints({6, 2, 1, 1, 1, 2, -1}));
+        } else {
+            tree->QuestionData().SetBytes(TBuildListData{choices}.Encode(tree->DataCodec()));
+            tree->CorrectAnswerData().SetBytes(Ints({6, 0, 1, 2, 3, 4, 5}));
+        }
+    } else if (auto* connect = dynamic_cast<TDropAndConnectQuestion*>(AQuestion)) {
+        AddTexts(*connect, ANumber);
+        TDropAndConnectData data;
+        data.Connectors = {{QStringLiteral("calls"), 1}, {QStringLiteral("uses"), 0}};
+        data.Boxes = {QStringLiteral("Client"), QStringLiteral("Server"), QStringLiteral("Database"),
+                      QStringLiteral("Cache")};
+        connect->QuestionData().SetBytes(data.Encode(connect->DataCodec()));
+        connect->CorrectAnswerData().SetBytes(TDropAndConnectAnswer{{{0, 1, 0, true}, {1, 2, 1, false}}}.Encode());
+    }
+}
+
+// A file of kQuestions questions of one kind.
 QByteArray ExamFile(quint8 AType) {
     if (CurrentKeyBlock().Size() != KeyBlockSize)
         MakeKeyBlock(CurrentKeyBlock());
     TZELExamDocument doc;
     doc.FileProperties().ExamTitle = QStringLiteral("Bench");
     TZELExam* exam = doc.ExamCollection().AddNewExam(etStandard);
-    for (int q = 0; q < kQuestions; ++q) {
-        TQuestion* question = doc.ExamCollection().AddNewQuestion(exam, AType);
-        question->FormatVersion = 63;
-        question->QuestionData().Clear();
-        if (auto* choice = dynamic_cast<TMultipleChoiceQuestion*>(question)) {
-            choice->ChoiceCount = 4;
-            AppendBlock(*question, question->QuestionData(), Block(QStringLiteral("Question %1. ").arg(q + 1)));
-            for (const char* text : {"Static routes", "Link state", "Distance vector", "Policy routing"})
-                AppendBlock(*question, question->QuestionData(), Block(QLatin1String(text)));
-            AppendBlock(*question, question->QuestionData(), Block(QStringLiteral("Because. ")));
-            question->CorrectAnswerData().SetBytes("A");
-        } else if (auto* blank = dynamic_cast<TFillInTheBlankQuestion*>(question)) {
-            blank->CorrectAnswerCount = 1;
-            AppendBlock(*question, question->QuestionData(), Block(QStringLiteral("Question %1. ").arg(q + 1)));
-            AppendBlock(*question, question->QuestionData(), Block(QStringLiteral("Because. ")));
-            question->CorrectAnswerData().Clear();
-            WriteScrambledString(QStringLiteral("Paris"), question->CorrectAnswerData());
-        }
-    }
+    for (int q = 0; q < kQuestions; ++q)
+        FillQuestion(doc.ExamCollection().AddNewQuestion(exam, AType), q + 1);
     TMemoryStream file;
     doc.Save(file);
     return file.Bytes();
@@ -111,8 +205,11 @@ struct TWindow {
 
 QSizeF LaidOut(TViewFrame& AFrame) { return AFrame.QuestionRichView()->document()->documentLayout()->documentSize(); }
 
-const quint8 kTypes[] = {0, 8};
-const char* const kNames[] = {"MultipleChoice", "FillInTheBlank"};
+const quint8 kTypes[] = {qtSingleChoice,  qtFillInTheBlank, qtSelectAndPlace,      qtPointAndShoot,
+                         qtHotArea,       qtCreateATree,    qtBuildListAndReorder, qtDropAndConnect};
+const char* const kNames[] = {"MultipleChoice", "FillInTheBlank", "SelectAndPlace", "PointAndShoot",
+                              "HotArea",        "CreateATree",    "BuildList",      "DropAndConnect"};
+constexpr int kKinds = int(std::size(kTypes));
 
 void BM_Switch(benchmark::State& AState, int AKind) {
     TWindow window(kTypes[AKind]);
@@ -167,7 +264,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    for (int kind = 0; kind < 2; ++kind) {
+    for (int kind = 0; kind < kKinds; ++kind) {
         benchmark::RegisterBenchmark((std::string("BM_Switch") + kNames[kind]).c_str(), BM_Switch, kind)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("BM_ViewLoad") + kNames[kind]).c_str(), BM_ViewLoad, kind)

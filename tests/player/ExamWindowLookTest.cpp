@@ -4,7 +4,11 @@
 
 #include "PlayerTestSupport.h"
 
+#include <QLabel>
 #include <QMenu>
+#include <QTimer>
+
+#include <map>
 #include <QTest>
 
 #include "platform/widgets/richtext/RichView.h"
@@ -15,6 +19,7 @@
 #include "views/controls/RectButtons.h"
 #include "views/controls/ReviewListView.h"
 #include "views/controls/SuperRichView.h"
+#include "views/controls/ZELQuestionPanel.h"
 
 using namespace zel;
 using namespace zel::test;
@@ -239,4 +244,59 @@ TEST_F(ExamWindowTest, PicturesGrowAndShrinkTenPixelsAZoomStep) {
     EXPECT_EQ(picture(), QSize(50, 40)) << "the next question comes at the zoom in force";
     FForm->ZoomText(0);
     EXPECT_EQ(picture(), QSize(40, 30));
+}
+
+namespace {
+
+// Counts the paints of the widgets it watches.
+class TPaintCounter : public QObject {
+public:
+    std::map<QObject*, int> Paints;
+    void Watch(QWidget* AWidget) {
+        AWidget->installEventFilter(this);
+        Paints[AWidget] = 0;
+    }
+
+protected:
+    bool eventFilter(QObject* AObject, QEvent* AEvent) override {
+        if (AEvent->type() == QEvent::Paint)
+            ++Paints[AObject];
+        return false;
+    }
+};
+
+}  // namespace
+
+// A tick of the countdown changes the timer text and nothing else: the
+// question, the review list and the buttons are not painted again.
+TEST_F(ExamWindowTest, ATimerTickRepaintsOnlyTheTimerText) {
+    TZELExamLaunchOptions launch;
+    launch.TimerOn = true;
+    launch.TimeLimitMin = 30;
+    ASSERT_TRUE(Start(ChoiceExamFile({5, 5}), launch));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+    FForm->Timer()->stop();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QLabel* timer = FForm->findChild<QLabel*>(QStringLiteral("TimerStaticText"));
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(timer->isVisible());
+    TPaintCounter counter;
+    counter.Watch(timer);
+    QWidget* question = FForm->VisibleFrame()->GetQuestionSuperRichView();
+    counter.Watch(question);
+    for (QWidget* child : question->findChildren<QWidget*>())
+        counter.Watch(child);
+    counter.Watch(FForm->ReviewListView());
+    counter.Watch(FForm->QuestionPanel());
+    counter.Watch(FForm->Button(QStringLiteral("EndButton")));
+    for (int tick = 0; tick < 10; ++tick) {
+        FForm->TimerTick();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(FForm->TimerText(), QStringLiteral("00:29:50"));
+    EXPECT_GE(counter.Paints[timer], 1);
+    for (const auto& [widget, paints] : counter.Paints)
+        if (widget != timer)
+            EXPECT_EQ(paints, 0) << widget->objectName().toStdString() << " " << widget->metaObject()->className();
 }
