@@ -13,6 +13,7 @@
 #include "model/TreeNodeHolder.h"
 #include "model/ZELPrintOptions.h"
 #include "model/ZELQuestion.h"
+#include "model/ZELTypeCodes.h"
 
 namespace zel {
 
@@ -64,8 +65,6 @@ protected:
 
     std::vector<std::unique_ptr<TQuestion>> FHiddenQuestions;
 };
-
-enum TQuestionSetType : quint8 { qstQuestionSet = 0, qstTestlet = 1 };
 
 class TZELQuestionSet : public TZELQuestionContainer {
 public:

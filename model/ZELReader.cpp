@@ -204,9 +204,9 @@ void TZELReader::ScanExams() {
         const quint8 type = ReadStreamByte(stream);
         const QString title = FileVersionHasExamTitles(version) ? ReadVersionString(stream, version) : QString();
         std::unique_ptr<TExamRef> exam;
-        if (type == 0)
+        if (type == etStandard)
             exam = std::make_unique<TExamRef>();
-        else if (type == 1)
+        else if (type == etCaseStudyBased)
             exam = std::make_unique<TCaseStudyExamRef>();
         else
             throw EZELUnknownExamType();
@@ -289,7 +289,7 @@ std::unique_ptr<TQuestion> TZELReader::GetQuestion(qint64 AStreamPos) {
 std::unique_ptr<TZELTestlet> TZELReader::GetTestlet(int AExamIndex, int AQuestionSetIndex) {
     const TCaseStudyExamRef* exam = GetCaseStudyExamRef(AExamIndex);
     const TQuestionSetRef* set = exam ? exam->GetQuestionSetRef(AQuestionSetIndex) : nullptr;
-    if (!set || set->GetQuestionSetType() != 1)
+    if (!set || set->GetQuestionSetType() != qstTestlet)
         return nullptr;
     InstallFileState();
     TStream& stream = ReadStream();

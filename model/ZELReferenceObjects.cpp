@@ -176,9 +176,9 @@ void TCaseStudyExamRef::Scan(TStream& ASource) {
         const qint64 position = ASource.Position();
         const quint8 type = ReadStreamByte(ASource);
         std::unique_ptr<TQuestionSetRef> set;
-        if (type == 0)
+        if (type == qstQuestionSet)
             set = std::make_unique<TQuestionSetRef>();
-        else if (type == 1)
+        else if (type == qstTestlet)
             set = std::make_unique<TTestletRef>();
         else
             throw EZELUnknownQuestionSetType();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/ZELTypeCodes.h"
 #include "platform/Streams.h"
 
 namespace zel {
@@ -69,7 +70,7 @@ public:
 
     quint8 QuestionSetType() const { return GetQuestionSetType(); }
     virtual void ScanHeader(TStream& ASource);
-    virtual quint8 GetQuestionSetType() const { return 0; }
+    virtual quint8 GetQuestionSetType() const { return qstQuestionSet; }
     void Scan(TStream& ASource) override;
 };
 
@@ -80,7 +81,7 @@ public:
     const QString& Title() const { return FTitle; }
 
     void ScanHeader(TStream& ASource) override;
-    quint8 GetQuestionSetType() const override { return 1; }
+    quint8 GetQuestionSetType() const override { return qstTestlet; }
 
 private:
     qint64 FCaseStudyDataStreamPos = 0;
