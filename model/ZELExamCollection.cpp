@@ -47,8 +47,8 @@ void TZELExamCollection::InitializeExamTree(const QString& ADocumentName) {
     if (!FExamVirtualTreeView)
         return;
     TTreeNode* node = FExamVirtualTreeView->AddChild(nullptr);
-    node->SetOwnsHolder(false);
-    node->SetData(FExamTreeCaption, ImageIndex(), ImageIndex(), this);
+    // The document owns its collection; the node only shows it.
+    node->SetDataLink(FExamTreeCaption, ImageIndex(), ImageIndex(), this);
     FVirtualNode = node;
 }
 

@@ -91,7 +91,9 @@ struct TZELLoader::THeldParts {
     TZELLabCollection Labs;
 };
 
-TZELLoader::TZELLoader(TStream* AContentStream, bool AOwnStream) : TZELStreamProcessor(AContentStream, AOwnStream) {}
+TZELLoader::TZELLoader(TStream* AContentStream) : TZELStreamProcessor(AContentStream) {}
+
+TZELLoader::TZELLoader(std::unique_ptr<TStream> AContentStream) : TZELStreamProcessor(std::move(AContentStream)) {}
 
 TZELLoader::~TZELLoader() = default;
 

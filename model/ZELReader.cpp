@@ -22,9 +22,9 @@ namespace {
 // Type byte, count (and, from 63, the size prefix).
 constexpr qint64 kMinExamRecord = 5;
 
-TFileStream* OpenForReading(const QString& AFileName) {
+std::unique_ptr<TStream> OpenForReading(const QString& AFileName) {
     try {
-        return new TFileStream(AFileName, fmOpenRead | fmShareDenyWrite);
+        return std::make_unique<TFileStream>(AFileName, fmOpenRead | fmShareDenyWrite);
     } catch (const EStreamError&) {
         throw EFOpenError(LocalizedText(QStringLiteral("ADD_EXAM_ERROR")));
     }
@@ -32,13 +32,19 @@ TFileStream* OpenForReading(const QString& AFileName) {
 
 }  // namespace
 
-TZELReader::TZELReader(TStream* AContentStream, bool AOwnStream) : TZELStreamProcessor(AContentStream, AOwnStream) {
-    if (auto* file = dynamic_cast<TFileStream*>(AContentStream))
-        FileName = file->FileName();
-    FFileSize = AContentStream ? AContentStream->Size() : 0;
+TZELReader::TZELReader(TStream* AContentStream) : TZELStreamProcessor(AContentStream) { TakeStreamFacts(); }
+
+TZELReader::TZELReader(std::unique_ptr<TStream> AContentStream) : TZELStreamProcessor(std::move(AContentStream)) {
+    TakeStreamFacts();
 }
 
-TZELReader::TZELReader(const QString& AFileName) : TZELReader(OpenForReading(AFileName), true) {
+void TZELReader::TakeStreamFacts() {
+    if (auto* file = dynamic_cast<TFileStream*>(FContentStream))
+        FileName = file->FileName();
+    FFileSize = FContentStream ? FContentStream->Size() : 0;
+}
+
+TZELReader::TZELReader(const QString& AFileName) : TZELReader(OpenForReading(AFileName)) {
     FileName = AFileName;
 }
 

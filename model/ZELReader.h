@@ -32,7 +32,8 @@ class TZELTestlet;
 
 class TZELReader : public TZELStreamProcessor {
 public:
-    TZELReader(TStream* AContentStream, bool AOwnStream);
+    explicit TZELReader(TStream* AContentStream);
+    explicit TZELReader(std::unique_ptr<TStream> AContentStream);
     // Opens the file for reading while others may read but not write it.
     // A file that cannot be opened raises the localized "ADD_EXAM_ERROR".
     explicit TZELReader(const QString& AFileName);
@@ -99,6 +100,7 @@ private:
     void Restore(TSaved& ASaved);
     // Puts this file's key block and read mode in force.
     void InstallFileState();
+    void TakeStreamFacts();
 
     int FKeyVersion = 0;
     int FFileFormatVersion = 0;

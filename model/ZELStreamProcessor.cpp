@@ -273,17 +273,18 @@ quint32 TReadBufferedStream::WholeCrc() {
 
 // ---- TZELStreamProcessor ----
 
-TZELStreamProcessor::TZELStreamProcessor(TStream* AContentStream, bool AOwnStream)
-    : FContentStream(AContentStream), FOwnStream(AOwnStream) {
+TZELStreamProcessor::TZELStreamProcessor(TStream* AContentStream) : FContentStream(AContentStream) {
     if (FContentStream)
         FContentStream->SetPosition(0);
 }
 
-TZELStreamProcessor::~TZELStreamProcessor() {
-    FReadStream.reset();
-    if (FOwnStream)
-        delete FContentStream;
+TZELStreamProcessor::TZELStreamProcessor(std::unique_ptr<TStream> AContentStream)
+    : TZELStreamProcessor(AContentStream.get()) {
+    FOwnedStream = std::move(AContentStream);
 }
+
+// The buffered view reads the content stream, so it goes first.
+TZELStreamProcessor::~TZELStreamProcessor() { FReadStream.reset(); }
 
 void TZELStreamProcessor::DoStreamProcessing() {
     TStream* stream = FReadStream ? FReadStream.get() : FContentStream;

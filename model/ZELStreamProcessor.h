@@ -159,8 +159,10 @@ private:
 
 class TZELStreamProcessor {
 public:
-    // The stream is positioned at 0. With AOwnStream the processor frees it.
-    TZELStreamProcessor(TStream* AContentStream, bool AOwnStream);
+    // The stream is positioned at 0. A stream passed by pointer stays the
+    // caller's; one handed over is freed with the processor.
+    explicit TZELStreamProcessor(TStream* AContentStream);
+    explicit TZELStreamProcessor(std::unique_ptr<TStream> AContentStream);
     virtual ~TZELStreamProcessor();
     TZELStreamProcessor(const TZELStreamProcessor&) = delete;
     TZELStreamProcessor& operator=(const TZELStreamProcessor&) = delete;
@@ -194,10 +196,10 @@ protected:
     void ParseChecked(int AVersion, const std::function<void()>& AParse, const std::function<void()>& AOnDamage = {});
 
     TStream* FContentStream = nullptr;
-    bool FOwnStream = false;
     int FCounter = 0;
 
 private:
+    std::unique_ptr<TStream> FOwnedStream;
     std::unique_ptr<TReadBufferedStream> FReadStream;
 };
 

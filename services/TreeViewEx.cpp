@@ -175,14 +175,14 @@ TTreeNode* TCustomTreeViewEx::AddNewNode(TTreeNode* ANode, TVTNodeAttachMode AMo
     case amNoWhere:
         return nullptr;
     }
-    auto* record = new TNodeRecord;
+    auto owned = std::make_unique<TNodeRecord>();
+    TNodeRecord* record = owned.get();
     record->ImageIndex = AImageIndex;
     record->Caption = ACaption;
     record->IsStructureNode = AIsStrucutreNode;
     record->CanAcceptNode = ACanAcceptNode;
     record->Tag = ATag;
-    node->SetHolder(record);
-    node->SetOwnsHolder(true);
+    node->SetHolder(std::move(owned));
     node->SetText(ACaption);
     if (AExpandParent && node->Parent())
         SetExpanded(node->Parent(), true);

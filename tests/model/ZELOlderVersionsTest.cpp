@@ -46,7 +46,7 @@ TEST_P(OlderVersions, LoadToTheDocumentThatWasWritten) {
 
     TZELExamDocument read;
     TMemoryStream stream(file);
-    TZELLoader loader(&stream, false);
+    TZELLoader loader(&stream);
     loader.FileName = QStringLiteral("old.zel");
     read.Link(loader);
     ASSERT_TRUE(loader.Load());
@@ -67,7 +67,7 @@ TEST_P(OlderVersions, ScanAndBuildQuestionsOnDemand) {
     const QByteArray file = WriteOldExamFile(doc, version);
 
     TMemoryStream stream(file);
-    TZELReader reader(&stream, false);
+    TZELReader reader(&stream);
     ASSERT_TRUE(reader.Scan());
     EXPECT_EQ(reader.FileFormatVersion(), version);
     EXPECT_EQ(reader.ExamCount(), 3);
