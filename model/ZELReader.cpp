@@ -58,6 +58,7 @@ int TZELReader::TotalQuestionCount() const {
 }
 
 struct TZELReader::TSaved {
+    TZELFileCodec Codec;
     QByteArray CurrentKeyBlock;
     int ReadMode = 4;
     int KeyVersion = 0;
@@ -87,6 +88,7 @@ bool TZELReader::Scan(bool AOnlyProperties) {
     const auto forgetParts = qScopeGuard([this] { FHeaderParts = nullptr; });
     auto readAll = [&] {
         FKeyVersion = parts.ReadKeyBlock(FKeyBlock);
+        FCodec = *parts.FileCodec();
         InstallFileState();
         ReadFileProperties();
         if (!AOnlyProperties)
@@ -112,6 +114,7 @@ void TZELReader::Save(TSaved& ASaved) {
     ASaved.ReadMode = ReadScrambleMode();
     ASaved.KeyVersion = FKeyVersion;
     ASaved.KeyBlock = FKeyBlock.Bytes();
+    ASaved.Codec = FCodec;
     ASaved.Properties = FZELFileProperties;
     ASaved.StyleData = FStyleDataStream;
     ASaved.Description = FDescriptionStream;
@@ -131,6 +134,7 @@ void TZELReader::Restore(TSaved& ASaved) {
     SetReadScrambleMode(ASaved.ReadMode);
     FKeyVersion = ASaved.KeyVersion;
     FKeyBlock.SetBytes(ASaved.KeyBlock);
+    FCodec = ASaved.Codec;
     FZELFileProperties = std::move(ASaved.Properties);
     FStyleDataStream = std::move(ASaved.StyleData);
     FDescriptionStream = std::move(ASaved.Description);
@@ -208,7 +212,7 @@ void TZELReader::ScanExams() {
             ReadScrambledInt40(stream);  // the exam's size
         const qint64 position = stream.Position();
         const quint8 type = ReadStreamByte(stream);
-        const QString title = FileVersionHasExamTitles(version) ? ReadVersionString(stream, version) : QString();
+        const QString title = FileVersionHasExamTitles(version) ? FCodec.ReadString(stream) : QString();
         std::unique_ptr<TExamRef> exam;
         if (type == etStandard)
             exam = std::make_unique<TExamRef>();
@@ -220,7 +224,7 @@ void TZELReader::ScanExams() {
         exam->StreamPos = position;
         exam->ExamTitle = title;
         exam->FormatVersion = version;
-        exam->Scan(stream);
+        exam->Scan(stream, FCodec);
         FExamRefs.push_back(std::move(exam));
     }
 }
@@ -280,12 +284,12 @@ std::unique_ptr<TQuestion> TZELReader::GetQuestion(qint64 AStreamPos) {
     const int version = FFileFormatVersion;
     try {
         stream.SetPosition(AStreamPos);
-        SkipQuestionPrefix(stream, version);
+        SkipQuestionPrefix(stream, version, FCodec);
         const quint8 type = ReadStreamByte(stream);
         std::unique_ptr<TQuestion> question = TQuestion::GetQuestionClass(type)();
         question->AssignQuestionType(type);
         question->FormatVersion = version;
-        question->ReadFromStreamOfVersion(stream);
+        question->ReadFromStreamWithCodec(stream, FCodec);
         return question;
     } catch (const EStreamError&) {
         throw EZELIncorrectFileFormat();
@@ -304,7 +308,7 @@ std::unique_ptr<TZELTestlet> TZELReader::GetTestlet(int AExamIndex, int AQuestio
         SkipStreamByte(stream);
         auto testlet = std::make_unique<TZELTestlet>();
         testlet->FormatVersion = FFileFormatVersion;
-        testlet->LoadOnlyCaseStudy(stream);
+        testlet->LoadOnlyCaseStudy(stream, FCodec);
         return testlet;
     } catch (const EStreamError&) {
         throw EZELIncorrectFileFormat();
