@@ -50,6 +50,21 @@ QMetaObject::Connection ConnectCommand(TSender* ASender, TSignal ASignal, QWidge
                             });
 }
 
+// The same with a member function of the context's class as the command:
+// it takes all of the signal's arguments or none.
+template <class TSender, class TSignal, class TContext, class TClass, class TResult, class... TParameters>
+QMetaObject::Connection ConnectCommand(TSender* ASender, TSignal ASignal, TContext* AContext,
+                                       TResult (TClass::*AMember)(TParameters...)) {
+    static_assert(std::is_base_of_v<TClass, TContext> && std::is_base_of_v<QWidget, TContext>);
+    return ConnectCommand(ASender, ASignal, static_cast<QWidget*>(AContext),
+                          [AContext, AMember](const auto&... AArguments) {
+                              if constexpr (std::is_invocable_v<decltype(AMember), TContext*, decltype(AArguments)...>)
+                                  (AContext->*AMember)(AArguments...);
+                              else
+                                  (AContext->*AMember)();
+                          });
+}
+
 // The body of each program's main: starts the application services of
 // AKind, then runs AMain (its forms and message loop; it returns the exit
 // code). Services that cannot open the shared database show why in the

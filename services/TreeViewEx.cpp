@@ -1,6 +1,7 @@
 #include "services/TreeViewEx.h"
 
 #include "platform/widgets/NodeTreeModel.h"
+#include "services/CommandGuard.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -111,7 +112,7 @@ TCustomTreeViewEx::TCustomTreeViewEx(QWidget* AParent) : QTreeView(AParent), FMo
     });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& ACurrent) { Q_EMIT FocusChanged(NodeOf(ACurrent)); });
-    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& AIndex) {
+    ConnectCommand(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& AIndex) {
         if (TTreeNode* node = NodeOf(AIndex))
             Q_EMIT NodeDblClick(node);
     });
