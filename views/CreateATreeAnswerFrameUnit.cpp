@@ -5,6 +5,7 @@
 #include "model/ZELStream.h"
 #include "platform/SystemColors.h"
 #include "platform/Texts.h"
+#include "services/CommandGuard.h"
 #include "services/FlatPanels.h"
 #include "services/FrameDrawing.h"
 #include "services/base/LocalizationStore.h"
@@ -186,21 +187,21 @@ TCreateATreeAnswerFrame::TCreateATreeAnswerFrame(QWidget* AOwner)
             button->setEnabled(action->isEnabled());
         });
     }
-    connect(FacMove, &QAction::triggered, this, [this] {
+    ConnectCommand(FacMove, &QAction::triggered, this, [this] {
         if (FQuestionType == qtCreateATree)
             MoveToTree(FSourceTree->FocusedNode(), FTargetTree->FocusedNode(), true);
         else
             MoveToList(FSourceTree->FocusedNode(), FTargetTree->FocusedNode(), true);
     });
-    connect(FacRemove, &QAction::triggered, this, [this] {
+    ConnectCommand(FacRemove, &QAction::triggered, this, [this] {
         if (FQuestionType == qtCreateATree)
             RemoveFromTree(FTargetTree->FocusedNode(), true);
         else
             ReturnToSource(FTargetTree->FocusedNode(), true);
     });
-    connect(FacCollapseExpand, &QAction::triggered, this, [this] { CollapseExpand(); });
-    connect(FacMoveUp, &QAction::triggered, this, [this] { MoveUpDown(true); });
-    connect(FacMoveDown, &QAction::triggered, this, [this] { MoveUpDown(false); });
+    ConnectCommand(FacCollapseExpand, &QAction::triggered, this, [this] { CollapseExpand(); });
+    ConnectCommand(FacMoveUp, &QAction::triggered, this, [this] { MoveUpDown(true); });
+    ConnectCommand(FacMoveDown, &QAction::triggered, this, [this] { MoveUpDown(false); });
 
     connect(FTargetTree, &TCustomTreeViewEx::DragDrop, this,
             [this](TCustomTreeViewEx* ASource, TTreeNode* ADropNode, const QPoint&) { TargetDragDrop(ASource, ADropNode); });
