@@ -372,7 +372,7 @@ TFindDialogForm::TFindDialogForm(TZELDesignerMainForm* AWindow) : QDialog(AWindo
     buttons->addWidget(cancel);
     buttons->addStretch(1);
     layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::hide);
+    ConnectCommand(cancel, &QPushButton::clicked, this, &QDialog::hide);
     ConnectCommand(FFind, &QPushButton::clicked, this, [this] { acFindExecute(); });
     auto update = [this] { FFind->setEnabled(!FText->text().isEmpty()); };
     connect(FText, &QLineEdit::textChanged, this, update);

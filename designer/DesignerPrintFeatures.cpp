@@ -11,6 +11,7 @@
 #include "model/ZELExamCollection.h"
 #include "platform/Registry.h"
 #include "platform/Texts.h"
+#include "services/CommandGuard.h"
 #include "services/RegistryManager.h"
 #include "services/base/MessageBoxes.h"
 
@@ -96,7 +97,7 @@ public:
 private:
     void Connect(const char* AName, std::function<void()> AHandler) {
         if (QAction* action = FWindow.Action(QString::fromLatin1(AName)))
-            connect(action, &QAction::triggered, this, [AHandler] { AHandler(); });
+            ConnectCommand(action, &QAction::triggered, this, [AHandler] { AHandler(); });
     }
 
     void PrintData(TRichDocument& AView, TZELPrintOptions AOptions, bool AForPrint, const QList<bool>& AExams) {
