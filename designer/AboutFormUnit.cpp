@@ -1,6 +1,7 @@
 #include "designer/AboutFormUnit.h"
 
 #include "platform/Texts.h"
+#include "services/CommandGuard.h"
 #include "services/UpdateChecker.h"
 #include "services/ZELRoutine.h"
 #include "services/ZELRoutineCore.h"
@@ -84,7 +85,7 @@ TAboutForm::TAboutForm(QWidget* AOwner) : TZELUIStateForm(AOwner) {
     FOKButton->setObjectName(QStringLiteral("OKButton"));
     FOKButton->setDefault(true);
     SetCancelButton(FOKButton);
-    connect(FOKButton, &QPushButton::clicked, this, &QDialog::accept);
+    ConnectCommand(FOKButton, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(10, 10, 10, 10);

@@ -1,6 +1,7 @@
 #include "designer/CustomLanguageFormUnit.h"
 
 #include "platform/Texts.h"
+#include "services/CommandGuard.h"
 #include "services/base/LocalizationStore.h"
 #include "services/base/MessageBoxes.h"
 
@@ -77,7 +78,7 @@ TCustomLanguageForm::TCustomLanguageForm(TLocalizationStore& AStore, QWidget* AO
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("OkButton"));
     ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    ConnectCommand(ok, &QPushButton::clicked, this, &QDialog::accept);
     SetCancelButton(ok);
     buttons->addWidget(ok);
     FButtons.append(ok);
@@ -104,11 +105,11 @@ TCustomLanguageForm::TCustomLanguageForm(TLocalizationStore& AStore, QWidget* AO
     layout->addWidget(FList, 1);
     layout->addLayout(buttons);
 
-    connect(FAdd, &QAction::triggered, this, &TCustomLanguageForm::AddLanguage);
-    connect(FChange, &QAction::triggered, this, &TCustomLanguageForm::ChangeLanguage);
-    connect(FExport, &QAction::triggered, this, &TCustomLanguageForm::ExportLanguage);
-    connect(FDelete, &QAction::triggered, this, &TCustomLanguageForm::DeleteLanguage);
-    connect(FHelp, &QAction::triggered, this, [this] {
+    ConnectCommand(FAdd, &QAction::triggered, this, &TCustomLanguageForm::AddLanguage);
+    ConnectCommand(FChange, &QAction::triggered, this, &TCustomLanguageForm::ChangeLanguage);
+    ConnectCommand(FExport, &QAction::triggered, this, &TCustomLanguageForm::ExportLanguage);
+    ConnectCommand(FDelete, &QAction::triggered, this, &TCustomLanguageForm::DeleteLanguage);
+    ConnectCommand(FHelp, &QAction::triggered, this, [this] {
         if (ShowHelpTopic)
             ShowHelpTopic(kHelpTopic);
     });

@@ -372,7 +372,7 @@ TFindDialogForm::TFindDialogForm(TZELDesignerMainForm* AWindow) : QDialog(AWindo
     buttons->addWidget(cancel);
     buttons->addStretch(1);
     layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::hide);
+    ConnectCommand(cancel, &QPushButton::clicked, this, &QDialog::hide);
     ConnectCommand(FFind, &QPushButton::clicked, this, [this] { acFindExecute(); });
     auto update = [this] { FFind->setEnabled(!FText->text().isEmpty()); };
     connect(FText, &QLineEdit::textChanged, this, update);
@@ -471,7 +471,7 @@ TReplaceDialogForm::TReplaceDialogForm(TZELDesignerMainForm* AWindow) : QDialog(
         buttons->addWidget(button);
     buttons->addStretch(1);
     layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::hide);
+    ConnectCommand(cancel, &QPushButton::clicked, this, &QDialog::hide);
     ConnectCommand(FFindNext, &QPushButton::clicked, this, [this] { FindNextExecute(); });
     ConnectCommand(FReplace, &QPushButton::clicked, this, [this] { ReplaceExecute(); });
     ConnectCommand(FReplaceAll, &QPushButton::clicked, this, [this] { ReplaceAllExecute(); });

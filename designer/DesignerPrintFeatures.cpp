@@ -11,6 +11,7 @@
 #include "model/ZELExamCollection.h"
 #include "platform/Registry.h"
 #include "platform/Texts.h"
+#include "services/CommandGuard.h"
 #include "services/RegistryManager.h"
 #include "services/base/MessageBoxes.h"
 
@@ -96,7 +97,7 @@ public:
 private:
     void Connect(const char* AName, std::function<void()> AHandler) {
         if (QAction* action = FWindow.Action(QString::fromLatin1(AName)))
-            connect(action, &QAction::triggered, this, [AHandler] { AHandler(); });
+            ConnectCommand(action, &QAction::triggered, this, [AHandler] { AHandler(); });
     }
 
     void PrintData(TRichDocument& AView, TZELPrintOptions AOptions, bool AForPrint, const QList<bool>& AExams) {
@@ -176,9 +177,9 @@ void FileProperties(TZELDesignerMainForm& AWindow) {
 void InstallDesignerPrintFeatures(TZELDesignerMainForm& AWindow) {
     new TPrintFeature(AWindow);
     if (QAction* properties = AWindow.Action(QStringLiteral("acFileProperties")))
-        QObject::connect(properties, &QAction::triggered, &AWindow, [&AWindow] { FileProperties(AWindow); });
+        ConnectCommand(properties, &QAction::triggered, &AWindow, [&AWindow] { FileProperties(AWindow); });
     if (QAction* about = AWindow.Action(QStringLiteral("acHelpAbout")))
-        QObject::connect(about, &QAction::triggered, &AWindow, [&AWindow] {
+        ConnectCommand(about, &QAction::triggered, &AWindow, [&AWindow] {
             auto form = TZELUIStateForm::Create<designer::TAboutForm>(&AWindow);
             RunDesignerFeatureDialog(*form);
         });
@@ -187,7 +188,11 @@ void InstallDesignerPrintFeatures(TZELDesignerMainForm& AWindow) {
         formatting->InDesignView = [&AWindow] { return AWindow.ViewMode() == vmDesign; };
         AWindow.addActions(formatting->HotKeyActions());
         if (QAction* insert = AWindow.Action(QStringLiteral("acEditInsertPicture")))
-            QObject::connect(insert, &QAction::triggered, formatting, &TFormattingToolbar::InsertPictureExecute);
+            ConnectCommand(insert, &QAction::triggered, &AWindow,
+                           [formatting = QPointer<TFormattingToolbar>(formatting)] {
+                               if (formatting)
+                                   formatting->InsertPictureExecute();
+                           });
     }
 }
 

@@ -118,7 +118,7 @@ void TExamFrame::InitializeControls() {
     remove->setShortcutContext(Qt::WidgetShortcut);
     FListView->addAction(remove);
 
-    connect(FListView, &QTreeWidget::itemDoubleClicked, this, [this] { SelectInExamTree(true); });
+    ConnectCommand(FListView, &QTreeWidget::itemDoubleClicked, this, [this] { SelectInExamTree(true); });
     FListView->installEventFilter(new TListKeys(FListView, [this] { SelectInExamTree(true); }));
     connect(FListView, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
     connect(FListView, &QTreeWidget::currentItemChanged, this, [this] { UpdateActions(); });

@@ -2,6 +2,7 @@
 
 #include "model/ZELFileProperties.h"
 #include "platform/Texts.h"
+#include "services/CommandGuard.h"
 #include "services/base/MessageBoxes.h"
 
 #include <QCheckBox>
@@ -197,7 +198,7 @@ TFilePropertiesForm::TFilePropertiesForm(QWidget* AOwner) : TZELUIStateForm(AOwn
     passwordLayout->addWidget(group);
     passwordLayout->addStretch(1);
     FPages->addTab(FPasswordPage, QStringLiteral("Password"));
-    connect(FPasswordProtectCheckBox, &QCheckBox::toggled, this, &TFilePropertiesForm::UpdatePasswordControls);
+    ConnectCommand(FPasswordProtectCheckBox, &QCheckBox::toggled, this, &TFilePropertiesForm::UpdatePasswordControls);
 
     for (QWidget* page : {general, statistics, FPasswordPage})
         WhiteBackground(page);
@@ -208,8 +209,8 @@ TFilePropertiesForm::TFilePropertiesForm(QWidget* AOwner) : TZELUIStateForm(AOwn
     FCancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     FCancelButton->setObjectName(QStringLiteral("CancelButton"));
     SetCancelButton(FCancelButton);
-    connect(FOKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(FCancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    ConnectCommand(FOKButton, &QPushButton::clicked, this, &QDialog::accept);
+    ConnectCommand(FCancelButton, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(FOKButton);

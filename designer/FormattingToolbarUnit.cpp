@@ -7,6 +7,7 @@
 #include "platform/ZELException.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichDocument.h"
+#include "services/CommandGuard.h"
 #include "services/base/LocalizationStore.h"
 #include "services/base/MessageBoxes.h"
 #include "services/base/TextFormat.h"
@@ -275,7 +276,7 @@ TFormattingToolbar::TFormattingToolbar(TZELRVFControlManager* AManager, QToolBar
     QAction* underline = AddCommand("acFormattingUnderline", "Underline", tccUnderline, 307,
                                     QKeySequence(Qt::CTRL | Qt::Key_U), icUnderline);
     for (QAction* action : {bold, italic, underline})
-        connect(action, &QAction::triggered, this, [this, action] { FontStyleExecute(action); });
+        ConnectCommand(action, &QAction::triggered, this, [this, action] { FontStyleExecute(action); });
     FBar->addSeparator();
 
     FAlignGroup = new QActionGroup(this);
@@ -294,7 +295,7 @@ TFormattingToolbar::TFormattingToolbar(TZELRVFControlManager* AManager, QToolBar
         QAction* action =
             AddCommand(align.Name, align.Text, pccAlignment, align.Help, QKeySequence(Qt::CTRL | align.Key), align.Icon);
         FAlignGroup->addAction(action);
-        connect(action, &QAction::triggered, this, [this, action] { ParaStyleExecute(action); });
+        ConnectCommand(action, &QAction::triggered, this, [this, action] { ParaStyleExecute(action); });
     }
     FBar->addSeparator();
 
@@ -304,19 +305,19 @@ TFormattingToolbar::TFormattingToolbar(TZELRVFControlManager* AManager, QToolBar
     QAction* bullets = AddCommand("acFormattingMarkedList", "Bullets", 1, 309, {}, icBullets);
     for (QAction* action : {numbering, bullets}) {
         FListGroup->addAction(action);
-        connect(action, &QAction::triggered, this, [this, action] { ListStyleExecute(action); });
+        ConnectCommand(action, &QAction::triggered, this, [this, action] { ListStyleExecute(action); });
     }
     QAction* indentDec = AddCommand("acFormattingIndentDec", "Decrease Indent", pccDecreaseIndent, 310, {}, icIndentDec);
     QAction* indentInc = AddCommand("acFormattingIndentInc", "Increase Indent", pccIncreaseIndent, 311, {}, icIndentInc);
     for (QAction* action : {indentDec, indentInc}) {
         action->setCheckable(false);
-        connect(action, &QAction::triggered, this, [this, action] { ParaStyleExecute(action); });
+        ConnectCommand(action, &QAction::triggered, this, [this, action] { ParaStyleExecute(action); });
     }
     FBar->addSeparator();
     QAction* superscript = AddCommand("acFormattingSuperscript", "Superscript", tccSuperscript, 312, {}, icSuperscript);
     QAction* subscript = AddCommand("acFormattingSubscript", "Subscript", tccSubscript, 313, {}, icSubscript);
     for (QAction* action : {superscript, subscript})
-        connect(action, &QAction::triggered, this, [this, action] { FontStyleExecute(action); });
+        ConnectCommand(action, &QAction::triggered, this, [this, action] { FontStyleExecute(action); });
     FBar->addSeparator();
 
     FHyperlink = FBar->addAction(CommandIcon(icLink), QStringLiteral("Insert Hyperlink"));
@@ -324,7 +325,7 @@ TFormattingToolbar::TFormattingToolbar(TZELRVFControlManager* AManager, QToolBar
     FHyperlink->setData(tccHyperlink);
     FHyperlink->setCheckable(true);
     FHyperlink->setProperty("HelpContext", 600);
-    connect(FHyperlink, &QAction::triggered, this, [this] {
+    ConnectCommand(FHyperlink, &QAction::triggered, this, [this] {
         if (FManager)
             FManager->InsertHyperLink(FHyperlink);
     });
@@ -336,18 +337,18 @@ TFormattingToolbar::TFormattingToolbar(TZELRVFControlManager* AManager, QToolBar
     FMonowidth->setObjectName(QStringLiteral("acFormattingFontMonowidthHotKey"));
     FMonowidth->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     FMonowidth->setCheckable(true);
-    connect(FMonowidth, &QAction::triggered, this, [this] {
+    ConnectCommand(FMonowidth, &QAction::triggered, this, [this] {
         FMonowidth->setData(FMonowidth->isChecked() ? tccFontCourierNew : tccFontArial);
         FontStyleExecute(FMonowidth);
     });
     FFontStyleHotKey = new QAction(this);
     FFontStyleHotKey->setObjectName(QStringLiteral("acFormattingFontStyleEditHotKey"));
     FFontStyleHotKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F));
-    connect(FFontStyleHotKey, &QAction::triggered, this, [this] { EditBox(FFontStyle); });
+    ConnectCommand(FFontStyleHotKey, &QAction::triggered, this, [this] { EditBox(FFontStyle); });
     FFontSizeHotKey = new QAction(this);
     FFontSizeHotKey->setObjectName(QStringLiteral("acFormattingFontSizeEditHotKey"));
     FFontSizeHotKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_P));
-    connect(FFontSizeHotKey, &QAction::triggered, this, [this] { EditBox(FFontSize); });
+    ConnectCommand(FFontSizeHotKey, &QAction::triggered, this, [this] { EditBox(FFontSize); });
     for (QAction* action : {FMonowidth, FFontStyleHotKey, FFontSizeHotKey})
         action->setShortcutContext(Qt::WindowShortcut);
     FFormatActions.append(FMonowidth);
@@ -356,7 +357,7 @@ TFormattingToolbar::TFormattingToolbar(TZELRVFControlManager* AManager, QToolBar
 
     FInsertPicture = new QAction(CommandIcon(icPicture), QStringLiteral("Insert Picture..."), this);
     FInsertPicture->setObjectName(QStringLiteral("acEditInsertPicture"));
-    connect(FInsertPicture, &QAction::triggered, this, &TFormattingToolbar::InsertPictureExecute);
+    ConnectCommand(FInsertPicture, &QAction::triggered, this, &TFormattingToolbar::InsertPictureExecute);
     ChoosePictureFile = [](QWidget* AOwner) {
         const auto filter = [](const char* AKey, const char* APatterns) {
             QString patterns = QString::fromLatin1(APatterns);
@@ -377,8 +378,8 @@ TFormattingToolbar::TFormattingToolbar(TZELRVFControlManager* AManager, QToolBar
         return dialog.selectedFiles().constFirst();
     };
 
-    connect(FFontStyle, &QComboBox::activated, this, &TFormattingToolbar::FontStyleBoxChosen);
-    connect(FFontSize, &QComboBox::activated, this, &TFormattingToolbar::FontSizeBoxChosen);
+    ConnectCommand(FFontStyle, &QComboBox::activated, this, &TFormattingToolbar::FontStyleBoxChosen);
+    ConnectCommand(FFontSize, &QComboBox::activated, this, &TFormattingToolbar::FontSizeBoxChosen);
 
     if (FManager) {
         FManager->OnUpdateFont = [this](const TFontInfo& AFont) { UpdateFont(AFont); };

@@ -37,6 +37,7 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichRTF.h"
 #include "platform/widgets/richtext/RichView.h"
+#include "services/CommandGuard.h"
 #include "services/EnterPasswordFormUnit.h"
 #include "services/RegistryManager.h"
 #include "services/ZELRoutine.h"
@@ -147,7 +148,7 @@ TIWStep3::TIWStep3(QWidget* AOwner, TRVStyle* AStyle)
     FPreview->setObjectName(QStringLiteral("PreviewRichView"));
     FPreviewLabel->setBuddy(FPreview);
     layout->addWidget(FPreview, 1);
-    connect(FBrowseButton, &QPushButton::clicked, this, &TIWStep3::BrowseButtonClick);
+    ConnectCommand(FBrowseButton, &QPushButton::clicked, this, &TIWStep3::BrowseButtonClick);
     OnBrowse = [this](const QString& AStart, const QString& AFilter) {
         QFileDialog dialog(this, LocalizedText(QStringLiteral("BrowseDialogTitle")), QFileInfo(AStart).path(), AFilter);
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -526,8 +527,8 @@ TIWStep5ZEL::TIWStep5ZEL(QWidget* AOwner) : TIWFrame(AOwner), FImportParser(std:
     buttons->addWidget(FDeselectAll);
     buttons->addStretch();
     layout->addLayout(buttons);
-    connect(FSelectAll, &QPushButton::clicked, this, [this] { CheckAll(true); });
-    connect(FDeselectAll, &QPushButton::clicked, this, [this] { CheckAll(false); });
+    ConnectCommand(FSelectAll, &QPushButton::clicked, this, [this] { CheckAll(true); });
+    ConnectCommand(FDeselectAll, &QPushButton::clicked, this, [this] { CheckAll(false); });
 }
 
 TIWStep5ZEL::~TIWStep5ZEL() = default;
@@ -839,12 +840,12 @@ TImportWizardForm::TImportWizardForm(QWidget* AOwner, TRVStyle* AStyle)
     const bool help = QFileInfo(HelpTopicFile()).isFile();
     FHelpButton->setVisible(help);
     auto openHelp = [] { QDesktopServices::openUrl(QUrl::fromLocalFile(HelpTopicFile())); };
-    connect(FHelpButton, &QPushButton::clicked, this, openHelp);
+    ConnectCommand(FHelpButton, &QPushButton::clicked, this, openHelp);
     if (help)
-        connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, openHelp);
-    connect(FBackButton, &QPushButton::clicked, this, [this] { FFrames->GoPrevious(); });
-    connect(FNextButton, &QPushButton::clicked, this, [this] { FFrames->GoNext(); });
-    connect(FCancelButton, &QPushButton::clicked, this, &QDialog::reject);
+        ConnectCommand(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, openHelp);
+    ConnectCommand(FBackButton, &QPushButton::clicked, this, [this] { FFrames->GoPrevious(); });
+    ConnectCommand(FNextButton, &QPushButton::clicked, this, [this] { FFrames->GoNext(); });
+    ConnectCommand(FCancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     FProgressForm = new TProgressForm(this);
     FFrames = std::make_unique<TIWFrameCollection>(this);

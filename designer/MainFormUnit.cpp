@@ -227,7 +227,7 @@ TZELDesignerMainForm::TZELDesignerMainForm(TSQLiteDatabase* ADatabase, QWidget* 
                                                   });
     auto* idle = new QTimer(this);
     idle->setInterval(150);
-    connect(idle, &QTimer::timeout, this, [this] { UpdateCommandStates(); });
+    ConnectCommand(idle, &QTimer::timeout, this, [this] { UpdateCommandStates(); });
     idle->start();
     UpdateCommandStates();
     for (const TMainFormFeature& feature : Features())
@@ -613,7 +613,7 @@ void TZELDesignerMainForm::CreateMenus() {
         });
     }
     BuildLanguageMenu();
-    connect(Action(QStringLiteral("acViewToolbarsLock")), &QAction::toggled, this, [this](bool ALocked) {
+    ConnectCommand(Action(QStringLiteral("acViewToolbarsLock")), &QAction::toggled, this, [this](bool ALocked) {
         for (auto& [name, bar] : FToolbars)
             bar->setMovable(!ALocked);
     });

@@ -2,6 +2,7 @@
 
 #include "designer/PrintRules.h"
 #include "platform/Texts.h"
+#include "services/CommandGuard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,8 +83,8 @@ TCopyCountUpDown::TCopyCountUpDown(QWidget* AParent) : QWidget(AParent) {
         button->setFocusPolicy(Qt::NoFocus);
         layout->addWidget(button);
     }
-    connect(FUp, &QToolButton::clicked, this, [this] { Step(1); });
-    connect(FDown, &QToolButton::clicked, this, [this] { Step(-1); });
+    ConnectCommand(FUp, &QToolButton::clicked, this, [this] { Step(1); });
+    ConnectCommand(FDown, &QToolButton::clicked, this, [this] { Step(-1); });
 }
 
 void TCopyCountUpDown::SetPosition(int AValue) { FPosition = std::clamp(AValue, 0, MaxCopyCount); }
@@ -205,8 +206,8 @@ TPrintForm::TPrintForm(QWidget* AOwner) : TZELUIStateForm(AOwner), FPrinter(QPri
     FCancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     FCancelButton->setObjectName(QStringLiteral("CancelButton"));
     SetCancelButton(FCancelButton);
-    connect(FOKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(FCancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    ConnectCommand(FOKButton, &QPushButton::clicked, this, &QDialog::accept);
+    ConnectCommand(FCancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* right = new QVBoxLayout;
     right->addWidget(copiesGroup);
@@ -226,7 +227,7 @@ TPrintForm::TPrintForm(QWidget* AOwner) : TZELUIStateForm(AOwner), FPrinter(QPri
 
     connect(FCopyCountEdit, &QLineEdit::textChanged, this, &TPrintForm::CopyCountTextChanged);
     connect(FCopyCountEdit, &QLineEdit::editingFinished, this, [this] { CopyCountEditDone(false); });
-    connect(FCopyCountEdit, &QLineEdit::returnPressed, this, [this] { CopyCountEditDone(true); });
+    ConnectCommand(FCopyCountEdit, &QLineEdit::returnPressed, this, [this] { CopyCountEditDone(true); });
     FCopyCountUpDown->OnChanging = [this](int ANewPosition) {
         if (FUpDownGuard)
             return true;
@@ -246,9 +247,9 @@ TPrintForm::TPrintForm(QWidget* AOwner) : TZELUIStateForm(AOwner), FPrinter(QPri
         FCopyCountEdit->selectAll();
         FCopyCountEdit->setFocus();
     });
-    connect(FCollateCheckBox, &QCheckBox::toggled, this, [this] { DrawCollatePicture(); });
+    ConnectCommand(FCollateCheckBox, &QCheckBox::toggled, this, [this] { DrawCollatePicture(); });
     connect(FPrinterComboBox, &QComboBox::currentIndexChanged, this, &TPrintForm::PrinterChanged);
-    connect(FPrinterPropertiesButton, &QPushButton::clicked, this, &TPrintForm::PrinterProperties);
+    ConnectCommand(FPrinterPropertiesButton, &QPushButton::clicked, this, &TPrintForm::PrinterProperties);
     RunPrinterProperties = [this](QPrinter& APrinter) {
         QPageSetupDialog dialog(&APrinter, this);
         return dialog.exec();

@@ -3,6 +3,7 @@
 #include "designer/PaddedLabel.h"
 #include "platform/Texts.h"
 #include "platform/widgets/richtext/RichPrint.h"
+#include "services/CommandGuard.h"
 #include "services/base/LocalizationStore.h"
 #include "services/base/MessageBoxes.h"
 #include "services/base/TextFormat.h"
@@ -127,13 +128,13 @@ TPrintPreviewFrame::TPrintPreviewFrame(QWidget* AParent) : QWidget(AParent) {
     layout->addWidget(FPreview, 1);
     layout->addWidget(FStatusBar);
 
-    connect(FFirst, &QAction::triggered, this, [this] { GoToPage(1); });
-    connect(FPrevious, &QAction::triggered, this, [this] { GoToPage(CurrentPage() - 1); });
-    connect(FNext, &QAction::triggered, this, [this] { GoToPage(CurrentPage() + 1); });
-    connect(FLast, &QAction::triggered, this, [this] { GoToPage(PageCount()); });
-    connect(FClose, &QAction::triggered, this, &TPrintPreviewFrame::CloseRequested);
-    connect(FZoomBox, &QComboBox::activated, this, &TPrintPreviewFrame::ChooseZoomItem);
-    connect(FZoomBox->lineEdit(), &QLineEdit::returnPressed, this,
+    ConnectCommand(FFirst, &QAction::triggered, this, [this] { GoToPage(1); });
+    ConnectCommand(FPrevious, &QAction::triggered, this, [this] { GoToPage(CurrentPage() - 1); });
+    ConnectCommand(FNext, &QAction::triggered, this, [this] { GoToPage(CurrentPage() + 1); });
+    ConnectCommand(FLast, &QAction::triggered, this, [this] { GoToPage(PageCount()); });
+    ConnectCommand(FClose, &QAction::triggered, this, &TPrintPreviewFrame::CloseRequested);
+    ConnectCommand(FZoomBox, &QComboBox::activated, this, &TPrintPreviewFrame::ChooseZoomItem);
+    ConnectCommand(FZoomBox->lineEdit(), &QLineEdit::returnPressed, this,
             [this] { AcceptZoomText(FZoomBox->lineEdit()->text()); });
     connect(FPreview, &QPrintPreviewWidget::previewChanged, this, [this] {
         ShowPageText();

@@ -199,7 +199,7 @@ void TPropertiesFrame::BuildPropertiesTab() {
     connect(FFileVersionEdit, &QLineEdit::textEdited, this, [this] { Changed(); });
     FPassingScoreUpDown->OnChange = [this](QObject*) { Changed(); };
     FTimeLimitUpDown->OnChange = [this](QObject*) { Changed(); };
-    connect(FShowDescriptionCheckBox, &QCheckBox::toggled, this, [this] { Changed(); });
+    ConnectCommand(FShowDescriptionCheckBox, &QCheckBox::toggled, this, [this] { Changed(); });
     connect(FDescriptionRichViewEdit, &QTextEdit::textChanged, this, [this] { Changed(); });
 }
 

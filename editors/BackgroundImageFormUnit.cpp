@@ -4,6 +4,7 @@
 #include "model/ZELQuestion.h"
 #include "platform/Streams.h"
 #include "platform/Texts.h"
+#include "services/CommandGuard.h"
 #include "services/base/MessageBoxes.h"
 
 #include <QApplication>
@@ -82,19 +83,19 @@ TBackgroundImageForm::TBackgroundImageForm(QWidget* AOwner) : TZELUIStateForm(AO
     layout->addWidget(FScrollView, 1);
     layout->addLayout(buttons);
 
-    connect(FLoadButton, &QPushButton::clicked, this, [this] {
+    ConnectCommand(FLoadButton, &QPushButton::clicked, this, [this] {
         const QString file = QFileDialog::getOpenFileName(this, Text("InsertPictureDialog"), QString(),
                                                           OpenFilter().replace(QLatin1Char('|'), QStringLiteral(";;")));
         if (!file.isEmpty())
             LoadImageFromFile(file);
     });
-    connect(FSaveAsButton, &QPushButton::clicked, this, [this] { SaveImageAs(); });
-    connect(FClearButton, &QPushButton::clicked, this, [this] { ClearImage(); });
-    connect(FOKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(FCancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    ConnectCommand(FSaveAsButton, &QPushButton::clicked, this, [this] { SaveImageAs(); });
+    ConnectCommand(FClearButton, &QPushButton::clicked, this, [this] { ClearImage(); });
+    ConnectCommand(FOKButton, &QPushButton::clicked, this, &QDialog::accept);
+    ConnectCommand(FCancelButton, &QPushButton::clicked, this, &QDialog::reject);
     for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}) {
         auto* paste = new QShortcut(key, this);
-        connect(paste, &QShortcut::activated, this, [this] { PasteImage(); });
+        ConnectCommand(paste, &QShortcut::activated, this, [this] { PasteImage(); });
     }
     UpdateImageButtons();
 }

@@ -4,6 +4,7 @@
 #include "model/ZELStream.h"
 #include "model/ZELVersionStreams.h"
 #include "platform/widgets/richtext/RichView.h"
+#include "services/CommandGuard.h"
 #include "services/ZELRoutine.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
 
@@ -48,7 +49,7 @@ TCaseStudyForm::TCaseStudyForm(QWidget* AOwner) : TZELUIStateForm(AOwner) {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(13);
     FCloseButton->setFont(font);
-    connect(FCloseButton, &QPushButton::clicked, this, &QDialog::accept);
+    ConnectCommand(FCloseButton, &QPushButton::clicked, this, &QDialog::accept);
     SetCancelButton(FCloseButton);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

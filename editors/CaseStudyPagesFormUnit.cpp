@@ -6,6 +6,7 @@
 #include "model/CaseStudyPageData.h"
 #include "model/ZELQuestionContainer.h"
 #include "platform/Texts.h"
+#include "services/CommandGuard.h"
 #include "services/base/MessageBoxes.h"
 
 #include <QAction>
@@ -62,7 +63,7 @@ TCaseStudyPagesForm::TCaseStudyPagesForm(QWidget* AOwner) : TZELUIStateForm(AOwn
     auto action = [this](const char* AName, const QString& AText, auto AHandler) {
         auto* a = new QAction(AText, this);
         a->setObjectName(QString::fromLatin1(AName));
-        connect(a, &QAction::triggered, this, AHandler);
+        ConnectCommand(a, &QAction::triggered, this, AHandler);
         addAction(a);
         return a;
     };
@@ -100,7 +101,7 @@ TCaseStudyPagesForm::TCaseStudyPagesForm(QWidget* AOwner) : TZELUIStateForm(AOwn
     FCloseButton = new QPushButton(QStringLiteral("Close"), this);
     FCloseButton->setObjectName(QStringLiteral("CloseButton"));
     FCloseButton->setDefault(true);
-    connect(FCloseButton, &QPushButton::clicked, this, &QDialog::accept);
+    ConnectCommand(FCloseButton, &QPushButton::clicked, this, &QDialog::accept);
     SetCancelButton(FCloseButton);
 
     auto* grid = new QGridLayout(this);

@@ -6,6 +6,7 @@
 #include "model/ZELExceptions.h"
 #include "model/ZELQuestion.h"
 #include "platform/Texts.h"
+#include "services/CommandGuard.h"
 #include "services/TabSet.h"
 #include "services/TreeViewEx.h"
 #include "services/base/MessageBoxes.h"
@@ -86,8 +87,8 @@ TAddNodeForm::TAddNodeForm(QWidget* AOwner) : TZELUIStateForm(AOwner) {
     auto* cancel = new QPushButton(Text("CancelButton"), this);
     cancel->setObjectName(QStringLiteral("CancelButton"));
     SetCancelButton(cancel);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    ConnectCommand(ok, &QPushButton::clicked, this, &QDialog::accept);
+    ConnectCommand(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* grid = new QGridLayout;
     grid->addWidget(textLabel, 0, 0, Qt::AlignTop);
     grid->addWidget(FText, 0, 1);
@@ -184,15 +185,15 @@ TCreateATreeQuestionFrame::TCreateATreeQuestionFrame(QWidget* AOwner, TEditorPro
     FDeleteSource = button("cmdDeleteSource", "CAPTION_REMOVE");
     FMoveUpButton = button("MoveUpButton", "MOVE_UP_CAPTION");
     FMoveDownButton = button("MoveDownButton", "MOVE_DOWN_CAPTION");
-    connect(FAddTarget, &QPushButton::clicked, this, [this] { AddTarget(); });
-    connect(FAddChildTarget, &QPushButton::clicked, this, [this] { AddChildTarget(); });
-    connect(FChangeTarget, &QPushButton::clicked, this, [this] { ChangeTarget(); });
-    connect(FDeleteTarget, &QPushButton::clicked, this, [this] { RemoveTarget(); });
-    connect(FAddSource, &QPushButton::clicked, this, [this] { AddSource(); });
-    connect(FChangeSource, &QPushButton::clicked, this, [this] { ChangeSource(); });
-    connect(FDeleteSource, &QPushButton::clicked, this, [this] { RemoveSource(); });
-    connect(FMoveUpButton, &QPushButton::clicked, this, [this] { MoveUp(); });
-    connect(FMoveDownButton, &QPushButton::clicked, this, [this] { MoveDown(); });
+    ConnectCommand(FAddTarget, &QPushButton::clicked, this, [this] { AddTarget(); });
+    ConnectCommand(FAddChildTarget, &QPushButton::clicked, this, [this] { AddChildTarget(); });
+    ConnectCommand(FChangeTarget, &QPushButton::clicked, this, [this] { ChangeTarget(); });
+    ConnectCommand(FDeleteTarget, &QPushButton::clicked, this, [this] { RemoveTarget(); });
+    ConnectCommand(FAddSource, &QPushButton::clicked, this, [this] { AddSource(); });
+    ConnectCommand(FChangeSource, &QPushButton::clicked, this, [this] { ChangeSource(); });
+    ConnectCommand(FDeleteSource, &QPushButton::clicked, this, [this] { RemoveSource(); });
+    ConnectCommand(FMoveUpButton, &QPushButton::clicked, this, [this] { MoveUp(); });
+    ConnectCommand(FMoveDownButton, &QPushButton::clicked, this, [this] { MoveDown(); });
     connect(FTargetTree, &TCustomTreeViewEx::NodeDblClick, this, [this] { ChangeTarget(); });
     connect(FSourceTree, &TCustomTreeViewEx::NodeDblClick, this, [this] { ChangeSource(); });
     connect(FTargetTree, &TCustomTreeViewEx::FocusChanged, this, [this] { UpdateButtons(); });

@@ -8,6 +8,7 @@
 #include "model/ZELQuestion.h"
 #include "model/ZELQuestionContainer.h"
 #include "platform/Texts.h"
+#include "services/CommandGuard.h"
 #include "services/TabSet.h"
 #include "services/ZELRoutine.h"
 
@@ -95,7 +96,7 @@ void TDesignFrame::InitializeControls() {
         // in the page, the text cells included.
         auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
         next->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(next, &QShortcut::activated, this, [this] {
+        ConnectCommand(next, &QShortcut::activated, this, [this] {
             if (FTabSet && FTabSet->Tabs().Count() > 0)
                 FTabSet->SelectNext(true);
         });
@@ -103,7 +104,7 @@ void TDesignFrame::InitializeControls() {
                                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)}) {
             auto* previous = new QShortcut(key, this);
             previous->setContext(Qt::WidgetWithChildrenShortcut);
-            connect(previous, &QShortcut::activated, this, [this] {
+            ConnectCommand(previous, &QShortcut::activated, this, [this] {
                 if (FTabSet && FTabSet->Tabs().Count() > 0)
                     FTabSet->SelectNext(false);
             });
@@ -317,20 +318,20 @@ void TDesignFrame::SpellingPopup(TZELdit* AEditor) {
             action->setSeparator(true);
             break;
         case sekSuggestion:
-            connect(action, &QAction::triggered, this, [target, caption = entry.Caption] {
+            ConnectCommand(action, &QAction::triggered, this, [target, caption = entry.Caption] {
                 if (target)
                     target->InsertText(caption);
             });
             break;
         case sekAddToDictionary:
-            connect(action, &QAction::triggered, this, [target, checker, revalidate] {
+            ConnectCommand(action, &QAction::triggered, this, [target, checker, revalidate] {
                 if (target)
                     checker->AddToDictionary(target->SelectedText());
                 revalidate();
             });
             break;
         case sekIgnore:
-            connect(action, &QAction::triggered, this, [target, checker, revalidate] {
+            ConnectCommand(action, &QAction::triggered, this, [target, checker, revalidate] {
                 if (target)
                     checker->Ignore(target->SelectedText());
                 revalidate();

@@ -1,6 +1,7 @@
 #include "editors/DropAndConnectDialogsUnit.h"
 
 #include "platform/Texts.h"
+#include "services/CommandGuard.h"
 #include "services/base/MessageBoxes.h"
 #include "services/base/TextFormat.h"
 #include "views/DropAndConnectEngine.h"
@@ -51,15 +52,15 @@ TDropAndConnectListForm::TDropAndConnectListForm(QWidget* AOwner, const QStringL
     FCloseButton->setObjectName(QStringLiteral("CloseButton"));
     FCloseButton->setDefault(true);
     SetCancelButton(FCloseButton);
-    connect(FAddButton, &QPushButton::clicked, this, [this] { Add(); });
-    connect(FRenameButton, &QPushButton::clicked, this, [this] { Rename(); });
-    connect(FDeleteButton, &QPushButton::clicked, this, [this] { Delete(); });
-    connect(FCloseButton, &QPushButton::clicked, this, &QDialog::accept);
+    ConnectCommand(FAddButton, &QPushButton::clicked, this, [this] { Add(); });
+    ConnectCommand(FRenameButton, &QPushButton::clicked, this, [this] { Rename(); });
+    ConnectCommand(FDeleteButton, &QPushButton::clicked, this, [this] { Delete(); });
+    ConnectCommand(FCloseButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(FListView, &QTreeWidget::itemSelectionChanged, this, [this] {
         UpdateActions();
         SelectionChanged();
     });
-    connect(FListView, &QTreeWidget::itemDoubleClicked, this, [this] {
+    ConnectCommand(FListView, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (FRenameButton->isEnabled())
             Rename();
     });
@@ -240,7 +241,7 @@ TDropAndConnectConnectorEditorForm::TDropAndConnectConnectorEditorForm(QWidget* 
     for (int type = 0; type < 5; ++type)
         FConnectorTypeComboBox->addItem(ConnectorTypeName(type));
     FConnectorTypeStaticText->setBuddy(FConnectorTypeComboBox);
-    connect(FConnectorTypeComboBox, &QComboBox::activated, this, [this](int AIndex) { SetSelectedType(AIndex); });
+    ConnectCommand(FConnectorTypeComboBox, &QComboBox::activated, this, [this](int AIndex) { SetSelectedType(AIndex); });
     auto* type = new QHBoxLayout;
     type->addWidget(FConnectorTypeStaticText);
     type->addWidget(FConnectorTypeComboBox, 1);

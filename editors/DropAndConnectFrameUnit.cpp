@@ -8,6 +8,7 @@
 #include "model/ZELExceptions.h"
 #include "model/ZELQuestion.h"
 #include "platform/Texts.h"
+#include "services/CommandGuard.h"
 #include "services/FlatPanels.h"
 #include "services/TabSet.h"
 #include "services/base/MessageBoxes.h"
@@ -77,7 +78,7 @@ TDropAndConnectQuestionFrame::TDropAndConnectQuestionFrame(QWidget* AOwner, TEdi
     };
     QAction* deleteBox = FBoxPopUpMenu->addAction(Text("mnuBoxDelete"));
     deleteBox->setObjectName(QStringLiteral("mnuBoxDelete"));
-    connect(deleteBox, &QAction::triggered, this, [this] {
+    ConnectCommand(deleteBox, &QAction::triggered, this, [this] {
         if (TBoxControl* box = FDropAndConnectEngine->SelectedBox1())
             FDropAndConnectEngine->DeleteBox(box);
     });
@@ -86,7 +87,7 @@ TDropAndConnectQuestionFrame::TDropAndConnectQuestionFrame(QWidget* AOwner, TEdi
         FReverseAction->setVisible(relationship && relationship->Connector() &&
                                    relationship->Connector()->HasDirection());
     });
-    connect(FReverseAction, &QAction::triggered, this, [this] {
+    ConnectCommand(FReverseAction, &QAction::triggered, this, [this] {
         if (TRelationship* relationship = FDropAndConnectEngine->SelectedRelationship())
             FDropAndConnectEngine->ReverseRelationship(relationship);
     });
@@ -94,12 +95,12 @@ TDropAndConnectQuestionFrame::TDropAndConnectQuestionFrame(QWidget* AOwner, TEdi
         if (TRelationship* relationship = FDropAndConnectEngine->SelectedRelationship())
             FDropAndConnectEngine->DeleteRelationship(relationship);
     };
-    connect(deleteRelationship, &QAction::triggered, this, deleteSelected);
+    ConnectCommand(deleteRelationship, &QAction::triggered, this, deleteSelected);
     // Delete removes the selected connection only in the drag area; in the
     // text it deletes text.
     auto* deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), FDragArea);
     deleteKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(deleteKey, &QShortcut::activated, this, deleteSelected);
+    ConnectCommand(deleteKey, &QShortcut::activated, this, deleteSelected);
 
     FDragAreaPopUpMenu = new QMenu(this);
     FDragAreaPopUpMenu->setObjectName(QStringLiteral("DragAreaPopUpMenu"));

@@ -6,6 +6,7 @@
 #include "model/ZELQuestionContainer.h"
 #include "model/ZELVersionStreams.h"
 #include "platform/Texts.h"
+#include "services/CommandGuard.h"
 #include "services/base/MessageBoxes.h"
 #include "views/ExhibitFormUnit.h"
 #include "views/MultipleExhibitFormUnit.h"
@@ -85,7 +86,7 @@ TExhibitEditorForm::TExhibitEditorForm(QWidget* AOwner) : TZELUIStateForm(AOwner
     auto makeAction = [this](const char* AName, const QString& AText, auto AHandler) {
         auto* action = new QAction(AText, this);
         action->setObjectName(QString::fromLatin1(AName));
-        connect(action, &QAction::triggered, this, AHandler);
+        ConnectCommand(action, &QAction::triggered, this, AHandler);
         addAction(action);
         return action;
     };
@@ -130,11 +131,11 @@ TExhibitEditorForm::TExhibitEditorForm(QWidget* AOwner) : TZELUIStateForm(AOwner
     FOKButton = new QPushButton(QStringLiteral("OK"), this);
     FOKButton->setObjectName(QStringLiteral("OKButton"));
     FOKButton->setDefault(true);
-    connect(FOKButton, &QPushButton::clicked, this, &QDialog::accept);
+    ConnectCommand(FOKButton, &QPushButton::clicked, this, &QDialog::accept);
     FCancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     FCancelButton->setObjectName(QStringLiteral("CancelButton"));
     FCancelButton->setAutoDefault(false);
-    connect(FCancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    ConnectCommand(FCancelButton, &QPushButton::clicked, this, &QDialog::reject);
     SetCancelButton(FCancelButton);
 
     auto* layout = new QVBoxLayout(this);

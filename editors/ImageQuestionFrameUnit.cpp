@@ -5,6 +5,7 @@
 #include "editors/core/PropertyGrid.h"
 #include "model/ZELQuestion.h"
 #include "platform/Texts.h"
+#include "services/CommandGuard.h"
 #include "services/RubberbandLayer.h"
 #include "services/base/MessageBoxes.h"
 #include "views/controls/SuperScrollBar.h"
@@ -110,7 +111,7 @@ TImageQuestionFrame::TImageQuestionFrame(QWidget* AOwner, TEditorPrompter* AProm
     paste->setObjectName(QStringLiteral("pmPaste"));
     FDeleteAction = new QAction(Text("pmDelete"), this);
     FDeleteAction->setObjectName(QStringLiteral("pmDelete"));
-    connect(FDeleteAction, &QAction::triggered, this, [this] {
+    ConnectCommand(FDeleteAction, &QAction::triggered, this, [this] {
         if (CanDeleteSelected())
             DeleteSelected();
     });
@@ -124,7 +125,7 @@ TImageQuestionFrame::TImageQuestionFrame(QWidget* AOwner, TEditorPrompter* AProm
         zoom->setCheckable(true);
         zoom->setChecked(factor == 1);
         zoomGroup->addAction(zoom);
-        connect(zoom, &QAction::triggered, this, [this, factor] { FImageScaleTrackBar->setValue(factor * 10); });
+        ConnectCommand(zoom, &QAction::triggered, this, [this, factor] { FImageScaleTrackBar->setValue(factor * 10); });
     }
     connect(FImagePopUpMenu, &QMenu::aboutToShow, this, [this, clear] {
         clear->setEnabled(FQuestion && !FQuestion->BackgroundImage().Bytes().isEmpty());
@@ -160,7 +161,7 @@ void TImageQuestionFrame::BuildPalette(const std::vector<std::pair<TPictureTool,
             action->setChecked(ATool == ptPointer);
             FToolGroup->addAction(action);
             FToolActions.emplace_back(ATool, action);
-            connect(action, &QAction::triggered, this, [this, ATool] { SetTool(ATool); });
+            ConnectCommand(action, &QAction::triggered, this, [this, ATool] { SetTool(ATool); });
         };
         addTool(ptPointer, QStringLiteral("tbDefaultCursor"));
         FPaletteToolbar->addSeparator();
@@ -190,7 +191,7 @@ void TImageQuestionFrame::BuildPalette(const std::vector<std::pair<TPictureTool,
         FSameSizeAction = FPaletteToolbar->addAction(Text("acMakeSameSize"));
         FSameSizeAction->setObjectName(QStringLiteral("tbSameSize"));
         FSameSizeAction->setToolTip(Text("acMakeSameSizeHint"));
-        connect(FSameSizeAction, &QAction::triggered, this, [this] {
+        ConnectCommand(FSameSizeAction, &QAction::triggered, this, [this] {
             if (FQuestion && FSelectedLayer)
                 MakeSameSizeOfSelected();
         });

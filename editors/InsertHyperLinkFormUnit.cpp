@@ -1,5 +1,7 @@
 #include "editors/InsertHyperLinkFormUnit.h"
 
+#include "services/CommandGuard.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,9 +50,9 @@ TInsertHyperLinkForm::TInsertHyperLinkForm(QWidget* AOwner) : TZELUIStateForm(AO
     }
     layout->addLayout(buttons);
 
-    connect(ClearButton, &QPushButton::clicked, this, [this] { done(mrClear); });
-    connect(OKButton, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { done(2); });
+    ConnectCommand(ClearButton, &QPushButton::clicked, this, [this] { done(mrClear); });
+    ConnectCommand(OKButton, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    ConnectCommand(CancelButton, &QPushButton::clicked, this, [this] { done(2); });
     AfterLocalization();
 }
 

@@ -11,6 +11,7 @@
 #include "model/ZELQuestion.h"
 #include "model/ZELStream.h"
 #include "platform/Texts.h"
+#include "services/CommandGuard.h"
 #include "services/TabSet.h"
 #include "views/DesignerViewFrames.h"
 
@@ -85,7 +86,7 @@ QAbstractButton* TMultipleChoiceRichViewEditWrapper::MakeControl(int AIndex, QWi
     control->setFocusPolicy(Qt::NoFocus);
     if (FQuestionType != qtMultipleChoice)
         FRadioGroup->addButton(control);
-    connect(control, &QAbstractButton::clicked, this, [this] { ControlClicked(); });
+    ConnectCommand(control, &QAbstractButton::clicked, this, [this] { ControlClicked(); });
     return control;
 }
 

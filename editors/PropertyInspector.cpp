@@ -1,6 +1,7 @@
 #include "editors/PropertyInspector.h"
 
 #include "editors/core/PropertyGrid.h"
+#include "services/CommandGuard.h"
 
 #include <QComboBox>
 #include <QResizeEvent>
@@ -32,7 +33,7 @@ public:
         button->setObjectName(QStringLiteral("EditButton"));
         layout->addWidget(text, 1);
         layout->addWidget(button);
-        QObject::connect(button, &QToolButton::clicked, this, [AOnClick] {
+        ConnectCommand(button, &QToolButton::clicked, this, [AOnClick] {
             if (AOnClick)
                 AOnClick();
         });

@@ -8,6 +8,7 @@
 #include "platform/Texts.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichView.h"
+#include "services/CommandGuard.h"
 #include "services/FrameDrawing.h"
 #include "services/ZELRoutine.h"
 #include "services/ZELRoutineCore.h"
@@ -99,8 +100,8 @@ TSelectAndPlaceForm::TSelectAndPlaceForm(QWidget* AOwner) : TUIStateForm(AOwner)
     layout->addWidget(whitePanel, 1);
     layout->addWidget(bottomLine);
     layout->addWidget(buttonsPanel);
-    connect(FOKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(FResetButton, &QPushButton::clicked, this, [this] {
+    ConnectCommand(FOKButton, &QPushButton::clicked, this, &QDialog::accept);
+    ConnectCommand(FResetButton, &QPushButton::clicked, this, [this] {
         if (ShowWarningYesNoCaption(this, windowTitle(), Text("RESET_QUESTION_PROMPT")) == IDYES)
             Reset();
     });
@@ -356,7 +357,7 @@ void TPictureAnswerViewFrame::BuildBody(TQuestion& AQuestion) {
     button->hide();
     FAnswerButton = button;
     // The dialog opens once the click has returned.
-    connect(button, &QPushButton::clicked, this, [this] {
+    ConnectCommand(button, &QPushButton::clicked, this, [this] {
         QMetaObject::invokeMethod(this, &TPictureAnswerViewFrame::ShowAnswerDialog, Qt::QueuedConnection);
     });
     TRichDocument& document = FQuestionRichView->Document();

@@ -1,5 +1,7 @@
 #include "editors/ZELUpDownControl.h"
 
+#include "services/CommandGuard.h"
+
 #include <QEvent>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
@@ -27,8 +29,8 @@ TZELUpDown::TZELUpDown(QWidget* AParent) : QWidget(AParent) {
         button->setFocusPolicy(Qt::NoFocus);
         button->setIconSize(QSize(6, 6));
     }
-    connect(FUp, &QToolButton::clicked, this, [this] { Step(1); });
-    connect(FDown, &QToolButton::clicked, this, [this] { Step(-1); });
+    ConnectCommand(FUp, &QToolButton::clicked, this, [this] { Step(1); });
+    ConnectCommand(FDown, &QToolButton::clicked, this, [this] { Step(-1); });
     connect(FEdit, &QLineEdit::textChanged, this, [this] {
         if (FSettingText)
             return;

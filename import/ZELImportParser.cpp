@@ -37,7 +37,7 @@ std::vector<TZELImportParser::TItemRow> TZELImportParser::ItemRows() const {
         if (TCaseStudyExamRef* caseStudy = FZELReader->GetCaseStudyExamRef(e)) {
             for (int s = 0; s < caseStudy->QuestionSetCount(); ++s) {
                 TQuestionSetRef* set = caseStudy->GetQuestionSetRef(s);
-                const QString kind = LocalizedText(set->QuestionSetType() == 1 ? QStringLiteral("TESTLET")
+                const QString kind = LocalizedText(set->QuestionSetType() == qstTestlet ? QStringLiteral("TESTLET")
                                                                                : QStringLiteral("QUESTION_SET"));
                 rows.push_back({1, kind + u' ' + QString::number(s + 1)});
                 for (int q = 0; q < set->QuestionCount(); ++q)

@@ -51,6 +51,9 @@ public:
     // The form the file version stores.
     void ReadFromStreamOfVersion(TStream& ASource, int AVersion) { Read(ASource, CodecOfVersion(AVersion), 0); }
     static void PassDataReadingOfVersion(TStream& AStream, int AVersion) { Pass(AStream, CodecOfVersion(AVersion), 0); }
+    // The form of a file's own codec.
+    void ReadWithCodec(TStream& ASource, const TZELCodec& ACodec) { Read(ASource, ACodec, 0); }
+    static void PassWithCodec(TStream& AStream, const TZELCodec& ACodec) { Pass(AStream, ACodec, 0); }
     // Strings and blobs in the codec's form.
     void WriteWithCodec(TStream& ADest, const TZELCodec& ACodec) const;
 

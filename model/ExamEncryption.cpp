@@ -304,56 +304,69 @@ qint32 WriteScrambledBlob40(TStream& ASource, TStream& ADest) { return scramble:
 
 // ---- encrypted items ----
 
-qint32 ReadKeyXorBlob40(TStream& ASource, TMemoryStream& ADest) {
+qint32 ReadKeyXorBlob40(TStream& ASource, TMemoryStream& ADest, const TMemoryStream& AKeyBlock) {
     const qint32 length = ReadItemHead(ASource, 2);
     if (length < 2)
         return 0;
     AppendStart(ADest);
-    XorWithKeyStream(ADest, ASource, CurrentKeyBlock(), length - 1);
+    XorWithKeyStream(ADest, ASource, AKeyBlock, length - 1);
     ADest.SetPosition(0);
     return length - 1;
 }
 
-QString ReadKeyXorString40(TStream& ASource) {
+QString ReadKeyXorString40(TStream& ASource, const TMemoryStream& AKeyBlock) {
     TMemoryStream text;
-    ReadKeyXorBlob40(ASource, text);
+    ReadKeyXorBlob40(ASource, text, AKeyBlock);
     return AsUtf8Text(text);
 }
 
-qint32 ReadAesBlob60(TStream& ASource, TMemoryStream& ADest) {
+qint32 ReadAesBlob60(TStream& ASource, TMemoryStream& ADest, const TMemoryStream& AKeyBlock) {
     const qint32 length = ReadItemHead(ASource, 2);
     if (length < 2)
         return 0;
     AppendStart(ADest);
-    DecryptExamItem(ASource, ADest, CurrentKeyBlock(), length - 1);
+    DecryptExamItem(ASource, ADest, AKeyBlock, length - 1);
     ADest.SetPosition(0);
     return length - 1;
 }
 
-QString ReadAesString60(TStream& ASource) {
+QString ReadAesString60(TStream& ASource, const TMemoryStream& AKeyBlock) {
     TMemoryStream text;
-    ReadAesBlob60(ASource, text);
+    ReadAesBlob60(ASource, text, AKeyBlock);
     return AsUtf8Text(text);
 }
 
-qint32 ReadAesBlob(TStream& ASource, TMemoryStream& ADest) {
+qint32 ReadAesBlob(TStream& ASource, TMemoryStream& ADest, const TMemoryStream& AKeyBlock) {
     const qint32 length = ReadItemHead(ASource, 6);
     if (length < 6)
         return 0;
     AppendStart(ADest);
-    DecryptExamItemAt(ASource, ADest, CurrentKeyBlock(), length - 5);
+    DecryptExamItemAt(ASource, ADest, AKeyBlock, length - 5);
     ADest.SetPosition(0);
     return length - 5;
 }
 
-QString ReadAesString(TStream& ASource) {
+QString ReadAesString(TStream& ASource, const TMemoryStream& AKeyBlock) {
     TMemoryStream text;
-    ReadAesBlob(ASource, text);
+    ReadAesBlob(ASource, text, AKeyBlock);
     return AsUtf8Text(text);
 }
 
-qint32 WriteAesBlob(TStream& ASource, TStream& ADest) {
-    const TMemoryStream& keyBlock = CurrentKeyBlock();
+qint32 ReadKeyXorBlob40(TStream& ASource, TMemoryStream& ADest) {
+    return ReadKeyXorBlob40(ASource, ADest, CurrentKeyBlock());
+}
+QString ReadKeyXorString40(TStream& ASource) { return ReadKeyXorString40(ASource, CurrentKeyBlock()); }
+qint32 ReadAesBlob60(TStream& ASource, TMemoryStream& ADest) { return ReadAesBlob60(ASource, ADest, CurrentKeyBlock()); }
+QString ReadAesString60(TStream& ASource) { return ReadAesString60(ASource, CurrentKeyBlock()); }
+qint32 ReadAesBlob(TStream& ASource, TMemoryStream& ADest) { return ReadAesBlob(ASource, ADest, CurrentKeyBlock()); }
+QString ReadAesString(TStream& ASource) { return ReadAesString(ASource, CurrentKeyBlock()); }
+
+qint32 WriteAesBlob(TStream& ASource, TStream& ADest) { return WriteAesBlob(ASource, ADest, CurrentKeyBlock()); }
+
+qint32 WriteAesString(const QString& AText, TStream& ADest) { return WriteAesString(AText, ADest, CurrentKeyBlock()); }
+
+qint32 WriteAesBlob(TStream& ASource, TStream& ADest, const TMemoryStream& AKeyBlock) {
+    const TMemoryStream& keyBlock = AKeyBlock;
     if (keyBlock.Size() < kKeySize + kIvSize)
         RaiseKeyBlockError();
     const auto offset =
@@ -366,9 +379,9 @@ qint32 WriteAesBlob(TStream& ASource, TStream& ADest) {
     return length;
 }
 
-qint32 WriteAesString(const QString& AText, TStream& ADest) {
+qint32 WriteAesString(const QString& AText, TStream& ADest, const TMemoryStream& AKeyBlock) {
     TMemoryStream text(AText.toUtf8());
-    return WriteAesBlob(text, ADest);
+    return WriteAesBlob(text, ADest, AKeyBlock);
 }
 
 void DecryptExamItem(TStream& ASource, TStream& ADest, const TMemoryStream& AKeyBlock, qint64 ACount) {

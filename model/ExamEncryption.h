@@ -56,6 +56,17 @@ QString ReadAesString(TStream& ASource);
 qint32 WriteAesBlob(TStream& ASource, TStream& ADest);
 qint32 WriteAesString(const QString& AText, TStream& ADest);
 
+// The same items under a key block of the caller's, whatever the current
+// one is: what a reader of one file uses while other files come and go.
+qint32 ReadKeyXorBlob40(TStream& ASource, TMemoryStream& ADest, const TMemoryStream& AKeyBlock);
+QString ReadKeyXorString40(TStream& ASource, const TMemoryStream& AKeyBlock);
+qint32 ReadAesBlob60(TStream& ASource, TMemoryStream& ADest, const TMemoryStream& AKeyBlock);
+QString ReadAesString60(TStream& ASource, const TMemoryStream& AKeyBlock);
+qint32 ReadAesBlob(TStream& ASource, TMemoryStream& ADest, const TMemoryStream& AKeyBlock);
+QString ReadAesString(TStream& ASource, const TMemoryStream& AKeyBlock);
+qint32 WriteAesBlob(TStream& ASource, TStream& ADest, const TMemoryStream& AKeyBlock);
+qint32 WriteAesString(const QString& AText, TStream& ADest, const TMemoryStream& AKeyBlock);
+
 // Decrypts ACount ciphertext bytes of ASource into ADest with key and IV at
 // offset 0 of AKeyBlock.
 void DecryptExamItem(TStream& ASource, TStream& ADest, const TMemoryStream& AKeyBlock, qint64 ACount);

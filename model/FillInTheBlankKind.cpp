@@ -6,6 +6,10 @@
 #include "model/ZELStream.h"
 #include "model/ZELVersionStreams.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+
 namespace zel {
 
 QString TrimControlAndSpaces(const QString& AText) {
@@ -92,14 +96,17 @@ QChar LowerAsciiChar(QChar ACh) {
     return ACh >= QLatin1Char('A') && ACh <= QLatin1Char('Z') ? QChar(ACh.unicode() + (u'a' - u'A')) : ACh;
 }
 
+// The normalised response stays on the stack: a session compares thousands
+// of these.
+using TNormalisedResponse = QVarLengthArray<QChar, 64>;
+
 // AAnswer as stored against the normalised response: A-Z folded on the
-// answer's side too unless the case counts. No copy of either is made: a
-// session compares thousands of these.
-bool SameAnswer(const QString& ANormalised, const QString& AAnswer, bool ACaseSensitive) {
+// answer's side too unless the case counts. No copy of the answer is made.
+bool SameAnswer(const TNormalisedResponse& ANormalised, const QString& AAnswer, bool ACaseSensitive) {
     if (ANormalised.size() != AAnswer.size())
         return false;
     if (ACaseSensitive)
-        return ANormalised == AAnswer;
+        return std::equal(ANormalised.cbegin(), ANormalised.cend(), AAnswer.cbegin());
     for (qsizetype i = 0; i < AAnswer.size(); ++i)
         if (LowerAsciiChar(AAnswer[i]) != ANormalised[i])
             return false;
@@ -118,13 +125,13 @@ bool TFillInTheBlankCorrectAnswer::Matches(const QString& AResponse) const {
         while (last > first && AResponse[last - 1].unicode() <= u' ')
             --last;
     }
-    QString s;
+    TNormalisedResponse s;
     s.reserve(last - first);
     for (qsizetype i = first; i < last; ++i) {
         const QChar ch = AResponse[i];
         if (IgnoreMultipleSpaces && ch == QLatin1Char(' ') && i > first && AResponse[i - 1] == QLatin1Char(' '))
             continue;
-        s += CaseSensitive ? ch : LowerAsciiChar(ch);
+        s.append(CaseSensitive ? ch : LowerAsciiChar(ch));
     }
     for (const QString& answer : Answers)
         if (SameAnswer(s, answer, CaseSensitive))

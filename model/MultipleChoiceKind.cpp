@@ -180,11 +180,12 @@ QByteArray TMultipleChoiceAnswer::Encode() const {
 
 namespace {
 
-// The rows a response checks: trimmed, letters past the rows ignored, only
-// the first valid one for a single answer.
+// The rows a response checks: letters past the rows ignored, only the
+// first valid one for a single answer. Blanks are no letters, so the
+// response needs no trimming first.
 QVarLengthArray<bool, 32> CheckedRows(const QString& AResponse, int ARows, bool ASingle) {
     QVarLengthArray<bool, 32> checked(ARows, false);
-    for (QChar ch : AResponse.trimmed()) {
+    for (QChar ch : AResponse) {
         const int index = ch.unicode() - u'A';
         if (index < 0 || index >= ARows)
             continue;
@@ -212,9 +213,16 @@ int TMultipleChoiceAnswer::Score(const TMultipleChoiceCorrectAnswer& ACorrect, b
     // building either text: a session scores thousands of these.
     const int rows = static_cast<int>(Order.size());
     const auto checked = CheckedRows(Response, rows, ASingle);
+    // The right choices once, by number, instead of a search per row.
+    QVarLengthArray<bool, 32> right(rows + 1, false);
+    for (QChar ch : ACorrect.Letters) {
+        const int number = ch.unicode() - u'A' + 1;
+        if (number >= 1 && number <= rows)
+            right[number] = true;
+    }
     for (int i = 0; i < rows; ++i) {
-        const bool right = ACorrect.Letters.contains(QChar(char16_t(u'A' + Order[static_cast<size_t>(i)] - 1)));
-        if (right != checked[i])
+        const int number = Order[static_cast<size_t>(i)];
+        if ((number >= 1 && number <= rows && right[number]) != checked[i])
             return 0;
     }
     return APoints;

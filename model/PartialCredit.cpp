@@ -11,7 +11,11 @@ int PartialCreditScore(int ASum, int ACount, int APoints) {
     // Extended precision matters: 1/3 x 6 must land on 2 and a true half
     // must stay a half so that it rounds to even.
     const long double ratio = static_cast<long double>(std::max(ASum, 0)) / static_cast<long double>(ACount);
-    return static_cast<int>(std::nearbyint(ratio * static_cast<long double>(APoints)));
+    // rint rounds as nearbyint does in the default mode (to nearest, halves
+    // to even) without saving and restoring the floating-point environment
+    // around it, which cost more than the rest of a score; the inexact flag
+    // it may raise is never looked at.
+    return static_cast<int>(std::rint(ratio * static_cast<long double>(APoints)));
 }
 
 }  // namespace zel

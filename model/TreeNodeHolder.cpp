@@ -89,7 +89,8 @@ void TTreeNodeHolder::BindChild(TTreeNodeHolder* AItem, TTreeNode* ANode, const 
     AItem->FExamVirtualTreeView = FExamVirtualTreeView;
     AItem->FVirtualNode = ANode;
     const int image = AItem->ImageIndex();
-    ANode->SetData(AText, image, image, AItem);
+    // From here on the node owns the holder.
+    ANode->SetData(AText, image, image, std::unique_ptr<TTreeNodeData>(AItem));
 }
 
 QString TTreeNodeHolder::AddItem(TTreeNodeHolder* AItem) {

@@ -1,5 +1,7 @@
 #include "model/ZELExam.h"
 
+#include <QScopeGuard>
+
 #include "model/ExamEncryption.h"
 #include "model/RichTextRoutines.h"
 #include "model/ZELClipboardFormats.h"
@@ -76,6 +78,7 @@ TZELQuestionSet* TZELCaseStudyExam::ReadSet(TStream& ASource) {
     std::unique_ptr<TZELQuestionSet> owned = GetQuestionSetClass(type)();
     TZELQuestionSet* set = owned.get();
     set->FormatVersion = FormatVersion;
+    set->FileCodecLink = FileCodecLink;
     AddItem(set);
     owned.release();  // the node owns it
     CopyQuestionLinksTo(*set);
@@ -86,6 +89,7 @@ void TZELCaseStudyExam::ReadItem(int /*AIndex*/, TStream& ASource) {
     if (FileVersionHasSizePrefix(FormatVersion))
         ReadScrambledInt40(ASource);  // the size of the set record
     TZELQuestionSet* set = ReadSet(ASource);
+    const auto forgetCodec = qScopeGuard([set] { set->FileCodecLink = nullptr; });
     set->ReadFromStream(ASource);
     if (FileVersionHasStoredOrder(FormatVersion)) {
         set->SortQuestions();
@@ -95,6 +99,7 @@ void TZELCaseStudyExam::ReadItem(int /*AIndex*/, TStream& ASource) {
 
 void TZELCaseStudyExam::ReadItemWithoutConvert(int /*AIndex*/, TStream& ASource) {
     TZELQuestionSet* set = ReadSet(ASource);
+    const auto forgetCodec = qScopeGuard([set] { set->FileCodecLink = nullptr; });
     set->ReadFromStreamWithOutConvert(ASource);
 }
 

@@ -8,10 +8,9 @@
 #include <memory>
 
 #include "model/ZELQuestionContainer.h"
+#include "model/ZELTypeCodes.h"
 
 namespace zel {
-
-enum TExamType : quint8 { etStandard = 0, etCaseStudyBased = 1 };
 
 class TZELExam : public TZELQuestionContainer {
 public:

@@ -1,5 +1,7 @@
 #include "model/ZELExamCollection.h"
 
+#include <QScopeGuard>
+
 #include "model/ExamEncryption.h"
 #include "model/RichTextRoutines.h"
 #include "model/ZELStream.h"
@@ -47,8 +49,8 @@ void TZELExamCollection::InitializeExamTree(const QString& ADocumentName) {
     if (!FExamVirtualTreeView)
         return;
     TTreeNode* node = FExamVirtualTreeView->AddChild(nullptr);
-    node->SetOwnsHolder(false);
-    node->SetData(FExamTreeCaption, ImageIndex(), ImageIndex(), this);
+    // The document owns its collection; the node only shows it.
+    node->SetDataLink(FExamTreeCaption, ImageIndex(), ImageIndex(), this);
     FVirtualNode = node;
 }
 
@@ -67,8 +69,9 @@ void TZELExamCollection::ReadItem(int /*AIndex*/, TStream& ASource) {
     const int version = FileFormatVersion;
     if (FileVersionHasSizePrefix(version))
         ReadScrambledInt40(ASource);  // the size of the exam record
+    const TZELCodec& codec = FileCodecLink ? *FileCodecLink : CodecOfVersion(version);
     const quint8 type = ReadStreamByte(ASource);
-    const QString title = FileVersionHasExamTitles(version) ? ReadVersionString(ASource, version) : QString();
+    const QString title = FileVersionHasExamTitles(version) ? codec.ReadString(ASource) : QString();
     std::unique_ptr<TZELExam> owned = GetExamClass(type)();
     TZELExam* exam = owned.get();
     exam->FormatVersion = version;
@@ -80,6 +83,8 @@ void TZELExamCollection::ReadItem(int /*AIndex*/, TStream& ASource) {
     }
     owned.release();  // the node owns it
     CopyQuestionLinksTo(*exam);
+    exam->FileCodecLink = &codec;
+    const auto forgetCodec = qScopeGuard([exam] { exam->FileCodecLink = nullptr; });
     exam->ReadFromStream(ASource);
     if (FileVersionHasStoredOrder(version)) {
         exam->SortQuestions();

@@ -21,6 +21,10 @@ public:
     ~TZELExamCollection() override;
 
     int FileFormatVersion = 11;
+    // While a file is read: the codec of that file (its own pair and key
+    // block), handed to every exam with the version. Unset, the codec of
+    // FileFormatVersion reads.
+    const TZELCodec* FileCodecLink = nullptr;
     TNotifyEvent OnFileChangedLink;
     TOnQuestionLoadedEvent OnQuestionLoadedLink;
     TOnQuestionSectionChangedEvent OnQuestionSectionChangedLink;

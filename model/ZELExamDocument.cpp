@@ -51,7 +51,7 @@ void TZELExamDocument::Link(TZELWriter& AWriter) { LinkParts(AWriter); }
 bool TZELExamDocument::Load(TStream& AStream, const QString& AFileName, const TOnStreamProcessingEvent& AProgress) {
     const QString name = DocumentName();
     Clear(name);
-    TZELLoader loader(&AStream, false);
+    TZELLoader loader(&AStream);
     loader.FileName = AFileName;
     loader.OnStreamProcessingLink = AProgress;
     Link(loader);
@@ -70,7 +70,7 @@ bool TZELExamDocument::Load(TStream& AStream, const QString& AFileName, const TO
 }
 
 void TZELExamDocument::Save(TStream& AStream, const TOnStreamProcessingEvent& AProgress) {
-    TZELWriter writer(&AStream, false);
+    TZELWriter writer(&AStream);
     writer.OnStreamProcessingLink = AProgress;
     Link(writer);
     writer.Write();

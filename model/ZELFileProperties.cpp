@@ -43,8 +43,8 @@ bool SkipIfMarkedEmpty(TStream& AStream, int AVersion) {
 
 // The reserved block is stored raw behind a length of the version's form,
 // as in-memory data are.
-void ReadReservedBlock(TStream& AStream, TMemoryStream& ADest, int AVersion) {
-    InMemoryCodec(AVersion, -1).ReadBlob(AStream, ADest);
+void ReadReservedBlock(TStream& AStream, TMemoryStream& ADest, int AVersion, int APair) {
+    InMemoryCodec(AVersion, APair).ReadBlob(AStream, ADest);
     ADest.SetPosition(0);
 }
 
@@ -87,33 +87,37 @@ TZELFileProperties::TZELFileProperties() {
 }
 
 void TZELFileProperties::ReadFromStream(TStream& AStream, int AVersion) {
+    ReadFromStream(AStream, AVersion, CodecOfVersion(AVersion));
+}
+
+void TZELFileProperties::ReadFromStream(TStream& AStream, int AVersion, const TZELCodec& ACodec) {
     ReservedBlockStream.Clear();
     if (HasFlagsForm(AVersion)) {
         const quint8 flags = ReadStreamByte(AStream);
         FileType = (flags & kFlagCaseStudy) ? vftCaseStudy : vftStandard;
         ShowDescription = flags & kFlagShowDescription;
         UsePassword = flags & kFlagUsePassword;
-        ExamNumber = ReadAesString(AStream);
-        ExamTitle = ReadAesString(AStream);
+        ExamNumber = ACodec.ReadString(AStream);
+        ExamTitle = ACodec.ReadString(AStream);
         PassingScore = ReadStreamInteger(AStream);
         TimeLimit = ReadStreamInteger(AStream);
-        FileVersion = ReadAesString(AStream);
+        FileVersion = ACodec.ReadString(AStream);
         const QDateTime created = LocalFromUnixSeconds(ReadStreamInt64(AStream));
         const QDateTime modified = LocalFromUnixSeconds(ReadStreamInt64(AStream));
         CreatedDate = CreatedTime = created;
         ModifiedDate = ModifiedTime = modified;
-        Password = UsePassword ? ReadAesString(AStream) : QString();
+        Password = UsePassword ? ACodec.ReadString(AStream) : QString();
         RecomputeUnixTimes();
         return;
     }
 
     FileType = static_cast<TZELFileType>(ReadStreamByte(AStream));
-    ExamNumber = SkipIfMarkedEmpty(AStream, AVersion) ? QString() : ReadVersionString(AStream, AVersion);
+    ExamNumber = SkipIfMarkedEmpty(AStream, AVersion) ? QString() : ACodec.ReadString(AStream);
     ExamTitle = SkipIfMarkedEmpty(AStream, AVersion) ? QFileInfo(FileName).fileName()
-                                                     : ReadVersionString(AStream, AVersion);
+                                                     : ACodec.ReadString(AStream);
     PassingScore = ReadStreamInteger(AStream);
     TimeLimit = ReadStreamInteger(AStream);
-    FileVersion = ReadVersionString(AStream, AVersion);
+    FileVersion = ACodec.ReadString(AStream);
     if (HasDayScaleMoments(AVersion)) {
         CreatedDate = LocalFromDelphiDateTime(ReadStreamDateTime(AStream));
         CreatedTime = LocalFromDelphiDateTime(ReadStreamDateTime(AStream));
@@ -131,10 +135,10 @@ void TZELFileProperties::ReadFromStream(TStream& AStream, int AVersion) {
     if (UsePassword) {
         // The password is a string of the version's form inside a block of it.
         TMemoryStream block;
-        ReadVersionBlob(AStream, block, AVersion);
-        Password = ReadVersionString(block, AVersion);
+        ReadCodecBlob(AStream, block, ACodec);
+        Password = ACodec.ReadString(block);
     }
-    ReadReservedBlock(AStream, ReservedBlockStream, AVersion);
+    ReadReservedBlock(AStream, ReservedBlockStream, AVersion, ACodec.ScramblePair());
     RecomputeUnixTimes();
 }
 
@@ -159,6 +163,10 @@ void TZELFileProperties::WriteToStream(TStream& AStream, int /*AVersion*/) const
 }
 
 void TZELFileProperties::PassDataReading(TStream& AStream, int AVersion) {
+    PassDataReading(AStream, AVersion, CodecOfVersion(AVersion));
+}
+
+void TZELFileProperties::PassDataReading(TStream& AStream, int AVersion, const TZELCodec& ACodec) {
     if (HasFlagsForm(AVersion)) {
         const quint8 flags = ReadStreamByte(AStream);
         SkipItem40(AStream);  // number
@@ -173,18 +181,18 @@ void TZELFileProperties::PassDataReading(TStream& AStream, int AVersion) {
         return;
     }
     SkipStreamByte(AStream);
-    SkipVersionString(AStream, AVersion);
-    SkipVersionString(AStream, AVersion);
+    ACodec.SkipString(AStream);
+    ACodec.SkipString(AStream);
     SkipStreamInteger(AStream);
     SkipStreamInteger(AStream);
-    SkipVersionString(AStream, AVersion);
+    ACodec.SkipString(AStream);
     for (int i = 0; i < 4; ++i)
         SkipStreamInt64(AStream);  // doubles and int64 alike take 8 bytes
     SkipStreamBoolean(AStream);
     const bool usePassword = ReadStreamBoolean(AStream);
     if (usePassword)
-        SkipVersionBlob(AStream, AVersion);
-    SkipVersionBlob(AStream, AVersion);  // the reserved block
+        ACodec.SkipBlob(AStream);
+    ACodec.SkipBlob(AStream);  // the reserved block
 }
 
 void TZELFileProperties::RecomputeUnixTimes() {

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include "model/ZELVersionStreams.h"
 #include "platform/Streams.h"
 
 namespace zel {
@@ -18,12 +19,15 @@ class TZELFileProperties {
 public:
     TZELFileProperties();
 
-    // Reads the stored form of AVersion into every field.
+    // Reads the stored form of AVersion into every field: with the file's
+    // own codec, or with the process-wide modes and current key block.
+    void ReadFromStream(TStream& AStream, int AVersion, const TZELCodec& ACodec);
     void ReadFromStream(TStream& AStream, int AVersion);
     // Writes the form of versions 62 and 63, whatever AVersion says. The
     // current key block must be installed.
     void WriteToStream(TStream& AStream, int AVersion) const;
     // Steps over a stored header of AVersion without building it.
+    static void PassDataReading(TStream& AStream, int AVersion, const TZELCodec& ACodec);
     static void PassDataReading(TStream& AStream, int AVersion);
 
     QString FileName;  // set before reading; not stored

@@ -1,5 +1,7 @@
 #include "model/ZELLoader.h"
 
+#include <QScopeGuard>
+
 #include <utility>
 #include <vector>
 
@@ -91,7 +93,9 @@ struct TZELLoader::THeldParts {
     TZELLabCollection Labs;
 };
 
-TZELLoader::TZELLoader(TStream* AContentStream, bool AOwnStream) : TZELStreamProcessor(AContentStream, AOwnStream) {}
+TZELLoader::TZELLoader(TStream* AContentStream) : TZELStreamProcessor(AContentStream) {}
+
+TZELLoader::TZELLoader(std::unique_ptr<TStream> AContentStream) : TZELStreamProcessor(std::move(AContentStream)) {}
 
 TZELLoader::~TZELLoader() = default;
 
@@ -142,15 +146,13 @@ void TZELLoader::ReadParts(TZELHeaderPartsReader& AParts, THeldParts& AHeld) {
     TStream& stream = ReadStream();
     const int version = FFileFormatVersion;
 
-    if (FileVersionHasKeyBlock(version)) {
-        TMemoryStream keyBlock;
-        FKeyVersion = AParts.ReadKeyBlock(keyBlock);
+    // Everything behind the key block reads with the parts reader's codec,
+    // which carries the file's own pair and key block; the current key block
+    // only follows the file, as the last one loaded.
+    TMemoryStream keyBlock;
+    FKeyVersion = AParts.ReadKeyBlock(keyBlock);
+    if (FileVersionHasKeyBlock(version))
         AssignMemoryStream(CurrentKeyBlock(), keyBlock);
-    }
-    // The generation-3 items read in the file's pair.
-    const int pair = ReadScrambleModeOfVersion(version);
-    if (pair >= 0)
-        SetReadScrambleMode(pair);
 
     if (ZELFilePropertiesLink)
         AHeld.Properties = *ZELFilePropertiesLink;
@@ -184,8 +186,9 @@ void TZELLoader::ReadParts(TZELHeaderPartsReader& AParts, THeldParts& AHeld) {
     if (!ExamCollectionLink)
         throw EZELException(QStringLiteral("The exam file has no document to load into."));
     ExamCollectionLink->FileFormatVersion = version;
+    ExamCollectionLink->FileCodecLink = &AParts.Codec();
+    const auto forgetCodec = qScopeGuard([this] { ExamCollectionLink->FileCodecLink = nullptr; });
     WithProgressHook(*ExamCollectionLink, [&] { ExamCollectionLink->ReadFromStream(stream); });
-    SetReadScrambleMode(4);
 
     CheckExamFileTrailerPosition(stream, version);
     DoStreamProcessing();

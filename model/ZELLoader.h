@@ -18,7 +18,8 @@ class TZELSectionCollection;
 
 class TZELLoader : public TZELStreamProcessor {
 public:
-    TZELLoader(TStream* AContentStream, bool AOwnStream);
+    explicit TZELLoader(TStream* AContentStream);
+    explicit TZELLoader(std::unique_ptr<TStream> AContentStream);
     ~TZELLoader() override;
 
     // Copied into the file properties before they are read.

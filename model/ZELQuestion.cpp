@@ -252,9 +252,10 @@ void TQuestion::ReadRecord(TStream& ASource, const TZELCodec& ARecordCodec) {
     else
         FExhibitData.Clear();
     // Scrambled data came in the pair the file was read with; from now on
-    // they are read in that pair, whatever mode a later file leaves.
+    // they are read in that pair, whatever mode a later file leaves. A
+    // file's own codec names its pair; the others read in the read mode.
     if (IsScrambledForm() && !IsFixedPairForm())
-        ScramblePair = ReadScrambleMode();
+        ScramblePair = ARecordCodec.ScramblePair() >= 0 ? ARecordCodec.ScramblePair() : ReadScrambleMode();
     ReadKindPart(ASource, ARecordCodec);
     // Each exhibit holds at least a name, a kind byte and a picture block.
     CheckRecordCount(ExhibitCount, FExhibitData, 2 * DataItemMinSize() + 1);
@@ -290,6 +291,10 @@ void TQuestion::ReadFromStream(TStream& ASourceStream) { ReadRecord(ASourceStrea
 void TQuestion::ReadFromStreamZEL30Format(TStream& ASourceStream) { ReadRecord(ASourceStream, ZEL30Codec()); }
 void TQuestion::ReadFromStreamZEL40Format(TStream& ASourceStream) {
     ReadRecord(ASourceStream, ZEL40Codec(FormatVersion));
+}
+
+void TQuestion::ReadFromStreamWithCodec(TStream& ASourceStream, const TZELCodec& AFileCodec) {
+    ReadRecord(ASourceStream, AFileCodec);
 }
 
 void TQuestion::ReadFromStreamOfVersion(TStream& ASourceStream) {

@@ -180,6 +180,9 @@ public:
     void ReadFromStreamZEL40Format(TStream& ASourceStream) override;
     // The one of the three that FormatVersion's generation was written in.
     void ReadFromStreamOfVersion(TStream& ASourceStream);
+    // The same with the codec of the file the record stands in (the codec
+    // of FormatVersion's generation, carrying the file's pair and key).
+    void ReadFromStreamWithCodec(TStream& ASourceStream, const TZELCodec& AFileCodec);
 
     // Bytes from the type byte to the end of the record.
     qint64 GetStreamSize() const { return RecordSize(ZEL2Codec()); }

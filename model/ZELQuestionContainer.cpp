@@ -86,7 +86,8 @@ void TZELQuestionContainer::QuestionRead(TQuestion* AQuestion, TStream& ASource)
 
 void TZELQuestionContainer::ReadItem(int /*AIndex*/, TStream& ASource) {
     const int version = FormatVersion;
-    const int order = SkipQuestionPrefix(ASource, version);
+    const TZELCodec& codec = ReadCodec();
+    const int order = SkipQuestionPrefix(ASource, version, codec);
     const quint8 type = ReadStreamByte(ASource);
     std::unique_ptr<TQuestion> owned = GetQuestionClassForType(type)();
     TQuestion* question = owned.get();
@@ -101,7 +102,7 @@ void TZELQuestionContainer::ReadItem(int /*AIndex*/, TStream& ASource) {
         owned.release();  // the node owns it
     }
 
-    question->ReadFromStreamOfVersion(ASource);
+    question->ReadFromStreamWithCodec(ASource, codec);
     switch (GenerationOfVersion(version)) {
     case TZELGeneration::ZEL2: question->Convert_ZEL2_to_ZEL4(); break;
     case TZELGeneration::ZEL30: question->Convert_ZEL3_to_ZEL4(); break;
@@ -119,12 +120,13 @@ void TZELQuestionContainer::ReadItem(int /*AIndex*/, TStream& ASource) {
 
 void TZELQuestionContainer::ReadItemWithoutConvert(int /*AIndex*/, TStream& ASource) {
     const int version = FormatVersion;
-    SkipQuestionPrefix(ASource, version);
+    const TZELCodec& codec = ReadCodec();
+    SkipQuestionPrefix(ASource, version, codec);
     const quint8 type = ReadStreamByte(ASource);
     std::unique_ptr<TQuestion> question = GetQuestionClassForType(type)();
     question->AssignQuestionType(type);
     question->FormatVersion = version;
-    question->ReadFromStreamOfVersion(ASource);
+    question->ReadFromStreamWithCodec(ASource, codec);
     TQuestion* added = question.get();
     AddItem(added);
     question.release();
@@ -303,19 +305,19 @@ TCaseStudyPageData* TZELTestlet::GetPageData(int AIndex) const {
 
 const TZELCodec& TZELTestlet::ExhibitCodec() const { return InMemoryCodec(FormatVersion, ScramblePair); }
 
-void TZELTestlet::ReadCaseStudy(TStream& ASource, int AVersion) {
-    Title = ReadVersionString(ASource, AVersion);
+void TZELTestlet::ReadCaseStudy(TStream& ASource, int AVersion, const TZELCodec& ACodec) {
+    Title = ACodec.ReadString(ASource);
     ExhibitCount = ReadStreamInteger(ASource);
-    ReadVersionBlob(ASource, ExhibitDataStream, AVersion);
-    ReadVersionBlob(ASource, OverviewTextStream, AVersion);
+    ReadCodecBlob(ASource, ExhibitDataStream, ACodec);
+    ReadCodecBlob(ASource, OverviewTextStream, ACodec);
     // The exhibit list came in the pair the file was read with.
     if (IsScrambledGroupVersion(AVersion) && !IsGeneration4Version(AVersion))
-        ScramblePair = ReadScrambleMode();
+        ScramblePair = ACodec.ScramblePair() >= 0 ? ACodec.ScramblePair() : ReadScrambleMode();
     const qint32 pageCount = ReadStreamInteger(ASource);
     scramble::CheckCount(ASource, pageCount, MinStoredPageSize);
     for (qint32 i = 0; i < pageCount; ++i) {
         auto page = std::make_unique<TCaseStudyPageData>();
-        page->ReadFromStreamOfVersion(ASource, AVersion);
+        page->ReadWithCodec(ASource, ACodec);
         FPageDataList.push_back(std::move(page));
     }
 }
@@ -323,7 +325,7 @@ void TZELTestlet::ReadCaseStudy(TStream& ASource, int AVersion) {
 void TZELTestlet::ReadHeader(TStream& ASource) {
     TZELQuestionSet::ReadHeader(ASource);
     const int version = FormatVersion;
-    ReadCaseStudy(ASource, version);
+    ReadCaseStudy(ASource, version, ReadCodec());
     const TZELGeneration generation = GenerationOfVersion(version);
     if (generation == TZELGeneration::ZEL2)
         ConvertExhibit_ZEL2_to_ZEL4();
@@ -332,15 +334,17 @@ void TZELTestlet::ReadHeader(TStream& ASource) {
     ExhibitDataStream.SetPosition(0);
 }
 
-void TZELTestlet::LoadOnlyCaseStudy(TStream& ASource) {
+void TZELTestlet::LoadOnlyCaseStudy(TStream& ASource) { LoadOnlyCaseStudy(ASource, ReadCodec()); }
+
+void TZELTestlet::LoadOnlyCaseStudy(TStream& ASource, const TZELCodec& AFileCodec) {
     TZELQuestionSet::ReadHeader(ASource);
-    ReadCaseStudy(ASource, FormatVersion);
+    ReadCaseStudy(ASource, FormatVersion, AFileCodec);
     ExhibitDataStream.SetPosition(0);
 }
 
 void TZELTestlet::ReadHeaderWithOutConvert(TStream& ASource) {
     TZELQuestionSet::ReadHeaderWithOutConvert(ASource);
-    ReadCaseStudy(ASource, 22);
+    ReadCaseStudy(ASource, 22, ZEL2Codec());
 }
 
 void TZELTestlet::WriteCaseStudy(TStream& ADest, const TZELCodec& ACodec) {

@@ -13,6 +13,7 @@
 #include "model/TreeNodeHolder.h"
 #include "model/ZELPrintOptions.h"
 #include "model/ZELQuestion.h"
+#include "model/ZELTypeCodes.h"
 
 namespace zel {
 
@@ -31,6 +32,11 @@ public:
     TOnQuestionSectionChangedEvent OnQuestionSectionChangedLink;
     TOnBeforeQuestionDeletedEvent OnBeforeQuestionDeletedLink;
     int FormatVersion = 63;
+    // While a file is read: the codec of that file, with its own pair and
+    // key block, handed down by the parent with FormatVersion. Unset, the
+    // codec of FormatVersion (the process-wide modes and key block) reads.
+    const TZELCodec* FileCodecLink = nullptr;
+    const TZELCodec& ReadCodec() const { return FileCodecLink ? *FileCodecLink : CodecOfVersion(FormatVersion); }
 
     TQuestion* GetQuestion(int AIndex);
     virtual int GetTotalQuestionCount();
@@ -64,8 +70,6 @@ protected:
 
     std::vector<std::unique_ptr<TQuestion>> FHiddenQuestions;
 };
-
-enum TQuestionSetType : quint8 { qstQuestionSet = 0, qstTestlet = 1 };
 
 class TZELQuestionSet : public TZELQuestionContainer {
 public:
@@ -120,8 +124,10 @@ public:
     TCaseStudyPageData* GetPageData(int AIndex) const;
     // Time limit and case study only, no questions, as the player reads a
     // testlet: the exhibit list stays in the form FormatVersion says (set
-    // FormatVersion first), nothing is converted.
+    // FormatVersion first), nothing is converted. Read with AFileCodec, the
+    // codec of the file; without one, with ReadCodec().
     void LoadOnlyCaseStudy(TStream& ASource);
+    void LoadOnlyCaseStudy(TStream& ASource, const TZELCodec& AFileCodec);
     void ConvertExhibit_ZEL2_to_ZEL4();
     void ConvertExhibit_ZEL3_to_ZEL4();
 
@@ -143,7 +149,7 @@ public:
     void ReplaceStyle(TReplaceStyleStorage& AStorage) override;
 
 private:
-    void ReadCaseStudy(TStream& ASource, int AVersion);
+    void ReadCaseStudy(TStream& ASource, int AVersion, const TZELCodec& ACodec);
     void WriteCaseStudy(TStream& ADest, const TZELCodec& ACodec);
 
     std::vector<std::unique_ptr<TCaseStudyPageData>> FPageDataList;

@@ -22,9 +22,9 @@ namespace {
 // Type byte, count (and, from 63, the size prefix).
 constexpr qint64 kMinExamRecord = 5;
 
-TFileStream* OpenForReading(const QString& AFileName) {
+std::unique_ptr<TStream> OpenForReading(const QString& AFileName) {
     try {
-        return new TFileStream(AFileName, fmOpenRead | fmShareDenyWrite);
+        return std::make_unique<TFileStream>(AFileName, fmOpenRead | fmShareDenyWrite);
     } catch (const EStreamError&) {
         throw EFOpenError(LocalizedText(QStringLiteral("ADD_EXAM_ERROR")));
     }
@@ -32,13 +32,19 @@ TFileStream* OpenForReading(const QString& AFileName) {
 
 }  // namespace
 
-TZELReader::TZELReader(TStream* AContentStream, bool AOwnStream) : TZELStreamProcessor(AContentStream, AOwnStream) {
-    if (auto* file = dynamic_cast<TFileStream*>(AContentStream))
-        FileName = file->FileName();
-    FFileSize = AContentStream ? AContentStream->Size() : 0;
+TZELReader::TZELReader(TStream* AContentStream) : TZELStreamProcessor(AContentStream) { TakeStreamFacts(); }
+
+TZELReader::TZELReader(std::unique_ptr<TStream> AContentStream) : TZELStreamProcessor(std::move(AContentStream)) {
+    TakeStreamFacts();
 }
 
-TZELReader::TZELReader(const QString& AFileName) : TZELReader(OpenForReading(AFileName), true) {
+void TZELReader::TakeStreamFacts() {
+    if (auto* file = dynamic_cast<TFileStream*>(FContentStream))
+        FileName = file->FileName();
+    FFileSize = FContentStream ? FContentStream->Size() : 0;
+}
+
+TZELReader::TZELReader(const QString& AFileName) : TZELReader(OpenForReading(AFileName)) {
     FileName = AFileName;
 }
 
@@ -52,6 +58,7 @@ int TZELReader::TotalQuestionCount() const {
 }
 
 struct TZELReader::TSaved {
+    TZELFileCodec Codec;
     QByteArray CurrentKeyBlock;
     int ReadMode = 4;
     int KeyVersion = 0;
@@ -81,6 +88,7 @@ bool TZELReader::Scan(bool AOnlyProperties) {
     const auto forgetParts = qScopeGuard([this] { FHeaderParts = nullptr; });
     auto readAll = [&] {
         FKeyVersion = parts.ReadKeyBlock(FKeyBlock);
+        FCodec = *parts.FileCodec();
         InstallFileState();
         ReadFileProperties();
         if (!AOnlyProperties)
@@ -106,6 +114,7 @@ void TZELReader::Save(TSaved& ASaved) {
     ASaved.ReadMode = ReadScrambleMode();
     ASaved.KeyVersion = FKeyVersion;
     ASaved.KeyBlock = FKeyBlock.Bytes();
+    ASaved.Codec = FCodec;
     ASaved.Properties = FZELFileProperties;
     ASaved.StyleData = FStyleDataStream;
     ASaved.Description = FDescriptionStream;
@@ -125,6 +134,7 @@ void TZELReader::Restore(TSaved& ASaved) {
     SetReadScrambleMode(ASaved.ReadMode);
     FKeyVersion = ASaved.KeyVersion;
     FKeyBlock.SetBytes(ASaved.KeyBlock);
+    FCodec = ASaved.Codec;
     FZELFileProperties = std::move(ASaved.Properties);
     FStyleDataStream = std::move(ASaved.StyleData);
     FDescriptionStream = std::move(ASaved.Description);
@@ -202,11 +212,11 @@ void TZELReader::ScanExams() {
             ReadScrambledInt40(stream);  // the exam's size
         const qint64 position = stream.Position();
         const quint8 type = ReadStreamByte(stream);
-        const QString title = FileVersionHasExamTitles(version) ? ReadVersionString(stream, version) : QString();
+        const QString title = FileVersionHasExamTitles(version) ? FCodec.ReadString(stream) : QString();
         std::unique_ptr<TExamRef> exam;
-        if (type == 0)
+        if (type == etStandard)
             exam = std::make_unique<TExamRef>();
-        else if (type == 1)
+        else if (type == etCaseStudyBased)
             exam = std::make_unique<TCaseStudyExamRef>();
         else
             throw EZELUnknownExamType();
@@ -214,7 +224,7 @@ void TZELReader::ScanExams() {
         exam->StreamPos = position;
         exam->ExamTitle = title;
         exam->FormatVersion = version;
-        exam->Scan(stream);
+        exam->Scan(stream, FCodec);
         FExamRefs.push_back(std::move(exam));
     }
 }
@@ -274,12 +284,12 @@ std::unique_ptr<TQuestion> TZELReader::GetQuestion(qint64 AStreamPos) {
     const int version = FFileFormatVersion;
     try {
         stream.SetPosition(AStreamPos);
-        SkipQuestionPrefix(stream, version);
+        SkipQuestionPrefix(stream, version, FCodec);
         const quint8 type = ReadStreamByte(stream);
         std::unique_ptr<TQuestion> question = TQuestion::GetQuestionClass(type)();
         question->AssignQuestionType(type);
         question->FormatVersion = version;
-        question->ReadFromStreamOfVersion(stream);
+        question->ReadFromStreamWithCodec(stream, FCodec);
         return question;
     } catch (const EStreamError&) {
         throw EZELIncorrectFileFormat();
@@ -289,7 +299,7 @@ std::unique_ptr<TQuestion> TZELReader::GetQuestion(qint64 AStreamPos) {
 std::unique_ptr<TZELTestlet> TZELReader::GetTestlet(int AExamIndex, int AQuestionSetIndex) {
     const TCaseStudyExamRef* exam = GetCaseStudyExamRef(AExamIndex);
     const TQuestionSetRef* set = exam ? exam->GetQuestionSetRef(AQuestionSetIndex) : nullptr;
-    if (!set || set->GetQuestionSetType() != 1)
+    if (!set || set->GetQuestionSetType() != qstTestlet)
         return nullptr;
     InstallFileState();
     TStream& stream = ReadStream();
@@ -298,7 +308,7 @@ std::unique_ptr<TZELTestlet> TZELReader::GetTestlet(int AExamIndex, int AQuestio
         SkipStreamByte(stream);
         auto testlet = std::make_unique<TZELTestlet>();
         testlet->FormatVersion = FFileFormatVersion;
-        testlet->LoadOnlyCaseStudy(stream);
+        testlet->LoadOnlyCaseStudy(stream, FCodec);
         return testlet;
     } catch (const EStreamError&) {
         throw EZELIncorrectFileFormat();

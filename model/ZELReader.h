@@ -5,11 +5,13 @@
 // small reference per exam, set and question), and single questions and
 // testlets are built from their positions on demand.
 //
-// Each reader keeps the key block and read mode of its own file and puts
-// them in force for every Scan, GetQuestion and GetTestlet (and leaves them
-// so), so other files may be scanned, loaded or saved in between. The
-// questions and testlets it builds record the pair their data is in:
-// reading them later needs no mode in force.
+// Each reader decodes its file with a codec of its own, which carries the
+// file's scramble pair and key block: other files may be scanned, loaded or
+// saved in between, and no process-wide mode or current key block changes
+// how this one decodes. For those who still look at them, every Scan,
+// GetQuestion and GetTestlet also puts the file's key block and read mode
+// in force and leaves them so. The questions and testlets it builds record
+// the pair their data is in: reading them later needs no mode in force.
 
 #include <QList>
 #include <QString>
@@ -32,7 +34,8 @@ class TZELTestlet;
 
 class TZELReader : public TZELStreamProcessor {
 public:
-    TZELReader(TStream* AContentStream, bool AOwnStream);
+    explicit TZELReader(TStream* AContentStream);
+    explicit TZELReader(std::unique_ptr<TStream> AContentStream);
     // Opens the file for reading while others may read but not write it.
     // A file that cannot be opened raises the localized "ADD_EXAM_ERROR".
     explicit TZELReader(const QString& AFileName);
@@ -99,6 +102,7 @@ private:
     void Restore(TSaved& ASaved);
     // Puts this file's key block and read mode in force.
     void InstallFileState();
+    void TakeStreamFacts();
 
     int FKeyVersion = 0;
     int FFileFormatVersion = 0;
@@ -109,6 +113,8 @@ private:
     TMemoryStream FStyleDataStream;
     TMemoryStream FDescriptionStream;
     TMemoryStream FKeyBlock;
+    // The file's items: its version, pair and key block.
+    TZELFileCodec FCodec;
     // The parts reader of the Scan in progress.
     TZELHeaderPartsReader* FHeaderParts = nullptr;
     bool FScanned = false;

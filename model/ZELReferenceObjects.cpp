@@ -21,9 +21,9 @@ constexpr qint64 kMinSetRecord = 9;
 constexpr qint64 kMinPage = 8;
 
 // Skips the rest of a record of the type; the result is its section id.
-int PassQuestionRecord(quint8 AType, TStream& ASource, int AVersion) {
+int PassQuestionRecord(quint8 AType, TStream& ASource, const TZELCodec& ACodec) {
     const TQuestionClass questionClass = GetQuestionClassForType(AType);  // refuses unknown types
-    return questionClass->PassData(ASource, CodecOfVersion(AVersion));
+    return questionClass->PassData(ASource, ACodec);
 }
 
 // Order number from a prefix item: two int32 (54 and 60) or one leading
@@ -38,6 +38,10 @@ int OrderFromItem(TMemoryStream& AItem, bool ASecond) {
 }  // namespace
 
 int SkipQuestionPrefix(TStream& ASource, int AVersion) {
+    return SkipQuestionPrefix(ASource, AVersion, CodecOfVersion(AVersion));
+}
+
+int SkipQuestionPrefix(TStream& ASource, int AVersion, const TZELCodec& ACodec) {
     switch (AVersion) {
     case 21:
     case 22:
@@ -52,7 +56,7 @@ int SkipQuestionPrefix(TStream& ASource, int AVersion) {
     case 54:
     case 60: {
         TMemoryStream item;
-        CodecOfVersion(AVersion).ReadBlob(ASource, item);
+        ACodec.ReadBlob(ASource, item);
         return OrderFromItem(item, true);
     }
     case 61:
@@ -60,7 +64,7 @@ int SkipQuestionPrefix(TStream& ASource, int AVersion) {
     case 63: {
         ReadScrambledInt40(ASource);
         TMemoryStream item;
-        CodecOfVersion(AVersion).ReadBlob(ASource, item);
+        ACodec.ReadBlob(ASource, item);
         return OrderFromItem(item, false);
     }
     default:
@@ -73,11 +77,11 @@ int SkipQuestionPrefix(TStream& ASource, int AVersion) {
 
 // ---- TQuestionRef ----
 
-void TQuestionRef::Scan(TStream& ASource) {
+void TQuestionRef::Scan(TStream& ASource, const TZELCodec& ACodec) {
     FStreamPos = ASource.Position();
-    Order = SkipQuestionPrefix(ASource, FormatVersion);
+    Order = SkipQuestionPrefix(ASource, FormatVersion, ACodec);
     FQuestionType = ReadStreamByte(ASource);
-    FSectionID = PassQuestionRecord(FQuestionType, ASource, FormatVersion);
+    FSectionID = PassQuestionRecord(FQuestionType, ASource, ACodec);
 }
 
 // ---- TQuestionContainerRef ----
@@ -89,7 +93,7 @@ int TQuestionContainerRef::GetQuestionCountForSection(int ASectionID) const {
     return count;
 }
 
-void TQuestionContainerRef::Scan(TStream& ASource) {
+void TQuestionContainerRef::Scan(TStream& ASource, const TZELCodec& ACodec) {
     const qint32 count = ReadStreamInteger(ASource);
     if (count <= 0)
         return;
@@ -98,7 +102,7 @@ void TQuestionContainerRef::Scan(TStream& ASource) {
     for (qint32 i = 0; i < count; ++i) {
         auto question = std::make_unique<TQuestionRef>();
         question->FormatVersion = FormatVersion;
-        question->Scan(ASource);
+        question->Scan(ASource, ACodec);
         FQuestionRefs.push_back(std::move(question));
     }
 }
@@ -115,26 +119,28 @@ TQuestionRef* TQuestionContainerRef::GetQuestionRef(int AIndex) const {
 
 // ---- sets ----
 
-void TQuestionSetRef::ScanHeader(TStream& ASource) { TimeLimitMin = ReadStreamInteger(ASource); }
-
-void TQuestionSetRef::Scan(TStream& ASource) {
-    ScanHeader(ASource);
-    TQuestionContainerRef::Scan(ASource);
+void TQuestionSetRef::ScanHeader(TStream& ASource, const TZELCodec& /*ACodec*/) {
+    TimeLimitMin = ReadStreamInteger(ASource);
 }
 
-void TTestletRef::ScanHeader(TStream& ASource) {
-    TQuestionSetRef::ScanHeader(ASource);
+void TQuestionSetRef::Scan(TStream& ASource, const TZELCodec& ACodec) {
+    ScanHeader(ASource, ACodec);
+    TQuestionContainerRef::Scan(ASource, ACodec);
+}
+
+void TTestletRef::ScanHeader(TStream& ASource, const TZELCodec& ACodec) {
+    TQuestionSetRef::ScanHeader(ASource, ACodec);
     FCaseStudyDataStreamPos = ASource.Position();
-    FTitle = ReadVersionString(ASource, FormatVersion);
+    FTitle = ACodec.ReadString(ASource);
     SkipStreamInteger(ASource);  // the exhibit count
-    SkipVersionBlob(ASource, FormatVersion);  // exhibits
-    SkipVersionBlob(ASource, FormatVersion);  // overview
+    ACodec.SkipBlob(ASource);  // exhibits
+    ACodec.SkipBlob(ASource);  // overview
     const qint32 pages = ReadStreamInteger(ASource);
     if (pages <= 0)
         return;
     scramble::CheckCount(ASource, pages, kMinPage);
     for (qint32 i = 0; i < pages; ++i)
-        TCaseStudyPageData::PassDataReadingOfVersion(ASource, FormatVersion);
+        TCaseStudyPageData::PassWithCodec(ASource, ACodec);
 }
 
 // ---- exams ----
@@ -165,7 +171,7 @@ int TCaseStudyExamRef::GetQuestionCountForSection(int ASectionID) const {
     return count;
 }
 
-void TCaseStudyExamRef::Scan(TStream& ASource) {
+void TCaseStudyExamRef::Scan(TStream& ASource, const TZELCodec& ACodec) {
     const qint32 count = ReadStreamInteger(ASource);
     if (count <= 0)
         return;
@@ -176,15 +182,15 @@ void TCaseStudyExamRef::Scan(TStream& ASource) {
         const qint64 position = ASource.Position();
         const quint8 type = ReadStreamByte(ASource);
         std::unique_ptr<TQuestionSetRef> set;
-        if (type == 0)
+        if (type == qstQuestionSet)
             set = std::make_unique<TQuestionSetRef>();
-        else if (type == 1)
+        else if (type == qstTestlet)
             set = std::make_unique<TTestletRef>();
         else
             throw EZELUnknownQuestionSetType();
         set->FormatVersion = FormatVersion;
         set->StreamPos = position;
-        set->Scan(ASource);
+        set->Scan(ASource, ACodec);
         FQuestionSetRefs.push_back(std::move(set));
     }
 }

@@ -9,9 +9,12 @@
 #include <memory>
 #include <vector>
 
+#include "model/ZELTypeCodes.h"
 #include "platform/Streams.h"
 
 namespace zel {
+
+class TZELCodec;
 
 class TQuestionRef {
 public:
@@ -27,7 +30,7 @@ public:
 
     // Steps over one question record, keeping its position, type, section
     // and order. An unknown type byte raises EZELUnknownQuestionType.
-    void Scan(TStream& ASource);
+    void Scan(TStream& ASource, const TZELCodec& ACodec);
 
 private:
     qint64 FStreamPos = 0;
@@ -36,7 +39,9 @@ private:
 };
 
 // Skips the prefix a version stores before a question's type byte and
-// returns the order number it holds (0 where it holds none).
+// returns the order number it holds (0 where it holds none): its items read
+// with the file's own codec, or with the current key block.
+int SkipQuestionPrefix(TStream& ASource, int AVersion, const TZELCodec& ACodec);
 int SkipQuestionPrefix(TStream& ASource, int AVersion);
 
 class TQuestionContainerRef {
@@ -54,7 +59,7 @@ public:
     virtual int GetQuestionCount() const { return static_cast<int>(FQuestionRefs.size()); }
     virtual int GetQuestionCountForSection(int ASectionID) const;
     // int32 n, then n question records.
-    virtual void Scan(TStream& ASource);
+    virtual void Scan(TStream& ASource, const TZELCodec& ACodec);
 
     void AddQuestionRef(std::unique_ptr<TQuestionRef> AQuestionRef);
     TQuestionRef* GetQuestionRef(int AIndex) const;
@@ -68,9 +73,9 @@ public:
     int TimeLimitMin = 0;
 
     quint8 QuestionSetType() const { return GetQuestionSetType(); }
-    virtual void ScanHeader(TStream& ASource);
-    virtual quint8 GetQuestionSetType() const { return 0; }
-    void Scan(TStream& ASource) override;
+    virtual void ScanHeader(TStream& ASource, const TZELCodec& ACodec);
+    virtual quint8 GetQuestionSetType() const { return qstQuestionSet; }
+    void Scan(TStream& ASource, const TZELCodec& ACodec) override;
 };
 
 class TTestletRef : public TQuestionSetRef {
@@ -79,8 +84,8 @@ public:
     qint64 CaseStudyDataStreamPos() const { return FCaseStudyDataStreamPos; }
     const QString& Title() const { return FTitle; }
 
-    void ScanHeader(TStream& ASource) override;
-    quint8 GetQuestionSetType() const override { return 1; }
+    void ScanHeader(TStream& ASource, const TZELCodec& ACodec) override;
+    quint8 GetQuestionSetType() const override { return qstTestlet; }
 
 private:
     qint64 FCaseStudyDataStreamPos = 0;
@@ -108,7 +113,7 @@ public:
     int GetQuestionCountForSection(int ASectionID) const override;
     // int32 n, then n set records, each with its size prefix from 63. An
     // unknown set type raises EZELUnknownQuestionSetType.
-    void Scan(TStream& ASource) override;
+    void Scan(TStream& ASource, const TZELCodec& ACodec) override;
 
 private:
     std::vector<std::unique_ptr<TQuestionSetRef>> FQuestionSetRefs;

@@ -108,12 +108,13 @@ public:
     // The form the file version stores.
     void ReadFromStreamOfVersion(TStream& ASource, int AVersion);
     static void PassDataReadingOfVersion(TStream& ASource, int AVersion);
+    // The form of a file's own codec.
+    void Read(TStream& ASource, const TZELCodec& ACodec);
+    static void Pass(TStream& ASource, const TZELCodec& ACodec);
 
 private:
-    void Read(TStream& ASource, const TZELCodec& ACodec);
     void Append(std::unique_ptr<TZELSection> ASection);
     void Write(TStream& ADest, const TZELCodec& ACodec) const;
-    static void Pass(TStream& ASource, const TZELCodec& ACodec);
     int LowestFreeSectionID() const;
     void Renumber();
     void FireContentChanged();

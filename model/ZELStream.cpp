@@ -474,25 +474,9 @@ qint32 RescrambleBlob(TStream& ASource, TStream& ADest) {
     return n;
 }
 
-qint32 ReadCipherBlob(TStream& ASource, TMemoryStream& ADest) {
-    quint8 state;
-    const qint32 n = ReadPrefix(ASource, state);
-    if (n > 0) {
-        scramble::CheckAvailable(ASource, n);
-        ADest.Seek(0, TSeekOrigin::soEnd);
-        DecryptCipherStream(ADest, ASource, state, n);
-        ADest.SetPosition(0);
-    }
-    return n;
-}
+qint32 ReadCipherBlob(TStream& ASource, TMemoryStream& ADest) { return scramble::ReadCipherBlob(GReadPair, ASource, ADest); }
 
-qint32 WriteCipherBlob(TStream& ASource, TStream& ADest) {
-    const auto size = static_cast<qint32>(ASource.Size());
-    const quint8 state = scramble::WriteInt(GWritePair, size, ADest);
-    if (size > 0)
-        EncryptCipherStream(ADest, ASource, state, 0);
-    return size;
-}
+qint32 WriteCipherBlob(TStream& ASource, TStream& ADest) { return scramble::WriteCipherBlob(GWritePair, ASource, ADest); }
 
 QString ReadScrambledString(TStream& ASource) { return scramble::ReadString(GReadPair, ASource); }
 
@@ -504,26 +488,56 @@ void SkipScrambledString(TStream& ASource) { SkipScrambledItem(ASource); }
 
 qint64 GetScrambledStringSize(const QString& AText) { return AText.toUtf8().size() + 5; }
 
-QString ReadCipherString(TStream& ASource) {
+QString ReadCipherString(TStream& ASource) { return scramble::ReadCipherString(GReadPair, ASource); }
+
+qint32 WriteCipherString(const QString& AText, TStream& ADest) {
+    return scramble::WriteCipherString(GWritePair, AText, ADest);
+}
+
+namespace scramble {
+
+qint32 ReadCipherBlob(int APair, TStream& ASource, TMemoryStream& ADest) {
     quint8 state;
-    const qint32 n = ReadPrefix(ASource, state);
+    const qint32 n = ReadInt(APair, ASource, state);
+    if (n > 0) {
+        CheckAvailable(ASource, n);
+        ADest.Seek(0, TSeekOrigin::soEnd);
+        CipherCopy(ADest, ASource, APair, state, n);
+        ADest.SetPosition(0);
+    }
+    return n;
+}
+
+qint32 WriteCipherBlob(int APair, TStream& ASource, TStream& ADest) {
+    const auto size = static_cast<qint32>(ASource.Size());
+    const quint8 state = WriteInt(APair, size, ADest);
+    if (size > 0)
+        CipherCopy(ADest, ASource, APair, state, 0);
+    return size;
+}
+
+QString ReadCipherString(int APair, TStream& ASource) {
+    quint8 state;
+    const qint32 n = ReadInt(APair, ASource, state);
     if (n <= 0)
         return QString();
     QByteArray bytes = ReadPlainBytes(ASource, n);
     qint64 counter = 5;
-    CipherPieceWithPair(GReadPair, reinterpret_cast<unsigned char*>(bytes.data()), n, state, counter);
+    CipherPieceWithPair(APair, reinterpret_cast<unsigned char*>(bytes.data()), n, state, counter);
     return QString::fromUtf8(bytes);
 }
 
-qint32 WriteCipherString(const QString& AText, TStream& ADest) {
+qint32 WriteCipherString(int APair, const QString& AText, TStream& ADest) {
     QByteArray bytes = AText.toUtf8();
     const auto n = static_cast<qint32>(bytes.size());
-    quint8 state = scramble::WriteInt(GWritePair, n, ADest);
+    quint8 state = WriteInt(APair, n, ADest);
     qint64 counter = 5;
-    CipherPieceWithPair(GWritePair, reinterpret_cast<unsigned char*>(bytes.data()), n, state, counter);
+    CipherPieceWithPair(APair, reinterpret_cast<unsigned char*>(bytes.data()), n, state, counter);
     ADest.WriteBuffer(bytes.constData(), n);
     return n;
 }
+
+}  // namespace scramble
 
 void WritePaddedScrambledInteger(qint32 AValue, TStream& ADest) {
     WriteStreamByte(RandomByte(), ADest);

@@ -154,6 +154,11 @@ qint32 WriteBlob(int APair, TStream& ASource, TStream& ADest);
 QString ReadString(int APair, TStream& ASource);
 qint32 WriteString(int APair, const QString& AText, TStream& ADest);
 qint32 SkipItem(int APair, TStream& ASource);
+// The ZEL30Format block and string with an explicit pair.
+qint32 ReadCipherBlob(int APair, TStream& ASource, TMemoryStream& ADest);
+qint32 WriteCipherBlob(int APair, TStream& ASource, TStream& ADest);
+QString ReadCipherString(int APair, TStream& ASource);
+qint32 WriteCipherString(int APair, const QString& AText, TStream& ADest);
 
 // Raises EReadError when ACount bytes are not left in ASource.
 void CheckAvailable(const TStream& ASource, qint64 ACount);

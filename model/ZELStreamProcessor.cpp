@@ -98,12 +98,15 @@ void CheckExamFileTrailerPosition(TStream& AStream, int AVersion) {
 
 int TZELHeaderPartsReader::ReadVersion() {
     FVersion = ReadExamFileVersion(FStream);
+    FCodec.reset();
     return FVersion;
 }
 
 qint32 TZELHeaderPartsReader::ReadKeyBlock(TMemoryStream& AKeyBlock) {
-    if (!FileVersionHasKeyBlock(FVersion))
+    if (!FileVersionHasKeyBlock(FVersion)) {
+        FCodec = TZELFileCodec(FVersion, QByteArray());
         return 0;
+    }
     qint32 keyVersion = 0;
     if (FileVersionHasKeyVersion(FVersion))
         keyVersion = ReadStreamInteger(FStream);
@@ -111,23 +114,24 @@ qint32 TZELHeaderPartsReader::ReadKeyBlock(TMemoryStream& AKeyBlock) {
     ReadScrambledBlob40(FStream, keyBlock);
     SkipItem40(FStream);
     AKeyBlock.SetBytes(keyBlock.Bytes());
+    FCodec.emplace(FVersion, keyBlock.Bytes());
     return keyVersion;
 }
 
 void TZELHeaderPartsReader::ReadProperties(TZELFileProperties* AProperties, const QString& AFileName) {
     if (!AProperties) {
-        TZELFileProperties::PassDataReading(FStream, FVersion);
+        TZELFileProperties::PassDataReading(FStream, FVersion, Codec());
         return;
     }
     AProperties->FileName = AFileName;
-    AProperties->ReadFromStream(FStream, FVersion);
+    AProperties->ReadFromStream(FStream, FVersion, Codec());
 }
 
 void TZELHeaderPartsReader::ReadBlock(TMemoryStream* ADest) {
     if (ADest)
-        ReadVersionBlob(FStream, *ADest, FVersion);
+        ReadCodecBlob(FStream, *ADest, Codec());
     else
-        SkipVersionBlob(FStream, FVersion);
+        Codec().SkipBlob(FStream);
 }
 
 void TZELHeaderPartsReader::ReadStyles(TMemoryStream* ADest) { ReadBlock(ADest); }
@@ -143,9 +147,9 @@ void TZELHeaderPartsReader::ReadDescription(TMemoryStream* ADest, bool AWhatever
 
 void TZELHeaderPartsReader::ReadSections(TZELSectionCollection* ASections) {
     if (ASections)
-        ASections->ReadFromStreamOfVersion(FStream, FVersion);
+        ASections->Read(FStream, Codec());
     else
-        TZELSectionCollection::PassDataReadingOfVersion(FStream, FVersion);
+        TZELSectionCollection::Pass(FStream, Codec());
 }
 
 void TZELHeaderPartsReader::ReadLabs(TMemoryStream* ADest) {
@@ -273,17 +277,18 @@ quint32 TReadBufferedStream::WholeCrc() {
 
 // ---- TZELStreamProcessor ----
 
-TZELStreamProcessor::TZELStreamProcessor(TStream* AContentStream, bool AOwnStream)
-    : FContentStream(AContentStream), FOwnStream(AOwnStream) {
+TZELStreamProcessor::TZELStreamProcessor(TStream* AContentStream) : FContentStream(AContentStream) {
     if (FContentStream)
         FContentStream->SetPosition(0);
 }
 
-TZELStreamProcessor::~TZELStreamProcessor() {
-    FReadStream.reset();
-    if (FOwnStream)
-        delete FContentStream;
+TZELStreamProcessor::TZELStreamProcessor(std::unique_ptr<TStream> AContentStream)
+    : TZELStreamProcessor(AContentStream.get()) {
+    FOwnedStream = std::move(AContentStream);
 }
+
+// The buffered view reads the content stream, so it goes first.
+TZELStreamProcessor::~TZELStreamProcessor() { FReadStream.reset(); }
 
 void TZELStreamProcessor::DoStreamProcessing() {
     TStream* stream = FReadStream ? FReadStream.get() : FContentStream;

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "model/ZELVersionStreams.h"
 #include "platform/Streams.h"
@@ -81,8 +82,14 @@ public:
     int Version() const { return FVersion; }
     // Versions with a key block: the int32 key version (from 50; 0 before),
     // the key block into AKeyBlock (replacing it), the RSA copy skipped.
-    // Other versions read nothing. Returns the key version.
+    // Other versions read nothing. Returns the key version. From here on
+    // the parts are read with the file's own codec (before it, with the
+    // codec of the version: the process-wide modes and current key block).
     qint32 ReadKeyBlock(TMemoryStream& AKeyBlock);
+    const TZELCodec& Codec() const { return FCodec ? *FCodec : CodecOfVersion(FVersion); }
+    // The file's items with its own pair and key block; nullptr before
+    // ReadKeyBlock.
+    const TZELFileCodec* FileCodec() const { return FCodec ? &*FCodec : nullptr; }
     // The file name goes into the properties before they are read.
     void ReadProperties(TZELFileProperties* AProperties, const QString& AFileName);
     // The custom style block's content, at position 0.
@@ -100,6 +107,7 @@ private:
 
     TStream& FStream;
     int FVersion = 0;
+    std::optional<TZELFileCodec> FCodec;
 };
 
 // Writes the trailer of a finished file: the length (position + 12), then
@@ -159,8 +167,10 @@ private:
 
 class TZELStreamProcessor {
 public:
-    // The stream is positioned at 0. With AOwnStream the processor frees it.
-    TZELStreamProcessor(TStream* AContentStream, bool AOwnStream);
+    // The stream is positioned at 0. A stream passed by pointer stays the
+    // caller's; one handed over is freed with the processor.
+    explicit TZELStreamProcessor(TStream* AContentStream);
+    explicit TZELStreamProcessor(std::unique_ptr<TStream> AContentStream);
     virtual ~TZELStreamProcessor();
     TZELStreamProcessor(const TZELStreamProcessor&) = delete;
     TZELStreamProcessor& operator=(const TZELStreamProcessor&) = delete;
@@ -194,10 +204,10 @@ protected:
     void ParseChecked(int AVersion, const std::function<void()>& AParse, const std::function<void()>& AOnDamage = {});
 
     TStream* FContentStream = nullptr;
-    bool FOwnStream = false;
     int FCounter = 0;
 
 private:
+    std::unique_ptr<TStream> FOwnedStream;
     std::unique_ptr<TReadBufferedStream> FReadStream;
 };
 

@@ -228,6 +228,86 @@ const TZELCodec& CodecOfVersion(int AVersion) {
     }
 }
 
+// ---- the items of one file ----
+
+TZELFileCodec::TZELFileCodec(int AVersion, const QByteArray& AKeyBlock)
+    : FVersion(AVersion),
+      FGeneration(GenerationOfVersion(AVersion)),
+      FPair(ReadScrambleModeOfVersion(AVersion)),
+      FKeyBlock(AKeyBlock) {}
+
+qint32 TZELFileCodec::ReadBlob(TStream& ASource, TMemoryStream& ADest) const {
+    switch (FGeneration) {
+    case TZELGeneration::ZEL2: return ZEL2Codec().ReadBlob(ASource, ADest);
+    case TZELGeneration::ZEL30: return scramble::ReadCipherBlob(FPair, ASource, ADest);
+    case TZELGeneration::KeyXor40: return ReadKeyXorBlob40(ASource, ADest, FKeyBlock);
+    case TZELGeneration::Aes60: return ReadAesBlob60(ASource, ADest, FKeyBlock);
+    case TZELGeneration::Aes: break;
+    }
+    return ReadAesBlob(ASource, ADest, FKeyBlock);
+}
+
+QString TZELFileCodec::ReadString(TStream& ASource) const {
+    switch (FGeneration) {
+    case TZELGeneration::ZEL2: return ZEL2Codec().ReadString(ASource);
+    case TZELGeneration::ZEL30: return scramble::ReadCipherString(FPair, ASource);
+    case TZELGeneration::KeyXor40: return ReadKeyXorString40(ASource, FKeyBlock);
+    case TZELGeneration::Aes60: return ReadAesString60(ASource, FKeyBlock);
+    case TZELGeneration::Aes: break;
+    }
+    return ReadAesString(ASource, FKeyBlock);
+}
+
+qint32 TZELFileCodec::WriteBlob(TStream& ASource, TStream& ADest) const {
+    switch (FGeneration) {
+    case TZELGeneration::ZEL2: return ZEL2Codec().WriteBlob(ASource, ADest);
+    case TZELGeneration::ZEL30: return scramble::WriteCipherBlob(FPair, ASource, ADest);
+    default: return WriteAesBlob(ASource, ADest, FKeyBlock);
+    }
+}
+
+qint32 TZELFileCodec::WriteString(const QString& AText, TStream& ADest) const {
+    switch (FGeneration) {
+    case TZELGeneration::ZEL2: return ZEL2Codec().WriteString(AText, ADest);
+    case TZELGeneration::ZEL30: return scramble::WriteCipherString(FPair, AText, ADest);
+    default: return WriteAesString(AText, ADest, FKeyBlock);
+    }
+}
+
+qint32 TZELFileCodec::SkipBlob(TStream& ASource) const {
+    switch (FGeneration) {
+    case TZELGeneration::ZEL2: return ZEL2Codec().SkipBlob(ASource);
+    case TZELGeneration::ZEL30: return scramble::SkipItem(FPair, ASource);
+    default: return SkipItem40(ASource);
+    }
+}
+
+qint64 TZELFileCodec::BlobSize(const TStream& ASource) const {
+    switch (FGeneration) {
+    case TZELGeneration::ZEL2: return ZEL2Codec().BlobSize(ASource);
+    case TZELGeneration::ZEL30: return GetScrambledBlobSize(ASource);
+    default: return GetAesBlobSize(ASource);
+    }
+}
+
+qint64 TZELFileCodec::StringSize(const QString& AText) const {
+    switch (FGeneration) {
+    case TZELGeneration::ZEL2: return ZEL2Codec().StringSize(AText);
+    case TZELGeneration::ZEL30: return GetScrambledStringSize(AText);
+    default: return GetAesStringSize(AText);
+    }
+}
+
+qint64 TZELFileCodec::MinItemSize() const { return FGeneration == TZELGeneration::ZEL2 ? 4 : 5; }
+
+const TZELCodec& TZELFileCodec::InMemory() const { return InMemoryCodec(FVersion, FPair); }
+
+void ReadCodecBlob(TStream& ASource, TMemoryStream& ADest, const TZELCodec& ACodec) {
+    ADest.Clear();
+    ACodec.ReadBlob(ASource, ADest);
+    ADest.SetPosition(0);
+}
+
 // ---- items of a version ----
 
 QString ReadVersionString(TStream& ASource, int AVersion) { return CodecOfVersion(AVersion).ReadString(ASource); }

@@ -100,15 +100,57 @@ const TZELCodec& InMemoryScrambledCodec(int AFormatVersion, int AScramblePair);
 const TZELCodec& ZEL2Codec();
 // File items of generation 3: scrambled lengths, contents through the
 // running-state cipher, both in the pair of the process-wide modes (the read
-// mode to read, the write mode to write): the loader and the reader put the
-// file's pair in force while they read.
+// mode to read, the write mode to write). The loader and the reader read a
+// file with a TZELFileCodec instead, which names the file's pair.
 const TZELCodec& ZEL30Codec();
 // File items of generation 4 as AVersion stores them (key XOR below 60, AES
 // at offset 0 at 60, AES with a stored offset above 60); every one writes the
-// form of 61 to 63.
+// form of 61 to 63. These take the current key block.
 const TZELCodec& ZEL40Codec(int AVersion);
 // The file items of a version.
 const TZELCodec& CodecOfVersion(int AVersion);
+
+// The items of one exam file with that file's own scramble pair and key
+// block, chosen from its version and the key block read from it: what the
+// loader and the reader of a file decode with, so that no other file loaded,
+// scanned or saved meanwhile, and no process-wide mode or current key block,
+// changes how the file decodes. Writes go in the same pair and under the
+// same key block (generation 4 writes the form of 61 to 63).
+class TZELFileCodec final : public TZELCodec {
+public:
+    // ZEL2 items (a version without scrambled forms).
+    TZELFileCodec() = default;
+    TZELFileCodec(int AVersion, const QByteArray& AKeyBlock);
+
+    int Version() const { return FVersion; }
+    TZELGeneration Generation() const { return FGeneration; }
+    const TMemoryStream& KeyBlock() const { return FKeyBlock; }
+
+    qint32 ReadBlob(TStream& ASource, TMemoryStream& ADest) const override;
+    QString ReadString(TStream& ASource) const override;
+    qint32 WriteBlob(TStream& ASource, TStream& ADest) const override;
+    qint32 WriteString(const QString& AText, TStream& ADest) const override;
+    qint32 SkipBlob(TStream& ASource) const override;
+    qint32 SkipString(TStream& ASource) const override { return SkipBlob(ASource); }
+    qint64 BlobSize(const TStream& ASource) const override;
+    qint64 StringSize(const QString& AText) const override;
+    qint64 MinItemSize() const override;
+    // The file's pair: 0 to 3 for 31 to 34, 4 for generation 4, -1 for ZEL2.
+    int ScramblePair() const override { return FPair; }
+
+    // In-memory question data read from this file: plain outside the
+    // scrambled group, else scrambled in the file's pair.
+    const TZELCodec& InMemory() const;
+
+private:
+    int FVersion = 0;
+    TZELGeneration FGeneration = TZELGeneration::ZEL2;
+    int FPair = -1;
+    TMemoryStream FKeyBlock;
+};
+
+// Replaces ADest's content with a blob of ACodec and sets its position to 0.
+void ReadCodecBlob(TStream& ASource, TMemoryStream& ADest, const TZELCodec& ACodec);
 
 // ---- items of a version ----
 

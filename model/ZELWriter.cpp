@@ -11,7 +11,9 @@
 
 namespace zel {
 
-TZELWriter::TZELWriter(TStream* AContentStream, bool AOwnStream) : TZELStreamProcessor(AContentStream, AOwnStream) {}
+TZELWriter::TZELWriter(TStream* AContentStream) : TZELStreamProcessor(AContentStream) {}
+
+TZELWriter::TZELWriter(std::unique_ptr<TStream> AContentStream) : TZELStreamProcessor(std::move(AContentStream)) {}
 
 void TZELWriter::Write() {
     TStream& stream = *FContentStream;

@@ -20,7 +20,8 @@ class TZELSectionCollection;
 
 class TZELWriter : public TZELStreamProcessor {
 public:
-    TZELWriter(TStream* AContentStream, bool AOwnStream);
+    explicit TZELWriter(TStream* AContentStream);
+    explicit TZELWriter(std::unique_ptr<TStream> AContentStream);
 
     // The document's parts. Unset parts are written empty: no custom
     // styles, an empty description, no sections, no labs, no exams.

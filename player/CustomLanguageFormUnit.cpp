@@ -1,6 +1,7 @@
 #include "player/CustomLanguageFormUnit.h"
 
 #include "platform/Texts.h"
+#include "services/CommandGuard.h"
 #include "services/base/LocalizationStore.h"
 #include "services/base/MessageBoxes.h"
 #include "views/controls/ZELPanels.h"
@@ -39,14 +40,14 @@ TCustomLanguageForm::TCustomLanguageForm(QWidget* AOwner)
     buttons->addStretch(1);
     row->addLayout(buttons);
     Body()->addLayout(row);
-    connect(add, &QPushButton::clicked, this, [this] {
+    ConnectCommand(add, &QPushButton::clicked, this, [this] {
         const QString name = QFileDialog::getOpenFileName(this, QString(), QString(),
                                                           LocalizedText(QStringLiteral("LANGUAGE_FILE_FILTER")));
         if (!name.isEmpty())
             AddLanguageFromFile(name);
         FList->setFocus();
     });
-    connect(exportButton, &QPushButton::clicked, this, [this] {
+    ConnectCommand(exportButton, &QPushButton::clicked, this, [this] {
         if (!SelectedLanguage())
             return;
         QString name = QFileDialog::getSaveFileName(this, QString(), QString(),
@@ -58,7 +59,7 @@ TCustomLanguageForm::TCustomLanguageForm(QWidget* AOwner)
         }
         FList->setFocus();
     });
-    connect(remove, &QPushButton::clicked, this, [this] { DeleteSelectedLanguage(); });
+    ConnectCommand(remove, &QPushButton::clicked, this, [this] { DeleteSelectedLanguage(); });
     auto updateButtons = [this, exportButton, remove] {
         exportButton->setEnabled(SelectedLanguage() != nullptr);
         remove->setEnabled(SelectedLanguage() != nullptr);

@@ -31,6 +31,7 @@
 #include "player/ScoreReportFrameUnit.h"
 #include "player/StartExamFormUnit.h"
 #include "player/ZELManagerFrameCollection.h"
+#include "services/CommandGuard.h"
 #include "services/ZELRoutine.h"
 #include "services/ZELRoutineCore.h"
 #include "services/base/MessageBoxes.h"
@@ -163,7 +164,7 @@ TExamForm::~TExamForm() {
 QAction* TExamForm::AddAction(const QString& AName, const std::function<void()>& ARun) {
     auto* action = new QAction(LocalizedText(AName), this);
     action->setObjectName(AName);
-    connect(action, &QAction::triggered, this, [ARun] { ARun(); });
+    ConnectCommand(action, &QAction::triggered, this, [ARun] { ARun(); });
     addAction(action);
     return action;
 }
@@ -424,11 +425,11 @@ void TExamForm::CreateControls() {
     FTimerLocal = new QTimer(this);
     FTimerLocal->setObjectName(QStringLiteral("TimerLocal"));
     FTimerLocal->setInterval(1000);
-    connect(FTimerLocal, &QTimer::timeout, this, [this] { TimerTick(); });
+    ConnectCommand(FTimerLocal, &QTimer::timeout, this, [this] { TimerTick(); });
     FTestletChangeTimer = new QTimer(this);
     FTestletChangeTimer->setObjectName(QStringLiteral("TestletChangeTimer"));
     FTestletChangeTimer->setInterval(1);
-    connect(FTestletChangeTimer, &QTimer::timeout, this, [this] { TestletChangeTick(); });
+    ConnectCommand(FTestletChangeTimer, &QTimer::timeout, this, [this] { TestletChangeTick(); });
     UpdateMenuCaptions();
 }
 

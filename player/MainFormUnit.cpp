@@ -219,7 +219,7 @@ TZELManagerMainForm::TZELManagerMainForm(TSQLiteDatabase* ADatabase, const QStri
     // The idle pass that keeps the commands' states current.
     auto* idle = new QTimer(this);
     idle->setInterval(150);
-    connect(idle, &QTimer::timeout, this, &TZELManagerMainForm::UpdateActions);
+    ConnectCommand(idle, &QTimer::timeout, this, &TZELManagerMainForm::UpdateActions);
     idle->start();
     UpdateActions();
 }

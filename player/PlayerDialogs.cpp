@@ -3,6 +3,7 @@
 #include "model/ZELReader.h"
 #include "platform/Colors.h"
 #include "platform/Texts.h"
+#include "services/CommandGuard.h"
 #include "services/ZELRoutine.h"
 #include "services/base/MessageBoxes.h"
 #include "session/ManagerRoutines.h"
@@ -276,7 +277,7 @@ TAboutForm::TAboutForm(QWidget* AOwner)
         link->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(AUrl, AShown.toHtmlEscaped()));
         link->setTextFormat(Qt::RichText);
         link->setCursor(Qt::PointingHandCursor);
-        connect(link, &QLabel::linkActivated, this, [this](const QString& AAddress) {
+        ConnectCommand(link, &QLabel::linkActivated, this, [this](const QString& AAddress) {
             if (AAddress.startsWith(QStringLiteral("mailto:")))
                 OpenMailClient(this, AAddress.mid(7));
             else

@@ -7,6 +7,7 @@
 #include "platform/Texts.h"
 #include "player/CustomLanguageFormUnit.h"
 #include "services/ApplicationServices.h"
+#include "services/CommandGuard.h"
 #include "services/base/LocalizationStore.h"
 #include "services/base/MessageBoxes.h"
 #include "session/ZELManagerOptions.h"
@@ -128,8 +129,8 @@ void TSettingsForm::BuildGeneral(QWidget* APage) {
     grid->setColumnStretch(1, 1);
     column->addWidget(other);
     column->addStretch(1);
-    connect(scheme, qOverload<int>(&QComboBox::activated), this, &TSettingsForm::ColorSchemeChosen);
-    connect(language, qOverload<int>(&QComboBox::activated), this, &TSettingsForm::LanguageChosen);
+    ConnectCommand(scheme, qOverload<int>(&QComboBox::activated), this, &TSettingsForm::ColorSchemeChosen);
+    ConnectCommand(language, qOverload<int>(&QComboBox::activated), this, &TSettingsForm::LanguageChosen);
 }
 
 void TSettingsForm::BuildAdmin(QWidget* APage) {
@@ -167,9 +168,9 @@ void TSettingsForm::BuildAdmin(QWidget* APage) {
     otherRows->addLayout(nameRow);
     column->addWidget(other);
     column->addStretch(1);
-    connect(scan, &QCheckBox::toggled, this, &TSettingsForm::UpdateStates);
-    connect(reset, &QCheckBox::toggled, this, &TSettingsForm::UpdateStates);
-    connect(browse, &QPushButton::clicked, this, [this] {
+    ConnectCommand(scan, &QCheckBox::toggled, this, &TSettingsForm::UpdateStates);
+    ConnectCommand(reset, &QCheckBox::toggled, this, &TSettingsForm::UpdateStates);
+    ConnectCommand(browse, &QPushButton::clicked, this, [this] {
         QLineEdit* edit = Control<QLineEdit>(QStringLiteral("FolderNameEdit"));
         const QString chosen = QFileDialog::getExistingDirectory(this, LocalizedText(QStringLiteral("BROWSE_FOLDER_COMMENT")),
                                                                  edit->text());
@@ -198,7 +199,7 @@ void TSettingsForm::BuildPassword(QWidget* APage) {
     column->addWidget(AddCheck(APage, QStringLiteral("RequestPasswordOnBeginExamCheckBox")));
     column->addWidget(AddCheck(APage, QStringLiteral("RequestPasswordOnViewHistoryCheckBox")));
     column->addStretch(1);
-    connect(use, &QCheckBox::toggled, this, &TSettingsForm::UpdateStates);
+    ConnectCommand(use, &QCheckBox::toggled, this, &TSettingsForm::UpdateStates);
     auto changed = [this] {
         if (!FFilling)
             FPasswordWasChanged = true;
@@ -230,8 +231,8 @@ void TSettingsForm::BuildProxy(QWidget* APage) {
     authGrid->addWidget(password, 1, 1);
     column->addLayout(authGrid);
     column->addStretch(1);
-    connect(use, &QCheckBox::toggled, this, &TSettingsForm::UpdateStates);
-    connect(auth, &QCheckBox::toggled, this, &TSettingsForm::UpdateStates);
+    ConnectCommand(use, &QCheckBox::toggled, this, &TSettingsForm::UpdateStates);
+    ConnectCommand(auth, &QCheckBox::toggled, this, &TSettingsForm::UpdateStates);
 }
 
 void TSettingsForm::AfterLocalization() {
@@ -551,23 +552,23 @@ TColorSchemeForm::TColorSchemeForm(QWidget* AOwner, TSQLiteDatabase* ADatabase, 
     grid->addWidget(reset, 3, 0);
     grid->setColumnStretch(1, 1);
     Body()->addLayout(grid);
-    connect(back, &QPushButton::clicked, this, [this] {
+    ConnectCommand(back, &QPushButton::clicked, this, [this] {
         const QColor chosen = QColorDialog::getColor(FRow.BackColor, this);
         if (chosen.isValid())
             SetBackgroundColor(chosen);
     });
-    connect(text, &QPushButton::clicked, this, [this] {
+    ConnectCommand(text, &QPushButton::clicked, this, [this] {
         const QColor chosen = QColorDialog::getColor(FRow.TextColor, this);
         if (chosen.isValid())
             SetTextColor(chosen);
     });
-    connect(font, &QPushButton::clicked, this, [this] {
+    ConnectCommand(font, &QPushButton::clicked, this, [this] {
         bool ok = false;
         const QFont chosen = QFontDialog::getFont(&ok, SampleFont(), this);
         if (ok)
             SetSampleFont(chosen);
     });
-    connect(reset, &QPushButton::clicked, this, &TColorSchemeForm::Reset);
+    ConnectCommand(reset, &QPushButton::clicked, this, &TColorSchemeForm::Reset);
     if (FDatabase) {
         try {
             FRow = LoadColorSchemeRow(*FDatabase);

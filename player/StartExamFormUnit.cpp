@@ -15,6 +15,7 @@
 
 #include "model/ZELReader.h"
 #include "platform/Texts.h"
+#include "services/CommandGuard.h"
 #include "services/base/MessageBoxes.h"
 #include "services/base/TextFormat.h"
 #include "session/ExamSessionCore.h"
@@ -162,23 +163,23 @@ void TStartExamForm::BuildControls() {
     layout->addLayout(buttons);
     SetCancelButton(FCancelButton);
 
-    connect(FOkButton, &QPushButton::clicked, this, &TStartExamForm::accept);
-    connect(FCancelButton, &QPushButton::clicked, this, &TStartExamForm::reject);
+    ConnectCommand(FOkButton, &QPushButton::clicked, this, &TStartExamForm::accept);
+    ConnectCommand(FCancelButton, &QPushButton::clicked, this, &TStartExamForm::reject);
     for (QRadioButton* radio : {FSelectedExamRadioButton, FSelectedSectionsRadioButton, FQuestionsCountRadioBox,
                                 FTakeQuestionRange, FTakeIncorrectOnly})
-        connect(radio, &QRadioButton::toggled, this, [this](bool AOn) {
+        ConnectCommand(radio, &QRadioButton::toggled, this, [this](bool AOn) {
             if (AOn)
                 ModeChanged();
         });
     connect(FSelectedExamComboBox, &QComboBox::currentIndexChanged, this, [this] { ExamChanged(); });
-    connect(FTimerOnCheckBox, &QCheckBox::toggled, this, [this] { TimerChanged(); });
+    ConnectCommand(FTimerOnCheckBox, &QCheckBox::toggled, this, [this] { TimerChanged(); });
     connect(FIncorrectOnlyEdit, &QSpinBox::valueChanged, this, [this] { UpdateIncorrectCount(); });
-    connect(FSelectAllButton, &QPushButton::clicked, this, [this] {
+    ConnectCommand(FSelectAllButton, &QPushButton::clicked, this, [this] {
         for (int i = 0; i < FSectionListBox->count(); ++i)
             if (FSectionListBox->item(i)->flags() & Qt::ItemIsUserCheckable)
                 FSectionListBox->item(i)->setCheckState(Qt::Checked);
     });
-    connect(FDeselectAllButton, &QPushButton::clicked, this, [this] {
+    ConnectCommand(FDeselectAllButton, &QPushButton::clicked, this, [this] {
         for (int i = 0; i < FSectionListBox->count(); ++i)
             if (FSectionListBox->item(i)->flags() & Qt::ItemIsUserCheckable)
                 FSectionListBox->item(i)->setCheckState(Qt::Unchecked);

@@ -1,6 +1,7 @@
 #include "services/CheckForUpdateFormUnit.h"
 
 #include "platform/Texts.h"
+#include "services/CommandGuard.h"
 #include "services/SoftwareUpdater.h"
 #include "services/base/TextFormat.h"
 #include "services/ZELRoutineCore.h"
@@ -63,7 +64,7 @@ QHBoxLayout* ButtonRow(QVBoxLayout* APageLayout, std::initializer_list<QPushButt
 TLoaderAnimation::TLoaderAnimation(QWidget* AParent) : QWidget(AParent), FTimer(new QTimer(this)) {
     setFixedSize(48, 48);
     FTimer->setInterval(80);
-    connect(FTimer, &QTimer::timeout, this, [this] {
+    ConnectCommand(FTimer, &QTimer::timeout, this, [this] {
         FFrame = (FFrame + 1) % 12;
         update();
     });
@@ -181,20 +182,20 @@ TCheckForUpdateForm::TCheckForUpdateForm(QWidget* AOwner) : TZELUIStateForm(AOwn
         ButtonRow(page, {OKDownloadButton, CancelDownloadButton});
     }
 
-    connect(CancelButton, &QPushButton::clicked, this, [this] {
+    ConnectCommand(CancelButton, &QPushButton::clicked, this, [this] {
         CancelButtonClick();
         done(mrCancel);
     });
-    connect(NoUpdatesAvaibleCloseButton, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(UpdateNowButton, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(AskForUpdateCancelButton, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(CloseButton, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(CancelDownloadUpdaterButton, &QPushButton::clicked, this, [this] {
+    ConnectCommand(NoUpdatesAvaibleCloseButton, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    ConnectCommand(UpdateNowButton, &QPushButton::clicked, this, [this] { done(mrOk); });
+    ConnectCommand(AskForUpdateCancelButton, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    ConnectCommand(CloseButton, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    ConnectCommand(CancelDownloadUpdaterButton, &QPushButton::clicked, this, [this] {
         CancelDownloadUpdaterButtonClick();
         done(mrCancel);
     });
-    connect(OKDownloadButton, &QPushButton::clicked, this, [this] { done(mrRetry); });
-    connect(CancelDownloadButton, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    ConnectCommand(OKDownloadButton, &QPushButton::clicked, this, [this] { done(mrRetry); });
+    ConnectCommand(CancelDownloadButton, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
     SwitchTo(FCheckForUpdateTabSheet, CancelButton, CancelButton);
 }

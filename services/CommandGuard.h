@@ -35,19 +35,35 @@ bool RunCommand(QWidget* AOwner, const std::function<void()>& ACommand);
 
 // Connects ASignal of ASender to ACommand through the guard. AContext (the
 // form the command belongs to) owns the boxes and ends the connection when
-// it is destroyed. ACommand takes all of the signal's arguments or none.
+// it is destroyed; a context that is no widget leaves the boxes to the
+// active window. ACommand takes all of the signal's arguments or none.
 template <class TSender, class TSignal, class TCommand>
-QMetaObject::Connection ConnectCommand(TSender* ASender, TSignal ASignal, QWidget* AContext, TCommand ACommand) {
-    QPointer<QWidget> context(AContext);
+QMetaObject::Connection ConnectCommand(TSender* ASender, TSignal ASignal, QObject* AContext, TCommand ACommand) {
+    QPointer<QObject> context(AContext);
     return QObject::connect(ASender, ASignal, AContext,
                             [context, command = std::move(ACommand)](const auto&... AArguments) {
-                                RunCommand(context, [&] {
+                                RunCommand(qobject_cast<QWidget*>(context.data()), [&] {
                                     if constexpr (std::is_invocable_v<const TCommand&, decltype(AArguments)...>)
                                         command(AArguments...);
                                     else
                                         command();
                                 });
                             });
+}
+
+// The same with a member function of the context's class as the command:
+// it takes all of the signal's arguments or none.
+template <class TSender, class TSignal, class TContext, class TClass, class TResult, class... TParameters>
+QMetaObject::Connection ConnectCommand(TSender* ASender, TSignal ASignal, TContext* AContext,
+                                       TResult (TClass::*AMember)(TParameters...)) {
+    static_assert(std::is_base_of_v<TClass, TContext> && std::is_base_of_v<QObject, TContext>);
+    return ConnectCommand(ASender, ASignal, static_cast<QObject*>(AContext),
+                          [AContext, AMember](const auto&... AArguments) {
+                              if constexpr (std::is_invocable_v<decltype(AMember), TContext*, decltype(AArguments)...>)
+                                  (AContext->*AMember)(AArguments...);
+                              else
+                                  (AContext->*AMember)();
+                          });
 }
 
 // The body of each program's main: starts the application services of

@@ -1,6 +1,7 @@
 #include "services/EnterPasswordFormUnit.h"
 
 #include "platform/Texts.h"
+#include "services/CommandGuard.h"
 #include "services/base/MessageBoxes.h"
 
 #include <QApplication>
@@ -52,13 +53,13 @@ TEnterPasswordForm::TEnterPasswordForm(QWidget* AOwner) : TUIStateForm(AOwner) {
     FOK->setDefault(true);
     FOK->setProperty("HelpContext", 539);
     FOK->setGeometry(150, 88, 75, 25);
-    connect(FOK, &QPushButton::clicked, this, &QDialog::accept);
+    ConnectCommand(FOK, &QPushButton::clicked, this, &QDialog::accept);
 
     FCancel = new QPushButton(QStringLiteral("Cancel"), this);
     FCancel->setObjectName(QStringLiteral("cmdCancel"));
     FCancel->setProperty("HelpContext", 540);
     FCancel->setGeometry(231, 88, 75, 25);
-    connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ConnectCommand(FCancel, &QPushButton::clicked, this, &QDialog::reject);
     SetCancelButton(FCancel);
 
     FPassword->setFocus();

@@ -2,6 +2,7 @@
 
 #include "platform/SQLite.h"
 #include "services/ApplicationServices.h"
+#include "services/CommandGuard.h"
 #include "services/base/MessageBoxes.h"
 #include "services/ProxySettings.h"
 
@@ -86,13 +87,13 @@ TProxyForm::TProxyForm(QWidget* AOwner) : TZELUIStateForm(AOwner) {
     buttons->addWidget(CancelButton);
     layout->addLayout(buttons);
 
-    connect(chkProxy, &QCheckBox::toggled, this, [this] { UpdateControlsState(); });
-    connect(chkProxyAuth, &QCheckBox::toggled, this, [this] { UpdateControlsState(); });
-    connect(OkButton, &QPushButton::clicked, this, [this] {
+    ConnectCommand(chkProxy, &QCheckBox::toggled, this, [this] { UpdateControlsState(); });
+    ConnectCommand(chkProxyAuth, &QCheckBox::toggled, this, [this] { UpdateControlsState(); });
+    ConnectCommand(OkButton, &QPushButton::clicked, this, [this] {
         if (CheckControls())
             done(QDialog::Accepted);
     });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    ConnectCommand(CancelButton, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     UpdateControlsState();
 }
 

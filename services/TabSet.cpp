@@ -2,6 +2,7 @@
 
 #include "platform/SystemColors.h"
 #include "platform/Texts.h"
+#include "services/CommandGuard.h"
 #include "services/FrameDrawing.h"
 
 #include <QEvent>
@@ -489,7 +490,7 @@ void TCustomTabSet::UpdateShortcuts() {
         if (key.isEmpty())
             continue;
         auto* shortcut = new QShortcut(key, this);
-        connect(shortcut, &QShortcut::activated, this, [this, i] {
+        ConnectCommand(shortcut, &QShortcut::activated, this, [this, i] {
             if (i < FTabs.Count() && i != FTabIndex)
                 SetTabIndex(i);
         });

@@ -1,6 +1,7 @@
 #include "services/TreeViewEx.h"
 
 #include "platform/widgets/NodeTreeModel.h"
+#include "services/CommandGuard.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -111,7 +112,7 @@ TCustomTreeViewEx::TCustomTreeViewEx(QWidget* AParent) : QTreeView(AParent), FMo
     });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& ACurrent) { Q_EMIT FocusChanged(NodeOf(ACurrent)); });
-    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& AIndex) {
+    ConnectCommand(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& AIndex) {
         if (TTreeNode* node = NodeOf(AIndex))
             Q_EMIT NodeDblClick(node);
     });
@@ -175,14 +176,14 @@ TTreeNode* TCustomTreeViewEx::AddNewNode(TTreeNode* ANode, TVTNodeAttachMode AMo
     case amNoWhere:
         return nullptr;
     }
-    auto* record = new TNodeRecord;
+    auto owned = std::make_unique<TNodeRecord>();
+    TNodeRecord* record = owned.get();
     record->ImageIndex = AImageIndex;
     record->Caption = ACaption;
     record->IsStructureNode = AIsStrucutreNode;
     record->CanAcceptNode = ACanAcceptNode;
     record->Tag = ATag;
-    node->SetHolder(record);
-    node->SetOwnsHolder(true);
+    node->SetHolder(std::move(owned));
     node->SetText(ACaption);
     if (AExpandParent && node->Parent())
         SetExpanded(node->Parent(), true);

@@ -75,7 +75,7 @@ void TExamSessionCore::CreateReader(const QString& AFileName, TStream* ASourceSt
     FPlacesIndexed = false;
     FFileCRCKnown = false;
     if (ASourceStream) {
-        FReader = std::make_unique<TZELReader>(ASourceStream, false);
+        FReader = std::make_unique<TZELReader>(ASourceStream);
     } else {
         if (!QFileInfo::exists(AFileName))
             throw EZELException(FormatText(LocalizedText(QStringLiteral("FILE_NOT_FOUND_MESSAGE")), {AFileName}));

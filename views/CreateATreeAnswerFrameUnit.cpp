@@ -5,6 +5,7 @@
 #include "model/ZELStream.h"
 #include "platform/SystemColors.h"
 #include "platform/Texts.h"
+#include "services/CommandGuard.h"
 #include "services/FlatPanels.h"
 #include "services/FrameDrawing.h"
 #include "services/base/LocalizationStore.h"
@@ -165,7 +166,7 @@ TCreateATreeAnswerFrame::TCreateATreeAnswerFrame(QWidget* AOwner)
     FSourceTree->setProperty("Tag", 2);
     FTargetTree->OnGetImageIndex = [this](TTreeNode* ANode) {
         const TNodeRecord* record = Record(ANode);
-        if (!record || FQuestionType != 4)
+        if (!record || FQuestionType != qtCreateATree)
             return -1;
         if (record->ImageIndex == 6 || record->ImageIndex == 7)
             return FTargetTree->Expanded(ANode) ? 7 : 6;
@@ -186,21 +187,21 @@ TCreateATreeAnswerFrame::TCreateATreeAnswerFrame(QWidget* AOwner)
             button->setEnabled(action->isEnabled());
         });
     }
-    connect(FacMove, &QAction::triggered, this, [this] {
-        if (FQuestionType == 4)
+    ConnectCommand(FacMove, &QAction::triggered, this, [this] {
+        if (FQuestionType == qtCreateATree)
             MoveToTree(FSourceTree->FocusedNode(), FTargetTree->FocusedNode(), true);
         else
             MoveToList(FSourceTree->FocusedNode(), FTargetTree->FocusedNode(), true);
     });
-    connect(FacRemove, &QAction::triggered, this, [this] {
-        if (FQuestionType == 4)
+    ConnectCommand(FacRemove, &QAction::triggered, this, [this] {
+        if (FQuestionType == qtCreateATree)
             RemoveFromTree(FTargetTree->FocusedNode(), true);
         else
             ReturnToSource(FTargetTree->FocusedNode(), true);
     });
-    connect(FacCollapseExpand, &QAction::triggered, this, [this] { CollapseExpand(); });
-    connect(FacMoveUp, &QAction::triggered, this, [this] { MoveUpDown(true); });
-    connect(FacMoveDown, &QAction::triggered, this, [this] { MoveUpDown(false); });
+    ConnectCommand(FacCollapseExpand, &QAction::triggered, this, [this] { CollapseExpand(); });
+    ConnectCommand(FacMoveUp, &QAction::triggered, this, [this] { MoveUpDown(true); });
+    ConnectCommand(FacMoveDown, &QAction::triggered, this, [this] { MoveUpDown(false); });
 
     connect(FTargetTree, &TCustomTreeViewEx::DragDrop, this,
             [this](TCustomTreeViewEx* ASource, TTreeNode* ADropNode, const QPoint&) { TargetDragDrop(ASource, ADropNode); });
@@ -268,9 +269,9 @@ void TCreateATreeAnswerFrame::SetColorSchemeMode(int AValue) {
 // ---- layout ----
 
 void TCreateATreeAnswerFrame::ConfigureControls() {
-    const bool tree = FQuestionType == 4;
-    const bool list = FQuestionType == 5 && !FReorderOnly;
-    const bool reorder = FQuestionType == 5 && FReorderOnly;
+    const bool tree = FQuestionType == qtCreateATree;
+    const bool list = FQuestionType == qtBuildListAndReorder && !FReorderOnly;
+    const bool reorder = FQuestionType == qtBuildListAndReorder && FReorderOnly;
     FTargetStaticText->setVisible(!reorder);
     FCollapseExpandButton->setVisible(tree);
     FTargetTree->setVisible(!reorder);
@@ -301,7 +302,7 @@ void TCreateATreeAnswerFrame::AdjustLayout() {
         AWidget->setGeometry(ALeft, ATop, std::max(0, ARight - ALeft), std::max(0, ABottom - ATop));
     };
     int mid = W / 2;
-    if (FQuestionType == 4) {
+    if (FQuestionType == qtCreateATree) {
         place(FTargetTree, 6, top, mid - M / 2 - 6, H - 6);
         place(FSourceTree, mid + M / 2 + 6, top, W - 6, H - 6);
     } else if (!FReorderOnly) {
@@ -316,7 +317,7 @@ void TCreateATreeAnswerFrame::AdjustLayout() {
     }
     for (auto [title, tree] : {std::pair{FTargetStaticText, FTargetTree}, std::pair{FSourceStaticText, FSourceTree}})
         title->setGeometry(tree->x() + 2, title->y(), std::max(0, tree->width() - 2), title->height());
-    if (!(FQuestionType == 5 && FReorderOnly)) {
+    if (!(FQuestionType == qtBuildListAndReorder && FReorderOnly)) {
         FMoveButton->move(mid - M / 2, std::max(H / 2 - FMoveButton->height(), FSourceTree->y() + 30));
         FRemoveButton->move(mid - M / 2, FMoveButton->geometry().bottom() + 1 + 6);
     }
@@ -586,14 +587,14 @@ void TCreateATreeAnswerFrame::Changed() {
 void TCreateATreeAnswerFrame::UpdateActions() {
     TTreeNode* source = FSourceTree->FocusedNode();
     TTreeNode* target = FTargetTree->FocusedNode();
-    if (FQuestionType == 4) {
+    if (FQuestionType == qtCreateATree) {
         const TNodeRecord* record = Record(target);
         FacMove->setEnabled(source && record && record->CanAcceptNode);
     } else {
         FacMove->setEnabled(source != nullptr && !FReorderOnly);
     }
-    FacRemove->setEnabled(target && !IsStructure(target) && !(FQuestionType == 5 && FReorderOnly));
-    TTreeViewEx* list = FQuestionType == 5 && !FReorderOnly ? FTargetTree : FSourceTree;
+    FacRemove->setEnabled(target && !IsStructure(target) && !(FQuestionType == qtBuildListAndReorder && FReorderOnly));
+    TTreeViewEx* list = FQuestionType == qtBuildListAndReorder && !FReorderOnly ? FTargetTree : FSourceTree;
     TTreeNode* item = list->FocusedNode();
     FacMoveUp->setEnabled(item && item->PrevSibling());
     FacMoveDown->setEnabled(item && item->NextSibling());
@@ -614,7 +615,7 @@ void TCreateATreeAnswerFrame::UpdateActions() {
 
 void TCreateATreeAnswerFrame::MoveToTree(TTreeNode* ASourceItem, TTreeNode* ATargetNode, bool AInteractive) {
     TSourceNode* choice = ChoiceOf(ASourceItem);
-    if (!choice || !ATargetNode || FQuestionType != 4)
+    if (!choice || !ATargetNode || FQuestionType != qtCreateATree)
         return;
     TTreeNode* node = IsStructure(ATargetNode) ? ATargetNode : ATargetNode->Parent();
     TTargetNode* target = TargetOf(node);
@@ -671,7 +672,7 @@ void TCreateATreeAnswerFrame::MoveInsideTree(TTreeNode* ADragged, TTreeNode* ADr
 }
 
 void TCreateATreeAnswerFrame::RemoveFromTree(TTreeNode* ATargetNode, bool AInteractive) {
-    if (!ATargetNode || IsStructure(ATargetNode) || FQuestionType != 4)
+    if (!ATargetNode || IsStructure(ATargetNode) || FQuestionType != qtCreateATree)
         return;
     TSourceNode* choice = ChoiceOf(ATargetNode);
     if (choice) {
@@ -693,7 +694,7 @@ void TCreateATreeAnswerFrame::RemoveFromTree(TTreeNode* ATargetNode, bool AInter
 
 void TCreateATreeAnswerFrame::MoveToList(TTreeNode* ASourceItem, TTreeNode* AAfterItem, bool AInteractive) {
     const TNodeRecord* record = Record(ASourceItem);
-    if (!record || FReorderOnly || FQuestionType != 5)
+    if (!record || FReorderOnly || FQuestionType != qtBuildListAndReorder)
         return;
     TTreeNode* node = AAfterItem ? FTargetTree->AddNewNode(AAfterItem, amInsertAfter, record->Caption, 0, false, true,
                                                            record->Tag, false)
@@ -712,7 +713,7 @@ void TCreateATreeAnswerFrame::MoveToList(TTreeNode* ASourceItem, TTreeNode* AAft
 
 void TCreateATreeAnswerFrame::ReturnToSource(TTreeNode* ATargetItem, bool AInteractive) {
     const TNodeRecord* record = Record(ATargetItem);
-    if (!record || FReorderOnly || FQuestionType != 5)
+    if (!record || FReorderOnly || FQuestionType != qtBuildListAndReorder)
         return;
     TTreeNode* node =
         FSourceTree->AddNewNode(nullptr, amAddChildLast, record->Caption, 0, false, false, record->Tag, false);
@@ -747,7 +748,7 @@ void TCreateATreeAnswerFrame::Reorder(TTreeViewEx* ATree, TTreeNode* ADragged, T
 }
 
 void TCreateATreeAnswerFrame::MoveUpDown(bool AUp) {
-    TTreeViewEx* list = FQuestionType == 5 && !FReorderOnly ? FTargetTree : FSourceTree;
+    TTreeViewEx* list = FQuestionType == qtBuildListAndReorder && !FReorderOnly ? FTargetTree : FSourceTree;
     TTreeNode* item = list->FocusedNode();
     TTreeNode* other = item ? (AUp ? item->PrevSibling() : item->NextSibling()) : nullptr;
     TNodeRecord* a = Record(item);
@@ -785,7 +786,7 @@ void TCreateATreeAnswerFrame::TargetDragDrop(TCustomTreeViewEx* ASource, TTreeNo
     if (!ASource)
         return;
     TTreeNode* dragged = ASource->DraggedNode();
-    if (FQuestionType == 4) {
+    if (FQuestionType == qtCreateATree) {
         if (ASource == FSourceTree)
             MoveToTree(dragged, ADropNode, true);
         else if (ASource == FTargetTree)
@@ -803,17 +804,17 @@ void TCreateATreeAnswerFrame::SourceDragDrop(TCustomTreeViewEx* ASource, TTreeNo
         return;
     TTreeNode* dragged = ASource->DraggedNode();
     if (ASource == FTargetTree) {
-        if (FQuestionType == 4)
+        if (FQuestionType == qtCreateATree)
             RemoveFromTree(dragged, true);
         else
             ReturnToSource(dragged, true);
-    } else if (ASource == FSourceTree && FQuestionType == 5 && FReorderOnly) {
+    } else if (ASource == FSourceTree && FQuestionType == qtBuildListAndReorder && FReorderOnly) {
         Reorder(FSourceTree, dragged, ADropNode);
     }
 }
 
 void TCreateATreeAnswerFrame::SourceDblClick() {
-    if (FQuestionType == 4)
+    if (FQuestionType == qtCreateATree)
         MoveToTree(FSourceTree->FocusedNode(), FTargetTree->FocusedNode(), true);
     else
         MoveToList(FSourceTree->FocusedNode(), FTargetTree->FocusedNode(), true);
@@ -875,7 +876,7 @@ void TCreateATreeAnswerFrame::Reset() {
     std::vector<int> order;
     for (int k = 0; k < SourceNodeCount(); ++k)
         order.push_back(k);
-    if (FQuestionType == 4) {
+    if (FQuestionType == qtCreateATree) {
         std::vector<TTreeNode*> placed;
         ForEachNode(FTargetTree, [&](TTreeNode* ANode) {
             if (!IsStructure(ANode))
@@ -896,7 +897,7 @@ void TCreateATreeAnswerFrame::Reset() {
         RefillSourceList(order, FReorderOnly, FReorderOnly ? 4 : 0);
     }
     SelectAndFocus(FSourceTree, FSourceTree->Nodes().FirstTop());
-    if (!(FQuestionType == 5 && FReorderOnly))
+    if (!(FQuestionType == qtBuildListAndReorder && FReorderOnly))
         SelectAndFocus(FTargetTree, FTargetTree->Nodes().FirstTop());
     FRequireSave = false;
     FSourceTree->EndUpdate();
@@ -919,7 +920,7 @@ QImage TCreateATreeAnswerFrame::CreateAnswerPicture() {
     tree.hide();
     tree.setFont(FTargetTree->font());
     tree.resize(500, 30);
-    if (FQuestionType == 4) {
+    if (FQuestionType == qtCreateATree) {
         tree.SetImages(ImageListLocal());
         tree.SetShowButtons(true);
         tree.SetShowLines(true);

@@ -189,7 +189,7 @@ private:
     void EndUpdate();
 
     int FColorSchemeMode = 0;
-    quint8 FQuestionType = 4;
+    quint8 FQuestionType = qtCreateATree;
     TDragDropType FDragDropType = dtSingleInstance;
     bool FReorderOnly = false;
     bool FOrderIsImportant = true;

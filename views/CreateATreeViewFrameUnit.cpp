@@ -50,7 +50,7 @@ void TCreateATreeViewFrame::AddCorrectAnswer(TRichTableCell& ACell, TMemoryStrea
     const QImage picture = FTreeFrame->CreateAnswerPicture();
     if (picture.isNull())
         return;
-    const QString title = FTreeFrame->QuestionType() == 5 && FTreeFrame->ReorderOnly() ? FTreeFrame->SourceTitle()
+    const QString title = FTreeFrame->QuestionType() == qtBuildListAndReorder && FTreeFrame->ReorderOnly() ? FTreeFrame->SourceTitle()
                                                                                       : FTreeFrame->TargetTitle();
     ACell.Document.AddText(title + QLatin1Char(':'), kTitleTextStyle, kPictureParaStyle);
     ACell.Document.AddPicture(TRichPicture::FromImage(picture), kPictureParaStyle);

@@ -7,6 +7,7 @@
 #include "platform/Texts.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichView.h"
+#include "services/CommandGuard.h"
 #include "services/FlatPanels.h"
 #include "services/ZELRoutine.h"
 #include "services/ZELRoutineCore.h"
@@ -61,11 +62,11 @@ void TDropAndConnectViewFrame::CreateControls() {
         FacRelationshipDelete->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         FDragArea->addAction(FacRelationshipDelete);
     }
-    connect(FmnuRelationshipReverse, &QAction::triggered, this, [this] {
+    ConnectCommand(FmnuRelationshipReverse, &QAction::triggered, this, [this] {
         if (TRelationship* relationship = FDropAndConnectEngine->SelectedRelationship())
             FDropAndConnectEngine->ReverseRelationship(relationship);
     });
-    connect(FacRelationshipDelete, &QAction::triggered, this, [this] {
+    ConnectCommand(FacRelationshipDelete, &QAction::triggered, this, [this] {
         if (TRelationship* relationship = FDropAndConnectEngine->SelectedRelationship())
             FDropAndConnectEngine->DeleteRelationship(relationship);
     });

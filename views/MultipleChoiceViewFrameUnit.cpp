@@ -139,7 +139,7 @@ void TMultipleChoiceViewFrame::BuildBody(TQuestion& AQuestion) {
             control->setText(QLatin1Char('&') + LetterOf(i));
             control->resize(14, 16);
             control->hide();
-            connect(control, &QAbstractButton::clicked, this,
+            ConnectCommand(control, &QAbstractButton::clicked, this,
                     [this, i](bool AChecked) { ControlClicked(i, AChecked); });
         }
         control->setObjectName(QStringLiteral("Choice") + LetterOf(i));

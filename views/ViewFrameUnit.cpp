@@ -452,13 +452,13 @@ void TViewFrame::AddHeaderRow() {
     if (CalcButtonVisible) {
         QPushButton* button = MakeHeaderButton(LocalizedText(QStringLiteral("CALCULATOR_BUTTON_CAPTION")));
         button->setObjectName(QStringLiteral("CalculatorButton"));
-        connect(button, &QPushButton::clicked, this, &TViewFrame::ShowCalculator);
+        ConnectCommand(button, &QPushButton::clicked, this, &TViewFrame::ShowCalculator);
         buttons.push_back(button);
     }
     if (FExhibitCount > 0) {
         QPushButton* button = MakeHeaderButton(LocalizedText(QStringLiteral("EXHIBIT_BUTTON_CAPTION")));
         button->setObjectName(QStringLiteral("ExhibitButton"));
-        connect(button, &QPushButton::clicked, this,
+        ConnectCommand(button, &QPushButton::clicked, this,
                 [this] { QMetaObject::invokeMethod(this, &TViewFrame::ShowExhibits, Qt::QueuedConnection); });
         FExhibitButton = button;
         buttons.push_back(button);
@@ -484,7 +484,7 @@ void TViewFrame::AddHeaderRow() {
     if (LabsButtonVisible) {
         QPushButton* button = MakeHeaderButton(LocalizedText(QStringLiteral("LABS_BUTTON_CAPTION")));
         button->setObjectName(QStringLiteral("LabsButton"));
-        connect(button, &QPushButton::clicked, this, [this] { Q_EMIT OnShowLabsEvent(); });
+        ConnectCommand(button, &QPushButton::clicked, this, [this] { Q_EMIT OnShowLabsEvent(); });
         buttons.push_back(button);
     }
     const int n = static_cast<int>(buttons.size());

@@ -366,18 +366,18 @@ quint8 TExamTreeOperations::QuestionTypeOfTag(int ATag) { return kTags[std::clam
 bool TExamTreeOperations::CaseStudyOfTag(int ATag) { return kTags[std::clamp(ATag, 0, 10)].CaseStudy; }
 
 std::unique_ptr<TQuestion> TExamTreeOperations::SwapInto(TTreeNode* ANode, std::unique_ptr<TQuestion> AQuestion) {
-    auto* old = dynamic_cast<TQuestion*>(HolderOfNode(ANode));
-    ANode->ReleaseHolder();
-    std::unique_ptr<TQuestion> result(old);
+    std::unique_ptr<TTreeNodeData> released = ANode->ReleaseHolder();
+    std::unique_ptr<TQuestion> result(dynamic_cast<TQuestion*>(released.get()));
+    if (result)
+        released.release();
     TTreeNodeHolder* parent = HolderOfNode(ANode->Parent());
     AQuestion->SetVirtualNode(ANode);
     AQuestion->SetExamVirtualTreeView(&FFile.ExamTree());
     AQuestion->SetSectionCollectionLink(&FFile.SectionCollection());
     if (auto* container = dynamic_cast<TZELQuestionContainer*>(parent))
         container->HandOverLinks(AQuestion.get());
-    TQuestion* question = AQuestion.release();
-    ANode->SetHolder(question);
-    ANode->SetOwnsHolder(true);
+    TQuestion* question = AQuestion.get();
+    ANode->SetHolder(std::move(AQuestion));
     ANode->SetImageIndex(question->ImageIndex());
     ANode->SetSelectedIndex(question->ImageIndex());
     if (result) {

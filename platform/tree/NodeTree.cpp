@@ -11,9 +11,8 @@ TTreeNode::~TTreeNode() {
     // outlives the nodes below it.
     while (!FChildren.empty())
         FChildren.pop_back();
-    if (FOwnsHolder)
-        delete FHolder;
     FHolder = nullptr;
+    FOwnedHolder.reset();
 }
 
 void TTreeNode::SetText(const QString& AText) {
@@ -37,12 +36,25 @@ void TTreeNode::SetSelectedIndex(int AIndex) {
     NotifyChanged();
 }
 
-void TTreeNode::SetData(const QString& AText, int AImageIndex, int ASelectedIndex, TTreeNodeData* AHolder) {
+void TTreeNode::SetData(const QString& AText, int AImageIndex, int ASelectedIndex,
+                        std::unique_ptr<TTreeNodeData> AHolder) {
+    TTreeNodeData* holder = AHolder.get();
+    SetDataLink(AText, AImageIndex, ASelectedIndex, holder);
+    FOwnedHolder = std::move(AHolder);
+}
+
+void TTreeNode::SetDataLink(const QString& AText, int AImageIndex, int ASelectedIndex, TTreeNodeData* AHolder) {
     FText = AText;
     FImageIndex = AImageIndex;
     FSelectedIndex = ASelectedIndex;
     FHolder = AHolder;
+    FOwnedHolder.reset();
     NotifyChanged();
+}
+
+void TTreeNode::SetHolder(std::unique_ptr<TTreeNodeData> AHolder) {
+    FHolder = AHolder.get();
+    FOwnedHolder = std::move(AHolder);
 }
 
 void TTreeNode::NotifyChanged() {
@@ -50,10 +62,9 @@ void TTreeNode::NotifyChanged() {
         FTree->Notify([this](TNodeTreeObserver& AObserver) { AObserver.NodeChanged(this); });
 }
 
-TTreeNodeData* TTreeNode::ReleaseHolder() {
-    TTreeNodeData* holder = FHolder;
+std::unique_ptr<TTreeNodeData> TTreeNode::ReleaseHolder() {
     FHolder = nullptr;
-    return holder;
+    return std::move(FOwnedHolder);
 }
 
 TTreeNode* TTreeNode::Parent() const { return FParent == FTree->FRoot.get() ? nullptr : FParent; }

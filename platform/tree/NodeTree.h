@@ -15,8 +15,8 @@ namespace zel {
 
 class TNodeTree;
 
-// Base of whatever a node carries. A node frees its holder with itself unless
-// told that someone else owns it.
+// Base of whatever a node carries. A node frees a holder it was handed with
+// itself; a holder it only links to stays its owner's.
 class TTreeNodeData {
 public:
     virtual ~TTreeNodeData() = default;
@@ -32,16 +32,19 @@ public:
     int ImageIndex() const { return FImageIndex; }
     int SelectedIndex() const { return FSelectedIndex; }
     TTreeNodeData* Holder() const { return FHolder; }
-    bool OwnsHolder() const { return FOwnsHolder; }
+    bool OwnsHolder() const { return FOwnedHolder != nullptr; }
     void SetText(const QString& AText);
     void SetImageIndex(int AIndex);
     void SetSelectedIndex(int AIndex);
-    // Sets the four fields of the node's record at once.
-    void SetData(const QString& AText, int AImageIndex, int ASelectedIndex, TTreeNodeData* AHolder);
-    void SetHolder(TTreeNodeData* AHolder) { FHolder = AHolder; }
-    void SetOwnsHolder(bool AOwns) { FOwnsHolder = AOwns; }
-    // Gives up the holder without freeing it; returns it.
-    TTreeNodeData* ReleaseHolder();
+    // Sets the four fields of the node's record at once; the node owns the
+    // holder (SetDataLink: the holder stays its owner's).
+    void SetData(const QString& AText, int AImageIndex, int ASelectedIndex, std::unique_ptr<TTreeNodeData> AHolder);
+    void SetDataLink(const QString& AText, int AImageIndex, int ASelectedIndex, TTreeNodeData* AHolder);
+    // A holder put in its place frees the one the node owned before.
+    void SetHolder(std::unique_ptr<TTreeNodeData> AHolder);
+    // Gives up the holder without freeing it: the caller owns it now
+    // (nullptr when the node only linked to it).
+    std::unique_ptr<TTreeNodeData> ReleaseHolder();
 
     TNodeTree* Tree() const { return FTree; }
     // Parent node; nullptr for a top-level or a detached node.
@@ -77,8 +80,9 @@ private:
     QString FText;
     int FImageIndex = 0;
     int FSelectedIndex = 0;
+    // FHolder is FOwnedHolder's object, or a holder someone else owns.
+    std::unique_ptr<TTreeNodeData> FOwnedHolder;
     TTreeNodeData* FHolder = nullptr;
-    bool FOwnsHolder = true;
     bool FSelected = false;
     bool FExpanded = false;
 };

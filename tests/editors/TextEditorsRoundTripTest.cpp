@@ -43,7 +43,7 @@ QByteArray Png() {
 
 // The saved document as the player opens it: through the reader.
 std::unique_ptr<TZELReader> PlayerReader(TZELExamDocument& ADocument) {
-    auto reader = std::make_unique<TZELReader>(new TMemoryStream(test::SaveToBytes(ADocument)), true);
+    auto reader = std::make_unique<TZELReader>(std::make_unique<TMemoryStream>(test::SaveToBytes(ADocument)));
     EXPECT_TRUE(reader->Scan());
     return reader;
 }

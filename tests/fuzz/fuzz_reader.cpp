@@ -34,13 +34,13 @@ void BuildAll(TZELReader& AReader, const TQuestionContainerRef& AContainer) {
 // Read as from disk, in one pass, the file must scan as from memory.
 const char* StreamedEnding(const QByteArray& AFile) {
     fuzz::TOutsideStream outside(AFile);
-    TZELReader reader(&outside, false);
+    TZELReader reader(&outside);
     return fuzz::Ending([&] { return reader.Scan(); });
 }
 
 void ScanOnce(const QByteArray& AFile, bool AWithTargets) {
     TMemoryStream stream(AFile);
-    TZELReader reader(&stream, false);
+    TZELReader reader(&stream);
     TRVStyle screen = MakeStyleMain();
     TRVStyle print = MakeStyleMain();
     TRichDocument description;

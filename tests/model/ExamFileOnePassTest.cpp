@@ -111,7 +111,7 @@ protected:
                      const TOnStreamProcessingEvent& AProgress = {}) {
         const QString name = Write(ABytes);
         return Outcome([&] {
-            TZELLoader loader(new TFileStream(name, fmOpenRead | fmShareDenyWrite), true);
+            TZELLoader loader(std::make_unique<TFileStream>(name, fmOpenRead | fmShareDenyWrite));
             ADoc.Link(loader);
             loader.OnStreamProcessingLink = AProgress;
             return loader.Load();
@@ -122,7 +122,7 @@ protected:
                               const TOnStreamProcessingEvent& AProgress = {}) {
         return Outcome([&] {
             TMemoryStream stream(ABytes);
-            TZELLoader loader(&stream, false);
+            TZELLoader loader(&stream);
             ADoc.Link(loader);
             loader.OnStreamProcessingLink = AProgress;
             return loader.Load();
@@ -141,7 +141,7 @@ protected:
     // question's type byte.
     static std::vector<qint64> ExamTypeBytes() {
         TMemoryStream stream(*FFile);
-        TZELReader reader(&stream, false);
+        TZELReader reader(&stream);
         EXPECT_TRUE(reader.Scan());
         std::vector<qint64> result;
         for (int i = 0; i < reader.ExamCount(); ++i)
@@ -150,7 +150,7 @@ protected:
     }
     static std::vector<qint64> QuestionTypeBytes() {
         TMemoryStream stream(*FFile);
-        TZELReader reader(&stream, false);
+        TZELReader reader(&stream);
         EXPECT_TRUE(reader.Scan());
         std::vector<qint64> result;
         const TExamRef* exam = reader.GetExamRef(0);
@@ -314,7 +314,7 @@ TEST_F(OnePassExamFiles, ProgressIsTheSameFromDiskAsFromMemory) {
     TCalls scanMemory, scanFile;
     {
         TMemoryStream stream(*FFile);
-        TZELReader reader(&stream, false);
+        TZELReader reader(&stream);
         reader.OnStreamProcessingLink = record(scanMemory);
         ASSERT_TRUE(reader.Scan());
     }
@@ -396,7 +396,7 @@ TEST(ReadBufferedStreamCrc, SumsTheWholeSourceWhateverTheAccess) {
 // keeps the parts of that scan (the stream is checked before it is read).
 TEST_F(OnePassExamFiles, DamagedRescanKeepsThePartsOfTheScanBefore) {
     TMemoryStream memory(*FFile);
-    TZELReader reader(&memory, false);
+    TZELReader reader(&memory);
     ASSERT_TRUE(reader.Scan());
     const int sections = reader.SectionCollection().Count();
     const int labs = reader.LabCollection().Count();

@@ -97,7 +97,7 @@ TEST_F(ExamFiles, ProgressIsReported) {
     TZELExamDocument doc;
     BuildSampleDocument(doc, TInnerForm::Scrambled);
     TMemoryStream file;
-    TZELWriter writer(&file, false);
+    TZELWriter writer(&file);
     doc.Link(writer);
     int writing = 0;
     int objects = 0;
@@ -115,7 +115,7 @@ TEST_F(ExamFiles, ProgressIsReported) {
     EXPECT_FALSE(doc.ExamCollection().OnProgressNotify);
 
     TZELExamDocument read;
-    TZELLoader loader(&file, false);
+    TZELLoader loader(&file);
     read.Link(loader);
     qint64 last = -1;
     int calls = 0;
@@ -147,7 +147,7 @@ TEST_F(ExamFiles, SaveReportsEveryQuestionInOrder) {
     ASSERT_EQ(doc.ExamCollection().GetTotalQuestionCount(), 200);
 
     TMemoryStream file;
-    TZELWriter writer(&file, false);
+    TZELWriter writer(&file);
     doc.Link(writer);
     std::vector<qint64> counts;
     std::vector<qint64> written;
@@ -175,7 +175,7 @@ TEST_F(ExamFiles, PartsWithoutLinksAreSkipped) {
 
     TZELExamDocument tree;
     TMemoryStream stream(file);
-    TZELLoader loader(&stream, false);
+    TZELLoader loader(&stream);
     loader.ExamCollectionLink = &tree.ExamCollection();
     ASSERT_TRUE(loader.Load());
     EXPECT_EQ(loader.FileFormatVersion(), 63);
@@ -213,7 +213,7 @@ TEST_F(ExamFiles, Refusals) {
 
     auto attempt = [&](const QByteArray& ABytes) -> QString {
         TMemoryStream stream(ABytes);
-        TZELLoader loader(&stream, false);
+        TZELLoader loader(&stream);
         open.Link(loader);
         try {
             return loader.Load() ? QStringLiteral("loaded") : QStringLiteral("refused");
@@ -265,7 +265,7 @@ TEST_F(ExamFiles, Refusals) {
     damaged[file.size() / 2] = static_cast<char>(damaged[file.size() / 2] ^ 0x01);
     TMemoryStream(damaged).SaveToFile(name);
     {
-        TZELLoader loader(new TFileStream(name, fmOpenReadWrite | fmShareExclusive), true);
+        TZELLoader loader(std::make_unique<TFileStream>(name, fmOpenReadWrite | fmShareExclusive));
         open.Link(loader);
         EXPECT_THROW(loader.Load(), EZELIncorrectFileFormat);
     }
@@ -304,7 +304,7 @@ TEST_F(ExamFiles, SavingReplacesTheFileOnlyWhenTheWholeFileIsWritten) {
     TZELExamDocument doc;
     BuildSampleDocument(doc, TInnerForm::Scrambled);
     auto write = [&](TStream& ADest) {
-        TZELWriter writer(&ADest, false);
+        TZELWriter writer(&ADest);
         doc.Link(writer);
         writer.Write();
     };
@@ -320,7 +320,7 @@ TEST_F(ExamFiles, SavingReplacesTheFileOnlyWhenTheWholeFileIsWritten) {
     // A writer that fails half-way (its progress handler stops it behind
     // the header) leaves the saved file as it was.
     auto failing = [&](TStream& ADest) {
-        TZELWriter writer(&ADest, false);
+        TZELWriter writer(&ADest);
         doc.Link(writer);
         int calls = 0;
         writer.OnStreamProcessingLink = [&](qint64, qint64) {

@@ -46,7 +46,7 @@ TEST_P(OlderVersions, LoadToTheDocumentThatWasWritten) {
 
     TZELExamDocument read;
     TMemoryStream stream(file);
-    TZELLoader loader(&stream, false);
+    TZELLoader loader(&stream);
     loader.FileName = QStringLiteral("old.zel");
     read.Link(loader);
     ASSERT_TRUE(loader.Load());
@@ -67,7 +67,7 @@ TEST_P(OlderVersions, ScanAndBuildQuestionsOnDemand) {
     const QByteArray file = WriteOldExamFile(doc, version);
 
     TMemoryStream stream(file);
-    TZELReader reader(&stream, false);
+    TZELReader reader(&stream);
     ASSERT_TRUE(reader.Scan());
     EXPECT_EQ(reader.FileFormatVersion(), version);
     EXPECT_EQ(reader.ExamCount(), 3);
@@ -148,6 +148,54 @@ TEST_P(OlderVersions, ScanAndBuildQuestionsOnDemand) {
     }
     EXPECT_EQ(names, (QStringList{QStringLiteral("Network map"), QStringLiteral("Rack")}));
     EXPECT_EQ(list.Remaining(), 0);
+}
+
+// Another document saved while a file is still being read (the designer
+// saving while an import reads, a progress handler running) puts a key
+// block and a read mode of its own in force; the file being read goes on
+// decoding with its own pair and key block.
+TEST_P(OlderVersions, ASaveWhileTheFileIsReadChangesNothingInIt) {
+    const int version = GetParam();
+    TZELExamDocument doc;
+    BuildForVersion(doc, version);
+    const QByteArray file = WriteOldExamFile(doc, version);
+    const int mode = ReadScrambleModeOfVersion(version);
+    TZELExamDocument other;
+    BuildSampleDocument(other, TInnerForm::Scrambled);
+    int saves = 0;
+    const auto saveOther = [&](qint64, qint64) {
+        SaveToBytes(other);  // version 63, under a key block of its own
+        SetReadScrambleMode(mode == 1 ? 2 : 1);
+        ++saves;
+    };
+
+    TMemoryStream scanned(file);
+    TZELReader reader(&scanned);
+    reader.OnStreamProcessingLink = saveOther;
+    ASSERT_TRUE(reader.Scan());
+    EXPECT_GE(saves, 3);
+    EXPECT_EQ(reader.ExamCount(), 3);
+    EXPECT_EQ(reader.TotalQuestionCount(), 6 + 9);
+    EXPECT_EQ(reader.SectionCollection().Count(), 3);
+    if (FileVersionHasExamTitles(version))
+        EXPECT_EQ(reader.GetExamRef(1)->ExamTitle, doc.ExamCollection().GetExam(1)->ExamTitle);
+    std::unique_ptr<TZELTestlet> testlet = reader.GetTestlet(1, 0);
+    ASSERT_NE(testlet, nullptr);
+    auto* beta = dynamic_cast<TZELCaseStudyExam*>(doc.ExamCollection().GetExam(1));
+    EXPECT_EQ(testlet->Title, dynamic_cast<TZELTestlet*>(beta->GetQuestionSet(0))->Title);
+
+    saves = 0;
+    TZELExamDocument read;
+    TMemoryStream loaded(file);
+    TZELLoader loader(&loaded);
+    loader.FileName = QStringLiteral("old.zel");
+    loader.OnStreamProcessingLink = saveOther;
+    read.Link(loader);
+    ASSERT_TRUE(loader.Load());
+    // Between the header parts and between every two questions.
+    EXPECT_GT(saves, 15);
+    SetReadScrambleMode(4);
+    EXPECT_EQ(DumpAll(read), DumpAll(doc));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryVersion, OlderVersions, ::testing::ValuesIn(OldFileVersions()),

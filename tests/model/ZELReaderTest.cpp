@@ -36,7 +36,7 @@ protected:
 
 TEST_F(ExamReader, CountsAndTypesOfACaseStudyExam) {
     TMemoryStream stream(FFile);
-    TZELReader reader(&stream, false);
+    TZELReader reader(&stream);
     ASSERT_TRUE(reader.Scan());
     EXPECT_EQ(reader.FileFormatVersion(), 63);
     EXPECT_EQ(reader.KeyVersion(), 4);
@@ -96,7 +96,7 @@ TEST_F(ExamReader, HeaderPartsGoWhereTheyAreAsked) {
     TRVStyle print = MakeStyleMain();
     TRichDocument description;
     TMemoryStream stream(FFile);
-    TZELReader reader(&stream, false);
+    TZELReader reader(&stream);
     reader.Style = &screen;
     reader.PrintStyle = &print;
     reader.DescriptionControlLink = &description;
@@ -117,7 +117,7 @@ TEST_F(ExamReader, OnlyPropertiesSkipsTheRestAndTheTrailer) {
     QByteArray damaged = FFile;
     damaged[damaged.size() - 40] = static_cast<char>(damaged[damaged.size() - 40] ^ 0xFF);
     TMemoryStream stream(damaged);
-    TZELReader reader(&stream, false);
+    TZELReader reader(&stream);
     ASSERT_TRUE(reader.Scan(true));
     EXPECT_EQ(reader.ZELFileProperties().ExamTitle, QStringLiteral("Netzwerke & Sicherheit"));
     EXPECT_EQ(reader.ExamCount(), 0);
@@ -128,7 +128,7 @@ TEST_F(ExamReader, OnlyPropertiesSkipsTheRestAndTheTrailer) {
 TEST_F(ExamReader, Refusals) {
     auto scan = [&](const QByteArray& ABytes) -> QString {
         TMemoryStream stream(ABytes);
-        TZELReader reader(&stream, false);
+        TZELReader reader(&stream);
         try {
             return reader.Scan() ? QStringLiteral("scanned") : QStringLiteral("refused");
         } catch (const EZELIncorrectFileFormat&) {
@@ -159,7 +159,7 @@ TEST_F(ExamReader, Refusals) {
 TEST_F(ExamReader, UnknownSetTypeIsRefusedLikeTheLoaderDoes) {
     // A file whose second exam's first set has type 2, trailer made good.
     TMemoryStream stream(FFile);
-    TZELReader reader(&stream, false);
+    TZELReader reader(&stream);
     ASSERT_TRUE(reader.Scan());
     QByteArray bytes = FFile;
     bytes[reader.GetCaseStudyExamRef(1)->GetQuestionSetRef(0)->StreamPos] = 2;
@@ -168,7 +168,7 @@ TEST_F(ExamReader, UnknownSetTypeIsRefusedLikeTheLoaderDoes) {
     WriteExamFileTrailer(patched);
 
     TMemoryStream readerStream(patched.Bytes());
-    TZELReader second(&readerStream, false);
+    TZELReader second(&readerStream);
     EXPECT_THROW(second.Scan(), EZELUnknownQuestionSetType);
     TZELExamDocument doc;
     EXPECT_THROW(LoadFromBytes(doc, patched.Bytes()), EZELUnknownQuestionSetType);
@@ -180,12 +180,12 @@ TEST_F(ExamReader, EachReaderKeepsItsOwnFileState) {
     BuildSampleDocument(old, TInnerForm::Scrambled);
     const QByteArray oldFile = WriteOldExamFile(old, 34);
     TMemoryStream oldStream(oldFile);
-    TZELReader oldReader(&oldStream, false);
+    TZELReader oldReader(&oldStream);
     ASSERT_TRUE(oldReader.Scan());
     EXPECT_EQ(ReadScrambleMode(), 3);
 
     TMemoryStream newStream(FFile);
-    TZELReader newReader(&newStream, false);
+    TZELReader newReader(&newStream);
     ASSERT_TRUE(newReader.Scan());
     EXPECT_EQ(ReadScrambleMode(), 4);
     EXPECT_EQ(newReader.TotalQuestionCount(), 6);

@@ -23,7 +23,7 @@ protected:
     void Open(const TWindowExamPlan& APlan) {
         FFileBytes = WindowExamFile(APlan);
         FStream = std::make_unique<TMemoryStream>(FFileBytes);
-        FReader = std::make_unique<TZELReader>(FStream.get(), false);
+        FReader = std::make_unique<TZELReader>(FStream.get());
         ASSERT_TRUE(FReader->Scan());
         FDialog = std::make_unique<TStartExamForm>();
         FDialog->ManagerOptionsLink = FOptions.get();

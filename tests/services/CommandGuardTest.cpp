@@ -9,6 +9,7 @@
 #include "services/ProgramLocalizationStores.h"
 #include "services/base/ProgramGlobals.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QPushButton>
@@ -107,6 +108,53 @@ TEST(CommandGuard, ThrowingSlotShowsTheBoxAndTheProgramGoesOn) {
     EXPECT_EQ(AnsweredBoxes().Requests[0].Owner, &form);
     EXPECT_EQ(AnsweredBoxes().Requests[1].Text, L("COMMAND_FAILED_MESSAGE\r\nthree"));
     EXPECT_EQ(AnsweredBoxes().Requests[2].Text, L("The file is in use by another program."));
+}
+
+namespace {
+
+// A form whose slots are its own members, one of them inherited.
+class TMemberCommandForm : public QDialog {
+public:
+    int Chosen = -1;
+    int Plain = 0;
+    void Choose(int AIndex) {
+        Chosen = AIndex;
+        if (AIndex == 2)
+            throw EZELException(L("The language pack is damaged."));
+    }
+    void Refresh() { ++Plain; }
+};
+
+}  // namespace
+
+// A member of the form as the command: it takes the signal's argument when
+// it has a parameter for it and nothing otherwise, and what it raises is
+// shown like any other command's error.
+TEST(CommandGuard, MemberCommandsTakeTheSignalsArgumentsOrNone) {
+    SetProgramKind(TProgramKind::pkPlayer);
+    SetGlobalLocalizationStore(nullptr);
+    AnsweredBoxes().Requests.clear();
+    TMemberCommandForm form;
+    auto* spin = new QSpinBox(&form);
+    auto* check = new QPushButton(&form);
+    check->setCheckable(true);
+    ConnectCommand(spin, &QSpinBox::valueChanged, &form, &TMemberCommandForm::Choose);
+    ConnectCommand(check, &QPushButton::toggled, &form, &TMemberCommandForm::Refresh);
+    ConnectCommand(check, &QPushButton::clicked, &form, &QDialog::accept);
+
+    spin->setValue(1);
+    EXPECT_EQ(form.Chosen, 1);
+    EXPECT_TRUE(AnsweredBoxes().Requests.empty());
+    spin->setValue(2);
+    EXPECT_EQ(form.Chosen, 2);
+    ASSERT_EQ(AnsweredBoxes().Requests.size(), 1u);
+    EXPECT_EQ(AnsweredBoxes().Requests[0].Text, L("The language pack is damaged."));
+    EXPECT_EQ(AnsweredBoxes().Requests[0].Owner, &form);
+
+    form.show();
+    QTest::mouseClick(check, Qt::LeftButton);
+    EXPECT_EQ(form.Plain, 1);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
 // A program's main: the services start, the program runs; what start-up

@@ -206,7 +206,7 @@ TEST_P(FetchInfoOfVersion, ReadsTypeSectionAndComplexityBehindThePrefix) {
     const int fileVersion = IsPrevFileVersion(version) ? 50 : version;
     const QByteArray file = fileVersion == CurrentFileVersion ? SaveToBytes(doc) : WriteOldExamFile(doc, fileVersion);
     TMemoryStream stream(file);
-    TZELReader reader(&stream, false);
+    TZELReader reader(&stream);
     ASSERT_TRUE(reader.Scan());
     ASSERT_EQ(reader.FileFormatVersion(), fileVersion);
     int seen = 0;

@@ -19,6 +19,7 @@
 #include "platform/Colors.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichView.h"
+#include "services/CommandGuard.h"
 #include "services/ZELRoutine.h"
 #include "views/controls/FlatTabControl.h"
 #include "views/MultipleExhibitFormUnit.h"
@@ -88,7 +89,7 @@ QRadioButton* TCustomRadioPanel::AddRadioButton(const QString& ATitle) {
     button->setProperty("Tag", 1);
     button->resize(fontMetrics().horizontalAdvance(ATitle) + kRadioMarkWidth, kRowHeight);
     // A button checked by code reports like one the user clicked.
-    connect(button, &QRadioButton::toggled, this, [this, button](bool AChecked) {
+    ConnectCommand(button, &QRadioButton::toggled, this, [this, button](bool AChecked) {
         if (AChecked)
             Q_EMIT OnRadioClick(button);
     });

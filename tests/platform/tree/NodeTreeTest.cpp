@@ -80,15 +80,14 @@ TEST(NodeTree, NodesFreeTheHoldersTheyOwn) {
     {
         TNodeTree tree;
         TTreeNode* root = tree.AddChild(nullptr);
-        root->SetData(QStringLiteral("root"), 1, 1, kept);
-        root->SetOwnsHolder(false);
+        root->SetDataLink(QStringLiteral("root"), 1, 1, kept);
         TTreeNode* child = tree.AddChild(root);
-        child->SetData(QStringLiteral("child"), 2, 3, new TCountedData(freed));
-        tree.AddChild(child)->SetHolder(new TCountedData(freed));
+        child->SetData(QStringLiteral("child"), 2, 3, std::make_unique<TCountedData>(freed));
+        tree.AddChild(child)->SetHolder(std::make_unique<TCountedData>(freed));
         tree.DeleteNode(child);
         EXPECT_EQ(freed, 2);
-        tree.AddChild(root)->SetHolder(new TCountedData(freed));
-        tree.CreateDetached()->SetHolder(new TCountedData(freed));
+        tree.AddChild(root)->SetHolder(std::make_unique<TCountedData>(freed));
+        tree.CreateDetached()->SetHolder(std::make_unique<TCountedData>(freed));
         tree.Clear();
         EXPECT_EQ(freed, 4);
     }
