@@ -59,6 +59,8 @@ void LinesToDocument(const QString& AText, TRichDocument& ADest) {
     ADest.Clear();
     qsizetype start = 0;
     const qsizetype size = AText.size();
+    // One item per line: counted first, so the items are never moved.
+    ADest.Items.reserve(size_t(AText.count(u'\n') + AText.count(u'\r') + 1));
     for (qsizetype i = 0; i <= size; ++i) {
         if (i < size && AText[i] != u'\r' && AText[i] != u'\n')
             continue;

@@ -196,13 +196,14 @@ void PrepareImportedQuestion(TQuestion& AQuestion) {
 
 // ---- style mapping ----
 
-void TImportStyleMapper::MapDocument(TRichDocument& ADocument) {
-    auto map = [](QHash<int, int>& ACache, int ANo, auto&& AFind) {
+bool TImportStyleMapper::MapDocument(TRichDocument& ADocument) {
+    bool changed = false;
+    auto map = [&changed](QHash<int, int>& ACache, int ANo, auto&& AFind) {
         auto it = ACache.constFind(ANo);
-        if (it != ACache.constEnd())
-            return *it;
-        const int to = AFind(ANo);
-        ACache.insert(ANo, to);
+        const int to = it != ACache.constEnd() ? *it : AFind(ANo);
+        if (it == ACache.constEnd())
+            ACache.insert(ANo, to);
+        changed = changed || to != ANo;
         return to;
     };
     ADocument.ForEachItem([&](TRichDocument& ADoc, int AItemNo) {
@@ -220,6 +221,7 @@ void TImportStyleMapper::MapDocument(TRichDocument& ADocument) {
             });
         return true;
     });
+    return changed;
 }
 
 void TImportStyleMapper::MapStream(TMemoryStream& AStream) {
@@ -227,8 +229,9 @@ void TImportStyleMapper::MapStream(TMemoryStream& AStream) {
         return;
     TRichDocument document;
     document.LoadFromBytes(AStream.Bytes());
-    MapDocument(document);
-    AStream.SetBytes(document.SaveToBytes());
+    // A document whose styles keep their numbers keeps its bytes.
+    if (MapDocument(document))
+        AStream.SetBytes(document.SaveToBytes());
 }
 
 // ---- processor ----

@@ -34,7 +34,8 @@ class TZELQuestionContainer;
 class TImportStyleMapper {
 public:
     TImportStyleMapper(const TRVStyle& ASource, TRVStyle& ATarget) : FSource(ASource), FTarget(ATarget) {}
-    void MapDocument(TRichDocument& ADocument);
+    // True when a style number changed.
+    bool MapDocument(TRichDocument& ADocument);
     void MapStream(TMemoryStream& AStream);
 
 private:

@@ -130,7 +130,7 @@ void TRVFQuestion::TakeQuestionTextAndTail(const TRichDocument& ABlock, const TB
         last = ABounds.Answer - 1;
     else if (ABounds.Section >= 0)
         last = ABounds.Section - 1;
-    StoreDocument(CopyParagraphRange(ABlock, index, 0, last), FQuestionTextStream);
+    KeepPart(CopyParagraphRange(ABlock, index, 0, last), FQuestionTextStream);
     if (ABounds.Section >= 0) {
         QString title = GetParagraphText(ABlock, index, ABounds.Section);
         title.remove(SectionLabelRegEx());
@@ -138,7 +138,7 @@ void TRVFQuestion::TakeQuestionTextAndTail(const TRichDocument& ABlock, const TB
     }
     const int tail = ABounds.Answer >= 0 ? ABounds.Answer : ABounds.Section;
     if (tail >= 0)
-        StoreDocument(CopyParagraphRange(ABlock, index, tail + 1, count - 1), FExplanationStream);
+        KeepPart(CopyParagraphRange(ABlock, index, tail + 1, count - 1), FExplanationStream);
 }
 
 void TRVFQuestion::ParseQuestionData(TRichDocument& ABlock, const TRVStyle&) {
@@ -167,7 +167,7 @@ void TRVFQuestion::SplitChoices(const TRichDocument& AChoiceBlock) {
     int start = 0;
     auto addChoice = [&](int AFirst, int ALast) {
         auto stream = std::make_unique<TMemoryStream>();
-        StoreDocument(CopyParagraphRange(AChoiceBlock, index, AFirst, ALast), *stream);
+        KeepPart(CopyParagraphRange(AChoiceBlock, index, AFirst, ALast), *stream);
         FChoiceTextStreams.push_back(std::move(stream));
     };
     for (int i = 0; i < count; ++i) {
@@ -245,7 +245,7 @@ void TRVFHotSpotQuestion::ParseQuestionData(TRichDocument& ABlock, const TRVStyl
             break;
         }
     if (k >= 1) {
-        StoreDocument(CopyParagraphRange(ABlock, index, 0, k - 1), FQuestionTextStream);
+        KeepPart(CopyParagraphRange(ABlock, index, 0, k - 1), FQuestionTextStream);
         int last = k;
         QString map;
         for (; last < count; ++last) {
@@ -257,15 +257,31 @@ void TRVFHotSpotQuestion::ParseQuestionData(TRichDocument& ABlock, const TRVStyl
         if (at >= 0)
             map.remove(at, 7);
         FAnswerMap = map;
-        StoreDocument(CopyParagraphRange(ABlock, index, last + 1, count - 1), FExplanationStream);
+        KeepPart(CopyParagraphRange(ABlock, index, last + 1, count - 1), FExplanationStream);
     } else {
-        StoreDocument(CopyParagraphRange(ABlock, index, k + 1, count - 1), FExplanationStream);
+        KeepPart(CopyParagraphRange(ABlock, index, k + 1, count - 1), FExplanationStream);
     }
 }
 
+void TRVFQuestion::KeepPart(TRichDocument&& ADocument, TMemoryStream& ADest) {
+    for (auto& [stream, document] : FParts)
+        if (stream == &ADest) {
+            document = std::move(ADocument);
+            return;
+        }
+    FParts.emplace_back(&ADest, std::move(ADocument));
+}
+
 void TRVFQuestion::CleanBlocks() {
-    auto clean = [](TMemoryStream& AStream, const QRegularExpression* APattern) {
-        TRichDocument document = LoadDocument(AStream);
+    // A part cut from the block is cleaned as it was cut and stored once;
+    // one stored otherwise is read back first.
+    auto clean = [this](TMemoryStream& AStream, const QRegularExpression* APattern) {
+        TRichDocument document;
+        const auto kept = std::find_if(FParts.begin(), FParts.end(), [&](const auto& APart) { return APart.first == &AStream; });
+        if (kept != FParts.end())
+            document = std::move(kept->second);
+        else
+            document = LoadDocument(AStream);
         if (APattern)
             DeletePrefixMatch(document, *APattern, true);
         TrimEmptyParagraphs(document);
@@ -275,6 +291,7 @@ void TRVFQuestion::CleanBlocks() {
     for (auto& choice : FChoiceTextStreams)
         clean(*choice, &ChoiceStartRegEx());
     clean(FExplanationStream, nullptr);
+    FParts.clear();
 }
 
 void TRVFQuestion::FillPreview(TRichDocument& ADest) const {

@@ -77,7 +77,10 @@ protected:
     };
     static TBounds ScanBounds(const TRichDocument& ABlock);
     void TakeQuestionTextAndTail(const TRichDocument& ABlock, const TBounds& ABounds);
+    // Cleans every part and stores it in its stream.
     void CleanBlocks();
+    // Holds a part cut from the block for its stream until CleanBlocks.
+    void KeepPart(TRichDocument&& ADocument, TMemoryStream& ADest);
 
     QStringList FExhibitList;
     std::vector<std::unique_ptr<TMemoryStream>> FChoiceTextStreams;
@@ -90,6 +93,7 @@ protected:
 
 private:
     void SplitChoices(const TRichDocument& AChoiceBlock);
+    std::vector<std::pair<TMemoryStream*, TRichDocument>> FParts;
 };
 
 class TRVFFillBlankQuestion : public TRVFQuestion {
