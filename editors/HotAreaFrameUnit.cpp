@@ -47,6 +47,7 @@ void THotAreaQuestionFrame::Clear() {
 }
 
 void THotAreaQuestionFrame::LoadQuestion(TImageQuestion* AQuestion) {
+    const TPictureScrollView::THold hold(ScrollBox());
     Clear();
     if (!AQuestion)
         return;
@@ -223,6 +224,7 @@ void THotAreaAnswerFrame::PaintArea(TPositionedLayer* ALayer, QPainter& ABuffer,
 }
 
 void THotAreaAnswerFrame::LoadQuestion(TImageQuestion* AQuestion) {
+    const TPictureScrollView::THold hold(FScrollBox);
     Clear();
     if (!AQuestion)
         return;

@@ -79,7 +79,7 @@ void TPictureScrollView::wheelEvent(QWheelEvent* AEvent) {
 }
 
 void TPictureScrollView::UpdateBars() {
-    if (FUpdating)
+    if (FUpdating || FHolds > 0)
         return;
     FUpdating = true;
     const QRect area = contentsRect();

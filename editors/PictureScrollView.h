@@ -42,6 +42,23 @@ public:
 
     static constexpr int kLineStep = 20;
 
+    // Keeps the bars and the view's place as they are while a page clears
+    // and loads its picture again; the end of the outermost hold lays them
+    // out once. Without it the bars would be hidden and shown in between.
+    class THold {
+    public:
+        explicit THold(TPictureScrollView* ABox) : FBox(ABox) { ++FBox->FHolds; }
+        ~THold() {
+            if (--FBox->FHolds == 0)
+                FBox->UpdateBars();
+        }
+        THold(const THold&) = delete;
+        THold& operator=(const THold&) = delete;
+
+    private:
+        TPictureScrollView* FBox;
+    };
+
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;
     void wheelEvent(QWheelEvent* AEvent) override;
@@ -56,6 +73,7 @@ private:
     QScrollBar* FVBar;
     QWidget* FCorner;
     bool FUpdating = false;
+    int FHolds = 0;
 };
 
 }  // namespace zel

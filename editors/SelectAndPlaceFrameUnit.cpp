@@ -48,6 +48,7 @@ void TSelectAndPlaceQuestionFrame::Clear() {
 }
 
 void TSelectAndPlaceQuestionFrame::LoadQuestion(TImageQuestion* AQuestion) {
+    const TPictureScrollView::THold hold(ScrollBox());
     Clear();
     if (!AQuestion)
         return;
@@ -214,6 +215,7 @@ void TSelectAndPlaceAnswerFrame::Clear() {
 }
 
 void TSelectAndPlaceAnswerFrame::LoadQuestion(TImageQuestion* AQuestion) {
+    const TPictureScrollView::THold hold(FScrollBox);
     Clear();
     if (!AQuestion)
         return;
