@@ -1,6 +1,7 @@
 // Selecting a select-and-place question with a 1920 x 1080 JPEG and 60
 // places: the page loads it on the Question tab, then the Answer tab, then
-// saves it. Against the least the same work needs: decoding the JPEG once,
+// saves it; two such questions by turns, so each selection decodes its own
+// picture. Against the least the same work needs: decoding the JPEG once,
 // reading both streams, cutting the 60 regions out of the picture and
 // writing the streams again. A place dragged at 400 % is measured against
 // one frame at 60 Hz.
@@ -32,24 +33,29 @@ using namespace zel;
 
 constexpr int kPlaces = 60;
 
-const QByteArray& Jpeg() {
-    static const QByteArray bytes = [] {
-        QImage image(1920, 1080, QImage::Format_RGB32);
-        QPainter painter(&image);
-        QLinearGradient gradient(0, 0, 1920, 1080);
-        gradient.setColorAt(0, QColor(40, 90, 160));
-        gradient.setColorAt(1, QColor(240, 220, 150));
-        painter.fillRect(image.rect(), gradient);
-        for (int i = 0; i < 200; ++i)
-            painter.fillRect((i * 97) % 1900, (i * 53) % 1060, 20 + i % 50, 20 + i % 30, QColor::fromHsv(i * 7 % 360, 180, 200));
-        painter.end();
-        QByteArray out;
-        QBuffer buffer(&out);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPEG");
-        return out;
-    }();
-    return bytes;
+// Two pictures that differ, so that selecting one question after the other
+// decodes its picture each time, as going through an exam does.
+QByteArray MakeJpeg(int AVariant) {
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 1920, 1080);
+    gradient.setColorAt(0, QColor(40, 90 + 40 * AVariant, 160));
+    gradient.setColorAt(1, QColor(240, 220, 150));
+    painter.fillRect(image.rect(), gradient);
+    for (int i = 0; i < 200; ++i)
+        painter.fillRect((i * 97) % 1900, (i * 53) % 1060, 20 + i % 50, 20 + i % 30,
+                         QColor::fromHsv((i * 7 + 90 * AVariant) % 360, 180, 200));
+    painter.end();
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return out;
+}
+
+const QByteArray& Jpeg(int AVariant) {
+    static const QByteArray bytes[2] = {MakeJpeg(0), MakeJpeg(1)};
+    return bytes[AVariant];
 }
 
 // 30 sources and 30 targets of 80 x 60 in rows, the targets holding their sources.
@@ -63,11 +69,11 @@ TSelectAndPlaceData Places() {
     return data;
 }
 
-std::unique_ptr<TImageQuestion> Question() {
+std::unique_ptr<TImageQuestion> Question(int AVariant = 0) {
     auto question = std::make_unique<TImageQuestion>();
     question->AssignQuestionType(qtSelectAndPlace);
     question->ImageType = 2;
-    question->BackgroundImage().SetBytes(Jpeg());
+    question->BackgroundImage().SetBytes(Jpeg(AVariant));
     const TSelectAndPlaceData data = Places();
     question->QuestionData().SetBytes(data.Encode());
     TSelectAndPlaceCorrectAnswer correct;
@@ -93,22 +99,26 @@ struct TPage {
 
 void BM_SelectQuestionTabsAndSave(benchmark::State& AState) {
     TPage page;
-    auto question = Question();
+    std::unique_ptr<TImageQuestion> questions[2] = {Question(0), Question(1)};
+    int step = 0;
     for (auto _ : AState) {
+        TImageQuestion* question = questions[step++ % 2].get();
         page.Page.TabSet()->SetTabIndex(0);
-        page.Page.LoadObject(question.get());
+        page.Page.LoadObject(question);
         page.Page.TabSet()->SetTabIndex(1);
         // Something changed on the tab, so the save writes both streams.
         page.Page.SetDragDropType(dtSingleInstance);
         page.Page.TabSet()->SetTabIndex(0);
-        page.Page.SaveObject(question.get());
+        page.Page.SaveObject(question);
         QApplication::processEvents();
     }
 }
 
 void BM_FloorDecodeCutWrite(benchmark::State& AState) {
-    auto question = Question();
+    std::unique_ptr<TImageQuestion> questions[2] = {Question(0), Question(1)};
+    int step = 0;
     for (auto _ : AState) {
+        TImageQuestion* question = questions[step++ % 2].get();
         QByteArray bytes = question->BackgroundImage().Bytes();
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);

@@ -19,6 +19,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QTextDocument>
+#include <QTextEdit>
 
 #include <cstdio>
 #include <memory>
@@ -83,6 +84,12 @@ std::unique_ptr<TMultipleChoiceQuestion> ReadRecord() {
     return question;
 }
 
+// Lays out what Qt keeps for its layout timer, in every text cell of the page.
+void FinishLayouts(QWidget& APage) {
+    for (QTextEdit* cell : APage.findChildren<QTextEdit*>())
+        benchmark::DoNotOptimize(cell->document()->documentLayout()->documentSize());
+}
+
 void BM_SelectQuestionInPage(benchmark::State& AState) {
     TRVStyle style = Style();
     TPropertyGrid grid;
@@ -101,6 +108,8 @@ void BM_SelectQuestionInPage(benchmark::State& AState) {
         TMemoryStream out;
         question->WriteToStreamZEL40Format(0, out);
         benchmark::DoNotOptimize(out.Size());
+        // Whatever layout Qt leaves for later is part of showing the page.
+        FinishLayouts(page);
     }
 }
 

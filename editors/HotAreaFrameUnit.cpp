@@ -1,6 +1,7 @@
 #include "editors/HotAreaFrameUnit.h"
 
 #include "editors/BackgroundImageFormUnit.h"
+#include "editors/PictureScrollView.h"
 #include "editors/RichViewEditWrapperUnit.h"
 #include "editors/core/PropertyGrid.h"
 #include "editors/core/ZELPropertyManager.h"
@@ -15,8 +16,6 @@
 
 #include <QPainter>
 #include <QPolygon>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -48,6 +47,7 @@ void THotAreaQuestionFrame::Clear() {
 }
 
 void THotAreaQuestionFrame::LoadQuestion(TImageQuestion* AQuestion) {
+    const TPictureScrollView::THold hold(ScrollBox());
     Clear();
     if (!AQuestion)
         return;
@@ -155,16 +155,13 @@ void THotAreaQuestionFrame::MakeSameSizeOfSelected() {
 
 THotAreaAnswerFrame::THotAreaAnswerFrame(QWidget* AOwner) : QWidget(AOwner) {
     setObjectName(QStringLiteral("HotAreaAnswerFrame"));
-    FScrollArea = new QScrollArea(this);
-    FScrollArea->setBackgroundRole(QPalette::Dark);
-    FScrollView = new TNewScrollView32;
+    FScrollBox = new TPictureScrollView(this);
+    FScrollView = FScrollBox->View();
     FScrollView->setObjectName(QStringLiteral("ScrollView"));
-    FScrollView->SetBitmapAlign(baTopLeft);
     FScrollView->SetColor(palette().color(QPalette::Dark));
-    FScrollArea->setWidget(FScrollView);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(FScrollArea);
+    layout->addWidget(FScrollBox);
     connect(FScrollView, &TLayerImageView::MouseDown, this,
             [this](Qt::MouseButton AButton, Qt::KeyboardModifiers, int, int, TCustomLayer* ALayer) {
                 if (AButton != Qt::LeftButton || FScrollView->BitmapEmpty() || !ALayer || ALayer->Tag < 0 ||
@@ -193,7 +190,6 @@ THotAreaAnswerFrame::THotAreaAnswerFrame(QWidget* AOwner) : QWidget(AOwner) {
         if (FHotAreaHoverLayer)
             FHotAreaHoverLayer->SetLocation({0, 0, 0, 0});
     });
-    connect(FScrollView, &TImageView::ScaleChange, this, [this] { FScrollView->resize(FScrollView->sizeHint()); });
 }
 
 void THotAreaAnswerFrame::Clear() {
@@ -228,13 +224,14 @@ void THotAreaAnswerFrame::PaintArea(TPositionedLayer* ALayer, QPainter& ABuffer,
 }
 
 void THotAreaAnswerFrame::LoadQuestion(TImageQuestion* AQuestion) {
+    const TPictureScrollView::THold hold(FScrollBox);
     Clear();
     if (!AQuestion)
         return;
     QImage picture;
     if (DecodePicture(AQuestion->BackgroundImage().Bytes(), AQuestion->ImageType, picture) == pdOk)
         FScrollView->SetBitmap(picture);
-    FScrollView->resize(FScrollView->sizeHint());
+    FScrollBox->ScrollTo(QPoint(0, 0));
     const bool hasPicture = !FScrollView->BitmapEmpty();
     try {
         FAreas.ReadAreas(AQuestion->QuestionData().Bytes(), hasPicture);
@@ -277,13 +274,8 @@ void THotAreaAnswerFrame::SaveQuestion(TImageQuestion* AQuestion) {
 }
 
 void THotAreaAnswerFrame::MouseWheel(int AX, int AY, int ADelta) {
-    if (!FScrollArea->rect().contains(FScrollArea->mapFromGlobal(QPoint(AX, AY))))
-        return;
-    QScrollBar* bar = FScrollArea->verticalScrollBar();
-    if (ADelta == -120)
-        bar->setValue(bar->value() + bar->singleStep());
-    else if (ADelta == 120)
-        bar->setValue(bar->value() - bar->singleStep());
+    if (FScrollBox->rect().contains(FScrollBox->mapFromGlobal(QPoint(AX, AY))))
+        FScrollBox->WheelLine(ADelta);
 }
 
 // ---- the page ----

@@ -17,11 +17,10 @@
 
 #include <QPointer>
 
-class QScrollArea;
-
 namespace zel {
 
 class TNewScrollView32;
+class TPictureScrollView;
 
 namespace designer {
 class THotAreaViewFrame;
@@ -78,7 +77,7 @@ public:
 private:
     void PaintArea(TPositionedLayer* ALayer, QPainter& ABuffer, int AAlpha, bool AOutline);
 
-    QScrollArea* FScrollArea;
+    TPictureScrollView* FScrollBox;
     TNewScrollView32* FScrollView;
     THotAreaList FAreas;
     std::vector<TPositionedLayer*> FAreaLayers;

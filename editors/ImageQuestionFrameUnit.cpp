@@ -1,5 +1,6 @@
 #include "editors/ImageQuestionFrameUnit.h"
 
+#include "editors/PictureScrollView.h"
 #include "editors/RichViewEditWrapperUnit.h"
 #include "editors/ZELRVFControlManager.h"
 #include "editors/core/PropertyGrid.h"
@@ -23,8 +24,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSlider>
 #include <QSplitter>
 #include <QToolBar>
@@ -66,19 +65,15 @@ TImageQuestionFrame::TImageQuestionFrame(QWidget* AOwner, TEditorPrompter* AProm
     FPaletteToolbar->setObjectName(QStringLiteral("PaletteToolbar"));
     FPaletteToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     lowerLayout->addWidget(FPaletteToolbar);
-    FScrollArea = new QScrollArea(lower);
-    FScrollArea->setObjectName(QStringLiteral("BackgroundScrollArea"));
-    FScrollArea->setBackgroundRole(QPalette::Dark);
-    FScrollArea->setWidgetResizable(false);
-    FBackgroundScrollView = new TNewScrollView32;
+    FScrollBox = new TPictureScrollView(lower);
+    FScrollBox->setObjectName(QStringLiteral("BackgroundScrollBox"));
+    FBackgroundScrollView = FScrollBox->View();
     FBackgroundScrollView->setObjectName(QStringLiteral("BackgroundScrollView"));
-    FBackgroundScrollView->SetBitmapAlign(baTopLeft);
     FBackgroundScrollView->SetColor(palette().color(QPalette::Dark));
     FBackgroundScrollView->setFocusPolicy(Qt::StrongFocus);
     FBackgroundScrollView->setAcceptDrops(true);
     FBackgroundScrollView->installEventFilter(this);
-    FScrollArea->setWidget(FBackgroundScrollView);
-    lowerLayout->addWidget(FScrollArea, 1);
+    lowerLayout->addWidget(FScrollBox, 1);
     FSplitter->addWidget(FQuestionRichViewEdit);
     FSplitter->addWidget(lower);
     FSplitter->setSizes({137, 400});
@@ -100,7 +95,6 @@ TImageQuestionFrame::TImageQuestionFrame(QWidget* AOwner, TEditorPrompter* AProm
             [this](Qt::MouseButton AButton, Qt::KeyboardModifiers, int AX, int AY, TCustomLayer*) {
                 ViewMouseUp(AButton, AX, AY);
             });
-    connect(FBackgroundScrollView, &TImageView::ScaleChange, this, [this] { UpdateViewSize(); });
 
     // The picture's menu: clear, paste, delete, and the zoom steps.
     FImagePopUpMenu = new QMenu(this);
@@ -217,14 +211,8 @@ void TImageQuestionFrame::DoContentChanged() {
 }
 
 void TImageQuestionFrame::MouseWheel(int AX, int AY, int ADelta) {
-    const QPoint local = FScrollArea->mapFromGlobal(QPoint(AX, AY));
-    if (!FScrollArea->rect().contains(local))
-        return;
-    QScrollBar* bar = FScrollArea->verticalScrollBar();
-    if (ADelta == -120)
-        bar->setValue(bar->value() + bar->singleStep());
-    else if (ADelta == 120)
-        bar->setValue(bar->value() - bar->singleStep());
+    if (FScrollBox->rect().contains(FScrollBox->mapFromGlobal(QPoint(AX, AY))))
+        FScrollBox->WheelLine(ADelta);
 }
 
 void TImageQuestionFrame::Clear() {
@@ -270,10 +258,7 @@ void TImageQuestionFrame::ResetZoom() {
     for (QAction* action : FImagePopUpMenu->actions())
         if (action->objectName() == QLatin1String("pmZoom1x"))
             action->setChecked(true);
-    UpdateViewSize();
 }
-
-void TImageQuestionFrame::UpdateViewSize() { FBackgroundScrollView->resize(FBackgroundScrollView->sizeHint()); }
 
 bool TImageQuestionFrame::LoadBackground() {
     FBackgroundScrollView->ClearBitmap();
@@ -290,7 +275,7 @@ bool TImageQuestionFrame::LoadBackground() {
         return false;
     }
     FBackgroundScrollView->SetBitmap(picture);
-    UpdateViewSize();
+    FScrollBox->ScrollTo(QPoint(0, 0));
     return true;
 }
 
@@ -440,16 +425,10 @@ void TImageQuestionFrame::SetZoom(double AFactor) {
     if (!HasPicture() || std::abs(AFactor - Zoom()) < 1e-9)
         return;
     // The picture point at the centre of what shows stays at the centre.
-    QWidget* viewport = FScrollArea->viewport();
-    const QSize shown = FBackgroundScrollView->GetBitmapSize();
-    const QPoint centreInViewport(std::lround(std::min(viewport->width(), shown.width()) / 2.0),
-                                  std::lround(std::min(viewport->height(), shown.height()) / 2.0));
-    const QPointF centre = ControlToPicture(FBackgroundScrollView->mapFrom(viewport, centreInViewport));
+    const QPointF centre = FScrollBox->VisiblePictureCentre();
     FBackgroundScrollView->SetScale(float(AFactor));
-    UpdateViewSize();
-    const QPointF onControl = FBackgroundScrollView->BitmapToControl(centre);
-    FScrollArea->horizontalScrollBar()->setValue(int(std::lround(onControl.x() - viewport->width() / 2.0)));
-    FScrollArea->verticalScrollBar()->setValue(int(std::lround(onControl.y() - viewport->height() / 2.0)));
+    FScrollBox->ScrollPictureTo(centre, QPointF(FBackgroundScrollView->width() / 2.0,
+                                                FBackgroundScrollView->height() / 2.0));
     FBackgroundScrollView->Changed();
 }
 
@@ -501,18 +480,13 @@ void TImageQuestionFrame::ViewMouseMove(Qt::KeyboardModifiers, int AX, int AY) {
 }
 
 void TImageQuestionFrame::AutoScroll(int AX, int AY) {
-    QWidget* viewport = FScrollArea->viewport();
-    const QPoint p = FBackgroundScrollView->mapTo(viewport, QPoint(AX, AY));
-    QScrollBar* h = FScrollArea->horizontalScrollBar();
-    QScrollBar* v = FScrollArea->verticalScrollBar();
-    if (p.x() > viewport->width() - 25)
-        h->setValue(h->value() + 5);
-    if (p.x() < 25)
-        h->setValue(h->value() - 5);
-    if (p.y() > viewport->height() - 25)
-        v->setValue(v->value() + 5);
-    if (p.y() < 25)
-        v->setValue(v->value() - 5);
+    // The view is what shows, so its edges are the visible edges.
+    const int w = FBackgroundScrollView->width();
+    const int h = FBackgroundScrollView->height();
+    const int dx = AX > w - 25 ? 5 : AX < 25 ? -5 : 0;
+    const int dy = AY > h - 25 ? 5 : AY < 25 ? -5 : 0;
+    if (dx != 0 || dy != 0)
+        FScrollBox->ScrollBy(dx, dy);
 }
 
 void TImageQuestionFrame::ViewMouseUp(Qt::MouseButton AButton, int AX, int AY) {

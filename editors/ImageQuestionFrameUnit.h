@@ -25,7 +25,6 @@ class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
-class QScrollArea;
 class QSlider;
 class QSplitter;
 class QToolBar;
@@ -36,6 +35,7 @@ class TCellStack;
 class TEditorPrompter;
 class TImageQuestion;
 class TNewScrollView32;
+class TPictureScrollView;
 class TPropertyRow;
 class TRichViewEditWrapper;
 class TRubberbandLayer;
@@ -59,7 +59,7 @@ public:
     TRichViewEditWrapper* RichViewEditWrapper() const { return FRichViewEditWrapper; }
     TCellStack* QuestionRichViewEdit() const { return FQuestionRichViewEdit; }
     TNewScrollView32* BackgroundScrollView() const { return FBackgroundScrollView; }
-    QScrollArea* ScrollArea() const { return FScrollArea; }
+    TPictureScrollView* ScrollBox() const { return FScrollBox; }
     QToolBar* PaletteToolbar() const { return FPaletteToolbar; }
     QSlider* ImageScaleTrackBar() const { return FImageScaleTrackBar; }
     QLabel* ZoomFactorLabel() const { return FZoomFactor; }
@@ -157,7 +157,6 @@ private:
     void ViewMouseUp(Qt::MouseButton AButton, int AX, int AY);
     void AutoScroll(int AX, int AY);
     bool ViewKeyPress(int AKey, Qt::KeyboardModifiers AModifiers);
-    void UpdateViewSize();
     // Asks before a picture is replaced; true to go on.
     bool ConfirmReplace();
 
@@ -170,7 +169,7 @@ private:
     QSlider* FImageScaleTrackBar = nullptr;
     QLabel* FZoomLabel = nullptr;
     QLabel* FZoomFactor = nullptr;
-    QScrollArea* FScrollArea = nullptr;
+    TPictureScrollView* FScrollBox = nullptr;
     TNewScrollView32* FBackgroundScrollView = nullptr;
     QMenu* FImagePopUpMenu = nullptr;
     TRubberbandLayer* FSizeChangerLayer = nullptr;

@@ -1,6 +1,7 @@
 #include "editors/PointAndShootFrameUnit.h"
 
 #include "editors/BackgroundImageFormUnit.h"
+#include "editors/PictureScrollView.h"
 #include "editors/RichViewEditWrapperUnit.h"
 #include "editors/SelectAndPlaceFormUnit.h"
 #include "editors/core/PropertyGrid.h"
@@ -47,6 +48,7 @@ void TPointAndShootQuestionFrame::CreateBox(const TPictureRect& ARect) {
 }
 
 void TPointAndShootQuestionFrame::LoadQuestion(TImageQuestion* AQuestion) {
+    const TPictureScrollView::THold hold(ScrollBox());
     Clear();
     if (!AQuestion)
         return;

@@ -2,6 +2,7 @@
 
 #include "editors/BackgroundImageFormUnit.h"
 #include "editors/PlaceBoardView.h"
+#include "editors/PictureScrollView.h"
 #include "editors/RichViewEditWrapperUnit.h"
 #include "editors/SelectAndPlaceFormUnit.h"
 #include "editors/core/EditorPrompter.h"
@@ -15,8 +16,6 @@
 #include "views/controls/SuperScrollBar.h"
 
 #include <QPainter>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -29,16 +28,6 @@ QString Text(const char* AKey) { return LocalizedText(QString::fromLatin1(AKey))
 
 const QColor kSourceColor(0, 0, 255);
 const QColor kTargetColor(255, 0, 0);
-
-void WheelScroll(QScrollArea* AArea, int AX, int AY, int ADelta) {
-    if (!AArea->rect().contains(AArea->mapFromGlobal(QPoint(AX, AY))))
-        return;
-    QScrollBar* bar = AArea->verticalScrollBar();
-    if (ADelta == -120)
-        bar->setValue(bar->value() + bar->singleStep());
-    else if (ADelta == 120)
-        bar->setValue(bar->value() - bar->singleStep());
-}
 
 }  // namespace
 
@@ -59,6 +48,7 @@ void TSelectAndPlaceQuestionFrame::Clear() {
 }
 
 void TSelectAndPlaceQuestionFrame::LoadQuestion(TImageQuestion* AQuestion) {
+    const TPictureScrollView::THold hold(ScrollBox());
     Clear();
     if (!AQuestion)
         return;
@@ -200,16 +190,13 @@ void TSelectAndPlaceQuestionFrame::MakeSameSizeOfSelected() {
 
 TSelectAndPlaceAnswerFrame::TSelectAndPlaceAnswerFrame(QWidget* AOwner) : QWidget(AOwner) {
     setObjectName(QStringLiteral("SelectAndPlaceAnswerFrame"));
-    FScrollArea = new QScrollArea(this);
-    FScrollArea->setBackgroundRole(QPalette::Dark);
-    FScrollView = new TNewScrollView32;
+    FScrollBox = new TPictureScrollView(this);
+    FScrollView = FScrollBox->View();
     FScrollView->setObjectName(QStringLiteral("ScrollView"));
-    FScrollView->SetBitmapAlign(baTopLeft);
     FScrollView->SetColor(palette().color(QPalette::Dark));
-    FScrollArea->setWidget(FScrollView);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(FScrollArea);
+    layout->addWidget(FScrollBox);
     FPlaces = new TPlaceBoardView(FScrollView, TPlaceBoard::brAnswerTab);
     FPlaces->OnChanged = [this] {
         FRequireSaving = true;
@@ -228,13 +215,14 @@ void TSelectAndPlaceAnswerFrame::Clear() {
 }
 
 void TSelectAndPlaceAnswerFrame::LoadQuestion(TImageQuestion* AQuestion) {
+    const TPictureScrollView::THold hold(FScrollBox);
     Clear();
     if (!AQuestion)
         return;
     QImage picture;
     if (DecodePicture(AQuestion->BackgroundImage().Bytes(), AQuestion->ImageType, picture) == pdOk)
         FScrollView->SetBitmap(picture);
-    FScrollView->resize(FScrollView->sizeHint());
+    FScrollBox->ScrollTo(QPoint(0, 0));
     try {
         TSelectAndPlaceData data = TSelectAndPlaceData::Decode(AQuestion->QuestionData().Bytes());
         // Places are drawn only on a picture.
@@ -271,7 +259,10 @@ void TSelectAndPlaceAnswerFrame::Reset() {
         OnContentChanged();
 }
 
-void TSelectAndPlaceAnswerFrame::MouseWheel(int AX, int AY, int ADelta) { WheelScroll(FScrollArea, AX, AY, ADelta); }
+void TSelectAndPlaceAnswerFrame::MouseWheel(int AX, int AY, int ADelta) {
+    if (FScrollBox->rect().contains(FScrollBox->mapFromGlobal(QPoint(AX, AY))))
+        FScrollBox->WheelLine(ADelta);
+}
 
 // ---- the page ----
 

@@ -24,10 +24,9 @@
 #include "editors/core/PicturePlaceLists.h"
 #include "model/ZELQuestion.h"
 
-class QScrollArea;
-
 namespace zel {
 
+class TPictureScrollView;
 class TPlaceBoardView;
 
 namespace designer {
@@ -89,7 +88,7 @@ public:
     bool RequireSaving() const { return FRequireSaving; }
 
 private:
-    QScrollArea* FScrollArea;
+    TPictureScrollView* FScrollBox;
     TNewScrollView32* FScrollView;
     TPlaceBoardView* FPlaces;
     bool FRequireSaving = false;

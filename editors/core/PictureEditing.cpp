@@ -121,10 +121,9 @@ quint8 ImageKindOfFileName(const QString& AFileName) {
     return ikNone;
 }
 
-TPictureDecodeResult DecodePicture(const QByteArray& ABytes, quint8 AKind, QImage& AImage) {
-    AImage = QImage();
-    if (ABytes.isEmpty())
-        return pdEmpty;
+namespace {
+
+TPictureDecodeResult DecodePictureBytes(const QByteArray& ABytes, quint8 AKind, QImage& AImage) {
     const char* format = FormatOfKind(AKind);
     if (!format)
         return pdNotAPicture;
@@ -146,8 +145,43 @@ TPictureDecodeResult DecodePicture(const QByteArray& ABytes, quint8 AKind, QImag
         return pdNotAPicture;
     if (qint64(image.width()) * image.height() > kMaxPicturePixels)
         return pdTooLarge;
-    AImage = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // In place: the decoded picture is ours alone.
+    AImage = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return pdOk;
+}
+
+// The question tab, the answer tab and the dialogs of one question decode
+// the same bytes one after the other; the last result is kept for them.
+// Pictures above this many pixels are not kept, so a huge picture is not
+// held after its question is gone.
+constexpr qint64 kKeptPicturePixels = 16'000'000;
+
+struct TDecodedPicture {
+    QByteArray Bytes;
+    quint8 Kind = 0;
+    TPictureDecodeResult Result = pdEmpty;
+    QImage Image;
+};
+
+thread_local TDecodedPicture LastDecoded;
+
+}  // namespace
+
+TPictureDecodeResult DecodePicture(const QByteArray& ABytes, quint8 AKind, QImage& AImage) {
+    AImage = QImage();
+    if (ABytes.isEmpty())
+        return pdEmpty;
+    TDecodedPicture& last = LastDecoded;
+    if (last.Kind == AKind && !last.Bytes.isEmpty() && last.Bytes == ABytes) {
+        AImage = last.Image;
+        return last.Result;
+    }
+    const TPictureDecodeResult result = DecodePictureBytes(ABytes, AKind, AImage);
+    if (result == pdOk && qint64(AImage.width()) * AImage.height() > kKeptPicturePixels)
+        last = TDecodedPicture();
+    else
+        last = TDecodedPicture{ABytes, AKind, result, AImage};
+    return result;
 }
 
 QString BackgroundImageCaption(const QByteArray& ABytes, quint8 AKind) {

@@ -137,10 +137,13 @@ QSize TImageView::sizeHint() const {
 }
 
 void TImageView::paintEvent(QPaintEvent*) {
-    QImage buffer(size(), QImage::Format_RGB32);
-    PaintBuffer(buffer, false);
+    // The buffer is kept between paints: a drag repaints many times a
+    // second, and a new buffer each time costs more than painting it.
+    if (FPaintBuffer.size() != size())
+        FPaintBuffer = QImage(size(), QImage::Format_RGB32);
+    PaintBuffer(FPaintBuffer, false);
     QPainter painter(this);
-    painter.drawImage(0, 0, buffer);
+    painter.drawImage(0, 0, FPaintBuffer);
 }
 
 void TImageView::resizeEvent(QResizeEvent* AEvent) {

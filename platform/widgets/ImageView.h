@@ -87,6 +87,7 @@ private:
     void PaintBuffer(QImage& ABuffer, bool AForeign);
 
     QImage FBitmap;
+    QImage FPaintBuffer;
     float FScale = 1.0f;
     TBitmapAlign FBitmapAlign = baCenter;
     float FOffsetHorz = 0;

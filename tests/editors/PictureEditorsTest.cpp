@@ -3,6 +3,7 @@
 
 #include "editors/BackgroundImageFormUnit.h"
 #include "editors/HotAreaFrameUnit.h"
+#include "editors/PictureScrollView.h"
 #include "editors/PointAndShootFrameUnit.h"
 #include "editors/SelectAndPlaceFormUnit.h"
 #include "editors/core/PropertyGrid.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -185,8 +185,8 @@ TEST_F(PictureEditors, HotAreaToolDrawsInPicturePixelsZoomedAndScrolled) {
     THotAreaQuestionFrame* frame = page.QuestionFrame();
     frame->ImageScaleTrackBar()->setValue(20);
     EXPECT_DOUBLE_EQ(frame->Zoom(), 2.0);
-    frame->ScrollArea()->horizontalScrollBar()->setValue(150);
-    frame->ScrollArea()->verticalScrollBar()->setValue(120);
+    frame->ScrollBox()->HorizontalScrollBar()->setValue(150);
+    frame->ScrollBox()->VerticalScrollBar()->setValue(120);
     QApplication::processEvents();
 
     struct Case {

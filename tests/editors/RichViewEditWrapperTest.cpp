@@ -154,3 +154,32 @@ TEST_F(RichViewEditWrapperTest, TypingReportsTheChangeAndTheFocusedCell) {
     EXPECT_GT(changes, 0);
     EXPECT_TRUE(Wrapper->RequireSaving());
 }
+
+TEST_F(RichViewEditWrapperTest, ACellTakesTheHeightOfEachTextItIsGiven) {
+    TEditTable table(QStringLiteral("Question"), 2, QStringLiteral("0"), nullptr);
+    table.resize(300, 400);
+    table.show();
+    TZELdit* cell = table.Cell(1);
+    ASSERT_NE(cell, nullptr);
+    cell->SetStyle(&Style);
+    const auto text = [](int AParagraphs, const QString& AWords) {
+        TRichDocument document;
+        for (int i = 0; i < AParagraphs; ++i)
+            document.AddText(AWords, 0, 0, QStringLiteral("0"));
+        return document;
+    };
+    const TRichDocument longText = text(12, QStringLiteral("a paragraph long enough to wrap in a narrow cell, twice over"));
+    cell->LoadDocument(longText);
+    const int tall = cell->height();
+    // one line after many, an empty text, the long one again: each its own height, the
+    // short ones as high as each other (the size Qt had for the emptied document)
+    cell->LoadDocument(text(1, QStringLiteral("one line")));
+    const int oneLine = cell->height();
+    EXPECT_LT(oneLine, tall);
+    cell->LoadDocument(longText);
+    EXPECT_EQ(cell->height(), tall);
+    cell->LoadDocument(TRichDocument());
+    EXPECT_EQ(cell->height(), oneLine);
+    cell->LoadDocument(longText);
+    EXPECT_EQ(cell->height(), tall);
+}

@@ -2,6 +2,7 @@
 #include "editors/PictureEditorsTestSupport.h"
 
 #include "editors/HotAreaFrameUnit.h"
+#include "editors/PictureScrollView.h"
 #include "editors/PlaceBoardView.h"
 #include "editors/PointAndShootFrameUnit.h"
 #include "editors/SelectAndPlaceFormUnit.h"
@@ -21,7 +22,6 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
@@ -99,7 +99,7 @@ TEST_F(SelectAndPlaceEditor, QuestionTabDrawsPlacesAndKeepsTheAnswerConsistent) 
     Open(page, question.get());
     TSelectAndPlaceQuestionFrame* frame = page.QuestionFrame();
     frame->ImageScaleTrackBar()->setValue(20);
-    frame->ScrollArea()->horizontalScrollBar()->setValue(100);
+    frame->ScrollBox()->HorizontalScrollBar()->setValue(100);
     QApplication::processEvents();
     TNewScrollView32* view = frame->BackgroundScrollView();
     // a click with the source tool: 20 x 20 at the click point; a 5 x 5 drag with the target tool: 10 x 10

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -596,12 +597,31 @@ void TRichViewEdit::LoadDocument(const TRichDocument& ADocument) {
         document()->setDefaultFont(font);
     QTextCursor edit(document());
     edit.beginEditBlock();
-    RichDocumentToQt(ADocument, *Style(), *document());
+    {
+        // The conversion empties the document first, which Qt lays out at
+        // once; the size it reports then only makes the editor shrink and
+        // grow again. The size after the edit is the one that counts.
+        const QSignalBlocker quiet(document()->documentLayout());
+        RichDocumentToQt(ADocument, *Style(), *document());
+    }
     PrepareEmpty();
+    // The caret goes to the start while the edit is open: its place on the
+    // line is then taken from the layout the edit ends with, instead of
+    // shaping the first line a second time.
+    moveCursor(QTextCursor::Start);
+    // Qt tells a size only when it differs from the last one it laid out,
+    // and that was the emptied document's: a text as small as that would
+    // leave the editor at the size of the text before, so it is told then.
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    bool told = false;
+    const QMetaObject::Connection watch =
+        connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [&told] { told = true; });
     edit.endEditBlock();
+    disconnect(watch);
+    if (!told)
+        Q_EMIT layout->documentSizeChanged(layout->documentSize());
     document()->clearUndoRedoStacks();
     document()->setModified(false);
-    moveCursor(QTextCursor::Start);
     FLoading = false;
     FLastTextStyle = FLastParaStyle = -1;
     OnCursorMoved();

@@ -109,6 +109,20 @@ TEST(PictureFiles, KindsComeFromTheWholeExtensionAndTheContentMustDecodeAsIt) {
     EXPECT_EQ(DecodePicture(png, ikNone, decoded), pdNotAPicture);
     EXPECT_EQ(DecodePicture(QByteArray(), ikPNG, decoded), pdEmpty);
 
+    // decoding the same bytes again gives the same picture, other bytes their own, and a picture
+    // drawn on by its user does not change the next decode
+    QImage blue = picture;
+    blue.fill(Qt::blue);
+    const QByteArray bluePng = Encoded(blue, "PNG");
+    for (const auto& [bytes, colour] : {std::pair{png, QColor(Qt::red)}, std::pair{bluePng, QColor(Qt::blue)},
+                                        std::pair{png, QColor(Qt::red)}}) {
+        ASSERT_EQ(DecodePicture(bytes, ikPNG, decoded), pdOk);
+        EXPECT_EQ(decoded.pixelColor(5, 5), colour);
+        decoded.fill(Qt::green);
+        ASSERT_EQ(DecodePicture(bytes, ikPNG, decoded), pdOk);
+        EXPECT_EQ(decoded.pixelColor(5, 5), colour);
+    }
+
     test::TEnglishTexts texts;
     EXPECT_EQ(BackgroundFileError(QStringLiteral("a.jp"), jpeg), QStringLiteral("Unsupported image file format."));
     EXPECT_EQ(BackgroundFileError(QStringLiteral("a.png"), QByteArray("text")),
