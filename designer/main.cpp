@@ -2,6 +2,7 @@
 #include "designer/MainFormUnit.h"
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
+#include "services/FirstPaintProbe.h"
 #include "services/UpdateChecker.h"
 #include "services/ZELRoutine.h"
 #include "views/print/AnswerPictures.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
         zel::MainFormPixelsPerInch = window.logicalDpiX();
         zel::AddCheckForUpdateMenu(window);
         zel::LoadDesignerWindowBounds(&window);
+        zel::QuitAfterFirstPaintWhenAsked(&window);
         zel::ShowMainFormAfterStart(window);
         window.AfterLocalization();
         window.ProcessCommandLine(QCoreApplication::arguments().mid(1));

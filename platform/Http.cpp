@@ -6,6 +6,7 @@
 #include <QMetaObject>
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -77,7 +78,44 @@ QString PathEncode(const QString& AURL) {
 
 namespace {
 
-std::once_flag gCurlInit;
+// libcurl and the libraries it needs are loaded on the first request, not
+// at every start of the programs: most runs never go on the network.
+struct TCurlApi {
+    decltype(&::curl_global_init) GlobalInit = nullptr;
+    decltype(&::curl_easy_init) EasyInit = nullptr;
+    decltype(&::curl_easy_cleanup) EasyCleanup = nullptr;
+    decltype(&::curl_easy_setopt) EasySetopt = nullptr;
+    decltype(&::curl_easy_perform) EasyPerform = nullptr;
+    decltype(&::curl_easy_getinfo) EasyGetinfo = nullptr;
+    decltype(&::curl_easy_strerror) EasyStrerror = nullptr;
+    bool Loaded = false;
+};
+
+template <typename T>
+void Resolve(void* ALibrary, const char* AName, T& AFunction) {
+    AFunction = reinterpret_cast<T>(dlsym(ALibrary, AName));
+}
+
+const TCurlApi& Curl() {
+    static const TCurlApi api = [] {
+        TCurlApi result;
+        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return result;
+        Resolve(library, "curl_global_init", result.GlobalInit);
+        Resolve(library, "curl_easy_init", result.EasyInit);
+        Resolve(library, "curl_easy_cleanup", result.EasyCleanup);
+        Resolve(library, "curl_easy_setopt", result.EasySetopt);
+        Resolve(library, "curl_easy_perform", result.EasyPerform);
+        Resolve(library, "curl_easy_getinfo", result.EasyGetinfo);
+        Resolve(library, "curl_easy_strerror", result.EasyStrerror);
+        result.Loaded = result.GlobalInit && result.EasyInit && result.EasyCleanup && result.EasySetopt &&
+                        result.EasyPerform && result.EasyGetinfo && result.EasyStrerror &&
+                        result.GlobalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        return result;
+    }();
+    return api;
+}
 std::mutex gSetupMutex;
 THTTPClientSetup gSetup;
 
@@ -121,8 +159,9 @@ struct THTTPClient::TTransfer {
 };
 
 THTTPClient::THTTPClient() {
-    std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    FHandle = curl_easy_init();
+    // Without libcurl there is no handle: every request then fails with
+    // the connection error.
+    FHandle = Curl().Loaded ? Curl().EasyInit() : nullptr;
     THTTPClientSetup setup;
     {
         std::lock_guard lock(gSetupMutex);
@@ -134,7 +173,7 @@ THTTPClient::THTTPClient() {
 
 THTTPClient::~THTTPClient() {
     if (FHandle)
-        curl_easy_cleanup(static_cast<CURL*>(FHandle));
+        Curl().EasyCleanup(static_cast<CURL*>(FHandle));
 }
 
 size_t THTTPClient::WriteCallback(char* AData, size_t ASize, size_t ACount, void* AUser) {
@@ -191,33 +230,33 @@ int THTTPClient::ProgressCallback(void* AUser, long long ATotal, long long ANow,
 
 void THTTPClient::ApplyProxy() {
     CURL* curl = static_cast<CURL*>(FHandle);
-    curl_easy_setopt(curl, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
-    curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, nullptr);
-    curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, nullptr);
+    Curl().EasySetopt(curl, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
+    Curl().EasySetopt(curl, CURLOPT_PROXYUSERNAME, nullptr);
+    Curl().EasySetopt(curl, CURLOPT_PROXYPASSWORD, nullptr);
     if (FSocksInfo.Version != TSocksVersion::svNoSocks && !FSocksInfo.Host.trimmed().isEmpty()) {
         // SOCKS 5 resolves names at the proxy, so no lookup leaves the
         // machine past it.
         const QByteArray scheme = FSocksInfo.Version == TSocksVersion::svSocks4 ? "socks4://" : "socks5h://";
-        curl_easy_setopt(curl, CURLOPT_PROXY, (scheme + HostPort(FSocksInfo.Host, FSocksInfo.Port)).constData());
+        Curl().EasySetopt(curl, CURLOPT_PROXY, (scheme + HostPort(FSocksInfo.Host, FSocksInfo.Port)).constData());
         if (FSocksInfo.Authentication == TSocksAuthentication::saUsernamePassword) {
-            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, FSocksInfo.Username.toUtf8().constData());
-            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, FSocksInfo.Password.toUtf8().constData());
+            Curl().EasySetopt(curl, CURLOPT_PROXYUSERNAME, FSocksInfo.Username.toUtf8().constData());
+            Curl().EasySetopt(curl, CURLOPT_PROXYPASSWORD, FSocksInfo.Password.toUtf8().constData());
         }
         return;
     }
     if (!FProxyParams.ProxyServer.trimmed().isEmpty()) {
         const QByteArray proxy = "http://" + HostPort(FProxyParams.ProxyServer, FProxyParams.ProxyPort);
-        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.constData());
+        Curl().EasySetopt(curl, CURLOPT_PROXY, proxy.constData());
         if (FProxyParams.BasicAuthentication)
-            curl_easy_setopt(curl, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
+            Curl().EasySetopt(curl, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
         if (!FProxyParams.ProxyUsername.isEmpty()) {
-            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, FProxyParams.ProxyUsername.toUtf8().constData());
-            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, FProxyParams.ProxyPassword.toUtf8().constData());
+            Curl().EasySetopt(curl, CURLOPT_PROXYUSERNAME, FProxyParams.ProxyUsername.toUtf8().constData());
+            Curl().EasySetopt(curl, CURLOPT_PROXYPASSWORD, FProxyParams.ProxyPassword.toUtf8().constData());
         }
         return;
     }
     // An empty proxy also keeps curl from taking one from the environment.
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    Curl().EasySetopt(curl, CURLOPT_PROXY, "");
 }
 
 QByteArray THTTPClient::Get(const QString& AURL, const TProgress& AProgress, const TStatus& AStatus) {
@@ -241,41 +280,41 @@ QByteArray THTTPClient::Get(const QString& AURL, const TProgress& AProgress, con
 
     const QByteArray urlBytes = url.toUtf8();
     const char* protocols = FHTTPSOnly ? "https" : "http,https";
-    curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "ZEL Rida Zizerediz");
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &THTTPClient::WriteCallback);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &THTTPClient::HeaderCallback);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &THTTPClient::ProgressCallback);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(FConnectTimeout));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(FStallTimeout));
+    Curl().EasySetopt(curl, CURLOPT_URL, urlBytes.constData());
+    Curl().EasySetopt(curl, CURLOPT_HTTPGET, 1L);
+    Curl().EasySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    Curl().EasySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    Curl().EasySetopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+    Curl().EasySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    Curl().EasySetopt(curl, CURLOPT_USERAGENT, "ZEL Rida Zizerediz");
+    Curl().EasySetopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    Curl().EasySetopt(curl, CURLOPT_WRITEFUNCTION, &THTTPClient::WriteCallback);
+    Curl().EasySetopt(curl, CURLOPT_WRITEDATA, &transfer);
+    Curl().EasySetopt(curl, CURLOPT_HEADERFUNCTION, &THTTPClient::HeaderCallback);
+    Curl().EasySetopt(curl, CURLOPT_HEADERDATA, &transfer);
+    Curl().EasySetopt(curl, CURLOPT_XFERINFOFUNCTION, &THTTPClient::ProgressCallback);
+    Curl().EasySetopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    Curl().EasySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    Curl().EasySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(FConnectTimeout));
+    Curl().EasySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    Curl().EasySetopt(curl, CURLOPT_LOW_SPEED_TIME, long(FStallTimeout));
     ApplyProxy();
 
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = Curl().EasyPerform(curl);
     // Nothing of this transfer may be touched by a later one.
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, nullptr);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, nullptr);
+    Curl().EasySetopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    Curl().EasySetopt(curl, CURLOPT_WRITEDATA, nullptr);
+    Curl().EasySetopt(curl, CURLOPT_HEADERDATA, nullptr);
+    Curl().EasySetopt(curl, CURLOPT_XFERINFODATA, nullptr);
     long code = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    Curl().EasyGetinfo(curl, CURLINFO_RESPONSE_CODE, &code);
     FResponseCode = int(code);
 
     if (transfer.Error)
         std::rethrow_exception(transfer.Error);
     if (result != CURLE_OK) {
         const QString detail = errorBuffer[0] ? QString::fromUtf8(errorBuffer).trimmed()
-                                              : QString::fromUtf8(curl_easy_strerror(result));
+                                              : QString::fromUtf8(Curl().EasyStrerror(result));
         const auto withDetail = [&detail](const char* AKey) {
             return LocalizedText(QString::fromLatin1(AKey)) + QStringLiteral(" (") + detail + QLatin1Char(')');
         };

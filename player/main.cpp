@@ -2,6 +2,7 @@
 #include "player/OnlyOnceInstance.h"
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
+#include "services/FirstPaintProbe.h"
 #include "services/ZELRoutine.h"
 #include "views/casestudy/CaseStudyFormUnit.h"
 #include "views/controls/PlayerMessageBox.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
         program.ExamForm().Localize();
         zel::MainFormPixelsPerInch = window.logicalDpiX();
         window.Localize();
+        zel::QuitAfterFirstPaintWhenAsked(&window);
         window.show();
         return app.exec();
     });

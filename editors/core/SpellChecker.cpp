@@ -15,19 +15,25 @@ namespace zel {
 
 THunspellChecker::THunspellChecker(const QString& AAffixFile, const QString& ADictionaryFile,
                                    const QString& AUserDictionary)
-    : FUserDictionary(AUserDictionary) {
-    if (!QFileInfo(AAffixFile).isFile() || !QFileInfo(ADictionaryFile).isFile())
-        return;
-    FHunspell = std::make_unique<Hunspell>(QFile::encodeName(AAffixFile).constData(),
-                                           QFile::encodeName(ADictionaryFile).constData());
-    QFile words(AUserDictionary);
-    if (!AUserDictionary.isEmpty() && words.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    : FAffixFile(AAffixFile), FDictionaryFile(ADictionaryFile), FUserDictionary(AUserDictionary),
+      FAvailable(QFileInfo(AAffixFile).isFile() && QFileInfo(ADictionaryFile).isFile()) {}
+
+Hunspell* THunspellChecker::Checker() {
+    // Reading a dictionary takes a good part of a start-up: it is read when
+    // the first word is checked.
+    if (FHunspell || !FAvailable)
+        return FHunspell.get();
+    FHunspell = std::make_unique<Hunspell>(QFile::encodeName(FAffixFile).constData(),
+                                           QFile::encodeName(FDictionaryFile).constData());
+    QFile words(FUserDictionary);
+    if (!FUserDictionary.isEmpty() && words.open(QIODevice::ReadOnly | QIODevice::Text)) {
         while (!words.atEnd()) {
             const QString word = QString::fromUtf8(words.readLine()).trimmed();
             if (!word.isEmpty() && word.size() <= kMaxCheckedWordLength)
                 FHunspell->add(word.toStdString());
         }
     }
+    return FHunspell.get();
 }
 
 THunspellChecker::~THunspellChecker() = default;
@@ -37,18 +43,18 @@ QString THunspellChecker::DefaultAffixFile() { return QStringLiteral("/usr/share
 QString THunspellChecker::DefaultDictionaryFile() { return QStringLiteral("/usr/share/hunspell/en_US.dic"); }
 
 bool THunspellChecker::WordAcceptable(const QString& AWord) {
-    if (!FHunspell || AWord.isEmpty() || AWord.size() > kMaxCheckedWordLength)
+    if (!FAvailable || AWord.isEmpty() || AWord.size() > kMaxCheckedWordLength)
         return true;
     if (FIgnored.contains(AWord))
         return true;
-    return FHunspell->spell(AWord.toStdString());
+    return Checker()->spell(AWord.toStdString());
 }
 
 QStringList THunspellChecker::Suggestions(const QString& AWord, int AMax) {
     QStringList result;
-    if (!FHunspell || AWord.isEmpty() || AWord.size() > kMaxCheckedWordLength)
+    if (!FAvailable || AWord.isEmpty() || AWord.size() > kMaxCheckedWordLength)
         return result;
-    for (const std::string& suggestion : FHunspell->suggest(AWord.toStdString())) {
+    for (const std::string& suggestion : Checker()->suggest(AWord.toStdString())) {
         if (result.size() >= AMax)
             break;
         result.append(QString::fromStdString(suggestion));
@@ -60,8 +66,8 @@ void THunspellChecker::AddToDictionary(const QString& AWord) {
     const QString word = AWord.trimmed();
     if (word.isEmpty() || word.size() > kMaxCheckedWordLength || word.contains(QLatin1Char('\n')))
         return;
-    if (FHunspell)
-        FHunspell->add(word.toStdString());
+    if (Hunspell* checker = Checker())
+        checker->add(word.toStdString());
     if (FUserDictionary.isEmpty())
         return;
     QDir().mkpath(QFileInfo(FUserDictionary).absolutePath());

@@ -39,8 +39,8 @@ public:
 // The checker on hunspell with a dictionary's .aff and .dic files.
 class THunspellChecker final : public TSpellChecker {
 public:
-    // AUserDictionary: the word-list file (one word a line, UTF-8); read now
-    // when it exists, appended to by AddToDictionary.
+    // AUserDictionary: the word-list file (one word a line, UTF-8); read
+    // with the dictionary when it exists, appended to by AddToDictionary.
     THunspellChecker(const QString& AAffixFile, const QString& ADictionaryFile, const QString& AUserDictionary);
     ~THunspellChecker() override;
 
@@ -48,15 +48,22 @@ public:
     static QString DefaultAffixFile();
     static QString DefaultDictionaryFile();
 
-    bool IsAvailable() const override { return FHunspell != nullptr; }
+    // The dictionary's files are there; they are read at the first check.
+    bool IsAvailable() const override { return FAvailable; }
     bool WordAcceptable(const QString& AWord) override;
     QStringList Suggestions(const QString& AWord, int AMax = kMaxSuggestions) override;
     void AddToDictionary(const QString& AWord) override;
     void Ignore(const QString& AWord) override;
 
 private:
+    // The dictionary, read on first use.
+    Hunspell* Checker();
+
     std::unique_ptr<Hunspell> FHunspell;
+    QString FAffixFile;
+    QString FDictionaryFile;
     QString FUserDictionary;
+    bool FAvailable = false;
     QStringList FIgnored;
 };
 

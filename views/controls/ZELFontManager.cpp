@@ -1,8 +1,10 @@
 #include "views/controls/ZELFontManager.h"
 
-#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QHash>
+#include <QResource>
+#include <QSet>
 
 // The fonts are linked from a library of their own; naming its resource
 // keeps the linker from dropping it.
@@ -28,16 +30,53 @@ QStringList TZELFontManager::MappedFamilies() {
             QStringLiteral("Noto Sans Display SemiBold")};
 }
 
+namespace {
+
+// The names carried as another name's file ("SEGUISB" -> "SEGOEUIB").
+QHash<QString, QString> SameAsNames() {
+    QHash<QString, QString> result;
+    QResource list(QStringLiteral(":/font/SAME_AS"));
+    if (!list.isValid())
+        return result;
+    const QByteArray text = list.uncompressedData();
+    for (const QByteArray& line : text.split('\n')) {
+        const QList<QByteArray> names = line.simplified().split(' ');
+        if (names.size() == 2)
+            result.insert(QString::fromLatin1(names[0]), QString::fromLatin1(names[1]));
+    }
+    return result;
+}
+
+// The bytes of a carried font where the program holds them; a copy only
+// when the resource was stored compressed.
+QByteArray FontBytes(const QString& AName) {
+    QResource resource(QStringLiteral(":/font/") + AName);
+    if (!resource.isValid() || resource.size() <= 0)
+        return QByteArray();
+    if (resource.compressionAlgorithm() == QResource::NoCompression)
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size()));
+    return resource.uncompressedData();
+}
+
+}  // namespace
+
 TZELFontManager::TZELFontManager(const QStringList& AResourceNames) {
     InitFontResources();
+    const QHash<QString, QString> sameAs = SameAsNames();
     QStringList families;
+    // Each carried file is registered once, whatever number of names use it.
+    QSet<QString> registered;
     for (const QString& name : AResourceNames) {
-        QFile file(QStringLiteral(":/font/") + name);
-        if (!file.open(QIODevice::ReadOnly))
+        const QString carried = sameAs.value(name, name);
+        if (registered.contains(carried))
             continue;
-        const int id = QFontDatabase::addApplicationFontFromData(file.readAll());
+        const QByteArray bytes = FontBytes(carried);
+        if (bytes.isEmpty())
+            continue;
+        const int id = QFontDatabase::addApplicationFontFromData(bytes);
         if (id < 0)
             continue;
+        registered.insert(carried);
         auto font = std::make_unique<TZELFont>();
         font->FontHandle = id;
         families += QFontDatabase::applicationFontFamilies(id);

@@ -1,7 +1,8 @@
 #pragma once
 
 // The player draws its controls in fonts it carries inside the program: the
-// manager registers them for the run, one TZELFont per registration.
+// manager registers them for the run, one TZELFont per registration, each
+// carried file once even where several resource names use it.
 
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,7 @@ public:
     // The family names the controls use, all mapped onto the carried fonts.
     static QStringList MappedFamilies();
 
+    // The registrations: one per carried file.
     int Count() const { return int(Fonts.size()); }
     // The handle of the Index-th kept font.
     int GetFontHande(int AIndex) const;

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QSet>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -266,12 +267,19 @@ TEST(ZELFontManager, RegistersTheCarriedFontsAndMapsTheirFamilies) {
     std::vector<int> handles;
     {
         TZELFontManager fonts;
-        ASSERT_EQ(fonts.Count(), 9);
+        // Nine names, five files (regular, bold, italic, light, bold
+        // italic): the four further bold names register nothing again.
+        ASSERT_EQ(fonts.Count(), 5);
         for (int i = 0; i < fonts.Count(); ++i) {
             EXPECT_GE(fonts.GetFontHande(i), 0);
             handles.push_back(fonts.GetFontHande(i));
         }
-        EXPECT_EQ(fonts.GetFontHande(9), -1);
+        EXPECT_EQ(fonts.GetFontHande(5), -1);
+        const QList<int> ids(handles.begin(), handles.end());
+        EXPECT_EQ(QSet<int>(ids.begin(), ids.end()).size(), 5);
+        // A name of the bold file alone registers that file.
+        TZELFontManager bold({QStringLiteral("NOTOSANSSB"), QStringLiteral("SEGUISB")});
+        EXPECT_EQ(bold.Count(), 1);
         EXPECT_TRUE(QFontDatabase::applicationFontFamilies(handles[0]).contains(QStringLiteral("DejaVu Sans")));
         for (const QString& family : TZELFontManager::MappedFamilies())
             EXPECT_TRUE(QFont::substitutes(family).contains(QStringLiteral("DejaVu Sans"), Qt::CaseInsensitive))
