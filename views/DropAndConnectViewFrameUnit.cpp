@@ -11,6 +11,7 @@
 #include "services/ZELRoutine.h"
 #include "services/ZELRoutineCore.h"
 #include "views/controls/SuperRichView.h"
+#include "platform/richtext/ShownPicture.h"
 
 #include <QAction>
 #include <QMenu>
@@ -97,7 +98,7 @@ void TDropAndConnectViewFrame::BuildBody(TQuestion& AQuestion) {
 void TDropAndConnectViewFrame::AddCorrectAnswer(TRichTableCell& ACell, TMemoryStream&) {
     const QImage picture = FDropAndConnectEngine->CreateAnswerPicture();
     if (!picture.isNull())
-        ACell.Document.AddPicture(TRichPicture::FromImage(picture), kPictureParaStyle);
+        ACell.Document.AddPicture(PictureToShow(picture), kPictureParaStyle);
 }
 
 void TDropAndConnectViewFrame::AddAnswerBlock() {
