@@ -9,6 +9,7 @@
 #include "services/ZELRoutine.h"
 #include "services/ZELRoutineCore.h"
 #include "views/controls/SuperRichView.h"
+#include "platform/richtext/ShownPicture.h"
 
 
 namespace zel {
@@ -53,7 +54,7 @@ void TCreateATreeViewFrame::AddCorrectAnswer(TRichTableCell& ACell, TMemoryStrea
     const QString title = FTreeFrame->QuestionType() == qtBuildListAndReorder && FTreeFrame->ReorderOnly() ? FTreeFrame->SourceTitle()
                                                                                       : FTreeFrame->TargetTitle();
     ACell.Document.AddText(title + QLatin1Char(':'), kTitleTextStyle, kPictureParaStyle);
-    ACell.Document.AddPicture(TRichPicture::FromImage(picture), kPictureParaStyle);
+    ACell.Document.AddPicture(PictureToShow(picture), kPictureParaStyle);
 }
 
 void TCreateATreeViewFrame::AddAnswerBlock() {

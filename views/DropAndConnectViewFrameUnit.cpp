@@ -12,6 +12,7 @@
 #include "services/ZELRoutine.h"
 #include "services/ZELRoutineCore.h"
 #include "views/controls/SuperRichView.h"
+#include "platform/richtext/ShownPicture.h"
 
 #include <QAction>
 #include <QMenu>
@@ -98,7 +99,7 @@ void TDropAndConnectViewFrame::BuildBody(TQuestion& AQuestion) {
 void TDropAndConnectViewFrame::AddCorrectAnswer(TRichTableCell& ACell, TMemoryStream&) {
     const QImage picture = FDropAndConnectEngine->CreateAnswerPicture();
     if (!picture.isNull())
-        ACell.Document.AddPicture(TRichPicture::FromImage(picture), kPictureParaStyle);
+        ACell.Document.AddPicture(PictureToShow(picture), kPictureParaStyle);
 }
 
 void TDropAndConnectViewFrame::AddAnswerBlock() {

@@ -9,6 +9,7 @@
 #include "services/ZELRoutine.h"
 #include "views/controls/SuperRichView.h"
 #include "views/controls/SuperScrollBar.h"
+#include "platform/richtext/ShownPicture.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -182,7 +183,7 @@ void TPictureViewFrame::AddCorrectAnswer(TRichTableCell& ACell, TMemoryStream& A
     (void)AAnswerData;
     const QImage picture = MakeAnswerPicture();
     if (!picture.isNull())
-        ACell.Document.AddPicture(TRichPicture::FromImage(picture), kPictureParaStyle);
+        ACell.Document.AddPicture(PictureToShow(picture), kPictureParaStyle);
 }
 
 void TPictureViewFrame::ShowAnswerView(bool AVisible) {

@@ -4,10 +4,13 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <mutex>
+#include <utility>
 
 #include "platform/Streams.h"
 #include "platform/richtext/RVBinaryIO.h"
 #include "platform/richtext/RichItemIO.h"
+#include "platform/richtext/ShownPicture.h"
 
 // Document stream format, version 1.0 (all numbers little-endian):
 //
@@ -89,10 +92,69 @@ TRichPicture TRichPicture::FromImage(const QImage& AImage, TRichPictureFormat AF
     return picture;
 }
 
+namespace {
+
+// Images of the last pictures made to be shown, with their bytes. The bytes
+// are kept, so a buffer found here is the same unchanged buffer (a changed
+// copy would have detached), and its image is what decoding it gives.
+class TShownImages {
+public:
+    void Add(const QByteArray& AData, const QImage& AImage) {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        FEntries[FNext] = {AData, AImage};
+        FNext = (FNext + 1) % kCount;
+    }
+    bool Find(const QByteArray& AData, QImage& AImage) const {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        for (const auto& [data, image] : FEntries)
+            if (!data.isEmpty() && data.constData() == AData.constData() && data.size() == AData.size()) {
+                AImage = image;
+                return true;
+            }
+        return false;
+    }
+
+private:
+    static constexpr int kCount = 2;
+    mutable std::mutex FMutex;
+    std::pair<QByteArray, QImage> FEntries[kCount];
+    int FNext = 0;
+};
+
+TShownImages& ShownImages() {
+    static TShownImages images;
+    return images;
+}
+
+}  // namespace
+
+TRichPicture PictureToShow(const QImage& AImage) {
+    // PNG keeps no premultiplied pixels: remember them as decoding gives them.
+    QImage image;
+    if (AImage.format() == QImage::Format_RGB32 || AImage.format() == QImage::Format_ARGB32)
+        image = AImage;
+    else if (AImage.format() == QImage::Format_ARGB32_Premultiplied)
+        image = AImage.convertToFormat(QImage::Format_ARGB32);
+    else
+        return TRichPicture::FromImage(AImage);
+    TRichPicture picture;
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    // Quality 80 is zlib's fast level 1.
+    if (image.save(&buffer, "PNG", 80)) {
+        picture.Format = rpfPNG;
+        picture.Data = data;
+        ShownImages().Add(picture.Data, image);
+    }
+    return picture;
+}
+
 QImage TRichPicture::Image() const {
     QImage image;
-    if (!Data.isEmpty())
-        image.loadFromData(Data);
+    if (Data.isEmpty() || ShownImages().Find(Data, image))
+        return image;
+    image.loadFromData(Data);
     return image;
 }
 

@@ -946,13 +946,16 @@ private:
                 if (!covered(r, c) && (cell.ColSpan > 1 || cell.RowSpan > 1))
                     table->mergeCells(r, c, cell.RowSpan, cell.ColSpan);
             }
+        // Every cell starts with the format the table was inserted with;
+        // reading it back per cell costs Qt a copy and a lookup each time.
+        const QTextTableCellFormat cellBase = table->cellAt(0, 0).format().toTableCellFormat();
         for (int r = 0; r < t.RowCount(); ++r)
             for (int c = 0; c < t.ColCount(); ++c) {
                 if (covered(r, c))
                     continue;
                 const TRichTableCell& cell = t.Cell(r, c);
                 QTextTableCell qtCell = table->cellAt(r, c);
-                QTextTableCellFormat cf = qtCell.format().toTableCellFormat();
+                QTextTableCellFormat cf = cellBase;
                 if (cell.Color.isValid())
                     cf.setBackground(QBrush(cell.Color));
                 cf.setVerticalAlignment(cell.VAlign == rvcvaMiddle   ? QTextCharFormat::AlignMiddle
@@ -972,7 +975,7 @@ private:
                 if (!FForView)
                     cf.setProperty(rfpCellData, SerializeCell(cell));
                 qtCell.setFormat(cf);
-                QTextCursor cellCursor = table->cellAt(r, c).firstCursorPosition();
+                QTextCursor cellCursor = qtCell.firstCursorPosition();
                 bool fresh = true;
                 WriteDocument(cell.Document, cellCursor, fresh, false);
             }

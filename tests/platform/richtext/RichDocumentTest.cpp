@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <random>
 
+#include <QImage>
+
 #include "platform/richtext/RichFixtures.h"
 #include "platform/Streams.h"
 #include "platform/richtext/RVBinaryIO.h"
 #include "platform/richtext/RichRTF.h"
+#include "platform/richtext/ShownPicture.h"
 
 using namespace zel;
 using namespace zel::test;
@@ -360,4 +363,36 @@ TEST(RichDocumentTest, CoverageOfAllCellsMatchesSingleQueries) {
             table.NormalizeSpans();
         }
     }
+}
+
+// Pictures drawn to be shown keep their image so that showing them needs no
+// decoding: what they show must be what their bytes decode to, whatever the
+// image's pixel format, and changed bytes are decoded again.
+TEST(RichDocumentTest, PicturesMadeToShowShowWhatTheirBytesHold) {
+    QImage drawn(40, 24, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            drawn.setPixelColor(x, y, QColor(x * 6, y * 10, 200, (x * 7 + y * 3) % 256));
+    QImage indexed = drawn.convertToFormat(QImage::Format_Indexed8);
+    for (const QImage& source : {drawn, drawn.convertToFormat(QImage::Format_ARGB32),
+                                 drawn.convertToFormat(QImage::Format_RGB32), indexed}) {
+        SCOPED_TRACE(source.format());
+        const TRichPicture picture = PictureToShow(source);
+        ASSERT_EQ(picture.Format, rpfPNG);
+        ASSERT_EQ(TRichPicture::DetectFormat(picture.Data), rpfPNG);
+        // Bytes of their own (not the remembered buffer) are decoded.
+        const QByteArray copy(picture.Data.constData(), picture.Data.size());
+        const QImage decoded = TRichPicture::FromData(copy).Image();
+        ASSERT_FALSE(decoded.isNull());
+        EXPECT_EQ(picture.Image(), decoded);
+        EXPECT_EQ(picture.Image().format(), decoded.format());
+    }
+    // A copy whose bytes change is another picture.
+    const TRichPicture shown = PictureToShow(drawn.convertToFormat(QImage::Format_RGB32));
+    TRichPicture changed = shown;
+    const QByteArray other = TRichPicture::FromImage(QImage(8, 8, QImage::Format_RGB32)).Data;
+    changed.Data.replace(0, changed.Data.size(), other);
+    EXPECT_EQ(changed.Image().size(), QSize(8, 8));
+    EXPECT_EQ(shown.Image().size(), QSize(40, 24));
 }
