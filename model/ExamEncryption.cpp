@@ -10,7 +10,10 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -74,6 +77,88 @@ std::pair<EVP_CIPHER_CTX*, const EVP_CIPHER*> ItemContext(bool AEncrypt) {
     return {context.get(), cipher};
 }
 
+// Items up to this size are decrypted block by block under a key schedule
+// made once per key (see DecryptSmall); longer ones through a CBC context
+// keyed for the item, whose set-up their length hides.
+constexpr qint64 kSmallItem = 16 * 1024;
+
+const EVP_CIPHER* Aes256Ecb() {
+    static const EVP_CIPHER* cipher = [] {
+        EVP_CIPHER* fetched = EVP_CIPHER_fetch(nullptr, "AES-256-ECB", nullptr);
+        return fetched ? static_cast<const EVP_CIPHER*>(fetched) : EVP_aes_256_ecb();
+    }();
+    return cipher;
+}
+
+// Decrypting contexts in ECB mode without padding, one per key: an ECB
+// context keeps no state between whole blocks, so one keyed context serves
+// every item under that key. A file's items use at most 976 keys (the key
+// offsets of a 1024-byte block); the cache is emptied when it outgrows that
+// by far, so a run that reads many files stays bounded.
+class TEcbKeyCache {
+public:
+    EVP_CIPHER_CTX* Context(const unsigned char* AKey) {
+        TKey key;
+        std::memcpy(key.data(), AKey, kKeySize);
+        const auto found = FContexts.find(key);
+        if (found != FContexts.end())
+            return found->second.get();
+        if (FContexts.size() >= kMaxKeys)
+            FContexts.clear();
+        TCipherContext context = NewContext();
+        if (EVP_DecryptInit_ex(context.get(), Aes256Ecb(), nullptr, AKey, nullptr) != 1 ||
+            EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1)
+            return nullptr;
+        return FContexts.emplace(key, std::move(context)).first->second.get();
+    }
+
+private:
+    static constexpr size_t kMaxKeys = 4096;
+    using TKey = std::array<unsigned char, kKeySize>;
+    struct THash {
+        // Key bytes are random: any eight of them make a good hash.
+        size_t operator()(const TKey& AKey) const {
+            size_t value;
+            std::memcpy(&value, AKey.data(), sizeof value);
+            return value;
+        }
+    };
+    std::unordered_map<TKey, TCipherContext, THash> FContexts;
+};
+
+// AES-256-CBC with PKCS#7 padding undone by hand: ACount bytes of AIn (whole
+// blocks) decrypted block by block into AOut, each XORed with the block of
+// ciphertext before it (the IV for the first). Returns the plaintext length,
+// or -1 when decryption fails or the padding is not PKCS#7, as EVP's CBC
+// decryption would refuse it.
+qint64 DecryptSmall(const unsigned char* AMaterial, const unsigned char* AIn, unsigned char* AOut, qint64 ACount) {
+    thread_local TEcbKeyCache cache;
+    EVP_CIPHER_CTX* context = cache.Context(AMaterial);
+    int length = 0;
+    if (!context || EVP_DecryptUpdate(context, AOut, &length, AIn, static_cast<int>(ACount)) != 1 || length != ACount)
+        return -1;
+    // Eight bytes at a time: the loop over bytes does not vectorize, as
+    // the compiler cannot rule out that AOut overlaps AIn.
+    const auto xorBlock = [](unsigned char* ATarget, const unsigned char* AWith) {
+        quint64 a[2], b[2];
+        std::memcpy(a, ATarget, kAesBlock);
+        std::memcpy(b, AWith, kAesBlock);
+        a[0] ^= b[0];
+        a[1] ^= b[1];
+        std::memcpy(ATarget, a, kAesBlock);
+    };
+    xorBlock(AOut, AMaterial + kKeySize);
+    for (qint64 i = kAesBlock; i < ACount; i += kAesBlock)
+        xorBlock(AOut + i, AIn + i - kAesBlock);
+    const unsigned pad = AOut[ACount - 1];
+    if (pad == 0 || pad > kAesBlock)
+        return -1;
+    for (unsigned i = 1; i <= pad; ++i)
+        if (AOut[ACount - i] != pad)
+            return -1;
+    return ACount - pad;
+}
+
 // Room for ACount bytes at ADest's position, which moves past them. Grows the
 // buffer once, without clearing it: the caller fills every byte.
 unsigned char* ReserveAtPosition(TMemoryStream& ADest, qint64 ACount) {
@@ -108,13 +193,34 @@ void Decrypt(TStream& ASource, TStream& ADest, const unsigned char* AMaterial, q
     if (ACount < kAesBlock || ACount % kAesBlock != 0)
         RaiseBadFormat();
     scramble::CheckAvailable(ASource, ACount);
-    const auto [context, cipher] = ItemContext(false);
-    if (EVP_DecryptInit_ex(context, cipher, nullptr, AMaterial, AMaterial + kKeySize) != 1)
-        RaiseBadFormat();
-
     const qint64 destStart = ADest.Position();
     const qint64 destSize = ADest.Size();
     auto* memoryDest = dynamic_cast<TMemoryStream*>(&ADest);
+
+    if (memoryDest && ACount <= kSmallItem) {
+        thread_local unsigned char piece[kSmallItem];
+        const auto* in = reinterpret_cast<const unsigned char*>(ASource.ViewAt(ACount));
+        if (in) {
+            ASource.Seek(ACount, TSeekOrigin::soCurrent);
+        } else {
+            ASource.ReadBuffer(piece, ACount);
+            in = piece;
+        }
+        unsigned char* out = ReserveAtPosition(*memoryDest, ACount);
+        const qint64 produced = DecryptSmall(AMaterial, in, out, ACount);
+        if (produced < 0) {
+            memoryDest->SetSize(destSize);
+            memoryDest->SetPosition(destStart);
+            RaiseBadFormat();
+        }
+        memoryDest->SetSize(std::max(destSize, destStart + produced));
+        memoryDest->SetPosition(destStart + produced);
+        return;
+    }
+
+    const auto [context, cipher] = ItemContext(false);
+    if (EVP_DecryptInit_ex(context, cipher, nullptr, AMaterial, AMaterial + kKeySize) != 1)
+        RaiseBadFormat();
     bool ok = true;
     qint64 produced = 0;
 

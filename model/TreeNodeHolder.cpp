@@ -88,8 +88,7 @@ void TTreeNodeHolder::BindChild(TTreeNodeHolder* AItem, TTreeNode* ANode, const 
     AItem->FSectionCollectionLink = FSectionCollectionLink;
     AItem->FExamVirtualTreeView = FExamVirtualTreeView;
     AItem->FVirtualNode = ANode;
-    const int image = AItem->ImageIndex();
-    ANode->SetData(AText, image, image, AItem);
+    ANode->SetDeferredData(AText, AItem);
 }
 
 QString TTreeNodeHolder::AddItem(TTreeNodeHolder* AItem) {

@@ -24,6 +24,7 @@ void TTreeNode::SetText(const QString& AText) {
 }
 
 void TTreeNode::SetImageIndex(int AIndex) {
+    ResolveImages();
     if (FImageIndex == AIndex)
         return;
     FImageIndex = AIndex;
@@ -31,6 +32,7 @@ void TTreeNode::SetImageIndex(int AIndex) {
 }
 
 void TTreeNode::SetSelectedIndex(int AIndex) {
+    ResolveImages();
     if (FSelectedIndex == AIndex)
         return;
     FSelectedIndex = AIndex;
@@ -41,8 +43,26 @@ void TTreeNode::SetData(const QString& AText, int AImageIndex, int ASelectedInde
     FText = AText;
     FImageIndex = AImageIndex;
     FSelectedIndex = ASelectedIndex;
+    FImagesDeferred = false;
     FHolder = AHolder;
     NotifyChanged();
+}
+
+void TTreeNode::SetDeferredData(const QString& AText, TTreeNodeData* AHolder) {
+    FText = AText;
+    FImagesDeferred = true;
+    FHolder = AHolder;
+    NotifyChanged();
+}
+
+void TTreeNode::DeferImages() {
+    FImagesDeferred = true;
+    NotifyChanged();
+}
+
+void TTreeNode::ResolveDeferredImages() const {
+    FImagesDeferred = false;
+    FImageIndex = FSelectedIndex = FHolder ? FHolder->NodeImageIndex() : 0;
 }
 
 void TTreeNode::NotifyChanged() {
@@ -51,6 +71,7 @@ void TTreeNode::NotifyChanged() {
 }
 
 TTreeNodeData* TTreeNode::ReleaseHolder() {
+    ResolveImages();  // while the holder that decides them is still here
     TTreeNodeData* holder = FHolder;
     FHolder = nullptr;
     return holder;

@@ -20,6 +20,9 @@ class TNodeTree;
 class TTreeNodeData {
 public:
     virtual ~TTreeNodeData() = default;
+    // The picture number of a node whose pictures were deferred to the
+    // holder (TTreeNode::SetDeferredData).
+    virtual int NodeImageIndex() const { return 0; }
 };
 
 class TTreeNode {
@@ -29,8 +32,14 @@ public:
     TTreeNode& operator=(const TTreeNode&) = delete;
 
     const QString& Text() const { return FText; }
-    int ImageIndex() const { return FImageIndex; }
-    int SelectedIndex() const { return FSelectedIndex; }
+    int ImageIndex() const {
+        ResolveImages();
+        return FImageIndex;
+    }
+    int SelectedIndex() const {
+        ResolveImages();
+        return FSelectedIndex;
+    }
     TTreeNodeData* Holder() const { return FHolder; }
     bool OwnsHolder() const { return FOwnsHolder; }
     void SetText(const QString& AText);
@@ -38,7 +47,17 @@ public:
     void SetSelectedIndex(int AIndex);
     // Sets the four fields of the node's record at once.
     void SetData(const QString& AText, int AImageIndex, int ASelectedIndex, TTreeNodeData* AHolder);
-    void SetHolder(TTreeNodeData* AHolder) { FHolder = AHolder; }
+    // The same with both pictures left to the holder: its NodeImageIndex is
+    // asked when a picture number is first read. Deciding a picture can mean
+    // decoding what the holder keeps; a tree of thousands of nodes is built
+    // far more often than all of its pictures are looked at.
+    void SetDeferredData(const QString& AText, TTreeNodeData* AHolder);
+    // Leaves both pictures to the holder again, as SetDeferredData does.
+    void DeferImages();
+    void SetHolder(TTreeNodeData* AHolder) {
+        ResolveImages();  // by the holder they were left to
+        FHolder = AHolder;
+    }
     void SetOwnsHolder(bool AOwns) { FOwnsHolder = AOwns; }
     // Gives up the holder without freeing it; returns it.
     TTreeNodeData* ReleaseHolder();
@@ -69,14 +88,20 @@ private:
     explicit TTreeNode(TNodeTree* ATree) : FTree(ATree) {}
     // Tells the observers, while the node hangs in the tree.
     void NotifyChanged();
+    void ResolveImages() const {
+        if (FImagesDeferred)
+            ResolveDeferredImages();
+    }
+    void ResolveDeferredImages() const;
 
     TNodeTree* FTree;
     TTreeNode* FParent = nullptr;  // the tree's invisible root for top-level nodes
     int FIndex = -1;
     std::vector<std::unique_ptr<TTreeNode>> FChildren;
     QString FText;
-    int FImageIndex = 0;
-    int FSelectedIndex = 0;
+    mutable int FImageIndex = 0;
+    mutable int FSelectedIndex = 0;
+    mutable bool FImagesDeferred = false;
     TTreeNodeData* FHolder = nullptr;
     bool FOwnsHolder = true;
     bool FSelected = false;
