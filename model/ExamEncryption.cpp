@@ -10,10 +10,8 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -90,40 +88,40 @@ const EVP_CIPHER* Aes256Ecb() {
     return cipher;
 }
 
-// Decrypting contexts in ECB mode without padding, one per key: an ECB
-// context keeps no state between whole blocks, so one keyed context serves
-// every item under that key. A file's items use at most 976 keys (the key
-// offsets of a 1024-byte block); the cache is emptied when it outgrows that
-// by far, so a run that reads many files stays bounded.
-class TEcbKeyCache {
+// Decrypting contexts in ECB mode without padding, one per key offset of the
+// key block: an ECB context keeps no state between whole blocks, so one keyed
+// context serves every item under that key. Each slot remembers the key it
+// was made for; an item under another key (another file's key block at the
+// same offset) keys the slot anew.
+constexpr qint64 kKeySlots = KeyBlockSize - kKeySize - kIvSize + 1;
+
+class TEcbKeySlots {
 public:
-    EVP_CIPHER_CTX* Context(const unsigned char* AKey) {
-        TKey key;
-        std::memcpy(key.data(), AKey, kKeySize);
-        const auto found = FContexts.find(key);
-        if (found != FContexts.end())
-            return found->second.get();
-        if (FContexts.size() >= kMaxKeys)
-            FContexts.clear();
-        TCipherContext context = NewContext();
-        if (EVP_DecryptInit_ex(context.get(), Aes256Ecb(), nullptr, AKey, nullptr) != 1 ||
-            EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1)
+    EVP_CIPHER_CTX* Context(qint64 AOffset, const unsigned char* AKey) {
+        if (AOffset < 0 || AOffset >= kKeySlots)
             return nullptr;
-        return FContexts.emplace(key, std::move(context)).first->second.get();
+        TSlot& slot = FSlots[static_cast<size_t>(AOffset)];
+        if (slot.Context && std::memcmp(slot.Key, AKey, kKeySize) == 0)
+            return slot.Context.get();
+        if (!slot.Context)
+            slot.Context = NewContext();
+        // A failed keying leaves the slot empty, never holding a stale key.
+        std::memset(slot.Key, 0, kKeySize);
+        if (EVP_DecryptInit_ex(slot.Context.get(), Aes256Ecb(), nullptr, AKey, nullptr) != 1 ||
+            EVP_CIPHER_CTX_set_padding(slot.Context.get(), 0) != 1) {
+            slot.Context.reset();
+            return nullptr;
+        }
+        std::memcpy(slot.Key, AKey, kKeySize);
+        return slot.Context.get();
     }
 
 private:
-    static constexpr size_t kMaxKeys = 4096;
-    using TKey = std::array<unsigned char, kKeySize>;
-    struct THash {
-        // Key bytes are random: any eight of them make a good hash.
-        size_t operator()(const TKey& AKey) const {
-            size_t value;
-            std::memcpy(&value, AKey.data(), sizeof value);
-            return value;
-        }
+    struct TSlot {
+        unsigned char Key[kKeySize];
+        TCipherContext Context;
     };
-    std::unordered_map<TKey, TCipherContext, THash> FContexts;
+    std::vector<TSlot> FSlots = std::vector<TSlot>(static_cast<size_t>(kKeySlots));
 };
 
 // AES-256-CBC with PKCS#7 padding undone by hand: ACount bytes of AIn (whole
@@ -131,9 +129,10 @@ private:
 // ciphertext before it (the IV for the first). Returns the plaintext length,
 // or -1 when decryption fails or the padding is not PKCS#7, as EVP's CBC
 // decryption would refuse it.
-qint64 DecryptSmall(const unsigned char* AMaterial, const unsigned char* AIn, unsigned char* AOut, qint64 ACount) {
-    thread_local TEcbKeyCache cache;
-    EVP_CIPHER_CTX* context = cache.Context(AMaterial);
+qint64 DecryptSmall(qint64 AOffset, const unsigned char* AMaterial, const unsigned char* AIn, unsigned char* AOut,
+                    qint64 ACount) {
+    thread_local TEcbKeySlots slots;
+    EVP_CIPHER_CTX* context = slots.Context(AOffset, AMaterial);
     int length = 0;
     if (!context || EVP_DecryptUpdate(context, AOut, &length, AIn, static_cast<int>(ACount)) != 1 || length != ACount)
         return -1;
@@ -189,7 +188,7 @@ const unsigned char* KeyMaterial(const TMemoryStream& AKeyBlock, qint64 AOffset)
 
 // Decrypts ACount ciphertext bytes of ASource into ADest at its position. A
 // failure leaves ADest as it was and raises the incorrect-format error.
-void Decrypt(TStream& ASource, TStream& ADest, const unsigned char* AMaterial, qint64 ACount) {
+void Decrypt(TStream& ASource, TStream& ADest, qint64 AOffset, const unsigned char* AMaterial, qint64 ACount) {
     if (ACount < kAesBlock || ACount % kAesBlock != 0)
         RaiseBadFormat();
     scramble::CheckAvailable(ASource, ACount);
@@ -197,7 +196,9 @@ void Decrypt(TStream& ASource, TStream& ADest, const unsigned char* AMaterial, q
     const qint64 destSize = ADest.Size();
     auto* memoryDest = dynamic_cast<TMemoryStream*>(&ADest);
 
-    if (memoryDest && ACount <= kSmallItem) {
+    // Offsets past those of a 1024-byte key block (a larger block than this
+    // system writes) go the long way.
+    if (memoryDest && ACount <= kSmallItem && AOffset < kKeySlots) {
         thread_local unsigned char piece[kSmallItem];
         const auto* in = reinterpret_cast<const unsigned char*>(ASource.ViewAt(ACount));
         if (in) {
@@ -207,7 +208,7 @@ void Decrypt(TStream& ASource, TStream& ADest, const unsigned char* AMaterial, q
             in = piece;
         }
         unsigned char* out = ReserveAtPosition(*memoryDest, ACount);
-        const qint64 produced = DecryptSmall(AMaterial, in, out, ACount);
+        const qint64 produced = DecryptSmall(AOffset, AMaterial, in, out, ACount);
         if (produced < 0) {
             memoryDest->SetSize(destSize);
             memoryDest->SetPosition(destStart);
@@ -453,7 +454,9 @@ qint32 ReadAesBlob(TStream& ASource, TMemoryStream& ADest) {
 }
 
 QString ReadAesString(TStream& ASource) {
-    TMemoryStream text;
+    // Files hold a string or two per question: one buffer serves them all.
+    thread_local TMemoryStream text;
+    text.SetSize(0);
     ReadAesBlob(ASource, text);
     return AsUtf8Text(text);
 }
@@ -478,12 +481,12 @@ qint32 WriteAesString(const QString& AText, TStream& ADest) {
 }
 
 void DecryptExamItem(TStream& ASource, TStream& ADest, const TMemoryStream& AKeyBlock, qint64 ACount) {
-    Decrypt(ASource, ADest, KeyMaterial(AKeyBlock, 0), ACount);
+    Decrypt(ASource, ADest, 0, KeyMaterial(AKeyBlock, 0), ACount);
 }
 
 void DecryptExamItemAt(TStream& ASource, TStream& ADest, const TMemoryStream& AKeyBlock, qint64 ACount) {
     const qint32 offset = ReadStreamInteger(ASource);
-    Decrypt(ASource, ADest, KeyMaterial(AKeyBlock, offset), ACount);
+    Decrypt(ASource, ADest, offset, KeyMaterial(AKeyBlock, offset), ACount);
 }
 
 void XorWithKeyStream(TStream& ADest, TStream& ASource, const TMemoryStream& AKeyBlock, qint64 ACount) {

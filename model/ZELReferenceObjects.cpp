@@ -59,7 +59,9 @@ int SkipQuestionPrefix(TStream& ASource, int AVersion) {
     case 62:
     case 63: {
         ReadScrambledInt40(ASource);
-        TMemoryStream item;
+        // Every question has one: one buffer serves them all.
+        thread_local TMemoryStream item;
+        item.SetSize(0);
         CodecOfVersion(AVersion).ReadBlob(ASource, item);
         return OrderFromItem(item, false);
     }
