@@ -10,6 +10,7 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -74,6 +75,89 @@ std::pair<EVP_CIPHER_CTX*, const EVP_CIPHER*> ItemContext(bool AEncrypt) {
     return {context.get(), cipher};
 }
 
+// Items up to this size are decrypted block by block under a key schedule
+// made once per key (see DecryptSmall); longer ones through a CBC context
+// keyed for the item, whose set-up their length hides.
+constexpr qint64 kSmallItem = 16 * 1024;
+
+const EVP_CIPHER* Aes256Ecb() {
+    static const EVP_CIPHER* cipher = [] {
+        EVP_CIPHER* fetched = EVP_CIPHER_fetch(nullptr, "AES-256-ECB", nullptr);
+        return fetched ? static_cast<const EVP_CIPHER*>(fetched) : EVP_aes_256_ecb();
+    }();
+    return cipher;
+}
+
+// Decrypting contexts in ECB mode without padding, one per key offset of the
+// key block: an ECB context keeps no state between whole blocks, so one keyed
+// context serves every item under that key. Each slot remembers the key it
+// was made for; an item under another key (another file's key block at the
+// same offset) keys the slot anew.
+constexpr qint64 kKeySlots = KeyBlockSize - kKeySize - kIvSize + 1;
+
+class TEcbKeySlots {
+public:
+    EVP_CIPHER_CTX* Context(qint64 AOffset, const unsigned char* AKey) {
+        if (AOffset < 0 || AOffset >= kKeySlots)
+            return nullptr;
+        TSlot& slot = FSlots[static_cast<size_t>(AOffset)];
+        if (slot.Context && std::memcmp(slot.Key, AKey, kKeySize) == 0)
+            return slot.Context.get();
+        if (!slot.Context)
+            slot.Context = NewContext();
+        // A failed keying leaves the slot empty, never holding a stale key.
+        std::memset(slot.Key, 0, kKeySize);
+        if (EVP_DecryptInit_ex(slot.Context.get(), Aes256Ecb(), nullptr, AKey, nullptr) != 1 ||
+            EVP_CIPHER_CTX_set_padding(slot.Context.get(), 0) != 1) {
+            slot.Context.reset();
+            return nullptr;
+        }
+        std::memcpy(slot.Key, AKey, kKeySize);
+        return slot.Context.get();
+    }
+
+private:
+    struct TSlot {
+        unsigned char Key[kKeySize];
+        TCipherContext Context;
+    };
+    std::vector<TSlot> FSlots = std::vector<TSlot>(static_cast<size_t>(kKeySlots));
+};
+
+// AES-256-CBC with PKCS#7 padding undone by hand: ACount bytes of AIn (whole
+// blocks) decrypted block by block into AOut, each XORed with the block of
+// ciphertext before it (the IV for the first). Returns the plaintext length,
+// or -1 when decryption fails or the padding is not PKCS#7, as EVP's CBC
+// decryption would refuse it.
+qint64 DecryptSmall(qint64 AOffset, const unsigned char* AMaterial, const unsigned char* AIn, unsigned char* AOut,
+                    qint64 ACount) {
+    thread_local TEcbKeySlots slots;
+    EVP_CIPHER_CTX* context = slots.Context(AOffset, AMaterial);
+    int length = 0;
+    if (!context || EVP_DecryptUpdate(context, AOut, &length, AIn, static_cast<int>(ACount)) != 1 || length != ACount)
+        return -1;
+    // Eight bytes at a time: the loop over bytes does not vectorize, as
+    // the compiler cannot rule out that AOut overlaps AIn.
+    const auto xorBlock = [](unsigned char* ATarget, const unsigned char* AWith) {
+        quint64 a[2], b[2];
+        std::memcpy(a, ATarget, kAesBlock);
+        std::memcpy(b, AWith, kAesBlock);
+        a[0] ^= b[0];
+        a[1] ^= b[1];
+        std::memcpy(ATarget, a, kAesBlock);
+    };
+    xorBlock(AOut, AMaterial + kKeySize);
+    for (qint64 i = kAesBlock; i < ACount; i += kAesBlock)
+        xorBlock(AOut + i, AIn + i - kAesBlock);
+    const unsigned pad = AOut[ACount - 1];
+    if (pad == 0 || pad > kAesBlock)
+        return -1;
+    for (unsigned i = 1; i <= pad; ++i)
+        if (AOut[ACount - i] != pad)
+            return -1;
+    return ACount - pad;
+}
+
 // Room for ACount bytes at ADest's position, which moves past them. Grows the
 // buffer once, without clearing it: the caller fills every byte.
 unsigned char* ReserveAtPosition(TMemoryStream& ADest, qint64 ACount) {
@@ -104,17 +188,40 @@ const unsigned char* KeyMaterial(const TMemoryStream& AKeyBlock, qint64 AOffset)
 
 // Decrypts ACount ciphertext bytes of ASource into ADest at its position. A
 // failure leaves ADest as it was and raises the incorrect-format error.
-void Decrypt(TStream& ASource, TStream& ADest, const unsigned char* AMaterial, qint64 ACount) {
+void Decrypt(TStream& ASource, TStream& ADest, qint64 AOffset, const unsigned char* AMaterial, qint64 ACount) {
     if (ACount < kAesBlock || ACount % kAesBlock != 0)
         RaiseBadFormat();
     scramble::CheckAvailable(ASource, ACount);
-    const auto [context, cipher] = ItemContext(false);
-    if (EVP_DecryptInit_ex(context, cipher, nullptr, AMaterial, AMaterial + kKeySize) != 1)
-        RaiseBadFormat();
-
     const qint64 destStart = ADest.Position();
     const qint64 destSize = ADest.Size();
     auto* memoryDest = dynamic_cast<TMemoryStream*>(&ADest);
+
+    // Offsets past those of a 1024-byte key block (a larger block than this
+    // system writes) go the long way.
+    if (memoryDest && ACount <= kSmallItem && AOffset < kKeySlots) {
+        thread_local unsigned char piece[kSmallItem];
+        const auto* in = reinterpret_cast<const unsigned char*>(ASource.ViewAt(ACount));
+        if (in) {
+            ASource.Seek(ACount, TSeekOrigin::soCurrent);
+        } else {
+            ASource.ReadBuffer(piece, ACount);
+            in = piece;
+        }
+        unsigned char* out = ReserveAtPosition(*memoryDest, ACount);
+        const qint64 produced = DecryptSmall(AOffset, AMaterial, in, out, ACount);
+        if (produced < 0) {
+            memoryDest->SetSize(destSize);
+            memoryDest->SetPosition(destStart);
+            RaiseBadFormat();
+        }
+        memoryDest->SetSize(std::max(destSize, destStart + produced));
+        memoryDest->SetPosition(destStart + produced);
+        return;
+    }
+
+    const auto [context, cipher] = ItemContext(false);
+    if (EVP_DecryptInit_ex(context, cipher, nullptr, AMaterial, AMaterial + kKeySize) != 1)
+        RaiseBadFormat();
     bool ok = true;
     qint64 produced = 0;
 
@@ -347,7 +454,9 @@ qint32 ReadAesBlob(TStream& ASource, TMemoryStream& ADest, const TMemoryStream& 
 }
 
 QString ReadAesString(TStream& ASource, const TMemoryStream& AKeyBlock) {
-    TMemoryStream text;
+    // Files hold a string or two per question: one buffer serves them all.
+    thread_local TMemoryStream text;
+    text.SetSize(0);
     ReadAesBlob(ASource, text, AKeyBlock);
     return AsUtf8Text(text);
 }
@@ -385,12 +494,12 @@ qint32 WriteAesString(const QString& AText, TStream& ADest, const TMemoryStream&
 }
 
 void DecryptExamItem(TStream& ASource, TStream& ADest, const TMemoryStream& AKeyBlock, qint64 ACount) {
-    Decrypt(ASource, ADest, KeyMaterial(AKeyBlock, 0), ACount);
+    Decrypt(ASource, ADest, 0, KeyMaterial(AKeyBlock, 0), ACount);
 }
 
 void DecryptExamItemAt(TStream& ASource, TStream& ADest, const TMemoryStream& AKeyBlock, qint64 ACount) {
     const qint32 offset = ReadStreamInteger(ASource);
-    Decrypt(ASource, ADest, KeyMaterial(AKeyBlock, offset), ACount);
+    Decrypt(ASource, ADest, offset, KeyMaterial(AKeyBlock, offset), ACount);
 }
 
 void XorWithKeyStream(TStream& ADest, TStream& ASource, const TMemoryStream& AKeyBlock, qint64 ACount) {

@@ -88,9 +88,9 @@ void TTreeNodeHolder::BindChild(TTreeNodeHolder* AItem, TTreeNode* ANode, const 
     AItem->FSectionCollectionLink = FSectionCollectionLink;
     AItem->FExamVirtualTreeView = FExamVirtualTreeView;
     AItem->FVirtualNode = ANode;
-    const int image = AItem->ImageIndex();
-    // From here on the node owns the holder.
-    ANode->SetData(AText, image, image, std::unique_ptr<TTreeNodeData>(AItem));
+    // From here on the node owns the holder; its pictures are decided when
+    // first read.
+    ANode->SetDeferredData(AText, std::unique_ptr<TTreeNodeData>(AItem));
 }
 
 QString TTreeNodeHolder::AddItem(TTreeNodeHolder* AItem) {

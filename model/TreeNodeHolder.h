@@ -71,6 +71,7 @@ public:
     virtual QString Caption() const = 0;
     virtual quint8 ObjectTypeByte() const = 0;
     virtual int ImageIndex() const = 0;
+    int NodeImageIndex() const override { return ImageIndex(); }
     virtual int NodeKind() const;
     virtual QString TypeAsString() const { return QString(); }
     virtual QString ItemNumberText(int AIndex) const;

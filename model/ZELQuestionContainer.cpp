@@ -112,8 +112,7 @@ void TZELQuestionContainer::ReadItem(int /*AIndex*/, TStream& ASource) {
     question->FormatVersion = kDesignerQuestionVersion;
     if (!FileVersionHasStoredOrder(version) && question->VirtualNode()) {
         // Conversion may change what the node shows.
-        question->VirtualNode()->SetImageIndex(question->ImageIndex());
-        question->VirtualNode()->SetSelectedIndex(question->ImageIndex());
+        question->VirtualNode()->DeferImages();
     }
     QuestionRead(question, ASource);
 }

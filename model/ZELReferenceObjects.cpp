@@ -63,7 +63,9 @@ int SkipQuestionPrefix(TStream& ASource, int AVersion, const TZELCodec& ACodec) 
     case 62:
     case 63: {
         ReadScrambledInt40(ASource);
-        TMemoryStream item;
+        // Every question has one: one buffer serves them all.
+        thread_local TMemoryStream item;
+        item.SetSize(0);
         ACodec.ReadBlob(ASource, item);
         return OrderFromItem(item, false);
     }

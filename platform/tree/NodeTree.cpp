@@ -23,6 +23,7 @@ void TTreeNode::SetText(const QString& AText) {
 }
 
 void TTreeNode::SetImageIndex(int AIndex) {
+    ResolveImages();
     if (FImageIndex == AIndex)
         return;
     FImageIndex = AIndex;
@@ -30,6 +31,7 @@ void TTreeNode::SetImageIndex(int AIndex) {
 }
 
 void TTreeNode::SetSelectedIndex(int AIndex) {
+    ResolveImages();
     if (FSelectedIndex == AIndex)
         return;
     FSelectedIndex = AIndex;
@@ -47,14 +49,34 @@ void TTreeNode::SetDataLink(const QString& AText, int AImageIndex, int ASelected
     FText = AText;
     FImageIndex = AImageIndex;
     FSelectedIndex = ASelectedIndex;
+    FImagesDeferred = false;
     FHolder = AHolder;
     FOwnedHolder.reset();
     NotifyChanged();
 }
 
 void TTreeNode::SetHolder(std::unique_ptr<TTreeNodeData> AHolder) {
+    ResolveImages();  // by the holder they were left to
     FHolder = AHolder.get();
     FOwnedHolder = std::move(AHolder);
+}
+
+void TTreeNode::SetDeferredData(const QString& AText, std::unique_ptr<TTreeNodeData> AHolder) {
+    FText = AText;
+    FImagesDeferred = true;
+    FHolder = AHolder.get();
+    FOwnedHolder = std::move(AHolder);
+    NotifyChanged();
+}
+
+void TTreeNode::DeferImages() {
+    FImagesDeferred = true;
+    NotifyChanged();
+}
+
+void TTreeNode::ResolveDeferredImages() const {
+    FImagesDeferred = false;
+    FImageIndex = FSelectedIndex = FHolder ? FHolder->NodeImageIndex() : 0;
 }
 
 void TTreeNode::NotifyChanged() {
@@ -63,6 +85,7 @@ void TTreeNode::NotifyChanged() {
 }
 
 std::unique_ptr<TTreeNodeData> TTreeNode::ReleaseHolder() {
+    ResolveImages();  // while the holder that decides them is still here
     FHolder = nullptr;
     return std::move(FOwnedHolder);
 }

@@ -20,6 +20,9 @@ class TNodeTree;
 class TTreeNodeData {
 public:
     virtual ~TTreeNodeData() = default;
+    // The picture number of a node whose pictures were deferred to the
+    // holder (TTreeNode::SetDeferredData).
+    virtual int NodeImageIndex() const { return 0; }
 };
 
 class TTreeNode {
@@ -29,8 +32,14 @@ public:
     TTreeNode& operator=(const TTreeNode&) = delete;
 
     const QString& Text() const { return FText; }
-    int ImageIndex() const { return FImageIndex; }
-    int SelectedIndex() const { return FSelectedIndex; }
+    int ImageIndex() const {
+        ResolveImages();
+        return FImageIndex;
+    }
+    int SelectedIndex() const {
+        ResolveImages();
+        return FSelectedIndex;
+    }
     TTreeNodeData* Holder() const { return FHolder; }
     bool OwnsHolder() const { return FOwnedHolder != nullptr; }
     void SetText(const QString& AText);
@@ -40,6 +49,13 @@ public:
     // holder (SetDataLink: the holder stays its owner's).
     void SetData(const QString& AText, int AImageIndex, int ASelectedIndex, std::unique_ptr<TTreeNodeData> AHolder);
     void SetDataLink(const QString& AText, int AImageIndex, int ASelectedIndex, TTreeNodeData* AHolder);
+    // The same as SetData with both pictures left to the holder: its
+    // NodeImageIndex is asked when a picture number is first read. Deciding a
+    // picture can mean decoding what the holder keeps; a tree of thousands of
+    // nodes is built far more often than all of its pictures are looked at.
+    void SetDeferredData(const QString& AText, std::unique_ptr<TTreeNodeData> AHolder);
+    // Leaves both pictures to the holder again, as SetDeferredData does.
+    void DeferImages();
     // A holder put in its place frees the one the node owned before.
     void SetHolder(std::unique_ptr<TTreeNodeData> AHolder);
     // Gives up the holder without freeing it: the caller owns it now
@@ -72,14 +88,20 @@ private:
     explicit TTreeNode(TNodeTree* ATree) : FTree(ATree) {}
     // Tells the observers, while the node hangs in the tree.
     void NotifyChanged();
+    void ResolveImages() const {
+        if (FImagesDeferred)
+            ResolveDeferredImages();
+    }
+    void ResolveDeferredImages() const;
 
     TNodeTree* FTree;
     TTreeNode* FParent = nullptr;  // the tree's invisible root for top-level nodes
     int FIndex = -1;
     std::vector<std::unique_ptr<TTreeNode>> FChildren;
     QString FText;
-    int FImageIndex = 0;
-    int FSelectedIndex = 0;
+    mutable int FImageIndex = 0;
+    mutable int FSelectedIndex = 0;
+    mutable bool FImagesDeferred = false;
     // FHolder is FOwnedHolder's object, or a holder someone else owns.
     std::unique_ptr<TTreeNodeData> FOwnedHolder;
     TTreeNodeData* FHolder = nullptr;

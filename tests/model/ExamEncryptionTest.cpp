@@ -137,6 +137,113 @@ TEST_F(ExamEncryption, FailedDecryptionIsAnIncorrectFile) {
     EXPECT_EQ(target.Bytes(), QByteArray("0123456789abcdef"));
 }
 
+// Short and long items take different ways through the decryption; both must
+// accept and refuse exactly the paddings that EVP's own CBC decryption does.
+TEST_F(ExamEncryption, PaddingIsCheckedAsEvpChecksIt) {
+    struct TCase {
+        const char* Name;
+        QByteArray LastBlock;
+    };
+    const auto block = [](const QByteArray& ATail) { return QByteArray(16 - ATail.size(), 'p') + ATail; };
+    const std::vector<TCase> cases = {
+        {"one byte of 1", block(QByteArray(1, '\x01'))},
+        {"sixteen bytes of 16", QByteArray(16, '\x10')},
+        {"four bytes of 4", block(QByteArray(4, '\x04'))},
+        {"last byte 0", block(QByteArray(1, '\0'))},
+        {"last byte 17", block(QByteArray(1, '\x11'))},
+        {"last byte 255", block(QByteArray(1, '\xFF'))},
+        {"4 after a 3", block(QByteArray("\x03\x04\x04\x04", 4))},
+        {"16 after a 15", QByteArray(1, '\x0F') + QByteArray(15, '\x10')},
+    };
+    // Lengths around the point where the way changes.
+    for (int leading : {0, 16 * 1024 - 16, 16 * 1024, 16 * 1024 + 16}) {
+        for (const TCase& c : cases) {
+            QByteArray plain(leading, '\0');
+            for (int i = 0; i < leading; ++i)
+                plain[i] = static_cast<char>('a' + i % 26);
+            plain += c.LastBlock;
+            const QByteArray stored = HandMadeAesItem(plain, 300);
+
+            // EVP's verdict on the same ciphertext.
+            const auto* key = reinterpret_cast<const unsigned char*>(CurrentKeyBlock().Bytes().constData() + 300);
+            QByteArray expected(plain.size() + 16, '\0');
+            EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+            EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, key + 32);
+            int n = 0, last = 0;
+            EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(expected.data()), &n,
+                              reinterpret_cast<const unsigned char*>(stored.constData() + 10),
+                              static_cast<int>(stored.size() - 10));
+            const bool evpAccepts =
+                EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(expected.data()) + n, &last) == 1;
+            EVP_CIPHER_CTX_free(ctx);
+            expected.truncate(n + last);
+
+            TMemoryStream s(stored);
+            TMemoryStream target(QByteArray("kept"));
+            if (evpAccepts) {
+                EXPECT_NO_THROW(ReadAesBlob(s, target)) << c.Name << " after " << leading;
+                EXPECT_EQ(target.Bytes(), QByteArray("kept") + expected) << c.Name << " after " << leading;
+            } else {
+                EXPECT_THROW(ReadAesBlob(s, target), EZELIncorrectFileFormat) << c.Name << " after " << leading;
+                EXPECT_EQ(target.Bytes(), QByteArray("kept")) << c.Name << " after " << leading;
+            }
+        }
+    }
+}
+
+// Keys are remembered between items: two key blocks with the same key offset
+// must not share what was remembered, and thousands of keys must not lose any.
+TEST_F(ExamEncryption, ItemsUnderManyKeyBlocksReadBack) {
+    QByteArray padded("0123456789abcdef");
+    padded.append(QByteArray(16, '\x10'));
+    TMemoryStream first;
+    AssignMemoryStream(first, CurrentKeyBlock());
+    const QByteArray underFirst = HandMadeAesItem(padded, 500);
+    TMemoryStream back;
+    TMemoryStream item(underFirst);
+    ReadAesBlob(item, back);
+    EXPECT_EQ(back.Bytes(), QByteArray("0123456789abcdef"));
+
+    MakeKeyBlock(CurrentKeyBlock());
+    const QByteArray underSecond = HandMadeAesItem(padded, 500);
+    TMemoryStream second(underSecond), secondBack;
+    ReadAesBlob(second, secondBack);
+    EXPECT_EQ(secondBack.Bytes(), QByteArray("0123456789abcdef"));
+    // The first block's item under the second block's key does not read.
+    TMemoryStream wrong(underFirst), wrongBack;
+    try {
+        ReadAesBlob(wrong, wrongBack);
+        EXPECT_NE(wrongBack.Bytes(), QByteArray("0123456789abcdef"));
+    } catch (const EZELIncorrectFileFormat&) {
+    }
+
+    // Every offset of ten key blocks, each item read back right away and
+    // the first block's items once more at the end.
+    std::vector<QByteArray> kept;
+    for (int k = 0; k < 10; ++k) {
+        if (k > 0)
+            MakeKeyBlock(CurrentKeyBlock());
+        for (qint32 offset = 0; offset <= 976; ++offset) {
+            QByteArray plain = QByteArray::number(offset).rightJustified(8, '0') + QByteArray(8, '\x08');
+            const QByteArray stored = HandMadeAesItem(plain, offset);
+            TMemoryStream s(stored), out;
+            ReadAesBlob(s, out);
+            ASSERT_EQ(out.Bytes(), plain.left(8)) << k << " " << offset;
+            if (k == 9)
+                kept.push_back(stored);
+        }
+    }
+    for (qint32 offset = 0; offset <= 976; ++offset) {
+        TMemoryStream s(kept[static_cast<size_t>(offset)]), out;
+        ReadAesBlob(s, out);
+        ASSERT_EQ(out.Bytes(), QByteArray::number(offset).rightJustified(8, '0')) << offset;
+    }
+    AssignMemoryStream(CurrentKeyBlock(), first);
+    TMemoryStream again(underFirst), againBack;
+    ReadAesBlob(again, againBack);
+    EXPECT_EQ(againBack.Bytes(), QByteArray("0123456789abcdef"));
+}
+
 TEST_F(ExamEncryption, KeyOffsetOutsideTheKeyBlockIsRefused) {
     QByteArray padded(16, '\x10');
     for (qint32 offset : {-1, 977, 1000, 0x7FFFFFFF}) {

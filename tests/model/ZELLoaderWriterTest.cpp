@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include "model/CRC32Fast.h"
@@ -377,4 +378,118 @@ TEST_F(ExamFiles, QuestionsEnterTheTreeInStoredOrder) {
     DumpHolder(*exam->GetQuestion(1), QString(), lines);
     EXPECT_EQ(lines[0].mid(lines[0].indexOf(QLatin1String(" type"))),
               lines[1].mid(lines[1].indexOf(QLatin1String(" type"))));
+}
+
+namespace {
+
+// A text-only exam as authors write them: many small questions of the three
+// text kinds, some unfinished (a choice block too short to be a document, no
+// accepted answer), with question texts around the length where decryption
+// changes its way, in a standard exam and in the sets of a case-study exam.
+void BuildTextOnlyDocument(TZELExamDocument& ADoc) {
+    for (int s = 1; s <= 3; ++s)
+        ADoc.SectionCollection().AddNewSection(QStringLiteral("Section %1").arg(s));
+    const auto fill = [](TQuestion& AQuestion, int ANumber) {
+        AQuestion.SetSectionID(ANumber % 4 == 3 ? -1 : 1 + ANumber % 3);
+        // Mostly short texts; every 50th is about 16 KB, a little under,
+        // at or over it.
+        const int textLength = ANumber % 50 == 7 ? 16 * 1024 - 40 + ANumber % 3 * 32 : 20 + ANumber % 90;
+        TMemoryStream text(QByteArray(textLength, static_cast<char>('a' + ANumber % 26)));
+        if (auto* choice = dynamic_cast<TMultipleChoiceQuestion*>(&AQuestion)) {
+            choice->HasCaseStudy = ANumber % 10 == 1;
+            choice->QuestionData().Clear();
+            choice->WriteDataBlock(text, choice->QuestionData());
+            if (choice->HasCaseStudy) {
+                TMemoryStream caseText(QByteArray("the case study page of the question"));
+                choice->WriteDataBlock(caseText, choice->QuestionData());
+            }
+            choice->ChoiceCount = 3 + ANumber % 3;
+            for (int c = 0; c < choice->ChoiceCount; ++c) {
+                // Question 5 leaves its last choice unfinished.
+                const QByteArray body = ANumber % 13 == 5 && c == choice->ChoiceCount - 1
+                                            ? QByteArray("short")
+                                            : QByteArray("choice text of some length ") + char('A' + c);
+                TMemoryStream block(body);
+                choice->WriteDataBlock(block, choice->QuestionData());
+            }
+            TMemoryStream explanation(QByteArray("why the right answer is right"));
+            choice->WriteDataBlock(explanation, choice->QuestionData());
+            choice->SetCorrectAnswerString(ANumber % 17 == 4 ? QString() : QString(QChar('A' + ANumber % 3)));
+        } else {
+            auto& blank = dynamic_cast<TFillInTheBlankQuestion&>(AQuestion);
+            blank.QuestionData().Clear();
+            blank.WriteDataBlock(text, blank.QuestionData());
+            TMemoryStream explanation(QByteArray("the accepted spellings"));
+            blank.WriteDataBlock(explanation, blank.QuestionData());
+            blank.CorrectAnswerCount = ANumber % 17 == 4 ? 0 : 1 + ANumber % 2;
+            for (int a = 0; a < blank.CorrectAnswerCount; ++a)
+                blank.WriteDataString(QStringLiteral("answer %1.%2").arg(ANumber).arg(a), blank.CorrectAnswerData());
+        }
+    };
+    constexpr quint8 kTypes[] = {0, 1, 8};
+    int number = 0;
+    TZELExam* exam = ADoc.ExamCollection().AddNewExam(etStandard);
+    for (; number < 300; ++number)
+        fill(*ADoc.ExamCollection().AddNewQuestion(exam, kTypes[number % 3]), number);
+    TZELExam* caseStudy = ADoc.ExamCollection().AddNewExam(etCaseStudyBased);
+    for (int s = 0; s < 3; ++s) {
+        TZELQuestionSet* set = ADoc.ExamCollection().AddNewQuestionSet(caseStudy, s == 0 ? 1 : 0);
+        for (int q = 0; q < 40; ++q, ++number)
+            fill(*ADoc.ExamCollection().AddNewQuestion(set, kTypes[number % 3]), number);
+    }
+}
+
+// What the document writes back in the clipboard's plain form: every field of
+// every object and question, without a random byte.
+QByteArray WrittenBack(TZELExamDocument& ADoc) {
+    TMemoryStream plain;
+    ADoc.ExamCollection().WriteToStream(plain);
+    return plain.Bytes();
+}
+
+// The tree's pictures, node by node.
+QList<int> Pictures(TZELExamDocument& ADoc) {
+    QList<int> pictures;
+    for (TTreeNode* node = ADoc.ExamTree().GetFirst(); node; node = ADoc.ExamTree().GetNext(node))
+        pictures << node->ImageIndex() << node->SelectedIndex();
+    return pictures;
+}
+
+}  // namespace
+
+TEST_F(ExamFiles, TextOnlyFileWritesBackTheSameBytes) {
+    TZELExamDocument doc;
+    BuildTextOnlyDocument(doc);
+    const QByteArray expected = WrittenBack(doc);
+    const QList<int> pictures = Pictures(doc);
+    // Every picture a question can show is in the fixture.
+    EXPECT_TRUE(pictures.contains(45) && pictures.contains(52) && pictures.contains(53));
+
+    // From memory, and from disk through the buffered view, whose buffers
+    // end inside items.
+    const QByteArray file = SaveToBytes(doc);
+    QTemporaryDir folder;
+    const QString fileName = QDir(folder.path()).filePath(QStringLiteral("text.zel"));
+    {
+        QFile out(fileName);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(file), file.size());
+    }
+    TZELExamDocument fromMemory;
+    ASSERT_TRUE(LoadFromBytes(fromMemory, file));
+    EXPECT_EQ(WrittenBack(fromMemory), expected);
+    EXPECT_EQ(Pictures(fromMemory), pictures);
+
+    TZELExamDocument fromDisk;
+    {
+        TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
+        ASSERT_TRUE(fromDisk.Load(stream, fileName));
+    }
+    EXPECT_EQ(WrittenBack(fromDisk), expected);
+    EXPECT_EQ(Pictures(fromDisk), pictures);
+
+    // Saved again from what was loaded: the same once more.
+    TZELExamDocument again;
+    ASSERT_TRUE(LoadFromBytes(again, SaveToBytes(fromDisk)));
+    EXPECT_EQ(WrittenBack(again), expected);
 }

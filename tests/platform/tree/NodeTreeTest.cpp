@@ -56,6 +56,17 @@ QStringList Walk(const TNodeTree& ATree, bool AForward) {
     return texts;
 }
 
+// Decides its picture from a value the test changes, and counts the asks.
+class TPictureData : public TTreeNodeData {
+public:
+    int Picture = 7;
+    mutable int Asked = 0;
+    int NodeImageIndex() const override {
+        ++Asked;
+        return Picture;
+    }
+};
+
 }  // namespace
 
 TEST(NodeTree, DepthFirstOrderBothWays) {
@@ -240,4 +251,66 @@ TEST(NodeTree, MoveNotificationsFollowItemModelRows) {
             EXPECT_EQ(replayed, ChildTexts(q));
         }
     }
+}
+
+TEST(NodeTree, DeferredPicturesAreAskedOnceWhenFirstRead) {
+    TNodeTree tree;
+    TRecorder recorder;
+    tree.AddObserver(&recorder);
+    TTreeNode* node = tree.AddChild(nullptr);
+    auto* data = new TPictureData;
+    node->SetDeferredData(QStringLiteral("question"), std::unique_ptr<TTreeNodeData>(data));
+    EXPECT_EQ(data->Asked, 0);
+    EXPECT_EQ(recorder.Log.last(), QStringLiteral("changed question"));
+
+    data->Picture = 52;  // what holds when the picture is first looked at counts
+    EXPECT_EQ(node->SelectedIndex(), 52);
+    EXPECT_EQ(node->ImageIndex(), 52);
+    data->Picture = 45;
+    EXPECT_EQ(node->ImageIndex(), 52);  // decided once
+    EXPECT_EQ(data->Asked, 1);
+
+    // Deferred again: the next read asks again, and observers hear of it.
+    node->DeferImages();
+    EXPECT_EQ(recorder.Log.last(), QStringLiteral("changed question"));
+    EXPECT_EQ(node->ImageIndex(), 45);
+    EXPECT_EQ(data->Asked, 2);
+
+    // Set explicitly while deferred: the other picture is still the holder's.
+    node->DeferImages();
+    data->Picture = 53;
+    node->SetImageIndex(1);
+    EXPECT_EQ(node->ImageIndex(), 1);
+    EXPECT_EQ(node->SelectedIndex(), 53);
+
+    // SetData ends the deferral without asking.
+    node->DeferImages();
+    auto* fresh = new TPictureData;
+    node->SetData(QStringLiteral("question"), 3, 4, std::unique_ptr<TTreeNodeData>(fresh));
+    EXPECT_EQ(node->ImageIndex(), 3);
+    EXPECT_EQ(node->SelectedIndex(), 4);
+    EXPECT_EQ(fresh->Asked, 0);
+    tree.RemoveObserver(&recorder);
+}
+
+TEST(NodeTree, DeferredPicturesAreDecidedBeforeTheHolderGoes) {
+    TNodeTree tree;
+    TTreeNode* node = tree.AddChild(nullptr);
+    auto* data = new TPictureData;
+    data->Picture = 45;
+    node->SetDeferredData(QStringLiteral("question"), std::unique_ptr<TTreeNodeData>(data));
+    std::unique_ptr<TTreeNodeData> released(node->ReleaseHolder());
+    data->Picture = 52;
+    EXPECT_EQ(node->ImageIndex(), 45);
+
+    auto* other = new TPictureData;
+    other->Picture = 9;
+    node->SetDeferredData(QStringLiteral("question"), std::unique_ptr<TTreeNodeData>(other));
+    node->SetHolder(nullptr);  // decided by the holder it was left to, which goes with it
+    EXPECT_EQ(node->ImageIndex(), 9);
+
+    // Without a holder a deferred picture is 0.
+    TTreeNode* bare = tree.AddChild(nullptr);
+    bare->SetDeferredData(QStringLiteral("bare"), nullptr);
+    EXPECT_EQ(bare->ImageIndex(), 0);
 }
