@@ -33,6 +33,19 @@ void ShowCommandError(QWidget* AOwner, std::exception_ptr AError);
 // error is shown).
 bool RunCommand(QWidget* AOwner, const std::function<void()>& ACommand);
 
+namespace command_detail {
+// Calls ACallable with the arguments when it takes them, else with none. A function template, so that the
+// branch not taken is never compiled: inside the connecting lambda it would
+// not depend on anything and clang would check it.
+template <class TCallable, class... TArguments>
+void Invoke(const TCallable& ACallable, const TArguments&... AArguments) {
+    if constexpr (std::is_invocable_v<const TCallable&, const TArguments&...>)
+        std::invoke(ACallable, AArguments...);
+    else
+        std::invoke(ACallable);
+}
+}  // namespace command_detail
+
 // Connects ASignal of ASender to ACommand through the guard. AContext (the
 // form the command belongs to) owns the boxes and ends the connection when
 // it is destroyed; a context that is no widget leaves the boxes to the
@@ -41,13 +54,15 @@ template <class TSender, class TSignal, class TCommand>
 QMetaObject::Connection ConnectCommand(TSender* ASender, TSignal ASignal, QObject* AContext, TCommand ACommand) {
     QPointer<QObject> context(AContext);
     return QObject::connect(ASender, ASignal, AContext,
-                            [context, command = std::move(ACommand)](const auto&... AArguments) {
-                                RunCommand(qobject_cast<QWidget*>(context.data()), [&] {
-                                    if constexpr (std::is_invocable_v<const TCommand&, decltype(AArguments)...>)
-                                        command(AArguments...);
-                                    else
-                                        command();
-                                });
+                            // Constrained with a plain return type: Qt probes how many of the
+                            // signal's arguments the slot takes, and a probe must not reach a
+                            // body that cannot compile for it.
+                            [context, command = std::move(ACommand)](const auto&... AArguments) -> void
+                                requires(std::is_invocable_v<const TCommand&, decltype(AArguments)...> ||
+                                         std::is_invocable_v<const TCommand&>)
+                            {
+                                RunCommand(qobject_cast<QWidget*>(context.data()),
+                                           [&] { command_detail::Invoke(command, AArguments...); });
                             });
 }
 
@@ -58,11 +73,11 @@ QMetaObject::Connection ConnectCommand(TSender* ASender, TSignal ASignal, TConte
                                        TResult (TClass::*AMember)(TParameters...)) {
     static_assert(std::is_base_of_v<TClass, TContext> && std::is_base_of_v<QObject, TContext>);
     return ConnectCommand(ASender, ASignal, static_cast<QObject*>(AContext),
-                          [AContext, AMember](const auto&... AArguments) {
-                              if constexpr (std::is_invocable_v<decltype(AMember), TContext*, decltype(AArguments)...>)
-                                  (AContext->*AMember)(AArguments...);
-                              else
-                                  (AContext->*AMember)();
+                          [AContext, AMember](const auto&... AArguments) -> void
+                              requires(std::is_invocable_v<decltype(AMember), TContext*, decltype(AArguments)...> ||
+                                       std::is_invocable_v<decltype(AMember), TContext*>)
+                          {
+                              command_detail::Invoke(std::bind_front(AMember, AContext), AArguments...);
                           });
 }
 
