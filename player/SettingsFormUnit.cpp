@@ -452,7 +452,7 @@ bool TSettingsForm::CanClose() {
         QComboBox* combo = Control<QComboBox>(QStringLiteral("LanguageComboBox"));
         if (TLocalizationStore* store = GlobalLocalizationStore()) {
             const int index = combo->currentIndex();
-            store->SetCurrentLanguage(index == 0 ? TLocalizationStore::GetAutoLanguageTitle() : combo->itemText(index));
+            store->SetCurrentLanguage(index == 0 ? QStringLiteral("Auto") : combo->itemText(index));
         }
         FRestartApplication =
             ShowWarningYesNo(this, LocalizedText(QStringLiteral("APPLY_LANGUAGE_MESSAGE"))) == IDYES;

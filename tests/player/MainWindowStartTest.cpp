@@ -192,5 +192,33 @@ TEST_F(StartUp, ANewLanguageRestartsThroughHandoffWhenTheUserAgrees) {
     }
 }
 
+TEST_F(StartUp, ChoosingAutoLeavesTheLanguageToTheSystem) {
+    TLocalizationStore* store = GlobalLocalizationStore();
+    ASSERT_NE(store, nullptr);
+    const bool wasAuto = store->Auto();
+    const QString before = store->CurrentLanguageTitle();
+    store->SetCurrentLanguage(QStringLiteral("English"));
+    ASSERT_FALSE(store->Auto());
+    auto window = MakeWindow();
+    window->Hooks().Restart = [] {};
+    ShowAndSettle(*window);
+    FBoxAnswer = IDNO;
+    bool shown = false;
+    WhenModal([&](QWidget* AModal) {
+        auto* form = qobject_cast<TSettingsForm*>(AModal);
+        ASSERT_NE(form, nullptr);
+        shown = true;
+        form->Control<QComboBox>(QStringLiteral("LanguageComboBox"))->setCurrentIndex(0);
+        form->OkButton()->DoButtonClick();
+    });
+    window->ShowOptions();
+    ASSERT_TRUE(shown);
+    // Auto, not the language the system gives today: another system later
+    // gets its own.
+    EXPECT_TRUE(store->Auto());
+    window.reset();
+    store->SetCurrentLanguage(wasAuto ? QStringLiteral("Auto") : before);
+}
+
 }  // namespace
 }  // namespace zel::player::test
