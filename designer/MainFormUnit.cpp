@@ -16,7 +16,7 @@
 #include "designer/document/ExamTreeOperations.h"
 #include "editors/DesignerSpelling.h"
 #include "editors/EditorBoxes.h"
-#include "editors/PropertyInspector.h"
+#include "editors/PropertyGridView.h"
 #include "editors/ZELRVFControlManager.h"
 #include "editors/ZELdit.h"
 #include "editors/core/PropertyGrid.h"

@@ -10,7 +10,7 @@
 #include "designer/ToolbarImages.h"
 #include "designer/ZELDesignerFrameCollection.h"
 #include "editors/DesignerSpelling.h"
-#include "editors/PropertyInspector.h"
+#include "editors/PropertyGridView.h"
 #include "editors/ZELdit.h"
 #include "designer/document/AutoSaver.h"
 #include "designer/document/DesignerStores.h"

@@ -1,4 +1,4 @@
-#include "editors/PropertyInspector.h"
+#include "editors/PropertyGridView.h"
 
 #include "editors/core/PropertyGrid.h"
 #include "services/CommandGuard.h"
