@@ -17,6 +17,8 @@ namespace zel {
 namespace {
 
 constexpr int kRowRole = Qt::UserRole + 1;
+// The value column never gets narrower than this while names are widened.
+constexpr int kMinValueWidth = 90;
 
 // The editor of a button row: the fixed text and its "..." button.
 class TButtonRowEditor : public QWidget {
@@ -53,6 +55,10 @@ TPropertyInspector::TPropertyInspector(QWidget* AParent) : QTreeWidget(AParent) 
     setSelectionMode(QAbstractItemView::SingleSelection);
     header()->setSectionResizeMode(0, QHeaderView::Interactive);
     header()->setStretchLastSection(true);
+    // The stretched value column would keep Qt's default width as its
+    // least and push the rows past the edge: the grid never scrolls sideways.
+    header()->setDefaultSectionSize(kMinValueWidth);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setItemDelegateForColumn(1, new TPropertyDelegate(this));
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* ACurrent) {
         if (FRefreshing || !FGrid)
@@ -89,11 +95,13 @@ void TPropertyInspector::ApplyDivider() {
     FApplyingDivider = true;
     // Names are not cut while the values keep room to be read: the column
     // grows to the longest name, short of the values' minimum.
-    constexpr int kMinValueWidth = 90;
     resizeColumnToContents(0);
     const int width = viewport()->width();
     const int names = std::min(columnWidth(0) + 12, width - kMinValueWidth);
     setColumnWidth(0, std::max({names, width * FDivider / 100, 1}));
+    // The hidden header stretches its last section from a stale width: the
+    // values take exactly what is left, so no row runs past the edge.
+    setColumnWidth(1, std::max(width - columnWidth(0), 1));
     FApplyingDivider = false;
 }
 

@@ -73,6 +73,9 @@ protected:
         FPreviousRegistry = AppRegistryManager;
         FRegistry = std::make_unique<TRegistryManager>();
         AppRegistryManager = FRegistry.get();
+        // The settings live for the whole run: each test starts from none
+        // (a recent-file list left by another test changes the menus).
+        TRegistry().DeleteKey(AppRegistryManager->ApplicationKey());
         Database = std::make_unique<TSQLiteDatabase>(Dir.filePath(L("designer.db")));
         Store = std::make_unique<TDesignerLocalizationStore>(Database.get());
         Store->SetSaveSettingsOnDestroy(false);
@@ -890,6 +893,31 @@ TEST_F(MainWindowCommandsTest, GoToSelectsTheQuestionAndAutoSaveTakesThePeriodFr
     EXPECT_EQ(Window->AutoSaver().Period(), 12);
     Window->Action(L("acDisableAutoSave"))->trigger();
     EXPECT_EQ(Window->AutoSaver().Period(), 0);
+}
+
+}  // namespace
+}  // namespace zel
+
+namespace zel {
+namespace {
+
+// The property grid fits its rows to its width: the values take what the
+// names leave, with or without the vertical bar, and nothing scrolls sideways.
+TEST_F(MainWindowCommandsTest, ThePropertyRowsFitTheGridWithAndWithoutTheVerticalBar) {
+    Window->Action(L("acFileNew"))->trigger();
+    Select(Exam()->Child(0));
+    TPropertyInspector* grid = Window->PropertyInspector();
+    QSplitter* split = Window->findChild<QSplitter*>(L("splProperties"));
+    ASSERT_NE(split, nullptr);
+    for (int comment : {60, split->height() - 120}) {
+        split->setSizes({split->height() - comment, comment});
+        QApplication::processEvents();
+        SCOPED_TRACE(comment);
+        EXPECT_EQ(grid->verticalScrollBar()->isVisible(), comment > 60);
+        EXPECT_EQ(grid->header()->length(), grid->viewport()->width());
+        EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+    }
 }
 
 }  // namespace
