@@ -6,6 +6,7 @@
 // is measured apart, as the history store's load has a bench of its own.
 
 #include "BenchRatio.h"
+#include "HistoryRecords.h"
 #include "RawSelect.h"
 
 #include "platform/SQLite.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 
 
 #include <cstdio>
@@ -28,55 +28,13 @@ using namespace zel;
 
 namespace {
 
-constexpr int kRecords = 10000;
-
-const char* const kSelect =
-    "SELECT id, exam_name, exam_number, candidate_name, exam_datetime, elapsed_sec, passing_score, "
-    "candidate_score, computer_name, exam_md5, grade, not_finish, full_exam_info_is_saved, sections, "
-    "incorrect_count, marked_count, incomplete_count, casestudy_mode, sub_exam_name FROM history_items";
-
-struct TFixture {
-    QTemporaryDir Dir;
-    QString Path;
-
-    TFixture() : Path(Dir.filePath(QStringLiteral("history.db"))) {
-        TSQLiteDatabase database(Path);
-        TZELHistoryManager manager(&database);
-        TSQLiteTransaction transaction(database);
-        const QByteArray record(2000, 'r');
-        for (int i = 0; i < kRecords; ++i) {
-            TZELHistoryItem item(&database);
-            item.ExamName = QStringLiteral("Networking Fundamentals %1").arg(i % 50);
-            item.ExamNumber = QStringLiteral("70-%1").arg(i % 50);
-            item.CandidateName = i % 3 ? QStringLiteral("Candidate %1").arg(i % 17) : QStringLiteral("Иван Петров");
-            item.ExamDate = QDateTime(QDate(2020, 1, 1).addDays(i % 1500), QTime(i % 24, i % 60, i % 60));
-            item.ExamTime = item.ExamDate;
-            item.ElapsedSec = 600 + i % 3000;
-            item.PassingScore = 700;
-            item.CandidateScore = i % 1001;
-            item.Grade = item.CandidateScore >= 700;
-            for (int s = 0; s < 3; ++s) {
-                TSectionHistoryItem* section = item.NewSectionHistoryItem();
-                section->SectionTitle = QStringLiteral("Section %1").arg(s);
-                section->QuestionCount = 10 + s;
-                section->PercentCorrect = (i + s) % 101;
-            }
-            TMemoryStream info(record);
-            if (!item.InsertToDataBase(&info))
-                std::abort();
-        }
-        transaction.Commit();
-    }
-};
-
-TFixture& Fixture() {
-    static TFixture fixture;
-    return fixture;
-}
+using bench::HistoryDatabase;
+using bench::kHistoryRecords;
+using bench::kHistorySelect;
 
 // Load, fill, sort (column 0 and the stored sort), first paint.
 void BM_HistoryWindowOpen(benchmark::State& AState) {
-    TSQLiteDatabase database(Fixture().Path);
+    TSQLiteDatabase database(HistoryDatabase().Path);
     TManagerOptions options(nullptr);
     for (auto _ : AState) {
         auto manager = std::make_unique<TZELHistoryManager>(&database);
@@ -104,7 +62,7 @@ void BM_HistoryWindowOpen(benchmark::State& AState) {
 
 // The window alone on records already loaded: fill, sort, first paint.
 void BM_HistoryWindowOnLoadedRecords(benchmark::State& AState) {
-    TSQLiteDatabase database(Fixture().Path);
+    TSQLiteDatabase database(HistoryDatabase().Path);
     TManagerOptions options(nullptr);
     TZELHistoryManager manager(&database);
     manager.LoadFromDataBase();
@@ -127,7 +85,7 @@ void BM_HistoryWindowOnLoadedRecords(benchmark::State& AState) {
 }
 
 void BM_RawSelect(benchmark::State& AState) {
-    zel::bench::RunRawSelect(AState, Fixture().Path, kSelect, kRecords);
+    zel::bench::RunRawSelect(AState, HistoryDatabase().Path, kHistorySelect, kHistoryRecords);
 }
 
 }  // namespace
@@ -140,7 +98,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    Fixture();
+    HistoryDatabase();
     benchmark::Initialize(&argc, argv);
     zel::bench::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
