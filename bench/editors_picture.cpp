@@ -177,6 +177,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("Select-and-place question selected, both tabs and save / decode, cut and write",
                         "BM_SelectQuestionTabsAndSave", "BM_FloorDecodeCutWrite");
+    reporter.PrintCpuRatio("Select-and-place question selected, both tabs and save / decode, cut and write",
+                           "BM_SelectQuestionTabsAndSave", "BM_FloorDecodeCutWrite");
     const double drag = reporter.TimeOf("BM_PlaceDragAt400");
     if (drag >= 0)
         std::printf("Place drag step at 400 %% / one frame at 60 Hz = %.3f (time)\n", drag / (1.0 / 60.0));

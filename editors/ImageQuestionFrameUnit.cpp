@@ -50,6 +50,8 @@ TImageQuestionFrame::TImageQuestionFrame(QWidget* AOwner, TEditorPrompter* AProm
     FSplitter->setChildrenCollapsible(false);
     FQuestionRichViewEdit = new TCellStack(FSplitter);
     FQuestionRichViewEdit->setObjectName(QStringLiteral("QuestionRichViewEdit"));
+    // The same two text tables serve every question the page shows.
+    FQuestionRichViewEdit->SetKeepsTables(true);
     FRichViewEditWrapper = new TRichViewEditWrapper(FQuestionRichViewEdit, APrompter);
     FRichViewEditWrapper->setParent(this);
     FRichViewEditWrapper->OnContentChanged = [this](QObject*) {

@@ -1,5 +1,6 @@
 #include "editors/PictureScrollView.h"
 
+#include "editors/CachedScrollBar.h"
 #include "views/controls/SuperScrollBar.h"
 
 #include <QApplication>
@@ -14,8 +15,8 @@ namespace zel {
 TPictureScrollView::TPictureScrollView(QWidget* AOwner)
     : QFrame(AOwner),
       FView(new TNewScrollView32(this)),
-      FHBar(new QScrollBar(Qt::Horizontal, this)),
-      FVBar(new QScrollBar(Qt::Vertical, this)),
+      FHBar(new TCachedScrollBar(Qt::Horizontal, this)),
+      FVBar(new TCachedScrollBar(Qt::Vertical, this)),
       FCorner(new QWidget(this)) {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     FView->SetBitmapAlign(baCustom);

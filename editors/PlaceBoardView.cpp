@@ -64,10 +64,15 @@ void TPlaceBoardView::Clear() {
 
 QImage TPlaceBoardView::CutOut(int AIndex) const {
     const QRect r = PixelRect(FData.Places[size_t(AIndex)].Rect);
+    const QImage& picture = FView->Bitmap();
+    // A plain copy: what lies beyond the picture comes out transparent, as
+    // drawing it would leave it.
+    if (!r.isEmpty() && picture.format() == QImage::Format_ARGB32_Premultiplied)
+        return picture.copy(r);
     QImage image(std::max(r.width(), 1), std::max(r.height(), 1), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    painter.drawImage(QPoint(0, 0), FView->Bitmap(), r);
+    painter.drawImage(QPoint(0, 0), picture, r);
     return image;
 }
 

@@ -1,4 +1,5 @@
 #include "editors/RichViewEditWrapperUnit.h"
+#include "editors/CachedScrollBar.h"
 
 #include "editors/core/EditorPrompter.h"
 #include "editors/core/StyleConversions.h"
@@ -13,6 +14,8 @@
 #include <QEvent>
 #include <QLabel>
 #include <QScrollBar>
+
+#include "editors/CachedScrollBar.h"
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -107,6 +110,7 @@ TCellStack::TCellStack(QWidget* AParent) : QScrollArea(AParent) {
     // A scroll bar that came and went with the text would change the width
     // of every cell, and every cell would lay its text out again.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBar(new TCachedScrollBar(Qt::Vertical, this));
     FContent = new QWidget(this);
     FContent->setAutoFillBackground(true);
     QPalette palette = FContent->palette();
@@ -120,6 +124,20 @@ TCellStack::TCellStack(QWidget* AParent) : QScrollArea(AParent) {
 }
 
 TEditTable* TCellStack::AddTable(const QString& ACaption, int ARowCount, const QString& ATag) {
+    for (auto spare = FSpareTables.begin(); spare != FSpareTables.end(); ++spare) {
+        TEditTable* table = *spare;
+        if (table->RowCount() != ARowCount || table->Tag() != ATag || table->CaptionLabel()->text() != ACaption)
+            continue;
+        FSpareTables.erase(spare);
+        // Its cells were adopted when it was made; only their text goes.
+        for (int row = 1; row < table->RowCount(); ++row)
+            table->Cell(row)->Clear();
+        FLayout->removeWidget(table);
+        FLayout->insertWidget(FLayout->count() - 1, table);
+        FTables.push_back(table);
+        table->show();
+        return table;
+    }
     auto* table = new TEditTable(ACaption, ARowCount, ATag, FContent);
     FLayout->insertWidget(FLayout->count() - 1, table);
     FTables.push_back(table);
@@ -152,8 +170,19 @@ void TCellStack::LayoutTables() {
 
 void TCellStack::ClearTables() {
     FCurrentCell = nullptr;
-    for (TEditTable* table : FTables)
-        delete table;
+    for (TEditTable* table : FTables) {
+        if (!FKeepsTables) {
+            delete table;
+            continue;
+        }
+        // A focused cell that hides would hand the focus on to the next
+        // control; a deleted one would not.
+        for (int row = 1; row < table->RowCount(); ++row)
+            if (table->Cell(row)->hasFocus())
+                table->Cell(row)->clearFocus();
+        table->hide();
+        FSpareTables.push_back(table);
+    }
     FTables.clear();
 }
 

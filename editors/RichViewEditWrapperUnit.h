@@ -66,6 +66,11 @@ public:
     TEditTable* TableOf(const TZELdit* ACell) const;
     // Removes every table.
     void ClearTables();
+    // With this set, removed tables are kept out of sight and AddTable gives
+    // one back, emptied, for the same caption, rows and tag: making the
+    // cells again was most of what loading a question's text cost. Only for
+    // editors whose tables keep no state beyond their cells' text.
+    void SetKeepsTables(bool AValue) { FKeepsTables = AValue; }
     // Gives the tables their geometry now instead of at the next show.
     void LayoutTables();
     std::vector<TZELdit*> Cells() const;
@@ -92,6 +97,8 @@ private:
     QWidget* FContent;
     QVBoxLayout* FLayout;
     std::vector<TEditTable*> FTables;
+    std::vector<TEditTable*> FSpareTables;
+    bool FKeepsTables = false;
     QPointer<TZELdit> FCurrentCell;
     TRVStyle* FStyle = nullptr;
     bool FAcceptFocus = true;
