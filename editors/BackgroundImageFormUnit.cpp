@@ -1,11 +1,13 @@
 #include "editors/BackgroundImageFormUnit.h"
 
+#include "editors/PictureScrollView.h"
 #include "editors/core/PictureEditing.h"
 #include "model/ZELQuestion.h"
 #include "platform/Streams.h"
 #include "platform/Texts.h"
 #include "services/CommandGuard.h"
 #include "services/base/MessageBoxes.h"
+#include "views/controls/SuperScrollBar.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -16,10 +18,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -51,13 +51,10 @@ TBackgroundImageForm::TBackgroundImageForm(QWidget* AOwner) : TZELUIStateForm(AO
     setAcceptDrops(true);
     resize(587, 424);
 
-    FScrollView = new QScrollArea(this);
+    // The view is as large as what shows, whatever the picture's size.
+    FScrollView = new TPictureScrollView(this);
     FScrollView->setObjectName(QStringLiteral("ScrollView"));
-    FScrollView->setBackgroundRole(QPalette::Dark);
-    FScrollView->setAlignment(Qt::AlignCenter);
-    FPictureLabel = new QLabel(FScrollView);
-    FPictureLabel->setObjectName(QStringLiteral("PictureLabel"));
-    FScrollView->setWidget(FPictureLabel);
+    FScrollView->View()->SetColor(palette().color(QPalette::Dark));
 
     FLoadButton = new QPushButton(Text("LoadButton"), this);
     FLoadButton->setObjectName(QStringLiteral("LoadButton"));
@@ -127,8 +124,8 @@ void TBackgroundImageForm::UpdateImageButtons() {
 }
 
 void TBackgroundImageForm::ShowPicture() {
-    FPictureLabel->setPixmap(FPicture.isNull() ? QPixmap() : QPixmap::fromImage(FPicture));
-    FPictureLabel->adjustSize();
+    FScrollView->View()->SetBitmap(FPicture);
+    FScrollView->ScrollTo(QPoint(0, 0));
 }
 
 bool TBackgroundImageForm::LoadImageFromFile(const QString& AFileName) {

@@ -12,13 +12,12 @@
 
 #include <functional>
 
-class QLabel;
 class QPushButton;
-class QScrollArea;
 
 namespace zel {
 
 class TMemoryStream;
+class TPictureScrollView;
 
 class TBackgroundImageForm : public TZELUIStateForm {
     Q_OBJECT
@@ -49,6 +48,7 @@ public:
     // AFileName when given).
     bool SaveImageAs(const QString& AFileName = QString());
 
+    TPictureScrollView* ScrollView() const { return FScrollView; }
     QPushButton* LoadButton() const { return FLoadButton; }
     QPushButton* SaveAsButton() const { return FSaveAsButton; }
     QPushButton* ClearButton() const { return FClearButton; }
@@ -69,8 +69,7 @@ private:
     QByteArray FEditedBackgroundImage;
     QImage FPicture;
     bool FImageWasChanged = false;
-    QScrollArea* FScrollView;
-    QLabel* FPictureLabel;
+    TPictureScrollView* FScrollView;
     QPushButton* FLoadButton;
     QPushButton* FSaveAsButton;
     QPushButton* FClearButton;

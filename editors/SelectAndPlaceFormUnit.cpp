@@ -1,5 +1,6 @@
 #include "editors/SelectAndPlaceFormUnit.h"
 
+#include "editors/PictureScrollView.h"
 #include "editors/PlaceBoardView.h"
 #include "editors/core/PictureEditing.h"
 #include "model/SelectAndPlaceKind.h"
@@ -21,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -70,12 +72,17 @@ TSelectAndPlaceForm::TSelectAndPlaceForm(QWidget* AOwner) : TUIStateForm(AOwner)
     whitePanel->setObjectName(QStringLiteral("WhitePanel"));
     whitePanel->setAutoFillBackground(true);
     whitePanel->setBackgroundRole(QPalette::Base);
-    FScrollView = new TNewScrollView32(whitePanel);
+    // A picture larger than the screen scrolls; the view is only as large
+    // as what shows, at any size of picture.
+    FScrollBox = new TPictureScrollView(whitePanel);
+    FScrollBox->setObjectName(QStringLiteral("ScrollBox"));
+    FScrollBox->setFrameStyle(QFrame::NoFrame);
+    FScrollView = FScrollBox->View();
     FScrollView->setObjectName(QStringLiteral("ScrollView"));
-    FScrollView->SetBitmapAlign(baTopLeft);
+    FScrollView->SetColor(WindowColor());
     auto* panelLayout = new QVBoxLayout(whitePanel);
     panelLayout->setContentsMargins(kBorderWidth, kBorderWidth, kBorderWidth, kBorderWidth);
-    panelLayout->addWidget(FScrollView);
+    panelLayout->addWidget(FScrollBox);
     auto* bottomLine = new QFrame(this);
     bottomLine->setObjectName(QStringLiteral("BottomLine"));
     bottomLine->setFrameShape(QFrame::HLine);
@@ -153,11 +160,19 @@ void TSelectAndPlaceForm::LoadBackgroundImage(const TMemoryStream& AImage, quint
     FBackground = QImage();
     if (!AImage.Bytes().isEmpty())
         DecodePicture(AImage.Bytes(), AType, FBackground);
-    FScrollView->setVisible(!AImage.Bytes().isEmpty());
+    FScrollBox->setVisible(!AImage.Bytes().isEmpty());
     FScrollView->SetBitmap(FBackground);
+    FScrollBox->ScrollTo(QPoint(0, 0));
     if (!FBackground.isNull()) {
-        resize(FBackground.width() + 2 * kBorderWidth,
-               FBackground.height() + kBottomLineHeight + kButtonsHeight + 2 * kBorderWidth);
+        // The picture's size, as far as the screen allows; the rest scrolls.
+        QSize size(FBackground.width() + 2 * kBorderWidth,
+                   FBackground.height() + kBottomLineHeight + kButtonsHeight + 2 * kBorderWidth);
+        const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            const QSize room = screen->availableGeometry().size() - (frameGeometry().size() - geometry().size());
+            size = size.boundedTo(room.expandedTo(QSize(200, 150)));
+        }
+        resize(size);
         if (FQuestionType == qtPointAndShoot) {
             FAimLayer = FScrollView->Layers().Add<TPositionedLayer>();
             FAimLayer->SetScaled(true);

@@ -26,6 +26,7 @@ class TBitmapLayer;
 class TPlaceBoardView;
 class TCustomLayer;
 class TNewScrollView32;
+class TPictureScrollView;
 class TPositionedLayer;
 class TRichView;
 
@@ -57,6 +58,7 @@ public:
     TPlaceBoardView* Places() const { return FPlaces; }
     QPoint CurrentAimPosition() const { return FCurrentAimPosition; }
     TNewScrollView32* ScrollView() const { return FScrollView; }
+    TPictureScrollView* ScrollBox() const { return FScrollBox; }
     QPushButton* ResetButton() const { return FResetButton; }
     TPositionedLayer* AimLayer() const { return FAimLayer; }
     void AimAt(QPoint APoint);
@@ -69,6 +71,7 @@ private:
     void LoadBackgroundImage(const TMemoryStream& AImage, quint8 AType);
     void MouseDown(Qt::MouseButton AButton, int AX, int AY);
 
+    TPictureScrollView* FScrollBox;
     TNewScrollView32* FScrollView;
     QPushButton* FResetButton;
     QPushButton* FOKButton;

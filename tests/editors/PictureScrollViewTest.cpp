@@ -1,14 +1,17 @@
 #include "editors/EditorsTestSupport.h"
 #include "editors/PictureEditorsTestSupport.h"
 
+#include "editors/BackgroundImageFormUnit.h"
 #include "editors/PictureScrollView.h"
 #include "editors/PlaceBoardView.h"
+#include "editors/SelectAndPlaceFormUnit.h"
 #include "editors/SelectAndPlaceFrameUnit.h"
 #include "editors/core/PropertyGrid.h"
 #include "services/TabSet.h"
 #include "views/controls/SuperScrollBar.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
@@ -211,4 +214,98 @@ TEST_F(PictureScrollViewTest, TheAnswerTabDropsAnObjectOnATargetOnlyInSightAfter
     page.TabSet()->SetTabIndex(0);
     page.SaveObject(question.get());
     EXPECT_EQ(question->CorrectAnswerData().Bytes(), Int32Row({2, -1, 0}));
+}
+
+// ---- the dialogs show their picture the same way ----
+
+TEST_F(PictureScrollViewTest, TheBackgroundDialogScrollsABigPictureAndFitsASmallOne) {
+    TBackgroundImageForm dialog;
+    dialog.resize(587, 424);
+    TMemoryStream big;
+    big.SetBytes(test::EncodedPicture(Quadrants(1600, 1200), "PNG"));
+    dialog.LoadBackgroundImage(big, 3);
+    dialog.show();
+    QApplication::processEvents();
+    TPictureScrollView* box = dialog.ScrollView();
+    TNewScrollView32* view = box->View();
+    EXPECT_TRUE(box->HorizontalScrollBar()->isVisible());
+    EXPECT_TRUE(box->VerticalScrollBar()->isVisible());
+    EXPECT_LT(view->width(), 587);
+    EXPECT_LT(view->height(), 424);
+    EXPECT_EQ(Shown(view, QPoint(2, 2)), kTopLeft);
+    box->ScrollTo(QPoint(1 << 20, 1 << 20));
+    const QPoint corner(view->width() - 3, view->height() - 3);
+    EXPECT_EQ(Shown(view, corner), kBottomRight);
+    EXPECT_GT(Picture(view, corner).x(), 1500);
+
+    // a picture that fits: no bars, shown from its top left
+    TMemoryStream small;
+    small.SetBytes(test::EncodedPicture(Quadrants(200, 150), "PNG"));
+    dialog.LoadBackgroundImage(small, 3);
+    QApplication::processEvents();
+    EXPECT_FALSE(box->HorizontalScrollBar()->isVisible());
+    EXPECT_FALSE(box->VerticalScrollBar()->isVisible());
+    EXPECT_EQ(Shown(view, QPoint(2, 2)), kTopLeft);
+    EXPECT_EQ(Shown(view, QPoint(198, 148)), kBottomRight);
+    // cleared: nothing to scroll
+    Answers = {IDYES};
+    dialog.ClearImage();
+    EXPECT_TRUE(view->BitmapEmpty());
+    dialog.hide();
+}
+
+TEST_F(PictureScrollViewTest, TheAnswerDialogStaysOnTheScreenAndDropsOnATargetOnlyInSightAfterScrolling) {
+    auto question = PictureQuestion(qtSelectAndPlace, Quadrants(1600, 1200),
+                                    OnePlacePerKind({20, 20, 60, 50}, {1500, 1100, 1540, 1130}), Int32Row({2, -1, 0}));
+    question->ComplexityLevel = 4;
+    designer::TSelectAndPlaceViewFrame preview;
+    preview.SetStyle(&Style);
+    preview.LoadObject(question.get(), QString(), nullptr, false, false);
+    TSelectAndPlaceForm* dialog = preview.SelectAndPlaceForm();
+    dialog->show();
+    QApplication::processEvents();
+    const QRect screen = dialog->screen()->availableGeometry();
+    EXPECT_LE(dialog->width(), screen.width());
+    EXPECT_LE(dialog->height(), screen.height());
+    TNewScrollView32* view = dialog->ScrollView();
+    ASSERT_LT(view->width(), 1600);
+    ASSERT_FALSE(view->rect().contains(At(view, 1520, 1115)));
+    EXPECT_EQ(preview.UserScore(), 0);
+
+    QTest::mousePress(view, Qt::LeftButton, {}, At(view, 40, 35));
+    dialog->ScrollBox()->ScrollTo(QPoint(1 << 20, 1 << 20));
+    const QPoint target = At(view, 1520, 1115);
+    ASSERT_TRUE(view->rect().contains(target));
+    QTest::mouseMove(view, target);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, target);
+    EXPECT_EQ(dialog->Board().Holding(1), 0);
+    EXPECT_EQ(preview.UserScore(), 4);
+    // what shows at the target is the object's colour, from the top left quadrant
+    EXPECT_EQ(Shown(view, target), kTopLeft);
+    dialog->hide();
+
+    // the next question opens scrolled back to its top left
+    preview.LoadObject(question.get(), QString(), nullptr, false, false);
+    dialog->show();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->ScrollBox()->ScrollPosition(), QPoint(0, 0));
+    dialog->hide();
+}
+
+TEST_F(PictureScrollViewTest, TheAnswerDialogAimsInPicturePixelsWhileScrolled) {
+    auto question = PictureQuestion(qtPointAndShoot, Quadrants(1600, 1200), {}, Int32Row({1500, 1100, 1540, 1130}));
+    question->ComplexityLevel = 5;
+    designer::TPointAndShootViewFrame preview;
+    preview.SetStyle(&Style);
+    preview.LoadObject(question.get(), QString(), nullptr, false, false);
+    TSelectAndPlaceForm* dialog = preview.SelectAndPlaceForm();
+    dialog->show();
+    QApplication::processEvents();
+    TNewScrollView32* view = dialog->ScrollView();
+    dialog->ScrollBox()->ScrollTo(QPoint(1 << 20, 1 << 20));
+    QTest::mouseClick(view, Qt::LeftButton, {}, At(view, 1520, 1115));
+    EXPECT_EQ(dialog->CurrentAimPosition(), QPoint(1520, 1115));
+    EXPECT_TRUE(dialog->PointAndShotIsRight());
+    EXPECT_EQ(preview.UserScore(), 5);
+    dialog->hide();
 }
