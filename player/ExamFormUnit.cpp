@@ -350,7 +350,7 @@ void TExamForm::CreateControls() {
     FFrameCollection->OnShowLabsEvent = [this] { ShowLabs(true); };
     FFrameCollection->OnScaleChangeEvent = [this](int AStep) { ZoomText(AStep); };
     FFrameCollection->OnUpdateReviewListAnswer = [this](const QString& AAnswer) { UpdateReviewAnswer(AAnswer); };
-    FFrameCollection->InitializeFrames();
+    // Each question view is made when a question of its kind first shows.
     FFrameCollection->SetOnLockWheelExamForm([this](bool ALock) { FLockWheelExamForm = ALock; });
 
     // Bottom line.

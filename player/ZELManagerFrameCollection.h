@@ -2,11 +2,15 @@
 
 // The exam window's question views: one frame of each kind on the window's
 // view area, the frame for a question type, exactly one of them visible, and
-// the window's settings and events handed to all of them at once.
+// the window's settings and events handed to all of them at once. A frame is
+// made when it is first asked for (most exams use few kinds, and the window
+// is built at the player's start); it gets the settings given so far.
 
 #include <QString>
 
+#include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "services/ZELFrameCollection.h"
@@ -48,7 +52,7 @@ public:
     explicit TManagerFrameCollection(QWidget* AParentControl);
     ~TManagerFrameCollection() override;
 
-    // Handed to every frame when the frames are created.
+    // Handed to every frame when it is made.
     TRVStyle* Style = nullptr;
     std::function<void()> OnShowLabsEvent;
     std::function<void(int AStep)> OnScaleChangeEvent;
@@ -56,10 +60,15 @@ public:
     // Set after creation: applies to every frame at once.
     void SetOnLockWheelExamForm(std::function<void(bool ALock)> AEvent);
 
+    // Makes every frame now.
     void InitializeFrames() override;
+    // The frames made so far, in the order they were made.
     const std::vector<TViewFrame*>& Frames() const { return FFrames; }
-    TViewFrame* GetFrameObjectByQuestionType(quint8 AType) const;
-    TViewFrame* Frame(TPlayerFrameKind AKind) const;
+    // The frame of a kind, made on first use.
+    TViewFrame* GetFrameObjectByQuestionType(quint8 AType);
+    TViewFrame* Frame(TPlayerFrameKind AKind);
+    // The frame of a kind when it was made, else nil.
+    TViewFrame* MadeFrame(TPlayerFrameKind AKind) const;
 
     TViewFrame* VisibleViewFrame() const;
     void SetVisibleFrame(TViewFrame* AFrame);
@@ -79,18 +88,31 @@ public:
     int GetSplitterHeight() const override;
     void SetSplitterHeight(int AValue) override;
 
-    TMultipleChoiceViewFrame* MultipleChoiceViewFrame() const;
-    TFillInTheBlankViewFrame* FillInTheBlankViewFrame() const;
-    TSelectAndPlaceViewFrame* SelectAndPlaceViewFrame() const;
-    TPointAndShootViewFrame* PointAndShootViewFrame() const;
-    THotAreaViewFrame* HotAreaViewFrame() const;
-    TDropAndConnectViewFrame* DropAndConnectViewFrame() const;
-    TCreateATreeViewFrame* CreateATreeViewFrame() const;
+    TMultipleChoiceViewFrame* MultipleChoiceViewFrame();
+    TFillInTheBlankViewFrame* FillInTheBlankViewFrame();
+    TSelectAndPlaceViewFrame* SelectAndPlaceViewFrame();
+    TPointAndShootViewFrame* PointAndShootViewFrame();
+    THotAreaViewFrame* HotAreaViewFrame();
+    TDropAndConnectViewFrame* DropAndConnectViewFrame();
+    TCreateATreeViewFrame* CreateATreeViewFrame();
 
 private:
+    static constexpr size_t kFrameKinds = 7;
+    TViewFrame* MakeFrame(TPlayerFrameKind AKind);
+
+    std::array<TViewFrame*, kFrameKinds> FByKind{};
     std::vector<TViewFrame*> FFrames;
     std::function<void(bool)> FOnLockWheelExamForm;
     bool FSettingSplitter = false;
+    // The settings given so far, for the frames made later; unset ones keep
+    // a new frame's own.
+    std::optional<int> FColorSchemeMode;
+    std::optional<TCustomColorScheme> FCustomColorScheme;
+    std::optional<bool> FShowAnswerButtonIsVisible;
+    std::optional<bool> FCalcButtonIsVisible;
+    std::optional<bool> FLabsButtonIsVisible;
+    std::optional<bool> FAnswerIsVisible;
+    std::optional<int> FSplitterHeight;
 };
 
 }  // namespace zel

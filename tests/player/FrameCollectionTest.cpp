@@ -128,3 +128,72 @@ TEST(FrameCollectionTest, EventsOfEveryFrameReachTheWindow) {
     EXPECT_EQ(answers.size(), 7);
     EXPECT_EQ(locks, std::vector<bool>(7, true));
 }
+
+// The exam window makes a question view only when a question of its kind
+// first shows: a view made late must look and behave as if it had been made
+// with the window and been given every setting since.
+TEST(FrameCollectionTest, AFrameMadeOnFirstUseTakesTheSettingsGivenBeforeIt) {
+    TEnglishPackTexts texts;
+    TRVStyle style = MakeStyleMain();
+    QWidget window;
+    window.resize(800, 600);
+    QWidget* area = new QWidget(&window);
+    area->setGeometry(0, 0, 800, 600);
+    TManagerFrameCollection frames(area);
+    frames.Style = &style;
+    int labs = 0;
+    frames.OnShowLabsEvent = [&] { ++labs; };
+    std::vector<bool> locks;
+    frames.SetOnLockWheelExamForm([&](bool ALock) { locks.push_back(ALock); });
+    window.show();
+
+    TViewFrame* choice = frames.GetFrameObjectByQuestionType(1);
+    ASSERT_EQ(frames.Frames(), std::vector<TViewFrame*>{choice});
+    EXPECT_EQ(frames.MadeFrame(TPlayerFrameKind::pfkHotArea), nullptr);
+
+    TCustomColorScheme custom;
+    custom.TextColor = QColor(0x12, 0x34, 0x56);
+    custom.BackgroundColor = QColor(0xAB, 0xCD, 0xEF);
+    frames.SetCustomColorScheme(custom);
+    frames.SetColorSchemeMode(csmCustom);
+    frames.SetShowAnswerButtonIsVisible(false);
+    frames.SetCalcButtonIsVisible(false);
+    frames.SetLabsButtonIsVisible(true);
+    frames.SetAnswerIsVisible(false);
+    frames.SetSplitterHeight(140);
+
+    for (TPlayerFrameKind kind : {TPlayerFrameKind::pfkHotArea, TPlayerFrameKind::pfkFillInTheBlank}) {
+        TViewFrame* late = frames.Frame(kind);
+        ASSERT_NE(late, nullptr);
+        EXPECT_EQ(frames.Frame(kind), late) << "made once";
+        EXPECT_EQ(late->parentWidget(), area);
+        EXPECT_FALSE(late->isVisibleTo(area));
+        EXPECT_EQ(late->Style(), &style);
+        EXPECT_EQ(late->ColorSchemeMode(), csmCustom);
+        EXPECT_EQ(late->CustomColorScheme.TextColor, custom.TextColor);
+        EXPECT_EQ(late->CustomColorScheme.BackgroundColor, custom.BackgroundColor);
+        EXPECT_FALSE(late->ShowAnswerButtonVisible);
+        EXPECT_FALSE(late->CalcButtonVisible);
+        EXPECT_TRUE(late->LabsButtonVisible);
+        EXPECT_FALSE(late->AnswerIsVisible());
+        Q_EMIT late->OnShowLabsEvent();
+        Q_EMIT late->OnLockWheelExamForm(1);
+    }
+    EXPECT_EQ(labs, 2);
+    EXPECT_EQ(locks, std::vector<bool>(2, true));
+    EXPECT_EQ(frames.Frames().size(), 3u);
+    // The frame made before the settings was given them as they came.
+    EXPECT_EQ(choice->ColorSchemeMode(), csmCustom);
+    EXPECT_FALSE(choice->ShowAnswerButtonVisible);
+
+    // The splitter given before the split frames existed holds once they show.
+    TViewFrame* hotArea = frames.HotAreaViewFrame();
+    frames.SetVisibleFrame(hotArea);
+    QApplication::processEvents();
+    EXPECT_EQ(hotArea->SplitterHeight(), 140);
+    EXPECT_EQ(frames.GetSplitterHeight(), 140);
+    TViewFrame* tree = frames.CreateATreeViewFrame();
+    frames.SetVisibleFrame(tree);
+    QApplication::processEvents();
+    EXPECT_EQ(tree->SplitterHeight(), 140);
+}
