@@ -1,9 +1,17 @@
 // Draws the player's skin pictures and writes each as NAME.png into a
-// folder: `zel_skin_generator <folder> NAME...`. The build runs it and
-// compiles the pictures in under their names; an unknown name fails the
-// build, so the list in the build files and the drawings here stay in step.
+// folder, and beside it as NAME.argb, the same picture ready to paint:
+// `zel_skin_generator <folder> NAME...`. The build runs it and compiles the
+// pictures in under their names; an unknown name fails the build, so the
+// list in the build files and the drawings here stay in step.
+//
+// NAME.argb is the width and height (32-bit, little-endian) and then the
+// rows of premultiplied 32-bit pixels in the machine's order, exactly what
+// decoding NAME.png to premultiplied pixels gives. The programs paint from
+// these bytes where they lie in the program, with no decoding at start-up.
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -386,6 +394,33 @@ const std::map<QString, std::function<QImage()>>& Pictures() {
     return pictures;
 }
 
+bool WriteFile(const QString& APath, const QByteArray& ABytes) {
+    QFile file(APath);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(ABytes) == ABytes.size() && file.flush();
+}
+
+void AppendLittleEndian32(QByteArray& ATarget, quint32 AValue) {
+    for (int shift = 0; shift < 32; shift += 8)
+        ATarget.append(char((AValue >> shift) & 0xFF));
+}
+
+// The picture as the PNG decodes, premultiplied, so that painting from
+// these bytes shows exactly what painting the decoded PNG did. Empty when
+// the PNG does not decode.
+QByteArray ReadyPixels(const QByteArray& APng) {
+    const QImage image = QImage::fromData(APng, "PNG").convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    QByteArray bytes;
+    const qsizetype row = qsizetype(image.width()) * 4;
+    bytes.reserve(8 + row * image.height());
+    AppendLittleEndian32(bytes, quint32(image.width()));
+    AppendLittleEndian32(bytes, quint32(image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(image.constScanLine(y)), row);
+    return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -408,7 +443,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "no drawing for %s\n", argv[i]);
             return 1;
         }
-        if (!found->second().save(folder.filePath(name + QStringLiteral(".png")), "PNG")) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!found->second().save(&buffer, "PNG") || !WriteFile(folder.filePath(name + QStringLiteral(".png")), png) ||
+            !WriteFile(folder.filePath(name + QStringLiteral(".argb")), ReadyPixels(png))) {
             std::fprintf(stderr, "cannot write %s\n", argv[i]);
             return 1;
         }

@@ -2,9 +2,9 @@
 
 // The player's skin pictures by their resource names ("CAPTION_BG_1",
 // "DROPDOWNBTN", ...). They are drawn by our own generator at build time and
-// compiled in; each is read once and kept for the run. An unknown name gives
-// a null image, so a control without its picture still lays out and paints
-// the rest.
+// compiled in ready to paint; each image shares the program's bytes and is
+// kept for the run. An unknown name gives a null image, so a control without
+// its picture still lays out and paints the rest.
 
 #include <QImage>
 #include <QString>
