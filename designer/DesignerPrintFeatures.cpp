@@ -46,12 +46,6 @@ public:
         };
         LoadFooter();
 
-        FFrame = new TPrintPreviewFrame(&AWindow);
-        FFrame->SetPrintAction(AWindow.Action(QStringLiteral("acFilePrint")));
-        FFrame->hide();
-        AWindow.SetPreviewWidget(FFrame);
-        connect(FFrame, &TPrintPreviewFrame::CloseRequested, this, [this] { LeavePreview(); });
-
         Connect("acFilePageSetup", [this] { FPrinting->FilePageSetup(&FWindow); });
         Connect("acFilePrint", [this] {
             FWindow.SaveCurrentItem();
@@ -63,12 +57,26 @@ public:
     }
 
     TDesignerPrinting& Printing() { return *FPrinting; }
-    TPrintPreviewFrame& Frame() { return *FFrame; }
+
+    // The preview frame holds a printer, and the first printer loads the
+    // print system: it is made when the preview is first asked for, not
+    // with the window.
+    TPrintPreviewFrame& Frame() {
+        if (!FFrame) {
+            FFrame = new TPrintPreviewFrame(&FWindow);
+            FFrame->SetPrintAction(FWindow.Action(QStringLiteral("acFilePrint")));
+            FFrame->hide();
+            FWindow.SetPreviewWidget(FFrame);
+            connect(FFrame, &TPrintPreviewFrame::CloseRequested, this, [this] { LeavePreview(); });
+        }
+        return *FFrame;
+    }
 
     void EnterPreview() {
         if (FWindow.ViewMode() == vmPrintPreview)
             return;
         FWindow.SaveCurrentItem();
+        Frame();
         try {
             TRichDocument document;
             PrintData(document, DefaultDesignerPrintOptions, false, {});
@@ -87,7 +95,7 @@ public:
     }
 
     void LeavePreview() {
-        if (FWindow.ViewMode() != vmPrintPreview)
+        if (FWindow.ViewMode() != vmPrintPreview || !FFrame)
             return;
         ShowDesignParts(true);
         FWindow.SetViewMode(vmDesign);
@@ -151,7 +159,7 @@ private:
 
     TZELDesignerMainForm& FWindow;
     TDesignerPrinting* FPrinting;
-    TPrintPreviewFrame* FFrame;
+    TPrintPreviewFrame* FFrame = nullptr;
     QList<QPointer<QWidget>> FHidden;
 };
 

@@ -211,6 +211,10 @@ TEST_F(MainWindowPrintFeaturesTest, InRussianNoToolBarMenuComboOrStatusTextIsLef
     }
     Store->SetCurrentLanguage(QStringLiteral("Русский"));
     MakeWindow();
+    // The print preview is made when it is first shown; its bar counts too.
+    A("acFileNew")->trigger();
+    A("acFilePrintPreview")->trigger();
+    ASSERT_TRUE(Frame());
 
     QStringList left;
     auto check = [&](const QString& AWhere, const QString& AText) {
