@@ -31,10 +31,8 @@ QString Label(const char* AKey) { return Key(AKey) + QLatin1Char(':'); }
 // Pascal's Round: halves to even, in extended precision.
 int RoundBar(int AScore) { return RoundHalfEven(static_cast<long double>(AScore) * 510.0L / 1000.0L); }
 
-QImage LoadChartPicture(const char* AName) {
-    QImage image(QStringLiteral(":/png/") + QString::fromLatin1(AName));
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
+// The chart's pictures are skin pictures, ready to paint.
+QImage LoadChartPicture(const char* AName) { return SkinPicture(QString::fromLatin1(AName)); }
 
 // A picture whose fonts are sized as on a 96 dpi screen.
 QImage NewReportImage(int AWidth, int AHeight) {
