@@ -139,12 +139,12 @@ void THotAreaViewFrame::PaintArea(TCustomLayer* ALayer, QPainter& ABuffer) const
 }
 
 QImage THotAreaViewFrame::MakeAnswerPicture() const {
-    if (Background().isNull())
-        return QImage();
-    QImage picture = Background().copy();
+    QImage picture = AnswerCanvas();
+    if (picture.isNull())
+        return picture;
     QPainter painter(&picture);
     for (const auto& place : FObjectPlaceList)
-        DrawArea(painter, place->SourceRect,
+        DrawArea(painter, ToAnswer(place->SourceRect),
                  place->RightChecked ? WithAlpha(QColor(0, 127, 0), 60) : QColor(), WithAlpha(Qt::black, 40));
     return picture;
 }

@@ -10,12 +10,19 @@
 #include "views/controls/SuperRichView.h"
 #include "views/controls/SuperScrollBar.h"
 #include "platform/richtext/ShownPicture.h"
+#include "services/base/TextFormat.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QImageReader>
+#include <QLabel>
 #include <QPalette>
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace zel {
 
@@ -35,6 +42,22 @@ const char* ImageFormatOfType(quint8 AImageType) {
     default:
         return nullptr;
     }
+}
+
+// Whether a picture of ASize, read as AFormat, fits what the views hold: its
+// pixels within our limit, and the image the reader makes within Qt's own
+// allocation limit (a reader format deeper than ours, such as 16-bit
+// channels, needs more than the shown copy).
+bool PictureFits(const QSize& ASize, QImage::Format AFormat) {
+    if (!ASize.isValid())
+        return true;  // the reader cannot tell: let decoding decide
+    const qint64 pixels = qint64(ASize.width()) * ASize.height();
+    if (pixels > TPictureViewFrame::kMaxPicturePixels)
+        return false;
+    const int depth =
+        AFormat == QImage::Format_Invalid ? 32 : std::max<int>(QImage::toPixelFormat(AFormat).bitsPerPixel(), 32);
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    return limit <= 0 || pixels * depth / 8 <= limit;
 }
 
 }  // namespace
@@ -63,6 +86,12 @@ void TPictureViewFrame::CreateControls() {
     FSuperScrollView->setObjectName(QStringLiteral("SuperScrollView"));
     FSuperScrollView->ScrollView()->SetBitmapAlign(baCenter);
     stack->addWidget(FSuperScrollView);
+    FPictureMessage = new QLabel(FWhitePanel);
+    FPictureMessage->setObjectName(QStringLiteral("PictureMessageLabel"));
+    FPictureMessage->setAlignment(Qt::AlignCenter);
+    FPictureMessage->setWordWrap(true);
+    FPictureMessage->setMargin(20);
+    stack->addWidget(FPictureMessage);
     FExplanationRichView = new TSuperRichView(FWhitePanel);
     FAnswerRichView = FExplanationRichView->RichView();
     FAnswerRichView->setObjectName(QStringLiteral("ExplanationRichView"));
@@ -127,13 +156,73 @@ void TPictureViewFrame::UpdateScrollView() {
 
 bool TPictureViewFrame::LoadBackground(TImageQuestion& AQuestion) {
     FBackground = QImage();
+    FPictureTooLarge = false;
+    FPictureSize = QSize();
+    FAnswerScale = 1.0;
     const char* format = ImageFormatOfType(AQuestion.ImageType);
-    if (format && AQuestion.BackgroundImage().Size() > 0)
-        FBackground = QImage::fromData(AQuestion.BackgroundImage().Bytes(), format);
-    if (!FBackground.isNull())
-        FBackground = FBackground.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (format && AQuestion.BackgroundImage().Size() > 0) {
+        QByteArray bytes = AQuestion.BackgroundImage().Bytes();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, format);
+        FPictureSize = reader.size();
+        if (!PictureFits(FPictureSize, reader.imageFormat())) {
+            FPictureTooLarge = true;
+        } else {
+            // Decoded once; converted where it lies when the depth allows,
+            // so no second full-size copy is made.
+            FBackground = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }
+    }
+    if (!FBackground.isNull()) {
+        const int side = std::max(FBackground.width(), FBackground.height());
+        if (side > kMaxAnswerSide)
+            FAnswerScale = double(kMaxAnswerSide) / side;
+    }
     PictureView()->SetBitmap(FBackground);
+    if (FPictureTooLarge) {
+        // The message sits where the picture would, in the picture's colours.
+        QPalette palette = FPictureMessage->palette();
+        const QColor back = PictureView()->Color();
+        palette.setColor(QPalette::Window, back);
+        palette.setColor(QPalette::WindowText, back.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black));
+        FPictureMessage->setPalette(palette);
+        FPictureMessage->setAutoFillBackground(true);
+        FPictureMessage->setText(PictureMessageText());
+    }
+    FPictureMessage->setVisible(FPictureTooLarge);
     return !FBackground.isNull();
+}
+
+QString TPictureViewFrame::PictureMessageText() const {
+    return FormatText(LocalizedText(QStringLiteral("PICTURE_TOO_LARGE_MESSAGE")),
+                      {QString::number(FPictureSize.width()), QString::number(FPictureSize.height())});
+}
+
+QImage TPictureViewFrame::AnswerCanvas() const {
+    if (FBackground.isNull())
+        return QImage();
+    if (FAnswerScale >= 1.0)
+        return FBackground.copy();
+    const QSize size(std::max(1, int(std::lround(FBackground.width() * FAnswerScale))),
+                     std::max(1, int(std::lround(FBackground.height() * FAnswerScale))));
+    return FBackground.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+TFloatRect TPictureViewFrame::ToAnswer(const TFloatRect& ARect) const {
+    if (FAnswerScale >= 1.0)
+        return ARect;
+    const auto s = float(FAnswerScale);
+    return TFloatRect{ARect.Left * s, ARect.Top * s, ARect.Right * s, ARect.Bottom * s};
+}
+
+QRect TPictureViewFrame::ToAnswer(const QRect& ARect) const {
+    if (FAnswerScale >= 1.0 || ARect.isNull())
+        return ARect;
+    // Edges map, so neighbouring rectangles stay neighbours.
+    const auto edge = [this](int AValue) { return int(std::lround(AValue * FAnswerScale)); };
+    return QRect(QPoint(edge(ARect.left()), edge(ARect.top())),
+                 QPoint(edge(ARect.left() + ARect.width()) - 1, edge(ARect.top() + ARect.height()) - 1));
 }
 
 void TPictureViewFrame::Clear() {
@@ -142,6 +231,10 @@ void TPictureViewFrame::Clear() {
     Layers().Clear();
     PictureView()->ClearBitmap();
     FBackground = QImage();
+    FPictureTooLarge = false;
+    FPictureSize = QSize();
+    FAnswerScale = 1.0;
+    FPictureMessage->clear();
     FSuperScrollView->UpdateScrollInfo();
     FQuestionBuilt = false;
     FAnswerBuilt = false;
@@ -177,10 +270,18 @@ void TPictureViewFrame::BuildAnswerView() {
     cell.VisibleBorders &= ~unsigned(rvsBottom);
     document.AddTable(table, 0);
     FAnswerRichView->Format();
+    // A tall answer picture opens at its top: Qt shows the caret's place on
+    // the view's first show, and formatting leaves the caret at the end.
+    FAnswerRichView->moveCursor(QTextCursor::Start);
+    FAnswerRichView->ScrollToBegin();
 }
 
 void TPictureViewFrame::AddCorrectAnswer(TRichTableCell& ACell, TMemoryStream& AAnswerData) {
     (void)AAnswerData;
+    if (FPictureTooLarge) {
+        ACell.Document.AddText(PictureMessageText(), 0, kPictureParaStyle);
+        return;
+    }
     const QImage picture = MakeAnswerPicture();
     if (!picture.isNull())
         ACell.Document.AddPicture(PictureToShow(picture), kPictureParaStyle);
@@ -190,8 +291,9 @@ void TPictureViewFrame::ShowAnswerView(bool AVisible) {
     if (AVisible && !FAnswerBuilt && FQuestionBuilt)
         BuildAnswerView();
     auto* stack = static_cast<QStackedLayout*>(FWhitePanel->layout());
-    stack->setCurrentWidget(AVisible ? static_cast<QWidget*>(FExplanationRichView)
-                                     : static_cast<QWidget*>(FSuperScrollView));
+    QWidget* picture = FPictureTooLarge ? static_cast<QWidget*>(FPictureMessage)
+                                        : static_cast<QWidget*>(FSuperScrollView);
+    stack->setCurrentWidget(AVisible ? static_cast<QWidget*>(FExplanationRichView) : picture);
 }
 
 void TPictureViewFrame::RefreshAnswerPart() { ShowAnswerView(FAnswerIsVisible); }

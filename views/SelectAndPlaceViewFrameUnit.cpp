@@ -204,23 +204,26 @@ QString TSelectAndPointViewFrame::GetReviewString() const {
 }
 
 QImage TSelectAndPointViewFrame::MakeAnswerPicture() const {
-    if (Background().isNull())
-        return QImage();
-    QImage picture = Background().copy();
+    QImage picture = AnswerCanvas();
+    if (picture.isNull())
+        return picture;
     QPainter painter(&picture);
     if (IsSelectAndPlace()) {
+        // Objects come from the full picture, drawn to the canvas's size.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         for (const auto& place : FObjectPlaceList)
             if (place->RightHaveObject)
-                painter.drawImage(RoundRect(place->SourceRect), Background(),
+                painter.drawImage(ToAnswer(RoundRect(place->SourceRect)), Background(),
                                   RoundRect(place->RightHaveObject->SourceRect));
         if (IsSingleInstance())
             for (const auto& place : FObjectPlaceList)
                 if (place->PlaceType == ptSourceObject && !place->RightHaveObject)
-                    painter.fillRect(RoundRect(place->SourceRect), WindowColor());
+                    painter.fillRect(ToAnswer(RoundRect(place->SourceRect)), WindowColor());
     } else {
         const QColor green(0, 127, 0);
-        DrawFrameRect(painter, FAnswerRect, green);
-        DrawFrameRect(painter, FAnswerRect.adjusted(-1, -1, 1, 1), green);
+        const QRect answer = ToAnswer(FAnswerRect);
+        DrawFrameRect(painter, answer, green);
+        DrawFrameRect(painter, answer.adjusted(-1, -1, 1, 1), green);
     }
     return picture;
 }

@@ -1,13 +1,17 @@
 #include "support/views/ViewsTestSupport.h"
 
+#include <QBuffer>
+#include <QLabel>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
 
+#include "model/CRC32Fast.h"
 #include "model/ZELExceptions.h"
 #include "model/ZELStream.h"
 #include "platform/widgets/richtext/RichView.h"
+#include "services/base/TextFormat.h"
 #include "views/HotAreaViewFrameUnit.h"
 #include "views/PointAndShootViewFrameUnit.h"
 #include "views/SelectAndPlaceViewFrameUnit.h"
@@ -441,6 +445,206 @@ TEST_F(HotAreaView, SplitterHeightIsSharedThroughItsEvent) {
     ASSERT_GE(moved.count(), 1);
     EXPECT_EQ(moved.last()[0].toInt(), Frame.SplitterHeight());
     EXPECT_GT(Frame.SplitterHeight(), 120);
+}
+
+// ---- large pictures ----
+
+// A picture of 5790 x 5790 pixels (134 MB decoded, a small PNG): white with
+// a red square at (100, 100)-(300, 300) and a blue one at (5000, 5000)-
+// (5400, 5400). Made once for all the tests.
+const QByteArray& LargePicturePng() {
+    static const QByteArray bytes = [] {
+        QImage image = Plain(5790, 5790);
+        QPainter painter(&image);
+        painter.fillRect(100, 100, 200, 200, Qt::red);
+        painter.fillRect(5000, 5000, 400, 400, Qt::blue);
+        painter.end();
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG", 80);
+        return png;
+    }();
+    return bytes;
+}
+
+// A PNG whose header announces AWidth x AHeight pixels of the given depth
+// and colour type, with no pixels behind it: decoding it would fail, so a
+// view that shows the size message never tried.
+QByteArray PngHeaderOnly(quint32 AWidth, quint32 AHeight, quint8 ABitDepth = 8, quint8 AColorType = 2) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    Plain(1, 1).save(&buffer, "PNG");
+    const auto put = [&png](int AAt, quint32 AValue) {
+        for (int i = 0; i < 4; ++i)
+            png[AAt + i] = char(AValue >> (24 - 8 * i));
+    };
+    put(16, AWidth);
+    put(20, AHeight);
+    png[24] = char(ABitDepth);
+    png[25] = char(AColorType);
+    put(29, ~CRC32Update(0xFFFFFFFFu, png.constData() + 12, 17));  // the header chunk's CRC
+    return png;
+}
+
+std::unique_ptr<TImageQuestion> LargeQuestion(quint8 AType, const QByteArray& AData, const QByteArray& AAnswer,
+                                              const QByteArray& APng = LargePicturePng()) {
+    auto question = test::MakeImageQuestion(63, AType, Plain(1, 1), AData, AAnswer, 4);
+    question->BackgroundImage().SetBytes(APng);
+    return question;
+}
+
+// The answer picture is drawn reduced to 2048 pixels a side.
+constexpr double kAnswerScale = 2048.0 / 5790.0;
+QPoint OnAnswer(int AX, int AY) {
+    return QPoint(int(std::lround(AX * kAnswerScale)), int(std::lround(AY * kAnswerScale)));
+}
+
+TEST_F(HotAreaView, ALargePictureShowsAndItsAnswerIsDrawnReduced) {
+    // Area 0 on the red square is right, area 1 on the blue one is not.
+    auto question = LargeQuestion(qtHotArea, Int32s({2, 100, 100, 300, 300, 5000, 5000, 5400, 5400}),
+                                  Int32s({2}) + Bytes({1, 0}));
+    Frame.LoadObject(question.get(), QString(), nullptr, false, false);
+    ASSERT_TRUE(Frame.HasPicture());
+    EXPECT_FALSE(Frame.PictureTooLarge());
+    EXPECT_EQ(Picture()->Bitmap().size(), QSize(5790, 5790));
+    EXPECT_TRUE(Picture()->isVisible());
+    const QImage shown = Picture()->Render();
+    EXPECT_EQ(shown.pixelColor(At(50, 50)), QColor(Qt::white));
+    EXPECT_EQ(shown.pixelColor(At(150, 150)), QColor(Qt::red));
+    Click(150, 150);
+    EXPECT_TRUE(Frame.GetObjectPlace(0)->Checked);
+    EXPECT_EQ(Frame.UserScore(), 4);
+
+    Frame.SetAnswerIsVisible(true);
+    const QImage answer = AnswerPicture(Frame);
+    ASSERT_EQ(answer.size(), QSize(2048, 2048));
+    EXPECT_EQ(answer.pixelColor(OnAnswer(50, 50)), QColor(Qt::white));
+    const QColor right = answer.pixelColor(OnAnswer(200, 200));  // red under the green of a right area
+    EXPECT_GT(right.red(), 150);
+    EXPECT_GT(right.green(), 20);
+    EXPECT_LT(right.blue(), 10);
+    EXPECT_EQ(answer.pixelColor(OnAnswer(5200, 5200)), QColor(Qt::blue));  // a wrong area keeps its colour
+    // Its outline, black at alpha 40 over blue, on the reduced left edge.
+    EXPECT_LT(answer.pixelColor(OnAnswer(5000, 5200)).blue(), 255);
+    Frame.SetAnswerIsVisible(false);
+    EXPECT_TRUE(Picture()->isVisible());
+}
+
+TEST_F(SelectAndPlaceView, ALargePictureCutsItsObjectsAndDrawsTheAnswerReduced) {
+    // Source 0 is the red square; target 1 beside it must take it.
+    TMemoryStream data;
+    WriteStreamInteger(2, data);
+    for (const auto& [type, left] : {std::pair{1, 100}, std::pair{2, 350}}) {
+        WriteStreamByte(quint8(type), data);
+        for (qint32 v : {0, left, 100, left + 200, 300})
+            WriteStreamInteger(v, data);
+    }
+    auto question = LargeQuestion(qtSelectAndPlace, data.Bytes(), Int32s({2, -1, 0}));
+    Frame.LoadObject(question.get(), QString(), nullptr, false, false);
+    ASSERT_TRUE(Frame.HasPicture());
+    auto* object = static_cast<TBitmapLayer*>(Frame.GetObjectPlace(0)->ImageLayer);
+    EXPECT_EQ(object->Bitmap().size(), QSize(200, 200));
+    EXPECT_EQ(object->Bitmap().pixelColor(100, 100), QColor(Qt::red));
+    Drag(QPoint(200, 200), QPoint(450, 200));
+    EXPECT_EQ(Frame.GetObjectPlace(1)->HaveObject, Frame.GetObjectPlace(0));
+    EXPECT_EQ(Frame.UserScore(), 4);
+    const QImage shown = Picture()->Render();
+    EXPECT_EQ(shown.pixelColor(At(450, 200)), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(At(200, 200)), QGuiApplication::palette().color(QPalette::Base));  // the empty home
+
+    Frame.SetAnswerIsVisible(true);
+    const QImage answer = AnswerPicture(Frame);
+    ASSERT_EQ(answer.size(), QSize(2048, 2048));
+    EXPECT_EQ(answer.pixelColor(OnAnswer(450, 200)), QColor(Qt::red));
+    EXPECT_EQ(answer.pixelColor(OnAnswer(200, 200)), QGuiApplication::palette().color(QPalette::Base));
+    EXPECT_EQ(answer.pixelColor(OnAnswer(5200, 5200)), QColor(Qt::blue));
+    EXPECT_EQ(answer.pixelColor(OnAnswer(3000, 3000)), QColor(Qt::white));
+}
+
+TEST_F(PointAndShootView, ALargePictureTakesTheAimAndFramesTheAnswerReduced) {
+    auto question = LargeQuestion(qtPointAndShoot, QByteArray(), Int32s({100, 100, 300, 300}));
+    Frame.LoadObject(question.get(), QString(), nullptr, false, false);
+    ASSERT_TRUE(Frame.HasPicture());
+    Click(150, 160);
+    EXPECT_EQ(Frame.CurrentAimPosition(), QPoint(150, 160));
+    EXPECT_EQ(Frame.UserScore(), 4);
+
+    Frame.SetAnswerIsVisible(true);
+    const QImage answer = AnswerPicture(Frame);
+    ASSERT_EQ(answer.size(), QSize(2048, 2048));
+    // The two-pixel green frame lies on the reduced edges of the answer.
+    const QPoint topLeft = OnAnswer(100, 100);
+    const QColor green(0, 127, 0);
+    EXPECT_EQ(answer.pixelColor(topLeft.x(), topLeft.y() + 20), green);
+    EXPECT_EQ(answer.pixelColor(topLeft.x() - 1, topLeft.y() + 20), green);
+    EXPECT_EQ(answer.pixelColor(topLeft.x() + 1, topLeft.y() + 20), QColor(Qt::red));
+    EXPECT_EQ(answer.pixelColor(OnAnswer(300, 200).x() - 1, topLeft.y() + 20), green);  // right edge, inside
+    EXPECT_EQ(answer.pixelColor(OnAnswer(3000, 3000)), QColor(Qt::white));
+}
+
+// Pictures past what the views hold: too many pixels, or a reader image past
+// Qt's allocation limit (16-bit channels at 6000 x 6000). Each shows the
+// message in place of the picture and in the answer, takes no answer and
+// scores nothing.
+template <class TFrame>
+void ExpectTooLarge(TFrame& AFrame, TImageQuestion& AQuestion, const QString& AWidth, const QString& AHeight) {
+    AFrame.LoadObject(&AQuestion, QString(), nullptr, false, false);
+    EXPECT_TRUE(AFrame.PictureTooLarge());
+    EXPECT_FALSE(AFrame.HasPicture());
+    QLabel* message = AFrame.PictureMessage();
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_FALSE(AFrame.PictureView()->isVisible());
+    const QString text = FormatText(English("PICTURE_TOO_LARGE_MESSAGE"), {AWidth, AHeight});
+    EXPECT_EQ(message->text(), text);
+    QTest::mouseClick(message, Qt::LeftButton, {}, message->rect().center());
+    QTest::mouseClick(AFrame.PictureView(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(AFrame.UserScore(), 0);
+    AFrame.SetAnswerIsVisible(true);
+    EXPECT_TRUE(AnswerPicture(AFrame).isNull());
+    EXPECT_TRUE(test::DocumentText(AFrame.GetExplanationRichView()->Document()).contains(text));
+    AFrame.SetAnswerIsVisible(false);
+    EXPECT_TRUE(message->isVisible());
+}
+
+const struct {
+    QByteArray Png;
+    const char* Width;
+    const char* Height;
+} kTooLarge[] = {{PngHeaderOnly(8000, 8000), "8000", "8000"},
+                 {PngHeaderOnly(40000, 1001), "40000", "1001"},
+                 {PngHeaderOnly(6000, 6000, 16, 6), "6000", "6000"}};
+
+TEST_F(HotAreaView, APictureTooLargeShowsTheMessageAndScoresNothing) {
+    for (const auto& c : kTooLarge) {
+        SCOPED_TRACE(c.Width);
+        auto question = LargeQuestion(qtHotArea, Int32s({1, 0, 0, 100, 100}), Int32s({1}) + Bytes({1}), c.Png);
+        ExpectTooLarge(Frame, *question, QString::fromLatin1(c.Width), QString::fromLatin1(c.Height));
+        EXPECT_FALSE(Frame.GetObjectPlace(0)->Checked);
+    }
+    // The next question with a picture shows it again.
+    auto question = AreasQuestion();
+    Frame.LoadObject(question.get(), QString(), nullptr, false, false);
+    EXPECT_FALSE(Frame.PictureTooLarge());
+    EXPECT_TRUE(Picture()->isVisible());
+    EXPECT_FALSE(Frame.PictureMessage()->isVisible());
+}
+
+TEST_F(SelectAndPlaceView, APictureTooLargeShowsTheMessageAndScoresNothing) {
+    for (const auto& c : kTooLarge) {
+        SCOPED_TRACE(c.Width);
+        auto question = LargeQuestion(qtSelectAndPlace, PlacesData(), Int32s({6, -1, -1, -1, 0, 1, -1}), c.Png);
+        ExpectTooLarge(Frame, *question, QString::fromLatin1(c.Width), QString::fromLatin1(c.Height));
+    }
+}
+
+TEST_F(PointAndShootView, APictureTooLargeShowsTheMessageAndScoresNothing) {
+    for (const auto& c : kTooLarge) {
+        SCOPED_TRACE(c.Width);
+        auto question = LargeQuestion(qtPointAndShoot, QByteArray(), Int32s({0, 0, 50, 50}), c.Png);
+        ExpectTooLarge(Frame, *question, QString::fromLatin1(c.Width), QString::fromLatin1(c.Height));
+    }
 }
 
 }  // namespace
