@@ -7,6 +7,7 @@
 #include "views/controls/RectButtons.h"
 #include "views/controls/SkinPictures.h"
 #include "views/controls/ZELCaptionPanel.h"
+#include "views/controls/ZELEdits.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -237,4 +238,76 @@ TEST(ControlGlyphs, CaptionBarGlyphsChangeWithHoverAndPress) {
         EXPECT_NE(normal, hover);
         EXPECT_NE(hover, pressed);
     }
+}
+
+TEST(ControlGlyphs, UpDownArrowsShowHoverPressAndDisabledPictures) {
+    TGlyphWindow w;
+    auto* arrows = w.Add<TZELUpDown1>(QRect(10, 10, 16, 25));
+    w.Show();
+    const QImage& up = SkinPicture(QStringLiteral("DROPDOWNBTN2"));
+    const QImage& upHover = SkinPicture(QStringLiteral("DROPDOWNBTN_HOVER2"));
+    const QImage& down = SkinPicture(QStringLiteral("DROPDOWNBTN"));
+    const QImage& downHover = SkinPicture(QStringLiteral("DROPDOWNBTN_HOVER"));
+    ASSERT_EQ(up.size(), QSize(10, 5));
+    ASSERT_NE(up, upHover);
+    ASSERT_NE(down, downHover);
+    // Centred across the width; the up arrow its own height from the top,
+    // the down arrow five pixels above its height from the bottom.
+    const QPoint upAt(3, 5);
+    const QPoint downAt(3, 25 - 5 - 5);
+    const QPoint inUp(8, 3);
+    const QPoint inDown(8, 22);
+    const QPoint between(8, 12);  // in neither zone
+
+    struct TCase {
+        const char* Name;
+        QPoint MoveTo;
+        bool Press;
+        QPoint PressAt;
+        const QImage& Up;
+        QPoint UpShift;
+        const QImage& Down;
+        QPoint DownShift;
+    };
+    const TCase cases[] = {
+        {"normal", between, false, {}, up, {}, down, {}},
+        {"up hover", inUp, false, {}, upHover, {}, down, {}},
+        {"down hover", inDown, false, {}, up, {}, downHover, {}},
+        {"up pressed", inUp, true, inUp, upHover, {1, 1}, down, {}},
+        {"down pressed", inDown, true, inDown, up, {}, downHover, {1, 1}},
+        // Pressed, then dragged off the arrow: no hover, so no shift.
+        {"up pressed, mouse off", between, true, inUp, up, {}, down, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Press) {
+            QTest::mouseMove(arrows, c.PressAt);
+            QTest::mousePress(arrows, Qt::LeftButton, {}, c.PressAt);
+        }
+        QTest::mouseMove(arrows, c.MoveTo);
+        const QImage face = arrows->grab().toImage();
+        if (c.Press)
+            QTest::mouseRelease(arrows, Qt::LeftButton, {}, c.MoveTo);
+        EXPECT_TRUE(HoldsPicture(face, c.Up, upAt + c.UpShift));
+        EXPECT_TRUE(HoldsPicture(face, c.Down, downAt + c.DownShift));
+        // The unshifted place is left to the background where a shift moved the arrow off it.
+        if (!c.UpShift.isNull()) {
+            EXPECT_EQ(face.pixelColor(upAt + QPoint(0, 4)), QColor(Qt::white));
+        }
+        EXPECT_EQ(face.pixelColor(0, 0), QColor(Qt::white));
+        EXPECT_EQ(face.pixelColor(8, 12), QColor(Qt::white));
+    }
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(arrows, &leave);
+    EXPECT_TRUE(HoldsPicture(arrows->grab().toImage(), up, upAt));
+
+    // Disabled: the disabled pictures in the normal places, whatever the mouse does.
+    arrows->setEnabled(false);
+    QTest::mouseMove(arrows, inUp);
+    QTest::mousePress(arrows, Qt::LeftButton, {}, inUp);
+    const QImage disabled = arrows->grab().toImage();
+    QTest::mouseRelease(arrows, Qt::LeftButton, {}, inUp);
+    EXPECT_FALSE(arrows->UpPressed());
+    EXPECT_TRUE(HoldsPicture(disabled, SkinPicture(QStringLiteral("DROPDOWNBTN_D2")), upAt));
+    EXPECT_TRUE(HoldsPicture(disabled, SkinPicture(QStringLiteral("DROPDOWNBTN_D")), downAt));
 }
