@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
     zel::bench::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("Text import vs QString split (goal 5)", "BM_ImportTextFile", "BM_SplitWithQString");
+    reporter.PrintCpuRatio("Text import vs QString split (goal 5)", "BM_ImportTextFile", "BM_SplitWithQString");
     benchmark::Shutdown();
     return 0;
 }

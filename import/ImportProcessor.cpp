@@ -91,16 +91,15 @@ bool ChildInt(const TMapNode& ANode, const char* AName, qint32& AValue) {
 
 // Multiple choice: question text, the choices (four empty ones when there
 // are none), explanation; the answer letters as single-byte text.
-void EncodeMultipleChoice(TMultipleChoiceQuestion& AQuestion, TMemoryStream& AText,
-                          std::vector<TMemoryStream*>& AChoices, TMemoryStream& AExplanation,
+void EncodeMultipleChoice(TMultipleChoiceQuestion& AQuestion, const QByteArray& AText,
+                          std::vector<QByteArray> AChoices, const QByteArray& AExplanation,
                           const QString& ALetters) {
     TMultipleChoiceData data;
-    data.QuestionText = AText.Bytes();
+    data.QuestionText = AText;
     if (AChoices.empty())
-        data.Choices.resize(4);
-    for (TMemoryStream* choice : AChoices)
-        data.Choices.push_back(choice->Bytes());
-    data.Explanation = AExplanation.Bytes();
+        AChoices.resize(4);
+    data.Choices = std::move(AChoices);
+    data.Explanation = AExplanation;
     AQuestion.ChoiceCount = static_cast<int>(data.Choices.size());
     AQuestion.QuestionData().SetBytes(data.Encode(AQuestion.DataCodec()));
     TMultipleChoiceCorrectAnswer answer;
@@ -109,11 +108,11 @@ void EncodeMultipleChoice(TMultipleChoiceQuestion& AQuestion, TMemoryStream& ATe
 }
 
 // Fill in the blank: question text and explanation; one accepted answer.
-void EncodeFillInTheBlank(TFillInTheBlankQuestion& AQuestion, TMemoryStream& AText, TMemoryStream& AExplanation,
+void EncodeFillInTheBlank(TFillInTheBlankQuestion& AQuestion, const QByteArray& AText, const QByteArray& AExplanation,
                           const QString& AAnswer) {
     TFillInTheBlankData data;
-    data.QuestionText = AText.Bytes();
-    data.Explanation = AExplanation.Bytes();
+    data.QuestionText = AText;
+    data.Explanation = AExplanation;
     AQuestion.QuestionData().SetBytes(data.Encode(AQuestion.DataCodec()));
     AQuestion.CorrectAnswerCount = 1;
     TFillInTheBlankCorrectAnswer answer;
@@ -196,30 +195,64 @@ void PrepareImportedQuestion(TQuestion& AQuestion) {
 
 // ---- style mapping ----
 
+int TImportStyleMapper::MapText(int ANo) {
+    auto it = FText.constFind(ANo);
+    if (it != FText.constEnd())
+        return *it;
+    const int to = FTarget.FindOrAddTextStyle(FSource.TextStyleOrDefault(ANo), ANo);
+    FText.insert(ANo, to);
+    return to;
+}
+
+int TImportStyleMapper::MapPara(int ANo) {
+    auto it = FPara.constFind(ANo);
+    if (it != FPara.constEnd())
+        return *it;
+    const int to = FTarget.FindOrAddParaStyle(FSource.ParaStyleOrDefault(ANo), ANo);
+    FPara.insert(ANo, to);
+    return to;
+}
+
+int TImportStyleMapper::MapList(int ANo) {
+    auto it = FList.constFind(ANo);
+    if (it != FList.constEnd())
+        return *it;
+    const int to = ANo < 0 || ANo >= FSource.ListStyleCount()
+                       ? 0
+                       : FTarget.FindOrAddListStyle(FSource.ListStyles[static_cast<size_t>(ANo)]);
+    FList.insert(ANo, to);
+    return to;
+}
+
 bool TImportStyleMapper::MapDocument(TRichDocument& ADocument) {
     bool changed = false;
-    auto map = [&changed](QHash<int, int>& ACache, int ANo, auto&& AFind) {
-        auto it = ACache.constFind(ANo);
-        const int to = it != ACache.constEnd() ? *it : AFind(ANo);
-        if (it == ACache.constEnd())
-            ACache.insert(ANo, to);
-        changed = changed || to != ANo;
-        return to;
-    };
     ADocument.ForEachItem([&](TRichDocument& ADoc, int AItemNo) {
         TRichItem& item = ADoc.Items[static_cast<size_t>(AItemNo)];
-        item.ParaNo = map(FPara, item.ParaNo,
-                          [&](int ANo) { return FTarget.FindOrAddParaStyle(FSource.ParaStyleOrDefault(ANo), ANo); });
-        if (item.IsText())
-            item.StyleNo = map(FText, item.StyleNo,
-                               [&](int ANo) { return FTarget.FindOrAddTextStyle(FSource.TextStyleOrDefault(ANo), ANo); });
-        if (item.Kind == rikListMarker)
-            item.Marker.ListNo = map(FList, item.Marker.ListNo, [&](int ANo) {
-                if (ANo < 0 || ANo >= FSource.ListStyleCount())
-                    return 0;
-                return FTarget.FindOrAddListStyle(FSource.ListStyles[static_cast<size_t>(ANo)]);
-            });
+        const int para = MapPara(item.ParaNo);
+        changed = changed || para != item.ParaNo;
+        item.ParaNo = para;
+        if (item.IsText()) {
+            const int text = MapText(item.StyleNo);
+            changed = changed || text != item.StyleNo;
+            item.StyleNo = text;
+        }
+        if (item.Kind == rikListMarker) {
+            const int list = MapList(item.Marker.ListNo);
+            changed = changed || list != item.Marker.ListNo;
+            item.Marker.ListNo = list;
+        }
         return true;
+    });
+    return changed;
+}
+
+bool TImportStyleMapper::Changes(const TRichDocument& ADocument) {
+    bool changed = false;
+    ADocument.ForEachItem([&](const TRichDocument& ADoc, int AItemNo) {
+        const TRichItem& item = ADoc.Items[static_cast<size_t>(AItemNo)];
+        changed = MapPara(item.ParaNo) != item.ParaNo || (item.IsText() && MapText(item.StyleNo) != item.StyleNo) ||
+                  (item.Kind == rikListMarker && MapList(item.Marker.ListNo) != item.Marker.ListNo);
+        return !changed;
     });
     return changed;
 }
@@ -232,6 +265,17 @@ void TImportStyleMapper::MapStream(TMemoryStream& AStream) {
     // A document whose styles keep their numbers keeps its bytes.
     if (MapDocument(document))
         AStream.SetBytes(document.SaveToBytes());
+}
+
+QByteArray TImportStyleMapper::MapToBytes(const TRichDocument& ADocument) {
+    QByteArray bytes = ADocument.SaveToBytes();
+    if (!Changes(ADocument))
+        return bytes;
+    // Renumbered as a stored document read back, so it is written exactly
+    // as one mapped from its stream.
+    TMemoryStream stream(std::move(bytes));
+    MapStream(stream);
+    return stream.Bytes();
 }
 
 // ---- processor ----
@@ -318,11 +362,8 @@ int TImportProcessor::SectionIdForTitle(const QString& ATitle) {
 std::unique_ptr<TQuestion> TImportProcessor::ConvertQuestion(TRVFQuestion& AParsed) {
     if (!FMapper && ExamParser)
         FMapper = std::make_unique<TImportStyleMapper>(ExamParser->RVStyle(), FDocument.Style());
-    auto mapped = [this](TMemoryStream& AStream) -> TMemoryStream& {
-        if (FMapper)
-            FMapper->MapStream(AStream);
-        AStream.Seek(0, TSeekOrigin::soBeginning);
-        return AStream;
+    auto stored = [this](const TRichDocument& ADocument) {
+        return FMapper ? FMapper->MapToBytes(ADocument) : ADocument.SaveToBytes();
     };
     std::unique_ptr<TQuestion> result;
     if (auto* hotSpot = dynamic_cast<TRVFHotSpotQuestion*>(&AParsed)) {
@@ -345,8 +386,10 @@ std::unique_ptr<TQuestion> TImportProcessor::ConvertQuestion(TRVFQuestion& APars
             question->BackgroundImage().LoadFromFile(hotSpot->BackgroundImagePath());
         TMemoryStream& text = question->QuestionTextStream();
         text.Clear();
-        WriteScrambledBlob(mapped(AParsed.QuestionTextStream()), text);
-        WriteScrambledBlob(mapped(AParsed.ExplanationStream()), text);
+        for (const TRichDocument* part : {&AParsed.QuestionTextDocument(), &AParsed.ExplanationDocument()}) {
+            TMemoryStream block(stored(*part));
+            WriteScrambledBlob(block, text);
+        }
 
         TMapNode root;
         if (!ReadAnswerMap(hotSpot->AnswerMap(), root)) {
@@ -409,8 +452,10 @@ std::unique_ptr<TQuestion> TImportProcessor::ConvertQuestion(TRVFQuestion& APars
         auto question = std::make_unique<TFillInTheBlankQuestion>();
         question->AssignQuestionType(qtFillInTheBlank);
         PrepareImportedQuestion(*question);
-        EncodeFillInTheBlank(*question, mapped(AParsed.QuestionTextStream()), mapped(AParsed.ExplanationStream()),
-                             AParsed.CorrectAnswer());
+        // The explanation's styles are met before the question text's (the
+        // order that numbers the styles a block adds to the document).
+        const QByteArray explanation = stored(AParsed.ExplanationDocument());
+        EncodeFillInTheBlank(*question, stored(AParsed.QuestionTextDocument()), explanation, AParsed.CorrectAnswer());
         result = std::move(question);
     } else {
         const int parsedChoices = AParsed.ChoiceCount();
@@ -418,11 +463,14 @@ std::unique_ptr<TQuestion> TImportProcessor::ConvertQuestion(TRVFQuestion& APars
         auto question = std::make_unique<TMultipleChoiceQuestion>();
         question->AssignQuestionType(letters.size() < 2 ? qtSingleChoice : qtMultipleChoice);
         PrepareImportedQuestion(*question);
-        std::vector<TMemoryStream*> choices;
+        // Styles a block adds to the document are numbered in the order they
+        // are met: choices, explanation, then the question text.
+        std::vector<QByteArray> choices;
         for (int i = 0; i < std::min(parsedChoices, 26); ++i)
-            choices.push_back(&mapped(AParsed.GetChoiceTextStream(i)));
-        EncodeMultipleChoice(*question, mapped(AParsed.QuestionTextStream()), choices,
-                             mapped(AParsed.ExplanationStream()), letters);
+            choices.push_back(stored(AParsed.ChoiceTextDocument(i)));
+        const QByteArray explanation = stored(AParsed.ExplanationDocument());
+        const QByteArray text = stored(AParsed.QuestionTextDocument());
+        EncodeMultipleChoice(*question, text, std::move(choices), explanation, letters);
         result = std::move(question);
     }
     result->SetSectionID(SectionIdForTitle(AParsed.SectionTitle()));

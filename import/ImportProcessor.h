@@ -37,8 +37,18 @@ public:
     // True when a style number changed.
     bool MapDocument(TRichDocument& ADocument);
     void MapStream(TMemoryStream& AStream);
+    // The stored form of ADocument with its styles mapped; a document whose
+    // styles keep their numbers is stored as it is, without a copy.
+    QByteArray MapToBytes(const TRichDocument& ADocument);
 
 private:
+    int MapText(int ANo);
+    int MapPara(int ANo);
+    int MapList(int ANo);
+    // Whether any style number of ADocument changes; the styles met are
+    // found or added in the target as MapDocument would, in the same order.
+    bool Changes(const TRichDocument& ADocument);
+
     const TRVStyle& FSource;
     TRVStyle& FTarget;
     QHash<int, int> FText;

@@ -44,13 +44,6 @@ QByteArray SaveDocument(const TRichDocument& ADocument) { return ADocument.SaveT
 
 void StoreDocument(const TRichDocument& ADocument, TMemoryStream& ADest) { ADest.SetBytes(SaveDocument(ADocument)); }
 
-TRichDocument LoadDocument(const TMemoryStream& ASource) {
-    TRichDocument document;
-    if (ASource.Size() > 0)
-        document.LoadFromBytes(ASource.Bytes());
-    return document;
-}
-
 // Pictures larger than this many pixels are not decoded at all.
 constexpr qint64 kMaxPicturePixels = 40LL * 1000 * 1000;
 constexpr int kMaxPictureSide = 1000;
@@ -130,7 +123,7 @@ void TRVFQuestion::TakeQuestionTextAndTail(const TRichDocument& ABlock, const TB
         last = ABounds.Answer - 1;
     else if (ABounds.Section >= 0)
         last = ABounds.Section - 1;
-    KeepPart(CopyParagraphRange(ABlock, index, 0, last), FQuestionTextStream);
+    FQuestionText.Edit() = CopyParagraphRange(ABlock, index, 0, last);
     if (ABounds.Section >= 0) {
         QString title = GetParagraphText(ABlock, index, ABounds.Section);
         title.remove(SectionLabelRegEx());
@@ -138,7 +131,7 @@ void TRVFQuestion::TakeQuestionTextAndTail(const TRichDocument& ABlock, const TB
     }
     const int tail = ABounds.Answer >= 0 ? ABounds.Answer : ABounds.Section;
     if (tail >= 0)
-        KeepPart(CopyParagraphRange(ABlock, index, tail + 1, count - 1), FExplanationStream);
+        FExplanation.Edit() = CopyParagraphRange(ABlock, index, tail + 1, count - 1);
 }
 
 void TRVFQuestion::ParseQuestionData(TRichDocument& ABlock, const TRVStyle&) {
@@ -166,9 +159,7 @@ void TRVFQuestion::SplitChoices(const TRichDocument& AChoiceBlock) {
     QString mark;
     int start = 0;
     auto addChoice = [&](int AFirst, int ALast) {
-        auto stream = std::make_unique<TMemoryStream>();
-        KeepPart(CopyParagraphRange(AChoiceBlock, index, AFirst, ALast), *stream);
-        FChoiceTextStreams.push_back(std::move(stream));
+        FChoices.emplace_back().Edit() = CopyParagraphRange(AChoiceBlock, index, AFirst, ALast);
     };
     for (int i = 0; i < count; ++i) {
         const QRegularExpressionMatch match = ChoiceStartRegEx().match(GetParagraphText(AChoiceBlock, index, i));
@@ -245,7 +236,7 @@ void TRVFHotSpotQuestion::ParseQuestionData(TRichDocument& ABlock, const TRVStyl
             break;
         }
     if (k >= 1) {
-        KeepPart(CopyParagraphRange(ABlock, index, 0, k - 1), FQuestionTextStream);
+        FQuestionText.Edit() = CopyParagraphRange(ABlock, index, 0, k - 1);
         int last = k;
         QString map;
         for (; last < count; ++last) {
@@ -257,48 +248,36 @@ void TRVFHotSpotQuestion::ParseQuestionData(TRichDocument& ABlock, const TRVStyl
         if (at >= 0)
             map.remove(at, 7);
         FAnswerMap = map;
-        KeepPart(CopyParagraphRange(ABlock, index, last + 1, count - 1), FExplanationStream);
+        FExplanation.Edit() = CopyParagraphRange(ABlock, index, last + 1, count - 1);
     } else {
-        KeepPart(CopyParagraphRange(ABlock, index, k + 1, count - 1), FExplanationStream);
+        FExplanation.Edit() = CopyParagraphRange(ABlock, index, k + 1, count - 1);
     }
 }
 
-void TRVFQuestion::KeepPart(TRichDocument&& ADocument, TMemoryStream& ADest) {
-    for (auto& [stream, document] : FParts)
-        if (stream == &ADest) {
-            document = std::move(ADocument);
-            return;
-        }
-    FParts.emplace_back(&ADest, std::move(ADocument));
+TMemoryStream& TRVFQuestion::TPart::Stream() {
+    if (!FStored) {
+        StoreDocument(FDocument, FStream);
+        FStored = true;
+    }
+    return FStream;
 }
 
 void TRVFQuestion::CleanBlocks() {
-    // A part cut from the block is cleaned as it was cut and stored once;
-    // one stored otherwise is read back first.
-    auto clean = [this](TMemoryStream& AStream, const QRegularExpression* APattern) {
-        TRichDocument document;
-        const auto kept = std::find_if(FParts.begin(), FParts.end(), [&](const auto& APart) { return APart.first == &AStream; });
-        if (kept != FParts.end())
-            document = std::move(kept->second);
-        else
-            document = LoadDocument(AStream);
-        if (APattern)
-            DeletePrefixMatch(document, *APattern, true);
-        TrimEmptyParagraphs(document);
-        StoreDocument(document, AStream);
-    };
-    clean(FQuestionTextStream, FNumberRegEx.isValid() && !FNumberRegEx.pattern().isEmpty() ? &FNumberRegEx : nullptr);
-    for (auto& choice : FChoiceTextStreams)
-        clean(*choice, &ChoiceStartRegEx());
-    clean(FExplanationStream, nullptr);
-    FParts.clear();
+    if (FNumberRegEx.isValid() && !FNumberRegEx.pattern().isEmpty())
+        DeletePrefixMatch(FQuestionText.Edit(), FNumberRegEx, true);
+    TrimEmptyParagraphs(FQuestionText.Edit());
+    for (TPart& choice : FChoices) {
+        DeletePrefixMatch(choice.Edit(), ChoiceStartRegEx(), true);
+        TrimEmptyParagraphs(choice.Edit());
+    }
+    TrimEmptyParagraphs(FExplanation.Edit());
 }
 
 void TRVFQuestion::FillPreview(TRichDocument& ADest) const {
-    ADest = LoadDocument(FQuestionTextStream);
+    ADest = FQuestionText.Document();
     ADest.AddText(QString(), 0, 0);
-    auto appendInline = [&ADest](const TMemoryStream& AStream) {
-        TRichDocument part = LoadDocument(AStream);
+    auto appendInline = [&ADest](const TPart& APart) {
+        const TRichDocument& part = APart.Document();
         for (size_t i = 0; i < part.Items.size(); ++i) {
             TRichItem item = part.Items[i];
             if (i == 0)
@@ -308,7 +287,7 @@ void TRVFQuestion::FillPreview(TRichDocument& ADest) const {
     };
     for (int k = 0; k < ChoiceCount(); ++k) {
         ADest.AddText(QString(QChar(u'A' + k)) + QStringLiteral(". "), 1, 0);
-        appendInline(*FChoiceTextStreams[static_cast<size_t>(k)]);
+        appendInline(FChoices[static_cast<size_t>(k)]);
     }
     ADest.AddText(QString(), 0, 0);
     ADest.AddText(LocalizedText(QStringLiteral("IMPORT_WIZARD_PREVIEW_ANSWER")) + QStringLiteral(": "), 1, 0);
@@ -318,7 +297,7 @@ void TRVFQuestion::FillPreview(TRichDocument& ADest) const {
         ADest.AddText(FSectionTitle, 0);
     }
     ADest.AddText(QString(), 0, 0);
-    const TRichDocument explanation = LoadDocument(FExplanationStream);
+    const TRichDocument& explanation = FExplanation.Document();
     if (!explanation.IsEmpty())
         ADest.AppendDocument(explanation);
 }

@@ -54,10 +54,16 @@ public:
     // refer to AStyle.
     void Parse(const TRichDocument& ABlock, const TRVStyle& AStyle);
 
-    int ChoiceCount() const { return static_cast<int>(FChoiceTextStreams.size()); }
-    TMemoryStream& GetChoiceTextStream(int AIndex) { return *FChoiceTextStreams.at(static_cast<size_t>(AIndex)); }
-    TMemoryStream& QuestionTextStream() { return FQuestionTextStream; }
-    TMemoryStream& ExplanationStream() { return FExplanationStream; }
+    int ChoiceCount() const { return static_cast<int>(FChoices.size()); }
+    // The stored form of each piece (our stream format), made when first
+    // asked for.
+    TMemoryStream& GetChoiceTextStream(int AIndex) { return FChoices.at(static_cast<size_t>(AIndex)).Stream(); }
+    TMemoryStream& QuestionTextStream() { return FQuestionText.Stream(); }
+    TMemoryStream& ExplanationStream() { return FExplanation.Stream(); }
+    // The pieces as documents on the parser's sheet.
+    const TRichDocument& ChoiceTextDocument(int AIndex) const { return FChoices.at(static_cast<size_t>(AIndex)).Document(); }
+    const TRichDocument& QuestionTextDocument() const { return FQuestionText.Document(); }
+    const TRichDocument& ExplanationDocument() const { return FExplanation.Document(); }
     const QString& CorrectAnswer() const { return FCorrectAnswer; }
     const QString& SectionTitle() const { return FSectionTitle; }
     const QString& TempFilePath() const { return FTempFilePath; }
@@ -67,6 +73,22 @@ public:
     void FillPreview(TRichDocument& ADest) const;
 
 protected:
+    // One cleaned piece: kept as its document, stored on demand.
+    class TPart {
+    public:
+        const TRichDocument& Document() const { return FDocument; }
+        TRichDocument& Edit() {
+            FStored = false;
+            return FDocument;
+        }
+        TMemoryStream& Stream();
+
+    private:
+        TRichDocument FDocument;
+        TMemoryStream FStream;
+        bool FStored = false;
+    };
+
     virtual void ParseQuestionData(TRichDocument& ABlock, const TRVStyle& AStyle);
     // The multiple-choice and fill-in scan: first choice, answer and section
     // lines (-1 when absent).
@@ -77,15 +99,13 @@ protected:
     };
     static TBounds ScanBounds(const TRichDocument& ABlock);
     void TakeQuestionTextAndTail(const TRichDocument& ABlock, const TBounds& ABounds);
-    // Cleans every part and stores it in its stream.
+    // Cleans every piece.
     void CleanBlocks();
-    // Holds a part cut from the block for its stream until CleanBlocks.
-    void KeepPart(TRichDocument&& ADocument, TMemoryStream& ADest);
 
     QStringList FExhibitList;
-    std::vector<std::unique_ptr<TMemoryStream>> FChoiceTextStreams;
-    TMemoryStream FQuestionTextStream;
-    TMemoryStream FExplanationStream;
+    std::vector<TPart> FChoices;
+    TPart FQuestionText;
+    TPart FExplanation;
     QRegularExpression FNumberRegEx;
     QString FCorrectAnswer;
     QString FSectionTitle;
@@ -93,7 +113,6 @@ protected:
 
 private:
     void SplitChoices(const TRichDocument& AChoiceBlock);
-    std::vector<std::pair<TMemoryStream*, TRichDocument>> FParts;
 };
 
 class TRVFFillBlankQuestion : public TRVFQuestion {

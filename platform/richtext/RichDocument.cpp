@@ -717,13 +717,18 @@ void WritePayload(rvio::TWriter& w, const TRichItem& AItem) {
 
 void WriteBody(rvio::TWriter& w, const TRichDocument& ADoc) {
     w.I32(ADoc.ItemCount());
+    TStream& stream = w.Stream();
     for (const TRichItem& item : ADoc.Items) {
-        TMemoryStream payload;
-        rvio::TWriter pw(payload);
-        WritePayload(pw, item);
+        // The payload goes straight behind its length, which is filled in
+        // once the payload is written: no buffer per item.
         w.U8(item.Kind);
-        w.I32(static_cast<int32_t>(payload.Size()));
-        w.Raw(payload.Memory(), payload.Size());
+        const qint64 lengthAt = stream.Position();
+        w.I32(0);
+        WritePayload(w, item);
+        const qint64 end = stream.Position();
+        stream.SetPosition(lengthAt);
+        w.I32(static_cast<int32_t>(end - lengthAt - 4));
+        stream.SetPosition(end);
     }
 }
 
