@@ -149,10 +149,10 @@ void DeleteParagraphChars(TRichDocument& ADocument, int AFirstItem, int AEndItem
 void DeletePrefixMatch(TRichDocument& ADocument, const QRegularExpression& APattern, bool AFirstOnly) {
     if (APattern.captureCount() < 1)
         return;
-    for (int p = 0;; ++p) {
-        const TParagraphIndex index(ADocument);
-        if (p >= index.Count())
-            return;
+    // A deletion keeps the paragraphs but moves the items behind it: the
+    // index is made again only then.
+    TParagraphIndex index(ADocument);
+    for (int p = 0; p < index.Count(); ++p) {
         const QRegularExpressionMatch match = APattern.match(GetLineText(ADocument, index, p));
         if (!match.hasMatch() || match.capturedStart(1) < 0)
             continue;
@@ -160,6 +160,7 @@ void DeletePrefixMatch(TRichDocument& ADocument, const QRegularExpression& APatt
                              static_cast<int>(match.capturedLength(1)));
         if (AFirstOnly)
             return;
+        index = TParagraphIndex(ADocument);
     }
 }
 

@@ -11,7 +11,9 @@
 #include <QUuid>
 #include <QtMath>
 
+#include "import/ImportLineChecks.h"
 #include "import/ImportParserRoutine.h"
+#include "import/ImportWizardOptions.h"
 #include "platform/Texts.h"
 #include "platform/richtext/RichRTF.h"
 #include "services/base/TextFormat.h"
@@ -23,16 +25,6 @@ namespace {
 
 QRegularExpression CI(const QString& APattern) {
     return QRegularExpression(APattern, QRegularExpression::CaseInsensitiveOption);
-}
-
-const QRegularExpression& AnswerNormalisationRegEx() {
-    static const QRegularExpression re = CI(QStringLiteral("(Answer:| |Ans:|,|\\.|and|\\t)"));
-    return re;
-}
-
-const QRegularExpression& SectionLabelRegEx() {
-    static const QRegularExpression re = CI(QStringLiteral("section[ ]*:"));
-    return re;
 }
 
 const QRegularExpression& FillInAnswerRegEx() {
@@ -60,6 +52,19 @@ QString PictureExtension(TRichPictureFormat AFormat) {
         return QStringLiteral(".bmp");
     default:
         return QString();
+    }
+}
+
+// Removes the mark (letter, "." or ")" and the blanks behind it) of the
+// first line that starts a choice.
+void DeleteChoiceMark(TRichDocument& ADocument) {
+    const TParagraphIndex index(ADocument);
+    for (int p = 0; p < index.Count(); ++p) {
+        TChoiceMark mark;
+        if (IsChoiceStart(GetLineText(ADocument, index, p), mark)) {
+            DeleteParagraphChars(ADocument, index.FirstItem(p), index.EndItem(p), mark.Start, mark.Length);
+            return;
+        }
     }
 }
 
@@ -103,11 +108,11 @@ TRVFQuestion::TBounds TRVFQuestion::ScanBounds(const TRichDocument& ABlock) {
     const TParagraphIndex index(ABlock);
     for (int p = 0; p < index.Count(); ++p) {
         const QString text = GetParagraphText(ABlock, index, p);
-        if (bounds.FirstChoice < 0 && bounds.Answer < 0 && bounds.Section < 0 && FirstChoiceRegEx().match(text).hasMatch())
+        if (bounds.FirstChoice < 0 && bounds.Answer < 0 && bounds.Section < 0 && IsFirstChoiceLine(text))
             bounds.FirstChoice = p;
-        if (bounds.Answer < 0 && AnswerLineRegEx().match(text).hasMatch())
+        if (bounds.Answer < 0 && IsAnswerLine(text))
             bounds.Answer = p;
-        if (bounds.Section < 0 && SectionLineRegEx().match(text).hasMatch())
+        if (bounds.Section < 0 && IsSectionLine(text))
             bounds.Section = p;
     }
     return bounds;
@@ -125,9 +130,7 @@ void TRVFQuestion::TakeQuestionTextAndTail(const TRichDocument& ABlock, const TB
         last = ABounds.Section - 1;
     FQuestionText.Edit() = CopyParagraphRange(ABlock, index, 0, last);
     if (ABounds.Section >= 0) {
-        QString title = GetParagraphText(ABlock, index, ABounds.Section);
-        title.remove(SectionLabelRegEx());
-        FSectionTitle = title.trimmed();
+        FSectionTitle = SectionTitleOf(GetParagraphText(ABlock, index, ABounds.Section));
     }
     const int tail = ABounds.Answer >= 0 ? ABounds.Answer : ABounds.Section;
     if (tail >= 0)
@@ -147,30 +150,31 @@ void TRVFQuestion::ParseQuestionData(TRichDocument& ABlock, const TRVStyle&) {
         SplitChoices(CopyParagraphRange(ABlock, index, bounds.FirstChoice, last));
     }
     if (bounds.Answer >= 0) {
-        QString answer = GetParagraphText(ABlock, index, bounds.Answer);
-        answer.remove(AnswerNormalisationRegEx());
-        FCorrectAnswer = answer.trimmed().toUpper();
+        FCorrectAnswer = NormalizeAnswer(GetParagraphText(ABlock, index, bounds.Answer));
     }
 }
 
 void TRVFQuestion::SplitChoices(const TRichDocument& AChoiceBlock) {
     const TParagraphIndex index(AChoiceBlock);
     const int count = index.Count();
-    QString mark;
+    bool haveMark = false;
+    bool markDot = false;
     int start = 0;
     auto addChoice = [&](int AFirst, int ALast) {
         FChoices.emplace_back().Edit() = CopyParagraphRange(AChoiceBlock, index, AFirst, ALast);
     };
     for (int i = 0; i < count; ++i) {
-        const QRegularExpressionMatch match = ChoiceStartRegEx().match(GetParagraphText(AChoiceBlock, index, i));
+        // A choice starts at a mark of the kind (dot or parenthesis) of
+        // the first one.
+        TChoiceMark mark;
         bool startsChoice = false;
-        if (match.hasMatch()) {
-            const QString thisMark = match.captured(1);
-            if (mark.isEmpty()) {
-                mark = thisMark;
+        if (IsChoiceStart(GetParagraphText(AChoiceBlock, index, i), mark)) {
+            if (!haveMark) {
+                haveMark = true;
+                markDot = mark.Dot;
                 startsChoice = true;
             } else {
-                startsChoice = thisMark.contains(u'.') == mark.contains(u'.');
+                startsChoice = mark.Dot == markDot;
             }
         }
         if (startsChoice && i - 1 >= start) {
@@ -231,7 +235,7 @@ void TRVFHotSpotQuestion::ParseQuestionData(TRichDocument& ABlock, const TRVStyl
     const int count = index.Count();
     int k = count - 1;
     for (int p = 0; p < count; ++p)
-        if (AnswerLineRegEx().match(GetParagraphText(ABlock, index, p)).hasMatch()) {
+        if (IsAnswerLine(GetParagraphText(ABlock, index, p))) {
             k = p;
             break;
         }
@@ -267,7 +271,7 @@ void TRVFQuestion::CleanBlocks() {
         DeletePrefixMatch(FQuestionText.Edit(), FNumberRegEx, true);
     TrimEmptyParagraphs(FQuestionText.Edit());
     for (TPart& choice : FChoices) {
-        DeletePrefixMatch(choice.Edit(), ChoiceStartRegEx(), true);
+        DeleteChoiceMark(choice.Edit());
         TrimEmptyParagraphs(choice.Edit());
     }
     TrimEmptyParagraphs(FExplanation.Edit());
@@ -340,11 +344,13 @@ void TExamParser::Clear() {
     FTempDir.reset();
 }
 
-int TExamParser::GetQuestionType(const QString& AText) const {
+int TExamParser::MatchHeader(const QString& AText) const {
+    if (FQuestionNumberFormatRegExpr.isEmpty() || QuickHeaderLead(AText, FHeaderLead) == TLineCheck::No)
+        return -1;
     const QRegularExpressionMatch match = FNumberRegEx.match(AText);
     if (!match.hasMatch())
-        return 0;
-    const QString word = match.captured(4);
+        return -1;
+    const QStringView word = match.capturedView(4);
     if (word == QStringLiteral("HOTSPOT"))
         return 9;
     if (word == QStringLiteral("DRAG DROP"))
@@ -355,9 +361,9 @@ int TExamParser::GetQuestionType(const QString& AText) const {
     return 0;
 }
 
-bool TExamParser::IsQuestionStart(const QString& AText) const {
-    return !FQuestionNumberFormatRegExpr.isEmpty() && FNumberRegEx.match(AText).hasMatch();
-}
+int TExamParser::GetQuestionType(const QString& AText) const { return std::max(MatchHeader(AText), 0); }
+
+bool TExamParser::IsQuestionStart(const QString& AText) const { return MatchHeader(AText) >= 0; }
 
 int TExamParser::GetImportStyleNo(bool AHyperlink, const TImportFontStyle& AFontStyle) {
     TFontInfo style = FStyle.TextStyleOrDefault(0);
@@ -388,6 +394,15 @@ void TExamParser::Prepare(const QString& APattern) {
     if (!FNumberRegEx.isValid())
         throw EZELImportError(LocalizedText(QStringLiteral("IMPORT_INVALID_NUMBER_FORMAT")));
     FNumberRegEx.optimize();
+    // The patterns offered for numbered and Q-prefixed headers tell from a
+    // line's first character that it is none.
+    FHeaderLead = THeaderLead::Any;
+    if (APattern == GetQuestionNumberPattern(qntNumberWithDot))
+        FHeaderLead = THeaderLead::Digit;
+    else if (APattern == GetQuestionNumberPattern(qntQPrefixedNumberWithDot) ||
+             APattern == GetQuestionNumberPattern(qntQPrefixedNumberOnSeparateLine) ||
+             APattern == GetQuestionNumberPattern(qntQPrefixWithDot))
+        FHeaderLead = THeaderLead::LetterQ;
     const TFontInfo base = FStyle.TextStyleOrDefault(0);
     TFontInfo italic = base;
     italic.SetStyleBit(rvfsItalic, true);
@@ -479,10 +494,10 @@ void TExamParser::SplitIntoBlocks(const TRichDocument& ASource, const std::funct
     };
     const QString questionTemplate = LocalizedText(QStringLiteral("PARSING_QUESTEION"));
     for (; p < count; ++p) {
-        const QString text = GetParagraphText(ASource, index, p);
-        if (IsQuestionStart(text)) {
+        const int header = MatchHeader(GetParagraphText(ASource, index, p));
+        if (header >= 0) {
             closeBlock();
-            type = GetQuestionType(text);
+            type = header;
             ++number;
             SetComment(FormatText(questionTemplate, {QString::number(number)}));
         }
@@ -498,9 +513,24 @@ QByteArray ReadImportSourceFile(const QString& AFileName) {
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError(LocalizedText(QStringLiteral("IMPORT_FILE_OPEN_ERROR")));
-    if (file.size() > kMaxImportSourceBytes)
+    const qint64 size = file.size();
+    if (size > kMaxImportSourceBytes)
         throw EZELImportError(LocalizedText(QStringLiteral("IMPORT_FILE_TOO_LARGE")));
-    QByteArray data = file.read(kMaxImportSourceBytes + 1);
+    // Read in pieces up to the limit: a buffer of the file's own size (and
+    // one byte to see it did not grow), never one of the limit's, and a file
+    // that tells no size (a device, a pipe) still stops at the limit.
+    QByteArray data;
+    qint64 piece = std::max<qint64>(size + 1, 64 * 1024);
+    while (data.size() <= kMaxImportSourceBytes) {
+        const QByteArray more = file.read(std::min(piece, kMaxImportSourceBytes + 1 - data.size()));
+        if (more.isEmpty())
+            break;
+        if (data.isEmpty())
+            data = more;
+        else
+            data += more;
+        piece = 1024 * 1024;
+    }
     if (data.size() > kMaxImportSourceBytes)
         throw EZELImportError(LocalizedText(QStringLiteral("IMPORT_FILE_TOO_LARGE")));
     return data;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "import/ImportLineChecks.h"
 #include "platform/Streams.h"
 #include "platform/ZELException.h"
 #include "platform/richtext/RVStyle.h"
@@ -187,6 +188,8 @@ public:
     void Clear();
 
     int GetQuestionType(const QString& AText) const;
+    // The type code of a header line; -1 when the line is no header.
+    int MatchHeader(const QString& AText) const;
     bool IsQuestionStart(const QString& AText) const;
     // A copy of text style 0 made a hyperlink, or given the font styles,
     // found in or added to the private sheet.
@@ -218,6 +221,7 @@ protected:
     TRVStyle FStyle;
     QString FQuestionNumberFormatRegExpr;
     QRegularExpression FNumberRegEx;
+    THeaderLead FHeaderLead = THeaderLead::Any;
     std::vector<std::unique_ptr<TRVFQuestion>> FQuestions;
     TMemoryStream FDescriptionStream;
     std::unique_ptr<QTemporaryDir> FTempDir;
