@@ -282,6 +282,9 @@ int main(int argc, char** argv) {
         if (seconds > 0)
             std::printf("Question switch %s: %.2f ms (one 60 Hz frame is 16.7 ms)\n", name, seconds * 1000);
     }
+    for (const char* name : kNames)
+        reporter.PrintCpuRatio((std::string("Question switch ") + name + " / view load and layout").c_str(),
+                               std::string("BM_Switch") + name, std::string("BM_ViewLoad") + name);
     reporter.PrintRatio("1,000 timer ticks / 1,000 label texts", "BM_TimerTicks", "BM_LabelTexts");
     benchmark::Shutdown();
     return 0;

@@ -166,10 +166,15 @@ QAction* TExamForm::AddAction(const QString& AName, const std::function<void()>&
     action->setObjectName(AName);
     ConnectCommand(action, &QAction::triggered, this, [ARun] { ARun(); });
     addAction(action);
+    FActions.insert(AName, action);
     return action;
 }
 
 QAction* TExamForm::Action(const QString& AName) const {
+    // The window's own actions are kept by name: the enabling rules ask for
+    // them on every move, and a search runs through every child.
+    if (QAction* action = FActions.value(AName))
+        return action;
     return findChild<QAction*>(AName, Qt::FindDirectChildrenOnly);
 }
 
@@ -799,6 +804,10 @@ void TExamForm::Recount() {
 
 void TExamForm::UpdateMenuCaptions() {
     Recount();
+    ShowMenuCounts();
+}
+
+void TExamForm::ShowMenuCounts() {
     FMarked1->setText(QStringLiteral("%1 (%2)").arg(Action(QStringLiteral("acReviewMarked"))->text()).arg(FMarkedCount));
     FIncorrect1->setText(
         QStringLiteral("%1 (%2)").arg(Action(QStringLiteral("acReviewIncomplete"))->text()).arg(FIncompleteCount));
@@ -844,10 +853,15 @@ TQuestionTableItem* TExamForm::StoreCurrentAnswer() {
             }
         }
         if (frame && frame->QuestionIsLoaded()) {
+            const bool wasMarked = item->Marked;
+            const bool wasIncomplete = item->Incomplete;
             item->ReviewString = frame->ReviewString();
             item->UserScore = frame->UserScore();
             item->Incomplete = item->ReviewString.isEmpty() && item->UserScore == 0;
             item->Marked = FMarkCheckBox->Checked();
+            // The counts follow the one item that changed.
+            FMarkedCount += int(item->Marked) - int(wasMarked);
+            FIncompleteCount += int(item->Incomplete) - int(wasIncomplete);
             if (!item->State)
                 item->State = std::make_unique<TMemoryStream>();
             frame->SaveState(item->State.get());
@@ -855,13 +869,17 @@ TQuestionTableItem* TExamForm::StoreCurrentAnswer() {
             stored = item;
         }
     }
-    UpdateMenuCaptions();
+    ShowMenuCounts();
     return stored;
 }
 
 void TExamForm::GoToItem(int APlace, bool AUserMove) {
+    // Storing the answer in front keeps the counts; a move without it counts
+    // them afresh.
+    bool counted = false;
     if (InQuestionState() && AUserMove) {
         TQuestionTableItem* item = StoreCurrentAnswer();
+        counted = true;
         TViewFrame* frame = VisibleFrame();
         if (item && FCore.ExamLaunchOptions().TrainingMode && !item->IsCorrect() && frame &&
             !frame->AnswerIsVisible() && !FCore.ExamFinishedFlag && Options().EnableShowAnswerButton) {
@@ -888,25 +906,31 @@ void TExamForm::GoToItem(int APlace, bool AUserMove) {
     }
     if (item) {
         FMarkCheckBox->SetChecked(item->Marked);
-        BeginViewUpdate();
+        // Nothing paints before the event loop runs again: the load needs no
+        // updates switched off (switching them back on walks every widget of
+        // the view).
         LoadCurrentItem(true);
-        EndViewUpdate();
         if (IsCaseStudyFile()) {
             FCaseStudyQuestionViewState = cvsQuestion;
-            SetViewState(vsCaseStudyQuestion);
+            FViewState = vsCaseStudyQuestion;
         } else {
-            SetViewState(vsQuestion);
+            FViewState = vsQuestion;
         }
+        // The controls are laid out once, for the new state and counts.
+        if (!counted)
+            Recount();
+        UpdateControls();
     }
     if (FReviewWorkPanel->isVisible())
         FReviewListView->SetQuestionIndex(APlace + 1);
     // A question just loaded is formatted already; only a move without a
     // load (no item) formats the frame in front again.
-    if (!item)
+    if (!item) {
         if (TViewFrame* frame = VisibleFrame())
             frame->Reformat();
-    Recount();
-    UpdateControls();
+        Recount();
+        UpdateControls();
+    }
 }
 
 void TExamForm::LoadCurrentItem(bool AOverrideAnswerIsVisible) {
@@ -1735,12 +1759,19 @@ int OwnWidth(const TRectButton* AButton, int AExtra = 0) {
 
 void TExamForm::LayoutButtons() {
     // Widths follow the captions only: measure again when one changed.
-    QString captions;
-    for (const TRectButton* button : findChildren<TRectButton*>())
-        captions += button->Caption() + QLatin1Char('\n');
-    if (captions == FLaidOutCaptions)
+    const std::initializer_list<const TRectButton*> measured = {
+        FEndButton,        FSaveSessionButton, FShowListCheckButton, FShowAnswerCheckButton, FReviewPopupButton,
+        FRetakePopupButton, FNextButton,       FPreviousButton,      FOverviewButton,        FCaseStudyButton,
+        FQuestionButton,   FExhibitsButton,    FPrintItemButton,     FScoreReportButton,     FPrintReportButton,
+        FLabRectButton,    FInstructionsButton, FPauseButton};
+    bool same = FLaidOutCaptions.size() == qsizetype(measured.size());
+    for (qsizetype i = 0; same && i < FLaidOutCaptions.size(); ++i)
+        same = FLaidOutCaptions[i] == measured.begin()[i]->Caption();
+    if (same)
         return;
-    FLaidOutCaptions = captions;
+    FLaidOutCaptions.clear();
+    for (const TRectButton* button : measured)
+        FLaidOutCaptions << button->Caption();
     // End and its neighbours share one width when a caption needs more.
     const int endWidth = SharedButtonWidth(
         FEndButton->CaptionWidth(),
@@ -1769,6 +1800,22 @@ void TExamForm::LayoutButtons() {
     FPauseButton->resize(std::max(90, FPauseButton->CaptionWidth() + 30), 28);
 }
 
+int TExamForm::TextWidth(const QString& AText) const {
+    // The panels are laid out on every move: the few texts they measure are
+    // measured once for the window's font.
+    if (FTextWidthsFont != font()) {
+        FTextWidths.clear();
+        FTextWidthsFont = font();
+    }
+    const auto found = FTextWidths.constFind(AText);
+    if (found != FTextWidths.cend())
+        return *found;
+    const int width = fontMetrics().horizontalAdvance(AText);
+    if (FTextWidths.size() < 64)
+        FTextWidths.insert(AText, width);
+    return width;
+}
+
 void TExamForm::LayoutPanels() {
     QWidget* main = centralWidget();
     const int width = main->width();
@@ -1780,10 +1827,9 @@ void TExamForm::LayoutPanels() {
     FStatusPanel->setGeometry(0, captionHeight, width, statusHeight);
     // Status line: the navigator at the left, the timer at the right.
     FQuestionPanel->setGeometry(10, 4, 330, statusHeight - 8);
-    FMarkCheckBox->setGeometry(350, (statusHeight - 24) / 2, fontMetrics().horizontalAdvance(FMarkCheckBox->Caption()) + 35,
-                               24);
+    FMarkCheckBox->setGeometry(350, (statusHeight - 24) / 2, TextWidth(FMarkCheckBox->Caption()) + 35, 24);
     FLabRectButton->move(FMarkCheckBox->geometry().right() + 15, (statusHeight - FLabRectButton->height()) / 2);
-    const int timerWidth = fontMetrics().horizontalAdvance(QStringLiteral("000:00:00")) + 40;
+    const int timerWidth = TextWidth(QStringLiteral("000:00:00")) + 40;
     const int timerRight = width - (FCore.ExamFinishedFlag ? 10 : 13);
     FTimerStaticText->setGeometry(timerRight - timerWidth, 4, timerWidth, statusHeight - 8);
     int right = FTimerStaticText->isVisible() ? FTimerStaticText->x() - 6 : width - 13;

@@ -43,6 +43,8 @@
 // The score report after the end is the player's score report frame; a
 // program may put another in its place (SetScoreReportFactory).
 
+#include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPointer>
 #include <QString>
@@ -250,6 +252,10 @@ private:
     void FillReviewRow(int APlace);
     void UpdateReviewAnswer(const QString& AAnswer);
     void UpdateMenuCaptions();
+    // The review menu's counts as they stand, without counting again.
+    void ShowMenuCounts();
+    // The width of a text in the window's font.
+    int TextWidth(const QString& AText) const;
     void UpdateRetakeCaptions();
     void Recount();
     void StartTimer();
@@ -304,7 +310,10 @@ private:
     int FTimerTicks = 0;
     int FParentPanelUpdateCounter = 0;
     QString FPrevTimerString;
-    QString FLaidOutCaptions;
+    QStringList FLaidOutCaptions;
+    QHash<QString, QPointer<QAction>> FActions;
+    mutable QHash<QString, int> FTextWidths;
+    mutable QFont FTextWidthsFont;
     QColor FTimerColor;
     bool FNowInPauseMode = false;
     bool FRunFromCommandLine = false;

@@ -230,7 +230,10 @@ void TRectButton::changeEvent(QEvent* AEvent) {
     QWidget::changeEvent(AEvent);
     switch (AEvent->type()) {
         case QEvent::EnabledChange:
-            repaint();
+            // Painted with the next frame: painting at once would paint
+            // every pending change of the window too (a question being
+            // loaded behind the button).
+            update();
             break;
         case QEvent::FontChange:
             CaptionChanged();

@@ -39,12 +39,18 @@ TZELQuestionPanel::TZELQuestionPanel(QWidget* AParent)
 }
 
 void TZELQuestionPanel::SetText(QString& AField, const QString& AValue) {
+    // Measuring the line is the costly part of a move to another question:
+    // a text that stays the same changes nothing.
+    if (AField == AValue)
+        return;
     AField = AValue;
     PlaceField();
     update();
 }
 
 void TZELQuestionPanel::SetShowRealExamAndQuestionNumber(bool AValue) {
+    if (FShowRealExamAndQuestionNumber == AValue)
+        return;
     FShowRealExamAndQuestionNumber = AValue;
     PlaceField();
     update();
@@ -58,6 +64,8 @@ void TZELQuestionPanel::SetString2(const QString& AValue) {
 }
 
 void TZELQuestionPanel::SetCount(int AValue) {
+    if (FCount == AValue)
+        return;
     FCount = AValue;
     FCountText = FormatText(FString2, {QString::number(FCount)});
     PlaceField();
@@ -65,8 +73,12 @@ void TZELQuestionPanel::SetCount(int AValue) {
 }
 
 void TZELQuestionPanel::SetIndex(int AValue) {
-    FIndexText = QString::number(AValue);
-    FNumberField->setText(FIndexText);
+    const QString text = QString::number(AValue);
+    // What was typed into the field goes back to the number either way.
+    FNumberField->setText(text);
+    if (FIndexText == text)
+        return;
+    FIndexText = text;
     PlaceField();
     update();
 }
@@ -96,6 +108,19 @@ QFont TZELQuestionPanel::CountFont() const {
     return result;
 }
 
+int TZELQuestionPanel::LineAdvance(const QString& AText) const {
+    // The line is measured on every move to another question, mostly in
+    // texts measured before.
+    const auto found = FLineAdvances.constFind(AText);
+    if (found != FLineAdvances.cend())
+        return *found;
+    if (FLineAdvances.size() >= 512)
+        FLineAdvances.clear();
+    const int advance = QFontMetrics(LineFont()).horizontalAdvance(AText);
+    FLineAdvances.insert(AText, advance);
+    return advance;
+}
+
 TZELQuestionPanel::TLine TZELQuestionPanel::LayOut() const {
     const QFontMetrics metrics(LineFont());
     TLine line;
@@ -106,13 +131,12 @@ TZELQuestionPanel::TLine TZELQuestionPanel::LayOut() const {
         line.FieldWidth = 30;
     else
         line.FieldWidth = 3 * metrics.horizontalAdvance(QLatin1Char('0'));
-    const int s1 = metrics.horizontalAdvance(FString1);
+    const int s1 = LineAdvance(FString1);
     line.Y = (height() - metrics.height()) / 2;
     const int slot = std::max(line.FieldWidth + 6, 22);
     auto lineLeft = [&](const QString& AParenthesis) {
-        const int extra =
-            FShowRealExamAndQuestionNumber ? metrics.horizontalAdvance(QStringLiteral(" ") + AParenthesis) : 0;
-        const int total = metrics.horizontalAdvance(FCountText) + slot + s1 + extra + 9;
+        const int extra = FShowRealExamAndQuestionNumber ? LineAdvance(QStringLiteral(" ") + AParenthesis) : 0;
+        const int total = LineAdvance(FCountText) + slot + s1 + extra + 9;
         return (width() - total) / 2;
     };
     line.X = lineLeft(line.Parenthesis);
@@ -142,7 +166,7 @@ void TZELQuestionPanel::PlaceField() {
         return;
     }
     const TLine line = LayOut();
-    const int s1 = QFontMetrics(LineFont()).horizontalAdvance(FString1);
+    const int s1 = LineAdvance(FString1);
     const QRect geometry(line.X + s1 + 10, FieldTop(line.Y), line.FieldWidth, FNumberField->sizeHint().height());
     if (FNumberField->geometry() != geometry)
         FNumberField->setGeometry(geometry);
@@ -171,8 +195,10 @@ void TZELQuestionPanel::resizeEvent(QResizeEvent* AEvent) {
 
 void TZELQuestionPanel::changeEvent(QEvent* AEvent) {
     QWidget::changeEvent(AEvent);
-    if (AEvent->type() == QEvent::FontChange)
+    if (AEvent->type() == QEvent::FontChange) {
+        FLineAdvances.clear();
         PlaceField();
+    }
 }
 
 void TZELQuestionPanel::paintEvent(QPaintEvent*) {

@@ -9,6 +9,7 @@
 
 #include "views/controls/ZELPanels.h"
 
+#include <QHash>
 #include <QString>
 
 namespace zel {
@@ -69,6 +70,8 @@ private:
     void SetText(QString& AField, const QString& AValue);
     void NumberEntered();
     QFont LineFont() const;
+    // The width of a text in the line's font, remembered by text.
+    int LineAdvance(const QString& AText) const;
     QFont CountFont() const;
     TLine LayOut() const;
     // The field's top and the box's top and bottom around it, by the
@@ -88,6 +91,7 @@ private:
     QString FString2;
     int FCount = 12;
     TMyEdit* FNumberField = nullptr;
+    mutable QHash<QString, int> FLineAdvances;
 };
 
 }  // namespace zel
