@@ -60,6 +60,23 @@ bool PictureFits(const QSize& ASize, QImage::Format AFormat) {
     return limit <= 0 || pixels * depth / 8 <= limit;
 }
 
+// The last background decoded, with the bytes and type it came from: a
+// question shown again (a zoom step reloads it, and candidates go back and
+// forth) takes the picture from here instead of decoding it again. One
+// picture for all the views, so holding it never adds a second large one.
+struct TDecodedBackground {
+    QByteArray Bytes;
+    quint8 ImageType = 0;
+    QImage Image;
+    QSize Size;
+    bool TooLarge = false;
+};
+
+TDecodedBackground& LastDecodedBackground() {
+    static TDecodedBackground last;
+    return last;
+}
+
 }  // namespace
 
 TPictureViewFrame::TPictureViewFrame(QWidget* AOwner, TViewFrameBuild ABuild, int AQuestionHeight)
@@ -162,17 +179,25 @@ bool TPictureViewFrame::LoadBackground(TImageQuestion& AQuestion) {
     const char* format = ImageFormatOfType(AQuestion.ImageType);
     if (format && AQuestion.BackgroundImage().Size() > 0) {
         QByteArray bytes = AQuestion.BackgroundImage().Bytes();
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, format);
-        FPictureSize = reader.size();
-        if (!PictureFits(FPictureSize, reader.imageFormat())) {
-            FPictureTooLarge = true;
-        } else {
-            // Decoded once; converted where it lies when the depth allows,
-            // so no second full-size copy is made.
-            FBackground = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        TDecodedBackground& last = LastDecodedBackground();
+        if (last.ImageType != AQuestion.ImageType || last.Bytes != bytes) {
+            // The picture kept before goes first, so two never live at once.
+            last = TDecodedBackground();
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer, format);
+            last.Size = reader.size();
+            last.TooLarge = !PictureFits(last.Size, reader.imageFormat());
+            // Converted where it lies when the depth allows, so no second
+            // full-size copy is made.
+            if (!last.TooLarge)
+                last.Image = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            last.Bytes = bytes;
+            last.ImageType = AQuestion.ImageType;
         }
+        FPictureSize = last.Size;
+        FPictureTooLarge = last.TooLarge;
+        FBackground = last.Image;
     }
     if (!FBackground.isNull()) {
         const int side = std::max(FBackground.width(), FBackground.height());

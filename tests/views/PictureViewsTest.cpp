@@ -584,6 +584,34 @@ TEST_F(PointAndShootView, ALargePictureTakesTheAimAndFramesTheAnswerReduced) {
     EXPECT_EQ(answer.pixelColor(OnAnswer(3000, 3000)), QColor(Qt::white));
 }
 
+// A question shown again (a zoom step reloads it) takes the picture decoded
+// before, also through another question object or another view; another
+// picture is decoded anew.
+TEST_F(HotAreaView, APictureShownAgainIsNotDecodedAgain) {
+    auto question = AreasQuestion();
+    Frame.LoadObject(question.get(), QString(), nullptr, false, false);
+    const qint64 decoded = Picture()->Bitmap().cacheKey();
+    Frame.LoadObject(question.get(), QString(), nullptr, false, false);
+    EXPECT_EQ(Picture()->Bitmap().cacheKey(), decoded);
+    auto same = AreasQuestion(3);
+    Frame.LoadObject(same.get(), QString(), nullptr, false, false);
+    EXPECT_EQ(Picture()->Bitmap().cacheKey(), decoded);
+    TPointAndShootViewFrame other;
+    other.SetStyle(&Style);
+    auto aim = test::MakeImageQuestion(63, qtPointAndShoot, Plain(100, 100), QByteArray(), Int32s({0, 0, 9, 9}));
+    aim->BackgroundImage().SetBytes(question->BackgroundImage().Bytes());
+    other.LoadObject(aim.get(), QString(), nullptr, false, false);
+    EXPECT_EQ(other.PictureView()->Bitmap().cacheKey(), decoded);
+
+    auto different = test::MakeImageQuestion(63, qtHotArea, Plain(100, 100, Qt::black),
+                                             Int32s({1, 0, 0, 20, 20}), QByteArray());
+    Frame.LoadObject(different.get(), QString(), nullptr, false, false);
+    EXPECT_NE(Picture()->Bitmap().cacheKey(), decoded);
+    EXPECT_EQ(Picture()->Bitmap().pixelColor(50, 50), QColor(Qt::black));
+    Frame.LoadObject(question.get(), QString(), nullptr, false, false);
+    EXPECT_EQ(Picture()->Bitmap().pixelColor(50, 50), QColor(Qt::white));
+}
+
 // Pictures past what the views hold: too many pixels, or a reader image past
 // Qt's allocation limit (16-bit channels at 6000 x 6000). Each shows the
 // message in place of the picture and in the answer, takes no answer and
