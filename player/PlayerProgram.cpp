@@ -1,6 +1,7 @@
 #include "player/PlayerProgram.h"
 
 #include "player/HistoryFormUnit.h"
+#include "services/base/LocalizationStore.h"
 #include "session/ExamSessionsContainer.h"
 #include "session/ZELHistory.h"
 #include "session/ZELManagerExamList.h"
@@ -9,17 +10,11 @@
 namespace zel::player {
 
 TPlayerProgram::TPlayerProgram(TSQLiteDatabase* ADatabase, const QStringList& AParameters, TPlayerWindowHooks AHooks)
-    : FMainForm(std::make_unique<TZELManagerMainForm>(ADatabase, AParameters, std::move(AHooks))),
-      FExamForm(std::make_unique<TExamForm>()) {
+    : FMainForm(std::make_unique<TZELManagerMainForm>(ADatabase, AParameters, std::move(AHooks))) {
     TZELManagerMainForm& main = *FMainForm;
-    TExamForm& exam = *FExamForm;
-    exam.ManagerOptionsLink = &main.ManagerOptions();
-    exam.HistoryManagerLink = &main.HistoryManager();
-    exam.ExamSessionsContainerLink = &main.ExamSessionsContainer();
-    exam.IncorrectQuestionsSQLiteTableLink = main.HistoryManager().IncorrectQuestionsSQLiteTable();
-    exam.ExamListLink = &main.ExamList();
     if (!main.Hooks().StartExam) {
-        main.Hooks().StartExam = [&exam](TZELManagerMainForm& AMain, TExamItem& AItem, bool AFromCommandLine) {
+        main.Hooks().StartExam = [this](TZELManagerMainForm& AMain, TExamItem& AItem, bool AFromCommandLine) {
+            TExamForm& exam = ExamForm();
             exam.ExamItem = &AItem;
             exam.OpenFromHistoryForm = false;
             const bool started =
@@ -33,17 +28,11 @@ TPlayerProgram::TPlayerProgram(TSQLiteDatabase* ADatabase, const QStringList& AP
             return started;
         };
     }
-    QObject::connect(&exam, &TExamForm::Closed, &main, [this, &main](bool, bool AOpenFromHistoryForm) {
-        main.ShowAgain(AOpenFromHistoryForm);
-        // An exam started from the history window returns to it.
-        if (FHistoryForm)
-            FHistoryForm->show();
-    });
     // The history window, made for each showing; an exam it starts runs in
     // the exam window, and the history comes back when that closes.
     if (!main.Hooks().ShowHistory) {
         main.Hooks().ShowHistory = [this](TZELManagerMainForm& AMain, bool ASessionsTab) {
-            TExamForm& exam = *FExamForm;
+            TExamForm& exam = ExamForm();
             THistoryForm form(&AMain);
             FHistoryForm = &form;
             AMain.SetCurrentHistoryForm(&form);
@@ -89,19 +78,45 @@ TPlayerProgram::TPlayerProgram(TSQLiteDatabase* ADatabase, const QStringList& AP
         };
     }
 
-    // A password that guards exam starts guards the command-line start too.
-    exam.OnAskAdminPassword = [&main] { return main.AskAdminPassword(); };
-    // The wheel goes to the exam window while it shows.
-    main.Hooks().ExamWindow = [&exam]() -> QWidget* { return &exam; };
-    main.Hooks().ExamClaimsWheel = [&exam](QWidget* AWindow) { return exam.ClaimsWheel(AWindow); };
-    main.Hooks().ExamMouseWheel = [&exam](const QPoint& AGlobalPos, int AWheelDelta) {
-        exam.MouseWheel(AGlobalPos, AWheelDelta);
+    // The wheel goes to the exam window while it shows; one not made yet
+    // does not show.
+    main.Hooks().ExamWindow = [this]() -> QWidget* { return FExamForm.get(); };
+    main.Hooks().ExamClaimsWheel = [this](QWidget* AWindow) {
+        return FExamForm && FExamForm->ClaimsWheel(AWindow);
+    };
+    main.Hooks().ExamMouseWheel = [this](const QPoint& AGlobalPos, int AWheelDelta) {
+        if (FExamForm)
+            FExamForm->MouseWheel(AGlobalPos, AWheelDelta);
     };
     // Closing the list while an exam runs closes the exam window instead.
-    main.Hooks().CloseExamWindow = [&exam] {
-        if (exam.isVisible())
-            exam.close();
+    main.Hooks().CloseExamWindow = [this] {
+        if (FExamForm && FExamForm->isVisible())
+            FExamForm->close();
     };
+}
+
+TExamForm& TPlayerProgram::ExamForm() {
+    if (FExamForm)
+        return *FExamForm;
+    FExamForm = std::make_unique<TExamForm>();
+    TZELManagerMainForm& main = *FMainForm;
+    TExamForm& exam = *FExamForm;
+    exam.ManagerOptionsLink = &main.ManagerOptions();
+    exam.HistoryManagerLink = &main.HistoryManager();
+    exam.ExamSessionsContainerLink = &main.ExamSessionsContainer();
+    exam.IncorrectQuestionsSQLiteTableLink = main.HistoryManager().IncorrectQuestionsSQLiteTable();
+    exam.ExamListLink = &main.ExamList();
+    QObject::connect(&exam, &TExamForm::Closed, &main, [this, &main](bool, bool AOpenFromHistoryForm) {
+        main.ShowAgain(AOpenFromHistoryForm);
+        // An exam started from the history window returns to it.
+        if (FHistoryForm)
+            FHistoryForm->show();
+    });
+    // A password that guards exam starts guards the command-line start too.
+    exam.OnAskAdminPassword = [&main] { return main.AskAdminPassword(); };
+    if (GlobalLocalizationStore())
+        exam.Localize();
+    return exam;
 }
 
 TPlayerProgram::~TPlayerProgram() {

@@ -21,7 +21,11 @@ public:
     ~TPlayerProgram();
 
     TZELManagerMainForm& MainForm() { return *FMainForm; }
-    TExamForm& ExamForm() { return *FExamForm; }
+    // The exam window, made and localized when first asked for: a start
+    // that only lists the exams never builds it.
+    TExamForm& ExamForm();
+    // The exam window when it was made, else nil.
+    TExamForm* MadeExamForm() const { return FExamForm.get(); }
 
 private:
     std::unique_ptr<TZELManagerMainForm> FMainForm;

@@ -40,7 +40,6 @@ int main(int argc, char** argv) {
         zel::player::TZELManagerMainForm& window = program.MainForm();
         QObject::connect(&receiver, &zel::player::TSingleInstanceReceiver::OnParametersReceived, &window,
                          &zel::player::TZELManagerMainForm::ParametersReceived);
-        program.ExamForm().Localize();
         zel::MainFormPixelsPerInch = window.logicalDpiX();
         window.Localize();
         zel::QuitAfterFirstPaintWhenAsked(&window);

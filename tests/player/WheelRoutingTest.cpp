@@ -182,5 +182,34 @@ TEST_F(WheelRouting, TheExamWindowTakesTheWheelWhileItShows) {
     EXPECT_TRUE(Main().isVisible());
 }
 
+// A start that only lists the exams builds no exam window: the list takes
+// the wheel without one, and the first exam started makes it, once.
+TEST_F(WheelRouting, TheExamWindowIsMadeWhenTheFirstExamStarts) {
+    Program.reset();
+    Program = std::make_unique<TPlayerProgram>(FServices->Database(), QStringList{});
+    Main().Localize();
+    EXPECT_EQ(Program->MadeExamForm(), nullptr);
+    FillList(14);
+    ShowAndSettle(Main());
+    const int top = TopRow();
+    Wheel(Main().Grid(), -120);
+    EXPECT_EQ(TopRow(), top + 1);
+    EXPECT_EQ(Program->MadeExamForm(), nullptr);
+
+    for (int i = 0; i < Main().ExamList().Count(); ++i)
+        Main().ExamList().GetExam(i)->ListItem->SetSelected(i == 0);
+    Main().UpdateActions();
+    WhenModal([](QWidget* AModal) { qobject_cast<TStartExamForm*>(AModal)->OkButton()->click(); });
+    Main().StartExam();
+    TExamForm* exam = Program->MadeExamForm();
+    ASSERT_NE(exam, nullptr);
+    EXPECT_TRUE(exam->isVisible());
+    EXPECT_EQ(exam->ViewState(), vsQuestion);
+    EXPECT_EQ(&Program->ExamForm(), exam);
+    exam->End();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(exam->ViewState(), vsScoreReport);
+}
+
 }  // namespace
 }  // namespace zel::player::test
