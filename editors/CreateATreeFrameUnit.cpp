@@ -571,13 +571,11 @@ void TCreateATreeQuestionFrame::MoveDown() {
 
 // ---- the page ----
 
-TCreateATreeFrame::TCreateATreeFrame(QWidget* AOwner) : TDesignFrame(AOwner) {
+TCreateATreeFrame::TCreateATreeFrame(QWidget* AOwner) : TPictureKindFrame(AOwner, true) {
     setObjectName(QStringLiteral("CreateATreeFrame"));
 }
 
 TTreeQuestion* TCreateATreeFrame::TreeQuestion() const { return dynamic_cast<TTreeQuestion*>(FQuestion); }
-
-int TCreateATreeFrame::TabIndex() const { return FTabSet ? FTabSet->TabIndex() : 0; }
 
 void TCreateATreeFrame::Clear() {
     TDesignFrame::Clear();
@@ -589,10 +587,6 @@ void TCreateATreeFrame::Clear() {
         FCorrectAnswerFrame->Clear();
     if (FPreviewFrame)
         FPreviewFrame->Clear();
-}
-
-void TCreateATreeFrame::FillTabs(QStringList& ATabs) {
-    ATabs << Text("QUESTION_TAB_TITLE") << Text("ANSWER_TAB_TITLE") << Text("PREVIEW_TAB_TITLE");
 }
 
 void TCreateATreeFrame::ShowAnswerTab() {
@@ -621,21 +615,6 @@ void TCreateATreeFrame::TabSetChange(int ANewTab, bool& AAllowChange) {
     TDesignFrame::TabSetChange(ANewTab, AAllowChange);
 }
 
-QWidget* TCreateATreeFrame::GetPagedControl(int AIndex) {
-    switch (AIndex) {
-    case 0: return FQuestionFrame;
-    case 1: return FCorrectAnswerFrame;
-    case 2: return FPreviewFrame;
-    default: return nullptr;
-    }
-}
-
-void TCreateATreeFrame::SetCurrentTab(TFrameTab AValue) {
-    TDesignFrame::SetCurrentTab(AValue);
-    if (FTabSet)
-        FTabSet->SetTabIndex(AValue == dtAnswer ? 1 : AValue == dtPreview ? 2 : 0);
-}
-
 void TCreateATreeFrame::InspectorItemSelected() {
     TDesignFrame::InspectorItemSelected();
     if (!PropertyManagerLink || !PropertyInspectorLink)
@@ -656,54 +635,14 @@ void TCreateATreeFrame::InspectorItemSelected() {
         PropertyManagerLink->SetLabels(row->DisplayName, Text(key));
 }
 
-bool TCreateATreeFrame::GetPreviewIsActive() { return TabIndex() == 2; }
-
-int TCreateATreeFrame::GetSplitterHeight() { return FQuestionFrame ? FQuestionFrame->SplitterHeight() : 100; }
-
-void TCreateATreeFrame::SetSplitterHeight(int AValue) {
-    if (FQuestionFrame)
-        FQuestionFrame->SetSplitterHeight(AValue);
-    if (FPreviewFrame)
-        FPreviewFrame->SetSplitterHeight(AValue);
-}
-
-TFrameTab TCreateATreeFrame::TabIndexToFrameTab(int AIndex) {
-    return AIndex == 1 ? dtAnswer : AIndex == 2 ? dtPreview : dtQuestion;
-}
-
-TRichViewEditWrapper* TCreateATreeFrame::GetRichViewEditWrapper() {
-    return FQuestionFrame ? FQuestionFrame->RichViewEditWrapper() : nullptr;
-}
-
 void TCreateATreeFrame::InitializeControls() {
     TDesignFrame::InitializeControls();
     FQuestionFrame = new TCreateATreeQuestionFrame(this, PrompterLink);
-    FQuestionFrame->hide();
-    FQuestionFrame->QuestionRichViewEdit()->SetStyle(StyleLink);
-    FQuestionFrame->OnContentChanged = [this] { ContentChanged(); };
-    FQuestionFrame->OnSplitterMoved = [this](int AHeight) {
-        if (OnSplitterMovedLink)
-            OnSplitterMovedLink(this, AHeight);
-    };
-    TRichViewEditWrapper* wrapper = FQuestionFrame->RichViewEditWrapper();
-    wrapper->OnTextEnter = OnTextEnterLink;
-    wrapper->OnFrameLeave = OnFrameLeaveLink;
-    HookTextCells(FQuestionFrame->QuestionRichViewEdit());
+    AdoptQuestionTab(FQuestionFrame);
     FCorrectAnswerFrame = new TCreateATreeAnswerFrame(this);
-    FCorrectAnswerFrame->hide();
+    AdoptAnswerTab(FCorrectAnswerFrame, {});
     FPreviewFrame = new TCreateATreeViewFrame(this, TViewFrameBuild::vfbDesigner);
-    FPreviewFrame->hide();
-    FPreviewFrame->SetStyle(StyleLink);
-    FPreviewFrame->ShowAnswerButtonVisible = true;
-    connect(FPreviewFrame, &TViewFrame::OnSplitterMoved, this, [this](int AHeight) {
-        if (OnSplitterMovedLink)
-            OnSplitterMovedLink(this, AHeight);
-    });
-}
-
-void TCreateATreeFrame::BeginEdit() {
-    if (FQuestionFrame)
-        FQuestionFrame->BeginEdit();
+    AdoptPreviewTab(FPreviewFrame, true);
 }
 
 void TCreateATreeFrame::LoadObject(TTreeNodeHolder* AObject) {
@@ -731,14 +670,7 @@ void TCreateATreeFrame::SaveObject(TTreeNodeHolder* AObject) {
 
 void TCreateATreeFrame::UpdatePreview() {
     TTreeQuestion* question = TreeQuestion();
-    if (!question || !FPreviewFrame)
-        return;
-    FQuestionFrame->SaveQuestion(question);
-    try {
-        FPreviewFrame->LoadObject(question, QString(), nullptr, false, false);
-    } catch (const EZELException& AError) {
-        ShowError(window(), AError.Message());
-    }
+    LoadPreview(question, [&] { FQuestionFrame->SaveQuestion(question); });
 }
 
 void TCreateATreeFrame::SetDragDropType(TDragDropType AValue) {
@@ -803,9 +735,7 @@ void TCreateATreeFrame::LoadInspectorProperties() {
     TPropertyGrid* grid = PropertyInspectorLink;
     if (!question || !grid)
         return;
-    TPropertyRow* parent = grid->CategoryType() == iktAlpha ? &grid->Root() : (FRows ? FRows->ParentRow() : nullptr);
-    if (!parent)
-        parent = &grid->Root();
+    TPropertyRow* parent = KindRowsParent();
     const QStringList booleans{Text("FALSE_CAPTION"), Text("TRUE_CAPTION")};
     if (question->QuestionKindType() == qtCreateATree) {
         FIDragObjectTypeListItem =
@@ -865,12 +795,6 @@ void TCreateATreeFrame::LoadInspectorProperties() {
         SetSourceTitle(AText);
         return true;
     };
-}
-
-void TCreateATreeFrame::MouseWheel(int AX, int AY, int ADelta) {
-    TDesignFrame::MouseWheel(AX, AY, ADelta);
-    if (TabIndex() == 2 && FPreviewFrame)
-        FPreviewFrame->MouseWheel(AX, AY, ADelta, 0);
 }
 
 }  // namespace zel

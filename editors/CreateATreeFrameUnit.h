@@ -13,7 +13,7 @@
 // The property manager uses SetDragDropType, SetReorderOnly, SetSourceTitle
 // and SetTargetTitle for several questions.
 
-#include "editors/DesignFrameUnit.h"
+#include "editors/PictureKindFrame.h"
 #include "editors/core/TreeEditing.h"
 #include "services/base/ZELUIStateForm.h"
 
@@ -150,7 +150,7 @@ private:
     QPushButton* FMoveDownButton;
 };
 
-class TCreateATreeFrame : public TDesignFrame {
+class TCreateATreeFrame : public TPictureKindFrame {
     Q_OBJECT
 public:
     explicit TCreateATreeFrame(QWidget* AOwner = nullptr);
@@ -173,27 +173,16 @@ public:
     void SetTargetTitle(const QString& AValue);
 
     void Clear() override;
-    void FillTabs(QStringList& ATabs) override;
     void TabSetChange(int ANewTab, bool& AAllowChange) override;
     bool HasQuestionEditor() override { return false; }
-    QWidget* GetPagedControl(int AIndex) override;
-    void SetCurrentTab(TFrameTab AValue) override;
     void InspectorItemSelected() override;
-    bool GetPreviewIsActive() override;
-    int GetSplitterHeight() override;
-    void SetSplitterHeight(int AValue) override;
-    TFrameTab TabIndexToFrameTab(int AIndex) override;
-    TRichViewEditWrapper* GetRichViewEditWrapper() override;
     void InitializeControls() override;
-    void BeginEdit() override;
     void LoadObject(TTreeNodeHolder* AObject) override;
     void SaveObject(TTreeNodeHolder* AObject) override;
     void UpdatePreview() override;
     void LoadInspectorProperties() override;
-    void MouseWheel(int AX, int AY, int ADelta) override;
 
 private:
-    int TabIndex() const;
     void ShowAnswerTab();
 
     TCreateATreeQuestionFrame* FQuestionFrame = nullptr;

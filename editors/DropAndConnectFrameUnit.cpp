@@ -191,15 +191,13 @@ void TDropAndConnectQuestionFrame::ResetAnswer() {
 
 // ---- the page ----
 
-TDropAndConnectFrame::TDropAndConnectFrame(QWidget* AOwner) : TDesignFrame(AOwner) {
+TDropAndConnectFrame::TDropAndConnectFrame(QWidget* AOwner) : TPictureKindFrame(AOwner, false) {
     setObjectName(QStringLiteral("DropAndConnectFrame"));
 }
 
 TDropAndConnectQuestion* TDropAndConnectFrame::DropQuestion() const {
     return dynamic_cast<TDropAndConnectQuestion*>(FQuestion);
 }
-
-int TDropAndConnectFrame::TabIndex() const { return FTabSet ? FTabSet->TabIndex() : 0; }
 
 void TDropAndConnectFrame::Clear() {
     TDesignFrame::Clear();
@@ -211,26 +209,10 @@ void TDropAndConnectFrame::Clear() {
         FPreviewFrame->Clear();
 }
 
-bool TDropAndConnectFrame::GetAllowScroll() { return !FPreviewFrame || !FPreviewFrame->OpenedWindow(); }
-
-void TDropAndConnectFrame::FillTabs(QStringList& ATabs) {
-    ATabs << Text("QUESTION_AND_ANSWER_TAB_TITLE") << Text("PREVIEW_TAB_TITLE");
-}
-
 void TDropAndConnectFrame::TabSetChange(int ANewTab, bool& AAllowChange) {
     if (DropQuestion() && ANewTab == 1)
         UpdatePreview();
     TDesignFrame::TabSetChange(ANewTab, AAllowChange);
-}
-
-QWidget* TDropAndConnectFrame::GetPagedControl(int AIndex) {
-    return AIndex == 0 ? static_cast<QWidget*>(FQuestionFrame) : AIndex == 1 ? FPreviewFrame : nullptr;
-}
-
-void TDropAndConnectFrame::SetCurrentTab(TFrameTab AValue) {
-    TDesignFrame::SetCurrentTab(AValue);
-    if (FTabSet && AValue != dtAnswer)
-        FTabSet->SetTabIndex(AValue == dtPreview ? 1 : 0);
 }
 
 void TDropAndConnectFrame::InspectorItemSelected() {
@@ -250,50 +232,12 @@ void TDropAndConnectFrame::InspectorItemSelected() {
         PropertyManagerLink->SetLabels(row->DisplayName, Text(key));
 }
 
-bool TDropAndConnectFrame::GetPreviewIsActive() { return TabIndex() == 1; }
-
-int TDropAndConnectFrame::GetSplitterHeight() { return FQuestionFrame ? FQuestionFrame->SplitterHeight() : 100; }
-
-void TDropAndConnectFrame::SetSplitterHeight(int AValue) {
-    if (FQuestionFrame)
-        FQuestionFrame->SetSplitterHeight(AValue);
-    if (FPreviewFrame)
-        FPreviewFrame->SetSplitterHeight(AValue);
-}
-
-TFrameTab TDropAndConnectFrame::TabIndexToFrameTab(int AIndex) { return AIndex == 1 ? dtPreview : dtQuestion; }
-
-TRichViewEditWrapper* TDropAndConnectFrame::GetRichViewEditWrapper() {
-    return FQuestionFrame ? FQuestionFrame->RichViewEditWrapper() : nullptr;
-}
-
 void TDropAndConnectFrame::InitializeControls() {
     TDesignFrame::InitializeControls();
     FQuestionFrame = new TDropAndConnectQuestionFrame(this, PrompterLink);
-    FQuestionFrame->hide();
-    FQuestionFrame->QuestionRichViewEdit()->SetStyle(StyleLink);
-    FQuestionFrame->OnContentChanged = [this] { ContentChanged(); };
-    FQuestionFrame->OnSplitterMoved = [this](int AHeight) {
-        if (OnSplitterMovedLink)
-            OnSplitterMovedLink(this, AHeight);
-    };
-    TRichViewEditWrapper* wrapper = FQuestionFrame->RichViewEditWrapper();
-    wrapper->OnTextEnter = OnTextEnterLink;
-    wrapper->OnFrameLeave = OnFrameLeaveLink;
-    HookTextCells(FQuestionFrame->QuestionRichViewEdit());
+    AdoptQuestionTab(FQuestionFrame);
     FPreviewFrame = new TDropAndConnectViewFrame(this, TViewFrameBuild::vfbDesigner);
-    FPreviewFrame->hide();
-    FPreviewFrame->SetStyle(StyleLink);
-    FPreviewFrame->ShowAnswerButtonVisible = true;
-    connect(FPreviewFrame, &TViewFrame::OnSplitterMoved, this, [this](int AHeight) {
-        if (OnSplitterMovedLink)
-            OnSplitterMovedLink(this, AHeight);
-    });
-}
-
-void TDropAndConnectFrame::BeginEdit() {
-    if (FQuestionFrame)
-        FQuestionFrame->BeginEdit();
+    AdoptPreviewTab(FPreviewFrame, true);
 }
 
 void TDropAndConnectFrame::LoadObject(TTreeNodeHolder* AObject) {
@@ -313,14 +257,7 @@ void TDropAndConnectFrame::SaveObject(TTreeNodeHolder* AObject) {
 
 void TDropAndConnectFrame::UpdatePreview() {
     TDropAndConnectQuestion* question = DropQuestion();
-    if (!question || !FPreviewFrame)
-        return;
-    FQuestionFrame->SaveQuestion(question);
-    try {
-        FPreviewFrame->LoadObject(question, QString(), nullptr, false, false);
-    } catch (const EZELException& AError) {
-        ShowError(window(), AError.Message());
-    }
+    LoadPreview(question, [&] { FQuestionFrame->SaveQuestion(question); });
 }
 
 void TDropAndConnectFrame::RefreshCollectionRows() {
@@ -342,9 +279,7 @@ void TDropAndConnectFrame::LoadInspectorProperties() {
     if (!question || !grid)
         return;
     const bool alpha = grid->CategoryType() == iktAlpha;
-    TPropertyRow* parent = alpha ? &grid->Root() : (FRows ? FRows->ParentRow() : nullptr);
-    if (!parent)
-        parent = &grid->Root();
+    TPropertyRow* parent = KindRowsParent();
     TPropertyRow* objectParent = parent;
     if (!alpha) {
         FCatObject = grid->AddCategory(&grid->Root(), Text("PROPERTY_CATEGORY_OBJECT"));
@@ -427,12 +362,6 @@ void TDropAndConnectFrame::SetObjectHeight(int AValue) {
     if (GetPreviewIsActive())
         UpdatePreview();
     ContentChanged();
-}
-
-void TDropAndConnectFrame::MouseWheel(int AX, int AY, int ADelta) {
-    TDesignFrame::MouseWheel(AX, AY, ADelta);
-    if (TabIndex() == 1 && FPreviewFrame)
-        FPreviewFrame->MouseWheel(AX, AY, ADelta, 0);
 }
 
 }  // namespace zel

@@ -16,7 +16,7 @@
 // The property manager uses SetConnectorsTitle, SetObjectWidth and
 // SetObjectHeight for several questions.
 
-#include "editors/DesignFrameUnit.h"
+#include "editors/PictureKindFrame.h"
 
 #include <memory>
 
@@ -76,7 +76,7 @@ private:
     TDropAndConnectQuestion* FQuestion = nullptr;
 };
 
-class TDropAndConnectFrame : public TDesignFrame {
+class TDropAndConnectFrame : public TPictureKindFrame {
     Q_OBJECT
 public:
     explicit TDropAndConnectFrame(QWidget* AOwner = nullptr);
@@ -95,28 +95,16 @@ public:
     void SetObjectHeight(int AValue);
 
     void Clear() override;
-    bool GetAllowScroll() override;
-    void FillTabs(QStringList& ATabs) override;
     void TabSetChange(int ANewTab, bool& AAllowChange) override;
     bool HasQuestionEditor() override { return false; }
-    QWidget* GetPagedControl(int AIndex) override;
-    void SetCurrentTab(TFrameTab AValue) override;
     void InspectorItemSelected() override;
-    bool GetPreviewIsActive() override;
-    int GetSplitterHeight() override;
-    void SetSplitterHeight(int AValue) override;
-    TFrameTab TabIndexToFrameTab(int AIndex) override;
-    TRichViewEditWrapper* GetRichViewEditWrapper() override;
     void InitializeControls() override;
-    void BeginEdit() override;
     void LoadObject(TTreeNodeHolder* AObject) override;
     void SaveObject(TTreeNodeHolder* AObject) override;
     void UpdatePreview() override;
     void LoadInspectorProperties() override;
-    void MouseWheel(int AX, int AY, int ADelta) override;
 
 private:
-    int TabIndex() const;
     void RefreshCollectionRows();
 
     TDropAndConnectQuestionFrame* FQuestionFrame = nullptr;

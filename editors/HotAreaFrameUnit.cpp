@@ -114,43 +114,6 @@ void THotAreaQuestionFrame::PaintPlace(TPositionedLayer* ALayer, QPainter& ABuff
     PaintOutline(ABuffer, ALayer->GetAdjustedLocation(), QColor(255, 0, 0));
 }
 
-void THotAreaQuestionFrame::PlaceCreated(const TPictureRect& ARect) {
-    const int index = FAreas.Add(ARect);
-    FPlaceLayers.push_back(AddPlaceLayer(ARect, index));
-    // The layer keeps whole pixels: the area takes what it shows.
-    FAreas.Area(index).Rect = LayerRect(FPlaceLayers.back());
-    SetSelectedLayer(FPlaceLayers.back());
-    DoContentChanged();
-}
-
-void THotAreaQuestionFrame::LayerChanged(TPositionedLayer* ALayer) {
-    if (ALayer->Tag >= 0 && ALayer->Tag < FAreas.Count())
-        FAreas.Area(ALayer->Tag).Rect = LayerRect(ALayer);
-}
-
-void THotAreaQuestionFrame::DeleteSelected() {
-    TPositionedLayer* layer = SelectedLayer();
-    if (!layer || layer->Tag < 0)
-        return;
-    const int index = layer->Tag;
-    SetSelectedLayer(nullptr);
-    FAreas.Delete(index);
-    FPlaceLayers.erase(FPlaceLayers.begin() + index);
-    delete layer;  // leaves the collection by itself
-    RenumberPlaceLayers();
-    DoContentChanged();
-}
-
-void THotAreaQuestionFrame::MakeSameSizeOfSelected() {
-    TPositionedLayer* layer = SelectedLayer();
-    if (!layer || layer->Tag < 0)
-        return;
-    FAreas.MakeSameSize(layer->Tag, PictureSize());
-    for (int i = 0; i < FAreas.Count(); ++i)
-        SetLayerRect(FPlaceLayers[size_t(i)], FAreas.Area(i).Rect);
-    DoContentChanged();
-}
-
 // ---- answer tab ----
 
 THotAreaAnswerFrame::THotAreaAnswerFrame(QWidget* AOwner) : QWidget(AOwner) {
@@ -280,11 +243,9 @@ void THotAreaAnswerFrame::MouseWheel(int AX, int AY, int ADelta) {
 
 // ---- the page ----
 
-THotAreaFrame::THotAreaFrame(QWidget* AOwner) : TDesignFrame(AOwner) { setObjectName(QStringLiteral("HotAreaFrame")); }
+THotAreaFrame::THotAreaFrame(QWidget* AOwner) : TPictureKindFrame(AOwner, true) { setObjectName(QStringLiteral("HotAreaFrame")); }
 
 TImageQuestion* THotAreaFrame::ImageQuestion() const { return dynamic_cast<TImageQuestion*>(FQuestion); }
-
-int THotAreaFrame::TabIndex() const { return FTabSet ? FTabSet->TabIndex() : 0; }
 
 void THotAreaFrame::Clear() {
     TDesignFrame::Clear();
@@ -298,12 +259,6 @@ void THotAreaFrame::Clear() {
         FCorrectAnswerFrame->Clear();
     if (FPreviewFrame)
         FPreviewFrame->Clear();
-}
-
-bool THotAreaFrame::GetAllowScroll() { return !FPreviewFrame || !FPreviewFrame->OpenedWindow(); }
-
-void THotAreaFrame::FillTabs(QStringList& ATabs) {
-    ATabs << Text("QUESTION_TAB_TITLE") << Text("ANSWER_TAB_TITLE") << Text("PREVIEW_TAB_TITLE");
 }
 
 void THotAreaFrame::TabSetChange(int ANewTab, bool& AAllowChange) {
@@ -323,77 +278,24 @@ void THotAreaFrame::TabSetChange(int ANewTab, bool& AAllowChange) {
     TDesignFrame::TabSetChange(ANewTab, AAllowChange);
 }
 
-QWidget* THotAreaFrame::GetPagedControl(int AIndex) {
-    switch (AIndex) {
-    case 0: return FQuestionFrame;
-    case 1: return FCorrectAnswerFrame;
-    case 2: return FPreviewFrame;
-    default: return nullptr;
-    }
-}
-
-void THotAreaFrame::SetCurrentTab(TFrameTab AValue) {
-    TDesignFrame::SetCurrentTab(AValue);
-    if (FTabSet)
-        FTabSet->SetTabIndex(AValue == dtAnswer ? 1 : AValue == dtPreview ? 2 : 0);
-}
-
 void THotAreaFrame::InspectorItemSelected() {
     TDesignFrame::InspectorItemSelected();
     if (PropertyManagerLink && PropertyInspectorLink && FIImageItem && PropertyInspectorLink->Selected() == FIImageItem)
         PropertyManagerLink->SetLabels(FIImageItem->DisplayName, Text("BACKGROUND_IMAGE_PROPERTY_DESC"));
 }
 
-bool THotAreaFrame::GetPreviewIsActive() { return TabIndex() == 2; }
-
-int THotAreaFrame::GetSplitterHeight() { return FQuestionFrame ? FQuestionFrame->SplitterHeight() : 100; }
-
-void THotAreaFrame::SetSplitterHeight(int AValue) {
-    if (FQuestionFrame)
-        FQuestionFrame->SetSplitterHeight(AValue);
-    if (FPreviewFrame)
-        FPreviewFrame->SetSplitterHeight(AValue);
-}
-
-TFrameTab THotAreaFrame::TabIndexToFrameTab(int AIndex) {
-    return AIndex == 1 ? dtAnswer : AIndex == 2 ? dtPreview : dtQuestion;
-}
-
-TRichViewEditWrapper* THotAreaFrame::GetRichViewEditWrapper() {
-    return FQuestionFrame ? FQuestionFrame->RichViewEditWrapper() : nullptr;
-}
-
 void THotAreaFrame::InitializeControls() {
     TDesignFrame::InitializeControls();
     FQuestionFrame = new THotAreaQuestionFrame(this, PrompterLink);
-    FQuestionFrame->hide();
-    FQuestionFrame->QuestionRichViewEdit()->SetStyle(StyleLink);
     FQuestionFrame->RVFControlManagerLink = RVFControlManagerLink;
-    FQuestionFrame->OnContentChanged = [this] { ContentChanged(); };
-    FQuestionFrame->OnSplitterMoved = [this](int AHeight) {
-        if (OnSplitterMovedLink)
-            OnSplitterMovedLink(this, AHeight);
-    };
-    TRichViewEditWrapper* wrapper = FQuestionFrame->RichViewEditWrapper();
-    wrapper->OnTextEnter = OnTextEnterLink;
-    wrapper->OnFrameLeave = OnFrameLeaveLink;
-    HookTextCells(FQuestionFrame->QuestionRichViewEdit());
+    AdoptQuestionTab(FQuestionFrame,
+                     [this](int AX, int AY, int ADelta) { FQuestionFrame->MouseWheel(AX, AY, ADelta); });
     FCorrectAnswerFrame = new THotAreaAnswerFrame(this);
-    FCorrectAnswerFrame->hide();
     FCorrectAnswerFrame->OnContentChanged = [this] { ContentChanged(); };
+    AdoptAnswerTab(FCorrectAnswerFrame,
+                   [this](int AX, int AY, int ADelta) { FCorrectAnswerFrame->MouseWheel(AX, AY, ADelta); });
     FPreviewFrame = new designer::THotAreaViewFrame(this);
-    FPreviewFrame->hide();
-    FPreviewFrame->SetStyle(StyleLink);
-    FPreviewFrame->ShowAnswerButtonVisible = true;
-    connect(FPreviewFrame, &TViewFrame::OnSplitterMoved, this, [this](int AHeight) {
-        if (OnSplitterMovedLink)
-            OnSplitterMovedLink(this, AHeight);
-    });
-}
-
-void THotAreaFrame::BeginEdit() {
-    if (FQuestionFrame)
-        FQuestionFrame->BeginEdit();
+    AdoptPreviewTab(FPreviewFrame, true);
 }
 
 void THotAreaFrame::LoadObject(TTreeNodeHolder* AObject) {
@@ -423,14 +325,7 @@ void THotAreaFrame::SaveObject(TTreeNodeHolder* AObject) {
 
 void THotAreaFrame::UpdatePreview() {
     TImageQuestion* question = ImageQuestion();
-    if (!question || !FPreviewFrame)
-        return;
-    FQuestionFrame->SaveQuestion(question);
-    try {
-        FPreviewFrame->LoadObject(question, QString(), nullptr, false, false);
-    } catch (const EZELException& AError) {
-        ShowError(window(), AError.Message());
-    }
+    LoadPreview(question, [&] { FQuestionFrame->SaveQuestion(question); });
 }
 
 void THotAreaFrame::LoadInspectorProperties() {
@@ -440,37 +335,17 @@ void THotAreaFrame::LoadInspectorProperties() {
     TPropertyGrid* grid = PropertyInspectorLink;
     if (!question || !grid)
         return;
-    TPropertyRow* parent = grid->CategoryType() == iktAlpha ? &grid->Root() : (FRows ? FRows->ParentRow() : nullptr);
-    if (!parent)
-        parent = &grid->Root();
-    FIImageItem = grid->AddRow(parent, prkButton, Text("BACKGROUND_IMAGE_PROPERTY"),
-                               BackgroundImageCaption(question->BackgroundImage().Bytes(), question->ImageType));
-    FIImageItem->OnEditButton = [this] { EditBackgroundImage(); };
+    FIImageItem = AddBackgroundImageRow(*question, [this] { EditBackgroundImage(); });
     FQuestionFrame->IImageItemLink = FIImageItem;
 }
 
 void THotAreaFrame::EditBackgroundImage() {
-    TImageQuestion* question = ImageQuestion();
-    if (!question || !EditQuestionBackground(this, *question))
-        return;
-    FQuestionFrame->ImageChanged();
-    if (TabIndex() == 1)
-        FCorrectAnswerFrame->LoadQuestion(question);
-    else if (GetPreviewIsActive())
-        UpdatePreview();
-    if (FIImageItem)
-        FIImageItem->SetValue(BackgroundImageCaption(question->BackgroundImage().Bytes(), question->ImageType));
-    ContentChanged();
+    ChangeBackgroundImage(FQuestionFrame, FIImageItem);
 }
 
-void THotAreaFrame::MouseWheel(int AX, int AY, int ADelta) {
-    TDesignFrame::MouseWheel(AX, AY, ADelta);
-    switch (TabIndex()) {
-    case 0: FQuestionFrame->MouseWheel(AX, AY, ADelta); break;
-    case 1: FCorrectAnswerFrame->MouseWheel(AX, AY, ADelta); break;
-    case 2: FPreviewFrame->MouseWheel(AX, AY, ADelta, 0); break;
-    default: break;
-    }
+void THotAreaFrame::ReloadAnswerTab() {
+    if (TImageQuestion* question = ImageQuestion())
+        FCorrectAnswerFrame->LoadQuestion(question);
 }
 
 }  // namespace zel

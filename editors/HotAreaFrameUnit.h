@@ -11,7 +11,7 @@
 // LoadObject(question) to show one, SaveObject(question) to write it back,
 // LoadInspectorProperties() for its rows.
 
-#include "editors/DesignFrameUnit.h"
+#include "editors/PictureKindFrame.h"
 #include "editors/ImageQuestionFrameUnit.h"
 #include "editors/core/PicturePlaceLists.h"
 
@@ -44,11 +44,12 @@ public:
 
 protected:
     void PaintPlace(TPositionedLayer* ALayer, QPainter& ABuffer) override;
-    void PlaceCreated(const TPictureRect& ARect) override;
-    void LayerChanged(TPositionedLayer* ALayer) override;
-    void DeleteSelected() override;
-    void MakeSameSizeOfSelected() override;
-    bool CanDeleteSelected() const override { return SelectedLayer() && SelectedLayer()->Tag >= 0; }
+    int PlaceCount() const override { return FAreas.Count(); }
+    TPictureRect PlaceRect(int AIndex) const override { return FAreas.Area(AIndex).Rect; }
+    void SetPlaceRect(int AIndex, const TPictureRect& ARect) override { FAreas.Area(AIndex).Rect = ARect; }
+    int AddPlace(const TPictureRect& ARect) override { return FAreas.Add(ARect); }
+    void DeletePlace(int AIndex) override { FAreas.Delete(AIndex); }
+    void MakePlacesSameSize(int ASelected) override { FAreas.MakeSameSize(ASelected, PictureSize()); }
 
 private:
     void BuildLayers();
@@ -86,7 +87,7 @@ private:
     bool FDataDamaged = false;
 };
 
-class THotAreaFrame : public TDesignFrame {
+class THotAreaFrame : public TPictureKindFrame {
     Q_OBJECT
 public:
     explicit THotAreaFrame(QWidget* AOwner = nullptr);
@@ -98,32 +99,22 @@ public:
     TImageQuestion* ImageQuestion() const;
 
     void Clear() override;
-    bool GetAllowScroll() override;
-    void FillTabs(QStringList& ATabs) override;
     void TabSetChange(int ANewTab, bool& AAllowChange) override;
     bool HasQuestionEditor() override { return false; }
-    QWidget* GetPagedControl(int AIndex) override;
-    void SetCurrentTab(TFrameTab AValue) override;
     void InspectorItemSelected() override;
-    bool GetPreviewIsActive() override;
-    int GetSplitterHeight() override;
-    void SetSplitterHeight(int AValue) override;
-    TFrameTab TabIndexToFrameTab(int AIndex) override;
-    TRichViewEditWrapper* GetRichViewEditWrapper() override;
     void InitializeControls() override;
-    void BeginEdit() override;
     void LoadObject(TTreeNodeHolder* AObject) override;
     void SaveObject(TTreeNodeHolder* AObject) override;
     void UpdatePreview() override;
     void LoadInspectorProperties() override;
-    void MouseWheel(int AX, int AY, int ADelta) override;
 
     // The Background Image row's button: the dialog, then the page follows.
     void EditBackgroundImage();
 
-private:
-    int TabIndex() const;
+protected:
+    void ReloadAnswerTab() override;
 
+private:
     THotAreaQuestionFrame* FQuestionFrame = nullptr;
     THotAreaAnswerFrame* FCorrectAnswerFrame = nullptr;
     designer::THotAreaViewFrame* FPreviewFrame = nullptr;

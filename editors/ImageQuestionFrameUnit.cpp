@@ -651,4 +651,52 @@ void TImageQuestionFrame::RefreshImageRow() {
         IImageItemLink->SetValue(BackgroundImageCaption(FQuestion->BackgroundImage().Bytes(), FQuestion->ImageType));
 }
 
+// ---- the places of the kinds ----
+
+bool TImageQuestionFrame::CanDeleteSelected() const {
+    const TPositionedLayer* layer = SelectedLayer();
+    return layer && layer->Tag >= 0 && layer->Tag < PlaceCount();
+}
+
+void TImageQuestionFrame::PlaceCreated(const TPictureRect& ARect) {
+    const int index = AddPlace(ARect);
+    if (index < 0)
+        return;
+    FPlaceLayers.push_back(AddPlaceLayer(ARect, index));
+    // The layer keeps whole pixels: the place takes what it shows.
+    SetPlaceRect(index, LayerRect(FPlaceLayers.back()));
+    SetSelectedLayer(FPlaceLayers.back());
+    DoContentChanged();
+}
+
+void TImageQuestionFrame::LayerChanged(TPositionedLayer* ALayer) {
+    if (ALayer->Tag >= 0 && ALayer->Tag < PlaceCount())
+        SetPlaceRect(ALayer->Tag, LayerRect(ALayer));
+}
+
+void TImageQuestionFrame::DeleteSelected() {
+    TPositionedLayer* layer = SelectedLayer();
+    if (!layer || layer->Tag < 0 || layer->Tag >= PlaceCount())
+        return;
+    const int index = layer->Tag;
+    SetSelectedLayer(nullptr);
+    DeletePlace(index);
+    FPlaceLayers.erase(FPlaceLayers.begin() + index);
+    delete layer;  // leaves the collection by itself
+    RenumberPlaceLayers();
+    DoContentChanged();
+}
+
+void TImageQuestionFrame::MakeSameSizeOfSelected() {
+    TPositionedLayer* layer = SelectedLayer();
+    if (!layer || layer->Tag < 0 || layer->Tag >= PlaceCount())
+        return;
+    BackgroundScrollView()->BeginUpdate();
+    MakePlacesSameSize(layer->Tag);
+    for (int i = 0; i < PlaceCount() && i < int(FPlaceLayers.size()); ++i)
+        SetLayerRect(FPlaceLayers[size_t(i)], PlaceRect(i));
+    BackgroundScrollView()->EndUpdate();
+    DoContentChanged();
+}
+
 }  // namespace zel

@@ -130,12 +130,24 @@ protected:
     // The kinds fill these.
     virtual void PaintPlace(TPositionedLayer* ALayer, QPainter& ABuffer) { (void)ALayer, (void)ABuffer; }
     virtual QColor CreationColor() const { return QColor(255, 0, 0); }
-    virtual void PlaceCreated(const TPictureRect& ARect) { (void)ARect; }
+    // A rectangle was drawn with a kind's tool: a place (area) is added.
+    virtual void PlaceCreated(const TPictureRect& ARect);
     // A layer was moved or sized by the handles or the keys.
-    virtual void LayerChanged(TPositionedLayer* ALayer) { (void)ALayer; }
-    virtual void DeleteSelected() {}
-    virtual void MakeSameSizeOfSelected() {}
-    virtual bool CanDeleteSelected() const { return false; }
+    virtual void LayerChanged(TPositionedLayer* ALayer);
+    virtual void DeleteSelected();
+    virtual void MakeSameSizeOfSelected();
+    virtual bool CanDeleteSelected() const;
+
+    // The kind's list behind the place layers (a layer's Tag is its
+    // position there); a kind without places keeps these.
+    virtual int PlaceCount() const { return 0; }
+    virtual TPictureRect PlaceRect(int AIndex) const { (void)AIndex; return {}; }
+    virtual void SetPlaceRect(int AIndex, const TPictureRect& ARect) { (void)AIndex, (void)ARect; }
+    // Adds a place made with the current tool; its position, -1 for none.
+    virtual int AddPlace(const TPictureRect& ARect) { (void)ARect; return -1; }
+    virtual void DeletePlace(int AIndex) { (void)AIndex; }
+    // Every place takes the size of place ASelected, within the picture.
+    virtual void MakePlacesSameSize(int ASelected) { (void)ASelected; }
 
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 

@@ -103,13 +103,11 @@ void TPointAndShootQuestionFrame::PaintPlace(TPositionedLayer* ALayer, QPainter&
 
 // ---- the page ----
 
-TPointAndShootFrame::TPointAndShootFrame(QWidget* AOwner) : TDesignFrame(AOwner) {
+TPointAndShootFrame::TPointAndShootFrame(QWidget* AOwner) : TPictureKindFrame(AOwner, false) {
     setObjectName(QStringLiteral("PointAndShootFrame"));
 }
 
 TImageQuestion* TPointAndShootFrame::ImageQuestion() const { return dynamic_cast<TImageQuestion*>(FQuestion); }
-
-int TPointAndShootFrame::TabIndex() const { return FTabSet ? FTabSet->TabIndex() : 0; }
 
 void TPointAndShootFrame::Clear() {
     TDesignFrame::Clear();
@@ -123,26 +121,10 @@ void TPointAndShootFrame::Clear() {
         FPreviewFrame->Clear();
 }
 
-bool TPointAndShootFrame::GetAllowScroll() { return !FPreviewFrame || !FPreviewFrame->OpenedWindow(); }
-
-void TPointAndShootFrame::FillTabs(QStringList& ATabs) {
-    ATabs << Text("QUESTION_AND_ANSWER_TAB_TITLE") << Text("PREVIEW_TAB_TITLE");
-}
-
 void TPointAndShootFrame::TabSetChange(int ANewTab, bool& AAllowChange) {
     if (ImageQuestion() && ANewTab == 1)
         UpdatePreview();
     TDesignFrame::TabSetChange(ANewTab, AAllowChange);
-}
-
-QWidget* TPointAndShootFrame::GetPagedControl(int AIndex) {
-    return AIndex == 0 ? static_cast<QWidget*>(FQuestionFrame) : AIndex == 1 ? FPreviewFrame : nullptr;
-}
-
-void TPointAndShootFrame::SetCurrentTab(TFrameTab AValue) {
-    TDesignFrame::SetCurrentTab(AValue);
-    if (FTabSet && AValue != dtAnswer)
-        FTabSet->SetTabIndex(AValue == dtPreview ? 1 : 0);
 }
 
 void TPointAndShootFrame::InspectorItemSelected() {
@@ -151,45 +133,14 @@ void TPointAndShootFrame::InspectorItemSelected() {
         PropertyManagerLink->SetLabels(FIImageItem->DisplayName, Text("BACKGROUND_IMAGE_PROPERTY_DESC"));
 }
 
-bool TPointAndShootFrame::GetPreviewIsActive() { return TabIndex() == 1; }
-
-int TPointAndShootFrame::GetSplitterHeight() { return FQuestionFrame ? FQuestionFrame->SplitterHeight() : 100; }
-
-void TPointAndShootFrame::SetSplitterHeight(int AValue) {
-    if (FQuestionFrame)
-        FQuestionFrame->SetSplitterHeight(AValue);
-}
-
-TFrameTab TPointAndShootFrame::TabIndexToFrameTab(int AIndex) { return AIndex == 1 ? dtPreview : dtQuestion; }
-
-TRichViewEditWrapper* TPointAndShootFrame::GetRichViewEditWrapper() {
-    return FQuestionFrame ? FQuestionFrame->RichViewEditWrapper() : nullptr;
-}
-
 void TPointAndShootFrame::InitializeControls() {
     TDesignFrame::InitializeControls();
     FQuestionFrame = new TPointAndShootQuestionFrame(this, PrompterLink);
-    FQuestionFrame->hide();
-    FQuestionFrame->QuestionRichViewEdit()->SetStyle(StyleLink);
     FQuestionFrame->RVFControlManagerLink = RVFControlManagerLink;
-    FQuestionFrame->OnContentChanged = [this] { ContentChanged(); };
-    FQuestionFrame->OnSplitterMoved = [this](int AHeight) {
-        if (OnSplitterMovedLink)
-            OnSplitterMovedLink(this, AHeight);
-    };
-    TRichViewEditWrapper* wrapper = FQuestionFrame->RichViewEditWrapper();
-    wrapper->OnTextEnter = OnTextEnterLink;
-    wrapper->OnFrameLeave = OnFrameLeaveLink;
-    HookTextCells(FQuestionFrame->QuestionRichViewEdit());
+    AdoptQuestionTab(FQuestionFrame,
+                     [this](int AX, int AY, int ADelta) { FQuestionFrame->MouseWheel(AX, AY, ADelta); });
     FPreviewFrame = new designer::TPointAndShootViewFrame(this);
-    FPreviewFrame->hide();
-    FPreviewFrame->SetStyle(StyleLink);
-    FPreviewFrame->ShowAnswerButtonVisible = true;
-}
-
-void TPointAndShootFrame::BeginEdit() {
-    if (FQuestionFrame)
-        FQuestionFrame->BeginEdit();
+    AdoptPreviewTab(FPreviewFrame, false);
 }
 
 void TPointAndShootFrame::LoadObject(TTreeNodeHolder* AObject) {
@@ -209,14 +160,7 @@ void TPointAndShootFrame::SaveObject(TTreeNodeHolder* AObject) {
 
 void TPointAndShootFrame::UpdatePreview() {
     TImageQuestion* question = ImageQuestion();
-    if (!question || !FPreviewFrame)
-        return;
-    FQuestionFrame->SaveQuestion(question);
-    try {
-        FPreviewFrame->LoadObject(question, QString(), nullptr, false, false);
-    } catch (const EZELException& AError) {
-        ShowError(window(), AError.Message());
-    }
+    LoadPreview(question, [&] { FQuestionFrame->SaveQuestion(question); });
 }
 
 void TPointAndShootFrame::LoadInspectorProperties() {
@@ -226,33 +170,12 @@ void TPointAndShootFrame::LoadInspectorProperties() {
     TPropertyGrid* grid = PropertyInspectorLink;
     if (!question || !grid)
         return;
-    TPropertyRow* parent = grid->CategoryType() == iktAlpha ? &grid->Root() : (FRows ? FRows->ParentRow() : nullptr);
-    if (!parent)
-        parent = &grid->Root();
-    FIImageItem = grid->AddRow(parent, prkButton, Text("BACKGROUND_IMAGE_PROPERTY"),
-                               BackgroundImageCaption(question->BackgroundImage().Bytes(), question->ImageType));
-    FIImageItem->OnEditButton = [this] { EditBackgroundImage(); };
+    FIImageItem = AddBackgroundImageRow(*question, [this] { EditBackgroundImage(); });
     FQuestionFrame->IImageItemLink = FIImageItem;
 }
 
 void TPointAndShootFrame::EditBackgroundImage() {
-    TImageQuestion* question = ImageQuestion();
-    if (!question || !EditQuestionBackground(this, *question))
-        return;
-    FQuestionFrame->ImageChanged();
-    if (GetPreviewIsActive())
-        UpdatePreview();
-    if (FIImageItem)
-        FIImageItem->SetValue(BackgroundImageCaption(question->BackgroundImage().Bytes(), question->ImageType));
-    ContentChanged();
-}
-
-void TPointAndShootFrame::MouseWheel(int AX, int AY, int ADelta) {
-    TDesignFrame::MouseWheel(AX, AY, ADelta);
-    if (TabIndex() == 0)
-        FQuestionFrame->MouseWheel(AX, AY, ADelta);
-    else if (FPreviewFrame)
-        FPreviewFrame->MouseWheel(AX, AY, ADelta, 0);
+    ChangeBackgroundImage(FQuestionFrame, FIImageItem);
 }
 
 }  // namespace zel

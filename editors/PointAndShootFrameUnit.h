@@ -10,7 +10,7 @@
 // SaveObject(question); LoadInspectorProperties() for the Background Image
 // row.
 
-#include "editors/DesignFrameUnit.h"
+#include "editors/PictureKindFrame.h"
 #include "editors/ImageQuestionFrameUnit.h"
 #include "editors/core/PicturePlaceLists.h"
 
@@ -45,7 +45,7 @@ private:
     bool FAnswerDamaged = false;
 };
 
-class TPointAndShootFrame : public TDesignFrame {
+class TPointAndShootFrame : public TPictureKindFrame {
     Q_OBJECT
 public:
     explicit TPointAndShootFrame(QWidget* AOwner = nullptr);
@@ -56,31 +56,18 @@ public:
     TImageQuestion* ImageQuestion() const;
 
     void Clear() override;
-    bool GetAllowScroll() override;
-    void FillTabs(QStringList& ATabs) override;
     void TabSetChange(int ANewTab, bool& AAllowChange) override;
     bool HasQuestionEditor() override { return false; }
-    QWidget* GetPagedControl(int AIndex) override;
-    void SetCurrentTab(TFrameTab AValue) override;
     void InspectorItemSelected() override;
-    bool GetPreviewIsActive() override;
-    int GetSplitterHeight() override;
-    void SetSplitterHeight(int AValue) override;
-    TFrameTab TabIndexToFrameTab(int AIndex) override;
-    TRichViewEditWrapper* GetRichViewEditWrapper() override;
     void InitializeControls() override;
-    void BeginEdit() override;
     void LoadObject(TTreeNodeHolder* AObject) override;
     void SaveObject(TTreeNodeHolder* AObject) override;
     void UpdatePreview() override;
     void LoadInspectorProperties() override;
-    void MouseWheel(int AX, int AY, int ADelta) override;
 
     void EditBackgroundImage();
 
 private:
-    int TabIndex() const;
-
     TPointAndShootQuestionFrame* FQuestionFrame = nullptr;
     designer::TPointAndShootViewFrame* FPreviewFrame = nullptr;
     TPropertyRow* FIImageItem = nullptr;

@@ -147,43 +147,8 @@ void TSelectAndPlaceQuestionFrame::PaintPlace(TPositionedLayer* ALayer, QPainter
                      QString::number(place.GroupIndex));
 }
 
-void TSelectAndPlaceQuestionFrame::PlaceCreated(const TPictureRect& ARect) {
-    const quint8 kind = Tool() == ptSourceObjectTool ? sppSourceObject : sppTargetPlace;
-    const int index = FPlaces.Add(kind, ARect);
-    FPlaceLayers.push_back(AddPlaceLayer(ARect, index));
-    FPlaces.Place(index).Rect = LayerRect(FPlaceLayers.back());
-    SetSelectedLayer(FPlaceLayers.back());
-    DoContentChanged();
-}
-
-void TSelectAndPlaceQuestionFrame::LayerChanged(TPositionedLayer* ALayer) {
-    if (ALayer->Tag >= 0 && ALayer->Tag < FPlaces.Count())
-        FPlaces.Place(ALayer->Tag).Rect = LayerRect(ALayer);
-}
-
-void TSelectAndPlaceQuestionFrame::DeleteSelected() {
-    TPositionedLayer* layer = SelectedLayer();
-    if (!layer || layer->Tag < 0)
-        return;
-    const int index = layer->Tag;
-    SetSelectedLayer(nullptr);
-    FPlaces.Delete(index);
-    FPlaceLayers.erase(FPlaceLayers.begin() + index);
-    delete layer;  // leaves the collection by itself
-    RenumberPlaceLayers();
-    DoContentChanged();
-}
-
-void TSelectAndPlaceQuestionFrame::MakeSameSizeOfSelected() {
-    TPositionedLayer* layer = SelectedLayer();
-    if (!layer || layer->Tag < 0)
-        return;
-    BackgroundScrollView()->BeginUpdate();
-    FPlaces.MakeSameSize(layer->Tag, PictureSize());
-    for (int i = 0; i < FPlaces.Count(); ++i)
-        SetLayerRect(FPlaceLayers[size_t(i)], FPlaces.Place(i).Rect);
-    BackgroundScrollView()->EndUpdate();
-    DoContentChanged();
+int TSelectAndPlaceQuestionFrame::AddPlace(const TPictureRect& ARect) {
+    return FPlaces.Add(Tool() == ptSourceObjectTool ? sppSourceObject : sppTargetPlace, ARect);
 }
 
 // ---- answer tab ----
@@ -266,13 +231,11 @@ void TSelectAndPlaceAnswerFrame::MouseWheel(int AX, int AY, int ADelta) {
 
 // ---- the page ----
 
-TSelectAndPlaceFrame::TSelectAndPlaceFrame(QWidget* AOwner) : TDesignFrame(AOwner) {
+TSelectAndPlaceFrame::TSelectAndPlaceFrame(QWidget* AOwner) : TPictureKindFrame(AOwner, true) {
     setObjectName(QStringLiteral("SelectAndPlaceFrame"));
 }
 
 TImageQuestion* TSelectAndPlaceFrame::ImageQuestion() const { return dynamic_cast<TImageQuestion*>(FQuestion); }
-
-int TSelectAndPlaceFrame::TabIndex() const { return FTabSet ? FTabSet->TabIndex() : 0; }
 
 void TSelectAndPlaceFrame::Clear() {
     TDesignFrame::Clear();
@@ -286,12 +249,6 @@ void TSelectAndPlaceFrame::Clear() {
         FCorrectAnswerFrame->Clear();
     if (FPreviewFrame)
         FPreviewFrame->Clear();
-}
-
-bool TSelectAndPlaceFrame::GetAllowScroll() { return !FPreviewFrame || !FPreviewFrame->OpenedWindow(); }
-
-void TSelectAndPlaceFrame::FillTabs(QStringList& ATabs) {
-    ATabs << Text("QUESTION_TAB_TITLE") << Text("ANSWER_TAB_TITLE") << Text("PREVIEW_TAB_TITLE");
 }
 
 void TSelectAndPlaceFrame::ShowAnswerTab() {
@@ -316,21 +273,6 @@ void TSelectAndPlaceFrame::TabSetChange(int ANewTab, bool& AAllowChange) {
     TDesignFrame::TabSetChange(ANewTab, AAllowChange);
 }
 
-QWidget* TSelectAndPlaceFrame::GetPagedControl(int AIndex) {
-    switch (AIndex) {
-    case 0: return FQuestionFrame;
-    case 1: return FCorrectAnswerFrame;
-    case 2: return FPreviewFrame;
-    default: return nullptr;
-    }
-}
-
-void TSelectAndPlaceFrame::SetCurrentTab(TFrameTab AValue) {
-    TDesignFrame::SetCurrentTab(AValue);
-    if (FTabSet)
-        FTabSet->SetTabIndex(AValue == dtAnswer ? 1 : AValue == dtPreview ? 2 : 0);
-}
-
 void TSelectAndPlaceFrame::InspectorItemSelected() {
     TDesignFrame::InspectorItemSelected();
     if (!PropertyManagerLink || !PropertyInspectorLink)
@@ -346,51 +288,19 @@ void TSelectAndPlaceFrame::InspectorItemSelected() {
         PropertyManagerLink->SetLabels(row->DisplayName, Text("GROUP_INDEX_PROPERTY_DESC"));
 }
 
-bool TSelectAndPlaceFrame::GetPreviewIsActive() { return TabIndex() == 2; }
-
-int TSelectAndPlaceFrame::GetSplitterHeight() { return FQuestionFrame ? FQuestionFrame->SplitterHeight() : 100; }
-
-void TSelectAndPlaceFrame::SetSplitterHeight(int AValue) {
-    if (FQuestionFrame)
-        FQuestionFrame->SetSplitterHeight(AValue);
-}
-
-TFrameTab TSelectAndPlaceFrame::TabIndexToFrameTab(int AIndex) {
-    return AIndex == 1 ? dtAnswer : AIndex == 2 ? dtPreview : dtQuestion;
-}
-
-TRichViewEditWrapper* TSelectAndPlaceFrame::GetRichViewEditWrapper() {
-    return FQuestionFrame ? FQuestionFrame->RichViewEditWrapper() : nullptr;
-}
-
 void TSelectAndPlaceFrame::InitializeControls() {
     TDesignFrame::InitializeControls();
     FQuestionFrame = new TSelectAndPlaceQuestionFrame(this, PrompterLink);
-    FQuestionFrame->hide();
-    FQuestionFrame->QuestionRichViewEdit()->SetStyle(StyleLink);
     FQuestionFrame->RVFControlManagerLink = RVFControlManagerLink;
-    FQuestionFrame->OnContentChanged = [this] { ContentChanged(); };
     FQuestionFrame->OnBlockSelectionChanged = [this] { SelectionChanged(); };
-    FQuestionFrame->OnSplitterMoved = [this](int AHeight) {
-        if (OnSplitterMovedLink)
-            OnSplitterMovedLink(this, AHeight);
-    };
-    TRichViewEditWrapper* wrapper = FQuestionFrame->RichViewEditWrapper();
-    wrapper->OnTextEnter = OnTextEnterLink;
-    wrapper->OnFrameLeave = OnFrameLeaveLink;
-    HookTextCells(FQuestionFrame->QuestionRichViewEdit());
+    AdoptQuestionTab(FQuestionFrame,
+                     [this](int AX, int AY, int ADelta) { FQuestionFrame->MouseWheel(AX, AY, ADelta); });
     FCorrectAnswerFrame = new TSelectAndPlaceAnswerFrame(this);
-    FCorrectAnswerFrame->hide();
     FCorrectAnswerFrame->OnContentChanged = [this] { ContentChanged(); };
+    AdoptAnswerTab(FCorrectAnswerFrame,
+                   [this](int AX, int AY, int ADelta) { FCorrectAnswerFrame->MouseWheel(AX, AY, ADelta); });
     FPreviewFrame = new designer::TSelectAndPlaceViewFrame(this);
-    FPreviewFrame->hide();
-    FPreviewFrame->SetStyle(StyleLink);
-    FPreviewFrame->ShowAnswerButtonVisible = true;
-}
-
-void TSelectAndPlaceFrame::BeginEdit() {
-    if (FQuestionFrame)
-        FQuestionFrame->BeginEdit();
+    AdoptPreviewTab(FPreviewFrame, false);
 }
 
 void TSelectAndPlaceFrame::LoadObject(TTreeNodeHolder* AObject) {
@@ -418,14 +328,7 @@ void TSelectAndPlaceFrame::SaveObject(TTreeNodeHolder* AObject) {
 
 void TSelectAndPlaceFrame::UpdatePreview() {
     TImageQuestion* question = ImageQuestion();
-    if (!question || !FPreviewFrame)
-        return;
-    FQuestionFrame->SaveQuestion(question);
-    try {
-        FPreviewFrame->LoadObject(question, QString(), nullptr, false, false);
-    } catch (const EZELException& AError) {
-        ShowError(window(), AError.Message());
-    }
+    LoadPreview(question, [&] { FQuestionFrame->SaveQuestion(question); });
 }
 
 void TSelectAndPlaceFrame::SetDragDropType(TDragDropType AValue) {
@@ -449,12 +352,8 @@ void TSelectAndPlaceFrame::LoadInspectorProperties() {
     TPropertyGrid* grid = PropertyInspectorLink;
     if (!question || !grid)
         return;
-    TPropertyRow* parent = grid->CategoryType() == iktAlpha ? &grid->Root() : (FRows ? FRows->ParentRow() : nullptr);
-    if (!parent)
-        parent = &grid->Root();
-    FIImageItem = grid->AddRow(parent, prkButton, Text("BACKGROUND_IMAGE_PROPERTY"),
-                               BackgroundImageCaption(question->BackgroundImage().Bytes(), question->ImageType));
-    FIImageItem->OnEditButton = [this] { EditBackgroundImage(); };
+    TPropertyRow* parent = KindRowsParent();
+    FIImageItem = AddBackgroundImageRow(*question, [this] { EditBackgroundImage(); });
     FQuestionFrame->IImageItemLink = FIImageItem;
     FIDragObjectTypeListItem =
         grid->AddListRow(parent, Text("DRAG_TYPE_PROPERTY"), {Text("SINGLE_INSTANCE"), Text("MULTIPLE_INSTANCE")},
@@ -511,27 +410,12 @@ void TSelectAndPlaceFrame::SelectionChanged() {
 }
 
 void TSelectAndPlaceFrame::EditBackgroundImage() {
-    TImageQuestion* question = ImageQuestion();
-    if (!question || !EditQuestionBackground(this, *question))
-        return;
-    FQuestionFrame->ImageChanged();
-    if (TabIndex() == 1)
-        FCorrectAnswerFrame->LoadQuestion(question);
-    else if (GetPreviewIsActive())
-        UpdatePreview();
-    if (FIImageItem)
-        FIImageItem->SetValue(BackgroundImageCaption(question->BackgroundImage().Bytes(), question->ImageType));
-    ContentChanged();
+    ChangeBackgroundImage(FQuestionFrame, FIImageItem);
 }
 
-void TSelectAndPlaceFrame::MouseWheel(int AX, int AY, int ADelta) {
-    TDesignFrame::MouseWheel(AX, AY, ADelta);
-    switch (TabIndex()) {
-    case 0: FQuestionFrame->MouseWheel(AX, AY, ADelta); break;
-    case 1: FCorrectAnswerFrame->MouseWheel(AX, AY, ADelta); break;
-    case 2: FPreviewFrame->MouseWheel(AX, AY, ADelta, 0); break;
-    default: break;
-    }
+void TSelectAndPlaceFrame::ReloadAnswerTab() {
+    if (TImageQuestion* question = ImageQuestion())
+        FCorrectAnswerFrame->LoadQuestion(question);
 }
 
 }  // namespace zel

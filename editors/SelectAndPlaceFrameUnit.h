@@ -19,7 +19,7 @@
 // The property manager changes the drag type of several questions through
 // SetDragDropType.
 
-#include "editors/DesignFrameUnit.h"
+#include "editors/PictureKindFrame.h"
 #include "editors/ImageQuestionFrameUnit.h"
 #include "editors/core/PicturePlaceLists.h"
 #include "model/ZELQuestion.h"
@@ -57,11 +57,12 @@ public:
 protected:
     void PaintPlace(TPositionedLayer* ALayer, QPainter& ABuffer) override;
     QColor CreationColor() const override;
-    void PlaceCreated(const TPictureRect& ARect) override;
-    void LayerChanged(TPositionedLayer* ALayer) override;
-    void DeleteSelected() override;
-    void MakeSameSizeOfSelected() override;
-    bool CanDeleteSelected() const override { return SelectedLayer() && SelectedLayer()->Tag >= 0; }
+    int PlaceCount() const override { return FPlaces.Count(); }
+    TPictureRect PlaceRect(int AIndex) const override { return FPlaces.Place(AIndex).Rect; }
+    void SetPlaceRect(int AIndex, const TPictureRect& ARect) override { FPlaces.Place(AIndex).Rect = ARect; }
+    int AddPlace(const TPictureRect& ARect) override;
+    void DeletePlace(int AIndex) override { FPlaces.Delete(AIndex); }
+    void MakePlacesSameSize(int ASelected) override { FPlaces.MakeSameSize(ASelected, PictureSize()); }
 
 private:
     TPlaceList FPlaces;
@@ -95,7 +96,7 @@ private:
     bool FDataDamaged = false;
 };
 
-class TSelectAndPlaceFrame : public TDesignFrame {
+class TSelectAndPlaceFrame : public TPictureKindFrame {
     Q_OBJECT
 public:
     explicit TSelectAndPlaceFrame(QWidget* AOwner = nullptr);
@@ -113,28 +114,19 @@ public:
     void EditBackgroundImage();
 
     void Clear() override;
-    bool GetAllowScroll() override;
-    void FillTabs(QStringList& ATabs) override;
     void TabSetChange(int ANewTab, bool& AAllowChange) override;
     bool HasQuestionEditor() override { return false; }
-    QWidget* GetPagedControl(int AIndex) override;
-    void SetCurrentTab(TFrameTab AValue) override;
     void InspectorItemSelected() override;
-    bool GetPreviewIsActive() override;
-    int GetSplitterHeight() override;
-    void SetSplitterHeight(int AValue) override;
-    TFrameTab TabIndexToFrameTab(int AIndex) override;
-    TRichViewEditWrapper* GetRichViewEditWrapper() override;
     void InitializeControls() override;
-    void BeginEdit() override;
     void LoadObject(TTreeNodeHolder* AObject) override;
     void SaveObject(TTreeNodeHolder* AObject) override;
     void UpdatePreview() override;
     void LoadInspectorProperties() override;
-    void MouseWheel(int AX, int AY, int ADelta) override;
+
+protected:
+    void ReloadAnswerTab() override;
 
 private:
-    int TabIndex() const;
     void ShowAnswerTab();
     // The Group Index row follows the selected place.
     void SelectionChanged();
