@@ -97,9 +97,8 @@ TRVFQuestion::TRVFQuestion(const QRegularExpression& ANumberRegEx, const QString
 
 TRVFQuestion::~TRVFQuestion() = default;
 
-void TRVFQuestion::Parse(const TRichDocument& ABlock, const TRVStyle& AStyle) {
-    TRichDocument block = ABlock;
-    ParseQuestionData(block, AStyle);
+void TRVFQuestion::Parse(TRichDocument ABlock, const TRVStyle& AStyle) {
+    ParseQuestionData(ABlock, AStyle);
     CleanBlocks();
 }
 
@@ -306,7 +305,7 @@ void TRVFQuestion::FillPreview(TRichDocument& ADest) const {
         ADest.AppendDocument(explanation);
 }
 
-std::unique_ptr<TRVFQuestion> CreateParsedQuestion(int AType, const TRichDocument& ABlock, const TRVStyle& AStyle,
+std::unique_ptr<TRVFQuestion> CreateParsedQuestion(int AType, TRichDocument ABlock, const TRVStyle& AStyle,
                                                    const QRegularExpression& APattern,
                                                    const QString& ATempFilePath) {
     std::unique_ptr<TRVFQuestion> question;
@@ -324,7 +323,7 @@ std::unique_ptr<TRVFQuestion> CreateParsedQuestion(int AType, const TRichDocumen
         question = std::make_unique<TRVFQuestion>(APattern, ATempFilePath);
         break;
     }
-    question->Parse(ABlock, AStyle);
+    question->Parse(std::move(ABlock), AStyle);
     return question;
 }
 
@@ -452,7 +451,7 @@ void TExamParser::AddQuestion(TRichDocument& ABlock, int AType, const QStringLis
     if (ABlock.IsEmpty())
         return;
     std::unique_ptr<TRVFQuestion> question =
-        CreateParsedQuestion(AType, ABlock, FStyle, FNumberRegEx, TempFilePath());
+        CreateParsedQuestion(AType, std::move(ABlock), FStyle, FNumberRegEx, TempFilePath());
     if (AExhibits)
         question->ExhibitList() = *AExhibits;
     FQuestions.push_back(std::move(question));

@@ -53,7 +53,7 @@ public:
 
     // Cuts the block into its pieces, then cleans them. ABlock's styles
     // refer to AStyle.
-    void Parse(const TRichDocument& ABlock, const TRVStyle& AStyle);
+    void Parse(TRichDocument ABlock, const TRVStyle& AStyle);
 
     int ChoiceCount() const { return static_cast<int>(FChoices.size()); }
     // The stored form of each piece (our stream format), made when first
@@ -145,7 +145,7 @@ public:
 
 // The parsed question of a type code (0 and 1 multiple choice, 2 drag and
 // drop, 8 fill in the blank, 9 hot spot).
-std::unique_ptr<TRVFQuestion> CreateParsedQuestion(int AType, const TRichDocument& ABlock, const TRVStyle& AStyle,
+std::unique_ptr<TRVFQuestion> CreateParsedQuestion(int AType, TRichDocument ABlock, const TRVStyle& AStyle,
                                                    const QRegularExpression& ANumberRegEx,
                                                    const QString& ATempFilePath);
 

@@ -1,5 +1,10 @@
 #include "platform/richtext/RVBinaryIO.h"
 
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <cstring>
+
 #include "platform/Texts.h"
 
 namespace zel {
@@ -82,6 +87,39 @@ void TWriter::Color(const QColor& AValue) {
 void TWriter::Bytes(const QByteArray& AValue) {
     I32(static_cast<int32_t>(AValue.size()));
     Raw(AValue.constData(), AValue.size());
+}
+
+void TWriter::String(const QString& AValue) {
+    // A text with surrogates goes through toUtf8, which writes "?" for a
+    // broken pair where the encoder would write U+FFFD.
+    const bool surrogates = std::any_of(AValue.cbegin(), AValue.cend(), [](QChar AChar) { return AChar.isSurrogate(); });
+    if (!FBuffer || AValue.isEmpty() || surrogates) {
+        Bytes(AValue.toUtf8());
+        return;
+    }
+    // Encoded straight into the buffer behind its length.
+    const qsizetype at = FBuffer->size();
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    FBuffer->resize(at + 4 + encoder.requiredSpace(AValue.size()));
+    char* const start = FBuffer->data() + at + 4;
+    char* const end = encoder.appendToBuffer(start, AValue);
+    const auto length = static_cast<uint32_t>(end - start);
+    FBuffer->resize(at + 4 + length);
+    const uint8_t b[4] = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
+    std::memcpy(FBuffer->data() + at, b, 4);
+}
+
+void TWriter::PatchI32(qint64 AOffset, int32_t AValue) {
+    const auto value = static_cast<uint32_t>(AValue);
+    const uint8_t b[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    if (FBuffer) {
+        std::memcpy(FBuffer->data() + AOffset, b, 4);
+        return;
+    }
+    const qint64 end = FStream->Position();
+    FStream->SetPosition(AOffset);
+    FStream->WriteBuffer(b, 4);
+    FStream->SetPosition(end);
 }
 
 }  // namespace rvio

@@ -57,20 +57,33 @@ private:
 
 class TWriter {
 public:
-    explicit TWriter(TStream& AStream) : FStream(AStream) {}
-    TStream& Stream() { return FStream; }
-    void U8(uint8_t AValue) { FStream.WriteBuffer(&AValue, 1); }
+    explicit TWriter(TStream& AStream) : FStream(&AStream) {}
+    // Appends to ABuffer: a whole document is written in one pass without a
+    // call through a stream for each field.
+    explicit TWriter(QByteArray& ABuffer) : FBuffer(&ABuffer) {}
+    void U8(uint8_t AValue) { Raw(&AValue, 1); }
     void U16(uint16_t AValue);
     void I32(int32_t AValue);
     void U32(uint32_t AValue);
     void Bool(bool AValue) { U8(AValue ? 1 : 0); }
     void Color(const QColor& AValue);
     void Bytes(const QByteArray& AValue);
-    void String(const QString& AValue) { Bytes(AValue.toUtf8()); }
-    void Raw(const void* ABuffer, qint64 ACount) { FStream.WriteBuffer(ABuffer, ACount); }
+    // int32 length, then the UTF-8 bytes (those of QString::toUtf8).
+    void String(const QString& AValue);
+    void Raw(const void* ABuffer, qint64 ACount) {
+        if (FBuffer)
+            FBuffer->append(static_cast<const char*>(ABuffer), ACount);
+        else
+            FStream->WriteBuffer(ABuffer, ACount);
+    }
+    // Where the next byte goes (the stream's position, or the buffer's
+    // length), and an int32 written again at a place already written.
+    qint64 Offset() const { return FBuffer ? FBuffer->size() : FStream->Position(); }
+    void PatchI32(qint64 AOffset, int32_t AValue);
 
 private:
-    TStream& FStream;
+    TStream* FStream = nullptr;
+    QByteArray* FBuffer = nullptr;
 };
 
 }  // namespace rvio

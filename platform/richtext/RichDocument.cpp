@@ -717,18 +717,14 @@ void WritePayload(rvio::TWriter& w, const TRichItem& AItem) {
 
 void WriteBody(rvio::TWriter& w, const TRichDocument& ADoc) {
     w.I32(ADoc.ItemCount());
-    TStream& stream = w.Stream();
     for (const TRichItem& item : ADoc.Items) {
         // The payload goes straight behind its length, which is filled in
         // once the payload is written: no buffer per item.
         w.U8(item.Kind);
-        const qint64 lengthAt = stream.Position();
+        const qint64 lengthAt = w.Offset();
         w.I32(0);
         WritePayload(w, item);
-        const qint64 end = stream.Position();
-        stream.SetPosition(lengthAt);
-        w.I32(static_cast<int32_t>(end - lengthAt - 4));
-        stream.SetPosition(end);
+        w.PatchI32(lengthAt, static_cast<int32_t>(w.Offset() - lengthAt - 4));
     }
 }
 
@@ -850,12 +846,8 @@ private:
 };
 
 void TRichDocument::SaveToStream(TStream& ADest) const {
-    rvio::TWriter w(ADest);
-    w.Raw(kMagic, 4);
-    w.U8(kMajorVersion);
-    w.U8(kMinorVersion);
-    w.U16(0);
-    WriteBody(w, *this);
+    const QByteArray bytes = SaveToBytes();
+    ADest.WriteBuffer(bytes.constData(), bytes.size());
 }
 
 void TRichDocument::LoadFromStream(TStream& ASource, const TRVStyle* AStyle) {
@@ -886,9 +878,14 @@ bool TRichDocument::TryLoadFromStream(TStream& ASource, const TRVStyle* AStyle) 
 }
 
 QByteArray TRichDocument::SaveToBytes() const {
-    TMemoryStream stream;
-    SaveToStream(stream);
-    return stream.Bytes();
+    QByteArray bytes;
+    rvio::TWriter w(bytes);
+    w.Raw(kMagic, 4);
+    w.U8(kMajorVersion);
+    w.U8(kMinorVersion);
+    w.U16(0);
+    WriteBody(w, *this);
+    return bytes;
 }
 
 void TRichDocument::LoadFromBytes(const QByteArray& AData, const TRVStyle* AStyle) {

@@ -341,6 +341,42 @@ TEST(RichDocumentTest, StreamBytesArePinned) {
     EXPECT_TRUE(record.Bytes().endsWith(QByteArray("\x00", 1)));
 }
 
+TEST(RichDocumentTest, TextsAreStoredAsTheirUtf8AtAnyPlaceOfAStream) {
+    // Texts are encoded straight into the stored form: the bytes must be
+    // those of QString::toUtf8, broken surrogates included.
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("plain"),
+        QStringLiteral("\u0421\u0435\u0442\u044c \u00e9t\u00e9"),
+        QString::fromUtf16(u"pair \U0001F600 end"),
+        QString(QChar(0xD800)) + QStringLiteral("lone high"),
+        QStringLiteral("lone low ") + QChar(0xDC00),
+        QStringLiteral("ends high ") + QChar(0xD83D),
+        QString(QChar(0xD83D)) + QChar(u'x') + QChar(0xDE00),
+        QString(70000, QChar(0x4E2D)),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.size());
+        TRichDocument doc;
+        doc.AddText(text, 0, 0);
+        const QByteArray utf8 = text.toUtf8();
+        auto le32 = [](qint64 AValue) {
+            QByteArray out;
+            for (int i = 0; i < 4; ++i)
+                out.append(char((AValue >> (8 * i)) & 0xFF));
+            return out;
+        };
+        const QByteArray expected = QByteArray("ZRVD\x01\x00\x00\x00", 8) + le32(1) + QByteArray(1, '\0') +
+                                    le32(1 + 4 + 4 + 4 + 4 + utf8.size() + 4) + QByteArray(1, '\1') + le32(0) +
+                                    le32(0) + le32(0) + le32(utf8.size()) + utf8 + le32(0);
+        EXPECT_EQ(doc.SaveToBytes(), expected);
+        TMemoryStream stream;
+        stream.WriteBuffer("abc", 3);
+        doc.SaveToStream(stream);
+        EXPECT_EQ(stream.Bytes(), QByteArray("abc") + expected);
+    }
+}
+
 // Coverage of the whole table at once answers as the single query does, also
 // for spans that overlap or stick out before they are normalized.
 TEST(RichDocumentTest, CoverageOfAllCellsMatchesSingleQueries) {
