@@ -29,7 +29,13 @@ namespace zel {
 
 namespace {
 
-QString Text(const char* AKey) { return LocalizedText(QString::fromLatin1(AKey)); }
+// Keys are literals: a string over their static characters costs no
+// allocation, and a load makes thousands of questions, each asking for its
+// caption and default titles.
+template <qsizetype N>
+QString Text(const char16_t (&AKey)[N]) {
+    return LocalizedText(QString::fromRawData(reinterpret_cast<const QChar*>(AKey), N - 1));
+}
 
 // Position of a const stream is scratch state: readers move it and put it
 // back, the content never changes.
@@ -135,7 +141,7 @@ void TQuestion::SetSectionID(int AValue) {
     FSectionID = AValue;
 }
 
-QString TQuestion::Caption() const { return Text("QUESTION"); }
+QString TQuestion::Caption() const { return Text(u"QUESTION"); }
 
 QString TQuestion::TypeAsString() const { return QuestionTypeName(FQuestionType); }
 
@@ -147,14 +153,14 @@ int TQuestion::ImageIndex() const {
     }
 }
 
-QString TQuestion::PromptForDelete() const { return Text("DELETE_QUESTION_PROMPT"); }
-QString TQuestion::TitleForDelete() const { return Text("DELETE_QUESTION_TITLE"); }
+QString TQuestion::PromptForDelete() const { return Text(u"DELETE_QUESTION_PROMPT"); }
+QString TQuestion::TitleForDelete() const { return Text(u"DELETE_QUESTION_TITLE"); }
 QString TQuestion::ClipboardFormat() const { return ClipboardFormatQuestion; }
 
 void TQuestion::SaveForClipboard(TStream& ADestStream) {
     WriteToStream(ADestStream);
     const QString title = FSectionCollectionLink ? FSectionCollectionLink->GetSectionTitle(FSectionID)
-                                                 : Text("NULL_SECTION_NAME");
+                                                 : Text(u"NULL_SECTION_NAME");
     WriteStreamString(title, ADestStream);
 }
 
@@ -451,7 +457,7 @@ const TQuestionClassInfo TMultipleChoiceQuestion::StaticClass = {
     "TMultipleChoiceQuestion", &TMultipleChoiceQuestion::Create, &TMultipleChoiceQuestion::PassDataReading,
     &TMultipleChoiceQuestion::PassDataReadingZEL30Format, &TMultipleChoiceQuestion::PassData};
 
-TMultipleChoiceQuestion::TMultipleChoiceQuestion() : CaseStudyTitle(Text("CASE_STUDY_TITLE")) {}
+TMultipleChoiceQuestion::TMultipleChoiceQuestion() : CaseStudyTitle(Text(u"CASE_STUDY_TITLE")) {}
 
 int TMultipleChoiceQuestion::TextBlockCount() const {
     return static_cast<int>(std::min<qint64>(qint64(ChoiceCount) + 2 + (HasCaseStudy ? 1 : 0), INT_MAX));
@@ -505,9 +511,9 @@ void TMultipleChoiceQuestion::SetCorrectAnswerString(const QString& AText) {
 QString TMultipleChoiceQuestion::TypeAsString() const {
     switch (QuestionKindType()) {
     case qtSingleChoice:
-        return Text(HasCaseStudy ? "SingleSelectWithCaseRadioButton" : "SingleSelectRadioButton");
+        return HasCaseStudy ? Text(u"SingleSelectWithCaseRadioButton") : Text(u"SingleSelectRadioButton");
     case qtMultipleChoice:
-        return Text(HasCaseStudy ? "MultipleSelectWithCaseStudy" : "MultipleSelectRadioButton");
+        return HasCaseStudy ? Text(u"MultipleSelectWithCaseStudy") : Text(u"MultipleSelectRadioButton");
     default:
         return TQuestion::TypeAsString();
     }
@@ -721,7 +727,7 @@ QStringList TFillInTheBlankQuestion::CorrectAnswers() const {
 }
 
 QString TFillInTheBlankQuestion::GetCorrectAnswerText() const {
-    const QString separator = QLatin1Char(' ') + Text("FILL_IN_THE_BLANK_ANSWER_UNION_OR") + QLatin1Char(' ');
+    const QString separator = QLatin1Char(' ') + Text(u"FILL_IN_THE_BLANK_ANSWER_UNION_OR") + QLatin1Char(' ');
     return CorrectAnswers().join(separator);
 }
 
@@ -887,7 +893,7 @@ const TQuestionClassInfo TDropAndConnectQuestion::StaticClass = {
     "TDropAndConnectQuestion", &TDropAndConnectQuestion::Create, &TDropAndConnectQuestion::PassDataReading,
     &TDropAndConnectQuestion::PassDataReadingZEL30Format, &TDropAndConnectQuestion::PassData};
 
-TDropAndConnectQuestion::TDropAndConnectQuestion() : ConnectorWindowCaption(Text("CONNECTORS")) {}
+TDropAndConnectQuestion::TDropAndConnectQuestion() : ConnectorWindowCaption(Text(u"CONNECTORS")) {}
 
 qint32 TDropAndConnectQuestion::PassData(TStream& ASourceStream, const TZELCodec& ARecordCodec) {
     const qint32 sectionID = PassCommonPart(ASourceStream, ARecordCodec);
@@ -962,14 +968,14 @@ const TQuestionClassInfo TTreeQuestion::StaticClass = {
     "TTreeQuestion", &TTreeQuestion::Create, &TTreeQuestion::PassDataReading,
     &TTreeQuestion::PassDataReadingZEL30Format, &TTreeQuestion::PassData};
 
-TTreeQuestion::TTreeQuestion() : SourceTitle(Text("ANSWER_CHOICES_TITLE_PROPERTY")) {}
+TTreeQuestion::TTreeQuestion() : SourceTitle(Text(u"ANSWER_CHOICES_TITLE_PROPERTY")) {}
 
 void TTreeQuestion::AssignQuestionType(quint8 AType) {
     TQuestion::AssignQuestionType(AType);
     if (QuestionKindType() == qtCreateATree)
-        TargetTitle = Text("TREE_STRUCTURE_TITLE_PROPERTY");
+        TargetTitle = Text(u"TREE_STRUCTURE_TITLE_PROPERTY");
     else if (QuestionKindType() == qtBuildListAndReorder)
-        TargetTitle = Text("ORDERED_LIST_TITLE_PROPERTY");
+        TargetTitle = Text(u"ORDERED_LIST_TITLE_PROPERTY");
 }
 
 qint32 TTreeQuestion::PassData(TStream& ASourceStream, const TZELCodec& ARecordCodec) {
