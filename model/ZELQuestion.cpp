@@ -37,6 +37,61 @@ QString Text(const char16_t (&AKey)[N]) {
     return LocalizedText(QString::fromRawData(reinterpret_cast<const QChar*>(AKey), N - 1));
 }
 
+// The blobs of one record in one buffer: a file holds thousands of small
+// questions, and a buffer of their own for each of their blobs costs more
+// than decrypting them. The room comes from the blobs' stored lengths, read
+// ahead; a blob too large for the form that decrypts into the buffer (a
+// picture) is read into a buffer of its own, as are the blobs of a form that
+// cannot. Each stream gets its part of the buffer as its bytes: the parts
+// share it until one of them is changed, which then copies its own part.
+class TSharedRecordBlobs {
+public:
+    TSharedRecordBlobs(TStream& ASource, const TZELCodec& ACodec, int ACount) : FCodec(ACodec) {
+        if (!FCodec.ReadsBlobsInto())
+            return;
+        const qint64 start = ASource.Position();
+        qint64 room = 0;
+        try {
+            for (int i = 0; i < ACount; ++i) {
+                const qint64 length = FCodec.SkipBlob(ASource);
+                if (length > 0 && length <= kSharedBlobLimit)
+                    room += length;
+            }
+        } catch (...) {
+            room = 0;  // damaged: the reads that follow raise what they find
+        }
+        ASource.SetPosition(start);
+        if (room > 0)
+            FBytes = QByteArray(room, Qt::Uninitialized);
+    }
+
+    // Replaces ADest's content with the next blob; ADest ends at 0.
+    void Read(TStream& ASource, TMemoryStream& ADest) {
+        ADest.Clear();
+        const qint64 room = FBytes.size() - FUsed;
+        // Written where no part handed out reaches: the raw pointer, as the
+        // buffer is shared once a part is out.
+        const qint64 length = room > 0 ? FCodec.ReadBlobInto(ASource, FBytes.data_ptr().data() + FUsed, room) : -1;
+        if (length < 0) {
+            FCodec.ReadBlob(ASource, ADest);
+        } else if (length > 0) {
+            QByteArray::DataPointer part(FBytes.data_ptr());
+            part.setBegin(part.data() + FUsed);
+            part.size = length;
+            ADest.SetBytes(QByteArray(std::move(part)));
+            FUsed += length;
+        }
+        ADest.SetPosition(0);
+    }
+
+private:
+    static constexpr qint64 kSharedBlobLimit = 16 * 1024 + 16;
+
+    const TZELCodec& FCodec;
+    QByteArray FBytes;
+    qint64 FUsed = 0;
+};
+
 // Position of a const stream is scratch state: readers move it and put it
 // back, the content never changes.
 TMemoryStream& Mutable(const TMemoryStream& AStream) { return const_cast<TMemoryStream&>(AStream); }
@@ -251,10 +306,11 @@ void TQuestion::ReadRecord(TStream& ASource, const TZELCodec& ARecordCodec) {
     FSectionID = ReadStreamInteger(ASource);
     ComplexityLevel = ReadStreamInteger(ASource);
     ExhibitCount = ReadStreamInteger(ASource);
-    ReadRecordBlob(ASource, FQuestionData, ARecordCodec);
-    ReadRecordBlob(ASource, FCorrectAnswerData, ARecordCodec);
+    TSharedRecordBlobs blobs(ASource, ARecordCodec, ExhibitCount > 0 ? 3 : 2);
+    blobs.Read(ASource, FQuestionData);
+    blobs.Read(ASource, FCorrectAnswerData);
     if (ExhibitCount > 0)
-        ReadRecordBlob(ASource, FExhibitData, ARecordCodec);
+        blobs.Read(ASource, FExhibitData);
     else
         FExhibitData.Clear();
     // Scrambled data came in the pair the file was read with; from now on
