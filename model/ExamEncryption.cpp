@@ -461,6 +461,35 @@ QString ReadAesString(TStream& ASource, const TMemoryStream& AKeyBlock) {
     return AsUtf8Text(text);
 }
 
+qint64 ReadAesBlobInto(TStream& ASource, char* AOut, qint64 ARoom, const TMemoryStream& AKeyBlock) {
+    const qint64 start = ASource.Position();
+    const qint32 length = ReadItemHead(ASource, 6);
+    if (length < 6)
+        return 0;
+    const qint64 count = length - 5;
+    const qint32 offset = ReadStreamInteger(ASource);
+    if (count > ARoom || count > kSmallItem || offset < 0 || offset >= kKeySlots) {
+        ASource.SetPosition(start);
+        return -1;
+    }
+    const unsigned char* material = KeyMaterial(AKeyBlock, offset);
+    if (count < kAesBlock || count % kAesBlock != 0)
+        RaiseBadFormat();
+    scramble::CheckAvailable(ASource, count);
+    thread_local unsigned char piece[kSmallItem];
+    const auto* in = reinterpret_cast<const unsigned char*>(ASource.ViewAt(count));
+    if (in) {
+        ASource.Seek(count, TSeekOrigin::soCurrent);
+    } else {
+        ASource.ReadBuffer(piece, count);
+        in = piece;
+    }
+    const qint64 produced = DecryptSmall(offset, material, in, reinterpret_cast<unsigned char*>(AOut), count);
+    if (produced < 0)
+        RaiseBadFormat();
+    return produced;
+}
+
 qint32 ReadKeyXorBlob40(TStream& ASource, TMemoryStream& ADest) {
     return ReadKeyXorBlob40(ASource, ADest, CurrentKeyBlock());
 }

@@ -67,6 +67,14 @@ QString ReadAesString(TStream& ASource, const TMemoryStream& AKeyBlock);
 qint32 WriteAesBlob(TStream& ASource, TStream& ADest, const TMemoryStream& AKeyBlock);
 qint32 WriteAesString(const QString& AText, TStream& ADest, const TMemoryStream& AKeyBlock);
 
+// Reads the item ReadAesBlob reads, decrypting its content into AOut, which
+// has room for ARoom bytes (an item may use its whole ciphertext's length
+// before the padding comes off). Returns the content's length, 0 for an
+// empty item. Returns -1, the stream where it was, for an item whose
+// ciphertext needs more room than that or than the short-item path takes:
+// ReadAesBlob reads those. A damaged item raises as there.
+qint64 ReadAesBlobInto(TStream& ASource, char* AOut, qint64 ARoom, const TMemoryStream& AKeyBlock);
+
 // Decrypts ACount ciphertext bytes of ASource into ADest with key and IV at
 // offset 0 of AKeyBlock.
 void DecryptExamItem(TStream& ASource, TStream& ADest, const TMemoryStream& AKeyBlock, qint64 ACount);

@@ -1,5 +1,7 @@
 #include "model/TreeNodeHolder.h"
 
+#include <QStringBuilder>
+
 #include "model/ExamEncryption.h"
 #include "model/ZELStream.h"
 
@@ -94,7 +96,8 @@ void TTreeNodeHolder::BindChild(TTreeNodeHolder* AItem, TTreeNode* ANode, const 
 }
 
 QString TTreeNodeHolder::AddItem(TTreeNodeHolder* AItem) {
-    const QString text = AItem->Caption() + QLatin1Char(' ') + ItemNumberText(ItemCount());
+    // Built in one piece: a load adds every question of a file here.
+    const QString text = AItem->Caption() % QLatin1Char(' ') % ItemNumberText(ItemCount());
     AddItemWithTitle(AItem, text);
     return text;
 }

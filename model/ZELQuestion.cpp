@@ -29,7 +29,68 @@ namespace zel {
 
 namespace {
 
-QString Text(const char* AKey) { return LocalizedText(QString::fromLatin1(AKey)); }
+// Keys are literals: a string over their static characters costs no
+// allocation, and a load makes thousands of questions, each asking for its
+// caption and default titles.
+template <qsizetype N>
+QString Text(const char16_t (&AKey)[N]) {
+    return LocalizedText(QString::fromRawData(reinterpret_cast<const QChar*>(AKey), N - 1));
+}
+
+// The blobs of one record in one buffer: a file holds thousands of small
+// questions, and a buffer of their own for each of their blobs costs more
+// than decrypting them. The room comes from the blobs' stored lengths, read
+// ahead; a blob too large for the form that decrypts into the buffer (a
+// picture) is read into a buffer of its own, as are the blobs of a form that
+// cannot. Each stream gets its part of the buffer as its bytes: the parts
+// share it until one of them is changed, which then copies its own part.
+class TSharedRecordBlobs {
+public:
+    TSharedRecordBlobs(TStream& ASource, const TZELCodec& ACodec, int ACount) : FCodec(ACodec) {
+        if (!FCodec.ReadsBlobsInto())
+            return;
+        const qint64 start = ASource.Position();
+        qint64 room = 0;
+        try {
+            for (int i = 0; i < ACount; ++i) {
+                const qint64 length = FCodec.SkipBlob(ASource);
+                if (length > 0 && length <= kSharedBlobLimit)
+                    room += length;
+            }
+        } catch (...) {
+            room = 0;  // damaged: the reads that follow raise what they find
+        }
+        ASource.SetPosition(start);
+        if (room > 0)
+            FBytes = QByteArray(room, Qt::Uninitialized);
+    }
+
+    // Replaces ADest's content with the next blob; ADest ends at 0.
+    void Read(TStream& ASource, TMemoryStream& ADest) {
+        ADest.Clear();
+        const qint64 room = FBytes.size() - FUsed;
+        // Written where no part handed out reaches: the raw pointer, as the
+        // buffer is shared once a part is out.
+        const qint64 length = room > 0 ? FCodec.ReadBlobInto(ASource, FBytes.data_ptr().data() + FUsed, room) : -1;
+        if (length < 0) {
+            FCodec.ReadBlob(ASource, ADest);
+        } else if (length > 0) {
+            QByteArray::DataPointer part(FBytes.data_ptr());
+            part.setBegin(part.data() + FUsed);
+            part.size = length;
+            ADest.SetBytes(QByteArray(std::move(part)));
+            FUsed += length;
+        }
+        ADest.SetPosition(0);
+    }
+
+private:
+    static constexpr qint64 kSharedBlobLimit = 16 * 1024 + 16;
+
+    const TZELCodec& FCodec;
+    QByteArray FBytes;
+    qint64 FUsed = 0;
+};
 
 // Position of a const stream is scratch state: readers move it and put it
 // back, the content never changes.
@@ -135,7 +196,7 @@ void TQuestion::SetSectionID(int AValue) {
     FSectionID = AValue;
 }
 
-QString TQuestion::Caption() const { return Text("QUESTION"); }
+QString TQuestion::Caption() const { return Text(u"QUESTION"); }
 
 QString TQuestion::TypeAsString() const { return QuestionTypeName(FQuestionType); }
 
@@ -147,14 +208,14 @@ int TQuestion::ImageIndex() const {
     }
 }
 
-QString TQuestion::PromptForDelete() const { return Text("DELETE_QUESTION_PROMPT"); }
-QString TQuestion::TitleForDelete() const { return Text("DELETE_QUESTION_TITLE"); }
+QString TQuestion::PromptForDelete() const { return Text(u"DELETE_QUESTION_PROMPT"); }
+QString TQuestion::TitleForDelete() const { return Text(u"DELETE_QUESTION_TITLE"); }
 QString TQuestion::ClipboardFormat() const { return ClipboardFormatQuestion; }
 
 void TQuestion::SaveForClipboard(TStream& ADestStream) {
     WriteToStream(ADestStream);
     const QString title = FSectionCollectionLink ? FSectionCollectionLink->GetSectionTitle(FSectionID)
-                                                 : Text("NULL_SECTION_NAME");
+                                                 : Text(u"NULL_SECTION_NAME");
     WriteStreamString(title, ADestStream);
 }
 
@@ -245,10 +306,11 @@ void TQuestion::ReadRecord(TStream& ASource, const TZELCodec& ARecordCodec) {
     FSectionID = ReadStreamInteger(ASource);
     ComplexityLevel = ReadStreamInteger(ASource);
     ExhibitCount = ReadStreamInteger(ASource);
-    ReadRecordBlob(ASource, FQuestionData, ARecordCodec);
-    ReadRecordBlob(ASource, FCorrectAnswerData, ARecordCodec);
+    TSharedRecordBlobs blobs(ASource, ARecordCodec, ExhibitCount > 0 ? 3 : 2);
+    blobs.Read(ASource, FQuestionData);
+    blobs.Read(ASource, FCorrectAnswerData);
     if (ExhibitCount > 0)
-        ReadRecordBlob(ASource, FExhibitData, ARecordCodec);
+        blobs.Read(ASource, FExhibitData);
     else
         FExhibitData.Clear();
     // Scrambled data came in the pair the file was read with; from now on
@@ -451,7 +513,7 @@ const TQuestionClassInfo TMultipleChoiceQuestion::StaticClass = {
     "TMultipleChoiceQuestion", &TMultipleChoiceQuestion::Create, &TMultipleChoiceQuestion::PassDataReading,
     &TMultipleChoiceQuestion::PassDataReadingZEL30Format, &TMultipleChoiceQuestion::PassData};
 
-TMultipleChoiceQuestion::TMultipleChoiceQuestion() : CaseStudyTitle(Text("CASE_STUDY_TITLE")) {}
+TMultipleChoiceQuestion::TMultipleChoiceQuestion() : CaseStudyTitle(Text(u"CASE_STUDY_TITLE")) {}
 
 int TMultipleChoiceQuestion::TextBlockCount() const {
     return static_cast<int>(std::min<qint64>(qint64(ChoiceCount) + 2 + (HasCaseStudy ? 1 : 0), INT_MAX));
@@ -505,9 +567,9 @@ void TMultipleChoiceQuestion::SetCorrectAnswerString(const QString& AText) {
 QString TMultipleChoiceQuestion::TypeAsString() const {
     switch (QuestionKindType()) {
     case qtSingleChoice:
-        return Text(HasCaseStudy ? "SingleSelectWithCaseRadioButton" : "SingleSelectRadioButton");
+        return HasCaseStudy ? Text(u"SingleSelectWithCaseRadioButton") : Text(u"SingleSelectRadioButton");
     case qtMultipleChoice:
-        return Text(HasCaseStudy ? "MultipleSelectWithCaseStudy" : "MultipleSelectRadioButton");
+        return HasCaseStudy ? Text(u"MultipleSelectWithCaseStudy") : Text(u"MultipleSelectRadioButton");
     default:
         return TQuestion::TypeAsString();
     }
@@ -721,7 +783,7 @@ QStringList TFillInTheBlankQuestion::CorrectAnswers() const {
 }
 
 QString TFillInTheBlankQuestion::GetCorrectAnswerText() const {
-    const QString separator = QLatin1Char(' ') + Text("FILL_IN_THE_BLANK_ANSWER_UNION_OR") + QLatin1Char(' ');
+    const QString separator = QLatin1Char(' ') + Text(u"FILL_IN_THE_BLANK_ANSWER_UNION_OR") + QLatin1Char(' ');
     return CorrectAnswers().join(separator);
 }
 
@@ -887,7 +949,7 @@ const TQuestionClassInfo TDropAndConnectQuestion::StaticClass = {
     "TDropAndConnectQuestion", &TDropAndConnectQuestion::Create, &TDropAndConnectQuestion::PassDataReading,
     &TDropAndConnectQuestion::PassDataReadingZEL30Format, &TDropAndConnectQuestion::PassData};
 
-TDropAndConnectQuestion::TDropAndConnectQuestion() : ConnectorWindowCaption(Text("CONNECTORS")) {}
+TDropAndConnectQuestion::TDropAndConnectQuestion() : ConnectorWindowCaption(Text(u"CONNECTORS")) {}
 
 qint32 TDropAndConnectQuestion::PassData(TStream& ASourceStream, const TZELCodec& ARecordCodec) {
     const qint32 sectionID = PassCommonPart(ASourceStream, ARecordCodec);
@@ -962,14 +1024,14 @@ const TQuestionClassInfo TTreeQuestion::StaticClass = {
     "TTreeQuestion", &TTreeQuestion::Create, &TTreeQuestion::PassDataReading,
     &TTreeQuestion::PassDataReadingZEL30Format, &TTreeQuestion::PassData};
 
-TTreeQuestion::TTreeQuestion() : SourceTitle(Text("ANSWER_CHOICES_TITLE_PROPERTY")) {}
+TTreeQuestion::TTreeQuestion() : SourceTitle(Text(u"ANSWER_CHOICES_TITLE_PROPERTY")) {}
 
 void TTreeQuestion::AssignQuestionType(quint8 AType) {
     TQuestion::AssignQuestionType(AType);
     if (QuestionKindType() == qtCreateATree)
-        TargetTitle = Text("TREE_STRUCTURE_TITLE_PROPERTY");
+        TargetTitle = Text(u"TREE_STRUCTURE_TITLE_PROPERTY");
     else if (QuestionKindType() == qtBuildListAndReorder)
-        TargetTitle = Text("ORDERED_LIST_TITLE_PROPERTY");
+        TargetTitle = Text(u"ORDERED_LIST_TITLE_PROPERTY");
 }
 
 qint32 TTreeQuestion::PassData(TStream& ASourceStream, const TZELCodec& ARecordCodec) {

@@ -61,6 +61,11 @@ void TZELQuestionContainer::AddQuestions() {
     std::vector<std::unique_ptr<TQuestion>> questions = std::move(FHiddenQuestions);
     FHiddenQuestions.clear();
     for (size_t i = 0; i < questions.size(); ++i) {
+        // The questions were read and sorted before: a file's worth of them
+        // has left the cache, so the next ones are fetched while this one
+        // is added.
+        if (i + 4 < questions.size())
+            __builtin_prefetch(questions[i + 4].get());
         AddItem(questions[i].get());
         questions[i].release();  // the node owns it now
     }

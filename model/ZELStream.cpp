@@ -167,6 +167,22 @@ constexpr quint8 AdvanceOf(quint8 AState, quint8 AFeedback, quint8 AIndex) {
         return static_cast<quint8>(Rotl(AState, 3) + (AFeedback ^ 0xA5) + AIndex * 0x1D);
 }
 
+// The value of a stored 5-byte scrambled integer; AState receives the state
+// after it.
+template <int P>
+qint32 UnmixInt(const unsigned char (&ABytes)[5], quint8& AState) {
+    quint8 state = AdvanceOf<P>(kInitialState, ABytes[0], 0);
+    quint32 value = 0;
+    for (int i = 1; i <= 4; ++i) {
+        const quint8 stored = ABytes[i];
+        const auto plain = static_cast<quint8>(stored ^ state);
+        value |= static_cast<quint32>(plain) << (8 * (i - 1));
+        state = AdvanceOf<P>(state, FeedbackOf<P>(stored, plain), static_cast<quint8>(i));
+    }
+    AState = state;
+    return static_cast<qint32>(value);
+}
+
 // Running-state cipher over one piece; returns the state for the next piece.
 // The feedback is symmetric, so one routine serves both directions.
 template <int P>
@@ -266,16 +282,15 @@ quint8 WriteInt(int APair, qint32 AValue, TStream& ADest) {
 qint32 ReadInt(int APair, TStream& ASource, quint8& AState) {
     unsigned char bytes[5];
     ReadExact(ASource, bytes, 5);
-    quint8 state = Advance(APair, kInitialState, bytes[0], 0);
-    quint32 value = 0;
-    for (int i = 1; i <= 4; ++i) {
-        const quint8 stored = bytes[i];
-        const auto plain = static_cast<quint8>(stored ^ state);
-        value |= static_cast<quint32>(plain) << (8 * (i - 1));
-        state = Advance(APair, state, Feedback(APair, stored, plain), static_cast<quint8>(i));
+    // Every item of a file starts with one of these: the pair is chosen
+    // once, not per byte.
+    switch (APair) {
+    case 0: return UnmixInt<0>(bytes, AState);
+    case 1: return UnmixInt<1>(bytes, AState);
+    case 2: return UnmixInt<2>(bytes, AState);
+    case 3: return UnmixInt<3>(bytes, AState);
+    default: return UnmixInt<4>(bytes, AState);
     }
-    AState = state;
-    return static_cast<qint32>(value);
 }
 
 qint32 ReadBlob(int APair, TStream& ASource, TMemoryStream& ADest) {

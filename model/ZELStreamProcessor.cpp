@@ -217,6 +217,12 @@ void TReadBufferedStream::Fill(qint64 APosition, qint64 ACount) {
 
 qint64 TReadBufferedStream::Read(void* ABuffer, qint64 ACount) {
     auto* out = static_cast<char*>(ABuffer);
+    // Most reads of a parse are a few bytes the buffer already holds.
+    if (const qint64 at = FPosition - FBufferStart; ACount > 0 && at >= 0 && ACount <= FBufferLength - at) {
+        std::memcpy(out, FBuffer.constData() + at, static_cast<size_t>(ACount));
+        FPosition += ACount;
+        return ACount;
+    }
     qint64 total = 0;
     ACount = std::max<qint64>(0, std::min(ACount, FSize - FPosition));
     while (total < ACount) {

@@ -247,6 +247,10 @@ qint32 TZELFileCodec::ReadBlob(TStream& ASource, TMemoryStream& ADest) const {
     return ReadAesBlob(ASource, ADest, FKeyBlock);
 }
 
+qint64 TZELFileCodec::ReadBlobInto(TStream& ASource, char* AOut, qint64 ARoom) const {
+    return FGeneration == TZELGeneration::Aes ? ReadAesBlobInto(ASource, AOut, ARoom, FKeyBlock) : -1;
+}
+
 QString TZELFileCodec::ReadString(TStream& ASource) const {
     switch (FGeneration) {
     case TZELGeneration::ZEL2: return ZEL2Codec().ReadString(ASource);

@@ -78,6 +78,14 @@ public:
     virtual qint64 MinItemSize() const = 0;
     // Scrambled-length forms: the pair they mix with; -1 for the others.
     virtual int ScramblePair() const { return -1; }
+    // Reads a blob's content into memory the caller holds, ARoom bytes of
+    // it, as ReadBlob would read it. Returns the content's length, or -1
+    // with the stream where it was when this form cannot do that or the
+    // blob needs more room (up to its stored length): read it with ReadBlob
+    // then.
+    virtual qint64 ReadBlobInto(TStream& /*ASource*/, char* /*AOut*/, qint64 /*ARoom*/) const { return -1; }
+    // Whether ReadBlobInto reads this form's blobs at all.
+    virtual bool ReadsBlobsInto() const { return false; }
 };
 
 // In-memory question data: int32 lengths, plain contents; strings with the
@@ -132,6 +140,9 @@ public:
     qint32 WriteString(const QString& AText, TStream& ADest) const override;
     qint32 SkipBlob(TStream& ASource) const override;
     qint32 SkipString(TStream& ASource) const override { return SkipBlob(ASource); }
+    // The AES items of 61 to 63 only.
+    qint64 ReadBlobInto(TStream& ASource, char* AOut, qint64 ARoom) const override;
+    bool ReadsBlobsInto() const override { return FGeneration == TZELGeneration::Aes; }
     qint64 BlobSize(const TStream& ASource) const override;
     qint64 StringSize(const QString& AText) const override;
     qint64 MinItemSize() const override;

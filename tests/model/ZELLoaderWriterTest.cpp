@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <array>
+#include <random>
+
 #include "model/CRC32Fast.h"
 #include "model/ZELExceptions.h"
 #include "model/ZELFileSave.h"
@@ -492,4 +495,102 @@ TEST_F(ExamFiles, TextOnlyFileWritesBackTheSameBytes) {
     TZELExamDocument again;
     ASSERT_TRUE(LoadFromBytes(again, SaveToBytes(fromDisk)));
     EXPECT_EQ(WrittenBack(again), expected);
+}
+
+// A loaded question's small blobs share one buffer. Each must still read as
+// written and change alone: in place, growing, and after the others are gone,
+// when a part is left the only owner of the buffer. A picture too large to
+// share is read on its own beside them.
+TEST_F(ExamFiles, LoadedBlobsReadAsWrittenAndChangeAlone) {
+    TZELExamDocument doc;
+    TZELExam* exam = doc.ExamCollection().AddNewExam(etStandard);
+    std::mt19937 generator(77);
+    const auto bytes = [&generator](int ACount) {
+        QByteArray result(ACount, Qt::Uninitialized);
+        for (char& b : result)
+            b = static_cast<char>(generator());
+        return result;
+    };
+    // Exhibit pictures: none, small, over 16 KB, and the two whose exhibit
+    // lists encrypt to 16 KB and to a block more.
+    const int kPictures[] = {0, 300, 40000, 16365, 16366};
+    for (const int picture : kPictures) {
+        auto& question = dynamic_cast<TFillInTheBlankQuestion&>(*doc.ExamCollection().AddNewQuestion(exam, 8));
+        TMemoryStream text(bytes(200));
+        question.WriteDataBlock(text, question.QuestionData());
+        TMemoryStream explanation(bytes(37));
+        question.WriteDataBlock(explanation, question.QuestionData());
+        question.CorrectAnswerCount = 1;
+        question.WriteDataString(QStringLiteral("answer of %1").arg(picture), question.CorrectAnswerData());
+        if (picture > 0) {
+            question.WriteDataString(QStringLiteral("Exhibit"), question.ExhibitData());
+            WriteStreamByte(2, question.ExhibitData());
+            TMemoryStream pictureBytes(bytes(picture));
+            question.WriteDataBlock(pictureBytes, question.ExhibitData());
+            question.ExhibitCount = 1;
+        }
+    }
+    const QByteArray file = SaveToBytes(doc);
+    QTemporaryDir folder;
+    const QString fileName = QDir(folder.path()).filePath(QStringLiteral("blobs.zel"));
+    {
+        QFile out(fileName);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(file), file.size());
+    }
+    const auto streamsOf = [](TQuestion& AQuestion) {
+        return std::array<TMemoryStream*, 3>{&AQuestion.QuestionData(), &AQuestion.CorrectAnswerData(),
+                                             &AQuestion.ExhibitData()};
+    };
+    const auto contentOf = [&streamsOf](TQuestion& AQuestion) {
+        std::array<QByteArray, 3> content;
+        for (int s = 0; s < 3; ++s)
+            content[s] = QByteArray(streamsOf(AQuestion)[s]->Bytes().constData(), streamsOf(AQuestion)[s]->Size());
+        return content;
+    };
+
+    for (const bool fromDisk : {false, true}) {
+        SCOPED_TRACE(fromDisk ? "from disk" : "from memory");
+        TZELExamDocument loaded;
+        if (fromDisk) {
+            TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
+            ASSERT_TRUE(loaded.Load(stream, fileName));
+        } else {
+            ASSERT_TRUE(LoadFromBytes(loaded, file));
+        }
+        TZELExam* loadedExam = loaded.ExamCollection().GetExam(0);
+        ASSERT_EQ(loadedExam->ItemCount(), 5);
+        for (int q = 0; q < 5; ++q) {
+            SCOPED_TRACE(q);
+            TQuestion& original = *doc.ExamCollection().GetExam(0)->GetQuestion(q);
+            TQuestion& question = *loadedExam->GetQuestion(q);
+            std::array<QByteArray, 3> expected = contentOf(original);
+            ASSERT_EQ(contentOf(question), expected);
+
+            // Which part changes first, and how, turns with the question.
+            const int first = q % 3;
+            TMemoryStream& changed = *streamsOf(question)[first];
+            changed.SetPosition(0);
+            changed.WriteBuffer("#", 1);
+            changed.Seek(0, TSeekOrigin::soEnd);
+            changed.WriteBuffer("tail", 4);
+            expected[first].replace(0, 1, "#");
+            expected[first].append("tail");
+            EXPECT_EQ(contentOf(question), expected);
+
+            // The others gone, the one part left grows where they were.
+            const int last = (first + 2) % 3;
+            for (int s = 0; s < 3; ++s)
+                if (s != last) {
+                    streamsOf(question)[s]->Clear();
+                    expected[s].clear();
+                }
+            TMemoryStream& survivor = *streamsOf(question)[last];
+            const QByteArray more = bytes(500);
+            survivor.Seek(0, TSeekOrigin::soEnd);
+            survivor.WriteBuffer(more.constData(), more.size());
+            expected[last].append(more);
+            EXPECT_EQ(contentOf(question), expected);
+        }
+    }
 }
