@@ -51,8 +51,8 @@ inline QPoint ControlPlace(QTextDocument& ADoc, int APosition, QSize ASize, TRVV
 }
 
 // AView, scrolled to the top, against its document converted with every
-// table a QTextTable and laid out at the view's width (controls of their
-// own size). Returns the number of top-level tables that the view showed
+// table a QTextTable, laid out at the view's width and grown where a
+// picture or control needs it (controls of their own size). Returns the number of top-level tables that the view showed
 // in another form.
 inline int ExpectShownAsTables(TRichView& AView) {
     QTextDocument& shown = *AView.document();
@@ -64,6 +64,9 @@ inline int ExpectShownAsTables(TRichView& AView) {
     RichDocumentToQt(AView.Document(), *AView.Style(), tables, &map);
     tables.rootFrame()->setFrameFormat(shown.rootFrame()->frameFormat());
     tables.setTextWidth(shown.textWidth());
+    // Tables grown to their pictures and controls, as the view grows them.
+    TTableFit fit;
+    WidenTablesToContent(tables, fit);
 
     EXPECT_EQ(shown.documentLayout()->documentSize(), tables.documentLayout()->documentSize());
     EXPECT_TRUE(DrawnDocument(shown) == DrawnDocument(tables)) << "the view draws what the tables draw";

@@ -1,10 +1,13 @@
 #include "support/views/ViewsTestSupport.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QLabel>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTest>
 
 #include "model/CRC32Fast.h"
@@ -582,6 +585,115 @@ TEST_F(PointAndShootView, ALargePictureTakesTheAimAndFramesTheAnswerReduced) {
     EXPECT_EQ(answer.pixelColor(topLeft.x() + 1, topLeft.y() + 20), QColor(Qt::red));
     EXPECT_EQ(answer.pixelColor(OnAnswer(300, 200).x() - 1, topLeft.y() + 20), green);  // right edge, inside
     EXPECT_EQ(answer.pixelColor(OnAnswer(3000, 3000)), QColor(Qt::white));
+}
+
+// ---- answer pictures wider than the answer view ----
+
+// 1600 x 120, wider than the answer view (about 680 pixels): white, its last
+// 40 columns orange and its last 3 magenta, so that its right edge shows
+// where it stands. The answers draw on its left part only.
+const QColor kOrange(255, 128, 0);
+const QColor kMagenta(255, 0, 255);
+
+QImage WidePicture() {
+    QImage image = Plain(1600, 120);
+    QPainter painter(&image);
+    painter.fillRect(1560, 0, 40, 120, kOrange);
+    painter.fillRect(1597, 0, 3, 120, kMagenta);
+    return image;
+}
+
+// The answer picture's top left corner in the answer view's viewport.
+QPoint AnswerPictureAt(TRichView& AView) {
+    QTextDocument& shown = *AView.document();
+    for (QTextBlock block = shown.begin(); block.isValid(); block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) {
+                QTextCursor cursor(&shown);
+                cursor.setPosition(it.fragment().position());
+                return AView.cursorRect(cursor).topLeft();
+            }
+    ADD_FAILURE() << "no picture in the answer view";
+    return {};
+}
+
+// Shows the answer of AQuestion (the wide picture): the answer view gets a
+// horizontal bar that reaches the picture's right edge, and dragging the
+// bar's thumb to its end brings that edge into sight, whole.
+void ExpectTheWideAnswerScrollsToItsEdge(TViewFrame& AFrame, TImageQuestion& AQuestion) {
+    AFrame.LoadObject(&AQuestion, QString(), nullptr, false, false);
+    AFrame.SetAnswerIsVisible(true);
+    QApplication::processEvents();
+    TSuperRichView* panel = AFrame.GetExplanationSuperRichView();
+    TRichView* view = panel->RichView();
+    ASSERT_TRUE(view->isVisible());
+    ASSERT_EQ(AnswerPicture(AFrame).width(), 1600);
+    QWidget* viewport = view->viewport();
+    const QPoint at = AnswerPictureAt(*view);
+    ASSERT_LT(at.x(), viewport->width());
+
+    TRichViewSuperScrollBar* bar = panel->HSuperScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_GE(bar->Max(), at.x() + 1600 - viewport->width());
+    const QRect thumb = bar->ScrollerRect();
+    QTest::mousePress(bar, Qt::LeftButton, {}, thumb.center());
+    QTest::mouseMove(bar, QPoint(bar->width() / 2, thumb.center().y()));
+    QTest::mouseMove(bar, QPoint(bar->width() + 100, thumb.center().y()));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() + 100, thumb.center().y()));
+    EXPECT_EQ(view->HScrollPos(), view->HScrollMax());
+    EXPECT_GT(view->HScrollPos(), 0);
+
+    const QPoint scrolled = AnswerPictureAt(*view);
+    EXPECT_EQ(scrolled.x(), at.x() - view->HScrollPos());
+    const int right = scrolled.x() + 1600;  // just past the picture
+    EXPECT_LE(right, viewport->width());
+    const QImage grab = viewport->grab().toImage();
+    for (const int y : {scrolled.y() + 2, scrolled.y() + 60, scrolled.y() + 117}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(grab.pixelColor(right - 1, y), kMagenta);
+        EXPECT_EQ(grab.pixelColor(right - 3, y), kMagenta);
+        EXPECT_EQ(grab.pixelColor(right - 4, y), kOrange);
+        EXPECT_EQ(grab.pixelColor(right - 40, y), kOrange);
+        EXPECT_EQ(grab.pixelColor(right - 41, y), QColor(Qt::white));
+        const QColor past = grab.pixelColor(right, y);
+        EXPECT_NE(past, kMagenta);
+        EXPECT_NE(past, kOrange);
+    }
+}
+
+// A picture narrower than the answer view gives it no horizontal bar.
+void ExpectANarrowAnswerDoesNotScroll(TViewFrame& AFrame, TImageQuestion& AQuestion) {
+    AFrame.LoadObject(&AQuestion, QString(), nullptr, false, false);
+    AFrame.SetAnswerIsVisible(true);
+    QApplication::processEvents();
+    TSuperRichView* panel = AFrame.GetExplanationSuperRichView();
+    ASSERT_TRUE(panel->RichView()->isVisible());
+    EXPECT_FALSE(AnswerPicture(AFrame).isNull());
+    EXPECT_EQ(panel->RichView()->HScrollMax(), 0);
+    EXPECT_FALSE(panel->HSuperScrollBar()->isVisible());
+}
+
+TEST_F(HotAreaView, AnAnswerWiderThanTheViewScrollsToItsRightEdge) {
+    auto wide = test::MakeImageQuestion(63, qtHotArea, WidePicture(), Int32s({1, 0, 0, 20, 20}),
+                                        Int32s({1}) + Bytes({1}));
+    ExpectTheWideAnswerScrollsToItsEdge(Frame, *wide);
+    auto narrow = AreasQuestion();
+    ExpectANarrowAnswerDoesNotScroll(Frame, *narrow);
+}
+
+TEST_F(SelectAndPlaceView, AnAnswerWiderThanTheViewScrollsToItsRightEdge) {
+    auto wide = test::MakeImageQuestion(63, qtSelectAndPlace, WidePicture(), PlacesData(),
+                                        Int32s({6, -1, -1, -1, 0, 1, -1}));
+    ExpectTheWideAnswerScrollsToItsEdge(Frame, *wide);
+    auto narrow = PlacesQuestion();
+    ExpectANarrowAnswerDoesNotScroll(Frame, *narrow);
+}
+
+TEST_F(PointAndShootView, AnAnswerWiderThanTheViewScrollsToItsRightEdge) {
+    auto wide = test::MakeImageQuestion(63, qtPointAndShoot, WidePicture(), QByteArray(), Int32s({10, 10, 50, 50}));
+    ExpectTheWideAnswerScrollsToItsEdge(Frame, *wide);
+    auto narrow = AimQuestion();
+    ExpectANarrowAnswerDoesNotScroll(Frame, *narrow);
 }
 
 // A question shown again (a zoom step reloads it) takes the picture decoded

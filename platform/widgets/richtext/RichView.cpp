@@ -91,7 +91,181 @@ void ApplyFrameMargins(QTextDocument* ADoc, const int AMargins[4]) {
     ADoc->rootFrame()->setFrameFormat(f);
 }
 
+// A block of a cell as Qt laid it out: where its lines end, and which of
+// them hold a picture or control that does not fit (Qt made such a line
+// exactly as wide as its content). A line starts after its block's margins
+// and indents (its x) and leaves the block's right margin free.
+struct TCellBlock {
+    QTextBlock Block;
+    int Lines = 0;
+    int Overflowing = 0;  // lines with a picture or control that does not fit
+    qreal Has = -1;       // the cell's width, from the lines that fit; -1 when none does
+    qreal Needs = 0;      // the width its widest line needs
+};
+
+TCellBlock MeasureBlock(QAbstractTextDocumentLayout* ALayout, const QTextBlock& ABlock) {
+    TCellBlock result;
+    result.Block = ABlock;
+    ALayout->blockBoundingRect(ABlock);  // lays the block out if it is not yet
+    const QTextLayout* layout = ABlock.layout();
+    if (!layout || layout->lineCount() == 0)
+        return result;
+    result.Lines = layout->lineCount();
+    std::vector<char> holdsObject(size_t(result.Lines), 0);
+    for (QTextBlock::iterator it = ABlock.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.charFormat().objectType() == QTextFormat::NoObject)
+            continue;
+        for (int i = 0; i < fragment.length(); ++i) {
+            const QTextLine line = layout->lineForTextPosition(fragment.position() - ABlock.position() + i);
+            if (line.isValid())
+                holdsObject[size_t(line.lineNumber())] = 1;
+        }
+    }
+    const qreal rightMargin = ABlock.blockFormat().rightMargin();
+    for (int l = 0; l < result.Lines; ++l) {
+        const QTextLine line = layout->lineAt(l);
+        const qreal needs = line.x() + line.naturalTextWidth() + rightMargin;
+        result.Needs = std::max(result.Needs, needs);
+        if (holdsObject[size_t(l)] && line.naturalTextWidth() >= line.width() - 0.5) {
+            ++result.Overflowing;
+            continue;
+        }
+        const qreal has = line.x() + line.width() + rightMargin;
+        result.Has = result.Has < 0 ? has : std::min(result.Has, has);
+    }
+    return result;
+}
+
+// What Qt adds to a cell's content to make its column's width, as far as
+// the formats tell (borders between cells may add more: the next round
+// finds that).
+qreal CellPaddingOf(const QTextTableFormat& ATable, const QTextTableCell& ACell) {
+    const QTextTableCellFormat f = ACell.format().toTableCellFormat();
+    const qreal left = f.hasProperty(QTextFormat::TableCellLeftPadding) ? f.leftPadding() : ATable.cellPadding();
+    const qreal right = f.hasProperty(QTextFormat::TableCellRightPadding) ? f.rightPadding() : ATable.cellPadding();
+    return left + right;
+}
+
+void KeepLinesWhole(const QTextBlock& ABlock, TTableFit& AChanged) {
+    QTextCursor cursor(ABlock);
+    const QTextBlockFormat format = ABlock.blockFormat();
+    AChanged.Blocks.emplace_back(cursor, format);
+    QTextBlockFormat whole = format;
+    whole.setNonBreakableLines(true);
+    cursor.setBlockFormat(whole);
+}
+
+// One round over a table; false when nothing had to change. A paragraph of
+// one line that does not fit keeps that line whole (Qt widens the column to
+// it, over every column a cell spans). A longer one widens its column by
+// what its widest line lacks, measured against the lines of the column that
+// fit; a column with none of those keeps its lines whole too.
+bool WidenTableOnce(QTextTable* ATable, QAbstractTextDocumentLayout* ALayout, TTableFit& AChanged) {
+    const int columns = ATable->columns();
+    QTextTableFormat format = ATable->format();
+    std::vector<qreal> has(size_t(columns), -1);    // the column's content width
+    std::vector<qreal> width(size_t(columns), -1);  // the column's width, padding included
+    std::vector<qreal> needs(size_t(columns), 0);
+    std::vector<std::vector<QTextBlock>> longer{size_t(columns)};  // longer paragraphs that do not fit
+    std::vector<QTextBlock> whole;
+    for (int r = 0; r < ATable->rows(); ++r)
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = ATable->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c)
+                continue;
+            const bool spans = cell.columnSpan() > 1;
+            const qreal padding = CellPaddingOf(format, cell);
+            for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+                // Tables inside were fitted before; Qt counts their columns.
+                if (!it.currentBlock().isValid())
+                    continue;
+                const TCellBlock block = MeasureBlock(ALayout, it.currentBlock());
+                if (block.Overflowing > 0 && (block.Lines == 1 || spans))
+                    whole.push_back(block.Block);
+                if (spans)
+                    continue;
+                if (block.Has >= 0 && (has[size_t(c)] < 0 || block.Has < has[size_t(c)])) {
+                    has[size_t(c)] = block.Has;
+                    width[size_t(c)] = block.Has + padding;
+                }
+                if (block.Overflowing > 0 && block.Lines > 1) {
+                    longer[size_t(c)].push_back(block.Block);
+                    needs[size_t(c)] = std::max(needs[size_t(c)], block.Needs);
+                }
+            }
+        }
+    for (const QTextBlock& block : whole)
+        KeepLinesWhole(block, AChanged);
+    if (!whole.empty())
+        return true;  // measured again after Qt laid them out
+    QList<QTextLength> constraints = format.columnWidthConstraints();
+    constraints.resize(columns);
+    bool grown = false;
+    bool constrained = false;
+    for (size_t c = 0; c < size_t(columns); ++c) {
+        if (longer[c].empty())
+            continue;
+        if (has[c] < 0) {
+            for (const QTextBlock& block : longer[c])
+                KeepLinesWhole(block, AChanged);
+            grown = true;
+            continue;
+        }
+        if (needs[c] <= has[c] + 0.5)
+            continue;
+        QTextLength& constraint = constraints[qsizetype(c)];
+        qreal now = width[c];
+        if (constraint.type() == QTextLength::FixedLength)
+            now = std::max(now, constraint.rawValue());
+        constraint = QTextLength(QTextLength::FixedLength, std::ceil(now + needs[c] - has[c]));
+        grown = constrained = true;
+    }
+    if (constrained) {
+        if (std::none_of(AChanged.Tables.begin(), AChanged.Tables.end(),
+                         [ATable](const auto& AEntry) { return AEntry.first == ATable; }))
+            AChanged.Tables.emplace_back(ATable, format);
+        format.setColumnWidthConstraints(constraints);
+        ATable->setFormat(format);
+    }
+    return grown;
+}
+
+void WidenTablesIn(QTextFrame* AFrame, QAbstractTextDocumentLayout* ALayout, TTableFit& AChanged, int ADepth) {
+    if (ADepth < 16)
+        for (QTextFrame* child : AFrame->childFrames())
+            WidenTablesIn(child, ALayout, AChanged, ADepth + 1);
+    if (auto* table = qobject_cast<QTextTable*>(AFrame))
+        // Later rounds take up what the one before left: lines kept whole
+        // first, then the longer paragraphs, then what the formats did not
+        // tell of a column's padding.
+        for (int round = 0; round < 4 && WidenTableOnce(table, ALayout, AChanged); ++round) {
+        }
+}
+
 }  // namespace
+
+void TTableFit::Restore() {
+    // Newest first, so that a format changed twice ends as it began.
+    for (auto it = Blocks.rbegin(); it != Blocks.rend(); ++it)
+        it->first.setBlockFormat(it->second);
+    for (auto it = Tables.rbegin(); it != Tables.rend(); ++it)
+        if (it->first)
+            it->first->setFormat(it->second);
+    Clear();
+}
+
+void TTableFit::Clear() {
+    Tables.clear();
+    Blocks.clear();
+}
+
+void WidenTablesToContent(QTextDocument& ADocument, TTableFit& AChanged) {
+    QTextFrame* root = ADocument.rootFrame();
+    if (root->childFrames().isEmpty())
+        return;
+    WidenTablesIn(root, ADocument.documentLayout(), AChanged, 0);
+}
 
 // ---- TRichView ----
 
@@ -140,13 +314,17 @@ void TRichView::ShowDocumentFrom(int AFirstItem) {
         return RichControlSize(AControl, found != previous.end() ? found->second.data() : nullptr);
     };
     if (AFirstItem == 0) {
+        FFit.Clear();
         // Font and margins first, so that the new content is laid out once.
         document()->clear();
         document()->setDocumentMargin(0);
         document()->setDefaultFont(FontOfStyle(Style()->TextStyleOrDefault(0)));
         ApplyMargins();
     }
+    // The part kept is shown as Qt lays it out before the tail is rewritten.
+    FFit.Restore();
     RewriteRichDocumentTail(FDocument, AFirstItem, *Style(), *document(), FMap, sizer);
+    FitTables(false);
     AdoptControls(previous);
     // Controls whose items are gone go with them.
     for (const auto& [key, widget] : previous)
@@ -230,15 +408,41 @@ void TRichView::ReleaseControlWidget(QWidget* AWidget) {
 }
 
 void TRichView::SetMargins(int ALeft, int ATop, int ARight, int ABottom) {
+    // Side margins change the width the tables have.
+    const bool sides = ALeft != FMargins[0] || ARight != FMargins[2];
     FMargins[0] = ALeft;
     FMargins[1] = ATop;
     FMargins[2] = ARight;
     FMargins[3] = ABottom;
     ApplyMargins();
+    if (sides)
+        FitTables(true);
     PlaceControls();
 }
 
 void TRichView::ApplyMargins() { ApplyFrameMargins(document(), FMargins); }
+
+void TRichView::FitTables(bool AFromOriginal) {
+    // Putting formats back or widening lays the document out again, which
+    // may show or hide a scroll bar and so change the width from inside
+    // this call: that change is taken up by another round here.
+    if (FFitting) {
+        FFitAgain = true;
+        return;
+    }
+    FFitting = true;
+    for (int round = 0; round < 3; ++round) {
+        FFitAgain = false;
+        // At another width a table may need less, or nothing.
+        if (AFromOriginal || round > 0)
+            FFit.Restore();
+        FFittedWidth = viewport()->width();
+        WidenTablesToContent(*document(), FFit);
+        if (!FFitAgain)
+            break;
+    }
+    FFitting = false;
+}
 
 int TRichView::VScrollPos() const { return verticalScrollBar()->value(); }
 void TRichView::SetVScrollPos(int APos) { verticalScrollBar()->setValue(APos); }
@@ -538,6 +742,9 @@ void TRichView::mouseMoveEvent(QMouseEvent* AEvent) {
 
 void TRichView::resizeEvent(QResizeEvent* AEvent) {
     QTextEdit::resizeEvent(AEvent);
+    // Qt sends the viewport's resizes here too (a scroll bar shown or hidden).
+    if (viewport()->width() != FFittedWidth)
+        FitTables(true);
     PlaceControls();
 }
 

@@ -6,11 +6,14 @@
 // document back on request.
 
 #include <QPointer>
+#include <QTextCursor>
 #include <QTextEdit>
+#include <QTextTable>
 
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/richtext/RVStyle.h"
@@ -37,6 +40,28 @@ struct TRichItemRef {
     bool IsValid() const { return Document && ItemNo >= 0 && ItemNo < Document->ItemCount(); }
     TRichItem* Item() const { return IsValid() ? &Document->Items[ItemNo] : nullptr; }
 };
+
+// What WidenTablesToContent changed in a document, with the formats it
+// replaced: the caller puts them back before it changes the document or
+// fits it again at another width.
+struct TTableFit {
+    std::vector<std::pair<QPointer<QTextTable>, QTextTableFormat>> Tables;
+    std::vector<std::pair<QTextCursor, QTextBlockFormat>> Blocks;
+
+    bool IsEmpty() const { return Tables.empty() && Blocks.empty(); }
+    void Restore();
+    // Forgets the changes without putting anything back (the document was
+    // emptied).
+    void Clear();
+};
+
+// Qt sizes table columns by what their text needs and leaves pictures and
+// controls out: a cell line that holds one wider than the cell runs past
+// the cell's edge and is cut there. Such tables grow to hold their widest
+// picture or control, as a paragraph's width does: a paragraph whose one
+// line holds it keeps that line whole (Qt counts such a line), the column
+// of a longer paragraph gets a fixed width. Inner tables go first.
+void WidenTablesToContent(QTextDocument& ADocument, TTableFit& AChanged);
 
 // Read-only view. Build Document(), then Format() to show it. Control items
 // are shown by real widgets that the view owns, children of the viewport, that
@@ -139,6 +164,8 @@ private:
         QPointer<QWidget> Widget;
     };
     void ApplyMargins();
+    // Tables grown to what their cells hold, at the view's present width.
+    void FitTables(bool AFromOriginal);
     using TWidgetsByKey = std::unordered_map<quint64, QPointer<QWidget>>;
     void AdoptControls(TWidgetsByKey& APrevious);
     void PlaceControls();
@@ -153,6 +180,10 @@ private:
     std::vector<TControlSite> FSites;
     TWidgetsByKey FWidgets;  // of the control items, by their ViewKey
     std::vector<QPointer<QWidget>> FReleased;  // given back, to be hidden at the next Format()
+    TTableFit FFit;
+    int FFittedWidth = -1;  // the viewport's width the tables were fitted at
+    bool FFitting = false;
+    bool FFitAgain = false;
     int FMargins[4] = {0, 0, 0, 0};
     QPoint FPressPos;
     bool FPressed = false;

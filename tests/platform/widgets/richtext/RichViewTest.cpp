@@ -704,3 +704,132 @@ TEST_F(RichViewTest, ReleasedWidgetsAreHiddenByTheNextFormatUnlessTakenBack) {
     view->Format();
     EXPECT_TRUE(radioA->isVisible());
 }
+
+namespace {
+
+// 600 x 30, twice the view's width: navy with its last 3 columns magenta.
+QImage WidePicture() {
+    QImage image(600, 30, QImage::Format_RGB32);
+    image.fill(QColor(0, 0, 128));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 597; x < 600; ++x)
+            image.setPixelColor(x, y, QColor(255, 0, 255));
+    return image;
+}
+
+// The viewport point of the first picture's top left corner.
+QPoint FirstPictureAt(TRichView& AView) {
+    QTextDocument& shown = *AView.document();
+    for (QTextBlock block = shown.begin(); block.isValid(); block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) {
+                QTextCursor cursor(&shown);
+                cursor.setPosition(it.fragment().position());
+                return AView.cursorRect(cursor).topLeft();
+            }
+    ADD_FAILURE() << "no picture shown";
+    return {};
+}
+
+TRichTable PictureTable(const QStringList& ABefore, int APadding = 4) {
+    TRichTable table(1, 1);
+    table.SetCellSpacing(0);
+    table.CellPadding = APadding;
+    table.Cell(0, 0).Color = QColor(255, 249, 185);
+    for (const QString& text : ABefore)
+        table.Cell(0, 0).Document.AddText(text, 0, 0);
+    table.Cell(0, 0).Document.AddPicture(TRichPicture::FromImage(WidePicture()), 0);
+    return table;
+}
+
+}  // namespace
+
+// A picture wider than the view makes the view scroll sideways as far as
+// its right edge, wherever it stands: in a paragraph, in a table cell alone
+// or after text (Qt would keep such a table at the view's width and cut the
+// picture there), in a column of a choice row, in a table in a cell. Text
+// outside the tables still wraps at the view's width, and at another width
+// the tables are fitted anew.
+TEST_F(RichViewTest, PicturesWiderThanTheViewWidenTheirTablesAndScroll) {
+    const QString words = QStringLiteral("Look at the picture below and find the router. ").repeated(3);
+    const std::vector<std::pair<const char*, std::function<void(TRichDocument&)>>> cases = {
+        {"paragraph", [](TRichDocument& ADoc) { ADoc.AddPicture(TRichPicture::FromImage(WidePicture()), 0); }},
+        {"alone in a cell", [](TRichDocument& ADoc) { ADoc.AddTable(PictureTable({}), 0); }},
+        {"a paragraph of its own in a cell",
+         [](TRichDocument& ADoc) { ADoc.AddTable(PictureTable({QStringLiteral("Answer:")}), 0); }},
+        {"after text in the same paragraph",
+         [&](TRichDocument& ADoc) {
+             TRichTable table(1, 1);
+             table.CellPadding = 3;
+             table.Cell(0, 0).Document.AddText(words, 0, 0);
+             table.Cell(0, 0).Document.AddPicture(TRichPicture::FromImage(WidePicture()), -1);
+             ADoc.AddTable(table, 0);
+         }},
+        {"in a choice row",
+         [](TRichDocument& ADoc) {
+             TRichTable row = ChoiceTable(QStringLiteral("A."), QStringLiteral("This one:"));
+             row.Cell(0, 2).Document.AddPicture(TRichPicture::FromImage(WidePicture()), 0);
+             ADoc.AddTable(row, 0);
+         }},
+        {"in a table in a cell",
+         [](TRichDocument& ADoc) {
+             TRichTable outer(1, 1);
+             outer.CellPadding = 2;
+             outer.Cell(0, 0).Document.AddText(QStringLiteral("Exhibit"), 0, 0);
+             outer.Cell(0, 0).Document.AddTable(PictureTable({QStringLiteral("inner")}), 0);
+             ADoc.AddTable(outer, 0);
+         }},
+    };
+    for (const auto& [name, build] : cases) {
+        SCOPED_TRACE(name);
+        view->Clear();
+        build(view->Document());
+        view->Document().AddText(words, 0, 0);
+        view->Format();
+        QWidget* viewport = view->viewport();
+        const QPoint at = FirstPictureAt(*view);
+        EXPECT_GE(view->HScrollMax(), at.x() + 600 - viewport->width());
+        view->SetHScrollPos(view->HScrollMax());
+        const QPoint scrolled = FirstPictureAt(*view);
+        EXPECT_LE(scrolled.x() + 600, viewport->width());
+        const QImage grab = viewport->grab().toImage();
+        EXPECT_EQ(grab.pixelColor(scrolled.x() + 599, scrolled.y() + 15), QColor(255, 0, 255));
+        EXPECT_EQ(grab.pixelColor(scrolled.x() + 596, scrolled.y() + 15), QColor(0, 0, 128));
+        // The text after the table wraps at the view's width.
+        const QTextBlock last = view->document()->lastBlock();
+        ASSERT_GT(last.layout()->lineCount(), 1);
+        EXPECT_LE(last.layout()->lineAt(0).width(), view->document()->textWidth());
+
+        // Wide enough for the picture: nothing to scroll; narrow again: the same as at first.
+        view->SetHScrollPos(0);
+        view->resize(760, 200);
+        EXPECT_EQ(view->HScrollMax(), 0);
+        view->resize(320, 200);
+        EXPECT_GE(view->HScrollMax(), at.x() + 600 - viewport->width());
+        EXPECT_EQ(FirstPictureAt(*view), at);
+    }
+}
+
+// A picture that fits changes nothing: the view does not scroll, and a table
+// of automatic width stays as Qt lays it out.
+TEST_F(RichViewTest, PicturesThatFitLeaveTheirTablesAsTheyAre) {
+    TRichTable row = ChoiceTable(QStringLiteral("A."), QStringLiteral("This one:"));
+    row.Cell(0, 2).Document.AddPicture(TRichPicture::FromImage(WidePicture().copy(0, 0, 150, 30)), 0);
+    TRichDocument& doc = view->Document();
+    const int rowNo = doc.AddTable(row, 0);
+    TRichTable table = PictureTable({QStringLiteral("Answer:")});
+    table.Cell(0, 0).Document.Items.back().Picture = TRichPicture::FromImage(WidePicture().copy(0, 0, 200, 30));
+    const int tableNo = doc.AddTable(table, 0);
+    view->Format();
+    EXPECT_EQ(view->HScrollMax(), 0);
+    EXPECT_EQ(ExpectShownAsTables(*view), 0);
+    QTextDocument plain;
+    RegisterRichControlHandler(plain, false);
+    plain.setDefaultFont(view->document()->defaultFont());
+    TRichQtMap map;
+    RichDocumentToQt(doc, style, plain, &map);
+    plain.rootFrame()->setFrameFormat(view->document()->rootFrame()->frameFormat());
+    plain.setTextWidth(view->document()->textWidth());
+    for (const int item : {rowNo, tableNo})
+        EXPECT_EQ(view->ItemRect(item), plain.documentLayout()->frameBoundingRect(map.TopItems[size_t(item)].Table).toAlignedRect());
+}
