@@ -845,7 +845,9 @@ void TZELDesignerMainForm::WireDocument() {
             StatusPanel(i)->clear();
         FFrameCollection->SetVisibleDesignFrame(nullptr);
         FFrameCollection->ToInitialState();
-        PropertiesFrame()->RefreshLabs();
+        // A properties page made later shows the labs when a header loads.
+        if (auto* properties = static_cast<TPropertiesFrame*>(FFrameCollection->MadePage(TPageKind::pkProperties)))
+            properties->RefreshLabs();
     };
     file.OnShown = [this] {
         ShowCommandsForFileType();
@@ -894,6 +896,19 @@ void TZELDesignerMainForm::WireDocument() {
             page->UpdatePreview();
         UpdateStatusBar(node);
     };
+    // A node that goes takes the page's hold and the undo slots along.
+    FExamTreeView->OnNodesAboutToBeRemoved = [this](TTreeNode* ANode) {
+        FExamFile->ForgetCurrentNode(ANode);
+        FOperations->NodeAboutToBeRemoved(ANode);
+    };
+    FFrameCollection->OnPageMade = [this](TPageKind AKind, TDesignFrame*) {
+        if (AKind == TPageKind::pkExam)
+            WireExamFrame();
+    };
+}
+
+// The exam page's commands reach the window; it is wired when it is made.
+void TZELDesignerMainForm::WireExamFrame() {
     TExamFrame* examFrame = ExamFrame();
     examFrame->OperationsLink = FOperations.get();
     examFrame->OnAddQuestionLink = [this](QObject*) {
@@ -920,11 +935,6 @@ void TZELDesignerMainForm::WireDocument() {
             form.SetCurrentExamIndex(ALoaded->Index());
         }
         return form.exec() == QDialog::Accepted ? form.TargetObject() : nullptr;
-    };
-    // A node that goes takes the page's hold and the undo slots along.
-    FExamTreeView->OnNodesAboutToBeRemoved = [this](TTreeNode* ANode) {
-        FExamFile->ForgetCurrentNode(ANode);
-        FOperations->NodeAboutToBeRemoved(ANode);
     };
 }
 

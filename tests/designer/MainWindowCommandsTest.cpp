@@ -5,6 +5,7 @@
 
 #include "designer/CustomLanguageFormUnit.h"
 #include "designer/DesignerDialogs.h"
+#include "designer/ExamFrameUnit.h"
 #include "designer/ExamTreeView.h"
 #include "designer/MainFormUnit.h"
 #include "designer/ToolbarImages.h"
@@ -19,6 +20,7 @@
 #include "model/ZELQuestionContainer.h"
 #include "platform/Registry.h"
 #include "platform/SQLite.h"
+#include "services/CommandGuard.h"
 #include "services/ProgramLocalizationStores.h"
 #include "services/RegistryManager.h"
 #include "services/UpdateChecker.h"
@@ -445,6 +447,91 @@ TEST_F(MainWindowCommandsTest, CommentHeightAndDividerAreRestoredClampedAndStore
     Window->Action(L("acViewSetDefaultLayout"))->trigger();
     EXPECT_EQ(Window->findChild<QSplitter*>(L("splProperties"))->sizes().value(1), 60);
     EXPECT_EQ(Window->PropertyInspector()->Divider(), 50);
+}
+
+// ---- editor pages made on first use ----
+
+TEST_F(MainWindowCommandsTest, EditorPagesAreMadeWhenFirstNeededWithTheSettingsGivenBefore) {
+    const QString key = AppRegistryManager->ApplicationKey();
+    auto madeCount = [this] {
+        int made = 0;
+        for (int kind = 0; kind < PageKindCount; ++kind)
+            made += Window->FrameCollection().MadePage(TPageKind(kind)) != nullptr;
+        return made;
+    };
+    // A start without a file makes no page; closing it stores the picture
+    // pages' splitter height as the window was given it.
+    Window.reset();
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(key, true));
+        registry.WriteString(L("SplitterHeight"), L("210"));
+    }
+    MakeWindow();
+    EXPECT_EQ(madeCount(), 0);
+    EXPECT_EQ(Window->FrameCollection().GetSplitterHeight(), 210);
+    Window->close();
+    EXPECT_EQ(RegistryValue(key, L("SplitterHeight")), L("210"));
+    EXPECT_EQ(madeCount(), 0);
+
+    MakeWindow();
+    // A checker chosen before the pages exist is the one they get.
+    THunspellChecker* checker = Window->SpellChecker();
+    ASSERT_NE(checker, nullptr);
+    Window->Action(L("acFileNew"))->trigger();
+    QApplication::processEvents();
+    Select(Exam()->Child(0));
+    struct TCase {
+        quint8 Type;
+        TPageKind Kind;
+        const char* Class;
+        bool Picture;
+    } cases[] = {
+        {0, TPageKind::pkMultipleChoice, "zel::TMultipleChoiceFrame", false},
+        {1, TPageKind::pkMultipleChoice, "zel::TMultipleChoiceFrame", false},
+        {8, TPageKind::pkFillInTheBlank, "zel::TFillInTheBlankFrame", false},
+        {2, TPageKind::pkSelectAndPlace, "zel::TSelectAndPlaceFrame", true},
+        {3, TPageKind::pkPointAndShoot, "zel::TPointAndShootFrame", true},
+        {9, TPageKind::pkHotArea, "zel::THotAreaFrame", true},
+        {4, TPageKind::pkCreateATree, "zel::TCreateATreeFrame", true},
+        {5, TPageKind::pkCreateATree, "zel::TCreateATreeFrame", true},
+        {7, TPageKind::pkDropAndConnect, "zel::TDropAndConnectFrame", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(int(c.Type));
+        Window->NewQuestion(c.Type, false);
+        QApplication::processEvents();
+        TDesignFrame* page = Window->FrameCollection().MadePage(c.Kind);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(Visible(), page);
+        EXPECT_STREQ(page->metaObject()->className(), c.Class);
+        EXPECT_TRUE(page->isVisible());
+        EXPECT_EQ(page->RVAddictSpellLink, checker);
+        if (c.Picture)
+            EXPECT_EQ(page->GetSplitterHeight(), 210);
+    }
+    // The exam page is wired to the window when it is made: its Show
+    // Properties button shows the window's panel.
+    EXPECT_EQ(Window->FrameCollection().MadePage(TPageKind::pkExam), nullptr);
+    Select(Exam());
+    ASSERT_EQ(Visible(), Window->FrameCollection().MadePage(TPageKind::pkExam));
+    EXPECT_EQ(Window->ExamFrame()->OperationsLink, &Window->Operations());
+    auto* panel = Window->findChild<QDockWidget*>(L("PropertyPanel"));
+    ASSERT_NE(panel, nullptr);
+    panel->hide();
+    RunCommand(Window.get(), [&] { Window->ExamFrame()->OnShowPropertiesLink(Window->ExamFrame()); });
+    EXPECT_TRUE(panel->isVisible());
+    // Moving one picture page's splitter moves the others, made or not.
+    Window->FrameCollection().SetSplitterHeight(150);
+    EXPECT_EQ(Window->FrameCollection().MadePage(TPageKind::pkHotArea)->GetSplitterHeight(), 150);
+    EXPECT_EQ(Window->FrameCollection().GetSplitterHeight(), 150);
+    // Closing the file with some pages never made (case study) hides all.
+    EXPECT_EQ(Window->FrameCollection().MadePage(TPageKind::pkCaseStudy), nullptr);
+    File().CloseFile();
+    QApplication::processEvents();
+    EXPECT_EQ(Visible(), nullptr);
+    Window->close();
+    EXPECT_EQ(RegistryValue(key, L("SplitterHeight")), L("150"));
 }
 
 // ---- pictures and What's This ----
