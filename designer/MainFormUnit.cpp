@@ -7,6 +7,7 @@
 #include "designer/DesignerHelp.h"
 #include "designer/ExamFrameUnit.h"
 #include "designer/ExamTreeView.h"
+#include "designer/MainToolbarStyle.h"
 #include "designer/PropertiesFrameUnit.h"
 #include "designer/ToolbarImages.h"
 #include "designer/ZELDesignerFrameCollection.h"
@@ -55,6 +56,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -232,6 +234,11 @@ TZELDesignerMainForm::TZELDesignerMainForm(TSQLiteDatabase* ADatabase, QWidget* 
     UpdateCommandStates();
     for (const TMainFormFeature& feature : Features())
         feature(*this);
+    // The bars' edge lines in one pass, not on worker threads.
+    auto* toolbarStyle = new TMainToolbarStyle(QStyleFactory::create(QApplication::style()->name()));
+    toolbarStyle->setParent(this);
+    for (QToolBar* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+        bar->setStyle(toolbarStyle);
 }
 
 TZELDesignerMainForm::~TZELDesignerMainForm() {

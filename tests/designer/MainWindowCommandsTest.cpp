@@ -36,6 +36,7 @@
 #include <QDockWidget>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QUrl>
 #include <QComboBox>
 #include <QFile>
@@ -563,6 +564,51 @@ TEST_F(MainWindowCommandsTest, EveryToolBarCommandHasItsOwnPictureAndAGreyFormWh
     EXPECT_NE(Window->Action(L("acFileNew"))->icon().pixmap(16, 16).toImage(), standard);
     EXPECT_EQ(Window->Action(L("acFileNew"))->icon().pixmap(16, 16).toImage(),
               DesignerToolbarIcon(1).pixmap(16, 16).toImage());
+}
+
+TEST(DrawnIcons, AreDrawnOnFirstUseAndMatchASetOfPixmapsAtEverySize) {
+    // Drawn only for the sizes asked, each once.
+    QList<int> drawn;
+    const QIcon counted = DrawnIcon(
+        [&drawn](int ASize) {
+            drawn << ASize;
+            QPixmap pixmap(ASize, ASize);
+            pixmap.fill(Qt::red);
+            return pixmap;
+        },
+        {16, 24, 32});
+    const QIcon copy = counted;
+    EXPECT_FALSE(copy.isNull());
+    EXPECT_TRUE(drawn.isEmpty());
+    EXPECT_EQ(copy.pixmap(20, 20).size(), QSize(20, 20));
+    EXPECT_EQ(copy.pixmap(24, 24).size(), QSize(24, 24));
+    EXPECT_EQ(copy.actualSize(QSize(64, 64)), QSize(32, 32));
+    EXPECT_EQ(drawn, (QList<int>{24, 32}));
+    // Every picture, at sizes between and beyond the drawn ones, normal and
+    // greyed, painted or taken as a pixmap, as the same pixmaps in a set.
+    for (int index : DesignerToolbarImageIndexes()) {
+        SCOPED_TRACE(index);
+        const QIcon icon = DesignerToolbarIcon(index);
+        QIcon set;
+        for (int size : {16, 24, 32})
+            set.addPixmap(DesignerToolbarIcon(index).pixmap(size, size));
+        for (int size : {12, 16, 20, 24, 28, 32, 48})
+            for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active}) {
+                SCOPED_TRACE(size);
+                EXPECT_EQ(icon.pixmap(size, size, mode).toImage(), set.pixmap(size, size, mode).toImage());
+                QImage painted(50, 50, QImage::Format_ARGB32_Premultiplied);
+                QImage expected = painted;
+                painted.fill(Qt::transparent);
+                expected.fill(Qt::transparent);
+                QPainter first(&painted);
+                icon.paint(&first, QRect(3, 5, size, size + 2), Qt::AlignCenter, mode);
+                first.end();
+                QPainter second(&expected);
+                set.paint(&second, QRect(3, 5, size, size + 2), Qt::AlignCenter, mode);
+                second.end();
+                EXPECT_EQ(painted, expected);
+            }
+    }
 }
 
 TEST_F(MainWindowCommandsTest, ToolBarButtonsExplainThemselvesInWhatsThisMode) {
