@@ -234,11 +234,14 @@ TZELDesignerMainForm::TZELDesignerMainForm(TSQLiteDatabase* ADatabase, QWidget* 
     UpdateCommandStates();
     for (const TMainFormFeature& feature : Features())
         feature(*this);
-    // The bars' edge lines in one pass, not on worker threads.
-    auto* toolbarStyle = new TMainToolbarStyle(QStyleFactory::create(QApplication::style()->name()));
-    toolbarStyle->setParent(this);
-    for (QToolBar* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
-        bar->setStyle(toolbarStyle);
+    // The bars' edge lines in one pass, not on worker threads (the program
+    // gives the whole application that look before it makes the window).
+    if (!qobject_cast<TMainToolbarStyle*>(QApplication::style())) {
+        auto* toolbarStyle = new TMainToolbarStyle(QStyleFactory::create(QApplication::style()->name()));
+        toolbarStyle->setParent(this);
+        for (QToolBar* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+            bar->setStyle(toolbarStyle);
+    }
 }
 
 TZELDesignerMainForm::~TZELDesignerMainForm() {

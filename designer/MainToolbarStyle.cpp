@@ -1,5 +1,7 @@
 #include "designer/MainToolbarStyle.h"
 
+#include <QGuiApplication>
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QMainWindow>
 #include <QPainter>
@@ -35,6 +37,29 @@ void TMainToolbarStyle::drawControl(ControlElement AElement, const QStyleOption*
         line(rect.bottom(), shadow);
     }
     line(rect.top(), light);
+}
+
+QIcon TMainToolbarStyle::standardIcon(StandardPixmap AIcon, const QStyleOption* AOption, const QWidget* AWidget) const {
+    const bool horizontal = AIcon == SP_ToolBarHorizontalExtensionButton;
+    if ((!horizontal && AIcon != SP_ToolBarVerticalExtensionButton) ||
+        baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+        return QProxyStyle::standardIcon(AIcon, AOption, AWidget);
+    const Qt::LayoutDirection direction =
+        AOption ? AOption->direction : AWidget ? AWidget->layoutDirection() : QGuiApplication::layoutDirection();
+    const QString prefix = QStringLiteral(":/qt-project.org/styles/commonstyle/images/toolbar-ext-") +
+                           (horizontal ? direction == Qt::RightToLeft ? QStringLiteral("h-rtl-") : QStringLiteral("h-")
+                                       : QStringLiteral("v-"));
+    QIcon icon;
+    for (int size : horizontal ? QList<int>{8, 16, 32} : QList<int>{5, 10, 20}) {
+        QImageReader reader(prefix + QString::number(size) + QStringLiteral(".png"), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        // Qt's pictures moved: its own reading finds them.
+        if (image.isNull())
+            return QProxyStyle::standardIcon(AIcon, AOption, AWidget);
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
 }
 
 }  // namespace zel

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -51,6 +52,31 @@ TEST(MainToolbarStyle, DrawsTheSamePixelsAsFusion) {
         for (int x = 0; x < fusion.width(); ++x)
             differing += fusion.pixel(x, y) != ours.pixel(x, y);
     EXPECT_EQ(differing, 0);
+}
+
+TEST(MainToolbarStyle, GivesTheExtensionArrowsFusionGives) {
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    TMainToolbarStyle ours(QStyleFactory::create(QStringLiteral("Fusion")));
+    QStyleOption rightToLeft;
+    rightToLeft.direction = Qt::RightToLeft;
+    QStyleOption leftToRight;
+    leftToRight.direction = Qt::LeftToRight;
+    for (QStyle::StandardPixmap kind : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton})
+        for (const QStyleOption* option : {&leftToRight, &rightToLeft}) {
+            const QIcon expected = fusion->standardIcon(kind, option);
+            const QIcon icon = ours.standardIcon(kind, option);
+            ASSERT_FALSE(icon.isNull());
+            EXPECT_EQ(icon.availableSizes(), expected.availableSizes());
+            for (const QSize size : {QSize(5, 8), QSize(8, 5), QSize(10, 16), QSize(16, 10), QSize(12, 12),
+                                     QSize(20, 32), QSize(32, 20), QSize(48, 48)})
+                for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+                    SCOPED_TRACE(testing::Message() << int(kind) << " " << size.width() << "x" << size.height());
+                    EXPECT_EQ(icon.pixmap(size, mode).toImage(), expected.pixmap(size, mode).toImage());
+                }
+        }
+    // Other pictures are the base style's.
+    EXPECT_EQ(ours.standardIcon(QStyle::SP_TitleBarCloseButton).pixmap(11, 13).toImage(),
+              fusion->standardIcon(QStyle::SP_TitleBarCloseButton).pixmap(11, 13).toImage());
 }
 
 }  // namespace
