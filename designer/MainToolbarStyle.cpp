@@ -46,17 +46,22 @@ QIcon TMainToolbarStyle::standardIcon(StandardPixmap AIcon, const QStyleOption* 
         return QProxyStyle::standardIcon(AIcon, AOption, AWidget);
     const Qt::LayoutDirection direction =
         AOption ? AOption->direction : AWidget ? AWidget->layoutDirection() : QGuiApplication::layoutDirection();
+    // Read once: every tool bar asks for its arrow.
+    QIcon& icon = FArrows[horizontal ? direction == Qt::RightToLeft ? 1 : 0 : 2];
+    if (!icon.isNull())
+        return icon;
     const QString prefix = QStringLiteral(":/qt-project.org/styles/commonstyle/images/toolbar-ext-") +
                            (horizontal ? direction == Qt::RightToLeft ? QStringLiteral("h-rtl-") : QStringLiteral("h-")
                                        : QStringLiteral("v-"));
-    QIcon icon;
     for (int size : horizontal ? QList<int>{8, 16, 32} : QList<int>{5, 10, 20}) {
         QImageReader reader(prefix + QString::number(size) + QStringLiteral(".png"), "png");
         reader.setAutoDetectImageFormat(false);
         const QImage image = reader.read();
         // Qt's pictures moved: its own reading finds them.
-        if (image.isNull())
+        if (image.isNull()) {
+            icon = QIcon();
             return QProxyStyle::standardIcon(AIcon, AOption, AWidget);
+        }
         icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;

@@ -13,6 +13,7 @@
 //   plugins and the libraries they pull in. Read here as what it is.
 // Any other look, area, element or picture goes to the base style.
 
+#include <QIcon>
 #include <QProxyStyle>
 
 namespace zel {
@@ -25,6 +26,10 @@ public:
                      const QWidget* AWidget = nullptr) const override;
     QIcon standardIcon(StandardPixmap AIcon, const QStyleOption* AOption = nullptr,
                        const QWidget* AWidget = nullptr) const override;
+
+private:
+    // The arrows: horizontal, horizontal right to left, vertical.
+    mutable QIcon FArrows[3];
 };
 
 }  // namespace zel
