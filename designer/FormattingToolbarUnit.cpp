@@ -1,4 +1,5 @@
 #include "designer/FormattingToolbarUnit.h"
+#include "designer/ToolbarImages.h"
 
 #include "designer/PaddedLabel.h"
 #include "editors/ZELRVFControlManager.h"
@@ -142,9 +143,7 @@ enum TIcon {
 };
 
 // Small pictures of our own for the commands.
-QIcon CommandIcon(int AIcon) {
-    if (AIcon == icNone)
-        return {};
+QPixmap CommandPixmap(int AIcon) {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -239,7 +238,15 @@ QIcon CommandIcon(int AIcon) {
         default:
             break;
     }
-    return QIcon(pixmap);
+    painter.end();
+    return pixmap;
+}
+
+// Drawn when first shown: the letters need faces a start need not load.
+QIcon CommandIcon(int AIcon) {
+    if (AIcon == icNone)
+        return {};
+    return DrawnIcon([AIcon](int) { return CommandPixmap(AIcon); }, {16});
 }
 
 }  // namespace

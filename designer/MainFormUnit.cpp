@@ -7,6 +7,7 @@
 #include "designer/DesignerHelp.h"
 #include "designer/ExamFrameUnit.h"
 #include "designer/ExamTreeView.h"
+#include "designer/MainToolbarStyle.h"
 #include "designer/PropertiesFrameUnit.h"
 #include "designer/ToolbarImages.h"
 #include "designer/ZELDesignerFrameCollection.h"
@@ -55,6 +56,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -232,6 +234,14 @@ TZELDesignerMainForm::TZELDesignerMainForm(TSQLiteDatabase* ADatabase, QWidget* 
     UpdateCommandStates();
     for (const TMainFormFeature& feature : Features())
         feature(*this);
+    // The bars' edge lines in one pass, not on worker threads (the program
+    // gives the whole application that look before it makes the window).
+    if (!qobject_cast<TMainToolbarStyle*>(QApplication::style())) {
+        auto* toolbarStyle = new TMainToolbarStyle(QStyleFactory::create(QApplication::style()->name()));
+        toolbarStyle->setParent(this);
+        for (QToolBar* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+            bar->setStyle(toolbarStyle);
+    }
 }
 
 TZELDesignerMainForm::~TZELDesignerMainForm() {
@@ -845,7 +855,9 @@ void TZELDesignerMainForm::WireDocument() {
             StatusPanel(i)->clear();
         FFrameCollection->SetVisibleDesignFrame(nullptr);
         FFrameCollection->ToInitialState();
-        PropertiesFrame()->RefreshLabs();
+        // A properties page made later shows the labs when a header loads.
+        if (auto* properties = static_cast<TPropertiesFrame*>(FFrameCollection->MadePage(TPageKind::pkProperties)))
+            properties->RefreshLabs();
     };
     file.OnShown = [this] {
         ShowCommandsForFileType();
@@ -894,6 +906,19 @@ void TZELDesignerMainForm::WireDocument() {
             page->UpdatePreview();
         UpdateStatusBar(node);
     };
+    // A node that goes takes the page's hold and the undo slots along.
+    FExamTreeView->OnNodesAboutToBeRemoved = [this](TTreeNode* ANode) {
+        FExamFile->ForgetCurrentNode(ANode);
+        FOperations->NodeAboutToBeRemoved(ANode);
+    };
+    FFrameCollection->OnPageMade = [this](TPageKind AKind, TDesignFrame*) {
+        if (AKind == TPageKind::pkExam)
+            WireExamFrame();
+    };
+}
+
+// The exam page's commands reach the window; it is wired when it is made.
+void TZELDesignerMainForm::WireExamFrame() {
     TExamFrame* examFrame = ExamFrame();
     examFrame->OperationsLink = FOperations.get();
     examFrame->OnAddQuestionLink = [this](QObject*) {
@@ -920,11 +945,6 @@ void TZELDesignerMainForm::WireDocument() {
             form.SetCurrentExamIndex(ALoaded->Index());
         }
         return form.exec() == QDialog::Accepted ? form.TargetObject() : nullptr;
-    };
-    // A node that goes takes the page's hold and the undo slots along.
-    FExamTreeView->OnNodesAboutToBeRemoved = [this](TTreeNode* ANode) {
-        FExamFile->ForgetCurrentNode(ANode);
-        FOperations->NodeAboutToBeRemoved(ANode);
     };
 }
 

@@ -96,6 +96,7 @@ public:
     TZELPropertyManager& PropertyManager() { return *FPropertyManager; }
     TZELRVFControlManager& RVFControlManager() { return *FRVFControlManager; }
     THunspellChecker* SpellChecker() const { return FSpellChecker.get(); }
+    // The file-properties and exam pages, made on first use.
     TPropertiesFrame* PropertiesFrame() const;
     TExamFrame* ExamFrame() const;
 
@@ -189,6 +190,7 @@ private:
     void CreateDocks();
     void CreateStatusBar();
     void WireDocument();
+    void WireExamFrame();
     void LoadSettings();
     void SaveSettings();
     void RebuildRecentFilesMenu();

@@ -1,5 +1,6 @@
 #include "designer/ToolbarImages.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -306,16 +307,70 @@ QPixmap Draw(const TDraw& ADraw, int ASize) {
     return pixmap;
 }
 
+// Hands each request to a plain icon of the one pixmap a full set would
+// pick for it, drawing that pixmap on first use.
+class TDrawnIconEngine final : public QIconEngine {
+public:
+    TDrawnIconEngine(std::function<QPixmap(int)> ADraw, QList<int> ASizes)
+        : FDraw(std::move(ADraw)), FSizes(std::move(ASizes)), FIcons(FSizes.size()) {}
+
+    void paint(QPainter* APainter, const QRect& ARect, QIcon::Mode AMode, QIcon::State AState) override {
+        IconFor(ARect.size()).paint(APainter, ARect, Qt::AlignCenter, AMode, AState);
+    }
+    QPixmap pixmap(const QSize& ASize, QIcon::Mode AMode, QIcon::State AState) override {
+        return IconFor(ASize).pixmap(ASize, AMode, AState);
+    }
+    QPixmap scaledPixmap(const QSize& ASize, QIcon::Mode AMode, QIcon::State AState, qreal AScale) override {
+        return IconFor(ASize).pixmap(ASize / AScale, AScale, AMode, AState);
+    }
+    QSize actualSize(const QSize& ASize, QIcon::Mode AMode, QIcon::State AState) override {
+        return IconFor(ASize).actualSize(ASize, AMode, AState);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (int size : FSizes)
+            sizes << QSize(size, size);
+        return sizes;
+    }
+    bool isNull() override { return FSizes.isEmpty(); }
+    QString key() const override { return QStringLiteral("ZELDrawnIcon"); }
+    QIconEngine* clone() const override { return new TDrawnIconEngine(*this); }
+
+private:
+    QIcon& IconFor(const QSize& ASize) {
+        const qint64 wanted = qint64(ASize.width()) * ASize.height();
+        qsizetype best = -1;
+        qsizetype largest = 0;
+        for (qsizetype i = 0; i < FSizes.size(); ++i) {
+            if (FSizes[i] > FSizes[largest])
+                largest = i;
+            if (qint64(FSizes[i]) * FSizes[i] >= wanted && (best < 0 || FSizes[i] < FSizes[best]))
+                best = i;
+        }
+        if (best < 0)
+            best = largest;
+        if (FIcons[best].isNull())
+            FIcons[best] = QIcon(FDraw(FSizes[best]));
+        return FIcons[best];
+    }
+
+    std::function<QPixmap(int)> FDraw;
+    QList<int> FSizes;
+    QList<QIcon> FIcons;
+};
+
 }  // namespace
+
+QIcon DrawnIcon(std::function<QPixmap(int ASize)> ADraw, QList<int> ASizes) {
+    return QIcon(new TDrawnIconEngine(std::move(ADraw), std::move(ASizes)));
+}
 
 QIcon DesignerToolbarIcon(int AIndex) {
     const auto it = Pictures().find(AIndex);
     if (it == Pictures().end())
         return {};
-    QIcon icon;
-    for (int size : {16, 24, 32})
-        icon.addPixmap(Draw(it->second, size));
-    return icon;
+    const TDraw& draw = it->second;
+    return DrawnIcon([&draw](int ASize) { return Draw(draw, ASize); }, {16, 24, 32});
 }
 
 QList<int> DesignerToolbarImageIndexes() {

@@ -6,7 +6,15 @@
 
 #include <QIcon>
 
+#include <functional>
+
 namespace zel {
+
+// An icon whose picture is drawn by ADraw the first time a size of it is
+// shown, at each of ASizes as a set of pixmaps would offer them (the
+// smallest at least as large as asked, else the largest). Menus and bars
+// hold many commands whose pictures a start never shows.
+QIcon DrawnIcon(std::function<QPixmap(int ASize)> ADraw, QList<int> ASizes);
 
 // The picture of image number AIndex; a null icon for a number without one.
 QIcon DesignerToolbarIcon(int AIndex);

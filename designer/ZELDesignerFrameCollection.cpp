@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zel {
 
 namespace {
@@ -67,14 +69,23 @@ TDesignerFrameCollection::TDesignerFrameCollection(QWidget* AParentControl) : TZ
 
 TDesignerFrameCollection::~TDesignerFrameCollection() = default;
 
-void TDesignerFrameCollection::InitializeFrames() {
-    RegisterDesignerPages();
-    for (TPageKind kind : kOrder) {
-        const TDesignerPageFactory& factory = Factories()[std::size_t(kind)];
-        TDesignFrame* page = factory ? factory(ParentControl()) : new TPlaceholderFrame(kind, ParentControl());
-        FPages[std::size_t(kind)] = page;
-        SetupFrame(page);
-    }
+void TDesignerFrameCollection::InitializeFrames() { RegisterDesignerPages(); }
+
+TDesignFrame* TDesignerFrameCollection::Page(TPageKind AKind) {
+    TDesignFrame*& page = FPages[std::size_t(AKind)];
+    if (page)
+        return page;
+    const TDesignerPageFactory& factory = Factories()[std::size_t(AKind)];
+    page = factory ? factory(ParentControl()) : new TPlaceholderFrame(AKind, ParentControl());
+    SetupFrame(page);
+    if (FFramesSpellCheckingGiven)
+        page->SetSpellChecking(FSpellChecking);
+    if (FSplitterHeightGiven && std::find(std::begin(kPicturePages), std::end(kPicturePages), AKind) !=
+                                    std::end(kPicturePages))
+        page->SetSplitterHeight(FSplitterHeight);
+    if (OnPageMade)
+        OnPageMade(AKind, page);
+    return page;
 }
 
 void TDesignerFrameCollection::SetupFrame(TDesignFrame* APage) {
@@ -113,22 +124,44 @@ void TDesignerFrameCollection::SetVisibleDesignFrame(TDesignFrame* APage) {
     if (APage && APage == old)
         return;
     SetVisibleFrame(APage);
+    if (APage)
+        FitSplitterOnFirstShow(APage);
     if (old && old != APage)
         old->EndSpellChecking();
     if (APage)
         APage->StartSpellChecking();
 }
 
+void TDesignerFrameCollection::FitSplitterOnFirstShow(TDesignFrame* APage) {
+    for (TPageKind kind : kPicturePages) {
+        if (FPages[std::size_t(kind)] != APage)
+            continue;
+        // A splitter that never had its size spreads a height given before
+        // over its parts when it first gets one: the page takes the height
+        // again once it is laid out on show.
+        if (FShownOnce[std::size_t(kind)])
+            return;
+        FShownOnce[std::size_t(kind)] = true;
+        if (!FSplitterHeightGiven)
+            return;
+        if (ParentControl() && ParentControl()->layout())
+            ParentControl()->layout()->activate();
+        APage->SetSplitterHeight(FSplitterHeight);
+        return;
+    }
+}
+
 void TDesignerFrameCollection::SetFramesSpellChecking() {
+    FFramesSpellCheckingGiven = true;
     for (TPageKind kind : kOrder)
-        if (TDesignFrame* page = Page(kind))
+        if (TDesignFrame* page = MadePage(kind))
             page->SetSpellChecking(FSpellChecking);
 }
 
 void TDesignerFrameCollection::SetSpellChecker(TSpellChecker* AChecker) {
     RVAddictSpellLink = AChecker;
     for (TPageKind kind : kOrder)
-        if (TDesignFrame* page = Page(kind))
+        if (TDesignFrame* page = MadePage(kind))
             page->RVAddictSpellLink = AChecker;
     // Every cell's marks, also those of cells a page made on its own, check
     // against the new one from now on.
@@ -140,21 +173,23 @@ void TDesignerFrameCollection::SetSpellChecker(TSpellChecker* AChecker) {
 }
 
 void TDesignerFrameCollection::ToInitialState() {
+    // A page not made yet is in its initial state when it is made.
     for (TPageKind kind : kOrder)
-        if (TDesignFrame* page = Page(kind))
+        if (TDesignFrame* page = MadePage(kind))
             page->ToInitialState();
 }
 
 int TDesignerFrameCollection::GetSplitterHeight() const {
-    if (TDesignFrame* page = Page(TPageKind::pkHotArea); page && !qobject_cast<TPlaceholderFrame*>(page))
+    if (TDesignFrame* page = MadePage(TPageKind::pkHotArea); page && !qobject_cast<TPlaceholderFrame*>(page))
         return page->GetSplitterHeight();
     return FSplitterHeight;
 }
 
 void TDesignerFrameCollection::SetSplitterHeight(int AValue) {
     FSplitterHeight = std::max(AValue, 30);
+    FSplitterHeightGiven = true;
     for (TPageKind kind : kPicturePages)
-        if (TDesignFrame* page = Page(kind))
+        if (TDesignFrame* page = MadePage(kind))
             page->SetSplitterHeight(FSplitterHeight);
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 
 // The editor pages of the designer's main window: one page per kind of
-// exam-tree object, created once on the page panel and handed the window's
-// shared objects. A kind whose editor is not built into this program shows
-// a placeholder page that says so and leaves the object's data untouched.
+// exam-tree object, made on the page panel the first time a page of its kind
+// is asked for (most starts open no file, and a file seldom holds every
+// kind) and handed the window's shared objects and the settings given
+// before it existed. A kind whose editor is not built into this program
+// shows a placeholder page that says so and leaves the object's data
+// untouched.
 //
 // Pages are registered by kind (RegisterDesignerPage, usually from
-// DesignerPages.cpp); the collection asks the registry when it builds its
-// pages, so a new editor joins the designer with one line there.
+// DesignerPages.cpp); the collection asks the registry when it makes a
+// page, so a new editor joins the designer with one line there.
 
 #include "designer/document/DesignerPageMap.h"
 #include "editors/DesignFrameUnit.h"
@@ -70,9 +73,14 @@ public:
     void CloseCalculator() override {}
     void ToInitialState() override;
 
-    TDesignFrame* Page(TPageKind AKind) const { return FPages[std::size_t(AKind)]; }
+    // The page of a kind, made now if it was not yet.
+    TDesignFrame* Page(TPageKind AKind);
+    // The page of a kind when it was made, else nullptr.
+    TDesignFrame* MadePage(TPageKind AKind) const { return FPages[std::size_t(AKind)]; }
     // Raises for kinds without a page (see PageKindForObject).
-    TDesignFrame* GetFrameForObject(TTreeNodeHolder* AObject) const { return Page(PageKindForObject(AObject)); }
+    TDesignFrame* GetFrameForObject(TTreeNodeHolder* AObject) { return Page(PageKindForObject(AObject)); }
+    // Runs once for each page, right after it is made and set up.
+    std::function<void(TPageKind, TDesignFrame*)> OnPageMade;
     TDesignFrame* VisibleDesignFrame() const;
     // Shows the page (nullptr hides the one on show) and moves live
     // spelling to it.
@@ -90,10 +98,17 @@ public:
 
 private:
     void SetupFrame(TDesignFrame* APage);
+    void FitSplitterOnFirstShow(TDesignFrame* APage);
 
     std::array<TDesignFrame*, PageKindCount> FPages{};
     bool FSpellChecking = true;
     int FSplitterHeight = 140;
+    // Whether the window gave these yet: a page made later takes them, one
+    // made before they were given keeps its own defaults, as a page made at
+    // start did.
+    bool FFramesSpellCheckingGiven = false;
+    bool FSplitterHeightGiven = false;
+    std::array<bool, PageKindCount> FShownOnce{};
 };
 
 }  // namespace zel

@@ -1,4 +1,5 @@
 #include "designer/DesignerPrintFeatures.h"
+#include "designer/MainToolbarStyle.h"
 #include "designer/MainFormUnit.h"
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
@@ -8,10 +9,14 @@
 #include "views/print/AnswerPictures.h"
 
 #include <QApplication>
+#include <QStyleFactory>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZEL Designer"));
+    // The tool bars look as the platform's style draws them, without the
+    // worker threads and image plugins that style would start for them.
+    QApplication::setStyle(new zel::TMainToolbarStyle(QStyleFactory::create(QApplication::style()->name())));
     // Printed picture, drop-and-connect and tree questions show still
     // pictures of their answer areas.
     zel::InstallAnswerPictures();

@@ -5,6 +5,7 @@
 
 #include "designer/CustomLanguageFormUnit.h"
 #include "designer/DesignerDialogs.h"
+#include "designer/ExamFrameUnit.h"
 #include "designer/ExamTreeView.h"
 #include "designer/MainFormUnit.h"
 #include "designer/ToolbarImages.h"
@@ -19,6 +20,7 @@
 #include "model/ZELQuestionContainer.h"
 #include "platform/Registry.h"
 #include "platform/SQLite.h"
+#include "services/CommandGuard.h"
 #include "services/ProgramLocalizationStores.h"
 #include "services/RegistryManager.h"
 #include "services/UpdateChecker.h"
@@ -34,6 +36,7 @@
 #include <QDockWidget>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QUrl>
 #include <QComboBox>
 #include <QFile>
@@ -447,6 +450,91 @@ TEST_F(MainWindowCommandsTest, CommentHeightAndDividerAreRestoredClampedAndStore
     EXPECT_EQ(Window->PropertyInspector()->Divider(), 50);
 }
 
+// ---- editor pages made on first use ----
+
+TEST_F(MainWindowCommandsTest, EditorPagesAreMadeWhenFirstNeededWithTheSettingsGivenBefore) {
+    const QString key = AppRegistryManager->ApplicationKey();
+    auto madeCount = [this] {
+        int made = 0;
+        for (int kind = 0; kind < PageKindCount; ++kind)
+            made += Window->FrameCollection().MadePage(TPageKind(kind)) != nullptr;
+        return made;
+    };
+    // A start without a file makes no page; closing it stores the picture
+    // pages' splitter height as the window was given it.
+    Window.reset();
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(key, true));
+        registry.WriteString(L("SplitterHeight"), L("210"));
+    }
+    MakeWindow();
+    EXPECT_EQ(madeCount(), 0);
+    EXPECT_EQ(Window->FrameCollection().GetSplitterHeight(), 210);
+    Window->close();
+    EXPECT_EQ(RegistryValue(key, L("SplitterHeight")), L("210"));
+    EXPECT_EQ(madeCount(), 0);
+
+    MakeWindow();
+    // A checker chosen before the pages exist is the one they get.
+    THunspellChecker* checker = Window->SpellChecker();
+    ASSERT_NE(checker, nullptr);
+    Window->Action(L("acFileNew"))->trigger();
+    QApplication::processEvents();
+    Select(Exam()->Child(0));
+    struct TCase {
+        quint8 Type;
+        TPageKind Kind;
+        const char* Class;
+        bool Picture;
+    } cases[] = {
+        {0, TPageKind::pkMultipleChoice, "zel::TMultipleChoiceFrame", false},
+        {1, TPageKind::pkMultipleChoice, "zel::TMultipleChoiceFrame", false},
+        {8, TPageKind::pkFillInTheBlank, "zel::TFillInTheBlankFrame", false},
+        {2, TPageKind::pkSelectAndPlace, "zel::TSelectAndPlaceFrame", true},
+        {3, TPageKind::pkPointAndShoot, "zel::TPointAndShootFrame", true},
+        {9, TPageKind::pkHotArea, "zel::THotAreaFrame", true},
+        {4, TPageKind::pkCreateATree, "zel::TCreateATreeFrame", true},
+        {5, TPageKind::pkCreateATree, "zel::TCreateATreeFrame", true},
+        {7, TPageKind::pkDropAndConnect, "zel::TDropAndConnectFrame", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(int(c.Type));
+        Window->NewQuestion(c.Type, false);
+        QApplication::processEvents();
+        TDesignFrame* page = Window->FrameCollection().MadePage(c.Kind);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(Visible(), page);
+        EXPECT_STREQ(page->metaObject()->className(), c.Class);
+        EXPECT_TRUE(page->isVisible());
+        EXPECT_EQ(page->RVAddictSpellLink, checker);
+        if (c.Picture)
+            EXPECT_EQ(page->GetSplitterHeight(), 210);
+    }
+    // The exam page is wired to the window when it is made: its Show
+    // Properties button shows the window's panel.
+    EXPECT_EQ(Window->FrameCollection().MadePage(TPageKind::pkExam), nullptr);
+    Select(Exam());
+    ASSERT_EQ(Visible(), Window->FrameCollection().MadePage(TPageKind::pkExam));
+    EXPECT_EQ(Window->ExamFrame()->OperationsLink, &Window->Operations());
+    auto* panel = Window->findChild<QDockWidget*>(L("PropertyPanel"));
+    ASSERT_NE(panel, nullptr);
+    panel->hide();
+    RunCommand(Window.get(), [&] { Window->ExamFrame()->OnShowPropertiesLink(Window->ExamFrame()); });
+    EXPECT_TRUE(panel->isVisible());
+    // Moving one picture page's splitter moves the others, made or not.
+    Window->FrameCollection().SetSplitterHeight(150);
+    EXPECT_EQ(Window->FrameCollection().MadePage(TPageKind::pkHotArea)->GetSplitterHeight(), 150);
+    EXPECT_EQ(Window->FrameCollection().GetSplitterHeight(), 150);
+    // Closing the file with some pages never made (case study) hides all.
+    EXPECT_EQ(Window->FrameCollection().MadePage(TPageKind::pkCaseStudy), nullptr);
+    File().CloseFile();
+    QApplication::processEvents();
+    EXPECT_EQ(Visible(), nullptr);
+    Window->close();
+    EXPECT_EQ(RegistryValue(key, L("SplitterHeight")), L("150"));
+}
+
 // ---- pictures and What's This ----
 
 TEST_F(MainWindowCommandsTest, EveryToolBarCommandHasItsOwnPictureAndAGreyFormWhenDisabled) {
@@ -476,6 +564,51 @@ TEST_F(MainWindowCommandsTest, EveryToolBarCommandHasItsOwnPictureAndAGreyFormWh
     EXPECT_NE(Window->Action(L("acFileNew"))->icon().pixmap(16, 16).toImage(), standard);
     EXPECT_EQ(Window->Action(L("acFileNew"))->icon().pixmap(16, 16).toImage(),
               DesignerToolbarIcon(1).pixmap(16, 16).toImage());
+}
+
+TEST(DrawnIcons, AreDrawnOnFirstUseAndMatchASetOfPixmapsAtEverySize) {
+    // Drawn only for the sizes asked, each once.
+    QList<int> drawn;
+    const QIcon counted = DrawnIcon(
+        [&drawn](int ASize) {
+            drawn << ASize;
+            QPixmap pixmap(ASize, ASize);
+            pixmap.fill(Qt::red);
+            return pixmap;
+        },
+        {16, 24, 32});
+    const QIcon copy = counted;
+    EXPECT_FALSE(copy.isNull());
+    EXPECT_TRUE(drawn.isEmpty());
+    EXPECT_EQ(copy.pixmap(20, 20).size(), QSize(20, 20));
+    EXPECT_EQ(copy.pixmap(24, 24).size(), QSize(24, 24));
+    EXPECT_EQ(copy.actualSize(QSize(64, 64)), QSize(32, 32));
+    EXPECT_EQ(drawn, (QList<int>{24, 32}));
+    // Every picture, at sizes between and beyond the drawn ones, normal and
+    // greyed, painted or taken as a pixmap, as the same pixmaps in a set.
+    for (int index : DesignerToolbarImageIndexes()) {
+        SCOPED_TRACE(index);
+        const QIcon icon = DesignerToolbarIcon(index);
+        QIcon set;
+        for (int size : {16, 24, 32})
+            set.addPixmap(DesignerToolbarIcon(index).pixmap(size, size));
+        for (int size : {12, 16, 20, 24, 28, 32, 48})
+            for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active}) {
+                SCOPED_TRACE(size);
+                EXPECT_EQ(icon.pixmap(size, size, mode).toImage(), set.pixmap(size, size, mode).toImage());
+                QImage painted(50, 50, QImage::Format_ARGB32_Premultiplied);
+                QImage expected = painted;
+                painted.fill(Qt::transparent);
+                expected.fill(Qt::transparent);
+                QPainter first(&painted);
+                icon.paint(&first, QRect(3, 5, size, size + 2), Qt::AlignCenter, mode);
+                first.end();
+                QPainter second(&expected);
+                set.paint(&second, QRect(3, 5, size, size + 2), Qt::AlignCenter, mode);
+                second.end();
+                EXPECT_EQ(painted, expected);
+            }
+    }
 }
 
 TEST_F(MainWindowCommandsTest, ToolBarButtonsExplainThemselvesInWhatsThisMode) {

@@ -1,0 +1,70 @@
+#include "designer/MainToolbarStyle.h"
+
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QLinearGradient>
+#include <QMainWindow>
+#include <QPainter>
+#include <QStyleOptionToolBar>
+
+namespace zel {
+
+void TMainToolbarStyle::drawControl(ControlElement AElement, const QStyleOption* AOption, QPainter* APainter,
+                                    const QWidget* AWidget) const {
+    const auto* bar = qstyleoption_cast<const QStyleOptionToolBar*>(AOption);
+    if (AElement != CE_ToolBar || !bar || bar->toolBarArea != Qt::TopToolBarArea ||
+        !(AOption->state & State_Horizontal) || !AWidget || !qobject_cast<const QMainWindow*>(AWidget->parentWidget()) ||
+        baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
+        QProxyStyle::drawControl(AElement, AOption, APainter, AWidget);
+        return;
+    }
+    // Fusion's top tool bar: a soft gradient, a light line on top, a dark
+    // line at the bottom (a dark over a light one under the last row).
+    const QRect rect = AOption->rect;
+    QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
+    gradient.setColorAt(0, AOption->palette.window().color().lighter(104));
+    gradient.setColorAt(1, AOption->palette.window().color());
+    APainter->fillRect(rect, gradient);
+    const QColor light(255, 255, 255, 90);
+    const QColor shadow(0, 0, 0, 60);
+    const auto line = [&](int AY, const QColor& AColor) {
+        APainter->fillRect(QRect(rect.left(), AY, rect.width(), 1), AColor);
+    };
+    if (bar->positionOfLine == QStyleOptionToolBar::End || bar->positionOfLine == QStyleOptionToolBar::OnlyOne) {
+        line(rect.bottom(), light);
+        line(rect.bottom() - 1, shadow);
+    } else {
+        line(rect.bottom(), shadow);
+    }
+    line(rect.top(), light);
+}
+
+QIcon TMainToolbarStyle::standardIcon(StandardPixmap AIcon, const QStyleOption* AOption, const QWidget* AWidget) const {
+    const bool horizontal = AIcon == SP_ToolBarHorizontalExtensionButton;
+    if ((!horizontal && AIcon != SP_ToolBarVerticalExtensionButton) ||
+        baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+        return QProxyStyle::standardIcon(AIcon, AOption, AWidget);
+    const Qt::LayoutDirection direction =
+        AOption ? AOption->direction : AWidget ? AWidget->layoutDirection() : QGuiApplication::layoutDirection();
+    // Read once: every tool bar asks for its arrow.
+    QIcon& icon = FArrows[horizontal ? direction == Qt::RightToLeft ? 1 : 0 : 2];
+    if (!icon.isNull())
+        return icon;
+    const QString prefix = QStringLiteral(":/qt-project.org/styles/commonstyle/images/toolbar-ext-") +
+                           (horizontal ? direction == Qt::RightToLeft ? QStringLiteral("h-rtl-") : QStringLiteral("h-")
+                                       : QStringLiteral("v-"));
+    for (int size : horizontal ? QList<int>{8, 16, 32} : QList<int>{5, 10, 20}) {
+        QImageReader reader(prefix + QString::number(size) + QStringLiteral(".png"), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        // Qt's pictures moved: its own reading finds them.
+        if (image.isNull()) {
+            icon = QIcon();
+            return QProxyStyle::standardIcon(AIcon, AOption, AWidget);
+        }
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
+}  // namespace zel
