@@ -491,7 +491,12 @@ public:
                     textFormat = TextFormat(item, item.StartsParagraph() ? nullptr : lastText);
                 int runStart = ACursor.position();
                 if (item.StartsParagraph()) {
-                    BeginParagraph(ACursor, AFresh, ParaFormat(item.ParaNo), textFormat);
+                    // A shown paragraph that holds characters takes its look
+                    // from them: a first block keeps no character format of
+                    // its own, which in a cell is the cell's format, copied
+                    // each time Qt's layout asks for it.
+                    const bool fromCharacters = FForView && (!item.IsText() || !item.Text.isEmpty());
+                    BeginParagraph(ACursor, AFresh, ParaFormat(item.ParaNo), textFormat, !fromCharacters);
                     runStart = ACursor.position();
                 } else if (item.Start == risNewLine) {
                     if (item.IsText()) {
@@ -533,9 +538,12 @@ private:
     static bool WritesNothing(const TRichItem& AItem) { return AItem.Start == risSameParagraph && AItem.Text.isEmpty(); }
 
     void BeginParagraph(QTextCursor& ACursor, bool& AFresh, const QTextBlockFormat& ABlock,
-                        const QTextCharFormat& AChar) {
+                        const QTextCharFormat& AChar, bool AMergeChar = true) {
         if (AFresh) {
             ACursor.setBlockFormat(ABlock);
+            AFresh = false;
+            if (!AMergeChar)
+                return;
             // The first block of a cell holds the cell's format as its
             // character format: merge, never replace, and leave its colour.
             QTextCharFormat charFormat = AChar;
@@ -543,7 +551,6 @@ private:
                 if (table->cellAt(ACursor).firstCursorPosition().block() == ACursor.block())
                     charFormat.clearProperty(QTextFormat::BackgroundBrush);
             ACursor.mergeBlockCharFormat(charFormat);
-            AFresh = false;
         } else {
             ACursor.insertBlock(ABlock, AChar);
         }
