@@ -403,7 +403,10 @@ void TMultipleChoiceViewFrame::UpdateChoiceMarks() {
             palette.setColor(QPalette::Base, QColor(255, 255, 255));
             palette.setColor(QPalette::Text, QColor(0, 0, 0));
             palette.setColor(QPalette::WindowText, QColor(0, 0, 0));
-            control->setPalette(palette);
+            // A control taken back from the question before mostly has its
+            // colours already, and setting a palette walks the widget.
+            if (!control->testAttribute(Qt::WA_SetPalette) || palette != control->palette())
+                control->setPalette(palette);
         }
     }
 }

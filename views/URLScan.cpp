@@ -90,9 +90,31 @@ bool IsEmailAddress(const QString& AWord) {
     return at >= 0 && AWord.indexOf(QLatin1Char('.'), at + 1) > at;
 }
 
+namespace {
+
+// Every address holds a ':' or an '@', or starts with "www." or "ftp.": a
+// text with none of them is passed over without a look at its words.
+bool MayHoldAddress(const QString& AText) {
+    const QChar* text = AText.constData();
+    // A letter in either case (only ASCII letters lower to these).
+    const auto is = [&](qsizetype AAt, char ALower) { return (text[AAt].unicode() | 0x20) == ALower; };
+    for (qsizetype i = 0; i < AText.size(); ++i) {
+        const char16_t ch = text[i].unicode();
+        if (ch == u':' || ch == u'@')
+            return true;
+        if (ch == u'.' && i >= 3 &&
+            ((is(i - 3, 'w') && is(i - 2, 'w') && is(i - 1, 'w')) || (is(i - 3, 'f') && is(i - 2, 't') && is(i - 1, 'p'))))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool SplitItemAtAddresses(TRichDocument& ARVData, int AItemNo, bool AAssignTags,
                           const TURLScanStyleCallback& AStyleCallback, const TRVStyle* AStyle) {
-    if (AItemNo < 0 || AItemNo >= ARVData.ItemCount() || !ARVData.Items[AItemNo].IsText())
+    if (AItemNo < 0 || AItemNo >= ARVData.ItemCount() || !ARVData.Items[AItemNo].IsText() ||
+        !MayHoldAddress(ARVData.Items[AItemNo].Text))
         return false;
     const TRichItem original = ARVData.Items[AItemNo];
     const QString& text = original.Text;

@@ -85,6 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {QStringLiteral("\", mail "), 0, T},
                    {QStringLiteral("me@y.com"), kLinkStyle, QStringLiteral("mailto:me@y.com")}}},
         TScanCase{"PrefixAlone", QStringLiteral("type www. then the name"), {}},
+        TScanCase{"CapitalPrefix",
+                  QStringLiteral("See WWW.Example.COM now"),
+                  {{QStringLiteral("See "), 0, T},
+                   {QStringLiteral("WWW.Example.COM"), kLinkStyle, QStringLiteral("WWW.Example.COM")},
+                   {QStringLiteral(" now"), 0, T}}},
         TScanCase{"MailtoPrefixIsAWebAddress",
                   QStringLiteral("mailto:me@y.com"),
                   {{QStringLiteral("mailto:me@y.com"), kLinkStyle, QStringLiteral("mailto:me@y.com")}}}));

@@ -157,10 +157,12 @@ namespace {
 // property, in the layout of the document stream.
 template <class T>
 QByteArray FormatBytes(void (*AWrite)(rvio::TWriter&, const T&), const T& AValue) {
-    TMemoryStream stream;
-    rvio::TWriter w(stream);
+    // Written straight into one buffer of a size that holds most of them.
+    QByteArray bytes;
+    bytes.reserve(64);
+    rvio::TWriter w(bytes);
     AWrite(w, AValue);
-    return stream.Bytes();
+    return bytes;
 }
 
 template <class T>
@@ -491,7 +493,12 @@ public:
                     textFormat = TextFormat(item, item.StartsParagraph() ? nullptr : lastText);
                 int runStart = ACursor.position();
                 if (item.StartsParagraph()) {
-                    BeginParagraph(ACursor, AFresh, ParaFormat(item.ParaNo), textFormat);
+                    // A shown paragraph that holds characters takes its look
+                    // from them: a first block keeps no character format of
+                    // its own, which in a cell is the cell's format, copied
+                    // each time Qt's layout asks for it.
+                    const bool fromCharacters = FForView && (!item.IsText() || !item.Text.isEmpty());
+                    BeginParagraph(ACursor, AFresh, ParaFormat(item.ParaNo), textFormat, !fromCharacters);
                     runStart = ACursor.position();
                 } else if (item.Start == risNewLine) {
                     if (item.IsText()) {
@@ -533,9 +540,12 @@ private:
     static bool WritesNothing(const TRichItem& AItem) { return AItem.Start == risSameParagraph && AItem.Text.isEmpty(); }
 
     void BeginParagraph(QTextCursor& ACursor, bool& AFresh, const QTextBlockFormat& ABlock,
-                        const QTextCharFormat& AChar) {
+                        const QTextCharFormat& AChar, bool AMergeChar = true) {
         if (AFresh) {
             ACursor.setBlockFormat(ABlock);
+            AFresh = false;
+            if (!AMergeChar)
+                return;
             // The first block of a cell holds the cell's format as its
             // character format: merge, never replace, and leave its colour.
             QTextCharFormat charFormat = AChar;
@@ -543,7 +553,6 @@ private:
                 if (table->cellAt(ACursor).firstCursorPosition().block() == ACursor.block())
                     charFormat.clearProperty(QTextFormat::BackgroundBrush);
             ACursor.mergeBlockCharFormat(charFormat);
-            AFresh = false;
         } else {
             ACursor.insertBlock(ABlock, AChar);
         }
@@ -867,6 +876,27 @@ private:
         return f;
     }
 
+    // A one-row table of automatic width whose cells touch, draw no border
+    // and share one colour: Qt draws the table's own background just where
+    // the cells stand (the table is as wide as its columns), so a shown table
+    // takes the colour once instead of a cell format per cell, which Qt's
+    // layout copies each time it asks for it.
+    static bool SharesRowColour(const TRichTable& ATable) {
+        if (ATable.RowCount() != 1 || ATable.Color.isValid() || ATable.BorderWidth > 0 ||
+            ATable.CellBorderWidth > 0 || ATable.CellHSpacing > 0 || ATable.CellVSpacing > 0 ||
+            ATable.BestWidth != 0)
+            return false;
+        const QColor colour = ATable.Cell(0, 0).Color;
+        if (!colour.isValid())
+            return false;
+        for (int c = 0; c < ATable.ColCount(); ++c) {
+            const TRichTableCell& cell = ATable.Cell(0, c);
+            if (cell.Color != colour || cell.ColSpan != 1 || cell.RowSpan != 1)
+                return false;
+        }
+        return true;
+    }
+
     QTextTable* WriteTable(const TRichItem& AItem, int AItemNo, QTextCursor& ACursor) {
         const TRichTable& t = *AItem.Table();
         QTextTableFormat f;
@@ -894,6 +924,9 @@ private:
         }
         if (t.Color.isValid())
             f.setBackground(QBrush(t.Color));
+        const bool rowColour = FForView && SharesRowColour(t);
+        if (rowColour)
+            f.setBackground(QBrush(t.Cell(0, 0).Color));
         if (t.BestWidth != 0)
             f.setWidth(LengthOf(t.BestWidth));
         const std::vector<char> coveredCells = t.CoveredCells();
@@ -956,11 +989,14 @@ private:
                 const TRichTableCell& cell = t.Cell(r, c);
                 QTextTableCell qtCell = table->cellAt(r, c);
                 QTextTableCellFormat cf = cellBase;
-                if (cell.Color.isValid())
+                if (cell.Color.isValid() && !rowColour)
                     cf.setBackground(QBrush(cell.Color));
-                cf.setVerticalAlignment(cell.VAlign == rvcvaMiddle   ? QTextCharFormat::AlignMiddle
-                                        : cell.VAlign == rvcvaBottom ? QTextCharFormat::AlignBottom
-                                                                     : QTextCharFormat::AlignTop);
+                // Qt lays a cell out at its top unless told otherwise: a
+                // shown cell's format stays a property smaller.
+                if (!FForView || cell.VAlign == rvcvaMiddle || cell.VAlign == rvcvaBottom)
+                    cf.setVerticalAlignment(cell.VAlign == rvcvaMiddle   ? QTextCharFormat::AlignMiddle
+                                            : cell.VAlign == rvcvaBottom ? QTextCharFormat::AlignBottom
+                                                                         : QTextCharFormat::AlignTop);
                 if (collapse) {
                     const QBrush brush(t.CellBorderColor);
                     const auto style = QtBorderStyle(t.CellBorderStyle);
@@ -974,7 +1010,8 @@ private:
                 }
                 if (!FForView)
                     cf.setProperty(rfpCellData, SerializeCell(cell));
-                qtCell.setFormat(cf);
+                if (cf != cellBase)
+                    qtCell.setFormat(cf);
                 QTextCursor cellCursor = qtCell.firstCursorPosition();
                 bool fresh = true;
                 WriteDocument(cell.Document, cellCursor, fresh, false);

@@ -1,13 +1,17 @@
 #include "support/ZelTest.h"
 
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
 
 #include "platform/richtext/RichFixtures.h"
 #include "platform/widgets/richtext/RichTextConvert.h"
+#include "platform/widgets/richtext/RichView.h"
+#include "support/RichViewChecks.h"
 
 using namespace zel;
 using namespace zel::test;
@@ -300,4 +304,88 @@ TEST(RichTextConvertTest, ShownTablesKeepTheirCellsDataInTheTableFormat) {
     ASSERT_NE(map.TopItems[0].Table, nullptr);
     EXPECT_FALSE(map.TopItems[0].Table->cellAt(1, 0).format().hasProperty(rfpCellData));
     EXPECT_TRUE(RichDocumentFromQt(shown, style) == doc);
+}
+
+namespace {
+
+// A choice row as the views build it: box, letter, text, each cell AColour.
+TRichTable ColouredRow(const QString& ALetter, const QString& AText, const QColor& AColour) {
+    TRichTable table(1, 3);
+    table.SetCellSpacing(0);
+    table.BorderHSpacing = 4;
+    table.CellPadding = 0;
+    table.Cell(0, 0).BestWidth = 22;
+    table.Cell(0, 1).BestWidth = 22;
+    TRichControl box;
+    box.Kind = rckCheckBox;
+    box.Width = 14;
+    box.Height = 16;
+    box.VAlign = rvvaTop;
+    table.Cell(0, 0).Document.AddControl(box, 0);
+    table.Cell(0, 1).Document.AddText(ALetter, 0, 0);
+    if (!AText.isEmpty())
+        table.Cell(0, 2).Document.AddText(AText, 0, 0);
+    for (int c = 0; c < 3; ++c)
+        table.Cell(0, c).Color = AColour;
+    return table;
+}
+
+}  // namespace
+
+TEST(RichTextConvertTest, ShownRowsAndCellsLookAndStandAsTablesWould) {
+    // A shown cell whose first paragraph holds characters keeps no character
+    // format of its own, and a row whose touching cells share one colour is
+    // coloured as a whole: the view must still draw and place everything as
+    // plain tables would, and read back as its document.
+    TRVStyle style = MakeTestStyle();
+    TRichView view;
+    view.SetStyle(&style);
+    view.resize(320, 480);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QString longText =
+        QStringLiteral("A branch office reaches the main site over a protected link. ").repeated(3);
+    const QColor green(0xA1, 0xFE, 0xA3);
+    const QColor white(255, 255, 255);
+    TRichDocument& doc = view.Document();
+    doc.AddText(QStringLiteral("Which one?"), 1, 0);
+    doc.AddTable(ColouredRow(QStringLiteral("A."), QStringLiteral("One line"), green), 0, QStringLiteral("1"));
+    // Wrapped over several lines: the colour fills the whole row.
+    doc.AddTable(ColouredRow(QStringLiteral("B."), longText, green), 0, QStringLiteral("2"));
+    // An empty first paragraph keeps its larger style's height.
+    TRichTable heading = ColouredRow(QStringLiteral("C."), QString(), white);
+    heading.Cell(0, 2).Document.AddText(QString(), 1, 0);
+    heading.Cell(0, 2).Document.AddText(QStringLiteral("under an empty heading line"), 0, 0);
+    doc.AddTable(heading, 0, QStringLiteral("3"));
+    // A tall box makes the row taller than its texts.
+    TRichTable tall = ColouredRow(QStringLiteral("D."), QStringLiteral("tall box"), green);
+    tall.Cell(0, 0).Document.Items[0].Control.Height = 40;
+    tall.CellPadding = 3;
+    doc.AddTable(tall, 0, QStringLiteral("4"));
+    // Kept per cell: two colours, spacing between the cells, a border.
+    TRichTable mixed = ColouredRow(QStringLiteral("E."), QStringLiteral("two colours"), green);
+    mixed.Cell(0, 1).Color = white;
+    doc.AddTable(mixed, 0, QStringLiteral("5"));
+    TRichTable spaced = ColouredRow(QStringLiteral("F."), QStringLiteral("spaced"), green);
+    spaced.SetCellSpacing(3);
+    doc.AddTable(spaced, 0, QStringLiteral("6"));
+    TRichTable bordered = ColouredRow(QStringLiteral("G."), QStringLiteral("bordered"), green);
+    bordered.BorderWidth = 1;
+    doc.AddTable(bordered, 0, QStringLiteral("7"));
+    view.Format();
+
+    test::ExpectShownAsTables(view);
+    EXPECT_TRUE(RichDocumentFromQt(*view.document(), style) == view.Document());
+    // The rows of one colour took it as a whole; the others per cell.
+    std::vector<QTextTable*> rows;
+    for (QTextFrame* frame : view.document()->rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(frame))
+            rows.push_back(table);
+    ASSERT_EQ(rows.size(), 7u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        const bool whole = i < 4;
+        EXPECT_EQ(rows[i]->format().hasProperty(QTextFormat::BackgroundBrush), whole);
+        EXPECT_EQ(rows[i]->cellAt(0, 2).format().hasProperty(QTextFormat::BackgroundBrush), !whole);
+    }
 }
