@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -456,9 +458,27 @@ qint32 ReadAesBlob(TStream& ASource, TMemoryStream& ADest, const TMemoryStream& 
 QString ReadAesString(TStream& ASource, const TMemoryStream& AKeyBlock) {
     // Files hold a string or two per question: one buffer serves them all.
     thread_local TMemoryStream text;
+    // Most of them are the same few texts (a kind's default titles) in
+    // every question: a short text read lately shares its characters.
+    struct TRecent {
+        std::string Bytes;
+        QString Text;
+    };
+    thread_local TRecent recent[4];
+    thread_local unsigned next = 0;
     text.SetSize(0);
     ReadAesBlob(ASource, text, AKeyBlock);
-    return AsUtf8Text(text);
+    const QByteArray& bytes = text.Bytes();
+    if (bytes.isEmpty() || bytes.size() > 256)
+        return AsUtf8Text(text);
+    for (const TRecent& entry : recent)
+        if (entry.Bytes.size() == size_t(bytes.size()) &&
+            std::memcmp(entry.Bytes.data(), bytes.constData(), entry.Bytes.size()) == 0)
+            return entry.Text;
+    TRecent& entry = recent[next++ % std::size(recent)];
+    entry.Bytes.assign(bytes.constData(), size_t(bytes.size()));
+    entry.Text = AsUtf8Text(text);
+    return entry.Text;
 }
 
 qint64 ReadAesBlobInto(TStream& ASource, char* AOut, qint64 ARoom, const TMemoryStream& AKeyBlock) {

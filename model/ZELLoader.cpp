@@ -11,6 +11,7 @@
 #include "model/ZELExceptions.h"
 #include "model/ZELFileProperties.h"
 #include "model/ZELLabCollection.h"
+#include "model/ZELQuestion.h"
 #include "model/ZELSectionCollection.h"
 #include "model/ZELStream.h"
 #include "platform/richtext/RVStyle.h"
@@ -188,6 +189,8 @@ void TZELLoader::ReadParts(TZELHeaderPartsReader& AParts, THeldParts& AHeld) {
     ExamCollectionLink->FileFormatVersion = version;
     ExamCollectionLink->FileCodecLink = &AParts.Codec();
     const auto forgetCodec = qScopeGuard([this] { ExamCollectionLink->FileCodecLink = nullptr; });
+    // The questions of a file share buffers for their small blobs.
+    TQuestionBlobArena blobArena;
     WithProgressHook(*ExamCollectionLink, [&] { ExamCollectionLink->ReadFromStream(stream); });
 
     CheckExamFileTrailerPosition(stream, version);

@@ -44,6 +44,8 @@ QString Text(const char16_t (&AKey)[N]) {
 // picture) is read into a buffer of its own, as are the blobs of a form that
 // cannot. Each stream gets its part of the buffer as its bytes: the parts
 // share it until one of them is changed, which then copies its own part.
+// Under a TQuestionBlobArena the buffer is the arena's, shared with the
+// records read before.
 class TSharedRecordBlobs {
 public:
     TSharedRecordBlobs(TStream& ASource, const TZELCodec& ACodec, int ACount) : FCodec(ACodec) {
@@ -61,14 +63,31 @@ public:
             room = 0;  // damaged: the reads that follow raise what they find
         }
         ASource.SetPosition(start);
-        if (room > 0)
+        if (room <= 0)
+            return;
+        FArena = TQuestionBlobArena::Current();
+        if (FArena) {
+            FArena->Reserve(room, FBytes, FUsed);
+        } else {
             FBytes = QByteArray(room, Qt::Uninitialized);
+        }
+        FEnd = FUsed + room;
     }
+
+    ~TSharedRecordBlobs() {
+        // Stored lengths count the padding: what the blobs did not fill is
+        // the next record's.
+        if (FArena)
+            FArena->GiveBack(FBytes, FEnd, FUsed);
+    }
+
+    TSharedRecordBlobs(const TSharedRecordBlobs&) = delete;
+    TSharedRecordBlobs& operator=(const TSharedRecordBlobs&) = delete;
 
     // Replaces ADest's content with the next blob; ADest ends at 0.
     void Read(TStream& ASource, TMemoryStream& ADest) {
         ADest.Clear();
-        const qint64 room = FBytes.size() - FUsed;
+        const qint64 room = FEnd - FUsed;
         // Written where no part handed out reaches: the raw pointer, as the
         // buffer is shared once a part is out.
         const qint64 length = room > 0 ? FCodec.ReadBlobInto(ASource, FBytes.data_ptr().data() + FUsed, room) : -1;
@@ -88,9 +107,13 @@ private:
     static constexpr qint64 kSharedBlobLimit = 16 * 1024 + 16;
 
     const TZELCodec& FCodec;
+    TQuestionBlobArena* FArena = nullptr;
     QByteArray FBytes;
-    qint64 FUsed = 0;
+    qint64 FUsed = 0;  // where the next blob goes
+    qint64 FEnd = 0;   // end of the room reserved
 };
+
+thread_local TQuestionBlobArena* GCurrentBlobArena = nullptr;
 
 // Position of a const stream is scratch state: readers move it and put it
 // back, the content never changes.
@@ -174,6 +197,34 @@ QString QuestionTypeNameKey(quint8 AType) {
     default:
         return QString();
     }
+}
+
+// ---- TQuestionBlobArena ----
+
+TQuestionBlobArena::TQuestionBlobArena() : FPrevious(GCurrentBlobArena) { GCurrentBlobArena = this; }
+
+TQuestionBlobArena::~TQuestionBlobArena() { GCurrentBlobArena = FPrevious; }
+
+TQuestionBlobArena* TQuestionBlobArena::Current() { return GCurrentBlobArena; }
+
+void TQuestionBlobArena::Reserve(qint64 ACount, QByteArray& ABuffer, qint64& AAt) {
+    // Each record starts aligned, as a buffer of its own would.
+    const qint64 at = (FUsed + 15) & ~qint64(15);
+    if (FBuffer.isNull() || FBuffer.size() - at < ACount) {
+        // The last buffer stays with the parts already in it.
+        FBuffer = QByteArray(std::max(kBufferSize, ACount), Qt::Uninitialized);
+        FUsed = 0;
+        AAt = 0;
+    } else {
+        AAt = at;
+    }
+    ABuffer = FBuffer;
+    FUsed = AAt + ACount;
+}
+
+void TQuestionBlobArena::GiveBack(const QByteArray& ABuffer, qint64 AEnd, qint64 AUsed) {
+    if (ABuffer.constData() == FBuffer.constData() && FUsed == AEnd)
+        FUsed = AUsed;
 }
 
 // ---- TQuestion: life ----

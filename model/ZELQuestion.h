@@ -97,6 +97,36 @@ QString QuestionTypeNameKey(quint8 AType);
 using TOnQuestionSectionChangedEvent = std::function<void(TQuestion* ASender, int APrevSectionID, int ANewSectionID)>;
 using TOnBeforeQuestionDeletedEvent = std::function<void(TQuestion* ASender, int ASectionID)>;
 
+// While one is alive, the questions read on its thread put their small
+// blobs into shared buffers of kBufferSize bytes: a file of thousands of
+// small questions then makes one allocation per buffer instead of one per
+// question, and its bytes lie together. A buffer lives as long as a part of
+// it does; a part that is changed copies itself out first, as from a
+// buffer of one record. A load keeps one alive while it reads the exams.
+class TQuestionBlobArena {
+public:
+    static constexpr qint64 kBufferSize = 64 * 1024;
+
+    TQuestionBlobArena();
+    ~TQuestionBlobArena();
+    TQuestionBlobArena(const TQuestionBlobArena&) = delete;
+    TQuestionBlobArena& operator=(const TQuestionBlobArena&) = delete;
+
+    // The innermost arena of this thread; nullptr when none is alive.
+    static TQuestionBlobArena* Current();
+    // Room for ACount bytes: ABuffer shares the buffer that holds it, from
+    // AAt on. Nothing has been handed out of it yet.
+    void Reserve(qint64 ACount, QByteArray& ABuffer, qint64& AAt);
+    // The room reserved in ABuffer up to AEnd is taken only up to AUsed:
+    // the rest goes back when nothing was reserved behind it.
+    void GiveBack(const QByteArray& ABuffer, qint64 AEnd, qint64 AUsed);
+
+private:
+    TQuestionBlobArena* FPrevious;
+    QByteArray FBuffer;
+    qint64 FUsed = 0;
+};
+
 class TQuestion : public TTreeNodeHolder {
 public:
     TQuestion();

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include <vector>
 
@@ -106,6 +107,22 @@ TEST_F(ExamEncryption, StringsRoundTrip) {
     EXPECT_EQ(ReadAesString(s), text);
     EXPECT_EQ(ReadAesString(s), QString());
     EXPECT_EQ(ReadScrambledString40(s), text);
+    EXPECT_EQ(s.Remaining(), 0);
+}
+
+// Texts read lately are shared: equal lengths, repeats, more texts than the
+// reader keeps, and a long text each come back as written.
+TEST_F(ExamEncryption, RepeatedStringsReadAsWritten) {
+    const QStringList texts = {QStringLiteral("Section 1"), QStringLiteral("Section 2"), QStringLiteral("Section 1"),
+                               QStringLiteral("a"),         QStringLiteral("b"),         QStringLiteral("c"),
+                               QStringLiteral("d"),         QStringLiteral("Section 2"), QStringLiteral("Section 1"),
+                               QString(300, QChar('x')),    QString(300, QChar('y')),    QStringLiteral("a")};
+    TMemoryStream s;
+    for (const QString& text : texts)
+        WriteAesString(text, s);
+    s.SetPosition(0);
+    for (const QString& text : texts)
+        EXPECT_EQ(ReadAesString(s), text);
     EXPECT_EQ(s.Remaining(), 0);
 }
 

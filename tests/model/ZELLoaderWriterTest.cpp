@@ -497,10 +497,10 @@ TEST_F(ExamFiles, TextOnlyFileWritesBackTheSameBytes) {
     EXPECT_EQ(WrittenBack(again), expected);
 }
 
-// A loaded question's small blobs share one buffer. Each must still read as
-// written and change alone: in place, growing, and after the others are gone,
-// when a part is left the only owner of the buffer. A picture too large to
-// share is read on its own beside them.
+// A loaded question's small blobs share one buffer, and the questions of a
+// load share buffers too. Each must still read as written and change alone:
+// in place, growing, and after the others are gone, with no other question
+// touched. A picture too large to share is read on its own beside them.
 TEST_F(ExamFiles, LoadedBlobsReadAsWrittenAndChangeAlone) {
     TZELExamDocument doc;
     TZELExam* exam = doc.ExamCollection().AddNewExam(etStandard);
@@ -560,6 +560,7 @@ TEST_F(ExamFiles, LoadedBlobsReadAsWrittenAndChangeAlone) {
         }
         TZELExam* loadedExam = loaded.ExamCollection().GetExam(0);
         ASSERT_EQ(loadedExam->ItemCount(), 5);
+        std::array<std::array<QByteArray, 3>, 5> changedContent;
         for (int q = 0; q < 5; ++q) {
             SCOPED_TRACE(q);
             TQuestion& original = *doc.ExamCollection().GetExam(0)->GetQuestion(q);
@@ -591,6 +592,10 @@ TEST_F(ExamFiles, LoadedBlobsReadAsWrittenAndChangeAlone) {
             survivor.WriteBuffer(more.constData(), more.size());
             expected[last].append(more);
             EXPECT_EQ(contentOf(question), expected);
+            changedContent[q] = expected;
         }
+        // Changing a question left the ones read before it alone.
+        for (int q = 0; q < 5; ++q)
+            EXPECT_EQ(contentOf(*loadedExam->GetQuestion(q)), changedContent[q]) << q;
     }
 }
