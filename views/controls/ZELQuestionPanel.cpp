@@ -44,6 +44,7 @@ void TZELQuestionPanel::SetText(QString& AField, const QString& AValue) {
     if (AField == AValue)
         return;
     AField = AValue;
+    FLine.reset();
     PlaceField();
     update();
 }
@@ -52,6 +53,7 @@ void TZELQuestionPanel::SetShowRealExamAndQuestionNumber(bool AValue) {
     if (FShowRealExamAndQuestionNumber == AValue)
         return;
     FShowRealExamAndQuestionNumber = AValue;
+    FLine.reset();
     PlaceField();
     update();
 }
@@ -59,6 +61,7 @@ void TZELQuestionPanel::SetShowRealExamAndQuestionNumber(bool AValue) {
 void TZELQuestionPanel::SetString2(const QString& AValue) {
     FString2 = AValue;
     FCountText = FormatText(FString2, {QString::number(FCount)});
+    FLine.reset();
     PlaceField();
     update();
 }
@@ -68,6 +71,7 @@ void TZELQuestionPanel::SetCount(int AValue) {
         return;
     FCount = AValue;
     FCountText = FormatText(FString2, {QString::number(FCount)});
+    FLine.reset();
     PlaceField();
     update();
 }
@@ -78,8 +82,12 @@ void TZELQuestionPanel::SetIndex(int AValue) {
     FNumberField->setText(text);
     if (FIndexText == text)
         return;
+    // The line does not hold the number: the field moves only as it shows
+    // or hides for the captions of index 0 and -1.
+    const bool caption = IsCaptionIndex();
     FIndexText = text;
-    PlaceField();
+    if (caption || IsCaptionIndex())
+        PlaceField();
     update();
 }
 
@@ -121,7 +129,22 @@ int TZELQuestionPanel::LineAdvance(const QString& AText) const {
     return advance;
 }
 
+bool TZELQuestionPanel::IsCaptionIndex() const {
+    return FIndexText == QStringLiteral("0") || FIndexText == QStringLiteral("-1");
+}
+
 TZELQuestionPanel::TLine TZELQuestionPanel::LayOut() const {
+    // Laid out again only when a text, the size, the font or the screen
+    // settings changed: every paint places the field.
+    const TLineKey key{size(), font().pointSizeF(), Win7LargeFonts, MainFormPixelsPerInch};
+    if (!FLine || !(FLineKey == key)) {
+        FLine = LayOutLine();
+        FLineKey = key;
+    }
+    return *FLine;
+}
+
+TZELQuestionPanel::TLine TZELQuestionPanel::LayOutLine() const {
     const QFontMetrics metrics(LineFont());
     TLine line;
     line.Parenthesis = Parenthesis(FRealExamNumber, FRealQuestionNumber);
@@ -161,7 +184,7 @@ QString TZELQuestionPanel::CountLineText() const {
 int TZELQuestionPanel::LineLeft() const { return LayOut().X; }
 
 void TZELQuestionPanel::PlaceField() {
-    if (FIndexText == QStringLiteral("0") || FIndexText == QStringLiteral("-1")) {
+    if (IsCaptionIndex()) {
         FNumberField->hide();
         return;
     }
@@ -197,6 +220,7 @@ void TZELQuestionPanel::changeEvent(QEvent* AEvent) {
     QWidget::changeEvent(AEvent);
     if (AEvent->type() == QEvent::FontChange) {
         FLineAdvances.clear();
+        FLine.reset();
         PlaceField();
     }
 }
