@@ -808,9 +808,20 @@ void TExamForm::UpdateMenuCaptions() {
 }
 
 void TExamForm::ShowMenuCounts() {
-    FMarked1->setText(QStringLiteral("%1 (%2)").arg(Action(QStringLiteral("acReviewMarked"))->text()).arg(FMarkedCount));
-    FIncorrect1->setText(
-        QStringLiteral("%1 (%2)").arg(Action(QStringLiteral("acReviewIncomplete"))->text()).arg(FIncompleteCount));
+    // Every move stores an answer, which mostly leaves the counts as they
+    // were: the items are worded again only when a count or caption changed.
+    const QString marked = Action(QStringLiteral("acReviewMarked"))->text();
+    const QString incomplete = Action(QStringLiteral("acReviewIncomplete"))->text();
+    if (FShownMarkedCount != FMarkedCount || FShownMarkedCaption != marked) {
+        FMarked1->setText(QStringLiteral("%1 (%2)").arg(marked).arg(FMarkedCount));
+        FShownMarkedCount = FMarkedCount;
+        FShownMarkedCaption = marked;
+    }
+    if (FShownIncompleteCount != FIncompleteCount || FShownIncompleteCaption != incomplete) {
+        FIncorrect1->setText(QStringLiteral("%1 (%2)").arg(incomplete).arg(FIncompleteCount));
+        FShownIncompleteCount = FIncompleteCount;
+        FShownIncompleteCaption = incomplete;
+    }
     FMarked1->setEnabled(FMarkedCount > 0);
     FIncorrect1->setEnabled(FIncompleteCount > 0);
 }

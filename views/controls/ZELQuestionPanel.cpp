@@ -137,6 +137,8 @@ TZELQuestionPanel::TLine TZELQuestionPanel::LayOut() const {
     // Laid out again only when a text, the size, the font or the screen
     // settings changed: every paint places the field.
     const TLineKey key{size(), font().pointSizeF(), Win7LargeFonts, MainFormPixelsPerInch};
+    if (!(FLineKey == key))
+        FFieldPlace.reset();
     if (!FLine || !(FLineKey == key)) {
         FLine = LayOutLine();
         FLineKey = key;
@@ -145,17 +147,22 @@ TZELQuestionPanel::TLine TZELQuestionPanel::LayOut() const {
 }
 
 TZELQuestionPanel::TLine TZELQuestionPanel::LayOutLine() const {
-    const QFontMetrics metrics(LineFont());
     TLine line;
     line.Parenthesis = Parenthesis(FRealExamNumber, FRealQuestionNumber);
-    if (Win7LargeFonts && MainFormPixelsPerInch >= 144)
-        line.FieldWidth = 36;
-    else if (Win7LargeFonts && MainFormPixelsPerInch >= 120)
-        line.FieldWidth = 30;
-    else
-        line.FieldWidth = 3 * metrics.horizontalAdvance(QLatin1Char('0'));
+    // The field's width and the line's top follow the font and the size
+    // only, not the texts that change on every move.
+    if (!FFieldPlace) {
+        const QFontMetrics metrics(LineFont());
+        int fieldWidth = 3 * metrics.horizontalAdvance(QLatin1Char('0'));
+        if (Win7LargeFonts && MainFormPixelsPerInch >= 144)
+            fieldWidth = 36;
+        else if (Win7LargeFonts && MainFormPixelsPerInch >= 120)
+            fieldWidth = 30;
+        FFieldPlace = std::pair(fieldWidth, (height() - metrics.height()) / 2);
+    }
+    line.FieldWidth = FFieldPlace->first;
+    line.Y = FFieldPlace->second;
     const int s1 = LineAdvance(FString1);
-    line.Y = (height() - metrics.height()) / 2;
     const int slot = std::max(line.FieldWidth + 6, 22);
     auto lineLeft = [&](const QString& AParenthesis) {
         const int extra = FShowRealExamAndQuestionNumber ? LineAdvance(QStringLiteral(" ") + AParenthesis) : 0;
@@ -221,6 +228,7 @@ void TZELQuestionPanel::changeEvent(QEvent* AEvent) {
     if (AEvent->type() == QEvent::FontChange) {
         FLineAdvances.clear();
         FLine.reset();
+        FFieldPlace.reset();
         PlaceField();
     }
 }

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace zel {
 
@@ -108,6 +109,8 @@ private:
     };
     mutable std::optional<TLine> FLine;
     mutable TLineKey FLineKey;
+    // The field's width and the line's top for FLineKey.
+    mutable std::optional<std::pair<int, int>> FFieldPlace;
 };
 
 }  // namespace zel
