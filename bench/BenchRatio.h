@@ -42,10 +42,12 @@ public:
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 FTimes[name] = time;
                 FCpuTimes[name] = cpu;
+                KeepCounters(name, run);
                 FFromMedian[name] = true;
             } else if (run.run_type == Run::RT_Iteration && !FFromMedian[name]) {
                 FTimes[name] = time;
                 FCpuTimes[name] = cpu;
+                KeepCounters(name, run);
             }
         }
         ConsoleReporter::ReportRuns(ARuns);
@@ -73,8 +75,22 @@ public:
         return found == FTimes.end() ? -1.0 : found->second;
     }
 
+    // A counter's value as reported (the median with repetitions); negative
+    // when the benchmark did not run or has no such counter.
+    double CounterOf(const std::string& AName, const std::string& ACounter) const {
+        const auto found = FCounters.find(AName + "/" + ACounter);
+        return found == FCounters.end() ? -1.0 : found->second;
+    }
+
 private:
+    void KeepCounters(const std::string& AName, const Run& ARun) {
+        // The runner has already divided them as their flags ask.
+        for (const auto& [counter, value] : ARun.counters)
+            FCounters[AName + "/" + counter] = value.value;
+    }
+
     std::map<std::string, double> FTimes;
+    std::map<std::string, double> FCounters;
     std::map<std::string, double> FCpuTimes;
     std::map<std::string, bool> FFromMedian;
 };

@@ -1,7 +1,7 @@
 // The exam window: switching to the next question (store the answer in
 // front, read the next question from the file, load it into its view and
 // lay it out) per question kind (every kind a view shows), against the view's own load and layout of
-// the same question read once; and 1,000 ticks of the countdown, which
+// the same question read once, run apart and alternating in one run; and 1,000 ticks of the countdown, which
 // change the timer text only, against setting the same texts on a label.
 
 #include "BenchRatio.h"
@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <ctime>
 #include <iterator>
 #include <memory>
 
@@ -234,6 +235,42 @@ void BM_ViewLoad(benchmark::State& AState, int AKind) {
     }
 }
 
+// The processor time of this thread, in nanoseconds: other work on the
+// machine does not count in it.
+qint64 ThreadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The two above, alternating in one run: a switch, then the view's own load
+// of a question read once, each timed on its own. Run apart, each saw the
+// machine in another mood and their ratio swung from 0.7 to 1.7; side by
+// side, a busy stretch weighs on both alike.
+void BM_SwitchBesideLoad(benchmark::State& AState, int AKind) {
+    TWindow window(kTypes[AKind]);
+    TViewFrame* frame = window.Form.VisibleFrame();
+    std::unique_ptr<TQuestion> question =
+        window.Form.Core().Reader()->GetQuestion(window.Form.PlaceItem(1)->StreamPos);
+    qint64 switchNs = 0;
+    qint64 loadNs = 0;
+    int place = 0;
+    for (auto _ : AState) {
+        place = (place + 1) % kQuestions;
+        const qint64 start = ThreadCpuNs();
+        window.Form.GoToItem(place, true);
+        benchmark::DoNotOptimize(LaidOut(*window.Form.VisibleFrame()));
+        const qint64 switched = ThreadCpuNs();
+        frame->LoadObject(question.get(), QStringLiteral("(without section)"), nullptr, true, false);
+        benchmark::DoNotOptimize(LaidOut(*frame));
+        switchNs += switched - start;
+        loadNs += ThreadCpuNs() - switched;
+    }
+    AState.counters["switch_ms"] = benchmark::Counter(double(switchNs) / 1e6, benchmark::Counter::kAvgIterations);
+    AState.counters["load_ms"] = benchmark::Counter(double(loadNs) / 1e6, benchmark::Counter::kAvgIterations);
+    AState.counters["ratio"] = loadNs > 0 ? double(switchNs) / double(loadNs) : 0.0;
+}
+
 void BM_TimerTicks(benchmark::State& AState) {
     TWindow window(0);
     for (auto _ : AState) {
@@ -269,6 +306,9 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("BM_ViewLoad") + kNames[kind]).c_str(), BM_ViewLoad, kind)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_SwitchBesideLoad") + kNames[kind]).c_str(),
+                                     BM_SwitchBesideLoad, kind)
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("BM_TimerTicks", BM_TimerTicks)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_LabelTexts", BM_LabelTexts)->Unit(benchmark::kMillisecond);
@@ -285,6 +325,13 @@ int main(int argc, char** argv) {
     for (const char* name : kNames)
         reporter.PrintCpuRatio((std::string("Question switch ") + name + " / view load and layout").c_str(),
                                std::string("BM_Switch") + name, std::string("BM_ViewLoad") + name);
+    for (const char* name : kNames) {
+        const double ratio = reporter.CounterOf(std::string("BM_SwitchBesideLoad") + name, "ratio");
+        if (ratio > 0)
+            std::printf("Question switch %s / view load and layout, alternating: ours / reference = %.3f (thread CPU "
+                        "time)\n",
+                        name, ratio);
+    }
     reporter.PrintRatio("1,000 timer ticks / 1,000 label texts", "BM_TimerTicks", "BM_LabelTexts");
     benchmark::Shutdown();
     return 0;

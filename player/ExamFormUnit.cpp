@@ -808,9 +808,20 @@ void TExamForm::UpdateMenuCaptions() {
 }
 
 void TExamForm::ShowMenuCounts() {
-    FMarked1->setText(QStringLiteral("%1 (%2)").arg(Action(QStringLiteral("acReviewMarked"))->text()).arg(FMarkedCount));
-    FIncorrect1->setText(
-        QStringLiteral("%1 (%2)").arg(Action(QStringLiteral("acReviewIncomplete"))->text()).arg(FIncompleteCount));
+    // Every move stores an answer, which mostly leaves the counts as they
+    // were: the items are worded again only when a count or caption changed.
+    const QString marked = Action(QStringLiteral("acReviewMarked"))->text();
+    const QString incomplete = Action(QStringLiteral("acReviewIncomplete"))->text();
+    if (FShownMarkedCount != FMarkedCount || FShownMarkedCaption != marked) {
+        FMarked1->setText(QStringLiteral("%1 (%2)").arg(marked).arg(FMarkedCount));
+        FShownMarkedCount = FMarkedCount;
+        FShownMarkedCaption = marked;
+    }
+    if (FShownIncompleteCount != FIncompleteCount || FShownIncompleteCaption != incomplete) {
+        FIncorrect1->setText(QStringLiteral("%1 (%2)").arg(incomplete).arg(FIncompleteCount));
+        FShownIncompleteCount = FIncompleteCount;
+        FShownIncompleteCaption = incomplete;
+    }
     FMarked1->setEnabled(FMarkedCount > 0);
     FIncorrect1->setEnabled(FIncompleteCount > 0);
 }
@@ -1827,7 +1838,9 @@ void TExamForm::LayoutPanels() {
     FStatusPanel->setGeometry(0, captionHeight, width, statusHeight);
     // Status line: the navigator at the left, the timer at the right.
     FQuestionPanel->setGeometry(10, 4, 330, statusHeight - 8);
-    FMarkCheckBox->setGeometry(350, (statusHeight - 24) / 2, TextWidth(FMarkCheckBox->Caption()) + 35, 24);
+    // The check box sizes itself to its caption: given another width it
+    // would take its own back at once, resizing twice on every move.
+    FMarkCheckBox->setGeometry(350, (statusHeight - 24) / 2, FMarkCheckBox->width(), 24);
     FLabRectButton->move(FMarkCheckBox->geometry().right() + 15, (statusHeight - FLabRectButton->height()) / 2);
     const int timerWidth = TextWidth(QStringLiteral("000:00:00")) + 40;
     const int timerRight = width - (FCore.ExamFinishedFlag ? 10 : 13);
@@ -1891,32 +1904,44 @@ void TExamForm::LayoutPanels() {
     FScoreReportButton->move(after, y);
     const int leftEnd = FScoreReportButton->isVisible() ? FScoreReportButton->geometry().right() : after;
     const int panelWidth = FBottomPanel->width();
+    // The right group's places are worked out first and each button moved
+    // once: a button moved twice in one layout repaints twice.
+    struct TPlace {
+        TRectButton* Button;
+        int X;
+        bool Moves;
+    };
+    TPlace group[] = {{FReviewPopupButton, 0, true},
+                      {FShowAnswerCheckButton, 0, FShowAnswerCheckButton->isVisible()},
+                      {FShowListCheckButton, 0, FShowListCheckButton->isVisible()}};
     int rightEdge = panelWidth - 14;
-    if (FShowListCheckButton->isVisible()) {
-        FShowListCheckButton->move(rightEdge - FShowListCheckButton->width(), y);
-        rightEdge = FShowListCheckButton->x() - 14;
+    if (group[2].Moves) {
+        group[2].X = rightEdge - FShowListCheckButton->width();
+        rightEdge = group[2].X - 14;
     }
-    if (FShowAnswerCheckButton->isVisible()) {
-        FShowAnswerCheckButton->move(rightEdge - FShowAnswerCheckButton->width(), y);
-        rightEdge = FShowAnswerCheckButton->x() - 13;
+    if (group[1].Moves) {
+        group[1].X = rightEdge - FShowAnswerCheckButton->width();
+        rightEdge = group[1].X - 13;
     }
     if (FViewState == vsScoreReport) {
-        FReviewPopupButton->move(17, y);
+        group[0].X = 17;
     } else {
-        FReviewPopupButton->move(rightEdge - FReviewPopupButton->width(), y);
+        group[0].X = rightEdge - FReviewPopupButton->width();
         // Long captions: the right group follows the left one instead of
         // covering it.
-        if (FReviewPopupButton->isVisible() && FReviewPopupButton->x() < leftEnd + 10) {
+        if (FReviewPopupButton->isVisible() && group[0].X < leftEnd + 10) {
             int x = leftEnd + 10;
-            for (TRectButton* button : std::initializer_list<TRectButton*>{FReviewPopupButton, FShowAnswerCheckButton,
-                                                                            FShowListCheckButton}) {
-                if (!button->isVisible())
+            for (TPlace& place : group) {
+                if (!place.Button->isVisible())
                     continue;
-                button->move(x, y);
-                x = button->geometry().right() + 14;
+                place.X = x;
+                x += place.Button->width() + 13;
             }
         }
     }
+    for (const TPlace& place : group)
+        if (place.Moves)
+            place.Button->move(place.X, y);
     int reportLeft = FReviewPopupButton->isVisible() ? FReviewPopupButton->geometry().right() + 8 : 17;
     if (FRetakePopupButton->isVisible()) {
         FRetakePopupButton->move(reportLeft, y);

@@ -364,6 +364,11 @@ private:
     QMenu* FRetakePopupMenu = nullptr;
     QAction* FMarked1 = nullptr;
     QAction* FIncorrect1 = nullptr;
+    // What the two review items show, to word them again only on a change.
+    int FShownMarkedCount = -1;
+    int FShownIncompleteCount = -1;
+    QString FShownMarkedCaption;
+    QString FShownIncompleteCaption;
     QTimer* FTimerLocal = nullptr;
     QTimer* FTestletChangeTimer = nullptr;
 };

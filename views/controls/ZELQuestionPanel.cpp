@@ -44,6 +44,7 @@ void TZELQuestionPanel::SetText(QString& AField, const QString& AValue) {
     if (AField == AValue)
         return;
     AField = AValue;
+    FLine.reset();
     PlaceField();
     update();
 }
@@ -52,6 +53,7 @@ void TZELQuestionPanel::SetShowRealExamAndQuestionNumber(bool AValue) {
     if (FShowRealExamAndQuestionNumber == AValue)
         return;
     FShowRealExamAndQuestionNumber = AValue;
+    FLine.reset();
     PlaceField();
     update();
 }
@@ -59,6 +61,7 @@ void TZELQuestionPanel::SetShowRealExamAndQuestionNumber(bool AValue) {
 void TZELQuestionPanel::SetString2(const QString& AValue) {
     FString2 = AValue;
     FCountText = FormatText(FString2, {QString::number(FCount)});
+    FLine.reset();
     PlaceField();
     update();
 }
@@ -68,6 +71,7 @@ void TZELQuestionPanel::SetCount(int AValue) {
         return;
     FCount = AValue;
     FCountText = FormatText(FString2, {QString::number(FCount)});
+    FLine.reset();
     PlaceField();
     update();
 }
@@ -78,8 +82,12 @@ void TZELQuestionPanel::SetIndex(int AValue) {
     FNumberField->setText(text);
     if (FIndexText == text)
         return;
+    // The line does not hold the number: the field moves only as it shows
+    // or hides for the captions of index 0 and -1.
+    const bool caption = IsCaptionIndex();
     FIndexText = text;
-    PlaceField();
+    if (caption || IsCaptionIndex())
+        PlaceField();
     update();
 }
 
@@ -121,18 +129,40 @@ int TZELQuestionPanel::LineAdvance(const QString& AText) const {
     return advance;
 }
 
+bool TZELQuestionPanel::IsCaptionIndex() const {
+    return FIndexText == QStringLiteral("0") || FIndexText == QStringLiteral("-1");
+}
+
 TZELQuestionPanel::TLine TZELQuestionPanel::LayOut() const {
-    const QFontMetrics metrics(LineFont());
+    // Laid out again only when a text, the size, the font or the screen
+    // settings changed: every paint places the field.
+    const TLineKey key{size(), font().pointSizeF(), Win7LargeFonts, MainFormPixelsPerInch};
+    if (!(FLineKey == key))
+        FFieldPlace.reset();
+    if (!FLine || !(FLineKey == key)) {
+        FLine = LayOutLine();
+        FLineKey = key;
+    }
+    return *FLine;
+}
+
+TZELQuestionPanel::TLine TZELQuestionPanel::LayOutLine() const {
     TLine line;
     line.Parenthesis = Parenthesis(FRealExamNumber, FRealQuestionNumber);
-    if (Win7LargeFonts && MainFormPixelsPerInch >= 144)
-        line.FieldWidth = 36;
-    else if (Win7LargeFonts && MainFormPixelsPerInch >= 120)
-        line.FieldWidth = 30;
-    else
-        line.FieldWidth = 3 * metrics.horizontalAdvance(QLatin1Char('0'));
+    // The field's width and the line's top follow the font and the size
+    // only, not the texts that change on every move.
+    if (!FFieldPlace) {
+        const QFontMetrics metrics(LineFont());
+        int fieldWidth = 3 * metrics.horizontalAdvance(QLatin1Char('0'));
+        if (Win7LargeFonts && MainFormPixelsPerInch >= 144)
+            fieldWidth = 36;
+        else if (Win7LargeFonts && MainFormPixelsPerInch >= 120)
+            fieldWidth = 30;
+        FFieldPlace = std::pair(fieldWidth, (height() - metrics.height()) / 2);
+    }
+    line.FieldWidth = FFieldPlace->first;
+    line.Y = FFieldPlace->second;
     const int s1 = LineAdvance(FString1);
-    line.Y = (height() - metrics.height()) / 2;
     const int slot = std::max(line.FieldWidth + 6, 22);
     auto lineLeft = [&](const QString& AParenthesis) {
         const int extra = FShowRealExamAndQuestionNumber ? LineAdvance(QStringLiteral(" ") + AParenthesis) : 0;
@@ -161,7 +191,7 @@ QString TZELQuestionPanel::CountLineText() const {
 int TZELQuestionPanel::LineLeft() const { return LayOut().X; }
 
 void TZELQuestionPanel::PlaceField() {
-    if (FIndexText == QStringLiteral("0") || FIndexText == QStringLiteral("-1")) {
+    if (IsCaptionIndex()) {
         FNumberField->hide();
         return;
     }
@@ -197,6 +227,8 @@ void TZELQuestionPanel::changeEvent(QEvent* AEvent) {
     QWidget::changeEvent(AEvent);
     if (AEvent->type() == QEvent::FontChange) {
         FLineAdvances.clear();
+        FLine.reset();
+        FFieldPlace.reset();
         PlaceField();
     }
 }

@@ -10,7 +10,11 @@
 #include "views/controls/ZELPanels.h"
 
 #include <QHash>
+#include <QSize>
 #include <QString>
+
+#include <optional>
+#include <utility>
 
 namespace zel {
 
@@ -73,7 +77,11 @@ private:
     // The width of a text in the line's font, remembered by text.
     int LineAdvance(const QString& AText) const;
     QFont CountFont() const;
+    // The line as last laid out, or laid out afresh when what it depends
+    // on changed.
     TLine LayOut() const;
+    TLine LayOutLine() const;
+    bool IsCaptionIndex() const;
     // The field's top and the box's top and bottom around it, by the
     // large-font setting and the screen's pixels per inch.
     int FieldTop(int AY) const;
@@ -92,6 +100,17 @@ private:
     int FCount = 12;
     TMyEdit* FNumberField = nullptr;
     mutable QHash<QString, int> FLineAdvances;
+    struct TLineKey {
+        QSize Size;
+        qreal PointSize = 0;
+        bool LargeFonts = false;
+        int PixelsPerInch = 0;
+        bool operator==(const TLineKey&) const = default;
+    };
+    mutable std::optional<TLine> FLine;
+    mutable TLineKey FLineKey;
+    // The field's width and the line's top for FLineKey.
+    mutable std::optional<std::pair<int, int>> FFieldPlace;
 };
 
 }  // namespace zel
