@@ -170,8 +170,10 @@ TSelectAndPlaceAnswerFrame::TSelectAndPlaceAnswerFrame(QWidget* AOwner) : QWidge
     };
 }
 
-void TSelectAndPlaceAnswerFrame::Clear() {
-    FPlaces->Clear();
+void TSelectAndPlaceAnswerFrame::Clear() { Clear(false); }
+
+void TSelectAndPlaceAnswerFrame::Clear(bool AKeepCuts) {
+    FPlaces->Clear(AKeepCuts);
     FScrollView->Layers().SetMouseListener(nullptr);
     FScrollView->Layers().Clear();
     FScrollView->ClearBitmap();
@@ -181,7 +183,7 @@ void TSelectAndPlaceAnswerFrame::Clear() {
 
 void TSelectAndPlaceAnswerFrame::LoadQuestion(TImageQuestion* AQuestion) {
     const TPictureScrollView::THold hold(FScrollBox);
-    Clear();
+    Clear(AQuestion != nullptr);
     if (!AQuestion)
         return;
     QImage picture;

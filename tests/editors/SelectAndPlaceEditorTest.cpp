@@ -205,6 +205,46 @@ TEST_F(SelectAndPlaceEditor, DragTypeAsksAndResetsTheAnswer) {
     EXPECT_EQ(question->CorrectAnswerData().Bytes(), Int32Row({2, 0, -1}));
 }
 
+// The answer tab shows under each place the picture where the place stands
+// now: after the place moved on the question tab, after a change of the
+// drag type, and for another question with the same places on another
+// picture.
+TEST_F(SelectAndPlaceEditor, AnswerTabPiecesFollowThePlacesAndThePicture) {
+    const QByteArray places = PlacesData({{1, 0, 5, 10}, {2, 0, 5, 60}});
+    auto question = PictureQuestion(qtSelectAndPlace, Patchwork(), places);
+    QImage other = Patchwork();
+    other.fill(QColor(200, 40, 40));
+    auto second = PictureQuestion(qtSelectAndPlace, other, places);
+    TSelectAndPlaceFrame page;
+    Open(page, question.get());
+    const auto piece = [&page](int APlace) {
+        return page.CorrectAnswerFrame()->Places()->PlaceLayer(APlace)->Bitmap().pixelColor(5, 5);
+    };
+    page.TabSet()->SetTabIndex(1);
+    EXPECT_EQ(piece(0), Patchwork().pixelColor(10, 15));
+
+    page.TabSet()->SetTabIndex(0);
+    TNewScrollView32* questionView = page.QuestionFrame()->BackgroundScrollView();
+    Drag(questionView, {15, 20}, {45, 20});
+    ASSERT_EQ(page.QuestionFrame()->Places().Place(0).Rect, (TPictureRect{35, 10, 55, 30}));
+    page.TabSet()->SetTabIndex(1);
+    EXPECT_EQ(piece(0), Patchwork().pixelColor(40, 15));
+    EXPECT_EQ(piece(1), Patchwork().pixelColor(10, 65));
+
+    page.SetDragDropType(dtMultiplyInstance);
+    EXPECT_EQ(piece(0), Patchwork().pixelColor(40, 15));
+    TNewScrollView32* view = page.CorrectAnswerFrame()->ScrollView();
+    Drag(view, {45, 20}, {15, 70});
+    EXPECT_EQ(view->Render().pixelColor(At(view, 15, 70)), Patchwork().pixelColor(40, 15));
+
+    page.SaveObject(question.get());
+    page.LoadObject(second.get());
+    page.TabSet()->SetTabIndex(0);
+    page.TabSet()->SetTabIndex(1);
+    EXPECT_EQ(piece(0), QColor(200, 40, 40));
+    EXPECT_EQ(piece(1), QColor(200, 40, 40));
+}
+
 // ---- the previews ----
 
 TEST_F(SelectAndPlaceEditor, PreviewScoresAsThePlayerDoes) {
