@@ -83,8 +83,12 @@ QImage TPlaceBoardView::CutOutOfPicture(const QRect& ARect) const {
     // there).
     if (!ARect.isEmpty() && picture.format() == QImage::Format_ARGB32_Premultiplied)
         return picture.copy(ARect);
-    if (!ARect.isEmpty() && picture.format() == QImage::Format_RGB32 && picture.rect().contains(ARect))
-        return picture.copy(ARect).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (!ARect.isEmpty() && picture.format() == QImage::Format_RGB32 && picture.rect().contains(ARect)) {
+        // RGB32 pixels are stored with an opaque alpha already.
+        QImage piece = picture.copy(ARect);
+        piece.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+        return piece;
+    }
     QImage image(std::max(ARect.width(), 1), std::max(ARect.height(), 1), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);

@@ -144,10 +144,13 @@ QSize TImageView::sizeHint() const {
     return size.isEmpty() ? QWidget::sizeHint() : size;
 }
 
-void TImageView::paintEvent(QPaintEvent*) {
+void TImageView::paintEvent(QPaintEvent* AEvent) {
     // The widget's backing store is the back buffer: the layers reach the
-    // screen with the picture, and only the area asked for is painted.
+    // screen with the picture, and only the area asked for is painted
+    // (clipped, so that the layers can pass over what lies outside it).
     QPainter painter(this);
+    if (AEvent->region() != QRegion(rect()))
+        painter.setClipRegion(AEvent->region());
     PaintContent(painter, false);
 }
 

@@ -245,6 +245,43 @@ TEST_F(SelectAndPlaceEditor, AnswerTabPiecesFollowThePlacesAndThePicture) {
     EXPECT_EQ(piece(1), QColor(200, 40, 40));
 }
 
+// A repaint of part of the question tab's picture shows there what the
+// whole repaint shows: places out of the area are left out, but not a small
+// place whose number reaches into it.
+TEST_F(SelectAndPlaceEditor, PartOfThePictureRepaintsAsTheWhole) {
+    TMemoryStream data;
+    const std::vector<std::pair<int, QRect>> places = {
+        {0, QRect(10, 10, 40, 30)}, {100, QRect(60, 10, 6, 6)}, {7, QRect(120, 70, 30, 30)}, {100, QRect(5, 100, 8, 5)}};
+    WriteStreamInteger(qint32(places.size()), data);
+    for (const auto& [group, rect] : places) {
+        WriteStreamByte(2, data);
+        for (const int v : {group, rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()})
+            WriteStreamInteger(v, data);
+    }
+    auto question = PictureQuestion(qtSelectAndPlace, Patchwork(), data.Bytes());
+    TSelectAndPlaceFrame page;
+    Open(page, question.get());
+    TSelectAndPlaceQuestionFrame* frame = page.QuestionFrame();
+    frame->ImageScaleTrackBar()->setValue(20);
+    QApplication::processEvents();
+    TNewScrollView32* view = frame->BackgroundScrollView();
+    const QImage whole = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect areas[] = {QRect(At(view, 67, 8), QSize(30, 20)), QRect(At(view, 14, 99), QSize(40, 30)),
+                           QRect(At(view, 0, 60), QSize(view->width(), 9)), QRect(At(view, 140, 0), QSize(8, 200))};
+    for (const QRect& area : areas) {
+        SCOPED_TRACE(testing::Message() << "area " << area.x() << ", " << area.y() << ", " << area.width() << " x "
+                                        << area.height());
+        QImage part(view->size(), QImage::Format_RGB32);
+        part.fill(Qt::magenta);
+        view->render(&part, area.topLeft(), QRegion(area));
+        int differing = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                differing += part.pixel(x, y) != whole.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 // ---- the previews ----
 
 TEST_F(SelectAndPlaceEditor, PreviewScoresAsThePlayerDoes) {
