@@ -299,6 +299,7 @@ void THotAreaFrame::InitializeControls() {
 }
 
 void THotAreaFrame::LoadObject(TTreeNodeHolder* AObject) {
+    const TImageQuestionFrame::TToolsHold tools(FQuestionFrame);
     TDesignFrame::LoadObject(AObject);
     TImageQuestion* question = ImageQuestion();
     if (!question)

@@ -196,6 +196,9 @@ void TImageQuestionFrame::BuildPalette(const std::vector<std::pair<TPictureTool,
 }
 
 void TImageQuestionFrame::EnableTools(bool AEnabled) {
+    FToolsEnabled = AEnabled;
+    if (FToolsHeld > 0)
+        return;
     for (auto& [tool, action] : FToolActions)
         action->setEnabled(AEnabled);
     if (FImageScaleTrackBar) {

@@ -100,6 +100,26 @@ public:
     void CancelObjectCreation();
     bool CreationInProgress() const { return FCreationInProgress; }
 
+    // While one lives, turning the tools on and off waits, and the last one
+    // to go sets them once: a question loaded after another turns them off
+    // and on again, and each turn lays the palette out anew.
+    class TToolsHold {
+    public:
+        explicit TToolsHold(TImageQuestionFrame* AFrame) : FFrame(AFrame) {
+            if (FFrame)
+                ++FFrame->FToolsHeld;
+        }
+        ~TToolsHold() {
+            if (FFrame && --FFrame->FToolsHeld == 0)
+                FFrame->EnableTools(FFrame->FToolsEnabled);
+        }
+        TToolsHold(const TToolsHold&) = delete;
+        TToolsHold& operator=(const TToolsHold&) = delete;
+
+    private:
+        TImageQuestionFrame* FFrame;
+    };
+
     TPositionedLayer* SelectedLayer() const { return FSelectedLayer; }
     void SetSelectedLayer(TPositionedLayer* ALayer);
     TRubberbandLayer* SizeChangerLayer() const { return FSizeChangerLayer; }
@@ -190,6 +210,8 @@ private:
     bool FCreationInProgress = false;
     QPointF FBaseCreationPoint;
     bool FLeftDown = false;
+    int FToolsHeld = 0;
+    bool FToolsEnabled = true;
 };
 
 }  // namespace zel

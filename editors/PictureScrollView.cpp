@@ -113,4 +113,8 @@ void TPictureScrollView::UpdateBars() {
     FUpdating = false;
 }
 
+void TPictureScrollView::BeginViewUpdate() { FView->BeginUpdate(); }
+
+void TPictureScrollView::EndViewUpdate() { FView->EndUpdate(); }
+
 }  // namespace zel

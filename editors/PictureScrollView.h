@@ -45,12 +45,17 @@ public:
     // Keeps the bars and the view's place as they are while a page clears
     // and loads its picture again; the end of the outermost hold lays them
     // out once. Without it the bars would be hidden and shown in between.
+    // The view asks for one repaint at the end, not one per layer.
     class THold {
     public:
-        explicit THold(TPictureScrollView* ABox) : FBox(ABox) { ++FBox->FHolds; }
+        explicit THold(TPictureScrollView* ABox) : FBox(ABox) {
+            ++FBox->FHolds;
+            FBox->BeginViewUpdate();
+        }
         ~THold() {
             if (--FBox->FHolds == 0)
                 FBox->UpdateBars();
+            FBox->EndViewUpdate();
         }
         THold(const THold&) = delete;
         THold& operator=(const THold&) = delete;
@@ -67,6 +72,8 @@ private:
     // Places the view and the bars for the picture's zoomed size and applies
     // the bars' positions to the view.
     void UpdateBars();
+    void BeginViewUpdate();
+    void EndViewUpdate();
 
     TNewScrollView32* FView;
     QScrollBar* FHBar;

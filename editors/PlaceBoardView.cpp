@@ -53,7 +53,15 @@ TPlaceBoardView::TPlaceBoardView(TNewScrollView32* AView, TPlaceBoard::TRules AR
             });
 }
 
-void TPlaceBoardView::Clear() {
+void TPlaceBoardView::ForgetCuts() {
+    FCuts.clear();
+    FCutRects.clear();
+    FCutsPicture = 0;
+}
+
+void TPlaceBoardView::Clear(bool AKeepCuts) {
+    if (!AKeepCuts)
+        ForgetCuts();
     FData = {};
     FBoard.Load({}, true, FRules);
     FPlaceLayers.clear();
@@ -63,25 +71,59 @@ void TPlaceBoardView::Clear() {
 }
 
 QImage TPlaceBoardView::CutOut(int AIndex) const {
-    const QRect r = PixelRect(FData.Places[size_t(AIndex)].Rect);
+    if (size_t(AIndex) < FCuts.size() && !FCuts[size_t(AIndex)].isNull())
+        return FCuts[size_t(AIndex)];
+    return CutOutOfPicture(PixelRect(FData.Places[size_t(AIndex)].Rect));
+}
+
+QImage TPlaceBoardView::CutOutOfPicture(const QRect& ARect) const {
     const QImage& picture = FView->Bitmap();
     // A plain copy: what lies beyond the picture comes out transparent, as
-    // drawing it would leave it.
-    if (!r.isEmpty() && picture.format() == QImage::Format_ARGB32_Premultiplied)
-        return picture.copy(r);
-    QImage image(std::max(r.width(), 1), std::max(r.height(), 1), QImage::Format_ARGB32_Premultiplied);
+    // drawing it would leave it (an opaque picture's copy would be black
+    // there).
+    if (!ARect.isEmpty() && picture.format() == QImage::Format_ARGB32_Premultiplied)
+        return picture.copy(ARect);
+    if (!ARect.isEmpty() && picture.format() == QImage::Format_RGB32 && picture.rect().contains(ARect)) {
+        // RGB32 pixels are stored with an opaque alpha already.
+        QImage piece = picture.copy(ARect);
+        piece.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+        return piece;
+    }
+    QImage image(std::max(ARect.width(), 1), std::max(ARect.height(), 1), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    painter.drawImage(QPoint(0, 0), picture, r);
+    painter.drawImage(QPoint(0, 0), picture, ARect);
     return image;
 }
 
+void TPlaceBoardView::CutPlaces() {
+    // The answer tab loads the same question again after each change of
+    // its drag type: pieces of the same picture under the same rectangles
+    // are not cut again.
+    const qint64 picture = FView->Bitmap().cacheKey();
+    const size_t n = FData.Places.size();
+    std::vector<QImage> cuts(n);
+    std::vector<QRect> rects(n);
+    for (size_t i = 0; i < n; ++i) {
+        rects[i] = PixelRect(FData.Places[i].Rect);
+        const auto kept = std::find(FCutRects.begin(), FCutRects.end(), rects[i]);
+        cuts[i] = picture == FCutsPicture && kept != FCutRects.end() ? FCuts[size_t(kept - FCutRects.begin())]
+                                                                    : CutOutOfPicture(rects[i]);
+    }
+    FCuts = std::move(cuts);
+    FCutRects = std::move(rects);
+    FCutsPicture = picture;
+}
+
 void TPlaceBoardView::Load(const TSelectAndPlaceData& AData, bool ASingleInstance) {
-    Clear();
+    Clear(true);
     FData = AData;
     FBoard.Load(AData, ASingleInstance, FRules);
-    if (FView->BitmapEmpty())
+    if (FView->BitmapEmpty()) {
+        ForgetCuts();
         return;
+    }
+    CutPlaces();
     TLayerCollection& layers = FView->Layers();
     const int n = AData.PlaceCount();
     const auto addLayer = [&](int AIndex, const QImage& AContent) {

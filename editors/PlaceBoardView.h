@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QRect>
 
 #include <functional>
 #include <vector>
@@ -30,8 +31,10 @@ public:
 
     // Builds the layers over the view's picture (which the caller set).
     void Load(const TSelectAndPlaceData& AData, bool ASingleInstance);
-    // Forgets the places (the caller clears the view's layers).
-    void Clear();
+    // Forgets the places (the caller clears the view's layers). AKeepCuts:
+    // the pieces cut from the picture are kept for a Load over the same
+    // picture.
+    void Clear(bool AKeepCuts = false);
     // Puts every layer where the board says.
     void Sync();
 
@@ -56,6 +59,10 @@ private:
     void MouseMove(int AX, int AY);
     void MouseUp(Qt::MouseButton AButton, int AX, int AY);
     void HideMarkers();
+    QImage CutOutOfPicture(const QRect& ARect) const;
+    // Cuts every place out of the view's picture, reusing kept pieces.
+    void CutPlaces();
+    void ForgetCuts();
 
     TNewScrollView32* FView;
     TPlaceBoard FBoard;
@@ -66,6 +73,11 @@ private:
     TPositionedLayer* FTargetMarkerLayer = nullptr;
     TPositionedLayer* FSourceMarkerLayer = nullptr;
     int FDragged = -1;
+    // The pieces under the places, their rectangles and the picture they
+    // were cut from (its cache key).
+    std::vector<QImage> FCuts;
+    std::vector<QRect> FCutRects;
+    qint64 FCutsPicture = 0;
 };
 
 }  // namespace zel

@@ -144,6 +144,7 @@ void TPointAndShootFrame::InitializeControls() {
 }
 
 void TPointAndShootFrame::LoadObject(TTreeNodeHolder* AObject) {
+    const TImageQuestionFrame::TToolsHold tools(FQuestionFrame);
     TDesignFrame::LoadObject(AObject);
     TImageQuestion* question = ImageQuestion();
     if (!question)

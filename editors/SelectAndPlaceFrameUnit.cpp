@@ -140,9 +140,20 @@ void TSelectAndPlaceQuestionFrame::PaintPlace(TPositionedLayer* ALayer, QPainter
     const TEditedPlace& place = FPlaces.Place(ALayer->Tag);
     const QColor color = place.PlaceType == sppSourceObject ? kSourceColor : kTargetColor;
     const TFloatRect onScreen = ALayer->GetAdjustedLocation();
+    const QFontMetrics metrics(ABuffer.font());
+    // A place out of the area painted is skipped; its number (at most three
+    // digits) may stand out of a small place.
+    const QRect area = ABuffer.hasClipping() ? ABuffer.clipBoundingRect().toAlignedRect()
+                                             : QRect(0, 0, ABuffer.device()->width(), ABuffer.device()->height());
+    const QRect reach = QRectF(onScreen.Left, onScreen.Top, onScreen.Right - onScreen.Left, onScreen.Bottom - onScreen.Top)
+                            .toAlignedRect()
+                            .united(QRect(int(std::trunc(onScreen.Left)), int(std::trunc(onScreen.Top)),
+                                          3 * metrics.maxWidth() + 2, metrics.height() + 2))
+                            .adjusted(-1, -1, 1, 1);
+    if (!reach.intersects(area))
+        return;
     PaintOutline(ABuffer, onScreen, color);
     ABuffer.setPen(color);
-    const QFontMetrics metrics(ABuffer.font());
     ABuffer.drawText(QPointF(std::trunc(onScreen.Left) + 1, std::trunc(onScreen.Top) + metrics.ascent()),
                      QString::number(place.GroupIndex));
 }
@@ -170,8 +181,10 @@ TSelectAndPlaceAnswerFrame::TSelectAndPlaceAnswerFrame(QWidget* AOwner) : QWidge
     };
 }
 
-void TSelectAndPlaceAnswerFrame::Clear() {
-    FPlaces->Clear();
+void TSelectAndPlaceAnswerFrame::Clear() { Clear(false); }
+
+void TSelectAndPlaceAnswerFrame::Clear(bool AKeepCuts) {
+    FPlaces->Clear(AKeepCuts);
     FScrollView->Layers().SetMouseListener(nullptr);
     FScrollView->Layers().Clear();
     FScrollView->ClearBitmap();
@@ -181,7 +194,7 @@ void TSelectAndPlaceAnswerFrame::Clear() {
 
 void TSelectAndPlaceAnswerFrame::LoadQuestion(TImageQuestion* AQuestion) {
     const TPictureScrollView::THold hold(FScrollBox);
-    Clear();
+    Clear(AQuestion != nullptr);
     if (!AQuestion)
         return;
     QImage picture;
@@ -304,6 +317,7 @@ void TSelectAndPlaceFrame::InitializeControls() {
 }
 
 void TSelectAndPlaceFrame::LoadObject(TTreeNodeHolder* AObject) {
+    const TImageQuestionFrame::TToolsHold tools(FQuestionFrame);
     TDesignFrame::LoadObject(AObject);
     TImageQuestion* question = ImageQuestion();
     if (!question)

@@ -89,6 +89,9 @@ public:
     bool RequireSaving() const { return FRequireSaving; }
 
 private:
+    // AKeepCuts: the places' pieces of the picture stay for the next load.
+    void Clear(bool AKeepCuts);
+
     TPictureScrollView* FScrollBox;
     TNewScrollView32* FScrollView;
     TPlaceBoardView* FPlaces;

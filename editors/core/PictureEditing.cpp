@@ -145,8 +145,10 @@ TPictureDecodeResult DecodePictureBytes(const QByteArray& ABytes, quint8 AKind, 
         return pdNotAPicture;
     if (qint64(image.width()) * image.height() > kMaxPicturePixels)
         return pdTooLarge;
-    // In place: the decoded picture is ours alone.
-    AImage = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // In place: the decoded picture is ours alone. One without alpha stays
+    // opaque, so that views copy it instead of blending it.
+    const QImage::Format kept = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    AImage = std::move(image).convertToFormat(kept);
     return pdOk;
 }
 

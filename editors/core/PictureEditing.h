@@ -72,7 +72,8 @@ constexpr int kMinBackgroundSide = 100;
 
 enum TPictureDecodeResult { pdOk, pdEmpty, pdNotAPicture, pdTooLarge };
 // Decodes the bytes as the kind says, and only as that kind: a JPEG stored
-// as PNG does not decode. AImage is null unless the result is pdOk.
+// as PNG does not decode. AImage is null unless the result is pdOk; it is
+// RGB32 when the picture has no alpha, else ARGB32 premultiplied.
 TPictureDecodeResult DecodePicture(const QByteArray& ABytes, quint8 AKind, QImage& AImage);
 
 // The Background Image row's text: "(GIF Image)", "(JPEG Image)",

@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <cmath>
 
@@ -13,7 +14,14 @@ TImageView::TImageView(QWidget* AParent) : QWidget(AParent) {
 }
 
 void TImageView::SetBitmap(const QImage& AImage) {
-    FBitmap = AImage.isNull() ? QImage() : AImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // A picture without alpha stays as it is: it is copied, not blended,
+    // at each paint.
+    if (AImage.isNull())
+        FBitmap = QImage();
+    else if (AImage.format() == QImage::Format_RGB32)
+        FBitmap = AImage;
+    else
+        FBitmap = AImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     updateGeometry();
     Q_EMIT ScaleChange();
     Changed();
@@ -136,14 +144,14 @@ QSize TImageView::sizeHint() const {
     return size.isEmpty() ? QWidget::sizeHint() : size;
 }
 
-void TImageView::paintEvent(QPaintEvent*) {
-    // The buffer is kept between paints: a drag repaints many times a
-    // second, and a new buffer each time costs more than painting it.
-    if (FPaintBuffer.size() != size())
-        FPaintBuffer = QImage(size(), QImage::Format_RGB32);
-    PaintBuffer(FPaintBuffer, false);
+void TImageView::paintEvent(QPaintEvent* AEvent) {
+    // The widget's backing store is the back buffer: the layers reach the
+    // screen with the picture, and only the area asked for is painted
+    // (clipped, so that the layers can pass over what lies outside it).
     QPainter painter(this);
-    painter.drawImage(0, 0, FPaintBuffer);
+    if (AEvent->region() != QRegion(rect()))
+        painter.setClipRegion(AEvent->region());
+    PaintContent(painter, false);
 }
 
 void TImageView::resizeEvent(QResizeEvent* AEvent) {
@@ -156,15 +164,32 @@ void TImageView::resizeEvent(QResizeEvent* AEvent) {
 void TImageView::PaintOverBitmap(QPainter&, bool) {}
 
 void TImageView::PaintBuffer(QImage& ABuffer, bool AForeign) {
-    ABuffer.fill(FColor);
     QPainter painter(&ABuffer);
-    if (!BitmapEmpty()) {
-        painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, FSmoothScaling);
-        painter.drawImage(GetBitmapRect(), FBitmap);
-        painter.restore();
+    PaintContent(painter, AForeign);
+}
+
+void TImageView::PaintContent(QPainter& APainter, bool AForeign) {
+    const QRect all = rect();
+    APainter.save();
+    APainter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (BitmapEmpty()) {
+        APainter.fillRect(all, FColor);
+    } else {
+        const QRect picture = GetBitmapRect();
+        // An opaque picture covers its rectangle: the colour goes only
+        // around it, and the picture is copied over what lies there.
+        if (FBitmap.hasAlphaChannel()) {
+            APainter.fillRect(all, FColor);
+        } else {
+            for (const QRect& around : QRegion(all).subtracted(QRegion(picture)))
+                APainter.fillRect(around, FColor);
+        }
+        APainter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        APainter.setRenderHint(QPainter::SmoothPixmapTransform, FSmoothScaling);
+        APainter.drawImage(picture, FBitmap);
     }
-    PaintOverBitmap(painter, AForeign);
+    APainter.restore();
+    PaintOverBitmap(APainter, AForeign);
 }
 
 }  // namespace zel

@@ -1,8 +1,8 @@
 #pragma once
 
 // The image control: shows one 32-bit picture at a zoom and an offset over a
-// background colour, painting through a back buffer so that whatever a
-// subclass paints over the picture (the layers) arrives in one step.
+// background colour; whatever a subclass paints over the picture (the
+// layers) arrives with it in one step, through the widget's backing store.
 //
 // Placement of the picture (GetBitmapRect): baTopLeft puts it at (0, 0);
 // baCustom at (OffsetHorz, OffsetVert); baCenter centres it on each axis
@@ -24,7 +24,8 @@ class TImageView : public QWidget {
 public:
     explicit TImageView(QWidget* AParent = nullptr);
 
-    // ARGB32 premultiplied. After drawing into Bitmap() call Changed().
+    // ARGB32 premultiplied, or RGB32 when given so (a picture without
+    // alpha). After drawing into Bitmap() call Changed().
     QImage& Bitmap() { return FBitmap; }
     const QImage& Bitmap() const { return FBitmap; }
     void SetBitmap(const QImage& AImage);
@@ -85,9 +86,9 @@ protected:
 
 private:
     void PaintBuffer(QImage& ABuffer, bool AForeign);
+    void PaintContent(QPainter& APainter, bool AForeign);
 
     QImage FBitmap;
-    QImage FPaintBuffer;
     float FScale = 1.0f;
     TBitmapAlign FBitmapAlign = baCenter;
     float FOffsetHorz = 0;

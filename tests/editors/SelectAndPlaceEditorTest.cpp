@@ -205,6 +205,83 @@ TEST_F(SelectAndPlaceEditor, DragTypeAsksAndResetsTheAnswer) {
     EXPECT_EQ(question->CorrectAnswerData().Bytes(), Int32Row({2, 0, -1}));
 }
 
+// The answer tab shows under each place the picture where the place stands
+// now: after the place moved on the question tab, after a change of the
+// drag type, and for another question with the same places on another
+// picture.
+TEST_F(SelectAndPlaceEditor, AnswerTabPiecesFollowThePlacesAndThePicture) {
+    const QByteArray places = PlacesData({{1, 0, 5, 10}, {2, 0, 5, 60}});
+    auto question = PictureQuestion(qtSelectAndPlace, Patchwork(), places);
+    QImage other = Patchwork();
+    other.fill(QColor(200, 40, 40));
+    auto second = PictureQuestion(qtSelectAndPlace, other, places);
+    TSelectAndPlaceFrame page;
+    Open(page, question.get());
+    const auto piece = [&page](int APlace) {
+        return page.CorrectAnswerFrame()->Places()->PlaceLayer(APlace)->Bitmap().pixelColor(5, 5);
+    };
+    page.TabSet()->SetTabIndex(1);
+    EXPECT_EQ(piece(0), Patchwork().pixelColor(10, 15));
+
+    page.TabSet()->SetTabIndex(0);
+    TNewScrollView32* questionView = page.QuestionFrame()->BackgroundScrollView();
+    Drag(questionView, {15, 20}, {45, 20});
+    ASSERT_EQ(page.QuestionFrame()->Places().Place(0).Rect, (TPictureRect{35, 10, 55, 30}));
+    page.TabSet()->SetTabIndex(1);
+    EXPECT_EQ(piece(0), Patchwork().pixelColor(40, 15));
+    EXPECT_EQ(piece(1), Patchwork().pixelColor(10, 65));
+
+    page.SetDragDropType(dtMultiplyInstance);
+    EXPECT_EQ(piece(0), Patchwork().pixelColor(40, 15));
+    TNewScrollView32* view = page.CorrectAnswerFrame()->ScrollView();
+    Drag(view, {45, 20}, {15, 70});
+    EXPECT_EQ(view->Render().pixelColor(At(view, 15, 70)), Patchwork().pixelColor(40, 15));
+
+    page.SaveObject(question.get());
+    page.LoadObject(second.get());
+    page.TabSet()->SetTabIndex(0);
+    page.TabSet()->SetTabIndex(1);
+    EXPECT_EQ(piece(0), QColor(200, 40, 40));
+    EXPECT_EQ(piece(1), QColor(200, 40, 40));
+}
+
+// A repaint of part of the question tab's picture shows there what the
+// whole repaint shows: places out of the area are left out, but not a small
+// place whose number reaches into it.
+TEST_F(SelectAndPlaceEditor, PartOfThePictureRepaintsAsTheWhole) {
+    TMemoryStream data;
+    const std::vector<std::pair<int, QRect>> places = {
+        {0, QRect(10, 10, 40, 30)}, {100, QRect(60, 10, 6, 6)}, {7, QRect(120, 70, 30, 30)}, {100, QRect(5, 100, 8, 5)}};
+    WriteStreamInteger(qint32(places.size()), data);
+    for (const auto& [group, rect] : places) {
+        WriteStreamByte(2, data);
+        for (const int v : {group, rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()})
+            WriteStreamInteger(v, data);
+    }
+    auto question = PictureQuestion(qtSelectAndPlace, Patchwork(), data.Bytes());
+    TSelectAndPlaceFrame page;
+    Open(page, question.get());
+    TSelectAndPlaceQuestionFrame* frame = page.QuestionFrame();
+    frame->ImageScaleTrackBar()->setValue(20);
+    QApplication::processEvents();
+    TNewScrollView32* view = frame->BackgroundScrollView();
+    const QImage whole = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect areas[] = {QRect(At(view, 67, 8), QSize(30, 20)), QRect(At(view, 14, 99), QSize(40, 30)),
+                           QRect(At(view, 0, 60), QSize(view->width(), 9)), QRect(At(view, 140, 0), QSize(8, 200))};
+    for (const QRect& area : areas) {
+        SCOPED_TRACE(testing::Message() << "area " << area.x() << ", " << area.y() << ", " << area.width() << " x "
+                                        << area.height());
+        QImage part(view->size(), QImage::Format_RGB32);
+        part.fill(Qt::magenta);
+        view->render(&part, area.topLeft(), QRegion(area));
+        int differing = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                differing += part.pixel(x, y) != whole.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 // ---- the previews ----
 
 TEST_F(SelectAndPlaceEditor, PreviewScoresAsThePlayerDoes) {
