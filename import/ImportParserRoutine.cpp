@@ -1,5 +1,8 @@
 #include "import/ImportParserRoutine.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace zel {
 
 TParagraphIndex::TParagraphIndex(const TRichDocument& ADocument) {
@@ -46,6 +49,27 @@ TRichDocument CopyParagraphRange(const TRichDocument& ADocument, const TParagrap
     return result;
 }
 
+TRichDocument TakeParagraphRange(TRichDocument& ADocument, const TParagraphIndex& AIndex, int AFirst, int ALast) {
+    TRichDocument result;
+    AFirst = std::max(AFirst, 0);
+    ALast = std::min(ALast, AIndex.Count() - 1);
+    if (ALast < AFirst)
+        return result;
+    result.Items.assign(std::make_move_iterator(ADocument.Items.begin() + AIndex.FirstItem(AFirst)),
+                        std::make_move_iterator(ADocument.Items.begin() + AIndex.EndItem(ALast)));
+    if (!result.Items.empty())
+        result.Items.front().Start = risNewParagraph;
+    return result;
+}
+
+void MoveParagraph(TRichDocument& ASource, const TParagraphIndex& AIndex, int AParagraph, TRichDocument& ADest) {
+    const size_t first = ADest.Items.size();
+    ADest.Items.insert(ADest.Items.end(), std::make_move_iterator(ASource.Items.begin() + AIndex.FirstItem(AParagraph)),
+                       std::make_move_iterator(ASource.Items.begin() + AIndex.EndItem(AParagraph)));
+    if (first < ADest.Items.size())
+        ADest.Items[first].Start = risNewParagraph;
+}
+
 void AppendParagraph(const TRichDocument& ASource, const TParagraphIndex& AIndex, int AParagraph,
                      TRichDocument& ADest) {
     const size_t first = ADest.Items.size();
@@ -64,9 +88,7 @@ void LinesToDocument(const QString& AText, TRichDocument& ADest) {
     for (qsizetype i = 0; i <= size; ++i) {
         if (i < size && AText[i] != u'\r' && AText[i] != u'\n')
             continue;
-        TRichItem item;
-        item.Text = AText.mid(start, i - start);
-        ADest.Items.push_back(std::move(item));
+        ADest.Items.emplace_back().Text = AText.mid(start, i - start);
         if (i < size && AText[i] == u'\r' && i + 1 < size && AText[i + 1] == u'\n')
             ++i;
         start = i + 1;
@@ -78,7 +100,8 @@ bool IsBlankParagraph(const TRichDocument& ADocument, const TParagraphIndex& AIn
     if (AIndex.EndItem(AParagraph) - AIndex.FirstItem(AParagraph) != 1)
         return false;
     const TRichItem& item = ADocument.Items[static_cast<size_t>(AIndex.FirstItem(AParagraph))];
-    return item.IsText() && item.Text.trimmed().isEmpty();
+    // Blank as trimmed() sees it, without making the trimmed copy.
+    return item.IsText() && std::all_of(item.Text.cbegin(), item.Text.cend(), [](QChar AChar) { return AChar.isSpace(); });
 }
 }  // namespace
 
@@ -110,40 +133,38 @@ void DeleteParagraphChars(TRichDocument& ADocument, int AFirstItem, int AEndItem
         return;
     const int from = APosition;
     const int to = APosition + ALength;
-    const TRichItemStart start = ADocument.Items[static_cast<size_t>(AFirstItem)].Start;
-    const int paraNo = ADocument.Items[static_cast<size_t>(AFirstItem)].ParaNo;
+    auto& items = ADocument.Items;
+    const TRichItemStart start = items[static_cast<size_t>(AFirstItem)].Start;
+    const int paraNo = items[static_cast<size_t>(AFirstItem)].ParaNo;
+    const int emptyStyle = items[static_cast<size_t>(AFirstItem)].IsText() ? items[static_cast<size_t>(AFirstItem)].StyleNo : 0;
+    // Edited in place: the items kept move up over those deleted.
     int pos = 0;
-    std::vector<TRichItem> kept;
+    int kept = AFirstItem;
     for (int i = AFirstItem; i < AEndItem; ++i) {
-        TRichItem item = ADocument.Items[static_cast<size_t>(i)];
+        TRichItem& item = items[static_cast<size_t>(i)];
         const int len = item.IsText() ? static_cast<int>(item.Text.size()) : 1;
         const int a = std::max(from, pos);
         const int b = std::min(to, pos + len);
-        if (b > a) {
-            if (!item.IsText()) {
-                pos += len;
-                continue;
-            }
-            item.Text.remove(a - pos, b - a);
-            if (item.Text.isEmpty()) {
-                pos += len;
-                continue;
-            }
-        }
         pos += len;
-        kept.push_back(std::move(item));
+        if (b > a) {
+            if (!item.IsText())
+                continue;
+            item.Text.remove(a - (pos - len), b - a);
+            if (item.Text.isEmpty())
+                continue;
+        }
+        if (kept != i)
+            items[static_cast<size_t>(kept)] = std::move(item);
+        ++kept;
     }
-    if (kept.empty()) {
+    if (kept == AFirstItem) {
         TRichItem empty;
-        empty.StyleNo = ADocument.Items[static_cast<size_t>(AFirstItem)].IsText()
-                            ? ADocument.Items[static_cast<size_t>(AFirstItem)].StyleNo
-                            : 0;
-        kept.push_back(std::move(empty));
+        empty.StyleNo = emptyStyle;
+        items[static_cast<size_t>(kept++)] = std::move(empty);
     }
-    kept.front().Start = start;
-    kept.front().ParaNo = paraNo;
-    ADocument.Items.erase(ADocument.Items.begin() + AFirstItem, ADocument.Items.begin() + AEndItem);
-    ADocument.Items.insert(ADocument.Items.begin() + AFirstItem, kept.begin(), kept.end());
+    items.erase(items.begin() + kept, items.begin() + AEndItem);
+    items[static_cast<size_t>(AFirstItem)].Start = start;
+    items[static_cast<size_t>(AFirstItem)].ParaNo = paraNo;
 }
 
 void DeletePrefixMatch(TRichDocument& ADocument, const QRegularExpression& APattern, bool AFirstOnly) {

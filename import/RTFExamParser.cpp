@@ -102,11 +102,10 @@ void TRVFQuestion::Parse(TRichDocument ABlock, const TRVStyle& AStyle) {
     CleanBlocks();
 }
 
-TRVFQuestion::TBounds TRVFQuestion::ScanBounds(const TRichDocument& ABlock) {
+TRVFQuestion::TBounds TRVFQuestion::ScanBounds(const TRichDocument& ABlock, const TParagraphIndex& AIndex) {
     TBounds bounds;
-    const TParagraphIndex index(ABlock);
-    for (int p = 0; p < index.Count(); ++p) {
-        const QString text = GetParagraphText(ABlock, index, p);
+    for (int p = 0; p < AIndex.Count(); ++p) {
+        const QString text = GetParagraphText(ABlock, AIndex, p);
         if (bounds.FirstChoice < 0 && bounds.Answer < 0 && bounds.Section < 0 && IsFirstChoiceLine(text))
             bounds.FirstChoice = p;
         if (bounds.Answer < 0 && IsAnswerLine(text))
@@ -117,9 +116,14 @@ TRVFQuestion::TBounds TRVFQuestion::ScanBounds(const TRichDocument& ABlock) {
     return bounds;
 }
 
-void TRVFQuestion::TakeQuestionTextAndTail(const TRichDocument& ABlock, const TBounds& ABounds) {
-    const TParagraphIndex index(ABlock);
+void TRVFQuestion::TakeQuestionTextAndTail(TRichDocument& ABlock, const TParagraphIndex& AIndex,
+                                           const TBounds& ABounds) {
+    const TParagraphIndex& index = AIndex;
     const int count = index.Count();
+    // The section line may lie inside the question text: read before the
+    // items are taken.
+    if (ABounds.Section >= 0)
+        FSectionTitle = SectionTitleOf(GetParagraphText(ABlock, index, ABounds.Section));
     int last = count - 1;
     if (ABounds.FirstChoice >= 0)
         last = ABounds.FirstChoice - 1;
@@ -127,47 +131,50 @@ void TRVFQuestion::TakeQuestionTextAndTail(const TRichDocument& ABlock, const TB
         last = ABounds.Answer - 1;
     else if (ABounds.Section >= 0)
         last = ABounds.Section - 1;
-    FQuestionText.Edit() = CopyParagraphRange(ABlock, index, 0, last);
-    if (ABounds.Section >= 0) {
-        FSectionTitle = SectionTitleOf(GetParagraphText(ABlock, index, ABounds.Section));
-    }
+    FQuestionText.Edit() = TakeParagraphRange(ABlock, index, 0, last);
     const int tail = ABounds.Answer >= 0 ? ABounds.Answer : ABounds.Section;
     if (tail >= 0)
-        FExplanation.Edit() = CopyParagraphRange(ABlock, index, tail + 1, count - 1);
+        FExplanation.Edit() = TakeParagraphRange(ABlock, index, tail + 1, count - 1);
 }
 
 void TRVFQuestion::ParseQuestionData(TRichDocument& ABlock, const TRVStyle&) {
-    const TBounds bounds = ScanBounds(ABlock);
-    TakeQuestionTextAndTail(ABlock, bounds);
+    // The pieces are taken out of the block, which is ours: every line is
+    // read before any piece is taken, and the pieces do not overlap (the
+    // question text ends before the first choice, the choices before the
+    // answer or section line, the explanation starts after it).
     const TParagraphIndex index(ABlock);
+    const TBounds bounds = ScanBounds(ABlock, index);
+    if (bounds.Answer >= 0)
+        FCorrectAnswer = NormalizeAnswer(GetParagraphText(ABlock, index, bounds.Answer));
+    TakeQuestionTextAndTail(ABlock, index, bounds);
     if (bounds.FirstChoice >= 0) {
         int last = index.Count() - 1;
         if (bounds.Answer >= 0)
             last = bounds.Answer - 1;
         else if (bounds.Section >= 0)
             last = bounds.Section - 1;
-        SplitChoices(CopyParagraphRange(ABlock, index, bounds.FirstChoice, last));
-    }
-    if (bounds.Answer >= 0) {
-        FCorrectAnswer = NormalizeAnswer(GetParagraphText(ABlock, index, bounds.Answer));
+        TakeChoices(ABlock, index, bounds.FirstChoice, last);
     }
 }
 
-void TRVFQuestion::SplitChoices(const TRichDocument& AChoiceBlock) {
-    const TParagraphIndex index(AChoiceBlock);
-    const int count = index.Count();
+void TRVFQuestion::TakeChoices(TRichDocument& ABlock, const TParagraphIndex& AIndex, int AFirst, int ALast) {
+    AFirst = std::max(AFirst, 0);
+    ALast = std::min(ALast, AIndex.Count() - 1);
+    if (ALast < AFirst)
+        return;
     bool haveMark = false;
     bool markDot = false;
-    int start = 0;
-    auto addChoice = [&](int AFirst, int ALast) {
-        FChoices.emplace_back().Edit() = CopyParagraphRange(AChoiceBlock, index, AFirst, ALast);
+    int start = AFirst;
+    // A choice is taken once the line after it has been read.
+    auto addChoice = [&](int AFrom, int ATo) {
+        FChoices.emplace_back().Edit() = TakeParagraphRange(ABlock, AIndex, AFrom, ATo);
     };
-    for (int i = 0; i < count; ++i) {
+    for (int i = AFirst; i <= ALast; ++i) {
         // A choice starts at a mark of the kind (dot or parenthesis) of
         // the first one.
         TChoiceMark mark;
         bool startsChoice = false;
-        if (IsChoiceStart(GetParagraphText(AChoiceBlock, index, i), mark)) {
+        if (IsChoiceStart(GetParagraphText(ABlock, AIndex, i), mark)) {
             if (!haveMark) {
                 haveMark = true;
                 markDot = mark.Dot;
@@ -181,20 +188,20 @@ void TRVFQuestion::SplitChoices(const TRichDocument& AChoiceBlock) {
             start = i;
         }
     }
-    if (count > 0)
-        addChoice(start, count - 1);
+    addChoice(start, ALast);
 }
 
 void TRVFFillBlankQuestion::ParseQuestionData(TRichDocument& ABlock, const TRVStyle&) {
-    const TBounds bounds = ScanBounds(ABlock);
-    TakeQuestionTextAndTail(ABlock, bounds);
+    const TParagraphIndex index(ABlock);
+    const TBounds bounds = ScanBounds(ABlock, index);
     if (bounds.Answer >= 0) {
-        const TParagraphIndex index(ABlock);
         FCorrectAnswer = GetParagraphText(ABlock, index, bounds.Answer);
         const QRegularExpressionMatch match = FillInAnswerRegEx().match(FCorrectAnswer);
         if (match.hasMatch() && FillInAnswerRegEx().captureCount() > 1)
             FCorrectAnswer = match.captured(2);
     }
+    // The answer line is read first; it is in none of the pieces taken.
+    TakeQuestionTextAndTail(ABlock, index, bounds);
 }
 
 void TRVFHotSpotQuestion::ParseQuestionData(TRichDocument& ABlock, const TRVStyle&) {
@@ -460,6 +467,25 @@ void TExamParser::AddQuestion(TRichDocument& ABlock, int AType, const QStringLis
 
 void TExamParser::SplitIntoBlocks(const TRichDocument& ASource, const std::function<void(TRichDocument&)>& APrepare,
                                   const std::function<QStringList(TRichDocument&)>& ATakeExhibits) {
+    SplitBlocks<false>(ASource, APrepare, ATakeExhibits);
+}
+
+void TExamParser::SplitIntoBlocks(TRichDocument&& ASource, const std::function<void(TRichDocument&)>& APrepare,
+                                  const std::function<QStringList(TRichDocument&)>& ATakeExhibits) {
+    SplitBlocks<true>(ASource, APrepare, ATakeExhibits);
+}
+
+template <bool AMove, typename TSource>
+void TExamParser::SplitBlocks(TSource& ASource, const std::function<void(TRichDocument&)>& APrepare,
+                              const std::function<QStringList(TRichDocument&)>& ATakeExhibits) {
+    // Each line is read before its items are appended (moved, with AMove),
+    // and never again.
+    auto append = [&ASource](const TParagraphIndex& AIndex, int AParagraph, TRichDocument& ADest) {
+        if constexpr (AMove)
+            MoveParagraph(ASource, AIndex, AParagraph, ADest);
+        else
+            AppendParagraph(ASource, AIndex, AParagraph, ADest);
+    };
     const TParagraphIndex index(ASource);
     const int count = index.Count();
     auto progress = [&](int ANext) { DoProgress(count > 0 ? qRound(double(ANext) / count * 100) : 100); };
@@ -469,7 +495,7 @@ void TExamParser::SplitIntoBlocks(const TRichDocument& ASource, const std::funct
     for (; p < count; ++p) {
         if (IsQuestionStart(GetParagraphText(ASource, index, p)))
             break;
-        AppendParagraph(ASource, index, p, block);
+        append(index, p, block);
         progress(p + 1);
     }
     if (APrepare)
@@ -500,7 +526,7 @@ void TExamParser::SplitIntoBlocks(const TRichDocument& ASource, const std::funct
             ++number;
             SetComment(FormatText(questionTemplate, {QString::number(number)}));
         }
-        AppendParagraph(ASource, index, p, block);
+        append(index, p, block);
         progress(p + 1);
     }
     closeBlock();
@@ -703,6 +729,8 @@ void TRTFExamParser::LoadRTF(const QByteArray& AData, TRichDocument& ADest) {
 
 void TRTFExamParser::ParseDocument(const TRichDocument& ASource) { SplitIntoBlocks(ASource); }
 
+void TRTFExamParser::ParseDocument(TRichDocument&& ASource) { SplitIntoBlocks(std::move(ASource)); }
+
 void TRTFExamParser::Parse(const QString& AFileName, const QString& AQuestionNumberFormatRegExpr, bool ARTFFile) {
     RunParse([&]() {
         Prepare(AQuestionNumberFormatRegExpr);
@@ -714,7 +742,7 @@ void TRTFExamParser::Parse(const QString& AFileName, const QString& AQuestionNum
             LoadRTF(data, source);
         else
             LoadPlainText(DecodePlainText(data), source);
-        ParseDocument(source);
+        ParseDocument(std::move(source));
     });
 }
 

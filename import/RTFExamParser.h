@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "import/ImportLineChecks.h"
+#include "import/ImportParserRoutine.h"
 #include "platform/Streams.h"
 #include "platform/ZELException.h"
 #include "platform/richtext/RVStyle.h"
@@ -98,8 +99,10 @@ protected:
         int Answer = -1;
         int Section = -1;
     };
-    static TBounds ScanBounds(const TRichDocument& ABlock);
-    void TakeQuestionTextAndTail(const TRichDocument& ABlock, const TBounds& ABounds);
+    static TBounds ScanBounds(const TRichDocument& ABlock, const TParagraphIndex& AIndex);
+    // Takes the question text and the explanation out of ABlock (their
+    // items are moved), and reads the section title.
+    void TakeQuestionTextAndTail(TRichDocument& ABlock, const TParagraphIndex& AIndex, const TBounds& ABounds);
     // Cleans every piece.
     void CleanBlocks();
 
@@ -113,7 +116,8 @@ protected:
     QString FTempFilePath;
 
 private:
-    void SplitChoices(const TRichDocument& AChoiceBlock);
+    // Takes the choices of paragraphs AFirst..ALast out of ABlock.
+    void TakeChoices(TRichDocument& ABlock, const TParagraphIndex& AIndex, int AFirst, int ALast);
 };
 
 class TRVFFillBlankQuestion : public TRVFQuestion {
@@ -210,7 +214,13 @@ protected:
     // ATakeExhibits collects a question block's exhibit files.
     void SplitIntoBlocks(const TRichDocument& ASource, const std::function<void(TRichDocument&)>& APrepare = {},
                          const std::function<QStringList(TRichDocument&)>& ATakeExhibits = {});
+    // As above, moving the items out of ASource instead of copying them.
+    void SplitIntoBlocks(TRichDocument&& ASource, const std::function<void(TRichDocument&)>& APrepare = {},
+                         const std::function<QStringList(TRichDocument&)>& ATakeExhibits = {});
     void AddQuestion(TRichDocument& ABlock, int AType, const QStringList* AExhibits);
+    template <bool AMove, typename TSource>
+    void SplitBlocks(TSource& ASource, const std::function<void(TRichDocument&)>& APrepare,
+                     const std::function<QStringList(TRichDocument&)>& ATakeExhibits);
     void SetComment(const QString& AText);
     void DoProgress(int APercent);
 
@@ -243,6 +253,8 @@ public:
     void LoadRTF(const QByteArray& AData, TRichDocument& ADest);
     // Cuts a loaded document (the step after reading).
     void ParseDocument(const TRichDocument& ASource);
+    // As above, taking the items of ASource over.
+    void ParseDocument(TRichDocument&& ASource);
 };
 
 // Reads a whole source file, refusing one larger than kMaxImportSourceBytes.
