@@ -62,23 +62,6 @@ TRichDocument TakeParagraphRange(TRichDocument& ADocument, const TParagraphIndex
     return result;
 }
 
-void MoveParagraph(TRichDocument& ASource, const TParagraphIndex& AIndex, int AParagraph, TRichDocument& ADest) {
-    const size_t first = ADest.Items.size();
-    ADest.Items.insert(ADest.Items.end(), std::make_move_iterator(ASource.Items.begin() + AIndex.FirstItem(AParagraph)),
-                       std::make_move_iterator(ASource.Items.begin() + AIndex.EndItem(AParagraph)));
-    if (first < ADest.Items.size())
-        ADest.Items[first].Start = risNewParagraph;
-}
-
-void AppendParagraph(const TRichDocument& ASource, const TParagraphIndex& AIndex, int AParagraph,
-                     TRichDocument& ADest) {
-    const size_t first = ADest.Items.size();
-    ADest.Items.insert(ADest.Items.end(), ASource.Items.begin() + AIndex.FirstItem(AParagraph),
-                       ASource.Items.begin() + AIndex.EndItem(AParagraph));
-    if (first < ADest.Items.size())
-        ADest.Items[first].Start = risNewParagraph;
-}
-
 void LinesToDocument(const QString& AText, TRichDocument& ADest) {
     ADest.Clear();
     qsizetype start = 0;
@@ -96,35 +79,42 @@ void LinesToDocument(const QString& AText, TRichDocument& ADest) {
 }
 
 namespace {
-bool IsBlankParagraph(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AParagraph) {
-    if (AIndex.EndItem(AParagraph) - AIndex.FirstItem(AParagraph) != 1)
-        return false;
-    const TRichItem& item = ADocument.Items[static_cast<size_t>(AIndex.FirstItem(AParagraph))];
-    // Blank as trimmed() sees it, without making the trimmed copy.
-    return item.IsText() && std::all_of(item.Text.cbegin(), item.Text.cend(), [](QChar AChar) { return AChar.isSpace(); });
+// Blank as trimmed() sees it, without making the trimmed copy.
+bool IsBlankText(const TRichItem& AItem) {
+    return AItem.IsText() && std::all_of(AItem.Text.cbegin(), AItem.Text.cend(), [](QChar AChar) { return AChar.isSpace(); });
 }
 }  // namespace
 
 void TrimEmptyParagraphs(TRichDocument& ADocument) {
-    if (ADocument.IsEmpty())
-        return;
-    {
-        const TParagraphIndex index(ADocument);
-        int last = index.Count() - 1;
-        while (last >= 0 && IsBlankParagraph(ADocument, index, last))
-            --last;
-        ADocument.Items.resize(static_cast<size_t>(last >= 0 ? index.EndItem(last) : 0));
+    // Paragraphs are found by walking the items from either end: a piece
+    // of a question is trimmed without an index of its own.
+    auto& items = ADocument.Items;
+    auto startsParagraph = [&items](size_t AItem) { return AItem == 0 || items[AItem].StartsParagraph(); };
+    size_t end = items.size();
+    while (end > 0) {
+        size_t start = end - 1;
+        while (!startsParagraph(start))
+            --start;
+        if (end - start != 1 || !IsBlankText(items[start]))
+            break;
+        end = start;
     }
-    if (ADocument.IsEmpty())
+    items.resize(end);
+    if (items.empty())
         return;
-    const TParagraphIndex index(ADocument);
-    int first = 0;
-    while (first < index.Count() && IsBlankParagraph(ADocument, index, first))
-        ++first;
+    size_t first = 0;
+    while (first < items.size()) {
+        size_t next = first + 1;
+        while (next < items.size() && !startsParagraph(next))
+            ++next;
+        if (next - first != 1 || !IsBlankText(items[first]))
+            break;
+        first = next;
+    }
     if (first > 0) {
-        ADocument.Items.erase(ADocument.Items.begin(), ADocument.Items.begin() + index.FirstItem(first));
-        if (!ADocument.Items.empty())
-            ADocument.Items.front().Start = risNewParagraph;
+        items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(first));
+        if (!items.empty())
+            items.front().Start = risNewParagraph;
     }
 }
 

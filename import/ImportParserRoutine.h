@@ -39,11 +39,6 @@ TRichDocument CopyParagraphRange(const TRichDocument& ADocument, const TParagrap
 TRichDocument TakeParagraphRange(TRichDocument& ADocument, const TParagraphIndex& AIndex, int AFirst, int ALast);
 // ADest made anew of AText, one text paragraph per line (CR, LF or CR LF).
 void LinesToDocument(const QString& AText, TRichDocument& ADest);
-// Appends the items of paragraph AParagraph to ADest as a new paragraph.
-void AppendParagraph(const TRichDocument& ASource, const TParagraphIndex& AIndex, int AParagraph,
-                     TRichDocument& ADest);
-// As AppendParagraph, moving the items out of ASource (left empty).
-void MoveParagraph(TRichDocument& ASource, const TParagraphIndex& AIndex, int AParagraph, TRichDocument& ADest);
 
 // Deletes the trailing run of paragraphs that are one blank text item, then
 // the leading run, unless the first deletion emptied the document.

@@ -478,26 +478,26 @@ void TExamParser::SplitIntoBlocks(TRichDocument&& ASource, const std::function<v
 template <bool AMove, typename TSource>
 void TExamParser::SplitBlocks(TSource& ASource, const std::function<void(TRichDocument&)>& APrepare,
                               const std::function<QStringList(TRichDocument&)>& ATakeExhibits) {
-    // Each line is read before its items are appended (moved, with AMove),
-    // and never again.
-    auto append = [&ASource](const TParagraphIndex& AIndex, int AParagraph, TRichDocument& ADest) {
-        if constexpr (AMove)
-            MoveParagraph(ASource, AIndex, AParagraph, ADest);
-        else
-            AppendParagraph(ASource, AIndex, AParagraph, ADest);
-    };
     const TParagraphIndex index(ASource);
     const int count = index.Count();
+    // A block is made of its paragraphs at once when the next one starts
+    // (taken out of the source with AMove): every line of it has been read
+    // by then, and is never read again.
+    auto makeBlock = [&](int AFirst, int AEnd) {
+        if constexpr (AMove)
+            return TakeParagraphRange(ASource, index, AFirst, AEnd - 1);
+        else
+            return CopyParagraphRange(ASource, index, AFirst, AEnd - 1);
+    };
     auto progress = [&](int ANext) { DoProgress(count > 0 ? qRound(double(ANext) / count * 100) : 100); };
     SetComment(LocalizedText(QStringLiteral("PARSING_DESCRIPTION")));
-    TRichDocument block;
     int p = 0;
     for (; p < count; ++p) {
         if (IsQuestionStart(GetParagraphText(ASource, index, p)))
             break;
-        append(index, p, block);
         progress(p + 1);
     }
+    TRichDocument block = makeBlock(0, p);
     if (APrepare)
         APrepare(block);
     StoreDocument(block, FDescriptionStream);
@@ -505,9 +505,12 @@ void TExamParser::SplitBlocks(TSource& ASource, const std::function<void(TRichDo
 
     int type = 0;
     int number = 0;
-    auto closeBlock = [&]() {
-        if (block.IsEmpty())
+    int first = p;
+    auto closeBlock = [&](int AEnd) {
+        if (AEnd <= first)
             return;
+        block = makeBlock(first, AEnd);
+        first = AEnd;
         if (APrepare)
             APrepare(block);
         if (ATakeExhibits) {
@@ -521,15 +524,15 @@ void TExamParser::SplitBlocks(TSource& ASource, const std::function<void(TRichDo
     for (; p < count; ++p) {
         const int header = MatchHeader(GetParagraphText(ASource, index, p));
         if (header >= 0) {
-            closeBlock();
+            closeBlock(p);
             type = header;
             ++number;
-            SetComment(FormatText(questionTemplate, {QString::number(number)}));
+            if (OnComment)
+                SetComment(FormatText(questionTemplate, {QString::number(number)}));
         }
-        append(index, p, block);
         progress(p + 1);
     }
-    closeBlock();
+    closeBlock(count);
 }
 
 // ---- reading sources ----
