@@ -14,25 +14,52 @@ TParagraphIndex::TParagraphIndex(const TRichDocument& ADocument) {
     FStarts.push_back(count);
 }
 
-QString GetParagraphText(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AParagraph) {
+QString GetParagraphText(const TRichDocument& ADocument, int AFirstItem, int AEndItem) {
+    // A paragraph of one item (most lines) shares that item's text.
+    if (AEndItem - AFirstItem == 1) {
+        const TRichItem& item = ADocument.Items[static_cast<size_t>(AFirstItem)];
+        return item.IsText() ? item.Text : QString();
+    }
     QString text;
-    if (AParagraph < 0 || AParagraph >= AIndex.Count())
-        return text;
-    for (int i = AIndex.FirstItem(AParagraph); i < AIndex.EndItem(AParagraph); ++i)
+    for (int i = AFirstItem; i < AEndItem; ++i)
         if (ADocument.Items[static_cast<size_t>(i)].IsText())
             text += ADocument.Items[static_cast<size_t>(i)].Text;
     return text;
 }
 
-QString GetLineText(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AParagraph) {
-    QString text;
+QString GetParagraphText(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AParagraph) {
     if (AParagraph < 0 || AParagraph >= AIndex.Count())
-        return text;
-    for (int i = AIndex.FirstItem(AParagraph); i < AIndex.EndItem(AParagraph); ++i) {
+        return QString();
+    return GetParagraphText(ADocument, AIndex.FirstItem(AParagraph), AIndex.EndItem(AParagraph));
+}
+
+QString GetLineText(const TRichDocument& ADocument, int AFirstItem, int AEndItem) {
+    if (AEndItem - AFirstItem == 1) {
+        const TRichItem& item = ADocument.Items[static_cast<size_t>(AFirstItem)];
+        return item.IsText() ? item.Text : QStringLiteral("|");
+    }
+    QString text;
+    for (int i = AFirstItem; i < AEndItem; ++i) {
         const TRichItem& item = ADocument.Items[static_cast<size_t>(i)];
-        text += item.IsText() ? item.Text : QStringLiteral("|");
+        if (item.IsText())
+            text += item.Text;
+        else
+            text += u'|';
     }
     return text;
+}
+
+QString GetLineText(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AParagraph) {
+    if (AParagraph < 0 || AParagraph >= AIndex.Count())
+        return QString();
+    return GetLineText(ADocument, AIndex.FirstItem(AParagraph), AIndex.EndItem(AParagraph));
+}
+
+int ParagraphEndItem(const TRichDocument& ADocument, int AFirstItem) {
+    int end = AFirstItem + 1;
+    while (end < ADocument.ItemCount() && !ADocument.Items[static_cast<size_t>(end)].StartsParagraph())
+        ++end;
+    return end;
 }
 
 TRichDocument CopyParagraphRange(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AFirst,

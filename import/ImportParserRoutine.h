@@ -27,9 +27,14 @@ private:
 
 // The texts of the paragraph's text items joined.
 QString GetParagraphText(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AParagraph);
+QString GetParagraphText(const TRichDocument& ADocument, int AFirstItem, int AEndItem);
 // As above, with "|" standing for each item that is no text: character
 // positions in it are positions in the paragraph.
 QString GetLineText(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AParagraph);
+QString GetLineText(const TRichDocument& ADocument, int AFirstItem, int AEndItem);
+// One past the last item of the paragraph that starts at AFirstItem: a
+// paragraph found without an index.
+int ParagraphEndItem(const TRichDocument& ADocument, int AFirstItem);
 // Paragraphs AFirst..ALast (inclusive) as a document of their own; empty
 // when ALast < AFirst.
 TRichDocument CopyParagraphRange(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AFirst,

@@ -58,13 +58,14 @@ QString PictureExtension(TRichPictureFormat AFormat) {
 // Removes the mark (letter, "." or ")" and the blanks behind it) of the
 // first line that starts a choice.
 void DeleteChoiceMark(TRichDocument& ADocument) {
-    const TParagraphIndex index(ADocument);
-    for (int p = 0; p < index.Count(); ++p) {
+    for (int first = 0; first < ADocument.ItemCount();) {
+        const int end = ParagraphEndItem(ADocument, first);
         TChoiceMark mark;
-        if (IsChoiceStart(GetLineText(ADocument, index, p), mark)) {
-            DeleteParagraphChars(ADocument, index.FirstItem(p), index.EndItem(p), mark.Start, mark.Length);
+        if (IsChoiceStart(GetLineText(ADocument, first, end), mark)) {
+            DeleteParagraphChars(ADocument, first, end, mark.Start, mark.Length);
             return;
         }
+        first = end;
     }
 }
 
@@ -97,9 +98,9 @@ TRVFQuestion::TRVFQuestion(const QRegularExpression& ANumberRegEx, const QString
 
 TRVFQuestion::~TRVFQuestion() = default;
 
-void TRVFQuestion::Parse(TRichDocument ABlock, const TRVStyle& AStyle) {
+void TRVFQuestion::Parse(TRichDocument ABlock, const TRVStyle& AStyle, const THeaderMatch* AHeader) {
     ParseQuestionData(ABlock, AStyle);
-    CleanBlocks();
+    CleanBlocks(AHeader);
 }
 
 TRVFQuestion::TBounds TRVFQuestion::ScanBounds(const TRichDocument& ABlock, const TParagraphIndex& AIndex) {
@@ -272,9 +273,18 @@ TMemoryStream& TRVFQuestion::TPart::Stream() {
     return FStream;
 }
 
-void TRVFQuestion::CleanBlocks() {
-    if (FNumberRegEx.isValid() && !FNumberRegEx.pattern().isEmpty())
-        DeletePrefixMatch(FQuestionText.Edit(), FNumberRegEx, true);
+void TRVFQuestion::CleanBlocks(const THeaderMatch* AHeader) {
+    if (FNumberRegEx.isValid() && !FNumberRegEx.pattern().isEmpty()) {
+        TRichDocument& text = FQuestionText.Edit();
+        // The pattern already ran on the header line: when the first line
+        // of the question text is that very line, its match is the one
+        // the pattern would give again.
+        const int end = text.IsEmpty() ? 0 : ParagraphEndItem(text, 0);
+        if (AHeader && AHeader->Start >= 0 && end > 0 && GetLineText(text, 0, end) == AHeader->Line)
+            DeleteParagraphChars(text, 0, end, AHeader->Start, AHeader->Length);
+        else
+            DeletePrefixMatch(text, FNumberRegEx, true);
+    }
     TrimEmptyParagraphs(FQuestionText.Edit());
     for (TPart& choice : FChoices) {
         DeleteChoiceMark(choice.Edit());
@@ -314,7 +324,7 @@ void TRVFQuestion::FillPreview(TRichDocument& ADest) const {
 
 std::unique_ptr<TRVFQuestion> CreateParsedQuestion(int AType, TRichDocument ABlock, const TRVStyle& AStyle,
                                                    const QRegularExpression& APattern,
-                                                   const QString& ATempFilePath) {
+                                                   const QString& ATempFilePath, const THeaderMatch* AHeader) {
     std::unique_ptr<TRVFQuestion> question;
     switch (AType) {
     case 2:
@@ -330,7 +340,7 @@ std::unique_ptr<TRVFQuestion> CreateParsedQuestion(int AType, TRichDocument ABlo
         question = std::make_unique<TRVFQuestion>(APattern, ATempFilePath);
         break;
     }
-    question->Parse(std::move(ABlock), AStyle);
+    question->Parse(std::move(ABlock), AStyle, AHeader);
     return question;
 }
 
@@ -351,11 +361,19 @@ void TExamParser::Clear() {
 }
 
 int TExamParser::MatchHeader(const QString& AText) const {
+    THeaderMatch match;
+    return MatchHeader(AText, match);
+}
+
+int TExamParser::MatchHeader(const QString& AText, THeaderMatch& AMatch) const {
     if (FQuestionNumberFormatRegExpr.isEmpty() || QuickHeaderLead(AText, FHeaderLead) == TLineCheck::No)
         return -1;
     const QRegularExpressionMatch match = FNumberRegEx.match(AText);
     if (!match.hasMatch())
         return -1;
+    AMatch.Line = AText;
+    AMatch.Start = static_cast<int>(match.capturedStart(1));
+    AMatch.Length = static_cast<int>(match.capturedLength(1));
     const QStringView word = match.capturedView(4);
     if (word == QStringLiteral("HOTSPOT"))
         return 9;
@@ -454,11 +472,12 @@ void TExamParser::DoProgress(int APercent) {
         OnProgress(APercent);
 }
 
-void TExamParser::AddQuestion(TRichDocument& ABlock, int AType, const QStringList* AExhibits) {
+void TExamParser::AddQuestion(TRichDocument& ABlock, int AType, const QStringList* AExhibits,
+                              const THeaderMatch* AHeader) {
     if (ABlock.IsEmpty())
         return;
     std::unique_ptr<TRVFQuestion> question =
-        CreateParsedQuestion(AType, std::move(ABlock), FStyle, FNumberRegEx, TempFilePath());
+        CreateParsedQuestion(AType, std::move(ABlock), FStyle, FNumberRegEx, TempFilePath(), AHeader);
     if (AExhibits)
         question->ExhibitList() = *AExhibits;
     FQuestions.push_back(std::move(question));
@@ -506,6 +525,7 @@ void TExamParser::SplitBlocks(TSource& ASource, const std::function<void(TRichDo
     int type = 0;
     int number = 0;
     int first = p;
+    THeaderMatch header;
     auto closeBlock = [&](int AEnd) {
         if (AEnd <= first)
             return;
@@ -513,19 +533,23 @@ void TExamParser::SplitBlocks(TSource& ASource, const std::function<void(TRichDo
         first = AEnd;
         if (APrepare)
             APrepare(block);
+        // A block changed on the way keeps its header line or not: the
+        // question compares the line before it uses the match.
         if (ATakeExhibits) {
             const QStringList exhibits = ATakeExhibits(block);
-            AddQuestion(block, type, &exhibits);
+            AddQuestion(block, type, &exhibits, &header);
         } else {
-            AddQuestion(block, type, nullptr);
+            AddQuestion(block, type, nullptr, &header);
         }
     };
     const QString questionTemplate = LocalizedText(QStringLiteral("PARSING_QUESTEION"));
     for (; p < count; ++p) {
-        const int header = MatchHeader(GetParagraphText(ASource, index, p));
-        if (header >= 0) {
+        THeaderMatch match;
+        const int kind = MatchHeader(GetParagraphText(ASource, index, p), match);
+        if (kind >= 0) {
             closeBlock(p);
-            type = header;
+            header = std::move(match);
+            type = kind;
             ++number;
             if (OnComment)
                 SetComment(FormatText(questionTemplate, {QString::number(number)}));
