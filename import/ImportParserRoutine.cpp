@@ -1,5 +1,8 @@
 #include "import/ImportParserRoutine.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace zel {
 
 TParagraphIndex::TParagraphIndex(const TRichDocument& ADocument) {
@@ -11,25 +14,52 @@ TParagraphIndex::TParagraphIndex(const TRichDocument& ADocument) {
     FStarts.push_back(count);
 }
 
-QString GetParagraphText(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AParagraph) {
+QString GetParagraphText(const TRichDocument& ADocument, int AFirstItem, int AEndItem) {
+    // A paragraph of one item (most lines) shares that item's text.
+    if (AEndItem - AFirstItem == 1) {
+        const TRichItem& item = ADocument.Items[static_cast<size_t>(AFirstItem)];
+        return item.IsText() ? item.Text : QString();
+    }
     QString text;
-    if (AParagraph < 0 || AParagraph >= AIndex.Count())
-        return text;
-    for (int i = AIndex.FirstItem(AParagraph); i < AIndex.EndItem(AParagraph); ++i)
+    for (int i = AFirstItem; i < AEndItem; ++i)
         if (ADocument.Items[static_cast<size_t>(i)].IsText())
             text += ADocument.Items[static_cast<size_t>(i)].Text;
     return text;
 }
 
-QString GetLineText(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AParagraph) {
-    QString text;
+QString GetParagraphText(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AParagraph) {
     if (AParagraph < 0 || AParagraph >= AIndex.Count())
-        return text;
-    for (int i = AIndex.FirstItem(AParagraph); i < AIndex.EndItem(AParagraph); ++i) {
+        return QString();
+    return GetParagraphText(ADocument, AIndex.FirstItem(AParagraph), AIndex.EndItem(AParagraph));
+}
+
+QString GetLineText(const TRichDocument& ADocument, int AFirstItem, int AEndItem) {
+    if (AEndItem - AFirstItem == 1) {
+        const TRichItem& item = ADocument.Items[static_cast<size_t>(AFirstItem)];
+        return item.IsText() ? item.Text : QStringLiteral("|");
+    }
+    QString text;
+    for (int i = AFirstItem; i < AEndItem; ++i) {
         const TRichItem& item = ADocument.Items[static_cast<size_t>(i)];
-        text += item.IsText() ? item.Text : QStringLiteral("|");
+        if (item.IsText())
+            text += item.Text;
+        else
+            text += u'|';
     }
     return text;
+}
+
+QString GetLineText(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AParagraph) {
+    if (AParagraph < 0 || AParagraph >= AIndex.Count())
+        return QString();
+    return GetLineText(ADocument, AIndex.FirstItem(AParagraph), AIndex.EndItem(AParagraph));
+}
+
+int ParagraphEndItem(const TRichDocument& ADocument, int AFirstItem) {
+    int end = AFirstItem + 1;
+    while (end < ADocument.ItemCount() && !ADocument.Items[static_cast<size_t>(end)].StartsParagraph())
+        ++end;
+    return end;
 }
 
 TRichDocument CopyParagraphRange(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AFirst,
@@ -46,13 +76,17 @@ TRichDocument CopyParagraphRange(const TRichDocument& ADocument, const TParagrap
     return result;
 }
 
-void AppendParagraph(const TRichDocument& ASource, const TParagraphIndex& AIndex, int AParagraph,
-                     TRichDocument& ADest) {
-    const size_t first = ADest.Items.size();
-    ADest.Items.insert(ADest.Items.end(), ASource.Items.begin() + AIndex.FirstItem(AParagraph),
-                       ASource.Items.begin() + AIndex.EndItem(AParagraph));
-    if (first < ADest.Items.size())
-        ADest.Items[first].Start = risNewParagraph;
+TRichDocument TakeParagraphRange(TRichDocument& ADocument, const TParagraphIndex& AIndex, int AFirst, int ALast) {
+    TRichDocument result;
+    AFirst = std::max(AFirst, 0);
+    ALast = std::min(ALast, AIndex.Count() - 1);
+    if (ALast < AFirst)
+        return result;
+    result.Items.assign(std::make_move_iterator(ADocument.Items.begin() + AIndex.FirstItem(AFirst)),
+                        std::make_move_iterator(ADocument.Items.begin() + AIndex.EndItem(ALast)));
+    if (!result.Items.empty())
+        result.Items.front().Start = risNewParagraph;
+    return result;
 }
 
 void LinesToDocument(const QString& AText, TRichDocument& ADest) {
@@ -64,9 +98,7 @@ void LinesToDocument(const QString& AText, TRichDocument& ADest) {
     for (qsizetype i = 0; i <= size; ++i) {
         if (i < size && AText[i] != u'\r' && AText[i] != u'\n')
             continue;
-        TRichItem item;
-        item.Text = AText.mid(start, i - start);
-        ADest.Items.push_back(std::move(item));
+        ADest.Items.emplace_back().Text = AText.mid(start, i - start);
         if (i < size && AText[i] == u'\r' && i + 1 < size && AText[i + 1] == u'\n')
             ++i;
         start = i + 1;
@@ -74,34 +106,42 @@ void LinesToDocument(const QString& AText, TRichDocument& ADest) {
 }
 
 namespace {
-bool IsBlankParagraph(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AParagraph) {
-    if (AIndex.EndItem(AParagraph) - AIndex.FirstItem(AParagraph) != 1)
-        return false;
-    const TRichItem& item = ADocument.Items[static_cast<size_t>(AIndex.FirstItem(AParagraph))];
-    return item.IsText() && item.Text.trimmed().isEmpty();
+// Blank as trimmed() sees it, without making the trimmed copy.
+bool IsBlankText(const TRichItem& AItem) {
+    return AItem.IsText() && std::all_of(AItem.Text.cbegin(), AItem.Text.cend(), [](QChar AChar) { return AChar.isSpace(); });
 }
 }  // namespace
 
 void TrimEmptyParagraphs(TRichDocument& ADocument) {
-    if (ADocument.IsEmpty())
-        return;
-    {
-        const TParagraphIndex index(ADocument);
-        int last = index.Count() - 1;
-        while (last >= 0 && IsBlankParagraph(ADocument, index, last))
-            --last;
-        ADocument.Items.resize(static_cast<size_t>(last >= 0 ? index.EndItem(last) : 0));
+    // Paragraphs are found by walking the items from either end: a piece
+    // of a question is trimmed without an index of its own.
+    auto& items = ADocument.Items;
+    auto startsParagraph = [&items](size_t AItem) { return AItem == 0 || items[AItem].StartsParagraph(); };
+    size_t end = items.size();
+    while (end > 0) {
+        size_t start = end - 1;
+        while (!startsParagraph(start))
+            --start;
+        if (end - start != 1 || !IsBlankText(items[start]))
+            break;
+        end = start;
     }
-    if (ADocument.IsEmpty())
+    items.resize(end);
+    if (items.empty())
         return;
-    const TParagraphIndex index(ADocument);
-    int first = 0;
-    while (first < index.Count() && IsBlankParagraph(ADocument, index, first))
-        ++first;
+    size_t first = 0;
+    while (first < items.size()) {
+        size_t next = first + 1;
+        while (next < items.size() && !startsParagraph(next))
+            ++next;
+        if (next - first != 1 || !IsBlankText(items[first]))
+            break;
+        first = next;
+    }
     if (first > 0) {
-        ADocument.Items.erase(ADocument.Items.begin(), ADocument.Items.begin() + index.FirstItem(first));
-        if (!ADocument.Items.empty())
-            ADocument.Items.front().Start = risNewParagraph;
+        items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(first));
+        if (!items.empty())
+            items.front().Start = risNewParagraph;
     }
 }
 
@@ -110,40 +150,38 @@ void DeleteParagraphChars(TRichDocument& ADocument, int AFirstItem, int AEndItem
         return;
     const int from = APosition;
     const int to = APosition + ALength;
-    const TRichItemStart start = ADocument.Items[static_cast<size_t>(AFirstItem)].Start;
-    const int paraNo = ADocument.Items[static_cast<size_t>(AFirstItem)].ParaNo;
+    auto& items = ADocument.Items;
+    const TRichItemStart start = items[static_cast<size_t>(AFirstItem)].Start;
+    const int paraNo = items[static_cast<size_t>(AFirstItem)].ParaNo;
+    const int emptyStyle = items[static_cast<size_t>(AFirstItem)].IsText() ? items[static_cast<size_t>(AFirstItem)].StyleNo : 0;
+    // Edited in place: the items kept move up over those deleted.
     int pos = 0;
-    std::vector<TRichItem> kept;
+    int kept = AFirstItem;
     for (int i = AFirstItem; i < AEndItem; ++i) {
-        TRichItem item = ADocument.Items[static_cast<size_t>(i)];
+        TRichItem& item = items[static_cast<size_t>(i)];
         const int len = item.IsText() ? static_cast<int>(item.Text.size()) : 1;
         const int a = std::max(from, pos);
         const int b = std::min(to, pos + len);
-        if (b > a) {
-            if (!item.IsText()) {
-                pos += len;
-                continue;
-            }
-            item.Text.remove(a - pos, b - a);
-            if (item.Text.isEmpty()) {
-                pos += len;
-                continue;
-            }
-        }
         pos += len;
-        kept.push_back(std::move(item));
+        if (b > a) {
+            if (!item.IsText())
+                continue;
+            item.Text.remove(a - (pos - len), b - a);
+            if (item.Text.isEmpty())
+                continue;
+        }
+        if (kept != i)
+            items[static_cast<size_t>(kept)] = std::move(item);
+        ++kept;
     }
-    if (kept.empty()) {
+    if (kept == AFirstItem) {
         TRichItem empty;
-        empty.StyleNo = ADocument.Items[static_cast<size_t>(AFirstItem)].IsText()
-                            ? ADocument.Items[static_cast<size_t>(AFirstItem)].StyleNo
-                            : 0;
-        kept.push_back(std::move(empty));
+        empty.StyleNo = emptyStyle;
+        items[static_cast<size_t>(kept++)] = std::move(empty);
     }
-    kept.front().Start = start;
-    kept.front().ParaNo = paraNo;
-    ADocument.Items.erase(ADocument.Items.begin() + AFirstItem, ADocument.Items.begin() + AEndItem);
-    ADocument.Items.insert(ADocument.Items.begin() + AFirstItem, kept.begin(), kept.end());
+    items.erase(items.begin() + kept, items.begin() + AEndItem);
+    items[static_cast<size_t>(AFirstItem)].Start = start;
+    items[static_cast<size_t>(AFirstItem)].ParaNo = paraNo;
 }
 
 void DeletePrefixMatch(TRichDocument& ADocument, const QRegularExpression& APattern, bool AFirstOnly) {

@@ -27,18 +27,23 @@ private:
 
 // The texts of the paragraph's text items joined.
 QString GetParagraphText(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AParagraph);
+QString GetParagraphText(const TRichDocument& ADocument, int AFirstItem, int AEndItem);
 // As above, with "|" standing for each item that is no text: character
 // positions in it are positions in the paragraph.
 QString GetLineText(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AParagraph);
+QString GetLineText(const TRichDocument& ADocument, int AFirstItem, int AEndItem);
+// One past the last item of the paragraph that starts at AFirstItem: a
+// paragraph found without an index.
+int ParagraphEndItem(const TRichDocument& ADocument, int AFirstItem);
 // Paragraphs AFirst..ALast (inclusive) as a document of their own; empty
 // when ALast < AFirst.
 TRichDocument CopyParagraphRange(const TRichDocument& ADocument, const TParagraphIndex& AIndex, int AFirst,
                                  int ALast);
+// As CopyParagraphRange, but the items are moved out of ADocument: they are
+// left empty, so nothing may read those paragraphs afterwards.
+TRichDocument TakeParagraphRange(TRichDocument& ADocument, const TParagraphIndex& AIndex, int AFirst, int ALast);
 // ADest made anew of AText, one text paragraph per line (CR, LF or CR LF).
 void LinesToDocument(const QString& AText, TRichDocument& ADest);
-// Appends the items of paragraph AParagraph to ADest as a new paragraph.
-void AppendParagraph(const TRichDocument& ASource, const TParagraphIndex& AIndex, int AParagraph,
-                     TRichDocument& ADest);
 
 // Deletes the trailing run of paragraphs that are one blank text item, then
 // the leading run, unless the first deletion emptied the document.

@@ -947,7 +947,7 @@ void TODTExamParser::Parse(const QString& AFileName, const QString& AQuestionNum
             Fail("IMPORT_NOT_ODT_FILE");
         TRichDocument document;
         ParseContent(content.readAll(), document);
-        SplitIntoBlocks(document, {}, [this](TRichDocument& ABlock) { return ExtractExhibits(ABlock); });
+        SplitIntoBlocks(std::move(document), {}, [this](TRichDocument& ABlock) { return ExtractExhibits(ABlock); });
         // Exhibits above the first question belong to no question.
         TRichDocument description;
         if (DescriptionStream().Size() > 0) {

@@ -58,13 +58,14 @@ QString PictureExtension(TRichPictureFormat AFormat) {
 // Removes the mark (letter, "." or ")" and the blanks behind it) of the
 // first line that starts a choice.
 void DeleteChoiceMark(TRichDocument& ADocument) {
-    const TParagraphIndex index(ADocument);
-    for (int p = 0; p < index.Count(); ++p) {
+    for (int first = 0; first < ADocument.ItemCount();) {
+        const int end = ParagraphEndItem(ADocument, first);
         TChoiceMark mark;
-        if (IsChoiceStart(GetLineText(ADocument, index, p), mark)) {
-            DeleteParagraphChars(ADocument, index.FirstItem(p), index.EndItem(p), mark.Start, mark.Length);
+        if (IsChoiceStart(GetLineText(ADocument, first, end), mark)) {
+            DeleteParagraphChars(ADocument, first, end, mark.Start, mark.Length);
             return;
         }
+        first = end;
     }
 }
 
@@ -97,16 +98,15 @@ TRVFQuestion::TRVFQuestion(const QRegularExpression& ANumberRegEx, const QString
 
 TRVFQuestion::~TRVFQuestion() = default;
 
-void TRVFQuestion::Parse(TRichDocument ABlock, const TRVStyle& AStyle) {
+void TRVFQuestion::Parse(TRichDocument ABlock, const TRVStyle& AStyle, const THeaderMatch* AHeader) {
     ParseQuestionData(ABlock, AStyle);
-    CleanBlocks();
+    CleanBlocks(AHeader);
 }
 
-TRVFQuestion::TBounds TRVFQuestion::ScanBounds(const TRichDocument& ABlock) {
+TRVFQuestion::TBounds TRVFQuestion::ScanBounds(const TRichDocument& ABlock, const TParagraphIndex& AIndex) {
     TBounds bounds;
-    const TParagraphIndex index(ABlock);
-    for (int p = 0; p < index.Count(); ++p) {
-        const QString text = GetParagraphText(ABlock, index, p);
+    for (int p = 0; p < AIndex.Count(); ++p) {
+        const QString text = GetParagraphText(ABlock, AIndex, p);
         if (bounds.FirstChoice < 0 && bounds.Answer < 0 && bounds.Section < 0 && IsFirstChoiceLine(text))
             bounds.FirstChoice = p;
         if (bounds.Answer < 0 && IsAnswerLine(text))
@@ -117,9 +117,14 @@ TRVFQuestion::TBounds TRVFQuestion::ScanBounds(const TRichDocument& ABlock) {
     return bounds;
 }
 
-void TRVFQuestion::TakeQuestionTextAndTail(const TRichDocument& ABlock, const TBounds& ABounds) {
-    const TParagraphIndex index(ABlock);
+void TRVFQuestion::TakeQuestionTextAndTail(TRichDocument& ABlock, const TParagraphIndex& AIndex,
+                                           const TBounds& ABounds) {
+    const TParagraphIndex& index = AIndex;
     const int count = index.Count();
+    // The section line may lie inside the question text: read before the
+    // items are taken.
+    if (ABounds.Section >= 0)
+        FSectionTitle = SectionTitleOf(GetParagraphText(ABlock, index, ABounds.Section));
     int last = count - 1;
     if (ABounds.FirstChoice >= 0)
         last = ABounds.FirstChoice - 1;
@@ -127,47 +132,50 @@ void TRVFQuestion::TakeQuestionTextAndTail(const TRichDocument& ABlock, const TB
         last = ABounds.Answer - 1;
     else if (ABounds.Section >= 0)
         last = ABounds.Section - 1;
-    FQuestionText.Edit() = CopyParagraphRange(ABlock, index, 0, last);
-    if (ABounds.Section >= 0) {
-        FSectionTitle = SectionTitleOf(GetParagraphText(ABlock, index, ABounds.Section));
-    }
+    FQuestionText.Edit() = TakeParagraphRange(ABlock, index, 0, last);
     const int tail = ABounds.Answer >= 0 ? ABounds.Answer : ABounds.Section;
     if (tail >= 0)
-        FExplanation.Edit() = CopyParagraphRange(ABlock, index, tail + 1, count - 1);
+        FExplanation.Edit() = TakeParagraphRange(ABlock, index, tail + 1, count - 1);
 }
 
 void TRVFQuestion::ParseQuestionData(TRichDocument& ABlock, const TRVStyle&) {
-    const TBounds bounds = ScanBounds(ABlock);
-    TakeQuestionTextAndTail(ABlock, bounds);
+    // The pieces are taken out of the block, which is ours: every line is
+    // read before any piece is taken, and the pieces do not overlap (the
+    // question text ends before the first choice, the choices before the
+    // answer or section line, the explanation starts after it).
     const TParagraphIndex index(ABlock);
+    const TBounds bounds = ScanBounds(ABlock, index);
+    if (bounds.Answer >= 0)
+        FCorrectAnswer = NormalizeAnswer(GetParagraphText(ABlock, index, bounds.Answer));
+    TakeQuestionTextAndTail(ABlock, index, bounds);
     if (bounds.FirstChoice >= 0) {
         int last = index.Count() - 1;
         if (bounds.Answer >= 0)
             last = bounds.Answer - 1;
         else if (bounds.Section >= 0)
             last = bounds.Section - 1;
-        SplitChoices(CopyParagraphRange(ABlock, index, bounds.FirstChoice, last));
-    }
-    if (bounds.Answer >= 0) {
-        FCorrectAnswer = NormalizeAnswer(GetParagraphText(ABlock, index, bounds.Answer));
+        TakeChoices(ABlock, index, bounds.FirstChoice, last);
     }
 }
 
-void TRVFQuestion::SplitChoices(const TRichDocument& AChoiceBlock) {
-    const TParagraphIndex index(AChoiceBlock);
-    const int count = index.Count();
+void TRVFQuestion::TakeChoices(TRichDocument& ABlock, const TParagraphIndex& AIndex, int AFirst, int ALast) {
+    AFirst = std::max(AFirst, 0);
+    ALast = std::min(ALast, AIndex.Count() - 1);
+    if (ALast < AFirst)
+        return;
     bool haveMark = false;
     bool markDot = false;
-    int start = 0;
-    auto addChoice = [&](int AFirst, int ALast) {
-        FChoices.emplace_back().Edit() = CopyParagraphRange(AChoiceBlock, index, AFirst, ALast);
+    int start = AFirst;
+    // A choice is taken once the line after it has been read.
+    auto addChoice = [&](int AFrom, int ATo) {
+        FChoices.emplace_back().Edit() = TakeParagraphRange(ABlock, AIndex, AFrom, ATo);
     };
-    for (int i = 0; i < count; ++i) {
+    for (int i = AFirst; i <= ALast; ++i) {
         // A choice starts at a mark of the kind (dot or parenthesis) of
         // the first one.
         TChoiceMark mark;
         bool startsChoice = false;
-        if (IsChoiceStart(GetParagraphText(AChoiceBlock, index, i), mark)) {
+        if (IsChoiceStart(GetParagraphText(ABlock, AIndex, i), mark)) {
             if (!haveMark) {
                 haveMark = true;
                 markDot = mark.Dot;
@@ -181,20 +189,20 @@ void TRVFQuestion::SplitChoices(const TRichDocument& AChoiceBlock) {
             start = i;
         }
     }
-    if (count > 0)
-        addChoice(start, count - 1);
+    addChoice(start, ALast);
 }
 
 void TRVFFillBlankQuestion::ParseQuestionData(TRichDocument& ABlock, const TRVStyle&) {
-    const TBounds bounds = ScanBounds(ABlock);
-    TakeQuestionTextAndTail(ABlock, bounds);
+    const TParagraphIndex index(ABlock);
+    const TBounds bounds = ScanBounds(ABlock, index);
     if (bounds.Answer >= 0) {
-        const TParagraphIndex index(ABlock);
         FCorrectAnswer = GetParagraphText(ABlock, index, bounds.Answer);
         const QRegularExpressionMatch match = FillInAnswerRegEx().match(FCorrectAnswer);
         if (match.hasMatch() && FillInAnswerRegEx().captureCount() > 1)
             FCorrectAnswer = match.captured(2);
     }
+    // The answer line is read first; it is in none of the pieces taken.
+    TakeQuestionTextAndTail(ABlock, index, bounds);
 }
 
 void TRVFHotSpotQuestion::ParseQuestionData(TRichDocument& ABlock, const TRVStyle&) {
@@ -265,9 +273,18 @@ TMemoryStream& TRVFQuestion::TPart::Stream() {
     return FStream;
 }
 
-void TRVFQuestion::CleanBlocks() {
-    if (FNumberRegEx.isValid() && !FNumberRegEx.pattern().isEmpty())
-        DeletePrefixMatch(FQuestionText.Edit(), FNumberRegEx, true);
+void TRVFQuestion::CleanBlocks(const THeaderMatch* AHeader) {
+    if (FNumberRegEx.isValid() && !FNumberRegEx.pattern().isEmpty()) {
+        TRichDocument& text = FQuestionText.Edit();
+        // The pattern already ran on the header line: when the first line
+        // of the question text is that very line, its match is the one
+        // the pattern would give again.
+        const int end = text.IsEmpty() ? 0 : ParagraphEndItem(text, 0);
+        if (AHeader && AHeader->Start >= 0 && end > 0 && GetLineText(text, 0, end) == AHeader->Line)
+            DeleteParagraphChars(text, 0, end, AHeader->Start, AHeader->Length);
+        else
+            DeletePrefixMatch(text, FNumberRegEx, true);
+    }
     TrimEmptyParagraphs(FQuestionText.Edit());
     for (TPart& choice : FChoices) {
         DeleteChoiceMark(choice.Edit());
@@ -307,7 +324,7 @@ void TRVFQuestion::FillPreview(TRichDocument& ADest) const {
 
 std::unique_ptr<TRVFQuestion> CreateParsedQuestion(int AType, TRichDocument ABlock, const TRVStyle& AStyle,
                                                    const QRegularExpression& APattern,
-                                                   const QString& ATempFilePath) {
+                                                   const QString& ATempFilePath, const THeaderMatch* AHeader) {
     std::unique_ptr<TRVFQuestion> question;
     switch (AType) {
     case 2:
@@ -323,7 +340,7 @@ std::unique_ptr<TRVFQuestion> CreateParsedQuestion(int AType, TRichDocument ABlo
         question = std::make_unique<TRVFQuestion>(APattern, ATempFilePath);
         break;
     }
-    question->Parse(std::move(ABlock), AStyle);
+    question->Parse(std::move(ABlock), AStyle, AHeader);
     return question;
 }
 
@@ -344,11 +361,19 @@ void TExamParser::Clear() {
 }
 
 int TExamParser::MatchHeader(const QString& AText) const {
+    THeaderMatch match;
+    return MatchHeader(AText, match);
+}
+
+int TExamParser::MatchHeader(const QString& AText, THeaderMatch& AMatch) const {
     if (FQuestionNumberFormatRegExpr.isEmpty() || QuickHeaderLead(AText, FHeaderLead) == TLineCheck::No)
         return -1;
     const QRegularExpressionMatch match = FNumberRegEx.match(AText);
     if (!match.hasMatch())
         return -1;
+    AMatch.Line = AText;
+    AMatch.Start = static_cast<int>(match.capturedStart(1));
+    AMatch.Length = static_cast<int>(match.capturedLength(1));
     const QStringView word = match.capturedView(4);
     if (word == QStringLiteral("HOTSPOT"))
         return 9;
@@ -447,11 +472,12 @@ void TExamParser::DoProgress(int APercent) {
         OnProgress(APercent);
 }
 
-void TExamParser::AddQuestion(TRichDocument& ABlock, int AType, const QStringList* AExhibits) {
+void TExamParser::AddQuestion(TRichDocument& ABlock, int AType, const QStringList* AExhibits,
+                              const THeaderMatch* AHeader) {
     if (ABlock.IsEmpty())
         return;
     std::unique_ptr<TRVFQuestion> question =
-        CreateParsedQuestion(AType, std::move(ABlock), FStyle, FNumberRegEx, TempFilePath());
+        CreateParsedQuestion(AType, std::move(ABlock), FStyle, FNumberRegEx, TempFilePath(), AHeader);
     if (AExhibits)
         question->ExhibitList() = *AExhibits;
     FQuestions.push_back(std::move(question));
@@ -460,18 +486,37 @@ void TExamParser::AddQuestion(TRichDocument& ABlock, int AType, const QStringLis
 
 void TExamParser::SplitIntoBlocks(const TRichDocument& ASource, const std::function<void(TRichDocument&)>& APrepare,
                                   const std::function<QStringList(TRichDocument&)>& ATakeExhibits) {
+    SplitBlocks<false>(ASource, APrepare, ATakeExhibits);
+}
+
+void TExamParser::SplitIntoBlocks(TRichDocument&& ASource, const std::function<void(TRichDocument&)>& APrepare,
+                                  const std::function<QStringList(TRichDocument&)>& ATakeExhibits) {
+    SplitBlocks<true>(ASource, APrepare, ATakeExhibits);
+}
+
+template <bool AMove, typename TSource>
+void TExamParser::SplitBlocks(TSource& ASource, const std::function<void(TRichDocument&)>& APrepare,
+                              const std::function<QStringList(TRichDocument&)>& ATakeExhibits) {
     const TParagraphIndex index(ASource);
     const int count = index.Count();
+    // A block is made of its paragraphs at once when the next one starts
+    // (taken out of the source with AMove): every line of it has been read
+    // by then, and is never read again.
+    auto makeBlock = [&](int AFirst, int AEnd) {
+        if constexpr (AMove)
+            return TakeParagraphRange(ASource, index, AFirst, AEnd - 1);
+        else
+            return CopyParagraphRange(ASource, index, AFirst, AEnd - 1);
+    };
     auto progress = [&](int ANext) { DoProgress(count > 0 ? qRound(double(ANext) / count * 100) : 100); };
     SetComment(LocalizedText(QStringLiteral("PARSING_DESCRIPTION")));
-    TRichDocument block;
     int p = 0;
     for (; p < count; ++p) {
         if (IsQuestionStart(GetParagraphText(ASource, index, p)))
             break;
-        AppendParagraph(ASource, index, p, block);
         progress(p + 1);
     }
+    TRichDocument block = makeBlock(0, p);
     if (APrepare)
         APrepare(block);
     StoreDocument(block, FDescriptionStream);
@@ -479,31 +524,39 @@ void TExamParser::SplitIntoBlocks(const TRichDocument& ASource, const std::funct
 
     int type = 0;
     int number = 0;
-    auto closeBlock = [&]() {
-        if (block.IsEmpty())
+    int first = p;
+    THeaderMatch header;
+    auto closeBlock = [&](int AEnd) {
+        if (AEnd <= first)
             return;
+        block = makeBlock(first, AEnd);
+        first = AEnd;
         if (APrepare)
             APrepare(block);
+        // A block changed on the way keeps its header line or not: the
+        // question compares the line before it uses the match.
         if (ATakeExhibits) {
             const QStringList exhibits = ATakeExhibits(block);
-            AddQuestion(block, type, &exhibits);
+            AddQuestion(block, type, &exhibits, &header);
         } else {
-            AddQuestion(block, type, nullptr);
+            AddQuestion(block, type, nullptr, &header);
         }
     };
     const QString questionTemplate = LocalizedText(QStringLiteral("PARSING_QUESTEION"));
     for (; p < count; ++p) {
-        const int header = MatchHeader(GetParagraphText(ASource, index, p));
-        if (header >= 0) {
-            closeBlock();
-            type = header;
+        THeaderMatch match;
+        const int kind = MatchHeader(GetParagraphText(ASource, index, p), match);
+        if (kind >= 0) {
+            closeBlock(p);
+            header = std::move(match);
+            type = kind;
             ++number;
-            SetComment(FormatText(questionTemplate, {QString::number(number)}));
+            if (OnComment)
+                SetComment(FormatText(questionTemplate, {QString::number(number)}));
         }
-        AppendParagraph(ASource, index, p, block);
         progress(p + 1);
     }
-    closeBlock();
+    closeBlock(count);
 }
 
 // ---- reading sources ----
@@ -703,6 +756,8 @@ void TRTFExamParser::LoadRTF(const QByteArray& AData, TRichDocument& ADest) {
 
 void TRTFExamParser::ParseDocument(const TRichDocument& ASource) { SplitIntoBlocks(ASource); }
 
+void TRTFExamParser::ParseDocument(TRichDocument&& ASource) { SplitIntoBlocks(std::move(ASource)); }
+
 void TRTFExamParser::Parse(const QString& AFileName, const QString& AQuestionNumberFormatRegExpr, bool ARTFFile) {
     RunParse([&]() {
         Prepare(AQuestionNumberFormatRegExpr);
@@ -714,7 +769,7 @@ void TRTFExamParser::Parse(const QString& AFileName, const QString& AQuestionNum
             LoadRTF(data, source);
         else
             LoadPlainText(DecodePlainText(data), source);
-        ParseDocument(source);
+        ParseDocument(std::move(source));
     });
 }
 

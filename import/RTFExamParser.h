@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "import/ImportLineChecks.h"
+#include "import/ImportParserRoutine.h"
 #include "platform/Streams.h"
 #include "platform/ZELException.h"
 #include "platform/richtext/RVStyle.h"
@@ -43,6 +44,15 @@ const QRegularExpression& ChoiceStartRegEx();
 const QRegularExpression& AnswerLineRegEx();
 const QRegularExpression& SectionLineRegEx();
 
+// What the question-number pattern found on a header line: the line and
+// where group 1 (the number to delete) lies in it; Start is -1 when the
+// group took no part.
+struct THeaderMatch {
+    QString Line;
+    int Start = -1;
+    int Length = 0;
+};
+
 class TRVFQuestion {
 public:
     // ANumberRegEx is the parse's compiled question-number pattern.
@@ -52,8 +62,9 @@ public:
     TRVFQuestion& operator=(const TRVFQuestion&) = delete;
 
     // Cuts the block into its pieces, then cleans them. ABlock's styles
-    // refer to AStyle.
-    void Parse(TRichDocument ABlock, const TRVStyle& AStyle);
+    // refer to AStyle. AHeader, when given, is the pattern's match on the
+    // block's header line, so the number is deleted without matching again.
+    void Parse(TRichDocument ABlock, const TRVStyle& AStyle, const THeaderMatch* AHeader = nullptr);
 
     int ChoiceCount() const { return static_cast<int>(FChoices.size()); }
     // The stored form of each piece (our stream format), made when first
@@ -98,10 +109,12 @@ protected:
         int Answer = -1;
         int Section = -1;
     };
-    static TBounds ScanBounds(const TRichDocument& ABlock);
-    void TakeQuestionTextAndTail(const TRichDocument& ABlock, const TBounds& ABounds);
+    static TBounds ScanBounds(const TRichDocument& ABlock, const TParagraphIndex& AIndex);
+    // Takes the question text and the explanation out of ABlock (their
+    // items are moved), and reads the section title.
+    void TakeQuestionTextAndTail(TRichDocument& ABlock, const TParagraphIndex& AIndex, const TBounds& ABounds);
     // Cleans every piece.
-    void CleanBlocks();
+    void CleanBlocks(const THeaderMatch* AHeader = nullptr);
 
     QStringList FExhibitList;
     std::vector<TPart> FChoices;
@@ -113,7 +126,8 @@ protected:
     QString FTempFilePath;
 
 private:
-    void SplitChoices(const TRichDocument& AChoiceBlock);
+    // Takes the choices of paragraphs AFirst..ALast out of ABlock.
+    void TakeChoices(TRichDocument& ABlock, const TParagraphIndex& AIndex, int AFirst, int ALast);
 };
 
 class TRVFFillBlankQuestion : public TRVFQuestion {
@@ -147,7 +161,8 @@ public:
 // drop, 8 fill in the blank, 9 hot spot).
 std::unique_ptr<TRVFQuestion> CreateParsedQuestion(int AType, TRichDocument ABlock, const TRVStyle& AStyle,
                                                    const QRegularExpression& ANumberRegEx,
-                                                   const QString& ATempFilePath);
+                                                   const QString& ATempFilePath,
+                                                   const THeaderMatch* AHeader = nullptr);
 
 // Font styles an ODT span asks for.
 struct TImportFontStyle {
@@ -210,7 +225,16 @@ protected:
     // ATakeExhibits collects a question block's exhibit files.
     void SplitIntoBlocks(const TRichDocument& ASource, const std::function<void(TRichDocument&)>& APrepare = {},
                          const std::function<QStringList(TRichDocument&)>& ATakeExhibits = {});
-    void AddQuestion(TRichDocument& ABlock, int AType, const QStringList* AExhibits);
+    // As above, moving the items out of ASource instead of copying them.
+    void SplitIntoBlocks(TRichDocument&& ASource, const std::function<void(TRichDocument&)>& APrepare = {},
+                         const std::function<QStringList(TRichDocument&)>& ATakeExhibits = {});
+    void AddQuestion(TRichDocument& ABlock, int AType, const QStringList* AExhibits,
+                     const THeaderMatch* AHeader = nullptr);
+    // MatchHeader, keeping the match in AMatch on a header.
+    int MatchHeader(const QString& AText, THeaderMatch& AMatch) const;
+    template <bool AMove, typename TSource>
+    void SplitBlocks(TSource& ASource, const std::function<void(TRichDocument&)>& APrepare,
+                     const std::function<QStringList(TRichDocument&)>& ATakeExhibits);
     void SetComment(const QString& AText);
     void DoProgress(int APercent);
 
@@ -243,6 +267,8 @@ public:
     void LoadRTF(const QByteArray& AData, TRichDocument& ADest);
     // Cuts a loaded document (the step after reading).
     void ParseDocument(const TRichDocument& ASource);
+    // As above, taking the items of ASource over.
+    void ParseDocument(TRichDocument&& ASource);
 };
 
 // Reads a whole source file, refusing one larger than kMaxImportSourceBytes.

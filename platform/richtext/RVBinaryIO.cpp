@@ -89,31 +89,50 @@ void TWriter::Bytes(const QByteArray& AValue) {
     Raw(AValue.constData(), AValue.size());
 }
 
+void TWriter::Grow(qint64 ANeeded) {
+    FBuffer->resize(std::max<qint64>(ANeeded, std::max<qint64>(2 * FCapacity, 128)));
+    FData = FBuffer->data();
+    FCapacity = FBuffer->size();
+}
+
 void TWriter::String(const QString& AValue) {
-    // A text with surrogates goes through toUtf8, which writes "?" for a
-    // broken pair where the encoder would write U+FFFD.
-    const bool surrogates = std::any_of(AValue.cbegin(), AValue.cend(), [](QChar AChar) { return AChar.isSurrogate(); });
-    if (!FBuffer || AValue.isEmpty() || surrogates) {
+    if (!FBuffer || AValue.isEmpty()) {
         Bytes(AValue.toUtf8());
         return;
     }
-    // Encoded straight into the buffer behind its length.
-    const qsizetype at = FBuffer->size();
-    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    FBuffer->resize(at + 4 + encoder.requiredSpace(AValue.size()));
-    char* const start = FBuffer->data() + at + 4;
-    char* const end = encoder.appendToBuffer(start, AValue);
+    // Encoded straight into the buffer behind its length: ASCII byte by
+    // byte, the rest by the encoder (at most 3 bytes for each UTF-16 unit).
+    const qsizetype count = AValue.size();
+    const QChar* const text = AValue.constData();
+    char* const start = Reserve(4 + 3 * qint64(count)) + 4;
+    qsizetype ascii = 0;
+    while (ascii < count && text[ascii].unicode() < 0x80) {
+        start[ascii] = static_cast<char>(text[ascii].unicode());
+        ++ascii;
+    }
+    char* end = start + ascii;
+    if (ascii < count) {
+        // A text with surrogates goes through toUtf8, which writes "?" for a
+        // broken pair where the encoder would write U+FFFD.
+        const QStringView rest(text + ascii, count - ascii);
+        if (std::any_of(rest.cbegin(), rest.cend(), [](QChar AChar) { return AChar.isSurrogate(); })) {
+            Bytes(AValue.toUtf8());
+            return;
+        }
+        QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        end = encoder.appendToBuffer(end, rest);
+    }
     const auto length = static_cast<uint32_t>(end - start);
-    FBuffer->resize(at + 4 + length);
     const uint8_t b[4] = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
-    std::memcpy(FBuffer->data() + at, b, 4);
+    std::memcpy(start - 4, b, 4);
+    FSize += 4 + qint64(length);
 }
 
 void TWriter::PatchI32(qint64 AOffset, int32_t AValue) {
     const auto value = static_cast<uint32_t>(AValue);
     const uint8_t b[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
     if (FBuffer) {
-        std::memcpy(FBuffer->data() + AOffset, b, 4);
+        std::memcpy(FData + AOffset, b, 4);
         return;
     }
     const qint64 end = FStream->Position();

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/Streams.h"
 #include "platform/ZELException.h"
@@ -59,8 +60,18 @@ class TWriter {
 public:
     explicit TWriter(TStream& AStream) : FStream(&AStream) {}
     // Appends to ABuffer: a whole document is written in one pass without a
-    // call through a stream for each field.
-    explicit TWriter(QByteArray& ABuffer) : FBuffer(&ABuffer) {}
+    // call through a stream for each field. The buffer is grown ahead of the
+    // writing and cut to what was written by Finish (or when the writer
+    // goes).
+    explicit TWriter(QByteArray& ABuffer)
+        : FBuffer(&ABuffer),
+          FData(ABuffer.isEmpty() ? nullptr : ABuffer.data()),
+          FSize(ABuffer.size()),
+          FCapacity(ABuffer.size()) {}
+    ~TWriter() { Finish(); }
+    TWriter(const TWriter&) = delete;
+    TWriter& operator=(const TWriter&) = delete;
+
     void U8(uint8_t AValue) { Raw(&AValue, 1); }
     void U16(uint16_t AValue);
     void I32(int32_t AValue);
@@ -71,19 +82,38 @@ public:
     // int32 length, then the UTF-8 bytes (those of QString::toUtf8).
     void String(const QString& AValue);
     void Raw(const void* ABuffer, qint64 ACount) {
-        if (FBuffer)
-            FBuffer->append(static_cast<const char*>(ABuffer), ACount);
-        else
+        if (!FBuffer) {
             FStream->WriteBuffer(ABuffer, ACount);
+        } else if (ACount > 0) {
+            std::memcpy(Reserve(ACount), ABuffer, static_cast<size_t>(ACount));
+            FSize += ACount;
+        }
     }
     // Where the next byte goes (the stream's position, or the buffer's
     // length), and an int32 written again at a place already written.
-    qint64 Offset() const { return FBuffer ? FBuffer->size() : FStream->Position(); }
+    qint64 Offset() const { return FBuffer ? FSize : FStream->Position(); }
     void PatchI32(qint64 AOffset, int32_t AValue);
+    // Cuts the buffer to the bytes written.
+    void Finish() {
+        if (FBuffer && FBuffer->size() != FSize)
+            FBuffer->resize(FSize);
+        FCapacity = FSize;
+    }
 
 private:
+    // Room for ACount more bytes behind the written ones.
+    char* Reserve(qint64 ACount) {
+        if (FSize + ACount > FCapacity)
+            Grow(FSize + ACount);
+        return FData + FSize;
+    }
+    void Grow(qint64 ANeeded);
+
     TStream* FStream = nullptr;
     QByteArray* FBuffer = nullptr;
+    char* FData = nullptr;
+    qint64 FSize = 0;
+    qint64 FCapacity = 0;
 };
 
 }  // namespace rvio

@@ -885,6 +885,7 @@ QByteArray TRichDocument::SaveToBytes() const {
     w.U8(kMinorVersion);
     w.U16(0);
     WriteBody(w, *this);
+    w.Finish();
     return bytes;
 }
 

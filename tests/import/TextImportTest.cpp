@@ -130,6 +130,33 @@ TEST(TextImport, QuestionTextLosesItsHeaderAndChoicesTheirMarks) {
     EXPECT_EQ(Text(Blocks(*first, first->QuestionData())[2]), QStringLiteral("y\nSection: Routing"));
 }
 
+TEST(TextImport, AHeaderMatchIsTakenOnlyForTheLineItWasMadeOn) {
+    // The parser hands each question the pattern's match on its header
+    // line; a question whose first line is not that line (a block changed on
+    // the way) matches again. A wrong match would cut "12. W".
+    const QRegularExpression pattern(GetQuestionNumberPattern(qntNumberWithDot), QRegularExpression::CaseInsensitiveOption);
+    const TRVStyle style;
+    struct TCase {
+        const char* Line;
+        THeaderMatch Header;
+        const char* Text;
+    } cases[] = {
+        {"12. What?", {QStringLiteral("12. What?"), 0, 4}, "What?"},
+        {"12. What?", {QStringLiteral("1. Other"), 0, 5}, "What?"},
+        // No group taken: the pattern runs (its group leaves the blanks).
+        {"  12. What?", {QStringLiteral("  12. What?"), -1, 0}, "  What?"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Line);
+        TRichDocument block;
+        LinesToDocument(QString::fromUtf8(c.Line) + QStringLiteral("\nA. yes\nB. no\nAnswer: A"), block);
+        auto parsed = CreateParsedQuestion(0, block, style, pattern, QString(), &c.Header);
+        EXPECT_EQ(Text(parsed->QuestionTextDocument()), QString::fromUtf8(c.Text));
+        EXPECT_EQ(parsed->ChoiceCount(), 2);
+        EXPECT_EQ(parsed->CorrectAnswer(), QStringLiteral("A"));
+    }
+}
+
 TEST(TextImport, DescriptionIsEmptyWhenTheFirstLineIsAHeaderAndAllWithoutHeaders) {
     TImportRun headed;
     headed.ImportLines({"1. x", "A. a", "Answer: A"});

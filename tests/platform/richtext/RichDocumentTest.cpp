@@ -354,6 +354,7 @@ TEST(RichDocumentTest, TextsAreStoredAsTheirUtf8AtAnyPlaceOfAStream) {
         QStringLiteral("ends high ") + QChar(0xD83D),
         QString(QChar(0xD83D)) + QChar(u'x') + QChar(0xDE00),
         QString(70000, QChar(0x4E2D)),
+        QString(300, QChar(u'a')) + QStringLiteral("\u00e9 after a long ASCII run"),
     };
     for (const QString& text : texts) {
         SCOPED_TRACE(text.size());
@@ -375,6 +376,40 @@ TEST(RichDocumentTest, TextsAreStoredAsTheirUtf8AtAnyPlaceOfAStream) {
         doc.SaveToStream(stream);
         EXPECT_EQ(stream.Bytes(), QByteArray("abc") + expected);
     }
+}
+
+TEST(RichDocumentTest, ADocumentWrittenWhileItsBufferGrowsKeepsEveryByte) {
+    // The buffer grows while a document is written into it (between items,
+    // inside a text, inside a table's cells): the bytes must be those the
+    // format lays down field by field.
+    auto le32 = [](qint64 AValue) {
+        QByteArray out;
+        for (int i = 0; i < 4; ++i)
+            out.append(char((AValue >> (8 * i)) & 0xFF));
+        return out;
+    };
+    auto string = [&](const QString& AText) { return le32(AText.toUtf8().size()) + AText.toUtf8(); };
+    TRichDocument doc;
+    QByteArray expected = QByteArray("ZRVD\x01\x00\x00\x00", 8) + le32(60);
+    for (int i = 0; i < 60; ++i) {
+        QString text(i * 7, QChar(u'a' + i % 26));
+        if (i % 5 == 0)
+            text += QStringLiteral("\u0416\u00e9");
+        const QString tag = i % 4 == 0 ? QStringLiteral("tag%1").arg(i) : QString();
+        doc.AddText(text, i % 3, i % 2 == 0 ? 0 : -1, tag);
+        const QByteArray payload = QByteArray(1, i % 2 == 0 ? '\1' : '\0') + le32(0) + string(tag) + le32(i % 3) +
+                                   string(text) + le32(0);
+        expected += QByteArray(1, '\0') + le32(payload.size()) + payload;
+    }
+    EXPECT_EQ(doc.SaveToBytes(), expected);
+
+    TRichTable table(2, 2);
+    table.Cell(1, 1).Document.AddText(QString(500, QChar(u'z')), 0, 0);
+    doc.AddTable(table);
+    doc.AddText(QString(300, QChar(u'y')), 0, 0);
+    TRichDocument back;
+    back.LoadFromBytes(doc.SaveToBytes());
+    EXPECT_TRUE(back == doc);
 }
 
 // Coverage of the whole table at once answers as the single query does, also
