@@ -139,10 +139,11 @@ void TRVFQuestion::TakeQuestionTextAndTail(TRichDocument& ABlock, const TParagra
 }
 
 void TRVFQuestion::ParseQuestionData(TRichDocument& ABlock, const TRVStyle&) {
-    // The pieces are taken out of the block, which is ours: every line is
-    // read before any piece is taken, and the pieces do not overlap (the
-    // question text ends before the first choice, the choices before the
-    // answer or section line, the explanation starts after it).
+    // The pieces are taken out of the block, which is ours: no line is read
+    // once its piece is taken (the answer and section lines first), and the
+    // pieces do not overlap (the question text ends before the first
+    // choice, the choices before the answer or section line, the
+    // explanation starts after it).
     const TParagraphIndex index(ABlock);
     const TBounds bounds = ScanBounds(ABlock, index);
     if (bounds.Answer >= 0)
