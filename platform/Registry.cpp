@@ -269,7 +269,17 @@ void TRegistry::CheckWritable(const QString& AName) const {
 
 void TRegistry::WriteValue(const QString& AName, const QVariant& AValue) {
     CheckWritable(AName);
+    // A value the file already holds is not written again: every write
+    // rewrites the whole file and waits for the disk (the designer stored
+    // its unchanged layout at each start). Read afresh, so another
+    // program's change in between is still overwritten.
+    Sync();
     QString stored = ResolveValue(AName);
+    if (!stored.isEmpty() && !SyncFailed()) {
+        const QVariant current = FSettings->value(ValueKey(stored));
+        if (current.metaType() == AValue.metaType() && current == AValue)
+            return;
+    }
     if (stored.isEmpty())
         stored = EncodeName(AName);
     PrepareStoreFile(FSettings->fileName());

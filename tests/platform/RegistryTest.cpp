@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using namespace zel;
 
@@ -187,6 +190,42 @@ TEST_F(RegistryTest, WritesAreSeenByOtherInstancesAtOnce) {
     ASSERT_TRUE(writer.OpenKey(kProductKey, false));
     writer.WriteInteger(QStringLiteral("player_startup_width"), 800);
     EXPECT_EQ(reader.ReadInteger(QStringLiteral("player_startup_width")), 800);
+}
+
+TEST_F(RegistryTest, AValueAlreadyStoredLeavesTheFileAlone) {
+    TRegistry writer;
+    ASSERT_TRUE(writer.OpenKey(kProductKey, true));
+    writer.WriteString(QStringLiteral("app_language"), QStringLiteral("English"));
+    const QString file = FDir.filePath(QStringLiteral("config"));
+    const auto stamp = [&] {
+        // A write replaces the file by a new one, made while the old one
+        // still exists: a file rewritten has another inode.
+        QDir dir(file);
+        const QStringList files = dir.entryList(QDir::Files);
+        EXPECT_EQ(files.size(), 1);
+        return files.isEmpty() ? QString() : dir.filePath(files.first());
+    };
+    const QString path = stamp();
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    writer.WriteString(QStringLiteral("APP_LANGUAGE"), QStringLiteral("English"));
+    struct stat same {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &same), 0);
+    EXPECT_EQ(same.st_ino, before.st_ino);
+    // Another program changed it meanwhile: the write still lands.
+    {
+        TRegistry other;
+        ASSERT_TRUE(other.OpenKey(kProductKey, true));
+        QSettings raw(path, QSettings::IniFormat);
+        raw.setValue(QStringLiteral("Software/ZEL%20Rida%20Zizerediz/app_language"), QStringLiteral("Russian"));
+    }
+    writer.WriteString(QStringLiteral("app_language"), QStringLiteral("English"));
+    TRegistry reader;
+    ASSERT_TRUE(reader.OpenKey(kProductKey, false));
+    EXPECT_EQ(reader.ReadString(QStringLiteral("app_language")), QStringLiteral("English"));
+    // A different value is written.
+    writer.WriteString(QStringLiteral("app_language"), QStringLiteral("Auto"));
+    EXPECT_EQ(reader.ReadString(QStringLiteral("app_language")), QStringLiteral("Auto"));
 }
 
 TEST_F(RegistryTest, UnwritableConfigFolderFailsCleanly) {
