@@ -16,12 +16,16 @@
 // own key and IV), shows what the item boundaries cost.
 // Warm: Google Benchmark's loops in this process. Cold: one load or scan in a
 // fresh child process against its floor in a fresh child process, run
-// alternately, the median of --cold_runs (default 5) taken of each.
+// alternately, the median of --cold_runs (default 5) taken of each. Both
+// print the ratio of elapsed times and of processor times; on a machine busy
+// with other work the second is the steadier, as a child waiting for a
+// processor counts in its elapsed time.
 
 #include "bench/BenchRatio.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QList>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -32,6 +36,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -491,7 +496,15 @@ BENCHMARK_CAPTURE(BM_Scan, text, true)->Unit(benchmark::kMillisecond)->MinTime(0
 
 // ---- cold ----
 
-// A child runs one job on one file and prints the seconds it took.
+// Processor time of this process so far, in seconds.
+double ProcessSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// A child runs one job on one file and prints the seconds it took, elapsed
+// and on the processor.
 constexpr const char* kChildSwitch = "--cold_child";
 const char* const kJobs[] = {"load", "load_floor", "scan", "scan_floor"};
 
@@ -501,6 +514,7 @@ int RunChild(const std::string& AJob, const QString& AFileName, const QString& A
     // the clock starts.
     const std::vector<TItem> items = AJob.ends_with("_floor") ? ReadItems(AItemsFileName) : std::vector<TItem>();
     const auto start = std::chrono::steady_clock::now();
+    const double processStart = ProcessSeconds();
     bool ok = true;
     TExamFile file("", AQuestions);
     file.FileName = AFileName;
@@ -515,15 +529,17 @@ int RunChild(const std::string& AJob, const QString& AFileName, const QString& A
         ok = false;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double processor = ProcessSeconds() - processStart;
     if (!ok)
         return 1;
-    std::printf("%.9f\n", seconds);
+    std::printf("%.9f %.9f\n", seconds, processor);
     return 0;
 }
 
 struct TColdTimes {
-    std::vector<double> Work;     // the job's own time inside the child
-    std::vector<double> Process;  // from the start of the child to its end
+    std::vector<double> Work;       // the job's own time inside the child
+    std::vector<double> Processor;  // the job's processor time
+    std::vector<double> Process;    // from the start of the child to its end
 };
 
 bool RunOneChild(const char* AProgram, const char* AJob, const TExamFile& AFile, TColdTimes& ATimes) {
@@ -537,11 +553,14 @@ bool RunOneChild(const char* AProgram, const char* AJob, const TExamFile& AFile,
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return false;
     const double process = timer.nsecsElapsed() / 1e9;
-    bool ok = false;
-    const double work = child.readAllStandardOutput().trimmed().toDouble(&ok);
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    bool ok = fields.size() == 2;
+    const double work = ok ? fields[0].toDouble(&ok) : 0;
+    const double processor = ok ? fields[1].toDouble(&ok) : 0;
     if (!ok)
         return false;
     ATimes.Work.push_back(work);
+    ATimes.Processor.push_back(processor);
     ATimes.Process.push_back(process);
     return true;
 }
@@ -566,6 +585,9 @@ void RunCold(const char* AProgram, int ARuns, const TExamFile& AFile, const char
     }
     std::printf("%s: ours %.1f ms, floor %.1f ms: ours / reference = %.3f (time)\n", ALabel, Median(ours.Work) * 1e3,
                 Median(floor.Work) * 1e3, Median(ours.Work) / Median(floor.Work));
+    std::printf("%s: ours %.1f ms, floor %.1f ms: ours / reference = %.3f (CPU time)\n", ALabel,
+                Median(ours.Processor) * 1e3, Median(floor.Processor) * 1e3,
+                Median(ours.Processor) / Median(floor.Processor));
     std::printf("%s, whole child process: ours %.1f ms, floor %.1f ms: ours / reference = %.3f (time)\n", ALabel,
                 Median(ours.Process) * 1e3, Median(floor.Process) * 1e3,
                 Median(ours.Process) / Median(floor.Process));
@@ -596,8 +618,10 @@ int main(int argc, char** argv) {
         const std::string bulk = std::string("Load, ") + file->Name + " file, vs read, CRC and bulk decryption";
         const std::string scan = std::string("Scan, ") + file->Name + " file, vs read, CRC and items decrypted (goal 1.5)";
         reporter.PrintRatio(load.c_str(), "BM_Load" + arg, "BM_LoadFloor" + arg);
+        reporter.PrintCpuRatio(load.c_str(), "BM_Load" + arg, "BM_LoadFloor" + arg);
         reporter.PrintRatio(bulk.c_str(), "BM_Load" + arg, "BM_LoadBulkFloor" + arg);
         reporter.PrintRatio(scan.c_str(), "BM_Scan" + arg, "BM_ScanFloor" + arg);
+        reporter.PrintCpuRatio(scan.c_str(), "BM_Scan" + arg, "BM_ScanFloor" + arg);
     }
     if (coldRuns > 0) {
         for (const TExamFile* file : {&Fixture().Picture, &Fixture().Text}) {

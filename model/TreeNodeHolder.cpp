@@ -51,14 +51,6 @@ void TTreeNodeHolder::SetExpanded(bool AExpanded) {
         FVirtualNode->SetExpanded(AExpanded);
 }
 
-void TTreeNodeHolder::RebuildDirectItemsList() {
-    FDirectItemList.clear();
-    if (!FVirtualNode)
-        return;
-    for (TTreeNode* node = FVirtualNode->FirstChild(); node; node = node->NextSibling())
-        FDirectItemList.push_back(node);
-}
-
 int TTreeNodeHolder::NodeKind() const { throw EAbstractCall("NodeKind"); }
 
 QString TTreeNodeHolder::ItemNumberText(int AIndex) const { return QString::number(AIndex + 1); }
@@ -100,6 +92,18 @@ QString TTreeNodeHolder::AddItem(TTreeNodeHolder* AItem) {
     const QString text = AItem->Caption() % QLatin1Char(' ') % ItemNumberText(ItemCount());
     AddItemWithTitle(AItem, text);
     return text;
+}
+
+void TTreeNodeHolder::AddNumberedItem(TTreeNodeHolder* AItem) {
+    TNodeTree* tree = FExamVirtualTreeView;
+    if (!tree || !FVirtualNode)
+        throw EAbstractCall("AddItem on a holder outside the tree");
+    const int number = ItemCount() + 1;
+    TTreeNode* node = tree->AddChild(FVirtualNode);
+    AItem->FSectionCollectionLink = FSectionCollectionLink;
+    AItem->FExamVirtualTreeView = FExamVirtualTreeView;
+    AItem->FVirtualNode = node;
+    node->SetDeferredNumberedData(AItem->Caption(), number, std::unique_ptr<TTreeNodeData>(AItem));
 }
 
 void TTreeNodeHolder::AddItemWithTitle(TTreeNodeHolder* AItem, const QString& ATitle) {
@@ -151,7 +155,6 @@ void TTreeNodeHolder::WriteToStreamZEL30Format(TStream& ADest) {
 void TTreeNodeHolder::WriteToStreamZEL40Format(int /*ARealIndex*/, TStream& ADest) {
     const int kind = NodeKind();
     const bool sizePrefix = kind == nkCaseStudyExam || kind == nkExamCollection;
-    RebuildDirectItemsList();
     const int count = ItemCount();
     WriteStreamInteger(count, ADest);
     for (int i = 0; i < count; ++i) {

@@ -109,8 +109,9 @@ public:
     // object cannot go to the clipboard.
     virtual QString ClipboardFormat() const { return QString(); }
 
-    // Refills the child node list from the tree.
-    void RebuildDirectItemsList();
+    // The tree is the child list: nothing to refill. Kept for the callers
+    // that ask for it after moving nodes.
+    void RebuildDirectItemsList() {}
 
     // Building objects away from the tree (pasting): AItem gets this holder's
     // links and a node outside the tree that can take children. Attaching
@@ -121,8 +122,11 @@ public:
 
 protected:
     void BindChild(TTreeNodeHolder* AItem, TTreeNode* ANode, const QString& AText);
+    // As AddItem for an item that takes no progress chain (a question) under
+    // a holder that numbers its children 1, 2, 3...: the node's text, the
+    // item's caption and its number, is made when first read.
+    void AddNumberedItem(TTreeNodeHolder* AItem);
 
-    std::vector<TTreeNode*> FDirectItemList;
     TTreeNode* FVirtualNode = nullptr;
     TNodeTree* FExamVirtualTreeView = nullptr;
     TZELSectionCollection* FSectionCollectionLink = nullptr;

@@ -104,7 +104,6 @@ void TZELCaseStudyExam::ReadItemWithoutConvert(int /*AIndex*/, TStream& ASource)
 }
 
 void TZELCaseStudyExam::ReplaceSectionID(int AFromSectionID, int AToSectionID) {
-    RebuildDirectItemsList();
     const int count = ItemCount();
     for (int i = 0; i < count; ++i)
         if (TZELQuestionSet* set = GetQuestionSet(i))
@@ -112,7 +111,6 @@ void TZELCaseStudyExam::ReplaceSectionID(int AFromSectionID, int AToSectionID) {
 }
 
 void TZELCaseStudyExam::SwapSections(int ASectionID1, int ASectionID2) {
-    RebuildDirectItemsList();
     const int count = ItemCount();
     for (int i = 0; i < count; ++i)
         if (TZELQuestionSet* set = GetQuestionSet(i))

@@ -168,19 +168,15 @@ bool TZELExamCollection::FindText(const QString& ATextToFind, TRVESearchOptions 
 void TZELExamCollection::ReplaceSectionID(int AFromSectionID, int AToSectionID) {
     const int count = ItemCount();
     for (int i = 0; i < count; ++i)
-        if (TZELExam* exam = GetExam(i)) {
-            exam->RebuildDirectItemsList();
+        if (TZELExam* exam = GetExam(i))
             exam->ReplaceSectionID(AFromSectionID, AToSectionID);
-        }
 }
 
 void TZELExamCollection::SwapSections(int ASectionID1, int ASectionID2) {
     const int count = ItemCount();
     for (int i = 0; i < count; ++i)
-        if (TZELExam* exam = GetExam(i)) {
-            exam->RebuildDirectItemsList();
+        if (TZELExam* exam = GetExam(i))
             exam->SwapSections(ASectionID1, ASectionID2);
-        }
 }
 
 void TZELExamCollection::GetPrintPreview(TRichDocument& ARichView, TZELPrintOptions APrintOptions) {

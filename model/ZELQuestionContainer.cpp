@@ -51,23 +51,25 @@ TQuestion* TZELQuestionContainer::GetQuestion(int AIndex) { return dynamic_cast<
 int TZELQuestionContainer::GetTotalQuestionCount() { return ItemCount(); }
 
 void TZELQuestionContainer::SortQuestions() {
-    std::stable_sort(FHiddenQuestions.begin(), FHiddenQuestions.end(),
-                     [](const std::unique_ptr<TQuestion>& A, const std::unique_ptr<TQuestion>& B) {
-                         return A->Order < B->Order;
-                     });
+    const auto byOrder = [](const THiddenQuestion& A, const THiddenQuestion& B) { return A.Order < B.Order; };
+    // Files are written in order: most need no sorting at all.
+    if (!std::is_sorted(FHiddenQuestions.begin(), FHiddenQuestions.end(), byOrder))
+        std::stable_sort(FHiddenQuestions.begin(), FHiddenQuestions.end(), byOrder);
 }
 
 void TZELQuestionContainer::AddQuestions() {
-    std::vector<std::unique_ptr<TQuestion>> questions = std::move(FHiddenQuestions);
+    std::vector<THiddenQuestion> questions = std::move(FHiddenQuestions);
     FHiddenQuestions.clear();
+    if (FExamVirtualTreeView && FVirtualNode)
+        FExamVirtualTreeView->ReserveChildren(FVirtualNode, ItemCount() + static_cast<int>(questions.size()));
     for (size_t i = 0; i < questions.size(); ++i) {
         // The questions were read and sorted before: a file's worth of them
         // has left the cache, so the next ones are fetched while this one
         // is added.
         if (i + 4 < questions.size())
-            __builtin_prefetch(questions[i + 4].get());
-        AddItem(questions[i].get());
-        questions[i].release();  // the node owns it now
+            __builtin_prefetch(questions[i + 4].Question.get());
+        AddNumberedItem(questions[i].Question.get());
+        questions[i].Question.release();  // the node owns it now
     }
 }
 
@@ -101,9 +103,9 @@ void TZELQuestionContainer::ReadItem(int /*AIndex*/, TStream& ASource) {
     question->FormatVersion = version;
 
     if (FileVersionHasStoredOrder(version)) {
-        FHiddenQuestions.push_back(std::move(owned));
+        FHiddenQuestions.push_back({order, std::move(owned)});
     } else {
-        AddItem(question);
+        AddNumberedItem(question);
         owned.release();  // the node owns it
     }
 

@@ -68,7 +68,12 @@ public:
 protected:
     void QuestionRead(TQuestion* AQuestion, TStream& ASource);
 
-    std::vector<std::unique_ptr<TQuestion>> FHiddenQuestions;
+    // The order beside each question: sorting reads no question.
+    struct THiddenQuestion {
+        int Order;
+        std::unique_ptr<TQuestion> Question;
+    };
+    std::vector<THiddenQuestion> FHiddenQuestions;
 };
 
 class TZELQuestionSet : public TZELQuestionContainer {

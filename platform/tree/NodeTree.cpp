@@ -1,5 +1,7 @@
 #include "platform/tree/NodeTree.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
 
 namespace zel {
@@ -16,7 +18,7 @@ TTreeNode::~TTreeNode() {
 }
 
 void TTreeNode::SetText(const QString& AText) {
-    if (FText == AText)
+    if (Text() == AText)
         return;
     FText = AText;
     NotifyChanged();
@@ -47,6 +49,7 @@ void TTreeNode::SetData(const QString& AText, int AImageIndex, int ASelectedInde
 
 void TTreeNode::SetDataLink(const QString& AText, int AImageIndex, int ASelectedIndex, TTreeNodeData* AHolder) {
     FText = AText;
+    FTextNumber = -1;
     FImageIndex = AImageIndex;
     FSelectedIndex = ASelectedIndex;
     FImagesDeferred = false;
@@ -62,7 +65,12 @@ void TTreeNode::SetHolder(std::unique_ptr<TTreeNodeData> AHolder) {
 }
 
 void TTreeNode::SetDeferredData(const QString& AText, std::unique_ptr<TTreeNodeData> AHolder) {
-    FText = AText;
+    SetDeferredNumberedData(AText, -1, std::move(AHolder));
+}
+
+void TTreeNode::SetDeferredNumberedData(const QString& ACaption, int ANumber, std::unique_ptr<TTreeNodeData> AHolder) {
+    FText = ACaption;
+    FTextNumber = ANumber;
     FImagesDeferred = true;
     FHolder = AHolder.get();
     FOwnedHolder = std::move(AHolder);
@@ -77,6 +85,11 @@ void TTreeNode::DeferImages() {
 void TTreeNode::ResolveDeferredImages() const {
     FImagesDeferred = false;
     FImageIndex = FSelectedIndex = FHolder ? FHolder->NodeImageIndex() : 0;
+}
+
+void TTreeNode::ResolveText() const {
+    FText = FText % QLatin1Char(' ') % QString::number(FTextNumber);
+    FTextNumber = -1;
 }
 
 void TTreeNode::NotifyChanged() {
@@ -156,6 +169,10 @@ void TNodeTree::Notify(const std::function<void(TNodeTreeObserver&)>& ACall) {
 }
 
 TTreeNode* TNodeTree::AddChild(TTreeNode* AParent) { return InsertChild(AParent, -1); }
+
+void TNodeTree::ReserveChildren(TTreeNode* AParent, int ACount) {
+    ParentForApi(AParent)->FChildren.reserve(static_cast<size_t>(std::max(ACount, 0)));
+}
 
 TTreeNode* TNodeTree::InsertChild(TTreeNode* AParent, int AIndex) {
     TTreeNode* parent = ParentForApi(AParent);

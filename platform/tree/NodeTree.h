@@ -31,7 +31,11 @@ public:
     TTreeNode(const TTreeNode&) = delete;
     TTreeNode& operator=(const TTreeNode&) = delete;
 
-    const QString& Text() const { return FText; }
+    const QString& Text() const {
+        if (FTextNumber >= 0)
+            ResolveText();
+        return FText;
+    }
     int ImageIndex() const {
         ResolveImages();
         return FImageIndex;
@@ -54,6 +58,10 @@ public:
     // picture can mean decoding what the holder keeps; a tree of thousands of
     // nodes is built far more often than all of its pictures are looked at.
     void SetDeferredData(const QString& AText, std::unique_ptr<TTreeNodeData> AHolder);
+    // The same with the text ACaption, a space and ANumber, made when the
+    // text is first read: a load numbers thousands of nodes that are never
+    // looked at.
+    void SetDeferredNumberedData(const QString& ACaption, int ANumber, std::unique_ptr<TTreeNodeData> AHolder);
     // Leaves both pictures to the holder again, as SetDeferredData does.
     void DeferImages();
     // A holder put in its place frees the one the node owned before.
@@ -93,18 +101,24 @@ private:
             ResolveDeferredImages();
     }
     void ResolveDeferredImages() const;
+    void ResolveText() const;
 
+    // A file's worth of nodes is made at once: the small fields are packed
+    // behind the large ones.
     TNodeTree* FTree;
     TTreeNode* FParent = nullptr;  // the tree's invisible root for top-level nodes
-    int FIndex = -1;
     std::vector<std::unique_ptr<TTreeNode>> FChildren;
-    QString FText;
-    mutable int FImageIndex = 0;
-    mutable int FSelectedIndex = 0;
-    mutable bool FImagesDeferred = false;
+    // The caption alone while FTextNumber, the number still to be added,
+    // is not negative.
+    mutable QString FText;
     // FHolder is FOwnedHolder's object, or a holder someone else owns.
     std::unique_ptr<TTreeNodeData> FOwnedHolder;
     TTreeNodeData* FHolder = nullptr;
+    int FIndex = -1;
+    mutable int FImageIndex = 0;
+    mutable int FSelectedIndex = 0;
+    mutable int FTextNumber = -1;
+    mutable bool FImagesDeferred = false;
     bool FSelected = false;
     bool FExpanded = false;
 };
@@ -142,6 +156,8 @@ public:
 
     // Appends a child (AParent nullptr: a top-level node).
     TTreeNode* AddChild(TTreeNode* AParent);
+    // Room for ACount children of AParent in all, before they are added.
+    void ReserveChildren(TTreeNode* AParent, int ACount);
     TTreeNode* InsertChild(TTreeNode* AParent, int AIndex);
     // A node outside the tree. It can take children, and joins the tree with
     // MoveTo; until then the tree keeps it and frees it with itself.

@@ -293,6 +293,35 @@ TEST(NodeTree, DeferredPicturesAreAskedOnceWhenFirstRead) {
     tree.RemoveObserver(&recorder);
 }
 
+// A numbered text is made when first read, and reads the same whichever way
+// it is reached: read, compared by SetText, or replaced before it was read.
+TEST(NodeTree, NumberedTextsAreMadeWhenFirstRead) {
+    TNodeTree tree;
+    TRecorder recorder;
+    tree.AddObserver(&recorder);
+    TTreeNode* node = tree.AddChild(nullptr);
+    node->SetDeferredNumberedData(QStringLiteral("Question"), 12, nullptr);
+    EXPECT_EQ(node->Text(), QStringLiteral("Question 12"));
+    EXPECT_EQ(node->Text(), QStringLiteral("Question 12"));
+
+    TTreeNode* same = tree.AddChild(nullptr);
+    same->SetDeferredNumberedData(QStringLiteral("Question"), 3, nullptr);
+    const qsizetype heard = recorder.Log.size();
+    same->SetText(QStringLiteral("Question 3"));  // unchanged: nobody is told
+    EXPECT_EQ(recorder.Log.size(), heard);
+    same->SetText(QStringLiteral("Question"));
+    EXPECT_EQ(same->Text(), QStringLiteral("Question"));
+    EXPECT_EQ(recorder.Log.size(), heard + 1);
+
+    TTreeNode* replaced = tree.AddChild(nullptr);
+    replaced->SetDeferredNumberedData(QStringLiteral("Question"), 4, nullptr);
+    replaced->SetDataLink(QStringLiteral("Exam"), 1, 1, nullptr);
+    EXPECT_EQ(replaced->Text(), QStringLiteral("Exam"));
+    replaced->SetDeferredData(QStringLiteral("Set 2"), nullptr);
+    EXPECT_EQ(replaced->Text(), QStringLiteral("Set 2"));
+    tree.RemoveObserver(&recorder);
+}
+
 TEST(NodeTree, DeferredPicturesAreDecidedBeforeTheHolderGoes) {
     TNodeTree tree;
     TTreeNode* node = tree.AddChild(nullptr);
