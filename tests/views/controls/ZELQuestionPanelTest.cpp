@@ -152,3 +152,37 @@ TEST(ZELQuestionPanelTest, LongRealExamNumberIsShortenedToFit) {
     f.Panel->SetShowRealExamAndQuestionNumber(false);
     EXPECT_EQ(f.Panel->CountLineText(), QStringLiteral("of 40"));
 }
+
+// The line is kept between moves: a larger font, a new question number or
+// a new count lays it out again, and the field follows.
+TEST(ZELQuestionPanelTest, TheKeptLineFollowsTheFontAndTheTexts) {
+    TPanelFixture f;
+    f.Panel->resize(500, 30);
+    f.Panel->SetCount(40);
+    f.Panel->SetIndex(7);
+    f.Panel->SetRealExamNumber(QStringLiteral("A very long exam title that cannot fit into the status line"));
+    f.Panel->SetRealQuestionNumber(QStringLiteral("Q5"));
+    f.Panel->SetShowRealExamAndQuestionNumber(true);
+    const QString normal = f.Panel->CountLineText();
+    const int fieldX = f.Panel->NumberField()->x();
+    const int fieldWidth = f.Panel->NumberField()->width();
+
+    // A move to another number keeps the line and the field where they are.
+    f.Panel->SetIndex(8);
+    EXPECT_EQ(f.Panel->CountLineText(), normal);
+    EXPECT_EQ(f.Panel->NumberField()->x(), fieldX);
+
+    QFont large = f.Panel->font();
+    large.setPointSizeF(large.pointSizeF() * 2);
+    f.Panel->setFont(large);
+    const QString larger = f.Panel->CountLineText();
+    EXPECT_LT(larger.size(), normal.size());
+    EXPECT_TRUE(larger.endsWith(QStringLiteral("..., Q5)")));
+    EXPECT_GT(f.Panel->NumberField()->width(), fieldWidth);
+    EXPECT_NE(f.Panel->NumberField()->x(), fieldX);
+
+    f.Panel->SetRealQuestionNumber(QStringLiteral("Q12"));
+    EXPECT_TRUE(f.Panel->CountLineText().endsWith(QStringLiteral("..., Q12)")));
+    f.Panel->SetCount(400);
+    EXPECT_TRUE(f.Panel->CountLineText().startsWith(QStringLiteral("of 400 (")));
+}
