@@ -299,7 +299,7 @@ void THotAreaFrame::InitializeControls() {
 }
 
 void THotAreaFrame::LoadObject(TTreeNodeHolder* AObject) {
-    const TImageQuestionFrame::TToolsHold tools(FQuestionFrame);
+    const TImageQuestionFrame::TLoadHold hold(FQuestionFrame);
     TDesignFrame::LoadObject(AObject);
     TImageQuestion* question = ImageQuestion();
     if (!question)

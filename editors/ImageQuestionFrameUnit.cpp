@@ -195,6 +195,21 @@ void TImageQuestionFrame::BuildPalette(const std::vector<std::pair<TPictureTool,
     EnableTools(false);
 }
 
+TImageQuestionFrame::TLoadHold::TLoadHold(TImageQuestionFrame* AFrame) : FFrame(AFrame) {
+    if (!FFrame)
+        return;
+    ++FFrame->FToolsHeld;
+    FScroll.emplace(FFrame->FScrollBox);
+}
+
+TImageQuestionFrame::TLoadHold::~TLoadHold() {
+    if (!FFrame)
+        return;
+    FScroll.reset();
+    if (--FFrame->FToolsHeld == 0)
+        FFrame->EnableTools(FFrame->FToolsEnabled);
+}
+
 void TImageQuestionFrame::EnableTools(bool AEnabled) {
     FToolsEnabled = AEnabled;
     if (FToolsHeld > 0)

@@ -15,8 +15,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "editors/PictureScrollView.h"
 #include "editors/core/PictureEditing.h"
 #include "services/base/ImageLayers.h"
 #include "editors/ZELRVFControlManager.h"
@@ -100,24 +102,20 @@ public:
     void CancelObjectCreation();
     bool CreationInProgress() const { return FCreationInProgress; }
 
-    // While one lives, turning the tools on and off waits, and the last one
-    // to go sets them once: a question loaded after another turns them off
-    // and on again, and each turn lays the palette out anew.
-    class TToolsHold {
+    // Held while a page loads a question: turning the tools on and off
+    // waits, and the last hold to go sets them once (a question loaded after
+    // another turns them off and on again, and each turn lays the palette
+    // out anew); the picture's scroll box keeps its bars until the end.
+    class TLoadHold {
     public:
-        explicit TToolsHold(TImageQuestionFrame* AFrame) : FFrame(AFrame) {
-            if (FFrame)
-                ++FFrame->FToolsHeld;
-        }
-        ~TToolsHold() {
-            if (FFrame && --FFrame->FToolsHeld == 0)
-                FFrame->EnableTools(FFrame->FToolsEnabled);
-        }
-        TToolsHold(const TToolsHold&) = delete;
-        TToolsHold& operator=(const TToolsHold&) = delete;
+        explicit TLoadHold(TImageQuestionFrame* AFrame);
+        ~TLoadHold();
+        TLoadHold(const TLoadHold&) = delete;
+        TLoadHold& operator=(const TLoadHold&) = delete;
 
     private:
         TImageQuestionFrame* FFrame;
+        std::optional<TPictureScrollView::THold> FScroll;
     };
 
     TPositionedLayer* SelectedLayer() const { return FSelectedLayer; }

@@ -144,7 +144,7 @@ void TPointAndShootFrame::InitializeControls() {
 }
 
 void TPointAndShootFrame::LoadObject(TTreeNodeHolder* AObject) {
-    const TImageQuestionFrame::TToolsHold tools(FQuestionFrame);
+    const TImageQuestionFrame::TLoadHold hold(FQuestionFrame);
     TDesignFrame::LoadObject(AObject);
     TImageQuestion* question = ImageQuestion();
     if (!question)

@@ -317,7 +317,7 @@ void TSelectAndPlaceFrame::InitializeControls() {
 }
 
 void TSelectAndPlaceFrame::LoadObject(TTreeNodeHolder* AObject) {
-    const TImageQuestionFrame::TToolsHold tools(FQuestionFrame);
+    const TImageQuestionFrame::TLoadHold hold(FQuestionFrame);
     TDesignFrame::LoadObject(AObject);
     TImageQuestion* question = ImageQuestion();
     if (!question)

@@ -299,9 +299,14 @@ void TCustomTabSet::CreateBrush() {
 }
 
 int TCustomTabSet::ItemWidth(int AIndex) {
-    QFont bold = font();
-    bold.setBold(true);
-    int width = QFontMetrics(bold).horizontalAdvance(FTabs.Strings(AIndex)) + 10;
+    const QString& caption = FTabs.Strings(AIndex);
+    auto known = FCaptionWidths.constFind(caption);
+    if (known == FCaptionWidths.constEnd()) {
+        QFont bold = font();
+        bold.setBold(true);
+        known = FCaptionWidths.insert(caption, QFontMetrics(bold).horizontalAdvance(caption));
+    }
+    int width = *known + 10;
     if (FStyle == tsOwnerDraw)
         Q_EMIT MeasureTab(AIndex, width);
     return width;
@@ -476,6 +481,7 @@ void TCustomTabSet::resizeEvent(QResizeEvent* AEvent) {
 void TCustomTabSet::changeEvent(QEvent* AEvent) {
     QWidget::changeEvent(AEvent);
     if (AEvent->type() == QEvent::FontChange || AEvent->type() == QEvent::PaletteChange) {
+        FCaptionWidths.clear();
         CreateEdgeParts();
         update();
     }

@@ -8,6 +8,7 @@
 #include "platform/ZELException.h"
 
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -160,6 +161,9 @@ private:
     void UpdateShortcuts();
 
     TTabList FTabs;
+    // Widths of captions in the bold font, kept until the font changes:
+    // every paint lays the tabs out.
+    QHash<QString, int> FCaptionWidths;
     int FTabIndex = -1;
     int FFirstIndex = 0;
     int FVisibleTabs = 0;

@@ -188,7 +188,7 @@ TEST_F(PictureScrollViewTest, PlacesAreDrawnAndDraggedInPicturePixelsAt400Percen
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(view->width() - 10, start.y() + 40));
     ASSERT_EQ(frame->Places().Count(), 3);
     const TPictureRect made = frame->Places().Place(2).Rect;
-    EXPECT_EQ(made, (TPictureRect{100, 40, (view->width() - 10) / 4, 50}));
+    EXPECT_EQ(made, (TPictureRect{100, 40, double((view->width() - 10) / 4), 50}));
 }
 
 TEST_F(PictureScrollViewTest, TheAnswerTabDropsAnObjectOnATargetOnlyInSightAfterScrolling) {
