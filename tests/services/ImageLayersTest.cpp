@@ -228,13 +228,13 @@ TEST(ImageLayers, MouseCaptureAndRouting) {
     noCapture->SetLayerOptions(noCapture->LayerOptions() | loNoCapture);
     std::vector<std::string> events;
     for (auto [layer, name] : {std::pair{a, "a"}, std::pair{b, "b"}, std::pair{noCapture, "n"}}) {
-        layer->OnMouseDown = [&events, name](TCustomLayer*, Qt::MouseButton, Qt::KeyboardModifiers, int AX, int) {
+        layer->OnMouseDown = [&events, name = name](TCustomLayer*, Qt::MouseButton, Qt::KeyboardModifiers, int AX, int) {
             events.push_back(std::string(name) + " down " + std::to_string(AX));
         };
-        layer->OnMouseUp = [&events, name](TCustomLayer*, Qt::MouseButton, Qt::KeyboardModifiers, int AX, int) {
+        layer->OnMouseUp = [&events, name = name](TCustomLayer*, Qt::MouseButton, Qt::KeyboardModifiers, int AX, int) {
             events.push_back(std::string(name) + " up " + std::to_string(AX));
         };
-        layer->OnMouseMove = [&events, name](TCustomLayer*, Qt::KeyboardModifiers, int AX, int) {
+        layer->OnMouseMove = [&events, name = name](TCustomLayer*, Qt::KeyboardModifiers, int AX, int) {
             events.push_back(std::string(name) + " move " + std::to_string(AX));
         };
     }
