@@ -156,12 +156,46 @@ void KeepLinesWhole(const QTextBlock& ABlock, TTableFit& AChanged) {
     cursor.setBlockFormat(whole);
 }
 
+bool HoldsObject(const QTextBlock& ABlock) {
+    for (QTextBlock::iterator it = ABlock.begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().objectType() != QTextFormat::NoObject)
+            return true;
+    return false;
+}
+
+// Only a line with a picture or control can stand past its cell, so a table
+// where none does keeps its widths and its text need not be measured (each
+// measure makes Qt work out where the cell stands). The table is still laid
+// out as far as measuring all of it would have.
+bool AnyLineOverflows(QTextTable* ATable, QAbstractTextDocumentLayout* ALayout) {
+    QTextBlock last;
+    for (int r = 0; r < ATable->rows(); ++r)
+        for (int c = 0; c < ATable->columns(); ++c) {
+            const QTextTableCell cell = ATable->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c)
+                continue;
+            for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+                const QTextBlock block = it.currentBlock();
+                if (!block.isValid())
+                    continue;
+                last = block;
+                if (HoldsObject(block) && MeasureBlock(ALayout, block).Overflowing > 0)
+                    return true;
+            }
+        }
+    if (last.isValid())
+        ALayout->blockBoundingRect(last);
+    return false;
+}
+
 // One round over a table; false when nothing had to change. A paragraph of
 // one line that does not fit keeps that line whole (Qt widens the column to
 // it, over every column a cell spans). A longer one widens its column by
 // what its widest line lacks, measured against the lines of the column that
 // fit; a column with none of those keeps its lines whole too.
 bool WidenTableOnce(QTextTable* ATable, QAbstractTextDocumentLayout* ALayout, TTableFit& AChanged) {
+    if (!AnyLineOverflows(ATable, ALayout))
+        return false;
     const int columns = ATable->columns();
     QTextTableFormat format = ATable->format();
     std::vector<qreal> has(size_t(columns), -1);    // the column's content width
