@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "model/TreeNodeHolder.h"
@@ -94,8 +95,37 @@ std::unique_ptr<TQuestion> CreateQuestionOfType(quint8 AType);
 // Localization key of a type's display name; empty for unknown types.
 QString QuestionTypeNameKey(quint8 AType);
 
-using TOnQuestionSectionChangedEvent = std::function<void(TQuestion* ASender, int APrevSectionID, int ANewSectionID)>;
-using TOnBeforeQuestionDeletedEvent = std::function<void(TQuestion* ASender, int ASectionID)>;
+// An event handler held by a shared pointer: every question of a container
+// takes its container's handlers, so a question carries 16 bytes per event
+// instead of a whole std::function, and copying one allocates nothing.
+template <typename TSignature>
+class TSharedEvent {
+public:
+    using TFunction = std::function<TSignature>;
+
+    TSharedEvent() = default;
+    TSharedEvent(std::nullptr_t) {}
+    template <typename T>
+        requires(!std::is_same_v<std::remove_cvref_t<T>, TSharedEvent> && std::is_constructible_v<TFunction, T>)
+    TSharedEvent(T&& AHandler) {
+        TFunction handler(std::forward<T>(AHandler));
+        if (handler)
+            FHandler = std::make_shared<const TFunction>(std::move(handler));
+    }
+
+    explicit operator bool() const { return FHandler != nullptr; }
+    friend bool operator==(const TSharedEvent& AEvent, std::nullptr_t) { return AEvent.FHandler == nullptr; }
+    template <typename... TArgs>
+    void operator()(TArgs&&... AArgs) const {
+        (*FHandler)(std::forward<TArgs>(AArgs)...);
+    }
+
+private:
+    std::shared_ptr<const TFunction> FHandler;
+};
+
+using TOnQuestionSectionChangedEvent = TSharedEvent<void(TQuestion* ASender, int APrevSectionID, int ANewSectionID)>;
+using TOnBeforeQuestionDeletedEvent = TSharedEvent<void(TQuestion* ASender, int ASectionID)>;
 
 // While one is alive, the questions read on its thread put their small
 // blobs into shared buffers of kBufferSize bytes: a file of thousands of
@@ -141,14 +171,13 @@ public:
 
     // ---- fields ----
 
+    // The small fields lie together, ahead of the larger ones, so that no
+    // padding comes between them: a load makes thousands of questions.
+
     // Order number in the container as stored by newer files.
     int Order = 0;
-    // Title of the section, put here by the container before printing.
-    QString SectionTitle = QStringLiteral("[none]");
     // The version whose reading rules apply to the data now held.
     int FormatVersion = 63;
-    // Writers leave out the size prefix (and the ZEL40 header item).
-    bool DontWriteQuestionSize = false;
     // The scramble pair of the data of versions 31 to 34 (and of scrambled
     // data under any other version outside generation 4): recorded as the
     // read mode in force when a record is read, and as the write mode when
@@ -158,11 +187,15 @@ public:
     // The points the question is worth.
     int ComplexityLevel = 5;
     int ExhibitCount = 0;
-    TOnQuestionSectionChangedEvent OnQuestionSectionChangedLink;
-    TOnBeforeQuestionDeletedEvent OnBeforeQuestionDeletedLink;
     // Kept for the player's exam window; the question never reads them.
     int RealExamNumber = 0;
     int RealQuestionNumber = 0;
+    // Writers leave out the size prefix (and the ZEL40 header item).
+    bool DontWriteQuestionSize = false;
+    // Title of the section, put here by the container before printing.
+    QString SectionTitle = QStringLiteral("[none]");
+    TOnQuestionSectionChangedEvent OnQuestionSectionChangedLink;
+    TOnBeforeQuestionDeletedEvent OnBeforeQuestionDeletedLink;
 
     int SectionID() const { return FSectionID; }
     // Fires OnQuestionSectionChangedLink first when the id changes.
