@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
@@ -90,6 +91,20 @@ inline int ExpectShownAsTables(TRichView& AView) {
     for (QTextFrame* frame : tables.rootFrame()->childFrames())
         others += qobject_cast<QTextTable*>(frame) != nullptr;
     return others - qtTables;
+}
+
+// The viewport point of the first picture's top left corner in a shown view.
+inline QPoint FirstPictureAt(TRichView& AView) {
+    QTextDocument& shown = *AView.document();
+    for (QTextBlock block = shown.begin(); block.isValid(); block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) {
+                QTextCursor cursor(&shown);
+                cursor.setPosition(it.fragment().position());
+                return AView.cursorRect(cursor).topLeft();
+            }
+    ADD_FAILURE() << "no picture shown";
+    return {};
 }
 
 }  // namespace zel::test

@@ -1,4 +1,5 @@
 #include "support/views/ViewsTestSupport.h"
+#include "support/RichViewChecks.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -25,6 +26,7 @@ namespace zel {
 namespace {
 
 using test::Bytes;
+using test::FirstPictureAt;
 using test::English;
 using test::Int32s;
 
@@ -603,19 +605,6 @@ QImage WidePicture() {
     return image;
 }
 
-// The answer picture's top left corner in the answer view's viewport.
-QPoint AnswerPictureAt(TRichView& AView) {
-    QTextDocument& shown = *AView.document();
-    for (QTextBlock block = shown.begin(); block.isValid(); block = block.next())
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().isImageFormat()) {
-                QTextCursor cursor(&shown);
-                cursor.setPosition(it.fragment().position());
-                return AView.cursorRect(cursor).topLeft();
-            }
-    ADD_FAILURE() << "no picture in the answer view";
-    return {};
-}
 
 // Shows the answer of AQuestion (the wide picture): the answer view gets a
 // horizontal bar that reaches the picture's right edge, and dragging the
@@ -629,7 +618,7 @@ void ExpectTheWideAnswerScrollsToItsEdge(TViewFrame& AFrame, TImageQuestion& AQu
     ASSERT_TRUE(view->isVisible());
     ASSERT_EQ(AnswerPicture(AFrame).width(), 1600);
     QWidget* viewport = view->viewport();
-    const QPoint at = AnswerPictureAt(*view);
+    const QPoint at = FirstPictureAt(*view);
     ASSERT_LT(at.x(), viewport->width());
 
     TRichViewSuperScrollBar* bar = panel->HSuperScrollBar();
@@ -643,7 +632,7 @@ void ExpectTheWideAnswerScrollsToItsEdge(TViewFrame& AFrame, TImageQuestion& AQu
     EXPECT_EQ(view->HScrollPos(), view->HScrollMax());
     EXPECT_GT(view->HScrollPos(), 0);
 
-    const QPoint scrolled = AnswerPictureAt(*view);
+    const QPoint scrolled = FirstPictureAt(*view);
     EXPECT_EQ(scrolled.x(), at.x() - view->HScrollPos());
     const int right = scrolled.x() + 1600;  // just past the picture
     EXPECT_LE(right, viewport->width());

@@ -717,20 +717,6 @@ QImage WidePicture() {
     return image;
 }
 
-// The viewport point of the first picture's top left corner.
-QPoint FirstPictureAt(TRichView& AView) {
-    QTextDocument& shown = *AView.document();
-    for (QTextBlock block = shown.begin(); block.isValid(); block = block.next())
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().isImageFormat()) {
-                QTextCursor cursor(&shown);
-                cursor.setPosition(it.fragment().position());
-                return AView.cursorRect(cursor).topLeft();
-            }
-    ADD_FAILURE() << "no picture shown";
-    return {};
-}
-
 TRichTable PictureTable(const QStringList& ABefore, int APadding = 4) {
     TRichTable table(1, 1);
     table.SetCellSpacing(0);
