@@ -29,6 +29,7 @@ inline QImage DrawnDocument(QTextDocument& ADoc) {
     image.fill(Qt::white);
     QPainter painter(&image);
     ADoc.drawContents(&painter);
+    DrawRichLines(painter, ADoc);
     return image;
 }
 

@@ -75,6 +75,7 @@ void TRichPrinter::DrawPage(QPainter& APainter, int APage) {
     context.clip = QRectF(0, APage * FBodyRect.height(), FBodyRect.width(), FBodyRect.height());
     APainter.setClipRect(context.clip);
     FBody->documentLayout()->draw(&APainter, context);
+    DrawRichLines(APainter, *FBody, context.clip);
     APainter.restore();
     if (FFooterBody) {
         APainter.save();
@@ -82,6 +83,7 @@ void TRichPrinter::DrawPage(QPainter& APainter, int APage) {
         QAbstractTextDocumentLayout::PaintContext footer;
         footer.palette.setColor(QPalette::Text, Qt::black);
         FFooterBody->documentLayout()->draw(&APainter, footer);
+        DrawRichLines(APainter, *FFooterBody);
         APainter.restore();
     }
 }

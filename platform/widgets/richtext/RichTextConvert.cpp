@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -272,6 +273,53 @@ void RegisterRichControlHandler(QTextDocument& ADocument, bool ADraw) {
     auto* handler = new TRichControlHandler(ADraw);
     handler->setParent(&ADocument);
     ADocument.documentLayout()->registerHandler(kRichControlObjectType, handler);
+}
+
+namespace {
+
+// The factor by which Qt's layout scales fixed line heights on its paint
+// device (a printer): the device's resolution over the screen's, as the
+// layout takes it.
+qreal LayoutScale(const QAbstractTextDocumentLayout& ALayout) {
+    const QPaintDevice* device = ALayout.paintDevice();
+    if (!device)
+        return 1;
+    int screenDpi = 100;
+    if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi))
+        screenDpi = 96;
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        screenDpi = qRound(screen->logicalDotsPerInchY());
+    return device->logicalDpiY() != screenDpi ? qreal(device->logicalDpiY()) / screenDpi : 1;
+}
+
+}  // namespace
+
+void DrawRichLines(QPainter& APainter, const QTextDocument& ADocument, const QRectF& AClip) {
+    // Formats of lines by their index; most documents have none.
+    const QList<QTextFormat> formats = ADocument.allFormats();
+    std::vector<int> lineFormats;
+    for (int i = 0; i < formats.size(); ++i)
+        if (formats[i].isBlockFormat() && formats[i].hasProperty(rfpLineColor))
+            lineFormats.push_back(i);
+    if (lineFormats.empty())
+        return;
+    QAbstractTextDocumentLayout* layout = ADocument.documentLayout();
+    const qreal scale = LayoutScale(*layout);
+    for (QTextBlock block = ADocument.begin(); block.isValid(); block = block.next()) {
+        if (std::find(lineFormats.begin(), lineFormats.end(), block.blockFormatIndex()) == lineFormats.end())
+            continue;
+        const QRectF placed = layout->blockBoundingRect(block);
+        if (!block.isVisible() || !block.layout() || block.layout()->lineCount() == 0)
+            continue;
+        // Across the block's line as Qt fills a block's background, down
+        // from the block's top for the height the layout gave it.
+        const QTextBlockFormat format = block.blockFormat();
+        const QRectF line(placed.left() + block.layout()->boundingRect().left(), placed.top(), placed.width(),
+                          format.lineHeight(0, scale));
+        if (!AClip.isNull() && !line.intersects(AClip))
+            continue;
+        APainter.fillRect(line, format.property(rfpLineColor).value<QColor>());
+    }
 }
 
 // ---- tables ----
@@ -621,7 +669,10 @@ private:
         f.setProperty(rfpBreakColor, AItem.Break.Color);
         f.setLineHeight(AItem.Break.Width, QTextBlockFormat::FixedHeight);
         const QColor color = AItem.Break.Color.isValid() ? AItem.Break.Color : S.TextStyleOrDefault(0).Color;
-        f.setBackground(QBrush(color));
+        f.setProperty(rfpLineColor, color);
+        // DrawRichLines draws the line; an empty brush keeps Qt from filling
+        // it at a font's height, yet still keeps the block before a table.
+        f.setBackground(QBrush());
         return f;
     }
 

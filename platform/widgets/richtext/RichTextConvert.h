@@ -6,6 +6,7 @@
 // to Qt and back is the same document; text that an editor formatted without
 // a style number gets a style found in (or added to) the sheet.
 
+#include <QRectF>
 #include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTextFormat>
@@ -20,6 +21,8 @@
 
 class QTextFrame;
 class QTextTable;
+
+class QPainter;
 
 namespace zel {
 
@@ -46,6 +49,7 @@ enum TRichFormatProperty {
     rfpListIndent,      // indent a list level added to its block's left margin
     rfpBreakWidth,
     rfpBreakColor,
+    rfpLineColor,       // the colour a break is drawn in: its own, else the text's
     rfpItemBoundary,    // set on every other of adjacent text items of one look
     rfpCellsData,       // a shown table's cells' properties, row by row (QByteArrayList)
 };
@@ -149,5 +153,12 @@ QSize RichControlSize(const TRichControl& AControl, const QWidget* AWidget = nul
 // ADraw it also draws them (printing), otherwise the view's widgets cover
 // them. Registers the handler on ADocument's layout.
 void RegisterRichControlHandler(QTextDocument& ADocument, bool ADraw);
+
+// Draws the document's lines (break items). Qt would fill a line's block
+// over the text line of its font, whose height the installed fonts decide;
+// these fill the height the layout gives the block, the line's own width.
+// Call right after the document layout has drawn, with the same painter;
+// AClip is in document coordinates, a null one draws every line.
+void DrawRichLines(QPainter& APainter, const QTextDocument& ADocument, const QRectF& AClip = {});
 
 }  // namespace zel

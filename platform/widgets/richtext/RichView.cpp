@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -275,6 +276,17 @@ void WidenTablesIn(QTextFrame* AFrame, QAbstractTextDocumentLayout* ALayout, TTa
         // tell of a column's padding.
         for (int round = 0; round < 4 && WidenTableOnce(table, ALayout, AChanged); ++round) {
         }
+}
+
+// The document's lines over what the text edit drew, scrolled as it scrolls
+// its document.
+void DrawLinesOf(QTextEdit& AEdit, const QRect& ARect) {
+    const QScrollBar* across = AEdit.horizontalScrollBar();
+    const int dx = AEdit.isRightToLeft() ? across->maximum() - across->value() : across->value();
+    const int dy = AEdit.verticalScrollBar()->value();
+    QPainter painter(AEdit.viewport());
+    painter.translate(-dx, -dy);
+    DrawRichLines(painter, *AEdit.document(), QRectF(ARect.translated(dx, dy)));
 }
 
 }  // namespace
@@ -782,6 +794,11 @@ void TRichView::resizeEvent(QResizeEvent* AEvent) {
     PlaceControls();
 }
 
+void TRichView::paintEvent(QPaintEvent* AEvent) {
+    QTextEdit::paintEvent(AEvent);
+    DrawLinesOf(*this, AEvent->rect());
+}
+
 void TRichView::scrollContentsBy(int ADx, int ADy) {
     QTextEdit::scrollContentsBy(ADx, ADy);
     PlaceControls();
@@ -1188,6 +1205,11 @@ bool TRichViewEdit::MayEdit(const QTextCursor& ACursor) const {
             return false;
     }
     return !OnMayEdit || OnMayEdit(ACursor);
+}
+
+void TRichViewEdit::paintEvent(QPaintEvent* AEvent) {
+    QTextEdit::paintEvent(AEvent);
+    DrawLinesOf(*this, AEvent->rect());
 }
 
 void TRichViewEdit::keyPressEvent(QKeyEvent* AEvent) {

@@ -151,6 +151,7 @@ protected:
     void mousePressEvent(QMouseEvent* AEvent) override;
     void mouseReleaseEvent(QMouseEvent* AEvent) override;
     void mouseMoveEvent(QMouseEvent* AEvent) override;
+    void paintEvent(QPaintEvent* AEvent) override;
     void resizeEvent(QResizeEvent* AEvent) override;
     void scrollContentsBy(int ADx, int ADy) override;
 
@@ -278,6 +279,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* AEvent) override;
     void focusInEvent(QFocusEvent* AEvent) override;
     void focusOutEvent(QFocusEvent* AEvent) override;
+    void paintEvent(QPaintEvent* AEvent) override;
     bool canInsertFromMimeData(const QMimeData* ASource) const override;
     void insertFromMimeData(const QMimeData* ASource) override;
     QMimeData* createMimeDataFromSelection() const override;

@@ -1,6 +1,8 @@
 #include "support/ZelTest.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -86,4 +88,36 @@ TEST(RichPrintTest, LongDocumentsRunOverPagesAndPreviewShowsThem) {
     EXPECT_EQ(preview.pageCount(), pages);
     preview.SetSource(nullptr, nullptr);
     EXPECT_EQ(preview.pageCount(), 1);
+}
+
+TEST(RichPrintTest, ALineIsPrintedAsThickAsItsWidth) {
+    const TRVStyle style = MakeStyleMain();
+    const QColor color(0, 160, 0);
+    for (const int width : {1, 2, 5}) {
+        SCOPED_TRACE(width);
+        TRichDocument doc;
+        doc.AddText(QStringLiteral("Above the line"), 0, 0);
+        doc.AddBreak(width, color);
+        doc.AddText(QStringLiteral("Below the line"), 0, 0);
+        TRichPrinter printer(doc, style);
+        QPrinter device(QPrinter::HighResolution);
+        device.setOutputFormat(QPrinter::PdfFormat);
+        device.setResolution(192);
+        ASSERT_EQ(printer.FormatPages(device), 1);
+        // The top of the page is enough.
+        QImage page(device.width(), device.height() / 3, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            printer.DrawPage(painter, 0);
+        }
+        const int x = page.width() / 2;
+        std::vector<int> rows;
+        for (int y = 0; y < page.height(); ++y)
+            if (page.pixelColor(x, y) == color)
+                rows.push_back(y);
+        // Widths are pixels at 96 per inch: at 192 the line is twice as thick.
+        ASSERT_EQ(rows.size(), static_cast<size_t>(2 * width));
+        EXPECT_EQ(rows.back() - rows.front() + 1, 2 * width) << "one band from row " << rows.front();
+    }
 }

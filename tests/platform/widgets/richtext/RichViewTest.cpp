@@ -10,8 +10,10 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 
 #include <functional>
+#include <numeric>
 
 #include "platform/richtext/RichFixtures.h"
 #include "platform/Streams.h"
@@ -410,6 +412,112 @@ TEST_F(RichEditTest, CopyAndPasteKeepTheItems) {
     other.paste();
     EXPECT_TRUE(asked);
     EXPECT_EQ(other.GetDocument().ItemCount(), withPicture.ItemCount());
+}
+
+namespace {
+
+const QColor kLineColor(0, 160, 0);
+
+// Documents with one line of a width: between paragraphs, under a table (as
+// the question views put one under their header row), inside a cell.
+struct TLineCase {
+    const char* Name;
+    std::function<void(TRichDocument&, int AWidth)> Build;
+};
+
+std::vector<TLineCase> LineCases() {
+    return {
+        {"between paragraphs",
+         [](TRichDocument& ADoc, int AWidth) {
+             ADoc.AddText(QStringLiteral("Above the line"), 0, 0);
+             ADoc.AddBreak(AWidth, kLineColor);
+             ADoc.AddText(QStringLiteral("Below the line"), 0, 0);
+         }},
+        {"under a table",
+         [](TRichDocument& ADoc, int AWidth) {
+             TRichTable header(1, 2);
+             header.Cell(0, 0).Document.AddText(QStringLiteral("Header"), 0, 0);
+             header.Cell(0, 1).Document.AddText(QStringLiteral("Row"), 0, 0);
+             ADoc.AddTable(header, 0);
+             ADoc.AddBreak(AWidth, kLineColor);
+             ADoc.AddText(QStringLiteral("Question"), 0, 0);
+         }},
+        {"inside a cell",
+         [](TRichDocument& ADoc, int AWidth) {
+             TRichTable table(1, 1);
+             TRichDocument& cell = table.Cell(0, 0).Document;
+             cell.AddText(QStringLiteral("In the cell"), 0, 0);
+             cell.AddBreak(AWidth, kLineColor);
+             cell.AddText(QStringLiteral("Still in the cell"), 0, 0);
+             ADoc.AddTable(table, 0);
+         }},
+    };
+}
+
+// The line is drawn in exactly the rows the layout gave its block, from
+// the block's top, as many as its width, whatever the font's metrics.
+void ExpectLineFillsItsWidth(QTextEdit& AEdit, int AWidth) {
+    QApplication::processEvents();
+    const QImage image = AEdit.viewport()->grab().toImage();
+    QTextDocument& doc = *AEdit.document();
+    int lines = 0;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (!block.blockFormat().hasProperty(rfpBreakWidth))
+            continue;
+        ++lines;
+        const QRectF placed = doc.documentLayout()->blockBoundingRect(block);
+        const int top = qRound(placed.top()) - AEdit.verticalScrollBar()->value();
+        const int x = qRound(placed.center().x()) - AEdit.horizontalScrollBar()->value();
+        std::vector<int> drawn;
+        for (int y = std::max(0, top - 4); y < std::min(image.height(), top + AWidth + 4); ++y)
+            if (image.pixelColor(x, y) == kLineColor)
+                drawn.push_back(y);
+        std::vector<int> expected(static_cast<size_t>(AWidth));
+        std::iota(expected.begin(), expected.end(), top);
+        EXPECT_EQ(drawn, expected) << "the block starts at " << placed.top();
+    }
+    EXPECT_EQ(lines, 1);
+}
+
+}  // namespace
+
+TEST(RichLines, ALineIsAsThickAsItsWidthInTheViewAndTheEditor) {
+    // Qt fills a block's background over the text line of the block's font,
+    // whose height the font's metrics give: a 1-pixel font drew every line
+    // 2 pixels thick with the fonts installed here (3 with Type 1 fonts
+    // that stand in for Arial).
+    TRVStyle style = MakeTestStyle();
+    TRichView view;
+    view.SetStyle(&style);
+    view.SetMargins(10, 4, 10, 4);
+    view.resize(320, 240);
+    TRichViewEdit edit;
+    edit.SetStyle(&style);
+    edit.resize(320, 240);
+    view.show();
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    for (const TLineCase& c : LineCases())
+        for (const int width : {1, 2, 5}) {
+            SCOPED_TRACE(std::string(c.Name) + ", width " + std::to_string(width));
+            TRichDocument doc;
+            c.Build(doc, width);
+            view.Clear();
+            view.Document() = doc;
+            view.Format();
+            {
+                SCOPED_TRACE("view");
+                ExpectLineFillsItsWidth(view, width);
+            }
+            edit.LoadDocument(doc);
+            {
+                SCOPED_TRACE("editor");
+                ExpectLineFillsItsWidth(edit, width);
+            }
+            // The line still reads back as it was written.
+            EXPECT_TRUE(RichDocumentFromQt(*view.document(), style) == view.Document());
+        }
 }
 
 namespace {
