@@ -510,8 +510,7 @@ TEST(DesignerViewFrame, LineUnderTheHeaderRowRunsTheFullWidth) {
     EXPECT_EQ(image.pixel(12, row), line);
     EXPECT_EQ(image.pixel(image.width() / 2, row), line);
     EXPECT_EQ(image.pixel(button->geometry().right(), row), line);
-    // Under the buttons, and thin: Qt gives the line's block the height of
-    // a text line of its 1-pixel font.
+    // Under the buttons, and as thin as the line's width.
     EXPECT_GT(row, button->geometry().bottom());
     EXPECT_NE(image.pixel(image.width() / 2, row + 2), line);
 }
