@@ -19,7 +19,9 @@
 // alternately, the median of --cold_runs (default 5) taken of each. Both
 // print the ratio of elapsed times and of processor times; on a machine busy
 // with other work the second is the steadier, as a child waiting for a
-// processor counts in its elapsed time.
+// processor counts in its elapsed time. The cold runs also print the pages
+// each job faulted in: memory touched for the first time is most of what a
+// cold run pays beyond a warm one.
 
 #include "bench/BenchRatio.h"
 
@@ -37,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sys/resource.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -496,6 +499,14 @@ BENCHMARK_CAPTURE(BM_Scan, text, true)->Unit(benchmark::kMillisecond)->MinTime(0
 
 // ---- cold ----
 
+// Pages this process has faulted in so far: a cold load pays for every page
+// of memory it touches first.
+long PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 // Processor time of this process so far, in seconds.
 double ProcessSeconds() {
     timespec now{};
@@ -504,7 +515,7 @@ double ProcessSeconds() {
 }
 
 // A child runs one job on one file and prints the seconds it took, elapsed
-// and on the processor.
+// and on the processor, and the pages it faulted in.
 constexpr const char* kChildSwitch = "--cold_child";
 const char* const kJobs[] = {"load", "load_floor", "scan", "scan_floor"};
 
@@ -515,6 +526,7 @@ int RunChild(const std::string& AJob, const QString& AFileName, const QString& A
     const std::vector<TItem> items = AJob.ends_with("_floor") ? ReadItems(AItemsFileName) : std::vector<TItem>();
     const auto start = std::chrono::steady_clock::now();
     const double processStart = ProcessSeconds();
+    const long faultsStart = PageFaults();
     bool ok = true;
     TExamFile file("", AQuestions);
     file.FileName = AFileName;
@@ -530,9 +542,10 @@ int RunChild(const std::string& AJob, const QString& AFileName, const QString& A
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double processor = ProcessSeconds() - processStart;
+    const long faults = PageFaults() - faultsStart;
     if (!ok)
         return 1;
-    std::printf("%.9f %.9f\n", seconds, processor);
+    std::printf("%.9f %.9f %ld\n", seconds, processor, faults);
     return 0;
 }
 
@@ -540,6 +553,7 @@ struct TColdTimes {
     std::vector<double> Work;       // the job's own time inside the child
     std::vector<double> Processor;  // the job's processor time
     std::vector<double> Process;    // from the start of the child to its end
+    std::vector<double> Faults;     // pages the job faulted in
 };
 
 bool RunOneChild(const char* AProgram, const char* AJob, const TExamFile& AFile, TColdTimes& ATimes) {
@@ -554,11 +568,13 @@ bool RunOneChild(const char* AProgram, const char* AJob, const TExamFile& AFile,
         return false;
     const double process = timer.nsecsElapsed() / 1e9;
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    bool ok = fields.size() == 2;
+    bool ok = fields.size() == 3;
     const double work = ok ? fields[0].toDouble(&ok) : 0;
     const double processor = ok ? fields[1].toDouble(&ok) : 0;
+    const double faults = ok ? fields[2].toDouble(&ok) : 0;
     if (!ok)
         return false;
+    ATimes.Faults.push_back(faults);
     ATimes.Work.push_back(work);
     ATimes.Processor.push_back(processor);
     ATimes.Process.push_back(process);
@@ -588,6 +604,8 @@ void RunCold(const char* AProgram, int ARuns, const TExamFile& AFile, const char
     std::printf("%s: ours %.1f ms, floor %.1f ms: ours / reference = %.3f (CPU time)\n", ALabel,
                 Median(ours.Processor) * 1e3, Median(floor.Processor) * 1e3,
                 Median(ours.Processor) / Median(floor.Processor));
+    std::printf("%s: ours %.0f page faults, floor %.0f: ours / reference = %.3f (page faults)\n", ALabel,
+                Median(ours.Faults), Median(floor.Faults), Median(ours.Faults) / Median(floor.Faults));
     std::printf("%s, whole child process: ours %.1f ms, floor %.1f ms: ours / reference = %.3f (time)\n", ALabel,
                 Median(ours.Process) * 1e3, Median(floor.Process) * 1e3,
                 Median(ours.Process) / Median(floor.Process));

@@ -114,9 +114,9 @@ void TQuestion::PrintExplanation(TRichDocument& ARichView) {
 }
 
 void TQuestion::PrintExhibits(TRichDocument& ARichView, bool AIsCaseStudy) {
-    if (ExhibitCount <= 0 || FExhibitData.Size() == 0)
+    if (ExhibitCount <= 0 || ExhibitData().Size() == 0)
         return;
-    TMemoryStream exhibits = CopyOf(FExhibitData);
+    TMemoryStream exhibits = CopyOf(ExhibitData());
     for (int i = 0; i < ExhibitCount; ++i) {
         const QString name = ReadDataString(exhibits);
         const QString heading = (ExhibitCount > 1 || AIsCaseStudy)
@@ -163,7 +163,7 @@ std::vector<int> TMultipleChoiceQuestion::ResponseOrder(TStream* AResponseStream
 }
 
 void TMultipleChoiceQuestion::PrintCaseStudy(TRichDocument& ARichView) {
-    if (!HasCaseStudy || FQuestionData.Size() == 0)
+    if (!HasCaseStudy || QuestionData().Size() == 0)
         return;
     TMemoryStream caseStudy(TMultipleChoiceData::Decode(*this).CaseStudy);
     AddPreviewLine(ARichView, CaseStudyTitle + QLatin1Char(' ') + Text("CASE_STUDY_FOR_PRINT"), PreviewHeadingStyle);
@@ -173,7 +173,7 @@ void TMultipleChoiceQuestion::PrintCaseStudy(TRichDocument& ARichView) {
 
 void TMultipleChoiceQuestion::PrintQuestionChoices(TRichDocument& ARichView, TStream* AResponseStream) {
     std::vector<QByteArray> choices;
-    if (FQuestionData.Size() > 0 && ChoiceCount > 0)
+    if (QuestionData().Size() > 0 && ChoiceCount > 0)
         choices = TMultipleChoiceData::Decode(*this).Choices;
     std::vector<int> order = ResponseOrder(AResponseStream);
     if (order.empty())
@@ -271,7 +271,7 @@ QImage TImageQuestion::CreateImagePicture(TStream* AStream, bool AIsCorrectAnswe
 }
 
 QImage TImageQuestion::CreateCorrectAnswerPicture() const {
-    TMemoryStream answer = CopyOf(FCorrectAnswerData);
+    TMemoryStream answer = CopyOf(CorrectAnswerData());
     return CreateImagePicture(answer.Size() > 0 ? &answer : nullptr, true);
 }
 
@@ -286,7 +286,7 @@ QImage TDropAndConnectQuestion::CreateBoxesPicture() const {
 
 QImage TDropAndConnectQuestion::CreateRelationshipPicture(const TDropAndConnectData& AData,
                                                           const TDropAndConnectState* ADrawing) const {
-    if (FQuestionData.Size() == 0)
+    if (QuestionData().Size() == 0)
         return QImage();
     return Paint([&](TAnswerPicturePainter& P) { return P.CreateRelationshipPicture(*this, AData, ADrawing); });
 }
@@ -357,7 +357,7 @@ std::vector<qint32> GivenOrder(const QStringList& AChoices) {
 }  // namespace
 
 QImage TTreeQuestion::CreateTreeChoicesPicture() const {
-    if (FQuestionData.Size() == 0)
+    if (QuestionData().Size() == 0)
         return QImage();
     return Paint([&](TAnswerPicturePainter& P) { return P.CreateTreeChoicesPicture(*this, TreeParts(*this)); });
 }
@@ -367,7 +367,7 @@ QImage TTreeQuestion::CreateTreeAnswerPicture(const std::vector<TTreePictureNode
 }
 
 QImage TTreeQuestion::CreateCorrectAnswerPicture() const {
-    if (FQuestionData.Size() == 0)
+    if (QuestionData().Size() == 0)
         return QImage();
     return Paint([&](TAnswerPicturePainter&) {
         const TCreateATreeData parts = TreeParts(*this);
@@ -385,7 +385,7 @@ QImage TTreeQuestion::CreateResponsePicture(TStream* AResponse) const {
     const bool given = HasContent(AResponse);
     if (!given && QuestionKindType() != qtCreateATree && !ReorderOnly())
         return CreateTreeChoicesPicture();
-    if (FQuestionData.Size() == 0)
+    if (QuestionData().Size() == 0)
         return QImage();
     return Paint([&](TAnswerPicturePainter&) {
         const TCreateATreeData parts = TreeParts(*this);

@@ -84,6 +84,29 @@ public:
     TSharedRecordBlobs(const TSharedRecordBlobs&) = delete;
     TSharedRecordBlobs& operator=(const TSharedRecordBlobs&) = delete;
 
+    // Decrypts the next blobs into the buffer one after the other, while
+    // they fit, up to ACount of them; their lengths go to ALengths. Result:
+    // how many went in. They stand from Begin() on.
+    int ReadInPlace(TStream& ASource, int ACount, qint64* ALengths) {
+        int done = 0;
+        for (; done < ACount && FUsed < FEnd; ++done) {
+            const qint64 length = FCodec.ReadBlobInto(ASource, FBytes.data_ptr().data() + FUsed, FEnd - FUsed);
+            if (length < 0)
+                break;
+            ALengths[done] = length;
+            FUsed += length;
+        }
+        return done;
+    }
+    // AFrom bytes into the buffer, ALength long, sharing the buffer.
+    QByteArray::DataPointer Part(qint64 AFrom, qint64 ALength) {
+        QByteArray::DataPointer part(FBytes.data_ptr());
+        part.setBegin(part.data() + AFrom);
+        part.size = ALength;
+        return part;
+    }
+    qint64 Used() const { return FUsed; }
+
     // Replaces ADest's content with the next blob; ADest ends at 0.
     void Read(TStream& ASource, TMemoryStream& ADest) {
         ADest.Clear();
@@ -94,10 +117,7 @@ public:
         if (length < 0) {
             FCodec.ReadBlob(ASource, ADest);
         } else if (length > 0) {
-            QByteArray::DataPointer part(FBytes.data_ptr());
-            part.setBegin(part.data() + FUsed);
-            part.size = length;
-            ADest.SetBytes(QByteArray(std::move(part)));
+            ADest.SetBytes(QByteArray(Part(FUsed, length)));
             FUsed += length;
         }
         ADest.SetPosition(0);
@@ -301,8 +321,8 @@ qint32 TQuestion::ReadDataCount(TStream& ASource, qint64 AMinItemSize) {
     return count;
 }
 
-void TQuestion::CheckRecordCount(qint64 ACount, const TStream& AData, qint64 AMinItemSize) {
-    if (ACount > 0 && AData.Size() > 0 && ACount * AMinItemSize > AData.Size())
+void TQuestion::CheckRecordCount(qint64 ACount, qint64 ADataSize, qint64 AMinItemSize) {
+    if (ACount > 0 && ADataSize > 0 && ACount * AMinItemSize > ADataSize)
         RaiseBadData();
 }
 
@@ -335,9 +355,9 @@ qint32 TQuestion::PassCommonPart(TStream& ASource, const TZELCodec& ARecordCodec
 }
 
 qint64 TQuestion::RecordSize(const TZELCodec& ARecordCodec) const {
-    qint64 size = 13 + ARecordCodec.BlobSize(FQuestionData) + ARecordCodec.BlobSize(FCorrectAnswerData);
+    qint64 size = 13 + ARecordCodec.BlobSize(QuestionData()) + ARecordCodec.BlobSize(CorrectAnswerData());
     if (ExhibitCount > 0)
-        size += ARecordCodec.BlobSize(FExhibitData);
+        size += ARecordCodec.BlobSize(ExhibitData());
     return size + KindPartSize(ARecordCodec);
 }
 
@@ -346,24 +366,83 @@ void TQuestion::WriteRecord(TStream& ADest, const TZELCodec& ARecordCodec) const
     WriteStreamInteger(FSectionID, ADest);
     WriteStreamInteger(ComplexityLevel, ADest);
     WriteStreamInteger(ExhibitCount, ADest);
-    WriteRecordBlob(FQuestionData, ADest, ARecordCodec);
-    WriteRecordBlob(FCorrectAnswerData, ADest, ARecordCodec);
+    WriteRecordBlob(QuestionData(), ADest, ARecordCodec);
+    WriteRecordBlob(CorrectAnswerData(), ADest, ARecordCodec);
     if (ExhibitCount > 0)
-        WriteRecordBlob(FExhibitData, ADest, ARecordCodec);
+        WriteRecordBlob(ExhibitData(), ADest, ARecordCodec);
     WriteKindPart(ADest, ARecordCodec);
+}
+
+void TQuestion::MakeDataStreams() const {
+    FDataStreams = std::make_unique<TDataStreams>();
+    if (FLoadedBlobs.isNull())
+        return;
+    const qint64 sizes[] = {FLoadedQuestionSize, FLoadedAnswerSize,
+                            FLoadedBlobs.size - FLoadedQuestionSize - FLoadedAnswerSize};
+    TMemoryStream* streams[] = {&FDataStreams->Question, &FDataStreams->CorrectAnswer, &FDataStreams->Exhibit};
+    qint64 at = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (sizes[i] > 0) {
+            QByteArray::DataPointer part(FLoadedBlobs);
+            part.setBegin(part.data() + at);
+            part.size = sizes[i];
+            streams[i]->SetBytes(QByteArray(std::move(part)));
+        }
+        at += sizes[i];
+    }
+    FLoadedBlobs = QByteArray::DataPointer();
+}
+
+qint64 TQuestion::DataSize(TDataStream AStream) const {
+    if (FDataStreams) {
+        switch (AStream) {
+        case dsQuestion: return FDataStreams->Question.Size();
+        case dsCorrectAnswer: return FDataStreams->CorrectAnswer.Size();
+        case dsExhibit: return FDataStreams->Exhibit.Size();
+        }
+    }
+    switch (AStream) {
+    case dsQuestion: return FLoadedQuestionSize;
+    case dsCorrectAnswer: return FLoadedAnswerSize;
+    case dsExhibit: break;
+    }
+    return FLoadedBlobs.size - FLoadedQuestionSize - FLoadedAnswerSize;
 }
 
 void TQuestion::ReadRecord(TStream& ASource, const TZELCodec& ARecordCodec) {
     FSectionID = ReadStreamInteger(ASource);
     ComplexityLevel = ReadStreamInteger(ASource);
     ExhibitCount = ReadStreamInteger(ASource);
-    TSharedRecordBlobs blobs(ASource, ARecordCodec, ExhibitCount > 0 ? 3 : 2);
-    blobs.Read(ASource, FQuestionData);
-    blobs.Read(ASource, FCorrectAnswerData);
-    if (ExhibitCount > 0)
-        blobs.Read(ASource, FExhibitData);
-    else
-        FExhibitData.Clear();
+    const int count = ExhibitCount > 0 ? 3 : 2;
+    FLoadedBlobs = QByteArray::DataPointer();
+    FLoadedQuestionSize = FLoadedAnswerSize = 0;
+    TSharedRecordBlobs blobs(ASource, ARecordCodec, count);
+    // Streams already made stay the objects they are (someone may hold
+    // them); otherwise the blobs stay in the buffer until first asked for.
+    qint64 lengths[3] = {0, 0, 0};
+    const qint64 begin = blobs.Used();
+    const int inPlace = FDataStreams ? 0 : blobs.ReadInPlace(ASource, count, lengths);
+    if (inPlace == count) {
+        FLoadedBlobs = blobs.Part(begin, blobs.Used() - begin);
+        FLoadedQuestionSize = static_cast<quint32>(lengths[0]);
+        FLoadedAnswerSize = static_cast<quint32>(lengths[1]);
+    } else {
+        TMemoryStream* streams[] = {&QuestionData(), &CorrectAnswerData(), &ExhibitData()};
+        qint64 at = begin;
+        for (int i = 0; i < 3; ++i) {
+            TMemoryStream& stream = *streams[i];
+            if (i < inPlace) {
+                stream.Clear();
+                if (lengths[i] > 0)
+                    stream.SetBytes(QByteArray(blobs.Part(at, lengths[i])));
+                at += lengths[i];
+            } else if (i < count) {
+                blobs.Read(ASource, stream);
+            } else {
+                stream.Clear();
+            }
+        }
+    }
     // Scrambled data came in the pair the file was read with; from now on
     // they are read in that pair, whatever mode a later file leaves. A
     // file's own codec names its pair; the others read in the read mode.
@@ -371,7 +450,7 @@ void TQuestion::ReadRecord(TStream& ASource, const TZELCodec& ARecordCodec) {
         ScramblePair = ARecordCodec.ScramblePair() >= 0 ? ARecordCodec.ScramblePair() : ReadScrambleMode();
     ReadKindPart(ASource, ARecordCodec);
     // Each exhibit holds at least a name, a kind byte and a picture block.
-    CheckRecordCount(ExhibitCount, FExhibitData, 2 * DataItemMinSize() + 1);
+    CheckRecordCount(ExhibitCount, DataSize(dsExhibit), 2 * DataItemMinSize() + 1);
 }
 
 void TQuestion::WriteToStream(TStream& ADestStream) {
@@ -535,7 +614,7 @@ void TQuestion::ConvertExhibitList(const TZELCodec& AFrom, const TZELCodec& ATo,
 
 void TQuestion::ConvertExhibits(TConvertDirection ADirection) {
     const TConversion conversion = ConversionOf(ADirection);
-    ConvertExhibitList(*conversion.From, *conversion.To, FExhibitData, ExhibitCount);
+    ConvertExhibitList(*conversion.From, *conversion.To, ExhibitData(), ExhibitCount);
 }
 
 void TQuestion::Convert_ZEL2_to_ZEL4() {
@@ -594,7 +673,7 @@ void TMultipleChoiceQuestion::ReadKindPart(TStream& ASource, const TZELCodec& AR
     LimitRightChoiceCount = ReadStreamBoolean(ASource);
     HasCaseStudy = ReadStreamBoolean(ASource);
     CaseStudyTitle = ARecordCodec.ReadString(ASource);
-    CheckRecordCount(TextBlockCount(), FQuestionData, DataItemMinSize());
+    CheckRecordCount(TextBlockCount(), DataSize(dsQuestion), DataItemMinSize());
 }
 
 qint64 TMultipleChoiceQuestion::KindPartSize(const TZELCodec& ARecordCodec) const {
@@ -602,16 +681,16 @@ qint64 TMultipleChoiceQuestion::KindPartSize(const TZELCodec& ARecordCodec) cons
 }
 
 QString TMultipleChoiceQuestion::CorrectAnswerString() const {
-    TMemoryStream bytes(FCorrectAnswerData.Bytes());
+    TMemoryStream bytes(CorrectAnswerData().Bytes());
     return ReadAnsiText(static_cast<qint32>(bytes.Size()), bytes);
 }
 
 void TMultipleChoiceQuestion::SetCorrectAnswerString(const QString& AText) {
-    FCorrectAnswerData.Clear();
+    CorrectAnswerData().Clear();
     if (!AText.isEmpty()) {
         const QByteArray bytes = EncodeAnsi(AText);
-        FCorrectAnswerData.WriteBuffer(bytes.constData(), bytes.size());
-        FCorrectAnswerData.SetPosition(0);
+        CorrectAnswerData().WriteBuffer(bytes.constData(), bytes.size());
+        CorrectAnswerData().SetPosition(0);
     }
 }
 
@@ -630,11 +709,11 @@ int TMultipleChoiceQuestion::ImageIndex() const {
     int result = TQuestion::ImageIndex();
     if (QuestionKindType() != qtSingleChoice && QuestionKindType() != qtMultipleChoice)
         return result;
-    if (FQuestionData.Size() == 0)
+    if (QuestionData().Size() == 0)
         return 53;
     // A choice block shorter than any real document marks an unfinished question.
-    TRewindGuard rewind(FQuestionData);
-    TMemoryStream& data = Mutable(FQuestionData);
+    TRewindGuard rewind(QuestionData());
+    TMemoryStream& data = Mutable(QuestionData());
     try {
         for (int i = 0; i < LeadingBlockCount(); ++i)
             SkipDataBlock(data);
@@ -654,29 +733,29 @@ void TMultipleChoiceQuestion::CopyBlock(TStream& ASource, TStream& ADest) const 
 }
 
 void TMultipleChoiceQuestion::ChangeChoiceCount(int AChoiceCount) {
-    if (AChoiceCount != ChoiceCount && FQuestionData.Size() > 0) {
-        FQuestionData.SetPosition(0);
+    if (AChoiceCount != ChoiceCount && QuestionData().Size() > 0) {
+        QuestionData().SetPosition(0);
         TMemoryStream result;
         for (int i = 0; i < LeadingBlockCount(); ++i)
-            CopyBlock(FQuestionData, result);
+            CopyBlock(QuestionData(), result);
         if (AChoiceCount < ChoiceCount) {
             for (qint64 i = 1; i <= ChoiceCount; ++i) {
                 if (i <= AChoiceCount)
-                    CopyBlock(FQuestionData, result);
+                    CopyBlock(QuestionData(), result);
                 else
-                    SkipDataBlock(FQuestionData);
+                    SkipDataBlock(QuestionData());
             }
         } else {
             for (int i = 0; i < ChoiceCount; ++i)
-                CopyBlock(FQuestionData, result);
+                CopyBlock(QuestionData(), result);
             // A negative stored count holds no choice blocks: every new
             // choice is a new block.
             TMemoryStream empty;
             for (int i = std::max(ChoiceCount, 0); i < AChoiceCount; ++i)
                 WriteDataBlock(empty, result);
         }
-        CopyBlock(FQuestionData, result);
-        ReplaceContent(FQuestionData, result);
+        CopyBlock(QuestionData(), result);
+        ReplaceContent(QuestionData(), result);
     }
     ChoiceCount = AChoiceCount;
 
@@ -700,37 +779,37 @@ void TMultipleChoiceQuestion::ChangeQuestionType(quint8 AType) {
 }
 
 void TMultipleChoiceQuestion::InsertCaseStudy() {
-    if (FQuestionData.Size() == 0)
+    if (QuestionData().Size() == 0)
         return;
-    FQuestionData.SetPosition(0);
+    QuestionData().SetPosition(0);
     TMemoryStream result;
-    CopyBlock(FQuestionData, result);
+    CopyBlock(QuestionData(), result);
     TMemoryStream empty;
     WriteDataBlock(empty, result);
     for (int i = 0; i < ChoiceCount; ++i)
-        CopyBlock(FQuestionData, result);
-    CopyBlock(FQuestionData, result);
-    ReplaceContent(FQuestionData, result);
+        CopyBlock(QuestionData(), result);
+    CopyBlock(QuestionData(), result);
+    ReplaceContent(QuestionData(), result);
 }
 
 void TMultipleChoiceQuestion::DeleteCaseStudy() {
-    if (FQuestionData.Size() == 0)
+    if (QuestionData().Size() == 0)
         return;
-    FQuestionData.SetPosition(0);
+    QuestionData().SetPosition(0);
     TMemoryStream result;
-    CopyBlock(FQuestionData, result);
-    SkipDataBlock(FQuestionData);
+    CopyBlock(QuestionData(), result);
+    SkipDataBlock(QuestionData());
     for (int i = 0; i < ChoiceCount; ++i)
-        CopyBlock(FQuestionData, result);
-    CopyBlock(FQuestionData, result);
-    ReplaceContent(FQuestionData, result);
+        CopyBlock(QuestionData(), result);
+    CopyBlock(QuestionData(), result);
+    ReplaceContent(QuestionData(), result);
 }
 
 void TMultipleChoiceQuestion::WriteExplanationText(TStream& ADestStream) const {
-    if (FQuestionData.Size() == 0)
+    if (QuestionData().Size() == 0)
         return;
-    TRewindGuard rewind(FQuestionData);
-    TMemoryStream& data = Mutable(FQuestionData);
+    TRewindGuard rewind(QuestionData());
+    TMemoryStream& data = Mutable(QuestionData());
     for (qint64 i = 0; i < BlocksBeforeExplanation(); ++i)
         SkipDataBlock(data);
     TMemoryStream block;
@@ -746,31 +825,31 @@ void TMultipleChoiceQuestion::InsertQuestionTextAndExplanation(TStream& AQuestio
     TMemoryStream empty;
     TMemoryStream filler;
     WriteDataBlock(empty, filler);
-    FQuestionData.Seek(0, TSeekOrigin::soEnd);
-    WriteDataBlock(AQuestionText, FQuestionData);
+    QuestionData().Seek(0, TSeekOrigin::soEnd);
+    WriteDataBlock(AQuestionText, QuestionData());
     const qint64 fillers = BlocksBeforeExplanation() - 1;
     for (qint64 i = 0; i < fillers; ++i)
-        WriteDataBlock(filler, FQuestionData);
-    WriteDataBlock(AExplanationStream, FQuestionData);
-    FQuestionData.SetPosition(0);
+        WriteDataBlock(filler, QuestionData());
+    WriteDataBlock(AExplanationStream, QuestionData());
+    QuestionData().SetPosition(0);
 }
 
 void TMultipleChoiceQuestion::Check() const {
     // Every block must be there and every letter must name one of the choices.
     TMultipleChoiceData::Decode(*this);
-    if (FCorrectAnswerData.Size() > 0)
+    if (CorrectAnswerData().Size() > 0)
         TMultipleChoiceCorrectAnswer::Decode(*this);
 }
 
 void TMultipleChoiceQuestion::ConvertChoiceBlocks(TConvertDirection ADirection) {
-    if (FQuestionData.Size() == 0)
+    if (QuestionData().Size() == 0)
         return;
     const TConversion conversion = ConversionOf(ADirection);
     // A negative stored count holds no choice blocks.
-    const TMultipleChoiceData data = TMultipleChoiceData::Decode(FQuestionData.Bytes(), *conversion.From,
+    const TMultipleChoiceData data = TMultipleChoiceData::Decode(QuestionData().Bytes(), *conversion.From,
                                                                  std::max(ChoiceCount, 0), HasCaseStudy);
     TMemoryStream result(data.Encode(*conversion.To));
-    ReplaceContent(FQuestionData, result);
+    ReplaceContent(QuestionData(), result);
 }
 
 // ---- fill in the blank ----
@@ -802,7 +881,7 @@ void TFillInTheBlankQuestion::ReadKindPart(TStream& ASource, const TZELCodec&) {
     CaseSensitive = ReadStreamBoolean(ASource);
     IgnoreMultipleSpaces = ReadStreamBoolean(ASource);
     TrimUserResponse = ReadStreamBoolean(ASource);
-    CheckRecordCount(CorrectAnswerCount, FCorrectAnswerData, DataItemMinSize());
+    CheckRecordCount(CorrectAnswerCount, DataSize(dsCorrectAnswer), DataItemMinSize());
 }
 
 qint64 TFillInTheBlankQuestion::KindPartSize(const TZELCodec&) const { return 7; }
@@ -812,19 +891,19 @@ void TFillInTheBlankQuestion::SetRightAnswerCount(int ACorrectAnswerCount) {
         return;
     // Without stored answers there is nothing to keep: the count alone says
     // how many the editor shows.
-    if (FCorrectAnswerData.Size() > 0) {
-        FCorrectAnswerData.SetPosition(0);
+    if (CorrectAnswerData().Size() > 0) {
+        CorrectAnswerData().SetPosition(0);
         TMemoryStream result;
         if (ACorrectAnswerCount <= CorrectAnswerCount) {
             for (int i = 0; i < ACorrectAnswerCount; ++i)
-                WriteDataString(ReadDataString(FCorrectAnswerData), result);
+                WriteDataString(ReadDataString(CorrectAnswerData()), result);
         } else {
             for (int i = 0; i < CorrectAnswerCount; ++i)
-                WriteDataString(ReadDataString(FCorrectAnswerData), result);
+                WriteDataString(ReadDataString(CorrectAnswerData()), result);
             for (int i = std::max(CorrectAnswerCount, 0); i < ACorrectAnswerCount; ++i)
                 WriteDataString(QString(), result);
         }
-        ReplaceContent(FCorrectAnswerData, result);
+        ReplaceContent(CorrectAnswerData(), result);
     }
     CorrectAnswerCount = ACorrectAnswerCount;
 }
@@ -867,13 +946,13 @@ void TFillInTheBlankQuestion::Check() const {
 }
 
 void TFillInTheBlankQuestion::ConvertAnswers(TConvertDirection ADirection) {
-    if (CorrectAnswerCount <= 0 || FCorrectAnswerData.Size() == 0)
+    if (CorrectAnswerCount <= 0 || CorrectAnswerData().Size() == 0)
         return;
     const TConversion conversion = ConversionOf(ADirection);
     const TFillInTheBlankCorrectAnswer answers =
-        TFillInTheBlankCorrectAnswer::Decode(FCorrectAnswerData.Bytes(), *conversion.From, CorrectAnswerCount);
+        TFillInTheBlankCorrectAnswer::Decode(CorrectAnswerData().Bytes(), *conversion.From, CorrectAnswerCount);
     TMemoryStream result(answers.Encode(*conversion.To));
-    ReplaceContent(FCorrectAnswerData, result);
+    ReplaceContent(CorrectAnswerData(), result);
 }
 
 // ---- kinds with a text stream of their own ----
@@ -934,22 +1013,22 @@ void TImageQuestion::SetDragDropType(TDragDropType AValue) {
 
 // Every source object sits on its own place, every target place is empty.
 void TImageQuestion::WriteDefaultSelectAndPlaceAnswer() {
-    if (FQuestionData.Size() == 0) {
-        FCorrectAnswerData.Clear();
+    if (QuestionData().Size() == 0) {
+        CorrectAnswerData().Clear();
         return;
     }
-    const TSelectAndPlaceData data = TSelectAndPlaceData::Decode(FQuestionData.Bytes());
+    const TSelectAndPlaceData data = TSelectAndPlaceData::Decode(QuestionData().Bytes());
     TMemoryStream result(TSelectAndPlaceCorrectAnswer::Default(data).Encode());
-    ReplaceContent(FCorrectAnswerData, result);
+    ReplaceContent(CorrectAnswerData(), result);
 }
 
 bool TImageQuestion::AnwerIsEmpty() const {
-    if (FCorrectAnswerData.Size() == 0)
+    if (CorrectAnswerData().Size() == 0)
         return true;
     switch (QuestionKindType()) {
     case qtSelectAndPlace:
     case qtHotArea:
-        return FirstInteger(FCorrectAnswerData) == 0;
+        return FirstInteger(CorrectAnswerData()) == 0;
     default:
         return false;
     }
@@ -1034,7 +1113,7 @@ qint64 TDropAndConnectQuestion::KindPartSize(const TZELCodec& ARecordCodec) cons
 }
 
 bool TDropAndConnectQuestion::AnwerIsEmpty() const {
-    return FCorrectAnswerData.Size() == 0 || FirstInteger(FCorrectAnswerData) == 0;
+    return CorrectAnswerData().Size() == 0 || FirstInteger(CorrectAnswerData()) == 0;
 }
 
 void TDropAndConnectQuestion::Check() const {
@@ -1044,11 +1123,11 @@ void TDropAndConnectQuestion::Check() const {
 }
 
 void TDropAndConnectQuestion::ConvertConnectorData(TConvertDirection ADirection) {
-    if (FQuestionData.Size() == 0)
+    if (QuestionData().Size() == 0)
         return;
     const TConversion conversion = ConversionOf(ADirection);
-    TMemoryStream result(TDropAndConnectData::Decode(FQuestionData.Bytes(), *conversion.From).Encode(*conversion.To));
-    ReplaceContent(FQuestionData, result);
+    TMemoryStream result(TDropAndConnectData::Decode(QuestionData().Bytes(), *conversion.From).Encode(*conversion.To));
+    ReplaceContent(QuestionData(), result);
 }
 
 void TDropAndConnectQuestion::Convert_ZEL2_to_ZEL4() {
@@ -1151,16 +1230,16 @@ void TTreeQuestion::ResetCorrectAnswer() {
         break;
     }
     TMemoryStream result(answer);
-    ReplaceContent(FCorrectAnswerData, result);
+    ReplaceContent(CorrectAnswerData(), result);
 }
 
 bool TTreeQuestion::AnwerIsEmpty() const {
-    if (FCorrectAnswerData.Size() == 0)
+    if (CorrectAnswerData().Size() == 0)
         return true;
     switch (QuestionKindType()) {
     case qtCreateATree:
     case qtBuildListAndReorder:
-        return FirstInteger(FCorrectAnswerData) == 0;
+        return FirstInteger(CorrectAnswerData()) == 0;
     default:
         return false;
     }
@@ -1181,22 +1260,22 @@ void TTreeQuestion::Check() const {
 }
 
 void TTreeQuestion::ConvertTreeData(TConvertDirection ADirection) {
-    if (FQuestionData.Size() == 0)
+    if (QuestionData().Size() == 0)
         return;
     const TConversion conversion = ConversionOf(ADirection);
     QByteArray converted;
     switch (QuestionKindType()) {
     case qtCreateATree:
-        converted = TCreateATreeData::Decode(FQuestionData.Bytes(), *conversion.From).Encode(*conversion.To);
+        converted = TCreateATreeData::Decode(QuestionData().Bytes(), *conversion.From).Encode(*conversion.To);
         break;
     case qtBuildListAndReorder:
-        converted = TBuildListData::Decode(FQuestionData.Bytes(), *conversion.From).Encode(*conversion.To);
+        converted = TBuildListData::Decode(QuestionData().Bytes(), *conversion.From).Encode(*conversion.To);
         break;
     default:
         return;
     }
     TMemoryStream result(converted);
-    ReplaceContent(FQuestionData, result);
+    ReplaceContent(QuestionData(), result);
 }
 
 void TTreeQuestion::Convert_ZEL2_to_ZEL4() {

@@ -200,12 +200,13 @@ public:
     int SectionID() const { return FSectionID; }
     // Fires OnQuestionSectionChangedLink first when the id changes.
     void SetSectionID(int AValue);
-    TMemoryStream& QuestionData() { return FQuestionData; }
-    TMemoryStream& CorrectAnswerData() { return FCorrectAnswerData; }
-    TMemoryStream& ExhibitData() { return FExhibitData; }
-    const TMemoryStream& QuestionData() const { return FQuestionData; }
-    const TMemoryStream& CorrectAnswerData() const { return FCorrectAnswerData; }
-    const TMemoryStream& ExhibitData() const { return FExhibitData; }
+    // The data streams are made when first asked for (see FDataStreams).
+    TMemoryStream& QuestionData() { return DataStreams().Question; }
+    TMemoryStream& CorrectAnswerData() { return DataStreams().CorrectAnswer; }
+    TMemoryStream& ExhibitData() { return DataStreams().Exhibit; }
+    const TMemoryStream& QuestionData() const { return DataStreams().Question; }
+    const TMemoryStream& CorrectAnswerData() const { return DataStreams().CorrectAnswer; }
+    const TMemoryStream& ExhibitData() const { return DataStreams().Exhibit; }
 
     // The stored type byte, bit 7 included.
     quint8 ObjectTypeByte() const override { return FQuestionType; }
@@ -214,7 +215,7 @@ public:
     virtual void AssignQuestionType(quint8 AType) { FQuestionType = AType; }
 
     // The stream that holds the rich-text blocks.
-    virtual TMemoryStream& StreamWithQuestionText() { return FQuestionData; }
+    virtual TMemoryStream& StreamWithQuestionText() { return QuestionData(); }
     const TMemoryStream& StreamWithQuestionText() const { return const_cast<TQuestion*>(this)->StreamWithQuestionText(); }
     virtual int TextBlockCount() const { return 2; }
     virtual bool AnwerIsEmpty() const = 0;
@@ -381,18 +382,44 @@ protected:
 
     // A count of the record that announces items of a data stream: refused
     // when a non-empty stream cannot hold that many.
-    static void CheckRecordCount(qint64 ACount, const TStream& AData, qint64 AMinItemSize);
+    static void CheckRecordCount(qint64 ACount, qint64 ADataSize, qint64 AMinItemSize);
+    static void CheckRecordCount(qint64 ACount, const TStream& AData, qint64 AMinItemSize) {
+        CheckRecordCount(ACount, AData.Size(), AMinItemSize);
+    }
 
     // Replaces AStream's content by AContent's, position 0.
     static void ReplaceContent(TMemoryStream& AStream, TMemoryStream& AContent);
 
     quint8 FQuestionType = 0;
     int FSectionID = -1;
-    TMemoryStream FQuestionData;
-    TMemoryStream FCorrectAnswerData;
-    TMemoryStream FExhibitData;
+
+    enum TDataStream { dsQuestion, dsCorrectAnswer, dsExhibit };
+    // Bytes one data stream holds, without making the streams.
+    qint64 DataSize(TDataStream AStream) const;
 
 private:
+    struct TDataStreams {
+        TMemoryStream Question;
+        TMemoryStream CorrectAnswer;
+        TMemoryStream Exhibit;
+    };
+    TDataStreams& DataStreams() const {
+        if (!FDataStreams)
+            MakeDataStreams();
+        return *FDataStreams;
+    }
+    void MakeDataStreams() const;
+
+    // A load makes thousands of questions that are never opened: until its
+    // streams are first asked for, a loaded question keeps its blobs as one
+    // part of the load's shared buffer (question data, correct answer data
+    // and exhibit data, one after the other), and the streams then take
+    // their parts of it. Three streams would cost 120 bytes per question.
+    mutable std::unique_ptr<TDataStreams> FDataStreams;
+    mutable QByteArray::DataPointer FLoadedBlobs;
+    quint32 FLoadedQuestionSize = 0;
+    quint32 FLoadedAnswerSize = 0;
+
     // The scrambled form the data are in, whatever FormatVersion says.
     const TZELCodec& ScrambledDataCodec() const;
     void WriteRecord(TStream& ADest, const TZELCodec& ARecordCodec) const;
@@ -427,7 +454,7 @@ public:
     void SetCorrectAnswerString(const QString& AText);
 
     int TextBlockCount() const override;
-    bool AnwerIsEmpty() const override { return FCorrectAnswerData.Size() == 0; }
+    bool AnwerIsEmpty() const override { return DataSize(dsCorrectAnswer) == 0; }
     QString TypeAsString() const override;
     int ImageIndex() const override;
 

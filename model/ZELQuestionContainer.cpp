@@ -91,6 +91,21 @@ void TZELQuestionContainer::QuestionRead(TQuestion* AQuestion, TStream& ASource)
     DoOnProgressNotify(this, &ASource, true);
 }
 
+void TZELQuestionContainer::ReadFromStream(TStream& ASource) {
+    // Questions that wait for sorting get room for all of them at once: a
+    // list grown step by step touches twice its memory. A question record
+    // takes at least 13 bytes, so a damaged count asks for no more room
+    // than the rest of the file could fill.
+    if (FileVersionHasStoredOrder(FormatVersion) && ASource.Remaining() >= 4) {
+        const qint64 at = ASource.Position();
+        const qint64 count = ReadStreamInteger(ASource);
+        ASource.SetPosition(at);
+        if (count > 0)
+            FHiddenQuestions.reserve(FHiddenQuestions.size() + size_t(std::min(count, ASource.Remaining() / 13)));
+    }
+    TZELProgressNotifier::ReadFromStream(ASource);
+}
+
 void TZELQuestionContainer::ReadItem(int /*AIndex*/, TStream& ASource) {
     const int version = FormatVersion;
     const TZELCodec& codec = ReadCodec();

@@ -51,6 +51,7 @@ public:
     virtual void GetPrintPreview(TRichDocument& ARichView, TZELPrintOptions APrintOptions);
 
     bool HasChild() const override { return true; }
+    void ReadFromStream(TStream& ASource) override;
     void ReadItem(int AIndex, TStream& ASource) override;
     void ReadItemWithoutConvert(int AIndex, TStream& ASource) override;
     // Reports every question written, so a long save can show its progress.

@@ -6,6 +6,8 @@
 
 namespace zel {
 
+static_assert(sizeof(void*) != 8 || sizeof(TTreeNode) <= 88, "a node outgrew its allocator size class");
+
 // ---- TTreeNode ----
 
 TTreeNode::~TTreeNode() {
@@ -13,8 +15,15 @@ TTreeNode::~TTreeNode() {
     // outlives the nodes below it.
     while (!FChildren.empty())
         FChildren.pop_back();
-    FHolder = nullptr;
-    FOwnedHolder.reset();
+    PutHolder(nullptr, false);
+}
+
+void TTreeNode::PutHolder(TTreeNodeData* AHolder, bool AOwned) {
+    TTreeNodeData* previous = FOwnsHolder ? FHolder : nullptr;
+    FHolder = AHolder;
+    FOwnsHolder = AOwned && AHolder;
+    if (previous != AHolder)
+        delete previous;
 }
 
 void TTreeNode::SetText(const QString& AText) {
@@ -44,7 +53,7 @@ void TTreeNode::SetData(const QString& AText, int AImageIndex, int ASelectedInde
                         std::unique_ptr<TTreeNodeData> AHolder) {
     TTreeNodeData* holder = AHolder.get();
     SetDataLink(AText, AImageIndex, ASelectedIndex, holder);
-    FOwnedHolder = std::move(AHolder);
+    FOwnsHolder = AHolder.release() != nullptr;
 }
 
 void TTreeNode::SetDataLink(const QString& AText, int AImageIndex, int ASelectedIndex, TTreeNodeData* AHolder) {
@@ -53,15 +62,13 @@ void TTreeNode::SetDataLink(const QString& AText, int AImageIndex, int ASelected
     FImageIndex = AImageIndex;
     FSelectedIndex = ASelectedIndex;
     FImagesDeferred = false;
-    FHolder = AHolder;
-    FOwnedHolder.reset();
+    PutHolder(AHolder, false);
     NotifyChanged();
 }
 
 void TTreeNode::SetHolder(std::unique_ptr<TTreeNodeData> AHolder) {
     ResolveImages();  // by the holder they were left to
-    FHolder = AHolder.get();
-    FOwnedHolder = std::move(AHolder);
+    PutHolder(AHolder.release(), true);
 }
 
 void TTreeNode::SetDeferredData(const QString& AText, std::unique_ptr<TTreeNodeData> AHolder) {
@@ -72,8 +79,7 @@ void TTreeNode::SetDeferredNumberedData(const QString& ACaption, int ANumber, st
     FText = ACaption;
     FTextNumber = ANumber;
     FImagesDeferred = true;
-    FHolder = AHolder.get();
-    FOwnedHolder = std::move(AHolder);
+    PutHolder(AHolder.release(), true);
     NotifyChanged();
 }
 
@@ -99,8 +105,10 @@ void TTreeNode::NotifyChanged() {
 
 std::unique_ptr<TTreeNodeData> TTreeNode::ReleaseHolder() {
     ResolveImages();  // while the holder that decides them is still here
+    std::unique_ptr<TTreeNodeData> owned(FOwnsHolder ? FHolder : nullptr);
     FHolder = nullptr;
-    return std::move(FOwnedHolder);
+    FOwnsHolder = false;
+    return owned;
 }
 
 TTreeNode* TTreeNode::Parent() const { return FParent == FTree->FRoot.get() ? nullptr : FParent; }

@@ -45,7 +45,7 @@ public:
         return FSelectedIndex;
     }
     TTreeNodeData* Holder() const { return FHolder; }
-    bool OwnsHolder() const { return FOwnedHolder != nullptr; }
+    bool OwnsHolder() const { return FOwnsHolder; }
     void SetText(const QString& AText);
     void SetImageIndex(int AIndex);
     void SetSelectedIndex(int AIndex);
@@ -102,25 +102,30 @@ private:
     }
     void ResolveDeferredImages() const;
     void ResolveText() const;
+    // Puts AHolder in place (owned or linked) and then frees the holder the
+    // node owned before.
+    void PutHolder(TTreeNodeData* AHolder, bool AOwned);
 
     // A file's worth of nodes is made at once: the small fields are packed
-    // behind the large ones.
+    // behind the large ones, into 88 bytes (a node of 89 to 104 bytes costs
+    // the allocator as much as one of 104).
     TNodeTree* FTree;
     TTreeNode* FParent = nullptr;  // the tree's invisible root for top-level nodes
     std::vector<std::unique_ptr<TTreeNode>> FChildren;
     // The caption alone while FTextNumber, the number still to be added,
     // is not negative.
     mutable QString FText;
-    // FHolder is FOwnedHolder's object, or a holder someone else owns.
-    std::unique_ptr<TTreeNodeData> FOwnedHolder;
+    // Freed with the node while FOwnsHolder; otherwise someone else's.
     TTreeNodeData* FHolder = nullptr;
     int FIndex = -1;
     mutable int FImageIndex = 0;
     mutable int FSelectedIndex = 0;
-    mutable int FTextNumber = -1;
-    mutable bool FImagesDeferred = false;
-    bool FSelected = false;
-    bool FExpanded = false;
+    // Numbers of nodes among their siblings: far inside 28 bits.
+    mutable int FTextNumber : 28 = -1;
+    mutable bool FImagesDeferred : 1 = false;
+    bool FSelected : 1 = false;
+    bool FExpanded : 1 = false;
+    bool FOwnsHolder : 1 = false;
 };
 
 // What a view needs to follow the tree. Structural changes come in pairs

@@ -599,3 +599,71 @@ TEST_F(ExamFiles, LoadedBlobsReadAsWrittenAndChangeAlone) {
             EXPECT_EQ(contentOf(*loadedExam->GetQuestion(q)), changedContent[q]) << q;
     }
 }
+
+// A loaded question leaves its blobs unopened until they are asked for. What
+// it tells before they are opened (whether its answer is empty, its tree
+// picture) and what it holds afterwards must be what was written, whichever
+// of its three streams are empty.
+TEST_F(ExamFiles, UnopenedQuestionsTellWhatWasWritten) {
+    struct TCase {
+        const char* Name;
+        bool Text;
+        bool Answer;
+        bool Exhibit;
+    };
+    const TCase kCases[] = {
+        {"all three", true, true, true},       {"text and answer", true, true, false},
+        {"no answer", true, false, true},      {"answer only", false, true, false},
+        {"answer and exhibit", false, true, true}, {"exhibit only", false, false, true},
+        {"nothing", false, false, false},
+    };
+    TZELExamDocument doc;
+    TZELExam* exam = doc.ExamCollection().AddNewExam(etStandard);
+    for (const TCase& c : kCases) {
+        for (const quint8 type : {quint8(qtSingleChoice), quint8(qtFillInTheBlank)}) {
+            TQuestion& question = *doc.ExamCollection().AddNewQuestion(exam, type);
+            auto* choice = dynamic_cast<TMultipleChoiceQuestion*>(&question);
+            if (c.Text) {
+                for (int b = 0; b < question.TextBlockCount(); ++b) {
+                    TMemoryStream block(QStringLiteral("%1, block %2").arg(QLatin1String(c.Name)).arg(b).toUtf8());
+                    question.WriteDataBlock(block, question.QuestionData());
+                }
+            }
+            if (c.Answer) {
+                if (choice)
+                    choice->SetCorrectAnswerString(QStringLiteral("B"));
+                else
+                    question.WriteDataString(QStringLiteral("answer, %1").arg(QLatin1String(c.Name)),
+                                             question.CorrectAnswerData());
+            }
+            if (c.Exhibit) {
+                question.WriteDataString(QStringLiteral("Exhibit"), question.ExhibitData());
+                WriteStreamByte(2, question.ExhibitData());
+                TMemoryStream picture(QByteArray(300, char(type + 1)));
+                question.WriteDataBlock(picture, question.ExhibitData());
+                question.ExhibitCount = 1;
+            }
+        }
+    }
+    TZELExamDocument loaded;
+    ASSERT_TRUE(LoadFromBytes(loaded, SaveToBytes(doc)));
+    TZELExam* original = doc.ExamCollection().GetExam(0);
+    TZELExam* read = loaded.ExamCollection().GetExam(0);
+    ASSERT_EQ(read->ItemCount(), original->ItemCount());
+    for (int q = 0; q < original->ItemCount(); ++q) {
+        SCOPED_TRACE(testing::Message() << kCases[q / 2].Name << (q % 2 ? ", fill in the blank" : ", choice"));
+        // Asked first, before anything opens the blobs.
+        EXPECT_EQ(read->GetQuestion(q)->AnwerIsEmpty(), original->GetQuestion(q)->AnwerIsEmpty());
+    }
+    EXPECT_EQ(Pictures(loaded), Pictures(doc));
+    for (int q = 0; q < original->ItemCount(); ++q) {
+        SCOPED_TRACE(testing::Message() << kCases[q / 2].Name << (q % 2 ? ", fill in the blank" : ", choice"));
+        TQuestion& was = *original->GetQuestion(q);
+        TQuestion& is = *read->GetQuestion(q);
+        EXPECT_EQ(is.QuestionData().Bytes(), was.QuestionData().Bytes());
+        EXPECT_EQ(is.CorrectAnswerData().Bytes(), was.CorrectAnswerData().Bytes());
+        EXPECT_EQ(is.ExhibitData().Bytes(), was.ExhibitData().Bytes());
+        EXPECT_EQ(is.ExhibitCount, was.ExhibitCount);
+    }
+    EXPECT_EQ(WrittenBack(loaded), WrittenBack(doc));
+}
