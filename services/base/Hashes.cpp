@@ -272,30 +272,90 @@ void TIntegerHash::FSetItem(const QString& AKey, int AValue) {
 
 // ---- key=value lines ----
 
-void ParseKeyValueLines(const QStringList& AStringList, TCstStringHash& ACstStringHash) {
-    int i = 0;
-    while (i < AStringList.size()) {
-        const QString line = AStringList[i++];
-        if (TrimLeftBlanks(line).startsWith(QLatin1Char('#')))
+namespace {
+
+QStringView TrimLeftView(QStringView AText) {
+    qsizetype from = 0;
+    while (from < AText.size() && IsBlank(AText[from]))
+        ++from;
+    return AText.mid(from);
+}
+
+QStringView TrimRightView(QStringView AText) {
+    qsizetype to = AText.size();
+    while (to > 0 && IsBlank(AText[to - 1]))
+        --to;
+    return AText.left(to);
+}
+
+// Walks key=value lines, handing each entry to ASink as its trimmed key, its
+// trimmed first value line and the range of its continuation lines; the
+// texts are made only where the sink wants them.
+template <class TLines, class TSink>
+void WalkKeyValueLines(const TLines& ALines, TSink ASink) {
+    const qsizetype n = ALines.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QStringView line = ALines[i++];
+        if (TrimLeftView(line).startsWith(QLatin1Char('#')))
             continue;
-        const int equals = line.indexOf(QLatin1Char('='));
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (equals < 0)
             continue;
-        const QString key = TrimBlanks(line.left(equals));
-        QString value = TrimBlanks(line.mid(equals + 1));
+        const QStringView key = TrimLeftView(TrimRightView(line.left(equals)));
+        const QStringView value = TrimLeftView(TrimRightView(line.mid(equals + 1)));
+        const qsizetype from = i;
         if (value.endsWith(QLatin1Char('\\'))) {
-            QString lastLine = value;
-            value.chop(1);
-            while (i < AStringList.size() && lastLine.endsWith(QLatin1Char('\\'))) {
-                lastLine = TrimRightBlanks(AStringList[i++]);
-                QString piece = lastLine;
-                if (piece.endsWith(QLatin1Char('\\')))
-                    piece.chop(1);
-                value += QStringLiteral("\r\n") + piece;
-            }
+            QStringView lastLine = value;
+            while (i < n && lastLine.endsWith(QLatin1Char('\\')))
+                lastLine = TrimRightView(ALines[i++]);
         }
-        ACstStringHash.FSetItem(key, value);
+        ASink(key, value, from, i);
     }
+}
+
+// The value of an entry: its first line without the backslash, then each
+// continuation line after a line break, trimmed at the right and without
+// its own backslash.
+template <class TLines>
+QString EntryValue(const TLines& ALines, QStringView AValue, qsizetype AFrom, qsizetype ATo) {
+    if (!AValue.endsWith(QLatin1Char('\\')))
+        return AValue.toString();
+    QString result = AValue.chopped(1).toString();
+    for (qsizetype k = AFrom; k < ATo; ++k) {
+        QStringView piece = TrimRightView(ALines[k]);
+        if (piece.endsWith(QLatin1Char('\\')))
+            piece.chop(1);
+        result += QLatin1String("\r\n");
+        result += piece;
+    }
+    return result;
+}
+
+template <class TLines>
+void ParseLines(const TLines& ALines, TCstStringHash& ATable) {
+    WalkKeyValueLines(ALines, [&](QStringView AKey, QStringView AValue, qsizetype AFrom, qsizetype ATo) {
+        ATable.FSetItem(AKey.toString(), EntryValue(ALines, AValue, AFrom, ATo));
+    });
+}
+
+}  // namespace
+
+void ParseKeyValueLines(const QStringList& AStringList, TCstStringHash& ACstStringHash) {
+    ParseLines(AStringList, ACstStringHash);
+}
+
+void ParseKeyValueLineViews(const TLineViews& ALines, TCstStringHash& ACstStringHash) {
+    ParseLines(ALines, ACstStringHash);
+}
+
+std::optional<QString> ValueOfKeyInLines(const TLineViews& ALines, const QString& AKey) {
+    std::optional<QString> result;
+    WalkKeyValueLines(ALines, [&](QStringView AEntryKey, QStringView AValue, qsizetype AFrom, qsizetype ATo) {
+        if (AEntryKey == AKey)
+            result = EntryValue(ALines, AValue, AFrom, ATo);
+    });
+    return result;
 }
 
 }  // namespace zel

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zel {
@@ -214,5 +215,11 @@ QString TrimRightBlanks(const QString& AText);
 // backslash continues on the following lines, a later key replaces an
 // earlier one.
 void ParseKeyValueLines(const QStringList& AStringList, TCstStringHash& ACstStringHash);
+// The same on lines that point into texts kept elsewhere.
+using TLineViews = QList<QStringView>;
+void ParseKeyValueLineViews(const TLineViews& ALines, TCstStringHash& ACstStringHash);
+// The value ParseKeyValueLines would leave under AKey, found without making
+// the table; none when no line sets it.
+std::optional<QString> ValueOfKeyInLines(const TLineViews& ALines, const QString& AKey);
 
 }  // namespace zel

@@ -27,6 +27,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace zel {
 
@@ -66,10 +67,19 @@ QString DecodeLanguageText(const QByteArray& AData) {
     return QString::fromLocal8Bit(AData);
 }
 
-QStringList SplitLanguageLines(const QString& AText) {
-    QStringList lines;
+TLineViews SplitLanguageLineViews(QStringView AText) {
+    TLineViews lines;
     qsizetype start = 0;
     const qsizetype n = AText.size();
+    if (!AText.contains(QLatin1Char('\r'))) {
+        // Line feeds alone (the packs we ship): found by the fast search.
+        for (qsizetype end = AText.indexOf(QLatin1Char('\n')); end >= 0;
+             start = end + 1, end = AText.indexOf(QLatin1Char('\n'), start))
+            lines.append(AText.mid(start, end - start));
+        if (start < n)
+            lines.append(AText.mid(start));
+        return lines;
+    }
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = AText[i];
         if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
@@ -81,6 +91,13 @@ QStringList SplitLanguageLines(const QString& AText) {
     }
     if (start < n)
         lines.append(AText.mid(start));
+    return lines;
+}
+
+QStringList SplitLanguageLines(const QString& AText) {
+    QStringList lines;
+    for (const QStringView line : SplitLanguageLineViews(AText))
+        lines.append(line.toString());
     return lines;
 }
 
@@ -226,39 +243,89 @@ QString ValueOf(const TCstStringHash& ATable, const QString& AKey) {
 }
 }  // namespace
 
-QString TLanguage::GetTitle() const { return ValueOf(*FCstStringHash, kLanguageTitle); }
-QString TLanguage::Info() const { return ValueOf(*FCstStringHash, kLanguageInfo); }
-QString TLanguage::Version() const { return ValueOf(*FCstStringHash, kLanguageVersion); }
+TCstStringHash& TLanguage::Table() const {
+    if (!FTableLoaded) {
+        FTableLoaded = true;
+        LoadTable();
+    }
+    return *FCstStringHash;
+}
+
+QString TLanguage::GetTitle() const { return ValueOf(Table(), kLanguageTitle); }
+QString TLanguage::Info() const { return ValueOf(Table(), kLanguageInfo); }
+QString TLanguage::Version() const { return ValueOf(Table(), kLanguageVersion); }
 
 QString TLanguage::GetString(const QString& AStringID) const {
-    return HasString(AStringID) ? FCstStringHash->FGetItem(AStringID) : AStringID;
+    return HasString(AStringID) ? Table().FGetItem(AStringID) : AStringID;
 }
 
 bool TLanguage::HasString(const QString& AStringID) const {
-    return !AStringID.isEmpty() && FCstStringHash->Exists(AStringID);
+    return !AStringID.isEmpty() && Table().Exists(AStringID);
 }
 
 void TLanguage::ParseStrings(const QStringList& ALines) {
     auto table = std::make_unique<TCstStringHash>();
     ParseKeyValueLines(ALines, *table);
     FCstStringHash = std::move(table);
+    FTableLoaded = true;
 }
 
 // ---- TStandartLanguage ----
 
+namespace {
+QString PackPath(const QString& AName) { return QStringLiteral(":/lang/") + AName; }
+}  // namespace
+
 TStandartLanguage::TStandartLanguage(const QString& AResourceIDList) : FResourceIDList(AResourceIDList) {
-    QStringList lines;
-    GetLanguageStrings(lines);
-    ParseStrings(lines);
+    for (const QString& name : FResourceIDList.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!QFile::exists(PackPath(name)))
+            throw EZELException(QStringLiteral("Resource %1 not found").arg(name));
+    FTableLoaded = false;
 }
 
-void TStandartLanguage::GetLanguageStrings(QStringList& AStrings) {
+QStringList TStandartLanguage::PackTexts() const {
+    QStringList texts;
     for (const QString& name : FResourceIDList.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        QFile resource(QStringLiteral(":/lang/") + name);
+        QFile resource(PackPath(name));
         if (!resource.open(QIODevice::ReadOnly))
             throw EZELException(QStringLiteral("Resource %1 not found").arg(name));
-        AStrings += SplitLanguageLines(DecodeLanguageText(resource.readAll()));
+        texts.append(DecodeLanguageText(resource.readAll()));
     }
+    return texts;
+}
+
+namespace {
+// The lines of the packs one after another, pointing into ATexts.
+TLineViews LinesOf(const QStringList& ATexts) {
+    TLineViews lines;
+    for (const QString& text : ATexts)
+        lines += SplitLanguageLineViews(text);
+    return lines;
+}
+}  // namespace
+
+void TStandartLanguage::GetLanguageStrings(QStringList& AStrings) {
+    for (const QString& text : PackTexts())
+        AStrings += SplitLanguageLines(text);
+}
+
+QString TStandartLanguage::GetTitle() const {
+    if (FTableLoaded)
+        return TLanguage::GetTitle();
+    // The language list names every language at start; the title alone is
+    // found without making the table. The texts are kept for the table.
+    if (!FTitle) {
+        FTexts = PackTexts();
+        FTitle = ValueOfKeyInLines(LinesOf(FTexts), kLanguageTitle).value_or(QString());
+    }
+    return *FTitle;
+}
+
+void TStandartLanguage::LoadTable() const {
+    const QStringList texts = FTexts.isEmpty() ? PackTexts() : std::exchange(FTexts, QStringList());
+    auto table = std::make_unique<TCstStringHash>();
+    ParseKeyValueLineViews(LinesOf(texts), *table);
+    FCstStringHash = std::move(table);
 }
 
 // ---- TCustomLanguage ----

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QObject;
@@ -46,25 +47,42 @@ public:
     // Replaces the whole table by the entries parsed from the lines; on a
     // refused line the table stays as it was.
     void ParseStrings(const QStringList& ALines);
-    TCstStringHash& CstStringHash() { return *FCstStringHash; }
-    const TCstStringHash& CstStringHash() const { return *FCstStringHash; }
+    TCstStringHash& CstStringHash() { return Table(); }
+    const TCstStringHash& CstStringHash() const { return Table(); }
 
 protected:
-    std::unique_ptr<TCstStringHash> FCstStringHash;
+    // Fills the table the first time it is read, for a language that
+    // cleared FTableLoaded (one whose texts are read when first needed).
+    virtual void LoadTable() const {}
+    TCstStringHash& Table() const;
+
+    mutable std::unique_ptr<TCstStringHash> FCstStringHash;
+    mutable bool FTableLoaded = true;
 };
 
 // A language built into the program: packs compiled in as resources, named
 // by a ";"-separated list (common pack first, the program's own second).
+// The packs are parsed when a text is first asked for: a start reads the
+// texts of one language, and only the titles of the others.
 class TStandartLanguage : public TLanguage {
 public:
-    // Loads and parses the packs; a missing pack raises.
+    // A missing pack raises.
     explicit TStandartLanguage(const QString& AResourceIDList);
 
+    QString GetTitle() const override;
     void GetLanguageStrings(QStringList& AStrings) override;
     const QString& ResourceIDList() const { return FResourceIDList; }
 
+protected:
+    void LoadTable() const override;
+
 private:
+    // The decoded text of each pack.
+    QStringList PackTexts() const;
+
     QString FResourceIDList;
+    mutable std::optional<QString> FTitle;  // read from the packs before they are parsed
+    mutable QStringList FTexts;             // decoded for the title, until the table is made
 };
 
 // A language an author added from a text file; it lives in the
@@ -197,6 +215,8 @@ constexpr qint64 MaxLanguageTextLength = 2 * 1024 * 1024;  // characters
 QString DecodeLanguageText(const QByteArray& AData);
 // Splits text into lines at CR LF, CR or LF.
 QStringList SplitLanguageLines(const QString& AText);
+// The same lines as views into AText.
+TLineViews SplitLanguageLineViews(QStringView AText);
 // UTF-16LE with the byte-order mark FF FE, lines joined by CR LF.
 QByteArray EncodeLanguageLines(const QStringList& ALines);
 // Lines as stored for a user language: trimmed, blank and comment lines

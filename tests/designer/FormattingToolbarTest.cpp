@@ -390,3 +390,33 @@ TEST_F(FormattingToolbarTest, TheBarIsLocalized) {
     EXPECT_EQ(bar->FontSizeBox()->itemText(2), L("Крупный"));
     EXPECT_EQ(bar->FontSizeBox()->toolTip(), L("Размер шрифта (Ctrl+Shift+P)"));
 }
+
+// The letter pictures are black letters at their places: a stroke where
+// the letter is, nothing where another letter picture has its stroke.
+TEST_F(FormattingToolbarTest, TheLetterPicturesShowTheirLettersInBlack) {
+    const struct {
+        const char* Action;
+        QPoint Stroke;
+        QPoint Clear;
+    } cases[] = {{"acFormattingBold", {5, 7}, {2, 7}},         {"acFormattingItalic", {7, 7}, {5, 7}},
+                 {"acFormattingUnderline", {5, 13}, {7, 7}},   {"acFormattingNumbering", {2, 3}, {8, 5}},
+                 {"acFormattingSuperscript", {13, 3}, {13, 10}}, {"acFormattingSubscript", {13, 10}, {13, 3}}};
+    QList<QImage> seen;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Action);
+        const QImage image =
+            A(c.Action)->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(image.size(), QSize(16, 16));
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_EQ(image.pixel(x, y) & 0xFFFFFFu, 0u) << x << "," << y;
+        EXPECT_GE(qAlpha(image.pixel(c.Stroke)), 128);
+        EXPECT_EQ(qAlpha(image.pixel(c.Clear)), 0);
+        EXPECT_FALSE(seen.contains(image));
+        seen.append(image);
+        // The disabled look is made from the same picture.
+        EXPECT_NE(A(c.Action)->icon().pixmap(16, 16, QIcon::Disabled).toImage().convertToFormat(
+                      QImage::Format_ARGB32_Premultiplied),
+                  image);
+    }
+}

@@ -278,3 +278,48 @@ TEST(KeyValueLines, ContinuationAtTheLastLineKeepsWhatWasRead) {
     ParseKeyValueLines({QStringLiteral("k=end\\")}, hash);
     EXPECT_EQ(hash.FGetItem(QStringLiteral("k")), QStringLiteral("end"));
 }
+
+// Looking up one key, or parsing views of the lines, walks them as the
+// parser does: every key of each set (and one no line sets) gets the value
+// the whole table holds.
+TEST(KeyValueLines, OneKeyIsFoundAsTheWholeParseLeavesIt) {
+    const QList<QStringList> sets = {
+        {QStringLiteral("a=1"), QStringLiteral("# b=2"), QStringLiteral("c = x\\"), QStringLiteral("  y")},
+        {QStringLiteral("\t  # comment=yes"), QStringLiteral("no equals sign"), QStringLiteral("  spaced\t =\t value  "),
+         QStringLiteral("k=first\\"), QStringLiteral("\\"), QStringLiteral("second"),
+         QStringLiteral("next=after continuation"), QStringLiteral("IncompleteTextLabel== Incomplete Items"),
+         QStringLiteral("A=1"), QStringLiteral("A=2"), QStringLiteral("tail=one\\  "), QStringLiteral("two \\ "),
+         QStringLiteral("  three  ")},
+        // Lines inside another key's continuation are no keys of their own,
+        // comments there included.
+        {QStringLiteral("TITLE=real"), QStringLiteral("other=one\\"), QStringLiteral("TITLE=inside\\"),
+         QStringLiteral("# TITLE=comment\\"), QStringLiteral("end"), QStringLiteral("after=1")},
+        {QStringLiteral("TITLE=first"), QStringLiteral("x=1"), QStringLiteral("TITLE = last\\ "),
+         QStringLiteral("  more "), QStringLiteral("TITLE2=not it")},
+        {QStringLiteral("k=end\\")},
+        {QStringLiteral("TITLE="), QStringLiteral("   "), QStringLiteral("")},
+    };
+    for (const QStringList& lines : sets) {
+        SCOPED_TRACE(lines.join(QLatin1Char('|')).toStdString());
+        TCstStringHash table;
+        ParseKeyValueLines(lines, table);
+        const TLineViews views(lines.begin(), lines.end());
+        TCstStringHash fromViews;
+        ParseKeyValueLineViews(views, fromViews);
+        EXPECT_EQ(fromViews.ItemCount(), table.ItemCount());
+        QStringList keys{QStringLiteral("TITLE"), QStringLiteral("missing")};
+        table.Restart();
+        while (table.Next())
+            keys << table.CurrentKey();
+        for (const QString& key : keys) {
+            SCOPED_TRACE(key.toStdString());
+            const std::optional<QString> found = ValueOfKeyInLines(views, key);
+            ASSERT_EQ(found.has_value(), table.Exists(key));
+            ASSERT_EQ(fromViews.Exists(key), table.Exists(key));
+            if (found) {
+                EXPECT_EQ(*found, table.FGetItem(key));
+                EXPECT_EQ(fromViews.FGetItem(key), table.FGetItem(key));
+            }
+        }
+    }
+}

@@ -46,6 +46,32 @@ TEST(LanguagePack, DecodesByByteOrderMark) {
     EXPECT_EQ(SplitLanguageLines(L("a\r\nb\rc\n\nd")), (QStringList{L("a"), L("b"), L("c"), L(""), L("d")}));
 }
 
+// Text with line feeds alone splits as the same text with CR LF ends does.
+TEST(LanguagePack, LineFeedsAloneSplitAsOtherLineEndsDo) {
+    const struct {
+        const char* Text;
+        QStringList Lines;
+    } cases[] = {{"a\nb\n\nc", {L("a"), L("b"), L(""), L("c")}},
+                 {"a\n", {L("a")}},
+                 {"a\n\n", {L("a"), L("")}},
+                 {"\n", {L("")}},
+                 {"", {}},
+                 {"single", {L("single")}},
+                 {"\nlead", {L(""), L("lead")}}};
+    for (const auto& c : cases) {
+        const QString text = L(c.Text);
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(SplitLanguageLines(text), c.Lines);
+        QString crlf = text;
+        crlf.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        EXPECT_EQ(SplitLanguageLines(crlf), c.Lines);
+        QStringList fromViews;
+        for (const QStringView line : SplitLanguageLineViews(text))
+            fromViews << line.toString();
+        EXPECT_EQ(fromViews, c.Lines);
+    }
+}
+
 TEST(LanguagePack, NormalizationKeepsValuesWholeAndContinuationsAsTheyAre) {
     const QStringList source{L("  # comment"), L(""), L("  IncompleteTextLabel== Incomplete Items  "),
                              L("multi=one\\"),  L("  # not a comment"), L(""), L("next = 1")};
@@ -108,6 +134,27 @@ TEST(LocalizationStore, EveryKeyOfTheEnglishPacksIsTranslated) {
             EXPECT_TRUE(russian->HasString(key)) << key.toStdString();
         EXPECT_EQ(englishTable.size(), zel::test::TableOf(*russian).size());
     }
+}
+
+// A shipped language gives its title before its packs are parsed (the
+// language list at start); the title and the table read afterwards are
+// those of a language parsed first.
+TEST(LocalizationStore, AShippedLanguageNamesItselfBeforeItsTextsAreRead) {
+    for (const char* packs : {"ENGLISH_COMMON;ENGLISH_DESIGNER", "RUSSIAN_COMMON;RUSSIAN_DESIGNER",
+                              "ENGLISH_COMMON;ENGLISH_PLAYER", "RUSSIAN_COMMON;RUSSIAN_PLAYER"}) {
+        SCOPED_TRACE(packs);
+        TStandartLanguage titleFirst(QString::fromLatin1(packs));
+        const QString title = titleFirst.Title();
+        TStandartLanguage textsFirst(QString::fromLatin1(packs));
+        const QMap<QString, QString> table = zel::test::TableOf(textsFirst);
+        EXPECT_FALSE(title.isEmpty());
+        EXPECT_EQ(title, table.value(L("LANGUAGE_TITLE")));
+        EXPECT_EQ(textsFirst.Title(), title);
+        EXPECT_EQ(titleFirst.GetString(L("CancelButton")), table.value(L("CancelButton")));
+        EXPECT_EQ(zel::test::TableOf(titleFirst), table);
+        EXPECT_EQ(titleFirst.Title(), title);
+    }
+    EXPECT_THROW(TStandartLanguage(L("ENGLISH_COMMON;NO_SUCH_PACK")), EZELException);
 }
 
 TEST(LocalizationStore, LanguageListAndTitles) {
