@@ -2,14 +2,13 @@
 #
 # At start the dynamic loader maps, relocates and binds every shared library
 # a program needs, and each one it adds lengthens every symbol lookup of the
-# libraries after it. The crypto library alone is some 17,000 relocations
-# and 4,000 bound symbols, paid at every start although the programs call it
-# only when a file is opened. Where Debian's -dev package ships a static
-# archive (libcrypto, SQLite, hunspell), the programs take only the objects
-# they use from it, and none of that is done at start. Where an archive is
-# missing, or with -DZEL_STATIC_SYSTEM_LIBS=OFF, the shared library is linked
-# as before. The archives' own needs are the C library's only.
-option(ZEL_STATIC_SYSTEM_LIBS "Link libcrypto, SQLite and hunspell from their static archives where present" ON)
+# libraries after it. Where Debian's -dev package ships a static archive
+# (SQLite, hunspell; libcrypto when it is not loaded on first use, see
+# below), the programs take only the objects they use from it, and none of
+# that is done at start. Where an archive is missing, or with
+# -DZEL_STATIC_SYSTEM_LIBS=OFF, the shared library is linked as before. The
+# archives' own needs are the C library's only.
+option(ZEL_STATIC_SYSTEM_LIBS "Link SQLite, hunspell (and libcrypto when not lazy) from their static archives where present" ON)
 
 find_package(Threads REQUIRED)
 find_package(OpenSSL REQUIRED)
@@ -52,7 +51,24 @@ function(zel_link_static_archive target archive)
   message(STATUS "${target}: ${${_var}}")
 endfunction()
 
-zel_link_static_archive(OpenSSL::Crypto libcrypto.a)
+
+# The crypto library is called only when an exam file is read or written or
+# an update is checked, never on the way to the first window, yet linked it
+# is some 17,000 relocations and 4,000 bound symbols at every start (inside
+# the program when linked static). The programs link zel_crypto: stubs that
+# load the system's libcrypto on its first call (cmake/LazySharedLibrary), or
+# where those cannot be made, the library itself.
+option(ZEL_LAZY_CRYPTO "Load libcrypto on its first call instead of at start" ON)
+include(LazySharedLibrary)
+add_library(zel_crypto INTERFACE)
+if(ZEL_LAZY_CRYPTO AND ZEL_LAZY_LIBRARIES_SUPPORTED AND OPENSSL_CRYPTO_LIBRARY MATCHES "\\.so")
+  zel_lazy_shared_library(zel_crypto_stubs ${OPENSSL_CRYPTO_LIBRARY} zel_crypto)
+  target_link_libraries(zel_crypto INTERFACE zel_crypto_stubs)
+  target_include_directories(zel_crypto INTERFACE ${OPENSSL_INCLUDE_DIR})
+else()
+  zel_link_static_archive(OpenSSL::Crypto libcrypto.a)
+  target_link_libraries(zel_crypto INTERFACE OpenSSL::Crypto)
+endif()
 zel_link_static_archive(SQLite::SQLite3 libsqlite3.a)
 # pkg-config names hunspell's library with its version ("hunspell-1.7").
 zel_link_static_archive(PkgConfig::HUNSPELL lib${HUNSPELL_LIBRARIES}.a)
