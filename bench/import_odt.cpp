@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
-#include <zip.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +19,7 @@
 #include "import/ODTExamParser.h"
 #include "model/ZELExamCollection.h"
 #include "model/ZELExamDocument.h"
+#include "platform/ZipLibrary.h"
 
 using namespace zel;
 
@@ -28,8 +28,8 @@ namespace {
 void AddEntry(zip_t* AArchive, const char* AName, const QByteArray& ABytes) {
     void* copy = std::malloc(static_cast<size_t>(ABytes.size()) + 1);
     std::memcpy(copy, ABytes.constData(), static_cast<size_t>(ABytes.size()));
-    zip_source_t* source = zip_source_buffer(AArchive, copy, zip_uint64_t(ABytes.size()), 1);
-    zip_file_add(AArchive, AName, source, ZIP_FL_ENC_UTF_8);
+    zip_source_t* source = ZipLibrary().SourceBuffer(AArchive, copy, zip_uint64_t(ABytes.size()), 1);
+    ZipLibrary().FileAdd(AArchive, AName, source, ZIP_FL_ENC_UTF_8);
 }
 
 struct TFixture {
@@ -56,7 +56,7 @@ struct TFixture {
                 .toUtf8();
         Path = Dir.filePath(QStringLiteral("exam.odt"));
         int error = 0;
-        zip_t* archive = zip_open(QFile::encodeName(Path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        zip_t* archive = ZipLibrary().Open(QFile::encodeName(Path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
         AddEntry(archive, "content.xml", content);
         for (int p = 1; p <= 50; ++p) {
             QImage image(320, 240, QImage::Format_RGB32);
@@ -67,7 +67,7 @@ struct TFixture {
             image.save(&buffer, "PNG");
             AddEntry(archive, QStringLiteral("Pictures/p%1.png").arg(p).toUtf8().constData(), bytes);
         }
-        zip_close(archive);
+        ZipLibrary().Close(archive);
     }
 };
 

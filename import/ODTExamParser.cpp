@@ -13,9 +13,8 @@
 #include <QXmlStreamReader>
 #include <QtMath>
 
-#include <zip.h>
-
 #include "platform/Texts.h"
+#include "platform/ZipLibrary.h"
 #include "services/ZELRoutineCore.h"
 
 namespace zel {
@@ -190,10 +189,10 @@ QString SafeEntryPath(const QString& AFolder, QString AName) {
 }
 
 struct TZipCloser {
-    void operator()(zip_t* AZip) const { zip_discard(AZip); }
+    void operator()(zip_t* AZip) const { ZipLibrary().Discard(AZip); }
 };
 struct TZipFileCloser {
-    void operator()(zip_file_t* AFile) const { zip_fclose(AFile); }
+    void operator()(zip_file_t* AFile) const { ZipLibrary().Fclose(AFile); }
 };
 
 }  // namespace
@@ -201,22 +200,26 @@ struct TZipFileCloser {
 void UnpackArchive(const QString& AArchive, const QString& AFolder) {
     if (QFileInfo(AArchive).size() > kMaxImportSourceBytes)
         Fail("IMPORT_FILE_TOO_LARGE");
+    const TZipLibrary& zip = ZipLibrary();
+    // Without the archive library no OpenDocument file can be opened.
+    if (!zip.Loaded)
+        throw EFOpenError(LocalizedText(QStringLiteral("IMPORT_FILE_OPEN_ERROR")));
     int error = 0;
-    std::unique_ptr<zip_t, TZipCloser> archive(zip_open(QFile::encodeName(AArchive).constData(), ZIP_RDONLY, &error));
+    std::unique_ptr<zip_t, TZipCloser> archive(zip.Open(QFile::encodeName(AArchive).constData(), ZIP_RDONLY, &error));
     if (!archive) {
         if (!QFileInfo::exists(AArchive))
             throw EFOpenError(LocalizedText(QStringLiteral("IMPORT_FILE_OPEN_ERROR")));
         Fail("IMPORT_NOT_ODT_FILE");
     }
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    const zip_int64_t count = zip.GetNumEntries(archive.get(), 0);
     if (count < 0 || count > kMaxEntries)
         Fail("IMPORT_ODT_TOO_LARGE");
     qint64 total = 0;
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
+        zip.StatInit(&stat);
+        if (zip.StatIndex(archive.get(), zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
             Fail("IMPORT_ODT_DAMAGED");
         const QString name = QString::fromUtf8(stat.name);
         if (name.endsWith(u'/'))
@@ -227,7 +230,7 @@ void UnpackArchive(const QString& AArchive, const QString& AFolder) {
         if ((stat.valid & ZIP_STAT_SIZE) && (stat.size > zip_uint64_t(kMaxEntryBytes) ||
                                              total + qint64(stat.size) > kMaxArchiveBytes))
             Fail("IMPORT_ODT_TOO_LARGE");
-        std::unique_ptr<zip_file_t, TZipFileCloser> entry(zip_fopen_index(archive.get(), zip_uint64_t(i), 0));
+        std::unique_ptr<zip_file_t, TZipFileCloser> entry(zip.FopenIndex(archive.get(), zip_uint64_t(i), 0));
         if (!entry)
             Fail("IMPORT_ODT_DAMAGED");
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -236,7 +239,7 @@ void UnpackArchive(const QString& AArchive, const QString& AFolder) {
             Fail("IMPORT_TEMP_FOLDER_ERROR");
         qint64 written = 0;
         for (;;) {
-            const zip_int64_t n = zip_fread(entry.get(), buffer.data(), zip_uint64_t(buffer.size()));
+            const zip_int64_t n = zip.Fread(entry.get(), buffer.data(), zip_uint64_t(buffer.size()));
             if (n < 0)
                 Fail("IMPORT_ODT_DAMAGED");
             if (n == 0)

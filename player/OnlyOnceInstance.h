@@ -4,17 +4,18 @@
 // socket; a later start hands its parameters over it and ends. The socket's
 // name is derived from the user id and the data folder, it lives in the
 // user's private runtime folder where there is one, only the user may open
-// it, and the receiver drops a peer of another user.
+// it, and the receiver drops a peer of another user. The socket is a plain
+// Unix stream socket watched by the event loop: the network module and the
+// libraries it brings are not loaded at every start for it.
 
+#include <QByteArray>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
+#include <map>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace zel::player {
 
@@ -50,14 +51,25 @@ Q_SIGNALS:
     void OnParametersReceived(const QStringList& AParameters);
 
 private:
-    void NewConnection();
-    void ReadFrom(QLocalSocket* ASocket);
+    struct TConnection {
+        QSocketNotifier* Notifier = nullptr;
+        QByteArray Received;
+    };
 
-    QLocalServer* FServer = nullptr;
+    void NewConnection();
+    void ReadFrom(int ADescriptor);
+    void Drop(int ADescriptor);
+    void Close();
+
+    int FListener = -1;
+    QSocketNotifier* FListenerNotifier = nullptr;
+    // The socket file this receiver made, removed when it stops.
+    QString FPath;
+    std::map<int, TConnection> FConnections;
 };
 
 // Whether the peer of a connected local socket runs as this user (a peer
 // that cannot be asked does not).
-bool PeerIsSameUser(QLocalSocket* ASocket);
+bool PeerIsSameUser(int ADescriptor);
 
 }  // namespace zel::player

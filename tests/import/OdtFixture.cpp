@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
-#include <zip.h>
+#include "platform/ZipLibrary.h"
 
 namespace zel::test {
 
@@ -32,24 +32,27 @@ QByteArray OdtContent(const QString& ABody) {
 }
 
 bool TOdtFixture::Write(const QString& APath) const {
+    const TZipLibrary& zip = ZipLibrary();
+    if (!zip.Loaded)
+        return false;
     int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(APath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_t* archive = zip.Open(QFile::encodeName(APath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive)
         return false;
     for (const auto& [name, bytes] : Entries) {
         // libzip reads the buffer when the archive closes; it keeps a copy.
         void* copy = malloc(static_cast<size_t>(bytes.size()) + 1);
         memcpy(copy, bytes.constData(), static_cast<size_t>(bytes.size()));
-        zip_source_t* source = zip_source_buffer(archive, copy, zip_uint64_t(bytes.size()), 1);
-        const zip_int64_t index = zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        zip_source_t* source = zip.SourceBuffer(archive, copy, zip_uint64_t(bytes.size()), 1);
+        const zip_int64_t index = zip.FileAdd(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
-            zip_source_free(source);
-            zip_discard(archive);
+            zip.SourceFree(source);
+            zip.Discard(archive);
             return false;
         }
-        zip_set_file_compression(archive, zip_uint64_t(index), bytes.size() > 100000 ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+        zip.SetFileCompression(archive, zip_uint64_t(index), bytes.size() > 100000 ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
     }
-    return zip_close(archive) == 0;
+    return zip.Close(archive) == 0;
 }
 
 QByteArray PngBytes(const QImage& AImage) {

@@ -17,7 +17,12 @@
 
 #include <QThread>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <thread>
 
@@ -155,6 +160,95 @@ TEST(SingleInstance, TheReceiverTakesParametersInOrder) {
     }
     // Nobody listens any more: the caller starts as usual.
     EXPECT_FALSE(PassParametersToRunningInstance({QStringLiteral("x.zel")}, 300));
+    qputenv("ZEL_DATA_DIR", oldData);
+}
+
+// A crashed player leaves its socket file behind: the next one takes the
+// name over; the file goes when the receiver ends.
+TEST(SingleInstance, AStaleSocketIsReplacedAndTheFileGoesWithTheReceiver) {
+    QTemporaryDir dir;
+    const QByteArray oldData = qgetenv("ZEL_DATA_DIR");
+    qputenv("ZEL_DATA_DIR", QFile::encodeName(dir.path()));
+    QString path;
+    {
+        TSingleInstanceReceiver ended;
+        ASSERT_TRUE(ended.Listen());
+        path = ended.ServerName();
+        ASSERT_TRUE(QFileInfo(path).isAbsolute()) << path.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(path)) << "the socket file outlived its receiver";
+    {
+        // What a crash leaves: a socket file nobody listens on.
+        const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        ASSERT_LT(size_t(name.size()), sizeof(address.sun_path));
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        ::close(stale);
+    }
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_FALSE(PassParametersToRunningInstance({QStringLiteral("x.zel")}, 300));
+    {
+        TSingleInstanceReceiver receiver;
+        ASSERT_TRUE(receiver.Listen());
+        EXPECT_EQ(receiver.ServerName(), path);
+        QSignalSpy received(&receiver, &TSingleInstanceReceiver::OnParametersReceived);
+        bool passed = false;
+        std::thread sender([&] { passed = PassParametersToRunningInstance({QStringLiteral("y.zel")}); });
+        ASSERT_TRUE(WaitFor([&] { return received.count() == 1; }, 5000));
+        sender.join();
+        EXPECT_TRUE(passed);
+        EXPECT_EQ(received.at(0).at(0).toStringList(), QStringList{QStringLiteral("y.zel")});
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+    qputenv("ZEL_DATA_DIR", oldData);
+}
+
+// Peers that send a block claiming more than the limit, part of a block, or
+// nothing are dropped, and a proper sender after them is still served.
+TEST(SingleInstance, BrokenPeersAreDroppedAndTheNextSenderIsServed) {
+    QTemporaryDir dir;
+    const QByteArray oldData = qgetenv("ZEL_DATA_DIR");
+    qputenv("ZEL_DATA_DIR", QFile::encodeName(dir.path()));
+    {
+        TSingleInstanceReceiver receiver;
+        ASSERT_TRUE(receiver.Listen());
+        QSignalSpy received(&receiver, &TSingleInstanceReceiver::OnParametersReceived);
+        struct TCase {
+            QByteArray Bytes;
+            bool Dropped;  // by the receiver, before the peer ends
+        };
+        const TCase cases[] = {
+            {QByteArray("\x7f\xff\xff\xff", 4), true},
+            {QByteArray("\0\0\0\x10", 4) + "abc", false},
+            {QByteArray(), false},
+        };
+        for (const TCase& item : cases) {
+            SCOPED_TRACE(item.Bytes.toHex().toStdString());
+            QLocalSocket peer;
+            peer.connectToServer(receiver.ServerName());
+            ASSERT_TRUE(peer.waitForConnected(2000));
+            peer.write(item.Bytes);
+            peer.flush();
+            // Both ends run on this thread's event loop.
+            QElapsedTimer timer;
+            timer.start();
+            while (timer.elapsed() < 300)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            EXPECT_EQ(peer.bytesAvailable(), 0) << "the receiver answered";
+            EXPECT_EQ(peer.state() == QLocalSocket::UnconnectedState, item.Dropped);
+        }
+        EXPECT_EQ(received.count(), 0);
+        bool passed = false;
+        const QStringList parameters{QStringLiteral("\u00e9tude.zel")};
+        std::thread sender([&] { passed = PassParametersToRunningInstance(parameters); });
+        ASSERT_TRUE(WaitFor([&] { return received.count() == 1; }, 5000));
+        sender.join();
+        EXPECT_TRUE(passed);
+        EXPECT_EQ(received.at(0).at(0).toStringList(), parameters);
+    }
     qputenv("ZEL_DATA_DIR", oldData);
 }
 
