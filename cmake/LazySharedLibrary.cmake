@@ -29,46 +29,49 @@ function(zel_lazy_shared_library target library prefix)
   if(NOT _result EQUAL 0)
     message(FATAL_ERROR "cannot list the functions of ${library}")
   endif()
-  # "name[@@version] T address size": functions only, each name once.
-  string(REGEX MATCHALL "[^\n]+" _lines "${_symbols}")
-  set(_names)
-  foreach(_line ${_lines})
-    if(_line MATCHES "^([A-Za-z_][A-Za-z0-9_]*)(@[^ ]*)? [TiW] ")
-      list(APPEND _names ${CMAKE_MATCH_1})
-    endif()
-  endforeach()
+  # "name[@@version] T address size": functions only, each name once. Whole
+  # strings are matched and replaced at once: a loop over thousands of names
+  # would cost seconds at every configure.
+  string(REGEX MATCHALL "\n[A-Za-z_][A-Za-z0-9_]*(@[^ \n]*)? [TiW] " _names "\n${_symbols}")
+  string(REGEX REPLACE "\n|(@[^ ;]*)? [TiW] " "" _names "${_names}")
   list(REMOVE_DUPLICATES _names)
   list(LENGTH _names _count)
   if(_count EQUAL 0)
     message(FATAL_ERROR "${library} exports no functions")
   endif()
-
-  set(_stubs "")
-  set(_strings "")
-  set(_offsets "")
-  set(_index 0)
-  set(_offset 0)
-  foreach(_name ${_names})
-    math(EXPR _slot "${_index} * 8")
-    string(APPEND _stubs
-           "    \".globl ${_name}\\n.type ${_name},@function\\n.p2align 3\\n${_name}:\\n\"\n"
-           "    \"movq ${prefix}_table+${_slot}(%rip), %r11\\ntestq %r11, %r11\\njz 1f\\njmpq *%r11\\n\"\n"
-           "    \"1: movl $${_index}, %r11d\\njmp ${prefix}_enter\\n.size ${_name}, .-${_name}\\n\"\n")
-    string(APPEND _strings "    \"${_name}\\0\"\n")
-    string(APPEND _offsets "${_offset},")
-    string(LENGTH "${_name}" _length)
-    math(EXPR _offset "${_offset} + ${_length} + 1")
-    math(EXPR _index "${_index} + 1")
-  endforeach()
+  list(JOIN _names ")\n    ZEL_STUB(" _stubs)
+  list(JOIN _names ")\n    ZEL_NAME(" _strings)
 
   set(_source ${CMAKE_BINARY_DIR}/lazy/${target}.cpp)
   file(CONFIGURE OUTPUT ${_source} @ONLY CONTENT [=[
 // Made by cmake/LazySharedLibrary.cmake from the functions @_soname@ exports.
+// The stubs come first: each takes its index from __COUNTER__, which
+// nothing before them may use (checked below).
+
+#define ZEL_TEXT2(x) #x
+#define ZEL_TEXT(x) ZEL_TEXT2(x)
+// A stub jumps through its table entry once it is filled; until then it
+// goes to the entry with its index in r11.
+#define ZEL_STUB_AT(name, index)                                                                  \
+    ".globl " #name "\n.type " #name ",@function\n.p2align 3\n" #name ":\n"                       \
+    "movq @prefix@_table+8*" ZEL_TEXT(index) "(%rip), %r11\ntestq %r11, %r11\njz 1f\njmpq *%r11\n" \
+    "1: movl $" ZEL_TEXT(index) ", %r11d\njmp @prefix@_enter\n.size " #name ", .-" #name "\n"
+#define ZEL_STUB(name) ZEL_STUB_AT(name, __COUNTER__)
+#define ZEL_NAME(name) #name "\0"
+
+__asm__(
+    ".text\n"
+    ZEL_STUB(@_stubs@));
+
+static_assert(__COUNTER__ == @_count@, "every stub has its own index, from 0");
+
 #include <dlfcn.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 extern "C" {
 __attribute__((visibility("hidden"))) void* @prefix@_table[@_count@];
@@ -77,9 +80,20 @@ __attribute__((visibility("hidden"))) void* @prefix@_resolve(unsigned AIndex);
 
 namespace {
 
+// The names in the stubs' order, each ended by a zero.
 const char kNames[] =
-@_strings@;
-const std::uint32_t kOffsets[] = {@_offsets@};
+    ZEL_NAME(@_strings@);
+
+const char* Name(unsigned AIndex) {
+    static const std::vector<std::uint32_t> offsets = [] {
+        std::vector<std::uint32_t> result;
+        result.reserve(@_count@);
+        for (std::size_t at = 0; result.size() < @_count@; at += std::strlen(kNames + at) + 1)
+            result.push_back(std::uint32_t(at));
+        return result;
+    }();
+    return kNames + offsets[AIndex];
+}
 
 void* Library() {
     static void* const handle = [] {
@@ -96,7 +110,7 @@ void* Library() {
 }  // namespace
 
 void* @prefix@_resolve(unsigned AIndex) {
-    const char* name = kNames + kOffsets[AIndex];
+    const char* name = Name(AIndex);
     void* address = dlsym(Library(), name);
     if (!address) {
         std::fprintf(stderr, "@_soname@ has no %s\n", name);
@@ -129,9 +143,7 @@ __asm__(
     "popq %r10\npopq %rax\npopq %r9\npopq %r8\npopq %rcx\npopq %rdx\npopq %rsi\npopq %rdi\n"
     "popq %rbp\n"
     "jmpq *%r11\n"
-    ".size @prefix@_enter, .-@prefix@_enter\n"
-    // One stub per function.
-@_stubs@);
+    ".size @prefix@_enter, .-@prefix@_enter\n");
 ]=])
   add_library(${target} STATIC ${_source})
   target_link_libraries(${target} PUBLIC ${CMAKE_DL_LIBS})
