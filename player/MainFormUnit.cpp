@@ -444,8 +444,7 @@ void TZELManagerMainForm::AfterLocalization() {
     for (int i = 0; i < FListButtons.size(); ++i)
         FListButtons[i]->setWhatsThis(Text(buttonTexts[i]));
     FBeginButton->setWhatsThis(Text("WHATS_THIS_START"));
-    for (auto* button : FCaptionPanel->findChildren<TZELTextButton*>())
-        button->AutoSizeBtn();
+    FCaptionPanel->LayoutMenuItems();
     LayoutControls();
 }
 

@@ -6,7 +6,9 @@
 #include "player/SettingsFormUnit.h"
 #include "session/ZELManagerExamList.h"
 #include "session/ZELManagerOptions.h"
+#include "views/controls/PlayerSkin.h"
 #include "views/controls/RectButtons.h"
+#include "views/controls/ZELCaptionPanel.h"
 #include "views/controls/ZELExamGrids.h"
 
 #include <QApplication>
@@ -450,6 +452,58 @@ TEST_F(Shell, StartupFolderScanListsWithoutStoring) {
     window = MakeWindow();
     ASSERT_EQ(FBoxes.size(), 1);
     EXPECT_TRUE(FBoxes[0].contains(LocalizedText(QStringLiteral("ERROR_3"))));
+}
+
+// The bar's menu captions get their width from the current language's word,
+// so a longer word moves the next caption along instead of running into it.
+// A window opened in each language, and one whose texts the store swaps while
+// it is open, both keep the captions apart and each opens its menu.
+TEST_F(Shell, CaptionMenusStandApartInEachLanguageAndOpenTheirMenus) {
+    TLocalizationStore* store = GlobalLocalizationStore();
+    ASSERT_NE(store, nullptr);
+    auto check = [](TZELManagerMainForm& AWindow, const char* ATag) {
+        SCOPED_TRACE(ATag);
+        QCoreApplication::processEvents();
+        auto* bar = AWindow.findChild<TZELPLayerCaptionPanel*>();
+        ASSERT_NE(bar, nullptr);
+        const QImage image = bar->grab().toImage();
+        const std::pair<const char*, QMenu*> menus[] = {
+            {"mnuFile", AWindow.FileMenu()}, {"mnuExam", AWindow.ExamMenu()}, {"mnuHelp", AWindow.HelpMenu()}};
+        QRect before;
+        for (const auto& [name, menu] : menus) {
+            auto* button = bar->findChild<TZELTextButton*>(QLatin1String(name));
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->Caption(), LocalizedText(QLatin1String(name)));
+            const QRect r = button->geometry();
+            EXPECT_EQ(r.width(), QFontMetrics(button->TextFont()).horizontalAdvance(StripAmpersands(button->Caption())));
+            if (!before.isNull()) {
+                EXPECT_EQ(r.left() - before.right() - 1, TZELCaptionPanel::MenuItemGap) << name;
+                // Nothing of either caption shows in the gap.
+                for (int x = before.right() + 1; x < r.left(); ++x)
+                    for (int y = r.top(); y <= r.bottom(); ++y)
+                        ASSERT_LE(qGray(image.pixel(x, y)), 160) << name << " at " << x << "," << y;
+            }
+            before = r;
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            EXPECT_TRUE(menu->isVisible()) << name;
+            menu->hide();
+        }
+        SaveScreenshot(bar, QStringLiteral("caption_menus_") + QLatin1String(ATag));
+    };
+    const std::pair<const char*, const char*> languages[] = {{"Русский", "ru"}, {"English", "en"}};
+    for (const auto& [language, tag] : languages) {
+        store->SetCurrentLanguage(QString::fromUtf8(language));
+        auto window = MakeWindow();
+        ShowAndSettle(*window);
+        check(*window, tag);
+    }
+    // An English window, its texts swapped for Russian ones while it is open.
+    auto window = MakeWindow();
+    ShowAndSettle(*window);
+    store->SetCurrentLanguage(QStringLiteral("Русский"));
+    store->LocalizeForm(window.get());
+    check(*window, "ru_in_place");
+    store->SetCurrentLanguage(QStringLiteral("English"));
 }
 
 TEST_F(Shell, AboutBoxNamesTheProgram) {

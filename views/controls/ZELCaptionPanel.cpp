@@ -104,6 +104,14 @@ void TZELTextButton::AutoSizeBtn() {
     resize(metrics.horizontalAdvance(StripAmpersands(Caption())), metrics.height());
 }
 
+void TZELTextButton::ProcessLocalizedText(const QString& AText) {
+    SetCaption(AText);
+    if (auto* bar = qobject_cast<TZELCaptionPanel*>(parentWidget()))
+        bar->LayoutMenuItems();
+    else
+        AutoSizeBtn();
+}
+
 void TZELTextButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QFont f = TextFont();
@@ -270,12 +278,22 @@ TZELTextButton* TZELCaptionPanel::AddMenuItem(const QString& ACaption, const QSt
     button->SetInvalidateOnMouseEnterLeave(true);
     button->SetCaption(ACaption);
     button->setObjectName(AName);
-    button->AutoSizeBtn();
-    button->move(FNextMenuX, 23);
+    FMenuItems.append(button);
+    LayoutMenuItems();
     button->show();
-    FNextMenuX += button->width() + 5;
     connect(button, &TZELButton::OnClick, this, [this, button] { Q_EMIT OnMenuItemClickEvent(button); });
     return button;
+}
+
+void TZELCaptionPanel::LayoutMenuItems() {
+    int x = MenuItemsLeft;
+    for (TZELTextButton* button : std::as_const(FMenuItems)) {
+        if (!button)
+            continue;
+        button->AutoSizeBtn();
+        button->move(x, 23);
+        x += button->width() + MenuItemGap;
+    }
 }
 
 void TZELCaptionPanel::PaintFrame(QPainter& APainter) {

@@ -71,6 +71,9 @@ public:
     // Sizes the button to its caption at the point size it is drawn in.
     void AutoSizeBtn();
     QFont TextFont() const;
+    // A new caption resizes the button and relays the bar's menu row, so a
+    // longer word in another language never runs into the next caption.
+    void ProcessLocalizedText(const QString& AText) override;
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;
@@ -168,6 +171,11 @@ public:
     // A text menu button placed after the ones added before; its click
     // raises OnMenuItemClickEvent with the button.
     TZELTextButton* AddMenuItem(const QString& ACaption, const QString& AName);
+    // Sizes every menu button to its current caption and places them left
+    // to right with the same gap, whatever their width.
+    void LayoutMenuItems();
+    static constexpr int MenuItemsLeft = 200;
+    static constexpr int MenuItemGap = 5;
 
     const QImage& Background() const { return FBackground; }
     const QImage& Logo() const { return FLogo; }
@@ -209,7 +217,7 @@ private:
     QPoint FDrawnTitleAt;
     bool FMinButton = false;
     bool FMaxButton = false;
-    int FNextMenuX = 200;
+    QList<QPointer<TZELTextButton>> FMenuItems;
     TMinCaptionBtn* FMinBtn = nullptr;
     TMaxCaptionBtn* FMaxBtn = nullptr;
     TCloseCaptionBtn* FCloseBtn = nullptr;

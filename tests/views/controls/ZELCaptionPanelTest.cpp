@@ -179,3 +179,69 @@ TEST(ZELPLayerCaptionPanel, ShowsTheCaptionAloneCentredBesideTheLogo) {
     const int logo = bar.SmallLogo().width();
     EXPECT_EQ(bar.DrawnTitleAt().x(), 21 + logo + (718 - (logo + text + 54)) / 2);
 }
+
+namespace {
+
+// Columns strictly between two neighbouring menu captions hold no bright
+// (caption) pixel.
+bool GapIsClear(const QImage& AImage, const QRect& ALeft, const QRect& ARight) {
+    for (int x = ALeft.right() + 1; x < ARight.left(); ++x)
+        for (int y = ALeft.top(); y <= ALeft.bottom(); ++y)
+            if (qGray(AImage.pixel(x, y)) > 160)
+                return false;
+    return true;
+}
+
+}  // namespace
+
+TEST(ZELPLayerCaptionPanel, MenuCaptionsStandApartInEveryLanguageAndAfterASwitch) {
+    struct Case {
+        const char* Language;
+        QStringList Captions;
+    };
+    const Case cases[] = {
+        {"English", {QStringLiteral("&File"), QStringLiteral("&Exam"), QStringLiteral("&Help")}},
+        {"Russian", {QStringLiteral("&Файл"), QStringLiteral("&Экзамен"), QStringLiteral("&Справка")}},
+        {"back to English", {QStringLiteral("&File"), QStringLiteral("&Exam"), QStringLiteral("&Help")}},
+    };
+    TZELPLayerCaptionPanel bar;
+    bar.resize(800, bar.height());
+    QList<TZELTextButton*> buttons;
+    for (const char* name : {"File", "Exam", "Help"})
+        buttons << bar.AddMenuItem(QLatin1String(name), QLatin1String(name));
+    bar.show();
+    QSignalSpy clicked(&bar, &TZELCaptionPanel::OnMenuItemClickEvent);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Language);
+        // The store hands each button its text, one at a time.
+        for (int i = 0; i < buttons.size(); ++i)
+            buttons[i]->ProcessLocalizedText(c.Captions[i]);
+        const QImage image = bar.grab().toImage();
+        for (int i = 0; i < buttons.size(); ++i) {
+            const QRect r = buttons[i]->geometry();
+            const QFontMetrics metrics(buttons[i]->TextFont());
+            EXPECT_EQ(r.width(), metrics.horizontalAdvance(StripAmpersands(c.Captions[i])));
+            if (i == 0) {
+                EXPECT_EQ(r.topLeft(), QPoint(TZELCaptionPanel::MenuItemsLeft, 23));
+                continue;
+            }
+            const QRect before = buttons[i - 1]->geometry();
+            EXPECT_EQ(r.left() - before.right() - 1, TZELCaptionPanel::MenuItemGap) << i;
+            EXPECT_EQ(r.top(), before.top());
+            EXPECT_TRUE(GapIsClear(image, before, r)) << i;
+        }
+        // Each caption is drawn, and each still answers a click at its middle.
+        for (TZELTextButton* button : buttons) {
+            const QRect r = button->geometry();
+            int bright = 0;
+            for (int x = r.left(); x <= r.right(); ++x)
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    bright += qGray(image.pixel(x, y)) > 160;
+            EXPECT_GT(bright, 10) << button->objectName().toStdString();
+            clicked.clear();
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            ASSERT_EQ(clicked.count(), 1);
+            EXPECT_EQ(clicked[0][0].value<QObject*>(), button);
+        }
+    }
+}
