@@ -67,6 +67,11 @@ void TSuperRichView::UpdateScrollInfo() {
         FUpdateAgain = true;
         return;
     }
+    // While the view formats, its extent passes through empty and partial
+    // sizes: hiding the bar for them would lay the new document out at the
+    // wide width and again at the narrow one. Formatted() settles the bars.
+    if (FRichView->Formatting())
+        return;
     FUpdating = true;
     for (int round = 0; round < 3; ++round) {
         FUpdateAgain = false;

@@ -353,6 +353,12 @@ void TRichView::FormatTail(int AFirstChangedItem) {
 
 void TRichView::ShowDocumentFrom(int AFirstItem) {
     SyncControls();
+    struct TFormatting {
+        bool& Flag;
+        explicit TFormatting(bool& AFlag) : Flag(AFlag) { Flag = true; }
+        ~TFormatting() { Flag = false; }
+    };
+    std::optional<TFormatting> formatting(std::in_place, FFormatting);
     TWidgetsByKey previous = std::move(FWidgets);
     FWidgets.clear();
     const TRichControlSizer sizer = [&previous](const TRichControl& AControl) {
@@ -383,6 +389,7 @@ void TRichView::ShowDocumentFrom(int AFirstItem) {
             widget->hide();
     FReleased.clear();
     PlaceControls();
+    formatting.reset();
     Q_EMIT Formatted();
 }
 
@@ -787,7 +794,17 @@ void TRichView::mouseMoveEvent(QMouseEvent* AEvent) {
 }
 
 void TRichView::resizeEvent(QResizeEvent* AEvent) {
-    QTextEdit::resizeEvent(AEvent);
+    // Qt sends the viewport's resize here before the view's own, and each
+    // new width lays the whole document out again, even at the width it
+    // already has. When the document already stands at the viewport's width,
+    // only its extent is brought up to date.
+    if (AEvent->oldSize().width() != AEvent->size().width() && lineWrapMode() == WidgetWidth &&
+        document()->pageSize().width() == viewport()->width()) {
+        QResizeEvent sameWidth(AEvent->size(), QSize(AEvent->size().width(), AEvent->oldSize().height()));
+        QTextEdit::resizeEvent(&sameWidth);
+    } else {
+        QTextEdit::resizeEvent(AEvent);
+    }
     // Qt sends the viewport's resizes here too (a scroll bar shown or hidden).
     if (viewport()->width() != FFittedWidth)
         FitTables(true);

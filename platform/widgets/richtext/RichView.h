@@ -139,6 +139,10 @@ public:
     bool FindText(const QString& AText, TRVESearchOptions AOptions);
     QString SelectedText() const;
 
+    // True while Format() rewrites the document: the extent it reports
+    // meanwhile is not final, and Formatted() follows.
+    bool Formatting() const { return FFormatting; }
+
 Q_SIGNALS:
     // A hyperlink item was clicked.
     void Jump(const zel::TRichItemRef& AItem, const QString& ATag);
@@ -183,6 +187,7 @@ private:
     std::vector<QPointer<QWidget>> FReleased;  // given back, to be hidden at the next Format()
     TTableFit FFit;
     int FFittedWidth = -1;  // the viewport's width the tables were fitted at
+    bool FFormatting = false;
     bool FFitting = false;
     bool FFitAgain = false;
     int FMargins[4] = {0, 0, 0, 0};

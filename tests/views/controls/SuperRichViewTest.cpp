@@ -3,10 +3,18 @@
 #include "platform/widgets/richtext/RichView.h"
 #include "views/controls/SuperRichView.h"
 
+#include "platform/widgets/richtext/RichTextConvert.h"
+
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTextObjectInterface>
 #include <QWheelEvent>
+
+#include <functional>
 
 using namespace zel;
 
@@ -24,6 +32,55 @@ void SendWheel(QWidget* ATarget, QPoint ALocal, int ADelta) {
     QWheelEvent event(ALocal, ATarget->mapToGlobal(ALocal), QPoint(), QPoint(0, ADelta), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(ATarget, &event);
+}
+
+// Stands in front of the view's handler of control objects and counts the
+// times the line that holds a control is laid out.
+class TLayoutProbe : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    explicit TLayoutProbe(QTextDocument& ADocument)
+        : FDocument(ADocument), FHandler(ADocument.documentLayout()->handlerForObject(kRichControlObjectType)) {
+        ADocument.documentLayout()->registerHandler(kRichControlObjectType, this);
+    }
+    ~TLayoutProbe() override {
+        if (auto* handler = dynamic_cast<QObject*>(FHandler))
+            FDocument.documentLayout()->registerHandler(kRichControlObjectType, handler);
+    }
+    QSizeF intrinsicSize(QTextDocument* ADoc, int APos, const QTextFormat& AFormat) override {
+        // Placing the control's widget sizes it too, on a line already laid
+        // out; a line being laid out does not hold the control yet.
+        const QTextBlock block = ADoc->findBlock(APos);
+        if (!block.layout() || !block.layout()->lineForTextPosition(APos - block.position()).isValid())
+            ++Sized;
+        return FHandler->intrinsicSize(ADoc, APos, AFormat);
+    }
+    void drawObject(QPainter* APainter, const QRectF& ARect, QTextDocument* ADoc, int APos,
+                    const QTextFormat& AFormat) override {
+        FHandler->drawObject(APainter, ARect, ADoc, APos, AFormat);
+    }
+    int Sized = 0;
+
+private:
+    QTextDocument& FDocument;
+    QTextObjectInterface* FHandler;
+};
+
+// Paragraphs that wrap at the panel's width, many pages of them, and a
+// check box on the last line.
+void FillLongText(TSuperRichView& AView) {
+    TRichDocument& document = AView.RichView()->Document();
+    document.Clear();
+    for (int i = 0; i < 300; ++i)
+        document.AddText(QStringLiteral("Paragraph %1 runs on long enough to wrap over several lines of the panel, "
+                                        "so that its lines change with the width it is laid out at.")
+                             .arg(i),
+                         0, 0);
+    TRichControl box;
+    box.Text = QStringLiteral("Last");
+    document.AddControl(box, 0);
+    AView.RichView()->Format();
 }
 
 class SuperRichViewTest : public testing::Test {
@@ -180,3 +237,43 @@ TEST_F(SuperRichViewTest, KeyScrollIsMirroredOnTheHorizontalBar) {
     View.RichView()->SetHScrollPos(50);
     EXPECT_EQ(bar->Position(), bar->Max());
 }
+
+// Formatting a long document again, or giving the panel a new width, lays
+// the document out once: the bar keeps its room while the document is
+// rewritten, and the view's own resize after its viewport's lays out
+// nothing more.
+TEST_F(SuperRichViewTest, LongDocumentIsLaidOutOncePerShowAndPerResize) {
+    FillLongText(View);
+    TRichView* rich = View.RichView();
+    ASSERT_TRUE(View.VSuperScrollBar()->isVisible());
+    QTextDocument& document = *rich->document();
+    TLayoutProbe probe(document);
+    // One layout, for scale.
+    document.setPageSize(document.pageSize());
+    document.documentLayout()->documentSize();
+    const int once = probe.Sized;
+    ASSERT_GT(once, 0);
+
+    struct TCase {
+        const char* What;
+        std::function<void()> Act;
+        int Width;  // the view's width after it
+    };
+    const TCase cases[] = {
+        {"the same document formatted again", [&] { FillLongText(View); }, 290},
+        {"the panel made wider", [&] { View.resize(400, 200); }, 390},
+        {"the panel made narrower", [&] { View.resize(300, 200); }, 290},
+    };
+    for (const TCase& c : cases) {
+        probe.Sized = 0;
+        c.Act();
+        document.documentLayout()->documentSize();
+        QApplication::processEvents();
+        EXPECT_EQ(probe.Sized, once) << c.What;
+        EXPECT_TRUE(View.VSuperScrollBar()->isVisible()) << c.What;
+        EXPECT_EQ(rich->width(), c.Width) << c.What;
+        EXPECT_EQ(document.pageSize().width(), c.Width) << c.What;
+    }
+}
+
+#include "SuperRichViewTest.moc"
