@@ -107,6 +107,7 @@ void TZELQuestionContainer::ReadFromStream(TStream& ASource) {
                 FVirtualNode, ItemCount() + static_cast<int>(std::min(count, ASource.Remaining() / 13)));
     }
     const int first = ItemCount();
+    FLastPlacedOrder = std::numeric_limits<int>::min();
     const size_t waitingBefore = FHiddenQuestions.size();
     TZELProgressNotifier::ReadFromStream(ASource);
     if (FHiddenQuestions.size() == waitingBefore || ItemCount() == first)
@@ -157,11 +158,10 @@ void TZELQuestionContainer::ReadItem(int /*AIndex*/, TStream& ASource) {
         // While the stored orders ascend the question takes its place at
         // once; from the first one out of order on, the rest wait for the
         // sort.
-        const int count = ItemCount();
-        const TQuestion* last = count > 0 ? dynamic_cast<const TQuestion*>(GetItem(count - 1)) : nullptr;
-        if (FHiddenQuestions.empty() && (count == 0 || (last && last->Order <= order))) {
+        if (FHiddenQuestions.empty() && FLastPlacedOrder <= order) {
             AddNumberedItem(question);
             owned.release();  // the node owns it
+            FLastPlacedOrder = order;
         } else {
             FHiddenQuestions.push_back({order, std::move(owned)});
         }
