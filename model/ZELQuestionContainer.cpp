@@ -92,18 +92,41 @@ void TZELQuestionContainer::QuestionRead(TQuestion* AQuestion, TStream& ASource)
 }
 
 void TZELQuestionContainer::ReadFromStream(TStream& ASource) {
-    // Questions that wait for sorting get room for all of them at once: a
-    // list grown step by step touches twice its memory. A question record
-    // takes at least 13 bytes, so a damaged count asks for no more room
-    // than the rest of the file could fill.
-    if (FileVersionHasStoredOrder(FormatVersion) && ASource.Remaining() >= 4) {
+    // Files are written in order, so questions go straight into the tree;
+    // it gets room for all of them at once (a list grown step by step
+    // touches twice its memory). A question record takes at least 13 bytes,
+    // so a damaged count asks for no more room than the rest of the file
+    // could fill.
+    if (FileVersionHasStoredOrder(FormatVersion) && ASource.Remaining() >= 4 && FExamVirtualTreeView &&
+        FVirtualNode) {
         const qint64 at = ASource.Position();
         const qint64 count = ReadStreamInteger(ASource);
         ASource.SetPosition(at);
         if (count > 0)
-            FHiddenQuestions.reserve(FHiddenQuestions.size() + size_t(std::min(count, ASource.Remaining() / 13)));
+            FExamVirtualTreeView->ReserveChildren(
+                FVirtualNode, ItemCount() + static_cast<int>(std::min(count, ASource.Remaining() / 13)));
     }
+    const int first = ItemCount();
+    FLastPlacedOrder = std::numeric_limits<int>::min();
+    const size_t waitingBefore = FHiddenQuestions.size();
     TZELProgressNotifier::ReadFromStream(ASource);
+    if (FHiddenQuestions.size() == waitingBefore || ItemCount() == first)
+        return;
+    // A question came out of order: those put in the tree before it wait
+    // too, ahead of the ones read after them, so sorting keeps file order
+    // among equal orders.
+    std::vector<THiddenQuestion> placed;
+    placed.reserve(static_cast<size_t>(ItemCount() - first));
+    for (int i = first; i < ItemCount(); ++i) {
+        TTreeNode* node = FVirtualNode->Child(i);
+        std::unique_ptr<TTreeNodeData> holder = node->ReleaseHolder();
+        auto* question = static_cast<TQuestion*>(holder.release());
+        placed.push_back({question->Order, std::unique_ptr<TQuestion>(question)});
+    }
+    for (int i = ItemCount() - 1; i >= first; --i)
+        FExamVirtualTreeView->DeleteNode(FVirtualNode->Child(i));
+    FHiddenQuestions.insert(FHiddenQuestions.begin() + static_cast<std::ptrdiff_t>(waitingBefore),
+                            std::make_move_iterator(placed.begin()), std::make_move_iterator(placed.end()));
 }
 
 void TZELQuestionContainer::ReadItem(int /*AIndex*/, TStream& ASource) {
@@ -117,9 +140,8 @@ void TZELQuestionContainer::ReadItem(int /*AIndex*/, TStream& ASource) {
     question->Order = order;
     question->FormatVersion = version;
 
-    if (FileVersionHasStoredOrder(version)) {
-        FHiddenQuestions.push_back({order, std::move(owned)});
-    } else {
+    const bool storedOrder = FileVersionHasStoredOrder(version);
+    if (!storedOrder) {
         AddNumberedItem(question);
         owned.release();  // the node owns it
     }
@@ -132,7 +154,18 @@ void TZELQuestionContainer::ReadItem(int /*AIndex*/, TStream& ASource) {
     }
 
     question->FormatVersion = kDesignerQuestionVersion;
-    if (!FileVersionHasStoredOrder(version) && question->VirtualNode()) {
+    if (storedOrder) {
+        // While the stored orders ascend the question takes its place at
+        // once; from the first one out of order on, the rest wait for the
+        // sort.
+        if (FHiddenQuestions.empty() && FLastPlacedOrder <= order) {
+            AddNumberedItem(question);
+            owned.release();  // the node owns it
+            FLastPlacedOrder = order;
+        } else {
+            FHiddenQuestions.push_back({order, std::move(owned)});
+        }
+    } else if (question->VirtualNode()) {
         // Conversion may change what the node shows.
         question->VirtualNode()->DeferImages();
     }

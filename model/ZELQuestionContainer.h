@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,9 @@ protected:
         std::unique_ptr<TQuestion> Question;
     };
     std::vector<THiddenQuestion> FHiddenQuestions;
+    // While a file with stored orders is read: the order of the question
+    // that took its place in the tree last.
+    int FLastPlacedOrder = std::numeric_limits<int>::min();
 };
 
 class TZELQuestionSet : public TZELQuestionContainer {

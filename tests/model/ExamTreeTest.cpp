@@ -7,6 +7,10 @@
 #include "model/RichTextRoutines.h"
 #include "model/ZELExceptions.h"
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 using namespace zel;
 using namespace zel::test;
 
@@ -157,39 +161,55 @@ TEST_F(ExamTree, GenerationFourSizePrefixes) {
 }
 
 // Files from version 54 on store an order number per question; the tree
-// shows the questions in that order, not in record order.
+// shows the questions in that order, not in record order. Records in order
+// take their place as they are read; from the first one out of order on,
+// every record of the exam is sorted, equal orders keeping record order.
 TEST_F(ExamTree, StoredOrderDecidesTheTreeOrderFromVersion54) {
-    TZELExamDocument source;
-    TZELExam* exam = source.ExamCollection().AddNewExam(etStandard);
-    for (const char* text : {"second", "zeroth", "first"})
-        AddSampleQuestion(source, exam, 0, -1, QString::fromLatin1(text), TInnerForm::Scrambled);
-    TMemoryStream record;
-    WriteStreamByte(etStandard, record);
-    WriteAesString(QStringLiteral("Ordered"), record);
-    WriteStreamInteger(3, record);
-    const int orders[] = {2, 0, 1};
-    for (int i = 0; i < 3; ++i)
-        exam->GetQuestion(i)->WriteToStreamZEL40Format(orders[i], record);
+    const std::vector<std::vector<int>> cases = {
+        {2, 0, 1}, {0, 1, 2}, {0, 1, 3, 2}, {0, 1, 1, 0}, {1, 1, 0, 2}, {5, 5, 5}, {3, 2, 1, 0}, {0, 2, 2, 1, 4, 3},
+    };
+    for (const std::vector<int>& orders : cases) {
+        const int count = static_cast<int>(orders.size());
+        TZELExamDocument source;
+        TZELExam* exam = source.ExamCollection().AddNewExam(etStandard);
+        for (int i = 0; i < count; ++i)
+            AddSampleQuestion(source, exam, 0, -1, QStringLiteral("record%1").arg(i), TInnerForm::Scrambled);
+        TMemoryStream record;
+        WriteStreamByte(etStandard, record);
+        WriteAesString(QStringLiteral("Ordered"), record);
+        WriteStreamInteger(count, record);
+        for (int i = 0; i < count; ++i)
+            exam->GetQuestion(i)->WriteToStreamZEL40Format(orders[size_t(i)], record);
 
-    TMemoryStream file;
-    WriteStreamInteger(1, file);
-    WriteScrambledInt40(static_cast<qint32>(record.Size()), file);
-    record.SetPosition(0);
-    file.CopyFrom(record, 0);
-    file.SetPosition(0);
-    TZELExamDocument target;
-    target.ExamCollection().FileFormatVersion = 63;
-    target.ExamCollection().ReadFromStream(file);
-    TZELExam* read = target.ExamCollection().GetExam(0);
-    ASSERT_EQ(read->ItemCount(), 3);
-    EXPECT_EQ(read->HiddenQuestionCount(), 0);
-    QStringList texts;
-    for (int i = 0; i < 3; ++i) {
-        texts << AnswerText(*read->GetQuestion(i));
-        EXPECT_EQ(read->GetQuestion(i)->VirtualNode()->Text(), QStringLiteral("QUESTION %1").arg(i + 1));
+        TMemoryStream file;
+        WriteStreamInteger(1, file);
+        WriteScrambledInt40(static_cast<qint32>(record.Size()), file);
+        record.SetPosition(0);
+        file.CopyFrom(record, 0);
+        file.SetPosition(0);
+        TZELExamDocument target;
+        target.ExamCollection().FileFormatVersion = 63;
+        target.ExamCollection().ReadFromStream(file);
+        TZELExam* read = target.ExamCollection().GetExam(0);
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(read->ItemCount(), count);
+        EXPECT_EQ(read->HiddenQuestionCount(), 0);
+
+        std::vector<int> byOrder(orders.size());
+        std::iota(byOrder.begin(), byOrder.end(), 0);
+        std::stable_sort(byOrder.begin(), byOrder.end(), [&](int A, int B) { return orders[size_t(A)] < orders[size_t(B)]; });
+        QStringList texts, expected;
+        for (int i = 0; i < count; ++i) {
+            const TQuestion* question = read->GetQuestion(i);
+            ASSERT_NE(question, nullptr);
+            texts << AnswerText(*question);
+            expected << QStringLiteral("answer:record%1").arg(byOrder[size_t(i)]);
+            EXPECT_EQ(question->Order, orders[size_t(byOrder[size_t(i)])]);
+            EXPECT_EQ(question->VirtualNode(), read->VirtualNode()->Child(i));
+            EXPECT_EQ(question->VirtualNode()->Text(), QStringLiteral("QUESTION %1").arg(i + 1));
+        }
+        EXPECT_EQ(texts, expected) << ::testing::PrintToString(orders);
     }
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("answer:zeroth"), QStringLiteral("answer:first"),
-                                  QStringLiteral("answer:second")}));
 }
 
 TEST_F(ExamTree, CountsAndUnknownTypesFromFilesAreRefused) {
