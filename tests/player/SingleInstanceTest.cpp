@@ -54,6 +54,36 @@ bool WaitFor(const std::function<bool()>& ACondition, int AMilliseconds = 15000)
     return true;
 }
 
+// ZEL_DATA_DIR names APath for one test and is put back however it ends.
+class TDataDirFor {
+public:
+    explicit TDataDirFor(const QString& APath) : FOld(qgetenv("ZEL_DATA_DIR")) {
+        qputenv("ZEL_DATA_DIR", QFile::encodeName(APath));
+    }
+    ~TDataDirFor() { qputenv("ZEL_DATA_DIR", FOld); }
+    TDataDirFor(const TDataDirFor&) = delete;
+    TDataDirFor& operator=(const TDataDirFor&) = delete;
+
+private:
+    QByteArray FOld;
+};
+
+struct TSent {
+    bool Arrived = false;  // the receiver had AExpected hand-overs in time
+    bool Passed = false;   // what the sender reported
+};
+
+// Sends AParameters as a second player would: the sender blocks until the
+// receiver answers, so it runs on its own thread beside this thread's event
+// loop, and is joined whatever happens.
+TSent SendFromAnotherPlayer(const QStringList& AParameters, const QSignalSpy& AReceived, int AExpected) {
+    TSent sent;
+    std::thread sender([&] { sent.Passed = PassParametersToRunningInstance(AParameters); });
+    sent.Arrived = WaitFor([&] { return AReceived.count() == AExpected; }, 5000);
+    sender.join();
+    return sent;
+}
+
 QStringList StoredExamFiles(const QString& ADataDir) {
     const QString path = ADataDir + QStringLiteral("/ZEL Rida Zizerediz/zelridezedid.db");
     if (!QFile::exists(path))
@@ -134,41 +164,33 @@ TEST(SingleInstance, ASecondPlayerHandsItsFileToTheFirstAndEnds) {
 
 TEST(SingleInstance, TheReceiverTakesParametersInOrder) {
     QTemporaryDir dir;
-    const QByteArray oldData = qgetenv("ZEL_DATA_DIR");
-    qputenv("ZEL_DATA_DIR", QFile::encodeName(dir.path()));
+    const TDataDirFor data(dir.path());
     {
         TSingleInstanceReceiver receiver;
         ASSERT_TRUE(receiver.Listen());
         QSignalSpy received(&receiver, &TSingleInstanceReceiver::OnParametersReceived);
-        // The sender blocks until the receiver answers, so it runs beside
-        // this thread's event loop.
-        bool passed = false;
         const QStringList parameters{QStringLiteral("/a b/c.zel"), QStringLiteral("\\TAKE"), QStringLiteral("10")};
-        std::thread sender([&] { passed = PassParametersToRunningInstance(parameters); });
-        ASSERT_TRUE(WaitFor([&] { return received.count() == 1; }, 5000));
-        sender.join();
-        EXPECT_TRUE(passed);
+        TSent sent = SendFromAnotherPlayer(parameters, received, 1);
+        ASSERT_TRUE(sent.Arrived);
+        EXPECT_TRUE(sent.Passed);
         EXPECT_EQ(received.at(0).at(0).toStringList(), parameters);
 
         // A list longer than the limit brings the player to the front only.
-        QStringList huge{QString(MaxPassedParametersSize + 1, QLatin1Char('x'))};
-        std::thread big([&] { passed = PassParametersToRunningInstance(huge); });
-        ASSERT_TRUE(WaitFor([&] { return received.count() == 2; }, 5000));
-        big.join();
-        EXPECT_TRUE(passed);
+        const QStringList huge{QString(MaxPassedParametersSize + 1, QLatin1Char('x'))};
+        sent = SendFromAnotherPlayer(huge, received, 2);
+        ASSERT_TRUE(sent.Arrived);
+        EXPECT_TRUE(sent.Passed);
         EXPECT_TRUE(received.at(1).at(0).toStringList().isEmpty());
     }
     // Nobody listens any more: the caller starts as usual.
     EXPECT_FALSE(PassParametersToRunningInstance({QStringLiteral("x.zel")}, 300));
-    qputenv("ZEL_DATA_DIR", oldData);
 }
 
 // A crashed player leaves its socket file behind: the next one takes the
 // name over; the file goes when the receiver ends.
 TEST(SingleInstance, AStaleSocketIsReplacedAndTheFileGoesWithTheReceiver) {
     QTemporaryDir dir;
-    const QByteArray oldData = qgetenv("ZEL_DATA_DIR");
-    qputenv("ZEL_DATA_DIR", QFile::encodeName(dir.path()));
+    const TDataDirFor data(dir.path());
     QString path;
     {
         TSingleInstanceReceiver ended;
@@ -195,23 +217,19 @@ TEST(SingleInstance, AStaleSocketIsReplacedAndTheFileGoesWithTheReceiver) {
         ASSERT_TRUE(receiver.Listen());
         EXPECT_EQ(receiver.ServerName(), path);
         QSignalSpy received(&receiver, &TSingleInstanceReceiver::OnParametersReceived);
-        bool passed = false;
-        std::thread sender([&] { passed = PassParametersToRunningInstance({QStringLiteral("y.zel")}); });
-        ASSERT_TRUE(WaitFor([&] { return received.count() == 1; }, 5000));
-        sender.join();
-        EXPECT_TRUE(passed);
+        const TSent sent = SendFromAnotherPlayer({QStringLiteral("y.zel")}, received, 1);
+        ASSERT_TRUE(sent.Arrived);
+        EXPECT_TRUE(sent.Passed);
         EXPECT_EQ(received.at(0).at(0).toStringList(), QStringList{QStringLiteral("y.zel")});
     }
     EXPECT_FALSE(QFileInfo::exists(path));
-    qputenv("ZEL_DATA_DIR", oldData);
 }
 
 // Peers that send a block claiming more than the limit, part of a block, or
 // nothing are dropped, and a proper sender after them is still served.
 TEST(SingleInstance, BrokenPeersAreDroppedAndTheNextSenderIsServed) {
     QTemporaryDir dir;
-    const QByteArray oldData = qgetenv("ZEL_DATA_DIR");
-    qputenv("ZEL_DATA_DIR", QFile::encodeName(dir.path()));
+    const TDataDirFor data(dir.path());
     {
         TSingleInstanceReceiver receiver;
         ASSERT_TRUE(receiver.Listen());
@@ -241,15 +259,12 @@ TEST(SingleInstance, BrokenPeersAreDroppedAndTheNextSenderIsServed) {
             EXPECT_EQ(peer.state() == QLocalSocket::UnconnectedState, item.Dropped);
         }
         EXPECT_EQ(received.count(), 0);
-        bool passed = false;
         const QStringList parameters{QStringLiteral("\u00e9tude.zel")};
-        std::thread sender([&] { passed = PassParametersToRunningInstance(parameters); });
-        ASSERT_TRUE(WaitFor([&] { return received.count() == 1; }, 5000));
-        sender.join();
-        EXPECT_TRUE(passed);
+        const TSent sent = SendFromAnotherPlayer(parameters, received, 1);
+        ASSERT_TRUE(sent.Arrived);
+        EXPECT_TRUE(sent.Passed);
         EXPECT_EQ(received.at(0).at(0).toStringList(), parameters);
     }
-    qputenv("ZEL_DATA_DIR", oldData);
 }
 
 }  // namespace
