@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
@@ -353,43 +354,40 @@ void TRichView::FormatTail(int AFirstChangedItem) {
 
 void TRichView::ShowDocumentFrom(int AFirstItem) {
     SyncControls();
-    struct TFormatting {
-        bool& Flag;
-        explicit TFormatting(bool& AFlag) : Flag(AFlag) { Flag = true; }
-        ~TFormatting() { Flag = false; }
-    };
-    std::optional<TFormatting> formatting(std::in_place, FFormatting);
-    TWidgetsByKey previous = std::move(FWidgets);
-    FWidgets.clear();
-    const TRichControlSizer sizer = [&previous](const TRichControl& AControl) {
-        const auto found = previous.find(AControl.ViewKey);
-        return RichControlSize(AControl, found != previous.end() ? found->second.data() : nullptr);
-    };
-    if (AFirstItem == 0) {
-        FFit.Clear();
-        // Font and margins first, so that the new content is laid out once.
-        document()->clear();
-        document()->setDocumentMargin(0);
-        document()->setDefaultFont(FontOfStyle(Style()->TextStyleOrDefault(0)));
-        ApplyMargins();
-    }
-    // The part kept is shown as Qt lays it out before the tail is rewritten.
-    FFit.Restore();
-    RewriteRichDocumentTail(FDocument, AFirstItem, *Style(), *document(), FMap, sizer);
-    FitTables(false);
-    AdoptControls(previous);
-    // Controls whose items are gone go with them.
-    for (const auto& [key, widget] : previous)
-        if (widget) {
-            widget->hide();
-            widget->deleteLater();
+    {
+        // Cleared before Formatted(), and if the rewrite throws.
+        const QScopedValueRollback<bool> formatting(FFormatting, true);
+        TWidgetsByKey previous = std::move(FWidgets);
+        FWidgets.clear();
+        const TRichControlSizer sizer = [&previous](const TRichControl& AControl) {
+            const auto found = previous.find(AControl.ViewKey);
+            return RichControlSize(AControl, found != previous.end() ? found->second.data() : nullptr);
+        };
+        if (AFirstItem == 0) {
+            FFit.Clear();
+            // Font and margins first, so that the new content is laid out once.
+            document()->clear();
+            document()->setDocumentMargin(0);
+            document()->setDefaultFont(FontOfStyle(Style()->TextStyleOrDefault(0)));
+            ApplyMargins();
         }
-    for (const QPointer<QWidget>& widget : FReleased)
-        if (widget)
-            widget->hide();
-    FReleased.clear();
-    PlaceControls();
-    formatting.reset();
+        // The part kept is shown as Qt lays it out before the tail is rewritten.
+        FFit.Restore();
+        RewriteRichDocumentTail(FDocument, AFirstItem, *Style(), *document(), FMap, sizer);
+        FitTables(false);
+        AdoptControls(previous);
+        // Controls whose items are gone go with them.
+        for (const auto& [key, widget] : previous)
+            if (widget) {
+                widget->hide();
+                widget->deleteLater();
+            }
+        for (const QPointer<QWidget>& widget : FReleased)
+            if (widget)
+                widget->hide();
+        FReleased.clear();
+        PlaceControls();
+    }
     Q_EMIT Formatted();
 }
 
