@@ -1,5 +1,6 @@
 #include "platform/Http.h"
 
+#include "platform/SharedLibrary.h"
 #include "platform/Texts.h"
 
 #include <QCoreApplication>
@@ -91,24 +92,19 @@ struct TCurlApi {
     bool Loaded = false;
 };
 
-template <typename T>
-void Resolve(void* ALibrary, const char* AName, T& AFunction) {
-    AFunction = reinterpret_cast<T>(dlsym(ALibrary, AName));
-}
-
 const TCurlApi& Curl() {
     static const TCurlApi api = [] {
         TCurlApi result;
         void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
         if (!library)
             return result;
-        Resolve(library, "curl_global_init", result.GlobalInit);
-        Resolve(library, "curl_easy_init", result.EasyInit);
-        Resolve(library, "curl_easy_cleanup", result.EasyCleanup);
-        Resolve(library, "curl_easy_setopt", result.EasySetopt);
-        Resolve(library, "curl_easy_perform", result.EasyPerform);
-        Resolve(library, "curl_easy_getinfo", result.EasyGetinfo);
-        Resolve(library, "curl_easy_strerror", result.EasyStrerror);
+        ResolveFunction(library, "curl_global_init", result.GlobalInit);
+        ResolveFunction(library, "curl_easy_init", result.EasyInit);
+        ResolveFunction(library, "curl_easy_cleanup", result.EasyCleanup);
+        ResolveFunction(library, "curl_easy_setopt", result.EasySetopt);
+        ResolveFunction(library, "curl_easy_perform", result.EasyPerform);
+        ResolveFunction(library, "curl_easy_getinfo", result.EasyGetinfo);
+        ResolveFunction(library, "curl_easy_strerror", result.EasyStrerror);
         result.Loaded = result.GlobalInit && result.EasyInit && result.EasyCleanup && result.EasySetopt &&
                         result.EasyPerform && result.EasyGetinfo && result.EasyStrerror &&
                         result.GlobalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
