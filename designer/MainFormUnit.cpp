@@ -108,6 +108,36 @@ private:
     std::function<bool(const QString&)> FIsRight;
 };
 
+// The status bar's progress bar. Qt measures a progress bar by the width of
+// a digit, and that measure loads the glyph from the font file again each
+// time; the status bar asks for it at each widget added to it and at each
+// layout (nine times before the window's first paint). The size is kept
+// until something it depends on changes.
+class TStatusProgressBar final : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+    QSize sizeHint() const override {
+        if (!FHint.isValid() || FHintFont != font() || FHintDpi != logicalDpiY() || FHintStyle != style() ||
+            FHintOrientation != orientation() || FHintTextVisible != isTextVisible()) {
+            FHint = QProgressBar::sizeHint();
+            FHintFont = font();
+            FHintDpi = logicalDpiY();
+            FHintStyle = style();
+            FHintOrientation = orientation();
+            FHintTextVisible = isTextVisible();
+        }
+        return FHint;
+    }
+
+private:
+    mutable QSize FHint;
+    mutable QFont FHintFont;
+    mutable int FHintDpi = 0;
+    mutable const QStyle* FHintStyle = nullptr;
+    mutable Qt::Orientation FHintOrientation = Qt::Horizontal;
+    mutable bool FHintTextVisible = true;
+};
+
 }  // namespace
 
 void RegisterMainFormFeature(TMainFormFeature AFeature) { Features().push_back(std::move(AFeature)); }
@@ -255,7 +285,10 @@ TZELDesignerMainForm::~TZELDesignerMainForm() {
     FExamFile->OnEndBulkChange = nullptr;
     FMRUList->OnChanged = nullptr;
     // The widgets (pages, grid view, tree view) hold links to the objects
-    // this window owns: they go first.
+    // this window owns: they go first. Nothing is drawn again: each widget
+    // going would mark its place in the window for a repaint that never
+    // comes.
+    setUpdatesEnabled(false);
     const QList<QObject*> children = this->children();
     for (QObject* child : children)
         if (child->isWidgetType())
@@ -808,7 +841,7 @@ void TZELDesignerMainForm::CreateStatusBar() {
             label->setMinimumWidth(widths[i]);
         FStatusPanels << label;
         if (i == 3) {
-            FProgressBar = new QProgressBar(bar);
+            FProgressBar = new TStatusProgressBar(bar);
             FProgressBar->setObjectName(QStringLiteral("StatusBarProgress"));
             FProgressBar->setRange(0, 100);
             FProgressBar->setValue(0);

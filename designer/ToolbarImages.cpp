@@ -1,12 +1,22 @@
 #include "designer/ToolbarImages.h"
 
+#include "designer/ToolbarImagePixels.h"
+
+#include <QApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyle>
+#include <QStyleOption>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace zel {
 
@@ -307,17 +317,116 @@ QPixmap Draw(const TDraw& ADraw, int ASize) {
     return pixmap;
 }
 
+// ---- the kept pixels ----
+
+constexpr int kPixelSide = ToolbarPixelSide;
+
+const TToolbarPixelPicture* PixelPicture(int AIndex) {
+    const TToolbarPixelPicture* end = ToolbarPixelPictures + ToolbarPixelPictureCount;
+    const TToolbarPixelPicture* found =
+        std::find_if(ToolbarPixelPictures, end, [AIndex](const TToolbarPixelPicture& APicture) { return APicture.Index == AIndex; });
+    return found == end ? nullptr : found;
+}
+
+// The picture in the colours AColours (ToolbarPixelColours or their greyed
+// run), each pixel's colour found from the places of its symbols.
+QPixmap PixelPixmap(const TToolbarPixelPicture& APicture, const QRgb* AColours) {
+    static const std::array<uchar, 128> places = [] {
+        std::array<uchar, 128> result{};
+        for (int i = 0; ToolbarPixelSymbols[i]; ++i)
+            result[uchar(ToolbarPixelSymbols[i]) & 127] = uchar(i);
+        return result;
+    }();
+    static const int base = int(qstrlen(ToolbarPixelSymbols));
+    const QRgb* colours = AColours + APicture.FirstColour;
+    const char* symbol = APicture.Pixels;
+    QImage image(kPixelSide, kPixelSide, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < kPixelSide; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < kPixelSide; ++x) {
+            int place = 0;
+            for (int k = 0; k < APicture.Width; ++k)
+                place = place * base + places[uchar(*symbol++) & 127];
+            line[x] = colours[place];
+        }
+    }
+    return QPixmap::fromImage(std::move(image));
+}
+
+// Qt greys a picture for a disabled command pixel by pixel, each pixel by
+// its own colour alone (Fusion and the common style do). So the greyed
+// colours of every kept picture are made in one pass, by the style and with
+// the palette Qt would use, and a greyed picture is its symbols looked up in
+// them. Made again when the style or the palette changes; other styles
+// grey their own way, through Qt.
+struct TGreyedColours {
+    std::vector<QRgb> Colours;
+    QPointer<QStyle> Style;
+    qint64 PaletteKey = 0;
+    int Generation = 0;
+};
+
+bool GreysPixelByPixel(const QStyle* AStyle) {
+    const auto isFusion = [](const QStyle* AStyle) {
+        return AStyle && qstrcmp(AStyle->metaObject()->className(), "QFusionStyle") == 0;
+    };
+    if (isFusion(AStyle))
+        return true;
+    // The designer's own style leaves pictures to the one it wraps.
+    const auto* proxy = qobject_cast<const QProxyStyle*>(AStyle);
+    return proxy && qstrcmp(AStyle->metaObject()->className(), "zel::TMainToolbarStyle") == 0 &&
+           isFusion(proxy->baseStyle());
+}
+
+const TGreyedColours* GreyedColours() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    QStyle* style = QApplication::style();
+    if (!GreysPixelByPixel(style))
+        return nullptr;
+    static TGreyedColours greyed;
+    const QPalette palette = QGuiApplication::palette();
+    if (greyed.Colours.empty() || greyed.Style != style || greyed.PaletteKey != palette.cacheKey()) {
+        QImage strip(ToolbarPixelColourCount, 1, QImage::Format_ARGB32_Premultiplied);
+        std::copy_n(ToolbarPixelColours, ToolbarPixelColourCount, reinterpret_cast<QRgb*>(strip.scanLine(0)));
+        QStyleOption option(0);
+        option.palette = palette;
+        const QImage result = style->generatedIconPixmap(QIcon::Disabled, QPixmap::fromImage(strip), &option)
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (result.size() != strip.size())
+            return nullptr;
+        const auto* line = reinterpret_cast<const QRgb*>(result.constScanLine(0));
+        greyed.Colours.assign(line, line + ToolbarPixelColourCount);
+        greyed.Style = style;
+        greyed.PaletteKey = palette.cacheKey();
+        ++greyed.Generation;
+    }
+    return &greyed;
+}
+
 // Hands each request to a plain icon of the one pixmap a full set would
 // pick for it, drawing that pixmap on first use.
 class TDrawnIconEngine final : public QIconEngine {
 public:
-    TDrawnIconEngine(std::function<QPixmap(int)> ADraw, QList<int> ASizes)
-        : FDraw(std::move(ADraw)), FSizes(std::move(ASizes)), FIcons(FSizes.size()) {}
+    TDrawnIconEngine(std::function<QPixmap(int)> ADraw, QList<int> ASizes,
+                     const TToolbarPixelPicture* APixels = nullptr)
+        : FDraw(std::move(ADraw)), FSizes(std::move(ASizes)), FIcons(FSizes.size()), FPixels(APixels) {}
 
     void paint(QPainter* APainter, const QRect& ARect, QIcon::Mode AMode, QIcon::State AState) override {
         IconFor(ARect.size()).paint(APainter, ARect, Qt::AlignCenter, AMode, AState);
     }
     QPixmap pixmap(const QSize& ASize, QIcon::Mode AMode, QIcon::State AState) override {
+        // A disabled command's kept picture, greyed as Qt would grey it.
+        if (AMode == QIcon::Disabled && FPixels && ASize == QSize(kPixelSide, kPixelSide) &&
+            qGuiApp->devicePixelRatio() <= 1)
+            if (const TGreyedColours* greyed = GreyedColours()) {
+                if (FGreyedGeneration != greyed->Generation) {
+                    FGreyed = PixelPixmap(*FPixels, greyed->Colours.data());
+                    FGreyedGeneration = greyed->Generation;
+                }
+                return FGreyed;
+            }
         return IconFor(ASize).pixmap(ASize, AMode, AState);
     }
     QPixmap scaledPixmap(const QSize& ASize, QIcon::Mode AMode, QIcon::State AState, qreal AScale) override {
@@ -357,6 +466,10 @@ private:
     std::function<QPixmap(int)> FDraw;
     QList<int> FSizes;
     QList<QIcon> FIcons;
+    // The kept pixels of a command picture, for its greyed form.
+    const TToolbarPixelPicture* FPixels;
+    QPixmap FGreyed;
+    int FGreyedGeneration = -1;
 };
 
 }  // namespace
@@ -370,7 +483,17 @@ QIcon DesignerToolbarIcon(int AIndex) {
     if (it == Pictures().end())
         return {};
     const TDraw& draw = it->second;
-    return DrawnIcon([&draw](int ASize) { return Draw(draw, ASize); }, {16, 24, 32});
+    const TToolbarPixelPicture* pixels = PixelPicture(AIndex);
+    return QIcon(new TDrawnIconEngine(
+        [&draw, pixels](int ASize) {
+            return pixels && ASize == kPixelSide ? PixelPixmap(*pixels, ToolbarPixelColours) : Draw(draw, ASize);
+        },
+        {16, 24, 32}, pixels));
+}
+
+QPixmap DrawDesignerToolbarPicture(int AIndex, int ASize) {
+    const auto it = Pictures().find(AIndex);
+    return it == Pictures().end() ? QPixmap() : Draw(it->second, ASize);
 }
 
 QList<int> DesignerToolbarImageIndexes() {

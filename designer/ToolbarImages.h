@@ -2,7 +2,8 @@
 
 // The pictures of the designer's commands, drawn by this program (no
 // picture files): one per image number of the command set. Disabled
-// commands show Qt's greyed form of the same picture.
+// commands show Qt's greyed form of the same picture. At 24 pixels, the
+// size the tool bars show, the pictures come from their kept pixels.
 
 #include <QIcon>
 
@@ -20,5 +21,8 @@ QIcon DrawnIcon(std::function<QPixmap(int ASize)> ADraw, QList<int> ASizes);
 QIcon DesignerToolbarIcon(int AIndex);
 // The image numbers that have a picture.
 QList<int> DesignerToolbarImageIndexes();
+// Picture AIndex drawn at ASize pixels, never taken from the pixels kept
+// for 24 (ToolbarImagePixels.h): what those must equal.
+QPixmap DrawDesignerToolbarPicture(int AIndex, int ASize);
 
 }  // namespace zel

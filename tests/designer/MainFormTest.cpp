@@ -23,6 +23,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -96,6 +99,46 @@ private:
     TLocalizationStore* FPrevious = nullptr;
     std::unique_ptr<TDesignerLocalizationStore> FStore;
 };
+
+// The status bar's progress bar keeps its measure between layouts: it must
+// measure as a plain progress bar set up alike, whatever changes under it.
+TEST_F(MainFormTest, TheStatusProgressBarMeasuresAsAPlainOne) {
+    auto* bar = Window->findChild<QProgressBar*>(QStringLiteral("StatusBarProgress"));
+    ASSERT_NE(bar, nullptr);
+    auto* plain = new QProgressBar(Window->statusBar());
+    plain->setRange(0, 100);
+    plain->setValue(0);
+    plain->setMaximumWidth(70);
+    plain->setTextVisible(false);
+    plain->hide();
+    const auto expectAlike = [&](const char* AWhen) {
+        SCOPED_TRACE(AWhen);
+        EXPECT_EQ(bar->sizeHint(), plain->sizeHint());
+        EXPECT_EQ(bar->minimumSizeHint(), plain->minimumSizeHint());
+    };
+    expectAlike("at start");
+    const QSize before = bar->sizeHint();
+    QFont larger = Window->statusBar()->font();
+    larger.setPointSize(larger.pointSize() * 2);
+    Window->statusBar()->setFont(larger);
+    expectAlike("a larger font");
+    EXPECT_GT(bar->sizeHint().width(), before.width());
+    std::unique_ptr<QStyle> windows(QStyleFactory::create(QStringLiteral("Windows")));
+    bar->setStyle(windows.get());
+    plain->setStyle(windows.get());
+    expectAlike("another style");
+    for (QProgressBar* each : {bar, plain}) {
+        each->setTextVisible(true);
+        each->setValue(57);
+    }
+    expectAlike("its text shown");
+    for (QProgressBar* each : {bar, plain})
+        each->setOrientation(Qt::Vertical);
+    expectAlike("upright");
+    for (QProgressBar* each : {bar, plain})
+        each->setStyle(nullptr);
+    delete plain;
+}
 
 TEST_F(MainFormTest, NewEditSaveReopen) {
     EXPECT_EQ(Window->windowTitle(), QStringLiteral("ZEL Designer"));

@@ -8,6 +8,8 @@
 #include "designer/ExamFrameUnit.h"
 #include "designer/ExamTreeView.h"
 #include "designer/MainFormUnit.h"
+#include "designer/MainToolbarStyle.h"
+#include "designer/ToolbarImagePixels.h"
 #include "designer/ToolbarImages.h"
 #include "designer/ZELDesignerFrameCollection.h"
 #include "editors/DesignerSpelling.h"
@@ -37,10 +39,12 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QStyleFactory>
 #include <QUrl>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -58,7 +62,11 @@
 #include <QWheelEvent>
 #include <QWhatsThis>
 
+#include <algorithm>
+#include <cstdio>
 #include <deque>
+#include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -609,6 +617,101 @@ TEST(DrawnIcons, AreDrawnOnFirstUseAndMatchASetOfPixmapsAtEverySize) {
                 EXPECT_EQ(painted, expected);
             }
     }
+}
+
+// designer/ToolbarImagePixels.cpp as the drawings give it now: printed by
+// the test below when the kept pixels and the drawings part.
+std::string ToolbarPixelsSource() {
+    const std::string symbols = ToolbarPixelSymbols;
+    const int base = int(symbols.size());
+    std::string colours, pictures;
+    int first = 0;
+    char text[64];
+    for (int index : DesignerToolbarImageIndexes()) {
+        const QImage image =
+            DrawDesignerToolbarPicture(index, ToolbarPixelSide).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // The picture's colours, the most used first (transparent always).
+        QMap<QRgb, int> uses;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ++uses[reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]];
+        QList<QPair<int, QRgb>> order;
+        for (auto it = uses.cbegin(); it != uses.cend(); ++it)
+            order.append({it.key() == 0 ? std::numeric_limits<int>::min() : -it.value(), it.key()});
+        std::sort(order.begin(), order.end());
+        QMap<QRgb, int> places;
+        std::snprintf(text, sizeof text, "    // %d\n   ", index);
+        colours += text;
+        for (int k = 0; k < order.size(); ++k) {
+            places[order[k].second] = k;
+            std::snprintf(text, sizeof text, " 0x%08x,", order[k].second);
+            colours += k && k % 6 == 0 ? std::string("\n   ") + text : std::string(text);
+        }
+        colours += "\n";
+        const int width = order.size() <= base ? 1 : 2;
+        std::snprintf(text, sizeof text, "    {%d, %d, %d,\n", index, first, width);
+        pictures += text;
+        for (int y = 0; y < image.height(); ++y) {
+            pictures += "     \"";
+            for (int x = 0; x < image.width(); ++x) {
+                const int place = places[reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]];
+                if (width == 2)
+                    pictures += symbols[place / base];
+                pictures += symbols[place % base];
+            }
+            pictures += y + 1 == image.height() ? "\"},\n" : "\"\n";
+        }
+        first += int(order.size());
+    }
+    return "const QRgb ToolbarPixelColours[] = {\n" + colours + "};\n\nconst TToolbarPixelPicture ToolbarPixelPictures[] = {\n" +
+           pictures + "};\n";
+}
+
+// The tool bars show the pictures at 24 pixels from their kept pixels, and
+// greyed from those pixels in colours the style greys once: each must be
+// what the drawing and Qt's greying of it give, for the designer's style,
+// plain Fusion and another style, and again after the palette changes.
+TEST(DrawnIcons, TheKeptPixelsAreTheDrawingsNormalAndGreyed) {
+    const int side = ToolbarPixelSide;
+    bool kept = true;
+    for (int index : DesignerToolbarImageIndexes()) {
+        SCOPED_TRACE(index);
+        const QImage drawn = DrawDesignerToolbarPicture(index, side).toImage();
+        const QImage shown = DesignerToolbarIcon(index).pixmap(side, side).toImage();
+        EXPECT_EQ(shown.format(), drawn.format());
+        kept = kept && shown == drawn;
+    }
+    EXPECT_TRUE(kept) << "the drawings changed: designer/ToolbarImagePixels.cpp should hold\n" << ToolbarPixelsSource();
+
+    const QString style = QApplication::style()->name();
+    // Each icon made once, as a tool button holds it: its greyed form is
+    // kept between paints and must follow the style and palette.
+    QList<QIcon> icons;
+    for (int index : DesignerToolbarImageIndexes())
+        icons << DesignerToolbarIcon(index);
+    const auto expectGreyedAsQt = [&](const char* AWhen) {
+        SCOPED_TRACE(AWhen);
+        int index = 0;
+        for (int image : DesignerToolbarImageIndexes()) {
+            SCOPED_TRACE(image);
+            const QIcon drawn(DrawDesignerToolbarPicture(image, side));
+            for (QIcon::Mode mode : {QIcon::Disabled, QIcon::Normal, QIcon::Active})
+                EXPECT_EQ(icons[index].pixmap(side, side, mode).toImage(), drawn.pixmap(side, side, mode).toImage());
+            ++index;
+        }
+    };
+    QApplication::setStyle(new TMainToolbarStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+    expectGreyedAsQt("the designer's style");
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Disabled, QPalette::Window, QColor(0x40, 0x90, 0x20));
+    QApplication::setPalette(palette);
+    expectGreyedAsQt("another palette");
+    QApplication::setPalette(QPalette());
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    expectGreyedAsQt("Fusion");
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    expectGreyedAsQt("another style");
+    QApplication::setStyle(QStyleFactory::create(style));
 }
 
 TEST_F(MainWindowCommandsTest, ToolBarButtonsExplainThemselvesInWhatsThisMode) {
