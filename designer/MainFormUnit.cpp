@@ -714,9 +714,11 @@ void TZELDesignerMainForm::CreateDocks() {
     commentLayout->setContentsMargins(3, 2, 2, 2);
     FPropertyName = new QLabel(comment);
     FPropertyName->setObjectName(QStringLiteral("lblPropertyName"));
-    QFont bold = FPropertyName->font();
-    bold.setBold(true);
-    FPropertyName->setFont(bold);
+    // Bold from its first name on (below): the empty label measures as tall
+    // in either weight, and measuring it in bold loaded the bold face at
+    // start for nothing.
+    FPropertyNameFont = FPropertyName->font();
+    FPropertyNameFont.setBold(true);
     FPropertyDesc = new QLabel(comment);
     FPropertyDesc->setObjectName(QStringLiteral("lblPropertyDesc"));
     FPropertyDesc->setWordWrap(true);
@@ -735,7 +737,12 @@ void TZELDesignerMainForm::CreateDocks() {
     properties->setMinimumWidth(241);
     addDockWidget(Qt::LeftDockWidgetArea, properties);
     FPropertyManager->OnLabelsChanged = [this] {
-        FPropertyName->setText(FPropertyManager->PropertyName());
+        const QString name = FPropertyManager->PropertyName();
+        if (!FPropertyNameBold && !name.isEmpty()) {
+            FPropertyNameBold = true;
+            FPropertyName->setFont(FPropertyNameFont);
+        }
+        FPropertyName->setText(name);
         FPropertyDesc->setText(FPropertyManager->PropertyDesc());
     };
     FPropertyManager->OnContentChanged = [this] { FExamFile->OnFileChangedProc(); };

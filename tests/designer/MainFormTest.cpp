@@ -7,6 +7,7 @@
 #include "designer/document/ExamTreeOperations.h"
 #include "designer/document/DesignerStores.h"
 #include "editors/ZELUpDownControl.h"
+#include "editors/core/ZELPropertyManager.h"
 #include "model/ZELClipboard.h"
 #include "model/ZELExam.h"
 #include "model/ZELExamCollection.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -138,6 +140,38 @@ TEST_F(MainFormTest, TheStatusProgressBarMeasuresAsAPlainOne) {
     for (QProgressBar* each : {bar, plain})
         each->setStyle(nullptr);
     delete plain;
+}
+
+// The property name shows in bold, though the label is made bold only
+// with its first name; it keeps the panel's font otherwise, before and after.
+TEST_F(MainFormTest, ThePropertyNameShowsInBoldInThePanelsFont) {
+    auto* name = Window->findChild<QLabel*>(QStringLiteral("lblPropertyName"));
+    auto* description = Window->findChild<QLabel*>(QStringLiteral("lblPropertyDesc"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(description, nullptr);
+    EXPECT_TRUE(name->text().isEmpty());
+    QFont plain = description->font();
+    plain.setBold(true);
+    EXPECT_EQ(name->sizeHint().height(), QFontMetrics(plain).lineSpacing());
+    QWidget* panel = name->parentWidget();
+    QFont larger = panel->font();
+    larger.setPointSize(larger.pointSize() + 3);
+    panel->setFont(larger);
+    Window->PropertyManager().SetLabels(QStringLiteral("Time Limit"), QStringLiteral("Minutes allowed."));
+    EXPECT_EQ(name->text(), QStringLiteral("Time Limit"));
+    EXPECT_EQ(description->text(), QStringLiteral("Minutes allowed."));
+    EXPECT_TRUE(name->font().bold());
+    EXPECT_FALSE(description->font().bold());
+    EXPECT_EQ(name->font().pointSize(), larger.pointSize());
+    EXPECT_EQ(name->font().family(), description->font().family());
+    // Emptied and named again: still bold, and it follows the panel's font.
+    Window->PropertyManager().SetLabels({}, {});
+    EXPECT_TRUE(name->font().bold());
+    larger.setPointSize(larger.pointSize() + 2);
+    panel->setFont(larger);
+    Window->PropertyManager().SetLabels(QStringLiteral("Title"), QString());
+    EXPECT_TRUE(name->font().bold());
+    EXPECT_EQ(name->font().pointSize(), larger.pointSize());
 }
 
 TEST_F(MainFormTest, NewEditSaveReopen) {
