@@ -339,16 +339,18 @@ QPixmap PixelPixmap(const TToolbarPixelPicture& APicture, const QRgb* AColours) 
     }();
     static const int base = int(qstrlen(ToolbarPixelSymbols));
     const QRgb* colours = AColours + APicture.FirstColour;
-    const char* symbol = APicture.Pixels;
+    const auto* symbol = reinterpret_cast<const uchar*>(APicture.Pixels);
     QImage image(kPixelSide, kPixelSide, QImage::Format_ARGB32_Premultiplied);
+    uchar* bits = image.bits();
     for (int y = 0; y < kPixelSide; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < kPixelSide; ++x) {
-            int place = 0;
-            for (int k = 0; k < APicture.Width; ++k)
-                place = place * base + places[uchar(*symbol++) & 127];
-            line[x] = colours[place];
+        auto* line = reinterpret_cast<QRgb*>(bits + y * image.bytesPerLine());
+        if (APicture.Width == 1) {
+            for (int x = 0; x < kPixelSide; ++x)
+                line[x] = colours[places[*symbol++ & 127]];
+            continue;
         }
+        for (int x = 0; x < kPixelSide; ++x, symbol += 2)
+            line[x] = colours[places[symbol[0] & 127] * base + places[symbol[1] & 127]];
     }
     return QPixmap::fromImage(std::move(image));
 }
