@@ -17,6 +17,13 @@ namespace zel {
 // hold many commands whose pictures a start never shows.
 QIcon DrawnIcon(std::function<QPixmap(int ASize)> ADraw, QList<int> ASizes);
 
+struct TToolbarPixelSet;
+// An icon as DrawnIcon makes it, whose ASet.Side pixmap is picture AIndex
+// of the kept pixels ASet (when the set has it), greyed for a disabled
+// command through colours the style greys once.
+QIcon KeptPixelIcon(std::function<QPixmap(int ASize)> ADraw, QList<int> ASizes, const TToolbarPixelSet& ASet,
+                    int AIndex);
+
 // The picture of image number AIndex; a null icon for a number without one.
 QIcon DesignerToolbarIcon(int AIndex);
 // The image numbers that have a picture.

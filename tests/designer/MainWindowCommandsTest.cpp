@@ -7,6 +7,7 @@
 #include "designer/DesignerDialogs.h"
 #include "designer/ExamFrameUnit.h"
 #include "designer/ExamTreeView.h"
+#include "designer/FormattingToolbarUnit.h"
 #include "designer/MainFormUnit.h"
 #include "designer/MainToolbarStyle.h"
 #include "designer/ToolbarImagePixels.h"
@@ -619,17 +620,17 @@ TEST(DrawnIcons, AreDrawnOnFirstUseAndMatchASetOfPixmapsAtEverySize) {
     }
 }
 
-// designer/ToolbarImagePixels.cpp as the drawings give it now: printed by
-// the test below when the kept pixels and the drawings part.
-std::string ToolbarPixelsSource() {
+// The tables of designer/ToolbarImagePixels.cpp for the pictures AIndexes
+// as ADraw draws them now: printed by the test below when the kept pixels
+// and the drawings part.
+std::string PixelSetSource(const char* AName, const QList<int>& AIndexes, const std::function<QPixmap(int)>& ADraw) {
     const std::string symbols = ToolbarPixelSymbols;
     const int base = int(symbols.size());
     std::string colours, pictures;
     int first = 0;
     char text[64];
-    for (int index : DesignerToolbarImageIndexes()) {
-        const QImage image =
-            DrawDesignerToolbarPicture(index, ToolbarPixelSide).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int index : AIndexes) {
+        const QImage image = ADraw(index).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         // The picture's colours, the most used first (transparent always).
         QMap<QRgb, int> uses;
         for (int y = 0; y < image.height(); ++y)
@@ -663,8 +664,14 @@ std::string ToolbarPixelsSource() {
         }
         first += int(order.size());
     }
-    return "const QRgb ToolbarPixelColours[] = {\n" + colours + "};\n\nconst TToolbarPixelPicture ToolbarPixelPictures[] = {\n" +
-           pictures + "};\n";
+    return std::string("const QRgb ") + AName + "Colours[] = {\n" + colours + "};\n\nconst TToolbarPixelPicture " +
+           AName + "Pictures[] = {\n" + pictures + "};\n";
+}
+
+std::string ToolbarPixelsSource() {
+    return PixelSetSource("Main", DesignerToolbarImageIndexes(),
+                          [](int AIndex) { return DrawDesignerToolbarPicture(AIndex, MainToolbarPixels.Side); }) +
+           "\n" + PixelSetSource("Formatting", FormattingToolbarPictureIndexes(), DrawFormattingToolbarPicture);
 }
 
 // The tool bars show the pictures at 24 pixels from their kept pixels, and
@@ -672,33 +679,62 @@ std::string ToolbarPixelsSource() {
 // what the drawing and Qt's greying of it give, for the designer's style,
 // plain Fusion and another style, and again after the palette changes.
 TEST(DrawnIcons, TheKeptPixelsAreTheDrawingsNormalAndGreyed) {
-    const int side = ToolbarPixelSide;
+    struct TSet {
+        const char* Name;
+        const TToolbarPixelSet& Pixels;
+        QList<int> Indexes;
+        std::function<QPixmap(int)> Draw;  // as drawn
+        QList<int> Sizes;                  // the sizes the icon draws
+        std::function<QIcon(int)> Icon;    // as the tool bars get it
+    };
+    const std::vector<TSet> sets = {
+        {"main", MainToolbarPixels, DesignerToolbarImageIndexes(),
+         [](int AIndex) { return DrawDesignerToolbarPicture(AIndex, MainToolbarPixels.Side); }, {16, 24, 32},
+         DesignerToolbarIcon},
+        {"formatting", FormattingToolbarPixels, FormattingToolbarPictureIndexes(), DrawFormattingToolbarPicture, {16},
+         [](int AIndex) {
+             return KeptPixelIcon([AIndex](int) { return DrawFormattingToolbarPicture(AIndex); }, {16},
+                                  FormattingToolbarPixels, AIndex);
+         }},
+    };
     bool kept = true;
-    for (int index : DesignerToolbarImageIndexes()) {
-        SCOPED_TRACE(index);
-        const QImage drawn = DrawDesignerToolbarPicture(index, side).toImage();
-        const QImage shown = DesignerToolbarIcon(index).pixmap(side, side).toImage();
-        EXPECT_EQ(shown.format(), drawn.format());
-        kept = kept && shown == drawn;
+    for (const TSet& set : sets) {
+        SCOPED_TRACE(set.Name);
+        kept = kept && set.Pixels.PictureCount == set.Indexes.size();
+        for (int index : set.Indexes) {
+            SCOPED_TRACE(index);
+            const QImage drawn = set.Draw(index).toImage();
+            const QImage shown = set.Icon(index).pixmap(set.Pixels.Side, set.Pixels.Side).toImage();
+            EXPECT_EQ(shown.format(), drawn.format());
+            kept = kept && shown == drawn;
+        }
     }
     EXPECT_TRUE(kept) << "the drawings changed: designer/ToolbarImagePixels.cpp should hold\n" << ToolbarPixelsSource();
 
     const QString style = QApplication::style()->name();
     // Each icon made once, as a tool button holds it: its greyed form is
-    // kept between paints and must follow the style and palette.
-    QList<QIcon> icons;
-    for (int index : DesignerToolbarImageIndexes())
-        icons << DesignerToolbarIcon(index);
+    // kept between paints and must follow the style and palette. The
+    // reference is Qt's icon of the drawn pixmaps.
+    struct TIcons {
+        QIcon Ours;
+        QIcon Drawn;
+    };
+    std::vector<TIcons> icons;
+    for (const TSet& set : sets)
+        for (int index : set.Indexes) {
+            QIcon drawn;
+            for (int size : set.Sizes)
+                drawn.addPixmap(size == set.Pixels.Side ? set.Draw(index) : set.Icon(index).pixmap(size, size));
+            icons.push_back({set.Icon(index), drawn});
+        }
     const auto expectGreyedAsQt = [&](const char* AWhen) {
         SCOPED_TRACE(AWhen);
-        int index = 0;
-        for (int image : DesignerToolbarImageIndexes()) {
-            SCOPED_TRACE(image);
-            const QIcon drawn(DrawDesignerToolbarPicture(image, side));
-            for (QIcon::Mode mode : {QIcon::Disabled, QIcon::Normal, QIcon::Active})
-                EXPECT_EQ(icons[index].pixmap(side, side, mode).toImage(), drawn.pixmap(side, side, mode).toImage());
-            ++index;
-        }
+        for (const TIcons& icon : icons)
+            for (const QSize size : {QSize(16, 16), QSize(20, 20), QSize(24, 24), QSize(24, 18), QSize(32, 32)})
+                for (QIcon::Mode mode : {QIcon::Disabled, QIcon::Normal, QIcon::Active}) {
+                    SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " " << int(mode));
+                    EXPECT_EQ(icon.Ours.pixmap(size, mode).toImage(), icon.Drawn.pixmap(size, mode).toImage());
+                }
     };
     QApplication::setStyle(new TMainToolbarStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     expectGreyedAsQt("the designer's style");
