@@ -57,8 +57,9 @@ void THash::RaiseNotFound(const QString& AKey) {
 bool THash::Find(const QString& AKey, uint32_t AHash, int& ABucket, int& APlace) const {
     ABucket = int(AHash & uint32_t(f_CurrentItemMask));
     const QVector<THashRecord>& bucket = f_Keys[size_t(ABucket)];
+    // The kept hashes tell most keys of the bucket apart before their texts.
     for (int i = 0; i < bucket.size(); ++i)
-        if (bucket[i].Key == AKey) {
+        if (bucket[i].Hash == AHash && bucket[i].Key == AKey) {
             APlace = i;
             return true;
         }
@@ -81,8 +82,8 @@ int THash::ItemIndexOf(const QString& AKey) const {
 
 int THash::ItemIndexForSet(const QString& AKey) {
     const uint32_t hash = HashOf(AKey);
-    const int index = FindItemIndex(AKey);
-    return index >= 0 ? index : AddKey(AKey, hash);
+    int bucket = 0, place = 0;
+    return Find(AKey, hash, bucket, place) ? f_Keys[size_t(bucket)][place].ItemIndex : AddKey(AKey, hash);
 }
 
 bool THash::Exists(const QString& AKey) const { return FindItemIndex(AKey) >= 0; }
