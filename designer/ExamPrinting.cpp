@@ -30,6 +30,8 @@ QString DialogFilter(const QString& AText) {
     return filters.join(QStringLiteral(";;"));
 }
 
+QDialog& AsDialog(QDialog& ADialog) { return ADialog; }
+
 }  // namespace
 
 namespace {
@@ -115,8 +117,10 @@ TRichDocument MakePrintFooter(const QString& AText) {
 // ---- TDesignerPrinting ----
 
 TDesignerPrinting::TDesignerPrinting(QObject* AParent) : QObject(AParent) {
-    RunPrintDialog = [](TPrintForm& AForm) { return AForm.exec(); };
-    RunPageSetupDialog = [](QPageSetupDialog& ADialog) { return ADialog.exec(); };
+    // Both dialogs are classes of the print module: they are run as the
+    // dialogs they are, so that nothing here names them but their type.
+    RunPrintDialog = [](TPrintForm& AForm) { return AsDialog(AForm).exec(); };
+    RunPageSetupDialog = [](QPageSetupDialog& ADialog) { return AsDialog(ADialog).exec(); };
     ChoosePrintFile = [](QWidget* AOwner, const QString& AFileName) {
         QFileDialog dialog(AOwner, LocalizedText(QStringLiteral("PrintToFileSave")), AFileName,
                            DialogFilter(LocalizedText(QStringLiteral("PRINT_TO_FILE_FILTER"))));
