@@ -25,6 +25,7 @@
 #include "player/InstructionsFormUnit.h"
 #include "views/OpenedWindow.h"
 #include "player/LabViewerFormUnit.h"
+#include "player/PlayerPrintModule.h"
 #include "player/ScoreReportFrameUnit.h"
 #include "player/StartExamFormUnit.h"
 #include "player/ZELManagerFrameCollection.h"
@@ -49,7 +50,6 @@
 #include "views/controls/ZELCaptionPanel.h"
 #include "views/controls/ZELPanels.h"
 #include "views/controls/ZELQuestionPanel.h"
-#include "player/PlayerPrintModule.h"
 #include "views/print/QuestionPrint.h"
 
 namespace zel {
