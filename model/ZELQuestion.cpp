@@ -247,6 +247,12 @@ void TQuestionBlobArena::GiveBack(const QByteArray& ABuffer, qint64 AEnd, qint64
         FUsed = AUsed;
 }
 
+// A load makes thousands of these: one byte more than these sizes costs the
+// allocator a size class per question (allocations take 8 bytes beside them
+// and come in steps of 16).
+static_assert(sizeof(void*) != 8 || sizeof(TMultipleChoiceQuestion) <= 168, "a choice question outgrew its size class");
+static_assert(sizeof(void*) != 8 || sizeof(TFillInTheBlankQuestion) <= 152, "a blank question outgrew its size class");
+
 // ---- TQuestion: life ----
 
 TQuestion::TQuestion() = default;
@@ -259,6 +265,7 @@ TQuestion::~TQuestion() {
             // A destructor cannot report; the section count is the handler's.
         }
     }
+    DropData();
 }
 
 void TQuestion::SetSectionID(int AValue) {
@@ -373,40 +380,47 @@ void TQuestion::WriteRecord(TStream& ADest, const TZELCodec& ARecordCodec) const
     WriteKindPart(ADest, ARecordCodec);
 }
 
-void TQuestion::MakeDataStreams() const {
-    FDataStreams = std::make_unique<TDataStreams>();
-    if (FLoadedBlobs.isNull())
-        return;
-    const qint64 sizes[] = {FLoadedQuestionSize, FLoadedAnswerSize,
-                            FLoadedBlobs.size - FLoadedQuestionSize - FLoadedAnswerSize};
-    TMemoryStream* streams[] = {&FDataStreams->Question, &FDataStreams->CorrectAnswer, &FDataStreams->Exhibit};
-    qint64 at = 0;
-    for (int i = 0; i < 3; ++i) {
-        if (sizes[i] > 0) {
-            QByteArray::DataPointer part(FLoadedBlobs);
-            part.setBegin(part.data() + at);
-            part.size = sizes[i];
-            streams[i]->SetBytes(QByteArray(std::move(part)));
-        }
-        at += sizes[i];
+QByteArray::DataPointer TQuestion::LoadedPart(qint64 AFrom, qint64 ALength) const {
+    TBlobBuffer* buffer = LoadedBuffer();
+    buffer->ref();
+    return QByteArray::DataPointer(buffer, reinterpret_cast<char*>(buffer) + FBlobOffset + AFrom, ALength);
+}
+
+void TQuestion::DropData() const {
+    if (TDataStreams* streams = MadeStreams())
+        delete streams;
+    else if (TBlobBuffer* buffer = LoadedBuffer()) {
+        const QByteArray::DataPointer reference(buffer, nullptr, 0);  // the question's, given back here
     }
-    FLoadedBlobs = QByteArray::DataPointer();
+    FData = 0;
+    FBlobOffset = 0;
+    FBlobSizes[0] = FBlobSizes[1] = FBlobSizes[2] = 0;
+}
+
+void TQuestion::MakeDataStreams() const {
+    auto streams = std::make_unique<TDataStreams>();
+    if (LoadedBuffer()) {
+        TMemoryStream* parts[] = {&streams->Question, &streams->CorrectAnswer, &streams->Exhibit};
+        qint64 at = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (FBlobSizes[i] > 0)
+                parts[i]->SetBytes(QByteArray(LoadedPart(at, FBlobSizes[i])));
+            at += FBlobSizes[i];
+        }
+    }
+    DropData();
+    FData = reinterpret_cast<quintptr>(streams.release()) | 1;
 }
 
 qint64 TQuestion::DataSize(TDataStream AStream) const {
-    if (FDataStreams) {
+    if (const TDataStreams* streams = MadeStreams()) {
         switch (AStream) {
-        case dsQuestion: return FDataStreams->Question.Size();
-        case dsCorrectAnswer: return FDataStreams->CorrectAnswer.Size();
-        case dsExhibit: return FDataStreams->Exhibit.Size();
+        case dsQuestion: return streams->Question.Size();
+        case dsCorrectAnswer: return streams->CorrectAnswer.Size();
+        case dsExhibit: return streams->Exhibit.Size();
         }
     }
-    switch (AStream) {
-    case dsQuestion: return FLoadedQuestionSize;
-    case dsCorrectAnswer: return FLoadedAnswerSize;
-    case dsExhibit: break;
-    }
-    return FLoadedBlobs.size - FLoadedQuestionSize - FLoadedAnswerSize;
+    return FBlobSizes[AStream];
 }
 
 void TQuestion::ReadRecord(TStream& ASource, const TZELCodec& ARecordCodec) {
@@ -414,18 +428,23 @@ void TQuestion::ReadRecord(TStream& ASource, const TZELCodec& ARecordCodec) {
     ComplexityLevel = ReadStreamInteger(ASource);
     ExhibitCount = ReadStreamInteger(ASource);
     const int count = ExhibitCount > 0 ? 3 : 2;
-    FLoadedBlobs = QByteArray::DataPointer();
-    FLoadedQuestionSize = FLoadedAnswerSize = 0;
+    if (!MadeStreams())
+        DropData();
     TSharedRecordBlobs blobs(ASource, ARecordCodec, count);
     // Streams already made stay the objects they are (someone may hold
     // them); otherwise the blobs stay in the buffer until first asked for.
     qint64 lengths[3] = {0, 0, 0};
     const qint64 begin = blobs.Used();
-    const int inPlace = FDataStreams ? 0 : blobs.ReadInPlace(ASource, count, lengths);
+    const int inPlace = MadeStreams() ? 0 : blobs.ReadInPlace(ASource, count, lengths);
     if (inPlace == count) {
-        FLoadedBlobs = blobs.Part(begin, blobs.Used() - begin);
-        FLoadedQuestionSize = static_cast<quint32>(lengths[0]);
-        FLoadedAnswerSize = static_cast<quint32>(lengths[1]);
+        const QByteArray::DataPointer part = blobs.Part(begin, blobs.Used() - begin);
+        if (part.d) {
+            part.d->ref();  // the question's own reference
+            FData = reinterpret_cast<quintptr>(part.d);
+            FBlobOffset = static_cast<quint32>(part.data() - reinterpret_cast<const char*>(part.d));
+            for (int i = 0; i < 3; ++i)
+                FBlobSizes[i] = static_cast<quint32>(lengths[i]);
+        }
     } else {
         TMemoryStream* streams[] = {&QuestionData(), &CorrectAnswerData(), &ExhibitData()};
         qint64 at = begin;
