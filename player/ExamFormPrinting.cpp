@@ -10,6 +10,7 @@
 
 #include "platform/Texts.h"
 #include "platform/ZELException.h"
+#include "player/ScoreReportFrameUnit.h"
 #include "views/print/QuestionPrint.h"
 
 namespace zel {
@@ -47,10 +48,9 @@ bool TExamForm::PrintReportOnPrinter() {
         ShowBox(TSessionMessageKind::smError, LocalizedText(QStringLiteral("PRINTER_NOT_FOUND")));
         return false;
     }
-    const int screenDpi = std::max(1, logicalDpiX());
-    const QSize size(report.width() * printer.logicalDpiX() / screenDpi,
-                     report.height() * printer.logicalDpiY() / std::max(1, logicalDpiY()));
-    painter.drawImage(QRect(QPoint(0, 0), size), report);
+    const int sx = printer.logicalDpiX() / std::max(1, logicalDpiX());
+    const int sy = printer.logicalDpiY() / std::max(1, logicalDpiY());
+    painter.drawImage(ScoreReportPrintRect(report.size(), sx, sy, QSize(printer.width(), printer.height())), report);
     painter.end();
     return true;
 }

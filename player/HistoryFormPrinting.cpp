@@ -44,7 +44,8 @@ void THistoryForm::PrintOnPrinter() {
             const int sy = std::max(1, printer.logicalDpiY() / screen);
             QImage picture;
             frame->DrawScoreReport(picture, true);
-            painter.drawImage(QRect(0, 0, sx * picture.width(), sy * picture.height()), picture);
+            painter.drawImage(
+                ScoreReportPrintRect(picture.size(), sx, sy, QSize(printer.width(), printer.height())), picture);
             printed = painter.end();
         }
     } catch (const std::exception&) {
