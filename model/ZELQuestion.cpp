@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <climits>
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
 
 #include "model/BuildListAndReorderKind.h"
 #include "model/CreateATreeKind.h"
@@ -135,6 +138,17 @@ private:
 
 thread_local TQuestionBlobArena* GCurrentBlobArena = nullptr;
 
+// Asks for huge pages under whole huge pages of a buffer; a hint only, the
+// bytes stay what they are.
+void AdviseHugePages(quintptr ABegin, quintptr AEnd) {
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void*>(ABegin), AEnd - ABegin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(ABegin);
+    Q_UNUSED(AEnd);
+#endif
+}
+
 // Position of a const stream is scratch state: readers move it and put it
 // back, the content never changes.
 TMemoryStream& Mutable(const TMemoryStream& AStream) { return const_cast<TMemoryStream&>(AStream); }
@@ -230,11 +244,24 @@ TQuestionBlobArena* TQuestionBlobArena::Current() { return GCurrentBlobArena; }
 void TQuestionBlobArena::Reserve(qint64 ACount, QByteArray& ABuffer, qint64& AAt) {
     // Each record starts aligned, as a buffer of its own would.
     const qint64 at = (FUsed + 15) & ~qint64(15);
-    if (FBuffer.isNull() || FBuffer.size() - at < ACount) {
+    if (FBuffer.isNull() || FEnd - at < ACount) {
         // The last buffer stays with the parts already in it.
-        FBuffer = QByteArray(std::max(kBufferSize, ACount), Qt::Uninitialized);
-        FUsed = 0;
-        AAt = 0;
+        if (FBuffered >= kLargeAfter && ACount <= 2 * kHugePage) {
+            FBuffer = QByteArray(kLargeBufferSize, Qt::Uninitialized);
+            const quintptr data = reinterpret_cast<quintptr>(FBuffer.constData());
+            constexpr quintptr kHuge = kHugePage;
+            const quintptr first = (data + kHuge - 1) & ~(kHuge - 1);
+            const quintptr last = (data + static_cast<quintptr>(FBuffer.size())) & ~(kHuge - 1);
+            AdviseHugePages(first, last);
+            FUsed = static_cast<qint64>(first - data);
+            FEnd = static_cast<qint64>(last - data);
+        } else {
+            FBuffer = QByteArray(std::max(kBufferSize, ACount), Qt::Uninitialized);
+            FUsed = 0;
+            FEnd = FBuffer.size();
+        }
+        FBuffered += FEnd - FUsed;
+        AAt = FUsed;
     } else {
         AAt = at;
     }
@@ -250,8 +277,13 @@ void TQuestionBlobArena::GiveBack(const QByteArray& ABuffer, qint64 AEnd, qint64
 // A load makes thousands of these: one byte more than these sizes costs the
 // allocator a size class per question (allocations take 8 bytes beside them
 // and come in steps of 16).
-static_assert(sizeof(void*) != 8 || sizeof(TMultipleChoiceQuestion) <= 168, "a choice question outgrew its size class");
-static_assert(sizeof(void*) != 8 || sizeof(TFillInTheBlankQuestion) <= 152, "a blank question outgrew its size class");
+static_assert(sizeof(void*) != 8 || sizeof(TMultipleChoiceQuestion) <= 152, "a choice question outgrew its size class");
+static_assert(sizeof(void*) != 8 || sizeof(TFillInTheBlankQuestion) <= 136, "a blank question outgrew its size class");
+
+const QString& TQuestionSectionTitle::Default() {
+    static const QString text = QStringLiteral("[none]");
+    return text;
+}
 
 // ---- TQuestion: life ----
 

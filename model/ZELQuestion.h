@@ -152,9 +152,20 @@ using TOnBeforeQuestionDeletedEvent = TSharedEvent<void(TQuestion* ASender, int 
 // question, and its bytes lie together. A buffer lives as long as a part of
 // it does; a part that is changed copies itself out first, as from a
 // buffer of one record. A load keeps one alive while it reads the exams.
+// Once kLargeAfter bytes have gone into buffers, the load is a large one:
+// the next buffers hand out whole huge pages, asked for as such where the
+// system offers them. A cold load pays for every page it touches first, and
+// a huge page is touched once where 512 small ones are touched 512 times. A
+// small file never gets one (a huge page is taken whole).
 class TQuestionBlobArena {
 public:
     static constexpr qint64 kBufferSize = 64 * 1024;
+    static constexpr qint64 kLargeAfter = 1024 * 1024;
+    static constexpr qint64 kHugePage = 2 * 1024 * 1024;
+    // Holds two whole huge pages wherever it lands; only they are handed
+    // out, so the allocation's headers at its ends never touch them (a huge
+    // page backs only a range nothing has touched yet).
+    static constexpr qint64 kLargeBufferSize = 3 * kHugePage + 4096;
 
     TQuestionBlobArena();
     ~TQuestionBlobArena();
@@ -174,6 +185,32 @@ private:
     TQuestionBlobArena* FPrevious;
     QByteArray FBuffer;
     qint64 FUsed = 0;
+    qint64 FEnd = 0;       // end of the room FBuffer hands out
+    qint64 FBuffered = 0;  // bytes handed out of the buffers made so far
+};
+
+// The section title a question carries for printing: "[none]" unless one
+// is put in. Nearly every question keeps the default, which costs a pointer
+// here instead of a whole string.
+class TQuestionSectionTitle {
+public:
+    TQuestionSectionTitle() = default;
+    TQuestionSectionTitle(const TQuestionSectionTitle&) = delete;
+    TQuestionSectionTitle& operator=(const TQuestionSectionTitle&) = delete;
+    TQuestionSectionTitle& operator=(const QString& AText) {
+        if (AText == Default())
+            FText.reset();
+        else
+            FText = std::make_unique<QString>(AText);
+        return *this;
+    }
+    const QString& Text() const { return FText ? *FText : Default(); }
+    operator const QString&() const { return Text(); }
+    friend bool operator==(const TQuestionSectionTitle& ATitle, const QString& AText) { return ATitle.Text() == AText; }
+
+private:
+    static const QString& Default();
+    std::unique_ptr<QString> FText;
 };
 
 class TQuestion : public TTreeNodeHolder {
@@ -218,7 +255,7 @@ protected:
 
 public:
     // Title of the section, put here by the container before printing.
-    QString SectionTitle = QStringLiteral("[none]");
+    TQuestionSectionTitle SectionTitle;
     TOnQuestionSectionChangedEvent OnQuestionSectionChangedLink;
     TOnBeforeQuestionDeletedEvent OnBeforeQuestionDeletedLink;
 
