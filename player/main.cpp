@@ -3,6 +3,7 @@
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
 #include "services/FirstPaintProbe.h"
+#include "services/WindowBackingStore.h"
 #include "services/ZELRoutine.h"
 #include "views/casestudy/CaseStudyFormUnit.h"
 #include "views/controls/PlayerMessageBox.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
         window.Localize();
         zel::QuitAfterFirstPaintWhenAsked(&window);
         window.show();
+        zel::PrepareFirstPaintBackingStore(&window);
         return app.exec();
     });
 }
