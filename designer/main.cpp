@@ -4,6 +4,7 @@
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
 #include "services/FirstPaintProbe.h"
+#include "services/StartupHeap.h"
 #include "services/UpdateChecker.h"
 #include "services/ZELRoutine.h"
 #include "views/print/AnswerPictures.h"
@@ -12,6 +13,8 @@
 #include <QStyleFactory>
 
 int main(int argc, char** argv) {
+    // About what building and painting the main window grows the heap by.
+    zel::PrefaultStartupHeap(1536 * 1024);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZEL Designer"));
     // The tool bars look as the platform's style draws them, without the

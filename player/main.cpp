@@ -3,6 +3,7 @@
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
 #include "services/FirstPaintProbe.h"
+#include "services/StartupHeap.h"
 #include "services/WindowBackingStore.h"
 #include "services/ZELRoutine.h"
 #include "views/casestudy/CaseStudyFormUnit.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     // parameters to the running one and ends before any window exists.
     if (zel::player::PassParametersToRunningInstance(parameters))
         return 0;
+    // About what building and painting the main window grows the heap by.
+    zel::PrefaultStartupHeap(768 * 1024);
     zel::player::TSingleInstanceReceiver receiver;
     receiver.Listen();
     // The player's own fonts before its first window; they stay registered
