@@ -10,8 +10,18 @@
 #define MADV_POPULATE_WRITE 23
 #endif
 
+// Under a sanitizer the allocator is not glibc's: nothing to do there.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEL_FOREIGN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define ZEL_FOREIGN_ALLOCATOR 1
+#endif
+#endif
+
 namespace zel {
 
+#if defined(__GLIBC__) && !defined(ZEL_FOREIGN_ALLOCATOR)
 namespace {
 
 // Blocks under glibc's smallest threshold for giving a request its own
@@ -24,9 +34,10 @@ constexpr std::size_t MaxBlocks = 64;
 void* gKeeper = nullptr;
 
 }  // namespace
+#endif
 
 std::size_t PrefaultStartupHeap(std::size_t ABytes) {
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__GLIBC__) && !defined(ZEL_FOREIGN_ALLOCATOR)
     const std::size_t count = ABytes / BlockSize + 1;
     if (gKeeper || count < 2 || count > MaxBlocks)
         return 0;

@@ -22,18 +22,30 @@ bool KernelPopulatesRanges() {
            (major > 5 || (major == 5 && minor >= 14));
 }
 
+// Whether allocations come from glibc's own allocator.
+constexpr bool GlibcAllocator() {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+    return false;
+#endif
+#endif
+    return true;
+#else
+    return false;
+#endif
+}
+
 }  // namespace
 
 TEST(StartupHeap, FaultsInAboutWhatIsAskedOnceAndTheHeapServesOn) {
     const std::size_t asked = 1024 * 1024;
     const std::size_t faulted = PrefaultStartupHeap(asked);
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-    if (KernelPopulatesRanges()) {
+    if (faulted > 0 || (KernelPopulatesRanges() && GlibcAllocator())) {
         // Whole pages inside each block: a little under what was asked.
         EXPECT_GE(faulted, asked * 9 / 10);
         EXPECT_LE(faulted, asked + 64 * 1024);
     }
-#endif
     // Once per process: a second call does nothing.
     EXPECT_EQ(PrefaultStartupHeap(asked), 0u);
     // The pages given back serve allocations as any others.
