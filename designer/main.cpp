@@ -13,8 +13,9 @@
 #include <QStyleFactory>
 
 int main(int argc, char** argv) {
-    // About what building and painting the main window grows the heap by.
-    zel::PrefaultStartupHeap(1536 * 1024);
+    // A little under what building and painting the main window grows the
+    // heap by: a page asked for and never used costs about what one saves.
+    zel::PrefaultStartupHeap(1280 * 1024);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZEL Designer"));
     // The tool bars look as the platform's style draws them, without the

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     // parameters to the running one and ends before any window exists.
     if (zel::player::PassParametersToRunningInstance(parameters))
         return 0;
-    // About what building and painting the main window grows the heap by.
+    // A little under what building and painting the main window grows the
+    // heap by: a page asked for and never used costs about what one saves.
     zel::PrefaultStartupHeap(768 * 1024);
     zel::player::TSingleInstanceReceiver receiver;
     receiver.Listen();
