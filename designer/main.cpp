@@ -4,6 +4,7 @@
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
 #include "services/FirstPaintProbe.h"
+#include "services/ProgramImage.h"
 #include "services/StartupHeap.h"
 #include "services/UpdateChecker.h"
 #include "services/ZELRoutine.h"
@@ -13,6 +14,8 @@
 #include <QStyleFactory>
 
 int main(int argc, char** argv) {
+    // The program's own code and constants mapped at once, not fault by fault.
+    zel::PrefaultProgramImage();
     // A little under what building and painting the main window grows the
     // heap by: a page asked for and never used costs about what one saves.
     zel::PrefaultStartupHeap(1280 * 1024);

@@ -3,6 +3,7 @@
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
 #include "services/FirstPaintProbe.h"
+#include "services/ProgramImage.h"
 #include "services/StartupHeap.h"
 #include "services/WindowBackingStore.h"
 #include "services/ZELRoutine.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     // parameters to the running one and ends before any window exists.
     if (zel::player::PassParametersToRunningInstance(parameters))
         return 0;
+    // The program's own code and constants mapped at once, not fault by fault.
+    zel::PrefaultProgramImage();
     // A little under what building and painting the main window grows the
     // heap by: a page asked for and never used costs about what one saves.
     zel::PrefaultStartupHeap(768 * 1024);
