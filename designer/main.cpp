@@ -4,6 +4,8 @@
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
 #include "services/FirstPaintProbe.h"
+#include "services/ProgramImage.h"
+#include "services/StartupHeap.h"
 #include "services/UpdateChecker.h"
 #include "services/ZELRoutine.h"
 #include "views/print/AnswerPictures.h"
@@ -12,6 +14,11 @@
 #include <QStyleFactory>
 
 int main(int argc, char** argv) {
+    // The program's own code and constants mapped at once, not fault by fault.
+    zel::PrefaultProgramImage();
+    // A little under what building and painting the main window grows the
+    // heap by: a page asked for and never used costs about what one saves.
+    zel::PrefaultStartupHeap(1280 * 1024);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZEL Designer"));
     // The tool bars look as the platform's style draws them, without the

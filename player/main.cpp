@@ -3,6 +3,9 @@
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
 #include "services/FirstPaintProbe.h"
+#include "services/ProgramImage.h"
+#include "services/StartupHeap.h"
+#include "services/WindowBackingStore.h"
 #include "services/ZELRoutine.h"
 #include "views/casestudy/CaseStudyFormUnit.h"
 #include "views/controls/PlayerMessageBox.h"
@@ -19,6 +22,11 @@ int main(int argc, char** argv) {
     // parameters to the running one and ends before any window exists.
     if (zel::player::PassParametersToRunningInstance(parameters))
         return 0;
+    // The program's own code and constants mapped at once, not fault by fault.
+    zel::PrefaultProgramImage();
+    // A little under what building and painting the main window grows the
+    // heap by: a page asked for and never used costs about what one saves.
+    zel::PrefaultStartupHeap(768 * 1024);
     zel::player::TSingleInstanceReceiver receiver;
     receiver.Listen();
     // The player's own fonts before its first window; they stay registered
@@ -44,6 +52,7 @@ int main(int argc, char** argv) {
         window.Localize();
         zel::QuitAfterFirstPaintWhenAsked(&window);
         window.show();
+        zel::PrepareFirstPaintBackingStore(&window);
         return app.exec();
     });
 }

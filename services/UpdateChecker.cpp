@@ -9,6 +9,7 @@
 #include "services/RegistryManager.h"
 #include "services/Routines.h"
 #include "services/base/TextFormat.h"
+#include "services/WindowBackingStore.h"
 #include "services/ZELRoutineCore.h"
 
 #include <QAction>
@@ -299,6 +300,7 @@ void ShowMainFormAfterStart(QMainWindow& AMainForm) {
     if (TLocalizationStore* store = GlobalLocalizationStore())
         store->LocalizeForm(&AMainForm);
     AMainForm.show();
+    PrepareFirstPaintBackingStore(&AMainForm);
     // Restarted by the updater: say which version is now installed.
     QMainWindow* form = &AMainForm;
     QTimer::singleShot(0, form, [form] {
