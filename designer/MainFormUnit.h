@@ -55,6 +55,7 @@ class QTreeView;
 namespace zel {
 
 class TAutoSaver;
+class TDeferredMenu;
 class TDesignerFrameCollection;
 class TExamTreeOperations;
 class TExamTreeView;
@@ -124,8 +125,9 @@ public:
     std::function<void(const QString& AProgramPath)> OnRestart;
 
     // The language submenu: "Auto", every language of the store, then
-    // "Custom Language...". Built at start and after the custom-language
-    // dialog.
+    // "Custom Language...". Listed when the menu is first opened, and again
+    // here (after the custom-language dialog, after a change of language)
+    // once it was.
     void BuildLanguageMenu();
     // After the store has localized the window by component name: the
     // captions built from more than one text, and the language menu.
@@ -194,6 +196,7 @@ private:
     void LoadSettings();
     void SaveSettings();
     void RebuildRecentFilesMenu();
+    void FillLanguageMenu();
     void ApplyCommentHeight(int AHeight);
     void UpdateStatusBar(TTreeNode* ANode);
     void ShowCommandsForFileType();
@@ -230,7 +233,10 @@ private:
     std::map<QString, QMenu*> FMenus;
     std::map<QString, QToolBar*> FToolbars;
     QMenu* FRecentMenu = nullptr;
-    QMenu* FExamTreePopup = nullptr;
+    TDeferredMenu* FNewMenu = nullptr;
+    TDeferredMenu* FAutoSaveMenu = nullptr;
+    TDeferredMenu* FExamTreePopup = nullptr;
+    QMenu* FQuestionTypesMenu = nullptr;
     QMenu* FTextPopup = nullptr;
     TViewMode FViewMode = vmDesign;
     TZELFileType FCurrentCreateType = vftStandard;
@@ -238,7 +244,7 @@ private:
     bool FPreviewAnswerIsVisible = false;
     bool FRestartApplication = false;
     bool FInSelectionChange = false;
-    QMenu* FLanguageMenu = nullptr;
+    TDeferredMenu* FLanguageMenu = nullptr;
     QAction* FCheckedLanguageItem = nullptr;
     QSplitter* FPropertiesSplitter = nullptr;
     // The comment panel's stored height, applied once the panel has its
