@@ -398,9 +398,14 @@ void TZELDesignerMainForm::CreateActions() {
         {"acPropertiesSortAlpha", {}, 0},
         {"acRenameExam", QKeySequence(Qt::Key_F2), 0},
     };
+    TLocalizationStore* store = GlobalLocalizationStore();
     for (const TInfo& info : infos) {
         const QString name = QString::fromLatin1(info.Name);
         auto* action = new QAction(LocalizedText(name), this);
+        // The hint the store gives the window when it shows, given now,
+        // before buttons and menus take the action and follow each change.
+        if (store && store->HasString(name))
+            action->setToolTip(TLocalizationStore::MakeHintText(action->text()));
         action->setObjectName(name);
         action->setShortcut(info.Shortcut);
         action->setData(info.Tag);
@@ -590,10 +595,11 @@ void TZELDesignerMainForm::CreateMenus() {
         return result;
     };
 
-    QMenu* file = menu("mnuFile", [this, add](QMenu& AFile) {
+    QMenu* file = menu("mnuFile", [this, add, submenu](QMenu& AFile) {
         AFile.addMenu(FNewMenu);
         add(AFile, {"acFileOpen", "acFileImport", "acFileClose", "", "acFileSave", "acFileSaveAs"});
-        AFile.addMenu(FAutoSaveMenu);
+        AFile.addMenu(submenu(AFile, "mnuAutoSave",
+                              [add](QMenu& AAuto) { add(AAuto, {"acDisableAutoSave", "acEnableAutoSave"}); }));
         add(AFile, {"", "acFilePageSetup", "acFilePrintPreview", "acFilePrint", "", "acFileProperties", ""});
         AFile.addMenu(FRecentMenu);
         add(AFile, {"", "acFileExit"});
@@ -602,8 +608,6 @@ void TZELDesignerMainForm::CreateMenus() {
     // kept listed as the list changes.
     FNewMenu = submenu(*file, "mnuFileNew",
                        [add](QMenu& ANew) { add(ANew, {"acFileNewStandardExam", "acFileNewCaseStudyExam"}); });
-    FAutoSaveMenu = submenu(*file, "mnuAutoSave",
-                            [add](QMenu& AAuto) { add(AAuto, {"acDisableAutoSave", "acEnableAutoSave"}); });
     FRecentMenu = new QMenu(Text("mnuFileMRU"), file);
     FRecentMenu->setObjectName(QStringLiteral("mnuFileMRU"));
 

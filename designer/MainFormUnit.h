@@ -234,7 +234,6 @@ private:
     std::map<QString, QToolBar*> FToolbars;
     QMenu* FRecentMenu = nullptr;
     TDeferredMenu* FNewMenu = nullptr;
-    TDeferredMenu* FAutoSaveMenu = nullptr;
     TDeferredMenu* FExamTreePopup = nullptr;
     QMenu* FQuestionTypesMenu = nullptr;
     QMenu* FTextPopup = nullptr;
