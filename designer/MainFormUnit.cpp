@@ -784,9 +784,14 @@ void TZELDesignerMainForm::CreateDocks() {
                                    "PointAndShootRadioButton",        "HotAreaRadioButton",
                                    "CreateTreeRadioButton",           "BuildListAndReorderRadioButton",
                                    "DropAndConnectRadioButton"};
+        TLocalizationStore* store = GlobalLocalizationStore();
         for (int tag = 0; tag < 11; ++tag) {
             QAction* item = types->addAction(Text(typeNames[tag]));
             item->setObjectName(QString::fromLatin1(typeNames[tag]));
+            // The hint the store gave the items when they were made with
+            // the window.
+            if (store && store->HasString(item->objectName()))
+                item->setToolTip(TLocalizationStore::MakeHintText(item->text()));
             item->setCheckable(true);
             item->setData(tag);
             ConnectCommand(item, &QAction::triggered, this, [this, tag] { ChangeQuestionType(tag); });

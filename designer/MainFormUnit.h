@@ -8,7 +8,9 @@
 //
 // Seams other parts of the designer attach to (all by object name):
 // - Menus: Menu("mnuFile"), Menu("mnuEdit"), Menu("mnuView"), Menu("mnuExam"),
-//   Menu("mnuHelp"). Actions: Action("acFilePrint") and every other action
+//   Menu("mnuHelp"). A menu gets its items when first opened or asked for
+//   here; the actions live on the window from the start (their keys work
+//   before any menu was opened). Actions: Action("acFilePrint") and every other action
 //   name of the command set. The window creates the actions of printing,
 //   print preview, page set-up, file properties and About with their
 //   captions, shortcuts and enabling rules but connects nothing to their
