@@ -523,7 +523,9 @@ TFormattingToolbar::TFormattingToolbar(TZELRVFControlManager* AManager, QToolBar
 
 QAction* TFormattingToolbar::AddCommand(const char* AName, const char* AText, int ATag, int AHelp,
                                         const QKeySequence& AKey, int AIcon) {
-    QAction* action = FBar->addAction(CommandIcon(AIcon), QString::fromLatin1(AText));
+    // Set up before it joins the bar: each change after that goes to its
+    // button too.
+    auto* action = new QAction(CommandIcon(AIcon), QString::fromLatin1(AText), FBar);
     action->setObjectName(QString::fromLatin1(AName));
     action->setData(ATag);
     action->setCheckable(true);
@@ -532,6 +534,7 @@ QAction* TFormattingToolbar::AddCommand(const char* AName, const char* AText, in
         action->setShortcut(AKey);
         action->setShortcutContext(Qt::WindowShortcut);
     }
+    FBar->addAction(action);
     FFormatActions.append(action);
     return action;
 }

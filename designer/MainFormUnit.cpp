@@ -32,6 +32,7 @@
 #include "platform/Texts.h"
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
+#include "services/DeferredMenu.h"
 #include "services/EnterPasswordFormUnit.h"
 #include "services/ProxyFormUnit.h"
 #include "services/RegistryManager.h"
@@ -309,8 +310,17 @@ QAction* TZELDesignerMainForm::Action(const QString& AName) const {
 }
 
 QMenu* TZELDesignerMainForm::Menu(const QString& AName) const {
-    const auto it = FMenus.find(AName);
-    return it == FMenus.end() ? nullptr : it->second;
+    auto it = FMenus.find(AName);
+    // The language menu is made with the View menu's items.
+    if (it == FMenus.end() && AName == QLatin1String("mnuChangeLanguage")) {
+        FillMenu(Menu(QStringLiteral("mnuView")));
+        it = FMenus.find(AName);
+    }
+    if (it == FMenus.end())
+        return nullptr;
+    // Whoever asks for a menu gets its items.
+    FillMenu(it->second);
+    return it->second;
 }
 
 QToolBar* TZELDesignerMainForm::Toolbar(const QString& AName) const {
@@ -388,9 +398,14 @@ void TZELDesignerMainForm::CreateActions() {
         {"acPropertiesSortAlpha", {}, 0},
         {"acRenameExam", QKeySequence(Qt::Key_F2), 0},
     };
+    TLocalizationStore* store = GlobalLocalizationStore();
     for (const TInfo& info : infos) {
         const QString name = QString::fromLatin1(info.Name);
         auto* action = new QAction(LocalizedText(name), this);
+        // The hint the store gives the window when it shows, given now,
+        // before buttons and menus take the action and follow each change.
+        if (store && store->HasString(name))
+            action->setToolTip(TLocalizationStore::MakeHintText(action->text()));
         action->setObjectName(name);
         action->setShortcut(info.Shortcut);
         action->setData(info.Tag);
@@ -555,70 +570,72 @@ void TZELDesignerMainForm::CreateActions() {
 }
 
 void TZELDesignerMainForm::CreateMenus() {
-    auto menu = [this](const char* AName) {
+    // The menus' items are made when a menu is first opened (or asked for
+    // through Menu()); the commands live on the window, so their keys, states
+    // and captions do not wait for that.
+    auto add = [this](QMenu& AMenu, std::initializer_list<const char*> ANames) {
+        for (const char* name : ANames) {
+            if (*name)
+                AMenu.addAction(Action(QString::fromLatin1(name)));
+            else
+                AMenu.addSeparator();
+        }
+    };
+    auto menu = [this](const char* AName, TDeferredMenu::TFiller AFill) {
         const QString name = QString::fromLatin1(AName);
-        QMenu* result = menuBar()->addMenu(LocalizedText(name));
+        auto* result = new TDeferredMenu(LocalizedText(name), menuBar(), std::move(AFill));
         result->setObjectName(name);
+        menuBar()->addMenu(result);
         FMenus[name] = result;
         return result;
     };
-    auto add = [this](QMenu* AMenu, const char* AName) { AMenu->addAction(Action(QString::fromLatin1(AName))); };
-    QMenu* file = menu("mnuFile");
-    QMenu* newMenu = file->addMenu(Text("mnuFileNew"));
-    newMenu->setObjectName(QStringLiteral("mnuFileNew"));
-    add(newMenu, "acFileNewStandardExam");
-    add(newMenu, "acFileNewCaseStudyExam");
-    add(file, "acFileOpen");
-    add(file, "acFileImport");
-    add(file, "acFileClose");
-    file->addSeparator();
-    add(file, "acFileSave");
-    add(file, "acFileSaveAs");
-    QMenu* autoSave = file->addMenu(Text("mnuAutoSave"));
-    autoSave->setObjectName(QStringLiteral("mnuAutoSave"));
-    add(autoSave, "acDisableAutoSave");
-    add(autoSave, "acEnableAutoSave");
-    file->addSeparator();
-    add(file, "acFilePageSetup");
-    add(file, "acFilePrintPreview");
-    add(file, "acFilePrint");
-    file->addSeparator();
-    add(file, "acFileProperties");
-    file->addSeparator();
-    FRecentMenu = file->addMenu(Text("mnuFileMRU"));
+    auto submenu = [](QMenu& AParent, const char* AName, TDeferredMenu::TFiller AFill) {
+        auto* result = new TDeferredMenu(Text(AName), &AParent, std::move(AFill));
+        result->setObjectName(QString::fromLatin1(AName));
+        return result;
+    };
+
+    QMenu* file = menu("mnuFile", [this, add, submenu](QMenu& AFile) {
+        AFile.addMenu(FNewMenu);
+        add(AFile, {"acFileOpen", "acFileImport", "acFileClose", "", "acFileSave", "acFileSaveAs"});
+        AFile.addMenu(submenu(AFile, "mnuAutoSave",
+                              [add](QMenu& AAuto) { add(AAuto, {"acDisableAutoSave", "acEnableAutoSave"}); }));
+        add(AFile, {"", "acFilePageSetup", "acFilePrintPreview", "acFilePrint", "", "acFileProperties", ""});
+        AFile.addMenu(FRecentMenu);
+        add(AFile, {"", "acFileExit"});
+    });
+    // New's kinds also drop down from its tool button; the recent files are
+    // kept listed as the list changes.
+    FNewMenu = submenu(*file, "mnuFileNew",
+                       [add](QMenu& ANew) { add(ANew, {"acFileNewStandardExam", "acFileNewCaseStudyExam"}); });
+    FRecentMenu = new QMenu(Text("mnuFileMRU"), file);
     FRecentMenu->setObjectName(QStringLiteral("mnuFileMRU"));
-    file->addSeparator();
-    add(file, "acFileExit");
 
-    QMenu* edit = menu("mnuEdit");
-    for (const char* name : {"acEditUndo", "acEditRedo", "", "acEditCut", "acEditCopy", "acEditPaste", "acEditDelete",
-                             "", "acEditSelectAll", "", "acEditFind", "acEditFindNext", "acEditReplace", "",
-                             "acEditInsertPicture", "", "acProxySettings"})
-        *name ? add(edit, name) : (void)edit->addSeparator();
-
-    QMenu* view = menu("mnuView");
-    QMenu* toolbars = view->addMenu(Text("mnuViewToolbars"));
-    toolbars->setObjectName(QStringLiteral("mnuViewToolbars"));
-    for (const char* name : {"acViewToolbarsStandard", "acViewToolbarsFormatting", "acViewToolbarsNavigation", "",
-                             "acViewToolbarsLock"})
-        *name ? add(toolbars, name) : (void)toolbars->addSeparator();
-    for (const char* name : {"acViewStatusBar", "", "acViewExamExplorer", "acViewPropertiesWindow", ""})
-        *name ? add(view, name) : (void)view->addSeparator();
-    FLanguageMenu = view->addMenu(Text("mnuChangeLanguage"));
-    FLanguageMenu->setObjectName(QStringLiteral("mnuChangeLanguage"));
-    FMenus[QStringLiteral("mnuChangeLanguage")] = FLanguageMenu;
-    for (const char* name : {"acSpellChecking", "acSpellCheckingOptions", "", "acViewSetDefaultLayout"})
-        *name ? add(view, name) : (void)view->addSeparator();
-
-    QMenu* exam = menu("mnuExam");
-    for (const char* name : {"acExamNewQuestion", "acExamNewExam", "acExamNewTestlet", "acExamNewQuestionSet", "",
-                             "acExamMoveUp", "acExamMoveDown", "acExamMoveTo", "", "acExamToPrevItem",
-                             "acExamToNextItem", "acExamGoTo"})
-        *name ? add(exam, name) : (void)exam->addSeparator();
-    QMenu* help = menu("mnuHelp");
+    menu("mnuEdit", [add](QMenu& AEdit) {
+        add(AEdit, {"acEditUndo", "acEditRedo", "", "acEditCut", "acEditCopy", "acEditPaste", "acEditDelete", "",
+                    "acEditSelectAll", "", "acEditFind", "acEditFindNext", "acEditReplace", "", "acEditInsertPicture",
+                    "", "acProxySettings"});
+    });
+    menu("mnuView", [this, add, submenu](QMenu& AView) {
+        AView.addMenu(submenu(AView, "mnuViewToolbars", [add](QMenu& ABars) {
+            add(ABars, {"acViewToolbarsStandard", "acViewToolbarsFormatting", "acViewToolbarsNavigation", "",
+                        "acViewToolbarsLock"});
+        }));
+        add(AView, {"acViewStatusBar", "", "acViewExamExplorer", "acViewPropertiesWindow", ""});
+        FLanguageMenu = submenu(AView, "mnuChangeLanguage", [this](QMenu&) { FillLanguageMenu(); });
+        FMenus[QStringLiteral("mnuChangeLanguage")] = FLanguageMenu;
+        AView.addMenu(FLanguageMenu);
+        add(AView, {"acSpellChecking", "acSpellCheckingOptions", "", "acViewSetDefaultLayout"});
+    });
+    menu("mnuExam", [add](QMenu& AExam) {
+        add(AExam, {"acExamNewQuestion", "acExamNewExam", "acExamNewTestlet", "acExamNewQuestionSet", "",
+                    "acExamMoveUp", "acExamMoveDown", "acExamMoveTo", "", "acExamToPrevItem", "acExamToNextItem",
+                    "acExamGoTo"});
+    });
     // What's This has its key (Shift+F1) but no menu item.
-    for (const char* name : {"acHelpContents", "acHelpQuickStart", "", "acHelpProgramOnTheWeb", "", "acHelpAbout"})
-        *name ? add(help, name) : (void)help->addSeparator();
+    menu("mnuHelp", [add](QMenu& AHelp) {
+        add(AHelp, {"acHelpContents", "acHelpQuickStart", "", "acHelpProgramOnTheWeb", "", "acHelpAbout"});
+    });
 
     auto toolbar = [this](const char* AName, std::initializer_list<const char*> AActions) {
         const QString name = QString::fromLatin1(AName);
@@ -637,7 +654,7 @@ void TZELDesignerMainForm::CreateMenus() {
     if (auto* button = qobject_cast<QToolButton*>(
             Toolbar(QStringLiteral("StandardToolbar"))->widgetForAction(Action(QStringLiteral("acFileNew"))))) {
         button->setObjectName(QStringLiteral("tbStandardFileNew"));
-        button->setMenu(newMenu);
+        button->setMenu(FNewMenu);
         button->setPopupMode(QToolButton::MenuButtonPopup);
     }
     toolbar("NavigationToolbar", {"acExamToPrevItem", "acExamToNextItem", "", "acExamGoTo"});
@@ -655,17 +672,16 @@ void TZELDesignerMainForm::CreateMenus() {
                 action->setChecked(AVisible);
         });
     }
-    BuildLanguageMenu();
     ConnectCommand(Action(QStringLiteral("acViewToolbarsLock")), &QAction::toggled, this, [this](bool ALocked) {
         for (auto& [name, bar] : FToolbars)
             bar->setMovable(!ALocked);
     });
 
-    FTextPopup = new QMenu(this);
+    FTextPopup = new TDeferredMenu(QString(), this, [add](QMenu& APopup) {
+        add(APopup, {"acEditUndo", "", "acEditCut", "acEditCopy", "acEditPaste", "", "acEditSelectAll", "",
+                     "acEditInsertPicture"});
+    });
     FTextPopup->setObjectName(QStringLiteral("TextEditorPopUpMenu"));
-    for (const char* name : {"acEditUndo", "", "acEditCut", "acEditCopy", "acEditPaste", "", "acEditSelectAll", "",
-                             "acEditInsertPicture"})
-        *name ? add(FTextPopup, name) : (void)FTextPopup->addSeparator();
 }
 
 void TZELDesignerMainForm::CreateDocks() {
@@ -757,30 +773,44 @@ void TZELDesignerMainForm::CreateDocks() {
     };
     FPropertyManager->FocusedObject = [this] { return HolderOfNode(FocusedNode()); };
 
-    FExamTreePopup = new QMenu(this);
+    // The tree's menu is made at its first right-click.
+    FExamTreePopup = new TDeferredMenu(QString(), this, [this](QMenu& APopup) {
+        QMenu* types = APopup.addMenu(Text("QuestionTypeGroupBox"));
+        types->setObjectName(QStringLiteral("QuestionTypeGroupBox"));
+        FQuestionTypesMenu = types;
+        const char* typeNames[] = {"SingleSelectRadioButton",         "MultipleSelectRadioButton",
+                                   "SingleSelectWithCaseRadioButton", "MultipleSelectWithCaseStudy",
+                                   "FillInTheBlankRadioButton",       "SelectAndPlaceRadioButton",
+                                   "PointAndShootRadioButton",        "HotAreaRadioButton",
+                                   "CreateTreeRadioButton",           "BuildListAndReorderRadioButton",
+                                   "DropAndConnectRadioButton"};
+        TLocalizationStore* store = GlobalLocalizationStore();
+        for (int tag = 0; tag < 11; ++tag) {
+            QAction* item = types->addAction(Text(typeNames[tag]));
+            item->setObjectName(QString::fromLatin1(typeNames[tag]));
+            // The hint the store gave the items when they were made with
+            // the window.
+            if (store && store->HasString(item->objectName()))
+                item->setToolTip(TLocalizationStore::MakeHintText(item->text()));
+            item->setCheckable(true);
+            item->setData(tag);
+            ConnectCommand(item, &QAction::triggered, this, [this, tag] { ChangeQuestionType(tag); });
+        }
+        APopup.addSeparator();
+        for (const char* name : {"acExamNewExam", "acExamNewQuestion", "acExamNewTestlet", "acExamNewQuestionSet", "",
+                                 "acExamMoveUp", "acExamMoveDown", "acExamMoveTo", "", "acEditCut", "acEditCopy",
+                                 "acEditPaste", "acEditDelete", "", "acViewPropertiesForPopUpMenu",
+                                 "acFileProperties", "acRenameExam"}) {
+            if (*name)
+                APopup.addAction(Action(QString::fromLatin1(name)));
+            else
+                APopup.addSeparator();
+        }
+    });
     FExamTreePopup->setObjectName(QStringLiteral("ExamExplorerPopUpMenu"));
-    QMenu* types = FExamTreePopup->addMenu(Text("QuestionTypeGroupBox"));
-    types->setObjectName(QStringLiteral("QuestionTypeGroupBox"));
-    const char* typeNames[] = {"SingleSelectRadioButton",       "MultipleSelectRadioButton",
-                               "SingleSelectWithCaseRadioButton", "MultipleSelectWithCaseStudy",
-                               "FillInTheBlankRadioButton",      "SelectAndPlaceRadioButton",
-                               "PointAndShootRadioButton",       "HotAreaRadioButton",
-                               "CreateTreeRadioButton",          "BuildListAndReorderRadioButton",
-                               "DropAndConnectRadioButton"};
-    for (int tag = 0; tag < 11; ++tag) {
-        QAction* item = types->addAction(Text(typeNames[tag]));
-        item->setObjectName(QString::fromLatin1(typeNames[tag]));
-        item->setCheckable(true);
-        item->setData(tag);
-        ConnectCommand(item, &QAction::triggered, this, [this, tag] { ChangeQuestionType(tag); });
-    }
-    FExamTreePopup->addSeparator();
-    for (const char* name : {"acExamNewExam", "acExamNewQuestion", "acExamNewTestlet", "acExamNewQuestionSet", "",
-                             "acExamMoveUp", "acExamMoveDown", "acExamMoveTo", "", "acEditCut", "acEditCopy",
-                             "acEditPaste", "acEditDelete", "", "acViewPropertiesForPopUpMenu", "acFileProperties",
-                             "acRenameExam"})
-        *name ? (void)FExamTreePopup->addAction(Action(QString::fromLatin1(name))) : (void)FExamTreePopup->addSeparator();
-    connect(FExamTreeView, &QWidget::customContextMenuRequested, this, [this, types](const QPoint& APos) {
+    connect(FExamTreeView, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+        FExamTreePopup->Fill();
+        QMenu* types = FQuestionTypesMenu;
         TTreeNode* first = nullptr;
         const auto selection = FExamFile->ExamTree().SelectedNodes();
         if (!selection.empty())
@@ -1522,6 +1552,12 @@ void TZELDesignerMainForm::RouteMouseWheel(const QPoint& AGlobalPos, int ADelta)
 // ---- language menu ----
 
 void TZELDesignerMainForm::BuildLanguageMenu() {
+    // A language menu not made or not opened yet lists the languages when it is.
+    if (FLanguageMenu && FLanguageMenu->Filled())
+        FillLanguageMenu();
+}
+
+void TZELDesignerMainForm::FillLanguageMenu() {
     FLanguageMenu->clear();
     FCheckedLanguageItem = nullptr;
     TLocalizationStore* store = GlobalLocalizationStore();

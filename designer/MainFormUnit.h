@@ -8,7 +8,9 @@
 //
 // Seams other parts of the designer attach to (all by object name):
 // - Menus: Menu("mnuFile"), Menu("mnuEdit"), Menu("mnuView"), Menu("mnuExam"),
-//   Menu("mnuHelp"). Actions: Action("acFilePrint") and every other action
+//   Menu("mnuHelp"). A menu gets its items when first opened or asked for
+//   here; the actions live on the window from the start (their keys work
+//   before any menu was opened). Actions: Action("acFilePrint") and every other action
 //   name of the command set. The window creates the actions of printing,
 //   print preview, page set-up, file properties and About with their
 //   captions, shortcuts and enabling rules but connects nothing to their
@@ -55,6 +57,7 @@ class QTreeView;
 namespace zel {
 
 class TAutoSaver;
+class TDeferredMenu;
 class TDesignerFrameCollection;
 class TExamTreeOperations;
 class TExamTreeView;
@@ -124,8 +127,9 @@ public:
     std::function<void(const QString& AProgramPath)> OnRestart;
 
     // The language submenu: "Auto", every language of the store, then
-    // "Custom Language...". Built at start and after the custom-language
-    // dialog.
+    // "Custom Language...". Listed when the menu is first opened, and again
+    // here (after the custom-language dialog, after a change of language)
+    // once it was.
     void BuildLanguageMenu();
     // After the store has localized the window by component name: the
     // captions built from more than one text, and the language menu.
@@ -194,6 +198,7 @@ private:
     void LoadSettings();
     void SaveSettings();
     void RebuildRecentFilesMenu();
+    void FillLanguageMenu();
     void ApplyCommentHeight(int AHeight);
     void UpdateStatusBar(TTreeNode* ANode);
     void ShowCommandsForFileType();
@@ -230,7 +235,9 @@ private:
     std::map<QString, QMenu*> FMenus;
     std::map<QString, QToolBar*> FToolbars;
     QMenu* FRecentMenu = nullptr;
-    QMenu* FExamTreePopup = nullptr;
+    TDeferredMenu* FNewMenu = nullptr;
+    TDeferredMenu* FExamTreePopup = nullptr;
+    QMenu* FQuestionTypesMenu = nullptr;
     QMenu* FTextPopup = nullptr;
     TViewMode FViewMode = vmDesign;
     TZELFileType FCurrentCreateType = vftStandard;
@@ -238,7 +245,7 @@ private:
     bool FPreviewAnswerIsVisible = false;
     bool FRestartApplication = false;
     bool FInSelectionChange = false;
-    QMenu* FLanguageMenu = nullptr;
+    TDeferredMenu* FLanguageMenu = nullptr;
     QAction* FCheckedLanguageItem = nullptr;
     QSplitter* FPropertiesSplitter = nullptr;
     // The comment panel's stored height, applied once the panel has its

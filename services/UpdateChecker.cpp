@@ -1,5 +1,7 @@
 #include "services/UpdateChecker.h"
 
+#include "services/DeferredMenu.h"
+
 #include "platform/Registry.h"
 #include "platform/Texts.h"
 #include "services/CheckForUpdateFormUnit.h"
@@ -230,25 +232,27 @@ bool CheckForUpdateCommand(QWidget* AMainForm) {
 }
 
 void AddCheckForUpdateMenu(QMainWindow& AMainForm) {
-    // A window with its own Help menu gets the command there, above About.
+    // A window with its own Help menu gets the command there, above About
+    // (once the menu's own items are made, when it fills them on first use).
     QMenu* help = AMainForm.menuBar()->findChild<QMenu*>(QStringLiteral("mnuHelp"), Qt::FindDirectChildrenOnly);
-    QAction* about = nullptr;
-    if (help) {
-        for (QAction* action : help->actions())
-            if (action->objectName() == QLatin1String("acHelpAbout"))
-                about = action;
-    } else {
+    if (!help) {
         help = AMainForm.menuBar()->addMenu(QString());
         help->setObjectName(QStringLiteral("mnuHelp"));
     }
     auto* check = new QAction(LocalizedText(QStringLiteral("mnuCheckForUpdate")), help);
     check->setObjectName(QStringLiteral("mnuCheckForUpdate"));
-    if (about) {
-        help->insertAction(about, check);
-        help->insertSeparator(about);
-    } else {
-        help->addAction(check);
-    }
+    WhenMenuFilled(help, [check](QMenu& AHelp) {
+        QAction* about = nullptr;
+        for (QAction* action : AHelp.actions())
+            if (action->objectName() == QLatin1String("acHelpAbout"))
+                about = action;
+        if (about) {
+            AHelp.insertAction(about, check);
+            AHelp.insertSeparator(about);
+        } else {
+            AHelp.addAction(check);
+        }
+    });
     QMainWindow* form = &AMainForm;
     ConnectCommand(check, &QAction::triggered, form, [form] { CheckForUpdateCommand(form); });
 }

@@ -376,6 +376,22 @@ std::optional<QString> ValueOfKeyInLines(const TLineViews& ALines, const QString
     return result;
 }
 
+bool IndexKeyValueUtf8Lines(const QList<QByteArrayView>& ALines, TUtf8Index& AIndex) {
+    bool keysValid = true;
+    AIndex.reserve(ALines.size());
+    WalkKeyValueLines(ALines, [&](QByteArrayView AKey, QByteArrayView AValue, qsizetype AFrom, qsizetype ATo) {
+        if (AKey.isEmpty())
+            keysValid = false;
+        else
+            AIndex.insert(AKey, TUtf8Entry{AValue, AFrom, ATo});
+    });
+    return keysValid;
+}
+
+QString Utf8EntryValue(const QList<QByteArrayView>& ALines, const TUtf8Entry& AEntry) {
+    return EntryValue(ALines, AEntry.Value, AEntry.From, AEntry.To);
+}
+
 std::optional<QString> ValueOfKeyInUtf8Lines(const QList<QByteArrayView>& ALines, QLatin1StringView AKey) {
     const QByteArrayView key(AKey.data(), AKey.size());
     std::optional<QString> result;

@@ -2,6 +2,8 @@
 
 #include "platform/ZELException.h"
 
+#include <QByteArrayView>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -224,5 +226,19 @@ std::optional<QString> ValueOfKeyInLines(const TLineViews& ALines, const QString
 // The same for lines of UTF-8 text: AKey compared as bytes, the value alone
 // decoded. Equal to ValueOfKeyInLines over the decoded lines.
 std::optional<QString> ValueOfKeyInUtf8Lines(const QList<QByteArrayView>& ALines, QLatin1StringView AKey);
+
+// Where each key of UTF-8 lines has its value (the last one, as the table
+// keeps), with the value made only when asked for: a few texts read from
+// large packs cost one walk over their bytes. Keys are compared as bytes.
+struct TUtf8Entry {
+    QByteArrayView Value;
+    qsizetype From = 0;
+    qsizetype To = 0;
+};
+using TUtf8Index = QHash<QByteArrayView, TUtf8Entry>;
+// False when a line has an empty key (which the table refuses).
+bool IndexKeyValueUtf8Lines(const QList<QByteArrayView>& ALines, TUtf8Index& AIndex);
+// The value ParseKeyValueLines would keep for the entry.
+QString Utf8EntryValue(const QList<QByteArrayView>& ALines, const TUtf8Entry& AEntry);
 
 }  // namespace zel

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QResource>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
@@ -264,11 +265,29 @@ QString TLanguage::Info() const { return ValueOf(Table(), kLanguageInfo); }
 QString TLanguage::Version() const { return ValueOf(Table(), kLanguageVersion); }
 
 QString TLanguage::GetString(const QString& AStringID) const {
+    if (!FTableLoaded && !AStringID.isEmpty()) {
+        QString value;
+        switch (QuickFind(AStringID, &value)) {
+        case TQuickFind::qfFound:
+            return value;
+        case TQuickFind::qfAbsent:
+            return AStringID;
+        case TQuickFind::qfAskTable:
+            break;
+        }
+    }
     return HasString(AStringID) ? Table().FGetItem(AStringID) : AStringID;
 }
 
 bool TLanguage::HasString(const QString& AStringID) const {
-    return !AStringID.isEmpty() && Table().Exists(AStringID);
+    if (AStringID.isEmpty())
+        return false;
+    if (!FTableLoaded) {
+        const TQuickFind found = QuickFind(AStringID, nullptr);
+        if (found != TQuickFind::qfAskTable)
+            return found == TQuickFind::qfFound;
+    }
+    return Table().Exists(AStringID);
 }
 
 void TLanguage::ParseStrings(const QStringList& ALines) {
@@ -291,15 +310,69 @@ TStandartLanguage::TStandartLanguage(const QString& AResourceIDList) : FResource
     FTableLoaded = false;
 }
 
-QStringList TStandartLanguage::PackTexts() const {
-    QStringList texts;
+QList<QByteArray> TStandartLanguage::PackBytes() const {
+    QList<QByteArray> packs;
     for (const QString& name : FResourceIDList.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QResource stored(PackPath(name));
+        if (stored.isValid() && stored.compressionAlgorithm() == QResource::NoCompression && stored.data()) {
+            packs.append(QByteArray::fromRawData(reinterpret_cast<const char*>(stored.data()), stored.size()));
+            continue;
+        }
         QFile resource(PackPath(name));
         if (!resource.open(QIODevice::ReadOnly))
             throw EZELException(QStringLiteral("Resource %1 not found").arg(name));
-        texts.append(DecodeLanguageText(resource.readAll()));
+        packs.append(resource.readAll());
     }
+    return packs;
+}
+
+QStringList TStandartLanguage::PackTexts() const {
+    QStringList texts;
+    for (const QByteArray& pack : PackBytes())
+        texts.append(DecodeLanguageText(pack));
     return texts;
+}
+
+namespace {
+// The packs we ship are UTF-8, with a byte-order mark or in ASCII without
+// one (the system's 8-bit encoding, which Qt reads as UTF-8 everywhere but
+// on Windows).
+bool IsUtf8Pack(const QByteArray& APack) {
+#ifdef Q_OS_WIN
+    return APack.startsWith("\xEF\xBB\xBF");
+#else
+    return !APack.startsWith("\xFF\xFE");
+#endif
+}
+
+QList<QByteArrayView> Utf8LinesOf(const QList<QByteArray>& APacks) {
+    QList<QByteArrayView> lines;
+    for (const QByteArray& pack : APacks)
+        lines += SplitLinesOf(QByteArrayView(pack).sliced(pack.startsWith("\xEF\xBB\xBF") ? 3 : 0), '\r', '\n');
+    return lines;
+}
+}  // namespace
+
+TLanguage::TQuickFind TStandartLanguage::QuickFind(const QString& AStringID, QString* AValue) const {
+    if (!FIndex) {
+        FIndex = std::make_unique<TPackIndex>();
+        if (FTexts.isEmpty()) {
+            FIndex->Packs = PackBytes();
+            if (std::all_of(FIndex->Packs.cbegin(), FIndex->Packs.cend(), IsUtf8Pack)) {
+                FIndex->Lines = Utf8LinesOf(FIndex->Packs);
+                FIndex->Usable = IndexKeyValueUtf8Lines(FIndex->Lines, FIndex->Keys);
+            }
+        }
+    }
+    if (!FIndex->Usable)
+        return TQuickFind::qfAskTable;
+    const QByteArray key = AStringID.toUtf8();
+    const auto found = FIndex->Keys.constFind(QByteArrayView(key));
+    if (found == FIndex->Keys.cend())
+        return TQuickFind::qfAbsent;
+    if (AValue)
+        *AValue = Utf8EntryValue(FIndex->Lines, found.value());
+    return TQuickFind::qfFound;
 }
 
 namespace {
@@ -333,26 +406,9 @@ QString TStandartLanguage::PackTitle() const {
     // everywhere but on Windows): their lines are walked as bytes and only
     // the title is decoded, so the packs of the languages not chosen are
     // never decoded at all.
-    QList<QByteArray> packs;
-    for (const QString& name : FResourceIDList.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        QFile resource(PackPath(name));
-        if (!resource.open(QIODevice::ReadOnly))
-            throw EZELException(QStringLiteral("Resource %1 not found").arg(name));
-        packs.append(resource.readAll());
-    }
-    const auto isUtf8 = [](const QByteArray& APack) {
-#ifdef Q_OS_WIN
-        return APack.startsWith("\xEF\xBB\xBF");
-#else
-        return !APack.startsWith("\xFF\xFE");
-#endif
-    };
-    if (std::all_of(packs.cbegin(), packs.cend(), isUtf8)) {
-        QList<QByteArrayView> lines;
-        for (const QByteArray& pack : packs)
-            lines += SplitLinesOf(QByteArrayView(pack).sliced(pack.startsWith("\xEF\xBB\xBF") ? 3 : 0), '\r', '\n');
-        return ValueOfKeyInUtf8Lines(lines, QLatin1StringView("LANGUAGE_TITLE")).value_or(QString());
-    }
+    const QList<QByteArray> packs = PackBytes();
+    if (std::all_of(packs.cbegin(), packs.cend(), IsUtf8Pack))
+        return ValueOfKeyInUtf8Lines(Utf8LinesOf(packs), QLatin1StringView("LANGUAGE_TITLE")).value_or(QString());
     // Any other encoding: decoded, and the texts kept for the table.
     for (const QByteArray& pack : packs)
         FTexts.append(DecodeLanguageText(pack));
@@ -360,6 +416,8 @@ QString TStandartLanguage::PackTitle() const {
 }
 
 void TStandartLanguage::LoadTable() const {
+    // The whole table from here on; the index goes.
+    FIndex.reset();
     const QStringList texts = FTexts.isEmpty() ? PackTexts() : std::exchange(FTexts, QStringList());
     auto table = std::make_unique<TCstStringHash>();
     ParseKeyValueLineViews(LinesOf(texts), *table);

@@ -55,6 +55,12 @@ protected:
     // cleared FTableLoaded (one whose texts are read when first needed).
     virtual void LoadTable() const {}
     TCstStringHash& Table() const;
+    // A text found before the table is made, where the language can: found,
+    // known to be absent, or left to the table.
+    enum class TQuickFind { qfAskTable, qfFound, qfAbsent };
+    virtual TQuickFind QuickFind(const QString& /*AStringID*/, QString* /*AValue*/) const {
+        return TQuickFind::qfAskTable;
+    }
 
     mutable std::unique_ptr<TCstStringHash> FCstStringHash;
     mutable bool FTableLoaded = true;
@@ -75,8 +81,14 @@ public:
 
 protected:
     void LoadTable() const override;
+    // Texts asked for before anything needs the whole table are read from
+    // the packs' UTF-8 bytes through an index of their keys.
+    TQuickFind QuickFind(const QString& AStringID, QString* AValue) const override;
 
 private:
+    // The packs' bytes as the resources hold them (no copy when stored
+    // uncompressed).
+    QList<QByteArray> PackBytes() const;
     // The decoded text of each pack.
     QStringList PackTexts() const;
     // The title as the table would hold it.
@@ -85,6 +97,15 @@ private:
     QString FResourceIDList;
     mutable std::optional<QString> FTitle;  // read from the packs before they are parsed
     mutable QStringList FTexts;             // decoded for the title (packs not in UTF-8), until the table is made
+    // The quick path: made at the first text asked for; off for packs not in
+    // UTF-8 (or with a line the table would refuse).
+    struct TPackIndex {
+        QList<QByteArray> Packs;
+        QList<QByteArrayView> Lines;
+        TUtf8Index Keys;
+        bool Usable = false;
+    };
+    mutable std::unique_ptr<TPackIndex> FIndex;
 };
 
 // A language an author added from a text file; it lives in the

@@ -157,6 +157,36 @@ TEST(LocalizationStore, AShippedLanguageNamesItselfBeforeItsTextsAreRead) {
     EXPECT_THROW(TStandartLanguage(L("ENGLISH_COMMON;NO_SUCH_PACK")), EZELException);
 }
 
+// Texts asked for before the table is made come from the packs' bytes:
+// each one, continued lines too, is what the whole table gives, and keys
+// the packs lack are absent alike.
+TEST(LocalizationStore, AShippedLanguageGivesEachTextAsItsWholeTableDoes) {
+    for (const char* packs : {"ENGLISH_COMMON;ENGLISH_DESIGNER", "RUSSIAN_COMMON;RUSSIAN_DESIGNER",
+                              "ENGLISH_COMMON;ENGLISH_PLAYER", "RUSSIAN_COMMON;RUSSIAN_PLAYER"}) {
+        SCOPED_TRACE(packs);
+        TStandartLanguage quick(QString::fromLatin1(packs));
+        TStandartLanguage whole(QString::fromLatin1(packs));
+        const QMap<QString, QString> table = zel::test::TableOf(whole);
+        ASSERT_GT(table.size(), 100);
+        QStringList differ;
+        int continued = 0;
+        for (auto it = table.cbegin(); it != table.cend(); ++it) {
+            if (!quick.HasString(it.key()) || quick.GetString(it.key()) != it.value())
+                differ << it.key();
+            continued += it.value().contains(L("\r\n")) ? 1 : 0;
+        }
+        EXPECT_TRUE(differ.isEmpty()) << differ.join(L(", ")).toStdString();
+        EXPECT_GT(continued, 0);
+        for (const QString& absent : {L("NO_SUCH_KEY"), L("cancelbutton"), L("CancelButton "), QString()}) {
+            EXPECT_EQ(quick.HasString(absent), whole.HasString(absent)) << absent.toStdString();
+            EXPECT_EQ(quick.GetString(absent), whole.GetString(absent)) << absent.toStdString();
+        }
+        // Once the whole table is read, it is the one a parse makes.
+        EXPECT_EQ(zel::test::TableOf(quick), table);
+        EXPECT_EQ(quick.GetString(L("CancelButton")), table.value(L("CancelButton")));
+    }
+}
+
 TEST(LocalizationStore, LanguageListAndTitles) {
     zel::test::TTestLocalizationStore store(
         {{L("EN"), {L("LANGUAGE_TITLE=English"), L("DEFAULT_LANGUAGE=Auto")}},
