@@ -129,7 +129,7 @@ void TQuestionContainerRef::AddQuestionRef(std::unique_ptr<TQuestionRef> AQuesti
 TQuestionRef* TQuestionContainerRef::GetQuestionRef(int AIndex) const {
     if (AIndex < 0 || AIndex >= static_cast<int>(FQuestionRefs.size()))
         return nullptr;
-    // A reference hands out its questions as the old list of owned ones did.
+    // Writable: callers keep a question's reference in their own tables.
     return const_cast<TQuestionRef*>(&FQuestionRefs[static_cast<size_t>(AIndex)]);
 }
 
