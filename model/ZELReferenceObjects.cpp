@@ -1,5 +1,7 @@
 #include "model/ZELReferenceObjects.h"
 
+#include <QtEndian>
+
 #include "model/CaseStudyPageData.h"
 #include "model/ExamEncryption.h"
 #include "model/ZELExceptions.h"
@@ -19,6 +21,9 @@ constexpr qint64 kMinQuestionRecord = 1 + 12 + 8;
 constexpr qint64 kMinSetRecord = 9;
 // A page: an empty caption and a negative count.
 constexpr qint64 kMinPage = 8;
+// A question's prefix item as written: the order number and a blob of 64
+// filler bytes, 80 bytes of ciphertext.
+constexpr qint64 kPrefixItemRoom = 128;
 
 // Skips the rest of a record of the type; the result is its section id.
 int PassQuestionRecord(quint8 AType, TStream& ASource, const TZELCodec& ACodec) {
@@ -63,7 +68,15 @@ int SkipQuestionPrefix(TStream& ASource, int AVersion, const TZELCodec& ACodec) 
     case 62:
     case 63: {
         ReadScrambledInt40(ASource);
-        // Every question has one: one buffer serves them all.
+        // Every question has one: decrypted on the stack.
+        char bytes[kPrefixItemRoom];
+        const qint64 length = ACodec.ReadBlobInto(ASource, bytes, sizeof bytes);
+        if (length >= 0) {
+            if (length < 4)
+                scramble::RaiseShortRead();
+            return qFromLittleEndian<qint32>(bytes);
+        }
+        // A longer item, or a file whose items this way cannot read.
         thread_local TMemoryStream item;
         item.SetSize(0);
         ACodec.ReadBlob(ASource, item);
@@ -90,8 +103,8 @@ void TQuestionRef::Scan(TStream& ASource, const TZELCodec& ACodec) {
 
 int TQuestionContainerRef::GetQuestionCountForSection(int ASectionID) const {
     int count = 0;
-    for (const auto& question : FQuestionRefs)
-        count += question->SectionID() == ASectionID;
+    for (const TQuestionRef& question : FQuestionRefs)
+        count += question.SectionID() == ASectionID;
     return count;
 }
 
@@ -102,21 +115,22 @@ void TQuestionContainerRef::Scan(TStream& ASource, const TZELCodec& ACodec) {
     scramble::CheckCount(ASource, count, kMinQuestionRecord);
     FQuestionRefs.reserve(static_cast<size_t>(count));
     for (qint32 i = 0; i < count; ++i) {
-        auto question = std::make_unique<TQuestionRef>();
-        question->FormatVersion = FormatVersion;
-        question->Scan(ASource, ACodec);
-        FQuestionRefs.push_back(std::move(question));
+        TQuestionRef question;
+        question.FormatVersion = FormatVersion;
+        question.Scan(ASource, ACodec);
+        FQuestionRefs.push_back(question);
     }
 }
 
 void TQuestionContainerRef::AddQuestionRef(std::unique_ptr<TQuestionRef> AQuestionRef) {
-    FQuestionRefs.push_back(std::move(AQuestionRef));
+    FQuestionRefs.push_back(*AQuestionRef);
 }
 
 TQuestionRef* TQuestionContainerRef::GetQuestionRef(int AIndex) const {
     if (AIndex < 0 || AIndex >= static_cast<int>(FQuestionRefs.size()))
         return nullptr;
-    return FQuestionRefs[static_cast<size_t>(AIndex)].get();
+    // Writable: callers keep a question's reference in their own tables.
+    return const_cast<TQuestionRef*>(&FQuestionRefs[static_cast<size_t>(AIndex)]);
 }
 
 // ---- sets ----

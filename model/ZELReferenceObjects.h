@@ -62,10 +62,13 @@ public:
     virtual void Scan(TStream& ASource, const TZELCodec& ACodec);
 
     void AddQuestionRef(std::unique_ptr<TQuestionRef> AQuestionRef);
+    // Holds while no question is added.
     TQuestionRef* GetQuestionRef(int AIndex) const;
 
 protected:
-    std::vector<std::unique_ptr<TQuestionRef>> FQuestionRefs;
+    // Kept in place: a file of many questions makes them without one
+    // allocation each.
+    std::vector<TQuestionRef> FQuestionRefs;
 };
 
 class TQuestionSetRef : public TQuestionContainerRef {

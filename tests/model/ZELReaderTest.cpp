@@ -2,10 +2,17 @@
 
 #include <QDir>
 
+#include "model/ExamEncryption.h"
 #include "model/ZELExceptions.h"
 #include "model/ZELFileSave.h"
 #include "model/ZELReader.h"
+#include "model/ZELReferenceObjects.h"
+#include "model/ZELStream.h"
+#include "model/ZELStreamProcessor.h"
+#include "model/ZELVersionStreams.h"
 #include "platform/Texts.h"
+
+#include <typeinfo>
 
 using namespace zel;
 using namespace zel::test;
@@ -233,4 +240,106 @@ TEST_F(ExamReader, OpensFilesReadingOnlyAndRefusesHeldOnes) {
         EXPECT_THROW(TFileStream(name, fmOpenReadWrite | fmShareExclusive), EFOpenError);
     }
     EXPECT_THROW(TZELReader(folder + QStringLiteral("/missing.zel")), EFOpenError);
+}
+
+namespace {
+
+// What a question's prefix gave, read one way or another: the order number
+// and where the stream stopped, or the kind of error raised.
+struct TPrefixOutcome {
+    qint32 Order = 0;
+    qint64 End = 0;
+    std::string Error;
+    bool operator==(const TPrefixOutcome&) const = default;
+};
+
+template <typename TRead>
+TPrefixOutcome PrefixOutcome(TStream& AStream, TRead ARead) {
+    TPrefixOutcome outcome;
+    AStream.SetPosition(0);
+    try {
+        outcome.Order = ARead(AStream);
+        outcome.End = AStream.Position();
+    } catch (const std::exception& e) {
+        outcome.Error = typeid(e).name();
+    }
+    return outcome;
+}
+
+}  // namespace
+
+// The prefix of a question of the current versions: its size, then an item
+// with the order number first. However the prefix is read, it gives what
+// decrypting the whole item and reading its first int32 gives.
+TEST(QuestionPrefix, OrderIsTheFirstNumberOfTheWholeItem) {
+    TMemoryStream keyBlock;
+    MakeKeyBlock(keyBlock);
+    const TZELFileCodec codec(63, keyBlock.Bytes());
+    const QByteArray savedKeyBlock = CurrentKeyBlock().Bytes();
+    CurrentKeyBlock().SetBytes(keyBlock.Bytes());
+
+    auto content = [](qint32 AOrder, int ASize) {
+        TMemoryStream bytes;
+        WriteStreamInteger(AOrder, bytes);
+        QByteArray result = bytes.Bytes().left(ASize);
+        while (result.size() < ASize)
+            result.append(static_cast<char>(0xA0 + result.size() % 16));
+        return result;
+    };
+    struct TCase {
+        const char* Name;
+        QByteArray Content;
+        bool Damaged = false;
+    };
+    const TCase cases[] = {
+        {"as written: the order and a 64-byte filler blob", content(41, 4 + 4 + 64)},
+        {"the order alone", content(7, 4)},
+        {"a negative order", content(-5, 72)},
+        {"the largest order", content(0x7FFFFFFF, 72)},
+        {"empty", QByteArray()},
+        {"shorter than a number", content(3, 3)},
+        {"one byte", content(3, 1)},
+        {"a number and a byte", content(9, 5)},
+        {"one block less than the room", content(12, 111)},
+        {"padded to the room exactly", content(13, 127)},
+        {"past the room", content(14, 128)},
+        {"far past the room", content(15, 700)},
+        {"bad padding", content(16, 72), true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMemoryStream file;
+        WriteScrambledInt40(1234, file);
+        TMemoryStream header(c.Content);
+        WriteAesBlob(header, file, keyBlock);
+        WriteStreamByte(0x5A, file);  // what follows the prefix
+        if (c.Damaged) {
+            // The padding byte of the last block is flipped through the
+            // block of ciphertext before it.
+            file.Memory()[file.Size() - 1 - 16 - 1] ^= 0x01;
+        }
+        auto whole = [&](TStream& AStream) {
+            ReadScrambledInt40(AStream);
+            TMemoryStream item;
+            codec.ReadBlob(AStream, item);
+            return ReadStreamInteger(item);
+        };
+        TMemoryStream memory(file.Bytes());
+        const TPrefixOutcome expected = PrefixOutcome(memory, whole);
+        if (c.Content.size() >= 4 && !c.Damaged) {
+            EXPECT_EQ(expected.Error, "");
+            EXPECT_EQ(expected.End, file.Size() - 1);
+        } else {
+            EXPECT_NE(expected.Error, "");
+        }
+        EXPECT_EQ(PrefixOutcome(memory, [&](TStream& AStream) { return SkipQuestionPrefix(AStream, 63, codec); }),
+                  expected);
+        EXPECT_EQ(PrefixOutcome(memory, [&](TStream& AStream) { return SkipQuestionPrefix(AStream, 63); }), expected);
+        // Through a view too small to show the item in place.
+        TMemoryStream source(file.Bytes());
+        TReadBufferedStream buffered(source, 16);
+        EXPECT_EQ(PrefixOutcome(buffered, [&](TStream& AStream) { return SkipQuestionPrefix(AStream, 63, codec); }),
+                  expected);
+    }
+    CurrentKeyBlock().SetBytes(savedKeyBlock);
 }
