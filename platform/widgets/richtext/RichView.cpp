@@ -352,7 +352,7 @@ void TRichView::FormatTail(int AFirstChangedItem) {
     ShowDocumentFrom(std::max(AFirstChangedItem, 0));
 }
 
-void TRichView::ShowDocumentFrom(int AFirstItem) {
+void TRichView::ShowDocumentFrom(int AFirstItem, bool AForgetRows) {
     SyncControls();
     {
         // Cleared before Formatted(), and if the rewrite throws.
@@ -373,8 +373,20 @@ void TRichView::ShowDocumentFrom(int AFirstItem) {
         }
         // The part kept is shown as Qt lays it out before the tail is rewritten.
         FFit.Restore();
-        RewriteRichDocumentTail(FDocument, AFirstItem, *Style(), *document(), FMap, sizer);
+        const QColor rowBackground = FChoiceRowsAsParagraphs ? palette().color(QPalette::Base) : QColor();
+        // Items rewritten as changed may stand as rows anew.
+        if (AForgetRows)
+            std::erase_if(FTableRows, [AFirstItem](int AItem) { return AItem >= AFirstItem; });
+        RewriteRichDocumentTail(FDocument, AFirstItem, *Style(), *document(), FMap, sizer, rowBackground, FTableRows);
         FitTables(false);
+        // Rows written as one line that wrap after all are written again as
+        // their tables.
+        for (int round = 0; round < 3 && TakeWrappedRows(); ++round) {
+            FFit.Restore();
+            RewriteRichDocumentTail(FDocument, FTableRows.front(), *Style(), *document(), FMap, sizer, rowBackground,
+                                    FTableRows);
+            FitTables(false);
+        }
         AdoptControls(previous);
         // Controls whose items are gone go with them.
         for (const auto& [key, widget] : previous)
@@ -493,6 +505,29 @@ void TRichView::FitTables(bool AFromOriginal) {
             break;
     }
     FFitting = false;
+    // A choice row shown as a paragraph stands as its table only while its
+    // text takes one line: at a width where it wraps, it is written again
+    // (as its table, since it no longer fits).
+    if (!FFormatting && TakeWrappedRows())
+        ShowDocumentFrom(FTableRows.front(), false);
+}
+
+bool TRichView::TakeWrappedRows() {
+    if (!FChoiceRowsAsParagraphs)
+        return false;
+    bool any = false;
+    for (int i = 0; i < FDocument.ItemCount() && i < int(FMap.TopItems.size()); ++i) {
+        const TRichQtMap::TTopItem& top = FMap.TopItems[size_t(i)];
+        if (FDocument.Items[size_t(i)].Kind != rikTable || top.Frame)
+            continue;
+        const QTextBlock block = document()->findBlock(top.Start);
+        document()->documentLayout()->blockBoundingRect(block);
+        if (block.layout() && block.layout()->lineCount() > 1) {
+            FTableRows.insert(std::upper_bound(FTableRows.begin(), FTableRows.end(), i), i);
+            any = true;
+        }
+    }
+    return any;
 }
 
 int TRichView::VScrollPos() const { return verticalScrollBar()->value(); }
@@ -672,6 +707,24 @@ QRectF CellFrameRect(QAbstractTextDocumentLayout* ALayout, QTextFrame* AFrame) {
     return QRectF(outer.left() + f.leftMargin(), outer.top() + f.topMargin(), width, outer.height());
 }
 
+// A choice row shown as a paragraph, as Qt gives its table's rectangle:
+// from inside the table's top and left margins, as wide as its content
+// (the whole width once its text wraps) with the margins on both sides,
+// as tall as its lines with the margins above and below.
+QRectF RowParagraphRect(QAbstractTextDocumentLayout* ALayout, const QTextBlock& ABlock) {
+    const QRectF placed = ALayout->blockBoundingRect(ABlock);
+    const QTextLayout* textLayout = ABlock.layout();
+    if (!textLayout || textLayout->lineCount() == 0)
+        return placed;
+    const QTextBlockFormat format = ABlock.blockFormat();
+    const QTextLine first = textLayout->lineAt(0);
+    const QTextLine last = textLayout->lineAt(textLayout->lineCount() - 1);
+    const qreal margin = format.rightMargin();
+    const qreal width = (textLayout->lineCount() > 1 ? first.width() : first.naturalTextWidth()) + 2 * margin;
+    const qreal top = placed.top() + first.y();
+    return QRectF(placed.left() + first.x(), top, width, last.y() + last.height() - first.y() + 3 * margin);
+}
+
 }  // namespace
 
 TRichItemRef TRichView::RefAtPosition(int APosition) const {
@@ -718,6 +771,8 @@ QRect TRichView::ItemRect(int ATopItemNo) const {
     QRectF rect;
     if (item.Frame && !item.Table) {
         rect = CellFrameRect(layout, item.Frame);
+    } else if (!item.Frame && ATopItemNo < FDocument.ItemCount() && FDocument.Items[ATopItemNo].Kind == rikTable) {
+        rect = RowParagraphRect(layout, document()->findBlock(item.Start));
     } else if (item.Frame) {
         rect = layout->frameBoundingRect(item.Frame);
     } else {

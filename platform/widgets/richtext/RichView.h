@@ -139,6 +139,13 @@ public:
     bool FindText(const QString& AText, TRVESearchOptions AOptions);
     QString SelectedText() const;
 
+    // Choice rows that draw no colour over the view may be shown as
+    // paragraphs instead of tables (see RewriteRichDocumentTail): they look
+    // and stand the same and cost Qt's layout less. Off until set: copying
+    // still gives such a row's text as a paragraph's (tabs between box,
+    // letter and text) where a table gives each cell on a line of its own.
+    void SetChoiceRowsAsParagraphs(bool AValue) { FChoiceRowsAsParagraphs = AValue; }
+
     // True while Format() rewrites the document: the extent it reports
     // meanwhile is not final, and Formatted() follows.
     bool Formatting() const { return FFormatting; }
@@ -160,7 +167,7 @@ protected:
     void scrollContentsBy(int ADx, int ADy) override;
 
 private:
-    void ShowDocumentFrom(int AFirstItem);
+    void ShowDocumentFrom(int AFirstItem, bool AForgetRows = true);
     struct TControlSite {
         TRichDocument* Document = nullptr;
         int ItemNo = -1;
@@ -171,6 +178,9 @@ private:
     void ApplyMargins();
     // Tables grown to what their cells hold, at the view's present width.
     void FitTables(bool AFromOriginal);
+    // Adds the choice rows shown as paragraphs whose text wraps to
+    // FTableRows; false when there are none.
+    bool TakeWrappedRows();
     using TWidgetsByKey = std::unordered_map<quint64, QPointer<QWidget>>;
     void AdoptControls(TWidgetsByKey& APrevious);
     void PlaceControls();
@@ -188,6 +198,8 @@ private:
     TTableFit FFit;
     int FFittedWidth = -1;  // the viewport's width the tables were fitted at
     bool FFormatting = false;
+    bool FChoiceRowsAsParagraphs = false;
+    std::vector<int> FTableRows;  // choice rows found to wrap as paragraphs, ascending
     bool FFitting = false;
     bool FFitAgain = false;
     int FMargins[4] = {0, 0, 0, 0};

@@ -738,6 +738,140 @@ TEST_F(RichViewTest, OneCellTablesLookAndStandAsTablesWould) {
     }
 }
 
+namespace {
+
+// A choice row as the player builds it when no answer shows: the box at
+// the top of its cell, no padding, every cell in the colour the view shows
+// under the document.
+TRichTable WhiteRow(const QString& ALetter, const QString& AText) {
+    TRichTable row = ChoiceTable(ALetter, AText);
+    for (int c = 0; c < 3; ++c)
+        row.Cell(0, c).Color = QColor(255, 255, 255);
+    row.Cell(0, 0).Document.Items[0].Control.VAlign = rvvaTop;
+    row.CellPadding = 0;
+    row.BorderVSpacing = 2;
+    return row;
+}
+
+}  // namespace
+
+// Rows that draw nothing over the view may stand as paragraphs: they draw,
+// stand, place their boxes and give their rectangles as their tables, and
+// read back as the document. Rows that wrap, draw a colour, or hold more
+// than one paragraph of plain text stay tables.
+TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsLookAndStandAsTheirTables) {
+    view->SetChoiceRowsAsParagraphs(true);
+    const QString longText = QStringLiteral("A branch office reaches the main site over a protected link. ").repeated(3);
+    const std::vector<TOneCellCase> cases = {
+        {"rows after a line, to the end",
+         [](TRichDocument& ADoc) {
+             ADoc.AddText(QStringLiteral("Which one?"), 1, 0);
+             ADoc.AddBreak(2, QColor(255, 255, 255));
+             ADoc.AddTable(WhiteRow(QStringLiteral("A."), QStringLiteral("One")), 0, QStringLiteral("1"));
+             ADoc.AddTable(WhiteRow(QStringLiteral("B."), QStringLiteral("Two")), 0, QStringLiteral("2"));
+         },
+         2},
+        {"a row that wraps between two that do not, text after",
+         [&](TRichDocument& ADoc) {
+             ADoc.AddText(QStringLiteral("Which one?"), 0, 0);
+             ADoc.AddTable(WhiteRow(QStringLiteral("A."), QStringLiteral("One")), 0, QStringLiteral("1"));
+             ADoc.AddTable(WhiteRow(QStringLiteral("B."), longText), 0, QStringLiteral("2"));
+             ADoc.AddTable(WhiteRow(QStringLiteral("C."), QStringLiteral("Three")), 0, QStringLiteral("3"));
+             ADoc.AddText(QStringLiteral("After"), 0, 0);
+         },
+         2},
+        {"a coloured row and a coloured table after",
+         [](TRichDocument& ADoc) {
+             ADoc.AddText(QStringLiteral("Which one?"), 0, 0);
+             ADoc.AddTable(WhiteRow(QStringLiteral("A."), QStringLiteral("One")), 0, QStringLiteral("1"));
+             TRichTable green = WhiteRow(QStringLiteral("B."), QStringLiteral("Two"));
+             for (int c = 0; c < 3; ++c)
+                 green.Cell(0, c).Color = QColor(0xA1, 0xFE, 0xA3);
+             ADoc.AddTable(green, 0, QStringLiteral("2"));
+             ADoc.AddTable(WhiteRow(QStringLiteral("C."), QStringLiteral("Three")), 0, QStringLiteral("3"));
+             TRichTable answer(1, 1);
+             answer.Cell(0, 0).Color = QColor(255, 249, 185);
+             answer.Cell(0, 0).Document.AddText(QStringLiteral("Answer: B"), 0, 0);
+             ADoc.AddTable(answer, 0);
+         },
+         2},
+        {"kept as tables: first in the document, two paragraphs, a picture, another font, no colour",
+         [](TRichDocument& ADoc) {
+             ADoc.AddTable(WhiteRow(QStringLiteral("0."), QStringLiteral("First")), 0, QStringLiteral("0"));
+             TRichTable two = WhiteRow(QStringLiteral("A."), QStringLiteral("One"));
+             two.Cell(0, 2).Document.AddText(QStringLiteral("and a second paragraph"), 0, 0);
+             ADoc.AddTable(two, 0, QStringLiteral("1"));
+             TRichTable picture = WhiteRow(QStringLiteral("B."), QStringLiteral("This one:"));
+             QImage image(30, 10, QImage::Format_RGB32);
+             image.fill(QColor(0, 0, 128));
+             picture.Cell(0, 2).Document.AddPicture(TRichPicture::FromImage(image), -1);
+             ADoc.AddTable(picture, 0, QStringLiteral("2"));
+             TRichTable larger = WhiteRow(QStringLiteral("C."), QString());
+             larger.Cell(0, 2).Document.Clear();
+             larger.Cell(0, 2).Document.AddText(QStringLiteral("Larger"), 1, 0);
+             ADoc.AddTable(larger, 0, QStringLiteral("3"));
+             ADoc.AddTable(ChoiceTable(QStringLiteral("D."), QStringLiteral("No colour")), 0, QStringLiteral("4"));
+         },
+         0},
+    };
+    for (const TOneCellCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        view->Clear();
+        c.Build(view->Document());
+        view->Format();
+        EXPECT_EQ(ExpectShownAsTables(*view), c.Framed);
+        EXPECT_TRUE(RichDocumentFromQt(*view->document(), style) == view->Document());
+    }
+}
+
+// A click anywhere on a row shown as a paragraph finds the row's items, as
+// on its table; a row that wraps at a narrower width becomes its table
+// again, still where the table stands.
+TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsAreFoundAndFollowTheWidth) {
+    view->SetChoiceRowsAsParagraphs(true);
+    TRichDocument& doc = view->Document();
+    doc.AddText(QStringLiteral("Which one?"), 1, 0);
+    radioA = new QRadioButton(view.get());
+    const int row = doc.AddTable(WhiteRow(QStringLiteral("A."), QStringLiteral("The choice that wraps")), 0,
+                                 QStringLiteral("1"));
+    view->SetControlWidget(doc.Item(row).Table()->Cell(0, 0).Document, 0, radioA);
+    doc.AddTable(WhiteRow(QStringLiteral("B."), QStringLiteral("Short")), 0, QStringLiteral("2"));
+    view->Format();
+    ASSERT_EQ(ExpectShownAsTables(*view), 2);
+
+    QSignalSpy down(view.get(), &TRichView::ItemMouseDown);
+    const TRichTable& table = *doc.Item(row).Table();
+    const QRect rect = view->ItemRect(row);
+    struct TSpot {
+        const char* Name;
+        QPoint Point;
+        const TRichDocument* Document;
+    };
+    QTextCursor letter = view->document()->find(QStringLiteral("A."));
+    QTextCursor text = view->document()->find(QStringLiteral("wraps"));
+    const TSpot spots[] = {
+        {"letter", view->cursorRect(letter).center() - QPoint(4, 0), &table.Cell(0, 1).Document},
+        {"text", view->cursorRect(text).center() - QPoint(8, 0), &table.Cell(0, 2).Document},
+        {"between box and letter", QPoint(rect.left() + 17, rect.center().y()), &table.Cell(0, 0).Document},
+    };
+    for (const TSpot& spot : spots) {
+        SCOPED_TRACE(spot.Name);
+        const TRichItemRef ref = view->ItemAt(spot.Point);
+        EXPECT_EQ(ref.TopItemNo, row);
+        EXPECT_EQ(ref.Document, spot.Document);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, spot.Point);
+        ASSERT_FALSE(down.isEmpty());
+        EXPECT_EQ(down.takeLast().at(0).value<TRichItemRef>().TopItemNo, row);
+    }
+    EXPECT_TRUE(rect.contains(radioA->geometry().center()));
+    // Narrower: the first row's text no longer takes one line.
+    view->resize(150, 200);
+    EXPECT_EQ(ExpectShownAsTables(*view), 1);
+    EXPECT_TRUE(view->ItemRect(row).contains(radioA->geometry().center()));
+    view->resize(320, 200);
+    EXPECT_EQ(ExpectShownAsTables(*view), 1);
+}
+
 TEST_F(RichViewTest, ItemsInOneCellTablesAreFoundWhereTheyStand) {
     TRichDocument& doc = view->Document();
     TRichTable question = TextTable({QStringLiteral("Read the ")});
