@@ -454,7 +454,9 @@ TEST_F(MultipleChoiceView, QuestionRowsAndBoxesStandWhereTablesPutThem) {
                                                QStringLiteral("B"), 1, text);
             Frame.LoadObject(question.get(), QString(), nullptr, shown, true);
             TRichView& view = *Frame.QuestionRichView();
-            EXPECT_EQ(test::ExpectShownAsTables(view), 1);
+            // The question's frame and the two rows of one line that draw
+            // no colour (the long row wraps; the correct one is green).
+            EXPECT_EQ(test::ExpectShownAsTables(view), 3);
             // Rows one below the other under the question, each box on its row.
             int top = view.ItemRect(0).bottom() - 10;
             for (int i = 0; i < 3; ++i) {
