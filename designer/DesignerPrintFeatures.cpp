@@ -1,11 +1,12 @@
 #include "designer/DesignerPrintFeatures.h"
 
 #include "designer/AboutFormUnit.h"
+#include "designer/DesignerPrintModule.h"
 #include "designer/ExamPrinting.h"
 #include "designer/FilePropertiesFormUnit.h"
 #include "designer/FormattingToolbarUnit.h"
 #include "designer/MainFormUnit.h"
-#include "designer/PrintPreviewFrameUnit.h"
+#include "designer/PrintRules.h"
 #include "designer/document/ZELExamFile.h"
 #include "editors/ZELRVFControlManager.h"
 #include "model/ZELExamCollection.h"
@@ -59,34 +60,42 @@ public:
     TDesignerPrinting& Printing() { return *FPrinting; }
 
     // The preview frame holds a printer, and the first printer loads the
-    // print system: it is made when the preview is first asked for, not
-    // with the window.
-    TPrintPreviewFrame& Frame() {
+    // print system: it is made, in the print module, when the preview is
+    // first asked for, not with the window. Null when the module is missing.
+    QWidget* Frame() {
         if (!FFrame) {
-            FFrame = new TPrintPreviewFrame(&FWindow);
-            FFrame->SetPrintAction(FWindow.Action(QStringLiteral("acFilePrint")));
-            FFrame->hide();
+            FPrint = DesignerPrintModule().Entries();
+            if (!FPrint)
+                return nullptr;
+            FFrame = FPrint->MakePreviewFrame(&FWindow, FWindow.Action(QStringLiteral("acFilePrint")),
+                                              [feature = QPointer<TPrintFeature>(this)] {
+                                                  if (feature)
+                                                      feature->LeavePreview();
+                                              });
             FWindow.SetPreviewWidget(FFrame);
-            connect(FFrame, &TPrintPreviewFrame::CloseRequested, this, [this] { LeavePreview(); });
         }
-        return *FFrame;
+        return FFrame;
     }
 
     void EnterPreview() {
         if (FWindow.ViewMode() == vmPrintPreview)
             return;
         FWindow.SaveCurrentItem();
-        Frame();
+        if (!Frame()) {
+            ShowError(&FWindow, LocalizedText(QStringLiteral("PRINT_ERROR_MESSAGE")));
+            return;
+        }
         try {
             TRichDocument document;
             PrintData(document, DefaultDesignerPrintOptions, false, {});
-            FFrame->Enter(document, *FPrinting->StyleLink, FPrinting->PrintBottomLineText, FPrinting->Margins);
+            FPrint->EnterPreview(FFrame, document, *FPrinting->StyleLink, FPrinting->PrintBottomLineText,
+                                 FPrinting->Margins);
             FWindow.RVFControlManager().DisconnectTextControl();
             ShowDesignParts(false);
             FWindow.SetViewMode(vmPrintPreview);
-            FFrame->Preview()->setFocus();
+            FPrint->PreviewPages(FFrame)->setFocus();
         } catch (const std::exception& AError) {
-            FFrame->Leave();
+            FPrint->LeavePreview(FFrame);
             ShowDesignParts(true);
             ShowError(&FWindow, QString::fromUtf8(AError.what()));
         }
@@ -99,7 +108,7 @@ public:
             return;
         ShowDesignParts(true);
         FWindow.SetViewMode(vmDesign);
-        FFrame->Leave();
+        FPrint->LeavePreview(FFrame);
     }
 
 private:
@@ -159,7 +168,8 @@ private:
 
     TZELDesignerMainForm& FWindow;
     TDesignerPrinting* FPrinting;
-    TPrintPreviewFrame* FFrame = nullptr;
+    const TDesignerPrintEntries* FPrint = nullptr;
+    QWidget* FFrame = nullptr;
     QList<QPointer<QWidget>> FHidden;
 };
 

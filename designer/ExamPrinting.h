@@ -104,6 +104,11 @@ public:
     // Print: the dialog, then the print of the chosen exams and parts.
     // Errors are shown in a box owned by AOwner.
     void FilePrint(QWidget* AOwner);
+    // Both commands run in the print module (DesignerPrintModule.h), which
+    // is opened on the first; without it they show PRINT_ERROR_MESSAGE.
+    // These are the module's side of them.
+    void RunPageSetup(QWidget* AOwner);
+    void RunPrint(QWidget* AOwner);
 
     // The last job's output file and page count (for the window's status).
     const QString& LastOutputFile() const { return FLastOutputFile; }

@@ -1,4 +1,5 @@
 #include "designer/FormattingToolbarUnit.h"
+#include "designer/ToolbarImagePixels.h"
 #include "designer/ToolbarImages.h"
 
 #include "designer/PaddedLabel.h"
@@ -346,14 +347,23 @@ QPixmap CommandPixmap(int AIcon) {
     return pixmap;
 }
 
-// Drawn when first shown.
+// Drawn when first shown, or taken from the kept pixels.
 QIcon CommandIcon(int AIcon) {
     if (AIcon == icNone)
         return {};
-    return DrawnIcon([AIcon](int) { return CommandPixmap(AIcon); }, {16});
+    return KeptPixelIcon([AIcon](int) { return CommandPixmap(AIcon); }, {16}, FormattingToolbarPixels, AIcon);
 }
 
 }  // namespace
+
+QList<int> FormattingToolbarPictureIndexes() {
+    QList<int> indexes;
+    for (int icon = icNone + 1; icon <= icPicture; ++icon)
+        indexes << icon;
+    return indexes;
+}
+
+QPixmap DrawFormattingToolbarPicture(int AIcon) { return CommandPixmap(AIcon); }
 
 // ---- TFormattingToolbar ----
 

@@ -7,7 +7,9 @@
 // Also the Insert Picture command, which puts a GIF, JPEG or PNG file into
 // that cell.
 
+#include <QList>
 #include <QObject>
+#include <QPixmap>
 #include <QPointer>
 
 #include <functional>
@@ -34,6 +36,10 @@ constexpr qint64 MaxInsertPictureBytes = qint64(32) * 1024 * 1024;
 // named by its extension, and its bytes must be a picture of that kind.
 // On pfcOk ABytes holds the file.
 TPictureFileCheck CheckPictureFile(const QString& AFileName, QByteArray& ABytes);
+// The Formatting bar's picture numbers, and each picture as it is drawn
+// (16 pixels), never taken from its kept pixels (ToolbarImagePixels.h).
+QList<int> FormattingToolbarPictureIndexes();
+QPixmap DrawFormattingToolbarPicture(int AIcon);
 // The message box text of a refused check.
 QString PictureFileCheckMessage(TPictureFileCheck ACheck);
 // Inserts the picture file at the editor's caret (baseline aligned). A

@@ -108,6 +108,36 @@ private:
     std::function<bool(const QString&)> FIsRight;
 };
 
+// The status bar's progress bar. Qt measures a progress bar by the width of
+// a digit, and that measure loads the glyph from the font file again each
+// time; the status bar asks for it at each widget added to it and at each
+// layout (nine times before the window's first paint). The size is kept
+// until something it depends on changes.
+class TStatusProgressBar final : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+    QSize sizeHint() const override {
+        if (!FHint.isValid() || FHintFont != font() || FHintDpi != logicalDpiY() || FHintStyle != style() ||
+            FHintOrientation != orientation() || FHintTextVisible != isTextVisible()) {
+            FHint = QProgressBar::sizeHint();
+            FHintFont = font();
+            FHintDpi = logicalDpiY();
+            FHintStyle = style();
+            FHintOrientation = orientation();
+            FHintTextVisible = isTextVisible();
+        }
+        return FHint;
+    }
+
+private:
+    mutable QSize FHint;
+    mutable QFont FHintFont;
+    mutable int FHintDpi = 0;
+    mutable const QStyle* FHintStyle = nullptr;
+    mutable Qt::Orientation FHintOrientation = Qt::Horizontal;
+    mutable bool FHintTextVisible = true;
+};
+
 }  // namespace
 
 void RegisterMainFormFeature(TMainFormFeature AFeature) { Features().push_back(std::move(AFeature)); }
@@ -255,7 +285,10 @@ TZELDesignerMainForm::~TZELDesignerMainForm() {
     FExamFile->OnEndBulkChange = nullptr;
     FMRUList->OnChanged = nullptr;
     // The widgets (pages, grid view, tree view) hold links to the objects
-    // this window owns: they go first.
+    // this window owns: they go first. Nothing is drawn again: each widget
+    // going would mark its place in the window for a repaint that never
+    // comes.
+    setUpdatesEnabled(false);
     const QList<QObject*> children = this->children();
     for (QObject* child : children)
         if (child->isWidgetType())
@@ -681,9 +714,11 @@ void TZELDesignerMainForm::CreateDocks() {
     commentLayout->setContentsMargins(3, 2, 2, 2);
     FPropertyName = new QLabel(comment);
     FPropertyName->setObjectName(QStringLiteral("lblPropertyName"));
-    QFont bold = FPropertyName->font();
-    bold.setBold(true);
-    FPropertyName->setFont(bold);
+    // Bold from its first name on (below): the empty label measures as tall
+    // in either weight, and measuring it in bold loaded the bold face at
+    // start for nothing.
+    FPropertyNameFont = FPropertyName->font();
+    FPropertyNameFont.setBold(true);
     FPropertyDesc = new QLabel(comment);
     FPropertyDesc->setObjectName(QStringLiteral("lblPropertyDesc"));
     FPropertyDesc->setWordWrap(true);
@@ -702,7 +737,12 @@ void TZELDesignerMainForm::CreateDocks() {
     properties->setMinimumWidth(241);
     addDockWidget(Qt::LeftDockWidgetArea, properties);
     FPropertyManager->OnLabelsChanged = [this] {
-        FPropertyName->setText(FPropertyManager->PropertyName());
+        const QString name = FPropertyManager->PropertyName();
+        if (!FPropertyNameBold && !name.isEmpty()) {
+            FPropertyNameBold = true;
+            FPropertyName->setFont(FPropertyNameFont);
+        }
+        FPropertyName->setText(name);
         FPropertyDesc->setText(FPropertyManager->PropertyDesc());
     };
     FPropertyManager->OnContentChanged = [this] { FExamFile->OnFileChangedProc(); };
@@ -808,7 +848,7 @@ void TZELDesignerMainForm::CreateStatusBar() {
             label->setMinimumWidth(widths[i]);
         FStatusPanels << label;
         if (i == 3) {
-            FProgressBar = new QProgressBar(bar);
+            FProgressBar = new TStatusProgressBar(bar);
             FProgressBar->setObjectName(QStringLiteral("StatusBarProgress"));
             FProgressBar->setRange(0, 100);
             FProgressBar->setValue(0);

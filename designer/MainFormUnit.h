@@ -217,6 +217,9 @@ private:
     TNodeTreeModel* FTreeModel = nullptr;
     TPropertyInspector* FInspector = nullptr;
     QLabel* FPropertyName = nullptr;
+    // The name label's font, bold, given it with its first name.
+    QFont FPropertyNameFont;
+    bool FPropertyNameBold = false;
     QLabel* FPropertyDesc = nullptr;
     QWidget* FParentPanel = nullptr;
     QStackedWidget* FCentral = nullptr;

@@ -40,6 +40,16 @@ void TMainToolbarStyle::drawControl(ControlElement AElement, const QStyleOption*
 }
 
 QIcon TMainToolbarStyle::standardIcon(StandardPixmap AIcon, const QStyleOption* AOption, const QWidget* AWidget) const {
+    const int titleButton = AIcon == SP_TitleBarCloseButton || AIcon == SP_DockWidgetCloseButton ? 0
+                            : AIcon == SP_TitleBarNormalButton                                   ? 1
+                            : AIcon == SP_TitleBarMinButton                                      ? 2
+                                                                                                 : -1;
+    if (titleButton >= 0 && baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0) {
+        QIcon& icon = FTitleButtons[titleButton];
+        if (icon.isNull())
+            icon = QProxyStyle::standardIcon(AIcon, AOption, AWidget);
+        return icon;
+    }
     const bool horizontal = AIcon == SP_ToolBarHorizontalExtensionButton;
     if ((!horizontal && AIcon != SP_ToolBarVerticalExtensionButton) ||
         baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)

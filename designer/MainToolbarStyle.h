@@ -11,6 +11,10 @@
 //   by file name, and a read by name lets Qt load every image plugin to ask
 //   whether one claims the suffix: every tool bar made at start paid for the
 //   plugins and the libraries they pull in. Read here as what it is.
+// - Fusion makes the pictures of a dock's title buttons from their pixel
+//   text each time one is asked for, and a dock asks at every layout of its
+//   title (twenty-odd times before the window's first paint). They never
+//   change: made once here.
 // Any other look, area, element or picture goes to the base style.
 
 #include <QIcon>
@@ -30,6 +34,8 @@ public:
 private:
     // The arrows: horizontal, horizontal right to left, vertical.
     mutable QIcon FArrows[3];
+    // The title buttons' pictures: close, restore, minimize.
+    mutable QIcon FTitleButtons[3];
 };
 
 }  // namespace zel

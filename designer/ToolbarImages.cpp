@@ -1,12 +1,22 @@
 #include "designer/ToolbarImages.h"
 
+#include "designer/ToolbarImagePixels.h"
+
+#include <QApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyle>
+#include <QStyleOption>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace zel {
 
@@ -307,17 +317,118 @@ QPixmap Draw(const TDraw& ADraw, int ASize) {
     return pixmap;
 }
 
+// ---- the kept pixels ----
+
+const TToolbarPixelPicture* PixelPicture(const TToolbarPixelSet& ASet, int AIndex) {
+    const TToolbarPixelPicture* end = ASet.Pictures + ASet.PictureCount;
+    const TToolbarPixelPicture* found =
+        std::find_if(ASet.Pictures, end, [AIndex](const TToolbarPixelPicture& APicture) { return APicture.Index == AIndex; });
+    return found == end ? nullptr : found;
+}
+
+// The picture in the colours AColours (the set's or their greyed run), each
+// pixel's colour found from the places of its symbols.
+QPixmap PixelPixmap(int ASide, const TToolbarPixelPicture& APicture, const QRgb* AColours) {
+    static const std::array<uchar, 128> places = [] {
+        std::array<uchar, 128> result{};
+        for (int i = 0; ToolbarPixelSymbols[i]; ++i)
+            result[uchar(ToolbarPixelSymbols[i]) & 127] = uchar(i);
+        return result;
+    }();
+    static const int base = int(qstrlen(ToolbarPixelSymbols));
+    const QRgb* colours = AColours + APicture.FirstColour;
+    const auto* symbol = reinterpret_cast<const uchar*>(APicture.Pixels);
+    QImage image(ASide, ASide, QImage::Format_ARGB32_Premultiplied);
+    uchar* bits = image.bits();
+    for (int y = 0; y < ASide; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(bits + y * image.bytesPerLine());
+        if (APicture.Width == 1) {
+            for (int x = 0; x < ASide; ++x)
+                line[x] = colours[places[*symbol++ & 127]];
+            continue;
+        }
+        for (int x = 0; x < ASide; ++x, symbol += 2)
+            line[x] = colours[places[symbol[0] & 127] * base + places[symbol[1] & 127]];
+    }
+    return QPixmap::fromImage(std::move(image));
+}
+
+// Qt greys a picture for a disabled command pixel by pixel, each pixel by
+// its own colour alone (Fusion and the common style do). So the greyed
+// colours of every kept picture are made in one pass, by the style and with
+// the palette Qt would use, and a greyed picture is its symbols looked up in
+// them. Made again when the style or the palette changes; other styles
+// grey their own way, through Qt.
+struct TGreyedColours {
+    std::vector<QRgb> Colours;
+    QPointer<QStyle> Style;
+    qint64 PaletteKey = 0;
+    int Generation = 0;
+};
+
+bool GreysPixelByPixel(const QStyle* AStyle) {
+    const auto isFusion = [](const QStyle* AStyle) {
+        return AStyle && qstrcmp(AStyle->metaObject()->className(), "QFusionStyle") == 0;
+    };
+    if (isFusion(AStyle))
+        return true;
+    // The designer's own style leaves pictures to the one it wraps.
+    const auto* proxy = qobject_cast<const QProxyStyle*>(AStyle);
+    return proxy && qstrcmp(AStyle->metaObject()->className(), "zel::TMainToolbarStyle") == 0 &&
+           isFusion(proxy->baseStyle());
+}
+
+const TGreyedColours* GreyedColours(const TToolbarPixelSet& ASet) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    QStyle* style = QApplication::style();
+    if (!GreysPixelByPixel(style))
+        return nullptr;
+    static std::map<const TToolbarPixelSet*, TGreyedColours> sets;
+    TGreyedColours& greyed = sets[&ASet];
+    const QPalette palette = QGuiApplication::palette();
+    if (greyed.Colours.empty() || greyed.Style != style || greyed.PaletteKey != palette.cacheKey()) {
+        QImage strip(ASet.ColourCount, 1, QImage::Format_ARGB32_Premultiplied);
+        std::copy_n(ASet.Colours, ASet.ColourCount, reinterpret_cast<QRgb*>(strip.scanLine(0)));
+        QStyleOption option(0);
+        option.palette = palette;
+        const QImage result = style->generatedIconPixmap(QIcon::Disabled, QPixmap::fromImage(strip), &option)
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (result.size() != strip.size())
+            return nullptr;
+        const auto* line = reinterpret_cast<const QRgb*>(result.constScanLine(0));
+        greyed.Colours.assign(line, line + ASet.ColourCount);
+        greyed.Style = style;
+        greyed.PaletteKey = palette.cacheKey();
+        ++greyed.Generation;
+    }
+    return &greyed;
+}
+
 // Hands each request to a plain icon of the one pixmap a full set would
 // pick for it, drawing that pixmap on first use.
 class TDrawnIconEngine final : public QIconEngine {
 public:
-    TDrawnIconEngine(std::function<QPixmap(int)> ADraw, QList<int> ASizes)
-        : FDraw(std::move(ADraw)), FSizes(std::move(ASizes)), FIcons(FSizes.size()) {}
+    TDrawnIconEngine(std::function<QPixmap(int)> ADraw, QList<int> ASizes,
+                     const TToolbarPixelSet* ASet = nullptr, const TToolbarPixelPicture* APixels = nullptr)
+        : FDraw(std::move(ADraw)), FSizes(std::move(ASizes)), FIcons(FSizes.size()), FSet(ASet), FPixels(APixels) {}
 
     void paint(QPainter* APainter, const QRect& ARect, QIcon::Mode AMode, QIcon::State AState) override {
         IconFor(ARect.size()).paint(APainter, ARect, Qt::AlignCenter, AMode, AState);
     }
     QPixmap pixmap(const QSize& ASize, QIcon::Mode AMode, QIcon::State AState) override {
+        // A disabled command's kept picture, greyed as Qt greys it when it
+        // is the pixmap Qt would pick and need not shrink.
+        if (AMode == QIcon::Disabled && FPixels && !FSizes.isEmpty() && FSizes[Pick(ASize)] == FSet->Side &&
+            FSet->Side <= ASize.width() && FSet->Side <= ASize.height() && qGuiApp->devicePixelRatio() <= 1)
+            if (const TGreyedColours* greyed = GreyedColours(*FSet)) {
+                if (FGreyedGeneration != greyed->Generation) {
+                    FGreyed = PixelPixmap(FSet->Side, *FPixels, greyed->Colours.data());
+                    FGreyedGeneration = greyed->Generation;
+                }
+                return FGreyed;
+            }
         return IconFor(ASize).pixmap(ASize, AMode, AState);
     }
     QPixmap scaledPixmap(const QSize& ASize, QIcon::Mode AMode, QIcon::State AState, qreal AScale) override {
@@ -337,7 +448,8 @@ public:
     QIconEngine* clone() const override { return new TDrawnIconEngine(*this); }
 
 private:
-    QIcon& IconFor(const QSize& ASize) {
+    // The place in FSizes of the size drawn for ASize.
+    qsizetype Pick(const QSize& ASize) const {
         const qint64 wanted = qint64(ASize.width()) * ASize.height();
         qsizetype best = -1;
         qsizetype largest = 0;
@@ -347,8 +459,10 @@ private:
             if (qint64(FSizes[i]) * FSizes[i] >= wanted && (best < 0 || FSizes[i] < FSizes[best]))
                 best = i;
         }
-        if (best < 0)
-            best = largest;
+        return best < 0 ? largest : best;
+    }
+    QIcon& IconFor(const QSize& ASize) {
+        const qsizetype best = Pick(ASize);
         if (FIcons[best].isNull())
             FIcons[best] = QIcon(FDraw(FSizes[best]));
         return FIcons[best];
@@ -357,6 +471,11 @@ private:
     std::function<QPixmap(int)> FDraw;
     QList<int> FSizes;
     QList<QIcon> FIcons;
+    // The kept pixels of a command picture, for its greyed form.
+    const TToolbarPixelSet* FSet;
+    const TToolbarPixelPicture* FPixels;
+    QPixmap FGreyed;
+    int FGreyedGeneration = -1;
 };
 
 }  // namespace
@@ -365,12 +484,30 @@ QIcon DrawnIcon(std::function<QPixmap(int ASize)> ADraw, QList<int> ASizes) {
     return QIcon(new TDrawnIconEngine(std::move(ADraw), std::move(ASizes)));
 }
 
+QIcon KeptPixelIcon(std::function<QPixmap(int ASize)> ADraw, QList<int> ASizes, const TToolbarPixelSet& ASet,
+                    int AIndex) {
+    const TToolbarPixelPicture* pixels = PixelPicture(ASet, AIndex);
+    if (!pixels)
+        return DrawnIcon(std::move(ADraw), std::move(ASizes));
+    const TToolbarPixelSet* set = &ASet;
+    return QIcon(new TDrawnIconEngine(
+        [draw = std::move(ADraw), set, pixels](int ASize) {
+            return ASize == set->Side ? PixelPixmap(set->Side, *pixels, set->Colours) : draw(ASize);
+        },
+        std::move(ASizes), set, pixels));
+}
+
 QIcon DesignerToolbarIcon(int AIndex) {
     const auto it = Pictures().find(AIndex);
     if (it == Pictures().end())
         return {};
     const TDraw& draw = it->second;
-    return DrawnIcon([&draw](int ASize) { return Draw(draw, ASize); }, {16, 24, 32});
+    return KeptPixelIcon([&draw](int ASize) { return Draw(draw, ASize); }, {16, 24, 32}, MainToolbarPixels, AIndex);
+}
+
+QPixmap DrawDesignerToolbarPicture(int AIndex, int ASize) {
+    const auto it = Pictures().find(AIndex);
+    return it == Pictures().end() ? QPixmap() : Draw(it->second, ASize);
 }
 
 QList<int> DesignerToolbarImageIndexes() {

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <climits>
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
 
 #include "model/BuildListAndReorderKind.h"
 #include "model/CreateATreeKind.h"
@@ -135,6 +138,17 @@ private:
 
 thread_local TQuestionBlobArena* GCurrentBlobArena = nullptr;
 
+// Asks for huge pages under whole huge pages of a buffer; a hint only, the
+// bytes stay what they are.
+void AdviseHugePages(quintptr ABegin, quintptr AEnd) {
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void*>(ABegin), AEnd - ABegin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(ABegin);
+    Q_UNUSED(AEnd);
+#endif
+}
+
 // Position of a const stream is scratch state: readers move it and put it
 // back, the content never changes.
 TMemoryStream& Mutable(const TMemoryStream& AStream) { return const_cast<TMemoryStream&>(AStream); }
@@ -230,11 +244,24 @@ TQuestionBlobArena* TQuestionBlobArena::Current() { return GCurrentBlobArena; }
 void TQuestionBlobArena::Reserve(qint64 ACount, QByteArray& ABuffer, qint64& AAt) {
     // Each record starts aligned, as a buffer of its own would.
     const qint64 at = (FUsed + 15) & ~qint64(15);
-    if (FBuffer.isNull() || FBuffer.size() - at < ACount) {
+    if (FBuffer.isNull() || FEnd - at < ACount) {
         // The last buffer stays with the parts already in it.
-        FBuffer = QByteArray(std::max(kBufferSize, ACount), Qt::Uninitialized);
-        FUsed = 0;
-        AAt = 0;
+        if (FBuffered >= kLargeAfter && ACount <= 2 * kHugePage) {
+            FBuffer = QByteArray(kLargeBufferSize, Qt::Uninitialized);
+            const quintptr data = reinterpret_cast<quintptr>(FBuffer.constData());
+            constexpr quintptr kHuge = kHugePage;
+            const quintptr first = (data + kHuge - 1) & ~(kHuge - 1);
+            const quintptr last = (data + static_cast<quintptr>(FBuffer.size())) & ~(kHuge - 1);
+            AdviseHugePages(first, last);
+            FUsed = static_cast<qint64>(first - data);
+            FEnd = static_cast<qint64>(last - data);
+        } else {
+            FBuffer = QByteArray(std::max(kBufferSize, ACount), Qt::Uninitialized);
+            FUsed = 0;
+            FEnd = FBuffer.size();
+        }
+        FBuffered += FEnd - FUsed;
+        AAt = FUsed;
     } else {
         AAt = at;
     }
@@ -245,6 +272,17 @@ void TQuestionBlobArena::Reserve(qint64 ACount, QByteArray& ABuffer, qint64& AAt
 void TQuestionBlobArena::GiveBack(const QByteArray& ABuffer, qint64 AEnd, qint64 AUsed) {
     if (ABuffer.constData() == FBuffer.constData() && FUsed == AEnd)
         FUsed = AUsed;
+}
+
+// A load makes thousands of these: one byte more than these sizes costs the
+// allocator a size class per question (allocations take 8 bytes beside them
+// and come in steps of 16).
+static_assert(sizeof(void*) != 8 || sizeof(TMultipleChoiceQuestion) <= 152, "a choice question outgrew its size class");
+static_assert(sizeof(void*) != 8 || sizeof(TFillInTheBlankQuestion) <= 136, "a blank question outgrew its size class");
+
+const QString& TQuestionSectionTitle::Default() {
+    static const QString text = QStringLiteral("[none]");
+    return text;
 }
 
 // ---- TQuestion: life ----
@@ -259,6 +297,7 @@ TQuestion::~TQuestion() {
             // A destructor cannot report; the section count is the handler's.
         }
     }
+    DropData();
 }
 
 void TQuestion::SetSectionID(int AValue) {
@@ -373,40 +412,47 @@ void TQuestion::WriteRecord(TStream& ADest, const TZELCodec& ARecordCodec) const
     WriteKindPart(ADest, ARecordCodec);
 }
 
-void TQuestion::MakeDataStreams() const {
-    FDataStreams = std::make_unique<TDataStreams>();
-    if (FLoadedBlobs.isNull())
-        return;
-    const qint64 sizes[] = {FLoadedQuestionSize, FLoadedAnswerSize,
-                            FLoadedBlobs.size - FLoadedQuestionSize - FLoadedAnswerSize};
-    TMemoryStream* streams[] = {&FDataStreams->Question, &FDataStreams->CorrectAnswer, &FDataStreams->Exhibit};
-    qint64 at = 0;
-    for (int i = 0; i < 3; ++i) {
-        if (sizes[i] > 0) {
-            QByteArray::DataPointer part(FLoadedBlobs);
-            part.setBegin(part.data() + at);
-            part.size = sizes[i];
-            streams[i]->SetBytes(QByteArray(std::move(part)));
-        }
-        at += sizes[i];
+QByteArray::DataPointer TQuestion::LoadedPart(qint64 AFrom, qint64 ALength) const {
+    TBlobBuffer* buffer = LoadedBuffer();
+    buffer->ref();
+    return QByteArray::DataPointer(buffer, reinterpret_cast<char*>(buffer) + FBlobOffset + AFrom, ALength);
+}
+
+void TQuestion::DropData() const {
+    if (TDataStreams* streams = MadeStreams())
+        delete streams;
+    else if (TBlobBuffer* buffer = LoadedBuffer()) {
+        const QByteArray::DataPointer reference(buffer, nullptr, 0);  // the question's, given back here
     }
-    FLoadedBlobs = QByteArray::DataPointer();
+    FData = 0;
+    FBlobOffset = 0;
+    FBlobSizes[0] = FBlobSizes[1] = FBlobSizes[2] = 0;
+}
+
+void TQuestion::MakeDataStreams() const {
+    auto streams = std::make_unique<TDataStreams>();
+    if (LoadedBuffer()) {
+        TMemoryStream* parts[] = {&streams->Question, &streams->CorrectAnswer, &streams->Exhibit};
+        qint64 at = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (FBlobSizes[i] > 0)
+                parts[i]->SetBytes(QByteArray(LoadedPart(at, FBlobSizes[i])));
+            at += FBlobSizes[i];
+        }
+    }
+    DropData();
+    FData = reinterpret_cast<quintptr>(streams.release()) | 1;
 }
 
 qint64 TQuestion::DataSize(TDataStream AStream) const {
-    if (FDataStreams) {
+    if (const TDataStreams* streams = MadeStreams()) {
         switch (AStream) {
-        case dsQuestion: return FDataStreams->Question.Size();
-        case dsCorrectAnswer: return FDataStreams->CorrectAnswer.Size();
-        case dsExhibit: return FDataStreams->Exhibit.Size();
+        case dsQuestion: return streams->Question.Size();
+        case dsCorrectAnswer: return streams->CorrectAnswer.Size();
+        case dsExhibit: return streams->Exhibit.Size();
         }
     }
-    switch (AStream) {
-    case dsQuestion: return FLoadedQuestionSize;
-    case dsCorrectAnswer: return FLoadedAnswerSize;
-    case dsExhibit: break;
-    }
-    return FLoadedBlobs.size - FLoadedQuestionSize - FLoadedAnswerSize;
+    return FBlobSizes[AStream];
 }
 
 void TQuestion::ReadRecord(TStream& ASource, const TZELCodec& ARecordCodec) {
@@ -414,18 +460,23 @@ void TQuestion::ReadRecord(TStream& ASource, const TZELCodec& ARecordCodec) {
     ComplexityLevel = ReadStreamInteger(ASource);
     ExhibitCount = ReadStreamInteger(ASource);
     const int count = ExhibitCount > 0 ? 3 : 2;
-    FLoadedBlobs = QByteArray::DataPointer();
-    FLoadedQuestionSize = FLoadedAnswerSize = 0;
+    if (!MadeStreams())
+        DropData();
     TSharedRecordBlobs blobs(ASource, ARecordCodec, count);
     // Streams already made stay the objects they are (someone may hold
     // them); otherwise the blobs stay in the buffer until first asked for.
     qint64 lengths[3] = {0, 0, 0};
     const qint64 begin = blobs.Used();
-    const int inPlace = FDataStreams ? 0 : blobs.ReadInPlace(ASource, count, lengths);
+    const int inPlace = MadeStreams() ? 0 : blobs.ReadInPlace(ASource, count, lengths);
     if (inPlace == count) {
-        FLoadedBlobs = blobs.Part(begin, blobs.Used() - begin);
-        FLoadedQuestionSize = static_cast<quint32>(lengths[0]);
-        FLoadedAnswerSize = static_cast<quint32>(lengths[1]);
+        const QByteArray::DataPointer part = blobs.Part(begin, blobs.Used() - begin);
+        if (part.d) {
+            part.d->ref();  // the question's own reference
+            FData = reinterpret_cast<quintptr>(part.d);
+            FBlobOffset = static_cast<quint32>(part.data() - reinterpret_cast<const char*>(part.d));
+            for (int i = 0; i < 3; ++i)
+                FBlobSizes[i] = static_cast<quint32>(lengths[i]);
+        }
     } else {
         TMemoryStream* streams[] = {&QuestionData(), &CorrectAnswerData(), &ExhibitData()};
         qint64 at = begin;

@@ -20,10 +20,12 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "model/TreeNodeHolder.h"
@@ -95,8 +97,8 @@ std::unique_ptr<TQuestion> CreateQuestionOfType(quint8 AType);
 // Localization key of a type's display name; empty for unknown types.
 QString QuestionTypeNameKey(quint8 AType);
 
-// An event handler held by a shared pointer: every question of a container
-// takes its container's handlers, so a question carries 16 bytes per event
+// An event handler shared by counting: every question of a container takes
+// its container's handlers, so a question carries one pointer per event
 // instead of a whole std::function, and copying one allocates nothing.
 template <typename TSignature>
 class TSharedEvent {
@@ -110,18 +112,35 @@ public:
     TSharedEvent(T&& AHandler) {
         TFunction handler(std::forward<T>(AHandler));
         if (handler)
-            FHandler = std::make_shared<const TFunction>(std::move(handler));
+            FBlock = new TBlock{{1}, std::move(handler)};
+    }
+    TSharedEvent(const TSharedEvent& AOther) noexcept : FBlock(AOther.FBlock) {
+        if (FBlock)
+            FBlock->Refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    TSharedEvent(TSharedEvent&& AOther) noexcept : FBlock(std::exchange(AOther.FBlock, nullptr)) {}
+    TSharedEvent& operator=(TSharedEvent AOther) noexcept {
+        std::swap(FBlock, AOther.FBlock);
+        return *this;
+    }
+    ~TSharedEvent() {
+        if (FBlock && FBlock->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete FBlock;
     }
 
-    explicit operator bool() const { return FHandler != nullptr; }
-    friend bool operator==(const TSharedEvent& AEvent, std::nullptr_t) { return AEvent.FHandler == nullptr; }
+    explicit operator bool() const { return FBlock != nullptr; }
+    friend bool operator==(const TSharedEvent& AEvent, std::nullptr_t) { return AEvent.FBlock == nullptr; }
     template <typename... TArgs>
     void operator()(TArgs&&... AArgs) const {
-        (*FHandler)(std::forward<TArgs>(AArgs)...);
+        FBlock->Function(std::forward<TArgs>(AArgs)...);
     }
 
 private:
-    std::shared_ptr<const TFunction> FHandler;
+    struct TBlock {
+        std::atomic<long> Refs;
+        const TFunction Function;
+    };
+    TBlock* FBlock = nullptr;
 };
 
 using TOnQuestionSectionChangedEvent = TSharedEvent<void(TQuestion* ASender, int APrevSectionID, int ANewSectionID)>;
@@ -133,9 +152,20 @@ using TOnBeforeQuestionDeletedEvent = TSharedEvent<void(TQuestion* ASender, int 
 // question, and its bytes lie together. A buffer lives as long as a part of
 // it does; a part that is changed copies itself out first, as from a
 // buffer of one record. A load keeps one alive while it reads the exams.
+// Once kLargeAfter bytes have gone into buffers, the load is a large one:
+// the next buffers hand out whole huge pages, asked for as such where the
+// system offers them. A cold load pays for every page it touches first, and
+// a huge page is touched once where 512 small ones are touched 512 times. A
+// small file never gets one (a huge page is taken whole).
 class TQuestionBlobArena {
 public:
     static constexpr qint64 kBufferSize = 64 * 1024;
+    static constexpr qint64 kLargeAfter = 1024 * 1024;
+    static constexpr qint64 kHugePage = 2 * 1024 * 1024;
+    // Holds two whole huge pages wherever it lands; only they are handed
+    // out, so the allocation's headers at its ends never touch them (a huge
+    // page backs only a range nothing has touched yet).
+    static constexpr qint64 kLargeBufferSize = 3 * kHugePage + 4096;
 
     TQuestionBlobArena();
     ~TQuestionBlobArena();
@@ -155,6 +185,32 @@ private:
     TQuestionBlobArena* FPrevious;
     QByteArray FBuffer;
     qint64 FUsed = 0;
+    qint64 FEnd = 0;       // end of the room FBuffer hands out
+    qint64 FBuffered = 0;  // bytes handed out of the buffers made so far
+};
+
+// The section title a question carries for printing: "[none]" unless one
+// is put in. Nearly every question keeps the default, which costs a pointer
+// here instead of a whole string.
+class TQuestionSectionTitle {
+public:
+    TQuestionSectionTitle() = default;
+    TQuestionSectionTitle(const TQuestionSectionTitle&) = delete;
+    TQuestionSectionTitle& operator=(const TQuestionSectionTitle&) = delete;
+    TQuestionSectionTitle& operator=(const QString& AText) {
+        if (AText == Default())
+            FText.reset();
+        else
+            FText = std::make_unique<QString>(AText);
+        return *this;
+    }
+    const QString& Text() const { return FText ? *FText : Default(); }
+    operator const QString&() const { return Text(); }
+    friend bool operator==(const TQuestionSectionTitle& ATitle, const QString& AText) { return ATitle.Text() == AText; }
+
+private:
+    static const QString& Default();
+    std::unique_ptr<QString> FText;
 };
 
 class TQuestion : public TTreeNodeHolder {
@@ -192,15 +248,21 @@ public:
     int RealQuestionNumber = 0;
     // Writers leave out the size prefix (and the ZEL40 header item).
     bool DontWriteQuestionSize = false;
+
+protected:
+    quint8 FQuestionType = 0;
+    int FSectionID = -1;
+
+public:
     // Title of the section, put here by the container before printing.
-    QString SectionTitle = QStringLiteral("[none]");
+    TQuestionSectionTitle SectionTitle;
     TOnQuestionSectionChangedEvent OnQuestionSectionChangedLink;
     TOnBeforeQuestionDeletedEvent OnBeforeQuestionDeletedLink;
 
     int SectionID() const { return FSectionID; }
     // Fires OnQuestionSectionChangedLink first when the id changes.
     void SetSectionID(int AValue);
-    // The data streams are made when first asked for (see FDataStreams).
+    // The data streams are made when first asked for (see FData).
     TMemoryStream& QuestionData() { return DataStreams().Question; }
     TMemoryStream& CorrectAnswerData() { return DataStreams().CorrectAnswer; }
     TMemoryStream& ExhibitData() { return DataStreams().Exhibit; }
@@ -390,9 +452,6 @@ protected:
     // Replaces AStream's content by AContent's, position 0.
     static void ReplaceContent(TMemoryStream& AStream, TMemoryStream& AContent);
 
-    quint8 FQuestionType = 0;
-    int FSectionID = -1;
-
     enum TDataStream { dsQuestion, dsCorrectAnswer, dsExhibit };
     // Bytes one data stream holds, without making the streams.
     qint64 DataSize(TDataStream AStream) const;
@@ -403,22 +462,34 @@ private:
         TMemoryStream CorrectAnswer;
         TMemoryStream Exhibit;
     };
+    using TBlobBuffer = QTypedArrayData<char>;
+    TDataStreams* MadeStreams() const {
+        return FData & 1 ? reinterpret_cast<TDataStreams*>(FData & ~quintptr(1)) : nullptr;
+    }
+    TBlobBuffer* LoadedBuffer() const { return FData & 1 ? nullptr : reinterpret_cast<TBlobBuffer*>(FData); }
     TDataStreams& DataStreams() const {
-        if (!FDataStreams)
+        if (!(FData & 1))
             MakeDataStreams();
-        return *FDataStreams;
+        return *MadeStreams();
     }
     void MakeDataStreams() const;
+    // Frees the streams or lets go of the loaded blobs' buffer.
+    void DropData() const;
+    // The part of the loaded blobs' buffer AFrom bytes into them, sharing it.
+    QByteArray::DataPointer LoadedPart(qint64 AFrom, qint64 ALength) const;
 
     // A load makes thousands of questions that are never opened: until its
     // streams are first asked for, a loaded question keeps its blobs as one
     // part of the load's shared buffer (question data, correct answer data
     // and exhibit data, one after the other), and the streams then take
     // their parts of it. Three streams would cost 120 bytes per question.
-    mutable std::unique_ptr<TDataStreams> FDataStreams;
-    mutable QByteArray::DataPointer FLoadedBlobs;
-    quint32 FLoadedQuestionSize = 0;
-    quint32 FLoadedAnswerSize = 0;
+    // FData holds either the streams once made (lowest bit set) or the
+    // buffer (one reference to it; the blobs stand FBlobOffset bytes behind
+    // its header, FBlobSizes long). A pointer and four sizes instead of the
+    // streams' owner, a byte array and two sizes: 16 bytes less per question.
+    mutable quintptr FData = 0;
+    mutable quint32 FBlobOffset = 0;
+    mutable quint32 FBlobSizes[3] = {0, 0, 0};
 
     // The scrambled form the data are in, whatever FormatVersion says.
     const TZELCodec& ScrambledDataCodec() const;

@@ -8,9 +8,6 @@
 #include <QMenu>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,6 +25,7 @@
 #include "player/InstructionsFormUnit.h"
 #include "views/OpenedWindow.h"
 #include "player/LabViewerFormUnit.h"
+#include "player/PlayerPrintModule.h"
 #include "player/ScoreReportFrameUnit.h"
 #include "player/StartExamFormUnit.h"
 #include "player/ZELManagerFrameCollection.h"
@@ -1488,75 +1486,24 @@ void TExamForm::closeEvent(QCloseEvent* AEvent) {
 
 // ---- printing ----
 
-bool TExamForm::SetupPrinter(QPrinter& APrinter) {
-    if (OnSetupPrinter)
-        return OnSetupPrinter(APrinter);
-    if (!QPrinterInfo::availablePrinters().isEmpty()) {
-        QPrintDialog dialog(&APrinter, this);
-        FModalOpen = true;
-        const bool accepted = dialog.exec() == QDialog::Accepted;
-        FModalOpen = false;
-        return accepted;
-    }
-    // No printer set up: the document goes to a PDF file.
-    FModalOpen = true;
-    QString fileName = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("PDF (*.pdf)"));
-    FModalOpen = false;
-    if (fileName.isEmpty())
-        return false;
-    if (!fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        fileName += QStringLiteral(".pdf");
-    APrinter.setOutputFormat(QPrinter::PdfFormat);
-    APrinter.setOutputFileName(fileName);
-    return true;
-}
-
+// Printing runs in the print module, opened on the first print.
 bool TExamForm::PrintReport() {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!SetupPrinter(printer))
-        return false;
-    const QImage report = FScoreReport->DrawForPrint();
-    QPainter painter;
-    if (report.isNull() || !painter.begin(&printer)) {
-        ShowBox(TSessionMessageKind::smError, Text("PRINTER_NOT_FOUND"));
-        return false;
-    }
-    const int screenDpi = std::max(1, logicalDpiX());
-    const QSize size(report.width() * printer.logicalDpiX() / screenDpi,
-                     report.height() * printer.logicalDpiY() / std::max(1, logicalDpiY()));
-    painter.drawImage(QRect(QPoint(0, 0), size), report);
-    painter.end();
-    return true;
+    if (const TPlayerPrintEntries* print = PlayerPrintModule().Entries())
+        return print->PrintReport(*this);
+    ShowBox(TSessionMessageKind::smError, Text("PRINTER_NOT_FOUND"));
+    return false;
 }
 
 bool TExamForm::PrintItem() {
-    TQuestionTableItem* item = PlaceItem(FCore.CurrentQuestionIndex);
-    if (!item || !FCore.Reader())
-        return false;
-    QPrinter printer(QPrinter::HighResolution);
-    if (!SetupPrinter(printer))
-        return false;
-    try {
-        std::unique_ptr<TQuestion> question = FCore.Reader()->GetQuestion(item->StreamPos);
-        if (item->State)
-            item->State->SetPosition(0);
-        const TRichDocument document = BuildQuestionPrint(*question, FCore.CurrentQuestionIndex + 1, item->IsCorrect(),
-                                                          item->State.get(), GetSectionName(item->SectionID));
-        const TZELFileProperties& properties = FCore.Reader()->ZELFileProperties();
-        const TRVStyle style = QuestionPrintStyle();
-        if (PrintDocument(printer, document, style,
-                          QuestionPrintTitle(properties.ExamNumber.trimmed(), properties.ExamTitle)) <= 0) {
-            ShowBox(TSessionMessageKind::smError, Text("PRINTER_NOT_FOUND"));
-            return false;
-        }
-    } catch (const EZELException&) {
-        ShowBox(TSessionMessageKind::smError, Text("PRINTER_NOT_FOUND"));
-        return false;
-    } catch (const EReadError&) {
-        ShowBox(TSessionMessageKind::smError, Text("PRINTER_NOT_FOUND"));
-        return false;
-    }
-    return true;
+    if (const TPlayerPrintEntries* print = PlayerPrintModule().Entries())
+        return print->PrintItem(*this);
+    ShowBox(TSessionMessageKind::smError, Text("PRINTER_NOT_FOUND"));
+    return false;
+}
+
+TProgramModule<TPlayerPrintEntries>& PlayerPrintModule() {
+    static TProgramModule<TPlayerPrintEntries> module("zelplayer-print.so");
+    return module;
 }
 
 // ---- zoom and wheel ----

@@ -187,6 +187,9 @@ public:
     // Print the score report or the item in front; false after a message.
     bool PrintReport();
     bool PrintItem();
+    // Their work, in the print module (PlayerPrintModule.h).
+    bool PrintReportOnPrinter();
+    bool PrintItemOnPrinter();
     void ZoomText(int AStep);
     QTimer* Timer() const { return FTimerLocal; }
     QTimer* TestletChangeTimer() const { return FTestletChangeTimer; }

@@ -1,4 +1,5 @@
 #include "player/HistoryFormUnit.h"
+#include "player/PlayerPrintModule.h"
 
 #include "model/CRC32Fast.h"
 #include "model/ZELStream.h"
@@ -30,8 +31,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QProxyStyle>
 #include <QSaveFile>
 #include <QStyleOptionMenuItem>
@@ -663,42 +662,11 @@ void THistoryForm::ScoreReport() {
     frame->Clear();
 }
 
+// Printing runs in the print module, opened on the first print.
 void THistoryForm::Print() {
-    TZELHistoryItem* item = SelectedHistoryItem();
-    if (!item)
-        return;
-    TScoreReportFrame* frame = FScoreReportViewerForm->ScoreReportFrame();
-    frame->LoadScoreInfo(item);
-    frame->CreateScoreReport(false);
-    // The frame is cleared whatever happens.
-    struct TClear {
-        TScoreReportFrame* Frame;
-        ~TClear() { Frame->Clear(); }
-    } clear{frame};
-    QPrinter printer(QPrinter::HighResolution);
-    const bool confirmed = OnPrintDialog ? OnPrintDialog(printer) : [&] {
-        QPrintDialog dialog(&printer, this);
-        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-        return dialog.exec() == QDialog::Accepted;
-    }();
-    if (!confirmed)
-        return;
-    bool printed = false;
-    try {
-        QPainter painter;
-        if (painter.begin(&printer)) {
-            const int screen = std::max(1, OnScreenPixelsPerInch ? OnScreenPixelsPerInch() : logicalDpiX());
-            const int sx = std::max(1, printer.logicalDpiX() / screen);
-            const int sy = std::max(1, printer.logicalDpiY() / screen);
-            QImage picture;
-            frame->DrawScoreReport(picture, true);
-            painter.drawImage(QRect(0, 0, sx * picture.width(), sy * picture.height()), picture);
-            printed = painter.end();
-        }
-    } catch (const std::exception&) {
-        printed = false;
-    }
-    if (!printed)
+    if (const TPlayerPrintEntries* print = PlayerPrintModule().Entries())
+        print->PrintHistory(*this);
+    else
         ShowError(this, Key("PRINTER_NOT_FOUND"));
 }
 

@@ -128,6 +128,8 @@ public:
     // ---- commands ----
     void ScoreReport();
     void Print();
+    // Its work, in the print module (PlayerPrintModule.h).
+    void PrintOnPrinter();
     void SaveAs();
     void Export();
     void OpenStoredExam(TStoredExamMode AMode);

@@ -346,6 +346,13 @@ void TScoreReportFrame::LoadScoreInfo(TZELHistoryItem* AHistoryItem) {
     }
 }
 
+QRect ScoreReportPrintRect(QSize APicture, int AScaleX, int AScaleY, QSize APage) {
+    QSize size(std::max(1, AScaleX) * APicture.width(), std::max(1, AScaleY) * APicture.height());
+    if (APage.width() > 0 && APage.height() > 0 && (size.width() > APage.width() || size.height() > APage.height()))
+        size = size.scaled(APage, Qt::KeepAspectRatio);
+    return QRect(QPoint(0, 0), size);
+}
+
 TScoreReportLayout TScoreReportFrame::DrawScoreReport(QImage& ADrawBuffer, bool AForPrint) {
     LayoutChildren();
     const int W = AForPrint ? kPrintWidth : std::max(1, FPaintBox->width());

@@ -109,6 +109,12 @@ struct TScoreReportLayout {
     int CandidateRowTop = 0;
 };
 
+// Where the print picture goes on the printer's page: stretched by whole
+// factors (printer dots per inch div screen pixels per inch, per axis) from
+// the page's top left, and shrunk with its proportions kept when that would
+// run past the page, so no part of the report is cut off.
+QRect ScoreReportPrintRect(QSize APicture, int AScaleX, int AScaleY, QSize APage);
+
 class TScoreReportFrame : public QWidget {
     Q_OBJECT
 public:

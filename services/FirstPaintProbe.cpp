@@ -25,6 +25,8 @@ protected:
             FSeen = true;
             QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); },
                                       Qt::QueuedConnection);
+            // Seen: the events left to the end pass unwatched.
+            QCoreApplication::instance()->removeEventFilter(this);
         }
         return QObject::eventFilter(AWatched, AEvent);
     }

@@ -6,15 +6,15 @@
 
 namespace zel {
 
-static_assert(sizeof(void*) != 8 || sizeof(TTreeNode) <= 88, "a node outgrew its allocator size class");
+static_assert(sizeof(void*) != 8 || sizeof(TTreeNode) <= 72, "a node outgrew its allocator size class");
 
 // ---- TTreeNode ----
 
 TTreeNode::~TTreeNode() {
     // Children go before the holder, last first, so that a holder never
     // outlives the nodes below it.
-    while (!FChildren.empty())
-        FChildren.pop_back();
+    while (ChildCount() > 0)
+        FChildren->pop_back();
     PutHolder(nullptr, false);
 }
 
@@ -116,7 +116,7 @@ TTreeNode* TTreeNode::Parent() const { return FParent == FTree->FRoot.get() ? nu
 TTreeNode* TTreeNode::Child(int AIndex) const {
     if (AIndex < 0 || AIndex >= ChildCount())
         return nullptr;
-    return FChildren[static_cast<size_t>(AIndex)].get();
+    return (*FChildren)[static_cast<size_t>(AIndex)].get();
 }
 
 TTreeNode* TTreeNode::NextSibling() const { return FParent ? FParent->Child(FIndex + 1) : nullptr; }
@@ -166,7 +166,7 @@ bool TNodeTree::IsDetachedRoot(const TTreeNode* ANode) const { return ANode->FPa
 
 void TNodeTree::Renumber(TTreeNode* AParent, int AFrom) {
     for (int i = std::max(0, AFrom); i < AParent->ChildCount(); ++i)
-        AParent->FChildren[static_cast<size_t>(i)]->FIndex = i;
+        (*AParent->FChildren)[static_cast<size_t>(i)]->FIndex = i;
 }
 
 void TNodeTree::Notify(const std::function<void(TNodeTreeObserver&)>& ACall) {
@@ -179,7 +179,8 @@ void TNodeTree::Notify(const std::function<void(TNodeTreeObserver&)>& ACall) {
 TTreeNode* TNodeTree::AddChild(TTreeNode* AParent) { return InsertChild(AParent, -1); }
 
 void TNodeTree::ReserveChildren(TTreeNode* AParent, int ACount) {
-    ParentForApi(AParent)->FChildren.reserve(static_cast<size_t>(std::max(ACount, 0)));
+    if (ACount > 0)
+        ParentForApi(AParent)->Children().reserve(static_cast<size_t>(ACount));
 }
 
 TTreeNode* TNodeTree::InsertChild(TTreeNode* AParent, int AIndex) {
@@ -193,7 +194,8 @@ TTreeNode* TNodeTree::InsertChild(TTreeNode* AParent, int AIndex) {
     std::unique_ptr<TTreeNode> node(new TTreeNode(this));
     TTreeNode* result = node.get();
     node->FParent = parent;
-    parent->FChildren.insert(parent->FChildren.begin() + index, std::move(node));
+    auto& children = parent->Children();
+    children.insert(children.begin() + index, std::move(node));
     Renumber(parent, index);
     if (attached)
         Notify([&](TNodeTreeObserver& AObserver) { AObserver.NodesInserted(observed, index, index); });
@@ -227,8 +229,9 @@ void TNodeTree::DeleteNode(TTreeNode* ANode) {
             wasSelected = wasSelected || node->FSelected;
         Notify([&](TNodeTreeObserver& AObserver) { AObserver.NodesAboutToBeRemoved(observed, index, index); });
     }
-    std::unique_ptr<TTreeNode> node = std::move(parent->FChildren[static_cast<size_t>(index)]);
-    parent->FChildren.erase(parent->FChildren.begin() + index);
+    auto& siblings = *parent->FChildren;
+    std::unique_ptr<TTreeNode> node = std::move(siblings[static_cast<size_t>(index)]);
+    siblings.erase(siblings.begin() + index);
     Renumber(parent, index);
     node->FParent = nullptr;
     node->FIndex = -1;
@@ -281,12 +284,14 @@ bool TNodeTree::MoveTo(TTreeNode* ANode, TTreeNode* ANewParent, int AIndex) {
         node = std::move(*it);
         FDetached.erase(it);
     } else {
-        node = std::move(oldParent->FChildren[static_cast<size_t>(oldIndex)]);
-        oldParent->FChildren.erase(oldParent->FChildren.begin() + oldIndex);
+        auto& siblings = *oldParent->FChildren;
+        node = std::move(siblings[static_cast<size_t>(oldIndex)]);
+        siblings.erase(siblings.begin() + oldIndex);
         Renumber(oldParent, oldIndex);
     }
     node->FParent = newParent;
-    newParent->FChildren.insert(newParent->FChildren.begin() + newIndex, std::move(node));
+    auto& children = newParent->Children();
+    children.insert(children.begin() + newIndex, std::move(node));
     Renumber(newParent, 0);
 
     if (wasAttached && willBeAttached)
@@ -302,8 +307,8 @@ void TNodeTree::Clear() {
     const int count = FRoot->ChildCount();
     if (count > 0) {
         Notify([&](TNodeTreeObserver& AObserver) { AObserver.NodesAboutToBeRemoved(nullptr, 0, count - 1); });
-        std::vector<std::unique_ptr<TTreeNode>> nodes = std::move(FRoot->FChildren);
-        FRoot->FChildren.clear();
+        std::vector<std::unique_ptr<TTreeNode>> nodes = std::move(*FRoot->FChildren);
+        FRoot->FChildren.reset();
         for (auto& node : nodes)
             node->FParent = nullptr;
         while (!nodes.empty())

@@ -75,10 +75,10 @@ public:
     TTreeNode* Parent() const;
     // Position among its siblings; -1 for a detached node.
     int Index() const { return FIndex; }
-    int ChildCount() const { return static_cast<int>(FChildren.size()); }
+    int ChildCount() const { return FChildren ? static_cast<int>(FChildren->size()) : 0; }
     TTreeNode* Child(int AIndex) const;
-    TTreeNode* FirstChild() const { return FChildren.empty() ? nullptr : FChildren.front().get(); }
-    TTreeNode* LastChild() const { return FChildren.empty() ? nullptr : FChildren.back().get(); }
+    TTreeNode* FirstChild() const { return ChildCount() == 0 ? nullptr : FChildren->front().get(); }
+    TTreeNode* LastChild() const { return ChildCount() == 0 ? nullptr : FChildren->back().get(); }
     TTreeNode* NextSibling() const;
     TTreeNode* PrevSibling() const;
     // True while the node hangs in the tree (not detached, nor below a
@@ -107,11 +107,18 @@ private:
     void PutHolder(TTreeNodeData* AHolder, bool AOwned);
 
     // A file's worth of nodes is made at once: the small fields are packed
-    // behind the large ones, into 88 bytes (a node of 89 to 104 bytes costs
-    // the allocator as much as one of 104).
+    // behind the large ones, into 72 bytes (a node of 73 to 88 bytes costs
+    // the allocator as much as one of 88).
     TNodeTree* FTree;
     TTreeNode* FParent = nullptr;  // the tree's invisible root for top-level nodes
-    std::vector<std::unique_ptr<TTreeNode>> FChildren;
+    // Made with the first child: most nodes of a file are questions, which
+    // never have any (a list in place would cost 16 bytes more per node).
+    std::unique_ptr<std::vector<std::unique_ptr<TTreeNode>>> FChildren;
+    std::vector<std::unique_ptr<TTreeNode>>& Children() {
+        if (!FChildren)
+            FChildren = std::make_unique<std::vector<std::unique_ptr<TTreeNode>>>();
+        return *FChildren;
+    }
     // The caption alone while FTextNumber, the number still to be added,
     // is not negative.
     mutable QString FText;

@@ -57,8 +57,9 @@ void THash::RaiseNotFound(const QString& AKey) {
 bool THash::Find(const QString& AKey, uint32_t AHash, int& ABucket, int& APlace) const {
     ABucket = int(AHash & uint32_t(f_CurrentItemMask));
     const QVector<THashRecord>& bucket = f_Keys[size_t(ABucket)];
+    // The kept hashes tell most keys of the bucket apart before their texts.
     for (int i = 0; i < bucket.size(); ++i)
-        if (bucket[i].Key == AKey) {
+        if (bucket[i].Hash == AHash && bucket[i].Key == AKey) {
             APlace = i;
             return true;
         }
@@ -81,8 +82,8 @@ int THash::ItemIndexOf(const QString& AKey) const {
 
 int THash::ItemIndexForSet(const QString& AKey) {
     const uint32_t hash = HashOf(AKey);
-    const int index = FindItemIndex(AKey);
-    return index >= 0 ? index : AddKey(AKey, hash);
+    int bucket = 0, place = 0;
+    return Find(AKey, hash, bucket, place) ? f_Keys[size_t(bucket)][place].ItemIndex : AddKey(AKey, hash);
 }
 
 bool THash::Exists(const QString& AKey) const { return FindItemIndex(AKey) >= 0; }
@@ -274,18 +275,35 @@ void TIntegerHash::FSetItem(const QString& AKey, int AValue) {
 
 namespace {
 
-QStringView TrimLeftView(QStringView AText) {
+// The walk below reads lines of text (QStringView) or of UTF-8 bytes
+// (QByteArrayView): blanks, '=', '#' and '\\' are ASCII, and no byte of a
+// longer UTF-8 character is below 128, so both find the same entries.
+bool IsBlankUnit(QChar AUnit) { return IsBlank(AUnit); }
+bool IsBlankUnit(char AUnit) { return uchar(AUnit) <= 32; }
+QChar Unit(QStringView, char AChar) { return QLatin1Char(AChar); }
+char Unit(QByteArrayView, char AChar) { return AChar; }
+QStringView ViewOf(const QString& ALine) { return ALine; }
+QStringView ViewOf(QStringView ALine) { return ALine; }
+QByteArrayView ViewOf(QByteArrayView ALine) { return ALine; }
+QStringView TextOf(QStringView AText) { return AText; }
+QString TextOf(QByteArrayView AText) { return QString::fromUtf8(AText); }
+QString ToText(QStringView AText) { return AText.toString(); }
+QString ToText(QByteArrayView AText) { return QString::fromUtf8(AText); }
+
+template <class TView>
+TView TrimLeftView(TView AText) {
     qsizetype from = 0;
-    while (from < AText.size() && IsBlank(AText[from]))
+    while (from < AText.size() && IsBlankUnit(AText[from]))
         ++from;
-    return AText.mid(from);
+    return AText.sliced(from);
 }
 
-QStringView TrimRightView(QStringView AText) {
+template <class TView>
+TView TrimRightView(TView AText) {
     qsizetype to = AText.size();
-    while (to > 0 && IsBlank(AText[to - 1]))
+    while (to > 0 && IsBlankUnit(AText[to - 1]))
         --to;
-    return AText.left(to);
+    return AText.first(to);
 }
 
 // Walks key=value lines, handing each entry to ASink as its trimmed key, its
@@ -296,19 +314,19 @@ void WalkKeyValueLines(const TLines& ALines, TSink ASink) {
     const qsizetype n = ALines.size();
     qsizetype i = 0;
     while (i < n) {
-        const QStringView line = ALines[i++];
-        if (TrimLeftView(line).startsWith(QLatin1Char('#')))
+        const auto line = ViewOf(ALines[i++]);
+        if (TrimLeftView(line).startsWith(Unit(line, '#')))
             continue;
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        const qsizetype equals = line.indexOf(Unit(line, '='));
         if (equals < 0)
             continue;
-        const QStringView key = TrimLeftView(TrimRightView(line.left(equals)));
-        const QStringView value = TrimLeftView(TrimRightView(line.mid(equals + 1)));
+        const auto key = TrimLeftView(TrimRightView(line.first(equals)));
+        const auto value = TrimLeftView(TrimRightView(line.sliced(equals + 1)));
         const qsizetype from = i;
-        if (value.endsWith(QLatin1Char('\\'))) {
-            QStringView lastLine = value;
-            while (i < n && lastLine.endsWith(QLatin1Char('\\')))
-                lastLine = TrimRightView(ALines[i++]);
+        if (value.endsWith(Unit(value, '\\'))) {
+            auto lastLine = value;
+            while (i < n && lastLine.endsWith(Unit(value, '\\')))
+                lastLine = TrimRightView(ViewOf(ALines[i++]));
         }
         ASink(key, value, from, i);
     }
@@ -317,17 +335,17 @@ void WalkKeyValueLines(const TLines& ALines, TSink ASink) {
 // The value of an entry: its first line without the backslash, then each
 // continuation line after a line break, trimmed at the right and without
 // its own backslash.
-template <class TLines>
-QString EntryValue(const TLines& ALines, QStringView AValue, qsizetype AFrom, qsizetype ATo) {
-    if (!AValue.endsWith(QLatin1Char('\\')))
-        return AValue.toString();
-    QString result = AValue.chopped(1).toString();
+template <class TLines, class TView>
+QString EntryValue(const TLines& ALines, TView AValue, qsizetype AFrom, qsizetype ATo) {
+    if (!AValue.endsWith(Unit(AValue, '\\')))
+        return ToText(AValue);
+    QString result = ToText(AValue.chopped(1));
     for (qsizetype k = AFrom; k < ATo; ++k) {
-        QStringView piece = TrimRightView(ALines[k]);
-        if (piece.endsWith(QLatin1Char('\\')))
+        TView piece = TrimRightView(ViewOf(ALines[k]));
+        if (piece.endsWith(Unit(piece, '\\')))
             piece.chop(1);
         result += QLatin1String("\r\n");
-        result += piece;
+        result += TextOf(piece);
     }
     return result;
 }
@@ -353,6 +371,16 @@ std::optional<QString> ValueOfKeyInLines(const TLineViews& ALines, const QString
     std::optional<QString> result;
     WalkKeyValueLines(ALines, [&](QStringView AEntryKey, QStringView AValue, qsizetype AFrom, qsizetype ATo) {
         if (AEntryKey == AKey)
+            result = EntryValue(ALines, AValue, AFrom, ATo);
+    });
+    return result;
+}
+
+std::optional<QString> ValueOfKeyInUtf8Lines(const QList<QByteArrayView>& ALines, QLatin1StringView AKey) {
+    const QByteArrayView key(AKey.data(), AKey.size());
+    std::optional<QString> result;
+    WalkKeyValueLines(ALines, [&](QByteArrayView AEntryKey, QByteArrayView AValue, qsizetype AFrom, qsizetype ATo) {
+        if (AEntryKey == key)
             result = EntryValue(ALines, AValue, AFrom, ATo);
     });
     return result;

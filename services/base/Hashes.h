@@ -221,5 +221,8 @@ void ParseKeyValueLineViews(const TLineViews& ALines, TCstStringHash& ACstString
 // The value ParseKeyValueLines would leave under AKey, found without making
 // the table; none when no line sets it.
 std::optional<QString> ValueOfKeyInLines(const TLineViews& ALines, const QString& AKey);
+// The same for lines of UTF-8 text: AKey compared as bytes, the value alone
+// decoded. Equal to ValueOfKeyInLines over the decoded lines.
+std::optional<QString> ValueOfKeyInUtf8Lines(const QList<QByteArrayView>& ALines, QLatin1StringView AKey);
 
 }  // namespace zel

@@ -67,31 +67,39 @@ QString DecodeLanguageText(const QByteArray& AData) {
     return QString::fromLocal8Bit(AData);
 }
 
-TLineViews SplitLanguageLineViews(QStringView AText) {
-    TLineViews lines;
+namespace {
+// Lines of text or of UTF-8 bytes (line breaks are ASCII in both): split at
+// line feeds alone, or at any of CR, LF and CR LF when the text has a CR.
+template <class TView, class TUnit>
+QList<TView> SplitLinesOf(TView AText, TUnit ACr, TUnit ALf) {
+    QList<TView> lines;
     qsizetype start = 0;
     const qsizetype n = AText.size();
-    if (!AText.contains(QLatin1Char('\r'))) {
+    if (!AText.contains(ACr)) {
         // Line feeds alone (the packs we ship): found by the fast search.
-        for (qsizetype end = AText.indexOf(QLatin1Char('\n')); end >= 0;
-             start = end + 1, end = AText.indexOf(QLatin1Char('\n'), start))
-            lines.append(AText.mid(start, end - start));
+        for (qsizetype end = AText.indexOf(ALf); end >= 0; start = end + 1, end = AText.indexOf(ALf, start))
+            lines.append(AText.sliced(start, end - start));
         if (start < n)
-            lines.append(AText.mid(start));
+            lines.append(AText.sliced(start));
         return lines;
     }
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = AText[i];
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+        const auto c = AText[i];
+        if (c != ACr && c != ALf)
             continue;
-        lines.append(AText.mid(start, i - start));
-        if (c == QLatin1Char('\r') && i + 1 < n && AText[i + 1] == QLatin1Char('\n'))
+        lines.append(AText.sliced(start, i - start));
+        if (c == ACr && i + 1 < n && AText[i + 1] == ALf)
             ++i;
         start = i + 1;
     }
     if (start < n)
-        lines.append(AText.mid(start));
+        lines.append(AText.sliced(start));
     return lines;
+}
+}  // namespace
+
+TLineViews SplitLanguageLineViews(QStringView AText) {
+    return SplitLinesOf(AText, QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
 QStringList SplitLanguageLines(const QString& AText) {
@@ -313,12 +321,42 @@ QString TStandartLanguage::GetTitle() const {
     if (FTableLoaded)
         return TLanguage::GetTitle();
     // The language list names every language at start; the title alone is
-    // found without making the table. The texts are kept for the table.
-    if (!FTitle) {
-        FTexts = PackTexts();
-        FTitle = ValueOfKeyInLines(LinesOf(FTexts), kLanguageTitle).value_or(QString());
-    }
+    // found without making the table.
+    if (!FTitle)
+        FTitle = PackTitle();
     return *FTitle;
+}
+
+QString TStandartLanguage::PackTitle() const {
+    // The packs we ship are UTF-8, with a byte-order mark or in ASCII
+    // without one (the system's 8-bit encoding, which Qt reads as UTF-8
+    // everywhere but on Windows): their lines are walked as bytes and only
+    // the title is decoded, so the packs of the languages not chosen are
+    // never decoded at all.
+    QList<QByteArray> packs;
+    for (const QString& name : FResourceIDList.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        QFile resource(PackPath(name));
+        if (!resource.open(QIODevice::ReadOnly))
+            throw EZELException(QStringLiteral("Resource %1 not found").arg(name));
+        packs.append(resource.readAll());
+    }
+    const auto isUtf8 = [](const QByteArray& APack) {
+#ifdef Q_OS_WIN
+        return APack.startsWith("\xEF\xBB\xBF");
+#else
+        return !APack.startsWith("\xFF\xFE");
+#endif
+    };
+    if (std::all_of(packs.cbegin(), packs.cend(), isUtf8)) {
+        QList<QByteArrayView> lines;
+        for (const QByteArray& pack : packs)
+            lines += SplitLinesOf(QByteArrayView(pack).sliced(pack.startsWith("\xEF\xBB\xBF") ? 3 : 0), '\r', '\n');
+        return ValueOfKeyInUtf8Lines(lines, QLatin1StringView("LANGUAGE_TITLE")).value_or(QString());
+    }
+    // Any other encoding: decoded, and the texts kept for the table.
+    for (const QByteArray& pack : packs)
+        FTexts.append(DecodeLanguageText(pack));
+    return ValueOfKeyInLines(LinesOf(FTexts), kLanguageTitle).value_or(QString());
 }
 
 void TStandartLanguage::LoadTable() const {

@@ -79,10 +79,12 @@ protected:
 private:
     // The decoded text of each pack.
     QStringList PackTexts() const;
+    // The title as the table would hold it.
+    QString PackTitle() const;
 
     QString FResourceIDList;
     mutable std::optional<QString> FTitle;  // read from the packs before they are parsed
-    mutable QStringList FTexts;             // decoded for the title, until the table is made
+    mutable QStringList FTexts;             // decoded for the title (packs not in UTF-8), until the table is made
 };
 
 // A language an author added from a text file; it lives in the

@@ -7,6 +7,7 @@
 #include "designer/document/ExamTreeOperations.h"
 #include "designer/document/DesignerStores.h"
 #include "editors/ZELUpDownControl.h"
+#include "editors/core/ZELPropertyManager.h"
 #include "model/ZELClipboard.h"
 #include "model/ZELExam.h"
 #include "model/ZELExamCollection.h"
@@ -22,7 +23,11 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -96,6 +101,78 @@ private:
     TLocalizationStore* FPrevious = nullptr;
     std::unique_ptr<TDesignerLocalizationStore> FStore;
 };
+
+// The status bar's progress bar keeps its measure between layouts: it must
+// measure as a plain progress bar set up alike, whatever changes under it.
+TEST_F(MainFormTest, TheStatusProgressBarMeasuresAsAPlainOne) {
+    auto* bar = Window->findChild<QProgressBar*>(QStringLiteral("StatusBarProgress"));
+    ASSERT_NE(bar, nullptr);
+    auto* plain = new QProgressBar(Window->statusBar());
+    plain->setRange(0, 100);
+    plain->setValue(0);
+    plain->setMaximumWidth(70);
+    plain->setTextVisible(false);
+    plain->hide();
+    const auto expectAlike = [&](const char* AWhen) {
+        SCOPED_TRACE(AWhen);
+        EXPECT_EQ(bar->sizeHint(), plain->sizeHint());
+        EXPECT_EQ(bar->minimumSizeHint(), plain->minimumSizeHint());
+    };
+    expectAlike("at start");
+    const QSize before = bar->sizeHint();
+    QFont larger = Window->statusBar()->font();
+    larger.setPointSize(larger.pointSize() * 2);
+    Window->statusBar()->setFont(larger);
+    expectAlike("a larger font");
+    EXPECT_GT(bar->sizeHint().width(), before.width());
+    std::unique_ptr<QStyle> windows(QStyleFactory::create(QStringLiteral("Windows")));
+    bar->setStyle(windows.get());
+    plain->setStyle(windows.get());
+    expectAlike("another style");
+    for (QProgressBar* each : {bar, plain}) {
+        each->setTextVisible(true);
+        each->setValue(57);
+    }
+    expectAlike("its text shown");
+    for (QProgressBar* each : {bar, plain})
+        each->setOrientation(Qt::Vertical);
+    expectAlike("upright");
+    for (QProgressBar* each : {bar, plain})
+        each->setStyle(nullptr);
+    delete plain;
+}
+
+// The property name shows in bold, though the label is made bold only
+// with its first name; it keeps the panel's font otherwise, before and after.
+TEST_F(MainFormTest, ThePropertyNameShowsInBoldInThePanelsFont) {
+    auto* name = Window->findChild<QLabel*>(QStringLiteral("lblPropertyName"));
+    auto* description = Window->findChild<QLabel*>(QStringLiteral("lblPropertyDesc"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(description, nullptr);
+    EXPECT_TRUE(name->text().isEmpty());
+    QFont plain = description->font();
+    plain.setBold(true);
+    EXPECT_EQ(name->sizeHint().height(), QFontMetrics(plain).lineSpacing());
+    QWidget* panel = name->parentWidget();
+    QFont larger = panel->font();
+    larger.setPointSize(larger.pointSize() + 3);
+    panel->setFont(larger);
+    Window->PropertyManager().SetLabels(QStringLiteral("Time Limit"), QStringLiteral("Minutes allowed."));
+    EXPECT_EQ(name->text(), QStringLiteral("Time Limit"));
+    EXPECT_EQ(description->text(), QStringLiteral("Minutes allowed."));
+    EXPECT_TRUE(name->font().bold());
+    EXPECT_FALSE(description->font().bold());
+    EXPECT_EQ(name->font().pointSize(), larger.pointSize());
+    EXPECT_EQ(name->font().family(), description->font().family());
+    // Emptied and named again: still bold, and it follows the panel's font.
+    Window->PropertyManager().SetLabels({}, {});
+    EXPECT_TRUE(name->font().bold());
+    larger.setPointSize(larger.pointSize() + 2);
+    panel->setFont(larger);
+    Window->PropertyManager().SetLabels(QStringLiteral("Title"), QString());
+    EXPECT_TRUE(name->font().bold());
+    EXPECT_EQ(name->font().pointSize(), larger.pointSize());
+}
 
 TEST_F(MainFormTest, NewEditSaveReopen) {
     EXPECT_EQ(Window->windowTitle(), QStringLiteral("ZEL Designer"));

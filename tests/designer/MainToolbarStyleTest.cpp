@@ -79,5 +79,31 @@ TEST(MainToolbarStyle, GivesTheExtensionArrowsFusionGives) {
               fusion->standardIcon(QStyle::SP_TitleBarCloseButton).pixmap(11, 13).toImage());
 }
 
+// The title buttons' pictures are made once and handed out again: each
+// answer, first or later, is Fusion's, whatever option or widget asks.
+TEST(MainToolbarStyle, GivesTheTitleButtonPicturesFusionGivesEveryTime) {
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    TMainToolbarStyle ours(QStyleFactory::create(QStringLiteral("Fusion")));
+    QStyleOption rightToLeft;
+    rightToLeft.direction = Qt::RightToLeft;
+    QWidget widget;
+    for (int round = 0; round < 2; ++round)
+        for (QStyle::StandardPixmap kind : {QStyle::SP_TitleBarCloseButton, QStyle::SP_DockWidgetCloseButton,
+                                            QStyle::SP_TitleBarNormalButton, QStyle::SP_TitleBarMinButton})
+            for (const QStyleOption* option : std::initializer_list<const QStyleOption*>{nullptr, &rightToLeft})
+                for (const QWidget* asker : std::initializer_list<const QWidget*>{nullptr, &widget}) {
+                    const QIcon expected = fusion->standardIcon(kind, option, asker);
+                    const QIcon icon = ours.standardIcon(kind, option, asker);
+                    ASSERT_FALSE(icon.isNull());
+                    EXPECT_EQ(icon.availableSizes(), expected.availableSizes());
+                    for (const QSize size : {QSize(10, 10), QSize(11, 13), QSize(16, 16), QSize(32, 32)})
+                        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active}) {
+                            SCOPED_TRACE(testing::Message() << round << " " << int(kind) << " " << size.width());
+                            EXPECT_EQ(icon.actualSize(size, mode), expected.actualSize(size, mode));
+                            EXPECT_EQ(icon.pixmap(size, mode).toImage(), expected.pixmap(size, mode).toImage());
+                        }
+                }
+}
+
 }  // namespace
 }  // namespace zel

@@ -7,7 +7,10 @@
 #include "designer/DesignerDialogs.h"
 #include "designer/ExamFrameUnit.h"
 #include "designer/ExamTreeView.h"
+#include "designer/FormattingToolbarUnit.h"
 #include "designer/MainFormUnit.h"
+#include "designer/MainToolbarStyle.h"
+#include "designer/ToolbarImagePixels.h"
 #include "designer/ToolbarImages.h"
 #include "designer/ZELDesignerFrameCollection.h"
 #include "editors/DesignerSpelling.h"
@@ -37,10 +40,12 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QStyleFactory>
 #include <QUrl>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -58,7 +63,11 @@
 #include <QWheelEvent>
 #include <QWhatsThis>
 
+#include <algorithm>
+#include <cstdio>
 #include <deque>
+#include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -609,6 +618,136 @@ TEST(DrawnIcons, AreDrawnOnFirstUseAndMatchASetOfPixmapsAtEverySize) {
                 EXPECT_EQ(painted, expected);
             }
     }
+}
+
+// The tables of designer/ToolbarImagePixels.cpp for the pictures AIndexes
+// as ADraw draws them now: printed by the test below when the kept pixels
+// and the drawings part.
+std::string PixelSetSource(const char* AName, const QList<int>& AIndexes, const std::function<QPixmap(int)>& ADraw) {
+    const std::string symbols = ToolbarPixelSymbols;
+    const int base = int(symbols.size());
+    std::string colours, pictures;
+    int first = 0;
+    char text[64];
+    for (int index : AIndexes) {
+        const QImage image = ADraw(index).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // The picture's colours, the most used first (transparent always).
+        QMap<QRgb, int> uses;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ++uses[reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]];
+        QList<QPair<int, QRgb>> order;
+        for (auto it = uses.cbegin(); it != uses.cend(); ++it)
+            order.append({it.key() == 0 ? std::numeric_limits<int>::min() : -it.value(), it.key()});
+        std::sort(order.begin(), order.end());
+        QMap<QRgb, int> places;
+        std::snprintf(text, sizeof text, "    // %d\n   ", index);
+        colours += text;
+        for (int k = 0; k < order.size(); ++k) {
+            places[order[k].second] = k;
+            std::snprintf(text, sizeof text, " 0x%08x,", order[k].second);
+            colours += k && k % 6 == 0 ? std::string("\n   ") + text : std::string(text);
+        }
+        colours += "\n";
+        const int width = order.size() <= base ? 1 : 2;
+        std::snprintf(text, sizeof text, "    {%d, %d, %d,\n", index, first, width);
+        pictures += text;
+        for (int y = 0; y < image.height(); ++y) {
+            pictures += "     \"";
+            for (int x = 0; x < image.width(); ++x) {
+                const int place = places[reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]];
+                if (width == 2)
+                    pictures += symbols[place / base];
+                pictures += symbols[place % base];
+            }
+            pictures += y + 1 == image.height() ? "\"},\n" : "\"\n";
+        }
+        first += int(order.size());
+    }
+    return std::string("const QRgb ") + AName + "Colours[] = {\n" + colours + "};\n\nconst TToolbarPixelPicture " +
+           AName + "Pictures[] = {\n" + pictures + "};\n";
+}
+
+std::string ToolbarPixelsSource() {
+    return PixelSetSource("Main", DesignerToolbarImageIndexes(),
+                          [](int AIndex) { return DrawDesignerToolbarPicture(AIndex, MainToolbarPixels.Side); }) +
+           "\n" + PixelSetSource("Formatting", FormattingToolbarPictureIndexes(), DrawFormattingToolbarPicture);
+}
+
+// The tool bars show the pictures at 24 pixels from their kept pixels, and
+// greyed from those pixels in colours the style greys once: each must be
+// what the drawing and Qt's greying of it give, for the designer's style,
+// plain Fusion and another style, and again after the palette changes.
+TEST(DrawnIcons, TheKeptPixelsAreTheDrawingsNormalAndGreyed) {
+    struct TSet {
+        const char* Name;
+        const TToolbarPixelSet& Pixels;
+        QList<int> Indexes;
+        std::function<QPixmap(int)> Draw;  // as drawn
+        QList<int> Sizes;                  // the sizes the icon draws
+        std::function<QIcon(int)> Icon;    // as the tool bars get it
+    };
+    const std::vector<TSet> sets = {
+        {"main", MainToolbarPixels, DesignerToolbarImageIndexes(),
+         [](int AIndex) { return DrawDesignerToolbarPicture(AIndex, MainToolbarPixels.Side); }, {16, 24, 32},
+         DesignerToolbarIcon},
+        {"formatting", FormattingToolbarPixels, FormattingToolbarPictureIndexes(), DrawFormattingToolbarPicture, {16},
+         [](int AIndex) {
+             return KeptPixelIcon([AIndex](int) { return DrawFormattingToolbarPicture(AIndex); }, {16},
+                                  FormattingToolbarPixels, AIndex);
+         }},
+    };
+    bool kept = true;
+    for (const TSet& set : sets) {
+        SCOPED_TRACE(set.Name);
+        kept = kept && set.Pixels.PictureCount == set.Indexes.size();
+        for (int index : set.Indexes) {
+            SCOPED_TRACE(index);
+            const QImage drawn = set.Draw(index).toImage();
+            const QImage shown = set.Icon(index).pixmap(set.Pixels.Side, set.Pixels.Side).toImage();
+            EXPECT_EQ(shown.format(), drawn.format());
+            kept = kept && shown == drawn;
+        }
+    }
+    EXPECT_TRUE(kept) << "the drawings changed: designer/ToolbarImagePixels.cpp should hold\n" << ToolbarPixelsSource();
+
+    const QString style = QApplication::style()->name();
+    // Each icon made once, as a tool button holds it: its greyed form is
+    // kept between paints and must follow the style and palette. The
+    // reference is Qt's icon of the drawn pixmaps.
+    struct TIcons {
+        QIcon Ours;
+        QIcon Drawn;
+    };
+    std::vector<TIcons> icons;
+    for (const TSet& set : sets)
+        for (int index : set.Indexes) {
+            QIcon drawn;
+            for (int size : set.Sizes)
+                drawn.addPixmap(size == set.Pixels.Side ? set.Draw(index) : set.Icon(index).pixmap(size, size));
+            icons.push_back({set.Icon(index), drawn});
+        }
+    const auto expectGreyedAsQt = [&](const char* AWhen) {
+        SCOPED_TRACE(AWhen);
+        for (const TIcons& icon : icons)
+            for (const QSize size : {QSize(16, 16), QSize(20, 20), QSize(24, 24), QSize(24, 18), QSize(32, 32)})
+                for (QIcon::Mode mode : {QIcon::Disabled, QIcon::Normal, QIcon::Active}) {
+                    SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " " << int(mode));
+                    EXPECT_EQ(icon.Ours.pixmap(size, mode).toImage(), icon.Drawn.pixmap(size, mode).toImage());
+                }
+    };
+    QApplication::setStyle(new TMainToolbarStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+    expectGreyedAsQt("the designer's style");
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Disabled, QPalette::Window, QColor(0x40, 0x90, 0x20));
+    QApplication::setPalette(palette);
+    expectGreyedAsQt("another palette");
+    QApplication::setPalette(QPalette());
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    expectGreyedAsQt("Fusion");
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    expectGreyedAsQt("another style");
+    QApplication::setStyle(QStyleFactory::create(style));
 }
 
 TEST_F(MainWindowCommandsTest, ToolBarButtonsExplainThemselvesInWhatsThisMode) {

@@ -1,7 +1,9 @@
 #include "DesignerPrintTestSupport.h"
+#include "support/ProgramModuleMissing.h"
 
 #include "designer/AboutFormUnit.h"
 #include "designer/DesignerPrintFeatures.h"
+#include "designer/DesignerPrintModule.h"
 #include "designer/ExamPrinting.h"
 #include "designer/FilePropertiesFormUnit.h"
 #include "designer/FormattingToolbarUnit.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPageSetupDialog>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,6 +97,43 @@ TEST_F(MainWindowPrintFeaturesTest, PreviewReplacesTheDesignViewAndCloseBringsIt
     EXPECT_TRUE(explorer->isVisible());
     EXPECT_TRUE(Window->statusBar()->isVisible());
     EXPECT_FALSE(Frame()->InPreview());
+}
+
+TEST_F(MainWindowPrintFeaturesTest, WithoutThePrintModuleEachCommandSaysThePrintFailed) {
+    MakeWindow();
+    A("acFileNew")->trigger();
+    auto* printing = Window->findChild<TDesignerPrinting*>();
+    ASSERT_TRUE(printing);
+    bool asked = false;
+    printing->RunPrintDialog = [&](TPrintForm&) {
+        asked = true;
+        return int(QDialog::Rejected);
+    };
+    printing->RunPageSetupDialog = [&](QPageSetupDialog&) {
+        asked = true;
+        return int(QDialog::Rejected);
+    };
+    const TPrintMargins margins = printing->Margins;
+    {
+        test::TProgramModuleMissing missing(DesignerPrintModule());
+        A("acFilePrintPreview")->trigger();
+        EXPECT_EQ(Window->ViewMode(), vmDesign);
+        EXPECT_FALSE(Frame());
+        A("acFilePrint")->trigger();
+        A("acFilePageSetup")->trigger();
+    }
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(Boxes, QStringList(3, L("The document could not be printed.")));
+    EXPECT_TRUE(printing->Margins == margins);
+    EXPECT_TRUE(printing->LastOutputFile().isEmpty());
+    EXPECT_TRUE(Window->statusBar()->isVisible());
+    // The module found again, the preview opens.
+    A("acFilePrintPreview")->trigger();
+    EXPECT_EQ(Window->ViewMode(), vmPrintPreview);
+    ASSERT_TRUE(Frame());
+    EXPECT_GE(Frame()->PageCount(), 1);
+    Frame()->acPreviewClose()->trigger();
+    EXPECT_EQ(Window->ViewMode(), vmDesign);
 }
 
 TEST_F(MainWindowPrintFeaturesTest, PrintWritesTheOpenExamIntoAPdfFile) {

@@ -600,6 +600,55 @@ TEST_F(ExamFiles, LoadedBlobsReadAsWrittenAndChangeAlone) {
     }
 }
 
+// A large file's blobs go into larger buffers once the first megabyte is
+// read: the questions on either side of that change, and the ones in the
+// large buffers, read as written, change alone and write back the file's
+// bytes.
+TEST_F(ExamFiles, ALargeLoadReadsAsWrittenAcrossItsLargeBuffers) {
+    TZELExamDocument doc;
+    TZELExam* exam = doc.ExamCollection().AddNewExam(etStandard);
+    // About 2.4 MB of blobs, in blocks of many lengths under the sharing
+    // limit.
+    constexpr int kQuestions = 400;
+    for (int q = 0; q < kQuestions; ++q) {
+        auto& question = dynamic_cast<TFillInTheBlankQuestion&>(*doc.ExamCollection().AddNewQuestion(exam, 8));
+        TMemoryStream text(QByteArray(3000 + q * 37 % 5000, static_cast<char>('a' + q % 26)));
+        question.WriteDataBlock(text, question.QuestionData());
+        TMemoryStream explanation(QByteArray(1 + q % 300, static_cast<char>('A' + q % 26)));
+        question.WriteDataBlock(explanation, question.QuestionData());
+        question.CorrectAnswerCount = 1;
+        question.WriteDataString(QStringLiteral("answer %1").arg(q), question.CorrectAnswerData());
+    }
+    const QByteArray expected = WrittenBack(doc);
+    TZELExamDocument loaded;
+    ASSERT_TRUE(LoadFromBytes(loaded, SaveToBytes(doc)));
+    EXPECT_EQ(WrittenBack(loaded), expected);
+
+    TZELExam* loadedExam = loaded.ExamCollection().GetExam(0);
+    ASSERT_EQ(loadedExam->ItemCount(), kQuestions);
+    const auto bytesOf = [](const TMemoryStream& AStream) {
+        return QByteArray(AStream.Bytes().constData(), AStream.Size());
+    };
+    for (const int q : {0, kQuestions / 2, kQuestions - 1}) {
+        SCOPED_TRACE(q);
+        TQuestion& question = *loadedExam->GetQuestion(q);
+        TMemoryStream& data = question.QuestionData();
+        data.SetPosition(0);
+        data.WriteBuffer("#", 1);
+        QByteArray changed = bytesOf(doc.ExamCollection().GetExam(0)->GetQuestion(q)->QuestionData());
+        changed[0] = '#';
+        EXPECT_EQ(bytesOf(data), changed);
+    }
+    for (int q = 0; q < kQuestions; ++q) {
+        if (q == 0 || q == kQuestions / 2 || q == kQuestions - 1)
+            continue;
+        TQuestion& original = *doc.ExamCollection().GetExam(0)->GetQuestion(q);
+        TQuestion& question = *loadedExam->GetQuestion(q);
+        ASSERT_EQ(bytesOf(question.QuestionData()), bytesOf(original.QuestionData())) << q;
+        ASSERT_EQ(bytesOf(question.CorrectAnswerData()), bytesOf(original.CorrectAnswerData())) << q;
+    }
+}
+
 // A loaded question leaves its blobs unopened until they are asked for. What
 // it tells before they are opened (whether its answer is empty, its tree
 // picture) and what it holds afterwards must be what was written, whichever

@@ -103,6 +103,47 @@ TEST_F(QuestionTest, SectionChangeAndDeletionFireTheirHandlers) {
     EXPECT_EQ(deleted, std::vector<int>{7});
 }
 
+// A container's handler is shared by all its questions: it lives while any
+// of them (or the container) still holds it, is freed once when the last
+// one lets go, and a question given another keeps it apart from the rest.
+TEST_F(QuestionTest, ASharedHandlerLivesAsLongAsItsLastHolder) {
+    struct TProbe {
+        int* Alive;
+        int* Calls;
+        explicit TProbe(int* AAlive, int* ACalls) : Alive(AAlive), Calls(ACalls) { ++*Alive; }
+        TProbe(const TProbe& AOther) : Alive(AOther.Alive), Calls(AOther.Calls) { ++*Alive; }
+        ~TProbe() { --*Alive; }
+        void operator()(TQuestion*, int) const { ++*Calls; }
+    };
+    int alive = 0, calls = 0, otherCalls = 0;
+    auto container = std::make_unique<TOnBeforeQuestionDeletedEvent>(TProbe(&alive, &calls));
+    EXPECT_EQ(alive, 1);
+    std::vector<std::unique_ptr<TQuestion>> questions;
+    for (quint8 type : {0, 8, 8})
+        questions.push_back(CreateQuestionOfType(type));
+    for (auto& question : questions)
+        question->OnBeforeQuestionDeletedLink = *container;
+    EXPECT_EQ(alive, 1);  // shared, not copied
+    // Moved out and back, assigned to itself: still one handler, held.
+    TOnBeforeQuestionDeletedEvent moved = std::move(questions[0]->OnBeforeQuestionDeletedLink);
+    EXPECT_TRUE(questions[0]->OnBeforeQuestionDeletedLink == nullptr);
+    questions[0]->OnBeforeQuestionDeletedLink = std::move(moved);
+    const TOnBeforeQuestionDeletedEvent& itself = questions[0]->OnBeforeQuestionDeletedLink;
+    questions[0]->OnBeforeQuestionDeletedLink = itself;
+    questions[2]->OnBeforeQuestionDeletedLink = [&otherCalls](TQuestion*, int) { ++otherCalls; };
+    container.reset();
+    EXPECT_EQ(alive, 1);
+    questions.erase(questions.begin());
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(alive, 1);
+    questions.pop_back();
+    EXPECT_EQ(otherCalls, 1);
+    EXPECT_EQ(alive, 1);
+    questions.clear();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(alive, 0);
+}
+
 // ---- records ----
 
 TEST_F(QuestionTest, NewFillInTheBlankRecordIsExactlyThirtyTwoBytes) {

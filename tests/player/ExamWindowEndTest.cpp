@@ -1,4 +1,5 @@
 #include "PlayerTestSupport.h"
+#include "support/ProgramModuleMissing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include "player/ExamExitPromptFormUnit.h"
 #include "player/InstructionsFormUnit.h"
 #include "player/LabViewerFormUnit.h"
+#include "player/PlayerPrintModule.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
 #include "views/controls/CheckboxEx.h"
@@ -108,6 +110,25 @@ TEST_F(ExamWindowEndTest, APrintThatCannotBeWrittenSaysSoAndKeepsTheSession) {
     FForm->OnSetupPrinter = [](QPrinter&) { return false; };
     EXPECT_FALSE(FForm->PrintReport());
     EXPECT_EQ(ViewBoxes().Requests.size(), 2u);
+}
+
+TEST_F(ExamWindowEndTest, WithoutThePrintModuleAPrintSaysSoAndKeepsTheSession) {
+    FinishThree();
+    bool asked = false;
+    FForm->OnSetupPrinter = [&](QPrinter&) {
+        asked = true;
+        return false;
+    };
+    test::TProgramModuleMissing missing(PlayerPrintModule());
+    EXPECT_FALSE(FForm->PrintReport());
+    EXPECT_EQ(FForm->ViewState(), vsScoreReport);
+    FForm->ViewAnswersOfFinished();
+    EXPECT_FALSE(FForm->PrintItem());
+    EXPECT_FALSE(asked);
+    ASSERT_EQ(ViewBoxes().Requests.size(), 3u);
+    EXPECT_EQ(ViewBoxes().Requests[1].Text, English("PRINTER_NOT_FOUND"));
+    EXPECT_EQ(ViewBoxes().Requests[2].Text, English("PRINTER_NOT_FOUND"));
+    EXPECT_EQ(FForm->Core().QuestionTable().GetQuestionTableUsingOrder(0)->UserScore, 5);
 }
 
 TEST_F(ExamWindowEndTest, TheExitPromptClosesSavesEndsOrCancels) {

@@ -3,6 +3,7 @@
 // kept in history_form, answers and retakes guarded by the exam file's CRC,
 // resume, delete and clear with their questions, export, print and RTF.
 
+#include "support/ProgramModuleMissing.h"
 #include "support/ZelTest.h"
 #include "support/views/ControlsTestSupport.h"
 
@@ -13,6 +14,7 @@
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RichRTF.h"
 #include "player/HistoryFormUnit.h"
+#include "player/PlayerPrintModule.h"
 #include "player/ScoreReportFrameUnit.h"
 #include "player/ScoreReportViewerFormUnit.h"
 #include "session/ExamSessionsContainer.h"
@@ -484,6 +486,23 @@ TEST_F(HistoryFormTest, PrintsToPdfAndReportsAPrinterThatFails) {
     form.acPrint->trigger();
     EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("There is no default print currently selected.")});
     EXPECT_EQ(form.ScoreReportViewerForm()->ScoreReportFrame()->SectionCount(), 0);
+    EXPECT_EQ(CountRows("history_items"), 3);
+}
+
+TEST_F(HistoryFormTest, WithoutThePrintModuleAPrintSaysSo) {
+    THistoryForm& form = OpenForm();
+    ClickRow(form.HistoryListView(), 2);
+    bool asked = false;
+    form.OnPrintDialog = [&](QPrinter&) {
+        asked = true;
+        return false;
+    };
+    {
+        test::TProgramModuleMissing missing(PlayerPrintModule());
+        form.acPrint->trigger();
+    }
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("There is no default print currently selected.")});
     EXPECT_EQ(CountRows("history_items"), 3);
 }
 

@@ -169,6 +169,30 @@ TEST_F(ScoreReportTest, ThePrintedPictureIs815WideAndAsHighAsItsContent) {
     EXPECT_EQ(b.SectionTops.size(), 3u);
 }
 
+TEST(ScoreReportPrintRect, StretchedByWholeFactorsAndShrunkOntoThePage) {
+    struct TCase {
+        const char* Name;
+        QSize Picture;
+        int ScaleX, ScaleY;
+        QSize Page;
+        QSize Expected;
+    } cases[] = {
+        {"fits as stretched", {400, 300}, 2, 2, {1000, 1000}, {800, 600}},
+        {"each axis its own factor", {100, 100}, 2, 3, {1000, 1000}, {200, 300}},
+        {"exactly the page", {500, 250}, 2, 4, {1000, 1000}, {1000, 1000}},
+        // 815 wide at 1200 dpi over 96 is 8.15 inches: wider than an A4 page's printable width.
+        {"too wide", {815, 600}, 12, 12, {9000, 13000}, {9000, 6625}},
+        {"too tall", {815, 3000}, 1, 1, {1000, 1500}, {407, 1500}},
+        {"no factor below one", {300, 200}, 0, 0, {1000, 1000}, {300, 200}},
+        {"page unknown", {815, 600}, 2, 2, {0, 0}, {1630, 1200}},
+    };
+    for (const TCase& c : cases) {
+        const QRect r = ScoreReportPrintRect(c.Picture, c.ScaleX, c.ScaleY, c.Page);
+        EXPECT_EQ(r.topLeft(), QPoint(0, 0)) << c.Name;
+        EXPECT_EQ(r.size(), c.Expected) << c.Name;
+    }
+}
+
 TEST_F(ScoreReportTest, WithoutSectionsNoSectionLinesAndNoSectionsTable) {
     auto record = MakeRecord(800, 700);
     TScoreReportLayout layout;

@@ -298,6 +298,9 @@ TEST(KeyValueLines, OneKeyIsFoundAsTheWholeParseLeavesIt) {
          QStringLiteral("  more "), QStringLiteral("TITLE2=not it")},
         {QStringLiteral("k=end\\")},
         {QStringLiteral("TITLE="), QStringLiteral("   "), QStringLiteral("")},
+        {QStringLiteral("\u00A0TITLE=\u0420\u0443\u0441\u0441\u043A\u0438\u0439 \\"), QStringLiteral("\u0435\u0449\u0451\u00A0 "),
+         QStringLiteral("\u043A\u043B\u044E\u0447 = \u0437\u043D\u0430\u0447\u0435\u043D\u0438\u0435"),
+         QStringLiteral("TITLE=\u0420\u0443\u0441\u0441\u043A\u0438\u0439\\"), QStringLiteral("  \u0434\u0430  ")},
     };
     for (const QStringList& lines : sets) {
         SCOPED_TRACE(lines.join(QLatin1Char('|')).toStdString());
@@ -311,6 +314,11 @@ TEST(KeyValueLines, OneKeyIsFoundAsTheWholeParseLeavesIt) {
         table.Restart();
         while (table.Next())
             keys << table.CurrentKey();
+        // The same lines as UTF-8 bytes, looked up without decoding them.
+        QList<QByteArray> bytes;
+        for (const QString& line : lines)
+            bytes << line.toUtf8();
+        const QList<QByteArrayView> byteViews(bytes.begin(), bytes.end());
         for (const QString& key : keys) {
             SCOPED_TRACE(key.toStdString());
             const std::optional<QString> found = ValueOfKeyInLines(views, key);
@@ -320,6 +328,13 @@ TEST(KeyValueLines, OneKeyIsFoundAsTheWholeParseLeavesIt) {
                 EXPECT_EQ(*found, table.FGetItem(key));
                 EXPECT_EQ(fromViews.FGetItem(key), table.FGetItem(key));
             }
+            bool ascii = true;
+            for (QChar c : key)
+                ascii = ascii && c.unicode() < 128;
+            if (!ascii)
+                continue;
+            const QByteArray latin1 = key.toLatin1();
+            EXPECT_EQ(ValueOfKeyInUtf8Lines(byteViews, QLatin1StringView(latin1)), found);
         }
     }
 }

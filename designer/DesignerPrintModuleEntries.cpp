@@ -1,0 +1,35 @@
+// The entries of the designer's print module, registered when it is loaded.
+
+#include "designer/DesignerPrintModule.h"
+#include "designer/ExamPrinting.h"
+#include "designer/PrintPreviewFrameUnit.h"
+
+#include <QAction>
+
+namespace zel {
+
+namespace {
+
+TPrintPreviewFrame* Frame(QWidget* AFrame) { return static_cast<TPrintPreviewFrame*>(AFrame); }
+
+const TDesignerPrintEntries kEntries{
+    [](TDesignerPrinting& APrinting, QWidget* AOwner) { APrinting.RunPageSetup(AOwner); },
+    [](TDesignerPrinting& APrinting, QWidget* AOwner) { APrinting.RunPrint(AOwner); },
+    [](QWidget* AParent, QAction* APrint, std::function<void()> AOnClose) -> QWidget* {
+        auto* frame = new TPrintPreviewFrame(AParent);
+        frame->SetPrintAction(APrint);
+        frame->hide();
+        QObject::connect(frame, &TPrintPreviewFrame::CloseRequested, frame, std::move(AOnClose));
+        return frame;
+    },
+    [](QWidget* AFrame, const TRichDocument& ADocument, const TRVStyle& AStyle, const QString& AFooterText,
+       const TPrintMargins& AMargins) { Frame(AFrame)->Enter(ADocument, AStyle, AFooterText, AMargins); },
+    [](QWidget* AFrame) { Frame(AFrame)->Leave(); },
+    [](QWidget* AFrame) -> QWidget* { return Frame(AFrame)->Preview(); },
+};
+
+[[maybe_unused]] const bool kRegistered = (DesignerPrintModule().Register(&kEntries), true);
+
+}  // namespace
+
+}  // namespace zel

@@ -1,0 +1,58 @@
+// The history window's printing: the player's print module.
+
+#include "player/HistoryFormUnit.h"
+
+#include "platform/Texts.h"
+#include "player/ScoreReportFrameUnit.h"
+#include "player/ScoreReportViewerFormUnit.h"
+#include "services/base/MessageBoxes.h"
+
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <algorithm>
+
+namespace zel {
+
+void THistoryForm::PrintOnPrinter() {
+    TZELHistoryItem* item = SelectedHistoryItem();
+    if (!item)
+        return;
+    TScoreReportFrame* frame = FScoreReportViewerForm->ScoreReportFrame();
+    frame->LoadScoreInfo(item);
+    frame->CreateScoreReport(false);
+    // The frame is cleared whatever happens.
+    struct TClear {
+        TScoreReportFrame* Frame;
+        ~TClear() { Frame->Clear(); }
+    } clear{frame};
+    QPrinter printer(QPrinter::HighResolution);
+    const bool confirmed = OnPrintDialog ? OnPrintDialog(printer) : [&] {
+        QPrintDialog dialog(&printer, this);
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+        return dialog.exec() == QDialog::Accepted;
+    }();
+    if (!confirmed)
+        return;
+    bool printed = false;
+    try {
+        QPainter painter;
+        if (painter.begin(&printer)) {
+            const int screen = std::max(1, OnScreenPixelsPerInch ? OnScreenPixelsPerInch() : logicalDpiX());
+            const int sx = std::max(1, printer.logicalDpiX() / screen);
+            const int sy = std::max(1, printer.logicalDpiY() / screen);
+            QImage picture;
+            frame->DrawScoreReport(picture, true);
+            painter.drawImage(
+                ScoreReportPrintRect(picture.size(), sx, sy, QSize(printer.width(), printer.height())), picture);
+            printed = painter.end();
+        }
+    } catch (const std::exception&) {
+        printed = false;
+    }
+    if (!printed)
+        ShowError(this, LocalizedText(QStringLiteral("PRINTER_NOT_FOUND")));
+}
+
+}  // namespace zel
