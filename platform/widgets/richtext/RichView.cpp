@@ -725,6 +725,38 @@ QRectF RowParagraphRect(QAbstractTextDocumentLayout* ALayout, const QTextBlock& 
     return QRectF(placed.left() + first.x(), top, width, last.y() + last.height() - first.y() + 3 * margin);
 }
 
+// Where a position of one form of a document (AFrom, written as AFromMap
+// says) stands in another form of the same document (ATo): at the same
+// place of the same item, else (in a block that stands between items)
+// after the same top item, else at the start; the end stays the end.
+int SamePlaceIn(const QTextDocument& AFrom, const TRichQtMap& AFromMap, int APosition, const QTextDocument& ATo,
+                const TRichQtMap& AToMap) {
+    const int end = AFrom.characterCount() - 1;
+    const int position = std::clamp(APosition, 0, end);
+    if (position == end)
+        return ATo.characterCount() - 1;
+    if (const TRichQtMap::TItemRun* run = AFromMap.RunAt(position, AFrom.findBlock(position).position()))
+        for (const TRichQtMap::TItemRun& same : AToMap.Runs)
+            if (same.Document == run->Document && same.ItemNo == run->ItemNo)
+                return same.Start + std::clamp(position - run->Start, 0, same.End - same.Start);
+    int result = 0;
+    const size_t count = std::min(AFromMap.TopItems.size(), AToMap.TopItems.size());
+    for (size_t i = 0; i < count && AFromMap.TopItems[i].End <= position; ++i)
+        result = AToMap.TopItems[i].End;
+    return result;
+}
+
+// What a text edit gives for a selection of its document when it copies:
+// Qt's own mime data, in every form Qt writes.
+class TSelectionMime : public QTextEdit {
+public:
+    explicit TSelectionMime(QTextDocument* ADocument) { setDocument(ADocument); }
+    QMimeData* Of(const QTextCursor& ASelection) {
+        setTextCursor(ASelection);
+        return createMimeDataFromSelection();
+    }
+};
+
 }  // namespace
 
 TRichItemRef TRichView::RefAtPosition(int APosition) const {
@@ -815,9 +847,62 @@ bool TRichView::FindText(const QString& AText, TRVESearchOptions AOptions) {
 }
 
 QString TRichView::SelectedText() const {
-    QString text = textCursor().selectedText();
+    QTextDocument tables;
+    QTextCursor selection;
+    QString text = SelectionInTables(tables, selection) ? selection.selectedText() : textCursor().selectedText();
     text.replace(QChar::ParagraphSeparator, u'\n');
     return text;
+}
+
+QMimeData* TRichView::createMimeDataFromSelection() const {
+    QTextDocument tables;
+    QTextCursor selection;
+    if (!SelectionInTables(tables, selection))
+        return QTextEdit::createMimeDataFromSelection();
+    TSelectionMime mime(&tables);
+    return mime.Of(selection);
+}
+
+bool TRichView::ShowsRowParagraphs() const {
+    // A map that is not the document's (changed since it was shown) shows
+    // nothing the document can say.
+    if (FMap.TopItems.size() != size_t(FDocument.ItemCount()))
+        return false;
+    for (size_t i = 0; i < FMap.TopItems.size(); ++i)
+        if (FDocument.Items[i].Kind == rikTable && !FMap.TopItems[i].Frame && !FMap.TopItems[i].Table)
+            return true;
+    return false;
+}
+
+QSize TRichView::ControlSize(const TRichControl& AControl) const {
+    const auto found = FWidgets.find(AControl.ViewKey);
+    return RichControlSize(AControl, found != FWidgets.end() ? found->second.data() : nullptr);
+}
+
+bool TRichView::SelectionInTables(QTextDocument& ATables, QTextCursor& ASelection) const {
+    // A row shown as a paragraph holds its box, letter and text on one line
+    // between tabs; its table holds them in cells, which Qt copies as
+    // cells. What is read of the selection comes from the tables, written
+    // and fitted as a view that shows them would, over the same items.
+    if (!ShowsRowParagraphs())
+        return false;
+    const QTextDocument& shown = *document();
+    RegisterRichControlHandler(ATables, false);
+    ATables.setDefaultFont(shown.defaultFont());
+    ATables.setDefaultTextOption(shown.defaultTextOption());
+    ATables.setDocumentMargin(0);
+    ATables.rootFrame()->setFrameFormat(shown.rootFrame()->frameFormat());
+    ATables.setTextWidth(shown.textWidth());
+    TRichQtMap map;
+    RewriteRichDocumentTail(FDocument, 0, *Style(), ATables, map,
+                            [this](const TRichControl& AControl) { return ControlSize(AControl); });
+    TTableFit fit;
+    WidenTablesToContent(ATables, fit);
+    const QTextCursor selection = textCursor();
+    ASelection = QTextCursor(&ATables);
+    ASelection.setPosition(SamePlaceIn(shown, FMap, selection.anchor(), ATables, map));
+    ASelection.setPosition(SamePlaceIn(shown, FMap, selection.position(), ATables, map), QTextCursor::KeepAnchor);
+    return true;
 }
 
 void TRichView::mousePressEvent(QMouseEvent* AEvent) {

@@ -141,9 +141,9 @@ public:
 
     // Choice rows that draw no colour over the view may be shown as
     // paragraphs instead of tables (see RewriteRichDocumentTail): they look
-    // and stand the same and cost Qt's layout less. Off until set: copying
-    // still gives such a row's text as a paragraph's (tabs between box,
-    // letter and text) where a table gives each cell on a line of its own.
+    // and stand the same and cost Qt's layout less, and what is copied or
+    // read of the selection is what their tables give. Off until set; takes
+    // effect at the next Format().
     void SetChoiceRowsAsParagraphs(bool AValue) { FChoiceRowsAsParagraphs = AValue; }
 
     // True while Format() rewrites the document: the extent it reports
@@ -165,9 +165,19 @@ protected:
     void paintEvent(QPaintEvent* AEvent) override;
     void resizeEvent(QResizeEvent* AEvent) override;
     void scrollContentsBy(int ADx, int ADy) override;
+    // Copy, drag and the selection clipboard.
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
     void ShowDocumentFrom(int AFirstItem, bool AForgetRows = true);
+    // True when a choice row is shown as a paragraph.
+    bool ShowsRowParagraphs() const;
+    // The shown document written with every choice row as its table, into
+    // ATables (empty), and the view's selection there, made as in a view
+    // that shows the tables; false (ATables untouched) when no row is
+    // shown as a paragraph.
+    bool SelectionInTables(QTextDocument& ATables, QTextCursor& ASelection) const;
+    QSize ControlSize(const TRichControl& AControl) const;
     struct TControlSite {
         TRichDocument* Document = nullptr;
         int ItemNo = -1;

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -870,6 +871,137 @@ TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsAreFoundAndFollowTheWidth) {
     EXPECT_TRUE(view->ItemRect(row).contains(radioA->geometry().center()));
     view->resize(320, 200);
     EXPECT_EQ(ExpectShownAsTables(*view), 1);
+}
+
+namespace {
+
+// What a view puts on the clipboard, in the forms compared.
+struct TCopied {
+    QStringList Formats;
+    QString Text;
+    QString Html;
+};
+
+TCopied Clipboard() {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data)
+        return {};
+    return {data->formats(), data->text(), data->html()};
+}
+
+// The start of AText (found as written) in a view's document, moved by AOffset.
+int PlaceOf(const TRichView& AView, const QString& AText, int AOffset = 0) {
+    const QTextCursor found = AView.document()->find(AText, 0, QTextDocument::FindCaseSensitively);
+    EXPECT_FALSE(found.isNull()) << AText.toStdString();
+    return found.selectionStart() + AOffset;
+}
+
+}  // namespace
+
+// Rows shown as paragraphs are copied (by the keys, the menu, or read as
+// the selected text) as their tables are: selections that start, end or
+// lie inside a row give what the same selection gives over the tables.
+TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsCopyAsTheirTables) {
+    TRichView tables;
+    tables.SetStyle(&style);
+    tables.resize(view->size());
+    tables.SetMargins(10, 0, 10, 0);
+    tables.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tables));
+    view->SetChoiceRowsAsParagraphs(true);
+
+    const std::vector<std::pair<const char*, std::function<void(TRichDocument&)>>> documents = {
+        {"rows after a line, to the end",
+         [](TRichDocument& ADoc) {
+             ADoc.AddText(QStringLiteral("Which of these?"), 1, 0);
+             ADoc.AddBreak(2, QColor(255, 255, 255));
+             ADoc.AddTable(WhiteRow(QStringLiteral("A."), QStringLiteral("One")), 0, QStringLiteral("1"));
+             ADoc.AddTable(WhiteRow(QStringLiteral("B."), QStringLiteral("The second choice")), 0,
+                           QStringLiteral("2"));
+             ADoc.AddTable(WhiteRow(QStringLiteral("C."), QStringLiteral("Three")), 0, QStringLiteral("3"));
+         }},
+        {"rows in a frame's tail, text after",
+         [](TRichDocument& ADoc) {
+             ADoc.AddTable(TextTable({QStringLiteral("Which of these?")}), 0);
+             ADoc.AddTable(WhiteRow(QStringLiteral("A."), QStringLiteral("One")), 0, QStringLiteral("1"));
+             TRichTable second = WhiteRow(QStringLiteral("B."), QStringLiteral("The second "));
+             second.Cell(0, 2).Document.AddText(QStringLiteral("choice"), 0, -1);
+             ADoc.AddTable(second, 0, QStringLiteral("2"));
+             ADoc.AddTable(WhiteRow(QStringLiteral("C."), QStringLiteral("Three")), 0, QStringLiteral("3"));
+             ADoc.AddText(QStringLiteral("After the rows"), 0, 0);
+         }},
+    };
+    struct TSelection {
+        const char* Name;
+        std::function<std::pair<int, int>(const TRichView&)> Ends;  // anchor, position; none: all
+    };
+    const std::vector<TSelection> selections = {
+        {"everything", {}},
+        {"from inside a row to the end",
+         [](const TRichView& AView) {
+             return std::pair(PlaceOf(AView, QStringLiteral("second"), 2), AView.document()->characterCount() - 1);
+         }},
+        {"from the question into a row",
+         [](const TRichView& AView) {
+             return std::pair(PlaceOf(AView, QStringLiteral("of these")), PlaceOf(AView, QStringLiteral("Three"), 2));
+         }},
+        {"part of one row's text",
+         [](const TRichView& AView) {
+             return std::pair(PlaceOf(AView, QStringLiteral("second"), 1), PlaceOf(AView, QStringLiteral("choice"), 3));
+         }},
+        {"a row's text back to its letter",
+         [](const TRichView& AView) {
+             return std::pair(PlaceOf(AView, QStringLiteral("choice"), 6), PlaceOf(AView, QStringLiteral("B.")));
+         }},
+        {"from a letter into the next row, at a row's start",
+         [](const TRichView& AView) {
+             return std::pair(PlaceOf(AView, QStringLiteral("A."), 1), PlaceOf(AView, QStringLiteral("The")));
+         }},
+    };
+    for (const auto& [name, build] : documents) {
+        SCOPED_TRACE(name);
+        view->Clear();
+        tables.Clear();
+        build(view->Document());
+        build(tables.Document());
+        view->Format();
+        tables.Format();
+        ASSERT_GE(ExpectShownAsTables(*view), 3);
+        for (const TSelection& selection : selections) {
+            SCOPED_TRACE(selection.Name);
+            TCopied copied[2];
+            QString selected[2];
+            TRichView* views[2] = {view.get(), &tables};
+            for (int v = 0; v < 2; ++v) {
+                TRichView& shown = *views[v];
+                if (selection.Ends) {
+                    const auto [anchor, position] = selection.Ends(shown);
+                    QTextCursor cursor(shown.document());
+                    cursor.setPosition(anchor);
+                    cursor.setPosition(position, QTextCursor::KeepAnchor);
+                    shown.setTextCursor(cursor);
+                } else {
+                    shown.selectAll();
+                }
+                QApplication::clipboard()->clear();
+                QTest::keyClick(&shown, Qt::Key_C, Qt::ControlModifier);
+                copied[v] = Clipboard();
+                selected[v] = shown.SelectedText();
+                // The menu's Copy gives the same.
+                QApplication::clipboard()->clear();
+                const std::unique_ptr<QMenu> menu(shown.createStandardContextMenu());
+                QAction* copy = menu->findChild<QAction*>(QStringLiteral("edit-copy"));
+                ASSERT_TRUE(copy);
+                copy->trigger();
+                EXPECT_EQ(Clipboard().Html, copied[v].Html);
+            }
+            EXPECT_FALSE(copied[1].Text.isEmpty());
+            EXPECT_EQ(copied[0].Formats, copied[1].Formats);
+            EXPECT_EQ(copied[0].Text, copied[1].Text);
+            EXPECT_EQ(copied[0].Html, copied[1].Html);
+            EXPECT_EQ(selected[0], selected[1]);
+        }
+    }
 }
 
 TEST_F(RichViewTest, ItemsInOneCellTablesAreFoundWhereTheyStand) {
