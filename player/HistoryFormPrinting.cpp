@@ -19,9 +19,7 @@ void THistoryForm::PrintOnPrinter() {
     TZELHistoryItem* item = SelectedHistoryItem();
     if (!item)
         return;
-    TScoreReportFrame* frame = FScoreReportViewerForm->ScoreReportFrame();
-    frame->LoadScoreInfo(item);
-    frame->CreateScoreReport(false);
+    TScoreReportFrame* frame = LoadedScoreReport(item, false);
     // The frame is cleared whatever happens.
     struct TClear {
         TScoreReportFrame* Frame;

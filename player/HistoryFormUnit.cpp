@@ -648,13 +648,18 @@ void THistoryForm::PopupRetakeMenu() {
 
 // ---- commands ----
 
+TScoreReportFrame* THistoryForm::LoadedScoreReport(TZELHistoryItem* AItem, bool AForRTF) {
+    TScoreReportFrame* frame = FScoreReportViewerForm->ScoreReportFrame();
+    frame->LoadScoreInfo(AItem);
+    frame->CreateScoreReport(AForRTF);
+    return frame;
+}
+
 void THistoryForm::ScoreReport() {
     TZELHistoryItem* item = SelectedHistoryItem();
     if (!item)
         return;
-    TScoreReportFrame* frame = FScoreReportViewerForm->ScoreReportFrame();
-    frame->LoadScoreInfo(item);
-    frame->CreateScoreReport(false);
+    TScoreReportFrame* frame = LoadedScoreReport(item, false);
     FScoreReportViewerForm->IncorrectCount = item->IncorrectCount;
     FScoreReportViewerForm->HistoryFormLink = this;
     FScoreReportViewerForm->Localize();
@@ -698,9 +703,7 @@ void THistoryForm::SaveAs() {
                                           proposed, QStringLiteral("rtf"));
     if (fileName.isEmpty())
         return;
-    TScoreReportFrame* frame = FScoreReportViewerForm->ScoreReportFrame();
-    frame->LoadScoreInfo(item);
-    frame->CreateScoreReport(true);
+    TScoreReportFrame* frame = LoadedScoreReport(item, true);
     frame->DecreaseDiagramSize();
     const QByteArray rtf = WriteRTF(frame->ScoreReportRichView()->Document(), frame->ScoreReportStyle());
     frame->Clear();

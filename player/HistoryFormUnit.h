@@ -39,6 +39,7 @@ class TFlatTabControl;
 class TFocusLabel;
 class TManagerOptions;
 class TRectButton;
+class TScoreReportFrame;
 class TScoreReportViewerForm;
 class TStream;
 class TZELExamSessionList;
@@ -170,6 +171,8 @@ protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
+    // The viewer's report frame loaded with AItem's report (RTF form or shown form).
+    TScoreReportFrame* LoadedScoreReport(TZELHistoryItem* AItem, bool AForRTF);
     void CreateActions();
     void CreateControls();
     void LayoutControls();
