@@ -56,6 +56,8 @@ void TMultipleChoiceViewFrame::CreateControls() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     FQuestionView = CreateQuestionView(this, FQuestionSuperRichView, FQuestionRichView);
+    // Rows drawn in the view's own colour (no answer shown) cost Qt less as paragraphs.
+    FQuestionRichView->SetChoiceRowsAsParagraphs(true);
     layout->addWidget(FQuestionView);
     connect(FQuestionRichView, &TRichView::ItemMouseDown, this,
             [this](const TRichItemRef& AItem, Qt::MouseButton) { RowMouseDown(AItem); });

@@ -1,6 +1,9 @@
 #include "support/views/ViewsTestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -454,7 +457,9 @@ TEST_F(MultipleChoiceView, QuestionRowsAndBoxesStandWhereTablesPutThem) {
                                                QStringLiteral("B"), 1, text);
             Frame.LoadObject(question.get(), QString(), nullptr, shown, true);
             TRichView& view = *Frame.QuestionRichView();
-            EXPECT_EQ(test::ExpectShownAsTables(view), 1);
+            // The question's frame and the two rows of one line that draw
+            // no colour (the long row wraps; the correct one is green).
+            EXPECT_EQ(test::ExpectShownAsTables(view), 3);
             // Rows one below the other under the question, each box on its row.
             int top = view.ItemRect(0).bottom() - 10;
             for (int i = 0; i < 3; ++i) {
@@ -464,6 +469,30 @@ TEST_F(MultipleChoiceView, QuestionRowsAndBoxesStandWhereTablesPutThem) {
                 top = row.bottom();
             }
         }
+}
+
+TEST_F(MultipleChoiceView, TheQuestionCopiesAsItsTablesWould) {
+    // Rows shown in a cheaper form are copied as their tables are.
+    auto question = MakeChoiceQuestion(63, qtMultipleChoice, kFourChoices, QStringLiteral("B"), 1,
+                                       QStringLiteral("Which one?"));
+    Load(*question);
+    TRichView& view = *Frame.QuestionRichView();
+    const auto copied = [&view] {
+        view.selectAll();
+        QApplication::clipboard()->clear();
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        return data ? std::pair(data->text(), data->html()) : std::pair(QString(), QString());
+    };
+    ASSERT_EQ(test::ExpectShownAsTables(view), 5);
+    const auto asShown = copied();
+    view.SetChoiceRowsAsParagraphs(false);
+    view.Format();
+    ASSERT_EQ(test::ExpectShownAsTables(view), 1);
+    const auto asTables = copied();
+    EXPECT_TRUE(asTables.first.contains(QStringLiteral("\nB.\nTwo\n"))) << asTables.first.toStdString();
+    EXPECT_EQ(asShown.first, asTables.first);
+    EXPECT_EQ(asShown.second, asTables.second);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -457,8 +458,9 @@ std::atomic<int> gImageCounter{0};
 class TQtWriter {
 public:
     TQtWriter(const TRVStyle& AStyle, QTextDocument& ADoc, TRichQtMap* AMap, const TRichControlSizer& ASizer = {},
-              bool AForView = false)
-        : S(AStyle), D(ADoc), FMap(AMap), FSizer(ASizer), FForView(AForView) {}
+              bool AForView = false, const QColor& ARowBackground = QColor(), const std::vector<int>* ATableRows = nullptr)
+        : S(AStyle), D(ADoc), FMap(AMap), FSizer(ASizer), FForView(AForView), FRowBackground(ARowBackground),
+          FTableRows(ATableRows) {}
 
     // AFirst > 0 continues a document written up to item AFirst - 1.
     void WriteDocument(const TRichDocument& ADoc, QTextCursor& ACursor, bool& AFresh, bool ATop, int AFirst = 0) {
@@ -481,6 +483,7 @@ public:
             FBoundary = ACursor.charFormat().hasProperty(rfpItemBoundary);
             tableBefore = ATop && FMap && FMap->TopItems[size_t(AFirst - 1)].Table && ACursor.block().length() == 1;
         }
+        int lastRow = -2;
         for (int i = AFirst; i < ADoc.ItemCount(); ++i) {
             const TRichItem& item = ADoc.Items[i];
             const int startPosition = ACursor.position();
@@ -491,8 +494,35 @@ public:
             previousText = nullptr;
             QTextFrame* frame = nullptr;
             const bool afterTable = std::exchange(tableBefore, false);
+            int rowStart = -1;  // of a choice row shown as a paragraph
+            int rowEnd = -1;
             switch (item.Kind) {
             case rikTable:
+                if (FForView && ATop && IsParagraphRow(ADoc, i)) {
+                    if (AFresh && ADoc.Items[size_t(i - 1)].Kind == rikTable && ACursor.block().length() == 1) {
+                        // Qt sets the block right after a table (or a frame)
+                        // under it, whatever its top margin: that block
+                        // stays empty (Qt hides it) and the row follows it.
+                        ACursor.setBlockFormat(HiddenBlockFormat());
+                        ACursor.setBlockCharFormat(QTextCharFormat());
+                        AFresh = false;
+                    }
+                    WriteRowParagraph(item, i, ACursor, AFresh, lastRow == i - 1);
+                    lastRow = i;
+                    rowStart = ACursor.block().position();
+                    rowEnd = ACursor.position();
+                    // Qt drops a paragraph's bottom margin before a table
+                    // and at the end: an empty line that Qt keeps holds it.
+                    if (i + 1 == ADoc.ItemCount() ||
+                        (ADoc.Items[size_t(i + 1)].Kind == rikTable && !IsParagraphRow(ADoc, i + 1))) {
+                        QTextBlockFormat keep = HiddenBlockFormat();
+                        keep.setTopMargin(ACursor.blockFormat().bottomMargin());
+                        keep.setBackground(QBrush());
+                        keep.setProperty(rfpRowSpacer, true);
+                        ACursor.insertBlock(keep, QTextCharFormat());
+                    }
+                    break;
+                }
                 if (FForView && IsFrameCell(ADoc, i, ACursor, ATop)) {
                     frame = WriteCellFrame(item, i, ACursor);
                 } else {
@@ -574,8 +604,8 @@ public:
                 TRichQtMap::TTopItem& top = FMap->TopItems[i];
                 top.Table = table;
                 top.Frame = frame;
-                top.Start = frame ? frame->firstPosition() : startPosition;
-                top.End = frame ? frame->lastPosition() + 1 : ACursor.position();
+                top.Start = frame ? frame->firstPosition() : rowStart >= 0 ? rowStart : startPosition;
+                top.End = frame ? frame->lastPosition() + 1 : rowStart >= 0 ? rowEnd : ACursor.position();
             }
         }
     }
@@ -761,19 +791,192 @@ private:
         ACursor.insertImage(f);
     }
 
-    void WriteControl(const TRichItem& AItem, int AItemNo, const TRichDocument& ADoc, QTextCursor& ACursor) {
+    void WriteControl(const TRichItem& AItem, int AItemNo, const TRichDocument& ADoc, QTextCursor& ACursor,
+                      const QSizeF* AMiddleOfSize = nullptr) {
         QTextCharFormat f;
         f.setObjectType(kRichControlObjectType);
         f.setProperty(rfpControlData, SerializeControl(AItem.Control));
-        f.setProperty(rfpControlSize, QSizeF(FSizer ? FSizer(AItem.Control) : RichControlSize(AItem.Control)));
+        f.setProperty(rfpControlSize, AMiddleOfSize ? *AMiddleOfSize
+                                                    : QSizeF(FSizer ? FSizer(AItem.Control) : RichControlSize(AItem.Control)));
         if (!AItem.Tag.isEmpty())
             f.setProperty(rfpTag, AItem.Tag);
-        f.setVerticalAlignment(QtVAlign(AItem.Control.VAlign));
+        f.setVerticalAlignment(AMiddleOfSize ? QTextCharFormat::AlignMiddle : QtVAlign(AItem.Control.VAlign));
         if (FMap) {
             f.setProperty(rfpControlIndex, static_cast<int>(FMap->Controls.size()));
             FMap->Controls.push_back({&ADoc, AItemNo, ACursor.position()});
         }
         ACursor.insertText(QString(QChar::ObjectReplacementCharacter), f);
+    }
+
+    // A choice row (box, letter, text in three cells of one row) that draws
+    // no colour of its own over the view: one paragraph shows it the same,
+    // the box and the letter before tab stops at the columns' edges and
+    // the text hanging at the third column, and Qt lays a paragraph out
+    // once where it lays out a table's every cell twice. Only where that
+    // cannot show: not first in the document, one paragraph of plain text
+    // of the letter's font that takes one line, a box at the top of its
+    // cell and a letter that fit their columns, nothing after it that Qt
+    // would set otherwise after a paragraph. Asked of the top document's
+    // items only, each at most twice.
+    bool IsParagraphRow(const TRichDocument& ADoc, int AItemNo) {
+        if (FRowDecided.first == AItemNo)
+            return FRowDecided.second;
+        const bool row = DecideParagraphRow(ADoc, AItemNo);
+        FRowDecided = {AItemNo, row};
+        return row;
+    }
+
+    bool DecideParagraphRow(const TRichDocument& ADoc, int AItemNo) {
+        // Qt drops the top margin of a frame's first paragraph.
+        if (!FRowBackground.isValid() || AItemNo == 0 ||
+            (FTableRows && std::binary_search(FTableRows->begin(), FTableRows->end(), AItemNo)))
+            return false;
+        const TRichItem& item = ADoc.Items[size_t(AItemNo)];
+        const TRichTable& t = *item.Table();
+        if (t.RowCount() != 1 || t.ColCount() != 3 || t.BorderWidth > 0 || t.CellBorderWidth > 0 ||
+            t.CellHSpacing > 0 || t.CellVSpacing > 0 || t.CellPadding > 0 || t.Color.isValid() || t.BestWidth != 0 ||
+            !IsLeftAligned(item.ParaNo) || !SharesRowColour(t) || t.Cell(0, 0).Color != FRowBackground)
+            return false;
+        // Qt adds a table's margin to the paragraph's after it, but takes
+        // the larger of two paragraphs' margins.
+        if (AItemNo + 1 < ADoc.ItemCount()) {
+            const TRichItem& next = ADoc.Items[size_t(AItemNo + 1)];
+            if (next.Kind != rikTable && (!next.StartsParagraph() || S.ParaStyleOrDefault(next.ParaNo).SpaceBefore != 0))
+                return false;
+        }
+        const int w0 = t.Cell(0, 0).BestWidth;
+        const int w1 = t.Cell(0, 1).BestWidth;
+        if (w0 <= 0 || w1 <= 0 || t.Cell(0, 2).BestWidth != 0)
+            return false;
+        const TRichDocument& box = t.Cell(0, 0).Document;
+        const TRichDocument& letter = t.Cell(0, 1).Document;
+        const TRichDocument& text = t.Cell(0, 2).Document;
+        if (box.ItemCount() != 1 || box.Items[0].Kind != rikControl || letter.ItemCount() != 1 ||
+            !PlainText(letter.Items[0]) || text.ItemCount() < 1)
+            return false;
+        const TFontInfo& font = S.TextStyleOrDefault(letter.Items[0].StyleNo);
+        for (int k = 0; k < text.ItemCount(); ++k) {
+            const TRichItem& inner = text.Items[size_t(k)];
+            if (!PlainText(inner) || (k > 0 && inner.Start != risSameParagraph))
+                return false;
+            const TFontInfo& f = S.TextStyleOrDefault(inner.StyleNo);
+            if (f.FontName != font.FontName || f.Size != font.Size || f.Style != font.Style)
+                return false;
+        }
+        for (const TRichDocument* cell : {&box, &letter, &text})
+            if (!IsPlainParagraph(cell->Items[0].ParaNo))
+                return false;
+        const TRichControl& control = box.Items[0].Control;
+        if (control.VAlign != rvvaTop || (FSizer ? FSizer(control) : RichControlSize(control)).width() > w0)
+            return false;
+        const QFontMetricsF metrics(StyleFormat(letter.Items[0].StyleNo).font());
+        if (LetterWidth(metrics, font, letter.Items[0].Text) >= w1)
+            return false;
+        // Only a text that takes one line stands as its table: one that
+        // seems to wrap keeps its table; one that wraps after all is written
+        // again once laid out (the view then names it in FTableRows).
+        const int spacing = std::max(t.BorderHSpacing, t.BorderVSpacing);
+        const qreal column = D.textWidth() - LeftMarginOf(D) - RightMarginOf(D) - 2 * spacing - w0 - w1;
+        qsizetype length = 0;
+        for (const TRichItem& inner : text.Items)
+            length += inner.Text.size();
+        return length * metrics.averageCharWidth() < column;
+    }
+
+    // The width of a letter, measured once per look and letter.
+    static qreal LetterWidth(const QFontMetricsF& AMetrics, const TFontInfo& AFont, const QString& ALetter) {
+        static QHash<QString, qreal> widths;
+        const QString key = AFont.FontName + QLatin1Char('/') + QString::number(AFont.Size) + QLatin1Char('/') +
+                            QString::number(AFont.Style) + QLatin1Char('/') + ALetter;
+        const auto found = widths.constFind(key);
+        if (found != widths.constEnd())
+            return *found;
+        const qreal width = AMetrics.horizontalAdvance(ALetter);
+        if (widths.size() < 4096)
+            widths.insert(key, width);
+        return width;
+    }
+
+    static bool PlainText(const TRichItem& AItem) {
+        return AItem.IsText() && !AItem.Text.isEmpty() && AItem.VShift == 0 && !AItem.Text.contains(u'\t') &&
+               !AItem.Text.contains(u'\n') && !AItem.Text.contains(u'\r') && !AItem.Text.isRightToLeft();
+    }
+
+    bool IsPlainParagraph(int AParaNo) const {
+        const TParaInfo& para = S.ParaStyleOrDefault(AParaNo);
+        return para.Alignment == rvaLeft && para.FirstIndent == 0 && para.LeftIndent == 0 && para.RightIndent == 0 &&
+               para.SpaceBefore == 0 && para.SpaceAfter == 0 && para.LineSpacing == 100 &&
+               !para.BackColor.isValid() && !para.HasOption(rvpaoNoWrap);
+    }
+
+    static qreal LeftMarginOf(QTextDocument& ADoc) { return ADoc.rootFrame()->frameFormat().leftMargin(); }
+    static qreal RightMarginOf(QTextDocument& ADoc) { return ADoc.rootFrame()->frameFormat().rightMargin(); }
+
+    // The row's paragraph stands where the row's table stood, inside the
+    // table's margins; a row right after a table or another row keeps the
+    // room the two tables' margins made (Qt takes the larger of two
+    // paragraphs' margins, but adds a table's to a paragraph's).
+    void WriteRowParagraph(const TRichItem& AItem, int AItemNo, QTextCursor& ACursor, bool& AFresh,
+                           bool AAfterRow) {
+        const TRichTable& t = *AItem.Table();
+        const int spacing = std::max(t.BorderHSpacing, t.BorderVSpacing);
+        const int w0 = t.Cell(0, 0).BestWidth;
+        const int w1 = t.Cell(0, 1).BestWidth;
+        const TRichDocument& box = t.Cell(0, 0).Document;
+        const TRichDocument& letterDoc = t.Cell(0, 1).Document;
+        const TRichDocument& text = t.Cell(0, 2).Document;
+        QTextBlockFormat f = ParaFormat(text.Items[0].ParaNo);
+        f.setLeftMargin(spacing + w0 + w1);
+        f.setTextIndent(-(w0 + w1));
+        f.setRightMargin(spacing);
+        f.setTopMargin(AAfterRow ? 3 * spacing : spacing);
+        f.setBottomMargin(2 * spacing);
+        // Tab stops count from where the first line starts.
+        f.setTabPositions({QTextOption::Tab(w0, QTextOption::LeftTab), QTextOption::Tab(w0 + w1, QTextOption::LeftTab)});
+        f.setProperty(rfpItemKind, int(rikTable));
+        f.setProperty(rfpItemNo, AItemNo);
+        f.setProperty(rfpTableData, SerializeTable(t));
+        QByteArrayList cells;
+        for (int c = 0; c < 3; ++c) {
+            TRichTableCell cell = t.Cell(0, c);
+            cell.Document.Clear();
+            cells << SerializeCell(cell);
+        }
+        f.setProperty(rfpCellsData, QVariant::fromValue(cells));
+        f.setProperty(rfpRowParaStyles,
+                      QVariant::fromValue(QList<int>{box.Items[0].ParaNo, letterDoc.Items[0].ParaNo, text.Items[0].ParaNo}));
+        f.setProperty(rfpTag, AItem.Tag);
+        f.setProperty(rfpRowParaNo, AItem.ParaNo);
+        const TRichItem& letter = letterDoc.Items[0];
+        const QTextCharFormat letterFormat = TextFormat(letter, nullptr);
+        BeginParagraph(ACursor, AFresh, f, letterFormat, false);
+        // The box's object is centred on the baseline and reaches no
+        // higher than the text, and as far below it as the box reaches
+        // below the line's top: the line is as tall as the row, the text
+        // where it stood in its cell; the view puts the widget at the
+        // line's top as in the cell.
+        int start = ACursor.position();
+        const TRichControl& control = box.Items[0].Control;
+        const QSize boxSize = FSizer ? FSizer(control) : RichControlSize(control);
+        const qreal ascent = QFontMetricsF(letterFormat.font()).ascent();
+        const QSizeF layoutSize(boxSize.width(), 2 * std::max<qreal>(0, boxSize.height() - ascent));
+        WriteControl(box.Items[0], 0, box, ACursor, &layoutSize);
+        AddRun(box, 0, start, ACursor.position());
+        ACursor.insertText(QStringLiteral("\t"), letterFormat);
+        start = ACursor.position();
+        ACursor.insertText(letter.Text, letterFormat);
+        AddRun(letterDoc, 0, start, ACursor.position());
+        ACursor.insertText(QStringLiteral("\t"), letterFormat);
+        const TRichItem* previous = nullptr;
+        FBoundary = false;
+        for (int k = 0; k < text.ItemCount(); ++k) {
+            const TRichItem& inner = text.Items[size_t(k)];
+            const QTextCharFormat format = TextFormat(inner, previous);
+            start = ACursor.position();
+            ACursor.insertText(inner.Text, format);
+            AddRun(text, k, start, ACursor.position());
+            previous = &inner;
+        }
     }
 
     // A one-cell table that draws nothing of its own and whose cell is as
@@ -1088,6 +1291,11 @@ private:
     // The target is only shown, never edited: forms that look the same and
     // cost Qt less.
     bool FForView = false;
+    // Choice rows of this colour draw nothing over the view (see IsParagraphRow),
+    // except these items (ascending), whose text wrapped.
+    QColor FRowBackground;
+    const std::vector<int>* FTableRows = nullptr;
+    std::pair<int, bool> FRowDecided{-1, false};
     int FTopItemNo = -1;
     bool FBoundary = false;
     std::map<int, QTextBlockFormat> FParaCache;
@@ -1150,6 +1358,10 @@ private:
 
     void ReadBlock(const QTextBlock& ABlock, TRichDocument& ADoc) {
         const QTextBlockFormat bf = ABlock.blockFormat();
+        if (bf.hasProperty(rfpRowSpacer))
+            return;
+        if (bf.hasProperty(rfpRowParaStyles) && ReadRowParagraph(ABlock, bf, ADoc))
+            return;
         if (bf.hasProperty(rfpItemKind)) {
             const int kind = bf.intProperty(rfpItemKind);
             if (kind == rikBreak) {
@@ -1313,6 +1525,63 @@ private:
         return item;
     }
 
+    // A choice row shown as one paragraph: its box, its letter up to the
+    // second tab, then the runs of its text, back in the row's three cells.
+    bool ReadRowParagraph(const QTextBlock& ABlock, const QTextBlockFormat& AFormat, TRichDocument& ADoc) {
+        TRichTable t(1, 3);
+        if (!DeserializeTable(AFormat.property(rfpTableData).toByteArray(), t) || t.RowCount() != 1 ||
+            t.ColCount() != 3)
+            return false;
+        const QByteArrayList cells = AFormat.property(rfpCellsData).value<QByteArrayList>();
+        const QList<int> paras = AFormat.property(rfpRowParaStyles).value<QList<int>>();
+        if (cells.size() != 3 || paras.size() != 3)
+            return false;
+        for (int c = 0; c < 3; ++c)
+            if (!DeserializeCell(cells[c], t.Cell(0, c)))
+                return false;
+        int tabs = 0;
+        for (QTextBlock::iterator it = ABlock.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            const QTextCharFormat cf = fragment.charFormat();
+            if (cf.objectType() == kRichControlObjectType) {
+                TRichItem item(rikControl);
+                item.Control = DeserializeControl(cf.property(rfpControlData).toByteArray());
+                item.Tag = TagOf(cf);
+                t.Cell(0, 0).Document.AddItem(std::move(item), paras[0]);
+                continue;
+            }
+            const QString text = fragment.text();
+            qsizetype from = 0;
+            while (from < text.size()) {
+                const qsizetype tab = tabs < 2 ? text.indexOf(u'\t', from) : -1;
+                const QString part = text.mid(from, tab < 0 ? -1 : tab - from);
+                if (!part.isEmpty() && tabs > 0) {
+                    TRichDocument& cell = t.Cell(0, tabs == 1 ? 1 : 2).Document;
+                    TRichItem item(rikText);
+                    item.Text = part;
+                    item.StyleNo = TextStyleNoOf(cf, S);
+                    item.Tag = TagOf(cf);
+                    cell.AddItem(std::move(item), cell.IsEmpty() ? paras[tabs == 1 ? 1 : 2] : -1);
+                }
+                if (tab < 0)
+                    break;
+                ++tabs;
+                from = tab + 1;
+            }
+        }
+        TRichItem item(rikTable);
+        item.SetTable(std::move(t));
+        item.Tag = AFormat.stringProperty(rfpTag);
+        item.ParaNo = AFormat.intProperty(rfpRowParaNo);
+        if (item.ParaNo < 0 || item.ParaNo >= S.ParaStyleCount())
+            item.ParaNo = 0;
+        item.Start = risNewParagraph;
+        ADoc.Items.push_back(std::move(item));
+        return true;
+    }
+
     // The table item of a table read back, with the tag and paragraph style
     // that AFormat (a table's or a frame's) carries.
     void AddTableItem(TRichTable ATable, const QTextFormat& AFormat, TRichDocument& ADoc) {
@@ -1438,7 +1707,8 @@ void RichDocumentToQt(const TRichDocument& ADoc, const TRVStyle& AStyle, QTextDo
 }
 
 int RewriteRichDocumentTail(const TRichDocument& ADoc, int AFirstItem, const TRVStyle& AStyle,
-                            QTextDocument& ATarget, TRichQtMap& AMap, const TRichControlSizer& ASizer) {
+                            QTextDocument& ATarget, TRichQtMap& AMap, const TRichControlSizer& ASizer,
+                            const QColor& ARowBackground, const std::vector<int>& ATableRows) {
     int first = std::clamp(AFirstItem, 0, std::min(ADoc.ItemCount(), int(AMap.TopItems.size())));
     while (first > 0 && (ADoc.Items[size_t(first - 1)].Kind == rikTable ||
                          (first < ADoc.ItemCount() && ADoc.Items[size_t(first)].Kind == rikListMarker)))
@@ -1463,7 +1733,7 @@ int RewriteRichDocumentTail(const TRichDocument& ADoc, int AFirstItem, const TRV
         AMap = TRichQtMap();
     }
     cursor.movePosition(QTextCursor::End);
-    TQtWriter writer(AStyle, ATarget, &AMap, ASizer, true);
+    TQtWriter writer(AStyle, ATarget, &AMap, ASizer, true, ARowBackground, &ATableRows);
     writer.WriteDocument(ADoc, cursor, fresh, true, first);
     cursor.endEditBlock();
     return first;

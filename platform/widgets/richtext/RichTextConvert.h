@@ -52,6 +52,9 @@ enum TRichFormatProperty {
     rfpLineColor,       // the colour a break is drawn in: its own, else the text's
     rfpItemBoundary,    // set on every other of adjacent text items of one look
     rfpCellsData,       // a shown table's cells' properties, row by row (QByteArrayList)
+    rfpRowParaStyles,   // a choice row shown as a paragraph: its cells' paragraph styles (QList<int>)
+    rfpRowParaNo,       // ... and the paragraph style of the row's table item
+    rfpRowSpacer,       // an empty block that keeps a row paragraph's room
 };
 
 // Object type of control items in the converted document.
@@ -123,10 +126,16 @@ void RichDocumentToQt(const TRichDocument& ADoc, const TRVStyle& AStyle, QTextDo
 // (the caller empties it first). The target is only shown, never edited:
 // a borderless one-cell table may stand in it as a plain QTextFrame that
 // looks, and stands, as the table would (AMap has the frame, no table), and
-// tables keep their cells' data in the table format (rfpCellsData); what
-// is shown still reads back as the document.
+// tables keep their cells' data in the table format (rfpCellsData); with
+// ARowBackground, the colour the target shows under the document, a choice
+// row of that colour whose text seems to take one line may stand as one
+// paragraph that looks, and stands, as its table would (AMap has neither
+// frame nor table for it) while its text takes one line; ATableRows
+// (ascending) names rows that stay tables, found to wrap at this width.
+// What is shown still reads back as the document.
 int RewriteRichDocumentTail(const TRichDocument& ADoc, int AFirstItem, const TRVStyle& AStyle,
-                            QTextDocument& ATarget, TRichQtMap& AMap, const TRichControlSizer& ASizer = {});
+                            QTextDocument& ATarget, TRichQtMap& AMap, const TRichControlSizer& ASizer = {},
+                            const QColor& ARowBackground = QColor(), const std::vector<int>& ATableRows = {});
 // Inserts the document at the cursor (paste); its first paragraph joins the
 // cursor's paragraph.
 void InsertRichDocument(QTextCursor& ACursor, const TRichDocument& ADoc, const TRVStyle& AStyle);

@@ -352,7 +352,7 @@ void TRichView::FormatTail(int AFirstChangedItem) {
     ShowDocumentFrom(std::max(AFirstChangedItem, 0));
 }
 
-void TRichView::ShowDocumentFrom(int AFirstItem) {
+void TRichView::ShowDocumentFrom(int AFirstItem, bool AForgetRows) {
     SyncControls();
     {
         // Cleared before Formatted(), and if the rewrite throws.
@@ -373,8 +373,20 @@ void TRichView::ShowDocumentFrom(int AFirstItem) {
         }
         // The part kept is shown as Qt lays it out before the tail is rewritten.
         FFit.Restore();
-        RewriteRichDocumentTail(FDocument, AFirstItem, *Style(), *document(), FMap, sizer);
+        const QColor rowBackground = FChoiceRowsAsParagraphs ? palette().color(QPalette::Base) : QColor();
+        // Items rewritten as changed may stand as rows anew.
+        if (AForgetRows)
+            std::erase_if(FTableRows, [AFirstItem](int AItem) { return AItem >= AFirstItem; });
+        RewriteRichDocumentTail(FDocument, AFirstItem, *Style(), *document(), FMap, sizer, rowBackground, FTableRows);
         FitTables(false);
+        // Rows written as one line that wrap after all are written again as
+        // their tables.
+        for (int round = 0; round < 3 && TakeWrappedRows(); ++round) {
+            FFit.Restore();
+            RewriteRichDocumentTail(FDocument, FTableRows.front(), *Style(), *document(), FMap, sizer, rowBackground,
+                                    FTableRows);
+            FitTables(false);
+        }
         AdoptControls(previous);
         // Controls whose items are gone go with them.
         for (const auto& [key, widget] : previous)
@@ -493,6 +505,29 @@ void TRichView::FitTables(bool AFromOriginal) {
             break;
     }
     FFitting = false;
+    // A choice row shown as a paragraph stands as its table only while its
+    // text takes one line: at a width where it wraps, it is written again
+    // (as its table, since it no longer fits).
+    if (!FFormatting && TakeWrappedRows())
+        ShowDocumentFrom(FTableRows.front(), false);
+}
+
+bool TRichView::TakeWrappedRows() {
+    if (!FChoiceRowsAsParagraphs)
+        return false;
+    bool any = false;
+    for (int i = 0; i < FDocument.ItemCount() && i < int(FMap.TopItems.size()); ++i) {
+        const TRichQtMap::TTopItem& top = FMap.TopItems[size_t(i)];
+        if (FDocument.Items[size_t(i)].Kind != rikTable || top.Frame)
+            continue;
+        const QTextBlock block = document()->findBlock(top.Start);
+        document()->documentLayout()->blockBoundingRect(block);
+        if (block.layout() && block.layout()->lineCount() > 1) {
+            FTableRows.insert(std::upper_bound(FTableRows.begin(), FTableRows.end(), i), i);
+            any = true;
+        }
+    }
+    return any;
 }
 
 int TRichView::VScrollPos() const { return verticalScrollBar()->value(); }
@@ -672,6 +707,56 @@ QRectF CellFrameRect(QAbstractTextDocumentLayout* ALayout, QTextFrame* AFrame) {
     return QRectF(outer.left() + f.leftMargin(), outer.top() + f.topMargin(), width, outer.height());
 }
 
+// A choice row shown as a paragraph, as Qt gives its table's rectangle:
+// from inside the table's top and left margins, as wide as its content
+// (the whole width once its text wraps) with the margins on both sides,
+// as tall as its lines with the margins above and below.
+QRectF RowParagraphRect(QAbstractTextDocumentLayout* ALayout, const QTextBlock& ABlock) {
+    const QRectF placed = ALayout->blockBoundingRect(ABlock);
+    const QTextLayout* textLayout = ABlock.layout();
+    if (!textLayout || textLayout->lineCount() == 0)
+        return placed;
+    const QTextBlockFormat format = ABlock.blockFormat();
+    const QTextLine first = textLayout->lineAt(0);
+    const QTextLine last = textLayout->lineAt(textLayout->lineCount() - 1);
+    const qreal margin = format.rightMargin();
+    const qreal width = (textLayout->lineCount() > 1 ? first.width() : first.naturalTextWidth()) + 2 * margin;
+    const qreal top = placed.top() + first.y();
+    return QRectF(placed.left() + first.x(), top, width, last.y() + last.height() - first.y() + 3 * margin);
+}
+
+// Where a position of one form of a document (AFrom, written as AFromMap
+// says) stands in another form of the same document (ATo): at the same
+// place of the same item, else (in a block that stands between items)
+// after the same top item, else at the start; the end stays the end.
+int SamePlaceIn(const QTextDocument& AFrom, const TRichQtMap& AFromMap, int APosition, const QTextDocument& ATo,
+                const TRichQtMap& AToMap) {
+    const int end = AFrom.characterCount() - 1;
+    const int position = std::clamp(APosition, 0, end);
+    if (position == end)
+        return ATo.characterCount() - 1;
+    if (const TRichQtMap::TItemRun* run = AFromMap.RunAt(position, AFrom.findBlock(position).position()))
+        for (const TRichQtMap::TItemRun& same : AToMap.Runs)
+            if (same.Document == run->Document && same.ItemNo == run->ItemNo)
+                return same.Start + std::clamp(position - run->Start, 0, same.End - same.Start);
+    int result = 0;
+    const size_t count = std::min(AFromMap.TopItems.size(), AToMap.TopItems.size());
+    for (size_t i = 0; i < count && AFromMap.TopItems[i].End <= position; ++i)
+        result = AToMap.TopItems[i].End;
+    return result;
+}
+
+// What a text edit gives for a selection of its document when it copies:
+// Qt's own mime data, in every form Qt writes.
+class TSelectionMime : public QTextEdit {
+public:
+    explicit TSelectionMime(QTextDocument* ADocument) { setDocument(ADocument); }
+    QMimeData* Of(const QTextCursor& ASelection) {
+        setTextCursor(ASelection);
+        return createMimeDataFromSelection();
+    }
+};
+
 }  // namespace
 
 TRichItemRef TRichView::RefAtPosition(int APosition) const {
@@ -718,6 +803,8 @@ QRect TRichView::ItemRect(int ATopItemNo) const {
     QRectF rect;
     if (item.Frame && !item.Table) {
         rect = CellFrameRect(layout, item.Frame);
+    } else if (!item.Frame && ATopItemNo < FDocument.ItemCount() && FDocument.Items[ATopItemNo].Kind == rikTable) {
+        rect = RowParagraphRect(layout, document()->findBlock(item.Start));
     } else if (item.Frame) {
         rect = layout->frameBoundingRect(item.Frame);
     } else {
@@ -760,9 +847,62 @@ bool TRichView::FindText(const QString& AText, TRVESearchOptions AOptions) {
 }
 
 QString TRichView::SelectedText() const {
-    QString text = textCursor().selectedText();
+    QTextDocument tables;
+    QTextCursor selection;
+    QString text = SelectionInTables(tables, selection) ? selection.selectedText() : textCursor().selectedText();
     text.replace(QChar::ParagraphSeparator, u'\n');
     return text;
+}
+
+QMimeData* TRichView::createMimeDataFromSelection() const {
+    QTextDocument tables;
+    QTextCursor selection;
+    if (!SelectionInTables(tables, selection))
+        return QTextEdit::createMimeDataFromSelection();
+    TSelectionMime mime(&tables);
+    return mime.Of(selection);
+}
+
+bool TRichView::ShowsRowParagraphs() const {
+    // A map that is not the document's (changed since it was shown) shows
+    // nothing the document can say.
+    if (FMap.TopItems.size() != size_t(FDocument.ItemCount()))
+        return false;
+    for (size_t i = 0; i < FMap.TopItems.size(); ++i)
+        if (FDocument.Items[i].Kind == rikTable && !FMap.TopItems[i].Frame && !FMap.TopItems[i].Table)
+            return true;
+    return false;
+}
+
+QSize TRichView::ControlSize(const TRichControl& AControl) const {
+    const auto found = FWidgets.find(AControl.ViewKey);
+    return RichControlSize(AControl, found != FWidgets.end() ? found->second.data() : nullptr);
+}
+
+bool TRichView::SelectionInTables(QTextDocument& ATables, QTextCursor& ASelection) const {
+    // A row shown as a paragraph holds its box, letter and text on one line
+    // between tabs; its table holds them in cells, which Qt copies as
+    // cells. What is read of the selection comes from the tables, written
+    // and fitted as a view that shows them would, over the same items.
+    if (!ShowsRowParagraphs())
+        return false;
+    const QTextDocument& shown = *document();
+    RegisterRichControlHandler(ATables, false);
+    ATables.setDefaultFont(shown.defaultFont());
+    ATables.setDefaultTextOption(shown.defaultTextOption());
+    ATables.setDocumentMargin(0);
+    ATables.rootFrame()->setFrameFormat(shown.rootFrame()->frameFormat());
+    ATables.setTextWidth(shown.textWidth());
+    TRichQtMap map;
+    RewriteRichDocumentTail(FDocument, 0, *Style(), ATables, map,
+                            [this](const TRichControl& AControl) { return ControlSize(AControl); });
+    TTableFit fit;
+    WidenTablesToContent(ATables, fit);
+    const QTextCursor selection = textCursor();
+    ASelection = QTextCursor(&ATables);
+    ASelection.setPosition(SamePlaceIn(shown, FMap, selection.anchor(), ATables, map));
+    ASelection.setPosition(SamePlaceIn(shown, FMap, selection.position(), ATables, map), QTextCursor::KeepAnchor);
+    return true;
 }
 
 void TRichView::mousePressEvent(QMouseEvent* AEvent) {

@@ -139,6 +139,13 @@ public:
     bool FindText(const QString& AText, TRVESearchOptions AOptions);
     QString SelectedText() const;
 
+    // Choice rows that draw no colour over the view may be shown as
+    // paragraphs instead of tables (see RewriteRichDocumentTail): they look
+    // and stand the same and cost Qt's layout less, and what is copied or
+    // read of the selection is what their tables give. Off until set; takes
+    // effect at the next Format().
+    void SetChoiceRowsAsParagraphs(bool AValue) { FChoiceRowsAsParagraphs = AValue; }
+
     // True while Format() rewrites the document: the extent it reports
     // meanwhile is not final, and Formatted() follows.
     bool Formatting() const { return FFormatting; }
@@ -158,9 +165,19 @@ protected:
     void paintEvent(QPaintEvent* AEvent) override;
     void resizeEvent(QResizeEvent* AEvent) override;
     void scrollContentsBy(int ADx, int ADy) override;
+    // Copy, drag and the selection clipboard.
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
-    void ShowDocumentFrom(int AFirstItem);
+    void ShowDocumentFrom(int AFirstItem, bool AForgetRows = true);
+    // True when a choice row is shown as a paragraph.
+    bool ShowsRowParagraphs() const;
+    // The shown document written with every choice row as its table, into
+    // ATables (empty), and the view's selection there, made as in a view
+    // that shows the tables; false (ATables untouched) when no row is
+    // shown as a paragraph.
+    bool SelectionInTables(QTextDocument& ATables, QTextCursor& ASelection) const;
+    QSize ControlSize(const TRichControl& AControl) const;
     struct TControlSite {
         TRichDocument* Document = nullptr;
         int ItemNo = -1;
@@ -171,6 +188,9 @@ private:
     void ApplyMargins();
     // Tables grown to what their cells hold, at the view's present width.
     void FitTables(bool AFromOriginal);
+    // Adds the choice rows shown as paragraphs whose text wraps to
+    // FTableRows; false when there are none.
+    bool TakeWrappedRows();
     using TWidgetsByKey = std::unordered_map<quint64, QPointer<QWidget>>;
     void AdoptControls(TWidgetsByKey& APrevious);
     void PlaceControls();
@@ -188,6 +208,8 @@ private:
     TTableFit FFit;
     int FFittedWidth = -1;  // the viewport's width the tables were fitted at
     bool FFormatting = false;
+    bool FChoiceRowsAsParagraphs = false;
+    std::vector<int> FTableRows;  // choice rows found to wrap as paragraphs, ascending
     bool FFitting = false;
     bool FFitAgain = false;
     int FMargins[4] = {0, 0, 0, 0};

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -734,6 +735,271 @@ TEST_F(RichViewTest, OneCellTablesLookAndStandAsTablesWould) {
         // What the view shows reads back as the document it shows.
         if (c.Framed > 0) {
             EXPECT_TRUE(RichDocumentFromQt(*view->document(), style) == view->Document());
+        }
+    }
+}
+
+namespace {
+
+// A choice row as the player builds it when no answer shows: the box at
+// the top of its cell, no padding, every cell in the colour the view shows
+// under the document.
+TRichTable WhiteRow(const QString& ALetter, const QString& AText) {
+    TRichTable row = ChoiceTable(ALetter, AText);
+    for (int c = 0; c < 3; ++c)
+        row.Cell(0, c).Color = QColor(255, 255, 255);
+    row.Cell(0, 0).Document.Items[0].Control.VAlign = rvvaTop;
+    row.CellPadding = 0;
+    row.BorderVSpacing = 2;
+    return row;
+}
+
+}  // namespace
+
+// Rows that draw nothing over the view may stand as paragraphs: they draw,
+// stand, place their boxes and give their rectangles as their tables, and
+// read back as the document. Rows that wrap, draw a colour, or hold more
+// than one paragraph of plain text stay tables.
+TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsLookAndStandAsTheirTables) {
+    view->SetChoiceRowsAsParagraphs(true);
+    const QString longText = QStringLiteral("A branch office reaches the main site over a protected link. ").repeated(3);
+    const std::vector<TOneCellCase> cases = {
+        {"rows after a line, to the end",
+         [](TRichDocument& ADoc) {
+             ADoc.AddText(QStringLiteral("Which one?"), 1, 0);
+             ADoc.AddBreak(2, QColor(255, 255, 255));
+             ADoc.AddTable(WhiteRow(QStringLiteral("A."), QStringLiteral("One")), 0, QStringLiteral("1"));
+             ADoc.AddTable(WhiteRow(QStringLiteral("B."), QStringLiteral("Two")), 0, QStringLiteral("2"));
+         },
+         2},
+        {"a row that wraps between two that do not, text after",
+         [&](TRichDocument& ADoc) {
+             ADoc.AddText(QStringLiteral("Which one?"), 0, 0);
+             ADoc.AddTable(WhiteRow(QStringLiteral("A."), QStringLiteral("One")), 0, QStringLiteral("1"));
+             ADoc.AddTable(WhiteRow(QStringLiteral("B."), longText), 0, QStringLiteral("2"));
+             ADoc.AddTable(WhiteRow(QStringLiteral("C."), QStringLiteral("Three")), 0, QStringLiteral("3"));
+             ADoc.AddText(QStringLiteral("After"), 0, 0);
+         },
+         2},
+        {"a coloured row and a coloured table after",
+         [](TRichDocument& ADoc) {
+             ADoc.AddText(QStringLiteral("Which one?"), 0, 0);
+             ADoc.AddTable(WhiteRow(QStringLiteral("A."), QStringLiteral("One")), 0, QStringLiteral("1"));
+             TRichTable green = WhiteRow(QStringLiteral("B."), QStringLiteral("Two"));
+             for (int c = 0; c < 3; ++c)
+                 green.Cell(0, c).Color = QColor(0xA1, 0xFE, 0xA3);
+             ADoc.AddTable(green, 0, QStringLiteral("2"));
+             ADoc.AddTable(WhiteRow(QStringLiteral("C."), QStringLiteral("Three")), 0, QStringLiteral("3"));
+             TRichTable answer(1, 1);
+             answer.Cell(0, 0).Color = QColor(255, 249, 185);
+             answer.Cell(0, 0).Document.AddText(QStringLiteral("Answer: B"), 0, 0);
+             ADoc.AddTable(answer, 0);
+         },
+         2},
+        {"kept as tables: first in the document, two paragraphs, a picture, another font, no colour",
+         [](TRichDocument& ADoc) {
+             ADoc.AddTable(WhiteRow(QStringLiteral("0."), QStringLiteral("First")), 0, QStringLiteral("0"));
+             TRichTable two = WhiteRow(QStringLiteral("A."), QStringLiteral("One"));
+             two.Cell(0, 2).Document.AddText(QStringLiteral("and a second paragraph"), 0, 0);
+             ADoc.AddTable(two, 0, QStringLiteral("1"));
+             TRichTable picture = WhiteRow(QStringLiteral("B."), QStringLiteral("This one:"));
+             QImage image(30, 10, QImage::Format_RGB32);
+             image.fill(QColor(0, 0, 128));
+             picture.Cell(0, 2).Document.AddPicture(TRichPicture::FromImage(image), -1);
+             ADoc.AddTable(picture, 0, QStringLiteral("2"));
+             TRichTable larger = WhiteRow(QStringLiteral("C."), QString());
+             larger.Cell(0, 2).Document.Clear();
+             larger.Cell(0, 2).Document.AddText(QStringLiteral("Larger"), 1, 0);
+             ADoc.AddTable(larger, 0, QStringLiteral("3"));
+             ADoc.AddTable(ChoiceTable(QStringLiteral("D."), QStringLiteral("No colour")), 0, QStringLiteral("4"));
+         },
+         0},
+    };
+    for (const TOneCellCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        view->Clear();
+        c.Build(view->Document());
+        view->Format();
+        EXPECT_EQ(ExpectShownAsTables(*view), c.Framed);
+        EXPECT_TRUE(RichDocumentFromQt(*view->document(), style) == view->Document());
+    }
+}
+
+// A click anywhere on a row shown as a paragraph finds the row's items, as
+// on its table; a row that wraps at a narrower width becomes its table
+// again, still where the table stands.
+TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsAreFoundAndFollowTheWidth) {
+    view->SetChoiceRowsAsParagraphs(true);
+    TRichDocument& doc = view->Document();
+    doc.AddText(QStringLiteral("Which one?"), 1, 0);
+    radioA = new QRadioButton(view.get());
+    const int row = doc.AddTable(WhiteRow(QStringLiteral("A."), QStringLiteral("The choice that wraps")), 0,
+                                 QStringLiteral("1"));
+    view->SetControlWidget(doc.Item(row).Table()->Cell(0, 0).Document, 0, radioA);
+    doc.AddTable(WhiteRow(QStringLiteral("B."), QStringLiteral("Short")), 0, QStringLiteral("2"));
+    view->Format();
+    ASSERT_EQ(ExpectShownAsTables(*view), 2);
+
+    QSignalSpy down(view.get(), &TRichView::ItemMouseDown);
+    const TRichTable& table = *doc.Item(row).Table();
+    const QRect rect = view->ItemRect(row);
+    struct TSpot {
+        const char* Name;
+        QPoint Point;
+        const TRichDocument* Document;
+    };
+    QTextCursor letter = view->document()->find(QStringLiteral("A."));
+    QTextCursor text = view->document()->find(QStringLiteral("wraps"));
+    const TSpot spots[] = {
+        {"letter", view->cursorRect(letter).center() - QPoint(4, 0), &table.Cell(0, 1).Document},
+        {"text", view->cursorRect(text).center() - QPoint(8, 0), &table.Cell(0, 2).Document},
+        {"between box and letter", QPoint(rect.left() + 17, rect.center().y()), &table.Cell(0, 0).Document},
+    };
+    for (const TSpot& spot : spots) {
+        SCOPED_TRACE(spot.Name);
+        const TRichItemRef ref = view->ItemAt(spot.Point);
+        EXPECT_EQ(ref.TopItemNo, row);
+        EXPECT_EQ(ref.Document, spot.Document);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, spot.Point);
+        ASSERT_FALSE(down.isEmpty());
+        EXPECT_EQ(down.takeLast().at(0).value<TRichItemRef>().TopItemNo, row);
+    }
+    EXPECT_TRUE(rect.contains(radioA->geometry().center()));
+    // Narrower: the first row's text no longer takes one line.
+    view->resize(150, 200);
+    EXPECT_EQ(ExpectShownAsTables(*view), 1);
+    EXPECT_TRUE(view->ItemRect(row).contains(radioA->geometry().center()));
+    view->resize(320, 200);
+    EXPECT_EQ(ExpectShownAsTables(*view), 1);
+}
+
+namespace {
+
+// What a view puts on the clipboard, in the forms compared.
+struct TCopied {
+    QStringList Formats;
+    QString Text;
+    QString Html;
+};
+
+TCopied Clipboard() {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data)
+        return {};
+    return {data->formats(), data->text(), data->html()};
+}
+
+// The start of AText (found as written) in a view's document, moved by AOffset.
+int PlaceOf(const TRichView& AView, const QString& AText, int AOffset = 0) {
+    const QTextCursor found = AView.document()->find(AText, 0, QTextDocument::FindCaseSensitively);
+    EXPECT_FALSE(found.isNull()) << AText.toStdString();
+    return found.selectionStart() + AOffset;
+}
+
+}  // namespace
+
+// Rows shown as paragraphs are copied (by the keys, the menu, or read as
+// the selected text) as their tables are: selections that start, end or
+// lie inside a row give what the same selection gives over the tables.
+TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsCopyAsTheirTables) {
+    TRichView tables;
+    tables.SetStyle(&style);
+    tables.resize(view->size());
+    tables.SetMargins(10, 0, 10, 0);
+    tables.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tables));
+    view->SetChoiceRowsAsParagraphs(true);
+
+    const std::vector<std::pair<const char*, std::function<void(TRichDocument&)>>> documents = {
+        {"rows after a line, to the end",
+         [](TRichDocument& ADoc) {
+             ADoc.AddText(QStringLiteral("Which of these?"), 1, 0);
+             ADoc.AddBreak(2, QColor(255, 255, 255));
+             ADoc.AddTable(WhiteRow(QStringLiteral("A."), QStringLiteral("One")), 0, QStringLiteral("1"));
+             ADoc.AddTable(WhiteRow(QStringLiteral("B."), QStringLiteral("The second choice")), 0,
+                           QStringLiteral("2"));
+             ADoc.AddTable(WhiteRow(QStringLiteral("C."), QStringLiteral("Three")), 0, QStringLiteral("3"));
+         }},
+        {"rows in a frame's tail, text after",
+         [](TRichDocument& ADoc) {
+             ADoc.AddTable(TextTable({QStringLiteral("Which of these?")}), 0);
+             ADoc.AddTable(WhiteRow(QStringLiteral("A."), QStringLiteral("One")), 0, QStringLiteral("1"));
+             TRichTable second = WhiteRow(QStringLiteral("B."), QStringLiteral("The second "));
+             second.Cell(0, 2).Document.AddText(QStringLiteral("choice"), 0, -1);
+             ADoc.AddTable(second, 0, QStringLiteral("2"));
+             ADoc.AddTable(WhiteRow(QStringLiteral("C."), QStringLiteral("Three")), 0, QStringLiteral("3"));
+             ADoc.AddText(QStringLiteral("After the rows"), 0, 0);
+         }},
+    };
+    struct TSelection {
+        const char* Name;
+        std::function<std::pair<int, int>(const TRichView&)> Ends;  // anchor, position; none: all
+    };
+    const std::vector<TSelection> selections = {
+        {"everything", {}},
+        {"from inside a row to the end",
+         [](const TRichView& AView) {
+             return std::pair(PlaceOf(AView, QStringLiteral("second"), 2), AView.document()->characterCount() - 1);
+         }},
+        {"from the question into a row",
+         [](const TRichView& AView) {
+             return std::pair(PlaceOf(AView, QStringLiteral("of these")), PlaceOf(AView, QStringLiteral("Three"), 2));
+         }},
+        {"part of one row's text",
+         [](const TRichView& AView) {
+             return std::pair(PlaceOf(AView, QStringLiteral("second"), 1), PlaceOf(AView, QStringLiteral("choice"), 3));
+         }},
+        {"a row's text back to its letter",
+         [](const TRichView& AView) {
+             return std::pair(PlaceOf(AView, QStringLiteral("choice"), 6), PlaceOf(AView, QStringLiteral("B.")));
+         }},
+        {"from a letter into the next row, at a row's start",
+         [](const TRichView& AView) {
+             return std::pair(PlaceOf(AView, QStringLiteral("A."), 1), PlaceOf(AView, QStringLiteral("The")));
+         }},
+    };
+    for (const auto& [name, build] : documents) {
+        SCOPED_TRACE(name);
+        view->Clear();
+        tables.Clear();
+        build(view->Document());
+        build(tables.Document());
+        view->Format();
+        tables.Format();
+        ASSERT_GE(ExpectShownAsTables(*view), 3);
+        for (const TSelection& selection : selections) {
+            SCOPED_TRACE(selection.Name);
+            TCopied copied[2];
+            QString selected[2];
+            TRichView* views[2] = {view.get(), &tables};
+            for (int v = 0; v < 2; ++v) {
+                TRichView& shown = *views[v];
+                if (selection.Ends) {
+                    const auto [anchor, position] = selection.Ends(shown);
+                    QTextCursor cursor(shown.document());
+                    cursor.setPosition(anchor);
+                    cursor.setPosition(position, QTextCursor::KeepAnchor);
+                    shown.setTextCursor(cursor);
+                } else {
+                    shown.selectAll();
+                }
+                QApplication::clipboard()->clear();
+                QTest::keyClick(&shown, Qt::Key_C, Qt::ControlModifier);
+                copied[v] = Clipboard();
+                selected[v] = shown.SelectedText();
+                // The menu's Copy gives the same.
+                QApplication::clipboard()->clear();
+                const std::unique_ptr<QMenu> menu(shown.createStandardContextMenu());
+                QAction* copy = menu->findChild<QAction*>(QStringLiteral("edit-copy"));
+                ASSERT_TRUE(copy);
+                copy->trigger();
+                EXPECT_EQ(Clipboard().Html, copied[v].Html);
+            }
+            EXPECT_FALSE(copied[1].Text.isEmpty());
+            EXPECT_EQ(copied[0].Formats, copied[1].Formats);
+            EXPECT_EQ(copied[0].Text, copied[1].Text);
+            EXPECT_EQ(copied[0].Html, copied[1].Html);
+            EXPECT_EQ(selected[0], selected[1]);
         }
     }
 }
