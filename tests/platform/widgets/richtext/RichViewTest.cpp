@@ -1072,6 +1072,7 @@ TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsHighlightAsTheirTables) {
     for (const TSelection& selection : selections) {
         SCOPED_TRACE(selection.Name);
         QImage grabs[2];
+        QImage scrolled[2];  // short enough to scroll, at the end
         for (int asParagraphs = 0; asParagraphs < 2; ++asParagraphs) {
             view->SetChoiceRowsAsParagraphs(asParagraphs == 1);
             view->Clear();
@@ -1090,8 +1091,14 @@ TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsHighlightAsTheirTables) {
             grabs[asParagraphs] = Grabbed(*view);
             // What the updates painted is what a whole paint gives.
             EXPECT_TRUE(OnScreen(*view) == grabs[asParagraphs]);
+            view->resize(320, 90);
+            ASSERT_GT(view->VScrollMax(), 0);
+            view->SetVScrollPos(view->VScrollMax());
+            scrolled[asParagraphs] = Grabbed(*view);
+            view->resize(320, 200);
         }
         EXPECT_TRUE(grabs[0] == grabs[1]);
+        EXPECT_TRUE(scrolled[0] == scrolled[1]);
     }
 }
 
@@ -1105,6 +1112,9 @@ TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsHighlightFollowsTheSelection) {
     tables.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tables));
     view->SetChoiceRowsAsParagraphs(true);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    view->setFocus();
     BuildHighlightedRows(view->Document());
     BuildHighlightedRows(tables.Document());
     view->Format();
@@ -1160,6 +1170,17 @@ TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsHighlightFollowsTheSelection) {
         QTest::keyClick(view.get(), key, Qt::ShiftModifier);
         EXPECT_TRUE(OnScreen(*view) == Grabbed(*view));
     }
+    // Its colour follows the focus (given one colour without it).
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, QColor(200, 200, 200));
+    view->setPalette(palette);
+    const QImage focused = OnScreen(*view);
+    EXPECT_TRUE(focused == Grabbed(*view));
+    view->clearFocus();
+    EXPECT_FALSE(OnScreen(*view) == focused);
+    EXPECT_TRUE(OnScreen(*view) == Grabbed(*view));
+    view->setFocus();
+    EXPECT_TRUE(OnScreen(*view) == focused);
     // A click clears the selection and its highlight.
     mouse(*view, QEvent::MouseButtonPress, after);
     mouse(*view, QEvent::MouseButtonRelease, after);
