@@ -10,6 +10,8 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -325,12 +327,19 @@ TRichView::TRichView(QWidget* AParent) : QTextEdit(AParent) {
     RegisterRichControlHandler(*document(), false);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] { PlaceControls(); });
+    // Qt repaints what the selection covers in the shown document; over the
+    // tables it may cover more (whole rows and cells).
+    connect(this, &QTextEdit::selectionChanged, this, [this] {
+        if (FPaintsTables || (textCursor().hasSelection() && ShowsRowParagraphs()))
+            viewport()->update();
+    });
     document()->setDefaultFont(FontOfStyle(Style()->TextStyleOrDefault(0)));
 }
 
 TRichView::~TRichView() = default;
 
 void TRichView::SetStyle(TRVStyle* AStyle) {
+    DropPaintedTables();
     FStyleLink = AStyle;
     document()->setDefaultFont(FontOfStyle(Style()->TextStyleOrDefault(0)));
 }
@@ -354,6 +363,7 @@ void TRichView::FormatTail(int AFirstChangedItem) {
 
 void TRichView::ShowDocumentFrom(int AFirstItem, bool AForgetRows) {
     SyncControls();
+    DropPaintedTables();
     {
         // Cleared before Formatted(), and if the rewrite throws.
         const QScopedValueRollback<bool> formatting(FFormatting, true);
@@ -483,9 +493,13 @@ void TRichView::SetMargins(int ALeft, int ATop, int ARight, int ABottom) {
     PlaceControls();
 }
 
-void TRichView::ApplyMargins() { ApplyFrameMargins(document(), FMargins); }
+void TRichView::ApplyMargins() {
+    DropPaintedTables();
+    ApplyFrameMargins(document(), FMargins);
+}
 
 void TRichView::FitTables(bool AFromOriginal) {
+    DropPaintedTables();
     // Putting formats back or widening lays the document out again, which
     // may show or hide a scroll bar and so change the width from inside
     // this call: that change is taken up by another round here.
@@ -886,6 +900,13 @@ bool TRichView::SelectionInTables(QTextDocument& ATables, QTextCursor& ASelectio
     // and fitted as a view that shows them would, over the same items.
     if (!ShowsRowParagraphs())
         return false;
+    TRichQtMap map;
+    WriteAsTables(ATables, map);
+    ASelection = SelectionIn(ATables, map);
+    return true;
+}
+
+void TRichView::WriteAsTables(QTextDocument& ATables, TRichQtMap& AMap) const {
     const QTextDocument& shown = *document();
     RegisterRichControlHandler(ATables, false);
     ATables.setDefaultFont(shown.defaultFont());
@@ -893,16 +914,60 @@ bool TRichView::SelectionInTables(QTextDocument& ATables, QTextCursor& ASelectio
     ATables.setDocumentMargin(0);
     ATables.rootFrame()->setFrameFormat(shown.rootFrame()->frameFormat());
     ATables.setTextWidth(shown.textWidth());
-    TRichQtMap map;
-    RewriteRichDocumentTail(FDocument, 0, *Style(), ATables, map,
+    RewriteRichDocumentTail(FDocument, 0, *Style(), ATables, AMap,
                             [this](const TRichControl& AControl) { return ControlSize(AControl); });
     TTableFit fit;
     WidenTablesToContent(ATables, fit);
+}
+
+QTextCursor TRichView::SelectionIn(QTextDocument& ATables, const TRichQtMap& AMap) const {
     const QTextCursor selection = textCursor();
-    ASelection = QTextCursor(&ATables);
-    ASelection.setPosition(SamePlaceIn(shown, FMap, selection.anchor(), ATables, map));
-    ASelection.setPosition(SamePlaceIn(shown, FMap, selection.position(), ATables, map), QTextCursor::KeepAnchor);
+    QTextCursor result(&ATables);
+    result.setPosition(SamePlaceIn(*document(), FMap, selection.anchor(), ATables, AMap));
+    result.setPosition(SamePlaceIn(*document(), FMap, selection.position(), ATables, AMap), QTextCursor::KeepAnchor);
+    return result;
+}
+
+bool TRichView::PaintAsTables(QPaintEvent* AEvent) {
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection() || !extraSelections().isEmpty() || lineWrapMode() != WidgetWidth ||
+        !ShowsRowParagraphs())
+        return false;
+    if (!FPaintedTables || FPaintedTables->textWidth() != document()->textWidth()) {
+        FPaintedTables = std::make_unique<QTextDocument>();
+        FPaintedTablesMap = {};
+        WriteAsTables(*FPaintedTables, FPaintedTablesMap);
+    }
+    // As Qt's text edit paints itself, with the selection made over the
+    // tables: the caret is never drawn here.
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    QAbstractTextDocumentLayout::Selection selection;
+    selection.cursor = SelectionIn(*FPaintedTables, FPaintedTablesMap);
+    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    selection.format.setBackground(context.palette.brush(group, QPalette::Highlight));
+    selection.format.setForeground(context.palette.brush(group, QPalette::HighlightedText));
+    QStyleOption option;
+    option.initFrom(this);
+    if (style()->styleHint(QStyle::SH_RichText_FullWidthSelection, &option, this))
+        selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+    context.selections.append(selection);
+
+    const int dx = isRightToLeft() ? horizontalScrollBar()->maximum() - horizontalScrollBar()->value()
+                                   : horizontalScrollBar()->value();
+    const int dy = verticalScrollBar()->value();
+    QPainter painter(viewport());
+    painter.translate(-dx, -dy);
+    const QRect clip = AEvent->rect().translated(dx, dy);
+    painter.setClipRect(clip, Qt::IntersectClip);
+    context.clip = clip;
+    FPaintedTables->documentLayout()->draw(&painter, context);
     return true;
+}
+
+void TRichView::DropPaintedTables() {
+    FPaintedTables.reset();
+    FPaintedTablesMap = {};
 }
 
 void TRichView::mousePressEvent(QMouseEvent* AEvent) {
@@ -950,8 +1015,23 @@ void TRichView::resizeEvent(QResizeEvent* AEvent) {
 }
 
 void TRichView::paintEvent(QPaintEvent* AEvent) {
-    QTextEdit::paintEvent(AEvent);
+    FPaintsTables = PaintAsTables(AEvent);
+    if (!FPaintsTables)
+        QTextEdit::paintEvent(AEvent);
     DrawLinesOf(*this, AEvent->rect());
+}
+
+void TRichView::focusInEvent(QFocusEvent* AEvent) {
+    QTextEdit::focusInEvent(AEvent);
+    // The selection's colour follows the focus.
+    if (FPaintsTables)
+        viewport()->update();
+}
+
+void TRichView::focusOutEvent(QFocusEvent* AEvent) {
+    QTextEdit::focusOutEvent(AEvent);
+    if (FPaintsTables)
+        viewport()->update();
 }
 
 void TRichView::scrollContentsBy(int ADx, int ADy) {

@@ -165,6 +165,8 @@ protected:
     void paintEvent(QPaintEvent* AEvent) override;
     void resizeEvent(QResizeEvent* AEvent) override;
     void scrollContentsBy(int ADx, int ADy) override;
+    void focusInEvent(QFocusEvent* AEvent) override;
+    void focusOutEvent(QFocusEvent* AEvent) override;
     // Copy, drag and the selection clipboard.
     QMimeData* createMimeDataFromSelection() const override;
 
@@ -177,6 +179,17 @@ private:
     // that shows the tables; false (ATables untouched) when no row is
     // shown as a paragraph.
     bool SelectionInTables(QTextDocument& ATables, QTextCursor& ASelection) const;
+    // The shown document written into ATables (empty) with every choice row
+    // as its table, fitted as a view that shows the tables fits it.
+    void WriteAsTables(QTextDocument& ATables, TRichQtMap& AMap) const;
+    // The view's selection made over ATables (written as AMap says).
+    QTextCursor SelectionIn(QTextDocument& ATables, const TRichQtMap& AMap) const;
+    // While a selection touches a view that shows rows as paragraphs, the
+    // view is painted from its tables, so the selection is highlighted as
+    // Qt highlights it over tables (whole rows, whole cells); false when
+    // the view paints itself as usual.
+    bool PaintAsTables(QPaintEvent* AEvent);
+    void DropPaintedTables();
     QSize ControlSize(const TRichControl& AControl) const;
     struct TControlSite {
         TRichDocument* Document = nullptr;
@@ -210,6 +223,11 @@ private:
     bool FFormatting = false;
     bool FChoiceRowsAsParagraphs = false;
     std::vector<int> FTableRows;  // choice rows found to wrap as paragraphs, ascending
+    // The tables painted while a selection is shown, kept until the
+    // document or its layout changes.
+    std::unique_ptr<QTextDocument> FPaintedTables;
+    TRichQtMap FPaintedTablesMap;
+    bool FPaintsTables = false;  // the last paint came from FPaintedTables
     bool FFitting = false;
     bool FFitAgain = false;
     int FMargins[4] = {0, 0, 0, 0};

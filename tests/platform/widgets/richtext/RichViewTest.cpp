@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -1002,6 +1003,189 @@ TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsCopyAsTheirTables) {
             EXPECT_EQ(selected[0], selected[1]);
         }
     }
+}
+
+namespace {
+
+// Question text over three rows, one text in two runs, text after.
+void BuildHighlightedRows(TRichDocument& ADoc) {
+    ADoc.AddText(QStringLiteral("Which of these?"), 1, 0);
+    ADoc.AddBreak(2, QColor(255, 255, 255));
+    ADoc.AddTable(WhiteRow(QStringLiteral("A."), QStringLiteral("One")), 0, QStringLiteral("1"));
+    TRichTable second = WhiteRow(QStringLiteral("B."), QStringLiteral("The second "));
+    second.Cell(0, 2).Document.AddText(QStringLiteral("choice"), 0, -1);
+    ADoc.AddTable(second, 0, QStringLiteral("2"));
+    ADoc.AddTable(WhiteRow(QStringLiteral("C."), QStringLiteral("Three")), 0, QStringLiteral("3"));
+    ADoc.AddText(QStringLiteral("After the rows"), 0, 0);
+}
+
+QImage Grabbed(QWidget& AWidget) { return AWidget.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// What the view's window holds now, as painted by the updates so far.
+QImage OnScreen(QWidget& AWidget) {
+    QCoreApplication::processEvents();
+    QWidget& window = *AWidget.window();
+    const QImage all = window.screen()->grabWindow(window.winId()).toImage();
+    return all.copy(QRect(AWidget.mapTo(&window, QPoint(0, 0)), AWidget.size()))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+// A selection over rows shown as paragraphs is highlighted as over their
+// tables: a selection leaving a row takes the whole row, one between two
+// cells takes the cells, one inside a text only its characters.
+TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsHighlightAsTheirTables) {
+    struct TSelection {
+        const char* Name;
+        std::function<std::pair<int, int>(const TRichView&)> Ends;  // anchor, position; none: all
+    };
+    const std::vector<TSelection> selections = {
+        {"everything", {}},
+        {"inside one row's text",
+         [](const TRichView& AView) {
+             return std::pair(PlaceOf(AView, QStringLiteral("second"), 1), PlaceOf(AView, QStringLiteral("choice"), 3));
+         }},
+        {"from inside a row to a later row",
+         [](const TRichView& AView) {
+             return std::pair(PlaceOf(AView, QStringLiteral("second"), 2), PlaceOf(AView, QStringLiteral("Three"), 2));
+         }},
+        {"from inside a row to the text after",
+         [](const TRichView& AView) {
+             return std::pair(PlaceOf(AView, QStringLiteral("One"), 1), PlaceOf(AView, QStringLiteral("rows"), 2));
+         }},
+        {"from above the rows into a row",
+         [](const TRichView& AView) {
+             return std::pair(PlaceOf(AView, QStringLiteral("of these")), PlaceOf(AView, QStringLiteral("second"), 2));
+         }},
+        {"within a row from its letter into its text",
+         [](const TRichView& AView) {
+             return std::pair(PlaceOf(AView, QStringLiteral("B."), 1), PlaceOf(AView, QStringLiteral("second"), 3));
+         }},
+        {"a row's text back to its letter",
+         [](const TRichView& AView) {
+             return std::pair(PlaceOf(AView, QStringLiteral("choice"), 6), PlaceOf(AView, QStringLiteral("B.")));
+         }},
+    };
+    view->activateWindow();
+    view->setFocus();
+    for (const TSelection& selection : selections) {
+        SCOPED_TRACE(selection.Name);
+        QImage grabs[2];
+        QImage scrolled[2];  // short enough to scroll, at the end
+        for (int asParagraphs = 0; asParagraphs < 2; ++asParagraphs) {
+            view->SetChoiceRowsAsParagraphs(asParagraphs == 1);
+            view->Clear();
+            BuildHighlightedRows(view->Document());
+            view->Format();
+            ASSERT_EQ(ExpectShownAsTables(*view), asParagraphs == 1 ? 3 : 0);
+            if (selection.Ends) {
+                const auto [anchor, position] = selection.Ends(*view);
+                QTextCursor cursor(view->document());
+                cursor.setPosition(anchor);
+                cursor.setPosition(position, QTextCursor::KeepAnchor);
+                view->setTextCursor(cursor);
+            } else {
+                view->selectAll();
+            }
+            grabs[asParagraphs] = Grabbed(*view);
+            // What the updates painted is what a whole paint gives.
+            EXPECT_TRUE(OnScreen(*view) == grabs[asParagraphs]);
+            view->resize(320, 90);
+            ASSERT_GT(view->VScrollMax(), 0);
+            view->SetVScrollPos(view->VScrollMax());
+            scrolled[asParagraphs] = Grabbed(*view);
+            view->resize(320, 200);
+        }
+        EXPECT_TRUE(grabs[0] == grabs[1]);
+        EXPECT_TRUE(scrolled[0] == scrolled[1]);
+    }
+}
+
+// The highlight follows a drag of the mouse and the keys as it changes,
+// and goes when the selection does.
+TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsHighlightFollowsTheSelection) {
+    TRichView tables;
+    tables.SetStyle(&style);
+    tables.resize(view->size());
+    tables.SetMargins(10, 0, 10, 0);
+    tables.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tables));
+    view->SetChoiceRowsAsParagraphs(true);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    view->setFocus();
+    BuildHighlightedRows(view->Document());
+    BuildHighlightedRows(tables.Document());
+    view->Format();
+    tables.Format();
+    ASSERT_EQ(ExpectShownAsTables(*view), 3);
+    const QImage unselected = Grabbed(*view);
+    ASSERT_TRUE(unselected == Grabbed(tables));
+
+    // Points inside the letters of the texts, the same in both views.
+    const auto inside = [this](const QString& AText, int AOffset) {
+        QTextCursor cursor(view->document());
+        cursor.setPosition(PlaceOf(*view, AText, AOffset));
+        return view->cursorRect(cursor).center() + QPoint(1, 0);
+    };
+    const QPoint second = inside(QStringLiteral("second"), 2);
+    const QPoint three = inside(QStringLiteral("Three"), 2);
+    const QPoint after = inside(QStringLiteral("rows"), 2);
+    const QPoint choice = inside(QStringLiteral("choice"), 3);
+    const auto mouse = [](TRichView& AView, QEvent::Type AType, QPoint APoint) {
+        const Qt::MouseButtons buttons = AType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(AType, APoint, AView.viewport()->mapToGlobal(APoint), Qt::LeftButton, buttons, {});
+        QApplication::sendEvent(AView.viewport(), &event);
+    };
+    struct TStep {
+        const char* Name;
+        QEvent::Type Type;
+        QPoint Point;
+    };
+    const TStep drag[] = {
+        {"pressed in a row", QEvent::MouseButtonPress, second},
+        {"into a later row", QEvent::MouseMove, three},
+        {"into the text after", QEvent::MouseMove, after},
+        {"back into the first row", QEvent::MouseMove, choice},
+        {"released there", QEvent::MouseButtonRelease, choice},
+    };
+    for (const TStep& step : drag) {
+        SCOPED_TRACE(step.Name);
+        mouse(*view, step.Type, step.Point);
+        mouse(tables, step.Type, step.Point);
+        const QImage shown = OnScreen(*view);
+        EXPECT_TRUE(shown == Grabbed(*view));
+        EXPECT_TRUE(shown == OnScreen(tables));
+    }
+    EXPECT_FALSE(Grabbed(*view) == unselected);
+
+    // The keys move the selection's end through the rows and back.
+    const std::pair<const char*, Qt::Key> keys[] = {
+        {"down", Qt::Key_Down}, {"down again", Qt::Key_Down}, {"up", Qt::Key_Up},
+        {"left", Qt::Key_Left}, {"up to the question", Qt::Key_Up}, {"down", Qt::Key_Down},
+    };
+    for (const auto& [name, key] : keys) {
+        SCOPED_TRACE(name);
+        QTest::keyClick(view.get(), key, Qt::ShiftModifier);
+        EXPECT_TRUE(OnScreen(*view) == Grabbed(*view));
+    }
+    // Its colour follows the focus (given one colour without it).
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, QColor(200, 200, 200));
+    view->setPalette(palette);
+    const QImage focused = OnScreen(*view);
+    EXPECT_TRUE(focused == Grabbed(*view));
+    view->clearFocus();
+    EXPECT_FALSE(OnScreen(*view) == focused);
+    EXPECT_TRUE(OnScreen(*view) == Grabbed(*view));
+    view->setFocus();
+    EXPECT_TRUE(OnScreen(*view) == focused);
+    // A click clears the selection and its highlight.
+    mouse(*view, QEvent::MouseButtonPress, after);
+    mouse(*view, QEvent::MouseButtonRelease, after);
+    ASSERT_FALSE(view->textCursor().hasSelection());
+    EXPECT_TRUE(OnScreen(*view) == unselected);
 }
 
 TEST_F(RichViewTest, ItemsInOneCellTablesAreFoundWhereTheyStand) {
