@@ -1,27 +1,17 @@
+#include "support/KernelPopulate.h"
 #include "support/ZelTest.h"
 
 #include "services/ProgramImage.h"
 
 #include <cstdint>
-#include <cstdio>
 
 #include <link.h>
 #include <sys/resource.h>
-#include <sys/utsname.h>
 #include <unistd.h>
 
 using namespace zel;
 
 namespace {
-
-// Whether the running kernel takes a request to map a range in at once.
-bool KernelPopulatesRanges() {
-    utsname name{};
-    int major = 0;
-    int minor = 0;
-    return uname(&name) == 0 && std::sscanf(name.release, "%d.%d", &major, &minor) == 2 &&
-           (major > 5 || (major == 5 && minor >= 14));
-}
 
 long MinorFaults() {
     rusage usage{};
@@ -52,7 +42,7 @@ int TouchProgramImage(dl_phdr_info* AInfo, std::size_t, void* AData) {
 
 TEST(ProgramImage, AfterTheCallReadingTheProgramsCodeAndConstantsFaultsNothing) {
     const std::size_t bytes = PrefaultProgramImage();
-    if (!KernelPopulatesRanges())
+    if (!test::KernelPopulatesRanges())
         GTEST_SKIP() << "the kernel cannot map a range at once";
     EXPECT_GT(bytes, 0u);
     long pages = 0;

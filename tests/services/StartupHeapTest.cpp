@@ -1,26 +1,15 @@
+#include "support/KernelPopulate.h"
 #include "support/ZelTest.h"
 
 #include "services/StartupHeap.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include <sys/utsname.h>
-
 using namespace zel;
 
 namespace {
-
-// Whether the running kernel takes a request to fault a range in at once.
-bool KernelPopulatesRanges() {
-    utsname name{};
-    int major = 0;
-    int minor = 0;
-    return uname(&name) == 0 && std::sscanf(name.release, "%d.%d", &major, &minor) == 2 &&
-           (major > 5 || (major == 5 && minor >= 14));
-}
 
 // Whether allocations come from glibc's own allocator.
 constexpr bool GlibcAllocator() {
@@ -41,7 +30,7 @@ constexpr bool GlibcAllocator() {
 TEST(StartupHeap, FaultsInAboutWhatIsAskedOnceAndTheHeapServesOn) {
     const std::size_t asked = 1024 * 1024;
     const std::size_t faulted = PrefaultStartupHeap(asked);
-    if (faulted > 0 || (KernelPopulatesRanges() && GlibcAllocator())) {
+    if (faulted > 0 || (test::KernelPopulatesRanges() && GlibcAllocator())) {
         // Whole pages inside each block: a little under what was asked.
         EXPECT_GE(faulted, asked * 9 / 10);
         EXPECT_LE(faulted, asked + 64 * 1024);

@@ -1,3 +1,4 @@
+#include "support/KernelPopulate.h"
 #include "support/ZelTest.h"
 
 #include "services/WindowBackingStore.h"
@@ -14,9 +15,6 @@
 #include <QTest>
 #include <QToolBar>
 
-#include <sys/utsname.h>
-
-#include <cstdio>
 #include <memory>
 
 using namespace zel;
@@ -47,15 +45,6 @@ QImage FirstPaint(QMainWindow& AWindow) {
     return *static_cast<QImage*>(device);
 }
 
-// Whether the running kernel takes a request to fault a range in at once.
-bool KernelPopulatesRanges() {
-    utsname name{};
-    int major = 0;
-    int minor = 0;
-    return uname(&name) == 0 && std::sscanf(name.release, "%d.%d", &major, &minor) == 2 &&
-           (major > 5 || (major == 5 && minor >= 14));
-}
-
 }  // namespace
 
 TEST(WindowBackingStore, APreparedWindowPaintsItsFirstPaintAsAnUnpreparedOne) {
@@ -70,7 +59,7 @@ TEST(WindowBackingStore, APreparedWindowPaintsItsFirstPaintAsAnUnpreparedOne) {
     EXPECT_FALSE(PrepareFirstPaintBackingStore(prepared.get()));
     prepared->show();
     const bool asked = PrepareFirstPaintBackingStore(prepared.get());
-    if (KernelPopulatesRanges())
+    if (test::KernelPopulatesRanges())
         EXPECT_TRUE(asked);
     EXPECT_EQ(prepared->backingStore()->size(), prepared->size());
     // Sized ahead of Qt, the store must still get every pixel painted.
