@@ -77,9 +77,9 @@ std::pair<EVP_CIPHER_CTX*, const EVP_CIPHER*> ItemContext(bool AEncrypt) {
     return {context.get(), cipher};
 }
 
-// Items up to this size are decrypted block by block under a key schedule
-// made once per key (see DecryptSmall); longer ones through a CBC context
-// keyed for the item, whose set-up their length hides.
+// Items up to this size are decrypted block by block in ECB mode, under a
+// context kept for a much-used key (see DecryptSmall); longer ones through a
+// CBC context keyed for the item, whose set-up their length hides.
 constexpr qint64 kSmallItem = 16 * 1024;
 
 const EVP_CIPHER* Aes256Ecb() {
@@ -90,12 +90,26 @@ const EVP_CIPHER* Aes256Ecb() {
     return cipher;
 }
 
-// Decrypting contexts in ECB mode without padding, one per key offset of the
+// Decrypting contexts in ECB mode without padding, kept per key offset of the
 // key block: an ECB context keeps no state between whole blocks, so one keyed
-// context serves every item under that key. Each slot remembers the key it
-// was made for; an item under another key (another file's key block at the
-// same offset) keys the slot anew.
+// context serves every item under that key. A key offset gets its own context
+// only once it has served kKeepAfter items under the same key; until then one
+// shared context is keyed anew for each item. A scan reads about one item per
+// question, so most offsets serve it once or twice, and a kept context (about
+// a kilobyte, with its allocation and keying) would cost more than it saves;
+// a load reads many items per offset and soon keeps them all. Each slot
+// remembers the key it counts uses of; an item under another key (another
+// file's key block at the same offset) starts the count again.
 constexpr qint64 kKeySlots = KeyBlockSize - kKeySize - kIvSize + 1;
+constexpr unsigned kKeepAfter = 3;
+
+bool KeyEcbContext(EVP_CIPHER_CTX* AContext, const unsigned char* AKey) {
+    // The cipher goes in only while the context has none: then only the key
+    // changes. Keying again may reset the padding flag, so it is set each time.
+    const EVP_CIPHER* cipher = EVP_CIPHER_CTX_get0_cipher(AContext) ? nullptr : Aes256Ecb();
+    return EVP_DecryptInit_ex(AContext, cipher, nullptr, AKey, nullptr) == 1 &&
+           EVP_CIPHER_CTX_set_padding(AContext, 0) == 1;
+}
 
 class TEcbKeySlots {
 public:
@@ -103,27 +117,51 @@ public:
         if (AOffset < 0 || AOffset >= kKeySlots)
             return nullptr;
         TSlot& slot = FSlots[static_cast<size_t>(AOffset)];
-        if (slot.Context && std::memcmp(slot.Key, AKey, kKeySize) == 0)
+        if (slot.Uses > 0 && std::memcmp(slot.Key, AKey, kKeySize) == 0) {
+            if (slot.Keyed)
+                return slot.Context.get();
+            if (slot.Uses < kKeepAfter) {
+                ++slot.Uses;
+                return Shared(AKey);
+            }
+            if (!slot.Context)
+                slot.Context = NewContext();
+            if (!KeyEcbContext(slot.Context.get(), AKey)) {
+                // A failed keying leaves the slot empty, never holding a stale key.
+                slot.Context.reset();
+                slot.Uses = 0;
+                return nullptr;
+            }
+            slot.Keyed = true;
             return slot.Context.get();
-        if (!slot.Context)
-            slot.Context = NewContext();
-        // A failed keying leaves the slot empty, never holding a stale key.
-        std::memset(slot.Key, 0, kKeySize);
-        if (EVP_DecryptInit_ex(slot.Context.get(), Aes256Ecb(), nullptr, AKey, nullptr) != 1 ||
-            EVP_CIPHER_CTX_set_padding(slot.Context.get(), 0) != 1) {
-            slot.Context.reset();
-            return nullptr;
         }
+        // A key new to this offset; a context kept for an older key stays,
+        // to be keyed again when the new key earns it.
         std::memcpy(slot.Key, AKey, kKeySize);
-        return slot.Context.get();
+        slot.Uses = 1;
+        slot.Keyed = false;
+        return Shared(AKey);
     }
 
 private:
+    EVP_CIPHER_CTX* Shared(const unsigned char* AKey) {
+        if (!FShared)
+            FShared = NewContext();
+        if (!KeyEcbContext(FShared.get(), AKey)) {
+            FShared.reset();
+            return nullptr;
+        }
+        return FShared.get();
+    }
+
     struct TSlot {
         unsigned char Key[kKeySize];
+        unsigned char Uses = 0;  // items read under Key, up to kKeepAfter
+        bool Keyed = false;      // Context holds Key
         TCipherContext Context;
     };
     std::vector<TSlot> FSlots = std::vector<TSlot>(static_cast<size_t>(kKeySlots));
+    TCipherContext FShared;
 };
 
 // AES-256-CBC with PKCS#7 padding undone by hand: ACount bytes of AIn (whole

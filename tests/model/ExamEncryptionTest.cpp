@@ -261,6 +261,67 @@ TEST_F(ExamEncryption, ItemsUnderManyKeyBlocksReadBack) {
     EXPECT_EQ(againBack.Bytes(), QByteArray("0123456789abcdef"));
 }
 
+// A key offset's first items decrypt under a context keyed anew for each,
+// later ones under a context kept for the offset. Every step of that, under
+// keys that change at the same offsets, must read what was written.
+TEST_F(ExamEncryption, ItemsReadBackAsAKeyOffsetIsUsedAgain) {
+    std::vector<TMemoryStream> blocks(3);
+    for (TMemoryStream& block : blocks)
+        MakeKeyBlock(block);
+    TMemoryStream saved;
+    AssignMemoryStream(saved, CurrentKeyBlock());
+    int serial = 0;
+    // Reads ATimes items under key block ABlock at AOffset, three blocks of
+    // plaintext each (the chaining shows a block decrypted under a wrong
+    // key), by the reader of whole items and the one of short items in turn.
+    const auto readAt = [&](size_t ABlock, qint32 AOffset, int ATimes, const char* AStep) {
+        AssignMemoryStream(CurrentKeyBlock(), blocks[ABlock]);
+        for (int i = 0; i < ATimes; ++i) {
+            const QByteArray text = QByteArray::number(++serial).rightJustified(40, '.');
+            const QByteArray stored = HandMadeAesItem(text + QByteArray(8, '\x08'), AOffset);
+            TMemoryStream s(stored);
+            if (serial % 2) {
+                TMemoryStream out;
+                ReadAesBlob(s, out);
+                ASSERT_EQ(out.Bytes(), text) << AStep << ": block " << ABlock << ", offset " << AOffset << ", use " << i;
+            } else {
+                char out[48];
+                ASSERT_EQ(ReadAesBlobInto(s, out, sizeof out, CurrentKeyBlock()), text.size()) << AStep;
+                ASSERT_EQ(QByteArray(out, text.size()), text)
+                    << AStep << ": block " << ABlock << ", offset " << AOffset << ", use " << i;
+            }
+            ASSERT_EQ(s.Remaining(), 0) << AStep;
+        }
+    };
+    struct TStep {
+        const char* Name;
+        size_t Block;
+        std::vector<qint32> Offsets;  // read in turn, each Times times over
+        int Times;
+    };
+    const std::vector<TStep> steps = {
+        {"first use of each offset", 0, {10, 11, 12}, 1},
+        {"second use, interleaved", 0, {12, 10, 11}, 1},
+        {"offsets kept", 0, {10, 11, 12, 10, 11, 12, 10, 11}, 3},
+        {"another key at kept and counted offsets", 1, {10, 11, 12}, 1},
+        {"another key, kept again", 1, {10, 12, 10, 12}, 3},
+        {"the first key back at the same offsets", 0, {10, 11, 12}, 6},
+        {"one offset alone", 2, {976}, 8},
+    };
+    for (const TStep& step : steps)
+        for (qint32 offset : step.Offsets)
+            readAt(step.Block, offset, step.Times, step.Name);
+    // Every offset under one key, more than once, and then an early offset
+    // under each key again after all the others.
+    for (int round = 0; round < 5; ++round)
+        for (qint32 offset = 0; offset <= 976; offset += 1 + round)
+            readAt(2, offset, 1, "every offset");
+    for (size_t block : {0, 1, 2})
+        for (qint32 offset : {0, 10, 12, 976})
+            readAt(block, offset, 2, "again after many others");
+    AssignMemoryStream(CurrentKeyBlock(), saved);
+}
+
 TEST_F(ExamEncryption, KeyOffsetOutsideTheKeyBlockIsRefused) {
     QByteArray padded(16, '\x10');
     for (qint32 offset : {-1, 977, 1000, 0x7FFFFFFF}) {
