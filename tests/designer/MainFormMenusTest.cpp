@@ -3,6 +3,7 @@
 // happened in between (a document, its kind, the recent files, a language
 // switch), and every command's key works before any menu was opened.
 
+#include "DesignerWindowTestSupport.h"
 #include "designer/ExamTreeView.h"
 #include "designer/MainFormUnit.h"
 #include "designer/document/ZELExamFile.h"
@@ -36,32 +37,15 @@ QString L(const char* AText) { return QString::fromUtf8(AText); }
 
 const char* const kMenus[] = {"mnuFile", "mnuEdit", "mnuView", "mnuExam", "mnuHelp"};
 
-class MainFormMenusTest : public ::testing::Test {
+class MainFormMenusTest : public test::DesignerWindowTest {
 public:
-    void SetUp() override {
-        ASSERT_TRUE(Dir.isValid());
-        FPrevious = GlobalLocalizationStore();
-        SetProgramKind(TProgramKind::pkDesigner);
-        FPreviousRegistry = AppRegistryManager;
-        FRegistry = std::make_unique<TRegistryManager>();
-        AppRegistryManager = FRegistry.get();
-        TRegistry().DeleteKey(AppRegistryManager->ApplicationKey());
-        Database = std::make_unique<TSQLiteDatabase>(Dir.filePath(L("designer.db")));
-        Store = std::make_unique<TDesignerLocalizationStore>(Database.get());
-        Store->SetSaveSettingsOnDestroy(false);
-        Store->SetCurrentLanguage(L("English"));
-        SetGlobalLocalizationStore(Store.get());
-        SetMessageBoxAnswerer([](const TMessageBoxRequest&) { return IDNO; });
-    }
+    // Steps given the test as an argument reach its folder.
+    using test::DesignerWindowTest::Dir;
     void TearDown() override {
         for (auto& window : Windows)
             window->ExamFile().CloseFile();
         Windows.clear();
-        SetMessageBoxAnswerer({});
-        SetGlobalLocalizationStore(FPrevious);
-        AppRegistryManager = FPreviousRegistry;
-        Store.reset();
-        Database.reset();
+        test::DesignerWindowTest::TearDown();
     }
     // A window as the program makes it: the update command joins Help.
     TZELDesignerMainForm& MakeWindow() {
@@ -116,12 +100,6 @@ public:
         return items;
     }
 
-    QTemporaryDir Dir;
-    std::unique_ptr<TRegistryManager> FRegistry;
-    TRegistryManager* FPreviousRegistry = nullptr;
-    std::unique_ptr<TSQLiteDatabase> Database;
-    std::unique_ptr<TDesignerLocalizationStore> Store;
-    TLocalizationStore* FPrevious = nullptr;
     std::vector<std::unique_ptr<TZELDesignerMainForm>> Windows;
     QStringList SaveNames;
 };

@@ -32,6 +32,7 @@
 #include "services/base/MessageBoxes.h"
 #include "services/EnterPasswordFormUnit.h"
 #include "support/ZelTest.h"
+#include "DesignerWindowTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -76,31 +77,10 @@ namespace {
 
 QString L(const char* AText) { return QString::fromUtf8(AText); }
 
-class MainWindowCommandsTest : public ::testing::Test {
+class MainWindowCommandsTest : public test::DesignerWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Dir.isValid());
-        FPrevious = GlobalLocalizationStore();
-        SetProgramKind(TProgramKind::pkDesigner);
-        FPreviousRegistry = AppRegistryManager;
-        FRegistry = std::make_unique<TRegistryManager>();
-        AppRegistryManager = FRegistry.get();
-        // The settings live for the whole run: each test starts from none
-        // (a recent-file list left by another test changes the menus).
-        TRegistry().DeleteKey(AppRegistryManager->ApplicationKey());
-        Database = std::make_unique<TSQLiteDatabase>(Dir.filePath(L("designer.db")));
-        Store = std::make_unique<TDesignerLocalizationStore>(Database.get());
-        Store->SetSaveSettingsOnDestroy(false);
-        Store->SetCurrentLanguage(L("English"));
-        SetGlobalLocalizationStore(Store.get());
-        SetMessageBoxAnswerer([this](const TMessageBoxRequest& ARequest) {
-            Boxes.append(ARequest.Text);
-            if (Answers.empty())
-                return IDNO;
-            const int answer = Answers.front();
-            Answers.pop_front();
-            return answer;
-        });
+        test::DesignerWindowTest::SetUp();
         MakeWindow();
     }
     void TearDown() override {
@@ -108,11 +88,7 @@ protected:
             Window->ExamFile().CloseFile();
             Window.reset();
         }
-        SetMessageBoxAnswerer({});
-        SetGlobalLocalizationStore(FPrevious);
-        AppRegistryManager = FPreviousRegistry;
-        Store.reset();
-        Database.reset();
+        test::DesignerWindowTest::TearDown();
     }
     void MakeWindow() {
         Window = std::make_unique<TZELDesignerMainForm>(nullptr);
@@ -168,20 +144,10 @@ protected:
         return registry.ReadString(AName);
     }
 
-    QTemporaryDir Dir;
-    std::unique_ptr<TSQLiteDatabase> Database;
-    std::unique_ptr<TDesignerLocalizationStore> Store;
     std::unique_ptr<TZELDesignerMainForm> Window;
     QStringList SaveNames;
     QString OpenName;
-    QStringList Boxes;
     QStringList Restarts;
-    std::deque<int> Answers;
-
-private:
-    TLocalizationStore* FPrevious = nullptr;
-    TRegistryManager* FPreviousRegistry = nullptr;
-    std::unique_ptr<TRegistryManager> FRegistry;
 };
 
 // ---- replace ----

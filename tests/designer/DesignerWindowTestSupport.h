@@ -1,0 +1,72 @@
+#pragma once
+
+// What the main window's tests share: settings started from none, the
+// designer's database and store in English, and message boxes recorded and
+// answered (No, unless an answer is queued) instead of shown.
+
+#include "platform/Registry.h"
+#include "platform/SQLite.h"
+#include "services/ProgramLocalizationStores.h"
+#include "services/RegistryManager.h"
+#include "services/base/LocalizationStore.h"
+#include "services/base/MessageBoxes.h"
+#include "services/base/ProgramGlobals.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+namespace zel::test {
+
+class DesignerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Dir.isValid());
+        FPrevious = GlobalLocalizationStore();
+        SetProgramKind(TProgramKind::pkDesigner);
+        FPreviousRegistry = AppRegistryManager;
+        FRegistry = std::make_unique<TRegistryManager>();
+        AppRegistryManager = FRegistry.get();
+        // The settings live for the whole run: each test starts from none
+        // (a recent-file list left by another test changes the menus).
+        TRegistry().DeleteKey(AppRegistryManager->ApplicationKey());
+        Database = std::make_unique<TSQLiteDatabase>(Dir.filePath(QStringLiteral("designer.db")));
+        Store = std::make_unique<TDesignerLocalizationStore>(Database.get());
+        Store->SetSaveSettingsOnDestroy(false);
+        Store->SetCurrentLanguage(QStringLiteral("English"));
+        SetGlobalLocalizationStore(Store.get());
+        SetMessageBoxAnswerer([this](const TMessageBoxRequest& ARequest) {
+            Boxes.append(ARequest.Text);
+            if (Answers.empty())
+                return IDNO;
+            const int answer = Answers.front();
+            Answers.pop_front();
+            return answer;
+        });
+    }
+    // A test's windows are gone before this runs.
+    void TearDown() override {
+        SetMessageBoxAnswerer({});
+        SetGlobalLocalizationStore(FPrevious);
+        AppRegistryManager = FPreviousRegistry;
+        Store.reset();
+        Database.reset();
+    }
+
+    QTemporaryDir Dir;
+    std::unique_ptr<TSQLiteDatabase> Database;
+    std::unique_ptr<TDesignerLocalizationStore> Store;
+    QStringList Boxes;
+    std::deque<int> Answers;
+
+private:
+    TLocalizationStore* FPrevious = nullptr;
+    TRegistryManager* FPreviousRegistry = nullptr;
+    std::unique_ptr<TRegistryManager> FRegistry;
+};
+
+}  // namespace zel::test
