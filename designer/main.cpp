@@ -13,12 +13,20 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+namespace {
+
+// The main window's size before a saved one replaces it.
+constexpr int kStartWidth = 1024;
+constexpr int kStartHeight = 720;
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // The program's own code and constants mapped at once, not fault by fault.
     zel::PrefaultProgramImage();
-    // A little under what building and painting the main window grows the
-    // heap by: a page asked for and never used costs about what one saves.
-    zel::PrefaultStartupHeap(1280 * 1024);
+    // What building and painting the main window takes from the heap, its
+    // backing store included.
+    zel::ReserveStartupHeap(1280 * 1024, std::size_t(4) * kStartWidth * kStartHeight);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZEL Designer"));
     // The tool bars look as the platform's style draws them, without the
@@ -32,7 +40,7 @@ int main(int argc, char** argv) {
     zel::RegisterDesignerPrintFeatures();
     return zel::RunProgramMain(zel::TProgramKind::pkDesigner, [&app](zel::TApplicationServices& AServices) {
         zel::TZELDesignerMainForm window(AServices.Database());
-        window.resize(1024, 720);
+        window.resize(kStartWidth, kStartHeight);
         zel::MainFormPixelsPerInch = window.logicalDpiX();
         zel::AddCheckForUpdateMenu(window);
         zel::LoadDesignerWindowBounds(&window);

@@ -58,8 +58,6 @@ const QString TZELManagerMainForm::ColorSchemeTable = QStringLiteral("color_sche
 
 namespace {
 
-constexpr int kClientWidth = 726;
-constexpr int kClientHeight = 388;
 constexpr int kCaptionHeight = 62;
 constexpr int kVisibleRows = 9;
 
@@ -295,7 +293,7 @@ void TZELManagerMainForm::CreateControls() {
     version->adjustSize();
     FVersionLabel = version;
 
-    resize(kClientWidth, kClientHeight);
+    resize(kMainFormStartWidth, kMainFormStartHeight);
     setMinimumSize(400, 300);
 }
 

@@ -36,6 +36,10 @@ class THistoryForm;
 
 namespace zel::player {
 
+// The main window's size as it is built.
+inline constexpr int kMainFormStartWidth = 726;
+inline constexpr int kMainFormStartHeight = 388;
+
 class TZELManagerMainForm;
 class TPlayerUpdateCheck;
 

@@ -1,3 +1,4 @@
+#include "player/MainFormUnit.h"
 #include "player/PlayerProgram.h"
 #include "player/OnlyOnceInstance.h"
 #include "services/ApplicationServices.h"
@@ -15,6 +16,9 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    // What building and painting the main window takes from the heap, its
+    // backing store included: set up before the heap grows.
+    zel::ReserveStartupHeap(768 * 1024, std::size_t(4) * zel::player::kMainFormStartWidth * zel::player::kMainFormStartHeight);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZEL Player"));
     const QStringList parameters = QApplication::arguments().mid(1);
@@ -24,9 +28,6 @@ int main(int argc, char** argv) {
         return 0;
     // The program's own code and constants mapped at once, not fault by fault.
     zel::PrefaultProgramImage();
-    // A little under what building and painting the main window grows the
-    // heap by: a page asked for and never used costs about what one saves.
-    zel::PrefaultStartupHeap(768 * 1024);
     zel::player::TSingleInstanceReceiver receiver;
     receiver.Listen();
     // The player's own fonts before its first window; they stay registered

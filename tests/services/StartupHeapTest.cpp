@@ -3,8 +3,12 @@
 
 #include "services/StartupHeap.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 using namespace zel;
@@ -25,29 +29,92 @@ constexpr bool GlibcAllocator() {
 #endif
 }
 
+// Whether the system makes huge pages for memory that asks for them.
+bool HugePagesOnRequest() {
+    std::ifstream file("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string line;
+    std::getline(file, line);
+    return line.find("[always]") != std::string::npos || line.find("[madvise]") != std::string::npos;
+}
+
+// The name and flags of the mapping holding AAddress, from smaps.
+struct TMapping {
+    std::string Name;
+    std::string Flags;
+};
+TMapping MappingOf(const void* AAddress) {
+    const auto address = reinterpret_cast<std::uintptr_t>(AAddress);
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    TMapping mapping;
+    while (std::getline(smaps, line)) {
+        std::uintptr_t begin = 0;
+        std::uintptr_t end = 0;
+        // Each mapping opens with its address range; its fields follow.
+        if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &begin, &end) == 2) {
+            if (inside)
+                break;
+            inside = begin <= address && address < end;
+            const auto name = line.find_first_of("/[");
+            if (inside && name != std::string::npos)
+                mapping.Name = line.substr(name);
+        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+            mapping.Flags = line.substr(8) + " ";
+        }
+    }
+    return mapping;
+}
+
 }  // namespace
 
-TEST(StartupHeap, FaultsInAboutWhatIsAskedOnceAndTheHeapServesOn) {
-    const std::size_t asked = 1024 * 1024;
-    const std::size_t faulted = PrefaultStartupHeap(asked);
-    if (faulted > 0 || (test::KernelPopulatesRanges() && GlibcAllocator())) {
+TEST(StartupHeap, SetsTheHeapUpOnceAndTheHeapServesOn) {
+    const std::size_t heap = 1024 * 1024;
+    const std::size_t store = 1536 * 1024;
+    const TStartupHeap reserved = ReserveStartupHeap(heap, store);
+    if (GlibcAllocator() && HugePagesOnRequest()) {
+        // Huge pages over both, whole ones.
+        EXPECT_TRUE(reserved.HugePages);
+        EXPECT_GE(reserved.Bytes, heap + store);
+        EXPECT_LE(reserved.Bytes, heap + store + 2 * 1024 * 1024);
+        // A block the size of the store comes from the heap, in the pages
+        // that asked to be huge, not from a mapping of its own.
+        auto* block = static_cast<char*>(std::malloc(store));
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 1, store);
+        const TMapping mapping = MappingOf(block + store / 2);
+        EXPECT_EQ(mapping.Name, "[heap]");
+        EXPECT_NE(mapping.Flags.find(" hg "), std::string::npos) << mapping.Flags;
+        std::free(block);
+    } else if (reserved.Bytes > 0 || (test::KernelPopulatesRanges() && GlibcAllocator())) {
         // Whole pages inside each block: a little under what was asked.
-        EXPECT_GE(faulted, asked * 9 / 10);
-        EXPECT_LE(faulted, asked + 64 * 1024);
+        EXPECT_FALSE(reserved.HugePages);
+        EXPECT_GE(reserved.Bytes, heap * 9 / 10);
+        EXPECT_LE(reserved.Bytes, heap + 64 * 1024);
     }
     // Once per process: a second call does nothing.
-    EXPECT_EQ(PrefaultStartupHeap(asked), 0u);
-    // The pages given back serve allocations as any others.
+    const TStartupHeap again = ReserveStartupHeap(heap, store);
+    EXPECT_EQ(again.Bytes, 0u);
+    EXPECT_FALSE(again.HugePages);
+    // The heap serves allocations as before, small and large, and what is
+    // freed serves again.
     std::vector<char*> blocks;
     for (int i = 0; i < 256; ++i) {
-        auto* block = static_cast<char*>(std::malloc(4096));
+        const std::size_t size = i % 16 == 15 ? 512 * 1024 : 4096;
+        auto* block = static_cast<char*>(std::malloc(size));
         ASSERT_NE(block, nullptr);
-        std::memset(block, i, 4096);
+        std::memset(block, i, size);
         blocks.push_back(block);
     }
     for (int i = 0; i < 256; ++i) {
+        const std::size_t size = i % 16 == 15 ? 512 * 1024 : 4096;
         EXPECT_EQ(blocks[i][0], char(i));
-        EXPECT_EQ(blocks[i][4095], char(i));
+        EXPECT_EQ(blocks[i][size - 1], char(i));
         std::free(blocks[i]);
     }
+    auto* large = static_cast<char*>(std::malloc(3 * store));
+    ASSERT_NE(large, nullptr);
+    std::memset(large, 7, 3 * store);
+    EXPECT_EQ(large[3 * store - 1], 7);
+    std::free(large);
 }
