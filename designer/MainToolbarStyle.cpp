@@ -5,9 +5,27 @@
 #include <QLinearGradient>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QStyleOptionToolBar>
 
+#include <algorithm>
+#include <cstring>
+
 namespace zel {
+
+namespace {
+
+// The columns a combo box's picture keeps at its left and right ends (the
+// rounded corners, and the arrow at the right); all between are alike.
+constexpr int kComboLeft = 6;
+constexpr int kComboRight = 24;
+constexpr int kComboNarrow = kComboLeft + 1 + kComboRight;
+
+bool IsFusion(const QStyle* AStyle) {
+    return AStyle->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
 
 void TMainToolbarStyle::drawControl(ControlElement AElement, const QStyleOption* AOption, QPainter* APainter,
                                     const QWidget* AWidget) const {
@@ -37,6 +55,58 @@ void TMainToolbarStyle::drawControl(ControlElement AElement, const QStyleOption*
         line(rect.bottom(), shadow);
     }
     line(rect.top(), light);
+}
+
+void TMainToolbarStyle::drawComplexControl(ComplexControl AControl, const QStyleOptionComplex* AOption,
+                                           QPainter* APainter, const QWidget* AWidget) const {
+    const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(AOption);
+    // Fusion draws the whole box as one picture (its own cached pixmap) at
+    // the box's top left; the same picture is made here from a narrow one.
+    if (AControl != CC_ComboBox || !combo || combo->editable || !combo->frame ||
+        combo->direction != Qt::LeftToRight || combo->rect.width() <= kComboNarrow || combo->rect.height() <= 0 ||
+        qGuiApp->devicePixelRatio() != 1.0 || APainter->device()->devicePixelRatio() != 1.0 ||
+        !IsFusion(baseStyle())) {
+        QProxyStyle::drawComplexControl(AControl, AOption, APainter, AWidget);
+        return;
+    }
+    // A palette's key leaves out which of its groups is current.
+    const QString look = QStringLiteral("zel-combo-%1-%2-%3-%4-%5-%6")
+                             .arg(uint(combo->state))
+                             .arg(int(combo->palette.currentColorGroup()))
+                             .arg(uint(combo->subControls))
+                             .arg(uint(combo->activeSubControls))
+                             .arg(combo->rect.height())
+                             .arg(combo->palette.cacheKey());
+    const QString key = look + QLatin1Char('-') + QString::number(combo->rect.width());
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        QPixmap narrowPicture;
+        if (!QPixmapCache::find(look, &narrowPicture)) {
+            QImage narrow(kComboNarrow, combo->rect.height(), QImage::Format_ARGB32_Premultiplied);
+            narrow.fill(Qt::transparent);
+            QStyleOptionComboBox option = *combo;
+            option.rect = narrow.rect();
+            {
+                QPainter painter(&narrow);
+                QProxyStyle::drawComplexControl(AControl, &option, &painter, AWidget);
+            }
+            narrowPicture = QPixmap::fromImage(std::move(narrow));
+            QPixmapCache::insert(look, narrowPicture);
+        }
+        const QImage narrow = narrowPicture.toImage();
+        const int width = combo->rect.width();
+        QImage wide(width, combo->rect.height(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < wide.height(); ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(narrow.constScanLine(y));
+            auto* to = reinterpret_cast<QRgb*>(wide.scanLine(y));
+            std::memcpy(to, from, kComboLeft * sizeof(QRgb));
+            std::fill(to + kComboLeft, to + width - kComboRight, from[kComboLeft]);
+            std::memcpy(to + width - kComboRight, from + kComboLeft + 1, kComboRight * sizeof(QRgb));
+        }
+        picture = QPixmap::fromImage(std::move(wide));
+        QPixmapCache::insert(key, picture);
+    }
+    APainter->drawPixmap(combo->rect.topLeft(), picture);
 }
 
 QIcon TMainToolbarStyle::standardIcon(StandardPixmap AIcon, const QStyleOption* AOption, const QWidget* AWidget) const {

@@ -15,6 +15,10 @@
 //   text each time one is asked for, and a dock asks at every layout of its
 //   title (twenty-odd times before the window's first paint). They never
 //   change: made once here.
+// - Fusion paints a combo box's frame, gradient and arrow with antialiased
+//   rounded rectangles, once per width. Away from its two ends every column
+//   of that picture is the same, so it is painted once at a narrow width per
+//   height and look, and stretched by repeating its middle column.
 // Any other look, area, element or picture goes to the base style.
 
 #include <QIcon>
@@ -28,6 +32,8 @@ public:
     using QProxyStyle::QProxyStyle;
     void drawControl(ControlElement AElement, const QStyleOption* AOption, QPainter* APainter,
                      const QWidget* AWidget = nullptr) const override;
+    void drawComplexControl(ComplexControl AControl, const QStyleOptionComplex* AOption, QPainter* APainter,
+                            const QWidget* AWidget = nullptr) const override;
     QIcon standardIcon(StandardPixmap AIcon, const QStyleOption* AOption = nullptr,
                        const QWidget* AWidget = nullptr) const override;
 
