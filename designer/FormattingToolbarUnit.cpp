@@ -391,14 +391,18 @@ TFormattingToolbar::TFormattingToolbar(TZELRVFControlManager* AManager, QToolBar
     FBar->addWidget(FFontSize);
     FBar->addSeparator();
 
+    // The commands join the bar last, once captioned, localized and set on
+    // or off: each change to a command on the bar is passed on to its
+    // button. Null stands for a separator.
+    QList<QAction*> buttons;
     QAction* bold = AddCommand("acFormattingBold", "Bold", tccBold, 100, QKeySequence(Qt::CTRL | Qt::Key_B), icBold);
     QAction* italic =
         AddCommand("acFormattingItalic", "Italic", tccItalic, 101, QKeySequence(Qt::CTRL | Qt::Key_I), icItalic);
     QAction* underline = AddCommand("acFormattingUnderline", "Underline", tccUnderline, 307,
                                     QKeySequence(Qt::CTRL | Qt::Key_U), icUnderline);
+    buttons << bold << italic << underline << nullptr;
     for (QAction* action : {bold, italic, underline})
         ConnectCommand(action, &QAction::triggered, this, [this, action] { FontStyleExecute(action); });
-    FBar->addSeparator();
 
     FAlignGroup = new QActionGroup(this);
     FAlignGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
@@ -416,9 +420,10 @@ TFormattingToolbar::TFormattingToolbar(TZELRVFControlManager* AManager, QToolBar
         QAction* action =
             AddCommand(align.Name, align.Text, pccAlignment, align.Help, QKeySequence(Qt::CTRL | align.Key), align.Icon);
         FAlignGroup->addAction(action);
+        buttons << action;
         ConnectCommand(action, &QAction::triggered, this, [this, action] { ParaStyleExecute(action); });
     }
-    FBar->addSeparator();
+    buttons << nullptr;
 
     FListGroup = new QActionGroup(this);
     FListGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
@@ -434,14 +439,14 @@ TFormattingToolbar::TFormattingToolbar(TZELRVFControlManager* AManager, QToolBar
         action->setCheckable(false);
         ConnectCommand(action, &QAction::triggered, this, [this, action] { ParaStyleExecute(action); });
     }
-    FBar->addSeparator();
+    buttons << numbering << bullets << indentDec << indentInc << nullptr;
     QAction* superscript = AddCommand("acFormattingSuperscript", "Superscript", tccSuperscript, 312, {}, icSuperscript);
     QAction* subscript = AddCommand("acFormattingSubscript", "Subscript", tccSubscript, 313, {}, icSubscript);
     for (QAction* action : {superscript, subscript})
         ConnectCommand(action, &QAction::triggered, this, [this, action] { FontStyleExecute(action); });
-    FBar->addSeparator();
+    buttons << superscript << subscript << nullptr;
 
-    FHyperlink = FBar->addAction(CommandIcon(icLink), QStringLiteral("Insert Hyperlink"));
+    FHyperlink = new QAction(CommandIcon(icLink), QStringLiteral("Insert Hyperlink"), FBar);
     FHyperlink->setObjectName(QStringLiteral("acInsertHyperLink"));
     FHyperlink->setData(tccHyperlink);
     FHyperlink->setCheckable(true);
@@ -450,8 +455,7 @@ TFormattingToolbar::TFormattingToolbar(TZELRVFControlManager* AManager, QToolBar
         if (FManager)
             FManager->InsertHyperLink(FHyperlink);
     });
-    if (QWidget* button = FBar->widgetForAction(FHyperlink))
-        button->setObjectName(QStringLiteral("tbInsertHyperLink"));
+    buttons << FHyperlink;
 
     // Commands without a button.
     FMonowidth = new QAction(this);
@@ -516,15 +520,18 @@ TFormattingToolbar::TFormattingToolbar(TZELRVFControlManager* AManager, QToolBar
         store->LocalizeComponent(FBar);
         store->LocalizeFrame(FBar);
     }
+    UpdateActions();
+    for (QAction* action : std::as_const(buttons))
+        action ? FBar->addAction(action) : (void)FBar->addSeparator();
+    if (QWidget* button = FBar->widgetForAction(FHyperlink))
+        button->setObjectName(QStringLiteral("tbInsertHyperLink"));
     // The commands follow the focus: leaving a text cell disables them.
     connect(qApp, &QApplication::focusChanged, this, [this] { UpdateActions(); });
-    UpdateActions();
 }
 
 QAction* TFormattingToolbar::AddCommand(const char* AName, const char* AText, int ATag, int AHelp,
                                         const QKeySequence& AKey, int AIcon) {
-    // Set up before it joins the bar: each change after that goes to its
-    // button too.
+    // The constructor puts it on the bar.
     auto* action = new QAction(CommandIcon(AIcon), QString::fromLatin1(AText), FBar);
     action->setObjectName(QString::fromLatin1(AName));
     action->setData(ATag);
@@ -534,7 +541,6 @@ QAction* TFormattingToolbar::AddCommand(const char* AName, const char* AText, in
         action->setShortcut(AKey);
         action->setShortcutContext(Qt::WindowShortcut);
     }
-    FBar->addAction(action);
     FFormatActions.append(action);
     return action;
 }

@@ -456,6 +456,23 @@ void TZELDesignerMainForm::CreateActions() {
     for (const char* name : {"acEditUndo", "acEditRedo", "acEditCut", "acEditCopy", "acEditPaste", "acEditDelete",
                              "acEditSelectAll", "acEditCutHotKey"})
         Action(QString::fromLatin1(name))->setShortcutContext(Qt::WindowShortcut);
+    // The commands are on or off before buttons take them: each change to a
+    // command on a bar is passed on to its button. The window's full update
+    // once it is built sets them all again; nothing of the tree view, which
+    // does not exist yet, is focused or selected until then.
+    {
+        TCommandContext c;
+        c.DesignView = FViewMode == vmDesign;
+        c.DocumentOpen = FExamFile->IsOpened();
+        c.CaseStudyFile = FExamFile->FileType() == vftCaseStudy;
+        c.TextMode = FRVFControlManager->EditInProgress();
+        c.RichTextMode = FRVFControlManager->EditInRichTextMode();
+        c.HasUndoQuestion = FOperations->CanUndo();
+        c.HasRedoQuestion = FOperations->CanRedo();
+        for (const auto& [name, state] : ComputeCommandStates(c))
+            if (QAction* action = Action(name))
+                action->setEnabled(state.Enabled);
+    }
 
     auto run = [this](const char* AName, std::function<void()> ACommand) {
         ConnectCommand(Action(QString::fromLatin1(AName)), &QAction::triggered, this, std::move(ACommand));

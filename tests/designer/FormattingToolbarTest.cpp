@@ -8,6 +8,7 @@
 #include "platform/ZELException.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace zel;
@@ -418,5 +420,66 @@ TEST_F(FormattingToolbarTest, TheLetterPicturesShowTheirLettersInBlack) {
         EXPECT_NE(A(c.Action)->icon().pixmap(16, 16, QIcon::Disabled).toImage().convertToFormat(
                       QImage::Format_ARGB32_Premultiplied),
                   image);
+    }
+}
+
+// The bar as built is the bar that captioning, localizing and setting its
+// commands once more on the finished buttons gives: same commands in the
+// same places, same texts, hints and states on the buttons, same pixels.
+TEST_F(FormattingToolbarTest, TheBuiltBarIsTheBarItsCommandsAskFor) {
+    struct TLook {
+        QStringList Items;
+        QImage Pixels;
+    };
+    const auto look = [](QToolBar* ABar) {
+        TLook result;
+        for (QAction* action : ABar->actions()) {
+            QString item = action->isSeparator() ? QStringLiteral("|") : action->objectName();
+            if (QWidget* widget = ABar->widgetForAction(action)) {
+                item += QLatin1Char(' ') + widget->objectName();
+                QRect geometry = widget->geometry();
+                item += QStringLiteral(" %1,%2 %3x%4").arg(geometry.x()).arg(geometry.y()).arg(geometry.width()).arg(
+                    geometry.height());
+                item += widget->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off");
+                if (auto* button = qobject_cast<QToolButton*>(widget))
+                    item += QStringLiteral(" [%1] [%2] %3").arg(button->text(), button->toolTip()).arg(button->isChecked());
+            }
+            result.Items << item;
+        }
+        result.Pixels = ABar->grab().toImage();
+        return result;
+    };
+    for (const char* language : {"English", "Русский"}) {
+        SCOPED_TRACE(language);
+        Store->SetCurrentLanguage(QString::fromUtf8(language));
+        for (const bool inText : {false, true}) {
+            SCOPED_TRACE(inText);
+            QWidget window;
+            auto* layout = new QVBoxLayout(&window);
+            TZELRVFControlManager manager(&Style);
+            auto* editor = new TZELdit(&window);
+            editor->SetStyle(&Style);
+            if (inText)
+                manager.OnTextEnter(editor);
+            auto* toolBar = new QToolBar(&window);
+            auto* bar = new TFormattingToolbar(&manager, toolBar);
+            layout->addWidget(toolBar);
+            layout->addWidget(editor);
+            window.resize(900, 300);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            ASSERT_EQ(bar->Action(QStringLiteral("acFormattingBold"))->isEnabled(), inText);
+            const TLook built = look(toolBar);
+            ASSERT_EQ(built.Items.size(), 22);
+            EXPECT_TRUE(built.Items.last().startsWith(QStringLiteral("acInsertHyperLink tbInsertHyperLink ")));
+
+            Store->LocalizeComponent(toolBar);
+            Store->LocalizeFrame(toolBar);
+            bar->UpdateActions();
+            QApplication::processEvents();
+            const TLook again = look(toolBar);
+            EXPECT_EQ(again.Items, built.Items);
+            EXPECT_TRUE(again.Pixels == built.Pixels);
+        }
     }
 }

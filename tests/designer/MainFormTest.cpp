@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStyleFactory>
+#include <QToolBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -361,6 +362,31 @@ TEST_F(MainFormTest, AScreenshotOfTheWindowShowsTheTreeAndThePage) {
     Window->grab().toImage().save(QDir::temp().filePath(QStringLiteral("zel_designer_exam.png")));
     Select(Root()->Child(0)->Child(0));
     Window->grab().toImage().save(QDir::temp().filePath(QStringLiteral("zel_designer_question.png")));
+}
+
+// Each command of a new window, and the button that shows it on a bar, is
+// in the state the window's command rules give it.
+TEST_F(MainFormTest, ANewWindowsCommandsAreInTheStatesItsRulesGive) {
+    const auto states = [](TZELDesignerMainForm& AWindow) {
+        QStringList result;
+        for (QAction* action : AWindow.actions())
+            result << QStringLiteral("%1 %2 %3")
+                          .arg(action->objectName())
+                          .arg(action->isEnabled())
+                          .arg(action->isChecked());
+        for (QToolBar* bar : AWindow.findChildren<QToolBar*>())
+            for (QAction* action : bar->actions())
+                if (QWidget* button = bar->widgetForAction(action))
+                    result << QStringLiteral("%1/%2 %3").arg(bar->objectName(), action->objectName()).arg(button->isEnabled());
+        return result;
+    };
+    TZELDesignerMainForm window(nullptr);
+    const QStringList built = states(window);
+    ASSERT_GT(built.size(), 60);
+    EXPECT_TRUE(built.contains(QStringLiteral("acFileSave 0 0")));
+    EXPECT_TRUE(built.contains(QStringLiteral("StandardToolbar/acFileSave 0")));
+    window.UpdateCommandStates();
+    EXPECT_EQ(states(window), built);
 }
 
 }  // namespace
