@@ -446,11 +446,24 @@ QString TStandartLanguage::PackTitle() const {
     // without one (the system's 8-bit encoding, which Qt reads as UTF-8
     // everywhere but on Windows): their lines are walked as bytes and only
     // the title is decoded, so the packs of the languages not chosen are
-    // never decoded at all.
-    const QList<QByteArray> packs = PackBytes();
+    // never decoded at all. The title is one of the keys the texts are read
+    // through, so the index is made here: the chosen language's packs are
+    // read and split once.
+    QString title;
+    switch (QuickFind(kLanguageTitle, &title)) {
+    case TQuickFind::qfFound:
+        return title;
+    case TQuickFind::qfAbsent:
+        return QString();
+    case TQuickFind::qfAskTable:
+        break;
+    }
+    // No index: a line the table would refuse, or packs in another encoding.
+    const QList<QByteArray> packs = FIndex->Packs;
     if (std::all_of(packs.cbegin(), packs.cend(), IsUtf8Pack))
-        return ValueOfKeyInUtf8Lines(Utf8LinesOf(packs), QLatin1StringView("LANGUAGE_TITLE")).value_or(QString());
+        return ValueOfKeyInUtf8Lines(FIndex->Lines, QLatin1StringView("LANGUAGE_TITLE")).value_or(QString());
     // Any other encoding: decoded, and the texts kept for the table.
+    FIndex->Packs.clear();
     for (const QByteArray& pack : packs)
         FTexts.append(DecodeLanguageText(pack));
     return ValueOfKeyInLines(LinesOf(FTexts), kLanguageTitle).value_or(QString());
