@@ -38,6 +38,11 @@ QString ChosenDictionary() {
     if (file.isEmpty())
         return kDefaultDictionary;
     const QString name = QSettings(file, QSettings::IniFormat).value(QStringLiteral("Dictionary")).toString();
+    // No dictionary is named by an empty text (its files would be hidden
+    // ones, which the folder list leaves out), so nothing chosen needs no
+    // look into the folder.
+    if (name.isEmpty())
+        return kDefaultDictionary;
     // Only a name of an installed dictionary is used: the stored text never
     // becomes a path of its own.
     return AvailableDictionaries().contains(name) ? name : kDefaultDictionary;

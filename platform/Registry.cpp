@@ -40,6 +40,9 @@ QString EncodeName(const QString& AName) {
 }
 
 QString DecodeName(const QString& AStored) {
+    // Most names hold no escape at all: they are their own decoding.
+    if (!AStored.contains(QLatin1Char('%')))
+        return AStored;
     if (AStored == QLatin1String("%"))
         return QString();
     QString result;

@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QVarLengthArray>
 #include <QWidget>
 
 #include <algorithm>
@@ -290,6 +291,26 @@ bool TLanguage::HasString(const QString& AStringID) const {
     return Table().Exists(AStringID);
 }
 
+std::optional<QString> TLanguage::FindString(const QString& AStringID) const {
+    if (AStringID.isEmpty())
+        return std::nullopt;
+    if (!FTableLoaded) {
+        QString value;
+        switch (QuickFind(AStringID, &value)) {
+        case TQuickFind::qfFound:
+            return value;
+        case TQuickFind::qfAbsent:
+            return std::nullopt;
+        case TQuickFind::qfAskTable:
+            break;
+        }
+    }
+    const TCstStringHash& table = Table();
+    if (!table.Exists(AStringID))
+        return std::nullopt;
+    return table.FGetItem(AStringID);
+}
+
 void TLanguage::ParseStrings(const QStringList& ALines) {
     auto table = std::make_unique<TCstStringHash>();
     ParseKeyValueLines(ALines, *table);
@@ -345,6 +366,13 @@ bool IsUtf8Pack(const QByteArray& APack) {
 #endif
 }
 
+bool IsAscii(QStringView AText) {
+    for (const QChar c : AText)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
 QList<QByteArrayView> Utf8LinesOf(const QList<QByteArray>& APacks) {
     QList<QByteArrayView> lines;
     for (const QByteArray& pack : APacks)
@@ -366,8 +394,21 @@ TLanguage::TQuickFind TStandartLanguage::QuickFind(const QString& AStringID, QSt
     }
     if (!FIndex->Usable)
         return TQuickFind::qfAskTable;
-    const QByteArray key = AStringID.toUtf8();
-    const auto found = FIndex->Keys.constFind(QByteArrayView(key));
+    // Keys are ASCII nearly always: narrowed on the stack, with no UTF-8
+    // array made for each text asked for.
+    QVarLengthArray<char, 128> ascii;
+    QByteArray utf8;
+    QByteArrayView key;
+    if (IsAscii(AStringID)) {
+        ascii.resize(AStringID.size());
+        for (qsizetype i = 0; i < AStringID.size(); ++i)
+            ascii[i] = char(AStringID[i].unicode());
+        key = QByteArrayView(ascii.constData(), ascii.size());
+    } else {
+        utf8 = AStringID.toUtf8();
+        key = utf8;
+    }
+    const auto found = FIndex->Keys.constFind(key);
     if (found == FIndex->Keys.cend())
         return TQuickFind::qfAbsent;
     if (AValue)
@@ -405,11 +446,24 @@ QString TStandartLanguage::PackTitle() const {
     // without one (the system's 8-bit encoding, which Qt reads as UTF-8
     // everywhere but on Windows): their lines are walked as bytes and only
     // the title is decoded, so the packs of the languages not chosen are
-    // never decoded at all.
-    const QList<QByteArray> packs = PackBytes();
+    // never decoded at all. The title is one of the keys the texts are read
+    // through, so the index is made here: the chosen language's packs are
+    // read and split once.
+    QString title;
+    switch (QuickFind(kLanguageTitle, &title)) {
+    case TQuickFind::qfFound:
+        return title;
+    case TQuickFind::qfAbsent:
+        return QString();
+    case TQuickFind::qfAskTable:
+        break;
+    }
+    // No index: a line the table would refuse, or packs in another encoding.
+    const QList<QByteArray> packs = FIndex->Packs;
     if (std::all_of(packs.cbegin(), packs.cend(), IsUtf8Pack))
-        return ValueOfKeyInUtf8Lines(Utf8LinesOf(packs), QLatin1StringView("LANGUAGE_TITLE")).value_or(QString());
+        return ValueOfKeyInUtf8Lines(FIndex->Lines, QLatin1StringView("LANGUAGE_TITLE")).value_or(QString());
     // Any other encoding: decoded, and the texts kept for the table.
+    FIndex->Packs.clear();
     for (const QByteArray& pack : packs)
         FTexts.append(DecodeLanguageText(pack));
     return ValueOfKeyInLines(LinesOf(FTexts), kLanguageTitle).value_or(QString());
@@ -753,12 +807,15 @@ void TLocalizationStore::SaveSettings() {
 void TLocalizationStore::LocalizeForm(QWidget* AForm) const {
     if (!AForm)
         return;
-    if (HasString(AForm->objectName()))
-        AForm->setWindowTitle(GetString(AForm->objectName()));
+    // Each name is looked up once, its text taken from that look.
+    const auto find = [this](const QString& AName) {
+        return FCurrentLanguage ? FCurrentLanguage->FindString(AName) : std::nullopt;
+    };
+    if (const std::optional<QString> title = find(AForm->objectName()))
+        AForm->setWindowTitle(*title);
     for (QObject* child : AForm->findChildren<QObject*>()) {
-        const QString name = child->objectName();
-        if (HasString(name))
-            ProcessComponent(child, GetString(name));
+        if (const std::optional<QString> text = find(child->objectName()))
+            ProcessComponent(child, *text);
         if (auto* items = dynamic_cast<TLocalizableItems*>(child))
             items->LocalizeItems(*this);
     }
@@ -833,7 +890,8 @@ void TLocalizationStore::ProcessComponent(QObject* AComponent, const QString& AL
     if (!AComponent)
         return;
     const QString& text = ALocalizedString;
-    const QStringList pieces = text.split(QLatin1Char('|'));
+    // Only lists take the text apart, one item or column per piece.
+    const auto pieces = [&text] { return text.split(QLatin1Char('|')); };
     if (auto* action = qobject_cast<QAction*>(AComponent)) {
         action->setText(text);
         action->setToolTip(MakeHintText(text));
@@ -842,7 +900,7 @@ void TLocalizationStore::ProcessComponent(QObject* AComponent, const QString& AL
         button->setText(text);
     if (auto* combo = qobject_cast<QComboBox*>(AComponent)) {
         combo->clear();
-        combo->addItems(pieces);
+        combo->addItems(pieces());
     }
     if (auto* check = qobject_cast<QCheckBox*>(AComponent))
         check->setText(text);
@@ -855,7 +913,7 @@ void TLocalizationStore::ProcessComponent(QObject* AComponent, const QString& AL
     if (auto* label = qobject_cast<QLabel*>(AComponent))
         label->setText(text);
     if (qobject_cast<QAbstractItemView*>(AComponent))
-        SetColumnCaptions(AComponent, pieces);
+        SetColumnCaptions(AComponent, pieces());
     SetTabCaption(AComponent, text);
     // Last, so a control built on one of the kinds above can refine what
     // the plain kind did with the text.

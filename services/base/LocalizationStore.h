@@ -43,6 +43,9 @@ public:
 
     QString GetString(const QString& AStringID) const;
     bool HasString(const QString& AStringID) const;
+    // The text under the key, none when the language has no such key: one
+    // look-up where HasString and GetString would take two.
+    std::optional<QString> FindString(const QString& AStringID) const;
 
     // Replaces the whole table by the entries parsed from the lines; on a
     // refused line the table stays as it was.

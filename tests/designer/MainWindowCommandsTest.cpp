@@ -775,14 +775,19 @@ TEST_F(MainWindowCommandsTest, PagesSpellWithTheWindowsCheckerAndTheOptionsChang
 
 TEST(DesignerSpellingTest, OnlyInstalledDictionariesWithBothFilesAreOffered) {
     QTemporaryDir folder;
-    for (const char* name : {"en_GB.aff", "en_GB.dic", "de_DE.dic", "fr_FR.aff"}) {
+    // A pair with an empty name is hidden and never offered: an empty choice
+    // names no dictionary.
+    for (const char* name : {"en_GB.aff", "en_GB.dic", "de_DE.dic", "fr_FR.aff", ".aff", ".dic"}) {
         QFile file(folder.filePath(L(name)));
         file.open(QIODevice::WriteOnly);
     }
     EXPECT_EQ(AvailableDictionaries(folder.path()), QStringList{L("en_GB")});
-    // A stored name that is no installed dictionary (or a path) falls back.
-    StoreChosenDictionary(L("../../etc/passwd"));
-    EXPECT_EQ(ChosenDictionary(), L("en_US"));
+    // A stored name that is no installed dictionary (or a path, or nothing)
+    // falls back.
+    for (const char* stored : {"../../etc/passwd", ""}) {
+        StoreChosenDictionary(L(stored));
+        EXPECT_EQ(ChosenDictionary(), L("en_US")) << stored;
+    }
     StoreChosenDictionary(L("en_US"));
 }
 

@@ -134,6 +134,37 @@ TEST_F(RegistryTest, NamesCompareWithoutCase) {
     EXPECT_EQ(TRegistry().KeyExists(QStringLiteral("software")), true);
 }
 
+// Key names that hold the characters the file escapes come back as written
+// and still match without case; names that only look like an escape stay
+// as they are.
+TEST_F(RegistryTest, KeyNamesWithEscapedCharactersKeepTheirSpelling) {
+    const QStringList names{QStringLiteral("a/b"), QStringLiteral("50%"), QStringLiteral("x%2Fy"),
+                            QStringLiteral("%"), QStringLiteral("Plain")};
+    {
+        TRegistry registry;
+        for (const QString& name : names) {
+            ASSERT_TRUE(registry.OpenKey(QStringLiteral("\\") + kProductKey + QStringLiteral("\\") + name, true))
+                << name.toStdString();
+            registry.WriteString(name, name);
+        }
+    }
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(kProductKey, false));
+    QStringList keys = registry.GetKeyNames();
+    keys.sort();
+    QStringList expected = names;
+    expected.sort();
+    EXPECT_EQ(keys, expected);
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(registry.OpenKey(QStringLiteral("\\") + kProductKey + QStringLiteral("\\") + name.toUpper(), false));
+        EXPECT_EQ(registry.CurrentPath(), kProductKey + QStringLiteral("\\") + name);
+        EXPECT_EQ(registry.GetValueNames(), QStringList{name});
+        EXPECT_EQ(registry.ReadString(name.toLower()), name);
+    }
+    EXPECT_FALSE(registry.KeyExists(QStringLiteral("\\") + kProductKey + QStringLiteral("\\x/y")));
+}
+
 TEST_F(RegistryTest, RelativeAndAbsolutePathsAndSubkeyLists) {
     TRegistry registry;
     ASSERT_TRUE(registry.OpenKey(kProductKey, true));

@@ -4,11 +4,14 @@
 #include "services/base/LocalizationStore.h"
 #include "services/ProgramLocalizationStores.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTreeWidget>
 
 using namespace zel;
 using zel::test::TMemoryLanguage;
@@ -171,16 +174,21 @@ TEST(LocalizationStore, AShippedLanguageGivesEachTextAsItsWholeTableDoes) {
         QStringList differ;
         int continued = 0;
         for (auto it = table.cbegin(); it != table.cend(); ++it) {
-            if (!quick.HasString(it.key()) || quick.GetString(it.key()) != it.value())
+            if (!quick.HasString(it.key()) || quick.GetString(it.key()) != it.value() ||
+                quick.FindString(it.key()) != it.value())
                 differ << it.key();
             continued += it.value().contains(L("\r\n")) ? 1 : 0;
         }
         EXPECT_TRUE(differ.isEmpty()) << differ.join(L(", ")).toStdString();
         EXPECT_GT(continued, 0);
-        for (const QString& absent : {L("NO_SUCH_KEY"), L("cancelbutton"), L("CancelButton "), QString()}) {
+        for (const QString& absent :
+             {L("NO_SUCH_KEY"), L("cancelbutton"), L("CancelButton "), QString(), L("Отмена"), L("CancelButtoné")}) {
             EXPECT_EQ(quick.HasString(absent), whole.HasString(absent)) << absent.toStdString();
             EXPECT_EQ(quick.GetString(absent), whole.GetString(absent)) << absent.toStdString();
+            EXPECT_EQ(quick.FindString(absent), std::nullopt) << absent.toStdString();
+            EXPECT_EQ(whole.FindString(absent), std::nullopt) << absent.toStdString();
         }
+        EXPECT_EQ(whole.FindString(L("CancelButton")), table.value(L("CancelButton")));
         // Once the whole table is read, it is the one a parse makes.
         EXPECT_EQ(zel::test::TableOf(quick), table);
         EXPECT_EQ(quick.GetString(L("CancelButton")), table.value(L("CancelButton")));
@@ -276,4 +284,39 @@ TEST(LocalizationStore, FrameLocalizationAndHigherLayerKinds) {
     // A frame gives a component without a key its own name.
     EXPECT_EQ(label->text(), L("lblNoKey"));
     EXPECT_EQ(unnamed->text(), L("unnamed"));
+}
+
+// A form takes the texts of the names its language holds: lists split into
+// their pieces, the rest whole; what has no text keeps what it had.
+TEST(LocalizationStore, FormLocalizationGivesKeyedComponentsTheirTexts) {
+    zel::test::TTestLocalizationStore store(
+        {{L("P"),
+          {L("LANGUAGE_TITLE=English"), L("frmMain=Main | window"), L("cbKind=One|Two|Three"),
+           L("tvList=Name|Size"), L("acOpen=&Open..."), L("lblEmpty=")}}},
+        {L("P")});
+    store.SetSaveSettingsOnDestroy(false);
+    QWidget form;
+    form.setObjectName(L("frmMain"));
+    auto* combo = new QComboBox(&form);
+    combo->setObjectName(L("cbKind"));
+    combo->addItem(L("designed"));
+    auto* tree = new QTreeWidget(&form);
+    tree->setObjectName(L("tvList"));
+    tree->setColumnCount(2);
+    auto* action = new QAction(&form);
+    action->setObjectName(L("acOpen"));
+    auto* empty = new QLabel(L("designed"), &form);
+    empty->setObjectName(L("lblEmpty"));
+    auto* keyless = new QLabel(L("designed"), &form);
+    keyless->setObjectName(L("lblNoKey"));
+    store.LocalizeForm(&form);
+    EXPECT_EQ(form.windowTitle(), L("Main | window"));
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(2), L("Three"));
+    EXPECT_EQ(tree->headerItem()->text(0), L("Name"));
+    EXPECT_EQ(tree->headerItem()->text(1), L("Size"));
+    EXPECT_EQ(action->text(), L("&Open..."));
+    EXPECT_EQ(action->toolTip(), L("Open"));
+    EXPECT_EQ(empty->text(), QString());
+    EXPECT_EQ(keyless->text(), L("designed"));
 }
