@@ -77,12 +77,14 @@ TEST(StartupHeap, SetsTheHeapUpOnceAndTheHeapServesOn) {
         EXPECT_TRUE(reserved.HugePages);
         EXPECT_GE(reserved.Bytes, heap + store);
         EXPECT_LE(reserved.Bytes, heap + store + 2 * 1024 * 1024);
-        // A block the size of the store comes from the heap, in the pages
-        // that asked to be huge, not from a mapping of its own.
-        auto* block = static_cast<char*>(std::malloc(store));
+        // A block larger than the store comes from the heap, in the pages
+        // that asked to be huge, not from a mapping of its own (and larger
+        // than what earlier tests in this process may have left free).
+        const std::size_t size = reserved.Bytes * 3 / 4;
+        auto* block = static_cast<char*>(std::malloc(size));
         ASSERT_NE(block, nullptr);
-        std::memset(block, 1, store);
-        const TMapping mapping = MappingOf(block + store / 2);
+        std::memset(block, 1, size);
+        const TMapping mapping = MappingOf(block + size / 2);
         EXPECT_EQ(mapping.Name, "[heap]");
         EXPECT_NE(mapping.Flags.find(" hg "), std::string::npos) << mapping.Flags;
         std::free(block);
