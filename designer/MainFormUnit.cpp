@@ -460,19 +460,9 @@ void TZELDesignerMainForm::CreateActions() {
     // command on a bar is passed on to its button. The window's full update
     // once it is built sets them all again; nothing of the tree view, which
     // does not exist yet, is focused or selected until then.
-    {
-        TCommandContext c;
-        c.DesignView = FViewMode == vmDesign;
-        c.DocumentOpen = FExamFile->IsOpened();
-        c.CaseStudyFile = FExamFile->FileType() == vftCaseStudy;
-        c.TextMode = FRVFControlManager->EditInProgress();
-        c.RichTextMode = FRVFControlManager->EditInRichTextMode();
-        c.HasUndoQuestion = FOperations->CanUndo();
-        c.HasRedoQuestion = FOperations->CanRedo();
-        for (const auto& [name, state] : ComputeCommandStates(c))
-            if (QAction* action = Action(name))
-                action->setEnabled(state.Enabled);
-    }
+    for (const auto& [name, state] : ComputeCommandStates(DocumentCommandContext()))
+        if (QAction* action = Action(name))
+            action->setEnabled(state.Enabled);
 
     auto run = [this](const char* AName, std::function<void()> ACommand) {
         ConnectCommand(Action(QString::fromLatin1(AName)), &QAction::triggered, this, std::move(ACommand));
@@ -1123,13 +1113,20 @@ void TZELDesignerMainForm::ShowCommandsForFileType() {
 
 // ---- command states ----
 
-TCommandContext TZELDesignerMainForm::CommandContext() const {
+TCommandContext TZELDesignerMainForm::DocumentCommandContext() const {
     TCommandContext c;
     c.DesignView = FViewMode == vmDesign;
     c.DocumentOpen = FExamFile->IsOpened();
     c.CaseStudyFile = FExamFile->FileType() == vftCaseStudy;
     c.TextMode = FRVFControlManager->EditInProgress();
     c.RichTextMode = FRVFControlManager->EditInRichTextMode();
+    c.HasUndoQuestion = FOperations->CanUndo();
+    c.HasRedoQuestion = FOperations->CanRedo();
+    return c;
+}
+
+TCommandContext TZELDesignerMainForm::CommandContext() const {
+    TCommandContext c = DocumentCommandContext();
     if (c.TextMode) {
         if (auto* edit = qobject_cast<QTextEdit*>(QApplication::focusWidget())) {
             c.EditorHasSelection = edit->textCursor().hasSelection();
@@ -1146,8 +1143,6 @@ TCommandContext TZELDesignerMainForm::CommandContext() const {
     c.HasNodeAfter = focused && FExamFile->ExamTree().GetNext(focused);
     if (c.TreeFocused)
         c.ClipboardFormats = ClipboardFormatsPresent();
-    c.HasUndoQuestion = FOperations->CanUndo();
-    c.HasRedoQuestion = FOperations->CanRedo();
     c.AutoSavePeriod = FAutoSaver->Period();
     return c;
 }

@@ -141,6 +141,8 @@ public:
 
     // The command state, as the idle pass computes it.
     TCommandContext CommandContext() const;
+    // The part of it that stands before the window's views exist.
+    TCommandContext DocumentCommandContext() const;
     void UpdateCommandStates();
 
     // The selection protocol: the page left saves, the new node's page
