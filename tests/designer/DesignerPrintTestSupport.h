@@ -3,6 +3,7 @@
 // What the designer's dialog tests share: the designer's store in the
 // language asked for, and boxes answered and recorded instead of shown.
 
+#include "support/RecordedMessageBoxes.h"
 #include "support/ZelTest.h"
 
 #include "services/ProgramLocalizationStores.h"
@@ -24,14 +25,7 @@ protected:
         Store->SetSaveSettingsOnDestroy(false);
         Store->SetCurrentLanguage(QStringLiteral("English"));
         SetGlobalLocalizationStore(Store.get());
-        SetMessageBoxAnswerer([this](const TMessageBoxRequest& ARequest) {
-            Boxes.append(ARequest.Text);
-            if (Answers.empty())
-                return IDOK;
-            const int answer = Answers.front();
-            Answers.pop_front();
-            return answer;
-        });
+        SetMessageBoxAnswerer(RecordingAnswerer(Boxes, Answers, IDOK));
     }
     void TearDown() override {
         SetMessageBoxAnswerer({});

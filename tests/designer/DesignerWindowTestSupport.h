@@ -4,6 +4,7 @@
 // designer's database and store in English, and message boxes recorded and
 // answered (No, unless an answer is queued) instead of shown.
 
+#include "support/RecordedMessageBoxes.h"
 #include "platform/Registry.h"
 #include "platform/SQLite.h"
 #include "services/ProgramLocalizationStores.h"
@@ -39,14 +40,7 @@ protected:
         Store->SetSaveSettingsOnDestroy(false);
         Store->SetCurrentLanguage(QStringLiteral("English"));
         SetGlobalLocalizationStore(Store.get());
-        SetMessageBoxAnswerer([this](const TMessageBoxRequest& ARequest) {
-            Boxes.append(ARequest.Text);
-            if (Answers.empty())
-                return IDNO;
-            const int answer = Answers.front();
-            Answers.pop_front();
-            return answer;
-        });
+        SetMessageBoxAnswerer(RecordingAnswerer(Boxes, Answers, IDNO));
     }
     // A test's windows are gone before this runs.
     void TearDown() override {

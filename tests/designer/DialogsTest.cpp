@@ -1,6 +1,7 @@
 // The small dialogs and the properties page's section list, on the real
 // widgets.
 
+#include "support/RecordedMessageBoxes.h"
 #include "designer/DesignerDialogs.h"
 #include "designer/MainFormUnit.h"
 #include "designer/PropertiesFrameUnit.h"
@@ -33,14 +34,7 @@ protected:
         FStore = std::make_unique<TDesignerLocalizationStore>(nullptr);
         FStore->SetCurrentLanguage(QStringLiteral("English"));
         SetGlobalLocalizationStore(FStore.get());
-        SetMessageBoxAnswerer([this](const TMessageBoxRequest& ARequest) {
-            Boxes << ARequest.Text;
-            if (Answers.empty())
-                return IDNO;
-            const int answer = Answers.front();
-            Answers.pop_front();
-            return answer;
-        });
+        SetMessageBoxAnswerer(test::RecordingAnswerer(Boxes, Answers, IDNO));
         Window = std::make_unique<TZELDesignerMainForm>(nullptr);
         Window->ExamFile().CreateNewFile(QStringLiteral("Exam1.zel"), vftStandard);
     }

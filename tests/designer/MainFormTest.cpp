@@ -1,3 +1,4 @@
+#include "support/RecordedMessageBoxes.h"
 #include "designer/DesignerDialogs.h"
 #include "designer/ExamFrameUnit.h"
 #include "designer/ExamTreeView.h"
@@ -47,14 +48,7 @@ protected:
         FStore = std::make_unique<TDesignerLocalizationStore>(nullptr);
         FStore->SetCurrentLanguage(QStringLiteral("English"));
         SetGlobalLocalizationStore(FStore.get());
-        SetMessageBoxAnswerer([this](const TMessageBoxRequest& ARequest) {
-            Boxes.append(ARequest.Text);
-            if (Answers.empty())
-                return IDNO;
-            const int answer = Answers.front();
-            Answers.pop_front();
-            return answer;
-        });
+        SetMessageBoxAnswerer(test::RecordingAnswerer(Boxes, Answers, IDNO));
         Window = std::make_unique<TZELDesignerMainForm>(nullptr);
         Window->OnAskSaveFileName = [this](const QString&) { return SaveNames.empty() ? QString() : SaveNames.takeFirst(); };
         Window->resize(1100, 760);

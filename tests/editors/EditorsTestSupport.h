@@ -4,6 +4,7 @@
 // answered and recorded instead of shown, the standard style sheet, and the
 // prompter the editors ask through.
 
+#include "support/RecordedMessageBoxes.h"
 #include "support/ZelTest.h"
 
 #include "editors/EditorBoxes.h"
@@ -26,14 +27,7 @@ protected:
         FStore = std::make_unique<TDesignerLocalizationStore>(nullptr);
         FStore->SetCurrentLanguage(QStringLiteral("English"));
         SetGlobalLocalizationStore(FStore.get());
-        SetMessageBoxAnswerer([this](const TMessageBoxRequest& ARequest) {
-            Boxes.append(ARequest.Text);
-            if (Answers.empty())
-                return IDNO;
-            const int answer = Answers.front();
-            Answers.pop_front();
-            return answer;
-        });
+        SetMessageBoxAnswerer(RecordingAnswerer(Boxes, Answers, IDNO));
     }
     void TearDown() override {
         SetMessageBoxAnswerer({});
