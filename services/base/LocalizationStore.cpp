@@ -265,20 +265,7 @@ QString TLanguage::GetTitle() const { return ValueOf(Table(), kLanguageTitle); }
 QString TLanguage::Info() const { return ValueOf(Table(), kLanguageInfo); }
 QString TLanguage::Version() const { return ValueOf(Table(), kLanguageVersion); }
 
-QString TLanguage::GetString(const QString& AStringID) const {
-    if (!FTableLoaded && !AStringID.isEmpty()) {
-        QString value;
-        switch (QuickFind(AStringID, &value)) {
-        case TQuickFind::qfFound:
-            return value;
-        case TQuickFind::qfAbsent:
-            return AStringID;
-        case TQuickFind::qfAskTable:
-            break;
-        }
-    }
-    return HasString(AStringID) ? Table().FGetItem(AStringID) : AStringID;
-}
+QString TLanguage::GetString(const QString& AStringID) const { return FindString(AStringID).value_or(AStringID); }
 
 bool TLanguage::HasString(const QString& AStringID) const {
     if (AStringID.isEmpty())
