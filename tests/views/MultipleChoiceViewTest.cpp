@@ -1,5 +1,6 @@
 #include "support/views/ViewsTestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -493,6 +494,28 @@ TEST_F(MultipleChoiceView, TheQuestionCopiesAsItsTablesWould) {
     EXPECT_TRUE(asTables.first.contains(QStringLiteral("\nB.\nTwo\n"))) << asTables.first.toStdString();
     EXPECT_EQ(asShown.first, asTables.first);
     EXPECT_EQ(asShown.second, asTables.second);
+}
+
+TEST_F(MultipleChoiceView, TheQuestionIsReadAsItsTablesWould) {
+    // Assistive technology reads rows shown in a cheaper form as Qt reads
+    // their tables: each cell apart, at the tables' offsets.
+    auto question = MakeChoiceQuestion(63, qtMultipleChoice, kFourChoices, QStringLiteral("B"), 1,
+                                       QStringLiteral("Which one?"));
+    Load(*question);
+    TRichView& view = *Frame.QuestionRichView();
+    ASSERT_EQ(test::ExpectShownAsTables(view), 5);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_TRUE(read && read->textInterface());
+    const QString value = read->text(QAccessible::Value);
+    const QString text = read->textInterface()->text(0, read->textInterface()->characterCount());
+    view.SetChoiceRowsAsParagraphs(false);
+    view.Format();
+    ASSERT_EQ(test::ExpectShownAsTables(view), 1);
+    QTextCursor all(view.document());
+    all.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    EXPECT_TRUE(value.contains(QStringLiteral("\nB.\nTwo\n"))) << value.toStdString();
+    EXPECT_EQ(value, view.document()->toPlainText());
+    EXPECT_EQ(text, all.selectedText().replace(QChar::ParagraphSeparator, u'\n'));
 }
 
 }  // namespace

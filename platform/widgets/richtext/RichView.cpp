@@ -26,6 +26,7 @@
 
 #include "platform/Streams.h"
 #include "platform/richtext/RichRTF.h"
+#include "platform/widgets/richtext/RichViewAccessible.h"
 
 namespace zel {
 
@@ -324,6 +325,7 @@ TRichView::TRichView(QWidget* AParent) : QTextEdit(AParent) {
     // Text can be selected and copied, but nothing is typed here: no caret.
     setCursorWidth(0);
     setUndoRedoEnabled(false);
+    InstallRichViewAccessible();
     RegisterRichControlHandler(*document(), false);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] { PlaceControls(); });
@@ -339,7 +341,7 @@ TRichView::TRichView(QWidget* AParent) : QTextEdit(AParent) {
 TRichView::~TRichView() = default;
 
 void TRichView::SetStyle(TRVStyle* AStyle) {
-    DropPaintedTables();
+    DropWrittenTables();
     FStyleLink = AStyle;
     document()->setDefaultFont(FontOfStyle(Style()->TextStyleOrDefault(0)));
 }
@@ -363,7 +365,7 @@ void TRichView::FormatTail(int AFirstChangedItem) {
 
 void TRichView::ShowDocumentFrom(int AFirstItem, bool AForgetRows) {
     SyncControls();
-    DropPaintedTables();
+    DropWrittenTables();
     {
         // Cleared before Formatted(), and if the rewrite throws.
         const QScopedValueRollback<bool> formatting(FFormatting, true);
@@ -494,12 +496,12 @@ void TRichView::SetMargins(int ALeft, int ATop, int ARight, int ABottom) {
 }
 
 void TRichView::ApplyMargins() {
-    DropPaintedTables();
+    DropWrittenTables();
     ApplyFrameMargins(document(), FMargins);
 }
 
 void TRichView::FitTables(bool AFromOriginal) {
-    DropPaintedTables();
+    DropWrittenTables();
     // Putting formats back or widening lays the document out again, which
     // may show or hide a scroll bar and so change the width from inside
     // this call: that change is taken up by another round here.
@@ -965,9 +967,40 @@ bool TRichView::PaintAsTables(QPaintEvent* AEvent) {
     return true;
 }
 
-void TRichView::DropPaintedTables() {
+void TRichView::DropWrittenTables() {
     FPaintedTables.reset();
     FPaintedTablesMap = {};
+    FReadingEdit.reset();
+    FReadTables.reset();
+    FReadTablesMap = {};
+}
+
+QTextEdit& TRichView::ReadingEdit() const {
+    if (!FReadingEdit || FReadTables->textWidth() != document()->textWidth()) {
+        FReadingEdit.reset();
+        FReadTables = std::make_unique<QTextDocument>();
+        FReadTablesMap = {};
+        WriteAsTables(*FReadTables, FReadTablesMap);
+        // Qt's own reading of a text edit, over the tables at the view's
+        // width: the edit lays its document out at the width it is given.
+        FReadingEdit = std::make_unique<QTextEdit>();
+        FReadingEdit->setReadOnly(isReadOnly());
+        FReadingEdit->setLineWrapMode(QTextEdit::FixedPixelWidth);
+        FReadingEdit->setLineWrapColumnOrWidth(int(FReadTables->textWidth()));
+        FReadingEdit->setWordWrapMode(wordWrapMode());
+        FReadingEdit->setDocument(FReadTables.get());
+    }
+    return *FReadingEdit;
+}
+
+int TRichView::ShownPlace(int AReadingPosition) const {
+    ReadingEdit();
+    return SamePlaceIn(*FReadTables, FReadTablesMap, AReadingPosition, *document(), FMap);
+}
+
+QTextCursor TRichView::ReadingSelection() const {
+    ReadingEdit();
+    return SelectionIn(*FReadTables, FReadTablesMap);
 }
 
 void TRichView::mousePressEvent(QMouseEvent* AEvent) {

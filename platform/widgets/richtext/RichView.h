@@ -142,8 +142,9 @@ public:
     // Choice rows that draw no colour over the view may be shown as
     // paragraphs instead of tables (see RewriteRichDocumentTail): they look
     // and stand the same and cost Qt's layout less, and what is copied or
-    // read of the selection is what their tables give. Off until set; takes
-    // effect at the next Format().
+    // read of the selection is what their tables give, to assistive
+    // technology too. Off until set (set it before the view is first read
+    // by assistive technology); takes effect at the next Format().
     void SetChoiceRowsAsParagraphs(bool AValue) { FChoiceRowsAsParagraphs = AValue; }
 
     // True while Format() rewrites the document: the extent it reports
@@ -189,7 +190,18 @@ private:
     // Qt highlights it over tables (whole rows, whole cells); false when
     // the view paints itself as usual.
     bool PaintAsTables(QPaintEvent* AEvent);
-    void DropPaintedTables();
+    // Forgets the documents written as tables for painting and reading.
+    void DropWrittenTables();
+    // What assistive technology reads (RichViewAccessible.cpp): the
+    // document written with every choice row as its table, in a text edit
+    // of its own that is never shown, laid out at the view's width; kept
+    // until the document or its layout changes.
+    QTextEdit& ReadingEdit() const;
+    // The same place of the read document in the shown one.
+    int ShownPlace(int AReadingPosition) const;
+    // The view's selection made over the read document.
+    QTextCursor ReadingSelection() const;
+    friend class TRichViewAccessible;
     QSize ControlSize(const TRichControl& AControl) const;
     struct TControlSite {
         TRichDocument* Document = nullptr;
@@ -228,6 +240,10 @@ private:
     std::unique_ptr<QTextDocument> FPaintedTables;
     TRichQtMap FPaintedTablesMap;
     bool FPaintsTables = false;  // the last paint came from FPaintedTables
+    // The document read (see ReadingEdit); the edit goes before it.
+    mutable std::unique_ptr<QTextDocument> FReadTables;
+    mutable TRichQtMap FReadTablesMap;
+    mutable std::unique_ptr<QTextEdit> FReadingEdit;
     bool FFitting = false;
     bool FFitAgain = false;
     int FMargins[4] = {0, 0, 0, 0};

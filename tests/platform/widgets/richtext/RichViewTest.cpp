@@ -1,6 +1,7 @@
 #include "support/ZelTest.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -8,12 +9,15 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <numeric>
 
@@ -77,6 +81,15 @@ protected:
 
     TRVStyle style;
     std::unique_ptr<TRichView> view;
+    // Shows AOther as the fixture's view is shown: same look, size and margins.
+    void ShowBeside(TRichView& AOther) {
+        AOther.SetStyle(&style);
+        AOther.resize(view->size());
+        AOther.SetMargins(10, 0, 10, 0);
+        AOther.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&AOther));
+    }
+
     QPointer<QRadioButton> radioA;
     QPointer<QRadioButton> radioB;
     int firstChoice = -1;
@@ -429,30 +442,30 @@ struct TLineCase {
 
 std::vector<TLineCase> LineCases() {
     return {
-        {"between paragraphs",
-         [](TRichDocument& ADoc, int AWidth) {
-             ADoc.AddText(QStringLiteral("Above the line"), 0, 0);
-             ADoc.AddBreak(AWidth, kLineColor);
-             ADoc.AddText(QStringLiteral("Below the line"), 0, 0);
-         }},
-        {"under a table",
-         [](TRichDocument& ADoc, int AWidth) {
-             TRichTable header(1, 2);
-             header.Cell(0, 0).Document.AddText(QStringLiteral("Header"), 0, 0);
-             header.Cell(0, 1).Document.AddText(QStringLiteral("Row"), 0, 0);
-             ADoc.AddTable(header, 0);
-             ADoc.AddBreak(AWidth, kLineColor);
-             ADoc.AddText(QStringLiteral("Question"), 0, 0);
-         }},
-        {"inside a cell",
-         [](TRichDocument& ADoc, int AWidth) {
-             TRichTable table(1, 1);
-             TRichDocument& cell = table.Cell(0, 0).Document;
-             cell.AddText(QStringLiteral("In the cell"), 0, 0);
-             cell.AddBreak(AWidth, kLineColor);
-             cell.AddText(QStringLiteral("Still in the cell"), 0, 0);
-             ADoc.AddTable(table, 0);
-         }},
+            {"between paragraphs",
+             [](TRichDocument& ADoc, int AWidth) {
+                 ADoc.AddText(QStringLiteral("Above the line"), 0, 0);
+                 ADoc.AddBreak(AWidth, kLineColor);
+                 ADoc.AddText(QStringLiteral("Below the line"), 0, 0);
+             }},
+            {"under a table",
+             [](TRichDocument& ADoc, int AWidth) {
+                 TRichTable header(1, 2);
+                 header.Cell(0, 0).Document.AddText(QStringLiteral("Header"), 0, 0);
+                 header.Cell(0, 1).Document.AddText(QStringLiteral("Row"), 0, 0);
+                 ADoc.AddTable(header, 0);
+                 ADoc.AddBreak(AWidth, kLineColor);
+                 ADoc.AddText(QStringLiteral("Question"), 0, 0);
+             }},
+            {"inside a cell",
+             [](TRichDocument& ADoc, int AWidth) {
+                 TRichTable table(1, 1);
+                 TRichDocument& cell = table.Cell(0, 0).Document;
+                 cell.AddText(QStringLiteral("In the cell"), 0, 0);
+                 cell.AddBreak(AWidth, kLineColor);
+                 cell.AddText(QStringLiteral("Still in the cell"), 0, 0);
+                 ADoc.AddTable(table, 0);
+             }},
     };
 }
 
@@ -897,21 +910,12 @@ int PlaceOf(const TRichView& AView, const QString& AText, int AOffset = 0) {
     return found.selectionStart() + AOffset;
 }
 
-}  // namespace
+using TDocumentBuild = std::pair<const char*, std::function<void(TRichDocument&)>>;
 
-// Rows shown as paragraphs are copied (by the keys, the menu, or read as
-// the selected text) as their tables are: selections that start, end or
-// lie inside a row give what the same selection gives over the tables.
-TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsCopyAsTheirTables) {
-    TRichView tables;
-    tables.SetStyle(&style);
-    tables.resize(view->size());
-    tables.SetMargins(10, 0, 10, 0);
-    tables.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tables));
-    view->SetChoiceRowsAsParagraphs(true);
-
-    const std::vector<std::pair<const char*, std::function<void(TRichDocument&)>>> documents = {
+// Two documents whose rows stand as paragraphs: after a line, and after
+// a framed question with text after.
+std::vector<TDocumentBuild> RowDocuments() {
+    return {
         {"rows after a line, to the end",
          [](TRichDocument& ADoc) {
              ADoc.AddText(QStringLiteral("Which of these?"), 1, 0);
@@ -932,11 +936,16 @@ TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsCopyAsTheirTables) {
              ADoc.AddText(QStringLiteral("After the rows"), 0, 0);
          }},
     };
-    struct TSelection {
-        const char* Name;
-        std::function<std::pair<int, int>(const TRichView&)> Ends;  // anchor, position; none: all
-    };
-    const std::vector<TSelection> selections = {
+}
+
+struct TSelection {
+    const char* Name;
+    std::function<std::pair<int, int>(const TRichView&)> Ends;  // anchor, position; none: all
+};
+
+// Selections that start, end or lie inside a row, found by their texts.
+std::vector<TSelection> RowSelections() {
+    return {
         {"everything", {}},
         {"from inside a row to the end",
          [](const TRichView& AView) {
@@ -959,6 +968,20 @@ TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsCopyAsTheirTables) {
              return std::pair(PlaceOf(AView, QStringLiteral("A."), 1), PlaceOf(AView, QStringLiteral("The")));
          }},
     };
+}
+
+}  // namespace
+
+// Rows shown as paragraphs are copied (by the keys, the menu, or read as
+// the selected text) as their tables are: selections that start, end or
+// lie inside a row give what the same selection gives over the tables.
+TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsCopyAsTheirTables) {
+    TRichView tables;
+    ShowBeside(tables);
+    view->SetChoiceRowsAsParagraphs(true);
+
+    const auto documents = RowDocuments();
+    const auto selections = RowSelections();
     for (const auto& [name, build] : documents) {
         SCOPED_TRACE(name);
         view->Clear();
@@ -1003,6 +1026,161 @@ TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsCopyAsTheirTables) {
             EXPECT_EQ(selected[0], selected[1]);
         }
     }
+}
+
+namespace {
+
+// What assistive technology reads of AView, against what it reads of
+// ATables showing the same document at the same size and scroll: role,
+// state, text, every boundary and attribute run at every offset, and the
+// rectangle of every character and the offset at its middle, on screen.
+void ExpectReadAlike(TRichView& AView, TRichView& ATables) {
+    // Qt warns of the places before the start and after the end that the
+    // boundary reads look at, over both views alike.
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& AMessage) {
+            if (!AMessage.startsWith(QLatin1String("QTextCursor::setPosition: Position")))
+                std::fprintf(stderr, "%s\n", qPrintable(AMessage));
+        });
+    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(&AView);
+    QAccessibleInterface* tables = QAccessible::queryAccessibleInterface(&ATables);
+    ASSERT_TRUE(shown && tables);
+    EXPECT_EQ(shown->role(), tables->role());
+    const QAccessible::State shownState = shown->state();
+    const QAccessible::State tablesState = tables->state();
+    EXPECT_EQ(std::memcmp(&shownState, &tablesState, sizeof shownState), 0);
+    EXPECT_EQ(shown->text(QAccessible::Value), tables->text(QAccessible::Value));
+    EXPECT_EQ(shown->childCount(), tables->childCount());
+    QAccessibleTextInterface* shownText = shown->textInterface();
+    QAccessibleTextInterface* tablesText = tables->textInterface();
+    ASSERT_TRUE(shownText && tablesText);
+    const int count = tablesText->characterCount();
+    ASSERT_EQ(shownText->characterCount(), count);
+    EXPECT_EQ(shownText->text(0, count), tablesText->text(0, count));
+
+    const QPoint moved = ATables.viewport()->mapToGlobal(QPoint(0, 0)) - AView.viewport()->mapToGlobal(QPoint(0, 0));
+    using TRead = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int*, int*) const;
+    const std::pair<const char*, TRead> reads[] = {
+        {"at", &QAccessibleTextInterface::textAtOffset},
+        {"before", &QAccessibleTextInterface::textBeforeOffset},
+        {"after", &QAccessibleTextInterface::textAfterOffset},
+    };
+    int differences = 0;
+    for (int offset = 0; offset <= count && differences < 10; ++offset) {
+        SCOPED_TRACE(offset);
+        for (const QAccessible::TextBoundaryType type :
+             {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+              QAccessible::ParagraphBoundary, QAccessible::LineBoundary, QAccessible::NoBoundary})
+            for (const auto& [name, read] : reads) {
+                int ends[4] = {-2, -2, -2, -2};
+                const QString inShown = (shownText->*read)(offset, type, &ends[0], &ends[1]);
+                const QString inTables = (tablesText->*read)(offset, type, &ends[2], &ends[3]);
+                EXPECT_EQ(inShown, inTables) << name << " " << type;
+                EXPECT_EQ(ends[0], ends[2]) << name << " " << type;
+                EXPECT_EQ(ends[1], ends[3]) << name << " " << type;
+                differences += inShown != inTables || ends[0] != ends[2] || ends[1] != ends[3];
+            }
+        int runs[4] = {-2, -2, -2, -2};
+        EXPECT_EQ(shownText->attributes(offset, &runs[0], &runs[1]), tablesText->attributes(offset, &runs[2], &runs[3]));
+        EXPECT_EQ(runs[0], runs[2]);
+        EXPECT_EQ(runs[1], runs[3]);
+        const QRect rect = tablesText->characterRect(offset);
+        EXPECT_EQ(shownText->characterRect(offset), rect.isNull() ? rect : rect.translated(-moved));
+        if (!rect.isEmpty()) {
+            EXPECT_EQ(shownText->offsetAtPoint(rect.center() - moved), tablesText->offsetAtPoint(rect.center()));
+        }
+        differences += shownText->characterRect(offset) != (rect.isNull() ? rect : rect.translated(-moved));
+    }
+}
+
+// The selection and the caret as read: count, ends (a second selection
+// none) and caret.
+std::vector<int> ReadSelection(TRichView& AView) {
+    QAccessibleTextInterface& text = *QAccessible::queryAccessibleInterface(&AView)->textInterface();
+    std::vector<int> read = {text.selectionCount(), 0, 0, -1, -1, text.cursorPosition()};
+    text.selection(0, &read[1], &read[2]);
+    text.selection(1, &read[3], &read[4]);
+    return read;
+}
+
+}  // namespace
+
+// Rows shown as paragraphs are read by assistive technology as their tables
+// are read: the same text, boundaries, attributes, geometry, selection and
+// caret as a view showing the tables; a selection or caret set through the
+// reading selects what it selects there; nothing is typed into the view.
+TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsReadAsTheirTables) {
+    // A view is read as it shows rows from the first time it is read: the
+    // fixture's, shown already, reads as Qt reads the tables.
+    TRichView rows;
+    rows.SetChoiceRowsAsParagraphs(true);
+    ShowBeside(rows);
+    TRichView& tables = rows;
+    TRichView* views[2] = {&rows, &tables};
+    for (const auto& [name, build] : RowDocuments()) {
+        SCOPED_TRACE(name);
+        for (TRichView* each : views) {
+            each->Clear();
+            build(each->Document());
+            each->Format();
+        }
+        ASSERT_GE(ExpectShownAsTables(rows), 3);
+        ExpectReadAlike(rows, tables);
+
+        for (const TSelection& selection : RowSelections()) {
+            SCOPED_TRACE(selection.Name);
+            for (TRichView* each : views)
+                if (selection.Ends) {
+                    const auto [anchor, position] = selection.Ends(*each);
+                    QTextCursor cursor(each->document());
+                    cursor.setPosition(anchor);
+                    cursor.setPosition(position, QTextCursor::KeepAnchor);
+                    each->setTextCursor(cursor);
+                } else {
+                    each->selectAll();
+                }
+            EXPECT_EQ(ReadSelection(rows), ReadSelection(tables));
+        }
+
+        // Offsets of the read text, taken from the view showing the tables.
+        const int second = PlaceOf(tables, QStringLiteral("second"), 2);
+        const int three = PlaceOf(tables, QStringLiteral("Three"), 1);
+        const int one = PlaceOf(tables, QStringLiteral("One"));
+        const std::pair<int, int> set[] = {{second, three}, {three, one}, {second, second + 3}};
+        for (const auto& [start, end] : set) {
+            SCOPED_TRACE(start);
+            for (TRichView* each : views)
+                QAccessible::queryAccessibleInterface(each)->textInterface()->setSelection(0, start, end);
+            EXPECT_EQ(rows.SelectedText(), tables.SelectedText());
+            EXPECT_EQ(ReadSelection(rows), ReadSelection(tables));
+            for (TRichView* each : views)
+                QAccessible::queryAccessibleInterface(each)->textInterface()->removeSelection(0);
+            EXPECT_EQ(ReadSelection(rows), ReadSelection(tables));
+            for (TRichView* each : views)
+                QAccessible::queryAccessibleInterface(each)->textInterface()->addSelection(end, start);
+            EXPECT_EQ(ReadSelection(rows), ReadSelection(tables));
+            for (TRichView* each : views)
+                QAccessible::queryAccessibleInterface(each)->textInterface()->setCursorPosition(end);
+            EXPECT_EQ(ReadSelection(rows), ReadSelection(tables));
+        }
+    }
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(&rows);
+    EXPECT_EQ(shown->editableTextInterface(), nullptr);
+
+    // Scrolled, the rectangles follow; scrolling to a text scrolls there as
+    // over the tables.
+    for (TRichView* each : views) {
+        each->resize(320, 90);
+        each->SetVScrollPos(each->VScrollMax());
+    }
+    ASSERT_GT(rows.VScrollPos(), 0);
+    ExpectReadAlike(rows, tables);
+    const int start = PlaceOf(tables, QStringLiteral("Which"));
+    for (TRichView* each : views)
+        QAccessible::queryAccessibleInterface(each)->textInterface()->scrollToSubstring(start, start + 5);
+    EXPECT_EQ(rows.VScrollPos(), tables.VScrollPos());
+    EXPECT_LT(rows.VScrollPos(), rows.VScrollMax());
 }
 
 namespace {
@@ -1106,11 +1284,7 @@ TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsHighlightAsTheirTables) {
 // and goes when the selection does.
 TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsHighlightFollowsTheSelection) {
     TRichView tables;
-    tables.SetStyle(&style);
-    tables.resize(view->size());
-    tables.SetMargins(10, 0, 10, 0);
-    tables.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tables));
+    ShowBeside(tables);
     view->SetChoiceRowsAsParagraphs(true);
     view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
