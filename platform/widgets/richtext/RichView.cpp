@@ -169,11 +169,11 @@ bool HoldsObject(const QTextBlock& ABlock) {
 }
 
 // Only a line with a picture or control can stand past its cell, so a table
-// where none does keeps its widths and its text need not be measured (each
-// measure makes Qt work out where the cell stands). The table is still laid
-// out as far as measuring all of it would have.
+// where none does keeps its widths and its text need not be measured: each
+// measure makes Qt lay the document out as far as the cell, and a long
+// document laid out table by table before its scroll bar shows is laid out
+// again at the narrower width.
 bool AnyLineOverflows(QTextTable* ATable, QAbstractTextDocumentLayout* ALayout) {
-    QTextBlock last;
     for (int r = 0; r < ATable->rows(); ++r)
         for (int c = 0; c < ATable->columns(); ++c) {
             const QTextTableCell cell = ATable->cellAt(r, c);
@@ -181,15 +181,10 @@ bool AnyLineOverflows(QTextTable* ATable, QAbstractTextDocumentLayout* ALayout) 
                 continue;
             for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
                 const QTextBlock block = it.currentBlock();
-                if (!block.isValid())
-                    continue;
-                last = block;
-                if (HoldsObject(block) && MeasureBlock(ALayout, block).Overflowing > 0)
+                if (block.isValid() && HoldsObject(block) && MeasureBlock(ALayout, block).Overflowing > 0)
                     return true;
             }
         }
-    if (last.isValid())
-        ALayout->blockBoundingRect(last);
     return false;
 }
 
