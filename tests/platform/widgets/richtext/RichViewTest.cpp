@@ -79,8 +79,6 @@ protected:
         view->Format();
     }
 
-    TRVStyle style;
-    std::unique_ptr<TRichView> view;
     // Shows AOther as the fixture's view is shown: same look, size and margins.
     void ShowBeside(TRichView& AOther) {
         AOther.SetStyle(&style);
@@ -90,6 +88,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&AOther));
     }
 
+    TRVStyle style;
+    std::unique_ptr<TRichView> view;
     QPointer<QRadioButton> radioA;
     QPointer<QRadioButton> radioB;
     int firstChoice = -1;
@@ -442,30 +442,30 @@ struct TLineCase {
 
 std::vector<TLineCase> LineCases() {
     return {
-            {"between paragraphs",
-             [](TRichDocument& ADoc, int AWidth) {
-                 ADoc.AddText(QStringLiteral("Above the line"), 0, 0);
-                 ADoc.AddBreak(AWidth, kLineColor);
-                 ADoc.AddText(QStringLiteral("Below the line"), 0, 0);
-             }},
-            {"under a table",
-             [](TRichDocument& ADoc, int AWidth) {
-                 TRichTable header(1, 2);
-                 header.Cell(0, 0).Document.AddText(QStringLiteral("Header"), 0, 0);
-                 header.Cell(0, 1).Document.AddText(QStringLiteral("Row"), 0, 0);
-                 ADoc.AddTable(header, 0);
-                 ADoc.AddBreak(AWidth, kLineColor);
-                 ADoc.AddText(QStringLiteral("Question"), 0, 0);
-             }},
-            {"inside a cell",
-             [](TRichDocument& ADoc, int AWidth) {
-                 TRichTable table(1, 1);
-                 TRichDocument& cell = table.Cell(0, 0).Document;
-                 cell.AddText(QStringLiteral("In the cell"), 0, 0);
-                 cell.AddBreak(AWidth, kLineColor);
-                 cell.AddText(QStringLiteral("Still in the cell"), 0, 0);
-                 ADoc.AddTable(table, 0);
-             }},
+        {"between paragraphs",
+         [](TRichDocument& ADoc, int AWidth) {
+             ADoc.AddText(QStringLiteral("Above the line"), 0, 0);
+             ADoc.AddBreak(AWidth, kLineColor);
+             ADoc.AddText(QStringLiteral("Below the line"), 0, 0);
+         }},
+        {"under a table",
+         [](TRichDocument& ADoc, int AWidth) {
+             TRichTable header(1, 2);
+             header.Cell(0, 0).Document.AddText(QStringLiteral("Header"), 0, 0);
+             header.Cell(0, 1).Document.AddText(QStringLiteral("Row"), 0, 0);
+             ADoc.AddTable(header, 0);
+             ADoc.AddBreak(AWidth, kLineColor);
+             ADoc.AddText(QStringLiteral("Question"), 0, 0);
+         }},
+        {"inside a cell",
+         [](TRichDocument& ADoc, int AWidth) {
+             TRichTable table(1, 1);
+             TRichDocument& cell = table.Cell(0, 0).Document;
+             cell.AddText(QStringLiteral("In the cell"), 0, 0);
+             cell.AddBreak(AWidth, kLineColor);
+             cell.AddText(QStringLiteral("Still in the cell"), 0, 0);
+             ADoc.AddTable(table, 0);
+         }},
     };
 }
 
