@@ -930,17 +930,13 @@ bool TRichView::PaintAsTables(QPaintEvent* AEvent) {
     if (!cursor.hasSelection() || !extraSelections().isEmpty() || lineWrapMode() != WidgetWidth ||
         !ShowsRowParagraphs())
         return false;
-    if (!FPaintedTables || FPaintedTables->textWidth() != document()->textWidth()) {
-        FPaintedTables = std::make_unique<QTextDocument>();
-        FPaintedTablesMap = {};
-        WriteAsTables(*FPaintedTables, FPaintedTablesMap);
-    }
+    QTextDocument& tables = WrittenTables();
     // As Qt's text edit paints itself, with the selection made over the
     // tables: the caret is never drawn here.
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();
     QAbstractTextDocumentLayout::Selection selection;
-    selection.cursor = SelectionIn(*FPaintedTables, FPaintedTablesMap);
+    selection.cursor = SelectionIn(tables, FTablesMap);
     const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
     selection.format.setBackground(context.palette.brush(group, QPalette::Highlight));
     selection.format.setForeground(context.palette.brush(group, QPalette::HighlightedText));
@@ -958,44 +954,47 @@ bool TRichView::PaintAsTables(QPaintEvent* AEvent) {
     const QRect clip = AEvent->rect().translated(dx, dy);
     painter.setClipRect(clip, Qt::IntersectClip);
     context.clip = clip;
-    FPaintedTables->documentLayout()->draw(&painter, context);
+    tables.documentLayout()->draw(&painter, context);
     return true;
 }
 
+QTextDocument& TRichView::WrittenTables() const {
+    if (!FTables || FTables->textWidth() != document()->textWidth()) {
+        FReadingEdit.reset();
+        FTables = std::make_unique<QTextDocument>();
+        FTablesMap = {};
+        WriteAsTables(*FTables, FTablesMap);
+    }
+    return *FTables;
+}
+
 void TRichView::DropWrittenTables() {
-    FPaintedTables.reset();
-    FPaintedTablesMap = {};
     FReadingEdit.reset();
-    FReadTables.reset();
-    FReadTablesMap = {};
+    FTables.reset();
+    FTablesMap = {};
 }
 
 QTextEdit& TRichView::ReadingEdit() const {
-    if (!FReadingEdit || FReadTables->textWidth() != document()->textWidth()) {
-        FReadingEdit.reset();
-        FReadTables = std::make_unique<QTextDocument>();
-        FReadTablesMap = {};
-        WriteAsTables(*FReadTables, FReadTablesMap);
+    QTextDocument& tables = WrittenTables();
+    if (!FReadingEdit) {
         // Qt's own reading of a text edit, over the tables at the view's
         // width: the edit lays its document out at the width it is given.
         FReadingEdit = std::make_unique<QTextEdit>();
         FReadingEdit->setReadOnly(isReadOnly());
         FReadingEdit->setLineWrapMode(QTextEdit::FixedPixelWidth);
-        FReadingEdit->setLineWrapColumnOrWidth(int(FReadTables->textWidth()));
+        FReadingEdit->setLineWrapColumnOrWidth(int(tables.textWidth()));
         FReadingEdit->setWordWrapMode(wordWrapMode());
-        FReadingEdit->setDocument(FReadTables.get());
+        FReadingEdit->setDocument(&tables);
     }
     return *FReadingEdit;
 }
 
 int TRichView::ShownPlace(int AReadingPosition) const {
-    ReadingEdit();
-    return SamePlaceIn(*FReadTables, FReadTablesMap, AReadingPosition, *document(), FMap);
+    return SamePlaceIn(WrittenTables(), FTablesMap, AReadingPosition, *document(), FMap);
 }
 
 QTextCursor TRichView::ReadingSelection() const {
-    ReadingEdit();
-    return SelectionIn(*FReadTables, FReadTablesMap);
+    return SelectionIn(WrittenTables(), FTablesMap);
 }
 
 void TRichView::mousePressEvent(QMouseEvent* AEvent) {

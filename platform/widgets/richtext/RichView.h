@@ -190,12 +190,14 @@ private:
     // Qt highlights it over tables (whole rows, whole cells); false when
     // the view paints itself as usual.
     bool PaintAsTables(QPaintEvent* AEvent);
-    // Forgets the documents written as tables for painting and reading.
+    // The shown document written with every choice row as its table
+    // (WriteAsTables), kept until the document or its layout changes;
+    // DropWrittenTables forgets it.
+    QTextDocument& WrittenTables() const;
     void DropWrittenTables();
-    // What assistive technology reads (RichViewAccessible.cpp): the
-    // document written with every choice row as its table, in a text edit
-    // of its own that is never shown, laid out at the view's width; kept
-    // until the document or its layout changes.
+    // What assistive technology reads (RichViewAccessible.cpp): the written
+    // tables in a text edit of its own that is never shown, laid out at the
+    // view's width.
     QTextEdit& ReadingEdit() const;
     // The same place of the read document in the shown one.
     int ShownPlace(int AReadingPosition) const;
@@ -235,15 +237,13 @@ private:
     bool FFormatting = false;
     bool FChoiceRowsAsParagraphs = false;
     std::vector<int> FTableRows;  // choice rows found to wrap as paragraphs, ascending
-    // The tables painted while a selection is shown, kept until the
-    // document or its layout changes.
-    std::unique_ptr<QTextDocument> FPaintedTables;
-    TRichQtMap FPaintedTablesMap;
-    bool FPaintsTables = false;  // the last paint came from FPaintedTables
-    // The document read (see ReadingEdit); the edit goes before it.
-    mutable std::unique_ptr<QTextDocument> FReadTables;
-    mutable TRichQtMap FReadTablesMap;
+    // The document written with every row as its table (WrittenTables),
+    // painted while a selection is shown and read; the edit that reads it
+    // goes before it.
+    mutable std::unique_ptr<QTextDocument> FTables;
+    mutable TRichQtMap FTablesMap;
     mutable std::unique_ptr<QTextEdit> FReadingEdit;
+    bool FPaintsTables = false;  // the last paint came from FTables
     bool FFitting = false;
     bool FFitAgain = false;
     int FMargins[4] = {0, 0, 0, 0};
