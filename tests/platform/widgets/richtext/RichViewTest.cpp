@@ -970,6 +970,19 @@ std::vector<TSelection> RowSelections() {
     };
 }
 
+// Makes ASelection in AView as the user would: from its anchor to its end.
+void Select(TRichView& AView, const TSelection& ASelection) {
+    if (!ASelection.Ends) {
+        AView.selectAll();
+        return;
+    }
+    const auto [anchor, position] = ASelection.Ends(AView);
+    QTextCursor cursor(AView.document());
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    AView.setTextCursor(cursor);
+}
+
 }  // namespace
 
 // Rows shown as paragraphs are copied (by the keys, the menu, or read as
@@ -998,15 +1011,7 @@ TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsCopyAsTheirTables) {
             TRichView* views[2] = {view.get(), &tables};
             for (int v = 0; v < 2; ++v) {
                 TRichView& shown = *views[v];
-                if (selection.Ends) {
-                    const auto [anchor, position] = selection.Ends(shown);
-                    QTextCursor cursor(shown.document());
-                    cursor.setPosition(anchor);
-                    cursor.setPosition(position, QTextCursor::KeepAnchor);
-                    shown.setTextCursor(cursor);
-                } else {
-                    shown.selectAll();
-                }
+                Select(shown, selection);
                 QApplication::clipboard()->clear();
                 QTest::keyClick(&shown, Qt::Key_C, Qt::ControlModifier);
                 copied[v] = Clipboard();
@@ -1131,16 +1136,10 @@ TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsReadAsTheirTables) {
         for (const TSelection& selection : RowSelections()) {
             SCOPED_TRACE(selection.Name);
             for (TRichView* each : views)
-                if (selection.Ends) {
-                    const auto [anchor, position] = selection.Ends(*each);
-                    QTextCursor cursor(each->document());
-                    cursor.setPosition(anchor);
-                    cursor.setPosition(position, QTextCursor::KeepAnchor);
-                    each->setTextCursor(cursor);
-                } else {
-                    each->selectAll();
-                }
+                Select(*each, selection);
             EXPECT_EQ(ReadSelection(rows), ReadSelection(tables));
+            // Painted from the tables the reading holds as well.
+            EXPECT_TRUE(rows.grab().toImage() == tables.grab().toImage());
         }
 
         // Offsets of the read text, taken from the view showing the tables.
@@ -1214,10 +1213,6 @@ QImage OnScreen(QWidget& AWidget) {
 // tables: a selection leaving a row takes the whole row, one between two
 // cells takes the cells, one inside a text only its characters.
 TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsHighlightAsTheirTables) {
-    struct TSelection {
-        const char* Name;
-        std::function<std::pair<int, int>(const TRichView&)> Ends;  // anchor, position; none: all
-    };
     const std::vector<TSelection> selections = {
         {"everything", {}},
         {"inside one row's text",
@@ -1257,15 +1252,7 @@ TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsHighlightAsTheirTables) {
             BuildHighlightedRows(view->Document());
             view->Format();
             ASSERT_EQ(ExpectShownAsTables(*view), asParagraphs == 1 ? 3 : 0);
-            if (selection.Ends) {
-                const auto [anchor, position] = selection.Ends(*view);
-                QTextCursor cursor(view->document());
-                cursor.setPosition(anchor);
-                cursor.setPosition(position, QTextCursor::KeepAnchor);
-                view->setTextCursor(cursor);
-            } else {
-                view->selectAll();
-            }
+            Select(*view, selection);
             grabs[asParagraphs] = Grabbed(*view);
             // What the updates painted is what a whole paint gives.
             EXPECT_TRUE(OnScreen(*view) == grabs[asParagraphs]);
