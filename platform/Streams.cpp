@@ -66,6 +66,53 @@ qint64 TStream::CopyFrom(TStream& ASource, qint64 ACount) {
     return ACount;
 }
 
+// ---- TBufferedReadStream ----
+
+TBufferedReadStream::TBufferedReadStream(TStream& ASource, qint64 ABlockSize)
+    : FSource(ASource), FSize(ASource.Size()), FBlockSize(std::max<qint64>(1, ABlockSize)) {}
+
+bool TBufferedReadStream::Holds(qint64 ACount) {
+    if (FPosition >= FBlockStart && FPosition + ACount <= FBlockStart + FBlock.size())
+        return true;
+    if (ACount > FBlockSize || FPosition >= FSize)
+        return false;
+    FBlock.resize(static_cast<int>(std::min(FBlockSize, FSize - FPosition)));
+    FSource.SetPosition(FPosition);
+    const qint64 n = FSource.Read(FBlock.data(), FBlock.size());
+    FBlock.resize(static_cast<int>(std::max<qint64>(0, n)));
+    FBlockStart = FPosition;
+    return ACount <= FBlock.size();
+}
+
+qint64 TBufferedReadStream::Read(void* ABuffer, qint64 ACount) {
+    if (ACount <= 0 || FPosition >= FSize)
+        return 0;
+    ACount = std::min(ACount, FSize - FPosition);
+    if (!Holds(ACount)) {
+        // Larger than a block, or the source gave fewer bytes than its size:
+        // straight from the source.
+        FSource.SetPosition(FPosition);
+        const qint64 n = FSource.Read(ABuffer, ACount);
+        FPosition += std::max<qint64>(0, n);
+        return n;
+    }
+    std::memcpy(ABuffer, FBlock.constData() + (FPosition - FBlockStart), static_cast<size_t>(ACount));
+    FPosition += ACount;
+    return ACount;
+}
+
+qint64 TBufferedReadStream::Write(const void* /*ABuffer*/, qint64 /*ACount*/) {
+    throw EWriteError(QStringLiteral("Stream write error"));
+}
+
+void TBufferedReadStream::SetSize(qint64 /*ANewSize*/) { throw EWriteError(QStringLiteral("Stream write error")); }
+
+const char* TBufferedReadStream::ViewAt(qint64 ACount) {
+    if (ACount <= 0 || FPosition + ACount > FSize || !Holds(ACount))
+        return nullptr;
+    return FBlock.constData() + (FPosition - FBlockStart);
+}
+
 // ---- TMemoryStream ----
 
 qint64 TMemoryStream::Read(void* ABuffer, qint64 ACount) {

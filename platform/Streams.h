@@ -75,6 +75,35 @@ private:
     QByteArray FData;
 };
 
+// Read-only view of another stream for many small reads at nearby places:
+// each read is served from a block read from the source at once, and the
+// size is asked once. The source must not change while the view is used;
+// its position is moved by the view.
+class TBufferedReadStream : public TStream {
+public:
+    explicit TBufferedReadStream(TStream& ASource, qint64 ABlockSize = 4096);
+
+    qint64 Read(void* ABuffer, qint64 ACount) override;
+    // Raises EWriteError: the view only reads.
+    qint64 Write(const void* ABuffer, qint64 ACount) override;
+    qint64 Size() const override { return FSize; }
+    void SetSize(qint64 ANewSize) override;
+    const char* ViewAt(qint64 ACount) override;
+
+    TStream& Source() const { return FSource; }
+
+private:
+    // True when the block holds the ACount bytes at the position, reading
+    // a new block from there when it does not.
+    bool Holds(qint64 ACount);
+
+    TStream& FSource;
+    qint64 FSize;
+    qint64 FBlockSize;
+    QByteArray FBlock;
+    qint64 FBlockStart = 0;
+};
+
 // File open modes: one access mode, or'ed with one share mode.
 enum TFileMode : unsigned {
     fmOpenRead = 0x0000,

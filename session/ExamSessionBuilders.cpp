@@ -52,7 +52,9 @@ std::unique_ptr<TQuestionTableItem> TExamSessionCore::NewItemAt(const TQuestionP
     auto item = std::make_unique<TQuestionTableItem>();
     item->QuestionRef = APlace.QuestionRef;
     item->StreamPos = APlace.QuestionRef->StreamPos();
-    item->FetchInfo(item->StreamPos, *FReader->ContentStream(), FReader->FileFormatVersion());
+    if (!FInfoStream)
+        FInfoStream = std::make_unique<TBufferedReadStream>(*FReader->ContentStream());
+    item->FetchInfo(item->StreamPos, *FInfoStream, FReader->FileFormatVersion());
     item->ExamIndex = APlace.ExamIndex;
     item->RealExamNumber = APlace.ExamIndex;
     item->QuestionIndex = APlace.QuestionIndex;

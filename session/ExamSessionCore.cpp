@@ -71,6 +71,7 @@ quint32 TExamSessionCore::FileCRC() {
 
 void TExamSessionCore::CreateReader(const QString& AFileName, TStream* ASourceStream) {
     FReader.reset();
+    FInfoStream.reset();
     FPlacesByPosition.clear();
     FPlacesIndexed = false;
     FFileCRCKnown = false;
@@ -151,6 +152,7 @@ void TExamSessionCore::ClearState() {
     // A session that ended no longer continues a saved one.
     CurrentSession = nullptr;
     FReader.reset();
+    FInfoStream.reset();
     FPlacesByPosition.clear();
     FPlacesIndexed = false;
     FFileCRCKnown = false;

@@ -223,6 +223,10 @@ private:
     TQuestionTableItemCollection FQuestionTable;
     TZELExamLaunchOptions FExamLaunchOptions;
     std::unique_ptr<TZELReader> FReader;
+    // The reader's file as the question table reads it: the few bytes of
+    // each question's header come from one block read instead of a read
+    // each (see NewItemAt). Made anew with each reader.
+    std::unique_ptr<TBufferedReadStream> FInfoStream;
     TMD5Digest FExamMD5{};
     std::unordered_map<qint64, TQuestionPlace> FPlacesByPosition;
     bool FPlacesIndexed = false;

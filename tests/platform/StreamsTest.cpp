@@ -109,3 +109,76 @@ TEST_F(FileStreamTest, ShareModesExcludeEachOther) {
     TFileStream again(path, fmOpenReadWrite | fmShareExclusive);
     EXPECT_EQ(again.Size(), 4);
 }
+
+namespace {
+
+// A memory stream that counts the reads and size queries it answers.
+class TCountingStream : public TMemoryStream {
+public:
+    using TMemoryStream::TMemoryStream;
+    qint64 Read(void* ABuffer, qint64 ACount) override {
+        ++Reads;
+        return TMemoryStream::Read(ABuffer, ACount);
+    }
+    qint64 Size() const override {
+        ++SizeQueries;
+        return TMemoryStream::Size();
+    }
+    int Reads = 0;
+    mutable int SizeQueries = 0;
+};
+
+}  // namespace
+
+// Reads of every length at every place across block borders give the
+// source's bytes, as reading the source itself does.
+TEST(BufferedReadStream, GivesTheSourcesBytesAcrossBlockBorders) {
+    QByteArray bytes;
+    for (int i = 0; i < 100; ++i)
+        bytes.append(static_cast<char>(i * 7 + 3));
+    TMemoryStream source(bytes);
+    TBufferedReadStream view(source, 16);
+    EXPECT_EQ(view.Size(), 100);
+    for (const qint64 count : {1, 5, 16, 17, 40}) {
+        for (qint64 at = 0; at < 104; at += 3) {
+            view.SetPosition(at);
+            QByteArray out(static_cast<int>(count), '\0');
+            const qint64 n = view.Read(out.data(), count);
+            const qint64 expected = std::max<qint64>(0, std::min<qint64>(count, 100 - at));
+            ASSERT_EQ(n, expected) << at << "+" << count;
+            EXPECT_EQ(out.left(static_cast<int>(n)), bytes.mid(static_cast<int>(at), static_cast<int>(n)))
+                << at << "+" << count;
+            EXPECT_EQ(view.Position(), at + n);
+        }
+    }
+    view.SetPosition(98);
+    char tail[4];
+    EXPECT_THROW(view.ReadBuffer(tail, 4), EReadError) << "a short read is still refused";
+    view.SetPosition(10);
+    const char* seen = view.ViewAt(4);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(QByteArray(seen, 4), bytes.mid(10, 4));
+    EXPECT_EQ(view.Position(), 10);
+    EXPECT_EQ(view.ViewAt(91), nullptr) << "more than is left";
+    EXPECT_THROW(view.WriteBuffer("x", 1), EWriteError);
+    EXPECT_THROW(view.SetSize(1), EWriteError);
+    EXPECT_EQ(source.Bytes(), bytes);
+}
+
+// Small reads close to each other cost the source one read per block and
+// one size query in all.
+TEST(BufferedReadStream, SmallNearbyReadsShareOneSourceRead) {
+    TCountingStream source(QByteArray(10000, 'z'));
+    TBufferedReadStream view(source, 4096);
+    const int queriesAtStart = source.SizeQueries;
+    char out[8];
+    for (qint64 at = 0; at < 4000; at += 40) {
+        view.SetPosition(at);
+        view.ReadBuffer(out, 5);
+        view.Seek(20, TSeekOrigin::soCurrent);
+        view.ReadBuffer(out, 8);
+        ASSERT_GE(view.Remaining(), 0);
+    }
+    EXPECT_EQ(source.Reads, 1);
+    EXPECT_EQ(source.SizeQueries, queriesAtStart);
+}

@@ -209,6 +209,9 @@ TEST_P(FetchInfoOfVersion, ReadsTypeSectionAndComplexityBehindThePrefix) {
     TZELReader reader(&stream);
     ASSERT_TRUE(reader.Scan());
     ASSERT_EQ(reader.FileFormatVersion(), fileVersion);
+    // The session reads the headers through a block buffer; a small block
+    // puts block borders inside the headers.
+    TBufferedReadStream buffered(stream, 7);
     int seen = 0;
     ForEachQuestion(reader, [&](const TQuestionPlace& APlace) {
         TQuestionTableItem item;
@@ -217,6 +220,11 @@ TEST_P(FetchInfoOfVersion, ReadsTypeSectionAndComplexityBehindThePrefix) {
         EXPECT_EQ(item.QuestionType, question->ObjectTypeByte()) << seen;
         EXPECT_EQ(item.SectionID, question->SectionID()) << seen;
         EXPECT_EQ(item.Complexity, question->ComplexityLevel) << seen;
+        TQuestionTableItem throughBuffer;
+        throughBuffer.FetchInfo(APlace.QuestionRef->StreamPos(), buffered, version);
+        EXPECT_EQ(throughBuffer.QuestionType, item.QuestionType) << seen;
+        EXPECT_EQ(throughBuffer.SectionID, item.SectionID) << seen;
+        EXPECT_EQ(throughBuffer.Complexity, item.Complexity) << seen;
         ++seen;
     });
     EXPECT_EQ(seen, reader.TotalQuestionCount());

@@ -45,6 +45,46 @@ protected:
     std::unique_ptr<TIncorrectQuestionsSQLiteTable> FCounters;
 };
 
+// The table reads each question's header through a block of the file: far
+// fewer reads of the file than questions, and the same items as reading
+// each header from the file itself.
+TEST_F(TableBuilder, ReadsQuestionHeadersThroughABlock) {
+    class TCountingStream : public TMemoryStream {
+    public:
+        using TMemoryStream::TMemoryStream;
+        qint64 Read(void* ABuffer, qint64 ACount) override {
+            ++Reads;
+            return TMemoryStream::Read(ABuffer, ACount);
+        }
+        int Reads = 0;
+    };
+    TExamSpec spec;
+    spec.Sections = {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")};
+    for (int q = 0; q < 600; ++q)
+        spec.Questions.push_back({0, static_cast<quint8>(q % 3 == 0 ? 1 : 8), q % 4 == 3 ? -1 : q % 4 + 1, 1 + q % 9,
+                                  q % 3 == 0 ? 4 : 0});
+    const QByteArray file = StandardExamFile(spec);
+    TCountingStream counted(file);
+    ASSERT_TRUE(FCore.OpenExam(QString(), &counted));
+    const int readsBefore = counted.Reads;
+    ASSERT_TRUE(Start(TQuestionSetMode::emSelectedExam));
+    const TQuestionTableItemCollection& table = FCore.QuestionTable();
+    ASSERT_EQ(table.Count(), 600);
+    EXPECT_LT(counted.Reads - readsBefore, 600 / 4);
+
+    TMemoryStream plain(file);
+    for (int i = 0; i < table.Count(); ++i) {
+        const TQuestionTableItem& item = *table.GetQuestionTableItem(i);
+        TQuestionTableItem direct;
+        direct.FetchInfo(item.StreamPos, plain, FCore.Reader()->FileFormatVersion());
+        EXPECT_EQ(item.QuestionType, direct.QuestionType) << i;
+        EXPECT_EQ(item.SectionID, direct.SectionID) << i;
+        EXPECT_EQ(item.Complexity, direct.Complexity) << i;
+    }
+    EXPECT_EQ(table.GetQuestionTableItem(0)->QuestionType, 1);
+    EXPECT_EQ(table.GetQuestionTableItem(5)->Complexity, 6);
+}
+
 TEST_F(TableBuilder, RangeBeyondItsEndMatchesNoQuestion) {
     ASSERT_TRUE(Open(StandardExamFile(PlainExam(6))));
     SetTextProvider([](const QString& AKey) {
