@@ -6,6 +6,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace zel {
@@ -85,8 +87,10 @@ void TIncorrectQuestionsSQLiteTable::InsertToDataBase(TStream& AIncorrectQuestio
                 throw EReadError(LocalizedText(QStringLiteral("INCORRECT_COUNTERS_DAMAGED")));
             // The stored counters decide the length: surplus flags add
             // nothing, missing ones count 0.
+            // A counter stops at the ends of its range instead of wrapping.
             for (size_t i = 0; i < sums.size() && i < flags.size(); ++i)
-                sums[i] += flags[i];
+                sums[i] = qint32(std::clamp<qint64>(qint64(sums[i]) + flags[i], std::numeric_limits<qint32>::min(),
+                                                    std::numeric_limits<qint32>::max()));
         }
     }
     QByteArray blob(qsizetype(sums.size() * 4), Qt::Uninitialized);

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <limits>
+
 using namespace zel;
 using namespace zel::test;
 
@@ -230,6 +232,19 @@ TEST_F(IncorrectQuestionsTest, DamagedCountersOrFlagsAreRefusedAndKept) {
     table.ExamMD5 = L("OTHER");
     EXPECT_THROW(Add(table, QByteArrayLiteral("\x01\x00\x00")), EReadError);
     EXPECT_EQ(Stored(L("OTHER")), QByteArray("no row"));
+}
+
+// Counters stored at the ends of their range stay there instead of
+// wrapping round to the other end.
+TEST_F(IncorrectQuestionsTest, CountersStopAtTheEndsOfTheirRange) {
+    constexpr qint32 top = std::numeric_limits<qint32>::max();
+    constexpr qint32 bottom = std::numeric_limits<qint32>::min();
+    TIncorrectQuestionsSQLiteTable table(Database.get());
+    table.ExamMD5 = L("EXAM");
+    Add(table, Flags({top, top - 1, bottom, 7}));
+    Add(table, Flags({1, 5, -1, 1}));
+    EXPECT_EQ(Stored(L("EXAM")), Flags({top, top, bottom, 8}));
+    EXPECT_EQ(table.QuestionCount(top), 2);
 }
 
 TEST_F(IncorrectQuestionsTest, ARowAndItsCountersLandTogether) {
