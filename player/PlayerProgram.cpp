@@ -106,11 +106,17 @@ TExamForm& TPlayerProgram::ExamForm() {
     exam.ExamSessionsContainerLink = &main.ExamSessionsContainer();
     exam.IncorrectQuestionsSQLiteTableLink = main.HistoryManager().IncorrectQuestionsSQLiteTable();
     exam.ExamListLink = &main.ExamList();
-    QObject::connect(&exam, &TExamForm::Closed, &main, [this, &main](bool, bool AOpenFromHistoryForm) {
+    QObject::connect(&exam, &TExamForm::Closed, &main, [this, &main](bool AExamIsEnd, bool AOpenFromHistoryForm) {
         main.ShowAgain(AOpenFromHistoryForm);
-        // An exam started from the history window returns to it.
-        if (FHistoryForm)
-            FHistoryForm->show();
+        // A look at stored answers or a session left unfinished returns to
+        // the history window; a session that ended with a score closes it,
+        // since its rows no longer tell the whole history.
+        if (FHistoryForm) {
+            if (AOpenFromHistoryForm && !AExamIsEnd)
+                FHistoryForm->show();
+            else
+                FHistoryForm->reject();
+        }
     });
     // A password that guards exam starts guards the command-line start too.
     exam.OnAskAdminPassword = [&main] { return main.AskAdminPassword(); };
