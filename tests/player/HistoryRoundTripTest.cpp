@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/SQLite.h"
 #include "player/HistoryFormUnit.h"
@@ -61,43 +62,52 @@ TEST_F(HistoryRoundTrip, TheHistoryWindowComesBackOnlyWhileItsRowsHold) {
     };
     ASSERT_EQ(records(), 1);
 
-    bool reached = false;
+    // Each step runs once the history window is modal again; what happens
+    // in the exam window runs while the history window waits hidden.
+    bool answersChecked = false;
+    bool cameBack = false;
+    bool retakeEnded = false;
     WhenModal([&](QWidget* AModal) {
         auto* history = qobject_cast<THistoryForm*>(AModal);
         ASSERT_NE(history, nullptr) << AModal->metaObject()->className();
         ASSERT_EQ(history->HistoryListView()->ItemCount(), 1);
         ClickFirstRow(*history);
-
-        // Answers, then Close: the same history window again.
         history->acAnswers->trigger();
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(exam.isVisible());
         EXPECT_FALSE(history->isVisible());
-        EXPECT_EQ(exam.ViewState(), vsQuestion);
-        EXPECT_EQ(exam.CurrentPlace(), 0);
-        EXPECT_EQ(exam.Action(QStringLiteral("acEnd"))->text(), QStringLiteral("Close"));
-        exam.close();
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(exam.isVisible());
-        ASSERT_TRUE(history->isVisible());
-
-        // A retake ended with a score: the history window goes.
-        ClickFirstRow(*history);
-        history->acTakeIncorrectOnly->trigger();
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(exam.isVisible());
-        ASSERT_EQ(exam.PlaceCount(), 1);
-        Choose(exam, 0);
-        exam.End();
-        ASSERT_TRUE(exam.ExamFinished());
-        reached = true;
-        exam.close();
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(history->isVisible());
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(exam.isVisible());
+            EXPECT_EQ(exam.ViewState(), vsQuestion);
+            EXPECT_EQ(exam.CurrentPlace(), 0);
+            EXPECT_EQ(exam.Action(QStringLiteral("acEnd"))->text(), QStringLiteral("Close"));
+            answersChecked = true;
+            // Answers > Close: the same history window again.
+            WhenModal([&](QWidget* AAgain) {
+                auto* again = qobject_cast<THistoryForm*>(AAgain);
+                ASSERT_NE(again, nullptr) << AAgain->metaObject()->className();
+                cameBack = again->isVisible() && !exam.isVisible();
+                // A retake that ends with a score: the history window goes.
+                ClickFirstRow(*again);
+                again->acTakeIncorrectOnly->trigger();
+                QTimer::singleShot(0, [&] {
+                    ASSERT_TRUE(exam.isVisible());
+                    ASSERT_EQ(exam.PlaceCount(), 1);
+                    Choose(exam, 0);
+                    exam.End();
+                    ASSERT_TRUE(exam.ExamFinished());
+                    retakeEnded = true;
+                    exam.close();
+                });
+            });
+            exam.close();
+        });
     });
     main.ShowHistoryForm();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(reached);
+    EXPECT_TRUE(answersChecked);
+    EXPECT_TRUE(cameBack);
+    ASSERT_TRUE(retakeEnded);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(exam.isVisible());
     EXPECT_TRUE(main.isVisible());
     EXPECT_EQ(records(), 2);
 
