@@ -243,6 +243,10 @@ void TExamForm::CreateControls() {
     FMarkCheckBox = new TCheckboxEx(FStatusPanel);
     FMarkCheckBox->setObjectName(QStringLiteral("MarkCheckBox"));
     FMarkCheckBox->SetCaption(Text("MARK_CAPTION"));
+    // Its caption is written straight on the blue status line.
+    QPalette markPalette = FMarkCheckBox->palette();
+    markPalette.setColor(QPalette::WindowText, Qt::white);
+    FMarkCheckBox->setPalette(markPalette);
     connect(FMarkCheckBox, &TCheckboxEx::OnClick, this, [this] { SetMarked(FMarkCheckBox->Checked()); });
     FLabRectButton = new TRectButton(FStatusPanel);
     FLabRectButton->setObjectName(QStringLiteral("LabRectButton"));
@@ -267,6 +271,15 @@ void TExamForm::CreateControls() {
     FTimerStaticText->setFont(timerFont);
     FTimerStaticText->hide();
     FTimerColor = FromBGR(TimerNormalColorBGR);
+    // The countdown's dark grey and red need a light ground on the blue
+    // status line: it sits in a white box like the navigator, in the same
+    // colour from the first session of a run on.
+    FTimerStaticText->setAutoFillBackground(true);
+    FTimerStaticText->setContentsMargins(0, 0, 8, 0);
+    QPalette timerPalette = FTimerStaticText->palette();
+    timerPalette.setColor(QPalette::Window, Qt::white);
+    timerPalette.setColor(QPalette::WindowText, FTimerColor);
+    FTimerStaticText->setPalette(timerPalette);
 
     // Case-study buttons.
     FCaseStudyButtonsPanel = new QWidget(mainPanel);
@@ -549,20 +562,16 @@ bool TExamForm::StartSession(TStream* AStream) {
     if (!FCore.StartSession(AStream))
         return false;
     ApplyOptionsToFrames();
-    if (!IsCaseStudyFile()) {
-        FillPlaces(0);
-        if (FCore.FirstScreen == TFirstScreen::fsDescription) {
-            FRVDescription->RichView()->Format();
-            SetViewState(vsDescription);
-            if (TimerOn())
-                StartTimer();
-        } else {
-            BeginQuestions();
-        }
-    } else {
-        FillPlaces(0);
-        if (!FCore.ExamFinishedFlag)
-            BeginQuestions();
+    FillPlaces(0);
+    // Both kinds of file open on their description when the core says so;
+    // the countdown already runs while it is read.
+    if (FCore.FirstScreen == TFirstScreen::fsDescription) {
+        FRVDescription->RichView()->Format();
+        SetViewState(vsDescription);
+        if (TimerOn())
+            StartTimer();
+    } else if (!IsCaseStudyFile() || !FCore.ExamFinishedFlag) {
+        BeginQuestions();
     }
     UpdateExamTitle();
     if (FCore.JustViewResults && FCore.HistoryItem) {
@@ -697,8 +706,11 @@ bool TExamForm::ViewAnswers(TZELHistoryItem* AHistoryItem, const QString& AExamF
         FScoreReport->LoadScoreInfo(FCore.HistoryItem);
     Recount();
     UpdateRetakeCaptions();
+    // The answers were asked for: the first question comes to the front, the
+    // score report stays one button away.
+    BeginQuestions();
     FReviewListView->SetShowResultCol(true);
-    SetViewState(vsScoreReport);
+    UpdateControls();
     return true;
 }
 
@@ -983,6 +995,8 @@ void TExamForm::LoadCurrentItem(bool AOverrideAnswerIsVisible) {
         FFrameItem = nullptr;
         frame->LoadObject(question.get(), GetSectionName(item->SectionID), item->State.get(), AOverrideAnswerIsVisible,
                           FCore.ExamFinishedFlag);
+        // A finished session's answers are only looked at.
+        frame->SetReadOnly(FCore.ExamFinishedFlag);
         FFrameItem = item;
         // A question comes at the zoom in force: its pictures too, not only
         // its text.
@@ -1068,6 +1082,10 @@ void TExamForm::PreviousItem() {
         FRVDescription->RichView()->Document().Clear();
         return;
     }
+    // Without the option a candidate never goes back during the exam, not
+    // even by the button's accelerator.
+    if (!FCore.ExamFinishedFlag && !Options().EnablePreviousAndReviewButtons)
+        return;
     if (FCore.CurrentQuestionIndex > 0)
         GoToItem(FCore.CurrentQuestionIndex - 1, true);
 }
@@ -1488,6 +1506,8 @@ void TExamForm::closeEvent(QCloseEvent* AEvent) {
 
 // Printing runs in the print module, opened on the first print.
 bool TExamForm::PrintReport() {
+    if (Options().DisablePrintScoreReport)
+        return false;
     if (const TPlayerPrintEntries* print = PlayerPrintModule().Entries())
         return print->PrintReport(*this);
     ShowBox(TSessionMessageKind::smError, Text("PRINTER_NOT_FOUND"));
@@ -1495,6 +1515,8 @@ bool TExamForm::PrintReport() {
 }
 
 bool TExamForm::PrintItem() {
+    if (Options().DisablePrintScoreReport)
+        return false;
     if (const TPlayerPrintEntries* print = PlayerPrintModule().Entries())
         return print->PrintItem(*this);
     ShowBox(TSessionMessageKind::smError, Text("PRINTER_NOT_FOUND"));

@@ -1,5 +1,7 @@
 #include "player/PlayerProgram.h"
 
+#include <QEventLoop>
+
 #include "player/HistoryFormUnit.h"
 #include "services/base/LocalizationStore.h"
 #include "session/ExamSessionsContainer.h"
@@ -39,8 +41,10 @@ TPlayerProgram::TPlayerProgram(TSQLiteDatabase* ADatabase, const QStringList& AP
             form.HistoryManager = &AMain.HistoryManager();
             form.ExamSessionsContainerLink = &AMain.ExamSessionsContainer();
             form.ManagerOptionsLink = &AMain.ManagerOptions();
-            auto launched = [&AMain, &exam, &form](bool AStarted) {
+            bool examStarted = false;
+            auto launched = [&AMain, &exam, &form, &examStarted](bool AStarted) {
                 if (AStarted) {
+                    examStarted = true;
                     form.hide();
                     AMain.LaunchExamWindow();
                     exam.showMaximized();
@@ -72,7 +76,28 @@ TPlayerProgram::TPlayerProgram(TSQLiteDatabase* ADatabase, const QStringList& AP
             form.Localize();
             form.LoadItems();
             form.SetActiveTab(ASessionsTab ? 1 : 0);
-            form.exec();
+            // Hidden for an exam it started, the window ends its modal run;
+            // it comes back, its rows read again, when a look at answers or
+            // a session left unfinished closes, and stays closed after a
+            // session that ended with a score.
+            for (;;) {
+                examStarted = false;
+                form.exec();
+                if (!examStarted || !exam.isVisible())
+                    break;
+                bool comeBack = false;
+                QEventLoop examRunning;
+                const QMetaObject::Connection closed = QObject::connect(
+                    &exam, &TExamForm::Closed, &examRunning, [&](bool AExamIsEnd, bool AOpenFromHistoryForm) {
+                        comeBack = AOpenFromHistoryForm && !AExamIsEnd;
+                        examRunning.quit();
+                    });
+                examRunning.exec();
+                QObject::disconnect(closed);
+                if (!comeBack)
+                    break;
+                form.LoadItems();
+            }
             AMain.SetCurrentHistoryForm(nullptr);
             FHistoryForm = nullptr;
         };
@@ -106,12 +131,10 @@ TExamForm& TPlayerProgram::ExamForm() {
     exam.ExamSessionsContainerLink = &main.ExamSessionsContainer();
     exam.IncorrectQuestionsSQLiteTableLink = main.HistoryManager().IncorrectQuestionsSQLiteTable();
     exam.ExamListLink = &main.ExamList();
-    QObject::connect(&exam, &TExamForm::Closed, &main, [this, &main](bool, bool AOpenFromHistoryForm) {
-        main.ShowAgain(AOpenFromHistoryForm);
-        // An exam started from the history window returns to it.
-        if (FHistoryForm)
-            FHistoryForm->show();
-    });
+    // The history window that started the exam decides itself whether it
+    // comes back (ShowHistory above).
+    QObject::connect(&exam, &TExamForm::Closed, &main,
+                     [&main](bool, bool AOpenFromHistoryForm) { main.ShowAgain(AOpenFromHistoryForm); });
     // A password that guards exam starts guards the command-line start too.
     exam.OnAskAdminPassword = [&main] { return main.AskAdminPassword(); };
     if (GlobalLocalizationStore())

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 #include "model/ZELReader.h"
 #include "platform/Texts.h"
 #include "services/CommandGuard.h"
+#include "services/ZELRoutine.h"
 #include "services/base/MessageBoxes.h"
 #include "services/base/TextFormat.h"
 #include "session/ExamSessionCore.h"
@@ -186,7 +188,6 @@ void TStartExamForm::BuildControls() {
     });
     // A click into a name still at its default clears it.
     FCandidateNameEdit->installEventFilter(this);
-    connect(FCandidateNameEdit, &QLineEdit::selectionChanged, this, [] {});
     FSelectedExamRadioButton->setChecked(true);
 }
 
@@ -268,36 +269,55 @@ void TStartExamForm::SetNoSectionRow(const QString& AKey) {
     FSelectedSectionsRadioButton->setEnabled(false);
 }
 
-void TStartExamForm::SetSectionRows(bool ACaseStudyGroupRow) {
-    FSectionListBox->clear();
-    FNoOneSection = false;
-    if (ACaseStudyGroupRow) {
-        SetNoSectionRow(QStringLiteral("NOT_ALLOWED_FOR_CASE_STUDY"));
-        return;
-    }
+std::vector<TStartExamForm::TSectionRow> TStartExamForm::FileSectionRows() const {
+    std::vector<TSectionRow> rows;
     TZELSectionCollection& sections = FReaderLink->SectionCollection();
+    if (sections.Count() == 0)
+        return rows;
     for (int i = 0; i < sections.Count(); ++i) {
         const TZELSection* section = sections.GetSection(i);
-        const int count = FReaderLink->GetQuestionCountForSection(section->SectionID);
-        auto* row = new QListWidgetItem(QStringLiteral("%1\t%2").arg(section->SectionTitle).arg(count), FSectionListBox);
-        row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-        row->setCheckState(Qt::Unchecked);
-        row->setData(Qt::UserRole, section->SectionID);
+        rows.push_back({section->SectionID, section->SectionTitle,
+                        FReaderLink->GetQuestionCountForSection(section->SectionID)});
     }
     const int without = FReaderLink->GetQuestionCountForSection(NoSectionID);
-    if (sections.Count() == 0) {
+    if (without > 0)
+        rows.push_back({NoSectionID, LocalizedText(QStringLiteral("WITHOUT_SECTION")), without});
+    return rows;
+}
+
+void TStartExamForm::ShowSectionRows(const std::vector<TSectionRow>& ARows) {
+    FSectionListBox->clear();
+    FNoOneSection = false;
+    if (ARows.empty()) {
         SetNoSectionRow(QStringLiteral("NO_ONE_SECTION"));
         return;
     }
-    if (without > 0) {
-        auto* row = new QListWidgetItem(
-            QStringLiteral("%1\t%2").arg(LocalizedText(QStringLiteral("WITHOUT_SECTION"))).arg(without), FSectionListBox);
+    for (const TSectionRow& section : ARows) {
+        auto* row = new QListWidgetItem(QStringLiteral("%1\t%2").arg(section.Title).arg(section.Count), FSectionListBox);
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         row->setCheckState(Qt::Unchecked);
-        row->setData(Qt::UserRole, NoSectionID);
-        row->setData(kNoObjectRole, true);
+        row->setData(Qt::UserRole, section.ID);
+        if (section.ID == NoSectionID)
+            row->setData(kNoObjectRole, true);
     }
-    FSelectedSectionsRadioButton->setEnabled(FFileType == vftStandard);
+    FSelectedSectionsRadioButton->setEnabled(true);
+}
+
+void TStartExamForm::StandardExamModeRadioButtonExClick() {
+    FQuestionsCountRadioBox->setEnabled(true);
+    FTakeQuestionRange->setEnabled(true);
+    ShowSectionRows(FHiddenSection);
+    ExamChanged();
+}
+
+void TStartExamForm::CaseStudyExamModeRadioButtonExClick() {
+    SetNoSectionRow(QStringLiteral("NOT_ALLOWED_FOR_CASE_STUDY"));
+    FQuestionsCountRadioBox->setEnabled(false);
+    FTakeQuestionRange->setEnabled(false);
+    const TQuestionSetMode mode = ChosenMode();
+    if (mode == TQuestionSetMode::emSelectedSection || mode == TQuestionSetMode::emNumberOfQuestions ||
+        mode == TQuestionSetMode::emQuestionRange)
+        FSelectedExamRadioButton->setChecked(true);
 }
 
 void TStartExamForm::ConfigureDialog(TZELReader& AZELReader) {
@@ -323,10 +343,11 @@ void TStartExamForm::ConfigureDialog(TZELReader& AZELReader) {
     FQuestionRange2Edit->setRange(1, total);
     FQuestionRange2Edit->setValue(total);
     if (FFileType == vftStandard) {
-        SetSectionRows(false);
+        ShowSectionRows(FileSectionRows());
     } else {
         FQuestionCountEdit->clear();
-        SetSectionRows(true);
+        FHiddenSection = FileSectionRows();
+        SetNoSectionRow(QStringLiteral("NOT_ALLOWED_FOR_CASE_STUDY"));
     }
     FTimeLimits.clear();
     FSelectedExamComboBox->clear();
@@ -334,8 +355,10 @@ void TStartExamForm::ConfigureDialog(TZELReader& AZELReader) {
         TExamRef* exam = AZELReader.GetExamRef(i);
         FSelectedExamComboBox->addItem(ExamBoxTitle(exam->ExamTitle, i));
         int limit = AZELReader.ZELFileProperties().TimeLimit;
+        // A case-study exam's own total is never filled in by a scan: the
+        // file's limit stands in for it, rather than a 0 the timer refuses.
         if (FFileType == vftCaseStudy)
-            if (TCaseStudyExamRef* caseExam = AZELReader.GetCaseStudyExamRef(i))
+            if (TCaseStudyExamRef* caseExam = AZELReader.GetCaseStudyExamRef(i); caseExam && caseExam->TotalTimeLimit > 0)
                 limit = caseExam->TotalTimeLimit;
         FTimeLimits.push_back(limit);
     }
@@ -353,6 +376,14 @@ void TStartExamForm::LoadStoredOptions() {
     const TZELExamLaunchOptions& stored = ExamItem->ZELExamLaunchOptions();
     if (stored.ExamIndex >= 0 && stored.ExamIndex < FSelectedExamComboBox->count())
         FSelectedExamComboBox->setCurrentIndex(stored.ExamIndex);
+    // The section rows the stored mode brings must be there before the
+    // stored sections are checked in them.
+    if (FFileType == vftCaseStudy) {
+        if (stored.ExamMode == TExamMode::emCaseStudy)
+            CaseStudyExamModeRadioButtonExClick();
+        else
+            StandardExamModeRadioButtonExClick();
+    }
     for (int i = 0; i < FSectionListBox->count(); ++i) {
         QListWidgetItem* row = FSectionListBox->item(i);
         if (!(row->flags() & Qt::ItemIsUserCheckable))
@@ -394,6 +425,10 @@ void TStartExamForm::UpdateIncorrectCount() {
 }
 
 void TStartExamForm::showEvent(QShowEvent* AEvent) {
+    // The exam window that owns the dialog is still hidden before a start
+    // (and never placed before the first): the dialog sits over the window
+    // the candidate started from, whole on its screen.
+    CenterFormOverActiveWindow(this);
     TZELUIStateForm::showEvent(AEvent);
     if (ManagerOptionsLink && ManagerOptionsLink->DisableSelectingQuestionSetMode) {
         for (QWidget* control : std::initializer_list<QWidget*>{
@@ -404,6 +439,16 @@ void TStartExamForm::showEvent(QShowEvent* AEvent) {
             control->setEnabled(false);
     }
     FSelectedExamComboBox->setFocus();
+}
+
+bool TStartExamForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AWatched == FCandidateNameEdit && AEvent->type() == QEvent::MouseButtonPress) {
+        // The default texts stand for no name at all.
+        const QString name = FCandidateNameEdit->text();
+        if (!name.isEmpty() && StoredCandidateName(name).isEmpty())
+            FCandidateNameEdit->clear();
+    }
+    return TZELUIStateForm::eventFilter(AWatched, AEvent);
 }
 
 QList<int> TStartExamForm::CheckedSectionIDs() const {

@@ -89,13 +89,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
     void BuildControls();
     void ModeChanged();
     void ExamChanged();
     void TimerChanged();
-    void SetSectionRows(bool ACaseStudyGroupRow);
     void LoadStoredOptions();
     void WriteChoices(TZELExamLaunchOptions& AOptions) const;
     QList<int> CheckedSectionIDs() const;
@@ -104,9 +104,20 @@ private:
     TZELReader* FReaderLink = nullptr;
     TZELFileType FFileType = vftStandard;
     std::vector<int> FTimeLimits;
+    // A check row of the section list: the section, its title and count.
+    struct TSectionRow {
+        int ID;
+        QString Title;
+        int Count;
+    };
+    std::vector<TSectionRow> FileSectionRows() const;
+    void ShowSectionRows(const std::vector<TSectionRow>& ARows);
+    // What stored choices of a case-study file run: the standard exam mode
+    // offers the file's sections, the case-study one takes whole exams only.
+    void StandardExamModeRadioButtonExClick();
+    void CaseStudyExamModeRadioButtonExClick();
     // The case-study file's sections with their question counts.
-    std::vector<std::pair<int, QString>> FHiddenSection;
-    std::vector<int> FHiddenSectionCounts;
+    std::vector<TSectionRow> FHiddenSection;
     bool FNoOneSection = false;
     int FSectionItemIndex = -1;
     int FTotalQuestions = 0;

@@ -56,6 +56,7 @@ protected:
     QString GetReviewString() const override;
     int GetUserScore() const override;
     QString GetUserResponseForReview() const override;
+    QList<QWidget*> AnswerInputWidgets() const override { return {FUserResponseEdit.data()}; }
     void Adjust() override;
 
 private:

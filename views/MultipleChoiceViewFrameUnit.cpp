@@ -250,6 +250,14 @@ QAbstractButton* TMultipleChoiceViewFrame::ChoiceControl(int AIndex) const {
     return FControls[static_cast<size_t>(AIndex)];
 }
 
+QList<QWidget*> TMultipleChoiceViewFrame::AnswerInputWidgets() const {
+    QList<QWidget*> controls;
+    for (QAbstractButton* control : FControls)
+        if (control)
+            controls << control;
+    return controls;
+}
+
 bool TMultipleChoiceViewFrame::GetChoiceChecked(int AIndex) const {
     QAbstractButton* control = ChoiceControl(AIndex);
     return control && control->isChecked();

@@ -85,6 +85,7 @@ protected:
     QString GetReviewString() const override;
     int GetUserScore() const override;
     QString GetUserResponseForReview() const override;
+    QList<QWidget*> AnswerInputWidgets() const override;
 
 private:
     bool IsSingleAnswer() const { return (FQuestionType & 0x7F) == 0; }

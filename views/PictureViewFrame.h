@@ -62,6 +62,7 @@ public:
     static constexpr int kMaxAnswerSide = 2048;
 
 protected:
+    QList<QWidget*> AnswerInputWidgets() const override { return {PictureView()}; }
     TPictureViewFrame(QWidget* AOwner, TViewFrameBuild ABuild, int AQuestionHeight);
 
     void CreateControls() override;

@@ -32,6 +32,7 @@ public:
     TMemoryStream& GetExplanationStream(TQuestion& AQuestion) override;
 
 protected:
+    QList<QWidget*> AnswerInputWidgets() const override { return {AnswerControl()}; }
     using TViewFrame::TViewFrame;
 
     // Builds the splitter with the question view above and, below, the

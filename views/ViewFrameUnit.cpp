@@ -1,5 +1,8 @@
 #include "views/ViewFrameUnit.h"
 
+#include <QAbstractSlider>
+#include <QEvent>
+
 #include "model/QuestionKinds.h"
 
 #include "model/ZELExceptions.h"
@@ -15,6 +18,7 @@
 #include "services/RegistryManager.h"
 #include "services/base/TextFormat.h"
 #include "services/ZELRoutine.h"
+#include "views/controls/SuperScrollBar.h"
 #include "views/ExhibitFormUnit.h"
 #include "views/MultipleExhibitFormUnit.h"
 #include "views/controls/RectButtons.h"
@@ -638,6 +642,63 @@ void TViewFrame::PlaceScalePanel() {
 void TViewFrame::resizeEvent(QResizeEvent* AEvent) {
     TBaseFrame::resizeEvent(AEvent);
     PlaceScalePanel();
+}
+
+namespace {
+
+// Swallows what would change an answer while its frame is read-only.
+class TReadOnlyInputFilter : public QObject {
+public:
+    explicit TReadOnlyInputFilter(const bool& AReadOnly, QObject* AParent) : QObject(AParent), FReadOnly(AReadOnly) {}
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+        if (!FReadOnly)
+            return false;
+        switch (AEvent->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return QObject::eventFilter(AWatched, AEvent);
+        }
+    }
+
+private:
+    const bool& FReadOnly;
+};
+
+}  // namespace
+
+void TViewFrame::SetReadOnly(bool AValue) {
+    FReadOnly = AValue;
+    if (!AValue)
+        return;
+    if (!FReadOnlyFilter)
+        FReadOnlyFilter = new TReadOnlyInputFilter(FReadOnly, this);
+    auto watch = [this](QWidget* AWidget) {
+        // Scroll bars still scroll what is looked at.
+        auto isBar = [](QWidget* AControl) {
+            return qobject_cast<QAbstractSlider*>(AControl) || dynamic_cast<TSuperScrollBar*>(AControl);
+        };
+        if (!isBar(AWidget) && !isBar(AWidget->parentWidget()))
+            AWidget->installEventFilter(FReadOnlyFilter);
+    };
+    for (QWidget* control : AnswerInputWidgets()) {
+        if (!control)
+            continue;
+        watch(control);
+        for (QWidget* child : control->findChildren<QWidget*>())
+            watch(child);
+    }
 }
 
 bool TViewFrame::eventFilter(QObject* AWatched, QEvent* AEvent) {

@@ -141,6 +141,13 @@ public:
     // changes; nothing otherwise.
     void SetAnswerIsVisible(bool AValue);
 
+    // A finished session's answer is looked at, never changed: while set,
+    // the kind's answer controls take no clicks, keys or drops (the wheel
+    // and scroll bars still scroll). Set again after every load: the
+    // controls of a question are made with it.
+    void SetReadOnly(bool AValue);
+    bool ReadOnly() const { return FReadOnly; }
+
     int UserScore() const { return GetUserScore(); }
     QString ReviewString() const { return GetReviewString(); }
     QString UserResponseForReview() const { return GetUserResponseForReview(); }
@@ -250,6 +257,8 @@ protected:
     virtual QString GetReviewString() const { return QString(); }
     virtual int GetUserScore() const { return 0; }
     virtual QString GetUserResponseForReview() const { return QString(); }
+    // The controls through which the candidate answers, with what they hold.
+    virtual QList<QWidget*> AnswerInputWidgets() const { return {}; }
     // Re-places controls that follow the layout.
     virtual void Adjust() {}
     void OuterBorderStyleChanged() override;
@@ -323,6 +332,8 @@ private:
     QPointer<QPushButton> FShowAnswerButton;
     QPointer<QWidget> FExhibitButton;
     QProcess* FCalculator = nullptr;
+    QObject* FReadOnlyFilter = nullptr;
+    bool FReadOnly = false;
     bool FInitialized = false;
     bool FClearingForLoad = false;  // Clear() runs for a load, which shows the new document itself
 };

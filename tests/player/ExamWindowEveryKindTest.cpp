@@ -81,7 +81,7 @@ TEST_F(ExamWindowTest, AnsweredThroughTheViewsEndedAndViewedAgain) {
         if (before.State)
             EXPECT_EQ(after.State->Bytes(), before.State->Bytes()) << i;
     }
-    EXPECT_EQ(viewer.ViewState(), vsScoreReport);
+    EXPECT_EQ(viewer.ViewState(), vsQuestion);
     viewer.ViewAnswersOfFinished();
     viewer.NextItem();
     viewer.NextItem();
@@ -136,6 +136,75 @@ TFrame* FrameInFront(TExamForm& AForm) {
     return frame;
 }
 
+// Answers the question in front the way a candidate does in its view (the
+// points each kind earns are listed with the plan below).
+void AnswerInItsView(TExamForm& AForm, quint8 AType) {
+    switch (AType) {
+    case qtSingleChoice:
+    case qtMultipleChoice: {
+        auto* frame = FrameInFront<TMultipleChoiceViewFrame>(AForm);
+        ASSERT_NE(frame, nullptr);
+        QAbstractButton* choice = frame->ChoiceControl(0);
+        ASSERT_NE(choice, nullptr);
+        QTest::mouseClick(choice, Qt::LeftButton, {}, choice->rect().center());
+        break;
+    }
+    case qtSelectAndPlace: {
+        // One of the two filled places right: half the points.
+        auto* frame = FrameInFront<TSelectAndPlaceViewFrame>(AForm);
+        ASSERT_NE(frame, nullptr);
+        DragPixel(*frame, {10, 10}, {10, 60});
+        break;
+    }
+    case qtPointAndShoot: {
+        auto* frame = FrameInFront<TPointAndShootViewFrame>(AForm);
+        ASSERT_NE(frame, nullptr);
+        ClickPixel(*frame, 20, 20);
+        break;
+    }
+    case qtCreateATree: {
+        auto* frame = FrameInFront<TCreateATreeViewFrame>(AForm);
+        ASSERT_NE(frame, nullptr);
+        MoveChoice(*frame->TreeFrame(), QStringLiteral("Cat"), QStringLiteral("Animals"));
+        MoveChoice(*frame->TreeFrame(), QStringLiteral("Rose"), QStringLiteral("Plants"));
+        MoveChoice(*frame->TreeFrame(), QStringLiteral("Dog"), QStringLiteral("Animals"));
+        break;
+    }
+    case qtBuildListAndReorder: {
+        auto* frame = FrameInFront<TCreateATreeViewFrame>(AForm);
+        ASSERT_NE(frame, nullptr);
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(frame->TreeFrame()->MoveButton(), Qt::LeftButton);
+        break;
+    }
+    case qtDropAndConnect: {
+        // B calls A: the wrong way round.
+        auto* frame = FrameInFront<TDropAndConnectViewFrame>(AForm);
+        ASSERT_NE(frame, nullptr);
+        TDropAndConnectEngine* engine = frame->Engine();
+        QTest::mouseClick(engine->GetBox(1), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(engine->GetBox(0), Qt::LeftButton, Qt::ShiftModifier, QPoint(5, 5));
+        engine->ConnectorSelected(0);
+        break;
+    }
+    case qtFillInTheBlank: {
+        auto* frame = FrameInFront<TFillInTheBlankViewFrame>(AForm);
+        ASSERT_NE(frame, nullptr);
+        frame->UserResponseEdit()->setFocus();
+        QTest::keyClicks(frame->UserResponseEdit(), QStringLiteral("Rome"));
+        break;
+    }
+    case qtHotArea: {
+        // Two of the three right areas: two thirds.
+        auto* frame = FrameInFront<THotAreaViewFrame>(AForm);
+        ASSERT_NE(frame, nullptr);
+        ClickPixel(*frame, 10, 10);
+        ClickPixel(*frame, 40, 10);
+        break;
+    }
+    }
+}
+
 }  // namespace
 
 // One question of every kind, each answered with the mouse or the keyboard
@@ -155,65 +224,7 @@ TEST_F(ExamWindowTest, EveryKindAnsweredInItsViewScoresByTheRuleAndKeepsItsState
 
     for (int place = 0; place < FForm->PlaceCount(); ++place) {
         ASSERT_EQ(FForm->CurrentPlace(), place);
-        switch (plan.Questions[static_cast<size_t>(place)].Type) {
-        case qtSingleChoice:
-        case qtMultipleChoice:
-            ChooseAnswer(0);
-            break;
-        case qtSelectAndPlace: {
-            // One of the two filled places right: half the points.
-            auto* frame = FrameInFront<TSelectAndPlaceViewFrame>(*FForm);
-            ASSERT_NE(frame, nullptr);
-            DragPixel(*frame, {10, 10}, {10, 60});
-            break;
-        }
-        case qtPointAndShoot: {
-            auto* frame = FrameInFront<TPointAndShootViewFrame>(*FForm);
-            ASSERT_NE(frame, nullptr);
-            ClickPixel(*frame, 20, 20);
-            break;
-        }
-        case qtCreateATree: {
-            auto* frame = FrameInFront<TCreateATreeViewFrame>(*FForm);
-            ASSERT_NE(frame, nullptr);
-            MoveChoice(*frame->TreeFrame(), QStringLiteral("Cat"), QStringLiteral("Animals"));
-            MoveChoice(*frame->TreeFrame(), QStringLiteral("Rose"), QStringLiteral("Plants"));
-            MoveChoice(*frame->TreeFrame(), QStringLiteral("Dog"), QStringLiteral("Animals"));
-            break;
-        }
-        case qtBuildListAndReorder: {
-            auto* frame = FrameInFront<TCreateATreeViewFrame>(*FForm);
-            ASSERT_NE(frame, nullptr);
-            for (int i = 0; i < 3; ++i)
-                QTest::mouseClick(frame->TreeFrame()->MoveButton(), Qt::LeftButton);
-            break;
-        }
-        case qtDropAndConnect: {
-            // B calls A: the wrong way round.
-            auto* frame = FrameInFront<TDropAndConnectViewFrame>(*FForm);
-            ASSERT_NE(frame, nullptr);
-            TDropAndConnectEngine* engine = frame->Engine();
-            QTest::mouseClick(engine->GetBox(1), Qt::LeftButton, {}, QPoint(5, 5));
-            QTest::mouseClick(engine->GetBox(0), Qt::LeftButton, Qt::ShiftModifier, QPoint(5, 5));
-            engine->ConnectorSelected(0);
-            break;
-        }
-        case qtFillInTheBlank: {
-            auto* frame = FrameInFront<TFillInTheBlankViewFrame>(*FForm);
-            ASSERT_NE(frame, nullptr);
-            frame->UserResponseEdit()->setFocus();
-            QTest::keyClicks(frame->UserResponseEdit(), QStringLiteral("Rome"));
-            break;
-        }
-        case qtHotArea: {
-            // Two of the three right areas: two thirds.
-            auto* frame = FrameInFront<THotAreaViewFrame>(*FForm);
-            ASSERT_NE(frame, nullptr);
-            ClickPixel(*frame, 10, 10);
-            ClickPixel(*frame, 40, 10);
-            break;
-        }
-        }
+        AnswerInItsView(*FForm, plan.Questions[static_cast<size_t>(place)].Type);
         EXPECT_EQ(FForm->VisibleFrame()->UserScore(), earned[static_cast<size_t>(place)]) << "place " << place;
         EXPECT_FALSE(FForm->VisibleFrame()->ReviewString().isEmpty()) << "place " << place;
         if (place + 1 < FForm->PlaceCount())
@@ -259,4 +270,60 @@ TEST_F(ExamWindowTest, EveryKindAnsweredInItsViewScoresByTheRuleAndKeepsItsState
         EXPECT_EQ(ScoreStoredAnswer(*question, after.State->Bytes()), earned[static_cast<size_t>(i)]) << i;
         EXPECT_EQ(ReviewStoredAnswer(*question, after.State->Bytes()), after.ReviewString) << i;
     }
+}
+
+// A stored session looked at again is read-only for every kind: with the
+// correct answer hidden, the same clicks, drags and keys that answer a
+// question change nothing in its view.
+TEST_F(ExamWindowTest, StoredAnswersOfEveryKindTakeNoInput) {
+    TWindowExamPlan plan;
+    plan.Questions = {{qtSingleChoice, 5},  {qtMultipleChoice, 4}, {qtSelectAndPlace, 2},
+                      {qtPointAndShoot, 5}, {qtCreateATree, 6},    {qtBuildListAndReorder, 3},
+                      {qtDropAndConnect, 4}, {qtFillInTheBlank, 3}, {qtHotArea, 6}};
+    ASSERT_TRUE(Start(WindowExamFile(plan)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+    ViewBoxes().Answers = {IDYES};
+    FForm->End();  // nothing answered
+    TZELHistoryItem* record = FForm->Core().HistoryItem;
+    ASSERT_NE(record, nullptr);
+    std::unique_ptr<TMemoryStream> stored = record->FullExamInfo();
+    ASSERT_NE(stored, nullptr);
+    const QString fileName = ReadStreamString(*stored);
+    ReadStreamInteger(*stored);
+    FForm->ClearState();
+    ASSERT_TRUE(FForm->ViewAnswers(record, fileName, *stored));
+
+    auto state = [](TViewFrame& AFrame) {
+        TMemoryStream bytes;
+        AFrame.SaveState(&bytes);
+        return bytes.Bytes();
+    };
+    for (int place = 0; place < FForm->PlaceCount(); ++place) {
+        SCOPED_TRACE(place);
+        ASSERT_EQ(FForm->CurrentPlace(), place);
+        TViewFrame* frame = FForm->VisibleFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->ReadOnly());
+        frame->SetAnswerIsVisible(false);
+        QCoreApplication::processEvents();
+        const QByteArray before = state(*frame);
+        const quint8 type = plan.Questions[static_cast<size_t>(place)].Type;
+        AnswerInItsView(*FForm, type);
+        QCoreApplication::processEvents();
+        // The tree's state also keeps which nodes have the focus, which the
+        // test sets without the mouse; its answer shows in the review text.
+        if (type != qtCreateATree)
+            EXPECT_EQ(state(*frame), before);
+        EXPECT_TRUE(frame->ReviewString().isEmpty()) << frame->ReviewString().toStdString();
+        EXPECT_EQ(frame->UserScore(), 0);
+        if (place + 1 < FForm->PlaceCount())
+            FForm->NextItem();
+    }
+
+    // A new session answers again.
+    FForm->ClearState();
+    ASSERT_TRUE(Start(WindowExamFile(plan)));
+    AnswerInItsView(*FForm, qtSingleChoice);
+    EXPECT_FALSE(FForm->VisibleFrame()->ReadOnly());
+    EXPECT_EQ(FForm->VisibleFrame()->UserScore(), 5);
 }

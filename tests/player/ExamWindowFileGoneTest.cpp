@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "platform/SQLite.h"
+#include "platform/Streams.h"
 #include "session/SessionScoring.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
 
@@ -80,4 +82,49 @@ TEST_F(ExamWindowTest, AnExamFileChangedDuringTheSessionLosesNoAnswer) {
         EXPECT_EQ(FHistory->HistoryItemCount(), 1);
         TearDown();
     }
+}
+
+// The exam file written over while a stored session's answers are looked
+// at: the question that cannot be read says so, and nothing stored changes,
+// neither then nor when the window closes.
+TEST_F(ExamWindowTest, AnExamFileChangedWhileItsAnswersAreViewedChangesNothingStored) {
+    constexpr int kQuestions = 400;
+    ASSERT_TRUE(Start(ChoiceExamFile(std::vector<int>(kQuestions, 1))));
+    ChooseAnswer(0);
+    ViewBoxes().Answers = {IDYES};
+    FForm->End();
+    TZELHistoryItem* record = FForm->Core().HistoryItem;
+    ASSERT_NE(record, nullptr);
+    auto rows = [&] {
+        TSQLiteTable table = FDatabase->GetTable(QStringLiteral("SELECT id, candidate_score, full_exam_info FROM history_items"));
+        QStringList all;
+        for (int i = 0; i < table.Count(); ++i, table.Next())
+            all << table.FieldAsString(0) + QLatin1Char(' ') + table.FieldAsString(1) + QLatin1Char(' ') +
+                       QString::fromLatin1(table.FieldAsBlob(2) ? table.FieldAsBlob(2)->Bytes().toHex() : QByteArray());
+        return all;
+    };
+    const QStringList before = rows();
+    ASSERT_EQ(before.size(), 1);
+
+    std::unique_ptr<TMemoryStream> stored = record->FullExamInfo();
+    ASSERT_NE(stored, nullptr);
+    const QString fileName = ReadStreamString(*stored);
+    ReadStreamInteger(*stored);
+    FForm->ClearState();
+    ViewBoxes() = {};
+    ASSERT_TRUE(FForm->ViewAnswers(record, fileName, *stored));
+    {
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.resize(0);
+        file.write(QByteArray(64, 'x'));
+    }
+    FForm->GoToItem(kQuestions - 1, true);
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts()[0].startsWith(QStringLiteral("Question %1 cannot be shown").arg(kQuestions)))
+        << BoxTexts()[0].toStdString();
+    FForm->GoToItem(0, true);
+    FForm->close();
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(FHistory->HistoryItemCount(), 1);
 }

@@ -205,11 +205,19 @@ QByteArray WindowExamFile(const TWindowExamPlan& APlan) {
     return SaveToBytes(doc);
 }
 
-QByteArray CaseStudyWindowFile() {
+QByteArray CaseStudyWindowFile(bool AShowDescription, bool ASections) {
     EnsureKeyBlock();
     TZELExamDocument doc;
     doc.FileProperties().FileType = vftCaseStudy;
     doc.FileProperties().ExamTitle = QStringLiteral("Cases");
+    doc.FileProperties().TimeLimit = 30;
+    doc.FileProperties().ShowDescription = AShowDescription;
+    if (ASections) {
+        doc.SectionCollection().AddNewSection(QStringLiteral("Design"));
+        doc.SectionCollection().AddNewSection(QStringLiteral("Security"));
+    }
+    if (AShowDescription)
+        doc.Description().AddText(QStringLiteral("Read the case studies first."), 0, 0);
     auto* exam = dynamic_cast<TZELCaseStudyExam*>(doc.ExamCollection().AddNewExam(etCaseStudyBased));
     exam->ExamTitle = QStringLiteral("Case exam");
     auto page = [](const QString& ACaption, const QString& AText) {
@@ -244,7 +252,7 @@ QByteArray CaseStudyWindowFile() {
         }
         for (int q = 0; q < plan.Questions; ++q) {
             std::unique_ptr<TQuestion> question = ViewReadyQuestion(qtSingleChoice, 5);
-            AddQuestionCopy(doc, set, *question, -1);
+            AddQuestionCopy(doc, set, *question, ASections ? (plan.Testlet ? 2 : 1) : -1);
         }
     }
     return SaveToBytes(doc);

@@ -48,8 +48,11 @@ QByteArray WindowExamFile(const TWindowExamPlan& APlan);
 // A case-study file of one exam: a plain set of one question, the testlet
 // "Contoso" (overview, pages Company and Plans, one exhibit, two questions)
 // and the testlet "Fabrikam" (overview, the same pages, one question); every
-// question single choice, A right, 5 points.
-QByteArray CaseStudyWindowFile();
+// question single choice, A right, 5 points; a time limit of 30 minutes.
+// With AShowDescription the file opens on the description "Read the case
+// studies first."; with ASections the plain set's question is in section 1
+// "Design", the testlets' in section 2 "Security".
+QByteArray CaseStudyWindowFile(bool AShowDescription = false, bool ASections = false);
 // Multiple-choice questions worth the given points.
 QByteArray ChoiceExamFile(const std::vector<int>& APoints);
 // A question of the type as the views' tests build it (version 63):

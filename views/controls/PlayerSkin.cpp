@@ -4,6 +4,8 @@
 #include <QKeySequence>
 #include <QWidget>
 
+#include <memory>
+
 
 namespace zel {
 
@@ -21,17 +23,25 @@ void TControlActionLink::Link(QWidget* AControl, QAction* AAction, std::function
     FAction = AAction;
     if (!FAction)
         return;
-    auto follow = [AControl, action = FAction, ASetCaption] {
+    // The window's layout shows and hides the control itself; the action's
+    // visibility is followed only when it changes, so that a new caption or
+    // enabled state does not bring back a control the layout has hidden.
+    auto shownByAction = std::make_shared<bool>(FAction->isVisible());
+    auto follow = [AControl, action = FAction, ASetCaption, shownByAction] {
         if (!action)
             return;
         ASetCaption(action->text());
         AControl->setEnabled(action->isEnabled());
-        AControl->setVisible(action->isVisible());
+        if (action->isVisible() != *shownByAction) {
+            *shownByAction = action->isVisible();
+            AControl->setVisible(*shownByAction);
+        }
         // Qt makes the text the hint of an action without one.
         const QString hint = action->toolTip();
         AControl->setToolTip(hint == StripAmpersands(action->text()) ? QString() : hint);
     };
     FConnection = QObject::connect(FAction, &QAction::changed, AControl, follow);
+    AControl->setVisible(*shownByAction);
     follow();
 }
 

@@ -1,0 +1,126 @@
+#include "PlayerShellTestSupport.h"
+#include "PlayerTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include "platform/SQLite.h"
+#include "player/HistoryFormUnit.h"
+#include "player/PlayerProgram.h"
+#include "session/ZELManagerOptions.h"
+#include "views/MultipleChoiceViewFrameUnit.h"
+#include "views/controls/ZELHistoryList.h"
+
+namespace zel::player::test {
+namespace {
+
+using HistoryRoundTrip = TPlayerShellTest;
+
+void Choose(TExamForm& AExam, int AChoice) {
+    auto* frame = dynamic_cast<TMultipleChoiceViewFrame*>(AExam.VisibleFrame());
+    ASSERT_NE(frame, nullptr);
+    frame->ChoiceControl(AChoice)->click();
+}
+
+void ClickFirstRow(THistoryForm& AForm) {
+    TZELDrawGrid* grid = AForm.HistoryListView();
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(1, grid->FixedRows()).center());
+    QCoreApplication::processEvents();
+}
+
+// From the history window: Answers and its Close come back to the same
+// history window; a retake that ends with a score closes it, and the next
+// history window lists the new record too.
+TEST_F(HistoryRoundTrip, TheHistoryWindowComesBackOnlyWhileItsRowsHold) {
+    FBoxAnswer = IDYES;
+    auto program = std::make_unique<TPlayerProgram>(FServices->Database(), QStringList{});
+    TZELManagerMainForm& main = program->MainForm();
+    TExamForm& exam = program->ExamForm();
+    main.Localize();
+    exam.Localize();
+    main.ManagerOptions().RandomQuestions = false;
+    main.ManagerOptions().RandomChoices = false;
+    main.ManagerOptions().EnableViewAnswersButton = true;
+    ShowAndSettle(main);
+
+    const QString path = WriteFile(QStringLiteral("two.zel"), zel::test::ChoiceExamFile({5, 5}));
+    TZELExamLaunchOptions launch;
+    launch.CandidateName = QStringLiteral("Ann");
+    ASSERT_TRUE(exam.LoadExamFileFromCommandLine(path, launch));
+    main.LaunchExamWindow();
+    Choose(exam, 1);  // wrong
+    exam.NextItem();
+    Choose(exam, 0);  // right
+    exam.End();
+    ASSERT_TRUE(exam.ExamFinished());
+    exam.close();
+    QCoreApplication::processEvents();
+    auto records = [&] {
+        return FServices->Database()->GetTable(QStringLiteral("SELECT count(*) FROM history_items")).FieldAsInteger(0);
+    };
+    ASSERT_EQ(records(), 1);
+
+    // Each step runs once the history window is modal again; what happens
+    // in the exam window runs while the history window waits hidden.
+    bool answersChecked = false;
+    bool cameBack = false;
+    bool retakeEnded = false;
+    WhenModal([&](QWidget* AModal) {
+        auto* history = qobject_cast<THistoryForm*>(AModal);
+        ASSERT_NE(history, nullptr) << AModal->metaObject()->className();
+        ASSERT_EQ(history->HistoryListView()->ItemCount(), 1);
+        ClickFirstRow(*history);
+        history->acAnswers->trigger();
+        EXPECT_FALSE(history->isVisible());
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(exam.isVisible());
+            EXPECT_EQ(exam.ViewState(), vsQuestion);
+            EXPECT_EQ(exam.CurrentPlace(), 0);
+            EXPECT_EQ(exam.Action(QStringLiteral("acEnd"))->text(), QStringLiteral("Close"));
+            answersChecked = true;
+            // Answers > Close: the same history window again.
+            WhenModal([&](QWidget* AAgain) {
+                auto* again = qobject_cast<THistoryForm*>(AAgain);
+                ASSERT_NE(again, nullptr) << AAgain->metaObject()->className();
+                cameBack = again->isVisible() && !exam.isVisible();
+                // A retake that ends with a score: the history window goes.
+                ClickFirstRow(*again);
+                again->acTakeIncorrectOnly->trigger();
+                QTimer::singleShot(0, [&] {
+                    ASSERT_TRUE(exam.isVisible());
+                    ASSERT_EQ(exam.PlaceCount(), 1);
+                    Choose(exam, 0);
+                    exam.End();
+                    ASSERT_TRUE(exam.ExamFinished());
+                    retakeEnded = true;
+                    exam.close();
+                });
+            });
+            exam.close();
+        });
+    });
+    main.ShowHistoryForm();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(answersChecked);
+    EXPECT_TRUE(cameBack);
+    ASSERT_TRUE(retakeEnded);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(exam.isVisible());
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(records(), 2);
+
+    int listed = -1;
+    WhenModal([&](QWidget* AModal) {
+        auto* history = qobject_cast<THistoryForm*>(AModal);
+        ASSERT_NE(history, nullptr);
+        listed = history->HistoryListView()->ItemCount();
+        history->reject();
+    });
+    main.ShowHistoryForm();
+    EXPECT_EQ(listed, 2);
+}
+
+}  // namespace
+}  // namespace zel::player::test
