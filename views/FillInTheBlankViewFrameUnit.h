@@ -57,6 +57,7 @@ protected:
     int GetUserScore() const override;
     QString GetUserResponseForReview() const override;
     void Adjust() override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
     QWidget* FQuestionView = nullptr;
