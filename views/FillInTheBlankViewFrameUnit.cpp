@@ -7,6 +7,7 @@
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichView.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -51,6 +52,17 @@ void TFillInTheBlankViewFrame::SetupQuestionRichView() {
     connect(FQuestionRichView->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { Adjust(); });
     connect(FQuestionRichView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { Adjust(); });
     connect(FQuestionRichView, &TRichView::Formatted, this, [this] { Adjust(); });
+    // A frame made on first use formats its question while still hidden,
+    // where the response row has no place yet: the box is placed again
+    // when the view comes to be shown or changes size.
+    FQuestionRichView->viewport()->installEventFilter(this);
+}
+
+bool TFillInTheBlankViewFrame::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (FQuestionRichView && AWatched == FQuestionRichView->viewport() &&
+        (AEvent->type() == QEvent::Show || AEvent->type() == QEvent::Resize))
+        Adjust();
+    return TViewFrame::eventFilter(AWatched, AEvent);
 }
 
 void TFillInTheBlankViewFrame::AssignQuestionData(TQuestion& AQuestion) {

@@ -58,6 +58,7 @@ protected:
     QString GetUserResponseForReview() const override;
     QList<QWidget*> AnswerInputWidgets() const override { return {FUserResponseEdit.data()}; }
     void Adjust() override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
     QWidget* FQuestionView = nullptr;

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QShowEvent>
 
 namespace zel {
@@ -24,8 +25,16 @@ TMessageBoxHandler& Answerer() {
     return handler;
 }
 
+QScreen* ScreenOf(const QRect& ARect, const QWidget* AFallback) {
+    if (QScreen* screen = QGuiApplication::screenAt(ARect.center()))
+        return screen;
+    if (AFallback && AFallback->screen())
+        return AFallback->screen();
+    return QGuiApplication::primaryScreen();
+}
+
 // A box that moves itself over the middle of its owner the moment it is
-// shown, once per box; larger boxes than the owner get negative offsets.
+// shown, once per box, wholly on its owner's screen.
 class TCentredMessageBox : public QMessageBox {
 public:
     TCentredMessageBox(QWidget* AOwner) : QMessageBox(AOwner), FOwner(AOwner) {}
@@ -33,13 +42,10 @@ public:
 protected:
     void showEvent(QShowEvent* AEvent) override {
         QMessageBox::showEvent(AEvent);
-        if (FCentred || !FOwner)
+        if (FCentred)
             return;
         FCentred = true;
-        const QRect owner = FOwner->window()->frameGeometry();
-        const QSize box = frameGeometry().size();
-        // Integer division truncates toward zero, as the offsets must.
-        move(owner.left() + (owner.width() - box.width()) / 2, owner.top() + (owner.height() - box.height()) / 2);
+        PlaceBoxOnOwnerScreen(this, FOwner);
     }
 
 private:
@@ -130,6 +136,33 @@ QWidget* MainWindowOfApplication() {
 }
 
 }  // namespace
+
+void PlaceBoxOnOwnerScreen(QWidget* ABox, QWidget* AOwner) {
+    QWidget* owner = AOwner ? AOwner->window() : nullptr;
+    if (owner == ABox || (owner && !owner->isVisible()))
+        owner = nullptr;
+    const QRect ownerRect = owner ? owner->frameGeometry() : QRect();
+    QScreen* screen = owner ? ScreenOf(ownerRect, owner) : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect around = owner ? ownerRect : area;
+    const QSize box = ABox->frameGeometry().size();
+    // Integer division truncates toward zero, as the offsets must.
+    int left = around.left() + (around.width() - box.width()) / 2;
+    int top = around.top() + (around.height() - box.height()) / 2;
+    // A box larger than the screen keeps its top-left corner (and buttons
+    // nearest to it) on the screen.
+    left = std::max(area.left(), std::min(left, area.left() + area.width() - box.width()));
+    top = std::max(area.top(), std::min(top, area.top() + area.height() - box.height()));
+    ABox->move(left, top);
+}
+
+bool BoxIsWhollyVisible(const QWidget* ABox) {
+    const QRect box = ABox->frameGeometry();
+    QScreen* screen = ScreenOf(box, ABox);
+    return !screen || screen->availableGeometry().contains(box);
+}
 
 void SetMessageBoxPresenter(TMessageBoxHandler APresenter) { Presenter() = std::move(APresenter); }
 

@@ -41,6 +41,15 @@ struct TMessageBoxRequest {
     unsigned Type = MB_OK;
 };
 
+// Moves a top-level box over the middle of its owner's window (the middle
+// of the primary screen without a visible owner) and then, wherever that
+// falls, wholly onto the screen the owner is on: a modal box that cannot be
+// reached leaves the program looking frozen.
+void PlaceBoxOnOwnerScreen(QWidget* ABox, QWidget* AOwner);
+// True when the box's frame lies wholly inside the available area of the
+// screen its middle is on.
+bool BoxIsWhollyVisible(const QWidget* ABox);
+
 // Shows a box and returns the id of the button that closed it.
 using TMessageBoxHandler = std::function<int(const TMessageBoxRequest&)>;
 

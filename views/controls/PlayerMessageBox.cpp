@@ -106,16 +106,20 @@ void TZELMessageBoxForm::resizeEvent(QResizeEvent* AEvent) {
 }
 
 void TZELMessageBoxForm::CentreOnParent() {
-    if (FParentForm) {
-        const QRect parent = FParentForm->frameGeometry();
-        move(parent.left() + (parent.width() - width()) / 2, parent.top() + (parent.height() - height()) / 2);
-        return;
-    }
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect desktop = screen->availableGeometry();
-    move(desktop.left() + (desktop.width() - width()) / 2, desktop.top() + (desktop.height() - height()) / 2);
+    FPlacing = true;
+    PlaceBoxOnOwnerScreen(this, FParentForm);
+    FPlacing = false;
+}
+
+void TZELMessageBoxForm::moveEvent(QMoveEvent* AEvent) {
+    TZELUIStateForm::moveEvent(AEvent);
+    // A move with a button held is the candidate's drag: from then on the
+    // box stays where it is put. Before, a place the window system gives it
+    // that leaves part of it off the screen is taken back.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton)
+        FMovedByUser = true;
+    if (FShown && !FPlacing && !FMovedByUser && isVisible() && !BoxIsWhollyVisible(this))
+        CentreOnParent();
 }
 
 TRectButton* TZELMessageBoxForm::AddButton(const QString& AName, QDialogButtonBox::StandardButton AStandard,
@@ -164,7 +168,16 @@ void TZELMessageBoxForm::FormShow() {
         } else {
             // Wider than the box: the box grows up to its limit and the text
             // is wrapped into pieces that fit.
-            resize(std::min(FTextLabel->width() + 60, kMaxWidth), height());
+            // Never wider than the screen it opens on: its buttons stand at
+            // its right edge.
+            int widest = kMaxWidth;
+            QWidget* owner = FParentForm ? FParentForm->window() : nullptr;
+            QScreen* screen = owner ? QGuiApplication::screenAt(owner->frameGeometry().center()) : nullptr;
+            if (!screen)
+                screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+            if (screen)
+                widest = std::max(kWidth, std::min(widest, screen->availableGeometry().width()));
+            resize(std::min(FTextLabel->width() + 60, widest), height());
             FTextLabel->move(30, FTextLabel->y());
             const int room = width() - 60;
             const QFontMetrics metrics(FTextLabel->font());

@@ -58,6 +58,7 @@ protected:
     void FormShow();
     void showEvent(QShowEvent* AEvent) override;
     void resizeEvent(QResizeEvent* AEvent) override;
+    void moveEvent(QMoveEvent* AEvent) override;
 
 private:
     void LayoutPanels();
@@ -76,6 +77,8 @@ private:
     QList<TZELLabel*> FExtraLabels;
     QList<TRectButton*> FButtons;
     bool FShown = false;
+    bool FPlacing = false;
+    bool FMovedByUser = false;
     int FResult = IDCANCEL;
 };
 

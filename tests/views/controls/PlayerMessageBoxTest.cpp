@@ -242,6 +242,61 @@ TEST(PlayerMessageBox, CentredOnItsOwnerOrTheDesktop) {
     EXPECT_EQ(alone.Box.pos(), QPoint(desktop.left() + (desktop.width() - 542) / 2, desktop.top() + (desktop.height() - 266) / 2));
 }
 
+// Wherever the owner stands, even mostly off the screen or larger than it,
+// the box opens wholly on the owner's screen; a place the window system
+// gives it afterwards that leaves part of it off is taken back, while a
+// drag of the candidate's is left alone.
+TEST(PlayerMessageBox, OpensWhollyOnItsOwnersScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString wide = QString(45, QLatin1Char('w'));
+    struct TCase {
+        const char* Name;
+        QRect Owner;
+        QString Text;
+    };
+    const TCase cases[] = {
+        {"owner at the bottom right", QRect(area.right() - 300, area.bottom() - 120, 1150, 675), QStringLiteral("text")},
+        {"owner at the top left", QRect(area.left() - 700, area.top() - 400, 900, 500), QStringLiteral("text")},
+        {"owner larger than the screen", QRect(area.left(), area.top(), area.width() * 2, area.height() * 2),
+         QStringLiteral("text")},
+        {"wide box beside a right owner", QRect(area.right() - 500, area.top() + 20, 600, 400), wide},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QWidget owner;
+        owner.setGeometry(c.Owner);
+        owner.show();
+        (void)QTest::qWaitForWindowExposed(&owner);
+        TShownBox shown(c.Text, MB_YESNO, &owner);
+        const QRect box = shown.Box.frameGeometry();
+        if (c.Text == wide)
+            EXPECT_GT(box.width(), 542) << "the text widens the box";
+        EXPECT_TRUE(area.contains(box)) << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+        EXPECT_TRUE(BoxIsWhollyVisible(&shown.Box));
+        for (TRectButton* button : shown.Box.Buttons())
+            EXPECT_TRUE(area.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
+    }
+
+    QWidget owner;
+    owner.setGeometry(area.left() + 10, area.top() + 10, 700, 500);
+    owner.show();
+    (void)QTest::qWaitForWindowExposed(&owner);
+    TShownBox shown(QStringLiteral("text"), MB_YESNO, &owner);
+    const QPoint placed = shown.Box.pos();
+    shown.Box.move(area.right() - 100, area.bottom() - 50);
+    QApplication::processEvents();
+    EXPECT_EQ(shown.Box.pos(), placed);
+    // Dragged by the caption with the button held: the box goes where it is put.
+    QTest::mousePress(shown.Box.CaptionPanel(), Qt::LeftButton, {}, QPoint(100, 20));
+    QMouseEvent press(QEvent::MouseMove, QPointF(100, 20), QPointF(100, 20), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(shown.Box.CaptionPanel(), &press);
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        shown.Box.move(area.right() - 100, area.bottom() - 50);
+        EXPECT_EQ(shown.Box.pos(), QPoint(area.right() - 100, area.bottom() - 50));
+    }
+    QTest::mouseRelease(shown.Box.CaptionPanel(), Qt::LeftButton, {}, QPoint(100, 20));
+}
+
 TEST(PlayerMessageBox, InstalledAsThePresenterOfTheServicesBoxes) {
     SetProgramKind(TProgramKind::pkPlayer);
     // The tests answer boxes themselves; this one wants the real box.
