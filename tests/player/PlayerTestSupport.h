@@ -50,6 +50,15 @@ QByteArray WindowExamFile(const TWindowExamPlan& APlan);
 // and the testlet "Fabrikam" (overview, the same pages, one question); every
 // question single choice, A right, 5 points.
 QByteArray CaseStudyWindowFile();
+// A set of a case-study fixture: a testlet has the pages described above.
+struct TCaseStudySetPlan {
+    bool Testlet = false;
+    QString Name;
+    int Questions = 1;
+    bool Exhibit = false;
+};
+// A case-study file of one case-study exam per entry, with these sets.
+QByteArray CaseStudyWindowFile(const std::vector<std::vector<TCaseStudySetPlan>>& AExams);
 // Multiple-choice questions worth the given points.
 QByteArray ChoiceExamFile(const std::vector<int>& APoints);
 // A question of the type as the views' tests build it (version 63):
