@@ -26,6 +26,9 @@ public:
     // SQLite's primary result code (SQLITE_BUSY, SQLITE_NOTADB, ...), 0 for
     // misuse found by the wrapper itself.
     int ErrorCode() const noexcept { return FErrorCode; }
+    // Another connection held the file locked past the busy timeout: the
+    // file is fine, only in use (SQLITE_BUSY, SQLITE_LOCKED).
+    bool DatabaseIsBusy() const noexcept { return FErrorCode == 5 || FErrorCode == 6; }
 
 private:
     int FErrorCode;

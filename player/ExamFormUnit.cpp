@@ -34,6 +34,7 @@
 #include "services/ZELRoutineCore.h"
 #include "services/base/MessageBoxes.h"
 #include "services/base/TextFormat.h"
+#include "session/ExamSessionsContainer.h"
 #include "session/SessionScoring.h"
 #include "session/ZELHistory.h"
 #include "session/ZELManagerExamList.h"
@@ -139,6 +140,13 @@ TExamForm::TExamForm(QWidget* AOwner)
     resize(1150, 675);
 
     FCore.OnShowMessage = [this](TSessionMessageKind AKind, const QString& AText) { ShowBox(AKind, AText); };
+    FCore.OnAskRetry = [this](const QString& AText) {
+        FModalOpen = true;
+        const int answer =
+            ShowMessageBoxCentred(GetOwnerWindowHandle(this), AText, kCaption, MB_RETRYCANCEL | MB_ICONWARNING);
+        FModalOpen = false;
+        return answer == IDRETRY;
+    };
     FCore.OnReaderCreated = [this](TZELReader& AReader) {
         AReader.Style = &FStyleMain;
         AReader.PrintStyle = &FPrintStyle;
@@ -541,10 +549,12 @@ bool TExamForm::LoadExamFileFromCommandLine(const QString& AFileName, const TZEL
             AApplySwitches(*ManagerOptionsLink);
     }
     bool started = false;
+    FCore.ErrorLead = Text("LOAD_EXAM_FROM_CMD_LINE_ERROR");
     if (FCore.OpenExam(AFileName, ASourceStream)) {
         FCore.ExamLaunchOptions().Assign(ALaunchOptions);
         started = StartSession(nullptr);
     }
+    FCore.ErrorLead.clear();
     FRunFromCommandLine = started;
     if (!started) {
         ClearState();
@@ -1424,6 +1434,11 @@ void TExamForm::ViewAnswersOfFinished() {
 }
 
 void TExamForm::SaveSession() {
+    // Asked only when the session can be kept.
+    if (!FCore.ExamSessionsContainerLink || !FCore.ExamSessionsContainerLink->CanStore()) {
+        ShowBox(TSessionMessageKind::smError, Text("SAVE_SESSION_NO_DATABASE"));
+        return;
+    }
     FModalOpen = true;
     const int answer = ShowWarningYesNoCaption(this, kCaption, Text("SAVE_SESSION_MESSAGE"));
     FModalOpen = false;

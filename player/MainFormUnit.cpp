@@ -975,37 +975,77 @@ void TZELManagerMainForm::SetAddFileDialogExecuted(bool AValue) {
 
 // ---- later starts ----
 
+namespace {
+
+// Later starts waiting at once beyond this only come to the front: each
+// waiting one may show a box of its own.
+constexpr int MaxPendingHandOvers = 32;
+
+}  // namespace
+
 void TZELManagerMainForm::ParametersReceived(const QStringList& AParameters) {
-    if (isMinimized())
-        showNormal();
-    if (isVisible()) {
-        raise();
-        activateWindow();
+    if (FHandingOver) {
+        if (FPendingHandOvers.size() < MaxPendingHandOvers && !FPendingHandOvers.contains(AParameters))
+            FPendingHandOvers.append(AParameters);
+        return;
     }
-    for (int i = 0; i < AParameters.size(); ++i)
-        RunCommand(this, [&] { ParamProcessor(AParameters[i], i + 1); });
+    FHandingOver = true;
+    QStringList parameters = AParameters;
+    for (;;) {
+        // While an exam runs, its window is the one that comes forward.
+        QWidget* exam = FExamIsLaunched && FHooks.ExamWindow ? FHooks.ExamWindow() : nullptr;
+        QWidget* front = exam && exam->isVisible() ? exam : this;
+        if (front->isMinimized())
+            front->showNormal();
+        if (front->isVisible()) {
+            front->raise();
+            front->activateWindow();
+        }
+        for (int i = 0; i < parameters.size(); ++i)
+            RunCommand(this, [&] { ParamProcessor(parameters[i], i + 1); });
+        if (FPendingHandOvers.isEmpty())
+            break;
+        parameters = FPendingHandOvers.takeFirst();
+    }
+    FHandingOver = false;
 }
 
 void TZELManagerMainForm::ParamProcessor(const QString& AParam, int AIndex) {
     // An exam is running: only the front.
     if (!isVisible() || FExamIsLaunched)
         return;
+    FExamList->SaveSelection();
     FExamList->DeselectAll();
+    bool placed = false;
     if (AIndex == 1 && AParam.trimmed().toUpper().endsWith(QStringLiteral(".ZEL")) &&
         !FManagerOptions->DisableEditExamList) {
         const QString name = GetCorrectFileName(AParam.trimmed());
+        const QFileInfo info(name);
         if (TExamItem* listed = FExamList->IsExamPresent(name)) {
             listed->ListItem->SetSelected(true);
             listed->ListItem->SetFocused(true);
             FGridAdapter->SetCurrentRow(listed->ListItem);
             FGridAdapter->UpdateSelectedCells();
             FGrid->update();
+            placed = true;
+        } else if (!info.exists()) {
+            // Said as a fresh start says it: the file is missing, not busy.
+            FExamList->RestoreSelection();
+            ShowError(this, WithName(Text("FILE_NOT_FOUND_MESSAGE"), name));
+        } else if (info.isDir()) {
+            FExamList->RestoreSelection();
+            ShowError(this, WithName(Text("FILE_IS_A_FOLDER_MESSAGE"), name));
         } else {
-            FExamList->AddExamFromFile(name, true, false, false);
+            placed = FExamList->AddExamFromFile(name, true, false, false) != nullptr;
         }
         ForceForegroundWindow(this);
     }
+    // Anything but a file added or found leaves the list as it was, its
+    // commands with it.
+    if (!placed)
+        FExamList->RestoreSelection();
     FGridAdapter->UpdateSelectedCells();
+    FGrid->update();
     UpdateActions();
 }
 

@@ -114,7 +114,9 @@ public:
     // True when no password guards the command or the right one was typed.
     bool AskAdminPassword();
 
-    // A later start's parameters (the single-instance receiver).
+    // A later start's parameters (the single-instance receiver). Those that
+    // come while an earlier hand-over shows a box wait for it, one box at a
+    // time.
     void ParametersReceived(const QStringList& AParameters);
     void ParamProcessor(const QString& AParam, int AIndex);
 
@@ -240,6 +242,9 @@ private:
     bool FRestartApplication = false;
     bool FAddFileDialogExecuted = false;
     bool FContextMode = false;
+    // Hand-overs waiting while an earlier one runs (its box may be open).
+    bool FHandingOver = false;
+    QList<QStringList> FPendingHandOvers;
     static QString FBundledSamplePath;
 };
 

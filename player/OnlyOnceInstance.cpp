@@ -11,12 +11,18 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
+
+#include <fcntl.h>
 
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -27,21 +33,58 @@ namespace zel::player {
 
 namespace {
 
-// The handed-over block: a 32-bit size, then the parameters joined by CR LF
-// in UTF-8. The receiver answers one byte once it has taken them.
+// The handed-over block: a 32-bit size, then each parameter as a 32-bit
+// size and its UTF-8 bytes (a parameter may hold any character, CR LF
+// too). The receiver answers one byte once it has taken them.
 constexpr char AckByte = 'A';
 constexpr int HeadSize = 4;
 
+void AppendSize(QByteArray& ABytes, quint32 ASize) {
+    QDataStream out(&ABytes, QIODevice::Append);
+    out << ASize;
+}
+
 QByteArray EncodeParameters(const QStringList& AParameters) {
-    QByteArray text = AParameters.join(QStringLiteral("\r\n")).toUtf8();
+    QByteArray text;
+    for (const QString& parameter : AParameters) {
+        const QByteArray bytes = parameter.toUtf8();
+        AppendSize(text, quint32(bytes.size()));
+        text += bytes;
+    }
     if (text.size() > MaxPassedParametersSize)
         text.clear();  // too long: the running player only comes to the front
     QByteArray block;
-    QDataStream out(&block, QIODevice::WriteOnly);
-    out << quint32(text.size());
+    AppendSize(block, quint32(text.size()));
     block += text;
     return block;
 }
+
+// False when the text is no list of sized parameters.
+bool DecodeParameters(const QByteArray& AText, QStringList& AParameters) {
+    AParameters.clear();
+    qsizetype at = 0;
+    while (at < AText.size()) {
+        if (AText.size() - at < HeadSize)
+            return false;
+        QDataStream in(AText.mid(at, HeadSize));
+        quint32 size = 0;
+        in >> size;
+        at += HeadSize;
+        if (size > quint32(AText.size() - at))
+            return false;
+        AParameters << QString::fromUtf8(AText.mid(at, qsizetype(size)));
+        at += qsizetype(size);
+    }
+    return true;
+}
+
+// A connection that has not sent its whole block by then is dropped: a
+// real later start sends at once.
+constexpr int HalfSentTimeoutMs = 2000;
+// Connections read at once; beyond them the oldest goes.
+constexpr size_t MaxPendingConnections = 16;
+// The pause after the program ran out of descriptors before accepting again.
+constexpr int AcceptPauseMs = 100;
 
 // The socket file of a name: a full path as it stands, a bare name in the
 // temporary folder.
@@ -157,6 +200,18 @@ bool PeerIsSameUser(int ADescriptor) {
     return credentials.uid == getuid();
 }
 
+QStringList HandOverParameters(const QStringList& AParameters, const QString& AWorkingFolder) {
+    QStringList result = AParameters;
+    // The running player has a working folder of its own: the exam file is
+    // named as this start found it.
+    if (!result.isEmpty()) {
+        const QString name = result.first().trimmed();
+        if (name.endsWith(QStringLiteral(".zel"), Qt::CaseInsensitive) && QFileInfo(name).isRelative())
+            result.first() = QDir::cleanPath(QDir(AWorkingFolder).absoluteFilePath(name));
+    }
+    return result;
+}
+
 bool PassParametersToRunningInstance(const QStringList& AParameters, int AWaitMilliseconds) {
     sockaddr_un address;
     if (!MakeAddress(SocketPath(SingleInstanceServerName()), address))
@@ -188,17 +243,36 @@ bool PassParametersToRunningInstance(const QStringList& AParameters, int AWaitMi
     }
 }
 
-TSingleInstanceReceiver::TSingleInstanceReceiver(QObject* AParent) : QObject(AParent) {}
+TSingleInstanceReceiver::TSingleInstanceReceiver(QObject* AParent) : QObject(AParent) {
+    FSweepTimer = new QTimer(this);
+    FSweepTimer->setInterval(HalfSentTimeoutMs / 4);
+    connect(FSweepTimer, &QTimer::timeout, this, &TSingleInstanceReceiver::DropStale);
+}
 
 TSingleInstanceReceiver::~TSingleInstanceReceiver() { Close(); }
 
 bool TSingleInstanceReceiver::Listen() {
     if (IsListening())
         return true;
+    FAnotherPlayerRuns = false;
     const QString path = SocketPath(SingleInstanceServerName());
     sockaddr_un address;
     if (!MakeAddress(path, address))
         return false;
+    // One player per data folder: whoever holds the lock beside the socket
+    // runs, whether it answers or not. The lock goes with the process, so
+    // a crashed player leaves none behind.
+    if (FLock < 0) {
+        TDescriptor lock(::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(),
+                                O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
+        if (lock.Get() < 0)
+            return false;
+        if (::flock(lock.Get(), LOCK_EX | LOCK_NB) != 0) {
+            FAnotherPlayerRuns = errno == EWOULDBLOCK;
+            return false;
+        }
+        FLock = lock.Release();
+    }
     TDescriptor listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (listener.Get() < 0)
         return false;
@@ -229,6 +303,10 @@ bool TSingleInstanceReceiver::Listen() {
 
 bool TSingleInstanceReceiver::IsListening() const { return FListener >= 0; }
 
+bool TSingleInstanceReceiver::AnotherPlayerRuns() const { return FAnotherPlayerRuns; }
+
+int TSingleInstanceReceiver::PendingConnections() const { return int(FConnections.size()); }
+
 QString TSingleInstanceReceiver::ServerName() const { return IsListening() ? FPath : QString(); }
 
 void TSingleInstanceReceiver::NewConnection() {
@@ -237,13 +315,35 @@ void TSingleInstanceReceiver::NewConnection() {
         if (descriptor < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // The waiting peer stays readable: listening on at once would
+                // only spin. A pause, then the queue is taken up again.
+                FListenerNotifier->setEnabled(false);
+                QTimer::singleShot(AcceptPauseMs, this, [this] {
+                    if (FListenerNotifier) {
+                        FListenerNotifier->setEnabled(true);
+                        NewConnection();
+                    }
+                });
+            }
             return;  // none waiting any more
         }
         if (!PeerIsSameUser(descriptor)) {
             ::close(descriptor);
             continue;
         }
+        // Peers that connect and never finish are bounded: the oldest goes.
+        if (FConnections.size() >= MaxPendingConnections) {
+            const auto oldest = std::min_element(FConnections.begin(), FConnections.end(), [](const auto& A, const auto& B) {
+                return A.second.Since < B.second.Since;
+            });
+            Drop(oldest->first);
+        }
         TConnection& connection = FConnections[descriptor];
+        connection.Since = ++FConnectionCount;
+        connection.Deadline = QDeadlineTimer(HalfSentTimeoutMs);
+        if (!FSweepTimer->isActive())
+            FSweepTimer->start();
         connection.Notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
         connect(connection.Notifier, &QSocketNotifier::activated, this, [this, descriptor] { ReadFrom(descriptor); });
         ReadFrom(descriptor);
@@ -283,15 +383,29 @@ void TSingleInstanceReceiver::ReadFrom(int ADescriptor) {
     }
     if (received.size() < qsizetype(HeadSize + size))
         return;
-    const QString text = QString::fromUtf8(received.mid(HeadSize, size));
-    ::send(ADescriptor, &AckByte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-    // Done with the peer before anyone hears of the parameters: what runs
-    // then may start an event loop of its own.
-    Drop(ADescriptor);
     QStringList parameters;
-    if (!text.isEmpty())
-        parameters = text.split(QStringLiteral("\r\n"));
-    Q_EMIT OnParametersReceived(parameters);
+    if (!DecodeParameters(received.mid(HeadSize, size), parameters)) {
+        Drop(ADescriptor);
+        return;
+    }
+    ::send(ADescriptor, &AckByte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    // Done with the peer, and out of the notifier's handler, before anyone
+    // hears of the parameters: what runs then may start an event loop of
+    // its own (a box), in which later starts must still be taken.
+    Drop(ADescriptor);
+    QMetaObject::invokeMethod(
+        this, [this, parameters] { Q_EMIT OnParametersReceived(parameters); }, Qt::QueuedConnection);
+}
+
+void TSingleInstanceReceiver::DropStale() {
+    std::vector<int> stale;
+    for (const auto& [descriptor, connection] : FConnections)
+        if (connection.Deadline.hasExpired())
+            stale.push_back(descriptor);
+    for (int descriptor : stale)
+        Drop(descriptor);
+    if (FConnections.empty())
+        FSweepTimer->stop();
 }
 
 void TSingleInstanceReceiver::Drop(int ADescriptor) {
@@ -308,14 +422,25 @@ void TSingleInstanceReceiver::Drop(int ADescriptor) {
 void TSingleInstanceReceiver::Close() {
     while (!FConnections.empty())
         Drop(FConnections.begin()->first);
-    if (FListener < 0)
+    if (FListener < 0) {
+        ReleaseLock();
         return;
+    }
     delete FListenerNotifier;
     FListenerNotifier = nullptr;
     ::close(FListener);
     FListener = -1;
     ::unlink(QFile::encodeName(FPath).constData());
     FPath.clear();
+    ReleaseLock();
+}
+
+void TSingleInstanceReceiver::ReleaseLock() {
+    // The lock file stays: removing it could split a later start and one
+    // that opened it a moment before onto two files.
+    if (FLock >= 0)
+        ::close(FLock);
+    FLock = -1;
 }
 
 }  // namespace zel::player

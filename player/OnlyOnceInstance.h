@@ -9,6 +9,7 @@
 // libraries it brings are not loaded at every start for it.
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,7 @@
 #include <map>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace zel::player {
 
@@ -26,6 +28,10 @@ QString SingleInstanceServerName();
 // The most a second start hands over; longer parameter lists only bring the
 // running player to the front.
 constexpr int MaxPassedParametersSize = 64 * 1024;
+
+// The parameters a later start hands over: a relative exam file name made
+// absolute against the start's own working folder.
+QStringList HandOverParameters(const QStringList& AParameters, const QString& AWorkingFolder);
 
 // True when a running player took the parameters (the caller then ends);
 // false when none answers within the wait (the caller starts as usual).
@@ -40,10 +46,15 @@ public:
     ~TSingleInstanceReceiver() override;
 
     // Starts listening (a stale socket left by a crashed player is
-    // replaced); false when the name cannot be taken.
+    // replaced); false when the name cannot be taken, or when another
+    // player on the data folder still runs (AnotherPlayerRuns), answering
+    // or not.
     bool Listen();
     bool IsListening() const;
+    bool AnotherPlayerRuns() const;
     QString ServerName() const;
+    // Peers connected that have not sent their whole block yet.
+    int PendingConnections() const;
 
 Q_SIGNALS:
     // A later start ran with these parameters (empty when it had none or
@@ -54,14 +65,24 @@ private:
     struct TConnection {
         QSocketNotifier* Notifier = nullptr;
         QByteArray Received;
+        // Order of arrival, and when a peer that sent too little goes.
+        quint64 Since = 0;
+        QDeadlineTimer Deadline;
     };
 
     void NewConnection();
     void ReadFrom(int ADescriptor);
     void Drop(int ADescriptor);
+    void DropStale();
     void Close();
+    void ReleaseLock();
 
     int FListener = -1;
+    // The lock that makes this the data folder's one player.
+    int FLock = -1;
+    bool FAnotherPlayerRuns = false;
+    quint64 FConnectionCount = 0;
+    QTimer* FSweepTimer = nullptr;
     QSocketNotifier* FListenerNotifier = nullptr;
     // The socket file this receiver made, removed when it stops.
     QString FPath;

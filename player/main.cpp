@@ -5,6 +5,9 @@
 #include "services/CommandGuard.h"
 #include "services/FirstPaintProbe.h"
 #include "services/ProgramImage.h"
+#include "services/ProgramLocalizationStores.h"
+#include "services/base/MessageBoxes.h"
+#include "services/base/LocalizationStore.h"
 #include "services/StartupHeap.h"
 #include "services/WindowBackingStore.h"
 #include "services/ZELRoutine.h"
@@ -14,6 +17,9 @@
 #include "views/print/AnswerPictures.h"
 
 #include <QApplication>
+#include <QDir>
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
     // What building and painting the main window takes from the heap, its
@@ -24,18 +30,33 @@ int main(int argc, char** argv) {
     const QStringList parameters = QApplication::arguments().mid(1);
     // One player per user and data folder: a later start hands its
     // parameters to the running one and ends before any window exists.
-    if (zel::player::PassParametersToRunningInstance(parameters))
+    const QStringList handOver = zel::player::HandOverParameters(parameters, QDir::currentPath());
+    if (zel::player::PassParametersToRunningInstance(handOver))
         return 0;
     // The program's own code and constants mapped at once, not fault by fault.
     zel::PrefaultProgramImage();
     zel::player::TSingleInstanceReceiver receiver;
-    receiver.Listen();
+    const bool listening = receiver.Listen();
     // The player's own fonts before its first window; they stay registered
     // until the player ends.
     zel::TZELFontManager fonts;
     // Every message of the player shows in its own skinned box, the start-up
     // failures too.
     zel::InstallPlayerMessageBoxes();
+    // A player runs on this data folder but did not answer (it may have
+    // just started): asked once more, then this start says so and ends
+    // rather than run a second player on the same database.
+    if (!listening && receiver.AnotherPlayerRuns()) {
+        if (zel::player::PassParametersToRunningInstance(handOver))
+            return 0;
+        zel::TManagerLocalizationStore texts(nullptr);
+        zel::SetGlobalLocalizationStore(&texts);
+        const QString message = texts.GetString(QStringLiteral("PLAYER_NOT_ANSWERING"));
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        zel::ShowError(nullptr, message);
+        zel::SetGlobalLocalizationStore(nullptr);
+        return 1;
+    }
     // A question's case study opens in the player's own window.
     zel::player::InstallCaseStudyWindow();
     // Printed picture, drop-and-connect and tree questions show still

@@ -38,6 +38,7 @@ void TApplicationServices::Start() {
     SetFileFormatWarningHandler([](const QString& AText) { ShowWarning(QApplication::activeWindow(), AText); });
     PrepareDataFolders();
     QString databaseError;
+    bool databaseBusy = false;
     try {
         FDatabase = OpenSharedDatabase();
         // A file that is no database opens without complaint; the first
@@ -45,6 +46,8 @@ void TApplicationServices::Start() {
         FDatabase->GetTable(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (const EZELException& E) {
         databaseError = E.Message();
+        const auto* sqlite = dynamic_cast<const ESQLiteException*>(&E);
+        databaseBusy = sqlite && sqlite->DatabaseIsBusy();
         FDatabase.reset();
     }
     FRegistryManager = std::make_unique<TRegistryManager>();
@@ -54,8 +57,11 @@ void TApplicationServices::Start() {
         // languages still give the message its text.
         CreateStore(false);
         FStore->SetSaveSettingsOnDestroy(false);
+        // A file another program holds is not damaged: no advice to move it.
         FStartupError =
-            FormatText(FStore->GetString(QStringLiteral("DATABASE_OPEN_ERROR")), {DatabaseFileName, databaseError});
+            databaseBusy
+                ? FormatText(FStore->GetString(QStringLiteral("DATABASE_BUSY_OPEN_ERROR")), {DatabaseFileName})
+                : FormatText(FStore->GetString(QStringLiteral("DATABASE_OPEN_ERROR")), {DatabaseFileName, databaseError});
         return;
     }
     SharedDatabase = FDatabase.get();

@@ -162,8 +162,12 @@ void TExamSessionCore::BuildFromFile(TQuestionTableItemCollection& ATable, bool 
         // One counter per question of the file in file order; a question
         // beyond the stored counters has none and counts 0, surplus
         // counters name no question. An exam without counters gives none.
+        // A case-study file takes its counters only when there is exactly
+        // one per question: others were written for another file.
         const std::vector<qint32> counters = ReadIncorrectCounters();
         if (counters.empty())
+            break;
+        if (ACaseStudy && counters.size() != static_cast<size_t>(FReader->TotalQuestionCount()))
             break;
         size_t index = 0;
         ForEachQuestion(*FReader, [&](const TQuestionPlace& APlace) {
@@ -347,8 +351,9 @@ void TExamSessionCore::WalkCaseStudySelection(TStream& AStream, const TSelection
         FQuestionTable.QuestionSetIndex = setIndex;
         for (qint32 i = 0; i < count; ++i) {
             const qint32 orderEntry = RandomizeQuestions ? ReadStreamInteger(AStream) : 0;
+            // The item keeps the exam its question lives in: a session may
+            // span case-study exams, and each testlet is found by it.
             std::unique_ptr<TQuestionTableItem> item = ItemFromPosition(ReadStreamInt64(AStream));
-            item->ExamIndex = FExamLaunchOptions.ExamIndex;
             item->BlockIndex = block;
             item->QuestionIndex = i;
             item->ReadFromStream(AStream);

@@ -9,6 +9,7 @@
 #include "model/ZELExceptions.h"
 #include "model/ZELQuestion.h"
 #include "model/ZELStream.h"
+#include "platform/SQLite.h"
 #include "platform/Texts.h"
 #include "services/base/TextFormat.h"
 #include "session/ExamSessionsContainer.h"
@@ -51,8 +52,10 @@ bool TExamSessionCore::Guarded(const std::function<bool()>& AOperation) {
     } catch (const EReadError&) {
         // A record or a file cut short or damaged.
         ShowError(LocalizedText(QStringLiteral("INVALID_FILE_FORMAT")));
-    } catch (const EZELException& error) {
+    } catch (const EFOpenError& error) {
         ShowError(error.Message());
+    } catch (const EZELException& error) {
+        ShowError(ErrorLead.isEmpty() ? error.Message() : ErrorLead + QStringLiteral("\n\n") + error.Message());
     }
     return false;
 }
@@ -299,7 +302,28 @@ bool TExamSessionCore::StoreResults(TZELHistoryItem* AHistoryItem) {
     WriteFullExamInfo(fullExamInfo);
     AHistoryItem->ExamMD5 = FExamMD5;
     AHistoryItem->CaseStudyMode = FExamLaunchOptions.ExamMode == TExamMode::emCaseStudy ? 1 : 0;
-    const bool stored = AHistoryItem->InsertToDataBase(&fullExamInfo);
+    bool stored = false;
+    if (HistoryManagerLink && !AHistoryItem->SQLiteDatabaseLink())
+        ShowError(LocalizedText(QStringLiteral("HISTORY_NO_DATABASE")));
+    // The result stays in memory while the candidate may try again: a
+    // database another program holds is free again a moment later.
+    for (;;) {
+        try {
+            stored = AHistoryItem->StoreToDataBase(&fullExamInfo);
+            break;
+        } catch (const ESQLiteException& error) {
+            const QString text =
+                error.DatabaseIsBusy()
+                    ? LocalizedText(QStringLiteral("HISTORY_STORE_BUSY"))
+                    : FormatText(LocalizedText(QStringLiteral("HISTORY_STORE_FAILED")), {error.Message()});
+            if (!OnAskRetry) {
+                ShowError(text);
+                break;
+            }
+            if (!OnAskRetry(text))
+                break;
+        }
+    }
     TMemoryStream flags;
     WriteIncorrectFlags(FQuestionTable, *FReader, flags);
     TIncorrectQuestionsSQLiteTable* counters = IncorrectQuestionsSQLiteTableLink;
@@ -346,8 +370,10 @@ void TExamSessionCore::FillMultipleChoiceStates() {
 }
 
 void TExamSessionCore::SaveSession() {
-    if (!ExamSessionsContainerLink)
-        return;
+    // Without a store the session would end unsaved: the caller says so
+    // and the exam goes on.
+    if (!ExamSessionsContainerLink || !ExamSessionsContainerLink->CanStore())
+        throw EZELException(LocalizedText(QStringLiteral("SAVE_SESSION_NO_DATABASE")));
     TExamSession* session = CurrentSession ? CurrentSession : ExamSessionsContainerLink->NewExamSession();
     session->ExamMD5 = ExamMD5Hex();
     const QDateTime now = Now();
@@ -374,10 +400,17 @@ void TExamSessionCore::SaveSession() {
     session->PercentComplete = ComputePercentComplete(count, incomplete);
     TMemoryStream fullExamInfo;
     WriteFullExamInfo(fullExamInfo);
-    if (CurrentSession)
+    if (CurrentSession) {
         ExamSessionsContainerLink->Update(session, fullExamInfo);
-    else
-        ExamSessionsContainerLink->InsertToDataBase(session, fullExamInfo);
+    } else {
+        try {
+            ExamSessionsContainerLink->InsertToDataBase(session, fullExamInfo);
+        } catch (...) {
+            // No row: the sessions list must not show one either.
+            ExamSessionsContainerLink->ForgetUnsaved(session);
+            throw;
+        }
+    }
     ClearState();
     ExamFinishedFlag = true;
 }

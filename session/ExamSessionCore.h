@@ -64,6 +64,12 @@ public:
     std::function<void(TSessionMessageKind AKind, const QString& AText)> OnShowMessage;
     // The clock of the records; the current time when unset.
     std::function<QDateTime()> NowLink;
+    // Asks whether a result the database refused is to be stored again (the
+    // text says why); without it the refusal is only shown.
+    std::function<bool(const QString& AText)> OnAskRetry;
+    // Put before the cause of a failed open or start that is neither a
+    // damaged nor a locked file (the command-line start names itself).
+    QString ErrorLead;
     // Called for every reader the session opens, before its scan (the
     // window gives it its style sheets and description view).
     std::function<void(TZELReader& AReader)> OnReaderCreated;

@@ -1,6 +1,7 @@
 #include "session/ExamSessionsContainer.h"
 
 #include "platform/SQLite.h"
+#include "platform/Texts.h"
 #include "services/ApplicationServices.h"
 #include "services/base/MessageBoxes.h"
 #include "session/ManagerRoutines.h"
@@ -67,9 +68,22 @@ TExamSession* TExamSessionsContainer::NewExamSession() {
     return FExamSessions.back().get();
 }
 
+void TExamSessionsContainer::ForgetUnsaved(TExamSession* AExamSession) {
+    std::erase_if(FExamSessions, [&](const std::unique_ptr<TExamSession>& ASession) {
+        return ASession.get() == AExamSession && ASession->ID <= 0;
+    });
+}
+
+namespace {
+
+// A session "saved" without a database would be lost without a word.
+void RaiseNoDatabase() { throw EZELException(LocalizedText(QStringLiteral("SAVE_SESSION_NO_DATABASE"))); }
+
+}  // namespace
+
 void TExamSessionsContainer::InsertToDataBase(TExamSession* AExamSession, TStream& AFullExamInfo) {
     if (!FSQLiteDatabaseLink)
-        return;
+        RaiseNoDatabase();
     TStoreTransaction transaction(*FSQLiteDatabaseLink);
     FSQLiteDatabaseLink->UpdateBlob(
         QStringLiteral("INSERT INTO %1 (full_exam_info, exam_date, candidate_name, exam_name, percent_complete, "
@@ -87,7 +101,7 @@ void TExamSessionsContainer::InsertToDataBase(TExamSession* AExamSession, TStrea
 
 void TExamSessionsContainer::Update(TExamSession* AExamSession, TStream& AFullExamInfo) {
     if (!FSQLiteDatabaseLink)
-        return;
+        RaiseNoDatabase();
     FSQLiteDatabaseLink->UpdateBlob(
         QStringLiteral("UPDATE %1 SET full_exam_info = ?, exam_date = ?, candidate_name = ?, exam_name = ?, "
                        "percent_complete = ?, elapsed_sec = ?, exam_md5 = ?, question_index = ?, "

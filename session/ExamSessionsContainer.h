@@ -54,10 +54,15 @@ public:
     TExamSession* GetExamSession(int AIndex) const;
     // An empty session appended to the list.
     TExamSession* NewExamSession();
+    // Takes a session that never reached the database off the list.
+    void ForgetUnsaved(TExamSession* AExamSession);
+    // False when the program runs without its database: nothing can be
+    // stored, and the store methods raise instead of doing nothing.
+    bool CanStore() const { return FSQLiteDatabaseLink != nullptr; }
 
     // Stores a new row with its record and sets the session's id; the row
     // and its record land together or not at all. Database errors raise
-    // ESQLiteException.
+    // ESQLiteException; without a database EZELException.
     void InsertToDataBase(TExamSession* AExamSession, TStream& AFullExamInfo);
     // Rewrites the session's row, record included. Raises as above.
     void Update(TExamSession* AExamSession, TStream& AFullExamInfo);

@@ -120,38 +120,43 @@ void TZELHistoryItem::ReadSectionsBlob(const QByteArray& ABlob) {
 }
 
 bool TZELHistoryItem::InsertToDataBase(TStream* AFullExamInfoStream) {
-    if (!FSQLiteDatabaseLink)
-        return false;
     try {
-        QVariant fullExamInfo;
-        if (AFullExamInfoStream) {
-            QByteArray bytes(AFullExamInfoStream->Size(), Qt::Uninitialized);
-            AFullExamInfoStream->SetPosition(0);
-            AFullExamInfoStream->ReadBuffer(bytes.data(), bytes.size());
-            AFullExamInfoStream->SetPosition(0);
-            fullExamInfo = bytes;
-        }
-        // The row, its sections and its session record land together.
-        TStoreTransaction transaction(*FSQLiteDatabaseLink);
-        FSQLiteDatabaseLink->ExecSQL(
-            QStringLiteral("INSERT INTO %1 (exam_name, exam_number, candidate_name, exam_datetime, elapsed_sec, "
-                           "passing_score, candidate_score, computer_name, exam_md5, grade, not_finish, "
-                           "full_exam_info_is_saved, incorrect_count, marked_count, incomplete_count, "
-                           "casestudy_mode, sub_exam_name, sections, full_exam_info) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                .arg(TZELHistoryManager::TableName),
-            {ExamName, ExamNumber, CandidateName, ExamDateTimeText(), ElapsedSec, PassingScore, CandidateScore,
-             ComputerName, MD5DigestToHex(ExamMD5), int(Grade), int(NotFinish), int(AFullExamInfoStream != nullptr),
-             IncorrectCount, MarkedCount, IncompleteCount, CaseStudyMode, SubExamName, SectionsBlob(),
-             fullExamInfo});
-        const int id = int(FSQLiteDatabaseLink->GetLastInsertRowID());
-        transaction.Commit();
-        ID = id;
-        FullExamInfoIsSaved = AFullExamInfoStream != nullptr;
-        FromDB = true;
+        return StoreToDataBase(AFullExamInfoStream);
     } catch (const EZELException& E) {
         ShowDatabaseError(E);
     }
+    return FromDB;
+}
+
+bool TZELHistoryItem::StoreToDataBase(TStream* AFullExamInfoStream) {
+    if (!FSQLiteDatabaseLink)
+        return false;
+    QVariant fullExamInfo;
+    if (AFullExamInfoStream) {
+        QByteArray bytes(AFullExamInfoStream->Size(), Qt::Uninitialized);
+        AFullExamInfoStream->SetPosition(0);
+        AFullExamInfoStream->ReadBuffer(bytes.data(), bytes.size());
+        AFullExamInfoStream->SetPosition(0);
+        fullExamInfo = bytes;
+    }
+    // The row, its sections and its session record land together.
+    TStoreTransaction transaction(*FSQLiteDatabaseLink);
+    FSQLiteDatabaseLink->ExecSQL(
+        QStringLiteral("INSERT INTO %1 (exam_name, exam_number, candidate_name, exam_datetime, elapsed_sec, "
+                       "passing_score, candidate_score, computer_name, exam_md5, grade, not_finish, "
+                       "full_exam_info_is_saved, incorrect_count, marked_count, incomplete_count, "
+                       "casestudy_mode, sub_exam_name, sections, full_exam_info) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .arg(TZELHistoryManager::TableName),
+        {ExamName, ExamNumber, CandidateName, ExamDateTimeText(), ElapsedSec, PassingScore, CandidateScore,
+         ComputerName, MD5DigestToHex(ExamMD5), int(Grade), int(NotFinish), int(AFullExamInfoStream != nullptr),
+         IncorrectCount, MarkedCount, IncompleteCount, CaseStudyMode, SubExamName, SectionsBlob(),
+         fullExamInfo});
+    const int id = int(FSQLiteDatabaseLink->GetLastInsertRowID());
+    transaction.Commit();
+    ID = id;
+    FullExamInfoIsSaved = AFullExamInfoStream != nullptr;
+    FromDB = true;
     return FromDB;
 }
 

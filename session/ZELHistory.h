@@ -88,6 +88,10 @@ public:
     // is shown in the "SQLite Exception" box and nothing is stored; FromDB
     // tells whether it was. Returns FromDB.
     bool InsertToDataBase(TStream* AFullExamInfoStream);
+    // The same, raising the database error (ESQLiteException) instead of
+    // showing it, so the caller may offer to try again. Without a database
+    // it stores nothing and returns false.
+    bool StoreToDataBase(TStream* AFullExamInfoStream);
     // Fills the record from the current row of a query of
     // HistorySelectColumns. A damaged sections blob raises EReadError after
     // the rest of the row was read; the record then has no sections.

@@ -4,6 +4,9 @@
 #include <QLabel>
 #include <QTest>
 
+#include <functional>
+
+#include "model/ZELStream.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "player/ExamFormLayout.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
@@ -178,5 +181,120 @@ TEST_F(ExamWindowCaseStudyTest, ThePopupMarksOnlyAMoveBetweenTwoTestlets) {
         FForm->TestletChangePopup()->hide();
         FForm->GoToItem(move.Place, true);
         EXPECT_EQ(FForm->TestletChangePopup()->isVisible(), move.Popup) << "to place " << move.Place;
+    }
+}
+
+namespace {
+
+// The testlet in front at every place of the window, as the overview page
+// names it: each place shown through the Overview button, then back to the
+// question and on.
+QStringList TestletsOfEveryPlace(TExamForm& AForm) {
+    QStringList names;
+    for (int place = 0; place < AForm.PlaceCount(); ++place) {
+        if (place > 0)
+            AForm.NextItem();
+        TRectButton* overview = AForm.Button(QStringLiteral("OverviewButton"));
+        if (AForm.CurrentPlace() != place || !overview || !overview->isVisible()) {
+            names << QStringLiteral("place %1 without an overview").arg(place);
+            continue;
+        }
+        QTest::mouseClick(overview, Qt::LeftButton, {}, overview->rect().center());
+        names << AForm.OverviewView()->RichView()->toPlainText().trimmed().remove(QStringLiteral(" overview"));
+        TRectButton* question = AForm.Button(QStringLiteral("QuestionButton"));
+        QTest::mouseClick(question, Qt::LeftButton, {}, question->rect().center());
+    }
+    return names;
+}
+
+}  // namespace
+
+// A session over two case-study exams whose testlets stand at the same place
+// in each: the stored record brings every question back with its own
+// testlet, whether its answers are viewed, the session resumed or retaken.
+TEST_F(ExamWindowCaseStudyTest, ASessionOverTwoExamsKeepsEachQuestionsTestlet) {
+    const QByteArray file = CaseStudyWindowFile({{{true, QStringLiteral("Contoso"), 2, false}},
+                                                 {{true, QStringLiteral("Fabrikam"), 2, false}}});
+    TZELExamLaunchOptions launch;
+    launch.QuestionSetMode = TQuestionSetMode::emQuestionRange;
+    launch.QuestionRangeFrom = 1;
+    launch.QuestionRangeTo = 4;
+    const QStringList all{QStringLiteral("Contoso"), QStringLiteral("Contoso"), QStringLiteral("Fabrikam"),
+                          QStringLiteral("Fabrikam")};
+
+    // Saved at once and resumed.
+    ASSERT_TRUE(Start(file, launch));
+    ViewBoxes().Answers = {IDYES};
+    FForm->SaveSession();
+    ASSERT_EQ(FSessions->Count(), 1);
+    TExamSession* session = FSessions->GetExamSession(0);
+    std::unique_ptr<TMemoryStream> saved = FSessions->FullExamInfo(session);
+    ASSERT_NE(saved, nullptr);
+    ASSERT_TRUE(FForm->ResumeExam(session, *saved));
+    FForm->show();
+    ASSERT_EQ(FForm->CurrentPlace(), 0);
+
+    // Walked with answers: right, wrong, wrong and marked, none.
+    EXPECT_EQ(TestletsOfEveryPlace(*FForm), all) << "resumed";
+    FForm->GoToItem(0, false);
+    ChooseAnswer(0);
+    FForm->NextItem();
+    ChooseAnswer(2);
+    FForm->NextItem();
+    ChooseAnswer(2);
+    QTest::mouseClick(FForm->MarkCheckBox(), Qt::LeftButton, {}, FForm->MarkCheckBox()->rect().center());
+    ViewBoxes().Answers = {IDYES};
+    FForm->End();
+    ASSERT_EQ(FForm->ViewState(), vsScoreReport);
+    TZELHistoryItem* record = FForm->Core().HistoryItem;
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->CandidateScore, 250);
+
+    struct TUse {
+        const char* Name;
+        std::function<bool(TExamForm&, const QString&, TStream&, TZELHistoryItem*)> Open;
+        QStringList Testlets;
+    };
+    const TUse uses[] = {
+        {"view answers",
+         [](TExamForm& AForm, const QString& AFile, TStream& AStream, TZELHistoryItem* ARecord) {
+             if (!AForm.ViewAnswers(ARecord, AFile, AStream))
+                 return false;
+             AForm.ViewAnswersOfFinished();
+             return true;
+         },
+         all},
+        {"incorrect only",
+         [](TExamForm& AForm, const QString& AFile, TStream& AStream, TZELHistoryItem* ARecord) {
+             return AForm.TakeIncorrectOnly(AFile, AStream, ARecord);
+         },
+         all.mid(1)},
+        {"marked only",
+         [](TExamForm& AForm, const QString& AFile, TStream& AStream, TZELHistoryItem* ARecord) {
+             return AForm.TakeMarkedOnly(AFile, AStream, ARecord);
+         },
+         {QStringLiteral("Fabrikam")}},
+        {"incomplete only",
+         [](TExamForm& AForm, const QString& AFile, TStream& AStream, TZELHistoryItem* ARecord) {
+             return AForm.TakeIncompleteOnly(AFile, AStream, ARecord);
+         },
+         {QStringLiteral("Fabrikam")}},
+    };
+    for (const TUse& use : uses) {
+        SCOPED_TRACE(use.Name);
+        std::unique_ptr<TMemoryStream> stored = record->FullExamInfo();
+        ASSERT_NE(stored, nullptr);
+        const QString fileName = ReadStreamString(*stored);
+        ReadStreamInteger(*stored);
+        TExamForm other;
+        other.ManagerOptionsLink = FOptions.get();
+        other.HistoryManagerLink = FHistory.get();
+        other.ExamSessionsContainerLink = FSessions.get();
+        other.ExamListLink = FExamList.get();
+        other.resize(1150, 675);
+        ASSERT_TRUE(use.Open(other, fileName, *stored, record)) << BoxTexts().join(QLatin1Char('|')).toStdString();
+        other.show();
+        EXPECT_EQ(TestletsOfEveryPlace(other), use.Testlets);
+        other.Core().ExamFinishedFlag = true;  // closes without asking
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/SQLite.h"
 #include "platform/Texts.h"
 #include "player/PlayerDialogs.h"
+#include "player/PlayerProgram.h"
 #include "player/SettingsFormUnit.h"
 #include "session/ZELManagerExamList.h"
 #include "session/ZELManagerOptions.h"
@@ -147,6 +148,30 @@ TEST_F(Shell, BadCommandLineFilesLeaveTheListAlone) {
         for (int i = 0; i < rows.Count(); ++i, rows.Next())
             EXPECT_NE(rows.FieldAsString(0), name);
     }
+}
+
+// A listed file whose questions are damaged: the command-line start fails
+// with the program's own words first and the cause after them, and the
+// list comes back.
+TEST_F(Shell, AFailedCommandLineStartNamesItselfBeforeItsCause) {
+    const QString sample = CopyOfSample(QStringLiteral("cut.zel"));
+    QFile file(sample);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() * 2 / 3));  // the properties stay whole
+    file.close();
+    FBoxAnswer = IDOK;
+    TPlayerProgram program(FServices->Database(), {sample, QStringLiteral("\\T"), QStringLiteral("OFF")});
+    TZELManagerMainForm& main = program.MainForm();
+    main.Localize();
+    ShowAndSettle(main);
+    EXPECT_TRUE(ListedFiles(main).contains(sample)) << "listed from its properties";
+    ASSERT_EQ(FBoxes.size(), 1) << FBoxes.join(QLatin1Char('|')).toStdString();
+    const QString lead = LocalizedText(QStringLiteral("LOAD_EXAM_FROM_CMD_LINE_ERROR"));
+    ASSERT_FALSE(lead.isEmpty());
+    EXPECT_TRUE(FBoxes[0].startsWith(lead + QStringLiteral("\n\n"))) << FBoxes[0].toStdString();
+    EXPECT_GT(FBoxes[0].size(), lead.size() + 2) << "the cause follows";
+    EXPECT_FALSE(main.ExamIsLaunched());
+    EXPECT_TRUE(main.isVisible());
 }
 
 TEST_F(Shell, DroppedFilesAreAddedOnceEach) {

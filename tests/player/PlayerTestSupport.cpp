@@ -206,6 +206,14 @@ QByteArray WindowExamFile(const TWindowExamPlan& APlan) {
 }
 
 QByteArray CaseStudyWindowFile(bool AShowDescription, bool ASections) {
+    return CaseStudyWindowFile({{{false, QString(), 1, false},
+                                 {true, QStringLiteral("Contoso"), 2, true},
+                                 {true, QStringLiteral("Fabrikam"), 1, false}}},
+                               AShowDescription, ASections);
+}
+
+QByteArray CaseStudyWindowFile(const std::vector<std::vector<TCaseStudySetPlan>>& AExams, bool AShowDescription,
+                               bool ASections) {
     EnsureKeyBlock();
     TZELExamDocument doc;
     doc.FileProperties().FileType = vftCaseStudy;
@@ -218,41 +226,35 @@ QByteArray CaseStudyWindowFile(bool AShowDescription, bool ASections) {
     }
     if (AShowDescription)
         doc.Description().AddText(QStringLiteral("Read the case studies first."), 0, 0);
-    auto* exam = dynamic_cast<TZELCaseStudyExam*>(doc.ExamCollection().AddNewExam(etCaseStudyBased));
-    exam->ExamTitle = QStringLiteral("Case exam");
     auto page = [](const QString& ACaption, const QString& AText) {
         auto data = std::make_unique<TCaseStudyPageData>();
         data->Caption = ACaption;
         data->PageTextStream.SetBytes(RichBlock(AText));
         return data;
     };
-    struct TSetPlan {
-        bool Testlet;
-        QString Name;
-        int Questions;
-        bool Exhibit;
-    };
-    const TSetPlan sets[] = {{false, QString(), 1, false},
-                             {true, QStringLiteral("Contoso"), 2, true},
-                             {true, QStringLiteral("Fabrikam"), 1, false}};
-    for (const TSetPlan& plan : sets) {
-        TZELQuestionSet* set = doc.ExamCollection().AddNewQuestionSet(exam, plan.Testlet ? qstTestlet : qstQuestionSet);
-        if (auto* testlet = dynamic_cast<TZELTestlet*>(set)) {
-            testlet->Title = plan.Name;
-            testlet->OverviewTextStream.SetBytes(RichBlock(plan.Name + QStringLiteral(" overview")));
-            testlet->AddPageData(page(QStringLiteral("Company"), plan.Name + QStringLiteral(" company")));
-            testlet->AddPageData(page(QStringLiteral("Plans"), plan.Name + QStringLiteral(" plans")));
-            if (plan.Exhibit) {
-                TMultipleChoiceQuestion carrier;
-                carrier.FormatVersion = testlet->FormatVersion;
-                SetExhibits(carrier, {{QStringLiteral("Network"), 2, PictureFile(40, 30)}});
-                testlet->ExhibitCount = carrier.ExhibitCount;
-                testlet->ExhibitDataStream.SetBytes(carrier.ExhibitData().Bytes());
+    for (size_t e = 0; e < AExams.size(); ++e) {
+        auto* exam = dynamic_cast<TZELCaseStudyExam*>(doc.ExamCollection().AddNewExam(etCaseStudyBased));
+        exam->ExamTitle = e == 0 ? QStringLiteral("Case exam") : QStringLiteral("Case exam %1").arg(e + 1);
+        for (const TCaseStudySetPlan& plan : AExams[e]) {
+            TZELQuestionSet* set =
+                doc.ExamCollection().AddNewQuestionSet(exam, plan.Testlet ? qstTestlet : qstQuestionSet);
+            if (auto* testlet = dynamic_cast<TZELTestlet*>(set)) {
+                testlet->Title = plan.Name;
+                testlet->OverviewTextStream.SetBytes(RichBlock(plan.Name + QStringLiteral(" overview")));
+                testlet->AddPageData(page(QStringLiteral("Company"), plan.Name + QStringLiteral(" company")));
+                testlet->AddPageData(page(QStringLiteral("Plans"), plan.Name + QStringLiteral(" plans")));
+                if (plan.Exhibit) {
+                    TMultipleChoiceQuestion carrier;
+                    carrier.FormatVersion = testlet->FormatVersion;
+                    SetExhibits(carrier, {{QStringLiteral("Network"), 2, PictureFile(40, 30)}});
+                    testlet->ExhibitCount = carrier.ExhibitCount;
+                    testlet->ExhibitDataStream.SetBytes(carrier.ExhibitData().Bytes());
+                }
             }
-        }
-        for (int q = 0; q < plan.Questions; ++q) {
-            std::unique_ptr<TQuestion> question = ViewReadyQuestion(qtSingleChoice, 5);
-            AddQuestionCopy(doc, set, *question, ASections ? (plan.Testlet ? 2 : 1) : -1);
+            for (int q = 0; q < plan.Questions; ++q) {
+                std::unique_ptr<TQuestion> question = ViewReadyQuestion(qtSingleChoice, 5);
+                AddQuestionCopy(doc, set, *question, ASections ? (plan.Testlet ? 2 : 1) : -1);
+            }
         }
     }
     return SaveToBytes(doc);

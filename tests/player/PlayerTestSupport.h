@@ -53,6 +53,17 @@ QByteArray WindowExamFile(const TWindowExamPlan& APlan);
 // studies first."; with ASections the plain set's question is in section 1
 // "Design", the testlets' in section 2 "Security".
 QByteArray CaseStudyWindowFile(bool AShowDescription = false, bool ASections = false);
+// A set of a case-study fixture: a testlet has the pages described above.
+struct TCaseStudySetPlan {
+    bool Testlet = false;
+    QString Name;
+    int Questions = 1;
+    bool Exhibit = false;
+};
+// A case-study file of one case-study exam per entry, with these sets; the
+// flags as above.
+QByteArray CaseStudyWindowFile(const std::vector<std::vector<TCaseStudySetPlan>>& AExams,
+                               bool AShowDescription = false, bool ASections = false);
 // Multiple-choice questions worth the given points.
 QByteArray ChoiceExamFile(const std::vector<int>& APoints);
 // A question of the type as the views' tests build it (version 63):

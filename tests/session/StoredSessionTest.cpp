@@ -214,7 +214,7 @@ TEST_F(StoredSession, TheSavedSessionStaysWhenTheHistoryRecordDoesNotLand) {
     EXPECT_FALSE(record->FromDB);
     EXPECT_EQ(FSessions->Count(), 1);
     EXPECT_EQ(Rows(QStringLiteral("exam_sessions")), 1);
-    EXPECT_FALSE(FBoxes.isEmpty()) << "the history store showed its error";
+    EXPECT_EQ(FMessages.size(), 1) << "the history store's error, shown by the session";
 
     // Without a stored record a retake from the report changes nothing.
     const int items = FCore.QuestionTable().Count();

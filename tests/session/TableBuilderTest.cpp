@@ -223,6 +223,39 @@ TEST_F(TableBuilder, IncorrectOnlyWithoutCountersTakesNothing) {
     EXPECT_EQ(FMessages, QStringList{QStringLiteral("SELECTED_PARAM_NOT_INCLUDE_QUESTIONS")});
 }
 
+// A case-study file takes its counters only when they are exactly one per
+// question: counters of another length were written for another file.
+TEST_F(TableBuilder, CaseStudyIncorrectOnlyRefusesCountersOfAnotherLength) {
+    struct TCase {
+        const char* Name;
+        std::vector<int> Counters;
+        std::vector<int> Taken;
+    };
+    const std::vector<TCase> cases = {
+        {"one per question", {1, 0, 1}, {1, 3}},
+        {"fewer than the questions", {1, 0}, {}},
+        {"more than the questions", {1, 0, 1, 1}, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FMessages.clear();
+        ASSERT_TRUE(Open(CaseStudyExamFile({1, -2})));
+        FCore.ExamLaunchOptions().ExamMode = TExamMode::emCaseStudy;
+        StoreCounters({c.Counters});
+        FCore.ExamLaunchOptions().IncorrectCount = 1;
+        const bool started = Start(TQuestionSetMode::emIncorrectOnly);
+        EXPECT_EQ(started, !c.Taken.empty());
+        if (started)
+            EXPECT_EQ(FileNumbers(), c.Taken);
+        else
+            EXPECT_EQ(FMessages, QStringList{QStringLiteral("SELECTED_PARAM_NOT_INCLUDE_QUESTIONS")});
+        FCore.IncorrectQuestionsSQLiteTableLink = nullptr;
+        FCounters.reset();
+        FDatabase.reset();
+        QFile::remove(FDir.filePath(QStringLiteral("counters.db")));
+    }
+}
+
 TEST_F(TableBuilder, CaseStudyFilesWalkSetBySetAndSkipEmptySets) {
     ASSERT_TRUE(Open(CaseStudyExamFile({2, 0, -1, -2})));
     FCore.ExamLaunchOptions().ExamMode = TExamMode::emCaseStudy;

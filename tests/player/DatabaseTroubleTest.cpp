@@ -1,0 +1,120 @@
+// What the exam window does when the shared database cannot take what it
+// stores: the player started without it, or another program holding it
+// locked when an exam ends. Nothing the candidate did is lost in silence.
+
+#include "PlayerShellTestSupport.h"
+#include "PlayerTestSupport.h"
+
+#include "platform/SQLite.h"
+#include "platform/Texts.h"
+#include "player/PlayerProgram.h"
+#include "session/ZELManagerExamList.h"
+#include "views/controls/RectButtons.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+namespace zel {
+namespace {
+
+// Through the real program on a player that started without its database:
+// Save Session says why it cannot keep the session, and the exam goes on
+// where it was.
+using NoDatabase = player::test::TPlayerShellTest;
+
+TEST_F(NoDatabase, SaveSessionSaysItCannotAndTheExamStaysOpen) {
+    FBoxAnswer = IDYES;
+    const QString exam = CopyOfSample(QStringLiteral("exam.zel"));
+    auto program = std::make_unique<player::TPlayerProgram>(
+        nullptr, QStringList{exam, QStringLiteral("\\T"), QStringLiteral("OFF")});
+    player::TZELManagerMainForm& main = program->MainForm();
+    main.Localize();
+    ShowAndSettle(main);
+    TExamForm* form = program->MadeExamForm();
+    ASSERT_NE(form, nullptr) << FBoxes.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(form->isVisible());
+    form->NextItem();
+    ASSERT_EQ(form->CurrentPlace(), 1);
+    FBoxes.clear();
+
+    TRectButton* save = form->Button(QStringLiteral("SaveSessionButton"));
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(save->isVisible());
+    QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(FBoxes, QStringList{LocalizedText(QStringLiteral("SAVE_SESSION_NO_DATABASE"))})
+        << "no promise to continue later";
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->ExamFinished());
+    EXPECT_EQ(form->ViewState(), vsQuestion);
+    EXPECT_EQ(form->CurrentPlace(), 1);
+    EXPECT_FALSE(main.isVisible()) << "the list stays behind the running exam";
+}
+
+// Another program holds the shared database locked when the exam ends: the
+// candidate is told so (not that the file may be damaged), may try again
+// while the result waits in memory, and the score report shows either way.
+class BusyDatabase : public test::ExamWindowTest {
+protected:
+    int StoredResults() {
+        return int(FDatabase->GetTable(QStringLiteral("SELECT count(*) FROM history_items")).FieldAsInteger(0));
+    }
+};
+
+TEST_F(BusyDatabase, TheEndOffersRetryAndKeepsTheResultUntilStored) {
+    const QString busy = test::English("HISTORY_STORE_BUSY");
+    ASSERT_FALSE(busy.isEmpty());
+    struct TCase {
+        const char* Name;
+        // Retries before the other program lets go; -1: it never does.
+        int FreedAfter;
+        int Answered;  // the box's answer once the retries are done
+        int Stored;
+    };
+    const TCase cases[] = {
+        {"retried until free", 2, IDRETRY, 1},
+        {"given up", -1, IDCANCEL, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        FDatabase->SetBusyTimeout(20);
+        ASSERT_TRUE(Start(test::ChoiceExamFile({5, 5})));
+        ChooseAnswer(0);
+        const int before = StoredResults();
+        TSQLiteDatabase other(FDatabase->FileName());
+        other.ExecSQL(QStringLiteral("BEGIN EXCLUSIVE"));
+        bool held = true;
+        QStringList boxes;
+        int retries = 0;
+        SetMessageBoxAnswerer([&](const TMessageBoxRequest& ARequest) {
+            boxes << ARequest.Text;
+            if (ARequest.Text != busy)
+                return IDYES;  // the end's own question
+            EXPECT_EQ(ARequest.Type & MB_TYPEMASK, MB_RETRYCANCEL);
+            if (c.FreedAfter < 0)
+                return retries++ < 2 ? IDRETRY : c.Answered;
+            if (++retries == c.FreedAfter && held) {
+                other.ExecSQL(QStringLiteral("COMMIT"));
+                held = false;
+            }
+            return IDRETRY;
+        });
+        FForm->End();
+        if (held)
+            other.ExecSQL(QStringLiteral("COMMIT"));
+
+        EXPECT_EQ(FForm->ViewState(), vsScoreReport);
+        ASSERT_NE(FForm->Core().HistoryItem, nullptr);
+        EXPECT_EQ(FForm->Core().HistoryItem->CandidateScore, 500);
+        EXPECT_EQ(StoredResults() - before, c.Stored);
+        EXPECT_EQ(boxes.count(busy), c.FreedAfter < 0 ? 3 : c.FreedAfter);
+        for (const QString& text : boxes)
+            EXPECT_FALSE(text.contains(QStringLiteral("damaged"))) << text.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace zel
