@@ -84,6 +84,9 @@ QString PictureExtensionOf(const QByteArray& AHead) {
 
 // A picture file as an inline JPEG; false when it cannot be read or is
 // unreasonably large.
+// The file a formula's drawing is written to, in the formula's folder.
+constexpr const char* kFormulaPictureName = "expr.jpg";
+
 bool LoadInlinePicture(const QString& APath, TRichPicture& APicture) {
     QImageReader reader(APath);
     const QSize size = reader.size();
@@ -100,6 +103,17 @@ bool LoadInlinePicture(const QString& APath, TRichPicture& APicture) {
     }
     APicture = TRichPicture::FromImage(flat, rpfJPEG, 90);
     return true;
+}
+
+// Why LoadInlinePicture refused APath: too many pixels, or a formula's
+// drawing or another picture that does not decode.
+QString PictureFailureKey(const QString& APath) {
+    const QSize size = QImageReader(APath).size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPicturePixels)
+        return QStringLiteral("IMPORT_PICTURE_TOO_LARGE");
+    if (QFileInfo(APath).fileName() == QLatin1String(kFormulaPictureName))
+        return QStringLiteral("IMPORT_FORMULA_UNREADABLE");
+    return QStringLiteral("IMPORT_PICTURE_UNREADABLE");
 }
 
 }  // namespace
@@ -477,7 +491,8 @@ void TODTExamParser::CollectNodeText(const TOdtXmlNode& ANode, QString& AOutput,
                     AOutput += Marker('i', static_cast<int>(FImageList.size()) - 1);
                 }
             } catch (const std::exception&) {
-                // A formula that cannot be read is left out.
+                // A formula that cannot be read is left out, and said so.
+                FWarnings << LocalizedText(QStringLiteral("IMPORT_FORMULA_UNREADABLE"));
             }
         } else if (child.Name == QStringLiteral("text:a")) {
             QString linkText;
@@ -778,7 +793,7 @@ QString TODTExamParser::FormulaToPicture(const QString& AFolder) {
     const QImage image = DrawExpression(*expression, 12);
     if (image.isNull())
         return QString();
-    const QString path = AFolder + QStringLiteral("/expr.jpg");
+    const QString path = AFolder + u'/' + QLatin1String(kFormulaPictureName);
     return image.save(path, "JPEG", 90) ? path : QString();
 }
 
@@ -845,7 +860,8 @@ void TODTExamParser::ExpandText(const QString& AText, int AStyleNo, int AParaNo,
                 emit(std::move(item));
             } else {
                 // One picture that cannot be read is left out; the rest goes on.
-                FWarnings << LocalizedText(QStringLiteral("IMPORT_PICTURE_TOO_LARGE"));
+                FWarnings << LocalizedText(n < FImageList.size() ? PictureFailureKey(FImageList[n])
+                                                                  : QStringLiteral("IMPORT_PICTURE_UNREADABLE"));
             }
         } else if (kind == u'x') {
             emitText(Marker('x', n), AStyleNo, ATag);
