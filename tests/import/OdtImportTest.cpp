@@ -406,6 +406,43 @@ TEST(OdtImport, APictureQuestionWithoutItsPictureIsReportedAndTheImportGoesOn) {
     }
 }
 
+// A formula as a word processor stores it: the object and, beside it, a
+// stand-in picture in a format we cannot read. A drawn formula gives one
+// picture and no warning; one that cannot be drawn is reported as a
+// formula, not as a picture too large.
+TEST(OdtImport, AFormulaGivesOnePictureAndAnUnreadableOneIsReportedAsAFormula) {
+    const QByteArray standIn("VCLMTF\x01\x00 not a picture Qt can read", 36);
+    const QByteArray math(
+        "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics><mrow><mi>a</mi><mo>+</mo><mi>b</mi></mrow>"
+        "<annotation encoding=\"StarMath 5.0\">a + b</annotation></semantics></math>");
+    struct TCase {
+        const char* Name;
+        QByteArray Content;  // of the object's content.xml
+        int Pictures;
+        QStringList Warnings;
+    } cases[] = {
+        {"drawn", math, 1, {}},
+        {"damaged", QByteArray("<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mrow><mi>a"), 0,
+         {QStringLiteral("IMPORT_FORMULA_UNREADABLE")}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TOdtFixture odt;
+        odt.Entries["content.xml"] = OdtContent(QStringLiteral(
+            "<text:p>1. Solve <draw:frame draw:name=\"Object1\"><draw:object xlink:href=\"./Object 1\"/>"
+            "<draw:image xlink:href=\"./ObjectReplacements/Object 1\"/></draw:frame> now</text:p>"
+            "<text:p>A. a</text:p><text:p>B. b</text:p><text:p>Answer: A</text:p>"));
+        odt.Entries["Object 1/content.xml"] = c.Content;
+        odt.Entries["ObjectReplacements/Object 1"] = standIn;
+        TOdtRun run;
+        run.ParseOdt(odt);
+        ASSERT_EQ(run.Parser->QuestionCount(), 1);
+        EXPECT_EQ(static_cast<int>(Pictures(run.QuestionText()).size()), c.Pictures);
+        EXPECT_EQ(run.Parser->Warnings(), c.Warnings);
+        EXPECT_EQ(TImportProcessor::ImportWarnings(*run.Parser), c.Warnings);
+    }
+}
+
 TEST(OdtImport, CommandLineOdtImportsAsOdt) {
     TOdtFixture odt;
     odt.Entries["content.xml"] = OdtContent(QStringLiteral("<text:p>1. x</text:p><text:p>A. a</text:p>"
