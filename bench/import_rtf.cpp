@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "BenchRatio.h"
+#include "ImportBench.h"
 #include "import/ImportProcessor.h"
 #include "import/ImportWizardOptions.h"
 #include "import/RTFExamParser.h"
@@ -80,19 +81,8 @@ const TFixture& Fixture() {
 }
 
 void BM_ImportRtfFile(benchmark::State& AState) {
-    for (auto _ : AState) {
-        TZELExamDocument document;
-        TRTFExamParser parser(document.Style());
-        parser.Parse(Fixture().Path, GetQuestionNumberPattern(qntNumberWithDot), true);
-        TIWOptions options;
-        options.ImportedType = itRTF;
-        options.SetAllSourceFileNames(Fixture().Path);
-        TImportProcessor processor(document);
-        processor.Options = &options;
-        processor.ExamParser = &parser;
-        processor.ImportRTF(true);
-        benchmark::DoNotOptimize(document.ExamCollection().ItemCount());
-    }
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(bench::ParseAndImport<TRTFExamParser>(Fixture().Path, itRTF));
 }
 
 void BM_ReadRtfAlone(benchmark::State& AState) {

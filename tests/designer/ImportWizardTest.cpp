@@ -102,6 +102,14 @@ protected:
     static T* Find(TImportWizardForm& AWizard, const char* AName) {
         return AWizard.findChild<T*>(QString::fromLatin1(AName));
     }
+    // An exam file without questions, saved in the test's folder.
+    QString EmptyExamFile(const QString& AName) {
+        TZELExamDocument document;
+        const QString path = Dir.filePath(AName);
+        TFileStream out(path, fmCreate);
+        document.Save(out);
+        return path;
+    }
     // Pages 1 to 3 for a source of the kind.
     void ToSourcePage(TImportWizardForm& AWizard, const char* AKindRadio, const QString& AFile) {
         Next(AWizard);
@@ -245,12 +253,7 @@ TEST_F(ImportWizard, ExamFileSourceListsItsItemsAndHandsOverTheCheckedRows) {
 }
 
 TEST_F(ImportWizard, AnExamFileOfAnotherTypeThanTheOpenOneImportsOnlyQuestions) {
-    TZELExamDocument document;
-    const QString examFile = Dir.filePath(QStringLiteral("empty.zel"));
-    {
-        TFileStream out(examFile, fmCreate);
-        document.Save(out);
-    }
+    const QString examFile = EmptyExamFile(QStringLiteral("empty.zel"));
     auto wizard = Open();
     wizard->Frames().Step4ZEL->OpenFileTypeLink = [] { return std::optional<TZELFileType>(vftCaseStudy); };
     ToSourcePage(*wizard, "ZELRadioButton", examFile);
@@ -303,12 +306,7 @@ TEST_F(ImportWizard, FileImportOfTheMainWindowMakesANewDocumentAndThenAddsToIt) 
 }
 
 TEST_F(ImportWizard, BackFromTheItemPageLetsTheSameExamFileSourceThroughAgain) {
-    TZELExamDocument document;
-    const QString examFile = Dir.filePath(QStringLiteral("again.zel"));
-    {
-        TFileStream out(examFile, fmCreate);
-        document.Save(out);
-    }
+    const QString examFile = EmptyExamFile(QStringLiteral("again.zel"));
     auto wizard = Open();
     ToSourcePage(*wizard, "ZELRadioButton", examFile);
     Next(*wizard);
