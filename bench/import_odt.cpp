@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "BenchRatio.h"
+#include "ImportBench.h"
 #include "import/ImportProcessor.h"
 #include "import/ImportWizardOptions.h"
 #include "import/ODTExamParser.h"
@@ -77,19 +78,8 @@ const TFixture& Fixture() {
 }
 
 void BM_ImportOdtFile(benchmark::State& AState) {
-    for (auto _ : AState) {
-        TZELExamDocument document;
-        TODTExamParser parser(document.Style());
-        parser.Parse(Fixture().Path, GetQuestionNumberPattern(qntNumberWithDot), false);
-        TIWOptions options;
-        options.ImportedType = itODT;
-        options.SetAllSourceFileNames(Fixture().Path);
-        TImportProcessor processor(document);
-        processor.Options = &options;
-        processor.ExamParser = &parser;
-        processor.ImportODT(true);
-        benchmark::DoNotOptimize(document.ExamCollection().ItemCount());
-    }
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(bench::ParseAndImport<TODTExamParser>(Fixture().Path, itODT));
 }
 
 BENCHMARK(BM_ImportOdtFile)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "BenchRatio.h"
+#include "ImportBench.h"
 #include "import/ImportProcessor.h"
 #include "import/ImportWizardOptions.h"
 #include "import/RTFExamParser.h"
@@ -43,18 +44,8 @@ const TFixture& Fixture() {
 }
 
 void BM_ImportTextFile(benchmark::State& AState) {
-    for (auto _ : AState) {
-        TZELExamDocument document;
-        TRTFExamParser parser(document.Style());
-        parser.Parse(Fixture().Path, GetQuestionNumberPattern(qntNumberWithDot), false);
-        TIWOptions options;
-        options.SetAllSourceFileNames(Fixture().Path);
-        TImportProcessor processor(document);
-        processor.Options = &options;
-        processor.ExamParser = &parser;
-        processor.ImportODT(true);
-        benchmark::DoNotOptimize(document.ExamCollection().ItemCount());
-    }
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(bench::ParseAndImport<TRTFExamParser>(Fixture().Path, itTXT));
 }
 
 void BM_SplitWithQString(benchmark::State& AState) {

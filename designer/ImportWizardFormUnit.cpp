@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -26,6 +27,7 @@
 #include <cmath>
 
 #include "designer/MainFormUnit.h"
+#include "import/ImportProcessor.h"
 #include "import/RTFExamParser.h"
 #include "import/SilentImport.h"
 #include "import/ZELImportParser.h"
@@ -70,6 +72,18 @@ QString HelpTopicFile() {
     return QDir(CommonDataFolder).filePath(QStringLiteral("html/designer/designer_import_wizard.html"));
 }
 
+// The help ships apart from the program: the pages speak of it only when it
+// is there.
+bool WizardHelpInstalled() { return QFileInfo(HelpTopicFile()).isFile(); }
+
+// "For more information, click Help.", shown only with the help.
+QLabel* HelpComment(QWidget* AParent) {
+    QLabel* label = WrappedLabel(T("HelpCommentLabel"), AParent);
+    label->setObjectName(QStringLiteral("HelpCommentLabel"));
+    label->setVisible(WizardHelpInstalled());
+    return label;
+}
+
 }  // namespace
 
 // ---- wait dialog ----
@@ -92,7 +106,8 @@ TProgressForm::TProgressForm(QWidget* AOwner) : TUIStateForm(AOwner, Qt::Dialog 
 
 TIWStep1::TIWStep1(QWidget* AOwner) : TIWFrame(AOwner) {
     auto* layout = new QVBoxLayout(this);
-    QLabel* text = WrappedLabel(T("Step1TextLabel"), this);
+    // Without the help the page itself says how a source is marked.
+    QLabel* text = WrappedLabel(WizardHelpInstalled() ? T("Step1TextLabel") : T("Step1FormatTextLabel"), this);
     text->setObjectName(QStringLiteral("Step1TextLabel"));
     layout->addWidget(text);
     layout->addStretch();
@@ -113,7 +128,7 @@ TIWStep2::TIWStep2(QWidget* AOwner) : TIWFrame(AOwner) {
         layout->addWidget(FRadios[i]);
     }
     layout->addStretch();
-    layout->addWidget(WrappedLabel(T("HelpCommentLabel"), this));
+    layout->addWidget(HelpComment(this));
 }
 
 QString TIWStep2::Caption() const { return T("STEP2_CAPTION"); }
@@ -149,6 +164,14 @@ TIWStep3::TIWStep3(QWidget* AOwner, TRVStyle* AStyle)
     FPreviewLabel->setBuddy(FPreview);
     layout->addWidget(FPreview, 1);
     ConnectCommand(FBrowseButton, &QPushButton::clicked, this, &TIWStep3::BrowseButtonClick);
+    // A name typed into the field is previewed as a browsed one, once the
+    // typing pauses or the field is left.
+    FTypingTimer = new QTimer(this);
+    FTypingTimer->setSingleShot(true);
+    FTypingTimer->setInterval(400);
+    connect(FFileNameEdit, &QLineEdit::textEdited, FTypingTimer, qOverload<>(&QTimer::start));
+    ConnectCommand(FTypingTimer, &QTimer::timeout, this, &TIWStep3::PreviewTypedName);
+    ConnectCommand(FFileNameEdit, &QLineEdit::editingFinished, this, &TIWStep3::PreviewTypedName);
     OnBrowse = [this](const QString& AStart, const QString& AFilter) {
         QFileDialog dialog(this, LocalizedText(QStringLiteral("BrowseDialogTitle")), QFileInfo(AStart).path(), AFilter);
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -157,12 +180,7 @@ TIWStep3::TIWStep3(QWidget* AOwner, TRVStyle* AStyle)
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
                                                                                         : QString();
     };
-    OnAskPassword = [this](const QString& AFileName, const QString& APassword) {
-        TEnterPasswordForm form(window());
-        form.SetFileName(AFileName);
-        form.SetRightPassword(APassword);
-        return form.exec() == QDialog::Accepted;
-    };
+    OnAskPassword = AskImportPassword(this);
 }
 
 TIWStep3::~TIWStep3() = default;
@@ -203,6 +221,7 @@ void TIWStep3::LoadOptions(TIWOptions& AOptions) {
         FPreviewLabel->setVisible(showPreview);
         FShownType = FImportedType;
         FPreviewLoadedSuccessfully = false;
+        FPreviewedName.clear();
     }
     if (!FFileNameEdit->text().isEmpty() && QFileInfo(FFileNameEdit->text()).isFile())
         LoadPreview();
@@ -221,10 +240,29 @@ void TIWStep3::BrowseButtonClick() {
     LoadPreview();
 }
 
+void TIWStep3::PreviewTypedName() {
+    FTypingTimer->stop();
+    const QString fileName = FFileNameEdit->text().trimmed();
+    if (fileName == FPreviewedName)
+        return;
+    if (QFileInfo(fileName).isFile()) {
+        LoadPreview();
+        return;
+    }
+    // The preview shows what the field names, and that is nothing.
+    FPreviewedName = fileName;
+    ErrorMessage.clear();
+    FPreviewLoadedSuccessfully = false;
+    FPreview->Clear();
+    FPreview->Format();
+}
+
 void TIWStep3::LoadPreview() {
+    FTypingTimer->stop();
     ErrorMessage.clear();
     FPreviewLoadedSuccessfully = false;
     const QString fileName = FFileNameEdit->text().trimmed();
+    FPreviewedName = fileName;
     try {
         switch (FImportedType) {
         case itTXT: {
@@ -382,7 +420,7 @@ TIWStep4ZEL::TIWStep4ZEL(QWidget* AOwner) : TIWFrame(AOwner) {
     for (QWidget* widget : std::initializer_list<QWidget*>{FOnlyQuestions, FStructure, FSections, FDescription})
         layout->addWidget(widget);
     layout->addStretch();
-    layout->addWidget(WrappedLabel(T("HelpCommentLabel"), this));
+    layout->addWidget(HelpComment(this));
 }
 
 QString TIWStep4ZEL::Caption() const { return T("STEP4_CAPTION"); }
@@ -542,6 +580,11 @@ void TIWStep5ZEL::LoadOptions(TIWOptions& AOptions) {
     FImportParser->Parse(AOptions.ZELSourceFileName);
 }
 
+void TIWStep5ZEL::ReleaseSource() {
+    FItems->clear();
+    FImportParser = std::make_unique<TZELImportParser>();
+}
+
 void TIWStep5ZEL::SaveOptions(TIWOptions& AOptions) {
     if (FImportParser->ZELReader())
         AOptions.ZELFileType = FImportParser->ZELReader()->ZELFileProperties().FileType;
@@ -614,7 +657,33 @@ std::vector<bool> TIWStep5ZEL::SelectedRows() const {
 TIWStep6::TIWStep6(QWidget* AOwner) : TIWFrame(AOwner) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(WrappedLabel(T("IWStep6TextLabel"), this));
+    FWarningsLabel = WrappedLabel(T("IMPORT_WIZARD_WARNINGS"), this);
+    layout->addWidget(FWarningsLabel);
+    FWarnings = new QListWidget(this);
+    FWarnings->setObjectName(QStringLiteral("WarningsListBox"));
+    FWarnings->setWordWrap(true);
+    FWarningsLabel->setBuddy(FWarnings);
+    layout->addWidget(FWarnings, 1);
     layout->addStretch();
+    FWarningsLabel->hide();
+    FWarnings->hide();
+}
+
+void TIWStep6::LoadOptions(TIWOptions& AOptions) {
+    FWarnings->clear();
+    TExamParser* parser = AOptions.ImportedType != itZEL && Step5Link ? Step5Link->ExamParser() : nullptr;
+    if (parser)
+        FWarnings->addItems(TImportProcessor::ImportWarnings(*parser));
+    const bool any = FWarnings->count() > 0;
+    FWarningsLabel->setVisible(any);
+    FWarnings->setVisible(any);
+}
+
+QStringList TIWStep6::ListedWarnings() const {
+    QStringList texts;
+    for (int i = 0; i < FWarnings->count(); ++i)
+        texts << FWarnings->item(i)->text();
+    return texts;
 }
 
 QString TIWStep6::Caption() const { return T("STEP6_CAPTION"); }
@@ -632,7 +701,9 @@ void TIWFrameCollection::InitializeFrames(TRVStyle* AStyle) {
     FStep4 = new TIWStep4(panel);
     Step5 = new TIWStep5(panel, AStyle);
     Step5->ProgressBar = FOwner->FProgressBar;
-    FFrames = {new TIWStep1(panel), new TIWStep2(panel), Step3, FStep4, Step5, new TIWStep6(panel)};
+    Step6 = new TIWStep6(panel);
+    Step6->Step5Link = Step5;
+    FFrames = {new TIWStep1(panel), new TIWStep2(panel), Step3, FStep4, Step5, Step6};
     Step4ZEL = new TIWStep4ZEL(panel);
     Step5ZEL = new TIWStep5ZEL(panel);
     Step5ZEL->ProbressBar = FOwner->FProgressBar;
@@ -724,6 +795,11 @@ void TIWFrameCollection::SetVisibleFrame(TIWFrame* AFrame) {
     SetUseZELFrameSet(FOptions.ImportedType == itZEL);
     AFrame = FFrames[static_cast<size_t>(AFrame->StepIndex)];
     const bool forward = !old || old->StepIndex < AFrame->StepIndex;
+    // Going back, the item page lets go of the source it scanned: the source
+    // page's check for a file open elsewhere must not find the wizard's own
+    // reader. The item page scans it again on the way forward.
+    if (old == Step5ZEL && !forward)
+        Step5ZEL->ReleaseSource();
     AFrame->LoadOptions(FOptions);
     auto* stack = static_cast<QStackedLayout*>(FOwner->FParentPanel->layout());
     if (old)
@@ -836,8 +912,7 @@ TImportWizardForm::TImportWizardForm(QWidget* AOwner, TRVStyle* AStyle)
     buttons->addWidget(FCancelButton);
     layout->addLayout(buttons);
 
-    // The help ships apart from the program: without it there is no Help.
-    const bool help = QFileInfo(HelpTopicFile()).isFile();
+    const bool help = WizardHelpInstalled();
     FHelpButton->setVisible(help);
     auto openHelp = [] { QDesktopServices::openUrl(QUrl::fromLocalFile(HelpTopicFile())); };
     ConnectCommand(FHelpButton, &QPushButton::clicked, this, openHelp);
@@ -896,31 +971,55 @@ std::function<void(TImportWizardForm&)>& ImportWizardRunner() {
     return runner;
 }
 
+std::function<bool(const QString&, const QString&)> AskImportPassword(QWidget* AOwner) {
+    return [AOwner](const QString& AFileName, const QString& APassword) {
+        TEnterPasswordForm form(AOwner ? AOwner->window() : nullptr);
+        form.SetFileName(AFileName);
+        form.SetRightPassword(APassword);
+        return form.exec() == QDialog::Accepted;
+    };
+}
+
+void ImportIntoWindow(TZELDesignerMainForm& AWindow, TIWOptions& AOptions, TExamParser* AParser,
+                      const std::vector<bool>* AItems, TZELImportParser* ASource, const TImportHooks& AHooks) {
+    TExamFile& file = AWindow.ExamFile();
+    const QFileInfo source(AOptions.SourceFileName());
+    // A new document is named after its source; one made from an exam
+    // file gets the bare name, so that saving never lands on the source.
+    const QString name = source.completeBaseName() + QStringLiteral(".zel");
+    const QString newFileName = AOptions.ImportedType == itZEL ? name : QDir(source.path()).filePath(name);
+    file.ImportIntoDocument(newFileName, [&](TZELExamDocument& ADocument, bool ANewDocument) {
+        MakeImport(ADocument, ANewDocument, AOptions, AParser, AItems, ASource, AHooks);
+    });
+    if (QProgressBar* bar = AWindow.ProgressBar())
+        bar->setValue(0);
+}
+
 void RunImportWizard(TZELDesignerMainForm& AWindow) {
     TExamFile& file = AWindow.ExamFile();
     AWindow.SaveCurrentItem();
     TImportWizardForm wizard(&AWindow, &file.Document().Style());
     if (file.IsOpened())
         wizard.Frames().Step4ZEL->OpenFileTypeLink = [&file] { return std::optional<TZELFileType>(file.FileType()); };
-    wizard.OnMakeImportLink = [&AWindow, &file](TIWOptions& AOptions, TExamParser* AParser,
-                                                const std::vector<bool>* AItems, TZELImportParser* ASource) {
-        const QFileInfo source(AOptions.SourceFileName());
-        // A new document is named after its source; one made from an exam
-        // file gets the bare name, so that saving never lands on the source.
-        const QString name = source.completeBaseName() + QStringLiteral(".zel");
-        const QString newFileName = AOptions.ImportedType == itZEL ? name : QDir(source.path()).filePath(name);
+    wizard.OnMakeImportLink = [&AWindow, &wizard](TIWOptions& AOptions, TExamParser* AParser,
+                                                  const std::vector<bool>* AItems, TZELImportParser* ASource) {
+        // The last page listed what the parse leaves out; the rest is told
+        // in one box once the import is done.
+        const QStringList listed = wizard.Frames().Step6->ListedWarnings();
+        QStringList warnings;
         TImportHooks hooks;
-        hooks.OnWarning = [&AWindow](const QString& AText) { ShowWarning(&AWindow, AText); };
+        hooks.OnWarning = [&](const QString& AText) {
+            if (!listed.contains(AText))
+                warnings << AText;
+        };
         hooks.OnError = [&AWindow](const QString& AText) { ShowError(&AWindow, AText); };
         hooks.OnProgress = [&AWindow](int APercent) {
             if (QProgressBar* bar = AWindow.ProgressBar())
                 bar->setValue(APercent);
         };
-        file.ImportIntoDocument(newFileName, [&](TZELExamDocument& ADocument, bool ANewDocument) {
-            MakeImport(ADocument, ANewDocument, AOptions, AParser, AItems, ASource, hooks);
-        });
-        if (QProgressBar* bar = AWindow.ProgressBar())
-            bar->setValue(0);
+        ImportIntoWindow(AWindow, AOptions, AParser, AItems, ASource, hooks);
+        if (!warnings.isEmpty())
+            ShowWarning(&AWindow, warnings.join(u'\n'));
     };
     if (ImportWizardRunner())
         ImportWizardRunner()(wizard);

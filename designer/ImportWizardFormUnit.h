@@ -33,6 +33,7 @@ class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 class QTreeWidget;
 
 namespace zel {
@@ -123,9 +124,12 @@ public:
 
 private:
     void BrowseButtonClick();
+    void PreviewTypedName();
     QString FileFilter() const;
 
     QLineEdit* FFileNameEdit;
+    QTimer* FTypingTimer;
+    QString FPreviewedName;
     QPushButton* FBrowseButton;
     QLabel* FPreviewLabel;
     TRichView* FPreview;
@@ -221,6 +225,8 @@ public:
     void Process(bool AGoForward) override;
 
     TZELImportParser* ImportParser() const { return FImportParser.get(); }
+    // Closes the scanned source (its items go too).
+    void ReleaseSource();
     QTreeWidget* ItemsToImportNewCheckListBox() const { return FItems; }
     QPushButton* SelectAllButton() const { return FSelectAll; }
     QPushButton* DeselectAllButton() const { return FDeselectAll; }
@@ -246,6 +252,17 @@ public:
     explicit TIWStep6(QWidget* AOwner = nullptr);
     QString Caption() const override;
     QString Comment() const override;
+    void LoadOptions(TIWOptions& AOptions) override;
+
+    // The preview page whose parse the import will use.
+    TIWStep5* Step5Link = nullptr;
+    QListWidget* WarningsListBox() const { return FWarnings; }
+    // What the page lists: what the import will leave out or change.
+    QStringList ListedWarnings() const;
+
+private:
+    QLabel* FWarningsLabel;
+    QListWidget* FWarnings;
 };
 
 class TImportWizardForm;
@@ -274,6 +291,7 @@ public:
     TIWStep4ZEL* Step4ZEL = nullptr;
     TIWStep5* Step5 = nullptr;
     TIWStep5ZEL* Step5ZEL = nullptr;
+    TIWStep6* Step6 = nullptr;
 
 private:
     void SetVisibleFrame(TIWFrame* AFrame);
@@ -334,6 +352,15 @@ private:
     QPushButton* FCancelButton;
     TProgressForm* FProgressForm;
 };
+
+struct TImportHooks;
+
+// Imports what the wizard or the command line hands over into the window's
+// open document, or into a new one named after the source when none is open.
+void ImportIntoWindow(TZELDesignerMainForm& AWindow, TIWOptions& AOptions, TExamParser* AParser,
+                      const std::vector<bool>* AItems, TZELImportParser* ASource, const TImportHooks& AHooks);
+// Asks the password of a protected exam-file source over AOwner's window.
+std::function<bool(const QString& AFileName, const QString& APassword)> AskImportPassword(QWidget* AOwner);
 
 // File > Import: saves the page on show, then runs the wizard over the open
 // document, or over a new one named after the source when none is open.

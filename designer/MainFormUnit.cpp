@@ -1,6 +1,7 @@
 #include "designer/MainFormUnit.h"
 
 #include "designer/ImportWizardFormUnit.h"
+#include "designer/SilentImportFormUnit.h"
 
 #include "designer/CustomLanguageFormUnit.h"
 #include "designer/DesignerDialogs.h"
@@ -1706,6 +1707,9 @@ void TZELDesignerMainForm::SaveSettings() {
 
 void TZELDesignerMainForm::ProcessCommandLine(const QStringList& AArguments) {
     if (AArguments.isEmpty() || AArguments.first() == QLatin1String("update_success"))
+        return;
+    // Import switches import into a new document instead of opening one.
+    if (RunCommandLineImport(*this, AArguments))
         return;
     // The path is used whole, as given.
     const QString path = AArguments.first();

@@ -118,7 +118,8 @@ public:
     std::function<QString(const QString& ADocumentName)> OnAskSaveFileName;
     std::function<QString()> OnAskOpenFileName;
 
-    // The file the command line names, opened as at start-up.
+    // The command line at start-up: import switches run a command-line
+    // import; otherwise the file it names is opened.
     void ProcessCommandLine(const QStringList& AArguments);
     bool RestartRequested() const { return FRestartApplication; }
     void SetRestartRequested(bool AValue) { FRestartApplication = AValue; }

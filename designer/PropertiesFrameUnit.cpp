@@ -117,8 +117,19 @@ void TPropertiesFrame::InitializeControls() {
         pages->addWidget(FLabsPanel, 0, 0);
     }
     FPropertiesPanel->show();
-    if (SectionCollectionLink)
+    if (SectionCollectionLink) {
         SectionCollectionLink->SectionListViewLink = this;
+        // A page made after sections arrived (an import into a new
+        // document makes them before the page is first asked for) lists
+        // them at once.
+        for (int i = 0; i < SectionCollectionLink->Count(); ++i) {
+            TZELSection* section = SectionCollectionLink->GetSection(i);
+            if (section->ListViewLink() != this) {
+                section->CreateListItem(this);
+                section->UpdateCountString();
+            }
+        }
+    }
     if (LabCollectionLink) {
         auto previous = LabCollectionLink->OnContentChangedLink;
         LabCollectionLink->OnContentChangedLink = [this, previous](TZELLabCollection* ASender) {

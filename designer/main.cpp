@@ -1,6 +1,7 @@
 #include "designer/DesignerPrintFeatures.h"
 #include "designer/MainToolbarStyle.h"
 #include "designer/MainFormUnit.h"
+#include "import/ImportTempFolders.h"
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
 #include "services/FirstPaintProbe.h"
@@ -39,6 +40,10 @@ int main(int argc, char** argv) {
     // the window as it is built.
     zel::RegisterDesignerPrintFeatures();
     return zel::RunProgramMain(zel::TProgramKind::pkDesigner, [&app](zel::TApplicationServices& AServices) {
+        // What an import unpacks goes when the program is told to end, and
+        // what a killed one left behind goes at the next start.
+        zel::RemoveImportFoldersOnTerminate();
+        zel::SweepStaleImportFolders();
         zel::TZELDesignerMainForm window(AServices.Database());
         window.resize(kStartWidth, kStartHeight);
         zel::MainFormPixelsPerInch = window.logicalDpiX();

@@ -191,6 +191,72 @@ void PrepareImportedQuestion(TQuestion& AQuestion) {
     AQuestion.ScramblePair = WriteScrambleMode();
 }
 
+// What a picture question's answer map gives: rectangles of a hot area, or
+// the places and each target's source of a select-and-place question.
+struct TAnswerMap {
+    enum TStatus { amOk, amUnreadable, amBadPlaces } Status = amOk;
+    std::vector<TRect32> Rects;
+    std::vector<TPlace> Places;
+    std::vector<qint32> TargetSources;
+};
+
+TAnswerMap ReadPictureAnswerMap(const QString& AText, bool ADragDrop) {
+    TAnswerMap result;
+    TMapNode root;
+    if (!ReadAnswerMap(AText, root)) {
+        result.Status = TAnswerMap::amUnreadable;
+        return result;
+    }
+    if (!ADragDrop) {
+        for (const TMapNode& child : root.Children) {
+            TRect32 r{};
+            if (!ChildInt(child, "x1", r.X1) || !ChildInt(child, "y1", r.Y1) || !ChildInt(child, "x2", r.X2) ||
+                !ChildInt(child, "y2", r.Y2)) {
+                result.Status = TAnswerMap::amBadPlaces;
+                return result;
+            }
+            result.Rects.push_back(r);
+        }
+        return result;
+    }
+    qint32 sources = 0;
+    for (const TMapNode& child : root.Children) {
+        if (child.Name != QStringLiteral("m"))
+            continue;
+        TPlace place;
+        qint32 ss = 0;
+        if (!ChildInt(child, "ss", ss) || !ChildInt(child, "x1", place.Rect.X1) || !ChildInt(child, "y1", place.Rect.Y1) ||
+            !ChildInt(child, "x2", place.Rect.X2) || !ChildInt(child, "y2", place.Rect.Y2)) {
+            result.Status = TAnswerMap::amBadPlaces;
+            return result;
+        }
+        place.Source = ss == 0;
+        sources += place.Source ? 1 : 0;
+        result.Places.push_back(place);
+    }
+    const qint32 targets = static_cast<qint32>(result.Places.size()) - sources;
+    result.TargetSources.assign(static_cast<size_t>(targets), 0);
+    for (const TMapNode& child : root.Children) {
+        if (child.Name != QStringLiteral("c"))
+            continue;
+        qint32 start = 0;
+        qint32 stop = 0;
+        // A connection must join a source that exists to a target that
+        // exists; anything else would point the view outside its places.
+        if (!ChildInt(child, "start", start) || !ChildInt(child, "stop", stop) || start < 0 || start >= sources ||
+            stop < 0 || stop >= targets) {
+            result.Status = TAnswerMap::amBadPlaces;
+            return result;
+        }
+        result.TargetSources[static_cast<size_t>(stop)] = start;
+    }
+    return result;
+}
+
+QString QuestionMessage(const char* AKey, int ANumber) {
+    return FormatText(LocalizedText(QString::fromLatin1(AKey)), {QString::number(ANumber)});
+}
+
 }  // namespace
 
 // ---- style mapping ----
@@ -317,6 +383,8 @@ void TImportProcessor::SetNewFileProperties(TMemoryStream* ADescriptionStream, b
         if (OnComment)
             OnComment(LocalizedText(QStringLiteral("IMPORT_DESC_PROCESS_COMMENT")));
         TRichDocument description;
+        // The wizard's preview has read the stream before.
+        ADescriptionStream->Seek(0, TSeekOrigin::soBeginning);
         if (description.TryLoadFromStream(*ADescriptionStream, nullptr)) {
             if (ADescriptionStyle) {
                 TImportStyleMapper mapper(*ADescriptionStyle, FDocument.Style());
@@ -344,9 +412,12 @@ void TImportProcessor::AddToContainer(TZELQuestionContainer* AContainer, std::un
     AContainer->AddItem(question);
     AQuestion.release();
     AContainer->HandOverLinks(question);
-    // Told again through the links, so the section list counts it.
-    question->SetSectionID(-1);
-    question->SetSectionID(section);
+    // The section list counts it as a question read into the document (its
+    // section was set before it had links to tell).
+    TZELSectionCollection& sections = FDocument.SectionCollection();
+    sections.CountSectionForLoadedQuestion(section);
+    if (TZELSection* listed = sections.GetSectionByID(section))
+        listed->UpdateCountString();
 }
 
 int TImportProcessor::SectionIdForTitle(const QString& ATitle) {
@@ -382,7 +453,9 @@ std::unique_ptr<TQuestion> TImportProcessor::ConvertQuestion(TRVFQuestion& APars
         question->QuestionData().Clear();
         question->CorrectAnswerData().Clear();
         question->BackgroundImage().Clear();
-        if (!hotSpot->BackgroundImagePath().isEmpty())
+        // Without its picture the question still arrives; the author adds
+        // the picture on its page.
+        if (QFileInfo(hotSpot->BackgroundImagePath()).isFile())
             question->BackgroundImage().LoadFromFile(hotSpot->BackgroundImagePath());
         TMemoryStream& text = question->QuestionTextStream();
         text.Clear();
@@ -391,62 +464,17 @@ std::unique_ptr<TQuestion> TImportProcessor::ConvertQuestion(TRVFQuestion& APars
             WriteScrambledBlob(block, text);
         }
 
-        TMapNode root;
-        if (!ReadAnswerMap(hotSpot->AnswerMap(), root)) {
+        const TAnswerMap map = ReadPictureAnswerMap(hotSpot->AnswerMap(), dragDrop);
+        if (map.Status == TAnswerMap::amBadPlaces) {
             ++FSkipFileCount;
-            if (dragDrop)
-                EncodeSelectAndPlace(*question, {}, {});
-            else
-                EncodeHotArea(*question, {});
-        } else if (!dragDrop) {
-            std::vector<TRect32> rects;
-            for (const TMapNode& child : root.Children) {
-                TRect32 r{};
-                if (!ChildInt(child, "x1", r.X1) || !ChildInt(child, "y1", r.Y1) || !ChildInt(child, "x2", r.X2) ||
-                    !ChildInt(child, "y2", r.Y2)) {
-                    ++FSkipFileCount;
-                    return nullptr;
-                }
-                rects.push_back(r);
-            }
-            EncodeHotArea(*question, rects);
-        } else {
-            std::vector<TPlace> places;
-            qint32 sources = 0;
-            for (const TMapNode& child : root.Children) {
-                if (child.Name != QStringLiteral("m"))
-                    continue;
-                TPlace place;
-                qint32 ss = 0;
-                if (!ChildInt(child, "ss", ss) || !ChildInt(child, "x1", place.Rect.X1) ||
-                    !ChildInt(child, "y1", place.Rect.Y1) || !ChildInt(child, "x2", place.Rect.X2) ||
-                    !ChildInt(child, "y2", place.Rect.Y2)) {
-                    ++FSkipFileCount;
-                    return nullptr;
-                }
-                place.Source = ss == 0;
-                sources += place.Source ? 1 : 0;
-                places.push_back(place);
-            }
-            const qint32 targets = static_cast<qint32>(places.size()) - sources;
-            std::vector<qint32> targetSources(static_cast<size_t>(targets), 0);
-            for (const TMapNode& child : root.Children) {
-                if (child.Name != QStringLiteral("c"))
-                    continue;
-                qint32 start = 0;
-                qint32 stop = 0;
-                // A connection must join a source that exists to a target
-                // that exists; anything else would point the view outside
-                // its places.
-                if (!ChildInt(child, "start", start) || !ChildInt(child, "stop", stop) || start < 0 ||
-                    start >= sources || stop < 0 || stop >= targets) {
-                    ++FSkipFileCount;
-                    return nullptr;
-                }
-                targetSources[static_cast<size_t>(stop)] = start;
-            }
-            EncodeSelectAndPlace(*question, places, targetSources);
+            return nullptr;
         }
+        if (map.Status == TAnswerMap::amUnreadable)
+            ++FSkipFileCount;
+        if (dragDrop)
+            EncodeSelectAndPlace(*question, map.Places, map.TargetSources);
+        else
+            EncodeHotArea(*question, map.Rects);
         result = std::move(question);
     } else if (dynamic_cast<TRVFFillBlankQuestion*>(&AParsed)) {
         auto question = std::make_unique<TFillInTheBlankQuestion>();
@@ -511,7 +539,7 @@ std::unique_ptr<TQuestion> TImportProcessor::ConvertQuestion(TRVFQuestion& APars
     return result;
 }
 
-void TImportProcessor::ImportParsed(bool AToNewFile, bool AGoOnAfterErrors) {
+void TImportProcessor::ImportParsed(bool AToNewFile) {
     FSkipFileCount = 0;
     if (ExamParser)
         FMapper = std::make_unique<TImportStyleMapper>(ExamParser->RVStyle(), FDocument.Style());
@@ -525,16 +553,22 @@ void TImportProcessor::ImportParsed(bool AToNewFile, bool AGoOnAfterErrors) {
         OnProgress(0, maximum);
     const QString commentTemplate = LocalizedText(QStringLiteral("IMPORT_QST_PROCESS_COMMENT_TEMPLATE"));
     for (int i = 0; i < count; ++i) {
-        if (AGoOnAfterErrors) {
+        // One question that cannot be made is left out, with its reason;
+        // the others still arrive.
+        TRVFQuestion& parsed = *ExamParser->GetQuestion(i);
+        bool leftOut = false;
+        const QStringList problems = QuestionWarnings(parsed, i + 1, &leftOut);
+        if (OnWarning)
+            for (const QString& problem : problems)
+                OnWarning(problem);
+        if (!leftOut) {
             try {
-                if (std::unique_ptr<TQuestion> question = ConvertQuestion(*ExamParser->GetQuestion(i)))
+                if (std::unique_ptr<TQuestion> question = ConvertQuestion(parsed))
                     AddToContainer(FContainer, std::move(question));
             } catch (const std::exception&) {
                 if (OnError)
-                    OnError(FormatText(LocalizedText(QStringLiteral("IMPORT_QUESTION_ERROR")), {QString::number(i + 1)}));
+                    OnError(QuestionMessage("IMPORT_QUESTION_ERROR", i + 1));
             }
-        } else if (std::unique_ptr<TQuestion> question = ConvertQuestion(*ExamParser->GetQuestion(i))) {
-            AddToContainer(FContainer, std::move(question));
         }
         if (OnProgress)
             OnProgress(i, maximum);
@@ -546,7 +580,34 @@ void TImportProcessor::ImportParsed(bool AToNewFile, bool AGoOnAfterErrors) {
         FContainer->SetSelected(true);
     }
     DoFileChanged(FContainer);
-    ReportSkipped();
+}
+
+QStringList TImportProcessor::QuestionWarnings(const TRVFQuestion& AParsed, int ANumber, bool* ALeftOut) {
+    QStringList warnings;
+    bool leftOut = false;
+    if (const auto* hotSpot = dynamic_cast<const TRVFHotSpotQuestion*>(&AParsed)) {
+        const bool dragDrop = dynamic_cast<const TRVFDragandDropQuestion*>(&AParsed) != nullptr;
+        const TAnswerMap::TStatus map = ReadPictureAnswerMap(hotSpot->AnswerMap(), dragDrop).Status;
+        if (map == TAnswerMap::amBadPlaces) {
+            leftOut = true;
+            warnings << QuestionMessage("IMPORT_QUESTION_BAD_MAP", ANumber);
+        } else {
+            if (!QFileInfo(hotSpot->BackgroundImagePath()).isFile())
+                warnings << QuestionMessage("IMPORT_QUESTION_NO_PICTURE", ANumber);
+            if (map == TAnswerMap::amUnreadable)
+                warnings << QuestionMessage("IMPORT_QUESTION_EMPTY_MAP", ANumber);
+        }
+    }
+    if (ALeftOut)
+        *ALeftOut = leftOut;
+    return warnings;
+}
+
+QStringList TImportProcessor::ImportWarnings(const TExamParser& AParser) {
+    QStringList warnings = AParser.Warnings();
+    for (int i = 0; i < AParser.QuestionCount(); ++i)
+        warnings << QuestionWarnings(*AParser.GetQuestion(i), i + 1);
+    return warnings;
 }
 
 // ---- exam-file import ----

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -76,10 +77,10 @@ public:
     std::function<void(int APosition, int AMaximum)> OnProgress;
     std::function<void(const QString& AText)> OnComment;
 
-    void ImportRTF(bool AToNewFile) { ImportParsed(AToNewFile, false); }
-    // As ImportRTF, but a question that cannot be converted is reported and
-    // left out while the others go on.
-    void ImportODT(bool AToNewFile) { ImportParsed(AToNewFile, true); }
+    // A question that cannot be made is reported with its reason and left
+    // out while the others go on.
+    void ImportRTF(bool AToNewFile) { ImportParsed(AToNewFile); }
+    void ImportODT(bool AToNewFile) { ImportParsed(AToNewFile); }
     void ImportZEL(bool AToNewFile);
 
     void SetNewFileProperties(TMemoryStream* ADescriptionStream, bool AShowDescription,
@@ -88,11 +89,19 @@ public:
     // names places that do not exist (counted as skipped).
     std::unique_ptr<TQuestion> ConvertQuestion(TRVFQuestion& AParsed);
     int SkipFileCount() const { return FSkipFileCount; }
+    // What the import of parsed question number ANumber (from 1) reports:
+    // a picture question without its picture or with an answer map that
+    // cannot be read (imported), or with a map naming places that do not
+    // exist (left out, ALeftOut set); localized texts.
+    static QStringList QuestionWarnings(const TRVFQuestion& AParsed, int ANumber, bool* ALeftOut = nullptr);
+    // What an import of AParser's questions will leave out or change: the
+    // parse's own warnings, then each question's, in order.
+    static QStringList ImportWarnings(const TExamParser& AParser);
     // The container the last import filled; nullptr with exam structure kept.
     TZELQuestionContainer* Container() const { return FContainer; }
 
 private:
-    void ImportParsed(bool AToNewFile, bool AGoOnAfterErrors);
+    void ImportParsed(bool AToNewFile);
     TZELQuestionContainer* MakeContainer();
     void AddToContainer(TZELQuestionContainer* AContainer, std::unique_ptr<TQuestion> AQuestion);
     void DoFileChanged(TTreeNodeHolder* ASender);

@@ -84,6 +84,9 @@ QString PictureExtensionOf(const QByteArray& AHead) {
 
 // A picture file as an inline JPEG; false when it cannot be read or is
 // unreasonably large.
+// The file a formula's drawing is written to, in the formula's folder.
+constexpr const char* kFormulaPictureName = "expr.jpg";
+
 bool LoadInlinePicture(const QString& APath, TRichPicture& APicture) {
     QImageReader reader(APath);
     const QSize size = reader.size();
@@ -100,6 +103,18 @@ bool LoadInlinePicture(const QString& APath, TRichPicture& APicture) {
     }
     APicture = TRichPicture::FromImage(flat, rpfJPEG, 90);
     return true;
+}
+
+// Why LoadInlinePicture refused APath: too many pixels, or a formula's
+// drawing (or an object's stand-in, AObject) or another picture that does
+// not decode.
+QString PictureFailureKey(const QString& APath, bool AObject) {
+    const QSize size = QImageReader(APath).size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPicturePixels)
+        return QStringLiteral("IMPORT_PICTURE_TOO_LARGE");
+    if (AObject || QFileInfo(APath).fileName() == QLatin1String(kFormulaPictureName))
+        return QStringLiteral("IMPORT_FORMULA_UNREADABLE");
+    return QStringLiteral("IMPORT_PICTURE_UNREADABLE");
 }
 
 }  // namespace
@@ -455,6 +470,22 @@ void TODTExamParser::AddPicture(const QString& AHref, QString& AOutput) {
 
 void TODTExamParser::CollectNodeText(const TOdtXmlNode& ANode, QString& AOutput, bool AApplyStyles, int ADepth) {
     QString text;
+    struct TFrameObject {
+        bool Seen = false;
+        bool Drawn = false;
+        bool Failed = false;
+        bool StandIn = false;
+    } object;
+    // A formula that cannot be read, without a stand-in picture, is left
+    // out and said so.
+    struct TReport {
+        const TFrameObject& Object;
+        QStringList& Warnings;
+        ~TReport() {
+            if (Object.Failed && !Object.StandIn)
+                Warnings << LocalizedText(QStringLiteral("IMPORT_FORMULA_UNREADABLE"));
+        }
+    } report{object, FWarnings};
     for (const auto& childPtr : ANode.Children) {
         const TOdtXmlNode& child = *childPtr;
         if (child.IsText()) {
@@ -462,11 +493,26 @@ void TODTExamParser::CollectNodeText(const TOdtXmlNode& ANode, QString& AOutput,
         } else if (child.Name == QStringLiteral("text:span") || child.Name == QStringLiteral("draw:frame")) {
             CollectNodeText(child, text, AApplyStyles, ADepth + 1);
         } else if (child.Name == QStringLiteral("draw:image")) {
-            if (child.HasAttribute(QStringLiteral("xlink:href")))
+            if (!child.HasAttribute(QStringLiteral("xlink:href")))
+                continue;
+            // Beside an object (a formula) the picture is the object's
+            // stand-in: not wanted when the object was drawn, and reported
+            // as the object when it cannot be read either.
+            if (object.Seen) {
+                object.StandIn = true;
+                if (object.Drawn)
+                    continue;
+                const qsizetype before = FImageList.size();
                 AddPicture(child.Attribute(QStringLiteral("xlink:href")), AOutput);
+                if (FImageList.size() > before)
+                    FObjectPictures.insert(static_cast<int>(FImageList.size()) - 1);
+                continue;
+            }
+            AddPicture(child.Attribute(QStringLiteral("xlink:href")), AOutput);
         } else if (child.Name == QStringLiteral("draw:object")) {
             if (!child.HasAttribute(QStringLiteral("xlink:href")))
                 continue;
+            object.Seen = true;
             const QString folder = ResolveHref(child.Attribute(QStringLiteral("xlink:href")));
             if (folder.isEmpty() || !QFileInfo(folder).isDir())
                 continue;
@@ -475,9 +521,10 @@ void TODTExamParser::CollectNodeText(const TOdtXmlNode& ANode, QString& AOutput,
                 if (!picture.isEmpty()) {
                     FImageList << picture;
                     AOutput += Marker('i', static_cast<int>(FImageList.size()) - 1);
+                    object.Drawn = true;
                 }
             } catch (const std::exception&) {
-                // A formula that cannot be read is left out.
+                object.Failed = true;
             }
         } else if (child.Name == QStringLiteral("text:a")) {
             QString linkText;
@@ -778,7 +825,7 @@ QString TODTExamParser::FormulaToPicture(const QString& AFolder) {
     const QImage image = DrawExpression(*expression, 12);
     if (image.isNull())
         return QString();
-    const QString path = AFolder + QStringLiteral("/expr.jpg");
+    const QString path = AFolder + u'/' + QLatin1String(kFormulaPictureName);
     return image.save(path, "JPEG", 90) ? path : QString();
 }
 
@@ -845,7 +892,9 @@ void TODTExamParser::ExpandText(const QString& AText, int AStyleNo, int AParaNo,
                 emit(std::move(item));
             } else {
                 // One picture that cannot be read is left out; the rest goes on.
-                FWarnings << LocalizedText(QStringLiteral("IMPORT_PICTURE_TOO_LARGE"));
+                FWarnings << LocalizedText(n < FImageList.size()
+                                               ? PictureFailureKey(FImageList[n], FObjectPictures.contains(n))
+                                               : QStringLiteral("IMPORT_PICTURE_UNREADABLE"));
             }
         } else if (kind == u'x') {
             emitText(Marker('x', n), AStyleNo, ATag);
@@ -894,6 +943,7 @@ void TODTExamParser::ParseContent(const QByteArray& AContentXml, TRichDocument& 
     FStyles.clear();
     FLinkList.clear();
     FImageList.clear();
+    FObjectPictures.clear();
     FExhibitList.clear();
     FAutomaticStyles.clear();
     SetComment(LocalizedText(QStringLiteral("PARSING_ODT")));

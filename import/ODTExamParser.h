@@ -12,6 +12,7 @@
 // matches inside a longer one.
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -85,6 +86,8 @@ private:
     std::vector<TStyleEntry> FStyles;
     QStringList FLinkList;  // text, target, text, target...
     QStringList FImageList;
+    // Entries of FImageList that stand in for an object (a formula).
+    QSet<int> FObjectPictures;
     QStringList FExhibitList;
     QHash<QString, const TOdtXmlNode*> FAutomaticStyles;
 };

@@ -1,5 +1,7 @@
 #include "import/RTFExamParser.h"
 
+#include "import/ImportTempFolders.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -7,7 +9,6 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QStringDecoder>
-#include <QTemporaryDir>
 #include <QUuid>
 #include <QtMath>
 
@@ -411,7 +412,7 @@ void TExamParser::Prepare(const QString& APattern) {
     SetComment(LocalizedText(QStringLiteral("ProgressCommentLabel")));
     FQuestions.clear();
     FDescriptionStream.Clear();
-    FTempDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zel-import-XXXXXX"));
+    FTempDir = std::make_unique<TImportFolder>();
     if (!FTempDir->isValid())
         throw EZELImportError(LocalizedText(QStringLiteral("IMPORT_TEMP_FOLDER_ERROR")));
     FQuestionNumberFormatRegExpr = APattern;

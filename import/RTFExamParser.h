@@ -25,9 +25,10 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichDocument.h"
 
-class QTemporaryDir;
 
 namespace zel {
+
+class TImportFolder;
 
 // An import source that cannot be read: too large, not text, not an archive.
 class EZELImportError : public EZELException {
@@ -248,7 +249,7 @@ protected:
     THeaderLead FHeaderLead = THeaderLead::Any;
     std::vector<std::unique_ptr<TRVFQuestion>> FQuestions;
     TMemoryStream FDescriptionStream;
-    std::unique_ptr<QTemporaryDir> FTempDir;
+    std::unique_ptr<TImportFolder> FTempDir;
     QStringList FWarnings;
     bool FInProgress = false;
     int FLastProgress = -1;

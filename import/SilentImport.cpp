@@ -7,6 +7,7 @@
 #include "import/ZELImportParser.h"
 #include "model/ZELExamDocument.h"
 #include "model/ZELReader.h"
+#include "platform/Texts.h"
 #include "platform/ZELException.h"
 
 namespace zel {
@@ -46,6 +47,16 @@ void MakeImport(TZELExamDocument& ADocument, bool AToNewFile, TIWOptions& AOptio
 
 int RunSilentImport(const TIWCommandLineParser& AParser, TZELExamDocument& ADocument, bool AToNewFile,
                     const TImportHooks& AHooks) {
+    return RunSilentImport(
+        AParser, ADocument.Style(),
+        [&](TIWOptions& AOptions, TExamParser* AExamParser, TZELImportParser* ASource) {
+            MakeImport(ADocument, AToNewFile, AOptions, AExamParser, nullptr, ASource, AHooks);
+        },
+        AHooks);
+}
+
+int RunSilentImport(const TIWCommandLineParser& AParser, const TRVStyle& AStyle, const TMakeImportEvent& AMakeImport,
+                    const TImportHooks& AHooks) {
     TIWOptions options = AParser.MakeOptions();
     try {
         if (options.ImportedType == itZEL) {
@@ -54,17 +65,22 @@ int RunSilentImport(const TIWCommandLineParser& AParser, TZELExamDocument& ADocu
             source.OnProgress = AHooks.OnProgress;
             source.OnComment = AHooks.OnComment;
             if (AHooks.OnComment)
-                AHooks.OnComment(QStringLiteral("Scanning source file..."));
+                AHooks.OnComment(LocalizedText(QStringLiteral("SILENT_IMPORT_SCANNING")));
             source.Parse(options.ZELSourceFileName);
             options.ZELFileType = source.ZELReader()->ZELFileProperties().FileType;
-            MakeImport(ADocument, AToNewFile, options, nullptr, nullptr, &source, AHooks);
+            AMakeImport(options, nullptr, &source);
         } else {
-            std::unique_ptr<TExamParser> parser = CreateExamParser(options.ImportedType, ADocument.Style());
+            std::unique_ptr<TExamParser> parser = CreateExamParser(options.ImportedType, AStyle);
             parser->OnProgress = AHooks.OnProgress;
             parser->OnComment = AHooks.OnComment;
             parser->Parse(options.SourceFileName(), GetQuestionNumberPattern(options.QuestionNumberType),
                           options.ImportedType == itRTF);
-            MakeImport(ADocument, AToNewFile, options, parser.get(), nullptr, nullptr, AHooks);
+            // What the parse left out reaches the author with what the
+            // import leaves out.
+            if (AHooks.OnWarning)
+                for (const QString& warning : parser->Warnings())
+                    AHooks.OnWarning(warning);
+            AMakeImport(options, parser.get(), nullptr);
         }
     } catch (const EZELException& e) {
         if (AHooks.OnError)

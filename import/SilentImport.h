@@ -43,5 +43,12 @@ void MakeImport(TZELExamDocument& ADocument, bool AToNewFile, TIWOptions& AOptio
 // import ran; otherwise 1 and the reason went to OnError.
 int RunSilentImport(const TIWCommandLineParser& AParser, TZELExamDocument& ADocument, bool AToNewFile,
                     const TImportHooks& AHooks);
+// As above, handing the parsed or scanned source to AMakeImport (the
+// designer's open document) instead of a bare document; AStyle is the sheet
+// the parser copies.
+using TMakeImportEvent = std::function<void(TIWOptions& AOptions, TExamParser* AExamParser,
+                                            TZELImportParser* AZELImportParser)>;
+int RunSilentImport(const TIWCommandLineParser& AParser, const TRVStyle& AStyle, const TMakeImportEvent& AMakeImport,
+                    const TImportHooks& AHooks);
 
 }  // namespace zel

@@ -23,7 +23,7 @@ enum class TWord : uint16_t {
     leveltext, li, lin, line, list, listid, listlevel, listoverride, listoverridetable, listtable,
     ls, nestcell, nestrow, nesttableprops, nosupersub, page, pagebb, par, pard, pichgoal, picscalex,
     picscaley, pict, picwgoal, plain, pngblip, qc, qj, ql, qr, red, ri, row, sa, sb, shppict, sl,
-    slmult, strike, sub, super, trgaph, trleft, trowd, trqc, u, uc, ul, ulnone, up, v, wmetafile,
+    slmult, shp, shprslt, sn, sp, strike, sub, super, sv, trgaph, trleft, trowd, trqc, u, uc, ul, ulnone, up, v, wmetafile,
 };
 
 struct TWordInfo {

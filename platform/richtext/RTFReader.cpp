@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <utility>
 
 #include "platform/richtext/RTFCodePages.h"
 #include "platform/richtext/RTFControlWords.h"
@@ -47,6 +48,11 @@ enum TDest {
     dListOverrideTable,
     dListOverride,
     dNestTableProps,
+    // A drawing shape's property group, its name and its value: none of it
+    // is text; a picture value may be the shape's picture.
+    dShapeProp,
+    dShapeName,
+    dShapeValue,
 };
 
 struct TCharProps {
@@ -93,6 +99,7 @@ struct TGroup {
     int UC = 1;
     QString LinkTarget;
     QString FieldTarget;  // of a field group, once its instruction is read
+    bool ShapeOwner = false;  // the group of a \shp, which owns an entry of FShapePictured
 };
 
 struct TCellDef {
@@ -164,6 +171,7 @@ public:
                 rvio::Check(FGroups.size() < size_t(kMaxGroupDepth));
                 TGroup group = FGroups.back();
                 group.FieldTarget.clear();
+                group.ShapeOwner = false;
                 FGroups.push_back(group);
                 FDestinationAllowed = true;
             } else if (c == '}') {
@@ -290,6 +298,9 @@ private:
         case dPict:
             PictNibble(AByte);
             return;
+        case dShapeName:
+            FShapePropName += QChar(AByte);
+            return;
         case dFontTable:
             if (AByte == ';') {
                 FFonts[FCurrentFont].Name = FFontName.trimmed();
@@ -406,6 +417,8 @@ private:
         const TGroup closing = FGroups.back();
         FGroups.pop_back();
         TGroup& parent = FGroups.back();
+        if (closing.ShapeOwner && !FShapePictured.empty())
+            FShapePictured.pop_back();
         switch (closing.Dest) {
         case dPict:
             if (parent.Dest != dPict)
@@ -460,6 +473,8 @@ private:
         }
         const int p = AHasParam ? AParam : 1;
         EndTextRun();
+        if (ShapeWord(AWord, AParam))
+            return;
 
         // Destinations.
         if (AWord == RW::fonttbl) return SetDest(dFontTable);
@@ -798,6 +813,60 @@ private:
         }
     }
 
+    // ---- drawing shapes ----
+
+    // Word processors write a picture as a shape: {\shp{\*\shpinst
+    // {\sp{\sn name}{\sv value}}...} {\shprslt fallback}}, the picture being
+    // the value of "pib" (or of "fillBlip" for a shape filled with it). The
+    // properties are no text; the shape gives one picture, so the fallback
+    // is read only when the shape gave none. True when AWord was taken.
+    bool ShapeWord(RW AWord, int AParam) {
+        const TDest dest = G().Dest;
+        if (dest == dShapeProp || dest == dShapeName || dest == dShapeValue) {
+            if (AWord == RW::sn) {
+                FShapePropName.clear();
+                SetDest(dShapeName);
+            } else if (AWord == RW::sv) {
+                SetDest(dShapeValue);
+            } else if (AWord == RW::pict && dest == dShapeValue && ShapeTakesPicture()) {
+                FPict = TPict();
+                FPictFromShape = true;
+                SetDest(dPict);
+            } else if (AWord == RW::pict || AWord == RW::bin) {
+                // Other pictures of a shape (its shadow, a second fill)
+                // and binary values are passed over.
+                SetDest(dSkip);
+                if (AWord == RW::bin && AParam > 0)
+                    FPos = std::min<qsizetype>(D.size(), FPos + AParam);
+            }
+            return true;
+        }
+        if (AWord == RW::shp) {
+            if (!G().ShapeOwner) {
+                G().ShapeOwner = true;
+                FShapePictured.push_back(false);
+            }
+            return true;
+        }
+        if (AWord == RW::sp) {
+            SetDest(dShapeProp);
+            return true;
+        }
+        if (AWord == RW::shprslt) {
+            if (!FShapePictured.empty() && FShapePictured.back())
+                SetDest(dSkip);
+            return true;
+        }
+        return false;
+    }
+
+    bool ShapeTakesPicture() const {
+        if (FShapePictured.empty() || FShapePictured.back())
+            return false;
+        const QString name = FShapePropName.trimmed();
+        return name == QLatin1String("pib") || name == QLatin1String("fillBlip");
+    }
+
     // ---- pictures ----
 
     void PictWord(RW W, int AParam) {
@@ -841,6 +910,10 @@ private:
     }
 
     void EndPicture() {
+        // A shape whose picture was read, even one left out later, gives no
+        // second copy from its fallback.
+        if (std::exchange(FPictFromShape, false) && FPict.Format != rpfUnknown && !FShapePictured.empty())
+            FShapePictured.back() = true;
         TRichPicture picture;
         picture.Data = FPict.Data;
         picture.Format = FPict.Format;
@@ -1294,6 +1367,10 @@ private:
     bool FIgnorable = false;
     bool FDestinationAllowed = false;
     int FSkipFallback = 0;
+    // One entry per open shape: whether it gave its picture.
+    std::vector<bool> FShapePictured;
+    QString FShapePropName;
+    bool FPictFromShape = false;
     int FAnsiCodePage = 1252;
     int FDefaultFont = 0;
 

@@ -102,6 +102,14 @@ protected:
     static T* Find(TImportWizardForm& AWizard, const char* AName) {
         return AWizard.findChild<T*>(QString::fromLatin1(AName));
     }
+    // An exam file without questions, saved in the test's folder.
+    QString EmptyExamFile(const QString& AName) {
+        TZELExamDocument document;
+        const QString path = Dir.filePath(AName);
+        TFileStream out(path, fmCreate);
+        document.Save(out);
+        return path;
+    }
     // Pages 1 to 3 for a source of the kind.
     void ToSourcePage(TImportWizardForm& AWizard, const char* AKindRadio, const QString& AFile) {
         Next(AWizard);
@@ -245,12 +253,7 @@ TEST_F(ImportWizard, ExamFileSourceListsItsItemsAndHandsOverTheCheckedRows) {
 }
 
 TEST_F(ImportWizard, AnExamFileOfAnotherTypeThanTheOpenOneImportsOnlyQuestions) {
-    TZELExamDocument document;
-    const QString examFile = Dir.filePath(QStringLiteral("empty.zel"));
-    {
-        TFileStream out(examFile, fmCreate);
-        document.Save(out);
-    }
+    const QString examFile = EmptyExamFile(QStringLiteral("empty.zel"));
     auto wizard = Open();
     wizard->Frames().Step4ZEL->OpenFileTypeLink = [] { return std::optional<TZELFileType>(vftCaseStudy); };
     ToSourcePage(*wizard, "ZELRadioButton", examFile);
@@ -300,6 +303,91 @@ TEST_F(ImportWizard, FileImportOfTheMainWindowMakesANewDocumentAndThenAddsToIt) 
     EXPECT_EQ(questions, 4);
     ImportWizardRunner() = nullptr;
     document.CloseFile();
+}
+
+TEST_F(ImportWizard, BackFromTheItemPageLetsTheSameExamFileSourceThroughAgain) {
+    const QString examFile = EmptyExamFile(QStringLiteral("again.zel"));
+    auto wizard = Open();
+    ToSourcePage(*wizard, "ZELRadioButton", examFile);
+    Next(*wizard);
+    Next(*wizard);
+    ASSERT_EQ(wizard->Frames().CurrentStepIndex(), 4) << Boxes.join(u'|').toStdString();
+    for (int i = 0; i < 2; ++i)
+        QTest::mouseClick(wizard->BackButton(), Qt::LeftButton);
+    ASSERT_EQ(wizard->Frames().CurrentStepIndex(), 2);
+    // The author's own file, not open anywhere else, passes the source page.
+    Next(*wizard);
+    EXPECT_EQ(wizard->Frames().CurrentStepIndex(), 3);
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+    Next(*wizard);
+    ASSERT_EQ(wizard->Frames().CurrentStepIndex(), 4);
+    EXPECT_TRUE(wizard->Frames().Step5ZEL->ImportParser()->ZELReader() != nullptr);
+    Next(*wizard);
+    Next(*wizard);
+    EXPECT_EQ(Imports, 1);
+    EXPECT_TRUE(Scanned);
+}
+
+TEST_F(ImportWizard, WithoutTheHelpThePagesSayHowASourceIsMarkedAndNeverPointToHelp) {
+    auto wizard = Open();
+    EXPECT_FALSE(wizard->HelpButton()->isVisible());
+    EXPECT_EQ(Find<QLabel>(*wizard, "Step1TextLabel")->text(), QStringLiteral("Step1FormatTextLabel"));
+    Next(*wizard);
+    for (QLabel* label : wizard->findChildren<QLabel*>(QStringLiteral("HelpCommentLabel")))
+        EXPECT_FALSE(label->isVisible());
+}
+
+TEST_F(ImportWizard, ATypedSourceNameIsPreviewedAsABrowsedOne) {
+    const QString first = WriteFile(Dir, QStringLiteral("first.txt"), QByteArray("1. First file"));
+    const QString second = WriteFile(Dir, QStringLiteral("second.txt"), QByteArray("1. Second file"));
+    auto wizard = Open();
+    ToSourcePage(*wizard, "TextRadioButton", first);
+    TRichView* preview = wizard->Frames().Step3->PreviewRichView();
+    QTRY_VERIFY(preview->Document().PlainText().contains(QStringLiteral("First file")));
+    EXPECT_TRUE(wizard->Frames().Step3->PreviewLoadedSuccessfully());
+    QLineEdit* name = Find<QLineEdit>(*wizard, "ImportFileNameText");
+    name->selectAll();
+    QTest::keyClicks(name, second);
+    QTRY_VERIFY(preview->Document().PlainText().contains(QStringLiteral("Second file")));
+    // A name of no file shows nothing.
+    QTest::keyClicks(name, QStringLiteral(".missing"));
+    QTRY_VERIFY(preview->Document().PlainText().trimmed().isEmpty());
+    EXPECT_FALSE(wizard->Frames().Step3->PreviewLoadedSuccessfully());
+}
+
+TEST_F(ImportWizard, TheLastPageListsWhatTheImportWillLeaveOutOrChange) {
+    const QString source =
+        WriteFile(Dir, QStringLiteral("mixed.txt"),
+                  QStringList{QStringLiteral("1. HOTSPOT Click it"),
+                              QStringLiteral("Answer: <map><r><x1>1</x1><y1>1</y1><x2>5</x2><y2>5</y2></r></map>"),
+                              QStringLiteral("2. DRAG DROP Place it"),
+                              QStringLiteral("Answer: <map><m><ss>0</ss><x1>0</x1><y1>0</y1><x2>9</x2><y2>9</y2></m>"
+                                             "<c><start>0</start><stop>4</stop></c></map>"),
+                              QStringLiteral("3. Plain"), QStringLiteral("A. a"), QStringLiteral("Answer: A")}
+                      .join(u'\n')
+                      .toUtf8());
+    auto wizard = Open();
+    ToSourcePage(*wizard, "TextRadioButton", source);
+    for (int i = 0; i < 3; ++i)
+        Next(*wizard);
+    ASSERT_EQ(wizard->Frames().CurrentStepIndex(), 5) << Boxes.join(u'|').toStdString();
+    QListWidget* list = wizard->Frames().Step6->WarningsListBox();
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(wizard->Frames().Step6->ListedWarnings(),
+              (QStringList{QStringLiteral("IMPORT_QUESTION_NO_PICTURE"), QStringLiteral("IMPORT_QUESTION_BAD_MAP")}));
+
+    // Back to a clean source: the list goes.
+    const QString clean = WriteFile(Dir, QStringLiteral("clean.txt"), kTwoQuestions);
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(wizard->BackButton(), Qt::LeftButton);
+    QLineEdit* name = Find<QLineEdit>(*wizard, "ImportFileNameText");
+    name->selectAll();
+    QTest::keyClicks(name, clean);
+    for (int i = 0; i < 3; ++i)
+        Next(*wizard);
+    ASSERT_EQ(wizard->Frames().CurrentStepIndex(), 5);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(wizard->Frames().Step6->ListedWarnings().isEmpty());
 }
 
 }  // namespace

@@ -366,21 +366,18 @@ TEST(OdtImport, ExhibitsOfOtherKindsAreConvertedOrLeftOutWithAWarning) {
     EXPECT_EQ(ReadStreamByte(data), 1);
 }
 
-// A question whose conversion fails is reported by its number and left
-// out; the questions after it still arrive. An RTF import stops there.
-TEST(OdtImport, AFailedQuestionIsReportedAndTheImportGoesOn) {
-    SetTextProvider([](const QString& AKey) {
-        return AKey == QStringLiteral("IMPORT_QUESTION_ERROR") ? QStringLiteral("Question #%d was not imported.") : AKey;
-    });
-    struct TRestoreTexts {
-        ~TRestoreTexts() { SetTextProvider({}); }
-    } restore;
+// A picture question whose picture is gone still arrives, and the author is
+// told it lacks its picture (not a mismatch of types); the questions after
+// it arrive too, by the ODT rules and by the RTF rules alike.
+TEST(OdtImport, APictureQuestionWithoutItsPictureIsReportedAndTheImportGoesOn) {
     TOdtFixture odt;
     odt.Entries["content.xml"] = OdtContent(QStringLiteral(
         "<text:p>1. First</text:p><text:p>A. a</text:p><text:p>B. b</text:p><text:p>Answer: A</text:p>"
         "<text:p>2. HOTSPOT Click the router</text:p>"
         "<text:p><draw:frame><draw:image xlink:href=\"Pictures/net.png\"/></draw:frame></text:p>"
-        "<text:p>Answer: <map><r><x1>1</x1><y1>1</y1><x2>5</x2><y2>5</y2></r></map></text:p>"
+        // The map is text of the paragraph, as a word processor stores it.
+        "<text:p>Answer: &lt;map&gt;&lt;r&gt;&lt;x1&gt;1&lt;/x1&gt;&lt;y1&gt;1&lt;/y1&gt;&lt;x2&gt;5&lt;/x2&gt;"
+        "&lt;y2&gt;5&lt;/y2&gt;&lt;/r&gt;&lt;/map&gt;</text:p>"
         "<text:p>3. Third</text:p><text:p>A. a</text:p><text:p>B. b</text:p><text:p>Answer: B</text:p>"));
     odt.Entries["Pictures/net.png"] = PngBytes(Filled(40, 30, Qt::yellow));
 
@@ -393,18 +390,56 @@ TEST(OdtImport, AFailedQuestionIsReportedAndTheImportGoesOn) {
         ASSERT_NE(hotSpot, nullptr);
         // The background picture the parse wrote is gone before the import.
         ASSERT_TRUE(QFile::remove(hotSpot->BackgroundImagePath()));
-        if (odtRules) {
-            run.Import(true, true);
-            EXPECT_EQ(run.Errors, QStringList{QStringLiteral("Question #2 was not imported.")});
-            ASSERT_EQ(run.QuestionCount(), 2);
-            EXPECT_EQ(run.Question(0)->CorrectAnswerData().Bytes(), QByteArray("A"));
-            EXPECT_EQ(run.Question(1)->CorrectAnswerData().Bytes(), QByteArray("B"));
-            EXPECT_EQ(run.Changed, 1);
-        } else {
-            EXPECT_ANY_THROW(run.Import(true, false));
-            EXPECT_TRUE(run.Errors.isEmpty());
-            EXPECT_EQ(run.QuestionCount(), 1);
-        }
+        EXPECT_EQ(TImportProcessor::ImportWarnings(*run.Parser),
+                  QStringList{QStringLiteral("IMPORT_QUESTION_NO_PICTURE")});
+        run.Import(true, odtRules);
+        EXPECT_TRUE(run.Errors.isEmpty()) << run.Errors.join(u'|').toStdString();
+        EXPECT_EQ(run.Warnings, QStringList{QStringLiteral("IMPORT_QUESTION_NO_PICTURE")});
+        ASSERT_EQ(run.QuestionCount(), 3);
+        EXPECT_EQ(run.Question(0)->CorrectAnswerData().Bytes(), QByteArray("A"));
+        EXPECT_EQ(run.Question(2)->CorrectAnswerData().Bytes(), QByteArray("B"));
+        EXPECT_EQ(run.Changed, 1);
+        auto* picture = dynamic_cast<TImageQuestion*>(run.Question(1));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(Integers(picture->QuestionData().Bytes()), (QList<qint32>{1, 1, 1, 5, 5}));
+        EXPECT_EQ(picture->BackgroundImage().Size(), 0);
+    }
+}
+
+// A formula as a word processor stores it: the object and, beside it, a
+// stand-in picture in a format we cannot read. A drawn formula gives one
+// picture and no warning; one that cannot be drawn is reported as a
+// formula, not as a picture too large.
+TEST(OdtImport, AFormulaGivesOnePictureAndAnUnreadableOneIsReportedAsAFormula) {
+    const QByteArray standIn("VCLMTF\x01\x00 not a picture Qt can read", 36);
+    const QByteArray math(
+        "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics><mrow><mi>a</mi><mo>+</mo><mi>b</mi></mrow>"
+        "<annotation encoding=\"StarMath 5.0\">a + b</annotation></semantics></math>");
+    struct TCase {
+        const char* Name;
+        QByteArray Content;  // of the object's content.xml
+        int Pictures;
+        QStringList Warnings;
+    } cases[] = {
+        {"drawn", math, 1, {}},
+        {"damaged", QByteArray("<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mrow><mi>a"), 0,
+         {QStringLiteral("IMPORT_FORMULA_UNREADABLE")}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TOdtFixture odt;
+        odt.Entries["content.xml"] = OdtContent(QStringLiteral(
+            "<text:p>1. Solve <draw:frame draw:name=\"Object1\"><draw:object xlink:href=\"./Object 1\"/>"
+            "<draw:image xlink:href=\"./ObjectReplacements/Object 1\"/></draw:frame> now</text:p>"
+            "<text:p>A. a</text:p><text:p>B. b</text:p><text:p>Answer: A</text:p>"));
+        odt.Entries["Object 1/content.xml"] = c.Content;
+        odt.Entries["ObjectReplacements/Object 1"] = standIn;
+        TOdtRun run;
+        run.ParseOdt(odt);
+        ASSERT_EQ(run.Parser->QuestionCount(), 1);
+        EXPECT_EQ(static_cast<int>(Pictures(run.QuestionText()).size()), c.Pictures);
+        EXPECT_EQ(run.Parser->Warnings(), c.Warnings);
+        EXPECT_EQ(TImportProcessor::ImportWarnings(*run.Parser), c.Warnings);
     }
 }
 

@@ -44,7 +44,8 @@ TEST(PictureMaps, HotSpotRectanglesBecomeTheQuestionData) {
     EXPECT_EQ(Text(blocks[0]), QStringLiteral(" Click the router"));
     EXPECT_EQ(Text(blocks[1]), QStringLiteral("Routers route."));
     EXPECT_EQ(q->ImageType, 0);  // no picture in plain text
-    EXPECT_TRUE(run.Warnings.isEmpty());
+    // The author is told the picture is still to be added.
+    EXPECT_EQ(run.Warnings, QStringList{QStringLiteral("IMPORT_QUESTION_NO_PICTURE")});
 }
 
 TEST(PictureMaps, DragDropMapGivesPlacesAndTheSourceOfEachTarget) {
@@ -81,7 +82,12 @@ TEST(PictureMaps, MapOverSeveralParagraphsAndBadMaps) {
     EXPECT_EQ(Text(Blocks(*first, first->QuestionTextStream())[1]), QStringLiteral("The explanation"));
     auto* second = dynamic_cast<TImageQuestion*>(run.Question(1));
     EXPECT_EQ(Integers(second->QuestionData().Bytes()), (QList<qint32>{0}));
-    EXPECT_EQ(run.Warnings, QStringList{QStringLiteral("IMPORT_FILE_SKIP")});
+    // Each question tells its own: no picture (plain text has none), a map
+    // that cannot be read, places that do not exist.
+    const QString noPicture = QStringLiteral("IMPORT_QUESTION_NO_PICTURE");
+    const QString badMap = QStringLiteral("IMPORT_QUESTION_BAD_MAP");
+    EXPECT_EQ(run.Warnings, (QStringList{noPicture, noPicture, QStringLiteral("IMPORT_QUESTION_EMPTY_MAP"), badMap,
+                                         badMap, badMap}));
 }
 
 // ---- RTF ----
@@ -235,6 +241,105 @@ TEST(RtfImport, LinksStylesAndListsAreMappedIntoTheDocumentOnImport) {
     EXPECT_TRUE(sawBold);
     EXPECT_TRUE(sawLink);
     EXPECT_TRUE(sawBullet);
+}
+
+// ---- pictures as word processors write them ----
+
+QByteArray PngHex(int AWidth, int AHeight, QColor AColor) {
+    return TRichPicture::FromImage(Picture(AWidth, AHeight, AColor), rpfPNG).Data.toHex();
+}
+
+// An inline picture: the PNG in \shppict and a metafile copy for older
+// readers in \nonshppict.
+QByteArray InlinePicture(const QByteArray& AHex) {
+    return "{\\*\\shppict{\\pict{\\*\\picprop{\\sp{\\sn wzDescription}{\\sv }}{\\sp{\\sn wzName}{\\sv }}}"
+           "\\picscalex100\\picscaley100\\piccropl0\\piccropr0\\piccropt0\\piccropb0\\picw1058\\pich529"
+           "\\picwgoal600\\pichgoal300\\pngblip\n" +
+           AHex +
+           "}}{\\nonshppict{\\pict\\picscalex100\\picscaley100\\picw1058\\pich529\\picwgoal600\\pichgoal300"
+           "\\wmetafile8\n010009000003b600000000008d00000000000400000003010800}}";
+}
+
+// Three questions: an inline picture, a hot spot whose background is a
+// floating picture shape (with a fill of another colour and a fallback
+// copy in its result), and a table with a picture in a cell.
+QByteArray WordProcessorRtf() {
+    QByteArray rtf =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 Times New Roman;}}\n"
+        "{\\colortbl;\\red0\\green0\\blue0;}\n"
+        "{\\*\\generator LibreOffice/7.4;}{\\info{\\creatim\\yr2024\\mo1\\dy1}}\n"
+        "\\pard\\plain\\s0\\f0\\fs24 1. Which colour is shown?\\par\n"
+        "\\pard\\plain " + InlinePicture(PngHex(120, 60, Qt::red)) + "\\par\n"
+        "\\pard\\plain A. Red\\par\n\\pard\\plain B. Blue\\par\n\\pard\\plain Answer: A\\par\n"
+        "\\pard\\plain 2. HOTSPOT\\par\n\\pard\\plain Click the red square.\\par\n"
+        "\\pard\\plain {\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright4500\\shpbottom2250\\shpfhdr0\\shpbxcolumn"
+        "\\shpbxignore\\shpbypara\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt0\\shpz0\\shplid1025"
+        "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn fFlipH}{\\sv 0}}{\\sp{\\sn fFlipV}{\\sv 0}}"
+        "{\\sp{\\sn pib}{\\sv {\\pict\\picscalex100\\picscaley100\\piccropl0\\piccropr0\\piccropt0\\piccropb0"
+        "\\picw7938\\pich3969\\picwgoal4500\\pichgoal2250\\pngblip\n" + PngHex(300, 150, Qt::red) + "}}}"
+        "{\\sp{\\sn fillBlip}{\\sv {\\pict\\pngblip\n" + PngHex(30, 30, Qt::green) + "}}}"
+        "{\\sp{\\sn wzName}{\\sv hotspot}}{\\sp{\\sn posrelh}{\\sv 3}}{\\sp{\\sn fLayoutInCell}{\\sv 1}}}"
+        "{\\shprslt{\\*\\shppict{\\pict\\picwgoal4500\\pichgoal2250\\pngblip\n" + PngHex(300, 150, Qt::blue) +
+        "}}{\\nonshppict{\\pict\\wmetafile8\n0100090000}}}}\\par\n"
+        "\\pard\\plain Answer: <map><r><x1>0</x1><y1>0</y1><x2>9</x2><y2>9</y2></r></map>\\par\n"
+        "\\pard\\plain 3. Which cell holds the picture?\\par\n"
+        "\\trowd\\trgaph108\\trleft0\\cellx2000\\cellx4000\n"
+        "\\pard\\plain\\intbl Left\\cell\\pard\\plain\\intbl " + InlinePicture(PngHex(50, 40, Qt::yellow)) +
+        "\\cell\\row\n"
+        "\\pard\\plain A. Left\\par\n\\pard\\plain B. Right\\par\n\\pard\\plain Answer: B\\par\n}";
+    return rtf;
+}
+
+std::vector<QSize> PictureSizes(const TRichDocument& ADocument) {
+    std::vector<QSize> sizes;
+    ADocument.ForEachItem([&](const TRichDocument& ADoc, int AItem) {
+        const TRichItem& item = ADoc.Items[static_cast<size_t>(AItem)];
+        if (item.Kind == rikPicture)
+            sizes.push_back(item.Picture.NaturalSize());
+        return true;
+    });
+    return sizes;
+}
+
+TEST(RtfImport, WordProcessorShapesGiveOnePictureEachAndNoText) {
+    const QByteArray rtf = WordProcessorRtf();
+    // The reader alone: three pictures, no shape property as text.
+    TRVStyle style = MakeStyleMain();
+    TRichDocument read;
+    ReadRTF(rtf, read, style);
+    EXPECT_EQ(PictureSizes(read).size(), 3u);
+    for (const char* word : {"shapeType", "pib", "fillBlip", "wzName", "hotspot", "posrelh", "fLayoutInCell"})
+        EXPECT_FALSE(read.PlainText().contains(QLatin1String(word))) << word;
+
+    TImportRun run;
+    run.Parse(WriteSourceFile(run.Dir, QStringLiteral("processor.rtf"), rtf), qntNumberWithDot, true);
+    ASSERT_EQ(run.Parser->QuestionCount(), 3);
+    EXPECT_TRUE(run.Parser->Warnings().isEmpty());
+    TRVFQuestion* inlineQuestion = run.Parser->GetQuestion(0);
+    EXPECT_EQ(PictureSizes(inlineQuestion->QuestionTextDocument()), (std::vector<QSize>{QSize(120, 60)}));
+    EXPECT_EQ(inlineQuestion->ChoiceCount(), 2);
+
+    auto* hotSpot = dynamic_cast<TRVFHotSpotQuestion*>(run.Parser->GetQuestion(1));
+    ASSERT_NE(hotSpot, nullptr);
+    EXPECT_TRUE(PictureSizes(hotSpot->QuestionTextDocument()).empty());
+    EXPECT_EQ(hotSpot->QuestionTextDocument().PlainText().trimmed(), QStringLiteral("Click the red square."));
+    // The shape's own picture, not its fill nor its fallback copy.
+    const QImage background(hotSpot->BackgroundImagePath());
+    ASSERT_EQ(background.size(), QSize(300, 150));
+    const QColor middle = background.pixelColor(150, 75);
+    EXPECT_TRUE(middle.red() > 200 && middle.green() < 60 && middle.blue() < 60) << middle.name().toStdString();
+
+    const TRichDocument& table = run.Parser->GetQuestion(2)->QuestionTextDocument();
+    EXPECT_EQ(PictureSizes(table), (std::vector<QSize>{QSize(50, 40)}));
+    EXPECT_TRUE(table.PlainText().contains(QStringLiteral("Left")));
+
+    run.Import();
+    EXPECT_TRUE(run.Warnings.isEmpty());
+    EXPECT_TRUE(run.Errors.isEmpty());
+    ASSERT_EQ(run.QuestionCount(), 3);
+    auto* picture = dynamic_cast<TImageQuestion*>(run.Question(1));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(QImage::fromData(picture->BackgroundImage().Bytes()).size(), QSize(300, 150));
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+// Import of an RTF file of 200 questions with 50 pictures as a word
+// processor writes them (inline pictures with a metafile copy, and picture
+// shapes whose properties and fallback copy are no text): reading, cutting
+// into questions, reducing the pictures and converting the questions. The
+// floor reads the same RTF into a rich-text document alone.
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "BenchRatio.h"
+#include "ImportBench.h"
+#include "import/ImportProcessor.h"
+#include "import/ImportWizardOptions.h"
+#include "import/RTFExamParser.h"
+#include "model/ZELExamCollection.h"
+#include "model/ZELExamDocument.h"
+#include "platform/richtext/RichRTF.h"
+
+using namespace zel;
+
+namespace {
+
+QByteArray PictureHex(int AIndex) {
+    QImage image(320, 200, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((AIndex * 37) % 360, 160, 220));
+    for (int y = 0; y < image.height(); y += 8)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x % 256, (y * 3) % 256, (AIndex * 11) % 256));
+    return TRichPicture::FromImage(image, rpfPNG).Data.toHex();
+}
+
+QByteArray WordProcessorExam() {
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}}\n"
+                     "{\\colortbl;\\red0\\green0\\blue0;}{\\*\\generator Writer;}\n"
+                     "\\pard\\plain An exam of two hundred questions.\\par\n";
+    int pictures = 0;
+    for (int i = 1; i <= 200; ++i) {
+        const bool picture = i % 4 == 0;
+        const bool hotSpot = picture && i % 8 == 0;
+        rtf += "\\pard\\plain " + QByteArray::number(i) + (hotSpot ? ". HOTSPOT" : ".") +
+               " Which of these routes packets between networks, question " + QByteArray::number(i) + "?\\par\n";
+        if (picture) {
+            const QByteArray hex = PictureHex(pictures++);
+            if (hotSpot)
+                rtf += "\\pard\\plain {\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright4800\\shpbottom3000\\shpwr3"
+                       "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv {\\pict\\picwgoal4800\\pichgoal3000"
+                       "\\pngblip\n" + hex + "}}}{\\sp{\\sn wzName}{\\sv Picture " + QByteArray::number(i) + "}}}"
+                       "{\\shprslt{\\*\\shppict{\\pict\\pngblip\n" + hex + "}}{\\nonshppict{\\pict\\wmetafile8\n"
+                       "0100090000}}}}\\par\n";
+            else
+                rtf += "\\pard\\plain {\\*\\shppict{\\pict{\\*\\picprop{\\sp{\\sn wzName}{\\sv }}}\\picwgoal4800"
+                       "\\pichgoal3000\\pngblip\n" + hex + "}}{\\nonshppict{\\pict\\wmetafile8\n0100090000}}\\par\n";
+        }
+        if (hotSpot) {
+            rtf += "\\pard\\plain Answer: <map><r><x1>1</x1><y1>1</y1><x2>60</x2><y2>40</y2></r></map>\\par\n";
+        } else {
+            rtf += "\\pard\\plain A. A {\\b switch}\\par\n\\pard\\plain B. A router\\par\n"
+                   "\\pard\\plain C. A hub\\par\n\\pard\\plain D. A repeater\\par\n\\pard\\plain Answer: B\\par\n";
+        }
+        rtf += "\\pard\\plain Section: Routing\\par\n\\pard\\plain Routers work at {\\i layer three}.\\par\n";
+    }
+    return rtf + "}";
+}
+
+struct TFixture {
+    QTemporaryDir Dir;
+    QString Path;
+    QByteArray Bytes;
+    TFixture() : Path(Dir.filePath(QStringLiteral("exam.rtf"))), Bytes(WordProcessorExam()) {
+        QFile file(Path);
+        file.open(QIODevice::WriteOnly);
+        file.write(Bytes);
+    }
+};
+
+const TFixture& Fixture() {
+    static const TFixture fixture;
+    return fixture;
+}
+
+void BM_ImportRtfFile(benchmark::State& AState) {
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(bench::ParseAndImport<TRTFExamParser>(Fixture().Path, itRTF));
+}
+
+void BM_ReadRtfAlone(benchmark::State& AState) {
+    for (auto _ : AState) {
+        QFile file(Fixture().Path);
+        file.open(QIODevice::ReadOnly);
+        TRVStyle style;
+        TRichDocument document;
+        ReadRTF(file.readAll(), document, style);
+        benchmark::DoNotOptimize(document.ItemCount());
+    }
+}
+
+BENCHMARK(BM_ImportRtfFile)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ReadRtfAlone)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Fixture();
+    zel::bench::TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("RTF import vs reading the RTF alone", "BM_ImportRtfFile", "BM_ReadRtfAlone");
+    reporter.PrintCpuRatio("RTF import vs reading the RTF alone", "BM_ImportRtfFile", "BM_ReadRtfAlone");
+    benchmark::Shutdown();
+    return 0;
+}

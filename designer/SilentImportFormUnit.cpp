@@ -1,0 +1,166 @@
+#include "designer/SilentImportFormUnit.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "designer/ImportWizardFormUnit.h"
+#include "designer/MainFormUnit.h"
+#include "import/ImportWizardCommandLineParser.h"
+#include "import/SilentImport.h"
+#include "platform/Texts.h"
+#include "services/base/MessageBoxes.h"
+#include "services/base/TextFormat.h"
+
+namespace zel {
+
+namespace {
+
+QString T(const char* AKey) { return LocalizedText(QString::fromLatin1(AKey)); }
+
+constexpr int kClientWidth = 409;
+constexpr int kClientHeight = 90;
+constexpr int kWarningsHeight = 180;
+
+}  // namespace
+
+TSilentImportForm::TSilentImportForm(TZELDesignerMainForm& AOwner)
+    : TUIStateForm(&AOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), FOwner(AOwner) {
+    setObjectName(QStringLiteral("SilentImportForm"));
+    setWindowTitle(T("SilentImportForm"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    FSourceLabel = new QLabel(this);
+    FSourceLabel->setObjectName(QStringLiteral("SourceLabel"));
+    // A long path is cut in the middle rather than widening the window.
+    FSourceLabel->setMinimumWidth(1);
+    FCommentLabel = new QLabel(T("ProgressCommentLabel"), this);
+    FCommentLabel->setObjectName(QStringLiteral("CommentLabel"));
+    FCommentLabel->setMinimumWidth(1);
+    FProgressBar = new QProgressBar(this);
+    FProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    FProgressBar->setRange(0, 100);
+    FProgressBar->setValue(0);
+    FWarningsLabel = new QLabel(T("SILENT_IMPORT_WARNINGS"), this);
+    FWarningsLabel->setWordWrap(true);
+    FWarnings = new QListWidget(this);
+    FWarnings->setObjectName(QStringLiteral("WarningsListBox"));
+    FWarnings->setWordWrap(true);
+    FCloseButton = new QPushButton(T("SilentImportCloseButton"), this);
+    FCloseButton->setObjectName(QStringLiteral("CloseButton"));
+    layout->addWidget(FSourceLabel);
+    layout->addWidget(FCommentLabel);
+    layout->addWidget(FProgressBar);
+    layout->addWidget(FWarningsLabel);
+    layout->addWidget(FWarnings, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(FCloseButton);
+    layout->addLayout(buttons);
+    FWarningsLabel->hide();
+    FWarnings->hide();
+    FCloseButton->hide();
+    connect(FCloseButton, &QPushButton::clicked, this, &QDialog::accept);
+    setFixedSize(kClientWidth, kClientHeight);
+}
+
+void TSilentImportForm::showEvent(QShowEvent* AEvent) {
+    TUIStateForm::showEvent(AEvent);
+    if (FStarted)
+        return;
+    FStarted = true;
+    // The import starts once the window is on screen.
+    QTimer::singleShot(0, this, &TSilentImportForm::StartImport);
+}
+
+void TSilentImportForm::reject() {
+    if (!FInProgress)
+        TUIStateForm::reject();
+}
+
+void TSilentImportForm::closeEvent(QCloseEvent* AEvent) {
+    if (FInProgress)
+        AEvent->ignore();
+    else
+        TUIStateForm::closeEvent(AEvent);
+}
+
+void TSilentImportForm::StartImport() {
+    if (!IWCommandLineParser) {
+        accept();
+        return;
+    }
+    QApplication::processEvents();
+    const QString source = IWCommandLineParser->SourceFileName();
+    const QString sourceText = FormatText(T("SILENT_IMPORT_SOURCE"), {source});
+    FSourceLabel->setText(FSourceLabel->fontMetrics().elidedText(sourceText, Qt::ElideMiddle, kClientWidth - 16));
+    FSourceLabel->setToolTip(sourceText);
+    FInProgress = true;
+    QStringList warnings;
+    TImportHooks hooks;
+    hooks.OnWarning = [&warnings](const QString& AText) { warnings << AText; };
+    hooks.OnError = [this](const QString& AText) {
+        if (FError.isEmpty())
+            FError = AText;
+    };
+    hooks.OnProgress = [this](int APercent) {
+        if (FProgressBar->value() == APercent)
+            return;
+        FProgressBar->setValue(APercent);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    hooks.OnComment = [this](const QString& AText) {
+        FCommentLabel->setText(FCommentLabel->fontMetrics().elidedText(AText, Qt::ElideRight, kClientWidth - 16));
+    };
+    TExamFile& file = FOwner.ExamFile();
+    hooks.OnAskPassword = AskImportPassword(this);
+    const int status = RunSilentImport(
+        *IWCommandLineParser, file.Document().Style(),
+        [&](TIWOptions& AOptions, TExamParser* AParser, TZELImportParser* ASource) {
+            ImportIntoWindow(FOwner, AOptions, AParser, nullptr, ASource, hooks);
+        },
+        hooks);
+    FInProgress = false;
+    if (status != 0 || warnings.isEmpty()) {
+        accept();
+        return;
+    }
+    ShowWarnings(warnings);
+}
+
+void TSilentImportForm::ShowWarnings(const QStringList& AWarnings) {
+    FProgressBar->setValue(100);
+    FCommentLabel->hide();
+    FWarnings->addItems(AWarnings);
+    FWarningsLabel->show();
+    FWarnings->show();
+    FCloseButton->show();
+    FCloseButton->setDefault(true);
+    FCloseButton->setFocus();
+    setFixedSize(kClientWidth + 160, kClientHeight + kWarningsHeight);
+}
+
+bool RunCommandLineImport(TZELDesignerMainForm& AWindow, const QStringList& AArguments) {
+    TIWCommandLineParser parser;
+    parser.ParseCommandLine(AArguments);
+    if (!parser.LaunchImportWizard())
+        return false;
+    AWindow.showMaximized();
+    TSilentImportForm form(AWindow);
+    form.IWCommandLineParser = &parser;
+    form.exec();
+    // The window is gone before the reason shows; the main window stays.
+    if (!form.ErrorMessage().isEmpty())
+        ShowError(&AWindow, form.ErrorMessage());
+    return true;
+}
+
+}  // namespace zel
