@@ -88,13 +88,9 @@ QString AnswerQuestion(TExamForm& AExam) {
 
 TEST_F(EndToEnd, ANewUserTakesTheSampleFromStartToTheScoreReport) {
     FBoxAnswer = IDYES;
-    auto program = std::make_unique<TPlayerProgram>(FServices->Database(), QStringList{});
+    std::unique_ptr<TPlayerProgram> program = MakeProgram();
     TZELManagerMainForm& main = program->MainForm();
     TExamForm& exam = program->ExamForm();
-    main.Localize();
-    exam.Localize();
-    main.ManagerOptions().RandomQuestions = false;
-    main.ManagerOptions().RandomChoices = false;
     ShowAndSettle(main);
 
     // 1. The fresh player lists the sample.

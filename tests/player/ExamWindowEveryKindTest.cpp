@@ -284,14 +284,7 @@ TEST_F(ExamWindowTest, StoredAnswersOfEveryKindTakeNoInput) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
     ViewBoxes().Answers = {IDYES};
     FForm->End();  // nothing answered
-    TZELHistoryItem* record = FForm->Core().HistoryItem;
-    ASSERT_NE(record, nullptr);
-    std::unique_ptr<TMemoryStream> stored = record->FullExamInfo();
-    ASSERT_NE(stored, nullptr);
-    const QString fileName = ReadStreamString(*stored);
-    ReadStreamInteger(*stored);
-    FForm->ClearState();
-    ASSERT_TRUE(FForm->ViewAnswers(record, fileName, *stored));
+    ASSERT_TRUE(ViewStoredAnswers());
 
     auto state = [](TViewFrame& AFrame) {
         TMemoryStream bytes;

@@ -106,13 +106,9 @@ TEST_F(ExamWindowTest, AnExamFileChangedWhileItsAnswersAreViewedChangesNothingSt
     const QStringList before = rows();
     ASSERT_EQ(before.size(), 1);
 
-    std::unique_ptr<TMemoryStream> stored = record->FullExamInfo();
-    ASSERT_NE(stored, nullptr);
-    const QString fileName = ReadStreamString(*stored);
-    ReadStreamInteger(*stored);
-    FForm->ClearState();
+    const QString fileName = FDir.filePath(QStringLiteral("exam.zel"));
     ViewBoxes() = {};
-    ASSERT_TRUE(FForm->ViewAnswers(record, fileName, *stored));
+    ASSERT_TRUE(ViewStoredAnswers());
     {
         QFile file(fileName);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));

@@ -60,20 +60,6 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
         QCoreApplication::processEvents();
     }
-    // Shows the record of the session just ended as the history window's
-    // Answers does: the window emptied, then the record read back.
-    bool ViewStoredAnswers() {
-        TZELHistoryItem* record = FForm->Core().HistoryItem;
-        if (!record)
-            return false;
-        std::unique_ptr<TMemoryStream> stored = record->FullExamInfo();
-        if (!stored)
-            return false;
-        const QString fileName = ReadStreamString(*stored);
-        ReadStreamInteger(*stored);
-        FForm->ClearState();
-        return FForm->ViewAnswers(record, fileName, *stored);
-    }
 };
 
 }  // namespace

@@ -35,13 +35,9 @@ void ClickFirstRow(THistoryForm& AForm) {
 // history window lists the new record too.
 TEST_F(HistoryRoundTrip, TheHistoryWindowComesBackOnlyWhileItsRowsHold) {
     FBoxAnswer = IDYES;
-    auto program = std::make_unique<TPlayerProgram>(FServices->Database(), QStringList{});
+    std::unique_ptr<TPlayerProgram> program = MakeProgram();
     TZELManagerMainForm& main = program->MainForm();
     TExamForm& exam = program->ExamForm();
-    main.Localize();
-    exam.Localize();
-    main.ManagerOptions().RandomQuestions = false;
-    main.ManagerOptions().RandomChoices = false;
     main.ManagerOptions().EnableViewAnswersButton = true;
     ShowAndSettle(main);
 

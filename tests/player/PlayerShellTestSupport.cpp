@@ -1,6 +1,8 @@
 #include "PlayerShellTestSupport.h"
 
+#include "player/PlayerProgram.h"
 #include "session/ZELManagerExamList.h"
+#include "session/ZELManagerOptions.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -56,6 +58,15 @@ void TPlayerShellTest::TearDown() {
 void TPlayerShellTest::Restart() {
     FServices.reset();
     FServices = std::make_unique<TApplicationServices>(TProgramKind::pkPlayer);
+}
+
+std::unique_ptr<TPlayerProgram> TPlayerShellTest::MakeProgram() {
+    auto program = std::make_unique<TPlayerProgram>(FServices->Database(), QStringList{});
+    program->MainForm().Localize();
+    program->ExamForm().Localize();
+    program->MainForm().ManagerOptions().RandomQuestions = false;
+    program->MainForm().ManagerOptions().RandomChoices = false;
+    return program;
 }
 
 std::unique_ptr<TZELManagerMainForm> TPlayerShellTest::MakeWindow(const QStringList& AParameters) {

@@ -15,6 +15,10 @@
 #include <functional>
 #include <memory>
 
+namespace zel::player {
+class TPlayerProgram;
+}
+
 namespace zel::player::test {
 
 // The sample exam the build wrote beside the programs.
@@ -33,6 +37,9 @@ protected:
 
     // A main window on the test's database; not shown.
     std::unique_ptr<TZELManagerMainForm> MakeWindow(const QStringList& AParameters = {});
+    // The whole program on the test's database, its windows localized and
+    // its questions and choices in file order; nothing shown yet.
+    std::unique_ptr<TPlayerProgram> MakeProgram();
     // Shows it and lets the first activation (and the command-line start)
     // run.
     void ShowAndSettle(TZELManagerMainForm& AWindow);

@@ -335,6 +335,17 @@ void ExamWindowTest::ChooseAnswer(int AChoice) {
     control->click();
 }
 
+bool ExamWindowTest::ViewStoredAnswers() {
+    TZELHistoryItem* record = FForm->Core().HistoryItem;
+    std::unique_ptr<TMemoryStream> stored = record ? record->FullExamInfo() : nullptr;
+    if (!stored)
+        return false;
+    const QString fileName = ReadStreamString(*stored);
+    ReadStreamInteger(*stored);
+    FForm->ClearState();
+    return FForm->ViewAnswers(record, fileName, *stored);
+}
+
 QStringList ExamWindowTest::BoxTexts() const {
     QStringList texts;
     for (const TMessageBoxRequest& request : ViewBoxes().Requests)

@@ -90,6 +90,9 @@ protected:
     bool Start(const QByteArray& AFile, const TZELExamLaunchOptions& ALaunch = {});
     // Clicks choice ALetter of the multiple-choice question in front.
     void ChooseAnswer(int AChoice);
+    // Shows the record of the session just ended as the history window's
+    // Answers does: the window emptied, then the record read back.
+    bool ViewStoredAnswers();
     // Texts of the boxes raised so far.
     QStringList BoxTexts() const;
 
