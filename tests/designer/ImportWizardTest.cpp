@@ -4,6 +4,7 @@
 
 #include "support/ZelTest.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -349,6 +350,14 @@ TEST_F(ImportWizard, ATypedSourceNameIsPreviewedAsABrowsedOne) {
     name->selectAll();
     QTest::keyClicks(name, second);
     QTRY_VERIFY(preview->Document().PlainText().contains(QStringLiteral("Second file")));
+    // Enter in the field goes on, as the default button does.
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(wizard->Frames().CurrentStepIndex(), 3) << Boxes.join(u'|').toStdString();
+    QTest::mouseClick(wizard->BackButton(), Qt::LeftButton);
+    ASSERT_EQ(wizard->Frames().CurrentStepIndex(), 2);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : name, Qt::Key_Return);
+    EXPECT_EQ(wizard->Frames().CurrentStepIndex(), 3) << "entered again with its name";
+    QTest::mouseClick(wizard->BackButton(), Qt::LeftButton);
     // A name of no file shows nothing.
     QTest::keyClicks(name, QStringLiteral(".missing"));
     QTRY_VERIFY(preview->Document().PlainText().trimmed().isEmpty());
