@@ -231,6 +231,18 @@ TEST(TextImport, RefusesBinaryAndOversizedFilesWithAMessageAndNoLeftovers) {
     }
     EXPECT_THROW(run.Parse(huge), EZELImportError);
     EXPECT_THROW(run.Parse(run.Dir.filePath(QStringLiteral("missing.txt"))), EZELException);
+
+    // RTF groups nested 100,000 deep: refused with a message, nothing kept.
+    const QString deep = WriteSourceFile(run.Dir, QStringLiteral("deep.rtf"),
+                                         "{\\rtf1 1. x" + QByteArray(100000, '{') + QByteArray(100000, '}') + "}");
+    try {
+        run.Parse(deep, qntNumberWithDot, true);
+        ADD_FAILURE() << "a 100,000 deep RTF was read";
+    } catch (const EZELException& e) {
+        EXPECT_FALSE(e.Message().isEmpty());
+    }
+    EXPECT_EQ(run.Parser->QuestionCount(), 0);
+    EXPECT_TRUE(run.Parser->TempFilePath().isEmpty());
 }
 
 TEST(TextImport, TemporaryFolderGoesWithTheParserAndAfterAFailure) {
