@@ -44,7 +44,8 @@ std::unique_ptr<TOdtXmlNode> ReadOdtXmlTree(const QByteArray& AData, int AMaxDep
 // Most nodes (elements and texts) one content.xml, with its formulas, may
 // hold: a tree of them stays far below a gigabyte.
 constexpr qint64 kMaxOdtNodes = 1000000;
-// Most picture pixels one parse decodes, all pictures together.
+// Most picture pixels one parse takes in: every picture file counted once
+// (by its header, before it is decoded), tables and formulas as drawn.
 constexpr qint64 kMaxOdtPicturePixels = 250LL * 1000 * 1000;
 
 // Unpacks every entry of a zip archive into AFolder. Entries whose names
