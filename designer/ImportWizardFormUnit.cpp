@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,17 +15,20 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <exception>
 
 #include "designer/MainFormUnit.h"
 #include "import/ImportProcessor.h"
@@ -496,11 +500,14 @@ void TIWStep5::Process(bool AGoForward) {
     }
     const TImportedType type = FIWOptions->ImportedType;
     FExamParser = CreateExamParser(type == itODT ? itODT : itRTF, *FStyle);
-    FExamParser->OnProgress = [this](int APercent) {
-        if (ProgressBar && ProgressBar->value() != APercent) {
-            ProgressBar->setValue(APercent);
-            ProgressBar->repaint();
-        }
+    // Told from the parse's thread: the bar moves on its own.
+    QPointer<QProgressBar> bar = ProgressBar;
+    FExamParser->OnProgress = [bar](int APercent) {
+        if (bar)
+            QMetaObject::invokeMethod(bar, [bar, APercent] {
+                if (bar)
+                    bar->setValue(APercent);
+            }, Qt::QueuedConnection);
     };
     FItems->clear();
     FPreview->Clear();
@@ -511,8 +518,7 @@ void TIWStep5::Process(bool AGoForward) {
                 Bar->setValue(0);
         }
     } reset{ProgressBar};
-    FExamParser->Parse(FIWOptions->SourceFileName(), GetQuestionNumberPattern(FIWOptions->QuestionNumberType),
-                       type == itRTF);
+    RunParse();
     // The parsed documents refer to the parser's own sheet.
     auto style = std::make_unique<TRVStyle>(FExamParser->RVStyle());
     FPreview->SetStyle(style.get());
@@ -524,6 +530,40 @@ void TIWStep5::Process(bool AGoForward) {
     show();
     if (FItems->count() > 0)
         FItems->setCurrentRow(0);
+}
+
+void TIWStep5::RunParse() {
+    // The parse runs on a thread of its own, so the wizard stays drawn and
+    // its Cancel works; this page waits in an event loop of its own.
+    TExamParser* parser = FExamParser.get();
+    const QString fileName = FIWOptions->SourceFileName();
+    const QString pattern = GetQuestionNumberPattern(FIWOptions->QuestionNumberType);
+    const bool rtf = FIWOptions->ImportedType == itRTF;
+    std::exception_ptr failure;
+    QEventLoop loop;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            parser->Parse(fileName, pattern, rtf);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    FParsing = true;
+    worker->start();
+    loop.exec();
+    // The loop ends early only when the program quits: the parse stops too.
+    if (!worker->isFinished())
+        parser->Cancel();
+    worker->wait();
+    FParsing = false;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TIWStep5::CancelParse() {
+    if (FParsing && FExamParser)
+        FExamParser->Cancel();
 }
 
 void TIWStep5::ShowItem(int ARow) {
@@ -758,30 +798,43 @@ void TIWFrameCollection::SetCurrentStepIndex(int AIndex) {
     if (AIndex == FCurrentStepIndex)
         return;
     const bool parsing = AIndex == 4;
-    // Page 5 parses or scans on the way in, and that lets events run.
+    // Page 5 parses or scans on the way in, and that lets events run; a
+    // parse of a document can be cancelled meanwhile.
     if (parsing) {
         FOwner->FBackButton->setEnabled(false);
         FOwner->FNextButton->setEnabled(false);
-        FOwner->FCancelButton->setEnabled(false);
+        FOwner->FCancelButton->setEnabled(FOptions.ImportedType != itZEL);
     }
     const int previous = FCurrentStepIndex;
     FCurrentStepIndex = AIndex;
     try {
         SetVisibleFrame(FFrames[static_cast<size_t>(AIndex)]);
     } catch (const EZELException& E) {
-        // A source that cannot be parsed: back to the settings page.
+        // A source that cannot be parsed: back to the settings page. A
+        // parse the author cancelled needs no message.
         FOwner->FBackButton->setEnabled(true);
         FOwner->FNextButton->setEnabled(true);
         FOwner->FCancelButton->setEnabled(true);
-        ShowError(FOwner, E.Message());
+        if (!dynamic_cast<const EZELImportCancelled*>(&E) && !FOwner->FRejectAfterParse)
+            ShowError(FOwner, E.Message());
         FCurrentStepIndex = -1;
         FVisibleFrame = nullptr;
         SetCurrentStepIndex(previous);
+        if (FOwner->FRejectAfterParse) {
+            FOwner->FRejectAfterParse = false;
+            FOwner->reject();
+        }
         return;
     }
     FOwner->FBackButton->setEnabled(AIndex > 0);
     FOwner->FNextButton->setEnabled(true);
     FOwner->FCancelButton->setEnabled(true);
+    if (FOwner->FRejectAfterParse) {
+        // Cancel came as the parse ended.
+        FOwner->FRejectAfterParse = false;
+        FOwner->reject();
+        return;
+    }
     FOwner->FNextButton->setText(AIndex == StepCount() - 1 ? T("ImportButton") : T("NextButton"));
 }
 
@@ -940,6 +993,15 @@ void TImportWizardForm::done(int AResult) {
         ShowError(this, E.Message());
     }
     TUIStateForm::done(FImportFinished ? QDialog::Accepted : (AResult == QDialog::Accepted ? QDialog::Rejected : AResult));
+}
+
+void TImportWizardForm::reject() {
+    if (FFrames && FFrames->Step5 && FFrames->Step5->Parsing()) {
+        FRejectAfterParse = true;
+        FFrames->Step5->CancelParse();
+        return;
+    }
+    TUIStateForm::reject();
 }
 
 void TImportWizardForm::DoImportStart() {

@@ -197,6 +197,10 @@ public:
     void Process(bool AGoForward) override;
 
     TExamParser* ExamParser() const { return FExamParser.get(); }
+    // True while the source is parsed (on a thread of its own).
+    bool Parsing() const { return FParsing; }
+    // Stops a running parse; Process then raises EZELImportCancelled.
+    void CancelParse();
     QListWidget* ItemsListBox() const { return FItems; }
     TRichView* PreviewRichView() const { return FPreview; }
     QProgressBar* ProgressBar = nullptr;
@@ -204,10 +208,13 @@ public:
 private:
     void ShowItem(int ARow);
 
+    void RunParse();
+
     TIWOptions* FIWOptions = nullptr;
     TRVStyle* FStyle;
     std::unique_ptr<TRVStyle> FPreviewStyle;
     std::unique_ptr<TExamParser> FExamParser;
+    bool FParsing = false;
     QListWidget* FItems;
     TRichView* FPreview;
 };
@@ -334,6 +341,9 @@ public:
     QProgressBar* ProgressBar() const { return FProgressBar; }
 
     void done(int AResult) override;
+    // While the preview parses, Cancel (the button, Escape, the close box)
+    // stops the parse first and closes the wizard when it has stopped.
+    void reject() override;
 
 private:
     friend class TIWFrameCollection;
@@ -341,6 +351,7 @@ private:
 
     std::unique_ptr<TIWFrameCollection> FFrames;
     bool FImportFinished = false;
+    bool FRejectAfterParse = false;
     QLabel* FHeaderCaption;
     QLabel* FHeaderComment;
     QWidget* FParentPanel;

@@ -218,7 +218,14 @@ bool IsChoiceStart(const QString& AText, TChoiceMark& AMark) {
 QString NormalizeAnswer(QString AText) {
     if (!RemoveAnswerNoise(AText))
         AText.remove(AnswerNoiseRegEx());
-    return AText.trimmed().toUpper();
+    // A letter named twice ("B, B") is one answer, not two.
+    const QString letters = AText.trimmed().toUpper();
+    QString answer;
+    answer.reserve(letters.size());
+    for (const QChar letter : letters)
+        if (!answer.contains(letter))
+            answer += letter;
+    return answer;
 }
 
 QString SectionTitleOf(QString AText) {

@@ -53,7 +53,8 @@ bool IsFirstChoiceLine(const QString& AText);
 // On true, AMark is the choice's mark.
 bool IsChoiceStart(const QString& AText, TChoiceMark& AMark);
 // The answer letters of an answer line: its noise removed, trimmed,
-// upper-cased ("Answer: A, C and D" gives "ACD").
+// upper-cased, each letter once ("Answer: A, C and D" gives "ACD",
+// "Answer: B, B" gives "B").
 QString NormalizeAnswer(QString AText);
 // The section title of a section line: its labels removed, trimmed.
 QString SectionTitleOf(QString AText);

@@ -89,6 +89,23 @@ TRichDocument TakeParagraphRange(TRichDocument& ADocument, const TParagraphIndex
     return result;
 }
 
+bool ReplaceLoneSurrogates(QString& AText) {
+    bool replaced = false;
+    const qsizetype size = AText.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = AText.at(i);
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < size && AText.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        AText[i] = QChar::ReplacementCharacter;
+        replaced = true;
+    }
+    return replaced;
+}
+
 void LinesToDocument(const QString& AText, TRichDocument& ADest) {
     ADest.Clear();
     qsizetype start = 0;
@@ -98,7 +115,9 @@ void LinesToDocument(const QString& AText, TRichDocument& ADest) {
     for (qsizetype i = 0; i <= size; ++i) {
         if (i < size && AText[i] != u'\r' && AText[i] != u'\n')
             continue;
-        ADest.Items.emplace_back().Text = AText.mid(start, i - start);
+        QString& line = ADest.Items.emplace_back().Text;
+        line = AText.mid(start, i - start);
+        ReplaceLoneSurrogates(line);
         if (i < size && AText[i] == u'\r' && i + 1 < size && AText[i + 1] == u'\n')
             ++i;
         start = i + 1;

@@ -42,7 +42,12 @@ TRichDocument CopyParagraphRange(const TRichDocument& ADocument, const TParagrap
 // As CopyParagraphRange, but the items are moved out of ADocument: they are
 // left empty, so nothing may read those paragraphs afterwards.
 TRichDocument TakeParagraphRange(TRichDocument& ADocument, const TParagraphIndex& AIndex, int AFirst, int ALast);
-// ADest made anew of AText, one text paragraph per line (CR, LF or CR LF).
+// Each half of a surrogate pair that stands alone becomes U+FFFD, in place
+// (so positions in the text stay): the patterns match no text that holds
+// one. True when one was replaced.
+bool ReplaceLoneSurrogates(QString& AText);
+// ADest made anew of AText, one text paragraph per line (CR, LF or CR LF),
+// lone surrogates replaced.
 void LinesToDocument(const QString& AText, TRichDocument& ADest);
 
 // Deletes the trailing run of paragraphs that are one blank text item, then

@@ -10,11 +10,13 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <QtMath>
 
 #include "platform/Texts.h"
 #include "platform/ZipLibrary.h"
+#include "services/base/TextFormat.h"
 #include "services/ZELRoutineCore.h"
 
 namespace zel {
@@ -29,6 +31,10 @@ constexpr zip_int64_t kMaxEntries = 10000;
 constexpr qint64 kExhibitBytes = 2000000;
 constexpr int kTableWidth = 800;
 constexpr int kMaxTableHeight = 16000;
+constexpr int kMaxTableColumns = 64;
+constexpr int kMaxTableRows = 100000;
+// Blanks that space elements of one parse may stand for together.
+constexpr qint64 kMaxSpaceBlanks = 1000000;
 constexpr qint64 kMaxPicturePixels = 40LL * 1000 * 1000;
 
 QString Marker(char AKind, int ANumber) {
@@ -82,30 +88,21 @@ QString PictureExtensionOf(const QByteArray& AHead) {
     return QString();
 }
 
-// A picture file as an inline JPEG; false when it cannot be read or is
-// unreasonably large.
 // The file a formula's drawing is written to, in the formula's folder.
 constexpr const char* kFormulaPictureName = "expr.jpg";
 
-bool LoadInlinePicture(const QString& APath, TRichPicture& APicture) {
-    QImageReader reader(APath);
-    const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxPicturePixels)
-        return false;
-    const QImage image = reader.read();
-    if (image.isNull())
-        return false;
-    QImage flat(image.size(), QImage::Format_RGB32);
+// A decoded picture drawn over white, as the inline JPEG of the document.
+TRichPicture InlineJpeg(const QImage& AImage) {
+    QImage flat(AImage.size(), QImage::Format_RGB32);
     flat.fill(Qt::white);
     {
         QPainter painter(&flat);
-        painter.drawImage(0, 0, image);
+        painter.drawImage(0, 0, AImage);
     }
-    APicture = TRichPicture::FromImage(flat, rpfJPEG, 90);
-    return true;
+    return TRichPicture::FromImage(flat, rpfJPEG, 90);
 }
 
-// Why LoadInlinePicture refused APath: too many pixels, or a formula's
+// Why InlinePicture refused APath: too many pixels, or a formula's
 // drawing (or an object's stand-in, AObject) or another picture that does
 // not decode.
 QString PictureFailureKey(const QString& APath, bool AObject) {
@@ -142,37 +139,68 @@ const TOdtXmlNode* TOdtXmlNode::FirstChild(const QString& AName) const {
     return nullptr;
 }
 
-std::unique_ptr<TOdtXmlNode> ReadOdtXmlTree(const QByteArray& AData, int AMaxDepth) {
-    QXmlStreamReader xml(AData);
-    xml.setNamespaceProcessing(false);
+namespace {
+
+// Element and attribute names repeat without end: one copy of each.
+class TNameTable {
+public:
+    QString Intern(QStringView AName) {
+        const QString name = AName.toString();
+        const auto found = FNames.constFind(name);
+        if (found != FNames.constEnd())
+            return *found;
+        FNames.insert(name);
+        return name;
+    }
+
+private:
+    QSet<QString> FNames;
+};
+
+void SpendNode(qint64* ABudget) {
+    if (ABudget && --*ABudget < 0)
+        throw EZELImportError(FormatText(LocalizedText(QStringLiteral("IMPORT_ODT_TOO_MANY_NODES")),
+                                         {QString::number(kMaxOdtNodes / 1000)}));
+}
+
+// The element the reader stands on (its start), with everything inside it;
+// the reader is left on its end.
+std::unique_ptr<TOdtXmlNode> ReadElement(QXmlStreamReader& AXml, int AMaxDepth, qint64* ABudget,
+                                         TNameTable& ANames) {
     auto root = std::make_unique<TOdtXmlNode>();
-    root->Name = QStringLiteral("#document");
-    std::vector<TOdtXmlNode*> stack{root.get()};
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
+    std::vector<TOdtXmlNode*> stack;
+    auto start = [&](TOdtXmlNode& ANode) {
+        SpendNode(ABudget);
+        ANode.Name = ANames.Intern(AXml.qualifiedName());
+        const QXmlStreamAttributes attributes = AXml.attributes();
+        ANode.Attributes.reserve(static_cast<size_t>(attributes.size()));
+        for (const QXmlStreamAttribute& attribute : attributes)
+            ANode.Attributes.emplace_back(ANames.Intern(attribute.qualifiedName()), attribute.value().toString());
+        stack.push_back(&ANode);
+    };
+    start(*root);
+    while (!stack.empty() && !AXml.atEnd()) {
+        switch (AXml.readNext()) {
         case QXmlStreamReader::StartElement: {
-            if (static_cast<int>(stack.size()) > AMaxDepth)
+            if (static_cast<int>(stack.size()) >= AMaxDepth)
                 Fail("IMPORT_ODT_TOO_DEEP");
             auto node = std::make_unique<TOdtXmlNode>();
-            node->Name = xml.qualifiedName().toString();
-            for (const QXmlStreamAttribute& attribute : xml.attributes())
-                node->Attributes.emplace_back(attribute.qualifiedName().toString(), attribute.value().toString());
             TOdtXmlNode* raw = node.get();
             stack.back()->Children.push_back(std::move(node));
-            stack.push_back(raw);
+            start(*raw);
             break;
         }
         case QXmlStreamReader::EndElement:
-            if (stack.size() > 1)
-                stack.pop_back();
+            stack.pop_back();
             break;
         case QXmlStreamReader::Characters: {
             auto& children = stack.back()->Children;
             if (!children.empty() && children.back()->IsText()) {
-                children.back()->Text += xml.text();
+                children.back()->Text += AXml.text();
             } else {
+                SpendNode(ABudget);
                 auto text = std::make_unique<TOdtXmlNode>();
-                text->Text = xml.text().toString();
+                text->Text = AXml.text().toString();
                 children.push_back(std::move(text));
             }
             break;
@@ -180,6 +208,23 @@ std::unique_ptr<TOdtXmlNode> ReadOdtXmlTree(const QByteArray& AData, int AMaxDep
         default:
             break;
         }
+    }
+    if (AXml.hasError())
+        Fail("IMPORT_ODT_DAMAGED");
+    return root;
+}
+
+}  // namespace
+
+std::unique_ptr<TOdtXmlNode> ReadOdtXmlTree(const QByteArray& AData, int AMaxDepth, qint64* ANodeBudget) {
+    QXmlStreamReader xml(AData);
+    xml.setNamespaceProcessing(false);
+    TNameTable names;
+    auto root = std::make_unique<TOdtXmlNode>();
+    root->Name = QStringLiteral("#document");
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement)
+            root->Children.push_back(ReadElement(xml, AMaxDepth, ANodeBudget, names));
     }
     if (xml.hasError())
         Fail("IMPORT_ODT_DAMAGED");
@@ -388,6 +433,62 @@ TExpressionPtr MathMLToExpression(const TOdtXmlNode& AElement, unsigned AFontSty
 
 // ---- the parser ----
 
+void TODTExamParser::SpendPixels(QSize ASize) {
+    FPixelsLeft -= qint64(ASize.width()) * ASize.height();
+    if (FPixelsLeft < 0)
+        throw EZELImportError(FormatText(LocalizedText(QStringLiteral("IMPORT_ODT_TOO_MANY_PICTURES")),
+                                         {QString::number(kMaxOdtPicturePixels / 1000000)}));
+}
+
+bool TODTExamParser::InlinePicture(const QString& APath, TRichPicture& APicture) {
+    const auto found = FInlinePictures.constFind(APath);
+    if (found != FInlinePictures.constEnd()) {
+        APicture = *found;
+        return !APicture.Data.isEmpty();
+    }
+    CheckCancelled();
+    TRichPicture picture;
+    QImageReader reader(APath);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() <= kMaxPicturePixels) {
+        const QImage image = reader.read();
+        if (!image.isNull())
+            picture = InlineJpeg(image);
+    }
+    // A picture that cannot be read is not tried again either.
+    FInlinePictures.insert(APath, picture);
+    APicture = picture;
+    return !picture.Data.isEmpty();
+}
+
+QImage TODTExamParser::CellPicture(const QString& APath, int AWidth) {
+    const QString key = APath + u'\n' + QString::number(AWidth);
+    const auto found = FCellPictures.constFind(key);
+    if (found != FCellPictures.constEnd())
+        return *found;
+    CheckCancelled();
+    QImage image;
+    const auto inlineFound = FInlinePictures.constFind(APath);
+    if (inlineFound != FInlinePictures.constEnd()) {
+        // A table drawn by this parse, or a picture already decoded.
+        image = inlineFound->Image();
+    } else {
+        QImageReader reader(APath);
+        const QSize size = reader.size();
+        if (size.isValid() && qint64(size.width()) * size.height() <= kMaxPicturePixels) {
+            // Decoded at the cell's width where the format can, never kept
+            // at full size.
+            if (size.width() > AWidth)
+                reader.setScaledSize(size.scaled(std::max(1, AWidth), size.height(), Qt::KeepAspectRatio));
+            image = reader.read();
+        }
+    }
+    if (image.width() > AWidth)
+        image = image.scaledToWidth(std::max(1, AWidth), Qt::SmoothTransformation);
+    FCellPictures.insert(key, image);
+    return image;
+}
+
 QString TODTExamParser::ResolveHref(const QString& AHref) const {
     QString href = AHref;
     href.replace(QStringLiteral("\\"), QStringLiteral("/"));
@@ -445,6 +546,13 @@ void TODTExamParser::AddPicture(const QString& AHref, QString& AOutput) {
     const QString extension = QFileInfo(AHref).suffix().toUpper();
     if (extension == QStringLiteral("WMF"))
         return;
+    // A picture shown again is the same file, renamed or not.
+    const auto known = FPicturePaths.constFind(AHref);
+    if (known != FPicturePaths.constEnd()) {
+        FImageList << *known;
+        AOutput += Marker('i', static_cast<int>(FImageList.size()) - 1);
+        return;
+    }
     QString path = ResolveHref(AHref);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
@@ -464,6 +572,12 @@ void TODTExamParser::AddPicture(const QString& AHref, QString& AOutput) {
         if (!found.isEmpty() && QFile::rename(path, path + found))
             path += found;
     }
+    // Each picture's pixels count once, told by its header before anything
+    // is decoded, so a document of too many is refused before the work.
+    const QSize pixels = QImageReader(path).size();
+    if (pixels.isValid() && qint64(pixels.width()) * pixels.height() <= kMaxPicturePixels)
+        SpendPixels(pixels);
+    FPicturePaths.insert(AHref, path);
     FImageList << path;
     AOutput += Marker('i', static_cast<int>(FImageList.size()) - 1);
 }
@@ -516,15 +630,26 @@ void TODTExamParser::CollectNodeText(const TOdtXmlNode& ANode, QString& AOutput,
             const QString folder = ResolveHref(child.Attribute(QStringLiteral("xlink:href")));
             if (folder.isEmpty() || !QFileInfo(folder).isDir())
                 continue;
-            try {
-                const QString picture = FormulaToPicture(folder);
-                if (!picture.isEmpty()) {
-                    FImageList << picture;
-                    AOutput += Marker('i', static_cast<int>(FImageList.size()) - 1);
-                    object.Drawn = true;
+            // A formula shown again is drawn once.
+            auto known = FFormulaPictures.constFind(folder);
+            if (known == FFormulaPictures.constEnd()) {
+                try {
+                    known = FFormulaPictures.insert(folder, FormulaToPicture(folder));
+                } catch (const EZELImportCancelled&) {
+                    throw;
+                } catch (const std::exception&) {
+                    // Past the parse's bounds the whole import stops; any
+                    // other formula that cannot be read is left out.
+                    if (FNodeBudget < 0 || FPixelsLeft < 0)
+                        throw;
+                    object.Failed = true;
+                    continue;
                 }
-            } catch (const std::exception&) {
-                object.Failed = true;
+            }
+            if (!known->isEmpty()) {
+                FImageList << *known;
+                AOutput += Marker('i', static_cast<int>(FImageList.size()) - 1);
+                object.Drawn = true;
             }
         } else if (child.Name == QStringLiteral("text:a")) {
             QString linkText;
@@ -540,7 +665,15 @@ void TODTExamParser::CollectNodeText(const TOdtXmlNode& ANode, QString& AOutput,
         } else if (child.Name == QStringLiteral("text:line-break")) {
             text += QStringLiteral("\r\n");
         } else if (child.Name == QStringLiteral("text:s")) {
-            text += u' ';
+            // The blanks it stands for, as many as the parse's bound allows.
+            bool ok = false;
+            const qint64 count = std::clamp<qint64>(child.Attribute(QStringLiteral("text:c")).toLongLong(&ok), 1,
+                                                    std::max<qint64>(FBlanksLeft, 1));
+            const qint64 blanks = ok ? count : 1;
+            FBlanksLeft -= blanks;
+            text += QString(static_cast<qsizetype>(blanks), u' ');
+        } else if (child.Name == QStringLiteral("text:tab")) {
+            text += u'\t';
         }
     }
     if (text.isEmpty())
@@ -586,7 +719,7 @@ void TODTExamParser::ListToLines(const TOdtXmlNode& AList, const QString& AInden
                 if (!text.isEmpty())
                     line = numbered ? QString::number(counter++) + QStringLiteral(". ") + text
                                     : QStringLiteral(" \u25CF ") + text;
-                FLines << AIndent + line;
+                AddLine(AIndent + line, true);
             }
         }
     }
@@ -652,35 +785,71 @@ std::vector<TCellLine> LayOutCell(std::vector<TCellRun> ARuns, double AWidth) {
 
 }  // namespace
 
+namespace {
+
+// A repeat count of a table element: 1 without one, never more than ALimit.
+int RepeatCount(const TOdtXmlNode& ANode, const QString& AAttribute, int ALimit) {
+    bool ok = false;
+    const qint64 count = ANode.Attribute(AAttribute).toLongLong(&ok);
+    return ok ? static_cast<int>(std::clamp<qint64>(count, 1, ALimit)) : 1;
+}
+
+}  // namespace
+
 void TODTExamParser::TableToPicture(const TOdtXmlNode& ATable) {
-    int columns = 0;
+    static const QString columnsRepeated = QStringLiteral("table:number-columns-repeated");
+    static const QString rowsRepeated = QStringLiteral("table:number-rows-repeated");
     struct TCell {
         QString Text;
         int Span = 1;
     };
-    std::vector<std::vector<TCell>> rows;
-    std::vector<TCell> cells;
-    int rowCount = 0;
-    for (const auto& child : ATable.Children) {
-        if (child->Name == QStringLiteral("table:table-column")) {
-            ++columns;
-        } else if (child->Name == QStringLiteral("table:table-columns")) {
-            for (const auto& column : child->Children)
-                columns += column->Name == QStringLiteral("table:table-column") ? 1 : 0;
-        } else if (child->Name == QStringLiteral("table:table-row")) {
-            ++rowCount;
-            for (const auto& cell : child->Children) {
-                if (cell->Name != QStringLiteral("table:table-cell"))
-                    continue;
-                TCell c;
-                for (const auto& p : cell->Children)
-                    if (p->Name == QStringLiteral("text:p"))
-                        CollectNodeText(*p, c.Text, true);
-                c.Span = std::max(1, cell->Attribute(QStringLiteral("table:number-columns-spanned")).toInt());
-                cells.push_back(std::move(c));
+    struct TRow {
+        std::vector<TCell> Cells;
+        int Repeat = 1;
+    };
+    // Columns and cells written once with a repeat count stand for that
+    // many; a word processor writes equal columns and equal neighbouring
+    // cells so.
+    int columns = 0;
+    std::vector<TRow> rows;
+    auto addColumn = [&](const TOdtXmlNode& AColumn) {
+        columns = std::min(kMaxTableColumns, columns + RepeatCount(AColumn, columnsRepeated, kMaxTableColumns));
+    };
+    std::function<void(const TOdtXmlNode&)> addRows = [&](const TOdtXmlNode& AParent) {
+        for (const auto& child : AParent.Children) {
+            if (child->Name == QStringLiteral("table:table-column")) {
+                addColumn(*child);
+            } else if (child->Name == QStringLiteral("table:table-columns") ||
+                       child->Name == QStringLiteral("table:table-header-columns")) {
+                for (const auto& column : child->Children)
+                    if (column->Name == QStringLiteral("table:table-column"))
+                        addColumn(*column);
+            } else if (child->Name == QStringLiteral("table:table-rows") ||
+                       child->Name == QStringLiteral("table:table-header-rows")) {
+                addRows(*child);
+            } else if (child->Name == QStringLiteral("table:table-row")) {
+                TRow row;
+                row.Repeat = RepeatCount(*child, rowsRepeated, kMaxTableRows);
+                int taken = 0;
+                for (const auto& cell : child->Children) {
+                    if (cell->Name != QStringLiteral("table:table-cell") || taken >= kMaxTableColumns)
+                        continue;
+                    TCell c;
+                    for (const auto& p : cell->Children)
+                        if (p->Name == QStringLiteral("text:p"))
+                            CollectNodeText(*p, c.Text, true);
+                    c.Span = std::clamp(cell->Attribute(QStringLiteral("table:number-columns-spanned")).toInt(), 1,
+                                        kMaxTableColumns);
+                    const int repeat = RepeatCount(*cell, columnsRepeated, kMaxTableColumns - taken);
+                    for (int k = 0; k < repeat; ++k)
+                        row.Cells.push_back(c);
+                    taken += repeat;
+                }
+                rows.push_back(std::move(row));
             }
         }
-    }
+    };
+    addRows(ATable);
     // A table without column elements is drawn as one column.
     columns = std::max(columns, 1);
     const int cellWidth = kTableWidth / columns;
@@ -718,18 +887,20 @@ void TODTExamParser::TableToPicture(const TOdtXmlNode& ATable) {
                     for (const QString& word : FLinkList[2 * n].split(u' ', Qt::SkipEmptyParts))
                         ARuns.push_back({word, ABold, AItalic, !FLinkList[2 * n + 1].isEmpty(), {}});
                 } else if (kind == u'i' && n < FImageList.size()) {
-                    TRichPicture picture;
-                    if (LoadInlinePicture(FImageList[n], picture))
-                        ARuns.push_back({QString(), false, false, false, picture.Image()});
+                    QImage picture = CellPicture(FImageList[n], std::max(1, cellWidth - 20));
+                    if (!picture.isNull())
+                        ARuns.push_back({QString(), false, false, false, std::move(picture)});
                 } else if (kind == u'x') {
                     exhibits << m.captured(0);
                 }
             }
         };
 
-    // Measure every row first: the picture is as tall as its rows.
+    // Measure every row first: the picture is as tall as its rows, and no
+    // taller than its bound (rows past it are left out).
     struct TPlacedCell {
         int Column;
+        int Span;
         std::vector<TCellLine> Lines;
     };
     struct TPlacedRow {
@@ -737,29 +908,34 @@ void TODTExamParser::TableToPicture(const TOdtXmlNode& ATable) {
         double Height = 0;
     };
     std::vector<TPlacedRow> placed;
-    size_t next = 0;
-    for (int r = 0; r < rowCount; ++r) {
-        TPlacedRow row;
-        int take = 0;
-        if (next < cells.size())
-            take = cells[next].Span > columns ? 0 : columns - cells[next].Span + 1;
+    double total = 0;
+    for (const TRow& row : rows) {
+        CheckCancelled();
+        TPlacedRow placedRow;
         double bottom = 0;
-        for (int c = 0; c < take && next < cells.size(); ++c, ++next) {
+        int column = 0;
+        for (const TCell& cell : row.Cells) {
+            if (column >= columns)
+                break;
+            const int span = std::min(cell.Span, columns - column);
             std::vector<TCellRun> runs;
-            toRuns(cells[next].Text, false, false, runs, 0);
-            TPlacedCell cell{c, LayOutCell(std::move(runs), cellWidth - 20)};
+            toRuns(cell.Text, false, false, runs, 0);
+            TPlacedCell placedCell{column, span, LayOutCell(std::move(runs), span * cellWidth - 20)};
             double y = 10;
-            for (const TCellLine& line : cell.Lines)
+            for (const TCellLine& line : placedCell.Lines)
                 y += line.Height + 5;
             bottom = std::max(bottom, y);
-            row.Cells.push_back(std::move(cell));
+            placedRow.Cells.push_back(std::move(placedCell));
+            column += span;
         }
-        row.Height = std::max(bottom, 20.0) + 10;
-        placed.push_back(std::move(row));
+        placedRow.Height = std::max(bottom, 20.0) + 10;
+        for (int k = 0; k < row.Repeat && total < kMaxTableHeight; ++k) {
+            total += placedRow.Height;
+            placed.push_back(placedRow);
+        }
+        if (total >= kMaxTableHeight)
+            break;
     }
-    double total = 0;
-    for (const TPlacedRow& row : placed)
-        total += row.Height;
     const int height = std::clamp(int(std::ceil(total)) + 1, 2, kMaxTableHeight);
 
     QImage image(kTableWidth, height, QImage::Format_RGB32);
@@ -796,18 +972,21 @@ void TODTExamParser::TableToPicture(const TOdtXmlNode& ATable) {
         }
         painter.drawRect(0, 0, kTableWidth - 1, height - 1);
     }
-    const QString path = TempFilePath() + QStringLiteral("image%1.png").arg(FImageList.size());
-    if (!image.save(path, "PNG"))
-        return;
-    FImageList << path;
-    FLines << Marker('i', static_cast<int>(FImageList.size()) - 1) + exhibits.join(QString());
+    // The table goes straight into the document: no file to write and read
+    // back, and its pixels are counted like any picture's.
+    SpendPixels(image.size());
+    const QString key = TempFilePath() + QStringLiteral("image%1.png").arg(FImageList.size());
+    FInlinePictures.insert(key, InlineJpeg(image));
+    FImageList << key;
+    AddLine(Marker('i', static_cast<int>(FImageList.size()) - 1) + exhibits.join(QString()));
 }
 
 QString TODTExamParser::FormulaToPicture(const QString& AFolder) {
     QFile file(AFolder + QStringLiteral("/content.xml"));
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxEntryBytes)
         return QString();
-    const std::unique_ptr<TOdtXmlNode> document = ReadOdtXmlTree(file.readAll());
+    // Formulas count against the nodes of the whole parse.
+    const std::unique_ptr<TOdtXmlNode> document = ReadOdtXmlTree(file.readAll(), 200, &FNodeBudget);
     const std::vector<const TOdtXmlNode*> top = ElementChildren(*document);
     if (top.empty())
         return QString();
@@ -825,6 +1004,7 @@ QString TODTExamParser::FormulaToPicture(const QString& AFolder) {
     const QImage image = DrawExpression(*expression, 12);
     if (image.isNull())
         return QString();
+    SpendPixels(image.size());
     const QString path = AFolder + u'/' + QLatin1String(kFormulaPictureName);
     return image.save(path, "JPEG", 90) ? path : QString();
 }
@@ -884,7 +1064,7 @@ void TODTExamParser::ExpandText(const QString& AText, int AStyleNo, int AParaNo,
             }
         } else if (kind == u'i') {
             TRichPicture picture;
-            if (n < FImageList.size() && LoadInlinePicture(FImageList[n], picture)) {
+            if (n < FImageList.size() && InlinePicture(FImageList[n], picture)) {
                 TRichItem item(rikPicture);
                 item.Picture = picture;
                 item.Picture.VAlign = rvvaBaseline;
@@ -938,55 +1118,120 @@ QStringList TODTExamParser::ExtractExhibits(TRichDocument& ABlock) {
     return files;
 }
 
+void TODTExamParser::AddLine(const QString& ALine, bool AListItem) {
+    FLines << ALine;
+    FListLines.push_back(AListItem);
+}
+
+void TODTExamParser::BodyElementToLines(const TOdtXmlNode& AChild) {
+    if (AChild.Name == QStringLiteral("table:table")) {
+        TableToPicture(AChild);
+    } else if (AChild.Name == QStringLiteral("text:h")) {
+        QString heading;
+        CollectNodeText(AChild, heading, false);
+        TImportFontStyle bold;
+        bold.FontStyles = rvfsBold;
+        FStyles.push_back({heading, bold});
+        AddLine(Marker('s', static_cast<int>(FStyles.size()) - 1));
+    } else if (AChild.Name == QStringLiteral("text:p")) {
+        QString line;
+        CollectNodeText(AChild, line, true);
+        AddLine(line);
+    } else if (AChild.Name == QStringLiteral("text:list")) {
+        ListToLines(AChild, QString(), false);
+    }
+}
+
+bool TODTExamParser::MayStartQuestion(int AParagraph) const {
+    return AParagraph < 0 || AParagraph >= static_cast<int>(FHeaderAllowed.size()) ||
+           FHeaderAllowed[static_cast<size_t>(AParagraph)];
+}
+
 void TODTExamParser::ParseContent(const QByteArray& AContentXml, TRichDocument& ADest) {
     FLines.clear();
+    FListLines.clear();
+    FHeaderAllowed.clear();
     FStyles.clear();
     FLinkList.clear();
     FImageList.clear();
     FObjectPictures.clear();
     FExhibitList.clear();
     FAutomaticStyles.clear();
+    FAutomaticStylesNode.reset();
+    FInlinePictures.clear();
+    FCellPictures.clear();
+    FPicturePaths.clear();
+    FFormulaPictures.clear();
+    FNodeBudget = kMaxOdtNodes;
+    FPixelsLeft = kMaxOdtPicturePixels;
+    FBlanksLeft = kMaxSpaceBlanks;
     SetComment(LocalizedText(QStringLiteral("PARSING_ODT")));
-    const std::unique_ptr<TOdtXmlNode> document = ReadOdtXmlTree(AContentXml);
-    const TOdtXmlNode* content = document->FirstChild(QStringLiteral("office:document-content"));
-    if (!content)
+    // The body is read one child at a time, each turned into lines and let
+    // go: only the styles stay whole, so a large document never stands in
+    // memory as one tree. Every node read counts against the parse's bound.
+    QXmlStreamReader xml(AContentXml);
+    xml.setNamespaceProcessing(false);
+    TNameTable names;
+    if (!xml.readNextStartElement())
+        Fail(xml.hasError() ? "IMPORT_ODT_DAMAGED" : "IMPORT_NOT_ODT_FILE");
+    if (xml.qualifiedName() != QStringLiteral("office:document-content"))
         Fail("IMPORT_NOT_ODT_FILE");
-    if (const TOdtXmlNode* styles = content->FirstChild(QStringLiteral("office:automatic-styles")))
-        for (const auto& style : styles->Children)
-            if ((style->Name == QStringLiteral("style:style") || style->Name == QStringLiteral("text:list-style")) &&
-                style->HasAttribute(QStringLiteral("style:name")))
-                FAutomaticStyles.insert(style->Attribute(QStringLiteral("style:name")), style.get());
-    const TOdtXmlNode* body = content->FirstChild(QStringLiteral("office:body"));
-    const TOdtXmlNode* text = body ? body->FirstChild(QStringLiteral("office:text")) : nullptr;
-    if (text) {
-        const int count = static_cast<int>(text->Children.size());
-        for (int i = 0; i < count; ++i) {
-            const TOdtXmlNode& child = *text->Children[static_cast<size_t>(i)];
-            if (child.Name == QStringLiteral("table:table")) {
-                TableToPicture(child);
-            } else if (child.Name == QStringLiteral("text:h")) {
-                QString heading;
-                CollectNodeText(child, heading, false);
-                TImportFontStyle bold;
-                bold.FontStyles = rvfsBold;
-                FStyles.push_back({heading, bold});
-                FLines << Marker('s', static_cast<int>(FStyles.size()) - 1);
-            } else if (child.Name == QStringLiteral("text:p")) {
-                QString line;
-                CollectNodeText(child, line, true);
-                FLines << line;
-            } else if (child.Name == QStringLiteral("text:list")) {
-                ListToLines(child, QString(), false);
+    const double size = std::max<qsizetype>(AContentXml.size(), 1);
+    while (xml.readNextStartElement()) {
+        if (xml.qualifiedName() == QStringLiteral("office:automatic-styles") && !FAutomaticStylesNode) {
+            FAutomaticStylesNode = ReadElement(xml, 200, &FNodeBudget, names);
+            for (const auto& style : FAutomaticStylesNode->Children)
+                if ((style->Name == QStringLiteral("style:style") || style->Name == QStringLiteral("text:list-style")) &&
+                    style->HasAttribute(QStringLiteral("style:name")))
+                    FAutomaticStyles.insert(style->Attribute(QStringLiteral("style:name")), style.get());
+        } else if (xml.qualifiedName() == QStringLiteral("office:body")) {
+            while (xml.readNextStartElement()) {
+                if (xml.qualifiedName() != QStringLiteral("office:text")) {
+                    xml.skipCurrentElement();
+                    continue;
+                }
+                while (xml.readNextStartElement()) {
+                    const std::unique_ptr<TOdtXmlNode> child = ReadElement(xml, 200, &FNodeBudget, names);
+                    BodyElementToLines(*child);
+                    DoProgress(qRound(double(xml.characterOffset()) / size * 100));
+                }
             }
-            DoProgress(qRound(double(i) / count * 100));
+        } else {
+            xml.skipCurrentElement();
         }
     }
-    LinesToDocument(FLines.join(u'\n'), ADest);
+    if (xml.hasError())
+        Fail("IMPORT_ODT_DAMAGED");
+
+    // One paragraph per line, and a line broken inside gives more than one;
+    // the first paragraph of a list item's line is no question header.
+    QString text;
+    for (qsizetype i = 0; i < FLines.size(); ++i) {
+        const QString& line = FLines[i];
+        const bool listItem = FListLines[static_cast<size_t>(i)];
+        FHeaderAllowed.push_back(!listItem);
+        for (qsizetype c = 0; c < line.size(); ++c) {
+            if (line[c] == u'\r' && c + 1 < line.size() && line[c + 1] == u'\n')
+                ++c;
+            if (line[c] == u'\r' || line[c] == u'\n')
+                FHeaderAllowed.push_back(true);
+        }
+        if (i > 0)
+            text += u'\n';
+        text += line;
+    }
     FLines.clear();
+    FListLines.clear();
+    LinesToDocument(text, ADest);
+    text.clear();
     SetComment(LocalizedText(QStringLiteral("IMPORT_STYLES")));
     ExpandMarkers(ADest);
     SetComment(LocalizedText(QStringLiteral("IMPORT_SCAN_URLS")));
-    LinkUrlsInDocument(ADest, FStyle, true);
+    // Links of the document stay as they are; a web address typed in the
+    // text ends at its first blank.
+    LinkUrlsInDocument(ADest, FStyle, true, false);
+    FCellPictures.clear();
+    FInlinePictures.clear();
 }
 
 void TODTExamParser::Parse(const QString& AFileName, const QString& AQuestionNumberFormatRegExpr, bool) {

@@ -36,9 +36,18 @@ struct TOdtXmlNode {
     const TOdtXmlNode* FirstChild(const QString& AName) const;
 };
 
-// Reads XML into a tree; deeper nesting than AMaxDepth, or damaged XML,
-// raises EZELImportError.
-std::unique_ptr<TOdtXmlNode> ReadOdtXmlTree(const QByteArray& AData, int AMaxDepth = 200);
+// Reads XML into a tree; deeper nesting than AMaxDepth, more nodes than
+// ANodeBudget holds (it is counted down), or damaged XML raises
+// EZELImportError.
+std::unique_ptr<TOdtXmlNode> ReadOdtXmlTree(const QByteArray& AData, int AMaxDepth = 200,
+                                            qint64* ANodeBudget = nullptr);
+
+// Most nodes (elements and texts) one content.xml, with its formulas, may
+// hold: a tree of them stays far below a gigabyte.
+constexpr qint64 kMaxOdtNodes = 1000000;
+// Most picture pixels one parse takes in: every picture file counted once
+// (by its header, before it is decoded), tables and formulas as drawn.
+constexpr qint64 kMaxOdtPicturePixels = 250LL * 1000 * 1000;
 
 // Unpacks every entry of a zip archive into AFolder. Entries whose names
 // would leave the folder (".." parts, absolute paths) are skipped; an
@@ -65,10 +74,21 @@ private:
         TImportFontStyle Style;
     };
 
+    void AddLine(const QString& ALine, bool AListItem = false);
+    // One child element of the body, read whole, turned into lines.
+    void BodyElementToLines(const TOdtXmlNode& AChild);
+    bool MayStartQuestion(int AParagraph) const override;
     void CollectNodeText(const TOdtXmlNode& ANode, QString& AOutput, bool AApplyStyles, int ADepth = 0);
     void ListToLines(const TOdtXmlNode& AList, const QString& AIndent, bool ANumbered, int ADepth = 0);
     void TableToPicture(const TOdtXmlNode& ATable);
     QString FormulaToPicture(const QString& AFolder);
+    // The inline form of a picture file, decoded once however often the
+    // document shows it; false when it cannot be read or is too large.
+    bool InlinePicture(const QString& APath, TRichPicture& APicture);
+    // The picture at most AWidth wide, for a table cell; decoded once.
+    QImage CellPicture(const QString& APath, int AWidth);
+    // Counts decoded pixels against the parse's bound; raises past it.
+    void SpendPixels(QSize ASize);
     void AddPicture(const QString& AHref, QString& AOutput);
     // A path inside the temporary folder for an href of the document; empty
     // when the href would reach outside it (or is a URL).
@@ -83,6 +103,19 @@ private:
     QStringList ExtractExhibits(TRichDocument& ABlock);
 
     QStringList FLines;
+    // Per line of FLines: a list item, which is list text and never a
+    // question header.
+    std::vector<bool> FListLines;
+    // Per paragraph of the parsed document: may start a question.
+    std::vector<bool> FHeaderAllowed;
+    QHash<QString, TRichPicture> FInlinePictures;
+    QHash<QString, QImage> FCellPictures;
+    QHash<QString, QString> FPicturePaths;    // href -> file, once renamed
+    QHash<QString, QString> FFormulaPictures;  // folder -> picture
+    qint64 FNodeBudget = kMaxOdtNodes;
+    qint64 FPixelsLeft = kMaxOdtPicturePixels;
+    qint64 FBlanksLeft = 0;
+    std::unique_ptr<TOdtXmlNode> FAutomaticStylesNode;
     std::vector<TStyleEntry> FStyles;
     QStringList FLinkList;  // text, target, text, target...
     QStringList FImageList;

@@ -253,10 +253,18 @@ void TRVFHotSpotQuestion::ParseQuestionData(TRichDocument& ABlock, const TRVStyl
         int last = k;
         QString map;
         for (; last < count; ++last) {
-            map += GetParagraphText(ABlock, index, last);
+            const QString text = GetParagraphText(ABlock, index, last);
+            // A map left open ends before the paragraph that starts the
+            // explanation, which stays the explanation.
+            if (last > k && text.trimmed().startsWith(QStringLiteral("Explanation"), Qt::CaseInsensitive)) {
+                --last;
+                break;
+            }
+            map += text;
             if (map.contains(QStringLiteral("</map>")) || map.toUpper().contains(QStringLiteral("EXPLANATION")))
                 break;
         }
+        last = std::min(last, count - 1);
         const int at = map.indexOf(QStringLiteral("ANSWER:"), 0, Qt::CaseInsensitive);
         if (at >= 0)
             map.remove(at, 7);
@@ -466,7 +474,13 @@ void TExamParser::SetComment(const QString& AText) {
         OnComment(AText);
 }
 
+void TExamParser::CheckCancelled() const {
+    if (FCancelled.load(std::memory_order_relaxed))
+        throw EZELImportCancelled(LocalizedText(QStringLiteral("IMPORT_CANCELLED")));
+}
+
 void TExamParser::DoProgress(int APercent) {
+    CheckCancelled();
     if (APercent == FLastProgress)
         return;
     FLastProgress = APercent;
@@ -514,7 +528,7 @@ void TExamParser::SplitBlocks(TSource& ASource, const std::function<void(TRichDo
     SetComment(LocalizedText(QStringLiteral("PARSING_DESCRIPTION")));
     int p = 0;
     for (; p < count; ++p) {
-        if (IsQuestionStart(GetParagraphText(ASource, index, p)))
+        if (MayStartQuestion(p) && IsQuestionStart(GetParagraphText(ASource, index, p)))
             break;
         progress(p + 1);
     }
@@ -547,7 +561,7 @@ void TExamParser::SplitBlocks(TSource& ASource, const std::function<void(TRichDo
     const QString questionTemplate = LocalizedText(QStringLiteral("PARSING_QUESTEION"));
     for (; p < count; ++p) {
         THeaderMatch match;
-        const int kind = MatchHeader(GetParagraphText(ASource, index, p), match);
+        const int kind = MayStartQuestion(p) ? MatchHeader(GetParagraphText(ASource, index, p), match) : -1;
         if (kind >= 0) {
             closeBlock(p);
             header = std::move(match);
@@ -741,6 +755,7 @@ void TRTFExamParser::LoadRTF(const QByteArray& AData, TRichDocument& ADest) {
             const TFontInfo& font = FStyle.TextStyleOrDefault(item.StyleNo);
             if (font.Charset == kSymbolCharset)
                 item.Text = QStringLiteral("\u2022   ");
+            ReplaceLoneSurrogates(item.Text);
             item.StyleNo = fold(item.StyleNo);
         }
         first = false;

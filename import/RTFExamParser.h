@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -32,6 +33,12 @@ class TImportFolder;
 
 // An import source that cannot be read: too large, not text, not an archive.
 class EZELImportError : public EZELException {
+public:
+    using EZELException::EZELException;
+};
+
+// A parse stopped because its caller asked it to (the wizard's Cancel).
+class EZELImportCancelled : public EZELException {
 public:
     using EZELException::EZELException;
 };
@@ -202,6 +209,10 @@ public:
     const QStringList& Warnings() const { return FWarnings; }
     // Removes the temporary folder of the last parse and its questions.
     void Clear();
+    // Asks a parse running on another thread to stop: it raises
+    // EZELImportCancelled at its next step and leaves nothing behind.
+    // The request holds for every later parse of this parser.
+    void Cancel() { FCancelled.store(true); }
 
     int GetQuestionType(const QString& AText) const;
     // The type code of a header line; -1 when the line is no header.
@@ -238,6 +249,11 @@ protected:
                      const std::function<QStringList(TRichDocument&)>& ATakeExhibits);
     void SetComment(const QString& AText);
     void DoProgress(int APercent);
+    // Raises EZELImportCancelled once Cancel was asked for.
+    void CheckCancelled() const;
+    // Whether paragraph AParagraph of the source may start a question
+    // (a parser knows lines that look like headers but are none).
+    virtual bool MayStartQuestion(int /*AParagraph*/) const { return true; }
 
     // Runs AWork as one parse: busy on, in progress, and on any failure
     // the questions and the temporary folder go.
@@ -253,6 +269,7 @@ protected:
     QStringList FWarnings;
     bool FInProgress = false;
     int FLastProgress = -1;
+    std::atomic<bool> FCancelled{false};
 };
 
 class TRTFExamParser : public TExamParser {

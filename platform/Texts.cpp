@@ -1,5 +1,7 @@
 #include "platform/Texts.h"
 
+#include <mutex>
+
 namespace zel {
 
 namespace {
@@ -10,6 +12,10 @@ TTextProvider& Provider() {
 }  // namespace
 
 QString LocalizedText(const QString& AKey) {
+    // A parse on a worker thread looks texts up while the window does: the
+    // store fills its tables on first use, one caller at a time.
+    static std::recursive_mutex lock;
+    const std::lock_guard<std::recursive_mutex> guard(lock);
     const TTextProvider& provider = Provider();
     return provider ? provider(AKey) : AKey;
 }

@@ -503,7 +503,11 @@ void LinkParagraphsInDocument(TRichDocument& ADocument, TRVStyle& AStyle, const 
 }  // namespace
 
 void LinkUrlsInDocument(TRichDocument& ADocument, TRVStyle& AStyle, bool ASkipLinks) {
-    const QRegularExpression pattern(WebAddressPattern(ASkipLinks));
+    LinkUrlsInDocument(ADocument, AStyle, ASkipLinks, ASkipLinks);
+}
+
+void LinkUrlsInDocument(TRichDocument& ADocument, TRVStyle& AStyle, bool ASkipLinks, bool AAllowBlanks) {
+    const QRegularExpression pattern(WebAddressPattern(AAllowBlanks));
     LinkInDocument(ADocument, AStyle, ASkipLinks, pattern);
 }
 

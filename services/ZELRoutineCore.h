@@ -159,6 +159,9 @@ int HyperlinkTextStyle(TRVStyle& AStyle, int ABaseStyle);
 // hyperlink item whose tag is the address. ASkipLinks leaves hyperlink
 // items alone and allows blanks in addresses.
 void LinkUrlsInDocument(TRichDocument& ADocument, TRVStyle& AStyle, bool ASkipLinks);
+// As above, the blanks chosen apart: an address that may hold blanks also
+// takes the words after it.
+void LinkUrlsInDocument(TRichDocument& ADocument, TRVStyle& AStyle, bool ASkipLinks, bool AAllowBlanks);
 // The same per paragraph, across the text items of a paragraph: an address
 // spread over several items becomes one hyperlink item. AOnProgress gets
 // the percent done after every item.

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "designer/ImportWizardFormUnit.h"
@@ -397,6 +398,56 @@ TEST_F(ImportWizard, TheLastPageListsWhatTheImportWillLeaveOutOrChange) {
     ASSERT_EQ(wizard->Frames().CurrentStepIndex(), 5);
     EXPECT_FALSE(list->isVisible());
     EXPECT_TRUE(wizard->Frames().Step6->ListedWarnings().isEmpty());
+}
+
+// The preview page parses on a thread of its own: the wizard stays drawn,
+// its Cancel stays enabled, and Cancel stops the parse, leaves nothing of
+// it behind and closes the wizard without a word; the window's document is
+// as it was.
+TEST_F(ImportWizard, CancelDuringTheParseStopsItAndClosesTheWizard) {
+    QStringList lines{QStringLiteral("Intro")};
+    for (int i = 1; i <= 5000; ++i)
+        lines << QStringLiteral("%1. Question %1").arg(i) << QStringLiteral("A. yes") << QStringLiteral("B. no")
+              << QStringLiteral("Answer: A");
+    const QString file = WriteFile(Dir, QStringLiteral("Long.txt"), lines.join(u'\n').toUtf8());
+    TZELDesignerMainForm window(nullptr);
+    window.show();
+    bool parsingWhenCancelled = false;
+    bool cancelEnabled = false;
+    bool nextEnabled = true;
+    QString folder = QStringLiteral("unset");
+    int questions = -1;
+    int result = -1;
+    ImportWizardRunner() = [&](TImportWizardForm& AWizard) {
+        AWizard.show();
+        ToSourcePage(AWizard, "TextRadioButton", file);
+        Next(AWizard);
+        ASSERT_EQ(AWizard.Frames().CurrentStepIndex(), 3);
+        // Clicked from the wizard's own event loop while page 5 parses.
+        QTimer::singleShot(0, &AWizard, [&] {
+            parsingWhenCancelled = AWizard.Frames().Step5->Parsing();
+            cancelEnabled = AWizard.CancelWizardButton()->isEnabled();
+            nextEnabled = AWizard.NextButton()->isEnabled();
+            QTest::mouseClick(AWizard.CancelWizardButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(AWizard.NextButton(), Qt::LeftButton);
+        TExamParser* parser = AWizard.Frames().Step5->ExamParser();
+        ASSERT_NE(parser, nullptr);
+        folder = parser->TempFilePath();
+        questions = parser->QuestionCount();
+        result = AWizard.result();
+        EXPECT_FALSE(AWizard.isVisible());
+    };
+    window.Action(QStringLiteral("acFileImport"))->trigger();
+    ImportWizardRunner() = nullptr;
+    EXPECT_TRUE(parsingWhenCancelled);
+    EXPECT_TRUE(cancelEnabled);
+    EXPECT_FALSE(nextEnabled);
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(questions, 0);
+    EXPECT_TRUE(folder.isEmpty()) << "the parse's temporary folder is gone";
+    EXPECT_FALSE(window.ExamFile().IsOpened());
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
 }
 
 }  // namespace

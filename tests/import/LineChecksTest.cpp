@@ -61,7 +61,12 @@ TEST(LineChecks, AgreeWithThePatternsOnEveryLine) {
         QString answer = line;
         answer.remove(QRegularExpression(QStringLiteral("(Answer:| |Ans:|,|\\.|and|\\t)"),
                                          QRegularExpression::CaseInsensitiveOption));
-        EXPECT_EQ(NormalizeAnswer(line), answer.trimmed().toUpper());
+        // Each letter once, in the order first named.
+        QString once;
+        for (const QChar letter : answer.trimmed().toUpper())
+            if (!once.contains(letter))
+                once += letter;
+        EXPECT_EQ(NormalizeAnswer(line), once);
         QString title = line;
         title.remove(QRegularExpression(QStringLiteral("section[ ]*:"), QRegularExpression::CaseInsensitiveOption));
         EXPECT_EQ(SectionTitleOf(line), title.trimmed());

@@ -50,7 +50,9 @@ bool TOdtFixture::Write(const QString& APath) const {
             zip.Discard(archive);
             return false;
         }
-        zip.SetFileCompression(archive, zip_uint64_t(index), bytes.size() > 100000 ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+        // Large pictures are noise and stored; XML always shrinks.
+        const bool store = bytes.size() > 100000 && !name.endsWith(QStringLiteral(".xml"));
+        zip.SetFileCompression(archive, zip_uint64_t(index), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
     }
     return zip.Close(archive) == 0;
 }

@@ -158,7 +158,7 @@ TEST(OdtImport, BodyElementsBecomeLines) {
     ASSERT_GE(lines.size(), 10);
     EXPECT_EQ(lines[0], QStringLiteral("Heading here"));
     EXPECT_TRUE(run.Parser->RVStyle().TextStyleOrDefault(description.Items[0].StyleNo).Bold());
-    EXPECT_EQ(lines[1], QStringLiteral("a b"));
+    EXPECT_EQ(lines[1], QStringLiteral("a     b"));
     EXPECT_EQ(lines[2], QStringLiteral("c"));
     EXPECT_EQ(lines[3], QStringLiteral("1. First"));
     EXPECT_EQ(lines[4], QStringLiteral("2. Second"));
@@ -170,6 +170,75 @@ TEST(OdtImport, BodyElementsBecomeLines) {
     EXPECT_EQ(Pictures(description).size(), 1u);  // the GIF without extension, not the WMF
     EXPECT_TRUE(QFileInfo::exists(run.Parser->TempFilePath() + QStringLiteral("Pictures/noext") +
                                   (gifBytes.isEmpty() ? QStringLiteral(".png") : QStringLiteral(".gif"))));
+}
+
+// The rules a word processor's own document puts to the test: lists it
+// numbers itself, spaces and tabs written as elements, equal columns and
+// cells written once with a repeat count, addresses inside sentences, an
+// answer named twice and an answer map left open.
+TEST(OdtImport, WordProcessorDocumentsKeepListsBlanksTablesAddressesAndAnswers) {
+    const QString cell = QStringLiteral("<table:table-cell><text:p>%1</text:p></table:table-cell>");
+    TOdtFixture odt;
+    odt.Entries["content.xml"] = OdtContent(
+        QStringLiteral("<text:p>1. Steps:</text:p>"
+                       "<text:list text:style-name=\"L2\"><text:list-item><text:p>First step</text:p></text:list-item>"
+                       "<text:list-item><text:p>Second step</text:p></text:list-item></text:list>"
+                       "<text:p>a<text:s text:c=\"3\"/>b<text:tab/>c<text:s/>d</text:p>"
+                       "<text:p>See https://example.com/net for more.</text:p>"
+                       "<table:table><table:table-column table:number-columns-repeated=\"3\"/>"
+                       "<table:table-row>") + cell.arg("a1") + cell.arg("b1") + cell.arg("c1") +
+        QStringLiteral("</table:table-row><table:table-row>") + cell.arg("a2") + cell.arg("b2") + cell.arg("c2") +
+        QStringLiteral("</table:table-row></table:table>"
+                       "<text:p>A. one</text:p><text:p>B. two</text:p><text:p>Answer: B, B</text:p>"
+                       "<text:p>2. HOTSPOT Click it</text:p>"
+                       "<text:p><draw:frame><draw:image xlink:href=\"Pictures/net.png\"/></draw:frame></text:p>"
+                       "<text:p>Answer: &lt;map&gt;&lt;r&gt;&lt;x1&gt;1&lt;/x1&gt;&lt;y1&gt;1&lt;/y1&gt;"
+                       "&lt;x2&gt;5&lt;/x2&gt;&lt;y2&gt;5&lt;/y2&gt;&lt;/r&gt;</text:p>"
+                       "<text:p>Explanation: the router is on the left.</text:p>"));
+    QImage net(40, 30, QImage::Format_RGB32);
+    net.fill(Qt::yellow);
+    odt.Entries["Pictures/net.png"] = PngBytes(net);
+    TOdtRun run;
+    run.ParseOdt(odt);
+    ASSERT_EQ(run.Parser->QuestionCount(), 2) << "numbered list items are no headers";
+    const TRichDocument text = run.QuestionText();
+    const QStringList lines = text.PlainText().split(u'\n');
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines[0], QStringLiteral("Steps:"));
+    EXPECT_EQ(lines[1], QStringLiteral("1. First step"));
+    EXPECT_EQ(lines[2], QStringLiteral("2. Second step"));
+    EXPECT_EQ(lines[3], QStringLiteral("a   b\tc d"));
+    EXPECT_EQ(lines[4], QStringLiteral("See https://example.com/net for more."));
+    QStringList links;
+    for (const TRichItem& item : text.Items)
+        if (item.IsText() && !item.Tag.isEmpty())
+            links << item.Text + u'=' + item.Tag;
+    EXPECT_EQ(links, QStringList{QStringLiteral("https://example.com/net=https://example.com/net")});
+
+    // Three columns of 266 pixels, and all six cells drawn in them.
+    const auto pictures = Pictures(text);
+    ASSERT_EQ(pictures.size(), 1u);
+    const QImage table = pictures[0]->Picture.Image();
+    ASSERT_EQ(table.width(), 800);
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column) {
+            SCOPED_TRACE(QStringLiteral("cell %1%2").arg(QChar(u'a' + column)).arg(row + 1).toStdString());
+            const QRect inside(column * 266 + 6, row * table.height() / 2 + 4, 250, table.height() / 2 - 8);
+            EXPECT_TRUE(HasInk(table.copy(inside)));
+        }
+
+    EXPECT_EQ(run.Parser->GetQuestion(0)->CorrectAnswer(), QStringLiteral("B"));
+    auto* hotSpot = dynamic_cast<TRVFHotSpotQuestion*>(run.Parser->GetQuestion(1));
+    ASSERT_NE(hotSpot, nullptr);
+    EXPECT_FALSE(hotSpot->AnswerMap().contains(QStringLiteral("Explanation")));
+    EXPECT_TRUE(hotSpot->AnswerMap().contains(QStringLiteral("<map>")));
+    EXPECT_EQ(hotSpot->ExplanationDocument().PlainText(), QStringLiteral("Explanation: the router is on the left."));
+
+    run.Import(true, true);
+    TQuestion* single = run.Question(0);
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->QuestionKindType(), 0) << "one answer named twice is one answer";
+    EXPECT_EQ(single->CorrectAnswerData().Bytes(), QByteArray("B"));
 }
 
 TEST(OdtImport, LinkNumbersNeverMatchInsideLongerOnes) {
@@ -307,6 +376,15 @@ TEST(OdtImport, BadArchivesGetAMessageAndLeaveNoFolder) {
     TOdtFixture noContent;
     noContent.Entries["mimetype"] = "application/vnd.oasis.opendocument.text";
 
+    // Ten levels of ten: ten thousand million characters from one reference.
+    QByteArray bomb = "<?xml version=\"1.0\"?><!DOCTYPE office:document-content [<!ENTITY e0 \"xxxxxxxxxx\">";
+    for (int i = 1; i < 10; ++i)
+        bomb += "<!ENTITY e" + QByteArray::number(i) + " \"" +
+                QByteArray("&e" + QByteArray::number(i - 1) + ";").repeated(10) + "\">";
+    bomb += "]>" + OdtContent(QStringLiteral("<text:p>1. &e9;</text:p>")).mid(38);
+    TOdtFixture entities;
+    entities.Entries["content.xml"] = bomb;
+
     const struct {
         const char* Name;
         QByteArray Bytes;
@@ -318,6 +396,7 @@ TEST(OdtImport, BadArchivesGetAMessageAndLeaveNoFolder) {
         {"nested 100000 deep", {}, &nested, "IMPORT_ODT_TOO_DEEP"},
         {"no content", {}, &noContent, "IMPORT_NOT_ODT_FILE"},
         {"not a zip", QByteArray("1. plain text\nA. a\n"), nullptr, "IMPORT_NOT_ODT_FILE"},
+        {"entity bomb", {}, &entities, "IMPORT_ODT_DAMAGED"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -337,6 +416,91 @@ TEST(OdtImport, BadArchivesGetAMessageAndLeaveNoFolder) {
         }
         EXPECT_TRUE(parser.TempFilePath().isEmpty());
         EXPECT_EQ(parser.QuestionCount(), 0);
+    }
+}
+
+// Small archives that unpack to costly documents: each is imported with
+// every picture decoded once, or refused with the message of the bound it
+// passed, leaving no temporary folder.
+TEST(OdtImport, CostlyDocumentsAreImportedOnceOrRefusedByTheirBounds) {
+    QImage large(5000, 5000, QImage::Format_Grayscale8);
+    large.fill(200);
+    const QByteArray largePng = PngBytes(large);
+    const QString frame = QStringLiteral("<draw:frame><draw:image xlink:href=\"Pictures/%1.png\"/></draw:frame>");
+
+    TOdtFixture cell;  // one table cell showing one picture forty times
+    cell.Entries["content.xml"] = OdtContent(
+        QStringLiteral("<text:p>1. Cell</text:p><table:table><table:table-column/><table:table-row><table:table-cell>"
+                       "<text:p>") + frame.arg("large").repeated(40) +
+        QStringLiteral("</text:p></table:table-cell></table:table-row></table:table>"));
+    cell.Entries["Pictures/large.png"] = largePng;
+
+    TOdtFixture inlined;  // one picture shown three hundred times
+    inlined.Entries["content.xml"] =
+        OdtContent(QStringLiteral("<text:p>1. Inline</text:p>") + (QStringLiteral("<text:p>") + frame.arg("large") +
+                                                                  QStringLiteral("</text:p>")).repeated(300));
+    inlined.Entries["Pictures/large.png"] = largePng;
+
+    TOdtFixture tables;  // 1,500 small tables
+    tables.Entries["content.xml"] = OdtContent(
+        QStringLiteral("<text:p>1. Tables</text:p>") +
+        QStringLiteral("<table:table><table:table-column table:number-columns-repeated=\"2\"/><table:table-row>"
+                       "<table:table-cell><text:p>a</text:p></table:table-cell><table:table-cell><text:p>b</text:p>"
+                       "</table:table-cell></table:table-row></table:table>").repeated(1500));
+
+    TOdtFixture distinct;  // twelve different pictures of 25 million pixels
+    QString twelve = QStringLiteral("<text:p>1. Many</text:p>");
+    for (int i = 0; i < 12; ++i) {
+        twelve += QStringLiteral("<text:p>") + frame.arg(i) + QStringLiteral("</text:p>");
+        distinct.Entries[QStringLiteral("Pictures/%1.png").arg(i)] = largePng;
+    }
+    distinct.Entries["content.xml"] = OdtContent(twelve);
+
+    TOdtFixture elements;  // 60 MB of tiny elements in a small archive
+    elements.Entries["content.xml"] =
+        OdtContent(QStringLiteral("<text:p><text:span>x</text:span></text:p>").repeated(60 * 1024 * 1024 / 39));
+
+    const struct {
+        const char* Name;
+        const TOdtFixture* Fixture;
+        size_t Pictures;
+        const char* Message;
+    } cases[] = {
+        {"cell", &cell, 1, nullptr},
+        {"inlined", &inlined, 300, nullptr},
+        {"tables", &tables, 1500, nullptr},
+        {"distinct", &distinct, 0, "IMPORT_ODT_TOO_MANY_PICTURES"},
+        {"elements", &elements, 0, "IMPORT_ODT_TOO_MANY_NODES"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TOdtRun run;
+        const QString path = run.Dir.filePath(QString::fromLatin1(c.Name) + QStringLiteral(".odt"));
+        ASSERT_TRUE(c.Fixture->Write(path));
+        EXPECT_LT(QFileInfo(path).size(), 400000);
+        run.Parser = std::make_unique<TODTExamParser>(run.Document.Style());
+        if (c.Message) {
+            try {
+                run.Parser->Parse(path, GetQuestionNumberPattern(qntNumberWithDot), false);
+                ADD_FAILURE() << "parsed";
+            } catch (const EZELImportError& e) {
+                EXPECT_EQ(e.Message(), QString::fromLatin1(c.Message));
+            }
+            EXPECT_TRUE(run.Parser->TempFilePath().isEmpty());
+            continue;
+        }
+        run.Parser->Parse(path, GetQuestionNumberPattern(qntNumberWithDot), false);
+        ASSERT_EQ(run.Parser->QuestionCount(), 1);
+        const TRichDocument text = run.QuestionText();
+        const auto pictures = Pictures(text);
+        ASSERT_EQ(pictures.size(), c.Pictures);
+        for (const TRichItem* picture : pictures) {
+            // Tables are as tall as their rows; a picture shown again is the
+            // same picture.
+            EXPECT_LE(picture->Picture.NaturalSize().height(), c.Pictures == 1500 ? 100 : 16000);
+            EXPECT_EQ(picture->Picture.Data, pictures[0]->Picture.Data);
+        }
+        EXPECT_TRUE(run.Parser->Warnings().isEmpty());
     }
 }
 

@@ -182,6 +182,33 @@ TEST(TextImport, ReadsByBomThenUtf8ThenTheLocaleCodePage) {
     EXPECT_FALSE(TRTFExamParser::DecodePlainText(QByteArray("caf\xE9")).isEmpty());
 }
 
+// Half of a surrogate pair alone in a header (a damaged UTF-16 file, an RTF
+// \u of one half) keeps its question: it reads as U+FFFD.
+TEST(TextImport, ALoneSurrogateInAHeaderKeepsItsQuestion) {
+    const QString text = QStringLiteral("1. First\nA. a\nAnswer: A\n2. Sec") + QChar(0xD800) +
+                         QStringLiteral("ond\nA. b\nAnswer: A\n3. Th") + QChar(0xDC00) + QStringLiteral("ird\nA. c\nAnswer: A");
+    QByteArray utf16 = QByteArray("\xFF\xFE");
+    for (QChar c : text)
+        utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    const QByteArray rtf = "{\\rtf1 1. First\\par A. a\\par Answer: A\\par 2. Sec\\u-10240?ond\\par A. b\\par "
+                           "Answer: A\\par 3. Th\\u-9216?ird\\par A. c\\par Answer: A\\par}";
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        bool Rtf;
+    } cases[] = {{"utf16.txt", utf16, false}, {"halves.rtf", rtf, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TImportRun run;
+        run.Parse(WriteSourceFile(run.Dir, QString::fromLatin1(c.Name), c.Bytes), qntNumberWithDot, c.Rtf);
+        ASSERT_EQ(run.Parser->QuestionCount(), 3);
+        TRichDocument second;
+        second.LoadFromBytes(run.Parser->GetQuestion(1)->QuestionTextStream().Bytes());
+        EXPECT_EQ(second.PlainText(), QStringLiteral("Sec\uFFFDond"));
+        EXPECT_EQ(run.Parser->GetQuestion(2)->CorrectAnswer(), QStringLiteral("A"));
+    }
+}
+
 TEST(TextImport, RefusesBinaryAndOversizedFilesWithAMessageAndNoLeftovers) {
     TImportRun run;
     const QString binary = WriteSourceFile(run.Dir, QStringLiteral("program.txt"), QByteArray("\x7F" "ELF\0\0\1\0", 8));
@@ -204,6 +231,18 @@ TEST(TextImport, RefusesBinaryAndOversizedFilesWithAMessageAndNoLeftovers) {
     }
     EXPECT_THROW(run.Parse(huge), EZELImportError);
     EXPECT_THROW(run.Parse(run.Dir.filePath(QStringLiteral("missing.txt"))), EZELException);
+
+    // RTF groups nested 100,000 deep: refused with a message, nothing kept.
+    const QString deep = WriteSourceFile(run.Dir, QStringLiteral("deep.rtf"),
+                                         "{\\rtf1 1. x" + QByteArray(100000, '{') + QByteArray(100000, '}') + "}");
+    try {
+        run.Parse(deep, qntNumberWithDot, true);
+        ADD_FAILURE() << "a 100,000 deep RTF was read";
+    } catch (const EZELException& e) {
+        EXPECT_FALSE(e.Message().isEmpty());
+    }
+    EXPECT_EQ(run.Parser->QuestionCount(), 0);
+    EXPECT_TRUE(run.Parser->TempFilePath().isEmpty());
 }
 
 TEST(TextImport, TemporaryFolderGoesWithTheParserAndAfterAFailure) {
