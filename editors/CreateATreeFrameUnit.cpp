@@ -110,6 +110,9 @@ TAddNodeForm::TAddNodeForm(QWidget* AOwner) : TZELUIStateForm(AOwner) {
     layout->addStretch(1);
     layout->addLayout(buttons);
     resize(427, 185);
+    // Localized now, not when first shown: the store's texts would replace
+    // the title and the choice the page sets before showing it.
+    Localize();
     SetCanAcceptNode(true);
     SetNodeImage(0);
 }
@@ -760,31 +763,19 @@ void TCreateATreeFrame::SetTargetTitle(const QString& AValue) {
 }
 
 bool TCreateATreeFrame::SetTreeDragDropType(TQuestion* AQuestion, int AValue) {
-    if (!AQuestion || AQuestion != TreeQuestion())
-        return false;
-    SetDragDropType(static_cast<TDragDropType>(AValue));
-    return true;
+    return ChangeShownQuestion(AQuestion, [&] { SetDragDropType(static_cast<TDragDropType>(AValue)); });
 }
 
 bool TCreateATreeFrame::SetReorderOnly(TQuestion* AQuestion, bool AValue) {
-    if (!AQuestion || AQuestion != TreeQuestion())
-        return false;
-    SetReorderOnly(AValue);
-    return true;
+    return ChangeShownQuestion(AQuestion, [&] { SetReorderOnly(AValue); });
 }
 
 bool TCreateATreeFrame::SetSourceTitle(TQuestion* AQuestion, const QString& AValue) {
-    if (!AQuestion || AQuestion != TreeQuestion())
-        return false;
-    SetSourceTitle(AValue);
-    return true;
+    return ChangeShownQuestion(AQuestion, [&] { SetSourceTitle(AValue); });
 }
 
 bool TCreateATreeFrame::SetTargetTitle(TQuestion* AQuestion, const QString& AValue) {
-    if (!AQuestion || AQuestion != TreeQuestion())
-        return false;
-    SetTargetTitle(AValue);
-    return true;
+    return ChangeShownQuestion(AQuestion, [&] { SetTargetTitle(AValue); });
 }
 
 void TCreateATreeFrame::SetOrderRowsEnabled(bool AEnabled) {

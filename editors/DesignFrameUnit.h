@@ -127,6 +127,16 @@ protected:
     // AProperty that rewrites them; otherwise the author is told, and
     // nothing changes.
     bool DataTakesChange(TProperty AProperty);
+    // A change the property manager sends for AQuestion: made by AChange
+    // when AQuestion is the one shown, so that the page's controls follow;
+    // false for any other question (the manager changes it itself).
+    template <class TChange>
+    bool ChangeShownQuestion(const TQuestion* AQuestion, TChange&& AChange) {
+        if (!AQuestion || AQuestion != FQuestion)
+            return false;
+        AChange();
+        return true;
+    }
     void AttachSpelling(TZELdit* ACell);
     // Every cell the stack makes gets the text popup menu and spelling.
     void HookTextCells(TCellStack* AStack);

@@ -371,24 +371,15 @@ void TDropAndConnectFrame::SetObjectHeight(int AValue) {
 }
 
 bool TDropAndConnectFrame::SetConnectorsTitle(TQuestion* AQuestion, const QString& AValue) {
-    if (!AQuestion || AQuestion != DropQuestion())
-        return false;
-    SetConnectorsTitle(AValue);
-    return true;
+    return ChangeShownQuestion(AQuestion, [&] { SetConnectorsTitle(AValue); });
 }
 
 bool TDropAndConnectFrame::SetObjectWidth(TQuestion* AQuestion, int AValue) {
-    if (!AQuestion || AQuestion != DropQuestion())
-        return false;
-    SetObjectWidth(AValue);
-    return true;
+    return ChangeShownQuestion(AQuestion, [&] { SetObjectWidth(AValue); });
 }
 
 bool TDropAndConnectFrame::SetObjectHeight(TQuestion* AQuestion, int AValue) {
-    if (!AQuestion || AQuestion != DropQuestion())
-        return false;
-    SetObjectHeight(AValue);
-    return true;
+    return ChangeShownQuestion(AQuestion, [&] { SetObjectHeight(AValue); });
 }
 
 }  // namespace zel

@@ -360,10 +360,7 @@ void TSelectAndPlaceFrame::SetDragDropType(TDragDropType AValue) {
 }
 
 bool TSelectAndPlaceFrame::SetDragDropType(TQuestion* AQuestion, int AValue) {
-    if (!AQuestion || AQuestion != ImageQuestion())
-        return false;
-    SetDragDropType(static_cast<TDragDropType>(AValue));
-    return true;
+    return ChangeShownQuestion(AQuestion, [&] { SetDragDropType(static_cast<TDragDropType>(AValue)); });
 }
 
 void TSelectAndPlaceFrame::LoadInspectorProperties() {

@@ -3,7 +3,7 @@
 // of every kind, and the file written afterwards read back by the designer
 // and by the player's views.
 
-#include "support/RecordedMessageBoxes.h"
+#include "DesignerWindowTestSupport.h"
 #include "designer/DesignerPrintFeatures.h"
 #include "designer/MainFormUnit.h"
 #include "designer/ZELDesignerFrameCollection.h"
@@ -47,14 +47,11 @@
 namespace zel {
 namespace {
 
-class QuestionPagesHandOverTest : public ::testing::Test {
+class QuestionPagesHandOverTest : public test::DesignerWindowTest {
 protected:
     void SetUp() override {
-        FPrevious = GlobalLocalizationStore();
-        FStore = std::make_unique<TDesignerLocalizationStore>(nullptr);
-        FStore->SetCurrentLanguage(QStringLiteral("English"));
-        SetGlobalLocalizationStore(FStore.get());
-        SetMessageBoxAnswerer(test::RecordingAnswerer(Boxes, Answers, IDNO));
+        test::DesignerWindowTest::SetUp();
+        Path = Dir.filePath(QStringLiteral("pages.zel"));
         SetAddNodeDialogRunner([](TAddNodeForm& AForm) {
             AForm.SetNodeText(QStringLiteral("Router"));
             AForm.done(QDialog::Accepted);
@@ -75,8 +72,7 @@ protected:
             Window->ExamFile().CloseFile();
             Window.reset();
         }
-        SetMessageBoxAnswerer({});
-        SetGlobalLocalizationStore(FPrevious);
+        test::DesignerWindowTest::TearDown();
     }
 
     TTreeNode* Exam() { return Window->ExamFile().ExamTree().FirstTop()->Child(0); }
@@ -114,15 +110,8 @@ protected:
             EXPECT_NO_THROW(QuestionOf(Exam()->Child(i))->Check()) << i;
     }
 
-    QTemporaryDir Dir;
-    QString Path = Dir.filePath(QStringLiteral("pages.zel"));
-    QStringList Boxes;
-    std::deque<int> Answers;
+    QString Path;
     std::unique_ptr<TZELDesignerMainForm> Window;
-
-private:
-    TLocalizationStore* FPrevious = nullptr;
-    std::unique_ptr<TDesignerLocalizationStore> FStore;
 };
 
 // One row of several selected questions: a text or a list entry, and

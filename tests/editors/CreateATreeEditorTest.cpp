@@ -220,6 +220,15 @@ TEST_F(CreateATreeEditor, TheNodeDialogTakesEnterAsOkAndShowsTheShapesAsPictures
         EXPECT_FALSE(form.isVisible());
         EXPECT_EQ(form.TextEdit()->toPlainText(), QStringLiteral("Core"));
     }
+    // What the page sets before showing it stays when it shows.
+    TAddNodeForm add;
+    add.setWindowTitle(QStringLiteral("Add Node"));
+    add.SetCanAcceptNode(false);
+    add.show();
+    EXPECT_EQ(add.windowTitle(), QStringLiteral("Add Node"));
+    EXPECT_FALSE(add.CanAcceptNode());
+    add.reject();
+
     // Enter on an empty memo keeps the dialog open with the warning.
     TAddNodeForm empty;
     empty.show();
