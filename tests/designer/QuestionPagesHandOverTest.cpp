@@ -4,6 +4,7 @@
 // and by the player's views.
 
 #include "DesignerWindowTestSupport.h"
+#include "PlayerSessionTestSupport.h"
 #include "designer/DesignerPrintFeatures.h"
 #include "designer/MainFormUnit.h"
 #include "designer/ZELDesignerFrameCollection.h"
@@ -395,16 +396,9 @@ TEST_F(QuestionPagesHandOverTest, TheExhibitsRowOfEveryKindOpensTheDialogAndTheP
     }
     SaveAndClose();
 
-    TExamSessionCore core;
-    TManagerOptions options{nullptr};
-    options.RandomQuestions = false;
-    options.RandomChoices = false;
-    core.ManagerOptionsLink = &options;
-    QStringList messages;
-    core.OnShowMessage = [&](TSessionMessageKind, const QString& AText) { messages << AText; };
-    ASSERT_TRUE(core.OpenExam(Path)) << messages.join(QLatin1Char('\n')).toStdString();
-    core.ExamLaunchOptions().QuestionSetMode = TQuestionSetMode::emSelectedExam;
-    ASSERT_TRUE(core.StartSession(nullptr)) << messages.join(QLatin1Char('\n')).toStdString();
+    test::TInOrderSession session;
+    ASSERT_TRUE(session.Start(Path));
+    TExamSessionCore& core = session.Core;
     TQuestionTableItemCollection& table = core.QuestionTable();
     ASSERT_EQ(table.Count(), int(types.size()) + 1);
     for (int i = 1; i < table.Count(); ++i) {
