@@ -390,6 +390,13 @@ TFormattingToolbar::TFormattingToolbar(TZELRVFControlManager* AManager, QToolBar
     FFontSize->setProperty("HelpContext", 116);
     FBar->addWidget(FFontSize);
     FBar->addSeparator();
+    // No text cell is edited yet: the boxes start off and empty, as they
+    // are whenever the bar is off.
+    for (QComboBox* box : {FFontStyle, FFontSize}) {
+        box->setCurrentIndex(-1);
+        box->setEnabled(false);
+    }
+    FFontStyleLabel->setEnabled(false);
 
     // The commands join the bar last, once captioned, localized and set on
     // or off: each change to a command on the bar is passed on to its

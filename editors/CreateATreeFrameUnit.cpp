@@ -16,12 +16,15 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 namespace zel {
 
@@ -78,8 +81,10 @@ TAddNodeForm::TAddNodeForm(QWidget* AOwner) : TZELUIStateForm(AOwner) {
     FImageLabel->setObjectName(QStringLiteral("stImage"));
     FImage = new QComboBox(this);
     FImage->setObjectName(QStringLiteral("cbNodeImage"));
-    for (const char* key : kShapeKeys)
-        FImage->addItem(Text(key));
+    // Each shape with the picture the trees draw for it.
+    const QList<QPixmap>& shapes = TCreateATreeAnswerFrame::ImageListLocal();
+    for (int i = 0; i < int(std::size(kShapeKeys)); ++i)
+        FImage->addItem(i < shapes.size() ? QIcon(shapes.at(i)) : QIcon(), Text(kShapeKeys[i]));
     FImageLabel->setBuddy(FImage);
     auto* ok = new QPushButton(Text("OKButton"), this);
     ok->setObjectName(QStringLiteral("OKButton"));
@@ -105,6 +110,9 @@ TAddNodeForm::TAddNodeForm(QWidget* AOwner) : TZELUIStateForm(AOwner) {
     layout->addStretch(1);
     layout->addLayout(buttons);
     resize(427, 185);
+    // Localized now, not when first shown: the store's texts would replace
+    // the title and the choice the page sets before showing it.
+    Localize();
     SetCanAcceptNode(true);
     SetNodeImage(0);
 }
@@ -128,6 +136,23 @@ void TAddNodeForm::SetEditTarget(bool AValue) {
     FImageLabel->setVisible(AValue);
     FImage->setVisible(AValue);
     resize(width(), AValue ? 185 : 130);
+}
+
+bool TAddNodeForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    // The memo holds one line: Enter closes with OK and Escape cancels,
+    // neither reaching the text.
+    if (AWatched == FText && AEvent->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(AEvent);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            accept();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+    }
+    return TZELUIStateForm::eventFilter(AWatched, AEvent);
 }
 
 void TAddNodeForm::done(int AResult) {
@@ -166,6 +191,16 @@ TCreateATreeQuestionFrame::TCreateATreeQuestionFrame(QWidget* AOwner, TEditorPro
     FTargetTree->setObjectName(QStringLiteral("TargetTree"));
     FTargetTree->SetPanelType(ptTarget);
     FTargetTree->SetIsCreateTree(true);
+    FTargetTree->SetImages(TCreateATreeAnswerFrame::ImageListLocal());
+    FTargetTree->OnGetImageIndex = [this](TTreeNode* ANode) {
+        const TNodeRecord* record = FTargetTree->GetNodeRecord(ANode);
+        if (!record)
+            return -1;
+        // A folder shows open while expanded.
+        if (record->ImageIndex == 6 || record->ImageIndex == 7)
+            return FTargetTree->Expanded(ANode) ? 7 : 6;
+        return record->ImageIndex;
+    };
     FSourceTree = new TTreeViewEx(panel);
     FSourceTree->setObjectName(QStringLiteral("SourceTreeControl"));
     FSourceTree->SetPanelType(ptSource);
@@ -727,6 +762,30 @@ void TCreateATreeFrame::SetTargetTitle(const QString& AValue) {
     ContentChanged();
 }
 
+bool TCreateATreeFrame::SetTreeDragDropType(TQuestion* AQuestion, int AValue) {
+    return ChangeShownQuestion(AQuestion, [&] { SetDragDropType(static_cast<TDragDropType>(AValue)); });
+}
+
+bool TCreateATreeFrame::SetReorderOnly(TQuestion* AQuestion, bool AValue) {
+    return ChangeShownQuestion(AQuestion, [&] { SetReorderOnly(AValue); });
+}
+
+bool TCreateATreeFrame::SetSourceTitle(TQuestion* AQuestion, const QString& AValue) {
+    return ChangeShownQuestion(AQuestion, [&] { SetSourceTitle(AValue); });
+}
+
+bool TCreateATreeFrame::SetTargetTitle(TQuestion* AQuestion, const QString& AValue) {
+    return ChangeShownQuestion(AQuestion, [&] { SetTargetTitle(AValue); });
+}
+
+void TCreateATreeFrame::SetOrderRowsEnabled(bool AEnabled) {
+    FOrderRowsEnabled = AEnabled;
+    if (PropertyInspectorLink) {
+        PropertyInspectorLink->SetRowEnabled(FIOrderIsImportantItem, AEnabled);
+        PropertyInspectorLink->SetRowEnabled(FITargetTitleItem, AEnabled);
+    }
+}
+
 void TCreateATreeFrame::LoadInspectorProperties() {
     TDesignFrame::LoadInspectorProperties();
     FIDragObjectTypeListItem = FISourceTitleItem = FITargetTitleItem = FIOrderIsImportantItem = FIReorderOnlyItem =
@@ -746,6 +805,8 @@ void TCreateATreeFrame::LoadInspectorProperties() {
             const TDragDropType wanted = AText == Text("MULTIPLE_INSTANCE") ? dtMultiplyInstance : dtSingleInstance;
             if (!q || wanted == q->DragDropType())
                 return true;
+            if (!DataTakesChange(pDragTypeCreateATree))
+                return false;
             if (ShowWarningYesNo(window(), Text("DRAG_TYPE_RESET_ANSWER")) != IDYES)
                 return false;
             SetDragDropType(wanted);
@@ -770,6 +831,8 @@ void TCreateATreeFrame::LoadInspectorProperties() {
             const bool wanted = AText == Text("TRUE_CAPTION");
             if (!q || wanted == q->ReorderOnly())
                 return true;
+            if (!DataTakesChange(pReorderOnly))
+                return false;
             if (ShowWarningYesNo(window(), Text("REORDER_ONLY_RESET_ANSWER")) != IDYES)
                 return false;
             SetReorderOnly(wanted);
@@ -778,11 +841,11 @@ void TCreateATreeFrame::LoadInspectorProperties() {
                 if (FIOrderIsImportantItem)
                     FIOrderIsImportantItem->SetChoice(1);
             }
-            FOrderRowsEnabled = !wanted;
+            SetOrderRowsEnabled(!wanted);
             return true;
         };
         FITargetTitleItem = grid->AddRow(parent, prkText, Text("ORDERED_LIST_TITLE_PROPERTY"), question->TargetTitle);
-        FOrderRowsEnabled = !question->ReorderOnly();
+        SetOrderRowsEnabled(!question->ReorderOnly());
     }
     FITargetTitleItem->OnAccept = [this](const QString& AText) {
         if (FIOrderIsImportantItem && !FOrderRowsEnabled)

@@ -15,6 +15,7 @@
 
 #include "editors/PictureKindFrame.h"
 #include "editors/core/TreeEditing.h"
+#include "editors/core/ZELPropertyManager.h"
 #include "services/base/ZELUIStateForm.h"
 
 #include <functional>
@@ -52,6 +53,9 @@ public:
     QPlainTextEdit* TextEdit() const { return FText; }
 
     void done(int AResult) override;
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
     bool FEditTarget = true;
@@ -150,7 +154,7 @@ private:
     QPushButton* FMoveDownButton;
 };
 
-class TCreateATreeFrame : public TPictureKindFrame {
+class TCreateATreeFrame : public TPictureKindFrame, public TPropertyPageSetters {
     Q_OBJECT
 public:
     explicit TCreateATreeFrame(QWidget* AOwner = nullptr);
@@ -171,6 +175,11 @@ public:
     void SetReorderOnly(bool AValue);
     void SetSourceTitle(const QString& AValue);
     void SetTargetTitle(const QString& AValue);
+    // The same for the property manager, when AQuestion is the one shown.
+    bool SetTreeDragDropType(TQuestion* AQuestion, int AValue) override;
+    bool SetReorderOnly(TQuestion* AQuestion, bool AValue) override;
+    bool SetSourceTitle(TQuestion* AQuestion, const QString& AValue) override;
+    bool SetTargetTitle(TQuestion* AQuestion, const QString& AValue) override;
 
     void Clear() override;
     void TabSetChange(int ANewTab, bool& AAllowChange) override;
@@ -184,6 +193,8 @@ public:
 
 private:
     void ShowAnswerTab();
+    // Order Is Important and Ordered List Title, off under Reorder Only.
+    void SetOrderRowsEnabled(bool AEnabled);
 
     TCreateATreeQuestionFrame* FQuestionFrame = nullptr;
     TCreateATreeAnswerFrame* FCorrectAnswerFrame = nullptr;

@@ -1,5 +1,6 @@
 #include "editors/DesignFrameUnit.h"
 
+#include "editors/ExhibitEditorFormUnit.h"
 #include "editors/ZELRVFControlManager.h"
 #include "editors/core/EditorPrompter.h"
 #include "editors/core/PropertyGrid.h"
@@ -237,6 +238,29 @@ void TDesignFrame::LoadInspectorProperties() {
     };
     FRows->OnExhibitsButton = [this] { ExhibitsButtonClicked(); };
     FRows->Load();
+}
+
+bool TDesignFrame::DataTakesChange(TProperty AProperty) {
+    if (!FQuestion || StoredDataTakesChange(AProperty, FQuestion))
+        return true;
+    if (PrompterLink)
+        PrompterLink->ShowWarning(LocalizedText(QStringLiteral("INVALID_FILE_FORMAT")));
+    return false;
+}
+
+void TDesignFrame::ExhibitsButtonClicked() {
+    if (!FQuestion)
+        return;
+    // The page's edits go first: the dialog may convert an old question's
+    // data to the form the editors write.
+    SaveObject(FQuestion);
+    if (!EditQuestionExhibits(this, *FQuestion))
+        return;
+    if (FRows)
+        FRows->SetExhibitCount(FQuestion->ExhibitCount);
+    ContentChanged();
+    if (GetPreviewIsActive())
+        UpdatePreview();
 }
 
 void TDesignFrame::InspectorItemSelected() {

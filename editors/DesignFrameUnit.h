@@ -8,6 +8,7 @@
 
 #include "editors/RichViewEditWrapperUnit.h"
 #include "editors/core/DesignFrameRows.h"
+#include "editors/core/ZELPropertyManager.h"
 #include "services/TabSet.h"
 #include "services/BaseFrameUnit.h"
 
@@ -118,9 +119,24 @@ public:
     void SpellingPopup(TZELdit* AEditor = nullptr);
 
 protected:
-    // The Exhibits row's button; the exhibit dialog belongs to the pages.
-    virtual void ExhibitsButtonClicked() {}
+    // The Exhibits row's button of a question: the dialog, and on OK the row
+    // and the preview follow (the testlet page has its own).
+    virtual void ExhibitsButtonClicked();
     void ContentChanged();
+    // Whether the shown question's stored data can take a change of
+    // AProperty that rewrites them; otherwise the author is told, and
+    // nothing changes.
+    bool DataTakesChange(TProperty AProperty);
+    // A change the property manager sends for AQuestion: made by AChange
+    // when AQuestion is the one shown, so that the page's controls follow;
+    // false for any other question (the manager changes it itself).
+    template <class TChange>
+    bool ChangeShownQuestion(const TQuestion* AQuestion, TChange&& AChange) {
+        if (!AQuestion || AQuestion != FQuestion)
+            return false;
+        AChange();
+        return true;
+    }
     void AttachSpelling(TZELdit* ACell);
     // Every cell the stack makes gets the text popup menu and spelling.
     void HookTextCells(TCellStack* AStack);

@@ -347,8 +347,12 @@ void TDropAndConnectFrame::SetConnectorsTitle(const QString& AValue) {
 }
 
 void TDropAndConnectFrame::SetObjectWidth(int AValue) {
-    if (!DropQuestion())
+    TDropAndConnectQuestion* question = DropQuestion();
+    if (!question)
         return;
+    // The question too: a page that could not show damaged data writes
+    // nothing of its own at the next save.
+    question->BoxWidth = AValue;
     FQuestionFrame->SetObjectWidth(AValue);
     if (GetPreviewIsActive())
         UpdatePreview();
@@ -356,12 +360,26 @@ void TDropAndConnectFrame::SetObjectWidth(int AValue) {
 }
 
 void TDropAndConnectFrame::SetObjectHeight(int AValue) {
-    if (!DropQuestion())
+    TDropAndConnectQuestion* question = DropQuestion();
+    if (!question)
         return;
+    question->BoxHeight = AValue;
     FQuestionFrame->SetObjectHeight(AValue);
     if (GetPreviewIsActive())
         UpdatePreview();
     ContentChanged();
+}
+
+bool TDropAndConnectFrame::SetConnectorsTitle(TQuestion* AQuestion, const QString& AValue) {
+    return ChangeShownQuestion(AQuestion, [&] { SetConnectorsTitle(AValue); });
+}
+
+bool TDropAndConnectFrame::SetObjectWidth(TQuestion* AQuestion, int AValue) {
+    return ChangeShownQuestion(AQuestion, [&] { SetObjectWidth(AValue); });
+}
+
+bool TDropAndConnectFrame::SetObjectHeight(TQuestion* AQuestion, int AValue) {
+    return ChangeShownQuestion(AQuestion, [&] { SetObjectHeight(AValue); });
 }
 
 }  // namespace zel

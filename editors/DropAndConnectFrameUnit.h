@@ -17,6 +17,7 @@
 // SetObjectHeight for several questions.
 
 #include "editors/PictureKindFrame.h"
+#include "editors/core/ZELPropertyManager.h"
 
 #include <memory>
 
@@ -76,7 +77,7 @@ private:
     TDropAndConnectQuestion* FQuestion = nullptr;
 };
 
-class TDropAndConnectFrame : public TPictureKindFrame {
+class TDropAndConnectFrame : public TPictureKindFrame, public TPropertyPageSetters {
     Q_OBJECT
 public:
     explicit TDropAndConnectFrame(QWidget* AOwner = nullptr);
@@ -93,6 +94,10 @@ public:
     void SetConnectorsTitle(const QString& AValue);
     void SetObjectWidth(int AValue);
     void SetObjectHeight(int AValue);
+    // The same for the property manager, when AQuestion is the one shown.
+    bool SetConnectorsTitle(TQuestion* AQuestion, const QString& AValue) override;
+    bool SetObjectWidth(TQuestion* AQuestion, int AValue) override;
+    bool SetObjectHeight(TQuestion* AQuestion, int AValue) override;
 
     void Clear() override;
     void TabSetChange(int ANewTab, bool& AAllowChange) override;

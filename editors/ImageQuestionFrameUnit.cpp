@@ -123,8 +123,10 @@ TImageQuestionFrame::TImageQuestionFrame(QWidget* AOwner, TEditorPrompter* AProm
         zoomGroup->addAction(zoom);
         ConnectCommand(zoom, &QAction::triggered, this, [this, factor] { FImageScaleTrackBar->setValue(factor * 10); });
     }
-    connect(FImagePopUpMenu, &QMenu::aboutToShow, this, [this, clear] {
+    connect(FImagePopUpMenu, &QMenu::aboutToShow, this, [this, clear, paste] {
         clear->setEnabled(FQuestion && !FQuestion->BackgroundImage().Bytes().isEmpty());
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        paste->setEnabled(FQuestion && data && (data->hasUrls() || data->hasImage()));
         FDeleteAction->setVisible(FQuestion && CanDeleteSelected());
     });
     FBackgroundScrollView->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -216,10 +218,16 @@ void TImageQuestionFrame::EnableTools(bool AEnabled) {
         return;
     for (auto& [tool, action] : FToolActions)
         action->setEnabled(AEnabled);
+    UpdateSameSize();
     if (FImageScaleTrackBar) {
         FImageScaleTrackBar->setEnabled(AEnabled);
         FZoomLabel->setEnabled(AEnabled);
     }
+}
+
+void TImageQuestionFrame::UpdateSameSize() {
+    if (FSameSizeAction)
+        FSameSizeAction->setEnabled(FQuestion && FSelectedLayer);
 }
 
 QWidget* TImageQuestionFrame::GetImageDropTarget() { return FBackgroundScrollView; }
@@ -256,6 +264,7 @@ void TImageQuestionFrame::ResetEditor() {
     for (auto& [tool, action] : FToolActions)
         action->setChecked(tool == ptPointer);
     FSelectedLayer = nullptr;
+    UpdateSameSize();
     FSizeChangerLayer = nullptr;
     FCreationLayer = nullptr;
     FPlaceLayers.clear();
@@ -404,6 +413,7 @@ void TImageQuestionFrame::SetSelectedLayer(TPositionedLayer* ALayer) {
         FSizeChangerLayer->SetMouseEvents(true);
     }
     FSelectedLayer = ALayer;
+    UpdateSameSize();
     FBackgroundScrollView->Changed();
     if (OnBlockSelectionChanged)
         OnBlockSelectionChanged();
@@ -461,6 +471,7 @@ void TImageQuestionFrame::ViewMouseDown(Qt::MouseButton AButton, Qt::KeyboardMod
     if (FObjectPlaceToCreate == ptPointer) {
         if (!ALayer && FKeepHandlesOnEmptyClick) {
             FSelectedLayer = nullptr;
+            UpdateSameSize();
             FBackgroundScrollView->Layers().SetMouseListener(nullptr);
         } else if (!ALayer) {
             SetSelectedLayer(nullptr);

@@ -144,6 +144,8 @@ protected:
     void ReplacePicture(quint8 AKind, const QByteArray& ABytes);
     void RefreshImageRow();
     void EnableTools(bool AEnabled);
+    // Same Size needs a question and a selected place.
+    void UpdateSameSize();
 
     // The kinds fill these.
     virtual void PaintPlace(TPositionedLayer* ALayer, QPainter& ABuffer) { (void)ALayer, (void)ABuffer; }

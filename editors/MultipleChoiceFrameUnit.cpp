@@ -562,6 +562,8 @@ void TMultipleChoiceFrame::LoadInspectorProperties() {
         if (newType == FRichViewEditWrapper->QuestionType())
             return;
         FRichViewEditWrapper->ChangeQuestionType(newType);
+        if (PropertyInspectorLink)
+            PropertyInspectorLink->SetRowEnabled(FILimitRightChoiceCountItem, newType == qtMultipleChoice);
         UpdatePreviewWhenActive();
     };
 
@@ -617,10 +619,8 @@ void TMultipleChoiceFrame::LoadInspectorProperties() {
     FILimitRightChoiceCountItem = grid->AddListRow(choiceParent, Text("CHECKED_SELECTED_COUNT_PROPERTY"), bools,
                                                    question->LimitRightChoiceCount ? 1 : 0);
     // Only a question of several answers has a number of correct choices to
-    // hold the candidate to: the row takes no value for one answer.
-    FILimitRightChoiceCountItem->OnAccept = [this](const QString&) {
-        return FRichViewEditWrapper->QuestionType() == qtMultipleChoice;
-    };
+    // hold the candidate to: the row is off for one answer.
+    FILimitRightChoiceCountItem->Enabled = type == qtMultipleChoice;
     FILimitRightChoiceCountItem->OnChanged = [this, question, changed] {
         question->LimitRightChoiceCount = FILimitRightChoiceCountItem->ChoiceIndex == 1;
         changed();

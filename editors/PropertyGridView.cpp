@@ -161,7 +161,14 @@ void TPropertyInspector::Add(TPropertyRow* ARow, QTreeWidgetItem* AParent) {
         item->setExpanded(ARow->Expanded);
     } else {
         item->setText(1, ARow->Blank ? QString() : ARow->Value);
-        item->setFlags(item->flags() | Qt::ItemIsEditable);
+        if (ARow->Enabled) {
+            item->setFlags(item->flags() | Qt::ItemIsEditable);
+        } else {
+            // Still selectable, so that its description can be read.
+            const QBrush grey = palette().brush(QPalette::Disabled, QPalette::Text);
+            item->setForeground(0, grey);
+            item->setForeground(1, grey);
+        }
     }
 }
 
@@ -202,7 +209,7 @@ TPropertyDelegate::TPropertyDelegate(TPropertyInspector* AInspector)
 QWidget* TPropertyDelegate::createEditor(QWidget* AParent, const QStyleOptionViewItem& AOption,
                                          const QModelIndex& AIndex) const {
     TPropertyRow* row = FInspector->RowOf(FInspector->ItemAt(AIndex));
-    if (!row || row->IsCategory())
+    if (!row || row->IsCategory() || !row->Enabled)
         return nullptr;
     switch (row->Kind) {
     case prkList: {

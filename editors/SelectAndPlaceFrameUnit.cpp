@@ -359,6 +359,10 @@ void TSelectAndPlaceFrame::SetDragDropType(TDragDropType AValue) {
     ContentChanged();
 }
 
+bool TSelectAndPlaceFrame::SetDragDropType(TQuestion* AQuestion, int AValue) {
+    return ChangeShownQuestion(AQuestion, [&] { SetDragDropType(static_cast<TDragDropType>(AValue)); });
+}
+
 void TSelectAndPlaceFrame::LoadInspectorProperties() {
     TDesignFrame::LoadInspectorProperties();
     FIImageItem = FIDragObjectTypeListItem = FIGroupIndexItem = FCatSelectedObject = nullptr;
@@ -379,6 +383,8 @@ void TSelectAndPlaceFrame::LoadInspectorProperties() {
         const TDragDropType wanted = AText == Text("MULTIPLE_INSTANCE") ? dtMultiplyInstance : dtSingleInstance;
         if (wanted == q->DragDropType())
             return true;
+        if (!DataTakesChange(pDragTypeSelectAndPlace))
+            return false;
         if (ShowWarningYesNo(window(), Text("DRAG_TYPE_RESET_ANSWER")) != IDYES)
             return false;
         SetDragDropType(wanted);

@@ -22,6 +22,7 @@
 #include "editors/PictureKindFrame.h"
 #include "editors/ImageQuestionFrameUnit.h"
 #include "editors/core/PicturePlaceLists.h"
+#include "editors/core/ZELPropertyManager.h"
 #include "model/ZELQuestion.h"
 
 namespace zel {
@@ -99,7 +100,7 @@ private:
     bool FDataDamaged = false;
 };
 
-class TSelectAndPlaceFrame : public TPictureKindFrame {
+class TSelectAndPlaceFrame : public TPictureKindFrame, public TPropertyPageSetters {
     Q_OBJECT
 public:
     explicit TSelectAndPlaceFrame(QWidget* AOwner = nullptr);
@@ -112,8 +113,9 @@ public:
     TPropertyRow* GroupIndexItem() const { return FIGroupIndexItem; }
     TImageQuestion* ImageQuestion() const;
 
-    // Also what the property manager calls for several questions.
     void SetDragDropType(TDragDropType AValue);
+    // The same for the property manager, when AQuestion is the one shown.
+    bool SetDragDropType(TQuestion* AQuestion, int AValue) override;
     void EditBackgroundImage();
 
     void Clear() override;

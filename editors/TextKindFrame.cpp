@@ -1,6 +1,5 @@
 #include "editors/TextKindFrame.h"
 
-#include "editors/ExhibitEditorFormUnit.h"
 #include "editors/core/PropertyGrid.h"
 #include "model/ZELQuestion.h"
 #include "platform/Texts.h"
@@ -119,20 +118,6 @@ void TTextKindFrame::MouseWheel(int AX, int AY, int ADelta) {
     TDesignFrame::MouseWheel(AX, AY, ADelta);
     if (FFrameTab == dtPreview && FPreview)
         FPreview->MouseWheel(AX, AY, ADelta, 0);
-}
-
-void TTextKindFrame::ExhibitsButtonClicked() {
-    if (!FQuestion)
-        return;
-    // The tables' edits go first: the dialog may convert an old question's
-    // data to the form the editors write.
-    SaveObject(FQuestion);
-    if (!EditQuestionExhibits(this, *FQuestion))
-        return;
-    if (FRows)
-        FRows->SetExhibitCount(FQuestion->ExhibitCount);
-    ContentChanged();
-    UpdatePreviewWhenActive();
 }
 
 void TTextKindFrame::LoadKeepingTables(TTreeNodeHolder* AObject) {

@@ -38,8 +38,6 @@ public:
     void MouseWheel(int AX, int AY, int ADelta) override;
 
 protected:
-    // The Exhibits row: the dialog, and on OK the row and the preview follow.
-    void ExhibitsButtonClicked() override;
     // Hands the wrapper the page's events and keeps the preview (owned by
     // the page, hidden until its tab is chosen).
     void AttachWrapper(TRichViewEditWrapper* AWrapper);

@@ -5,6 +5,8 @@
 #include "editors/core/EditorPrompter.h"
 #include "platform/Http.h"
 #include "platform/Texts.h"
+#include "platform/Streams.h"
+#include "platform/richtext/RichRTF.h"
 #include "platform/widgets/richtext/RichTextConvert.h"
 #include "services/ZELRoutine.h"
 
@@ -28,6 +30,33 @@ namespace zel {
 int ActionTag(const QAction* AAction) { return AAction ? AAction->data().toInt() : 0; }
 
 namespace {
+
+// Rich text pasted into a choice loses its links: a choice is clicked to be
+// chosen, and a link there would open a browser instead.
+void DropHyperlinks(TRichDocument& ADocument, const TRVStyle& AStyle) {
+    ADocument.ForEachItem([&AStyle](TRichDocument& ADoc, int AItemNo) {
+        TRichItem& item = ADoc.Items[AItemNo];
+        if (item.IsText() && AStyle.TextStyleOrDefault(item.StyleNo).Jump) {
+            item.StyleNo = 0;
+            item.Tag.clear();
+        }
+        return true;
+    });
+}
+
+// Our own rich format or RTF from the clipboard, as the editor would paste it.
+bool ReadPastedDocument(const QMimeData& AData, TRVStyle& AStyle, TRichDocument& ADocument) {
+    const QString ours = QString::fromLatin1(kRichDocumentMimeType);
+    if (AData.hasFormat(ours)) {
+        TMemoryStream stream(AData.data(ours));
+        if (ADocument.TryLoadFromStream(stream, &AStyle))
+            return true;
+    }
+    for (const QString& rtf : {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")})
+        if (AData.hasFormat(rtf) && TryReadRTF(AData.data(rtf), ADocument, AStyle))
+            return true;
+    return false;
+}
 
 // Resets a flag however the scope ends.
 class TFlagGuard {
@@ -388,6 +417,14 @@ bool TZELRVFControlManager::OnPaste(const QMimeData* AData) {
     }
     if (html >= 0 && (rtf < 0 || html < rtf))
         return PasteHtml(AData->html());
+    if (editor->ChoiceCellMark == 1) {
+        TRichDocument document;
+        if (ReadPastedDocument(*AData, *editor->Style(), document)) {
+            DropHyperlinks(document, *editor->Style());
+            editor->InsertDocument(document);
+            return true;
+        }
+    }
     return false;
 }
 
@@ -418,6 +455,8 @@ bool TZELRVFControlManager::PasteHtml(const QString& AHtml) {
     // Only what is pasted takes the editor's text colour; the text around it
     // keeps its own.
     RecolorRichText(fragment, *editor->Style(), QColor(0, 0, 0));
+    if (editor->ChoiceCellMark == 1)
+        DropHyperlinks(fragment, *editor->Style());
     editor->InsertDocument(fragment);
     QApplication::restoreOverrideCursor();
     if (FOversizePictureSeen && FPrompter)

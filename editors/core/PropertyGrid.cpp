@@ -128,8 +128,15 @@ void TPropertyGrid::Select(TPropertyRow* ARow) {
         OnSelectionChanged();
 }
 
+void TPropertyGrid::SetRowEnabled(TPropertyRow* ARow, bool AEnabled) {
+    if (!ARow || ARow->Enabled == AEnabled)
+        return;
+    ARow->Enabled = AEnabled;
+    Changed();
+}
+
 bool TPropertyGrid::EnterText(TPropertyRow* ARow, const QString& ANewText) {
-    if (!ARow || ARow->IsCategory())
+    if (!ARow || ARow->IsCategory() || !ARow->Enabled)
         return false;
     if (ARow->OnAccept && !ARow->OnAccept(ANewText)) {
         Changed();  // the view shows the kept value again

@@ -42,6 +42,8 @@ public:
     bool SortByName = false;
     // Set by the owner: which property the row stands for.
     int Tag = -1;
+    // A disabled row is shown greyed and takes no value.
+    bool Enabled = true;
 
     // Asked with the new text before it is taken; false refuses it and the
     // row keeps its value.
@@ -89,6 +91,8 @@ public:
     TPropertyRow* AddRow(TPropertyRow* AParent, TPropertyRowKind AKind, const QString& AName,
                          const QString& AValue = {});
     TPropertyRow* AddListRow(TPropertyRow* AParent, const QString& AName, const QStringList& AChoices, int AIndex);
+    // Enables or disables a row and lets the view know.
+    void SetRowEnabled(TPropertyRow* ARow, bool AEnabled);
     // Removes every row; nothing is selected afterwards.
     void Clear();
 
@@ -104,7 +108,8 @@ public:
     void Select(TPropertyRow* ARow);
 
     // The author typed ANewText (or chose entry AIndex): the row's check is
-    // asked; a refusal leaves the row as it was and answers false.
+    // asked; a refusal (or a disabled row) leaves the row as it was and
+    // answers false.
     bool EnterText(TPropertyRow* ARow, const QString& ANewText);
     bool EnterChoice(TPropertyRow* ARow, int AIndex);
 

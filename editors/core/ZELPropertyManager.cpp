@@ -1,6 +1,11 @@
 #include "editors/core/ZELPropertyManager.h"
 
 #include "editors/core/EditorPrompter.h"
+#include "model/BuildListAndReorderKind.h"
+#include "model/CreateATreeKind.h"
+#include "model/FillInTheBlankKind.h"
+#include "model/MultipleChoiceKind.h"
+#include "model/SelectAndPlaceKind.h"
 #include "model/ZELQuestion.h"
 #include "model/ZELQuestionContainer.h"
 #include "model/ZELSectionCollection.h"
@@ -175,6 +180,40 @@ QString ValueOf(TProperty AProperty, TTreeNodeHolder* AObject, const TZELSection
 }
 
 }  // namespace
+
+bool StoredDataTakesChange(TProperty AProperty, TTreeNodeHolder* AObject) {
+    try {
+        switch (AProperty) {
+        case pChoiceCount:
+        case pLastLetter:
+            if (auto* q = AsMC(AObject))
+                TMultipleChoiceData::Decode(*q);
+            break;
+        case pNumberOfAnswers:
+            if (auto* q = AsFB(AObject); q && q->CorrectAnswerData().Size() > 0)
+                TFillInTheBlankCorrectAnswer::Decode(*q);
+            break;
+        case pDragTypeSelectAndPlace:
+            if (auto* q = AsImage(AObject);
+                q && q->QuestionKindType() == qtSelectAndPlace && q->QuestionData().Size() > 0)
+                TSelectAndPlaceData::Decode(q->QuestionData().Bytes());
+            break;
+        case pDragTypeCreateATree:
+            if (auto* q = AsTree(AObject); q && q->QuestionKindType() == qtCreateATree)
+                TCreateATreeData::Of(*q);
+            break;
+        case pReorderOnly:
+            if (auto* q = AsTree(AObject); q && q->QuestionKindType() == qtBuildListAndReorder)
+                TBuildListData::Of(*q);
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
 
 TZELPropertyManager::TZELPropertyManager(TPropertyGrid& AInspector, TEditorPrompter* APrompter)
     : FInspector(AInspector), FPrompter(APrompter) {
@@ -427,6 +466,16 @@ bool TZELPropertyManager::AcceptCount(TProperty AProperty, int ANewCount) {
     return true;
 }
 
+bool TZELPropertyManager::SelectionTakesChange(TProperty AProperty) {
+    for (TTreeNodeHolder* object : FSelectedObjects)
+        if (!StoredDataTakesChange(AProperty, object)) {
+            if (FPrompter)
+                FPrompter->ShowWarning(Text("INVALID_FILE_FORMAT"));
+            return false;
+        }
+    return true;
+}
+
 bool TZELPropertyManager::Accept(TProperty AProperty, const QString& AText) {
     int value = 0;
     switch (AProperty) {
@@ -438,20 +487,22 @@ bool TZELPropertyManager::Accept(TProperty AProperty, const QString& AText) {
     case pObjectHeight:
         return AcceptRange(AText, 20, 200, value);
     case pChoiceCount:
-        return AcceptRange(AText, 1, 26, value) && AcceptCount(pChoiceCount, value);
+        return AcceptRange(AText, 1, 26, value) && SelectionTakesChange(AProperty) &&
+               AcceptCount(pChoiceCount, value);
     case pNumberOfAnswers:
-        return AcceptRange(AText, 1, 10, value) && AcceptCount(pNumberOfAnswers, value);
+        return AcceptRange(AText, 1, 10, value) && SelectionTakesChange(AProperty) &&
+               AcceptCount(pNumberOfAnswers, value);
     case pLastLetter: {
         const QString letter = AText.trimmed().toUpper();
         if (letter.size() != 1 || letter.at(0) < QLatin1Char('A') || letter.at(0) > QLatin1Char('Z'))
             return false;
-        return AcceptCount(pChoiceCount, letter.at(0).unicode() - 64);
+        return SelectionTakesChange(AProperty) && AcceptCount(pChoiceCount, letter.at(0).unicode() - 64);
     }
     case pDragTypeSelectAndPlace:
     case pDragTypeCreateATree:
-        return FPrompter && FPrompter->AskYesNo(Text("DRAG_TYPE_RESET_ANSWER"));
+        return SelectionTakesChange(AProperty) && FPrompter && FPrompter->AskYesNo(Text("DRAG_TYPE_RESET_ANSWER"));
     case pReorderOnly:
-        return FPrompter && FPrompter->AskYesNo(Text("REORDER_ONLY_RESET_ANSWER"));
+        return SelectionTakesChange(AProperty) && FPrompter && FPrompter->AskYesNo(Text("REORDER_ONLY_RESET_ANSWER"));
     default:
         return true;
     }

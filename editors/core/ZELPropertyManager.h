@@ -114,6 +114,11 @@ public:
     virtual bool SetReorderOnly(TQuestion*, bool) { return false; }
 };
 
+// Whether the stored data of AObject decode as a change of AProperty needs
+// them to (a change that rewrites them would stop half way on damaged
+// bytes). Objects the property does not touch always take it.
+bool StoredDataTakesChange(TProperty AProperty, TTreeNodeHolder* AObject);
+
 class TZELPropertyManager {
 public:
     TZELPropertyManager(TPropertyGrid& AInspector, TEditorPrompter* APrompter);
@@ -168,6 +173,9 @@ private:
     void Apply(TProperty AProperty);
     bool AcceptRange(const QString& AText, int AMin, int AMax, int& AValue);
     bool AcceptCount(TProperty AProperty, int ANewCount);
+    // Every selected object can take a change that rewrites its stored
+    // data; otherwise the author is told and nothing is written.
+    bool SelectionTakesChange(TProperty AProperty);
     void ApplyChoiceCount(int ACount);
     void Applied(TProperty AProperty);
     bool IsFocused(const TTreeNodeHolder* AObject) const;

@@ -13,6 +13,7 @@
 #include "session/ZELHistory.h"
 #include "session/ZELManagerOptions.h"
 #include "support/ZelTest.h"
+#include "PlayerSessionTestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -109,16 +110,9 @@ TEST_F(EndToEndTest, AnExamMadeInTheDesignerScoresFullMarksInThePlayer) {
         window.ExamFile().CloseFile();
     }
 
-    TExamSessionCore core;
-    TManagerOptions options{nullptr};
-    options.RandomQuestions = false;
-    options.RandomChoices = false;
-    core.ManagerOptionsLink = &options;
-    QStringList messages;
-    core.OnShowMessage = [&](TSessionMessageKind, const QString& AText) { messages << AText; };
-    ASSERT_TRUE(core.OpenExam(path)) << messages.join(QLatin1Char('\n')).toStdString();
-    core.ExamLaunchOptions().QuestionSetMode = TQuestionSetMode::emSelectedExam;
-    ASSERT_TRUE(core.StartSession(nullptr)) << messages.join(QLatin1Char('\n')).toStdString();
+    test::TInOrderSession session;
+    ASSERT_TRUE(session.Start(path));
+    TExamSessionCore& core = session.Core;
     TQuestionTableItemCollection& table = core.QuestionTable();
     ASSERT_EQ(table.Count(), 2);
     QStringList rightLetters;

@@ -12,6 +12,7 @@
 #include "views/CreateATreeViewFrameUnit.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -148,7 +149,11 @@ TEST_F(CreateATreeEditor, ReorderOnlyFillsTheOrderAndTurnsOrderRowsOff) {
     EXPECT_TRUE(question->ReorderOnly());
     EXPECT_TRUE(question->OrderIsImportant);
     EXPECT_FALSE(page.OrderRowsEnabled());
+    // shown off, not only refused
+    EXPECT_FALSE(page.OrderIsImportantItem()->Enabled);
+    EXPECT_FALSE(page.TargetTitleItem()->Enabled);
     EXPECT_FALSE(Grid.EnterChoice(page.OrderIsImportantItem(), 0));
+    EXPECT_FALSE(Grid.EnterText(page.TargetTitleItem(), QStringLiteral("Order")));
 
     Dialogs = {{QStringLiteral("one")}, {QStringLiteral("two")}, {QStringLiteral("three")}};
     frame->AddSource();
@@ -194,3 +199,64 @@ TEST_F(CreateATreeEditor, TheAnswerTabEditsTheCorrectAnswerAndTitlesFollow) {
     page.SaveObject(question.get());
     EXPECT_EQ(question->CorrectAnswerData().Bytes(), Ints({1, -1}));
 }
+
+namespace zel {
+namespace {
+
+TEST_F(CreateATreeEditor, TheNodeDialogTakesEnterAsOkAndShowsTheShapesAsPictures) {
+    struct TKeyCase {
+        Qt::Key Key;
+        int Result;
+    };
+    for (const TKeyCase& c : {TKeyCase{Qt::Key_Return, QDialog::Accepted}, TKeyCase{Qt::Key_Enter, QDialog::Accepted},
+                              TKeyCase{Qt::Key_Escape, QDialog::Rejected}}) {
+        TAddNodeForm form;
+        form.show();
+        QApplication::setActiveWindow(&form);
+        form.TextEdit()->setFocus();
+        QTest::keyClicks(form.TextEdit(), QStringLiteral("Core"));
+        QTest::keyClick(form.TextEdit(), c.Key);
+        EXPECT_EQ(form.result(), c.Result) << c.Key;
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(form.TextEdit()->toPlainText(), QStringLiteral("Core"));
+    }
+    // What the page sets before showing it stays when it shows.
+    TAddNodeForm add;
+    add.setWindowTitle(QStringLiteral("Add Node"));
+    add.SetCanAcceptNode(false);
+    add.show();
+    EXPECT_EQ(add.windowTitle(), QStringLiteral("Add Node"));
+    EXPECT_FALSE(add.CanAcceptNode());
+    add.reject();
+
+    // Enter on an empty memo keeps the dialog open with the warning.
+    TAddNodeForm empty;
+    empty.show();
+    QTest::keyClick(empty.TextEdit(), Qt::Key_Return);
+    EXPECT_TRUE(empty.isVisible());
+    EXPECT_EQ(Boxes.value(0), QStringLiteral("You must enter text."));
+
+    auto* shapes = empty.findChild<QComboBox*>(QStringLiteral("cbNodeImage"));
+    ASSERT_NE(shapes, nullptr);
+    ASSERT_EQ(shapes->count(), 7);
+    for (int i = 0; i < shapes->count(); ++i)
+        EXPECT_FALSE(shapes->itemIcon(i).isNull()) << i;
+
+    // The question tab's tree draws each node's shape.
+    auto question = NewQuestion(qtCreateATree);
+    TCreateATreeFrame page;
+    Open(page, question.get());
+    Dialogs = {{QStringLiteral("Core")}};
+    page.QuestionFrame()->AddTarget();
+    TTreeViewEx* tree = page.QuestionFrame()->TargetTree();
+    TTreeNode* node = tree->FocusedNode();
+    ASSERT_NE(node, nullptr);
+    EXPECT_FALSE(tree->Images().isEmpty());
+    const int image = tree->NodeImageIndex(node);
+    ASSERT_GE(image, 0);
+    EXPECT_LT(image, tree->Images().size());
+    EXPECT_EQ(image, TCustomTreeViewEx::GetNodeRecord(node)->ImageIndex);
+}
+
+}  // namespace
+}  // namespace zel

@@ -18,7 +18,13 @@
 #include "views/SelectAndPlaceViewFrameUnit.h"
 #include "views/controls/SuperScrollBar.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
+#include <QToolBar>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPushButton>
@@ -499,4 +505,48 @@ TEST_F(SelectAndPlaceEditor, EveryPictureKindRoundTripsAndScoresFullInThePlayer)
         page.SaveObject(back);
         EXPECT_EQ(Streams(*back), before);
     }
+}
+
+TEST_F(SelectAndPlaceEditor, SameSizeNeedsASelectedPlaceAndPasteAPictureOnTheClipboard) {
+    auto question = PictureQuestion(qtSelectAndPlace, PlainPicture(400, 300));
+    TSelectAndPlaceFrame page;
+    Open(page, question.get());
+    TSelectAndPlaceQuestionFrame* frame = page.QuestionFrame();
+    TNewScrollView32* view = frame->BackgroundScrollView();
+    auto* sameSize = frame->PaletteToolbar()->findChild<QAction*>(QStringLiteral("tbSameSize"));
+    ASSERT_NE(sameSize, nullptr);
+    EXPECT_FALSE(sameSize->isEnabled());
+    frame->SetTool(ptSourceObjectTool);
+    QTest::mouseClick(view, Qt::LeftButton, {}, At(view, 150, 100));
+    frame->SetTool(ptTargetPlaceTool);
+    QTest::mouseClick(view, Qt::LeftButton, {}, At(view, 250, 100));
+    QTest::mouseClick(view, Qt::LeftButton, {}, At(view, 160, 110));
+    ASSERT_NE(frame->SelectedLayer(), nullptr);
+    EXPECT_TRUE(sameSize->isEnabled());
+    QTest::mouseClick(view, Qt::LeftButton, {}, At(view, 390, 290));
+    EXPECT_FALSE(sameSize->isEnabled());
+    page.Clear();
+    EXPECT_FALSE(sameSize->isEnabled());
+    page.LoadObject(question.get());
+
+    // Paste in the picture's menu: only with a picture or files to take.
+    QMenu* menu = frame->ImagePopUpMenu();
+    auto* paste = menu->findChild<QAction*>(QStringLiteral("pmPaste"));
+    ASSERT_NE(paste, nullptr);
+    struct TClipboardCase {
+        const char* Name;
+        std::function<QMimeData*()> Make;
+        bool Enabled;
+    };
+    const std::vector<TClipboardCase> cases = {
+        {"text", [] { auto* d = new QMimeData; d->setText(QStringLiteral("words")); return d; }, false},
+        {"picture", [] { auto* d = new QMimeData; d->setImageData(PlainPicture(10, 10)); return d; }, true},
+        {"files", [] { auto* d = new QMimeData; d->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.png"))}); return d; }, true},
+    };
+    for (const TClipboardCase& c : cases) {
+        QApplication::clipboard()->setMimeData(c.Make());
+        Q_EMIT menu->aboutToShow();
+        EXPECT_EQ(paste->isEnabled(), c.Enabled) << c.Name;
+    }
+    QApplication::clipboard()->clear();
 }

@@ -1,0 +1,417 @@
+// The editor pages as the main window hands them over: a grid edit of
+// several selected questions while one of them is shown, the Exhibits row
+// of every kind, and the file written afterwards read back by the designer
+// and by the player's views.
+
+#include "DesignerWindowTestSupport.h"
+#include "PlayerSessionTestSupport.h"
+#include "designer/DesignerPrintFeatures.h"
+#include "designer/MainFormUnit.h"
+#include "designer/ZELDesignerFrameCollection.h"
+#include "editors/CreateATreeFrameUnit.h"
+#include "editors/DesignFrameUnit.h"
+#include "editors/ExhibitEditorFormUnit.h"
+#include "editors/MultipleChoiceFrameUnit.h"
+#include "editors/ZELRVFControlManager.h"
+#include "editors/ZELdit.h"
+#include "editors/PropertyGridView.h"
+#include "editors/RichViewEditWrapperUnit.h"
+#include "editors/core/PropertyGrid.h"
+#include "editors/core/ZELPropertyManager.h"
+#include "model/ZELQuestion.h"
+#include "services/ProgramLocalizationStores.h"
+#include "services/base/LocalizationStore.h"
+#include "services/base/MessageBoxes.h"
+#include "session/ExamSessionCore.h"
+#include "session/ZELManagerOptions.h"
+#include "views/CreateATreeViewFrameUnit.h"
+#include "views/DropAndConnectViewFrameUnit.h"
+#include "views/FillInTheBlankViewFrameUnit.h"
+#include "views/HotAreaViewFrameUnit.h"
+#include "views/MultipleChoiceViewFrameUnit.h"
+#include "views/PointAndShootViewFrameUnit.h"
+#include "views/SelectAndPlaceViewFrameUnit.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QClipboard>
+#include <QMimeData>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace zel {
+namespace {
+
+class QuestionPagesHandOverTest : public test::DesignerWindowTest {
+protected:
+    void SetUp() override {
+        test::DesignerWindowTest::SetUp();
+        Path = Dir.filePath(QStringLiteral("pages.zel"));
+        SetAddNodeDialogRunner([](TAddNodeForm& AForm) {
+            AForm.SetNodeText(QStringLiteral("Router"));
+            AForm.done(QDialog::Accepted);
+            return AForm.result();
+        });
+        Window = std::make_unique<TZELDesignerMainForm>(nullptr);
+        Window->OnAskSaveFileName = [this](const QString&) { return Path; };
+        Window->resize(1100, 760);
+        Window->show();
+        QApplication::setActiveWindow(Window.get());
+        Window->Action(QStringLiteral("acFileNew"))->trigger();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        SetExhibitDialogRunner({});
+        SetAddNodeDialogRunner({});
+        if (Window) {
+            Window->ExamFile().CloseFile();
+            Window.reset();
+        }
+        test::DesignerWindowTest::TearDown();
+    }
+
+    TTreeNode* Exam() { return Window->ExamFile().ExamTree().FirstTop()->Child(0); }
+    // A new question of the type after the last one, selected alone.
+    TTreeNode* AddQuestion(quint8 AType) {
+        TTreeNode* last = Exam()->Child(Exam()->ChildCount() - 1);
+        Window->SelectNodes({last}, last);
+        Window->NewQuestion(AType, false);
+        QApplication::processEvents();
+        return Window->ExamFile().CurrentNode;
+    }
+    TQuestion* QuestionOf(TTreeNode* ANode) { return dynamic_cast<TQuestion*>(HolderOfNode(ANode)); }
+    TDesignFrame* Visible() { return Window->FrameCollection().VisibleDesignFrame(); }
+    TPropertyGrid& Grid() { return *Window->PropertyInspector()->Grid(); }
+    TPropertyRow* SharedRow(TProperty AProperty) { return Window->PropertyManager().RowOf(AProperty); }
+    void Select(const std::vector<TTreeNode*>& ANodes, TTreeNode* AFocus) {
+        Window->SelectNodes(ANodes, AFocus);
+        QApplication::processEvents();
+    }
+    void SaveAndClose() {
+        Window->Action(QStringLiteral("acFileSave"))->trigger();
+        ASSERT_FALSE(Window->ExamFile().NeedSaving()) << Boxes.join(QLatin1Char('\n')).toStdString();
+        Window->Action(QStringLiteral("acFileClose"))->trigger();
+        ASSERT_FALSE(Window->ExamFile().IsOpened());
+    }
+    // The file opened again, every question shown once: nothing may say
+    // that a question is damaged.
+    void ReopenAndShowEach() {
+        Window->OpenRecentFile(Path);
+        ASSERT_TRUE(Window->ExamFile().IsOpened()) << Boxes.join(QLatin1Char('\n')).toStdString();
+        for (int i = 0; i < Exam()->ChildCount(); ++i)
+            Select({Exam()->Child(i)}, Exam()->Child(i));
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('\n')).toStdString();
+        for (int i = 0; i < Exam()->ChildCount(); ++i)
+            EXPECT_NO_THROW(QuestionOf(Exam()->Child(i))->Check()) << i;
+    }
+
+    QString Path;
+    std::unique_ptr<TZELDesignerMainForm> Window;
+};
+
+// One row of several selected questions: a text or a list entry, and
+// whether the author is asked first.
+struct TSharedEdit {
+    TProperty Property;
+    QString Text;
+    bool Asks = false;
+};
+
+struct TKindCase {
+    const char* Name;
+    quint8 Type;
+    std::vector<TSharedEdit> Edits;
+    // What the file must hold for each of the two questions afterwards.
+    std::function<void(TQuestion&)> Check;
+};
+
+TEST_F(QuestionPagesHandOverTest, SeveralSelectedQuestionsChangeThroughTheShownPage) {
+    const std::vector<TKindCase> cases = {
+        {"drop and connect",
+         qtDropAndConnect,
+         {{pConnectorsTitle, QStringLiteral("Links")},
+          {pObjectWidth, QStringLiteral("150")},
+          {pObjectHeight, QStringLiteral("60")}},
+         [](TQuestion& AQuestion) {
+             auto& q = dynamic_cast<TDropAndConnectQuestion&>(AQuestion);
+             EXPECT_EQ(q.BoxWidth, 150);
+             EXPECT_EQ(q.BoxHeight, 60);
+             EXPECT_EQ(q.ConnectorWindowCaption, QStringLiteral("Links"));
+         }},
+        {"create a tree",
+         qtCreateATree,
+         {{pDragTypeCreateATree, QStringLiteral("Multiple Instance"), true},
+          {pAnswerChoicesTitle, QStringLiteral("Parts")},
+          {pTreeStructureTitle, QStringLiteral("Layout")}},
+         [](TQuestion& AQuestion) {
+             auto& q = dynamic_cast<TTreeQuestion&>(AQuestion);
+             EXPECT_EQ(q.DragDropType(), dtMultiplyInstance);
+             EXPECT_EQ(q.SourceTitle, QStringLiteral("Parts"));
+             EXPECT_EQ(q.TargetTitle, QStringLiteral("Layout"));
+         }},
+        {"build list",
+         qtBuildListAndReorder,
+         {{pReorderOnly, QStringLiteral("True"), true},
+          {pAnswerChoicesTitle, QStringLiteral("Steps")}},
+         [](TQuestion& AQuestion) {
+             auto& q = dynamic_cast<TTreeQuestion&>(AQuestion);
+             EXPECT_TRUE(q.ReorderOnly());
+             EXPECT_EQ(q.SourceTitle, QStringLiteral("Steps"));
+         }},
+        {"select and place",
+         qtSelectAndPlace,
+         {{pDragTypeSelectAndPlace, QStringLiteral("Multiple Instance"), true}},
+         [](TQuestion& AQuestion) {
+             EXPECT_EQ(dynamic_cast<TImageQuestion&>(AQuestion).DragDropType(), dtMultiplyInstance);
+         }},
+    };
+    for (const TKindCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTreeNode* first = AddQuestion(c.Type);
+        TTreeNode* shown = AddQuestion(c.Type);
+        Select({first, shown}, shown);
+        ASSERT_EQ(Visible()->Question(), QuestionOf(shown));
+        ASSERT_NE(dynamic_cast<TPropertyPageSetters*>(Visible()), nullptr);
+        for (const TSharedEdit& edit : c.Edits) {
+            TPropertyRow* row = SharedRow(edit.Property);
+            ASSERT_NE(row, nullptr) << edit.Text.toStdString();
+            if (edit.Asks)
+                Answers.push_back(IDYES);
+            EXPECT_TRUE(Grid().EnterText(row, edit.Text)) << edit.Text.toStdString();
+        }
+        // The page goes on from what the grid set: a tree takes a choice
+        // (its answer must follow the drag type), the others new text.
+        if (auto* tree = dynamic_cast<TCreateATreeFrame*>(Visible()))
+            tree->QuestionFrame()->AddSource();
+        else if (TRichViewEditWrapper* wrapper = Visible()->GetRichViewEditWrapper())
+            wrapper->QuestionTextTable()->Cell(1)->InsertText(QStringLiteral("Edited on the page"));
+        Select({first}, first);
+        Select({shown}, shown);
+    }
+    Boxes.clear();  // the questions the drag types asked
+    SaveAndClose();
+    ReopenAndShowEach();
+    int question = 1;  // the first question of a new file is a multiple-choice one
+    for (const TKindCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (int i = 0; i < 2; ++i, ++question) {
+            TQuestion* stored = QuestionOf(Exam()->Child(question));
+            ASSERT_EQ(stored->QuestionKindType(), c.Type);
+            c.Check(*stored);
+        }
+    }
+}
+
+// A question whose stored data do not decode: a grid change that would
+// rewrite them is refused before any selected question changes.
+TEST_F(QuestionPagesHandOverTest, AChangeADamagedQuestionCannotTakeChangesNoQuestion) {
+    TTreeNode* sound = AddQuestion(qtCreateATree);
+    TTreeNode* damaged = AddQuestion(qtCreateATree);
+    Select({sound}, sound);
+    dynamic_cast<TCreateATreeFrame*>(Visible())->QuestionFrame()->AddSource();
+    // Damaged while another question is shown, as a file may bring it.
+    auto* bad = dynamic_cast<TTreeQuestion*>(QuestionOf(damaged));
+    const QByteArray badBytes("\x05\x00\x00\x00\x01", 5);
+    bad->QuestionData().Clear();
+    bad->QuestionData().WriteBuffer(badBytes.constData(), badBytes.size());
+    Select({sound, damaged}, sound);
+    const QByteArray soundAnswer = dynamic_cast<TTreeQuestion*>(QuestionOf(sound))->CorrectAnswerData().Bytes();
+
+    Boxes.clear();
+    TPropertyRow* row = SharedRow(pDragTypeCreateATree);
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(Grid().EnterText(row, QStringLiteral("Multiple Instance")));
+    EXPECT_EQ(Boxes, QStringList{QStringLiteral("Invalid file format or corrupted file.")});
+    EXPECT_EQ(row->ChoiceIndex, 0);
+    for (TTreeNode* node : {sound, damaged})
+        EXPECT_EQ(dynamic_cast<TTreeQuestion*>(QuestionOf(node))->DragDropType(), dtSingleInstance);
+    EXPECT_EQ(dynamic_cast<TTreeQuestion*>(QuestionOf(sound))->CorrectAnswerData().Bytes(), soundAnswer);
+
+    // Shown alone, its own page refuses the change the same way, and the
+    // question keeps its bytes through a save.
+    Select({damaged}, damaged);
+    auto* page = dynamic_cast<TCreateATreeFrame*>(Visible());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->DragTypeItem(), nullptr);
+    Boxes.clear();
+    EXPECT_FALSE(Grid().EnterText(page->DragTypeItem(), QStringLiteral("Multiple Instance")));
+    EXPECT_EQ(Boxes, QStringList{QStringLiteral("Invalid file format or corrupted file.")});
+    EXPECT_EQ(bad->DragDropType(), dtSingleInstance);
+    Select({sound}, sound);
+    SaveAndClose();
+    Window->OpenRecentFile(Path);
+    ASSERT_TRUE(Window->ExamFile().IsOpened());
+    auto* reread = dynamic_cast<TTreeQuestion*>(QuestionOf(Exam()->Child(2)));
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(reread->QuestionData().Bytes(), badBytes);
+}
+
+// A window just started edits no text: its font boxes are off and empty.
+TEST_F(QuestionPagesHandOverTest, TheFontBoxesStartOffAndEmpty) {
+    TZELDesignerMainForm fresh(nullptr);
+    InstallDesignerPrintFeatures(fresh);
+    fresh.resize(1100, 760);
+    fresh.show();
+    QApplication::processEvents();
+    for (const char* name : {"tbFormattingFontStyle", "tbFormattingFontSize"}) {
+        auto* box = fresh.findChild<QComboBox*>(QString::fromLatin1(name));
+        ASSERT_NE(box, nullptr) << name;
+        EXPECT_FALSE(box->isEnabled()) << name;
+        EXPECT_TRUE(box->currentText().isEmpty()) << name;
+    }
+}
+
+// Check Number of Selected is for several answers: shown off in the grid
+// for one answer, and on again once the answer type allows several.
+TEST_F(QuestionPagesHandOverTest, TheGridShowsCheckNumberOfSelectedOffForOneAnswer) {
+    TTreeNode* node = Exam()->Child(0);
+    Select({node}, node);
+    auto* page = dynamic_cast<TMultipleChoiceFrame*>(Visible());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(QuestionOf(node)->QuestionKindType(), qtSingleChoice);
+    TPropertyInspector* inspector = Window->PropertyInspector();
+    QApplication::processEvents();
+    const auto shown = [&] { return inspector->ItemOf(page->LimitRightChoiceCountRow()); };
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_FALSE(shown()->flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(shown()->foreground(0).color(), inspector->palette().color(QPalette::Disabled, QPalette::Text));
+    // Asked to edit, the row opens nothing.
+    inspector->setCurrentItem(shown(), 1);
+    inspector->editItem(shown(), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(inspector->viewport()->findChild<QComboBox*>(), nullptr);
+
+    ASSERT_TRUE(Grid().EnterText(page->AnswerTypeRow(), QStringLiteral("Multiple Select")));
+    QApplication::processEvents();
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_TRUE(shown()->flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(Grid().EnterText(page->LimitRightChoiceCountRow(), QStringLiteral("True")));
+    EXPECT_TRUE(dynamic_cast<TMultipleChoiceQuestion*>(QuestionOf(node))->LimitRightChoiceCount);
+}
+
+// Links pasted into a choice become plain text; the question text keeps them.
+TEST_F(QuestionPagesHandOverTest, PasteDropsLinksInChoicesOnly) {
+    TTreeNode* node = Exam()->Child(0);
+    Select({node}, node);
+    auto* page = dynamic_cast<TMultipleChoiceFrame*>(Visible());
+    ASSERT_NE(page, nullptr);
+    const auto pasteInto = [&](TZELdit* ACell) {
+        auto* data = new QMimeData;
+        data->setHtml(QStringLiteral("<p>See <a href=\"https://example.com/\">the guide</a></p>"));
+        data->setText(QStringLiteral("See the guide"));
+        QApplication::clipboard()->setMimeData(data);
+        QTest::mouseClick(ACell->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QApplication::processEvents();
+        ASSERT_TRUE(Window->RVFControlManager().EditInProgress());
+        Window->UpdateCommandStates();  // as the idle timer does
+        ASSERT_TRUE(Window->Action(QStringLiteral("acEditPaste"))->isEnabled());
+        Window->Action(QStringLiteral("acEditPaste"))->trigger();
+        QApplication::processEvents();
+    };
+    const auto links = [](TZELdit* ACell) {
+        int count = 0;
+        const TRichDocument document = ACell->GetDocument();
+        document.ForEachItem([&](const TRichDocument& ADoc, int AItemNo) {
+            const TRichItem& item = ADoc.Items[AItemNo];
+            if (item.IsText() && ACell->Style()->TextStyleOrDefault(item.StyleNo).Jump)
+                ++count;
+            return true;
+        });
+        return count;
+    };
+    TZELdit* choice = page->Wrapper()->ChoiceCell(0);
+    pasteInto(choice);
+    EXPECT_TRUE(choice->GetDocument().PlainText().contains(QStringLiteral("the guide")));
+    EXPECT_EQ(links(choice), 0);
+    TZELdit* text = page->Wrapper()->QuestionTextTable()->Cell(1);
+    pasteInto(text);
+    EXPECT_TRUE(text->GetDocument().PlainText().contains(QStringLiteral("the guide")));
+    EXPECT_EQ(links(text), 1);
+    QApplication::clipboard()->clear();
+}
+
+// The player's view of a stored question, as the player makes it.
+std::unique_ptr<TViewFrame> PlayerView(quint8 AType) {
+    switch (AType) {
+    case qtSingleChoice:
+    case qtMultipleChoice: return std::make_unique<TMultipleChoiceViewFrame>();
+    case qtFillInTheBlank: return std::make_unique<TFillInTheBlankViewFrame>();
+    case qtSelectAndPlace: return std::make_unique<TSelectAndPlaceViewFrame>();
+    case qtPointAndShoot: return std::make_unique<TPointAndShootViewFrame>();
+    case qtHotArea: return std::make_unique<THotAreaViewFrame>();
+    case qtDropAndConnect: return std::make_unique<TDropAndConnectViewFrame>();
+    default: return std::make_unique<TCreateATreeViewFrame>();
+    }
+}
+
+TEST_F(QuestionPagesHandOverTest, TheExhibitsRowOfEveryKindOpensTheDialogAndThePlayerShowsTheExhibit) {
+    const QString picture = Dir.filePath(QStringLiteral("diagram.png"));
+    {
+        QImage image(24, 16, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        ASSERT_TRUE(image.save(picture, "PNG"));
+    }
+    const std::vector<quint8> types = {qtSingleChoice,   qtMultipleChoice,       qtSelectAndPlace,
+                                       qtPointAndShoot,  qtCreateATree,          qtBuildListAndReorder,
+                                       qtDropAndConnect, qtFillInTheBlank,       qtHotArea};
+    int opened = 0;
+    SetExhibitDialogRunner([&](TExhibitEditorForm& AForm) {
+        ++opened;
+        AForm.AddExhibitFile(picture);
+        return int(QDialog::Accepted);
+    });
+    for (quint8 type : types) {
+        SCOPED_TRACE(int(type));
+        TTreeNode* node = AddQuestion(type);
+        TDesignFrame* page = Visible();
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->BaseRows(), nullptr);
+        TPropertyRow* row = page->BaseRows()->ExhibitsRow();
+        ASSERT_NE(row, nullptr);
+        // The row's "..." button in the grid the main window shows.
+        TPropertyInspector* inspector = Window->PropertyInspector();
+        QApplication::processEvents();
+        QTreeWidgetItem* item = inspector->ItemOf(row);
+        ASSERT_NE(item, nullptr);
+        inspector->setCurrentItem(item, 1);
+        inspector->openPersistentEditor(item, 1);
+        QApplication::processEvents();
+        QToolButton* button = nullptr;
+        for (auto* candidate : inspector->viewport()->findChildren<QToolButton*>(QStringLiteral("EditButton")))
+            if (candidate->isVisible())
+                button = candidate;
+        ASSERT_NE(button, nullptr);
+        const int before = opened;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(opened, before + 1);
+        EXPECT_EQ(QuestionOf(node)->ExhibitCount, 1);
+        EXPECT_EQ(row->Value, QStringLiteral("(collection)"));
+        inspector->closePersistentEditor(item, 1);
+    }
+    SaveAndClose();
+
+    test::TInOrderSession session;
+    ASSERT_TRUE(session.Start(Path));
+    TExamSessionCore& core = session.Core;
+    TQuestionTableItemCollection& table = core.QuestionTable();
+    ASSERT_EQ(table.Count(), int(types.size()) + 1);
+    for (int i = 1; i < table.Count(); ++i) {
+        std::unique_ptr<TQuestion> question = core.Reader()->GetQuestion(table.GetQuestionTableItem(i)->StreamPos);
+        ASSERT_NE(question, nullptr);
+        SCOPED_TRACE(int(question->QuestionKindType()));
+        EXPECT_EQ(question->QuestionKindType(), types[size_t(i - 1)]);
+        std::unique_ptr<TViewFrame> view = PlayerView(question->QuestionKindType());
+        view->LoadObject(question.get(), QString(), nullptr, false, false);
+        ASSERT_EQ(view->ExhibitCount(), 1);
+        EXPECT_FALSE(view->Exhibits().at(0).Image().isNull());
+    }
+}
+
+}  // namespace
+}  // namespace zel
