@@ -78,15 +78,16 @@ TCreateATreePlacement TCreateATreePlacement::Empty(TDragDropType AMode, const TC
 }
 
 TCreateATreePlacement TCreateATreePlacement::Read(TStream& ASource, TDragDropType AMode,
-                                                  const TCreateATreeData& AData) {
+                                                  const TCreateATreeData& AData, bool AFewerChoices) {
     TCreateATreePlacement placement;
     placement.Mode = AMode;
     const qint32 count = TQuestion::ReadDataCount(ASource, 4);
     if (AMode == dtSingleInstance) {
-        if (count != AData.ChoiceCount())
+        if (count > AData.ChoiceCount() || (count < AData.ChoiceCount() && !AFewerChoices))
             RaiseDamagedKindData();
         for (qint32 k = 0; k < count; ++k)
             placement.NodeOfChoice.push_back(ReadIndex(ASource, -1, AData.NodeCount()));
+        placement.NodeOfChoice.resize(static_cast<size_t>(AData.ChoiceCount()), -1);
     } else {
         if (count != AData.NodeCount())
             RaiseDamagedKindData();
@@ -121,7 +122,7 @@ TCreateATreeAnswer TCreateATreeAnswer::Decode(const QByteArray& ABytes, TDragDro
                                               const TCreateATreeData& AData) {
     return DecodeKindData([&] {
         TMemoryStream source(ABytes);
-        return TCreateATreeAnswer{TCreateATreePlacement::Read(source, AMode, AData)};
+        return TCreateATreeAnswer{TCreateATreePlacement::Read(source, AMode, AData, true)};
     });
 }
 

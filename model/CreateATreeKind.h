@@ -11,7 +11,8 @@
 //   placement:      single instance: K, K x node index or -1 (one entry
 //                   per choice); multiple instance: N, N x (m, m x choice
 //                   index in placing order) (one list per node)
-//   correct answer: a placement
+//   correct answer: a placement; a single-instance one may end early, the
+//                   choices past its entries being distractors
 //   state:          a placement, target focus, source focus, WasActivity
 // Question data and correct answers that do not hold together raise
 // EZELIncorrectFileFormat; a damaged state decodes as "no answer".
@@ -63,8 +64,11 @@ struct TCreateATreePlacement {
     // Nothing placed.
     static TCreateATreePlacement Empty(TDragDropType AMode, const TCreateATreeData& AData);
     // One entry per choice or one list per node of AData, every index
-    // naming an entry; raises EZELIncorrectFileFormat otherwise.
-    static TCreateATreePlacement Read(TStream& ASource, TDragDropType AMode, const TCreateATreeData& AData);
+    // naming an entry; raises EZELIncorrectFileFormat otherwise. With
+    // AFewerChoices a single-instance placement may hold fewer entries than
+    // there are choices: the choices past them are unplaced.
+    static TCreateATreePlacement Read(TStream& ASource, TDragDropType AMode, const TCreateATreeData& AData,
+                                      bool AFewerChoices = false);
     void Write(TStream& ADest) const;
     bool operator==(const TCreateATreePlacement&) const = default;
 };

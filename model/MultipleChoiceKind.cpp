@@ -79,9 +79,11 @@ QByteArray TMultipleChoiceData::Encode(const TZELCodec& ACodec) const {
 TMultipleChoiceCorrectAnswer TMultipleChoiceCorrectAnswer::Decode(const QByteArray& ABytes, int AChoiceCount) {
     TMultipleChoiceCorrectAnswer result;
     result.Letters = QString::fromLatin1(ABytes);
+    // A letter past the choices names none of them and never matches;
+    // changing the choice count drops it.
     for (QChar letter : result.Letters) {
         const int number = letter.unicode() - u'A' + 1;
-        if (number < 1 || number > AChoiceCount)
+        if (number < 1 || (number > AChoiceCount && letter > u'Z'))
             throw EZELIncorrectFileFormat();
     }
     return result;

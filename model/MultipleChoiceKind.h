@@ -44,7 +44,8 @@ struct TMultipleChoiceData {
 struct TMultipleChoiceCorrectAnswer {
     QString Letters;
 
-    // A letter that names no choice raises EZELIncorrectFileFormat.
+    // A letter past the choices loads and names none; any other character
+    // that names no choice raises EZELIncorrectFileFormat.
     static TMultipleChoiceCorrectAnswer Decode(const QByteArray& ABytes, int AChoiceCount);
     static TMultipleChoiceCorrectAnswer Decode(const TMultipleChoiceQuestion& AQuestion);
     QByteArray Encode() const;

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Texts.h"
+
 namespace zel {
 
 namespace {
@@ -19,6 +21,12 @@ QString ErrnoText(int AError) { return QString::fromLocal8Bit(std::strerror(AErr
 
 [[noreturn]] void RaiseCreateError(const QString& AFileName, int AError) {
     throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, ErrnoText(AError)));
+}
+
+[[noreturn]] void RaiseWriteError(const QString& AFileName, int AError) {
+    if (AError == ENOSPC || AError == EDQUOT)
+        throw EWriteError(LocalizedText(QStringLiteral("SAVE_DISK_FULL")).replace(QStringLiteral("%s"), AFileName));
+    throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(AFileName, ErrnoText(AError)));
 }
 
 QString ResolveTarget(const QString& AFileName) {
@@ -78,9 +86,10 @@ void RemoveStaleTemporaries(const QString& AFolder, const QString& ABaseName) {
 }
 
 // Creates a file of a name nobody else has in AFolder and opens it with
-// AShareMode; the returned stream's FileName is its path.
+// AShareMode; the returned stream's FileName is its path. Errors name
+// ATarget, the file the user saves: the temporary is hidden from him.
 std::unique_ptr<TFileStream> CreateTemporary(const QString& AFolder, const QString& ABaseName, mode_t AMode,
-                                             unsigned AShareMode) {
+                                             unsigned AShareMode, const QString& ATarget) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = TemporaryName(AFolder, ABaseName, QRandomGenerator::global()->generate());
         const QByteArray path = QFile::encodeName(name);
@@ -88,7 +97,7 @@ std::unique_ptr<TFileStream> CreateTemporary(const QString& AFolder, const QStri
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            RaiseCreateError(name, errno);
+            RaiseCreateError(ATarget, errno);
         }
         // The saved file keeps the permissions of the one it replaces.
         const int chmodResult = ::fchmod(fd, AMode);
@@ -96,7 +105,7 @@ std::unique_ptr<TFileStream> CreateTemporary(const QString& AFolder, const QStri
         ::close(fd);
         if (chmodResult != 0) {
             ::unlink(path.constData());
-            RaiseCreateError(name, chmodError);
+            RaiseCreateError(ATarget, chmodError);
         }
         std::unique_ptr<TFileStream> stream;
         try {
@@ -114,7 +123,7 @@ std::unique_ptr<TFileStream> CreateTemporary(const QString& AFolder, const QStri
         if (SameFile(stream->Handle(), path))
             return stream;
     }
-    RaiseCreateError(AFolder, EEXIST);
+    RaiseCreateError(ATarget, EEXIST);
 }
 
 void SyncFolder(const QString& AFolder) {
@@ -158,11 +167,11 @@ std::unique_ptr<TFileStream> SaveFileReplacing(const QString& AFileName, const T
 
     const QString folder = targetInfo.absolutePath();
     RemoveStaleTemporaries(folder, targetInfo.fileName());
-    std::unique_ptr<TFileStream> stream = CreateTemporary(folder, targetInfo.fileName(), mode, AShareMode);
+    std::unique_ptr<TFileStream> stream =
+        CreateTemporary(folder, targetInfo.fileName(), mode, AShareMode, AFileName);
     const QByteArray tempPath = QFile::encodeName(stream->FileName());
     try {
-        stream->WriteBuffer(content.Bytes().constData(), content.Size());
-        stream->Flush();
+        WriteSavedContent(*stream, content, AFileName);
         if (::rename(tempPath.constData(), targetPath.constData()) != 0)
             RaiseCreateError(AFileName, errno);
     } catch (...) {
@@ -173,6 +182,15 @@ std::unique_ptr<TFileStream> SaveFileReplacing(const QString& AFileName, const T
     SyncFolder(folder);
     stream->SetPosition(0);
     return stream;
+}
+
+void WriteSavedContent(TFileStream& ADest, const TMemoryStream& AContent, const QString& AFileName) {
+    errno = 0;
+    if (ADest.Write(AContent.Memory(), AContent.Size()) != AContent.Size())
+        RaiseWriteError(AFileName, errno != 0 ? errno : EIO);
+    // Some file systems find the disk full only when the data go out.
+    if (::fsync(ADest.Handle()) != 0 && errno != EINVAL && errno != EROFS)
+        RaiseWriteError(AFileName, errno);
 }
 
 }  // namespace zel

@@ -36,4 +36,10 @@ std::unique_ptr<TFileStream> SaveFileReplacing(const QString& AFileName, const T
                                                const TFileStream* AHeldLock = nullptr,
                                                unsigned AShareMode = fmShareExclusive);
 
+// Writes AContent to ADest at its position and flushes it to the disk, as a
+// save writes its temporary. A full disk raises EWriteError with the
+// localized text that says so and that AFileName on disk is unchanged;
+// another failure names AFileName and the system's reason.
+void WriteSavedContent(TFileStream& ADest, const TMemoryStream& AContent, const QString& AFileName);
+
 }  // namespace zel

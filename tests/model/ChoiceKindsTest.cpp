@@ -107,13 +107,18 @@ TEST_F(ChoiceKinds, DamagedChoiceDataIsInvalidFormat) {
     }
 }
 
-TEST_F(ChoiceKinds, CorrectLettersMustNameChoices) {
+TEST_F(ChoiceKinds, CorrectLettersMustNameChoicesOrLettersPastThem) {
     const TMultipleChoiceCorrectAnswer correct = TMultipleChoiceCorrectAnswer::Decode("AC", 3);
     EXPECT_EQ(correct.Letters, QStringLiteral("AC"));
     EXPECT_EQ(correct.Encode(), QByteArray("AC"));
     EXPECT_EQ(TMultipleChoiceCorrectAnswer::Decode({}, 3).Letters, QString());
-    for (const char* letters : {"D", "AD", "@", "a"})  // one past the choices, one before 'A'
+    for (const char* letters : {"@", "A@", "a", "[", "1"})  // before 'A', past 'Z'
         EXPECT_THROW(TMultipleChoiceCorrectAnswer::Decode(letters, 3), EZELIncorrectFileFormat) << letters;
+    // A letter past the choices loads as stored and names no row.
+    const TMultipleChoiceCorrectAnswer past = TMultipleChoiceCorrectAnswer::Decode("AD", 3);
+    EXPECT_EQ(past.Encode(), QByteArray("AD"));
+    EXPECT_EQ(past.DisplayLetters({3, 1, 2}), QStringLiteral("B"));
+    EXPECT_EQ(TMultipleChoiceCorrectAnswer::Decode("Z", 3).DisplayLetters({1, 2, 3}), QString());
     // Rows shown 3, 1, 2: the first choice is the second row.
     EXPECT_EQ(TMultipleChoiceCorrectAnswer::Decode("A", 3).DisplayLetters({3, 1, 2}), QStringLiteral("B"));
     EXPECT_EQ(correct.DisplayLetters({3, 1, 2}), QStringLiteral("AB"));

@@ -176,10 +176,19 @@ TEST_F(StoredAnswers, EveryKindScoresFromStoredBytes) {
     }
 }
 
+// A correct letter past the choices names none of them: the rows that
+// show a right choice are the whole answer.
+TEST_F(StoredAnswers, ACorrectLetterPastTheChoicesNeverMatches) {
+    auto choice = ChoiceQuestion(qtMultipleChoice, "AD");
+    EXPECT_EQ(ScoreStoredAnswer(*choice, WithString(Ints({2, 1, 3}), "B")), 4);
+    EXPECT_EQ(ScoreStoredAnswer(*choice, WithString(Ints({2, 1, 3}), "BD")), 4) << "D shows no row";
+    EXPECT_EQ(ScoreStoredAnswer(*choice, WithString(Ints({2, 1, 3}), "AB")), 0);
+}
+
 // Question data the kind cannot read earn nothing, whatever the state says.
 TEST_F(StoredAnswers, DamagedQuestionDataScoreNothing) {
-    auto choice = ChoiceQuestion(qtSingleChoice, "D");  // names no choice
-    EXPECT_EQ(ScoreStoredAnswer(*choice, WithString(Ints({1, 2, 3}), "D")), 0);
+    auto choice = ChoiceQuestion(qtSingleChoice, "@");  // no letter at all
+    EXPECT_EQ(ScoreStoredAnswer(*choice, WithString(Ints({1, 2, 3}), "")), 0);
     auto hot = PictureQuestion(qtHotArea, Ints({1, 0, 0, 10, 10}), WithBools(Ints({2}), {true, true}));
     EXPECT_EQ(ScoreStoredAnswer(*hot, WithBools(Ints({1}), {true, true})), 0);
     auto place = PictureQuestion(qtSelectAndPlace, TwoPlaces(), Ints({2, -1, 2}));

@@ -110,7 +110,7 @@ TEST_F(TreeKindsTest, TreeAnswersHoldOneEntryPerChoiceOrNode) {
     const std::vector<TCase> cases = {
         {dtSingleInstance, single,
          {{"one entry more", WithInteger(single, 0, 5)},
-          {"one entry fewer than choices", Integers({3, 0, 1, -1})},
+          {"one entry more, written", Integers({5, 0, 1, -1, 2, 0})},
           {"node past the nodes", WithInteger(single, 8, 3)},
           {"node below -1", WithInteger(single, 8, -2)}}},
         {dtMultiplyInstance, multiple,
@@ -147,6 +147,14 @@ TEST_F(TreeKindsTest, TreeAnswersHoldOneEntryPerChoiceOrNode) {
         for (int length = 0; length < state.size(); ++length)
             EXPECT_FALSE(TCreateATreeState::Decode(state.left(length), c.Mode, data)) << "cut at " << length;
     }
+    // A single-instance correct answer may end before the last choices:
+    // they are distractors. The candidate's state holds every choice.
+    const QByteArray shortAnswer = Integers({2, 0, 1});
+    EXPECT_EQ(TCreateATreeAnswer::Decode(shortAnswer, dtSingleInstance, data).Placement.NodeOfChoice,
+              (std::vector<qint32>{0, 1, -1, -1}));
+    EXPECT_EQ(TCreateATreeAnswer::Decode(Integers({0}), dtSingleInstance, data).Placement.NodeOfChoice,
+              (std::vector<qint32>{-1, -1, -1, -1}));
+    EXPECT_FALSE(TCreateATreeState::Decode(WithBoolean({2, 0, 1, 0, 0}, false), dtSingleInstance, data));
     // A choice placed twice under one node is not something the frame can
     // show.
     EXPECT_FALSE(TCreateATreeState::Decode(WithBoolean({3, 2, 0, 0, 0, 0, -1, -1}, false), dtMultiplyInstance, data));

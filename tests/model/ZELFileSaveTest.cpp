@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
+#include "platform/Texts.h"
+
 using namespace zel;
 
 namespace {
@@ -78,4 +82,47 @@ TEST(ZELFileSave, StaleTemporaryOfANewFileGoesAtItsFirstSave) {
     WriteFile(folder + L("/.fresh.zel.00c0ffee.tmp"), "half a save");
     SaveFileReplacing(folder + L("/fresh.zel"), [](TStream& ADest) { ADest.WriteBuffer("whole", 5); });
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{L("fresh.zel")});
+}
+
+// A save that fails names the file the user saves, never the hidden
+// temporary, and a full disk says so and that the file on disk is
+// unchanged.
+TEST(ZELFileSave, FailuresNameTheSavedFileAndAFullDiskSaysSo) {
+    const auto writer = [](TStream& ADest) { ADest.WriteBuffer("content", 7); };
+    // Folders that take no new file: one the system keeps (refused even to
+    // root) and, for other users, one without write permission.
+    QStringList folders = {L("/sys")};
+    const QString readOnly = zel::test::RunTempDir() + L("/read-only-folder");
+    QDir(readOnly).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    if (::geteuid() != 0) {
+        QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        folders << readOnly;
+    }
+    for (const QString& folder : folders) {
+        const QString target = folder + L("/exam.zel");
+        try {
+            SaveFileReplacing(target, writer);
+            ADD_FAILURE() << folder.toStdString() << ": saved";
+        } catch (const EFCreateError& error) {
+            const QString text = QString::fromUtf8(error.what());
+            EXPECT_TRUE(text.contains(L("\"") + target + L("\""))) << text.toStdString();
+            EXPECT_FALSE(text.contains(L(".tmp"))) << text.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    SetTextProvider([](const QString& AKey) {
+        return AKey == L("SAVE_DISK_FULL") ? L("The disk is full: \"%s\" is unchanged.") : AKey;
+    });
+    TFileStream full(L("/dev/full"), fmOpenWrite | fmShareDenyNone);
+    TMemoryStream content(QByteArray(100000, 'x'));
+    try {
+        WriteSavedContent(full, content, L("/home/user/exam.zel"));
+        ADD_FAILURE() << "written";
+    } catch (const EWriteError& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), L("The disk is full: \"/home/user/exam.zel\" is unchanged."));
+    }
+    SetTextProvider({});
 }

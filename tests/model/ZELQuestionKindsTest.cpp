@@ -176,8 +176,11 @@ TEST_F(QuestionKindsTest, ChoiceCheckFindsMissingBlocksAndForeignLetters) {
     missing->HasCaseStudy = true;
     EXPECT_THROW(missing->Check(), EZELIncorrectFileFormat);
 
-    auto letters = MakeChoiceQuestion(1, 3, false, QStringLiteral("AD"));
+    auto letters = MakeChoiceQuestion(1, 3, false, QStringLiteral("A@"));
     EXPECT_THROW(letters->Check(), EZELIncorrectFileFormat);
+    // A letter past the choices names none of them but is no damage.
+    auto past = MakeChoiceQuestion(1, 3, false, QStringLiteral("AD"));
+    EXPECT_NO_THROW(past->Check());
 }
 
 // A stored count of any size: nothing overflows, nothing runs wild.
@@ -478,7 +481,7 @@ TEST_F(QuestionKindsTest, DamagedTreeDataIsRefused) {
     FillTree(answers);
     const std::vector<std::pair<TDragDropType, QList<qint32>>> bad = {
         {dtSingleInstance, {4, -1, 3, -1, -1}},  // no node 3
-        {dtSingleInstance, {3, -1, -1, -1}},     // one entry per choice
+        {dtSingleInstance, {5, -1, 0, -1, 0, 1}},  // at most one entry per choice
         {dtMultiplyInstance, {3, 1, 4, 0, 0}},   // no choice 4
         {dtMultiplyInstance, {2, 0, 0}},         // one list per node
     };

@@ -1,6 +1,7 @@
 #include "support/ZelTest.h"
 
 #include "platform/Streams.h"
+#include "support/CountingStream.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,26 +111,6 @@ TEST_F(FileStreamTest, ShareModesExcludeEachOther) {
     EXPECT_EQ(again.Size(), 4);
 }
 
-namespace {
-
-// A memory stream that counts the reads and size queries it answers.
-class TCountingStream : public TMemoryStream {
-public:
-    using TMemoryStream::TMemoryStream;
-    qint64 Read(void* ABuffer, qint64 ACount) override {
-        ++Reads;
-        return TMemoryStream::Read(ABuffer, ACount);
-    }
-    qint64 Size() const override {
-        ++SizeQueries;
-        return TMemoryStream::Size();
-    }
-    int Reads = 0;
-    mutable int SizeQueries = 0;
-};
-
-}  // namespace
-
 // Reads of every length at every place across block borders give the
 // source's bytes, as reading the source itself does.
 TEST(BufferedReadStream, GivesTheSourcesBytesAcrossBlockBorders) {
@@ -168,7 +149,7 @@ TEST(BufferedReadStream, GivesTheSourcesBytesAcrossBlockBorders) {
 // Small reads close to each other cost the source one read per block and
 // one size query in all.
 TEST(BufferedReadStream, SmallNearbyReadsShareOneSourceRead) {
-    TCountingStream source(QByteArray(10000, 'z'));
+    zel::test::TCountingStream source(QByteArray(10000, 'z'));
     TBufferedReadStream view(source, 4096);
     const int queriesAtStart = source.SizeQueries;
     char out[8];

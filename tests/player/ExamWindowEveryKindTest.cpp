@@ -320,3 +320,47 @@ TEST_F(ExamWindowTest, StoredAnswersOfEveryKindTakeNoInput) {
     EXPECT_FALSE(FForm->VisibleFrame()->ReadOnly());
     EXPECT_EQ(FForm->VisibleFrame()->UserScore(), 5);
 }
+
+// Answer layouts the files may hold beside the usual ones: a correct letter
+// past the choices ("AE" on four choices: E names no choice and never
+// matches) and a single-instance tree answer with fewer entries than
+// choices (the ones past it are distractors). Both load and score.
+TEST_F(ExamWindowTest, CorrectAnswersPastTheChoicesOrShortOfThemLoadAndScore) {
+    TWindowExamPlan plan;
+    plan.Questions = {{qtMultipleChoice, 4, -1, QByteArray("AE")},
+                      {qtCreateATree, 6, -1, Int32s({2, 1, 2})},
+                      {qtMultipleChoice, 3, -1, QByteArray("AE")}};
+    ASSERT_TRUE(Start(WindowExamFile(plan)));
+    ASSERT_EQ(FForm->PlaceCount(), 3);
+
+    ChooseAnswer(0);
+    EXPECT_EQ(FForm->VisibleFrame()->UserScore(), 4) << "A alone is the whole answer";
+    FForm->NextItem();
+    auto* tree = FrameInFront<TCreateATreeViewFrame>(*FForm);
+    ASSERT_NE(tree, nullptr);
+    MoveChoice(*tree->TreeFrame(), QStringLiteral("Cat"), QStringLiteral("Animals"));
+    MoveChoice(*tree->TreeFrame(), QStringLiteral("Rose"), QStringLiteral("Plants"));
+    EXPECT_EQ(tree->UserScore(), 6);
+    MoveChoice(*tree->TreeFrame(), QStringLiteral("Dog"), QStringLiteral("Animals"));
+    EXPECT_EQ(tree->UserScore(), 4) << "Dog is a distractor now: 2 of 3";
+    FForm->NextItem();
+    ChooseAnswer(0);
+    ChooseAnswer(3);
+    EXPECT_EQ(FForm->VisibleFrame()->UserScore(), 0) << "D is no right choice";
+
+    ViewBoxes().Answers = {IDYES};
+    FForm->End();
+    ASSERT_EQ(FForm->ViewState(), vsScoreReport);
+    TZELHistoryItem* record = FForm->Core().HistoryItem;
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->CandidateScore, ExtendedRatioRound(4 + 4, 13, 1000));
+    // The model scores the stored states as the views did.
+    const TQuestionTableItemCollection& table = FForm->Core().QuestionTable();
+    const std::vector<int> earned = {4, 4, 0};
+    for (int i = 0; i < table.Count(); ++i) {
+        const TQuestionTableItem& item = *table.GetQuestionTableUsingOrder(i);
+        ASSERT_TRUE(item.State) << i;
+        std::unique_ptr<TQuestion> question = FForm->Core().Reader()->GetQuestion(item.StreamPos);
+        EXPECT_EQ(ScoreStoredAnswer(*question, item.State->Bytes()), earned[static_cast<size_t>(i)]) << i;
+    }
+}

@@ -200,6 +200,8 @@ QByteArray WindowExamFile(const TWindowExamPlan& APlan) {
             choice->QuestionData().Clear();
             AppendBlocks(*choice, choice->QuestionData(), blocks);
         }
+        if (!plan.CorrectAnswer.isEmpty())
+            question->CorrectAnswerData().SetBytes(plan.CorrectAnswer);
         AddQuestionCopy(doc, exam, *question, plan.Section);
     }
     return SaveToBytes(doc);

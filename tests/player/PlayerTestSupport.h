@@ -27,6 +27,8 @@ struct TWindowQuestion {
     quint8 Type = 0;
     int Points = 5;
     int Section = -1;
+    // Stored in place of the kind's correct answer when not empty.
+    QByteArray CorrectAnswer = {};
 };
 
 struct TWindowExamPlan {

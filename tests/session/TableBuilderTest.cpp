@@ -12,6 +12,7 @@
 #include "platform/Texts.h"
 #include "services/base/LocalizationStore.h"
 #include "session/IncorrectQuestionsSQLiteTable.h"
+#include "support/CountingStream.h"
 
 namespace zel::test {
 namespace {
@@ -49,15 +50,6 @@ protected:
 // fewer reads of the file than questions, and the same items as reading
 // each header from the file itself.
 TEST_F(TableBuilder, ReadsQuestionHeadersThroughABlock) {
-    class TCountingStream : public TMemoryStream {
-    public:
-        using TMemoryStream::TMemoryStream;
-        qint64 Read(void* ABuffer, qint64 ACount) override {
-            ++Reads;
-            return TMemoryStream::Read(ABuffer, ACount);
-        }
-        int Reads = 0;
-    };
     TExamSpec spec;
     spec.Sections = {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")};
     for (int q = 0; q < 600; ++q)

@@ -234,6 +234,20 @@ TEST_F(ExamFileTest, AFailedSaveKeepsTheFileOnDiskAndTheDocumentChanged) {
     EXPECT_EQ(original.readAll(), before);
 }
 
+// A new document saved into a folder that takes no new file: the message
+// names the file chosen, not the hidden temporary the save writes first,
+// and the document stays open and unsaved.
+TEST_F(ExamFileTest, ASaveIntoAFolderThatTakesNoFileNamesTheChosenFile) {
+    FFile.CreateNewFile(QStringLiteral("Exam1.zel"), vftStandard);
+    FPrompter.FileNames << QStringLiteral("/sys/Exam1.zel");
+    EXPECT_FALSE(FFile.SaveDocument());
+    ASSERT_EQ(FPrompter.Errors.size(), 1);
+    EXPECT_TRUE(FPrompter.Errors[0].contains(QStringLiteral("\"/sys/Exam1.zel\""))) << FPrompter.Errors[0].toStdString();
+    EXPECT_FALSE(FPrompter.Errors[0].contains(QStringLiteral(".tmp"))) << FPrompter.Errors[0].toStdString();
+    EXPECT_TRUE(FFile.IsOpened());
+    EXPECT_TRUE(FFile.JustCreated());
+}
+
 TEST_F(ExamFileTest, BadFilesGiveAMessageAndLeaveNothingOpen) {
     const QString path = SavedNewFile(QStringLiteral("good.zel"));
     ASSERT_TRUE(FFile.QueryCloseDocument());
