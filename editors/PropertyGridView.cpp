@@ -192,7 +192,14 @@ void TPropertyInspector::Refresh() {
 
 void TPropertyInspector::FollowSelection() {
     FRefreshing = true;
+    // A row made current for the page on show opens no editor unless the
+    // grid has the focus: the editor would take the focus, and the keys
+    // meant for the exam tree (Delete) would change the row.
+    const EditTriggers triggers = editTriggers();
+    if (!hasFocus())
+        setEditTriggers(triggers & ~QAbstractItemView::CurrentChanged);
     setCurrentItem(FGrid ? ItemOf(FGrid->Selected()) : nullptr);
+    setEditTriggers(triggers);
     FRefreshing = false;
 }
 
