@@ -15,6 +15,7 @@
 #include "designer/ZELDesignerFrameCollection.h"
 #include "editors/DesignerSpelling.h"
 #include "editors/PropertyGridView.h"
+#include "editors/RichViewEditWrapperUnit.h"
 #include "editors/ZELdit.h"
 #include "designer/document/AutoSaver.h"
 #include "designer/document/DesignerStores.h"
@@ -22,6 +23,7 @@
 #include "model/ZELQuestion.h"
 #include "model/ZELQuestionContainer.h"
 #include "platform/Registry.h"
+#include "platform/Texts.h"
 #include "platform/SQLite.h"
 #include "services/CommandGuard.h"
 #include "services/ProgramLocalizationStores.h"
@@ -45,6 +47,7 @@
 #include <QUrl>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
@@ -320,6 +323,51 @@ TEST_F(MainWindowCommandsTest, DeleteRightAfterClickingATreeItemActsOnTheTree) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
     EXPECT_EQ(Boxes, QStringList{L("Are you sure you want to delete this question?")});
     EXPECT_EQ(Exam()->ChildCount(), 2);
+}
+
+// The choices' heading says how many may be correct: one for a
+// single-select question, all that are for a multiple-select one.
+TEST_F(MainWindowCommandsTest, TheChoicesHeadingFollowsTheAnswerType) {
+    Window->Action(L("acFileNew"))->trigger();
+    Select(Exam()->Child(0));
+    Window->NewQuestion(1, false);
+    QApplication::processEvents();
+    auto headings = [this] {
+        QStringList texts;
+        for (TEditTable* table : Visible()->findChildren<TEditTable*>())
+            if (table->isVisible())
+                texts << table->CaptionLabel()->text();
+        return texts;
+    };
+    Select(Exam()->Child(0));
+    EXPECT_TRUE(headings().contains(L("Available Choices (select the choice that is correct)"))) << headings().join(L("; ")).toStdString();
+    Select(Exam()->Child(1));
+    EXPECT_TRUE(headings().contains(L("Available Choices (select all choices that are correct)"))) << headings().join(L("; ")).toStdString();
+    // Russian has its own words for the single kind.
+    Store->SetCurrentLanguage(QStringLiteral("Русский"));
+    EXPECT_EQ(LocalizedText(L("CHOICES_TEXT_EDIT_TABLE_CAPTION_SINGLE")), L("Варианты ответа (отметьте правильный вариант)"));
+    Store->SetCurrentLanguage(QStringLiteral("English"));
+}
+
+// The open dialog starts where the author last opened or saved a file,
+// also in a later run: the folder is kept in the database whichever way
+// the file was named, and a save comes before any open without failing.
+TEST_F(MainWindowCommandsTest, TheLastFolderIsKeptForTheOpenDialogOfTheNextRun) {
+    Window->ExamFile().CloseFile();
+    Window.reset();
+    QDir(Dir.path()).mkpath(L("saved"));
+    const QString saved = Dir.filePath(L("saved/first.zel"));
+    {
+        TZELDesignerMainForm window(Database.get());
+        window.OnAskSaveFileName = [&](const QString&) { return saved; };
+        window.Action(L("acFileNew"))->trigger();
+        window.Action(L("acFileSaveAs"))->trigger();
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
+        window.ExamFile().CloseFile();
+    }
+    // The next run reads it.
+    EXPECT_EQ(ReadDesignerInitialDir(*Database), Dir.filePath(L("saved")));
+    MakeWindow();
 }
 
 // ---- language menu ----

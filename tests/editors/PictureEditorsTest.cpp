@@ -2,6 +2,7 @@
 #include "editors/PictureEditorsTestSupport.h"
 
 #include "editors/BackgroundImageFormUnit.h"
+#include "services/base/TextFormat.h"
 #include "editors/HotAreaFrameUnit.h"
 #include "editors/PictureScrollView.h"
 #include "editors/PointAndShootFrameUnit.h"
@@ -13,7 +14,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -105,6 +109,24 @@ TEST_F(PictureEditors, BackgroundDialogRefusesSmallPicturesAndClearsToEmpty) {
     Boxes.clear();
     form.DropFiles({WriteFile(QStringLiteral("a.bmp"), QByteArray("BM"))});
     EXPECT_EQ(Boxes.value(0), QStringLiteral("Unsupported image file format."));
+}
+
+// The background dialog's open dialog shows its pictures under the first
+// filter: each filter's patterns are ones the file dialog can match.
+TEST_F(PictureEditors, TheOpenDialogListsPicturesUnderItsFirstFilter) {
+    for (const char* name : {"a.png", "b.gif", "c.jpeg", "d.jpg", "notes.txt"})
+        WriteFile(QString::fromLatin1(name), QByteArray("x"));
+    QFileDialog dialog(nullptr, QString(), Folder.path(), DialogFilterOf(TBackgroundImageForm::OpenFilter()));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    EXPECT_EQ(dialog.nameFilters(),
+              (QStringList{QStringLiteral("All (*.gif *.png *.jpg *.jpeg)"), QStringLiteral("GIF Image File (*.gif)"),
+                           QStringLiteral("PNG Image File (*.png)"), QStringLiteral("JPEG Image File (*.jpg *.jpeg)")}));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    QDir folder(Folder.path());
+    folder.setNameFilters(model->nameFilters());
+    EXPECT_EQ(folder.entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("a.png"), QStringLiteral("b.gif"), QStringLiteral("c.jpeg"), QStringLiteral("d.jpg")}));
 }
 
 TEST_F(PictureEditors, DroppedFilesMustBeOfTheirKindWholeAndDecode) {
