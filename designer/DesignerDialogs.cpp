@@ -73,6 +73,7 @@ QGroupBox* MakeDirectionBox(QWidget* AParent, QRadioButton*& AUp, QRadioButton*&
     layout->addWidget(ADown);
     return direction;
 }
+
 }  // namespace
 
 // ---- auto-save interval ----
