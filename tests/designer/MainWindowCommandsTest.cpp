@@ -23,6 +23,7 @@
 #include "model/ZELQuestion.h"
 #include "model/ZELQuestionContainer.h"
 #include "platform/Registry.h"
+#include "platform/LockKeys.h"
 #include "platform/Texts.h"
 #include "platform/SQLite.h"
 #include "services/CommandGuard.h"
@@ -55,6 +56,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -368,6 +370,23 @@ TEST_F(MainWindowCommandsTest, TheLastFolderIsKeptForTheOpenDialogOfTheNextRun) 
     // The next run reads it.
     EXPECT_EQ(ReadDesignerInitialDir(*Database), Dir.filePath(L("saved")));
     MakeWindow();
+}
+
+// CAP and NUM show the lock keys only where the platform tells their
+// state; offscreen it does not, and they stay grey through every update.
+TEST_F(MainWindowCommandsTest, TheLockKeyPanelsStayGreyWhereTheStateIsUnknown) {
+    ASSERT_FALSE(ReadLockKeys().has_value());
+    Window->Action(L("acFileNew"))->trigger();
+    Window->UpdateCommandStates();
+    QStringList seen;
+    for (QLabel* label : Window->statusBar()->findChildren<QLabel*>())
+        if (label->text() == L("CAP") || label->text() == L("NUM")) {
+            seen << label->text();
+            EXPECT_FALSE(label->isEnabled()) << label->text().toStdString();
+        }
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{L("CAP"), L("NUM")}));
+    EXPECT_EQ(Window->findChild<QTimer*>(L("LockKeyTimer")), nullptr);
 }
 
 // ---- language menu ----
