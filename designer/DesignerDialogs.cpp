@@ -48,6 +48,32 @@ QDialogButtonBox* Buttons(QDialog* ADialog, const char* AOkKey, const char* ACan
 
 QString ExamCaption(int AIndex) { return Text("EXAM") + QLatin1Char(' ') + QChar(QLatin1Char('A').unicode() + AIndex); }
 
+
+// A row whose label's "&" marks the key that moves to its field (without a
+// field to go to, the label would show the "&" itself).
+QLabel* AddLabelledRow(QFormLayout* AForm, const char* AKey, QWidget* AField) {
+    auto* label = new QLabel(Text(AKey), AField->parentWidget());
+    label->setObjectName(QString::fromLatin1(AKey));
+    label->setBuddy(AField);
+    AForm->addRow(label, AField);
+    return label;
+}
+
+// Up and Down in a "Direction" box; the search starts downwards.
+QGroupBox* MakeDirectionBox(QWidget* AParent, QRadioButton*& AUp, QRadioButton*& ADown) {
+    auto* direction = new QGroupBox(Text("DirectionGroupBox"), AParent);
+    direction->setObjectName(QStringLiteral("DirectionGroupBox"));
+    auto* layout = new QHBoxLayout(direction);
+    AUp = new QRadioButton(Text("UpRadioButton"), direction);
+    AUp->setObjectName(QStringLiteral("UpRadioButton"));
+    ADown = new QRadioButton(Text("DownRadioButton"), direction);
+    ADown->setObjectName(QStringLiteral("DownRadioButton"));
+    ADown->setChecked(true);
+    layout->addWidget(AUp);
+    layout->addWidget(ADown);
+    return direction;
+}
+
 }  // namespace
 
 // ---- auto-save interval ----
@@ -156,10 +182,9 @@ TGoToForm::TGoToForm(QWidget* AOwner) : QDialog(AOwner) {
     FSets->setObjectName(QStringLiteral("QuestionSetComboBox"));
     FNumber = new QLineEdit(this);
     FNumber->setObjectName(QStringLiteral("QuestionNumberEdit"));
-    form->addRow(Text("GO_TO_EXAM_LABEL"), FExams);
-    FSetsLabel = new QLabel(Text("GO_TO_SET_LABEL"), this);
-    form->addRow(FSetsLabel, FSets);
-    form->addRow(Text("GO_TO_NUMBER_LABEL"), FNumber);
+    AddLabelledRow(form, "GO_TO_EXAM_LABEL", FExams);
+    FSetsLabel = AddLabelledRow(form, "GO_TO_SET_LABEL", FSets);
+    AddLabelledRow(form, "GO_TO_NUMBER_LABEL", FNumber);
     layout->addLayout(form);
     QDialogButtonBox* box = Buttons(this, "GoToButton", "CloseButton", &FGo);
     FGo->setObjectName(QStringLiteral("GoToButton"));
@@ -258,9 +283,8 @@ TMoveToForm::TMoveToForm(QWidget* AOwner) : QDialog(AOwner) {
     FExams->setObjectName(QStringLiteral("ExamComboBox"));
     FSets = new QComboBox(this);
     FSets->setObjectName(QStringLiteral("QuestionSetComboBox"));
-    form->addRow(Text("GO_TO_EXAM_LABEL"), FExams);
-    FSetsLabel = new QLabel(Text("GO_TO_SET_LABEL"), this);
-    form->addRow(FSetsLabel, FSets);
+    AddLabelledRow(form, "GO_TO_EXAM_LABEL", FExams);
+    FSetsLabel = AddLabelledRow(form, "GO_TO_SET_LABEL", FSets);
     layout->addLayout(form);
     QPushButton* move = nullptr;
     QDialogButtonBox* box = Buttons(this, "MoveButton", "CloseButton", &move);
@@ -349,17 +373,7 @@ TFindDialogForm::TFindDialogForm(TZELDesignerMainForm* AWindow) : QDialog(AWindo
     checks->addWidget(FWholeWord);
     checks->addWidget(FMatchCase);
     options->addLayout(checks);
-    auto* direction = new QGroupBox(Text("DirectionGroupBox"), this);
-    direction->setObjectName(QStringLiteral("DirectionGroupBox"));
-    auto* directionLayout = new QHBoxLayout(direction);
-    FUp = new QRadioButton(Text("UpRadioButton"), direction);
-    FUp->setObjectName(QStringLiteral("UpRadioButton"));
-    FDown = new QRadioButton(Text("DownRadioButton"), direction);
-    FDown->setObjectName(QStringLiteral("DownRadioButton"));
-    FDown->setChecked(true);
-    directionLayout->addWidget(FUp);
-    directionLayout->addWidget(FDown);
-    options->addWidget(direction);
+    options->addWidget(MakeDirectionBox(this, FUp, FDown));
     left->addLayout(options);
     layout->addLayout(left, 1);
     auto* buttons = new QVBoxLayout;
@@ -455,6 +469,7 @@ TReplaceDialogForm::TReplaceDialogForm(TZELDesignerMainForm* AWindow) : QDialog(
     FMatchCase->setObjectName(QStringLiteral("MatchCaseCheckBox"));
     left->addWidget(FWholeWord);
     left->addWidget(FMatchCase);
+    left->addWidget(MakeDirectionBox(this, FUp, FDown));
     left->addStretch(1);
     layout->addLayout(left, 1);
     auto* buttons = new QVBoxLayout;
@@ -500,7 +515,9 @@ void TReplaceDialogForm::Show() {
 }
 
 unsigned TReplaceDialogForm::SearchOptions() const {
-    unsigned options = rvseoMultiItem | rvseoSmartStart | rvseoDown;
+    unsigned options = rvseoMultiItem | rvseoSmartStart;
+    if (FDown->isChecked())
+        options |= rvseoDown;
     if (FWholeWord->isChecked())
         options |= rvseoWholeWord;
     if (FMatchCase->isChecked())
@@ -526,9 +543,16 @@ bool TReplaceDialogForm::ReplaceSelection() {
     const bool same = FMatchCase->isChecked() ? selected == text : selected.toUpper() == text.toUpper();
     if (!same || text.isEmpty())
         return false;
-    FWindow->InsertText(FReplaceText->text());
+    const QString replacement = FReplaceText->text();
+    FWindow->InsertText(replacement);
     // A protected paragraph takes nothing and keeps its selection.
-    return FWindow->SelectedText().isEmpty();
+    if (!FWindow->SelectedText().isEmpty())
+        return false;
+    // Upwards the search goes on before the new text, not into it: it is
+    // selected, and a backward search starts at the selection's start.
+    if (!FDown->isChecked() && !replacement.isEmpty())
+        FWindow->SelectInsertedText(replacement);
+    return true;
 }
 
 bool TReplaceDialogForm::ReplaceExecute() {

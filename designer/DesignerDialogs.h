@@ -137,8 +137,9 @@ private:
 // The window's Find window, created on first use.
 TFindDialogForm& FindDialog(TZELDesignerMainForm* AWindow);
 
-// The Replace dialog: the text to find and its replacement, whole word and
-// match case; it searches downwards through the whole document. It stays
+// The Replace dialog: the text to find and its replacement, whole word,
+// match case and the direction (downwards at first) through the whole
+// document. It stays
 // open (not modal) while the author works.
 class TReplaceDialogForm final : public QDialog {
     Q_OBJECT
@@ -148,11 +149,13 @@ public:
     QLineEdit* ReplaceTextEdit() const { return FReplaceText; }
     QCheckBox* MatchWholeWordCheckBox() const { return FWholeWord; }
     QCheckBox* MatchCaseCheckBox() const { return FMatchCase; }
+    QRadioButton* UpRadioButton() const { return FUp; }
+    QRadioButton* DownRadioButton() const { return FDown; }
     QPushButton* FindNextButton() const { return FFindNext; }
     QPushButton* ReplaceButton() const { return FReplace; }
     QPushButton* ReplaceAllButton() const { return FReplaceAll; }
     void Show();
-    // The search options of the dialog's state (always downwards).
+    // The search options of the dialog's state.
     unsigned SearchOptions() const;
     // The three buttons; Find Next and Replace return whether the next
     // occurrence was found, Replace All how many it replaced.
@@ -169,6 +172,8 @@ private:
     QLineEdit* FReplaceText;
     QCheckBox* FWholeWord;
     QCheckBox* FMatchCase;
+    QRadioButton* FUp;
+    QRadioButton* FDown;
     QPushButton* FFindNext;
     QPushButton* FReplace;
     QPushButton* FReplaceAll;

@@ -31,20 +31,38 @@ class TExamFrameItem final : public QTreeWidgetItem {
 public:
     using QTreeWidgetItem::QTreeWidgetItem;
     bool operator<(const QTreeWidgetItem& AOther) const override {
-        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        const int column = treeWidget() ? treeWidget()->header()->sortIndicatorSection() : 0;
         if (column == 0)
             return data(0, kOrderRole).toInt() < AOther.data(0, kOrderRole).toInt();
         return text(column) < AOther.text(column);
     }
 };
 
-// Enter in the list opens the child.
+// Enter in the list opens the child; the commands that need the list's
+// focus follow it coming and going.
 class TListKeys final : public QObject {
 public:
-    TListKeys(QObject* AParent, std::function<void()> AOnEnter) : QObject(AParent), FOnEnter(std::move(AOnEnter)) {}
+    TListKeys(QObject* AParent, std::function<void()> AOnEnter, std::function<void()> AOnFocus,
+              std::function<void()> AOnDelete)
+        : QObject(AParent), FOnEnter(std::move(AOnEnter)), FOnFocus(std::move(AOnFocus)),
+          FOnDelete(std::move(AOnDelete)) {}
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+        if (AEvent->type() == QEvent::FocusIn || AEvent->type() == QEvent::FocusOut)
+            FOnFocus();
+        // Delete belongs to the list while it has the focus: the window's
+        // own Delete would make the key ambiguous and neither would run.
+        if (AEvent->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(AEvent)->key() == Qt::Key_Delete &&
+            static_cast<QKeyEvent*>(AEvent)->modifiers() == Qt::NoModifier) {
+            AEvent->accept();
+            return true;
+        }
+        if (AEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(AEvent)->key() == Qt::Key_Delete &&
+            static_cast<QKeyEvent*>(AEvent)->modifiers() == Qt::NoModifier) {
+            FOnDelete();
+            return true;
+        }
         if (AEvent->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(AEvent)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -57,6 +75,8 @@ protected:
 
 private:
     std::function<void()> FOnEnter;
+    std::function<void()> FOnFocus;
+    std::function<void()> FOnDelete;
 };
 
 }  // namespace
@@ -84,8 +104,13 @@ void TExamFrame::InitializeControls() {
     FListView->header()->resizeSection(0, 150);
     FListView->header()->resizeSection(1, 200);
     FListView->header()->setStretchLastSection(true);
-    FListView->setSortingEnabled(true);
-    FListView->sortByColumn(0, Qt::AscendingOrder);
+    // The list sorts when it is loaded and when a header is clicked, never
+    // by itself: moved rows stay where the move put them.
+    FListView->setSortingEnabled(false);
+    FListView->header()->setSectionsClickable(true);
+    FListView->header()->setSortIndicatorShown(true);
+    FListView->header()->setSortIndicator(0, Qt::AscendingOrder);
+    connect(FListView->header(), &QHeaderView::sectionClicked, this, [this](int AColumn) { HeaderClick(AColumn); });
     FListView->setContextMenuPolicy(Qt::CustomContextMenu);
     if (auto* box = qobject_cast<QBoxLayout*>(layout()))
         box->insertWidget(0, FListView, 1);
@@ -114,12 +139,17 @@ void TExamFrame::InitializeControls() {
     Action(QStringLiteral("acMoveUp"))->setData(1);
     Action(QStringLiteral("acMoveDown"))->setData(2);
     QAction* remove = Action(QStringLiteral("acDelete"));
+    // Shown in the menu; the list's key filter runs it.
     remove->setShortcut(QKeySequence(Qt::Key_Delete));
     remove->setShortcutContext(Qt::WidgetShortcut);
-    FListView->addAction(remove);
 
     ConnectCommand(FListView, &QTreeWidget::itemDoubleClicked, this, [this] { SelectInExamTree(true); });
-    FListView->installEventFilter(new TListKeys(FListView, [this] { SelectInExamTree(true); }));
+    FListView->installEventFilter(new TListKeys(
+        FListView, [this] { SelectInExamTree(true); }, [this] { UpdateActions(); },
+        [this] {
+            if (QAction* remove = Action(QStringLiteral("acDelete")); remove->isEnabled())
+                remove->trigger();
+        }));
     connect(FListView, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
     connect(FListView, &QTreeWidget::currentItemChanged, this, [this] { UpdateActions(); });
     connect(FListView, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
@@ -152,7 +182,6 @@ void TExamFrame::LoadInspectorProperties() {
 
 void TExamFrame::LoadObject(TTreeNodeHolder* AObject) {
     TDesignFrame::LoadObject(AObject);
-    FListView->setSortingEnabled(false);
     FListView->clear();
     FLoadedObject = AObject;
     if (AObject && AObject->VirtualNode()) {
@@ -170,9 +199,23 @@ void TExamFrame::LoadObject(TTreeNodeHolder* AObject) {
                 item->setText(2, SectionCollectionLink->GetSectionTitle(question->SectionID()));
         }
     }
-    FListView->setSortingEnabled(true);
-    FListView->sortByColumn(0, Qt::AscendingOrder);
+    SortBy(0, Qt::AscendingOrder);
     UpdateActions();
+}
+
+void TExamFrame::SortBy(int AColumn, Qt::SortOrder AOrder) {
+    FSortColumn = AColumn;
+    FSortOrder = AOrder;
+    FListView->header()->setSortIndicator(AColumn, AOrder);
+    FListView->sortItems(AColumn, AOrder);
+}
+
+void TExamFrame::HeaderClick(int AColumn) {
+    // The same column flips its direction; another one keeps it.
+    Qt::SortOrder order = FSortOrder;
+    if (AColumn == FSortColumn)
+        order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    SortBy(AColumn, order);
 }
 
 std::vector<QTreeWidgetItem*> TExamFrame::SelectedRows() const {
@@ -199,7 +242,7 @@ void TExamFrame::UpdateActions() {
     Action(QStringLiteral("acMoveUp"))->setEnabled(!rows.empty() && FListView->indexOfTopLevelItem(rows.front()) > 0);
     Action(QStringLiteral("acMoveDown"))
         ->setEnabled(!rows.empty() && FListView->indexOfTopLevelItem(rows.back()) < count - 1);
-    const bool focused = FListView->currentItem() != nullptr && !rows.empty();
+    const bool focused = FListView->currentItem() != nullptr && FListView->hasFocus();
     for (const char* name : {"acMoveTo", "acDelete", "acProperties"})
         Action(QString::fromLatin1(name))->setEnabled(focused);
 }
@@ -222,7 +265,6 @@ void TExamFrame::acMoveExecute(int ADirection) {
         OperationsLink->MoveNodes(NodesOf(rows), ADirection);
     // The list follows in its own order: rows keep their objects, the
     // numbers follow the new places.
-    FListView->setSortingEnabled(false);
     auto moveRow = [this](QTreeWidgetItem* ARow, int AStep) {
         const int index = FListView->indexOfTopLevelItem(ARow);
         const int target = index + AStep;
@@ -265,6 +307,20 @@ void TExamFrame::acMoveToExecute() {
             delete row;
         if (parent->VirtualNode())
             parent->VirtualNode()->SetExpanded(true);
+        RenumberRows();
+    }
+    UpdateActions();
+}
+
+void TExamFrame::RenumberRows() {
+    // The tree renumbered the children left behind: the rows show its
+    // captions and sort by the new places.
+    for (int i = 0; i < FListView->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = FListView->topLevelItem(i);
+        if (TTreeNodeHolder* holder = ObjectOf(row); holder && holder->VirtualNode()) {
+            row->setText(0, holder->VirtualNode()->Text());
+            row->setData(0, kOrderRole, holder->VirtualNode()->Index() + 1);
+        }
     }
 }
 
@@ -274,9 +330,11 @@ void TExamFrame::acDeleteExecute() {
         return;
     const bool done = rows.size() == 1 ? OperationsLink->DeleteSingleItem(ObjectOf(FListView->currentItem()), true, true)
                                        : OperationsLink->DeleteMultipleItems(NodesOf(rows), true, true);
-    if (done)
+    if (done) {
         for (QTreeWidgetItem* row : rows)
             delete row;
+        RenumberRows();
+    }
     UpdateActions();
 }
 

@@ -57,10 +57,16 @@ private:
     std::vector<QTreeWidgetItem*> SelectedRows() const;
     std::vector<TTreeNode*> NodesOf(const std::vector<QTreeWidgetItem*>& ARows) const;
     void PopupMenuPopup();
+    void SortBy(int AColumn, Qt::SortOrder AOrder);
+    void HeaderClick(int AColumn);
+    // Rows take the captions and places their children have in the tree.
+    void RenumberRows();
 
     QTreeWidget* FListView = nullptr;
     TTreeNodeHolder* FLoadedObject = nullptr;
     QList<QAction*> FActions;
+    int FSortColumn = 0;
+    Qt::SortOrder FSortOrder = Qt::AscendingOrder;
 };
 
 }  // namespace zel

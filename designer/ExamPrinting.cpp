@@ -21,15 +21,6 @@ namespace {
 // The footer's paragraph: the centred "InteractiveButton" style.
 constexpr int kFooterParaNo = 8;
 
-// "Name (*.x)|*.x|All (*.*)|*" as a file dialog filter.
-QString DialogFilter(const QString& AText) {
-    const QStringList pieces = AText.split(QLatin1Char('|'));
-    QStringList filters;
-    for (int i = 0; i + 1 < pieces.size(); i += 2)
-        filters.append(pieces[i]);
-    return filters.join(QStringLiteral(";;"));
-}
-
 QDialog& AsDialog(QDialog& ADialog) { return ADialog; }
 
 }  // namespace
@@ -123,7 +114,7 @@ TDesignerPrinting::TDesignerPrinting(QObject* AParent) : QObject(AParent) {
     RunPageSetupDialog = [](QPageSetupDialog& ADialog) { return AsDialog(ADialog).exec(); };
     ChoosePrintFile = [](QWidget* AOwner, const QString& AFileName) {
         QFileDialog dialog(AOwner, LocalizedText(QStringLiteral("PrintToFileSave")), AFileName,
-                           DialogFilter(LocalizedText(QStringLiteral("PRINT_TO_FILE_FILTER"))));
+                           DialogFilterOf(LocalizedText(QStringLiteral("PRINT_TO_FILE_FILTER"))));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("pdf"));
         dialog.setFileMode(QFileDialog::AnyFile);

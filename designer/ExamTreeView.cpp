@@ -106,7 +106,13 @@ void TExamTreeView::currentChanged(const QModelIndex& ACurrent, const QModelInde
         return;  // the selection change that follows reports it
 }
 
-void TExamTreeView::NodeChanged(TTreeNode*) {}
+void TExamTreeView::NodeChanged(TTreeNode* ANode) {
+    // The document expands a new parent after a move by setting the node's
+    // flag; the view shows what the flag says.
+    const QModelIndex index = FModel->IndexOf(ANode);
+    if (index.isValid() && ANode->Expanded() && !isExpanded(index))
+        expand(index);
+}
 
 void TExamTreeView::NodesAboutToBeRemoved(TTreeNode* AParent, int AFirst, int ALast) {
     if (!OnNodesAboutToBeRemoved)

@@ -38,6 +38,7 @@
 #include "services/ProxyFormUnit.h"
 #include "services/RegistryManager.h"
 #include "services/ZELRoutine.h"
+#include "platform/LockKeys.h"
 #include "services/base/LocalizationStore.h"
 #include "services/base/MessageBoxes.h"
 #include "services/base/TextFormat.h"
@@ -903,14 +904,30 @@ void TZELDesignerMainForm::CreateStatusBar() {
     }
     FStatusPanels[4]->setText(QStringLiteral("CAP"));
     FStatusPanels[5]->setText(QStringLiteral("NUM"));
-    FStatusPanels[4]->setEnabled(false);
-    FStatusPanels[5]->setEnabled(false);
+    UpdateLockKeyPanels();
+    // The lock keys may change in any window, this program's or not; where
+    // their state can be read at all, the panels look at it now and then.
+    if (ReadLockKeys()) {
+        auto* timer = new QTimer(this);
+        timer->setObjectName(QStringLiteral("LockKeyTimer"));
+        timer->setInterval(250);
+        connect(timer, &QTimer::timeout, this, [this] { UpdateLockKeyPanels(); });
+        timer->start();
+    }
+}
+
+void TZELDesignerMainForm::UpdateLockKeyPanels() {
+    // Grey where the platform does not tell.
+    const std::optional<TLockKeys> keys = ReadLockKeys();
+    FStatusPanels[4]->setEnabled(keys && keys->CapsLock);
+    FStatusPanels[5]->setEnabled(keys && keys->NumLock);
 }
 
 void TZELDesignerMainForm::WireDocument() {
     TExamFile& file = *FExamFile;
     file.MRUListLink = FMRUList.get();
     file.AutoSaverLink = FAutoSaver.get();
+    file.OnFileNamed = [this](const QString& AFileName) { StoreOpenFolder(AFileName); };
     file.OnTitleChanged = [this](const QString& ATitle) {
         setWindowTitle(ATitle);
         UpdateCommandStates();
@@ -1158,11 +1175,22 @@ void TZELDesignerMainForm::UpdateCommandStates() {
         if (action->isCheckable() && (name == QLatin1String("acDisableAutoSave") || name == QLatin1String("acEnableAutoSave")))
             action->setChecked(state.Checked);
     }
-    FStatusPanels[4]->setEnabled(false);
-    FStatusPanels[5]->setEnabled(false);
+    UpdateLockKeyPanels();
 }
 
 // ---- commands ----
+
+void TZELDesignerMainForm::StoreOpenFolder(const QString& AFileName) {
+    // Kept in the database, so a restart (through Handoff or not) opens in
+    // the folder of the file last opened or saved, however it was chosen.
+    if (!FDatabase)
+        return;
+    try {
+        StoreDesignerInitialDir(*FDatabase, QFileInfo(AFileName).absolutePath());
+    } catch (const ESQLiteException& error) {
+        ShowSQLiteException(this, error.Message());
+    }
+}
 
 void TZELDesignerMainForm::acFileOpenExecute() {
     QString folder = QCoreApplication::applicationDirPath();
@@ -1187,13 +1215,7 @@ void TZELDesignerMainForm::acFileOpenExecute() {
     }
     if (fileName.isEmpty())
         return;
-    if (FDatabase) {
-        try {
-            StoreDesignerInitialDir(*FDatabase, QFileInfo(fileName).absolutePath());
-        } catch (const ESQLiteException& error) {
-            ShowSQLiteException(this, error.Message());
-        }
-    }
+    StoreOpenFolder(fileName);
     FExamFile->OpenDocument(fileName);
 }
 
@@ -1438,6 +1460,14 @@ void TZELDesignerMainForm::InsertText(const QString& AText) {
         throw EZELException(QStringLiteral("Assert Error"));
     if (TDesignFrame* page = FFrameCollection->GetFrameForObject(focused))
         page->InsertText(AText);
+}
+
+void TZELDesignerMainForm::SelectInsertedText(const QString& AText) {
+    TTreeNodeHolder* focused = HolderOfNode(FocusedNode());
+    if (!focused)
+        throw EZELException(QStringLiteral("Assert Error"));
+    if (TDesignFrame* page = FFrameCollection->GetFrameForObject(focused))
+        page->FindText(AText, TRVESearchOptions(rvseoMatchCase | rvseoSmartStart));
 }
 
 void TZELDesignerMainForm::GoToPrevNext(int ADirection) {

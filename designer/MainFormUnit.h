@@ -171,6 +171,12 @@ public:
     // selection at its caret. Both raise without a focused node.
     QString SelectedText();
     void InsertText(const QString& AText);
+    // Selects the text just inserted at the caret of the focused page.
+    void SelectInsertedText(const QString& AText);
+    // CAP and NUM show the lock keys where the platform tells their state.
+    void UpdateLockKeyPanels();
+    // The open dialog's next folder: the folder of AFileName.
+    void StoreOpenFolder(const QString& AFileName);
     void SetDefaultLayout();
     // The mouse wheel: every turn over this window passes here first. The
     // exam tree and the grid scroll one line per notch wherever the focus

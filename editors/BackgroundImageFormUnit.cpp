@@ -5,6 +5,7 @@
 #include "model/ZELQuestion.h"
 #include "platform/Streams.h"
 #include "platform/Texts.h"
+#include "services/base/TextFormat.h"
 #include "services/CommandGuard.h"
 #include "services/base/MessageBoxes.h"
 #include "views/controls/SuperScrollBar.h"
@@ -82,7 +83,7 @@ TBackgroundImageForm::TBackgroundImageForm(QWidget* AOwner) : TZELUIStateForm(AO
 
     ConnectCommand(FLoadButton, &QPushButton::clicked, this, [this] {
         const QString file = QFileDialog::getOpenFileName(this, Text("InsertPictureDialog"), QString(),
-                                                          OpenFilter().replace(QLatin1Char('|'), QStringLiteral(";;")));
+                                                          DialogFilterOf(OpenFilter()));
         if (!file.isEmpty())
             LoadImageFromFile(file);
     });

@@ -15,6 +15,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -24,6 +26,52 @@
 namespace zel::designer {
 
 namespace {
+
+// Row pictures drawn here: a tab page for each tab row; for the item rows a
+// pointer at the selected item and a small mark at the others.
+QIcon TabRowPicture() {
+    static const QIcon icon = [] {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0x40, 0x58, 0x80), 1));
+        QPainterPath tab;
+        tab.moveTo(1.5, 14.5);
+        tab.lineTo(1.5, 3.5);
+        tab.lineTo(7.5, 3.5);
+        tab.lineTo(8.5, 5.5);
+        tab.lineTo(14.5, 5.5);
+        tab.lineTo(14.5, 14.5);
+        tab.closeSubpath();
+        painter.setBrush(QColor(0xF4, 0xE3, 0xA6));
+        painter.drawPath(tab);
+        painter.drawLine(QPointF(1.5, 7.5), QPointF(14.5, 7.5));
+        return QIcon(pixmap);
+    }();
+    return icon;
+}
+
+QIcon ItemRowPicture(bool ASelected) {
+    auto draw = [](bool ASelectedMark) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        if (ASelectedMark) {
+            painter.setBrush(QColor(0x20, 0x50, 0xA0));
+            painter.drawPolygon(QPolygonF({QPointF(5, 3.5), QPointF(12, 8), QPointF(5, 12.5)}));
+        } else {
+            painter.setBrush(QColor(0x90, 0x90, 0x90));
+            painter.drawEllipse(QPointF(8, 8), 2.5, 2.5);
+        }
+        return QIcon(pixmap);
+    };
+    static const QIcon selected = draw(true);
+    static const QIcon other = draw(false);
+    return ASelected ? selected : other;
+}
 
 QString Text(const char* AKey) { return LocalizedText(QString::fromLatin1(AKey)); }
 
@@ -207,7 +255,7 @@ void TCaseStudyPagesForm::FillPagesList() {
     FLoadingInProgress = true;
     FTabsListView->clear();
     for (TCaseStudyPage* page : FCaseStudyEditFrame->Pages())
-        new QTreeWidgetItem(FTabsListView, {page->Caption()});
+        (new QTreeWidgetItem(FTabsListView, {page->Caption()}))->setIcon(0, TabRowPicture());
     QTabWidget* control = FCaseStudyEditFrame->CaseStudyPageControl();
     const int rows = FTabsListView->topLevelItemCount();
     if (rows > 0 && control->currentIndex() >= rows)
@@ -235,10 +283,19 @@ void TCaseStudyPagesForm::RefreshItems() {
         SelectItemRow(std::clamp(page->CaseStudyPageData()->SelectedPageIndex, 0, page->SubPageCount() - 1));
     }
     LoadingItems = false;
+    UpdateItemPictures();
     UpdateActions();
 }
 
+void TCaseStudyPagesForm::UpdateItemPictures() {
+    for (int i = 0; i < FTabItemsListView->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = FTabItemsListView->topLevelItem(i);
+        row->setIcon(0, ItemRowPicture(row->isSelected()));
+    }
+}
+
 void TCaseStudyPagesForm::ItemsSelectionChanged() {
+    UpdateItemPictures();
     UpdateActions();
     if (LoadingItems)
         return;
@@ -319,7 +376,7 @@ void TCaseStudyPagesForm::AddTab() {
     FTestlet->AddPageData(std::move(data));
     FCaseStudyEditFrame->AddPage(added, true);
     FLoadingInProgress = true;
-    new QTreeWidgetItem(FTabsListView, {added->Caption});
+    (new QTreeWidgetItem(FTabsListView, {added->Caption}))->setIcon(0, TabRowPicture());
     SelectTabRow(FTabsListView->topLevelItemCount() - 1);
     FTabsListView->setFocus();
     FLoadingInProgress = false;

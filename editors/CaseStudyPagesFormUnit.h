@@ -69,6 +69,8 @@ protected:
 private:
     void TabsSelectionChanged();
     void ItemsSelectionChanged();
+    // The selected item row's picture differs from the others'.
+    void UpdateItemPictures();
     void RefreshItems();
     void StartRename(QTreeWidget* AList, QTreeWidgetItem* AItem);
     void EndRename();

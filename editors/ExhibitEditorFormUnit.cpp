@@ -6,6 +6,7 @@
 #include "model/ZELQuestionContainer.h"
 #include "model/ZELVersionStreams.h"
 #include "platform/Texts.h"
+#include "services/base/TextFormat.h"
 #include "services/CommandGuard.h"
 #include "services/base/MessageBoxes.h"
 #include "views/ExhibitFormUnit.h"
@@ -35,19 +36,6 @@ QString Text(const char* AKey) { return LocalizedText(QString::fromLatin1(AKey))
 TExhibitDialogRunner& DefaultRunner() {
     static TExhibitDialogRunner runner;
     return runner;
-}
-
-// "Name (*.ext)|*.ext" filters of the packs as a file dialog's filter list.
-QString DialogFilter(const QString& APipeFilter) {
-    const QStringList parts = APipeFilter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters.append(parts[i].section(QLatin1Char('('), 0, 0).trimmed() + QStringLiteral(" (") +
-                       patterns.trimmed() + QLatin1Char(')'));
-    }
-    return filters.join(QStringLiteral(";;"));
 }
 
 }  // namespace
@@ -295,7 +283,7 @@ void TExhibitEditorForm::AddExhibit() {
         fileName = AskOpenFileName();
     } else {
         fileName = QFileDialog::getOpenFileName(this, Text("AddExhibitDialog"), QString(),
-                                                DialogFilter(Text("ADD_EXHIBIT_DIALOG_FILTER")));
+                                                DialogFilterOf(Text("ADD_EXHIBIT_DIALOG_FILTER")));
     }
     if (fileName.isEmpty())
         return;

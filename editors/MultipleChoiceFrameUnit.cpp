@@ -51,6 +51,13 @@ TZELdit* TMultipleChoiceRichViewEditWrapper::ChoiceCell(int AIndex) const {
     return FChoiceListTable ? FChoiceListTable->Cell(AIndex + 1) : nullptr;
 }
 
+QString TMultipleChoiceRichViewEditWrapper::ChoicesCaption() const {
+    // One correct choice is chosen among radio buttons, several with check
+    // boxes: the heading says which.
+    return Text(FQuestionType == qtMultipleChoice ? "CHOICES_TEXT_EDIT_TABLE_CAPTION"
+                                                  : "CHOICES_TEXT_EDIT_TABLE_CAPTION_SINGLE");
+}
+
 void TMultipleChoiceRichViewEditWrapper::CreateTables() {
     FControls.clear();
     delete FRadioGroup;
@@ -63,7 +70,7 @@ void TMultipleChoiceRichViewEditWrapper::CreateTables() {
         FCaseStudyTextTable = FQuestionRichViewEdit->AddTable(Text("CASE_STUDY_TEXT_EDIT_TABLE_CAPTION"), 2,
                                                               QStringLiteral("0"));
     // The caption of the choices heads their table: one frame around both.
-    FChoiceListTable = FQuestionRichViewEdit->AddTable(Text("CHOICES_TEXT_EDIT_TABLE_CAPTION"), FChoiceCount + 1,
+    FChoiceListTable = FQuestionRichViewEdit->AddTable(ChoicesCaption(), FChoiceCount + 1,
                                                        QStringLiteral("0"));
     for (int i = 0; i < FChoiceCount; ++i) {
         // Made before the table had its name here: set up as later rows are.
@@ -420,6 +427,8 @@ void TMultipleChoiceRichViewEditWrapper::SetChoiceCount(int AValue) {
     FOnTextEnterIsEnabled = enabled;
     FChoiceCount = AValue;
     SetCorrectAnswerString(answer);
+    if (FChoiceListTable)
+        FChoiceListTable->CaptionLabel()->setText(ChoicesCaption());
     FRequireSaving = true;
     if (OnContentChanged)
         OnContentChanged(this);
@@ -441,6 +450,8 @@ void TMultipleChoiceRichViewEditWrapper::ChangeQuestionType(quint8 AType) {
         control->show();
     }
     SetCorrectAnswerString(answer);
+    if (FChoiceListTable)
+        FChoiceListTable->CaptionLabel()->setText(ChoicesCaption());
     FRequireSaving = true;
     if (OnContentChanged)
         OnContentChanged(this);

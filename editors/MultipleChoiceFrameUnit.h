@@ -88,6 +88,8 @@ private:
     // One block: the bytes it was loaded from while its cell is unchanged.
     void WriteChoiceBlock(TStream& ADest, TEditTable* ATable, int ARow);
     void DecorateRow(int AIndex);
+    // The heading of the choices for the question's type.
+    QString ChoicesCaption() const;
     QAbstractButton* MakeControl(int AIndex, QWidget* AParent);
     void ToggleControl(int AIndex);
     void ControlClicked();

@@ -10,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QToolButton>
 
 namespace zel {
@@ -23,7 +25,11 @@ constexpr int kMinValueWidth = 90;
 // The editor of a button row: the fixed text and its "..." button.
 class TButtonRowEditor : public QWidget {
 public:
-    TButtonRowEditor(const QString& AText, std::function<void()> AOnClick, QWidget* AParent) : QWidget(AParent) {
+    // AShown answers the row's text after the button did its work (the
+    // dialog behind it usually changes the value).
+    TButtonRowEditor(const QString& AText, std::function<void()> AOnClick, std::function<QString()> AShown,
+                     QWidget* AParent)
+        : QWidget(AParent) {
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
@@ -35,9 +41,12 @@ public:
         button->setObjectName(QStringLiteral("EditButton"));
         layout->addWidget(text, 1);
         layout->addWidget(button);
-        ConnectCommand(button, &QToolButton::clicked, this, [AOnClick] {
+        ConnectCommand(button, &QToolButton::clicked, this, [AOnClick, AShown, shownText = QPointer<QLineEdit>(text)] {
             if (AOnClick)
                 AOnClick();
+            // The click may have reloaded the grid and taken this editor away.
+            if (shownText && AShown)
+                shownText->setText(AShown());
         });
         setAutoFillBackground(true);
     }
@@ -199,7 +208,14 @@ void TPropertyInspector::Refresh() {
 
 void TPropertyInspector::FollowSelection() {
     FRefreshing = true;
+    // A row made current for the page on show opens no editor unless the
+    // grid has the focus: the editor would take the focus, and the keys
+    // meant for the exam tree (Delete) would change the row.
+    const EditTriggers triggers = editTriggers();
+    if (!hasFocus())
+        setEditTriggers(triggers & ~QAbstractItemView::CurrentChanged);
     setCurrentItem(FGrid ? ItemOf(FGrid->Selected()) : nullptr);
+    setEditTriggers(triggers);
     FRefreshing = false;
 }
 
@@ -217,8 +233,17 @@ QWidget* TPropertyDelegate::createEditor(QWidget* AParent, const QStyleOptionVie
         combo->addItems(row->Choices);
         return combo;
     }
-    case prkButton:
-        return new TButtonRowEditor(row->Value, row->OnEditButton, AParent);
+    case prkButton: {
+        auto shown = [inspector = QPointer<TPropertyInspector>(FInspector), index = QPersistentModelIndex(AIndex)] {
+            QTreeWidgetItem* item = inspector && index.isValid() ? inspector->ItemAt(index) : nullptr;
+            TPropertyRow* shownRow = item ? inspector->RowOf(item) : nullptr;
+            const QString text = shownRow && !shownRow->Blank ? shownRow->Value : QString();
+            if (item)
+                item->setText(1, text);
+            return text;
+        };
+        return new TButtonRowEditor(row->Value, row->OnEditButton, shown, AParent);
+    }
     case prkChar: {
         auto* edit = new QLineEdit(AParent);
         edit->setMaxLength(1);

@@ -18,6 +18,7 @@
 #include "editors/CachedScrollBar.h"
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zel {
@@ -400,12 +401,31 @@ void TRichViewEditWrapper::SaveQuestionText(TStream& ADestStream) {
 }
 
 bool TRichViewEditWrapper::FindText(const QString& ATextToFind, TRVESearchOptions ASearchOptions) {
-    for (TZELdit* cell : FQuestionRichViewEdit->Cells())
+    // From the caret of the current cell on through the cells in the search's
+    // direction, each of the others from its near end. The cell that holds
+    // the match becomes the current one: replacing reads and writes there.
+    const bool down = ASearchOptions & rvseoDown;
+    std::vector<TZELdit*> cells = FQuestionRichViewEdit->Cells();
+    if (!down)
+        std::reverse(cells.begin(), cells.end());
+    auto start = std::find(cells.begin(), cells.end(), FQuestionRichViewEdit->CurrentCell());
+    if (start == cells.end())
+        start = cells.begin();
+    for (auto it = start; it != cells.end(); ++it) {
+        TZELdit* cell = *it;
+        if (it != start) {
+            if (down)
+                cell->MoveCaretToStart();
+            else
+                cell->MoveCaretToEnd();
+        }
         if (cell->FindText(ATextToFind, ASearchOptions)) {
+            FQuestionRichViewEdit->SetCurrentCell(cell);
             if (!cell->hasFocus() && cell->isVisible())
                 cell->setFocus();
             return true;
         }
+    }
     return false;
 }
 

@@ -75,8 +75,10 @@ public:
     void LayoutTables();
     std::vector<TZELdit*> Cells() const;
 
-    // The cell that has or last had the focus.
+    // The cell that has or last had the focus, or where a search found its
+    // text (the search may run from another window, so no focus arrives).
     TZELdit* CurrentCell() const { return FCurrentCell; }
+    void SetCurrentCell(TZELdit* ACell) { FCurrentCell = ACell; }
     // Starts editing a cell: the focus goes there when the stack may take it.
     void StartEditing(TEditTable* ATable, int ARow);
     // While false the cells do not take the focus (loading).

@@ -62,21 +62,31 @@ void TMRUList::SaveToRegistry(const QString& AKey) const {
     }
 }
 
+namespace {
+
+// Makes the one-row table when it is missing; true when it was made.
+bool MakeInitialDirTable(TSQLiteDatabase& ADatabase) {
+    return ADatabase.CreateTableIfMissing(
+        QStringLiteral("designer_initial_dir"),
+        QStringLiteral("CREATE TABLE designer_initial_dir (id INTEGER PRIMARY KEY AUTOINCREMENT, initial_dir TEXT)"),
+        [&] {
+            ADatabase.ExecSQL(QStringLiteral("INSERT INTO designer_initial_dir (initial_dir) VALUES (?)"),
+                              {QString()});
+        });
+}
+
+}  // namespace
+
 QString ReadDesignerInitialDir(TSQLiteDatabase& ADatabase) {
-    const QString table = QStringLiteral("designer_initial_dir");
-    if (ADatabase.CreateTableIfMissing(
-            table, QStringLiteral("CREATE TABLE designer_initial_dir (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                  "initial_dir TEXT)"),
-            [&] {
-                ADatabase.ExecSQL(QStringLiteral("INSERT INTO designer_initial_dir (initial_dir) VALUES (?)"),
-                                  {QString()});
-            }))
+    if (MakeInitialDirTable(ADatabase))
         return QString();
     TSQLiteTable rows = ADatabase.GetTable(QStringLiteral("SELECT initial_dir FROM designer_initial_dir WHERE id = 1"));
     return rows.Count() > 0 ? rows.FieldAsString(0) : QString();
 }
 
 void StoreDesignerInitialDir(TSQLiteDatabase& ADatabase, const QString& AFolder) {
+    // A file may be saved before the open dialog ever read the table.
+    MakeInitialDirTable(ADatabase);
     ADatabase.ExecSQL(QStringLiteral("UPDATE designer_initial_dir SET initial_dir = ? WHERE id = 1"), {AFolder});
 }
 

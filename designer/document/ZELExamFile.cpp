@@ -280,6 +280,8 @@ void TExamFile::FinishCreating(bool ANeedSaving) {
 void TExamFile::AddToMRU(const QString& AFileName) {
     if (MRUListLink)
         MRUListLink->Add(AFileName);
+    if (OnFileNamed)
+        OnFileNamed(AFileName);
 }
 
 void TExamFile::OpenFile(const QString& AFileName) {

@@ -111,6 +111,9 @@ public:
 
     TMRUList* MRUListLink = nullptr;
     TAutoSaver* AutoSaverLink = nullptr;
+    // A file was opened or saved under this name (the open dialog starts
+    // in its folder next time, in this run or the next).
+    std::function<void(const QString& AFileName)> OnFileNamed;
 
     // The page on show writes its edits into its item.
     std::function<void()> OnSaveCurrentItem;

@@ -4,6 +4,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <set>
 #include <mutex>
 #include <utility>
 
@@ -487,6 +488,12 @@ void TRichDocument::AppendDocument(const TRichDocument& AOther) {
     Items.insert(Items.end(), AOther.Items.begin(), AOther.Items.end());
     if (first < ItemCount())
         Items[first].Start = risNewParagraph;
+    // The appended text's lists start anew: a text counts its own items
+    // wherever it is put (question after question in a printout).
+    std::set<std::pair<int, int>> started;
+    for (int i = first; i < ItemCount(); ++i)
+        if (Items[i].Kind == rikListMarker && started.insert({Items[i].Marker.ListNo, Items[i].Marker.Level}).second)
+            Items[i].Marker.Reset = true;
     EnsureStructure();
 }
 

@@ -5,11 +5,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLayout>
 #include <QMainWindow>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
+
+#include <algorithm>
 
 namespace zel {
 
@@ -37,10 +42,24 @@ QScreen* ScreenOf(const QRect& ARect, const QWidget* AFallback) {
 // shown, once per box, wholly on its owner's screen.
 class TCentredMessageBox : public QMessageBox {
 public:
+    // What a title bar takes beside its text: icon, buttons, margins.
+    static constexpr int kTitleBarRoom = 140;
+
     TCentredMessageBox(QWidget* AOwner) : QMessageBox(AOwner), FOwner(AOwner) {}
 
 protected:
     void showEvent(QShowEvent* AEvent) override {
+        // A short text makes a narrow box whose title the window manager
+        // cuts ("ZEL D...igner"). The box sizes itself to its layout's
+        // least width, so the button row, which spans the box, asks for room
+        // for the title beside the title bar's icon and buttons.
+        QFont titleFont = font();
+        titleFont.setBold(true);
+        const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + kTitleBarRoom;
+        if (auto* buttons = findChild<QDialogButtonBox*>(); buttons && layout()) {
+            const QMargins margins = layout()->contentsMargins();
+            buttons->setMinimumWidth(std::max(0, titleWidth - margins.left() - margins.right()));
+        }
         QMessageBox::showEvent(AEvent);
         if (FCentred)
             return;

@@ -28,4 +28,15 @@ QString FormatText(const QString& AText, const QStringList& AArguments) {
     return result;
 }
 
+QString DialogFilterOf(const QString& APipeFilter) {
+    const QStringList parts = APipeFilter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        filters.append(parts[i].section(QLatin1Char('('), 0, 0).trimmed() + QStringLiteral(" (") +
+                       patterns.join(QLatin1Char(' ')).trimmed() + QLatin1Char(')'));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
 }  // namespace zel

@@ -11,4 +11,10 @@ namespace zel {
 // is one percent sign and any other "%" stays as it is.
 QString FormatText(const QString& AText, const QStringList& AArguments);
 
+// A file filter written "Name (*.a;*.b)|*.a;*.b|..." as a file dialog's
+// filter list. The dialog reads the patterns in the brackets, separated by
+// blanks: the ones after each bar are put there, so a name that lists them
+// with semicolons still finds its files.
+QString DialogFilterOf(const QString& APipeFilter);
+
 }  // namespace zel

@@ -19,9 +19,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -209,6 +211,75 @@ TEST_F(ExamPrintingTest, CopiesArePrintedCollatedOrPageByPage) {
     EXPECT_EQ(order(PrintToPdf(twoPages, QString(), L("one.pdf"))), L("12"));
     EXPECT_EQ(order(PrintToPdf(twoPages, QString(), L("collated.pdf"), 2, true)), L("1212"));
     EXPECT_EQ(order(PrintToPdf(twoPages, QString(), L("uncollated.pdf"), 2, false)), L("1122"));
+}
+
+// Lists print as they show: each text's numbered list counts from 1 even
+// where the texts follow one another in the printout, the markers stand on
+// the page left of their text, and the text is indented.
+TEST_F(ExamPrintingTest, ListsPrintTheirMarkersAndEachTextsListCountsFromOne) {
+    if (!HasTool("pdftotext") || !HasTool("pdftoppm"))
+        GTEST_SKIP() << "poppler-utils is not installed";
+    // Two texts, each with a numbered list as the editor stores it (no
+    // restart mark), and a bulleted item.
+    auto text = [](const char* AFirst, const char* ASecond) {
+        TRichDocument document;
+        document.AddText(L("Heading"), 0, 0);
+        for (const char* item : {AFirst, ASecond}) {
+            document.AddListMarker(0, 0, 0);
+            document.AddText(L(item), 0, -1);
+        }
+        return document;
+    };
+    TRichDocument printout;
+    printout.AppendDocument(text("Alpha", "Beta"));
+    printout.AppendDocument(text("Gamma", "Delta"));
+    printout.AddListMarker(1, 0, 0);
+    printout.AddText(L("Bulleted"), 0, -1);
+    const QString file = Folder.filePath(L("lists.pdf"));
+    PrintToPdf(printout, QString(), L("lists.pdf"));
+
+    // Words and their boxes, in points.
+    QProcess tool;
+    tool.start(L("pdftotext"), {L("-bbox"), file, L("-")});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    QMap<QString, QRectF> words;
+    QStringList order;
+    const QRegularExpression word(
+        L("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (auto it = word.globalMatch(QString::fromUtf8(tool.readAllStandardOutput())); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString key = words.contains(m.captured(5)) ? m.captured(5) + L("#2") : m.captured(5);
+        words[key] = QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                            QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+        order << key;
+    }
+    const QStringList expected = {L("1."), L("Alpha"), L("2."), L("Beta"), L("1.#2"), L("Gamma"), L("2.#2"), L("Delta")};
+    QStringList listed;
+    for (const QString& key : order)
+        if (expected.contains(key))
+            listed << key;
+    EXPECT_EQ(listed, expected);
+    // 20 mm of margin, then 20 pixels (15 points) of indent for the text;
+    // the number left of it, on the page.
+    const double margin = 20 / 25.4 * 72;
+    EXPECT_NEAR(words[L("Alpha")].left(), margin + 15, 2);
+    EXPECT_NEAR(words[L("Heading")].left(), margin, 2);
+    EXPECT_GT(words[L("1.")].left(), 0);
+    EXPECT_LT(words[L("1.")].right(), words[L("Alpha")].left());
+
+    // The bullet is drawn, not written: dark pixels left of its text.
+    const QString prefix = Folder.filePath(L("lists"));
+    QProcess::execute(L("pdftoppm"), {L("-r"), L("72"), L("-f"), L("1"), L("-l"), L("1"), L("-png"), file, prefix});
+    const QStringList found = QDir(Folder.path()).entryList({L("lists*.png")});
+    ASSERT_FALSE(found.isEmpty());
+    const QImage page(Folder.filePath(found.first()));
+    const QRectF bulleted = words[L("Bulleted")];
+    int dark = 0;
+    for (int y = int(bulleted.top()); y < int(bulleted.bottom()); ++y)
+        for (int x = int(margin) - 10; x < int(bulleted.left()) - 1; ++x)
+            if (qGray(page.pixel(x, y)) < 128)
+                ++dark;
+    EXPECT_GT(dark, 4);
 }
 
 TEST_F(ExamPrintingTest, APrinterOrFileThatCannotBeUsedIsReported) {

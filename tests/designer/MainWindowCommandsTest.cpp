@@ -15,6 +15,7 @@
 #include "designer/ZELDesignerFrameCollection.h"
 #include "editors/DesignerSpelling.h"
 #include "editors/PropertyGridView.h"
+#include "editors/RichViewEditWrapperUnit.h"
 #include "editors/ZELdit.h"
 #include "designer/document/AutoSaver.h"
 #include "designer/document/DesignerStores.h"
@@ -22,6 +23,8 @@
 #include "model/ZELQuestion.h"
 #include "model/ZELQuestionContainer.h"
 #include "platform/Registry.h"
+#include "platform/LockKeys.h"
+#include "platform/Texts.h"
 #include "platform/SQLite.h"
 #include "services/CommandGuard.h"
 #include "services/ProgramLocalizationStores.h"
@@ -45,12 +48,15 @@
 #include <QUrl>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -225,6 +231,162 @@ TEST_F(ReplaceTest, AReplacementHoldingTheTextEndsAndFindNextReportsAMiss) {
     // No text to find: the buttons wait for one.
     Dialog->FindTextEdit()->clear();
     EXPECT_FALSE(Dialog->ReplaceAllButton()->isEnabled());
+}
+
+// The text cells of the page on show, top to bottom: the question, the
+// choices, the explanation.
+std::vector<TZELdit*> CellsOf(QWidget* APage) {
+    std::vector<TZELdit*> cells;
+    for (TZELdit* cell : APage->findChildren<TZELdit*>())
+        if (cell->isVisible() && !cell->isReadOnly())
+            cells.push_back(cell);
+    std::sort(cells.begin(), cells.end(), [APage](TZELdit* A, TZELdit* B) {
+        return A->mapTo(APage, QPoint()).y() < B->mapTo(APage, QPoint()).y();
+    });
+    return cells;
+}
+
+// Replace reaches every text of a question, whichever way it searches: the
+// match is read and replaced in the cell that holds it, and a replacement
+// that holds the text itself is passed over upwards as it is downwards.
+TEST_F(ReplaceTest, ReplaceAllChangesChoicesAndTheExplanationInBothDirections) {
+    struct TCase {
+        bool Up;
+        int Source;  // the question that holds the texts
+        int Start;   // the question focused when the search starts
+    };
+    for (const TCase& c : {TCase{false, 1, 0}, TCase{true, 0, 1}}) {
+        SCOPED_TRACE(c.Up ? "up" : "down");
+        if (File().IsOpened())
+            File().CloseFile();
+        Boxes.clear();
+        Window->Action(L("acFileNew"))->trigger();
+        Select(Exam()->Child(0));
+        Window->NewQuestion(0, false);
+        QApplication::processEvents();
+        ASSERT_EQ(Exam()->ChildCount(), 2);
+        Select(Exam()->Child(c.Source));
+        std::vector<TZELdit*> cells = CellsOf(Visible());
+        ASSERT_GE(cells.size(), 4u);
+        const QStringList texts = {L("Blue sky"), L("Blue"), L("Navy"), L("Blue is right")};
+        // Question, choices A and B, and the explanation (the last cell).
+        const std::vector<TZELdit*> targets = {cells[0], cells[1], cells[2], cells.back()};
+        for (size_t i = 0; i < targets.size(); ++i) {
+            targets[i]->setFocus();
+            QApplication::processEvents();
+            targets[i]->selectAll();
+            QTest::keyClicks(targets[i], texts[int(i)]);
+        }
+        Select(Exam()->Child(c.Start));
+        Window->ExamTreeView()->setFocus();
+        Window->Action(L("acEditReplace"))->trigger();
+        Dialog = &ReplaceDialog(Window.get());
+        EXPECT_TRUE(Dialog->DownRadioButton()->isChecked());
+        // On the round mark: the button takes clicks on its mark and text.
+        QRadioButton* direction = c.Up ? Dialog->UpRadioButton() : Dialog->DownRadioButton();
+        QTest::mouseClick(direction, Qt::LeftButton, {}, QPoint(6, direction->height() / 2));
+        ASSERT_EQ(Dialog->UpRadioButton()->isChecked(), c.Up);
+        Dialog->FindTextEdit()->setText(L("Blue"));
+        Dialog->ReplaceTextEdit()->setText(L("Deep Blue"));
+        // One press finds and selects the first match, in the cell that
+        // holds it; the next replaces it there.
+        QTest::mouseClick(Dialog->ReplaceButton(), Qt::LeftButton);
+        EXPECT_EQ(Window->SelectedText(), L("Blue"));
+        QTest::mouseClick(Dialog->ReplaceAllButton(), Qt::LeftButton);
+        EXPECT_EQ(Boxes, QStringList{L("Cannot find \"Blue\".")});
+        Dialog->hide();
+        Select(File().ExamTree().FirstTop());
+        Select(Exam()->Child(c.Source));
+        cells = CellsOf(Visible());
+        EXPECT_EQ(cells[0]->toPlainText(), L("Deep Blue sky"));
+        EXPECT_EQ(cells[1]->toPlainText(), L("Deep Blue"));
+        EXPECT_EQ(cells[2]->toPlainText(), L("Navy"));
+        EXPECT_EQ(cells.back()->toPlainText(), L("Deep Blue is right"));
+        Dialog->UpRadioButton()->setChecked(false);
+        Dialog->DownRadioButton()->setChecked(true);
+    }
+}
+
+// A click on a tree item leaves the keys with the tree: Delete right after
+// it asks to delete the item and leaves the property grid's rows alone.
+TEST_F(MainWindowCommandsTest, DeleteRightAfterClickingATreeItemActsOnTheTree) {
+    Window->Action(L("acFileNew"))->trigger();
+    Select(Exam()->Child(0));
+    Window->NewQuestion(0, false);
+    Select(Exam());
+    QTreeView* tree = Window->ExamTreeView();
+    const QRect rect = tree->visualRect(Window->ExamTreeView()->Model()->IndexOf(Exam()->Child(0)));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
+    QApplication::processEvents();
+    ASSERT_EQ(Window->ExamTreeView()->FocusedNode(), Exam()->Child(0));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(tree))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    Boxes.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_EQ(Boxes, QStringList{L("Are you sure you want to delete this question?")});
+    EXPECT_EQ(Exam()->ChildCount(), 2);
+}
+
+// The choices' heading says how many may be correct: one for a
+// single-select question, all that are for a multiple-select one.
+TEST_F(MainWindowCommandsTest, TheChoicesHeadingFollowsTheAnswerType) {
+    Window->Action(L("acFileNew"))->trigger();
+    Select(Exam()->Child(0));
+    Window->NewQuestion(1, false);
+    QApplication::processEvents();
+    auto headings = [this] {
+        QStringList texts;
+        for (TEditTable* table : Visible()->findChildren<TEditTable*>())
+            if (table->isVisible())
+                texts << table->CaptionLabel()->text();
+        return texts;
+    };
+    Select(Exam()->Child(0));
+    EXPECT_TRUE(headings().contains(L("Available Choices (select the choice that is correct)"))) << headings().join(L("; ")).toStdString();
+    Select(Exam()->Child(1));
+    EXPECT_TRUE(headings().contains(L("Available Choices (select all choices that are correct)"))) << headings().join(L("; ")).toStdString();
+    // Russian has its own words for the single kind.
+    Store->SetCurrentLanguage(QStringLiteral("Русский"));
+    EXPECT_EQ(LocalizedText(L("CHOICES_TEXT_EDIT_TABLE_CAPTION_SINGLE")), L("Варианты ответа (отметьте правильный вариант)"));
+    Store->SetCurrentLanguage(QStringLiteral("English"));
+}
+
+// The open dialog starts where the author last opened or saved a file,
+// also in a later run: the folder is kept in the database whichever way
+// the file was named, and a save comes before any open without failing.
+TEST_F(MainWindowCommandsTest, TheLastFolderIsKeptForTheOpenDialogOfTheNextRun) {
+    Window->ExamFile().CloseFile();
+    Window.reset();
+    QDir(Dir.path()).mkpath(L("saved"));
+    const QString saved = Dir.filePath(L("saved/first.zel"));
+    {
+        TZELDesignerMainForm window(Database.get());
+        window.OnAskSaveFileName = [&](const QString&) { return saved; };
+        window.Action(L("acFileNew"))->trigger();
+        window.Action(L("acFileSaveAs"))->trigger();
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
+        window.ExamFile().CloseFile();
+    }
+    // The next run reads it.
+    EXPECT_EQ(ReadDesignerInitialDir(*Database), Dir.filePath(L("saved")));
+    MakeWindow();
+}
+
+// CAP and NUM show the lock keys only where the platform tells their
+// state; offscreen it does not, and they stay grey through every update.
+TEST_F(MainWindowCommandsTest, TheLockKeyPanelsStayGreyWhereTheStateIsUnknown) {
+    ASSERT_FALSE(ReadLockKeys().has_value());
+    Window->Action(L("acFileNew"))->trigger();
+    Window->UpdateCommandStates();
+    QStringList seen;
+    for (QLabel* label : Window->statusBar()->findChildren<QLabel*>())
+        if (label->text() == L("CAP") || label->text() == L("NUM")) {
+            seen << label->text();
+            EXPECT_FALSE(label->isEnabled()) << label->text().toStdString();
+        }
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{L("CAP"), L("NUM")}));
+    EXPECT_EQ(Window->findChild<QTimer*>(L("LockKeyTimer")), nullptr);
 }
 
 // ---- language menu ----

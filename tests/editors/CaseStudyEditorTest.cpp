@@ -270,6 +270,34 @@ TEST_F(CaseStudyEditorTest, AllStaysLastAndShowsEveryPage) {
     EXPECT_EQ(Testlet.PageCount(), 0);
 }
 
+// Tab rows show a tab's picture; of the item rows the selected one shows a
+// pointer and the others a mark, following the selection.
+TEST_F(CaseStudyEditorTest, TheTabsDialogRowsShowTheirPictures) {
+    Testlet.AddPageData(PageData(QStringLiteral("First"), QStringLiteral("one")));
+    Show();
+    InTabsDialog([](TCaseStudyPagesForm& AForm) {
+        // The first item added takes the page's text, the second is new.
+        for (const char* caption : {"First item", "Second item"}) {
+            AForm.AddItem();
+            AForm.FinishRename(QString::fromLatin1(caption));
+        }
+        QTreeWidget* tabs = AForm.TabsListView();
+        QTreeWidget* items = AForm.TabItemsListView();
+        ASSERT_EQ(tabs->topLevelItemCount(), 1);
+        EXPECT_FALSE(tabs->topLevelItem(0)->icon(0).isNull());
+        ASSERT_EQ(items->topLevelItemCount(), 2);
+        auto key = [items](int ARow) { return items->topLevelItem(ARow)->icon(0).pixmap(16).toImage(); };
+        EXPECT_FALSE(key(0).isNull());
+        EXPECT_TRUE(items->topLevelItem(1)->isSelected());
+        const QImage selected = key(1);
+        const QImage other = key(0);
+        EXPECT_NE(selected, other);
+        AForm.SelectItemRow(0);
+        EXPECT_EQ(key(0), selected);
+        EXPECT_EQ(key(1), other);
+    });
+}
+
 TEST_F(CaseStudyEditorTest, TheTabsDialogKeepsItsLimitsAndTheFirstItemTakesThePagesText) {
     Testlet.AddPageData(PageData(QStringLiteral("Only"), QStringLiteral("page text")));
     Show();

@@ -2,8 +2,10 @@
 #include "editors/PictureEditorsTestSupport.h"
 
 #include "editors/BackgroundImageFormUnit.h"
+#include "services/base/TextFormat.h"
 #include "editors/HotAreaFrameUnit.h"
 #include "editors/PictureScrollView.h"
+#include "editors/PropertyGridView.h"
 #include "editors/PointAndShootFrameUnit.h"
 #include "editors/SelectAndPlaceFormUnit.h"
 #include "editors/core/PropertyGrid.h"
@@ -13,9 +15,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTreeWidgetItemIterator>
+#include <QToolButton>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -105,6 +113,63 @@ TEST_F(PictureEditors, BackgroundDialogRefusesSmallPicturesAndClearsToEmpty) {
     Boxes.clear();
     form.DropFiles({WriteFile(QStringLiteral("a.bmp"), QByteArray("BM"))});
     EXPECT_EQ(Boxes.value(0), QStringLiteral("Unsupported image file format."));
+}
+
+// The background dialog's open dialog shows its pictures under the first
+// filter: each filter's patterns are ones the file dialog can match.
+TEST_F(PictureEditors, TheOpenDialogListsPicturesUnderItsFirstFilter) {
+    for (const char* name : {"a.png", "b.gif", "c.jpeg", "d.jpg", "notes.txt"})
+        WriteFile(QString::fromLatin1(name), QByteArray("x"));
+    QFileDialog dialog(nullptr, QString(), Folder.path(), DialogFilterOf(TBackgroundImageForm::OpenFilter()));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    EXPECT_EQ(dialog.nameFilters(),
+              (QStringList{QStringLiteral("All (*.gif *.png *.jpg *.jpeg)"), QStringLiteral("GIF Image File (*.gif)"),
+                           QStringLiteral("PNG Image File (*.png)"), QStringLiteral("JPEG Image File (*.jpg *.jpeg)")}));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    QDir folder(Folder.path());
+    folder.setNameFilters(model->nameFilters());
+    EXPECT_EQ(folder.entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("a.png"), QStringLiteral("b.gif"), QStringLiteral("c.jpeg"), QStringLiteral("d.jpg")}));
+}
+
+// A picture chosen through the grid's Background Image row shows in the
+// row at once, in its open editor and after it closes, not only when the
+// question is loaded again.
+TEST_F(PictureEditors, TheBackgroundImageRowShowsTheChosenPictureAtOnce) {
+    auto question = PictureQuestion(qtHotArea, QImage());
+    THotAreaFrame page;
+    TPropertyInspector inspector;
+    inspector.SetGrid(&Grid);
+    inspector.resize(300, 400);
+    inspector.show();
+    Open(page, question.get());
+    inspector.Refresh();
+    QTreeWidgetItem* item = nullptr;
+    for (QTreeWidgetItemIterator it(&inspector); *it; ++it)
+        if ((*it)->text(0) == QStringLiteral("Background Image"))
+            item = *it;
+    ASSERT_NE(item, nullptr);
+    const QString before = item->text(1);
+    EXPECT_EQ(before, QStringLiteral("(empty)"));
+    inspector.setCurrentItem(item, 1);
+    inspector.editItem(item, 1);
+    auto* button = inspector.findChild<QToolButton*>(QStringLiteral("EditButton"));
+    ASSERT_NE(button, nullptr);
+    const QString file = WriteFile(QStringLiteral("larger.png"), test::EncodedPicture(PlainPicture(150, 130), "PNG"));
+    SetBackgroundImageDialogRunner([file](TBackgroundImageForm& AForm) {
+        AForm.LoadImageFromFile(file);
+        AForm.done(QDialog::Accepted);
+        return AForm.result();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    SetBackgroundImageDialogRunner({});
+    const QString after = BackgroundImageCaption(question->BackgroundImage().Bytes(), question->ImageType);
+    ASSERT_NE(after, before);
+    EXPECT_EQ(item->text(1), after);
+    auto* shown = button->parentWidget()->findChild<QLineEdit*>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(), after);
 }
 
 TEST_F(PictureEditors, DroppedFilesMustBeOfTheirKindWholeAndDecode) {

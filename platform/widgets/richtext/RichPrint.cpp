@@ -3,6 +3,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include "platform/widgets/richtext/RichTextConvert.h"
@@ -11,12 +13,33 @@ namespace zel {
 
 namespace {
 
+// Lengths of the formats are pixels at 96 per inch. The layout scales
+// fonts, pictures and tables for the printer once it is the device, but
+// takes a paragraph's margins and indents as device pixels, which on a
+// printer are a small fraction of the screen's: those are scaled here, or
+// list items and indented paragraphs would print without their indent.
+void ScaleParagraphLengths(QTextDocument& ADocument, qreal AScale) {
+    if (qFuzzyCompare(AScale, 1.0))
+        return;
+    for (QTextBlock block = ADocument.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat f = block.blockFormat();
+        if (f.leftMargin() == 0 && f.rightMargin() == 0 && f.textIndent() == 0 && f.topMargin() == 0 &&
+            f.bottomMargin() == 0)
+            continue;
+        f.setLeftMargin(f.leftMargin() * AScale);
+        f.setRightMargin(f.rightMargin() * AScale);
+        f.setTextIndent(f.textIndent() * AScale);
+        f.setTopMargin(f.topMargin() * AScale);
+        f.setBottomMargin(f.bottomMargin() * AScale);
+        QTextCursor(block).setBlockFormat(f);
+    }
+}
+
 std::unique_ptr<QTextDocument> MakeBody(const TRichDocument& ADocument, const TRVStyle& AStyle, QPrinter& APrinter) {
     auto body = std::make_unique<QTextDocument>();
     RegisterRichControlHandler(*body, true);
     RichDocumentToQt(ADocument, AStyle, *body);
-    // Lengths of the formats are pixels at 96 per inch; the layout scales
-    // them for the printer once the printer is its device.
+    ScaleParagraphLengths(*body, APrinter.logicalDpiX() / 96.0);
     body->documentLayout()->setPaintDevice(&APrinter);
     return body;
 }
@@ -72,7 +95,10 @@ void TRichPrinter::DrawPage(QPainter& APainter, int APage) {
     context.palette.setColor(QPalette::Text, Qt::black);
     APainter.save();
     APainter.translate(FBodyRect.left(), FBodyRect.top() - APage * FBodyRect.height());
-    context.clip = QRectF(0, APage * FBodyRect.height(), FBodyRect.width(), FBodyRect.height());
+    // List markers stand left of their text: the clip takes in the left
+    // margin so a marker of a text with little indent is not cut off.
+    context.clip = QRectF(-FBodyRect.left(), APage * FBodyRect.height(), FBodyRect.width() + FBodyRect.left(),
+                          FBodyRect.height());
     APainter.setClipRect(context.clip);
     FBody->documentLayout()->draw(&APainter, context);
     DrawRichLines(APainter, *FBody, context.clip);

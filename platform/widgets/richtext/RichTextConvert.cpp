@@ -1399,7 +1399,10 @@ private:
             marker.Marker.ListNo = lf.hasProperty(rfpListStyleNo) ? lf.intProperty(rfpListStyleNo) : ListStyleOf(lf);
             marker.Marker.Level = lf.intProperty(rfpListLevel);
             marker.Marker.StartFrom = lf.hasProperty(rfpListStart) ? lf.intProperty(rfpListStart) : 1;
-            marker.Marker.Reset = list->itemNumber(ABlock) == 0 && lf.boolProperty(rfpListReset);
+            // A list made in the editor carries no mark: it counts from its
+            // start, as the editor showed it, not on from an earlier one.
+            marker.Marker.Reset = list->itemNumber(ABlock) == 0 &&
+                                  (!lf.hasProperty(rfpListReset) || lf.boolProperty(rfpListReset));
             push(std::move(marker));
         }
         bool any = false;
