@@ -264,6 +264,8 @@ TZELDesignerMainForm::TZELDesignerMainForm(TSQLiteDatabase* ADatabase, QWidget* 
     idle->setInterval(150);
     ConnectCommand(idle, &QTimer::timeout, this, [this] { UpdateCommandStates(); });
     idle->start();
+    // No document yet: the case-study commands stay out of the menus.
+    ShowCommandsForFileType();
     UpdateCommandStates();
     for (const TMainFormFeature& feature : Features())
         feature(*this);
@@ -950,6 +952,7 @@ void TZELDesignerMainForm::WireDocument() {
             StatusPanel(i)->clear();
         FFrameCollection->SetVisibleDesignFrame(nullptr);
         FFrameCollection->ToInitialState();
+        ShowCommandsForFileType();
         // A properties page made later shows the labs when a header loads.
         if (auto* properties = static_cast<TPropertiesFrame*>(FFrameCollection->MadePage(TPageKind::pkProperties)))
             properties->RefreshLabs();

@@ -1,4 +1,7 @@
 #include "support/RecordedMessageBoxes.h"
+
+#include <utility>
+
 #include "designer/DesignerDialogs.h"
 #include "designer/ExamFrameUnit.h"
 #include "designer/ExamTreeView.h"
@@ -239,6 +242,23 @@ TEST_F(MainFormTest, CaseStudyFileShowsTheCaseStudyPageForATestlet) {
     EXPECT_EQ(Visible(), Page(TPageKind::pkCaseStudy));
     EXPECT_TRUE(Window->Action(QStringLiteral("acExamNewTestlet"))->isVisible());
     EXPECT_TRUE(Window->PropertiesFrame()->CaseStudyCommentPanel()->isVisibleTo(Window->PropertiesFrame()));
+}
+
+// New Testlet and New Question Set belong to case-study files: hidden with
+// no document, for a standard file and again once a case study is closed.
+TEST_F(MainFormTest, CaseStudyCommandsShowOnlyWhileACaseStudyIsOpen) {
+    auto shown = [this] {
+        return std::pair{Window->Action(QStringLiteral("acExamNewTestlet"))->isVisible(),
+                         Window->Action(QStringLiteral("acExamNewQuestionSet"))->isVisible()};
+    };
+    EXPECT_EQ(shown(), std::pair(false, false)) << "no document";
+    Window->Action(QStringLiteral("acFileNewCaseStudyExam"))->trigger();
+    EXPECT_EQ(shown(), std::pair(true, true)) << "case study";
+    Window->Action(QStringLiteral("acFileClose"))->trigger();
+    ASSERT_FALSE(File().IsOpened());
+    EXPECT_EQ(shown(), std::pair(false, false)) << "closed";
+    Window->Action(QStringLiteral("acFileNew"))->trigger();
+    EXPECT_EQ(shown(), std::pair(false, false)) << "standard file";
 }
 
 TEST_F(MainFormTest, MoveUpDoesNotReloadThePage) {
