@@ -374,7 +374,12 @@ void TZELManagerMainForm::CreateActions() {
     AddAction(QStringLiteral("acHelpAppOnTheWeb"), QStringLiteral("on the &Web"), {},
               [this] { OpenUrl(this, ProductWebPage); });
     AddAction(QStringLiteral("mnuCheckForUpdate"), QStringLiteral("Check for &Update..."), {},
-              [this] { TPlayerUpdateCheck(this).CheckNow(); });
+              [this] {
+                  TPlayerUpdateCheck check(this);
+                  if (FHooks.PrepareUpdateCheck)
+                      FHooks.PrepareUpdateCheck(check);
+                  check.CheckNow();
+              });
     AddAction(QStringLiteral("acHelpAbout"), QStringLiteral("&About"), {}, [this] { ShowAbout(); });
 
     FListButtons[0]->SetAction(Action(QStringLiteral("acFileAdd")));
@@ -536,6 +541,8 @@ void TZELManagerMainForm::FirstActivation() {
         RunCommand(this, [this] {
             TUpdateSchedule schedule(FDatabase);
             FUpdateCheck = std::make_unique<TPlayerUpdateCheck>(this);
+            if (FHooks.PrepareUpdateCheck)
+                FHooks.PrepareUpdateCheck(*FUpdateCheck);
             FUpdateCheck->CheckIfDue(schedule, QDateTime::currentDateTime());
         });
     }

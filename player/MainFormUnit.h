@@ -58,6 +58,9 @@ struct TPlayerWindowHooks {
     // Looks for a newer version at start-up when the schedule says so (the
     // program does; tests stay off the network).
     bool CheckForUpdatesAtStart = false;
+    // Called on each update check before it asks (tests point it at their
+    // own server and key).
+    std::function<void(TPlayerUpdateCheck& ACheck)> PrepareUpdateCheck;
     // Closes the exam window (a close of the hidden list while it shows).
     std::function<void()> CloseExamWindow;
     // The exam window's part of the wheel routing: the window (the wheel

@@ -305,8 +305,6 @@ bool TSingleInstanceReceiver::IsListening() const { return FListener >= 0; }
 
 bool TSingleInstanceReceiver::AnotherPlayerRuns() const { return FAnotherPlayerRuns; }
 
-int TSingleInstanceReceiver::PendingConnections() const { return int(FConnections.size()); }
-
 QString TSingleInstanceReceiver::ServerName() const { return IsListening() ? FPath : QString(); }
 
 void TSingleInstanceReceiver::NewConnection() {
@@ -334,9 +332,8 @@ void TSingleInstanceReceiver::NewConnection() {
         }
         // Peers that connect and never finish are bounded: the oldest goes.
         if (FConnections.size() >= MaxPendingConnections) {
-            const auto oldest = std::min_element(FConnections.begin(), FConnections.end(), [](const auto& A, const auto& B) {
-                return A.second.Since < B.second.Since;
-            });
+            const auto oldest = std::min_element(FConnections.begin(), FConnections.end(),
+                                                 [](const auto& A, const auto& B) { return A.second.Since < B.second.Since; });
             Drop(oldest->first);
         }
         TConnection& connection = FConnections[descriptor];

@@ -53,8 +53,6 @@ public:
     bool IsListening() const;
     bool AnotherPlayerRuns() const;
     QString ServerName() const;
-    // Peers connected that have not sent their whole block yet.
-    int PendingConnections() const;
 
 Q_SIGNALS:
     // A later start ran with these parameters (empty when it had none or

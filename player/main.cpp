@@ -8,6 +8,7 @@
 #include "services/ProgramLocalizationStores.h"
 #include "services/base/MessageBoxes.h"
 #include "services/base/LocalizationStore.h"
+#include "services/base/ProgramGlobals.h"
 #include "services/StartupHeap.h"
 #include "services/WindowBackingStore.h"
 #include "services/ZELRoutine.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     if (!listening && receiver.AnotherPlayerRuns()) {
         if (zel::player::PassParametersToRunningInstance(handOver))
             return 0;
+        zel::SetProgramKind(zel::TProgramKind::pkPlayer);
         zel::TManagerLocalizationStore texts(nullptr);
         zel::SetGlobalLocalizationStore(&texts);
         const QString message = texts.GetString(QStringLiteral("PLAYER_NOT_ANSWERING"));

@@ -50,6 +50,16 @@ TEST_F(NoDatabase, SaveSessionSaysItCannotAndTheExamStaysOpen) {
     EXPECT_EQ(form->ViewState(), vsQuestion);
     EXPECT_EQ(form->CurrentPlace(), 1);
     EXPECT_FALSE(main.isVisible()) << "the list stays behind the running exam";
+
+    // Ended, the score shows, with word that it is not kept.
+    FBoxes.clear();
+    TRectButton* end = form->Button(QStringLiteral("EndButton"));
+    ASSERT_NE(end, nullptr);
+    QTest::mouseClick(end, Qt::LeftButton, {}, end->rect().center());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(FBoxes.contains(LocalizedText(QStringLiteral("HISTORY_NO_DATABASE"))))
+        << FBoxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form->ViewState(), vsScoreReport);
 }
 
 // Another program holds the shared database locked when the exam ends: the

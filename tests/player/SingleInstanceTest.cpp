@@ -37,8 +37,9 @@
 namespace zel::player::test {
 namespace {
 
-// A zelplayer of the build on its own data folder, without a screen.
-std::unique_ptr<QProcess> StartPlayer(const QString& ADataDir, const QStringList& AArguments) {
+// A zelplayer of the build on its own data folder, without a screen, not
+// started yet (its errors go to the test's).
+std::unique_ptr<QProcess> PlayerProcess(const QString& ADataDir) {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ZEL_DATA_DIR"), ADataDir);
@@ -46,6 +47,11 @@ std::unique_ptr<QProcess> StartPlayer(const QString& ADataDir, const QStringList
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    return process;
+}
+
+std::unique_ptr<QProcess> StartPlayer(const QString& ADataDir, const QStringList& AArguments) {
+    auto process = PlayerProcess(ADataDir);
     process->start(BuiltProgram(QStringLiteral("zelplayer")), AArguments);
     return process;
 }
@@ -198,12 +204,7 @@ TEST(SingleInstance, ALaterStartsRelativeNamesAreItsOwnFolders) {
         SCOPED_TRACE(name.toStdString());
         const QString full = QDir(elsewhere).filePath(name);
         ASSERT_TRUE(QFile::copy(BuiltSampleExam(), full));
-        auto later = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("ZEL_DATA_DIR"), data);
-        environment.insert(QStringLiteral("ZEL_CONFIG_DIR"), data + QStringLiteral("/config"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        later->setProcessEnvironment(environment);
+        auto later = PlayerProcess(data);
         later->setWorkingDirectory(elsewhere);
         later->start(BuiltProgram(QStringLiteral("zelplayer")), {name});
         ASSERT_TRUE(later->waitForFinished(15000));
@@ -234,13 +235,7 @@ TEST(SingleInstance, HalfSentPeersNeitherStarveNorSplitThePlayer) {
         const TDataDirFor inData(data);
         serverName = SingleInstanceServerName();
     }
-    auto first = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ZEL_DATA_DIR"), data);
-    environment.insert(QStringLiteral("ZEL_CONFIG_DIR"), data + QStringLiteral("/config"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    first->setProcessEnvironment(environment);
-    first->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    auto first = PlayerProcess(data);
     // The usual desktop limit.
     first->setChildProcessModifier([] {
         rlimit limit{1024, 1024};
@@ -289,8 +284,8 @@ TEST(SingleInstance, HalfSentPeersNeitherStarveNorSplitThePlayer) {
 
     // A player that cannot answer at all: the later start says so and ends.
     ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
-    auto blocked = std::make_unique<QProcess>();
-    blocked->setProcessEnvironment(environment);
+    auto blocked = PlayerProcess(data);
+    blocked->setProcessChannelMode(QProcess::SeparateChannels);
     blocked->start(BuiltProgram(QStringLiteral("zelplayer")), {exam});
     ASSERT_TRUE(blocked->waitForStarted());
     QByteArray said;

@@ -147,6 +147,29 @@ TEST(Startup, DatabaseThatCannotBeOpenedIsReportedOnceAndTheProgramGoesOn) {
     }
 }
 
+// Another program holds the database locked past the wait: the message
+// says it is in use, and gives no advice to move a damaged file away.
+TEST(Startup, ADatabaseHeldByAnotherProgramIsCalledBusyNotDamaged) {
+    zel::test::TFreshFolders folders;
+    const QString file = folders.DataDir() + L("/ZEL Rida Zizerediz/zelridezedid.db");
+    QDir().mkpath(QFileInfo(file).path());
+    TSQLiteDatabase other(file);
+    other.ExecSQL(L("CREATE TABLE held (id INTEGER)"));
+    other.ExecSQL(L("BEGIN EXCLUSIVE"));
+    AnsweredBoxes() = zel::test::TAnsweredBoxes();
+    RunProgramMain(TProgramKind::pkPlayer, [&](TApplicationServices& AServices) {
+        EXPECT_FALSE(AServices.Ready());
+        return 0;
+    });
+    other.ExecSQL(L("COMMIT"));
+    ASSERT_EQ(AnsweredBoxes().Requests.size(), 1u);
+    const QString text = AnsweredBoxes().Requests[0].Text;
+    EXPECT_TRUE(text.startsWith(L("The program's database is in use by another program and could not be opened:\r\n") +
+                                file))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(L("damaged"))) << text.toStdString();
+}
+
 // A file of a withdrawn format version is refused with a warning in the
 // program's own box, localized.
 TEST(Startup, OlderFormatWarningReachesTheMessageBox) {

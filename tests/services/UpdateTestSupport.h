@@ -6,6 +6,7 @@
 
 #include "support/TestHttpServer.h"
 #include "support/services/UpdateDescriptions.h"
+#include "support/services/UpdateSigning.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,19 +21,6 @@ class TDesignerLocalizationStore;
 
 namespace zel::test {
 
-// An Ed25519 key pair generated for this run; nothing of it is stored.
-class TTestSigningKey {
-public:
-    TTestSigningKey();
-    ~TTestSigningKey();
-    QByteArray PublicKeyPem() const;
-    // Base64 text of the detached signature, as served.
-    QByteArray Sign(const QByteArray& AData) const;
-
-private:
-    void* FKey = nullptr;  // EVP_PKEY*
-};
-
 // The designer's English texts as the global store while it lives.
 class TEnglishTexts {
 public:
@@ -42,9 +30,6 @@ public:
 private:
     std::unique_ptr<TDesignerLocalizationStore> FStore;
 };
-
-// Serves the description at "update/update.xml" with its signature.
-void PublishDescription(TTestHttpServer& AServer, const TTestSigningKey& AKey, const QByteArray& ADescription);
 
 // Steps run while a modal dialog's loop runs: each waits for its condition
 // (polled every 10 ms) and then acts. When a step waits longer than the

@@ -203,6 +203,29 @@ TEST_F(SessionRecord, CaseStudyRecordHasOneBlockWithTestletByteZero) {
     EXPECT_EQ(read.GetQuestionTableItem(4)->UserScore, 1);
 }
 
+// A case-study record cut anywhere in its body, or naming more blocks than
+// it holds, ends in the message and shows nothing.
+TEST_F(SessionRecord, DamagedCaseStudyRecordsEndInAMessage) {
+    FOptions.RandomQuestions = true;
+    ASSERT_TRUE(Open(CaseStudyExamFile({2, -3})));
+    FCore.ExamLaunchOptions().ExamMode = TExamMode::emCaseStudy;
+    ASSERT_TRUE(Start(TQuestionSetMode::emSelectedExam));
+    Answer({4, 0, 4, 4, 1});
+    const QByteArray record = Record();
+    const qint64 body = Prefix(TQuestionSetMode::emSelectedQuestions, true).size();
+    std::vector<QByteArray> damaged;
+    for (qint64 cut = body; cut < record.size(); ++cut)
+        damaged.push_back(record.left(cut));
+    QByteArray moreBlocks = record;
+    moreBlocks.replace(int(body), 4, Int(3));
+    damaged.push_back(moreBlocks);
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        FMessages.clear();
+        EXPECT_FALSE(ReadBack(damaged[i])) << i;
+        EXPECT_EQ(FMessages, QStringList{QStringLiteral("INVALID_FILE_FORMAT")}) << i;
+    }
+}
+
 TEST_F(SessionRecord, OlderStandardBodies) {
     TExamSpec spec;
     spec.Exams = 2;

@@ -335,6 +335,25 @@ TEST_F(StoredSession, TheHistoryRecountCountsTheRecordsItemsOnlyWhileItsFileIsUn
     EXPECT_TRUE(FBoxes.isEmpty());
 }
 
+// A save the sessions store refuses leaves no session behind in the list,
+// and the exam as it was; without a database the save is refused outright.
+TEST_F(StoredSession, ARefusedSaveLeavesNoSessionBehind) {
+    StartOnDisk();
+    const int items = FCore.QuestionTable().Count();
+    FDatabase->ExecSQL(QStringLiteral("DROP TABLE exam_sessions"));
+    EXPECT_THROW(FCore.SaveSession(), ESQLiteException);
+    EXPECT_EQ(FSessions->Count(), 0);
+    EXPECT_FALSE(FCore.ExamFinishedFlag);
+    EXPECT_EQ(FCore.QuestionTable().Count(), items);
+
+    TExamSessionsContainer withoutDatabase(nullptr);
+    FCore.ExamSessionsContainerLink = &withoutDatabase;
+    EXPECT_THROW(FCore.SaveSession(), EZELException);
+    EXPECT_EQ(withoutDatabase.Count(), 0);
+    EXPECT_FALSE(FCore.ExamFinishedFlag);
+    FCore.ExamSessionsContainerLink = FSessions.get();
+}
+
 TEST_F(StoredSession, CaseStudySessionsSaveAndResumeTheirSet) {
     FFile = CaseStudyExamFile({2, -2});
     FPath = WriteFile(FFile);
