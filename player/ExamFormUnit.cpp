@@ -155,6 +155,7 @@ TExamForm::TExamForm(QWidget* AOwner)
     };
     for (int i = 0; i < std::min(kStandardStyleCount, FStyleMain.TextStyleCount()); ++i)
         FPredefinedTextSizes.push_back(FStyleMain.TextStyles[static_cast<size_t>(i)].Size);
+    FPredefinedFirstFont = FStyleMain.TextStyles.front();
 
     CreateControls();
     SetViewState(vsEmpty);
@@ -622,9 +623,21 @@ void TExamForm::ApplyOptionsToFrames() {
     ApplyColorScheme(FRVCaseStudyOverview->RichView(), options.ColorScheme, options.CustomColorScheme());
     FFrameCollection->SetCustomColorScheme(options.CustomColorScheme());
     FFrameCollection->SetColorSchemeMode(options.ColorScheme);
-    // Text size: back to the recorded sizes, then the option's step.
+    // Text size: back to the recorded sizes and first font, then the
+    // custom scheme's question font, then the option's step.
     for (size_t i = 0; i < FPredefinedTextSizes.size() && i < FStyleMain.TextStyles.size(); ++i)
         FStyleMain.TextStyles[i].Size = FPredefinedTextSizes[i];
+    if (!FStyleMain.TextStyles.empty()) {
+        TFontInfo& first = FStyleMain.TextStyles.front();
+        first.FontName = FPredefinedFirstFont.FontName;
+        first.Style = FPredefinedFirstFont.Style;
+        if (options.ColorScheme == 2 && !options.CustomFontName.isEmpty() && options.CustomFontSize > 0) {
+            first.FontName = options.CustomFontName;
+            first.Size = options.CustomFontSize;
+            // The stored record brings back the bold bit alone.
+            first.Style = (first.Style & ~unsigned(rvfsBold)) | ((options.CustomFontStyleBits & 1) ? rvfsBold : 0u);
+        }
+    }
     static const int kAdjust[] = {-2, 0, 1, 2};
     if (options.FontSizeIndex >= 0 && options.FontSizeIndex <= 3) {
         const int adjust = kAdjust[options.FontSizeIndex];

@@ -290,6 +290,9 @@ private:
     TRVStyle FPrintStyle;
     std::vector<int> FSaveStylesFontSize;
     std::vector<int> FPredefinedTextSizes;
+    // The first text style as built: the custom scheme's question font
+    // replaces it for one exam at a time.
+    TFontInfo FPredefinedFirstFont;
     TViewState FViewState = vsNotDefined;
     TCaseStudyQuestionViewState FCaseStudyQuestionViewState = cvsQuestion;
     std::unique_ptr<TManagerFrameCollection> FFrameCollection;

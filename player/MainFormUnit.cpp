@@ -1137,15 +1137,22 @@ void TZELManagerMainForm::LoadColorScheme() {
                     QStringLiteral("INSERT INTO %1 (back_color, text_color) VALUES (?, ?)").arg(ColorSchemeTable),
                     {16777215, 0});
             });
+        FManagerOptions->CustomFontName.clear();
+        FManagerOptions->CustomFontSize = 0;
+        FManagerOptions->CustomFontStyleBits = 0;
         if (created) {
             FManagerOptions->SetBackgroundColor(Qt::white);
             FManagerOptions->SetTextColor(Qt::black);
             return;
         }
         TSQLiteTable table = FDatabase->GetTable(
-            QStringLiteral("SELECT back_color, text_color FROM %1 ORDER BY id LIMIT 1").arg(ColorSchemeTable));
+            QStringLiteral("SELECT back_color, text_color, font_style FROM %1 ORDER BY id LIMIT 1").arg(ColorSchemeTable));
         if (table.Count() == 0 || FManagerOptions->ColorScheme != 2)
             return;
+        // The question font of the scheme; a damaged record is no font.
+        if (!table.FieldIsNull(2))
+            DecodeSchemeFont(table.FieldAsBytes(2), FManagerOptions->CustomFontName, FManagerOptions->CustomFontSize,
+                             FManagerOptions->CustomFontStyleBits);
         // A row damaged by hand (a null or a text) reads as the default.
         const bool usable = !table.FieldIsNull(0) && !table.FieldIsNull(1);
         FManagerOptions->SetBackgroundColor(usable ? BGRColor(unsigned(table.FieldAsInteger(0) & 0xFFFFFF))

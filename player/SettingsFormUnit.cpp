@@ -646,6 +646,11 @@ bool TColorSchemeForm::CanClose() {
     if (FOptionsLink) {
         FOptionsLink->SetTextColor(FRow.TextColor);
         FOptionsLink->SetBackgroundColor(FRow.BackColor);
+        if (FRow.HasFont) {
+            FOptionsLink->CustomFontName = FRow.FontName;
+            FOptionsLink->CustomFontSize = FRow.FontSize;
+            FOptionsLink->CustomFontStyleBits = FRow.StyleBits;
+        }
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "model/ZELStream.h"
 #include "platform/SQLite.h"
 #include "platform/Texts.h"
+#include "platform/richtext/RVStyle.h"
 #include "services/ApplicationServices.h"
 #include "services/base/MessageBoxes.h"
 #include "session/ManagerRoutines.h"
@@ -64,9 +65,11 @@ TManagerOptions::TManagerOptions(TSQLiteDatabase* ASQLiteDatabaseLink) : FSQLite
         ShowError(nullptr, E.Message());
     }
     ToDefault();
-    DefaultFontName.clear();
-    DefaultFontSize = 0;
-    DefaultFontStyles = 0;
+    // The exam window's first text style as every window builds it.
+    const TFontInfo built = MakeStyleMain().TextStyles.front();
+    DefaultFontName = built.FontName;
+    DefaultFontSize = built.Size;
+    DefaultFontStyles = built.Style;
 }
 
 void TManagerOptions::CreateTableIfMissing() {

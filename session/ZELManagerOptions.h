@@ -41,6 +41,12 @@ public:
     QString DefaultFontName;
     int DefaultFontSize = 0;
     TFontStyles DefaultFontStyles = 0;
+    // Not stored here: the question font of the custom colour scheme, read
+    // from the colour-scheme row; empty for none. Style bits: bold 1,
+    // italic 2, underline 4, strike-out 8.
+    QString CustomFontName;
+    int CustomFontSize = 0;
+    int CustomFontStyleBits = 0;
     bool RandomQuestions = false;
     bool RandomChoices = false;
     bool EnablePreviousAndReviewButtons = false;

@@ -49,6 +49,7 @@ void TSplitAnswerViewFrame::Clear() {
     TViewFrame::Clear();
     if (FExplanationRichView)
         FExplanationRichView->Clear();
+    FAnswerBlockBuilt = false;
     ClearAnswerControl();
     RefreshAnswerPart();
 }
@@ -72,8 +73,16 @@ TMemoryStream& TSplitAnswerViewFrame::GetExplanationStream(TQuestion& AQuestion)
 }
 
 void TSplitAnswerViewFrame::LoadExplanation(TQuestion& AQuestion) {
-    // Built whether the answer shows or not: showing it only swaps places.
+    // The answer table (with its drawn picture) is built when the answer
+    // first shows: most questions are answered without it.
     ReadTextBlock(AQuestion, GetExplanationStream(AQuestion), FExplanationData);
+    FAnswerBlockBuilt = false;
+    if (AnswerIsVisible())
+        BuildAnswerBlock();
+}
+
+void TSplitAnswerViewFrame::BuildAnswerBlock() {
+    FAnswerBlockBuilt = true;
     AddAnswerBlock();
     AfterAnswerBlock();
 }
@@ -87,6 +96,8 @@ void TSplitAnswerViewFrame::RefreshAnswerPart() {
     QWidget* answer = AnswerControl();
     if (!FExplanationView || !answer)
         return;
+    if (AnswerIsVisible() && QuestionIsLoaded() && !FAnswerBlockBuilt)
+        BuildAnswerBlock();
     FExplanationView->setVisible(AnswerIsVisible());
     answer->setVisible(!AnswerIsVisible());
 }

@@ -4,7 +4,8 @@
 // above a splitter and, below it, the kind's answer control or, while the
 // answer shows, the explanation view with the "Answer:" table. The answer
 // table is built once per question; showing and hiding the answer only
-// trades the two places, so the candidate's answer stays as it is.
+// trades the two places, so the candidate's answer stays as it is. The
+// table is built when the answer first shows.
 
 #include "views/ViewFrameUnit.h"
 
@@ -53,6 +54,8 @@ protected:
     void AppendAnswerTable(TRichTable& ATable);
 
 private:
+    void BuildAnswerBlock();
+    bool FAnswerBlockBuilt = false;
     QSplitter* FHorizontalSplitter = nullptr;
     QWidget* FQuestionView = nullptr;
     TSuperRichView* FQuestionSuperRichView = nullptr;

@@ -334,7 +334,7 @@ private:
     }
 
     QByteArray Picture(const TRichPicture& APicture) {
-        QByteArray data = APicture.Data;
+        QByteArray data = APicture.StoredData();
         TRichPictureFormat format = APicture.Format;
         if (format != rpfPNG && format != rpfJPEG) {
             // RTF carries PNG and JPEG; other pictures go as PNG.

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <set>
-#include <mutex>
 #include <utility>
 
 #include "platform/Streams.h"
@@ -93,73 +92,30 @@ TRichPicture TRichPicture::FromImage(const QImage& AImage, TRichPictureFormat AF
     return picture;
 }
 
-namespace {
-
-// Images of the last pictures made to be shown, with their bytes. The bytes
-// are kept, so a buffer found here is the same unchanged buffer (a changed
-// copy would have detached), and its image is what decoding it gives.
-class TShownImages {
-public:
-    void Add(const QByteArray& AData, const QImage& AImage) {
-        const std::lock_guard<std::mutex> lock(FMutex);
-        FEntries[FNext] = {AData, AImage};
-        FNext = (FNext + 1) % kCount;
-    }
-    bool Find(const QByteArray& AData, QImage& AImage) const {
-        const std::lock_guard<std::mutex> lock(FMutex);
-        for (const auto& [data, image] : FEntries)
-            if (!data.isEmpty() && data.constData() == AData.constData() && data.size() == AData.size()) {
-                AImage = image;
-                return true;
-            }
-        return false;
-    }
-
-private:
-    static constexpr int kCount = 2;
-    mutable std::mutex FMutex;
-    std::pair<QByteArray, QImage> FEntries[kCount];
-    int FNext = 0;
-};
-
-TShownImages& ShownImages() {
-    static TShownImages images;
-    return images;
-}
-
-}  // namespace
-
 TRichPicture PictureToShow(const QImage& AImage) {
-    // PNG keeps no premultiplied pixels: remember them as decoding gives them.
-    QImage image;
-    if (AImage.format() == QImage::Format_RGB32 || AImage.format() == QImage::Format_ARGB32)
-        image = AImage;
-    else if (AImage.format() == QImage::Format_ARGB32_Premultiplied)
-        image = AImage.convertToFormat(QImage::Format_ARGB32);
-    else
-        return TRichPicture::FromImage(AImage);
     TRichPicture picture;
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    // Quality 80 is zlib's fast level 1.
-    if (image.save(&buffer, "PNG", 80)) {
-        picture.Format = rpfPNG;
-        picture.Data = data;
-        ShownImages().Add(picture.Data, image);
-    }
+    picture.Format = rpfPNG;
+    picture.Drawn = AImage;
     return picture;
 }
 
 QImage TRichPicture::Image() const {
+    if (Data.isEmpty())
+        return Drawn;
     QImage image;
-    if (Data.isEmpty() || ShownImages().Find(Data, image))
-        return image;
     image.loadFromData(Data);
     return image;
 }
 
+QByteArray TRichPicture::StoredData() const {
+    if (!Data.isEmpty() || Drawn.isNull())
+        return Data;
+    return FromImage(Drawn, Format == rpfJPEG ? rpfJPEG : rpfPNG).Data;
+}
+
 QSize TRichPicture::NaturalSize() const {
+    if (Data.isEmpty())
+        return Drawn.size();
     QByteArray data = Data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
@@ -700,7 +656,7 @@ void WritePayload(rvio::TWriter& w, const TRichItem& AItem) {
         break;
     case rikPicture:
         w.U8(AItem.Picture.Format);
-        w.Bytes(AItem.Picture.Data);
+        w.Bytes(AItem.Picture.StoredData());
         w.I32(AItem.Picture.Width);
         w.I32(AItem.Picture.Height);
         w.U8(AItem.Picture.VAlign);

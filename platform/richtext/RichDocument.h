@@ -57,6 +57,9 @@ enum TRVVAlign : uint8_t { rvvaBaseline = 0, rvvaMiddle = 1, rvvaTop = 2, rvvaBo
 struct TRichPicture {
     TRichPictureFormat Format = rpfUnknown;
     QByteArray Data;
+    // A picture drawn to be shown (PictureToShow) holds its pixels and no
+    // bytes: it is encoded, as Format, only when something stores it.
+    QImage Drawn;
     int Width = 0;  // display size in pixels; 0 takes the picture's own
     int Height = 0;
     TRVVAlign VAlign = rvvaBaseline;
@@ -68,6 +71,8 @@ struct TRichPicture {
     static TRichPicture FromImage(const QImage& AImage, TRichPictureFormat AFormat = rpfPNG, int AQuality = 100);
 
     QImage Image() const;  // null when the bytes do not decode
+    // The bytes to store: Data, or the drawn pixels encoded.
+    QByteArray StoredData() const;
     QSize NaturalSize() const;
     QSize DisplaySize() const;
     bool operator==(const TRichPicture&) const = default;

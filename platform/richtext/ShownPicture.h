@@ -1,8 +1,7 @@
 #pragma once
 
-// Pictures drawn to be shown at once (answer pictures): stored as PNG with
-// light compression, and their image is remembered for a while, so that
-// showing these bytes soon after needs no decoding.
+// Pictures drawn to be shown at once (answer pictures): the picture keeps the
+// drawn pixels and is encoded (as PNG) only if its document is stored.
 
 #include <QImage>
 

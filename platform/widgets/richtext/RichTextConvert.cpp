@@ -783,7 +783,10 @@ private:
             f.setHeight(display.height());
         f.setVerticalAlignment(QtVAlign(picture.VAlign));
         f.setProperty(rfpPictureFormat, int(picture.Format));
-        f.setProperty(rfpPictureData, picture.Data);
+        // A drawn picture keeps its pixels in the image resource; its bytes
+        // are made only if the document is read back.
+        if (!picture.Data.isEmpty())
+            f.setProperty(rfpPictureData, picture.Data);
         if (!AItem.Tag.isEmpty())
             f.setProperty(rfpTag, AItem.Tag);
         // Keep the item's own display size apart from what Qt derives.

@@ -436,34 +436,35 @@ TEST(RichDocumentTest, CoverageOfAllCellsMatchesSingleQueries) {
     }
 }
 
-// Pictures drawn to be shown keep their image so that showing them needs no
-// decoding: what they show must be what their bytes decode to, whatever the
-// image's pixel format, and changed bytes are decoded again.
-TEST(RichDocumentTest, PicturesMadeToShowShowWhatTheirBytesHold) {
+// Pictures drawn to be shown keep their pixels and no bytes: they show what
+// was drawn, and a document that holds one is stored with the picture
+// encoded, so that reading it back (stream or RTF) gives the same pixels.
+TEST(RichDocumentTest, PicturesMadeToShowAreEncodedOnlyWhenStored) {
     QImage drawn(40, 24, QImage::Format_ARGB32_Premultiplied);
     drawn.fill(Qt::transparent);
     for (int y = 0; y < drawn.height(); ++y)
         for (int x = 0; x < drawn.width(); ++x)
             drawn.setPixelColor(x, y, QColor(x * 6, y * 10, 200, (x * 7 + y * 3) % 256));
-    QImage indexed = drawn.convertToFormat(QImage::Format_Indexed8);
-    for (const QImage& source : {drawn, drawn.convertToFormat(QImage::Format_ARGB32),
-                                 drawn.convertToFormat(QImage::Format_RGB32), indexed}) {
+    for (const QImage& source : {drawn, drawn.convertToFormat(QImage::Format_RGB32),
+                                 drawn.convertToFormat(QImage::Format_Indexed8)}) {
         SCOPED_TRACE(source.format());
         const TRichPicture picture = PictureToShow(source);
-        ASSERT_EQ(picture.Format, rpfPNG);
-        ASSERT_EQ(TRichPicture::DetectFormat(picture.Data), rpfPNG);
-        // Bytes of their own (not the remembered buffer) are decoded.
-        const QByteArray copy(picture.Data.constData(), picture.Data.size());
-        const QImage decoded = TRichPicture::FromData(copy).Image();
-        ASSERT_FALSE(decoded.isNull());
-        EXPECT_EQ(picture.Image(), decoded);
-        EXPECT_EQ(picture.Image().format(), decoded.format());
+        EXPECT_TRUE(picture.Data.isEmpty());
+        EXPECT_EQ(picture.Image(), source);
+        EXPECT_EQ(picture.DisplaySize(), QSize(40, 24));
+
+        TRichDocument document;
+        document.AddPicture(picture, 0);
+        TMemoryStream stream;
+        document.SaveToStream(stream);
+        TRichDocument back;
+        stream.SetPosition(0);
+        back.LoadFromStream(stream);
+        ASSERT_EQ(back.ItemCount(), 1);
+        const TRichPicture& stored = back.Items[0].Picture;
+        EXPECT_EQ(stored.Format, rpfPNG);
+        EXPECT_EQ(TRichPicture::DetectFormat(stored.Data), rpfPNG);
+        EXPECT_EQ(stored.Image().convertToFormat(QImage::Format_ARGB32),
+                  source.convertToFormat(QImage::Format_ARGB32));
     }
-    // A copy whose bytes change is another picture.
-    const TRichPicture shown = PictureToShow(drawn.convertToFormat(QImage::Format_RGB32));
-    TRichPicture changed = shown;
-    const QByteArray other = TRichPicture::FromImage(QImage(8, 8, QImage::Format_RGB32)).Data;
-    changed.Data.replace(0, changed.Data.size(), other);
-    EXPECT_EQ(changed.Image().size(), QSize(8, 8));
-    EXPECT_EQ(shown.Image().size(), QSize(40, 24));
 }
