@@ -257,7 +257,8 @@ TEST_F(MainFormTest, CaseStudyCommandsShowOnlyWhileACaseStudyIsOpen) {
     Window->Action(QStringLiteral("acFileClose"))->trigger();
     ASSERT_FALSE(File().IsOpened());
     EXPECT_EQ(shown(), std::pair(false, false)) << "closed";
-    Window->Action(QStringLiteral("acFileNew"))->trigger();
+    Window->Action(QStringLiteral("acFileNewStandardExam"))->trigger();
+    ASSERT_TRUE(File().IsOpened());
     EXPECT_EQ(shown(), std::pair(false, false)) << "standard file";
 }
 

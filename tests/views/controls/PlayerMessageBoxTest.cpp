@@ -166,19 +166,22 @@ TEST(PlayerMessageBox, WiderTextWidensTheBoxThenWraps) {
         EXPECT_EQ(shown.Box.height(), 48 + shown.Box.TextLabel()->height() + 5 + 170);
     }
     {
-        SCOPED_TRACE("wider than 940: 1000 wide and wrapped into pieces of at most 940");
+        SCOPED_TRACE("wider than 940: 1000 wide and wrapped into pieces of at most 940, on a screen that"
+                     " narrow the screen's width and pieces 60 narrower");
         QString text;
         for (int i = 0; i < 60; ++i)
             text += QStringLiteral("question%1 ").arg(i);
         text = text.trimmed();
         TShownBox shown(text);
-        EXPECT_EQ(shown.Box.width(), 1000);
+        const int widest = std::min(1000, QGuiApplication::primaryScreen()->availableGeometry().width());
+        const int room = widest - 60;
+        EXPECT_EQ(shown.Box.width(), widest);
         const QList<TZELLabel*> pieces = shown.Box.TextLabels();
         ASSERT_GT(pieces.size(), 1);
         QString joined;
         int top = 48;
         for (TZELLabel* piece : pieces) {
-            EXPECT_LE(shown.Metrics().horizontalAdvance(piece->Caption()), 940);
+            EXPECT_LE(shown.Metrics().horizontalAdvance(piece->Caption()), room);
             EXPECT_EQ(piece->x(), 30);
             EXPECT_EQ(piece->y(), top);
             top = piece->y() + piece->height() + 5;
@@ -187,7 +190,7 @@ TEST(PlayerMessageBox, WiderTextWidensTheBoxThenWraps) {
         EXPECT_EQ(joined, text) << "nothing lost between the pieces";
         // Each piece is as long as fits: one character more would not.
         const QString first = pieces.first()->Caption();
-        EXPECT_GT(shown.Metrics().horizontalAdvance(text.left(first.size() + 1)), 940);
+        EXPECT_GT(shown.Metrics().horizontalAdvance(text.left(first.size() + 1)), room);
         EXPECT_EQ(shown.Box.height(), pieces.last()->y() + pieces.last()->height() + 5 + 170);
     }
 }
