@@ -33,15 +33,28 @@ QString gProgram;
 QString gDataDir;
 
 // The player's start as its main() runs it, ending once the first
-// activation is done. Exit code 0 only when the sample is listed.
+// activation is done and the sample is listed (a first start lists it right
+// after its first paint). Exit code 0 only when the sample is listed.
 int RunPlayer(int argc, char** argv) {
     QApplication app(argc, argv);
     TZELFontManager fonts;
     InstallPlayerMessageBoxes();
     return RunProgramMain(TProgramKind::pkPlayer, [&](TApplicationServices& AServices) {
         player::TZELManagerMainForm window(AServices.Database(), {});
+        QTimer listed;
+        listed.setInterval(1);
+        int waited = 0;
+        QObject::connect(&listed, &QTimer::timeout, &app, [&] {
+            if (window.ExamList().Count() > 0)
+                QApplication::exit(0);
+            else if (++waited > 5000)
+                QApplication::exit(3);
+        });
         QObject::connect(&window, &player::TZELManagerMainForm::OnStarted, &app, [&] {
-            QApplication::exit(window.ExamList().Count() > 0 ? 0 : 3);
+            if (window.ExamList().Count() > 0)
+                QApplication::exit(0);
+            else
+                listed.start();
         });
         window.Localize();
         window.show();

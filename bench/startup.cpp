@@ -6,7 +6,9 @@
 // player, floor, designer) so that a busy machine weighs on both alike; the
 // ratios are of the medians, of the wall clock and of the processor time
 // the children used (steadier on a busy machine). The player starts on a data folder where it
-// ran once before (the samples listed), the designer with no file.
+// ran once before (the samples listed), the designer with no file; each
+// round adds a first start of the player on a new data folder (the database
+// created, the samples to come), after one more floor run.
 
 #include "BenchRatio.h"
 
@@ -33,6 +35,7 @@ struct TSamples {
 TSamples gFloor;
 TSamples gPlayer;
 TSamples gDesigner;
+TSamples gPlayerFirst;
 bool gFailed = false;
 double gLastCpu = 0;
 
@@ -46,10 +49,10 @@ double ChildrenCpu() {
 
 // Seconds from starting AProgram to its end; negative when it failed. The
 // processor seconds it used go to gLastCpu.
-double TimeRun(const QString& AProgram) {
+double TimeRun(const QString& AProgram, const QProcessEnvironment& AEnvironment = gEnvironment) {
     const double cpuBefore = ChildrenCpu();
     QProcess child;
-    child.setProcessEnvironment(gEnvironment);
+    child.setProcessEnvironment(AEnvironment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
     timer.start();
@@ -87,6 +90,21 @@ void BM_StartupRound(benchmark::State& AState) {
             }
             Add(*samples[i], wall, gLastCpu);
         }
+        const double floorWall = TimeRun(floor);
+        const double floorCpu = gLastCpu;
+        // A first start: a data folder of its own, made before the clock runs.
+        QTemporaryDir fresh;
+        QProcessEnvironment environment = gEnvironment;
+        environment.insert(QStringLiteral("ZEL_DATA_DIR"), fresh.path());
+        environment.insert(QStringLiteral("ZEL_CONFIG_DIR"), fresh.path() + QStringLiteral("/config"));
+        const double firstWall = floorWall < 0 ? -1 : TimeRun(player, environment);
+        if (firstWall < 0) {
+            gFailed = true;
+            AState.SkipWithError("a program did not start and end cleanly");
+            return;
+        }
+        Add(gFloor, floorWall, floorCpu);
+        Add(gPlayerFirst, firstWall, gLastCpu);
     }
 }
 BENCHMARK(BM_StartupRound)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -127,16 +145,24 @@ int main(int argc, char** argv) {
     if (!gFailed) {
         const double floor = Median(gFloor.Wall);
         const double floorCpu = Median(gFloor.Cpu);
-        std::printf("medians of %zu alternating runs, wall clock: floor %.1f ms, player %.1f ms, designer %.1f ms\n",
-                    gPlayer.Wall.size(), floor * 1000, Median(gPlayer.Wall) * 1000, Median(gDesigner.Wall) * 1000);
-        std::printf("processor time (user and system): floor %.1f ms, player %.1f ms, designer %.1f ms\n",
-                    floorCpu * 1000, Median(gPlayer.Cpu) * 1000, Median(gDesigner.Cpu) * 1000);
+        std::printf("medians of %zu alternating runs, wall clock: floor %.1f ms, player %.1f ms, designer %.1f ms, "
+                    "player's first start %.1f ms\n",
+                    gPlayer.Wall.size(), floor * 1000, Median(gPlayer.Wall) * 1000, Median(gDesigner.Wall) * 1000,
+                    Median(gPlayerFirst.Wall) * 1000);
+        std::printf("processor time (user and system): floor %.1f ms, player %.1f ms, designer %.1f ms, "
+                    "player's first start %.1f ms\n",
+                    floorCpu * 1000, Median(gPlayer.Cpu) * 1000, Median(gDesigner.Cpu) * 1000,
+                    Median(gPlayerFirst.Cpu) * 1000);
         std::printf("zelplayer to its first paint: ours / reference = %.3f (time; goal 1.2)\n",
                     Median(gPlayer.Wall) / floor);
+        std::printf("zelplayer's first start, to its first paint: ours / reference = %.3f (time; goal 1.3)\n",
+                    Median(gPlayerFirst.Wall) / floor);
         std::printf("zeldesigner to its first paint: ours / reference = %.3f (time; goal 1.2)\n",
                     Median(gDesigner.Wall) / floor);
         std::printf("zelplayer to its first paint: ours / reference = %.3f (processor time)\n",
                     Median(gPlayer.Cpu) / floorCpu);
+        std::printf("zelplayer's first start, to its first paint: ours / reference = %.3f (processor time)\n",
+                    Median(gPlayerFirst.Cpu) / floorCpu);
         std::printf("zeldesigner to its first paint: ours / reference = %.3f (processor time)\n",
                     Median(gDesigner.Cpu) / floorCpu);
     }

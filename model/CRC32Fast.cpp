@@ -83,49 +83,37 @@ quint32 UpdateSliced(quint32 ACrc, const unsigned char* AData, size_t ALength) {
     return UpdateBytes(ACrc, AData, ALength);
 }
 
+// The folding loops for long and for shorter input; none where the
+// processor cannot multiply carry-less.
+using TFoldedUpdate = quint32 (*)(quint32, const unsigned char*&, size_t&);
+
+struct TFoldedUpdates {
+    TFoldedUpdate Long = nullptr;
+    TFoldedUpdate Short = nullptr;
+};
+
 #ifdef ZEL_CRC_CLMUL
 
-__attribute__((target("pclmul,sse2"))) inline __m128i Fold(__m128i AValue, __m128i AConstants, __m128i ANext) {
+__attribute__((target("pclmul,sse2"), always_inline)) inline __m128i Fold(__m128i AValue, __m128i AConstants, __m128i ANext) {
     const __m128i lo = _mm_clmulepi64_si128(AValue, AConstants, 0x00);
     const __m128i hi = _mm_clmulepi64_si128(AValue, AConstants, 0x11);
     return _mm_xor_si128(_mm_xor_si128(lo, hi), ANext);
 }
 
-// Carry-less multiplication folding: eight 128-bit lanes move 128 bytes
-// ahead per step (four lanes, 64 bytes, for shorter input), so that enough
-// independent multiplications are in flight to hide their latency; the lanes
-// are then folded into one, and what is left at the end is one 16-byte block
-// whose CRC (from a zero register) continues the computation. Constants are
-// x^n mod P for the fold distances, bit-reflected.
+// Folds the lanes into one, then the whole 16-byte blocks left; what is
+// left at the end is one 16-byte block whose CRC (from a zero register)
+// continues the computation.
 template <int Lanes>
-__attribute__((target("pclmul,sse2"))) quint32 UpdateFolded(quint32 ACrc, const unsigned char*& AData,
-                                                              size_t& ALength) {
-    static_assert(Lanes == 4 || Lanes == 8);
-    constexpr size_t kStep = 16 * Lanes;
-    const __m128i foldStep = Lanes == 8 ? _mm_set_epi64x(0x14a7fe880LL, 0x1e88ef372LL)
-                                        : _mm_set_epi64x(0x1c6e41596LL, 0x154442bd4LL);
+__attribute__((target("pclmul,sse2"), always_inline)) inline quint32 FinishFolded(__m128i* x, const unsigned char* p,
+                                                                                  size_t n, const unsigned char*& AData,
+                                                                                  size_t& ALength) {
     const __m128i fold1 = _mm_set_epi64x(0x0ccaa009eLL, 0x1751997d0LL);
-    auto load = [](const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-
-    const unsigned char* p = AData;
-    size_t n = ALength;
-    __m128i x[Lanes];
-    for (int i = 0; i < Lanes; ++i)
-        x[i] = load(p + 16 * i);
-    x[0] = _mm_xor_si128(x[0], _mm_cvtsi32_si128(static_cast<int>(ACrc)));
-    p += kStep;
-    n -= kStep;
-    while (n >= kStep) {
-        for (int i = 0; i < Lanes; ++i)
-            x[i] = Fold(x[i], foldStep, load(p + 16 * i));
-        p += kStep;
-        n -= kStep;
-    }
+#pragma GCC unroll 8
     for (int i = 1; i < Lanes; ++i)
         x[i] = Fold(x[i - 1], fold1, x[i]);
     __m128i last = x[Lanes - 1];
     while (n >= 16) {
-        last = Fold(last, fold1, load(p));
+        last = Fold(last, fold1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
         p += 16;
         n -= 16;
     }
@@ -136,27 +124,159 @@ __attribute__((target("pclmul,sse2"))) quint32 UpdateFolded(quint32 ACrc, const 
     return UpdateSliced(0, rest, 16);
 }
 
-bool HasClmul() {
-    static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
-    return has;
+// Carry-less multiplication folding: eight 128-bit lanes move 128 bytes
+// ahead per step (four lanes, 64 bytes, for shorter input), so that enough
+// independent multiplications are in flight to hide their latency; the lanes
+// are then folded into one. Constants are x^n mod P for the fold distances,
+// bit-reflected.
+template <int Lanes>
+__attribute__((target("pclmul,sse2"), always_inline)) inline quint32 UpdateFolded(quint32 ACrc,
+                                                                                  const unsigned char*& AData,
+                                                                                  size_t& ALength) {
+    static_assert(Lanes == 4 || Lanes == 8);
+    constexpr size_t kStep = 16 * Lanes;
+    const __m128i foldStep = Lanes == 8 ? _mm_set_epi64x(0x14a7fe880LL, 0x1e88ef372LL)
+                                        : _mm_set_epi64x(0x1c6e41596LL, 0x154442bd4LL);
+    auto load = [](const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+
+    const unsigned char* p = AData;
+    size_t n = ALength;
+    __m128i x[Lanes];
+#pragma GCC unroll 8
+    for (int i = 0; i < Lanes; ++i)
+        x[i] = load(p + 16 * i);
+    x[0] = _mm_xor_si128(x[0], _mm_cvtsi32_si128(static_cast<int>(ACrc)));
+    p += kStep;
+    n -= kStep;
+    // Unrolled whole so that the lanes live in registers: a loop over the
+    // array kept them on the stack, and the store and reload on every fold
+    // lengthened each lane's chain by a quarter.
+    while (n >= kStep) {
+#pragma GCC unroll 8
+        for (int i = 0; i < Lanes; ++i)
+            x[i] = Fold(x[i], foldStep, load(p + 16 * i));
+        p += kStep;
+        n -= kStep;
+    }
+    return FinishFolded<Lanes>(x, p, n, AData, ALength);
 }
 
+// The same folding compiled twice: with the three-operand AVX forms where
+// the processor has them (no register copies before each multiply), and with
+// plain SSE otherwise.
+template <int Lanes>
+__attribute__((target("pclmul,avx"))) quint32 UpdateFoldedAvx(quint32 ACrc, const unsigned char*& AData,
+                                                              size_t& ALength) {
+    return UpdateFolded<Lanes>(ACrc, AData, ALength);
+}
+
+template <int Lanes>
+__attribute__((target("pclmul,sse2"))) quint32 UpdateFoldedSse(quint32 ACrc, const unsigned char*& AData,
+                                                               size_t& ALength) {
+    return UpdateFolded<Lanes>(ACrc, AData, ALength);
+}
+
+// The eight lanes of the long fold, two to a 256-bit register, where the
+// processor multiplies such registers at once: half the instructions for the
+// same folds.
+#define ZEL_CRC_WIDE_TARGET __attribute__((target("pclmul,avx2,vpclmulqdq")))
+
+ZEL_CRC_WIDE_TARGET inline __m256i LoadWide(const unsigned char* AData) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(AData));
+}
+
+ZEL_CRC_WIDE_TARGET inline __m256i FoldWide(__m256i AValue, __m256i AConstants, __m256i ANext) {
+    const __m256i lo = _mm256_clmulepi64_epi128(AValue, AConstants, 0x00);
+    const __m256i hi = _mm256_clmulepi64_epi128(AValue, AConstants, 0x11);
+    return _mm256_xor_si256(_mm256_xor_si256(lo, hi), ANext);
+}
+
+ZEL_CRC_WIDE_TARGET quint32 UpdateFoldedWide(quint32 ACrc, const unsigned char*& AData, size_t& ALength) {
+    constexpr size_t kStep = 128;
+    const __m256i foldStep = _mm256_set_epi64x(0x14a7fe880LL, 0x1e88ef372LL, 0x14a7fe880LL, 0x1e88ef372LL);
+    const unsigned char* p = AData;
+    size_t n = ALength;
+    __m256i y0 = _mm256_xor_si256(LoadWide(p), _mm256_set_epi64x(0, 0, 0, static_cast<long long>(ACrc)));
+    __m256i y1 = LoadWide(p + 32);
+    __m256i y2 = LoadWide(p + 64);
+    __m256i y3 = LoadWide(p + 96);
+    p += kStep;
+    n -= kStep;
+    while (n >= kStep) {
+        y0 = FoldWide(y0, foldStep, LoadWide(p));
+        y1 = FoldWide(y1, foldStep, LoadWide(p + 32));
+        y2 = FoldWide(y2, foldStep, LoadWide(p + 64));
+        y3 = FoldWide(y3, foldStep, LoadWide(p + 96));
+        p += kStep;
+        n -= kStep;
+    }
+    __m128i x[8] = {_mm256_castsi256_si128(y0), _mm256_extracti128_si256(y0, 1),
+                    _mm256_castsi256_si128(y1), _mm256_extracti128_si256(y1, 1),
+                    _mm256_castsi256_si128(y2), _mm256_extracti128_si256(y2, 1),
+                    _mm256_castsi256_si128(y3), _mm256_extracti128_si256(y3, 1)};
+    return FinishFolded<8>(x, p, n, AData, ALength);
+}
+
+#undef ZEL_CRC_WIDE_TARGET
+
+// Chosen once, when the program starts, not on every call.
+const TFoldedUpdates kFolded = [] {
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("pclmul") || !__builtin_cpu_supports("sse2"))
+        return TFoldedUpdates{};
+    if (__builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx2"))
+        return TFoldedUpdates{&UpdateFoldedWide, &UpdateFoldedAvx<4>};
+    if (__builtin_cpu_supports("avx"))
+        return TFoldedUpdates{&UpdateFoldedAvx<8>, &UpdateFoldedAvx<4>};
+    return TFoldedUpdates{&UpdateFoldedSse<8>, &UpdateFoldedSse<4>};
+}();
+
+#else
+const TFoldedUpdates kFolded;
 #endif
 
-}  // namespace
 
-quint32 CRC32Update(quint32 ACrc, const void* ABuffer, qint64 ALength) {
+quint32 UpdateWith([[maybe_unused]] const TFoldedUpdates& AFolded, quint32 ACrc, const void* ABuffer, qint64 ALength) {
     if (ALength <= 0)
         return ACrc;
     auto data = static_cast<const unsigned char*>(ABuffer);
     auto length = static_cast<size_t>(ALength);
 #ifdef ZEL_CRC_CLMUL
-    if (length >= 256 && HasClmul())
-        ACrc = UpdateFolded<8>(ACrc, data, length);
-    else if (length >= 128 && HasClmul())
-        ACrc = UpdateFolded<4>(ACrc, data, length);
+    if (length >= 256 && AFolded.Long)
+        ACrc = AFolded.Long(ACrc, data, length);
+    else if (length >= 128 && AFolded.Short)
+        ACrc = AFolded.Short(ACrc, data, length);
 #endif
     return UpdateSliced(ACrc, data, length);
+}
+
+}  // namespace
+
+quint32 CRC32Update(quint32 ACrc, const void* ABuffer, qint64 ALength) {
+    return UpdateWith(kFolded, ACrc, ABuffer, ALength);
+}
+
+std::vector<std::pair<const char*, TCRC32Update>> CRC32UpdateVariants() {
+    std::vector<std::pair<const char*, TCRC32Update>> variants;
+    variants.emplace_back("sliced", [](quint32 ACrc, const void* ABuffer, qint64 ALength) {
+        return UpdateWith({}, ACrc, ABuffer, ALength);
+    });
+#ifdef ZEL_CRC_CLMUL
+    if (!__builtin_cpu_supports("pclmul") || !__builtin_cpu_supports("sse2"))
+        return variants;
+    variants.emplace_back("sse", [](quint32 ACrc, const void* ABuffer, qint64 ALength) {
+        return UpdateWith({&UpdateFoldedSse<8>, &UpdateFoldedSse<4>}, ACrc, ABuffer, ALength);
+    });
+    if (__builtin_cpu_supports("avx"))
+        variants.emplace_back("avx", [](quint32 ACrc, const void* ABuffer, qint64 ALength) {
+            return UpdateWith({&UpdateFoldedAvx<8>, &UpdateFoldedAvx<4>}, ACrc, ABuffer, ALength);
+        });
+    if (__builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx2"))
+        variants.emplace_back("wide", [](quint32 ACrc, const void* ABuffer, qint64 ALength) {
+            return UpdateWith({&UpdateFoldedWide, &UpdateFoldedAvx<4>}, ACrc, ABuffer, ALength);
+        });
+#endif
+    return variants;
 }
 
 quint32 CRC32OfStream(TStream& AStream, qint64 ASize) {

@@ -146,8 +146,10 @@ TSQLiteDatabase::TSQLiteDatabase(const QString& AFileName) : FFileName(AFileName
     // SQLite would create the file readable by everyone; the database holds
     // results and settings of one user, so it starts owner-only.
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0)
+    if (fd >= 0) {
         ::close(fd);
+        FCreatedFile = true;
+    }
 
     const int rc = sqlite3_open_v2(path.constData(), &FHandle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
@@ -159,6 +161,10 @@ TSQLiteDatabase::TSQLiteDatabase(const QString& AFileName) : FFileName(AFileName
     }
     sqlite3_extended_result_codes(FHandle, 1);
     sqlite3_busy_timeout(FHandle, DefaultBusyTimeout);
+}
+
+void TSQLiteDatabase::SetDurableCommits(bool ADurable) {
+    ExecSQL(ADurable ? QStringLiteral("PRAGMA synchronous = FULL") : QStringLiteral("PRAGMA synchronous = OFF"));
 }
 
 TSQLiteDatabase::~TSQLiteDatabase() {

@@ -119,6 +119,13 @@ public:
     TSQLiteDatabase& operator=(const TSQLiteDatabase&) = delete;
 
     const QString& FileName() const { return FFileName; }
+    // True when this connection created the file (it was missing).
+    bool CreatedFile() const { return FCreatedFile; }
+    // Whether each commit waits until the disk holds it (the default). A
+    // file just created holds nothing of the user's yet, so the tables a
+    // first start creates need not wait on the disk one by one; the first
+    // durable commit after switching back makes all of them durable too.
+    void SetDurableCommits(bool ADurable);
 
     // Runs a statement that returns no rows (rows it does return are dropped).
     void ExecSQL(const QString& ASQL, const TSQLParams& AParams = {});
@@ -163,6 +170,7 @@ private:
 
     QString FFileName;
     sqlite3* FHandle = nullptr;
+    bool FCreatedFile = false;
 };
 
 // Begins a transaction and rolls it back unless Commit is called, so that a

@@ -1,5 +1,9 @@
 #include "player/MainFormUnit.h"
 
+#include "services/FirstPaintProbe.h"
+
+#include <utility>
+
 #include "model/ZELExceptions.h"
 #include "platform/Colors.h"
 #include "platform/SQLite.h"
@@ -193,14 +197,19 @@ TZELManagerMainForm::TZELManagerMainForm(TSQLiteDatabase* ADatabase, const QStri
     RunCommand(this, [this] { FExamList->LoadFromDataBase(); });
     RunCommand(this, [this] { FHistoryManager->LoadFromDataBase(); });
     FolderScan();
-    FirstStartSample();
-    if (FDatabase) {
-        RunCommand(this, [this] {
-            FDatabase->CreateTableIfMissing(
-                FirstStartFlagTable,
-                QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY AUTOINCREMENT)").arg(FirstStartFlagTable));
+    AfterFirstPaint(this, [this] {
+        FPainted = true;
+        QTimer::singleShot(0, this, [this] {
+            for (const std::function<void()>& step : std::exchange(FAfterPaint, {}))
+                step();
         });
-    }
+    });
+    // The first start copies and lists the samples once the window has
+    // shown itself; the list gets them a moment later.
+    if (FDatabase)
+        RunCommand(this, [this] { FFirstStartPending = !FDatabase->TableExists(FirstStartFlagTable); });
+    if (FFirstStartPending)
+        WhenPainted([this] { FinishFirstStart(); });
     // Every wheel turn of the program passes the main window first: the
     // window on show decides what scrolls.
     FWheelRouter = std::make_unique<TWheelRouter>(
@@ -537,13 +546,16 @@ void TZELManagerMainForm::FirstActivation() {
         ShowInformation(this, WithName(Text("UPDATE_SUCCESSFULLY_MESSAGE"), PlayerVersionText));
     }
     RunCommand(this, [this] { RunFromCommandLine(); });
+    // A due check loads the network library: not before the window shows.
     if (FHooks.CheckForUpdatesAtStart && FDatabase) {
-        RunCommand(this, [this] {
-            TUpdateSchedule schedule(FDatabase);
-            FUpdateCheck = std::make_unique<TPlayerUpdateCheck>(this);
-            if (FHooks.PrepareUpdateCheck)
-                FHooks.PrepareUpdateCheck(*FUpdateCheck);
-            FUpdateCheck->CheckIfDue(schedule, QDateTime::currentDateTime());
+        WhenPainted([this] {
+            RunCommand(this, [this] {
+                TUpdateSchedule schedule(FDatabase);
+                FUpdateCheck = std::make_unique<TPlayerUpdateCheck>(this);
+                if (FHooks.PrepareUpdateCheck)
+                    FHooks.PrepareUpdateCheck(*FUpdateCheck);
+                FUpdateCheck->CheckIfDue(schedule, QDateTime::currentDateTime());
+            });
         });
     }
     FFirstActivation = false;
@@ -1100,13 +1112,17 @@ QString TZELManagerMainForm::BundledSamplePath() {
 
 void TZELManagerMainForm::SetBundledSamplePath(const QString& APath) { FBundledSamplePath = APath; }
 
-void TZELManagerMainForm::FirstStartSample() {
-    if (!FDatabase)
+void TZELManagerMainForm::WhenPainted(std::function<void()> AStep) {
+    if (FPainted)
+        QTimer::singleShot(0, this, std::move(AStep));
+    else
+        FAfterPaint.push_back(std::move(AStep));
+}
+
+void TZELManagerMainForm::FinishFirstStart() {
+    if (!FFirstStartPending)
         return;
-    bool firstStart = false;
-    RunCommand(this, [&] { firstStart = !FDatabase->TableExists(FirstStartFlagTable); });
-    if (!firstStart)
-        return;
+    FFirstStartPending = false;
     // The samples built with the program come into the shared data folder,
     // where the first start of any player of this user finds them.
     const QDir bundledFolder = QFileInfo(BundledSamplePath()).absoluteDir();
@@ -1119,8 +1135,13 @@ void TZELManagerMainForm::FirstStartSample() {
             QFile::copy(bundled, sample);
         }
         if (QFileInfo::exists(sample) && !FExamList->IsExamPresent(sample))
-            FExamList->AddExamFromFile(sample, false, false, false);
+            RunCommand(this, [&] { FExamList->AddExamFromFile(sample, false, false, false); });
     }
+    RunCommand(this, [this] {
+        FDatabase->CreateTableIfMissing(
+            FirstStartFlagTable,
+            QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY AUTOINCREMENT)").arg(FirstStartFlagTable));
+    });
 }
 
 void TZELManagerMainForm::LoadColorScheme() {

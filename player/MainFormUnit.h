@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 #include <memory>
 
 namespace zel {
@@ -152,10 +153,13 @@ public:
     // switches changed them in memory only).
     void ReloadManagerOptions();
 
-    // The start-up folder scan and the first-start sample (run by the
-    // constructor; public for the tests).
+    // The start-up folder scan (run by the constructor; public for the
+    // tests).
     void FolderScan();
-    void FirstStartSample();
+    // The first start's own step, run after the first paint: the samples
+    // copied and listed, then the flag table that marks the first start as
+    // done. Does nothing when no first start waits.
+    void FinishFirstStart();
     // The sample's path: "samples/Exam Sample.zel" in the shared data folder.
     static QString SampleExamPath();
     // The case-study sample beside it ("Case Study Sample.zel").
@@ -249,6 +253,13 @@ private:
     bool FHandingOver = false;
     QList<QStringList> FPendingHandOvers;
     static QString FBundledSamplePath;
+    // A first start whose samples are still to come (FinishFirstStart).
+    bool FFirstStartPending = false;
+    // Runs AStep on the event loop's turn after the window's first paint
+    // (at once on the next turn when that is over).
+    void WhenPainted(std::function<void()> AStep);
+    bool FPainted = false;
+    std::vector<std::function<void()>> FAfterPaint;
 };
 
 // The main window of the running player, while there is one.

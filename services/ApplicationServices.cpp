@@ -5,6 +5,8 @@
 #include "platform/Texts.h"
 #include "services/base/MessageBoxes.h"
 #include "services/ProgramLocalizationStores.h"
+#include "services/CommandGuard.h"
+#include "services/FirstPaintProbe.h"
 #include "services/ProxySettings.h"
 #include "services/RegistryManager.h"
 #include "services/base/TextFormat.h"
@@ -44,6 +46,15 @@ void TApplicationServices::Start() {
         // A file that is no database opens without complaint; the first
         // read tells.
         FDatabase->GetTable(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        // A new file: the tables the first start creates commit without
+        // waiting on the disk each, and commits are durable again from the
+        // first paint on, before the user can enter anything.
+        if (FDatabase->CreatedFile() && QCoreApplication::instance()) {
+            FDatabase->SetDurableCommits(false);
+            FFreshDatabase = std::make_unique<QObject>();
+            AtFirstPaint(FFreshDatabase.get(),
+                         [this] { RunCommand(nullptr, [this] { FDatabase->SetDurableCommits(true); }); });
+        }
     } catch (const EZELException& E) {
         databaseError = E.Message();
         const auto* sqlite = dynamic_cast<const ESQLiteException*>(&E);
@@ -109,6 +120,7 @@ void TApplicationServices::Stop() {
     AppRegistryManager = nullptr;
     FRegistryManager.reset();
     SharedDatabase = nullptr;
+    FFreshDatabase.reset();
     FDatabase.reset();
     ClearDataFolders();
 }

@@ -2,6 +2,7 @@
 
 #include "services/base/ProgramGlobals.h"
 
+#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -46,6 +47,8 @@ private:
     void CreateStore(bool AWithDatabase);
 
     std::unique_ptr<TSQLiteDatabase> FDatabase;
+    // Lives while a new database file commits without waiting on the disk.
+    std::unique_ptr<QObject> FFreshDatabase;
     std::unique_ptr<TRegistryManager> FRegistryManager;
     std::unique_ptr<TLocalizationStore> FStore;
     QString FStartupError;

@@ -10,38 +10,52 @@ const char* const QuitAfterFirstPaintVariable = "ZEL_QUIT_AFTER_FIRST_PAINT";
 
 namespace {
 
-// Ends the loop once the first paint of the window is over: the window
-// itself gets no paint event where opaque children cover it, so any widget
-// of the window counts, and the rest of that pass is painted before the
-// queued exit runs.
+// Calls back once the first paint of the window is over: the window itself
+// gets no paint event where opaque children cover it, so any widget of the
+// window counts, and the rest of that pass is painted before the queued call
+// runs.
 class TFirstPaintProbe final : public QObject {
 public:
-    explicit TFirstPaintProbe(QWidget* AWindow) : QObject(AWindow), FWindow(AWindow) {}
+    // AWindow nil: any window; AQueued false: AThen runs in the filter.
+    TFirstPaintProbe(QObject* AOwner, QWidget* AWindow, std::function<void()> AThen, bool AQueued)
+        : QObject(AOwner), FWindow(AWindow), FThen(std::move(AThen)), FQueued(AQueued) {}
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
         if (AEvent->type() == QEvent::Paint && !FSeen && AWatched->isWidgetType() &&
-            static_cast<QWidget*>(AWatched)->window() == FWindow) {
+            (!FWindow || static_cast<QWidget*>(AWatched)->window() == FWindow)) {
             FSeen = true;
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); },
-                                      Qt::QueuedConnection);
             // Seen: the events left to the end pass unwatched.
             QCoreApplication::instance()->removeEventFilter(this);
+            if (FQueued)
+                QMetaObject::invokeMethod(this, FThen, Qt::QueuedConnection);
+            else
+                FThen();
         }
         return QObject::eventFilter(AWatched, AEvent);
     }
 
 private:
     QWidget* FWindow;
+    std::function<void()> FThen;
+    bool FQueued;
     bool FSeen = false;
 };
 
 }  // namespace
 
+void AfterFirstPaint(QWidget* AWindow, std::function<void()> AThen) {
+    QCoreApplication::instance()->installEventFilter(new TFirstPaintProbe(AWindow, AWindow, std::move(AThen), true));
+}
+
+void AtFirstPaint(QObject* AOwner, std::function<void()> AThen) {
+    QCoreApplication::instance()->installEventFilter(new TFirstPaintProbe(AOwner, nullptr, std::move(AThen), false));
+}
+
 bool QuitAfterFirstPaintWhenAsked(QWidget* AWindow) {
     if (!AWindow || qEnvironmentVariableIntValue(QuitAfterFirstPaintVariable) != 1)
         return false;
-    QCoreApplication::instance()->installEventFilter(new TFirstPaintProbe(AWindow));
+    AfterFirstPaint(AWindow, [] { QCoreApplication::exit(0); });
     return true;
 }
 

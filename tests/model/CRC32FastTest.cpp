@@ -44,21 +44,30 @@ TEST(CRC32, CheckValueAndEmpty) {
 }
 
 // Every length, alignment and split agrees with zlib, whichever inner loop
-// (bytes, slices, folding) handles it.
+// (bytes, slices, each folding this processor runs) handles it.
 TEST(CRC32, AgreesWithZlib) {
     const QByteArray data = RandomBytes(70000, 1);
-    for (qsizetype length = 0; length <= 600; ++length)
-        for (qsizetype start : {0, 1, 3, 8}) {
-            ASSERT_EQ(Crc(data.mid(start, length)), ZlibCrc(data.constData() + start, length))
-                << "length " << length << " start " << start;
-        }
-    for (qsizetype length : {1023, 4096, 65535, 69990}) {
-        EXPECT_EQ(Crc(data.left(length)), ZlibCrc(data.constData(), length)) << length;
-        // Split into two updates anywhere.
-        for (qsizetype split : {qsizetype(1), qsizetype(100), length / 2, length - 5}) {
-            quint32 crc = CRC32Update(0xFFFFFFFFu, data.constData(), split);
-            crc = CRC32Update(crc, data.constData() + split, length - split);
-            EXPECT_EQ(~crc, ZlibCrc(data.constData(), length)) << length << "/" << split;
+    auto variants = CRC32UpdateVariants();
+    variants.emplace_back("chosen", &CRC32Update);
+    ASSERT_GE(variants.size(), 2u);
+    for (const auto& [name, update] : variants) {
+        SCOPED_TRACE(name);
+        const auto crc = [update](const char* AData, qsizetype ALength) {
+            return ~update(0xFFFFFFFFu, AData, ALength);
+        };
+        for (qsizetype length = 0; length <= 600; ++length)
+            for (qsizetype start : {0, 1, 3, 8}) {
+                ASSERT_EQ(crc(data.constData() + start, length), ZlibCrc(data.constData() + start, length))
+                    << "length " << length << " start " << start;
+            }
+        for (qsizetype length : {1023, 4096, 65535, 69990}) {
+            EXPECT_EQ(crc(data.constData(), length), ZlibCrc(data.constData(), length)) << length;
+            // Split into two updates anywhere.
+            for (qsizetype split : {qsizetype(1), qsizetype(100), length / 2, length - 5}) {
+                quint32 value = update(0xFFFFFFFFu, data.constData(), split);
+                value = update(value, data.constData() + split, length - split);
+                EXPECT_EQ(~value, ZlibCrc(data.constData(), length)) << length << "/" << split;
+            }
         }
     }
 }

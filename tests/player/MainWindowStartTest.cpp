@@ -4,8 +4,10 @@
 #include "PlayerShellTestSupport.h"
 
 #include "platform/Registry.h"
+#include "platform/SQLite.h"
 #include "platform/Texts.h"
 #include "player/PlayerDialogs.h"
+#include "player/PlayerProgram.h"
 #include "player/SettingsFormUnit.h"
 #include "services/RegistryManager.h"
 #include "services/base/LocalizationStore.h"
@@ -16,6 +18,8 @@
 #include "views/controls/ZELExamGrids.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QScreen>
 #include <QTest>
@@ -39,6 +43,53 @@ void ClearBounds() {
         return;
     for (const char* name : {"player_startup_x", "player_startup_y", "player_startup_width", "player_startup_height"})
         registry.DeleteValue(QLatin1String(name));
+}
+
+int SynchronousSetting(TSQLiteDatabase& ADatabase) {
+    TSQLiteTable table = ADatabase.GetTable(QStringLiteral("PRAGMA synchronous"));
+    return table.Count() ? int(table.FieldAsInteger(0)) : -1;
+}
+
+// The first start on a new data folder shows its window before it copies
+// and lists the samples; they arrive right after the first paint, commits
+// wait on the disk again from then on, and the next start lists them at
+// once from the database.
+TEST_F(StartUp, FirstStartListsTheSamplesRightAfterTheWindowShows) {
+    TSQLiteDatabase& database = *FServices->Database();
+    ASSERT_TRUE(database.CreatedFile()) << "each test starts on a new data folder";
+    EXPECT_EQ(SynchronousSetting(database), 0) << "the new file's tables commit without waiting on the disk";
+    const QStringList samples{TZELManagerMainForm::SampleExamPath(), TZELManagerMainForm::CaseStudySamplePath()};
+    {
+        // As the program's main() starts it.
+        TPlayerProgram program(&database, {});
+        TZELManagerMainForm& window = program.MainForm();
+        window.Localize();
+        EXPECT_TRUE(ListedFiles(window).isEmpty()) << "nothing before the window shows";
+        EXPECT_FALSE(QFileInfo::exists(samples[0]));
+        EXPECT_FALSE(database.TableExists(TZELManagerMainForm::FirstStartFlagTable));
+        window.show();
+        auto* grid = window.findChild<TZELExamListDrawGrid*>();
+        ASSERT_NE(grid, nullptr);
+        QElapsedTimer timer;
+        timer.start();
+        while (grid->ItemCount() < 2 && timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(ListedFiles(window), samples);
+        EXPECT_EQ(grid->ItemCount(), 2) << "the list shows them";
+        for (const QString& sample : samples)
+            EXPECT_TRUE(QFileInfo(sample).isFile()) << sample.toStdString();
+        EXPECT_TRUE(database.TableExists(TZELManagerMainForm::FirstStartFlagTable));
+        EXPECT_EQ(SynchronousSetting(database), 2) << "durable from the first paint on";
+        EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(QLatin1Char('\n')).toStdString();
+    }
+    Restart();
+    EXPECT_FALSE(FServices->Database()->CreatedFile());
+    EXPECT_EQ(SynchronousSetting(*FServices->Database()), 2);
+    TPlayerProgram again(FServices->Database(), {});
+    EXPECT_EQ(ListedFiles(again.MainForm()), samples) << "listed from the database before any paint";
+    again.MainForm().show();
+    QTest::qWait(100);
+    EXPECT_EQ(ListedFiles(again.MainForm()), samples) << "listed once only";
 }
 
 TEST_F(StartUp, OpensCentredOrWhereTheStoredBoundsSay) {

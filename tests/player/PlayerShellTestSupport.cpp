@@ -62,6 +62,8 @@ void TPlayerShellTest::Restart() {
 
 std::unique_ptr<TPlayerProgram> TPlayerShellTest::MakeProgram() {
     auto program = std::make_unique<TPlayerProgram>(FServices->Database(), QStringList{});
+    // What a real start does after its first paint, at once.
+    program->MainForm().FinishFirstStart();
     program->MainForm().Localize();
     program->ExamForm().Localize();
     program->MainForm().ManagerOptions().RandomQuestions = false;
@@ -79,6 +81,8 @@ std::unique_ptr<TZELManagerMainForm> TPlayerShellTest::MakeWindow(const QStringL
     };
     hooks.ShowHistory = [this](TZELManagerMainForm&, bool) { ++FHistoryShown; };
     auto window = std::make_unique<TZELManagerMainForm>(FServices->Database(), AParameters, hooks);
+    // What a real start does after its first paint, at once.
+    window->FinishFirstStart();
     window->Localize();
     return window;
 }
