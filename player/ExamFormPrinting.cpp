@@ -30,7 +30,7 @@ bool TExamForm::SetupPrinter(QPrinter& APrinter) {
     // No printer set up: the document goes to a PDF file, proposed under the
     // document's name in the user's documents folder.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
     QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("PrintToFileDialog"));
