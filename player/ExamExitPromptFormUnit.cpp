@@ -1,10 +1,12 @@
 #include "player/ExamExitPromptFormUnit.h"
 
 #include <QLabel>
+#include <QPixmap>
 
 #include "platform/Texts.h"
 #include "services/base/MessageBoxes.h"
 #include "views/controls/RectButtons.h"
+#include "views/controls/SkinPictures.h"
 #include "views/controls/ZELPanels.h"
 
 namespace zel {
@@ -18,6 +20,13 @@ TExamExitPromptForm::TExamExitPromptForm(QWidget* AOwner)
     header->setObjectName(QStringLiteral("ZELHeaderWorkPanel"));
     header->SetCaption(QStringLiteral("ZEL Player"));
     header->setGeometry(0, 0, 743, 40);
+    // The warning sign the message boxes show, at the top left of the work
+    // area: this prompt can lose an unsaved session.
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("WarningImage"));
+    icon->setPixmap(QPixmap::fromImage(SkinPicture(QStringLiteral("ICO_WARNING"))));
+    icon->adjustSize();
+    icon->move(13, 40 + 13);
     auto* message = new QLabel(LocalizedText(QStringLiteral("EXAM_EXIT_PROMPT")), this);
     message->setObjectName(QStringLiteral("MessageLabel"));
     message->setAlignment(Qt::AlignCenter);

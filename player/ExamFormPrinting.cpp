@@ -2,11 +2,13 @@
 
 #include "player/ExamFormUnit.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 
 #include "platform/Texts.h"
 #include "platform/ZELException.h"
@@ -25,12 +27,24 @@ bool TExamForm::SetupPrinter(QPrinter& APrinter) {
         FModalOpen = false;
         return accepted;
     }
-    // No printer set up: the document goes to a PDF file.
+    // No printer set up: the document goes to a PDF file, proposed under the
+    // document's name in the user's documents folder.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("PrintToFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setDirectory(folder);
+    dialog.selectFile(PrintFileName(APrinter.docName()));
     FModalOpen = true;
-    QString fileName = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("PDF (*.pdf)"));
+    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     FModalOpen = false;
-    if (fileName.isEmpty())
+    if (!accepted)
         return false;
+    QString fileName = dialog.selectedFiles().constFirst();
     if (!fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         fileName += QStringLiteral(".pdf");
     APrinter.setOutputFormat(QPrinter::PdfFormat);
@@ -38,10 +52,33 @@ bool TExamForm::SetupPrinter(QPrinter& APrinter) {
     return true;
 }
 
+QString PrintFileName(const QString& ADocName) {
+    QString name = ADocName.trimmed();
+    for (QChar& c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        name.prepend(QStringLiteral("ZEL"));
+    return name + QStringLiteral(".pdf");
+}
+
+QString TExamForm::PrintJobTitle() const {
+    if (!FCore.Reader())
+        return QString();
+    const TZELFileProperties& properties = FCore.Reader()->ZELFileProperties();
+    return QuestionPrintTitle(properties.ExamNumber.trimmed(), properties.ExamTitle);
+}
+
 bool TExamForm::PrintReportOnPrinter() {
     QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(PrintJobTitle() + QStringLiteral(" - ") + LocalizedText(QStringLiteral("EXAMINATION_SCORE_REPORT")));
     if (!SetupPrinter(printer))
         return false;
+    // A file has no unprintable border of its own: the report keeps the
+    // margins a sheet from a printer would have, and fills the width
+    // between them.
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
     const QImage report = FScoreReport->DrawForPrint();
     QPainter painter;
     if (report.isNull() || !painter.begin(&printer)) {
@@ -60,6 +97,7 @@ bool TExamForm::PrintItemOnPrinter() {
     if (!item || !FCore.Reader())
         return false;
     QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(PrintJobTitle());
     if (!SetupPrinter(printer))
         return false;
     try {
@@ -68,10 +106,8 @@ bool TExamForm::PrintItemOnPrinter() {
             item->State->SetPosition(0);
         const TRichDocument document = BuildQuestionPrint(*question, FCore.CurrentQuestionIndex + 1, item->IsCorrect(),
                                                           item->State.get(), GetSectionName(item->SectionID));
-        const TZELFileProperties& properties = FCore.Reader()->ZELFileProperties();
         const TRVStyle style = QuestionPrintStyle();
-        if (PrintDocument(printer, document, style,
-                          QuestionPrintTitle(properties.ExamNumber.trimmed(), properties.ExamTitle)) <= 0) {
+        if (PrintDocument(printer, document, style, PrintJobTitle()) <= 0) {
             ShowBox(TSessionMessageKind::smError, LocalizedText(QStringLiteral("PRINTER_NOT_FOUND")));
             return false;
         }

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -45,6 +46,7 @@
 #include "views/casestudy/CaseStudyViewFrameUnit.h"
 #include "views/controls/CheckboxEx.h"
 #include "views/controls/RectButtons.h"
+#include "views/controls/SkinPictures.h"
 #include "views/controls/ReviewListView.h"
 #include "views/controls/SuperScrollBar.h"
 #include "views/controls/SuperRichView.h"
@@ -270,6 +272,8 @@ void TExamForm::CreateControls() {
     FPauseButton->hide();
     FTimerImage = new QLabel(FStatusPanel);
     FTimerImage->setObjectName(QStringLiteral("TimerImage"));
+    FTimerImage->setPixmap(QPixmap::fromImage(SkinPicture(QStringLiteral("TIMER_ICO"))));
+    FTimerImage->adjustSize();
     FTimerImage->hide();
     FTimerStaticText = new QLabel(FStatusPanel);
     FTimerStaticText->setObjectName(QStringLiteral("TimerStaticText"));
@@ -643,6 +647,16 @@ void TExamForm::ApplyOptionsToFrames() {
         const int adjust = kAdjust[options.FontSizeIndex];
         for (TFontInfo& style : FStyleMain.TextStyles)
             style.Size = std::max(1, style.Size + adjust);
+        // The markers of the numbered, choice and bulleted lists grow with
+        // the text they stand before.
+        auto marker = [this, adjust](int AList, int ALevel) {
+            if (AList < FStyleMain.ListStyleCount() && ALevel < int(FStyleMain.ListStyles[AList].Levels.size()))
+                FStyleMain.ListStyles[AList].Levels[ALevel].FontSize = adjust + 10;
+        };
+        marker(0, 0);
+        marker(3, 0);
+        marker(4, 0);
+        marker(4, 1);
     }
     FSaveStylesFontSize.clear();
     for (const TFontInfo& style : FStyleMain.TextStyles)
@@ -1599,9 +1613,7 @@ void TExamForm::MouseWheel(const QPoint& AGlobalPos, int AWheelDelta) {
         return;
     }
     if (under(FReviewListView)) {
-        const int step = std::max(1, FReviewListView->height() / 17 - 10);
-        FReviewListView->SetQuestionIndex(
-            std::clamp(FReviewListView->Row() + (AWheelDelta < 0 ? step : -step), 1, std::max(1, PlaceCount())));
+        FReviewListView->ScrollByWheel(AWheelDelta);
         return;
     }
     if (under(FScoreReport->Widget())) {
@@ -1712,7 +1724,7 @@ void TExamForm::UpdateControls() {
     FMarkCheckBox->setEnabled(c.MarkEnabled);
     FQuestionPanel->setVisible(c.QuestionPanel);
     FTimerStaticText->setVisible(c.Timer);
-    FTimerImage->setVisible(false);
+    FTimerImage->setVisible(c.Timer);
     FRVDescription->setVisible(c.Description);
     FRVCaseStudyOverview->setVisible(c.Overview);
     if (c.CaseStudyFrame)
@@ -1842,7 +1854,8 @@ void TExamForm::LayoutPanels() {
     const int timerWidth = TextWidth(QStringLiteral("000:00:00")) + 40;
     const int timerRight = width - (FCore.ExamFinishedFlag ? 10 : 13);
     FTimerStaticText->setGeometry(timerRight - timerWidth, 4, timerWidth, statusHeight - 8);
-    int right = FTimerStaticText->isVisible() ? FTimerStaticText->x() - 6 : width - 13;
+    FTimerImage->move(FTimerStaticText->x() - 6 - FTimerImage->width(), (statusHeight - FTimerImage->height()) / 2);
+    int right = FTimerStaticText->isVisible() ? FTimerImage->x() : width - 13;
     if (FPauseButton->isVisible()) {
         FPauseButton->move(right - 5 - FPauseButton->width(), (statusHeight - FPauseButton->height()) / 2);
         right = FPauseButton->x();

@@ -108,6 +108,10 @@ using TScoreReportFactory = std::function<std::unique_ptr<TExamScoreReport>(QWid
 // report frame.
 void SetScoreReportFactory(TScoreReportFactory AFactory);
 
+// The file name proposed when a print goes to a PDF file: the document's
+// name made safe for a file name, with ".pdf".
+QString PrintFileName(const QString& ADocName);
+
 class TExamForm : public TZELUIStateMainForm {
     Q_OBJECT
 public:
@@ -282,6 +286,8 @@ private:
     bool TimerOn() const { return const_cast<TExamSessionCore&>(FCore).ExamLaunchOptions().TimerOn; }
     QString GetSectionName(int ASectionID) const;
     bool SetupPrinter(QPrinter& APrinter);
+    // The exam number and title that name print jobs and print files.
+    QString PrintJobTitle() const;
     const TManagerOptions& Options() const;
     void FocusView();
 

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QLocale>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -391,6 +392,17 @@ void TFilePropertiesForm::SetFileName(const QString& AFileName) {
                locale.toString(ATime.isValid() ? ATime.time() : ADate.time(), QLocale::ShortFormat);
     };
     set("FileNameEdit", QFileInfo(AFileName).absoluteFilePath());
+    // The whole path shows: the field, and the dialog with it, widen to it
+    // as far as the screen allows; beyond that the file's own name at the
+    // end stays in view.
+    if (auto* edit = findChild<QLineEdit*>(QStringLiteral("FileNameEdit"))) {
+        const int needed = edit->fontMetrics().horizontalAdvance(edit->text()) + 12;
+        const QScreen* place = parentWidget() ? parentWidget()->screen() : screen();
+        const int room = place ? place->availableGeometry().width() - 260 : needed;
+        edit->setMinimumWidth(std::min(needed, std::max(room, 0)));
+        if (needed > room)
+            edit->end(false);
+    }
     set("TitleMemo", TruncateWithEllipsis(properties.ExamTitle, 40));
     set("NumberEdit", properties.ExamNumber);
     set("ExamTypeEdit", LocalizedText(properties.FileType == vftCaseStudy ? QStringLiteral("CASE_STUDY_BASED_EXAM")

@@ -483,8 +483,10 @@ TScoreReportLayout TScoreReportFrame::DrawScoreReport(QImage& ADrawBuffer, bool 
             c.TextOut(valueX, E, AValue);
             return valueX + c.W(AValue) + 7;
         };
-        scoreField(wide ? L : L7, Label("PASSING_SCORE"), passingScoreText);
-        const int P = L7 + (700 - yourLabelWidth) / 2;
+        const int passingEnd = scoreField(wide ? L : L7, Label("PASSING_SCORE"), passingScoreText);
+        // Centred unless the passing score reaches that far: a wide font or
+        // a long translation must not run the two fields together.
+        const int P = std::max(L7 + (700 - yourLabelWidth) / 2, passingEnd + 13);
         const int Pe = scoreField(P, yourLabel, yourScoreText);
         const bool fail = YourScore < RequiredScore;
         const QString gradeLabel = Label("GRADE");
@@ -493,7 +495,11 @@ TScoreReportLayout TScoreReportFrame::DrawScoreReport(QImage& ADrawBuffer, bool 
         const int gradeLabelWidth = c.W(gradeLabel);
         const int gradeValueWidth = c.W(gradeValue);
         int G = wide ? std::max(L + 515 - gradeValueWidth - gradeLabelWidth - 30, Pe)
-                     : L7 + 700 - gradeValueWidth - gradeLabelWidth - 7;
+                     : std::max(L7 + 700 - gradeValueWidth - gradeLabelWidth - 7, Pe + 6);
+        layout.PassingScoreEnd = passingEnd - 7;
+        layout.YourScoreLeft = P;
+        layout.YourScoreEnd = Pe - 7;
+        layout.GradeLeft = G;
         c.TextOut(G, labelTop, gradeLabel);
         c.SetColor(fail ? QColor(0xFF, 0x00, 0x00) : QColor(0x00, 0x80, 0x00));
         c.TextOut(G + gradeLabelWidth + 7, E, gradeValue);

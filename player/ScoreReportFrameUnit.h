@@ -101,6 +101,10 @@ struct TScoreReportLayout {
     int CandidateBarTop = 0;
     int CandidateBarWidth = 0;
     int ScoreLineTop = 0;    // labels of the score line
+    int PassingScoreEnd = 0;  // where the passing score's value ends
+    int YourScoreLeft = 0;    // the candidate score's label and value
+    int YourScoreEnd = 0;
+    int GradeLeft = 0;        // the grade's label
     int GradeValueLeft = 0;  // the "Pass" or "Fail" text
     int GradeValueTop = 0;
     bool Wide = true;        // sections on lines (true) or as a table

@@ -161,6 +161,21 @@ QImage WarningIcon() {
     return image;
 }
 
+// The stopwatch beside the countdown, white on the blue status line.
+QImage TimerIcon() {
+    QImage image = Blank(20, 22);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(2, 4, 16, 16));
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(7, 1.5), QPointF(13, 1.5));
+    p.drawLine(QPointF(10, 12), QPointF(10, 7));
+    p.drawLine(QPointF(10, 12), QPointF(13.5, 14));
+    return image;
+}
+
 QImage ErrorIcon() {
     QImage image = Blank(48, 48);
     QPainter p(&image);
@@ -349,6 +364,7 @@ const std::map<QString, std::function<QImage()>>& Pictures() {
         {"ICO_WARNING", WarningIcon},
         {"ICO_ERROR", ErrorIcon},
         {"ICO_QUESTION", QuestionIcon},
+        {"TIMER_ICO", TimerIcon},
         {"PREV_BTN_ICO", [] { return Chevron(true, Qt::white); }},
         {"NEXT_BTN_ICO", [] { return Chevron(false, Qt::white); }},
         {"PREV_BTN_D_ICO", [] { return Chevron(true, Rgb(0xE4E8EC)); }},

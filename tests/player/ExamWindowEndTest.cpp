@@ -4,9 +4,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -17,6 +19,7 @@
 #include "player/InstructionsFormUnit.h"
 #include "player/LabViewerFormUnit.h"
 #include "player/PlayerPrintModule.h"
+#include "player/ScoreReportFrameUnit.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
 #include "views/controls/CheckboxEx.h"
@@ -151,6 +154,13 @@ TEST_F(ExamWindowEndTest, TheExitPromptClosesSavesEndsOrCancels) {
             auto* prompt = qobject_cast<TExamExitPromptForm*>(ADialog);
             ASSERT_NE(prompt, nullptr);
             message = prompt->findChild<QLabel*>(QStringLiteral("MessageLabel"))->text();
+            // The warning sign at the top left of the work area, drawn.
+            auto* icon = prompt->findChild<QLabel*>(QStringLiteral("WarningImage"));
+            ASSERT_NE(icon, nullptr);
+            EXPECT_TRUE(icon->isVisible());
+            EXPECT_EQ(icon->pos(), QPoint(13, 40 + 13));
+            const QColor sign = prompt->grab().toImage().pixelColor(icon->pos() + QPoint(12, 40));
+            EXPECT_TRUE(sign.red() > 200 && sign.green() > 150 && sign.blue() < 120) << sign.name().toStdString();
             for (TRectButton* button : {prompt->CloseButton(), prompt->SaveSessionButton(), prompt->EndExamButton(),
                                         prompt->CancelButton()})
                 order.push_back(button->x());
@@ -403,4 +413,76 @@ TEST_F(ExamWindowEndTest, ADescriptionPageComesFirstWithTheTimerRunning) {
     FForm->close();
     EXPECT_TRUE(FForm->isVisible());
     EXPECT_EQ(ViewBoxes().Requests.back().Text, English("EXAM_EXIT_PROMPT"));
+}
+
+// The score line keeps its three fields apart: the passing score, the
+// candidate's score and the grade, on the report the window shows at the
+// end, narrow or wide.
+TEST_F(ExamWindowEndTest, TheScoreLineFieldsDoNotRunTogether) {
+    FinishThree();
+    auto* frame = qobject_cast<TScoreReportFrame*>(FForm->ScoreReport()->Widget());
+    ASSERT_NE(frame, nullptr);
+    // The fonts as a system with other faces or larger text gives them.
+    const QFont bold = frame->BoldFont;
+    const QFont title = frame->TitleFont;
+    for (const auto& [width, grow] : std::initializer_list<std::pair<int, int>>{{640, 0}, {800, 0}, {1200, 0},
+                                                                                {800, 8}, {1200, 10}}) {
+        frame->BoldFont.setPointSize(bold.pointSize() + grow);
+        frame->TitleFont.setPointSize(title.pointSize() + grow);
+        frame->resize(width, frame->height());
+        QCoreApplication::processEvents();
+        QImage picture;
+        frame->DrawScoreReport(picture, false);
+        const TScoreReportLayout& layout = frame->LastScreenLayout();
+        EXPECT_LT(layout.PassingScoreEnd + 6, layout.YourScoreLeft) << width << " +" << grow;
+        EXPECT_LT(layout.YourScoreEnd + 6, layout.GradeLeft) << width << " +" << grow;
+    }
+}
+
+TEST(PrintFileNameTest, TheDocumentNameMadeSafeForAFile) {
+    const struct {
+        const char* Doc;
+        const char* File;
+    } cases[] = {{"NB-101 Networking Basics - Examination Score Report", "NB-101 Networking Basics - Examination Score Report.pdf"},
+                 {"A/B 1:2\\3", "A_B 1_2_3.pdf"},
+                 {"  ", "ZEL.pdf"},
+                 {"..", "ZEL...pdf"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PrintFileName(QString::fromUtf8(c.Doc)), QString::fromUtf8(c.File)) << c.Doc;
+}
+
+// Without a printer the report goes to a PDF file: the save dialog proposes
+// the exam's name, and the page keeps a margin above and beside the report.
+TEST_F(ExamWindowEndTest, WithoutAPrinterTheReportGoesToANamedPdfWithMargins) {
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is set up";
+    FinishThree();
+    FForm->OnSetupPrinter = nullptr;  // the window's own way
+    const QString title = FForm->Core().Reader()->ZELFileProperties().ExamTitle;
+    const QString target = FDir.filePath(QStringLiteral("chosen.pdf"));
+    QString proposed;
+    OnNextModal([&](QWidget* ADialog) {
+        auto* dialog = qobject_cast<QFileDialog*>(ADialog);
+        ASSERT_NE(dialog, nullptr);
+        proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+        dialog->selectFile(target);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    ASSERT_TRUE(FForm->PrintReport());
+    EXPECT_TRUE(proposed.contains(title)) << proposed.toStdString();
+    EXPECT_TRUE(proposed.endsWith(English("EXAMINATION_SCORE_REPORT") + QStringLiteral(".pdf"))) << proposed.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(target));
+    const QImage page = FirstPage(target, FDir.path());
+    if (page.isNull())
+        GTEST_SKIP() << "no PDF renderer installed";
+    QRect ink;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 200)
+                ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+    // 15 mm of a sheet about 210 by 280-297 mm.
+    EXPECT_GE(ink.top(), page.height() * 4 / 100);
+    EXPECT_GE(ink.left(), page.width() * 6 / 100);
+    EXPECT_LE(ink.right(), page.width() * 94 / 100);
 }

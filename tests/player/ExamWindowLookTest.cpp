@@ -300,3 +300,71 @@ TEST_F(ExamWindowTest, ATimerTickRepaintsOnlyTheTimerText) {
         if (widget != timer)
             EXPECT_EQ(paints, 0) << widget->objectName().toStdString() << " " << widget->metaObject()->className();
 }
+
+// The window's wheel over the review list scrolls the rows; the highlight
+// and the question in front stay where they are, and the rows stop at both
+// ends.
+TEST_F(ExamWindowTest, TheWheelOverTheReviewListScrollsItAndLeavesTheHighlight) {
+    ASSERT_TRUE(Start(ChoiceExamFile(std::vector<int>(200, 5))));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+    TReviewListView* list = FForm->ReviewListView();
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_LT(list->VisibleRowCount(), 60);
+    const QPoint over = list->mapToGlobal(list->rect().center());
+    ASSERT_EQ(list->Row(), 1);
+    int top = list->TopRow();
+    for (int i = 0; i < 3; ++i) {
+        FForm->MouseWheel(over, -120);
+        EXPECT_GT(list->TopRow(), top) << "notch " << i;
+        top = list->TopRow();
+    }
+    EXPECT_EQ(list->Row(), 1);
+    EXPECT_EQ(FForm->Core().CurrentQuestionIndex, 0);
+    FForm->MouseWheel(over, 120);
+    EXPECT_LT(list->TopRow(), top);
+    for (int i = 0; i < 100; ++i)
+        FForm->MouseWheel(over, -120);
+    EXPECT_EQ(list->TopRow(), list->MaxTopRow());
+    for (int i = 0; i < 100; ++i)
+        FForm->MouseWheel(over, 120);
+    EXPECT_EQ(list->TopRow(), 1);
+    EXPECT_EQ(list->Row(), 1);
+    EXPECT_EQ(FForm->Core().CurrentQuestionIndex, 0);
+    // Away from the list the rows stay.
+    FForm->MouseWheel(list->mapToGlobal(QPoint(list->width() + 40, 10)), -120);
+    EXPECT_EQ(list->TopRow(), 1);
+}
+
+// With the timer on, its picture stands 6 pixels left of the clock and the
+// pause and instructions buttons left of it; without the timer neither
+// shows.
+TEST_F(ExamWindowTest, TheTimerPictureStandsBesideTheClock) {
+    for (const bool timer : {true, false}) {
+        SCOPED_TRACE(timer ? "timer on" : "timer off");
+        SetUp();
+        TZELExamLaunchOptions launch;
+        launch.TimerOn = timer;
+        launch.TimeLimitMin = 10;
+        ASSERT_TRUE(Start(ChoiceExamFile({5, 5}), launch));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+        QCoreApplication::processEvents();
+        auto* image = FForm->findChild<QLabel*>(QStringLiteral("TimerImage"));
+        auto* clock = FForm->findChild<QLabel*>(QStringLiteral("TimerStaticText"));
+        auto* instructions = FForm->findChild<QWidget*>(QStringLiteral("InstructionsButton"));
+        ASSERT_TRUE(image && clock && instructions);
+        EXPECT_EQ(image->isVisible(), timer);
+        EXPECT_EQ(clock->isVisible(), timer);
+        if (timer) {
+            EXPECT_EQ(image->geometry().right() + 1 + 6, clock->x());
+            EXPECT_LE(instructions->geometry().right(), image->x() - 5);
+            // The picture is drawn: white strokes on the status line.
+            const QImage status = image->parentWidget()->grab().toImage();
+            int white = 0;
+            for (int y = image->y(); y <= image->geometry().bottom(); ++y)
+                for (int x = image->x(); x <= image->geometry().right(); ++x)
+                    white += qGray(status.pixel(x, y)) > 230;
+            EXPECT_GT(white, 15);
+        }
+        TearDown();
+    }
+}

@@ -582,3 +582,30 @@ TEST_F(HistoryFormTest, TheWheelScrollsTheGridUnderThePointer) {
 
 }  // namespace
 }  // namespace zel
+
+namespace zel {
+namespace {
+
+// An exam name wider than its column ends in an ellipsis inside the cell
+// instead of a word cut at the column's edge.
+TEST_F(HistoryFormTest, ALongExamNameEndsInAnEllipsisInsideItsCell) {
+    THistoryForm& form = OpenForm();
+    TZELHistoryList* grid = form.HistoryListView();
+    grid->GetZELListItem(0)->SubItems[1] = QStringLiteral("ZEL-101 Sample Exam with a title longer than the column");
+    grid->update();
+    const QImage image = grid->grab().toImage();
+    const QRect first = grid->CellRect(2, grid->FixedRows());
+    const QColor background = image.pixelColor(first.topLeft() + QPoint(2, 2));
+    auto ink = [&](const QRect& ARect) {
+        int n = 0;
+        for (int y = ARect.top() + 1; y < ARect.bottom(); ++y)
+            for (int x = ARect.left(); x <= ARect.right(); ++x)
+                n += qGray(image.pixel(x, y)) < qGray(background.rgb()) - 60;
+        return n;
+    };
+    EXPECT_GT(ink(first), 20);
+    EXPECT_EQ(ink(QRect(first.right() - 2, first.top(), 3, first.height())), 0) << "nothing at the column's edge";
+}
+
+}  // namespace
+}  // namespace zel

@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 
 namespace zel::player::test {
@@ -537,6 +538,78 @@ TEST_F(Shell, AboutBoxNamesTheProgram) {
     QCoreApplication::processEvents();
     EXPECT_EQ(form->AppNameStaticText()->text(), QStringLiteral("ZEL Player 2.9.3"));
     SaveScreenshot(form.get(), QStringLiteral("about_dialog"));
+}
+
+}  // namespace
+}  // namespace zel::player::test
+
+namespace zel::player::test {
+namespace {
+
+// File Properties shows the whole path of a long one, the dialog widening
+// to it; a path wider than the screen shows its end, the file's own name.
+TEST_F(Shell, FilePropertiesShowsTheWholeFileName) {
+    const QString deep = QStringLiteral("a folder with a rather long name for the practice exams of this candidate");
+    const QString deeper = QStringLiteral("%1/%1/%1/%1/%1/%1").arg(deep);
+    for (const QString& folder : {deep, deeper}) {
+        SCOPED_TRACE(folder.size());
+        ASSERT_TRUE(QDir(FDir.path()).mkpath(folder));
+        const QString file = CopyOfSample(folder + QStringLiteral("/Case Study Sample.zel"));
+        auto window = MakeWindow();
+        window->AddExamFiles({file});
+        for (int i = 0; i < window->ExamList().Count(); ++i)
+            window->ExamList().GetExam(i)->ListItem->SetSelected(window->ExamList().GetExam(i)->FileName() == file);
+        window->UpdateActions();
+        ShowAndSettle(*window);
+        bool shown = false;
+        WhenModal([&](QWidget* AModal) {
+            auto* form = qobject_cast<TFilePropertiesForm*>(AModal);
+            ASSERT_NE(form, nullptr);
+            shown = true;
+            auto* edit = form->findChild<QLineEdit*>(QStringLiteral("FileNameEdit"));
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->text(), QFileInfo(file).absoluteFilePath());
+            const int textWidth = edit->fontMetrics().horizontalAdvance(edit->text());
+            const QRect screen = form->screen()->availableGeometry();
+            EXPECT_LE(form->width(), screen.width());
+            if (textWidth + 12 < screen.width() - 260) {
+                EXPECT_LE(textWidth, edit->width() - 4) << "the whole path fits";
+            } else {
+                EXPECT_EQ(edit->cursorPosition(), edit->text().size()) << "the file name at the end shows";
+            }
+            form->accept();
+        });
+        window->ShowFileProperties();
+        EXPECT_TRUE(shown);
+    }
+}
+
+}  // namespace
+}  // namespace zel::player::test
+
+namespace zel::player::test {
+namespace {
+
+// The Start button's caption sits in the middle of its blue face, not low
+// in the taller button.
+TEST_F(Shell, TheStartCaptionIsCentredOnItsFace) {
+    auto window = MakeWindow();
+    ShowAndSettle(*window);
+    auto* begin = window->findChild<QWidget*>(QStringLiteral("BeginButton"));
+    ASSERT_NE(begin, nullptr);
+    const QImage face = SkinPicture(QStringLiteral("BUTTON_START"));
+    ASSERT_GT(begin->height(), face.height()) << "the case that shows the fault";
+    const QImage image = begin->grab().toImage();
+    QRect text;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c == QColor(Qt::white) && y < face.height())
+                text |= QRect(x, y, 1, 1);
+        }
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_NEAR(text.center().y(), face.height() / 2, 3);
+    EXPECT_NEAR(text.center().x(), face.width() / 2, 4);
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
+#include "PlayerShellTestSupport.h"
 #include "PlayerTestSupport.h"
+
+#include <QFile>
 
 #include <QPushButton>
 #include <QTest>
@@ -100,3 +103,42 @@ TEST_F(ExamWindowTest, ColorSchemeDialogResetRestoresTheBuiltFontAndOkHandsTheCh
     EXPECT_TRUE(stored.HasFont);
     EXPECT_EQ(stored.FontName, QStringLiteral("DejaVu Serif"));
 }
+
+namespace zel::test {
+namespace {
+
+// The text-size option reaches the list markers of the numbered, choice
+// and bulleted lists too: 8, 10, 11 and 12 points for the four steps, from
+// one exam to the next in the same window.
+TEST_F(ExamWindowTest, ListMarkersFollowTheTextSizeOption) {
+    const struct {
+        int Index;
+        int Marker;
+    } cases[] = {{3, 12}, {0, 8}, {2, 11}, {1, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Index);
+        FOptions->FontSizeIndex = c.Index;
+        QFile sample(zel::player::test::BuiltSampleExam());
+        ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(Start(sample.readAll()));
+        const TRVStyle& style = FForm->StyleMain();
+        ASSERT_GE(style.ListStyleCount(), 1);
+        ASSERT_GE(style.ListStyles[0].Levels.size(), 1u);
+        // Sheets with fewer lists have only those they hold.
+        const std::pair<int, int> markers[] = {{0, 0}, {3, 0}, {4, 0}, {4, 1}};
+        for (size_t i = 0; i < std::size(markers); ++i) {
+            if (markers[i].first >= style.ListStyleCount() ||
+                markers[i].second >= int(style.ListStyles[markers[i].first].Levels.size()))
+                continue;
+            const int size = style.ListStyles[markers[i].first].Levels[markers[i].second].FontSize;
+            EXPECT_EQ(size, c.Marker) << markers[i].first << "/" << markers[i].second;
+        }
+        ViewBoxes().Answers.push_back(IDYES);
+        FForm->End();
+        FForm->close();
+        QCoreApplication::processEvents();
+    }
+}
+
+}  // namespace
+}  // namespace zel::test

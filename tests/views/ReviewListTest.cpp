@@ -192,6 +192,31 @@ TEST(ReviewListTest, RowsShowNumberAnswerMarkAndResult) {
     EXPECT_EQ(f.List.ColCount(), 3);
 }
 
+// An answer wider than its column ends in an ellipsis inside the cell: no
+// letter is cut at the edge, none runs into the mark column.
+TEST(ReviewListTest, ALongAnswerStaysInsideItsCell) {
+    TReviewFixture f(4);
+    f.List.SetQuestionIndex(4);
+    for (const bool result : {false, true}) {
+        SCOPED_TRACE(result ? "with the result column" : "without");
+        f.List.SetShowResultCol(result);
+        f.List.GetZELListItem(1)->SetReviewString(QStringLiteral("Build List and Reorder, then some more words"));
+        const QImage image = f.List.grab().toImage();
+        const QRect cell = f.List.CellRect(1, 2);
+        const QColor background = image.pixelColor(cell.topLeft() + QPoint(1, 1));
+        auto inkIn = [&](const QRect& ARect) {
+            int ink = 0;
+            for (int y = ARect.top(); y <= ARect.bottom(); ++y)
+                for (int x = ARect.left(); x <= ARect.right(); ++x)
+                    ink += image.pixelColor(x, y) != background;
+            return ink;
+        };
+        EXPECT_GT(inkIn(cell), 20);
+        EXPECT_EQ(inkIn(QRect(cell.right() - 1, cell.top(), 2, cell.height())), 0) << "nothing at the edge";
+        EXPECT_EQ(InkIn(f.List, 2, 2), 0) << "nothing in the unmarked mark column";
+    }
+}
+
 TEST(ItemReviewTest, SameCountKeepsStatesAnyOtherRebuildsFresh) {
     TReviewFixture f(4);
     TReviewItem* first = f.Review.GetReviewItem(0);

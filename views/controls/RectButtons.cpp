@@ -121,7 +121,9 @@ void TRectButton::Repaint() {
     Q_EMIT OnPaint();
 }
 
-void TRectButton::PaintCaption(QPainter& APainter) {
+void TRectButton::PaintCaption(QPainter& APainter) { PaintCaptionIn(APainter, rect()); }
+
+void TRectButton::PaintCaptionIn(QPainter& APainter, const QRect& AFace) {
     const QString text = StripAmpersands(FCaption);
     if (text.isEmpty())
         return;
@@ -130,8 +132,8 @@ void TRectButton::PaintCaption(QPainter& APainter) {
     const int d = ShiftWhileDown();
     APainter.setFont(f);
     APainter.setPen(Qt::white);
-    const int x = (width() - metrics.horizontalAdvance(text)) / 2 + d;
-    const int y = (height() - metrics.height()) / 2 + d;
+    const int x = AFace.left() + (AFace.width() - metrics.horizontalAdvance(text)) / 2 + d;
+    const int y = AFace.top() + (AFace.height() - metrics.height()) / 2 + d;
     APainter.drawText(x, y + metrics.ascent(), text);
 }
 
@@ -386,7 +388,9 @@ void TPNGButton::PaintButton(QPainter& APainter) {
     APainter.drawImage(d, d, face);
     if (hasFocus())
         DottedFrame(APainter, 1, 1, width() - 2, height() - 2, RGBColor(kFocusColor));
-    PaintCaption(APainter);
+    // The caption sits in the middle of the face, which may be lower than
+    // the button.
+    PaintCaptionIn(APainter, face.isNull() ? rect() : QRect(QPoint(0, 0), face.size()).intersected(rect()));
 }
 
 // ---- TPauseButton ----

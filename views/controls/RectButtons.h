@@ -91,6 +91,8 @@ protected:
     virtual void PaintButton(QPainter& APainter);
     // The caption, centred, shifted while pressed.
     void PaintCaption(QPainter& APainter);
+    // The same, centred in a part of the button.
+    void PaintCaptionIn(QPainter& APainter, const QRect& AFace);
     QFont CaptionFont(int APointSize) const;
     int ShiftWhileDown() const { return FDown ? 1 : 0; }
     void Repaint();

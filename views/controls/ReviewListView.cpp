@@ -115,12 +115,16 @@ void TReviewListView::DrawCell(QPainter& APainter, int ACol, int ARow, const QRe
     const int textTop = ARect.top() + (ARect.height() - metrics.height()) / 2;
     switch (ACol) {
     case 0:
-    case 1:
+    case 1: {
         if (ACol == 1 && text == QStringLiteral("0"))
             return;
-        APainter.drawText(QRect(centredLeft(text), textTop, metrics.horizontalAdvance(text) + 1, metrics.height()),
-                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+        // An answer wider than its column ends in an ellipsis rather than a
+        // word cut off at the cell's edge.
+        const QString shown = metrics.elidedText(text, Qt::ElideRight, std::max(0, ARect.width() - 6));
+        APainter.drawText(QRect(centredLeft(shown), textTop, metrics.horizontalAdvance(shown) + 1, metrics.height()),
+                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
         return;
+    }
     case 2:
         if (text == QStringLiteral("1")) {
             const QImage& check = SkinPicture(QStringLiteral("CHECK_ICO"));
@@ -142,6 +146,18 @@ void TReviewListView::DrawCell(QPainter& APainter, int ACol, int ARow, const QRe
         return;
     }
     }
+}
+
+void TReviewListView::ScrollByWheel(int AWheelDelta) {
+    if (AWheelDelta == 0)
+        return;
+    const int direction = AWheelDelta < 0 ? 1 : -1;
+    const int top = TopRow();
+    if ((direction > 0 && top >= MaxTopRow()) || (direction < 0 && top <= FixedRows()))
+        return;
+    StepScrollBarThumb(direction * std::max(1, VisibleRowCount() - 10));
+    if (TopRow() == top)
+        StepScrollBarPosition(direction);
 }
 
 void TReviewListView::wheelEvent(QWheelEvent* AEvent) {

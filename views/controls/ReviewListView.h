@@ -42,6 +42,12 @@ public:
     // reach past the list's width (down to 40).
     void AdjustColumns() override;
 
+    // The exam window's wheel over the list (negative: towards the user)
+    // scrolls the rows under the highlight, which stays on its question:
+    // the thumb moves by the visible row count less 10 pixels, and the rows
+    // by at least one. The list's own wheel handler moves it a pixel.
+    void ScrollByWheel(int AWheelDelta);
+
 protected:
     // Raises OnSelectCell only for a row other than the last reported one,
     // and only while AllowSelectCell is on.

@@ -404,8 +404,9 @@ void TZELDrawGrid::DrawCentredDataCell(QPainter& APainter, int ACol, int ARow, c
     FillDataCell(APainter, ARect, AState);
     if (!item || (ACol > 0 && ACol > item->SubItems.size()))
         return;
-    const QString text = CellText(*item, ACol);
     const QFontMetrics metrics(APainter.font());
+    // A text wider than its column ends in an ellipsis, not in a cut letter.
+    const QString text = metrics.elidedText(CellText(*item, ACol), Qt::ElideRight, std::max(0, ARect.width() - 6));
     const int x = ARect.left() + std::max((ARect.width() - metrics.horizontalAdvance(text)) / 2, 0);
     const int y = ARect.top() + (ARect.height() - metrics.height()) / 2;
     APainter.setPen(Qt::black);
