@@ -538,6 +538,9 @@ void TZELManagerMainForm::changeEvent(QEvent* AEvent) {
 void TZELManagerMainForm::FirstActivation() {
     if (!FFirstActivation)
         return;
+    // Reset in the colour-scheme dialog and the standard schemes give back
+    // the font the exam window is built with.
+    FManagerOptions->TakeBuiltDefaultFont();
     RunCommand(this, [this] { LoadColorScheme(); });
     FGridAdapter->Focus();
     if (!FParameters.isEmpty() && FParameters.first() == UpdateSuccessParameter && FFirstMessage) {

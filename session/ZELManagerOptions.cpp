@@ -65,7 +65,12 @@ TManagerOptions::TManagerOptions(TSQLiteDatabase* ASQLiteDatabaseLink) : FSQLite
         ShowError(nullptr, E.Message());
     }
     ToDefault();
-    // The exam window's first text style as every window builds it.
+    DefaultFontName.clear();
+    DefaultFontSize = 0;
+    DefaultFontStyles = 0;
+}
+
+void TManagerOptions::TakeBuiltDefaultFont() {
     const TFontInfo built = MakeStyleMain().TextStyles.front();
     DefaultFontName = built.FontName;
     DefaultFontSize = built.Size;

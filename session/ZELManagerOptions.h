@@ -37,7 +37,8 @@ public:
     QString CandidateName;
     QString FolderName;
     QString DefaultCandidateName;
-    // Not stored: the exam window's first text style as built.
+    // Not stored: the exam window's first text style as built; empty until
+    // the main window first shows (TakeBuiltDefaultFont).
     QString DefaultFontName;
     int DefaultFontSize = 0;
     TFontStyles DefaultFontStyles = 0;
@@ -89,6 +90,9 @@ public:
     void SetBackgroundColor(const QColor& AColor) { FCustomColorScheme.BackgroundColor = AColor; }
 
     void ToDefault();
+    // The default font becomes the exam window's first text style as every
+    // window builds it.
+    void TakeBuiltDefaultFont();
     // Reads row 1; a blob that is neither arrangement leaves the values as
     // they are. Database errors raise ESQLiteException.
     void LoadFromDataBase();

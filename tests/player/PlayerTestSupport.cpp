@@ -287,6 +287,8 @@ void ExamWindowTest::SetUp() {
     ASSERT_TRUE(FDir.isValid());
     FDatabase = std::make_unique<TSQLiteDatabase>(FDir.filePath(QStringLiteral("shared.db")));
     FOptions = std::make_unique<TManagerOptions>(FDatabase.get());
+    // As the main window does when it first shows.
+    FOptions->TakeBuiltDefaultFont();
     FOptions->RandomQuestions = false;
     FOptions->RandomChoices = false;
     FOptions->EnablePreviousAndReviewButtons = true;
