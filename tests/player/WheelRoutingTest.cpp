@@ -46,6 +46,9 @@ protected:
         TPlayerShellTest::SetUp();
         FBoxAnswer = IDYES;
         Program = std::make_unique<TPlayerProgram>(FServices->Database(), QStringList{});
+        // What a real start does after its first paint, at once: the
+        // samples are listed before the tests reach for them.
+        Program->MainForm().FinishFirstStart();
         Program->MainForm().Localize();
         Program->ExamForm().Localize();
     }
@@ -187,6 +190,7 @@ TEST_F(WheelRouting, TheExamWindowTakesTheWheelWhileItShows) {
 TEST_F(WheelRouting, TheExamWindowIsMadeWhenTheFirstExamStarts) {
     Program.reset();
     Program = std::make_unique<TPlayerProgram>(FServices->Database(), QStringList{});
+    Main().FinishFirstStart();
     Main().Localize();
     EXPECT_EQ(Program->MadeExamForm(), nullptr);
     FillList(14);
