@@ -95,27 +95,33 @@ TRichPicture TRichPicture::FromImage(const QImage& AImage, TRichPictureFormat AF
 TRichPicture PictureToShow(const QImage& AImage) {
     TRichPicture picture;
     picture.Format = rpfPNG;
-    picture.Drawn = AImage;
+    picture.Drawn = std::make_shared<const QImage>(AImage);
     return picture;
 }
 
 QImage TRichPicture::Image() const {
     if (Data.isEmpty())
-        return Drawn;
+        return Drawn ? *Drawn : QImage();
     QImage image;
     image.loadFromData(Data);
     return image;
 }
 
 QByteArray TRichPicture::StoredData() const {
-    if (!Data.isEmpty() || Drawn.isNull())
+    if (!Data.isEmpty() || !Drawn || Drawn->isNull())
         return Data;
-    return FromImage(Drawn, Format == rpfJPEG ? rpfJPEG : rpfPNG).Data;
+    return FromImage(*Drawn, Format == rpfJPEG ? rpfJPEG : rpfPNG).Data;
+}
+
+bool TRichPicture::operator==(const TRichPicture& AOther) const {
+    const auto pixels = [](const TRichPicture& APicture) { return APicture.Drawn ? *APicture.Drawn : QImage(); };
+    return Format == AOther.Format && Data == AOther.Data && Width == AOther.Width && Height == AOther.Height &&
+           VAlign == AOther.VAlign && (Drawn == AOther.Drawn || pixels(*this) == pixels(AOther));
 }
 
 QSize TRichPicture::NaturalSize() const {
     if (Data.isEmpty())
-        return Drawn.size();
+        return Drawn ? Drawn->size() : QSize();
     QByteArray data = Data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);

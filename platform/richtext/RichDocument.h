@@ -58,8 +58,9 @@ struct TRichPicture {
     TRichPictureFormat Format = rpfUnknown;
     QByteArray Data;
     // A picture drawn to be shown (PictureToShow) holds its pixels and no
-    // bytes: it is encoded, as Format, only when something stores it.
-    QImage Drawn;
+    // bytes: it is encoded, as Format, only when something stores it. Held
+    // by pointer, so the many items that are no such picture carry no image.
+    std::shared_ptr<const QImage> Drawn;
     int Width = 0;  // display size in pixels; 0 takes the picture's own
     int Height = 0;
     TRVVAlign VAlign = rvvaBaseline;
@@ -75,7 +76,8 @@ struct TRichPicture {
     QByteArray StoredData() const;
     QSize NaturalSize() const;
     QSize DisplaySize() const;
-    bool operator==(const TRichPicture&) const = default;
+    // Drawn pictures compare by their pixels.
+    bool operator==(const TRichPicture& AOther) const;
 };
 
 enum TRichControlKind : uint8_t { rckRadioButton = 0, rckCheckBox = 1, rckLineEdit = 2, rckButton = 3 };
