@@ -284,8 +284,7 @@ TEST_F(ExamWindowCaseStudyTest, ASessionOverTwoExamsKeepsEachQuestionsTestlet) {
         SCOPED_TRACE(use.Name);
         std::unique_ptr<TMemoryStream> stored = record->FullExamInfo();
         ASSERT_NE(stored, nullptr);
-        const QString fileName = ReadStreamString(*stored);
-        ReadStreamInteger(*stored);
+        const QString fileName = ReadRecordFileName(*stored);
         TExamForm other;
         other.ManagerOptionsLink = FOptions.get();
         other.HistoryManagerLink = FHistory.get();

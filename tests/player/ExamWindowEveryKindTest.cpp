@@ -64,8 +64,7 @@ TEST_F(ExamWindowTest, AnsweredThroughTheViewsEndedAndViewedAgain) {
     const TQuestionTableItemCollection& table = FForm->Core().QuestionTable();
     std::unique_ptr<TMemoryStream> stored = record->FullExamInfo();
     ASSERT_NE(stored, nullptr);
-    const QString fileName = ReadStreamString(*stored);
-    ReadStreamInteger(*stored);
+    const QString fileName = ReadRecordFileName(*stored);
     TExamForm viewer;
     viewer.ManagerOptionsLink = FOptions.get();
     ASSERT_TRUE(viewer.ViewAnswers(record, fileName, *stored));
@@ -250,8 +249,7 @@ TEST_F(ExamWindowTest, EveryKindAnsweredInItsViewScoresByTheRuleAndKeepsItsState
     // The session record: every item's state, scored by the model alone.
     std::unique_ptr<TMemoryStream> stored = record->FullExamInfo();
     ASSERT_NE(stored, nullptr);
-    const QString fileName = ReadStreamString(*stored);
-    ReadStreamInteger(*stored);
+    const QString fileName = ReadRecordFileName(*stored);
     TExamForm viewer;
     viewer.ManagerOptionsLink = FOptions.get();
     ASSERT_TRUE(viewer.ViewAnswers(record, fileName, *stored));

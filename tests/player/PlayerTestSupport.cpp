@@ -262,6 +262,12 @@ QByteArray CaseStudyWindowFile(const std::vector<std::vector<TCaseStudySetPlan>>
     return SaveToBytes(doc);
 }
 
+QString ReadRecordFileName(TMemoryStream& AStored) {
+    const QString fileName = ReadStreamString(AStored);
+    ReadStreamInteger(AStored);
+    return fileName;
+}
+
 QByteArray ChoiceExamFile(const std::vector<int>& APoints) {
     TWindowExamPlan plan;
     for (int points : APoints)
@@ -344,8 +350,7 @@ bool ExamWindowTest::ViewStoredAnswers() {
     std::unique_ptr<TMemoryStream> stored = record ? record->FullExamInfo() : nullptr;
     if (!stored)
         return false;
-    const QString fileName = ReadStreamString(*stored);
-    ReadStreamInteger(*stored);
+    const QString fileName = ReadRecordFileName(*stored);
     FForm->ClearState();
     return FForm->ViewAnswers(record, fileName, *stored);
 }

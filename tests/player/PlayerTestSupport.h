@@ -66,6 +66,9 @@ struct TCaseStudySetPlan {
 // flags as above.
 QByteArray CaseStudyWindowFile(const std::vector<std::vector<TCaseStudySetPlan>>& AExams,
                                bool AShowDescription = false, bool ASections = false);
+// The exam file a stored session record names; AStored is left where its
+// body starts (past the checksum that follows the name).
+QString ReadRecordFileName(TMemoryStream& AStored);
 // Multiple-choice questions worth the given points.
 QByteArray ChoiceExamFile(const std::vector<int>& APoints);
 // A question of the type as the views' tests build it (version 63):
