@@ -46,6 +46,7 @@
 #include "views/casestudy/CaseStudyViewFrameUnit.h"
 #include "views/controls/CheckboxEx.h"
 #include "views/controls/RectButtons.h"
+#include "views/controls/ScalePaintBox.h"
 #include "views/controls/SkinPictures.h"
 #include "views/controls/ReviewListView.h"
 #include "views/controls/SuperScrollBar.h"
@@ -99,6 +100,7 @@ public:
         FFrame->ColorSchemeMode = AMode;
         FFrame->CustomColorScheme = AColors;
     }
+    void SetZoomStep(int AStep) override { FFrame->SetZoomStep(AStep); }
 
 private:
     TScoreReportFrame* FFrame;
@@ -373,6 +375,10 @@ void TExamForm::CreateControls() {
     if (!FScoreReport)
         FScoreReport = std::make_unique<TFrameScoreReport>(FViewArea);
     FScoreReport->Widget()->hide();
+    // The report zooms with the window's text, from a zoom box of its own:
+    // the report is the only thing on the screen in its state.
+    FScoreReportScalePanel =
+        CreateScalePanel(FScoreReport->Widget(), FScoreReportScaleBox, [this](int AStep) { ZoomText(AStep); });
 
     FFrameCollection = std::make_unique<TManagerFrameCollection>(FViewArea);
     FFrameCollection->Style = &FStyleMain;
@@ -1581,6 +1587,9 @@ void TExamForm::ZoomText(int AStep) {
     }
     for (size_t i = 0; i < FStyleMain.TextStyles.size(); ++i)
         FStyleMain.TextStyles[i].Size = std::max(1, FSaveStylesFontSize[i] + FFontSize);
+    // The report keeps the step in every state, so it shows zoomed as the
+    // questions were when the exam ends, and normal again after a reset.
+    FScoreReport->SetZoomStep(FFontSize);
     if (IsCaseStudyFile()) {
         ZoomPictures(FRVCaseStudyOverview->RichView());
         FCaseStudyFrame->ReformatPages();
@@ -1889,6 +1898,7 @@ void TExamForm::LayoutPanels() {
     for (QWidget* page : std::initializer_list<QWidget*>{FRVDescription, FRVCaseStudyOverview, FCaseStudyFrame,
                                                          FScoreReport->Widget()})
         page->setGeometry(area);
+    PlaceScalePanel(FScoreReportScalePanel, FScoreReport->Widget());
     for (TViewFrame* frame : FFrameCollection->Frames())
         frame->setGeometry(area);
 

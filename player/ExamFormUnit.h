@@ -83,6 +83,7 @@ class TPopupButton;
 class TRectButton;
 class TRichView;
 class TReviewListView;
+class TScalePaintBox;
 class TSuperRichView;
 class TViewFrame;
 class TZELCaptionPanel;
@@ -102,6 +103,8 @@ public:
     virtual QImage DrawForPrint() = 0;
     virtual void ProcessMouseWheel(const QPoint& APoint, int AWheelDelta) { (void)APoint, (void)AWheelDelta; }
     virtual void SetColorScheme(int AMode, const TCustomColorScheme& AColors) { (void)AMode, (void)AColors; }
+    // The window's text zoom step (-5 to 5) for the report on screen.
+    virtual void SetZoomStep(int AStep) { (void)AStep; }
 };
 using TScoreReportFactory = std::function<std::unique_ptr<TExamScoreReport>(QWidget* AParent)>;
 // Set by the program before the window is built; empty: the player's score
@@ -163,6 +166,8 @@ public:
     TManagerFrameCollection* FrameCollection() const { return FFrameCollection.get(); }
     TViewFrame* VisibleFrame() const;
     TExamScoreReport* ScoreReport() const { return FScoreReport.get(); }
+    // The zoom box floating over the score report.
+    TScalePaintBox* ScoreReportScaleBox() const { return FScoreReportScaleBox; }
 
     // ---- commands (the actions run these) ----
     QAction* Action(const QString& AName) const;
@@ -304,6 +309,8 @@ private:
     std::unique_ptr<TManagerFrameCollection> FFrameCollection;
     std::unique_ptr<TItemReview> FItemReview;
     std::unique_ptr<TExamScoreReport> FScoreReport;
+    QWidget* FScoreReportScalePanel = nullptr;  // a child of the report
+    TScalePaintBox* FScoreReportScaleBox = nullptr;
     std::unique_ptr<TZELTestlet> FCurrentTestlet;
     // Exam and question set of FCurrentTestlet.
     int FCurrentTestletExam = -1;

@@ -227,6 +227,7 @@ TScoreReportFrame::TScoreReportFrame(QWidget* AOwner)
     : QWidget(AOwner),
       FPaintBox(new QWidget(this)),
       FScrollBar(new TPaintBoxSuperScrollBar(this)),
+      FHScrollBar(new TPaintBoxSuperScrollBar(this)),
       FRichView(new TRichView(this)) {
     setObjectName(QStringLiteral("ScoreReportFrame"));
     FPaintBox->setObjectName(QStringLiteral("ScoreReportPaintBox"));
@@ -240,6 +241,14 @@ TScoreReportFrame::TScoreReportFrame(QWidget* AOwner)
     FScrollBar->SetPaintBox(FPaintBox);
     FScrollBar->SetPaintBuffer(&FScoreReportBuffer);
     FScrollBar->hide();
+    FHScrollBar->setObjectName(QStringLiteral("HorizontalScrollBar"));
+    FHScrollBar->SetScrollBarType(stHorizontal);
+    FHScrollBar->SetScrollScale(1);
+    FHScrollBar->SetMinScrollerSize(30);
+    FHScrollBar->SetPaintBox(FPaintBox);
+    FHScrollBar->SetPaintBuffer(&FScoreReportBuffer);
+    FHScrollBar->hide();
+    FScrollBar->SetHorizontalBar(FHScrollBar);
     FRichView->setObjectName(QStringLiteral("ScoreReportRichView"));
     FRichView->hide();
     MakeStyles();
@@ -261,6 +270,7 @@ TScoreReportFrame::TScoreReportFrame(QWidget* AOwner)
 
 TScoreReportFrame::~TScoreReportFrame() {
     FScrollBar->SetPaintBuffer(nullptr);
+    FHScrollBar->SetPaintBuffer(nullptr);
 }
 
 void TScoreReportFrame::MakeStyles() {
@@ -355,7 +365,13 @@ QRect ScoreReportPrintRect(QSize APicture, int AScaleX, int AScaleY, QSize APage
 
 TScoreReportLayout TScoreReportFrame::DrawScoreReport(QImage& ADrawBuffer, bool AForPrint) {
     LayoutChildren();
-    const int W = AForPrint ? kPrintWidth : std::max(1, FPaintBox->width());
+    // The zoomed picture fills the box's width: it is laid out on the width
+    // that the scale brings to the box's, and drawn scaled.
+    const double scale = AForPrint ? 1.0 : ZoomScale(FZoomStep);
+    const int boxWidth = std::max(1, FPaintBox->width());
+    int W = AForPrint ? kPrintWidth : std::max(1, int(std::lround(boxWidth / scale)));
+    if (!AForPrint && scale > 1.0)
+        W = std::max(W, std::min(boxWidth, int(kPrintWidth)));
     const int boxHeight = FPaintBox->height();
     const QImage reference = NewReportImage(1, 1);
 
@@ -559,16 +575,27 @@ TScoreReportLayout TScoreReportFrame::DrawScoreReport(QImage& ADrawBuffer, bool 
     };
 
     const TScoreReportLayout measured = pass(nullptr);
-    const int height = AForPrint ? measured.ContentHeight : std::max(measured.ContentHeight, boxHeight);
+    const int width = AForPrint ? W : std::max(boxWidth, int(std::lround(W * scale)));
+    // Under a sideways scroll bar the picture keeps its last lines in view.
+    const int height = AForPrint ? measured.ContentHeight
+                                 : std::max(int(std::ceil(measured.ContentHeight * scale)) +
+                                                (width > boxWidth ? kHorizontalBarHeight : 0),
+                                            boxHeight);
     // A picture of the same size is drawn over again (a redraw after a
     // resize that kept the height, a second print).
-    if (ADrawBuffer.size() == QSize(W, height) && ADrawBuffer.format() == QImage::Format_ARGB32_Premultiplied &&
+    if (ADrawBuffer.size() == QSize(width, height) && ADrawBuffer.format() == QImage::Format_ARGB32_Premultiplied &&
         ADrawBuffer.dotsPerMeterX() == reference.dotsPerMeterX())
         ADrawBuffer.fill(Qt::white);
     else
-        ADrawBuffer = NewReportImage(W, height);
+        ADrawBuffer = NewReportImage(width, height);
     QPainter painter(&ADrawBuffer);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
+    if (scale != 1.0) {
+        // Texts are drawn from their outlines at the new size, so they stay
+        // sharp; the chart pictures are smoothed.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.scale(scale, scale);
+    }
     return pass(&painter);
 }
 
@@ -712,8 +739,13 @@ void TScoreReportFrame::Clear() {
 }
 
 void TScoreReportFrame::LayoutChildren() {
-    // A hidden frame gets no resize events, yet its report is drawn.
-    FScrollBar->setGeometry(width() - 10, 0, 10, height());
+    // A hidden frame gets no resize events, yet its report is drawn. The
+    // bars lie over the picture's edges; when both show, the right one
+    // stands above the bottom one.
+    const bool horizontal = FHScrollBar->isVisibleTo(this);
+    const bool vertical = FScrollBar->isVisibleTo(this);
+    FScrollBar->setGeometry(width() - 10, 0, 10, height() - (horizontal ? kHorizontalBarHeight : 0));
+    FHScrollBar->setGeometry(0, height() - kHorizontalBarHeight, width() - (vertical ? 10 : 0), kHorizontalBarHeight);
     FPaintBox->setGeometry(0, 0, width(), height());
 }
 
@@ -721,11 +753,40 @@ void TScoreReportFrame::RedrawScreen() {
     LayoutChildren();
     FLastScreenLayout = DrawScoreReport(FScoreReportBuffer, false);
     FScrollBar->SetPaintBuffer(&FScoreReportBuffer);
-    FScrollBar->UpdateScrollerSize();
+    FHScrollBar->SetPaintBuffer(&FScoreReportBuffer);
+    FHScrollBar->setVisible(FHScrollBar->Max() > 0);
     FScrollBar->setVisible(FScrollBar->Max() > 0);
+    LayoutChildren();
+    FScrollBar->UpdateScrollerSize();
+    FHScrollBar->UpdateScrollerSize();
     if (FScrollBar->Position() > std::max(0, FScrollBar->Max()))
         FScrollBar->SetPosition(std::max(0, FScrollBar->Max()));
+    if (FHScrollBar->Position() > std::max(0, FHScrollBar->Max()))
+        FHScrollBar->SetPosition(std::max(0, FHScrollBar->Max()));
     FPaintBox->update();
+}
+
+double TScoreReportFrame::ZoomScale(int AStep) {
+    return 1.0 + 0.1 * std::clamp(AStep, -5, 5);
+}
+
+void TScoreReportFrame::SetZoomStep(int AStep) {
+    AStep = std::clamp(AStep, -5, 5);
+    if (AStep == FZoomStep)
+        return;
+    // The part in view stays in view: the top grows with the picture, and
+    // the middle of the box stays over the same place across it.
+    const double ratio = ZoomScale(AStep) / ZoomScale(FZoomStep);
+    const int position = int(std::lround(FScrollBar->Position() * ratio));
+    const int boxWidth = std::max(1, FPaintBox->width());
+    const double middle =
+        (FHScrollBar->Position() + boxWidth / 2.0) / std::max(1, FScoreReportBuffer.width());
+    FZoomStep = AStep;
+    RedrawScreen();
+    FScrollBar->SetPosition(std::clamp(position, 0, std::max(0, FScrollBar->Max())));
+    if (FHScrollBar->Max() > 0)
+        FHScrollBar->SetPosition(std::clamp(int(std::lround(middle * FScoreReportBuffer.width() - boxWidth / 2.0)), 0,
+                                            FHScrollBar->Max()));
 }
 
 void TScoreReportFrame::ProcessMouseWheel(const QPoint& /*APoint*/, int AWheelDelta) {

@@ -132,12 +132,24 @@ public:
     // then draws the screen picture.
     void CreateScoreReport(bool AForRTF);
     // Draws the picture into ADrawBuffer: the paint box's width on screen,
-    // 815 pixels for the printer (then exactly as high as its content).
+    // 815 pixels for the printer (then exactly as high as its content). On
+    // screen it is drawn at the zoom's scale; the layout returned is in the
+    // report's own (unscaled) pixels.
     TScoreReportLayout DrawScoreReport(QImage& ADrawBuffer, bool AForPrint);
     // Scales the rich-text form's chart picture to 93 %.
     void DecreaseDiagramSize();
     void Clear();
     void ProcessMouseWheel(const QPoint& APoint, int AWheelDelta);
+
+    // The zoom of the picture on screen, in the exam window's text steps
+    // (-5 to 5, 0 the normal size): each step draws the whole picture 10 %
+    // larger or smaller. It is laid out on the width that the scale brings
+    // to the box's, but when zoomed in never narrower than the printed
+    // report (or the box, when that is narrower): a picture that then
+    // outgrows the box scrolls sideways. Printing is unchanged.
+    int ZoomStep() const { return FZoomStep; }
+    void SetZoomStep(int AStep);
+    static double ZoomScale(int AStep);
 
     int SectionCount() const { return int(FSections.size()); }
     TSectionScoreItem* GetSection(int AIndex) const;
@@ -153,6 +165,8 @@ public:
     const QImage& ScoreDiagramImage() const { return FScoreDiagramImage; }
     QWidget* ScoreReportPaintBox() const { return FPaintBox; }
     TPaintBoxSuperScrollBar* SuperScrollBar() const { return FScrollBar; }
+    // Shown only while a zoomed picture is wider than the box.
+    TPaintBoxSuperScrollBar* HorizontalScrollBar() const { return FHScrollBar; }
     TZELHistoryItem* HistoryItemLink() const { return FHistoryItemLink; }
     const TScoreReportLayout& LastScreenLayout() const { return FLastScreenLayout; }
 
@@ -178,6 +192,7 @@ public:
     static constexpr int kPrintWidth = 815;
     // The screen picture's pixels per inch (fonts are sized in points).
     static constexpr int kPixelsPerInch = 96;
+    static constexpr int kHorizontalBarHeight = 10;
 
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;
@@ -191,6 +206,7 @@ private:
 
     QWidget* FPaintBox;
     TPaintBoxSuperScrollBar* FScrollBar;
+    TPaintBoxSuperScrollBar* FHScrollBar;
     TRichView* FRichView;
     TRVStyle FStyle;
     std::vector<std::unique_ptr<TSectionScoreItem>> FSections;
@@ -199,6 +215,7 @@ private:
     QImage FScoreDiagramImage;
     TScoreReportLayout FLastScreenLayout;
     TZELHistoryItem* FHistoryItemLink = nullptr;
+    int FZoomStep = 0;
 };
 
 }  // namespace zel

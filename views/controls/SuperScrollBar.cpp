@@ -336,6 +336,8 @@ void TPaintBoxSuperScrollBar::SetPaintBuffer(const QImage* ABuffer) {
 int TPaintBoxSuperScrollBar::GetMax() const {
     if (!FPaintBox || !FPaintBuffer)
         return 0;
+    if (ScrollBarType() == stHorizontal)
+        return FPaintBuffer->width() - FPaintBox->width();
     return FPaintBuffer->height() - FPaintBox->height();
 }
 
@@ -354,9 +356,12 @@ void TPaintBoxSuperScrollBar::PerformScroll() {
 bool TPaintBoxSuperScrollBar::eventFilter(QObject* AWatched, QEvent* AEvent) {
     // A widget can only be painted on while it paints itself, so the
     // buffer is drawn from inside the box's paint event.
-    if (AWatched == FPaintBox && AEvent->type() == QEvent::Paint && FPaintBuffer) {
+    if (AWatched == FPaintBox && AEvent->type() == QEvent::Paint && FPaintBuffer &&
+        ScrollBarType() == stVertical) {
         QPainter painter(FPaintBox);
-        painter.drawImage(0, -FShownPosition, *FPaintBuffer);
+        // A picture that fits the width again keeps no sideways offset.
+        const int x = FHorizontalBar && FHorizontalBar->GetMax() > 0 ? FHorizontalBar->FShownPosition : 0;
+        painter.drawImage(-x, -FShownPosition, *FPaintBuffer);
     }
     return TSuperScrollBar::eventFilter(AWatched, AEvent);
 }

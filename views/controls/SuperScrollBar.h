@@ -212,11 +212,17 @@ private:
 
 // Scrolls a picture drawn on a paint box: the bar paints the buffer on the
 // box, moved up by the position, whenever the box paints. Setting the
-// position scrolls at once.
+// position scrolls at once. A horizontal bar of the same kind may be paired
+// with a vertical one (SetHorizontalBar): it measures the picture's width
+// and leaves the painting to the vertical bar, which moves the picture left
+// by its position too.
 class TPaintBoxSuperScrollBar : public TSuperScrollBar {
     Q_OBJECT
 public:
     explicit TPaintBoxSuperScrollBar(QWidget* AOwner = nullptr);
+
+    TPaintBoxSuperScrollBar* HorizontalBar() const { return FHorizontalBar; }
+    void SetHorizontalBar(TPaintBoxSuperScrollBar* ABar) { FHorizontalBar = ABar; }
 
     QWidget* PaintBox() const { return FPaintBox; }
     void SetPaintBox(QWidget* APaintBox);
@@ -235,6 +241,7 @@ private:
     QPointer<QWidget> FPaintBox;
     const QImage* FPaintBuffer = nullptr;
     int FShownPosition = 0;
+    QPointer<TPaintBoxSuperScrollBar> FHorizontalBar;
 };
 
 // A picture scroll view with its two bars: the vertical one on the right,

@@ -284,6 +284,40 @@ TEST(SuperScrollBar, PaintBoxBarDrawsTheBufferMovedUp) {
     EXPECT_EQ(PixelAt(box, QPoint(5, 15)), QColor(Qt::white));
 }
 
+// A horizontal bar paired with the vertical one moves a wide picture left;
+// once the picture fits the box again no sideways offset is left over.
+TEST(SuperScrollBar, PaintBoxBarsPairedMoveTheBufferLeftAndUp) {
+    QImage buffer(150, 300, QImage::Format_ARGB32_Premultiplied);
+    buffer.fill(Qt::white);
+    buffer.setPixelColor(120, 100, Qt::red);
+    QWidget box;
+    box.resize(50, 100);
+    TPaintBoxSuperScrollBar vertical, horizontal;
+    vertical.resize(10, 100);
+    horizontal.resize(50, 10);
+    horizontal.SetScrollBarType(stHorizontal);
+    for (TPaintBoxSuperScrollBar* bar : {&vertical, &horizontal}) {
+        bar->SetPaintBox(&box);
+        bar->SetPaintBuffer(&buffer);
+        bar->UpdateScrollerSize();
+    }
+    vertical.SetHorizontalBar(&horizontal);
+    EXPECT_EQ(vertical.Max(), 200);
+    EXPECT_EQ(horizontal.Max(), 100);
+    horizontal.SetPosition(100);
+    vertical.SetPosition(100);
+    EXPECT_EQ(PixelAt(box, QPoint(20, 0)), QColor(Qt::red));
+    EXPECT_EQ(PixelAt(box, QPoint(21, 0)), QColor(Qt::white));
+
+    QImage narrow(50, 300, QImage::Format_ARGB32_Premultiplied);
+    narrow.fill(Qt::white);
+    narrow.setPixelColor(0, 100, Qt::red);
+    vertical.SetPaintBuffer(&narrow);
+    horizontal.SetPaintBuffer(&narrow);
+    EXPECT_LE(horizontal.Max(), 0);
+    EXPECT_EQ(PixelAt(box, QPoint(0, 0)), QColor(Qt::red));
+}
+
 TEST(SuperScrollView, HorizontalBarOnlyForWidePictures) {
     TSuperScrollView view;
     view.resize(200, 150);
