@@ -369,7 +369,8 @@ TScoreReportLayout TScoreReportFrame::DrawScoreReport(QImage& ADrawBuffer, bool 
     // that the scale brings to the box's, and drawn scaled.
     const double scale = AForPrint ? 1.0 : ZoomScale(FZoomStep);
     const int boxWidth = std::max(1, FPaintBox->width());
-    int W = AForPrint ? kPrintWidth : std::max(1, int(std::lround(boxWidth / scale)));
+    // Rounded down: the width that fits must not come back a pixel wider.
+    int W = AForPrint ? kPrintWidth : std::max(1, int(std::floor(boxWidth / scale)));
     if (!AForPrint && scale > 1.0)
         W = std::max(W, std::min(boxWidth, int(kPrintWidth)));
     const int boxHeight = FPaintBox->height();

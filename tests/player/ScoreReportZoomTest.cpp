@@ -155,12 +155,17 @@ TEST_F(ScoreReportZoom, TheZoomBoxOverTheReportGrowsAndShrinksWhatTheCandidateSe
     EXPECT_EQ(Shown(), original);
 
     // In a larger window the box keeps its corner, and a zoomed report
-    // that fits the box's width needs no sideways bar.
-    exam.resize(exam.width() + 400, exam.height() + 100);
+    // that fits the box's width needs no sideways bar (1600 / 1.5 is where
+    // a rounded width would come back a pixel too wide).
+    exam.resize(exam.width() + 1600 - FFrame->width(), exam.height() + 100);
     QCoreApplication::processEvents();
+    ASSERT_EQ(FFrame->width(), 1600);
     ExpectBoxInItsCorner();
-    Click(TScalePaintBox::PlusArea());
-    EXPECT_FALSE(across->isVisible());
+    for (int step = 1; step <= 5; ++step) {
+        Click(TScalePaintBox::PlusArea());
+        EXPECT_FALSE(across->isVisible()) << step;
+        EXPECT_EQ(FFrame->ScoreReportBuffer().width(), 1600) << step;
+    }
     ExpectBoxInItsCorner();
 
     // Reviewing the answers leaves the report and its zoom box behind.
