@@ -779,15 +779,23 @@ void TScoreReportFrame::SetZoomStep(int AStep) {
     // the middle of the box stays over the same place across it.
     const double ratio = ZoomScale(AStep) / ZoomScale(FZoomStep);
     const int position = int(std::lround(FScrollBar->Position() * ratio));
-    const int boxWidth = std::max(1, FPaintBox->width());
-    const double middle =
-        (FHScrollBar->Position() + boxWidth / 2.0) / std::max(1, FScoreReportBuffer.width());
+    const double middle = ViewMiddle();
     FZoomStep = AStep;
     RedrawScreen();
     FScrollBar->SetPosition(std::clamp(position, 0, std::max(0, FScrollBar->Max())));
-    if (FHScrollBar->Max() > 0)
-        FHScrollBar->SetPosition(std::clamp(int(std::lround(middle * FScoreReportBuffer.width() - boxWidth / 2.0)), 0,
-                                            FHScrollBar->Max()));
+    KeepViewMiddle(middle);
+}
+
+double TScoreReportFrame::ViewMiddle() const {
+    return (std::max(0, FHScrollBar->Position()) + FPaintBox->width() / 2.0) /
+           std::max(1, FScoreReportBuffer.width());
+}
+
+void TScoreReportFrame::KeepViewMiddle(double AMiddle) {
+    if (FHScrollBar->Max() <= 0)
+        return;
+    const int position = int(std::lround(AMiddle * FScoreReportBuffer.width() - FPaintBox->width() / 2.0));
+    FHScrollBar->SetPosition(std::clamp(position, 0, FHScrollBar->Max()));
 }
 
 void TScoreReportFrame::ProcessMouseWheel(const QPoint& /*APoint*/, int AWheelDelta) {
@@ -799,7 +807,11 @@ void TScoreReportFrame::ProcessMouseWheel(const QPoint& /*APoint*/, int AWheelDe
 
 void TScoreReportFrame::resizeEvent(QResizeEvent* AEvent) {
     QWidget::resizeEvent(AEvent);
+    // The box still has its old size here: a zoomed picture keeps its
+    // middle in view as the window narrows or widens.
+    const double middle = ViewMiddle();
     RedrawScreen();
+    KeepViewMiddle(middle);
 }
 
 void TScoreReportFrame::wheelEvent(QWheelEvent* AEvent) {

@@ -203,6 +203,10 @@ private:
     void BuildRichText(bool AForRTF);
     void RedrawScreen();
     void LayoutChildren();
+    // Where the middle of the box falls across the picture (0 to 1), and
+    // the sideways position that brings it back there after a redraw.
+    double ViewMiddle() const;
+    void KeepViewMiddle(double AMiddle);
 
     QWidget* FPaintBox;
     TPaintBoxSuperScrollBar* FScrollBar;

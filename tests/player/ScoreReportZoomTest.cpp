@@ -167,6 +167,14 @@ TEST_F(ScoreReportZoom, TheZoomBoxOverTheReportGrowsAndShrinksWhatTheCandidateSe
         EXPECT_EQ(FFrame->ScoreReportBuffer().width(), 1600) << step;
     }
     ExpectBoxInItsCorner();
+    // Narrowed again, the zoomed report scrolls sideways with its middle in
+    // view.
+    exam.resize(exam.minimumWidth(), exam.height());
+    QCoreApplication::processEvents();
+    ASSERT_LT(FFrame->width(), int(TScoreReportFrame::kPrintWidth * 1.5));
+    EXPECT_TRUE(across->isVisible());
+    EXPECT_NEAR(across->Position(), across->Max() / 2, 1);
+    ExpectBoxInItsCorner();
 
     // Reviewing the answers leaves the report and its zoom box behind.
     exam.ViewAnswersOfFinished();
