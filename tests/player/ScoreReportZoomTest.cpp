@@ -45,9 +45,9 @@ int LowestInk(const QImage& AShown) {
 
 class ScoreReportZoom : public TPlayerShellTest {
 protected:
-    // The sample started from the list and ended with End Exam, its box
-    // answered Yes: the exam window in its score-report state.
-    void EndTheSample() {
+    // The sample started from the list, the Exam Mode dialog confirmed: the
+    // exam window on its first question.
+    void StartTheSample() {
         FBoxAnswer = IDYES;
         FProgram = MakeProgram();
         TZELManagerMainForm& main = FProgram->MainForm();
@@ -61,10 +61,13 @@ protected:
         });
         main.StartExam();
         ASSERT_TRUE(main.ExamIsLaunched());
-        TExamForm& exam = Exam();
         QCoreApplication::processEvents();
-        ASSERT_EQ(exam.ViewState(), vsQuestion);
-        EXPECT_FALSE(exam.ScoreReportScaleBox()->isVisible());
+        ASSERT_EQ(Exam().ViewState(), vsQuestion);
+        EXPECT_FALSE(Exam().ScoreReportScaleBox()->isVisible());
+    }
+    // End Exam clicked, its box answered Yes: the score-report state.
+    void EndTheExam() {
+        TExamForm& exam = Exam();
         auto* end = exam.findChild<TRectButton*>(QStringLiteral("EndButton"));
         ASSERT_NE(end, nullptr);
         QTest::mouseClick(end, Qt::LeftButton, {}, end->rect().center());
@@ -96,7 +99,8 @@ protected:
 };
 
 TEST_F(ScoreReportZoom, TheZoomBoxOverTheReportGrowsAndShrinksWhatTheCandidateSees) {
-    EndTheSample();
+    ASSERT_NO_FATAL_FAILURE(StartTheSample());
+    ASSERT_NO_FATAL_FAILURE(EndTheExam());
     TExamForm& exam = Exam();
     ExpectBoxInItsCorner();
     const QImage original = Shown();
@@ -187,28 +191,15 @@ TEST_F(ScoreReportZoom, TheZoomBoxOverTheReportGrowsAndShrinksWhatTheCandidateSe
 // The window has one zoom: a step taken on a question shows on the report
 // after the end, and closing the window sets both back.
 TEST_F(ScoreReportZoom, AZoomTakenOnTheQuestionsCarriesToTheReportUntilTheWindowCloses) {
-    FBoxAnswer = IDYES;
-    FProgram = MakeProgram();
-    TZELManagerMainForm& main = FProgram->MainForm();
-    ShowAndSettle(main);
-    main.ExamList().GetExam(0)->ListItem->SetSelected(true);
-    main.UpdateActions();
-    WhenModal([](QWidget* AModal) { qobject_cast<TStartExamForm*>(AModal)->OkButton()->click(); });
-    main.StartExam();
+    ASSERT_NO_FATAL_FAILURE(StartTheSample());
     TExamForm& exam = Exam();
-    QCoreApplication::processEvents();
     ASSERT_NE(exam.VisibleFrame(), nullptr);
     TScalePaintBox* questionBox = exam.VisibleFrame()->ScalePaintBox();
     ASSERT_NE(questionBox, nullptr);
     QTest::mouseClick(questionBox, Qt::LeftButton, {}, TScalePaintBox::PlusArea().center());
     EXPECT_EQ(exam.ZoomStep(), 1);
 
-    auto* end = exam.findChild<TRectButton*>(QStringLiteral("EndButton"));
-    QTest::mouseClick(end, Qt::LeftButton, {}, end->rect().center());
-    QCoreApplication::processEvents();
-    ASSERT_EQ(exam.ViewState(), vsScoreReport);
-    FFrame = qobject_cast<TScoreReportFrame*>(exam.ScoreReport()->Widget());
-    ASSERT_NE(FFrame, nullptr);
+    ASSERT_NO_FATAL_FAILURE(EndTheExam());
     EXPECT_EQ(FFrame->ZoomStep(), 1);
     const int zoomed = BlueBarWidth(Shown());
     Click(TScalePaintBox::LoupeArea());
