@@ -365,8 +365,9 @@ QRect ScoreReportPrintRect(QSize APicture, int AScaleX, int AScaleY, QSize APage
 
 TScoreReportLayout TScoreReportFrame::DrawScoreReport(QImage& ADrawBuffer, bool AForPrint) {
     LayoutChildren();
-    // The zoomed picture fills the box's width: it is laid out on the width
-    // that the scale brings to the box's, and drawn scaled.
+    // A zoomed picture is laid out on the width that the scale brings to
+    // the box's (never narrower than the printed report when zoomed in) and
+    // drawn scaled.
     const double scale = AForPrint ? 1.0 : ZoomScale(FZoomStep);
     const int boxWidth = std::max(1, FPaintBox->width());
     // Rounded down: the width that fits must not come back a pixel wider.
