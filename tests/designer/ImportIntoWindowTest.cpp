@@ -16,12 +16,12 @@
 #include "model/ZELQuestion.h"
 #include "platform/Streams.h"
 #include "platform/widgets/richtext/RichView.h"
+#include "support/ImportFolderChild.h"
 #include "support/ZelTest.h"
 #include "DesignerWindowTestSupport.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QProcess>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -267,10 +267,6 @@ TEST_F(ImportIntoWindowTest, ACommandLineImportParsesOffTheWindowsThreadSoItsWin
         << ::testing::PrintToString(parseValues);
 }
 
-QStringList ImportFolders(const QString& AParent) {
-    return QDir(AParent).entryList({L("zel-import-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
-}
-
 // The child of the next test: a command-line import whose source never
 // comes, so its parse holds an import folder until the designer is told to
 // end.
@@ -284,7 +280,7 @@ TEST_F(ImportIntoWindowTest, TerminatedChild) {
     QTimer ready;
     QObject::connect(&ready, &QTimer::timeout, [&] {
         if (!qobject_cast<TSilentImportForm*>(QApplication::activeModalWidget()) ||
-            ImportFolders(QDir::tempPath()).isEmpty())
+            test::ImportFolders(QDir::tempPath()).isEmpty())
             return;
         ready.stop();
         std::printf("READY\n");
@@ -300,24 +296,8 @@ TEST_F(ImportIntoWindowTest, TerminatedChild) {
 
 TEST_F(ImportIntoWindowTest, ASigtermDuringACommandLineParseRemovesItsImportFolder) {
     QTemporaryDir temp;
-    const QString source = MakePipe(temp, "Never.txt");
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(L("ZEL_SILENT_IMPORT_TERM_SOURCE"), source);
-    environment.insert(L("TMPDIR"), temp.path());
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {L("--gtest_filter=ImportIntoWindowTest.TerminatedChild")});
-    ASSERT_TRUE(child.waitForStarted());
-    QByteArray output;
-    while (!output.contains("READY") && child.waitForReadyRead(15000))
-        output += child.readAllStandardOutput();
-    ASSERT_TRUE(output.contains("READY")) << output.constData();
-    ASSERT_EQ(ImportFolders(temp.path()).size(), 1);
-    child.terminate();
-    ASSERT_TRUE(child.waitForFinished(15000));
-    // It still ends as SIGTERM asks, its folder gone.
-    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
-    EXPECT_TRUE(ImportFolders(temp.path()).isEmpty()) << ImportFolders(temp.path()).join(u' ').toStdString();
+    test::CheckSigtermRemovesChildImportFolder("ImportIntoWindowTest.TerminatedChild", temp.path(),
+                                         "ZEL_SILENT_IMPORT_TERM_SOURCE", MakePipe(temp, "Never.txt"));
 }
 
 // File > Import through the wizard's pages, kind and file as given.
