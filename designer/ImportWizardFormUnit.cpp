@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,13 +14,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedLayout>
-#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
@@ -30,6 +27,7 @@
 #include <cmath>
 #include <exception>
 
+#include "designer/ImportParseThread.h"
 #include "designer/MainFormUnit.h"
 #include "import/ImportProcessor.h"
 #include "import/RTFExamParser.h"
@@ -501,14 +499,10 @@ void TIWStep5::Process(bool AGoForward) {
     const TImportedType type = FIWOptions->ImportedType;
     FExamParser = CreateExamParser(type == itODT ? itODT : itRTF, *FStyle);
     // Told from the parse's thread: the bar moves on its own.
-    QPointer<QProgressBar> bar = ProgressBar;
-    FExamParser->OnProgress = [bar](int APercent) {
-        if (bar)
-            QMetaObject::invokeMethod(bar, [bar, APercent] {
-                if (bar)
-                    bar->setValue(APercent);
-            }, Qt::QueuedConnection);
-    };
+    if (ProgressBar)
+        FExamParser->OnProgress = LatestOnThreadOf<int>(ProgressBar, [bar = ProgressBar](const int& APercent) {
+            bar->setValue(APercent);
+        });
     FItems->clear();
     FPreview->Clear();
     struct TBarReset {
@@ -534,31 +528,17 @@ void TIWStep5::Process(bool AGoForward) {
 
 void TIWStep5::RunParse() {
     // The parse runs on a thread of its own, so the wizard stays drawn and
-    // its Cancel works; this page waits in an event loop of its own.
+    // its Cancel works.
     TExamParser* parser = FExamParser.get();
     const QString fileName = FIWOptions->SourceFileName();
     const QString pattern = GetQuestionNumberPattern(FIWOptions->QuestionNumberType);
     const bool rtf = FIWOptions->ImportedType == itRTF;
-    std::exception_ptr failure;
-    QEventLoop loop;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        try {
-            parser->Parse(fileName, pattern, rtf);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }));
-    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
     FParsing = true;
-    worker->start();
-    loop.exec();
-    // The loop ends early only when the program quits: the parse stops too.
-    if (!worker->isFinished())
-        parser->Cancel();
-    worker->wait();
-    FParsing = false;
-    if (failure)
-        std::rethrow_exception(failure);
+    struct TParsing {
+        bool& Flag;
+        ~TParsing() { Flag = false; }
+    } parsing{FParsing};
+    RunOnParseThread([&] { parser->Parse(fileName, pattern, rtf); }, [parser] { parser->Cancel(); });
 }
 
 void TIWStep5::CancelParse() {

@@ -11,9 +11,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "designer/ImportParseThread.h"
 #include "designer/ImportWizardFormUnit.h"
 #include "designer/MainFormUnit.h"
 #include "import/ImportWizardCommandLineParser.h"
+#include "import/RTFExamParser.h"
 #include "import/SilentImport.h"
 #include "platform/Texts.h"
 #include "services/base/MessageBoxes.h"
@@ -117,8 +119,14 @@ void TSilentImportForm::StartImport() {
         FProgressBar->setValue(APercent);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    hooks.OnComment = [this](const QString& AText) {
-        FCommentLabel->setText(FCommentLabel->fontMetrics().elidedText(AText, Qt::ElideRight, kClientWidth - 16));
+    hooks.OnComment = [this](const QString& AText) { ShowComment(AText); };
+    // The parse runs off this thread, so the window repaints and its bar
+    // moves while a large source is read; the import into the document
+    // stays here.
+    hooks.OnRunParse = [this](TExamParser& AParser, const std::function<void()>& AParse) {
+        AParser.OnProgress = LatestOnThreadOf<int>(this, [this](const int& APercent) { FProgressBar->setValue(APercent); });
+        AParser.OnComment = LatestOnThreadOf<QString>(this, [this](const QString& AText) { ShowComment(AText); });
+        RunOnParseThread(AParse, [&AParser] { AParser.Cancel(); });
     };
     TExamFile& file = FOwner.ExamFile();
     hooks.OnAskPassword = AskImportPassword(this);
@@ -134,6 +142,10 @@ void TSilentImportForm::StartImport() {
         return;
     }
     ShowWarnings(warnings);
+}
+
+void TSilentImportForm::ShowComment(const QString& AText) {
+    FCommentLabel->setText(FCommentLabel->fontMetrics().elidedText(AText, Qt::ElideRight, kClientWidth - 16));
 }
 
 void TSilentImportForm::ShowWarnings(const QStringList& AWarnings) {

@@ -44,6 +44,7 @@ protected:
 
 private:
     void StartImport();
+    void ShowComment(const QString& AText);
     void ShowWarnings(const QStringList& AWarnings);
 
     TZELDesignerMainForm& FOwner;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <iterator>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace zel {
 
 TParagraphIndex::TParagraphIndex(const TRichDocument& ADocument) {
@@ -89,10 +93,43 @@ TRichDocument TakeParagraphRange(TRichDocument& ADocument, const TParagraphIndex
     return result;
 }
 
+namespace {
+
+bool IsSurrogate(char16_t AChar) { return (AChar & 0xF800) == 0xD800; }
+
+// The first position from AFrom on that holds half of a surrogate pair or,
+// with ALineBreaks, a line break; ASize when there is none. Eight characters
+// at a time: a large source is mostly text between breaks, and without
+// surrogates.
+template <bool ALineBreaks>
+qsizetype NextStop(const char16_t* AData, qsizetype AFrom, qsizetype ASize) {
+    qsizetype i = AFrom;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    const __m128i high5 = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    for (; i + 8 <= ASize; i += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AData + i));
+        __m128i hits = _mm_cmpeq_epi16(_mm_and_si128(chars, high5), surrogate);
+        if constexpr (ALineBreaks)
+            hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi16(chars, lf), _mm_cmpeq_epi16(chars, cr)));
+        if (const int bits = _mm_movemask_epi8(hits))
+            return i + (__builtin_ctz(static_cast<unsigned>(bits)) >> 1);
+    }
+#endif
+    for (; i < ASize; ++i)
+        if (IsSurrogate(AData[i]) || (ALineBreaks && (AData[i] == u'\n' || AData[i] == u'\r')))
+            return i;
+    return ASize;
+}
+
+}  // namespace
+
 bool ReplaceLoneSurrogates(QString& AText) {
     bool replaced = false;
     const qsizetype size = AText.size();
-    for (qsizetype i = 0; i < size; ++i) {
+    for (qsizetype i = NextStop<false>(reinterpret_cast<const char16_t*>(AText.constData()), 0, size); i < size; ++i) {
         const QChar c = AText.at(i);
         if (!c.isSurrogate())
             continue;
@@ -108,19 +145,43 @@ bool ReplaceLoneSurrogates(QString& AText) {
 
 void LinesToDocument(const QString& AText, TRichDocument& ADest) {
     ADest.Clear();
-    qsizetype start = 0;
+    const char16_t* data = reinterpret_cast<const char16_t*>(AText.constData());
     const qsizetype size = AText.size();
-    // One item per line: counted first, so the items are never moved.
-    ADest.Items.reserve(size_t(AText.count(u'\n') + AText.count(u'\r') + 1));
-    for (qsizetype i = 0; i <= size; ++i) {
-        if (i < size && AText[i] != u'\r' && AText[i] != u'\n')
+    // The lines are found first, so the items are made in place once; a
+    // line is searched for lone surrogates only when it holds one.
+    struct TLine {
+        qsizetype Start;
+        qsizetype Length;
+        bool LoneSurrogate;
+    };
+    std::vector<TLine> lines;
+    lines.reserve(static_cast<size_t>(size / 16 + 1));
+    qsizetype start = 0;
+    bool lone = false;
+    for (qsizetype i = NextStop<true>(data, 0, size);; i = NextStop<true>(data, i, size)) {
+        if (i < size && IsSurrogate(data[i])) {
+            if (QChar::isHighSurrogate(data[i]) && i + 1 < size && QChar::isLowSurrogate(data[i + 1]))
+                i += 2;
+            else {
+                lone = true;
+                ++i;
+            }
             continue;
-        QString& line = ADest.Items.emplace_back().Text;
-        line = AText.mid(start, i - start);
-        ReplaceLoneSurrogates(line);
-        if (i < size && AText[i] == u'\r' && i + 1 < size && AText[i + 1] == u'\n')
+        }
+        lines.push_back({start, i - start, lone});
+        if (i == size)
+            break;
+        if (data[i] == u'\r' && i + 1 < size && data[i + 1] == u'\n')
             ++i;
-        start = i + 1;
+        start = ++i;
+        lone = false;
+    }
+    ADest.Items.resize(lines.size());
+    for (size_t k = 0; k < lines.size(); ++k) {
+        QString& text = ADest.Items[k].Text;
+        text = QString(reinterpret_cast<const QChar*>(data + lines[k].Start), lines[k].Length);
+        if (lines[k].LoneSurrogate)
+            ReplaceLoneSurrogates(text);
     }
 }
 

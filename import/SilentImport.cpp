@@ -73,8 +73,14 @@ int RunSilentImport(const TIWCommandLineParser& AParser, const TRVStyle& AStyle,
             std::unique_ptr<TExamParser> parser = CreateExamParser(options.ImportedType, AStyle);
             parser->OnProgress = AHooks.OnProgress;
             parser->OnComment = AHooks.OnComment;
-            parser->Parse(options.SourceFileName(), GetQuestionNumberPattern(options.QuestionNumberType),
-                          options.ImportedType == itRTF);
+            const auto parse = [&] {
+                parser->Parse(options.SourceFileName(), GetQuestionNumberPattern(options.QuestionNumberType),
+                              options.ImportedType == itRTF);
+            };
+            if (AHooks.OnRunParse)
+                AHooks.OnRunParse(*parser, parse);
+            else
+                parse();
             // What the parse left out reaches the author with what the
             // import leaves out.
             if (AHooks.OnWarning)

@@ -28,6 +28,10 @@ struct TImportHooks {
     std::function<void(const QString& AText)> OnError;
     std::function<void(int APercent)> OnProgress;
     std::function<void(const QString& AText)> OnComment;
+    // Runs AParse, the parse of AParser's source; the designer runs it on a
+    // thread of its own and sets the parser's events to match. Unset, the
+    // parse runs here and tells OnProgress and OnComment.
+    std::function<void(TExamParser& AParser, const std::function<void()>& AParse)> OnRunParse;
 };
 
 // The parser of a text, RTF or ODT source.

@@ -7,6 +7,7 @@
 #include "designer/MainFormUnit.h"
 #include "designer/PropertiesFrameUnit.h"
 #include "designer/SilentImportFormUnit.h"
+#include "import/ImportTempFolders.h"
 #include "import/RTFExamParser.h"
 #include "import/SilentImport.h"
 #include "model/ZELExam.h"
@@ -15,14 +16,17 @@
 #include "model/ZELQuestion.h"
 #include "platform/Streams.h"
 #include "platform/widgets/richtext/RichView.h"
+#include "support/ImportFolderChild.h"
 #include "support/ZelTest.h"
 #include "DesignerWindowTestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,7 +34,16 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <functional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +170,134 @@ TEST_F(ImportIntoWindowTest, TheImportWindowListsWhatTheImportLeftOutOrChangedAn
     // The picture question arrives without its picture, for the author to add.
     EXPECT_EQ(QuestionCount(), 3);
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+}
+
+// A source of ACount numbered questions.
+QByteArray ManyQuestions(int ACount) {
+    QByteArray text = "An exam of many questions.\n";
+    for (int i = 1; i <= ACount; ++i)
+        text += QByteArray::number(i) + ". Which of these routes packets, question " + QByteArray::number(i) +
+                "?\nA. A switch\nB. A router\nAnswer: B\nRouters work at layer three.\n";
+    return text;
+}
+
+// A named pipe in place of the source file: its reader waits in the parse
+// until the test writes, which holds a parse at its start for as long as the
+// test needs.
+QString MakePipe(const QTemporaryDir& ADir, const char* AName) {
+    const QString path = ADir.filePath(QString::fromLatin1(AName));
+    EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    return path;
+}
+
+TEST_F(ImportIntoWindowTest, ACommandLineImportParsesOffTheWindowsThreadSoItsWindowRepaintsAndItsBarMoves) {
+    constexpr int kQuestions = 6000;
+    const QString source = MakePipe(Dir, "Large.txt");
+    // The bytes arrive once the window has been seen to work while the
+    // parse waits for them; a parse on the window's own thread would hold
+    // the window until the writer gives up waiting.
+    std::atomic<bool> release{false};
+    std::atomic<bool> gaveUp{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 3000 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        gaveUp = !release;
+        QFile out(source);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(ManyQuestions(kQuestions));
+    });
+    const QString parsing = Store->GetString(L("PARSING_QUESTEION")).section(u'%', 0, 0);
+    // The window paints while the parse waits for its source.
+    struct TPaints : QObject {
+        int Count = 0;
+        bool eventFilter(QObject*, QEvent* AEvent) override {
+            Count += AEvent->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    bool repaintedWhileWaiting = false;
+    bool refusedToClose = false;
+    std::vector<int> parseValues;
+    // Steps taken by a timer, not by a waiting call: the import runs in an
+    // event loop nested inside whatever called it.
+    QPointer<TSilentImportForm> form;
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        if (!form) {
+            form = qobject_cast<TSilentImportForm*>(QApplication::activeModalWidget());
+            if (!form || !form->InProgress()) {
+                form = nullptr;
+                return;
+            }
+            QObject::connect(form->ProgressBar(), &QProgressBar::valueChanged, form, [&](int AValue) {
+                if (form->CommentLabel()->text().startsWith(parsing))
+                    parseValues.push_back(AValue);
+            });
+            form->ProgressBar()->installEventFilter(&paints);
+            form->ProgressBar()->update();
+            return;
+        }
+        if (release || paints.Count == 0)
+            return;
+        form->ProgressBar()->removeEventFilter(&paints);
+        repaintedWhileWaiting = !gaveUp;
+        // Closing is refused while the import runs: the title bar's button
+        // and Escape alike.
+        QTest::keyClick(form, Qt::Key_Escape);
+        refusedToClose = !form->close() && form->isVisible() && form->InProgress();
+        release = true;
+    });
+    steps.start(10);
+    Window->ProcessCommandLine({L("/i:") + source});
+    release = true;
+    writer.join();
+    EXPECT_FALSE(gaveUp) << "the window's thread was held while the source was read";
+    EXPECT_TRUE(repaintedWhileWaiting);
+    EXPECT_TRUE(refusedToClose);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the import window closes itself";
+    ASSERT_TRUE(File().IsOpened()) << Boxes.join(u'|').toStdString();
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+    EXPECT_EQ(QuestionCount(), kQuestions);
+    // The bar moved on while the parse ran (shown by the parse's comment)
+    // and reached its end before the import into the document began.
+    EXPECT_NE(std::find(parseValues.begin(), parseValues.end(), 100), parseValues.end())
+        << ::testing::PrintToString(parseValues);
+    EXPECT_NE(std::find_if(parseValues.begin(), parseValues.end(), [](int AValue) { return AValue > 0 && AValue < 100; }),
+              parseValues.end())
+        << ::testing::PrintToString(parseValues);
+}
+
+// The child of the next test: a command-line import whose source never
+// comes, so its parse holds an import folder until the designer is told to
+// end.
+TEST_F(ImportIntoWindowTest, TerminatedChild) {
+    const QString source = qEnvironmentVariable("ZEL_SILENT_IMPORT_TERM_SOURCE");
+    if (source.isEmpty())
+        GTEST_SKIP() << "run by ASigtermDuringACommandLineParseRemovesItsImportFolder";
+    RemoveImportFoldersOnTerminate();
+    // Told by timers: the import waits in an event loop nested inside
+    // whatever called it.
+    QTimer ready;
+    QObject::connect(&ready, &QTimer::timeout, [&] {
+        if (!qobject_cast<TSilentImportForm*>(QApplication::activeModalWidget()) ||
+            test::ImportFolders(QDir::tempPath()).isEmpty())
+            return;
+        ready.stop();
+        std::printf("READY\n");
+        std::fflush(stdout);
+    });
+    ready.start(10);
+    QTimer::singleShot(20000, [] {
+        ADD_FAILURE() << "not terminated";
+        std::_Exit(1);
+    });
+    Window->ProcessCommandLine({L("/i:") + source});
+}
+
+TEST_F(ImportIntoWindowTest, ASigtermDuringACommandLineParseRemovesItsImportFolder) {
+    QTemporaryDir temp;
+    test::CheckSigtermRemovesChildImportFolder("ImportIntoWindowTest.TerminatedChild", temp.path(),
+                                         "ZEL_SILENT_IMPORT_TERM_SOURCE", MakePipe(temp, "Never.txt"));
 }
 
 // File > Import through the wizard's pages, kind and file as given.

@@ -7,21 +7,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QProcess>
 #include <QTimer>
 
 #include <cstdio>
 
 #include "import/ImportTempFolders.h"
+#include "support/ImportFolderChild.h"
 
 using namespace zel;
 using namespace zel::test;
 
 namespace {
-
-QStringList ImportFolders(const QString& AParent) {
-    return QDir(AParent).entryList({QStringLiteral("zel-import-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
-}
 
 TEST(ImportFolders, ASweepTakesOnlyFoldersOfDesignersNoLongerRunning) {
     QTemporaryDir parent;
@@ -66,23 +62,8 @@ TEST(ImportFolders, TerminatedChild) {
 TEST(ImportFolders, ASigtermRemovesTheFolderOfAnOpenParse) {
     QTemporaryDir temp;
     const QString source = WriteSourceFile(temp, QStringLiteral("exam.txt"), TextLines({"1. Q", "A. a", "Answer: A"}));
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ZEL_IMPORT_TERM_SOURCE"), source);
-    environment.insert(QStringLiteral("TMPDIR"), temp.path());
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ImportFolders.TerminatedChild")});
-    ASSERT_TRUE(child.waitForStarted());
-    QByteArray output;
-    while (!output.contains("READY") && child.waitForReadyRead(15000))
-        output += child.readAllStandardOutput();
-    ASSERT_TRUE(output.contains("READY")) << output.constData();
-    ASSERT_EQ(ImportFolders(temp.path()).size(), 1);
-    child.terminate();
-    ASSERT_TRUE(child.waitForFinished(15000));
     // It still ends as SIGTERM asks.
-    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
-    EXPECT_TRUE(ImportFolders(temp.path()).isEmpty()) << ImportFolders(temp.path()).join(u' ').toStdString();
+    CheckSigtermRemovesChildImportFolder("ImportFolders.TerminatedChild", temp.path(), "ZEL_IMPORT_TERM_SOURCE", source);
 }
 
 }  // namespace

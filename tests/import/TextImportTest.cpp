@@ -209,6 +209,48 @@ TEST(TextImport, ALoneSurrogateInAHeaderKeepsItsQuestion) {
     }
 }
 
+// Lines are cut at LF, CR and CR LF alone; a pair of surrogates stays, and
+// only a half standing alone becomes U+FFFD, wherever it falls in a line.
+TEST(TextImport, LinesSplitAtEveryBreakAndOnlyLoneSurrogateHalvesAreReplaced) {
+    auto lines = [](const QString& AText) {
+        TRichDocument document;
+        LinesToDocument(AText, document);
+        QStringList result;
+        for (const TRichItem& item : document.Items) {
+            EXPECT_TRUE(item.StartsParagraph());
+            result << item.Text;
+        }
+        return result;
+    };
+    const QString pair = QString(QChar(0xD83D)) + QChar(0xDE00);
+    const QString high(QChar(0xD800));
+    const QString low(QChar(0xDC00));
+    const QString bad(QChar::ReplacementCharacter);
+    EXPECT_EQ(lines(QString()), QStringList{QString()});
+    EXPECT_EQ(lines(QStringLiteral("a\r\nb\rc\nd\n")), (QStringList{"a", "b", "c", "d", ""}));
+    EXPECT_EQ(lines(QStringLiteral("\n\r\n\r")), (QStringList{"", "", "", ""}));
+    // Halves that do not pair: the wrong order, one at the very end, one
+    // cut from its partner by a break.
+    EXPECT_EQ(lines(low + high), QStringList{bad + bad});
+    EXPECT_EQ(lines(QStringLiteral("ab") + high), QStringList{QStringLiteral("ab") + bad});
+    EXPECT_EQ(lines(high + QStringLiteral("\n") + low), (QStringList{bad, bad}));
+    // Each thing at every place of a long line, before, across and after
+    // the blocks a scan may read at once.
+    for (int at = 0; at < 40; ++at) {
+        SCOPED_TRACE(at);
+        const QString before(at, u'x');
+        const QString after(40 - at, u'y');
+        EXPECT_EQ(lines(before + pair + after), QStringList{before + pair + after});
+        EXPECT_EQ(lines(before + high + after), QStringList{before + bad + after});
+        EXPECT_EQ(lines(before + low + pair + after), QStringList{before + bad + pair + after});
+        EXPECT_EQ(lines(before + QStringLiteral("\r\n") + after), (QStringList{before, after}));
+        EXPECT_EQ(lines(before + QStringLiteral("\r") + pair + after), (QStringList{before, pair + after}));
+        QString alone = before + high;
+        ReplaceLoneSurrogates(alone);
+        EXPECT_EQ(alone, before + bad);
+    }
+}
+
 TEST(TextImport, RefusesBinaryAndOversizedFilesWithAMessageAndNoLeftovers) {
     TImportRun run;
     const QString binary = WriteSourceFile(run.Dir, QStringLiteral("program.txt"), QByteArray("\x7F" "ELF\0\0\1\0", 8));
