@@ -134,8 +134,15 @@ void TRegistry::SetRootKey(HKEY ARootKey) {
 }
 
 void TRegistry::Sync() const {
-    if (FSettings)
-        FSettings->sync();
+    if (!FSettings)
+        return;
+    FSettings->sync();
+    FKeysPending = false;
+}
+
+void TRegistry::Refresh() const {
+    if (!FKeysPending)
+        Sync();
 }
 
 bool TRegistry::SyncFailed() const { return !FSettings || FSettings->status() != QSettings::NoError; }
@@ -164,27 +171,23 @@ TRegistry::TResolved TRegistry::ResolveKey(const QString& AKey) const {
 bool TRegistry::OpenKey(const QString& AKey, bool ACanCreate) {
     if (!HasStore())
         return false;
-    Sync();  // see what the other program wrote meanwhile
+    Refresh();  // see what the other program wrote meanwhile
     const TResolved key = ResolveKey(AKey);
     if (!key.Exists) {
         if (!ACanCreate)
             return false;
         PrepareStoreFile(FSettings->fileName());
+        if (!FSettings->isWritable())
+            return false;
         // Every level gets its mark, so that a parent outlives its children.
-        QStringList marks;
+        // They reach the file with this object's next write: a new key is
+        // nearly always opened to write a value into it.
         QString group;
         for (const QString& stored : key.Group.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
             group = JoinGroup(group, stored);
-            marks << JoinGroup(group, kKeyMarker);
+            FSettings->setValue(JoinGroup(group, kKeyMarker), QString());
         }
-        for (const QString& mark : marks)
-            FSettings->setValue(mark, QString());
-        Sync();
-        if (SyncFailed()) {
-            for (const QString& mark : marks)
-                FSettings->remove(mark);
-            return false;
-        }
+        FKeysPending = true;
     }
     FOpen = true;
     FReadOnly = false;
@@ -212,14 +215,14 @@ void TRegistry::CloseKey() {
 bool TRegistry::KeyExists(const QString& AKey) {
     if (!HasStore())
         return false;
-    Sync();
+    Refresh();
     return ResolveKey(AKey).Exists;
 }
 
 bool TRegistry::DeleteKey(const QString& AKey) {
     if (!HasStore())
         return false;
-    Sync();
+    Refresh();
     const TResolved key = ResolveKey(AKey);
     if (!key.Exists || key.Group.isEmpty())
         return false;
@@ -276,7 +279,7 @@ void TRegistry::WriteValue(const QString& AName, const QVariant& AValue) {
     // rewrites the whole file and waits for the disk (the designer stored
     // its unchanged layout at each start). Read afresh, so another
     // program's change in between is still overwritten.
-    Sync();
+    Refresh();
     QString stored = ResolveValue(AName);
     if (!stored.isEmpty() && !SyncFailed()) {
         const QVariant current = FSettings->value(ValueKey(stored));

@@ -32,7 +32,9 @@ QString RegistryFileName();
 // path with a leading backslash, or any path while no key is open, starts at
 // the root, others start at the open key. Key and value names compare
 // without regard to case. Every write reaches the file at once, so the other
-// program sees it the next time it opens a key.
+// program sees it the next time it opens a key; a key that OpenKey creates
+// goes to the file with the object's next write, or when the key closes, so
+// that a new key and its first value cost the disk one write.
 class TRegistry {
 public:
     explicit TRegistry(HKEY ARootKey = HKEY_CURRENT_USER);
@@ -45,7 +47,8 @@ public:
     void SetRootKey(HKEY ARootKey);
 
     // Opens a key, creating it and any missing parent when ACanCreate is set.
-    // False when it is missing (and not to be created) or cannot be written.
+    // False when it is missing (and not to be created) or the file cannot be
+    // written.
     bool OpenKey(const QString& AKey, bool ACanCreate);
     bool OpenKeyReadOnly(const QString& AKey);
     void CloseKey();
@@ -97,12 +100,17 @@ private:
     void CheckWritable(const QString& AName) const;
     void WriteValue(const QString& AName, const QVariant& AValue);
     void Sync() const;
+    // Sees what another program wrote meanwhile; not while keys of ours wait
+    // for the file (reading again would write them now).
+    void Refresh() const;
     bool SyncFailed() const;
 
     HKEY FRootKey;
     std::unique_ptr<QSettings> FSettings;
     bool FOpen = false;
     bool FReadOnly = false;
+    // Keys created here that the file does not hold yet.
+    mutable bool FKeysPending = false;
     QString FCurrentGroup;
     QString FCurrentKeyName;
 };

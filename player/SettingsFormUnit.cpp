@@ -453,6 +453,8 @@ bool TSettingsForm::CanClose() {
         if (TLocalizationStore* store = GlobalLocalizationStore()) {
             const int index = combo->currentIndex();
             store->SetCurrentLanguage(index == 0 ? QStringLiteral("Auto") : combo->itemText(index));
+            // Stored now, not at exit: the restart below and a crash keep it.
+            RunCommand(this, [store] { store->SaveSettings(); });
         }
         FRestartApplication =
             ShowWarningYesNo(this, LocalizedText(QStringLiteral("APPLY_LANGUAGE_MESSAGE"))) == IDYES;

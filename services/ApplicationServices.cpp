@@ -110,13 +110,33 @@ void TApplicationServices::CreateStore(bool AWithDatabase) {
     SetGlobalLocalizationStore(FStore.get());
 }
 
+void TApplicationServices::SaveSettings() {
+    if (!FRegistryManager)
+        return;
+    // What a run leaves in the settings file goes there in one write: on a
+    // first start the program's key with the language, later nothing at all
+    // (both are there already). A choice the user makes is stored at once.
+    try {
+        TRegistry registry(FRegistryManager->RootKey());
+        FRegistryManager->CreateApplicationKey(registry);
+        if (FStore && FStore->SaveSettingsOnDestroy()) {
+            FStore->SetSaveSettingsOnDestroy(false);
+            FStore->SaveSettings(registry);
+        }
+    } catch (const EZELException&) {
+        // A settings file that cannot be written at shut-down loses only
+        // what it would have stored now.
+    }
+}
+
 void TApplicationServices::Stop() {
     SetFileFormatWarningHandler(nullptr);
     RemoveProxySettingsForRequests();
     SetGlobalLocalizationStore(nullptr);
     ManagerLocalization = nullptr;
     DesignerLocalization = nullptr;
-    FStore.reset();  // saves the language choice
+    SaveSettings();
+    FStore.reset();
     AppRegistryManager = nullptr;
     FRegistryManager.reset();
     SharedDatabase = nullptr;

@@ -21,8 +21,8 @@ class TSQLiteDatabase;
 // then go through). It owns all three; the globals (SharedDatabase,
 // AppRegistryManager, DesignerLocalization or ManagerLocalization, the
 // global store) point at them while it lives. Taking it down saves the
-// language choice, then frees the store, the registry manager and the
-// database, and clears the globals.
+// language choice with the program's settings key, then frees the store,
+// the registry manager and the database, and clears the globals.
 class TApplicationServices {
 public:
     explicit TApplicationServices(TProgramKind AKind);
@@ -44,6 +44,8 @@ public:
 private:
     void Start();
     void Stop();
+    // The program's key and the language, in one write of the settings file.
+    void SaveSettings();
     void CreateStore(bool AWithDatabase);
 
     std::unique_ptr<TSQLiteDatabase> FDatabase;

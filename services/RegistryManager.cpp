@@ -16,13 +16,12 @@ TRegistryManager* AppRegistryManager = nullptr;
 QString ProductRegistryKey() { return QStringLiteral("Software\\ZEL Rida Zizerediz"); }
 
 TRegistryManager::TRegistryManager() {
-    {
-        TRegistry probe(HKEY_LOCAL_MACHINE);
-        FRootKey = probe.OpenKey(QStringLiteral("Software"), false) ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-    }
-    TRegistry registry(FRootKey);
-    if (!registry.KeyExists(ApplicationKey()))
-        registry.OpenKey(ApplicationKey(), true);
+    TRegistry probe(HKEY_LOCAL_MACHINE);
+    FRootKey = probe.OpenKey(QStringLiteral("Software"), false) ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+}
+
+void TRegistryManager::CreateApplicationKey(TRegistry& ARegistry) const {
+    ARegistry.OpenKey(QLatin1Char('\\') + ApplicationKey(), true);
 }
 
 QString TRegistryManager::ApplicationKey() const {
@@ -32,7 +31,7 @@ QString TRegistryManager::ApplicationKey() const {
 
 QString TRegistryManager::ReadValue(const QString& AName) const {
     TRegistry registry(HKEY_CURRENT_USER);
-    if (!registry.OpenKey(ProductRegistryKey(), true))
+    if (!registry.OpenKeyReadOnly(ProductRegistryKey()))
         return QString();
     return registry.ReadString(AName);
 }

@@ -15,7 +15,9 @@ class TSQLiteDatabase;
 class TRegistryManager {
 public:
     // Chooses the root (the machine root only when it can be written, which
-    // here it never can) and makes sure the application key exists.
+    // here it never can). The application key is made at shut-down
+    // (CreateApplicationKey) with the settings stored then: a start writes
+    // nothing before its window shows.
     TRegistryManager();
 
     HKEY RootKey() const { return FRootKey; }
@@ -24,6 +26,11 @@ public:
     QString LayoutKey() const { return ApplicationKey() + QStringLiteral("\\Layout"); }
     QString DefaultLayoutKey() const { return ApplicationKey() + QStringLiteral("\\DefaultLayout"); }
     QString ManagerExamListKey() const { return ApplicationKey() + QStringLiteral("\\ExamList"); }
+
+    // Makes sure the application key exists; ARegistry is of RootKey(). A
+    // new key reaches the file with ARegistry's next write or when it
+    // closes its key.
+    void CreateApplicationKey(TRegistry& ARegistry) const;
 
     // String values of the shared key of the current user; empty when absent.
     QString ReadValue(const QString& AName) const;

@@ -371,7 +371,7 @@ void LoadWindowBounds(QWidget* AForm, const QString& APrefix) {
     if (!AForm)
         return;
     TRegistry registry(HKEY_CURRENT_USER);
-    if (!registry.OpenKey(ProductRegistryKey(), true))
+    if (!registry.OpenKeyReadOnly(ProductRegistryKey()))
         return;
     const QPoint pos = AForm->pos();
     const QSize size = AForm->size();

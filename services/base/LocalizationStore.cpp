@@ -773,20 +773,24 @@ void TLocalizationStore::ExportLanguage(TLanguage* ALanguage, const QString& AFi
 
 void TLocalizationStore::LoadSettings() {
     TRegistry registry(HKEY_CURRENT_USER);
-    if (!registry.OpenKey(QStringLiteral("Software\\") + ProductKey(), true))
-        return;
     // A value that is no text (written by hand or by something else) counts
-    // as missing: the program must start whatever the file holds.
-    SetCurrentLanguage(registry.ReadString(QStringLiteral("app_language"), kAuto));
+    // as missing: the program must start whatever the file holds. A first
+    // start finds no key and writes none: the language is stored at exit.
+    const bool open = registry.OpenKeyReadOnly(QStringLiteral("Software\\") + ProductKey());
+    SetCurrentLanguage(open ? registry.ReadString(QStringLiteral("app_language"), kAuto) : kAuto);
 }
 
 void TLocalizationStore::SaveSettings() {
+    TRegistry registry(HKEY_CURRENT_USER);
+    SaveSettings(registry);
+}
+
+void TLocalizationStore::SaveSettings(TRegistry& ARegistry) {
     if (!FCurrentLanguage)
         return;
-    TRegistry registry(HKEY_CURRENT_USER);
-    if (!registry.OpenKey(QStringLiteral("Software\\") + ProductKey(), true))
+    if (!ARegistry.OpenKey(QStringLiteral("\\Software\\") + ProductKey(), true))
         return;
-    registry.WriteString(QStringLiteral("app_language"), FAuto ? kAuto : CurrentLanguageTitle());
+    ARegistry.WriteString(QStringLiteral("app_language"), FAuto ? kAuto : CurrentLanguageTitle());
 }
 
 // ---- localizing components ----

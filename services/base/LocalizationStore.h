@@ -16,6 +16,8 @@ class QWidget;
 
 namespace zel {
 
+class TRegistry;
+
 class TSQLiteDatabase;
 class TLocalizationStore;
 
@@ -186,9 +188,12 @@ public:
     void DeleteCustomLanguage(TCustomLanguage* ALanguage);
     void ExportLanguage(TLanguage* ALanguage, const QString& AFileName);
 
-    // Settings (the shared app_language value).
+    // Settings (the shared app_language value). Reading creates nothing;
+    // the second SaveSettings writes through ARegistry (of the user's root),
+    // together with whatever else it holds for the file.
     void LoadSettings();
     void SaveSettings();
+    void SaveSettings(TRegistry& ARegistry);
     bool SaveSettingsOnDestroy() const { return FSaveSettingsOnDestroy; }
     void SetSaveSettingsOnDestroy(bool AValue) { FSaveSettingsOnDestroy = AValue; }
 

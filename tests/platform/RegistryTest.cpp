@@ -57,6 +57,36 @@ TEST_F(RegistryTest, KeysAreCreatedOnlyWhenAskedWithTheirParents) {
     EXPECT_FALSE(other.DeleteKey(kProductKey + QStringLiteral("\\Designer")));
 }
 
+// A new key costs no write of its own: it goes to the file with the first
+// value written into it, or when it is closed without one.
+TEST_F(RegistryTest, ANewKeyGoesToTheFileWithItsFirstValue) {
+    const auto stored = [] {
+        QFile file(RegistryFileName());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    };
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(kProductKey + QStringLiteral("\\Manager"), true));
+        EXPECT_TRUE(registry.KeyExists(QStringLiteral("\\") + kProductKey + QStringLiteral("\\Manager")));
+        EXPECT_EQ(stored(), QByteArray()) << "made, owner-only, but not written yet";
+        ASSERT_TRUE(registry.OpenKey(QStringLiteral("\\") + kProductKey, true));
+        EXPECT_EQ(stored(), QByteArray());
+        registry.WriteString(QStringLiteral("app_language"), QStringLiteral("Auto"));
+        const QByteArray written = stored();
+        EXPECT_TRUE(written.contains("Manager")) << written.constData();
+        EXPECT_TRUE(written.contains("app_language=Auto")) << written.constData();
+    }
+    TRegistry reader;
+    EXPECT_TRUE(reader.KeyExists(kProductKey + QStringLiteral("\\Manager")));
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(kProductKey + QStringLiteral("\\Designer"), true));
+        EXPECT_FALSE(stored().contains("Designer"));
+    }
+    EXPECT_TRUE(stored().contains("Designer")) << "closing writes a key left without values";
+    EXPECT_TRUE(reader.KeyExists(kProductKey + QStringLiteral("\\Designer")));
+}
+
 TEST_F(RegistryTest, ValuesRoundTripThroughTheFile) {
     const QString text = QStringLiteral("Русский, \"quoted\"; a=b [x] @ByteArray(no) \\ / %20 #not comment");
     const QByteArray layout("\x00\x01\xFE\xFF layout\n", 13);

@@ -17,18 +17,45 @@
 #include "views/controls/RectButtons.h"
 #include "views/controls/ZELExamGrids.h"
 
+#include "services/FirstPaintProbe.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QComboBox>
 #include <QScreen>
 #include <QTest>
 #include <QWhatsThis>
 
+#include <sys/stat.h>
+
 namespace zel::player::test {
 namespace {
 
-using StartUp = TPlayerShellTest;
+class StartUp : public TPlayerShellTest {
+protected:
+    // Picks the language at the index APick gives in the Options dialog of
+    // AWindow and presses OK; false when the dialog did not come up.
+    bool ChooseLanguage(TZELManagerMainForm& AWindow, const std::function<int(const QComboBox&)>& APick) {
+        bool shown = false;
+        WhenModal([&](QWidget* AModal) {
+            auto* form = qobject_cast<TSettingsForm*>(AModal);
+            ASSERT_NE(form, nullptr) << AModal->metaObject()->className();
+            shown = true;
+            QComboBox* language = form->Control<QComboBox>(QStringLiteral("LanguageComboBox"));
+            const int index = APick(*language);
+            ASSERT_GE(index, 0);
+            ASSERT_LT(index, language->count());
+            language->setCurrentIndex(index);
+            form->OkButton()->DoButtonClick();
+        });
+        AWindow.ShowOptions();
+        return shown;
+    }
+};
 
 void WriteBounds(std::initializer_list<std::pair<const char*, int>> AValues) {
     TRegistry registry(HKEY_CURRENT_USER);
@@ -50,6 +77,20 @@ int SynchronousSetting(TSQLiteDatabase& ADatabase) {
     return table.Count() ? int(table.FieldAsInteger(0)) : -1;
 }
 
+// Shows a first start's window and lets it list the two samples, as it does
+// after its first paint; the rows the list then shows.
+int ShowAndWaitForTheSamples(TZELManagerMainForm& AWindow) {
+    AWindow.show();
+    auto* grid = AWindow.findChild<TZELExamListDrawGrid*>();
+    if (!grid)
+        return -1;
+    QElapsedTimer timer;
+    timer.start();
+    while (grid->ItemCount() < 2 && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return grid->ItemCount();
+}
+
 // The first start on a new data folder shows its window before it copies
 // and lists the samples; they arrive right after the first paint, commits
 // wait on the disk again from then on, and the next start lists them at
@@ -67,15 +108,9 @@ TEST_F(StartUp, FirstStartListsTheSamplesRightAfterTheWindowShows) {
         EXPECT_TRUE(ListedFiles(window).isEmpty()) << "nothing before the window shows";
         EXPECT_FALSE(QFileInfo::exists(samples[0]));
         EXPECT_FALSE(database.TableExists(TZELManagerMainForm::FirstStartFlagTable));
-        window.show();
-        auto* grid = window.findChild<TZELExamListDrawGrid*>();
-        ASSERT_NE(grid, nullptr);
-        QElapsedTimer timer;
-        timer.start();
-        while (grid->ItemCount() < 2 && timer.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const int listed = ShowAndWaitForTheSamples(window);
         EXPECT_EQ(ListedFiles(window), samples);
-        EXPECT_EQ(grid->ItemCount(), 2) << "the list shows them";
+        EXPECT_EQ(listed, 2) << "the list shows them";
         for (const QString& sample : samples)
             EXPECT_TRUE(QFileInfo(sample).isFile()) << sample.toStdString();
         EXPECT_TRUE(database.TableExists(TZELManagerMainForm::FirstStartFlagTable));
@@ -223,18 +258,9 @@ TEST_F(StartUp, ANewLanguageRestartsThroughHandoffWhenTheUserAgrees) {
         window->ManagerOptions().DefaultCandidateName = QStringLiteral("Restarted");
         FBoxes.clear();
         FBoxAnswer = answer;
-        bool shown = false;
-        WhenModal([&](QWidget* AModal) {
-            auto* form = qobject_cast<TSettingsForm*>(AModal);
-            ASSERT_NE(form, nullptr) << AModal->metaObject()->className();
-            shown = true;
-            QComboBox* language = form->Control<QComboBox>(QStringLiteral("LanguageComboBox"));
-            ASSERT_GE(language->count(), 2);
-            language->setCurrentIndex(language->currentIndex() == 1 ? 2 : 1);
-            form->OkButton()->DoButtonClick();
-        });
-        window->ShowOptions();
-        ASSERT_TRUE(shown);
+        ASSERT_TRUE(ChooseLanguage(*window, [](const QComboBox& ALanguage) {
+            return ALanguage.currentIndex() == 1 ? 2 : 1;
+        }));
         EXPECT_EQ(FBoxes.count(LocalizedText(QStringLiteral("APPLY_LANGUAGE_MESSAGE"))), 1);
         EXPECT_EQ(restarts, answer == IDYES ? 1 : 0);
         EXPECT_EQ(window->isVisible(), answer != IDYES) << "agreeing closes the window";
@@ -254,21 +280,147 @@ TEST_F(StartUp, ChoosingAutoLeavesTheLanguageToTheSystem) {
     window->Hooks().Restart = [] {};
     ShowAndSettle(*window);
     FBoxAnswer = IDNO;
-    bool shown = false;
-    WhenModal([&](QWidget* AModal) {
-        auto* form = qobject_cast<TSettingsForm*>(AModal);
-        ASSERT_NE(form, nullptr);
-        shown = true;
-        form->Control<QComboBox>(QStringLiteral("LanguageComboBox"))->setCurrentIndex(0);
-        form->OkButton()->DoButtonClick();
-    });
-    window->ShowOptions();
-    ASSERT_TRUE(shown);
+    ASSERT_TRUE(ChooseLanguage(*window, [](const QComboBox&) { return 0; }));
     // Auto, not the language the system gives today: another system later
     // gets its own.
     EXPECT_TRUE(store->Auto());
     window.reset();
     store->SetCurrentLanguage(wasAuto ? QStringLiteral("Auto") : before);
+}
+
+// Each test starts with a settings file of its own, as a new user's first
+// start does.
+class FirstStartSettings : public StartUp {
+protected:
+    void SetUp() override {
+        FOldConfigDir = qgetenv("ZEL_CONFIG_DIR");
+        qputenv("ZEL_CONFIG_DIR", QFile::encodeName(FDir.filePath(QStringLiteral("config"))));
+        StartUp::SetUp();
+    }
+    void TearDown() override {
+        StartUp::TearDown();
+        qputenv("ZEL_CONFIG_DIR", FOldConfigDir);
+    }
+
+    QByteArray FOldConfigDir;
+};
+
+// What the settings file holds, as the settings store reads it back.
+QMap<QString, QVariant> StoredSettings(const QString& AFileName) {
+    QSettings raw(AFileName, QSettings::IniFormat);
+    QMap<QString, QVariant> result;
+    for (const QString& key : raw.allKeys())
+        result.insert(key, raw.value(key));
+    return result;
+}
+
+// The file a first start and its exit leave: the program's key with its
+// parents, and the language left to the system.
+const QMap<QString, QVariant> kFirstStartSettings{
+    {QStringLiteral("Software/%00"), QString()},
+    {QStringLiteral("Software/ZEL Rida Zizerediz/%00"), QString()},
+    {QStringLiteral("Software/ZEL Rida Zizerediz/Manager/%00"), QString()},
+    {QStringLiteral("Software/ZEL Rida Zizerediz/app_language"), QStringLiteral("Auto")},
+};
+
+// The real program: a first start on new folders leaves the settings a
+// first start always left, and a later start and exit leave the file alone.
+TEST(FirstStartProgram, LeavesTheSameSettingsAndLaterStartsDoNotWriteThem) {
+    QTemporaryDir folder(zel::test::RunTempDir() + QStringLiteral("/first-start-XXXXXX"));
+    ASSERT_TRUE(folder.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZEL_DATA_DIR"), folder.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("ZEL_CONFIG_DIR"), folder.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QLatin1String(QuitAfterFirstPaintVariable), QStringLiteral("1"));
+    const auto run = [&] {
+        QProcess player;
+        player.setProcessEnvironment(environment);
+        player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        player.start(BuiltProgram(QStringLiteral("zelplayer")), {});
+        const bool ended = player.waitForFinished(30000);
+        if (!ended)
+            player.kill();
+        return ended && player.exitStatus() == QProcess::NormalExit && player.exitCode() == 0;
+    };
+    const QString settings = folder.filePath(QStringLiteral("config/registry.ini"));
+    ASSERT_TRUE(run()) << "the player starts, paints and ends";
+    EXPECT_EQ(StoredSettings(settings), kFirstStartSettings);
+    EXPECT_EQ(QFileInfo(settings).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(settings).constData(), &before), 0);
+    ASSERT_TRUE(run());
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(settings).constData(), &after), 0);
+    // A write replaces the file by a new one.
+    EXPECT_EQ(after.st_ino, before.st_ino) << "a later start writes no setting";
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(StoredSettings(settings), kFirstStartSettings);
+}
+
+// The first start as main() runs it: the settings file is not touched
+// before the first paint, nor by the first-start work after it; shutting
+// down writes it once.
+TEST_F(FirstStartSettings, NothingIsWrittenBeforeTheFirstPaintAndTheExitWritesItAll) {
+    const QString settings = RegistryFileName();
+    ASSERT_EQ(settings, FDir.filePath(QStringLiteral("config/registry.ini")));
+    ASSERT_TRUE(FServices->Database()->CreatedFile());
+    EXPECT_FALSE(QFileInfo::exists(settings)) << "the services' start writes nothing";
+    {
+        TPlayerProgram program(FServices->Database(), {});
+        TZELManagerMainForm& window = program.MainForm();
+        window.Localize();
+        QObject watch;
+        int paints = 0;
+        bool existedAtFirstPaint = true;
+        AtFirstPaint(&watch, [&] {
+            ++paints;
+            existedAtFirstPaint = QFileInfo::exists(settings);
+        });
+        const int listed = ShowAndWaitForTheSamples(window);
+        ASSERT_EQ(paints, 1);
+        EXPECT_FALSE(existedAtFirstPaint);
+        EXPECT_EQ(listed, 2) << "the first-start work after the paint is done";
+        EXPECT_FALSE(QFileInfo::exists(settings)) << "nor after it";
+        window.close();
+    }
+    EXPECT_FALSE(QFileInfo::exists(settings));
+    FServices.reset();
+    EXPECT_EQ(StoredSettings(settings), kFirstStartSettings);
+    EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(QLatin1Char('\n')).toStdString();
+}
+
+// A language the user picks in the Options dialog is in the file at once
+// (before Handoff restarts the player, and should the player die before
+// its exit), and the next start speaks it.
+TEST_F(FirstStartSettings, ALanguageTheUserChoosesIsStoredAtOnceAndSurvivesARestart) {
+    const QString russian = QStringLiteral("Русский");
+    const QString key = QStringLiteral("Software/ZEL Rida Zizerediz/app_language");
+    {
+        auto window = MakeWindow();
+        QString storedAtRestart;
+        window->Hooks().Restart = [&] { storedAtRestart = StoredSettings(RegistryFileName()).value(key).toString(); };
+        ShowAndSettle(*window);
+        FBoxAnswer = IDYES;
+        ASSERT_TRUE(ChooseLanguage(*window, [&](const QComboBox& ALanguage) { return ALanguage.findText(russian); }));
+        EXPECT_EQ(storedAtRestart, russian) << "stored before Handoff starts the player again";
+        EXPECT_FALSE(window->isVisible());
+    }
+    // Stored when chosen, not only at a clean exit.
+    EXPECT_EQ(StoredSettings(RegistryFileName()).value(key).toString(), russian);
+    Restart();
+    ASSERT_NE(GlobalLocalizationStore(), nullptr);
+    EXPECT_FALSE(GlobalLocalizationStore()->Auto());
+    EXPECT_EQ(GlobalLocalizationStore()->CurrentLanguageTitle(), russian);
+    auto window = MakeWindow();
+    ShowAndSettle(*window);
+    EXPECT_EQ(window->Action(QStringLiteral("acFileExit"))->text(),
+              GlobalLocalizationStore()->GetString(QStringLiteral("acFileExit")));
+    EXPECT_NE(window->Action(QStringLiteral("acFileExit"))->text(), QStringLiteral("E&xit"));
+    window.reset();
+    Restart();
+    EXPECT_EQ(GlobalLocalizationStore()->CurrentLanguageTitle(), russian) << "and after a clean exit too";
 }
 
 }  // namespace

@@ -55,8 +55,9 @@ TEST(Startup, FirstStartOnAnEmptyDataFolder) {
         EXPECT_EQ(AppRegistryManager->LayoutKey(), L("Software\\ZEL Rida Zizerediz\\Designer\\Layout"));
         EXPECT_EQ(AppRegistryManager->DefaultLayoutKey(), L("Software\\ZEL Rida Zizerediz\\Designer\\DefaultLayout"));
         EXPECT_EQ(AppRegistryManager->ManagerExamListKey(), L("Software\\ZEL Rida Zizerediz\\Designer\\ExamList"));
-        TRegistry registry;
-        EXPECT_TRUE(registry.KeyExists(L("Software\\ZEL Rida Zizerediz\\Designer")));
+        // Nothing goes to the settings file while the program starts.
+        EXPECT_FALSE(QFileInfo::exists(RegistryFileName()));
+        EXPECT_FALSE(TRegistry().KeyExists(L("Software\\ZEL Rida Zizerediz\\Designer")));
 
         // The store answers the lower layers' texts.
         EXPECT_EQ(DesignerLocalization, services.Store());
@@ -73,17 +74,22 @@ TEST(Startup, FirstStartOnAnEmptyDataFolder) {
     EXPECT_EQ(DesignerLocalization, nullptr);
     EXPECT_TRUE(DatabaseFileName.isEmpty());
     EXPECT_EQ(LocalizedText(L("INVALID_FILE_FORMAT")), L("INVALID_FILE_FORMAT"));
+    // ... and makes the program's key.
     TRegistry registry;
+    EXPECT_TRUE(registry.KeyExists(L("Software\\ZEL Rida Zizerediz\\Designer")));
     ASSERT_TRUE(registry.OpenKeyReadOnly(L("Software\\ZEL Rida Zizerediz")));
     EXPECT_EQ(registry.ReadString(L("app_language")), L("Auto"));
     EXPECT_TRUE(AnsweredBoxes().Requests.empty());
 
     // The player's start on the same folder keeps its own key.
-    TApplicationServices player(TProgramKind::pkPlayer);
-    ASSERT_TRUE(player.Ready());
-    EXPECT_EQ(ManagerLocalization, player.Store());
-    EXPECT_EQ(AppRegistryManager->ApplicationKey(), L("Software\\ZEL Rida Zizerediz\\Manager"));
+    {
+        TApplicationServices player(TProgramKind::pkPlayer);
+        ASSERT_TRUE(player.Ready());
+        EXPECT_EQ(ManagerLocalization, player.Store());
+        EXPECT_EQ(AppRegistryManager->ApplicationKey(), L("Software\\ZEL Rida Zizerediz\\Manager"));
+    }
     EXPECT_TRUE(TRegistry().KeyExists(L("Software\\ZEL Rida Zizerediz\\Manager")));
+    EXPECT_TRUE(TRegistry().KeyExists(L("Software\\ZEL Rida Zizerediz\\Designer")));
 }
 
 // Both programs alike: one clear message with the file's path and what to
