@@ -321,42 +321,30 @@ void SwitchTo(TWindow& AWindow, int APlace, QImage& ACanvas) {
     LayOutAndPaint(AWindow.Form, ACanvas);
 }
 
-void PlainSwitchTo(TPlainWindow& AWindow, int APlace, QImage& ACanvas) {
+// The same content in the plain window.
+void SwitchTo(TPlainWindow& AWindow, int APlace, QImage& ACanvas) {
     AWindow.Show(APlace);
     LayOutAndPaint(AWindow.Window, ACanvas);
 }
 
 // Every question shown once before the clock runs, in both windows alike.
-void WarmUp(TWindow& AWindow, QImage& ACanvas) {
+template <class TAnyWindow>
+void WarmUp(TAnyWindow& AWindow, QImage& ACanvas) {
     for (int place = 0; place < kQuestions; ++place)
         SwitchTo(AWindow, place, ACanvas);
 }
 
-void WarmUp(TPlainWindow& AWindow, QImage& ACanvas) {
-    for (int place = 0; place < kQuestions; ++place)
-        PlainSwitchTo(AWindow, place, ACanvas);
-}
-
-void BM_Switch(benchmark::State& AState, int AKind) {
-    TWindow window(kTypes[AKind]);
+// Switches from question to question: in the exam window (BM_Switch), and
+// as the floor in the plain window (BM_Plain).
+template <class TAnyWindow>
+void BM_Cycle(benchmark::State& AState, int AKind) {
+    TAnyWindow window(kTypes[AKind]);
     QImage canvas = Canvas();
     WarmUp(window, canvas);
     int place = 0;
     for (auto _ : AState) {
         place = (place + 1) % kQuestions;
         SwitchTo(window, place, canvas);
-    }
-}
-
-// The floor: the same content shown in the plain window.
-void BM_Plain(benchmark::State& AState, int AKind) {
-    TPlainWindow window(kTypes[AKind]);
-    QImage canvas = Canvas();
-    WarmUp(window, canvas);
-    int place = 0;
-    for (auto _ : AState) {
-        place = (place + 1) % kQuestions;
-        PlainSwitchTo(window, place, canvas);
     }
 }
 
@@ -401,7 +389,7 @@ void BM_SwitchBesidePlain(benchmark::State& AState, int AKind) {
         const qint64 start = ThreadCpuNs();
         SwitchTo(window, place, canvas);
         const qint64 switched = ThreadCpuNs();
-        PlainSwitchTo(plain, place, canvas);
+        SwitchTo(plain, place, canvas);
         switchNs += switched - start;
         plainNs += ThreadCpuNs() - switched;
     }
@@ -442,7 +430,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     for (int kind = 0; kind < kKinds; ++kind) {
         for (const auto& [prefix, function] :
-             {std::pair{"BM_Switch", &BM_Switch}, std::pair{"BM_Plain", &BM_Plain},
+             {std::pair{"BM_Switch", &BM_Cycle<TWindow>}, std::pair{"BM_Plain", &BM_Cycle<TPlainWindow>},
               std::pair{"BM_SwitchBesidePlain", &BM_SwitchBesidePlain}, std::pair{"BM_ViewLoad", &BM_ViewLoad}})
             benchmark::RegisterBenchmark((std::string(prefix) + kNames[kind]).c_str(), function, kind)
                 ->Unit(benchmark::kMillisecond);
