@@ -52,10 +52,6 @@ private:
     TCustomTreeViewEx* FTree;
 };
 
-}  // namespace
-
-namespace {
-
 constexpr int ImageSize = 16;
 constexpr int ImageSpacing = 2;
 constexpr int DefaultNodeHeight = 18;
@@ -183,9 +179,11 @@ void TTreePicture::Paint(QPainter& APainter, const QPoint& ATarget) const {
     int y = 0;
     ForEachShown([&](const TTreeNode& ANode, int ALevel) {
         const int left = LeftOf(ALevel);
+        const QString text = Text(ANode);
+        const int image = ImageIndex(ANode);
         PaintTreeBranches(APainter, FLook, QRect(0, y, left, rowHeight), ANode, ANode.Expanded());
-        PaintTreeNode(APainter, FLook, QRect(left, y, TreeNodeWidth(FLook, Text(ANode), ImageIndex(ANode)), rowHeight),
-                      Text(ANode), ImageIndex(ANode), false);
+        PaintTreeNode(APainter, FLook, QRect(left, y, TreeNodeWidth(FLook, text, image), rowHeight), text, image,
+                      false);
         y += rowHeight;
     });
     APainter.restore();

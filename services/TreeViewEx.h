@@ -46,8 +46,8 @@ struct TTreeLook {
     QPalette Palette;
     QList<QPixmap> Images;  // by image index; empty: no pictures
     int Indent = 23;
-    int Margin = 4;       // before a node's picture
-    int TextMargin = 4;   // on both sides of its text
+    int Margin = 4;      // before a node's picture
+    int TextMargin = 4;  // on both sides of its text
     bool ShowButtons = true;
     bool ShowLines = true;
     bool ShowRoot = true;
@@ -92,6 +92,7 @@ private:
     const TNodeTree& FNodes;
     TTreeLook FLook;
 };
+
 enum TVTNodeAttachMode { amNoWhere, amInsertBefore, amInsertAfter, amAddChildFirst, amAddChildLast };
 
 class TCustomTreeViewEx : public QTreeView {
