@@ -1,9 +1,11 @@
 // Question views: the time from LoadObject to a laid-out view at 1024 x 768,
 // one question of each kind, against laying out a QTextDocument of the same
-// text the plainest way (plain text at the view's width). And showing and
-// hiding the answer of a question of 50 pages, against its first display:
-// the answer goes in and out in place, so a show and a hide together should
-// stay within a tenth of the first display.
+// text the plainest way (plain text at the view's width). A tree question
+// loaded with its answer shown, against the same document with the correct
+// tree drawn plainly into it. And showing and hiding the answer of a
+// question of 50 pages, against its first display: the answer goes in and
+// out in place, so a show and a hide together should stay within a tenth of
+// the first display.
 
 #include "BenchRatio.h"
 
@@ -12,7 +14,9 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -211,6 +215,8 @@ std::vector<TKind>& Kinds() {
     return kinds;
 }
 
+constexpr size_t kTreeKind = 6;  // CreateATree in Kinds()
+
 TRVStyle& Sheet() {
     static TRVStyle style = MakeStyleMain();
     return style;
@@ -258,6 +264,55 @@ void BM_Floor(benchmark::State& AState, size_t AKind) {
     }
 }
 
+// A tree question loaded with its answer shown: the answer table with the
+// picture of the correct tree is built and laid out as well.
+void BM_ShowAnsweredTree(benchmark::State& AState) {
+    const TKind& kind = Kinds()[kTreeKind];
+    std::unique_ptr<TViewFrame> frame = ShownFrame(kind);
+    std::unique_ptr<TQuestion> question = kind.Question();
+    for (auto _ : AState) {
+        frame->LoadObject(question.get(), QStringLiteral("Routing"), nullptr, true, true);
+        benchmark::DoNotOptimize(LaidOut(*frame));
+        benchmark::DoNotOptimize(frame->GetExplanationRichView()->document()->documentLayout()->documentSize());
+    }
+}
+
+// The floor: the tree kind's plain document, then the answer's title and a
+// picture of the correct tree drawn the plainest way (each caption at its
+// row, indented by its level) put into the document and laid out.
+void BM_FloorAnsweredTree(benchmark::State& AState) {
+    const TKind& kind = Kinds()[kTreeKind];
+    std::unique_ptr<TViewFrame> frame = ShownFrame(kind);
+    const qreal width = frame->QuestionRichView()->viewport()->width();
+    const QString text = kind.Text.join(u'\n');
+    // The correct tree of MakeTree, row by row.
+    const std::vector<std::pair<int, QString>> rows{{0, kNodes[0]}, {1, kNodes[1]}, {2, kSites[0]}, {2, kSites[3]},
+                                                    {1, kNodes[2]}, {2, kSites[1]}, {2, kSites[2]}, {2, kSites[5]}};
+    const QFont font(QStringLiteral("Arial"), 10);
+    for (auto _ : AState) {
+        QTextDocument document;
+        document.setDefaultFont(font);
+        document.setPlainText(text);
+        QImage picture(200, int(rows.size()) * 18 + 3, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter painter(&picture);
+            painter.setFont(font);
+            for (size_t i = 0; i < rows.size(); ++i)
+                painter.drawText(QRect(1 + rows[i].first * 23 + 23, 1 + int(i) * 18, 170, 18),
+                                 Qt::AlignLeft | Qt::AlignVCenter, rows[i].second);
+        }
+        const QUrl name(QStringLiteral("answer"));
+        document.addResource(QTextDocument::ImageResource, name, picture);
+        QTextCursor cursor(&document);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral("\nAnswer:\nTree:\n"));
+        cursor.insertImage(name.toString());
+        document.setTextWidth(width);
+        benchmark::DoNotOptimize(document.documentLayout()->documentSize());
+    }
+}
+
 // 50 pages of question text.
 constexpr int kLongParagraphs = 800;
 
@@ -298,6 +353,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("BM_Show" + name).c_str(), BM_Show, i)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_Floor" + name).c_str(), BM_Floor, i)->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("BM_ShowAnsweredTree", BM_ShowAnsweredTree)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_FloorAnsweredTree", BM_FloorAnsweredTree)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_LongFirstDisplay", BM_LongFirstDisplay)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_LongShowAndHideAnswer", BM_LongShowAndHideAnswer)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
@@ -312,6 +369,10 @@ int main(int argc, char** argv) {
         reporter.PrintCpuRatio(("Show " + name + " / plain QTextDocument").c_str(), "BM_Show" + name,
                                "BM_Floor" + name);
     }
+    reporter.PrintRatio("Show CreateATree with its answer / plain QTextDocument with a plainly drawn tree",
+                        "BM_ShowAnsweredTree", "BM_FloorAnsweredTree");
+    reporter.PrintCpuRatio("Show CreateATree with its answer / plain QTextDocument with a plainly drawn tree",
+                           "BM_ShowAnsweredTree", "BM_FloorAnsweredTree");
     reporter.PrintRatio("Show and hide the answer of 50 pages / first display", "BM_LongShowAndHideAnswer",
                         "BM_LongFirstDisplay");
     benchmark::Shutdown();

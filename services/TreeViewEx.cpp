@@ -23,63 +23,171 @@ namespace {
 QPointer<TCustomTreeViewEx> gDragSource;
 quint64 gDragSerial = 0;
 
-constexpr int ImageSize = 16;
-constexpr int ImageSpacing = 2;
-constexpr int DefaultNodeHeight = 18;
-
-// A node: margin, picture, then its text with a text margin on both sides;
-// a selected node shows its text on the highlight colour.
+// A node: its cell as the shared painting draws it, with the view's look.
 class TNodeDelegate : public QStyledItemDelegate {
 public:
     explicit TNodeDelegate(TCustomTreeViewEx* ATree) : QStyledItemDelegate(ATree), FTree(ATree) {}
 
     QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override {
         TTreeNode* node = FTree->NodeModel()->NodeOf(AIndex);
-        const QFontMetrics metrics(AOption.font);
-        int width = FTree->Margin() + 2 * FTree->TextMargin();
-        if (node) {
-            width += metrics.horizontalAdvance(FTree->NodeText(node));
-            if (HasImage(node))
-                width += ImageSize + ImageSpacing;
-        }
-        return QSize(width, std::max(DefaultNodeHeight, metrics.height() + 4));
+        TTreeLook look = FTree->Look();
+        look.Font = AOption.font;
+        const int width = node ? TreeNodeWidth(look, FTree->NodeText(node), FTree->NodeImageIndex(node))
+                               : TreeNodeWidth(look, QString(), -1);
+        return QSize(width, TreeRowHeight(AOption.font));
     }
 
     void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override {
         TTreeNode* node = FTree->NodeModel()->NodeOf(AIndex);
         if (!node)
             return;
-        const QRect r = AOption.rect;
-        int x = r.x() + FTree->Margin();
-        if (HasImage(node)) {
-            const QPixmap& image = FTree->Images()[FTree->NodeImageIndex(node)];
-            APainter->drawPixmap(QRect(x, r.y() + (r.height() - ImageSize) / 2, ImageSize, ImageSize), image);
-            x += ImageSize + ImageSpacing;
-        }
-        const QString text = FTree->NodeText(node);
-        const QFontMetrics metrics(AOption.font);
-        const QRect textRect(x, r.y(), metrics.horizontalAdvance(text) + 2 * FTree->TextMargin(), r.height());
-        const bool selected = AOption.state & QStyle::State_Selected;
-        const QPalette& palette = AOption.palette;
-        if (selected)
-            APainter->fillRect(textRect, palette.color(QPalette::Highlight));
-        APainter->save();
-        APainter->setFont(AOption.font);
-        APainter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        APainter->drawText(textRect.adjusted(FTree->TextMargin(), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
-        APainter->restore();
+        TTreeLook look = FTree->Look();
+        look.Font = AOption.font;
+        look.Palette = AOption.palette;
+        PaintTreeNode(*APainter, look, AOption.rect, FTree->NodeText(node), FTree->NodeImageIndex(node),
+                      AOption.state & QStyle::State_Selected);
     }
 
 private:
-    bool HasImage(TTreeNode* ANode) const {
-        const int image = FTree->NodeImageIndex(ANode);
-        return image >= 0 && image < FTree->Images().size();
-    }
-
     TCustomTreeViewEx* FTree;
 };
 
+constexpr int ImageSize = 16;
+constexpr int ImageSpacing = 2;
+constexpr int DefaultNodeHeight = 18;
+
+bool HasImage(const TTreeLook& ALook, int AImageIndex) { return AImageIndex >= 0 && AImageIndex < ALook.Images.size(); }
+
 }  // namespace
+
+int TreeRowHeight(const QFont& AFont) { return std::max(DefaultNodeHeight, QFontMetrics(AFont).height() + 4); }
+
+int TreeNodeWidth(const TTreeLook& ALook, const QString& AText, int AImageIndex) {
+    int width = ALook.Margin + 2 * ALook.TextMargin + QFontMetrics(ALook.Font).horizontalAdvance(AText);
+    if (HasImage(ALook, AImageIndex))
+        width += ImageSize + ImageSpacing;
+    return width;
+}
+
+void PaintTreeNode(QPainter& APainter, const TTreeLook& ALook, const QRect& ACell, const QString& AText,
+                   int AImageIndex, bool ASelected) {
+    int x = ACell.x() + ALook.Margin;
+    if (HasImage(ALook, AImageIndex)) {
+        APainter.drawPixmap(QRect(x, ACell.y() + (ACell.height() - ImageSize) / 2, ImageSize, ImageSize),
+                            ALook.Images[AImageIndex]);
+        x += ImageSize + ImageSpacing;
+    }
+    const QFontMetrics metrics(ALook.Font);
+    const QRect textRect(x, ACell.y(), metrics.horizontalAdvance(AText) + 2 * ALook.TextMargin, ACell.height());
+    if (ASelected)
+        APainter.fillRect(textRect, ALook.Palette.color(QPalette::Highlight));
+    APainter.save();
+    APainter.setFont(ALook.Font);
+    APainter.setPen(ALook.Palette.color(ASelected ? QPalette::HighlightedText : QPalette::Text));
+    APainter.drawText(textRect.adjusted(ALook.TextMargin, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, AText);
+    APainter.restore();
+}
+
+void PaintTreeBranches(QPainter& APainter, const TTreeLook& ALook, const QRect& ARect, const TTreeNode& ANode,
+                       bool AExpanded) {
+    const int indent = ALook.Indent;
+    const int right = ARect.x() + ARect.width();
+    const int midY = ARect.y() + ARect.height() / 2;
+    const QColor lineColor = ALook.Palette.color(QPalette::Mid);
+    // Every other pixel, by the parity of its place, as the lines of a
+    // classic tree view are dotted.
+    auto dotted = [&](int AX1, int AY1, int AX2, int AY2) {
+        for (int x = AX1, y = AY1;; x += (AX2 > AX1), y += (AY2 > AY1)) {
+            if (((x + y) & 1) == 0)
+                APainter.fillRect(x, y, 1, 1, lineColor);
+            if (x >= AX2 && y >= AY2)
+                break;
+        }
+    };
+    if (ALook.ShowLines) {
+        int column = right - indent;
+        const int ownMidX = column + indent / 2;
+        const bool topLevel = !ANode.Parent();
+        if (!topLevel || ALook.ShowRoot) {
+            dotted(ownMidX, midY, column + indent - 1, midY);
+            const bool firstTop = topLevel && !ANode.PrevSibling();
+            dotted(ownMidX, firstTop ? midY : ARect.y(), ownMidX,
+                   ANode.NextSibling() ? ARect.y() + ARect.height() - 1 : midY);
+        }
+        for (const TTreeNode* ancestor = ANode.Parent(); ancestor; ancestor = ancestor->Parent()) {
+            column -= indent;
+            if (!ancestor->Parent() && !ALook.ShowRoot)
+                break;
+            if (ancestor->NextSibling())
+                dotted(column + indent / 2, ARect.y(), column + indent / 2, ARect.y() + ARect.height() - 1);
+        }
+    }
+    if (ALook.ShowButtons && ANode.ChildCount() > 0 && (ANode.Parent() || ALook.ShowRoot)) {
+        const int midX = right - indent + indent / 2;
+        const QRect box(midX - 4, midY - 4, 9, 9);
+        APainter.fillRect(box, ALook.Palette.color(QPalette::Base));
+        APainter.setPen(ALook.Palette.color(QPalette::Dark));
+        APainter.drawRect(box.adjusted(0, 0, -1, -1));
+        APainter.setPen(ALook.Palette.color(QPalette::Text));
+        APainter.drawLine(midX - 2, midY, midX + 2, midY);
+        if (!AExpanded)
+            APainter.drawLine(midX, midY - 2, midX, midY + 2);
+    }
+}
+
+TTreePicture::TTreePicture(const TNodeTree& ANodes, TTreeLook ALook) : FNodes(ANodes), FLook(std::move(ALook)) {}
+
+QString TTreePicture::Text(const TTreeNode& ANode) const {
+    if (OnGetText)
+        return OnGetText(ANode);
+    const TNodeRecord* record = TCustomTreeViewEx::GetNodeRecord(&ANode);
+    return record ? record->Caption : QString();
+}
+
+int TTreePicture::ImageIndex(const TTreeNode& ANode) const {
+    if (OnGetImageIndex)
+        return OnGetImageIndex(ANode);
+    const TNodeRecord* record = TCustomTreeViewEx::GetNodeRecord(&ANode);
+    return record ? record->ImageIndex : -1;
+}
+
+void TTreePicture::ForEachShown(const std::function<void(const TTreeNode&, int)>& AVisit) const {
+    std::function<void(const TTreeNode&, int)> visit = [&](const TTreeNode& ANode, int ALevel) {
+        AVisit(ANode, ALevel);
+        if (ANode.Expanded())
+            for (int i = 0; i < ANode.ChildCount(); ++i)
+                visit(*ANode.Child(i), ALevel + 1);
+    };
+    for (int i = 0; i < FNodes.TopCount(); ++i)
+        visit(*FNodes.Top(i), 0);
+}
+
+QRect TTreePicture::TreeRect() const {
+    int width = 0;
+    int rows = 0;
+    ForEachShown([&](const TTreeNode& ANode, int ALevel) {
+        width = std::max(width, LeftOf(ALevel) + TreeNodeWidth(FLook, Text(ANode), ImageIndex(ANode)));
+        ++rows;
+    });
+    return QRect(0, 0, width, rows * TreeRowHeight(FLook.Font));
+}
+
+void TTreePicture::Paint(QPainter& APainter, const QPoint& ATarget) const {
+    const int rowHeight = TreeRowHeight(FLook.Font);
+    APainter.save();
+    APainter.translate(ATarget);
+    int y = 0;
+    ForEachShown([&](const TTreeNode& ANode, int ALevel) {
+        const int left = LeftOf(ALevel);
+        const QString text = Text(ANode);
+        const int image = ImageIndex(ANode);
+        PaintTreeBranches(APainter, FLook, QRect(0, y, left, rowHeight), ANode, ANode.Expanded());
+        PaintTreeNode(APainter, FLook, QRect(left, y, TreeNodeWidth(FLook, text, image), rowHeight), text, image,
+                      false);
+        y += rowHeight;
+    });
+    APainter.restore();
+}
 
 TCustomTreeViewEx::TCustomTreeViewEx(QWidget* AParent) : QTreeView(AParent), FModel(new TNodeTreeModel(&FNodes, this)) {
     FModel->OnGetText = [this](TTreeNode* ANode) { return NodeText(ANode); };
@@ -404,52 +512,22 @@ void TCustomTreeViewEx::mouseReleaseEvent(QMouseEvent* AEvent) {
 }
 
 void TCustomTreeViewEx::drawBranches(QPainter* APainter, const QRect& ARect, const QModelIndex& AIndex) const {
-    TTreeNode* node = NodeOf(AIndex);
-    if (!node)
-        return;
-    // Columns of the indentation, left to right: one per ancestor level
-    // (a line where that ancestor has a later sibling), then the node's own
-    // with its elbow and button.
-    const int indent = indentation();
-    const int right = ARect.x() + ARect.width();
-    const int midY = ARect.y() + ARect.height() / 2;
-    const QColor lineColor = palette().color(QPalette::Mid);
-    auto dotted = [&](int AX1, int AY1, int AX2, int AY2) {
-        for (int x = AX1, y = AY1;; x += (AX2 > AX1), y += (AY2 > AY1)) {
-            if (((x + y) & 1) == 0)
-                APainter->fillRect(x, y, 1, 1, lineColor);
-            if (x >= AX2 && y >= AY2)
-                break;
-        }
-    };
-    if (FShowLines) {
-        int column = right - indent;
-        const int ownMidX = column + indent / 2;
-        const bool topLevel = !node->Parent();
-        if (!topLevel || rootIsDecorated()) {
-            dotted(ownMidX, midY, column + indent - 1, midY);
-            const bool firstTop = topLevel && !node->PrevSibling();
-            dotted(ownMidX, firstTop ? midY : ARect.y(), ownMidX, node->NextSibling() ? ARect.y() + ARect.height() - 1 : midY);
-        }
-        for (const TTreeNode* ancestor = node->Parent(); ancestor; ancestor = ancestor->Parent()) {
-            column -= indent;
-            if (!ancestor->Parent() && !rootIsDecorated())
-                break;
-            if (ancestor->NextSibling())
-                dotted(column + indent / 2, ARect.y(), column + indent / 2, ARect.y() + ARect.height() - 1);
-        }
-    }
-    if (FShowButtons && node->ChildCount() > 0 && (node->Parent() || rootIsDecorated())) {
-        const int midX = right - indent + indent / 2;
-        const QRect box(midX - 4, midY - 4, 9, 9);
-        APainter->fillRect(box, palette().color(QPalette::Base));
-        APainter->setPen(palette().color(QPalette::Dark));
-        APainter->drawRect(box.adjusted(0, 0, -1, -1));
-        APainter->setPen(palette().color(QPalette::Text));
-        APainter->drawLine(midX - 2, midY, midX + 2, midY);
-        if (!isExpanded(AIndex))
-            APainter->drawLine(midX, midY - 2, midX, midY + 2);
-    }
+    if (TTreeNode* node = NodeOf(AIndex))
+        PaintTreeBranches(*APainter, Look(), ARect, *node, isExpanded(AIndex));
+}
+
+TTreeLook TCustomTreeViewEx::Look() const {
+    TTreeLook look;
+    look.Font = font();
+    look.Palette = palette();
+    look.Images = FImages;
+    look.Indent = indentation();
+    look.Margin = FMargin;
+    look.TextMargin = FTextMargin;
+    look.ShowButtons = FShowButtons;
+    look.ShowLines = FShowLines;
+    look.ShowRoot = rootIsDecorated();
+    return look;
 }
 
 QRect TCustomTreeViewEx::GetTreeRect() {

@@ -15,6 +15,8 @@
 #include "platform/tree/NodeTree.h"
 #include "platform/widgets/NodeTreeModel.h"
 
+#include <QFont>
+#include <QPalette>
 #include <QPixmap>
 #include <QPointer>
 #include <QTreeView>
@@ -37,6 +39,60 @@ struct TNodeRecord : TTreeNodeData {
 };
 
 enum TPanelType { ptTarget, ptSource };
+
+// How the nodes of a tree are drawn: the view's settings, or a picture's.
+struct TTreeLook {
+    QFont Font;
+    QPalette Palette;
+    QList<QPixmap> Images;  // by image index; empty: no pictures
+    int Indent = 23;
+    int Margin = 4;      // before a node's picture
+    int TextMargin = 4;  // on both sides of its text
+    bool ShowButtons = true;
+    bool ShowLines = true;
+    bool ShowRoot = true;
+};
+
+// The height of every row of a tree in AFont.
+int TreeRowHeight(const QFont& AFont);
+// The width of a node's picture and text, from the left of its cell.
+int TreeNodeWidth(const TTreeLook& ALook, const QString& AText, int AImageIndex);
+// A node's picture and text in its cell; a selected node shows its text on
+// the highlight colour.
+void PaintTreeNode(QPainter& APainter, const TTreeLook& ALook, const QRect& ACell, const QString& AText,
+                   int AImageIndex, bool ASelected);
+// The indentation left of a node's cell (ARect ends where the cell begins):
+// one column per ancestor level with a line where that ancestor has a later
+// sibling, then the node's own with its elbow and, with children, its button.
+void PaintTreeBranches(QPainter& APainter, const TTreeLook& ALook, const QRect& ARect, const TTreeNode& ANode,
+                       bool AExpanded);
+
+// A headless tree drawn as a tree view shows it with every node open that
+// is marked expanded, but without a view.
+class TTreePicture {
+public:
+    TTreePicture(const TNodeTree& ANodes, TTreeLook ALook);
+
+    // What a node shows: by default its record's caption and image index.
+    std::function<QString(const TTreeNode& ANode)> OnGetText;
+    std::function<int(const TTreeNode& ANode)> OnGetImageIndex;
+
+    // The rectangle of every shown row, from (0, 0).
+    QRect TreeRect() const;
+    // Paints the rows with the tree's top-left corner at ATarget.
+    void Paint(QPainter& APainter, const QPoint& ATarget) const;
+
+private:
+    // Calls AVisit with every shown node and its level, top to bottom.
+    void ForEachShown(const std::function<void(const TTreeNode&, int ALevel)>& AVisit) const;
+    QString Text(const TTreeNode& ANode) const;
+    int ImageIndex(const TTreeNode& ANode) const;
+    int LeftOf(int ALevel) const { return FLook.Indent * (ALevel + (FLook.ShowRoot ? 1 : 0)); }
+
+    const TNodeTree& FNodes;
+    TTreeLook FLook;
+};
+
 enum TVTNodeAttachMode { amNoWhere, amInsertBefore, amInsertAfter, amAddChildFirst, amAddChildLast };
 
 class TCustomTreeViewEx : public QTreeView {
@@ -138,6 +194,8 @@ public:
 
     QString NodeText(TTreeNode* ANode) const;
     int NodeImageIndex(TTreeNode* ANode) const;
+    // The view's settings as a look.
+    TTreeLook Look() const;
 
 Q_SIGNALS:
     // A drop was taken: the source tree and the node under the point

@@ -916,58 +916,67 @@ int TCreateATreeAnswerFrame::GetUserScore(int AComplexityLevel) const {
 // ---- picture ----
 
 QImage TCreateATreeAnswerFrame::CreateAnswerPicture() {
-    TTreeViewEx tree(this);
-    tree.hide();
-    tree.setFont(FTargetTree->font());
-    tree.resize(500, 30);
+    // The picture is only ever drawn: its nodes live in a headless tree and
+    // are painted as the target tree paints them, with no view behind them.
+    TNodeTree nodes;
+    auto add = [&nodes](TTreeNode* AParent, const QString& ACaption, int AImageIndex, bool AStructure) {
+        TTreeNode* node = nodes.AddChild(AParent);
+        auto record = std::make_unique<TNodeRecord>();
+        record->Caption = ACaption;
+        record->ImageIndex = AImageIndex;
+        record->IsStructureNode = AStructure;
+        record->Tag = -1;
+        node->SetText(ACaption);
+        node->SetHolder(std::move(record));
+        return node;
+    };
+    TTreeLook look;
+    look.Font = FTargetTree->font();
+    look.Palette = palette();
     if (FQuestionType == qtCreateATree) {
-        tree.SetImages(ImageListLocal());
-        tree.SetShowButtons(true);
-        tree.SetShowLines(true);
-        tree.SetShowRoot(true);
-        tree.SetMargin(4);
-        tree.OnGetImageIndex = [&tree](TTreeNode* ANode) {
-            const TNodeRecord* record = TCustomTreeViewEx::GetNodeRecord(ANode);
-            if (!record)
-                return -1;
-            if (record->ImageIndex == 6 || record->ImageIndex == 7)
-                return tree.Expanded(ANode) ? 7 : 6;
-            return record->ImageIndex;
-        };
+        look.Images = ImageListLocal();
         std::vector<TTreeNode*> copies;
         for (const auto& target : FTargetNodeList) {
             const TNodeRecord* record = Record(target->TreeNode);
             TTreeNode* parent = nullptr;
             if (TTargetNode* parentTarget = TargetOf(target->TreeNode->Parent()))
                 parent = copies[parentTarget->Index];
-            copies.push_back(tree.AddNewNode(parent, amAddChildLast, record->Caption, record->ImageIndex, true, false,
-                                             -1, true));
+            copies.push_back(add(parent, record->Caption, record->ImageIndex, true));
         }
         if (FDragDropType == dtSingleInstance) {
             for (const auto& choice : FSourceNodeList)
                 if (choice->CorrectBelongToNode)
-                    tree.AddNewNode(copies[choice->CorrectBelongToNode->Index], amAddChildLast, choice->NodeCaption, 4,
-                                    false, false, -1, true);
+                    add(copies[choice->CorrectBelongToNode->Index], choice->NodeCaption, 4, false);
         } else {
             for (const auto& target : FTargetNodeList)
                 for (int i = 0; i < target->CorrectHaveNodesCount(); ++i)
-                    tree.AddNewNode(copies[target->Index], amAddChildLast, target->GetCorrectHaveNode(i)->NodeCaption,
-                                    4, false, false, -1, true);
+                    add(copies[target->Index], target->GetCorrectHaveNode(i)->NodeCaption, 4, false);
         }
-        tree.FullExpand();
+        // Every copy is open, so a folder shows open even without children.
+        for (TTreeNode* node = nodes.GetFirst(); node; node = nodes.GetNext(node))
+            node->SetExpanded(true);
     } else {
-        tree.SetMargin(0);
-        tree.SetShowButtons(false);
-        tree.SetShowLines(false);
-        tree.SetShowRoot(false);
+        look.Margin = 0;
+        look.ShowButtons = false;
+        look.ShowLines = false;
+        look.ShowRoot = false;
         for (int k : FOrderItems)
-            tree.AddNewNode(nullptr, amAddChildLast, FSourceNodeList[k]->NodeCaption, -1, false, false, -1, false);
+            add(nullptr, FSourceNodeList[k]->NodeCaption, -1, false);
     }
-    const QRect R = tree.GetTreeRect();
+    TTreePicture tree(nodes, look);
+    tree.OnGetImageIndex = [](const TTreeNode& ANode) {
+        const TNodeRecord* record = TCustomTreeViewEx::GetNodeRecord(&ANode);
+        if (!record)
+            return -1;
+        if (record->ImageIndex == 6 || record->ImageIndex == 7)
+            return ANode.Expanded() ? 7 : 6;
+        return record->ImageIndex;
+    };
+    const QRect R = tree.TreeRect();
     QImage picture(R.width() + 1, std::max(R.height(), 30) + 3, QImage::Format_RGB32);
     picture.fill(SystemColor(clWindow));
     QPainter painter(&picture);
-    tree.PaintTree(painter, QPoint(1, 1));
+    tree.Paint(painter, QPoint(1, 1));
     DrawFrameRect(painter, picture.rect(), SystemColor(clBtnShadow));
     return picture;
 }

@@ -97,7 +97,7 @@ public:
     TCreateATreeState CurrentTreeState() const;
     TBuildListState CurrentListState() const;
     QString ReviewString() const;
-    // The correct answer drawn from a hidden tree.
+    // The correct answer drawn as the target tree shows it, without a view.
     QImage CreateAnswerPicture();
     void Reset();
     void Clear();
