@@ -41,6 +41,6 @@ private:
 };
 
 // A text of the designer's English packs, for expectations.
-inline QString L(const char* AText) { return QString::fromUtf8(AText); }
+using zel::test::L;
 
 }  // namespace zel::test

@@ -29,7 +29,7 @@
 namespace zel {
 namespace {
 
-QString L(const char* AText) { return QString::fromUtf8(AText); }
+using zel::test::L;
 
 class ExamPageTest : public test::DesignerWindowTest {
 protected:

@@ -50,7 +50,7 @@
 namespace zel {
 namespace {
 
-QString L(const char* AText) { return QString::fromUtf8(AText); }
+using zel::test::L;
 
 QByteArray Lines(const QStringList& ALines) { return ALines.join(u'\n').toUtf8(); }
 

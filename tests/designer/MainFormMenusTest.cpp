@@ -33,7 +33,7 @@
 namespace zel {
 namespace {
 
-QString L(const char* AText) { return QString::fromUtf8(AText); }
+using zel::test::L;
 
 const char* const kMenus[] = {"mnuFile", "mnuEdit", "mnuView", "mnuExam", "mnuHelp"};
 

@@ -81,7 +81,7 @@
 namespace zel {
 namespace {
 
-QString L(const char* AText) { return QString::fromUtf8(AText); }
+using zel::test::L;
 
 class MainWindowCommandsTest : public test::DesignerWindowTest {
 protected:

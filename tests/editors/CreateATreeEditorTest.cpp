@@ -1,3 +1,4 @@
+#include "support/StreamFixtures.h"
 #include "editors/EditorsTestSupport.h"
 
 #include "editors/CreateATreeFrameUnit.h"
@@ -23,12 +24,7 @@ using namespace zel;
 
 namespace {
 
-QByteArray Ints(std::initializer_list<qint32> AValues) {
-    TMemoryStream data;
-    for (qint32 v : AValues)
-        WriteStreamInteger(v, data);
-    return data.Bytes();
-}
+using zel::test::Ints;
 
 struct TDialogAnswer {
     QString Text;

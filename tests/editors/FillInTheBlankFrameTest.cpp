@@ -17,13 +17,7 @@ using namespace zel;
 
 namespace {
 
-QByteArray Block(const QString& AText) {
-    TRichDocument document;
-    document.AddText(AText, 0, 0, QStringLiteral("0"));
-    TMemoryStream stream;
-    document.SaveToStream(stream);
-    return stream.Bytes();
-}
+using zel::test::Block;
 
 // A question with the answers given, blocks and strings in its own form.
 void Fill(TFillInTheBlankQuestion& AQuestion, const QStringList& AAnswers) {

@@ -20,13 +20,7 @@ using namespace zel;
 
 namespace {
 
-QByteArray Block(const QString& AText) {
-    TRichDocument document;
-    document.AddText(AText, 0, 0, QStringLiteral("0"));
-    TMemoryStream stream;
-    document.SaveToStream(stream);
-    return stream.Bytes();
-}
+using zel::test::Block;
 
 QString BlockText(const QByteArray& ABlock) {
     if (ABlock.isEmpty())

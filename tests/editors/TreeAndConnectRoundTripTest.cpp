@@ -38,10 +38,10 @@ struct TNodeAnswer {
 };
 
 // An exam document with one exam, saved and loaded again on demand.
-struct TRoundTrip {
+struct TTreeAndConnectTrip {
     TZELExamDocument Document;
     TZELExam* Exam = nullptr;
-    TRoundTrip() { Exam = Document.ExamCollection().AddNewExam(etStandard); }
+    TTreeAndConnectTrip() { Exam = Document.ExamCollection().AddNewExam(etStandard); }
     TTreeNodeHolder* Add(quint8 AType) { return Document.ExamCollection().AddNewQuestion(Exam, AType); }
     TTreeNodeHolder* Reload(TZELExamDocument& AInto) {
         TMemoryStream file;
@@ -130,7 +130,7 @@ protected:
 TEST_F(TreeAndConnectRoundTrip, ATreeOfEitherDragTypeComesBackAndScoresFull) {
     for (TDragDropType mode : {dtSingleInstance, dtMultiplyInstance}) {
         SCOPED_TRACE(mode == dtSingleInstance ? "single instance" : "multiple instance");
-        TRoundTrip trip;
+        TTreeAndConnectTrip trip;
         auto* question = dynamic_cast<TTreeQuestion*>(trip.Add(qtCreateATree));
         ASSERT_NE(question, nullptr);
         question->SetDragDropType(mode);
@@ -211,7 +211,7 @@ TEST_F(TreeAndConnectRoundTrip, ATreeOfEitherDragTypeComesBackAndScoresFull) {
 TEST_F(TreeAndConnectRoundTrip, ABuiltListComesBackInItsOrderAndScoresFull) {
     for (bool reorderOnly : {false, true}) {
         SCOPED_TRACE(reorderOnly ? "reorder only" : "build list");
-        TRoundTrip trip;
+        TTreeAndConnectTrip trip;
         auto* question = dynamic_cast<TTreeQuestion*>(trip.Add(qtBuildListAndReorder));
         ASSERT_NE(question, nullptr);
         TCreateATreeFrame page;
@@ -277,7 +277,7 @@ TEST_F(TreeAndConnectRoundTrip, ABuiltListComesBackInItsOrderAndScoresFull) {
 }
 
 TEST_F(TreeAndConnectRoundTrip, DropAndConnectComesBackWithItsDrawingAndScoresFull) {
-    TRoundTrip trip;
+    TTreeAndConnectTrip trip;
     auto* question = dynamic_cast<TDropAndConnectQuestion*>(trip.Add(qtDropAndConnect));
     ASSERT_NE(question, nullptr);
     TDropAndConnectFrame page;

@@ -1,3 +1,4 @@
+#include "support/StreamFixtures.h"
 // Scoring from stored bytes with the model alone: a question of every kind,
 // its stored answer state, the points and review text the view would give.
 
@@ -16,12 +17,7 @@ namespace {
 
 class StoredAnswers : public TQuestionTestBase {};
 
-QByteArray Ints(std::initializer_list<qint32> AValues) {
-    TMemoryStream stream;
-    for (qint32 v : AValues)
-        WriteStreamInteger(v, stream);
-    return stream.Bytes();
-}
+using zel::test::Ints;
 
 QByteArray WithString(QByteArray ABytes, const QString& AText) {
     TMemoryStream stream(ABytes);

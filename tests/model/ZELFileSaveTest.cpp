@@ -14,7 +14,7 @@ using namespace zel;
 
 namespace {
 
-QString L(const char* AText) { return QString::fromUtf8(AText); }
+using zel::test::L;
 
 void WriteFile(const QString& APath, const QByteArray& AData) {
     QFile f(APath);

@@ -12,7 +12,7 @@ using namespace zel::test;
 
 namespace {
 
-const quint8 kAllTypes[] = {0, 1, 2, 3, 4, 5, 7, 8, 9};
+const quint8 kEveryTreeType[] = {0, 1, 2, 3, 4, 5, 7, 8, 9};
 
 struct TQuestionDocument : TZELExamDocument {
     TZELExam* Exam = nullptr;
@@ -41,7 +41,7 @@ TEST_F(QuestionTreeTest, EveryKindThroughTheConvertingContainerReader) {
         TQuestionDocument source;
         source.AddExam();
         QList<QStringList> expected;
-        for (quint8 type : kAllTypes) {
+        for (quint8 type : kEveryTreeType) {
             TQuestion* question = source.ExamCollection().AddNewQuestion(source.Exam, type);
             FillQuestion(*question);
             auto reference = MakeFilled(type);
@@ -78,7 +78,7 @@ TEST_F(QuestionTreeTest, EveryKindThroughTheConvertingContainerReader) {
         EXPECT_EQ(stream.Remaining(), 0);
 
         TZELExam* exam = target.ExamCollection().GetExam(0);
-        ASSERT_EQ(exam->ItemCount(), static_cast<int>(std::size(kAllTypes)));
+        ASSERT_EQ(exam->ItemCount(), static_cast<int>(std::size(kEveryTreeType)));
         for (int i = 0; i < exam->ItemCount(); ++i) {
             SCOPED_TRACE(i);
             TQuestion* question = exam->GetQuestion(i);

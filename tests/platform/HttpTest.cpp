@@ -17,7 +17,7 @@ using zel::test::TTestHttpServer;
 
 namespace {
 
-QString L(const char* AText) { return QString::fromUtf8(AText); }
+using zel::test::L;
 
 QByteArray Payload(int ASize) {
     QByteArray bytes(ASize, '\0');

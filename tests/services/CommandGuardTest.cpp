@@ -24,7 +24,7 @@ using zel::test::AnsweredBoxes;
 
 namespace {
 
-QString L(const char* AText) { return QString::fromUtf8(AText); }
+using zel::test::L;
 
 struct TRaised {
     const char* Name;

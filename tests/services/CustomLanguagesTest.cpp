@@ -23,7 +23,7 @@ using namespace zel;
 
 namespace {
 
-QString L(const char* AText) { return QString::fromUtf8(AText); }
+using zel::test::L;
 
 QString StoredLanguageChoice() {
     TRegistry registry;

@@ -17,7 +17,7 @@ using namespace zel;
 using zel::test::TMemoryLanguage;
 
 namespace {
-QString L(const char* AText) { return QString::fromUtf8(AText); }
+using zel::test::L;
 }  // namespace
 
 TEST(LanguagePack, ParsesCommentsContinuationsAndValuesWithEquals) {

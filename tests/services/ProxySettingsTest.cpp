@@ -24,7 +24,7 @@ using namespace zel::test;
 
 namespace {
 
-QString L(const char* AText) { return QString::fromUtf8(AText); }
+using zel::test::L;
 
 class ProxySettingsTest : public ::testing::Test {
 protected:

@@ -18,7 +18,7 @@ using namespace zel;
 
 namespace {
 
-QString L(const char* AText) { return QString::fromUtf8(AText); }
+using zel::test::L;
 
 // Restores the working folder of the test program when it goes.
 class TWorkingFolder {

@@ -13,7 +13,7 @@ using namespace zel;
 
 namespace {
 
-QString L(const char* AText) { return QString::fromUtf8(AText); }
+using zel::test::L;
 
 TMemoryStream Stored(const TRichDocument& ADocument) {
     TMemoryStream s;

@@ -9,7 +9,7 @@ using namespace zel;
 
 namespace {
 
-QString L(const char* AText) { return QString::fromUtf8(AText); }
+using zel::test::L;
 
 // The text items of a document with their tags and whether they are links.
 struct TTextItem {

@@ -27,7 +27,7 @@ using namespace zel;
 using zel::test::AnsweredBoxes;
 
 namespace {
-QString L(const char* AText) { return QString::fromUtf8(AText); }
+using zel::test::L;
 }  // namespace
 
 TEST(Startup, FirstStartOnAnEmptyDataFolder) {

@@ -21,7 +21,7 @@ using namespace zel::test;
 
 namespace {
 
-QString L(const char* AText) { return QString::fromUtf8(AText); }
+using zel::test::L;
 
 const QString kProduct = QStringLiteral("ZEL Rida Zizerediz");
 

@@ -28,9 +28,9 @@ using namespace zel::test;
 
 namespace {
 
-QString L(const char* AText) { return QString::fromUtf8(AText); }
+using zel::test::L;
 
-const QString kProduct = QStringLiteral("ZEL Rida Zizerediz");
+const QString kDialogProduct = QStringLiteral("ZEL Rida Zizerediz");
 
 // Writes its arguments, one a line, beside itself.
 const QByteArray kUpdater = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments.txt\"\n";
@@ -43,7 +43,7 @@ public:
         QString files = FileEntry(L("readme.txt"), L("readme.hef"), "readme");
         if (AWithUpdater)
             files += FileEntry(L("updater"), L("updater.hef"), kUpdater, L("updater"));
-        PublishDescription(Server, Key, Description(kProduct, AVersion, files));
+        PublishDescription(Server, Key, Description(kDialogProduct, AVersion, files));
         Server.PutFile(L("update/files/updater.hef"), MakeUpdateContainer(L("updater"), AServed));
         ConfigureUpdateChecker(Checker);
         Checker.SetUpdateInfoURL(Server.Url(L("update/update.xml")));
@@ -293,7 +293,7 @@ TEST(UpdateDialog, ProgramSettings) {
     EXPECT_TRUE(TUpdateChecker::DebugUpdateMode());
     TUpdateChecker checker;
     ConfigureUpdateChecker(checker);
-    EXPECT_EQ(checker.ProductName(), kProduct);
+    EXPECT_EQ(checker.ProductName(), kDialogProduct);
     EXPECT_EQ(checker.ProductBuild(), 1030);
     EXPECT_EQ(checker.ProductVersion(), L("2.9.3"));
     EXPECT_EQ(checker.UpdateInfoURL(), L("https://mirror.example/update/ridezedid/update.xml"));

@@ -14,7 +14,7 @@ using namespace zel::test;
 
 namespace {
 
-QString L(const char* AText) { return QString::fromUtf8(AText); }
+using zel::test::L;
 
 TZELExamLaunchOptions SampleOptions() {
     TZELExamLaunchOptions options;

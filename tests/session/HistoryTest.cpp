@@ -13,7 +13,7 @@ using namespace zel::test;
 
 namespace {
 
-QString L(const char* AText) { return QString::fromUtf8(AText); }
+using zel::test::L;
 
 const QDateTime kEnded(QDate(2024, 2, 1), QTime(9, 5, 3));
 

@@ -10,7 +10,7 @@ using namespace zel::test;
 
 namespace {
 
-QString L(const char* AText) { return QString::fromUtf8(AText); }
+using zel::test::L;
 
 // The tables of a version-3 player: none of the columns of steps 4 to 6.
 void CreateVersion3Tables(TSQLiteDatabase& ADatabase) {

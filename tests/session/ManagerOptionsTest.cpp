@@ -12,7 +12,7 @@ using namespace zel::test;
 
 namespace {
 
-QString L(const char* AText) { return QString::fromUtf8(AText); }
+using zel::test::L;
 
 // A plain payload of the given layout (without the version field for
 // layout 1), every stored field set away from its default.

@@ -13,7 +13,7 @@ using namespace zel::test;
 
 namespace {
 
-QString L(const char* AText) { return QString::fromUtf8(AText); }
+using zel::test::L;
 
 QByteArray Flags(std::initializer_list<qint32> AValues) {
     QByteArray bytes;

@@ -34,6 +34,9 @@ QString RunTempDir();
 using TProcessStateCheck = std::function<std::string()>;
 void AddProcessStateCheck(TProcessStateCheck ACheck);
 
+// A text written in the source as UTF-8, as the language packs hold it.
+inline QString L(const char* AText) { return QString::fromUtf8(AText); }
+
 // Bytes from a list of values 0..255, for exact layout checks.
 inline QByteArray Bytes(std::initializer_list<int> AValues) {
     QByteArray result;

@@ -1,3 +1,4 @@
+#include "support/StreamFixtures.h"
 #include "support/views/ViewsTestSupport.h"
 
 #include "model/ZELExceptions.h"
@@ -31,12 +32,7 @@ struct TNodeSpec {
     int Parent = -1;
 };
 
-QByteArray Ints(std::initializer_list<qint32> AValues) {
-    TMemoryStream stream;
-    for (qint32 value : AValues)
-        WriteStreamInteger(value, stream);
-    return stream.Bytes();
-}
+using zel::test::Ints;
 
 std::unique_ptr<TTreeQuestion> MakeTree(quint8 AType, TDragDropType AMode, bool AReorderOnly, bool AOrderImportant,
                                         const std::vector<TNodeSpec>& ANodes, const QStringList& AChoices,

@@ -1,3 +1,4 @@
+#include "support/StreamFixtures.h"
 #include "support/ZelTest.h"
 
 #include "editors/core/EditorsCoreTestSupport.h"
@@ -15,12 +16,7 @@ using namespace zel;
 
 namespace {
 
-QByteArray Ints(std::initializer_list<qint32> AValues) {
-    TMemoryStream data;
-    for (qint32 v : AValues)
-        WriteStreamInteger(v, data);
-    return data.Bytes();
-}
+using zel::test::Ints;
 
 QByteArray Encoded(const QImage& AImage, const char* AFormat) {
     QByteArray bytes;

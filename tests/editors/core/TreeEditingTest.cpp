@@ -1,3 +1,4 @@
+#include "support/StreamFixtures.h"
 #include "support/ZelTest.h"
 
 #include "editors/core/TreeEditing.h"
@@ -10,12 +11,7 @@ using namespace zel;
 
 namespace {
 
-QByteArray Ints(std::initializer_list<qint32> AValues) {
-    TMemoryStream data;
-    for (qint32 v : AValues)
-        WriteStreamInteger(v, data);
-    return data.Bytes();
-}
+using zel::test::Ints;
 
 // Root, with children A and B; choices x, y, z.
 TTreeEdit SmallTree(TDragDropType AMode) {

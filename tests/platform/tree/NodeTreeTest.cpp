@@ -18,7 +18,7 @@ private:
     int& FCounter;
 };
 
-class TRecorder : public TNodeTreeObserver {
+class TTreeEventRecorder : public TNodeTreeObserver {
 public:
     QStringList Log;
     static QString Name(TTreeNode* ANode) { return ANode ? ANode->Text() : QStringLiteral("top"); }
@@ -108,7 +108,7 @@ TEST(NodeTree, NodesFreeTheHoldersTheyOwn) {
 
 TEST(NodeTree, MovesDetachedNodesAndNotifications) {
     TNodeTree tree;
-    TRecorder recorder;
+    TTreeEventRecorder recorder;
     TTreeNode* top = Named(tree, nullptr, QStringLiteral("top1"));
     TTreeNode* x = Named(tree, top, QStringLiteral("x"));
     TTreeNode* y = Named(tree, top, QStringLiteral("y"));
@@ -162,7 +162,7 @@ public:
 // Records the move a single observer hears, with what an item model makes
 // of it: the rows of the old parent with the node inserted before the
 // destination row, then taken out of its old place.
-class TMoveObserver : public TRecorder {
+class TMoveObserver : public TTreeEventRecorder {
 public:
     TTreeNode* OldParent = nullptr;
     TTreeNode* NewParent = nullptr;
@@ -255,7 +255,7 @@ TEST(NodeTree, MoveNotificationsFollowItemModelRows) {
 
 TEST(NodeTree, DeferredPicturesAreAskedOnceWhenFirstRead) {
     TNodeTree tree;
-    TRecorder recorder;
+    TTreeEventRecorder recorder;
     tree.AddObserver(&recorder);
     TTreeNode* node = tree.AddChild(nullptr);
     auto* data = new TPictureData;
@@ -297,7 +297,7 @@ TEST(NodeTree, DeferredPicturesAreAskedOnceWhenFirstRead) {
 // it is reached: read, compared by SetText, or replaced before it was read.
 TEST(NodeTree, NumberedTextsAreMadeWhenFirstRead) {
     TNodeTree tree;
-    TRecorder recorder;
+    TTreeEventRecorder recorder;
     tree.AddObserver(&recorder);
     TTreeNode* node = tree.AddChild(nullptr);
     node->SetDeferredNumberedData(QStringLiteral("Question"), 12, nullptr);

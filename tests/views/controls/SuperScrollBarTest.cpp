@@ -1,5 +1,7 @@
 #include "support/ZelTest.h"
 
+#include "ListGridTestSupport.h"
+
 #include "platform/Colors.h"
 #include "views/controls/SuperRichView.h"
 #include "views/controls/SuperScrollBar.h"
@@ -35,7 +37,7 @@ std::unique_ptr<TFixedMaxBar> VerticalBar(int AHeight, int AMax, double AScale =
     return bar;
 }
 
-QColor PixelAt(QWidget& AWidget, QPoint APoint) { return AWidget.grab().toImage().pixelColor(APoint); }
+using zel::test::PixelAt;
 
 }  // namespace
 
