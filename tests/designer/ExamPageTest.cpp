@@ -113,6 +113,14 @@ protected:
             AStep(form);
         });
     }
+    // The window's commands follow the focus and selection on its next update,
+    // which a loaded machine may run a little later.
+    // Wait before the dialog's step is queued, or the wait would run it.
+    static void WaitEnabled(QAction* AAction) {
+        for (int i = 0; i < 300 && !AAction->isEnabled(); ++i)
+            QTest::qWait(10);
+        ASSERT_TRUE(AAction->isEnabled()) << AAction->objectName().toStdString();
+    }
     static void OnMoveTo(std::function<void(TMoveToForm*)> AStep) { OnDialog<TMoveToForm>(std::move(AStep)); }
 
     std::unique_ptr<TZELDesignerMainForm> Window;
@@ -186,6 +194,7 @@ TEST_F(ExamPageTest, MoveToFromThePageRenumbersTheRowsLeftAndOpensTheNewParent) 
     TTreeNodeHolder* first = HolderOfNode(Exam(0)->Child(0));
     ASSERT_FALSE(ShownOpen(Exam(1)));
     ClickRow(0);
+    ASSERT_NO_FATAL_FAILURE(WaitEnabled(PageAction("acMoveTo")));
     OnMoveTo([](TMoveToForm* AForm) {
         // The current exam is preselected; Alt+E goes to its list, which
         // the label's "&" promises.
@@ -213,11 +222,13 @@ TEST_F(ExamPageTest, MoveToFromTheTreeOpensTheNewParentAndTheCurrentParentMovesN
     Select(Exam(0)->Child(2));
     Window->ExamTreeView()->setFocus();
     // The current parent as target changes nothing.
+    ASSERT_NO_FATAL_FAILURE(WaitEnabled(Window->Action(L("acExamMoveTo"))));
     OnMoveTo([](TMoveToForm* AForm) { QTest::mouseClick(AForm->findChild<QPushButton*>(L("MoveButton")), Qt::LeftButton); });
     Window->Action(L("acExamMoveTo"))->trigger();
     EXPECT_EQ(Exam(0)->ChildCount(), 3);
     EXPECT_FALSE(ShownOpen(Exam(1)));
 
+    ASSERT_NO_FATAL_FAILURE(WaitEnabled(Window->Action(L("acExamMoveTo"))));
     OnMoveTo([](TMoveToForm* AForm) {
         AForm->ExamComboBox()->setCurrentIndex(1);
         QTest::mouseClick(AForm->findChild<QPushButton*>(L("MoveButton")), Qt::LeftButton);
@@ -231,6 +242,7 @@ TEST_F(ExamPageTest, MoveToFromTheTreeOpensTheNewParentAndTheCurrentParentMovesN
 
 TEST_F(ExamPageTest, GoToLabelsMoveToTheirFields) {
     Select(Exam(0));
+    ASSERT_NO_FATAL_FAILURE(WaitEnabled(Window->Action(L("acExamGoTo"))));
     OnDialog<TGoToForm>([](TGoToForm* AForm) {
         QTest::keyClick(AForm, Qt::Key_N, Qt::AltModifier);
         EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(AForm->QuestionNumberEdit()));
