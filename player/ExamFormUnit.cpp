@@ -366,6 +366,15 @@ void TExamForm::CreateControls() {
     FRVCaseStudyOverview->setObjectName(QStringLiteral("RVCaseStudyOverview"));
     FRVCaseStudyOverview->RichView()->SetStyle(&FStyleMain);
     FRVCaseStudyOverview->hide();
+    // Both pages zoom with the window's text, from the same corner as the
+    // questions' box.
+    auto zoomBox = [this](TSuperRichView* AView, TScalePaintBox*& ABox) {
+        QWidget* panel = CreateScalePanel(AView->RichView(), ABox, [this](int AStep) { ZoomText(AStep); });
+        KeepScalePanelPlaced(panel, AView->RichView());
+        return panel;
+    };
+    FDescriptionScalePanel = zoomBox(FRVDescription, FDescriptionScalePaintBox);
+    FOverviewScalePanel = zoomBox(FRVCaseStudyOverview, FOverviewScalePaintBox);
     FCaseStudyFrame = new TCaseStudyViewFrame(FViewArea);
     FCaseStudyFrame->setObjectName(QStringLiteral("CaseStudyFrame"));
     FCaseStudyFrame->SetStyle(&FStyleMain);

@@ -168,6 +168,9 @@ public:
     TExamScoreReport* ScoreReport() const { return FScoreReport.get(); }
     // The zoom box floating over the score report.
     TScalePaintBox* ScoreReportScaleBox() const { return FScoreReportScaleBox; }
+    // The zoom boxes floating over the description and the overview.
+    TScalePaintBox* DescriptionScaleBox() const { return FDescriptionScalePaintBox; }
+    TScalePaintBox* OverviewScaleBox() const { return FOverviewScalePaintBox; }
 
     // ---- commands (the actions run these) ----
     QAction* Action(const QString& AName) const;
@@ -365,6 +368,11 @@ private:
     QWidget* FViewArea = nullptr;
     TSuperRichView* FRVDescription = nullptr;
     TSuperRichView* FRVCaseStudyOverview = nullptr;
+    // Children of the two views' documents, shown and hidden with them.
+    QWidget* FDescriptionScalePanel = nullptr;
+    TScalePaintBox* FDescriptionScalePaintBox = nullptr;
+    QWidget* FOverviewScalePanel = nullptr;
+    TScalePaintBox* FOverviewScalePaintBox = nullptr;
     TCaseStudyViewFrame* FCaseStudyFrame = nullptr;
     TZELWorkPanel* FBottomPanel = nullptr;
     TBlueButton* FPreviousButton = nullptr;

@@ -3,8 +3,10 @@
 #include "platform/Colors.h"
 #include "views/controls/PlayerSkin.h"
 
+#include <QAbstractScrollArea>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 namespace zel {
 
@@ -104,6 +106,36 @@ QWidget* CreateScalePanel(QWidget* AView, TScalePaintBox*& ABox, const std::func
 void PlaceScalePanel(QWidget* APanel, const QWidget* AView) {
     APanel->move(AView->width() - APanel->width() - 30, AView->height() - APanel->height() - 10);
     APanel->raise();
+}
+
+namespace {
+
+// Lives as long as its panel.
+class TScalePanelPlacer final : public QObject {
+public:
+    TScalePanelPlacer(QWidget* APanel, QAbstractScrollArea* AView) : QObject(APanel), FPanel(APanel), FView(AView) {
+        AView->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+        if (AWatched == FView && AEvent->type() == QEvent::Resize)
+            PlaceScalePanel(FPanel, FView);
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+
+private:
+    QWidget* FPanel;
+    QAbstractScrollArea* FView;
+};
+
+}  // namespace
+
+void KeepScalePanelPlaced(QWidget* APanel, QAbstractScrollArea* AView) {
+    new TScalePanelPlacer(APanel, AView);
+    QObject::connect(AView->verticalScrollBar(), &QScrollBar::valueChanged, APanel,
+                     [APanel, AView] { PlaceScalePanel(APanel, AView); });
+    PlaceScalePanel(APanel, AView);
 }
 
 }  // namespace zel

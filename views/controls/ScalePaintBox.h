@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QAbstractScrollArea;
+
 namespace zel {
 
 // The zoom box the question views, the case-study pages and the exam window
@@ -65,5 +67,8 @@ private:
 QWidget* CreateScalePanel(QWidget* AView, TScalePaintBox*& ABox, const std::function<void(int)>& AOnScale);
 // Keeps the panel 30 pixels from AView's right edge and 10 from its bottom.
 void PlaceScalePanel(QWidget* APanel, const QWidget* AView);
+// Places the panel again whenever AView is resized or scrolls vertically,
+// for an owner that does not lay the view out itself.
+void KeepScalePanelPlaced(QWidget* APanel, QAbstractScrollArea* AView);
 
 }  // namespace zel

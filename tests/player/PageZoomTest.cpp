@@ -1,0 +1,153 @@
+#include "PlayerShellTestSupport.h"
+#include "PlayerTestSupport.h"
+
+#include "platform/widgets/richtext/RichView.h"
+#include "player/ExamFormUnit.h"
+#include "player/PlayerProgram.h"
+#include "player/StartExamFormUnit.h"
+#include "session/ZELManagerExamList.h"
+#include "views/controls/RectButtons.h"
+#include "views/controls/ScalePaintBox.h"
+#include "views/controls/SuperRichView.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPushButton>
+#include <QTest>
+
+namespace zel::player::test {
+namespace {
+
+// The description and the case-study overview of the exam window, each
+// with its own zoom box, reached as a candidate reaches them: a case-study
+// file that shows its description first, dropped on the list and started.
+class PageZoom : public TPlayerShellTest {
+protected:
+    void StartTheFile() {
+        FBoxAnswer = IDYES;
+        FProgram = MakeProgram();
+        TZELManagerMainForm& main = FProgram->MainForm();
+        ShowAndSettle(main);
+        const QString file = WriteFile(QStringLiteral("cases.zel"), zel::test::CaseStudyWindowFile(true));
+        main.DropFiles({file});
+        TExamList& list = main.ExamList();
+        TExamItem* item = nullptr;
+        for (int i = 0; i < list.Count(); ++i)
+            if (list.GetExam(i)->FileName() == file)
+                item = list.GetExam(i);
+        ASSERT_NE(item, nullptr);
+        item->ListItem->SetSelected(true);
+        main.UpdateActions();
+        WhenModal([](QWidget* AModal) {
+            auto* dialog = qobject_cast<TStartExamForm*>(AModal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->OkButton()->click();
+        });
+        main.StartExam();
+        ASSERT_TRUE(main.ExamIsLaunched());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Exam().ViewState(), vsDescription);
+    }
+    TExamForm& Exam() { return FProgram->ExamForm(); }
+    void ClickButton(const char* AName) {
+        auto* button = Exam().findChild<TRectButton*>(QLatin1String(AName));
+        ASSERT_NE(button, nullptr) << AName;
+        ASSERT_TRUE(button->isVisible()) << AName;
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QCoreApplication::processEvents();
+    }
+    static void Click(TScalePaintBox* ABox, QRect AArea) {
+        QTest::mouseClick(ABox, Qt::LeftButton, {}, AArea.center());
+        QCoreApplication::processEvents();
+    }
+    // What the page shows of its document (the box floats beside it).
+    static QImage Shown(TSuperRichView* AView) { return AView->RichView()->viewport()->grab().toImage(); }
+    static qreal LaidOutHeight(TSuperRichView* AView) { return AView->RichView()->document()->size().height(); }
+    // The box shows over the page, 30 pixels from the document's right edge
+    // and 10 above its bottom.
+    static void ExpectBoxInItsCorner(TSuperRichView* AView, TScalePaintBox* ABox) {
+        TRichView* document = AView->RichView();
+        QWidget* panel = ABox->parentWidget();
+        EXPECT_TRUE(ABox->isVisible());
+        EXPECT_EQ(panel->parentWidget(), document);
+        EXPECT_EQ(panel->size(), QSize(33, 85));
+        EXPECT_EQ(panel->geometry().right() + 1, document->width() - 30);
+        EXPECT_EQ(panel->geometry().bottom() + 1, document->height() - 10);
+    }
+    // Plus and minus move the window's zoom and the page's text with it; a
+    // resize keeps the box in its corner; the loupe brings back the page
+    // first shown, pixel for pixel.
+    void ZoomThroughTheBox(TSuperRichView* AView, TScalePaintBox* ABox) {
+        TExamForm& exam = Exam();
+        const QSize size(1250, 850);
+        exam.resize(size);
+        QCoreApplication::processEvents();
+        ExpectBoxInItsCorner(AView, ABox);
+        const QImage original = Shown(AView);
+        const qreal height = LaidOutHeight(AView);
+        const int bodySize = exam.StyleMain().TextStyles[0].Size;
+
+        Click(ABox, TScalePaintBox::PlusArea());
+        Click(ABox, TScalePaintBox::PlusArea());
+        EXPECT_EQ(exam.ZoomStep(), 2);
+        EXPECT_EQ(exam.StyleMain().TextStyles[0].Size, bodySize + 2);
+        EXPECT_GT(LaidOutHeight(AView), height);
+        EXPECT_NE(Shown(AView), original);
+        Click(ABox, TScalePaintBox::MinusArea());
+        Click(ABox, TScalePaintBox::MinusArea());
+        Click(ABox, TScalePaintBox::MinusArea());
+        EXPECT_EQ(exam.ZoomStep(), -1);
+        EXPECT_LT(LaidOutHeight(AView), height);
+
+        exam.resize(size + QSize(150, 100));
+        QCoreApplication::processEvents();
+        ExpectBoxInItsCorner(AView, ABox);
+        exam.resize(size);
+        QCoreApplication::processEvents();
+        ExpectBoxInItsCorner(AView, ABox);
+
+        Click(ABox, TScalePaintBox::LoupeArea());
+        EXPECT_EQ(exam.ZoomStep(), 0);
+        EXPECT_EQ(exam.StyleMain().TextStyles[0].Size, bodySize);
+        EXPECT_EQ(LaidOutHeight(AView), height);
+        EXPECT_EQ(Shown(AView), original);
+    }
+
+    std::unique_ptr<TPlayerProgram> FProgram;
+};
+
+TEST_F(PageZoom, TheDescriptionAndTheOverviewZoomFromBoxesOfTheirOwn) {
+    ASSERT_NO_FATAL_FAILURE(StartTheFile());
+    TExamForm& exam = Exam();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&exam));
+    TSuperRichView* description = exam.DescriptionView();
+    ASSERT_TRUE(description->isVisible());
+    EXPECT_FALSE(exam.OverviewScaleBox()->isVisible());
+    ASSERT_NO_FATAL_FAILURE(ZoomThroughTheBox(description, exam.DescriptionScaleBox()));
+
+    // Begin: the questions have their own box, the description's goes with
+    // its page.
+    ClickButton("PreviousButton");
+    ASSERT_EQ(exam.ViewState(), vsCaseStudyQuestion);
+    EXPECT_FALSE(exam.DescriptionScaleBox()->isVisible());
+    EXPECT_FALSE(exam.OverviewScaleBox()->isVisible());
+
+    // Into the first testlet and on to its overview.
+    ClickButton("NextButton");
+    ClickButton("OverviewButton");
+    ASSERT_EQ(exam.ViewState(), vsCaseStudyOverview);
+    TSuperRichView* overview = exam.OverviewView();
+    ASSERT_TRUE(overview->isVisible());
+    EXPECT_FALSE(exam.DescriptionScaleBox()->isVisible());
+    ASSERT_NO_FATAL_FAILURE(ZoomThroughTheBox(overview, exam.OverviewScaleBox()));
+
+    // A zoom taken on the overview holds for the question next to it.
+    Click(exam.OverviewScaleBox(), TScalePaintBox::PlusArea());
+    ClickButton("QuestionButton");
+    ASSERT_EQ(exam.ViewState(), vsCaseStudyQuestion);
+    EXPECT_FALSE(exam.OverviewScaleBox()->isVisible());
+    EXPECT_EQ(exam.ZoomStep(), 1);
+}
+
+}  // namespace
+}  // namespace zel::player::test
