@@ -366,15 +366,16 @@ void TExamForm::CreateControls() {
     FRVCaseStudyOverview->setObjectName(QStringLiteral("RVCaseStudyOverview"));
     FRVCaseStudyOverview->RichView()->SetStyle(&FStyleMain);
     FRVCaseStudyOverview->hide();
-    // Both pages zoom with the window's text, from the same corner as the
-    // questions' box.
-    auto zoomBox = [this](TSuperRichView* AView, TScalePaintBox*& ABox) {
+    // Both pages keep their text off the edges and zoom with the window's
+    // text, from the same corner as the questions' box.
+    auto setUpPage = [this](TSuperRichView* AView, TScalePaintBox*& ABox) {
+        AView->RichView()->SetMargins(10, 15, 10, 5);
         QWidget* panel = CreateScalePanel(AView->RichView(), ABox, [this](int AStep) { ZoomText(AStep); });
         KeepScalePanelPlaced(panel, AView->RichView());
         return panel;
     };
-    FDescriptionScalePanel = zoomBox(FRVDescription, FDescriptionScalePaintBox);
-    FOverviewScalePanel = zoomBox(FRVCaseStudyOverview, FOverviewScalePaintBox);
+    FDescriptionScalePanel = setUpPage(FRVDescription, FDescriptionScalePaintBox);
+    FOverviewScalePanel = setUpPage(FRVCaseStudyOverview, FOverviewScalePaintBox);
     FCaseStudyFrame = new TCaseStudyViewFrame(FViewArea);
     FCaseStudyFrame->setObjectName(QStringLiteral("CaseStudyFrame"));
     FCaseStudyFrame->SetStyle(&FStyleMain);

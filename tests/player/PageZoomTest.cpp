@@ -4,16 +4,15 @@
 #include "platform/widgets/richtext/RichView.h"
 #include "player/ExamFormUnit.h"
 #include "player/PlayerProgram.h"
-#include "player/StartExamFormUnit.h"
-#include "session/ZELManagerExamList.h"
 #include "views/controls/RectButtons.h"
 #include "views/controls/ScalePaintBox.h"
 #include "views/controls/SuperRichView.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 namespace zel::player::test {
 namespace {
@@ -30,22 +29,7 @@ protected:
         ShowAndSettle(main);
         const QString file = WriteFile(QStringLiteral("cases.zel"), zel::test::CaseStudyWindowFile(true));
         main.DropFiles({file});
-        TExamList& list = main.ExamList();
-        TExamItem* item = nullptr;
-        for (int i = 0; i < list.Count(); ++i)
-            if (list.GetExam(i)->FileName() == file)
-                item = list.GetExam(i);
-        ASSERT_NE(item, nullptr);
-        item->ListItem->SetSelected(true);
-        main.UpdateActions();
-        WhenModal([](QWidget* AModal) {
-            auto* dialog = qobject_cast<TStartExamForm*>(AModal);
-            ASSERT_NE(dialog, nullptr);
-            dialog->OkButton()->click();
-        });
-        main.StartExam();
-        ASSERT_TRUE(main.ExamIsLaunched());
-        QCoreApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(StartListedExam(main, file));
         ASSERT_EQ(Exam().ViewState(), vsDescription);
     }
     TExamForm& Exam() { return FProgram->ExamForm(); }
@@ -63,6 +47,16 @@ protected:
     // What the page shows of its document (the box floats beside it).
     static QImage Shown(TSuperRichView* AView) { return AView->RichView()->viewport()->grab().toImage(); }
     static qreal LaidOutHeight(TSuperRichView* AView) { return AView->RichView()->document()->size().height(); }
+    // The first column and row with dark ink on the page, box aside.
+    static QPoint FirstInk(TSuperRichView* AView) {
+        const QImage page = AView->RichView()->grab().toImage();
+        QPoint first(page.width(), page.height());
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width() - 70; ++x)
+                if (qGray(page.pixel(x, y)) < 100)
+                    first = QPoint(std::min(first.x(), x), std::min(first.y(), y));
+        return first;
+    }
     // The box shows over the page, 30 pixels from the document's right edge
     // and 10 above its bottom.
     static void ExpectBoxInItsCorner(TSuperRichView* AView, TScalePaintBox* ABox) {
@@ -83,6 +77,10 @@ protected:
         exam.resize(size);
         QCoreApplication::processEvents();
         ExpectBoxInItsCorner(AView, ABox);
+        // The text keeps off the page's edges.
+        const QPoint ink = FirstInk(AView);
+        EXPECT_GE(ink.x(), 10);
+        EXPECT_GE(ink.y(), 15);
         const QImage original = Shown(AView);
         const qreal height = LaidOutHeight(AView);
         const int bodySize = exam.StyleMain().TextStyles[0].Size;

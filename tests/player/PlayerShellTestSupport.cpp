@@ -1,6 +1,7 @@
 #include "PlayerShellTestSupport.h"
 
 #include "player/PlayerProgram.h"
+#include "player/StartExamFormUnit.h"
 #include "session/ZELManagerExamList.h"
 #include "session/ZELManagerOptions.h"
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -133,6 +135,25 @@ void TPlayerShellTest::WhenModal(std::function<void(QWidget*)> AStep) {
         step(modal);
     });
     timer->start();
+}
+
+void TPlayerShellTest::StartListedExam(TZELManagerMainForm& AWindow, const QString& AFileName) {
+    TExamList& list = AWindow.ExamList();
+    TExamItem* item = nullptr;
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.GetExam(i)->FileName() == AFileName)
+            item = list.GetExam(i);
+    ASSERT_NE(item, nullptr) << AFileName.toStdString();
+    item->ListItem->SetSelected(true);
+    AWindow.UpdateActions();
+    WhenModal([](QWidget* AModal) {
+        auto* dialog = qobject_cast<TStartExamForm*>(AModal);
+        ASSERT_NE(dialog, nullptr) << AModal->metaObject()->className();
+        dialog->OkButton()->click();
+    });
+    AWindow.StartExam();
+    ASSERT_TRUE(AWindow.ExamIsLaunched());
+    QCoreApplication::processEvents();
 }
 
 }  // namespace zel::player::test

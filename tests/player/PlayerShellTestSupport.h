@@ -51,6 +51,9 @@ protected:
     void Restart();
     // Runs AStep once the next modal dialog is up (polls the event loop).
     void WhenModal(std::function<void(QWidget*)> AStep);
+    // The exam of the list whose file is AFileName selected and started as
+    // the user does, the Exam Mode dialog confirmed with OK as it comes.
+    void StartListedExam(TZELManagerMainForm& AWindow, const QString& AFileName);
 
     QTemporaryDir FDir;
     QByteArray FOldDataDir;

@@ -3,7 +3,6 @@
 #include "player/ExamFormUnit.h"
 #include "player/PlayerProgram.h"
 #include "player/ScoreReportFrameUnit.h"
-#include "player/StartExamFormUnit.h"
 #include "session/ZELManagerExamList.h"
 #include "views/ViewFrameUnit.h"
 #include "views/controls/RectButtons.h"
@@ -52,16 +51,7 @@ protected:
         FProgram = MakeProgram();
         TZELManagerMainForm& main = FProgram->MainForm();
         ShowAndSettle(main);
-        main.ExamList().GetExam(0)->ListItem->SetSelected(true);
-        main.UpdateActions();
-        WhenModal([](QWidget* AModal) {
-            auto* dialog = qobject_cast<TStartExamForm*>(AModal);
-            ASSERT_NE(dialog, nullptr);
-            dialog->OkButton()->click();
-        });
-        main.StartExam();
-        ASSERT_TRUE(main.ExamIsLaunched());
-        QCoreApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(StartListedExam(main, main.ExamList().GetExam(0)->FileName()));
         ASSERT_EQ(Exam().ViewState(), vsQuestion);
         EXPECT_FALSE(Exam().ScoreReportScaleBox()->isVisible());
     }
