@@ -101,9 +101,11 @@ std::unique_ptr<TQuestion> MakeBlank() {
     return question;
 }
 
-QByteArray Picture() {
+// Two pictures of the same size and kind; a view shown one after the other
+// decodes each, as the exam window does moving between picture questions.
+QByteArray Picture(int AVariant) {
     QImage image(640, 400, QImage::Format_RGB32);
-    image.fill(QColor(230, 235, 240));
+    image.fill(AVariant == 0 ? QColor(230, 235, 240) : QColor(240, 232, 220));
     QPainter painter(&image);
     for (int i = 0; i < 4; ++i)
         painter.fillRect(40 + i * 140, 40, 100, 60, QColor(60 * i, 120, 200 - 40 * i));
@@ -122,10 +124,10 @@ QByteArray Ints(std::initializer_list<qint32> AValues) {
     return stream.Bytes();
 }
 
-std::unique_ptr<TQuestion> MakePicture(quint8 AType) {
+std::unique_ptr<TQuestion> MakePicture(quint8 AType, int AVariant) {
     auto question = std::make_unique<TImageQuestion>();
     question->AssignQuestionType(AType);
-    question->BackgroundImage().SetBytes(Picture());
+    question->BackgroundImage().SetBytes(Picture(AVariant));
     question->ImageType = 3;
     if (AType == qtSelectAndPlace) {
         TMemoryStream data;
@@ -188,28 +190,28 @@ std::unique_ptr<TQuestion> MakeTree() {
 struct TKind {
     const char* Name;
     std::function<std::unique_ptr<TViewFrame>()> Frame;
-    std::function<std::unique_ptr<TQuestion>()> Question;
+    std::function<std::unique_ptr<TQuestion>(int)> Question;  // two variants: 0 and 1
     QStringList Text;  // what the floor lays out
     bool Picture = false;  // the floor decodes the same picture bytes too
 };
 
 std::vector<TKind>& Kinds() {
     static std::vector<TKind> kinds = {
-        {"MultipleChoice", [] { return std::make_unique<TMultipleChoiceViewFrame>(); }, [] { return MakeChoice(3); },
+        {"MultipleChoice", [] { return std::make_unique<TMultipleChoiceViewFrame>(); }, [](int) { return MakeChoice(3); },
          QuestionParagraphs(3) + LetteredChoices()},
-        {"FillInTheBlank", [] { return std::make_unique<TFillInTheBlankViewFrame>(); }, [] { return MakeBlank(); },
+        {"FillInTheBlank", [] { return std::make_unique<TFillInTheBlankViewFrame>(); }, [](int) { return MakeBlank(); },
          QuestionParagraphs(3) << QStringLiteral("Your Response:")},
         {"SelectAndPlace", [] { return std::make_unique<TSelectAndPlaceViewFrame>(); },
-         [] { return MakePicture(qtSelectAndPlace); }, QuestionParagraphs(3), true},
+         [](int AVariant) { return MakePicture(qtSelectAndPlace, AVariant); }, QuestionParagraphs(3), true},
         {"PointAndShoot", [] { return std::make_unique<TPointAndShootViewFrame>(); },
-         [] { return MakePicture(qtPointAndShoot); }, QuestionParagraphs(3), true},
-        {"HotArea", [] { return std::make_unique<THotAreaViewFrame>(); }, [] { return MakePicture(qtHotArea); },
+         [](int AVariant) { return MakePicture(qtPointAndShoot, AVariant); }, QuestionParagraphs(3), true},
+        {"HotArea", [] { return std::make_unique<THotAreaViewFrame>(); }, [](int AVariant) { return MakePicture(qtHotArea, AVariant); },
          QuestionParagraphs(3), true},
         // The floors of the answer areas lay out the texts they show: box
         // and connector captions, node and choice captions.
-        {"DropAndConnect", [] { return std::make_unique<TDropAndConnectViewFrame>(); }, [] { return MakeConnect(); },
+        {"DropAndConnect", [] { return std::make_unique<TDropAndConnectViewFrame>(); }, [](int) { return MakeConnect(); },
          QuestionParagraphs(3) + kSites + kConnectors},
-        {"CreateATree", [] { return std::make_unique<TCreateATreeViewFrame>(); }, [] { return MakeTree(); },
+        {"CreateATree", [] { return std::make_unique<TCreateATreeViewFrame>(); }, [](int) { return MakeTree(); },
          QuestionParagraphs(3) + kNodes + kSites},
     };
     return kinds;
@@ -237,9 +239,13 @@ QSizeF LaidOut(TViewFrame& AFrame) { return AFrame.QuestionRichView()->document(
 void BM_Show(benchmark::State& AState, size_t AKind) {
     const TKind& kind = Kinds()[AKind];
     std::unique_ptr<TViewFrame> frame = ShownFrame(kind);
-    std::unique_ptr<TQuestion> question = kind.Question();
+    // Two questions shown in turn, so a picture kind decodes its picture on
+    // every load, as a switch between picture questions does.
+    const std::unique_ptr<TQuestion> questions[2] = {kind.Question(0), kind.Question(1)};
+    int next = 0;
     for (auto _ : AState) {
-        frame->LoadObject(question.get(), QStringLiteral("Routing"), nullptr, false, false);
+        frame->LoadObject(questions[next].get(), QStringLiteral("Routing"), nullptr, false, false);
+        next ^= 1;
         benchmark::DoNotOptimize(LaidOut(*frame));
     }
 }
@@ -252,7 +258,8 @@ void BM_Floor(benchmark::State& AState, size_t AKind) {
     std::unique_ptr<TViewFrame> frame = ShownFrame(kind);
     const qreal width = frame->QuestionRichView()->viewport()->width();
     const QString text = kind.Text.join(u'\n');
-    const QByteArray picture = Picture();
+    const QByteArray pictures[2] = {Picture(0), Picture(1)};
+    int next = 0;
     for (auto _ : AState) {
         QTextDocument document;
         document.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
@@ -260,7 +267,8 @@ void BM_Floor(benchmark::State& AState, size_t AKind) {
         document.setTextWidth(width);
         benchmark::DoNotOptimize(document.documentLayout()->documentSize());
         if (kind.Picture)
-            benchmark::DoNotOptimize(QImage::fromData(picture, "PNG"));
+            benchmark::DoNotOptimize(QImage::fromData(pictures[next], "PNG"));
+        next ^= 1;
     }
 }
 
@@ -269,7 +277,7 @@ void BM_Floor(benchmark::State& AState, size_t AKind) {
 void BM_ShowAnsweredTree(benchmark::State& AState) {
     const TKind& kind = Kinds()[kTreeKind];
     std::unique_ptr<TViewFrame> frame = ShownFrame(kind);
-    std::unique_ptr<TQuestion> question = kind.Question();
+    std::unique_ptr<TQuestion> question = kind.Question(0);
     for (auto _ : AState) {
         frame->LoadObject(question.get(), QStringLiteral("Routing"), nullptr, true, true);
         benchmark::DoNotOptimize(LaidOut(*frame));
