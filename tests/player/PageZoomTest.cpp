@@ -213,6 +213,9 @@ TEST_F(PageZoom, TheDescriptionIsFramedAndItsLinkOpensOnTheDesktop) {
     EXPECT_EQ(overview->RichView()->geometry().topLeft(), QPoint(0, 0));
     const QImage shown = overview->grab().toImage();
     EXPECT_NE(QColor(shown.pixel(shown.width() / 2, 0)), border);
+    Q_EMIT overview->RichView()->Jump(TRichItemRef(), QStringLiteral("http://zel.example.org/overview"));
+    ASSERT_EQ(catcher.Opened.size(), 2);
+    EXPECT_EQ(catcher.Opened[1], QUrl(QStringLiteral("http://zel.example.org/overview")));
 }
 
 }  // namespace zel::player::test
