@@ -126,6 +126,8 @@ int ReviewThirdColumnWidth(int ALanguage, bool AScrollBar);
 constexpr int kReviewScrollWidth = 14;
 constexpr unsigned HeaderBoxOuterColorBGR = 13817559;
 constexpr unsigned HeaderBoxInnerColorBGR = 13487565;
+// The flat border around the exam's description (BGR).
+constexpr unsigned DescriptionBorderColorBGR = 13487565;
 
 // The countdown text: hours, minutes and seconds, at least two digits each,
 // joined by colons.

@@ -17,6 +17,7 @@
 #include "model/ZELQuestion.h"
 #include "model/ZELQuestionContainer.h"
 #include "model/ZELReader.h"
+#include "platform/Colors.h"
 #include "platform/SQLite.h"
 #include "platform/Texts.h"
 #include "platform/richtext/RichDocument.h"
@@ -64,10 +65,6 @@ const QString kCaption = QStringLiteral("ZEL Player");
 
 QString Text(const char* AKey) {
     return LocalizedText(QLatin1String(AKey));
-}
-
-QColor FromBGR(unsigned ABGR) {
-    return QColor(int(ABGR & 0xFF), int((ABGR >> 8) & 0xFF), int((ABGR >> 16) & 0xFF));
 }
 
 TScoreReportFactory& ScoreReportFactory() {
@@ -121,9 +118,9 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::white);
-        painter.setPen(FromBGR(HeaderBoxOuterColorBGR));
+        painter.setPen(BGRColor(HeaderBoxOuterColorBGR));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
-        painter.setPen(FromBGR(HeaderBoxInnerColorBGR));
+        painter.setPen(BGRColor(HeaderBoxInnerColorBGR));
         painter.drawRect(rect().adjusted(1, 1, -2, -2));
     }
 };
@@ -285,7 +282,7 @@ void TExamForm::CreateControls() {
     timerFont.setBold(true);
     FTimerStaticText->setFont(timerFont);
     FTimerStaticText->hide();
-    FTimerColor = FromBGR(TimerNormalColorBGR);
+    FTimerColor = BGRColor(TimerNormalColorBGR);
     // The countdown's dark grey and red need a light ground on the blue
     // status line: it sits in a white box like the navigator, in the same
     // colour from the first session of a run on.
@@ -368,12 +365,17 @@ void TExamForm::CreateControls() {
     FRVCaseStudyOverview->hide();
     // Both pages keep their text off the edges and zoom with the window's
     // text, from the same corner as the questions' box.
+    // Their links open on the desktop as the questions' do (web and mail
+    // addresses only: the links come from the exam file).
     auto setUpPage = [this](TSuperRichView* AView, TScalePaintBox*& ABox) {
         AView->RichView()->SetMargins(10, 15, 10, 5);
+        connect(AView->RichView(), &TRichView::Jump, this,
+                [AView](const TRichItemRef&, const QString& ATag) { OpenUrl(AView, ATag); });
         QWidget* panel = CreateScalePanel(AView->RichView(), ABox, [this](int AStep) { ZoomText(AStep); });
         KeepScalePanelPlaced(panel, AView->RichView());
         return panel;
     };
+    FRVDescription->SetBorderColor(BGRColor(DescriptionBorderColorBGR));
     FDescriptionScalePanel = setUpPage(FRVDescription, FDescriptionScalePaintBox);
     FOverviewScalePanel = setUpPage(FRVCaseStudyOverview, FOverviewScalePaintBox);
     FCaseStudyFrame = new TCaseStudyViewFrame(FViewArea);
@@ -1284,8 +1286,8 @@ void TExamForm::ShowTestletChangePopup() {
     FTimerTicks = 0;
     const TTestletPopupColors colors = TestletPopupColorsAt(0);
     QPalette palette = FTestletChangePopup->palette();
-    palette.setColor(QPalette::Window, FromBGR(colors.Background));
-    palette.setColor(QPalette::WindowText, FromBGR(colors.Text));
+    palette.setColor(QPalette::Window, BGRColor(colors.Background));
+    palette.setColor(QPalette::WindowText, BGRColor(colors.Text));
     FTestletChangePopup->setPalette(palette);
     FTestletChangePopup->show();
     FTestletChangePopup->raise();
@@ -1301,8 +1303,8 @@ void TExamForm::TestletChangeTick() {
         return;
     }
     QPalette palette = FTestletChangePopup->palette();
-    palette.setColor(QPalette::Window, FromBGR(colors.Background));
-    palette.setColor(QPalette::WindowText, FromBGR(colors.Text));
+    palette.setColor(QPalette::Window, BGRColor(colors.Background));
+    palette.setColor(QPalette::WindowText, BGRColor(colors.Text));
     FTestletChangePopup->setPalette(palette);
 }
 
@@ -1319,7 +1321,7 @@ void TExamForm::StartTimer() {
 
 void TExamForm::StopTimer() {
     FTimerLocal->stop();
-    FTimerColor = FromBGR(TimerNormalColorBGR);
+    FTimerColor = BGRColor(TimerNormalColorBGR);
     QPalette palette = FTimerStaticText->palette();
     palette.setColor(QPalette::WindowText, FTimerColor);
     FTimerStaticText->setPalette(palette);
@@ -1328,7 +1330,7 @@ void TExamForm::StopTimer() {
 void TExamForm::ShowRemainingTime(int ASeconds) {
     // Only the text changes: the question is not laid out again.
     FTimerStaticText->setText(ExamTimerText(ASeconds));
-    const QColor color = FromBGR(TimerColorFor(ASeconds));
+    const QColor color = BGRColor(TimerColorFor(ASeconds));
     if (color != FTimerColor) {
         FTimerColor = color;
         QPalette palette = FTimerStaticText->palette();

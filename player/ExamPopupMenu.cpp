@@ -5,17 +5,10 @@
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 
+#include "platform/Colors.h"
 #include "views/controls/PlayerSkin.h"
 
 namespace zel {
-
-namespace {
-
-QColor FromBGR(unsigned ABGR) {
-    return QColor(int(ABGR & 0xFF), int((ABGR >> 8) & 0xFF), int((ABGR >> 16) & 0xFF));
-}
-
-}  // namespace
 
 TPopupItemLook PopupItemLook(bool ASelected, bool AListNotEmpty) {
     TPopupItemLook look;
@@ -64,8 +57,8 @@ void TExamPopupMenuStyle::drawControl(ControlElement AElement, const QStyleOptio
     const bool selected = item->state & State_Selected;
     const TPopupItemLook look = PopupItemLook(selected, enabled);
     APainter->save();
-    APainter->fillRect(r, FromBGR(look.Background));
-    APainter->setPen(FromBGR(PopupItemLineColorBGR));
+    APainter->fillRect(r, BGRColor(look.Background));
+    APainter->setPen(BGRColor(PopupItemLineColorBGR));
     APainter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
     APainter->setFont(FFont);
     APainter->setPen(look.Text);

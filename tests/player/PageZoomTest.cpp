@@ -3,12 +3,15 @@
 
 #include "platform/widgets/richtext/RichView.h"
 #include "player/ExamFormUnit.h"
+#include "platform/Colors.h"
+#include "player/ExamFormLayout.h"
 #include "player/PlayerProgram.h"
 #include "views/controls/RectButtons.h"
 #include "views/controls/ScalePaintBox.h"
 #include "views/controls/SuperRichView.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QImage>
 #include <QTest>
 
@@ -148,4 +151,71 @@ TEST_F(PageZoom, TheDescriptionAndTheOverviewZoomFromBoxesOfTheirOwn) {
 }
 
 }  // namespace
+// The description as the candidate sees it: framed by its flat border, and
+// its link opened on the desktop by a click, as the questions' links are.
+// The overview has neither border nor a second way of opening links.
+TEST_F(PageZoom, TheDescriptionIsFramedAndItsLinkOpensOnTheDesktop) {
+    zel::test::TUrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "Open");
+    struct TUnsetHandler {
+        ~TUnsetHandler() { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
+    } unset;
+    ASSERT_NO_FATAL_FAILURE(StartTheFile());
+    TExamForm& exam = Exam();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&exam));
+    exam.resize(1250, 850);
+    QCoreApplication::processEvents();
+    TSuperRichView* description = exam.DescriptionView();
+    ASSERT_TRUE(description->isVisible());
+
+    // Every edge of the page is the border's colour; the document sits
+    // inside it.
+    const QColor border = BGRColor(DescriptionBorderColorBGR);
+    const QImage page = description->grab().toImage();
+    const int w = page.width();
+    const int h = page.height();
+    for (const QPoint p : {QPoint(0, 0), QPoint(w / 2, 0), QPoint(w - 1, h / 2), QPoint(w / 2, h - 1),
+                           QPoint(0, h / 2), QPoint(w - 1, h - 1)})
+        EXPECT_EQ(QColor(page.pixel(p)), border) << p.x() << "," << p.y();
+    EXPECT_NE(QColor(page.pixel(1, h / 2)), border);
+    EXPECT_EQ(description->RichView()->geometry().topLeft(), QPoint(1, 1));
+
+    // A click on the plain text opens nothing; one on the link opens it.
+    TRichView* view = description->RichView();
+    QPoint linkPoint;
+    QPoint textPoint;
+    for (int y = 0; y < view->viewport()->height() && linkPoint.isNull(); y += 2)
+        for (int x = 0; x < view->viewport()->width() / 2 && linkPoint.isNull(); x += 2) {
+            const TRichItemRef ref = view->ItemAt(QPoint(x, y));
+            if (!ref.Item())
+                continue;
+            if (ref.Item()->Tag == QLatin1String("http://zel.example.org/guide"))
+                linkPoint = QPoint(x, y);
+            else if (textPoint.isNull())
+                textPoint = QPoint(x, y);
+        }
+    ASSERT_FALSE(textPoint.isNull());
+    ASSERT_FALSE(linkPoint.isNull());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, textPoint);
+    EXPECT_TRUE(catcher.Opened.isEmpty());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, linkPoint);
+    ASSERT_EQ(catcher.Opened.size(), 1);
+    EXPECT_EQ(catcher.Opened[0], QUrl(QStringLiteral("http://zel.example.org/guide")));
+    EXPECT_EQ(exam.ViewState(), vsDescription);
+
+    // On to a testlet's overview: no border there.
+    ClickButton("PreviousButton");
+    ClickButton("NextButton");
+    ClickButton("OverviewButton");
+    ASSERT_EQ(exam.ViewState(), vsCaseStudyOverview);
+    TSuperRichView* overview = exam.OverviewView();
+    ASSERT_TRUE(overview->isVisible());
+    EXPECT_EQ(overview->RichView()->geometry().topLeft(), QPoint(0, 0));
+    const QImage shown = overview->grab().toImage();
+    EXPECT_NE(QColor(shown.pixel(shown.width() / 2, 0)), border);
+    Q_EMIT overview->RichView()->Jump(TRichItemRef(), QStringLiteral("http://zel.example.org/overview"));
+    ASSERT_EQ(catcher.Opened.size(), 2);
+    EXPECT_EQ(catcher.Opened[1], QUrl(QStringLiteral("http://zel.example.org/overview")));
+}
+
 }  // namespace zel::player::test

@@ -15,6 +15,7 @@
 #include "model/ZELLab.h"
 #include "model/ZELQuestionContainer.h"
 #include "model/ZELStream.h"
+#include "services/ZELRoutineCore.h"
 #include "support/model/ExamFileFixture.h"
 #include "support/model/QuestionFixtures.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
@@ -226,8 +227,12 @@ QByteArray CaseStudyWindowFile(const std::vector<std::vector<TCaseStudySetPlan>>
         doc.SectionCollection().AddNewSection(QStringLiteral("Design"));
         doc.SectionCollection().AddNewSection(QStringLiteral("Security"));
     }
-    if (AShowDescription)
+    if (AShowDescription) {
         doc.Description().AddText(QStringLiteral("Read the case studies first."), 0, 0);
+        doc.Description().AddText(QStringLiteral("Guide: "), 0, 0);
+        doc.Description().AddText(QStringLiteral("zel.example.org/guide"), HyperlinkTextStyle(doc.Style(), 0), -1,
+                                  QStringLiteral("http://zel.example.org/guide"));
+    }
     auto page = [](const QString& ACaption, const QString& AText) {
         auto data = std::make_unique<TCaseStudyPageData>();
         data->Caption = ACaption;

@@ -52,7 +52,8 @@ QByteArray WindowExamFile(const TWindowExamPlan& APlan);
 // and the testlet "Fabrikam" (overview, the same pages, one question); every
 // question single choice, A right, 5 points; a time limit of 30 minutes.
 // With AShowDescription the file opens on the description "Read the case
-// studies first."; with ASections the plain set's question is in section 1
+// studies first." with a second line "Guide: " and the link
+// "zel.example.org/guide" to http://zel.example.org/guide; with ASections the plain set's question is in section 1
 // "Design", the testlets' in section 2 "Security".
 QByteArray CaseStudyWindowFile(bool AShowDescription = false, bool ASections = false);
 // A set of a case-study fixture: a testlet has the pages described above.

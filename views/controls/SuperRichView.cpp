@@ -4,6 +4,7 @@
 #include "views/controls/PlayerSkin.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -50,13 +51,34 @@ TSuperRichView::TSuperRichView(QWidget* AOwner)
 }
 
 void TSuperRichView::LayoutChildren() {
-    const int w = width();
-    const int h = height();
+    // The border, when there is one, stays outside the document and bars.
+    const QRect inner = FBorderColor.isValid() ? rect().adjusted(1, 1, -1, -1) : rect();
+    const int w = inner.width();
+    const int h = inner.height();
     const int bottom = FHSuperScrollBar->isVisibleTo(this) ? FHSuperScrollBar->height() : 0;
     const int right = FVSuperScrollBar->isVisibleTo(this) ? FVSuperScrollBar->width() : 0;
-    FHSuperScrollBar->setGeometry(0, h - FHSuperScrollBar->height(), w, FHSuperScrollBar->height());
-    FVSuperScrollBar->setGeometry(w - FVSuperScrollBar->width(), 0, FVSuperScrollBar->width(), h - bottom);
-    FRichView->setGeometry(0, 0, w - right, h - bottom);
+    FHSuperScrollBar->setGeometry(inner.left(), inner.top() + h - FHSuperScrollBar->height(), w,
+                                  FHSuperScrollBar->height());
+    FVSuperScrollBar->setGeometry(inner.left() + w - FVSuperScrollBar->width(), inner.top(),
+                                  FVSuperScrollBar->width(), h - bottom);
+    FRichView->setGeometry(inner.left(), inner.top(), w - right, h - bottom);
+}
+
+void TSuperRichView::SetBorderColor(const QColor& AColor) {
+    if (FBorderColor == AColor)
+        return;
+    FBorderColor = AColor;
+    LayoutChildren();
+    update();
+}
+
+void TSuperRichView::paintEvent(QPaintEvent* AEvent) {
+    QWidget::paintEvent(AEvent);
+    if (!FBorderColor.isValid())
+        return;
+    QPainter painter(this);
+    painter.setPen(FBorderColor);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void TSuperRichView::UpdateScrollInfo() {

@@ -9,6 +9,7 @@
 
 #include "views/controls/SuperScrollBar.h"
 
+#include <QColor>
 #include <QPoint>
 #include <QWidget>
 
@@ -29,8 +30,14 @@ public:
     // formatting and whenever the document's extent changes.
     void UpdateScrollInfo();
 
+    // A one-pixel flat border of this colour around the document and its
+    // bars; an invalid colour (the default) draws none.
+    void SetBorderColor(const QColor& AColor);
+    QColor BorderColor() const { return FBorderColor; }
+
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;
+    void paintEvent(QPaintEvent* AEvent) override;
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
@@ -48,6 +55,7 @@ private:
     TWheelNotchCounter FWheelNotches;
     bool FUpdating = false;
     bool FUpdateAgain = false;
+    QColor FBorderColor;
 };
 
 // A wheel delta at screen point APoint over AView: a picture view nested in
