@@ -9,6 +9,7 @@
 #include <QByteArray>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -94,5 +95,24 @@ private:
     std::map<std::string, double> FCpuTimes;
     std::map<std::string, bool> FFromMedian;
 };
+
+// A bench program's main: offscreen unless the environment names a platform,
+// the Qt application TApp, APrepare before the timed runs (fixtures made
+// outside them), then APrint with the reporter's results.
+template <class TApp>
+int RunBenchProgram(int argc, char** argv, const std::function<void()>& APrepare,
+                    const std::function<void(const TRatioReporter&)>& APrint) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApp app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (APrepare)
+        APrepare();
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    APrint(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
 
 }  // namespace zel::bench

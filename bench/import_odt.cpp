@@ -87,16 +87,12 @@ BENCHMARK(BM_ImportOdtFile)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    Fixture();
-    zel::bench::TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("Peak memory of the process: %.1f MB (goal for the import: under 3 s)\n", usage.ru_maxrss / 1024.0);
-    benchmark::Shutdown();
-    return 0;
+    return zel::bench::RunBenchProgram<QGuiApplication>(
+        argc, argv, [] { Fixture(); },
+        [](const zel::bench::TRatioReporter&) {
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            std::printf("Peak memory of the process: %.1f MB (goal for the import: under 3 s)\n",
+                        usage.ru_maxrss / 1024.0);
+        });
 }

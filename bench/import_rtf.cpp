@@ -102,15 +102,10 @@ BENCHMARK(BM_ReadRtfAlone)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    Fixture();
-    zel::bench::TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("RTF import vs reading the RTF alone", "BM_ImportRtfFile", "BM_ReadRtfAlone");
-    reporter.PrintCpuRatio("RTF import vs reading the RTF alone", "BM_ImportRtfFile", "BM_ReadRtfAlone");
-    benchmark::Shutdown();
-    return 0;
+    return zel::bench::RunBenchProgram<QGuiApplication>(
+        argc, argv, [] { Fixture(); },
+        [](const zel::bench::TRatioReporter& AReporter) {
+            AReporter.PrintRatio("RTF import vs reading the RTF alone", "BM_ImportRtfFile", "BM_ReadRtfAlone");
+            AReporter.PrintCpuRatio("RTF import vs reading the RTF alone", "BM_ImportRtfFile", "BM_ReadRtfAlone");
+        });
 }

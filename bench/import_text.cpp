@@ -71,15 +71,11 @@ BENCHMARK(BM_SplitWithQString)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    Fixture();
-    zel::bench::TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("Text import vs QString split (goal 5)", "BM_ImportTextFile", "BM_SplitWithQString");
-    reporter.PrintCpuRatio("Text import vs QString split (goal 5)", "BM_ImportTextFile", "BM_SplitWithQString");
-    benchmark::Shutdown();
-    return 0;
+    return zel::bench::RunBenchProgram<QGuiApplication>(
+        argc, argv, [] { Fixture(); },
+        [](const zel::bench::TRatioReporter& AReporter) {
+            AReporter.PrintRatio("Text import vs QString split (goal 5)", "BM_ImportTextFile", "BM_SplitWithQString");
+            AReporter.PrintCpuRatio("Text import vs QString split (goal 5)", "BM_ImportTextFile",
+                                    "BM_SplitWithQString");
+        });
 }

@@ -207,16 +207,12 @@ BENCHMARK(BM_BuildNumberOfQuestionsTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FetchInfoOfEveryQuestion)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    zel::bench::TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("2,000-question session: score, write and read back the record", "BM_ScoreWriteAndReadRecord",
-                        "BM_PlainRecordArray");
-    reporter.PrintRatio("table of 20,000 questions, number-of-questions mode", "BM_BuildNumberOfQuestionsTable",
-                        "BM_FetchInfoOfEveryQuestion");
-    benchmark::Shutdown();
-    return 0;
+    return zel::bench::RunBenchProgram<QGuiApplication>(
+        argc, argv, {},
+        [](const zel::bench::TRatioReporter& AReporter) {
+            AReporter.PrintRatio("2,000-question session: score, write and read back the record",
+                                 "BM_ScoreWriteAndReadRecord", "BM_PlainRecordArray");
+            AReporter.PrintRatio("table of 20,000 questions, number-of-questions mode",
+                                 "BM_BuildNumberOfQuestionsTable", "BM_FetchInfoOfEveryQuestion");
+        });
 }

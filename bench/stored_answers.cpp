@@ -184,14 +184,10 @@ BENCHMARK(BM_DecodeSessionStates)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    zel::bench::TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("scoring a 2,000-question session from stored states", "BM_ScoreSessionFromStates",
-                        "BM_DecodeSessionStates");
-    benchmark::Shutdown();
-    return 0;
+    return zel::bench::RunBenchProgram<QGuiApplication>(
+        argc, argv, {},
+        [](const zel::bench::TRatioReporter& AReporter) {
+            AReporter.PrintRatio("scoring a 2,000-question session from stored states", "BM_ScoreSessionFromStates",
+                                 "BM_DecodeSessionStates");
+        });
 }
