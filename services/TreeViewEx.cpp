@@ -255,6 +255,18 @@ int TCustomTreeViewEx::NodeImageIndex(TTreeNode* ANode) const {
     return record ? record->ImageIndex : -1;
 }
 
+void SetNodeRecord(TTreeNode& ANode, const QString& ACaption, int AImageIndex, bool AIsStructureNode,
+                   bool ACanAcceptNode, int ATag) {
+    auto record = std::make_unique<TNodeRecord>();
+    record->ImageIndex = AImageIndex;
+    record->Caption = ACaption;
+    record->IsStructureNode = AIsStructureNode;
+    record->CanAcceptNode = ACanAcceptNode;
+    record->Tag = ATag;
+    ANode.SetHolder(std::move(record));
+    ANode.SetText(ACaption);
+}
+
 TTreeNode* TCustomTreeViewEx::AddNewNode(TTreeNode* ANode, TVTNodeAttachMode AMode, const QString& ACaption,
                                          int AImageIndex, bool AIsStrucutreNode, bool ACanAcceptNode, int ATag,
                                          bool AExpandParent) {
@@ -284,15 +296,7 @@ TTreeNode* TCustomTreeViewEx::AddNewNode(TTreeNode* ANode, TVTNodeAttachMode AMo
     case amNoWhere:
         return nullptr;
     }
-    auto owned = std::make_unique<TNodeRecord>();
-    TNodeRecord* record = owned.get();
-    record->ImageIndex = AImageIndex;
-    record->Caption = ACaption;
-    record->IsStructureNode = AIsStrucutreNode;
-    record->CanAcceptNode = ACanAcceptNode;
-    record->Tag = ATag;
-    node->SetHolder(std::move(owned));
-    node->SetText(ACaption);
+    SetNodeRecord(*node, ACaption, AImageIndex, AIsStrucutreNode, ACanAcceptNode, ATag);
     if (AExpandParent && node->Parent())
         SetExpanded(node->Parent(), true);
     return node;

@@ -40,6 +40,10 @@ struct TNodeRecord : TTreeNodeData {
 
 enum TPanelType { ptTarget, ptSource };
 
+// Gives ANode its record: the caption (also the node's text), picture and role.
+void SetNodeRecord(TTreeNode& ANode, const QString& ACaption, int AImageIndex, bool AIsStructureNode,
+                   bool ACanAcceptNode, int ATag);
+
 // How the nodes of a tree are drawn: the view's settings, or a picture's.
 struct TTreeLook {
     QFont Font;

@@ -921,13 +921,7 @@ QImage TCreateATreeAnswerFrame::CreateAnswerPicture() {
     TNodeTree nodes;
     auto add = [&nodes](TTreeNode* AParent, const QString& ACaption, int AImageIndex, bool AStructure) {
         TTreeNode* node = nodes.AddChild(AParent);
-        auto record = std::make_unique<TNodeRecord>();
-        record->Caption = ACaption;
-        record->ImageIndex = AImageIndex;
-        record->IsStructureNode = AStructure;
-        record->Tag = -1;
-        node->SetText(ACaption);
-        node->SetHolder(std::move(record));
+        SetNodeRecord(*node, ACaption, AImageIndex, AStructure, false, -1);
         return node;
     };
     TTreeLook look;
