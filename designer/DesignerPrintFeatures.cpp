@@ -31,6 +31,15 @@ namespace {
 
 const QString kPrintComment = QStringLiteral("PrintComment");
 
+// What the author typed reaches the document before it is printed or
+// shown: the page on show, and the exam's properties, which otherwise
+// reach the header only when the file is saved.
+void SaveEdits(TZELDesignerMainForm& AWindow) {
+    AWindow.SaveCurrentItem();
+    if (AWindow.ExamFile().IsOpened())
+        AWindow.ExamFile().SaveHeader();
+}
+
 // The window's printing state and the preview frame it shows.
 class TPrintFeature : public QObject {
 public:
@@ -49,7 +58,7 @@ public:
 
         Connect("acFilePageSetup", [this] { FPrinting->FilePageSetup(&FWindow); });
         Connect("acFilePrint", [this] {
-            FWindow.SaveCurrentItem();
+            SaveEdits(FWindow);
             TExamFile::TBusyScope busy(FWindow.ExamFile());
             FPrinting->FilePrint(&FWindow);
             SaveFooter();
@@ -80,7 +89,7 @@ public:
     void EnterPreview() {
         if (FWindow.ViewMode() == vmPrintPreview)
             return;
-        FWindow.SaveCurrentItem();
+        SaveEdits(FWindow);
         if (!Frame()) {
             ShowError(&FWindow, LocalizedText(QStringLiteral("PRINT_ERROR_MESSAGE")));
             return;
@@ -177,7 +186,7 @@ void FileProperties(TZELDesignerMainForm& AWindow) {
     TExamFile& file = AWindow.ExamFile();
     if (!file.IsOpened())
         return;
-    AWindow.SaveCurrentItem();
+    SaveEdits(AWindow);
     auto form = TZELUIStateForm::Create<designer::TFilePropertiesForm>(&AWindow);
     QList<designer::TStatisticsRow> rows;
     for (const auto& [key, count] : file.Statistics())

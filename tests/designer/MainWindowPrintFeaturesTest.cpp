@@ -10,7 +10,9 @@
 #include "designer/MainFormUnit.h"
 #include "designer/PrintFormUnit.h"
 #include "designer/PrintPreviewFrameUnit.h"
+#include "designer/PropertiesFrameUnit.h"
 #include "designer/document/ZELExamFile.h"
+#include "editors/ZELUpDownControl.h"
 #include "model/ZELExamCollection.h"
 #include "platform/richtext/RichDocument.h"
 #include "views/print/AnswerPictures.h"
@@ -164,6 +166,82 @@ TEST_F(MainWindowPrintFeaturesTest, PrintWritesTheOpenExamIntoAPdfFile) {
     EXPECT_TRUE(text.contains(L("Passing Score: 800")));
     EXPECT_TRUE(text.contains(L("Footer of the test")));
     EXPECT_FALSE(Window->ExamFile().NeedSaving());
+}
+
+namespace {
+
+// Text typed into a field of the page over what it holds, as an author does.
+void TypeOver(QWidget* AField, const QString& AText) {
+    AField->setFocus();
+    QTest::keyClick(AField, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(AField, AText);
+}
+
+}  // namespace
+
+// Before the first save the exam's properties live on the properties page
+// only: the preview, the print and the File Properties dialog take them
+// from there, each time as they are then.
+TEST_F(MainWindowPrintFeaturesTest, PreviewPrintAndPropertiesShowThePropertiesAsTypedBeforeAnySave) {
+    const bool pdfText = !QStandardPaths::findExecutable(L("pdftotext")).isEmpty();
+    MakeWindow();
+    A("acFileNew")->trigger();
+    QApplication::processEvents();
+    TPropertiesFrame* page = Window->PropertiesFrame();
+    ASSERT_TRUE(page->isVisible());
+    TypeOver(page->ExamTitleEdit(), L("Routing basics"));
+    TypeOver(page->ExamNumberEdit(), L("200-125"));
+    TypeOver(page->PassingScoreUpDown()->Edit(), L("700"));
+    TypeOver(page->TimeLimitUpDown()->Edit(), L("90"));
+    TypeOver(page->FileVersionEdit(), L("2.5"));
+    TypeOver(page->DescriptionRichViewEdit(), L("Read every question twice"));
+    // The caret stays in the description while the preview is asked for.
+    A("acFilePrintPreview")->trigger();
+    ASSERT_EQ(Window->ViewMode(), vmPrintPreview);
+    const TRichDocument* shown = Frame()->Preview()->SourceDocument();
+    ASSERT_TRUE(shown);
+    const QString text = shown->PlainText();
+    for (const char* expected : {"Routing basics", "Number: 200-125", "Passing Score: 700", "Time Limit: 90 min",
+                                 "File Version: 2.5", "Read every question twice"})
+        EXPECT_TRUE(text.contains(L(expected))) << expected << " in " << text.toStdString();
+    EXPECT_FALSE(text.contains(L("Untitled Exam")));
+    EXPECT_FALSE(text.contains(L("000-000")));
+    Frame()->acPreviewClose()->trigger();
+
+    // Changed again after the preview: the print and the dialog follow.
+    TypeOver(page->ExamTitleEdit(), L("Routing advanced"));
+    TypeOver(page->PassingScoreUpDown()->Edit(), L("750"));
+    if (pdfText) {
+        auto* printing = Window->findChild<TDesignerPrinting*>();
+        ASSERT_TRUE(printing);
+        printing->RunPrintDialog = [](TPrintForm& AForm) {
+            AForm.SetPrintToFile(true);
+            return int(QDialog::Accepted);
+        };
+        const QString file = Folder.filePath(L("typed.pdf"));
+        printing->ChoosePrintFile = [&](QWidget*, const QString&) { return file; };
+        A("acFilePrint")->trigger();
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
+        QProcess tool;
+        tool.start(L("pdftotext"), {file, L("-")});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        const QString printed = QString::fromUtf8(tool.readAllStandardOutput());
+        EXPECT_TRUE(printed.contains(L("Routing advanced"))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(L("Passing Score: 750"))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(L("Read every question twice"))) << printed.toStdString();
+    }
+    QString title;
+    RunDesignerFeatureDialog = [&](QDialog& ADialog) {
+        if (auto* form = dynamic_cast<designer::TFilePropertiesForm*>(&ADialog))
+            title = form->ValueEdit(L("TitleEdit"))->text();
+        return int(QDialog::Rejected);
+    };
+    A("acFileProperties")->trigger();
+    EXPECT_EQ(title, L("Routing advanced"));
+    // Nothing of this was saved yet, and the page still holds it.
+    EXPECT_TRUE(Window->ExamFile().NeedSaving());
+    EXPECT_EQ(page->ExamTitleEdit()->text(), L("Routing advanced"));
+    EXPECT_EQ(page->PassingScoreUpDown()->Position(), 750);
 }
 
 TEST_F(MainWindowPrintFeaturesTest, FilePropertiesSetsAPasswordAndAboutShows) {
