@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QEvent>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -64,6 +65,15 @@ public:
             SaveFooter();
         });
         Connect("acFilePrintPreview", [this] { EnterPreview(); });
+        // Closing the window from the preview: the design view comes back
+        // first, so the window stores its panels as the author has them.
+        AWindow.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+        if (AWatched == &FWindow && AEvent->type() == QEvent::Close)
+            LeavePreview();
+        return QObject::eventFilter(AWatched, AEvent);
     }
 
     TDesignerPrinting& Printing() { return *FPrinting; }
@@ -140,6 +150,11 @@ private:
     void ShowDesignParts(bool AShow) {
         FWindow.setUpdatesEnabled(false);
         if (!AShow) {
+            // The dock area shares its room out anew when its panels come
+            // back, each time a little less to the lower one: the panels get
+            // back the sizes they had, and the layout stored at exit stays
+            // the author's.
+            FLayout = FWindow.saveState();
             FHidden.clear();
             for (QDockWidget* dock : FWindow.findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
                 if (dock->isVisible())
@@ -156,6 +171,9 @@ private:
                 if (widget)
                     widget->show();
             FHidden.clear();
+            if (!FLayout.isEmpty())
+                FWindow.restoreState(FLayout);
+            FLayout.clear();
         }
         FWindow.setUpdatesEnabled(true);
     }
@@ -180,6 +198,7 @@ private:
     const TDesignerPrintEntries* FPrint = nullptr;
     QWidget* FFrame = nullptr;
     QList<QPointer<QWidget>> FHidden;
+    QByteArray FLayout;
 };
 
 void FileProperties(TZELDesignerMainForm& AWindow) {

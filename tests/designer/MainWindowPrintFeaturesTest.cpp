@@ -14,6 +14,8 @@
 #include "designer/document/ZELExamFile.h"
 #include "editors/ZELUpDownControl.h"
 #include "model/ZELExamCollection.h"
+#include "platform/Registry.h"
+#include "services/RegistryManager.h"
 #include "platform/richtext/RichDocument.h"
 #include "views/print/AnswerPictures.h"
 
@@ -99,6 +101,51 @@ TEST_F(MainWindowPrintFeaturesTest, PreviewReplacesTheDesignViewAndCloseBringsIt
     EXPECT_TRUE(explorer->isVisible());
     EXPECT_TRUE(Window->statusBar()->isVisible());
     EXPECT_FALSE(Frame()->InPreview());
+}
+
+// The preview hides the docks and tool bars and shows them again: the
+// window comes back as it was, however often, and so does the layout it
+// stores at exit.
+TEST_F(MainWindowPrintFeaturesTest, PreviewsLeaveTheDocksAndTheStoredLayoutAsTheyWere) {
+    TRegistryManager registry;
+    struct TRestore {
+        TRegistryManager* Previous = AppRegistryManager;
+        ~TRestore() { AppRegistryManager = Previous; }
+    } restore;
+    AppRegistryManager = &registry;
+    TRegistry().DeleteKey(registry.ApplicationKey());
+    MakeWindow();
+    A("acFileNew")->trigger();
+    QApplication::processEvents();
+    QDockWidget* explorer = Window->findChild<QDockWidget*>(L("ExamExplorerPanel"));
+    QDockWidget* properties = Window->findChild<QDockWidget*>(L("PropertyPanel"));
+    ASSERT_TRUE(explorer && properties);
+    const QRect explorerBefore = explorer->geometry();
+    const QRect propertiesBefore = properties->geometry();
+    const QByteArray layoutBefore = Window->saveState();
+    for (int preview = 1; preview <= 4; ++preview) {
+        A("acFilePrintPreview")->trigger();
+        ASSERT_EQ(Window->ViewMode(), vmPrintPreview);
+        QApplication::processEvents();
+        // Closed from the preview's own bar, as the author does.
+        QToolBar* bar = Frame()->PreviewToolbar();
+        QTest::mouseClick(bar->widgetForAction(Frame()->acPreviewClose()), Qt::LeftButton);
+        ASSERT_EQ(Window->ViewMode(), vmDesign);
+        QApplication::processEvents();
+        EXPECT_EQ(properties->geometry(), propertiesBefore) << "after preview " << preview;
+        EXPECT_EQ(explorer->geometry(), explorerBefore) << "after preview " << preview;
+    }
+    EXPECT_EQ(Window->saveState(), layoutBefore);
+    // The window closed while it shows the preview stores the same layout.
+    A("acFilePrintPreview")->trigger();
+    ASSERT_EQ(Window->ViewMode(), vmPrintPreview);
+    Window->ExamFile().CloseFile();
+    ASSERT_TRUE(Window->close());
+    EXPECT_EQ(Window->ViewMode(), vmDesign);
+    TRegistry stored;
+    ASSERT_TRUE(stored.OpenKeyReadOnly(registry.ApplicationKey()));
+    EXPECT_EQ(QByteArray::fromBase64(stored.ReadString(L("Layout")).toLatin1()), layoutBefore);
+    Window.reset();
 }
 
 TEST_F(MainWindowPrintFeaturesTest, WithoutThePrintModuleEachCommandSaysThePrintFailed) {
