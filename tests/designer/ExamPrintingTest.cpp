@@ -351,7 +351,7 @@ TEST_F(PrintCommandTest, TheDialogsChoicesPrintTheMarkedExamsToTheChosenFile) {
         EXPECT_EQ(AForm.PrintOptions(), 0x0BFFu);
         EXPECT_EQ(AForm.BottomLineEdit()->text(), L("Old footer"));
         EXPECT_EQ(AForm.ExamCount(), 2);
-        EXPECT_FALSE(AForm.PrintToFile());
+        EXPECT_TRUE(AForm.PrintToFile());  // no printer: a file it is
         AForm.SetPrintOptions(kQuestionsAnswersExplanations);
         AForm.SetExamChecked(1, false);
         AForm.SetBottomLine(L("   Room 12   "));
@@ -402,20 +402,14 @@ TEST_F(PrintCommandTest, CancelledDialogsPrintNothing) {
 
 TEST_F(PrintCommandTest, PrintingErrorsAreShownAndTheDocumentStays) {
     const QStringList before = test::DumpAll(Document);
+    // No printer: the print goes to a file, whatever was remembered.
+    Printing.PrintToFile = false;
     Printing.RunPrintDialog = [](TPrintForm&) { return int(QDialog::Accepted); };
-    Printing.FilePrint(nullptr);  // no printer, not to a file
-    EXPECT_EQ(Boxes, QStringList{L("There is no printer to print to. Check \"Print to file\" to print into a PDF file.")});
-
-    Boxes.clear();
-    Printing.RunPrintDialog = [](TPrintForm& AForm) {
-        AForm.SetPrintToFile(true);
-        return int(QDialog::Accepted);
-    };
     const QString unwritable = Folder.filePath(L("gone/out.pdf"));
     Printing.ChoosePrintFile = [&](QWidget*, const QString&) { return unwritable; };
     Printing.FilePrint(nullptr);
     EXPECT_EQ(Boxes, QStringList{L("The file \"%1\" cannot be written.").arg(unwritable)});
-    EXPECT_EQ(Finished, 2);
+    EXPECT_EQ(Finished, 1);
     EXPECT_EQ(test::DumpAll(Document), before);
 }
 

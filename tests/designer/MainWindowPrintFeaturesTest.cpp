@@ -185,18 +185,23 @@ TEST_F(MainWindowPrintFeaturesTest, WithoutThePrintModuleEachCommandSaysThePrint
     EXPECT_EQ(Window->ViewMode(), vmDesign);
 }
 
-TEST_F(MainWindowPrintFeaturesTest, PrintWritesTheOpenExamIntoAPdfFile) {
+TEST_F(MainWindowPrintFeaturesTest, WithoutAPrinterPrintGoesToAPdfFileAtOnce) {
     if (QStandardPaths::findExecutable(L("pdftotext")).isEmpty())
         GTEST_SKIP() << "poppler-utils is not installed";
     MakeWindow();
     A("acFileNew")->trigger();
     auto* printing = Window->findChild<TDesignerPrinting*>();
     ASSERT_TRUE(printing);
+    // No printer (the fixture's list is empty): the dialog offers a file
+    // only, and its OK goes straight to the file's name.
     printing->RunPrintDialog = [](TPrintForm& AForm) {
         EXPECT_EQ(AForm.ExamCount(), 1);
-        AForm.SetPrintToFile(true);
+        AForm.show();
+        EXPECT_TRUE(AForm.PrintToFileCheckBox()->isChecked());
+        EXPECT_FALSE(AForm.PrintToFileCheckBox()->isEnabled());
         AForm.SetBottomLine(L("Footer of the test"));
-        return int(QDialog::Accepted);
+        QTest::mouseClick(AForm.OKButton(), Qt::LeftButton);
+        return AForm.result();
     };
     const QString file = Folder.filePath(L("exam.pdf"));
     printing->ChoosePrintFile = [&](QWidget*, const QString& AName) {
