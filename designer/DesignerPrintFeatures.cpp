@@ -107,8 +107,9 @@ public:
         try {
             TRichDocument document;
             PrintData(document, DefaultDesignerPrintOptions, false, {});
-            FPrint->EnterPreview(FFrame, document, *FPrinting->StyleLink, FPrinting->PrintBottomLineText,
-                                 FPrinting->Margins);
+            TRVStyle style = *FPrinting->StyleLink;
+            KeepHeadingsWithNext(document, style);
+            FPrint->EnterPreview(FFrame, document, style, FPrinting->PrintBottomLineText, FPrinting->Margins);
             FWindow.RVFControlManager().DisconnectTextControl();
             ShowDesignParts(false);
             FWindow.SetViewMode(vmPrintPreview);
