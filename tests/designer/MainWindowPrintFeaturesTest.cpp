@@ -41,6 +41,16 @@ using zel::test::L;
 
 namespace {
 
+// The text of a PDF file, read back with poppler's tool; empty when it
+// cannot be read.
+QString PdfText(const QString& AFileName) {
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {AFileName, QStringLiteral("-")});
+    if (!tool.waitForFinished(60000))
+        return QString();
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
 class MainWindowPrintFeaturesTest : public test::DesignerDialogTest {
 protected:
     void SetUp() override {
@@ -210,10 +220,7 @@ TEST_F(MainWindowPrintFeaturesTest, WithoutAPrinterPrintGoesToAPdfFileAtOnce) {
     };
     A("acFilePrint")->trigger();
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
-    QProcess tool;
-    tool.start(L("pdftotext"), {file, L("-")});
-    ASSERT_TRUE(tool.waitForFinished(60000));
-    const QString text = QString::fromUtf8(tool.readAllStandardOutput());
+    const QString text = PdfText(file);
     EXPECT_TRUE(text.contains(L("Untitled Exam")));
     EXPECT_TRUE(text.contains(L("Passing Score: 800")));
     EXPECT_TRUE(text.contains(L("Footer of the test")));
@@ -274,10 +281,7 @@ TEST_F(MainWindowPrintFeaturesTest, PreviewPrintAndPropertiesShowThePropertiesAs
         printing->ChoosePrintFile = [&](QWidget*, const QString&) { return file; };
         A("acFilePrint")->trigger();
         EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
-        QProcess tool;
-        tool.start(L("pdftotext"), {file, L("-")});
-        ASSERT_TRUE(tool.waitForFinished(60000));
-        const QString printed = QString::fromUtf8(tool.readAllStandardOutput());
+        const QString printed = PdfText(file);
         EXPECT_TRUE(printed.contains(L("Routing advanced"))) << printed.toStdString();
         EXPECT_TRUE(printed.contains(L("Passing Score: 750"))) << printed.toStdString();
         EXPECT_TRUE(printed.contains(L("Read every question twice"))) << printed.toStdString();
