@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QEvent>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -30,6 +31,15 @@ std::function<int(QDialog&)> RunDesignerFeatureDialog = [](QDialog& ADialog) { r
 namespace {
 
 const QString kPrintComment = QStringLiteral("PrintComment");
+
+// What the author typed reaches the document before it is printed or
+// shown: the page on show, and the exam's properties, which otherwise
+// reach the header only when the file is saved.
+void SaveEdits(TZELDesignerMainForm& AWindow) {
+    AWindow.SaveCurrentItem();
+    if (AWindow.ExamFile().IsOpened())
+        AWindow.ExamFile().SaveHeader();
+}
 
 // The window's printing state and the preview frame it shows.
 class TPrintFeature : public QObject {
@@ -49,12 +59,21 @@ public:
 
         Connect("acFilePageSetup", [this] { FPrinting->FilePageSetup(&FWindow); });
         Connect("acFilePrint", [this] {
-            FWindow.SaveCurrentItem();
+            SaveEdits(FWindow);
             TExamFile::TBusyScope busy(FWindow.ExamFile());
             FPrinting->FilePrint(&FWindow);
             SaveFooter();
         });
         Connect("acFilePrintPreview", [this] { EnterPreview(); });
+        // Closing the window from the preview: the design view comes back
+        // first, so the window stores its panels as the author has them.
+        AWindow.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+        if (AWatched == &FWindow && AEvent->type() == QEvent::Close)
+            LeavePreview();
+        return QObject::eventFilter(AWatched, AEvent);
     }
 
     TDesignerPrinting& Printing() { return *FPrinting; }
@@ -80,7 +99,7 @@ public:
     void EnterPreview() {
         if (FWindow.ViewMode() == vmPrintPreview)
             return;
-        FWindow.SaveCurrentItem();
+        SaveEdits(FWindow);
         if (!Frame()) {
             ShowError(&FWindow, LocalizedText(QStringLiteral("PRINT_ERROR_MESSAGE")));
             return;
@@ -88,8 +107,9 @@ public:
         try {
             TRichDocument document;
             PrintData(document, DefaultDesignerPrintOptions, false, {});
-            FPrint->EnterPreview(FFrame, document, *FPrinting->StyleLink, FPrinting->PrintBottomLineText,
-                                 FPrinting->Margins);
+            TRVStyle style = *FPrinting->StyleLink;
+            KeepHeadingsWithNext(document, style);
+            FPrint->EnterPreview(FFrame, document, style, FPrinting->PrintBottomLineText, FPrinting->Margins);
             FWindow.RVFControlManager().DisconnectTextControl();
             ShowDesignParts(false);
             FWindow.SetViewMode(vmPrintPreview);
@@ -131,6 +151,11 @@ private:
     void ShowDesignParts(bool AShow) {
         FWindow.setUpdatesEnabled(false);
         if (!AShow) {
+            // The dock area shares its room out anew when its panels come
+            // back, each time a little less to the lower one: the panels get
+            // back the sizes they had, and the layout stored at exit stays
+            // the author's.
+            FLayout = FWindow.saveState();
             FHidden.clear();
             for (QDockWidget* dock : FWindow.findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
                 if (dock->isVisible())
@@ -147,6 +172,9 @@ private:
                 if (widget)
                     widget->show();
             FHidden.clear();
+            if (!FLayout.isEmpty())
+                FWindow.restoreState(FLayout);
+            FLayout.clear();
         }
         FWindow.setUpdatesEnabled(true);
     }
@@ -171,13 +199,14 @@ private:
     const TDesignerPrintEntries* FPrint = nullptr;
     QWidget* FFrame = nullptr;
     QList<QPointer<QWidget>> FHidden;
+    QByteArray FLayout;
 };
 
 void FileProperties(TZELDesignerMainForm& AWindow) {
     TExamFile& file = AWindow.ExamFile();
     if (!file.IsOpened())
         return;
-    AWindow.SaveCurrentItem();
+    SaveEdits(AWindow);
     auto form = TZELUIStateForm::Create<designer::TFilePropertiesForm>(&AWindow);
     QList<designer::TStatisticsRow> rows;
     for (const auto& [key, count] : file.Statistics())

@@ -8,6 +8,8 @@
 #include "platform/Texts.h"
 #include "services/CommandGuard.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -199,6 +201,15 @@ void TExamFrame::LoadObject(TTreeNodeHolder* AObject) {
                 item->setText(2, SectionCollectionLink->GetSectionTitle(question->SectionID()));
         }
     }
+    // Type names of some languages are longer than the column's first
+    // width: it widens to the longest shown, and is never made narrower
+    // than the author left it.
+    int typeWidth = 0;
+    for (int i = 0; i < FListView->topLevelItemCount(); ++i)
+        typeWidth = std::max(typeWidth,
+                             FListView->sizeHintForIndex(FListView->model()->index(i, 1)).width());
+    if (typeWidth > FListView->header()->sectionSize(1))
+        FListView->header()->resizeSection(1, typeWidth);
     SortBy(0, Qt::AscendingOrder);
     UpdateActions();
 }

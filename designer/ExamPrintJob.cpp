@@ -161,7 +161,8 @@ void TDesignerPrinting::RunPrint(QWidget* AOwner) {
         TRichDocument document;
         if (GetPrintData)
             GetPrintData(document, PrintOptions, true, exams);
-        const TRVStyle style = StyleLink ? *StyleLink : MakeStyleMain();
+        TRVStyle style = StyleLink ? *StyleLink : MakeStyleMain();
+        KeepHeadingsWithNext(document, style);
         TPrintJob job{documentName, form->CopyCount(), Collate, Margins};
         FLastPageCount = PrintRichDocument(printer, document, style, footer, job);
         FLastOutputFile = fileName;

@@ -14,6 +14,8 @@
 #include <QFileDialog>
 #include <QPageSetupDialog>
 
+#include <map>
+
 namespace zel {
 
 namespace {
@@ -96,6 +98,34 @@ void GetPrintData(TZELExamDocument& ADocument, TRichDocument& AView, TZELPrintOp
         throw;
     }
     exams.OnProgressNotify = progress;
+}
+
+void KeepHeadingsWithNext(TRichDocument& ADocument, TRVStyle& ASheet) {
+    std::map<int, int> keptStyle;
+    const int count = ADocument.ItemCount();
+    for (int first = 0; first < count;) {
+        int last = first + 1;
+        while (last < count && !ADocument.Item(last).StartsParagraph())
+            ++last;
+        bool heading = true;
+        QString text;
+        for (int i = first; i < last && heading; ++i) {
+            const TRichItem& item = ADocument.Item(i);
+            heading = item.IsText() && item.StyleNo == kHeadingStyle;
+            text += item.Text;
+        }
+        const int paraNo = ADocument.Item(first).ParaNo;
+        if (heading && !text.trimmed().isEmpty() && paraNo >= 0 && paraNo < ASheet.ParaStyleCount()) {
+            auto kept = keptStyle.find(paraNo);
+            if (kept == keptStyle.end()) {
+                TParaInfo style = ASheet.ParaStyles[paraNo];
+                style.SetOption(rvpaoKeepWithNext, true);
+                kept = keptStyle.emplace(paraNo, ASheet.FindOrAddParaStyle(style, paraNo)).first;
+            }
+            ADocument.SetParaStyle(first, kept->second);
+        }
+        first = last;
+    }
 }
 
 TRichDocument MakePrintFooter(const QString& AText) {

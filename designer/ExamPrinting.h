@@ -32,6 +32,12 @@ class TZELExamDocument;
 void GetPrintData(TZELExamDocument& ADocument, TRichDocument& AView, TZELPrintOptions APrintOptions, bool AForPrint,
                   const QList<bool>& AExamToPrint, const std::function<void(int ARendered)>& AOnQuestion = {});
 
+// A heading of the print document (a paragraph of heading text alone, as
+// "Select and Place:" above its picture) is never printed alone at the foot
+// of a page: its paragraph gets a style of ASheet, the print's own copy of
+// the sheet, that keeps it with the paragraph after it.
+void KeepHeadingsWithNext(TRichDocument& ADocument, TRVStyle& ASheet);
+
 // The footer of printed pages: the text as one centred paragraph (text
 // style 0, paragraph style 8, tag "0"); an empty document for no text.
 TRichDocument MakePrintFooter(const QString& AText);

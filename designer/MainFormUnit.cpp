@@ -281,6 +281,17 @@ TZELDesignerMainForm::TZELDesignerMainForm(TSQLiteDatabase* ADatabase, QWidget* 
 
 TZELDesignerMainForm::~TZELDesignerMainForm() {
     FWheelRouter.reset();
+    setUpdatesEnabled(false);
+    // An event loop that ended by itself (a logout, a quit from outside)
+    // leaves the document open. Its objects report to this window's views
+    // as they go (a question updates its section's row on the properties
+    // page), so it is emptied while those views are still there. Nothing
+    // is asked: there is nobody left to answer.
+    try {
+        if (FExamFile->IsOpened() || FExamFile->ExamCollection().ItemCount() > 0)
+            FExamFile->CloseFile();
+    } catch (...) {
+    }
     // The pages let go of the document before it goes.
     FExamFile->OnCleared = nullptr;
     FExamFile->OnTitleChanged = nullptr;
@@ -290,10 +301,9 @@ TZELDesignerMainForm::~TZELDesignerMainForm() {
     FExamFile->OnEndBulkChange = nullptr;
     FMRUList->OnChanged = nullptr;
     // The widgets (pages, grid view, tree view) hold links to the objects
-    // this window owns: they go first. Nothing is drawn again: each widget
-    // going would mark its place in the window for a repaint that never
-    // comes.
-    setUpdatesEnabled(false);
+    // this window owns: they go first. Nothing is drawn again (above): each
+    // widget going would mark its place in the window for a repaint that
+    // never comes.
     const QList<QObject*> children = this->children();
     for (QObject* child : children)
         if (child->isWidgetType())

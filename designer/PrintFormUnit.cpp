@@ -272,6 +272,11 @@ void TPrintForm::FillPrinters() {
         FPrinterComboBox->addItem(entry.Name);
     FPrinterComboBox->setCurrentIndex(FPrinters.isEmpty() ? -1 : 0);
     PrinterChanged(FPrinterComboBox->currentIndex());
+    // Without a printer a file is the only place to print to: the box says
+    // so, checked, and cannot be cleared.
+    FPrintToFileCheckBox->setEnabled(!FPrinters.isEmpty());
+    if (FPrinters.isEmpty())
+        FPrintToFileCheckBox->setChecked(true);
 }
 
 void TPrintForm::PrinterChanged(int AIndex) {
@@ -345,7 +350,7 @@ void TPrintForm::SetExamChecked(int AIndex, bool AValue) {
 }
 
 bool TPrintForm::PrintToFile() const { return FPrintToFileCheckBox->isChecked(); }
-void TPrintForm::SetPrintToFile(bool AValue) { FPrintToFileCheckBox->setChecked(AValue); }
+void TPrintForm::SetPrintToFile(bool AValue) { FPrintToFileCheckBox->setChecked(AValue || FPrinters.isEmpty()); }
 bool TPrintForm::Collate() const { return FCollateCheckBox->isChecked(); }
 void TPrintForm::SetCollate(bool AValue) {
     FCollateCheckBox->setChecked(AValue);

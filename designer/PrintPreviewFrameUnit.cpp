@@ -61,6 +61,8 @@ void TDesignerPrintPreview::SetSource(const TRichDocument* ADocument, const TRVS
     updatePreview();
 }
 
+const TRichDocument* TDesignerPrintPreview::SourceDocument() const { return FSource ? &FSource->Document() : nullptr; }
+
 void TDesignerPrintPreview::PaintRequested(QPrinter* APrinter) {
     if (!FSource) {
         // Nothing to show: one blank page, so the old pages go.

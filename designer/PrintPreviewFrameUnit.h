@@ -38,6 +38,8 @@ public:
     void SetSource(const TRichDocument* ADocument, const TRVStyle* AStyle, const TRichDocument* AFooter,
                    const TPrintMargins& AMargins);
     bool HasSource() const { return FSource != nullptr; }
+    // The document shown; nullptr when none.
+    const TRichDocument* SourceDocument() const;
     QPrinter& Printer() { return *FPrinter; }
 
 private:

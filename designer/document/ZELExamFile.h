@@ -107,6 +107,12 @@ public:
         if (OnSaveCurrentItem)
             OnSaveCurrentItem();
     }
+    // The properties page writes its fields and the description into the
+    // header, as before a save.
+    void SaveHeader() {
+        if (OnSaveHeader)
+            OnSaveHeader();
+    }
     TExamFilePrompter& Prompter() { return FPrompter; }
 
     TMRUList* MRUListLink = nullptr;

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -251,6 +252,57 @@ TEST_F(ExamPageTest, GoToLabelsMoveToTheirFields) {
         AForm->reject();
     });
     Window->Action(L("acExamGoTo"))->trigger();
+}
+
+// In Russian the type names are longer than the column's first width: the
+// page widens the column so no type is cut, in every exam it shows, and a
+// column the author made wider stays so.
+using ExamPageInRussianTest = test::DesignerWindowTest;
+
+TEST_F(ExamPageInRussianTest, EveryTypeNameShowsWholeInEveryExamAndAWiderColumnStays) {
+    Store->SetCurrentLanguage(QStringLiteral("Русский"));
+    auto window = std::make_unique<TZELDesignerMainForm>(nullptr);
+    window->resize(1100, 760);
+    window->show();
+    QApplication::processEvents();
+    window->Action(L("acFileNew"))->trigger();
+    TTreeNode* root = window->ExamFile().ExamTree().FirstTop();
+    TTreeNode* exam = root->Child(0);
+    window->SelectNodes({exam->Child(0)}, exam->Child(0));
+    for (quint8 type : {1, 2, 3, 4, 5, 7, 8, 9})
+        window->NewQuestion(type, false);
+    window->NewQuestion(1, true);
+    window->Action(L("acExamNewExam"))->trigger();
+    QApplication::processEvents();
+    TTreeNode* second = root->Child(1);
+    window->SelectNodes({second}, second);
+    window->NewQuestion(0, true);
+    window->NewQuestion(7, false);
+    QApplication::processEvents();
+    TExamFrame* page = window->ExamFrame();
+    QTreeWidget* list = page->ListView();
+    const auto checkWhole = [&](const char* AWhere) {
+        ASSERT_EQ(window->FrameCollection().VisibleDesignFrame(), page);
+        ASSERT_GT(list->topLevelItemCount(), 1);
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QModelIndex index = list->model()->index(i, 1);
+            const QString text = index.data().toString();
+            const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+            EXPECT_LE(list->fontMetrics().horizontalAdvance(text) + 2 * margin, list->visualRect(index).width())
+                << AWhere << ": " << text.toStdString();
+        }
+    };
+    window->SelectNodes({exam}, exam);
+    QApplication::processEvents();
+    checkWhole("first exam");
+    window->SelectNodes({second}, second);
+    QApplication::processEvents();
+    checkWhole("second exam");
+    list->header()->resizeSection(1, 600);
+    window->SelectNodes({exam}, exam);
+    QApplication::processEvents();
+    EXPECT_EQ(list->header()->sectionSize(1), 600);
+    window->ExamFile().CloseFile();
 }
 
 }  // namespace

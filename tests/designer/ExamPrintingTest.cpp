@@ -304,6 +304,94 @@ TEST_F(ExamPrintingTest, APrinterOrFileThatCannotBeUsedIsReported) {
     EXPECT_FALSE(QFile::exists(unwritable));
 }
 
+// The print's headings ("Select and Place:" above its picture and the
+// like) are kept with what follows; other paragraphs are left alone.
+TEST_F(ExamPrintingTest, HeadingsOfThePrintAreKeptWithWhatFollows) {
+    TRichDocument document = PrintDocumentOf(kAll);
+    TRVStyle sheet = Style;
+    const int standardStyles = sheet.ParaStyleCount();
+    KeepHeadingsWithNext(document, sheet);
+    QStringList kept;
+    for (int i = 0; i < document.ItemCount(); ++i) {
+        const TRichItem& item = document.Item(i);
+        if (!item.StartsParagraph())
+            continue;
+        const int paragraph = document.ParagraphOfItem(i);
+        const bool keeps = sheet.ParaStyles[item.ParaNo].HasOption(rvpaoKeepWithNext);
+        if (keeps)
+            kept << document.ParagraphText(paragraph);
+        // Nothing but the paragraph style changed.
+        EXPECT_TRUE(!keeps || (item.IsText() && item.StyleNo == 1)) << document.ParagraphText(paragraph).toStdString();
+    }
+    const QString heading = LocalizedText(L("SELECT_AND_PLACE")) + QLatin1Char(':');
+    EXPECT_TRUE(kept.contains(heading)) << kept.join(L(" | ")).toStdString();
+    EXPECT_FALSE(kept.contains(QString()));
+    // One kept style per paragraph style kept.
+    EXPECT_LE(sheet.ParaStyleCount(), standardStyles + 2);
+    EXPECT_EQ(Style.ParaStyleCount(), standardStyles);
+}
+
+// A heading that would end a page with its picture on the next goes over
+// to the next page with it; where both fit, it stays.
+TEST_F(ExamPrintingTest, AHeadingThatWouldEndAPageGoesOverWithItsPicture) {
+    if (!HasTool("pdftotext"))
+        GTEST_SKIP() << "poppler-utils is not installed";
+    QImage image(300, 400, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    const QString heading = L("Select and Place:");
+    const auto build = [&](int AFillers) {
+        TRichDocument document;
+        for (int i = 1; i <= AFillers; ++i)
+            document.AddText(L("Filler line %1").arg(i), 0, 0, L("0"));
+        document.AddText(heading, 1, 0, L("0"));
+        document.AddPicture(TRichPicture::FromImage(image), 8, L("0"));
+        document.AddText(L(" picture end"), 0, -1, L("0"));
+        return document;
+    };
+    const auto pageOf = [](const QStringList& APages, const QString& AText) {
+        for (int i = 0; i < APages.size(); ++i)
+            if (APages[i].contains(AText))
+                return i + 1;
+        return 0;
+    };
+    const auto print = [&](TRichDocument ADocument, bool AKeep, const QString& AName) {
+        TRVStyle sheet = Style;
+        if (AKeep)
+            KeepHeadingsWithNext(ADocument, sheet);
+        QPrinter printer(QPrinter::HighResolution);
+        SetupDesignerPrinter(printer);
+        const QString file = Folder.filePath(AName);
+        SetPrinterOutput(printer, QString(), file);
+        PrintRichDocument(printer, ADocument, sheet, {}, {AName, 1, true, {}});
+        return PdfPages(file);
+    };
+    bool fitted = false;
+    bool split = false;
+    for (int fillers = 10; fillers <= 90 && !split; fillers += 4) {
+        const QStringList plain = print(build(fillers), false, L("plain.pdf"));
+        const int headingPage = pageOf(plain, heading);
+        const int picturePage = pageOf(plain, L("picture end"));
+        ASSERT_GT(headingPage, 0);
+        if (headingPage == picturePage) {
+            // Both fit: keeping changes nothing.
+            if (headingPage == 1 && !fitted) {
+                fitted = true;
+                const QStringList kept = print(build(fillers), true, L("fitted.pdf"));
+                EXPECT_EQ(pageOf(kept, heading), 1);
+                EXPECT_EQ(pageOf(kept, L("picture end")), 1);
+            }
+            continue;
+        }
+        split = true;
+        const QStringList kept = print(build(fillers), true, L("kept.pdf"));
+        EXPECT_EQ(pageOf(kept, heading), picturePage) << fillers << " filler lines";
+        EXPECT_EQ(pageOf(kept, L("picture end")), picturePage) << fillers << " filler lines";
+        EXPECT_EQ(pageOf(kept, L("Filler line %1\n").arg(fillers)), headingPage);
+    }
+    EXPECT_TRUE(fitted);
+    EXPECT_TRUE(split);
+}
+
 namespace {
 
 class PrintCommandTest : public ExamPrintingTest {
@@ -351,7 +439,7 @@ TEST_F(PrintCommandTest, TheDialogsChoicesPrintTheMarkedExamsToTheChosenFile) {
         EXPECT_EQ(AForm.PrintOptions(), 0x0BFFu);
         EXPECT_EQ(AForm.BottomLineEdit()->text(), L("Old footer"));
         EXPECT_EQ(AForm.ExamCount(), 2);
-        EXPECT_FALSE(AForm.PrintToFile());
+        EXPECT_TRUE(AForm.PrintToFile());  // no printer: a file it is
         AForm.SetPrintOptions(kQuestionsAnswersExplanations);
         AForm.SetExamChecked(1, false);
         AForm.SetBottomLine(L("   Room 12   "));
@@ -402,20 +490,14 @@ TEST_F(PrintCommandTest, CancelledDialogsPrintNothing) {
 
 TEST_F(PrintCommandTest, PrintingErrorsAreShownAndTheDocumentStays) {
     const QStringList before = test::DumpAll(Document);
+    // No printer: the print goes to a file, whatever was remembered.
+    Printing.PrintToFile = false;
     Printing.RunPrintDialog = [](TPrintForm&) { return int(QDialog::Accepted); };
-    Printing.FilePrint(nullptr);  // no printer, not to a file
-    EXPECT_EQ(Boxes, QStringList{L("There is no printer to print to. Check \"Print to file\" to print into a PDF file.")});
-
-    Boxes.clear();
-    Printing.RunPrintDialog = [](TPrintForm& AForm) {
-        AForm.SetPrintToFile(true);
-        return int(QDialog::Accepted);
-    };
     const QString unwritable = Folder.filePath(L("gone/out.pdf"));
     Printing.ChoosePrintFile = [&](QWidget*, const QString&) { return unwritable; };
     Printing.FilePrint(nullptr);
     EXPECT_EQ(Boxes, QStringList{L("The file \"%1\" cannot be written.").arg(unwritable)});
-    EXPECT_EQ(Finished, 2);
+    EXPECT_EQ(Finished, 1);
     EXPECT_EQ(test::DumpAll(Document), before);
 }
 

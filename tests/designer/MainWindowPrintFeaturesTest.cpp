@@ -10,8 +10,12 @@
 #include "designer/MainFormUnit.h"
 #include "designer/PrintFormUnit.h"
 #include "designer/PrintPreviewFrameUnit.h"
+#include "designer/PropertiesFrameUnit.h"
 #include "designer/document/ZELExamFile.h"
+#include "editors/ZELUpDownControl.h"
 #include "model/ZELExamCollection.h"
+#include "platform/Registry.h"
+#include "services/RegistryManager.h"
 #include "platform/richtext/RichDocument.h"
 #include "views/print/AnswerPictures.h"
 
@@ -36,6 +40,16 @@ using namespace zel;
 using zel::test::L;
 
 namespace {
+
+// The text of a PDF file, read back with poppler's tool; empty when it
+// cannot be read.
+QString PdfText(const QString& AFileName) {
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {AFileName, QStringLiteral("-")});
+    if (!tool.waitForFinished(60000))
+        return QString();
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
 
 class MainWindowPrintFeaturesTest : public test::DesignerDialogTest {
 protected:
@@ -99,6 +113,51 @@ TEST_F(MainWindowPrintFeaturesTest, PreviewReplacesTheDesignViewAndCloseBringsIt
     EXPECT_FALSE(Frame()->InPreview());
 }
 
+// The preview hides the docks and tool bars and shows them again: the
+// window comes back as it was, however often, and so does the layout it
+// stores at exit.
+TEST_F(MainWindowPrintFeaturesTest, PreviewsLeaveTheDocksAndTheStoredLayoutAsTheyWere) {
+    TRegistryManager registry;
+    struct TRestore {
+        TRegistryManager* Previous = AppRegistryManager;
+        ~TRestore() { AppRegistryManager = Previous; }
+    } restore;
+    AppRegistryManager = &registry;
+    TRegistry().DeleteKey(registry.ApplicationKey());
+    MakeWindow();
+    A("acFileNew")->trigger();
+    QApplication::processEvents();
+    QDockWidget* explorer = Window->findChild<QDockWidget*>(L("ExamExplorerPanel"));
+    QDockWidget* properties = Window->findChild<QDockWidget*>(L("PropertyPanel"));
+    ASSERT_TRUE(explorer && properties);
+    const QRect explorerBefore = explorer->geometry();
+    const QRect propertiesBefore = properties->geometry();
+    const QByteArray layoutBefore = Window->saveState();
+    for (int preview = 1; preview <= 4; ++preview) {
+        A("acFilePrintPreview")->trigger();
+        ASSERT_EQ(Window->ViewMode(), vmPrintPreview);
+        QApplication::processEvents();
+        // Closed from the preview's own bar, as the author does.
+        QToolBar* bar = Frame()->PreviewToolbar();
+        QTest::mouseClick(bar->widgetForAction(Frame()->acPreviewClose()), Qt::LeftButton);
+        ASSERT_EQ(Window->ViewMode(), vmDesign);
+        QApplication::processEvents();
+        EXPECT_EQ(properties->geometry(), propertiesBefore) << "after preview " << preview;
+        EXPECT_EQ(explorer->geometry(), explorerBefore) << "after preview " << preview;
+    }
+    EXPECT_EQ(Window->saveState(), layoutBefore);
+    // The window closed while it shows the preview stores the same layout.
+    A("acFilePrintPreview")->trigger();
+    ASSERT_EQ(Window->ViewMode(), vmPrintPreview);
+    Window->ExamFile().CloseFile();
+    ASSERT_TRUE(Window->close());
+    EXPECT_EQ(Window->ViewMode(), vmDesign);
+    TRegistry stored;
+    ASSERT_TRUE(stored.OpenKeyReadOnly(registry.ApplicationKey()));
+    EXPECT_EQ(QByteArray::fromBase64(stored.ReadString(L("Layout")).toLatin1()), layoutBefore);
+    Window.reset();
+}
+
 TEST_F(MainWindowPrintFeaturesTest, WithoutThePrintModuleEachCommandSaysThePrintFailed) {
     MakeWindow();
     A("acFileNew")->trigger();
@@ -136,18 +195,23 @@ TEST_F(MainWindowPrintFeaturesTest, WithoutThePrintModuleEachCommandSaysThePrint
     EXPECT_EQ(Window->ViewMode(), vmDesign);
 }
 
-TEST_F(MainWindowPrintFeaturesTest, PrintWritesTheOpenExamIntoAPdfFile) {
+TEST_F(MainWindowPrintFeaturesTest, WithoutAPrinterPrintGoesToAPdfFileAtOnce) {
     if (QStandardPaths::findExecutable(L("pdftotext")).isEmpty())
         GTEST_SKIP() << "poppler-utils is not installed";
     MakeWindow();
     A("acFileNew")->trigger();
     auto* printing = Window->findChild<TDesignerPrinting*>();
     ASSERT_TRUE(printing);
+    // No printer (the fixture's list is empty): the dialog offers a file
+    // only, and its OK goes straight to the file's name.
     printing->RunPrintDialog = [](TPrintForm& AForm) {
         EXPECT_EQ(AForm.ExamCount(), 1);
-        AForm.SetPrintToFile(true);
+        AForm.show();
+        EXPECT_TRUE(AForm.PrintToFileCheckBox()->isChecked());
+        EXPECT_FALSE(AForm.PrintToFileCheckBox()->isEnabled());
         AForm.SetBottomLine(L("Footer of the test"));
-        return int(QDialog::Accepted);
+        QTest::mouseClick(AForm.OKButton(), Qt::LeftButton);
+        return AForm.result();
     };
     const QString file = Folder.filePath(L("exam.pdf"));
     printing->ChoosePrintFile = [&](QWidget*, const QString& AName) {
@@ -156,14 +220,84 @@ TEST_F(MainWindowPrintFeaturesTest, PrintWritesTheOpenExamIntoAPdfFile) {
     };
     A("acFilePrint")->trigger();
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
-    QProcess tool;
-    tool.start(L("pdftotext"), {file, L("-")});
-    ASSERT_TRUE(tool.waitForFinished(60000));
-    const QString text = QString::fromUtf8(tool.readAllStandardOutput());
+    const QString text = PdfText(file);
     EXPECT_TRUE(text.contains(L("Untitled Exam")));
     EXPECT_TRUE(text.contains(L("Passing Score: 800")));
     EXPECT_TRUE(text.contains(L("Footer of the test")));
     EXPECT_FALSE(Window->ExamFile().NeedSaving());
+}
+
+namespace {
+
+// Text typed into a field of the page over what it holds, as an author does.
+void TypeOver(QWidget* AField, const QString& AText) {
+    AField->setFocus();
+    QTest::keyClick(AField, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(AField, AText);
+}
+
+}  // namespace
+
+// Before the first save the exam's properties live on the properties page
+// only: the preview, the print and the File Properties dialog take them
+// from there, each time as they are then.
+TEST_F(MainWindowPrintFeaturesTest, PreviewPrintAndPropertiesShowThePropertiesAsTypedBeforeAnySave) {
+    const bool pdfText = !QStandardPaths::findExecutable(L("pdftotext")).isEmpty();
+    MakeWindow();
+    A("acFileNew")->trigger();
+    QApplication::processEvents();
+    TPropertiesFrame* page = Window->PropertiesFrame();
+    ASSERT_TRUE(page->isVisible());
+    TypeOver(page->ExamTitleEdit(), L("Routing basics"));
+    TypeOver(page->ExamNumberEdit(), L("200-125"));
+    TypeOver(page->PassingScoreUpDown()->Edit(), L("700"));
+    TypeOver(page->TimeLimitUpDown()->Edit(), L("90"));
+    TypeOver(page->FileVersionEdit(), L("2.5"));
+    TypeOver(page->DescriptionRichViewEdit(), L("Read every question twice"));
+    // The caret stays in the description while the preview is asked for.
+    A("acFilePrintPreview")->trigger();
+    ASSERT_EQ(Window->ViewMode(), vmPrintPreview);
+    const TRichDocument* shown = Frame()->Preview()->SourceDocument();
+    ASSERT_TRUE(shown);
+    const QString text = shown->PlainText();
+    for (const char* expected : {"Routing basics", "Number: 200-125", "Passing Score: 700", "Time Limit: 90 min",
+                                 "File Version: 2.5", "Read every question twice"})
+        EXPECT_TRUE(text.contains(L(expected))) << expected << " in " << text.toStdString();
+    EXPECT_FALSE(text.contains(L("Untitled Exam")));
+    EXPECT_FALSE(text.contains(L("000-000")));
+    Frame()->acPreviewClose()->trigger();
+
+    // Changed again after the preview: the print and the dialog follow.
+    TypeOver(page->ExamTitleEdit(), L("Routing advanced"));
+    TypeOver(page->PassingScoreUpDown()->Edit(), L("750"));
+    if (pdfText) {
+        auto* printing = Window->findChild<TDesignerPrinting*>();
+        ASSERT_TRUE(printing);
+        printing->RunPrintDialog = [](TPrintForm& AForm) {
+            AForm.SetPrintToFile(true);
+            return int(QDialog::Accepted);
+        };
+        const QString file = Folder.filePath(L("typed.pdf"));
+        printing->ChoosePrintFile = [&](QWidget*, const QString&) { return file; };
+        A("acFilePrint")->trigger();
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
+        const QString printed = PdfText(file);
+        EXPECT_TRUE(printed.contains(L("Routing advanced"))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(L("Passing Score: 750"))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(L("Read every question twice"))) << printed.toStdString();
+    }
+    QString title;
+    RunDesignerFeatureDialog = [&](QDialog& ADialog) {
+        if (auto* form = dynamic_cast<designer::TFilePropertiesForm*>(&ADialog))
+            title = form->ValueEdit(L("TitleEdit"))->text();
+        return int(QDialog::Rejected);
+    };
+    A("acFileProperties")->trigger();
+    EXPECT_EQ(title, L("Routing advanced"));
+    // Nothing of this was saved yet, and the page still holds it.
+    EXPECT_TRUE(Window->ExamFile().NeedSaving());
+    EXPECT_EQ(page->ExamTitleEdit()->text(), L("Routing advanced"));
+    EXPECT_EQ(page->PassingScoreUpDown()->Position(), 750);
 }
 
 TEST_F(MainWindowPrintFeaturesTest, FilePropertiesSetsAPasswordAndAboutShows) {

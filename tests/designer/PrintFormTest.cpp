@@ -113,7 +113,14 @@ TEST_F(PrintFormTest, WithoutPrintersTheDialogStillOffersPrintingToAFile) {
     EXPECT_FALSE(form->CannotShow());
     EXPECT_TRUE(form->PrinterName().isEmpty());
     EXPECT_FALSE(form->PrinterPropertiesButton()->isEnabled());
-    EXPECT_TRUE(form->PrintToFileCheckBox()->isEnabled());
+    // A file is the only place to print to: checked, and it stays so.
+    EXPECT_TRUE(form->PrintToFile());
+    EXPECT_FALSE(form->PrintToFileCheckBox()->isEnabled());
+    form->SetPrintToFile(false);
+    EXPECT_TRUE(form->PrintToFile());
+    form->show();
+    QTest::mouseClick(form->PrintToFileCheckBox(), Qt::LeftButton);
+    EXPECT_TRUE(form->PrintToFile());
 }
 
 TEST_F(PrintFormTest, PrintersThatCannotBeReadStopTheDialog) {

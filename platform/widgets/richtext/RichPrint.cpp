@@ -7,6 +7,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <cmath>
+#include <utility>
+
 #include "platform/widgets/richtext/RichTextConvert.h"
 
 namespace zel {
@@ -42,6 +45,55 @@ std::unique_ptr<QTextDocument> MakeBody(const TRichDocument& ADocument, const TR
     ScaleParagraphLengths(*body, APrinter.logicalDpiX() / 96.0);
     body->documentLayout()->setPaintDevice(&APrinter);
     return body;
+}
+
+// Where the block's first line stands, top and bottom: a line that did not
+// fit on a page may have been moved down to the next one inside its block,
+// and a tall one (a picture) may reach over into the next page.
+std::pair<qreal, qreal> FirstLine(QAbstractTextDocumentLayout& ALayout, const QTextBlock& ABlock) {
+    const QRectF bounds = ALayout.blockBoundingRect(ABlock);
+    const QTextLayout* lines = ABlock.layout();
+    if (!lines || lines->lineCount() == 0)
+        return {bounds.top(), bounds.bottom()};
+    const QTextLine line = lines->lineAt(0);
+    const qreal top = bounds.top() + line.y() - lines->boundingRect().top();
+    return {top, top + line.height()};
+}
+
+bool KeepsWithNext(const QTextBlock& ABlock, const TRVStyle& AStyle) {
+    const QTextBlockFormat format = ABlock.blockFormat();
+    if (!format.hasProperty(rfpParaStyleNo))
+        return false;
+    const int no = format.intProperty(rfpParaStyleNo);
+    return no >= 0 && no < AStyle.ParaStyleCount() && AStyle.ParaStyles[no].HasOption(rvpaoKeepWithNext);
+}
+
+// A paragraph kept with the next one (a heading) does not end a page while
+// the next one starts the following page: it goes over with it, unless it
+// already heads its page.
+void KeepParagraphsWithNext(QTextDocument& ABody, const TRVStyle& AStyle, qreal APageHeight) {
+    if (APageHeight <= 0)
+        return;
+    QAbstractTextDocumentLayout* layout = ABody.documentLayout();
+    const qreal top = ABody.documentMargin();
+    // Each move can push later paragraphs over; the blocks are looked at in
+    // order, so one pass sees every move before it.
+    for (QTextBlock block = ABody.begin(); block.isValid(); block = block.next()) {
+        if (!KeepsWithNext(block, AStyle))
+            continue;
+        const QTextBlock next = block.next();
+        if (!next.isValid())
+            break;
+        const qreal own = FirstLine(*layout, block).first;
+        const int page = static_cast<int>(own / APageHeight);
+        // The next paragraph's first line ends on this page: they stay.
+        if (static_cast<int>((FirstLine(*layout, next).second - 1) / APageHeight) <= page ||
+            own - page * APageHeight <= top + 1)
+            continue;
+        QTextBlockFormat format = block.blockFormat();
+        format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(block).setBlockFormat(format);
+    }
 }
 
 }  // namespace
@@ -80,10 +132,14 @@ int TRichPrinter::FormatPages(QPrinter& APrinter) {
         FFooterBody->setTextWidth(width);
         FFooterHeight = FFooterBody->size().height() + dpiY / 10.0;
     }
-    const qreal height = std::max<qreal>(dpiY, FPageSize.height() - top - bottom - FFooterHeight);
+    // Whole device pixels: the layout puts a paragraph that opens a page at
+    // its page's top in its own fixed-point steps, and a fractional height
+    // would leave a sliver of it at the foot of the page before.
+    const qreal height = std::floor(std::max<qreal>(dpiY, FPageSize.height() - top - bottom - FFooterHeight));
     FBodyRect = QRectF(left, top, width, height);
     FBody = MakeBody(FDocument, FStyle, APrinter);
     FBody->setPageSize(QSizeF(width, height));
+    KeepParagraphsWithNext(*FBody, FStyle, height);
     FPageCount = FBody->pageCount();
     return FPageCount;
 }
@@ -100,6 +156,10 @@ void TRichPrinter::DrawPage(QPainter& APainter, int APage) {
     context.clip = QRectF(-FBodyRect.left(), APage * FBodyRect.height(), FBodyRect.width() + FBodyRect.left(),
                           FBodyRect.height());
     APainter.setClipRect(context.clip);
+    // A line that opens the next page touches this one's foot: the layout
+    // is asked for what lies above it only, so its text is not put into
+    // this page too.
+    context.clip.setHeight(FBodyRect.height() - 1);
     FBody->documentLayout()->draw(&APainter, context);
     DrawRichLines(APainter, *FBody, context.clip);
     APainter.restore();

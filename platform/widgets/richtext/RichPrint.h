@@ -31,6 +31,7 @@ public:
     // Lays the document out for the printer; answers the number of pages.
     int FormatPages(QPrinter& APrinter);
     int PageCount() const { return FPageCount; }
+    const TRichDocument& Document() const { return FDocument; }
     // Draws one page (0-based) with a painter open on the formatted printer.
     void DrawPage(QPainter& APainter, int APage);
     // Formats and prints every page (or the printer's page range).
