@@ -1,6 +1,9 @@
 #include "PlayerShellTestSupport.h"
 
 #include <QComboBox>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTest>
 
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include "session/ZELManagerOptions.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
 #include "views/controls/RectButtons.h"
+#include "views/controls/ScalePaintBox.h"
 
 namespace zel::player::test {
 namespace {
@@ -61,6 +65,30 @@ std::vector<QRgb> ChoiceTextColours(TExamForm& AExam) {
         colours.push_back(RowTextColour(shot, row, box ? box->geometry().adjusted(-2, -2, 2, 2) : QRect()));
     }
     return colours;
+}
+
+// Choice letters ("C.") that the question in front shows broken over two
+// lines; empty when every letter stands whole.
+QStringList BrokenLetters(TExamForm& AExam) {
+    auto* frame = dynamic_cast<TMultipleChoiceViewFrame*>(AExam.VisibleFrame());
+    if (!frame)
+        return {};
+    QTextDocument* document = frame->GetQuestionRichView()->document();
+    QStringList broken;
+    for (int i = 0; i < frame->ChoiceCount(); ++i) {
+        const QString letter = QString(QChar(u'A' + i)) + QLatin1Char('.');
+        for (QTextCursor found = document->find(letter); !found.isNull(); found = document->find(letter, found)) {
+            const QTextBlock block = found.block();
+            QTextLayout* layout = block.layout();
+            if (!layout)
+                continue;
+            const int first = layout->lineForTextPosition(found.selectionStart() - block.position()).lineNumber();
+            const int last = layout->lineForTextPosition(found.selectionEnd() - 1 - block.position()).lineNumber();
+            if (first != last)
+                broken << letter;
+        }
+    }
+    return broken;
 }
 
 }  // namespace
@@ -155,6 +183,60 @@ TEST_F(ChoiceRowColoursRun, UnansweredChoicesLookAlikeWhateverTheKeySays) {
             exam.close();
             QCoreApplication::processEvents();
         }
+    }
+}
+
+// With large fonts every choice letter stands whole beside its box: the
+// custom scheme's 16 pt font at Very Large, and Very Large zoomed in five
+// steps with the question's zoom box, on every choice question of the
+// sample.
+TEST_F(ChoiceRowColoursRun, ChoiceLettersStayWholeInLargeFonts) {
+    FBoxAnswer = IDYES;
+    std::unique_ptr<TPlayerProgram> program = MakeProgram();
+    TZELManagerMainForm& main = program->MainForm();
+    TExamForm& exam = program->ExamForm();
+    TManagerOptions& options = main.ManagerOptions();
+    TColorSchemeRow custom = LoadColorSchemeRow(*FServices->Database());
+    custom.HasFont = true;
+    custom.FontName = QStringLiteral("DejaVu Sans");
+    custom.FontSize = 16;
+    SaveColorSchemeRow(*FServices->Database(), custom);
+    options.CustomFontName = custom.FontName;
+    options.CustomFontSize = custom.FontSize;
+    ShowAndSettle(main);
+    TextSize(main, 3);
+
+    const struct {
+        int Scheme;
+        int ZoomSteps;
+    } cases[] = {{2, 0}, {0, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scheme " << c.Scheme << " zoom " << c.ZoomSteps);
+        options.ColorScheme = c.Scheme;
+        StartListedExam(main, TZELManagerMainForm::SampleExamPath());
+        ASSERT_TRUE(main.ExamIsLaunched()) << FBoxes.join(QLatin1Char('|')).toStdString();
+        for (int step = 0; step < c.ZoomSteps; ++step) {
+            TScalePaintBox* box = exam.VisibleFrame()->ScalePaintBox();
+            ASSERT_NE(box, nullptr);
+            QTest::mouseClick(box, Qt::LeftButton, {}, TScalePaintBox::PlusArea().center());
+            QCoreApplication::processEvents();
+        }
+        int checked = 0;
+        for (int guard = 0; guard < 40; ++guard) {
+            QCoreApplication::processEvents();
+            if (dynamic_cast<TMultipleChoiceViewFrame*>(exam.VisibleFrame())) {
+                ++checked;
+                EXPECT_EQ(BrokenLetters(exam), QStringList()) << "place " << exam.CurrentPlace();
+            }
+            const int place = exam.CurrentPlace();
+            exam.NextItem();
+            if (exam.CurrentPlace() == place)
+                break;
+        }
+        EXPECT_GE(checked, 2);
+        exam.End();
+        exam.close();
+        QCoreApplication::processEvents();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "PlayerTestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -422,6 +423,36 @@ TEST_F(ExamWindowTest, StoredAnswersOfEveryKindTakeNoCommandOrShortcut) {
     EXPECT_TRUE(frame->TreeFrame()->acRemove()->isEnabled());
     EXPECT_TRUE(frame->TreeFrame()->RemoveButton()->isEnabled());
     EXPECT_FALSE(frame->ReviewString().isEmpty());
+}
+
+// A blank's box takes the keyboard focus as its question comes to the
+// front by the Next button: keys typed at once are its answer. A question
+// whose answer shows keeps its box (off) out of the focus.
+TEST_F(ExamWindowTest, TheBlanksBoxTakesTheKeysTypedAfterNext) {
+    TWindowExamPlan plan;
+    plan.Questions = {{qtSingleChoice, 5}, {qtFillInTheBlank, 3}, {qtSingleChoice, 5}, {qtFillInTheBlank, 3}};
+    ASSERT_TRUE(Start(WindowExamFile(plan)));
+    FForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    auto* next = FForm->findChild<TRectButton*>(QStringLiteral("NextButton"));
+    ASSERT_NE(next, nullptr);
+    const QStringList typed = {QStringLiteral("Paris"), QStringLiteral("Rome")};
+    for (int blank = 0; blank < 2; ++blank) {
+        SCOPED_TRACE(blank);
+        QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
+        QCoreApplication::processEvents();
+        auto* frame = FrameInFront<TFillInTheBlankViewFrame>(*FForm);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), frame->UserResponseEdit());
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : FForm.get();
+        QTest::keyClicks(focus, typed[blank]);
+        EXPECT_EQ(frame->ReviewString(), typed[blank]);
+        if (blank == 0) {
+            QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
+            QCoreApplication::processEvents();
+        }
+    }
+    EXPECT_EQ(FForm->CurrentPlace(), 3);
 }
 
 // Answer layouts the files may hold beside the usual ones: a correct letter
