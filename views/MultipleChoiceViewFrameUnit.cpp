@@ -130,13 +130,13 @@ void TMultipleChoiceViewFrame::BuildBody(TQuestion& AQuestion) {
 
     const bool single = IsSingleAnswer();
     // The letter column is as wide as the widest letter of the question
-    // needs in the letters' own font: a large font breaks "C." in two
-    // otherwise.
+    // and a blank need in the letters' own font: a large font breaks "C."
+    // in two otherwise.
     const QFontMetricsF letterMetrics(CharFormatOf(style.TextStyleOrDefault(0)).font());
     int letterWidth = 0;
     for (int i = 0; i < FChoiceCount; ++i)
         letterWidth = std::max(letterWidth, static_cast<int>(std::ceil(letterMetrics.horizontalAdvance(
-                                                QString(LetterOf(i)) + QLatin1Char('.')))) + 2);
+                                                QString(LetterOf(i)) + QStringLiteral(". ")))) + 2);
     FControls.clear();
     for (int i = 0; i < FChoiceCount; ++i) {
         const int c = FChoiceOrder[static_cast<size_t>(i)] - 1;
