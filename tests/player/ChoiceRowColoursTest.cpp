@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 #include "platform/widgets/richtext/RichView.h"
@@ -95,6 +96,28 @@ QStringList BrokenLetters(TExamForm& AExam) {
 
 class ChoiceRowColoursRun : public TPlayerShellTest {
 protected:
+    // Walks the exam in front from its first question to its last with
+    // Next, running ACheck on every choice question, then ends and closes
+    // it; the number of choice questions seen.
+    static int CheckEveryChoiceQuestion(TExamForm& AExam, const std::function<void()>& ACheck) {
+        int checked = 0;
+        for (int guard = 0; guard < 40; ++guard) {
+            QCoreApplication::processEvents();
+            if (dynamic_cast<TMultipleChoiceViewFrame*>(AExam.VisibleFrame())) {
+                ++checked;
+                ACheck();
+            }
+            const int place = AExam.CurrentPlace();
+            AExam.NextItem();
+            if (AExam.CurrentPlace() == place)
+                break;
+        }
+        AExam.End();
+        AExam.close();
+        QCoreApplication::processEvents();
+        return checked;
+    }
+
     // The text size chosen in the Options dialog as the user does, then OK.
     void TextSize(TZELManagerMainForm& AMain, int AIndex) {
         bool shown = false;
@@ -115,8 +138,7 @@ protected:
 // run showed the answer on the same view and after the text size was changed
 // and changed back. The rows take the scheme's text colour.
 TEST_F(ChoiceRowColoursRun, UnansweredChoicesLookAlikeWhateverTheKeySays) {
-    FBoxAnswer = IDYES;
-    std::unique_ptr<TPlayerProgram> program = MakeProgram();
+    std::unique_ptr<TPlayerProgram> program = ShownProgram();
     TZELManagerMainForm& main = program->MainForm();
     TExamForm& exam = program->ExamForm();
     TManagerOptions& options = main.ManagerOptions();
@@ -133,7 +155,6 @@ TEST_F(ChoiceRowColoursRun, UnansweredChoicesLookAlikeWhateverTheKeySays) {
     options.SetTextColor(custom.TextColor);
     options.CustomFontName = custom.FontName;
     options.CustomFontSize = custom.FontSize;
-    ShowAndSettle(main);
 
     const struct {
         int Scheme;
@@ -142,8 +163,8 @@ TEST_F(ChoiceRowColoursRun, UnansweredChoicesLookAlikeWhateverTheKeySays) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "scheme " << c.Scheme);
         options.ColorScheme = c.Scheme;
-        // An exam that shows the answer of its first question (A and C right
-        // among four choices in the sample's first question).
+        // An exam that shows the answer of its first question (C alone is
+        // right there).
         StartListedExam(main, TZELManagerMainForm::SampleExamPath());
         ASSERT_TRUE(main.ExamIsLaunched()) << FBoxes.join(QLatin1Char('|')).toStdString();
         ASSERT_NE(dynamic_cast<TMultipleChoiceViewFrame*>(exam.VisibleFrame()), nullptr);
@@ -164,24 +185,13 @@ TEST_F(ChoiceRowColoursRun, UnansweredChoicesLookAlikeWhateverTheKeySays) {
             SCOPED_TRACE(file.toStdString());
             StartListedExam(main, file);
             ASSERT_TRUE(main.ExamIsLaunched()) << FBoxes.join(QLatin1Char('|')).toStdString();
-            int checked = 0;
-            for (int guard = 0; guard < 40 && !exam.ExamFinished(); ++guard) {
-                QCoreApplication::processEvents();
+            const int checked = CheckEveryChoiceQuestion(exam, [&] {
                 const std::vector<QRgb> colours = ChoiceTextColours(exam);
                 for (size_t i = 0; i < colours.size(); ++i)
                     EXPECT_EQ(QColor(colours[i]).name(), QColor(c.Text).name())
                         << "place " << exam.CurrentPlace() << " choice " << char('A' + i);
-                if (!colours.empty())
-                    ++checked;
-                const int place = exam.CurrentPlace();
-                exam.NextItem();
-                if (exam.CurrentPlace() == place)
-                    break;
-            }
+            });
             EXPECT_GE(checked, 2);
-            exam.End();
-            exam.close();
-            QCoreApplication::processEvents();
         }
     }
 }
@@ -191,8 +201,7 @@ TEST_F(ChoiceRowColoursRun, UnansweredChoicesLookAlikeWhateverTheKeySays) {
 // steps with the question's zoom box, on every choice question of the
 // sample.
 TEST_F(ChoiceRowColoursRun, ChoiceLettersStayWholeInLargeFonts) {
-    FBoxAnswer = IDYES;
-    std::unique_ptr<TPlayerProgram> program = MakeProgram();
+    std::unique_ptr<TPlayerProgram> program = ShownProgram();
     TZELManagerMainForm& main = program->MainForm();
     TExamForm& exam = program->ExamForm();
     TManagerOptions& options = main.ManagerOptions();
@@ -203,7 +212,6 @@ TEST_F(ChoiceRowColoursRun, ChoiceLettersStayWholeInLargeFonts) {
     SaveColorSchemeRow(*FServices->Database(), custom);
     options.CustomFontName = custom.FontName;
     options.CustomFontSize = custom.FontSize;
-    ShowAndSettle(main);
     TextSize(main, 3);
 
     const struct {
@@ -221,22 +229,10 @@ TEST_F(ChoiceRowColoursRun, ChoiceLettersStayWholeInLargeFonts) {
             QTest::mouseClick(box, Qt::LeftButton, {}, TScalePaintBox::PlusArea().center());
             QCoreApplication::processEvents();
         }
-        int checked = 0;
-        for (int guard = 0; guard < 40; ++guard) {
-            QCoreApplication::processEvents();
-            if (dynamic_cast<TMultipleChoiceViewFrame*>(exam.VisibleFrame())) {
-                ++checked;
-                EXPECT_EQ(BrokenLetters(exam), QStringList()) << "place " << exam.CurrentPlace();
-            }
-            const int place = exam.CurrentPlace();
-            exam.NextItem();
-            if (exam.CurrentPlace() == place)
-                break;
-        }
+        const int checked = CheckEveryChoiceQuestion(exam, [&] {
+            EXPECT_EQ(BrokenLetters(exam), QStringList()) << "place " << exam.CurrentPlace();
+        });
         EXPECT_GE(checked, 2);
-        exam.End();
-        exam.close();
-        QCoreApplication::processEvents();
     }
 }
 

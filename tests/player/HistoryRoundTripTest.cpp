@@ -39,12 +39,9 @@ void ClickFirstRow(THistoryForm& AForm) {
 // history window; a retake that ends with a score closes it, and the next
 // history window lists the new record too.
 TEST_F(HistoryRoundTrip, TheHistoryWindowComesBackOnlyWhileItsRowsHold) {
-    FBoxAnswer = IDYES;
-    std::unique_ptr<TPlayerProgram> program = MakeProgram();
+    std::unique_ptr<TPlayerProgram> program = ShownProgram();
     TZELManagerMainForm& main = program->MainForm();
     TExamForm& exam = program->ExamForm();
-    main.ManagerOptions().EnableViewAnswersButton = true;
-    ShowAndSettle(main);
 
     const QString path = WriteFile(QStringLiteral("two.zel"), zel::test::ChoiceExamFile({5, 5}));
     TZELExamLaunchOptions launch;
@@ -127,12 +124,9 @@ TEST_F(HistoryRoundTrip, TheHistoryWindowComesBackOnlyWhileItsRowsHold) {
 // hidden, Alt+M, Alt+R and Delete move and remove nothing, and the tree's
 // buttons are off; the next session's tree answers again.
 TEST_F(HistoryRoundTrip, AnswersShownFromTheHistoryTakeNoKeys) {
-    FBoxAnswer = IDYES;
-    std::unique_ptr<TPlayerProgram> program = MakeProgram();
+    std::unique_ptr<TPlayerProgram> program = ShownProgram();
     TZELManagerMainForm& main = program->MainForm();
     TExamForm& exam = program->ExamForm();
-    main.ManagerOptions().EnableViewAnswersButton = true;
-    ShowAndSettle(main);
 
     zel::test::TWindowExamPlan plan;
     plan.Questions = {{qtCreateATree, 6}};

@@ -100,6 +100,14 @@ void TPlayerShellTest::ShowAndSettle(TZELManagerMainForm& AWindow) {
     ASSERT_TRUE(started);
 }
 
+std::unique_ptr<TPlayerProgram> TPlayerShellTest::ShownProgram() {
+    FBoxAnswer = IDYES;
+    std::unique_ptr<TPlayerProgram> program = MakeProgram();
+    program->MainForm().ManagerOptions().EnableViewAnswersButton = true;
+    ShowAndSettle(program->MainForm());
+    return program;
+}
+
 QString TPlayerShellTest::CopyOfSample(const QString& AName) {
     const QString path = FDir.filePath(AName);
     QFile::remove(path);
