@@ -1063,6 +1063,8 @@ void TExamForm::LoadCurrentItem(bool AOverrideAnswerIsVisible) {
         }
         FFrameCollection->SetVisibleFrame(frame);
         frame->UpdateScrollView();
+        // Keys typed after Next go into the answer box at once.
+        frame->FocusAnswerInput();
     } catch (const EReadError&) {
         FFrameCollection->SetVisibleFrame(nullptr);
         ShowBox(TSessionMessageKind::smError,

@@ -53,7 +53,14 @@ TInstructionsForm::TInstructionsForm(QWidget* AOwner) : TZELUIStateForm(AOwner, 
     caption->setFont(font);
     top->addWidget(caption, 1);
     auto* close = new TCloseCaptionBtn(this);
+    close->setObjectName(QStringLiteral("CloseCaptionBtn"));
     close->setFixedSize(12, 12);
+    // The window is light: the mark is grey, silver under the mouse, on the
+    // window's own colour (the caption bars' white mark would vanish here).
+    close->SetNormalColor(QColor(0x80, 0x80, 0x80));
+    close->SetHoverColor(QColor(0xC0, 0xC0, 0xC0));
+    close->SetBGColor(palette().color(QPalette::Window));
+    close->SetEraseBk(true);
     connect(close, &TZELButton::OnClick, this, &QDialog::reject);
     top->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(top);

@@ -584,6 +584,11 @@ void TCreateATreeAnswerFrame::Changed() {
     Q_EMIT OnContentChanged();
 }
 
+void TCreateATreeAnswerFrame::SetReadOnly(bool AValue) {
+    FReadOnly = AValue;
+    UpdateActions();
+}
+
 void TCreateATreeAnswerFrame::UpdateActions() {
     TTreeNode* source = FSourceTree->FocusedNode();
     TTreeNode* target = FTargetTree->FocusedNode();
@@ -599,6 +604,9 @@ void TCreateATreeAnswerFrame::UpdateActions() {
     FacMoveUp->setEnabled(item && item->PrevSibling());
     FacMoveDown->setEnabled(item && item->NextSibling());
     FacCollapseExpand->setEnabled(target != nullptr);
+    if (FReadOnly)
+        for (QAction* action : {FacMove, FacRemove, FacMoveUp, FacMoveDown, FacCollapseExpand})
+            action->setEnabled(false);
     const bool expandText = target && target->ChildCount() > 0 && !FTargetTree->Expanded(target);
     FacCollapseExpand->setText(LocalizedText(expandText ? QStringLiteral("EXPAND_BUTTON_STATE")
                                                         : QStringLiteral("COLLAPSE_BUTTON_STATE")));

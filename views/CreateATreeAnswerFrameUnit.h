@@ -116,6 +116,10 @@ public:
     bool WasActivity() const { return FRequireSave; }
     int ColorSchemeMode() const { return FColorSchemeMode; }
     void SetColorSchemeMode(int AValue);
+    // An answer that is only looked at: every command (and so its button,
+    // mnemonic and shortcut) stays off.
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool AValue);
 
     TTargetNode* GetTargetNode(int AIndex) const { return FTargetNodeList.at(AIndex).get(); }
     TSourceNode* GetSourceNode(int AIndex) const { return FSourceNodeList.at(AIndex).get(); }
@@ -197,6 +201,7 @@ private:
     std::vector<std::unique_ptr<TSourceNode>> FSourceNodeList;
     std::vector<int> FOrderItems;
     bool FRequireSave = false;
+    bool FReadOnly = false;
     int FUpdateCounter = 0;
     // The loaded question data (no nodes for a build list) and, for create
     // a tree, the kept correct answer.

@@ -30,6 +30,7 @@ protected:
     void CreateControls() override;
     QWidget* AnswerControl() const override { return FTreeFrame; }
     void ClearAnswerControl() override;
+    void ReadOnlyChanged() override { FTreeFrame->SetReadOnly(ReadOnly()); }
     void BuildBody(TQuestion& AQuestion) override;
     void AddCorrectAnswer(TRichTableCell& ACell, TMemoryStream& AAnswerData) override;
     void AddAnswerBlock() override;

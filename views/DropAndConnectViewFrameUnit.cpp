@@ -88,6 +88,11 @@ void TDropAndConnectViewFrame::ClearAnswerControl() {
         FDropAndConnectEngine->Clear();
 }
 
+void TDropAndConnectViewFrame::ReadOnlyChanged() {
+    FmnuRelationshipReverse->setEnabled(!ReadOnly());
+    FacRelationshipDelete->setEnabled(!ReadOnly());
+}
+
 void TDropAndConnectViewFrame::BuildBody(TQuestion& AQuestion) {
     auto* question = dynamic_cast<TDropAndConnectQuestion*>(&AQuestion);
     if (!question)

@@ -44,6 +44,7 @@ protected:
     void CreateControls() override;
     QWidget* AnswerControl() const override;
     void ClearAnswerControl() override;
+    void ReadOnlyChanged() override;
     void BuildBody(TQuestion& AQuestion) override;
     void AddCorrectAnswer(TRichTableCell& ACell, TMemoryStream& AAnswerData) override;
     void AddAnswerBlock() override;

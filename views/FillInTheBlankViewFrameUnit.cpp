@@ -92,6 +92,17 @@ void TFillInTheBlankViewFrame::BuildBody(TQuestion& AQuestion) {
     FUserResponseEdit->setEnabled(!FAnswerIsVisible);
 }
 
+void TFillInTheBlankViewFrame::FocusAnswerInput() {
+    if (FUserResponseEdit && FUserResponseEdit->isEnabled() && !ReadOnly())
+        FUserResponseEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void TFillInTheBlankViewFrame::ReadOnlyChanged() {
+    // Typing, pasting and input methods all stop at a read-only edit.
+    if (FUserResponseEdit)
+        FUserResponseEdit->setReadOnly(ReadOnly());
+}
+
 void TFillInTheBlankViewFrame::Adjust() {
     if (!FUserResponseEdit || !FQuestionRichView)
         return;

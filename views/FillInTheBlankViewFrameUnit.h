@@ -33,6 +33,7 @@ public:
     void SaveState(TStream* ADestStream) override;
     void Reset() override;
     void Clear() override;
+    void FocusAnswerInput() override;
 
     TRichView* GetQuestionRichView() const override { return FQuestionRichView; }
     TSuperRichView* GetQuestionSuperRichView() const override { return FQuestionSuperRichView; }
@@ -57,6 +58,7 @@ protected:
     int GetUserScore() const override;
     QString GetUserResponseForReview() const override;
     QList<QWidget*> AnswerInputWidgets() const override { return {FUserResponseEdit.data()}; }
+    void ReadOnlyChanged() override;
     void Adjust() override;
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 

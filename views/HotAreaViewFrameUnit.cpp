@@ -175,7 +175,7 @@ QString THotAreaViewFrame::GetReviewString() const { return CurrentAnswer().Revi
 
 // ---- the mouse ----
 
-bool THotAreaViewFrame::AcceptsInput() const { return FQuestionIsLoaded && !FAnswerIsVisible && HasPicture(); }
+bool THotAreaViewFrame::AcceptsInput() const { return FQuestionIsLoaded && !FAnswerIsVisible && !ReadOnly() && HasPicture(); }
 
 void THotAreaViewFrame::SetHover(const TFloatRect& ARect) {
     if (FHotAreaHoverLayer && !(FHotAreaHoverLayer->Location() == ARect))

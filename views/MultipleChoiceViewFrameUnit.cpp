@@ -5,6 +5,7 @@
 #include "model/ZELStream.h"
 #include "platform/Texts.h"
 #include "platform/richtext/RichDocument.h"
+#include "platform/widgets/richtext/RichTextConvert.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "services/CommandGuard.h"
 #include "services/base/MessageBoxes.h"
@@ -14,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPushButton>
@@ -21,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace zel {
@@ -126,10 +129,19 @@ void TMultipleChoiceViewFrame::BuildBody(TQuestion& AQuestion) {
         ReadTextBlock(AQuestion, texts, choices[static_cast<size_t>(k)]);
 
     const bool single = IsSingleAnswer();
+    // The letter column is as wide as the widest letter of the question
+    // and a blank need in the letters' own font: a large font breaks "C."
+    // in two otherwise.
+    const QFontMetricsF letterMetrics(CharFormatOf(style.TextStyleOrDefault(0)).font());
+    int letterWidth = 0;
+    for (int i = 0; i < FChoiceCount; ++i)
+        letterWidth = std::max(letterWidth, static_cast<int>(std::ceil(letterMetrics.horizontalAdvance(
+                                                QString(LetterOf(i)) + QStringLiteral(". ")))) + 2);
     FControls.clear();
     for (int i = 0; i < FChoiceCount; ++i) {
         const int c = FChoiceOrder[static_cast<size_t>(i)] - 1;
         TRichTable table = MakeChoiceTable(style, choices[static_cast<size_t>(c)], false);
+        table.Cell(0, 1).BestWidth = std::max(table.Cell(0, 1).BestWidth, letterWidth);
         table.Cell(0, 1).Document.AddText(QString(LetterOf(i)) + QLatin1Char('.'), 0, 0);
 
         QAbstractButton* control = TakeSpareControl(i, single);
@@ -249,6 +261,15 @@ QAbstractButton* TMultipleChoiceViewFrame::ChoiceControl(int AIndex) const {
         return nullptr;
     return FControls[static_cast<size_t>(AIndex)];
 }
+
+void TMultipleChoiceViewFrame::ReadOnlyChanged() {
+    for (QAbstractButton* control : FControls)
+        if (control)
+            control->setEnabled(ChoicesTakeInput());
+}
+
+// A box that is off takes no click, row click or mnemonic key.
+bool TMultipleChoiceViewFrame::ChoicesTakeInput() const { return !FAnswerIsVisible && !ReadOnly(); }
 
 QList<QWidget*> TMultipleChoiceViewFrame::AnswerInputWidgets() const {
     QList<QWidget*> controls;
@@ -378,7 +399,7 @@ void TMultipleChoiceViewFrame::UpdateChoiceMarks() {
             continue;
         QAbstractButton* control = ChoiceControl(i);
         if (control)
-            control->setEnabled(!FAnswerIsVisible);
+            control->setEnabled(ChoicesTakeInput());
         QColor rowColor;
         QColor textColor;
         if (FAnswerIsVisible && FCorrectAnswer.contains(LetterOf(i))) {
@@ -391,8 +412,11 @@ void TMultipleChoiceViewFrame::UpdateChoiceMarks() {
             rowColor = QColor(0, 0, 0);
             textColor = QColor(255, 255, 255);
         } else if (FColorSchemeMode == csmCustom) {
-            // Custom colours keep the document's own text colours.
+            // The custom text colour, as the other schemes give theirs: a
+            // row left with the colours it had would keep the black that an
+            // earlier showing of the answer gave the right choices.
             rowColor = CustomColorScheme.BackgroundColor;
+            textColor = CustomColorScheme.TextColor;
         } else {
             rowColor = QColor(255, 255, 255);
             textColor = windowText;

@@ -86,9 +86,11 @@ protected:
     int GetUserScore() const override;
     QString GetUserResponseForReview() const override;
     QList<QWidget*> AnswerInputWidgets() const override;
+    void ReadOnlyChanged() override;
 
 private:
     bool IsSingleAnswer() const { return (FQuestionType & 0x7F) == 0; }
+    bool ChoicesTakeInput() const;
     // The candidate's answer as the rows show it now.
     TMultipleChoiceAnswer CurrentAnswer() const;
     QString CheckedLetters() const;

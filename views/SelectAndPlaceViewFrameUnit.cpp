@@ -230,7 +230,7 @@ QImage TSelectAndPointViewFrame::MakeAnswerPicture() const {
 
 // ---- the mouse ----
 
-bool TSelectAndPointViewFrame::AcceptsInput() const { return FQuestionIsLoaded && !FAnswerIsVisible; }
+bool TSelectAndPointViewFrame::AcceptsInput() const { return FQuestionIsLoaded && !FAnswerIsVisible && !ReadOnly(); }
 
 TObjectPlace* TSelectAndPointViewFrame::PlaceOfLayer(TCustomLayer* ALayer) const {
     return ALayer && ALayer->Tag >= 0 ? GetObjectPlace(ALayer->Tag) : nullptr;

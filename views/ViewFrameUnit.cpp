@@ -680,6 +680,7 @@ private:
 
 void TViewFrame::SetReadOnly(bool AValue) {
     FReadOnly = AValue;
+    ReadOnlyChanged();
     if (!AValue)
         return;
     if (!FReadOnlyFilter)

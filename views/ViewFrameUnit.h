@@ -143,10 +143,15 @@ public:
 
     // A finished session's answer is looked at, never changed: while set,
     // the kind's answer controls take no clicks, keys or drops (the wheel
-    // and scroll bars still scroll). Set again after every load: the
-    // controls of a question are made with it.
+    // and scroll bars still scroll), and its commands, shortcuts and
+    // mnemonics are off. Set again after every load: the controls of a
+    // question are made with it.
     void SetReadOnly(bool AValue);
     bool ReadOnly() const { return FReadOnly; }
+    // The control the candidate types the answer into takes the keyboard
+    // focus as the question comes to the front; kinds answered with the
+    // mouse leave the focus where it is.
+    virtual void FocusAnswerInput() {}
 
     int UserScore() const { return GetUserScore(); }
     QString ReviewString() const { return GetReviewString(); }
@@ -259,6 +264,9 @@ protected:
     virtual QString GetUserResponseForReview() const { return QString(); }
     // The controls through which the candidate answers, with what they hold.
     virtual QList<QWidget*> AnswerInputWidgets() const { return {}; }
+    // The kind turns its commands off while read-only and back on after;
+    // a key that reaches a command through its shortcut passes no filter.
+    virtual void ReadOnlyChanged() {}
     // Re-places controls that follow the layout.
     virtual void Adjust() {}
     void OuterBorderStyleChanged() override;

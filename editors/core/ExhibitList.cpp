@@ -88,8 +88,12 @@ QString ExhibitKindText(quint8 AKind) {
 }
 
 QString ExhibitSizeText(qint64 ASize) {
-    const double kilobytes = std::nearbyint(static_cast<double>(ASize) / 1024.0);
-    return QString::number(static_cast<qint64>(kilobytes)) + QLatin1Char(' ') +
+    // To the nearest kilobyte, except that a picture of a few bytes is never
+    // listed as holding nothing: anything from 1 byte up counts 1 KB at least.
+    qint64 kilobytes = static_cast<qint64>(std::nearbyint(static_cast<double>(ASize) / 1024.0));
+    if (ASize > 0 && kilobytes < 1)
+        kilobytes = 1;
+    return QString::number(kilobytes) + QLatin1Char(' ') +
            LocalizedText(QStringLiteral("KILOBYTE_STRING"));
 }
 

@@ -97,11 +97,16 @@ TEST_F(ExhibitEditorFormTest, TheListIsWrittenZEL30AndReadBackByEveryScrambledRe
     EXPECT_TRUE(ReadExhibitEntries(QByteArray(), ScrambledCodec(4), 0).empty());
 }
 
+// Sizes go to the nearest kilobyte, halves to even; a picture of a few
+// bytes is never listed as "0 KB".
 TEST_F(ExhibitEditorFormTest, RowsShowResolutionKindAndSizeHalvesToEven) {
-    EXPECT_EQ(ExhibitSizeText(1536), QStringLiteral("2 KB"));
-    EXPECT_EQ(ExhibitSizeText(2560), QStringLiteral("2 KB"));
-    EXPECT_EQ(ExhibitSizeText(3584), QStringLiteral("4 KB"));
-    EXPECT_EQ(ExhibitSizeText(511), QStringLiteral("0 KB"));
+    const struct {
+        qint64 Bytes;
+        const char* Text;
+    } sizes[] = {{0, "0 KB"},       {1, "1 KB"},       {411, "1 KB"},     {511, "1 KB"},    {1023, "1 KB"},
+                 {1535, "1 KB"},    {1536, "2 KB"},    {2560, "2 KB"},    {3584, "4 KB"},   {1048576, "1024 KB"}};
+    for (const auto& size : sizes)
+        EXPECT_EQ(ExhibitSizeText(size.Bytes), QString::fromLatin1(size.Text)) << size.Bytes;
 
     TExhibitEditorForm form;
     EXPECT_FALSE(form.PreviewAction()->isEnabled());
@@ -115,6 +120,7 @@ TEST_F(ExhibitEditorFormTest, RowsShowResolutionKindAndSizeHalvesToEven) {
     EXPECT_EQ(list->topLevelItem(1)->text(3), QStringLiteral("2 KB"));
     // A picture that does not decode stays listed and is kept byte for byte.
     EXPECT_EQ(list->topLevelItem(2)->text(1), QStringLiteral("-"));
+    EXPECT_EQ(list->topLevelItem(2)->text(3), QStringLiteral("1 KB"));
     EXPECT_EQ(form.Entries().at(2).Picture, QByteArray("no picture"));
     EXPECT_EQ(form.SelectedIndex(), 0);
     EXPECT_TRUE(form.PreviewAction()->isEnabled());

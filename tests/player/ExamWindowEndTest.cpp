@@ -25,6 +25,7 @@
 #include "views/controls/CheckboxEx.h"
 #include "views/controls/RectButtons.h"
 #include "views/controls/SuperRichView.h"
+#include "views/controls/ZELCaptionPanel.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -324,14 +325,30 @@ TEST_F(ExamWindowEndTest, TheInstructionsOfTheQuestionInFrontOpenFromTheWindow) 
     plan.Questions = {{8, 5, -1}};
     ASSERT_TRUE(Start(WindowExamFile(plan)));
     QString shown;
+    int markPixels = -1;
+    int lightPixels = -1;
     OnNextModal([&](QWidget* ADialog) {
         auto* form = qobject_cast<TInstructionsForm*>(ADialog);
         ASSERT_NE(form, nullptr);
         shown = form->RichView()->toPlainText();
+        // The close mark is grey ink on the window's own light colour.
+        auto* close = form->findChild<TCloseCaptionBtn*>();
+        ASSERT_NE(close, nullptr);
+        const QImage mark = close->grab().toImage();
+        const QColor window = form->palette().color(QPalette::Window);
+        markPixels = lightPixels = 0;
+        for (int y = 0; y < mark.height(); ++y)
+            for (int x = 0; x < mark.width(); ++x) {
+                const QColor pixel = mark.pixelColor(x, y);
+                markPixels += pixel == QColor(0x80, 0x80, 0x80) ? 1 : 0;
+                lightPixels += pixel != window && qGray(pixel.rgb()) > qGray(window.rgb()) ? 1 : 0;
+            }
         form->reject();
     });
     FForm->Action(QStringLiteral("acInstructions"))->trigger();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Fill in the Blank")));
+    EXPECT_GT(markPixels, 12);
+    EXPECT_EQ(lightPixels, 0) << "nothing lighter than the window: no white mark";
 }
 
 TEST_F(ExamWindowEndTest, TheLabsViewerListsTheLabsAndSaysTheyCannotPlay) {

@@ -1,6 +1,7 @@
 #include "PlayerTestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -18,6 +19,8 @@
 #include "views/MultipleChoiceViewFrameUnit.h"
 #include "views/PointAndShootViewFrameUnit.h"
 #include "views/SelectAndPlaceViewFrameUnit.h"
+#include "services/FlatPanels.h"
+#include "views/controls/RectButtons.h"
 
 using namespace zel;
 using namespace zel::test;
@@ -124,7 +127,8 @@ void MoveChoice(TCreateATreeAnswerFrame& ATree, const QString& AChoice, const QS
     ASSERT_NE(node, nullptr) << ANode.toStdString();
     ATree.SourceTree()->SetFocusedNode(choice);
     ATree.TargetTree()->SetFocusedNode(node);
-    ASSERT_TRUE(ATree.MoveButton()->isEnabled());
+    // Off while the answer is only looked at; the click then does nothing.
+    EXPECT_EQ(ATree.MoveButton()->isEnabled(), !ATree.ReadOnly());
     QTest::mouseClick(ATree.MoveButton(), Qt::LeftButton);
 }
 
@@ -317,6 +321,138 @@ TEST_F(ExamWindowTest, StoredAnswersOfEveryKindTakeNoInput) {
     AnswerInItsView(*FForm, qtSingleChoice);
     EXPECT_FALSE(FForm->VisibleFrame()->ReadOnly());
     EXPECT_EQ(FForm->VisibleFrame()->UserScore(), 5);
+}
+
+// Answers looked at again take no command either: with the correct answer
+// hidden, every kind's commands, buttons, mnemonics and shortcuts are off,
+// and the keys that answer in an open session (Alt+M, Alt+R, Delete, the
+// choice letters, typing) change nothing. A new session answers again.
+TEST_F(ExamWindowTest, StoredAnswersOfEveryKindTakeNoCommandOrShortcut) {
+    TWindowExamPlan plan;
+    plan.Questions = {{qtSingleChoice, 5},  {qtMultipleChoice, 4}, {qtSelectAndPlace, 2},
+                      {qtPointAndShoot, 5}, {qtCreateATree, 6},    {qtBuildListAndReorder, 3},
+                      {qtDropAndConnect, 4}, {qtFillInTheBlank, 3}, {qtHotArea, 6}};
+    ASSERT_TRUE(Start(WindowExamFile(plan)));
+    FForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    for (int place = 0; place < FForm->PlaceCount(); ++place) {
+        AnswerInItsView(*FForm, plan.Questions[static_cast<size_t>(place)].Type);
+        if (place + 1 < FForm->PlaceCount())
+            FForm->NextItem();
+    }
+    ViewBoxes().Answers = {IDYES};
+    FForm->End();
+    ASSERT_TRUE(ViewStoredAnswers());
+    FForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    auto* showAnswer = FForm->findChild<TRectButton*>(QStringLiteral("ShowAnswerCheckButton"));
+    ASSERT_NE(showAnswer, nullptr);
+
+    for (int place = 0; place < FForm->PlaceCount(); ++place) {
+        SCOPED_TRACE(place);
+        ASSERT_EQ(FForm->CurrentPlace(), place);
+        TViewFrame* frame = FForm->VisibleFrame();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(frame->AnswerIsVisible());
+        showAnswer->DoButtonClick();
+        ASSERT_FALSE(frame->AnswerIsVisible());
+        QCoreApplication::processEvents();
+
+        // Where each kind's keys would land in an open session, and which.
+        QWidget* target = frame;
+        QList<QKeySequence> keys = {QKeySequence(Qt::Key_Delete)};
+        if (auto* choice = dynamic_cast<TMultipleChoiceViewFrame*>(frame)) {
+            for (int i = 0; i < choice->ChoiceCount(); ++i)
+                EXPECT_FALSE(choice->ChoiceControl(i)->isEnabled()) << "choice " << i;
+            target = choice->GetQuestionRichView();
+            keys = {QKeySequence(Qt::ALT | Qt::Key_A), QKeySequence(Qt::ALT | Qt::Key_B),
+                    QKeySequence(Qt::ALT | Qt::Key_C)};
+        } else if (auto* tree = dynamic_cast<TCreateATreeViewFrame*>(frame)) {
+            TCreateATreeAnswerFrame* answer = tree->TreeFrame();
+            for (QAction* action : {answer->acMove(), answer->acRemove(), answer->acMoveUp(), answer->acMoveDown(),
+                                    answer->acCollapseExpand()})
+                EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+            for (QWidget* button : {static_cast<QWidget*>(answer->MoveButton()), static_cast<QWidget*>(answer->RemoveButton()),
+                                    static_cast<QWidget*>(answer->UpButton()), static_cast<QWidget*>(answer->DownButton())})
+                EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+            // A placed choice has the focus: Delete and Alt+R would take it
+            // out, Alt+M would place the focused source item.
+            TTreeViewEx* targetTree = answer->TargetTree();
+            for (TTreeNode* node = targetTree->Nodes().GetFirst(); node; node = targetTree->Nodes().GetNext(node))
+                if (!TCustomTreeViewEx::GetNodeRecord(node)->IsStructureNode)
+                    targetTree->SetFocusedNode(node);
+            target = tree->QuestionType() == qtCreateATree ? static_cast<QWidget*>(targetTree) : answer->SourceTree();
+            keys = {QKeySequence(Qt::ALT | Qt::Key_M), QKeySequence(Qt::ALT | Qt::Key_R), QKeySequence(Qt::Key_Delete),
+                    QKeySequence(Qt::ALT | Qt::Key_C)};
+        } else if (auto* connect = dynamic_cast<TDropAndConnectViewFrame*>(frame)) {
+            EXPECT_FALSE(connect->acRelationshipDelete()->isEnabled());
+            EXPECT_FALSE(connect->mnuRelationshipReverse()->isEnabled());
+            ASSERT_EQ(connect->Engine()->RelationshipCount(), 1);
+            connect->Engine()->SetSelectedRelationship(connect->Engine()->GetRelationship(0));
+            target = frame->findChild<QWidget*>(QStringLiteral("DragArea"));
+        } else if (auto* blank = dynamic_cast<TFillInTheBlankViewFrame*>(frame)) {
+            EXPECT_TRUE(blank->UserResponseEdit()->isReadOnly());
+            target = blank->UserResponseEdit();
+            keys = {QKeySequence(Qt::Key_X), QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::CTRL | Qt::Key_Z)};
+        }
+        ASSERT_NE(target, nullptr);
+        target->setFocus();
+        QCoreApplication::processEvents();
+        const QString before = frame->ReviewString();
+        EXPECT_FALSE(before.isEmpty());
+        for (const QKeySequence& key : keys) {
+            QTest::keySequence(target, key);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(frame->ReviewString(), before) << key.toString().toStdString();
+        }
+        if (auto* connect = dynamic_cast<TDropAndConnectViewFrame*>(frame))
+            EXPECT_EQ(connect->Engine()->RelationshipCount(), 1);
+        if (place + 1 < FForm->PlaceCount())
+            FForm->NextItem();
+    }
+
+    // A new session: the commands are on again.
+    FForm->ClearState();
+    TWindowExamPlan tree;
+    tree.Questions = {{qtCreateATree, 6}};
+    ASSERT_TRUE(Start(WindowExamFile(tree)));
+    auto* frame = FrameInFront<TCreateATreeViewFrame>(*FForm);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->ReadOnly());
+    MoveChoice(*frame->TreeFrame(), QStringLiteral("Cat"), QStringLiteral("Animals"));
+    EXPECT_TRUE(frame->TreeFrame()->acRemove()->isEnabled());
+    EXPECT_TRUE(frame->TreeFrame()->RemoveButton()->isEnabled());
+    EXPECT_FALSE(frame->ReviewString().isEmpty());
+}
+
+// A blank's box takes the keyboard focus as its question comes to the
+// front by the Next button: keys typed at once are its answer. A question
+// whose answer shows keeps its box (off) out of the focus.
+TEST_F(ExamWindowTest, TheBlanksBoxTakesTheKeysTypedAfterNext) {
+    TWindowExamPlan plan;
+    plan.Questions = {{qtSingleChoice, 5}, {qtFillInTheBlank, 3}, {qtSingleChoice, 5}, {qtFillInTheBlank, 3}};
+    ASSERT_TRUE(Start(WindowExamFile(plan)));
+    FForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    auto* next = FForm->findChild<TRectButton*>(QStringLiteral("NextButton"));
+    ASSERT_NE(next, nullptr);
+    const QStringList typed = {QStringLiteral("Paris"), QStringLiteral("Rome")};
+    for (int blank = 0; blank < 2; ++blank) {
+        SCOPED_TRACE(blank);
+        QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
+        QCoreApplication::processEvents();
+        auto* frame = FrameInFront<TFillInTheBlankViewFrame>(*FForm);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), frame->UserResponseEdit());
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : FForm.get();
+        QTest::keyClicks(focus, typed[blank]);
+        EXPECT_EQ(frame->ReviewString(), typed[blank]);
+        if (blank == 0) {
+            QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
+            QCoreApplication::processEvents();
+        }
+    }
+    EXPECT_EQ(FForm->CurrentPlace(), 3);
 }
 
 // Answer layouts the files may hold beside the usual ones: a correct letter

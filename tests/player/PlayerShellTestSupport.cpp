@@ -100,6 +100,14 @@ void TPlayerShellTest::ShowAndSettle(TZELManagerMainForm& AWindow) {
     ASSERT_TRUE(started);
 }
 
+std::unique_ptr<TPlayerProgram> TPlayerShellTest::ShownProgram() {
+    FBoxAnswer = IDYES;
+    std::unique_ptr<TPlayerProgram> program = MakeProgram();
+    program->MainForm().ManagerOptions().EnableViewAnswersButton = true;
+    ShowAndSettle(program->MainForm());
+    return program;
+}
+
 QString TPlayerShellTest::CopyOfSample(const QString& AName) {
     const QString path = FDir.filePath(AName);
     QFile::remove(path);
@@ -140,11 +148,14 @@ void TPlayerShellTest::WhenModal(std::function<void(QWidget*)> AStep) {
 void TPlayerShellTest::StartListedExam(TZELManagerMainForm& AWindow, const QString& AFileName) {
     TExamList& list = AWindow.ExamList();
     TExamItem* item = nullptr;
-    for (int i = 0; i < list.Count(); ++i)
-        if (list.GetExam(i)->FileName() == AFileName)
+    // As a click on its row: that exam alone is selected.
+    for (int i = 0; i < list.Count(); ++i) {
+        const bool wanted = list.GetExam(i)->FileName() == AFileName;
+        list.GetExam(i)->ListItem->SetSelected(wanted);
+        if (wanted)
             item = list.GetExam(i);
+    }
     ASSERT_NE(item, nullptr) << AFileName.toStdString();
-    item->ListItem->SetSelected(true);
     AWindow.UpdateActions();
     WhenModal([](QWidget* AModal) {
         auto* dialog = qobject_cast<TStartExamForm*>(AModal);

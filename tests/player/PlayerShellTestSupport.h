@@ -43,6 +43,9 @@ protected:
     // Shows it and lets the first activation (and the command-line start)
     // run.
     void ShowAndSettle(TZELManagerMainForm& AWindow);
+    // MakeProgram with its main window shown and settled, every box
+    // answered Yes and the question review after the end on.
+    std::unique_ptr<TPlayerProgram> ShownProgram();
     // A copy of the sample exam under the test's folder.
     QString CopyOfSample(const QString& AName);
     QString WriteFile(const QString& AName, const QByteArray& ABytes);

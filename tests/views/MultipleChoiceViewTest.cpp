@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QMimeData>
@@ -220,16 +221,19 @@ TEST_F(MultipleChoiceView, BoxesStayVisibleAndShowTheirStateInEveryScheme) {
     }
 }
 
-TEST_F(MultipleChoiceView, CustomColoursKeepTheChoicesOwnTextColours) {
-    // A style of the sheet's own range that the scheme leaves alone (the
-    // scheme itself recolours 0 to 3 and the document's own, 17 on).
+// Every scheme, the custom one too, gives the choices its own text colour
+// once the rows are coloured again: a colour from before (here a red style
+// of the sheet's own range, which the scheme leaves alone) does not stay.
+TEST_F(MultipleChoiceView, EverySchemeGivesTheChoicesItsTextColour) {
     const int redStyle = 5;
     Style.TextStyles[redStyle].Color = QColor(200, 0, 0);
     struct TCase {
         int Mode;
         QColor Text;
     };
-    const TCase cases[] = {{csmBlack, QColor(255, 255, 255)}, {csmCustom, QColor(200, 0, 0)}};
+    const TCase cases[] = {{csmBlack, QColor(255, 255, 255)},
+                           {csmCustom, QColor(0xFF, 0xFF, 0xA0)},
+                           {csmStandard, QGuiApplication::palette().color(QPalette::WindowText)}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Mode);
         Frame.CustomColorScheme.TextColor = QColor(0xFF, 0xFF, 0xA0);
