@@ -341,7 +341,7 @@ void THotAreaFrame::LoadInspectorProperties() {
 }
 
 void THotAreaFrame::EditBackgroundImage() {
-    ChangeBackgroundImage(FQuestionFrame, FIImageItem);
+    ChangeBackgroundImage(FQuestionFrame);
 }
 
 void THotAreaFrame::ReloadAnswerTab() {

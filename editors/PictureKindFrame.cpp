@@ -139,7 +139,7 @@ TPropertyRow* TPictureKindFrame::AddBackgroundImageRow(TImageQuestion& AQuestion
     return row;
 }
 
-void TPictureKindFrame::ChangeBackgroundImage(TImageQuestionFrame* AFrame, TPropertyRow* ARow) {
+void TPictureKindFrame::ChangeBackgroundImage(TImageQuestionFrame* AFrame) {
     auto* question = dynamic_cast<TImageQuestion*>(FQuestion);
     if (!question || !EditQuestionBackground(this, *question))
         return;
@@ -148,8 +148,11 @@ void TPictureKindFrame::ChangeBackgroundImage(TImageQuestionFrame* AFrame, TProp
         ReloadAnswerTab();
     else if (GetPreviewIsActive())
         UpdatePreview();
-    if (ARow)
-        ARow->SetValue(BackgroundImageCaption(question->BackgroundImage().Bytes(), question->ImageType));
+    // The frame's row is the grid's current one, and the grid view shows its
+    // new text even when the row's editor closed while the dialog was up.
+    AFrame->RefreshImageRow();
+    if (PropertyInspectorLink && PropertyInspectorLink->OnRowsChanged)
+        PropertyInspectorLink->OnRowsChanged();
     ContentChanged();
 }
 

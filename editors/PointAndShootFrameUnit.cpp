@@ -176,7 +176,7 @@ void TPointAndShootFrame::LoadInspectorProperties() {
 }
 
 void TPointAndShootFrame::EditBackgroundImage() {
-    ChangeBackgroundImage(FQuestionFrame, FIImageItem);
+    ChangeBackgroundImage(FQuestionFrame);
 }
 
 }  // namespace zel

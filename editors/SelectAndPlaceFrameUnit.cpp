@@ -347,7 +347,8 @@ void TSelectAndPlaceFrame::UpdatePreview() {
 
 void TSelectAndPlaceFrame::SetDragDropType(TDragDropType AValue) {
     TImageQuestion* question = ImageQuestion();
-    if (!question)
+    // The same type again keeps the answer.
+    if (!question || question->DragDropType() == AValue)
         return;
     question->SetDragDropType(AValue);
     FQuestionFrame->ResetCorrectAnswer();
@@ -430,7 +431,7 @@ void TSelectAndPlaceFrame::SelectionChanged() {
 }
 
 void TSelectAndPlaceFrame::EditBackgroundImage() {
-    ChangeBackgroundImage(FQuestionFrame, FIImageItem);
+    ChangeBackgroundImage(FQuestionFrame);
 }
 
 void TSelectAndPlaceFrame::ReloadAnswerTab() {
