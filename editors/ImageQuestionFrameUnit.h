@@ -55,6 +55,8 @@ public:
     TPropertyRow* IImageItemLink = nullptr;
     // That row shows the caption of the question's picture.
     void RefreshImageRow();
+    // The row's text changed: the grid on screen follows.
+    std::function<void()> OnImageRowChanged;
     QPointer<TZELRVFControlManager> RVFControlManagerLink;
     std::function<void()> OnContentChanged;
     std::function<void()> OnBlockSelectionChanged;

@@ -139,6 +139,16 @@ TPropertyRow* TPictureKindFrame::AddBackgroundImageRow(TImageQuestion& AQuestion
     return row;
 }
 
+void TPictureKindFrame::FollowImageRow(TImageQuestionFrame* AFrame) {
+    // The grid view shows the row's new text even when no editor of the row
+    // is open (a dropped picture, or an editor that closed while the dialog
+    // was up).
+    AFrame->OnImageRowChanged = [this] {
+        if (PropertyInspectorLink && PropertyInspectorLink->OnRowsChanged)
+            PropertyInspectorLink->OnRowsChanged();
+    };
+}
+
 void TPictureKindFrame::ChangeBackgroundImage(TImageQuestionFrame* AFrame) {
     auto* question = dynamic_cast<TImageQuestion*>(FQuestion);
     if (!question || !EditQuestionBackground(this, *question))
@@ -148,11 +158,8 @@ void TPictureKindFrame::ChangeBackgroundImage(TImageQuestionFrame* AFrame) {
         ReloadAnswerTab();
     else if (GetPreviewIsActive())
         UpdatePreview();
-    // The frame's row is the grid's current one, and the grid view shows its
-    // new text even when the row's editor closed while the dialog was up.
+    // The frame's row is the grid's current one.
     AFrame->RefreshImageRow();
-    if (PropertyInspectorLink && PropertyInspectorLink->OnRowsChanged)
-        PropertyInspectorLink->OnRowsChanged();
     ContentChanged();
 }
 

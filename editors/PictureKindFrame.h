@@ -79,6 +79,8 @@ protected:
     // new picture, the answer tab or preview that shows follows, and the
     // frame's Background Image row shows the new caption.
     void ChangeBackgroundImage(TImageQuestionFrame* AFrame);
+    // The grid on screen follows AFrame's Background Image row.
+    void FollowImageRow(TImageQuestionFrame* AFrame);
     // The answer tab shows the question again.
     virtual void ReloadAnswerTab() {}
 

@@ -304,6 +304,7 @@ void TSelectAndPlaceFrame::InspectorItemSelected() {
 void TSelectAndPlaceFrame::InitializeControls() {
     TDesignFrame::InitializeControls();
     FQuestionFrame = new TSelectAndPlaceQuestionFrame(this, PrompterLink);
+    FollowImageRow(FQuestionFrame);
     FQuestionFrame->RVFControlManagerLink = RVFControlManagerLink;
     FQuestionFrame->OnBlockSelectionChanged = [this] { SelectionChanged(); };
     AdoptQuestionTab(FQuestionFrame,

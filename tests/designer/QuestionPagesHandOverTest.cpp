@@ -11,6 +11,7 @@
 #include "editors/CreateATreeFrameUnit.h"
 #include "editors/BackgroundImageFormUnit.h"
 #include "editors/DesignFrameUnit.h"
+#include "editors/ImageQuestionFrameUnit.h"
 #include "editors/ExhibitEditorFormUnit.h"
 #include "editors/MultipleChoiceFrameUnit.h"
 #include "editors/ZELRVFControlManager.h"
@@ -409,14 +410,17 @@ TEST_F(QuestionPagesHandOverTest, AValueChangedAndChangedBackReachesTheShownQues
 }
 
 // The Background Image row of each picture kind, through its "..." button
-// and the real dialog: the caption changes at once, before the question is
-// shown again, and the file keeps the picture.
+// and the real dialog, then a picture dropped on the question's view: the
+// grid on screen shows each new caption at once, before the question is
+// shown again, and the file keeps the last picture.
 TEST_F(QuestionPagesHandOverTest, TheBackgroundImageRowShowsTheChosenPictureAtOnce) {
     const QString picture = Dir.filePath(QStringLiteral("board.png"));
+    const QString dropped = Dir.filePath(QStringLiteral("photo.jpg"));
     {
         QImage image(160, 120, QImage::Format_RGB32);
         image.fill(Qt::darkGreen);
         ASSERT_TRUE(image.save(picture, "PNG"));
+        ASSERT_TRUE(image.save(dropped, "JPEG"));
     }
     TPropertyInspector* inspector = Window->PropertyInspector();
     for (quint8 type : {qtSelectAndPlace, qtPointAndShoot, qtHotArea}) {
@@ -449,19 +453,28 @@ TEST_F(QuestionPagesHandOverTest, TheBackgroundImageRowShowsTheChosenPictureAtOn
         ASSERT_TRUE(opened);
         // The row and the grid on screen, once the view is back in the
         // event loop.
-        QApplication::processEvents();
-        TPropertyRow* now = RowNamed(Grid(), QStringLiteral("Background Image"));
-        ASSERT_NE(now, nullptr);
-        EXPECT_EQ(now->Value, QStringLiteral("(PNG Image)"));
-        ASSERT_NE(inspector->ItemOf(now), nullptr);
-        EXPECT_EQ(inspector->ItemOf(now)->text(1), QStringLiteral("(PNG Image)"));
+        const auto expectShown = [&](const QString& ACaption) {
+            QApplication::processEvents();
+            TPropertyRow* now = RowNamed(Grid(), QStringLiteral("Background Image"));
+            ASSERT_NE(now, nullptr);
+            EXPECT_EQ(now->Value, ACaption);
+            ASSERT_NE(inspector->ItemOf(now), nullptr);
+            EXPECT_EQ(inspector->ItemOf(now)->text(1), ACaption);
+        };
+        expectShown(QStringLiteral("(PNG Image)"));
+        auto* frame = Visible()->findChild<TImageQuestionFrame*>();
+        ASSERT_NE(frame, nullptr);
+        Answers.push_back(IDYES);  // the picture is replaced
+        frame->LoadDroppedImage(dropped);
+        expectShown(QStringLiteral("(JPEG Image)"));
     }
+    Boxes.clear();  // the questions before each picture was replaced
     SaveAndClose();
     ReopenAndShowEach();
     for (int i = 1; i < Exam()->ChildCount(); ++i) {
         auto* question = dynamic_cast<TImageQuestion*>(QuestionOf(Exam()->Child(i)));
         ASSERT_NE(question, nullptr);
-        EXPECT_EQ(question->ImageType, 3);
+        EXPECT_EQ(question->ImageType, 2);
         EXPECT_FALSE(question->BackgroundImage().Bytes().isEmpty());
     }
 }
