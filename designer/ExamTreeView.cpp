@@ -92,6 +92,17 @@ void TExamTreeView::selectionChanged(const QItemSelection& ASelected, const QIte
     for (const QModelIndex& index : rows)
         if (index.parent() != anchor.parent())
             selectionModel()->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    // A Ctrl+click that drops a node leaves the focus on it; the page, the
+    // grid and the commands go by the focused node, so it moves to the first
+    // node still selected.
+    const QModelIndexList kept = selectionModel()->selectedRows();
+    if (!kept.isEmpty() && !kept.contains(currentIndex().siblingAtColumn(0))) {
+        QModelIndex first = kept.first();
+        for (const QModelIndex& index : kept)
+            if (index.row() < first.row())
+                first = index;
+        selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    }
     FTree.ClearSelection();
     for (const QModelIndex& index : selectionModel()->selectedRows())
         if (TTreeNode* node = FModel->NodeOf(index))

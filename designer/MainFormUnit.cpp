@@ -792,7 +792,8 @@ void TZELDesignerMainForm::CreateDocks() {
                 objects.push_back(holder);
         return objects;
     };
-    FPropertyManager->FocusedObject = [this] { return HolderOfNode(FocusedNode()); };
+    // The question on show: its page takes the changes made to it.
+    FPropertyManager->FocusedObject = [this] { return HolderOfNode(FExamFile->CurrentNode); };
 
     // The tree's menu is made at its first right-click.
     FExamTreePopup = new TDeferredMenu(QString(), this, [this](QMenu& APopup) {
@@ -1083,11 +1084,15 @@ void TZELDesignerMainForm::OnExamTreeSelectionChange(TTreeNode* ANode) {
         ~TReset() { Flag = false; }
     } reset{FInSelectionChange};
     const int selected = int(file.ExamTree().SelectedNodes().size());
-    if (!file.ProcessMoving) {
+    // The same node again is nothing new only while it is shown alone: a
+    // selection that shrank back to it must take the grid back from the rows
+    // shared by the old selection. The status bar follows in any case (a
+    // delete reports the next node while the deleted one is still counted).
+    const bool shownAlready = ANode == file.CurrentNode && selected <= 1 && !FPropertyManager->IsActive() &&
+                              FFrameCollection->VisibleDesignFrame();
+    if (!file.ProcessMoving && !shownAlready) {
         TTreeNodeHolder* oldObject = HolderOfNode(file.CurrentNode);
         TTreeNodeHolder* newObject = HolderOfNode(ANode);
-        if (ANode == file.CurrentNode && selected <= 1 && FFrameCollection->VisibleDesignFrame())
-            return;
         TPageSelectionChange change;
         change.OldObject = oldObject;
         change.OldPage = oldObject ? FFrameCollection->GetFrameForObject(oldObject) : nullptr;

@@ -287,6 +287,7 @@ void THotAreaFrame::InspectorItemSelected() {
 void THotAreaFrame::InitializeControls() {
     TDesignFrame::InitializeControls();
     FQuestionFrame = new THotAreaQuestionFrame(this, PrompterLink);
+    FollowImageRow(FQuestionFrame);
     FQuestionFrame->RVFControlManagerLink = RVFControlManagerLink;
     AdoptQuestionTab(FQuestionFrame,
                      [this](int AX, int AY, int ADelta) { FQuestionFrame->MouseWheel(AX, AY, ADelta); });
@@ -341,7 +342,7 @@ void THotAreaFrame::LoadInspectorProperties() {
 }
 
 void THotAreaFrame::EditBackgroundImage() {
-    ChangeBackgroundImage(FQuestionFrame, FIImageItem);
+    ChangeBackgroundImage(FQuestionFrame);
 }
 
 void THotAreaFrame::ReloadAnswerTab() {

@@ -676,8 +676,11 @@ void TImageQuestionFrame::ReplacePicture(quint8 AKind, const QByteArray& ABytes)
 }
 
 void TImageQuestionFrame::RefreshImageRow() {
-    if (IImageItemLink && FQuestion)
-        IImageItemLink->SetValue(BackgroundImageCaption(FQuestion->BackgroundImage().Bytes(), FQuestion->ImageType));
+    if (!IImageItemLink || !FQuestion)
+        return;
+    IImageItemLink->SetValue(BackgroundImageCaption(FQuestion->BackgroundImage().Bytes(), FQuestion->ImageType));
+    if (OnImageRowChanged)
+        OnImageRowChanged();
 }
 
 // ---- the places of the kinds ----

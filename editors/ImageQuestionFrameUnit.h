@@ -53,6 +53,10 @@ public:
 
     // The page's Background Image row (nil until the page builds its rows).
     TPropertyRow* IImageItemLink = nullptr;
+    // That row shows the caption of the question's picture.
+    void RefreshImageRow();
+    // The row's text changed: the grid on screen follows.
+    std::function<void()> OnImageRowChanged;
     QPointer<TZELRVFControlManager> RVFControlManagerLink;
     std::function<void()> OnContentChanged;
     std::function<void()> OnBlockSelectionChanged;
@@ -142,7 +146,6 @@ protected:
     void PaintOutline(QPainter& ABuffer, const TFloatRect& AOnScreen, const QColor& AColor) const;
     // The question changed its picture: type, bytes, row, content.
     void ReplacePicture(quint8 AKind, const QByteArray& ABytes);
-    void RefreshImageRow();
     void EnableTools(bool AEnabled);
     // Same Size needs a question and a selected place.
     void UpdateSameSize();

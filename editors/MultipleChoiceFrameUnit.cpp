@@ -311,11 +311,12 @@ bool TMultipleChoiceRichViewEditWrapper::ReloadInPlace(TStream& AStream, bool AS
         FRequireSaving = false;
     }
     FQuestionRichViewEdit->setUpdatesEnabled(true);
+    // As a full load: the keyboard stays where it was.
+    FQuestionRichViewEdit->StartEditing(FQuestionTextTable, 1);
     FQuestionRichViewEdit->SetAcceptFocus(true);
     FOnTextEnterIsEnabled = true;
     if (failed && FPrompter)
         FPrompter->ShowWarning(LocalizedText(QStringLiteral("INVALID_FILE_FORMAT")));
-    FQuestionRichViewEdit->StartEditing(FQuestionTextTable, 1);
     return true;
 }
 

@@ -139,7 +139,17 @@ TPropertyRow* TPictureKindFrame::AddBackgroundImageRow(TImageQuestion& AQuestion
     return row;
 }
 
-void TPictureKindFrame::ChangeBackgroundImage(TImageQuestionFrame* AFrame, TPropertyRow* ARow) {
+void TPictureKindFrame::FollowImageRow(TImageQuestionFrame* AFrame) {
+    // The grid view shows the row's new text even when no editor of the row
+    // is open (a dropped picture, or an editor that closed while the dialog
+    // was up).
+    AFrame->OnImageRowChanged = [this] {
+        if (PropertyInspectorLink && PropertyInspectorLink->OnRowsChanged)
+            PropertyInspectorLink->OnRowsChanged();
+    };
+}
+
+void TPictureKindFrame::ChangeBackgroundImage(TImageQuestionFrame* AFrame) {
     auto* question = dynamic_cast<TImageQuestion*>(FQuestion);
     if (!question || !EditQuestionBackground(this, *question))
         return;
@@ -148,8 +158,8 @@ void TPictureKindFrame::ChangeBackgroundImage(TImageQuestionFrame* AFrame, TProp
         ReloadAnswerTab();
     else if (GetPreviewIsActive())
         UpdatePreview();
-    if (ARow)
-        ARow->SetValue(BackgroundImageCaption(question->BackgroundImage().Bytes(), question->ImageType));
+    // The frame's row is the grid's current one.
+    AFrame->RefreshImageRow();
     ContentChanged();
 }
 

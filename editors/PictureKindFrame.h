@@ -76,9 +76,11 @@ protected:
     // AEdit.
     TPropertyRow* AddBackgroundImageRow(TImageQuestion& AQuestion, std::function<void()> AEdit);
     // That button: the dialog, then the question tab starts over with the
-    // new picture, the answer tab or preview that shows follows, and ARow
-    // shows the new caption.
-    void ChangeBackgroundImage(TImageQuestionFrame* AFrame, TPropertyRow* ARow);
+    // new picture, the answer tab or preview that shows follows, and the
+    // frame's Background Image row shows the new caption.
+    void ChangeBackgroundImage(TImageQuestionFrame* AFrame);
+    // The grid on screen follows AFrame's Background Image row.
+    void FollowImageRow(TImageQuestionFrame* AFrame);
     // The answer tab shows the question again.
     virtual void ReloadAnswerTab() {}
 

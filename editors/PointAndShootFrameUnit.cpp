@@ -136,6 +136,7 @@ void TPointAndShootFrame::InspectorItemSelected() {
 void TPointAndShootFrame::InitializeControls() {
     TDesignFrame::InitializeControls();
     FQuestionFrame = new TPointAndShootQuestionFrame(this, PrompterLink);
+    FollowImageRow(FQuestionFrame);
     FQuestionFrame->RVFControlManagerLink = RVFControlManagerLink;
     AdoptQuestionTab(FQuestionFrame,
                      [this](int AX, int AY, int ADelta) { FQuestionFrame->MouseWheel(AX, AY, ADelta); });
@@ -176,7 +177,7 @@ void TPointAndShootFrame::LoadInspectorProperties() {
 }
 
 void TPointAndShootFrame::EditBackgroundImage() {
-    ChangeBackgroundImage(FQuestionFrame, FIImageItem);
+    ChangeBackgroundImage(FQuestionFrame);
 }
 
 }  // namespace zel

@@ -375,11 +375,13 @@ void TRichViewEditWrapper::Load(TStream& ASourceStream, bool AScrambled) {
         FRequireSaving = false;
     }
     FQuestionRichViewEdit->setUpdatesEnabled(true);
+    // The first cell becomes the one to edit, but the keyboard stays where
+    // it was: after a click on a tree node, Delete is for the tree.
+    FQuestionRichViewEdit->StartEditing(FQuestionTextTable, 1);
     FQuestionRichViewEdit->SetAcceptFocus(true);
     FOnTextEnterIsEnabled = true;
     if (!failure.isEmpty() && FPrompter)
         FPrompter->ShowWarning(failure);
-    FQuestionRichViewEdit->StartEditing(FQuestionTextTable, 1);
 }
 
 void TRichViewEditWrapper::LoadQuestionText(TStream& ASourceStream) { Load(ASourceStream, false); }

@@ -304,6 +304,7 @@ void TSelectAndPlaceFrame::InspectorItemSelected() {
 void TSelectAndPlaceFrame::InitializeControls() {
     TDesignFrame::InitializeControls();
     FQuestionFrame = new TSelectAndPlaceQuestionFrame(this, PrompterLink);
+    FollowImageRow(FQuestionFrame);
     FQuestionFrame->RVFControlManagerLink = RVFControlManagerLink;
     FQuestionFrame->OnBlockSelectionChanged = [this] { SelectionChanged(); };
     AdoptQuestionTab(FQuestionFrame,
@@ -347,7 +348,8 @@ void TSelectAndPlaceFrame::UpdatePreview() {
 
 void TSelectAndPlaceFrame::SetDragDropType(TDragDropType AValue) {
     TImageQuestion* question = ImageQuestion();
-    if (!question)
+    // The same type again keeps the answer.
+    if (!question || question->DragDropType() == AValue)
         return;
     question->SetDragDropType(AValue);
     FQuestionFrame->ResetCorrectAnswer();
@@ -430,7 +432,7 @@ void TSelectAndPlaceFrame::SelectionChanged() {
 }
 
 void TSelectAndPlaceFrame::EditBackgroundImage() {
-    ChangeBackgroundImage(FQuestionFrame, FIImageItem);
+    ChangeBackgroundImage(FQuestionFrame);
 }
 
 void TSelectAndPlaceFrame::ReloadAnswerTab() {

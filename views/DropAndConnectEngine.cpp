@@ -353,6 +353,10 @@ TRelationship* TDropAndConnectEngine::AddRelationship(TBoxControl* ABox1, TBoxCo
     });
     QLabel* label = relationship->CaptionLabel();
     label->installEventFilter(this);
+    // The caption's own menu opens on the press; the drag area's menu must
+    // not open over it from the same click.
+    if (FRelationshipPopUpMenu)
+        label->setContextMenuPolicy(Qt::PreventContextMenu);
     label->setText(AConnector && AConnector->ConnectorType() == ctDirectional
                        ? QStringLiteral(">> ") + AConnector->Caption() + QStringLiteral(" >>")
                        : (AConnector ? AConnector->Caption() : QString()));

@@ -273,6 +273,13 @@ bool TZELPropertyManager::IsFocused(const TTreeNodeHolder* AObject) const {
     return PageSetters && FocusedObject && FocusedObject() == AObject;
 }
 
+// The page may hold a value its question gets only when the page saves, so
+// the shown question is never skipped for what the question object holds:
+// its page decides.
+bool TZELPropertyManager::ThroughPage(const TTreeNodeHolder* AObject, const std::function<bool()>& ASetter) const {
+    return IsFocused(AObject) && ASetter();
+}
+
 template <class T>
 std::vector<T*> TZELPropertyManager::SelectedOf() const {
     std::vector<T*> result;
@@ -520,12 +527,9 @@ void TZELPropertyManager::Applied(TProperty AProperty) {
 }
 
 void TZELPropertyManager::ApplyChoiceCount(int ACount) {
-    for (auto* q : SelectedOf<TMultipleChoiceQuestion>()) {
-        if (q->ChoiceCount == ACount)
-            continue;
-        if (!(IsFocused(q) && PageSetters->SetChoiceCount(q, ACount)))
+    for (auto* q : SelectedOf<TMultipleChoiceQuestion>())
+        if (!ThroughPage(q, [&] { return PageSetters->SetChoiceCount(q, ACount); }) && q->ChoiceCount != ACount)
             q->ChangeChoiceCount(ACount);
-    }
     const QString letter(QChar(ACount + 64));
     if (FRows[pLastLetter])
         FRows[pLastLetter]->SetValue(letter);
@@ -576,12 +580,10 @@ void TZELPropertyManager::Apply(TProperty AProperty) {
         break;
     case pAnswerType: {
         const quint8 type = choice == 1 ? qtMultipleChoice : qtSingleChoice;
-        for (auto* q : SelectedOf<TMultipleChoiceQuestion>()) {
-            if (q->QuestionKindType() == type)
-                continue;
-            if (!(IsFocused(q) && PageSetters->SetQuestionType(q, type)))
+        for (auto* q : SelectedOf<TMultipleChoiceQuestion>())
+            if (!ThroughPage(q, [&] { return PageSetters->SetQuestionType(q, type); }) &&
+                q->QuestionKindType() != type)
                 q->ChangeQuestionType(type);
-        }
         break;
     }
     case pLimitRightChoiceCount:
@@ -600,12 +602,10 @@ void TZELPropertyManager::Apply(TProperty AProperty) {
                 q->CaseStudyTitle = text;
         break;
     case pDragTypeSelectAndPlace:
-        for (auto* q : SelectedOf<TImageQuestion>()) {
-            if (q->DragDropType() == choice)
-                continue;
-            if (!(IsFocused(q) && PageSetters->SetDragDropType(q, choice)))
+        for (auto* q : SelectedOf<TImageQuestion>())
+            if (!ThroughPage(q, [&] { return PageSetters->SetDragDropType(q, choice); }) &&
+                q->DragDropType() != choice)
                 q->SetDragDropType(static_cast<TDragDropType>(choice));
-        }
         break;
     case pCaseSensitive:
         for (auto* q : SelectedOf<TFillInTheBlankQuestion>())
@@ -620,45 +620,42 @@ void TZELPropertyManager::Apply(TProperty AProperty) {
             q->TrimUserResponse = choice == 1;
         break;
     case pNumberOfAnswers:
-        for (auto* q : SelectedOf<TFillInTheBlankQuestion>()) {
-            if (q->CorrectAnswerCount == value)
-                continue;
-            if (!(IsFocused(q) && PageSetters->SetRightAnswerCount(q, value)))
+        for (auto* q : SelectedOf<TFillInTheBlankQuestion>())
+            if (!ThroughPage(q, [&] { return PageSetters->SetRightAnswerCount(q, value); }) &&
+                q->CorrectAnswerCount != value)
                 q->SetRightAnswerCount(value);
-        }
         break;
     case pDragTypeCreateATree:
-        for (auto* q : SelectedOf<TTreeQuestion>()) {
-            if (q->DragDropType() == choice)
-                continue;
-            if (!(IsFocused(q) && PageSetters->SetTreeDragDropType(q, choice)))
+        for (auto* q : SelectedOf<TTreeQuestion>())
+            if (!ThroughPage(q, [&] { return PageSetters->SetTreeDragDropType(q, choice); }) &&
+                q->DragDropType() != choice)
                 q->SetDragDropType(static_cast<TDragDropType>(choice));
-        }
         break;
     case pAnswerChoicesTitle:
         for (auto* q : SelectedOf<TTreeQuestion>())
-            if (q->SourceTitle != text && !(IsFocused(q) && PageSetters->SetSourceTitle(q, text)))
+            if (!ThroughPage(q, [&] { return PageSetters->SetSourceTitle(q, text); }) && q->SourceTitle != text)
                 q->SourceTitle = text;
         break;
     case pTreeStructureTitle:
     case pOrderedListTitle:
         for (auto* q : SelectedOf<TTreeQuestion>())
-            if (q->TargetTitle != text && !(IsFocused(q) && PageSetters->SetTargetTitle(q, text)))
+            if (!ThroughPage(q, [&] { return PageSetters->SetTargetTitle(q, text); }) && q->TargetTitle != text)
                 q->TargetTitle = text;
         break;
     case pConnectorsTitle:
         for (auto* q : SelectedOf<TDropAndConnectQuestion>())
-            if (q->ConnectorWindowCaption != text && !(IsFocused(q) && PageSetters->SetConnectorsTitle(q, text)))
+            if (!ThroughPage(q, [&] { return PageSetters->SetConnectorsTitle(q, text); }) &&
+                q->ConnectorWindowCaption != text)
                 q->ConnectorWindowCaption = text;
         break;
     case pObjectWidth:
         for (auto* q : SelectedOf<TDropAndConnectQuestion>())
-            if (q->BoxWidth != value && !(IsFocused(q) && PageSetters->SetObjectWidth(q, value)))
+            if (!ThroughPage(q, [&] { return PageSetters->SetObjectWidth(q, value); }) && q->BoxWidth != value)
                 q->BoxWidth = value;
         break;
     case pObjectHeight:
         for (auto* q : SelectedOf<TDropAndConnectQuestion>())
-            if (q->BoxHeight != value && !(IsFocused(q) && PageSetters->SetObjectHeight(q, value)))
+            if (!ThroughPage(q, [&] { return PageSetters->SetObjectHeight(q, value); }) && q->BoxHeight != value)
                 q->BoxHeight = value;
         break;
     case pOrderIsImportant:
@@ -666,12 +663,10 @@ void TZELPropertyManager::Apply(TProperty AProperty) {
             q->OrderIsImportant = choice == 1;
         break;
     case pReorderOnly:
-        for (auto* q : SelectedOf<TTreeQuestion>()) {
-            if (q->ReorderOnly() == (choice == 1))
-                continue;
-            if (!(IsFocused(q) && PageSetters->SetReorderOnly(q, choice == 1)))
+        for (auto* q : SelectedOf<TTreeQuestion>())
+            if (!ThroughPage(q, [&] { return PageSetters->SetReorderOnly(q, choice == 1); }) &&
+                q->ReorderOnly() != (choice == 1))
                 q->SetReorderOnly(choice == 1);
-        }
         break;
     }
     Applied(AProperty);

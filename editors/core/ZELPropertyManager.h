@@ -179,6 +179,8 @@ private:
     void ApplyChoiceCount(int ACount);
     void Applied(TProperty AProperty);
     bool IsFocused(const TTreeNodeHolder* AObject) const;
+    // The change made by the shown question's page; false for any other.
+    bool ThroughPage(const TTreeNodeHolder* AObject, const std::function<bool()>& ASetter) const;
     template <class T>
     std::vector<T*> SelectedOf() const;
 

@@ -5,6 +5,7 @@
 // answered (No, unless an answer is queued) instead of shown.
 
 #include "support/RecordedMessageBoxes.h"
+#include "designer/ExamTreeView.h"
 #include "platform/Registry.h"
 #include "platform/SQLite.h"
 #include "services/ProgramLocalizationStores.h"
@@ -13,8 +14,10 @@
 #include "services/base/MessageBoxes.h"
 #include "services/base/ProgramGlobals.h"
 
+#include <QApplication>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -62,5 +65,12 @@ private:
     TRegistryManager* FPreviousRegistry = nullptr;
     std::unique_ptr<TRegistryManager> FRegistry;
 };
+
+// A click on a node of the exam tree, as the author makes it.
+inline void ClickTreeNode(TExamTreeView* ATree, TTreeNode* ANode, Qt::KeyboardModifiers AModifiers = {}) {
+    const QRect rect = ATree->visualRect(ATree->Model()->IndexOf(ANode));
+    QTest::mouseClick(ATree->viewport(), Qt::LeftButton, AModifiers, rect.center());
+    QApplication::processEvents();
+}
 
 }  // namespace zel::test

@@ -308,23 +308,77 @@ TEST_F(ReplaceTest, ReplaceAllChangesChoicesAndTheExplanationInBothDirections) {
 }
 
 // A click on a tree item leaves the keys with the tree: Delete right after
-// it asks to delete the item and leaves the property grid's rows alone.
+// it asks to delete what is selected and edits no text, whether the page on
+// show was another one or already the one the clicked question needs.
 TEST_F(MainWindowCommandsTest, DeleteRightAfterClickingATreeItemActsOnTheTree) {
     Window->Action(L("acFileNew"))->trigger();
     Select(Exam()->Child(0));
     Window->NewQuestion(0, false);
-    Select(Exam());
-    QTreeView* tree = Window->ExamTreeView();
-    const QRect rect = tree->visualRect(Window->ExamTreeView()->Model()->IndexOf(Exam()->Child(0)));
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
     QApplication::processEvents();
-    ASSERT_EQ(Window->ExamTreeView()->FocusedNode(), Exam()->Child(0));
-    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(tree))
-        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
-    Boxes.clear();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
-    EXPECT_EQ(Boxes, QStringList{L("Are you sure you want to delete this question?")});
-    EXPECT_EQ(Exam()->ChildCount(), 2);
+    TTreeNode* first = Exam()->Child(0);
+    TTreeNode* second = Exam()->Child(1);
+    TypeQuestionText(L("XY2"));
+    struct TCase {
+        const char* Name;
+        TTreeNode* From;
+        Qt::KeyboardModifiers Modifiers;
+        QString Prompt;
+    };
+    const std::vector<TCase> cases = {
+        {"from the exam", Exam(), {}, L("Are you sure you want to delete this question?")},
+        {"from another multiple-choice question", first, {}, L("Are you sure you want to delete this question?")},
+        {"Ctrl+click from another multiple-choice question", first, Qt::ControlModifier,
+         L("Are you sure you want to delete these items?")},
+    };
+    TExamTreeView* tree = Window->ExamTreeView();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        test::ClickTreeNode(tree, c.From);
+        test::ClickTreeNode(tree, second, c.Modifiers);
+        ASSERT_EQ(tree->FocusedNode(), second);
+        EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(tree))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+        Boxes.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        EXPECT_EQ(Boxes, QStringList{c.Prompt});
+        ASSERT_EQ(Exam()->ChildCount(), 2);
+        Select(second);
+        EXPECT_EQ(QuestionCell()->toPlainText(), L("XY2"));
+    }
+}
+
+// After a delete the status bar names the node selected in its place and
+// counts what is left.
+TEST_F(MainWindowCommandsTest, TheStatusBarFollowsADelete) {
+    Window->Action(L("acFileNew"))->trigger();
+    for (int i = 0; i < 3; ++i) {
+        Select(Exam()->Child(Exam()->ChildCount() - 1));
+        Window->NewQuestion(0, false);
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(Exam()->ChildCount(), 4);
+    const auto position = [this] { return Window->StatusPanel(0)->text(); };
+    const auto says = [this](int AIndex, int ACount) {
+        return Exam()->Text() + L("   ") + Exam()->Child(AIndex)->Text() + L(" of ") + QString::number(ACount);
+    };
+    // The last question gives way to the one before it, a middle one to
+    // the one after it.
+    struct TCase {
+        int Deleted;
+        int Shown;
+    };
+    TExamTreeView* tree = Window->ExamTreeView();
+    for (const TCase& c : {TCase{3, 2}, TCase{1, 1}}) {
+        SCOPED_TRACE(c.Deleted);
+        const int before = Exam()->ChildCount();
+        test::ClickTreeNode(tree, Exam()->Child(c.Deleted));
+        EXPECT_EQ(position(), says(c.Deleted, before));
+        Answers.push_back(IDYES);
+        QTest::keyClick(tree, Qt::Key_Delete);
+        ASSERT_EQ(Exam()->ChildCount(), before - 1);
+        ASSERT_EQ(tree->FocusedNode(), Exam()->Child(c.Shown));
+        EXPECT_EQ(position(), says(c.Shown, before - 1));
+    }
 }
 
 // The choices' heading says how many may be correct: one for a

@@ -9,7 +9,9 @@
 #include "designer/MainFormUnit.h"
 #include "designer/ZELDesignerFrameCollection.h"
 #include "editors/CreateATreeFrameUnit.h"
+#include "editors/BackgroundImageFormUnit.h"
 #include "editors/DesignFrameUnit.h"
+#include "editors/ImageQuestionFrameUnit.h"
 #include "editors/ExhibitEditorFormUnit.h"
 #include "editors/MultipleChoiceFrameUnit.h"
 #include "editors/ZELRVFControlManager.h"
@@ -32,14 +34,20 @@
 #include "views/PointAndShootViewFrameUnit.h"
 #include "views/SelectAndPlaceViewFrameUnit.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QComboBox>
 #include <QClipboard>
 #include <QMimeData>
 #include <QImage>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QTreeWidgetItem>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +117,24 @@ protected:
         EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('\n')).toStdString();
         for (int i = 0; i < Exam()->ChildCount(); ++i)
             EXPECT_NO_THROW(QuestionOf(Exam()->Child(i))->Check()) << i;
+    }
+
+    // The "..." button of a button row, in the editor that a click on the
+    // row's value opens.
+    QToolButton* EditButtonOf(TPropertyRow* ARow) {
+        TPropertyInspector* inspector = Window->PropertyInspector();
+        QApplication::processEvents();
+        QTreeWidgetItem* item = inspector->ItemOf(ARow);
+        if (!item)
+            return nullptr;
+        inspector->setFocus();
+        inspector->setCurrentItem(item, 1);
+        inspector->editItem(item, 1);
+        QApplication::processEvents();
+        for (auto* candidate : inspector->viewport()->findChildren<QToolButton*>(QStringLiteral("EditButton")))
+            if (candidate->isVisible())
+                return candidate;
+        return nullptr;
     }
 
     QString Path;
@@ -205,6 +231,251 @@ TEST_F(QuestionPagesHandOverTest, SeveralSelectedQuestionsChangeThroughTheShownP
             ASSERT_EQ(stored->QuestionKindType(), c.Type);
             c.Check(*stored);
         }
+    }
+}
+
+// A row of the grid by its caption, whoever built it (the page for one
+// selected question, the property manager for several).
+TPropertyRow* RowNamed(TPropertyGrid& AGrid, const QString& AName) {
+    for (TPropertyRow* row : AGrid.VisibleRows())
+        if (row->DisplayName == AName && !row->IsCategory())
+            return row;
+    return nullptr;
+}
+
+// The ways a selection of drop-and-connect questions shrinks in the tree:
+// afterwards the grid is the page's for one question and the shared one for
+// several, and a width typed there reaches exactly the questions selected.
+TEST_F(QuestionPagesHandOverTest, AGridEditReachesOnlyTheQuestionsSelectedAfterTheSelectionShrinks) {
+    std::vector<TTreeNode*> q;
+    for (int i = 0; i < 4; ++i)
+        q.push_back(AddQuestion(qtDropAndConnect));
+    TExamTreeView* tree = Window->ExamTreeView();
+    const auto click = [&](int AIndex, Qt::KeyboardModifiers AModifiers = {}) {
+        test::ClickTreeNode(tree, q[size_t(AIndex)], AModifiers);
+    };
+    const auto key = [&](Qt::Key AKey, Qt::KeyboardModifiers AModifiers = {}) {
+        QTest::keyClick(tree, AKey, AModifiers);
+        QApplication::processEvents();
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Steps;
+        std::vector<int> Selected;
+    };
+    const std::vector<TCase> cases = {
+        {"a plain click on a member", [&] { click(0); click(1, Qt::ControlModifier); click(1); }, {1}},
+        {"Ctrl+click off one of three",
+         [&] { click(0); click(1, Qt::ControlModifier); click(2, Qt::ControlModifier); click(2, Qt::ControlModifier); },
+         {0, 1}},
+        {"Ctrl+click off one of two", [&] { click(0); click(1, Qt::ControlModifier); click(1, Qt::ControlModifier); },
+         {0}},
+        {"a key moving on", [&] { click(0); click(1, Qt::ControlModifier); key(Qt::Key_Down); }, {2}},
+        {"Shift+Up shortening a range", [&] { click(0); click(2, Qt::ShiftModifier); key(Qt::Key_Up, Qt::ShiftModifier); },
+         {0, 1}},
+        {"a Shift+click range, then a plain click", [&] { click(0); click(2, Qt::ShiftModifier); click(1); }, {1}},
+    };
+    std::vector<int> widths;
+    for (TTreeNode* node : q)
+        widths.push_back(dynamic_cast<TDropAndConnectQuestion*>(QuestionOf(node))->BoxWidth);
+    int width = 100;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Steps();
+        std::vector<TTreeNode*> expected;
+        for (int index : c.Selected)
+            expected.push_back(q[size_t(index)]);
+        std::vector<TTreeNode*> selected = Window->ExamFile().ExamTree().SelectedNodes();
+        std::sort(selected.begin(), selected.end(), [](TTreeNode* A, TTreeNode* B) { return A->Index() < B->Index(); });
+        ASSERT_EQ(selected, expected);
+        // The page shows a selected question, and the tree's focus is on it.
+        ASSERT_NE(std::find(expected.begin(), expected.end(), Window->ExamFile().CurrentNode), expected.end());
+        EXPECT_EQ(tree->FocusedNode(), Window->ExamFile().CurrentNode);
+        EXPECT_EQ(Visible()->Question(), QuestionOf(Window->ExamFile().CurrentNode));
+        const bool several = expected.size() > 1;
+        EXPECT_EQ(Window->PropertyManager().IsActive(), several);
+        const std::vector<TPropertyRow*> rows = Grid().VisibleRows();
+        ASSERT_EQ(Grid().CategoryType(), iktCategory);
+        EXPECT_EQ(std::any_of(rows.begin(), rows.end(),
+                              [](TPropertyRow* R) { return R->DisplayName == QStringLiteral("Selected Items"); }),
+                  several);
+        TPropertyRow* row = RowNamed(Grid(), QStringLiteral("Width"));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row == SharedRow(pObjectWidth), several);
+        width += 10;
+        ASSERT_TRUE(Grid().EnterText(row, QString::number(width)));
+        for (int index : c.Selected)
+            widths[size_t(index)] = width;
+        for (size_t i = 0; i < q.size(); ++i)
+            EXPECT_EQ(dynamic_cast<TDropAndConnectQuestion*>(QuestionOf(q[i]))->BoxWidth, widths[i]) << i;
+    }
+    SaveAndClose();
+    ReopenAndShowEach();
+    for (size_t i = 0; i < q.size(); ++i)
+        EXPECT_EQ(dynamic_cast<TDropAndConnectQuestion*>(QuestionOf(Exam()->Child(int(i) + 1)))->BoxWidth, widths[i])
+            << i;
+}
+
+// Two questions of a kind selected, the second shown: every shared row that
+// the shown page changes is set to another value and back. The page, the
+// grid and the file then all hold the first value for both questions.
+TEST_F(QuestionPagesHandOverTest, AValueChangedAndChangedBackReachesTheShownQuestion) {
+    struct TCase {
+        quint8 Type;
+        TProperty Property;
+        QString Changed;
+        // Yes/No questions asked on the way there and on the way back.
+        int Asks;
+        // The value as the grid writes it, read from a question.
+        std::function<QString(TQuestion&)> Stored;
+    };
+    const auto mc = [](TQuestion& A) -> TMultipleChoiceQuestion& { return dynamic_cast<TMultipleChoiceQuestion&>(A); };
+    const auto fb = [](TQuestion& A) -> TFillInTheBlankQuestion& { return dynamic_cast<TFillInTheBlankQuestion&>(A); };
+    const auto tree = [](TQuestion& A) -> TTreeQuestion& { return dynamic_cast<TTreeQuestion&>(A); };
+    const auto dc = [](TQuestion& A) -> TDropAndConnectQuestion& { return dynamic_cast<TDropAndConnectQuestion&>(A); };
+    const auto instance = [](int AType) {
+        return AType == dtSingleInstance ? QStringLiteral("Single Instance") : QStringLiteral("Multiple Instance");
+    };
+    const std::vector<TCase> cases = {
+        {qtSingleChoice, pChoiceCount, QStringLiteral("5"), 1,
+         [&](TQuestion& A) { return QString::number(mc(A).ChoiceCount); }},
+        {qtSingleChoice, pLastLetter, QStringLiteral("F"), 1,
+         [&](TQuestion& A) { return QString(QChar(mc(A).ChoiceCount + 64)); }},
+        {qtSingleChoice, pAnswerType, QStringLiteral("Multiple Select"), 0,
+         [&](TQuestion& A) {
+             return mc(A).QuestionKindType() == qtMultipleChoice ? QStringLiteral("Multiple Select")
+                                                                 : QStringLiteral("Single Select");
+         }},
+        {qtFillInTheBlank, pNumberOfAnswers, QStringLiteral("3"), 1,
+         [&](TQuestion& A) { return QString::number(fb(A).CorrectAnswerCount); }},
+        {qtDropAndConnect, pConnectorsTitle, QStringLiteral("Links"), 0,
+         [&](TQuestion& A) { return dc(A).ConnectorWindowCaption; }},
+        {qtDropAndConnect, pObjectWidth, QStringLiteral("150"), 0,
+         [&](TQuestion& A) { return QString::number(dc(A).BoxWidth); }},
+        {qtDropAndConnect, pObjectHeight, QStringLiteral("60"), 0,
+         [&](TQuestion& A) { return QString::number(dc(A).BoxHeight); }},
+        {qtCreateATree, pDragTypeCreateATree, QStringLiteral("Multiple Instance"), 2,
+         [&](TQuestion& A) { return instance(tree(A).DragDropType()); }},
+        {qtCreateATree, pAnswerChoicesTitle, QStringLiteral("Parts"), 0,
+         [&](TQuestion& A) { return tree(A).SourceTitle; }},
+        {qtCreateATree, pTreeStructureTitle, QStringLiteral("Layout"), 0,
+         [&](TQuestion& A) { return tree(A).TargetTitle; }},
+        {qtBuildListAndReorder, pReorderOnly, QStringLiteral("True"), 2,
+         [&](TQuestion& A) { return tree(A).ReorderOnly() ? QStringLiteral("True") : QStringLiteral("False"); }},
+        {qtBuildListAndReorder, pAnswerChoicesTitle, QStringLiteral("Steps"), 0,
+         [&](TQuestion& A) { return tree(A).SourceTitle; }},
+        {qtBuildListAndReorder, pOrderedListTitle, QStringLiteral("Order"), 0,
+         [&](TQuestion& A) { return tree(A).TargetTitle; }},
+        {qtSelectAndPlace, pDragTypeSelectAndPlace, QStringLiteral("Multiple Instance"), 2,
+         [&](TQuestion& A) { return instance(dynamic_cast<TImageQuestion&>(A).DragDropType()); }},
+    };
+    struct TDone {
+        const TCase* Case;
+        TTreeNode* Nodes[2];
+        QString First;
+    };
+    std::vector<TDone> done;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(int(c.Property));
+        TTreeNode* other = AddQuestion(c.Type);
+        TTreeNode* shown = AddQuestion(c.Type);
+        Select({other, shown}, shown);
+        ASSERT_EQ(Visible()->Question(), QuestionOf(shown));
+        TPropertyRow* row = SharedRow(c.Property);
+        ASSERT_NE(row, nullptr);
+        const QString first = row->Value;
+        ASSERT_EQ(first, c.Stored(*QuestionOf(shown)));
+        for (int i = 0; i < c.Asks; ++i)
+            Answers.push_back(IDYES);
+        ASSERT_TRUE(Grid().EnterText(row, c.Changed));
+        ASSERT_TRUE(Grid().EnterText(row, first));
+        EXPECT_TRUE(Answers.empty());
+        Answers.clear();
+        EXPECT_EQ(row->Value, first);
+        // What the page would write is what the grid says.
+        Visible()->SaveObject(QuestionOf(shown));
+        for (TTreeNode* node : {other, shown})
+            EXPECT_EQ(c.Stored(*QuestionOf(node)), first) << node->Text().toStdString();
+        done.push_back({&c, {other, shown}, first});
+    }
+    Boxes.clear();
+    SaveAndClose();
+    ReopenAndShowEach();
+    int index = 1;  // after the multiple-choice question of a new file
+    for (const TDone& d : done) {
+        SCOPED_TRACE(int(d.Case->Property));
+        for (int i = 0; i < 2; ++i, ++index)
+            EXPECT_EQ(d.Case->Stored(*QuestionOf(Exam()->Child(index))), d.First) << i;
+    }
+}
+
+// The Background Image row of each picture kind, through its "..." button
+// and the real dialog, then a picture dropped on the question's view: the
+// grid on screen shows each new caption at once, before the question is
+// shown again, and the file keeps the last picture.
+TEST_F(QuestionPagesHandOverTest, TheBackgroundImageRowShowsTheChosenPictureAtOnce) {
+    const QString picture = Dir.filePath(QStringLiteral("board.png"));
+    const QString dropped = Dir.filePath(QStringLiteral("photo.jpg"));
+    {
+        QImage image(160, 120, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        ASSERT_TRUE(image.save(picture, "PNG"));
+        ASSERT_TRUE(image.save(dropped, "JPEG"));
+    }
+    TPropertyInspector* inspector = Window->PropertyInspector();
+    for (quint8 type : {qtSelectAndPlace, qtPointAndShoot, qtHotArea}) {
+        SCOPED_TRACE(int(type));
+        AddQuestion(type);
+        QApplication::processEvents();
+        TPropertyRow* row = RowNamed(Grid(), QStringLiteral("Background Image"));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->Value, QStringLiteral("(empty)"));
+        QToolButton* button = EditButtonOf(row);
+        ASSERT_NE(button, nullptr);
+        const QPointer<QToolButton> pressed(button);
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            auto* form = qobject_cast<TBackgroundImageForm*>(QApplication::activeModalWidget());
+            if (!form)
+                return;
+            opened = true;
+            // The dialog takes the focus, and the row's editor that lost it
+            // closes, as it does under a window manager.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+            if (pressed)
+                QMetaObject::invokeMethod(inspector, "closeEditor", Q_ARG(QWidget*, pressed->parentWidget()),
+                                          Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            form->LoadImageFromFile(picture);
+            QTest::mouseClick(form->OKButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(opened);
+        // The row and the grid on screen, once the view is back in the
+        // event loop.
+        const auto expectShown = [&](const QString& ACaption) {
+            QApplication::processEvents();
+            TPropertyRow* now = RowNamed(Grid(), QStringLiteral("Background Image"));
+            ASSERT_NE(now, nullptr);
+            EXPECT_EQ(now->Value, ACaption);
+            ASSERT_NE(inspector->ItemOf(now), nullptr);
+            EXPECT_EQ(inspector->ItemOf(now)->text(1), ACaption);
+        };
+        expectShown(QStringLiteral("(PNG Image)"));
+        auto* frame = Visible()->findChild<TImageQuestionFrame*>();
+        ASSERT_NE(frame, nullptr);
+        Answers.push_back(IDYES);  // the picture is replaced
+        frame->LoadDroppedImage(dropped);
+        expectShown(QStringLiteral("(JPEG Image)"));
+    }
+    Boxes.clear();  // the questions before each picture was replaced
+    SaveAndClose();
+    ReopenAndShowEach();
+    for (int i = 1; i < Exam()->ChildCount(); ++i) {
+        auto* question = dynamic_cast<TImageQuestion*>(QuestionOf(Exam()->Child(i)));
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->ImageType, 2);
+        EXPECT_FALSE(question->BackgroundImage().Bytes().isEmpty());
     }
 }
 
@@ -375,24 +646,13 @@ TEST_F(QuestionPagesHandOverTest, TheExhibitsRowOfEveryKindOpensTheDialogAndTheP
         TPropertyRow* row = page->BaseRows()->ExhibitsRow();
         ASSERT_NE(row, nullptr);
         // The row's "..." button in the grid the main window shows.
-        TPropertyInspector* inspector = Window->PropertyInspector();
-        QApplication::processEvents();
-        QTreeWidgetItem* item = inspector->ItemOf(row);
-        ASSERT_NE(item, nullptr);
-        inspector->setCurrentItem(item, 1);
-        inspector->openPersistentEditor(item, 1);
-        QApplication::processEvents();
-        QToolButton* button = nullptr;
-        for (auto* candidate : inspector->viewport()->findChildren<QToolButton*>(QStringLiteral("EditButton")))
-            if (candidate->isVisible())
-                button = candidate;
+        QToolButton* button = EditButtonOf(row);
         ASSERT_NE(button, nullptr);
         const int before = opened;
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(opened, before + 1);
         EXPECT_EQ(QuestionOf(node)->ExhibitCount, 1);
         EXPECT_EQ(row->Value, QStringLiteral("(collection)"));
-        inspector->closePersistentEditor(item, 1);
     }
     SaveAndClose();
 

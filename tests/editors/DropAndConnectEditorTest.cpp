@@ -7,11 +7,15 @@
 #include "model/ZELQuestion.h"
 #include "model/ZELVersionStreams.h"
 #include "views/DropAndConnectEngine.h"
+#include "services/FlatPanels.h"
+#include "views/ZELDragObject.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -155,4 +159,49 @@ TEST_F(DropAndConnectEditor, BoxSizesAreCheckedFromTwentyToTwoHundred) {
     page.SaveObject(question.get());
     EXPECT_EQ(question->BoxHeight, 200);
     EXPECT_EQ(question->BoxWidth, 150);
+}
+
+// A right click opens one menu: the connection's on its caption, the drag
+// area's on the empty area.
+TEST_F(DropAndConnectEditor, ARightClickOpensOneMenu) {
+    auto question = NewQuestion();
+    TDropAndConnectFrame page;
+    Open(page, question.get());
+    TDropAndConnectEngine* engine = page.QuestionFrame()->Engine();
+    engine->CreateNewBox(QStringLiteral("Client"), true);
+    QTest::mouseClick(engine->GetBox(0), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::mouseClick(engine->GetBox(1), Qt::LeftButton, Qt::ShiftModifier, QPoint(10, 10));
+    engine->ConnectorSelected(0);
+    ASSERT_EQ(engine->RelationshipCount(), 1);
+    QApplication::processEvents();
+    const auto openMenus = [] {
+        QStringList names;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible()) {
+                names << menu->objectName();
+                menu->hide();
+            }
+        return names;
+    };
+    QLabel* caption = engine->GetRelationship(0)->CaptionLabel();
+    ASSERT_TRUE(caption->isVisible());
+    struct TCase {
+        const char* Name;
+        QPoint At;
+        QString Menu;
+    };
+    QWidget* area = page.QuestionFrame()->DragArea();
+    const std::vector<TCase> cases = {
+        {"the caption", caption->mapTo(&page, caption->rect().center()), QStringLiteral("RelationshipPopupMenu")},
+        {"the empty area", area->mapTo(&page, area->rect().bottomLeft() + QPoint(10, -30)),
+         QStringLiteral("DragAreaPopUpMenu")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Through the window, where the platform's right click also asks
+        // for a context menu.
+        QTest::mouseClick(page.windowHandle(), Qt::RightButton, Qt::NoModifier, c.At);
+        QApplication::processEvents();
+        EXPECT_EQ(openMenus(), QStringList{c.Menu});
+    }
 }
