@@ -264,6 +264,9 @@ TZELDesignerMainForm::TZELDesignerMainForm(TSQLiteDatabase* ADatabase, QWidget* 
     idle->setInterval(150);
     ConnectCommand(idle, &QTimer::timeout, this, [this] { UpdateCommandStates(); });
     idle->start();
+    // A key pressed right after a click acts where the focus went, so the
+    // commands follow the focus at once rather than on the next tick.
+    ConnectCommand(qApp, &QApplication::focusChanged, this, [this] { UpdateCommandStates(); });
     // No document yet: the case-study commands stay out of the menus.
     ShowCommandsForFileType();
     UpdateCommandStates();
@@ -280,6 +283,9 @@ TZELDesignerMainForm::TZELDesignerMainForm(TSQLiteDatabase* ADatabase, QWidget* 
 }
 
 TZELDesignerMainForm::~TZELDesignerMainForm() {
+    // Widgets going below move the focus; the commands must not follow it
+    // into a window half taken apart.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     FWheelRouter.reset();
     setUpdatesEnabled(false);
     // An event loop that ended by itself (a logout, a quit from outside)
