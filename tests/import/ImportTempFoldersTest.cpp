@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -57,6 +58,34 @@ TEST(ImportFolders, TerminatedChild) {
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     loop.exec();
     ADD_FAILURE() << "not terminated";
+}
+
+// The child of the next test: its window's thread is busy (a long import
+// or layout) and never returns to its event loop while it holds a folder.
+TEST(ImportFolders, TerminatedBusyChild) {
+    const QString source = qEnvironmentVariable("ZEL_IMPORT_TERM_BUSY_SOURCE");
+    if (source.isEmpty())
+        GTEST_SKIP() << "run by ASigtermEndsABusyProgramAtOnceAndRemovesItsFolder";
+    RemoveImportFoldersOnTerminate();
+    TRVStyle style;
+    TRTFExamParser parser(style);
+    parser.Parse(source, GetQuestionNumberPattern(qntNumberWithDot), false);
+    std::printf("READY %s\n", qPrintable(parser.TempFilePath()));
+    std::fflush(stdout);
+    QElapsedTimer busy;
+    busy.start();
+    volatile quint64 spins = 0;
+    while (busy.elapsed() < 60000)
+        spins = spins + 1;
+    ADD_FAILURE() << "not terminated";
+}
+
+TEST(ImportFolders, ASigtermEndsABusyProgramAtOnceAndRemovesItsFolder) {
+    QTemporaryDir temp;
+    const QString source = WriteSourceFile(temp, QStringLiteral("exam.txt"), TextLines({"1. Q", "A. a", "Answer: A"}));
+    // The child would spin for a minute; the check waits far less.
+    CheckSigtermRemovesChildImportFolder("ImportFolders.TerminatedBusyChild", temp.path(),
+                                         "ZEL_IMPORT_TERM_BUSY_SOURCE", source);
 }
 
 TEST(ImportFolders, ASigtermRemovesTheFolderOfAnOpenParse) {
