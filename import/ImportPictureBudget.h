@@ -18,8 +18,9 @@ namespace zel {
 // Most pixels one picture may have: what a picture decodes to in 128 MiB at
 // four bytes a pixel.
 constexpr qint64 kMaxImportPicturePixels = 32LL * 1024 * 1024;
-// Most pixels the pictures of one import may have together.
-constexpr qint64 kMaxImportTotalPixels = 250LL * 1000 * 1000;
+// Most pixels the pictures of one import may have together: what an
+// ordinary desktop decodes, converts and stores in a few seconds.
+constexpr qint64 kMaxImportTotalPixels = 100LL * 1000 * 1000;
 
 // The size a picture's header tells; invalid when it tells none.
 QSize PictureHeaderSize(const QString& APath);

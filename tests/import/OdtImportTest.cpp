@@ -428,7 +428,7 @@ TEST(OdtImport, CostlyDocumentsAreImportedOnceOrRefusedByTheirBounds) {
     QImage large(5000, 5000, QImage::Format_Grayscale8);
     large.fill(200);
     const QByteArray largePng = PngBytes(large);
-    QImage medium(700, 700, QImage::Format_Grayscale8);
+    QImage medium(400, 400, QImage::Format_Grayscale8);
     medium.fill(120);
     QImage wide(1000, 700, QImage::Format_RGB888);
     wide.fill(Qt::darkCyan);

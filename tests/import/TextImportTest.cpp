@@ -399,7 +399,7 @@ TEST(TextImport, ACancelledOrRefusedImportTakesBackAllItAdded) {
             } catch (const EZELImportError& e) {
                 EXPECT_EQ(e.Message(), QStringLiteral("IMPORT_TOO_MANY_PICTURES"));
             }
-            EXPECT_GT(run.Progress.size(), 10u);
+            EXPECT_GT(run.Progress.size(), 5u);
         }
         EXPECT_EQ(run.Document.ExamCollection().ItemCount(), 1);
         EXPECT_EQ(run.QuestionCount(0), 2);
