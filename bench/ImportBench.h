@@ -3,6 +3,8 @@
 // Shared by the import benches: one parse of a source file and its import
 // into a new exam document, as the wizard's last step runs it.
 
+#include <QDir>
+#include <QFile>
 #include <QString>
 
 #include "import/ImportProcessor.h"
@@ -27,6 +29,22 @@ int ParseAndImport(const QString& APath, TImportedType AType) {
     processor.ExamParser = &parser;
     processor.ImportRTF(true);
     return document.ExamCollection().ItemCount();
+}
+
+// A source of one question whose header line is AMegabytes long (words of
+// five characters), written once into AFolder; plain text or RTF.
+inline QString LongLineSource(const QString& AFolder, int AMegabytes, bool ARtf) {
+    const QString path = QDir(AFolder).filePath(QStringLiteral("line%1.%2").arg(AMegabytes).arg(QLatin1String(ARtf ? "rtf" : "txt")));
+    if (QFile::exists(path))
+        return path;
+    const QByteArray line = "1. " + QByteArray("word ").repeated(AMegabytes * 1024 * 1024 / 5);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    if (ARtf)
+        file.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard " + line + "\\par A. a\\par Answer: A\\par}");
+    else
+        file.write(line + "\nA. a\nAnswer: A\n");
+    return path;
 }
 
 }  // namespace zel::bench

@@ -96,8 +96,41 @@ void BM_ReadRtfAlone(benchmark::State& AState) {
     }
 }
 
+// One question whose header is a single RTF line of 1 to 16 MB: the parse
+// and import grow with the line, no faster. The floor reads the same RTF
+// into a rich-text document alone.
+void BM_ImportLongRtfLine(benchmark::State& AState) {
+    const QString path = bench::LongLineSource(Fixture().Dir.path(), int(AState.range(0)), true);
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(bench::ParseAndImport<TRTFExamParser>(path, itRTF));
+    AState.SetComplexityN(AState.range(0));
+}
+
+void BM_ReadLongRtfLineAlone(benchmark::State& AState) {
+    const QString path = bench::LongLineSource(Fixture().Dir.path(), int(AState.range(0)), true);
+    for (auto _ : AState) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        TRVStyle style;
+        TRichDocument document;
+        ReadRTF(file.readAll(), document, style);
+        benchmark::DoNotOptimize(document.ItemCount());
+    }
+    AState.SetComplexityN(AState.range(0));
+}
+
 BENCHMARK(BM_ImportRtfFile)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ReadRtfAlone)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ImportLongRtfLine)
+    ->RangeMultiplier(4)
+    ->Range(1, 16)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ReadLongRtfLineAlone)
+    ->RangeMultiplier(4)
+    ->Range(1, 16)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 
@@ -107,5 +140,7 @@ int main(int argc, char** argv) {
         [](const zel::bench::TRatioReporter& AReporter) {
             AReporter.PrintRatio("RTF import vs reading the RTF alone", "BM_ImportRtfFile", "BM_ReadRtfAlone");
             AReporter.PrintCpuRatio("RTF import vs reading the RTF alone", "BM_ImportRtfFile", "BM_ReadRtfAlone");
+            AReporter.PrintRatio("16 MB line: RTF import vs reading the RTF alone", "BM_ImportLongRtfLine",
+                                 "BM_ReadLongRtfLineAlone");
         });
 }

@@ -48,25 +48,53 @@ void BM_ImportTextFile(benchmark::State& AState) {
         benchmark::DoNotOptimize(bench::ParseAndImport<TRTFExamParser>(Fixture().Path, itTXT));
 }
 
-void BM_SplitWithQString(benchmark::State& AState) {
+// The floor: the file decoded and split into lines and question blocks
+// with QString alone.
+int SplitWithQString(const QString& APath) {
     static const QRegularExpression header(QStringLiteral("^[ \\t]*\\d{1,4}\\."));
-    for (auto _ : AState) {
-        QFile file(Fixture().Path);
-        file.open(QIODevice::ReadOnly);
-        const QString text = QString::fromUtf8(file.readAll());
-        const QStringList lines = text.split(u'\n');
-        QList<QStringList> blocks(1);
-        for (const QString& line : lines) {
-            if (header.match(line).hasMatch())
-                blocks.append(QStringList());
-            blocks.last().append(line);
-        }
-        benchmark::DoNotOptimize(blocks.size());
+    QFile file(APath);
+    file.open(QIODevice::ReadOnly);
+    const QString text = QString::fromUtf8(file.readAll());
+    const QStringList lines = text.split(u'\n');
+    QList<QStringList> blocks(1);
+    for (const QString& line : lines) {
+        if (header.match(line).hasMatch())
+            blocks.append(QStringList());
+        blocks.last().append(line);
     }
+    return static_cast<int>(blocks.size());
+}
+
+void BM_SplitWithQString(benchmark::State& AState) {
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(SplitWithQString(Fixture().Path));
+}
+
+// One question whose header is a single line of 1 to 16 MB: the parse and
+// import must grow with the line, no faster. The floor splits the same
+// file with QString.
+void BM_ImportLongLine(benchmark::State& AState) {
+    const QString path = bench::LongLineSource(Fixture().Dir.path(), int(AState.range(0)), false);
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(bench::ParseAndImport<TRTFExamParser>(path, itTXT));
+    AState.SetComplexityN(AState.range(0));
+}
+
+void BM_LongLineWithQString(benchmark::State& AState) {
+    const QString path = bench::LongLineSource(Fixture().Dir.path(), int(AState.range(0)), false);
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(SplitWithQString(path));
+    AState.SetComplexityN(AState.range(0));
 }
 
 BENCHMARK(BM_ImportTextFile)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SplitWithQString)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ImportLongLine)->RangeMultiplier(4)->Range(1, 16)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_LongLineWithQString)
+    ->RangeMultiplier(4)
+    ->Range(1, 16)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 
@@ -77,5 +105,7 @@ int main(int argc, char** argv) {
             AReporter.PrintRatio("Text import vs QString split (goal 5)", "BM_ImportTextFile", "BM_SplitWithQString");
             AReporter.PrintCpuRatio("Text import vs QString split (goal 5)", "BM_ImportTextFile",
                                     "BM_SplitWithQString");
+            AReporter.PrintRatio("16 MB line: text import vs QString split", "BM_ImportLongLine",
+                                 "BM_LongLineWithQString");
         });
 }

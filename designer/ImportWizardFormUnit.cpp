@@ -863,7 +863,9 @@ void TIWFrameCollection::StartImport() {
     FOwner->FHeaderComment->setText(T("IMPORT_COMMENT"));
     FOwner->FBackButton->setEnabled(false);
     FOwner->FNextButton->setEnabled(false);
-    FOwner->FCancelButton->setEnabled(false);
+    // Questions from a text, RTF or ODT source can be cancelled while
+    // they are added.
+    FOwner->FCancelButton->setEnabled(FOptions.ImportedType != itZEL);
     FOwner->DoImportStart();
 }
 
@@ -976,6 +978,12 @@ void TImportWizardForm::done(int AResult) {
 }
 
 void TImportWizardForm::reject() {
+    if (FImporting) {
+        // An exam-file import runs to its end.
+        if (FFrames->Options().ImportedType != itZEL)
+            FCancelImport = true;
+        return;
+    }
     if (FFrames && FFrames->Step5 && FFrames->Step5->Parsing()) {
         FRejectAfterParse = true;
         FFrames->Step5->CancelParse();
@@ -993,12 +1001,20 @@ void TImportWizardForm::DoImportStart() {
         source->OnComment = [this](const QString& AText) { FProgressComment->setText(AText); };
     }
     const std::vector<bool> rows = exam ? FFrames->Step5ZEL->SelectedRows() : std::vector<bool>();
+    FImporting = true;
     try {
         if (OnMakeImportLink)
             OnMakeImportLink(options, exam ? nullptr : FFrames->Step5->ExamParser(), exam ? &rows : nullptr,
                              exam ? FFrames->Step5ZEL->ImportParser() : nullptr);
     } catch (const EZELException& E) {
+        FImporting = false;
         ShowError(this, E.Message());
+        reject();
+        return;
+    }
+    FImporting = false;
+    if (FImportCancelled) {
+        // The import took back what it added.
         reject();
         return;
     }
@@ -1058,7 +1074,10 @@ void RunImportWizard(TZELDesignerMainForm& AWindow) {
         hooks.OnProgress = [&AWindow](int APercent) {
             if (QProgressBar* bar = AWindow.ProgressBar())
                 bar->setValue(APercent);
+            // The windows repaint, and the wizard's Cancel is heard.
+            QApplication::processEvents();
         };
+        hooks.OnCancelQuery = [&wizard] { return wizard.ImportCancelRequested(); };
         ImportIntoWindow(AWindow, AOptions, AParser, AItems, ASource, hooks);
         if (!warnings.isEmpty())
             ShowWarning(&AWindow, warnings.join(u'\n'));

@@ -342,8 +342,16 @@ public:
 
     void done(int AResult) override;
     // While the preview parses, Cancel (the button, Escape, the close box)
-    // stops the parse first and closes the wizard when it has stopped.
+    // stops the parse first and closes the wizard when it has stopped; while
+    // the questions are added, it asks the import to stop and take back
+    // what it added.
     void reject() override;
+    // The import's question after each question added: true once Cancel
+    // was pressed, and the import then stops.
+    bool ImportCancelRequested() {
+        FImportCancelled = FImportCancelled || FCancelImport;
+        return FImportCancelled;
+    }
 
 private:
     friend class TIWFrameCollection;
@@ -352,6 +360,9 @@ private:
     std::unique_ptr<TIWFrameCollection> FFrames;
     bool FImportFinished = false;
     bool FRejectAfterParse = false;
+    bool FImporting = false;
+    bool FCancelImport = false;
+    bool FImportCancelled = false;
     QLabel* FHeaderCaption;
     QLabel* FHeaderComment;
     QWidget* FParentPanel;

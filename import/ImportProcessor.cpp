@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QXmlStreamReader>
 
+#include "import/ImportPictureBudget.h"
 #include "import/RTFExamParser.h"
 #include "import/ZELImportParser.h"
 #include "model/FillInTheBlankKind.h"
@@ -401,9 +402,26 @@ TZELQuestionContainer* TImportProcessor::MakeContainer() {
     TZELExamCollection& root = FDocument.ExamCollection();
     if (FDocument.FileProperties().FileType == vftCaseStudy) {
         TZELExam* exam = root.AddNewExam(etCaseStudyBased);
+        FAddedExam = exam;
         return root.AddNewQuestionSet(exam, 0);
     }
-    return root.AddNewExam(etStandard);
+    TZELExam* exam = root.AddNewExam(etStandard);
+    FAddedExam = exam;
+    return exam;
+}
+
+void TImportProcessor::RemoveImported() {
+    if (FAddedExam && FAddedExam->VirtualNode())
+        FDocument.ExamTree().DeleteNode(FAddedExam->VirtualNode());
+    FAddedExam = nullptr;
+    FContainer = nullptr;
+    // The sections this import made, newest first, now that no question
+    // names them.
+    TZELSectionCollection& sections = FDocument.SectionCollection();
+    for (auto it = FAddedSections.rbegin(); it != FAddedSections.rend(); ++it)
+        if (TZELSection* section = sections.GetSectionByID(*it))
+            sections.DeleteSection(section);
+    FAddedSections.clear();
 }
 
 void TImportProcessor::AddToContainer(TZELQuestionContainer* AContainer, std::unique_ptr<TQuestion> AQuestion) {
@@ -427,7 +445,9 @@ int TImportProcessor::SectionIdForTitle(const QString& ATitle) {
     const int id = sections.GetSectionID(ATitle);
     if (id != NoSectionID)
         return id;
-    return sections.AddNewSection(ATitle)->SectionID;
+    const int added = sections.AddNewSection(ATitle)->SectionID;
+    FAddedSections.push_back(added);
+    return added;
 }
 
 std::unique_ptr<TQuestion> TImportProcessor::ConvertQuestion(TRVFQuestion& AParsed) {
@@ -546,12 +566,58 @@ void TImportProcessor::ImportParsed(bool AToNewFile) {
     if (AToNewFile)
         SetNewFileProperties(ExamParser ? &ExamParser->DescriptionStream() : nullptr,
                              Options ? Options->ImportDescription : false, ExamParser ? &ExamParser->RVStyle() : nullptr);
+    FAddedSections.clear();
     FContainer = MakeContainer();
+    try {
+        AddParsedQuestions();
+    } catch (...) {
+        // Refused or cancelled half-way: the document is as it was.
+        RemoveImported();
+        throw;
+    }
+    if (FContainer) {
+        FContainer->SetExpanded(true);
+        FContainer->SetSelected(true);
+    }
+    DoFileChanged(FContainer);
+}
+
+namespace {
+
+// Pixels the pictures a parsed question brings into the document hold:
+// every placed copy, every exhibit (never less than its bytes, which it
+// stores again) and the background picture, each told by its header.
+void SpendQuestionPictures(TRVFQuestion& AParsed, TPictureBudget& ABudget) {
+    auto document = [&ABudget](const TRichDocument& ADocument) {
+        ADocument.ForEachItem([&ABudget](const TRichDocument& AOwner, int AItemNo) {
+            const TRichItem& item = AOwner.Items[static_cast<size_t>(AItemNo)];
+            if (item.Kind == rikPicture)
+                ABudget.Spend(item.Picture.Data.isEmpty() && item.Picture.Drawn ? item.Picture.Drawn->size()
+                                                                               : PictureHeaderSize(item.Picture.Data));
+            return true;
+        });
+    };
+    document(AParsed.QuestionTextDocument());
+    for (int i = 0; i < AParsed.ChoiceCount(); ++i)
+        document(AParsed.ChoiceTextDocument(i));
+    document(AParsed.ExplanationDocument());
+    for (const QString& path : AParsed.ExhibitList())
+        ABudget.Spend(std::max(PicturePixels(PictureHeaderSize(path)), QFileInfo(path).size()));
+    if (const auto* hotSpot = dynamic_cast<const TRVFHotSpotQuestion*>(&AParsed))
+        if (!hotSpot->BackgroundImagePath().isEmpty())
+            ABudget.Spend(PictureHeaderSize(hotSpot->BackgroundImagePath()));
+}
+
+}  // namespace
+
+void TImportProcessor::AddParsedQuestions() {
     const int count = ExamParser ? ExamParser->QuestionCount() : 0;
     const int maximum = count > 0 ? count - 1 : 0;
     if (OnProgress)
         OnProgress(0, maximum);
     const QString commentTemplate = LocalizedText(QStringLiteral("IMPORT_QST_PROCESS_COMMENT_TEMPLATE"));
+    // What the document will hold is counted before each question is made.
+    TPictureBudget budget;
     for (int i = 0; i < count; ++i) {
         // One question that cannot be made is left out, with its reason;
         // the others still arrive.
@@ -562,6 +628,7 @@ void TImportProcessor::ImportParsed(bool AToNewFile) {
             for (const QString& problem : problems)
                 OnWarning(problem);
         if (!leftOut) {
+            SpendQuestionPictures(parsed, budget);
             try {
                 if (std::unique_ptr<TQuestion> question = ConvertQuestion(parsed))
                     AddToContainer(FContainer, std::move(question));
@@ -574,12 +641,9 @@ void TImportProcessor::ImportParsed(bool AToNewFile) {
             OnProgress(i, maximum);
         if (OnComment)
             OnComment(FormatText(commentTemplate, {QString::number(i + 1)}));
+        if (OnCancelQuery && OnCancelQuery())
+            throw EZELImportCancelled(LocalizedText(QStringLiteral("IMPORT_CANCELLED")));
     }
-    if (FContainer) {
-        FContainer->SetExpanded(true);
-        FContainer->SetSelected(true);
-    }
-    DoFileChanged(FContainer);
 }
 
 QStringList TImportProcessor::QuestionWarnings(const TRVFQuestion& AParsed, int ANumber, bool* ALeftOut) {

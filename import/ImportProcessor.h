@@ -28,6 +28,7 @@ class TRVFQuestion;
 class TTreeNodeHolder;
 class TZELExamDocument;
 class TZELImportParser;
+class TZELExam;
 class TZELQuestionContainer;
 
 // Maps the style numbers of documents made on one sheet onto another sheet,
@@ -76,6 +77,12 @@ public:
     std::function<void(const QString& AText)> OnError;
     std::function<void(int APosition, int AMaximum)> OnProgress;
     std::function<void(const QString& AText)> OnComment;
+    // Asked after each question is added (OnProgress has let the window run
+    // meanwhile): true stops the import of parsed questions, which then
+    // takes back all it added and raises EZELImportCancelled. An import
+    // whose pictures pass the bound is taken back the same way and raises
+    // EZELImportError.
+    std::function<bool()> OnCancelQuery;
 
     // A question that cannot be made is reported with its reason and left
     // out while the others go on.
@@ -102,7 +109,10 @@ public:
 
 private:
     void ImportParsed(bool AToNewFile);
+    void AddParsedQuestions();
     TZELQuestionContainer* MakeContainer();
+    // Takes the exam and the sections this import added out of the document.
+    void RemoveImported();
     void AddToContainer(TZELQuestionContainer* AContainer, std::unique_ptr<TQuestion> AQuestion);
     void DoFileChanged(TTreeNodeHolder* ASender);
     void ReportSkipped();
@@ -117,6 +127,8 @@ private:
     TZELExamDocument& FDocument;
     int FSkipFileCount = 0;
     TZELQuestionContainer* FContainer = nullptr;
+    TZELExam* FAddedExam = nullptr;
+    std::vector<int> FAddedSections;
     std::unique_ptr<TImportStyleMapper> FMapper;
     QHash<int, int> FSectionHash;
     TReplaceStyleStorage FReplaceStyleStorage;

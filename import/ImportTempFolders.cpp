@@ -5,11 +5,12 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
-#include <QSocketNotifier>
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
+#include <thread>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -35,7 +36,8 @@ int TerminatePipe[2] = {-1, -1};
 
 void OnTerminate(int) {
     const char byte = 1;
-    // Nothing but the write is safe here; the folders go on the main thread.
+    // Nothing but the write is safe here; the folders go on the watchdog
+    // thread, which needs nothing of the window's thread however busy it is.
     const int saved = errno;
     [[maybe_unused]] const ssize_t written = ::write(TerminatePipe[1], &byte, 1);
     errno = saved;
@@ -43,16 +45,19 @@ void OnTerminate(int) {
 
 }  // namespace
 
-TImportFolder::TImportFolder() : FDir(ImportFolderTemplate()) {
-    if (FDir.isValid()) {
-        QMutexLocker lock(&FoldersMutex());
-        Folders().insert(FDir.path());
-    }
+TImportFolder::TImportFolder() {
+    // Made and listed at once: a folder made while the end removes the
+    // listed ones would be left behind.
+    QMutexLocker lock(&FoldersMutex());
+    FDir = std::make_unique<QTemporaryDir>(ImportFolderTemplate());
+    if (FDir->isValid())
+        Folders().insert(FDir->path());
 }
 
 TImportFolder::~TImportFolder() {
     QMutexLocker lock(&FoldersMutex());
-    Folders().remove(FDir.path());
+    Folders().remove(FDir->path());
+    FDir.reset();
 }
 
 QString ImportFolderTemplate(const QString& AParent) {
@@ -68,6 +73,28 @@ void RemoveImportFolders() {
     for (const QString& folder : folders)
         QDir(folder).removeRecursively();
 }
+
+namespace {
+
+// Waits for the signal's byte, then removes the folders and ends the
+// process as the signal asks, holding the list so that no folder is made
+// in between.
+void WatchForTerminate() {
+    char byte = 0;
+    while (::read(TerminatePipe[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    FoldersMutex().lock();
+    for (const QString& folder : Folders())
+        QDir(folder).removeRecursively();
+    std::signal(SIGTERM, SIG_DFL);
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    ::pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+    std::raise(SIGTERM);
+}
+
+}  // namespace
 
 int SweepStaleImportFolders(const QString& AParent) {
     int removed = 0;
@@ -93,15 +120,14 @@ int SweepStaleImportFolders(const QString& AParent) {
 }
 
 void RemoveImportFoldersOnTerminate() {
-    if (TerminatePipe[0] >= 0 || ::pipe2(TerminatePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (TerminatePipe[0] >= 0 || ::pipe2(TerminatePipe, O_CLOEXEC) != 0)
         return;
-    auto* notifier = new QSocketNotifier(TerminatePipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
-        RemoveImportFolders();
-        // Then the end the signal asked for, as if it had not been caught.
-        std::signal(SIGTERM, SIG_DFL);
-        std::raise(SIGTERM);
-    });
+    // The handler never waits on a full pipe.
+    ::fcntl(TerminatePipe[1], F_SETFL, ::fcntl(TerminatePipe[1], F_GETFL) | O_NONBLOCK);
+    // A thread of its own serves the signal, so that it ends the program at
+    // once even while the window's thread imports or lays out; a save in
+    // between is safe, as it never writes over the file it replaces.
+    std::thread(WatchForTerminate).detach();
     struct sigaction action {};
     action.sa_handler = OnTerminate;
     sigemptyset(&action.sa_mask);

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace zel {
 
 class TImportFolder {
@@ -18,11 +20,11 @@ public:
     TImportFolder(const TImportFolder&) = delete;
     TImportFolder& operator=(const TImportFolder&) = delete;
 
-    bool isValid() const { return FDir.isValid(); }
-    QString path() const { return FDir.path(); }
+    bool isValid() const { return FDir->isValid(); }
+    QString path() const { return FDir->path(); }
 
 private:
-    QTemporaryDir FDir;
+    std::unique_ptr<QTemporaryDir> FDir;
 };
 
 // The name pattern of this process's folders, in AParent (the system's

@@ -1,6 +1,7 @@
 #include "import/ODTExamParser.h"
 
 #include "import/ImportParserRoutine.h"
+#include "import/ImportPictureBudget.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -35,7 +36,6 @@ constexpr int kMaxTableColumns = 64;
 constexpr int kMaxTableRows = 100000;
 // Blanks that space elements of one parse may stand for together.
 constexpr qint64 kMaxSpaceBlanks = 1000000;
-constexpr qint64 kMaxPicturePixels = 40LL * 1000 * 1000;
 
 QString Marker(char AKind, int ANumber) {
     return QString(kOpen) + QLatin1Char(AKind) + QString::number(ANumber) + QString(kClose);
@@ -106,8 +106,7 @@ TRichPicture InlineJpeg(const QImage& AImage) {
 // drawing (or an object's stand-in, AObject) or another picture that does
 // not decode.
 QString PictureFailureKey(const QString& APath, bool AObject) {
-    const QSize size = QImageReader(APath).size();
-    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPicturePixels)
+    if (PictureTooLarge(PictureHeaderSize(APath)))
         return QStringLiteral("IMPORT_PICTURE_TOO_LARGE");
     if (AObject || QFileInfo(APath).fileName() == QLatin1String(kFormulaPictureName))
         return QStringLiteral("IMPORT_FORMULA_UNREADABLE");
@@ -433,11 +432,15 @@ TExpressionPtr MathMLToExpression(const TOdtXmlNode& AElement, unsigned AFontSty
 
 // ---- the parser ----
 
-void TODTExamParser::SpendPixels(QSize ASize) {
-    FPixelsLeft -= qint64(ASize.width()) * ASize.height();
-    if (FPixelsLeft < 0)
-        throw EZELImportError(FormatText(LocalizedText(QStringLiteral("IMPORT_ODT_TOO_MANY_PICTURES")),
-                                         {QString::number(kMaxOdtPicturePixels / 1000000)}));
+void TODTExamParser::SpendPlacedPixels(const QString& APath) {
+    // A picture in a table cell is drawn into the table's picture, which
+    // counts for itself: there only its decoding counts, once.
+    if (FInTableCell) {
+        if (FCellDecoded.contains(APath))
+            return;
+        FCellDecoded.insert(APath);
+    }
+    FPictureBudget.Spend(FPictureSizes.value(APath));
 }
 
 bool TODTExamParser::InlinePicture(const QString& APath, TRichPicture& APicture) {
@@ -449,8 +452,9 @@ bool TODTExamParser::InlinePicture(const QString& APath, TRichPicture& APicture)
     CheckCancelled();
     TRichPicture picture;
     QImageReader reader(APath);
+    AllowImportPictureSize(reader);
     const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() <= kMaxPicturePixels) {
+    if (size.isValid() && !PictureTooLarge(size)) {
         const QImage image = reader.read();
         if (!image.isNull())
             picture = InlineJpeg(image);
@@ -474,8 +478,9 @@ QImage TODTExamParser::CellPicture(const QString& APath, int AWidth) {
         image = inlineFound->Image();
     } else {
         QImageReader reader(APath);
+        AllowImportPictureSize(reader);
         const QSize size = reader.size();
-        if (size.isValid() && qint64(size.width()) * size.height() <= kMaxPicturePixels) {
+        if (size.isValid() && !PictureTooLarge(size)) {
             // Decoded at the cell's width where the format can, never kept
             // at full size.
             if (size.width() > AWidth)
@@ -546,9 +551,11 @@ void TODTExamParser::AddPicture(const QString& AHref, QString& AOutput) {
     const QString extension = QFileInfo(AHref).suffix().toUpper();
     if (extension == QStringLiteral("WMF"))
         return;
-    // A picture shown again is the same file, renamed or not.
+    // A picture shown again is the same file, renamed or not: decoded once,
+    // but every copy the document will hold counts.
     const auto known = FPicturePaths.constFind(AHref);
     if (known != FPicturePaths.constEnd()) {
+        SpendPlacedPixels(*known);
         FImageList << *known;
         AOutput += Marker('i', static_cast<int>(FImageList.size()) - 1);
         return;
@@ -558,6 +565,9 @@ void TODTExamParser::AddPicture(const QString& AHref, QString& AOutput) {
         return;
     const qint64 size = QFileInfo(path).size();
     if (size >= kExhibitBytes) {
+        // Each copy of an exhibit stores the file's bytes again: it counts
+        // its pixels, and never less than its bytes.
+        FPictureBudget.Spend(std::max(PicturePixels(PictureHeaderSize(path)), size));
         FExhibitList << path;
         AOutput += Marker('x', static_cast<int>(FExhibitList.size()) - 1);
         return;
@@ -572,11 +582,11 @@ void TODTExamParser::AddPicture(const QString& AHref, QString& AOutput) {
         if (!found.isEmpty() && QFile::rename(path, path + found))
             path += found;
     }
-    // Each picture's pixels count once, told by its header before anything
-    // is decoded, so a document of too many is refused before the work.
-    const QSize pixels = QImageReader(path).size();
-    if (pixels.isValid() && qint64(pixels.width()) * pixels.height() <= kMaxPicturePixels)
-        SpendPixels(pixels);
+    // Told by its header before anything is decoded, so a document of too
+    // many pictures is refused before the work.
+    const QSize pixels = PictureHeaderSize(path);
+    FPictureSizes.insert(path, PictureTooLarge(pixels) ? QSize() : pixels);
+    SpendPlacedPixels(path);
     FPicturePaths.insert(AHref, path);
     FImageList << path;
     AOutput += Marker('i', static_cast<int>(FImageList.size()) - 1);
@@ -640,13 +650,14 @@ void TODTExamParser::CollectNodeText(const TOdtXmlNode& ANode, QString& AOutput,
                 } catch (const std::exception&) {
                     // Past the parse's bounds the whole import stops; any
                     // other formula that cannot be read is left out.
-                    if (FNodeBudget < 0 || FPixelsLeft < 0)
+                    if (FNodeBudget < 0 || FPictureBudget.Exhausted())
                         throw;
                     object.Failed = true;
                     continue;
                 }
             }
             if (!known->isEmpty()) {
+                SpendPlacedPixels(*known);
                 FImageList << *known;
                 AOutput += Marker('i', static_cast<int>(FImageList.size()) - 1);
                 object.Drawn = true;
@@ -835,9 +846,11 @@ void TODTExamParser::TableToPicture(const TOdtXmlNode& ATable) {
                     if (cell->Name != QStringLiteral("table:table-cell") || taken >= kMaxTableColumns)
                         continue;
                     TCell c;
+                    FInTableCell = true;
                     for (const auto& p : cell->Children)
                         if (p->Name == QStringLiteral("text:p"))
                             CollectNodeText(*p, c.Text, true);
+                    FInTableCell = false;
                     c.Span = std::clamp(cell->Attribute(QStringLiteral("table:number-columns-spanned")).toInt(), 1,
                                         kMaxTableColumns);
                     const int repeat = RepeatCount(*cell, columnsRepeated, kMaxTableColumns - taken);
@@ -937,6 +950,9 @@ void TODTExamParser::TableToPicture(const TOdtXmlNode& ATable) {
             break;
     }
     const int height = std::clamp(int(std::ceil(total)) + 1, 2, kMaxTableHeight);
+    // Sized before it is drawn: its pixels count like any picture's, so
+    // tables past the bound cost no drawing.
+    FPictureBudget.Spend(QSize(kTableWidth, height));
 
     QImage image(kTableWidth, height, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -973,8 +989,7 @@ void TODTExamParser::TableToPicture(const TOdtXmlNode& ATable) {
         painter.drawRect(0, 0, kTableWidth - 1, height - 1);
     }
     // The table goes straight into the document: no file to write and read
-    // back, and its pixels are counted like any picture's.
-    SpendPixels(image.size());
+    // back.
     const QString key = TempFilePath() + QStringLiteral("image%1.png").arg(FImageList.size());
     FInlinePictures.insert(key, InlineJpeg(image));
     FImageList << key;
@@ -1004,9 +1019,12 @@ QString TODTExamParser::FormulaToPicture(const QString& AFolder) {
     const QImage image = DrawExpression(*expression, 12);
     if (image.isNull())
         return QString();
-    SpendPixels(image.size());
     const QString path = AFolder + u'/' + QLatin1String(kFormulaPictureName);
-    return image.save(path, "JPEG", 90) ? path : QString();
+    if (!image.save(path, "JPEG", 90))
+        return QString();
+    // Counted where it is placed, as a picture file is.
+    FPictureSizes.insert(path, image.size());
+    return path;
 }
 
 void TODTExamParser::ExpandText(const QString& AText, int AStyleNo, int AParaNo, bool AStartsParagraph,
@@ -1163,7 +1181,10 @@ void TODTExamParser::ParseContent(const QByteArray& AContentXml, TRichDocument& 
     FPicturePaths.clear();
     FFormulaPictures.clear();
     FNodeBudget = kMaxOdtNodes;
-    FPixelsLeft = kMaxOdtPicturePixels;
+    FPictureBudget.Reset();
+    FPictureSizes.clear();
+    FCellDecoded.clear();
+    FInTableCell = false;
     FBlanksLeft = kMaxSpaceBlanks;
     SetComment(LocalizedText(QStringLiteral("PARSING_ODT")));
     // The body is read one child at a time, each turned into lines and let

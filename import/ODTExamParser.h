@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "import/FormulaRenderer.h"
+#include "import/ImportPictureBudget.h"
 #include "import/RTFExamParser.h"
 
 namespace zel {
@@ -45,9 +46,6 @@ std::unique_ptr<TOdtXmlNode> ReadOdtXmlTree(const QByteArray& AData, int AMaxDep
 // Most nodes (elements and texts) one content.xml, with its formulas, may
 // hold: a tree of them stays far below a gigabyte.
 constexpr qint64 kMaxOdtNodes = 1000000;
-// Most picture pixels one parse takes in: every picture file counted once
-// (by its header, before it is decoded), tables and formulas as drawn.
-constexpr qint64 kMaxOdtPicturePixels = 250LL * 1000 * 1000;
 
 // Unpacks every entry of a zip archive into AFolder. Entries whose names
 // would leave the folder (".." parts, absolute paths) are skipped; an
@@ -87,8 +85,9 @@ private:
     bool InlinePicture(const QString& APath, TRichPicture& APicture);
     // The picture at most AWidth wide, for a table cell; decoded once.
     QImage CellPicture(const QString& APath, int AWidth);
-    // Counts decoded pixels against the parse's bound; raises past it.
-    void SpendPixels(QSize ASize);
+    // Counts a placed copy of the picture file APath (as its header told)
+    // against the parse's bound; raises past it.
+    void SpendPlacedPixels(const QString& APath);
     void AddPicture(const QString& AHref, QString& AOutput);
     // A path inside the temporary folder for an href of the document; empty
     // when the href would reach outside it (or is a URL).
@@ -113,7 +112,13 @@ private:
     QHash<QString, QString> FPicturePaths;    // href -> file, once renamed
     QHash<QString, QString> FFormulaPictures;  // folder -> picture
     qint64 FNodeBudget = kMaxOdtNodes;
-    qint64 FPixelsLeft = kMaxOdtPicturePixels;
+    TPictureBudget FPictureBudget;
+    // Picture file -> size its header told (or it was drawn at); invalid
+    // for one too large to take.
+    QHash<QString, QSize> FPictureSizes;
+    // Pictures decoded to be drawn into a table cell.
+    QSet<QString> FCellDecoded;
+    bool FInTableCell = false;
     qint64 FBlanksLeft = 0;
     std::unique_ptr<TOdtXmlNode> FAutomaticStylesNode;
     std::vector<TStyleEntry> FStyles;

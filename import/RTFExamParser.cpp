@@ -12,8 +12,11 @@
 #include <QUuid>
 #include <QtMath>
 
+#include <optional>
+
 #include "import/ImportLineChecks.h"
 #include "import/ImportParserRoutine.h"
+#include "import/ImportPictureBudget.h"
 #include "import/ImportWizardOptions.h"
 #include "platform/Texts.h"
 #include "platform/richtext/RichRTF.h"
@@ -37,8 +40,6 @@ QByteArray SaveDocument(const TRichDocument& ADocument) { return ADocument.SaveT
 
 void StoreDocument(const TRichDocument& ADocument, TMemoryStream& ADest) { ADest.SetBytes(SaveDocument(ADocument)); }
 
-// Pictures larger than this many pixels are not decoded at all.
-constexpr qint64 kMaxPicturePixels = 40LL * 1000 * 1000;
 constexpr int kMaxPictureSide = 1000;
 
 QString PictureExtension(TRichPictureFormat AFormat) {
@@ -627,29 +628,25 @@ namespace {
 
 // Reduces a picture read from RTF: PNG pictures, and pictures with a side
 // above 1000 pixels, become JPEG; unless AKeepSize the larger ones are
-// scaled so that their longer side is 1000. A picture too large to decode
-// is dropped, with a warning.
-void ConvertImportPicture(TRichPicture& APicture, bool AKeepSize, QStringList& AWarnings) {
+// scaled so that their longer side is 1000. False when APicture stays as it
+// is; one that does not decode is emptied.
+bool ConvertImportPicture(TRichPicture& APicture, bool AKeepSize) {
     QBuffer buffer(&APicture.Data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    AllowImportPictureSize(reader);
     const QSize size = reader.size();
     if (!size.isValid())
-        return;
-    if (qint64(size.width()) * size.height() > kMaxPicturePixels) {
-        APicture.Data.clear();
-        AWarnings << LocalizedText(QStringLiteral("IMPORT_PICTURE_TOO_LARGE"));
-        return;
-    }
+        return false;
     const bool large = size.width() > kMaxPictureSide || size.height() > kMaxPictureSide;
     if (APicture.Format != rpfPNG && !large)
-        return;
+        return false;
     if (large && !AKeepSize)
         reader.setScaledSize(size.scaled(kMaxPictureSide, kMaxPictureSide, Qt::KeepAspectRatio));
     QImage image = reader.read();
     if (image.isNull()) {
         APicture.Data.clear();
-        return;
+        return true;
     }
     QImage flat(image.size(), QImage::Format_RGB32);
     flat.fill(Qt::white);
@@ -661,6 +658,7 @@ void ConvertImportPicture(TRichPicture& APicture, bool AKeepSize, QStringList& A
     const TRVVAlign align = APicture.VAlign;
     APicture = TRichPicture::FromImage(flat, rpfJPEG, 90);
     APicture.VAlign = align;
+    return true;
 }
 
 bool IsPaletteFont(const QString& AName) {
@@ -699,8 +697,58 @@ void TRTFExamParser::LoadRTF(const QByteArray& AData, TRichDocument& ADest) {
             keepSize = word == QStringLiteral("HOTSPOT") || word == QStringLiteral("DRAG DROP");
         }
     };
-    options.OnPicture = [&](TRichPicture& APicture) { ConvertImportPicture(APicture, keepSize, FWarnings); };
+    // Reading only tells each picture's size by its header and counts it:
+    // a source of too many pictures is refused before one is decoded. The
+    // pictures are converted once the whole source is read, each distinct
+    // one once however often it is placed.
+    TPictureBudget budget;
+    QHash<const char*, bool> keepSizeOf;
+    options.OnPicture = [&](TRichPicture& APicture) {
+        CheckCancelled();
+        const QSize size = PictureHeaderSize(APicture.Data);
+        if (PictureTooLarge(size)) {
+            APicture.Data.clear();
+            FWarnings << LocalizedText(QStringLiteral("IMPORT_PICTURE_TOO_LARGE"));
+            return;
+        }
+        budget.Spend(size);
+        keepSizeOf.insert(APicture.Data.constData(), keepSize);
+    };
     ReadRTF(AData, ADest, FStyle, options);
+    // Converted pictures by their bytes and size mode; none when the
+    // picture stays as it is.
+    QHash<QPair<QByteArray, bool>, std::optional<TRichPicture>> converted;
+    ADest.ForEachItem([&](TRichDocument& ADocument, int AItemNo) {
+        TRichItem& item = ADocument.Items[static_cast<size_t>(AItemNo)];
+        if (item.Kind != rikPicture || item.Picture.Data.isEmpty())
+            return true;
+        const auto mode = keepSizeOf.constFind(item.Picture.Data.constData());
+        const QPair<QByteArray, bool> key(item.Picture.Data, mode != keepSizeOf.constEnd() && *mode);
+        auto found = converted.constFind(key);
+        if (found == converted.constEnd()) {
+            CheckCancelled();
+            TRichPicture picture = item.Picture;
+            found = converted.insert(key, ConvertImportPicture(picture, key.second)
+                                              ? std::optional<TRichPicture>(std::move(picture))
+                                              : std::nullopt);
+        }
+        if (!found->has_value())
+            return true;
+        if ((*found)->Data.isEmpty()) {
+            // A picture that does not decode is left out; its paragraph stays.
+            TRichItem empty;
+            empty.ParaNo = item.ParaNo;
+            empty.Start = item.Start;
+            item = std::move(empty);
+            return true;
+        }
+        const TRVVAlign align = item.Picture.VAlign;
+        item.Picture = **found;
+        item.Picture.VAlign = align;
+        return true;
+    });
+    converted.clear();
+    keepSizeOf.clear();
 
     // Folding onto the palette: the sheet's first 22 text styles.
     const int palette = std::min(22, FStyle.TextStyleCount());

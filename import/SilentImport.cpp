@@ -28,6 +28,7 @@ void MakeImport(TZELExamDocument& ADocument, bool AToNewFile, TIWOptions& AOptio
     processor.OnWarning = AHooks.OnWarning;
     processor.OnError = AHooks.OnError;
     processor.OnComment = AHooks.OnComment;
+    processor.OnCancelQuery = AHooks.OnCancelQuery;
     if (AHooks.OnProgress)
         processor.OnProgress = [&AHooks](int APosition, int AMaximum) {
             AHooks.OnProgress(AMaximum > 0 ? APosition * 100 / AMaximum : 100);

@@ -15,6 +15,7 @@
 #include "model/ZELExamDocument.h"
 #include "model/ZELQuestion.h"
 #include "platform/Streams.h"
+#include "platform/Texts.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "support/ImportFolderChild.h"
 #include "support/ZelTest.h"
@@ -349,6 +350,62 @@ TEST_F(ImportIntoWindowTest, AnImportedDescriptionAndItsSectionsShowAtOnceAndAre
     }
     EXPECT_EQ(reread.Description().PlainText().trimmed(), L("About this exam"));
     EXPECT_TRUE(reread.FileProperties().ShowDescription);
+}
+
+// Cancel pressed while the wizard adds the questions of a long source to an
+// open file: the windows kept repainting, the import stops, and the file is
+// as it was, sections and their counts too.
+TEST_F(ImportIntoWindowTest, CancelWhileTheQuestionsAreAddedLeavesTheOpenFileAsItWas) {
+    const QString first = Write(L("First.txt"), Lines(kSource));
+    ImportWizardRunner() = [&](TImportWizardForm& AWizard) {
+        RunWizardPages(AWizard, "TextRadioButton", first, 1);
+        AWizard.findChild<QRadioButton*>(L("PrefixedNumberRadioButton"))->setChecked(true);
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(AWizard.NextButton(), Qt::LeftButton);
+    };
+    Window->Action(L("acFileImport"))->trigger();
+    ASSERT_EQ(QuestionCount(), 2) << Boxes.join(u'|').toStdString();
+
+    QStringList longSource;
+    for (int i = 1; i <= 400; ++i)
+        longSource << QStringLiteral("%1. Question %1").arg(i) << L("A. one") << L("B. two") << L("Answer: A")
+                   << QStringLiteral("Section: Part %1").arg(i % 7);
+    const QString second = Write(L("Long.txt"), Lines(longSource));
+    int result = -1;
+    int valuesSeen = 0;
+    ImportWizardRunner() = [&](TImportWizardForm& AWizard) {
+        RunWizardPages(AWizard, "TextRadioButton", second, 1);
+        AWizard.findChild<QRadioButton*>(L("NumberRadioButton"))->setChecked(true);
+        QTest::mouseClick(AWizard.NextButton(), Qt::LeftButton);
+        QTest::mouseClick(AWizard.NextButton(), Qt::LeftButton);
+        ASSERT_EQ(AWizard.Frames().CurrentStepIndex(), 5);
+        // Pressed once the questions are being added: Next is gone, Cancel
+        // is there.
+        QPushButton* cancel = AWizard.findChild<QPushButton*>(L("CancelButton"));
+        QTimer press;
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            if (AWizard.NextButton()->isEnabled() || !cancel->isEnabled())
+                return;
+            if (QProgressBar* bar = Window->ProgressBar())
+                valuesSeen = bar->value();
+            press.stop();
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        press.start(0);
+        QTest::mouseClick(AWizard.NextButton(), Qt::LeftButton);
+        result = AWizard.result();
+    };
+    Window->Action(L("acFileImport"))->trigger();
+    EXPECT_EQ(result, int(QDialog::Rejected));
+    EXPECT_LT(valuesSeen, 100);
+    EXPECT_TRUE(Boxes.contains(LocalizedText(L("IMPORT_CANCELLED")))) << Boxes.join(u'|').toStdString();
+    EXPECT_EQ(File().ExamCollection().ItemCount(), 1);
+    EXPECT_EQ(QuestionCount(), 2);
+    QTreeWidget* sections = Window->PropertiesFrame()->SectionListView();
+    QStringList rows;
+    for (int i = 0; i < sections->topLevelItemCount(); ++i)
+        rows << sections->topLevelItem(i)->text(0) + u'=' + sections->topLevelItem(i)->text(1);
+    EXPECT_EQ(rows, (QStringList{L("Routing=1"), L("Switching=1")}));
 }
 
 }  // namespace

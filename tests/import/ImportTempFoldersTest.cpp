@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -41,11 +42,13 @@ TEST(ImportFolders, ASweepTakesOnlyFoldersOfDesignersNoLongerRunning) {
     EXPECT_EQ(left, expected);
 }
 
-// The child of the next test: a parse holds its folder until SIGTERM.
+// The child of the next test: a parse holds its folder until SIGTERM, while
+// the program waits in its event loop or, asked so, while its window's
+// thread is busy (a long import or layout) and never returns to the loop.
 TEST(ImportFolders, TerminatedChild) {
     const QString source = qEnvironmentVariable("ZEL_IMPORT_TERM_SOURCE");
     if (source.isEmpty())
-        GTEST_SKIP() << "run by ASigtermRemovesTheFolderOfAnOpenParse";
+        GTEST_SKIP() << "run by ASigtermRemovesTheFolderOfAnOpenParseAtOnceHoweverBusy";
     RemoveImportFoldersOnTerminate();
     TRVStyle style;
     TRTFExamParser parser(style);
@@ -53,17 +56,33 @@ TEST(ImportFolders, TerminatedChild) {
     ASSERT_TRUE(QFileInfo(parser.TempFilePath()).isDir());
     std::printf("READY %s\n", qPrintable(parser.TempFilePath()));
     std::fflush(stdout);
-    QEventLoop loop;
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    loop.exec();
+    if (qEnvironmentVariableIsSet("ZEL_IMPORT_TERM_BUSY")) {
+        QElapsedTimer busy;
+        busy.start();
+        volatile quint64 spins = 0;
+        while (busy.elapsed() < 60000)
+            spins = spins + 1;
+    } else {
+        QEventLoop loop;
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     ADD_FAILURE() << "not terminated";
 }
 
-TEST(ImportFolders, ASigtermRemovesTheFolderOfAnOpenParse) {
+TEST(ImportFolders, ASigtermRemovesTheFolderOfAnOpenParseAtOnceHoweverBusy) {
     QTemporaryDir temp;
     const QString source = WriteSourceFile(temp, QStringLiteral("exam.txt"), TextLines({"1. Q", "A. a", "Answer: A"}));
-    // It still ends as SIGTERM asks.
-    CheckSigtermRemovesChildImportFolder("ImportFolders.TerminatedChild", temp.path(), "ZEL_IMPORT_TERM_SOURCE", source);
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "busy" : "waiting");
+        if (busy)
+            qputenv("ZEL_IMPORT_TERM_BUSY", "1");
+        // It still ends as SIGTERM asks; a busy child would spin for a
+        // minute, and the check waits far less.
+        CheckSigtermRemovesChildImportFolder("ImportFolders.TerminatedChild", temp.path(), "ZEL_IMPORT_TERM_SOURCE",
+                                             source);
+        qunsetenv("ZEL_IMPORT_TERM_BUSY");
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 #include "import/ImportProcessor.h"
 #include "import/ImportWizardOptions.h"
@@ -41,6 +42,10 @@ struct TImportRun {
     int Changed = 0;
     QStringList Warnings;
     QStringList Errors;
+    // Positions the import told, and the question after which it is asked
+    // to stop (none when negative).
+    std::vector<int> Progress;
+    int CancelAfter = -1;
 
     // Parses the file with the pattern of ANumberType; a text source unless
     // ARTF.
@@ -59,6 +64,8 @@ struct TImportRun {
         processor.OnFileChangedLink = [this](TTreeNodeHolder*) { ++Changed; };
         processor.OnWarning = [this](const QString& AText) { Warnings << AText; };
         processor.OnError = [this](const QString& AText) { Errors << AText; };
+        processor.OnProgress = [this](int APosition, int) { Progress.push_back(APosition); };
+        processor.OnCancelQuery = [this] { return CancelAfter >= 0 && int(Progress.size()) - 1 > CancelAfter; };
         if (AODT)
             processor.ImportODT(AToNewFile);
         else

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include "model/CRC32Fast.h"
 #include "platform/ZipLibrary.h"
 
 namespace zel::test {
@@ -50,8 +51,10 @@ bool TOdtFixture::Write(const QString& APath) const {
             zip.Discard(archive);
             return false;
         }
-        // Large pictures are noise and stored; XML always shrinks.
-        const bool store = bytes.size() > 100000 && !name.endsWith(QStringLiteral(".xml"));
+        // Large pictures of noise are stored; XML and pictures of alike
+        // pixels shrink.
+        const bool store = bytes.size() > 100000 && !name.endsWith(QStringLiteral(".xml")) &&
+                           qCompress(bytes, 1).size() > bytes.size() / 2;
         zip.SetFileCompression(archive, zip_uint64_t(index), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
     }
     return zip.Close(archive) == 0;
@@ -62,6 +65,33 @@ QByteArray PngBytes(const QImage& AImage) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     AImage.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray PngHeaderOnly(quint32 AWidth, quint32 AHeight) {
+    auto chunk = [](const QByteArray& AType, const QByteArray& AData) {
+        QByteArray out;
+        const quint32 length = AData.size();
+        out.append(char(length >> 24)).append(char(length >> 16)).append(char(length >> 8)).append(char(length));
+        const QByteArray body = AType + AData;
+        out += body;
+        const quint32 crc = ~CRC32Update(0xFFFFFFFFu, body.constData(), body.size());
+        out.append(char(crc >> 24)).append(char(crc >> 16)).append(char(crc >> 8)).append(char(crc));
+        return out;
+    };
+    QByteArray ihdr;
+    for (quint32 v : {AWidth, AHeight})
+        ihdr.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+    ihdr.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(0));
+    QByteArray idat = qCompress(QByteArray(16, '\0')).mid(4);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", idat) + chunk("IEND", {});
+}
+
+QByteArray StoredPng(const QImage& AImage) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    AImage.save(&buffer, "PNG", 100);
     return bytes;
 }
 

@@ -23,6 +23,11 @@ struct TOdtFixture {
 };
 
 QByteArray PngBytes(const QImage& AImage);
+// A PNG whose header claims the size; its pixels are a few bytes only.
+QByteArray PngHeaderOnly(quint32 AWidth, quint32 AHeight);
+// A PNG written without compression: as large as its pixels, yet small in
+// an archive when they are alike.
+QByteArray StoredPng(const QImage& AImage);
 // A PNG of noise, at least AMinBytes long (noise does not compress).
 QByteArray NoisePng(qint64 AMinBytes);
 // A zip whose only entry is stored deflated in a few bytes but claims

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include "import/ImportPictureBudget.h"
 #include "import/ImportWizardCommandLineParser.h"
 #include "import/ODTExamParser.h"
 #include "import/SilentImport.h"
@@ -421,11 +422,17 @@ TEST(OdtImport, BadArchivesGetAMessageAndLeaveNoFolder) {
 
 // Small archives that unpack to costly documents: each is imported with
 // every picture decoded once, or refused with the message of the bound it
-// passed, leaving no temporary folder.
+// passed, leaving no temporary folder. Every copy the document would hold
+// counts against the picture bound, and tables count before they are drawn.
 TEST(OdtImport, CostlyDocumentsAreImportedOnceOrRefusedByTheirBounds) {
     QImage large(5000, 5000, QImage::Format_Grayscale8);
     large.fill(200);
     const QByteArray largePng = PngBytes(large);
+    QImage medium(400, 400, QImage::Format_Grayscale8);
+    medium.fill(120);
+    QImage wide(1000, 700, QImage::Format_RGB888);
+    wide.fill(Qt::darkCyan);
+    const QByteArray exhibitPng = StoredPng(wide);  // above 2,000,000 bytes: an exhibit
     const QString frame = QStringLiteral("<draw:frame><draw:image xlink:href=\"Pictures/%1.png\"/></draw:frame>");
 
     TOdtFixture cell;  // one table cell showing one picture forty times
@@ -437,9 +444,39 @@ TEST(OdtImport, CostlyDocumentsAreImportedOnceOrRefusedByTheirBounds) {
 
     TOdtFixture inlined;  // one picture shown three hundred times
     inlined.Entries["content.xml"] =
-        OdtContent(QStringLiteral("<text:p>1. Inline</text:p>") + (QStringLiteral("<text:p>") + frame.arg("large") +
+        OdtContent(QStringLiteral("<text:p>1. Inline</text:p>") + (QStringLiteral("<text:p>") + frame.arg("medium") +
                                                                   QStringLiteral("</text:p>")).repeated(300));
-    inlined.Entries["Pictures/large.png"] = largePng;
+    inlined.Entries["Pictures/medium.png"] = PngBytes(medium);
+
+    TOdtFixture copies;  // one picture of 25 million pixels shown eleven times
+    copies.Entries["content.xml"] =
+        OdtContent(QStringLiteral("<text:p>1. Copies</text:p>") + (QStringLiteral("<text:p>") + frame.arg("large") +
+                                                                  QStringLiteral("</text:p>")).repeated(11));
+    copies.Entries["Pictures/large.png"] = largePng;
+
+    TOdtFixture exhibits;  // one exhibit file of 2 MB shown 130 times
+    exhibits.Entries["content.xml"] =
+        OdtContent(QStringLiteral("<text:p>1. Exhibits</text:p>") + (QStringLiteral("<text:p>") + frame.arg("wide") +
+                                                                     QStringLiteral("</text:p>")).repeated(130));
+    exhibits.Entries["Pictures/wide.png"] = exhibitPng;
+
+    // Pictures (told by their headers, never decoded) up to 20 million
+    // pixels below the bound, then tables as tall as a table may be (12.8
+    // million pixels): the second passes the bound before it is drawn.
+    TOdtFixture tall;
+    tall.Entries["content.xml"] = OdtContent(
+        QStringLiteral("<text:p>1. Tall</text:p>") +
+        (QStringLiteral("<text:p>") + frame.arg("claimed") + QStringLiteral("</text:p>"))
+            .repeated(int((kMaxImportTotalPixels - 20000000) / 25000000)) +
+        QStringLiteral("<table:table><table:table-column/><table:table-row table:number-rows-repeated=\"5000\">"
+                       "<table:table-cell><text:p>row</text:p></table:table-cell></table:table-row></table:table>")
+            .repeated(3));
+    tall.Entries["Pictures/claimed.png"] = PngHeaderOnly(5000, 5000);
+
+    TOdtFixture tooLarge;  // a picture of 35 million pixels (its header says)
+    tooLarge.Entries["content.xml"] =
+        OdtContent(QStringLiteral("<text:p>1. Large</text:p><text:p>") + frame.arg("huge") + QStringLiteral("</text:p>"));
+    tooLarge.Entries["Pictures/huge.png"] = PngHeaderOnly(7000, 5000);
 
     TOdtFixture tables;  // 1,500 small tables
     tables.Entries["content.xml"] = OdtContent(
@@ -465,12 +502,17 @@ TEST(OdtImport, CostlyDocumentsAreImportedOnceOrRefusedByTheirBounds) {
         const TOdtFixture* Fixture;
         size_t Pictures;
         const char* Message;
+        QStringList Warnings;
     } cases[] = {
-        {"cell", &cell, 1, nullptr},
-        {"inlined", &inlined, 300, nullptr},
-        {"tables", &tables, 1500, nullptr},
-        {"distinct", &distinct, 0, "IMPORT_ODT_TOO_MANY_PICTURES"},
-        {"elements", &elements, 0, "IMPORT_ODT_TOO_MANY_NODES"},
+        {"cell", &cell, 1, nullptr, {}},
+        {"inlined", &inlined, 300, nullptr, {}},
+        {"tables", &tables, 1500, nullptr, {}},
+        {"too large", &tooLarge, 0, nullptr, {QStringLiteral("IMPORT_PICTURE_TOO_LARGE")}},
+        {"distinct", &distinct, 0, "IMPORT_TOO_MANY_PICTURES", {}},
+        {"copies", &copies, 0, "IMPORT_TOO_MANY_PICTURES", {}},
+        {"exhibits", &exhibits, 0, "IMPORT_TOO_MANY_PICTURES", {}},
+        {"tall tables", &tall, 0, "IMPORT_TOO_MANY_PICTURES", {}},
+        {"elements", &elements, 0, "IMPORT_ODT_TOO_MANY_NODES", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -500,7 +542,7 @@ TEST(OdtImport, CostlyDocumentsAreImportedOnceOrRefusedByTheirBounds) {
             EXPECT_LE(picture->Picture.NaturalSize().height(), c.Pictures == 1500 ? 100 : 16000);
             EXPECT_EQ(picture->Picture.Data, pictures[0]->Picture.Data);
         }
-        EXPECT_TRUE(run.Parser->Warnings().isEmpty());
+        EXPECT_EQ(run.Parser->Warnings(), c.Warnings);
     }
 }
 

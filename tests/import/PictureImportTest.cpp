@@ -2,13 +2,13 @@
 // RTF path: pictures, links, styles kept private until the import.
 
 #include "ImportTestSupport.h"
+#include "OdtFixture.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 
-#include "model/CRC32Fast.h"
 #include "platform/richtext/RichRTF.h"
 
 using namespace zel;
@@ -106,26 +106,6 @@ struct TRtfSource {
     QByteArray Rtf() const { return WriteRTF(Document, Style); }
 };
 
-// A PNG whose header claims the size; its pixels are a few bytes only.
-QByteArray PngHeaderOnly(quint32 AWidth, quint32 AHeight) {
-    auto chunk = [](const QByteArray& AType, const QByteArray& AData) {
-        QByteArray out;
-        const quint32 length = AData.size();
-        out.append(char(length >> 24)).append(char(length >> 16)).append(char(length >> 8)).append(char(length));
-        const QByteArray body = AType + AData;
-        out += body;
-        const quint32 crc = ~CRC32Update(0xFFFFFFFFu, body.constData(), body.size());
-        out.append(char(crc >> 24)).append(char(crc >> 16)).append(char(crc >> 8)).append(char(crc));
-        return out;
-    };
-    QByteArray ihdr;
-    for (quint32 v : {AWidth, AHeight})
-        ihdr.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
-    ihdr.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(0));
-    QByteArray idat = qCompress(QByteArray(16, '\0')).mid(4);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", idat) + chunk("IEND", {});
-}
-
 TEST(RtfImport, PicturesAreReducedToJpegExceptHotSpotBackgrounds) {
     TRtfSource source;
     source.Line(QStringLiteral("1. Look"));
@@ -185,6 +165,110 @@ TEST(RtfImport, AHugePictureIsDroppedWithAWarningAndTheRestReads) {
     text.LoadFromBytes(run.Parser->GetQuestion(0)->QuestionTextStream().Bytes());
     for (const TRichItem& item : text.Items)
         EXPECT_NE(item.Kind, rikPicture);
+}
+
+// Pictures are told by their headers while the source is read: a source
+// whose pictures (every copy counted) pass the bound is refused before one
+// is decoded, one picture past the single limit is left out, and a picture
+// shown many times is converted once.
+TEST(RtfImport, PicturesCountAgainstTheBoundBeforeAnyIsDecoded) {
+    TRichPicture claims25M;  // a header of 5000 x 5000, no real pixels
+    claims25M.Format = rpfPNG;
+    claims25M.Data = PngHeaderOnly(5000, 5000);
+    TRichPicture claims35M;
+    claims35M.Format = rpfPNG;
+    claims35M.Data = PngHeaderOnly(7000, 5000);
+    const TRichPicture small = TRichPicture::FromImage(Picture(300, 200, Qt::blue), rpfPNG);
+    auto source = [](const TRichPicture& APicture, int ACopies, int AQuestions) {
+        TRtfSource rtf;
+        for (int q = 1; q <= AQuestions; ++q) {
+            rtf.Line(QStringLiteral("%1. Look").arg(q));
+            for (int i = 0; i < ACopies; ++i)
+                rtf.PictureLine(APicture);
+            rtf.Line(QStringLiteral("A. one"));
+            rtf.Line(QStringLiteral("Answer: A"));
+        }
+        return rtf.Rtf();
+    };
+    const struct {
+        const char* Name;
+        QByteArray Rtf;
+        const char* Message;  // the refusal; none when it is imported
+        int PicturesEach;     // pictures of each of the two questions
+        QStringList Warnings;
+    } cases[] = {
+        // 11 x 25 million pixels: nothing decoded (these would not decode)
+        {"copies past the bound", source(claims25M, 11, 1), "IMPORT_TOO_MANY_PICTURES", 0, {}},
+        {"spread over questions", source(claims25M, 6, 2), "IMPORT_TOO_MANY_PICTURES", 0, {}},
+        {"one too large", source(claims35M, 1, 2), nullptr, 0,
+         {QStringLiteral("IMPORT_PICTURE_TOO_LARGE"), QStringLiteral("IMPORT_PICTURE_TOO_LARGE")}},
+        {"many copies within", source(small, 40, 2), nullptr, 40, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TImportRun run;
+        const QString path = WriteSourceFile(run.Dir, QStringLiteral("pictures.rtf"), c.Rtf);
+        if (c.Message) {
+            run.Parser = std::make_unique<TRTFExamParser>(run.Document.Style());
+            try {
+                run.Parse(path, qntNumberWithDot, true);
+                ADD_FAILURE() << "parsed";
+            } catch (const EZELImportError& e) {
+                EXPECT_EQ(e.Message(), QString::fromLatin1(c.Message));
+            }
+            EXPECT_TRUE(run.Parser->TempFilePath().isEmpty());
+            EXPECT_EQ(run.Parser->QuestionCount(), 0);
+            continue;
+        }
+        run.Parse(path, qntNumberWithDot, true);
+        EXPECT_EQ(run.Parser->Warnings(), c.Warnings);
+        ASSERT_EQ(run.Parser->QuestionCount(), 2);
+        run.Import();
+        ASSERT_EQ(run.QuestionCount(), 2);
+        std::vector<const TRichItem*> pictures;
+        std::vector<TRichDocument> texts;
+        for (int q = 0; q < 2; ++q) {
+            auto* question = dynamic_cast<TMultipleChoiceQuestion*>(run.Question(q));
+            ASSERT_NE(question, nullptr);
+            texts.push_back(Blocks(*question, question->QuestionData())[0]);
+        }
+        for (const TRichDocument& text : texts)
+            for (const TRichItem& item : text.Items)
+                if (item.Kind == rikPicture)
+                    pictures.push_back(&item);
+        ASSERT_EQ(pictures.size(), size_t(2 * c.PicturesEach));
+        for (const TRichItem* picture : pictures) {
+            EXPECT_EQ(picture->Picture.Format, rpfJPEG);
+            EXPECT_EQ(picture->Picture.Data, pictures[0]->Picture.Data);
+        }
+    }
+}
+
+TEST(RtfImport, CancelEndsTheParseWhileTheSourceIsReadAndLeavesNothing) {
+    TRtfSource source;
+    for (int q = 1; q <= 200; ++q) {
+        source.Line(QStringLiteral("%1. Look").arg(q));
+        // Distinct pictures, each of which would be converted.
+        source.PictureLine(TRichPicture::FromImage(Picture(400, 300, QColor(q, 0, 0)), rpfPNG));
+        source.Line(QStringLiteral("A. one"));
+        source.Line(QStringLiteral("Answer: A"));
+    }
+    TImportRun run;
+    const QString path = WriteSourceFile(run.Dir, QStringLiteral("cancel.rtf"), source.Rtf());
+    run.Parser = std::make_unique<TRTFExamParser>(run.Document.Style());
+    TExamParser* parser = run.Parser.get();
+    int reported = -1;
+    // The wizard's Cancel, pressed half-way through the reading.
+    parser->OnProgress = [&](int APercent) {
+        reported = APercent;
+        if (APercent >= 50)
+            parser->Cancel();
+    };
+    EXPECT_THROW(run.Parse(path, qntNumberWithDot, true), EZELImportCancelled);
+    EXPECT_LT(reported, 100);
+    EXPECT_TRUE(parser->TempFilePath().isEmpty());
+    EXPECT_EQ(parser->QuestionCount(), 0);
+    EXPECT_TRUE(parser->Warnings().isEmpty());
 }
 
 TEST(RtfImport, LinksStylesAndListsAreMappedIntoTheDocumentOnImport) {

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
 
 #include "import/ImportParserRoutine.h"
 #include "model/ZELWriter.h"
@@ -345,6 +347,67 @@ TEST(TextImport, ImportIntoAnOpenFileAddsAnExamAndKeepsTheProperties) {
     EXPECT_EQ(run.Document.ExamCollection().ItemCount(), 2);
     EXPECT_EQ(run.QuestionCount(1), 1);
     EXPECT_EQ(run.Changed, 1);
+}
+
+// A parser of questions the test makes, with exhibit files.
+class TMadeParser : public TRTFExamParser {
+public:
+    using TRTFExamParser::TRTFExamParser;
+    void Add(const QString& AHeader, const QStringList& AExhibits) {
+        TRichDocument block;
+        block.AddText(AHeader, 0, 0);
+        block.AddText(QStringLiteral("A. a"), 0, 0);
+        block.AddText(QStringLiteral("Answer: A"), 0, 0);
+        AddQuestion(block, 0, &AExhibits);
+    }
+};
+
+// An import into an open file that is cancelled half-way, or whose pictures
+// pass the bound half-way, leaves the file as it was: its exam, its
+// questions and its sections.
+TEST(TextImport, ACancelledOrRefusedImportTakesBackAllItAdded) {
+    QTemporaryDir dir;
+    QImage wide(1000, 700, QImage::Format_RGB888);
+    wide.fill(Qt::darkCyan);
+    const QString exhibit = dir.filePath(QStringLiteral("wide.png"));
+    ASSERT_TRUE(wide.save(exhibit, "PNG", 100));
+    ASSERT_GT(QFileInfo(exhibit).size(), 2000000);
+
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "refused");
+        TImportRun run;
+        run.ImportLines({"1. First", "A. a", "Answer: A", "Section: Kept", "2. Second", "A. a", "Answer: A"});
+        ASSERT_EQ(run.Document.SectionCollection().Count(), 1);
+        run.Progress.clear();
+        if (cancel) {
+            run.Parse(WriteSourceFile(run.Dir, QStringLiteral("more.txt"),
+                                      TextLines({"1. a", "Section: New one", "2. b", "Section: New two", "3. c",
+                                                 "Section: Kept", "4. d", "5. e"})));
+            run.CancelAfter = 2;
+            EXPECT_THROW(run.Import(false), EZELImportCancelled);
+            // Told question by question up to where it stopped.
+            EXPECT_EQ(run.Progress, (std::vector<int>{0, 0, 1, 2}));
+        } else {
+            // Forty questions showing one 2 MB exhibit four times each.
+            auto parser = std::make_unique<TMadeParser>(run.Document.Style());
+            for (int i = 1; i <= 40; ++i)
+                parser->Add(QStringLiteral("%1. q").arg(i), QStringList(4, exhibit));
+            run.Parser = std::move(parser);
+            try {
+                run.Import(false);
+                ADD_FAILURE() << "imported";
+            } catch (const EZELImportError& e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("IMPORT_TOO_MANY_PICTURES"));
+            }
+            EXPECT_GT(run.Progress.size(), 5u);
+        }
+        EXPECT_EQ(run.Document.ExamCollection().ItemCount(), 1);
+        EXPECT_EQ(run.QuestionCount(0), 2);
+        ASSERT_EQ(run.Document.SectionCollection().Count(), 1);
+        EXPECT_EQ(run.Document.SectionCollection().GetSection(0)->SectionTitle, QStringLiteral("Kept"));
+        EXPECT_EQ(run.Document.SectionCollection().GetSection(0)->SectionID,
+                  dynamic_cast<TMultipleChoiceQuestion*>(run.Question(0))->SectionID());
+    }
 }
 
 TEST(TextImport, CaseStudyFileGetsACaseStudyExamWithOneQuestionSet) {
