@@ -80,6 +80,20 @@ TEST(ReviewListTest, MouseAndKeysRaiseSelectionButQuestionIndexDoesNot) {
     EXPECT_EQ(f.List.Row(), 2);
 }
 
+// The owner's move (Next) changes the row in front: the row clicked before
+// is a new choice again, and the row in front is not.
+TEST(ReviewListTest, ARowLeftByTheOwnersMoveIsReportedWhenClickedAgain) {
+    TReviewFixture f(10);
+    ClickCell(f.List, 1, 3);
+    f.List.SetQuestionIndex(4);
+    ClickCell(f.List, 1, 3);
+    EXPECT_EQ(f.SelectedRows, (std::vector<int>{3, 3}));
+    f.List.SetQuestionIndex(6);
+    ClickCell(f.List, 1, 6);
+    QTest::keyClick(&f.List, Qt::Key_Up);
+    EXPECT_EQ(f.SelectedRows, (std::vector<int>{3, 3, 5}));
+}
+
 TEST(ReviewListTest, WheelMovesTheBarThumbAPixel) {
     TReviewFixture f(200);
     TDrawGridSuperScrollBar bar;

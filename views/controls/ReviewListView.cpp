@@ -71,11 +71,10 @@ void TReviewListView::AdjustColumns() {
 
 bool TReviewListView::SelectCell(int ACol, int ARow) {
     bool canSelect = true;
-    if (AllowSelectCell && isSignalConnected(QMetaMethod::fromSignal(&TDrawGrid::OnSelectCell)) &&
-        ARow != FCurrentRow) {
-        FCurrentRow = ARow;
+    // Compared with the row in front, which the owner's moves set too: a
+    // row clicked before and left by Next is a new choice.
+    if (AllowSelectCell && isSignalConnected(QMetaMethod::fromSignal(&TDrawGrid::OnSelectCell)) && ARow != Row())
         Q_EMIT OnSelectCell(ACol, ARow, &canSelect);
-    }
     return canSelect;
 }
 

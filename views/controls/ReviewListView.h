@@ -49,8 +49,8 @@ public:
     void ScrollByWheel(int AWheelDelta);
 
 protected:
-    // Raises OnSelectCell only for a row other than the last reported one,
-    // and only while AllowSelectCell is on.
+    // Raises OnSelectCell only for a row other than the one in front, and
+    // only while AllowSelectCell is on.
     bool SelectCell(int ACol, int ARow) override;
     void PaintBorder(QPainter& APainter) override;
     void DrawCell(QPainter& APainter, int ACol, int ARow, const QRect& ARect, TGridDrawState AState) override;
@@ -60,7 +60,6 @@ protected:
 private:
     bool FShowResultCol = false;
     int FQuestionIndex = 0;
-    int FCurrentRow = 0;
     std::array<int, 4> FDefaultColWidths{30, 136, 65, 71};
 };
 
