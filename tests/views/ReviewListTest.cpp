@@ -143,11 +143,20 @@ TEST(ReviewListTest, ResultColumnSwitchesColumnsAndWidths) {
     list.resize(212, 200);
     list.AdjustColumns();  // hidden: the resize event waits for a show
     EXPECT_EQ(widths(), (std::vector<int>{30, 117, 65}));
+    // With the result column the marked column gives first, down to its
+    // caption, then the answer column.
+    list.ProcessLocalizedText(QStringLiteral("Num|Answer|Marked|Result"));
+    EXPECT_EQ(list.CaptionList(), (QStringList{QStringLiteral("Num"), QStringLiteral("Answer"),
+                                               QStringLiteral("Marked"), QStringLiteral("Result")}))
+        << "the result column's caption is kept while it is hidden";
+    const int marked = QFontMetrics(list.HeaderFont()).horizontalAdvance(QStringLiteral("Marked")) + 10;
+    ASSERT_LT(marked, 65);
     list.SetShowResultCol(true);
-    EXPECT_EQ(widths(), (std::vector<int>{30, 46, 65, 71}));
+    const int given = std::min(19, 65 - marked);  // 19: 231 wide in 212
+    EXPECT_EQ(widths(), (std::vector<int>{30, 65 - (19 - given), 65 - given, 71}));
     list.resize(150, 200);
     list.AdjustColumns();
-    EXPECT_EQ(widths(), (std::vector<int>{30, 40, 65, 71})) << "never below 40";
+    EXPECT_EQ(widths(), (std::vector<int>{30, 40, marked, 71})) << "never below 40";
 }
 
 TEST(ReviewListTest, RowsShowNumberAnswerMarkAndResult) {
