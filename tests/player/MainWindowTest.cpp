@@ -657,6 +657,33 @@ TEST_F(Shell, FilePropertiesShowsTheWholeFileName) {
     }
 }
 
+// In Russian the list buttons grow for their captions; the Start button's
+// face grows with them to the same width, its rounded ends kept.
+TEST_F(Shell, TheStartFaceIsAsWideAsTheListButtonsInEachLanguage) {
+    TLocalizationStore* store = GlobalLocalizationStore();
+    ASSERT_NE(store, nullptr);
+    for (const char* language : {"Русский", "English"}) {
+        SCOPED_TRACE(language);
+        store->SetCurrentLanguage(QString::fromUtf8(language));
+        auto window = MakeWindow();
+        ShowAndSettle(*window);
+        auto* begin = window->findChild<QWidget*>(QStringLiteral("BeginButton"));
+        auto* history = window->findChild<QWidget*>(QStringLiteral("HistoryButton"));
+        ASSERT_NE(begin, nullptr);
+        ASSERT_NE(history, nullptr);
+        EXPECT_EQ(begin->width(), history->width());
+        const QImage face = SkinPicture(begin->isEnabled() ? QStringLiteral("BUTTON_START")
+                                                           : QStringLiteral("BUTTON_START_DISABLED"));
+        const QImage image = begin->grab().toImage();
+        // A row below the caption, above the rounded corners.
+        const int row = face.height() - 8;
+        for (int x : {3, begin->width() / 2, begin->width() - 4})
+            EXPECT_EQ(image.pixelColor(x, row).rgb(), face.pixelColor(face.width() / 2, row).rgb()) << "at " << x;
+        // Beyond the rounded corner the button's own background shows.
+        EXPECT_EQ(image.pixelColor(begin->width() - 1, 0), image.pixelColor(0, 0));
+    }
+}
+
 }  // namespace
 }  // namespace zel::player::test
 
