@@ -165,5 +165,33 @@ TEST_F(KeyAfterDialog, EnterInTheSaveAsDialogWritesTheReportOnce) {
     EXPECT_TRUE(exam.isVisible());
 }
 
+// A right click on a command button of the list runs nothing; the left
+// click runs it.
+TEST_F(KeyAfterDialog, ARightClickOnAListButtonRunsNothing) {
+    auto window = MakeWindow();
+    ShowAndSettle(*window);
+    window->ExamList().GetExam(0)->ListItem->SetSelected(true);
+    window->UpdateActions();
+    const int listed = window->ExamList().Count();
+    TUnexpectedModals modals;
+    for (const char* name : {"AddExamButton", "RenameButton", "RemoveButton", "PropertiesButton", "HistoryButton"}) {
+        auto* button = window->findChild<TRectButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isEnabled()) << name;
+        QTest::mouseClick(button, Qt::RightButton, {}, button->rect().center());
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(modals.Seen, QStringList());
+    EXPECT_EQ(FBoxes, QStringList());
+    EXPECT_EQ(FHistoryShown, 0);
+    EXPECT_EQ(window->ExamList().Count(), listed);
+    auto* properties = window->findChild<TRectButton*>(QStringLiteral("PropertiesButton"));
+    QTest::mouseClick(properties, Qt::LeftButton, {}, properties->rect().center());
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(modals.Seen, QStringList{QStringLiteral("zel::player::TFilePropertiesForm")});
+}
+
 }  // namespace
 }  // namespace zel::player::test
