@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include "platform/Colors.h"
 #include "platform/Texts.h"
 #include "services/base/MessageBoxes.h"
 #include "views/controls/RectButtons.h"
@@ -18,6 +19,12 @@ TExamExitPromptForm::TExamExitPromptForm(QWidget* AOwner)
     resize(743, 256);
     auto* header = new TZELWorkPanel(this);
     header->setObjectName(QStringLiteral("ZELHeaderWorkPanel"));
+    // The caption style draws the program's name in the header; the warning
+    // sign stands in the work area below it.
+    header->SetDrawStyle(dsCaption);
+    header->SetPanelCaptionStyle(pcsNone);
+    header->SetColor(RGBColor(0xF5F5F5));
+    header->SetWorkPanelBorderColor(RGBColor(0x839096));
     header->SetCaption(QStringLiteral("ZEL Player"));
     header->setGeometry(0, 0, 743, 40);
     // The warning sign the message boxes show, at the top left of the work

@@ -997,8 +997,10 @@ void TExamForm::GoToItem(int APlace, bool AUserMove) {
             Recount();
         UpdateControls();
     }
-    if (FReviewWorkPanel->isVisible())
-        FReviewListView->SetQuestionIndex(APlace + 1);
+    // The list follows even while hidden (a resumed session starts before
+    // the window shows): it highlights, and compares clicks with, the
+    // question in front.
+    FReviewListView->SetQuestionIndex(APlace + 1);
     // A question just loaded is formatted already; only a move without a
     // load (no item) formats the frame in front again.
     if (!item) {

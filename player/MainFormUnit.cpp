@@ -499,6 +499,9 @@ void TZELManagerMainForm::UpdateActions() {
     enable("acFileProperteis", selected == 1 && !launched && !FManagerOptions->DisableViewFileProperties);
     enable("acShowInFolder", selected == 1 && !launched);
     enable("acExamStart", selected == 1 && !launched);
+    // The history never opens over a running exam: its Answers would
+    // replace the session.
+    enable("acExamHistory", !launched);
     enable("acExamSelectAll", FGrid->ItemCount() > 0);
 }
 
@@ -508,14 +511,17 @@ void TZELManagerMainForm::showEvent(QShowEvent* AEvent) {
     const bool first = FFirstShow;
     TZELUIStateMainForm::showEvent(AEvent);
     LayoutControls();
-    if (!first)
+    if (!first) {
+        KeepPlacedPosition(this);
         return;
+    }
     FFirstShow = false;
     if (screen()) {
         const QRect desktop = screen()->availableGeometry();
         move(desktop.left() + (desktop.width() - width()) / 2, desktop.top() + (desktop.height() - height()) / 2);
     }
     LoadPlayerWindowBounds(this);
+    KeepPlacedPosition(this);
     if (FCommandLineMustBeParsed) {
         FCommandLineMustBeParsed = false;
         RunCommand(this, [this] { ParseCommandLine(); });
@@ -811,6 +817,8 @@ void TZELManagerMainForm::ShowInFolder() {
 
 void TZELManagerMainForm::ShowHistoryForm(bool ASessionsTab) {
     if (SkipForContextMode())
+        return;
+    if (FExamIsLaunched)
         return;
     if (FManagerOptions->UseAdminPassword && FManagerOptions->RequestAdminPasswordOnViewHistory &&
         !AskAdminPassword())

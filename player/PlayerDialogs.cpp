@@ -8,6 +8,7 @@
 #include "services/base/MessageBoxes.h"
 #include "session/ManagerRoutines.h"
 #include "views/controls/RectButtons.h"
+#include "views/controls/SkinPictures.h"
 #include "views/controls/ZELCaptionPanel.h"
 #include "views/controls/ZELLabels.h"
 #include "views/controls/ZELPanels.h"
@@ -19,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QScreen>
 #include <QLocale>
 #include <QShowEvent>
@@ -91,7 +93,8 @@ TPlayerDialog::TPlayerDialog(QWidget* AOwner, const QString& AName, int AWidth)
       FBody(new QVBoxLayout(FMainPanel)),
       FButtons(new QHBoxLayout(FButtonsPanel)),
       FOkButton(new TRectButton(FButtonsPanel)),
-      FCloseButton(new TCloseCaptionBtn(FCaptionPanel)) {
+      FCloseButton(new TCloseCaptionBtn(FCaptionPanel)),
+      FDesignWidth(AWidth) {
     setObjectName(AName);
     setModal(true);
     const QColor light = RGBColor(0xF5F5F5);
@@ -181,11 +184,24 @@ void TPlayerDialog::showEvent(QShowEvent* AEvent) {
         if (button)
             button->setFixedWidth(std::max(110, button->CaptionWidth() + 20));
     adjustSize();
+    // The layout's least width would make a narrow dialog of one with a
+    // short text; the dialog keeps its designed width and the wrapped texts
+    // take the height that width gives them.
+    if (width() < FDesignWidth)
+        resize(FDesignWidth, hasHeightForWidth() ? std::max(heightForWidth(FDesignWidth), minimumSizeHint().height())
+                                                 : height());
     PlaceCloseButton();
-    if (parentWidget()) {
+    if (FCentreOnScreen) {
+        QScreen* place = parentWidget() ? parentWidget()->window()->screen() : screen();
+        if (place) {
+            const QRect area = place->availableGeometry();
+            move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+        }
+    } else if (parentWidget()) {
         const QRect owner = parentWidget()->window()->frameGeometry();
         move(owner.left() + (owner.width() - width()) / 2, owner.top() + (owner.height() - height()) / 2);
     }
+    KeepPlacedPosition(this);
 }
 
 void TPlayerDialog::changeEvent(QEvent* AEvent) {
@@ -228,11 +244,23 @@ TEnterPasswordForm::TEnterPasswordForm(QWidget* AOwner)
     : TPlayerDialog(AOwner, QStringLiteral("EnterPasswordForm"), 456), FPasswordEdit(new QLineEdit(MainPanel())) {
     setWindowTitle(QStringLiteral("Administration Protect"));
     AddCancelButton();
+    // The padlock at the left, the comment and the password beside it.
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(16);
+    auto* lock = new QLabel(MainPanel());
+    lock->setObjectName(QStringLiteral("LockImage"));
+    lock->setPixmap(QPixmap::fromImage(SkinPicture(QStringLiteral("LOCK_ICO"))));
+    lock->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    columns->addWidget(lock, 0, Qt::AlignTop);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(8);
+    columns->addLayout(text, 1);
+    Body()->addLayout(columns);
     auto* comment = new QLabel(MainPanel());
     comment->setObjectName(QStringLiteral("DialogCommentStaticText"));
     comment->setText(QStringLiteral("This action protected by administrator. You have to enter password to continue."));
     comment->setWordWrap(true);
-    Body()->addWidget(comment);
+    text->addWidget(comment);
     auto* row = new QHBoxLayout;
     auto* label = new QLabel(QStringLiteral("Password:"), MainPanel());
     label->setObjectName(QStringLiteral("PasswordStaticText"));
@@ -241,7 +269,7 @@ TEnterPasswordForm::TEnterPasswordForm(QWidget* AOwner)
     row->addWidget(label);
     row->addSpacing(10);
     row->addWidget(FPasswordEdit, 1);
-    Body()->addLayout(row);
+    text->addLayout(row);
     FPasswordEdit->setFocus();
 }
 

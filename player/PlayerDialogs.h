@@ -42,9 +42,14 @@ public:
     // The caption drawn in the caption panel (the window title).
     QString CaptionText() const;
 
+    // The width the dialog is designed for; it grows only for its texts.
+    int DesignWidth() const { return FDesignWidth; }
+
 protected:
     // OK runs this first; false keeps the dialog open.
     virtual bool CanClose() { return true; }
+    // Shown in the middle of the screen instead of over its owner.
+    void SetCentreOnScreen(bool AValue) { FCentreOnScreen = AValue; }
     // Adds the Cancel button next to OK.
     void AddCancelButton();
     void showEvent(QShowEvent* AEvent) override;
@@ -63,6 +68,8 @@ private:
     TRectButton* FOkButton;
     TRectButton* FCancelButtonLink = nullptr;
     TCloseCaptionBtn* FCloseButton;
+    int FDesignWidth;
+    bool FCentreOnScreen = false;
 };
 
 // "Rename": the title of one exam-list entry.

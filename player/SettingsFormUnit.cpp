@@ -532,6 +532,7 @@ TColorSchemeForm::TColorSchemeForm(QWidget* AOwner, TSQLiteDatabase* ADatabase, 
     : TPlayerDialog(AOwner, QStringLiteral("ColorSchemeForm"), 560), FDatabase(ADatabase), FOptionsLink(AOptions),
       FSample(new QLabel(MainPanel())) {
     setWindowTitle(QStringLiteral("Custom Color Scheme"));
+    SetCentreOnScreen(true);
     AddCancelButton();
     auto* grid = new QGridLayout;
     auto* back = new QPushButton(MainPanel());
@@ -583,6 +584,21 @@ TColorSchemeForm::TColorSchemeForm(QWidget* AOwner, TSQLiteDatabase* ADatabase, 
         FRow.FontSize = FOptionsLink->DefaultFontSize;
     }
     ShowSample();
+}
+
+void TColorSchemeForm::showEvent(QShowEvent* AEvent) {
+    // The three buttons are as wide as the widest of their localized
+    // captions, with room around it.
+    const QStringList names = {QStringLiteral("BackgroundColorButton"), QStringLiteral("TextColorButton"),
+                               QStringLiteral("FontStyleButton")};
+    int widest = 0;
+    for (const QString& name : names)
+        if (auto* button = findChild<QPushButton*>(name))
+            widest = std::max(widest, button->sizeHint().width() + 10);
+    for (const QString& name : names)
+        if (auto* button = findChild<QPushButton*>(name))
+            button->setMinimumWidth(widest);
+    TPlayerDialog::showEvent(AEvent);
 }
 
 QFont TColorSchemeForm::SampleFont() const {

@@ -112,6 +112,7 @@ public:
 
 protected:
     bool CanClose() override;
+    void showEvent(QShowEvent* AEvent) override;
 
 private:
     void ShowSample();

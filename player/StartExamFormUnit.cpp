@@ -54,6 +54,9 @@ TStartExamForm::~TStartExamForm() = default;
 
 void TStartExamForm::BuildControls() {
     auto* layout = new QVBoxLayout(this);
+    // The dialog is as large as its texts make it and no larger: a window
+    // manager then draws no sizing edge under its buttons.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* nameRow = new QHBoxLayout;
     auto* nameLabel = new QLabel(Text("CandidateNameStaticText"), this);
     nameLabel->setObjectName(QStringLiteral("CandidateNameStaticText"));
@@ -439,6 +442,7 @@ void TStartExamForm::showEvent(QShowEvent* AEvent) {
             control->setEnabled(false);
     }
     FSelectedExamComboBox->setFocus();
+    KeepPlacedPosition(this);
 }
 
 bool TStartExamForm::eventFilter(QObject* AWatched, QEvent* AEvent) {

@@ -25,7 +25,10 @@
 #include <QTextDocument>
 #include <QScreen>
 #include <QUrl>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cmath>
 
@@ -388,6 +391,65 @@ void LoadWindowBounds(QWidget* AForm, const QString& APrefix) {
 void LoadDesignerWindowBounds(QWidget* AForm) { LoadWindowBounds(AForm, QStringLiteral("designer")); }
 
 void LoadPlayerWindowBounds(QWidget* AForm) { LoadWindowBounds(AForm, QStringLiteral("player")); }
+
+namespace {
+
+// Watches a window until it is first exposed, then puts it back where the
+// program placed it when the toolkit's idea of its place moved meanwhile.
+class TPlacementKeeper : public QObject {
+public:
+    static constexpr const char* kName = "PlacementKeeper";
+
+    TPlacementKeeper(QWidget* AWindow, const QPoint& APlace)
+        : QObject(AWindow), FWindow(AWindow), FHandle(AWindow->windowHandle()), FPlace(APlace) {
+        setObjectName(QLatin1String(kName));
+        if (FHandle)
+            FHandle->installEventFilter(this);
+    }
+    ~TPlacementKeeper() override {
+        if (FHandle)
+            FHandle->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+        if (AWatched == FHandle && AEvent->type() == QEvent::Expose && FHandle->isExposed()) {
+            FHandle->removeEventFilter(this);
+            // After the exposure's turn: the window system's answer to the
+            // mapping has been read by then.
+            QTimer::singleShot(0, FWindow, [window = FWindow, place = FPlace] {
+                QWindow* handle = window->windowHandle();
+                if (!window->isVisible() || !handle || QGuiApplication::mouseButtons())
+                    return;
+                // The widget and its native window may disagree: both are
+                // told the place again.
+                if (handle->framePosition() != place)
+                    handle->setFramePosition(place);
+                if (window->pos() != place)
+                    window->move(place);
+            });
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* FWindow;
+    QPointer<QWindow> FHandle;
+    QPoint FPlace;
+};
+
+}  // namespace
+
+void KeepPlacedPosition(QWidget* AWindow) {
+    if (!AWindow || !AWindow->isWindow())
+        return;
+    // One watch per showing.
+    for (QObject* keeper :
+         AWindow->findChildren<QObject*>(QLatin1String(TPlacementKeeper::kName), Qt::FindDirectChildrenOnly))
+        delete keeper;
+    new TPlacementKeeper(AWindow, AWindow->pos());
+}
 
 void SaveDesignerWindowBounds(QWidget* AForm) {
     if (!AForm)

@@ -89,4 +89,12 @@ void LoadDesignerWindowBounds(QWidget* AForm);
 void SaveDesignerWindowBounds(QWidget* AForm);
 void LoadPlayerWindowBounds(QWidget* AForm);
 
+// A window manager places a new window after it was shown, and the native
+// window may then be left believing a place the window never had (the
+// screen's corner) while the widget knows the right one: menus, lists and
+// boxes placed from it open far from their owner. Called once the program
+// has placed the shown window, this tells both the same place again after
+// the window was first exposed whenever either of them differs.
+void KeepPlacedPosition(QWidget* AWindow);
+
 }  // namespace zel

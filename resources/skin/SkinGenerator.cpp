@@ -239,6 +239,33 @@ QImage TabScrollButton(bool ALeft) {
     return image;
 }
 
+// The password dialog's padlock: a steel shackle over a golden body with a
+// dark keyhole.
+QImage LockIcon() {
+    QImage image = Blank(48, 48);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Rgb(0x6F7B86), 5, Qt::SolidLine, Qt::FlatCap));
+    QPainterPath shackle;
+    shackle.moveTo(14, 24);
+    shackle.lineTo(14, 15);
+    shackle.arcTo(QRectF(14, 5, 20, 20), 180, -180);
+    shackle.lineTo(34, 24);
+    p.drawPath(shackle);
+    QLinearGradient body(0, 21, 0, 45);
+    body.setColorAt(0, Rgb(0xF6C94A));
+    body.setColorAt(1, Rgb(0xC98A12));
+    p.setPen(QPen(Rgb(0x9A6A0E), 1));
+    p.setBrush(body);
+    p.drawRoundedRect(QRectF(7.5, 21.5, 33, 24), 4, 4);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Rgb(0x4A3206));
+    p.drawEllipse(QRectF(20.5, 27, 7, 7));
+    p.drawPolygon(QPolygonF() << QPointF(22.5, 32) << QPointF(25.5, 32) << QPointF(26.5, 40) << QPointF(21.5, 40));
+    return image;
+}
+
 // The zoom box: a rounded plate with the loupe at the top and room for the
 // plus and minus signs the box draws itself.
 QImage ZoomBackground() {
@@ -365,6 +392,7 @@ const std::map<QString, std::function<QImage()>>& Pictures() {
         {"ICO_ERROR", ErrorIcon},
         {"ICO_QUESTION", QuestionIcon},
         {"TIMER_ICO", TimerIcon},
+        {"LOCK_ICO", LockIcon},
         {"PREV_BTN_ICO", [] { return Chevron(true, Qt::white); }},
         {"NEXT_BTN_ICO", [] { return Chevron(false, Qt::white); }},
         {"PREV_BTN_D_ICO", [] { return Chevron(true, Rgb(0xE4E8EC)); }},

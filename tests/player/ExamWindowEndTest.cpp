@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "player/ExamExitPromptFormUnit.h"
+#include "views/controls/ZELPanels.h"
 #include "player/InstructionsFormUnit.h"
 #include "player/LabViewerFormUnit.h"
 #include "player/PlayerPrintModule.h"
@@ -162,6 +163,16 @@ TEST_F(ExamWindowEndTest, TheExitPromptClosesSavesEndsOrCancels) {
             EXPECT_EQ(icon->pos(), QPoint(13, 40 + 13));
             const QColor sign = prompt->grab().toImage().pixelColor(icon->pos() + QPoint(12, 40));
             EXPECT_TRUE(sign.red() > 200 && sign.green() > 150 && sign.blue() < 120) << sign.name().toStdString();
+            // The header shows the program's name, drawn in its caption colour.
+            auto* header = prompt->findChild<TZELWorkPanel*>(QStringLiteral("ZELHeaderWorkPanel"));
+            ASSERT_NE(header, nullptr);
+            EXPECT_EQ(header->Caption(), QStringLiteral("ZEL Player"));
+            const QImage top = header->grab().toImage();
+            int ink = 0;
+            for (int y = 0; y < top.height(); ++y)
+                for (int x = 0; x < top.width() / 3; ++x)
+                    ink += top.pixelColor(x, y) == header->CanvasFontColor();
+            EXPECT_GT(ink, 20) << "the caption is drawn";
             for (TRectButton* button : {prompt->CloseButton(), prompt->SaveSessionButton(), prompt->EndExamButton(),
                                         prompt->CancelButton()})
                 order.push_back(button->x());

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <utility>
+
 #include "player/StartExamFormUnit.h"
 #include "player/ZELManagerFrameCollection.h"
 #include "session/SessionScoring.h"
@@ -17,6 +19,7 @@
 #include "views/MultipleChoiceViewFrameUnit.h"
 #include "views/controls/CheckboxEx.h"
 #include "views/controls/RectButtons.h"
+#include "views/controls/ReviewListView.h"
 #include "views/controls/ZELQuestionPanel.h"
 
 using namespace zel;
@@ -152,6 +155,60 @@ TEST_F(ExamWindowTest, AnswersMarksAndTheMarkedReview) {
     FForm->Action(QStringLiteral("acReviewAll"))->trigger();
     EXPECT_EQ(FForm->PlaceCount(), 5);
     EXPECT_EQ(FForm->CurrentPlace(), 0);
+}
+
+// A click on a review row always brings that question, also a row clicked
+// before and left with Next; the highlight follows the question shown, and
+// after a resume it stands on the resumed question.
+TEST_F(ExamWindowTest, TheReviewListBringsTheRowClickedAndHighlightsTheQuestionShown) {
+    FOptions->EnablePreviousAndReviewButtons = true;
+    ASSERT_TRUE(Start(ChoiceExamFile({5, 5, 5, 5, 5})));
+    TReviewListView* list = FForm->ReviewListView();
+    auto* showList = FForm->findChild<TRectButton*>(QStringLiteral("ShowListCheckButton"));
+    auto* next = FForm->findChild<TRectButton*>(QStringLiteral("NextButton"));
+    ASSERT_NE(showList, nullptr);
+    ASSERT_NE(next, nullptr);
+    if (!list->isVisible())
+        QTest::mouseClick(showList, Qt::LeftButton, {}, showList->rect().center());
+    ASSERT_TRUE(list->isVisible());
+    auto clickRow = [&](int ARow) {
+        QTest::mouseClick(list, Qt::LeftButton, {}, list->CellRect(1, ARow).center());
+        QApplication::processEvents();
+    };
+    auto shown = [&] { return std::pair{FForm->CurrentPlace() + 1, list->Row()}; };
+    clickRow(3);
+    EXPECT_EQ(shown(), std::pair(3, 3));
+    QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
+    EXPECT_EQ(shown(), std::pair(4, 4));
+    clickRow(3);
+    EXPECT_EQ(shown(), std::pair(3, 3)) << "the row clicked again brings its question";
+    FForm->NextItem();
+    FForm->NextItem();
+    EXPECT_EQ(shown(), std::pair(5, 5));
+    clickRow(5);
+    EXPECT_EQ(shown(), std::pair(5, 5));
+
+    // Saved at the fourth question and resumed: row 4 is highlighted, and
+    // row 1 is a click away.
+    FForm->PreviousItem();
+    ChooseAnswer(2);
+    ViewBoxes().Answers = {IDYES};
+    FForm->SaveSession();
+    ASSERT_EQ(FSessions->Count(), 1);
+    TExamSession* session = FSessions->GetExamSession(0);
+    std::unique_ptr<TMemoryStream> record = FSessions->FullExamInfo(session);
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(FForm->ResumeExam(session, *record));
+    FForm->show();
+    QApplication::processEvents();
+    if (!list->isVisible())
+        QTest::mouseClick(showList, Qt::LeftButton, {}, showList->rect().center());
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(shown(), std::pair(4, 4));
+    EXPECT_TRUE(list->GetZELListItem(3)->Selected);
+    EXPECT_FALSE(list->GetZELListItem(0)->Selected);
+    clickRow(1);
+    EXPECT_EQ(shown(), std::pair(1, 1));
 }
 
 TEST_F(ExamWindowTest, TrainingModeShowsTheAnswerBeforeMovingOn) {

@@ -293,6 +293,79 @@ TEST_F(Shell, PasswordGuardsStartHistoryAndOptions) {
     EXPECT_TRUE(asked);
 }
 
+// The password dialog is as wide as designed, centred on its owner, with
+// the padlock beside its text; the colour dialog behind the Options
+// dialog's scheme list is as wide as designed and centred on the screen.
+TEST_F(Shell, PasswordAndColourDialogsKeepTheirWidthsAndPlaces) {
+    auto window = MakeWindow();
+    TManagerOptions& options = window->ManagerOptions();
+    options.UseAdminPassword = true;
+    options.SetAdminPassword(QStringLiteral("Secret"));
+    ShowAndSettle(*window);
+    window->move(60, 40);
+    QCoreApplication::processEvents();
+    auto centre = [](const QRect& ARect) { return ARect.topLeft() + QPoint(ARect.width() / 2, ARect.height() / 2); };
+    auto near = [](QPoint A, QPoint B) { return (A - B).manhattanLength() <= 4; };
+
+    bool passwordChecked = false;
+    WhenModal([&](QWidget* AModal) {
+        auto* form = qobject_cast<TEnterPasswordForm*>(AModal);
+        ASSERT_NE(form, nullptr) << AModal->metaObject()->className();
+        passwordChecked = true;
+        EXPECT_EQ(form->width(), 456);
+        EXPECT_TRUE(near(centre(form->frameGeometry()), centre(window->frameGeometry())));
+        auto* lock = form->findChild<QLabel*>(QStringLiteral("LockImage"));
+        auto* comment = form->findChild<QLabel*>(QStringLiteral("DialogCommentStaticText"));
+        ASSERT_NE(lock, nullptr);
+        ASSERT_NE(comment, nullptr);
+        EXPECT_TRUE(lock->isVisible());
+        EXPECT_LT(lock->mapTo(form, QPoint(lock->width(), 0)).x(), comment->mapTo(form, QPoint(0, 0)).x());
+        // The padlock is drawn: its golden body shows in the dialog.
+        const QImage image = form->grab().toImage();
+        const QRect area(lock->mapTo(form, QPoint(0, 0)), lock->size());
+        int gold = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                gold += c.red() > 180 && c.green() > 120 && c.blue() < 90;
+            }
+        EXPECT_GT(gold, 100);
+        SaveScreenshot(form, QStringLiteral("password_dialog_lock"));
+        form->reject();
+    });
+    EXPECT_FALSE(window->AskAdminPassword());
+    EXPECT_TRUE(passwordChecked);
+
+    bool colourChecked = false;
+    WhenModal([&](QWidget* APassword) {
+        auto* password = qobject_cast<TEnterPasswordForm*>(APassword);
+        ASSERT_NE(password, nullptr);
+        password->PasswordEdit()->setText(QStringLiteral("Secret"));
+        WhenModal([&](QWidget* AOptions) {
+            auto* settings = qobject_cast<TSettingsForm*>(AOptions);
+            ASSERT_NE(settings, nullptr) << AOptions->metaObject()->className();
+            EXPECT_TRUE(near(centre(settings->frameGeometry()), centre(window->frameGeometry())));
+            auto* scheme = settings->Control<QComboBox>(QStringLiteral("ColorSchemeComboBox"));
+            ASSERT_NE(scheme, nullptr);
+            WhenModal([&](QWidget* AColour) {
+                auto* colour = qobject_cast<TColorSchemeForm*>(AColour);
+                ASSERT_NE(colour, nullptr) << AColour->metaObject()->className();
+                colourChecked = true;
+                EXPECT_EQ(colour->width(), 560);
+                EXPECT_TRUE(near(centre(colour->frameGeometry()), centre(colour->screen()->availableGeometry())));
+                colour->reject();
+            });
+            scheme->setCurrentIndex(2);
+            Q_EMIT scheme->activated(2);
+            EXPECT_EQ(scheme->currentIndex(), 0) << "cancelled: the scheme chosen before";
+            settings->reject();
+        });
+        password->OkButton()->DoButtonClick();
+    });
+    window->ShowOptions();
+    EXPECT_TRUE(colourChecked);
+}
+
 TEST_F(Shell, RenameAndFileProperties) {
     auto window = MakeWindow();
     TExamItem* item = window->ExamList().GetExam(0);
@@ -581,6 +654,33 @@ TEST_F(Shell, FilePropertiesShowsTheWholeFileName) {
         });
         window->ShowFileProperties();
         EXPECT_TRUE(shown);
+    }
+}
+
+// In Russian the list buttons grow for their captions; the Start button's
+// face grows with them to the same width, its rounded ends kept.
+TEST_F(Shell, TheStartFaceIsAsWideAsTheListButtonsInEachLanguage) {
+    TLocalizationStore* store = GlobalLocalizationStore();
+    ASSERT_NE(store, nullptr);
+    for (const char* language : {"Русский", "English"}) {
+        SCOPED_TRACE(language);
+        store->SetCurrentLanguage(QString::fromUtf8(language));
+        auto window = MakeWindow();
+        ShowAndSettle(*window);
+        auto* begin = window->findChild<QWidget*>(QStringLiteral("BeginButton"));
+        auto* history = window->findChild<QWidget*>(QStringLiteral("HistoryButton"));
+        ASSERT_NE(begin, nullptr);
+        ASSERT_NE(history, nullptr);
+        EXPECT_EQ(begin->width(), history->width());
+        const QImage face = SkinPicture(begin->isEnabled() ? QStringLiteral("BUTTON_START")
+                                                           : QStringLiteral("BUTTON_START_DISABLED"));
+        const QImage image = begin->grab().toImage();
+        // A row below the caption, above the rounded corners.
+        const int row = face.height() - 8;
+        for (int x : {3, begin->width() / 2, begin->width() - 4})
+            EXPECT_EQ(image.pixelColor(x, row).rgb(), face.pixelColor(face.width() / 2, row).rgb()) << "at " << x;
+        // Beyond the rounded corner the button's own background shows.
+        EXPECT_EQ(image.pixelColor(begin->width() - 1, 0), image.pixelColor(0, 0));
     }
 }
 

@@ -13,9 +13,12 @@
 #include <QImage>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 using namespace zel;
 
@@ -236,6 +239,48 @@ TEST(ZELRoutine, WindowBoundsRoundTripAndMissingValuesKeepTheirBound) {
     LoadPlayerWindowBounds(&player);
     EXPECT_EQ(player.pos(), QPoint(5, 6));
     EXPECT_EQ(player.size(), QSize(300, 200));
+}
+
+namespace {
+// A window placed by the program while it is being shown; AReport stands for
+// a window system that tells the toolkit another place before the window is
+// exposed (as a window manager placing the window may).
+class TPlacedWindow : public QWidget {
+public:
+    TPlacedWindow(QPoint APlace, std::optional<QPoint> AReport) : FPlace(APlace), FReport(AReport) {
+        resize(200, 100);
+    }
+
+protected:
+    void showEvent(QShowEvent* AEvent) override {
+        QWidget::showEvent(AEvent);
+        move(FPlace);
+        KeepPlacedPosition(this);
+        if (FReport)
+            windowHandle()->setPosition(*FReport);
+    }
+
+private:
+    QPoint FPlace;
+    std::optional<QPoint> FReport;
+};
+}  // namespace
+
+// A place lost between showing and exposure comes back once; a move after
+// that (the user dragging the window) stays.
+TEST(ZELRoutine, KeepPlacedPositionRestoresAPlaceLostBeforeExposure) {
+    const QPoint place(300, 200);
+    for (const std::optional<QPoint>& report : {std::optional<QPoint>(QPoint(0, 0)), std::optional<QPoint>()}) {
+        TPlacedWindow window(place, report);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(window.pos(), place);
+        window.move(40, 50);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.pos(), QPoint(40, 50));
+    }
 }
 
 namespace {

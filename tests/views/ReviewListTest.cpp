@@ -80,6 +80,20 @@ TEST(ReviewListTest, MouseAndKeysRaiseSelectionButQuestionIndexDoesNot) {
     EXPECT_EQ(f.List.Row(), 2);
 }
 
+// The owner's move (Next) changes the row in front: the row clicked before
+// is a new choice again, and the row in front is not.
+TEST(ReviewListTest, ARowLeftByTheOwnersMoveIsReportedWhenClickedAgain) {
+    TReviewFixture f(10);
+    ClickCell(f.List, 1, 3);
+    f.List.SetQuestionIndex(4);
+    ClickCell(f.List, 1, 3);
+    EXPECT_EQ(f.SelectedRows, (std::vector<int>{3, 3}));
+    f.List.SetQuestionIndex(6);
+    ClickCell(f.List, 1, 6);
+    QTest::keyClick(&f.List, Qt::Key_Up);
+    EXPECT_EQ(f.SelectedRows, (std::vector<int>{3, 3, 5}));
+}
+
 TEST(ReviewListTest, WheelMovesTheBarThumbAPixel) {
     TReviewFixture f(200);
     TDrawGridSuperScrollBar bar;
@@ -129,11 +143,20 @@ TEST(ReviewListTest, ResultColumnSwitchesColumnsAndWidths) {
     list.resize(212, 200);
     list.AdjustColumns();  // hidden: the resize event waits for a show
     EXPECT_EQ(widths(), (std::vector<int>{30, 117, 65}));
+    // With the result column the marked column gives first, down to its
+    // caption, then the answer column.
+    list.ProcessLocalizedText(QStringLiteral("Num|Answer|Marked|Result"));
+    EXPECT_EQ(list.CaptionList(), (QStringList{QStringLiteral("Num"), QStringLiteral("Answer"),
+                                               QStringLiteral("Marked"), QStringLiteral("Result")}))
+        << "the result column's caption is kept while it is hidden";
+    const int marked = QFontMetrics(list.HeaderFont()).horizontalAdvance(QStringLiteral("Marked")) + 10;
+    ASSERT_LT(marked, 65);
     list.SetShowResultCol(true);
-    EXPECT_EQ(widths(), (std::vector<int>{30, 46, 65, 71}));
+    const int given = std::min(19, 65 - marked);  // 19: 231 wide in 212
+    EXPECT_EQ(widths(), (std::vector<int>{30, 65 - (19 - given), 65 - given, 71}));
     list.resize(150, 200);
     list.AdjustColumns();
-    EXPECT_EQ(widths(), (std::vector<int>{30, 40, 65, 71})) << "never below 40";
+    EXPECT_EQ(widths(), (std::vector<int>{30, 40, marked, 71})) << "never below 40";
 }
 
 TEST(ReviewListTest, RowsShowNumberAnswerMarkAndResult) {

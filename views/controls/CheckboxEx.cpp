@@ -1,5 +1,7 @@
 #include "views/controls/CheckboxEx.h"
 
+#include <utility>
+
 #include "platform/Colors.h"
 #include "views/controls/PlayerSkin.h"
 
@@ -132,7 +134,7 @@ void TCheckboxEx::paintEvent(QPaintEvent*) {
 void TCheckboxEx::mousePressEvent(QMouseEvent* AEvent) {
     QWidget::mousePressEvent(AEvent);
     AEvent->accept();
-    if (isEnabled())
+    if (isEnabled() && AEvent->button() == Qt::LeftButton)
         FDown = true;
     update();
 }
@@ -140,7 +142,7 @@ void TCheckboxEx::mousePressEvent(QMouseEvent* AEvent) {
 void TCheckboxEx::mouseReleaseEvent(QMouseEvent* AEvent) {
     QWidget::mouseReleaseEvent(AEvent);
     AEvent->accept();
-    if (isEnabled()) {
+    if (isEnabled() && AEvent->button() == Qt::LeftButton) {
         FDown = false;
         if (ReleasedInside(AEvent->position().toPoint(), size()))
             DoToggle();
@@ -150,6 +152,8 @@ void TCheckboxEx::mouseReleaseEvent(QMouseEvent* AEvent) {
 
 void TCheckboxEx::keyPressEvent(QKeyEvent* AEvent) {
     if (AEvent->key() == Qt::Key_Space) {
+        if (!AEvent->isAutoRepeat())
+            FSpacePressed = true;
         FDown = true;
         update();
         AEvent->accept();
@@ -164,7 +168,9 @@ void TCheckboxEx::keyReleaseEvent(QKeyEvent* AEvent) {
         if (AEvent->isAutoRepeat())
             return;
         FDown = false;
-        DoToggle();
+        // A release whose press went to another control is not a click.
+        if (std::exchange(FSpacePressed, false))
+            DoToggle();
         update();
         return;
     }
@@ -194,6 +200,8 @@ void TCheckboxEx::focusInEvent(QFocusEvent* AEvent) {
 
 void TCheckboxEx::focusOutEvent(QFocusEvent* AEvent) {
     QWidget::focusOutEvent(AEvent);
+    if (std::exchange(FSpacePressed, false))
+        FDown = false;
     update();
 }
 

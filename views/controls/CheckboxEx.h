@@ -9,7 +9,8 @@
 // clears its siblings.
 //
 // A click runs OnClick when something is connected to it, else the linked
-// action. Setting Checked in code raises nothing.
+// action. Setting Checked in code raises nothing. The Space key's release
+// toggles only a control that took its press.
 
 #include "services/base/LocalizationStore.h"
 #include "views/controls/PlayerSkin.h"
@@ -85,6 +86,8 @@ private:
     int FPadding = 3;
     TCrossType FCrossType = ctGDI;
     bool FDown = false;
+    // The Space press was taken here; its release toggles.
+    bool FSpacePressed = false;
     TControlActionLink FActionLink;
     QStringList FPictureNames;
     QImage FCheckedPicture, FUncheckedPicture, FCheckedDisabledPicture, FUncheckedDisabledPicture;

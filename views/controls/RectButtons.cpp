@@ -13,6 +13,8 @@
 #include <QPainterPath>
 #include <QShortcutEvent>
 
+#include <algorithm>
+
 namespace zel {
 
 namespace {
@@ -155,7 +157,8 @@ void TRectButton::paintEvent(QPaintEvent*) {
 void TRectButton::mousePressEvent(QMouseEvent* AEvent) {
     QWidget::mousePressEvent(AEvent);
     AEvent->accept();
-    if (isEnabled())
+    // Only the left button presses; a right click is no command.
+    if (isEnabled() && AEvent->button() == Qt::LeftButton)
         SetDown(true);
     Repaint();
 }
@@ -163,7 +166,7 @@ void TRectButton::mousePressEvent(QMouseEvent* AEvent) {
 void TRectButton::mouseReleaseEvent(QMouseEvent* AEvent) {
     QWidget::mouseReleaseEvent(AEvent);
     AEvent->accept();
-    if (isEnabled()) {
+    if (isEnabled() && AEvent->button() == Qt::LeftButton) {
         SetDown(false);
         // The outermost pixel row and column do not count as inside.
         if (ReleasedInside(AEvent->position().toPoint(), size()))
@@ -196,11 +199,20 @@ void TRectButton::leaveEvent(QEvent* AEvent) {
 void TRectButton::keyPressEvent(QKeyEvent* AEvent) {
     const int key = AEvent->key();
     if ((IsEnterKey(key) && isEnabled()) || key == Qt::Key_Space) {
+        if (!AEvent->isAutoRepeat())
+            FPressedKey = key;
         SetDown(true);
         AEvent->accept();
         return;
     }
     QWidget::keyPressEvent(AEvent);
+}
+
+bool TRectButton::TakeKeyRelease(int AKey) {
+    if (FPressedKey == 0 || FPressedKey != AKey)
+        return false;
+    FPressedKey = 0;
+    return true;
 }
 
 void TRectButton::keyReleaseEvent(QKeyEvent* AEvent) {
@@ -211,7 +223,10 @@ void TRectButton::keyReleaseEvent(QKeyEvent* AEvent) {
         if (AEvent->isAutoRepeat())
             return;
         SetDown(false);
-        DoButtonClick();
+        // A release whose press went elsewhere (to the dialog it closed) is
+        // not a click here.
+        if (TakeKeyRelease(key))
+            DoButtonClick();
         update();
         return;
     }
@@ -225,6 +240,11 @@ void TRectButton::focusInEvent(QFocusEvent* AEvent) {
 
 void TRectButton::focusOutEvent(QFocusEvent* AEvent) {
     QWidget::focusOutEvent(AEvent);
+    // A press that lost the focus before its release ends without a click.
+    if (FPressedKey != 0) {
+        FPressedKey = 0;
+        SetDown(false);
+    }
     update();
 }
 
@@ -385,12 +405,23 @@ void TPNGButton::PaintButton(QPainter& APainter) {
     const int d = ShiftWhileDown();
     PaintBackground(APainter);
     const QImage& face = !isEnabled() ? FDisabled : MouseOnControl() ? FHover : FNormal;
-    APainter.drawImage(d, d, face);
+    // A button wider than its picture (beside buttons widened for their
+    // captions) stretches the face between its rounded ends.
+    const int faceWidth = std::max(face.width(), width());
+    if (face.isNull() || faceWidth == face.width()) {
+        APainter.drawImage(d, d, face);
+    } else {
+        const int end = std::min(8, face.width() / 2);
+        const int h = face.height();
+        APainter.drawImage(QRect(d, d, end, h), face, QRect(0, 0, end, h));
+        APainter.drawImage(QRect(d + end, d, faceWidth - 2 * end, h), face, QRect(end, 0, face.width() - 2 * end, h));
+        APainter.drawImage(QRect(d + faceWidth - end, d, end, h), face, QRect(face.width() - end, 0, end, h));
+    }
     if (hasFocus())
         DottedFrame(APainter, 1, 1, width() - 2, height() - 2, RGBColor(kFocusColor));
     // The caption sits in the middle of the face, which may be lower than
     // the button.
-    PaintCaptionIn(APainter, face.isNull() ? rect() : QRect(QPoint(0, 0), face.size()).intersected(rect()));
+    PaintCaptionIn(APainter, face.isNull() ? rect() : QRect(0, 0, faceWidth, face.height()).intersected(rect()));
 }
 
 // ---- TPauseButton ----
@@ -532,7 +563,7 @@ QPoint TPopupButton::PopupPoint(bool AByMouse) const {
 
 void TPopupButton::mousePressEvent(QMouseEvent* AEvent) {
     TRectButton::mousePressEvent(AEvent);
-    if (!FPopupMenu)
+    if (!FPopupMenu || AEvent->button() != Qt::LeftButton || !isEnabled())
         return;
     const QPointF pressed = AEvent->position();
     FPopupMenu->exec(PopupPoint(true));
@@ -544,8 +575,10 @@ void TPopupButton::mousePressEvent(QMouseEvent* AEvent) {
 }
 
 void TPopupButton::keyReleaseEvent(QKeyEvent* AEvent) {
+    // Only a Space press this button took opens the menu.
+    const bool opens = AEvent->key() == Qt::Key_Space && !AEvent->isAutoRepeat() && PressedKey() == Qt::Key_Space;
     TRectButton::keyReleaseEvent(AEvent);
-    if (AEvent->key() == Qt::Key_Space && !AEvent->isAutoRepeat() && FPopupMenu)
+    if (opens && FPopupMenu)
         FPopupMenu->exec(PopupPoint(false));
 }
 

@@ -12,6 +12,8 @@
 //  - else the linked action;
 //  - else OnClick.
 // Keys: Enter (when enabled) and Space press and click a focused button;
+// the release clicks only a button that took the key's press (the release
+// of the Enter that closed a dialog must not click what has the focus then);
 // Enter anywhere in the window clicks a Default button that can take the
 // focus (unless the focused control used the key); Escape anywhere raises
 // OnCancel of a Cancel button, without a click; Alt with the caption's
@@ -115,6 +117,10 @@ protected:
     // Down is set only through these, so descendants see every change.
     void SetDown(bool AValue);
     bool CanTakeFocus() const;
+    // True when the release of AKey ends a press this button took (and
+    // forgets that press): only then does the release click.
+    bool TakeKeyRelease(int AKey);
+    int PressedKey() const { return FPressedKey; }
 
 private:
     void SetMouseOnControl(bool AValue);
@@ -131,6 +137,8 @@ private:
     bool FCancel = false;
     int FShortcutId = 0;
     QPointer<QWidget> FWatchedWindow;
+    // The key whose press the button took, 0 when none.
+    int FPressedKey = 0;
 };
 
 // End and Save Session.

@@ -24,6 +24,11 @@ TZELListItem* TReviewListView::Add() {
     return item;
 }
 
+void TReviewListView::ProcessLocalizedText(const QString& AText) {
+    SetCaptionList(AText.split(QLatin1Char('|')));
+    AdjustColumns();
+}
+
 void TReviewListView::SetQuestionIndex(int AValue) {
     AllowSelectCell = false;
     FQuestionIndex = AValue;
@@ -65,17 +70,26 @@ void TReviewListView::AdjustColumns() {
     int total = 0;
     for (int col = 0; col < ColCount(); ++col)
         total += ColWidths(col);
+    if (width() > 0 && total > width() && ColCount() == 4) {
+        // The marked column holds a small check: beside the result column
+        // it gives its room before the answers are cut.
+        const QString caption = CaptionList().value(2);
+        const int least = std::max(QFontMetrics(HeaderFont()).horizontalAdvance(caption),
+                                   SkinPicture(QStringLiteral("CHECK_ICO")).width()) + 10;
+        const int given = std::clamp(total - width(), 0, std::max(0, ColWidths(2) - least));
+        SetColWidths(2, ColWidths(2) - given);
+        total -= given;
+    }
     if (width() > 0 && total > width())
         SetColWidths(1, std::max(40, ColWidths(1) - (total - width())));
 }
 
 bool TReviewListView::SelectCell(int ACol, int ARow) {
     bool canSelect = true;
-    if (AllowSelectCell && isSignalConnected(QMetaMethod::fromSignal(&TDrawGrid::OnSelectCell)) &&
-        ARow != FCurrentRow) {
-        FCurrentRow = ARow;
+    // Compared with the row in front, which the owner's moves set too: a
+    // row clicked before and left by Next is a new choice.
+    if (AllowSelectCell && isSignalConnected(QMetaMethod::fromSignal(&TDrawGrid::OnSelectCell)) && ARow != Row())
         Q_EMIT OnSelectCell(ACol, ARow, &canSelect);
-    }
     return canSelect;
 }
 

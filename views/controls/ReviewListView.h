@@ -20,6 +20,9 @@ public:
     // The grid's Add, with the three review sub-items (answer, mark,
     // result) present and empty.
     TZELListItem* Add() override;
+    // All four column captions, whatever the columns shown now: the result
+    // column comes and goes.
+    void ProcessLocalizedText(const QString& AText) override;
 
     // The row the owner put in front (question index + 1: rows count from 1
     // under the header). Setting it moves the current row without an event.
@@ -39,7 +42,9 @@ public:
 
     // Header 30 high; widths from DefaultColWidths with the answer column
     // at 65 (four columns) or 136 (three), less what the columns would
-    // reach past the list's width (down to 40).
+    // reach past the list's width: with the result column the marked
+    // column gives first (down to its caption's width), then the answer
+    // column (down to 40).
     void AdjustColumns() override;
 
     // The exam window's wheel over the list (negative: towards the user)
@@ -49,8 +54,8 @@ public:
     void ScrollByWheel(int AWheelDelta);
 
 protected:
-    // Raises OnSelectCell only for a row other than the last reported one,
-    // and only while AllowSelectCell is on.
+    // Raises OnSelectCell only for a row other than the one in front, and
+    // only while AllowSelectCell is on.
     bool SelectCell(int ACol, int ARow) override;
     void PaintBorder(QPainter& APainter) override;
     void DrawCell(QPainter& APainter, int ACol, int ARow, const QRect& ARect, TGridDrawState AState) override;
@@ -60,7 +65,6 @@ protected:
 private:
     bool FShowResultCol = false;
     int FQuestionIndex = 0;
-    int FCurrentRow = 0;
     std::array<int, 4> FDefaultColWidths{30, 136, 65, 71};
 };
 

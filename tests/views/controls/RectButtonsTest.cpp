@@ -2,11 +2,14 @@
 
 #include "platform/Colors.h"
 #include "services/base/ProgramGlobals.h"
+#include "views/controls/CheckboxEx.h"
 #include "views/controls/PlayerSkin.h"
 #include "views/controls/RectButtons.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -14,6 +17,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 using namespace zel;
 
@@ -306,4 +310,136 @@ TEST(PopupButton, MenuOpensAboveTheButtonAndTheReleaseClicks) {
     EXPECT_TRUE(shown);
     EXPECT_EQ(clicks, 1) << "closing the menu ends the press as a click";
     EXPECT_FALSE(button->Down());
+}
+
+namespace {
+
+// One skinned control under a key test: how to make it, the key that
+// presses it, and what counts as its click.
+struct TKeyControl {
+    const char* Name;
+    Qt::Key Key;
+    std::function<QWidget*(QWidget* AParent, int& AClicks)> Make;
+};
+
+std::vector<TKeyControl> KeyControls() {
+    auto button = [](auto* AControl, int& AClicks) {
+        QObject::connect(AControl, &TRectButton::OnClick, [&AClicks] { ++AClicks; });
+        return AControl;
+    };
+    return {
+        {"button, Enter", Qt::Key_Return, [=](QWidget* P, int& C) { return button(new TRectButton(P), C); }},
+        {"button, Space", Qt::Key_Space, [=](QWidget* P, int& C) { return button(new TRectButton(P), C); }},
+        {"toggle button, Enter", Qt::Key_Return, [=](QWidget* P, int& C) { return button(new TCheckButton(P), C); }},
+        {"check box, Space", Qt::Key_Space,
+         [](QWidget* P, int& C) {
+             auto* box = new TCheckboxEx(P);
+             QObject::connect(box, &TCheckboxEx::OnClick, [&C] { ++C; });
+             return box;
+         }},
+        {"popup button, Space", Qt::Key_Space,
+         [](QWidget* P, int& C) {
+             auto* popup = new TPopupButton(P);
+             auto* menu = new QMenu(popup);
+             menu->addAction(QStringLiteral("One"));
+             // The menu counts as the click; it closes as it opens.
+             QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, &C] {
+                 ++C;
+                 QTimer::singleShot(0, menu, &QMenu::close);
+             });
+             popup->SetPopupMenu(menu);
+             return popup;
+         }},
+    };
+}
+
+}  // namespace
+
+// The release of a key clicks only the control that took its press: the
+// Enter that closed a dialog, or a press that went elsewhere before the
+// focus came here, ends without a click.
+TEST(SkinnedControls, AKeyReleaseClicksOnlyTheControlThatTookItsPress) {
+    for (const TKeyControl& c : KeyControls()) {
+        SCOPED_TRACE(c.Name);
+        QWidget window;
+        window.resize(300, 120);
+        auto* edit = new QLineEdit(&window);
+        edit->setGeometry(10, 10, 100, 24);
+        int clicks = 0;
+        QWidget* control = c.Make(&window, clicks);
+        control->setGeometry(150, 40, 120, 30);
+        window.show();
+        window.activateWindow();
+        (void)QTest::qWaitForWindowActive(&window);
+
+        // A dialog opened over the focused control takes the press of Enter
+        // (its Default button closes it); the release reaches the control.
+        control->setFocus();
+        {
+            QDialog dialog(&window);
+            auto* ok = new TRectButton(&dialog);
+            ok->SetDefault(true);
+            QObject::connect(ok, &TRectButton::OnClick, &dialog, &QDialog::accept);
+            auto* name = new QLineEdit(&dialog);
+            QTimer::singleShot(0, [&] {
+                name->setFocus();
+                QTest::keyPress(name, Qt::Key_Return);
+            });
+            ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+        }
+        control->setFocus();
+        QTest::keyRelease(control, Qt::Key_Return);
+        QTest::keyRelease(control, c.Key);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clicks, 0) << "a release without its press";
+
+        // A press that left with the focus ends unclicked too.
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        control->setFocus();
+        ASSERT_TRUE(control->hasFocus());
+        QTest::keyPress(control, c.Key);
+        edit->setFocus();
+        control->setFocus();
+        QTest::keyRelease(control, c.Key);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clicks, 0) << "the focus left between press and release";
+
+        // Its own press and release: one click.
+        QTest::keyClick(control, c.Key);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clicks, 1);
+        // A held key repeats its press, not its click.
+        QTest::keyPress(control, c.Key);
+        for (QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+            QKeyEvent repeat(type, c.Key, Qt::NoModifier, QString(), true);
+            QCoreApplication::sendEvent(control, &repeat);
+        }
+        QTest::keyRelease(control, c.Key);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clicks, 2);
+    }
+}
+
+// Only the left button clicks: a right click on a command button (Rename,
+// Properties) or a check box runs nothing.
+TEST(SkinnedControls, ARightOrMiddleClickRunsNothing) {
+    for (const TKeyControl& c : KeyControls()) {
+        SCOPED_TRACE(c.Name);
+        QWidget window;
+        window.resize(300, 120);
+        int clicks = 0;
+        QWidget* control = c.Make(&window, clicks);
+        control->setGeometry(150, 40, 120, 30);
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+        const QPoint inside = control->rect().center();
+        QTest::mouseClick(control, Qt::RightButton, {}, inside);
+        QTest::mouseClick(control, Qt::MiddleButton, {}, inside);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clicks, 0);
+        QTest::mouseClick(control, Qt::LeftButton, {}, inside);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clicks, 1);
+    }
 }
