@@ -448,6 +448,8 @@ void THistoryForm::LoadItems() {
         FExamSessionsListView->SortByColumn(FExamSessionsListView->OrderCol,
                                             FExamSessionsListView->GetCurrentSortDirection());
     }
+    // The columns follow the texts they show.
+    FHistoryListView->AdjustColumns();
     UpdateActions();
 }
 
