@@ -97,31 +97,27 @@ void BM_StartupRound(benchmark::State& AState) {
             }
             Add(*samples[i], wall, gLastCpu);
         }
-        const double floorWall = TimeRun(floor);
-        const double floorCpu = gLastCpu;
+        // A floor run, then the player on AEnvironment; false when one failed.
+        auto floorThenPlayer = [&](const QProcessEnvironment& AEnvironment, TSamples& ASamples) {
+            const double floorWall = TimeRun(floor);
+            const double floorCpu = gLastCpu;
+            const double playerWall = floorWall < 0 ? -1 : TimeRun(player, AEnvironment);
+            if (playerWall < 0) {
+                gFailed = true;
+                AState.SkipWithError("a program did not start and end cleanly");
+                return false;
+            }
+            Add(gFloor, floorWall, floorCpu);
+            Add(ASamples, playerWall, gLastCpu);
+            return true;
+        };
         // A first start: a data folder of its own, made before the clock runs.
         QTemporaryDir fresh;
         QProcessEnvironment environment = gEnvironment;
         environment.insert(QStringLiteral("ZEL_DATA_DIR"), fresh.path());
         environment.insert(QStringLiteral("ZEL_CONFIG_DIR"), fresh.path() + QStringLiteral("/config"));
-        const double firstWall = floorWall < 0 ? -1 : TimeRun(player, environment);
-        if (firstWall < 0) {
-            gFailed = true;
-            AState.SkipWithError("a program did not start and end cleanly");
+        if (!floorThenPlayer(environment, gPlayerFirst) || !floorThenPlayer(gHistoryEnvironment, gPlayerHistory))
             return;
-        }
-        Add(gFloor, floorWall, floorCpu);
-        Add(gPlayerFirst, firstWall, gLastCpu);
-        const double floorAgain = TimeRun(floor);
-        const double floorAgainCpu = gLastCpu;
-        const double historyWall = floorAgain < 0 ? -1 : TimeRun(player, gHistoryEnvironment);
-        if (historyWall < 0) {
-            gFailed = true;
-            AState.SkipWithError("a program did not start and end cleanly");
-            return;
-        }
-        Add(gFloor, floorAgain, floorAgainCpu);
-        Add(gPlayerHistory, historyWall, gLastCpu);
     }
 }
 BENCHMARK(BM_StartupRound)->Unit(benchmark::kMillisecond)->Iterations(10);

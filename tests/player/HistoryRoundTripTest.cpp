@@ -26,7 +26,6 @@
 namespace zel::player::test {
 namespace {
 
-using HistoryRoundTrip = TPlayerShellTest;
 
 void Choose(TExamForm& AExam, int AChoice) {
     auto* frame = dynamic_cast<TMultipleChoiceViewFrame*>(AExam.VisibleFrame());
@@ -52,8 +51,9 @@ QStringList ListedCandidates(THistoryForm& AForm) {
 }
 
 // A two-question exam taken from the command line by ACandidate, one answer
-// wrong, ended with a score and closed.
-void TakeAndEndAnExam(TPlayerProgram& AProgram, const QString& AExamFile, const QString& ACandidate) {
+// wrong, ended with a score (AAtEnd looks at it then) and closed.
+void TakeAndEndAnExam(TPlayerProgram& AProgram, const QString& AExamFile, const QString& ACandidate,
+                      const std::function<void()>& AAtEnd = {}) {
     TExamForm& exam = AProgram.ExamForm();
     TZELExamLaunchOptions launch;
     launch.CandidateName = ACandidate;
@@ -64,6 +64,8 @@ void TakeAndEndAnExam(TPlayerProgram& AProgram, const QString& AExamFile, const 
     Choose(exam, 0);  // right
     exam.End();
     ASSERT_TRUE(exam.ExamFinished());
+    if (AAtEnd)
+        AAtEnd();
     exam.close();
     QCoreApplication::processEvents();
 }
@@ -81,19 +83,33 @@ void StoreOldRecord(TSQLiteDatabase* ADatabase, const QString& ACandidate, QDate
     ASSERT_TRUE(item.InsertToDataBase(nullptr));
 }
 
+class HistoryRoundTrip : public TPlayerShellTest {
+protected:
+    // The program shown with answers open to review, every box answered
+    // Yes; with AOldRecords the history holds two records of earlier runs
+    // (Zed's of 2020 and Amy's of 2021) before it starts.
+    std::unique_ptr<TPlayerProgram> StartProgram(bool AOldRecords) {
+        FBoxAnswer = IDYES;
+        if (AOldRecords) {
+            StoreOldRecord(FServices->Database(), QStringLiteral("Zed"), QDate(2020, 5, 1));
+            StoreOldRecord(FServices->Database(), QStringLiteral("Amy"), QDate(2021, 5, 1));
+        }
+        std::unique_ptr<TPlayerProgram> program = MakeProgram();
+        program->MainForm().ManagerOptions().EnableViewAnswersButton = true;
+        ShowAndSettle(program->MainForm());
+        return program;
+    }
+    QString ExamFile() { return WriteFile(QStringLiteral("two.zel"), zel::test::ChoiceExamFile({5, 5})); }
+};
+
 // From the history window: Answers and its Close come back to the same
 // history window; a retake that ends with a score closes it, and the next
 // history window lists the new record too.
 TEST_F(HistoryRoundTrip, TheHistoryWindowComesBackOnlyWhileItsRowsHold) {
-    FBoxAnswer = IDYES;
-    std::unique_ptr<TPlayerProgram> program = MakeProgram();
+    std::unique_ptr<TPlayerProgram> program = StartProgram(false);
     TZELManagerMainForm& main = program->MainForm();
     TExamForm& exam = program->ExamForm();
-    main.ManagerOptions().EnableViewAnswersButton = true;
-    ShowAndSettle(main);
-
-    const QString path = WriteFile(QStringLiteral("two.zel"), zel::test::ChoiceExamFile({5, 5}));
-    TakeAndEndAnExam(*program, path, QStringLiteral("Ann"));
+    TakeAndEndAnExam(*program, ExamFile(), QStringLiteral("Ann"));
     auto records = [&] {
         return FServices->Database()->GetTable(QStringLiteral("SELECT count(*) FROM history_items")).FieldAsInteger(0);
     };
@@ -163,16 +179,10 @@ TEST_F(HistoryRoundTrip, TheHistoryWindowComesBackOnlyWhileItsRowsHold) {
 // reads it before adding its own record, and the history window lists them
 // all.
 TEST_F(HistoryRoundTrip, StoredRecordsWaitForTheirFirstUseAndComeBeforeThisRunsOwn) {
-    FBoxAnswer = IDYES;
-    StoreOldRecord(FServices->Database(), QStringLiteral("Zed"), QDate(2020, 5, 1));
-    StoreOldRecord(FServices->Database(), QStringLiteral("Amy"), QDate(2021, 5, 1));
-    std::unique_ptr<TPlayerProgram> program = MakeProgram();
+    std::unique_ptr<TPlayerProgram> program = StartProgram(true);
     TZELManagerMainForm& main = program->MainForm();
-    ShowAndSettle(main);
     EXPECT_TRUE(main.HistoryManager().LoadPending());
-
-    const QString path = WriteFile(QStringLiteral("two.zel"), zel::test::ChoiceExamFile({5, 5}));
-    TakeAndEndAnExam(*program, path, QStringLiteral("Kim"));
+    TakeAndEndAnExam(*program, ExamFile(), QStringLiteral("Kim"));
     EXPECT_FALSE(main.HistoryManager().LoadPending());
     ASSERT_EQ(main.HistoryManager().HistoryItemCount(), 3);
     EXPECT_EQ(main.HistoryManager().GetHistoryItem(0)->CandidateName, QStringLiteral("Zed"));
@@ -193,16 +203,10 @@ TEST_F(HistoryRoundTrip, StoredRecordsWaitForTheirFirstUseAndComeBeforeThisRunsO
 // History > Answers > Close reads the rows again: they come back in the
 // order the header's arrow shows, by date and by a column the user chose.
 TEST_F(HistoryRoundTrip, RowsComeBackFromAnswersInTheOrderTheArrowShows) {
-    FBoxAnswer = IDYES;
-    StoreOldRecord(FServices->Database(), QStringLiteral("Zed"), QDate(2020, 5, 1));
-    StoreOldRecord(FServices->Database(), QStringLiteral("Amy"), QDate(2021, 5, 1));
-    std::unique_ptr<TPlayerProgram> program = MakeProgram();
+    std::unique_ptr<TPlayerProgram> program = StartProgram(true);
     TZELManagerMainForm& main = program->MainForm();
     TExamForm& exam = program->ExamForm();
-    main.ManagerOptions().EnableViewAnswersButton = true;
-    ShowAndSettle(main);
-    const QString path = WriteFile(QStringLiteral("two.zel"), zel::test::ChoiceExamFile({5, 5}));
-    TakeAndEndAnExam(*program, path, QStringLiteral("Kim"));
+    TakeAndEndAnExam(*program, ExamFile(), QStringLiteral("Kim"));
 
     struct TRound {
         int HeaderClicked;
@@ -262,27 +266,17 @@ TEST_F(HistoryRoundTrip, RowsComeBackFromAnswersInTheOrderTheArrowShows) {
 // form is built when the history saves the record as RTF, after the viewer
 // showed it, and holds what a report built for RTF at once holds.
 TEST_F(HistoryRoundTrip, TheRichTextReportIsBuiltWhenSavedAndSavesTheSameContent) {
-    FBoxAnswer = IDYES;
-    std::unique_ptr<TPlayerProgram> program = MakeProgram();
+    std::unique_ptr<TPlayerProgram> program = StartProgram(false);
     TZELManagerMainForm& main = program->MainForm();
     TExamForm& exam = program->ExamForm();
-    ShowAndSettle(main);
-    const QString path = WriteFile(QStringLiteral("two.zel"), zel::test::ChoiceExamFile({5, 5}));
-    TZELExamLaunchOptions launch;
-    launch.CandidateName = QStringLiteral("Kim");
-    ASSERT_TRUE(exam.LoadExamFileFromCommandLine(path, launch));
-    main.LaunchExamWindow();
-    Choose(exam, 0);
-    exam.End();
-    ASSERT_TRUE(exam.ExamFinished());
-    auto* endFrame = qobject_cast<TScoreReportFrame*>(exam.ScoreReport()->Widget());
-    ASSERT_NE(endFrame, nullptr);
-    ASSERT_TRUE(endFrame->isVisibleTo(&exam));
-    auto* hidden = endFrame->findChild<TRichView*>(QStringLiteral("ScoreReportRichView"));
-    ASSERT_NE(hidden, nullptr);
-    EXPECT_TRUE(hidden->Document().IsEmpty()) << "built at the end of the exam";
-    exam.close();
-    QCoreApplication::processEvents();
+    TakeAndEndAnExam(*program, ExamFile(), QStringLiteral("Kim"), [&] {
+        auto* endFrame = qobject_cast<TScoreReportFrame*>(exam.ScoreReport()->Widget());
+        ASSERT_NE(endFrame, nullptr);
+        ASSERT_TRUE(endFrame->isVisibleTo(&exam));
+        auto* hidden = endFrame->findChild<TRichView*>(QStringLiteral("ScoreReportRichView"));
+        ASSERT_NE(hidden, nullptr);
+        EXPECT_TRUE(hidden->Document().IsEmpty()) << "built at the end of the exam";
+    });
 
     const QString saved = WriteFile(QStringLiteral("report.rtf"), {});
     bool viewerShown = false;
