@@ -1,7 +1,8 @@
 // Loading 10,000 history records into the history manager (the schema check,
 // the query, every column into a record, the section results decoded)
 // against a raw SELECT of the same columns of the same rows through
-// sqlite3, stepping every row and touching every value.
+// sqlite3, stepping every row and touching every value. Both sides time warm
+// runs only: each run's first load, and the floor's first SELECT, go untimed.
 
 #include "BenchRatio.h"
 #include "HistoryRecords.h"
@@ -25,9 +26,17 @@ using bench::kHistorySelect;
 
 void BM_HistoryManagerLoad(benchmark::State& AState) {
     TSQLiteDatabase database(HistoryDatabase().Path);
-    for (auto _ : AState) {
+    auto load = [&] {
         auto manager = std::make_unique<TZELHistoryManager>(&database);
         manager->LoadFromDataBase();
+        return manager;
+    };
+    // The connection's first load reads the schema and fills its page cache;
+    // it runs untimed, as the floor's first SELECT does, so that every timed
+    // load is a warm one on both sides.
+    load().reset();
+    for (auto _ : AState) {
+        auto manager = load();
         if (manager->HistoryItemCount() != kHistoryRecords)
             AState.SkipWithError("records missing");
         benchmark::DoNotOptimize(manager->GetHistoryItem(kHistoryRecords - 1));

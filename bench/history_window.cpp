@@ -32,42 +32,57 @@ using bench::HistoryDatabase;
 using bench::kHistoryRecords;
 using bench::kHistorySelect;
 
-// Load, fill, sort (column 0 and the stored sort), first paint.
+// Load, fill, sort (column 0 and the stored sort), first paint. The run's
+// first opening (the connection's first load, the window's first fonts and
+// pictures) goes untimed, as the floor's first SELECT does.
 void BM_HistoryWindowOpen(benchmark::State& AState) {
     TSQLiteDatabase database(HistoryDatabase().Path);
     TManagerOptions options(nullptr);
-    for (auto _ : AState) {
-        auto manager = std::make_unique<TZELHistoryManager>(&database);
+    std::unique_ptr<TZELHistoryManager> manager;
+    std::unique_ptr<TExamSessionsContainer> sessions;
+    std::unique_ptr<THistoryForm> form;
+    auto open = [&] {
+        manager = std::make_unique<TZELHistoryManager>(&database);
         manager->LoadFromDataBase();
-        TExamSessionsContainer sessions(&database);
-        auto form = std::make_unique<THistoryForm>();
+        sessions = std::make_unique<TExamSessionsContainer>(&database);
+        form = std::make_unique<THistoryForm>();
         form->HistoryManager = manager.get();
-        form->ExamSessionsContainerLink = &sessions;
+        form->ExamSessionsContainerLink = sessions.get();
         form->ManagerOptionsLink = &options;
         form->Localize();
         form->LoadItems();
         form->show();
-        const QImage shown = form->grab().toImage();
+        return form->grab().toImage();
+    };
+    // Closing and freeing are no part of opening.
+    auto close = [&] {
+        form->hide();
+        form.reset();
+        sessions.reset();
+        manager.reset();
+    };
+    open();
+    close();
+    for (auto _ : AState) {
+        const QImage shown = open();
         if (form->HistoryListView() == nullptr || shown.isNull())
             AState.SkipWithError("not shown");
         benchmark::DoNotOptimize(shown.constBits());
-        // Closing and freeing are no part of opening.
         AState.PauseTiming();
-        form->hide();
-        form.reset();
-        manager.reset();
+        close();
         AState.ResumeTiming();
     }
 }
 
-// The window alone on records already loaded: fill, sort, first paint.
+// The window alone on records already loaded: fill, sort, first paint; the
+// first of the run untimed.
 void BM_HistoryWindowOnLoadedRecords(benchmark::State& AState) {
     TSQLiteDatabase database(HistoryDatabase().Path);
     TManagerOptions options(nullptr);
     TZELHistoryManager manager(&database);
     manager.LoadFromDataBase();
     TExamSessionsContainer sessions(&database);
-    for (auto _ : AState) {
+    auto open = [&] {
         auto form = std::make_unique<THistoryForm>();
         form->HistoryManager = &manager;
         form->ExamSessionsContainerLink = &sessions;
@@ -75,8 +90,12 @@ void BM_HistoryWindowOnLoadedRecords(benchmark::State& AState) {
         form->Localize();
         form->LoadItems();
         form->show();
-        const QImage shown = form->grab().toImage();
-        benchmark::DoNotOptimize(shown.constBits());
+        benchmark::DoNotOptimize(form->grab().toImage().constBits());
+        return form;
+    };
+    open()->hide();
+    for (auto _ : AState) {
+        auto form = open();
         AState.PauseTiming();
         form->hide();
         form.reset();

@@ -2,9 +2,9 @@
 // window shown with the sample exam listed, against a Qt Widgets program
 // that shows an empty window (the floor: the same process start, the same
 // Qt set-up, no work of ours); and from starting "zelplayer sample.zel
-// \TAKE 5" to the first question shown (goal: under 300 ms). Each runs as a
-// child of this bench, which plays the program when started with --player,
-// --player-take or --empty-window.
+// \TAKE 5" to the first question shown, against the same floor. Each runs as
+// a child of this bench, which plays the program when started with
+// --player, --player-take or --empty-window.
 
 #include "BenchRatio.h"
 
@@ -155,9 +155,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("player start to its main window with the sample listed", "BM_PlayerStartToMainWindow",
                         "BM_EmptyQtWindowStart");
-    const double take = reporter.TimeOf("BM_PlayerTakeToFirstQuestion");
-    if (take > 0)
-        std::printf("zelplayer sample.zel \\TAKE 5 to the first question: %.0f ms (goal: under 300 ms)\n", take * 1000);
+    reporter.PrintRatio("zelplayer sample.zel \\TAKE 5 to the first question", "BM_PlayerTakeToFirstQuestion",
+                        "BM_EmptyQtWindowStart");
     benchmark::Shutdown();
     return 0;
 }

@@ -8,9 +8,13 @@
 // the children used (steadier on a busy machine). The player starts on a data folder where it
 // ran once before (the samples listed), the designer with no file; each
 // round adds a first start of the player on a new data folder (the database
-// created, the samples to come), after one more floor run.
+// created, the samples to come), after one more floor run, and a later start
+// on a data folder whose history holds 10,000 records, after another.
 
 #include "BenchRatio.h"
+#include "HistoryRecords.h"
+
+#include "platform/SQLite.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,6 +40,9 @@ TSamples gFloor;
 TSamples gPlayer;
 TSamples gDesigner;
 TSamples gPlayerFirst;
+TSamples gPlayerHistory;
+// The data folder with the long history.
+QProcessEnvironment gHistoryEnvironment;
 bool gFailed = false;
 double gLastCpu = 0;
 
@@ -90,21 +97,27 @@ void BM_StartupRound(benchmark::State& AState) {
             }
             Add(*samples[i], wall, gLastCpu);
         }
-        const double floorWall = TimeRun(floor);
-        const double floorCpu = gLastCpu;
+        // A floor run, then the player on AEnvironment; false when one failed.
+        auto floorThenPlayer = [&](const QProcessEnvironment& AEnvironment, TSamples& ASamples) {
+            const double floorWall = TimeRun(floor);
+            const double floorCpu = gLastCpu;
+            const double playerWall = floorWall < 0 ? -1 : TimeRun(player, AEnvironment);
+            if (playerWall < 0) {
+                gFailed = true;
+                AState.SkipWithError("a program did not start and end cleanly");
+                return false;
+            }
+            Add(gFloor, floorWall, floorCpu);
+            Add(ASamples, playerWall, gLastCpu);
+            return true;
+        };
         // A first start: a data folder of its own, made before the clock runs.
         QTemporaryDir fresh;
         QProcessEnvironment environment = gEnvironment;
         environment.insert(QStringLiteral("ZEL_DATA_DIR"), fresh.path());
         environment.insert(QStringLiteral("ZEL_CONFIG_DIR"), fresh.path() + QStringLiteral("/config"));
-        const double firstWall = floorWall < 0 ? -1 : TimeRun(player, environment);
-        if (firstWall < 0) {
-            gFailed = true;
-            AState.SkipWithError("a program did not start and end cleanly");
+        if (!floorThenPlayer(environment, gPlayerFirst) || !floorThenPlayer(gHistoryEnvironment, gPlayerHistory))
             return;
-        }
-        Add(gFloor, floorWall, floorCpu);
-        Add(gPlayerFirst, firstWall, gLastCpu);
     }
 }
 BENCHMARK(BM_StartupRound)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -135,6 +148,19 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // A data folder like the first, whose history then gets 10,000 records.
+    QTemporaryDir history;
+    gHistoryEnvironment = gEnvironment;
+    gHistoryEnvironment.insert(QStringLiteral("ZEL_DATA_DIR"), history.path());
+    gHistoryEnvironment.insert(QStringLiteral("ZEL_CONFIG_DIR"), history.path() + QStringLiteral("/config"));
+    if (TimeRun(Program("zelplayer"), gHistoryEnvironment) < 0) {
+        std::fprintf(stderr, "zelplayer did not start and end after its first paint\n");
+        return 1;
+    }
+    {
+        zel::TSQLiteDatabase database(history.path() + QStringLiteral("/ZEL Rida Zizerediz/zelridezedid.db"));
+        zel::bench::FillHistoryRecords(database, zel::bench::kHistoryRecords);
+    }
     if (TimeRun(QStringLiteral(ZEL_FLOOR_PROGRAM)) < 0) {
         std::fprintf(stderr, "the floor program did not run\n");
         return 1;
@@ -146,25 +172,31 @@ int main(int argc, char** argv) {
         const double floor = Median(gFloor.Wall);
         const double floorCpu = Median(gFloor.Cpu);
         std::printf("medians of %zu alternating runs, wall clock: floor %.1f ms, player %.1f ms, designer %.1f ms, "
-                    "player's first start %.1f ms\n",
+                    "player's first start %.1f ms, player with a 10,000-record history %.1f ms\n",
                     gPlayer.Wall.size(), floor * 1000, Median(gPlayer.Wall) * 1000, Median(gDesigner.Wall) * 1000,
-                    Median(gPlayerFirst.Wall) * 1000);
+                    Median(gPlayerFirst.Wall) * 1000, Median(gPlayerHistory.Wall) * 1000);
         std::printf("processor time (user and system): floor %.1f ms, player %.1f ms, designer %.1f ms, "
-                    "player's first start %.1f ms\n",
+                    "player's first start %.1f ms, player with a 10,000-record history %.1f ms\n",
                     floorCpu * 1000, Median(gPlayer.Cpu) * 1000, Median(gDesigner.Cpu) * 1000,
-                    Median(gPlayerFirst.Cpu) * 1000);
+                    Median(gPlayerFirst.Cpu) * 1000, Median(gPlayerHistory.Cpu) * 1000);
         std::printf("zelplayer to its first paint: ours / reference = %.3f (time; goal 1.2)\n",
                     Median(gPlayer.Wall) / floor);
         std::printf("zelplayer's first start, to its first paint: ours / reference = %.3f (time; goal 1.3)\n",
                     Median(gPlayerFirst.Wall) / floor);
         std::printf("zeldesigner to its first paint: ours / reference = %.3f (time; goal 1.2)\n",
                     Median(gDesigner.Wall) / floor);
+        std::printf("zelplayer with a 10,000-record history, to its first paint: ours / reference = %.3f "
+                    "(time; goal 1.3)\n",
+                    Median(gPlayerHistory.Wall) / floor);
         std::printf("zelplayer to its first paint: ours / reference = %.3f (processor time)\n",
                     Median(gPlayer.Cpu) / floorCpu);
         std::printf("zelplayer's first start, to its first paint: ours / reference = %.3f (processor time)\n",
                     Median(gPlayerFirst.Cpu) / floorCpu);
         std::printf("zeldesigner to its first paint: ours / reference = %.3f (processor time)\n",
                     Median(gDesigner.Cpu) / floorCpu);
+        std::printf("zelplayer with a 10,000-record history, to its first paint: ours / reference = %.3f "
+                    "(processor time)\n",
+                    Median(gPlayerHistory.Cpu) / floorCpu);
     }
     benchmark::Shutdown();
     return 0;

@@ -441,6 +441,15 @@ void THistoryForm::LoadItems() {
         for (int i = HistoryManager->HistoryItemCount() - 1; i >= 0; --i)
             CreateListItem(HistoryManager->GetHistoryItem(i));
     FillSessions();
+    // Rows read again (after answers, or a session left unfinished) come in
+    // the order the headers' arrows show.
+    if (FSortRestored) {
+        FHistoryListView->SortByColumn(FHistoryListView->OrderCol, FHistoryListView->GetCurrentSortDirection());
+        FExamSessionsListView->SortByColumn(FExamSessionsListView->OrderCol,
+                                            FExamSessionsListView->GetCurrentSortDirection());
+    }
+    // The columns follow the texts they show.
+    FHistoryListView->AdjustColumns();
     UpdateActions();
 }
 

@@ -195,7 +195,9 @@ TZELManagerMainForm::TZELManagerMainForm(TSQLiteDatabase* ADatabase, const QStri
             FManagerOptions->LoadFromDataBase();
     });
     RunCommand(this, [this] { FExamList->LoadFromDataBase(); });
-    RunCommand(this, [this] { FHistoryManager->LoadFromDataBase(); });
+    // The first paint shows nothing of the history: its records load when
+    // the history window or the end of an exam first needs them.
+    FHistoryManager->LoadFromDataBaseOnFirstUse();
     FolderScan();
     AfterFirstPaint(this, [this] {
         FPainted = true;

@@ -68,6 +68,10 @@ public:
     void SetColor(const QColor& AColor) { FColor = AColor; }
     int W(const QString& AText) const { return FMetrics.horizontalAdvance(AText); }
     int H(const QString& /*AText*/) const { return FMetrics.height(); }
+    // The text cut to AWidth with an ellipsis when it is wider.
+    QString Elided(const QString& AText, int AWidth) const {
+        return FMetrics.elidedText(AText, Qt::ElideRight, std::max(0, AWidth));
+    }
     void TextOut(int AX, int AY, const QString& AText) {
         if (!FPainter)
             return;
@@ -395,12 +399,13 @@ TScoreReportLayout TScoreReportFrame::DrawScoreReport(QImage& ADrawBuffer, bool 
         const int L = (W - 515) / 2;
         layout.Left = L;
         const QFont title13 = WithSize(TitleFont, 13);
-        auto field = [&](int AX, int AY, const QString& ALabel, const QString& AValue) {
+        // ARight: where the value must end (exclusive); -1 for anywhere.
+        auto field = [&](int AX, int AY, const QString& ALabel, const QString& AValue, int ARight = -1) {
             c.SetFont(BoldFont);
             c.TextOut(AX, AY, ALabel);
             const int valueX = AX + c.W(ALabel) + 11;
             c.SetFont(title13, TitleColor);
-            c.TextOut(valueX, AY - 1, AValue);
+            c.TextOut(valueX, AY - 1, ARight < 0 ? AValue : c.Elided(AValue, ARight - valueX));
         };
         auto h13 = [&](const QString& AText) {
             c.SetFont(title13);
@@ -422,7 +427,8 @@ TScoreReportLayout TScoreReportFrame::DrawScoreReport(QImage& ADrawBuffer, bool 
         const int R = L + 515 - elapsedLabelWidth - c.W(ElapsedTimeString) - 11;
         field(R, Y + 8, elapsedLabel, ElapsedTimeString);
         if (!SubExamName.isEmpty()) {
-            field(R, R1, Label("EXAM_FIELD"), SubExamName);
+            // A long sub-exam name stops at the block's right edge.
+            field(R, R1, Label("EXAM_FIELD"), SubExamName, L + 515);
             layout.ExamFieldLeft = R;
         }
         field(R, R2, Label("TIME_FIELD"), TimeString);
@@ -709,12 +715,22 @@ void TScoreReportFrame::BuildRichText(bool AForRTF) {
 void TScoreReportFrame::CreateScoreReport(bool AForRTF) {
     FRichView->Clear();
     FRichView->ScrollToBegin();
-    BuildRichText(AForRTF);
-    FRichView->Format();
+    FScoreDiagramImage = QImage();
+    FRichTextPending = true;
+    FRichTextForRTF = AForRTF;
     RedrawScreen();
 }
 
+void TScoreReportFrame::BuildPendingRichText() {
+    if (!FRichTextPending)
+        return;
+    FRichTextPending = false;
+    BuildRichText(FRichTextForRTF);
+    FRichView->Format();
+}
+
 void TScoreReportFrame::DecreaseDiagramSize() {
+    BuildPendingRichText();
     if (FScoreDiagramImage.isNull())
         return;
     const int w = RoundHalfEven(static_cast<long double>(FScoreDiagramImage.width()) * 93 / 100);
@@ -734,6 +750,7 @@ void TScoreReportFrame::DecreaseDiagramSize() {
 }
 
 void TScoreReportFrame::Clear() {
+    FRichTextPending = false;
     FSections.clear();
     FRichView->Clear();
     FScoreDiagramImage = QImage();

@@ -128,8 +128,11 @@ public:
     // Copies what the report shows from a record (not owned; it must stay
     // while the report is shown).
     void LoadScoreInfo(TZELHistoryItem* AHistoryItem);
-    // Builds the rich-text form (for RTF with blank lines around the chart),
-    // then draws the screen picture.
+    // Draws the screen picture; the rich-text form (for RTF with blank lines
+    // around the chart) is built from the same values when it is first read
+    // (ScoreReportRichView, ScoreDiagramImage, DecreaseDiagramSize): only
+    // saving as RTF reads it, and a report shown at the end of every exam
+    // need not pay for it.
     void CreateScoreReport(bool AForRTF);
     // Draws the picture into ADrawBuffer: the paint box's width on screen,
     // 815 pixels for the printer (then exactly as high as its content). On
@@ -159,10 +162,16 @@ public:
     static int RecalcFontSize(int AFontSize, int APixelsPerInch, bool AHighDPIFonts);
     static bool HighDPIFonts;
 
-    TRichView* ScoreReportRichView() const { return FRichView; }
+    TRichView* ScoreReportRichView() {
+        BuildPendingRichText();
+        return FRichView;
+    }
     TRVStyle& ScoreReportStyle() { return FStyle; }
     const QImage& ScoreReportBuffer() const { return FScoreReportBuffer; }
-    const QImage& ScoreDiagramImage() const { return FScoreDiagramImage; }
+    const QImage& ScoreDiagramImage() {
+        BuildPendingRichText();
+        return FScoreDiagramImage;
+    }
     QWidget* ScoreReportPaintBox() const { return FPaintBox; }
     TPaintBoxSuperScrollBar* SuperScrollBar() const { return FScrollBar; }
     // Shown only while a zoomed picture is wider than the box.
@@ -201,6 +210,7 @@ protected:
 private:
     void MakeStyles();
     void BuildRichText(bool AForRTF);
+    void BuildPendingRichText();
     void RedrawScreen();
     void LayoutChildren();
     // Where the middle of the box falls across the picture (0 to 1), and
@@ -217,6 +227,9 @@ private:
     QImage FChartBackPng, FChartBluePng, FChartRedPng, FChartGreenPng;
     QImage FScoreReportBuffer;
     QImage FScoreDiagramImage;
+    // CreateScoreReport asked for the rich-text form; not built yet.
+    bool FRichTextPending = false;
+    bool FRichTextForRTF = false;
     TScoreReportLayout FLastScreenLayout;
     TZELHistoryItem* FHistoryItemLink = nullptr;
     int FZoomStep = 0;

@@ -279,7 +279,13 @@ TZELHistoryManager::TZELHistoryManager(TSQLiteDatabase* ASQLiteDatabaseLink)
 
 TZELHistoryManager::~TZELHistoryManager() = default;
 
+void TZELHistoryManager::EnsureLoaded() {
+    if (FLoadPending)
+        LoadFromDataBase();
+}
+
 void TZELHistoryManager::LoadFromDataBase() {
+    FLoadPending = false;
     if (!FSQLiteDatabaseLink)
         return;
     int damagedSections = 0;
@@ -324,15 +330,24 @@ void TZELHistoryManager::LoadFromDataBase() {
 }
 
 TZELHistoryItem* TZELHistoryManager::NewHistoryItem() {
+    // A record of this run goes after those stored before it.
+    EnsureLoaded();
     FHistoryItems.push_back(std::make_unique<TZELHistoryItem>(FSQLiteDatabaseLink));
     return FHistoryItems.back().get();
 }
 
-TZELHistoryItem* TZELHistoryManager::GetHistoryItem(int AIndex) const {
+int TZELHistoryManager::HistoryItemCount() {
+    EnsureLoaded();
+    return int(FHistoryItems.size());
+}
+
+TZELHistoryItem* TZELHistoryManager::GetHistoryItem(int AIndex) {
+    EnsureLoaded();
     return AIndex >= 0 && AIndex < HistoryItemCount() ? FHistoryItems[size_t(AIndex)].get() : nullptr;
 }
 
 bool TZELHistoryManager::DeleteHistoryItem(TZELHistoryItem* AZELHistoryItem) {
+    EnsureLoaded();
     if (!AZELHistoryItem)
         return false;
     if (FSQLiteDatabaseLink) {
@@ -351,6 +366,8 @@ bool TZELHistoryManager::DeleteHistoryItem(TZELHistoryItem* AZELHistoryItem) {
 }
 
 void TZELHistoryManager::ClearHistory() {
+    // Nothing stays to be loaded after the table is emptied.
+    FLoadPending = false;
     FHistoryItems.clear();
     if (!FSQLiteDatabaseLink)
         return;
@@ -364,6 +381,7 @@ void TZELHistoryManager::ClearHistory() {
 }
 
 bool TZELHistoryManager::ExportResults(const QString& AFileName) {
+    EnsureLoaded();
     const QString extension = QFileInfo(AFileName).suffix().toLower();
     QByteArray content;
     if (extension == QStringLiteral("xml")) {

@@ -143,9 +143,15 @@ public:
     // also recounts marked and incomplete questions of the old records.
     // Errors are shown; the records read before the failing row stay.
     void LoadFromDataBase();
+    // Leaves the loading to the first operation below that needs the
+    // records (a list, a new record, a delete, an export): a long history
+    // then costs the program's start nothing, and nothing at all in a run
+    // that never looks at it.
+    void LoadFromDataBaseOnFirstUse() { FLoadPending = true; }
+    bool LoadPending() const { return FLoadPending; }
     TZELHistoryItem* NewHistoryItem();
-    int HistoryItemCount() const { return int(FHistoryItems.size()); }
-    TZELHistoryItem* GetHistoryItem(int AIndex) const;
+    int HistoryItemCount();
+    TZELHistoryItem* GetHistoryItem(int AIndex);
     // Deletes the row, then the record; on a database error the box is
     // shown and the record stays. True when it was deleted.
     bool DeleteHistoryItem(TZELHistoryItem* AZELHistoryItem);
@@ -158,7 +164,11 @@ public:
     bool ExportResults(const QString& AFileName);
 
 private:
+    // Runs a pending load.
+    void EnsureLoaded();
+
     std::vector<std::unique_ptr<TZELHistoryItem>> FHistoryItems;
+    bool FLoadPending = false;
     std::unique_ptr<TManagerDBVersion> FManagerDBVersion;
     std::unique_ptr<TIncorrectQuestionsSQLiteTable> FIncorrectQuestions;
     TSQLiteDatabase* FSQLiteDatabaseLink;

@@ -609,3 +609,47 @@ TEST_F(HistoryFormTest, ALongExamNameEndsInAnEllipsisInsideItsCell) {
 
 }  // namespace
 }  // namespace zel
+
+namespace zel {
+namespace {
+
+// The Exam column shows its texts whole where the score and grade columns
+// leave room for them; with short texts every column keeps its even share,
+// and a text too long for any room still ends in an ellipsis.
+TEST_F(HistoryFormTest, TheExamColumnTakesTheRoomTheScoresLeave) {
+    struct TCase {
+        const char* ExamName;
+        bool Widened;
+        bool Whole;
+    };
+    const TCase cases[] = {
+        {"Net", false, true},
+        {"Networking Basics", true, true},
+        {"Networking Fundamentals for Administrators of Very Large Enterprise Campus Networks", true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.ExamName);
+        for (int i = 0; i < FHistory->HistoryItemCount(); ++i)
+            FHistory->GetHistoryItem(i)->ExamName = QString::fromLatin1(c.ExamName);
+        THistoryForm& form = OpenForm();
+        TZELHistoryList* grid = form.HistoryListView();
+        const int even = (grid->width() - 125) / 5;
+        EXPECT_EQ(grid->ColWidths(2) > even, c.Widened) << grid->ColWidths(2) << " " << even;
+        const QFontMetrics metrics(grid->font());
+        const QString text = grid->GetZELListItem(0)->SubItems.value(1);
+        EXPECT_EQ(metrics.horizontalAdvance(text) <= grid->ColWidths(2) - 6, c.Whole)
+            << metrics.horizontalAdvance(text) << " in " << grid->ColWidths(2) << "; " << grid->ColWidths(3) << " "
+            << grid->ColWidths(4) << " " << grid->ColWidths(5) << " of " << grid->width();
+        int total = 0;
+        for (int col = 0; col < TZELHistoryList::HistoryColumnCount; ++col)
+            total += grid->ColWidths(col);
+        EXPECT_EQ(total, grid->width());
+        // The narrowed columns still show their captions clear of the arrow.
+        const QFontMetrics header(grid->HeaderFont());
+        for (int col = 3; col < TZELHistoryList::HistoryColumnCount; ++col)
+            EXPECT_GE(grid->ColWidths(col), header.horizontalAdvance(grid->CaptionList()[col]) + 20) << col;
+    }
+}
+
+}  // namespace
+}  // namespace zel

@@ -4,14 +4,24 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/SQLite.h"
 #include "player/HistoryFormUnit.h"
 #include "player/PlayerProgram.h"
-#include "session/ZELManagerOptions.h"
+#include "player/ScoreReportFrameUnit.h"
+#include "player/ScoreReportViewerFormUnit.h"
+#include "platform/richtext/RichRTF.h"
+#include "platform/widgets/richtext/RichView.h"
 #include "services/TreeViewEx.h"
+#include "session/ZELHistory.h"
+#include "session/ZELManagerOptions.h"
 #include "views/CreateATreeAnswerFrameUnit.h"
 #include "views/CreateATreeViewFrameUnit.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
@@ -21,7 +31,6 @@
 namespace zel::player::test {
 namespace {
 
-using HistoryRoundTrip = TPlayerShellTest;
 
 void Choose(TExamForm& AExam, int AChoice) {
     auto* frame = dynamic_cast<TMultipleChoiceViewFrame*>(AExam.VisibleFrame());
@@ -29,32 +38,83 @@ void Choose(TExamForm& AExam, int AChoice) {
     frame->ChoiceControl(AChoice)->click();
 }
 
-void ClickFirstRow(THistoryForm& AForm) {
+void ClickRow(THistoryForm& AForm, int ARow) {
     TZELDrawGrid* grid = AForm.HistoryListView();
-    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(1, grid->FixedRows()).center());
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(1, grid->FixedRows() + ARow).center());
     QCoreApplication::processEvents();
 }
 
-// From the history window: Answers and its Close come back to the same
-// history window; a retake that ends with a score closes it, and the next
-// history window lists the new record too.
-TEST_F(HistoryRoundTrip, TheHistoryWindowComesBackOnlyWhileItsRowsHold) {
-    std::unique_ptr<TPlayerProgram> program = ShownProgram();
-    TZELManagerMainForm& main = program->MainForm();
-    TExamForm& exam = program->ExamForm();
+void ClickFirstRow(THistoryForm& AForm) { ClickRow(AForm, 0); }
 
-    const QString path = WriteFile(QStringLiteral("two.zel"), zel::test::ChoiceExamFile({5, 5}));
+// The candidates of the history rows, top to bottom.
+QStringList ListedCandidates(THistoryForm& AForm) {
+    QStringList names;
+    TZELHistoryList* grid = AForm.HistoryListView();
+    for (int i = 0; i < grid->ItemCount(); ++i)
+        names << grid->GetZELListItem(i)->SubItems.value(0);
+    return names;
+}
+
+// A two-question exam taken from the command line by ACandidate, one answer
+// wrong, ended with a score (AAtEnd looks at it then) and closed.
+void TakeAndEndAnExam(TPlayerProgram& AProgram, const QString& AExamFile, const QString& ACandidate,
+                      const std::function<void()>& AAtEnd = {}) {
+    TExamForm& exam = AProgram.ExamForm();
     TZELExamLaunchOptions launch;
-    launch.CandidateName = QStringLiteral("Ann");
-    ASSERT_TRUE(exam.LoadExamFileFromCommandLine(path, launch));
-    main.LaunchExamWindow();
+    launch.CandidateName = ACandidate;
+    ASSERT_TRUE(exam.LoadExamFileFromCommandLine(AExamFile, launch));
+    AProgram.MainForm().LaunchExamWindow();
     Choose(exam, 1);  // wrong
     exam.NextItem();
     Choose(exam, 0);  // right
     exam.End();
     ASSERT_TRUE(exam.ExamFinished());
+    if (AAtEnd)
+        AAtEnd();
     exam.close();
     QCoreApplication::processEvents();
+}
+
+// A record of an earlier run, without a session record.
+void StoreOldRecord(TSQLiteDatabase* ADatabase, const QString& ACandidate, QDate ADate) {
+    const TZELHistoryManager earlierRun(ADatabase);
+    TZELHistoryItem item(ADatabase);
+    item.ExamName = QStringLiteral("Earlier");
+    item.CandidateName = ACandidate;
+    item.ExamDate = item.ExamTime = QDateTime(ADate, QTime(10, 0));
+    item.PassingScore = 700;
+    item.CandidateScore = 800;
+    item.Grade = true;
+    ASSERT_TRUE(item.InsertToDataBase(nullptr));
+}
+
+class HistoryRoundTrip : public TPlayerShellTest {
+protected:
+    // The program shown with answers open to review, every box answered
+    // Yes; with AOldRecords the history holds two records of earlier runs
+    // (Zed's of 2020 and Amy's of 2021) before it starts.
+    std::unique_ptr<TPlayerProgram> StartProgram(bool AOldRecords) {
+        FBoxAnswer = IDYES;
+        if (AOldRecords) {
+            StoreOldRecord(FServices->Database(), QStringLiteral("Zed"), QDate(2020, 5, 1));
+            StoreOldRecord(FServices->Database(), QStringLiteral("Amy"), QDate(2021, 5, 1));
+        }
+        std::unique_ptr<TPlayerProgram> program = MakeProgram();
+        program->MainForm().ManagerOptions().EnableViewAnswersButton = true;
+        ShowAndSettle(program->MainForm());
+        return program;
+    }
+    QString ExamFile() { return WriteFile(QStringLiteral("two.zel"), zel::test::ChoiceExamFile({5, 5})); }
+};
+
+// From the history window: Answers and its Close come back to the same
+// history window; a retake that ends with a score closes it, and the next
+// history window lists the new record too.
+TEST_F(HistoryRoundTrip, TheHistoryWindowComesBackOnlyWhileItsRowsHold) {
+    std::unique_ptr<TPlayerProgram> program = StartProgram(false);
+    TZELManagerMainForm& main = program->MainForm();
+    TExamForm& exam = program->ExamForm();
+    TakeAndEndAnExam(*program, ExamFile(), QStringLiteral("Ann"));
     auto records = [&] {
         return FServices->Database()->GetTable(QStringLiteral("SELECT count(*) FROM history_items")).FieldAsInteger(0);
     };
@@ -118,6 +178,146 @@ TEST_F(HistoryRoundTrip, TheHistoryWindowComesBackOnlyWhileItsRowsHold) {
     });
     main.ShowHistoryForm();
     EXPECT_EQ(listed, 2);
+}
+
+// The start reads none of the stored history; the end of the first exam
+// reads it before adding its own record, and the history window lists them
+// all.
+TEST_F(HistoryRoundTrip, StoredRecordsWaitForTheirFirstUseAndComeBeforeThisRunsOwn) {
+    std::unique_ptr<TPlayerProgram> program = StartProgram(true);
+    TZELManagerMainForm& main = program->MainForm();
+    EXPECT_TRUE(main.HistoryManager().LoadPending());
+    TakeAndEndAnExam(*program, ExamFile(), QStringLiteral("Kim"));
+    EXPECT_FALSE(main.HistoryManager().LoadPending());
+    ASSERT_EQ(main.HistoryManager().HistoryItemCount(), 3);
+    EXPECT_EQ(main.HistoryManager().GetHistoryItem(0)->CandidateName, QStringLiteral("Zed"));
+    EXPECT_EQ(main.HistoryManager().GetHistoryItem(2)->CandidateName, QStringLiteral("Kim"));
+
+    QStringList listed;
+    WhenModal([&](QWidget* AModal) {
+        auto* history = qobject_cast<THistoryForm*>(AModal);
+        ASSERT_NE(history, nullptr);
+        listed = ListedCandidates(*history);
+        history->reject();
+    });
+    main.ShowHistoryForm();
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("Amy"), QStringLiteral("Kim"), QStringLiteral("Zed")}));
+}
+
+// History > Answers > Close reads the rows again: they come back in the
+// order the header's arrow shows, by date and by a column the user chose.
+TEST_F(HistoryRoundTrip, RowsComeBackFromAnswersInTheOrderTheArrowShows) {
+    std::unique_ptr<TPlayerProgram> program = StartProgram(true);
+    TZELManagerMainForm& main = program->MainForm();
+    TExamForm& exam = program->ExamForm();
+    TakeAndEndAnExam(*program, ExamFile(), QStringLiteral("Kim"));
+
+    struct TRound {
+        int HeaderClicked;
+        QStringList Order;
+    };
+    // A new window lists the newest first; a click on the date's header
+    // turns that to the oldest first, and a first click on the candidate's
+    // header sorts by name, descending.
+    const std::vector<TRound> rounds = {
+        {0, {QStringLiteral("Zed"), QStringLiteral("Amy"), QStringLiteral("Kim")}},
+        {1, {QStringLiteral("Zed"), QStringLiteral("Kim"), QStringLiteral("Amy")}},
+    };
+    size_t round = 0;
+    QStringList before, after;
+    std::vector<std::pair<int, int>> arrows;  // (column, direction) before and after
+    std::function<void(QWidget*)> step = [&](QWidget* AModal) {
+        auto* history = qobject_cast<THistoryForm*>(AModal);
+        ASSERT_NE(history, nullptr) << AModal->metaObject()->className();
+        TZELHistoryList* grid = history->HistoryListView();
+        if (round > 0) {
+            // Back from Answers > Close.
+            after << ListedCandidates(*history).join(QLatin1Char(','));
+            arrows.emplace_back(grid->OrderCol, grid->GetCurrentSortDirection());
+        }
+        if (round == rounds.size()) {
+            history->reject();
+            return;
+        }
+        const TRound& now = rounds[round++];
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(now.HeaderClicked, 0).center());
+        QCoreApplication::processEvents();
+        before << ListedCandidates(*history).join(QLatin1Char(','));
+        EXPECT_EQ(ListedCandidates(*history), now.Order);
+        arrows.emplace_back(grid->OrderCol, grid->GetCurrentSortDirection());
+        ClickRow(*history, int(now.Order.indexOf(QStringLiteral("Kim"))));
+        ASSERT_TRUE(history->acAnswers->isEnabled());
+        history->acAnswers->trigger();
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(exam.isVisible());
+            WhenModal(step);
+            exam.close();
+        });
+    };
+    WhenModal(step);
+    main.ShowHistoryForm();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(round, rounds.size());
+    EXPECT_EQ(after, before);
+    ASSERT_EQ(arrows.size(), 4u);
+    EXPECT_EQ(arrows[1], arrows[0]) << "date, ascending";
+    EXPECT_EQ(arrows[0], std::make_pair(0, 0));
+    EXPECT_EQ(arrows[3], arrows[2]) << "candidate, descending";
+    EXPECT_EQ(arrows[2], std::make_pair(1, 1));
+}
+
+// The report at the end of an exam draws its picture only: the rich-text
+// form is built when the history saves the record as RTF, after the viewer
+// showed it, and holds what a report built for RTF at once holds.
+TEST_F(HistoryRoundTrip, TheRichTextReportIsBuiltWhenSavedAndSavesTheSameContent) {
+    std::unique_ptr<TPlayerProgram> program = StartProgram(false);
+    TZELManagerMainForm& main = program->MainForm();
+    TExamForm& exam = program->ExamForm();
+    TakeAndEndAnExam(*program, ExamFile(), QStringLiteral("Kim"), [&] {
+        auto* endFrame = qobject_cast<TScoreReportFrame*>(exam.ScoreReport()->Widget());
+        ASSERT_NE(endFrame, nullptr);
+        ASSERT_TRUE(endFrame->isVisibleTo(&exam));
+        auto* hidden = endFrame->findChild<TRichView*>(QStringLiteral("ScoreReportRichView"));
+        ASSERT_NE(hidden, nullptr);
+        EXPECT_TRUE(hidden->Document().IsEmpty()) << "built at the end of the exam";
+    });
+
+    const QString saved = WriteFile(QStringLiteral("report.rtf"), {});
+    bool viewerShown = false;
+    WhenModal([&](QWidget* AModal) {
+        auto* history = qobject_cast<THistoryForm*>(AModal);
+        ASSERT_NE(history, nullptr);
+        ClickFirstRow(*history);
+        QTimer::singleShot(0, [&] {
+            TScoreReportViewerForm* viewer = history->ScoreReportViewerForm();
+            viewerShown = viewer->isVisible();
+            auto* viewerHidden =
+                viewer->ScoreReportFrame()->findChild<TRichView*>(QStringLiteral("ScoreReportRichView"));
+            EXPECT_TRUE(viewerHidden && viewerHidden->Document().IsEmpty()) << "built for the viewer";
+            viewer->accept();
+        });
+        history->acScoreReport->trigger();
+        history->OnSaveFileName = [&](const QString&, const QString&, const QString&, const QString&) {
+            return saved;
+        };
+        history->acSaveAs->trigger();
+        history->reject();
+    });
+    main.ShowHistoryForm();
+    EXPECT_TRUE(viewerShown);
+
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray rtf = file.readAll();
+    ASSERT_TRUE(rtf.startsWith("{\\rtf"));
+    ASSERT_EQ(main.HistoryManager().HistoryItemCount(), 1);
+    TScoreReportFrame fresh;
+    fresh.LoadScoreInfo(main.HistoryManager().GetHistoryItem(0));
+    fresh.CreateScoreReport(true);
+    fresh.DecreaseDiagramSize();
+    EXPECT_EQ(rtf, WriteRTF(fresh.ScoreReportRichView()->Document(), fresh.ScoreReportStyle()));
+    EXPECT_TRUE(rtf.contains("Kim"));
 }
 
 // History > Answers of a create-a-tree answer: with the correct answer

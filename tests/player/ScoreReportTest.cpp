@@ -244,6 +244,27 @@ TEST_F(ScoreReportTest, TheRightColumnOfRowOneStaysEmptyWithoutASubExam) {
     EXPECT_FALSE(AllWhite(pb, rightOfRowOne));
 }
 
+// A sub-exam name of any length stays inside the report block: a long one
+// ends in an ellipsis at the block's right edge, on paper and on screen.
+TEST_F(ScoreReportTest, ASubExamNameStaysInsideTheReportBlock) {
+    const QString names[] = {QStringLiteral("Exam B"),
+                             QStringLiteral("Designing, deploying and troubleshooting enterprise wide area networks")};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        auto record = MakeRecord(640, 700, {}, name);
+        for (bool forPrint : {true, false}) {
+            FFrame->LoadScoreInfo(record.get());
+            QImage picture;
+            const TScoreReportLayout layout = FFrame->DrawScoreReport(picture, forPrint);
+            ASSERT_GT(layout.ExamFieldLeft, 0);
+            const int right = layout.Left + 515;
+            const int top = layout.CandidateRowTop - 4;
+            EXPECT_FALSE(AllWhite(picture, QRect(layout.ExamFieldLeft, top, right - layout.ExamFieldLeft, 24)));
+            EXPECT_TRUE(AllWhite(picture, QRect(right, top, picture.width() - right, 24))) << forPrint;
+        }
+    }
+}
+
 TEST_F(ScoreReportTest, SectionValuesAsShown) {
     // Sections without questions are left out; one without points shows a
     // dash, while the record keeps its -1.

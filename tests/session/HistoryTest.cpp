@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include <functional>
+#include <vector>
+
 using namespace zel;
 using namespace zel::test;
 
@@ -362,4 +365,65 @@ TEST_F(HistoryTest, AnUnknownExtensionWritesNothingAndSaysWhy) {
     EXPECT_FALSE(manager.ExportResults(FilePath(L("missing/results.csv"))));
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_TRUE(Boxes[0].Text.contains(L("missing/results.csv")));
+}
+
+// A manager told to load on first use reads nothing until an operation needs
+// the records; whichever comes first, the stored records come first and in
+// table order, and a record of this run follows them.
+TEST_F(HistoryTest, RecordsLoadOnFirstUseBeforeAnythingElseTouchesThem) {
+    {
+        TZELHistoryManager writer(Database.get());
+        for (int i = 0; i < 3; ++i) {
+            TZELHistoryItem* item = writer.NewHistoryItem();
+            item->CandidateName = L("stored %1").arg(i);
+            ASSERT_TRUE(item->InsertToDataBase(nullptr));
+        }
+    }
+    const QString exported = Dir.filePath(L("first.csv"));
+    struct TFirstUse {
+        const char* Name;
+        std::function<void(TZELHistoryManager&)> Use;
+        int Count;  // records afterwards, besides the one stored meanwhile
+    };
+    const std::vector<TFirstUse> uses = {
+        {"count", [](TZELHistoryManager& M) { EXPECT_EQ(M.HistoryItemCount(), 4); }, 3},
+        {"new record",
+         [](TZELHistoryManager& M) {
+             TZELHistoryItem* item = M.NewHistoryItem();
+             item->CandidateName = L("this run");
+             EXPECT_TRUE(item->InsertToDataBase(nullptr));
+         },
+         4},
+        {"export",
+         [&exported](TZELHistoryManager& M) {
+             ASSERT_TRUE(M.ExportResults(exported));
+             EXPECT_EQ(QString::fromUtf8(ReadFile(exported)).count(L("\r\n")), 4);
+         },
+         3},
+    };
+    for (const TFirstUse& use : uses) {
+        SCOPED_TRACE(use.Name);
+        TZELHistoryManager manager(Database.get());
+        manager.LoadFromDataBaseOnFirstUse();
+        EXPECT_TRUE(manager.LoadPending());
+        // Rows stored meanwhile are there when the records load.
+        Database->ExecSQL(L("INSERT INTO history_items (candidate_name) VALUES (?)"), {L("meanwhile")});
+        use.Use(manager);
+        EXPECT_FALSE(manager.LoadPending());
+        ASSERT_EQ(manager.HistoryItemCount(), use.Count + 1);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(manager.GetHistoryItem(i)->CandidateName, L("stored %1").arg(i));
+        EXPECT_EQ(manager.GetHistoryItem(3)->CandidateName, L("meanwhile"));
+        if (use.Count == 4)
+            EXPECT_EQ(manager.GetHistoryItem(4)->CandidateName, L("this run"));
+        Database->ExecSQL(L("DELETE FROM history_items WHERE id > 3"));
+    }
+
+    // Clearing before any use leaves nothing to load afterwards.
+    TZELHistoryManager manager(Database.get());
+    manager.LoadFromDataBaseOnFirstUse();
+    manager.ClearHistory();
+    EXPECT_EQ(manager.HistoryItemCount(), 0);
+    EXPECT_EQ(Database->GetTable(L("SELECT count(*) FROM history_items")).FieldAsInteger(0), 0);
+    EXPECT_TRUE(Boxes.empty());
 }

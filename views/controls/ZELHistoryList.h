@@ -25,7 +25,8 @@ public:
     // records OrderCol and repaints.
     void SortByColumn(int ACol, int ASortDirection) override;
     // Column 0 is 125 pixels, the others share the rest; a one-column grid
-    // gives its column the whole width.
+    // gives its column the whole width. When an exam text is wider than its
+    // share, the score and grade columns give it what they do not need.
     void AdjustColumns() override;
 
 protected:
