@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QProgressBar>
 #include <QCheckBox>
@@ -93,12 +94,16 @@ QByteArray AutoNumberedRtf() {
 // An RTF of ACount one-colour PNG pictures of 1000 x 1000 pixels: a few
 // kilobytes each in the file, four megabytes each decoded.
 QByteArray RtfOfLargePictures(int ACount) {
+    // A few colours, each encoded once.
+    std::vector<QByteArray> hex;
     QImage image(1000, 1000, QImage::Format_RGB32);
-    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\n\\pard 1. Pictures\\par\n";
-    for (int i = 0; i < ACount; ++i) {
-        image.fill(QColor::fromHsv((i * 37) % 360, 200, 200));
-        rtf += "\\pard {\\pict\\pngblip\n" + TRichPicture::FromImage(image, rpfPNG).Data.toHex() + "}\\par\n";
+    for (int i = 0; i < 8; ++i) {
+        image.fill(QColor::fromHsv(i * 45, 200, 200));
+        hex.push_back(TRichPicture::FromImage(image, rpfPNG).Data.toHex());
     }
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\n\\pard 1. Pictures\\par\n";
+    for (int i = 0; i < ACount; ++i)
+        rtf += "\\pard {\\pict\\pngblip\n" + hex[static_cast<size_t>(i) % hex.size()] + "}\\par\n";
     return rtf + "}";
 }
 
@@ -700,7 +705,8 @@ TEST_F(ImportWizard, PreviewProbe) {
     ToSourcePage(*wizard, pictures ? "RTFRadioButton" : "TextRadioButton", file);
     wizard->Frames().Step3->LoadPreview();
     QCoreApplication::processEvents();
-    std::printf("preview of %s: %lld ms, %d items shown\n", qPrintable(probe), static_cast<long long>(timer.elapsed()),
+    std::printf("preview of %s (%lld bytes): %lld ms, %d items shown\n", qPrintable(probe),
+                static_cast<long long>(QFileInfo(file).size()), static_cast<long long>(timer.elapsed()),
                 wizard->Frames().Step3->PreviewRichView()->Document().ItemCount());
 }
 
