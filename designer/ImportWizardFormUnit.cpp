@@ -638,6 +638,7 @@ void TIWStep5::Process(bool AGoForward) {
     FPreview->Clear();
     FNoQuestionMessages.clear();
     ShowNote(FNoQuestion, QString());
+    ShowNote(FPreviewNote, QString());
     struct TBarReset {
         QProgressBar* Bar;
         ~TBarReset() {
@@ -1027,6 +1028,9 @@ void TIWFrameCollection::StartImport() {
     stack->setCurrentIndex(0);
     FOwner->FHeaderCaption->setText(T("IMPORT_CAPTION"));
     FOwner->FHeaderComment->setText(T("IMPORT_COMMENT"));
+    // The label and bar tell the import from here on, not the parse.
+    FOwner->FProgressComment->clear();
+    FOwner->FProgressBar->setValue(0);
     FOwner->FBackButton->setEnabled(false);
     FOwner->FNextButton->setEnabled(false);
     FOwner->FCancelButton->setEnabled(false);
