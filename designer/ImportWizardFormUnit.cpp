@@ -101,54 +101,79 @@ QByteArray ReadHead(const QString& AFileName, qint64 ALimit, bool& AMore) {
     return data;
 }
 
+// Whether APicture still fits the preview's pixel budget (APixels so far),
+// counted from its header before anything is decoded; it is then counted.
+// A picture of no known size does not fit.
+bool FitsPictureBudget(const TRichPicture& APicture, qint64& APixels) {
+    QSize size;
+    if (!APicture.Data.isEmpty()) {
+        QByteArray data = APicture.Data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        size = QImageReader(&buffer).size();
+    } else if (APicture.Drawn) {
+        size = APicture.Drawn->size();
+    }
+    const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : -1;
+    if (pixels < 0 || APixels + pixels > kPreviewPicturePixels)
+        return false;
+    APixels += pixels;
+    return true;
+}
+
 // Cuts ADocument to kPreviewParagraphs paragraphs of at most
-// kPreviewParagraphChars characters of text each.
-bool BoundPreviewDocument(TRichDocument& ADocument) {
-    bool cut = false;
+// kPreviewParagraphChars characters of text each, and leaves out the
+// pictures past the pixel budget.
+TPreviewCut BoundPreviewDocument(TRichDocument& ADocument) {
+    TPreviewCut cut;
     int paragraphs = 0;
     int chars = 0;
+    qint64 pixels = 0;
+    bool startPending = false;
     std::vector<TRichItem> kept;
     kept.reserve(ADocument.Items.size());
     for (TRichItem& item : ADocument.Items) {
         if (item.StartsParagraph() || kept.empty()) {
             if (++paragraphs > kPreviewParagraphs) {
-                cut = true;
+                cut.Head = true;
                 break;
             }
             chars = 0;
         }
+        bool keep = true;
         if (item.IsText()) {
             const int room = kPreviewParagraphChars - chars;
             if (item.Text.size() > room) {
-                cut = true;
-                if (room <= 0 && !item.StartsParagraph())
-                    continue;
+                cut.Head = true;
                 item.Text.truncate(std::max(room, 0));
                 item.Text += QChar(0x2026);
+                keep = room > 0 || item.StartsParagraph();
             }
             chars += static_cast<int>(item.Text.size());
+        } else if (item.Kind == rikPicture && !FitsPictureBudget(item.Picture, pixels)) {
+            cut.Pictures = true;
+            keep = false;
         }
+        if (!keep) {
+            startPending = startPending || item.StartsParagraph();
+            continue;
+        }
+        if (startPending)
+            item.Start = risNewParagraph;
+        startPending = false;
         kept.push_back(std::move(item));
     }
     ADocument.Items = std::move(kept);
     return cut;
 }
 
-// Leaves out of a preview the pictures past the pixel budget, each counted
-// from its header before anything is decoded; a picture of no known size
-// is left out too.
+// Leaves out of a preview read from RTF the pictures past the pixel budget.
 std::function<void(TRichPicture&)> PreviewPictureBudget(qint64& APixels, bool& ALeftOut) {
     return [&APixels, &ALeftOut](TRichPicture& APicture) {
-        QBuffer buffer(&APicture.Data);
-        buffer.open(QIODevice::ReadOnly);
-        const QSize size = QImageReader(&buffer).size();
-        const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : -1;
-        if (pixels < 0 || APixels + pixels > kPreviewPicturePixels) {
-            APicture.Data.clear();
-            ALeftOut = true;
+        if (FitsPictureBudget(APicture, APixels))
             return;
-        }
-        APixels += pixels;
+        APicture.Data.clear();
+        ALeftOut = true;
     };
 }
 
@@ -383,8 +408,8 @@ void TIWStep3::LoadPreview() {
             // else the locale's code page).
             TRichDocument document;
             document.AddTextNL(TRTFExamParser::DecodePlainText(head), 0, 0);
-            TPreviewCut cut;
-            cut.Head = BoundPreviewDocument(document) || more;
+            TPreviewCut cut = BoundPreviewDocument(document);
+            cut.Head = cut.Head || more;
             FPreview->Clear();
             FPreview->Document() = std::move(document);
             FPreview->Format();
@@ -408,7 +433,8 @@ void TIWStep3::LoadPreview() {
             TRTFReadOptions options;
             options.OnPicture = PreviewPictureBudget(pixels, cut.Pictures);
             const bool read = TryReadRTF(head, document, *FPreviewStyle, options);
-            cut.Head = BoundPreviewDocument(document) || more;
+            // The pictures read are within the budget already.
+            cut.Head = BoundPreviewDocument(document).Head || more;
             FPreview->Document() = std::move(document);
             FPreview->Format();
             if (ProgressForm)
@@ -698,8 +724,8 @@ void TIWStep5::ShowItem(int ARow) {
             FExamParser->GetQuestion(question)->FillPreview(FPreview->Document());
     }
     // An item of one long line is shown by its beginning, as on page 3.
-    ShowNote(FPreviewNote, PreviewNoteText(BoundPreviewDocument(FPreview->Document()), false,
-                                           "IMPORT_PREVIEW_ITEM_HEAD_ONLY"));
+    const TPreviewCut cut = BoundPreviewDocument(FPreview->Document());
+    ShowNote(FPreviewNote, PreviewNoteText(cut.Head, cut.Pictures, "IMPORT_PREVIEW_ITEM_HEAD_ONLY"));
     FPreview->Format();
     FPreview->verticalScrollBar()->setValue(0);
 }

@@ -622,29 +622,49 @@ TEST_F(ImportWizard, TheSourcePagePreviewsABoundedHeadAndSaysSo) {
     }
 }
 
-// A question of one long line is shown by its beginning on page 5 too.
-TEST_F(ImportWizard, ThePreviewPageShowsTheBeginningOfALongQuestion) {
-    QByteArray source = "1. " + QByteArray(200 * 1000, 'q') + "\nA. yes\nAnswer: A\n2. Short?\nA. a\nAnswer: A";
-    const QString file = WriteFile(Dir, QStringLiteral("long.txt"), source);
-    auto wizard = Open();
-    ToSourcePage(*wizard, "TextRadioButton", file);
-    Next(*wizard);
-    Next(*wizard);
-    ASSERT_EQ(wizard->Frames().CurrentStepIndex(), 4) << Boxes.join(u'|').toStdString();
-    QListWidget* items = Find<QListWidget>(*wizard, "ItemsListBox");
-    ASSERT_EQ(items->count(), 3);
-    TIWStep5* page = wizard->Frames().Step5;
-    QLabel* note = page->findChild<QLabel*>(QStringLiteral("PreviewNoteLabel"));
-    ASSERT_NE(note, nullptr);
-    items->setCurrentRow(1);
-    EXPECT_LT(page->PreviewRichView()->Document().PlainText().size(), 3000);
-    EXPECT_TRUE(note->isVisible());
-    EXPECT_EQ(note->text(), QStringLiteral("IMPORT_PREVIEW_ITEM_HEAD_ONLY"));
-    items->setCurrentRow(2);
-    EXPECT_FALSE(note->isVisible()) << "a short question is shown whole";
-    // The parse itself took the whole question.
-    EXPECT_EQ(wizard->Frames().Step5->ExamParser()->GetQuestion(0)->QuestionTextDocument().PlainText().count(u'q'),
-              200 * 1000);
+// A question of one long line, or of many large pictures, is shown by its
+// beginning on page 5 too; the parse itself keeps all of it.
+TEST_F(ImportWizard, ThePreviewPageShowsABoundedHeadOfALargeQuestion) {
+    const struct {
+        const char* Name;
+        const char* Kind;
+        QByteArray Bytes;
+        QString Note;
+    } cases[] = {
+        {"one long line", "TextRadioButton",
+         "1. " + QByteArray(200 * 1000, 'q') + "\nA. yes\nAnswer: A\n2. Short?\nA. a\nAnswer: A",
+         QStringLiteral("IMPORT_PREVIEW_ITEM_HEAD_ONLY")},
+        {"many large pictures", "RTFRadioButton",
+         RtfOfLargePictures(24).replace("\\par\n}", "\\par\n\\pard 2. Short?\\par\n}"),
+         QStringLiteral("IMPORT_PREVIEW_PICTURES_LEFT_OUT")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = WriteFile(Dir, QString::fromLatin1(c.Name), c.Bytes);
+        auto wizard = Open();
+        ToSourcePage(*wizard, c.Kind, file);
+        Next(*wizard);
+        QTest::mouseClick(Find<QRadioButton>(*wizard, "NumberRadioButton"), Qt::LeftButton, {}, QPoint(4, 4));
+        Next(*wizard);
+        ASSERT_EQ(wizard->Frames().CurrentStepIndex(), 4) << Boxes.join(u'|').toStdString();
+        QListWidget* items = Find<QListWidget>(*wizard, "ItemsListBox");
+        ASSERT_EQ(items->count(), 3);
+        TIWStep5* page = wizard->Frames().Step5;
+        QLabel* note = page->findChild<QLabel*>(QStringLiteral("PreviewNoteLabel"));
+        ASSERT_NE(note, nullptr);
+        items->setCurrentRow(1);
+        const TRichDocument& shown = page->PreviewRichView()->Document();
+        EXPECT_LT(shown.PlainText().size(), 3000);
+        EXPECT_LE(PictureCount(shown), 8);
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->text(), c.Note);
+        items->setCurrentRow(2);
+        EXPECT_FALSE(note->isVisible()) << "a short question is shown whole";
+        // The parse itself took the whole question.
+        const TRVFQuestion& first = *page->ExamParser()->GetQuestion(0);
+        EXPECT_TRUE(first.QuestionTextDocument().PlainText().count(u'q') == 200 * 1000 ||
+                    PictureCount(first.QuestionTextDocument()) == 24);
+    }
 }
 
 // A source that yields no question says so on the preview and the last
