@@ -2,8 +2,11 @@
 // processor writes them (inline pictures with a metafile copy, and picture
 // shapes whose properties and fallback copy are no text): reading, cutting
 // into questions, reducing the pictures and converting the questions. The
-// floor reads the same RTF into a rich-text document alone.
+// floor does the bulk of that work the plainest way: it reads the same RTF
+// into a rich-text document and decodes every picture the reader meets with
+// Qt and encodes it again as the import stores it (JPEG, quality 90).
 
+#include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -85,13 +88,25 @@ void BM_ImportRtfFile(benchmark::State& AState) {
         benchmark::DoNotOptimize(bench::ParseAndImport<TRTFExamParser>(Fixture().Path, itRTF));
 }
 
-void BM_ReadRtfAlone(benchmark::State& AState) {
+void BM_ReadRtfAndRecodePictures(benchmark::State& AState) {
     for (auto _ : AState) {
         QFile file(Fixture().Path);
         file.open(QIODevice::ReadOnly);
         TRVStyle style;
         TRichDocument document;
-        ReadRTF(file.readAll(), document, style);
+        TRTFReadOptions options;
+        options.OnPicture = [](TRichPicture& APicture) {
+            QImage image;
+            if (!image.loadFromData(APicture.Data))
+                return;
+            QByteArray jpeg;
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "JPEG", 90);
+            APicture.Data = jpeg;
+            APicture.Format = rpfJPEG;
+        };
+        ReadRTF(file.readAll(), document, style, options);
         benchmark::DoNotOptimize(document.ItemCount());
     }
 }
@@ -120,7 +135,7 @@ void BM_ReadLongRtfLineAlone(benchmark::State& AState) {
 }
 
 BENCHMARK(BM_ImportRtfFile)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_ReadRtfAlone)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ReadRtfAndRecodePictures)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ImportLongRtfLine)
     ->RangeMultiplier(4)
     ->Range(1, 16)
@@ -138,8 +153,10 @@ int main(int argc, char** argv) {
     return zel::bench::RunBenchProgram<QGuiApplication>(
         argc, argv, [] { Fixture(); },
         [](const zel::bench::TRatioReporter& AReporter) {
-            AReporter.PrintRatio("RTF import vs reading the RTF alone", "BM_ImportRtfFile", "BM_ReadRtfAlone");
-            AReporter.PrintCpuRatio("RTF import vs reading the RTF alone", "BM_ImportRtfFile", "BM_ReadRtfAlone");
+            AReporter.PrintRatio("RTF import vs reading the RTF and recoding its pictures", "BM_ImportRtfFile",
+                                 "BM_ReadRtfAndRecodePictures");
+            AReporter.PrintCpuRatio("RTF import vs reading the RTF and recoding its pictures", "BM_ImportRtfFile",
+                                    "BM_ReadRtfAndRecodePictures");
             AReporter.PrintRatio("16 MB line: RTF import vs reading the RTF alone", "BM_ImportLongRtfLine",
                                  "BM_ReadLongRtfLineAlone");
         });

@@ -1,6 +1,7 @@
 #include "designer/ImportWizardFormUnit.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +26,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -33,6 +36,7 @@
 #include "import/RTFExamParser.h"
 #include "import/SilentImport.h"
 #include "import/ZELImportParser.h"
+#include "model/ZELExamCollection.h"
 #include "model/ZELExceptions.h"
 #include "model/ZELReader.h"
 #include "platform/Streams.h"
@@ -67,6 +71,125 @@ TRichView* MakePreview(QWidget* AParent, TRVStyle* AStyle) {
     view->SetStyle(AStyle);
     view->setMinimumHeight(80);
     return view;
+}
+
+// The previews show a bounded head of a source, so that no source (one long
+// line, thousands of pictures) holds the window while it is laid out: the
+// bytes read, the characters of a paragraph, the paragraphs and the pixels
+// of the pictures shown. The parse on page 5 reads the whole source.
+constexpr qint64 kPreviewTextBytes = 64 * 1024;
+constexpr qint64 kPreviewRTFBytes = 1024 * 1024;
+constexpr int kPreviewParagraphChars = 2000;
+constexpr int kPreviewParagraphs = 2000;
+constexpr qint64 kPreviewPicturePixels = 8LL * 1000 * 1000;
+
+// What a bounded preview left out.
+struct TPreviewCut {
+    bool Head = false;
+    bool Pictures = false;
+};
+
+// The first ALimit bytes of the file; AMore tells whether there are more.
+QByteArray ReadHead(const QString& AFileName, qint64 ALimit, bool& AMore) {
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EZELException(LocalizedText(QStringLiteral("IMPORT_FILE_OPEN_ERROR")));
+    QByteArray data = file.read(ALimit + 1);
+    AMore = data.size() > ALimit;
+    if (AMore)
+        data.truncate(ALimit);
+    return data;
+}
+
+// Whether APicture still fits the preview's pixel budget (APixels so far),
+// counted from its header before anything is decoded; it is then counted.
+// A picture of no known size does not fit.
+bool FitsPictureBudget(const TRichPicture& APicture, qint64& APixels) {
+    QSize size;
+    if (!APicture.Data.isEmpty()) {
+        QByteArray data = APicture.Data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        size = QImageReader(&buffer).size();
+    } else if (APicture.Drawn) {
+        size = APicture.Drawn->size();
+    }
+    const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : -1;
+    if (pixels < 0 || APixels + pixels > kPreviewPicturePixels)
+        return false;
+    APixels += pixels;
+    return true;
+}
+
+// Cuts ADocument to kPreviewParagraphs paragraphs of at most
+// kPreviewParagraphChars characters of text each, and leaves out the
+// pictures past the pixel budget.
+TPreviewCut BoundPreviewDocument(TRichDocument& ADocument) {
+    TPreviewCut cut;
+    int paragraphs = 0;
+    int chars = 0;
+    qint64 pixels = 0;
+    bool startPending = false;
+    std::vector<TRichItem> kept;
+    kept.reserve(ADocument.Items.size());
+    for (TRichItem& item : ADocument.Items) {
+        if (item.StartsParagraph() || kept.empty()) {
+            if (++paragraphs > kPreviewParagraphs) {
+                cut.Head = true;
+                break;
+            }
+            chars = 0;
+        }
+        bool keep = true;
+        if (item.IsText()) {
+            const int room = kPreviewParagraphChars - chars;
+            if (item.Text.size() > room) {
+                cut.Head = true;
+                item.Text.truncate(std::max(room, 0));
+                item.Text += QChar(0x2026);
+                keep = room > 0 || item.StartsParagraph();
+            }
+            chars += static_cast<int>(item.Text.size());
+        } else if (item.Kind == rikPicture && !FitsPictureBudget(item.Picture, pixels)) {
+            cut.Pictures = true;
+            keep = false;
+        }
+        if (!keep) {
+            startPending = startPending || item.StartsParagraph();
+            continue;
+        }
+        if (startPending)
+            item.Start = risNewParagraph;
+        startPending = false;
+        kept.push_back(std::move(item));
+    }
+    ADocument.Items = std::move(kept);
+    return cut;
+}
+
+// Leaves out of a preview read from RTF the pictures past the pixel budget.
+std::function<void(TRichPicture&)> PreviewPictureBudget(qint64& APixels, bool& ALeftOut) {
+    return [&APixels, &ALeftOut](TRichPicture& APicture) {
+        if (FitsPictureBudget(APicture, APixels))
+            return;
+        APicture.Data.clear();
+        ALeftOut = true;
+    };
+}
+
+// What a preview note says of what the preview left out; empty for nothing.
+QString PreviewNoteText(bool AHead, bool APictures, const char* AHeadKey) {
+    QStringList texts;
+    if (AHead)
+        texts << T(AHeadKey);
+    if (APictures)
+        texts << T("IMPORT_PREVIEW_PICTURES_LEFT_OUT");
+    return texts.join(u' ');
+}
+
+void ShowNote(QLabel* ALabel, const QString& AText) {
+    ALabel->setText(AText);
+    ALabel->setVisible(!AText.isEmpty());
 }
 
 // The help topic of the wizard, when the help is installed with the program.
@@ -165,6 +288,10 @@ TIWStep3::TIWStep3(QWidget* AOwner, TRVStyle* AStyle)
     FPreview->setObjectName(QStringLiteral("PreviewRichView"));
     FPreviewLabel->setBuddy(FPreview);
     layout->addWidget(FPreview, 1);
+    FPreviewNote = WrappedLabel(QString(), this);
+    FPreviewNote->setObjectName(QStringLiteral("PreviewNoteLabel"));
+    FPreviewNote->hide();
+    layout->addWidget(FPreviewNote);
     ConnectCommand(FBrowseButton, &QPushButton::clicked, this, &TIWStep3::BrowseButtonClick);
     // A name typed into the field is previewed as a browsed one, once the
     // typing pauses or the field is left.
@@ -218,6 +345,7 @@ void TIWStep3::LoadOptions(TIWOptions& AOptions) {
     if (FShownType != FImportedType) {
         FPreview->Clear();
         FPreview->Format();
+        ShowPreviewNote(false, false);
         const bool showPreview = FImportedType == itTXT || FImportedType == itRTF;
         FPreview->setVisible(showPreview);
         FPreviewLabel->setVisible(showPreview);
@@ -257,10 +385,16 @@ void TIWStep3::PreviewTypedName() {
     FPreviewLoadedSuccessfully = false;
     FPreview->Clear();
     FPreview->Format();
+    ShowPreviewNote(false, false);
+}
+
+void TIWStep3::ShowPreviewNote(bool AHead, bool APictures) {
+    ShowNote(FPreviewNote, PreviewNoteText(AHead, APictures, "IMPORT_PREVIEW_HEAD_ONLY"));
 }
 
 void TIWStep3::LoadPreview() {
     FTypingTimer->stop();
+    ShowPreviewNote(false, false);
     ErrorMessage.clear();
     FPreviewLoadedSuccessfully = false;
     const QString fileName = FFileNameEdit->text().trimmed();
@@ -268,35 +402,46 @@ void TIWStep3::LoadPreview() {
     try {
         switch (FImportedType) {
         case itTXT: {
-            QFile file(fileName);
-            if (!file.open(QIODevice::ReadOnly))
-                throw EZELException(LocalizedText(QStringLiteral("IMPORT_FILE_OPEN_ERROR")));
+            bool more = false;
+            const QByteArray head = ReadHead(fileName, kPreviewTextBytes, more);
+            // Decoded as the parse decodes it (a byte-order mark, else UTF-8,
+            // else the locale's code page).
+            TRichDocument document;
+            document.AddTextNL(TRTFExamParser::DecodePlainText(head), 0, 0);
+            TPreviewCut cut = BoundPreviewDocument(document);
+            cut.Head = cut.Head || more;
             FPreview->Clear();
-            FPreview->Document().AddTextNL(QString::fromLocal8Bit(file.readAll()), 0, 0);
+            FPreview->Document() = std::move(document);
             FPreview->Format();
+            ShowPreviewNote(cut.Head, false);
             FPreviewLoadedSuccessfully = true;
             break;
         }
         case itRTF: {
-            QFile file(fileName);
-            if (!file.open(QIODevice::ReadOnly))
-                throw EZELException(LocalizedText(QStringLiteral("IMPORT_FILE_OPEN_ERROR")));
             // The wait dialog shows while the file loads; the document is
             // filled on this thread only.
             if (ProgressForm) {
                 ProgressForm->show();
                 QApplication::processEvents();
             }
-            const QByteArray bytes = file.readAll();
+            bool more = false;
+            const QByteArray head = ReadHead(fileName, kPreviewRTFBytes, more);
             FPreview->Clear();
             TRichDocument document;
-            const bool read = TryReadRTF(bytes, document, *FPreviewStyle);
+            TPreviewCut cut;
+            qint64 pixels = 0;
+            TRTFReadOptions options;
+            options.OnPicture = PreviewPictureBudget(pixels, cut.Pictures);
+            const bool read = TryReadRTF(head, document, *FPreviewStyle, options);
+            // The pictures read are within the budget already.
+            cut.Head = BoundPreviewDocument(document).Head || more;
             FPreview->Document() = std::move(document);
             FPreview->Format();
             if (ProgressForm)
                 ProgressForm->hide();
             if (!read)
                 throw EZELException(LocalizedText(QStringLiteral("INVALID_FILE_FORMAT")));
+            ShowPreviewNote(cut.Head, cut.Pictures);
             FPreviewLoadedSuccessfully = true;
             break;
         }
@@ -466,6 +611,10 @@ bool TIWStep4ZEL::CanGoNext() {
 TIWStep5::TIWStep5(QWidget* AOwner, TRVStyle* AStyle)
     : TIWFrame(AOwner), FStyle(AStyle), FPreviewStyle(std::make_unique<TRVStyle>()) {
     auto* layout = new QVBoxLayout(this);
+    FNoQuestion = WrappedLabel(QString(), this);
+    FNoQuestion->setObjectName(QStringLiteral("NoQuestionLabel"));
+    FNoQuestion->hide();
+    layout->addWidget(FNoQuestion);
     auto* itemsLabel = new QLabel(T("ItemsStaticText"), this);
     layout->addWidget(itemsLabel);
     auto* row = new QHBoxLayout;
@@ -481,6 +630,10 @@ TIWStep5::TIWStep5(QWidget* AOwner, TRVStyle* AStyle)
     FPreview->setObjectName(QStringLiteral("PreviewRichView"));
     previewLabel->setBuddy(FPreview);
     previewColumn->addWidget(FPreview, 1);
+    FPreviewNote = WrappedLabel(QString(), this);
+    FPreviewNote->setObjectName(QStringLiteral("PreviewNoteLabel"));
+    FPreviewNote->hide();
+    previewColumn->addWidget(FPreviewNote);
     row->addLayout(previewColumn, 1);
     layout->addLayout(row, 1);
     connect(FItems, &QListWidget::currentRowChanged, this, &TIWStep5::ShowItem);
@@ -498,13 +651,20 @@ void TIWStep5::Process(bool AGoForward) {
     }
     const TImportedType type = FIWOptions->ImportedType;
     FExamParser = CreateExamParser(type == itODT ? itODT : itRTF, *FStyle);
-    // Told from the parse's thread: the bar moves on its own.
+    // Told from the parse's thread: the bar moves and the label says which
+    // question is parsed.
     if (ProgressBar)
         FExamParser->OnProgress = LatestOnThreadOf<int>(ProgressBar, [bar = ProgressBar](const int& APercent) {
             bar->setValue(APercent);
         });
+    if (ProgressComment)
+        FExamParser->OnComment = LatestOnThreadOf<QString>(
+            ProgressComment, [label = ProgressComment](const QString& AText) { label->setText(AText); });
     FItems->clear();
     FPreview->Clear();
+    FNoQuestionMessages.clear();
+    ShowNote(FNoQuestion, QString());
+    ShowNote(FPreviewNote, QString());
     struct TBarReset {
         QProgressBar* Bar;
         ~TBarReset() {
@@ -521,6 +681,9 @@ void TIWStep5::Process(bool AGoForward) {
         FItems->addItem(T("IMPORT_WIZARD_PREVIEW_DESCRIPTION"));
     for (int i = 0; i < FExamParser->QuestionCount(); ++i)
         FItems->addItem(FormatText(T("IMPORT_WIZARD_PREVIEW_QUESTION_TEMPLATE"), {QString::number(i + 1)}));
+    FNoQuestionMessages = zel::NoQuestionMessages(*FExamParser, FIWOptions->QuestionNumberType,
+                                                  UserPrefixLink ? UserPrefixLink() : QString());
+    ShowNote(FNoQuestion, FNoQuestionMessages.join(u' '));
     show();
     if (FItems->count() > 0)
         FItems->setCurrentRow(0);
@@ -560,6 +723,9 @@ void TIWStep5::ShowItem(int ARow) {
         if (question < FExamParser->QuestionCount())
             FExamParser->GetQuestion(question)->FillPreview(FPreview->Document());
     }
+    // An item of one long line is shown by its beginning, as on page 3.
+    const TPreviewCut cut = BoundPreviewDocument(FPreview->Document());
+    ShowNote(FPreviewNote, PreviewNoteText(cut.Head, cut.Pictures, "IMPORT_PREVIEW_ITEM_HEAD_ONLY"));
     FPreview->Format();
     FPreview->verticalScrollBar()->setValue(0);
 }
@@ -677,6 +843,10 @@ std::vector<bool> TIWStep5ZEL::SelectedRows() const {
 TIWStep6::TIWStep6(QWidget* AOwner) : TIWFrame(AOwner) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(WrappedLabel(T("IWStep6TextLabel"), this));
+    FNoQuestion = WrappedLabel(QString(), this);
+    FNoQuestion->setObjectName(QStringLiteral("NoQuestionLabel"));
+    FNoQuestion->hide();
+    layout->addWidget(FNoQuestion);
     FWarningsLabel = WrappedLabel(T("IMPORT_WIZARD_WARNINGS"), this);
     layout->addWidget(FWarningsLabel);
     FWarnings = new QListWidget(this);
@@ -694,6 +864,7 @@ void TIWStep6::LoadOptions(TIWOptions& AOptions) {
     TExamParser* parser = AOptions.ImportedType != itZEL && Step5Link ? Step5Link->ExamParser() : nullptr;
     if (parser)
         FWarnings->addItems(TImportProcessor::ImportWarnings(*parser));
+    ShowNote(FNoQuestion, parser ? Step5Link->NoQuestionMessages().join(u' ') : QString());
     const bool any = FWarnings->count() > 0;
     FWarningsLabel->setVisible(any);
     FWarnings->setVisible(any);
@@ -721,6 +892,8 @@ void TIWFrameCollection::InitializeFrames(TRVStyle* AStyle) {
     FStep4 = new TIWStep4(panel);
     Step5 = new TIWStep5(panel, AStyle);
     Step5->ProgressBar = FOwner->FProgressBar;
+    Step5->ProgressComment = FOwner->FProgressComment;
+    Step5->UserPrefixLink = [step4 = FStep4] { return step4->UserPrefixEdit()->text(); };
     Step6 = new TIWStep6(panel);
     Step6->Step5Link = Step5;
     FFrames = {new TIWStep1(panel), new TIWStep2(panel), Step3, FStep4, Step5, Step6};
@@ -786,6 +959,10 @@ void TIWFrameCollection::SetCurrentStepIndex(int AIndex) {
         FOwner->FCancelButton->setEnabled(FOptions.ImportedType != itZEL);
     }
     const int previous = FCurrentStepIndex;
+    // Back keeps the focus the author gave it; any other focus that the
+    // switch takes away (a field of the page left, a button disabled while
+    // page 5 parses) goes to Next, so Enter goes on.
+    const bool backFocused = FOwner->focusWidget() == FOwner->FBackButton;
     FCurrentStepIndex = AIndex;
     try {
         SetVisibleFrame(FFrames[static_cast<size_t>(AIndex)]);
@@ -816,6 +993,22 @@ void TIWFrameCollection::SetCurrentStepIndex(int AIndex) {
         return;
     }
     FOwner->FNextButton->setText(AIndex == StepCount() - 1 ? T("ImportButton") : T("NextButton"));
+    FocusAfterMove(backFocused && FOwner->FBackButton->isEnabled());
+}
+
+void TIWFrameCollection::FocusAfterMove(bool AKeepBack) {
+    QWidget* focus = FOwner->focusWidget();
+    // A page that took the focus on a control of its own keeps it.
+    if (FVisibleFrame && FVisibleFrame->isVisible() && focus && FVisibleFrame->isAncestorOf(focus))
+        return;
+    if (AKeepBack) {
+        FOwner->FBackButton->setFocus();
+        return;
+    }
+    FOwner->FNextButton->setFocus();
+    // A button that had the focus on the way may have made itself the
+    // default; Next is it again.
+    FOwner->FNextButton->setDefault(true);
 }
 
 void TIWFrameCollection::SetVisibleFrame(TIWFrame* AFrame) {
@@ -861,6 +1054,9 @@ void TIWFrameCollection::StartImport() {
     stack->setCurrentIndex(0);
     FOwner->FHeaderCaption->setText(T("IMPORT_CAPTION"));
     FOwner->FHeaderComment->setText(T("IMPORT_COMMENT"));
+    // The label and bar tell the import from here on, not the parse.
+    FOwner->FProgressComment->clear();
+    FOwner->FProgressBar->setValue(0);
     FOwner->FBackButton->setEnabled(false);
     FOwner->FNextButton->setEnabled(false);
     // Questions from a text, RTF or ODT source can be cancelled while
@@ -1046,9 +1242,25 @@ void ImportIntoWindow(TZELDesignerMainForm& AWindow, TIWOptions& AOptions, TExam
     // file gets the bare name, so that saving never lands on the source.
     const QString name = source.completeBaseName() + QStringLiteral(".zel");
     const QString newFileName = AOptions.ImportedType == itZEL ? name : QDir(source.path()).filePath(name);
+    // The exams there before; what the import adds is shown afterwards.
+    std::vector<TTreeNodeHolder*> before;
+    if (file.IsOpened())
+        for (int i = 0; i < file.ExamCollection().ItemCount(); ++i)
+            before.push_back(file.ExamCollection().GetItem(i));
     file.ImportIntoDocument(newFileName, [&](TZELExamDocument& ADocument, bool ANewDocument) {
         MakeImport(ADocument, ANewDocument, AOptions, AParser, AItems, ASource, AHooks);
     });
+    if (file.IsOpened()) {
+        // The root opens on the new exams, and they alone are selected.
+        std::vector<TTreeNode*> added;
+        for (int i = 0; i < file.ExamCollection().ItemCount(); ++i) {
+            TTreeNodeHolder* exam = file.ExamCollection().GetItem(i);
+            if (std::find(before.begin(), before.end(), exam) == before.end() && exam->VirtualNode())
+                added.push_back(exam->VirtualNode());
+        }
+        if (!added.empty())
+            AWindow.SelectNodes(added, added.front());
+    }
     if (QProgressBar* bar = AWindow.ProgressBar())
         bar->setValue(0);
 }
@@ -1071,11 +1283,17 @@ void RunImportWizard(TZELDesignerMainForm& AWindow) {
                 warnings << AText;
         };
         hooks.OnError = [&AWindow](const QString& AText) { ShowError(&AWindow, AText); };
-        hooks.OnProgress = [&AWindow](int APercent) {
-            if (QProgressBar* bar = AWindow.ProgressBar())
-                bar->setValue(APercent);
-            // The windows repaint, and the wizard's Cancel is heard.
+        // The wizard shows the import's progress on its own page. The import
+        // runs on this thread: each step lets the wizard repaint and hear its
+        // Cancel.
+        hooks.OnProgress = [&wizard](int APercent) {
+            wizard.ProgressBar()->setValue(APercent);
             QApplication::processEvents();
+        };
+        hooks.OnComment = [&wizard](const QString& AText) {
+            QLabel* label = wizard.ProgressCommentLabel();
+            label->setText(AText);
+            label->repaint();
         };
         hooks.OnCancelQuery = [&wizard] { return wizard.ImportCancelRequested(); };
         ImportIntoWindow(AWindow, AOptions, AParser, AItems, ASource, hooks);

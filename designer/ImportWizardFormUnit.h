@@ -16,6 +16,7 @@
 // be imported as questions).
 
 #include <QDialog>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -126,6 +127,8 @@ private:
     void BrowseButtonClick();
     void PreviewTypedName();
     QString FileFilter() const;
+    // Says under the preview what it leaves out of the source.
+    void ShowPreviewNote(bool AHead, bool APictures);
 
     QLineEdit* FFileNameEdit;
     QTimer* FTypingTimer;
@@ -133,6 +136,7 @@ private:
     QPushButton* FBrowseButton;
     QLabel* FPreviewLabel;
     TRichView* FPreview;
+    QLabel* FPreviewNote;
     TRVStyle* FStyle;
     std::unique_ptr<TRVStyle> FPreviewStyle;
     std::optional<TImportedType> FShownType;
@@ -204,6 +208,11 @@ public:
     QListWidget* ItemsListBox() const { return FItems; }
     TRichView* PreviewRichView() const { return FPreview; }
     QProgressBar* ProgressBar = nullptr;
+    QLabel* ProgressComment = nullptr;
+    // The text of the user prefix on page 4.
+    std::function<QString()> UserPrefixLink;
+    // What the page says when the parse found no question; empty otherwise.
+    const QStringList& NoQuestionMessages() const { return FNoQuestionMessages; }
 
 private:
     void ShowItem(int ARow);
@@ -217,6 +226,9 @@ private:
     bool FParsing = false;
     QListWidget* FItems;
     TRichView* FPreview;
+    QLabel* FPreviewNote;
+    QLabel* FNoQuestion;
+    QStringList FNoQuestionMessages;
 };
 
 class TIWStep5ZEL : public TIWFrame {
@@ -268,6 +280,7 @@ public:
     QStringList ListedWarnings() const;
 
 private:
+    QLabel* FNoQuestion;
     QLabel* FWarningsLabel;
     QListWidget* FWarnings;
 };
@@ -302,6 +315,7 @@ public:
 
 private:
     void SetVisibleFrame(TIWFrame* AFrame);
+    void FocusAfterMove(bool AKeepBack);
     void UpdateHeader();
     void StartImport();
 

@@ -37,6 +37,7 @@
 #include "services/EnterPasswordFormUnit.h"
 #include "services/ProxyFormUnit.h"
 #include "services/RegistryManager.h"
+#include "services/UpdateChecker.h"
 #include "services/ZELRoutine.h"
 #include "platform/LockKeys.h"
 #include "services/base/LocalizationStore.h"
@@ -164,7 +165,8 @@ public:
         dialog.setNameFilter(ZelFilter());
         dialog.setDefaultSuffix(QStringLiteral("zel"));
         const QString current = FWindow.ExamFile().FileName();
-        const QString folder = QFileInfo(current).isAbsolute() ? QFileInfo(current).absolutePath() : QString();
+        const QString folder =
+            QFileInfo(current).isAbsolute() ? QFileInfo(current).absolutePath() : FWindow.FSaveDialogFolder;
         if (!folder.isEmpty())
             dialog.setDirectory(folder);
         dialog.selectFile(ADocumentName);
@@ -1762,16 +1764,20 @@ void TZELDesignerMainForm::SaveSettings() {
 void TZELDesignerMainForm::ProcessCommandLine(const QStringList& AArguments) {
     if (AArguments.isEmpty() || AArguments.first() == QLatin1String("update_success"))
         return;
-    // Import switches import into a new document instead of opening one.
-    if (RunCommandLineImport(*this, AArguments))
-        return;
-    // The path is used whole, as given.
-    const QString path = AArguments.first();
+    // The file is read from the arguments as the import reads them: a
+    // missing one is said once, here, before anything tries it.
+    const QString named = CommandLineFileName(AArguments);
     showMaximized();
-    if (QFileInfo::exists(path))
-        FExamFile->OpenFile(GetCorrectFileName(path));
-    else
-        FExamFile->OpenFile(path);
+    if (!named.isEmpty() && !QFileInfo::exists(named)) {
+        ShowError(this, FormatText(Text("FILE_NOT_FOUND_MESSAGE"), {named}));
+        return;
+    }
+    // Import switches import into a new document instead of opening one;
+    // a source that cannot be read is the import's to say.
+    if (RunCommandLineImport(*this, AArguments) || named.isEmpty())
+        return;
+    if (!ReportUnreadableCommandLineFile(this, AArguments))
+        FExamFile->OpenFile(GetCorrectFileName(named));
 }
 
 void TZELDesignerMainForm::ApplyCommentHeight(int AHeight) {

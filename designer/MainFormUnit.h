@@ -119,8 +119,12 @@ public:
     std::function<QString()> OnAskOpenFileName;
 
     // The command line at start-up: import switches run a command-line
-    // import; otherwise the file it names is opened.
+    // import; otherwise the file it names is opened. A named file that
+    // cannot be read is said once, and nothing runs.
     void ProcessCommandLine(const QStringList& AArguments);
+    // Where the Save dialog starts for a document that has no folder of its
+    // own yet (one imported from an exam file); empty: the dialog's choice.
+    void SetSaveDialogFolder(const QString& AFolder) { FSaveDialogFolder = AFolder; }
     bool RestartRequested() const { return FRestartApplication; }
     void SetRestartRequested(bool AValue) { FRestartApplication = AValue; }
     // Starts Handoff with the program's path once the window has closed and
@@ -253,6 +257,7 @@ private:
     TFrameTab FCurrentDesignerTab = dtQuestion;
     bool FPreviewAnswerIsVisible = false;
     bool FRestartApplication = false;
+    QString FSaveDialogFolder;
     bool FInSelectionChange = false;
     TDeferredMenu* FLanguageMenu = nullptr;
     QAction* FCheckedLanguageItem = nullptr;

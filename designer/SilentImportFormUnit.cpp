@@ -166,6 +166,9 @@ bool RunCommandLineImport(TZELDesignerMainForm& AWindow, const QStringList& AArg
     if (!parser.LaunchImportWizard())
         return false;
     AWindow.showMaximized();
+    // Save As starts beside the source, also for a document that has no
+    // folder of its own (one made from an exam file).
+    AWindow.SetSaveDialogFolder(QFileInfo(parser.SourceFileName()).absolutePath());
     TSilentImportForm form(AWindow);
     form.IWCommandLineParser = &parser;
     form.exec();

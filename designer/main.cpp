@@ -58,7 +58,9 @@ int main(int argc, char** argv) {
         zel::AddCheckForUpdateMenu(window);
         zel::LoadDesignerWindowBounds(&window);
         zel::QuitAfterFirstPaintWhenAsked(&window);
-        zel::ShowMainFormAfterStart(window);
+        // The command-line step says itself when the file it names cannot
+        // be read: one message, before it imports or opens anything.
+        zel::ShowMainFormAfterStart(window, false);
         window.AfterLocalization();
         window.ProcessCommandLine(QCoreApplication::arguments().mid(1));
         return app.exec();

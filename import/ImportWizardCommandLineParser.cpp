@@ -2,30 +2,19 @@
 
 #include <QFileInfo>
 
+#include "services/DesignerSwitches.h"
+
 namespace zel {
-
-namespace {
-
-QRegularExpression Switch(const char* APattern) {
-    return QRegularExpression(QString::fromLatin1(APattern), QRegularExpression::CaseInsensitiveOption);
-}
-
-}  // namespace
 
 TIWCommandLineParser::TIWCommandLineParser() = default;
 
 void TIWCommandLineParser::ParseCommandLine(const QStringList& AArguments) {
-    // The file runs to the end of the argument; blanks around it and a
-    // quote left around it are not part of the name.
-    static const QRegularExpression importSwitch = Switch("^(/i|/import)[ ]*:[ ]*\"?(.*?)\"?[ ]*$");
-    static const QRegularExpression descriptionSwitch = Switch("^(/id|/importdesc)$");
-    static const QRegularExpression structureSwitch = Switch("^(/is|/importstructure)$");
-    static const QRegularExpression sectionsSwitch = Switch("^(/ws|/withoutsections)$");
-    static const QRegularExpression numberSwitch = Switch("^(/nf[1-4])$");
     for (const QString& argument : AArguments) {
-        if (const QRegularExpressionMatch m = importSwitch.match(argument); m.hasMatch()) {
+        const TDesignerSwitch item = ReadDesignerSwitch(argument);
+        switch (item.Kind) {
+        case TDesignerSwitchKind::dsImport: {
             FLaunchImportWizard = true;
-            FSourceFileName = m.captured(2);
+            FSourceFileName = item.FileName;
             const QString extension = QFileInfo(FSourceFileName).suffix().toLower();
             if (extension == QStringLiteral("rtf"))
                 FImportType = itRTF;
@@ -35,14 +24,22 @@ void TIWCommandLineParser::ParseCommandLine(const QStringList& AArguments) {
                 FImportType = itODT;
             else
                 FImportType = itTXT;
-        } else if (descriptionSwitch.match(argument).hasMatch()) {
+            break;
+        }
+        case TDesignerSwitchKind::dsImportDescription:
             FImportDescription = true;
-        } else if (structureSwitch.match(argument).hasMatch()) {
+            break;
+        case TDesignerSwitchKind::dsImportStructure:
             FImportExamStructure = true;
-        } else if (sectionsSwitch.match(argument).hasMatch()) {
+            break;
+        case TDesignerSwitchKind::dsWithoutSections:
             FImportSections = false;
-        } else if (const QRegularExpressionMatch n = numberSwitch.match(argument); n.hasMatch()) {
-            FQuestionNumberType = TQuestionNumberType(n.captured(1).right(1).toInt() - 1);
+            break;
+        case TDesignerSwitchKind::dsNumberFormat:
+            FQuestionNumberType = TQuestionNumberType(item.NumberFormat - 1);
+            break;
+        case TDesignerSwitchKind::dsNone:
+            break;
         }
     }
 }

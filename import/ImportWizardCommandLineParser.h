@@ -1,17 +1,10 @@
 #pragma once
 
-// The designer's import switches, read from its program arguments:
-//   /i:<file> or /import:<file>   import the file (blanks allowed before and
-//                                 after the colon; the kind follows the
-//                                 extension: .rtf, .zel, .odt, else text)
-//   /id, /importdesc              import the text above the first question
-//   /is, /importstructure         keep an exam file's exams and sets
-//   /ws, /withoutsections         leave an exam file's sections out
-//   /nf1 .. /nf4                  the question-number format
-// Each switch is a whole argument, matched without regard to case; other
-// arguments are left to the caller.
+// The import the designer's switches ask for (the switches themselves are
+// read by ReadDesignerSwitch). The kind of the source follows its
+// extension: .rtf, .zel, .odt, else text. Other arguments are left to the
+// caller.
 
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -37,7 +30,6 @@ public:
     TIWOptions MakeOptions() const;
 
 private:
-    QRegularExpression FRegExpr;
     bool FLaunchImportWizard = false;
     TImportedType FImportType = itTXT;
     bool FImportDescription = false;

@@ -727,9 +727,11 @@ void TODTExamParser::ListToLines(const TOdtXmlNode& AList, const QString& AInden
                 QString text;
                 CollectNodeText(*child, text, true, ADepth + 1);
                 QString line;
-                if (!text.isEmpty())
+                if (!text.isEmpty()) {
                     line = numbered ? QString::number(counter++) + QStringLiteral(". ") + text
                                     : QStringLiteral(" \u25CF ") + text;
+                    FAutoNumberedParagraphs += numbered;
+                }
                 AddLine(AIndent + line, true);
             }
         }

@@ -450,6 +450,7 @@ void TExamParser::Prepare(const QString& APattern) {
     for (const TFontInfo& style : {italic, strike, subscript, superscript})
         FStyle.FindOrAddTextStyle(style);
     FLastProgress = -1;
+    FAutoNumberedParagraphs = 0;
 }
 
 void TExamParser::RunParse(const std::function<void()>& AWork) {
@@ -784,6 +785,9 @@ void TRTFExamParser::LoadRTF(const QByteArray& AData, TRichDocument& ADest) {
         TRichItem& item = ADocument.Items[static_cast<size_t>(AItemNo)];
         item.ParaNo = 0;
         if (item.Kind == rikListMarker) {
+            if (item.Marker.ListNo >= 0 && item.Marker.ListNo < FStyle.ListStyleCount() &&
+                FStyle.ListStyles[static_cast<size_t>(item.Marker.ListNo)].HasNumbering())
+                ++FAutoNumberedParagraphs;
             if (item.Marker.ListNo > 4) {
                 const bool numbered = item.Marker.ListNo < FStyle.ListStyleCount() &&
                                       FStyle.ListStyles[static_cast<size_t>(item.Marker.ListNo)].HasNumbering();

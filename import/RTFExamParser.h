@@ -207,6 +207,9 @@ public:
     // Things the last parse left out on the way (pictures too large to
     // read, and the like), as localized texts.
     const QStringList& Warnings() const { return FWarnings; }
+    // Paragraphs of the last parse that the word processor numbered with
+    // its own lists: such numbers are no question headers.
+    int AutoNumberedParagraphs() const { return FAutoNumberedParagraphs; }
     // Removes the temporary folder of the last parse and its questions.
     void Clear();
     // Asks a parse running on another thread to stop: it raises
@@ -269,6 +272,7 @@ protected:
     QStringList FWarnings;
     bool FInProgress = false;
     int FLastProgress = -1;
+    int FAutoNumberedParagraphs = 0;
     std::atomic<bool> FCancelled{false};
 };
 

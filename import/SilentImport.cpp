@@ -9,6 +9,9 @@
 #include "model/ZELReader.h"
 #include "platform/Texts.h"
 #include "platform/ZELException.h"
+#include "services/base/TextFormat.h"
+
+#include <algorithm>
 
 namespace zel {
 
@@ -16,6 +19,26 @@ std::unique_ptr<TExamParser> CreateExamParser(TImportedType AType, const TRVStyl
     if (AType == itODT)
         return std::make_unique<TODTExamParser>(AStyle);
     return std::make_unique<TRTFExamParser>(AStyle);
+}
+
+QStringList NoQuestionMessages(const TExamParser& AParser, TQuestionNumberType AFormat, const QString& AUserPrefix) {
+    if (AParser.QuestionCount() > 0)
+        return {};
+    // The format as page 4 names it, without its keyboard mark.
+    static const char* const formatKeys[] = {"NumberRadioButton", "PrefixedNumberRadioButton",
+                                             "PrefixedNumberAtSeparateLineRadioButton", "QPrefixWithDotRadioButton",
+                                             "UserPrefixRadioButton"};
+    const int format = std::clamp(int(AFormat) % 128, 0, 4);
+    QString name = LocalizedText(QString::fromLatin1(formatKeys[format])).remove(u'&').trimmed();
+    if (format == qntUserPrefix) {
+        if (name.endsWith(u':'))
+            name.chop(1);
+        name += QStringLiteral(" \"%1\"").arg(AUserPrefix);
+    }
+    QStringList messages{FormatText(LocalizedText(QStringLiteral("IMPORT_NO_QUESTION_HEADER")), {name})};
+    if (AParser.AutoNumberedParagraphs() > 0)
+        messages << LocalizedText(QStringLiteral("IMPORT_AUTO_NUMBERS_NOT_HEADERS"));
+    return messages;
 }
 
 void MakeImport(TZELExamDocument& ADocument, bool AToNewFile, TIWOptions& AOptions, TExamParser* AExamParser,
@@ -82,10 +105,11 @@ int RunSilentImport(const TIWCommandLineParser& AParser, const TRVStyle& AStyle,
                 AHooks.OnRunParse(*parser, parse);
             else
                 parse();
-            // What the parse left out reaches the author with what the
-            // import leaves out.
+            // What the parse left out, or that it found no question,
+            // reaches the author with what the import leaves out.
             if (AHooks.OnWarning)
-                for (const QString& warning : parser->Warnings())
+                for (const QString& warning :
+                     NoQuestionMessages(*parser, options.QuestionNumberType) + parser->Warnings())
                     AHooks.OnWarning(warning);
             AMakeImport(options, parser.get(), nullptr);
         }

@@ -40,6 +40,13 @@ struct TImportHooks {
 // The parser of a text, RTF or ODT source.
 std::unique_ptr<TExamParser> CreateExamParser(TImportedType AType, const TRVStyle& AStyle);
 
+// What the author is told when a parse found no question (nothing when it
+// found one): that no question header of the chosen format (AUserPrefix for
+// the user prefix) was found and, when the word processor numbered the
+// paragraphs with its own lists, that such numbers must be typed.
+QStringList NoQuestionMessages(const TExamParser& AParser, TQuestionNumberType AFormat,
+                               const QString& AUserPrefix = {});
+
 // Lets the processor add what the request holds to the document: ImportZEL
 // for an exam file, ImportRTF for RTF, ImportODT for the other kinds.
 void MakeImport(TZELExamDocument& ADocument, bool AToNewFile, TIWOptions& AOptions, TExamParser* AExamParser,

@@ -1,5 +1,7 @@
 #include "services/UpdateChecker.h"
 
+#include "services/DesignerSwitches.h"
+
 #include "services/DeferredMenu.h"
 
 #include "platform/Registry.h"
@@ -269,20 +271,22 @@ QString CommandLineFileName(const QStringList& AArguments) {
         }
         return name.trimmed();
     }
-    // The designer's switches; anything else (an absolute path too) is a file.
-    static const QStringList switches{QStringLiteral("/id"), QStringLiteral("/importdesc"),
-                                      QStringLiteral("/is"), QStringLiteral("/importstructure"),
-                                      QStringLiteral("/ws"), QStringLiteral("/withoutsections"),
-                                      QStringLiteral("/nf1"), QStringLiteral("/nf2"),
-                                      QStringLiteral("/nf3"), QStringLiteral("/nf4")};
+    // The designer: an import switch names its source, which takes the
+    // place of the first argument; else the first argument that is no
+    // switch (an absolute path too) is a file.
+    QString firstFile;
+    QString source;
+    bool importing = false;
     for (const QString& argument : AArguments) {
-        const QString lower = argument.trimmed().toLower();
-        if (lower.startsWith(QLatin1String("/i:")) || lower.startsWith(QLatin1String("/import:")))
-            return argument.trimmed().mid(argument.trimmed().indexOf(QLatin1Char(':')) + 1).trimmed();
-        if (!switches.contains(lower))
-            return argument.trimmed();
+        const TDesignerSwitch item = ReadDesignerSwitch(argument.trimmed());
+        if (item.Kind == TDesignerSwitchKind::dsImport) {
+            importing = true;
+            source = item.FileName;
+        } else if (item.Kind == TDesignerSwitchKind::dsNone && firstFile.isNull()) {
+            firstFile = argument.trimmed();
+        }
     }
-    return QString();
+    return importing ? source : firstFile;
 }
 
 bool ReportUnreadableCommandLineFile(QWidget* AMainForm, const QStringList& AArguments) {
@@ -300,16 +304,16 @@ bool ReportUnreadableCommandLineFile(QWidget* AMainForm, const QStringList& AArg
     return true;
 }
 
-void ShowMainFormAfterStart(QMainWindow& AMainForm) {
+void ShowMainFormAfterStart(QMainWindow& AMainForm, bool AReportUnreadableFile) {
     if (TLocalizationStore* store = GlobalLocalizationStore())
         store->LocalizeForm(&AMainForm);
     AMainForm.show();
     PrepareFirstPaintBackingStore(&AMainForm);
     // Restarted by the updater: say which version is now installed.
     QMainWindow* form = &AMainForm;
-    QTimer::singleShot(0, form, [form] {
+    QTimer::singleShot(0, form, [form, AReportUnreadableFile] {
         const QStringList arguments = QCoreApplication::arguments().mid(1);
-        if (!ShowUpdateSuccessMessage(form, arguments))
+        if (!ShowUpdateSuccessMessage(form, arguments) && AReportUnreadableFile)
             ReportUnreadableCommandLineFile(form, arguments);
     });
 }

@@ -99,7 +99,9 @@ QString CommandLineFileName(const QStringList& AArguments);
 bool ReportUnreadableCommandLineFile(QWidget* AMainForm, const QStringList& AArguments);
 // Localizes and shows a program's main window; once the event loop runs,
 // the update message follows when the updater started the program, else a
-// message when the file named on the command line cannot be opened.
-void ShowMainFormAfterStart(QMainWindow& AMainForm);
+// message when the file named on the command line cannot be opened (unless
+// AReportUnreadableFile is false: the program's own command-line step says
+// so, before it acts on the file).
+void ShowMainFormAfterStart(QMainWindow& AMainForm, bool AReportUnreadableFile = true);
 
 }  // namespace zel

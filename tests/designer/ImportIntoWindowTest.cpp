@@ -3,6 +3,7 @@
 // kept through a save, the wizard's Back with an exam-file source, the
 // format text, a typed source name and the list of what an import leaves out.
 
+#include "designer/ExamTreeView.h"
 #include "designer/ImportWizardFormUnit.h"
 #include "designer/MainFormUnit.h"
 #include "designer/PropertiesFrameUnit.h"
@@ -17,12 +18,14 @@
 #include "platform/Streams.h"
 #include "platform/Texts.h"
 #include "platform/widgets/richtext/RichView.h"
+#include "services/base/TextFormat.h"
 #include "support/ImportFolderChild.h"
 #include "support/ZelTest.h"
 #include "DesignerWindowTestSupport.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -129,16 +132,82 @@ TEST_F(ImportIntoWindowTest, ImportSwitchesImportIntoANewUnsavedDocumentOfTheMax
     EXPECT_EQ(File().FileProperties().ExamTitle, L("Networking"));
 }
 
-TEST_F(ImportIntoWindowTest, AnImportThatFailsClosesItsWindowAndSaysWhyOverTheMainWindow) {
-    Window->ProcessCommandLine({L("/i:") + Dir.filePath(L("missing.txt"))});
+// A source that is missing or cannot be imported is said in one box over
+// the main window, however the switch is spelt; nothing is opened.
+TEST_F(ImportIntoWindowTest, AnImportThatFailsSaysWhyInOneBoxOverTheMainWindow) {
+    const QString missing = Dir.filePath(L("missing.txt"));
+    const QString binary = Write(L("binary.txt"), QByteArray("1. What\0\0\0?", 12));
+    const QString notFound = FormatText(Store->GetString(L("FILE_NOT_FOUND_MESSAGE")), {missing});
+    const struct {
+        const char* Name;
+        QStringList Arguments;
+        QString Box;
+    } cases[] = {
+        {"missing source", {L("/i:") + missing}, notFound},
+        {"missing source, blanks before the colon", {L("/import : ") + missing, L("/id")}, notFound},
+        {"no text", {L("/I : ") + binary}, Store->GetString(L("IMPORT_NOT_TEXT_FILE"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Boxes.clear();
+        Window->ProcessCommandLine(c.Arguments);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(Window->isVisible());
+        EXPECT_FALSE(File().IsOpened());
+        EXPECT_EQ(Boxes, QStringList{c.Box});
+    }
+}
+
+// Save As of a document imported from an exam file, which has no folder of
+// its own, opens in the source's folder.
+TEST_F(ImportIntoWindowTest, SaveAsAfterACommandLineImportStartsInTheSourcesFolder) {
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(L("sources")));
+    const QString folder = Dir.filePath(L("sources"));
+    {
+        TZELExamDocument document;
+        TFileStream out(folder + L("/old.zel"), fmCreate);
+        document.Save(out);
+    }
+    Window->ProcessCommandLine({L("/i:") + folder + L("/old.zel"), L("/is")});
     QApplication::processEvents();
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_TRUE(Window->isVisible());
-    EXPECT_FALSE(File().IsOpened());
-    ASSERT_EQ(Boxes.size(), 1);
-    EXPECT_EQ(Boxes[0], Store->GetString(L("IMPORT_FILE_OPEN_ERROR")));
-    // Not taken for an exam file to open.
-    EXPECT_FALSE(Boxes[0].contains(L("missing.txt")));
+    ASSERT_TRUE(File().IsOpened()) << Boxes.join(u'|').toStdString();
+    EXPECT_FALSE(QFileInfo(File().FileName()).isAbsolute());
+    Window->OnAskSaveFileName = nullptr;
+    QString shownFolder;
+    OnModal([](QWidget* ADialog) { return qobject_cast<QFileDialog*>(ADialog) != nullptr; },
+            [&](QWidget* ADialog) {
+                auto* dialog = qobject_cast<QFileDialog*>(ADialog);
+                ASSERT_NE(dialog, nullptr);
+                shownFolder = dialog->directory().absolutePath();
+                dialog->reject();
+            });
+    Window->Action(L("acFileSaveAs"))->trigger();
+    EXPECT_EQ(shownFolder, QDir(folder).absolutePath());
+    EXPECT_TRUE(File().NeedSaving()) << "nothing saved";
+}
+
+// A source with no question header: the import window stays and says so,
+// with the format the switches chose.
+TEST_F(ImportIntoWindowTest, ACommandLineImportOfASourceWithoutQuestionsSaysSo) {
+    const QString source = Write(L("Prose.txt"), Lines({L("Some prose."), L("1. A typed number.")}));
+    QStringList listed;
+    OnModal([](QWidget* ADialog) { return qobject_cast<TSilentImportForm*>(ADialog) != nullptr; },
+            [&](QWidget* ADialog) {
+                auto* form = qobject_cast<TSilentImportForm*>(ADialog);
+                ASSERT_NE(form, nullptr);
+                for (int i = 0; i < 500 && !form->CloseButton()->isVisible(); ++i)
+                    QTest::qWait(10);
+                for (int i = 0; i < form->WarningsList()->count(); ++i)
+                    listed << form->WarningsList()->item(i)->text();
+                QTest::mouseClick(form->CloseButton(), Qt::LeftButton);
+            });
+    Window->ProcessCommandLine({L("/i:") + source, L("/nf2")});
+    const QString format = Store->GetString(L("PrefixedNumberRadioButton")).remove(u'&');
+    EXPECT_EQ(listed, QStringList{FormatText(Store->GetString(L("IMPORT_NO_QUESTION_HEADER")), {format})});
+    EXPECT_TRUE(listed.value(0).contains(L("\"Q1.\"")));
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+    EXPECT_EQ(QuestionCount(), 0);
 }
 
 TEST_F(ImportIntoWindowTest, TheImportWindowListsWhatTheImportLeftOutOrChangedAndTheRestArrives) {
@@ -149,6 +218,7 @@ TEST_F(ImportIntoWindowTest, TheImportWindowListsWhatTheImportLeftOutOrChangedAn
                                         L("3. Third"), L("A. a"), L("B. b"), L("Answer: B")}));
     QSize sizeAtStart;
     QString sourceText;
+    QString sourceTip;
     QStringList listed;
     OnModal([](QWidget* ADialog) { return qobject_cast<TSilentImportForm*>(ADialog) != nullptr; },
             [&](QWidget* ADialog) {
@@ -158,13 +228,19 @@ TEST_F(ImportIntoWindowTest, TheImportWindowListsWhatTheImportLeftOutOrChangedAn
                 for (int i = 0; i < 500 && !form->CloseButton()->isVisible(); ++i)
                     QTest::qWait(10);
                 sourceText = form->SourceLabel()->text();
+                sourceTip = form->SourceLabel()->toolTip();
                 for (int i = 0; i < form->WarningsList()->count(); ++i)
                     listed << form->WarningsList()->item(i)->text();
                 QTest::mouseClick(form->CloseButton(), Qt::LeftButton);
             });
     Window->ProcessCommandLine({L("/i:") + source});
     EXPECT_EQ(sizeAtStart, QSize(409, 90));
-    EXPECT_EQ(sourceText, L("Source: ") + source);
+    // A long path is cut in the middle to the window's width.
+    const QString fullText = L("Source: ") + source;
+    EXPECT_EQ(sourceTip, fullText);
+    EXPECT_TRUE(sourceText == fullText || (sourceText.startsWith(L("Source: ")) && sourceText.contains(QChar(0x2026)) &&
+                                           sourceText.endsWith(L("Pictures.txt"))))
+        << sourceText.toStdString();
     EXPECT_EQ(listed, QStringList{Store->GetString(L("IMPORT_QUESTION_NO_PICTURE")).replace(L("%d"), L("2"))});
     EXPECT_FALSE(listed.value(0).contains(L("mismatch")));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -386,8 +462,7 @@ TEST_F(ImportIntoWindowTest, CancelWhileTheQuestionsAreAddedLeavesTheOpenFileAsI
         QObject::connect(&press, &QTimer::timeout, [&] {
             if (AWizard.NextButton()->isEnabled() || !cancel->isEnabled())
                 return;
-            if (QProgressBar* bar = Window->ProgressBar())
-                valuesSeen = bar->value();
+            valuesSeen = AWizard.ProgressBar()->value();
             press.stop();
             QTest::mouseClick(cancel, Qt::LeftButton);
         });
@@ -406,6 +481,36 @@ TEST_F(ImportIntoWindowTest, CancelWhileTheQuestionsAreAddedLeavesTheOpenFileAsI
     for (int i = 0; i < sections->topLevelItemCount(); ++i)
         rows << sections->topLevelItem(i)->text(0) + u'=' + sections->topLevelItem(i)->text(1);
     EXPECT_EQ(rows, (QStringList{L("Routing=1"), L("Switching=1")}));
+}
+
+// After each import the root shows the new exam, and it alone is selected:
+// into a new document, then into the open one.
+TEST_F(ImportIntoWindowTest, AfterAnImportTheNewExamIsShownAndSelectedAlone) {
+    const QString source = Write(L("Shown.txt"), Lines(kSource));
+    ImportWizardRunner() = [&](TImportWizardForm& AWizard) {
+        RunWizardPages(AWizard, "TextRadioButton", source, 1);
+        AWizard.findChild<QRadioButton*>(L("PrefixedNumberRadioButton"))->setChecked(true);
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(AWizard.NextButton(), Qt::LeftButton);
+    };
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        if (run == 2) {
+            // The author had the root selected with the first exam.
+            TTreeNode* root = File().ExamCollection().VirtualNode();
+            Window->SelectNodes({root}, root);
+        }
+        Window->Action(L("acFileImport"))->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(File().ExamCollection().ItemCount(), run) << Boxes.join(u'|').toStdString();
+        TExamTreeView* tree = Window->ExamTreeView();
+        const QModelIndex root = tree->Model()->IndexOf(File().ExamCollection().VirtualNode());
+        const QModelIndex exam = tree->Model()->IndexOf(File().ExamCollection().GetItem(run - 1)->VirtualNode());
+        EXPECT_TRUE(tree->isExpanded(root));
+        EXPECT_EQ(tree->selectionModel()->selectedRows(), QModelIndexList{exam});
+        EXPECT_EQ(tree->currentIndex(), exam);
+        EXPECT_TRUE(tree->visualRect(exam).intersects(tree->viewport()->rect()));
+    }
 }
 
 }  // namespace

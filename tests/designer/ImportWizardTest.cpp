@@ -4,7 +4,14 @@
 
 #include "support/ZelTest.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QProgressBar>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +35,7 @@
 #include "platform/Streams.h"
 #include "platform/Texts.h"
 #include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "services/RegistryManager.h"
 #include "services/base/MessageBoxes.h"
@@ -56,7 +64,53 @@ const QMap<QString, QString> kTexts = {
     {QStringLiteral("IMPORT_WIZARD_TITLE_FORMAT_STRING"), QStringLiteral("Import Wizard - Step %d of %d")},
     {QStringLiteral("IMPORT_WIZARD_PREVIEW_QUESTION_TEMPLATE"), QStringLiteral("Question %d")},
     {QStringLiteral("IMPORT_WIZARD_PREVIEW_DESCRIPTION"), QStringLiteral("Description")},
+    {QStringLiteral("PARSING_QUESTEION"), QStringLiteral("Parsing: Question %d")},
+    {QStringLiteral("IMPORT_QST_PROCESS_COMMENT_TEMPLATE"), QStringLiteral("Importing: Question %d")},
+    {QStringLiteral("NumberRadioButton"), QStringLiteral("&Number with a dot")},
+    {QStringLiteral("UserPrefixRadioButton"), QStringLiteral("User prefix:")},
+    {QStringLiteral("IMPORT_NO_QUESTION_HEADER"), QStringLiteral("No header with %s.")},
 };
+
+// A source of ACount numbered questions under an introduction.
+QByteArray ManyQuestions(int ACount) {
+    QStringList lines{QStringLiteral("Intro")};
+    for (int i = 1; i <= ACount; ++i)
+        lines << QStringLiteral("%1. Question %1").arg(i) << QStringLiteral("A. yes") << QStringLiteral("B. no")
+              << QStringLiteral("Answer: A");
+    return lines.join(u'\n').toUtf8();
+}
+
+// An RTF whose paragraphs the word processor numbers itself (a numbered
+// list), so no paragraph text starts with a typed number.
+QByteArray AutoNumberedRtf() {
+    return "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
+           "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}"
+           "{\\levelnumbers\\'01;}}\\listid1}}"
+           "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}\n"
+           "\\pard\\ls1\\ilvl0 What is it?\\par\n\\pard A. one\\par\n\\pard Answer: A\\par\n"
+           "\\pard\\ls1\\ilvl0 And this?\\par\n\\pard A. yes\\par\n\\pard Answer: A\\par}";
+}
+
+// An RTF of ACount one-colour PNG pictures of 1000 x 1000 pixels: a few
+// kilobytes each in the file, four megabytes each decoded.
+QByteArray RtfOfLargePictures(int ACount) {
+    // A few colours, each encoded once.
+    std::vector<QByteArray> hex;
+    QImage image(1000, 1000, QImage::Format_RGB32);
+    for (int i = 0; i < 8; ++i) {
+        image.fill(QColor::fromHsv(i * 45, 200, 200));
+        hex.push_back(TRichPicture::FromImage(image, rpfPNG).Data.toHex());
+    }
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\n\\pard 1. Pictures\\par\n";
+    for (int i = 0; i < ACount; ++i)
+        rtf += "\\pard {\\pict\\pngblip\n" + hex[static_cast<size_t>(i) % hex.size()] + "}\\par\n";
+    return rtf + "}";
+}
+
+int PictureCount(const TRichDocument& ADocument) {
+    return static_cast<int>(std::count_if(ADocument.Items.begin(), ADocument.Items.end(),
+                                          [](const TRichItem& AItem) { return AItem.Kind == rikPicture; }));
+}
 
 class ImportWizard : public ::testing::Test {
 protected:
@@ -405,11 +459,7 @@ TEST_F(ImportWizard, TheLastPageListsWhatTheImportWillLeaveOutOrChange) {
 // it behind and closes the wizard without a word; the window's document is
 // as it was.
 TEST_F(ImportWizard, CancelDuringTheParseStopsItAndClosesTheWizard) {
-    QStringList lines{QStringLiteral("Intro")};
-    for (int i = 1; i <= 5000; ++i)
-        lines << QStringLiteral("%1. Question %1").arg(i) << QStringLiteral("A. yes") << QStringLiteral("B. no")
-              << QStringLiteral("Answer: A");
-    const QString file = WriteFile(Dir, QStringLiteral("Long.txt"), lines.join(u'\n').toUtf8());
+    const QString file = WriteFile(Dir, QStringLiteral("Long.txt"), ManyQuestions(5000));
     TZELDesignerMainForm window(nullptr);
     window.show();
     bool parsingWhenCancelled = false;
@@ -448,6 +498,236 @@ TEST_F(ImportWizard, CancelDuringTheParseStopsItAndClosesTheWizard) {
     EXPECT_TRUE(folder.isEmpty()) << "the parse's temporary folder is gone";
     EXPECT_FALSE(window.ExamFile().IsOpened());
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+}
+
+// Enter goes on from every page as the default button does: from the field
+// of the source page (whose page is then hidden) and after page 5 has
+// parsed with Back and Next disabled; the keys go where the focus is.
+TEST_F(ImportWizard, EnterGoesOnFromEveryPageToTheImport) {
+    const QString file = WriteFile(Dir, QStringLiteral("exam.txt"), kTwoQuestions);
+    auto wizard = Open();
+    wizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard.get()));
+    const auto enter = [] {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    QLineEdit* name = Find<QLineEdit>(*wizard, "ImportFileNameText");
+    struct TStep {
+        int Page;
+        QWidget* Focus;
+    };
+    const std::vector<TStep> steps = {{1, wizard->NextButton()}, {2, name},
+                                      {3, wizard->NextButton()}, {4, wizard->NextButton()},
+                                      {5, wizard->NextButton()}};
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Page);
+        enter();
+        ASSERT_EQ(wizard->Frames().CurrentStepIndex(), step.Page) << Boxes.join(u'|').toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), step.Focus);
+        EXPECT_TRUE(wizard->NextButton()->isDefault());
+        if (step.Focus == name)
+            QTest::keyClicks(name, file);
+    }
+    EXPECT_EQ(Questions, 0) << "not imported before the last Enter";
+    enter();
+    EXPECT_EQ(Imports, 1);
+    EXPECT_EQ(Questions, 2);
+    EXPECT_EQ(wizard->result(), QDialog::Accepted);
+}
+
+// The wizard's own label and bar tell the parse ("Parsing: Question N") and
+// then the import ("Importing: Question N"); the main window's bar stays.
+TEST_F(ImportWizard, TheWizardShowsItsOwnProgressAndTheQuestionItParsesAndImports) {
+    const QString file = WriteFile(Dir, QStringLiteral("Many.txt"), ManyQuestions(3000));
+    TZELDesignerMainForm window(nullptr);
+    window.show();
+    std::vector<int> mainBar;
+    QObject::connect(window.ProgressBar(), &QProgressBar::valueChanged, [&](int AValue) { mainBar.push_back(AValue); });
+    QStringList told;
+    ImportWizardRunner() = [&](TImportWizardForm& AWizard) {
+        AWizard.show();
+        QObject::connect(AWizard.ProgressBar(), &QProgressBar::valueChanged, &AWizard,
+                         [&](int) { told << AWizard.ProgressCommentLabel()->text(); });
+        ToSourcePage(AWizard, "TextRadioButton", file);
+        for (int i = 0; i < 4; ++i)
+            Next(AWizard);
+    };
+    window.Action(QStringLiteral("acFileImport"))->trigger();
+    ImportWizardRunner() = nullptr;
+    ASSERT_TRUE(window.ExamFile().IsOpened()) << Boxes.join(u'|').toStdString();
+    const auto toldAbove = [&](const QString& APrefix, int AFrom) {
+        return std::any_of(told.begin(), told.end(), [&](const QString& AText) {
+            return AText.startsWith(APrefix) && AText.mid(APrefix.size()).toInt() > AFrom;
+        });
+    };
+    EXPECT_TRUE(toldAbove(QStringLiteral("Parsing: Question "), 1)) << told.join(u'|').left(400).toStdString();
+    EXPECT_TRUE(toldAbove(QStringLiteral("Importing: Question "), 1)) << told.join(u'|').left(400).toStdString();
+    EXPECT_TRUE(std::none_of(mainBar.begin(), mainBar.end(), [](int AValue) { return AValue > 0; }))
+        << ::testing::PrintToString(mainBar);
+    window.ExamFile().CloseFile();
+}
+
+// The source page previews a bounded head of the source and says so; what
+// it shows is decoded as the parse decodes it.
+TEST_F(ImportWizard, TheSourcePagePreviewsABoundedHeadAndSaysSo) {
+    QByteArray longLine(300 * 1000, 'x');
+    longLine.prepend("Start ");
+    QByteArray manyLines;
+    for (int i = 0; manyLines.size() < 200 * 1024; ++i)
+        manyLines += "Line " + QByteArray::number(i) + " of a long source\n";
+    const QString russian = QStringLiteral("1. Вопрос\nA. да");
+    const QByteArray utf16 = QByteArray("\xFF\xFE") +
+                             QByteArray(reinterpret_cast<const char*>(russian.utf16()), russian.size() * 2);
+    const struct {
+        const char* Name;
+        const char* Kind;
+        QByteArray Bytes;
+        QString Start;
+        int MaxChars;
+        int MaxPictures;
+        QString Note;
+    } cases[] = {
+        {"one long line", "TextRadioButton", longLine, QStringLiteral("Start xxx"), 2100, 0,
+         QStringLiteral("IMPORT_PREVIEW_HEAD_ONLY")},
+        {"many lines", "TextRadioButton", manyLines, QStringLiteral("Line 0 of"), 70 * 1024, 0,
+         QStringLiteral("IMPORT_PREVIEW_HEAD_ONLY")},
+        {"UTF-16 with its mark", "TextRadioButton", utf16, russian, 100, 0, QString()},
+        {"short text", "TextRadioButton", kTwoQuestions, QString::fromUtf8(kTwoQuestions), 1000, 0, QString()},
+        {"pictures past the budget", "RTFRadioButton", RtfOfLargePictures(24), QStringLiteral("1. Pictures"), 1000,
+         8, QStringLiteral("IMPORT_PREVIEW_PICTURES_LEFT_OUT")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = WriteFile(Dir, QString::fromLatin1(c.Name) + QStringLiteral(".src"), c.Bytes);
+        auto wizard = Open();
+        ToSourcePage(*wizard, c.Kind, file);
+        TIWStep3* page = wizard->Frames().Step3;
+        page->LoadPreview();
+        ASSERT_TRUE(page->PreviewLoadedSuccessfully()) << page->ErrorMessage.toStdString();
+        const TRichDocument& shown = page->PreviewRichView()->Document();
+        const QString text = shown.PlainText();
+        EXPECT_TRUE(text.startsWith(c.Start)) << text.left(40).toStdString();
+        EXPECT_LE(text.size(), c.MaxChars);
+        if (c.MaxPictures > 0) {
+            EXPECT_GT(PictureCount(shown), 0);
+            EXPECT_LE(PictureCount(shown), c.MaxPictures);
+        }
+        QLabel* note = page->findChild<QLabel*>(QStringLiteral("PreviewNoteLabel"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->isVisible(), !c.Note.isEmpty());
+        EXPECT_EQ(note->text(), c.Note);
+    }
+}
+
+// A question of one long line, or of many large pictures, is shown by its
+// beginning on page 5 too; the parse itself keeps all of it.
+TEST_F(ImportWizard, ThePreviewPageShowsABoundedHeadOfALargeQuestion) {
+    const struct {
+        const char* Name;
+        const char* Kind;
+        QByteArray Bytes;
+        QString Note;
+    } cases[] = {
+        {"one long line", "TextRadioButton",
+         "1. " + QByteArray(200 * 1000, 'q') + "\nA. yes\nAnswer: A\n2. Short?\nA. a\nAnswer: A",
+         QStringLiteral("IMPORT_PREVIEW_ITEM_HEAD_ONLY")},
+        {"many large pictures", "RTFRadioButton",
+         RtfOfLargePictures(24).replace("\\par\n}", "\\par\n\\pard 2. Short?\\par\n}"),
+         QStringLiteral("IMPORT_PREVIEW_PICTURES_LEFT_OUT")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = WriteFile(Dir, QString::fromLatin1(c.Name), c.Bytes);
+        auto wizard = Open();
+        ToSourcePage(*wizard, c.Kind, file);
+        Next(*wizard);
+        QTest::mouseClick(Find<QRadioButton>(*wizard, "NumberRadioButton"), Qt::LeftButton, {}, QPoint(4, 4));
+        Next(*wizard);
+        ASSERT_EQ(wizard->Frames().CurrentStepIndex(), 4) << Boxes.join(u'|').toStdString();
+        QListWidget* items = Find<QListWidget>(*wizard, "ItemsListBox");
+        ASSERT_EQ(items->count(), 3);
+        TIWStep5* page = wizard->Frames().Step5;
+        QLabel* note = page->findChild<QLabel*>(QStringLiteral("PreviewNoteLabel"));
+        ASSERT_NE(note, nullptr);
+        items->setCurrentRow(1);
+        const TRichDocument& shown = page->PreviewRichView()->Document();
+        EXPECT_LT(shown.PlainText().size(), 3000);
+        EXPECT_LE(PictureCount(shown), 8);
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->text(), c.Note);
+        items->setCurrentRow(2);
+        EXPECT_FALSE(note->isVisible()) << "a short question is shown whole";
+        // The parse itself took the whole question.
+        const TRVFQuestion& first = *page->ExamParser()->GetQuestion(0);
+        EXPECT_TRUE(first.QuestionTextDocument().PlainText().count(u'q') == 200 * 1000 ||
+                    PictureCount(first.QuestionTextDocument()) == 24);
+    }
+}
+
+// A source that yields no question says so on the preview and the last
+// page, with the delimiter chosen, and for paragraphs numbered by the word
+// processor's own list, that such numbers must be typed.
+TEST_F(ImportWizard, ASourceWithoutQuestionsSaysWhyOnThePreviewAndTheLastPage) {
+    const struct {
+        const char* Name;
+        const char* Kind;
+        QByteArray Bytes;
+        const char* Format;
+        QString Said;
+    } cases[] = {
+        {"numbers typed, other delimiter", "TextRadioButton", kTwoQuestions, "UserPrefixRadioButton",
+         QStringLiteral("No header with User prefix \"QUESTION NO:\".")},
+        {"numbered by the word processor", "RTFRadioButton", AutoNumberedRtf(), "NumberRadioButton",
+         QStringLiteral("No header with Number with a dot. IMPORT_AUTO_NUMBERS_NOT_HEADERS")},
+        {"questions found", "TextRadioButton", kTwoQuestions, "NumberRadioButton", QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = WriteFile(Dir, QString::fromLatin1(c.Name), c.Bytes);
+        auto wizard = Open();
+        ToSourcePage(*wizard, c.Kind, file);
+        Next(*wizard);
+        ASSERT_EQ(wizard->Frames().CurrentStepIndex(), 3) << Boxes.join(u'|').toStdString();
+        QTest::mouseClick(Find<QRadioButton>(*wizard, c.Format), Qt::LeftButton, {}, QPoint(4, 4));
+        Next(*wizard);
+        ASSERT_EQ(wizard->Frames().CurrentStepIndex(), 4) << Boxes.join(u'|').toStdString();
+        QLabel* previewSays = wizard->Frames().Step5->findChild<QLabel*>(QStringLiteral("NoQuestionLabel"));
+        ASSERT_NE(previewSays, nullptr);
+        EXPECT_EQ(previewSays->isVisible(), !c.Said.isEmpty());
+        EXPECT_EQ(previewSays->text(), c.Said);
+        Next(*wizard);
+        ASSERT_EQ(wizard->Frames().CurrentStepIndex(), 5);
+        QLabel* lastSays = wizard->Frames().Step6->findChild<QLabel*>(QStringLiteral("NoQuestionLabel"));
+        ASSERT_NE(lastSays, nullptr);
+        EXPECT_EQ(lastSays->isVisible(), !c.Said.isEmpty());
+        EXPECT_EQ(lastSays->text(), c.Said);
+    }
+}
+
+// Not a check: with ZEL_PREVIEW_PROBE set ("line:<bytes>" or
+// "pictures:<count>"), previews a generated source of that shape on the
+// source page, for timing the preview from outside (/usr/bin/time).
+TEST_F(ImportWizard, PreviewProbe) {
+    const QString probe = qEnvironmentVariable("ZEL_PREVIEW_PROBE");
+    if (probe.isEmpty())
+        GTEST_SKIP() << "set ZEL_PREVIEW_PROBE to time a preview";
+    const QString shape = probe.section(u':', 0, 0);
+    const int size = probe.section(u':', 1).toInt();
+    const bool pictures = shape == QStringLiteral("pictures");
+    const QString file = WriteFile(Dir, QStringLiteral("probe.src"),
+                                   pictures ? RtfOfLargePictures(size) : QByteArray(size, 'x'));
+    auto wizard = Open();
+    QElapsedTimer timer;
+    timer.start();
+    ToSourcePage(*wizard, pictures ? "RTFRadioButton" : "TextRadioButton", file);
+    wizard->Frames().Step3->LoadPreview();
+    QCoreApplication::processEvents();
+    std::printf("preview of %s (%lld bytes): %lld ms, %d items shown\n", qPrintable(probe),
+                static_cast<long long>(QFileInfo(file).size()), static_cast<long long>(timer.elapsed()),
+                wizard->Frames().Step3->PreviewRichView()->Document().ItemCount());
 }
 
 }  // namespace
