@@ -85,6 +85,14 @@ void LinkUrlsInParagraphs(TRichViewEdit* AEditor, const std::function<void(int)>
 
 // ---- window bounds ----
 
+// Window bounds moved onto a screen: the one whose work area (AAvailable)
+// they overlap most, else APrimary; at most that work area's size, shifted
+// inside it. Bounds that fit where they are come back unchanged. A window
+// closed on a monitor that was unplugged since thus opens where it is seen.
+// The stored position and size come separately: values read from a file
+// may be too large for a QRect to hold their far edge.
+QRect KeepWindowBoundsOnScreen(QPoint ATopLeft, QSize ASize, const QList<QRect>& AAvailable, const QRect& APrimary);
+
 // The main window's position and size in the values "designer_startup_x",
 // "designer_startup_y", "designer_startup_width" and
 // "designer_startup_height" of the shared key ("player_startup_..." for the
@@ -93,13 +101,5 @@ void LinkUrlsInParagraphs(TRichViewEdit* AEditor, const std::function<void(int)>
 void LoadDesignerWindowBounds(QWidget* AForm);
 void SaveDesignerWindowBounds(QWidget* AForm);
 void LoadPlayerWindowBounds(QWidget* AForm);
-
-// Window bounds moved onto a screen: the one whose work area (AAvailable)
-// they overlap most, else APrimary; at most that work area's size, shifted
-// inside it. Bounds that fit where they are come back unchanged. A window
-// closed on a monitor that was unplugged since thus opens where it is seen.
-// The stored position and size come separately: values read from a file
-// may be too large for a QRect to hold their far edge.
-QRect KeepWindowBoundsOnScreen(QPoint ATopLeft, QSize ASize, const QList<QRect>& AAvailable, const QRect& APrimary);
 
 }  // namespace zel
