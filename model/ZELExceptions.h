@@ -46,4 +46,10 @@ public:
     using EZELFileException::EZELFileException;
 };
 
+// The message for an exam file name that leads to no plain file (a named
+// pipe, a device, a socket): such a file cannot be opened.
+inline QString NotARegularFileMessage(const QString& AFileName) {
+    return LocalizedText(QStringLiteral("FILE_NOT_REGULAR_MESSAGE")).replace(QStringLiteral("%s"), AFileName);
+}
+
 }  // namespace zel

@@ -23,11 +23,18 @@ namespace {
 constexpr qint64 kMinExamRecord = 5;
 
 std::unique_ptr<TStream> OpenForReading(const QString& AFileName) {
+    std::unique_ptr<TFileStream> stream;
     try {
-        return std::make_unique<TFileStream>(AFileName, fmOpenRead | fmShareDenyWrite);
+        stream = std::make_unique<TFileStream>(AFileName, fmOpenRead | fmShareDenyWrite);
+    } catch (const EFNotRegularFile&) {
     } catch (const EStreamError&) {
         throw EFOpenError(LocalizedText(QStringLiteral("ADD_EXAM_ERROR")));
     }
+    // A pipe or a device named like an exam would hang or feed the reader
+    // without end.
+    if (!stream || !stream->IsRegularFile())
+        throw EFOpenError(NotARegularFileMessage(AFileName));
+    return stream;
 }
 
 }  // namespace

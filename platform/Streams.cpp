@@ -219,7 +219,8 @@ TFileStream::TFileStream(const QString& AFileName, unsigned AMode) : FFileName(A
     const bool create = (AMode & 0xFF00) == fmCreate;
     const unsigned access = AMode & 0x0003;
     const unsigned share = AMode & 0x00F0;
-    int flags = O_CLOEXEC;
+    // Without O_NONBLOCK, opening a named pipe would wait for its writer.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     if (create)
         flags |= O_RDWR | O_CREAT;
     else if (access == fmOpenWrite)
@@ -237,6 +238,13 @@ TFileStream::TFileStream(const QString& AFileName, unsigned AMode) : FFileName(A
             throw EFCreateError(text.arg(AFileName, SystemErrorText(err)));
         throw EFOpenError(text.arg(AFileName, SystemErrorText(err)));
     }
+    struct stat st {};
+    if (::fstat(FHandle, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISDIR(st.st_mode)) {
+        ::close(FHandle);
+        FHandle = -1;
+        throw EFNotRegularFile(QStringLiteral("Cannot open file \"%1\". It is not a regular file.").arg(AFileName));
+    }
+    ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
     bool locked = true;
     const bool writable = create || access != fmOpenRead;
     if (share == fmShareExclusive || (create && share == 0))
@@ -296,6 +304,11 @@ qint64 TFileStream::Write(const void* ABuffer, qint64 ACount) {
     return TransferAll(::pwrite, FHandle, static_cast<const char*>(ABuffer), ACount, FPosition);
 }
 
+bool TFileStream::IsRegularFile() const {
+    struct stat st {};
+    return ::fstat(FHandle, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 qint64 TFileStream::Size() const {
     struct stat st {};
     if (::fstat(FHandle, &st) != 0)
@@ -317,7 +330,8 @@ void TFileStream::Flush() {
 
 bool FileIsLocked(const QString& AFileName, unsigned AShareMode) {
     const QByteArray path = QFile::encodeName(AFileName);
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    // Never waits on a named pipe; nothing is read.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     const short type = (AShareMode & 0x00F0) == fmShareExclusive ? F_WRLCK : F_RDLCK;

@@ -118,7 +118,9 @@ enum TFileMode : unsigned {
 // Stream over a file descriptor. Share modes are advisory open-file-description
 // locks, honoured by both programs: exclusive takes a write lock, deny-write a
 // read lock, deny-none none. A lock held elsewhere makes the open fail with
-// EFOpenError, as a sharing violation would.
+// EFOpenError, as a sharing violation would. A named pipe, a socket or a
+// folder is refused with EFNotRegularFile at once: opening one never waits
+// for a writer.
 class TFileStream : public TStream {
 public:
     TFileStream(const QString& AFileName, unsigned AMode);
@@ -133,6 +135,8 @@ public:
 
     const QString& FileName() const { return FFileName; }
     int Handle() const { return FHandle; }
+    // False for a device; the exam files' open paths take plain files only.
+    bool IsRegularFile() const;
     // Pushes written data to the disk; raises EWriteError when it cannot.
     void Flush();
 

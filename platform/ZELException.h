@@ -46,4 +46,11 @@ public:
     using EFOpenError::EFOpenError;
 };
 
+// A name that leads to no file one can read at a position: a named pipe, a
+// socket or a folder.
+class EFNotRegularFile : public EFOpenError {
+public:
+    using EFOpenError::EFOpenError;
+};
+
 }  // namespace zel

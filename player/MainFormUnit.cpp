@@ -22,6 +22,7 @@
 #include "services/UpdateChecker.h"
 #include "services/ZELRoutine.h"
 #include "services/base/MessageBoxes.h"
+#include "services/base/TextFormat.h"
 #include "session/ExamSessionsContainer.h"
 #include "session/UpdateSchedule.h"
 #include "session/ZELHistory.h"
@@ -593,6 +594,11 @@ void TZELManagerMainForm::ParseCommandLine() {
         return;
     TZELExamLaunchOptions options = item->ZELExamLaunchOptions();
     const TCommandLineSwitches switches = ParseCommandLineSwitches(FParameters, joined.FirstSwitch, options);
+    if (switches.Error == TCommandLineError::BadTimeLimit) {
+        // Refused as the Exam Mode dialog refuses it; the file stays listed.
+        ShowError(this, Text("TIMER_LIMIT_ERROR"));
+        return;
+    }
     if (switches.Error != TCommandLineError::None) {
         ShowError(this, WithName(Text("CMD_LINE_SWITCH_ERROR"), switches.BadSwitch + QLatin1Char(' ') +
                                                                             switches.BadValue));
@@ -1017,8 +1023,12 @@ constexpr int MaxPendingHandOvers = 32;
 
 void TZELManagerMainForm::ParametersReceived(const QStringList& AParameters) {
     if (FHandingOver) {
-        if (FPendingHandOvers.size() < MaxPendingHandOvers && !FPendingHandOvers.contains(AParameters))
+        if (FPendingHandOvers.contains(AParameters))
+            return;
+        if (FPendingHandOvers.size() < MaxPendingHandOvers)
             FPendingHandOvers.append(AParameters);
+        else
+            ++FDroppedHandOvers;
         return;
     }
     FHandingOver = true;
@@ -1035,6 +1045,12 @@ void TZELManagerMainForm::ParametersReceived(const QStringList& AParameters) {
         }
         for (int i = 0; i < parameters.size(); ++i)
             RunCommand(this, [&] { ParamProcessor(parameters[i], i + 1); });
+        if (FPendingHandOvers.isEmpty() && FDroppedHandOvers > 0) {
+            // Said once the queue is through, so the user knows which
+            // starts to repeat; more may come while this box shows.
+            const int dropped = std::exchange(FDroppedHandOvers, 0);
+            ShowWarning(this, FormatText(Text("PLAYER_BUSY_HANDOVERS_DROPPED"), {QString::number(dropped)}));
+        }
         if (FPendingHandOvers.isEmpty())
             break;
         parameters = FPendingHandOvers.takeFirst();

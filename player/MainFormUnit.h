@@ -252,6 +252,8 @@ private:
     // Hand-overs waiting while an earlier one runs (its box may be open).
     bool FHandingOver = false;
     QList<QStringList> FPendingHandOvers;
+    // Hand-overs that came while the queue was full: the user hears of them.
+    int FDroppedHandOvers = 0;
     static QString FBundledSamplePath;
     // A first start whose samples are still to come (FinishFirstStart).
     bool FFirstStartPending = false;

@@ -30,6 +30,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 
@@ -382,11 +383,44 @@ void LoadWindowBounds(QWidget* AForm, const QString& APrefix) {
     const int left = registry.ReadInteger(APrefix + QStringLiteral("_startup_x"), pos.x());
     const int width = registry.ReadInteger(APrefix + QStringLiteral("_startup_width"), size.width());
     const int height = registry.ReadInteger(APrefix + QStringLiteral("_startup_height"), size.height());
-    AForm->move(left, top);
-    AForm->resize(width, height);
+    QList<QRect> available;
+    for (const QScreen* screen : QGuiApplication::screens())
+        available << screen->availableGeometry();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect bounds = KeepWindowBoundsOnScreen(QPoint(left, top), QSize(width, height), available,
+                                                  primary ? primary->availableGeometry() : QRect());
+    AForm->move(bounds.topLeft());
+    AForm->resize(bounds.size());
 }
 
 }  // namespace
+
+QRect KeepWindowBoundsOnScreen(QPoint ATopLeft, QSize ASize, const QList<QRect>& AAvailable, const QRect& APrimary) {
+    QRect area = APrimary;
+    qint64 best = 0;
+    // Edges near the int limit must not wrap: the overlap is measured on
+    // 64-bit edges.
+    const qint64 left = ATopLeft.x();
+    const qint64 top = ATopLeft.y();
+    const qint64 right = left + std::max(ASize.width(), 0);
+    const qint64 bottom = top + std::max(ASize.height(), 0);
+    for (const QRect& screen : AAvailable) {
+        const qint64 w = std::min<qint64>(right, qint64(screen.x()) + screen.width()) - std::max<qint64>(left, screen.x());
+        const qint64 h =
+            std::min<qint64>(bottom, qint64(screen.y()) + screen.height()) - std::max<qint64>(top, screen.y());
+        if (w > 0 && h > 0 && w * h > best) {
+            best = w * h;
+            area = screen;
+        }
+    }
+    if (area.isEmpty())
+        return QRect(ATopLeft, ASize);
+    const int width = std::clamp(ASize.width(), 1, area.width());
+    const int height = std::clamp(ASize.height(), 1, area.height());
+    const int x = int(std::clamp<qint64>(left, area.x(), qint64(area.x()) + area.width() - width));
+    const int y = int(std::clamp<qint64>(top, area.y(), qint64(area.y()) + area.height() - height));
+    return QRect(x, y, width, height);
+}
 
 void LoadDesignerWindowBounds(QWidget* AForm) { LoadWindowBounds(AForm, QStringLiteral("designer")); }
 

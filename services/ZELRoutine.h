@@ -5,6 +5,10 @@
 
 #include "services/ZELRoutineCore.h"
 
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -81,10 +85,19 @@ void LinkUrlsInParagraphs(TRichViewEdit* AEditor, const std::function<void(int)>
 
 // ---- window bounds ----
 
+// Window bounds moved onto a screen: the one whose work area (AAvailable)
+// they overlap most, else APrimary; at most that work area's size, shifted
+// inside it. Bounds that fit where they are come back unchanged. A window
+// closed on a monitor that was unplugged since thus opens where it is seen.
+// The stored position and size come separately: values read from a file
+// may be too large for a QRect to hold their far edge.
+QRect KeepWindowBoundsOnScreen(QPoint ATopLeft, QSize ASize, const QList<QRect>& AAvailable, const QRect& APrimary);
+
 // The main window's position and size in the values "designer_startup_x",
 // "designer_startup_y", "designer_startup_width" and
 // "designer_startup_height" of the shared key ("player_startup_..." for the
-// player); a missing value leaves that bound as it is.
+// player); a missing value leaves that bound as it is. Bounds no screen
+// shows whole are kept on one (KeepWindowBoundsOnScreen).
 void LoadDesignerWindowBounds(QWidget* AForm);
 void SaveDesignerWindowBounds(QWidget* AForm);
 void LoadPlayerWindowBounds(QWidget* AForm);

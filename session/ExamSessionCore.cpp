@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "model/CRC32Fast.h"
@@ -138,9 +139,19 @@ bool TExamSessionCore::StartSessionUnguarded(TStream* AStream) {
     return true;
 }
 
+namespace {
+
+// Minutes as the clock's seconds, saturated: a limit from a damaged file or
+// record never wraps the clock.
+int LimitInSeconds(qint64 AMinutes) {
+    return int(std::clamp<qint64>(AMinutes, 0, std::numeric_limits<int>::max() / 60) * 60);
+}
+
+}  // namespace
+
 void TExamSessionCore::SetTimeLimitFromOptions() {
     if (FExamLaunchOptions.TimerOn)
-        TimeLimitSec = FExamLaunchOptions.TimeLimitMin * 60;
+        TimeLimitSec = LimitInSeconds(FExamLaunchOptions.TimeLimitMin);
 }
 
 void TExamSessionCore::ClearState() {
@@ -168,9 +179,9 @@ void TExamSessionCore::SelectQuestionSet(int AIndex) {
     if (FExamLaunchOptions.ExamMode == TExamMode::emCaseStudy) {
         const TCaseStudyExamRef* exam = FReader->GetCaseStudyExamRef(FExamLaunchOptions.ExamIndex);
         const TQuestionSetRef* set = exam ? exam->GetQuestionSetRef(AIndex) : nullptr;
-        TimeLimitSec = set ? set->TimeLimitMin * 60 : 0;
+        TimeLimitSec = set ? LimitInSeconds(set->TimeLimitMin) : 0;
     } else {
-        TimeLimitSec = FExamLaunchOptions.TimeLimitMin * 60;
+        TimeLimitSec = LimitInSeconds(FExamLaunchOptions.TimeLimitMin);
     }
 }
 
@@ -318,10 +329,13 @@ bool TExamSessionCore::StoreResults(TZELHistoryItem* AHistoryItem) {
                     : FormatText(LocalizedText(QStringLiteral("HISTORY_STORE_FAILED")), {error.Message()});
             if (!OnAskRetry) {
                 ShowError(text);
-                break;
+                return false;
             }
+            // A result the candidate gave up on changes nothing else
+            // either: its wrong answers are not counted, and a database
+            // that refused it is not asked again.
             if (!OnAskRetry(text))
-                break;
+                return false;
         }
     }
     TMemoryStream flags;
@@ -464,7 +478,7 @@ bool TExamSessionCore::ResumeExam(TExamSession* AExamSession, TStream& AFullExam
         FirstScreen = TFirstScreen::fsQuestions;
         const int place = AExamSession->QuestionIndex;
         CurrentQuestionIndex = place >= 0 && place < FQuestionTable.Count() ? place : 0;
-        ElapsedTimeSec = AExamSession->ElapsedSec;
+        ElapsedTimeSec = std::max(0, AExamSession->ElapsedSec);
         CurrentSession = AExamSession;
         return true;
     });

@@ -122,11 +122,15 @@ TCommandLineSwitches ParseCommandLineSwitches(const QStringList& AParameters, in
             if (value == QStringLiteral("OFF")) {
                 ALaunchOptions.TimerOn = false;
             } else {
-                const auto number = WholeNumber(value);
-                if (!number)
+                // A whole number past int is still a limit out of range.
+                bool ok = false;
+                const qint64 number = value.toLongLong(&ok);
+                if (!ok)
                     return fail(TCommandLineError::BadNumber, name, value);
+                if (number < MinTimeLimitMin || number > MaxTimeLimitMin)
+                    return fail(TCommandLineError::BadTimeLimit, name, value);
                 ALaunchOptions.TimerOn = true;
-                ALaunchOptions.TimeLimitMin = std::clamp(*number, CommandLineMinMinutes, CommandLineMaxMinutes);
+                ALaunchOptions.TimeLimitMin = int(number);
             }
         } else {
             const bool on = value == QStringLiteral("ON");

@@ -51,6 +51,7 @@ enum class TCommandLineError {
     None,
     BadExamNumber,  // \EXAM with a value that is no whole number of 1 or more
     BadNumber,      // \TAKE or \T with a value that is no whole number (nor OFF)
+    BadTimeLimit,   // \T with a whole number outside the time limits a candidate may choose
 };
 
 struct TCommandLineSwitches {
@@ -63,12 +64,10 @@ struct TCommandLineSwitches {
     TCommandLineOptionOverrides Options;
 };
 
-// Bounds the switches keep values in: a number of questions of at least 1
-// (the exam's own count caps it when the session is built) and a time limit
-// of 1 to 999 minutes.
+// A number of questions of at least 1 (the exam's own count caps it when the
+// session is built). A time limit must lie in MinTimeLimitMin to
+// MaxTimeLimitMin, as in the Exam Mode dialog, or the exam is not started.
 constexpr int CommandLineMinQuestions = 1;
-constexpr int CommandLineMinMinutes = 1;
-constexpr int CommandLineMaxMinutes = 999;
 
 // Reads the switches from AParameters[AFirstSwitch] on into ALaunchOptions
 // (the entry's command-line launch options) and the returned overrides.

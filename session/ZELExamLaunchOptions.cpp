@@ -3,6 +3,8 @@
 #include "model/ZELSectionCollection.h"
 #include "model/ZELStream.h"
 
+#include <algorithm>
+
 namespace zel {
 
 namespace {
@@ -15,6 +17,8 @@ TQuestionSetMode ReadMode(TStream& ASource) {
 }
 
 }  // namespace
+
+int SaturatedTimeLimitMin(qint64 AStored) { return int(std::clamp<qint64>(AStored, 0, MaxTimeLimitMin)); }
 
 void TZELExamLaunchOptions::Clear() {
     CandidateName.clear();
@@ -59,7 +63,7 @@ void TZELExamLaunchOptions::ReadFromStream(TStream& ASource, const TZELSectionCo
         SelectedSections.append(NoSectionSelectionID);
     QuestionNumberLimit = ReadStreamInteger(ASource);
     TimerOn = ReadStreamBoolean(ASource);
-    TimeLimitMin = ReadStreamInteger(ASource);
+    TimeLimitMin = SaturatedTimeLimitMin(ReadStreamInteger(ASource));
 }
 
 void TZELExamLaunchOptions::SaveToStreamForDB(TStream& ADest) const {
@@ -95,7 +99,7 @@ void TZELExamLaunchOptions::ReadFromStreamForDB(TStream& ASource) {
     QuestionRangeTo = ReadStreamInteger(ASource);
     IncorrectCount = ReadStreamInteger(ASource);
     TimerOn = ReadStreamBoolean(ASource);
-    TimeLimitMin = ReadStreamInteger(ASource);
+    TimeLimitMin = SaturatedTimeLimitMin(ReadStreamInteger(ASource));
 }
 
 }  // namespace zel

@@ -34,6 +34,15 @@ enum class TExamMode : quint8 { emStandard = 0, emCaseStudy = 1 };
 // The pseudo section id of the questions without a section.
 constexpr int NoSectionSelectionID = -1;
 
+// The time limits a candidate may choose, in minutes (the Exam Mode dialog's
+// range, which the command line keeps too).
+constexpr int MinTimeLimitMin = 1;
+constexpr int MaxTimeLimitMin = 999;
+// A stored time limit as a session may use it: anything above the range
+// comes back as its top and anything below 0 as 0, so no record, however
+// damaged, gives a clock that cannot be counted in seconds.
+int SaturatedTimeLimitMin(qint64 AStored);
+
 class TZELExamLaunchOptions {
 public:
     bool TimerOn = false;
@@ -62,7 +71,8 @@ public:
     // Clears, then reads the per-section form: flag i adds the id of section
     // i while i is inside ACollection (flags beyond it are read and
     // ignored); -1 comes after the ids. Range, incorrect count, training and
-    // exam mode are left alone. Raises EReadError on a short or damaged
+    // exam mode are left alone. The time limit is saturated
+    // (SaturatedTimeLimitMin). Raises EReadError on a short or damaged
     // record (a count larger than the bytes left, an unknown mode); the
     // object may then hold part of it.
     void ReadFromStream(TStream& ASource, const TZELSectionCollection& ACollection);
@@ -72,7 +82,8 @@ public:
     // from, range to, incorrect count, timer flag, time limit.
     void SaveToStreamForDB(TStream& ADest) const;
     // Clears, then reads the database form; -1 is added after the ids when
-    // its flag is set and the ids do not hold it already. Raises EReadError
+    // its flag is set and the ids do not hold it already; the time limit is
+    // saturated. Raises EReadError
     // as ReadFromStream does.
     void ReadFromStreamForDB(TStream& ASource);
 

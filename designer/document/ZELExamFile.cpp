@@ -3,6 +3,7 @@
 #include "designer/document/AutoSaver.h"
 #include "designer/document/DesignerStores.h"
 #include "model/ZELExam.h"
+#include "model/ZELExceptions.h"
 #include "model/ZELExamCollection.h"
 #include "model/ZELFileSave.h"
 #include "model/ZELQuestion.h"
@@ -302,10 +303,19 @@ void TExamFile::OpenFile(const QString& AFileName) {
     try {
         FFileStream = std::make_unique<TFileStream>(AFileName,
                                                     (FIsReadOnly ? fmOpenRead : fmOpenReadWrite) | fmShareExclusive);
+    } catch (const EFNotRegularFile&) {
     } catch (const EFOpenError&) {
         ResetState();
         UpdateTitle();
         FPrompter.ShowError(LocalizedText(QStringLiteral("ADD_EXAM_ERROR")));
+        return;
+    }
+    // A named pipe or a device is refused before anything waits on it.
+    if (!FFileStream || !FFileStream->IsRegularFile()) {
+        FFileStream.reset();
+        ResetState();
+        UpdateTitle();
+        FPrompter.ShowError(NotARegularFileMessage(AFileName));
         return;
     }
     try {
@@ -465,6 +475,13 @@ void TExamFile::OpenDocument(const QString& AFileName) {
         if (!QueryCloseDocument())
             return;
     }
+    // A named pipe or a device is not read at all: reading one waits for a
+    // writer or never ends.
+    const QFileInfo info(AFileName);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        FPrompter.ShowError(NotARegularFileMessage(AFileName));
+        return;
+    }
     if (IsExamFile(AFileName))
         OpenFile(AFileName);
     else
@@ -524,6 +541,8 @@ void TExamFile::AutoSaveDocument() {
 }
 
 bool TExamFile::IsExamFile(const QString& AFileName) {
+    if (!QFileInfo(AFileName).isFile())
+        return false;
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;

@@ -187,6 +187,40 @@ void SetMessageBoxPresenter(TMessageBoxHandler APresenter) { Presenter() = std::
 
 void SetMessageBoxAnswerer(TMessageBoxHandler AAnswerer) { Answerer() = std::move(AAnswerer); }
 
+namespace {
+
+// AText cut to ALength characters with an ellipsis in the middle; a cut
+// never splits a surrogate pair.
+QString CutInTheMiddle(const QString& AText, qsizetype ALength) {
+    if (AText.size() <= ALength)
+        return AText;
+    qsizetype head = (ALength - 1) / 2;
+    qsizetype tail = ALength - 1 - head;
+    if (head > 0 && AText[head - 1].isHighSurrogate())
+        --head;
+    if (AText[AText.size() - tail].isLowSurrogate())
+        --tail;
+    return AText.left(head) + QChar(0x2026) + AText.right(tail);
+}
+
+}  // namespace
+
+QString TextShownInBox(const QString& AText, int ALongestWord, int ALongestText) {
+    QString result;
+    result.reserve(std::min<qsizetype>(AText.size(), qsizetype(ALongestText) * 2));
+    qsizetype start = 0;
+    while (start < AText.size()) {
+        qsizetype end = start;
+        while (end < AText.size() && !AText[end].isSpace())
+            ++end;
+        result += CutInTheMiddle(AText.mid(start, end - start), ALongestWord);
+        start = end;
+        while (start < AText.size() && AText[start].isSpace())
+            result += AText[start++];
+    }
+    return CutInTheMiddle(result, ALongestText);
+}
+
 QWidget* GetActiveWindowHandle() {
     if (QWidget* w = QApplication::activeWindow())
         return w;
@@ -207,6 +241,7 @@ int ShowMessageBoxCentred(QWidget* AOwnerHandle, const QString& AText, const QSt
     request.Type = AType;
     if (Answerer())
         return Answerer()(request);
+    request.Text = TextShownInBox(AText);
     if (Presenter())
         return Presenter()(request);
     if (!qApp)

@@ -67,6 +67,12 @@ QWidget* GetActiveWindowHandle();
 // The window of the control, or GetActiveWindowHandle without one.
 QWidget* GetOwnerWindowHandle(QWidget* AControl);
 
+// The text a box shows: every word longer than ALongestWord characters (a
+// path, a file name) cut in its middle to that length with an ellipsis, and
+// the whole text likewise to ALongestText, so no box outgrows the screen.
+// The answers of test programs get the text as given.
+QString TextShownInBox(const QString& AText, int ALongestWord = 120, int ALongestText = 1500);
+
 // Shows one modal box centred on its owner and returns the button id
 // (0 when no box could be shown).
 int ShowMessageBoxCentred(QWidget* AOwnerHandle, const QString& AText, const QString& ACaption, unsigned AType);

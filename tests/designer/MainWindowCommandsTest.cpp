@@ -20,6 +20,8 @@
 #include "designer/document/AutoSaver.h"
 #include "designer/document/DesignerStores.h"
 #include "model/ZELExam.h"
+#include "model/ZELExceptions.h"
+#include "platform/Streams.h"
 #include "model/ZELQuestion.h"
 #include "model/ZELQuestionContainer.h"
 #include "platform/Registry.h"
@@ -38,6 +40,7 @@
 #include "DesignerWindowTestSupport.h"
 
 #include <QApplication>
+#include <sys/stat.h>
 #include <QCheckBox>
 #include <QDir>
 #include <QDockWidget>
@@ -591,6 +594,42 @@ TEST_F(PasswordReopenTest, CancelLeavesNothingOpenNoMessageAndTheFileAsItWas) {
     AnswerPrompt({L("Open Sesame")});
     Window->Action(L("acFileOpen"))->trigger();
     EXPECT_TRUE(File().IsOpened());
+}
+
+// ---- files that cannot be opened ----
+
+// A named pipe called like an exam is refused at once, from the Open command
+// and from the command line, instead of holding the window until someone
+// writes to it; a file the player holds is named as in use in the
+// designer's own words.
+TEST_F(MainWindowCommandsTest, APipeOrAHeldFileIsRefusedWithTheDesignersOwnWords) {
+    const QString pipe = Dir.filePath(L("pipe.zel"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    OpenName = pipe;
+    Window->Action(L("acFileOpen"))->trigger();
+    EXPECT_EQ(Boxes, QStringList{NotARegularFileMessage(pipe)});
+    EXPECT_FALSE(File().IsOpened());
+    EXPECT_EQ(Window->windowTitle(), L("ZEL Designer"));
+    Boxes.clear();
+    Window->ProcessCommandLine({pipe});
+    EXPECT_EQ(Boxes, QStringList{NotARegularFileMessage(pipe)});
+    EXPECT_FALSE(File().IsOpened());
+
+    // Saved, closed, then held the way the player holds an exam it reads.
+    const QString held = Dir.filePath(L("held.zel"));
+    Window->Action(L("acFileNew"))->trigger();
+    SaveNames = {held};
+    Window->Action(L("acFileSave"))->trigger();
+    ASSERT_TRUE(QFileInfo::exists(held));
+    ASSERT_TRUE(File().QueryCloseDocument());
+    Boxes.clear();
+    TFileStream player(held, fmOpenRead | fmShareDenyWrite);
+    OpenName = held;
+    Window->Action(L("acFileOpen"))->trigger();
+    ASSERT_EQ(Boxes.size(), 1);
+    EXPECT_TRUE(Boxes[0].contains(L("in use"))) << Boxes[0].toStdString();
+    EXPECT_FALSE(Boxes[0].contains(L("exam list"))) << "a player's words";
+    EXPECT_FALSE(File().IsOpened());
 }
 
 // ---- stored panel sizes ----

@@ -3,8 +3,8 @@
 // question must convert and save.
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -30,8 +30,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
-    static const QString path =
-        QDir::tempPath() + QStringLiteral("/zel-fuzz-text-%1.txt").arg(QCoreApplication::applicationPid());
+    // The parser reads a file: each input is written into a folder of this
+    // run's own and goes again when the input is done, so a long run leaves
+    // nothing behind in the temporary folder.
+    static QTemporaryDir folder;
+    if (!folder.isValid())
+        return 0;
+    static const QString path = folder.filePath(QStringLiteral("input.txt"));
+    struct TRemoveInput {
+        ~TRemoveInput() { QFile::remove(path); }
+    } removeInput;
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))

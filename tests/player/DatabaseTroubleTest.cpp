@@ -70,6 +70,15 @@ protected:
     int StoredResults() {
         return int(FDatabase->GetTable(QStringLiteral("SELECT count(*) FROM history_items")).FieldAsInteger(0));
     }
+    // A fresh window on the same database file, an exam of two questions
+    // started and the first answered right (the second stays wrong).
+    void StartOneOfTwoAnswered() {
+        TearDown();
+        SetUp();
+        FDatabase->SetBusyTimeout(20);
+        ASSERT_TRUE(Start(test::ChoiceExamFile({5, 5})));
+        ChooseAnswer(0);
+    }
 };
 
 TEST_F(BusyDatabase, TheEndOffersRetryAndKeepsTheResultUntilStored) {
@@ -88,11 +97,7 @@ TEST_F(BusyDatabase, TheEndOffersRetryAndKeepsTheResultUntilStored) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TearDown();
-        SetUp();
-        FDatabase->SetBusyTimeout(20);
-        ASSERT_TRUE(Start(test::ChoiceExamFile({5, 5})));
-        ChooseAnswer(0);
+        ASSERT_NO_FATAL_FAILURE(StartOneOfTwoAnswered());
         const int before = StoredResults();
         TSQLiteDatabase other(FDatabase->FileName());
         other.ExecSQL(QStringLiteral("BEGIN EXCLUSIVE"));
@@ -123,6 +128,62 @@ TEST_F(BusyDatabase, TheEndOffersRetryAndKeepsTheResultUntilStored) {
         EXPECT_EQ(boxes.count(busy), c.FreedAfter < 0 ? 3 : c.FreedAfter);
         for (const QString& text : boxes)
             EXPECT_FALSE(text.contains(QStringLiteral("damaged"))) << text.toStdString();
+    }
+}
+
+// A result the candidate chose not to keep changes nothing: after Cancel in
+// the busy box, or in the failure box of a database that takes no writes,
+// neither the history nor the wrong-answer counters move, and the program's
+// own box is the only one. The same file in three runs: kept, busy, read-only.
+TEST_F(BusyDatabase, AResultNotKeptLeavesTheCountersAsTheyWere) {
+    auto counters = [this] {
+        TSQLiteTable table = FDatabase->GetTable(QStringLiteral("SELECT incorrect_data FROM incorrect_questions"));
+        return table.Count() ? table.FieldAsBytes(0) : QByteArray();
+    };
+    const QString busy = test::English("HISTORY_STORE_BUSY");
+    const QString failed = test::English("HISTORY_STORE_FAILED").section(QLatin1Char('\n'), 0, 0);
+    ASSERT_FALSE(failed.isEmpty());
+    enum TTrouble { None, Busy, ReadOnly };
+    struct TCase {
+        const char* Name;
+        TTrouble Trouble;
+    };
+    const TCase cases[] = {{"kept", None}, {"busy, given up", Busy}, {"read-only, given up", ReadOnly}};
+    QByteArray kept;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NO_FATAL_FAILURE(StartOneOfTwoAnswered());
+        const int before = StoredResults();
+        std::unique_ptr<TSQLiteDatabase> other;
+        if (c.Trouble == Busy) {
+            other = std::make_unique<TSQLiteDatabase>(FDatabase->FileName());
+            other->ExecSQL(QStringLiteral("BEGIN EXCLUSIVE"));
+        } else if (c.Trouble == ReadOnly) {
+            FDatabase->ExecSQL(QStringLiteral("PRAGMA query_only = ON"));
+        }
+        QStringList boxes;
+        SetMessageBoxAnswerer([&](const TMessageBoxRequest& ARequest) {
+            boxes << ARequest.Text;
+            if (ARequest.Text == busy || ARequest.Text.startsWith(failed))
+                return IDCANCEL;
+            return IDYES;  // the end's own question
+        });
+        FForm->End();
+        if (other)
+            other->ExecSQL(QStringLiteral("COMMIT"));
+        FDatabase->ExecSQL(QStringLiteral("PRAGMA query_only = OFF"));
+
+        EXPECT_EQ(FForm->ViewState(), vsScoreReport);
+        ASSERT_EQ(boxes.size(), c.Trouble == None ? 1 : 2) << boxes.join(QLatin1Char('|')).toStdString();
+        if (c.Trouble == None) {
+            EXPECT_EQ(StoredResults() - before, 1);
+            kept = counters();
+            EXPECT_EQ(kept, QByteArray("\0\0\0\0\1\0\0\0", 8)) << "the second question was wrong";
+            continue;
+        }
+        EXPECT_TRUE(c.Trouble == Busy ? boxes[1] == busy : boxes[1].startsWith(failed)) << boxes[1].toStdString();
+        EXPECT_EQ(StoredResults(), before);
+        EXPECT_EQ(counters(), kept);
     }
 }
 

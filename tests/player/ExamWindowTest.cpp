@@ -1,5 +1,7 @@
 #include "PlayerTestSupport.h"
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -84,11 +86,15 @@ TEST_F(ExamWindowTest, LoadFailuresSayWhyAndLeaveTheWindowEmpty) {
     const QString foreign = WriteFile(QByteArray("This is a letter, not an exam.\n").repeated(20), QStringLiteral("letter.zel"));
     const QString held = WriteFile(ChoiceExamFile({5}), QStringLiteral("held.zel"));
     TFileStream designer(held, fmOpenReadWrite | fmShareExclusive);
+    // A listed exam replaced by a named pipe: refused, not waited on.
+    const QString pipe = FDir.filePath(QStringLiteral("pipe.zel"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const std::vector<TCase> cases = {
         {empty, English("EXAM_FILE_CONTAIN_NO_ONE_QUESTION")},
         {missing, English("FILE_NOT_FOUND_MESSAGE").replace(QStringLiteral("%s"), missing)},
         {foreign, English("INVALID_FILE_FORMAT")},
         {held, English("ADD_EXAM_ERROR")},
+        {pipe, English("FILE_NOT_REGULAR_MESSAGE").replace(QStringLiteral("%s"), pipe)},
     };
     for (const TCase& c : cases) {
         ViewBoxes().Requests.clear();

@@ -138,11 +138,32 @@ TEST_F(StartUp, OpensCentredOrWhereTheStoredBoundsSay) {
         EXPECT_LE(std::abs(window->geometry().center().y() - desktop.center().y()), 1);
         EXPECT_EQ(window->size(), QSize(726, 388));
     }
-    WriteBounds({{"player_startup_x", 40}, {"player_startup_y", 30}, {"player_startup_width", 800},
-                 {"player_startup_height", 500}});
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        // Stored on a monitor unplugged since, or wider than any screen: on
+        // the screen, as large as it at most.
+        struct TCase {
+            int X, Y, Width, Height;
+            QRect Expected;
+        };
+        const TCase cases[] = {
+            {desktop.right() + 2000, desktop.top() + 30, 700, 300,
+             QRect(desktop.right() + 1 - 700, desktop.top() + 30, 700, 300)},
+            {desktop.left() + 40, desktop.top() + 30, 32767, 32767, desktop},
+        };
+        for (const TCase& c : cases) {
+            WriteBounds({{"player_startup_x", c.X}, {"player_startup_y", c.Y}, {"player_startup_width", c.Width},
+                         {"player_startup_height", c.Height}});
+            auto window = MakeWindow();
+            ShowAndSettle(*window);
+            EXPECT_EQ(window->geometry(), c.Expected);
+        }
+    }
+    WriteBounds({{"player_startup_x", desktop.left() + 40}, {"player_startup_y", desktop.top() + 30},
+                 {"player_startup_width", 700}, {"player_startup_height", 500}});
     auto window = MakeWindow();
     ShowAndSettle(*window);
-    EXPECT_EQ(window->geometry(), QRect(40, 30, 800, 500));
+    EXPECT_EQ(window->geometry(), QRect(desktop.left() + 40, desktop.top() + 30, 700, 500));
     // Moved by the user, hidden for an exam and shown again: it stays where
     // the user put it; only the first show reads the stored bounds.
     window->move(60, 70);

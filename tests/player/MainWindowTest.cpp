@@ -1,10 +1,12 @@
 #include "PlayerShellTestSupport.h"
 
+#include "model/ZELExceptions.h"
 #include "platform/SQLite.h"
 #include "platform/Texts.h"
 #include "player/PlayerDialogs.h"
 #include "player/PlayerProgram.h"
 #include "player/SettingsFormUnit.h"
+#include "services/ZELRoutine.h"
 #include "session/ZELManagerExamList.h"
 #include "session/ZELManagerOptions.h"
 #include "views/controls/PlayerSkin.h"
@@ -19,6 +21,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QLineEdit>
 #include <QScreen>
@@ -75,6 +78,9 @@ TEST_F(Shell, CommandLineStartsWithItsSwitchesForThatRunOnly) {
              EXPECT_EQ(O.QuestionRangeTo, 9);
          }},
         {{QStringLiteral("\\EXAM"), QStringLiteral("x")}, false, {}},
+        // A limit the Exam Mode dialog would refuse starts nothing either.
+        {{QStringLiteral("\\T"), QStringLiteral("40000000"), QStringLiteral("\\TAKE"), QStringLiteral("3")}, false, {}},
+        {{QStringLiteral("\\T"), QStringLiteral("0")}, false, {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Switches.join(QLatin1Char(' ')).toStdString());
@@ -95,6 +101,8 @@ TEST_F(Shell, CommandLineStartsWithItsSwitchesForThatRunOnly) {
             ASSERT_EQ(FBoxes.size(), 1);
             EXPECT_TRUE(FBoxes[0].contains(QStringLiteral("\\EXAM X"))) << FBoxes[0].toStdString();
         }
+        if (c.Switches.value(0) == QStringLiteral("\\T") && !c.Starts)
+            EXPECT_EQ(FBoxes, QStringList{LocalizedText(QStringLiteral("TIMER_LIMIT_ERROR"))});
     }
 }
 
@@ -128,7 +136,10 @@ TEST_F(Shell, BadCommandLineFilesLeaveTheListAlone) {
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     ASSERT_EQ(fcntl(holder.handle(), F_OFD_SETLK, &lock), 0);
-    QStringList names{missing, notExam, folder, held};
+    // A named pipe is refused at once, not read until someone writes to it.
+    const QString pipe = FDir.filePath(QStringLiteral("pipe.zel"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QStringList names{missing, notExam, folder, held, pipe};
     // Everyone but root is refused a file without read permission.
     if (geteuid() != 0) {
         const QString unreadable = CopyOfSample(QStringLiteral("unreadable.zel"));
@@ -143,6 +154,8 @@ TEST_F(Shell, BadCommandLineFilesLeaveTheListAlone) {
         ShowAndSettle(*window);
         EXPECT_EQ(ListedFiles(*window), before);
         EXPECT_EQ(FBoxes.size(), 1);
+        if (name == pipe)
+            EXPECT_EQ(FBoxes, QStringList{NotARegularFileMessage(GetCorrectFileName(pipe))});
         EXPECT_EQ(FStarts, 0);
         window.reset();
         TSQLiteTable rows = FServices->Database()->GetTable(QStringLiteral("SELECT file_name FROM exam_list"));

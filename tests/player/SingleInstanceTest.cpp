@@ -1,8 +1,10 @@
 #include "PlayerShellTestSupport.h"
 
+#include "model/ZELExceptions.h"
 #include "platform/Registry.h"
 #include "platform/SQLite.h"
 #include "services/RegistryManager.h"
+#include "services/ZELRoutine.h"
 #include "player/OnlyOnceInstance.h"
 #include "player/PlayerProgram.h"
 #include "platform/Texts.h"
@@ -33,6 +35,7 @@
 #include <cstring>
 
 #include <thread>
+#include <utility>
 
 namespace zel::player::test {
 namespace {
@@ -476,6 +479,8 @@ TEST_F(HandOver, BadFilesAreNamedAndTheListKeepsItsSelection) {
     const QString missing = FDir.filePath(QStringLiteral("gone.zel"));
     const QString folder = FDir.filePath(QStringLiteral("folder.zel"));
     QDir().mkpath(folder);
+    const QString pipe = FDir.filePath(QStringLiteral("pipe.zel"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     struct TCase {
         const char* Name;
         QStringList Parameters;
@@ -488,6 +493,7 @@ TEST_F(HandOver, BadFilesAreNamedAndTheListKeepsItsSelection) {
          {folder},
          {LocalizedText(QStringLiteral("FILE_IS_A_FOLDER_MESSAGE")).replace(QStringLiteral("%s"), folder)}},
         {"no exam file", {QStringLiteral("notes.txt")}, {}},
+        {"a named pipe", {pipe}, {NotARegularFileMessage(GetCorrectFileName(pipe))}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -540,6 +546,37 @@ TEST_F(HandOver, StartsDuringABoxWaitForItAndShowOneBoxAtATime) {
         expected << NotFound(name);
     EXPECT_EQ(boxes, expected);
     EXPECT_EQ(ListedFiles(*window).size(), 2);
+}
+
+// More later starts than the queue holds come while a box is open: the
+// queued ones are served in order, and the user is told how many the busy
+// player did not take, once, at the end; the next start is served again.
+TEST_F(HandOver, StartsPastTheQueueAreReportedNotDroppedInSilence) {
+    auto window = MakeWindow();
+    ShowAndSettle(*window);
+    Join(window.get());
+    QStringList names;
+    for (int i = 0; i < 41; ++i)
+        names << FDir.filePath(QStringLiteral("gone %1.zel").arg(i));
+    QStringList boxes;
+    bool crowded = false;
+    SetMessageBoxAnswerer([&](const TMessageBoxRequest& ARequest) {
+        boxes << ARequest.Text;
+        if (!std::exchange(crowded, true))
+            for (int i = 1; i < names.size(); ++i)
+                Send({names[i]});
+        return IDOK;
+    });
+    Send({names[0]});
+    QStringList expected;
+    for (int i = 0; i <= 32; ++i)
+        expected << NotFound(names[i]);
+    expected << LocalizedText(QStringLiteral("PLAYER_BUSY_HANDOVERS_DROPPED")).replace(QStringLiteral("%d"), QStringLiteral("8"));
+    EXPECT_EQ(boxes, expected);
+
+    boxes.clear();
+    Send({names.last()});
+    EXPECT_EQ(boxes, QStringList{NotFound(names.last())}) << "nothing left over from the busy spell";
 }
 
 // During an exam a later start brings the exam window forward; the list

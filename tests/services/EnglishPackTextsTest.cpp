@@ -28,7 +28,13 @@ const TQuotedText kQuotedTexts[] = {
      "The password is incorrect. Please retype the password. Letters in passwords must be typed using correct case."},
     {"ADD_EXAM_ERROR",
      "File currently in use by another program (possibly by ZEL Designer). Close the file before adding it to the "
-     "exam list"},
+     "exam list",
+     TPack::Player},
+    // The designer adds nothing to an exam list: it says so in its own words.
+    {"ADD_EXAM_ERROR",
+     "The file is in use by another program (possibly by ZEL Player or another ZEL Designer window). Close the file "
+     "there and try again.",
+     TPack::Designer},
     {"EXAM_CAPTION", "Exam"},
     {"MULTIPLE_CHOICE", "Multiple Choice"},
     {"SELECT_AND_PLACE", "Select and Place"},

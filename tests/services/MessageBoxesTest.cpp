@@ -185,3 +185,41 @@ TEST(MessageBoxes, PresenterServesWhenNoAnswererIsInstalled) {
     SetMessageBoxPresenter({});
     EXPECT_EQ(seen.Text, QStringLiteral("skinned"));
 }
+
+// What a box shows of a text: words up to the limit and texts up to theirs
+// as given; longer ones cut in their middle, their start and end kept.
+TEST(MessageBoxes, TextShownInBoxCutsLongWordsAndTextsInTheMiddle) {
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");  // one character, two UTF-16 units
+    struct TCase {
+        const char* Name;
+        QString Text;
+        QString Shown;
+    };
+    const TCase cases[] = {
+        {"short words", QStringLiteral("Cannot find the file \"a.zel\"."), QStringLiteral("Cannot find the file \"a.zel\".")},
+        {"a word at the limit", QString(10, QLatin1Char('a')), QString(10, QLatin1Char('a'))},
+        {"a longer word", QStringLiteral("x ") + QStringLiteral("abcdefghijkl") + QStringLiteral("\n\ny"),
+         QStringLiteral("x abcd\u2026hijkl\n\ny")},
+        {"no pair split at the end", QString(4, QLatin1Char('a')) + face + face + QString(4, QLatin1Char('b')),
+         QString(4, QLatin1Char('a')) + QChar(0x2026) + QString(4, QLatin1Char('b'))},
+        {"no pair split at the start", QStringLiteral("aaa") + face + QStringLiteral("cc") + face + QStringLiteral("bbb"),
+         QStringLiteral("aaa") + QChar(0x2026) + face + QStringLiteral("bbb")},
+        {"a long text", QStringLiteral("aa bb cc dd ee ff gg hh"), QStringLiteral("aa bb c\u2026f gg hh")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(TextShownInBox(c.Text, 10, 15), c.Shown);
+    }
+    // The programs' answerers get the whole text; the boxes shown the cut one.
+    zel::test::TRealMessageBoxes real;
+    QString presented;
+    SetMessageBoxPresenter([&](const TMessageBoxRequest& ARequest) {
+        presented = ARequest.Text;
+        return IDOK;
+    });
+    const QString name = QString(5000, QLatin1Char('n'));
+    ShowError(nullptr, name);
+    EXPECT_EQ(presented.size(), 120);
+    EXPECT_TRUE(presented.startsWith(QStringLiteral("nnn")));
+    SetMessageBoxPresenter({});
+}

@@ -4,6 +4,8 @@
 #include "services/Routines.h"
 #include "services/base/TextFormat.h"
 #include "services/ZELRoutine.h"
+#include "services/RegistryManager.h"
+#include "platform/Registry.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -17,6 +19,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <optional>
 
@@ -239,6 +242,63 @@ TEST(ZELRoutine, WindowBoundsRoundTripAndMissingValuesKeepTheirBound) {
     LoadPlayerWindowBounds(&player);
     EXPECT_EQ(player.pos(), QPoint(5, 6));
     EXPECT_EQ(player.size(), QSize(300, 200));
+}
+
+// Two monitors side by side (the right one taller) and the bounds a window
+// was closed with: bounds a screen shows whole stay; others come back on the
+// screen they overlap most, else the first (primary) one, never larger than
+// its work area.
+TEST(ZELRoutine, WindowBoundsAreKeptOnAScreen) {
+    const QRect left(0, 0, 1600, 900);
+    const QRect right(1600, -200, 1280, 1024);
+    const int big = std::numeric_limits<int>::max();
+    struct TCase {
+        const char* Name;
+        QList<QRect> Screens;
+        QPoint Pos;
+        QSize Size;
+        QRect Expected;
+    };
+    const TCase cases[] = {
+        {"inside the left screen", {left, right}, {100, 50}, {800, 600}, {100, 50, 800, 600}},
+        {"inside the right screen", {left, right}, {1700, -150}, {900, 700}, {1700, -150, 900, 700}},
+        {"mostly on the right screen", {left, right}, {1500, 0}, {800, 600}, {1600, 0, 800, 600}},
+        {"right monitor unplugged", {left}, {2000, 100}, {800, 600}, {800, 100, 800, 600}},
+        {"far off every screen", {left, right}, {-9000, 40000}, {800, 600}, {0, 300, 800, 600}},
+        {"wider than any screen", {left}, {40, 30}, {32767, 500}, {0, 30, 1600, 500}},
+        {"above the top edge", {left}, {300, -580}, {800, 600}, {300, 0, 800, 600}},
+        {"edges past the int limit", {left}, {big, big}, {big, big}, {0, 0, 1600, 900}},
+        {"no size", {left}, {100, 100}, {0, -5}, {100, 100, 1, 1}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(KeepWindowBoundsOnScreen(c.Pos, c.Size, c.Screens, c.Screens.first()), c.Expected);
+    }
+}
+
+// What the designer's start reads: bounds stored off the screen (here the
+// test's one screen) open the window on it; bounds that fit stay.
+TEST(ZELRoutine, StoredDesignerBoundsOffTheScreenOpenOnIt) {
+    zel::test::TFreshFolders folders;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    auto store = [](int AX, int AY, int AWidth, int AHeight) {
+        TRegistry registry(HKEY_CURRENT_USER);
+        ASSERT_TRUE(registry.OpenKey(ProductRegistryKey(), true));
+        registry.WriteInteger(QStringLiteral("designer_startup_x"), AX);
+        registry.WriteInteger(QStringLiteral("designer_startup_y"), AY);
+        registry.WriteInteger(QStringLiteral("designer_startup_width"), AWidth);
+        registry.WriteInteger(QStringLiteral("designer_startup_height"), AHeight);
+    };
+    QWidget window;
+    store(screen.right() + 3000, screen.top() + 10, 300, 200);
+    LoadDesignerWindowBounds(&window);
+    EXPECT_EQ(window.geometry(), QRect(screen.right() + 1 - 300, screen.top() + 10, 300, 200));
+    store(screen.left() + 5, screen.top() + 6, 32767, 200);
+    LoadDesignerWindowBounds(&window);
+    EXPECT_EQ(window.geometry(), QRect(screen.left(), screen.top() + 6, screen.width(), 200));
+    store(screen.left() + 5, screen.top() + 6, 300, 200);
+    LoadDesignerWindowBounds(&window);
+    EXPECT_EQ(window.geometry(), QRect(screen.left() + 5, screen.top() + 6, 300, 200));
 }
 
 namespace {

@@ -60,10 +60,19 @@ TEST(PlayerCommandLine, SwitchesTable) {
              EXPECT_TRUE(O.TimerOn);
              EXPECT_EQ(O.TimeLimitMin, 90);
          }},
-        {"exam.zel \\T 100000", true, TCommandLineError::None, M::emSelectedExam,
-         [](const auto& O, const auto&) { EXPECT_EQ(O.TimeLimitMin, CommandLineMaxMinutes); }},
-        {"exam.zel \\T 0", true, TCommandLineError::None, M::emSelectedExam,
-         [](const auto& O, const auto&) { EXPECT_EQ(O.TimeLimitMin, CommandLineMinMinutes); }},
+        // The dialog's own range bounds the switch; outside it nothing starts
+        // and the stored limit stays.
+        {"exam.zel \\T 999", true, TCommandLineError::None, M::emSelectedExam,
+         [](const auto& O, const auto&) { EXPECT_EQ(O.TimeLimitMin, MaxTimeLimitMin); }},
+        {"exam.zel \\T 1", true, TCommandLineError::None, M::emSelectedExam,
+         [](const auto& O, const auto&) { EXPECT_EQ(O.TimeLimitMin, MinTimeLimitMin); }},
+        {"exam.zel \\T 1000 \\TAKE 3", false, TCommandLineError::BadTimeLimit, M::emSelectedExam,
+         [](const auto& O, const auto&) { EXPECT_EQ(O.TimeLimitMin, 0); }},
+        {"exam.zel \\T 40000000 \\TAKE 3", false, TCommandLineError::BadTimeLimit, M::emSelectedExam,
+         [](const auto& O, const auto&) { EXPECT_FALSE(O.TimerOn); }},
+        {"exam.zel \\T 0", false, TCommandLineError::BadTimeLimit, M::emSelectedExam, {}},
+        {"exam.zel \\T -30", false, TCommandLineError::BadTimeLimit, M::emSelectedExam, {}},
+        {"exam.zel \\T 99999999999", false, TCommandLineError::BadTimeLimit, M::emSelectedExam, {}},
         {"exam.zel \\T soon", false, TCommandLineError::BadNumber, M::emSelectedExam, {}},
         {"exam.zel \\SECTION 12,3", true, TCommandLineError::None, M::emSelectedSection,
          [](const auto& O, const auto&) { EXPECT_EQ(O.SelectedSections, (QList<int>{12, 3})); }},

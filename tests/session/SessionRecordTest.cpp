@@ -6,6 +6,8 @@
 #include "model/CRC32Fast.h"
 #include "model/ZELStream.h"
 
+#include <limits>
+
 namespace zel::test {
 namespace {
 
@@ -142,6 +144,42 @@ TEST_F(SessionRecord, RoundTripKeepsItemsAnswersMarksStatesAndOrder) {
         EXPECT_EQ(read.State != nullptr, original.State != nullptr);
     }
     EXPECT_EQ(FView->QuestionTable().GetQuestionTableItem(3)->State->Bytes(), QByteArray("answer-state"));
+}
+
+// A record's time limit comes back within the range a candidate may choose:
+// one stored past it (a damaged record or an older build) gives the longest
+// clock there is, never one that wraps, and a retake of it the same.
+TEST_F(SessionRecord, StoredTimeLimitsAreSaturatedOnReadingBack) {
+    ASSERT_TRUE(Open(StandardExamFile(PlainExam(3))));
+    struct TCase {
+        qint32 Stored;
+        int Seconds;
+    };
+    const TCase cases[] = {
+        {90, 90 * 60},
+        {MaxTimeLimitMin, MaxTimeLimitMin * 60},
+        {MaxTimeLimitMin + 1, MaxTimeLimitMin * 60},
+        {40000000, MaxTimeLimitMin * 60},
+        {std::numeric_limits<qint32>::max(), MaxTimeLimitMin * 60},
+        {-7, 0},
+        {std::numeric_limits<qint32>::min(), 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        ASSERT_TRUE(Start(TQuestionSetMode::emSelectedExam));
+        FCore.ExamLaunchOptions().TimerOn = true;
+        FCore.ExamLaunchOptions().TimeLimitMin = c.Stored;
+        const QByteArray record = Record();
+        ASSERT_TRUE(ReadBack(record)) << FMessages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(FView->TimeLimitSec, c.Seconds);
+        EXPECT_EQ(FView->RemainingTimeSec(), c.Seconds);
+        TMemoryStream retake(record);
+        ReadStreamString(retake);
+        SkipStreamInteger(retake);
+        FView->ReadSessionOptions(retake);
+        ASSERT_TRUE(FView->StartRetake(retake, TRetakeKind::rkIncorrect));
+        EXPECT_EQ(FView->TimeLimitSec, c.Seconds);
+    }
 }
 
 TEST_F(SessionRecord, EmptyFileNameIsTheZeroLengthAloneThenTheFileCRC) {

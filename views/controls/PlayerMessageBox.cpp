@@ -14,6 +14,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <limits>
 
 namespace zel {
 
@@ -34,6 +35,38 @@ QString ButtonCaption(const QString& AName, QDialogButtonBox::StandardButton ABu
 }
 
 }  // namespace
+
+QStringList WrapBoxText(const QString& AText, const QFontMetrics& AMetrics, int ARoom) {
+    QStringList result;
+    const QStringList lines = AText.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    for (QString line : lines) {
+        if (line.isEmpty()) {
+            result.append(QString());
+            continue;
+        }
+        while (!line.isEmpty()) {
+            int n = 1;
+            while (n < line.size() && AMetrics.horizontalAdvance(line.left(n + 1)) <= ARoom)
+                ++n;
+            // Break at the last blank that fits, so no word is cut in two;
+            // only a word wider than the whole line is broken where it must.
+            if (n < line.size()) {
+                qsizetype blank = line.lastIndexOf(QLatin1Char(' '), n);
+                while (blank > 0 && line[blank - 1] == QLatin1Char(' '))
+                    --blank;
+                if (blank > 0)
+                    n = int(blank);
+            }
+            result.append(line.left(n));
+            line.remove(0, n);
+            qsizetype lead = 0;
+            while (lead < line.size() && line[lead] == QLatin1Char(' '))
+                ++lead;
+            line.remove(0, lead);
+        }
+    }
+    return result;
+}
 
 // ---- TZELMessageBoxForm ----
 
@@ -171,47 +204,46 @@ void TZELMessageBoxForm::FormShow() {
             // Never wider than the screen it opens on: its buttons stand at
             // its right edge.
             int widest = kMaxWidth;
+            // The box never grows taller than the screen either: lines past
+            // what it shows end in an ellipsis.
+            int tallest = std::numeric_limits<int>::max();
             QWidget* owner = FParentForm ? FParentForm->window() : nullptr;
             QScreen* screen = owner ? QGuiApplication::screenAt(owner->frameGeometry().center()) : nullptr;
             if (!screen)
                 screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-            if (screen)
+            if (screen) {
                 widest = std::max(kWidth, std::min(widest, screen->availableGeometry().width()));
+                tallest = std::max(kHeight, screen->availableGeometry().height());
+            }
             resize(std::min(FTextLabel->width() + 60, widest), height());
             FTextLabel->move(30, FTextLabel->y());
             const int room = width() - 60;
             const QFontMetrics metrics(FTextLabel->font());
+            const QStringList pieces = WrapBoxText(text, metrics, room);
+            TZELLabel* last = nullptr;
             int y = 0;
-            int h = 0;
-            bool first = true;
-            const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-            for (QString line : lines) {
-                if (line.isEmpty()) {
-                    y += h + 5;
+            for (const QString& piece : pieces) {
+                if (piece.isEmpty()) {
+                    y += metrics.height() + 5;
                     continue;
                 }
-                h = metrics.height();
-                while (!line.isEmpty()) {
-                    int n = 1;
-                    while (n < line.size() && metrics.horizontalAdvance(line.left(n + 1)) <= room)
-                        ++n;
-                    const QString piece = line.left(n);
-                    line.remove(0, n);
-                    TZELLabel* label = FTextLabel;
-                    if (first) {
-                        first = false;
-                    } else {
-                        label = new TZELLabel(FMainPanel);
-                        label->setFont(FTextLabel->font());
-                        label->setPalette(FTextLabel->palette());
-                        label->SetAutoSize(true);
-                        label->move(30, y);
-                        label->show();
-                        FExtraLabels.append(label);
+                TZELLabel* label = FTextLabel;
+                if (last) {
+                    if (y + last->height() + 5 + 170 > tallest) {
+                        last->SetCaption(last->Caption() + QStringLiteral(" \u2026"));
+                        break;
                     }
-                    label->SetCaption(piece);
-                    y = label->y() + label->height() + 5;
+                    label = new TZELLabel(FMainPanel);
+                    label->setFont(FTextLabel->font());
+                    label->setPalette(FTextLabel->palette());
+                    label->SetAutoSize(true);
+                    label->move(30, y);
+                    label->show();
+                    FExtraLabels.append(label);
                 }
+                label->SetCaption(piece);
+                last = label;
+                y = label->y() + label->height() + 5;
             }
             resize(width(), y + 170);
         }

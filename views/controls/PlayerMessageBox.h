@@ -16,6 +16,7 @@
 #include "services/base/ZELUIStateForm.h"
 
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QPointer>
 
 
@@ -81,6 +82,11 @@ private:
     bool FMovedByUser = false;
     int FResult = IDCANCEL;
 };
+
+// The text cut into the lines the box shows, none wider than ARoom: at line
+// breaks (an empty line stays empty), then at the last blank that fits (the
+// blank itself dropped); only a word wider than ARoom alone is broken inside.
+QStringList WrapBoxText(const QString& AText, const QFontMetrics& AMetrics, int ARoom);
 
 // Shows the box modally over AOwner's window (centred on the desktop
 // without one) and returns the id of the answer.

@@ -178,21 +178,96 @@ TEST(PlayerMessageBox, WiderTextWidensTheBoxThenWraps) {
         EXPECT_EQ(shown.Box.width(), widest);
         const QList<TZELLabel*> pieces = shown.Box.TextLabels();
         ASSERT_GT(pieces.size(), 1);
-        QString joined;
+        QStringList joined;
         int top = 48;
         for (TZELLabel* piece : pieces) {
             EXPECT_LE(shown.Metrics().horizontalAdvance(piece->Caption()), room);
             EXPECT_EQ(piece->x(), 30);
             EXPECT_EQ(piece->y(), top);
             top = piece->y() + piece->height() + 5;
-            joined += piece->Caption();
+            joined << piece->Caption();
         }
-        EXPECT_EQ(joined, text) << "nothing lost between the pieces";
-        // Each piece is as long as fits: one character more would not.
-        const QString first = pieces.first()->Caption();
-        EXPECT_GT(shown.Metrics().horizontalAdvance(text.left(first.size() + 1)), room);
+        EXPECT_EQ(joined.join(QLatin1Char(' ')), text) << "nothing lost, and broken at blanks only";
+        // Each piece holds as many words as fit: the next word would not.
+        for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
+            const QString next = pieces[i + 1]->Caption().section(QLatin1Char(' '), 0, 0);
+            EXPECT_GT(shown.Metrics().horizontalAdvance(pieces[i]->Caption() + QLatin1Char(' ') + next), room) << i;
+        }
         EXPECT_EQ(shown.Box.height(), pieces.last()->y() + pieces.last()->height() + 5 + 170);
     }
+}
+
+// Words stay whole wherever the line ends ("Th / e score" was one word cut
+// in two); a word wider than a whole line alone is broken, and an empty line
+// of the text stays.
+TEST(PlayerMessageBox, TextIsWrappedAtBlanksOnly) {
+    const QFontMetrics metrics(QFont(QStringLiteral("Segoe UI"), 12));
+    const int room = metrics.horizontalAdvance(QStringLiteral("The score report")) + 2;
+    const QString longWord(40, QLatin1Char('x'));
+    struct TCase {
+        QString Text;
+        QStringList Lines;
+    };
+    const TCase cases[] = {
+        {QStringLiteral("The score report"), {QStringLiteral("The score report")}},
+        {QStringLiteral("The score report is ready"), {QStringLiteral("The score report"), QStringLiteral("is ready")}},
+        {QStringLiteral("The  score  report  is"), {QStringLiteral("The  score"), QStringLiteral("report  is")}},
+        {QStringLiteral("One\n\nTwo"), {QStringLiteral("One"), QString(), QStringLiteral("Two")}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text.toStdString());
+        EXPECT_EQ(WrapBoxText(c.Text, metrics, room), c.Lines);
+    }
+    const QStringList broken = WrapBoxText(QStringLiteral("a ") + longWord, metrics, room);
+    ASSERT_GE(broken.size(), 3);
+    EXPECT_EQ(broken.first(), QStringLiteral("a"));
+    EXPECT_EQ(broken.mid(1).join(QString()), longWord);
+    for (const QString& line : broken)
+        EXPECT_LE(metrics.horizontalAdvance(line), room);
+}
+
+// A file name of 100,000 characters, and a text of as many in words, through
+// the services' boxes as the player shows them: the name is cut in its middle
+// and the box stays within the screen.
+TEST(PlayerMessageBox, HugeTextsKeepTheBoxOnTheScreen) {
+    SetProgramKind(TProgramKind::pkPlayer);
+    SetMessageBoxAnswerer({});
+    InstallPlayerMessageBoxes();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString name = QStringLiteral("/home/ann/") + QString(100000, QLatin1Char('n')) + QStringLiteral("/end.zel");
+    QString words;
+    for (int i = 0; i < 20000; ++i)
+        words += QStringLiteral("word ");
+    struct TCase {
+        const char* Name;
+        QString Text;
+    };
+    const TCase cases[] = {
+        {"a huge file name", QStringLiteral("Cannot find the file \"%1\".").arg(name)},
+        {"a huge text of words", words},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QRect shownAt;
+        QStringList lines;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<TZELMessageBoxForm*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shownAt = box->frameGeometry();
+            for (TZELLabel* label : box->TextLabels())
+                lines << label->Caption();
+            Click(box->Buttons().last());
+        });
+        ShowError(nullptr, c.Text);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(screen.contains(shownAt)) << shownAt.height();
+        EXPECT_TRUE(lines.join(QString()).contains(QChar(0x2026)));
+    }
+    const QString shown = TextShownInBox(QStringLiteral("Cannot find \"%1\".").arg(name));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Cannot find \"/home/ann/nnn")));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("nnn/end.zel\".")));
+    SetMessageBoxPresenter({});
 }
 
 TEST(PlayerMessageBox, ButtonCaptionsComeFromThePackOrFromQtWithoutOne) {
