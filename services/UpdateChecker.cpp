@@ -4,6 +4,7 @@
 
 #include "services/DeferredMenu.h"
 
+#include "model/ZELExceptions.h"
 #include "platform/Registry.h"
 #include "platform/Texts.h"
 #include "services/CheckForUpdateFormUnit.h"
@@ -293,8 +294,12 @@ bool ReportUnreadableCommandLineFile(QWidget* AMainForm, const QStringList& AArg
     const QString name = CommandLineFileName(AArguments);
     if (name.isEmpty())
         return false;
-    if (!QFileInfo(name).isFile()) {
-        ShowError(AMainForm, FormatText(LocalizedText(QStringLiteral("FILE_NOT_FOUND_MESSAGE")), {name}));
+    const QFileInfo info(name);
+    if (!info.isFile()) {
+        // A pipe or a device is there but is no exam file; opening it could
+        // wait for a writer forever.
+        ShowError(AMainForm, info.exists() ? NotARegularFileMessage(name)
+                                           : FormatText(LocalizedText(QStringLiteral("FILE_NOT_FOUND_MESSAGE")), {name}));
         return true;
     }
     QFile file(name);

@@ -610,6 +610,7 @@ TEST_F(MainWindowCommandsTest, APipeOrAHeldFileIsRefusedWithTheDesignersOwnWords
     EXPECT_EQ(Boxes, QStringList{NotARegularFileMessage(pipe)});
     EXPECT_FALSE(File().IsOpened());
     EXPECT_EQ(Window->windowTitle(), L("ZEL Designer"));
+    // Named on the command line, it is refused before any read waits on it.
     Boxes.clear();
     Window->ProcessCommandLine({pipe});
     EXPECT_EQ(Boxes, QStringList{NotARegularFileMessage(pipe)});

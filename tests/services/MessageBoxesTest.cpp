@@ -196,7 +196,7 @@ TEST(MessageBoxes, TextShownInBoxCutsLongWordsAndTextsInTheMiddle) {
         QString Shown;
     };
     const TCase cases[] = {
-        {"short words", QStringLiteral("Cannot find the file \"a.zel\"."), QStringLiteral("Cannot find the file \"a.zel\".")},
+        {"short words", QStringLiteral("No \"a.zel\" here"), QStringLiteral("No \"a.zel\" here")},
         {"a word at the limit", QString(10, QLatin1Char('a')), QString(10, QLatin1Char('a'))},
         {"a longer word", QStringLiteral("x ") + QStringLiteral("abcdefghijkl") + QStringLiteral("\n\ny"),
          QStringLiteral("x abcd\u2026hijkl\n\ny")},
