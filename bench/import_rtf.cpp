@@ -95,7 +95,7 @@ void BM_ReadRtfAndRecodePictures(benchmark::State& AState) {
         TRVStyle style;
         TRichDocument document;
         TRTFReadOptions options;
-        options.OnPicture = [](TRichPicture& APicture) {
+        options.OnPicture = [](TRichPicture& APicture, int) {
             QImage image;
             if (!image.loadFromData(APicture.Data))
                 return;

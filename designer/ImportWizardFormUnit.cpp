@@ -168,8 +168,8 @@ TPreviewCut BoundPreviewDocument(TRichDocument& ADocument) {
 }
 
 // Leaves out of a preview read from RTF the pictures past the pixel budget.
-std::function<void(TRichPicture&)> PreviewPictureBudget(qint64& APixels, bool& ALeftOut) {
-    return [&APixels, &ALeftOut](TRichPicture& APicture) {
+std::function<void(TRichPicture&, int)> PreviewPictureBudget(qint64& APixels, bool& ALeftOut) {
+    return [&APixels, &ALeftOut](TRichPicture& APicture, int) {
         if (FitsPictureBudget(APicture, APixels))
             return;
         APicture.Data.clear();

@@ -604,12 +604,12 @@ void TODTExamParser::CollectNodeText(const TOdtXmlNode& ANode, QString& AOutput,
     // out and said so.
     struct TReport {
         const TFrameObject& Object;
-        QStringList& Warnings;
+        TODTExamParser& Parser;
         ~TReport() {
             if (Object.Failed && !Object.StandIn)
-                Warnings << LocalizedText(QStringLiteral("IMPORT_FORMULA_UNREADABLE"));
+                Parser.WarnAt(Parser.FLineParagraphs, LocalizedText(QStringLiteral("IMPORT_FORMULA_UNREADABLE")));
         }
-    } report{object, FWarnings};
+    } report{object, *this};
     for (const auto& childPtr : ANode.Children) {
         const TOdtXmlNode& child = *childPtr;
         if (child.IsText()) {
@@ -1092,9 +1092,10 @@ void TODTExamParser::ExpandText(const QString& AText, int AStyleNo, int AParaNo,
                 emit(std::move(item));
             } else {
                 // One picture that cannot be read is left out; the rest goes on.
-                FWarnings << LocalizedText(n < FImageList.size()
-                                               ? PictureFailureKey(FImageList[n], FObjectPictures.contains(n))
-                                               : QStringLiteral("IMPORT_PICTURE_UNREADABLE"));
+                const QString key = n < FImageList.size()
+                                        ? PictureFailureKey(FImageList[n], FObjectPictures.contains(n))
+                                        : QStringLiteral("IMPORT_PICTURE_UNREADABLE");
+                WarnAt(FExpandParagraph, LocalizedText(key));
             }
         } else if (kind == u'x') {
             emitText(Marker('x', n), AStyleNo, ATag);
@@ -1111,7 +1112,10 @@ void TODTExamParser::ExpandText(const QString& AText, int AStyleNo, int AParaNo,
 void TODTExamParser::ExpandMarkers(TRichDocument& ADocument) {
     std::vector<TRichItem> out;
     out.reserve(ADocument.Items.size());
+    FExpandParagraph = -1;
     for (TRichItem& item : ADocument.Items) {
+        if (FExpandParagraph < 0 || item.StartsParagraph())
+            ++FExpandParagraph;
         if (!item.IsText() || !item.Text.contains(kOpen)) {
             out.push_back(std::move(item));
             continue;
@@ -1139,6 +1143,9 @@ QStringList TODTExamParser::ExtractExhibits(TRichDocument& ABlock) {
 }
 
 void TODTExamParser::AddLine(const QString& ALine, bool AListItem) {
+    // Counted as the document is made of the lines: CR, LF or CR LF.
+    FLineParagraphs += 1 + static_cast<int>(ALine.count(u'\n') + ALine.count(u'\r') -
+                                            ALine.count(QStringLiteral("\r\n")));
     FLines << ALine;
     FListLines.push_back(AListItem);
 }
@@ -1170,6 +1177,7 @@ bool TODTExamParser::MayStartQuestion(int AParagraph) const {
 void TODTExamParser::ParseContent(const QByteArray& AContentXml, TRichDocument& ADest) {
     FLines.clear();
     FListLines.clear();
+    FLineParagraphs = 0;
     FHeaderAllowed.clear();
     FStyles.clear();
     FLinkList.clear();

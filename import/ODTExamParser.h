@@ -105,6 +105,10 @@ private:
     // Per line of FLines: a list item, which is list text and never a
     // question header.
     std::vector<bool> FListLines;
+    // Paragraphs the lines of FLines make so far, and the paragraph whose
+    // markers are being expanded: where a warning arises.
+    int FLineParagraphs = 0;
+    int FExpandParagraph = 0;
     // Per paragraph of the parsed document: may start a question.
     std::vector<bool> FHeaderAllowed;
     QHash<QString, TRichPicture> FInlinePictures;

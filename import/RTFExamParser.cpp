@@ -12,6 +12,7 @@
 #include <QUuid>
 #include <QtMath>
 
+#include <algorithm>
 #include <optional>
 
 #include "import/ImportLineChecks.h"
@@ -451,6 +452,7 @@ void TExamParser::Prepare(const QString& APattern) {
         FStyle.FindOrAddTextStyle(style);
     FLastProgress = -1;
     FAutoNumberedParagraphs = 0;
+    FPendingWarnings.clear();
 }
 
 void TExamParser::RunParse(const std::function<void()>& AWork) {
@@ -475,6 +477,8 @@ void TExamParser::SetComment(const QString& AText) {
     if (OnComment)
         OnComment(AText);
 }
+
+void TExamParser::WarnAt(int AParagraph, const QString& AText) { FPendingWarnings.emplace_back(AParagraph, AText); }
 
 void TExamParser::CheckCancelled() const {
     if (FCancelled.load(std::memory_order_relaxed))
@@ -561,6 +565,7 @@ void TExamParser::SplitBlocks(TSource& ASource, const std::function<void(TRichDo
         }
     };
     const QString questionTemplate = LocalizedText(QStringLiteral("PARSING_QUESTEION"));
+    std::vector<int> headers;  // paragraph of each question's header
     for (; p < count; ++p) {
         THeaderMatch match;
         const int kind = MayStartQuestion(p) ? MatchHeader(GetParagraphText(ASource, index, p), match) : -1;
@@ -569,12 +574,21 @@ void TExamParser::SplitBlocks(TSource& ASource, const std::function<void(TRichDo
             header = std::move(match);
             type = kind;
             ++number;
+            headers.push_back(p);
             if (OnComment)
                 SetComment(FormatText(questionTemplate, {QString::number(number)}));
         }
         progress(p + 1);
     }
     closeBlock(count);
+    // Numbered as the progress comments number the questions; one above
+    // the first question stays as it is.
+    const QString inQuestion = LocalizedText(QStringLiteral("IMPORT_WARNING_IN_QUESTION"));
+    for (const auto& [paragraph, text] : FPendingWarnings) {
+        const auto n = std::upper_bound(headers.cbegin(), headers.cend(), paragraph) - headers.cbegin();
+        FWarnings << (n > 0 ? FormatText(inQuestion, {QString::number(n), text}) : text);
+    }
+    FPendingWarnings.clear();
 }
 
 // ---- reading sources ----
@@ -704,12 +718,12 @@ void TRTFExamParser::LoadRTF(const QByteArray& AData, TRichDocument& ADest) {
     // one once however often it is placed.
     TPictureBudget budget;
     QHash<const char*, bool> keepSizeOf;
-    options.OnPicture = [&](TRichPicture& APicture) {
+    options.OnPicture = [&](TRichPicture& APicture, int AParagraph) {
         CheckCancelled();
         const QSize size = PictureHeaderSize(APicture.Data);
         if (PictureTooLarge(size)) {
             APicture.Data.clear();
-            FWarnings << LocalizedText(QStringLiteral("IMPORT_PICTURE_TOO_LARGE"));
+            WarnAt(AParagraph, LocalizedText(QStringLiteral("IMPORT_PICTURE_TOO_LARGE")));
             return;
         }
         budget.Spend(size);

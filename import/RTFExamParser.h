@@ -17,6 +17,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "import/ImportLineChecks.h"
@@ -251,6 +252,9 @@ protected:
     void SplitBlocks(TSource& ASource, const std::function<void(TRichDocument&)>& APrepare,
                      const std::function<QStringList(TRichDocument&)>& ATakeExhibits);
     void SetComment(const QString& AText);
+    // A warning about paragraph AParagraph of the source about to be split:
+    // the split names the question it falls in, if any.
+    void WarnAt(int AParagraph, const QString& AText);
     void DoProgress(int APercent);
     // Raises EZELImportCancelled once Cancel was asked for.
     void CheckCancelled() const;
@@ -270,6 +274,7 @@ protected:
     TMemoryStream FDescriptionStream;
     std::unique_ptr<TImportFolder> FTempDir;
     QStringList FWarnings;
+    std::vector<std::pair<int, QString>> FPendingWarnings;  // paragraph, text
     bool FInProgress = false;
     int FLastProgress = -1;
     int FAutoNumberedParagraphs = 0;

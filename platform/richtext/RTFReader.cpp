@@ -925,7 +925,7 @@ private:
             picture.Height = std::clamp(TwipsToPixels(qint64(FPict.GoalH) * FPict.ScaleY / 100), 0, 100000);
         FPict = TPict();
         if (O.OnPicture)
-            O.OnPicture(picture);
+            O.OnPicture(picture, TopParagraph());
         if (picture.Data.isEmpty() || picture.Format == rpfUnknown)
             return;
         TRichItem item(rikPicture);
@@ -1011,6 +1011,15 @@ private:
     }
 
     TRichDocument& TargetDoc() { return FTables.empty() ? FDoc : FTables.back().Current; }
+
+    // The top-level paragraph the next item falls in (a table too goes in
+    // as its own), counted on from the last call: the document only grows.
+    int TopParagraph() {
+        for (; FCountedItems < FDoc.Items.size(); ++FCountedItems)
+            if (FCountedItems == 0 || FDoc.Items[FCountedItems].StartsParagraph())
+                ++FTopParagraphs;
+        return FTopParagraphs;
+    }
 
     int ParaStyleOf(const TParaProps& q, bool AList) {
         if (O.ParaStyleNo >= 0)
@@ -1358,6 +1367,8 @@ private:
 
     const QByteArray& D;
     TRichDocument& FDoc;
+    size_t FCountedItems = 0;
+    int FTopParagraphs = 0;
     TRVStyle& S;
     const TRTFReadOptions& O;
     qsizetype FPos = 0;

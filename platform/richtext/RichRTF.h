@@ -20,7 +20,8 @@ struct TRTFReadOptions {
     // Called for every picture read, before it is added; it may convert or
     // resize the picture. A picture left without data or of an unknown
     // format (metafiles, device-independent bitmaps) is left out.
-    std::function<void(TRichPicture&)> OnPicture;
+    // AParagraph: the top-level paragraph (from 0) the picture falls in.
+    std::function<void(TRichPicture&, int AParagraph)> OnPicture;
     // Called with the text of every paragraph as it ends.
     std::function<void(const QString&)> OnParagraphEnd;
     // Progress in percent of the input read.

@@ -19,6 +19,7 @@
 #include "model/ZELQuestion.h"
 #include "model/ZELQuestionContainer.h"
 #include "model/ZELStream.h"
+#include "platform/Texts.h"
 #include "support/ZelTest.h"
 
 namespace zel::test {
@@ -30,6 +31,19 @@ inline QString WriteSourceFile(const QTemporaryDir& ADir, const QString& AName, 
         ADD_FAILURE() << "cannot write " << path.toStdString();
     return path;
 }
+
+// While it lives a warning that names its question reads
+// "Question #N: <key>"; every other text stays its key.
+struct TQuestionWarningText {
+    TQuestionWarningText() {
+        SetTextProvider([](const QString& AKey) {
+            return AKey == QStringLiteral("IMPORT_WARNING_IN_QUESTION") ? QStringLiteral("Question #%d: %s") : AKey;
+        });
+    }
+    ~TQuestionWarningText() { SetTextProvider({}); }
+    TQuestionWarningText(const TQuestionWarningText&) = delete;
+    TQuestionWarningText& operator=(const TQuestionWarningText&) = delete;
+};
 
 inline QByteArray TextLines(const QStringList& ALines) { return ALines.join(u'\n').toUtf8(); }
 

@@ -425,6 +425,7 @@ TEST(OdtImport, BadArchivesGetAMessageAndLeaveNoFolder) {
 // passed, leaving no temporary folder. Every copy the document would hold
 // counts against the picture bound, and tables count before they are drawn.
 TEST(OdtImport, CostlyDocumentsAreImportedOnceOrRefusedByTheirBounds) {
+    const TQuestionWarningText texts;
     QImage large(5000, 5000, QImage::Format_Grayscale8);
     large.fill(200);
     const QByteArray largePng = PngBytes(large);
@@ -507,7 +508,7 @@ TEST(OdtImport, CostlyDocumentsAreImportedOnceOrRefusedByTheirBounds) {
         {"cell", &cell, 1, nullptr, {}},
         {"inlined", &inlined, 300, nullptr, {}},
         {"tables", &tables, 1500, nullptr, {}},
-        {"too large", &tooLarge, 0, nullptr, {QStringLiteral("IMPORT_PICTURE_TOO_LARGE")}},
+        {"too large", &tooLarge, 0, nullptr, {QStringLiteral("Question #1: IMPORT_PICTURE_TOO_LARGE")}},
         {"distinct", &distinct, 0, "IMPORT_TOO_MANY_PICTURES", {}},
         {"copies", &copies, 0, "IMPORT_TOO_MANY_PICTURES", {}},
         {"exhibits", &exhibits, 0, "IMPORT_TOO_MANY_PICTURES", {}},
@@ -617,6 +618,7 @@ TEST(OdtImport, APictureQuestionWithoutItsPictureIsReportedAndTheImportGoesOn) {
 // picture and no warning; one that cannot be drawn is reported as a
 // formula, not as a picture too large.
 TEST(OdtImport, AFormulaGivesOnePictureAndAnUnreadableOneIsReportedAsAFormula) {
+    const TQuestionWarningText texts;
     const QByteArray standIn("VCLMTF\x01\x00 not a picture Qt can read", 36);
     const QByteArray math(
         "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics><mrow><mi>a</mi><mo>+</mo><mi>b</mi></mrow>"
@@ -629,7 +631,7 @@ TEST(OdtImport, AFormulaGivesOnePictureAndAnUnreadableOneIsReportedAsAFormula) {
     } cases[] = {
         {"drawn", math, 1, {}},
         {"damaged", QByteArray("<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mrow><mi>a"), 0,
-         {QStringLiteral("IMPORT_FORMULA_UNREADABLE")}},
+         {QStringLiteral("Question #1: IMPORT_FORMULA_UNREADABLE")}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "import/ODTExamParser.h"
 #include "platform/richtext/RichRTF.h"
 
 using namespace zel;
@@ -149,6 +150,7 @@ TEST(RtfImport, PicturesAreReducedToJpegExceptHotSpotBackgrounds) {
 }
 
 TEST(RtfImport, AHugePictureIsDroppedWithAWarningAndTheRestReads) {
+    const TQuestionWarningText texts;
     TRtfSource source;
     source.Line(QStringLiteral("1. Big"));
     TRichPicture huge;
@@ -160,7 +162,7 @@ TEST(RtfImport, AHugePictureIsDroppedWithAWarningAndTheRestReads) {
     TImportRun run;
     run.Parse(WriteSourceFile(run.Dir, QStringLiteral("huge.rtf"), source.Rtf()), qntNumberWithDot, true);
     ASSERT_EQ(run.Parser->QuestionCount(), 1);
-    EXPECT_EQ(run.Parser->Warnings(), QStringList{QStringLiteral("IMPORT_PICTURE_TOO_LARGE")});
+    EXPECT_EQ(run.Parser->Warnings(), QStringList{QStringLiteral("Question #1: IMPORT_PICTURE_TOO_LARGE")});
     TRichDocument text;
     text.LoadFromBytes(run.Parser->GetQuestion(0)->QuestionTextStream().Bytes());
     for (const TRichItem& item : text.Items)
@@ -172,6 +174,7 @@ TEST(RtfImport, AHugePictureIsDroppedWithAWarningAndTheRestReads) {
 // is decoded, one picture past the single limit is left out, and a picture
 // shown many times is converted once.
 TEST(RtfImport, PicturesCountAgainstTheBoundBeforeAnyIsDecoded) {
+    const TQuestionWarningText texts;
     TRichPicture claims25M;  // a header of 5000 x 5000, no real pixels
     claims25M.Format = rpfPNG;
     claims25M.Data = PngHeaderOnly(5000, 5000);
@@ -201,7 +204,8 @@ TEST(RtfImport, PicturesCountAgainstTheBoundBeforeAnyIsDecoded) {
         {"copies past the bound", source(claims25M, 11, 1), "IMPORT_TOO_MANY_PICTURES", 0, {}},
         {"spread over questions", source(claims25M, 6, 2), "IMPORT_TOO_MANY_PICTURES", 0, {}},
         {"one too large", source(claims35M, 1, 2), nullptr, 0,
-         {QStringLiteral("IMPORT_PICTURE_TOO_LARGE"), QStringLiteral("IMPORT_PICTURE_TOO_LARGE")}},
+         {QStringLiteral("Question #1: IMPORT_PICTURE_TOO_LARGE"),
+          QStringLiteral("Question #2: IMPORT_PICTURE_TOO_LARGE")}},
         {"many copies within", source(small, 40, 2), nullptr, 40, {}},
     };
     for (const auto& c : cases) {
@@ -427,3 +431,105 @@ TEST(RtfImport, WordProcessorShapesGiveOnePictureEachAndNoText) {
 }
 
 }  // namespace
+
+// A warning of a picture or formula left out names the question it arose
+// in, numbered as the parse numbers the questions, even when it sits in the
+// header line; one above the first question stays as it is.
+TEST(ImportWarnings, NameTheQuestionTheyAriseIn) {
+    const TQuestionWarningText texts;
+    TRichPicture huge;  // 35 million pixels, its header says
+    huge.Format = rpfPNG;
+    huge.Data = PngHeaderOnly(7000, 5000);
+    auto rtf = [&](bool AInDescription, bool AInHeader) {
+        TRtfSource source;
+        if (AInDescription) {
+            source.Line(QStringLiteral("Read this"));
+            source.PictureLine(huge);
+        }
+        for (const char* line : {"1. First", "A. a", "Answer: A", "2. Second"})
+            source.Line(QString::fromLatin1(line));
+        source.Document.AddPicture(huge, AInHeader ? -1 : 0);
+        source.Line(QStringLiteral("A. a"));
+        source.Line(QStringLiteral("Answer: A"));
+        return source.Rtf();
+    };
+    auto frame = [](const char* AName) {
+        return QStringLiteral("<draw:frame><draw:image xlink:href=\"Pictures/%1.png\"/></draw:frame>")
+            .arg(QString::fromLatin1(AName));
+    };
+    const QString formula = QStringLiteral(
+        "<draw:frame draw:name=\"Object1\"><draw:object xlink:href=\"./Object 1\"/>"
+        "<draw:image xlink:href=\"./ObjectReplacements/Object 1\"/></draw:frame>");
+    // Without its stand-in picture a formula is found unreadable as the
+    // body is read, before the document is made.
+    const QString bareFormula =
+        QStringLiteral("<draw:frame draw:name=\"Object1\"><draw:object xlink:href=\"./Object 1\"/></draw:frame>");
+    auto question = [](int ANumber, const QString& AInHeader, const QString& AInText) {
+        return QStringLiteral("<text:p>%1. Look %2</text:p><text:p>%3</text:p><text:p>A. a</text:p>"
+                              "<text:p>Answer: A</text:p>")
+            .arg(ANumber)
+            .arg(AInHeader, AInText);
+    };
+    auto odt = [&](const QString& ABody) {
+        TOdtFixture fixture;
+        fixture.Entries["content.xml"] = OdtContent(ABody);
+        fixture.Entries["Pictures/huge.png"] = huge.Data;
+        fixture.Entries["Pictures/bad.png"] = QByteArray("not a picture");
+        fixture.Entries["Object 1/content.xml"] =
+            QByteArray("<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mrow><mi>a");
+        fixture.Entries["ObjectReplacements/Object 1"] = QByteArray("VCLMTF\x01\x00 not a picture Qt can read", 36);
+        return fixture;
+    };
+    const struct {
+        const char* Name;
+        QByteArray Rtf;  // the source when not empty, else Odt
+        TOdtFixture Odt;
+        QStringList Warnings;
+    } cases[] = {
+        {"rtf, in the text", rtf(false, false), {}, {QStringLiteral("Question #2: IMPORT_PICTURE_TOO_LARGE")}},
+        {"rtf, in the header and the description",
+         rtf(true, true),
+         {},
+         {QStringLiteral("IMPORT_PICTURE_TOO_LARGE"), QStringLiteral("Question #2: IMPORT_PICTURE_TOO_LARGE")}},
+        {"odt, too large in the text",
+         {},
+         odt(question(1, {}, {}) + question(2, {}, frame("huge"))),
+         {QStringLiteral("Question #2: IMPORT_PICTURE_TOO_LARGE")}},
+        {"odt, unreadable in the header and the description",
+         {},
+         odt(QStringLiteral("<text:p>Intro ") + frame("huge") + QStringLiteral("</text:p>") + question(1, {}, {}) +
+             question(2, frame("bad"), {})),
+         {QStringLiteral("IMPORT_PICTURE_TOO_LARGE"), QStringLiteral("Question #2: IMPORT_PICTURE_UNREADABLE")}},
+        {"odt, formula in the header",
+         {},
+         odt(question(1, {}, {}) + question(2, formula, {})),
+         {QStringLiteral("Question #2: IMPORT_FORMULA_UNREADABLE")}},
+        {"odt, formula in the text",
+         {},
+         odt(question(1, {}, {}) + question(2, {}, formula)),
+         {QStringLiteral("Question #2: IMPORT_FORMULA_UNREADABLE")}},
+        {"odt, formula without its stand-in in the text",
+         {},
+         odt(question(1, {}, {}) + question(2, {}, bareFormula)),
+         {QStringLiteral("Question #2: IMPORT_FORMULA_UNREADABLE")}},
+        {"odt, formula without its stand-in in the header and the description",
+         {},
+         odt(QStringLiteral("<text:p>") + bareFormula + QStringLiteral("</text:p>") + question(1, {}, {}) +
+             question(2, bareFormula, {})),
+         {QStringLiteral("IMPORT_FORMULA_UNREADABLE"), QStringLiteral("Question #2: IMPORT_FORMULA_UNREADABLE")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TImportRun run;
+        if (!c.Rtf.isEmpty()) {
+            run.Parse(WriteSourceFile(run.Dir, QStringLiteral("exam.rtf"), c.Rtf), qntNumberWithDot, true);
+        } else {
+            const QString path = run.Dir.filePath(QStringLiteral("exam.odt"));
+            ASSERT_TRUE(c.Odt.Write(path));
+            run.Parser = std::make_unique<TODTExamParser>(run.Document.Style());
+            run.Parser->Parse(path, GetQuestionNumberPattern(qntNumberWithDot), false);
+        }
+        ASSERT_EQ(run.Parser->QuestionCount(), 2);
+        EXPECT_EQ(run.Parser->Warnings(), c.Warnings);
+    }
+}

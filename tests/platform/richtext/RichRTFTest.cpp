@@ -272,7 +272,7 @@ TEST(RichRTFTest, OptionsAndHooks) {
     options.ParaStyleNo = 0;
     options.LineBreaksAsParagraphs = true;
     int seen = 0;
-    options.OnPicture = [&](TRichPicture& APicture) {
+    options.OnPicture = [&](TRichPicture& APicture, int) {
         ++seen;
         // Import turns pictures into JPEG.
         APicture = TRichPicture::FromImage(APicture.Image(), rpfJPEG, 90);
@@ -288,7 +288,7 @@ TEST(RichRTFTest, OptionsAndHooks) {
     EXPECT_GE(progress, 0);
 
     // A hook that drops a picture by clearing it.
-    options.OnPicture = [](TRichPicture& APicture) { APicture.Data.clear(); };
+    options.OnPicture = [](TRichPicture& APicture, int) { APicture.Data.clear(); };
     ReadRTF(rtf, doc, style, options);
     for (const TRichItem& item : doc.Items)
         EXPECT_NE(item.Kind, rikPicture);
