@@ -13,9 +13,12 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace zel;
@@ -271,6 +274,19 @@ TEST_F(ControlManagerTest, PicturesComeOnlyOverHttpWithinTimeAndSize) {
     server.PutFile(QStringLiteral("slow.png"), PngBytes(64, 64));
     server.SetRule(QStringLiteral("slow.png"), test::TTestHttpServer::TRule::Stall);
     Manager->PictureTimeoutMs = 1500;
+    // A temporary folder of this test's own, so that files other programs
+    // leave in the shared one are not taken for the manager's.
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QByteArray sharedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const auto restore = qScopeGuard([&] {
+        if (sharedTemp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", sharedTemp);
+    });
+    ASSERT_EQ(QDir::tempPath(), temp.path());
     const QStringList before = QDir(QDir::tempPath()).entryList(QDir::Files);
 
     EXPECT_FALSE(Manager->OnImportPicture(server.Url(QStringLiteral("ok.png"))).Image().isNull());
