@@ -176,6 +176,15 @@ protected:
         name->clear();
         QTest::keyClicks(name, AFile);
     }
+    // Pages 1 to 5: the source previewed, then read with the header format.
+    void ToItemPage(TImportWizardForm& AWizard, const char* AKindRadio, const QString& AFile,
+                    const char* AFormatRadio) {
+        ToSourcePage(AWizard, AKindRadio, AFile);
+        Next(AWizard);
+        ASSERT_EQ(AWizard.Frames().CurrentStepIndex(), 3) << Boxes.join(u'|').toStdString();
+        QTest::mouseClick(Find<QRadioButton>(AWizard, AFormatRadio), Qt::LeftButton, {}, QPoint(4, 4));
+        Next(AWizard);
+    }
 
     QTemporaryDir Dir;
     TRVStyle Style;
@@ -642,10 +651,7 @@ TEST_F(ImportWizard, ThePreviewPageShowsABoundedHeadOfALargeQuestion) {
         SCOPED_TRACE(c.Name);
         const QString file = WriteFile(Dir, QString::fromLatin1(c.Name), c.Bytes);
         auto wizard = Open();
-        ToSourcePage(*wizard, c.Kind, file);
-        Next(*wizard);
-        QTest::mouseClick(Find<QRadioButton>(*wizard, "NumberRadioButton"), Qt::LeftButton, {}, QPoint(4, 4));
-        Next(*wizard);
+        ToItemPage(*wizard, c.Kind, file, "NumberRadioButton");
         ASSERT_EQ(wizard->Frames().CurrentStepIndex(), 4) << Boxes.join(u'|').toStdString();
         QListWidget* items = Find<QListWidget>(*wizard, "ItemsListBox");
         ASSERT_EQ(items->count(), 3);
@@ -688,11 +694,7 @@ TEST_F(ImportWizard, ASourceWithoutQuestionsSaysWhyOnThePreviewAndTheLastPage) {
         SCOPED_TRACE(c.Name);
         const QString file = WriteFile(Dir, QString::fromLatin1(c.Name), c.Bytes);
         auto wizard = Open();
-        ToSourcePage(*wizard, c.Kind, file);
-        Next(*wizard);
-        ASSERT_EQ(wizard->Frames().CurrentStepIndex(), 3) << Boxes.join(u'|').toStdString();
-        QTest::mouseClick(Find<QRadioButton>(*wizard, c.Format), Qt::LeftButton, {}, QPoint(4, 4));
-        Next(*wizard);
+        ToItemPage(*wizard, c.Kind, file, c.Format);
         ASSERT_EQ(wizard->Frames().CurrentStepIndex(), 4) << Boxes.join(u'|').toStdString();
         QLabel* previewSays = wizard->Frames().Step5->findChild<QLabel*>(QStringLiteral("NoQuestionLabel"));
         ASSERT_NE(previewSays, nullptr);
