@@ -1,7 +1,6 @@
 #include "designer/ImportWizardFormUnit.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -11,7 +10,6 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -32,6 +30,7 @@
 
 #include "designer/ImportParseThread.h"
 #include "designer/MainFormUnit.h"
+#include "import/ImportPictureBudget.h"
 #include "import/ImportProcessor.h"
 #include "import/RTFExamParser.h"
 #include "import/SilentImport.h"
@@ -106,15 +105,11 @@ QByteArray ReadHead(const QString& AFileName, qint64 ALimit, bool& AMore) {
 // A picture of no known size does not fit.
 bool FitsPictureBudget(const TRichPicture& APicture, qint64& APixels) {
     QSize size;
-    if (!APicture.Data.isEmpty()) {
-        QByteArray data = APicture.Data;
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::ReadOnly);
-        size = QImageReader(&buffer).size();
-    } else if (APicture.Drawn) {
+    if (!APicture.Data.isEmpty())
+        size = PictureHeaderSize(APicture.Data);
+    else if (APicture.Drawn)
         size = APicture.Drawn->size();
-    }
-    const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : -1;
+    const qint64 pixels = size.isValid() ? PicturePixels(size) : -1;
     if (pixels < 0 || APixels + pixels > kPreviewPicturePixels)
         return false;
     APixels += pixels;
