@@ -1226,8 +1226,7 @@ void TExamForm::ShowOverview() {
         try {
             FRVCaseStudyOverview->RichView()->LoadFromStream(FCurrentTestlet->OverviewTextStream);
         } catch (const EZELException&) {
-            document.Clear();
-        } catch (const EReadError&) {
+            // A damaged page (EReadError among them) shows empty.
             document.Clear();
         }
     }
