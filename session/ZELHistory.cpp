@@ -288,14 +288,30 @@ void TZELHistoryManager::LoadFromDataBase() {
     FLoadPending = false;
     if (!FSQLiteDatabaseLink)
         return;
+    // Records already in memory (stored by this run, or read by a load that
+    // stopped early) keep their objects, which others may point at; every
+    // row takes its place in table order, and records not stored follow.
+    std::vector<std::unique_ptr<TZELHistoryItem>> held = std::move(FHistoryItems);
+    FHistoryItems.clear();
+    auto takeHeld = [&held](int AID) -> std::unique_ptr<TZELHistoryItem> {
+        for (auto& item : held)
+            if (item && item->FromDB && item->ID == AID)
+                return std::move(item);
+        return nullptr;
+    };
     int damagedSections = 0;
     try {
         TSQLiteTable rows = FSQLiteDatabaseLink->GetTable(
             QStringLiteral("SELECT %1 FROM %2").arg(HistorySelectColumns(), TableName));
-        FHistoryItems.reserve(FHistoryItems.size() + size_t(rows.RowCount()));
+        FHistoryItems.reserve(held.size() + size_t(rows.RowCount()));
         const bool recount = FManagerDBVersion && FManagerDBVersion->NeedCalcMarkedAndIncomplete();
         for (rows.MoveFirst(); !rows.Eof(); rows.Next()) {
-            TZELHistoryItem* item = NewHistoryItem();
+            if (std::unique_ptr<TZELHistoryItem> known = takeHeld(int(rows.FieldAsInteger(0)))) {
+                FHistoryItems.push_back(std::move(known));
+                continue;
+            }
+            FHistoryItems.push_back(std::make_unique<TZELHistoryItem>(FSQLiteDatabaseLink));
+            TZELHistoryItem* item = FHistoryItems.back().get();
             try {
                 item->LoadFromSQLiteTable(rows);
             } catch (const EReadError&) {
@@ -322,16 +338,24 @@ void TZELHistoryManager::LoadFromDataBase() {
             item->UpdateIncompleteAndMarked();
         }
     } catch (const EZELException& E) {
+        // A file another program holds is free again a moment later: the
+        // next use reads the rest.
+        if (const auto* sqlite = dynamic_cast<const ESQLiteException*>(&E); sqlite && sqlite->DatabaseIsBusy())
+            FLoadPending = true;
         ShowDatabaseError(E);
     }
+    for (auto& item : held)
+        if (item)
+            FHistoryItems.push_back(std::move(item));
     if (damagedSections > 0)
         ShowWarning(nullptr, FormatText(LocalizedText(QStringLiteral("HISTORY_SECTIONS_DAMAGED")),
                                         {QString::number(damagedSections)}));
 }
 
 TZELHistoryItem* TZELHistoryManager::NewHistoryItem() {
-    // A record of this run goes after those stored before it.
-    EnsureLoaded();
+    // No read here: the end of an exam stores its record without one, so a
+    // database another program holds meets it only where the candidate is
+    // asked to try again. The rows stored before come first once they load.
     FHistoryItems.push_back(std::make_unique<TZELHistoryItem>(FSQLiteDatabaseLink));
     return FHistoryItems.back().get();
 }
