@@ -17,6 +17,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace zel {
 
@@ -293,11 +294,13 @@ void TZELHistoryManager::LoadFromDataBase() {
     // row takes its place in table order, and records not stored follow.
     std::vector<std::unique_ptr<TZELHistoryItem>> held = std::move(FHistoryItems);
     FHistoryItems.clear();
-    auto takeHeld = [&held](int AID) -> std::unique_ptr<TZELHistoryItem> {
-        for (auto& item : held)
-            if (item && item->FromDB && item->ID == AID)
-                return std::move(item);
-        return nullptr;
+    std::unordered_map<int, size_t> heldByID;
+    for (size_t i = 0; i < held.size(); ++i)
+        if (held[i]->FromDB)
+            heldByID.emplace(held[i]->ID, i);
+    auto takeHeld = [&](int AID) -> std::unique_ptr<TZELHistoryItem> {
+        const auto found = heldByID.find(AID);
+        return found == heldByID.end() ? nullptr : std::move(held[found->second]);
     };
     int damagedSections = 0;
     try {
