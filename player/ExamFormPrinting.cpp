@@ -112,9 +112,7 @@ bool TExamForm::PrintItemOnPrinter() {
             return false;
         }
     } catch (const EZELException&) {
-        ShowBox(TSessionMessageKind::smError, LocalizedText(QStringLiteral("PRINTER_NOT_FOUND")));
-        return false;
-    } catch (const EReadError&) {
+        // A question that cannot be read (EReadError) fails the print too.
         ShowBox(TSessionMessageKind::smError, LocalizedText(QStringLiteral("PRINTER_NOT_FOUND")));
         return false;
     }

@@ -1226,8 +1226,7 @@ void TExamForm::ShowOverview() {
         try {
             FRVCaseStudyOverview->RichView()->LoadFromStream(FCurrentTestlet->OverviewTextStream);
         } catch (const EZELException&) {
-            document.Clear();
-        } catch (const EReadError&) {
+            // A damaged page (EReadError among them) shows empty.
             document.Clear();
         }
     }
@@ -1452,7 +1451,7 @@ void TExamForm::FinishExam() {
     BeginViewUpdate();
     FTimerStaticText->setText(ExamTimerText(FCore.ElapsedTimeSec));
     Recount();
-    TZELHistoryItem* record = FCore.FinishExam();
+    TZELHistoryItem* record = FCore.ScoreFinishedExam();
     if (record)
         FScoreReport->LoadScoreInfo(record);
     FReviewListView->SetShowResultCol(true);
@@ -1466,6 +1465,11 @@ void TExamForm::FinishExam() {
     UpdateRetakeCaptions();
     EndViewUpdate();
     SetViewState(vsScoreReport);
+    // The score is on screen before it is stored: a database another
+    // program holds keeps the candidate waiting, and asking, over the
+    // report rather than over the last question.
+    repaint();
+    FCore.RecordFinishedExam();
 }
 
 void TExamForm::ShowScoreReport() {

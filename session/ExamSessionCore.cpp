@@ -358,15 +358,26 @@ bool TExamSessionCore::StoreResults(TZELHistoryItem* AHistoryItem) {
 }
 
 TZELHistoryItem* TExamSessionCore::FinishExam() {
+    ScoreFinishedExam();
+    RecordFinishedExam();
+    return HistoryItem;
+}
+
+TZELHistoryItem* TExamSessionCore::ScoreFinishedExam() {
     ExamIsEnd = true;
     ExamFinishedFlag = true;
     HistoryItem = BuildHistoryItem();
+    return HistoryItem;
+}
+
+void TExamSessionCore::RecordFinishedExam() {
+    if (!HistoryItem)
+        return;
     const bool stored = StoreResults(HistoryItem);
     // The saved session goes only once its result is safe in the history.
     if (stored && CurrentSession && ExamSessionsContainerLink)
         ExamSessionsContainerLink->DeleteSession(CurrentSession);
     CurrentSession = nullptr;
-    return HistoryItem;
 }
 
 void TExamSessionCore::FillMultipleChoiceStates() {

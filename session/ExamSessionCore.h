@@ -150,6 +150,11 @@ public:
     // Scores, records and, once the history record landed, deletes the
     // saved session this one was resumed from. Returns the record.
     TZELHistoryItem* FinishExam();
+    // FinishExam in its two halves, for a window that shows the score
+    // before storing it: the session ends and is scored into HistoryItem,
+    // then the record is stored and the saved session goes.
+    TZELHistoryItem* ScoreFinishedExam();
+    void RecordFinishedExam();
     // Saves the unfinished session for later (a resumed one in its own
     // row). Errors of the sessions store reach the caller, with the session
     // as it was.

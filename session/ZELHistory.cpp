@@ -17,6 +17,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace zel {
 
@@ -288,14 +289,32 @@ void TZELHistoryManager::LoadFromDataBase() {
     FLoadPending = false;
     if (!FSQLiteDatabaseLink)
         return;
+    // Records already in memory (stored by this run, or read by a load that
+    // stopped early) keep their objects, which others may point at; every
+    // row takes its place in table order, and records not stored follow.
+    std::vector<std::unique_ptr<TZELHistoryItem>> held = std::move(FHistoryItems);
+    FHistoryItems.clear();
+    std::unordered_map<int, size_t> heldByID;
+    for (size_t i = 0; i < held.size(); ++i)
+        if (held[i]->FromDB)
+            heldByID.emplace(held[i]->ID, i);
+    auto takeHeld = [&](int AID) -> std::unique_ptr<TZELHistoryItem> {
+        const auto found = heldByID.find(AID);
+        return found == heldByID.end() ? nullptr : std::move(held[found->second]);
+    };
     int damagedSections = 0;
     try {
         TSQLiteTable rows = FSQLiteDatabaseLink->GetTable(
             QStringLiteral("SELECT %1 FROM %2").arg(HistorySelectColumns(), TableName));
-        FHistoryItems.reserve(FHistoryItems.size() + size_t(rows.RowCount()));
+        FHistoryItems.reserve(held.size() + size_t(rows.RowCount()));
         const bool recount = FManagerDBVersion && FManagerDBVersion->NeedCalcMarkedAndIncomplete();
         for (rows.MoveFirst(); !rows.Eof(); rows.Next()) {
-            TZELHistoryItem* item = NewHistoryItem();
+            if (std::unique_ptr<TZELHistoryItem> known = takeHeld(int(rows.FieldAsInteger(0)))) {
+                FHistoryItems.push_back(std::move(known));
+                continue;
+            }
+            FHistoryItems.push_back(std::make_unique<TZELHistoryItem>(FSQLiteDatabaseLink));
+            TZELHistoryItem* item = FHistoryItems.back().get();
             try {
                 item->LoadFromSQLiteTable(rows);
             } catch (const EReadError&) {
@@ -322,16 +341,24 @@ void TZELHistoryManager::LoadFromDataBase() {
             item->UpdateIncompleteAndMarked();
         }
     } catch (const EZELException& E) {
+        // A file another program holds is free again a moment later: the
+        // next use reads the rest.
+        if (const auto* sqlite = dynamic_cast<const ESQLiteException*>(&E); sqlite && sqlite->DatabaseIsBusy())
+            FLoadPending = true;
         ShowDatabaseError(E);
     }
+    for (auto& item : held)
+        if (item)
+            FHistoryItems.push_back(std::move(item));
     if (damagedSections > 0)
         ShowWarning(nullptr, FormatText(LocalizedText(QStringLiteral("HISTORY_SECTIONS_DAMAGED")),
                                         {QString::number(damagedSections)}));
 }
 
 TZELHistoryItem* TZELHistoryManager::NewHistoryItem() {
-    // A record of this run goes after those stored before it.
-    EnsureLoaded();
+    // No read here: the end of an exam stores its record without one, so a
+    // database another program holds meets it only where the candidate is
+    // asked to try again. The rows stored before come first once they load.
     FHistoryItems.push_back(std::make_unique<TZELHistoryItem>(FSQLiteDatabaseLink));
     return FHistoryItems.back().get();
 }

@@ -141,12 +141,15 @@ public:
 
     // Loads every row in table order; after the schema upgrade's first step
     // also recounts marked and incomplete questions of the old records.
-    // Errors are shown; the records read before the failing row stay.
+    // Records already in memory keep their objects and take their rows'
+    // places; those not stored follow. Errors are shown; the records read
+    // before the failing row stay, and a database another program holds
+    // leaves the load to the next use.
     void LoadFromDataBase();
-    // Leaves the loading to the first operation below that needs the
-    // records (a list, a new record, a delete, an export): a long history
-    // then costs the program's start nothing, and nothing at all in a run
-    // that never looks at it.
+    // Leaves the loading to the first operation below that lists the
+    // records (a count or record, a delete, an export): a long history then
+    // costs the program's start nothing, and nothing at all in a run that
+    // never looks at it. A new record needs no load.
     void LoadFromDataBaseOnFirstUse() { FLoadPending = true; }
     bool LoadPending() const { return FLoadPending; }
     TZELHistoryItem* NewHistoryItem();

@@ -14,7 +14,7 @@ using namespace zel;
 using namespace zel::designer;
 using zel::test::L;
 
-namespace {
+namespace custom_language_form_test {
 
 QByteArray Utf16WithMark(const QString& AText) {
     QByteArray bytes("\xFF\xFE", 2);
@@ -68,7 +68,8 @@ protected:
     int OpenDialogs = 0;
 };
 
-}  // namespace
+}  // namespace custom_language_form_test
+using namespace custom_language_form_test;
 
 TEST_F(CustomLanguageFormTest, TheListShowsTheStandardLanguagesAndCommandsNeedARow) {
     ASSERT_EQ(Rows(), 2);

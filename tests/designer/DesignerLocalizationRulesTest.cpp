@@ -13,14 +13,15 @@
 using namespace zel;
 using zel::test::L;
 
-namespace {
+namespace designer_localization_rules_test {
 
 class DesignerLocalizationRulesTest : public test::DesignerDialogTest {
 protected:
     void Process(QObject* AComponent, const char* AText) { Store->ProcessComponent(AComponent, L(AText)); }
 };
 
-}  // namespace
+}  // namespace designer_localization_rules_test
+using namespace designer_localization_rules_test;
 
 TEST_F(DesignerLocalizationRulesTest, ToolBarsItemsLabelsAndPanelsTakeTheirTexts) {
     QMainWindow window;

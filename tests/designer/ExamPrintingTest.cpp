@@ -31,7 +31,7 @@
 using namespace zel;
 using zel::test::L;
 
-namespace {
+namespace exam_printing_test {
 
 constexpr TZELPrintOptions kAll = 0x0BFF;
 // Questions, correct answers and explanations.
@@ -107,7 +107,8 @@ protected:
     int PrintDataCalls = 0;
 };
 
-}  // namespace
+}  // namespace exam_printing_test
+using namespace exam_printing_test;
 
 TEST_F(ExamPrintingTest, TheFooterIsOneCentredParagraphOfItsOwn) {
     const TRichDocument footer = MakePrintFooter(L("Practice copy"));
@@ -392,7 +393,7 @@ TEST_F(ExamPrintingTest, AHeadingThatWouldEndAPageGoesOverWithItsPicture) {
     EXPECT_TRUE(split);
 }
 
-namespace {
+namespace exam_printing_test {
 
 class PrintCommandTest : public ExamPrintingTest {
 protected:
@@ -428,7 +429,8 @@ private:
     std::function<QList<TPrintForm::TPrinterEntry>()> FSavedSource;
 };
 
-}  // namespace
+}  // namespace exam_printing_test
+using namespace exam_printing_test;
 
 TEST_F(PrintCommandTest, TheDialogsChoicesPrintTheMarkedExamsToTheChosenFile) {
     if (!HasTool("pdftotext"))

@@ -22,7 +22,7 @@ using namespace zel;
 using namespace zel::designer;
 using zel::test::L;
 
-namespace {
+namespace file_properties_form_test {
 
 class FilePropertiesFormTest : public test::DesignerDialogTest {
 protected:
@@ -56,7 +56,8 @@ protected:
     std::unique_ptr<TFilePropertiesForm> Form;
 };
 
-}  // namespace
+}  // namespace file_properties_form_test
+using namespace file_properties_form_test;
 
 TEST(PasswordCompareTest, EqualOnlyForTheSameText) {
     EXPECT_TRUE(PasswordsEqual(L("secret"), L("secret")));

@@ -24,7 +24,7 @@
 using namespace zel;
 using zel::test::L;
 
-namespace {
+namespace formatting_toolbar_test {
 
 QByteArray PictureBytes(const char* AFormat, int AWidth = 24, int AHeight = 16) {
     QImage image(AWidth, AHeight, QImage::Format_RGB32);
@@ -142,7 +142,8 @@ protected:
     QLineEdit* Other = nullptr;
 };
 
-}  // namespace
+}  // namespace formatting_toolbar_test
+using namespace formatting_toolbar_test;
 
 TEST_F(FormattingToolbarTest, TheBarShowsTheLookAtTheCaret) {
     TFontInfo boldLarge;
@@ -318,8 +319,9 @@ TEST_F(FormattingToolbarTest, PicturesAreCheckedByTheirExtensionAndContent) {
         const QByteArray& bytes = c.Bytes;
         QByteArray read;
         EXPECT_EQ(CheckPictureFile(WriteFile(L(c.Name), bytes), read), c.Check) << c.Name;
-        if (c.Check == pfcOk)
+        if (c.Check == pfcOk) {
             EXPECT_EQ(read, bytes) << c.Name;
+        }
     }
     QByteArray read;
     EXPECT_EQ(CheckPictureFile(Folder.filePath(L("missing.png")), read), pfcInvalid);

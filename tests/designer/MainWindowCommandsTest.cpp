@@ -739,8 +739,9 @@ TEST_F(MainWindowCommandsTest, EditorPagesAreMadeWhenFirstNeededWithTheSettingsG
         EXPECT_STREQ(page->metaObject()->className(), c.Class);
         EXPECT_TRUE(page->isVisible());
         EXPECT_EQ(page->RVAddictSpellLink, checker);
-        if (c.Picture)
+        if (c.Picture) {
             EXPECT_EQ(page->GetSplitterHeight(), 210);
+        }
     }
     // The exam page is wired to the window when it is made: its Show
     // Properties button shows the window's panel.
@@ -784,8 +785,9 @@ TEST_F(MainWindowCommandsTest, EveryToolBarCommandHasItsOwnPictureAndAGreyFormWh
                     inked += qAlpha(normal.pixel(x, y)) > 0;
             EXPECT_GT(inked, 12);
             EXPECT_NE(normal, grey);
-            if (action->objectName() != L("acFileNew"))
+            if (action->objectName() != L("acFileNew")) {
                 EXPECT_FALSE(seen.contains(normal));
+            }
             seen << normal;
         }
     }

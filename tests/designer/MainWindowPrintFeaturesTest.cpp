@@ -39,7 +39,7 @@
 using namespace zel;
 using zel::test::L;
 
-namespace {
+namespace main_window_print_features_test {
 
 // The text of a PDF file, read back with poppler's tool; empty when it
 // cannot be read.
@@ -87,7 +87,8 @@ private:
     std::function<int(QDialog&)> FSavedDialog;
 };
 
-}  // namespace
+}  // namespace main_window_print_features_test
+using namespace main_window_print_features_test;
 
 TEST_F(MainWindowPrintFeaturesTest, PreviewReplacesTheDesignViewAndCloseBringsItBack) {
     MakeWindow();

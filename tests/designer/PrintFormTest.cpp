@@ -15,7 +15,7 @@
 using namespace zel;
 using zel::test::L;
 
-namespace {
+namespace print_form_test {
 
 class PrintFormTest : public test::DesignerDialogTest {
 protected:
@@ -44,7 +44,8 @@ private:
     std::function<QList<TPrintForm::TPrinterEntry>()> FSavedSource;
 };
 
-}  // namespace
+}  // namespace print_form_test
+using namespace print_form_test;
 
 TEST(PrintRulesTest, OptionBitsComeFromTheChecksWithTheItemCaseStudyAndWithoutResponses) {
     EXPECT_EQ(PrintOptionsFromChecks(0x0BFF), 0x0BFFu);

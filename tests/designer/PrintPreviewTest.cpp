@@ -14,7 +14,7 @@
 using namespace zel;
 using zel::test::L;
 
-namespace {
+namespace print_preview_test {
 
 TRichDocument PagesDocument(int APages) {
     TRichDocument document;
@@ -48,7 +48,8 @@ protected:
     TRVStyle Style = MakeStyleMain();
 };
 
-}  // namespace
+}  // namespace print_preview_test
+using namespace print_preview_test;
 
 TEST(PreviewRulesTest, ZoomItemsAndTypedValues) {
     const int percents[] = {500, 200, 150, 100, 75, 50, 25, 10};
@@ -73,8 +74,9 @@ TEST(PreviewRulesTest, ZoomItemsAndTypedValues) {
     for (const auto& [text, result, percent] : typed) {
         int value = 0;
         EXPECT_EQ(ParsePreviewZoomText(L(text), value), result) << text;
-        if (result == ztrAccepted)
+        if (result == ztrAccepted) {
             EXPECT_EQ(value, percent) << text;
+        }
     }
 }
 

@@ -27,7 +27,7 @@
 using namespace zel;
 using namespace zel::designer;
 
-namespace {
+namespace case_study_editor_test {
 
 QByteArray DocumentBytes(const QString& AText) {
     TRichDocument document;
@@ -118,7 +118,8 @@ protected:
     int Changes = 0;
 };
 
-}  // namespace
+}  // namespace case_study_editor_test
+using namespace case_study_editor_test;
 
 TEST_F(CaseStudyEditorTest, AnEmptyOverviewShowsTheDefaultWithTheTitleInBoldAndIsWrittenAtTheFirstSave) {
     Show();

@@ -22,7 +22,7 @@
 
 using namespace zel;
 
-namespace {
+namespace create_a_tree_editor_test {
 
 using zel::test::Ints;
 
@@ -80,7 +80,8 @@ protected:
     QStringList Titles;
 };
 
-}  // namespace
+}  // namespace create_a_tree_editor_test
+using namespace create_a_tree_editor_test;
 
 TEST_F(CreateATreeEditor, NodesAndChoicesAreBuiltWithTheNodeDialog) {
     auto question = NewQuestion(qtCreateATree);

@@ -20,7 +20,7 @@
 
 using namespace zel;
 
-namespace {
+namespace design_frame_test {
 
 // A page with a question and a preview tab that notes every call the
 // document makes.
@@ -70,7 +70,8 @@ protected:
     QTemporaryDir Folder;
 };
 
-}  // namespace
+}  // namespace design_frame_test
+using namespace design_frame_test;
 
 TEST_F(DesignFrameTest, TheDocumentDrivesPagesInItsOrder) {
     QStringList log;

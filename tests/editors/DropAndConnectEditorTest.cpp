@@ -22,7 +22,7 @@
 
 using namespace zel;
 
-namespace {
+namespace drop_and_connect_editor_test {
 
 class DropAndConnectEditor : public test::EditorsTest {
 protected:
@@ -55,7 +55,8 @@ std::unique_ptr<TDropAndConnectQuestion> NewQuestion() {
     return question;
 }
 
-}  // namespace
+}  // namespace drop_and_connect_editor_test
+using namespace drop_and_connect_editor_test;
 
 TEST_F(DropAndConnectEditor, ANewQuestionSavesItsDefaultsAndLeavesItsDataOnTheNextSave) {
     auto question = NewQuestion();

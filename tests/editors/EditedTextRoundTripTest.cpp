@@ -17,7 +17,7 @@
 
 using namespace zel;
 
-namespace {
+namespace edited_text_round_trip_test {
 
 QByteArray Int32s(std::initializer_list<qint32> AValues) {
     TMemoryStream stream;
@@ -52,7 +52,8 @@ QStringList Shown(const TRichDocument& ADocument, const TRVStyle& AStyle) {
 
 class EditedTextRoundTrip : public test::EditorsTest {};
 
-}  // namespace
+}  // namespace edited_text_round_trip_test
+using namespace edited_text_round_trip_test;
 
 TEST_F(EditedTextRoundTrip, TextTypedInTheWrapperIsShownAlikeAfterSavingTheFile) {
     TZELExamDocument document;

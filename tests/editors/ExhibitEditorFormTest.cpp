@@ -23,7 +23,7 @@
 
 using namespace zel;
 
-namespace {
+namespace exhibit_editor_form_test {
 
 // A 1x1 GIF written out by hand: Qt reads GIF but has no writer for it.
 using zel::test::TinyGif;
@@ -69,7 +69,8 @@ protected:
     QTemporaryDir Folder;
 };
 
-}  // namespace
+}  // namespace exhibit_editor_form_test
+using namespace exhibit_editor_form_test;
 
 TEST_F(ExhibitEditorFormTest, TheListIsWrittenZEL30AndReadBackByEveryScrambledReader) {
     std::vector<TExhibitEntry> entries = Three();

@@ -15,7 +15,7 @@
 
 using namespace zel;
 
-namespace {
+namespace fill_in_the_blank_frame_test {
 
 using zel::test::Block;
 
@@ -65,7 +65,8 @@ protected:
     QList<bool> Leaves;
 };
 
-}  // namespace
+}  // namespace fill_in_the_blank_frame_test
+using namespace fill_in_the_blank_frame_test;
 
 TEST_F(FillInTheBlankFrameTest, ANewQuestionSavesOneEmptyAnswerAndBothBlocks) {
     Show(Question);

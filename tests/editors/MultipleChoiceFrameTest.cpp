@@ -18,7 +18,7 @@
 
 using namespace zel;
 
-namespace {
+namespace multiple_choice_frame_test {
 
 using zel::test::Block;
 
@@ -86,7 +86,8 @@ protected:
     QList<bool> Leaves;
 };
 
-}  // namespace
+}  // namespace multiple_choice_frame_test
+using namespace multiple_choice_frame_test;
 
 TEST_F(MultipleChoiceFrameTest, ShowsTheTablesAndTheCorrectLetters) {
     Fill(Question, qtMultipleChoice, 4, QStringLiteral("BD"), true);

@@ -34,7 +34,7 @@ using test::Int32Row;
 using test::PictureQuestion;
 using test::PlainPicture;
 
-namespace {
+namespace picture_editors_test {
 
 const QColor kRed(255, 0, 0);
 
@@ -71,7 +71,8 @@ protected:
     QTemporaryDir Folder;
 };
 
-}  // namespace
+}  // namespace picture_editors_test
+using namespace picture_editors_test;
 
 // ---- the background picture ----
 

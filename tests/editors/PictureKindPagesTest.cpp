@@ -20,7 +20,7 @@
 
 using namespace zel;
 
-namespace {
+namespace picture_kind_pages_test {
 
 class PictureKindPages : public test::EditorsTest {};
 
@@ -30,7 +30,8 @@ struct TPageCase {
     bool AnswerTab;
 };
 
-}  // namespace
+}  // namespace picture_kind_pages_test
+using namespace picture_kind_pages_test;
 
 TEST_F(PictureKindPages, EachTabShowsItsPartAndThePageFollowsTheStrip) {
     const TPageCase cases[] = {

@@ -76,7 +76,7 @@ TEST(CachedScrollBar, LooksAsTheStyleDrawsItAfterEveryChangeAndDrawsOnceWhileNot
     }
 }
 
-namespace {
+namespace picture_page_reload_test {
 
 class PicturePageReload : public test::EditorsTest {
 protected:
@@ -97,7 +97,8 @@ protected:
     int Changes = 0;
 };
 
-}  // namespace
+}  // namespace picture_page_reload_test
+using namespace picture_page_reload_test;
 
 TEST_F(PicturePageReload, TheTextTablesServeTheNextQuestionAsIfNew) {
     auto first = PictureQuestion(qtSelectAndPlace, PlainPicture(400, 300));

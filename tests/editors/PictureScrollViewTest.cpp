@@ -20,7 +20,7 @@ using namespace zel;
 using test::Int32Row;
 using test::PictureQuestion;
 
-namespace {
+namespace picture_scroll_view_test {
 
 // Four quadrants of their own colour, so that what shows tells where the
 // view stands.
@@ -69,7 +69,8 @@ protected:
     TPropertyGrid Grid;
 };
 
-}  // namespace
+}  // namespace picture_scroll_view_test
+using namespace picture_scroll_view_test;
 
 TEST_F(PictureScrollViewTest, TheViewIsWhatShowsAndTheBarsCoverTheZoomedPicture) {
     auto question = PictureQuestion(qtSelectAndPlace, Quadrants(400, 300));

@@ -9,7 +9,7 @@
 
 using namespace zel;
 
-namespace {
+namespace rich_view_edit_wrapper_test {
 
 TRichDocument TextDocument(const QString& AText) {
     TRichDocument document;
@@ -65,7 +65,8 @@ protected:
     TRichViewEditWrapper* Wrapper = nullptr;
 };
 
-}  // namespace
+}  // namespace rich_view_edit_wrapper_test
+using namespace rich_view_edit_wrapper_test;
 
 TEST_F(RichViewEditWrapperTest, AnEmptyStreamIsSavedAsTwoEmptyBlocks) {
     TMemoryStream stream;

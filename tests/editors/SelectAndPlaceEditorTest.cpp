@@ -37,7 +37,7 @@ using test::Int32Row;
 using test::PictureQuestion;
 using test::PlainPicture;
 
-namespace {
+namespace select_and_place_editor_test {
 
 // Places of 20 x 20, a row of sources at y 10 and a row of targets at y 60.
 struct TPlaceSpec {
@@ -97,7 +97,8 @@ protected:
     int Changes = 0;
 };
 
-}  // namespace
+}  // namespace select_and_place_editor_test
+using namespace select_and_place_editor_test;
 
 TEST_F(SelectAndPlaceEditor, QuestionTabDrawsPlacesAndKeepsTheAnswerConsistent) {
     auto question = PictureQuestion(qtSelectAndPlace, PlainPicture(400, 300));

@@ -29,7 +29,7 @@
 
 using namespace zel;
 
-namespace {
+namespace text_editors_round_trip_test {
 
 QByteArray Png() {
     QImage image(8, 6, QImage::Format_RGB32);
@@ -63,7 +63,8 @@ protected:
     TPropertyGrid Grid;
 };
 
-}  // namespace
+}  // namespace text_editors_round_trip_test
+using namespace text_editors_round_trip_test;
 
 TEST_F(TextEditorsRoundTrip, AMultipleChoiceQuestionScoresFullWhenAAndCAreClicked) {
     TZELExam* exam = Document.ExamCollection().AddNewExam(etStandard);

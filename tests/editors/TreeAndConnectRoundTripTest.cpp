@@ -30,7 +30,7 @@
 
 using namespace zel;
 
-namespace {
+namespace tree_and_connect_round_trip_test {
 
 struct TNodeAnswer {
     QString Text;
@@ -125,7 +125,8 @@ protected:
     std::deque<TNodeAnswer> Dialogs;
 };
 
-}  // namespace
+}  // namespace tree_and_connect_round_trip_test
+using namespace tree_and_connect_round_trip_test;
 
 TEST_F(TreeAndConnectRoundTrip, ATreeOfEitherDragTypeComesBackAndScoresFull) {
     for (TDragDropType mode : {dtSingleInstance, dtMultiplyInstance}) {

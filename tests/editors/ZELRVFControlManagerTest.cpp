@@ -23,7 +23,7 @@
 
 using namespace zel;
 
-namespace {
+namespace zel_rvf_control_manager_test {
 
 // Records the addresses the desktop was asked to open.
 class TUrlRecorder : public QObject {
@@ -84,7 +84,8 @@ protected:
     QAction Link;
 };
 
-}  // namespace
+}  // namespace zel_rvf_control_manager_test
+using namespace zel_rvf_control_manager_test;
 
 TEST_F(ControlManagerTest, BoldWithoutSelectionBoldsTheCaretWordAndKeepsTheCaret) {
     Editor.InsertText(QStringLiteral("alpha beta gamma"));

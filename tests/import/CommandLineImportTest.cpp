@@ -80,8 +80,9 @@ TEST(CommandLine, TheNamedFileIsTheImportsSourceHoweverTheSwitchIsSpelt) {
         TIWCommandLineParser parser;
         parser.ParseCommandLine(c.Arguments);
         EXPECT_EQ(CommandLineFileName(c.Arguments), c.Named);
-        if (parser.LaunchImportWizard())
+        if (parser.LaunchImportWizard()) {
             EXPECT_EQ(parser.SourceFileName(), c.Named);
+        }
     }
     SetProgramKind(kind);
 }

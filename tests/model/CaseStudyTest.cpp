@@ -6,7 +6,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace case_study_test {
 
 class CaseStudy : public ::testing::Test {
 protected:
@@ -43,7 +43,8 @@ void PassPage(int AGeneration, TStream& ASource) {
         TCaseStudyPageData::PastCaseItemZEL40Format(ASource);
 }
 
-}  // namespace
+}  // namespace case_study_test
+using namespace case_study_test;
 
 TEST_F(CaseStudy, PagesRoundTripAndSkipToTheSamePlace) {
     TCaseStudyPageData parent;

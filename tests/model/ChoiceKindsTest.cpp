@@ -12,7 +12,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace choice_kinds_test {
 
 class ChoiceKinds : public TQuestionTestBase {};
 
@@ -56,7 +56,8 @@ QByteArray TextState(const QString& AText) {
     return state.Bytes();
 }
 
-}  // namespace
+}  // namespace choice_kinds_test
+using namespace choice_kinds_test;
 
 // ---- multiple choice ----
 

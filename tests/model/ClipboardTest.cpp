@@ -7,7 +7,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace clipboard_test {
 
 class Clipboard : public ::testing::Test {
 protected:
@@ -89,7 +89,8 @@ struct TCopySource : TZELExamDocument {
     }
 };
 
-}  // namespace
+}  // namespace clipboard_test
+using namespace clipboard_test;
 
 TEST_F(Clipboard, ThreeQuestionsTravelAndLandWithStylesAndSections) {
     TCopySource source;

@@ -7,7 +7,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace drop_and_connect_kind_test {
 
 class DropAndConnectKindTest : public TQuestionTestBase {};
 
@@ -89,7 +89,8 @@ QByteArray StateBytes() {
     return s.Bytes();
 }
 
-}  // namespace
+}  // namespace drop_and_connect_kind_test
+using namespace drop_and_connect_kind_test;
 
 TEST_F(DropAndConnectKindTest, QuestionDataRoundTripsInEveryForm) {
     for (const TKindForm& form : EveryKindForm()) {

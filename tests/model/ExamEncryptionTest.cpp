@@ -14,13 +14,13 @@
 
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/evp.h>
+#include <openssl/provider.h>
 #include <openssl/pem.h>
-#include <openssl/rand.h>
 #include <openssl/x509.h>
 
 using namespace zel;
 
-namespace {
+namespace exam_encryption_test {
 
 class ExamEncryption : public ::testing::Test {
 protected:
@@ -54,7 +54,8 @@ protected:
     }
 };
 
-}  // namespace
+}  // namespace exam_encryption_test
+using namespace exam_encryption_test;
 
 TEST_F(ExamEncryption, EmptyItemIsTwentySixBytes) {
     TMemoryStream empty;
@@ -525,22 +526,20 @@ TEST(ExamEncryptionFiller, SixtyFourBytesForTheRun) {
     EXPECT_EQ(FillerBlock().Bytes(), first);
 }
 
-namespace {
-int FailingBytes(unsigned char*, int) { return 0; }
-int FailingStatus() { return 0; }
-}  // namespace
-
 // Without the cryptographic generator there is no key block, and no save.
 TEST(ExamEncryptionKeyBlock, FailingGeneratorFailsTheKeyBlock) {
-    RAND_METHOD failing{};
-    failing.bytes = FailingBytes;
-    failing.pseudorand = FailingBytes;
-    failing.status = FailingStatus;
-    const RAND_METHOD* previous = RAND_get_rand_method();
-    ASSERT_EQ(RAND_set_rand_method(&failing), 1);
+    // A library context holding only the null provider has no generator;
+    // made this thread's default, every draw from it fails.
+    OSSL_LIB_CTX* without = OSSL_LIB_CTX_new();
+    ASSERT_NE(without, nullptr);
+    OSSL_PROVIDER* nothing = OSSL_PROVIDER_load(without, "null");
+    ASSERT_NE(nothing, nullptr);
+    OSSL_LIB_CTX* previous = OSSL_LIB_CTX_set0_default(without);
     TMemoryStream keyBlock(QByteArray("untouched"));
     EXPECT_THROW(MakeKeyBlock(keyBlock), EZELException);
-    RAND_set_rand_method(previous);
+    OSSL_LIB_CTX_set0_default(previous);
+    OSSL_PROVIDER_unload(nothing);
+    OSSL_LIB_CTX_free(without);
     EXPECT_EQ(keyBlock.Bytes(), QByteArray("untouched"));
     EXPECT_NO_THROW(MakeKeyBlock(keyBlock));
     EXPECT_EQ(keyBlock.Size(), 1024);

@@ -23,7 +23,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace exam_file_one_pass_test {
 
 const QString kInvalid = QStringLiteral("incorrect: Invalid file format or corrupted file.");
 
@@ -174,7 +174,8 @@ TZELExamDocument* OnePassExamFiles::FDoc = nullptr;
 QByteArray* OnePassExamFiles::FFile = nullptr;
 QStringList* OnePassExamFiles::FDump = nullptr;
 
-}  // namespace
+}  // namespace exam_file_one_pass_test
+using namespace exam_file_one_pass_test;
 
 TEST_F(OnePassExamFiles, IntactFileLoadsAndScansAsFromMemory) {
     ASSERT_GT(FFile->size(), 300 * 1024);

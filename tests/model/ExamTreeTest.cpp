@@ -14,7 +14,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace exam_tree_test {
 
 // Writes styles, sections and the exam tree in one generation, as the
 // exam-file writers of each era did.
@@ -59,7 +59,8 @@ void ReadGeneration(TZELExamDocument& ADoc, const QByteArray& ABytes, int AVersi
 
 class ExamTree : public zel::test::TFreshKeyBlockTest {};
 
-}  // namespace
+}  // namespace exam_tree_test
+using namespace exam_tree_test;
 
 // The sample document goes through each generation's writer and the reader
 // of a version of that generation and comes back field for field.

@@ -14,7 +14,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace picture_kinds_test {
 
 class PictureKinds : public TQuestionTestBase {};
 
@@ -89,7 +89,8 @@ QByteArray AimState(qint32 AX, qint32 AY, bool AActivity, double AEdge = 2.0) {
     return TBytes().Ints({AX, AY}).Double(AEdge).Double(AEdge).Double(AEdge + 25).Double(AEdge + 25).Bool(AActivity).Bytes();
 }
 
-}  // namespace
+}  // namespace picture_kinds_test
+using namespace picture_kinds_test;
 
 // ---- hot area ----
 

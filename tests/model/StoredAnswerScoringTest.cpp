@@ -13,7 +13,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace stored_answer_scoring_test {
 
 class StoredAnswers : public TQuestionTestBase {};
 
@@ -127,7 +127,8 @@ std::unique_ptr<TQuestion> ListQuestion() {
     return question;
 }
 
-}  // namespace
+}  // namespace stored_answer_scoring_test
+using namespace stored_answer_scoring_test;
 
 TEST_F(StoredAnswers, EveryKindScoresFromStoredBytes) {
     struct TCase {

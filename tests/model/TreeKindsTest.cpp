@@ -8,7 +8,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace tree_kinds_test {
 
 class TreeKindsTest : public TQuestionTestBase {};
 
@@ -66,7 +66,8 @@ TCreateATreeData ExpectedTree() {
     return data;
 }
 
-}  // namespace
+}  // namespace tree_kinds_test
+using namespace tree_kinds_test;
 
 // ---- create a tree ----
 

@@ -9,7 +9,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace zel_exam_document_test {
 
 class ExamDocument : public ::testing::Test {
 protected:
@@ -43,7 +43,8 @@ protected:
     QStringList FWarnings;
 };
 
-}  // namespace
+}  // namespace zel_exam_document_test
+using namespace zel_exam_document_test;
 
 TEST_F(ExamDocument, LoadReplacesWhatWasThere) {
     const QByteArray file = SampleFile();

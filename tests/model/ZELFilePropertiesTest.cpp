@@ -9,7 +9,7 @@
 
 using namespace zel;
 
-namespace {
+namespace zel_file_properties_test {
 
 class FileProperties : public ::testing::Test {
 protected:
@@ -93,7 +93,8 @@ void WriteOldHeader(const TZELFileProperties& AP, int AVersion, TStream& AStream
         WriteScrambledBlob40(reserved, AStream);
 }
 
-}  // namespace
+}  // namespace zel_file_properties_test
+using namespace zel_file_properties_test;
 
 TEST_F(FileProperties, FlagByteOfTheCurrentForm) {
     TZELFileProperties p = Sample();

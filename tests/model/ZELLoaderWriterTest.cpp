@@ -16,7 +16,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace zel_loader_writer_test {
 
 class ExamFiles : public ::testing::Test {
 protected:
@@ -51,7 +51,8 @@ quint32 WholeCrc(const QByteArray& AFile) {
     return CRC32OfStream(stream, 0);
 }
 
-}  // namespace
+}  // namespace zel_loader_writer_test
+using namespace zel_loader_writer_test;
 
 TEST_F(ExamFiles, EmptyDocumentIsTheMinimalFile) {
     TZELExamDocument doc;

@@ -8,7 +8,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace zel_older_versions_test {
 
 // The sample document in the shape a file of the version can hold: no
 // exam titles before version 21, no labs before 51.
@@ -35,7 +35,8 @@ protected:
     void TearDown() override { SetReadScrambleMode(4); }
 };
 
-}  // namespace
+}  // namespace zel_older_versions_test
+using namespace zel_older_versions_test;
 
 TEST_P(OlderVersions, LoadToTheDocumentThatWasWritten) {
     const int version = GetParam();
@@ -177,8 +178,9 @@ TEST_P(OlderVersions, ASaveWhileTheFileIsReadChangesNothingInIt) {
     EXPECT_EQ(reader.ExamCount(), 3);
     EXPECT_EQ(reader.TotalQuestionCount(), 6 + 9);
     EXPECT_EQ(reader.SectionCollection().Count(), 3);
-    if (FileVersionHasExamTitles(version))
+    if (FileVersionHasExamTitles(version)) {
         EXPECT_EQ(reader.GetExamRef(1)->ExamTitle, doc.ExamCollection().GetExam(1)->ExamTitle);
+    }
     std::unique_ptr<TZELTestlet> testlet = reader.GetTestlet(1, 0);
     ASSERT_NE(testlet, nullptr);
     auto* beta = dynamic_cast<TZELCaseStudyExam*>(doc.ExamCollection().GetExam(1));

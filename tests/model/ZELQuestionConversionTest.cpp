@@ -5,11 +5,12 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace zel_question_conversion_test {
 
 class QuestionConversionTest : public TQuestionTestBase {};
 
-}  // namespace
+}  // namespace zel_question_conversion_test
+using namespace zel_question_conversion_test;
 
 TEST_F(QuestionConversionTest, Version21ChoiceQuestionBecomesSixScrambledBlocks) {
     TMultipleChoiceQuestion old;

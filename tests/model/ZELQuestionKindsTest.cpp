@@ -7,7 +7,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace zel_question_kinds_test {
 
 class QuestionKindsTest : public TQuestionTestBase {};
 
@@ -45,7 +45,8 @@ void WriteIntegers(TMemoryStream& AStream, std::initializer_list<qint32> AValues
         WriteStreamInteger(v, AStream);
 }
 
-}  // namespace
+}  // namespace zel_question_kinds_test
+using namespace zel_question_kinds_test;
 
 // ---- multiple choice ----
 

@@ -5,7 +5,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace zel_question_test {
 
 const quint8 kAllTypes[] = {0, 1, 2, 3, 4, 5, 7, 8, 9};
 const TQuestionGeneration kGenerations[] = {TQuestionGeneration::ZEL2, TQuestionGeneration::ZEL30,
@@ -13,7 +13,8 @@ const TQuestionGeneration kGenerations[] = {TQuestionGeneration::ZEL2, TQuestion
 
 class QuestionTest : public TQuestionTestBase {};
 
-}  // namespace
+}  // namespace zel_question_test
+using namespace zel_question_test;
 
 // ---- class lookup ----
 

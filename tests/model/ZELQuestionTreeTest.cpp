@@ -10,7 +10,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace zel_question_tree_test {
 
 const quint8 kEveryTreeType[] = {0, 1, 2, 3, 4, 5, 7, 8, 9};
 
@@ -24,7 +24,8 @@ struct TQuestionDocument : TZELExamDocument {
 
 class QuestionTreeTest : public TQuestionTestBase {};
 
-}  // namespace
+}  // namespace zel_question_tree_test
+using namespace zel_question_tree_test;
 
 // Every kind goes into an exam, out through the writer of a generation and
 // back through the converting container reader of a version of that

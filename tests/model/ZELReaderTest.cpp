@@ -17,7 +17,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace zel_reader_test {
 
 class ExamReader : public ::testing::Test {
 protected:
@@ -39,7 +39,8 @@ protected:
     QStringList FWarnings;
 };
 
-}  // namespace
+}  // namespace zel_reader_test
+using namespace zel_reader_test;
 
 TEST_F(ExamReader, CountsAndTypesOfACaseStudyExam) {
     TMemoryStream stream(FFile);

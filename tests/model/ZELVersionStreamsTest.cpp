@@ -7,11 +7,12 @@
 
 using namespace zel;
 
-namespace {
+namespace zel_version_streams_test {
 
 class VersionCodecs : public zel::test::TFreshKeyBlockTest {};
 
-}  // namespace
+}  // namespace zel_version_streams_test
+using namespace zel_version_streams_test;
 
 // Every codec reads back what it writes, sizes what it stores, skips exactly
 // one item and stores an empty item in its smallest size.

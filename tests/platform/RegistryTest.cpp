@@ -11,7 +11,7 @@
 
 using namespace zel;
 
-namespace {
+namespace registry_test {
 
 const QString kProductKey = QStringLiteral("Software\\ZEL Rida Zizerediz");
 
@@ -31,7 +31,8 @@ protected:
     QByteArray FSavedConfigDir;
 };
 
-}  // namespace
+}  // namespace registry_test
+using namespace registry_test;
 
 TEST_F(RegistryTest, KeysAreCreatedOnlyWhenAskedWithTheirParents) {
     TRegistry registry;

@@ -15,7 +15,7 @@
 
 using namespace zel;
 
-namespace {
+namespace sqlite_test {
 
 class SQLiteTest : public ::testing::Test {
 protected:
@@ -30,7 +30,8 @@ protected:
     QTemporaryDir FDir;
 };
 
-}  // namespace
+}  // namespace sqlite_test
+using namespace sqlite_test;
 
 TEST_F(SQLiteTest, NewFileIsOwnerOnlyAndTablesAreFound) {
     {

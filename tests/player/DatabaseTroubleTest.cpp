@@ -8,7 +8,9 @@
 #include "platform/SQLite.h"
 #include "platform/Texts.h"
 #include "player/PlayerProgram.h"
+#include "session/ZELHistory.h"
 #include "session/ZELManagerExamList.h"
+#include "views/MultipleChoiceViewFrameUnit.h"
 #include "views/controls/RectButtons.h"
 
 #include <QCoreApplication>
@@ -184,6 +186,133 @@ TEST_F(BusyDatabase, AResultNotKeptLeavesTheCountersAsTheyWere) {
         EXPECT_TRUE(c.Trouble == Busy ? boxes[1] == busy : boxes[1].startsWith(failed)) << boxes[1].toStdString();
         EXPECT_EQ(StoredResults(), before);
         EXPECT_EQ(counters(), kept);
+    }
+}
+
+// The whole program on its shared database, another program holding the
+// database as the candidate clicks End Exam: a lock on reads and writes, a
+// lock on writes, or a database that takes no writes all bring the
+// program's own box with Retry and Cancel, and nothing else. Cancel keeps
+// nothing, the wrong answers' counters included; Retry once the database is
+// free keeps the result and its counts once. The history holds an earlier
+// record, which a read before the store would have to get past.
+class LockedAtTheEnd : public player::test::TPlayerShellTest {
+protected:
+    int StoredResults() {
+        return int(FServices->Database()
+                       ->GetTable(QStringLiteral("SELECT count(*) FROM history_items"))
+                       .FieldAsInteger(0));
+    }
+    QByteArray Counters() {
+        TSQLiteTable table =
+            FServices->Database()->GetTable(QStringLiteral("SELECT incorrect_data FROM incorrect_questions"));
+        return table.Count() ? table.FieldAsBytes(0) : QByteArray();
+    }
+};
+
+TEST_F(LockedAtTheEnd, EndExamOffersRetryAndCancelWhateverHoldsTheDatabase) {
+    enum TTrouble { ReadsAndWrites, Writes, NoWrites };
+    struct TCase {
+        const char* Name;
+        TTrouble Trouble;
+        int Answer;  // the box's answer, given once the trouble is over for Retry
+    };
+    const TCase cases[] = {
+        {"reads and writes held, given up", ReadsAndWrites, IDCANCEL},
+        {"reads and writes held, retried", ReadsAndWrites, IDRETRY},
+        {"writes held, given up", Writes, IDCANCEL},
+        {"writes held, retried", Writes, IDRETRY},
+        {"no writes taken, given up", NoWrites, IDCANCEL},
+        {"no writes taken, retried", NoWrites, IDRETRY},
+    };
+    TSQLiteDatabase* database = FServices->Database();
+    ASSERT_NE(database, nullptr);
+    // Each start makes its own connection wait as long as a real start does.
+    database->SetBusyTimeout(20);
+    const QString exam = WriteFile(QStringLiteral("two.zel"), test::ChoiceExamFile({5, 5}));
+    {
+        const TZELHistoryManager earlierRun(database);
+        TZELHistoryItem earlier(database);
+        earlier.CandidateName = QStringLiteral("Zed");
+        ASSERT_TRUE(earlier.InsertToDataBase(nullptr));
+    }
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<player::TPlayerProgram> program = MakeProgram();
+        player::TZELManagerMainForm& main = program->MainForm();
+        FBoxAnswer = IDYES;
+        ShowAndSettle(main);
+        ASSERT_TRUE(main.HistoryManager().LoadPending()) << "a run that has not looked at its history yet";
+        TExamForm& form = program->ExamForm();
+        TZELExamLaunchOptions launch;
+        launch.CandidateName = QStringLiteral("Kim");
+        ASSERT_TRUE(form.LoadExamFileFromCommandLine(exam, launch));
+        main.LaunchExamWindow();
+        auto* choice = dynamic_cast<TMultipleChoiceViewFrame*>(form.VisibleFrame());
+        ASSERT_NE(choice, nullptr);
+        choice->ChoiceControl(0)->click();  // right; the second stays unanswered
+        const int before = StoredResults();
+        const QByteArray counted = Counters();
+
+        std::unique_ptr<TSQLiteDatabase> other;
+        if (c.Trouble == NoWrites) {
+            database->ExecSQL(QStringLiteral("PRAGMA query_only = ON"));
+        } else {
+            other = std::make_unique<TSQLiteDatabase>(database->FileName());
+            other->ExecSQL(c.Trouble == ReadsAndWrites ? QStringLiteral("BEGIN EXCLUSIVE")
+                                                       : QStringLiteral("BEGIN IMMEDIATE"));
+        }
+        auto release = [&] {
+            if (other)
+                other->ExecSQL(QStringLiteral("COMMIT"));
+            other.reset();
+            database->ExecSQL(QStringLiteral("PRAGMA query_only = OFF"));
+        };
+        QList<TMessageBoxRequest> boxes;
+        SetMessageBoxAnswerer([&](const TMessageBoxRequest& ARequest) {
+            boxes << ARequest;
+            if ((ARequest.Type & MB_TYPEMASK) != MB_RETRYCANCEL)
+                return IDYES;  // the end's own question
+            EXPECT_EQ(form.ViewState(), vsScoreReport) << "the box comes over the score, not the last question";
+            if (c.Answer == IDRETRY)
+                release();
+            return c.Answer;
+        });
+        TRectButton* end = form.Button(QStringLiteral("EndButton"));
+        ASSERT_NE(end, nullptr);
+        QTest::mouseClick(end, Qt::LeftButton, {}, end->rect().center());
+        QCoreApplication::processEvents();
+        release();
+
+        EXPECT_EQ(form.ViewState(), vsScoreReport);
+        QStringList texts;
+        for (const TMessageBoxRequest& box : boxes)
+            texts << box.Caption + QStringLiteral(": ") + box.Text;
+        ASSERT_EQ(boxes.size(), 2) << texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(boxes[1].Type & MB_TYPEMASK, MB_RETRYCANCEL) << texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(boxes[1].Text, c.Trouble == NoWrites ? boxes[1].Text : test::English("HISTORY_STORE_BUSY"));
+        if (c.Answer == IDRETRY) {
+            EXPECT_EQ(StoredResults(), before + 1);
+            const QByteArray after = Counters();
+            ASSERT_EQ(after.size(), 8);
+            EXPECT_EQ(after.mid(0, 4), counted.isEmpty() ? QByteArray(4, '\0') : counted.mid(0, 4));
+            EXPECT_EQ(after.at(4), (counted.isEmpty() ? 0 : counted.at(4)) + 1) << "the second question was wrong";
+        } else {
+            EXPECT_EQ(StoredResults(), before);
+            EXPECT_EQ(Counters(), counted);
+        }
+        // The run's history lists what was kept, after the earlier record.
+        SetMessageBoxAnswerer([&](const TMessageBoxRequest& ARequest) {
+            boxes << ARequest;
+            return IDOK;
+        });
+        const int listed = main.HistoryManager().HistoryItemCount();
+        EXPECT_EQ(listed, StoredResults() + (c.Answer == IDRETRY ? 0 : 1))
+            << "a result not kept stays in this run's memory only";
+        EXPECT_EQ(main.HistoryManager().GetHistoryItem(0)->CandidateName, QStringLiteral("Zed"));
+        EXPECT_EQ(boxes.size(), 2);
+        form.close();
+        QCoreApplication::processEvents();
     }
 }
 

@@ -20,7 +20,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace exam_window_case_study_test {
 
 class ExamWindowCaseStudyTest : public ExamWindowTest {
 protected:
@@ -47,7 +47,8 @@ QColor BGR(unsigned AValue) {
     return QColor(int(AValue & 0xFF), int((AValue >> 8) & 0xFF), int((AValue >> 16) & 0xFF));
 }
 
-}  // namespace
+}  // namespace exam_window_case_study_test
+using namespace exam_window_case_study_test;
 
 // Through the real window: the case-study buttons come with the testlets,
 // each page shows its part of the testlet with the question's answer kept

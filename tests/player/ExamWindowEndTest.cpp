@@ -34,7 +34,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace exam_window_end_test {
 
 // The first page of a PDF rendered at a low resolution; null when no
 // renderer is installed.
@@ -81,7 +81,8 @@ protected:
     }
 };
 
-}  // namespace
+}  // namespace exam_window_end_test
+using namespace exam_window_end_test;
 
 TEST_F(ExamWindowEndTest, TheReportAndAnItemPrintToAPdfWithInkOnItsFirstPage) {
     FinishThree();

@@ -80,8 +80,9 @@ TEST_F(ExamWindowTest, AnsweredThroughTheViewsEndedAndViewedAgain) {
         EXPECT_EQ(after.UserScore, before.UserScore) << i;
         EXPECT_EQ(after.Incomplete, before.Incomplete) << i;
         ASSERT_EQ(bool(after.State), bool(before.State)) << i;
-        if (before.State)
+        if (before.State) {
             EXPECT_EQ(after.State->Bytes(), before.State->Bytes()) << i;
+        }
     }
     EXPECT_EQ(viewer.ViewState(), vsQuestion);
     viewer.ViewAnswersOfFinished();
@@ -307,8 +308,9 @@ TEST_F(ExamWindowTest, StoredAnswersOfEveryKindTakeNoInput) {
         QCoreApplication::processEvents();
         // The tree's state also keeps which nodes have the focus, which the
         // test sets without the mouse; its answer shows in the review text.
-        if (type != qtCreateATree)
+        if (type != qtCreateATree) {
             EXPECT_EQ(state(*frame), before);
+        }
         EXPECT_TRUE(frame->ReviewString().isEmpty()) << frame->ReviewString().toStdString();
         EXPECT_EQ(frame->UserScore(), 0);
         if (place + 1 < FForm->PlaceCount())
@@ -405,8 +407,9 @@ TEST_F(ExamWindowTest, StoredAnswersOfEveryKindTakeNoCommandOrShortcut) {
             QCoreApplication::processEvents();
             EXPECT_EQ(frame->ReviewString(), before) << key.toString().toStdString();
         }
-        if (auto* connect = dynamic_cast<TDropAndConnectViewFrame*>(frame))
+        if (auto* connect = dynamic_cast<TDropAndConnectViewFrame*>(frame)) {
             EXPECT_EQ(connect->Engine()->RelationshipCount(), 1);
+        }
         if (place + 1 < FForm->PlaceCount())
             FForm->NextItem();
     }

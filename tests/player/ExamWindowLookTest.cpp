@@ -297,8 +297,9 @@ TEST_F(ExamWindowTest, ATimerTickRepaintsOnlyTheTimerText) {
     EXPECT_EQ(FForm->TimerText(), QStringLiteral("00:29:50"));
     EXPECT_GE(counter.Paints[timer], 1);
     for (const auto& [widget, paints] : counter.Paints)
-        if (widget != timer)
+        if (widget != timer) {
             EXPECT_EQ(paints, 0) << widget->objectName().toStdString() << " " << widget->metaObject()->className();
+        }
 }
 
 // The window's wheel over the review list scrolls the rows; the highlight

@@ -23,7 +23,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace exam_window_rules_test {
 
 // The bottom and command buttons of the window as one line: < previous,
 // > next, V review, I print item, K score report, W print report, X retake,
@@ -62,7 +62,8 @@ protected:
     }
 };
 
-}  // namespace
+}  // namespace exam_window_rules_test
+using namespace exam_window_rules_test;
 
 // The administrator's options decide which buttons a candidate sees; a
 // move, a new caption or a changed enabled state never brings a hidden one
@@ -237,8 +238,9 @@ TEST_F(ExamWindowRulesTest, ExamModeOfACaseStudyFileOffersItsSectionsOnceChoices
         const QRect area = dialog->screen()->availableGeometry();
         EXPECT_TRUE(area.contains(dialog->frameGeometry())) << dialog->frameGeometry().x() << ","
                                                             << dialog->frameGeometry().y();
-        if (dialog->frameGeometry().width() < area.width() - 20 && dialog->frameGeometry().height() < area.height() - 20)
+        if (dialog->frameGeometry().width() < area.width() - 20 && dialog->frameGeometry().height() < area.height() - 20) {
             EXPECT_LE((dialog->frameGeometry().center() - area.center()).manhattanLength(), 2);
+        }
         EXPECT_FALSE(dialog->ModeRadio(TQuestionSetMode::emSelectedSection)->isEnabled());
         ASSERT_EQ(dialog->SectionListBox()->count(), 1);
         EXPECT_EQ(dialog->SectionListBox()->item(0)->text(), English("NOT_ALLOWED_FOR_CASE_STUDY"));

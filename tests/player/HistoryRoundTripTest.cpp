@@ -180,16 +180,17 @@ TEST_F(HistoryRoundTrip, TheHistoryWindowComesBackOnlyWhileItsRowsHold) {
     EXPECT_EQ(listed, 2);
 }
 
-// The start reads none of the stored history; the end of the first exam
-// reads it before adding its own record, and the history window lists them
-// all.
+// The start reads none of the stored history, nor does the end of an exam,
+// which only adds its own record; the first look at the history reads the
+// stored records, and the history window lists them all, this run's last.
 TEST_F(HistoryRoundTrip, StoredRecordsWaitForTheirFirstUseAndComeBeforeThisRunsOwn) {
     std::unique_ptr<TPlayerProgram> program = StartProgram(true);
     TZELManagerMainForm& main = program->MainForm();
     EXPECT_TRUE(main.HistoryManager().LoadPending());
     TakeAndEndAnExam(*program, ExamFile(), QStringLiteral("Kim"));
-    EXPECT_FALSE(main.HistoryManager().LoadPending());
+    EXPECT_TRUE(main.HistoryManager().LoadPending());
     ASSERT_EQ(main.HistoryManager().HistoryItemCount(), 3);
+    EXPECT_FALSE(main.HistoryManager().LoadPending());
     EXPECT_EQ(main.HistoryManager().GetHistoryItem(0)->CandidateName, QStringLiteral("Zed"));
     EXPECT_EQ(main.HistoryManager().GetHistoryItem(2)->CandidateName, QStringLiteral("Kim"));
 

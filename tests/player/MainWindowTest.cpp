@@ -101,8 +101,9 @@ TEST_F(Shell, CommandLineStartsWithItsSwitchesForThatRunOnly) {
             ASSERT_EQ(FBoxes.size(), 1);
             EXPECT_TRUE(FBoxes[0].contains(QStringLiteral("\\EXAM X"))) << FBoxes[0].toStdString();
         }
-        if (c.Switches.value(0) == QStringLiteral("\\T") && !c.Starts)
+        if (c.Switches.value(0) == QStringLiteral("\\T") && !c.Starts) {
             EXPECT_EQ(FBoxes, QStringList{LocalizedText(QStringLiteral("TIMER_LIMIT_ERROR"))});
+        }
     }
 }
 
@@ -154,8 +155,9 @@ TEST_F(Shell, BadCommandLineFilesLeaveTheListAlone) {
         ShowAndSettle(*window);
         EXPECT_EQ(ListedFiles(*window), before);
         EXPECT_EQ(FBoxes.size(), 1);
-        if (name == pipe)
+        if (name == pipe) {
             EXPECT_EQ(FBoxes, QStringList{NotARegularFileMessage(GetCorrectFileName(pipe))});
+        }
         EXPECT_EQ(FStarts, 0);
         window.reset();
         TSQLiteTable rows = FServices->Database()->GetTable(QStringLiteral("SELECT file_name FROM exam_list"));

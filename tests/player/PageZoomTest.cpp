@@ -18,7 +18,7 @@
 #include <algorithm>
 
 namespace zel::player::test {
-namespace {
+namespace page_zoom_test {
 
 // The description and the case-study overview of the exam window, each
 // with its own zoom box, reached as a candidate reaches them: a case-study
@@ -150,7 +150,8 @@ TEST_F(PageZoom, TheDescriptionAndTheOverviewZoomFromBoxesOfTheirOwn) {
     EXPECT_EQ(exam.ZoomStep(), 1);
 }
 
-}  // namespace
+}  // namespace page_zoom_test
+using namespace page_zoom_test;
 // The description as the candidate sees it: framed by its flat border, and
 // its link opened on the desktop by a click, as the questions' links are.
 // The overview has neither border nor a second way of opening links.

@@ -16,7 +16,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace start_exam_form_test {
 
 class StartExamFormTest : public ExamWindowTest {
 protected:
@@ -60,7 +60,8 @@ TWindowExamPlan SectionedExam() {
     return plan;
 }
 
-}  // namespace
+}  // namespace start_exam_form_test
+using namespace start_exam_form_test;
 
 TEST_F(StartExamFormTest, EachInvalidEntryGivesItsMessageInOrder) {
     Open(SectionedExam());

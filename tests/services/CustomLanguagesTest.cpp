@@ -21,7 +21,7 @@
 
 using namespace zel;
 
-namespace {
+namespace custom_languages_test {
 
 using zel::test::L;
 
@@ -63,7 +63,8 @@ protected:
     std::unique_ptr<TSQLiteDatabase> FDatabase;
 };
 
-}  // namespace
+}  // namespace custom_languages_test
+using namespace custom_languages_test;
 
 TEST_F(CustomLanguages, NoStoredChoiceMeansAutoAndAutoIsWrittenAtShutDown) {
     ASSERT_EQ(StoredLanguageChoice(), L("<no key>"));

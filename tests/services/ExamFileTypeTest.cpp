@@ -11,7 +11,7 @@
 
 using namespace zel;
 
-namespace {
+namespace exam_file_type_test {
 
 // The start of an exam file up to the first byte of its properties.
 QByteArray Header(int AVersion, quint8 AFirstPropertyByte) {
@@ -47,7 +47,8 @@ protected:
     int FCount = 0;
 };
 
-}  // namespace
+}  // namespace exam_file_type_test
+using namespace exam_file_type_test;
 
 TEST_F(ExamFileType, TypeByVersion) {
     const struct {

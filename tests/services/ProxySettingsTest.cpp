@@ -22,7 +22,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace proxy_settings_test {
 
 using zel::test::L;
 
@@ -48,7 +48,8 @@ TProxySettings Sample(TSQLiteDatabase* ADatabase) {
     return settings;
 }
 
-}  // namespace
+}  // namespace proxy_settings_test
+using namespace proxy_settings_test;
 
 TEST_F(ProxySettingsTest, FirstSaveCreatesRowOneAndLoadReadsItBack) {
     TProxySettings fresh(&FDatabase);

@@ -11,7 +11,7 @@
 using namespace zel;
 using zel::test::TFakeLayerHost;
 
-namespace {
+namespace rubberband_layer_test {
 
 // A rubber band over a 400 x 300 picture on a fake control at 1:1.
 struct TBandFixture : ::testing::Test {
@@ -32,7 +32,8 @@ struct TBandFixture : ::testing::Test {
     }
 };
 
-}  // namespace
+}  // namespace rubberband_layer_test
+using namespace rubberband_layer_test;
 
 TEST_F(TBandFixture, DragStateNamesThePartUnderThePoint) {
     Band->SetLocation({100, 100, 200, 160});  // edges at 100 and 199, 100 and 159; centre 149, 129

@@ -11,7 +11,7 @@
 
 using namespace zel;
 
-namespace {
+namespace tab_set_test {
 
 const QColor Red(255, 0, 0);
 const QColor Blue(0, 0, 255);
@@ -31,7 +31,8 @@ struct TTabSetFixture : ::testing::Test {
     QImage Shot() { return Tabs.grab().toImage(); }
 };
 
-}  // namespace
+}  // namespace tab_set_test
+using namespace tab_set_test;
 
 TEST(TabSet, StartsEmpty) {
     TCustomTabSet tabs;

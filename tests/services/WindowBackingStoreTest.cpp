@@ -59,8 +59,9 @@ TEST(WindowBackingStore, APreparedWindowPaintsItsFirstPaintAsAnUnpreparedOne) {
     EXPECT_FALSE(PrepareFirstPaintBackingStore(prepared.get()));
     prepared->show();
     const bool asked = PrepareFirstPaintBackingStore(prepared.get());
-    if (test::KernelPopulatesRanges())
+    if (test::KernelPopulatesRanges()) {
         EXPECT_TRUE(asked);
+    }
     EXPECT_EQ(prepared->backingStore()->size(), prepared->size());
     // Sized ahead of Qt, the store must still get every pixel painted.
     const QImage painted = FirstPaint(*prepared);

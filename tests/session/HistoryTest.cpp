@@ -369,7 +369,9 @@ TEST_F(HistoryTest, AnUnknownExtensionWritesNothingAndSaysWhy) {
 
 // A manager told to load on first use reads nothing until an operation needs
 // the records; whichever comes first, the stored records come first and in
-// table order, and a record of this run follows them.
+// table order, and a record of this run follows them. A new record reads
+// nothing: the end of an exam stores it without a read, and the load later
+// puts the same record after the rows stored before it, once.
 TEST_F(HistoryTest, RecordsLoadOnFirstUseBeforeAnythingElseTouchesThem) {
     {
         TZELHistoryManager writer(Database.get());
@@ -384,22 +386,24 @@ TEST_F(HistoryTest, RecordsLoadOnFirstUseBeforeAnythingElseTouchesThem) {
         const char* Name;
         std::function<void(TZELHistoryManager&)> Use;
         int Count;  // records afterwards, besides the one stored meanwhile
+        bool Loads;
     };
+    TZELHistoryItem* made = nullptr;
     const std::vector<TFirstUse> uses = {
-        {"count", [](TZELHistoryManager& M) { EXPECT_EQ(M.HistoryItemCount(), 4); }, 3},
+        {"count", [](TZELHistoryManager& M) { EXPECT_EQ(M.HistoryItemCount(), 4); }, 3, true},
         {"new record",
-         [](TZELHistoryManager& M) {
-             TZELHistoryItem* item = M.NewHistoryItem();
-             item->CandidateName = L("this run");
-             EXPECT_TRUE(item->InsertToDataBase(nullptr));
+         [&made](TZELHistoryManager& M) {
+             made = M.NewHistoryItem();
+             made->CandidateName = L("this run");
+             EXPECT_TRUE(made->InsertToDataBase(nullptr));
          },
-         4},
+         4, false},
         {"export",
          [&exported](TZELHistoryManager& M) {
              ASSERT_TRUE(M.ExportResults(exported));
              EXPECT_EQ(QString::fromUtf8(ReadFile(exported)).count(L("\r\n")), 4);
          },
-         3},
+         3, true},
     };
     for (const TFirstUse& use : uses) {
         SCOPED_TRACE(use.Name);
@@ -409,13 +413,15 @@ TEST_F(HistoryTest, RecordsLoadOnFirstUseBeforeAnythingElseTouchesThem) {
         // Rows stored meanwhile are there when the records load.
         Database->ExecSQL(L("INSERT INTO history_items (candidate_name) VALUES (?)"), {L("meanwhile")});
         use.Use(manager);
-        EXPECT_FALSE(manager.LoadPending());
+        EXPECT_EQ(manager.LoadPending(), !use.Loads);
         ASSERT_EQ(manager.HistoryItemCount(), use.Count + 1);
+        EXPECT_FALSE(manager.LoadPending());
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(manager.GetHistoryItem(i)->CandidateName, L("stored %1").arg(i));
         EXPECT_EQ(manager.GetHistoryItem(3)->CandidateName, L("meanwhile"));
-        if (use.Count == 4)
-            EXPECT_EQ(manager.GetHistoryItem(4)->CandidateName, L("this run"));
+        if (use.Count == 4) {
+            EXPECT_EQ(manager.GetHistoryItem(4), made) << "the same record, after the rows stored before it";
+        }
         Database->ExecSQL(L("DELETE FROM history_items WHERE id > 3"));
     }
 
@@ -426,4 +432,29 @@ TEST_F(HistoryTest, RecordsLoadOnFirstUseBeforeAnythingElseTouchesThem) {
     EXPECT_EQ(manager.HistoryItemCount(), 0);
     EXPECT_EQ(Database->GetTable(L("SELECT count(*) FROM history_items")).FieldAsInteger(0), 0);
     EXPECT_TRUE(Boxes.empty());
+}
+
+// A history another program holds while it is first needed says so and
+// loads at the next use instead of staying empty for the rest of the run.
+TEST_F(HistoryTest, AHistoryHeldByAnotherProgramLoadsAtTheNextUse) {
+    {
+        TZELHistoryManager writer(Database.get());
+        for (int i = 0; i < 2; ++i) {
+            TZELHistoryItem* item = writer.NewHistoryItem();
+            item->CandidateName = L("stored %1").arg(i);
+            ASSERT_TRUE(item->InsertToDataBase(nullptr));
+        }
+    }
+    TZELHistoryManager manager(Database.get());
+    manager.LoadFromDataBaseOnFirstUse();
+    std::unique_ptr<TSQLiteDatabase> other = LockDatabase();
+    EXPECT_EQ(manager.HistoryItemCount(), 0);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Caption, L("SQLite Exception"));
+    EXPECT_TRUE(manager.LoadPending());
+    other.reset();
+    ASSERT_EQ(manager.HistoryItemCount(), 2);
+    EXPECT_EQ(manager.GetHistoryItem(1)->CandidateName, L("stored 1"));
+    EXPECT_FALSE(manager.LoadPending());
+    EXPECT_EQ(Boxes.size(), 1u);
 }

@@ -212,8 +212,9 @@ TEST(PlayerRoutines, ScrambleStreamBytesRoundTrips) {
         ScrambleStreamBytes(stream, true);
         EXPECT_EQ(stream.Size(), bytes.size());
         EXPECT_EQ(stream.Position(), 0);
-        if (bytes.size() > 4)
+        if (bytes.size() > 4) {
             EXPECT_NE(stream.Bytes(), bytes);
+        }
         ScrambleStreamBytes(stream, false);
         EXPECT_EQ(stream.Bytes(), bytes);
         EXPECT_EQ(stream.Position(), 0);

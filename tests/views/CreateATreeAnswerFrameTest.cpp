@@ -23,7 +23,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace create_a_tree_answer_frame_test {
 
 struct TNodeSpec {
     QString Caption;
@@ -120,7 +120,8 @@ protected:
     std::unique_ptr<TCreateATreeAnswerFrame> Sut;
 };
 
-}  // namespace
+}  // namespace create_a_tree_answer_frame_test
+using namespace create_a_tree_answer_frame_test;
 
 TEST_F(TreeFrame, LoadsTheStructureAndTheChoices) {
     auto question = MakeTree(4, dtSingleInstance, false, false, kNodes, kChoices, Ints({4, 1, 2, 1, -1}));

@@ -20,7 +20,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace drop_and_connect_engine_test {
 
 struct TConnectorSpec {
     QString Caption;
@@ -121,7 +121,8 @@ const std::vector<TConnectorSpec> kConnectors{{QStringLiteral("uses"), ctNotDire
                                               {QStringLiteral("calls"), ctDirectional}};
 const QStringList kBoxes{"A", "B", "C", "D", "E", "F"};
 
-}  // namespace
+}  // namespace drop_and_connect_engine_test
+using namespace drop_and_connect_engine_test;
 
 TEST_F(Engine, BoxesFillColumnsOfFourAndNewBoxesTakeTheFirstFreeCell) {
     Load(*MakeQuestion(kConnectors, kBoxes, {}));

@@ -18,7 +18,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace drop_and_connect_views_test {
 
 // A document's pictures, cells included.
 int PictureCount(const TRichDocument& ADocument) {
@@ -84,7 +84,8 @@ protected:
     TDropAndConnectViewFrame Frame;
 };
 
-}  // namespace
+}  // namespace drop_and_connect_views_test
+using namespace drop_and_connect_views_test;
 
 TEST_F(ConnectView, AnswerReviewScoreAndTheAnswerSwap) {
     auto question = MakeConnectQuestion(true);
@@ -166,7 +167,7 @@ TEST_F(ConnectView, NoCorrectAnswerShowsTheAnswerTextWithoutPicture) {
     EXPECT_THROW(Frame.LoadObject(damaged.get(), QString(), nullptr, false, false), EZELIncorrectFileFormat);
 }
 
-namespace {
+namespace drop_and_connect_views_test {
 
 std::unique_ptr<TTreeQuestion> MakeListQuestion(bool AReorderOnly) {
     auto question = std::make_unique<TTreeQuestion>();
@@ -201,7 +202,8 @@ protected:
     TCreateATreeViewFrame Frame;
 };
 
-}  // namespace
+}  // namespace drop_and_connect_views_test
+using namespace drop_and_connect_views_test;
 
 TEST_F(TreeView, ReviewFollowsActivityAndTheAnswerSwaps) {
     auto question = MakeListQuestion(false);

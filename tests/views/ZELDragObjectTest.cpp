@@ -19,7 +19,7 @@ using zel::test::InkBox;
 using zel::test::InkNear;
 using zel::test::Bytes;
 
-namespace {
+namespace zel_drag_object_test {
 
 // The player's English texts as the program's store.
 class DragObjects : public ::testing::Test {
@@ -42,7 +42,8 @@ private:
 };
 
 
-}  // namespace
+}  // namespace zel_drag_object_test
+using namespace zel_drag_object_test;
 
 TEST_F(DragObjects, ConnectorCaptionIsTrimmedAndCut) {
     struct Case {

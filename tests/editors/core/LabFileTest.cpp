@@ -11,7 +11,7 @@
 
 using namespace zel;
 
-namespace {
+namespace lab_file_test {
 
 class LabFileTest : public ::testing::Test {
 protected:
@@ -33,7 +33,8 @@ protected:
     QTemporaryDir Folder;
 };
 
-}  // namespace
+}  // namespace lab_file_test
+using namespace lab_file_test;
 
 TEST_F(LabFileTest, ThePageGivesTheStartParameterAndTheMovieName) {
     struct Case {

@@ -12,7 +12,7 @@
 
 using namespace zel;
 
-namespace {
+namespace property_manager_test {
 
 class PropertyManagerTest : public ::testing::Test {
 protected:
@@ -65,7 +65,8 @@ protected:
     int Changes = 0;
 };
 
-}  // namespace
+}  // namespace property_manager_test
+using namespace property_manager_test;
 
 TEST_F(PropertyManagerTest, TheTableGivesEachTypeByteItsProperties) {
     auto* single = AddChoiceQuestion(4);

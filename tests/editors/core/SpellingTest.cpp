@@ -8,7 +8,7 @@
 
 using namespace zel;
 
-namespace {
+namespace spelling_test {
 
 class SpellingTest : public ::testing::Test {
 protected:
@@ -25,7 +25,8 @@ protected:
     QTemporaryDir Folder;
 };
 
-}  // namespace
+}  // namespace spelling_test
+using namespace spelling_test;
 
 TEST_F(SpellingTest, AMisspelledWordIsMarkedAndItsSectionLeadsTheMenu) {
     auto checker = NewChecker();

@@ -347,8 +347,9 @@ TEST(PlayerMessageBox, OpensWhollyOnItsOwnersScreen) {
         (void)QTest::qWaitForWindowExposed(&owner);
         TShownBox shown(c.Text, MB_YESNO, &owner);
         const QRect box = shown.Box.frameGeometry();
-        if (c.Text == wide)
+        if (c.Text == wide) {
             EXPECT_GT(box.width(), 542) << "the text widens the box";
+        }
         EXPECT_TRUE(area.contains(box)) << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
         EXPECT_TRUE(BoxIsWhollyVisible(&shown.Box));
         for (TRectButton* button : shown.Box.Buttons())

@@ -18,7 +18,7 @@
 
 using namespace zel;
 
-namespace {
+namespace super_rich_view_test {
 
 void FillLines(TSuperRichView& AView, int ALines) {
     TRichDocument& document = AView.RichView()->Document();
@@ -93,7 +93,8 @@ protected:
     TSuperRichView View;
 };
 
-}  // namespace
+}  // namespace super_rich_view_test
+using namespace super_rich_view_test;
 
 TEST_F(SuperRichViewTest, BuiltWithoutSystemBarsAndBarsLinked) {
     TRichView* rich = View.RichView();

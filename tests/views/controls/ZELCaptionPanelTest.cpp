@@ -74,7 +74,7 @@ TEST(ZELCaptionPanel, GlyphAndMenuClicksCarryTheClickedButton) {
     EXPECT_EQ(menu[0][0].value<QObject*>(), b);
 }
 
-namespace {
+namespace zel_caption_panel_test {
 
 // The title layout is checked against the metrics of the bar's own font.
 class TitleTest : public testing::Test {
@@ -102,7 +102,8 @@ protected:
     TZELCaptionPanel Bar;
 };
 
-}  // namespace
+}  // namespace zel_caption_panel_test
+using namespace zel_caption_panel_test;
 
 TEST_F(TitleTest, WholeTitleWhileTheSlackExceeds99) {
     Bar.SetCaption(QStringLiteral("Network Fundamentals"));

@@ -15,7 +15,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace answer_pictures_test {
 
 QImage WhitePicture(int AWidth, int AHeight) {
     QImage picture(AWidth, AHeight, QImage::Format_RGB32);
@@ -96,7 +96,8 @@ protected:
     const QColor Window = SystemColor(clWindow);
 };
 
-}  // namespace
+}  // namespace answer_pictures_test
+using namespace answer_pictures_test;
 
 TEST_F(AnswerPictures, HotAreasTintCorrectGreenAndCheckedBlackWithFaintOutlines) {
     // Two areas; the first is correct, the candidate checked the second.

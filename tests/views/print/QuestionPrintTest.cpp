@@ -19,7 +19,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace question_print_test {
 
 constexpr TZELPrintOptions kAll = PlayerQuestionPrintOptions;
 
@@ -82,7 +82,8 @@ protected:
     TEnglishPackTexts Texts;
 };
 
-}  // namespace
+}  // namespace question_print_test
+using namespace question_print_test;
 
 TEST_F(QuestionPrint, AllSevenPartsOfAShuffledChoiceResponseInOrder) {
     // Scrambled (63) and plain (22) questions print alike.

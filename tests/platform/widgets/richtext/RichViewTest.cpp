@@ -30,7 +30,7 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
+namespace rich_view_test {
 
 // A choice row as the question views build it: a control column, a letter
 // column and the choice's own document.
@@ -95,7 +95,8 @@ protected:
     int firstChoice = -1;
 };
 
-}  // namespace
+}  // namespace rich_view_test
+using namespace rich_view_test;
 
 TEST_F(RichViewTest, ChoiceRowsHoldRealRadioButtons) {
     BuildChoices();
@@ -236,7 +237,7 @@ TEST_F(RichViewTest, FindSelectsAndContinues) {
 
 // ---- editor ----
 
-namespace {
+namespace rich_view_test {
 
 class RichEditTest : public ::testing::Test {
 protected:
@@ -253,7 +254,8 @@ protected:
     std::unique_ptr<TRichViewEdit> edit;
 };
 
-}  // namespace
+}  // namespace rich_view_test
+using namespace rich_view_test;
 
 TEST_F(RichEditTest, TypingKeepsStylesAndReportsChanges) {
     TRichDocument doc;
