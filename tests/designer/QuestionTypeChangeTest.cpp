@@ -340,4 +340,33 @@ TEST_F(QuestionTypeChangeTest, AQuestionWithUndecodableDataKeepsItsBytesAndSaysS
     EXPECT_EQ(question->QuestionData().Bytes(), stored);
 }
 
+// The items with a case study give another kind's question an empty case
+// study beside its texts.
+TEST_F(QuestionTypeChangeTest, AnotherKindChangedToAChoiceKindWithACaseStudyGetsAnEmptyOne) {
+    struct TCase {
+        int Tag;
+        quint8 Type;
+    };
+    for (const TCase& c : {TCase{2, 0}, TCase{3, 1}}) {
+        SCOPED_TRACE(c.Tag);
+        TTreeNode* node = AddQuestion(8);
+        Type(Wrapper()->QuestionTextTable()->Cell(1), QStringLiteral("Which protocol?"));
+        Type(Wrapper()->ExplanationTextTable()->Cell(1), QStringLiteral("Read the case."));
+        Boxes.clear();
+        ChooseQuestionType(node, c.Tag);
+        EXPECT_TRUE(Boxes.isEmpty()) << Join(Boxes).toStdString();
+        auto* question = dynamic_cast<TMultipleChoiceQuestion*>(QuestionOf(node));
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->QuestionKindType(), c.Type);
+        EXPECT_TRUE(question->HasCaseStudy);
+        ExpectPageTexts(QStringLiteral("Which protocol?"), QStringLiteral("Read the case."));
+        TMultipleChoiceRichViewEditWrapper* wrapper = dynamic_cast<TMultipleChoiceFrame&>(*Visible()).Wrapper();
+        ASSERT_NE(wrapper->CaseStudyTextTable(), nullptr);
+        Type(wrapper->CaseStudyTextTable()->Cell(1), QStringLiteral("A small office"));
+        Click(Exam());
+        EXPECT_EQ(PlainTextOf(TMultipleChoiceData::Decode(*question).CaseStudy), QStringLiteral("A small office"));
+        EXPECT_EQ(StoredExplanation(*question), QStringLiteral("Read the case."));
+    }
+}
+
 }  // namespace zel::type_change_test
