@@ -23,6 +23,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
+#include <utility>
+
 namespace zel {
 
 namespace {
@@ -236,6 +238,7 @@ void TMultipleChoiceRichViewEditWrapper::TableLeft(TEditTable* ATable, bool AFor
 
 void TMultipleChoiceRichViewEditWrapper::LoadBody(TStream& AStream, bool AScrambled) {
     FStoredBlocks.clear();
+    FBlockDamaged = false;
     if (AStream.Size() == 0) {
         // Tables kept from the question before must not show its texts.
         for (TZELdit* cell : FQuestionRichViewEdit->Cells())
@@ -249,12 +252,19 @@ void TMultipleChoiceRichViewEditWrapper::LoadBody(TStream& AStream, bool AScramb
         TMultipleChoiceData::Decode(StoredStateBytes(&AStream), codec, FChoiceCount, FHasCaseStudy);
     auto put = [this](TEditTable* ATable, int ARow, const QByteArray& ABlock) {
         TRichDocument document;
-        if (ABlock.isEmpty()) {
-            document.AddText(QString(), 0, 0, QStringLiteral("0"));
-        } else {
+        bool empty = ABlock.isEmpty() || IsFillerChoiceBlock(ABlock);
+        if (!empty) {
             TMemoryStream block(ABlock);
-            if (!document.TryLoadFromStream(block, FQuestionRichViewEdit->Style()))
-                throw EZELIncorrectFileFormat();
+            if (!document.TryLoadFromStream(block, FQuestionRichViewEdit->Style())) {
+                // The other blocks still show; this one keeps its bytes
+                // unless the author writes into its cell.
+                FBlockDamaged = true;
+                empty = true;
+            }
+        }
+        if (empty) {
+            document.Clear();
+            document.AddText(QString(), 0, 0, QStringLiteral("0"));
         }
         SetCellDocument(ATable, ARow, document);
         if (TZELdit* cell = ATable->Cell(ARow); cell && !ABlock.isEmpty())
@@ -290,6 +300,8 @@ void TMultipleChoiceRichViewEditWrapper::Load(TMultipleChoiceQuestion& AQuestion
     const bool requireSaving = FRequireSaving;
     SetCorrectAnswerString(AQuestion.CorrectAnswerString());
     FRequireSaving = requireSaving;
+    if (std::exchange(FBlockDamaged, false) && FPrompter)
+        FPrompter->ShowWarning(LocalizedText(QStringLiteral("INVALID_FILE_FORMAT")));
 }
 
 bool TMultipleChoiceRichViewEditWrapper::ReloadInPlace(TStream& AStream, bool AScrambled) {

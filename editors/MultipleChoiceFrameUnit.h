@@ -106,6 +106,8 @@ private:
     QButtonGroup* FRadioGroup = nullptr;
     // The stored block of each cell as loaded.
     QHash<const TZELdit*, QByteArray> FStoredBlocks;
+    // A block of the last load held no document: said once the load is done.
+    bool FBlockDamaged = false;
 };
 
 class TMultipleChoiceFrame : public TTextKindFrame {

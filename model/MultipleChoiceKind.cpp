@@ -29,6 +29,20 @@ void WriteBlock(const TZELCodec& ACodec, const QByteArray& ABlock, TStream& ADes
 
 // ---- data ----
 
+bool IsFillerChoiceBlock(const QByteArray& ABlock) {
+    if (ABlock.size() != 5)
+        return false;
+    // Written in the pair of the mode in force; a question of an older file
+    // keeps the pair of the file that wrote it.
+    for (int pair = 0; pair <= 4; ++pair) {
+        TMemoryStream block(ABlock);
+        quint8 state = 0;
+        if (scramble::ReadInt(pair, block, state) == 0)
+            return true;
+    }
+    return false;
+}
+
 TMultipleChoiceData TMultipleChoiceData::Decode(const QByteArray& AData, const TZELCodec& ACodec, int AChoiceCount,
                                                 bool AHasCaseStudy) {
     TMultipleChoiceData result;

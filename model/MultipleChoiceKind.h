@@ -41,6 +41,12 @@ struct TMultipleChoiceData {
     QByteArray Encode(const TZELCodec& ACodec) const;
 };
 
+// True for the filler a question made from another kind's texts holds as
+// each choice: the content of an empty block written as a block of its own
+// (a scrambled zero, five bytes). It holds no document and stands for an
+// empty choice; files may hold it instead of an empty block.
+bool IsFillerChoiceBlock(const QByteArray& ABlock);
+
 struct TMultipleChoiceCorrectAnswer {
     QString Letters;
 

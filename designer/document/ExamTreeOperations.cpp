@@ -421,6 +421,10 @@ std::unique_ptr<TQuestion> TExamTreeOperations::ConvertQuestion(TTreeNode* ANode
         else if (!hadCaseStudy && choice->HasCaseStudy)
             choice->InsertCaseStudy();
     } else {
+        // A kind with a case study chosen for another kind's question gets
+        // one, empty, as the item promises.
+        if (auto* choice = dynamic_cast<TMultipleChoiceQuestion*>(question.get()))
+            choice->HasCaseStudy = CaseStudyOfTag(ATag);
         text.SetPosition(0);
         explanation.SetPosition(0);
         question->InsertQuestionTextAndExplanation(text, explanation);

@@ -1,6 +1,8 @@
 #include "support/model/QuestionFixtures.h"
 
+#include "model/MultipleChoiceKind.h"
 #include "model/ZELExceptions.h"
+#include "model/ZELStream.h"
 
 #include <climits>
 
@@ -128,6 +130,21 @@ TEST_F(QuestionKindsTest, TextAndExplanationOfAChoiceQuestion) {
     EXPECT_EQ(lengths, (QList<qint32>{30, 5, 5, 5, 5, 30}));
     EXPECT_EQ(ReadAllBlocks(made, made.QuestionData())[5], Doc("explanation"));
     EXPECT_EQ(made.ImageIndex(), 53);
+    // Each filler is known as an empty choice, in whichever pair it was
+    // scrambled (a question of an older file keeps that file's pair).
+    const QList<QByteArray> blocks = ReadAllBlocks(made, made.QuestionData());
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_TRUE(IsFillerChoiceBlock(blocks[i])) << i;
+    for (int pair = 0; pair <= 4; ++pair) {
+        TMemoryStream zero;
+        scramble::WriteInt(pair, 0, zero);
+        EXPECT_TRUE(IsFillerChoiceBlock(zero.Bytes())) << pair;
+    }
+    TMemoryStream five;
+    scramble::WriteInt(4, 5, five);
+    EXPECT_FALSE(IsFillerChoiceBlock(five.Bytes()));
+    EXPECT_FALSE(IsFillerChoiceBlock(QByteArray()));
+    EXPECT_FALSE(IsFillerChoiceBlock(blocks[0]));
 }
 
 TEST_F(QuestionKindsTest, ImageIndexMarksShortChoicesAndMissingAnswers) {
