@@ -18,24 +18,30 @@
 #include "model/ZELQuestion.h"
 #include "model/ZELQuestionContainer.h"
 #include "model/ZELSectionCollection.h"
+#include "platform/Registry.h"
 #include "platform/Texts.h"
 #include "services/ProgramLocalizationStores.h"
 #include "services/base/LocalizationStore.h"
 #include "services/base/MessageBoxes.h"
 #include "services/CommandGuard.h"
+#include "services/RegistryManager.h"
+#include "services/ZELRoutine.h"
 #include "support/ZelTest.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QToolBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <deque>
 
@@ -142,6 +148,67 @@ TEST_F(MainFormTest, TheStatusProgressBarMeasuresAsAPlainOne) {
 
 // The property name shows in bold, though the label is made bold only
 // with its first name; it keeps the panel's font otherwise, before and after.
+// Stored bounds the screen cannot hold (32767 wide and high, far off it,
+// or as large as it with the frame still to come): the designer opens with
+// its whole frame, title bar included, on the screen and its status bar
+// above the screen's bottom edge. Bounds that fit stay as stored.
+TEST_F(MainFormTest, StoredBoundsOpenTheWholeFrameOnTheScreen) {
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    auto store = [](int AX, int AY, int AWidth, int AHeight) {
+        TRegistry registry(HKEY_CURRENT_USER);
+        ASSERT_TRUE(registry.OpenKey(ProductRegistryKey(), true));
+        registry.WriteInteger(QStringLiteral("designer_startup_x"), AX);
+        registry.WriteInteger(QStringLiteral("designer_startup_y"), AY);
+        registry.WriteInteger(QStringLiteral("designer_startup_width"), AWidth);
+        registry.WriteInteger(QStringLiteral("designer_startup_height"), AHeight);
+    };
+    // As the program's start places and shows its window.
+    auto open = [](TZELDesignerMainForm& AWindow) {
+        AWindow.resize(1000, 700);
+        LoadDesignerWindowBounds(&AWindow);
+        AWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&AWindow));
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    };
+    struct TCase {
+        const char* Name;
+        int X, Y, Width, Height;
+    };
+    const TCase cases[] = {
+        {"32767 wide and high", desktop.left() + 40, desktop.top() + 30, 32767, 32767},
+        {"off the right and bottom edges", desktop.right() + 2000, desktop.bottom() + 500, 900, 600},
+        {"as large as the screen", desktop.left(), desktop.top(), desktop.width(), desktop.height()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        store(c.X, c.Y, c.Width, c.Height);
+        TZELDesignerMainForm window(nullptr);
+        open(window);
+        ASSERT_NE(window.windowHandle(), nullptr);
+        ASSERT_FALSE(window.windowHandle()->frameMargins().isNull()) << "the platform draws no frame";
+        const QRect frame = window.frameGeometry();
+        EXPECT_TRUE(desktop.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                             << frame.height();
+        auto* bar = window.findChild<QStatusBar*>(QStringLiteral("StatusBarMain"));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_TRUE(desktop.contains(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())));
+    }
+    store(desktop.left() + 40, desktop.top() + 30, 700, 500);
+    {
+        TZELDesignerMainForm window(nullptr);
+        open(window);
+        EXPECT_EQ(window.pos(), QPoint(desktop.left() + 40, desktop.top() + 30));
+        EXPECT_EQ(window.size(), QSize(700, 500));
+    }
+    TRegistry registry(HKEY_CURRENT_USER);
+    if (registry.OpenKey(ProductRegistryKey(), false))
+        for (const char* name : {"designer_startup_x", "designer_startup_y", "designer_startup_width",
+                                 "designer_startup_height"})
+            registry.DeleteValue(QLatin1String(name));
+}
+
 TEST_F(MainFormTest, ThePropertyNameShowsInBoldInThePanelsFont) {
     auto* name = Window->findChild<QLabel*>(QStringLiteral("lblPropertyName"));
     auto* description = Window->findChild<QLabel*>(QStringLiteral("lblPropertyDesc"));
