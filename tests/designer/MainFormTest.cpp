@@ -10,6 +10,7 @@
 #include "designer/ZELDesignerFrameCollection.h"
 #include "designer/document/ExamTreeOperations.h"
 #include "designer/document/DesignerStores.h"
+#include "editors/PropertyGridView.h"
 #include "editors/ZELUpDownControl.h"
 #include "editors/core/ZELPropertyManager.h"
 #include "model/ZELClipboard.h"
@@ -36,11 +37,13 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QToolBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWindow>
 
 #include <deque>
@@ -207,6 +210,66 @@ TEST_F(MainFormTest, StoredBoundsOpenTheWholeFrameOnTheScreen) {
         for (const char* name : {"designer_startup_x", "designer_startup_y", "designer_startup_width",
                                  "designer_startup_height"})
             registry.DeleteValue(QLatin1String(name));
+}
+
+// At the default layout every name in the property grid shows whole, in
+// English and in Russian: the pages of every question kind and both orders
+// (by category, alphabetical).
+TEST(MainFormDefaultLayout, PropertyNamesShowWhole) {
+    TLocalizationStore* previous = GlobalLocalizationStore();
+    QStringList boxes;
+    std::deque<int> answers;
+    SetMessageBoxAnswerer(test::RecordingAnswerer(boxes, answers, IDNO));
+    for (const QString& language : {QStringLiteral("English"), QStringLiteral("Русский")}) {
+        SCOPED_TRACE(language.toStdString());
+        TDesignerLocalizationStore store(nullptr);
+        store.SetCurrentLanguage(language);
+        SetGlobalLocalizationStore(&store);
+        {
+            TZELDesignerMainForm window(nullptr);
+            window.resize(1024, 740);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            window.Action(QStringLiteral("acFileNew"))->trigger();
+            QApplication::processEvents();
+            TTreeNode* exam = window.ExamFile().ExamTree().FirstTop()->Child(0);
+            for (const quint8 type : {1, 2, 3, 4, 5, 7, 8, 9}) {
+                TTreeNode* last = exam->Child(exam->ChildCount() - 1);
+                window.SelectNodes({last}, last);
+                window.NewQuestion(type, false);
+                QApplication::processEvents();
+            }
+            TPropertyInspector* inspector = window.PropertyInspector();
+            const QFontMetrics metrics(inspector->font());
+            const int margins = 2 * (inspector->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, inspector) + 1);
+            for (const char* order : {"acPropertiesSortByCategory", "acPropertiesSortAlpha"}) {
+                window.Action(QLatin1String(order))->trigger();
+                for (int q = 0; q < exam->ChildCount(); ++q) {
+                    window.SelectNodes({exam->Child(q)}, exam->Child(q));
+                    QApplication::processEvents();
+                    int rows = 0;
+                    for (QTreeWidgetItemIterator it(inspector); *it; ++it) {
+                        QTreeWidgetItem* item = *it;
+                        if (item->isFirstColumnSpanned())
+                            continue;  // a category
+                        int depth = inspector->rootIsDecorated() ? 1 : 0;
+                        for (QTreeWidgetItem* parent = item->parent(); parent; parent = parent->parent())
+                            ++depth;
+                        const int room = inspector->columnWidth(0) - depth * inspector->indentation() - margins;
+                        EXPECT_GE(room, metrics.horizontalAdvance(item->text(0)))
+                            << order << " question " << q << ": " << item->text(0).toStdString();
+                        ++rows;
+                    }
+                    EXPECT_GT(rows, 1) << order << " question " << q;
+                }
+            }
+            window.ExamFile().CloseFile();
+        }
+        SetGlobalLocalizationStore(previous);
+    }
+    SetMessageBoxAnswerer({});
 }
 
 TEST_F(MainFormTest, ThePropertyNameShowsInBoldInThePanelsFont) {
