@@ -61,6 +61,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyleFactory>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -1537,6 +1538,38 @@ void TZELDesignerMainForm::SetDefaultLayout() {
     FInspector->SetDivider(50);
     lock->setChecked(locked);
     FParentPanel->setUpdatesEnabled(true);
+    // The restored docks measure once the layout has run.
+    QTimer::singleShot(0, this, [this] { FitPanelsToPropertyNames(); });
+}
+
+void TZELDesignerMainForm::FitPanelsToPropertyNames() {
+    auto* explorer = findChild<QDockWidget*>(QStringLiteral("ExamExplorerPanel"));
+    auto* properties = findChild<QDockWidget*>(QStringLiteral("PropertyPanel"));
+    if (!explorer || !properties || properties->isFloating() || !properties->isVisible())
+        return;
+    // Every name a row of the grid may carry, of a page or of several
+    // selected items.
+    static const char* const keys[] = {
+        "ALLOW_REORDER_CHOICES_PROPERTY", "ANSWER_CHOICES_TITLE_PROPERTY", "ANSWER_COUNT_PROPERTY",
+        "ANSWER_TYPE_PROPERTY", "BACKGROUND_IMAGE_PROPERTY", "CASE_SENSITIVE_PROPERTY", "CASE_STUDY_TITLE_PROPERTY",
+        "CHECKED_SELECTED_COUNT_PROPERTY", "CHOICE_COUNT_PROPERTY", "COMPLEXITY_PROPERTY", "CONNECTORS_PROPERTY",
+        "CONNECTORS_TITLE_PROPERTY", "DRAG_TYPE_PROPERTY", "EXHIBITS_PROPERTY", "GROUP_INDEX_PROPERTY",
+        "HEIGHT_PROPERTY_PROPERTY", "IGNORE_MULTIPLE_SPACES_PROPERTY", "LAST_CHOICE_LETTER_PROPERTY",
+        "OBJECTS_PROPERTY", "ORDERED_LIST_TITLE_PROPERTY", "ORDER_IS_IMPORTANT_PROPERTY", "PAGES_PROPERTY",
+        "REORDER_ONLY_PROPERTY", "SECTION_PROPERTY", "TIME_LIMIT_PROPERTY", "TITLE_PROPERTY",
+        "TREE_STRUCTURE_TITLE_PROPERTY", "TRIM_USER_RESPONSE_PROPERTY", "WIDTH_PROPERTY_PROPERTY",
+    };
+    QStringList names;
+    for (const char* key : keys)
+        names << Text(key);
+    // What the panel takes around the grid's viewport, a vertical scroll
+    // bar included even while the rows fit without one.
+    int around = properties->width() - FInspector->viewport()->width();
+    if (!FInspector->verticalScrollBar()->isVisible())
+        around += FInspector->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FInspector);
+    const int width = FInspector->ViewportWidthForNames(names) + around;
+    if (properties->width() < width)
+        resizeDocks({explorer, properties}, {width, width}, Qt::Horizontal);
 }
 
 QMenu* TZELDesignerMainForm::createPopupMenu() {
@@ -1790,6 +1823,13 @@ void TZELDesignerMainForm::ApplyCommentHeight(int AHeight) {
 
 void TZELDesignerMainForm::showEvent(QShowEvent* AEvent) {
     QMainWindow::showEvent(AEvent);
+    if (!FPanelsFitted) {
+        FPanelsFitted = true;
+        // Once the layout has run. Panels a stored layout made narrower
+        // (as every layout stored before names were fitted) widen too: a
+        // panel narrowed on purpose comes back wide at the next start.
+        QTimer::singleShot(0, this, [this] { FitPanelsToPropertyNames(); });
+    }
     if (FPendingCommentHeight >= 0) {
         // The docks have their sizes once the window's layout has run.
         QTimer::singleShot(0, this, [this] {

@@ -182,6 +182,9 @@ public:
     // The open dialog's next folder: the folder of AFileName.
     void StoreOpenFolder(const QString& AFileName);
     void SetDefaultLayout();
+    // Widens the docked panels (never narrows them) until every name the
+    // property grid can show fits whole.
+    void FitPanelsToPropertyNames();
     // The mouse wheel: every turn over this window passes here first. The
     // exam tree and the grid scroll one line per notch wherever the focus
     // is; over a text cell of the page the page scrolls by its own rule;
@@ -265,6 +268,7 @@ private:
     // The comment panel's stored height, applied once the panel has its
     // size (the first show).
     int FPendingCommentHeight = -1;
+    bool FPanelsFitted = false;
     // The window as designed, before the author's layout is put back.
     QByteArray FDefaultLayout;
 };

@@ -168,7 +168,7 @@ void TDesignerFrameCollection::SetSpellChecker(TSpellChecker* AChecker) {
     if (ParentControl())
         for (TLiveSpelling* spelling : ParentControl()->findChildren<TLiveSpelling*>()) {
             spelling->SetChecker(AChecker);
-            spelling->rehighlight();
+            spelling->Recheck();
         }
 }
 

@@ -60,6 +60,8 @@ TAddNodeForm::TAddNodeForm(QWidget* AOwner) : TZELUIStateForm(AOwner) {
     FText = new QPlainTextEdit(this);
     FText->setObjectName(QStringLiteral("txtText"));
     FText->setFixedHeight(45);
+    // A node's text is one line: Tab moves on to the next control.
+    FText->setTabChangesFocus(true);
     FText->installEventFilter(this);
     textLabel->setBuddy(FText);
     connect(FText, &QPlainTextEdit::textChanged, this, [this] {

@@ -331,7 +331,7 @@ void TDesignFrame::SpellingPopup(TZELdit* AEditor) {
     auto revalidate = [target] {
         if (target)
             if (auto* spelling = target->document()->findChild<TLiveSpelling*>())
-                spelling->rehighlight();
+                spelling->Recheck();
     };
     for (const TSpellingMenuEntry& entry : section) {
         auto* action = new QAction(entry.Caption, menu);

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QResizeEvent>
+#include <QStyle>
 
 #include <algorithm>
 #include <QHBoxLayout>
@@ -21,6 +22,8 @@ namespace {
 constexpr int kRowRole = Qt::UserRole + 1;
 // The value column never gets narrower than this while names are widened.
 constexpr int kMinValueWidth = 90;
+// Room the name column keeps past its longest name.
+constexpr int kNamePadding = 12;
 
 // The editor of a button row: the fixed text and its "..." button.
 class TButtonRowEditor : public QWidget {
@@ -106,12 +109,23 @@ void TPropertyInspector::ApplyDivider() {
     // grows to the longest name, short of the values' minimum.
     resizeColumnToContents(0);
     const int width = viewport()->width();
-    const int names = std::min(columnWidth(0) + 12, width - kMinValueWidth);
+    const int names = std::min(columnWidth(0) + kNamePadding, width - kMinValueWidth);
     setColumnWidth(0, std::max({names, width * FDivider / 100, 1}));
     // The hidden header stretches its last section from a stale width: the
     // values take exactly what is left, so no row runs past the edge.
     setColumnWidth(1, std::max(width - columnWidth(0), 1));
     FApplyingDivider = false;
+}
+
+int TPropertyInspector::ViewportWidthForNames(const QStringList& ANames) const {
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (const QString& name : ANames)
+        widest = std::max(widest, metrics.horizontalAdvance(name));
+    // As a row's cell measures it: the text between the style's margins,
+    // two steps in (its category's branch and its own).
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    return 2 * indentation() + widest + margins + kNamePadding + kMinValueWidth;
 }
 
 TPropertyInspector::~TPropertyInspector() { SetGrid(nullptr); }

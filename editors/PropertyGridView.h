@@ -32,6 +32,9 @@ public:
     // edge sets it.
     int Divider() const { return FDivider; }
     void SetDivider(int APercent);
+    // The viewport width at which each of ANames, as the name of a row in a
+    // category, shows whole beside the values' least width.
+    int ViewportWidthForNames(const QStringList& ANames) const;
 
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;

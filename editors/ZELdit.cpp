@@ -85,8 +85,33 @@ QString TZELdit::SelectMisspelledWordAtCaret(TSpellChecker& AChecker) {
     return {};
 }
 
+// Marks come and go without changing the text: none of it may tell the
+// page (and so the document) that something changed.
 TLiveSpelling::TLiveSpelling(TRichViewEdit* AEditor, TSpellChecker* AChecker)
-    : QSyntaxHighlighter(AEditor->document()), FChecker(AChecker) {}
+    : QSyntaxHighlighter(static_cast<QObject*>(AEditor->document())), FChecker(AChecker) {
+    const TMarksOnlyChange marks(AEditor->document());
+    setDocument(AEditor->document());
+}
+
+TLiveSpelling::~TLiveSpelling() {
+    // Taking the marks away is no change either; a document on its way out
+    // has none to take.
+    const TMarksOnlyChange marks(document());
+    setDocument(nullptr);
+}
+
+void TLiveSpelling::Recheck() {
+    const TMarksOnlyChange marks(document());
+    rehighlight();
+}
+
+bool TLiveSpelling::event(QEvent* AEvent) {
+    if (AEvent->type() == QEvent::MetaCall) {
+        const TMarksOnlyChange marks(document());
+        return QSyntaxHighlighter::event(AEvent);
+    }
+    return QSyntaxHighlighter::event(AEvent);
+}
 
 void TLiveSpelling::highlightBlock(const QString& AText) {
     if (!FChecker)

@@ -65,12 +65,17 @@ class TLiveSpelling : public QSyntaxHighlighter {
     Q_OBJECT
 public:
     TLiveSpelling(TRichViewEdit* AEditor, TSpellChecker* AChecker);
+    ~TLiveSpelling() override;
     void SetChecker(TSpellChecker* AChecker) { FChecker = AChecker; }
+    // Checks every paragraph again (a word learned, another checker).
+    void Recheck();
     // The paragraph ranges marked in the block, for checks.
     static QList<QPair<int, int>> MarkedRanges(const QTextBlock& ABlock);
 
 protected:
     void highlightBlock(const QString& AText) override;
+    // The first check of a new editor's text comes as a queued call.
+    bool event(QEvent* AEvent) override;
 
 private:
     TSpellChecker* FChecker;

@@ -1,4 +1,5 @@
 #include "import/ImportTempFolders.h"
+#include "model/ZELFileSave.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -86,6 +87,8 @@ void WatchForTerminate() {
     FoldersMutex().lock();
     for (const QString& folder : Folders())
         QDir(folder).removeRecursively();
+    // A save under way leaves neither its temporary nor a torn file.
+    RemoveSaveTemporariesForExit();
     std::signal(SIGTERM, SIG_DFL);
     sigset_t term;
     sigemptyset(&term);
@@ -125,8 +128,9 @@ void RemoveImportFoldersOnTerminate() {
     // The handler never waits on a full pipe.
     ::fcntl(TerminatePipe[1], F_SETFL, ::fcntl(TerminatePipe[1], F_GETFL) | O_NONBLOCK);
     // A thread of its own serves the signal, so that it ends the program at
-    // once even while the window's thread imports or lays out; a save in
-    // between is safe, as it never writes over the file it replaces.
+    // once even while the window's thread imports, lays out or saves; a save
+    // in between is safe, as it never writes over the file it replaces, and
+    // its temporary goes with the folders.
     std::thread(WatchForTerminate).detach();
     struct sigaction action {};
     action.sa_handler = OnTerminate;

@@ -35,7 +35,8 @@ void RemoveImportFolders();
 // Removes the import folders in AParent (the system's temporary folder when
 // empty) whose owner is no longer running; the number removed.
 int SweepStaleImportFolders(const QString& AParent = QString());
-// On SIGTERM the folders go before the process ends as the signal asks.
+// On SIGTERM the folders, and the temporary of a save under way, go before
+// the process ends as the signal asks.
 void RemoveImportFoldersOnTerminate();
 
 }  // namespace zel

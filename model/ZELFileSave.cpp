@@ -5,17 +5,52 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mutex>
+#include <vector>
+
 #include "platform/Texts.h"
 
 namespace zel {
 
 namespace {
+
+// The temporaries of saves in progress, for the end of the process: a save
+// makes, renames and removes its temporary holding this lock, so that one
+// removal at the end finds every temporary there is and no save makes or
+// renames one afterwards.
+std::mutex& TemporariesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<QByteArray>& Temporaries() {
+    static std::vector<QByteArray> paths;
+    return paths;
+}
+
+void ForgetTemporary(const QByteArray& APath) {
+    std::vector<QByteArray>& paths = Temporaries();
+    paths.erase(std::remove(paths.begin(), paths.end(), APath), paths.end());
+}
+
+// Removes the temporary APath and forgets it.
+void DropTemporary(const QByteArray& APath) {
+    const std::lock_guard<std::mutex> lock(TemporariesMutex());
+    ::unlink(APath.constData());
+    ForgetTemporary(APath);
+}
+
+std::function<void(const QString&)>& BeforeReplaceHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
 
 QString ErrnoText(int AError) { return QString::fromLocal8Bit(std::strerror(AError)); }
 
@@ -93,7 +128,13 @@ std::unique_ptr<TFileStream> CreateTemporary(const QString& AFolder, const QStri
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = TemporaryName(AFolder, ABaseName, QRandomGenerator::global()->generate());
         const QByteArray path = QFile::encodeName(name);
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        int fd = -1;
+        {
+            const std::lock_guard<std::mutex> lock(TemporariesMutex());
+            fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                Temporaries().push_back(path);
+        }
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -104,7 +145,7 @@ std::unique_ptr<TFileStream> CreateTemporary(const QString& AFolder, const QStri
         const int chmodError = errno;
         ::close(fd);
         if (chmodResult != 0) {
-            ::unlink(path.constData());
+            DropTemporary(path);
             RaiseCreateError(ATarget, chmodError);
         }
         std::unique_ptr<TFileStream> stream;
@@ -114,14 +155,19 @@ std::unique_ptr<TFileStream> CreateTemporary(const QString& AFolder, const QStri
             // Another save's clean-up took the fresh file for a stale one and
             // is removing it: take another name. Anything else is an error.
             struct stat info {};
-            if (FileIsLocked(name, fmShareExclusive) || ::lstat(path.constData(), &info) != 0)
+            if (FileIsLocked(name, fmShareExclusive) || ::lstat(path.constData(), &info) != 0) {
+                const std::lock_guard<std::mutex> lock(TemporariesMutex());
+                ForgetTemporary(path);
                 continue;
-            ::unlink(path.constData());
+            }
+            DropTemporary(path);
             throw;
         }
         // The same clean-up may have removed it before our lock was taken.
         if (SameFile(stream->Handle(), path))
             return stream;
+        const std::lock_guard<std::mutex> lock(TemporariesMutex());
+        ForgetTemporary(path);
     }
     RaiseCreateError(ATarget, EEXIST);
 }
@@ -172,16 +218,33 @@ std::unique_ptr<TFileStream> SaveFileReplacing(const QString& AFileName, const T
     const QByteArray tempPath = QFile::encodeName(stream->FileName());
     try {
         WriteSavedContent(*stream, content, AFileName);
+        if (BeforeReplaceHook())
+            BeforeReplaceHook()(stream->FileName());
+        const std::lock_guard<std::mutex> lock(TemporariesMutex());
         if (::rename(tempPath.constData(), targetPath.constData()) != 0)
             RaiseCreateError(AFileName, errno);
+        ForgetTemporary(tempPath);
     } catch (...) {
         stream.reset();
-        ::unlink(tempPath.constData());
+        DropTemporary(tempPath);
         throw;
     }
     SyncFolder(folder);
     stream->SetPosition(0);
     return stream;
+}
+
+void RemoveSaveTemporariesForExit() {
+    // Never unlocked: the process ends, and no save may make or rename a
+    // temporary in the meantime.
+    TemporariesMutex().lock();
+    for (const QByteArray& path : Temporaries())
+        ::unlink(path.constData());
+    Temporaries().clear();
+}
+
+void SetBeforeReplaceHook(std::function<void(const QString& ATemporary)> AHook) {
+    BeforeReplaceHook() = std::move(AHook);
 }
 
 void WriteSavedContent(TFileStream& ADest, const TMemoryStream& AContent, const QString& AFileName) {

@@ -36,6 +36,15 @@ std::unique_ptr<TFileStream> SaveFileReplacing(const QString& AFileName, const T
                                                const TFileStream* AHeldLock = nullptr,
                                                unsigned AShareMode = fmShareExclusive);
 
+// For the end of the process (SIGTERM), from any thread: removes the
+// temporary of a save in progress and keeps every save from making or
+// renaming one afterwards. The file being saved stays as it was.
+void RemoveSaveTemporariesForExit();
+
+// Called with the temporary's name once it holds the new content, just
+// before it replaces the file; tests stop a save there.
+void SetBeforeReplaceHook(std::function<void(const QString& ATemporary)> AHook);
+
 // Writes AContent to ADest at its position and flushes it to the disk, as a
 // save writes its temporary. A full disk raises EWriteError with the
 // localized text that says so and that AFileName on disk is unchanged;

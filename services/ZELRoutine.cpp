@@ -371,6 +371,75 @@ void LinkUrlsInParagraphs(TRichViewEdit* AEditor, const std::function<void(int)>
 
 namespace {
 
+QList<QRect> AvailableScreenAreas() {
+    QList<QRect> available;
+    for (const QScreen* screen : QGuiApplication::screens())
+        available << screen->availableGeometry();
+    return available;
+}
+
+QRect PrimaryScreenArea() {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return primary ? primary->availableGeometry() : QRect();
+}
+
+QMargins FrameOf(const QWidget* AWindow) {
+    const QWindow* handle = AWindow->windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+// Fits the window's frame on its screen once the frame is known: many
+// window systems add the title bar and borders only as the window first
+// appears, after the stored bounds were fitted without them.
+class TFrameFitter : public QObject {
+public:
+    static constexpr const char* kName = "FrameFitter";
+
+    explicit TFrameFitter(QWidget* AWindow) : QObject(AWindow), FWindow(AWindow) {
+        setObjectName(QLatin1String(kName));
+        if (QWindow* handle = AWindow->windowHandle())
+            Watch(handle);
+        else
+            AWindow->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+        if (AWatched == FWindow && AEvent->type() == QEvent::Show && FWindow->windowHandle()) {
+            FWindow->removeEventFilter(this);
+            Watch(FWindow->windowHandle());
+        } else if (AWatched == FHandle && AEvent->type() == QEvent::Expose && FHandle->isExposed()) {
+            FHandle->removeEventFilter(this);
+            // After the exposure's turn, and after any keeper of the
+            // window's place (installed later, served first) has run.
+            QTimer::singleShot(0, FWindow, [window = FWindow] { Fit(window); });
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    void Watch(QWindow* AHandle) {
+        FHandle = AHandle;
+        FHandle->installEventFilter(this);
+    }
+    static void Fit(QWidget* AWindow) {
+        const QMargins frame = FrameOf(AWindow);
+        if (!AWindow->isVisible() || frame.isNull() || QGuiApplication::mouseButtons() ||
+            (AWindow->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+            return;
+        const QRect bounds = KeepWindowBoundsOnScreen(AWindow->pos(), AWindow->size(), AvailableScreenAreas(),
+                                                      PrimaryScreenArea(), frame);
+        if (bounds.size() != AWindow->size())
+            AWindow->resize(bounds.size());
+        if (bounds.topLeft() != AWindow->pos())
+            AWindow->move(bounds.topLeft());
+    }
+
+    QWidget* FWindow;
+    QPointer<QWindow> FHandle;
+};
+
 void LoadWindowBounds(QWidget* AForm, const QString& APrefix) {
     if (!AForm)
         return;
@@ -383,27 +452,33 @@ void LoadWindowBounds(QWidget* AForm, const QString& APrefix) {
     const int left = registry.ReadInteger(APrefix + QStringLiteral("_startup_x"), pos.x());
     const int width = registry.ReadInteger(APrefix + QStringLiteral("_startup_width"), size.width());
     const int height = registry.ReadInteger(APrefix + QStringLiteral("_startup_height"), size.height());
-    QList<QRect> available;
-    for (const QScreen* screen : QGuiApplication::screens())
-        available << screen->availableGeometry();
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    const QRect bounds = KeepWindowBoundsOnScreen(QPoint(left, top), QSize(width, height), available,
-                                                  primary ? primary->availableGeometry() : QRect());
+    const QRect bounds = KeepWindowBoundsOnScreen(QPoint(left, top), QSize(width, height), AvailableScreenAreas(),
+                                                  PrimaryScreenArea(), FrameOf(AForm));
     AForm->move(bounds.topLeft());
     AForm->resize(bounds.size());
+    const QWindow* handle = AForm->windowHandle();
+    if (!handle || !handle->isExposed()) {
+        for (QObject* fitter :
+             AForm->findChildren<QObject*>(QLatin1String(TFrameFitter::kName), Qt::FindDirectChildrenOnly))
+            delete fitter;
+        new TFrameFitter(AForm);
+    }
 }
 
 }  // namespace
 
-QRect KeepWindowBoundsOnScreen(QPoint ATopLeft, QSize ASize, const QList<QRect>& AAvailable, const QRect& APrimary) {
+QRect KeepWindowBoundsOnScreen(QPoint ATopLeft, QSize ASize, const QList<QRect>& AAvailable, const QRect& APrimary,
+                               const QMargins& AFrame) {
     QRect area = APrimary;
     qint64 best = 0;
     // Edges near the int limit must not wrap: the overlap is measured on
-    // 64-bit edges.
+    // 64-bit edges, of the whole frame.
+    const qint64 frameWidth = qint64(AFrame.left()) + AFrame.right();
+    const qint64 frameHeight = qint64(AFrame.top()) + AFrame.bottom();
     const qint64 left = ATopLeft.x();
     const qint64 top = ATopLeft.y();
-    const qint64 right = left + std::max(ASize.width(), 0);
-    const qint64 bottom = top + std::max(ASize.height(), 0);
+    const qint64 right = left + std::max(ASize.width(), 0) + frameWidth;
+    const qint64 bottom = top + std::max(ASize.height(), 0) + frameHeight;
     for (const QRect& screen : AAvailable) {
         const qint64 w = std::min<qint64>(right, qint64(screen.x()) + screen.width()) - std::max<qint64>(left, screen.x());
         const qint64 h =
@@ -415,10 +490,12 @@ QRect KeepWindowBoundsOnScreen(QPoint ATopLeft, QSize ASize, const QList<QRect>&
     }
     if (area.isEmpty())
         return QRect(ATopLeft, ASize);
-    const int width = std::clamp(ASize.width(), 1, area.width());
-    const int height = std::clamp(ASize.height(), 1, area.height());
-    const int x = int(std::clamp<qint64>(left, area.x(), qint64(area.x()) + area.width() - width));
-    const int y = int(std::clamp<qint64>(top, area.y(), qint64(area.y()) + area.height() - height));
+    const int width = int(std::clamp<qint64>(ASize.width(), 1, std::max<qint64>(area.width() - frameWidth, 1)));
+    const int height = int(std::clamp<qint64>(ASize.height(), 1, std::max<qint64>(area.height() - frameHeight, 1)));
+    const qint64 lastX = std::max<qint64>(qint64(area.x()) + area.width() - width - frameWidth, area.x());
+    const qint64 lastY = std::max<qint64>(qint64(area.y()) + area.height() - height - frameHeight, area.y());
+    const int x = int(std::clamp<qint64>(left, area.x(), lastX));
+    const int y = int(std::clamp<qint64>(top, area.y(), lastY));
     return QRect(x, y, width, height);
 }
 

@@ -6,6 +6,7 @@
 #include "services/ZELRoutineCore.h"
 
 #include <QList>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -91,13 +92,20 @@ void LinkUrlsInParagraphs(TRichViewEdit* AEditor, const std::function<void(int)>
 // closed on a monitor that was unplugged since thus opens where it is seen.
 // The stored position and size come separately: values read from a file
 // may be too large for a QRect to hold their far edge.
-QRect KeepWindowBoundsOnScreen(QPoint ATopLeft, QSize ASize, const QList<QRect>& AAvailable, const QRect& APrimary);
+// ATopLeft is the frame's corner and ASize the client size, as a window's
+// pos() and size() give them; AFrame (the title bar and borders) is what
+// the frame adds to the client, so that the whole frame fits. The result
+// is again the frame's corner with the client size.
+QRect KeepWindowBoundsOnScreen(QPoint ATopLeft, QSize ASize, const QList<QRect>& AAvailable, const QRect& APrimary,
+                               const QMargins& AFrame = QMargins());
 
 // The main window's position and size in the values "designer_startup_x",
 // "designer_startup_y", "designer_startup_width" and
 // "designer_startup_height" of the shared key ("player_startup_..." for the
 // player); a missing value leaves that bound as it is. Bounds no screen
-// shows whole are kept on one (KeepWindowBoundsOnScreen).
+// shows whole are kept on one (KeepWindowBoundsOnScreen), frame included:
+// a frame the window system adds only when the window first appears is
+// fitted once more then.
 void LoadDesignerWindowBounds(QWidget* AForm);
 void SaveDesignerWindowBounds(QWidget* AForm);
 void LoadPlayerWindowBounds(QWidget* AForm);

@@ -10,6 +10,7 @@
 #include "designer/ZELDesignerFrameCollection.h"
 #include "designer/document/ExamTreeOperations.h"
 #include "designer/document/DesignerStores.h"
+#include "editors/PropertyGridView.h"
 #include "editors/ZELUpDownControl.h"
 #include "editors/core/ZELPropertyManager.h"
 #include "model/ZELClipboard.h"
@@ -18,24 +19,32 @@
 #include "model/ZELQuestion.h"
 #include "model/ZELQuestionContainer.h"
 #include "model/ZELSectionCollection.h"
+#include "platform/Registry.h"
 #include "platform/Texts.h"
 #include "services/ProgramLocalizationStores.h"
 #include "services/base/LocalizationStore.h"
 #include "services/base/MessageBoxes.h"
 #include "services/CommandGuard.h"
+#include "services/RegistryManager.h"
+#include "services/ZELRoutine.h"
 #include "support/ZelTest.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QToolBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QWindow>
 
 #include <deque>
 
@@ -142,6 +151,127 @@ TEST_F(MainFormTest, TheStatusProgressBarMeasuresAsAPlainOne) {
 
 // The property name shows in bold, though the label is made bold only
 // with its first name; it keeps the panel's font otherwise, before and after.
+// Stored bounds the screen cannot hold (32767 wide and high, far off it,
+// or as large as it with the frame still to come): the designer opens with
+// its whole frame, title bar included, on the screen and its status bar
+// above the screen's bottom edge. Bounds that fit stay as stored.
+TEST_F(MainFormTest, StoredBoundsOpenTheWholeFrameOnTheScreen) {
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    auto store = [](int AX, int AY, int AWidth, int AHeight) {
+        TRegistry registry(HKEY_CURRENT_USER);
+        ASSERT_TRUE(registry.OpenKey(ProductRegistryKey(), true));
+        registry.WriteInteger(QStringLiteral("designer_startup_x"), AX);
+        registry.WriteInteger(QStringLiteral("designer_startup_y"), AY);
+        registry.WriteInteger(QStringLiteral("designer_startup_width"), AWidth);
+        registry.WriteInteger(QStringLiteral("designer_startup_height"), AHeight);
+    };
+    // As the program's start places and shows its window.
+    auto open = [](TZELDesignerMainForm& AWindow) {
+        AWindow.resize(1000, 700);
+        LoadDesignerWindowBounds(&AWindow);
+        AWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&AWindow));
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    };
+    struct TCase {
+        const char* Name;
+        int X, Y, Width, Height;
+    };
+    const TCase cases[] = {
+        {"32767 wide and high", desktop.left() + 40, desktop.top() + 30, 32767, 32767},
+        {"off the right and bottom edges", desktop.right() + 2000, desktop.bottom() + 500, 900, 600},
+        {"as large as the screen", desktop.left(), desktop.top(), desktop.width(), desktop.height()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        store(c.X, c.Y, c.Width, c.Height);
+        TZELDesignerMainForm window(nullptr);
+        open(window);
+        ASSERT_NE(window.windowHandle(), nullptr);
+        ASSERT_FALSE(window.windowHandle()->frameMargins().isNull()) << "the platform draws no frame";
+        const QRect frame = window.frameGeometry();
+        EXPECT_TRUE(desktop.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                             << frame.height();
+        auto* bar = window.findChild<QStatusBar*>(QStringLiteral("StatusBarMain"));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_TRUE(desktop.contains(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())));
+    }
+    store(desktop.left() + 40, desktop.top() + 30, 700, 500);
+    {
+        TZELDesignerMainForm window(nullptr);
+        open(window);
+        EXPECT_EQ(window.pos(), QPoint(desktop.left() + 40, desktop.top() + 30));
+        EXPECT_EQ(window.size(), QSize(700, 500));
+    }
+    TRegistry registry(HKEY_CURRENT_USER);
+    if (registry.OpenKey(ProductRegistryKey(), false))
+        for (const char* name : {"designer_startup_x", "designer_startup_y", "designer_startup_width",
+                                 "designer_startup_height"})
+            registry.DeleteValue(QLatin1String(name));
+}
+
+// At the default layout every name in the property grid shows whole, in
+// English and in Russian: the pages of every question kind and both orders
+// (by category, alphabetical).
+TEST(MainFormDefaultLayout, PropertyNamesShowWhole) {
+    TLocalizationStore* previous = GlobalLocalizationStore();
+    QStringList boxes;
+    std::deque<int> answers;
+    SetMessageBoxAnswerer(test::RecordingAnswerer(boxes, answers, IDNO));
+    for (const QString& language : {QStringLiteral("English"), QStringLiteral("Русский")}) {
+        SCOPED_TRACE(language.toStdString());
+        TDesignerLocalizationStore store(nullptr);
+        store.SetCurrentLanguage(language);
+        SetGlobalLocalizationStore(&store);
+        {
+            TZELDesignerMainForm window(nullptr);
+            window.resize(1024, 740);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            window.Action(QStringLiteral("acFileNew"))->trigger();
+            QApplication::processEvents();
+            TTreeNode* exam = window.ExamFile().ExamTree().FirstTop()->Child(0);
+            for (const quint8 type : {1, 2, 3, 4, 5, 7, 8, 9}) {
+                TTreeNode* last = exam->Child(exam->ChildCount() - 1);
+                window.SelectNodes({last}, last);
+                window.NewQuestion(type, false);
+                QApplication::processEvents();
+            }
+            TPropertyInspector* inspector = window.PropertyInspector();
+            const QFontMetrics metrics(inspector->font());
+            const int margins = 2 * (inspector->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, inspector) + 1);
+            for (const char* order : {"acPropertiesSortByCategory", "acPropertiesSortAlpha"}) {
+                window.Action(QLatin1String(order))->trigger();
+                for (int q = 0; q < exam->ChildCount(); ++q) {
+                    window.SelectNodes({exam->Child(q)}, exam->Child(q));
+                    QApplication::processEvents();
+                    int rows = 0;
+                    for (QTreeWidgetItemIterator it(inspector); *it; ++it) {
+                        QTreeWidgetItem* item = *it;
+                        if (item->isFirstColumnSpanned())
+                            continue;  // a category
+                        int depth = inspector->rootIsDecorated() ? 1 : 0;
+                        for (QTreeWidgetItem* parent = item->parent(); parent; parent = parent->parent())
+                            ++depth;
+                        const int room = inspector->columnWidth(0) - depth * inspector->indentation() - margins;
+                        EXPECT_GE(room, metrics.horizontalAdvance(item->text(0)))
+                            << order << " question " << q << ": " << item->text(0).toStdString();
+                        ++rows;
+                    }
+                    EXPECT_GT(rows, 1) << order << " question " << q;
+                }
+            }
+            window.ExamFile().CloseFile();
+        }
+        SetGlobalLocalizationStore(previous);
+    }
+    SetMessageBoxAnswerer({});
+}
+
 TEST_F(MainFormTest, ThePropertyNameShowsInBoldInThePanelsFont) {
     auto* name = Window->findChild<QLabel*>(QStringLiteral("lblPropertyName"));
     auto* description = Window->findChild<QLabel*>(QStringLiteral("lblPropertyDesc"));

@@ -2,16 +2,29 @@
 // the loop ends by itself after the first paint (as at a logout or a quit
 // from outside) while the file named on the command line is still open.
 
+#include "DesignerWindowTestSupport.h"
+#include "designer/MainFormUnit.h"
+#include "designer/PropertiesFrameUnit.h"
+#include "import/ImportTempFolders.h"
 #include "model/ZELExam.h"
 #include "model/ZELExamCollection.h"
+#include "model/ZELFileSave.h"
 #include "model/ZELSectionCollection.h"
 #include "services/FirstPaintProbe.h"
 #include "support/ZelTest.h"
 #include "support/model/ExamFileFixture.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +76,84 @@ TEST(DesignerProgramEnd, TheEventLoopEndingWithAFileOpenEndsTheProgramCleanly) {
         EXPECT_EQ(designer.exitCode(), 0) << "run " << run << ": " << output.constData();
     }
     // The file was only read.
+    QFile file(exam);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+}
+
+// ---- SIGTERM during a save ----
+
+class SaveEndTest : public test::DesignerWindowTest {};
+
+// The child of the next test: the designer as its program starts it (the
+// end of SIGTERM served off the window's thread), an opened file changed
+// and saved with Ctrl+S; the save stops once its temporary holds the new
+// content, the window's thread busy, until SIGTERM ends the child.
+TEST_F(SaveEndTest, TerminatedChild) {
+    const QString path = qEnvironmentVariable("ZEL_SAVE_TERM_FILE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "run by ASigtermDuringASaveLeavesTheFileAsItWasAndNoTemporary";
+    RemoveImportFoldersOnTerminate();
+    TZELDesignerMainForm window(nullptr);
+    window.resize(1000, 700);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    window.OpenRecentFile(path);
+    ASSERT_TRUE(window.ExamFile().IsOpened()) << Boxes.join(QLatin1Char('\n')).toStdString();
+    QLineEdit* title = window.PropertiesFrame()->ExamTitleEdit();
+    ASSERT_TRUE(title->isVisible());
+    title->setFocus();
+    QTest::keyClicks(title, QStringLiteral(" changed"));
+    ASSERT_TRUE(window.ExamFile().NeedSaving());
+    SetBeforeReplaceHook([](const QString& ATemporary) {
+        std::printf("READY %s\n", qPrintable(ATemporary));
+        std::fflush(stdout);
+        QElapsedTimer busy;
+        busy.start();
+        volatile quint64 spins = 0;
+        while (busy.elapsed() < 60000)
+            spins = spins + 1;
+    });
+    QTest::keyClick(title, Qt::Key_S, Qt::ControlModifier);
+    SetBeforeReplaceHook({});
+    ADD_FAILURE() << "not terminated";
+}
+
+// Told to end while a save has written its temporary but not yet put it in
+// the file's place: the designer ends at once, the file is as it was and
+// no temporary is left beside it.
+TEST_F(SaveEndTest, ASigtermDuringASaveLeavesTheFileAsItWasAndNoTemporary) {
+    QTemporaryDir folder(test::RunTempDir() + QStringLiteral("/designer-save-end-XXXXXX"));
+    ASSERT_TRUE(folder.isValid());
+    const QString exam = folder.filePath(QStringLiteral("sections.zel"));
+    const QByteArray bytes = ExamWithSections();
+    {
+        QFile file(exam);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZEL_SAVE_TERM_FILE"), exam);
+    environment.insert(QStringLiteral("TMPDIR"), folder.path());
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SaveEndTest.TerminatedChild")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray output;
+    while (!output.contains("READY") && child.waitForReadyRead(30000))
+        output += child.readAllStandardOutput();
+    ASSERT_TRUE(output.contains("READY")) << output.constData();
+    const QString temporary =
+        QString::fromLocal8Bit(output.mid(output.indexOf("READY ") + 6)).section(QLatin1Char('\n'), 0, 0).trimmed();
+    const QStringList before =
+        QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    EXPECT_EQ(before, (QStringList{QFileInfo(temporary).fileName(), QStringLiteral("sections.zel")}))
+        << "the save stands between its temporary and the rename";
+    child.terminate();
+    ASSERT_TRUE(child.waitForFinished(15000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("sections.zel")});
     QFile file(exam);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), bytes);

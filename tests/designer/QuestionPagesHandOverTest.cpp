@@ -21,6 +21,7 @@
 #include "editors/core/PropertyGrid.h"
 #include "editors/core/ZELPropertyManager.h"
 #include "model/ZELQuestion.h"
+#include "designer/document/DesignerPageMap.h"
 #include "services/ProgramLocalizationStores.h"
 #include "services/base/LocalizationStore.h"
 #include "services/base/MessageBoxes.h"
@@ -52,6 +53,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <set>
 
 namespace zel {
 namespace {
@@ -156,6 +158,91 @@ struct TKindCase {
     // What the file must hold for each of the two questions afterwards.
     std::function<void(TQuestion&)> Check;
 };
+
+// Looking through an opened file changes nothing: Down through every node
+// of the tree (each kind of page shown), View > Spell Checking off and on,
+// and Up back to the top leave it unchanged, so that closing it (as a
+// language restart does) asks nothing. A real edit still marks it.
+TEST_F(QuestionPagesHandOverTest, LookingThroughAnOpenedFileLeavesItUnchanged) {
+    for (const quint8 type : {0, 1, 2, 3, 4, 5, 7, 8, 9})
+        AddQuestion(type);
+    SaveAndClose();
+    const QString standard = Path;
+    // A case-study file: a testlet with a question, a question set with one.
+    Path = Dir.filePath(QStringLiteral("case.zel"));
+    Window->Action(QStringLiteral("acFileNewCaseStudyExam"))->trigger();
+    QApplication::processEvents();
+    TTreeNode* testlet = Exam()->Child(0);
+    Select({testlet}, testlet);
+    Window->NewQuestion(0, true);
+    Select({Exam()}, Exam());
+    Window->Action(QStringLiteral("acExamNewQuestionSet"))->trigger();
+    QApplication::processEvents();
+    Window->NewQuestion(1, false);
+    QApplication::processEvents();
+    SaveAndClose();
+
+    TExamTreeView* tree = Window->ExamTreeView();
+    auto walk = [&](Qt::Key AKey, std::set<TDesignFrame*>& AShown) {
+        for (int steps = 0; steps < 100; ++steps) {
+            TTreeNode* before = tree->FocusedNode();
+            QTest::keyClick(tree, AKey);
+            QApplication::processEvents();
+            AShown.insert(Visible());
+            if (tree->FocusedNode() == before)
+                return;
+        }
+        ADD_FAILURE() << "the walk never ended";
+    };
+    for (const QString& path : {standard, Path}) {
+        SCOPED_TRACE(path.toStdString());
+        Window->OpenRecentFile(path);
+        ASSERT_TRUE(Window->ExamFile().IsOpened()) << Boxes.join(QLatin1Char('\n')).toStdString();
+        tree->expandAll();
+        tree->setFocus();
+        std::set<TDesignFrame*> shown;
+        walk(Qt::Key_Down, shown);
+        EXPECT_FALSE(Window->ExamFile().NeedSaving());
+        QAction* spelling = Window->Action(QStringLiteral("acSpellChecking"));
+        for (int i = 0; i < 2; ++i) {
+            spelling->trigger();
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(spelling->isChecked());
+        walk(Qt::Key_Up, shown);
+        const std::vector<TPageKind> kinds =
+            path == standard ? std::vector<TPageKind>{TPageKind::pkProperties, TPageKind::pkExam,
+                                                      TPageKind::pkMultipleChoice, TPageKind::pkFillInTheBlank,
+                                                      TPageKind::pkSelectAndPlace, TPageKind::pkPointAndShoot,
+                                                      TPageKind::pkHotArea, TPageKind::pkCreateATree,
+                                                      TPageKind::pkDropAndConnect}
+                             : std::vector<TPageKind>{TPageKind::pkProperties, TPageKind::pkExam,
+                                                      TPageKind::pkCaseStudy, TPageKind::pkMultipleChoice};
+        for (const TPageKind kind : kinds)
+            EXPECT_TRUE(shown.count(Window->FrameCollection().MadePage(kind))) << "page " << int(kind) << " shown";
+        EXPECT_FALSE(Window->ExamFile().NeedSaving());
+        EXPECT_FALSE(Window->windowTitle().contains(QLatin1Char('*'))) << Window->windowTitle().toStdString();
+        Boxes.clear();
+        Window->Action(QStringLiteral("acFileClose"))->trigger();
+        EXPECT_FALSE(Window->ExamFile().IsOpened());
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('\n')).toStdString();
+    }
+
+    // A word typed into a question marks the file changed.
+    Window->OpenRecentFile(standard);
+    ASSERT_TRUE(Window->ExamFile().IsOpened());
+    Select({Exam()->Child(0)}, Exam()->Child(0));
+    TZELdit* editor = nullptr;
+    for (TZELdit* cell : Visible()->findChildren<TZELdit*>())
+        if (!editor && cell->isVisible() && !cell->isReadOnly())
+            editor = cell;
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClicks(editor, QStringLiteral("Why"));
+    QApplication::processEvents();
+    EXPECT_TRUE(Window->ExamFile().NeedSaving());
+    EXPECT_TRUE(Window->windowTitle().contains(QLatin1Char('*'))) << Window->windowTitle().toStdString();
+}
 
 TEST_F(QuestionPagesHandOverTest, SeveralSelectedQuestionsChangeThroughTheShownPage) {
     const std::vector<TKindCase> cases = {

@@ -17,6 +17,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <deque>
 
@@ -253,6 +256,62 @@ TEST_F(CreateATreeEditor, TheNodeDialogTakesEnterAsOkAndShowsTheShapesAsPictures
     ASSERT_GE(image, 0);
     EXPECT_LT(image, tree->Images().size());
     EXPECT_EQ(image, TCustomTreeViewEx::GetNodeRecord(node)->ImageIndex);
+}
+
+// An author on the keyboard: Tab leaves the Text box for the next control
+// (Shift+Tab comes back) and types no tab; in the choice dialog the next
+// control is OK. The real dialog, shown modally by the page's Add buttons.
+TEST_F(CreateATreeEditor, TabMovesOnFromTheNodeDialogsText) {
+    SetAddNodeDialogRunner({});
+    auto question = NewQuestion(qtCreateATree);
+    TCreateATreeFrame page;
+    Open(page, question.get());
+    struct TCase {
+        const char* Button;
+        std::vector<const char*> Order;  // what Tab reaches, one after another
+    };
+    const TCase cases[] = {
+        {"cmdAddTarget", {"cbCanAcceptNode", "cbNodeImage", "OKButton"}},
+        {"cmdAddSource", {"OKButton"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Button);
+        QStringList reached;
+        QStringList back;
+        QString typed;
+        QTimer::singleShot(0, [&] {
+            auto* form = qobject_cast<TAddNodeForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            QApplication::setActiveWindow(form);
+            form->TextEdit()->setFocus();
+            QTest::keyClicks(form->TextEdit(), QStringLiteral("Router"));
+            for (std::size_t i = 0; i < c.Order.size(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                reached << QApplication::focusWidget()->objectName();
+            }
+            for (std::size_t i = 0; i < c.Order.size(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+                back << QApplication::focusWidget()->objectName();
+            }
+            typed = form->TextEdit()->toPlainText();
+            // Back in the text: Enter closes with OK.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QTest::mouseClick(page.findChild<QPushButton*>(QLatin1String(c.Button)), Qt::LeftButton);
+        QStringList order;
+        for (const char* name : c.Order)
+            order << QLatin1String(name);
+        EXPECT_EQ(reached, order);
+        QStringList returning = order.mid(0, order.size() - 1);
+        std::reverse(returning.begin(), returning.end());
+        returning << QStringLiteral("txtText");
+        EXPECT_EQ(back, returning);
+        EXPECT_EQ(typed, QStringLiteral("Router"));
+    }
+    TCreateATreeQuestionFrame* frame = page.QuestionFrame();
+    EXPECT_EQ(frame->TargetTree()->FocusedNode() ? frame->TargetTree()->NodeText(frame->TargetTree()->FocusedNode())
+                                                 : QString(),
+              QStringLiteral("Router"));
 }
 
 }  // namespace

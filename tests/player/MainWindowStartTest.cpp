@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QWhatsThis>
+#include <QWindow>
 
 #include <sys/stat.h>
 
@@ -140,11 +141,11 @@ TEST_F(StartUp, OpensCentredOrWhereTheStoredBoundsSay) {
     }
     const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
     {
-        // Stored on a monitor unplugged since, or wider than any screen: on
-        // the screen, as large as it at most.
+        // Stored on a monitor unplugged since, or wider than any screen: the
+        // whole window on the screen, as large as it at most.
         struct TCase {
             int X, Y, Width, Height;
-            QRect Expected;
+            QRect ExpectedFrame;  // its size: the client's plus the frame's
         };
         const TCase cases[] = {
             {desktop.right() + 2000, desktop.top() + 30, 700, 300,
@@ -156,7 +157,18 @@ TEST_F(StartUp, OpensCentredOrWhereTheStoredBoundsSay) {
                          {"player_startup_height", c.Height}});
             auto window = MakeWindow();
             ShowAndSettle(*window);
-            EXPECT_EQ(window->geometry(), c.Expected);
+            // The skinned window draws its own caption: a frame, if any,
+            // is the window system's.
+            const QMargins frame = window->windowHandle()->frameMargins();
+            const int frameWidth = frame.left() + frame.right();
+            const int frameHeight = frame.top() + frame.bottom();
+            QRect expected = c.ExpectedFrame;
+            if (expected != desktop) {
+                expected.setSize(expected.size() + QSize(frameWidth, frameHeight));
+                expected.moveRight(desktop.right());
+            }
+            EXPECT_EQ(window->frameGeometry(), expected);
+            EXPECT_EQ(window->size(), expected.size() - QSize(frameWidth, frameHeight));
         }
     }
     WriteBounds({{"player_startup_x", desktop.left() + 40}, {"player_startup_y", desktop.top() + 30},

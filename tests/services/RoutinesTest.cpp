@@ -258,7 +258,10 @@ TEST(ZELRoutine, WindowBoundsAreKeptOnAScreen) {
         QPoint Pos;
         QSize Size;
         QRect Expected;
+        QMargins Frame = {};
     };
+    // A title bar of 20 and borders of 1, 1 and 5: the whole frame fits.
+    const QMargins frame(1, 20, 1, 5);
     const TCase cases[] = {
         {"inside the left screen", {left, right}, {100, 50}, {800, 600}, {100, 50, 800, 600}},
         {"inside the right screen", {left, right}, {1700, -150}, {900, 700}, {1700, -150, 900, 700}},
@@ -269,10 +272,18 @@ TEST(ZELRoutine, WindowBoundsAreKeptOnAScreen) {
         {"above the top edge", {left}, {300, -580}, {800, 600}, {300, 0, 800, 600}},
         {"edges past the int limit", {left}, {big, big}, {big, big}, {0, 0, 1600, 900}},
         {"no size", {left}, {100, 100}, {0, -5}, {100, 100, 1, 1}},
+        {"framed, inside the left screen", {left}, {100, 50}, {800, 600}, {100, 50, 800, 600}, frame},
+        {"framed, as large as the screen", {left}, {0, 0}, {1600, 900}, {0, 0, 1598, 875}, frame},
+        {"framed, 32767 wide and high", {left}, {40, 30}, {32767, 32767}, {0, 0, 1598, 875}, frame},
+        {"framed, the bottom border below", {left}, {100, 400}, {800, 490}, {100, 385, 800, 490}, frame},
+        {"framed, right monitor unplugged", {left}, {2000, 100}, {800, 600}, {798, 100, 800, 600}, frame},
+        {"framed, edges past the int limit", {left}, {big, big}, {big, big}, {0, 0, 1598, 875}, frame},
+        {"framed, on the taller right screen", {left, right}, {1700, 500}, {900, 700}, {1700, 99, 900, 700},
+         frame},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(KeepWindowBoundsOnScreen(c.Pos, c.Size, c.Screens, c.Screens.first()), c.Expected);
+        EXPECT_EQ(KeepWindowBoundsOnScreen(c.Pos, c.Size, c.Screens, c.Screens.first(), c.Frame), c.Expected);
     }
 }
 

@@ -1066,13 +1066,30 @@ void TRichView::scrollContentsBy(int ADx, int ADy) {
     PlaceControls();
 }
 
+// ---- TMarksOnlyChange ----
+
+namespace {
+// The number of TMarksOnlyChange alive for a document.
+const char* const kMarksOnlyProperty = "zelMarksOnly";
+}  // namespace
+
+TMarksOnlyChange::TMarksOnlyChange(QTextDocument* ADocument) : FDocument(ADocument) {
+    if (FDocument)
+        FDocument->setProperty(kMarksOnlyProperty, FDocument->property(kMarksOnlyProperty).toInt() + 1);
+}
+
+TMarksOnlyChange::~TMarksOnlyChange() {
+    if (FDocument)
+        FDocument->setProperty(kMarksOnlyProperty, FDocument->property(kMarksOnlyProperty).toInt() - 1);
+}
+
 // ---- TRichViewEdit ----
 
 TRichViewEdit::TRichViewEdit(QWidget* AParent) : QTextEdit(AParent) {
     setAcceptRichText(true);
     RegisterRichControlHandler(*document(), true);
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
-        if (!FLoading)
+        if (!FLoading && document()->property(kMarksOnlyProperty).toInt() == 0)
             Q_EMIT ContentChanged();
     });
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] { OnCursorMoved(); });
