@@ -111,3 +111,24 @@ TEST_F(ExamWindowTest, TheReviewListShowsTheKindNamesWhole) {
     // The view beside the list starts where the list's panel ends.
     EXPECT_LE(FForm->ReviewPanel()->geometry().right(), FForm->width() / 3);
 }
+
+// Review All after the end brings the first question back beside the list,
+// also when its view is the one the score report covered at the end (the
+// exam ended on a question of the same kind).
+TEST_F(ExamWindowTest, ReviewAfterTheEndShowsTheQuestionInTheViewTheReportCovered) {
+    ASSERT_TRUE(Start(ChoiceExamFile({5, 5})));
+    QCoreApplication::processEvents();
+    ViewBoxes().Answers = {IDYES};
+    FForm->End();
+    ASSERT_EQ(FForm->ViewState(), vsScoreReport);
+    FForm->Action(QStringLiteral("acReviewAll"))->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(FForm->ViewState(), vsQuestion);
+    EXPECT_TRUE(FForm->ReviewListView()->isVisible());
+    TViewFrame* frame = FForm->VisibleFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_GT(frame->width(), 100);
+    EXPECT_GT(frame->height(), 100);
+    EXPECT_GE(frame->mapTo(FForm.get(), QPoint(0, 0)).x(), FForm->ReviewPanel()->geometry().right());
+}
