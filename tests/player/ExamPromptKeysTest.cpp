@@ -100,3 +100,72 @@ TEST_F(ExamWindowTest, EnterOnTheCannotReturnQuestionStaysOnTheUnansweredQuestio
     EXPECT_TRUE(askedOnceMore);
     EXPECT_EQ(FForm->CurrentPlace(), 1);
 }
+
+// A damaged question in an exam without Previous and Review: its error box
+// closes with Enter and the session goes on; Next there asks as for any
+// unanswered question (Enter keeps it, Yes leaves it), and the question
+// after it is answered as usual. No key of a closing box does anything
+// in the window.
+TEST_F(ExamWindowTest, ADamagedQuestionWithoutReviewIsPassedByItsBoxesKeys) {
+    FOptions->EnablePreviousAndReviewButtons = false;
+    ASSERT_TRUE(Start(ChoiceExamFile({5, 5, 5})));
+    FForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    TRealPlayerBoxes boxes;
+    ChooseAnswer(0);
+    TQuestionTableItem* second = FForm->Core().QuestionTable().GetQuestionTableUsingOrder(1);
+    const qint64 position = second->StreamPos;
+    second->StreamPos = 3;  // points nowhere a question starts
+
+    // Each box of the sequence answered with a key on its focused button,
+    // its caption noted.
+    QStringList shown;
+    auto answerWith = [&](Qt::Key AKey) {
+        OnNextModal([&, AKey](QWidget* ADialog) {
+            auto* box = qobject_cast<TZELMessageBoxForm*>(ADialog);
+            ASSERT_NE(box, nullptr) << ADialog->metaObject()->className();
+            (void)QTest::qWaitForWindowActive(box);
+            shown << box->TextLabel()->Caption().left(20);
+            QWidget* widget = QApplication::focusWidget();
+            ASSERT_NE(widget, nullptr);
+            QTest::keyClick(widget, AKey);
+        });
+    };
+    auto altN = [&] {
+        FForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+        QTest::keyClick(FForm.get(), Qt::Key_N, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        FWatches = std::make_unique<QObject>();
+    };
+
+    answerWith(Qt::Key_Return);
+    altN();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Question 2 cannot"))) << shown[0].toStdString();
+    EXPECT_EQ(FForm->CurrentPlace(), 1);
+    EXPECT_EQ(FForm->ViewState(), vsQuestion);
+
+    answerWith(Qt::Key_Return);
+    altN();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(English("CANNOT_RETURN_TO_PREVIOUS_MESSAGE").startsWith(shown[1]));
+    EXPECT_EQ(FForm->CurrentPlace(), 1) << "Enter keeps the question";
+
+    answerWith(Qt::Key_Space);  // Space on the focused No keeps it too
+    altN();
+    EXPECT_EQ(FForm->CurrentPlace(), 1);
+
+    OnNextModal([&](QWidget* ADialog) {
+        auto* box = qobject_cast<TZELMessageBoxForm*>(ADialog);
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box->Buttons().first(), Qt::Key_Y, Qt::AltModifier);
+    });
+    altN();
+    EXPECT_EQ(FForm->CurrentPlace(), 2);
+    ChooseAnswer(1);
+    EXPECT_EQ(FForm->Core().QuestionTable().GetQuestionTableUsingOrder(0)->ReviewString, QStringLiteral("A"));
+    EXPECT_FALSE(FForm->VisibleFrame()->ReviewString().isEmpty());
+    EXPECT_TRUE(second->ReviewString.isEmpty());
+    second->StreamPos = position;
+}
