@@ -1,7 +1,6 @@
 #include "designer/DesignerPrintFeatures.h"
 #include "designer/MainToolbarStyle.h"
 #include "designer/MainFormUnit.h"
-#include "designer/QtTranslations.h"
 #include "import/ImportTempFolders.h"
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
@@ -10,6 +9,7 @@
 #include "services/StartupHeap.h"
 #include "services/UpdateChecker.h"
 #include "services/base/LocalizationStore.h"
+#include "services/base/QtTranslations.h"
 #include "services/ZELRoutine.h"
 #include "views/print/AnswerPictures.h"
 
@@ -47,11 +47,7 @@ int main(int argc, char** argv) {
         zel::RemoveImportFoldersOnTerminate();
         zel::SweepStaleImportFolders();
         // Qt's own dialogs speak the language the window does.
-        std::unique_ptr<QTranslator> qtTexts;
-        if (const zel::TLocalizationStore* store = zel::GlobalLocalizationStore())
-            qtTexts = zel::LoadQtTranslations(zel::ShownLanguageTitle(*store));
-        if (qtTexts)
-            QCoreApplication::installTranslator(qtTexts.get());
+        const std::unique_ptr<QTranslator> qtTexts = zel::InstallQtTranslations();
         zel::TZELDesignerMainForm window(AServices.Database());
         window.resize(kStartWidth, kStartHeight);
         zel::MainFormPixelsPerInch = window.logicalDpiX();

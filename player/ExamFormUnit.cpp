@@ -836,6 +836,7 @@ void TExamForm::RefreshReviewRows() {
         FillReviewRow(place);
     FQuestionPanel->SetCount(PlaceCount());
     UpdateMenuCaptions();
+    FReviewListView->AdjustColumns();
     FReviewListView->update();
 }
 
@@ -905,6 +906,7 @@ void TExamForm::UpdateReviewAnswer(const QString& AAnswer) {
     StoreCurrentAnswer();
     if (TZELListItem* row = FReviewListView->GetZELListItem(FCore.CurrentQuestionIndex))
         row->SetReviewString(AAnswer);
+    FReviewListView->AdjustColumns();
     Recount();
     UpdateActions();
     FReviewListView->update();
@@ -1910,7 +1912,13 @@ void TExamForm::LayoutPanels() {
     }
     const int bottomTop = height - bottomHeight;
     FParentPanel->setGeometry(0, top, width, std::max(0, bottomTop - top));
-    const int reviewWidth = FReviewWorkPanel->isVisible() ? ReviewPanelWidth(ReviewLanguage()) : 0;
+    int reviewWidth = FReviewWorkPanel->isVisible() ? ReviewPanelWidth(ReviewLanguage()) : 0;
+    // Once the results show, the list widens (up to a third of the window)
+    // rather than cut the answers.
+    if (reviewWidth > 0 && FReviewListView->ShowResultCol()) {
+        const int scroll = FReviewScrollPanel->isVisible() ? kReviewScrollWidth : 0;
+        reviewWidth = std::max(reviewWidth, std::min(FReviewListView->WidthNeeded() + 6 + scroll, width / 3));
+    }
     FReviewWorkPanel->setGeometry(0, 0, reviewWidth, FParentPanel->height());
     LayoutReviewList();
     FViewArea->setGeometry(reviewWidth, 0, width - reviewWidth, FParentPanel->height());
@@ -2012,12 +2020,10 @@ void TExamForm::LayoutReviewList() {
         FReviewScrollBar->setGeometry(0, header, kReviewScrollWidth, std::max(0, height - header));
         FReviewScrollBar->UpdateScrollerSize();
     }
-    // The marked column gives the bar its room.
-    const int third = ReviewThirdColumnWidth(ReviewLanguage(), scroll);
-    if (FReviewListView->DefaultColWidths(2) != third) {
-        FReviewListView->SetDefaultColWidths(2, third);
-        FReviewListView->AdjustColumns();
-    }
+    // The columns follow the list's width and the marked column gives the
+    // bar its room.
+    FReviewListView->SetDefaultColWidths(2, ReviewThirdColumnWidth(ReviewLanguage(), scroll));
+    FReviewListView->AdjustColumns();
 }
 
 void TExamForm::resizeEvent(QResizeEvent* AEvent) {

@@ -794,6 +794,9 @@ void THistoryForm::ResumeExam() {
     std::unique_ptr<TMemoryStream> stream = ExamSessionsContainerLink->FullExamInfo(session);
     if (!stream)
         return;
+    // Left hidden, the window may never close again (a resumed session that
+    // ends with a score): its sort is kept now, as before answers.
+    SaveSortState();
     if (ExamCalls.SetOpenedFromHistory)
         ExamCalls.SetOpenedFromHistory(true);
     const bool resumed = ExamCalls.ResumeExam && ExamCalls.ResumeExam(session, *stream);

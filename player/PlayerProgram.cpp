@@ -4,6 +4,7 @@
 
 #include "player/HistoryFormUnit.h"
 #include "services/base/LocalizationStore.h"
+#include "services/base/QtTranslations.h"
 #include "session/ExamSessionsContainer.h"
 #include "session/ZELHistory.h"
 #include "session/ZELManagerExamList.h"
@@ -12,7 +13,8 @@
 namespace zel::player {
 
 TPlayerProgram::TPlayerProgram(TSQLiteDatabase* ADatabase, const QStringList& AParameters, TPlayerWindowHooks AHooks)
-    : FMainForm(std::make_unique<TZELManagerMainForm>(ADatabase, AParameters, std::move(AHooks))) {
+    : FQtTexts(InstallQtTranslations()),
+      FMainForm(std::make_unique<TZELManagerMainForm>(ADatabase, AParameters, std::move(AHooks))) {
     TZELManagerMainForm& main = *FMainForm;
     if (!main.Hooks().StartExam) {
         main.Hooks().StartExam = [this](TZELManagerMainForm& AMain, TExamItem& AItem, bool AFromCommandLine) {

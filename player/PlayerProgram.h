@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QTranslator>
 
 #include <memory>
 
@@ -28,6 +29,9 @@ public:
     TExamForm* MadeExamForm() const { return FExamForm.get(); }
 
 private:
+    // Qt's own texts (file dialogs, standard buttons) in the player's
+    // language; made before any window.
+    std::unique_ptr<QTranslator> FQtTexts;
     std::unique_ptr<TZELManagerMainForm> FMainForm;
     std::unique_ptr<TExamForm> FExamForm;
     // The history window while it shows.

@@ -14,9 +14,11 @@ TBaseFrame* TZELFrameCollection::VisibleFrame() const { return static_cast<TBase
 void TZELFrameCollection::SetVisibleFrame(TBaseFrame* AFrame) {
     TBaseFrame* previous = VisibleFrame();
     if (AFrame) {
+        // The frame in front may have been hidden behind another page (the
+        // score report): asked for again, it shows again.
+        AFrame->show();
         if (AFrame == previous)
             return;
-        AFrame->show();
         if (previous)
             previous->hide();
     } else if (previous) {

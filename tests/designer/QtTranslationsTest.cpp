@@ -2,7 +2,7 @@
 // the locale, and with Qt's Russian translations loaded a file dialog
 // speaks Russian.
 
-#include "designer/QtTranslations.h"
+#include "services/base/QtTranslations.h"
 #include "DesignerWindowTestSupport.h"
 
 #include <QApplication>

@@ -416,5 +416,71 @@ TEST_F(HistoryRoundTrip, AnswersShownFromTheHistoryTakeNoKeys) {
     QCoreApplication::processEvents();
 }
 
+// History > Saved Sessions > Resume leaves the window hidden, and a resumed
+// session that ends with a score never shows it again: the sort the
+// candidate chose before Resume comes back in the next history window.
+TEST_F(HistoryRoundTrip, TheSortChosenBeforeResumeComesBack) {
+    std::unique_ptr<TPlayerProgram> program = StartProgram(false);
+    TZELManagerMainForm& main = program->MainForm();
+    TExamForm& exam = program->ExamForm();
+    TakeAndEndAnExam(*program, ExamFile(), QStringLiteral("Ann"));
+    TZELExamLaunchOptions launch;
+    launch.CandidateName = QStringLiteral("Bob");
+    ASSERT_TRUE(exam.LoadExamFileFromCommandLine(ExamFile(), launch));
+    main.LaunchExamWindow();
+    Choose(exam, 0);
+    exam.SaveSession();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(exam.isVisible());
+    ASSERT_EQ(main.ExamSessionsContainer().Count(), 1);
+
+    std::pair<int, int> historySort, sessionSort;
+    bool resumed = false;
+    WhenModal([&](QWidget* AModal) {
+        auto* history = qobject_cast<THistoryForm*>(AModal);
+        ASSERT_NE(history, nullptr) << AModal->metaObject()->className();
+        // The candidate's column in both grids, then Resume.
+        TZELDrawGrid* grid = history->HistoryListView();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(1, 0).center());
+        historySort = {history->HistoryListView()->OrderCol, history->HistoryListView()->GetCurrentSortDirection()};
+        history->SetActiveTab(1);
+        QCoreApplication::processEvents();
+        TZELDrawGrid* sessions = history->ExamSessionsListView();
+        QTest::mouseClick(sessions, Qt::LeftButton, {}, sessions->CellRect(2, 0).center());
+        sessionSort = {history->ExamSessionsListView()->OrderCol,
+                       history->ExamSessionsListView()->GetCurrentSortDirection()};
+        QTest::mouseClick(sessions, Qt::LeftButton, {}, sessions->CellRect(1, sessions->FixedRows()).center());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(history->acResumeExam->isEnabled());
+        history->acResumeExam->trigger();
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(exam.isVisible());
+            resumed = true;
+            exam.End();
+            ASSERT_TRUE(exam.ExamFinished());
+            exam.close();
+        });
+    });
+    main.ShowHistoryForm(true);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(resumed);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(historySort, std::make_pair(1, 1));
+    EXPECT_EQ(sessionSort.first, 2);
+
+    std::pair<int, int> historyAgain, sessionAgain;
+    WhenModal([&](QWidget* AModal) {
+        auto* history = qobject_cast<THistoryForm*>(AModal);
+        ASSERT_NE(history, nullptr);
+        historyAgain = {history->HistoryListView()->OrderCol, history->HistoryListView()->GetCurrentSortDirection()};
+        sessionAgain = {history->ExamSessionsListView()->OrderCol,
+                        history->ExamSessionsListView()->GetCurrentSortDirection()};
+        history->reject();
+    });
+    main.ShowHistoryForm();
+    EXPECT_EQ(historyAgain, historySort);
+    EXPECT_EQ(sessionAgain, sessionSort);
+}
+
 }  // namespace
 }  // namespace zel::player::test

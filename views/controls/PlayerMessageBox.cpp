@@ -275,7 +275,10 @@ void TZELMessageBoxForm::FormShow() {
         setTabOrder(FButtons[0], FButtons[1]);
     CentreOnParent();
     activateWindow();
-    FButtons.first()->setFocus(Qt::OtherFocusReason);
+    // The button the caller asked for as default takes the focus, so Enter
+    // answers with it: a question whose Yes loses something asks for No.
+    const int defaultIndex = std::min(int((UType & MB_DEFMASK) >> 8), int(FButtons.size()) - 1);
+    FButtons[defaultIndex]->setFocus(Qt::OtherFocusReason);
 }
 
 void TZELMessageBoxForm::showEvent(QShowEvent* AEvent) {

@@ -11,6 +11,8 @@
 // 6), OK and cancel (1), else OK alone, so no box is without a way out.
 // Results: OK 1 (IDOK), Yes 6 (IDYES), Retry 4 (IDRETRY); No, Escape,
 // Cancel and closing the box give 2 (IDCANCEL). IDNO is never returned.
+// The focus starts on the button the default-button bits name (the first
+// one without them), so Enter answers with it.
 
 #include "services/base/MessageBoxes.h"
 #include "services/base/ZELUIStateForm.h"

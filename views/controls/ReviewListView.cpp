@@ -52,6 +52,28 @@ void TReviewListView::SetDefaultColWidths(int AIndex, int AValue) {
         FDefaultColWidths[AIndex] = AValue;
 }
 
+int TReviewListView::MarkedColumnLeast() const {
+    const QString caption = CaptionList().value(2);
+    return std::max(QFontMetrics(HeaderFont()).horizontalAdvance(caption),
+                    SkinPicture(QStringLiteral("CHECK_ICO")).width()) + 10;
+}
+
+int TReviewListView::AnswerColumnNeed() const {
+    // The cell draws its text in the list's own font with 3 pixels each side.
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (int i = 0; i < ItemCount(); ++i)
+        if (const TZELListItem* item = GetZELListItem(i))
+            widest = std::max(widest, metrics.horizontalAdvance(CellText(*item, 1)));
+    return widest > 0 ? widest + 8 : 0;
+}
+
+int TReviewListView::WidthNeeded() const {
+    const int answer = std::max(ColCount() == 4 ? 65 : FDefaultColWidths[1], AnswerColumnNeed());
+    const int result = ColCount() == 4 ? FDefaultColWidths[3] : 0;
+    return FDefaultColWidths[0] + answer + MarkedColumnLeast() + result;
+}
+
 void TReviewListView::AdjustColumns() {
     if (Win7LargeFonts)
         SetDefaultRowHeight(30);
@@ -65,17 +87,36 @@ void TReviewListView::AdjustColumns() {
         SetColWidths(1, 136);
         SetColWidths(2, FDefaultColWidths[2]);
     }
-    // A narrow list (beside its scroll bar) takes the room from the answer
-    // column, so that the last column's header is not cut off.
+    // The marked column holds a small check: an answer that its column cuts
+    // takes the marked column's room first, down to that column's caption.
+    const int least = MarkedColumnLeast();
+    const int lacking = AnswerColumnNeed() - ColWidths(1);
+    if (lacking > 0) {
+        const int given = std::clamp(lacking, 0, std::max(0, ColWidths(2) - least));
+        SetColWidths(2, ColWidths(2) - given);
+        SetColWidths(1, ColWidths(1) + given);
+    }
     int total = 0;
     for (int col = 0; col < ColCount(); ++col)
         total += ColWidths(col);
-    if (width() > 0 && total > width() && ColCount() == 4) {
-        // The marked column holds a small check: beside the result column
-        // it gives its room before the answers are cut.
-        const QString caption = CaptionList().value(2);
-        const int least = std::max(QFontMetrics(HeaderFont()).horizontalAdvance(caption),
-                                   SkinPicture(QStringLiteral("CHECK_ICO")).width()) + 10;
+    // A list wider than the columns (the window widened it for its answers)
+    // gives the answers what they still lack.
+    if (width() > total && AnswerColumnNeed() > ColWidths(1)) {
+        const int grown = std::min(width() - total, AnswerColumnNeed() - ColWidths(1));
+        SetColWidths(1, ColWidths(1) + grown);
+        total += grown;
+    }
+    // A narrow list (beside its scroll bar) takes the room from the columns
+    // so that the last column's header is not cut off: without the result
+    // column from the answers' unused room first; then from the marked
+    // column, then from the answer column.
+    if (width() > 0 && total > width() && ColCount() == 3) {
+        const int spare = std::max(0, ColWidths(1) - std::max(40, AnswerColumnNeed()));
+        const int given = std::min(total - width(), spare);
+        SetColWidths(1, ColWidths(1) - given);
+        total -= given;
+    }
+    if (width() > 0 && total > width()) {
         const int given = std::clamp(total - width(), 0, std::max(0, ColWidths(2) - least));
         SetColWidths(2, ColWidths(2) - given);
         total -= given;

@@ -41,11 +41,16 @@ public:
     bool RussianLanguage = false;
 
     // Header 30 high; widths from DefaultColWidths with the answer column
-    // at 65 (four columns) or 136 (three), less what the columns would
-    // reach past the list's width: with the result column the marked
-    // column gives first (down to its caption's width), then the answer
-    // column (down to 40).
+    // at 65 (four columns) or 136 (three). An answer text wider than its
+    // column takes the marked column's room (down to its caption's width)
+    // and then what the list has beyond its columns; columns that would
+    // reach past the list's width give back: the answer column's unused
+    // room (three columns only), the marked column (down to its caption's
+    // width), then the answer column (down to 40).
+    // Rerun it when the answers change.
     void AdjustColumns() override;
+    // The list's width at which no answer and no caption is cut.
+    int WidthNeeded() const;
 
     // The exam window's wheel over the list (negative: towards the user)
     // scrolls the rows under the highlight, which stays on its question:
@@ -63,6 +68,9 @@ protected:
     void wheelEvent(QWheelEvent* AEvent) override;
 
 private:
+    int MarkedColumnLeast() const;
+    int AnswerColumnNeed() const;
+
     bool FShowResultCol = false;
     int FQuestionIndex = 0;
     std::array<int, 4> FDefaultColWidths{30, 136, 65, 71};

@@ -101,6 +101,39 @@ TEST(PlayerMessageBox, EachTypeShowsItsButtonsAndAnswersWithWindowsIds) {
     }
 }
 
+// Enter answers with the button the caller named as default: the focus
+// starts there. Without the bits it is the left button; a default past the
+// last button falls on the last one.
+TEST(PlayerMessageBox, EnterAnswersWithTheDefaultButtonTheCallerAsksFor) {
+    zel::test::TEnglishPackTexts english;
+    struct TCase {
+        unsigned Type;
+        QString Focused;
+        int Enter;
+    };
+    const TCase cases[] = {
+        {MB_ICONWARNING | MB_YESNO, QStringLiteral("YesButton"), IDYES},
+        {MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2, QStringLiteral("NoButton"), IDCANCEL},
+        {MB_ICONWARNING | MB_OKCANCEL, QStringLiteral("OkButton"), IDOK},
+        {MB_ICONWARNING | MB_OKCANCEL | MB_DEFBUTTON2, QStringLiteral("CancelButton"), IDCANCEL},
+        {MB_ICONWARNING | MB_RETRYCANCEL | MB_DEFBUTTON2, QStringLiteral("CancelButton"), IDCANCEL},
+        {MB_YESNO | 0x200, QStringLiteral("NoButton"), IDCANCEL},
+        {MB_ICONINFORMATION | MB_OK | MB_DEFBUTTON2, QStringLiteral("OkButton"), IDOK},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type 0x" << std::hex << c.Type);
+        QString focused;
+        const int answer = ShowAndAnswer(c.Type, [&](TZELMessageBoxForm&) {
+            QWidget* widget = QApplication::focusWidget();
+            ASSERT_NE(widget, nullptr);
+            focused = widget->objectName();
+            QTest::keyClick(widget, Qt::Key_Return);
+        });
+        EXPECT_EQ(focused, c.Focused);
+        EXPECT_EQ(answer, c.Enter);
+    }
+}
+
 TEST(PlayerMessageBox, KeysAnswerThroughTheFocusedButton) {
     // Button captions come from the language pack, accelerators included.
     zel::test::TEnglishPackTexts english;

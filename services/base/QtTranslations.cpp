@@ -1,7 +1,8 @@
-#include "designer/QtTranslations.h"
+#include "services/base/QtTranslations.h"
 
 #include "services/base/LocalizationStore.h"
 
+#include <QCoreApplication>
 #include <QLibraryInfo>
 
 namespace zel {
@@ -33,6 +34,14 @@ QString ShownLanguageTitle(const TLocalizationStore& AStore) {
     if (TLanguage* language = AStore.CurrentLanguage())
         return language->Title();
     return AStore.Auto() ? TLocalizationStore::GetAutoLanguageTitle() : QString();
+}
+
+std::unique_ptr<QTranslator> InstallQtTranslations() {
+    const TLocalizationStore* store = GlobalLocalizationStore();
+    std::unique_ptr<QTranslator> translator = store ? LoadQtTranslations(ShownLanguageTitle(*store)) : nullptr;
+    if (translator)
+        QCoreApplication::installTranslator(translator.get());
+    return translator;
 }
 
 }  // namespace zel

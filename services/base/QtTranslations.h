@@ -1,7 +1,7 @@
 #pragma once
 
 // Qt's own texts (the file dialogs, standard buttons, an edit field's menu)
-// in the language the designer shows, from Qt's translations (qtbase_*.qm)
+// in the language the program shows, from Qt's translations (qtbase_*.qm)
 // where they are installed.
 
 #include <QLocale>
@@ -27,5 +27,10 @@ std::unique_ptr<QTranslator> LoadQtTranslations(const QString& ATitle);
 // The title of the language the store shows (under "Auto", the one the
 // system chose).
 QString ShownLanguageTitle(const TLocalizationStore& AStore);
+
+// Qt's translations for the language the program's store shows, installed
+// in the application while the returned translator lives; null when none
+// apply.
+std::unique_ptr<QTranslator> InstallQtTranslations();
 
 }  // namespace zel

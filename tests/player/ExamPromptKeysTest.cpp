@@ -1,0 +1,171 @@
+#include "PlayerTestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+
+#include "services/base/MessageBoxes.h"
+#include "views/MultipleChoiceViewFrameUnit.h"
+#include "views/controls/PlayerMessageBox.h"
+#include "views/controls/RectButtons.h"
+#include "views/controls/ZELLabels.h"
+
+using namespace zel;
+using namespace zel::test;
+
+namespace {
+
+// The player's own boxes, shown for real while it lives.
+struct TRealPlayerBoxes {
+    TRealPlayerBoxes() {
+        SetMessageBoxAnswerer({});
+        InstallPlayerMessageBoxes();
+    }
+    ~TRealPlayerBoxes() { SetMessageBoxPresenter({}); }
+};
+
+}  // namespace
+
+// Without Previous and Review, Next on an unanswered question asks before
+// the question is left for good. Enter on that box keeps the question:
+// the candidate who only meant to confirm loses nothing; Yes moves on.
+TEST_F(ExamWindowTest, EnterOnTheCannotReturnQuestionStaysOnTheUnansweredQuestion) {
+    FOptions->EnablePreviousAndReviewButtons = false;
+    ASSERT_TRUE(Start(ChoiceExamFile({5, 5, 5})));
+    FForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    TRealPlayerBoxes boxes;
+    TRectButton* next = FForm->Button(QStringLiteral("NextButton"));
+    ASSERT_NE(next, nullptr);
+
+    QString text;
+    QString focused;
+    OnNextModal([&](QWidget* ADialog) {
+        auto* box = qobject_cast<TZELMessageBoxForm*>(ADialog);
+        ASSERT_NE(box, nullptr) << ADialog->metaObject()->className();
+        (void)QTest::qWaitForWindowActive(box);
+        for (TZELLabel* label : box->TextLabels())
+            text += label->Caption() + QLatin1Char(' ');
+        QWidget* widget = QApplication::focusWidget();
+        ASSERT_NE(widget, nullptr);
+        focused = widget->objectName();
+        QTest::keyClick(widget, Qt::Key_Return);
+    });
+    QTest::keyClick(FForm.get(), Qt::Key_N, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(text.startsWith(English("CANNOT_RETURN_TO_PREVIOUS_MESSAGE").left(20))) << text.toStdString();
+    EXPECT_EQ(focused, QStringLiteral("NoButton"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(FForm->CurrentPlace(), 0);
+    EXPECT_EQ(FForm->ViewState(), vsQuestion);
+
+    // The release of that Enter, wherever the window system puts it once the
+    // box is gone, moves nothing and asks nothing.
+    bool askedAgain = false;
+    OnNextModal([&](QWidget* ADialog) {
+        askedAgain = true;
+        static_cast<QDialog*>(ADialog)->reject();
+    });
+    if (QWidget* widget = QApplication::focusWidget())
+        QTest::keyRelease(widget, Qt::Key_Return);
+    QTest::keyRelease(next, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(askedAgain);
+    EXPECT_EQ(FForm->CurrentPlace(), 0);
+    FWatches = std::make_unique<QObject>();  // that watch ends here
+
+    // Still unanswered and still answerable.
+    auto* frame = dynamic_cast<TMultipleChoiceViewFrame*>(FForm->VisibleFrame());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->ReviewString().isEmpty());
+    EXPECT_FALSE(frame->ReadOnly());
+    ASSERT_NE(frame->ChoiceControl(1), nullptr);
+    EXPECT_TRUE(frame->ChoiceControl(1)->isEnabled());
+    EXPECT_TRUE(FForm->Core().QuestionTable().GetQuestionTableUsingOrder(0)->Incomplete);
+
+    // A second Alt+N, answered Yes, leaves it. (The window system hands the
+    // focus back to the window once the box is gone.)
+    FForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    bool askedOnceMore = false;
+    OnNextModal([&](QWidget* ADialog) {
+        askedOnceMore = true;
+        auto* box = qobject_cast<TZELMessageBoxForm*>(ADialog);
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(box->Buttons().size(), 2);
+        QTest::mouseClick(box->Buttons().first(), Qt::LeftButton, {}, QPoint(70, 15));
+    });
+    QTest::keyClick(FForm.get(), Qt::Key_N, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(askedOnceMore);
+    EXPECT_EQ(FForm->CurrentPlace(), 1);
+}
+
+// A damaged question in an exam without Previous and Review: its error box
+// closes with Enter and the session goes on; Next there asks as for any
+// unanswered question (Enter keeps it, Yes leaves it), and the question
+// after it is answered as usual. No key of a closing box does anything
+// in the window.
+TEST_F(ExamWindowTest, ADamagedQuestionWithoutReviewIsPassedByItsBoxesKeys) {
+    FOptions->EnablePreviousAndReviewButtons = false;
+    ASSERT_TRUE(Start(ChoiceExamFile({5, 5, 5})));
+    FForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    TRealPlayerBoxes boxes;
+    ChooseAnswer(0);
+    TQuestionTableItem* second = FForm->Core().QuestionTable().GetQuestionTableUsingOrder(1);
+    const qint64 position = second->StreamPos;
+    second->StreamPos = 3;  // points nowhere a question starts
+
+    // Each box of the sequence answered with a key on its focused button,
+    // its caption noted.
+    QStringList shown;
+    auto answerWith = [&](Qt::Key AKey) {
+        OnNextModal([&, AKey](QWidget* ADialog) {
+            auto* box = qobject_cast<TZELMessageBoxForm*>(ADialog);
+            ASSERT_NE(box, nullptr) << ADialog->metaObject()->className();
+            (void)QTest::qWaitForWindowActive(box);
+            shown << box->TextLabel()->Caption().left(20);
+            QWidget* widget = QApplication::focusWidget();
+            ASSERT_NE(widget, nullptr);
+            QTest::keyClick(widget, AKey);
+        });
+    };
+    auto altN = [&] {
+        FForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+        QTest::keyClick(FForm.get(), Qt::Key_N, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        FWatches = std::make_unique<QObject>();
+    };
+
+    answerWith(Qt::Key_Return);
+    altN();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Question 2 cannot"))) << shown[0].toStdString();
+    EXPECT_EQ(FForm->CurrentPlace(), 1);
+    EXPECT_EQ(FForm->ViewState(), vsQuestion);
+
+    answerWith(Qt::Key_Return);
+    altN();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(English("CANNOT_RETURN_TO_PREVIOUS_MESSAGE").startsWith(shown[1]));
+    EXPECT_EQ(FForm->CurrentPlace(), 1) << "Enter keeps the question";
+
+    answerWith(Qt::Key_Space);  // Space on the focused No keeps it too
+    altN();
+    EXPECT_EQ(FForm->CurrentPlace(), 1);
+
+    OnNextModal([&](QWidget* ADialog) {
+        auto* box = qobject_cast<TZELMessageBoxForm*>(ADialog);
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box->Buttons().first(), Qt::Key_Y, Qt::AltModifier);
+    });
+    altN();
+    EXPECT_EQ(FForm->CurrentPlace(), 2);
+    ChooseAnswer(1);
+    EXPECT_EQ(FForm->Core().QuestionTable().GetQuestionTableUsingOrder(0)->ReviewString, QStringLiteral("A"));
+    EXPECT_FALSE(FForm->VisibleFrame()->ReviewString().isEmpty());
+    EXPECT_TRUE(second->ReviewString.isEmpty());
+    second->StreamPos = position;
+}
