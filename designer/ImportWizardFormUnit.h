@@ -366,6 +366,8 @@ public:
         FImportCancelled = FImportCancelled || FCancelImport;
         return FImportCancelled;
     }
+    // Whether the import stopped at the author's Cancel.
+    bool ImportCancelled() const { return FImportCancelled; }
 
 private:
     friend class TIWFrameCollection;
