@@ -51,6 +51,8 @@ class TProgressForm : public TUIStateForm {
 public:
     explicit TProgressForm(QWidget* AOwner = nullptr);
     QLabel* PleaseWaitLabel() const { return FLabel; }
+    // It goes when the work it waits for ends, not at Escape or Close.
+    void reject() override {}
 
 private:
     QLabel* FLabel;
