@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -19,10 +21,12 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -185,6 +189,40 @@ QString PreviewNoteText(bool AHead, bool APictures, const char* AHeadKey) {
 void ShowNote(QLabel* ALabel, const QString& AText) {
     ALabel->setText(AText);
     ALabel->setVisible(!AText.isEmpty());
+}
+
+// Runs AWork on a thread of its own while AForm shows modally over its
+// owner; what AWork raised is raised here. The dialog goes only once it has
+// become the active window (or after a second without): hidden before, the
+// window manager's activation of it would still arrive and leave the
+// keyboard with a hidden window, and the wizard would hear no key.
+void RunWithWaitDialog(TProgressForm* AForm, const std::function<void()>& AWork) {
+    if (!AForm) {
+        AWork();
+        return;
+    }
+    QWidget* owner = AForm->parentWidget() ? AForm->parentWidget()->window() : nullptr;
+    AForm->adjustSize();
+    if (owner)
+        AForm->move(owner->geometry().center() - AForm->rect().center());
+    QElapsedTimer shown;
+    shown.start();
+    AForm->show();
+    std::exception_ptr failure;
+    try {
+        RunOnParseThread(AWork, {});
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    while (AForm->isVisible() && QGuiApplication::focusWindow() != AForm->windowHandle() && shown.elapsed() < 1000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    AForm->hide();
+    if (owner)
+        owner->activateWindow();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 // The help topic of the wizard, when the help is installed with the program.
@@ -413,27 +451,26 @@ void TIWStep3::LoadPreview() {
             break;
         }
         case itRTF: {
-            // The wait dialog shows while the file loads; the document is
-            // filled on this thread only.
-            if (ProgressForm) {
-                ProgressForm->show();
-                QApplication::processEvents();
-            }
-            bool more = false;
-            const QByteArray head = ReadHead(fileName, kPreviewRTFBytes, more);
-            FPreview->Clear();
+            // Read on a thread of its own into a document and a sheet of its
+            // own while the wait dialog shows; the preview is filled here.
+            TRVStyle style(*FPreviewStyle);
             TRichDocument document;
             TPreviewCut cut;
-            qint64 pixels = 0;
-            TRTFReadOptions options;
-            options.OnPicture = PreviewPictureBudget(pixels, cut.Pictures);
-            const bool read = TryReadRTF(head, document, *FPreviewStyle, options);
-            // The pictures read are within the budget already.
-            cut.Head = BoundPreviewDocument(document).Head || more;
+            bool read = false;
+            RunWithWaitDialog(ProgressForm, [&] {
+                bool more = false;
+                const QByteArray head = ReadHead(fileName, kPreviewRTFBytes, more);
+                qint64 pixels = 0;
+                TRTFReadOptions options;
+                options.OnPicture = PreviewPictureBudget(pixels, cut.Pictures);
+                read = TryReadRTF(head, document, style, options);
+                // The pictures read are within the budget already.
+                cut.Head = BoundPreviewDocument(document).Head || more;
+            });
+            FPreview->Clear();
+            *FPreviewStyle = std::move(style);
             FPreview->Document() = std::move(document);
             FPreview->Format();
-            if (ProgressForm)
-                ProgressForm->hide();
             if (!read)
                 throw EZELException(LocalizedText(QStringLiteral("INVALID_FILE_FORMAT")));
             ShowPreviewNote(cut.Head, cut.Pictures);
@@ -458,8 +495,6 @@ void TIWStep3::LoadPreview() {
         }
     } catch (const EZELException& E) {
         ErrorMessage = E.Message();
-        if (ProgressForm)
-            ProgressForm->hide();
     }
 }
 
@@ -1243,7 +1278,14 @@ void ImportIntoWindow(TZELDesignerMainForm& AWindow, TIWOptions& AOptions, TExam
         for (int i = 0; i < file.ExamCollection().ItemCount(); ++i)
             before.push_back(file.ExamCollection().GetItem(i));
     file.ImportIntoDocument(newFileName, [&](TZELExamDocument& ADocument, bool ANewDocument) {
-        MakeImport(ADocument, ANewDocument, AOptions, AParser, AItems, ASource, AHooks);
+        try {
+            MakeImport(ADocument, ANewDocument, AOptions, AParser, AItems, ASource, AHooks);
+        } catch (const EZELImportCancelled&) {
+            // The author's own Cancel: what was added is gone again, and
+            // there is nothing to tell.
+            return false;
+        }
+        return true;
     });
     if (file.IsOpened()) {
         // The root opens on the new exams, and they alone are selected.
@@ -1292,7 +1334,8 @@ void RunImportWizard(TZELDesignerMainForm& AWindow) {
         };
         hooks.OnCancelQuery = [&wizard] { return wizard.ImportCancelRequested(); };
         ImportIntoWindow(AWindow, AOptions, AParser, AItems, ASource, hooks);
-        if (!warnings.isEmpty())
+        // A cancelled import took back what it added: nothing to tell.
+        if (!warnings.isEmpty() && !wizard.ImportCancelled())
             ShowWarning(&AWindow, warnings.join(u'\n'));
     };
     if (ImportWizardRunner())

@@ -51,6 +51,8 @@ class TProgressForm : public TUIStateForm {
 public:
     explicit TProgressForm(QWidget* AOwner = nullptr);
     QLabel* PleaseWaitLabel() const { return FLabel; }
+    // It goes when the work it waits for ends, not at Escape or Close.
+    void reject() override {}
 
 private:
     QLabel* FLabel;
@@ -366,6 +368,8 @@ public:
         FImportCancelled = FImportCancelled || FCancelImport;
         return FImportCancelled;
     }
+    // Whether the import stopped at the author's Cancel.
+    bool ImportCancelled() const { return FImportCancelled; }
 
 private:
     friend class TIWFrameCollection;

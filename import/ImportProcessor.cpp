@@ -567,12 +567,20 @@ void TImportProcessor::ImportParsed(bool AToNewFile) {
         SetNewFileProperties(ExamParser ? &ExamParser->DescriptionStream() : nullptr,
                              Options ? Options->ImportDescription : false, ExamParser ? &ExamParser->RVStyle() : nullptr);
     FAddedSections.clear();
+    TRVStyle& style = FDocument.Style();
+    const int textStyles = style.TextStyleCount();
+    const int paraStyles = style.ParaStyleCount();
+    const int listStyles = style.ListStyleCount();
     FContainer = MakeContainer();
     try {
         AddParsedQuestions();
     } catch (...) {
-        // Refused or cancelled half-way: the document is as it was.
+        // Refused or cancelled half-way: the document is as it was, and so
+        // is its style sheet, which only the questions taken back used.
         RemoveImported();
+        style.DeleteListStylesFrom(listStyles);
+        style.DeleteParaStylesFrom(paraStyles);
+        style.DeleteTextStylesFrom(textStyles);
         throw;
     }
     if (FContainer) {

@@ -216,16 +216,23 @@ void TExamFile::CreateNewFile(const QString& AFileName, TZELFileType AFileType) 
 }
 
 void TExamFile::ImportIntoDocument(const QString& ANewFileName,
-                                   const std::function<void(TZELExamDocument&, bool)>& AFill) {
+                                   const std::function<bool(TZELExamDocument&, bool)>& AFill) {
     TBusyScope busy(*this);
     if (FIsOpened) {
+        const bool changedBefore = FNeedSaving;
+        bool kept = true;
         ExamTree().BeginUpdate();
         try {
-            AFill(FDocument, false);
+            kept = AFill(FDocument, false);
         } catch (const std::exception& error) {
             FPrompter.ShowError(ExceptionText(error));
         }
         ExamTree().EndUpdate();
+        if (!kept && FNeedSaving != changedBefore) {
+            // Adding marked the document changed; taken back, it is not.
+            FNeedSaving = changedBefore;
+            UpdateTitle();
+        }
         return;
     }
     ResetState();
@@ -234,7 +241,12 @@ void TExamFile::ImportIntoDocument(const QString& ANewFileName,
     try {
         ExamTree().BeginUpdate();
         FDocument.Clear(DocumentName());
-        AFill(FDocument, true);
+        if (!AFill(FDocument, true)) {
+            while (ExamTree().UpdateCount() > 0)
+                ExamTree().EndUpdate();
+            CloseFile();
+            return;
+        }
         ExamTree().EndUpdate();
         if (OnHeaderLoaded)
             OnHeaderLoaded();

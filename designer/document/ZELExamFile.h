@@ -159,9 +159,11 @@ public:
     // An import: AFill adds what the import brings (ANewDocument true when
     // it starts a new one). With a document open it goes into that one;
     // without, into a new document named ANewFileName that needs saving, and
-    // a failure closes it again. Errors are shown.
+    // a failure closes it again. Errors are shown. AFill returns false when
+    // the import took back all it added (cancelled): the open document keeps
+    // its changed mark as it was, a new one is closed, and nothing is shown.
     void ImportIntoDocument(const QString& ANewFileName,
-                            const std::function<void(TZELExamDocument& ADocument, bool ANewDocument)>& AFill);
+                            const std::function<bool(TZELExamDocument& ADocument, bool ANewDocument)>& AFill);
 
     // Every edit of the document ends here.
     void OnFileChangedProc();

@@ -428,9 +428,10 @@ TEST_F(ImportIntoWindowTest, AnImportedDescriptionAndItsSectionsShowAtOnceAndAre
     EXPECT_TRUE(reread.FileProperties().ShowDescription);
 }
 
-// Cancel pressed while the wizard adds the questions of a long source to an
-// open file: the windows kept repainting, the import stops, and the file is
-// as it was, sections and their counts too.
+// Cancel pressed while the wizard adds the questions of a long source to a
+// saved open file: the windows kept repainting, the import stops without a
+// word, and the file is as it was, sections and their counts and its
+// unchanged mark too.
 TEST_F(ImportIntoWindowTest, CancelWhileTheQuestionsAreAddedLeavesTheOpenFileAsItWas) {
     const QString first = Write(L("First.txt"), Lines(kSource));
     ImportWizardRunner() = [&](TImportWizardForm& AWizard) {
@@ -441,6 +442,11 @@ TEST_F(ImportIntoWindowTest, CancelWhileTheQuestionsAreAddedLeavesTheOpenFileAsI
     };
     Window->Action(L("acFileImport"))->trigger();
     ASSERT_EQ(QuestionCount(), 2) << Boxes.join(u'|').toStdString();
+    SaveNames << Dir.filePath(L("Saved.zel"));
+    Window->Action(L("acFileSave"))->trigger();
+    ASSERT_FALSE(File().NeedSaving()) << Boxes.join(u'|').toStdString();
+    const QString title = Window->windowTitle();
+    Boxes.clear();
 
     QStringList longSource;
     for (int i = 1; i <= 400; ++i)
@@ -473,7 +479,10 @@ TEST_F(ImportIntoWindowTest, CancelWhileTheQuestionsAreAddedLeavesTheOpenFileAsI
     Window->Action(L("acFileImport"))->trigger();
     EXPECT_EQ(result, int(QDialog::Rejected));
     EXPECT_LT(valuesSeen, 100);
-    EXPECT_TRUE(Boxes.contains(LocalizedText(L("IMPORT_CANCELLED")))) << Boxes.join(u'|').toStdString();
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(File().NeedSaving());
+    EXPECT_EQ(Window->windowTitle(), title);
     EXPECT_EQ(File().ExamCollection().ItemCount(), 1);
     EXPECT_EQ(QuestionCount(), 2);
     QTreeWidget* sections = Window->PropertiesFrame()->SectionListView();

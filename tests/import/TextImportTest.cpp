@@ -364,7 +364,7 @@ public:
 
 // An import into an open file that is cancelled half-way, or whose pictures
 // pass the bound half-way, leaves the file as it was: its exam, its
-// questions and its sections.
+// questions, its sections and its style sheet.
 TEST(TextImport, ACancelledOrRefusedImportTakesBackAllItAdded) {
     QTemporaryDir dir;
     QImage wide(1000, 700, QImage::Format_RGB888);
@@ -378,11 +378,16 @@ TEST(TextImport, ACancelledOrRefusedImportTakesBackAllItAdded) {
         TImportRun run;
         run.ImportLines({"1. First", "A. a", "Answer: A", "Section: Kept", "2. Second", "A. a", "Answer: A"});
         ASSERT_EQ(run.Document.SectionCollection().Count(), 1);
+        const TRVStyle styles = run.Document.Style();
         run.Progress.clear();
         if (cancel) {
-            run.Parse(WriteSourceFile(run.Dir, QStringLiteral("more.txt"),
-                                      TextLines({"1. a", "Section: New one", "2. b", "Section: New two", "3. c",
-                                                 "Section: Kept", "4. d", "5. e"})));
+            // Its questions bring styles of their own.
+            run.Parse(WriteSourceFile(run.Dir, QStringLiteral("more.rtf"),
+                                      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}\n"
+                                      "\\pard\\qc 1. {\\b a}\\par\n\\pard Section: New one\\par\n"
+                                      "\\pard\\qr 2. {\\f1\\i b}\\par\n\\pard Section: New two\\par\n"
+                                      "\\pard 3. {\\ul\\fs40 c}\\par\nSection: Kept\\par\n4. d\\par\n5. e\\par}"),
+                      qntNumberWithDot, true);
             run.CancelAfter = 2;
             EXPECT_THROW(run.Import(false), EZELImportCancelled);
             // Told question by question up to where it stopped.
@@ -407,6 +412,9 @@ TEST(TextImport, ACancelledOrRefusedImportTakesBackAllItAdded) {
         EXPECT_EQ(run.Document.SectionCollection().GetSection(0)->SectionTitle, QStringLiteral("Kept"));
         EXPECT_EQ(run.Document.SectionCollection().GetSection(0)->SectionID,
                   dynamic_cast<TMultipleChoiceQuestion*>(run.Question(0))->SectionID());
+        EXPECT_EQ(run.Document.Style().TextStyleCount(), styles.TextStyleCount());
+        EXPECT_EQ(run.Document.Style().ParaStyleCount(), styles.ParaStyleCount());
+        EXPECT_TRUE(run.Document.Style() == styles);
     }
 }
 

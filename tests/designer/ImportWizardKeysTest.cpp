@@ -1,0 +1,238 @@
+// File > Import of the real main window driven by keys alone, as the
+// platform delivers them: to the window that has the focus. Every source
+// kind walks its pages with Enter; an RTF preview's wait dialog must hand
+// the keyboard back to the wizard. Cancel while the questions are added
+// leaves a saved file as it was, without a word.
+
+#include "designer/ImportWizardFormUnit.h"
+#include "designer/MainFormUnit.h"
+#include "import/OdtFixture.h"
+#include "model/ZELExam.h"
+#include "model/ZELExamCollection.h"
+#include "model/ZELExamDocument.h"
+#include "model/ZELQuestion.h"
+#include "platform/Streams.h"
+#include "platform/richtext/RichDocument.h"
+#include "support/ZelTest.h"
+#include "support/model/ExamFileFixture.h"
+#include "support/model/ExamTreeFixture.h"
+#include "DesignerWindowTestSupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace zel {
+namespace {
+
+using zel::test::L;
+
+// Two numbered questions under an introduction, with AMark in the first.
+QStringList TwoQuestions(const QString& AMark) {
+    return {L("About it"), L("1. ") + AMark + L(" question?"), L("A. one"), L("B. two"), L("Answer: B"),
+            L("2. Second question?"), L("A. yes"), L("B. no"), L("Answer: A")};
+}
+
+QByteArray Rtf(const QStringList& ALines) {
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}\n";
+    for (const QString& line : ALines)
+        rtf += "\\pard {\\f1 " + line.toLatin1() + "}\\par\n";
+    return rtf + "}";
+}
+
+class ImportWizardKeysTest : public test::DesignerWindowTest {
+protected:
+    void SetUp() override {
+        test::DesignerWindowTest::SetUp();
+        ImportWizardRunner() = nullptr;
+        Window = std::make_unique<TZELDesignerMainForm>(nullptr);
+        Window->resize(1000, 700);
+        Window->show();
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    }
+    void TearDown() override {
+        if (Window) {
+            Window->ExamFile().CloseFile();
+            Window.reset();
+        }
+        test::DesignerWindowTest::TearDown();
+    }
+    QString Write(const QString& AName, const QByteArray& AData) {
+        const QString path = Dir.filePath(AName);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(AData);
+        return path;
+    }
+    TExamFile& File() { return Window->ExamFile(); }
+
+    // A key as the platform gives it: to the window with the focus.
+    static void Key(int AKey, Qt::KeyboardModifiers AModifiers = {}) {
+        QWindow* target = QGuiApplication::focusWindow();
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(target->isVisible()) << "the keyboard is held by the hidden " << qPrintable(target->objectName());
+        QTest::keyClick(target, Qt::Key(AKey), AModifiers);
+        QTest::qWait(20);
+    }
+    static void Type(const QString& AText) {
+        for (const QChar c : AText) {
+            QWindow* target = QGuiApplication::focusWindow();
+            ASSERT_NE(target, nullptr);
+            ASSERT_TRUE(target->isVisible()) << "the keyboard is held by the hidden " << qPrintable(target->objectName());
+            QTest::keyClick(target, c.toLatin1());
+        }
+        QTest::qWait(20);
+    }
+    static TImportWizardForm* Wizard() { return qobject_cast<TImportWizardForm*>(QApplication::activeModalWidget()); }
+
+    // Runs File > Import; AKeys drives the wizard once it is on screen.
+    void Import(const std::function<void(TImportWizardForm&)>& AKeys) {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            for (int i = 0; i < 500 && !(Wizard() && Wizard()->isActiveWindow()); ++i)
+                QTest::qWait(10);
+            TImportWizardForm* wizard = Wizard();
+            ASSERT_NE(wizard, nullptr);
+            ran = true;
+            AKeys(*wizard);
+            // Whatever happened, the run ends.
+            for (int i = 0; i < 50 && Wizard() == wizard; ++i)
+                QTest::qWait(10);
+            if (Wizard() == wizard)
+                wizard->reject();
+        });
+        Window->Action(L("acFileImport"))->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(ran);
+    }
+
+    // Page 2: Tab to the kinds, the arrow keys to AKind and Space.
+    static void ChooseKind(TImportWizardForm& AWizard, TImportedType AKind) {
+        auto* page = AWizard.findChild<QRadioButton*>(L("TextRadioButton"))->parentWidget();
+        for (int i = 0; i < 12 && !qobject_cast<QRadioButton*>(QApplication::focusWidget()); ++i)
+            Key(Qt::Key_Tab);
+        ASSERT_TRUE(page->isAncestorOf(QApplication::focusWidget()));
+        const char* names[] = {"TextRadioButton", "RTFRadioButton", "ZELRadioButton", "ODTRadioButton"};
+        auto* wanted = AWizard.findChild<QRadioButton*>(L(names[AKind]));
+        for (int i = 0; i < 8 && QApplication::focusWidget() != wanted; ++i)
+            Key(Qt::Key_Down);
+        if (!wanted->isChecked())
+            Key(Qt::Key_Space);
+        ASSERT_TRUE(wanted->isChecked());
+    }
+
+    // Page 3: the field emptied, the name typed and previewed (the typing
+    // pauses), then a key that must still reach the field.
+    static void TypeSource(TImportWizardForm& AWizard, const QString& AFileName) {
+        QLineEdit* name = AWizard.Frames().Step3->ImportFileNameText();
+        ASSERT_EQ(QApplication::focusWidget(), name);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Key(Qt::Key_Delete);
+        Type(AFileName + L("x"));
+        QTest::qWait(600);
+        Key(Qt::Key_Backspace);
+        QTest::qWait(600);
+        EXPECT_EQ(name->text(), AFileName);
+        EXPECT_TRUE(AWizard.Frames().Step3->PreviewLoadedSuccessfully()) << qPrintable(AFileName);
+    }
+
+    // Enter from page APage to the next one.
+    static void EnterTo(TImportWizardForm& AWizard, int APage) {
+        Key(Qt::Key_Return);
+        for (int i = 0; i < 500 && AWizard.Frames().CurrentStepIndex() != APage; ++i)
+            QTest::qWait(10);
+        ASSERT_EQ(AWizard.Frames().CurrentStepIndex(), APage);
+    }
+
+    // Whether the first question of exam AExam says AText.
+    bool FirstQuestionSays(int AExam, const QString& AText) {
+        auto* question = dynamic_cast<TQuestion*>(File().ExamCollection().GetExam(AExam)->GetItem(0));
+        return question && question->FindTextInBlocks(AText, {});
+    }
+
+    std::unique_ptr<TZELDesignerMainForm> Window;
+};
+
+// Every kind of source from page 1 to the import by Enter alone; page 3's
+// name typed, previewed and still editable. Then a second RTF import in the
+// same run: page 3 opens on the last RTF, and a new name typed there is the
+// one imported.
+TEST_F(ImportWizardKeysTest, EnterWalksEveryPageToTheImportForEverySourceKind) {
+    const QString text = Write(L("Text.txt"), TwoQuestions(L("Plain")).join(u'\n').toUtf8());
+    const QString rtf = Write(L("First.rtf"), Rtf(TwoQuestions(L("Rich"))));
+    const QString secondRtf = Write(L("Second.rtf"), Rtf(TwoQuestions(L("Newer"))));
+    test::TOdtFixture odt;
+    QString body;
+    for (const QString& line : TwoQuestions(L("Open")))
+        body += L("<text:p>") + line + L("</text:p>");
+    odt.Entries["content.xml"] = test::OdtContent(body);
+    const QString odtFile = Dir.filePath(L("Open.odt"));
+    ASSERT_TRUE(odt.Write(odtFile));
+    QString examFile;
+    {
+        TZELExamDocument document;
+        TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
+        test::AddSampleQuestion(document, exam, 0, -1, L("Stored question"), test::TInnerForm::Scrambled);
+        examFile = Write(L("Stored.zel"), test::SaveToBytes(document));
+    }
+    const struct {
+        const char* Name;
+        TImportedType Kind;
+        QString File;
+        QString Mark;
+    } cases[] = {
+        {"text", itTXT, text, L("Plain")},
+        {"RTF", itRTF, rtf, L("Rich")},
+        {"ODT", itODT, odtFile, L("Open")},
+        {"exam file", itZEL, examFile, L("Stored question")},
+    };
+    int exams = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int result = -1;
+        Import([&](TImportWizardForm& AWizard) {
+            EnterTo(AWizard, 1);
+            ChooseKind(AWizard, c.Kind);
+            EnterTo(AWizard, 2);
+            TypeSource(AWizard, c.File);
+            for (int page = 3; page <= 5; ++page)
+                EnterTo(AWizard, page);
+            EXPECT_EQ(QApplication::focusWidget(), AWizard.NextButton());
+            Key(Qt::Key_Return);
+            result = AWizard.result();
+        });
+        ASSERT_EQ(result, int(QDialog::Accepted)) << Boxes.join(u'|').toStdString();
+        ASSERT_EQ(File().ExamCollection().ItemCount(), ++exams);
+        EXPECT_TRUE(FirstQuestionSays(exams - 1, c.Mark));
+    }
+
+    // The RTF kind once more: page 3 opens on the last RTF, previewed, and
+    // a new name typed there is the one imported.
+    Import([&](TImportWizardForm& AWizard) {
+        EnterTo(AWizard, 1);
+        ChooseKind(AWizard, itRTF);
+        EnterTo(AWizard, 2);
+        EXPECT_EQ(AWizard.Frames().Step3->ImportFileNameText()->text(), rtf);
+        TypeSource(AWizard, secondRtf);
+        for (int page = 3; page <= 5; ++page)
+            EnterTo(AWizard, page);
+        Key(Qt::Key_Return);
+    });
+    ASSERT_EQ(File().ExamCollection().ItemCount(), exams + 1) << Boxes.join(u'|').toStdString();
+    EXPECT_TRUE(FirstQuestionSays(exams, L("Newer")));
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+}
+
+}  // namespace
+}  // namespace zel
