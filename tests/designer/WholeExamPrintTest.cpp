@@ -226,6 +226,45 @@ TEST_F(WholeExamPrintTest, ThePrintAndThePreviewHoldEveryQuestionOfTheSamplesAnd
     }
 }
 
+// A print that cannot start says why, once, and leaves the exam, its file
+// and the window as they were, between two prints that go through whole.
+TEST_F(WholeExamPrintTest, APrintThatCannotStartSaysWhyAndChangesNothing) {
+    if (!HasPdfText())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    const QString path = Dir.filePath(L("case study.zel"));
+    ASSERT_TRUE(QFile::copy(BuiltSample("Case Study Sample.zel"), path));
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    OpenWindowOn(path);
+    ASSERT_TRUE(Window->ExamFile().IsOpened()) << Boxes.join(L("; ")).toStdString();
+    const int questions = Window->ExamFile().ExamCollection().GetTotalQuestionCount();
+    const QString explanation = LocalizedText(L("EXPLANATION_REFERENCE_TITLE")) + L(":");
+    const auto printedQuestions = [&](const char* AName) {
+        return PrintToPdf(L("Footer"), Dir.filePath(L(AName))).join(QLatin1Char('\n')).count(explanation);
+    };
+    EXPECT_EQ(printedQuestions("first.pdf"), questions);
+    ASSERT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
+    const QStringList before = test::DumpAll(Window->ExamFile().Document());
+
+    const QString unwritable = Dir.filePath(L("no such folder/exam.pdf"));
+    EXPECT_TRUE(PrintToPdf(L("Footer"), unwritable).isEmpty());
+    EXPECT_EQ(Boxes, QStringList{L("The file \"%1\" cannot be written.").arg(QDir::toNativeSeparators(unwritable))});
+    EXPECT_FALSE(QFile::exists(unwritable));
+    EXPECT_EQ(Window->ViewMode(), vmDesign);
+    EXPECT_FALSE(Window->ExamFile().NeedSaving());
+    EXPECT_EQ(test::DumpAll(Window->ExamFile().Document()), before);
+
+    Boxes.clear();
+    EXPECT_EQ(printedQuestions("again.pdf"), questions);
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
+    Window->ExamFile().CloseFile();
+    Window.reset();
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), bytes);
+}
+
 // Closing the preview hands the keys back: to the exam tree, or to the
 // property grid when the exam panel is closed; a key pressed then moves in
 // the tree at once, without a click first.
