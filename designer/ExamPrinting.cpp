@@ -147,7 +147,12 @@ void KeepHeadingsWithNext(TRichDocument& ADocument, TRVStyle& ASheet) {
         bool plain = true;
         for (; heading < paragraphs.size() && !paragraphs[heading].Heading; ++heading)
             plain = plain && paragraphs[heading].Plain;
-        if (!plain || heading + 1 >= paragraphs.size() || !paragraphs[heading + 1].Picture)
+        // Headings in a row (an exhibit that has no picture to show before
+        // the question's picture) are kept as one.
+        int after = heading;
+        while (after < paragraphs.size() && paragraphs[after].Heading)
+            ++after;
+        if (!plain || after >= paragraphs.size() || !paragraphs[after].Picture)
             continue;
         for (int i = p; i < heading; ++i)
             keep[i] = true;

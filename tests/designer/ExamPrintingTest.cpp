@@ -437,6 +437,7 @@ TEST_F(ExamPrintingTest, AQuestionsNumberAndTextAreKeptWhereAPictureFollowsThem)
     };
     const TCase cases[] = {
         {"select and place", 2, false, false, true},
+        {"create a tree after an exhibit that shows no picture", 4, false, false, true},
         {"hot area with an exhibit", 9, true, false, true},
         {"drop and connect", 7, false, false, true},
         {"multiple choice", 0, false, false, false},
@@ -455,6 +456,15 @@ TEST_F(ExamPrintingTest, AQuestionsNumberAndTextAreKeptWhereAPictureFollowsThem)
         question->ExhibitCount = 0;
         if (auto* mc = dynamic_cast<TMultipleChoiceQuestion*>(question))
             mc->HasCaseStudy = c.CaseStudy;
+        if (c.Type == 4) {
+            // Its heading, then the question's own picture.
+            question->WriteDataString(L("Plan"), exhibits);
+            WriteStreamByte(1, exhibits);
+            TMemoryStream picture(QByteArray("not a picture"));
+            question->WriteDataBlock(picture, exhibits);
+            exhibits.SetPosition(0);
+            question->ExhibitCount = 1;
+        }
         if (c.Exhibit) {
             question->WriteDataString(L("Plan"), exhibits);
             WriteStreamByte(1, exhibits);
