@@ -304,27 +304,34 @@ TEST_F(ExamPrintingTest, APrinterOrFileThatCannotBeUsedIsReported) {
 }
 
 // The print's headings ("Select and Place:" above its picture and the
-// like) are kept with what follows; other paragraphs are left alone.
+// like) are kept with what follows, and so are a question's number and text
+// where a picture follows them; other paragraphs are left alone, and nothing
+// but paragraph styles changes.
 TEST_F(ExamPrintingTest, HeadingsOfThePrintAreKeptWithWhatFollows) {
-    TRichDocument document = PrintDocumentOf(kAll);
+    const TRichDocument plain = PrintDocumentOf(kAll);
+    TRichDocument document = plain;
     TRVStyle sheet = Style;
     const int standardStyles = sheet.ParaStyleCount();
     KeepHeadingsWithNext(document, sheet);
+    ASSERT_EQ(document.ItemCount(), plain.ItemCount());
     QStringList kept;
     for (int i = 0; i < document.ItemCount(); ++i) {
         const TRichItem& item = document.Item(i);
+        EXPECT_TRUE(item.Kind == plain.Item(i).Kind && item.Text == plain.Item(i).Text &&
+                    item.StyleNo == plain.Item(i).StyleNo);
         if (!item.StartsParagraph())
             continue;
-        const int paragraph = document.ParagraphOfItem(i);
-        const bool keeps = sheet.ParaStyles[item.ParaNo].HasOption(rvpaoKeepWithNext);
-        if (keeps)
-            kept << document.ParagraphText(paragraph);
-        // Nothing but the paragraph style changed.
-        EXPECT_TRUE(!keeps || (item.IsText() && item.StyleNo == 1)) << document.ParagraphText(paragraph).toStdString();
+        const QString text = document.ParagraphText(document.ParagraphOfItem(i));
+        if (!sheet.ParaStyles[item.ParaNo].HasOption(rvpaoKeepWithNext))
+            continue;
+        kept << text;
+        const bool heading = item.IsText() && item.StyleNo == 1 && !text.isEmpty();
+        const bool questionText = text == L("Which one?") || (item.IsText() && text.isEmpty());
+        EXPECT_TRUE(heading || questionText) << text.toStdString();
     }
     const QString heading = LocalizedText(L("SELECT_AND_PLACE")) + QLatin1Char(':');
     EXPECT_TRUE(kept.contains(heading)) << kept.join(L(" | ")).toStdString();
-    EXPECT_FALSE(kept.contains(QString()));
+    EXPECT_FALSE(kept.contains(L("Because.")));
     // One kept style per paragraph style kept.
     EXPECT_LE(sheet.ParaStyleCount(), standardStyles + 2);
     EXPECT_EQ(Style.ParaStyleCount(), standardStyles);
