@@ -177,7 +177,13 @@ TEST_F(WholeExamPrintTest, ThePrintAndThePreviewHoldEveryQuestionOfTheSamplesAnd
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(EveryKindFileWithPictures());
     }
-    const QString files[] = {BuiltSample("Exam Sample.zel"), BuiltSample("Case Study Sample.zel"), everyKind};
+    // Copies: the designer opens its file for itself alone, and other test
+    // programs read the built samples meanwhile.
+    const QString sample = Dir.filePath(L("Exam Sample.zel"));
+    const QString caseStudy = Dir.filePath(L("Case Study Sample.zel"));
+    ASSERT_TRUE(QFile::copy(BuiltSample("Exam Sample.zel"), sample));
+    ASSERT_TRUE(QFile::copy(BuiltSample("Case Study Sample.zel"), caseStudy));
+    const QString files[] = {sample, caseStudy, everyKind};
     const QString footer = L("Whole print check");
     const QString section = LocalizedText(L("SECTION")) + L(":");
     const QString explanation = LocalizedText(L("EXPLANATION_REFERENCE_TITLE")) + L(":");
@@ -269,7 +275,9 @@ TEST_F(WholeExamPrintTest, APrintThatCannotStartSaysWhyAndChangesNothing) {
 // property grid when the exam panel is closed; a key pressed then moves in
 // the tree at once, without a click first.
 TEST_F(WholeExamPrintTest, ClosingThePreviewGivesTheKeysToTheExamTreeElseToThePropertyGrid) {
-    OpenWindowOn(BuiltSample("Exam Sample.zel"));
+    const QString path = Dir.filePath(L("Exam Sample.zel"));
+    ASSERT_TRUE(QFile::copy(BuiltSample("Exam Sample.zel"), path));
+    OpenWindowOn(path);
     ASSERT_TRUE(Window->ExamFile().IsOpened()) << Boxes.join(L("; ")).toStdString();
     TExamTreeView* tree = Window->ExamTreeView();
     TTreeNode* exam = Window->ExamFile().ExamTree().FirstTop()->Child(0);
