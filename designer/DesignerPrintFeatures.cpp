@@ -3,11 +3,13 @@
 #include "designer/AboutFormUnit.h"
 #include "designer/DesignerPrintModule.h"
 #include "designer/ExamPrinting.h"
+#include "designer/ExamTreeView.h"
 #include "designer/FilePropertiesFormUnit.h"
 #include "designer/FormattingToolbarUnit.h"
 #include "designer/MainFormUnit.h"
 #include "designer/PrintRules.h"
 #include "designer/document/ZELExamFile.h"
+#include "editors/PropertyGridView.h"
 #include "editors/ZELRVFControlManager.h"
 #include "model/ZELExamCollection.h"
 #include "platform/Registry.h"
@@ -129,9 +131,24 @@ public:
         ShowDesignParts(true);
         FWindow.SetViewMode(vmDesign);
         FPrint->LeavePreview(FFrame);
+        FocusDesignView();
     }
 
 private:
+    // The pages that had the keys are gone: the keys go to the exam tree,
+    // else to the property grid, where the author goes on.
+    void FocusDesignView() {
+        const auto takes = [this](const char* APanel, QWidget* AWidget) {
+            auto* panel = FWindow.findChild<QDockWidget*>(QString::fromLatin1(APanel));
+            return panel && panel->isVisible() && AWidget && AWidget->isVisible() && AWidget->isEnabled() &&
+                   (AWidget->focusPolicy() & Qt::TabFocus);
+        };
+        if (QWidget* tree = FWindow.ExamTreeView(); takes("ExamExplorerPanel", tree))
+            tree->setFocus(Qt::OtherFocusReason);
+        else if (QWidget* grid = FWindow.PropertyInspector(); takes("PropertyPanel", grid))
+            grid->setFocus(Qt::OtherFocusReason);
+    }
+
     void Connect(const char* AName, std::function<void()> AHandler) {
         if (QAction* action = FWindow.Action(QString::fromLatin1(AName)))
             ConnectCommand(action, &QAction::triggered, this, [AHandler] { AHandler(); });

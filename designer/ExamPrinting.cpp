@@ -13,6 +13,7 @@
 
 #include <QFileDialog>
 #include <QPageSetupDialog>
+#include <QRegularExpression>
 
 #include <map>
 
@@ -101,30 +102,77 @@ void GetPrintData(TZELExamDocument& ADocument, TRichDocument& AView, TZELPrintOp
 }
 
 void KeepHeadingsWithNext(TRichDocument& ADocument, TRVStyle& ASheet) {
-    std::map<int, int> keptStyle;
+    struct TParagraph {
+        int First = 0;
+        bool Heading = false;         // heading text alone
+        bool QuestionNumber = false;  // "QUESTION 3"
+        bool Picture = false;         // opens with a picture
+        bool Plain = true;            // no table, page break or control in it
+    };
+    const QRegularExpression questionNumber(
+        QLatin1Char('^') + QRegularExpression::escape(LocalizedText(QStringLiteral("QUESTION_UPPER"))) +
+        QStringLiteral(" \\d+$"));
+    QList<TParagraph> paragraphs;
     const int count = ADocument.ItemCount();
     for (int first = 0; first < count;) {
         int last = first + 1;
         while (last < count && !ADocument.Item(last).StartsParagraph())
             ++last;
-        bool heading = true;
+        TParagraph paragraph{first};
+        paragraph.Heading = true;
         QString text;
-        for (int i = first; i < last && heading; ++i) {
+        for (int i = first; i < last; ++i) {
             const TRichItem& item = ADocument.Item(i);
-            heading = item.IsText() && item.StyleNo == kHeadingStyle;
+            paragraph.Heading = paragraph.Heading && item.IsText() && item.StyleNo == kHeadingStyle;
+            paragraph.Plain = paragraph.Plain && item.Kind != rikTable && item.Kind != rikPageBreak &&
+                              item.Kind != rikControl;
             text += item.Text;
         }
-        const int paraNo = ADocument.Item(first).ParaNo;
-        if (heading && !text.trimmed().isEmpty() && paraNo >= 0 && paraNo < ASheet.ParaStyleCount()) {
-            auto kept = keptStyle.find(paraNo);
-            if (kept == keptStyle.end()) {
-                TParaInfo style = ASheet.ParaStyles[paraNo];
-                style.SetOption(rvpaoKeepWithNext, true);
-                kept = keptStyle.emplace(paraNo, ASheet.FindOrAddParaStyle(style, paraNo)).first;
-            }
-            ADocument.SetParaStyle(first, kept->second);
-        }
+        paragraph.Heading = paragraph.Heading && !text.trimmed().isEmpty();
+        paragraph.QuestionNumber = paragraph.Heading && questionNumber.match(text).hasMatch();
+        paragraph.Picture = ADocument.Item(first).Kind == rikPicture;
+        paragraphs.append(paragraph);
         first = last;
+    }
+
+    QList<bool> keep(paragraphs.size(), false);
+    for (int p = 0; p < paragraphs.size(); ++p) {
+        keep[p] = keep[p] || paragraphs[p].Heading;
+        if (!paragraphs[p].QuestionNumber)
+            continue;
+        // A question's number and text stay with the heading and picture
+        // that follow the text (an exhibit, the question's picture), so
+        // the text does not end a page whose next shows its picture.
+        int heading = p + 1;
+        bool plain = true;
+        for (; heading < paragraphs.size() && !paragraphs[heading].Heading; ++heading)
+            plain = plain && paragraphs[heading].Plain;
+        // Headings in a row (an exhibit that has no picture to show before
+        // the question's picture) are kept as one.
+        int after = heading;
+        while (after < paragraphs.size() && paragraphs[after].Heading)
+            ++after;
+        if (!plain || after >= paragraphs.size() || !paragraphs[after].Picture)
+            continue;
+        for (int i = p; i < heading; ++i)
+            keep[i] = true;
+    }
+
+    std::map<int, int> keptStyle;
+    for (int p = 0; p < paragraphs.size(); ++p) {
+        if (!keep[p])
+            continue;
+        const int first = paragraphs[p].First;
+        const int paraNo = ADocument.Item(first).ParaNo;
+        if (paraNo < 0 || paraNo >= ASheet.ParaStyleCount())
+            continue;
+        auto kept = keptStyle.find(paraNo);
+        if (kept == keptStyle.end()) {
+            TParaInfo style = ASheet.ParaStyles[paraNo];
+            style.SetOption(rvpaoKeepWithNext, true);
+            kept = keptStyle.emplace(paraNo, ASheet.FindOrAddParaStyle(style, paraNo)).first;
+        }
+        ADocument.SetParaStyle(first, kept->second);
     }
 }
 

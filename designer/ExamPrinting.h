@@ -35,7 +35,10 @@ void GetPrintData(TZELExamDocument& ADocument, TRichDocument& AView, TZELPrintOp
 // A heading of the print document (a paragraph of heading text alone, as
 // "Select and Place:" above its picture) is never printed alone at the foot
 // of a page: its paragraph gets a style of ASheet, the print's own copy of
-// the sheet, that keeps it with the paragraph after it.
+// the sheet, that keeps it with the paragraph after it. So do a question's
+// number and the paragraphs of its text where the heading after them opens
+// a picture (an exhibit, the question's picture): they go over to the
+// picture's page with it where all of it fits on one page.
 void KeepHeadingsWithNext(TRichDocument& ADocument, TRVStyle& ASheet);
 
 // The footer of printed pages: the text as one centred paragraph (text

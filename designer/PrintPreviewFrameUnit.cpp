@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -27,6 +29,9 @@
 namespace zel {
 
 namespace {
+
+// Room above a page shown from its top, as the view leaves above the first.
+constexpr int kPageTopMargin = 10;
 
 const QString kZoomItems =
     QStringLiteral("500%|200%|150%|100%|75%|50%|25%|10%|Page Width|Full Page");
@@ -139,6 +144,9 @@ TPrintPreviewFrame::TPrintPreviewFrame(QWidget* AParent) : QWidget(AParent) {
     ConnectCommand(FZoomBox->lineEdit(), &QLineEdit::returnPressed, this,
             [this] { AcceptZoomText(FZoomBox->lineEdit()->text()); });
     connect(FPreview, &QPrintPreviewWidget::previewChanged, this, [this] {
+        // Scrolled by the author: the page is the one the view shows most of.
+        if (!FGoingToPage)
+            FPage = FPreview->currentPage();
         ShowPageText();
         UpdateCommands();
     });
@@ -182,12 +190,15 @@ void TPrintPreviewFrame::Enter(const TRichDocument& ADocument, const TRVStyle& A
 
 void TPrintPreviewFrame::Leave() {
     FInPreview = false;
+    FPage = 0;
     FPreview->SetSource(nullptr, nullptr, nullptr, {});
     FPagePanel->clear();
     UpdateCommands();
 }
 
-int TPrintPreviewFrame::CurrentPage() const { return FPreview->currentPage(); }
+int TPrintPreviewFrame::CurrentPage() const {
+    return FInPreview && FPage > 0 ? std::min(FPage, PageCount()) : FPreview->currentPage();
+}
 int TPrintPreviewFrame::PageCount() const { return FPreview->HasSource() ? FPreview->pageCount() : 0; }
 int TPrintPreviewFrame::ZoomPercent() const { return qRound(FPreview->zoomFactor() * 100); }
 
@@ -235,20 +246,29 @@ void TPrintPreviewFrame::GoToPage(int APage) {
     const int count = PageCount();
     if (count < 1 || APage < 1 || APage > count)
         return;
-    FPreview->setCurrentPage(APage);
-    // A page taller than the view is shown from its top.
-    if (auto* view = FPreview->findChild<QGraphicsView*>()) {
-        QList<QGraphicsItem*> pages;
-        for (QGraphicsItem* item : view->scene()->items())
-            if (!item->parentItem())
-                pages.append(item);
-        std::sort(pages.begin(), pages.end(),
-                  [](QGraphicsItem* A, QGraphicsItem* B) { return A->sceneBoundingRect().top() < B->sceneBoundingRect().top(); });
-        if (APage - 1 < pages.size()) {
-            const QRectF page = pages[APage - 1]->sceneBoundingRect();
-            if (view->mapFromScene(page).boundingRect().height() > view->viewport()->height())
-                view->ensureVisible(QRectF(page.left(), page.top(), 1, 1), 0, 0);
+    {
+        // The view takes as its page the one it shows most of; where it
+        // shows several whole, that is not the one stepped to, and a step
+        // from it would skip pages. The page is the one gone to until the
+        // author scrolls.
+        const QScopedValueRollback<bool> going(FGoingToPage, true);
+        FPreview->setCurrentPage(APage);
+        // The page is shown from its top (as far as the view scrolls).
+        if (auto* view = FPreview->findChild<QGraphicsView*>()) {
+            QList<QGraphicsItem*> pages;
+            for (QGraphicsItem* item : view->scene()->items())
+                if (!item->parentItem())
+                    pages.append(item);
+            std::sort(pages.begin(), pages.end(), [](QGraphicsItem* A, QGraphicsItem* B) {
+                return A->sceneBoundingRect().top() < B->sceneBoundingRect().top();
+            });
+            if (APage - 1 < pages.size()) {
+                const int top = view->mapFromScene(pages[APage - 1]->sceneBoundingRect().topLeft()).y();
+                QScrollBar* bar = view->verticalScrollBar();
+                bar->setValue(bar->value() + top - kPageTopMargin);
+            }
         }
+        FPage = APage;
     }
     ShowPageText();
     UpdateCommands();

@@ -101,6 +101,9 @@ private:
     void ShowPageText();
 
     bool FInPreview = false;
+    // The page gone to by the commands, or scrolled to; 0 when none.
+    int FPage = 0;
+    bool FGoingToPage = false;
     TDesignerPrintPreview* FPreview;
     QToolBar* FToolbar;
     QAction* FPrintSeparator = nullptr;

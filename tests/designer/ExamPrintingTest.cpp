@@ -5,6 +5,7 @@
 #include "designer/PrintPreviewFrameUnit.h"
 #include "model/ZELExamCollection.h"
 #include "model/ZELExamDocument.h"
+#include "model/ZELQuestion.h"
 #include "model/ZELSectionCollection.h"
 #include "platform/ZELException.h"
 #include "support/model/ExamFileFixture.h"
@@ -31,7 +32,7 @@
 using namespace zel;
 using zel::test::L;
 
-namespace exam_printing_test {
+namespace {
 
 constexpr TZELPrintOptions kAll = 0x0BFF;
 // Questions, correct answers and explanations.
@@ -106,9 +107,6 @@ protected:
     TRVStyle Style = MakeStyleMain();
     int PrintDataCalls = 0;
 };
-
-}  // namespace exam_printing_test
-using namespace exam_printing_test;
 
 TEST_F(ExamPrintingTest, TheFooterIsOneCentredParagraphOfItsOwn) {
     const TRichDocument footer = MakePrintFooter(L("Practice copy"));
@@ -306,44 +304,72 @@ TEST_F(ExamPrintingTest, APrinterOrFileThatCannotBeUsedIsReported) {
 }
 
 // The print's headings ("Select and Place:" above its picture and the
-// like) are kept with what follows; other paragraphs are left alone.
+// like) are kept with what follows, and so are a question's number and text
+// where a picture follows them; other paragraphs are left alone, and nothing
+// but paragraph styles changes.
 TEST_F(ExamPrintingTest, HeadingsOfThePrintAreKeptWithWhatFollows) {
-    TRichDocument document = PrintDocumentOf(kAll);
+    const TRichDocument plain = PrintDocumentOf(kAll);
+    TRichDocument document = plain;
     TRVStyle sheet = Style;
     const int standardStyles = sheet.ParaStyleCount();
     KeepHeadingsWithNext(document, sheet);
+    ASSERT_EQ(document.ItemCount(), plain.ItemCount());
     QStringList kept;
     for (int i = 0; i < document.ItemCount(); ++i) {
         const TRichItem& item = document.Item(i);
+        EXPECT_TRUE(item.Kind == plain.Item(i).Kind && item.Text == plain.Item(i).Text &&
+                    item.StyleNo == plain.Item(i).StyleNo);
         if (!item.StartsParagraph())
             continue;
-        const int paragraph = document.ParagraphOfItem(i);
-        const bool keeps = sheet.ParaStyles[item.ParaNo].HasOption(rvpaoKeepWithNext);
-        if (keeps)
-            kept << document.ParagraphText(paragraph);
-        // Nothing but the paragraph style changed.
-        EXPECT_TRUE(!keeps || (item.IsText() && item.StyleNo == 1)) << document.ParagraphText(paragraph).toStdString();
+        const QString text = document.ParagraphText(document.ParagraphOfItem(i));
+        if (!sheet.ParaStyles[item.ParaNo].HasOption(rvpaoKeepWithNext))
+            continue;
+        kept << text;
+        const bool heading = item.IsText() && item.StyleNo == 1 && !text.isEmpty();
+        const bool questionText = text == L("Which one?") || (item.IsText() && text.isEmpty());
+        EXPECT_TRUE(heading || questionText) << text.toStdString();
     }
     const QString heading = LocalizedText(L("SELECT_AND_PLACE")) + QLatin1Char(':');
     EXPECT_TRUE(kept.contains(heading)) << kept.join(L(" | ")).toStdString();
-    EXPECT_FALSE(kept.contains(QString()));
+    EXPECT_FALSE(kept.contains(L("Because.")));
     // One kept style per paragraph style kept.
     EXPECT_LE(sheet.ParaStyleCount(), standardStyles + 2);
     EXPECT_EQ(Style.ParaStyleCount(), standardStyles);
 }
 
 // A heading that would end a page with its picture on the next goes over
-// to the next page with it; where both fit, it stays.
+// to the next page with it, and so do a question's number and text before
+// that heading; where all of it fits, it stays. A text too long for one
+// page leaves its heading with the picture and its number with its first
+// line.
 TEST_F(ExamPrintingTest, AHeadingThatWouldEndAPageGoesOverWithItsPicture) {
     if (!HasTool("pdftotext"))
         GTEST_SKIP() << "poppler-utils is not installed";
     QImage image(300, 400, QImage::Format_RGB32);
     image.fill(Qt::darkBlue);
     const QString heading = L("Select and Place:");
-    const auto build = [&](int AFillers) {
+    const QString number = LocalizedText(L("QUESTION_UPPER")) + L(" 7");
+    struct TShape {
+        const char* Name;
+        bool Question;  // a question's number and text before the heading
+        int TextLines;
+        bool FitsOnAPage;
+    };
+    const TShape shapes[] = {
+        {"heading and picture", false, 0, true},
+        {"question number, text, heading and picture", true, 4, true},
+        {"question whose text is longer than a page", true, 70, false},
+    };
+    const auto build = [&](const TShape& AShape, int AFillers) {
         TRichDocument document;
         for (int i = 1; i <= AFillers; ++i)
             document.AddText(L("Filler line %1").arg(i), 0, 0, L("0"));
+        if (AShape.Question) {
+            document.AddText(number, 1, 0, L("0"));
+            for (int i = 1; i <= AShape.TextLines; ++i)
+                document.AddText(L("Text line %1").arg(i), 0, 0, L("0"));
+            document.AddText(QString(), 1, 0, L("0"));
+        }
         document.AddText(heading, 1, 0, L("0"));
         document.AddPicture(TRichPicture::FromImage(image), 8, L("0"));
         document.AddText(L(" picture end"), 0, -1, L("0"));
@@ -366,34 +392,112 @@ TEST_F(ExamPrintingTest, AHeadingThatWouldEndAPageGoesOverWithItsPicture) {
         PrintRichDocument(printer, ADocument, sheet, {}, {AName, 1, true, {}});
         return PdfPages(file);
     };
-    bool fitted = false;
-    bool split = false;
-    for (int fillers = 10; fillers <= 90 && !split; fillers += 4) {
-        const QStringList plain = print(build(fillers), false, L("plain.pdf"));
-        const int headingPage = pageOf(plain, heading);
-        const int picturePage = pageOf(plain, L("picture end"));
-        ASSERT_GT(headingPage, 0);
-        if (headingPage == picturePage) {
-            // Both fit: keeping changes nothing.
-            if (headingPage == 1 && !fitted) {
+    for (const TShape& shape : shapes) {
+        SCOPED_TRACE(shape.Name);
+        // The first part kept together: the number, or the heading alone.
+        const QString opening = shape.Question ? number : heading;
+        bool fitted = false;
+        int splits = 0;
+        for (int fillers = 0; fillers <= 60 && splits < 6; fillers += 4) {
+            SCOPED_TRACE(fillers);
+            const QStringList plain = print(build(shape, fillers), false, L("plain.pdf"));
+            const int openingPage = pageOf(plain, opening);
+            const int picturePage = pageOf(plain, L("picture end"));
+            ASSERT_GT(openingPage, 0);
+            const QStringList kept = print(build(shape, fillers), true, L("kept.pdf"));
+            if (openingPage == picturePage) {
+                // All on one page: keeping changes nothing.
                 fitted = true;
-                const QStringList kept = print(build(fillers), true, L("fitted.pdf"));
-                EXPECT_EQ(pageOf(kept, heading), 1);
-                EXPECT_EQ(pageOf(kept, L("picture end")), 1);
+                EXPECT_EQ(kept, plain);
+                continue;
             }
-            continue;
+            ++splits;
+            EXPECT_EQ(pageOf(kept, heading), pageOf(kept, L("picture end")));
+            if (shape.Question) {
+                EXPECT_EQ(pageOf(kept, number), pageOf(kept, L("Text line 1\n")));
+            }
+            if (shape.FitsOnAPage) {
+                EXPECT_EQ(pageOf(kept, opening), picturePage);
+                EXPECT_EQ(pageOf(kept, L("picture end")), picturePage);
+                if (fillers > 0) {
+                    EXPECT_EQ(pageOf(kept, L("Filler line %1\n").arg(fillers)), openingPage);
+                }
+            }
+            // Nothing is lost on the way.
+            EXPECT_EQ(pageOf(kept, L("picture end")), kept.size());
         }
-        split = true;
-        const QStringList kept = print(build(fillers), true, L("kept.pdf"));
-        EXPECT_EQ(pageOf(kept, heading), picturePage) << fillers << " filler lines";
-        EXPECT_EQ(pageOf(kept, L("picture end")), picturePage) << fillers << " filler lines";
-        EXPECT_EQ(pageOf(kept, L("Filler line %1\n").arg(fillers)), headingPage);
+        EXPECT_TRUE(fitted || !shape.FitsOnAPage);
+        EXPECT_GT(splits, 0);
     }
-    EXPECT_TRUE(fitted);
-    EXPECT_TRUE(split);
 }
 
-namespace exam_printing_test {
+// A question's number and text are kept with the heading after them where
+// that heading opens a picture (an exhibit, the question's picture); other
+// kinds keep their headings only.
+TEST_F(ExamPrintingTest, AQuestionsNumberAndTextAreKeptWhereAPictureFollowsThem) {
+    struct TCase {
+        const char* Name;
+        quint8 Type;
+        bool Exhibit;
+        bool CaseStudy;
+        bool Kept;
+    };
+    const TCase cases[] = {
+        {"select and place", 2, false, false, true},
+        {"create a tree after an exhibit that shows no picture", 4, false, false, true},
+        {"hot area with an exhibit", 9, true, false, true},
+        {"drop and connect", 7, false, false, true},
+        {"multiple choice", 0, false, false, false},
+        {"multiple choice with an exhibit", 1, true, false, true},
+        {"multiple choice with a case study before its exhibit", 0, true, true, false},
+        {"fill in the blank", 8, false, false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TZELExamDocument document;
+        TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
+        TQuestion* question = document.ExamCollection().AddNewQuestion(exam, c.Type);
+        test::FillQuestion(*question);
+        TMemoryStream& exhibits = question->ExhibitData();
+        exhibits.Clear();
+        question->ExhibitCount = 0;
+        if (auto* mc = dynamic_cast<TMultipleChoiceQuestion*>(question))
+            mc->HasCaseStudy = c.CaseStudy;
+        if (c.Type == 4) {
+            // Its heading, then the question's own picture.
+            question->WriteDataString(L("Plan"), exhibits);
+            WriteStreamByte(1, exhibits);
+            TMemoryStream picture(QByteArray("not a picture"));
+            question->WriteDataBlock(picture, exhibits);
+            exhibits.SetPosition(0);
+            question->ExhibitCount = 1;
+        }
+        if (c.Exhibit) {
+            question->WriteDataString(L("Plan"), exhibits);
+            WriteStreamByte(1, exhibits);
+            TMemoryStream picture(test::PictureFile(40, 30, "JPEG"));
+            question->WriteDataBlock(picture, exhibits);
+            exhibits.SetPosition(0);
+            question->ExhibitCount = 1;
+        }
+        TRichDocument view;
+        GetPrintData(document, view, kAll, false, {});
+        TRVStyle sheet = Style;
+        KeepHeadingsWithNext(view, sheet);
+        QMap<QString, bool> keeps;
+        for (int i = 0; i < view.ItemCount(); ++i)
+            if (view.Item(i).StartsParagraph())
+                keeps[view.ParagraphText(view.ParagraphOfItem(i))] =
+                    sheet.ParaStyles[view.Item(i).ParaNo].HasOption(rvpaoKeepWithNext);
+        ASSERT_TRUE(keeps.contains(LocalizedText(L("QUESTION_UPPER")) + L(" 1")));
+        ASSERT_TRUE(keeps.contains(L("Which one?")));
+        EXPECT_TRUE(keeps[LocalizedText(L("QUESTION_UPPER")) + L(" 1")]);
+        EXPECT_EQ(keeps[L("Which one?")], c.Kept);
+        // The explanation is never kept with what follows it.
+        EXPECT_FALSE(keeps[L("Because.")]);
+    }
+}
+
 
 class PrintCommandTest : public ExamPrintingTest {
 protected:
@@ -429,8 +533,6 @@ private:
     std::function<QList<TPrintForm::TPrinterEntry>()> FSavedSource;
 };
 
-}  // namespace exam_printing_test
-using namespace exam_printing_test;
 
 TEST_F(PrintCommandTest, TheDialogsChoicesPrintTheMarkedExamsToTheChosenFile) {
     if (!HasTool("pdftotext"))
@@ -524,3 +626,5 @@ TEST_F(PrintCommandTest, PageSetupOpensAt20MillimetresAndKeepsWholeMillimetres) 
     Printing.FilePageSetup(nullptr);
     EXPECT_EQ(Printing.Margins, (TPrintMargins{25, 12, 30, 15}));
 }
+
+}  // namespace

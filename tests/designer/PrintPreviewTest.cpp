@@ -4,6 +4,9 @@
 #include "designer/PrintRules.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QGraphicsItem>
+#include <QGraphicsView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,10 +14,12 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <algorithm>
+
 using namespace zel;
 using zel::test::L;
 
-namespace print_preview_test {
+namespace {
 
 TRichDocument PagesDocument(int APages) {
     TRichDocument document;
@@ -48,8 +53,6 @@ protected:
     TRVStyle Style = MakeStyleMain();
 };
 
-}  // namespace print_preview_test
-using namespace print_preview_test;
 
 TEST(PreviewRulesTest, ZoomItemsAndTypedValues) {
     const int percents[] = {500, 200, 150, 100, 75, 50, 25, 10};
@@ -164,6 +167,65 @@ TEST_F(PrintPreviewTest, PageCommandsWalkThePagesAndStopAtTheEnds) {
     EXPECT_TRUE(Frame->PagePanel()->text().isEmpty());
 }
 
+// Next Page and Previous Page step one page at a time at every zoom,
+// however many pages the view shows at once, and the page stepped to is
+// shown from its top.
+TEST_F(PrintPreviewTest, NextAndPreviousStepOnePageAtEveryZoom) {
+    Frame->Enter(PagesDocument(9), Style, QString(), {});
+    ASSERT_EQ(Frame->PageCount(), 9);
+    QApplication::processEvents();
+    QToolBar* bar = Frame->PreviewToolbar();
+    const auto click = [bar](QAction* AAction) {
+        QTest::mouseClick(bar->widgetForAction(AAction), Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    auto* view = Frame->Preview()->findChild<QGraphicsView*>();
+    ASSERT_TRUE(view);
+    // Whether the page's top edge is in the view.
+    const auto topShown = [view](int APage) {
+        QList<QGraphicsItem*> pages;
+        for (QGraphicsItem* item : view->scene()->items())
+            if (!item->parentItem())
+                pages.append(item);
+        std::sort(pages.begin(), pages.end(), [](QGraphicsItem* A, QGraphicsItem* B) {
+            return A->sceneBoundingRect().top() < B->sceneBoundingRect().top();
+        });
+        if (APage < 1 || APage > pages.size())
+            return false;
+        const int top = view->mapFromScene(pages[APage - 1]->sceneBoundingRect().topLeft()).y();
+        return top >= 0 && top < view->viewport()->height();
+    };
+    struct TZoom {
+        const char* Typed;  // or the item of the box
+        int Item;
+    };
+    const TZoom zooms[] = {{"100", -1}, {"35", -1}, {"10", -1}, {nullptr, 8}, {nullptr, 9}};
+    for (const TZoom& zoom : zooms) {
+        SCOPED_TRACE(zoom.Typed ? zoom.Typed : "item");
+        SCOPED_TRACE(zoom.Item);
+        if (zoom.Typed)
+            ASSERT_TRUE(Frame->AcceptZoomText(L(zoom.Typed)));
+        else
+            Frame->ChooseZoomItem(zoom.Item);
+        QApplication::processEvents();
+        click(Frame->acPreviewFirstPage());
+        EXPECT_EQ(Frame->CurrentPage(), 1);
+        for (int page = 2; page <= 9; ++page) {
+            click(Frame->acPreviewNextPage());
+            EXPECT_EQ(Frame->CurrentPage(), page);
+            EXPECT_EQ(Frame->PagePanel()->text(), L("  Page %1 of 9").arg(page));
+            EXPECT_TRUE(topShown(page));
+        }
+        EXPECT_FALSE(Frame->acPreviewNextPage()->isEnabled());
+        for (int page = 8; page >= 1; --page) {
+            click(Frame->acPreviewPreviousPage());
+            EXPECT_EQ(Frame->CurrentPage(), page);
+            EXPECT_TRUE(topShown(page));
+        }
+        EXPECT_FALSE(Frame->acPreviewPreviousPage()->isEnabled());
+    }
+}
+
 TEST_F(PrintPreviewTest, OnePageLeavesOnlyClose) {
     Frame->Enter(PagesDocument(1), Style, QString(), {});
     EXPECT_EQ(Frame->PageCount(), 1);
@@ -196,3 +258,5 @@ TEST_F(PrintPreviewTest, TheToolBarAndPanelsAreLocalized) {
     russian.Enter(PagesDocument(2), Style, QString(), {});
     EXPECT_EQ(russian.PagePanel()->text(), L("  Страница 1 из 2"));
 }
+
+}  // namespace

@@ -68,31 +68,63 @@ bool KeepsWithNext(const QTextBlock& ABlock, const TRVStyle& AStyle) {
     return no >= 0 && no < AStyle.ParaStyleCount() && AStyle.ParaStyles[no].HasOption(rvpaoKeepWithNext);
 }
 
-// A paragraph kept with the next one (a heading) does not end a page while
-// the next one starts the following page: it goes over with it, unless it
-// already heads its page.
+// Sets a page break before the paragraph; the layout is made whole again,
+// so that what is read from it next stands where it will be printed.
+void BreakBefore(QTextBlock ABlock) {
+    QTextBlockFormat format = ABlock.blockFormat();
+    format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+    QTextCursor(ABlock).setBlockFormat(format);
+    ABlock.document()->documentLayout()->documentSize();
+}
+
+// A run of paragraphs kept with the next one (a heading; a question's
+// number and text before the heading of its picture) does not end a page
+// while the paragraph after it starts the following page: the run goes over
+// with it where the run and that paragraph's first line fit on one page.
+// Where they do not, each paragraph of the run goes over with the one after
+// it, unless it already heads its page.
 void KeepParagraphsWithNext(QTextDocument& ABody, const TRVStyle& AStyle, qreal APageHeight) {
     if (APageHeight <= 0)
         return;
     QAbstractTextDocumentLayout* layout = ABody.documentLayout();
     const qreal top = ABody.documentMargin();
-    // Each move can push later paragraphs over; the blocks are looked at in
-    // order, so one pass sees every move before it.
-    for (QTextBlock block = ABody.begin(); block.isValid(); block = block.next()) {
-        if (!KeepsWithNext(block, AStyle))
+    const auto pageOf = [APageHeight](qreal AY) { return static_cast<int>(AY / APageHeight); };
+    // Heads its page, or ends on the page it starts with the first line of
+    // the paragraph after it: nothing to move.
+    const auto stays = [&](const QTextBlock& AFirst, const QTextBlock& ANext) {
+        const qreal own = FirstLine(*layout, AFirst).first;
+        const int page = pageOf(own);
+        return pageOf(FirstLine(*layout, ANext).second - 1) <= page || own - page * APageHeight <= top + 1;
+    };
+    // Qt lays a long document out a part at a time, as it is asked for it;
+    // a break set before the whole is laid out is lost on the part not yet
+    // made, pages and page count included. The whole is laid out before
+    // anything is read from it (and again after each break).
+    layout->documentSize();
+    QTextBlock block = ABody.begin();
+    while (block.isValid()) {
+        if (!KeepsWithNext(block, AStyle)) {
+            block = block.next();
             continue;
-        const QTextBlock next = block.next();
+        }
+        QList<QTextBlock> run;
+        QTextBlock next = block;
+        for (; next.isValid() && KeepsWithNext(next, AStyle); next = next.next())
+            run.append(next);
         if (!next.isValid())
             break;
-        const qreal own = FirstLine(*layout, block).first;
-        const int page = static_cast<int>(own / APageHeight);
-        // The next paragraph's first line ends on this page: they stay.
-        if (static_cast<int>((FirstLine(*layout, next).second - 1) / APageHeight) <= page ||
-            own - page * APageHeight <= top + 1)
-            continue;
-        QTextBlockFormat format = block.blockFormat();
-        format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
-        QTextCursor(block).setBlockFormat(format);
+        if (!stays(run.first(), next)) {
+            const qreal height = FirstLine(*layout, next).second - FirstLine(*layout, run.first()).first;
+            if (top + height <= APageHeight) {
+                BreakBefore(run.first());
+                block = next;
+                continue;
+            }
+        }
+        for (const QTextBlock& kept : run)
+            if (!stays(kept, kept.next()))
+                BreakBefore(kept);
+        block = next;
     }
 }
 
