@@ -37,6 +37,7 @@
 #include "services/EnterPasswordFormUnit.h"
 #include "services/ProxyFormUnit.h"
 #include "services/RegistryManager.h"
+#include "services/DesignerSwitches.h"
 #include "services/UpdateChecker.h"
 #include "services/ZELRoutine.h"
 #include "platform/LockKeys.h"
@@ -48,6 +49,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -169,7 +171,18 @@ public:
             QFileInfo(current).isAbsolute() ? QFileInfo(current).absolutePath() : FWindow.FSaveDialogFolder;
         if (!folder.isEmpty())
             dialog.setDirectory(folder);
-        dialog.selectFile(ADocumentName);
+        // A document imported from an exam file is named like its source:
+        // beside the source that name is the source, and one Enter after
+        // the replace prompt would overwrite it. Only the folder is offered.
+        bool sourcesName = false;
+        if (!QFileInfo(current).isAbsolute() && !FWindow.FSaveDialogSource.isEmpty() && !folder.isEmpty()) {
+            const QString source = QFileInfo(FWindow.FSaveDialogSource).canonicalFilePath();
+            for (const QString& name : {ADocumentName, ADocumentName + QStringLiteral(".zel")})
+                sourcesName = sourcesName || (!source.isEmpty() &&
+                                              QFileInfo(QDir(folder).filePath(name)).canonicalFilePath() == source);
+        }
+        if (!sourcesName)
+            dialog.selectFile(ADocumentName);
         while (dialog.exec() == QDialog::Accepted) {
             const QString chosen = dialog.selectedFiles().value(0);
             // The dialog never hands back a read-only file.
@@ -1767,7 +1780,13 @@ void TZELDesignerMainForm::ProcessCommandLine(const QStringList& AArguments) {
     // The file is read from the arguments as the import reads them: a
     // missing one is said once, here, before anything tries it.
     const QString named = CommandLineFileName(AArguments);
-    showMaximized();
+    // The boxes below and the import's window centre on the maximised window.
+    ShowMaximizedAndWait(*this);
+    // "/i: file" or "/import file": the name is no part of the switch.
+    if (const QString bare = ImportSwitchWithoutFile(AArguments); !bare.isEmpty()) {
+        ShowError(this, FormatText(Text("IMPORT_SWITCH_WITHOUT_FILE"), {bare}));
+        return;
+    }
     if (!named.isEmpty() && !QFileInfo::exists(named)) {
         ShowError(this, FormatText(Text("FILE_NOT_FOUND_MESSAGE"), {named}));
         return;
