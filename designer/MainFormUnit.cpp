@@ -1780,14 +1780,17 @@ void TZELDesignerMainForm::ProcessCommandLine(const QStringList& AArguments) {
     // The file is read from the arguments as the import reads them: a
     // missing one is said once, here, before anything tries it.
     const QString named = CommandLineFileName(AArguments);
-    // The boxes below and the import's window centre on the maximised window.
-    ShowMaximizedAndWait(*this);
-    // "/i: file" or "/import file": the name is no part of the switch.
+    showMaximized();
+    // "/i: file" or "/import file": the name is no part of the switch. The
+    // boxes and the import's window wait for the maximised window to centre
+    // on it; a file opened needs no wait.
     if (const QString bare = ImportSwitchWithoutFile(AArguments); !bare.isEmpty()) {
+        ShowMaximizedAndWait(*this);
         ShowError(this, FormatText(Text("IMPORT_SWITCH_WITHOUT_FILE"), {bare}));
         return;
     }
     if (!named.isEmpty() && !QFileInfo::exists(named)) {
+        ShowMaximizedAndWait(*this);
         ShowError(this, FormatText(Text("FILE_NOT_FOUND_MESSAGE"), {named}));
         return;
     }
