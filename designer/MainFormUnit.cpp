@@ -37,6 +37,7 @@
 #include "services/EnterPasswordFormUnit.h"
 #include "services/ProxyFormUnit.h"
 #include "services/RegistryManager.h"
+#include "services/DesignerSwitches.h"
 #include "services/UpdateChecker.h"
 #include "services/ZELRoutine.h"
 #include "platform/LockKeys.h"
@@ -48,6 +49,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -170,7 +172,18 @@ public:
             QFileInfo(current).isAbsolute() ? QFileInfo(current).absolutePath() : FWindow.FSaveDialogFolder;
         if (!folder.isEmpty())
             dialog.setDirectory(folder);
-        dialog.selectFile(ADocumentName);
+        // A document imported from an exam file is named like its source:
+        // beside the source that name is the source, and one Enter after
+        // the replace prompt would overwrite it. Only the folder is offered.
+        bool sourcesName = false;
+        if (!QFileInfo(current).isAbsolute() && !FWindow.FSaveDialogSource.isEmpty() && !folder.isEmpty()) {
+            const QString source = QFileInfo(FWindow.FSaveDialogSource).canonicalFilePath();
+            for (const QString& name : {ADocumentName, ADocumentName + QStringLiteral(".zel")})
+                sourcesName = sourcesName || (!source.isEmpty() &&
+                                              QFileInfo(QDir(folder).filePath(name)).canonicalFilePath() == source);
+        }
+        if (!sourcesName)
+            dialog.selectFile(ADocumentName);
         while (dialog.exec() == QDialog::Accepted) {
             const QString chosen = dialog.selectedFiles().value(0);
             // The dialog never hands back a read-only file.
@@ -1801,7 +1814,16 @@ void TZELDesignerMainForm::ProcessCommandLine(const QStringList& AArguments) {
     // missing one is said once, here, before anything tries it.
     const QString named = CommandLineFileName(AArguments);
     showMaximized();
+    // "/i: file" or "/import file": the name is no part of the switch. The
+    // boxes and the import's window wait for the maximised window to centre
+    // on it; a file opened needs no wait.
+    if (const QString bare = ImportSwitchWithoutFile(AArguments); !bare.isEmpty()) {
+        ShowMaximizedAndWait(*this);
+        ShowError(this, FormatText(Text("IMPORT_SWITCH_WITHOUT_FILE"), {bare}));
+        return;
+    }
     if (!named.isEmpty() && !QFileInfo::exists(named)) {
+        ShowMaximizedAndWait(*this);
         ShowError(this, FormatText(Text("FILE_NOT_FOUND_MESSAGE"), {named}));
         return;
     }

@@ -124,7 +124,11 @@ public:
     void ProcessCommandLine(const QStringList& AArguments);
     // Where the Save dialog starts for a document that has no folder of its
     // own yet (one imported from an exam file); empty: the dialog's choice.
-    void SetSaveDialogFolder(const QString& AFolder) { FSaveDialogFolder = AFolder; }
+    // ASource: the import source, whose name the dialog never proposes there.
+    void SetSaveDialogFolder(const QString& AFolder, const QString& ASource = {}) {
+        FSaveDialogFolder = AFolder;
+        FSaveDialogSource = ASource;
+    }
     bool RestartRequested() const { return FRestartApplication; }
     void SetRestartRequested(bool AValue) { FRestartApplication = AValue; }
     // Starts Handoff with the program's path once the window has closed and
@@ -261,6 +265,7 @@ private:
     bool FPreviewAnswerIsVisible = false;
     bool FRestartApplication = false;
     QString FSaveDialogFolder;
+    QString FSaveDialogSource;
     bool FInSelectionChange = false;
     TDeferredMenu* FLanguageMenu = nullptr;
     QAction* FCheckedLanguageItem = nullptr;

@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -34,7 +36,11 @@ constexpr int kWarningsHeight = 180;
 }  // namespace
 
 TSilentImportForm::TSilentImportForm(TZELDesignerMainForm& AOwner)
-    : TUIStateForm(&AOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), FOwner(AOwner) {
+    // A fixed dialog: title, system menu and close, never minimise or
+    // maximise (a title alone lets window managers add every button).
+    : TUIStateForm(&AOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                Qt::WindowCloseButtonHint),
+      FOwner(AOwner) {
     setObjectName(QStringLiteral("SilentImportForm"));
     setWindowTitle(T("SilentImportForm"));
     setModal(true);
@@ -51,6 +57,9 @@ TSilentImportForm::TSilentImportForm(TZELDesignerMainForm& AOwner)
     FProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     FProgressBar->setRange(0, 100);
     FProgressBar->setValue(0);
+    FCancelButton = new QPushButton(T("SilentImportCancelButton"), this);
+    FCancelButton->setObjectName(QStringLiteral("CancelButton"));
+    FCancelButton->setEnabled(false);
     FWarningsLabel = new QLabel(T("SILENT_IMPORT_WARNINGS"), this);
     FWarningsLabel->setWordWrap(true);
     FWarnings = new QListWidget(this);
@@ -60,7 +69,10 @@ TSilentImportForm::TSilentImportForm(TZELDesignerMainForm& AOwner)
     FCloseButton->setObjectName(QStringLiteral("CloseButton"));
     layout->addWidget(FSourceLabel);
     layout->addWidget(FCommentLabel);
-    layout->addWidget(FProgressBar);
+    auto* progressRow = new QHBoxLayout;
+    progressRow->addWidget(FProgressBar, 1);
+    progressRow->addWidget(FCancelButton);
+    layout->addLayout(progressRow);
     layout->addWidget(FWarningsLabel);
     layout->addWidget(FWarnings, 1);
     auto* buttons = new QHBoxLayout;
@@ -71,6 +83,13 @@ TSilentImportForm::TSilentImportForm(TZELDesignerMainForm& AOwner)
     FWarnings->hide();
     FCloseButton->hide();
     connect(FCloseButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(FCancelButton, &QPushButton::clicked, this, [this] {
+        if (!FParsing)
+            return;
+        FCancelled = true;
+        FCancelButton->setEnabled(false);
+        FParsing->Cancel();
+    });
     setFixedSize(kClientWidth, kClientHeight);
 }
 
@@ -110,7 +129,8 @@ void TSilentImportForm::StartImport() {
     TImportHooks hooks;
     hooks.OnWarning = [&warnings](const QString& AText) { warnings << AText; };
     hooks.OnError = [this](const QString& AText) {
-        if (FError.isEmpty())
+        // A parse the author cancelled needs no message.
+        if (FError.isEmpty() && !FCancelled)
             FError = AText;
     };
     hooks.OnProgress = [this](int APercent) {
@@ -126,6 +146,17 @@ void TSilentImportForm::StartImport() {
     hooks.OnRunParse = [this](TExamParser& AParser, const std::function<void()>& AParse) {
         AParser.OnProgress = LatestOnThreadOf<int>(this, [this](const int& APercent) { FProgressBar->setValue(APercent); });
         AParser.OnComment = LatestOnThreadOf<QString>(this, [this](const QString& AText) { ShowComment(AText); });
+        // Cancel works while the source is read and parsed; adding the
+        // questions to the document runs to its end.
+        FParsing = &AParser;
+        FCancelButton->setEnabled(true);
+        struct TParsing {
+            TSilentImportForm& Form;
+            ~TParsing() {
+                Form.FParsing = nullptr;
+                Form.FCancelButton->setEnabled(false);
+            }
+        } parsing{*this};
         RunOnParseThread(AParse, [&AParser] { AParser.Cancel(); });
     };
     TExamFile& file = FOwner.ExamFile();
@@ -151,6 +182,7 @@ void TSilentImportForm::ShowComment(const QString& AText) {
 void TSilentImportForm::ShowWarnings(const QStringList& AWarnings) {
     FProgressBar->setValue(100);
     FCommentLabel->hide();
+    FCancelButton->hide();
     FWarnings->addItems(AWarnings);
     FWarningsLabel->show();
     FWarnings->show();
@@ -160,15 +192,36 @@ void TSilentImportForm::ShowWarnings(const QStringList& AWarnings) {
     setFixedSize(kClientWidth + 160, kClientHeight + kWarningsHeight);
 }
 
+void ShowMaximizedAndWait(QWidget& AWindow) {
+    const QSize before = AWindow.size();
+    AWindow.showMaximized();
+    const QScreen* screen = AWindow.screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    // Maximised: the size changed, or the frame already covers the screen's
+    // free area (the window was maximised before).
+    auto maximized = [&] {
+        const QRect frame = AWindow.frameGeometry();
+        return AWindow.size() != before ||
+               (available.isValid() && frame.width() >= available.width() - 8 && frame.height() >= available.height() - 8);
+    };
+    QElapsedTimer waited;
+    waited.start();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    while (!maximized() && waited.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 20);
+    // The moves and paints that come with the new size.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 bool RunCommandLineImport(TZELDesignerMainForm& AWindow, const QStringList& AArguments) {
     TIWCommandLineParser parser;
     parser.ParseCommandLine(AArguments);
     if (!parser.LaunchImportWizard())
         return false;
-    AWindow.showMaximized();
+    ShowMaximizedAndWait(AWindow);
     // Save As starts beside the source, also for a document that has no
     // folder of its own (one made from an exam file).
-    AWindow.SetSaveDialogFolder(QFileInfo(parser.SourceFileName()).absolutePath());
+    AWindow.SetSaveDialogFolder(QFileInfo(parser.SourceFileName()).absolutePath(), parser.SourceFileName());
     TSilentImportForm form(AWindow);
     form.IWCommandLineParser = &parser;
     form.exec();

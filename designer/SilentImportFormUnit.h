@@ -17,6 +17,7 @@ class QPushButton;
 
 namespace zel {
 
+class TExamParser;
 class TIWCommandLineParser;
 class TZELDesignerMainForm;
 
@@ -32,6 +33,9 @@ public:
     QProgressBar* ProgressBar() const { return FProgressBar; }
     QListWidget* WarningsList() const { return FWarnings; }
     QPushButton* CloseButton() const { return FCloseButton; }
+    // Stops the parse of a text, RTF or OpenDocument source (one that waits
+    // for its bytes too); nothing is imported and nothing is said.
+    QPushButton* CancelButton() const { return FCancelButton; }
     bool InProgress() const { return FInProgress; }
     // The error the import ended with; empty after a good one.
     const QString& ErrorMessage() const { return FError; }
@@ -54,10 +58,19 @@ private:
     QLabel* FWarningsLabel;
     QListWidget* FWarnings;
     QPushButton* FCloseButton;
+    QPushButton* FCancelButton;
+    // The parser whose parse runs now, for Cancel.
+    TExamParser* FParsing = nullptr;
+    bool FCancelled = false;
     bool FInProgress = false;
     bool FStarted = false;
     QString FError;
 };
+
+// Maximises AWindow and returns once the window system has done so (at most
+// two seconds later): what is then centred on the window is centred on its
+// maximised bounds, not on the ones it had before.
+void ShowMaximizedAndWait(QWidget& AWindow);
 
 // The main window's start with import switches: maximises the window and
 // runs the import in the small window, modally. False when the arguments ask

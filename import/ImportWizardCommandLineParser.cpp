@@ -26,6 +26,9 @@ void TIWCommandLineParser::ParseCommandLine(const QStringList& AArguments) {
                 FImportType = itTXT;
             break;
         }
+        case TDesignerSwitchKind::dsImportWithoutFile:
+            // The main window refuses such a command line before it imports.
+            break;
         case TDesignerSwitchKind::dsImportDescription:
             FImportDescription = true;
             break;

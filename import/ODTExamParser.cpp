@@ -15,6 +15,7 @@
 #include <QXmlStreamReader>
 #include <QtMath>
 
+#include "model/ZELExceptions.h"
 #include "platform/Texts.h"
 #include "platform/ZipLibrary.h"
 #include "services/base/TextFormat.h"
@@ -257,6 +258,10 @@ struct TZipFileCloser {
 }  // namespace
 
 void UnpackArchive(const QString& AArchive, const QString& AFolder) {
+    // An archive is read by seeking: a pipe or a device is none, and
+    // opening one could wait for a writer forever.
+    if (const QFileInfo info(AArchive); info.exists() && !info.isFile())
+        throw EFOpenError(NotARegularFileMessage(AArchive));
     if (QFileInfo(AArchive).size() > kMaxImportSourceBytes)
         Fail("IMPORT_FILE_TOO_LARGE");
     const TZipLibrary& zip = ZipLibrary();

@@ -14,6 +14,12 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include "import/ImportLineChecks.h"
 #include "import/ImportParserRoutine.h"
@@ -593,7 +599,48 @@ void TExamParser::SplitBlocks(TSource& ASource, const std::function<void(TRichDo
 
 // ---- reading sources ----
 
-QByteArray ReadImportSourceFile(const QString& AFileName) {
+namespace {
+
+// A source that is no regular file (a named pipe, a device): read without
+// blocking, so that AWhileWaiting (a cancel check) runs while no writer
+// has come or its bytes are slow to arrive. Ends when the writer closes.
+QByteArray ReadWaitingSource(const QString& AFileName, const std::function<void()>& AWhileWaiting) {
+    const int fd = ::open(QFile::encodeName(AFileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw EFOpenError(LocalizedText(QStringLiteral("IMPORT_FILE_OPEN_ERROR")));
+    struct TCloser {
+        int Fd;
+        ~TCloser() { ::close(Fd); }
+    } closer{fd};
+    QByteArray data;
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        if (AWhileWaiting)
+            AWhileWaiting();
+        pollfd wait{fd, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, 50);
+        if (ready == 0 || (ready < 0 && errno == EINTR))
+            continue;
+        if (ready < 0)
+            throw EFOpenError(LocalizedText(QStringLiteral("IMPORT_FILE_OPEN_ERROR")));
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n > 0) {
+            data.append(buffer.data(), n);
+            if (data.size() > kMaxImportSourceBytes)
+                throw EZELImportError(LocalizedText(QStringLiteral("IMPORT_FILE_TOO_LARGE")));
+        } else if (n == 0) {
+            return data;
+        } else if (errno != EAGAIN && errno != EINTR) {
+            throw EFOpenError(LocalizedText(QStringLiteral("IMPORT_FILE_OPEN_ERROR")));
+        }
+    }
+}
+
+}  // namespace
+
+QByteArray ReadImportSourceFile(const QString& AFileName, const std::function<void()>& AWhileWaiting) {
+    if (const QFileInfo info(AFileName); info.exists() && !info.isFile())
+        return ReadWaitingSource(AFileName, AWhileWaiting);
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError(LocalizedText(QStringLiteral("IMPORT_FILE_OPEN_ERROR")));
@@ -651,8 +698,10 @@ bool ConvertImportPicture(TRichPicture& APicture, bool AKeepSize) {
     QImageReader reader(&buffer);
     AllowImportPictureSize(reader);
     const QSize size = reader.size();
-    if (!size.isValid())
-        return false;
+    if (!size.isValid()) {
+        APicture.Data.clear();
+        return true;
+    }
     const bool large = size.width() > kMaxPictureSide || size.height() > kMaxPictureSide;
     if (APicture.Format != rpfPNG && !large)
         return false;
@@ -717,28 +766,48 @@ void TRTFExamParser::LoadRTF(const QByteArray& AData, TRichDocument& ADest) {
     // pictures are converted once the whole source is read, each distinct
     // one once however often it is placed.
     TPictureBudget budget;
-    QHash<const char*, bool> keepSizeOf;
+    // Each picture read (by its bytes' address): its size mode and the
+    // paragraph it falls in.
+    struct TPictureRead {
+        bool KeepSize = false;
+        int Paragraph = 0;
+    };
+    QHash<const char*, TPictureRead> pictures;
     options.OnPicture = [&](TRichPicture& APicture, int AParagraph) {
         CheckCancelled();
+        // Metafiles and the like: left out by the reader, as always.
+        if (APicture.Format == rpfUnknown)
+            return;
         const QSize size = PictureHeaderSize(APicture.Data);
-        if (PictureTooLarge(size)) {
+        if (!size.isValid() || PictureTooLarge(size)) {
             APicture.Data.clear();
-            WarnAt(AParagraph, LocalizedText(QStringLiteral("IMPORT_PICTURE_TOO_LARGE")));
+            WarnAt(AParagraph, LocalizedText(size.isValid() ? QStringLiteral("IMPORT_PICTURE_TOO_LARGE")
+                                                            : QStringLiteral("IMPORT_PICTURE_UNREADABLE")));
             return;
         }
         budget.Spend(size);
-        keepSizeOf.insert(APicture.Data.constData(), keepSize);
+        pictures.insert(APicture.Data.constData(), {keepSize, AParagraph});
     };
     ReadRTF(AData, ADest, FStyle, options);
     // Converted pictures by their bytes and size mode; none when the
     // picture stays as it is.
     QHash<QPair<QByteArray, bool>, std::optional<TRichPicture>> converted;
+    const int pictureCount = static_cast<int>(pictures.size());
+    const QString convertingTemplate = LocalizedText(QStringLiteral("IMPORT_CONVERTING_PICTURES"));
+    int pictureNo = 0;
     ADest.ForEachItem([&](TRichDocument& ADocument, int AItemNo) {
         TRichItem& item = ADocument.Items[static_cast<size_t>(AItemNo)];
         if (item.Kind != rikPicture || item.Picture.Data.isEmpty())
             return true;
-        const auto mode = keepSizeOf.constFind(item.Picture.Data.constData());
-        const QPair<QByteArray, bool> key(item.Picture.Data, mode != keepSizeOf.constEnd() && *mode);
+        const auto read = pictures.constFind(item.Picture.Data.constData());
+        const bool known = read != pictures.constEnd();
+        // Told per picture: converting a large one takes a while.
+        if (known && pictureCount > 0) {
+            ++pictureNo;
+            SetComment(FormatText(convertingTemplate, {QString::number(pictureNo), QString::number(pictureCount)}));
+            DoProgress(qRound(double(pictureNo - 1) / pictureCount * 100));
+        }
+        const QPair<QByteArray, bool> key(item.Picture.Data, known && read->KeepSize);
         auto found = converted.constFind(key);
         if (found == converted.constEnd()) {
             CheckCancelled();
@@ -750,7 +819,9 @@ void TRTFExamParser::LoadRTF(const QByteArray& AData, TRichDocument& ADest) {
         if (!found->has_value())
             return true;
         if ((*found)->Data.isEmpty()) {
-            // A picture that does not decode is left out; its paragraph stays.
+            // A picture that does not decode is left out, as one whose
+            // header says nothing; its paragraph stays.
+            WarnAt(known ? read->Paragraph : 0, LocalizedText(QStringLiteral("IMPORT_PICTURE_UNREADABLE")));
             TRichItem empty;
             empty.ParaNo = item.ParaNo;
             empty.Start = item.Start;
@@ -763,7 +834,7 @@ void TRTFExamParser::LoadRTF(const QByteArray& AData, TRichDocument& ADest) {
         return true;
     });
     converted.clear();
-    keepSizeOf.clear();
+    pictures.clear();
 
     // Folding onto the palette: the sheet's first 22 text styles.
     const int palette = std::min(22, FStyle.TextStyleCount());
@@ -846,7 +917,7 @@ void TRTFExamParser::Parse(const QString& AFileName, const QString& AQuestionNum
         Prepare(AQuestionNumberFormatRegExpr);
         FWarnings.clear();
         DoProgress(0);
-        const QByteArray data = ReadImportSourceFile(AFileName);
+        const QByteArray data = ReadImportSourceFile(AFileName, [this] { CheckCancelled(); });
         TRichDocument source;
         if (ARTFFile)
             LoadRTF(data, source);

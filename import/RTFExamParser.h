@@ -299,6 +299,8 @@ public:
 };
 
 // Reads a whole source file, refusing one larger than kMaxImportSourceBytes.
-QByteArray ReadImportSourceFile(const QString& AFileName);
+// A source that is no regular file (a named pipe) is waited for with
+// AWhileWaiting called every 50 ms, which may raise to stop the wait.
+QByteArray ReadImportSourceFile(const QString& AFileName, const std::function<void()>& AWhileWaiting = {});
 
 }  // namespace zel

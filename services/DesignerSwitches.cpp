@@ -21,7 +21,11 @@ TDesignerSwitch ReadDesignerSwitch(const QString& AArgument) {
     static const QRegularExpression sectionsSwitch = Switch("^(/ws|/withoutsections)$");
     static const QRegularExpression numberSwitch = Switch("^/nf([1-4])$");
     TDesignerSwitch result;
-    if (const QRegularExpressionMatch m = importSwitch.match(AArgument); m.hasMatch()) {
+    // The switch alone: its file was written apart from it, or not at all.
+    static const QRegularExpression bareImportSwitch = Switch("^(/i|/import)[ ]*(:[ ]*(\"[ ]*)*)?$");
+    if (bareImportSwitch.match(AArgument).hasMatch()) {
+        result.Kind = TDesignerSwitchKind::dsImportWithoutFile;
+    } else if (const QRegularExpressionMatch m = importSwitch.match(AArgument); m.hasMatch()) {
         result.Kind = TDesignerSwitchKind::dsImport;
         result.FileName = m.captured(2);
     } else if (descriptionSwitch.match(AArgument).hasMatch()) {
@@ -35,6 +39,13 @@ TDesignerSwitch ReadDesignerSwitch(const QString& AArgument) {
         result.NumberFormat = n.captured(1).toInt();
     }
     return result;
+}
+
+QString ImportSwitchWithoutFile(const QStringList& AArguments) {
+    for (const QString& argument : AArguments)
+        if (ReadDesignerSwitch(argument.trimmed()).Kind == TDesignerSwitchKind::dsImportWithoutFile)
+            return argument.trimmed();
+    return QString();
 }
 
 }  // namespace zel

@@ -13,10 +13,21 @@
 // Each switch is a whole argument, matched without regard to case.
 
 #include <QString>
+#include <QStringList>
 
 namespace zel {
 
-enum class TDesignerSwitchKind { dsNone, dsImport, dsImportDescription, dsImportStructure, dsWithoutSections, dsNumberFormat };
+// dsImportWithoutFile: "/i" or "/import" with nothing after the colon, or
+// with no colon at all (the file given as an argument of its own).
+enum class TDesignerSwitchKind {
+    dsNone,
+    dsImport,
+    dsImportWithoutFile,
+    dsImportDescription,
+    dsImportStructure,
+    dsWithoutSections,
+    dsNumberFormat
+};
 
 struct TDesignerSwitch {
     TDesignerSwitchKind Kind = TDesignerSwitchKind::dsNone;
@@ -28,5 +39,8 @@ struct TDesignerSwitch {
 
 // What AArgument is; dsNone for anything that is no switch (a file).
 TDesignerSwitch ReadDesignerSwitch(const QString& AArgument);
+// The first argument that is an import switch without its file; empty when
+// there is none.
+QString ImportSwitchWithoutFile(const QStringList& AArguments);
 
 }  // namespace zel

@@ -917,8 +917,12 @@ private:
         TRichPicture picture;
         picture.Data = FPict.Data;
         picture.Format = FPict.Format;
-        if (picture.Format != rpfUnknown && TRichPicture::DetectFormat(picture.Data) != picture.Format)
-            picture.Format = TRichPicture::DetectFormat(picture.Data);
+        // Bytes of another known kind are read as that kind; bytes of no
+        // known kind keep the declared one for OnPicture (which may say that
+        // the picture cannot be read) and are left out below.
+        if (const TRichPictureFormat detected = TRichPicture::DetectFormat(picture.Data);
+            picture.Format != rpfUnknown && detected != rpfUnknown && detected != picture.Format)
+            picture.Format = detected;
         if (FPict.GoalW > 0)
             picture.Width = std::clamp(TwipsToPixels(qint64(FPict.GoalW) * FPict.ScaleX / 100), 0, 100000);
         if (FPict.GoalH > 0)
@@ -926,7 +930,8 @@ private:
         FPict = TPict();
         if (O.OnPicture)
             O.OnPicture(picture, TopParagraph());
-        if (picture.Data.isEmpty() || picture.Format == rpfUnknown)
+        if (picture.Data.isEmpty() || picture.Format == rpfUnknown ||
+            TRichPicture::DetectFormat(picture.Data) == rpfUnknown)
             return;
         TRichItem item(rikPicture);
         item.Picture = picture;

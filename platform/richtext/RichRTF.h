@@ -18,8 +18,10 @@ namespace zel {
 
 struct TRTFReadOptions {
     // Called for every picture read, before it is added; it may convert or
-    // resize the picture. A picture left without data or of an unknown
-    // format (metafiles, device-independent bitmaps) is left out.
+    // resize the picture. A picture left without data, of an unknown
+    // format (metafiles, device-independent bitmaps) or whose bytes are of
+    // no known format is left out. Bytes of no known format reach the hook
+    // with the format the RTF declares.
     // AParagraph: the top-level paragraph (from 0) the picture falls in.
     std::function<void(TRichPicture&, int AParagraph)> OnPicture;
     // Called with the text of every paragraph as it ends.

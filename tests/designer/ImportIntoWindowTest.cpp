@@ -14,6 +14,7 @@
 #include "model/ZELExam.h"
 #include "model/ZELExamCollection.h"
 #include "model/ZELExamDocument.h"
+#include "model/ZELExceptions.h"
 #include "model/ZELQuestion.h"
 #include "platform/Streams.h"
 #include "platform/Texts.h"
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -43,11 +45,15 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +68,15 @@ QByteArray Lines(const QStringList& ALines) { return ALines.join(u'\n').toUtf8()
 const QStringList kSource = {L("About this exam"), L("Q1. What is it?"), L("A. one"), L("B. two"),
                              L("Answer: B"), L("Section: Routing"), L("Q2. And this?"), L("A. yes"),
                              L("B. no"), L("Answer: A"), L("Section: Switching")};
+
+// A named pipe in place of the source file: its reader waits in the parse
+// until the test writes, which holds a parse at its start for as long as the
+// test needs.
+QString MakePipe(const QTemporaryDir& ADir, const char* AName) {
+    const QString path = ADir.filePath(QString::fromLatin1(AName));
+    EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    return path;
+}
 
 class ImportIntoWindowTest : public test::DesignerWindowTest {
 protected:
@@ -95,19 +110,31 @@ protected:
             count += File().ExamCollection().GetExam(i)->ItemCount();
         return count;
     }
-    // Runs AStep on the modal window once AReady says it is there.
+    // Runs AStep on the next window that shows and that AReady accepts,
+    // from the event loop that shows it, ahead of what the window itself
+    // queues as it shows (the import window starts its import so): the
+    // step may wait for what the window does next.
     void OnModal(std::function<bool(QWidget*)> AReady, std::function<void(QWidget*)> AStep) {
-        QTimer::singleShot(0, [AReady, AStep] {
-            QWidget* dialog = nullptr;
-            for (int i = 0; i < 500; ++i) {
-                dialog = QApplication::activeModalWidget();
-                if (dialog && AReady(dialog))
-                    break;
-                dialog = nullptr;
-                QTest::qWait(10);
+        struct TWatch : QObject {
+            std::function<bool(QWidget*)> Ready;
+            std::function<void(QWidget*)> Step;
+            bool eventFilter(QObject* AObject, QEvent* AEvent) override {
+                if (AEvent->type() != QEvent::Show || !AObject->isWidgetType())
+                    return false;
+                auto* widget = static_cast<QWidget*>(AObject);
+                if (!widget->isWindow() || !Ready(widget))
+                    return false;
+                qApp->removeEventFilter(this);
+                QTimer::singleShot(0, widget, [widget, step = Step] { step(widget); });
+                deleteLater();
+                return false;
             }
-            AStep(dialog);
-        });
+        };
+        auto* watch = new TWatch;
+        watch->setParent(qApp);
+        watch->Ready = std::move(AReady);
+        watch->Step = std::move(AStep);
+        qApp->installEventFilter(watch);
     }
 
     std::unique_ptr<TZELDesignerMainForm> Window;
@@ -137,7 +164,17 @@ TEST_F(ImportIntoWindowTest, ImportSwitchesImportIntoANewUnsavedDocumentOfTheMax
 TEST_F(ImportIntoWindowTest, AnImportThatFailsSaysWhyInOneBoxOverTheMainWindow) {
     const QString missing = Dir.filePath(L("missing.txt"));
     const QString binary = Write(L("binary.txt"), QByteArray("1. What\0\0\0?", 12));
+    const QString good = Write(L("good.txt"), Lines(kSource));
     const QString notFound = FormatText(Store->GetString(L("FILE_NOT_FOUND_MESSAGE")), {missing});
+    // The file given apart from its switch: the switch is named, and the
+    // file is neither imported nor opened as an exam.
+    auto apart = [this](const char* ASwitch) {
+        return FormatText(Store->GetString(L("IMPORT_SWITCH_WITHOUT_FILE")), {QString::fromLatin1(ASwitch)});
+    };
+    // A pipe named like an archive or an exam file is refused: both are
+    // read by seeking.
+    const QString odtPipe = MakePipe(Dir, "Pipe.odt");
+    const QString zelPipe = MakePipe(Dir, "Pipe.zel");
     const struct {
         const char* Name;
         QStringList Arguments;
@@ -146,6 +183,12 @@ TEST_F(ImportIntoWindowTest, AnImportThatFailsSaysWhyInOneBoxOverTheMainWindow) 
         {"missing source", {L("/i:") + missing}, notFound},
         {"missing source, blanks before the colon", {L("/import : ") + missing, L("/id")}, notFound},
         {"no text", {L("/I : ") + binary}, Store->GetString(L("IMPORT_NOT_TEXT_FILE"))},
+        {"the file after the colon in an argument of its own", {L("/i:"), good}, apart("/i:")},
+        {"the file after a switch without a colon", {L("/import"), good}, apart("/import")},
+        {"a switch without a colon after the file", {good, L("/I")}, apart("/I")},
+        {"blanks before a colon that ends the argument", {L("/import :"), good, L("/id")}, apart("/import :")},
+        {"a pipe named as an OpenDocument file", {L("/i:") + odtPipe}, NotARegularFileMessage(odtPipe)},
+        {"a pipe named as an exam file", {L("/i:") + zelPipe}, NotARegularFileMessage(zelPipe)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -160,31 +203,57 @@ TEST_F(ImportIntoWindowTest, AnImportThatFailsSaysWhyInOneBoxOverTheMainWindow) 
 }
 
 // Save As of a document imported from an exam file, which has no folder of
-// its own, opens in the source's folder.
+// its own, opens in the source's folder and proposes no name there, since
+// the document's name is the source's: Enter saves nothing over it.
 TEST_F(ImportIntoWindowTest, SaveAsAfterACommandLineImportStartsInTheSourcesFolder) {
     ASSERT_TRUE(QDir(Dir.path()).mkpath(L("sources")));
     const QString folder = Dir.filePath(L("sources"));
+    const QString source = folder + L("/old.zel");
     {
         TZELExamDocument document;
-        TFileStream out(folder + L("/old.zel"), fmCreate);
+        TFileStream out(source, fmCreate);
         document.Save(out);
     }
-    Window->ProcessCommandLine({L("/i:") + folder + L("/old.zel"), L("/is")});
+    const QByteArray sourceBytes = [&] {
+        QFile in(source);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }();
+    Window->ProcessCommandLine({L("/i:") + source, L("/is")});
     QApplication::processEvents();
     ASSERT_TRUE(File().IsOpened()) << Boxes.join(u'|').toStdString();
     EXPECT_FALSE(QFileInfo(File().FileName()).isAbsolute());
     Window->OnAskSaveFileName = nullptr;
     QString shownFolder;
+    QString proposed = L("unset");
+    bool openAfterEnter = false;
     OnModal([](QWidget* ADialog) { return qobject_cast<QFileDialog*>(ADialog) != nullptr; },
             [&](QWidget* ADialog) {
                 auto* dialog = qobject_cast<QFileDialog*>(ADialog);
                 ASSERT_NE(dialog, nullptr);
                 shownFolder = dialog->directory().absolutePath();
-                dialog->reject();
+                auto* name = dialog->findChild<QLineEdit*>(L("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                proposed = name->text();
+                // Enter, and Yes should a replace prompt come.
+                QTimer::singleShot(200, [] {
+                    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                        if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                            yes->click();
+                });
+                QTest::keyClick(name, Qt::Key_Return);
+                QTest::qWait(300);
+                openAfterEnter = dialog->isVisible();
+                if (dialog->isVisible())
+                    dialog->reject();
             });
     Window->Action(L("acFileSaveAs"))->trigger();
     EXPECT_EQ(shownFolder, QDir(folder).absolutePath());
+    EXPECT_EQ(proposed, QString());
+    EXPECT_TRUE(openAfterEnter);
     EXPECT_TRUE(File().NeedSaving()) << "nothing saved";
+    QFile in(source);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), sourceBytes) << "the source is as it was";
 }
 
 // A source with no question header: the import window stays and says so,
@@ -249,6 +318,113 @@ TEST_F(ImportIntoWindowTest, TheImportWindowListsWhatTheImportLeftOutOrChangedAn
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
 }
 
+// The designer is maximised before a command line's box or import window
+// shows: both sit over the middle of the maximised window, not over the
+// bounds it had before.
+TEST_F(ImportIntoWindowTest, TheBoxAndTheImportWindowOfACommandLineSitOverTheMaximisedWindow) {
+    const QString source = Write(L("Centred.txt"), Lines(kSource));
+    QRect ownerAtBox;
+    SetMessageBoxAnswerer([&](const TMessageBoxRequest& ARequest) {
+        Boxes << ARequest.Text;
+        ownerAtBox = ARequest.Owner ? ARequest.Owner->window()->geometry() : QRect();
+        return IDOK;
+    });
+    // Where the import window is once it has shown (and placed itself).
+    struct TShown : QObject {
+        std::optional<QPoint> Centre;
+        bool eventFilter(QObject* AObject, QEvent* AEvent) override {
+            if (AEvent->type() == QEvent::Show)
+                if (auto* form = qobject_cast<TSilentImportForm*>(AObject))
+                    QTimer::singleShot(0, form, [this, form] { Centre = form->frameGeometry().center(); });
+            return false;
+        }
+    } shown;
+    qApp->installEventFilter(&shown);
+    std::optional<QPoint>& formCentre = shown.Centre;
+    const struct {
+        const char* Name;
+        QStringList Arguments;
+        bool Box;
+    } cases[] = {
+        {"the box of a missing source", {L("/i:") + Dir.filePath(L("missing.txt"))}, true},
+        {"the import window", {L("/i:") + source, L("/nf2")}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Each starts from a window of its own size.
+        Window->showNormal();
+        Window->resize(1100, 760);
+        for (int i = 0; i < 100 && Window->size() != QSize(1100, 760); ++i)
+            QTest::qWait(10);
+        ASSERT_EQ(Window->size(), QSize(1100, 760));
+        Window->ProcessCommandLine(c.Arguments);
+        QApplication::processEvents();
+        ASSERT_NE(Window->size(), QSize(1100, 760)) << "maximised";
+        if (c.Box) {
+            EXPECT_EQ(Boxes.size(), 1);
+            EXPECT_EQ(ownerAtBox, Window->geometry());
+        } else {
+            ASSERT_TRUE(formCentre.has_value());
+            const QPoint centre = Window->geometry().center();
+            EXPECT_LE((*formCentre - centre).manhattanLength(), 40)
+                << formCentre->x() << "," << formCentre->y() << " over " << centre.x() << "," << centre.y();
+        }
+    }
+    qApp->removeEventFilter(&shown);
+}
+
+// A source that never comes (a pipe nobody writes to): the import window's
+// Cancel stops the wait; the window closes, nothing is imported and nothing
+// is said. Escape and closing stay refused meanwhile.
+TEST_F(ImportIntoWindowTest, CancelStopsACommandLineImportWhoseSourceNeverComes) {
+    const QString source = MakePipe(Dir, "Never.txt");
+    std::atomic<bool> done{false};
+    // Should Cancel not work, a writer ends the wait so that the test ends.
+    std::thread rescue([&] {
+        for (int i = 0; i < 1000 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (done)
+            return;
+        const int fd = ::open(QFile::encodeName(source).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            const QByteArray text = Lines(kSource);
+            [[maybe_unused]] const auto written = ::write(fd, text.constData(), size_t(text.size()));
+            ::close(fd);
+        }
+    });
+    bool shown = false;
+    bool fits = false;
+    bool refusedToClose = false;
+    QPointer<TSilentImportForm> form;
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        if (form)
+            return;
+        auto* waiting = qobject_cast<TSilentImportForm*>(QApplication::activeModalWidget());
+        if (!waiting || !waiting->InProgress() || !waiting->CancelButton()->isEnabled())
+            return;
+        form = waiting;
+        QPushButton* cancel = waiting->CancelButton();
+        shown = cancel->isVisible();
+        fits = waiting->rect().contains(cancel->geometry()) && cancel->height() >= cancel->sizeHint().height() &&
+               waiting->ProgressBar()->height() >= waiting->ProgressBar()->minimumSizeHint().height() &&
+               waiting->ProgressBar()->geometry().bottom() < waiting->height();
+        QTest::keyClick(waiting, Qt::Key_Escape);
+        refusedToClose = !waiting->close() && waiting->isVisible();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    steps.start(10);
+    Window->ProcessCommandLine({L("/i:") + source});
+    done = true;
+    rescue.join();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(fits);
+    EXPECT_TRUE(refusedToClose);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(File().IsOpened());
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+}
+
 // A source of ACount numbered questions.
 QByteArray ManyQuestions(int ACount) {
     QByteArray text = "An exam of many questions.\n";
@@ -256,15 +432,6 @@ QByteArray ManyQuestions(int ACount) {
         text += QByteArray::number(i) + ". Which of these routes packets, question " + QByteArray::number(i) +
                 "?\nA. A switch\nB. A router\nAnswer: B\nRouters work at layer three.\n";
     return text;
-}
-
-// A named pipe in place of the source file: its reader waits in the parse
-// until the test writes, which holds a parse at its start for as long as the
-// test needs.
-QString MakePipe(const QTemporaryDir& ADir, const char* AName) {
-    const QString path = ADir.filePath(QString::fromLatin1(AName));
-    EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    return path;
 }
 
 TEST_F(ImportIntoWindowTest, ACommandLineImportParsesOffTheWindowsThreadSoItsWindowRepaintsAndItsBarMoves) {

@@ -69,6 +69,8 @@ const QMap<QString, QString> kTexts = {
     {QStringLiteral("NumberRadioButton"), QStringLiteral("&Number with a dot")},
     {QStringLiteral("UserPrefixRadioButton"), QStringLiteral("User prefix:")},
     {QStringLiteral("IMPORT_NO_QUESTION_HEADER"), QStringLiteral("No header with %s.")},
+    {QStringLiteral("IMPORT_WARNING_IN_QUESTION"), QStringLiteral("Question #%d: %s")},
+    {QStringLiteral("IMPORT_CONVERTING_PICTURES"), QStringLiteral("Converting pictures: %d of %d")},
 };
 
 // A source of ACount numbered questions under an introduction.
@@ -461,6 +463,37 @@ TEST_F(ImportWizard, TheLastPageListsWhatTheImportWillLeaveOutOrChange) {
     ASSERT_EQ(wizard->Frames().CurrentStepIndex(), 5);
     EXPECT_FALSE(list->isVisible());
     EXPECT_TRUE(wizard->Frames().Step6->ListedWarnings().isEmpty());
+}
+
+// An RTF's pictures are converted after the read: the wizard's label counts
+// them meanwhile, and one that cannot be read (a PNG signature followed by
+// zeros) is left out and listed on the last page with its question.
+TEST_F(ImportWizard, AnRtfsPicturesAreCountedWhileConvertedAndOneThatCannotBeReadIsListed) {
+    QByteArray rtf = RtfOfLargePictures(8);
+    rtf.chop(1);
+    const QByteArray zeros = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, '\0');
+    rtf += "\\pard A. a\\par\n\\pard Answer: A\\par\n\\pard 2. Broken\\par\n\\pard {\\pict\\pngblip\n" +
+           zeros.toHex() + "}\\par\n\\pard A. a\\par\n\\pard Answer: A\\par\n}";
+    const QString source = WriteFile(Dir, QStringLiteral("pictures.rtf"), rtf);
+    auto wizard = Open();
+    QStringList told;
+    QObject::connect(wizard->ProgressBar(), &QProgressBar::valueChanged, wizard.get(),
+                     [&](int) { told << wizard->ProgressCommentLabel()->text(); });
+    ToSourcePage(*wizard, "RTFRadioButton", source);
+    for (int i = 0; i < 3; ++i)
+        Next(*wizard);
+    ASSERT_EQ(wizard->Frames().CurrentStepIndex(), 5) << Boxes.join(u'|').toStdString();
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(),
+                            [](const QString& AText) { return AText.startsWith(QStringLiteral("Converting pictures: ")); }))
+        << told.join(u'|').left(400).toStdString();
+    EXPECT_EQ(wizard->Frames().Step6->ListedWarnings(),
+              QStringList{QStringLiteral("Question #2: IMPORT_PICTURE_UNREADABLE")});
+    EXPECT_TRUE(wizard->Frames().Step6->WarningsListBox()->isVisible());
+    TExamParser* parser = wizard->Frames().Step5->ExamParser();
+    ASSERT_NE(parser, nullptr);
+    ASSERT_EQ(parser->QuestionCount(), 2);
+    EXPECT_EQ(PictureCount(parser->GetQuestion(0)->QuestionTextDocument()), 8);
+    EXPECT_EQ(PictureCount(parser->GetQuestion(1)->QuestionTextDocument()), 0);
 }
 
 // The preview page parses on a thread of its own: the wizard stays drawn,

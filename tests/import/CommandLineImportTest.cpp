@@ -37,6 +37,10 @@ TEST(CommandLine, SwitchesTable) {
          qntQPrefixedNumberOnSeparateLine, true, true, false},
         // Not whole switches, or unknown ones: ignored.
         {{"/q/exam.zel", "/nf5", "/idx", "x/i:y", "/i"}, false, "", itTXT, qntNumberWithDot, false, false, true},
+        // The file apart from its switch is no import (the main window says
+        // where the name belongs).
+        {{"/i:", "/q/exam.txt"}, false, "", itTXT, qntNumberWithDot, false, false, true},
+        {{"/import :\"\"", "/q/exam.txt"}, false, "", itTXT, qntNumberWithDot, false, false, true},
     };
     for (const TSwitchCase& c : cases) {
         SCOPED_TRACE(c.Arguments.join(u' ').toStdString());

@@ -4,6 +4,8 @@
 #include "ImportTestSupport.h"
 #include "OdtFixture.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
@@ -147,6 +149,50 @@ TEST(RtfImport, PicturesAreReducedToJpegExceptHotSpotBackgrounds) {
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(q->ImageType, 2);
     EXPECT_EQ(QImage::fromData(q->BackgroundImage().Bytes()).size(), QSize(1500, 1100));
+}
+
+// Converting the pictures of an RTF after the read takes a while: the
+// comment counts them and the bar runs again, between the read and the
+// address scan.
+TEST(RtfImport, TheCommentCountsThePicturesWhileTheyAreConverted) {
+    SetTextProvider([](const QString& AKey) {
+        return AKey == QStringLiteral("IMPORT_CONVERTING_PICTURES") ? QStringLiteral("Converting pictures: %d of %d")
+                                                                    : AKey;
+    });
+    struct TReset {
+        ~TReset() { SetTextProvider({}); }
+    } reset;
+    TRtfSource source;
+    source.Line(QStringLiteral("1. Look"));
+    source.PictureLine(TRichPicture::FromImage(Picture(1200, 600)));
+    source.PictureLine(TRichPicture::FromImage(Picture(40, 20), rpfPNG));
+    source.Line(QStringLiteral("A. one"));
+    source.Line(QStringLiteral("Answer: A"));
+    source.Line(QStringLiteral("2. And this"));
+    source.PictureLine(TRichPicture::FromImage(Picture(30, 30, Qt::blue), rpfPNG));
+    source.Line(QStringLiteral("A. one"));
+    source.Line(QStringLiteral("Answer: A"));
+    TImportRun run;
+    run.Parser = std::make_unique<TRTFExamParser>(run.Document.Style());
+    QStringList comments;
+    std::vector<int> converting;
+    run.Parser->OnComment = [&](const QString& AText) { comments << AText; };
+    run.Parser->OnProgress = [&](int APercent) {
+        if (!comments.isEmpty() && comments.last().startsWith(QStringLiteral("Converting")))
+            converting.push_back(APercent);
+    };
+    run.Parse(WriteSourceFile(run.Dir, QStringLiteral("pictures.rtf"), source.Rtf()), qntNumberWithDot, true);
+    ASSERT_EQ(run.Parser->QuestionCount(), 2);
+    const qsizetype first = comments.indexOf(QStringLiteral("Converting pictures: 1 of 3"));
+    ASSERT_GE(first, 0) << comments.join(u'|').toStdString();
+    EXPECT_EQ(comments.mid(first, 4), (QStringList{QStringLiteral("Converting pictures: 1 of 3"),
+                                                   QStringLiteral("Converting pictures: 2 of 3"),
+                                                   QStringLiteral("Converting pictures: 3 of 3"),
+                                                   QStringLiteral("IMPORT_SCAN_URLS")}));
+    EXPECT_LT(comments.indexOf(QStringLiteral("ProgressCommentLabel")), first);
+    // From 0 (where the read may have left the bar already) by picture.
+    converting.erase(std::remove(converting.begin(), converting.end(), 0), converting.end());
+    EXPECT_EQ(converting, (std::vector<int>{33, 67}));
 }
 
 TEST(RtfImport, AHugePictureIsDroppedWithAWarningAndTheRestReads) {
@@ -440,15 +486,27 @@ TEST(ImportWarnings, NameTheQuestionTheyAriseIn) {
     TRichPicture huge;  // 35 million pixels, its header says
     huge.Format = rpfPNG;
     huge.Data = PngHeaderOnly(7000, 5000);
-    auto rtf = [&](bool AInDescription, bool AInHeader) {
+    // Pictures that cannot be read: a PNG signature followed by zeros, bytes
+    // of no picture under a PNG mark, a PNG header without pixels.
+    TRichPicture zeros;
+    zeros.Format = rpfPNG;
+    zeros.Data = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, '\0');
+    TRichPicture noPicture;
+    noPicture.Format = rpfPNG;
+    noPicture.Data = QByteArray("not a picture");
+    TRichPicture noPixels;
+    noPixels.Format = rpfPNG;
+    noPixels.Data = PngHeaderOnly(40, 20);
+    auto rtf = [&](bool AInDescription, bool AInHeader, const TRichPicture* APicture = nullptr) {
+        const TRichPicture& picture = APicture ? *APicture : huge;
         TRtfSource source;
         if (AInDescription) {
             source.Line(QStringLiteral("Read this"));
-            source.PictureLine(huge);
+            source.PictureLine(picture);
         }
         for (const char* line : {"1. First", "A. a", "Answer: A", "2. Second"})
             source.Line(QString::fromLatin1(line));
-        source.Document.AddPicture(huge, AInHeader ? -1 : 0);
+        source.Document.AddPicture(picture, AInHeader ? -1 : 0);
         source.Line(QStringLiteral("A. a"));
         source.Line(QStringLiteral("Answer: A"));
         return source.Rtf();
@@ -491,6 +549,22 @@ TEST(ImportWarnings, NameTheQuestionTheyAriseIn) {
          rtf(true, true),
          {},
          {QStringLiteral("IMPORT_PICTURE_TOO_LARGE"), QStringLiteral("Question #2: IMPORT_PICTURE_TOO_LARGE")}},
+        {"rtf, a PNG signature followed by zeros",
+         rtf(false, false, &zeros),
+         {},
+         {QStringLiteral("Question #2: IMPORT_PICTURE_UNREADABLE")}},
+        {"rtf, bytes of no picture marked PNG",
+         rtf(false, false, &noPicture),
+         {},
+         {QStringLiteral("Question #2: IMPORT_PICTURE_UNREADABLE")}},
+        {"rtf, a PNG header without pixels",
+         rtf(false, false, &noPixels),
+         {},
+         {QStringLiteral("Question #2: IMPORT_PICTURE_UNREADABLE")}},
+        {"rtf, unreadable in the header and the description",
+         rtf(true, true, &zeros),
+         {},
+         {QStringLiteral("IMPORT_PICTURE_UNREADABLE"), QStringLiteral("Question #2: IMPORT_PICTURE_UNREADABLE")}},
         {"odt, too large in the text",
          {},
          odt(question(1, {}, {}) + question(2, {}, frame("huge"))),
@@ -531,5 +605,11 @@ TEST(ImportWarnings, NameTheQuestionTheyAriseIn) {
         }
         ASSERT_EQ(run.Parser->QuestionCount(), 2);
         EXPECT_EQ(run.Parser->Warnings(), c.Warnings);
+        // What is left out leaves no broken picture behind.
+        if (!c.Rtf.isEmpty()) {
+            for (int q = 0; q < 2; ++q) {
+                EXPECT_TRUE(PictureSizes(run.Parser->GetQuestion(q)->QuestionTextDocument()).empty()) << q;
+            }
+        }
     }
 }
