@@ -6,6 +6,8 @@
 
 #include "support/RecordedMessageBoxes.h"
 #include "designer/ExamTreeView.h"
+#include "designer/MainFormUnit.h"
+#include "editors/CreateATreeFrameUnit.h"
 #include "platform/Registry.h"
 #include "platform/SQLite.h"
 #include "services/ProgramLocalizationStores.h"
@@ -64,6 +66,40 @@ private:
     TLocalizationStore* FPrevious = nullptr;
     TRegistryManager* FPreviousRegistry = nullptr;
     std::unique_ptr<TRegistryManager> FRegistry;
+};
+
+// The real main window on a new exam, saved as AFileName in the test's
+// folder when it asks for a name; the Add Node dialog answers "Router".
+class NewExamWindowTest : public DesignerWindowTest {
+protected:
+    void StartWindow(const QString& AFileName) {
+        Path = Dir.filePath(AFileName);
+        SetAddNodeDialogRunner([](TAddNodeForm& AForm) {
+            AForm.SetNodeText(QStringLiteral("Router"));
+            AForm.done(QDialog::Accepted);
+            return AForm.result();
+        });
+        Window = std::make_unique<TZELDesignerMainForm>(nullptr);
+        Window->OnAskSaveFileName = [this](const QString&) { return Path; };
+        Window->resize(1100, 760);
+        Window->show();
+        QApplication::setActiveWindow(Window.get());
+        Window->Action(QStringLiteral("acFileNew"))->trigger();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        SetAddNodeDialogRunner({});
+        if (Window) {
+            Window->ExamFile().CloseFile();
+            Window.reset();
+        }
+        DesignerWindowTest::TearDown();
+    }
+
+    TTreeNode* Exam() { return Window->ExamFile().ExamTree().FirstTop()->Child(0); }
+
+    QString Path;
+    std::unique_ptr<TZELDesignerMainForm> Window;
 };
 
 // A click on a node of the exam tree, as the author makes it.

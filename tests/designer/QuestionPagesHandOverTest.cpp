@@ -58,35 +58,17 @@
 namespace zel {
 namespace {
 
-class QuestionPagesHandOverTest : public test::DesignerWindowTest {
+class QuestionPagesHandOverTest : public test::NewExamWindowTest {
 protected:
     void SetUp() override {
-        test::DesignerWindowTest::SetUp();
-        Path = Dir.filePath(QStringLiteral("pages.zel"));
-        SetAddNodeDialogRunner([](TAddNodeForm& AForm) {
-            AForm.SetNodeText(QStringLiteral("Router"));
-            AForm.done(QDialog::Accepted);
-            return AForm.result();
-        });
-        Window = std::make_unique<TZELDesignerMainForm>(nullptr);
-        Window->OnAskSaveFileName = [this](const QString&) { return Path; };
-        Window->resize(1100, 760);
-        Window->show();
-        QApplication::setActiveWindow(Window.get());
-        Window->Action(QStringLiteral("acFileNew"))->trigger();
-        QApplication::processEvents();
+        test::NewExamWindowTest::SetUp();
+        StartWindow(QStringLiteral("pages.zel"));
     }
     void TearDown() override {
         SetExhibitDialogRunner({});
-        SetAddNodeDialogRunner({});
-        if (Window) {
-            Window->ExamFile().CloseFile();
-            Window.reset();
-        }
-        test::DesignerWindowTest::TearDown();
+        test::NewExamWindowTest::TearDown();
     }
 
-    TTreeNode* Exam() { return Window->ExamFile().ExamTree().FirstTop()->Child(0); }
     // A new question of the type after the last one, selected alone.
     TTreeNode* AddQuestion(quint8 AType) {
         TTreeNode* last = Exam()->Child(Exam()->ChildCount() - 1);
@@ -138,9 +120,6 @@ protected:
                 return candidate;
         return nullptr;
     }
-
-    QString Path;
-    std::unique_ptr<TZELDesignerMainForm> Window;
 };
 
 // One row of several selected questions: a text or a list entry, and

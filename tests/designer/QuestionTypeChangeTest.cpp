@@ -68,34 +68,13 @@ QString StoredExplanation(const TQuestion& AQuestion) {
     return PlainTextOf(text.Bytes());
 }
 
-class QuestionTypeChangeTest : public test::DesignerWindowTest {
+class QuestionTypeChangeTest : public test::NewExamWindowTest {
 protected:
     void SetUp() override {
-        test::DesignerWindowTest::SetUp();
-        Path = Dir.filePath(QStringLiteral("kinds.zel"));
-        SetAddNodeDialogRunner([](TAddNodeForm& AForm) {
-            AForm.SetNodeText(QStringLiteral("Router"));
-            AForm.done(QDialog::Accepted);
-            return AForm.result();
-        });
-        Window = std::make_unique<TZELDesignerMainForm>(nullptr);
-        Window->OnAskSaveFileName = [this](const QString&) { return Path; };
-        Window->resize(1100, 760);
-        Window->show();
-        QApplication::setActiveWindow(Window.get());
-        Window->Action(QStringLiteral("acFileNew"))->trigger();
-        QApplication::processEvents();
-    }
-    void TearDown() override {
-        SetAddNodeDialogRunner({});
-        if (Window) {
-            Window->ExamFile().CloseFile();
-            Window.reset();
-        }
-        test::DesignerWindowTest::TearDown();
+        test::NewExamWindowTest::SetUp();
+        StartWindow(QStringLiteral("kinds.zel"));
     }
 
-    TTreeNode* Exam() { return Window->ExamFile().ExamTree().FirstTop()->Child(0); }
     TQuestion* QuestionOf(TTreeNode* ANode) { return dynamic_cast<TQuestion*>(HolderOfNode(ANode)); }
     TDesignFrame* Visible() { return Window->FrameCollection().VisibleDesignFrame(); }
     TRichViewEditWrapper* Wrapper() { return Visible() ? Visible()->GetRichViewEditWrapper() : nullptr; }
@@ -179,9 +158,6 @@ protected:
         AQuestion->DontWriteQuestionSize = false;
         return stream.Bytes();
     }
-
-    std::unique_ptr<TZELDesignerMainForm> Window;
-    QString Path;
 };
 
 // What one pair left: the node, and the texts the question must keep.
