@@ -46,16 +46,17 @@ QByteArray ExamWithSections() {
     return test::SaveToBytes(document);
 }
 
+bool WriteFile(const QString& APath, const QByteArray& ABytes) {
+    QFile file(APath);
+    return file.open(QIODevice::WriteOnly) && file.write(ABytes) == ABytes.size();
+}
+
 TEST(DesignerProgramEnd, TheEventLoopEndingWithAFileOpenEndsTheProgramCleanly) {
     QTemporaryDir folder(test::RunTempDir() + QStringLiteral("/designer-end-XXXXXX"));
     ASSERT_TRUE(folder.isValid());
     const QString exam = folder.filePath(QStringLiteral("sections.zel"));
     const QByteArray bytes = ExamWithSections();
-    {
-        QFile file(exam);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    ASSERT_TRUE(WriteFile(exam, bytes));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ZEL_DATA_DIR"), folder.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("ZEL_CONFIG_DIR"), folder.filePath(QStringLiteral("config")));
@@ -127,11 +128,7 @@ TEST_F(SaveEndTest, ASigtermDuringASaveLeavesTheFileAsItWasAndNoTemporary) {
     ASSERT_TRUE(folder.isValid());
     const QString exam = folder.filePath(QStringLiteral("sections.zel"));
     const QByteArray bytes = ExamWithSections();
-    {
-        QFile file(exam);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    ASSERT_TRUE(WriteFile(exam, bytes));
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ZEL_SAVE_TERM_FILE"), exam);
