@@ -159,6 +159,9 @@ TEST_F(ExamWindowTest, ADamagedQuestionWithoutReviewIsPassedByItsBoxesKeys) {
     OnNextModal([&](QWidget* ADialog) {
         auto* box = qobject_cast<TZELMessageBoxForm*>(ADialog);
         ASSERT_NE(box, nullptr);
+        // A mnemonic answers only in the active window: on a busy machine
+        // the box may still be waiting for its activation.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(box));
         QTest::keyClick(box->Buttons().first(), Qt::Key_Y, Qt::AltModifier);
     });
     altN();
