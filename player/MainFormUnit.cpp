@@ -22,6 +22,7 @@
 #include "services/UpdateChecker.h"
 #include "services/ZELRoutine.h"
 #include "services/base/MessageBoxes.h"
+#include "services/base/ProgramGlobals.h"
 #include "services/base/TextFormat.h"
 #include "session/ExamSessionsContainer.h"
 #include "session/ManagerRoutines.h"
@@ -678,11 +679,29 @@ void TZELManagerMainForm::closeEvent(QCloseEvent* AEvent) {
     }
     RunCommand(this, [this] {
         if (FDatabase)
-            FManagerOptions->Save();
+            SaveOptionsOnExit();
     });
     AEvent->accept();
     if (FRestartApplication && FHooks.Restart)
         FHooks.Restart();
+}
+
+void TZELManagerMainForm::SaveOptionsOnExit() {
+    // This is the last chance to keep the run's options: a database another
+    // program holds gets the program's own word and the candidate's choice
+    // to wait for it.
+    for (;;) {
+        try {
+            FManagerOptions->Save();
+            return;
+        } catch (const ESQLiteException& E) {
+            if (!E.DatabaseIsBusy())
+                throw;
+            if (ShowMessageBoxCentred(GetOwnerWindowHandle(this), Text("OPTIONS_SAVE_BUSY"), ProgramName(),
+                                      MB_RETRYCANCEL | MB_ICONWARNING) != IDRETRY)
+                return;
+        }
+    }
 }
 
 // ---- the password ----

@@ -644,6 +644,53 @@ TEST_F(HeldDatabase, HistoryAndMainWindowGoOnInTheProgramsOwnWords) {
     }
 }
 
+// The program ends while another program holds the database: its options
+// are offered again in the program's own box, kept with Retry once the
+// database is free, and given up with Cancel; never the raw error.
+TEST_F(HeldDatabase, TheEndOfTheProgramOffersToWaitForItsOptions) {
+    TSQLiteDatabase* database = FServices->Database();
+    ASSERT_NE(database, nullptr);
+    database->SetBusyTimeout(20);
+    const QString busy = test::English("OPTIONS_SAVE_BUSY");
+    ASSERT_FALSE(busy.isEmpty());
+    auto storedDisableDeleteHistory = [&] {
+        TManagerOptions stored(database);
+        stored.LoadFromDataBase();
+        return stored.DisableDeleteHistory;
+    };
+    for (const int answer : {IDCANCEL, IDRETRY}) {
+        SCOPED_TRACE(answer == IDRETRY ? "retried" : "given up");
+        FBoxAnswer = IDYES;
+        std::unique_ptr<TPlayerProgram> program = MakeProgram();
+        TZELManagerMainForm& main = program->MainForm();
+        ShowAndSettle(main);
+        ASSERT_FALSE(storedDisableDeleteHistory());
+        main.ManagerOptions().DisableDeleteHistory = true;
+        auto other = std::make_unique<TSQLiteDatabase>(database->FileName());
+        other->ExecSQL(QStringLiteral("BEGIN EXCLUSIVE"));
+        QList<TMessageBoxRequest> boxes;
+        SetMessageBoxAnswerer([&](const TMessageBoxRequest& ARequest) {
+            boxes << ARequest;
+            if (answer == IDRETRY && other) {
+                other->ExecSQL(QStringLiteral("COMMIT"));
+                other.reset();
+            }
+            return answer;
+        });
+        main.close();
+        QCoreApplication::processEvents();
+        other.reset();
+        ASSERT_EQ(boxes.size(), 1) << BoxesText(boxes).toStdString();
+        EXPECT_EQ(boxes[0].Text, busy);
+        EXPECT_EQ(boxes[0].Type & MB_TYPEMASK, MB_RETRYCANCEL);
+        EXPECT_EQ(storedDisableDeleteHistory(), answer == IDRETRY);
+        SetMessageBoxAnswerer([this](const TMessageBoxRequest& ARequest) {
+            FBoxes << ARequest.Text;
+            return FBoxAnswer;
+        });
+    }
+}
+
 // ---- a player killed inside the end of an exam ----
 
 // Set in the child process: the data folder it works in.
