@@ -395,7 +395,10 @@ void TSQLiteDatabase::SetUserVersion(int AVersion) {
     ExecSQL(QStringLiteral("PRAGMA user_version = %1").arg(AVersion));
 }
 
-void TSQLiteDatabase::SetBusyTimeout(int AMilliseconds) { sqlite3_busy_timeout(FHandle, AMilliseconds); }
+void TSQLiteDatabase::SetBusyTimeout(int AMilliseconds) {
+    sqlite3_busy_timeout(FHandle, AMilliseconds);
+    FBusyTimeout = AMilliseconds;
+}
 
 // ---- TSQLiteTransaction ----
 

@@ -158,6 +158,7 @@ public:
     void SetUserVersion(int AVersion);
 
     void SetBusyTimeout(int AMilliseconds);
+    int BusyTimeout() const { return FBusyTimeout; }
 
 private:
     struct TStatementDeleter {
@@ -171,6 +172,7 @@ private:
     QString FFileName;
     sqlite3* FHandle = nullptr;
     bool FCreatedFile = false;
+    int FBusyTimeout = DefaultBusyTimeout;
 };
 
 // Begins a transaction and rolls it back unless Commit is called, so that a

@@ -15,6 +15,7 @@
 #include "services/base/MessageBoxes.h"
 #include "services/base/TextFormat.h"
 #include "session/ExamSessionsContainer.h"
+#include "session/ManagerRoutines.h"
 #include "session/ZELHistory.h"
 #include "session/ZELManagerOptions.h"
 #include "views/controls/FlatTabControl.h"
@@ -534,48 +535,84 @@ void THistoryForm::showEvent(QShowEvent* AEvent) {
 
 void THistoryForm::RestoreSortState() {
     TSQLiteDatabase* db = HistoryManager ? HistoryManager->SQLiteDatabaseLink() : nullptr;
-    if (!db)
-        return;
-    RunCommand(this, [&] {
-        if (db->TableExists(SortTableName)) {
-            TSQLiteTable table = db->GetTable(QStringLiteral("SELECT history_sort_index, history_sort_dir, "
-                                                             "session_sort_index, session_sort_dir FROM %1")
-                                                  .arg(SortTableName));
-            if (table.Count() > 0) {
-                const int historyColumn = int(table.FieldAsInteger(0));
-                const int sessionColumn = int(table.FieldAsInteger(2));
-                // Stored values are outside input: a column the grid lacks
-                // leaves its sort as it is.
-                if (historyColumn >= 0 && historyColumn < TZELHistoryList::HistoryColumnCount)
-                    FHistoryListView->SortByColumn(historyColumn, int(table.FieldAsInteger(1)) == 1 ? 1 : 0);
-                if (sessionColumn >= 0 && sessionColumn < TZELExamSessionList::SessionColumnCount)
-                    FExamSessionsListView->SortByColumn(sessionColumn, int(table.FieldAsInteger(3)) == 1 ? 1 : 0);
-            }
-        } else {
-            db->ExecSQL(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY AUTOINCREMENT,history_sort_index "
-                                       "INTEGER,history_sort_dir INTEGER,session_sort_index INTEGER,"
-                                       "session_sort_dir INTEGER)")
-                            .arg(SortTableName));
-            db->ExecSQL(QStringLiteral("INSERT INTO %1 (history_sort_index, history_sort_dir, session_sort_index, "
-                                       "session_sort_dir) VALUES (?, ?, ?, ?)")
-                            .arg(SortTableName),
-                        {0, 0, 0, 0});
-        }
-    });
+    THistorySortState& state = SortState();
+    // The sort is worth no box: a database another program holds leaves the
+    // grids as the run last had them, and the read or write to a later
+    // occasion.
+    if (db)
+        RunCommand(this, [&] {
+            RunUnlessDatabaseBusy(*db, [&] {
+                const bool created = db->CreateTableIfMissing(
+                    SortTableName,
+                    QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY AUTOINCREMENT,history_sort_index "
+                                   "INTEGER,history_sort_dir INTEGER,session_sort_index INTEGER,"
+                                   "session_sort_dir INTEGER)")
+                        .arg(SortTableName),
+                    [&] {
+                        db->ExecSQL(QStringLiteral("INSERT INTO %1 (history_sort_index, history_sort_dir, "
+                                                   "session_sort_index, session_sort_dir) VALUES (?, ?, ?, ?)")
+                                        .arg(SortTableName),
+                                    {0, 0, 0, 0});
+                    });
+                // A sort the run chose before the table could be made is
+                // newer than the one just stored.
+                if (created) {
+                    state.Unsaved = state.Known;
+                    return;
+                }
+                // The run's own sort, not yet written, is the newer one.
+                if (state.Unsaved)
+                    return;
+                TSQLiteTable table = db->GetTable(QStringLiteral("SELECT history_sort_index, history_sort_dir, "
+                                                                 "session_sort_index, session_sort_dir FROM %1")
+                                                      .arg(SortTableName));
+                if (table.Count() == 0)
+                    return;
+                state.HistoryColumn = int(table.FieldAsInteger(0));
+                state.HistoryDirection = int(table.FieldAsInteger(1));
+                state.SessionColumn = int(table.FieldAsInteger(2));
+                state.SessionDirection = int(table.FieldAsInteger(3));
+                state.Known = true;
+            });
+        });
+    if (state.Known) {
+        // Stored values are outside input: a column the grid lacks leaves
+        // its sort as it is.
+        if (state.HistoryColumn >= 0 && state.HistoryColumn < TZELHistoryList::HistoryColumnCount)
+            FHistoryListView->SortByColumn(state.HistoryColumn, state.HistoryDirection == 1 ? 1 : 0);
+        if (state.SessionColumn >= 0 && state.SessionColumn < TZELExamSessionList::SessionColumnCount)
+            FExamSessionsListView->SortByColumn(state.SessionColumn, state.SessionDirection == 1 ? 1 : 0);
+    }
+    WriteSortState();
 }
 
 void THistoryForm::SaveSortState() {
+    THistorySortState& state = SortState();
+    state.HistoryColumn = FHistoryListView->OrderCol;
+    state.HistoryDirection = FHistoryListView->GetCurrentSortDirection();
+    state.SessionColumn = FExamSessionsListView->OrderCol;
+    state.SessionDirection = FExamSessionsListView->GetCurrentSortDirection();
+    state.Known = true;
+    state.Unsaved = true;
+    WriteSortState();
+}
+
+void THistoryForm::WriteSortState() {
     TSQLiteDatabase* db = HistoryManager ? HistoryManager->SQLiteDatabaseLink() : nullptr;
-    if (!db)
+    THistorySortState& state = SortState();
+    if (!db || !state.Unsaved)
         return;
     RunCommand(this, [&] {
-        if (!db->TableExists(SortTableName))
-            return;
-        db->ExecSQL(QStringLiteral("UPDATE %1 SET history_sort_index = ?, history_sort_dir = ?, session_sort_index = "
-                                   "?, session_sort_dir = ? WHERE id = 1")
-                        .arg(SortTableName),
-                    {FHistoryListView->OrderCol, FHistoryListView->GetCurrentSortDirection(),
-                     FExamSessionsListView->OrderCol, FExamSessionsListView->GetCurrentSortDirection()});
+        const bool written = RunUnlessDatabaseBusy(*db, [&] {
+            if (!db->TableExists(SortTableName))
+                return;
+            db->ExecSQL(QStringLiteral("UPDATE %1 SET history_sort_index = ?, history_sort_dir = ?, "
+                                       "session_sort_index = ?, session_sort_dir = ? WHERE id = 1")
+                            .arg(SortTableName),
+                        {state.HistoryColumn, state.HistoryDirection, state.SessionColumn, state.SessionDirection});
+        });
+        if (written)
+            state.Unsaved = false;
     });
 }
 
@@ -752,9 +789,12 @@ void THistoryForm::OpenStoredExam(TStoredExamMode AMode) {
     TZELHistoryItem* item = SelectedHistoryItem();
     if (!item)
         return;
-    std::unique_ptr<TMemoryStream> stream = item->FromDB ? item->FullExamInfo() : nullptr;
+    bool failureShown = false;
+    std::unique_ptr<TMemoryStream> stream = item->FromDB ? item->FullExamInfo(&failureShown) : nullptr;
     if (!stream) {
-        ShowError(this, Key("UNABLE_TO_VIEW_ANSWERS"));
+        // A database that could not be read has said so and what to do.
+        if (!failureShown)
+            ShowError(this, Key("UNABLE_TO_VIEW_ANSWERS"));
         return;
     }
     // A damaged record raises here; the command guard shows the message.

@@ -93,6 +93,21 @@ QString ScoreReportFileName(const QString& APrefix, const QString& ACandidateNam
 
 enum class TStoredExamMode { seAnswers, seIncorrectOnly, seIncompleteOnly, seMarkedOnly };
 
+// The two grids' sort as the window last had it. The program keeps one for
+// the whole run, so that a sort the database could not take (another
+// program held it) still comes back at the next showing and is written once
+// the database takes it.
+struct THistorySortState {
+    // Holds a sort read from the database or left by the window.
+    bool Known = false;
+    // Newer than what history_form holds.
+    bool Unsaved = false;
+    int HistoryColumn = 0;
+    int HistoryDirection = 0;
+    int SessionColumn = 0;
+    int SessionDirection = 0;
+};
+
 class THistoryForm : public TZELUIStateForm {
     Q_OBJECT
 public:
@@ -104,6 +119,8 @@ public:
     TExamSessionsContainer* ExamSessionsContainerLink = nullptr;
     TManagerOptions* ManagerOptionsLink = nullptr;
     THistoryExamCalls ExamCalls;
+    // The run's sort state; without it the window keeps its own.
+    THistorySortState* SortStateLink = nullptr;
 
     // ---- dialogs (tests replace them) ----
     // A save dialog: title, filter ("Text|*.txt|..." pairs), proposed name
@@ -177,6 +194,9 @@ private:
     void CreateControls();
     void LayoutControls();
     void RestoreSortState();
+    THistorySortState& SortState() { return SortStateLink ? *SortStateLink : FOwnSortState; }
+    // Writes the sort state when it is newer than the database's.
+    void WriteSortState();
     void Activate();
     TZELListItem* CreateListItem(TZELHistoryItem* AItem);
     void FillSessions();
@@ -204,6 +224,7 @@ private:
     TScoreReportViewerForm* FScoreReportViewerForm = nullptr;
     std::vector<std::unique_ptr<class TListItemData>> FRowData;
     bool FSortRestored = false;
+    THistorySortState FOwnSortState;
 };
 
 }  // namespace zel

@@ -22,8 +22,10 @@
 #include "services/UpdateChecker.h"
 #include "services/ZELRoutine.h"
 #include "services/base/MessageBoxes.h"
+#include "services/base/ProgramGlobals.h"
 #include "services/base/TextFormat.h"
 #include "session/ExamSessionsContainer.h"
+#include "session/ManagerRoutines.h"
 #include "session/UpdateSchedule.h"
 #include "session/ZELHistory.h"
 #include "session/ZELManagerExamList.h"
@@ -637,8 +639,11 @@ void TZELManagerMainForm::ReloadManagerOptions() {
         const QString fontName = FManagerOptions->DefaultFontName;
         const int fontSize = FManagerOptions->DefaultFontSize;
         const TFontStyles fontStyles = FManagerOptions->DefaultFontStyles;
+        // The options in memory are the stored ones already (the exam
+        // window put them back): a database another program holds leaves
+        // them, without a word.
         if (FDatabase)
-            FManagerOptions->LoadFromDataBase();
+            RunUnlessDatabaseBusy(*FDatabase, [this] { FManagerOptions->LoadFromDataBase(); });
         FManagerOptions->DefaultFontName = fontName;
         FManagerOptions->DefaultFontSize = fontSize;
         FManagerOptions->DefaultFontStyles = fontStyles;
@@ -674,11 +679,29 @@ void TZELManagerMainForm::closeEvent(QCloseEvent* AEvent) {
     }
     RunCommand(this, [this] {
         if (FDatabase)
-            FManagerOptions->Save();
+            SaveOptionsOnExit();
     });
     AEvent->accept();
     if (FRestartApplication && FHooks.Restart)
         FHooks.Restart();
+}
+
+void TZELManagerMainForm::SaveOptionsOnExit() {
+    // This is the last chance to keep the run's options: a database another
+    // program holds gets the program's own word and the candidate's choice
+    // to wait for it.
+    for (;;) {
+        try {
+            FManagerOptions->Save();
+            return;
+        } catch (const ESQLiteException& E) {
+            if (!E.DatabaseIsBusy())
+                throw;
+            if (ShowMessageBoxCentred(GetOwnerWindowHandle(this), Text("OPTIONS_SAVE_BUSY"), ProgramName(),
+                                      MB_RETRYCANCEL | MB_ICONWARNING) != IDRETRY)
+                return;
+        }
+    }
 }
 
 // ---- the password ----
@@ -1176,39 +1199,48 @@ void TZELManagerMainForm::FinishFirstStart() {
 void TZELManagerMainForm::LoadColorScheme() {
     if (!FDatabase)
         return;
+    // Read again at every activation, the scheme is worth no box: while
+    // another program holds the database the scheme in memory stays and the
+    // next activation reads it.
     try {
-        const bool created = FDatabase->CreateTableIfMissing(
-            ColorSchemeTable,
-            QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY AUTOINCREMENT, back_color INTEGER, "
-                           "text_color INTEGER, font_style BLOB)")
-                .arg(ColorSchemeTable),
-            [this] {
-                FDatabase->ExecSQL(
-                    QStringLiteral("INSERT INTO %1 (back_color, text_color) VALUES (?, ?)").arg(ColorSchemeTable),
-                    {16777215, 0});
-            });
-        FManagerOptions->CustomFontName.clear();
-        FManagerOptions->CustomFontSize = 0;
-        FManagerOptions->CustomFontStyleBits = 0;
-        if (created) {
-            FManagerOptions->SetBackgroundColor(Qt::white);
-            FManagerOptions->SetTextColor(Qt::black);
-            return;
-        }
-        TSQLiteTable table = FDatabase->GetTable(
-            QStringLiteral("SELECT back_color, text_color, font_style FROM %1 ORDER BY id LIMIT 1").arg(ColorSchemeTable));
-        if (table.Count() == 0 || FManagerOptions->ColorScheme != 2)
-            return;
-        // The question font of the scheme; a damaged record is no font.
-        if (!table.FieldIsNull(2))
-            DecodeSchemeFont(table.FieldAsBytes(2), FManagerOptions->CustomFontName, FManagerOptions->CustomFontSize,
-                             FManagerOptions->CustomFontStyleBits);
-        // A row damaged by hand (a null or a text) reads as the default.
-        const bool usable = !table.FieldIsNull(0) && !table.FieldIsNull(1);
-        FManagerOptions->SetBackgroundColor(usable ? BGRColor(unsigned(table.FieldAsInteger(0) & 0xFFFFFF))
-                                                   : QColor(Qt::white));
-        FManagerOptions->SetTextColor(usable ? BGRColor(unsigned(table.FieldAsInteger(1) & 0xFFFFFF))
-                                             : QColor(Qt::black));
+        RunUnlessDatabaseBusy(*FDatabase, [this] {
+            const bool created = FDatabase->CreateTableIfMissing(
+                ColorSchemeTable,
+                QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY AUTOINCREMENT, back_color INTEGER, "
+                               "text_color INTEGER, font_style BLOB)")
+                    .arg(ColorSchemeTable),
+                [this] {
+                    FDatabase->ExecSQL(
+                        QStringLiteral("INSERT INTO %1 (back_color, text_color) VALUES (?, ?)").arg(ColorSchemeTable),
+                        {16777215, 0});
+                });
+            TSQLiteTable table;
+            if (!created)
+                table = FDatabase->GetTable(
+                    QStringLiteral("SELECT back_color, text_color, font_style FROM %1 ORDER BY id LIMIT 1")
+                        .arg(ColorSchemeTable));
+            // Read whole: only now does the scheme in memory change.
+            FManagerOptions->CustomFontName.clear();
+            FManagerOptions->CustomFontSize = 0;
+            FManagerOptions->CustomFontStyleBits = 0;
+            if (created) {
+                FManagerOptions->SetBackgroundColor(Qt::white);
+                FManagerOptions->SetTextColor(Qt::black);
+                return;
+            }
+            if (table.Count() == 0 || FManagerOptions->ColorScheme != 2)
+                return;
+            // The question font of the scheme; a damaged record is no font.
+            if (!table.FieldIsNull(2))
+                DecodeSchemeFont(table.FieldAsBytes(2), FManagerOptions->CustomFontName,
+                                 FManagerOptions->CustomFontSize, FManagerOptions->CustomFontStyleBits);
+            // A row damaged by hand (a null or a text) reads as the default.
+            const bool usable = !table.FieldIsNull(0) && !table.FieldIsNull(1);
+            FManagerOptions->SetBackgroundColor(usable ? BGRColor(unsigned(table.FieldAsInteger(0) & 0xFFFFFF))
+                                                       : QColor(Qt::white));
+            FManagerOptions->SetTextColor(usable ? BGRColor(unsigned(table.FieldAsInteger(1) & 0xFFFFFF))
+                                                 : QColor(Qt::black));
+        });
     } catch (const ESQLiteException& E) {
         ShowSQLiteException(this, E.Message());
     }

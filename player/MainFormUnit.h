@@ -152,6 +152,9 @@ public:
     // The options from the database again (after a command-line run, whose
     // switches changed them in memory only).
     void ReloadManagerOptions();
+    // Saves the options as the program ends; a database another program
+    // holds is offered again (Retry) until the candidate gives up (Cancel).
+    void SaveOptionsOnExit();
 
     // The start-up folder scan (run by the constructor; public for the
     // tests).

@@ -43,6 +43,7 @@ TPlayerProgram::TPlayerProgram(TSQLiteDatabase* ADatabase, const QStringList& AP
             form.HistoryManager = &AMain.HistoryManager();
             form.ExamSessionsContainerLink = &AMain.ExamSessionsContainer();
             form.ManagerOptionsLink = &AMain.ManagerOptions();
+            form.SortStateLink = &FHistorySortState;
             bool examStarted = false;
             auto launched = [&AMain, &exam, &form, &examStarted](bool AStarted) {
                 if (AStarted) {

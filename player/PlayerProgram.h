@@ -6,6 +6,7 @@
 // as a user would build the same pair.
 
 #include "player/ExamFormUnit.h"
+#include "player/HistoryFormUnit.h"
 #include "player/MainFormUnit.h"
 
 #include <QDialog>
@@ -36,6 +37,8 @@ private:
     std::unique_ptr<TExamForm> FExamForm;
     // The history window while it shows.
     QPointer<QDialog> FHistoryForm;
+    // The history window's sort for the whole run.
+    THistorySortState FHistorySortState;
 };
 
 }  // namespace zel::player

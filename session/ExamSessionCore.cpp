@@ -313,6 +313,28 @@ bool TExamSessionCore::StoreResults(TZELHistoryItem* AHistoryItem) {
     WriteFullExamInfo(fullExamInfo);
     AHistoryItem->ExamMD5 = FExamMD5;
     AHistoryItem->CaseStudyMode = FExamLaunchOptions.ExamMode == TExamMode::emCaseStudy ? 1 : 0;
+    TMemoryStream flags;
+    WriteIncorrectFlags(FQuestionTable, *FReader, flags);
+    TIncorrectQuestionsSQLiteTable* counters = IncorrectQuestionsSQLiteTableLink;
+    if (!counters && HistoryManagerLink)
+        counters = HistoryManagerLink->IncorrectQuestionsSQLiteTable();
+    // The wrong answers are counted in the record's own transaction: a
+    // program stopped between the two would keep a result whose wrong
+    // answers no retake of incorrect questions ever sees. Counters found
+    // damaged are left as they are and the record lands all the same.
+    QString countersDamaged;
+    const auto countWrongAnswers = [&] {
+        countersDamaged.clear();
+        if (!counters)
+            return;
+        counters->CandidateName = FExamLaunchOptions.CandidateName;
+        counters->ExamMD5 = ExamMD5Hex();
+        try {
+            counters->InsertToDataBase(flags);
+        } catch (const EReadError& error) {
+            countersDamaged = error.Message();
+        }
+    };
     bool stored = false;
     if (HistoryManagerLink && !AHistoryItem->SQLiteDatabaseLink())
         ShowError(LocalizedText(QStringLiteral("HISTORY_NO_DATABASE")));
@@ -320,7 +342,7 @@ bool TExamSessionCore::StoreResults(TZELHistoryItem* AHistoryItem) {
     // database another program holds is free again a moment later.
     for (;;) {
         try {
-            stored = AHistoryItem->StoreToDataBase(&fullExamInfo);
+            stored = AHistoryItem->StoreToDataBase(&fullExamInfo, countWrongAnswers);
             break;
         } catch (const ESQLiteException& error) {
             const QString text =
@@ -329,31 +351,21 @@ bool TExamSessionCore::StoreResults(TZELHistoryItem* AHistoryItem) {
                     : FormatText(LocalizedText(QStringLiteral("HISTORY_STORE_FAILED")), {error.Message()});
             if (!OnAskRetry) {
                 ShowError(text);
-                return false;
+                break;
             }
-            // A result the candidate gave up on changes nothing else
-            // either: its wrong answers are not counted, and a database
-            // that refused it is not asked again.
+            // A result the candidate gave up on changes nothing: neither
+            // the history nor the counters of its wrong answers.
             if (!OnAskRetry(text))
-                return false;
+                break;
         }
     }
-    TMemoryStream flags;
-    WriteIncorrectFlags(FQuestionTable, *FReader, flags);
-    TIncorrectQuestionsSQLiteTable* counters = IncorrectQuestionsSQLiteTableLink;
-    if (!counters && HistoryManagerLink)
-        counters = HistoryManagerLink->IncorrectQuestionsSQLiteTable();
-    if (counters) {
-        // The history record is stored already: a failing counter store is
-        // reported and the session still ends normally.
-        try {
-            counters->CandidateName = FExamLaunchOptions.CandidateName;
-            counters->ExamMD5 = ExamMD5Hex();
-            counters->InsertToDataBase(flags);
-        } catch (const EZELException& error) {
-            ShowError(error.Message());
-        }
-    }
+    if (!countersDamaged.isEmpty())
+        ShowError(countersDamaged);
+    // A result not kept is not listed either, as its box says: the score
+    // report in front keeps it until the window moves on.
+    if (!stored && HistoryManagerLink)
+        if (std::unique_ptr<TZELHistoryItem> taken = HistoryManagerLink->TakeUnstoredHistoryItem(AHistoryItem))
+            FOwnHistoryItem = std::move(taken);
     return stored;
 }
 

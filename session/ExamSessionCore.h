@@ -143,9 +143,12 @@ public:
     // A history record filled from the session (from the history manager,
     // or owned by the caller when there is none: see FOwnHistoryItem).
     TZELHistoryItem* BuildHistoryItem();
-    // Stores the record with the session record, then adds the incorrect
-    // flags to the exam's counters. True when the history record landed.
-    // An error of the counter store is shown and does not stop the rest.
+    // Stores the record with the session record and adds the incorrect
+    // flags to the exam's counters, all in one transaction. True when it
+    // landed. A database that refuses it is offered again (OnAskRetry); a
+    // result not kept leaves the history and the counters as they were and
+    // leaves the manager's list (the core owns it from then on). Counters
+    // found damaged are shown and left alone; the record lands all the same.
     bool StoreResults(TZELHistoryItem* AHistoryItem);
     // Scores, records and, once the history record landed, deletes the
     // saved session this one was resumed from. Returns the record.

@@ -22,7 +22,7 @@ TExamSessionsContainer::TExamSessionsContainer(TSQLiteDatabase* ASQLiteDatabaseL
         CreateTableAndLoad();
     } catch (const ESQLiteException& E) {
         FExamSessions.clear();
-        ShowSQLiteException(nullptr, E.Message());
+        ShowStoreError(E);
     }
 }
 
@@ -124,7 +124,7 @@ std::unique_ptr<TMemoryStream> TExamSessionsContainer::FullExamInfo(const TExamS
             return nullptr;
         return row.FieldAsBlob(0);
     } catch (const ESQLiteException& E) {
-        ShowSQLiteException(nullptr, E.Message());
+        ShowStoreError(E);
     }
     return nullptr;
 }
@@ -137,7 +137,7 @@ bool TExamSessionsContainer::DeleteSession(TExamSession* AExamSession) {
             FSQLiteDatabaseLink->ExecSQL(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(TableName),
                                          {AExamSession->ID});
         } catch (const ESQLiteException& E) {
-            ShowSQLiteException(nullptr, E.Message());
+            ShowStoreError(E);
             return false;
         } catch (const EZELException& E) {
             ShowError(nullptr, E.Message());
@@ -154,7 +154,7 @@ void TExamSessionsContainer::Clear() {
         try {
             FSQLiteDatabaseLink->ExecSQL(QStringLiteral("DELETE FROM %1").arg(TableName));
         } catch (const ESQLiteException& E) {
-            ShowSQLiteException(nullptr, E.Message());
+            ShowStoreError(E);
         } catch (const EZELException& E) {
             ShowError(nullptr, E.Message());
         }

@@ -67,7 +67,8 @@ public:
     // Rewrites the session's row, record included. Raises as above.
     void Update(TExamSession* AExamSession, TStream& AFullExamInfo);
     // The stored record of the session; null when there is none or the
-    // database cannot be read (shown in the "SQLite Exception" box).
+    // database cannot be read (shown: a database another program holds in
+    // the program's own words, other failures in the "SQLite Exception" box).
     std::unique_ptr<class TMemoryStream> FullExamInfo(const TExamSession* AExamSession);
     // Deletes the row, then removes the session; on a database error the
     // box is shown and the session stays. True when it was deleted.

@@ -3,10 +3,52 @@
 #include "platform/SQLite.h"
 #include "platform/Streams.h"
 #include "platform/Texts.h"
+#include "services/ApplicationServices.h"
+#include "services/base/MessageBoxes.h"
 
-
+#include <algorithm>
 
 namespace zel {
+
+namespace {
+
+// Long enough for another program's own short write, short enough that
+// nobody waits on an operation that can as well run later.
+constexpr int kOptionalWaitMs = 250;
+
+bool IsDatabaseBusy(const EZELException& E) {
+    const auto* sqlite = dynamic_cast<const ESQLiteException*>(&E);
+    return sqlite && sqlite->DatabaseIsBusy();
+}
+
+}  // namespace
+
+void ShowStoreError(const EZELException& E) {
+    if (IsDatabaseBusy(E))
+        ShowError(nullptr, LocalizedText(QStringLiteral("DATABASE_BUSY_TRY_AGAIN")));
+    else if (dynamic_cast<const ESQLiteException*>(&E))
+        ShowSQLiteException(nullptr, E.Message());
+    else
+        ShowError(nullptr, E.Message());
+}
+
+bool RunUnlessDatabaseBusy(TSQLiteDatabase& ADatabase, const std::function<void()>& AOperation) {
+    const int wait = ADatabase.BusyTimeout();
+    ADatabase.SetBusyTimeout(std::min(wait, kOptionalWaitMs));
+    try {
+        AOperation();
+    } catch (const EZELException& E) {
+        ADatabase.SetBusyTimeout(wait);
+        if (IsDatabaseBusy(E))
+            return false;
+        throw;
+    } catch (...) {
+        ADatabase.SetBusyTimeout(wait);
+        throw;
+    }
+    ADatabase.SetBusyTimeout(wait);
+    return true;
+}
 
 QString TruncateWithEllipsis(const QString& AText, int ACount) {
     if (AText.size() <= ACount)

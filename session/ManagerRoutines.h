@@ -7,10 +7,12 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace zel {
 
+class EZELException;
 class TMemoryStream;
 class TSQLiteDatabase;
 class TSQLiteTransaction;
@@ -47,6 +49,19 @@ QString DatabaseDateTimeText(const QDateTime& ADate, const QDateTime& ATime);
 // The stored form back, as written (in UTC terms, so that no time zone
 // shifts it); an invalid date-time when the text is not one.
 QDateTime ParseDatabaseDateTime(const QString& AText);
+
+// A database error of a store shown to the user: one another program's lock
+// caused in the program's own words with what to do, any other database
+// error in the "SQLite Exception" box with the database's message, anything
+// else in a plain error box.
+void ShowStoreError(const EZELException& E);
+
+// Runs a read or write the program can as well do at a later occasion (a
+// window's sort, the colour scheme read again): a database another program
+// holds is waited for only briefly, and then the operation is left out
+// without a word. False when it was left out; any other error reaches the
+// caller.
+bool RunUnlessDatabaseBusy(TSQLiteDatabase& ADatabase, const std::function<void()>& AOperation);
 
 // A write that must land whole: its own transaction, or the caller's when
 // one is open (the caller then decides whether it lands).

@@ -55,12 +55,8 @@ QString ExportField(const QString& AText) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-void ShowDatabaseError(const EZELException& E) {
-    if (dynamic_cast<const ESQLiteException*>(&E))
-        ShowSQLiteException(nullptr, E.Message());
-    else
-        ShowError(nullptr, E.Message());
-}
+// A database another program holds is told in the program's own words.
+void ShowDatabaseError(const EZELException& E) { ShowStoreError(E); }
 
 }  // namespace
 
@@ -129,7 +125,7 @@ bool TZELHistoryItem::InsertToDataBase(TStream* AFullExamInfoStream) {
     return FromDB;
 }
 
-bool TZELHistoryItem::StoreToDataBase(TStream* AFullExamInfoStream) {
+bool TZELHistoryItem::StoreToDataBase(TStream* AFullExamInfoStream, const std::function<void()>& AAlongside) {
     if (!FSQLiteDatabaseLink)
         return false;
     QVariant fullExamInfo;
@@ -154,6 +150,8 @@ bool TZELHistoryItem::StoreToDataBase(TStream* AFullExamInfoStream) {
          IncorrectCount, MarkedCount, IncompleteCount, CaseStudyMode, SubExamName, SectionsBlob(),
          fullExamInfo});
     const int id = int(FSQLiteDatabaseLink->GetLastInsertRowID());
+    if (AAlongside)
+        AAlongside();
     transaction.Commit();
     ID = id;
     FullExamInfoIsSaved = AFullExamInfoStream != nullptr;
@@ -191,7 +189,9 @@ void TZELHistoryItem::LoadFromSQLiteTable(const TSQLiteTable& ASQLiteTable) {
     ReadSectionsBlob(t.FieldAsBytes(13));
 }
 
-std::unique_ptr<TMemoryStream> TZELHistoryItem::FullExamInfo() const {
+std::unique_ptr<TMemoryStream> TZELHistoryItem::FullExamInfo(bool* AFailureShown) const {
+    if (AFailureShown)
+        *AFailureShown = false;
     if (!FSQLiteDatabaseLink || !FullExamInfoIsSaved)
         return nullptr;
     try {
@@ -202,6 +202,8 @@ std::unique_ptr<TMemoryStream> TZELHistoryItem::FullExamInfo() const {
         return row.FieldAsBlob(0);
     } catch (const EZELException& E) {
         ShowDatabaseError(E);
+        if (AFailureShown)
+            *AFailureShown = true;
     }
     return nullptr;
 }
@@ -361,6 +363,20 @@ TZELHistoryItem* TZELHistoryManager::NewHistoryItem() {
     // asked to try again. The rows stored before come first once they load.
     FHistoryItems.push_back(std::make_unique<TZELHistoryItem>(FSQLiteDatabaseLink));
     return FHistoryItems.back().get();
+}
+
+std::unique_ptr<TZELHistoryItem> TZELHistoryManager::TakeUnstoredHistoryItem(TZELHistoryItem* AZELHistoryItem) {
+    if (!AZELHistoryItem || AZELHistoryItem->FromDB)
+        return nullptr;
+    const auto found = std::find_if(FHistoryItems.begin(), FHistoryItems.end(),
+                                    [AZELHistoryItem](const std::unique_ptr<TZELHistoryItem>& AItem) {
+                                        return AItem.get() == AZELHistoryItem;
+                                    });
+    if (found == FHistoryItems.end())
+        return nullptr;
+    std::unique_ptr<TZELHistoryItem> taken = std::move(*found);
+    FHistoryItems.erase(found);
+    return taken;
 }
 
 int TZELHistoryManager::HistoryItemCount() {

@@ -89,16 +89,20 @@ public:
     // tells whether it was. Returns FromDB.
     bool InsertToDataBase(TStream* AFullExamInfoStream);
     // The same, raising the database error (ESQLiteException) instead of
-    // showing it, so the caller may offer to try again. Without a database
-    // it stores nothing and returns false.
-    bool StoreToDataBase(TStream* AFullExamInfoStream);
+    // showing it, so the caller may offer to try again. AAlongside, when
+    // given, runs inside the same transaction after the row is written: what
+    // belongs to the record (the exam's wrong-answer counters) lands with it
+    // or not at all. Without a database it stores nothing and returns false.
+    bool StoreToDataBase(TStream* AFullExamInfoStream, const std::function<void()>& AAlongside = {});
     // Fills the record from the current row of a query of
     // HistorySelectColumns. A damaged sections blob raises EReadError after
     // the rest of the row was read; the record then has no sections.
     void LoadFromSQLiteTable(const TSQLiteTable& ASQLiteTable);
     // The stored session record at position 0; null when none was saved,
-    // the row is gone, or the database failed (shown in the box).
-    std::unique_ptr<TMemoryStream> FullExamInfo() const;
+    // the row is gone, or the database failed. A failure is shown (a
+    // database another program holds with the program's own word on what to
+    // do), and AFailureShown, when given, tells whether one was.
+    std::unique_ptr<TMemoryStream> FullExamInfo(bool* AFailureShown = nullptr) const;
     void UpdateIncompleteAndMarked();
     void CalcMarkedCount(TStream& AFullExamStream);
     void CalcIncompleteCount(TStream& AFullExamStream);
@@ -153,6 +157,10 @@ public:
     void LoadFromDataBaseOnFirstUse() { FLoadPending = true; }
     bool LoadPending() const { return FLoadPending; }
     TZELHistoryItem* NewHistoryItem();
+    // Takes a record that was never stored out of the list (its result was
+    // not kept): it is not listed, and the caller owns it from now on. Null
+    // for a stored record or one the manager does not hold.
+    std::unique_ptr<TZELHistoryItem> TakeUnstoredHistoryItem(TZELHistoryItem* AZELHistoryItem);
     int HistoryItemCount();
     TZELHistoryItem* GetHistoryItem(int AIndex);
     // Deletes the row, then the record; on a database error the box is

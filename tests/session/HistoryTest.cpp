@@ -168,7 +168,7 @@ TEST_F(HistoryTest, AStoreThatFailsLeavesNoRowAndSaysWhy) {
     EXPECT_FALSE(item->FromDB);
     EXPECT_EQ(item->ID, 0);
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].Caption, L("SQLite Exception"));
+    EXPECT_EQ(Boxes[0].Text, LocalizedText(L("DATABASE_BUSY_TRY_AGAIN")));
     EXPECT_EQ(Database->GetTable(L("SELECT count(*) FROM history_items")).FieldAsInteger(0), 0);
     // The record stays in the list, and a later store succeeds.
     EXPECT_EQ(manager.HistoryItemCount(), 1);
@@ -238,7 +238,7 @@ TEST_F(HistoryTest, DeletingAndClearing) {
     }
     EXPECT_EQ(manager.HistoryItemCount(), 3);
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].Caption, L("SQLite Exception"));
+    EXPECT_EQ(Boxes[0].Text, LocalizedText(L("DATABASE_BUSY_TRY_AGAIN")));
     EXPECT_TRUE(manager.DeleteHistoryItem(middle));
     ASSERT_EQ(manager.HistoryItemCount(), 2);
     EXPECT_EQ(manager.GetHistoryItem(1)->CandidateScore, 2);
@@ -450,7 +450,7 @@ TEST_F(HistoryTest, AHistoryHeldByAnotherProgramLoadsAtTheNextUse) {
     std::unique_ptr<TSQLiteDatabase> other = LockDatabase();
     EXPECT_EQ(manager.HistoryItemCount(), 0);
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].Caption, L("SQLite Exception"));
+    EXPECT_EQ(Boxes[0].Text, LocalizedText(L("DATABASE_BUSY_TRY_AGAIN")));
     EXPECT_TRUE(manager.LoadPending());
     other.reset();
     ASSERT_EQ(manager.HistoryItemCount(), 2);

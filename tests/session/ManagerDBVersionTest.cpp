@@ -1,5 +1,6 @@
 #include "StoresTestSupport.h"
 
+#include "platform/Texts.h"
 #include "session/ManagerDBVersion.h"
 #include "session/ZELHistory.h"
 
@@ -133,7 +134,7 @@ TEST_F(ManagerDBVersionTest, ALockedDatabaseAtStartUpIsShownOnceAndTheHistoryGoe
         TZELHistoryManager manager(Database.get());
         ASSERT_FALSE(Boxes.empty());
         for (const TMessageBoxRequest& box : Boxes)
-            EXPECT_EQ(box.Caption, L("SQLite Exception"));
+            EXPECT_EQ(box.Text, LocalizedText(L("DATABASE_BUSY_TRY_AGAIN")));
         manager.LoadFromDataBase();
         EXPECT_EQ(manager.HistoryItemCount(), 0);
     }

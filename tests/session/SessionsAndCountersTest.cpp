@@ -98,7 +98,7 @@ TEST_F(ExamSessionsTest, DeletingAndClearing) {
         EXPECT_FALSE(container.DeleteSession(b));
     }
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].Caption, L("SQLite Exception"));
+    EXPECT_EQ(Boxes[0].Text, LocalizedText(L("DATABASE_BUSY_TRY_AGAIN")));
     EXPECT_EQ(container.Count(), 3);
     EXPECT_TRUE(container.DeleteSession(b));
     ASSERT_EQ(container.Count(), 2);
@@ -137,7 +137,7 @@ TEST_F(ExamSessionsTest, ALockedOrDamagedDatabaseAtStartUpIsShownAndTheListStart
         TExamSessionsContainer container(Database.get());
         EXPECT_EQ(container.Count(), 0);
         ASSERT_EQ(Boxes.size(), 1u);
-        EXPECT_EQ(Boxes[0].Caption, L("SQLite Exception"));
+        EXPECT_EQ(Boxes[0].Text, LocalizedText(L("DATABASE_BUSY_TRY_AGAIN")));
     }
     Boxes.clear();
     Database.reset();

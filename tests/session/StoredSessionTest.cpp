@@ -9,6 +9,7 @@
 #include "model/MultipleChoiceKind.h"
 #include "model/ZELStream.h"
 #include "platform/SQLite.h"
+#include "platform/Texts.h"
 #include "services/base/MessageBoxes.h"
 #include "session/ExamSessionsContainer.h"
 #include "session/IncorrectQuestionsSQLiteTable.h"
@@ -193,34 +194,68 @@ TEST_F(StoredSession, FinishingAddsTheSessionsFlagsToTheCounters) {
     EXPECT_EQ(values, (std::vector<int>{0, 2, 0, 0, 1}));
 }
 
-TEST_F(StoredSession, AFailingCounterStoreIsShownAndTheSessionStillEnds) {
-    StartOnDisk();
-    FCore.SaveSession();
-    ASSERT_TRUE(ResumeFirst());
-    FDatabase->ExecSQL(QStringLiteral("DROP TABLE incorrect_questions"));
-    TZELHistoryItem* record = FCore.FinishExam();
-    EXPECT_TRUE(record->FromDB);
-    EXPECT_EQ(FMessages.size(), 1) << "the counter store's error";
-    EXPECT_EQ(FSessions->Count(), 0) << "the saved session went all the same";
-    EXPECT_EQ(Rows(QStringLiteral("history_items")), 1);
-}
+// A finished session's record and its wrong answers' counts land together
+// or not at all. A history table or a counter table that refuses the write
+// keeps neither, the saved session stays and the record is not listed;
+// counters found damaged are left as they are while the record lands.
+TEST_F(StoredSession, TheRecordAndItsCountersLandTogetherOrNotAtAll) {
+    struct TCase {
+        const char* Name;
+        const char* Trouble;
+        bool Lands;
+    };
+    const TCase cases[] = {
+        {"history table gone", "DROP TABLE history_items", false},
+        {"counter table gone", "DROP TABLE incorrect_questions", false},
+        {"counters damaged",
+         "INSERT INTO incorrect_questions (candidate_name, exam_md5, incorrect_data) VALUES ('', ?, x'010203')",
+         true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // A database of its own for each case.
+        FSessions.reset();
+        FHistory.reset();
+        FDatabase = std::make_unique<TSQLiteDatabase>(FDir.filePath(QString::fromLatin1(c.Name) + ".db"));
+        FHistory = std::make_unique<TZELHistoryManager>(FDatabase.get());
+        FSessions = std::make_unique<TExamSessionsContainer>(FDatabase.get());
+        Link(FCore);
+        FMessages.clear();
+        StartOnDisk();
+        Answer({5, 0, 5, 5, 1});
+        FCore.SaveSession();
+        ASSERT_TRUE(ResumeFirst());
+        const QString sql = QString::fromLatin1(c.Trouble);
+        FDatabase->ExecSQL(sql, sql.contains(QLatin1Char('?')) ? TSQLParams{FCore.ExamMD5Hex()} : TSQLParams{});
+        const int countersBefore = FDatabase->TableExists(QStringLiteral("incorrect_questions"))
+                                       ? Rows(QStringLiteral("incorrect_questions"))
+                                       : -1;
 
-TEST_F(StoredSession, TheSavedSessionStaysWhenTheHistoryRecordDoesNotLand) {
-    StartOnDisk();
-    FCore.SaveSession();
-    ASSERT_TRUE(ResumeFirst());
-    FDatabase->ExecSQL(QStringLiteral("DROP TABLE history_items"));
-    TZELHistoryItem* record = FCore.FinishExam();
-    EXPECT_FALSE(record->FromDB);
-    EXPECT_EQ(FSessions->Count(), 1);
-    EXPECT_EQ(Rows(QStringLiteral("exam_sessions")), 1);
-    EXPECT_EQ(FMessages.size(), 1) << "the history store's error, shown by the session";
-
-    // Without a stored record a retake from the report changes nothing.
-    const int items = FCore.QuestionTable().Count();
-    EXPECT_FALSE(FCore.FullExamInfoIsSaved());
-    EXPECT_FALSE(FCore.RetakeFromHistoryItem(TRetakeKind::rkIncorrect));
-    EXPECT_EQ(FCore.QuestionTable().Count(), items);
+        TZELHistoryItem* record = FCore.FinishExam();
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->FromDB, c.Lands);
+        ASSERT_EQ(FMessages.size(), 1) << FMessages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(FHistory->HistoryItemCount(), c.Lands ? 1 : 0) << "a result not kept is not listed";
+        EXPECT_EQ(FSessions->Count(), c.Lands ? 0 : 1);
+        EXPECT_EQ(Rows(QStringLiteral("exam_sessions")), c.Lands ? 0 : 1);
+        if (FDatabase->TableExists(QStringLiteral("history_items"))) {
+            EXPECT_EQ(Rows(QStringLiteral("history_items")), c.Lands ? 1 : 0);
+        }
+        if (countersBefore >= 0) {
+            EXPECT_EQ(Rows(QStringLiteral("incorrect_questions")), countersBefore) << "no counters without the record";
+        }
+        if (c.Lands) {
+            EXPECT_EQ(FMessages[0], LocalizedText(QStringLiteral("INCORRECT_COUNTERS_DAMAGED")));
+            TSQLiteTable counters = FDatabase->GetTable(QStringLiteral("SELECT incorrect_data FROM incorrect_questions"));
+            EXPECT_EQ(counters.FieldAsBytes(0), QByteArray("\1\2\3", 3)) << "damaged counters are left alone";
+            continue;
+        }
+        // Without a stored record a retake from the report changes nothing.
+        const int items = FCore.QuestionTable().Count();
+        EXPECT_FALSE(FCore.FullExamInfoIsSaved());
+        EXPECT_FALSE(FCore.RetakeFromHistoryItem(TRetakeKind::rkIncorrect));
+        EXPECT_EQ(FCore.QuestionTable().Count(), items);
+    }
 }
 
 TEST_F(StoredSession, RetakesFromTheReportKeepTheChosenQuestionsUnansweredInStoredOrder) {
