@@ -560,6 +560,11 @@ void TExamParser::SplitIntoBlocks(TRichDocument&& ASource, const std::function<v
     std::vector<TRichDocument> blocks = CutParagraphRanges(ASource, index, ranges);
 
     TRichDocument& description = blocks.front();
+    if (description.ItemCount() > kMaxImportDescriptionItems) {
+        description.Clear();
+        WarnAt(0, FormatText(LocalizedText(QStringLiteral("IMPORT_DESCRIPTION_TOO_LONG")),
+                             {QString::number(kMaxImportDescriptionItems)}));
+    }
     if (APrepare)
         APrepare(description);
     StoreDocument(description, FDescriptionStream);

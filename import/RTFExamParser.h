@@ -52,6 +52,9 @@ constexpr qint64 kMaxImportSourceBytes = 64LL * 1024 * 1024;
 constexpr int kMaxImportItems = 2000000;
 // Most questions a parse makes: each becomes a question of the document.
 constexpr int kMaxImportQuestions = 100000;
+// Most items of the text above the first question that become the exam's
+// description, which its page shows whole; a longer one is left out.
+constexpr int kMaxImportDescriptionItems = 50000;
 
 // The patterns that tell the paragraphs of a block apart; case-insensitive.
 const QRegularExpression& FirstChoiceRegEx();

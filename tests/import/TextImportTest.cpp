@@ -325,6 +325,27 @@ TEST(TextImport, RefusesASourceOfTooManyLinesOrQuestionsByTheirCount) {
     EXPECT_EQ(run.Parser->QuestionCount(), kMaxImportQuestions);
 }
 
+// The description is shown whole on its page: text above the first
+// question past its bound is left out with a word, the questions arrive.
+TEST(TextImport, ADescriptionPastItsBoundIsLeftOutWithAWarning) {
+    SetTextProvider([](const QString& AKey) { return AKey + QStringLiteral(" %d"); });
+    for (const int lines : {kMaxImportDescriptionItems, kMaxImportDescriptionItems + 1}) {
+        SCOPED_TRACE(lines);
+        const bool kept = lines <= kMaxImportDescriptionItems;
+        TImportRun run;
+        run.Parse(WriteSourceFile(run.Dir, QStringLiteral("long.txt"),
+                                  QByteArray("About\n").repeated(lines) + "1. q\nA. a\nAnswer: A"));
+        EXPECT_EQ(run.Parser->QuestionCount(), 1);
+        TRichDocument description;
+        description.LoadFromBytes(run.Parser->DescriptionStream().Bytes());
+        EXPECT_EQ(description.ItemCount(), kept ? lines : 0);
+        EXPECT_EQ(run.Parser->Warnings(),
+                  kept ? QStringList()
+                       : QStringList{"IMPORT_DESCRIPTION_TOO_LONG " + QString::number(kMaxImportDescriptionItems)});
+    }
+    SetTextProvider({});
+}
+
 // A source is cut into its pieces by moving its items: every paragraph
 // lands in its piece in order, those outside every range go, and the
 // source ends empty, whichever piece is the large one.
