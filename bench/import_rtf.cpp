@@ -134,6 +134,45 @@ void BM_ReadLongRtfLineAlone(benchmark::State& AState) {
     AState.SetComplexityN(AState.range(0));
 }
 
+// About 25 MB of RTF paragraphs of 400,000-odd numbered questions (numbers
+// past 9999 are no headers, so the last question holds most of the file),
+// and the same paragraphs as 9,999 questions. The floor reads the same RTF
+// into a rich-text document alone.
+const QString& ManyQuestionsRtfPath(bool AOrdinary) {
+    constexpr qsizetype kBytes = 25 * 1024 * 1024;
+    static const QString numbered = bench::WriteSourceOnce(Fixture().Dir.path(), QStringLiteral("numbered.rtf"), [] {
+        return bench::TextAsRtf(bench::ManyQuestionsText(false), kBytes);
+    });
+    static const QString ordinary = bench::WriteSourceOnce(Fixture().Dir.path(), QStringLiteral("ordinary.rtf"), [] {
+        return bench::TextAsRtf(bench::ManyQuestionsText(true), kBytes);
+    });
+    return AOrdinary ? ordinary : numbered;
+}
+
+int ReadRtfAlone(const QString& APath) {
+    QFile file(APath);
+    file.open(QIODevice::ReadOnly);
+    TRVStyle style;
+    TRichDocument document;
+    ReadRTF(file.readAll(), document, style);
+    return document.ItemCount();
+}
+
+void BM_ImportRtfNumberedPast9999(benchmark::State& AState) {
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(bench::ParseAndImport<TRTFExamParser>(ManyQuestionsRtfPath(false), itRTF));
+}
+
+void BM_ImportRtfOrdinary9999(benchmark::State& AState) {
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(bench::ParseAndImport<TRTFExamParser>(ManyQuestionsRtfPath(true), itRTF));
+}
+
+void BM_ReadManyQuestionsRtfAlone(benchmark::State& AState) {
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(ReadRtfAlone(ManyQuestionsRtfPath(false)));
+}
+
 BENCHMARK(BM_ImportRtfFile)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ReadRtfAndRecodePictures)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ImportLongRtfLine)
@@ -146,10 +185,19 @@ BENCHMARK(BM_ReadLongRtfLineAlone)
     ->Range(1, 16)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+BENCHMARK(BM_ImportRtfNumberedPast9999)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportRtfOrdinary9999)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadManyQuestionsRtfAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const int child = bench::RunPeakChildIfAsked(argc, argv, [](const QString& AWork, const QString& APath) {
+        return AWork == QStringLiteral("import") ? bench::ParseAndImport<TRTFExamParser>(APath, itRTF)
+                                                 : ReadRtfAlone(APath);
+    });
+    if (child >= 0)
+        return child;
     return zel::bench::RunBenchProgram<QGuiApplication>(
         argc, argv, [] { Fixture(); },
         [](const zel::bench::TRatioReporter& AReporter) {
@@ -159,5 +207,15 @@ int main(int argc, char** argv) {
                                     "BM_ReadRtfAndRecodePictures");
             AReporter.PrintRatio("16 MB line: RTF import vs reading the RTF alone", "BM_ImportLongRtfLine",
                                  "BM_ReadLongRtfLineAlone");
+            AReporter.PrintRatio("25 MB RTF, numbered past 9999: import vs reading the RTF alone",
+                                 "BM_ImportRtfNumberedPast9999", "BM_ReadManyQuestionsRtfAlone");
+            AReporter.PrintRatio("25 MB RTF, 9,999 questions: import vs reading the RTF alone",
+                                 "BM_ImportRtfOrdinary9999", "BM_ReadManyQuestionsRtfAlone");
+            // Memory in fresh processes, ours and the floor alike.
+            const bench::TPeakFigures floor = bench::MeasurePeak(QStringLiteral("read"), ManyQuestionsRtfPath(false));
+            bench::PrintPeakRatio("25 MB RTF, numbered past 9999: import vs reading the RTF alone",
+                                  bench::MeasurePeak(QStringLiteral("import"), ManyQuestionsRtfPath(false)), floor);
+            bench::PrintPeakRatio("25 MB RTF, 9,999 questions: import vs reading the RTF alone",
+                                  bench::MeasurePeak(QStringLiteral("import"), ManyQuestionsRtfPath(true)), floor);
         });
 }

@@ -87,6 +87,33 @@ void BM_LongLineWithQString(benchmark::State& AState) {
     AState.SetComplexityN(AState.range(0));
 }
 
+// About 32 MB of 400,000 numbered questions (numbers past 9999 are no
+// headers, so the last question holds some 25 MB), and the same lines as
+// 9,999 questions: either imports in time and memory in proportion to the
+// source. The floor splits the same file with QString.
+const QString& ManyQuestionsPath(bool AOrdinary) {
+    static const QString numbered = bench::WriteSourceOnce(Fixture().Dir.path(), QStringLiteral("numbered.txt"),
+                                                           [] { return bench::ManyQuestionsText(false); });
+    static const QString ordinary = bench::WriteSourceOnce(Fixture().Dir.path(), QStringLiteral("ordinary.txt"),
+                                                           [] { return bench::ManyQuestionsText(true); });
+    return AOrdinary ? ordinary : numbered;
+}
+
+void BM_ImportNumberedPast9999(benchmark::State& AState) {
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(bench::ParseAndImport<TRTFExamParser>(ManyQuestionsPath(false), itTXT));
+}
+
+void BM_ImportOrdinary9999(benchmark::State& AState) {
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(bench::ParseAndImport<TRTFExamParser>(ManyQuestionsPath(true), itTXT));
+}
+
+void BM_SplitNumberedWithQString(benchmark::State& AState) {
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(SplitWithQString(ManyQuestionsPath(false)));
+}
+
 BENCHMARK(BM_ImportTextFile)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SplitWithQString)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ImportLongLine)->RangeMultiplier(4)->Range(1, 16)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
@@ -95,10 +122,19 @@ BENCHMARK(BM_LongLineWithQString)
     ->Range(1, 16)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+BENCHMARK(BM_ImportNumberedPast9999)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportOrdinary9999)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SplitNumberedWithQString)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const int child = bench::RunPeakChildIfAsked(argc, argv, [](const QString& AWork, const QString& APath) {
+        return AWork == QStringLiteral("import") ? bench::ParseAndImport<TRTFExamParser>(APath, itTXT)
+                                                 : SplitWithQString(APath);
+    });
+    if (child >= 0)
+        return child;
     return zel::bench::RunBenchProgram<QGuiApplication>(
         argc, argv, [] { Fixture(); },
         [](const zel::bench::TRatioReporter& AReporter) {
@@ -107,5 +143,15 @@ int main(int argc, char** argv) {
                                     "BM_SplitWithQString");
             AReporter.PrintRatio("16 MB line: text import vs QString split", "BM_ImportLongLine",
                                  "BM_LongLineWithQString");
+            AReporter.PrintRatio("32 MB, 400,000 numbered questions: text import vs QString split",
+                                 "BM_ImportNumberedPast9999", "BM_SplitNumberedWithQString");
+            AReporter.PrintRatio("32 MB, 9,999 questions: text import vs QString split", "BM_ImportOrdinary9999",
+                                 "BM_SplitNumberedWithQString");
+            // Memory in fresh processes, ours and the floor alike.
+            const bench::TPeakFigures floor = bench::MeasurePeak(QStringLiteral("split"), ManyQuestionsPath(false));
+            bench::PrintPeakRatio("32 MB, 400,000 numbered questions: text import vs QString split",
+                                  bench::MeasurePeak(QStringLiteral("import"), ManyQuestionsPath(false)), floor);
+            bench::PrintPeakRatio("32 MB, 9,999 questions: text import vs QString split",
+                                  bench::MeasurePeak(QStringLiteral("import"), ManyQuestionsPath(true)), floor);
         });
 }

@@ -90,6 +90,7 @@ constexpr qint64 kPreviewPicturePixels = 8LL * 1000 * 1000;
 struct TPreviewCut {
     bool Head = false;
     bool Pictures = false;
+    bool Dropped = false;  // pictures the import too leaves out
 };
 
 // The first ALimit bytes of the file; AMore tells whether there are more.
@@ -166,9 +167,17 @@ TPreviewCut BoundPreviewDocument(TRichDocument& ADocument) {
     return cut;
 }
 
-// Leaves out of a preview read from RTF the pictures past the pixel budget.
-std::function<void(TRichPicture&, int)> PreviewPictureBudget(qint64& APixels, bool& ALeftOut) {
-    return [&APixels, &ALeftOut](TRichPicture& APicture, int) {
+// Leaves out of a preview read from RTF the pictures past the pixel budget
+// (ALeftOut), and those the import leaves out too (ADropped): a picture of
+// a kind that cannot be shown, of no readable size, or too large to import.
+std::function<void(TRichPicture&, int)> PreviewPictureBudget(qint64& APixels, bool& ALeftOut, bool& ADropped) {
+    return [&APixels, &ALeftOut, &ADropped](TRichPicture& APicture, int) {
+        const QSize size = APicture.Format == rpfUnknown ? QSize() : PictureHeaderSize(APicture.Data);
+        if (!size.isValid() || PictureTooLarge(size)) {
+            APicture.Data.clear();
+            ADropped = true;
+            return;
+        }
         if (FitsPictureBudget(APicture, APixels))
             return;
         APicture.Data.clear();
@@ -177,12 +186,14 @@ std::function<void(TRichPicture&, int)> PreviewPictureBudget(qint64& APixels, bo
 }
 
 // What a preview note says of what the preview left out; empty for nothing.
-QString PreviewNoteText(bool AHead, bool APictures, const char* AHeadKey) {
+QString PreviewNoteText(bool AHead, bool APictures, const char* AHeadKey, bool ADropped = false) {
     QStringList texts;
     if (AHead)
         texts << T(AHeadKey);
     if (APictures)
         texts << T("IMPORT_PREVIEW_PICTURES_LEFT_OUT");
+    if (ADropped)
+        texts << T("IMPORT_PREVIEW_PICTURES_DROPPED");
     return texts.join(u' ');
 }
 
@@ -421,8 +432,8 @@ void TIWStep3::PreviewTypedName() {
     ShowPreviewNote(false, false);
 }
 
-void TIWStep3::ShowPreviewNote(bool AHead, bool APictures) {
-    ShowNote(FPreviewNote, PreviewNoteText(AHead, APictures, "IMPORT_PREVIEW_HEAD_ONLY"));
+void TIWStep3::ShowPreviewNote(bool AHead, bool APictures, bool ADropped) {
+    ShowNote(FPreviewNote, PreviewNoteText(AHead, APictures, "IMPORT_PREVIEW_HEAD_ONLY", ADropped));
 }
 
 void TIWStep3::LoadPreview() {
@@ -462,7 +473,7 @@ void TIWStep3::LoadPreview() {
                 const QByteArray head = ReadHead(fileName, kPreviewRTFBytes, more);
                 qint64 pixels = 0;
                 TRTFReadOptions options;
-                options.OnPicture = PreviewPictureBudget(pixels, cut.Pictures);
+                options.OnPicture = PreviewPictureBudget(pixels, cut.Pictures, cut.Dropped);
                 read = TryReadRTF(head, document, style, options);
                 // The pictures read are within the budget already.
                 cut.Head = BoundPreviewDocument(document).Head || more;
@@ -473,7 +484,7 @@ void TIWStep3::LoadPreview() {
             FPreview->Format();
             if (!read)
                 throw EZELException(LocalizedText(QStringLiteral("INVALID_FILE_FORMAT")));
-            ShowPreviewNote(cut.Head, cut.Pictures);
+            ShowPreviewNote(cut.Head, cut.Pictures, cut.Dropped);
             FPreviewLoadedSuccessfully = true;
             break;
         }
@@ -1274,6 +1285,7 @@ void ImportIntoWindow(TZELDesignerMainForm& AWindow, TIWOptions& AOptions, TExam
     const QString newFileName = AOptions.ImportedType == itZEL ? name : QDir(source.path()).filePath(name);
     // The exams there before; what the import adds is shown afterwards.
     std::vector<TTreeNodeHolder*> before;
+    const bool newDocument = !file.IsOpened();
     if (file.IsOpened())
         for (int i = 0; i < file.ExamCollection().ItemCount(); ++i)
             before.push_back(file.ExamCollection().GetItem(i));
@@ -1287,6 +1299,10 @@ void ImportIntoWindow(TZELDesignerMainForm& AWindow, TIWOptions& AOptions, TExam
         }
         return true;
     });
+    // Save As of a document made from an exam file starts beside the
+    // source and never proposes the source's own name there.
+    if (newDocument && file.IsOpened() && AOptions.ImportedType == itZEL)
+        AWindow.SetSaveDialogFolder(source.absolutePath(), source.absoluteFilePath());
     if (file.IsOpened()) {
         // The root opens on the new exams, and they alone are selected.
         std::vector<TTreeNode*> added;

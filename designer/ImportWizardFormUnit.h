@@ -130,7 +130,7 @@ private:
     void PreviewTypedName();
     QString FileFilter() const;
     // Says under the preview what it leaves out of the source.
-    void ShowPreviewNote(bool AHead, bool APictures);
+    void ShowPreviewNote(bool AHead, bool APictures, bool ADropped = false);
 
     QLineEdit* FFileNameEdit;
     QTimer* FTypingTimer;

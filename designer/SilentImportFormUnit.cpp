@@ -189,7 +189,11 @@ void TSilentImportForm::ShowWarnings(const QStringList& AWarnings) {
     FCloseButton->show();
     FCloseButton->setDefault(true);
     FCloseButton->setFocus();
+    // The larger window stays centred over the main window, as it opened.
+    const QSize frame = frameGeometry().size() - size();
     setFixedSize(kClientWidth + 160, kClientHeight + kWarningsHeight);
+    const QSize outer = size() + frame;
+    move(FOwner.frameGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2));
 }
 
 void ShowMaximizedAndWait(QWidget& AWindow) {

@@ -1,7 +1,12 @@
 #include "import/ImportParserRoutine.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <memory>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -95,6 +100,82 @@ TRichDocument TakeParagraphRange(TRichDocument& ADocument, const TParagraphIndex
 
 namespace {
 
+// Gives the whole pages of a vector's storage past its last item back to
+// the system, from where it last gave them back down. A vector never
+// shrinks in place, and a copy to a smaller one would hold both at once;
+// the slots past the end hold no items, so their pages may go (they come
+// back zeroed should the vector grow again).
+class TStorageTail {
+public:
+    explicit TStorageTail(std::vector<TRichItem>& AItems)
+        : FItems(AItems), FData(AItems.data()), FReleasedFrom(PageDown(Address(AItems.data() + AItems.capacity()))) {}
+
+    void Release(bool AAll) {
+        // Storage handed on or made anew is none of ours.
+        if (FItems.data() != FData || !FData)
+            return;
+        const uintptr_t from = PageUp(Address(FItems.data() + FItems.size()));
+        // A few megabytes at a time: a source of many small pieces asks
+        // the system rarely.
+        if (from >= FReleasedFrom || (!AAll && FReleasedFrom - from < kStep))
+            return;
+        ::madvise(reinterpret_cast<void*>(from), FReleasedFrom - from, MADV_DONTNEED);
+        FReleasedFrom = from;
+    }
+
+private:
+    static constexpr uintptr_t kStep = 4 * 1024 * 1024;
+    static uintptr_t Address(const TRichItem* AItem) { return reinterpret_cast<uintptr_t>(AItem); }
+    static uintptr_t Page() { return static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE)); }
+    static uintptr_t PageUp(uintptr_t AAddress) { return (AAddress + Page() - 1) & ~(Page() - 1); }
+    static uintptr_t PageDown(uintptr_t AAddress) { return AAddress & ~(Page() - 1); }
+
+    std::vector<TRichItem>& FItems;
+    const TRichItem* FData;
+    uintptr_t FReleasedFrom;
+};
+
+}  // namespace
+
+std::vector<TRichDocument> CutParagraphRanges(TRichDocument& ADocument, const TParagraphIndex& AIndex,
+                                              const std::vector<TParagraphRange>& ARanges) {
+    std::vector<TRichDocument> pieces(ARanges.size());
+    std::vector<TRichItem> items = std::move(ADocument.Items);
+    ADocument.Items = {};
+    auto tail = std::make_unique<TStorageTail>(items);
+    for (size_t k = ARanges.size(); k-- > 0;) {
+        const int first = std::max(ARanges[k].first, 0);
+        const int last = std::min(ARanges[k].second, AIndex.Count() - 1);
+        if (last < first)
+            continue;
+        const size_t begin = std::min(static_cast<size_t>(AIndex.FirstItem(first)), items.size());
+        const size_t end = std::min(static_cast<size_t>(AIndex.EndItem(last)), items.size());
+        if (begin >= end)
+            continue;
+        items.resize(end);
+        std::vector<TRichItem>& piece = pieces[k].Items;
+        const auto head = items.begin() + static_cast<std::ptrdiff_t>(begin);
+        if (end - begin > begin) {
+            // The piece is the larger part: it keeps the storage, and the
+            // items before it move out, to be cut further.
+            std::vector<TRichItem> rest(std::make_move_iterator(items.begin()), std::make_move_iterator(head));
+            items.erase(items.begin(), head);
+            piece = std::move(items);
+            TStorageTail(piece).Release(true);
+            items = std::move(rest);
+            tail = std::make_unique<TStorageTail>(items);
+        } else {
+            piece.assign(std::make_move_iterator(head), std::make_move_iterator(items.end()));
+            items.resize(begin);
+            tail->Release(false);
+        }
+        piece.front().Start = risNewParagraph;
+    }
+    return pieces;
+}
+
+namespace {
+
 bool IsSurrogate(char16_t AChar) { return (AChar & 0xF800) == 0xD800; }
 
 // The first position from AFrom on that holds half of a surrogate pair or,
@@ -143,46 +224,52 @@ bool ReplaceLoneSurrogates(QString& AText) {
     return replaced;
 }
 
-void LinesToDocument(const QString& AText, TRichDocument& ADest) {
+bool LinesToDocument(const QString& AText, TRichDocument& ADest, qsizetype AMaxLines) {
     ADest.Clear();
     const char16_t* data = reinterpret_cast<const char16_t*>(AText.constData());
     const qsizetype size = AText.size();
-    // The lines are found first, so the items are made in place once; a
-    // line is searched for lone surrogates only when it holds one.
-    struct TLine {
-        qsizetype Start;
-        qsizetype Length;
-        bool LoneSurrogate;
-    };
-    std::vector<TLine> lines;
-    lines.reserve(static_cast<size_t>(size / 16 + 1));
-    qsizetype start = 0;
-    bool lone = false;
-    for (qsizetype i = NextStop<true>(data, 0, size);; i = NextStop<true>(data, i, size)) {
-        if (i < size && IsSurrogate(data[i])) {
-            if (QChar::isHighSurrogate(data[i]) && i + 1 < size && QChar::isLowSurrogate(data[i + 1]))
-                i += 2;
-            else {
-                lone = true;
-                ++i;
+    // Two walks over the lines: the first counts them, so the items are
+    // made in place once and nothing else is held per line; a line is
+    // searched for lone surrogates only when it holds one.
+    auto walk = [&](const auto& ALine) {
+        qsizetype start = 0;
+        bool lone = false;
+        for (qsizetype i = NextStop<true>(data, 0, size);; i = NextStop<true>(data, i, size)) {
+            if (i < size && IsSurrogate(data[i])) {
+                if (QChar::isHighSurrogate(data[i]) && i + 1 < size && QChar::isLowSurrogate(data[i + 1]))
+                    i += 2;
+                else {
+                    lone = true;
+                    ++i;
+                }
+                continue;
             }
-            continue;
+            if (!ALine(start, i - start, lone))
+                return false;
+            if (i == size)
+                return true;
+            if (data[i] == u'\r' && i + 1 < size && data[i + 1] == u'\n')
+                ++i;
+            start = ++i;
+            lone = false;
         }
-        lines.push_back({start, i - start, lone});
-        if (i == size)
-            break;
-        if (data[i] == u'\r' && i + 1 < size && data[i + 1] == u'\n')
-            ++i;
-        start = ++i;
-        lone = false;
-    }
-    ADest.Items.resize(lines.size());
-    for (size_t k = 0; k < lines.size(); ++k) {
-        QString& text = ADest.Items[k].Text;
-        text = QString(reinterpret_cast<const QChar*>(data + lines[k].Start), lines[k].Length);
-        if (lines[k].LoneSurrogate)
+    };
+    qsizetype count = 0;
+    if (!walk([&](qsizetype, qsizetype, bool) {
+            ++count;
+            return AMaxLines < 0 || count <= AMaxLines;
+        }))
+        return false;
+    ADest.Items.resize(static_cast<size_t>(count));
+    size_t k = 0;
+    walk([&](qsizetype AStart, qsizetype ALength, bool ALone) {
+        QString& text = ADest.Items[k++].Text;
+        text = QString(reinterpret_cast<const QChar*>(data + AStart), ALength);
+        if (ALone)
             ReplaceLoneSurrogates(text);
-    }
+        return true;
+    });
+    return true;
 }
 
 namespace {

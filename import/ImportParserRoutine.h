@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 #include "platform/richtext/RichDocument.h"
@@ -42,13 +43,23 @@ TRichDocument CopyParagraphRange(const TRichDocument& ADocument, const TParagrap
 // As CopyParagraphRange, but the items are moved out of ADocument: they are
 // left empty, so nothing may read those paragraphs afterwards.
 TRichDocument TakeParagraphRange(TRichDocument& ADocument, const TParagraphIndex& AIndex, int AFirst, int ALast);
+// A range of paragraphs, first and last (inclusive); empty when last < first.
+using TParagraphRange = std::pair<int, int>;
+// Cuts ADocument into the documents of ARanges (in document order, not
+// overlapping); paragraphs outside every range are dropped and ADocument
+// ends empty. The items are moved, and the pieces are cut from the end
+// with the storage they leave given back at once: a large source is never
+// held twice, however its paragraphs fall into pieces.
+std::vector<TRichDocument> CutParagraphRanges(TRichDocument& ADocument, const TParagraphIndex& AIndex,
+                                              const std::vector<TParagraphRange>& ARanges);
 // Each half of a surrogate pair that stands alone becomes U+FFFD, in place
 // (so positions in the text stay): the patterns match no text that holds
 // one. True when one was replaced.
 bool ReplaceLoneSurrogates(QString& AText);
 // ADest made anew of AText, one text paragraph per line (CR, LF or CR LF),
-// lone surrogates replaced.
-void LinesToDocument(const QString& AText, TRichDocument& ADest);
+// lone surrogates replaced. False, and ADest empty, for a text of more than
+// AMaxLines lines (when AMaxLines >= 0).
+bool LinesToDocument(const QString& AText, TRichDocument& ADest, qsizetype AMaxLines = -1);
 
 // Deletes the trailing run of paragraphs that are one blank text item, then
 // the leading run, unless the first deletion emptied the document.

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QSet>
 #include <QStringDecoder>
 #include <QUuid>
 #include <QtMath>
@@ -126,14 +127,12 @@ TRVFQuestion::TBounds TRVFQuestion::ScanBounds(const TRichDocument& ABlock, cons
     return bounds;
 }
 
-void TRVFQuestion::TakeQuestionTextAndTail(TRichDocument& ABlock, const TParagraphIndex& AIndex,
-                                           const TBounds& ABounds) {
-    const TParagraphIndex& index = AIndex;
-    const int count = index.Count();
-    // The section line may lie inside the question text: read before the
-    // items are taken.
+std::vector<TParagraphRange> TRVFQuestion::PieceRanges(const TRichDocument& ABlock, const TParagraphIndex& AIndex,
+                                                       const TBounds& ABounds, bool AChoices) {
+    const int count = AIndex.Count();
+    // The section line may lie inside any piece: read before the items go.
     if (ABounds.Section >= 0)
-        FSectionTitle = SectionTitleOf(GetParagraphText(ABlock, index, ABounds.Section));
+        FSectionTitle = SectionTitleOf(GetParagraphText(ABlock, AIndex, ABounds.Section));
     int last = count - 1;
     if (ABounds.FirstChoice >= 0)
         last = ABounds.FirstChoice - 1;
@@ -141,34 +140,44 @@ void TRVFQuestion::TakeQuestionTextAndTail(TRichDocument& ABlock, const TParagra
         last = ABounds.Answer - 1;
     else if (ABounds.Section >= 0)
         last = ABounds.Section - 1;
-    FQuestionText.Edit() = TakeParagraphRange(ABlock, index, 0, last);
+    std::vector<TParagraphRange> ranges{{0, last}};
+    if (AChoices && ABounds.FirstChoice >= 0) {
+        int choicesLast = count - 1;
+        if (ABounds.Answer >= 0)
+            choicesLast = ABounds.Answer - 1;
+        else if (ABounds.Section >= 0)
+            choicesLast = ABounds.Section - 1;
+        AddChoiceRanges(ABlock, AIndex, ABounds.FirstChoice, choicesLast, ranges);
+    }
     const int tail = ABounds.Answer >= 0 ? ABounds.Answer : ABounds.Section;
-    if (tail >= 0)
-        FExplanation.Edit() = TakeParagraphRange(ABlock, index, tail + 1, count - 1);
+    ranges.emplace_back(tail >= 0 ? TParagraphRange(tail + 1, count - 1) : TParagraphRange(0, -1));
+    return ranges;
+}
+
+void TRVFQuestion::TakePieces(TRichDocument& ABlock, const TParagraphIndex& AIndex,
+                              const std::vector<TParagraphRange>& ARanges) {
+    // Question text, the choices, the explanation: the pieces do not
+    // overlap (the question text ends before the first choice, the choices
+    // before the answer or section line, the explanation starts after it).
+    std::vector<TRichDocument> pieces = CutParagraphRanges(ABlock, AIndex, ARanges);
+    FQuestionText.Edit() = std::move(pieces.front());
+    for (size_t i = 1; i + 1 < pieces.size(); ++i)
+        FChoices.emplace_back().Edit() = std::move(pieces[i]);
+    FExplanation.Edit() = std::move(pieces.back());
 }
 
 void TRVFQuestion::ParseQuestionData(TRichDocument& ABlock, const TRVStyle&) {
-    // The pieces are taken out of the block, which is ours: no line is read
-    // once its piece is taken (the answer and section lines first), and the
-    // pieces do not overlap (the question text ends before the first
-    // choice, the choices before the answer or section line, the
-    // explanation starts after it).
+    // Every line is read (the answer and section lines first) before the
+    // pieces are cut out of the block, which is ours.
     const TParagraphIndex index(ABlock);
     const TBounds bounds = ScanBounds(ABlock, index);
     if (bounds.Answer >= 0)
         FCorrectAnswer = NormalizeAnswer(GetParagraphText(ABlock, index, bounds.Answer));
-    TakeQuestionTextAndTail(ABlock, index, bounds);
-    if (bounds.FirstChoice >= 0) {
-        int last = index.Count() - 1;
-        if (bounds.Answer >= 0)
-            last = bounds.Answer - 1;
-        else if (bounds.Section >= 0)
-            last = bounds.Section - 1;
-        TakeChoices(ABlock, index, bounds.FirstChoice, last);
-    }
+    TakePieces(ABlock, index, PieceRanges(ABlock, index, bounds, true));
 }
 
-void TRVFQuestion::TakeChoices(TRichDocument& ABlock, const TParagraphIndex& AIndex, int AFirst, int ALast) {
+void TRVFQuestion::AddChoiceRanges(const TRichDocument& ABlock, const TParagraphIndex& AIndex, int AFirst, int ALast,
+                                   std::vector<TParagraphRange>& ARanges) {
     AFirst = std::max(AFirst, 0);
     ALast = std::min(ALast, AIndex.Count() - 1);
     if (ALast < AFirst)
@@ -176,10 +185,6 @@ void TRVFQuestion::TakeChoices(TRichDocument& ABlock, const TParagraphIndex& AIn
     bool haveMark = false;
     bool markDot = false;
     int start = AFirst;
-    // A choice is taken once the line after it has been read.
-    auto addChoice = [&](int AFrom, int ATo) {
-        FChoices.emplace_back().Edit() = TakeParagraphRange(ABlock, AIndex, AFrom, ATo);
-    };
     for (int i = AFirst; i <= ALast; ++i) {
         // A choice starts at a mark of the kind (dot or parenthesis) of
         // the first one.
@@ -195,11 +200,11 @@ void TRVFQuestion::TakeChoices(TRichDocument& ABlock, const TParagraphIndex& AIn
             }
         }
         if (startsChoice && i - 1 >= start) {
-            addChoice(start, i - 1);
+            ARanges.emplace_back(start, i - 1);
             start = i;
         }
     }
-    addChoice(start, ALast);
+    ARanges.emplace_back(start, ALast);
 }
 
 void TRVFFillBlankQuestion::ParseQuestionData(TRichDocument& ABlock, const TRVStyle&) {
@@ -211,8 +216,8 @@ void TRVFFillBlankQuestion::ParseQuestionData(TRichDocument& ABlock, const TRVSt
         if (match.hasMatch() && FillInAnswerRegEx().captureCount() > 1)
             FCorrectAnswer = match.captured(2);
     }
-    // The answer line is read first; it is in none of the pieces taken.
-    TakeQuestionTextAndTail(ABlock, index, bounds);
+    // No choices: the lines from a first choice to the answer line go.
+    TakePieces(ABlock, index, PieceRanges(ABlock, index, bounds, false));
 }
 
 void TRVFHotSpotQuestion::ParseQuestionData(TRichDocument& ABlock, const TRVStyle&) {
@@ -256,8 +261,8 @@ void TRVFHotSpotQuestion::ParseQuestionData(TRichDocument& ABlock, const TRVStyl
             k = p;
             break;
         }
+    std::vector<TParagraphRange> ranges;
     if (k >= 1) {
-        FQuestionText.Edit() = CopyParagraphRange(ABlock, index, 0, k - 1);
         int last = k;
         QString map;
         for (; last < count; ++last) {
@@ -277,10 +282,11 @@ void TRVFHotSpotQuestion::ParseQuestionData(TRichDocument& ABlock, const TRVStyl
         if (at >= 0)
             map.remove(at, 7);
         FAnswerMap = map;
-        FExplanation.Edit() = CopyParagraphRange(ABlock, index, last + 1, count - 1);
+        ranges = {{0, k - 1}, {last + 1, count - 1}};
     } else {
-        FExplanation.Edit() = CopyParagraphRange(ABlock, index, k + 1, count - 1);
+        ranges = {{0, -1}, {k + 1, count - 1}};
     }
+    TakePieces(ABlock, index, ranges);
 }
 
 TMemoryStream& TRVFQuestion::TPart::Stream() {
@@ -514,85 +520,91 @@ void TExamParser::AddQuestion(TRichDocument& ABlock, int AType, const QStringLis
 
 void TExamParser::SplitIntoBlocks(const TRichDocument& ASource, const std::function<void(TRichDocument&)>& APrepare,
                                   const std::function<QStringList(TRichDocument&)>& ATakeExhibits) {
-    SplitBlocks<false>(ASource, APrepare, ATakeExhibits);
+    TRichDocument source = ASource;
+    SplitIntoBlocks(std::move(source), APrepare, ATakeExhibits);
 }
 
 void TExamParser::SplitIntoBlocks(TRichDocument&& ASource, const std::function<void(TRichDocument&)>& APrepare,
                                   const std::function<QStringList(TRichDocument&)>& ATakeExhibits) {
-    SplitBlocks<true>(ASource, APrepare, ATakeExhibits);
-}
-
-template <bool AMove, typename TSource>
-void TExamParser::SplitBlocks(TSource& ASource, const std::function<void(TRichDocument&)>& APrepare,
-                              const std::function<QStringList(TRichDocument&)>& ATakeExhibits) {
+    // The headers are found first; then the source is cut into its blocks
+    // at once (never held twice), and each block becomes its question. The
+    // bar runs to half-way over the lines, then on by question.
     const TParagraphIndex index(ASource);
     const int count = index.Count();
-    // A block is made of its paragraphs at once when the next one starts
-    // (taken out of the source with AMove): every line of it has been read
-    // by then, and is never read again.
-    auto makeBlock = [&](int AFirst, int AEnd) {
-        if constexpr (AMove)
-            return TakeParagraphRange(ASource, index, AFirst, AEnd - 1);
-        else
-            return CopyParagraphRange(ASource, index, AFirst, AEnd - 1);
-    };
-    auto progress = [&](int ANext) { DoProgress(count > 0 ? qRound(double(ANext) / count * 100) : 100); };
     SetComment(LocalizedText(QStringLiteral("PARSING_DESCRIPTION")));
-    int p = 0;
-    for (; p < count; ++p) {
-        if (MayStartQuestion(p) && IsQuestionStart(GetParagraphText(ASource, index, p)))
-            break;
-        progress(p + 1);
+    std::vector<int> headers;  // paragraph of each question's header
+    std::vector<int> types;
+    std::vector<THeaderMatch> matches;
+    for (int p = 0; p < count; ++p) {
+        THeaderMatch match;
+        const int kind = MayStartQuestion(p) ? MatchHeader(GetParagraphText(ASource, index, p), match) : -1;
+        if (kind >= 0) {
+            // Refused once past the bound: a parse of millions of one-line
+            // questions would hold each twice over.
+            if (headers.size() > static_cast<size_t>(kMaxImportQuestions))
+                break;
+            headers.push_back(p);
+            types.push_back(kind);
+            matches.push_back(std::move(match));
+        }
+        DoProgress(count > 0 ? qRound(double(p + 1) / count * 50) : 50);
     }
-    TRichDocument block = makeBlock(0, p);
-    if (APrepare)
-        APrepare(block);
-    StoreDocument(block, FDescriptionStream);
-    block.Clear();
+    if (headers.size() > static_cast<size_t>(kMaxImportQuestions))
+        throw EZELImportError(FormatText(LocalizedText(QStringLiteral("IMPORT_FILE_TOO_MANY_QUESTIONS")),
+                                         {QString::number(kMaxImportQuestions)}));
+    std::vector<TParagraphRange> ranges;
+    ranges.reserve(headers.size() + 1);
+    ranges.emplace_back(0, (headers.empty() ? count : headers.front()) - 1);
+    for (size_t i = 0; i < headers.size(); ++i)
+        ranges.emplace_back(headers[i], (i + 1 < headers.size() ? headers[i + 1] : count) - 1);
+    std::vector<TRichDocument> blocks = CutParagraphRanges(ASource, index, ranges);
 
-    int type = 0;
-    int number = 0;
-    int first = p;
-    THeaderMatch header;
-    auto closeBlock = [&](int AEnd) {
-        if (AEnd <= first)
-            return;
-        block = makeBlock(first, AEnd);
-        first = AEnd;
+    TRichDocument& description = blocks.front();
+    if (description.ItemCount() > kMaxImportDescriptionItems) {
+        description.Clear();
+        WarnAt(0, FormatText(LocalizedText(QStringLiteral("IMPORT_DESCRIPTION_TOO_LONG")),
+                             {QString::number(kMaxImportDescriptionItems)}));
+    }
+    if (APrepare)
+        APrepare(description);
+    StoreDocument(description, FDescriptionStream);
+    description.Clear();
+
+    const QString questionTemplate = LocalizedText(QStringLiteral("PARSING_QUESTEION"));
+    const int questions = static_cast<int>(headers.size());
+    for (int i = 0; i < questions; ++i) {
+        if (OnComment)
+            SetComment(FormatText(questionTemplate, {QString::number(i + 1)}));
+        TRichDocument& block = blocks[static_cast<size_t>(i) + 1];
         if (APrepare)
             APrepare(block);
         // A block changed on the way keeps its header line or not: the
         // question compares the line before it uses the match.
         if (ATakeExhibits) {
             const QStringList exhibits = ATakeExhibits(block);
-            AddQuestion(block, type, &exhibits, &header);
+            AddQuestion(block, types[static_cast<size_t>(i)], &exhibits, &matches[static_cast<size_t>(i)]);
         } else {
-            AddQuestion(block, type, nullptr, &header);
+            AddQuestion(block, types[static_cast<size_t>(i)], nullptr, &matches[static_cast<size_t>(i)]);
         }
-    };
-    const QString questionTemplate = LocalizedText(QStringLiteral("PARSING_QUESTEION"));
-    std::vector<int> headers;  // paragraph of each question's header
-    for (; p < count; ++p) {
-        THeaderMatch match;
-        const int kind = MayStartQuestion(p) ? MatchHeader(GetParagraphText(ASource, index, p), match) : -1;
-        if (kind >= 0) {
-            closeBlock(p);
-            header = std::move(match);
-            type = kind;
-            ++number;
-            headers.push_back(p);
-            if (OnComment)
-                SetComment(FormatText(questionTemplate, {QString::number(number)}));
-        }
-        progress(p + 1);
+        block = TRichDocument();
+        DoProgress(50 + qRound(double(i + 1) / questions * 50));
     }
-    closeBlock(count);
+    DoProgress(100);
     // Numbered as the progress comments number the questions; one above
     // the first question stays as it is.
+    // In the order of the questions, whichever step found them, and each
+    // once per question: a question of a thousand bad pictures gets one line.
+    std::stable_sort(FPendingWarnings.begin(), FPendingWarnings.end(),
+                     [](const auto& A, const auto& B) { return A.first < B.first; });
     const QString inQuestion = LocalizedText(QStringLiteral("IMPORT_WARNING_IN_QUESTION"));
+    QSet<QString> told;
     for (const auto& [paragraph, text] : FPendingWarnings) {
         const auto n = std::upper_bound(headers.cbegin(), headers.cend(), paragraph) - headers.cbegin();
-        FWarnings << (n > 0 ? FormatText(inQuestion, {QString::number(n), text}) : text);
+        const QString line = n > 0 ? FormatText(inQuestion, {QString::number(n), text}) : text;
+        if (!told.contains(line)) {
+            told.insert(line);
+            FWarnings << line;
+        }
     }
     FPendingWarnings.clear();
 }
@@ -682,8 +694,18 @@ QString TRTFExamParser::DecodePlainText(const QByteArray& AData) {
     return local(AData);
 }
 
+namespace {
+
+[[noreturn]] void RefuseTooManyItems() {
+    throw EZELImportError(
+        FormatText(LocalizedText(QStringLiteral("IMPORT_FILE_TOO_MANY_ITEMS")), {QString::number(kMaxImportItems)}));
+}
+
+}  // namespace
+
 void TRTFExamParser::LoadPlainText(const QString& AText, TRichDocument& ADest) const {
-    LinesToDocument(AText, ADest);
+    if (!LinesToDocument(AText, ADest, kMaxImportItems))
+        RefuseTooManyItems();
 }
 
 namespace {
@@ -703,8 +725,14 @@ bool ConvertImportPicture(TRichPicture& APicture, bool AKeepSize) {
         return true;
     }
     const bool large = size.width() > kMaxPictureSide || size.height() > kMaxPictureSide;
-    if (APicture.Format != rpfPNG && !large)
-        return false;
+    if (APicture.Format != rpfPNG && !large) {
+        // Kept as it is once it is seen to decode: one damaged behind a
+        // good header would show as a broken picture wherever it is shown.
+        if (!reader.read().isNull())
+            return false;
+        APicture.Data.clear();
+        return true;
+    }
     if (large && !AKeepSize)
         reader.setScaledSize(size.scaled(kMaxPictureSide, kMaxPictureSide, Qt::KeepAspectRatio));
     QImage image = reader.read();
@@ -752,6 +780,8 @@ void TRTFExamParser::LoadRTF(const QByteArray& AData, TRichDocument& ADest) {
     options.ParaStyleNo = 0;
     options.LineBreaksAsParagraphs = true;
     options.OnProgress = [this](int APercent) { DoProgress(APercent); };
+    options.MaxItems = kMaxImportItems;
+    options.OnTooManyItems = [] { RefuseTooManyItems(); };
     options.OnParagraphEnd = [&](const QString& AText) {
         if (!havePattern || AText.size() >= 16)
             return;
@@ -775,9 +805,13 @@ void TRTFExamParser::LoadRTF(const QByteArray& AData, TRichDocument& ADest) {
     QHash<const char*, TPictureRead> pictures;
     options.OnPicture = [&](TRichPicture& APicture, int AParagraph) {
         CheckCancelled();
-        // Metafiles and the like: left out by the reader, as always.
-        if (APicture.Format == rpfUnknown)
+        // Metafiles, device-independent bitmaps, a picture of no kind: the
+        // reader leaves them out, and the author hears of it.
+        if (APicture.Format == rpfUnknown) {
+            APicture.Data.clear();
+            WarnAt(AParagraph, LocalizedText(QStringLiteral("IMPORT_PICTURE_UNREADABLE")));
             return;
+        }
         const QSize size = PictureHeaderSize(APicture.Data);
         if (!size.isValid() || PictureTooLarge(size)) {
             APicture.Data.clear();
@@ -917,12 +951,15 @@ void TRTFExamParser::Parse(const QString& AFileName, const QString& AQuestionNum
         Prepare(AQuestionNumberFormatRegExpr);
         FWarnings.clear();
         DoProgress(0);
-        const QByteArray data = ReadImportSourceFile(AFileName, [this] { CheckCancelled(); });
+        QByteArray data = ReadImportSourceFile(AFileName, [this] { CheckCancelled(); });
         TRichDocument source;
-        if (ARTFFile)
+        if (ARTFFile) {
             LoadRTF(data, source);
-        else
-            LoadPlainText(DecodePlainText(data), source);
+            data.clear();
+        } else {
+            QString text = DecodePlainText(std::exchange(data, QByteArray()));
+            LoadPlainText(std::exchange(text, QString()), source);
+        }
         ParseDocument(std::move(source));
     });
 }

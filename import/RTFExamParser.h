@@ -46,6 +46,15 @@ public:
 
 // Largest source file a parse reads (text, RTF, ODT archive).
 constexpr qint64 kMaxImportSourceBytes = 64LL * 1024 * 1024;
+// Most lines of text, or pieces of formatted text, a parse reads: each is
+// an item of a document in memory, so a source of countless tiny pieces is
+// refused before it is held whole.
+constexpr int kMaxImportItems = 2000000;
+// Most questions a parse makes: each becomes a question of the document.
+constexpr int kMaxImportQuestions = 100000;
+// Most items of the text above the first question that become the exam's
+// description, which its page shows whole; a longer one is left out.
+constexpr int kMaxImportDescriptionItems = 50000;
 
 // The patterns that tell the paragraphs of a block apart; case-insensitive.
 const QRegularExpression& FirstChoiceRegEx();
@@ -119,9 +128,13 @@ protected:
         int Section = -1;
     };
     static TBounds ScanBounds(const TRichDocument& ABlock, const TParagraphIndex& AIndex);
-    // Takes the question text and the explanation out of ABlock (their
-    // items are moved), and reads the section title.
-    void TakeQuestionTextAndTail(TRichDocument& ABlock, const TParagraphIndex& AIndex, const TBounds& ABounds);
+    // The paragraphs of the question text, the choices (with AChoices) and
+    // the explanation, in that order; reads the section title.
+    std::vector<TParagraphRange> PieceRanges(const TRichDocument& ABlock, const TParagraphIndex& AIndex,
+                                             const TBounds& ABounds, bool AChoices);
+    // Cuts the pieces of ARanges (question text, choices, explanation) out
+    // of ABlock.
+    void TakePieces(TRichDocument& ABlock, const TParagraphIndex& AIndex, const std::vector<TParagraphRange>& ARanges);
     // Cleans every piece.
     void CleanBlocks(const THeaderMatch* AHeader = nullptr);
 
@@ -135,8 +148,9 @@ protected:
     QString FTempFilePath;
 
 private:
-    // Takes the choices of paragraphs AFirst..ALast out of ABlock.
-    void TakeChoices(TRichDocument& ABlock, const TParagraphIndex& AIndex, int AFirst, int ALast);
+    // The choices of paragraphs AFirst..ALast.
+    static void AddChoiceRanges(const TRichDocument& ABlock, const TParagraphIndex& AIndex, int AFirst, int ALast,
+                                std::vector<TParagraphRange>& ARanges);
 };
 
 class TRVFFillBlankQuestion : public TRVFQuestion {
@@ -248,9 +262,6 @@ protected:
                      const THeaderMatch* AHeader = nullptr);
     // MatchHeader, keeping the match in AMatch on a header.
     int MatchHeader(const QString& AText, THeaderMatch& AMatch) const;
-    template <bool AMove, typename TSource>
-    void SplitBlocks(TSource& ASource, const std::function<void(TRichDocument&)>& APrepare,
-                     const std::function<QStringList(TRichDocument&)>& ATakeExhibits);
     void SetComment(const QString& AText);
     // A warning about paragraph AParagraph of the source about to be split:
     // the split names the question it falls in, if any.

@@ -912,8 +912,15 @@ private:
     void EndPicture() {
         // A shape whose picture was read, even one left out later, gives no
         // second copy from its fallback.
-        if (std::exchange(FPictFromShape, false) && FPict.Format != rpfUnknown && !FShapePictured.empty())
+        const bool fromShape = std::exchange(FPictFromShape, false);
+        if (fromShape && FPict.Format != rpfUnknown && !FShapePictured.empty())
             FShapePictured.back() = true;
+        // A shape's picture of a kind we cannot show leaves the picture to
+        // the shape's result, which is read then: nothing is left out yet.
+        if (fromShape && FPict.Format == rpfUnknown) {
+            FPict = TPict();
+            return;
+        }
         TRichPicture picture;
         picture.Data = FPict.Data;
         picture.Format = FPict.Format;
@@ -1001,7 +1008,13 @@ private:
         AddInline(std::move(item));
     }
 
+    void CountItem() {
+        if (O.MaxItems > 0 && ++FItemsRead > O.MaxItems && O.OnTooManyItems)
+            O.OnTooManyItems();
+    }
+
     void AddInline(TRichItem AItem) {
+        CountItem();
         if (FPara.empty())
             FParaProps = G().Para;
         AItem.Start = FLinePending && !FPara.empty() ? risNewLine : risSameParagraph;
@@ -1139,10 +1152,12 @@ private:
         EnsureDepth(level);
         TRichDocument& doc = TargetDoc();
         QString text;
-        for (const TRichItem& item : FPara)
-            if (item.IsText())
-                text += item.Text;
+        if (O.OnParagraphEnd)
+            for (const TRichItem& item : FPara)
+                if (item.IsText())
+                    text += item.Text;
         if (FPara.empty() && q.BorderBottom && !q.BorderTop && AExplicit) {
+            CountItem();
             // An empty paragraph with only a bottom border is a line.
             TRichItem line(rikBreak);
             line.Break.Width = std::clamp(TwipsToPixels(q.BorderWidth), 1, 100);
@@ -1156,10 +1171,12 @@ private:
             const int paraNo = ParaStyleOf(q, list);
             bool first = true;
             if (list) {
+                CountItem();
                 doc.AddListMarker(marker.ListNo, marker.Level, paraNo, marker.StartFrom, marker.Reset);
                 first = false;
             }
             if (FPara.empty()) {
+                CountItem();
                 TRichItem empty(rikText);
                 empty.StyleNo = S.FindOrAddTextStyle(FontOf(G().Char, QString()));
                 FPara.push_back(std::move(empty));
@@ -1372,6 +1389,7 @@ private:
 
     const QByteArray& D;
     TRichDocument& FDoc;
+    qsizetype FItemsRead = 0;
     size_t FCountedItems = 0;
     int FTopParagraphs = 0;
     TRVStyle& S;

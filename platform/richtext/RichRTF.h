@@ -32,6 +32,12 @@ struct TRTFReadOptions {
     int ParaStyleNo = -1;
     // \line starts a new paragraph instead of a new line.
     bool LineBreaksAsParagraphs = false;
+    // When above 0, OnTooManyItems is called as the item past MaxItems is
+    // read (text runs, pictures, empty paragraphs, list markers, lines); it
+    // is to raise, which ends the reading before a source made of countless
+    // tiny pieces fills the memory.
+    qsizetype MaxItems = 0;
+    std::function<void()> OnTooManyItems;
 };
 
 // Reads RTF into ADoc (replacing its items); text, paragraph and list styles

@@ -286,6 +286,8 @@ TEST_F(ImportIntoWindowTest, TheImportWindowListsWhatTheImportLeftOutOrChangedAn
                                         L("Answer: <map><r><x1>1</x1><y1>1</y1><x2>5</x2><y2>5</y2></r></map>"),
                                         L("3. Third"), L("A. a"), L("B. b"), L("Answer: B")}));
     QSize sizeAtStart;
+    QPoint centreOffset(1000, 1000);
+    bool grown = false;
     QString sourceText;
     QString sourceTip;
     QStringList listed;
@@ -296,6 +298,10 @@ TEST_F(ImportIntoWindowTest, TheImportWindowListsWhatTheImportLeftOutOrChangedAn
                 sizeAtStart = form->size();
                 for (int i = 0; i < 500 && !form->CloseButton()->isVisible(); ++i)
                     QTest::qWait(10);
+                QTest::qWait(50);
+                // Grown to list them, still centred over the main window.
+                centreOffset = form->frameGeometry().center() - Window->frameGeometry().center();
+                grown = form->size() != sizeAtStart;
                 sourceText = form->SourceLabel()->text();
                 sourceTip = form->SourceLabel()->toolTip();
                 for (int i = 0; i < form->WarningsList()->count(); ++i)
@@ -304,6 +310,8 @@ TEST_F(ImportIntoWindowTest, TheImportWindowListsWhatTheImportLeftOutOrChangedAn
             });
     Window->ProcessCommandLine({L("/i:") + source});
     EXPECT_EQ(sizeAtStart, QSize(409, 90));
+    EXPECT_TRUE(grown);
+    EXPECT_LE(centreOffset.manhattanLength(), 2) << centreOffset.x() << "," << centreOffset.y();
     // A long path is cut in the middle to the window's width.
     const QString fullText = L("Source: ") + source;
     EXPECT_EQ(sourceTip, fullText);

@@ -12,13 +12,20 @@
 #include "model/ZELExamDocument.h"
 #include "model/ZELQuestion.h"
 #include "platform/Streams.h"
+#include "platform/Texts.h"
+#include "services/base/TextFormat.h"
 #include "platform/richtext/RichDocument.h"
 #include "support/ZelTest.h"
 #include "support/model/ExamFileFixture.h"
 #include "support/model/ExamTreeFixture.h"
 #include "DesignerWindowTestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -232,6 +239,92 @@ TEST_F(ImportWizardKeysTest, EnterWalksEveryPageToTheImportForEverySourceKind) {
     ASSERT_EQ(File().ExamCollection().ItemCount(), exams + 1) << Boxes.join(u'|').toStdString();
     EXPECT_TRUE(FirstQuestionSays(exams, L("Newer")));
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+}
+
+// An RTF whose first question shows a metafile: the last page, reached by
+// keys, lists the picture the import leaves out, named by its question.
+TEST_F(ImportWizardKeysTest, ThePictureAnRtfImportLeavesOutIsListedByItsQuestion) {
+    QByteArray rtf = Rtf(TwoQuestions(L("Pictured")));
+    rtf.replace("A. one", "{\\pict\\emfblip\\picw10\\pich10 0100000058000000}A. one");
+    const QString source = Write(L("Pictured.rtf"), rtf);
+    QStringList listed;
+    Import([&](TImportWizardForm& AWizard) {
+        EnterTo(AWizard, 1);
+        ChooseKind(AWizard, itRTF);
+        EnterTo(AWizard, 2);
+        TypeSource(AWizard, source);
+        for (int page = 3; page <= 5; ++page)
+            EnterTo(AWizard, page);
+        QListWidget* list = AWizard.Frames().Step6->WarningsListBox();
+        for (int i = 0; i < list->count(); ++i)
+            listed << list->item(i)->text();
+        Key(Qt::Key_Return);
+    });
+    EXPECT_EQ(listed, QStringList{FormatText(LocalizedText(L("IMPORT_WARNING_IN_QUESTION")),
+                                             {L("1"), LocalizedText(L("IMPORT_PICTURE_UNREADABLE"))})});
+    ASSERT_EQ(File().ExamCollection().ItemCount(), 1) << Boxes.join(u'|').toStdString();
+    EXPECT_TRUE(FirstQuestionSays(0, L("Pictured")));
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+}
+
+// After the wizard made a new document of an exam file, Save As opens in
+// the source's folder with no name: Enter and Yes there save nothing over
+// the source.
+TEST_F(ImportWizardKeysTest, SaveAsAfterAWizardImportOfAnExamFileNeverProposesTheSource) {
+    const QString folder = Dir.filePath(L("sources"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QString source;
+    {
+        TZELExamDocument document;
+        TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
+        test::AddSampleQuestion(document, exam, 0, -1, L("Stored question"), test::TInnerForm::Scrambled);
+        source = Write(L("sources/Stored.zel"), test::SaveToBytes(document));
+    }
+    const QByteArray sourceBytes = [&] {
+        QFile in(source);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }();
+    Import([&](TImportWizardForm& AWizard) {
+        EnterTo(AWizard, 1);
+        ChooseKind(AWizard, itZEL);
+        EnterTo(AWizard, 2);
+        TypeSource(AWizard, source);
+        for (int page = 3; page <= 5; ++page)
+            EnterTo(AWizard, page);
+        Key(Qt::Key_Return);
+    });
+    ASSERT_TRUE(File().IsOpened()) << Boxes.join(u'|').toStdString();
+    QString shownFolder;
+    QString proposed = L("unset");
+    bool openAfterEnter = false;
+    QTimer::singleShot(0, [&] {
+        QFileDialog* dialog = nullptr;
+        for (int i = 0; i < 500 && !(dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); ++i)
+            QTest::qWait(10);
+        ASSERT_NE(dialog, nullptr);
+        shownFolder = dialog->directory().absolutePath();
+        auto* name = dialog->findChild<QLineEdit*>(L("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        proposed = name->text();
+        // Enter, and Yes should a replace prompt come.
+        QTimer::singleShot(200, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                    yes->click();
+        });
+        QTest::keyClick(name, Qt::Key_Return);
+        QTest::qWait(300);
+        openAfterEnter = dialog->isVisible();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    Window->Action(L("acFileSaveAs"))->trigger();
+    EXPECT_EQ(shownFolder, QDir(folder).absolutePath());
+    EXPECT_EQ(proposed, QString());
+    EXPECT_TRUE(openAfterEnter);
+    QFile in(source);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), sourceBytes) << "the source is as it was";
 }
 
 }  // namespace

@@ -640,6 +640,12 @@ TEST_F(ImportWizard, TheSourcePagePreviewsABoundedHeadAndSaysSo) {
         {"short text", "TextRadioButton", kTwoQuestions, QString::fromUtf8(kTwoQuestions), 1000, 0, QString()},
         {"pictures past the budget", "RTFRadioButton", RtfOfLargePictures(24), QStringLiteral("1. Pictures"), 1000,
          8, QStringLiteral("IMPORT_PREVIEW_PICTURES_LEFT_OUT")},
+        // A metafile and a picture without its kind: the import leaves them
+        // out too, and the note does not promise otherwise.
+        {"pictures the import leaves out", "RTFRadioButton",
+         "{\\rtf1\\ansi\\pard 1. Pictures\\par\\pard {\\pict\\wmetafile8 0100090000036f00}"
+         "{\\pict\\picw10\\pich10 0102}\\par}",
+         QStringLiteral("1. Pictures"), 1000, 0, QStringLiteral("IMPORT_PREVIEW_PICTURES_DROPPED")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 
 #include "import/ODTExamParser.h"
@@ -481,6 +482,85 @@ TEST(RtfImport, WordProcessorShapesGiveOnePictureEachAndNoText) {
 // A warning of a picture or formula left out names the question it arose
 // in, numbered as the parse numbers the questions, even when it sits in the
 // header line; one above the first question stays as it is.
+// A JPEG whose header tells its size but whose quantization tables are
+// gone: no decoder can read its pixels.
+QByteArray DamagedJpeg() {
+    const QByteArray good = TRichPicture::FromImage(Picture(40, 20), rpfJPEG, 90).Data;
+    QByteArray damaged = good.left(2);
+    for (qsizetype at = 2; at + 4 <= good.size();) {
+        const uchar marker = uchar(good[at + 1]);
+        const qsizetype length = (uchar(good[at + 2]) << 8 | uchar(good[at + 3])) + 2;
+        if (marker == 0xDA) {  // the scan runs to the end
+            damaged += good.mid(at);
+            break;
+        }
+        if (marker != 0xDB)
+            damaged += good.mid(at, length);
+        at += length;
+    }
+    return damaged;
+}
+
+// Pictures the import cannot show are left out, each with a word: one line
+// per question however many it holds, in question order whichever step
+// found them (kinds while the source is read, damaged data as pictures are
+// converted). A word processor's metafile copy beside a picture is none.
+TEST(RtfImport, PicturesThatCannotBeReadAreLeftOutWithOneWarningPerQuestion) {
+    const TQuestionWarningText texts;
+    const QByteArray damaged = DamagedJpeg();
+    {
+        QBuffer buffer;
+        buffer.setData(damaged);
+        QImageReader reader(&buffer);
+        ASSERT_EQ(reader.size(), QSize(40, 20));
+        ASSERT_TRUE(reader.read().isNull());
+    }
+    const QByteArray png = TRichPicture::FromImage(Picture(30, 20), rpfPNG).Data.toHex();
+    const QByteArray emf = "{\\pict\\emfblip\\picw10\\pich10 0100000058000000}";
+    const QByteArray wmf = "{\\pict\\wmetafile8\\picw10\\pich10 0100090000036f00}";
+    const QByteArray noKind = "{\\pict\\picw30\\pich20 " + png + "}";
+    const QByteArray jpeg = "{\\pict\\jpegblip " + damaged.toHex() + "}";
+    const QByteArray withFallback =
+        "{\\*\\shppict{\\pict\\pngblip " + png + "}}{\\nonshppict{\\pict\\wmetafile8 0100090000036f00}}";
+    const QString unreadable = QStringLiteral("IMPORT_PICTURE_UNREADABLE");
+    auto in = [&](int AQuestion) { return QStringLiteral("Question #%1: ").arg(AQuestion) + unreadable; };
+    const struct {
+        const char* Name;
+        std::vector<QByteArray> Questions;  // the picture groups of each question
+        QStringList Warnings;
+        int Kept;  // pictures that arrive
+    } cases[] = {
+        {"an enhanced metafile", {emf}, {in(1)}, 0},
+        {"a Windows metafile", {wmf}, {in(1)}, 0},
+        {"a picture without its kind", {noKind}, {in(1)}, 0},
+        {"a JPEG of damaged data", {jpeg}, {in(1)}, 0},
+        {"a picture with a metafile copy", {withFallback}, {}, 1},
+        {"thousands in one question, and question order",
+         {jpeg, emf.repeated(3000), withFallback, wmf + jpeg + noKind},
+         {in(1), in(2), in(4)},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard Intro\\par\n";
+        for (size_t i = 0; i < c.Questions.size(); ++i)
+            rtf += "\\pard " + QByteArray::number(int(i) + 1) + ". Look\\par\n\\pard " + c.Questions[i] +
+                   " here\\par\n\\pard A. a\\par\n\\pard Answer: A\\par\n";
+        TImportRun run;
+        run.Parse(WriteSourceFile(run.Dir, QStringLiteral("pictures.rtf"), rtf + "}"), qntNumberWithDot, true);
+        ASSERT_EQ(run.Parser->QuestionCount(), int(c.Questions.size()));
+        EXPECT_EQ(run.Parser->Warnings(), c.Warnings);
+        EXPECT_EQ(TImportProcessor::ImportWarnings(*run.Parser), c.Warnings);
+        int kept = 0;
+        for (int i = 0; i < run.Parser->QuestionCount(); ++i)
+            run.Parser->GetQuestion(i)->QuestionTextDocument().ForEachItem([&](const TRichDocument& ADoc, int AItem) {
+                kept += ADoc.Items[static_cast<size_t>(AItem)].Kind == rikPicture;
+                return true;
+            });
+        EXPECT_EQ(kept, c.Kept);
+    }
+}
+
 TEST(ImportWarnings, NameTheQuestionTheyAriseIn) {
     const TQuestionWarningText texts;
     TRichPicture huge;  // 35 million pixels, its header says

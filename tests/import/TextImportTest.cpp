@@ -289,6 +289,102 @@ TEST(TextImport, RefusesBinaryAndOversizedFilesWithAMessageAndNoLeftovers) {
     EXPECT_TRUE(run.Parser->TempFilePath().isEmpty());
 }
 
+// Within the byte bound a source can still hold more lines, or more
+// questions, than a parse keeps in memory: refused by the count, before the
+// lines are held, with the bound in the message.
+TEST(TextImport, RefusesASourceOfTooManyLinesOrQuestionsByTheirCount) {
+    SetTextProvider([](const QString& AKey) { return AKey + QStringLiteral(" %d"); });
+    struct TCase {
+        const char* Name;
+        QByteArray Source;
+        QString Message;
+    };
+    const QString bound = QString::number(kMaxImportItems);
+    const std::vector<TCase> cases = {
+        {"empty lines past the bound", QByteArray(kMaxImportItems, '\n'), "IMPORT_FILE_TOO_MANY_ITEMS " + bound},
+        {"headers past the bound", QByteArray("1.\n").repeated(kMaxImportQuestions + 1),
+         "IMPORT_FILE_TOO_MANY_QUESTIONS " + QString::number(kMaxImportQuestions)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TImportRun run;
+        try {
+            run.Parse(WriteSourceFile(run.Dir, QStringLiteral("many.txt"), c.Source));
+            ADD_FAILURE() << "read";
+        } catch (const EZELImportError& e) {
+            EXPECT_EQ(e.Message(), c.Message);
+        }
+        EXPECT_EQ(run.Parser->QuestionCount(), 0);
+        EXPECT_TRUE(run.Parser->TempFilePath().isEmpty());
+    }
+    SetTextProvider({});
+    // At the bounds both still read.
+    TImportRun run;
+    run.Parse(WriteSourceFile(run.Dir, QStringLiteral("most.txt"),
+                              QByteArray("1.\n").repeated(kMaxImportQuestions - 1) + "1. last"));
+    EXPECT_EQ(run.Parser->QuestionCount(), kMaxImportQuestions);
+}
+
+// The description is shown whole on its page: text above the first
+// question past its bound is left out with a word, the questions arrive.
+TEST(TextImport, ADescriptionPastItsBoundIsLeftOutWithAWarning) {
+    SetTextProvider([](const QString& AKey) { return AKey + QStringLiteral(" %d"); });
+    for (const int lines : {kMaxImportDescriptionItems, kMaxImportDescriptionItems + 1}) {
+        SCOPED_TRACE(lines);
+        const bool kept = lines <= kMaxImportDescriptionItems;
+        TImportRun run;
+        run.Parse(WriteSourceFile(run.Dir, QStringLiteral("long.txt"),
+                                  QByteArray("About\n").repeated(lines) + "1. q\nA. a\nAnswer: A"));
+        EXPECT_EQ(run.Parser->QuestionCount(), 1);
+        TRichDocument description;
+        description.LoadFromBytes(run.Parser->DescriptionStream().Bytes());
+        EXPECT_EQ(description.ItemCount(), kept ? lines : 0);
+        EXPECT_EQ(run.Parser->Warnings(),
+                  kept ? QStringList()
+                       : QStringList{"IMPORT_DESCRIPTION_TOO_LONG " + QString::number(kMaxImportDescriptionItems)});
+    }
+    SetTextProvider({});
+}
+
+// A source is cut into its pieces by moving its items: every paragraph
+// lands in its piece in order, those outside every range go, and the
+// source ends empty, whichever piece is the large one.
+TEST(TextImport, CuttingParagraphRangesMovesEachParagraphIntoItsPiece) {
+    TRichDocument source;
+    for (int i = 0; i < 12; ++i) {
+        source.AddText(QStringLiteral("p%1").arg(i), 0, 0);
+        if (i % 3 == 0)
+            source.AddText(QStringLiteral("+"), 0);  // a second item on the line
+    }
+    struct TCase {
+        const char* Name;
+        std::vector<TParagraphRange> Ranges;
+        std::vector<QString> Pieces;
+    };
+    const std::vector<TCase> cases = {
+        {"the large piece last", {{0, 0}, {1, 1}, {3, 11}}, {"p0+", "p1", "p3+\np4\np5\np6+\np7\np8\np9+\np10\np11"}},
+        {"the large piece first", {{0, 9}, {11, 11}}, {"p0+\np1\np2\np3+\np4\np5\np6+\np7\np8\np9+", "p11"}},
+        {"every line a piece, empty ranges kept in place",
+         {{0, -1}, {0, 1}, {2, 2}, {5, 4}, {3, 3}},
+         {"", "p0+\np1", "p2", "", "p3+"}},
+        {"one piece in the middle", {{4, 6}}, {"p4\np5\np6+"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRichDocument block = source;
+        const TParagraphIndex index(block);
+        const std::vector<TRichDocument> pieces = CutParagraphRanges(block, index, c.Ranges);
+        EXPECT_TRUE(block.IsEmpty());
+        ASSERT_EQ(pieces.size(), c.Pieces.size());
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            EXPECT_EQ(pieces[i].PlainText(), c.Pieces[i]) << i;
+            if (!pieces[i].IsEmpty()) {
+                EXPECT_TRUE(pieces[i].Items.front().StartsParagraph()) << i;
+            }
+        }
+    }
+}
+
 TEST(TextImport, TemporaryFolderGoesWithTheParserAndAfterAFailure) {
     TImportRun run;
     run.Parse(WriteSourceFile(run.Dir, QStringLiteral("a.txt"), TextLines({"1. x", "A. a", "Answer: A"})));

@@ -294,6 +294,40 @@ TEST(RichRTFTest, OptionsAndHooks) {
         EXPECT_NE(item.Kind, rikPicture);
 }
 
+// The bound on items counts every kind a source can repeat without end:
+// runs of one paragraph, empty paragraphs, list paragraphs, border lines.
+TEST(RichRTFTest, TheItemBoundStopsTheReadingAtTheItemPastIt) {
+    struct TCase {
+        const char* Name;
+        QByteArray Body;
+        int Items;  // items the body gives
+    };
+    const std::vector<TCase> cases = {
+        {"runs of one paragraph", "{\\b a}{\\i b}{\\b c}{\\i d}\\par", 4},
+        {"empty paragraphs", "\\par\\par\\par\\par", 4},
+        {"border lines", "\\pard\\brdrb\\brdrs\\brdrw10\\par\\pard\\brdrb\\brdrs\\brdrw10\\par", 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}" + c.Body + "}";
+        TRVStyle style = MakeStyleMain();
+        TRichDocument doc;
+        TRTFReadOptions options;
+        int told = 0;
+        options.OnTooManyItems = [&] {
+            ++told;
+            throw EReadError(QStringLiteral("too many"));
+        };
+        options.MaxItems = c.Items;
+        ReadRTF(rtf, doc, style, options);
+        EXPECT_EQ(told, 0);
+        EXPECT_EQ(doc.ItemCount(), c.Items);
+        options.MaxItems = c.Items - 1;
+        EXPECT_THROW(ReadRTF(rtf, doc, style, options), EReadError);
+        EXPECT_EQ(told, 1);
+    }
+}
+
 TEST(RichRTFTest, NonRtfIsRefusedAndDamagedRtfDoesNotCrash) {
     TRVStyle style = MakeStyleMain();
     TRichDocument doc;
