@@ -85,6 +85,9 @@ constexpr qint64 kPreviewTextBytes = 64 * 1024;
 constexpr qint64 kPreviewRTFBytes = 1024 * 1024;
 constexpr int kPreviewParagraphChars = 2000;
 constexpr int kPreviewParagraphs = 2000;
+// Items (runs of one format, pictures): a head of a source whose every word
+// has a format of its own is laid out as fast as any other.
+constexpr int kPreviewItems = 4000;
 constexpr qint64 kPreviewPicturePixels = 8LL * 1000 * 1000;
 
 // What a bounded preview left out.
@@ -122,8 +125,8 @@ bool FitsPictureBudget(const TRichPicture& APicture, qint64& APixels) {
 }
 
 // Cuts ADocument to kPreviewParagraphs paragraphs of at most
-// kPreviewParagraphChars characters of text each, and leaves out the
-// pictures past the pixel budget.
+// kPreviewParagraphChars characters of text each and to kPreviewItems
+// items, and leaves out the pictures past the pixel budget.
 TPreviewCut BoundPreviewDocument(TRichDocument& ADocument) {
     TPreviewCut cut;
     int paragraphs = 0;
@@ -133,6 +136,10 @@ TPreviewCut BoundPreviewDocument(TRichDocument& ADocument) {
     std::vector<TRichItem> kept;
     kept.reserve(ADocument.Items.size());
     for (TRichItem& item : ADocument.Items) {
+        if (kept.size() >= size_t(kPreviewItems)) {
+            cut.Head = true;
+            break;
+        }
         if (item.StartsParagraph() || kept.empty()) {
             if (++paragraphs > kPreviewParagraphs) {
                 cut.Head = true;
