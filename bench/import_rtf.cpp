@@ -8,9 +8,12 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 #include "BenchRatio.h"
 #include "ImportBench.h"
@@ -172,8 +175,95 @@ void BM_ReadManyQuestionsRtfAlone(benchmark::State& AState) {
     for (auto _ : AState)
         benchmark::DoNotOptimize(ReadRtfAlone(ManyQuestionsRtfPath(false)));
 }
+// An RTF of ARuns text runs in questions of 60 runs each. With ADistinct
+// every run has a font, size and colour of its own (40 fonts, 100 sizes,
+// 120 colours), as a converted document of many formats has; without, every
+// run has the same format, in bytes of the same length. A run is one
+// letter after its three control words. AAlternate (without ADistinct)
+// switches between two fonts run by run: as many runs and items as the
+// distinct source, only two styles.
+QByteArray RunsRtf(int ARuns, bool ADistinct, bool AAlternate = false) {
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl";
+    for (int f = 0; f < 40; ++f)
+        rtf += "{\\f" + QByteArray::number(f) + "\\fnil Font " + QByteArray::number(f) + ";}";
+    rtf += "}{\\colortbl;";
+    for (int c = 0; c < 120; ++c)
+        rtf += "\\red" + QByteArray::number(c * 2) + "\\green" + QByteArray::number(255 - c) + "\\blue" +
+               QByteArray::number(c) + ";";
+    rtf += "}\n\\pard An exam of many formats.\\par\n";
+    char run[64];
+    for (int i = 0; i < ARuns; ++i) {
+        if (i % 60 == 0)
+            rtf += "\\pard " + QByteArray::number(i / 60 + 1) + ". ";
+        const int font = ADistinct ? i % 40 : (AAlternate ? i % 2 : 0);
+        const int halfPoints = ADistinct ? 2 * (8 + (i / 40) % 100) : 24;
+        const int colour = ADistinct ? 1 + (i / 4000) % 120 : 1;
+        std::snprintf(run, sizeof(run), "\\f%02d\\fs%03d\\cf%03d %c", font, halfPoints, colour, 'a' + i % 26);
+        rtf += run;
+        if (i % 60 == 59)
+            rtf += "\\par\n\\pard A. yes\\par\n\\pard B. no\\par\n\\pard Answer: A\\par\n";
+    }
+    return rtf + "\\par}";
+}
+
+// 59,000 runs make about 1 MB.
+constexpr int kRunsPerMegabyte = 59000;
+
+QString RunsSource(int AMegabytes, bool ADistinct) {
+    const QString path = Fixture().Dir.filePath(
+        QStringLiteral("runs%1%2.rtf").arg(AMegabytes).arg(QLatin1String(ADistinct ? "distinct" : "shared")));
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(RunsRtf(AMegabytes * kRunsPerMegabyte, ADistinct));
+    }
+    return path;
+}
+
+void ImportRuns(benchmark::State& AState, int AMegabytes, bool ADistinct) {
+    const QString path = RunsSource(AMegabytes, ADistinct);
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(bench::ParseAndImport<TRTFExamParser>(path, itRTF));
+    AState.counters["MB"] = double(QFileInfo(path).size()) / (1024 * 1024);
+}
+
+// What the wizard's preview does with the same bytes: the RTF read alone.
+void ReadRuns(benchmark::State& AState, int AMegabytes, bool ADistinct, bool AAlternate = false) {
+    QByteArray bytes;
+    if (AAlternate) {
+        bytes = RunsRtf(AMegabytes * kRunsPerMegabyte, false, true);
+    } else {
+        QFile file(RunsSource(AMegabytes, ADistinct));
+        file.open(QIODevice::ReadOnly);
+        bytes = file.readAll();
+    }
+    int styles = 0;
+    for (auto _ : AState) {
+        TRVStyle style = MakeStyleMain();
+        TRichDocument document;
+        ReadRTF(bytes, document, style);
+        styles = style.TextStyleCount();
+        benchmark::DoNotOptimize(document.ItemCount());
+    }
+    AState.counters["styles"] = styles;
+}
+
+void BM_ImportRtfDistinctRuns1MB(benchmark::State& AState) { ImportRuns(AState, 1, true); }
+void BM_ImportRtfSharedRun1MB(benchmark::State& AState) { ImportRuns(AState, 1, false); }
+void BM_ImportRtfDistinctRuns8MB(benchmark::State& AState) { ImportRuns(AState, 8, true); }
+void BM_ImportRtfSharedRun8MB(benchmark::State& AState) { ImportRuns(AState, 8, false); }
+void BM_ReadRtfDistinctRuns8MB(benchmark::State& AState) { ReadRuns(AState, 8, true); }
+void BM_ReadRtfSharedRun8MB(benchmark::State& AState) { ReadRuns(AState, 8, false); }
+void BM_ReadRtfTwoAlternatingFormats8MB(benchmark::State& AState) { ReadRuns(AState, 8, false, true); }
 
 BENCHMARK(BM_ImportRtfFile)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ImportRtfDistinctRuns1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportRtfSharedRun1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportRtfDistinctRuns8MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportRtfSharedRun8MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadRtfDistinctRuns8MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadRtfSharedRun8MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadRtfTwoAlternatingFormats8MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReadRtfAndRecodePictures)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ImportLongRtfLine)
     ->RangeMultiplier(4)
@@ -217,5 +307,16 @@ int main(int argc, char** argv) {
                                   bench::MeasurePeak(QStringLiteral("import"), ManyQuestionsRtfPath(false)), floor);
             bench::PrintPeakRatio("25 MB RTF, 9,999 questions: import vs reading the RTF alone",
                                   bench::MeasurePeak(QStringLiteral("import"), ManyQuestionsRtfPath(true)), floor);
+            AReporter.PrintRatio("1 MB RTF import: 59,000 distinct runs vs one shared format",
+                                 "BM_ImportRtfDistinctRuns1MB", "BM_ImportRtfSharedRun1MB");
+            AReporter.PrintRatio("8 MB RTF import: distinct runs vs one shared format", "BM_ImportRtfDistinctRuns8MB",
+                                 "BM_ImportRtfSharedRun8MB");
+            AReporter.PrintRatio("8 MB RTF read: distinct runs vs one shared format", "BM_ReadRtfDistinctRuns8MB",
+                                 "BM_ReadRtfSharedRun8MB");
+            AReporter.PrintRatio("8 MB RTF read: distinct runs vs as many runs of two formats",
+                                 "BM_ReadRtfDistinctRuns8MB", "BM_ReadRtfTwoAlternatingFormats8MB");
+            const double seconds = AReporter.TimeOf("BM_ImportRtfDistinctRuns8MB");
+            if (seconds >= 0)
+                std::printf("8 MB RTF of distinct runs imported in %.2f s (goal: under 10 s)\n", seconds);
         });
 }

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 
 #include <map>
+#include <utility>
 
 namespace zel {
 
@@ -168,7 +169,7 @@ void KeepHeadingsWithNext(TRichDocument& ADocument, TRVStyle& ASheet) {
             continue;
         auto kept = keptStyle.find(paraNo);
         if (kept == keptStyle.end()) {
-            TParaInfo style = ASheet.ParaStyles[paraNo];
+            TParaInfo style = std::as_const(ASheet.ParaStyles)[size_t(paraNo)];
             style.SetOption(rvpaoKeepWithNext, true);
             kept = keptStyle.emplace(paraNo, ASheet.FindOrAddParaStyle(style, paraNo)).first;
         }

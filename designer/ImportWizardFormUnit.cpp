@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,6 +85,9 @@ constexpr qint64 kPreviewTextBytes = 64 * 1024;
 constexpr qint64 kPreviewRTFBytes = 1024 * 1024;
 constexpr int kPreviewParagraphChars = 2000;
 constexpr int kPreviewParagraphs = 2000;
+// Items (runs of one format, pictures): a head of a source whose every word
+// has a format of its own is laid out as fast as any other.
+constexpr int kPreviewItems = 4000;
 constexpr qint64 kPreviewPicturePixels = 8LL * 1000 * 1000;
 
 // What a bounded preview left out.
@@ -122,8 +126,8 @@ bool FitsPictureBudget(const TRichPicture& APicture, qint64& APixels) {
 }
 
 // Cuts ADocument to kPreviewParagraphs paragraphs of at most
-// kPreviewParagraphChars characters of text each, and leaves out the
-// pictures past the pixel budget.
+// kPreviewParagraphChars characters of text each and to kPreviewItems
+// items, and leaves out the pictures past the pixel budget.
 TPreviewCut BoundPreviewDocument(TRichDocument& ADocument) {
     TPreviewCut cut;
     int paragraphs = 0;
@@ -133,6 +137,10 @@ TPreviewCut BoundPreviewDocument(TRichDocument& ADocument) {
     std::vector<TRichItem> kept;
     kept.reserve(ADocument.Items.size());
     for (TRichItem& item : ADocument.Items) {
+        if (kept.size() >= size_t(kPreviewItems)) {
+            cut.Head = true;
+            break;
+        }
         if (item.StartsParagraph() || kept.empty()) {
             if (++paragraphs > kPreviewParagraphs) {
                 cut.Head = true;
@@ -202,36 +210,30 @@ void ShowNote(QLabel* ALabel, const QString& AText) {
     ALabel->setVisible(!AText.isEmpty());
 }
 
-// Runs AWork on a thread of its own while AForm shows modally over its
-// owner; what AWork raised is raised here. The dialog goes only once it has
-// become the active window (or after a second without): hidden before, the
-// window manager's activation of it would still arrive and leave the
-// keyboard with a hidden window, and the wizard would hear no key.
-void RunWithWaitDialog(TProgressForm* AForm, const std::function<void()>& AWork) {
+// Runs AWork on a thread of its own while AForm shows over the middle of its
+// owner; what AWork raised is raised here. The panel takes neither the
+// keyboard nor the owner's input: keys typed meanwhile reach the owner, and
+// its Escape, Cancel and close ask AStop to end the work.
+void RunWithWaitDialog(TProgressForm* AForm, const std::function<void()>& AWork, const std::function<void()>& AStop) {
     if (!AForm) {
         AWork();
         return;
     }
-    QWidget* owner = AForm->parentWidget() ? AForm->parentWidget()->window() : nullptr;
+    QWidget* owner = AForm->parentWidget();
     AForm->adjustSize();
     if (owner)
-        AForm->move(owner->geometry().center() - AForm->rect().center());
-    QElapsedTimer shown;
-    shown.start();
+        AForm->move(owner->rect().center() - AForm->rect().center());
+    AForm->OnCancelRequest = AStop;
+    AForm->raise();
     AForm->show();
     std::exception_ptr failure;
     try {
-        RunOnParseThread(AWork, {});
+        RunOnParseThread(AWork, AStop);
     } catch (...) {
         failure = std::current_exception();
     }
-    while (AForm->isVisible() && QGuiApplication::focusWindow() != AForm->windowHandle() && shown.elapsed() < 1000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
+    AForm->OnCancelRequest = nullptr;
     AForm->hide();
-    if (owner)
-        owner->activateWindow();
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -257,18 +259,30 @@ QLabel* HelpComment(QWidget* AParent) {
 
 // ---- wait dialog ----
 
-TProgressForm::TProgressForm(QWidget* AOwner) : TUIStateForm(AOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-    setModal(true);
-    auto* layout = new QHBoxLayout(this);
+TProgressForm::TProgressForm(QWidget* AOwner) : TUIStateForm(AOwner) {
+    // A panel over the wizard's own window rather than a window of its own:
+    // no platform or window manager can hand it the keyboard, so what is
+    // typed meanwhile reaches the wizard.
+    setWindowFlags(Qt::Widget);
+    setFocusPolicy(Qt::NoFocus);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* panel = new QFrame(this);
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setFrameShadow(QFrame::Raised);
+    panel->setAutoFillBackground(true);
+    outer->addWidget(panel);
+    auto* layout = new QHBoxLayout(panel);
     layout->setContentsMargins(32, 16, 48, 16);
-    auto* busy = new QProgressBar(this);
+    auto* busy = new QProgressBar(panel);
     // Without a known end the bar runs to and fro while the preview loads.
     busy->setRange(0, 0);
     busy->setFixedWidth(48);
     layout->addWidget(busy);
     layout->addSpacing(32);
-    FLabel = new QLabel(T("PLEASE_WAIT_CAPTION"), this);
+    FLabel = new QLabel(T("PLEASE_WAIT_CAPTION"), panel);
     layout->addWidget(FLabel);
+    hide();
 }
 
 // ---- page 1: overview ----
@@ -396,9 +410,28 @@ void TIWStep3::LoadOptions(TIWOptions& AOptions) {
         FShownType = FImportedType;
         FPreviewLoadedSuccessfully = false;
         FPreviewedName.clear();
+        FPreviewFinished = false;
     }
-    if (!FFileNameEdit->text().isEmpty() && QFileInfo(FFileNameEdit->text()).isFile())
+}
+
+void TIWStep3::Process(bool) {
+    // Once the page shows and has the focus: what is typed while a preview
+    // is read reaches the field.
+    const QString fileName = FFileNameEdit->text().trimmed();
+    if (!fileName.isEmpty() && QFileInfo(fileName).isFile() && !PreviewIsCurrent(fileName))
         LoadPreview();
+}
+
+bool TIWStep3::PreviewIsCurrent(const QString& AFileName) const {
+    if (!FPreviewFinished || AFileName != FPreviewedName)
+        return false;
+    const QFileInfo info(AFileName);
+    return info.isFile() && info.size() == FPreviewedSize && info.lastModified() == FPreviewedTime;
+}
+
+void TIWStep3::CancelPreview() {
+    if (FCancelRead)
+        FCancelRead->store(true);
 }
 
 void TIWStep3::SaveOptions(TIWOptions& AOptions) { AOptions.SetSourceFileName(FFileNameEdit->text().trimmed()); }
@@ -419,12 +452,19 @@ void TIWStep3::PreviewTypedName() {
     const QString fileName = FFileNameEdit->text().trimmed();
     if (fileName == FPreviewedName)
         return;
+    if (FReading) {
+        // Another name: the preview being read is not wanted any more. The
+        // new name is previewed once the read has stopped.
+        CancelPreview();
+        return;
+    }
     if (QFileInfo(fileName).isFile()) {
         LoadPreview();
         return;
     }
     // The preview shows what the field names, and that is nothing.
     FPreviewedName = fileName;
+    FPreviewFinished = false;
     ErrorMessage.clear();
     FPreviewLoadedSuccessfully = false;
     FPreview->Clear();
@@ -437,12 +477,18 @@ void TIWStep3::ShowPreviewNote(bool AHead, bool APictures, bool ADropped) {
 }
 
 void TIWStep3::LoadPreview() {
+    if (FReading)
+        return;
     FTypingTimer->stop();
     ShowPreviewNote(false, false);
     ErrorMessage.clear();
     FPreviewLoadedSuccessfully = false;
+    FPreviewFinished = false;
     const QString fileName = FFileNameEdit->text().trimmed();
     FPreviewedName = fileName;
+    const QFileInfo previewed(fileName);
+    const qint64 size = previewed.size();
+    const QDateTime time = previewed.lastModified();
     try {
         switch (FImportedType) {
         case itTXT: {
@@ -468,16 +514,51 @@ void TIWStep3::LoadPreview() {
             TRichDocument document;
             TPreviewCut cut;
             bool read = false;
-            RunWithWaitDialog(ProgressForm, [&] {
-                bool more = false;
-                const QByteArray head = ReadHead(fileName, kPreviewRTFBytes, more);
-                qint64 pixels = 0;
-                TRTFReadOptions options;
-                options.OnPicture = PreviewPictureBudget(pixels, cut.Pictures, cut.Dropped);
-                read = TryReadRTF(head, document, style, options);
-                // The pictures read are within the budget already.
-                cut.Head = BoundPreviewDocument(document).Head || more;
-            });
+            // Escape, Cancel or a new name stop the read at its next poll.
+            auto cancel = std::make_shared<std::atomic<bool>>(false);
+            const auto poll = [cancel] {
+                if (cancel->load(std::memory_order_relaxed))
+                    throw EZELImportCancelled(LocalizedText(QStringLiteral("IMPORT_CANCELLED")));
+            };
+            FCancelRead = cancel;
+            FReading = true;
+            const bool browseEnabled = FBrowseButton->isEnabled();
+            if (FBrowseButton->hasFocus())
+                FFileNameEdit->setFocus();
+            FBrowseButton->setEnabled(false);
+            if (OnReadingPreview)
+                OnReadingPreview(true);
+            struct TReadEnd {
+                std::function<void()> Work;
+                ~TReadEnd() { Work(); }
+            } readEnd{[&] {
+                FReading = false;
+                FCancelRead.reset();
+                FBrowseButton->setEnabled(browseEnabled);
+                if (OnReadingPreview)
+                    OnReadingPreview(false);
+                // A name typed meanwhile is previewed once the typing pauses.
+                if (FFileNameEdit->text().trimmed() != fileName)
+                    FTypingTimer->start();
+            }};
+            RunWithWaitDialog(
+                ProgressForm,
+                [&] {
+                    if (OnPreviewReadStart)
+                        OnPreviewReadStart(poll);
+                    poll();
+                    bool more = false;
+                    const QByteArray head = ReadHead(fileName, kPreviewRTFBytes, more);
+                    qint64 pixels = 0;
+                    TRTFReadOptions options;
+                    options.OnPicture = PreviewPictureBudget(pixels, cut.Pictures, cut.Dropped);
+                    options.OnPoll = poll;
+                    read = TryReadRTF(head, document, style, options);
+                    poll();
+                    // The pictures read are within the budget already.
+                    cut.Head = BoundPreviewDocument(document).Head || more;
+                },
+                [cancel] { cancel->store(true); });
             FPreview->Clear();
             *FPreviewStyle = std::move(style);
             FPreview->Document() = std::move(document);
@@ -504,9 +585,18 @@ void TIWStep3::LoadPreview() {
             FPreviewLoadedSuccessfully = true;
             break;
         }
+    } catch (const EZELImportCancelled&) {
+        // Stopped by the author: no preview and nothing to tell. Next reads
+        // the file again; the same name typed again does not.
+        FPreview->Clear();
+        FPreview->Format();
+        return;
     } catch (const EZELException& E) {
         ErrorMessage = E.Message();
     }
+    FPreviewFinished = true;
+    FPreviewedSize = size;
+    FPreviewedTime = time;
 }
 
 bool TIWStep3::CanGoNext() {
@@ -527,9 +617,14 @@ bool TIWStep3::CanGoNext() {
         ShowWarning(window(), T("IMPORT_FILE_BUSY_MESSAGE"));
         return false;
     }
-    // A name typed after the last preview is previewed now, so what the page
-    // lets through is what it checked.
-    LoadPreview();
+    // A name typed after the last preview (or a file changed since) is
+    // previewed now, so what the page lets through is what it checked; the
+    // file previewed as it is needs no second reading.
+    if (!PreviewIsCurrent(fileName)) {
+        LoadPreview();
+        if (!FPreviewFinished)
+            return false;
+    }
     if (!ErrorMessage.isEmpty()) {
         ShowWarning(window(), ErrorMessage);
         return false;
@@ -930,6 +1025,20 @@ TIWFrameCollection::~TIWFrameCollection() = default;
 void TIWFrameCollection::InitializeFrames(TRVStyle* AStyle) {
     QWidget* panel = FOwner->FParentPanel;
     Step3 = new TIWStep3(panel, AStyle);
+    // No move while a preview is read; the keyboard stays on the page.
+    Step3->OnReadingPreview = [this](bool AReading) {
+        QPushButton* moves[] = {FOwner->FBackButton, FOwner->FNextButton};
+        for (size_t i = 0; i < 2; ++i) {
+            if (AReading) {
+                FMovesEnabled[i] = moves[i]->isEnabled();
+                if (moves[i]->hasFocus())
+                    Step3->ImportFileNameText()->setFocus();
+                moves[i]->setEnabled(false);
+            } else {
+                moves[i]->setEnabled(FMovesEnabled[i]);
+            }
+        }
+    };
     FStep4 = new TIWStep4(panel);
     Step5 = new TIWStep5(panel, AStyle);
     Step5->ProgressBar = FOwner->FProgressBar;
@@ -1219,6 +1328,12 @@ void TImportWizardForm::reject() {
         // An exam-file import runs to its end.
         if (FFrames->Options().ImportedType != itZEL)
             FCancelImport = true;
+        return;
+    }
+    if (FFrames && FFrames->Step3 && FFrames->Step3->ReadingPreview()) {
+        // Cancel while a preview is read stops the reading only: the page
+        // stays, the field as typed.
+        FFrames->Step3->CancelPreview();
         return;
     }
     if (FFrames && FFrames->Step5 && FFrames->Step5->Parsing()) {

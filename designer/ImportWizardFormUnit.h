@@ -15,10 +15,12 @@
 // open, OpenFileTypeLink (an exam-file source of another type can then only
 // be imported as questions).
 
+#include <QDateTime>
 #include <QDialog>
 #include <QStringList>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,14 +47,21 @@ class TZELDesignerMainForm;
 class TRichView;
 class TZELImportParser;
 
-// The wait dialog shown while a preview loads.
+// The wait panel shown over the wizard while a preview loads. It leaves the
+// keyboard with the wizard, so that what is typed meanwhile reaches the page
+// and Escape or Cancel there stops the loading.
 class TProgressForm : public TUIStateForm {
     Q_OBJECT
 public:
     explicit TProgressForm(QWidget* AOwner = nullptr);
     QLabel* PleaseWaitLabel() const { return FLabel; }
-    // It goes when the work it waits for ends, not at Escape or Close.
-    void reject() override {}
+    // It goes when the work it waits for ends; Escape or Close on it asks
+    // that work to stop (OnCancelRequest).
+    void reject() override {
+        if (OnCancelRequest)
+            OnCancelRequest();
+    }
+    std::function<void()> OnCancelRequest;
 
 private:
     QLabel* FLabel;
@@ -122,8 +131,21 @@ public:
     // Asks the password of a protected exam file; true when it was given.
     std::function<bool(const QString& AFileName, const QString& APassword)> OnAskPassword;
     TZELFileType ZELFileType() const { return FZELFileType; }
+    // Previews the file the field names (on entering the page).
+    void Process(bool AGoForward) override;
 
     void LoadPreview();
+    // True while an RTF preview is read (on a thread of its own).
+    bool ReadingPreview() const { return FReading; }
+    // Stops the preview being read; the page stays as it is, the field as
+    // typed, and no preview is shown.
+    void CancelPreview();
+    // Told true when an RTF preview starts to be read and false when it
+    // ends (the wizard disables its moves meanwhile).
+    std::function<void(bool AReading)> OnReadingPreview;
+    // Runs on the reading thread before an RTF preview is read; APoll
+    // raises once the read is cancelled. Tests hold a read there.
+    std::function<void(const std::function<void()>& APoll)> OnPreviewReadStart;
 
 private:
     void BrowseButtonClick();
@@ -132,9 +154,18 @@ private:
     // Says under the preview what it leaves out of the source.
     void ShowPreviewNote(bool AHead, bool APictures, bool ADropped = false);
 
+    // Whether the last preview read the file the field names, as it is now.
+    bool PreviewIsCurrent(const QString& AFileName) const;
+
     QLineEdit* FFileNameEdit;
     QTimer* FTypingTimer;
     QString FPreviewedName;
+    // The file as the last finished preview read it (size, time).
+    qint64 FPreviewedSize = -1;
+    QDateTime FPreviewedTime;
+    bool FPreviewFinished = false;
+    bool FReading = false;
+    std::shared_ptr<std::atomic<bool>> FCancelRead;
     QPushButton* FBrowseButton;
     QLabel* FPreviewLabel;
     TRichView* FPreview;
@@ -328,6 +359,8 @@ private:
     TIWFrame* FVisibleFrame = nullptr;
     int FCurrentStepIndex = -1;
     bool FUseZELFrameSet = false;
+    // Back and Next as they were before a preview was read.
+    bool FMovesEnabled[2] = {false, false};
 };
 
 class TImportWizardForm : public TUIStateForm {

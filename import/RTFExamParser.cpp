@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <cerrno>
@@ -782,6 +783,7 @@ void TRTFExamParser::LoadRTF(const QByteArray& AData, TRichDocument& ADest) {
     options.OnProgress = [this](int APercent) { DoProgress(APercent); };
     options.MaxItems = kMaxImportItems;
     options.OnTooManyItems = [] { RefuseTooManyItems(); };
+    options.OnPoll = [this] { CheckCancelled(); };
     options.OnParagraphEnd = [&](const QString& AText) {
         if (!havePattern || AText.size() >= 16)
             return;
@@ -872,44 +874,85 @@ void TRTFExamParser::LoadRTF(const QByteArray& AData, TRichDocument& ADest) {
 
     // Folding onto the palette: the sheet's first 22 text styles.
     const int palette = std::min(22, FStyle.TextStyleCount());
-    std::vector<TFontInfo> extra;
+    // The extra styles, and beside them what the folding rule compares of
+    // each, so that a source of many formats folds in linear time: with the
+    // font name (items in a palette font) and without it (other fonts).
+    TStyleList<TFontInfo> extra;
+    TStyleList<TFontInfo> extraWithFont;
+    TStyleList<TFontInfo> extraAnyFont;
+    auto foldKey = [](const TFontInfo& AStyle, bool AWithFont) {
+        TFontInfo key;
+        key.FontName = AWithFont ? AStyle.FontName : QString();
+        key.Style = AStyle.Style;
+        key.Color = AStyle.Color;
+        key.VShift = ShiftKind(AStyle.VShift);
+        key.Jump = AStyle.Jump;
+        return key;
+    };
+    // Per source style: its folded number (a style's items fold alike).
+    QHash<int, int> folded;
     auto fold = [&](int AStyleNo) {
+        if (const auto known = folded.constFind(AStyleNo); known != folded.constEnd())
+            return *known;
         TFontInfo item = FStyle.TextStyleOrDefault(AStyleNo);
         if (item.Jump) {
             item.Color = QColor(0, 0, 255);
             item.SetStyleBit(rvfsUnderline, true);
         }
-        for (int i = 0; i < palette; ++i)
-            if (FoldsOnto(item, FStyle.TextStyles[static_cast<size_t>(i)]))
-                return i;
-        for (size_t k = 0; k < extra.size(); ++k)
-            if (FoldsOnto(item, extra[k]))
-                return palette + static_cast<int>(k);
-        const bool courier = item.FontName.compare(QStringLiteral("Courier New"), Qt::CaseInsensitive) == 0;
-        TFontInfo style = FStyle.TextStyleOrDefault(courier && palette > 2 ? 2 : 0);
-        style.Standard = false;
-        style.Style = item.Style;
-        style.VShift = item.VShift;
-        if (item.Jump) {
-            style.Jump = true;
-            style.JumpCursor = item.JumpCursor;
-            style.Color = item.Color;
+        int result = -1;
+        for (int i = 0; i < palette && result < 0; ++i)
+            if (FoldsOnto(item, std::as_const(FStyle.TextStyles)[static_cast<size_t>(i)]))
+                result = i;
+        const bool withFont = IsPaletteFont(item.FontName);
+        if (result < 0) {
+            const int k = (withFont ? extraWithFont : extraAnyFont).Find(foldKey(item, withFont));
+            if (k >= 0)
+                result = palette + k;
         }
-        extra.push_back(style);
-        return palette + static_cast<int>(extra.size()) - 1;
+        if (result < 0) {
+            const bool courier = item.FontName.compare(QStringLiteral("Courier New"), Qt::CaseInsensitive) == 0;
+            TFontInfo style = FStyle.TextStyleOrDefault(courier && palette > 2 ? 2 : 0);
+            style.Standard = false;
+            style.Style = item.Style;
+            style.VShift = item.VShift;
+            if (item.Jump) {
+                style.Jump = true;
+                style.JumpCursor = item.JumpCursor;
+                style.Color = item.Color;
+            }
+            // An item whose colour no palette or extra style has would make
+            // a new style each time; one equal to a palette style or to an
+            // extra style already made is that style.
+            for (int i = 0; i < palette && result < 0; ++i)
+                if (std::as_const(FStyle.TextStyles)[static_cast<size_t>(i)].IsEqual(style))
+                    result = i;
+            if (result < 0) {
+                int k = extra.Find(style);
+                if (k < 0) {
+                    extra.push_back(style);
+                    extraWithFont.push_back(foldKey(style, true));
+                    extraAnyFont.push_back(foldKey(style, false));
+                    k = static_cast<int>(extra.size()) - 1;
+                }
+                result = palette + k;
+            }
+        }
+        folded.insert(AStyleNo, result);
+        return result;
     };
     bool first = true;
     bool previousNumbered = false;
     ADest.ForEachItem([&](TRichDocument& ADocument, int AItemNo) {
+        CheckCancelled();
         TRichItem& item = ADocument.Items[static_cast<size_t>(AItemNo)];
         item.ParaNo = 0;
         if (item.Kind == rikListMarker) {
             if (item.Marker.ListNo >= 0 && item.Marker.ListNo < FStyle.ListStyleCount() &&
-                FStyle.ListStyles[static_cast<size_t>(item.Marker.ListNo)].HasNumbering())
+                std::as_const(FStyle.ListStyles)[static_cast<size_t>(item.Marker.ListNo)].HasNumbering())
                 ++FAutoNumberedParagraphs;
             if (item.Marker.ListNo > 4) {
                 const bool numbered = item.Marker.ListNo < FStyle.ListStyleCount() &&
-                                      FStyle.ListStyles[static_cast<size_t>(item.Marker.ListNo)].HasNumbering();
+                                      std::as_const(FStyle.ListStyles)[static_cast<size_t>(item.Marker.ListNo)].HasNumbering();
                 item.Marker.Level = 0;
                 if (numbered) {
                     item.Marker.ListNo = 0;

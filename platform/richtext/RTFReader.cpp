@@ -5,6 +5,7 @@
 
 #include "platform/richtext/RichRTF.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -160,6 +161,7 @@ public:
             ++start;
         rvio::Check(D.mid(start, 5) == "{\\rtf");
         FPos = start;
+        FPollClock.start();
         FGroups.push_back(TGroup());
         while (FPos < D.size()) {
             ReportProgress();
@@ -200,6 +202,16 @@ private:
     TGroup& G() { return FGroups.back(); }
 
     void ReportProgress() {
+        // The clock is read every few thousand steps, the poll told when
+        // its interval has passed.
+        if (O.OnPoll && ++FPollSteps >= kPollStride) {
+            FPollSteps = 0;
+            if (!FPolled || FPollClock.elapsed() >= kPollIntervalMs) {
+                FPolled = true;
+                FPollClock.restart();
+                O.OnPoll();
+            }
+        }
         if (!O.OnProgress || FPos < FNextProgress)
             return;
         FNextProgress = FPos + 0x10000;
@@ -1397,6 +1409,11 @@ private:
     qsizetype FPos = 0;
     int FLastProgress = -1;
     qsizetype FNextProgress = 0;
+    static constexpr int kPollStride = 1024;
+    static constexpr qint64 kPollIntervalMs = 10;
+    int FPollSteps = 0;
+    bool FPolled = false;
+    QElapsedTimer FPollClock;
     std::vector<TGroup> FGroups;
     bool FIgnorable = false;
     bool FDestinationAllowed = false;

@@ -2,7 +2,10 @@
 
 #include "platform/richtext/RVBinaryIO.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 namespace zel {
@@ -94,34 +97,225 @@ bool TRVListInfo::operator==(const TRVListInfo& AOther) const {
     return IsEqual(AOther) && StyleName == AOther.StyleName && Standard == AOther.Standard;
 }
 
+// ---- value hashes ----
+
+namespace {
+
+void Mix(size_t& AHash, size_t AValue) {
+    // 64-bit mix (splitmix finaliser) so that small integers spread.
+    uint64_t x = uint64_t(AHash) ^ (uint64_t(AValue) + 0x9e3779b97f4a7c15ULL + (uint64_t(AHash) << 6) + (uint64_t(AHash) >> 2));
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ULL;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebULL;
+    x ^= x >> 31;
+    AHash = size_t(x);
+}
+
+// Font names compare without case, unit by unit as QString::compare folds
+// them (a low surrogate after a high one folds as the whole code point).
+void MixFoldedName(size_t& AHash, const QString& AName) {
+    Mix(AHash, size_t(AName.size()));
+    char32_t last = 0;
+    for (const QChar c : AName) {
+        char32_t unit = c.unicode();
+        if (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(last))
+            unit = QChar::surrogateToUcs4(char16_t(last), char16_t(unit));
+        last = c.unicode();
+        Mix(AHash, QChar::toCaseFolded(unit));
+    }
+}
+
+}  // namespace
+
+bool ColorValueHash(const QColor& AColor, size_t& AHash) {
+    const QColor::Spec spec = AColor.spec();
+    switch (spec) {
+    case QColor::Rgb:
+        // Two plain RGB colours are equal exactly in their 16-bit parts.
+        Mix(AHash, 1);
+        Mix(AHash, size_t(quint64(AColor.rgba64())));
+        return true;
+    case QColor::ExtendedRgb:
+        // Compared with a tolerance, also against plain RGB colours.
+        return false;
+    default:
+        // Invalid, HSV, HSL, CMYK: equal only within their own kind; the
+        // parts are left to the comparison.
+        Mix(AHash, 16 + size_t(spec));
+        return true;
+    }
+}
+
+bool StyleValueHash(const TFontInfo& AStyle, size_t& AHash) {
+    size_t h = 0x46;
+    MixFoldedName(h, AStyle.FontName);
+    Mix(h, size_t(AStyle.Size));
+    Mix(h, AStyle.Style);
+    Mix(h, size_t(AStyle.VShift));
+    Mix(h, AStyle.Jump);
+    Mix(h, size_t(AStyle.JumpCursor));
+    Mix(h, AStyle.Unicode);
+    Mix(h, size_t(AStyle.Charset));
+    const bool exact = ColorValueHash(AStyle.Color, h) && ColorValueHash(AStyle.BackColor, h);
+    AHash = h;
+    return exact;
+}
+
+bool StyleValueHash(const TParaInfo& AStyle, size_t& AHash) {
+    size_t h = 0x50;
+    for (const int value : {int(AStyle.Alignment), AStyle.FirstIndent, AStyle.LeftIndent, AStyle.RightIndent,
+                            AStyle.SpaceBefore, AStyle.SpaceAfter, AStyle.LineSpacing, int(AStyle.Options),
+                            int(AStyle.Border.Style), AStyle.Border.Width, int(AStyle.Border.Sides),
+                            AStyle.Border.InnerSpacing})
+        Mix(h, size_t(value));
+    const bool exact = ColorValueHash(AStyle.BackColor, h) && ColorValueHash(AStyle.Border.Color, h);
+    AHash = h;
+    return exact;
+}
+
+bool StyleValueHash(const TRVListInfo& AStyle, size_t& AHash) {
+    size_t h = 0x4C;
+    Mix(h, AStyle.Levels.size());
+    bool exact = true;
+    for (const TRVListLevel& L : AStyle.Levels) {
+        for (const int value : {int(L.ListType), L.LeftIndent, L.MarkerIndent, L.FirstIndent, L.FontSize, L.StartFrom})
+            Mix(h, size_t(value));
+        Mix(h, qHash(L.FormatString));
+        Mix(h, qHash(L.FontName));
+        Mix(h, qHash(L.Picture));
+        exact = ColorValueHash(L.Color, h) && exact;
+    }
+    AHash = h;
+    return exact;
+}
+
+// ---- style lists ----
+
+template <typename T>
+void TStyleList<T>::DropIndex() const {
+    FIndexed = 0;
+    FFirst.clear();
+    FHashes.clear();
+    FNext.clear();
+    FUnhashed.clear();
+}
+
+template <typename T>
+void TStyleList<T>::CatchUp() const {
+    // Tails of the chains touched, so that a long catch-up stays linear.
+    std::unordered_map<size_t, int> tails;
+    for (; FIndexed < FItems.size(); ++FIndexed) {
+        const int no = static_cast<int>(FIndexed);
+        size_t hash = 0;
+        const bool exact = StyleValueHash(FItems[FIndexed], hash);
+        FHashes.push_back(hash);
+        FNext.push_back(-1);
+        if (!exact) {
+            FUnhashed.push_back(no);
+            continue;
+        }
+        const auto [first, added] = FFirst.emplace(hash, no);
+        if (added) {
+            tails[hash] = no;
+            continue;
+        }
+        auto tail = tails.find(hash);
+        int last = tail != tails.end() ? tail->second : first->second;
+        while (FNext[size_t(last)] >= 0)
+            last = FNext[size_t(last)];
+        FNext[size_t(last)] = no;
+        tails[hash] = no;
+    }
+}
+
+template <typename T>
+int TStyleList<T>::Find(const T& AStyle) const {
+    size_t hash = 0;
+    if (!StyleValueHash(AStyle, hash)) {
+        // A fuzzy value may equal a style of any hash.
+        for (size_t i = 0; i < FItems.size(); ++i)
+            if (FItems[i].IsEqual(AStyle))
+                return static_cast<int>(i);
+        return -1;
+    }
+    CatchUp();
+    int found = -1;
+    if (const auto first = FFirst.find(hash); first != FFirst.end())
+        for (int no = first->second; no >= 0; no = FNext[size_t(no)])
+            if (FItems[size_t(no)].IsEqual(AStyle)) {
+                found = no;
+                break;
+            }
+    for (const int no : FUnhashed) {
+        if (found >= 0 && no > found)
+            break;
+        if (FItems[size_t(no)].IsEqual(AStyle))
+            return no;
+    }
+    return found;
+}
+
+template <typename T>
+void TStyleList<T>::Truncate(size_t AFrom) {
+    if (AFrom >= FItems.size())
+        return;
+    // Unindexed styles go as they are; indexed ones leave their chains from
+    // the top down, so each is the last of its chain when it goes.
+    for (size_t i = std::min(FIndexed, FItems.size()); i-- > AFrom;) {
+        const int no = static_cast<int>(i);
+        if (!FUnhashed.empty() && FUnhashed.back() == no) {
+            FUnhashed.pop_back();
+            continue;
+        }
+        const auto first = FFirst.find(FHashes[i]);
+        if (first == FFirst.end()) {
+            DropIndex();
+            break;
+        }
+        if (first->second == no) {
+            FFirst.erase(first);
+        } else {
+            int previous = first->second;
+            while (FNext[size_t(previous)] >= 0 && FNext[size_t(previous)] != no)
+                previous = FNext[size_t(previous)];
+            FNext[size_t(previous)] = -1;
+        }
+    }
+    FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(AFrom), FItems.end());
+    if (FIndexed > AFrom) {
+        FIndexed = AFrom;
+        FHashes.resize(AFrom);
+        FNext.resize(AFrom);
+    }
+}
+
+template class TStyleList<TFontInfo>;
+template class TStyleList<TParaInfo>;
+template class TStyleList<TRVListInfo>;
+
 // ---- sheet ----
 
 namespace {
 
 template <typename T>
-int FindEqual(const std::vector<T>& AList, const T& AStyle, int ABase) {
-    const int count = static_cast<int>(AList.size());
-    if (ABase >= 0 && ABase < count && AList[ABase].IsEqual(AStyle))
+int FindEqual(const TStyleList<T>& AList, const T& AStyle, int ABase) {
+    if (ABase >= 0 && ABase < static_cast<int>(AList.size()) && AList[size_t(ABase)].IsEqual(AStyle))
         return ABase;
-    for (int i = 0; i < count; ++i)
-        if (AList[i].IsEqual(AStyle))
-            return i;
-    return -1;
+    return AList.Find(AStyle);
 }
 
 template <typename T>
-int Append(std::vector<T>& AList, const T& AStyle) {
-    AList.push_back(AStyle);
-    AList.back().Standard = false;
+int Append(TStyleList<T>& AList, const T& AStyle) {
+    T style = AStyle;
+    style.Standard = false;
+    AList.push_back(std::move(style));
     return static_cast<int>(AList.size()) - 1;
 }
 
 template <typename T>
-void TrimFrom(std::vector<T>& AList, int AFrom) {
-    if (AFrom < 0)
-        AFrom = 0;
-    if (AFrom < static_cast<int>(AList.size()))
-        AList.erase(AList.begin() + AFrom, AList.end());
+void TrimFrom(TStyleList<T>& AList, int AFrom) {
+    AList.Truncate(static_cast<size_t>(std::max(AFrom, 0)));
 }
 
 }  // namespace
@@ -162,14 +356,14 @@ void TRVStyle::DeleteStylesFrom(int AFrom) {
 const TFontInfo& TRVStyle::TextStyleOrDefault(int ANo) const {
     static const TFontInfo fallback;
     if (ANo >= 0 && ANo < TextStyleCount())
-        return TextStyles[ANo];
+        return TextStyles[size_t(ANo)];
     return TextStyles.empty() ? fallback : TextStyles.front();
 }
 
 const TParaInfo& TRVStyle::ParaStyleOrDefault(int ANo) const {
     static const TParaInfo fallback;
     if (ANo >= 0 && ANo < ParaStyleCount())
-        return ParaStyles[ANo];
+        return ParaStyles[size_t(ANo)];
     return ParaStyles.empty() ? fallback : ParaStyles.front();
 }
 

@@ -10,6 +10,9 @@
 #include <QColor>
 #include <QString>
 
+#include <cstddef>
+#include <initializer_list>
+#include <unordered_map>
 #include <vector>
 
 namespace zel {
@@ -151,12 +154,128 @@ struct TRVListInfo {
     bool operator==(const TRVListInfo& AOther) const;
 };
 
+// The styles of one kind in number order, with an index by their values, so
+// that finding a style costs the same in a sheet of twenty styles or of a
+// hundred thousand (a source of many formats). It reads like a vector. Any
+// mutable access to the styles may change one, so it drops the index, which
+// is built again at the next search; appending keeps it. A reference taken
+// through mutable access must not be written through after a search. Like a
+// vector, one list is not searched from two threads at once.
+template <typename T>
+class TStyleList {
+public:
+    using value_type = T;
+    using iterator = typename std::vector<T>::iterator;
+    using const_iterator = typename std::vector<T>::const_iterator;
+
+    TStyleList() = default;
+    TStyleList(std::initializer_list<T> AItems) : FItems(AItems) {}
+    TStyleList(const TStyleList& AOther) : FItems(AOther.FItems) {}
+    TStyleList(TStyleList&& AOther) noexcept : FItems(std::move(AOther.FItems)) { AOther.DropIndex(); }
+    TStyleList& operator=(const TStyleList& AOther) {
+        if (this != &AOther) {
+            FItems = AOther.FItems;
+            DropIndex();
+        }
+        return *this;
+    }
+    TStyleList& operator=(TStyleList&& AOther) noexcept {
+        if (this != &AOther) {
+            FItems = std::move(AOther.FItems);
+            DropIndex();
+            AOther.DropIndex();
+        }
+        return *this;
+    }
+    TStyleList& operator=(std::vector<T> AItems) {
+        FItems = std::move(AItems);
+        DropIndex();
+        return *this;
+    }
+
+    const std::vector<T>& Items() const { return FItems; }
+    operator const std::vector<T>&() const { return FItems; }
+
+    size_t size() const { return FItems.size(); }
+    bool empty() const { return FItems.empty(); }
+    const T& operator[](size_t AIndex) const { return FItems[AIndex]; }
+    const T& at(size_t AIndex) const { return FItems.at(AIndex); }
+    const T& front() const { return FItems.front(); }
+    const T& back() const { return FItems.back(); }
+    const_iterator begin() const { return FItems.begin(); }
+    const_iterator end() const { return FItems.end(); }
+    const_iterator cbegin() const { return FItems.cbegin(); }
+    const_iterator cend() const { return FItems.cend(); }
+
+    T& operator[](size_t AIndex) { return Changing()[AIndex]; }
+    T& at(size_t AIndex) { return Changing().at(AIndex); }
+    T& front() { return Changing().front(); }
+    T& back() { return Changing().back(); }
+    iterator begin() { return Changing().begin(); }
+    iterator end() { return Changing().end(); }
+
+    void push_back(const T& AStyle) { FItems.push_back(AStyle); }
+    void push_back(T&& AStyle) { FItems.push_back(std::move(AStyle)); }
+    template <typename... TArgs>
+    T& emplace_back(TArgs&&... AArgs) {
+        FItems.emplace_back(std::forward<TArgs>(AArgs)...);
+        return Changing().back();
+    }
+    void reserve(size_t ACount) { FItems.reserve(ACount); }
+    void clear() {
+        FItems.clear();
+        DropIndex();
+    }
+    iterator erase(const_iterator AFirst, const_iterator ALast) { return Changing().erase(AFirst, ALast); }
+    iterator erase(const_iterator APosition) { return Changing().erase(APosition); }
+    // Drops the styles numbered AFrom and above, keeping the index.
+    void Truncate(size_t AFrom);
+
+    // The lowest number of a style equal (IsEqual) to AStyle, -1 when none.
+    int Find(const T& AStyle) const;
+
+    bool operator==(const TStyleList& AOther) const { return FItems == AOther.FItems; }
+
+private:
+    std::vector<T>& Changing() {
+        DropIndex();
+        return FItems;
+    }
+    void DropIndex() const;
+    // Brings the index up to the end of the list.
+    void CatchUp() const;
+
+    std::vector<T> FItems;
+    // The index covers styles [0, FIndexed): by value hash the lowest number
+    // of that hash, each style's hash and the next higher number of the
+    // same hash (-1 at the end). Styles whose equality no hash can follow
+    // (fuzzy colours) are listed apart in FUnhashed, in order.
+    mutable size_t FIndexed = 0;
+    mutable std::unordered_map<size_t, int> FFirst;
+    mutable std::vector<size_t> FHashes;
+    mutable std::vector<int> FNext;
+    mutable std::vector<int> FUnhashed;
+};
+
+extern template class TStyleList<TFontInfo>;
+extern template class TStyleList<TParaInfo>;
+extern template class TStyleList<TRVListInfo>;
+
+// Hash of the values a style's IsEqual compares (equal styles hash alike);
+// false when the style has a value whose equality is fuzzy (a colour of
+// extended range), which no hash can follow.
+bool StyleValueHash(const TFontInfo& AStyle, size_t& AHash);
+bool StyleValueHash(const TParaInfo& AStyle, size_t& AHash);
+bool StyleValueHash(const TRVListInfo& AStyle, size_t& AHash);
+// The same for one colour, mixed into AHash.
+bool ColorValueHash(const QColor& AColor, size_t& AHash);
+
 // The style sheet.
 class TRVStyle {
 public:
-    std::vector<TFontInfo> TextStyles;
-    std::vector<TParaInfo> ParaStyles;
-    std::vector<TRVListInfo> ListStyles;
+    TStyleList<TFontInfo> TextStyles;
+    TStyleList<TParaInfo> ParaStyles;
+    TStyleList<TRVListInfo> ListStyles;
     // Colours of a selection while the view has no focus.
     QColor InactiveSelColor = QColor(240, 240, 240);
     QColor InactiveSelTextColor = QColor(0, 0, 0);

@@ -28,6 +28,9 @@ struct TRTFReadOptions {
     std::function<void(const QString&)> OnParagraphEnd;
     // Progress in percent of the input read.
     std::function<void(int)> OnProgress;
+    // Called every few milliseconds of reading, whatever the input holds; it
+    // may raise to stop the read (a Cancel).
+    std::function<void()> OnPoll;
     // When >= 0 every paragraph gets this style instead of one made from the RTF.
     int ParaStyleNo = -1;
     // \line starts a new paragraph instead of a new line.

@@ -26,15 +26,18 @@
 #include <QFileDialog>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
+#include <atomic>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -325,6 +328,132 @@ TEST_F(ImportWizardKeysTest, SaveAsAfterAWizardImportOfAnExamFileNeverProposesTh
     QFile in(source);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     EXPECT_EQ(in.readAll(), sourceBytes) << "the source is as it was";
+}
+
+// An RTF preview that takes a while: the wait box shows over the wizard, the
+// keyboard stays with it, and Escape, Cancel or a close request stop the
+// reading at once and leave the wizard on its page with the field as typed.
+// A name typed while a file is read is previewed next, and Next on the name
+// previewed reads nothing again.
+TEST_F(ImportWizardKeysTest, ASlowRtfPreviewStopsAtEscapeCancelOrCloseAndKeepsTheTyping) {
+    const QString first = Write(L("First.rtf"), Rtf(TwoQuestions(L("Rich"))));
+    const QString second = Write(L("Second.rtf"), Rtf(TwoQuestions(L("Newer"))));
+    const QString third = Write(L("Third.rtf"), Rtf(TwoQuestions(L("Third"))));
+    const QString fourth = Write(L("Fourth.rtf"), Rtf(TwoQuestions(L("Fourth"))));
+    Import([&](TImportWizardForm& AWizard) {
+        TIWStep3* page = AWizard.Frames().Step3;
+        QLineEdit* field = page->ImportFileNameText();
+        std::atomic<int> reads{0};
+        std::atomic<bool> hold{false};
+        std::atomic<bool> held{false};
+        // A read held until it is cancelled (at most a few seconds).
+        page->OnPreviewReadStart = [&](const std::function<void()>& APoll) {
+            ++reads;
+            if (!hold)
+                return;
+            held = true;
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 5000) {
+                APoll();
+                QThread::msleep(2);
+            }
+        };
+        // AWhileHeld runs (on this thread) once a held read has begun.
+        auto whileHeld = [&](std::function<void()> AWhileHeld) {
+            held = false;
+            hold = true;
+            auto* watch = new QTimer(&AWizard);
+            QObject::connect(watch, &QTimer::timeout, [&held, &hold, watch, AWhileHeld] {
+                if (!held)
+                    return;
+                watch->deleteLater();
+                held = false;
+                hold = false;
+                AWhileHeld();
+            });
+            watch->start(5);
+        };
+        auto typeName = [&](const QString& AName) {
+            Key(Qt::Key_A, Qt::ControlModifier);
+            Key(Qt::Key_Delete);
+            Type(AName);
+        };
+        EnterTo(AWizard, 1);
+        ChooseKind(AWizard, itRTF);
+        EnterTo(AWizard, 2);
+        ASSERT_EQ(QApplication::focusWidget(), field);
+
+        const struct {
+            const char* Way;
+            QString File;
+            std::function<void()> Stop;
+        } stops[] = {
+            {"Escape", first, [] { Key(Qt::Key_Escape); }},
+            {"Cancel", second, [&] { QTest::mouseClick(AWizard.CancelWizardButton(), Qt::LeftButton); }},
+            {"close request", third, [&] { AWizard.close(); }},
+        };
+        for (const auto& stop : stops) {
+            SCOPED_TRACE(stop.Way);
+            bool stopped = false;
+            whileHeld([&] {
+                EXPECT_TRUE(page->ReadingPreview());
+                auto* wait = AWizard.findChild<TProgressForm*>();
+                ASSERT_NE(wait, nullptr);
+                EXPECT_TRUE(wait->isVisible());
+                EXPECT_EQ(QGuiApplication::focusWindow(), AWizard.windowHandle()) << "the wait box took the keyboard";
+                EXPECT_FALSE(AWizard.NextButton()->isEnabled());
+                stop.Stop();
+                stopped = true;
+            });
+            typeName(stop.File);
+            for (int i = 0; i < 300 && !stopped; ++i)
+                QTest::qWait(10);
+            ASSERT_TRUE(stopped);
+            // The read ends at its next poll.
+            for (int i = 0; i < 100 && page->ReadingPreview(); ++i)
+                QTest::qWait(5);
+            EXPECT_FALSE(page->ReadingPreview());
+            EXPECT_EQ(Wizard(), &AWizard) << "the wizard closed";
+            EXPECT_EQ(AWizard.Frames().CurrentStepIndex(), 2);
+            EXPECT_EQ(field->text(), stop.File);
+            EXPECT_FALSE(page->PreviewLoadedSuccessfully());
+            EXPECT_FALSE(AWizard.findChild<TProgressForm*>()->isVisible());
+            EXPECT_TRUE(AWizard.NextButton()->isEnabled());
+            EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+            field->setFocus();
+        }
+
+        // Typed while a file is read: the keys reach the field, the read
+        // stops, and the name typed is previewed.
+        bool typed = false;
+        whileHeld([&] {
+            typeName(fourth);
+            typed = true;
+        });
+        typeName(first);
+        for (int i = 0; i < 300 && !typed; ++i)
+            QTest::qWait(10);
+        ASSERT_TRUE(typed);
+        for (int i = 0; i < 200 && !page->PreviewLoadedSuccessfully(); ++i)
+            QTest::qWait(10);
+        EXPECT_EQ(field->text(), fourth);
+        EXPECT_TRUE(page->PreviewLoadedSuccessfully());
+        EXPECT_TRUE(page->PreviewRichView()->Document().PlainText().contains(L("Fourth")));
+
+        // Next on the name previewed goes on without reading it again.
+        const int before = reads;
+        EnterTo(AWizard, 3);
+        EXPECT_EQ(reads, before);
+        // Back and Next again: still the same file, still no reading.
+        Key(Qt::Key_B, Qt::AltModifier);
+        for (int i = 0; i < 100 && AWizard.Frames().CurrentStepIndex() != 2; ++i)
+            QTest::qWait(10);
+        ASSERT_EQ(AWizard.Frames().CurrentStepIndex(), 2);
+        EXPECT_EQ(reads, before);
+        page->OnPreviewReadStart = nullptr;
+    });
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
 }
 
 }  // namespace

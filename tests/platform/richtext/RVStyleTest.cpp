@@ -4,6 +4,10 @@
 #include "platform/richtext/RVBinaryIO.h"
 #include "platform/richtext/RVStyle.h"
 
+#include <functional>
+#include <random>
+#include <vector>
+
 using namespace zel;
 
 namespace {
@@ -252,4 +256,231 @@ TEST(RVStyleTest, DamagedRecordsAreRefused) {
         TFontInfo f;
         EXPECT_THROW(ReadStyleRecord(f, stream), ERichTextError);
     }
+}
+
+namespace {
+
+// The lowest number of an equal style, by a plain scan in number order: what
+// the sheet's index must answer.
+template <typename T>
+int ScanFor(const TStyleList<T>& AList, const T& AStyle) {
+    for (size_t i = 0; i < AList.size(); ++i)
+        if (AList[i].IsEqual(AStyle))
+            return static_cast<int>(i);
+    return -1;
+}
+
+QColor Extended(const QColor& AColor) { return AColor.convertTo(QColor::ExtendedRgb); }
+
+// Styles that differ in one value each, some of them equal to others
+// (labels, the case of the font name, a colour of extended range).
+std::vector<TFontInfo> FontPool() {
+    std::vector<TFontInfo> pool;
+    const TFontInfo base = CustomFont();
+    const std::vector<std::function<void(TFontInfo&)>> changes = {
+        [](TFontInfo&) {},
+        [](TFontInfo& f) { f.StyleName = QStringLiteral("Other name"); },
+        [](TFontInfo& f) { f.FontName = f.FontName.toUpper(); },
+        [](TFontInfo& f) { f.FontName += u' '; },
+        [](TFontInfo& f) { f.FontName = QStringLiteral("\u212Aourier"); },  // Kelvin sign folds to k
+        [](TFontInfo& f) { f.FontName = QStringLiteral("kourier"); },
+        [](TFontInfo& f) { f.Size += 1; },
+        [](TFontInfo& f) { f.Style ^= rvfsBold; },
+        [](TFontInfo& f) { f.Color = QColor(10, 20, 31); },
+        [](TFontInfo& f) { f.Color = Extended(f.Color); },
+        [](TFontInfo& f) { f.BackColor = QColor(); },
+        [](TFontInfo& f) { f.BackColor = Extended(QColor(200, 210, 221)); },
+        [](TFontInfo& f) { f.VShift = 30; },
+        [](TFontInfo& f) { f.Jump = false; },
+        [](TFontInfo& f) { f.JumpCursor = 8; },
+        [](TFontInfo& f) { f.Unicode = true; },
+        [](TFontInfo& f) { f.Charset = 0; },
+    };
+    for (const auto& change : changes) {
+        TFontInfo f = base;
+        change(f);
+        pool.push_back(f);
+    }
+    return pool;
+}
+
+std::vector<TParaInfo> ParaPool() {
+    std::vector<TParaInfo> pool;
+    const std::vector<std::function<void(TParaInfo&)>> changes = {
+        [](TParaInfo&) {},
+        [](TParaInfo& p) { p.StyleName.clear(); },
+        [](TParaInfo& p) { p.Alignment = rvaLeft; },
+        [](TParaInfo& p) { p.FirstIndent = 5; },
+        [](TParaInfo& p) { p.LeftIndent = 41; },
+        [](TParaInfo& p) { p.LineSpacing = 100; },
+        [](TParaInfo& p) { p.Options = 0; },
+        [](TParaInfo& p) { p.BackColor = QColor(); },
+        [](TParaInfo& p) { p.BackColor = Extended(p.BackColor); },
+        [](TParaInfo& p) { p.Border.Color = QColor(9, 8, 6); },
+        [](TParaInfo& p) { p.Border.Sides = rvsAllSides; },
+        [](TParaInfo& p) { p.Border.InnerSpacing = 5; },
+    };
+    for (const auto& change : changes) {
+        TParaInfo p = CustomPara();
+        change(p);
+        pool.push_back(p);
+    }
+    return pool;
+}
+
+std::vector<TRVListInfo> ListPool() {
+    std::vector<TRVListInfo> pool = {MakeStyleMain().ListStyles[0], MakeStyleMain().ListStyles[1]};
+    TRVListInfo list = pool[0];
+    list.Levels[0].FormatString = QStringLiteral("%s)");
+    pool.push_back(list);
+    list = pool[0];
+    list.Levels[0].Picture = QByteArray("\x89PNG", 4);
+    pool.push_back(list);
+    list = pool[0];
+    list.Levels[0].Color = Extended(QColor(0, 0, 0));
+    pool.push_back(list);
+    list = pool[0];
+    list.Levels.push_back(pool[1].Levels[0]);
+    pool.push_back(list);
+    list = pool[0];
+    list.StyleName = QStringLiteral("Renamed");
+    pool.push_back(list);
+    return pool;
+}
+
+// Drives one kind of style through every way the sheet changes, in a fixed
+// pseudo-random order, and after each step asks for every style of the pool
+// both the sheet and a plain scan.
+template <typename T>
+void CheckAgainstScan(const std::vector<T>& APool, TStyleList<T> TRVStyle::*AList,
+                      int (TRVStyle::*AFindOrAdd)(const T&, int), int (TRVStyle::*AFind)(const T&, int) const,
+                      void (TRVStyle::*ADeleteFrom)(int)) {
+    TRVStyle sheet = MakeStyleMain();
+    std::mt19937 random(7);
+    auto pick = [&](size_t AUpTo) { return static_cast<size_t>(random() % AUpTo); };
+    auto check = [&](const char* AStep, const TRVStyle& ASheet) {
+        for (size_t k = 0; k < APool.size(); ++k)
+            ASSERT_EQ((ASheet.*AFind)(APool[k], -1), ScanFor(ASheet.*AList, APool[k]))
+                << AStep << ", pool style " << k << ", sheet of " << (ASheet.*AList).size();
+    };
+    for (int step = 0; step < 600; ++step) {
+        TStyleList<T>& list = sheet.*AList;
+        const T& style = APool[pick(APool.size())];
+        switch (pick(8)) {
+        case 0:
+        case 1: {
+            const int before = ScanFor(list, style);
+            const size_t count = list.size();
+            const int got = (sheet.*AFindOrAdd)(style, -1);
+            ASSERT_EQ(got, before >= 0 ? before : static_cast<int>(count));
+            check("find or add", sheet);
+            break;
+        }
+        case 2:
+            list.push_back(style);
+            check("append", sheet);
+            break;
+        case 3:
+            (sheet.*ADeleteFrom)(static_cast<int>(pick(list.size() + 2)));
+            check("delete from", sheet);
+            break;
+        case 4: {
+            const TRVStyle copy = sheet;
+            check("copy", copy);
+            TRVStyle assigned;
+            assigned = copy;
+            check("assignment", assigned);
+            sheet = std::move(assigned);
+            check("moved in", sheet);
+            break;
+        }
+        case 5:
+            if (!list.empty())
+                list[pick(list.size())] = style;
+            check("changed in place", sheet);
+            break;
+        case 6:
+            for (T& each : list)
+                each.StyleName += u'x';
+            check("renamed in a loop", sheet);
+            break;
+        default:
+            list = std::vector<T>(list.begin(), list.end());
+            check("loaded", sheet);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+// The sheet finds styles through an index by value; whatever happens to the
+// sheet (styles added, deleted from a number on, copied, assigned, loaded
+// whole, changed in place), it answers as a scan in number order would:
+// the lowest equal number, or none.
+TEST(RVStyleTest, FindAnswersAsAScanThroughEveryChangeOfTheSheet) {
+    {
+        SCOPED_TRACE("text styles");
+        CheckAgainstScan(FontPool(), &TRVStyle::TextStyles, &TRVStyle::FindOrAddTextStyle, &TRVStyle::FindTextStyle,
+                         &TRVStyle::DeleteTextStylesFrom);
+    }
+    {
+        SCOPED_TRACE("paragraph styles");
+        CheckAgainstScan(ParaPool(), &TRVStyle::ParaStyles, &TRVStyle::FindOrAddParaStyle, &TRVStyle::FindParaStyle,
+                         &TRVStyle::DeleteParaStylesFrom);
+    }
+    {
+        SCOPED_TRACE("list styles");
+        TRVStyle sheet = MakeStyleMain();
+        const std::vector<TRVListInfo> pool = ListPool();
+        for (int round = 0; round < 3; ++round) {
+            for (const TRVListInfo& list : pool) {
+                const int before = ScanFor(sheet.ListStyles, list);
+                const size_t count = sheet.ListStyles.size();
+                EXPECT_EQ(sheet.FindOrAddListStyle(list), before >= 0 ? before : static_cast<int>(count));
+            }
+            for (const TRVListInfo& list : pool)
+                EXPECT_EQ(sheet.FindListStyle(list), ScanFor(sheet.ListStyles, list));
+            sheet.DeleteListStylesFrom(3 + round);
+        }
+    }
+}
+
+// Styles that differ in one value stay apart; equal ones (another label,
+// the font name in other case, a colour of extended range equal to a plain
+// one) are one style, whichever of them the sheet holds.
+TEST(RVStyleTest, NearStylesStayApartAndEqualOnesAreFound) {
+    const std::vector<TFontInfo> pool = FontPool();
+    // The pool's equal pairs, as equality has them.
+    EXPECT_TRUE(pool[1].IsEqual(pool[0]));
+    EXPECT_TRUE(pool[2].IsEqual(pool[0]));
+    EXPECT_TRUE(pool[5].IsEqual(pool[4]));
+    for (const size_t apart : {3, 6, 7, 8, 10, 12, 13, 14, 15, 16})
+        EXPECT_FALSE(pool[apart].IsEqual(pool[0])) << apart;
+    TRVStyle sheet;
+    for (size_t i = 0; i < pool.size(); ++i) {
+        SCOPED_TRACE(i);
+        size_t first = i;
+        for (size_t j = 0; j < i; ++j)
+            if (pool[j].IsEqual(pool[i])) {
+                first = j;
+                break;
+            }
+        const int count = sheet.TextStyleCount();
+        const int got = sheet.FindOrAddTextStyle(pool[i]);
+        EXPECT_EQ(sheet.TextStyleCount(), count + (first == i ? 1 : 0));
+        EXPECT_EQ(got, sheet.FindTextStyle(pool[first]));
+    }
+
+    TFontInfo plain = CustomFont();
+    plain.Color = QColor(255, 0, 0);
+    TFontInfo extended = plain;
+    extended.Color = Extended(plain.Color);
+    ASSERT_TRUE(extended.IsEqual(plain));
+    TRVStyle holdsExtended = MakeStyleMain();
+    holdsExtended.AddTextStyle(extended);
+    EXPECT_EQ(holdsExtended.FindTextStyle(plain), kStandardStyleCount);
+    TRVStyle holdsPlain = MakeStyleMain();
+    holdsPlain.AddTextStyle(plain);
+    EXPECT_EQ(holdsPlain.FindTextStyle(extended), kStandardStyleCount);
 }

@@ -414,3 +414,40 @@ TEST(RichRTFTest, ControlWordsOfTheTable) {
         EXPECT_EQ(spelled.PlainText(), QStringLiteral("text")) << a.Spelling;
     }
 }
+
+// Reading asks its poll within the first steps and every few milliseconds
+// after, whether or not a whole per cent was read; a poll that raises stops
+// the read and leaves the target document as it was. Runs of distinct
+// formats each get one style, found again when they repeat.
+TEST(RichRTFTest, APollThatRaisesStopsTheReadAndDistinctRunsGetAStyleEach) {
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;";
+    for (int c = 0; c < 200; ++c)
+        rtf += "\\red" + QByteArray::number(c) + "\\green0\\blue0;";
+    rtf += "}\\pard ";
+    for (int round = 0; round < 2; ++round)
+        for (int c = 1; c <= 200; ++c)
+            rtf += "{\\cf" + QByteArray::number(c) + " r}";
+    rtf += "\\par}";
+
+    TRVStyle style = MakeStyleMain();
+    TRichDocument doc;
+    doc.AddTextNL(QStringLiteral("kept"), 0, 0);
+    struct EStop {};
+    TRTFReadOptions options;
+    int polls = 0;
+    options.OnPoll = [&] {
+        ++polls;
+        throw EStop();
+    };
+    EXPECT_THROW(ReadRTF(rtf, doc, style, options), EStop);
+    EXPECT_EQ(polls, 1);
+    EXPECT_EQ(doc.PlainText(), QStringLiteral("kept"));
+
+    options.OnPoll = [&] { ++polls; };
+    ReadRTF(rtf, doc, style, options);
+    EXPECT_EQ(style.TextStyleCount(), kStandardStyleCount + 200);
+    // 400 runs, each of another colour than the one before: 400 items.
+    EXPECT_EQ(doc.ItemCount(), 400);
+    EXPECT_EQ(doc.Item(0).StyleNo, doc.Item(200).StyleNo);
+    EXPECT_NE(doc.Item(0).StyleNo, doc.Item(1).StyleNo);
+}
