@@ -53,7 +53,7 @@ void TCreateATreeViewFrame::AddCorrectAnswer(TRichTableCell& ACell, TMemoryStrea
         return;
     const QString title = FTreeFrame->QuestionType() == qtBuildListAndReorder && FTreeFrame->ReorderOnly() ? FTreeFrame->SourceTitle()
                                                                                       : FTreeFrame->TargetTitle();
-    ACell.Document.AddText(title + QLatin1Char(':'), kTitleTextStyle, kPictureParaStyle);
+    ACell.Document.AddText(title + QLatin1Char(':'), InfoTextStyle(kTitleTextStyle), kPictureParaStyle);
     ACell.Document.AddPicture(PictureToShow(picture), kPictureParaStyle);
 }
 
