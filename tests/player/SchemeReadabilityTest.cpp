@@ -1,4 +1,5 @@
 #include "PlayerShellTestSupport.h"
+#include "PlayerTestSupport.h"
 #include "RightAnswers.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -7,6 +8,9 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTest>
+#include <QPrinter>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -14,7 +18,9 @@
 #include <set>
 
 #include "platform/widgets/richtext/RichView.h"
+#include "player/HistoryFormUnit.h"
 #include "player/PlayerProgram.h"
+#include "views/controls/ZELHistoryList.h"
 #include "player/SettingsFormUnit.h"
 #include "session/ZELManagerOptions.h"
 #include "platform/Texts.h"
@@ -284,6 +290,84 @@ TEST_F(SchemeReadability, EveryKindShowsItsTextInEveryScheme) {
             exam.close();
             QCoreApplication::processEvents();
         }
+    }
+}
+
+// After the end, in every scheme: the review of the session, Print Item on
+// each of its questions and the read-only answers from the history show
+// every question's text and answer. Paper is white: a print keeps the
+// standard scheme's colours, so every scheme prints the same page.
+TEST_F(SchemeReadability, TheReviewPrintItemAndTheHistoryAnswersReadInEveryScheme) {
+    std::unique_ptr<TPlayerProgram> program = ShownProgram();
+    TZELManagerMainForm& main = program->MainForm();
+    TExamForm& exam = program->ExamForm();
+    main.ManagerOptions().EnableShowAnswerButton = true;
+    std::map<int, QImage> standardPages;
+    auto lookAtAnswers = [&](const char* AWhere) {
+        ExpectReadable(exam, AWhere);
+        if (exam.VisibleFrame()->AnswerIsVisible())
+            return;
+        TRectButton* showAnswer = ShowAnswerButton(exam);
+        ASSERT_NE(showAnswer, nullptr);
+        showAnswer->DoButtonClick();
+        ASSERT_TRUE(exam.VisibleFrame()->AnswerIsVisible());
+        ExpectReadable(exam, AWhere);
+        showAnswer->DoButtonClick();
+    };
+    for (const TSchemeCase& scheme : kSchemes) {
+        SCOPED_TRACE(scheme.Name);
+        ChooseScheme(main, scheme);
+        StartListedExam(main, TZELManagerMainForm::SampleExamPath());
+        ASSERT_TRUE(main.ExamIsLaunched());
+        EveryQuestion(exam, [&] { AnswerRight(exam); });
+        exam.End();
+        ASSERT_TRUE(exam.ExamFinished());
+
+        // The review after the end, and each question printed from it.
+        exam.Action(QStringLiteral("acViewAnswers"))->trigger();
+        const std::set<int> reviewed = EveryQuestion(exam, [&] {
+            lookAtAnswers("review");
+            const int place = exam.CurrentPlace();
+            const QString pdf = FDir.filePath(QStringLiteral("item-%1-%2.pdf").arg(scheme.Mode).arg(place));
+            exam.OnSetupPrinter = [pdf](QPrinter& APrinter) {
+                APrinter.setOutputFormat(QPrinter::PdfFormat);
+                APrinter.setOutputFileName(pdf);
+                return true;
+            };
+            ASSERT_TRUE(exam.PrintItem());
+            const QImage page = zel::test::FirstPage(pdf, FDir.path());
+            if (page.isNull())
+                return;  // no PDF renderer installed
+            EXPECT_GT(zel::test::InkedPixels(page), 100);
+            if (scheme.Mode == 0)
+                standardPages[place] = page;
+            else
+                EXPECT_TRUE(page == standardPages[place]) << "the print differs from the standard scheme's";
+        });
+        EXPECT_EQ(reviewed, kSampleKinds);
+        exam.close();
+        QCoreApplication::processEvents();
+
+        // The history's read-only answers of the session just ended.
+        std::set<int> fromHistory;
+        WhenModal([&](QWidget* AModal) {
+            auto* history = qobject_cast<THistoryForm*>(AModal);
+            ASSERT_NE(history, nullptr) << AModal->metaObject()->className();
+            TZELDrawGrid* grid = history->HistoryListView();
+            QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(1, grid->FixedRows()).center());
+            ASSERT_TRUE(history->acAnswers->isEnabled());
+            history->acAnswers->trigger();
+            QTimer::singleShot(0, [&] {
+                ASSERT_TRUE(exam.isVisible());
+                fromHistory = EveryQuestion(exam, [&] { lookAtAnswers("history"); });
+                // Closing the answers brings the history back: closed too.
+                WhenModal([](QWidget* AAgain) { AAgain->close(); });
+                exam.close();
+            });
+        });
+        main.ShowHistoryForm();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(fromHistory, kSampleKinds);
     }
 }
 
