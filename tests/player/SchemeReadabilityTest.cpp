@@ -29,6 +29,7 @@
 #include "views/ViewFrameUnit.h"
 #include "views/ZELDragObject.h"
 #include "views/controls/RectButtons.h"
+#include "views/controls/ScalePaintBox.h"
 
 namespace zel::player::test {
 namespace {
@@ -369,6 +370,43 @@ TEST_F(SchemeReadability, TheReviewPrintItemAndTheHistoryAnswersReadInEverySchem
         QCoreApplication::processEvents();
         EXPECT_EQ(fromHistory, kSampleKinds);
     }
+}
+
+// The answer note of a tree in Night Mode brings a text style of its own
+// into the sheet while the question is zoomed: zooming further in and then
+// back with the magnifier gives every style its size from before the zoom.
+TEST_F(SchemeReadability, ZoomComesBackToTheSameSizesAfterAnAnswerNoteAddedAStyle) {
+    std::unique_ptr<TPlayerProgram> program = ShownProgram();
+    TZELManagerMainForm& main = program->MainForm();
+    TExamForm& exam = program->ExamForm();
+    main.ManagerOptions().EnableShowAnswerButton = true;
+    ChooseScheme(main, kSchemes[1]);
+    StartListedExam(main, TZELManagerMainForm::SampleExamPath());
+    ASSERT_TRUE(main.ExamIsLaunched());
+    auto zoom = [&](const QRect& AArea) {
+        TScalePaintBox* box = exam.VisibleFrame()->ScalePaintBox();
+        ASSERT_NE(box, nullptr);
+        QTest::mouseClick(box, Qt::LeftButton, {}, AArea.center());
+        QCoreApplication::processEvents();
+    };
+    while (exam.VisibleFrame()->QuestionType() != qtCreateATree) {
+        const int place = exam.CurrentPlace();
+        exam.NextItem();
+        ASSERT_NE(exam.CurrentPlace(), place) << "the sample has a tree question";
+    }
+    const TRVStyle& sheet = exam.StyleMain();
+    std::vector<int> before;
+    for (const TFontInfo& font : sheet.TextStyles)
+        before.push_back(font.Size);
+    zoom(TScalePaintBox::PlusArea());
+    ShowAnswerButton(exam)->DoButtonClick();
+    ASSERT_TRUE(exam.VisibleFrame()->AnswerIsVisible());
+    ASSERT_GT(sheet.TextStyleCount(), int(before.size())) << "the note's title took a style of its own";
+    zoom(TScalePaintBox::PlusArea());
+    zoom(TScalePaintBox::LoupeArea());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(sheet.TextStyles[i].Size, before[i]) << "style " << i;
+    EXPECT_EQ(sheet.TextStyles.back().Size, sheet.TextStyles[1].Size) << "the note's title as its model";
 }
 
 }  // namespace zel::player::test
