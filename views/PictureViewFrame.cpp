@@ -13,7 +13,6 @@
 #include "services/base/TextFormat.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
 #include <QPalette>
@@ -286,8 +285,7 @@ void TPictureViewFrame::BuildAnswerView() {
     // hidden afterwards.
     FAnswerBuilt = true;
     QPalette palette = FAnswerRichView->palette();
-    palette.setColor(QPalette::Base, FColorSchemeMode == csmBlack ? QColor(0, 0, 0)
-                                                                   : QGuiApplication::palette().color(QPalette::Base));
+    palette.setColor(QPalette::Base, SchemeBackgroundColor());
     FAnswerRichView->setPalette(palette);
     TRichDocument& document = FAnswerRichView->Document();
     document.Clear();

@@ -4,6 +4,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -179,7 +181,14 @@ protected:
     // on: the question view and, with the answer shown, the answer block at
     // the end of it or in the kind's answer view; the relationships of drop
     // and connect too.
-    static void ExpectReadable(TExamForm& AExam, const char* AStage) {
+    // The background a scheme gives the views.
+    static QColor Background(const TSchemeCase& AScheme) {
+        return AScheme.Mode == 1   ? QColor(Qt::black)
+               : AScheme.Mode == 2 ? AScheme.Back
+                                   : QGuiApplication::palette().color(QPalette::Base);
+    }
+
+    static void ExpectReadable(TExamForm& AExam, const char* AStage, const TSchemeCase& AScheme) {
         SCOPED_TRACE(AStage);
         QCoreApplication::processEvents();
         TViewFrame* frame = AExam.VisibleFrame();
@@ -201,6 +210,11 @@ protected:
         QCoreApplication::processEvents();
         QStringList answer;
         EXPECT_EQ(UnreadableRuns(view, answer), QStringList());
+        if (view == answerView) {
+            // Around the note, the view shows the scheme's background.
+            const QImage shot = view->viewport()->grab().toImage();
+            EXPECT_EQ(QColor(shot.pixel(shot.width() - 4, shot.height() - 4)).name(), Background(AScheme).name());
+        }
         EXPECT_TRUE(answer.contains(LocalizedText(QStringLiteral("ANSWER_BEGIN")))) << answer.join(u'|').toStdString();
         if (frame->QuestionType() == qtFillInTheBlank) {
             EXPECT_TRUE(answer.contains(frame->CorrectAnswer())) << answer.join(u'|').toStdString();
@@ -274,12 +288,12 @@ TEST_F(SchemeReadability, EveryKindShowsItsTextInEveryScheme) {
             TRectButton* showAnswer = ShowAnswerButton(exam);
             ASSERT_NE(showAnswer, nullptr);
             const std::set<int> kinds = EveryQuestion(exam, [&] {
-                ExpectReadable(exam, "unanswered");
+                ExpectReadable(exam, "unanswered", scheme);
                 AnswerRight(exam);
-                ExpectReadable(exam, "answered");
+                ExpectReadable(exam, "answered", scheme);
                 showAnswer->DoButtonClick();
                 ASSERT_TRUE(exam.VisibleFrame()->AnswerIsVisible());
-                ExpectReadable(exam, "answer shown");
+                ExpectReadable(exam, "answer shown", scheme);
                 showAnswer->DoButtonClick();
                 ASSERT_FALSE(exam.VisibleFrame()->AnswerIsVisible());
             });
@@ -304,19 +318,21 @@ TEST_F(SchemeReadability, TheReviewPrintItemAndTheHistoryAnswersReadInEverySchem
     TExamForm& exam = program->ExamForm();
     main.ManagerOptions().EnableShowAnswerButton = true;
     std::map<int, QImage> standardPages;
+    const TSchemeCase* current = nullptr;
     auto lookAtAnswers = [&](const char* AWhere) {
-        ExpectReadable(exam, AWhere);
+        ExpectReadable(exam, AWhere, *current);
         if (exam.VisibleFrame()->AnswerIsVisible())
             return;
         TRectButton* showAnswer = ShowAnswerButton(exam);
         ASSERT_NE(showAnswer, nullptr);
         showAnswer->DoButtonClick();
         ASSERT_TRUE(exam.VisibleFrame()->AnswerIsVisible());
-        ExpectReadable(exam, AWhere);
+        ExpectReadable(exam, AWhere, *current);
         showAnswer->DoButtonClick();
     };
     for (const TSchemeCase& scheme : kSchemes) {
         SCOPED_TRACE(scheme.Name);
+        current = &scheme;
         ChooseScheme(main, scheme);
         StartListedExam(main, TZELManagerMainForm::SampleExamPath());
         ASSERT_TRUE(main.ExamIsLaunched());
