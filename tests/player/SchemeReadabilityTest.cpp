@@ -41,18 +41,8 @@ int Luma(QRgb AColour) { return (299 * qRed(AColour) + 587 * qGreen(AColour) + 1
 // Pixels of ARect that stand clearly apart from its commonest colour (the
 // background the text is drawn on).
 int ApartPixels(const QImage& AShot, const QRect& ARect) {
-    const QRect rect = ARect & AShot.rect();
-    std::map<QRgb, int> counts;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            ++counts[AShot.pixel(x, y) | 0xFF000000u];
-    QRgb background = 0;
-    int most = -1;
-    for (const auto& [colour, count] : counts)
-        if (count > most) {
-            most = count;
-            background = colour;
-        }
+    const std::map<QRgb, int> counts = ColourCounts(AShot, ARect);
+    const QRgb background = CommonestColour(counts);
     int apart = 0;
     for (const auto& [colour, count] : counts)
         if (std::abs(Luma(colour) - Luma(background)) >= 100)
