@@ -1601,12 +1601,15 @@ TProgramModule<TPlayerPrintEntries>& PlayerPrintModule() {
 // ---- zoom and wheel ----
 
 void TExamForm::ZoomText(int AStep) {
+    const int shownStep = FFontSize;
     FFontSize = NextZoomStep(FFontSize, AStep);
-    if (FSaveStylesFontSize.size() != FStyleMain.TextStyles.size()) {
-        FSaveStylesFontSize.clear();
-        for (const TFontInfo& style : FStyleMain.TextStyles)
-            FSaveStylesFontSize.push_back(style.Size);
-    }
+    // Styles added since the sizes were saved (links, answer notes) were
+    // made from zoomed ones: saved without the step they show, the styles
+    // saved before keep their sizes.
+    if (FSaveStylesFontSize.size() > FStyleMain.TextStyles.size())
+        FSaveStylesFontSize.resize(FStyleMain.TextStyles.size());
+    for (size_t i = FSaveStylesFontSize.size(); i < FStyleMain.TextStyles.size(); ++i)
+        FSaveStylesFontSize.push_back(std::max(1, FStyleMain.TextStyles[i].Size - shownStep));
     for (size_t i = 0; i < FStyleMain.TextStyles.size(); ++i)
         FStyleMain.TextStyles[i].Size = std::max(1, FSaveStylesFontSize[i] + FFontSize);
     // The report keeps the step in every state, so it shows zoomed as the

@@ -199,8 +199,40 @@ void SetChoiceTableSpacing(TRichTable& ATable) {
     ATable.BorderHSpacing = 5;
 }
 
+QColor InfoTableColor() { return QColor(255, 249, 185); }
+
+namespace {
+
+double RelativeLuminance(const QColor& AColor) {
+    auto channel = [](double AValue) {
+        return AValue <= 0.03928 ? AValue / 12.92 : std::pow((AValue + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(AColor.redF()) + 0.7152 * channel(AColor.greenF()) + 0.0722 * channel(AColor.blueF());
+}
+
+}  // namespace
+
+bool ColorsStandApart(const QColor& AText, const QColor& ABackground) {
+    const double a = RelativeLuminance(AText);
+    const double b = RelativeLuminance(ABackground);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= 4.5;
+}
+
+int InfoTableTextStyle(TRVStyle& AStyle, int AStyleNo) {
+    if (AStyleNo < 0 || AStyleNo >= AStyle.TextStyleCount())
+        return AStyleNo;
+    TFontInfo font = AStyle.TextStyles[static_cast<size_t>(AStyleNo)];
+    // A style the scheme recolours can take a light text colour, and the
+    // note stays yellow in every scheme.
+    if (ColorsStandApart(font.Color, InfoTableColor()))
+        return AStyleNo;
+    font.Color = QColor(0, 0, 0);
+    font.Standard = false;
+    return FindOrAddTextStyle(AStyle, AStyleNo, font);
+}
+
 void SetInfoTableStyle(TRichTable& ATable) {
-    ATable.Cell(0, 0).Color = QColor(255, 249, 185);
+    ATable.Cell(0, 0).Color = InfoTableColor();
     ATable.Color = QGuiApplication::palette().color(QPalette::ToolTipBase);
     ATable.CellBorderColor = ButtonShadowColor();
     ATable.CellBorderStyle = rvbSingle;

@@ -119,6 +119,15 @@ void SetChoiceTableSpacing(TRichTable& ATable);
 // The note table: a light yellow first cell on the tooltip colour, borders
 // in the button-shadow colour, padding 4.
 void SetInfoTableStyle(TRichTable& ATable);
+// The light yellow of the note table's cell.
+QColor InfoTableColor();
+// Whether text in colour AText reads on ABackground: a contrast ratio of
+// luminances of 4.5 or more.
+bool ColorsStandApart(const QColor& AText, const QColor& ABackground);
+// The text style for text on the note's yellow, whatever the colour scheme
+// made of AStyleNo: AStyleNo itself when its colour reads there, else the
+// same style in black (found in the sheet or appended to it).
+int InfoTableTextStyle(TRVStyle& AStyle, int AStyleNo);
 void SetQuestionTableBorders(TRichTable& ATable);
 void SetCellBorders(TRichTableCell& ACell, bool AVisible);
 

@@ -2,7 +2,6 @@
 
 #include "model/ZELExceptions.h"
 #include "model/ZELQuestion.h"
-#include "platform/SystemColors.h"
 #include "platform/Texts.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichView.h"
@@ -53,16 +52,15 @@ void TCreateATreeViewFrame::AddCorrectAnswer(TRichTableCell& ACell, TMemoryStrea
         return;
     const QString title = FTreeFrame->QuestionType() == qtBuildListAndReorder && FTreeFrame->ReorderOnly() ? FTreeFrame->SourceTitle()
                                                                                       : FTreeFrame->TargetTitle();
-    ACell.Document.AddText(title + QLatin1Char(':'), kTitleTextStyle, kPictureParaStyle);
+    ACell.Document.AddText(title + QLatin1Char(':'), InfoTextStyle(kTitleTextStyle), kPictureParaStyle);
     ACell.Document.AddPicture(PictureToShow(picture), kPictureParaStyle);
 }
 
 void TCreateATreeViewFrame::AddAnswerBlock() {
-    if (ColorSchemeMode() == 0 || ColorSchemeMode() == 1) {
-        QPalette palette = GetExplanationRichView()->palette();
-        palette.setColor(QPalette::Base, ColorSchemeMode() == 0 ? SystemColor(clWindow) : QColor(Qt::black));
-        GetExplanationRichView()->setPalette(palette);
-    }
+    // Every scheme sets it: the view keeps its colour from exam to exam.
+    QPalette palette = GetExplanationRichView()->palette();
+    palette.setColor(QPalette::Base, SchemeBackgroundColor());
+    GetExplanationRichView()->setPalette(palette);
     TRichTable table(1, 1);
     TRichTableCell& cell = table.Cell(0, 0);
     cell.Document.AddText(LocalizedText(QStringLiteral("ANSWER_BEGIN")), kAnswerTextStyle, 0);

@@ -334,7 +334,7 @@ TRelationship* TDropAndConnectEngine::AddRelationship(TBoxControl* ABox1, TBoxCo
                                                       const QPoint& ALabelPos, bool ADirect, TConnector* AConnector) {
     auto owned = std::make_unique<TRelationship>(FContent);
     TRelationship* relationship = owned.get();
-    relationship->SetColorSchemeMode(FColorSchemeMode);
+    relationship->SetColorSchemeMode(FColorSchemeMode, FCustomColorScheme.TextColor);
     FRelationshipList.push_back(std::move(owned));
     relationship->SetIndex(RelationshipCount() - 1);
     relationship->SetBox1(ABox1);
@@ -523,7 +523,7 @@ void TDropAndConnectEngine::DrawDragFrame(bool AShow) {
         return;
     }
     frame->PenColor = FColorSchemeMode == 1   ? QColor(Qt::white)
-                      : FColorSchemeMode == 2 ? FCustomColorScheme.BackgroundColor
+                      : FColorSchemeMode == 2 ? FCustomColorScheme.TextColor
                                               : QColor(136, 136, 153);
     frame->setGeometry(FDragRect);
     frame->show();
@@ -674,6 +674,8 @@ void TDropAndConnectEngine::SetColorSchemeMode(int AValue) {
         FContent->setPalette(palette);
         FContent->setAutoFillBackground(true);
     }
+    for (const auto& relationship : FRelationshipList)
+        relationship->SetColorSchemeMode(AValue, FCustomColorScheme.TextColor);
 }
 
 // ---- streams ----

@@ -181,9 +181,9 @@ void TFillInTheBlankViewFrame::AddCorrectAnswer(TRichTableCell& ACell, TMemorySt
     const QString answer = GetCorrectAnswer();
     if (answer.isEmpty())
         return;
-    // Style 2 takes the scheme's text colour in the standard and custom
-    // schemes; the black scheme has a style of its own.
-    ACell.Document.AddText(answer, FColorSchemeMode == csmBlack ? 9 : 2, -1);
+    // Style 2 takes the scheme's text colour, which a custom scheme may make
+    // too light for the note; the black scheme has a style of its own.
+    ACell.Document.AddText(answer, FColorSchemeMode == csmBlack ? 9 : InfoTextStyle(2), -1);
 }
 
 void TFillInTheBlankViewFrame::RefreshAnswerPart() {

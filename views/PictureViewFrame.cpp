@@ -13,7 +13,6 @@
 #include "services/base/TextFormat.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
 #include <QPalette>
@@ -89,7 +88,6 @@ void TPictureViewFrame::CreateControls() {
     FSplitter->setObjectName(QStringLiteral("HorizontalSplitter"));
     FSplitter->setHandleWidth(3);
     FSplitter->setChildrenCollapsible(false);
-    FSplitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: #BCBBB8; }"));
     layout->addWidget(FSplitter);
 
     FQuestionView = CreateQuestionView(FSplitter, FSuperRichView, FQuestionRichView);
@@ -120,6 +118,14 @@ void TPictureViewFrame::CreateControls() {
     FSplitter->addWidget(FWhitePanel);
     FSplitter->setStretchFactor(1, 1);
     FSplitter->setSizes({FQuestionHeight, 400});
+    // The handle is coloured through its palette: a style sheet on the
+    // splitter would hand the views below it to the style-sheet style, which
+    // puts their own palettes back over the colour scheme's.
+    QSplitterHandle* handle = FSplitter->handle(1);
+    QPalette handlePalette = handle->palette();
+    handlePalette.setColor(QPalette::Window, QColor(0xBC, 0xBB, 0xB8));
+    handle->setPalette(handlePalette);
+    handle->setAutoFillBackground(true);
 
     SetupViewerRichView(FAnswerRichView, true);
     connect(FAnswerRichView, &TRichView::Jump, this, [this](const TRichItemRef&, const QString& ATag) {
@@ -279,8 +285,7 @@ void TPictureViewFrame::BuildAnswerView() {
     // hidden afterwards.
     FAnswerBuilt = true;
     QPalette palette = FAnswerRichView->palette();
-    palette.setColor(QPalette::Base, FColorSchemeMode == csmBlack ? QColor(0, 0, 0)
-                                                                   : QGuiApplication::palette().color(QPalette::Base));
+    palette.setColor(QPalette::Base, SchemeBackgroundColor());
     FAnswerRichView->setPalette(palette);
     TRichDocument& document = FAnswerRichView->Document();
     document.Clear();
@@ -304,7 +309,7 @@ void TPictureViewFrame::BuildAnswerView() {
 void TPictureViewFrame::AddCorrectAnswer(TRichTableCell& ACell, TMemoryStream& AAnswerData) {
     (void)AAnswerData;
     if (FPictureTooLarge) {
-        ACell.Document.AddText(PictureMessageText(), 0, kPictureParaStyle);
+        ACell.Document.AddText(PictureMessageText(), InfoTextStyle(0), kPictureParaStyle);
         return;
     }
     const QImage picture = MakeAnswerPicture();

@@ -527,7 +527,12 @@ void TViewFrame::AddHeaderRow() {
 
 void TViewFrame::AddCorrectAnswer(TRichTableCell& ACell, TMemoryStream& AAnswerData) {
     (void)AAnswerData;
-    ACell.Document.AddText(GetCorrectAnswer(), 0, -1);
+    ACell.Document.AddText(GetCorrectAnswer(), InfoTextStyle(0), -1);
+}
+
+int TViewFrame::InfoTextStyle(int AStyleNo) const {
+    TRVStyle* style = Style();
+    return style ? InfoTableTextStyle(*style, AStyleNo) : AStyleNo;
 }
 
 void TViewFrame::AddAnswerBlock() {

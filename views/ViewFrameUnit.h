@@ -276,6 +276,9 @@ protected:
     // Line break of 2 pixels in the scheme's background colour.
     void AddSeparator(TRichDocument& ADocument) const;
     QColor SchemeBackgroundColor() const;
+    // The text style for text drawn on the answer block's yellow note: the
+    // scheme may have made AStyleNo's colour too light to read there.
+    int InfoTextStyle(int AStyleNo) const;
     // The question view of the build: the player's panel with its own
     // scroll bars (ASuper set), or a plain view (ASuper nil). Returns the
     // widget to lay out.

@@ -281,15 +281,20 @@ void TRelationship::SetIndex(int AValue) {
         FCaptionLabel->setProperty("Tag", AValue);
 }
 
-void TRelationship::SetColorSchemeMode(int AValue) {
+void TRelationship::SetColorSchemeMode(int AValue, const QColor& ACustomTextColor) {
     FColorSchemeMode = AValue;
-    if (FLine1)
-        FLine1->SetColorSchemeMode(AValue);
-    if (FLine2)
-        FLine2->SetColorSchemeMode(AValue);
-    if (FCaptionLabel && (AValue == 0 || AValue == 1)) {
+    // On the custom background the lines and the label take the custom text
+    // colour, as the question's text does.
+    const bool custom = AValue == 2 && ACustomTextColor.isValid();
+    for (TSimpleLine* line : {FLine1.data(), FLine2.data()})
+        if (line) {
+            if (custom)
+                line->SetPenColor(ACustomTextColor);
+            line->SetColorSchemeMode(AValue);
+        }
+    if (FCaptionLabel && (AValue == 0 || AValue == 1 || custom)) {
         QPalette palette = FCaptionLabel->palette();
-        palette.setColor(QPalette::WindowText, AValue == 0 ? Qt::black : Qt::white);
+        palette.setColor(QPalette::WindowText, custom ? ACustomTextColor : AValue == 0 ? Qt::black : Qt::white);
         FCaptionLabel->setPalette(palette);
     }
 }

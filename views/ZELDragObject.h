@@ -210,8 +210,9 @@ public:
     TSimpleLine* Line2() const { return FLine2; }
     QLabel* CaptionLabel() const { return FCaptionLabel; }
     int ColorSchemeMode() const { return FColorSchemeMode; }
-    // Lines and label follow: black label text in mode 0, white in mode 1.
-    void SetColorSchemeMode(int AValue);
+    // Lines and label follow the scheme: black in mode 0, white in mode 1,
+    // ACustomTextColor (the custom scheme's text colour) in mode 2.
+    void SetColorSchemeMode(int AValue, const QColor& ACustomTextColor = QColor());
 
     // The label text: the caption, with arrows for a directed connector or
     // the one-to-many wording, pointing from box 1 to box 2 when ADirect.

@@ -26,18 +26,8 @@ namespace {
 // commonest colour); the box is left out. Edges blend the text into the
 // background, so the farthest colour is the text's own.
 QRgb RowTextColour(const QImage& AShot, const QRect& ARow, const QRect& ABox) {
-    std::map<QRgb, int> counts;
-    for (int y = ARow.top(); y <= ARow.bottom(); ++y)
-        for (int x = ARow.left(); x <= ARow.right(); ++x)
-            if (!ABox.contains(x, y))
-                ++counts[AShot.pixel(x, y) | 0xFF000000u];
-    QRgb background = 0;
-    int most = -1;
-    for (const auto& [colour, count] : counts)
-        if (count > most) {
-            most = count;
-            background = colour;
-        }
+    const std::map<QRgb, int> counts = ColourCounts(AShot, ARow, ABox);
+    const QRgb background = CommonestColour(counts);
     auto distance = [background](QRgb AColour) {
         return std::abs(qRed(AColour) - qRed(background)) + std::abs(qGreen(AColour) - qGreen(background)) +
                std::abs(qBlue(AColour) - qBlue(background));

@@ -36,30 +36,6 @@ using namespace zel::test;
 
 namespace exam_window_end_test {
 
-// The first page of a PDF rendered at a low resolution; null when no
-// renderer is installed.
-QImage FirstPage(const QString& APdf, const QString& ADir) {
-    const QString renderer = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-    if (renderer.isEmpty())
-        return QImage();
-    const QString prefix = QDir(ADir).filePath(QFileInfo(APdf).baseName());
-    QProcess::execute(renderer, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-f"),
-                                 QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), APdf, prefix});
-    for (const QString& name : {prefix + QStringLiteral("-1.png"), prefix + QStringLiteral("-01.png")})
-        if (QFileInfo::exists(name))
-            return QImage(name);
-    return QImage();
-}
-
-int InkedPixels(const QImage& APage) {
-    int ink = 0;
-    for (int y = 0; y < APage.height(); ++y)
-        for (int x = 0; x < APage.width(); ++x)
-            if (qGray(APage.pixel(x, y)) < 200)
-                ++ink;
-    return ink;
-}
-
 class ExamWindowEndTest : public ExamWindowTest {
 protected:
     // Answers the first two of three questions and ends the exam.

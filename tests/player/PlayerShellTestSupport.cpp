@@ -29,6 +29,27 @@ QString ScreenshotFolder() {
     return folder;
 }
 
+std::map<QRgb, int> ColourCounts(const QImage& AShot, const QRect& ARect, const QRect& ASkip) {
+    std::map<QRgb, int> counts;
+    const QRect rect = ARect & AShot.rect();
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (!ASkip.contains(x, y))
+                ++counts[AShot.pixel(x, y) | 0xFF000000u];
+    return counts;
+}
+
+QRgb CommonestColour(const std::map<QRgb, int>& ACounts) {
+    QRgb commonest = 0;
+    int most = -1;
+    for (const auto& [colour, count] : ACounts)
+        if (count > most) {
+            most = count;
+            commonest = colour;
+        }
+    return commonest;
+}
+
 QString SaveScreenshot(QWidget* AWidget, const QString& AName) {
     const QString path = QDir(ScreenshotFolder()).filePath(AName + QStringLiteral(".png"));
     AWidget->grab().save(path);

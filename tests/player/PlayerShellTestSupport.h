@@ -10,9 +10,11 @@
 #include "services/ApplicationServices.h"
 #include "services/base/MessageBoxes.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace zel::player {
@@ -25,6 +27,11 @@ namespace zel::player::test {
 QString BuiltSampleExam();
 // A program of the build (zelplayer).
 QString BuiltProgram(const QString& AName);
+// How many pixels of each colour ARect of AShot shows, ASkip left out
+// (alpha ignored).
+std::map<QRgb, int> ColourCounts(const QImage& AShot, const QRect& ARect, const QRect& ASkip = QRect());
+// The colour most of those pixels have: the background text is drawn on.
+QRgb CommonestColour(const std::map<QRgb, int>& ACounts);
 // Where the tests put their screenshots (in the build folder).
 QString ScreenshotFolder();
 // Saves a grab of the widget as <name>.png there; the path saved.

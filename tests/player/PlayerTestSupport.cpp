@@ -2,7 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPainter>
 #include <QTimer>
 
@@ -265,6 +269,28 @@ QByteArray CaseStudyWindowFile(const std::vector<std::vector<TCaseStudySetPlan>>
         }
     }
     return SaveToBytes(doc);
+}
+
+QImage FirstPage(const QString& APdf, const QString& ADir) {
+    const QString renderer = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (renderer.isEmpty())
+        return QImage();
+    const QString prefix = QDir(ADir).filePath(QFileInfo(APdf).baseName());
+    QProcess::execute(renderer, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-f"),
+                                 QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), APdf, prefix});
+    for (const QString& name : {prefix + QStringLiteral("-1.png"), prefix + QStringLiteral("-01.png")})
+        if (QFileInfo::exists(name))
+            return QImage(name);
+    return QImage();
+}
+
+int InkedPixels(const QImage& APage) {
+    int ink = 0;
+    for (int y = 0; y < APage.height(); ++y)
+        for (int x = 0; x < APage.width(); ++x)
+            if (qGray(APage.pixel(x, y)) < 200)
+                ++ink;
+    return ink;
 }
 
 QString ReadRecordFileName(TMemoryStream& AStored) {

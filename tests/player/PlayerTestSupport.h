@@ -6,6 +6,7 @@
 #include "support/ZelTest.h"
 #include "support/views/ViewsTestSupport.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -70,6 +71,11 @@ QByteArray CaseStudyWindowFile(const std::vector<std::vector<TCaseStudySetPlan>>
 // The exam file a stored session record names; AStored is left where its
 // body starts (past the checksum that follows the name).
 QString ReadRecordFileName(TMemoryStream& AStored);
+// The first page of a PDF rendered at a low resolution (pdftoppm, into
+// ADir); null when no renderer is installed.
+QImage FirstPage(const QString& APdf, const QString& ADir);
+// Pixels of a rendered page dark enough to be ink.
+int InkedPixels(const QImage& APage);
 // Multiple-choice questions worth the given points.
 QByteArray ChoiceExamFile(const std::vector<int>& APoints);
 // A question of the type as the views' tests build it (version 63):

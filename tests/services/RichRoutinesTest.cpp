@@ -74,6 +74,41 @@ TEST(RichRoutines, ColorSchemesColourStylesZeroToThreeAndCustomOnes) {
     EXPECT_EQ(style.ParaStyleCount(), 17);
 }
 
+// Text on the note's yellow keeps its style while its colour reads there;
+// a scheme colour too light for the yellow gives the same style in black,
+// found again rather than added twice.
+TEST(RichRoutines, NoteTextTakesBlackWhereTheSchemeColourWouldVanishOnTheYellow) {
+    const struct {
+        QColor Text;
+        bool KeepsStyle;
+    } cases[] = {{Qt::black, true},
+                 {QColor(0x6A, 0x1B, 0x1B), true},
+                 {Qt::white, false},
+                 {QColor(0xFF, 0xFF, 0x7F), false},
+                 {QColor(0xA0, 0xA0, 0xA0), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text.name().toStdString());
+        TRVStyle style = MakeStyleMain();
+        ApplyColorScheme(style, 2, TCustomColorScheme{c.Text, Qt::black});
+        const int count = style.TextStyleCount();
+        const int note = InfoTableTextStyle(style, 1);
+        EXPECT_TRUE(ColorsStandApart(style.TextStyles[size_t(note)].Color, InfoTableColor()));
+        if (c.KeepsStyle) {
+            EXPECT_EQ(note, 1);
+            EXPECT_EQ(style.TextStyleCount(), count);
+            continue;
+        }
+        EXPECT_GE(note, kStandardStyleCount);
+        TFontInfo expected = style.TextStyles[1];
+        expected.Color = Qt::black;
+        EXPECT_EQ(style.TextStyles[size_t(note)].FontName, expected.FontName);
+        EXPECT_EQ(style.TextStyles[size_t(note)].Style, expected.Style);
+        EXPECT_EQ(style.TextStyles[size_t(note)].Size, expected.Size);
+        EXPECT_EQ(InfoTableTextStyle(style, 1), note);
+        EXPECT_EQ(style.TextStyleCount(), count + 1);
+    }
+}
+
 TEST(RichRoutines, RecolouringKeepsBlueTextAndHyperlinksAndReachesNestedCells) {
     TRVStyle style = MakeStyleMain();
     TFontInfo blue;
