@@ -1,0 +1,267 @@
+// The exam tree's operations on a selection of 9,999 questions, through the
+// designer's main window (tree view, pages, document), each against the same
+// change of rows made in one call (or, for the move, the fewest calls) on a
+// plain QTreeView over a QStandardItemModel:
+// - Delete of every question of an exam (answered Yes);
+// - Cut of every question (copied to the clipboard, then deleted);
+// - Paste of 9,999 questions after 9,999 others;
+// - Move Down of every question but the last.
+
+#include "BenchRatio.h"
+
+#include "designer/ExamTreeView.h"
+#include "designer/MainFormUnit.h"
+#include "designer/document/ZELExamFile.h"
+#include "model/ZELExam.h"
+#include "model/ZELExamCollection.h"
+#include "model/ZELExamDocument.h"
+#include "model/ZELQuestion.h"
+#include "platform/Streams.h"
+#include "services/base/MessageBoxes.h"
+
+#include <QApplication>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+namespace {
+
+using namespace zel;
+
+constexpr int kQuestions = 9999;
+
+QTemporaryDir& Folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString FilePath() { return Folder().filePath(QStringLiteral("tree.zel")); }
+
+// One exam of 9,999 multiple-choice questions, written once by the model.
+void MakeFile() {
+    static bool made = false;
+    if (made)
+        return;
+    made = true;
+    TZELExamDocument document;
+    TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
+    for (int i = 0; i < kQuestions; ++i)
+        document.ExamCollection().AddNewQuestion(exam, 0);
+    TMemoryStream bytes;
+    document.Save(bytes);
+    TFileStream file(FilePath(), fmCreate);
+    file.Write(bytes.Memory(), bytes.Size());
+}
+
+// The window with the file open, its exam's questions shown in the tree.
+struct TWindow {
+    TZELDesignerMainForm Form{nullptr};
+
+    TWindow() {
+        MakeFile();
+        SetMessageBoxAnswerer([](const TMessageBoxRequest&) { return IDYES; });
+        Form.resize(1000, 700);
+        Form.show();
+        QApplication::setActiveWindow(&Form);
+    }
+    ~TWindow() {
+        Form.ExamFile().CloseFile();
+        SetMessageBoxAnswerer({});
+    }
+    void Open() {
+        Form.ExamFile().CloseFile();
+        Form.ExamFile().OpenFile(FilePath());
+        Form.SelectNodes({Exam()}, Exam());
+        QApplication::processEvents();
+    }
+    TTreeNode* Exam() { return Form.ExamFile().ExamTree().FirstTop()->Child(0); }
+    // Questions AFirst..ALast selected, AFirst focused, the tree focused.
+    void Select(int AFirst, int ALast) {
+        std::vector<TTreeNode*> nodes;
+        for (int i = AFirst; i <= ALast; ++i)
+            nodes.push_back(Exam()->Child(i));
+        Form.SelectNodes(nodes, nodes.front());
+        Form.ExamTreeView()->setFocus();
+        QApplication::processEvents();
+    }
+    void Run(const char* AAction) {
+        Form.Action(QString::fromLatin1(AAction))->trigger();
+        QApplication::processEvents();
+    }
+};
+
+TWindow& Window() {
+    static TWindow* window = new TWindow;
+    return *window;
+}
+
+void BM_DeleteAll(benchmark::State& AState) {
+    TWindow& window = Window();
+    for (auto _ : AState) {
+        AState.PauseTiming();
+        window.Open();
+        window.Select(0, kQuestions - 1);
+        AState.ResumeTiming();
+        window.Run("acEditDelete");
+        if (window.Exam()->ChildCount() != 0)
+            AState.SkipWithError("questions left");
+    }
+}
+
+void BM_CutAll(benchmark::State& AState) {
+    TWindow& window = Window();
+    for (auto _ : AState) {
+        AState.PauseTiming();
+        window.Open();
+        window.Select(0, kQuestions - 1);
+        AState.ResumeTiming();
+        window.Run("acEditCut");
+        if (window.Exam()->ChildCount() != 0)
+            AState.SkipWithError("questions left");
+    }
+}
+
+void BM_PasteAfterAll(benchmark::State& AState) {
+    TWindow& window = Window();
+    for (auto _ : AState) {
+        AState.PauseTiming();
+        window.Open();
+        window.Select(0, kQuestions - 1);
+        window.Run("acEditCopy");
+        window.Select(kQuestions - 1, kQuestions - 1);
+        AState.ResumeTiming();
+        window.Run("acEditPaste");
+        if (window.Exam()->ChildCount() != 2 * kQuestions)
+            AState.SkipWithError("questions not pasted");
+    }
+}
+
+void BM_MoveDownAllButLast(benchmark::State& AState) {
+    TWindow& window = Window();
+    for (auto _ : AState) {
+        AState.PauseTiming();
+        window.Open();
+        window.Select(0, kQuestions - 2);
+        AState.ResumeTiming();
+        window.Run("acExamMoveDown");
+        if (!window.Exam()->Child(0)->Selected() && window.Exam()->Child(1)->Selected())
+            continue;
+        AState.SkipWithError("not moved");
+    }
+}
+
+// The floors: a plain tree view over a Qt model, the rows under one parent
+// all selected, changed in one call.
+struct TFloor {
+    QStandardItemModel Model;
+    QTreeView View;
+    QStandardItem* Parent = nullptr;
+
+    TFloor() {
+        View.setModel(&Model);
+        View.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        View.resize(300, 700);
+        View.show();
+    }
+    void Fill(int ACount) {
+        Model.clear();
+        Parent = new QStandardItem(QStringLiteral("Exam A"));
+        QList<QStandardItem*> rows;
+        for (int i = 0; i < ACount; ++i)
+            rows << new QStandardItem(QStringLiteral("Question %1").arg(i + 1));
+        Parent->appendRows(rows);
+        Model.appendRow(Parent);
+        View.expandAll();
+        QApplication::processEvents();
+    }
+    void SelectRows(int AFirst, int ALast) {
+        View.selectionModel()->select(QItemSelection(Model.index(AFirst, 0, Parent->index()),
+                                                     Model.index(ALast, 0, Parent->index())),
+                                      QItemSelectionModel::ClearAndSelect);
+        View.setCurrentIndex(Model.index(AFirst, 0, Parent->index()));
+    }
+};
+
+TFloor& Floor() {
+    static TFloor* floor = new TFloor;
+    return *floor;
+}
+
+void BM_FloorRemoveRows(benchmark::State& AState) {
+    TFloor& floor = Floor();
+    for (auto _ : AState) {
+        AState.PauseTiming();
+        floor.Fill(kQuestions);
+        floor.SelectRows(0, kQuestions - 1);
+        AState.ResumeTiming();
+        floor.Parent->removeRows(0, kQuestions);
+        QApplication::processEvents();
+    }
+}
+
+void BM_FloorAppendRows(benchmark::State& AState) {
+    TFloor& floor = Floor();
+    for (auto _ : AState) {
+        AState.PauseTiming();
+        floor.Fill(kQuestions);
+        floor.SelectRows(kQuestions - 1, kQuestions - 1);
+        AState.ResumeTiming();
+        QList<QStandardItem*> rows;
+        for (int i = 0; i < kQuestions; ++i)
+            rows << new QStandardItem(QStringLiteral("Question %1").arg(kQuestions + i + 1));
+        floor.Parent->appendRows(rows);
+        floor.SelectRows(kQuestions, 2 * kQuestions - 1);
+        QApplication::processEvents();
+    }
+}
+
+// Every row but the last one step down leaves the last row on top: the
+// plain view reaches that order with the fewest changes, the row taken out
+// and put back first, the selection kept.
+void BM_FloorMoveRows(benchmark::State& AState) {
+    TFloor& floor = Floor();
+    for (auto _ : AState) {
+        AState.PauseTiming();
+        floor.Fill(kQuestions);
+        floor.SelectRows(0, kQuestions - 2);
+        AState.ResumeTiming();
+        floor.Parent->insertRow(0, floor.Parent->takeRow(kQuestions - 1));
+        QApplication::processEvents();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    using TBench = void (*)(benchmark::State&);
+    const std::pair<const char*, TBench> benches[] = {
+        {"BM_DeleteAll", BM_DeleteAll},
+        {"BM_CutAll", BM_CutAll},
+        {"BM_PasteAfterAll", BM_PasteAfterAll},
+        {"BM_MoveDownAllButLast", BM_MoveDownAllButLast},
+        {"BM_FloorRemoveRows", BM_FloorRemoveRows},
+        {"BM_FloorAppendRows", BM_FloorAppendRows},
+        {"BM_FloorMoveRows", BM_FloorMoveRows}};
+    for (const auto& [name, function] : benches)
+        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::Initialize(&argc, argv);
+    zel::bench::TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("Delete 9,999 selected questions / remove the rows in one call", "BM_DeleteAll",
+                        "BM_FloorRemoveRows");
+    reporter.PrintRatio("Cut 9,999 selected questions / remove the rows in one call", "BM_CutAll",
+                        "BM_FloorRemoveRows");
+    reporter.PrintRatio("Paste 9,999 questions after 9,999 / append the rows in one call", "BM_PasteAfterAll",
+                        "BM_FloorAppendRows");
+    reporter.PrintRatio("Move Down 9,998 selected questions / the same order by one row taken and put back", "BM_MoveDownAllButLast",
+                        "BM_FloorMoveRows");
+    for (const char* name : {"BM_DeleteAll", "BM_CutAll", "BM_PasteAfterAll", "BM_MoveDownAllButLast"})
+        if (const double time = reporter.TimeOf(name); time >= 0)
+            std::printf("%s: %.3f s (goal: within 2 s)\n", name, time);
+    benchmark::Shutdown();
+    delete &Window();
+    return 0;
+}
