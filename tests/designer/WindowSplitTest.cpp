@@ -1,0 +1,143 @@
+// The split between a question page's text editors and the rest is stored
+// when the window closes and taken at the next start: whichever kind's page
+// was on show at the close, every kind's page shows its question text and
+// its explanation at the next start.
+
+#include "DesignerWindowTestSupport.h"
+#include "support/ZelTest.h"
+
+#include "designer/ZELDesignerFrameCollection.h"
+#include "designer/document/ZELExamFile.h"
+#include "editors/DesignFrameUnit.h"
+#include "editors/RichViewEditWrapperUnit.h"
+#include "model/TreeNodeHolder.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zel {
+namespace {
+
+using zel::test::L;
+
+struct TKind {
+    const char* Name;
+    quint8 Type;
+};
+
+// One question of each page's kinds (build list shares the tree's page).
+constexpr TKind kKinds[] = {
+    {"multiple choice", 0},  {"fill in the blank", 8}, {"select and place", 2}, {"point and shoot", 3},
+    {"hot area", 9},         {"create a tree", 4},     {"build list", 5},       {"drop and connect", 7},
+};
+constexpr int kKindCount = int(std::size(kKinds));
+
+// Pixels of ACell that its scrolling stack shows.
+int ShownHeight(QWidget* ACell) {
+    auto* stack = qobject_cast<QScrollArea*>(ACell->parentWidget());
+    for (QWidget* parent = ACell->parentWidget(); parent && !stack; parent = parent->parentWidget())
+        stack = qobject_cast<QScrollArea*>(parent);
+    if (!stack || !ACell->isVisible())
+        return 0;
+    QWidget* viewport = stack->viewport();
+    const QRect cell(ACell->mapTo(viewport, QPoint(0, 0)), ACell->size());
+    return cell.intersected(viewport->rect()).height();
+}
+
+class ExplanationSplitTest : public test::DesignerWindowTest {
+protected:
+    void TearDown() override {
+        if (Window) {
+            Window->ExamFile().CloseFile();
+            Window.reset();
+        }
+        test::DesignerWindowTest::TearDown();
+    }
+    // A window on a new file with a question of every kind, in kKinds'
+    // order, as a new start shows it.
+    void Start() {
+        Window = std::make_unique<TZELDesignerMainForm>(nullptr);
+        Window->resize(1100, 760);
+        Window->show();
+        QApplication::setActiveWindow(Window.get());
+        QApplication::processEvents();
+        Window->Action(L("acFileNew"))->trigger();
+        TTreeNode* exam = Exam();
+        Window->SelectNodes({exam}, exam);
+        for (const TKind& kind : kKinds)
+            Window->NewQuestion(kind.Type, false);
+        QApplication::processEvents();
+        ASSERT_EQ(exam->ChildCount(), kKindCount + 1);
+    }
+    TTreeNode* Exam() { return Window->ExamFile().ExamTree().FirstTop()->Child(0); }
+    // Shows kind AKind's question; its page's question text and explanation
+    // cells.
+    void Show(int AKind, QWidget*& AQuestion, QWidget*& AExplanation) {
+        TTreeNode* node = Exam()->Child(AKind + 1);
+        Window->SelectNodes({node}, node);
+        QApplication::processEvents();
+        TDesignFrame* page = Window->FrameCollection().VisibleDesignFrame();
+        ASSERT_NE(page, nullptr);
+        TRichViewEditWrapper* wrapper = page->GetRichViewEditWrapper();
+        ASSERT_NE(wrapper, nullptr);
+        ASSERT_NE(wrapper->QuestionTextTable(), nullptr);
+        ASSERT_NE(wrapper->ExplanationTextTable(), nullptr);
+        AQuestion = wrapper->QuestionTextTable()->Cell(1);
+        AExplanation = wrapper->ExplanationTextTable()->Cell(1);
+    }
+
+    std::unique_ptr<TZELDesignerMainForm> Window;
+};
+
+// A split stored too small by an earlier run is raised when a page shows.
+TEST_F(ExplanationSplitTest, AStoredSplitThatWouldHideTheExplanationIsRaised) {
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(AppRegistryManager->ApplicationKey(), true));
+        registry.WriteString(L("SplitterHeight"), L("40"));
+    }
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (int i = 0; i < kKindCount; ++i) {
+        SCOPED_TRACE(kKinds[i].Name);
+        QWidget* question = nullptr;
+        QWidget* explanation = nullptr;
+        ASSERT_NO_FATAL_FAILURE(Show(i, question, explanation));
+        EXPECT_GT(ShownHeight(question), 0);
+        EXPECT_GT(ShownHeight(explanation), 0);
+    }
+    Window->close();
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKeyReadOnly(AppRegistryManager->ApplicationKey()));
+    EXPECT_GT(registry.ReadString(L("SplitterHeight")).toInt(), 40);
+}
+
+TEST_F(ExplanationSplitTest, EveryKindsPageShowsItsExplanationAfterAStartThatFollowsACloseOnAnyKindsPage) {
+    for (int closed = 0; closed < kKindCount; ++closed) {
+        SCOPED_TRACE(std::string("closed on ") + kKinds[closed].Name);
+        ASSERT_NO_FATAL_FAILURE(Start());
+        QWidget* question = nullptr;
+        QWidget* explanation = nullptr;
+        ASSERT_NO_FATAL_FAILURE(Show(closed, question, explanation));
+        Window->close();  // the file is not saved (No)
+        ASSERT_FALSE(Window->isVisible());
+        Window.reset();
+
+        ASSERT_NO_FATAL_FAILURE(Start());
+        // Each kind is the first shown after some close.
+        for (int i = 0; i < kKindCount; ++i) {
+            const int shown = (closed + i) % kKindCount;
+            SCOPED_TRACE(std::string("shown ") + kKinds[shown].Name);
+            ASSERT_NO_FATAL_FAILURE(Show(shown, question, explanation));
+            EXPECT_GT(ShownHeight(question), 0);
+            EXPECT_GT(ShownHeight(explanation), 0) << "split " << Window->FrameCollection().GetSplitterHeight();
+        }
+        Window->ExamFile().CloseFile();
+        Window.reset();
+    }
+}
+
+}  // namespace
+}  // namespace zel
