@@ -1,18 +1,25 @@
-// The split between a question page's text editors and the rest is stored
-// when the window closes and taken at the next start: whichever kind's page
-// was on show at the close, every kind's page shows its question text and
-// its explanation at the next start.
+// What the window keeps of its layout between runs and commands: the split
+// between a question page's text editors and the rest is stored when the
+// window closes and taken at the next start (whichever kind's page was on
+// show at the close, every kind's page shows its question text and its
+// explanation at the next start); Set Default Layout leaves the focus where
+// it was; the exam's properties take their labels' letters before the menu
+// bar does.
 
 #include "DesignerWindowTestSupport.h"
 #include "support/ZelTest.h"
 
+#include "designer/PropertiesFrameUnit.h"
 #include "designer/ZELDesignerFrameCollection.h"
 #include "designer/document/ZELExamFile.h"
 #include "editors/DesignFrameUnit.h"
 #include "editors/RichViewEditWrapperUnit.h"
+#include "editors/ZELUpDownControl.h"
 #include "model/TreeNodeHolder.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
 #include <QScrollArea>
 #include <QTest>
 
@@ -47,7 +54,7 @@ int ShownHeight(QWidget* ACell) {
     return cell.intersected(viewport->rect()).height();
 }
 
-class ExplanationSplitTest : public test::DesignerWindowTest {
+class WindowLayoutTest : public test::DesignerWindowTest {
 protected:
     void TearDown() override {
         if (Window) {
@@ -93,7 +100,7 @@ protected:
 };
 
 // A split stored too small by an earlier run is raised when a page shows.
-TEST_F(ExplanationSplitTest, AStoredSplitThatWouldHideTheExplanationIsRaised) {
+TEST_F(WindowLayoutTest, AStoredSplitThatWouldHideTheExplanationIsRaised) {
     {
         TRegistry registry;
         ASSERT_TRUE(registry.OpenKey(AppRegistryManager->ApplicationKey(), true));
@@ -114,7 +121,7 @@ TEST_F(ExplanationSplitTest, AStoredSplitThatWouldHideTheExplanationIsRaised) {
     EXPECT_GT(registry.ReadString(L("SplitterHeight")).toInt(), 40);
 }
 
-TEST_F(ExplanationSplitTest, EveryKindsPageShowsItsExplanationAfterAStartThatFollowsACloseOnAnyKindsPage) {
+TEST_F(WindowLayoutTest, EveryKindsPageShowsItsExplanationAfterAStartThatFollowsACloseOnAnyKindsPage) {
     for (int closed = 0; closed < kKindCount; ++closed) {
         SCOPED_TRACE(std::string("closed on ") + kKinds[closed].Name);
         ASSERT_NO_FATAL_FAILURE(Start());
@@ -137,6 +144,68 @@ TEST_F(ExplanationSplitTest, EveryKindsPageShowsItsExplanationAfterAStartThatFol
         Window->ExamFile().CloseFile();
         Window.reset();
     }
+}
+
+// The author works in the tree, sets the default layout from the View menu
+// and types on: the keys go to the tree, not into the exam's title.
+TEST_F(WindowLayoutTest, SetDefaultLayoutLeavesTheFocusInTheTreeAndTheNextKeyChangesNothing) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Window->ExamFile().SaveFile(Dir.filePath(L("layout.zel")));
+    ASSERT_FALSE(Window->ExamFile().NeedSaving());
+    TTreeNode* root = Window->ExamFile().ExamTree().FirstTop();
+    Window->SelectNodes({root}, root);
+    Window->ExamTreeView()->setFocus();
+    QApplication::processEvents();
+    const QString title = Window->PropertiesFrame()->ExamTitleEdit()->text();
+    Window->Action(L("acViewSetDefaultLayout"))->trigger();
+    QTest::qWait(20);  // the layout's own follow-up runs
+    EXPECT_EQ(QApplication::focusWidget(), Window->ExamTreeView());
+    QTest::keyClicks(QApplication::focusWidget(), L("x"));
+    QApplication::processEvents();
+    EXPECT_EQ(Window->PropertiesFrame()->ExamTitleEdit()->text(), title);
+    EXPECT_FALSE(Window->ExamFile().NeedSaving());
+}
+
+// Each underlined letter of the exam's properties takes the focus to its
+// field, also E, which the Edit menu underlines too.
+TEST_F(WindowLayoutTest, ThePropertiesLettersTakeTheFocusToTheirFieldsBeforeTheMenus) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TTreeNode* root = Window->ExamFile().ExamTree().FirstTop();
+    Window->SelectNodes({root}, root);
+    Window->ExamTreeView()->setFocus();
+    QApplication::processEvents();
+    TPropertiesFrame* page = Window->PropertiesFrame();
+    ASSERT_EQ(Window->FrameCollection().VisibleDesignFrame(), page);
+    const struct {
+        Qt::Key Key;
+        QWidget* Field;
+    } cases[] = {
+        {Qt::Key_T, page->ExamTitleEdit()},
+        {Qt::Key_N, page->ExamNumberEdit()},
+        {Qt::Key_V, page->FileVersionEdit()},
+        {Qt::Key_S, page->PassingScoreUpDown()->Edit()},
+        {Qt::Key_L, page->TimeLimitUpDown()->Edit()},
+        {Qt::Key_E, page->DescriptionRichViewEdit()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Field->objectName().toStdString());
+        Window->ExamTreeView()->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), c.Key, Qt::AltModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), c.Field);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+    // Elsewhere the menu bar keeps its letters.
+    TTreeNode* exam = Exam();
+    Window->SelectNodes({exam}, exam);
+    Window->ExamTreeView()->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(Window->ExamTreeView(), Qt::Key_E, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_NE(QApplication::focusWidget(), page->DescriptionRichViewEdit());
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
 }
 
 }  // namespace
