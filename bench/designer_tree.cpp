@@ -5,12 +5,14 @@
 // - Delete of every question of an exam (answered Yes);
 // - Cut of every question (copied to the clipboard, then deleted);
 // - Paste of 9,999 questions after 9,999 others;
-// - Move Down of every question but the last.
+// - Move Down of every question but the last;
+// - Move To of every question into another exam.
 
 #include "BenchRatio.h"
 
 #include "designer/ExamTreeView.h"
 #include "designer/MainFormUnit.h"
+#include "designer/document/ExamTreeOperations.h"
 #include "designer/document/ZELExamFile.h"
 #include "model/ZELExam.h"
 #include "model/ZELExamCollection.h"
@@ -37,7 +39,8 @@ QTemporaryDir& Folder() {
 
 QString FilePath() { return Folder().filePath(QStringLiteral("tree.zel")); }
 
-// One exam of 9,999 multiple-choice questions, written once by the model.
+// One exam of 9,999 multiple-choice questions and another of one, written
+// once by the model.
 void MakeFile() {
     static bool made = false;
     if (made)
@@ -47,6 +50,8 @@ void MakeFile() {
     TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
     for (int i = 0; i < kQuestions; ++i)
         document.ExamCollection().AddNewQuestion(exam, 0);
+    // The exam Move To takes them to.
+    document.ExamCollection().AddNewQuestion(document.ExamCollection().AddNewExam(etStandard), 0);
     TMemoryStream bytes;
     document.Save(bytes);
     TFileStream file(FilePath(), fmCreate);
@@ -150,6 +155,22 @@ void BM_MoveDownAllButLast(benchmark::State& AState) {
     }
 }
 
+void BM_MoveToOtherExam(benchmark::State& AState) {
+    TWindow& window = Window();
+    for (auto _ : AState) {
+        AState.PauseTiming();
+        window.Open();
+        window.Select(0, kQuestions - 1);
+        TTreeNode* other = window.Form.ExamFile().ExamTree().FirstTop()->Child(1);
+        AState.ResumeTiming();
+        // What the Move To dialog's OK runs.
+        window.Form.Operations().MoveSelectionToNewParent(other, TAttachMode::amAddChildLast);
+        QApplication::processEvents();
+        if (window.Exam()->ChildCount() != 0 || other->ChildCount() != kQuestions + 1)
+            AState.SkipWithError("not moved");
+    }
+}
+
 // The floors: a plain tree view over a Qt model, the rows under one parent
 // all selected, changed in one call.
 struct TFloor {
@@ -215,6 +236,28 @@ void BM_FloorAppendRows(benchmark::State& AState) {
     }
 }
 
+// Rows to another parent: QStandardItemModel moves none, so they go out of
+// one parent in one call and into the other in one call.
+void BM_FloorRowsToOtherParent(benchmark::State& AState) {
+    TFloor& floor = Floor();
+    for (auto _ : AState) {
+        AState.PauseTiming();
+        floor.Fill(kQuestions);
+        auto* other = new QStandardItem(QStringLiteral("Exam B"));
+        floor.Model.appendRow(other);
+        floor.SelectRows(0, kQuestions - 1);
+        QApplication::processEvents();
+        AState.ResumeTiming();
+        QList<QStandardItem*> rows;
+        for (int i = 0; i < kQuestions; ++i)
+            rows << new QStandardItem(floor.Parent->child(i)->text());
+        floor.Parent->removeRows(0, kQuestions);
+        other->appendRows(rows);
+        floor.View.expand(other->index());
+        QApplication::processEvents();
+    }
+}
+
 // Every row but the last one step down leaves the last row on top: the
 // plain view reaches that order with the fewest changes, the row taken out
 // and put back first, the selection kept.
@@ -242,9 +285,11 @@ int main(int argc, char** argv) {
         {"BM_CutAll", BM_CutAll},
         {"BM_PasteAfterAll", BM_PasteAfterAll},
         {"BM_MoveDownAllButLast", BM_MoveDownAllButLast},
+        {"BM_MoveToOtherExam", BM_MoveToOtherExam},
         {"BM_FloorRemoveRows", BM_FloorRemoveRows},
         {"BM_FloorAppendRows", BM_FloorAppendRows},
-        {"BM_FloorMoveRows", BM_FloorMoveRows}};
+        {"BM_FloorMoveRows", BM_FloorMoveRows},
+        {"BM_FloorRowsToOtherParent", BM_FloorRowsToOtherParent}};
     for (const auto& [name, function] : benches)
         benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::Initialize(&argc, argv);
@@ -258,7 +303,10 @@ int main(int argc, char** argv) {
                         "BM_FloorAppendRows");
     reporter.PrintRatio("Move Down 9,998 selected questions / the same order by one row taken and put back", "BM_MoveDownAllButLast",
                         "BM_FloorMoveRows");
-    for (const char* name : {"BM_DeleteAll", "BM_CutAll", "BM_PasteAfterAll", "BM_MoveDownAllButLast"})
+    reporter.PrintRatio("Move To another exam, 9,999 selected questions / rows out of one parent and into another",
+                        "BM_MoveToOtherExam", "BM_FloorRowsToOtherParent");
+    for (const char* name :
+         {"BM_DeleteAll", "BM_CutAll", "BM_PasteAfterAll", "BM_MoveDownAllButLast", "BM_MoveToOtherExam"})
         if (const double time = reporter.TimeOf(name); time >= 0)
             std::printf("%s: %.3f s (goal: within 2 s)\n", name, time);
     benchmark::Shutdown();

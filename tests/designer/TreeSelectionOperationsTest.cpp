@@ -5,6 +5,7 @@
 
 #include "DesignerWindowTestSupport.h"
 
+#include "designer/DesignerDialogs.h"
 #include "designer/ExamFrameUnit.h"
 #include "designer/document/ZELExamFile.h"
 #include "model/TreeNodeHolder.h"
@@ -15,6 +16,9 @@
 #include "platform/Streams.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QScopeGuard>
 #include <QApplication>
 #include <QTest>
@@ -269,6 +273,47 @@ TEST_F(TreeSelectionOperationsTest, CutAndPasteOfARunByKeysPutsItAtTheEndSelecte
 
     CommandKey("acFileSave", Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(SavedSignatures(), expected);
+}
+
+// Move To with a run selected by keys: the run goes to the end of the other
+// exam in its order, both exams renumbered, the new parent opened.
+TEST_F(TreeSelectionOperationsTest, MoveToTakesAShiftSelectedRunToTheOtherExamInItsOrder) {
+    const QStringList before = Signatures(Exam());
+    TTreeNode* root = Window->ExamFile().ExamTree().FirstTop();
+    Window->SelectNodes({root}, root);
+    Window->Action(L("acExamNewExam"))->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(root->ChildCount(), 2);
+    TTreeNode* other = root->Child(1);
+    const int kept = other->ChildCount();
+    Click(60);
+    for (int i = 0; i < 99; ++i)
+        Key(Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(Selected().size(), 100u);
+    QAction* moveTo = Window->Action(L("acExamMoveTo"));
+    for (int i = 0; i < 300 && !moveTo->isEnabled(); ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(moveTo->isEnabled());
+    QTimer::singleShot(0, [] {
+        auto* form = qobject_cast<TMoveToForm*>(QApplication::activeModalWidget());
+        for (int i = 0; !form && i < 50; ++i) {
+            QTest::qWait(10);
+            form = qobject_cast<TMoveToForm*>(QApplication::activeModalWidget());
+        }
+        ASSERT_NE(form, nullptr);
+        form->ExamComboBox()->setCurrentIndex(1);
+        QTest::mouseClick(form->findChild<QPushButton*>(L("MoveButton")), Qt::LeftButton);
+    });
+    moveTo->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Signatures(Exam()), before.mid(0, 60) + before.mid(160));
+    EXPECT_EQ(Captions(Exam()), Numbered(kQuestions - 100));
+    ASSERT_EQ(other->ChildCount(), kept + 100);
+    EXPECT_EQ(Signatures(other).mid(kept), before.mid(60, 100));
+    EXPECT_EQ(Captions(other), Numbered(kept + 100));
+    EXPECT_TRUE(Tree()->isExpanded(Tree()->Model()->IndexOf(other)));
+    EXPECT_EQ(Selected().size(), 100u);
+    EXPECT_EQ(Selected().front(), other->Child(kept));
 }
 
 // The exam page's list: Delete of a Shift-selected run and Move Down of
