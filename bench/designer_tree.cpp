@@ -100,75 +100,65 @@ TWindow& Window() {
     return *window;
 }
 
-void BM_DeleteAll(benchmark::State& AState) {
+// Each iteration opens the file, lets APrepare select (untimed), times
+// ARun and asks AHeld whether the tree shows the result.
+template <typename TPrepare, typename TRun, typename THeld>
+void Measure(benchmark::State& AState, TPrepare APrepare, TRun ARun, THeld AHeld) {
     TWindow& window = Window();
     for (auto _ : AState) {
         AState.PauseTiming();
         window.Open();
-        window.Select(0, kQuestions - 1);
+        APrepare(window);
         AState.ResumeTiming();
-        window.Run("acEditDelete");
-        if (window.Exam()->ChildCount() != 0)
-            AState.SkipWithError("questions left");
+        ARun(window);
+        if (!AHeld(window))
+            AState.SkipWithError("the tree does not show the result");
     }
+}
+
+void SelectAll(TWindow& AWindow) { AWindow.Select(0, kQuestions - 1); }
+
+void BM_DeleteAll(benchmark::State& AState) {
+    Measure(AState, SelectAll, [](TWindow& AWindow) { AWindow.Run("acEditDelete"); },
+            [](TWindow& AWindow) { return AWindow.Exam()->ChildCount() == 0; });
 }
 
 void BM_CutAll(benchmark::State& AState) {
-    TWindow& window = Window();
-    for (auto _ : AState) {
-        AState.PauseTiming();
-        window.Open();
-        window.Select(0, kQuestions - 1);
-        AState.ResumeTiming();
-        window.Run("acEditCut");
-        if (window.Exam()->ChildCount() != 0)
-            AState.SkipWithError("questions left");
-    }
+    Measure(AState, SelectAll, [](TWindow& AWindow) { AWindow.Run("acEditCut"); },
+            [](TWindow& AWindow) { return AWindow.Exam()->ChildCount() == 0; });
 }
 
 void BM_PasteAfterAll(benchmark::State& AState) {
-    TWindow& window = Window();
-    for (auto _ : AState) {
-        AState.PauseTiming();
-        window.Open();
-        window.Select(0, kQuestions - 1);
-        window.Run("acEditCopy");
-        window.Select(kQuestions - 1, kQuestions - 1);
-        AState.ResumeTiming();
-        window.Run("acEditPaste");
-        if (window.Exam()->ChildCount() != 2 * kQuestions)
-            AState.SkipWithError("questions not pasted");
-    }
+    Measure(
+        AState,
+        [](TWindow& AWindow) {
+            SelectAll(AWindow);
+            AWindow.Run("acEditCopy");
+            AWindow.Select(kQuestions - 1, kQuestions - 1);
+        },
+        [](TWindow& AWindow) { AWindow.Run("acEditPaste"); },
+        [](TWindow& AWindow) { return AWindow.Exam()->ChildCount() == 2 * kQuestions; });
 }
 
 void BM_MoveDownAllButLast(benchmark::State& AState) {
-    TWindow& window = Window();
-    for (auto _ : AState) {
-        AState.PauseTiming();
-        window.Open();
-        window.Select(0, kQuestions - 2);
-        AState.ResumeTiming();
-        window.Run("acExamMoveDown");
-        if (!window.Exam()->Child(0)->Selected() && window.Exam()->Child(1)->Selected())
-            continue;
-        AState.SkipWithError("not moved");
-    }
+    Measure(
+        AState, [](TWindow& AWindow) { AWindow.Select(0, kQuestions - 2); },
+        [](TWindow& AWindow) { AWindow.Run("acExamMoveDown"); },
+        [](TWindow& AWindow) { return !AWindow.Exam()->Child(0)->Selected() && AWindow.Exam()->Child(1)->Selected(); });
 }
 
 void BM_MoveToOtherExam(benchmark::State& AState) {
-    TWindow& window = Window();
-    for (auto _ : AState) {
-        AState.PauseTiming();
-        window.Open();
-        window.Select(0, kQuestions - 1);
-        TTreeNode* other = window.Form.ExamFile().ExamTree().FirstTop()->Child(1);
-        AState.ResumeTiming();
-        // What the Move To dialog's OK runs.
-        window.Form.Operations().MoveSelectionToNewParent(other, TAttachMode::amAddChildLast);
-        QApplication::processEvents();
-        if (window.Exam()->ChildCount() != 0 || other->ChildCount() != kQuestions + 1)
-            AState.SkipWithError("not moved");
-    }
+    auto other = [](TWindow& AWindow) { return AWindow.Form.ExamFile().ExamTree().FirstTop()->Child(1); };
+    Measure(
+        AState, SelectAll,
+        [&other](TWindow& AWindow) {
+            // What the Move To dialog's OK runs.
+            AWindow.Form.Operations().MoveSelectionToNewParent(other(AWindow), TAttachMode::amAddChildLast);
+            QApplication::processEvents();
+        },
+        [&other](TWindow& AWindow) {
+            return AWindow.Exam()->ChildCount() == 0 && other(AWindow)->ChildCount() == kQuestions + 1;
+        });
 }
 
 // The floors: a plain tree view over a Qt model, the rows under one parent

@@ -54,24 +54,12 @@ int ShownHeight(QWidget* ACell) {
     return cell.intersected(viewport->rect()).height();
 }
 
-class WindowLayoutTest : public test::DesignerWindowTest {
+class WindowLayoutTest : public test::NewExamWindowTest {
 protected:
-    void TearDown() override {
-        if (Window) {
-            Window->ExamFile().CloseFile();
-            Window.reset();
-        }
-        test::DesignerWindowTest::TearDown();
-    }
     // A window on a new file with a question of every kind, in kKinds'
     // order, as a new start shows it.
     void Start() {
-        Window = std::make_unique<TZELDesignerMainForm>(nullptr);
-        Window->resize(1100, 760);
-        Window->show();
-        QApplication::setActiveWindow(Window.get());
-        QApplication::processEvents();
-        Window->Action(L("acFileNew"))->trigger();
+        StartWindow(QStringLiteral("layout.zel"));
         TTreeNode* exam = Exam();
         Window->SelectNodes({exam}, exam);
         for (const TKind& kind : kKinds)
@@ -79,7 +67,6 @@ protected:
         QApplication::processEvents();
         ASSERT_EQ(exam->ChildCount(), kKindCount + 1);
     }
-    TTreeNode* Exam() { return Window->ExamFile().ExamTree().FirstTop()->Child(0); }
     // Shows kind AKind's question; its page's question text and explanation
     // cells.
     void Show(int AKind, QWidget*& AQuestion, QWidget*& AExplanation) {
@@ -95,8 +82,6 @@ protected:
         AQuestion = wrapper->QuestionTextTable()->Cell(1);
         AExplanation = wrapper->ExplanationTextTable()->Cell(1);
     }
-
-    std::unique_ptr<TZELDesignerMainForm> Window;
 };
 
 // A split stored too small by an earlier run is raised when a page shows.
@@ -150,7 +135,7 @@ TEST_F(WindowLayoutTest, EveryKindsPageShowsItsExplanationAfterAStartThatFollows
 // and types on: the keys go to the tree, not into the exam's title.
 TEST_F(WindowLayoutTest, SetDefaultLayoutLeavesTheFocusInTheTreeAndTheNextKeyChangesNothing) {
     ASSERT_NO_FATAL_FAILURE(Start());
-    Window->ExamFile().SaveFile(Dir.filePath(L("layout.zel")));
+    Window->ExamFile().SaveFile(Path);
     ASSERT_FALSE(Window->ExamFile().NeedSaving());
     TTreeNode* root = Window->ExamFile().ExamTree().FirstTop();
     Window->SelectNodes({root}, root);
