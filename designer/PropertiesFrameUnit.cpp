@@ -206,8 +206,10 @@ void TPropertiesFrame::BuildPropertiesTab() {
     descLabel->setBuddy(FDescriptionRichViewEdit);
     FMnemonicLabels << descLabel;
     // The labels' letters go before the menu bar's while the page shows
-    // them ("D&escription:" and "&Edit" share E).
-    qApp->installEventFilter(this);
+    // them ("D&escription:" and "&Edit" share E). A filter of its own: the
+    // page's filter watches its own controls, and would hear their events
+    // twice from the application.
+    qApp->installEventFilter(new TMnemonicFilter(this));
     grid->addWidget(FDescriptionRichViewEdit, 8, 0, 1, 2);
     grid->setRowStretch(8, 1);
     grid->setColumnStretch(1, 1);
@@ -399,18 +401,22 @@ QLabel* TPropertiesFrame::MnemonicLabelFor(QEvent* AEvent) const {
     return nullptr;
 }
 
-bool TPropertiesFrame::eventFilter(QObject* AWatched, QEvent* AEvent) {
-    if (AEvent->type() == QEvent::ShortcutOverride && MnemonicLabelFor(AEvent)) {
+bool TPropertiesFrame::TMnemonicFilter::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AEvent->type() == QEvent::ShortcutOverride && FPage->MnemonicLabelFor(AEvent)) {
         AEvent->accept();
         return true;
     }
     if (AEvent->type() == QEvent::KeyPress && AWatched->isWidgetType())
-        if (QLabel* label = MnemonicLabelFor(AEvent)) {
+        if (QLabel* label = FPage->MnemonicLabelFor(AEvent)) {
             label->buddy()->setFocus(Qt::ShortcutFocusReason);
             if (auto* edit = qobject_cast<QLineEdit*>(label->buddy()))
                 edit->selectAll();
             return true;
         }
+    return false;
+}
+
+bool TPropertiesFrame::eventFilter(QObject* AWatched, QEvent* AEvent) {
     if (AWatched == FDescriptionRichViewEdit && AEvent->type() == QEvent::FocusIn && OnTextEnterLink)
         OnTextEnterLink(FDescriptionRichViewEdit);
     if (AWatched == FSectionsListView && AEvent->type() == QEvent::KeyPress) {

@@ -93,6 +93,15 @@ protected:
     // The label of the Properties tab whose underlined letter a key event
     // presses (with Alt), while the page shows it.
     QLabel* MnemonicLabelFor(QEvent* AEvent) const;
+    // Hears every key of the application for the labels' letters.
+    class TMnemonicFilter : public QObject {
+    public:
+        explicit TMnemonicFilter(TPropertiesFrame* APage) : QObject(APage), FPage(APage) {}
+        bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+    private:
+        TPropertiesFrame* FPage;
+    };
 
 private:
     QList<QLabel*> FMnemonicLabels;
