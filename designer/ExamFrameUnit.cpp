@@ -9,11 +9,13 @@
 #include "services/CommandGuard.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -269,40 +271,47 @@ void TExamFrame::PopupMenuPopup() {
 }
 
 void TExamFrame::acMoveExecute(int ADirection) {
-    std::vector<QTreeWidgetItem*> rows = SelectedRows();
+    const std::vector<QTreeWidgetItem*> rows = SelectedRows();
     if (rows.empty())
         return;
-    if (OperationsLink)
-        OperationsLink->MoveNodes(NodesOf(rows), ADirection);
-    // The list follows in its own order: rows keep their objects, the
-    // numbers follow the new places.
-    auto moveRow = [this](QTreeWidgetItem* ARow, int AStep) {
-        const int index = FListView->indexOfTopLevelItem(ARow);
-        const int target = index + AStep;
-        if (target < 0 || target >= FListView->topLevelItemCount())
-            return;
-        QTreeWidgetItem* other = FListView->topLevelItem(target);
-        if (other->isSelected() && AStep < 0 && target == 0)
-            return;
-        FListView->takeTopLevelItem(index);
-        FListView->insertTopLevelItem(target, ARow);
-        ARow->setSelected(true);
-        for (QTreeWidgetItem* row : {ARow, other}) {
-            const int position = FListView->indexOfTopLevelItem(row);
-            if (TTreeNodeHolder* holder = ObjectOf(row))
-                row->setText(0, holder->Caption() + QLatin1Char(' ') + QString::number(position + 1));
-            row->setData(0, kOrderRole, position + 1);
-        }
-    };
-    if (ADirection == 1) {
-        for (QTreeWidgetItem* row : rows)
-            moveRow(row, -1);
-    } else {
-        for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-            moveRow(*it, 1);
+    if (OperationsLink) {
+        // The nodes step in the tree's order, as the tree's own command
+        // moves them, whatever column the list sorts by.
+        std::vector<TTreeNode*> nodes = NodesOf(rows);
+        std::sort(nodes.begin(), nodes.end(), [](TTreeNode* A, TTreeNode* B) { return A->Index() < B->Index(); });
+        OperationsLink->MoveNodes(nodes, ADirection);
     }
+    // The rows keep their objects; they show the new places and sort by
+    // them as the list sorts.
+    RenumberRows();
+    SortBy(FSortColumn, FSortOrder);
     FListView->setCurrentItem(rows.front(), 0, QItemSelectionModel::NoUpdate);
     UpdateActions();
+}
+
+void TExamFrame::RemoveRows(const std::vector<QTreeWidgetItem*>& ARows) {
+    // All rows out and those that stay back in, two changes of the list
+    // instead of one per row, each of which would search the list.
+    const std::unordered_set<QTreeWidgetItem*> gone(ARows.begin(), ARows.end());
+    const QSignalBlocker blocker(FListView);
+    const QList<QTreeWidgetItem*> all = FListView->invisibleRootItem()->takeChildren();
+    QList<QTreeWidgetItem*> kept;
+    kept.reserve(all.size());
+    int firstGone = -1;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (gone.count(all[i])) {
+            if (firstGone < 0)
+                firstGone = int(kept.size());
+            delete all[i];
+        } else {
+            kept << all[i];
+        }
+    }
+    FListView->addTopLevelItems(kept);
+    // The focus stays where the first row went, as it would row by row.
+    if (!kept.isEmpty() && firstGone >= 0)
+        FListView->setCurrentItem(kept[std::min<qsizetype>(firstGone, kept.size() - 1)], 0,
+                                  QItemSelectionModel::NoUpdate);
 }
 
 void TExamFrame::acMoveToExecute() {
@@ -313,9 +322,10 @@ void TExamFrame::acMoveToExecute() {
     TTreeNodeHolder* focused = ObjectOf(FListView->currentItem());
     if (!parent || rows.empty() || !focused || parent == focused->Parent())
         return;
-    if (OperationsLink->MoveObjectsToNewParent(NodesOf(rows), parent)) {
-        for (QTreeWidgetItem* row : rows)
-            delete row;
+    std::vector<TTreeNode*> nodes = NodesOf(rows);
+    std::sort(nodes.begin(), nodes.end(), [](TTreeNode* A, TTreeNode* B) { return A->Index() < B->Index(); });
+    if (OperationsLink->MoveObjectsToNewParent(nodes, parent)) {
+        RemoveRows(rows);
         if (parent->VirtualNode())
             parent->VirtualNode()->SetExpanded(true);
         RenumberRows();
@@ -339,11 +349,12 @@ void TExamFrame::acDeleteExecute() {
     const std::vector<QTreeWidgetItem*> rows = SelectedRows();
     if (rows.empty() || !OperationsLink)
         return;
+    std::vector<TTreeNode*> nodes = NodesOf(rows);
+    std::sort(nodes.begin(), nodes.end(), [](TTreeNode* A, TTreeNode* B) { return A->Index() < B->Index(); });
     const bool done = rows.size() == 1 ? OperationsLink->DeleteSingleItem(ObjectOf(FListView->currentItem()), true, true)
-                                       : OperationsLink->DeleteMultipleItems(NodesOf(rows), true, true);
+                                       : OperationsLink->DeleteMultipleItems(nodes, true, true);
     if (done) {
-        for (QTreeWidgetItem* row : rows)
-            delete row;
+        RemoveRows(rows);
         RenumberRows();
     }
     UpdateActions();

@@ -61,6 +61,8 @@ private:
     void HeaderClick(int AColumn);
     // Rows take the captions and places their children have in the tree.
     void RenumberRows();
+    // Takes ARows out of the list and frees them.
+    void RemoveRows(const std::vector<QTreeWidgetItem*>& ARows);
 
     QTreeWidget* FListView = nullptr;
     TTreeNodeHolder* FLoadedObject = nullptr;

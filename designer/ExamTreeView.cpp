@@ -9,6 +9,8 @@
 #include <QDropEvent>
 #include <QMimeData>
 
+#include <algorithm>
+
 namespace zel {
 
 bool TExamTreeModel::setData(const QModelIndex& AIndex, const QVariant& AValue, int ARole) {
@@ -60,18 +62,46 @@ void TExamTreeView::SetMultiSelect(bool AValue) {
     setSelectionMode(AValue ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
 }
 
+QItemSelection TExamTreeView::SelectionOf(const std::vector<TTreeNode*>& ANodes) const {
+    // Neighbouring siblings make one range: a selection of thousands of
+    // single rows costs the selection model time in the square of their
+    // number at every change.
+    std::vector<TTreeNode*> nodes;
+    nodes.reserve(ANodes.size());
+    for (TTreeNode* node : ANodes)
+        if (node && node->IsAttached())
+            nodes.push_back(node);
+    std::stable_sort(nodes.begin(), nodes.end(), [](TTreeNode* A, TTreeNode* B) {
+        return A->Parent() == B->Parent() ? A->Index() < B->Index() : std::less<TTreeNode*>()(A->Parent(), B->Parent());
+    });
+    QItemSelection selection;
+    for (std::size_t i = 0; i < nodes.size();) {
+        std::size_t j = i + 1;
+        while (j < nodes.size() && nodes[j]->Parent() == nodes[i]->Parent() &&
+               nodes[j]->Index() <= nodes[j - 1]->Index() + 1)
+            ++j;
+        selection.select(FModel->IndexOf(nodes[i]), FModel->IndexOf(nodes[j - 1]));
+        i = j;
+    }
+    return selection;
+}
+
 void TExamTreeView::SelectNodes(const std::vector<TTreeNode*>& ANodes, TTreeNode* AFocus) {
     ++FSyncing;
+    FViewSelectionPending = false;
     FTree.ClearSelection();
-    QItemSelection selection;
+    std::vector<TTreeNode*> opened;
     for (TTreeNode* node : ANodes) {
         node->SetSelected(true);
-        const QModelIndex index = FModel->IndexOf(node);
-        selection.select(index, index);
-        for (TTreeNode* parent = node->Parent(); parent; parent = parent->Parent())
-            expand(FModel->IndexOf(parent));
+        for (TTreeNode* parent = node->Parent(); parent; parent = parent->Parent()) {
+            if (std::find(opened.begin(), opened.end(), parent) != opened.end())
+                break;
+            opened.push_back(parent);
+        }
     }
-    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    for (TTreeNode* parent : opened)
+        expand(FModel->IndexOf(parent));
+    selectionModel()->select(SelectionOf(ANodes), QItemSelectionModel::ClearAndSelect);
     if (AFocus) {
         const QModelIndex index = FModel->IndexOf(AFocus);
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
@@ -85,28 +115,47 @@ void TExamTreeView::selectionChanged(const QItemSelection& ASelected, const QIte
     QTreeView::selectionChanged(ASelected, ADeselected);
     if (FSyncing)
         return;
+    // Rows going or moving in an operation change the view's selection
+    // again and again: it is read once, when the operation ends.
+    if (FTree.UpdateCount() > 0) {
+        FViewSelectionPending = true;
+        return;
+    }
+    SyncFromView();
+}
+
+void TExamTreeView::SyncFromView() {
     ++FSyncing;
-    // Only siblings of the first selected node stay selected.
-    const QModelIndexList rows = selectionModel()->selectedRows();
-    const QModelIndex anchor = currentIndex().isValid() ? currentIndex() : (rows.isEmpty() ? QModelIndex() : rows.first());
-    for (const QModelIndex& index : rows)
-        if (index.parent() != anchor.parent())
-            selectionModel()->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    // Only siblings of the first selected node stay selected. The ranges
+    // are read as ranges: a row at a time would cost a search of them all.
+    const QItemSelection ranges = selectionModel()->selection();
+    QModelIndex anchor = currentIndex();
+    if (!anchor.isValid() && !ranges.isEmpty())
+        anchor = ranges.first().topLeft();
+    QItemSelection foreign;
+    for (const QItemSelectionRange& range : ranges)
+        if (range.parent() != anchor.parent())
+            foreign.append(range);
+    if (!foreign.isEmpty())
+        selectionModel()->select(foreign, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     // A Ctrl+click that drops a node leaves the focus on it; the page, the
     // grid and the commands go by the focused node, so it moves to the first
     // node still selected.
-    const QModelIndexList kept = selectionModel()->selectedRows();
+    const QItemSelection kept = selectionModel()->selection();
     if (!kept.isEmpty() && !kept.contains(currentIndex().siblingAtColumn(0))) {
-        QModelIndex first = kept.first();
-        for (const QModelIndex& index : kept)
-            if (index.row() < first.row())
-                first = index;
+        QModelIndex first;
+        for (const QItemSelectionRange& range : kept)
+            if (!first.isValid() || range.top() < first.row())
+                first = QModelIndex(range.topLeft()).siblingAtColumn(0);
         selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
     }
     FTree.ClearSelection();
-    for (const QModelIndex& index : selectionModel()->selectedRows())
-        if (TTreeNode* node = FModel->NodeOf(index))
-            node->SetSelected(true);
+    for (const QItemSelectionRange& range : kept) {
+        TTreeNode* parent = FModel->NodeOf(range.parent());
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            if (TTreeNode* node = parent ? parent->Child(row) : (range.parent().isValid() ? nullptr : FTree.Top(row)))
+                node->SetSelected(true);
+    }
     --FSyncing;
     Q_EMIT NodeSelectionChanged(FocusedNode());
 }
@@ -150,16 +199,15 @@ void TExamTreeView::UpdateEnded() {
         FPending = false;
         SyncFromTree();
     }
+    if (FViewSelectionPending) {
+        FViewSelectionPending = false;
+        SyncFromView();
+    }
 }
 
 void TExamTreeView::SyncFromTree() {
     ++FSyncing;
-    QItemSelection selection;
-    for (TTreeNode* node : FTree.SelectedNodes()) {
-        const QModelIndex index = FModel->IndexOf(node);
-        selection.select(index, index);
-    }
-    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    selectionModel()->select(SelectionOf(FTree.SelectedNodes()), QItemSelectionModel::ClearAndSelect);
     --FSyncing;
 }
 

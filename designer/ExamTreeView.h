@@ -57,17 +57,21 @@ private:
     void NodesInserted(TTreeNode*, int, int) override {}
     void NodesAboutToBeRemoved(TTreeNode* AParent, int AFirst, int ALast) override;
     void NodesRemoved(TTreeNode*, int, int) override {}
-    void NodeAboutToBeMoved(TTreeNode*, int, TTreeNode*, int) override {}
-    void NodeMoved(TTreeNode*) override {}
+    void NodesAboutToBeMoved(TTreeNode*, int, int, TTreeNode*, int) override {}
+    void NodesMoved(TTreeNode*, int, int) override {}
     void NodeChanged(TTreeNode* ANode) override;
     void SelectionChanged() override;
     void UpdateEnded() override;
     void SyncFromTree();
+    // The nodes' flags and the focus follow the view's selection.
+    void SyncFromView();
+    QItemSelection SelectionOf(const std::vector<TTreeNode*>& ANodes) const;
 
     TNodeTree& FTree;
     TExamTreeModel* FModel;
     int FSyncing = 0;
     bool FPending = false;
+    bool FViewSelectionPending = false;
 };
 
 }  // namespace zel

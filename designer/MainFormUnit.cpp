@@ -47,6 +47,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QPointer>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
@@ -1534,6 +1535,17 @@ void TZELDesignerMainForm::SetCreateType(TZELFileType AType) {
 }
 
 void TZELDesignerMainForm::SetDefaultLayout() {
+    // Docks hidden and shown again hand the focus on to the next field (the
+    // exam's title, where the next key would change the file): it goes back
+    // where it was, or to the exam tree.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    auto restoreFocus = [this, focused] {
+        QWidget* target = focused && focused->isVisible() && focused->isEnabled() && focused->window() == this
+                              ? focused.data()
+                              : FExamTreeView;
+        if (QApplication::focusWidget() != target && target->isVisible())
+            target->setFocus(Qt::OtherFocusReason);
+    };
     FParentPanel->setUpdatesEnabled(false);
     // Locked bars cannot move: unlocked for the duration.
     QAction* lock = Action(QStringLiteral("acViewToolbarsLock"));
@@ -1551,8 +1563,12 @@ void TZELDesignerMainForm::SetDefaultLayout() {
     FInspector->SetDivider(50);
     lock->setChecked(locked);
     FParentPanel->setUpdatesEnabled(true);
+    restoreFocus();
     // The restored docks measure once the layout has run.
-    QTimer::singleShot(0, this, [this] { FitPanelsToPropertyNames(); });
+    QTimer::singleShot(0, this, [this, restoreFocus] {
+        FitPanelsToPropertyNames();
+        restoreFocus();
+    });
 }
 
 void TZELDesignerMainForm::FitPanelsToPropertyNames() {

@@ -11,6 +11,7 @@
 #include "services/base/MessageBoxes.h"
 #include "services/base/TextFormat.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -149,7 +150,10 @@ void TPropertiesFrame::BuildPropertiesTab() {
     grid->setVerticalSpacing(8);
     auto addRow = [&](int ARow, const char* AKey, QWidget* AEditor) {
         auto* label = new QLabel(Text(AKey), body);
-        label->setBuddy(AEditor);
+        // An up-down takes no focus itself: its edit box does.
+        auto* upDown = qobject_cast<TZELUpDown*>(AEditor);
+        label->setBuddy(upDown ? upDown->Edit() : AEditor);
+        FMnemonicLabels << label;
         grid->addWidget(label, ARow, 0);
         grid->addWidget(AEditor, ARow, 1);
         return label;
@@ -200,6 +204,12 @@ void TPropertiesFrame::BuildPropertiesTab() {
     FDescriptionRichViewEdit->setObjectName(QStringLiteral("DescriptionRichViewEdit"));
     FDescriptionRichViewEdit->SetStyle(StyleLink);
     descLabel->setBuddy(FDescriptionRichViewEdit);
+    FMnemonicLabels << descLabel;
+    // The labels' letters go before the menu bar's while the page shows
+    // them ("D&escription:" and "&Edit" share E). A filter of its own: the
+    // page's filter watches its own controls, and would hear their events
+    // twice from the application.
+    qApp->installEventFilter(new TMnemonicFilter(this));
     grid->addWidget(FDescriptionRichViewEdit, 8, 0, 1, 2);
     grid->setRowStretch(8, 1);
     grid->setColumnStretch(1, 1);
@@ -378,6 +388,33 @@ void TPropertiesFrame::MoveCursorToBottom() { FDescriptionRichViewEdit->MoveCare
 QString TPropertiesFrame::GetSelectedText() { return FDescriptionRichViewEdit->SelectedText(); }
 
 void TPropertiesFrame::InsertText(const QString& AText) { FDescriptionRichViewEdit->insertPlainText(AText); }
+
+QLabel* TPropertiesFrame::MnemonicLabelFor(QEvent* AEvent) const {
+    const auto* key = static_cast<QKeyEvent*>(AEvent);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier || !isVisible() || !isActiveWindow())
+        return nullptr;
+    const QKeySequence pressed(QKeyCombination(Qt::AltModifier, Qt::Key(key->key())));
+    for (QLabel* label : FMnemonicLabels)
+        if (label->isVisible() && label->isEnabled() && label->buddy() && label->buddy()->isEnabled() &&
+            QKeySequence::mnemonic(label->text()) == pressed)
+            return label;
+    return nullptr;
+}
+
+bool TPropertiesFrame::TMnemonicFilter::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AEvent->type() == QEvent::ShortcutOverride && FPage->MnemonicLabelFor(AEvent)) {
+        AEvent->accept();
+        return true;
+    }
+    if (AEvent->type() == QEvent::KeyPress && AWatched->isWidgetType())
+        if (QLabel* label = FPage->MnemonicLabelFor(AEvent)) {
+            label->buddy()->setFocus(Qt::ShortcutFocusReason);
+            if (auto* edit = qobject_cast<QLineEdit*>(label->buddy()))
+                edit->selectAll();
+            return true;
+        }
+    return false;
+}
 
 bool TPropertiesFrame::eventFilter(QObject* AWatched, QEvent* AEvent) {
     if (AWatched == FDescriptionRichViewEdit && AEvent->type() == QEvent::FocusIn && OnTextEnterLink)

@@ -10,6 +10,7 @@
 #include "model/ZELSectionCollection.h"
 
 #include <QHash>
+#include <QList>
 
 class QCheckBox;
 class QLabel;
@@ -89,8 +90,21 @@ public:
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    // The label of the Properties tab whose underlined letter a key event
+    // presses (with Alt), while the page shows it.
+    QLabel* MnemonicLabelFor(QEvent* AEvent) const;
+    // Hears every key of the application for the labels' letters.
+    class TMnemonicFilter : public QObject {
+    public:
+        explicit TMnemonicFilter(TPropertiesFrame* APage) : QObject(APage), FPage(APage) {}
+        bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+    private:
+        TPropertiesFrame* FPage;
+    };
 
 private:
+    QList<QLabel*> FMnemonicLabels;
     QWidget* MakeTabPanel(const QString& ATitleKey, const QString& ADescKey, QWidget*& ABody);
     void BuildPropertiesTab();
     void BuildSectionsTab();

@@ -1,5 +1,6 @@
 #include "designer/ZELDesignerFrameCollection.h"
 
+#include "editors/RichViewEditWrapperUnit.h"
 #include "editors/ZELdit.h"
 
 #include "model/ZELQuestion.h"
@@ -124,8 +125,10 @@ void TDesignerFrameCollection::SetVisibleDesignFrame(TDesignFrame* APage) {
     if (APage && APage == old)
         return;
     SetVisibleFrame(APage);
-    if (APage)
+    if (APage) {
         FitSplitterOnFirstShow(APage);
+        KeepTextInView(APage);
+    }
     if (old && old != APage)
         old->EndSpellChecking();
     if (APage)
@@ -179,10 +182,43 @@ void TDesignerFrameCollection::ToInitialState() {
             page->ToInitialState();
 }
 
+bool TDesignerFrameCollection::IsPicturePage(const TDesignFrame* APage) const {
+    for (TPageKind kind : kPicturePages)
+        if (APage && FPages[std::size_t(kind)] == APage && !qobject_cast<const TPlaceholderFrame*>(APage))
+            return true;
+    return false;
+}
+
 int TDesignerFrameCollection::GetSplitterHeight() const {
-    if (TDesignFrame* page = MadePage(TPageKind::pkHotArea); page && !qobject_cast<TPlaceholderFrame*>(page))
-        return page->GetSplitterHeight();
+    // A page that is not on show keeps whatever size it was last laid out
+    // at, or none if it never was: only the page on show tells the split;
+    // otherwise it is the one last given or moved.
+    if (TDesignFrame* page = VisibleDesignFrame(); IsPicturePage(page) && page->isVisible())
+        return std::max(page->GetSplitterHeight(), 30);
     return FSplitterHeight;
+}
+
+void TDesignerFrameCollection::KeepTextInView(TDesignFrame* APage) {
+    // The split keeps the question text and the first line of the
+    // explanation in view: a smaller one, stored by an earlier run or
+    // spread from a page of another size, would leave the explanation
+    // scrolled away below the question and the author would think it gone.
+    if (!IsPicturePage(APage) || !APage->isVisible())
+        return;
+    TRichViewEditWrapper* wrapper = APage->GetRichViewEditWrapper();
+    TEditTable* explanation = wrapper ? wrapper->ExplanationTextTable() : nullptr;
+    TCellStack* stack = wrapper ? wrapper->Editor() : nullptr;
+    if (!explanation || !stack || !stack->widget() || explanation->RowCount() < 2)
+        return;
+    if (ParentControl() && ParentControl()->layout())
+        ParentControl()->layout()->activate();
+    stack->LayoutTables();
+    TZELdit* cell = explanation->Cell(1);
+    const int line = cell->fontMetrics().lineSpacing() + 2 * cell->frameWidth() + 4;
+    const int needed = cell->mapTo(stack->widget(), QPoint(0, 0)).y() + std::min(cell->height(), line) +
+                       2 * stack->frameWidth();
+    if (APage->GetSplitterHeight() < needed)
+        SetSplitterHeight(needed);
 }
 
 void TDesignerFrameCollection::SetSplitterHeight(int AValue) {

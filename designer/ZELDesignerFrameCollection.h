@@ -92,13 +92,17 @@ public:
     // Hands every page another checker (the old one may go afterwards).
     void SetSpellChecker(TSpellChecker* AChecker);
 
-    // Of the picture pages; at least 30, the same on all of them.
+    // Of the picture pages; at least 30, the same on all of them: the page
+    // on show tells it, else the last one given or moved.
     int GetSplitterHeight() const override;
     void SetSplitterHeight(int AValue) override;
 
 private:
     void SetupFrame(TDesignFrame* APage);
     void FitSplitterOnFirstShow(TDesignFrame* APage);
+    bool IsPicturePage(const TDesignFrame* APage) const;
+    // Raises the split so that the page on show shows its explanation.
+    void KeepTextInView(TDesignFrame* APage);
 
     std::array<TDesignFrame*, PageKindCount> FPages{};
     bool FSpellChecking = true;

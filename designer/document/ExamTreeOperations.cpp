@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace zel {
 
@@ -71,16 +73,67 @@ void TExamTreeOperations::Renumber(TTreeNode* AParent) {
 // ---- moves ----
 
 void TExamTreeOperations::MoveNodes(const std::vector<TTreeNode*>& ANodes, int ADirection) {
+    // Each node steps past its neighbour in turn, as one step at a time
+    // would have it, played on a copy of each parent's rows; the tree then
+    // takes each parent's new order at once. A node that changed places has
+    // its caption rewritten, and so has the neighbour it passed.
     TNodeTree& tree = FFile.ExamTree();
+    struct TRows {
+        std::vector<TTreeNode*> Order;
+        bool Changed = false;
+    };
+    std::unordered_map<TTreeNode*, TRows> rowsOf;
+    std::vector<TTreeNode*> parents;
+    std::unordered_map<TTreeNode*, int> place;
+    std::vector<TTreeNode*> touched;
+    std::unordered_set<TTreeNode*> touchedSet;
+    auto touch = [&](TTreeNode* ANode) {
+        if (touchedSet.insert(ANode).second)
+            touched.push_back(ANode);
+    };
+    auto step = [&](TTreeNode* ANode, int AStep) {
+        if (!ANode || !ANode->IsAttached())
+            return;
+        TTreeNode* parent = ANode->Parent();
+        auto [it, added] = rowsOf.try_emplace(parent);
+        TRows& rows = it->second;
+        if (added) {
+            parents.push_back(parent);
+            const int count = parent ? parent->ChildCount() : tree.TopCount();
+            rows.Order.reserve(static_cast<size_t>(count));
+            for (int i = 0; i < count; ++i) {
+                TTreeNode* child = parent ? parent->Child(i) : tree.Top(i);
+                rows.Order.push_back(child);
+                place[child] = i;
+            }
+        }
+        const int from = place[ANode];
+        const int to = from + AStep;
+        if (to < 0 || to >= static_cast<int>(rows.Order.size()))
+            return;
+        TTreeNode* other = rows.Order[static_cast<size_t>(to)];
+        std::swap(rows.Order[static_cast<size_t>(from)], rows.Order[static_cast<size_t>(to)]);
+        place[ANode] = to;
+        place[other] = from;
+        rows.Changed = true;
+        touch(ANode);
+        touch(other);
+    };
     {
         TTreeUpdate update(tree);
         if (ADirection == 1) {
             for (TTreeNode* node : ANodes)
-                MoveNodeUp(&tree, node);
+                step(node, -1);
         } else {
             for (auto it = ANodes.rbegin(); it != ANodes.rend(); ++it)
-                MoveNodeDown(&tree, *it);
+                step(*it, 1);
         }
+        for (TTreeNode* parent : parents)
+            if (rowsOf[parent].Changed)
+                tree.ReorderChildren(parent, rowsOf[parent].Order);
+        for (TTreeNode* node : touched)
+            if (TTreeNodeHolder* holder = HolderOfNode(node))
+                holder->UpdateNodeText();
     }
     FFile.OnFileChangedProc();
 }
@@ -102,12 +155,15 @@ bool TExamTreeOperations::MoveNodesToNewParent(const std::vector<TTreeNode*>& AN
     TTreeNode* oldParent = ANodes.front()->Parent();
     {
         TTreeUpdate update(tree);
-        for (TTreeNode* node : ANodes) {
-            if (AMode == TAttachMode::amAddChildLast)
-                tree.MoveTo(node, ANewParent, -1);
-            else
-                tree.MoveTo(node, ANewParent->Parent(),
-                            ANewParent->Index() + (AMode == TAttachMode::amInsertAfter ? 1 : 0));
+        // Appended as runs of neighbours, each in one change.
+        if (AMode != TAttachMode::amAddChildLast || !tree.MoveNodes(ANodes, ANewParent, -1)) {
+            for (TTreeNode* node : ANodes) {
+                if (AMode == TAttachMode::amAddChildLast)
+                    tree.MoveTo(node, ANewParent, -1);
+                else
+                    tree.MoveTo(node, ANewParent->Parent(),
+                                ANewParent->Index() + (AMode == TAttachMode::amInsertAfter ? 1 : 0));
+            }
         }
         Renumber(AMode == TAttachMode::amAddChildLast ? ANewParent : ANewParent->Parent());
         Renumber(oldParent);
@@ -144,7 +200,34 @@ void TExamTreeOperations::MoveSelectionTo(TTreeNode* ATarget, TAttachMode AMode)
             const bool before = ANode->Parent() == ATarget->Parent() && ANode->Index() < target;
             return AAfter ? (before ? target : target + 1) : (before ? target - 1 : target);
         };
-        if (AMode == TAttachMode::amInsertAfter) {
+        TTreeNode* parent = ATarget->Parent();
+        const bool siblings = std::all_of(nodes.begin(), nodes.end(),
+                                          [parent](TTreeNode* ANode) { return ANode->Parent() == parent; });
+        if (siblings && AMode != TAttachMode::amAddChildLast) {
+            // One by one, each next to the target, leaves the moved nodes
+            // together in their order beside it: the parent takes that order
+            // in one change.
+            std::unordered_set<TTreeNode*> moving(nodes.begin(), nodes.end());
+            moving.erase(ATarget);
+            std::vector<TTreeNode*> block;
+            for (TTreeNode* node : nodes)
+                if (moving.count(node))
+                    block.push_back(node);
+            const int count = parent ? parent->ChildCount() : tree.TopCount();
+            std::vector<TTreeNode*> order;
+            order.reserve(static_cast<size_t>(count));
+            for (int i = 0; i < count; ++i) {
+                TTreeNode* child = parent ? parent->Child(i) : tree.Top(i);
+                if (moving.count(child))
+                    continue;
+                if (child == ATarget && AMode == TAttachMode::amInsertBefore)
+                    order.insert(order.end(), block.begin(), block.end());
+                order.push_back(child);
+                if (child == ATarget && AMode == TAttachMode::amInsertAfter)
+                    order.insert(order.end(), block.begin(), block.end());
+            }
+            tree.ReorderChildren(parent, order);
+        } else if (AMode == TAttachMode::amInsertAfter) {
             for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
                 if (*it != ATarget)
                     tree.MoveTo(*it, ATarget->Parent(), finalIndex(*it, true));
@@ -256,9 +339,28 @@ bool TExamTreeOperations::DeleteMultipleItems(const std::vector<TTreeNode*>& ANo
     TNodeTree& tree = FFile.ExamTree();
     TTreeUpdate update(tree);
     {
+        // All but the last go as a batch, in as few changes as they make
+        // runs of neighbours.
         TFlagScope moving(FFile.ProcessMoving);
-        for (std::size_t i = 0; i + 1 < ANodes.size(); ++i)
-            DeleteSingleItem(HolderOfNode(ANodes[i]), false, true);
+        std::vector<TTreeNode*> batch;
+        std::vector<TTreeNode*> parents;
+        batch.reserve(ANodes.size());
+        for (std::size_t i = 0; i + 1 < ANodes.size(); ++i) {
+            TTreeNodeHolder* holder = HolderOfNode(ANodes[i]);
+            if (!holder || IsCollection(holder) || holder->VirtualNode() != ANodes[i])
+                continue;
+            NodeAboutToBeRemoved(ANodes[i]);
+            FFile.ForgetCurrentNode(ANodes[i]);
+            batch.push_back(ANodes[i]);
+            if (std::find(parents.begin(), parents.end(), ANodes[i]->Parent()) == parents.end())
+                parents.push_back(ANodes[i]->Parent());
+        }
+        tree.DeleteNodes(batch);
+        for (TTreeNode* parent : parents)
+            if (TTreeNodeHolder* holder = HolderOfNode(parent); holder && IsCollection(holder))
+                Renumber(parent);
+        if (!batch.empty())
+            FFile.OnFileChangedProc();
     }
     return DeleteSingleItem(HolderOfNode(ANodes.back()), false, ABatchProcessing);
 }

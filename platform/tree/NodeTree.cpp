@@ -3,6 +3,8 @@
 #include <QStringBuilder>
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace zel {
 
@@ -270,7 +272,7 @@ bool TNodeTree::MoveTo(TTreeNode* ANode, TTreeNode* ANewParent, int AIndex) {
     const int destination = oldParent == newParent && newIndex > oldIndex ? newIndex + 1 : newIndex;
     if (wasAttached && willBeAttached)
         Notify([&](TNodeTreeObserver& AObserver) {
-            AObserver.NodeAboutToBeMoved(observedOld, oldIndex, observedNew, destination);
+            AObserver.NodesAboutToBeMoved(observedOld, oldIndex, oldIndex, observedNew, destination);
         });
     else if (wasAttached)
         Notify([&](TNodeTreeObserver& AObserver) { AObserver.NodesAboutToBeRemoved(observedOld, oldIndex, oldIndex); });
@@ -295,12 +297,174 @@ bool TNodeTree::MoveTo(TTreeNode* ANode, TTreeNode* ANewParent, int AIndex) {
     Renumber(newParent, 0);
 
     if (wasAttached && willBeAttached)
-        Notify([&](TNodeTreeObserver& AObserver) { AObserver.NodeMoved(ANode); });
+        Notify([&](TNodeTreeObserver& AObserver) { AObserver.NodesMoved(observedNew, newIndex, newIndex); });
     else if (wasAttached)
         Notify([&](TNodeTreeObserver& AObserver) { AObserver.NodesRemoved(observedOld, oldIndex, oldIndex); });
     else if (willBeAttached)
         Notify([&](TNodeTreeObserver& AObserver) { AObserver.NodesInserted(observedNew, newIndex, newIndex); });
     return true;
+}
+
+namespace {
+
+bool AnySelectedIn(const TTreeNode* ANode) {
+    if (ANode->Selected())
+        return true;
+    for (int i = 0; i < ANode->ChildCount(); ++i)
+        if (AnySelectedIn(ANode->Child(i)))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool TNodeTree::RemoveRun(TTreeNode* AParent, int AFirst, int ALast) {
+    TTreeNode* observed = ParentForObserver(AParent);
+    bool wasSelected = false;
+    for (int i = AFirst; i <= ALast && !wasSelected; ++i)
+        wasSelected = AnySelectedIn(AParent->Child(i));
+    Notify([&](TNodeTreeObserver& AObserver) { AObserver.NodesAboutToBeRemoved(observed, AFirst, ALast); });
+    auto& siblings = *AParent->FChildren;
+    std::vector<std::unique_ptr<TTreeNode>> removed;
+    removed.reserve(static_cast<size_t>(ALast - AFirst + 1));
+    for (int i = AFirst; i <= ALast; ++i) {
+        removed.push_back(std::move(siblings[static_cast<size_t>(i)]));
+        removed.back()->FParent = nullptr;
+        removed.back()->FIndex = -1;
+    }
+    siblings.erase(siblings.begin() + AFirst, siblings.begin() + ALast + 1);
+    Renumber(AParent, AFirst);
+    Notify([&](TNodeTreeObserver& AObserver) { AObserver.NodesRemoved(observed, AFirst, ALast); });
+    // Freed after the observers let go of them, last first as a parent
+    // frees its children.
+    while (!removed.empty())
+        removed.pop_back();
+    return wasSelected;
+}
+
+void TNodeTree::DeleteNodes(const std::vector<TTreeNode*>& ANodes) {
+    const std::unordered_set<const TTreeNode*> listed(ANodes.begin(), ANodes.end());
+    auto belowListed = [&listed](const TTreeNode* ANode) {
+        for (const TTreeNode* node = ANode->FParent; node; node = node->FParent)
+            if (listed.count(node))
+                return true;
+        return false;
+    };
+    // Rows to take out, by parent in the order the parents first come.
+    std::vector<TTreeNode*> parents;
+    std::unordered_map<TTreeNode*, std::vector<int>> rows;
+    std::vector<TTreeNode*> outside;
+    std::unordered_set<const TTreeNode*> seen;
+    for (TTreeNode* node : ANodes) {
+        if (!node || node == FRoot.get() || node->FTree != this || !seen.insert(node).second || belowListed(node))
+            continue;
+        if (!node->IsAttached()) {
+            outside.push_back(node);
+            continue;
+        }
+        auto [it, added] = rows.try_emplace(node->FParent);
+        if (added)
+            parents.push_back(node->FParent);
+        it->second.push_back(node->FIndex);
+    }
+    bool wasSelected = false;
+    for (TTreeNode* parent : parents) {
+        std::vector<int>& indexes = rows[parent];
+        // From the last run back, so that the rows before keep their numbers.
+        std::sort(indexes.begin(), indexes.end(), std::greater<int>());
+        for (size_t i = 0; i < indexes.size();) {
+            const int last = indexes[i];
+            size_t j = i + 1;
+            while (j < indexes.size() && indexes[j] == indexes[j - 1] - 1)
+                ++j;
+            wasSelected = RemoveRun(parent, indexes[j - 1], last) || wasSelected;
+            i = j;
+        }
+    }
+    for (TTreeNode* node : outside)
+        DeleteNode(node);
+    if (wasSelected)
+        Notify([](TNodeTreeObserver& AObserver) { AObserver.SelectionChanged(); });
+}
+
+void TNodeTree::MoveRun(TTreeNode* AOldParent, int AFirst, int ALast, TTreeNode* ANewParent, int AIndex) {
+    TTreeNode* observedOld = ParentForObserver(AOldParent);
+    TTreeNode* observedNew = ParentForObserver(ANewParent);
+    const int count = ALast - AFirst + 1;
+    Notify([&](TNodeTreeObserver& AObserver) {
+        AObserver.NodesAboutToBeMoved(observedOld, AFirst, ALast, observedNew, AIndex);
+    });
+    auto& siblings = *AOldParent->FChildren;
+    std::vector<std::unique_ptr<TTreeNode>> moving;
+    moving.reserve(static_cast<size_t>(count));
+    for (int i = AFirst; i <= ALast; ++i) {
+        moving.push_back(std::move(siblings[static_cast<size_t>(i)]));
+        moving.back()->FParent = ANewParent;
+    }
+    siblings.erase(siblings.begin() + AFirst, siblings.begin() + ALast + 1);
+    Renumber(AOldParent, AFirst);
+    auto& children = ANewParent->Children();
+    children.insert(children.begin() + AIndex, std::make_move_iterator(moving.begin()),
+                    std::make_move_iterator(moving.end()));
+    Renumber(ANewParent, AIndex);
+    Notify([&](TNodeTreeObserver& AObserver) { AObserver.NodesMoved(observedNew, AIndex, AIndex + count - 1); });
+}
+
+bool TNodeTree::MoveNodes(const std::vector<TTreeNode*>& ANodes, TTreeNode* ANewParent, int AIndex) {
+    TTreeNode* newParent = ParentForApi(ANewParent);
+    if (newParent != FRoot.get() && !newParent->IsAttached())
+        return false;
+    for (TTreeNode* node : ANodes)
+        if (!node || node == FRoot.get() || node->FTree != this || !node->IsAttached() ||
+            node->FParent == newParent || newParent == node || newParent->HasAsAncestor(node))
+            return false;
+    const int count = newParent->ChildCount();
+    int index = (AIndex < 0 || AIndex > count) ? count : AIndex;
+    for (size_t i = 0; i < ANodes.size();) {
+        // A run: siblings that follow one another in the list and the tree.
+        TTreeNode* parent = ANodes[i]->FParent;
+        size_t j = i + 1;
+        while (j < ANodes.size() && ANodes[j]->FParent == parent && ANodes[j]->FIndex == ANodes[j - 1]->FIndex + 1)
+            ++j;
+        const int first = ANodes[i]->FIndex;
+        const int last = ANodes[j - 1]->FIndex;
+        MoveRun(parent, first, last, newParent, index);
+        index += last - first + 1;
+        i = j;
+    }
+    return true;
+}
+
+void TNodeTree::ReorderChildren(TTreeNode* AParent, const std::vector<TTreeNode*>& ANewOrder) {
+    TTreeNode* parent = ParentForApi(AParent);
+    const int count = parent->ChildCount();
+    if (static_cast<int>(ANewOrder.size()) != count)
+        return;
+    std::vector<bool> taken(static_cast<size_t>(count), false);
+    bool changed = false;
+    for (int i = 0; i < count; ++i) {
+        TTreeNode* node = ANewOrder[static_cast<size_t>(i)];
+        if (!node || node->FParent != parent || taken[static_cast<size_t>(node->FIndex)])
+            return;
+        taken[static_cast<size_t>(node->FIndex)] = true;
+        changed = changed || node->FIndex != i;
+    }
+    if (!changed)
+        return;
+    const bool attached = parent == FRoot.get() || parent->IsAttached();
+    TTreeNode* observed = ParentForObserver(parent);
+    if (attached)
+        Notify([&](TNodeTreeObserver& AObserver) { AObserver.ChildrenAboutToBeReordered(observed); });
+    auto& children = *parent->FChildren;
+    std::vector<std::unique_ptr<TTreeNode>> reordered(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        TTreeNode* node = ANewOrder[static_cast<size_t>(i)];
+        reordered[static_cast<size_t>(i)] = std::move(children[static_cast<size_t>(node->FIndex)]);
+    }
+    children = std::move(reordered);
+    Renumber(parent, 0);
+    if (attached)
+        Notify([&](TNodeTreeObserver& AObserver) { AObserver.ChildrenReordered(observed); });
 }
 
 void TNodeTree::Clear() {

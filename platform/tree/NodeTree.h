@@ -3,7 +3,8 @@
 // Headless tree of nodes, each carrying a caption, two picture numbers and a
 // holder object. The exam document keeps its object tree here; a view shows it
 // through an adapter that follows the tree's notifications. Nothing here needs
-// a screen.
+// a screen. A node knows its place among its siblings, so finding it costs
+// no search.
 
 #include <QString>
 
@@ -147,10 +148,17 @@ public:
     virtual void NodesInserted(TTreeNode* AParent, int AFirst, int ALast) = 0;
     virtual void NodesAboutToBeRemoved(TTreeNode* AParent, int AFirst, int ALast) = 0;
     virtual void NodesRemoved(TTreeNode* AParent, int AFirst, int ALast) = 0;
-    virtual void NodeAboutToBeMoved(TTreeNode* AOldParent, int AOldIndex, TTreeNode* ANewParent,
-                                    int ADestination) = 0;
-    virtual void NodeMoved(TTreeNode* ANode) = 0;
+    // Nodes AFirst..ALast of AOldParent move, in their order, to stand
+    // before ADestination of ANewParent; then they stand at ANewFirst..
+    // ANewLast of ANewParent.
+    virtual void NodesAboutToBeMoved(TTreeNode* AOldParent, int AFirst, int ALast, TTreeNode* ANewParent,
+                                     int ADestination) = 0;
+    virtual void NodesMoved(TTreeNode* ANewParent, int ANewFirst, int ANewLast) = 0;
     virtual void NodeChanged(TTreeNode* ANode) = 0;
+    // The children of AParent change places among themselves, all at once
+    // (ReorderChildren); none comes or goes.
+    virtual void ChildrenAboutToBeReordered(TTreeNode* /*AParent*/) {}
+    virtual void ChildrenReordered(TTreeNode* /*AParent*/) {}
     virtual void SelectionChanged() {}
     virtual void UpdateEnded() {}
 };
@@ -176,9 +184,22 @@ public:
     TTreeNode* CreateDetached();
     // Frees the node, its subtree and the holders they own.
     void DeleteNode(TTreeNode* ANode);
+    // The same for many nodes at once: each run of neighbouring siblings
+    // goes in one change, so that a view follows a selection of thousands
+    // in a few steps instead of one per node. Nodes below another node of
+    // the list go with it.
+    void DeleteNodes(const std::vector<TTreeNode*>& ANodes);
     // Moves a node (or a detached one) under ANewParent at AIndex (-1 or past
     // the end: last). Moving a node below itself is refused (returns false).
     bool MoveTo(TTreeNode* ANode, TTreeNode* ANewParent, int AIndex = -1);
+    // Moves attached nodes, in the order given, under ANewParent (which is
+    // neither one of them nor below one) to stand together from AIndex on
+    // (-1: last), counted among the children that stay. Each run of
+    // neighbouring siblings moves in one change.
+    bool MoveNodes(const std::vector<TTreeNode*>& ANodes, TTreeNode* ANewParent, int AIndex = -1);
+    // Puts the children of AParent (nullptr: the top level) in the order of
+    // ANewOrder, which holds each of them once, in one change.
+    void ReorderChildren(TTreeNode* AParent, const std::vector<TTreeNode*>& ANewOrder);
     // Deletes every node, detached ones too.
     void Clear();
 
@@ -206,6 +227,10 @@ private:
     TTreeNode* ParentForObserver(TTreeNode* AParent) const { return AParent == FRoot.get() ? nullptr : AParent; }
     bool IsDetachedRoot(const TTreeNode* ANode) const;
     void Renumber(TTreeNode* AParent, int AFrom);
+    // Takes children AFirst..ALast of AParent out in one change and frees
+    // them; true when one of them or below them was selected.
+    bool RemoveRun(TTreeNode* AParent, int AFirst, int ALast);
+    void MoveRun(TTreeNode* AOldParent, int AFirst, int ALast, TTreeNode* ANewParent, int AIndex);
     void Notify(const std::function<void(TNodeTreeObserver&)>& ACall);
 
     std::unique_ptr<TTreeNode> FRoot;

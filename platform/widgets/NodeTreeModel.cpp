@@ -94,21 +94,44 @@ void TNodeTreeModel::NodesAboutToBeRemoved(TTreeNode* AParent, int AFirst, int A
 
 void TNodeTreeModel::NodesRemoved(TTreeNode*, int, int) { endRemoveRows(); }
 
-void TNodeTreeModel::NodeAboutToBeMoved(TTreeNode* AOldParent, int AOldIndex, TTreeNode* ANewParent,
-                                        int ADestination) {
-    FMoving = beginMoveRows(IndexOf(AOldParent), AOldIndex, AOldIndex, IndexOf(ANewParent), ADestination);
+void TNodeTreeModel::NodesAboutToBeMoved(TTreeNode* AOldParent, int AFirst, int ALast, TTreeNode* ANewParent,
+                                         int ADestination) {
+    FMoving = beginMoveRows(IndexOf(AOldParent), AFirst, ALast, IndexOf(ANewParent), ADestination);
     if (!FMoving) {
         // A move the model cannot express: start over after it.
         beginResetModel();
     }
 }
 
-void TNodeTreeModel::NodeMoved(TTreeNode*) {
+void TNodeTreeModel::NodesMoved(TTreeNode*, int, int) {
     if (FMoving)
         endMoveRows();
     else
         endResetModel();
     FMoving = false;
+}
+
+void TNodeTreeModel::ChildrenAboutToBeReordered(TTreeNode* AParent) {
+    QList<QPersistentModelIndex> parents;
+    if (AParent)
+        parents << QPersistentModelIndex(IndexOf(AParent));
+    Q_EMIT layoutAboutToBeChanged(parents, QAbstractItemModel::VerticalSortHint);
+    FReorderedIndexes = persistentIndexList();
+}
+
+void TNodeTreeModel::ChildrenReordered(TTreeNode* AParent) {
+    QModelIndexList moved;
+    moved.reserve(FReorderedIndexes.size());
+    for (const QModelIndex& index : std::as_const(FReorderedIndexes)) {
+        auto* node = static_cast<TTreeNode*>(index.internalPointer());
+        moved << createIndex(node->Index(), index.column(), node);
+    }
+    changePersistentIndexList(FReorderedIndexes, moved);
+    FReorderedIndexes.clear();
+    QList<QPersistentModelIndex> parents;
+    if (AParent)
+        parents << QPersistentModelIndex(IndexOf(AParent));
+    Q_EMIT layoutChanged(parents, QAbstractItemModel::VerticalSortHint);
 }
 
 void TNodeTreeModel::NodeChanged(TTreeNode* ANode) {

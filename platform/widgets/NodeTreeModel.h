@@ -46,12 +46,18 @@ private:
     void NodesInserted(TTreeNode* AParent, int AFirst, int ALast) override;
     void NodesAboutToBeRemoved(TTreeNode* AParent, int AFirst, int ALast) override;
     void NodesRemoved(TTreeNode* AParent, int AFirst, int ALast) override;
-    void NodeAboutToBeMoved(TTreeNode* AOldParent, int AOldIndex, TTreeNode* ANewParent, int ADestination) override;
-    void NodeMoved(TTreeNode* ANode) override;
+    void NodesAboutToBeMoved(TTreeNode* AOldParent, int AFirst, int ALast, TTreeNode* ANewParent,
+                             int ADestination) override;
+    void NodesMoved(TTreeNode* ANewParent, int ANewFirst, int ANewLast) override;
     void NodeChanged(TTreeNode* ANode) override;
+    void ChildrenAboutToBeReordered(TTreeNode* AParent) override;
+    void ChildrenReordered(TTreeNode* AParent) override;
 
     TNodeTree* FTree = nullptr;
     bool FMoving = false;
+    // The views' indexes while children change places: each names its node,
+    // which knows its new row afterwards.
+    QModelIndexList FReorderedIndexes;
 };
 
 }  // namespace zel

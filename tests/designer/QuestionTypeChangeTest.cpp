@@ -261,6 +261,26 @@ TEST_F(QuestionTypeChangeTest, EveryKindChangedToEveryKindKeepsItsTextsThroughEd
     EXPECT_TRUE(Boxes.isEmpty()) << Join(Boxes).toStdString();
 }
 
+// The section and the complexity are the author's grouping and weighting of
+// the question, not data of its kind: a change of kind keeps both, as the
+// author would expect, and the section counts stay right.
+TEST_F(QuestionTypeChangeTest, AChangeOfKindKeepsTheQuestionsSectionAndComplexity) {
+    TZELSection* section = Window->ExamFile().SectionCollection().AddNewSection(QStringLiteral("Routing"));
+    ASSERT_NE(section, nullptr);
+    for (const TKindCase& to : Kinds()) {
+        SCOPED_TRACE(to.Name);
+        TTreeNode* node = AddQuestion(to.Type == 8 ? 9 : 8);
+        QuestionOf(node)->SetSectionID(section->SectionID);
+        QuestionOf(node)->ComplexityLevel = 7;
+        const int counted = section->QuestionCount;
+        ChooseQuestionType(node, to.Tag);
+        ASSERT_EQ(QuestionOf(node)->QuestionKindType(), to.Type);
+        EXPECT_EQ(QuestionOf(node)->SectionID(), section->SectionID);
+        EXPECT_EQ(QuestionOf(node)->ComplexityLevel, 7);
+        EXPECT_EQ(section->QuestionCount, counted);
+    }
+}
+
 // A multiple-choice question whose data cannot all be decoded: shown, it
 // says so once and keeps the bytes it could not show, through an edit of
 // another text, a save and a new opening.

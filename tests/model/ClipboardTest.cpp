@@ -147,8 +147,8 @@ TEST_F(Clipboard, PastingIsAllOrNothing) {
         void NodesInserted(TTreeNode*, int, int) override {}
         void NodesAboutToBeRemoved(TTreeNode*, int, int) override {}
         void NodesRemoved(TTreeNode*, int, int) override {}
-        void NodeAboutToBeMoved(TTreeNode*, int, TTreeNode*, int) override {}
-        void NodeMoved(TTreeNode*) override {}
+        void NodesAboutToBeMoved(TTreeNode*, int, int, TTreeNode*, int) override {}
+        void NodesMoved(TTreeNode*, int, int) override {}
         void NodeChanged(TTreeNode*) override {}
     };
 

@@ -34,10 +34,18 @@ public:
     void NodesRemoved(TTreeNode* AParent, int AFirst, int ALast) override {
         Log << QStringLiteral("removed %1 %2-%3").arg(Name(AParent)).arg(AFirst).arg(ALast);
     }
-    void NodeAboutToBeMoved(TTreeNode* AOld, int AOldIndex, TTreeNode* ANew, int ANewIndex) override {
-        Log << QStringLiteral("move? %1 %2 -> %3 %4").arg(Name(AOld)).arg(AOldIndex).arg(Name(ANew)).arg(ANewIndex);
+    void NodesAboutToBeMoved(TTreeNode* AOld, int AFirst, int ALast, TTreeNode* ANew, int ANewIndex) override {
+        const QString rows = AFirst == ALast ? QString::number(AFirst) : QStringLiteral("%1-%2").arg(AFirst).arg(ALast);
+        Log << QStringLiteral("move? %1 %2 -> %3 %4").arg(Name(AOld), rows, Name(ANew)).arg(ANewIndex);
     }
-    void NodeMoved(TTreeNode* ANode) override { Log << QStringLiteral("moved %1").arg(Name(ANode)); }
+    void NodesMoved(TTreeNode* ANew, int AFirst, int ALast) override {
+        QStringList names;
+        for (int i = AFirst; i <= ALast; ++i)
+            names << Name(ANew ? ANew->Child(i) : nullptr);
+        Log << QStringLiteral("moved %1").arg(names.join(QLatin1Char(',')));
+    }
+    void ChildrenAboutToBeReordered(TTreeNode* AParent) override { Log << QStringLiteral("reorder? %1").arg(Name(AParent)); }
+    void ChildrenReordered(TTreeNode* AParent) override { Log << QStringLiteral("reordered %1").arg(Name(AParent)); }
     void NodeChanged(TTreeNode* ANode) override { Log << QStringLiteral("changed %1").arg(Name(ANode)); }
     void UpdateEnded() override { Log << QStringLiteral("update ended"); }
 };
@@ -169,10 +177,11 @@ public:
     int OldIndex = -1;
     int Destination = -1;
     int Moves = 0;
-    void NodeAboutToBeMoved(TTreeNode* AOld, int AOldIndex, TTreeNode* ANew, int ADestination) override {
+    void NodesAboutToBeMoved(TTreeNode* AOld, int AFirst, int ALast, TTreeNode* ANew, int ADestination) override {
         OldParent = AOld;
         NewParent = ANew;
-        OldIndex = AOldIndex;
+        OldIndex = AFirst;
+        EXPECT_EQ(ALast, AFirst);
         Destination = ADestination;
         ++Moves;
     }
