@@ -104,10 +104,20 @@ QImage TRichPicture::Image() const {
         return Drawn ? *Drawn : QImage();
     QImage image;
     image.loadFromData(Data);
+    if (Overlay && *Overlay && !image.isNull()) {
+        const bool alpha = image.hasAlphaChannel();
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        (*Overlay)(image);
+        // An opaque picture stays opaque: printed with no mask.
+        if (!alpha)
+            image = image.convertToFormat(QImage::Format_RGB32);
+    }
     return image;
 }
 
 QByteArray TRichPicture::StoredData() const {
+    if (!Data.isEmpty() && Overlay && *Overlay)
+        return FromImage(Image(), Format == rpfJPEG ? rpfJPEG : rpfPNG).Data;
     if (!Data.isEmpty() || !Drawn || Drawn->isNull())
         return Data;
     return FromImage(*Drawn, Format == rpfJPEG ? rpfJPEG : rpfPNG).Data;
@@ -116,7 +126,8 @@ QByteArray TRichPicture::StoredData() const {
 bool TRichPicture::operator==(const TRichPicture& AOther) const {
     const auto pixels = [](const TRichPicture& APicture) { return APicture.Drawn ? *APicture.Drawn : QImage(); };
     return Format == AOther.Format && Data == AOther.Data && Width == AOther.Width && Height == AOther.Height &&
-           VAlign == AOther.VAlign && (Drawn == AOther.Drawn || pixels(*this) == pixels(AOther));
+           VAlign == AOther.VAlign && Overlay == AOther.Overlay &&
+           (Drawn == AOther.Drawn || pixels(*this) == pixels(AOther));
 }
 
 QSize TRichPicture::NaturalSize() const {
