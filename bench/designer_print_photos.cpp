@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -179,8 +180,19 @@ constexpr TZELPrintOptions kOptions = 0x0BFF;
 
 // The Print command from the chosen file on: print data, kept headings,
 // the pages into the PDF file.
+// Where the time of the last print went, in milliseconds: the print data
+// with the kept headings, the pages laid out (up to the first page out),
+// the pages drawn.
+struct TPhases {
+    double Data = 0;
+    double Layout = 0;
+    double Pages = 0;
+} gPhases;
+
 int PrintExam(const QString& AExamFile, const QString& APdf) {
     TZELExamDocument& exam = OpenExam(AExamFile);
+    QElapsedTimer timer;
+    timer.start();
     QPrinter printer(QPrinter::HighResolution);
     SetupDesignerPrinter(printer);
     SetPrinterOutput(printer, QString(), APdf);
@@ -188,8 +200,17 @@ int PrintExam(const QString& AExamFile, const QString& APdf) {
     GetPrintData(exam, document, kOptions, true, {true});
     TRVStyle style = MakeStyleMain();
     KeepHeadingsWithNext(document, style);
-    return PrintRichDocument(printer, document, style, MakePrintFooter(QStringLiteral("Practice copy")),
-                             {QStringLiteral("Field trip"), 1, true, {}});
+    gPhases.Data = timer.nsecsElapsed() / 1e6;
+    TPrintJob job{QStringLiteral("Field trip"), 1, true, {}};
+    job.OnPage = [&](int APrinted, int) {
+        if (APrinted == 1)
+            gPhases.Layout = timer.nsecsElapsed() / 1e6 - gPhases.Data;
+        return true;
+    };
+    const int pages =
+        PrintRichDocument(printer, document, style, MakePrintFooter(QStringLiteral("Practice copy")), job);
+    gPhases.Pages = timer.nsecsElapsed() / 1e6 - gPhases.Data - gPhases.Layout;
+    return pages;
 }
 
 // The floor: each picture decoded from its bytes and drawn on a page of its
@@ -224,6 +245,9 @@ void BM_DesignerPrintPhotosToPdf(benchmark::State& AState) {
         pages = PrintExam(Fixture().ExamFile, pdf);
     AState.counters["pages"] = pages;
     AState.counters["MB"] = QFile(pdf).size() / 1048576.0;
+    AState.counters["data_ms"] = gPhases.Data;
+    AState.counters["layout_ms"] = gPhases.Layout;
+    AState.counters["pages_ms"] = gPhases.Pages;
 }
 
 void BM_PlainQtPicturesToPdf(benchmark::State& AState) {

@@ -62,10 +62,11 @@ TPrintProgressForm::TPrintProgressForm(QWidget* AOwner, const QString& ADocument
 bool TPrintProgressForm::Step(int APercent, const QString& AText) {
     if (FProgressBar->value() != APercent)
         FProgressBar->setValue(APercent);
-    if (!AText.isEmpty() && FCommentLabel->text() != AText)
+    const bool newText = !AText.isEmpty() && !FCancelled && FCommentLabel->text() != AText;
+    if (newText)
         FCommentLabel->setText(AText);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (FLastEvents < 0 || now - FLastEvents >= kEventsEveryMs) {
+    if (newText || FLastEvents < 0 || now - FLastEvents >= kEventsEveryMs) {
         FLastEvents = now;
         QApplication::processEvents();
     }

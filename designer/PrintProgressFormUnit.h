@@ -19,9 +19,9 @@ class TPrintProgressForm : public TUIStateForm {
 public:
     explicit TPrintProgressForm(QWidget* AOwner, const QString& ADocumentName);
 
-    // Shows the step and lets pending events through (at most every few
-    // milliseconds, so a print of many small steps is not slowed by it).
-    // False once Cancel was chosen.
+    // Shows the step and lets pending events through: at a new text (a new
+    // page), else at most every few milliseconds, so that a print of many
+    // small steps is not slowed by it. False once Cancel was chosen.
     bool Step(int APercent, const QString& AText);
     bool Cancelled() const { return FCancelled; }
 

@@ -105,12 +105,21 @@ QImage TRichPicture::Image() const {
     QImage image;
     image.loadFromData(Data);
     if (Overlay && *Overlay && !image.isNull()) {
-        const bool alpha = image.hasAlphaChannel();
-        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // The overlay paints on the pixels as decoded (a photo's RGB32, which
+        // stays opaque and prints with no mask); only a format a painter
+        // cannot paint on is converted, each conversion costing as much as
+        // the decoding.
+        switch (image.format()) {
+        case QImage::Format_RGB32:
+        case QImage::Format_ARGB32:
+        case QImage::Format_ARGB32_Premultiplied:
+            break;
+        default:
+            image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                   : QImage::Format_RGB32);
+            break;
+        }
         (*Overlay)(image);
-        // An opaque picture stays opaque: printed with no mask.
-        if (!alpha)
-            image = image.convertToFormat(QImage::Format_RGB32);
     }
     return image;
 }

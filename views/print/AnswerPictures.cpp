@@ -85,10 +85,8 @@ void DrawPointAndShootAnswer(QImage& APicture, const QRect& AAnswer) {
     DrawFrameRect(painter, InflatedRect(AAnswer, 1, 1), green);
 }
 
-void DrawPointAndShootAim(QImage& APicture, const QRect& AMarker) {
-    const QImage reference = APicture.copy();
-    DrawPointMarker(APicture, reference, AMarker);
-}
+// The marker reads the picture under it before drawing: no copy is needed.
+void DrawPointAndShootAim(QImage& APicture, const QRect& AMarker) { DrawPointMarker(APicture, APicture, AMarker); }
 
 void DrawHotAreas(QImage& APicture, const THotAreaData& AData, const THotAreaCorrectAnswer& AFlags,
                   bool AIsCorrectAnswer) {
