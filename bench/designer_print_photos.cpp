@@ -310,6 +310,12 @@ int main(int argc, char** argv) {
     if (argc == 4 && (std::strcmp(argv[1], "--child-ours") == 0 || std::strcmp(argv[1], "--child-floor") == 0))
         return RunChild(std::strcmp(argv[1], "--child-ours") == 0, QString::fromLocal8Bit(argv[2]),
                         QString::fromLocal8Bit(argv[3]));
+    // "--write-exam <file>": writes the exam file, to print it by hand.
+    if (argc == 3 && std::strcmp(argv[1], "--write-exam") == 0) {
+        QList<QByteArray> printed;
+        QFile file(QString::fromLocal8Bit(argv[2]));
+        return file.open(QIODevice::WriteOnly) && file.write(MakeExamFile(printed)) > 0 ? 0 : 1;
+    }
     InstallAnswerPictures();
     Fixture();
     OpenExam(Fixture().ExamFile);
