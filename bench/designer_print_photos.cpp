@@ -259,17 +259,7 @@ void BM_PlainQtPicturesToPdf(benchmark::State& AState) {
     AState.counters["MB"] = QFile(pdf).size() / 1048576.0;
 }
 
-// Kilobytes of a line of /proc/self/status ("VmHWM", "VmRSS").
-qint64 StatusKB(const char* AField) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(AField) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').front().toLongLong();
-    return -1;
-}
+using zel::bench::StatusKB;
 
 // A child: "--child-ours <exam file> <pdf>" or "--child-floor <pictures
 // file> <pdf>"; prints the peak resident size of the process in kilobytes,
@@ -330,6 +320,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("designer print of 60 questions with 105 photos to PDF vs plain Qt drawing them",
                         "BM_DesignerPrintPhotosToPdf", "BM_PlainQtPicturesToPdf");
+    reporter.PrintCpuRatio("designer print of 60 questions with 105 photos to PDF vs plain Qt drawing them",
+                           "BM_DesignerPrintPhotosToPdf", "BM_PlainQtPicturesToPdf");
     const double ours = ChildPeakMB("--child-ours", Fixture().ExamFile,
                                     Fixture().Folder.filePath(QStringLiteral("child-ours.pdf")));
     const double floor = ChildPeakMB("--child-floor", Fixture().PicturesFile,

@@ -180,6 +180,18 @@ void SyncFolder(const QString& AFolder) {
     }
 }
 
+// Renames the temporary, which holds the new content, over the file: the
+// last step of a save, which the end of the process never sees half done.
+void PutInPlace(const QString& ATemporary, const QByteArray& ATargetPath, const QString& AFileName) {
+    if (BeforeReplaceHook())
+        BeforeReplaceHook()(ATemporary);
+    const QByteArray tempPath = QFile::encodeName(ATemporary);
+    const std::lock_guard<std::mutex> lock(TemporariesMutex());
+    if (::rename(tempPath.constData(), ATargetPath.constData()) != 0)
+        RaiseCreateError(AFileName, errno);
+    ForgetTemporary(tempPath);
+}
+
 mode_t DefaultMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -218,12 +230,7 @@ std::unique_ptr<TFileStream> SaveFileReplacing(const QString& AFileName, const T
     const QByteArray tempPath = QFile::encodeName(stream->FileName());
     try {
         WriteSavedContent(*stream, content, AFileName);
-        if (BeforeReplaceHook())
-            BeforeReplaceHook()(stream->FileName());
-        const std::lock_guard<std::mutex> lock(TemporariesMutex());
-        if (::rename(tempPath.constData(), targetPath.constData()) != 0)
-            RaiseCreateError(AFileName, errno);
-        ForgetTemporary(tempPath);
+        PutInPlace(stream->FileName(), targetPath, AFileName);
     } catch (...) {
         stream.reset();
         DropTemporary(tempPath);
@@ -279,12 +286,7 @@ void TReplacingFile::Commit() {
         // The writer's own handle is closed: what it wrote is flushed here.
         if (::fsync(FHeld->Handle()) != 0 && errno != EINVAL && errno != EROFS)
             RaiseWriteError(FFileName, errno);
-        if (BeforeReplaceHook())
-            BeforeReplaceHook()(FHeld->FileName());
-        const std::lock_guard<std::mutex> lock(TemporariesMutex());
-        if (::rename(tempPath.constData(), FTargetPath.constData()) != 0)
-            RaiseCreateError(FFileName, errno);
-        ForgetTemporary(tempPath);
+        PutInPlace(FHeld->FileName(), FTargetPath, FFileName);
     } catch (...) {
         FHeld.reset();
         DropTemporary(tempPath);
