@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QFile>
 
 #include <cstdio>
 #include <functional>
@@ -26,6 +27,19 @@ inline const QByteArray& Data64MiB() {
         return bytes;
     }();
     return data;
+}
+
+// Kilobytes of a line of /proc/self/status ("VmHWM", "VmRSS"); -1 when
+// it cannot be read.
+inline qint64 StatusKB(const char* AField) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(AField) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').front().toLongLong();
+    return -1;
 }
 
 class TRatioReporter : public benchmark::ConsoleReporter {

@@ -359,17 +359,7 @@ qint64 HeapInUse() {
     return qint64(info.uordblks + info.hblkhd);
 }
 
-// Kilobytes of a line of /proc/self/status ("VmHWM", "VmRSS").
-qint64 StatusKB(const char* AField) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(AField) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').front().toLongLong();
-    return -1;
-}
+using zel::bench::StatusKB;
 
 double ProcessCpuSeconds() {
     timespec now{};

@@ -53,6 +53,10 @@ public:
                                          const QList<bool>& AExams) { PrintData(AView, AOptions, AForPrint, AExams); };
         FPrinting->ExamCount = [this] { return FWindow.ExamFile().ExamCollection().ItemCount(); };
         FPrinting->DocumentName = [this] { return FWindow.ExamFile().DocumentName(); };
+        FPrinting->OnPrintProgress = [this](int APercent) {
+            if (FWindow.ProgressBar())
+                FWindow.ProgressBar()->setValue(APercent);
+        };
         FPrinting->OnPrintFinished = [this] {
             if (FWindow.ProgressBar())
                 FWindow.ProgressBar()->setValue(0);
@@ -157,10 +161,8 @@ private:
     void PrintData(TRichDocument& AView, TZELPrintOptions AOptions, bool AForPrint, const QList<bool>& AExams) {
         TExamFile& file = FWindow.ExamFile();
         const int total = std::max(1, file.ExamCollection().GetTotalQuestionCount());
-        GetPrintData(file.Document(), AView, AOptions, AForPrint, AExams, [this, total](int ARendered) {
-            if (FWindow.ProgressBar())
-                FWindow.ProgressBar()->setValue(ARendered * 100 / total);
-        });
+        GetPrintData(file.Document(), AView, AOptions, AForPrint, AExams,
+                     [this, total](int ARendered) { FPrinting->QuestionRendered(ARendered, total); });
     }
 
     // In preview the docks, tool bars and the main status bar give way to

@@ -1,7 +1,9 @@
 #include "designer/ExamPrinting.h"
 
 #include "designer/PrintFormUnit.h"
+#include "designer/PrintProgressFormUnit.h"
 #include "designer/PrintRules.h"
+#include "model/ZELFileSave.h"
 #include "platform/Texts.h"
 #include "platform/ZELException.h"
 #include "platform/widgets/richtext/RichPrint.h"
@@ -9,6 +11,7 @@
 #include "services/base/TextFormat.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -19,9 +22,12 @@
 #include <algorithm>
 #include <memory>
 
+#include <sys/statvfs.h>
+
 // The designer's print module: the print job and Page Setup on Qt's printer.
 
 namespace zel {
+
 
 void SetupDesignerPrinter(QPrinter& APrinter) {
     APrinter.setResolution(1200);
@@ -41,17 +47,72 @@ void SetPrinterOutput(QPrinter& APrinter, const QString& APrinterName, const QSt
     APrinter.setPrinterName(APrinterName);
 }
 
+namespace {
+
+[[noreturn]] void RaiseFileWriteError(const QString& AFileName) {
+    throw EZELException(
+        FormatText(LocalizedText(QStringLiteral("PRINT_FILE_WRITE_ERROR")), {QDir::toNativeSeparators(AFileName)}));
+}
+
+// Qt's PDF writer reports no failed write: a file that does not end as
+// every PDF file ends was cut short (a full disk, most likely).
+bool EndsAsPdf(const QString& AFileName) {
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 16)
+        return false;
+    file.seek(file.size() - 16);
+    return file.read(16).trimmed().endsWith("%%EOF");
+}
+
+bool DiskFull(const QString& AFolder) {
+    struct statvfs info {};
+    // Less than a megabyte left is taken for a full disk.
+    return ::statvfs(QFile::encodeName(AFolder).constData(), &info) == 0 &&
+           static_cast<qulonglong>(info.f_bavail) * info.f_frsize < (1u << 20);
+}
+
+[[noreturn]] void RaiseCutShort(const QString& AFileName) {
+    if (DiskFull(QFileInfo(AFileName).absolutePath()))
+        throw EZELException(
+            FormatText(LocalizedText(QStringLiteral("PRINT_DISK_FULL")), {QDir::toNativeSeparators(AFileName)}));
+    RaiseFileWriteError(AFileName);
+}
+
+// The temporary a PDF file is printed into, or the reason there is none.
+std::unique_ptr<TReplacingFile> MakePdfTemporary(const QString& AFileName) {
+    if (AFileName.isEmpty() || QFileInfo(AFileName).isDir())
+        RaiseFileWriteError(AFileName);
+    try {
+        return std::make_unique<TReplacingFile>(AFileName);
+    } catch (const EZELException&) {
+        RaiseFileWriteError(AFileName);
+    }
+}
+
+}  // namespace
+
 int PrintRichDocument(QPrinter& APrinter, const TRichDocument& ADocument, const TRVStyle& AStyle,
                       const TRichDocument& AFooter, const TPrintJob& AJob) {
+    // A PDF file is written as a temporary beside its name, which replaces
+    // the file only once it is whole; whatever stops the print before
+    // leaves the file of that name as it was.
+    std::unique_ptr<TReplacingFile> pdf;
+    const QString fileName = APrinter.outputFileName();
     if (APrinter.outputFormat() == QPrinter::PdfFormat) {
-        // Qt reports an unwritable PDF file only as a painter that does not
-        // start; the file is tried first so the message can name it.
-        const QFileInfo target(APrinter.outputFileName());
-        if (APrinter.outputFileName().isEmpty() || target.isDir() || !target.dir().exists() ||
-            (target.exists() && !target.isWritable()))
-            throw EZELException(FormatText(LocalizedText(QStringLiteral("PRINT_FILE_WRITE_ERROR")),
-                                           {QDir::toNativeSeparators(APrinter.outputFileName())}));
+        pdf = MakePdfTemporary(fileName);
+        APrinter.setOutputFileName(pdf->TemporaryName());
     }
+    // The printer names the file asked for again, whatever happens.
+    struct TOutputName {
+        QPrinter& Printer;
+        QString Name;
+        bool Pdf;
+        ~TOutputName() {
+            if (Pdf)
+                Printer.setOutputFileName(Name);
+        }
+    } outputName{APrinter, fileName, pdf != nullptr};
+
     TRichPrinter printer(ADocument, AStyle);
     printer.SetMargins(AJob.Margins.Left, AJob.Margins.Top, AJob.Margins.Right, AJob.Margins.Bottom);
     printer.SetFooter(&AFooter);
@@ -66,17 +127,23 @@ int PrintRichDocument(QPrinter& APrinter, const TRichDocument& ADocument, const 
     const int pages = printer.FormatPages(APrinter);
     QPainter painter;
     if (!painter.begin(&APrinter)) {
-        if (APrinter.outputFormat() == QPrinter::PdfFormat)
-            throw EZELException(FormatText(LocalizedText(QStringLiteral("PRINT_FILE_WRITE_ERROR")),
-                                           {QDir::toNativeSeparators(APrinter.outputFileName())}));
+        if (pdf)
+            RaiseFileWriteError(fileName);
         throw EZELException(LocalizedText(QStringLiteral("PRINT_ERROR_MESSAGE")));
     }
-    bool first = true;
+    const int total = pages * ownCopies;
+    int printed = 0;
     auto drawPage = [&](int APage) {
-        if (!first)
+        if (printed > 0)
             APrinter.newPage();
-        first = false;
         printer.DrawPage(painter, APage);
+        ++printed;
+        if (AJob.OnPage && !AJob.OnPage(printed, total)) {
+            // A printer drops the job; a PDF file goes with its temporary.
+            APrinter.abort();
+            painter.end();
+            throw EPrintCancelled();
+        }
     };
     if (AJob.Collate) {
         for (int copy = 0; copy < ownCopies; ++copy)
@@ -87,9 +154,18 @@ int PrintRichDocument(QPrinter& APrinter, const TRichDocument& ADocument, const 
             for (int copy = 0; copy < ownCopies; ++copy)
                 drawPage(page);
     }
-    if (!painter.end() && APrinter.outputFormat() == QPrinter::PdfFormat)
-        throw EZELException(FormatText(LocalizedText(QStringLiteral("PRINT_FILE_WRITE_ERROR")),
-                                       {QDir::toNativeSeparators(APrinter.outputFileName())}));
+    const bool ended = painter.end();
+    if (pdf) {
+        if (!ended || !EndsAsPdf(pdf->TemporaryName()))
+            RaiseCutShort(fileName);
+        try {
+            pdf->Commit();
+        } catch (const EWriteError&) {
+            RaiseCutShort(fileName);
+        } catch (const EZELException&) {
+            RaiseFileWriteError(fileName);
+        }
+    }
     return pages;
 }
 
@@ -138,6 +214,10 @@ void TDesignerPrinting::RunPrint(QWidget* AOwner) {
     PrintToFile = form->PrintToFile();
     Collate = form->Collate();
     PrintOptions = form->PrintOptions();
+    const int copies = form->CopyCount();
+    QList<bool> exams;
+    for (int i = 0; i < examCount; ++i)
+        exams.append(form->ExamChecked(i));
 
     const QString documentName = DocumentName ? DocumentName() : QString();
     try {
@@ -154,18 +234,41 @@ void TDesignerPrinting::RunPrint(QWidget* AOwner) {
             }
         }
         SetPrinterOutput(printer, form->PrinterName(), fileName);
+        form.reset();
+        // A file that cannot be written is said before the pages are made.
+        if (!fileName.isEmpty())
+            MakePdfTemporary(fileName);
 
-        QList<bool> exams;
-        for (int i = 0; i < examCount; ++i)
-            exams.append(form->ExamChecked(i));
+        // The window of the print under way, until its last page is out.
+        TPrintProgressForm progress(AOwner, documentName);
+        progress.show();
+        FProgress = &progress;
+        struct TProgressScope {
+            TPrintProgressForm*& Link;
+            ~TProgressScope() { Link = nullptr; }
+        } scope{FProgress};
+        progress.Step(0, {});
+
         TRichDocument document;
         if (GetPrintData)
             GetPrintData(document, PrintOptions, true, exams);
         TRVStyle style = StyleLink ? *StyleLink : MakeStyleMain();
         KeepHeadingsWithNext(document, style);
-        TPrintJob job{documentName, form->CopyCount(), Collate, Margins};
+        if (!progress.Step(PrintDataProgressShare, {}))
+            throw EPrintCancelled();
+        TPrintJob job{documentName, copies, Collate, Margins};
+        const QString pageText = LocalizedText(QStringLiteral("PREVIEW_PAGE_FORMAT_STRING"));
+        job.OnPage = [&](int APrinted, int APages) {
+            const int percent = PrintDataProgressShare + (100 - PrintDataProgressShare) * APrinted / std::max(1, APages);
+            if (OnPrintProgress)
+                OnPrintProgress(percent);
+            return progress.Step(percent,
+                                 FormatText(pageText, {QString::number(APrinted), QString::number(APages)}));
+        };
         FLastPageCount = PrintRichDocument(printer, document, style, footer, job);
         FLastOutputFile = fileName;
+    } catch (const EPrintCancelled&) {
+        // The author stopped it: nothing to say.
     } catch (const std::exception& AError) {
         ShowError(AOwner, QString::fromUtf8(AError.what()));
     }

@@ -2,6 +2,7 @@
 
 #include "designer/DesignerPrintModule.h"
 #include "designer/PrintFormUnit.h"
+#include "designer/PrintProgressFormUnit.h"
 #include "designer/PrintRules.h"
 #include "model/ZELExamCollection.h"
 #include "model/ZELExamDocument.h"
@@ -15,6 +16,7 @@
 #include <QPageSetupDialog>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -221,6 +223,20 @@ void TDesignerPrinting::FilePrint(QWidget* AOwner) {
     ShowError(AOwner, LocalizedText(QStringLiteral("PRINT_ERROR_MESSAGE")));
     if (OnPrintFinished)
         OnPrintFinished();
+}
+
+void TDesignerPrinting::QuestionRendered(int ARendered, int ATotal) {
+    const int percent = std::clamp(ARendered * 100 / std::max(1, ATotal), 0, 100);
+    if (!FProgress) {
+        if (OnPrintProgress)
+            OnPrintProgress(percent);
+        return;
+    }
+    const int shown = percent * PrintDataProgressShare / 100;
+    if (OnPrintProgress)
+        OnPrintProgress(shown);
+    if (!FProgress->Step(shown, {}))
+        throw EPrintCancelled();
 }
 
 TProgramModule<TDesignerPrintEntries>& DesignerPrintModule() {

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "model/ZELPrintOptions.h"
+#include "platform/ZELException.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichDocument.h"
 
@@ -23,6 +24,7 @@ class QWidget;
 namespace zel {
 
 class TPrintForm;
+class TPrintProgressForm;
 class TZELExamDocument;
 
 // The print document of an exam file: its title, then with the options the
@@ -59,6 +61,19 @@ struct TPrintJob {
     int Copies = 1;
     bool Collate = true;
     TPrintMargins Margins;
+    // Told of each page printed (of all the copies drawn here); false stops
+    // the print with EPrintCancelled.
+    std::function<bool(int APrinted, int APages)> OnPage = {};
+};
+
+// The part of a print's progress that its print data fills; its pages fill
+// the rest.
+constexpr int PrintDataProgressShare = 20;
+
+// A print stopped by its Cancel; nothing is said of it.
+class EPrintCancelled : public EZELException {
+public:
+    EPrintCancelled() : EZELException(QString()) {}
 };
 
 // A printer at the resolution every print and preview of the designer is
@@ -72,8 +87,11 @@ void SetPrinterOutput(QPrinter& APrinter, const QString& APrinterName, const QSt
 // Prints the document with the footer on every page. A printer that
 // cannot print its copies itself gets them page by page (collated: the
 // whole document again; not: each page again). Answers the pages of one
-// copy. A printer or file that cannot be started raises with a localized
-// message; nothing is changed then.
+// copy. A PDF file is written beside its name and takes its place only
+// when it is whole: a print that fails or is stopped (AJob.OnPage, or
+// SIGTERM) leaves a file of that name as it was. A printer or file that
+// cannot be written raises with a localized message; nothing is changed
+// then.
 int PrintRichDocument(QPrinter& APrinter, const TRichDocument& ADocument, const TRVStyle& AStyle,
                       const TRichDocument& AFooter, const TPrintJob& AJob);
 
@@ -99,8 +117,15 @@ public:
         GetPrintData;
     std::function<int()> ExamCount;
     std::function<QString()> DocumentName;
+    // The progress of a print or preview in percent, for the window's bar.
+    std::function<void(int APercent)> OnPrintProgress;
     // The progress bar goes back to 0 after every print.
     std::function<void()> OnPrintFinished;
+
+    // Called by the print data as each question is rendered: moves the
+    // progress, and raises EPrintCancelled once the print's Cancel was
+    // chosen.
+    void QuestionRendered(int ARendered, int ATotal);
 
     // The modal parts; tests answer for them.
     std::function<int(TPrintForm&)> RunPrintDialog;
@@ -123,9 +148,13 @@ public:
     const QString& LastOutputFile() const { return FLastOutputFile; }
     int LastPageCount() const { return FLastPageCount; }
 
+    // The progress window of the print under way; null when none.
+    TPrintProgressForm* ProgressForm() const { return FProgress; }
+
 private:
     QString FLastOutputFile;
     int FLastPageCount = 0;
+    TPrintProgressForm* FProgress = nullptr;
 };
 
 }  // namespace zel

@@ -1,5 +1,9 @@
 #include "designer/PrintPreviewFrameUnit.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "designer/PaddedLabel.h"
 #include "platform/Texts.h"
 #include "platform/widgets/richtext/RichPrint.h"
@@ -192,6 +196,13 @@ void TPrintPreviewFrame::Leave() {
     FInPreview = false;
     FPage = 0;
     FPreview->SetSource(nullptr, nullptr, nullptr, {});
+#ifdef __GLIBC__
+    // The pages held their pictures decoded, hundreds of megabytes for an
+    // exam of photos; freed, they stay with the process (the allocator's
+    // threshold for giving large blocks back has grown past them) unless
+    // the heap is trimmed.
+    malloc_trim(0);
+#endif
     FPagePanel->clear();
     UpdateCommands();
 }

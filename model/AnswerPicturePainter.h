@@ -15,6 +15,8 @@
 
 #include <vector>
 
+#include "platform/richtext/RichDocument.h"
+
 namespace zel {
 
 class TStream;
@@ -43,6 +45,11 @@ public:
     // own picture); AIsCorrectAnswer: AStream is the correct answer. Null
     // without a background of a known format.
     virtual QImage CreateImagePicture(const TImageQuestion& AQuestion, TStream* AStream, bool AIsCorrectAnswer) = 0;
+    // The same picture to print: the background's own bytes, unchanged,
+    // with the overlay drawn over them whenever they are decoded. An empty
+    // picture without a background of a known format.
+    virtual TRichPicture ImagePictureToPrint(const TImageQuestion& AQuestion, TStream* AStream,
+                                             bool AIsCorrectAnswer) = 0;
     // The boxes of AData on their grid and the connector legend.
     virtual QImage CreateBoxesPicture(const TDropAndConnectQuestion& AQuestion, const TDropAndConnectData& AData) = 0;
     // AData's boxes and connectors with ADrawing's positions and

@@ -14,6 +14,7 @@
 #include "model/ZELQuestion.h"
 #include "model/ZELStream.h"
 #include "platform/Texts.h"
+#include "platform/richtext/ShownPicture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,10 +43,11 @@ void AddBlock(TRichDocument& AView, TMemoryStream& ABlock, int ANumber) {
 // style 8, exhibits in 0.
 constexpr int kPicturePara = 8;
 
-void AddPicture(TRichDocument& AView, const QImage& APicture, int AParaNo) {
-    TRichPicture picture = TRichPicture::FromImage(APicture);
-    picture.VAlign = rvvaBaseline;
-    AView.AddPicture(picture, AParaNo, PreviewTag);
+// The picture as it is made: drawn pixels are not encoded, a picture's
+// own bytes not decoded, for the print only draws them.
+void AddPicture(TRichDocument& AView, TRichPicture APicture, int AParaNo) {
+    APicture.VAlign = rvvaBaseline;
+    AView.AddPicture(APicture, AParaNo, PreviewTag);
 }
 
 QString MarkText(bool AIsCorrect) { return Text(AIsCorrect ? "CORRECT_MARK" : "INCORRECT_MARK"); }
@@ -219,18 +221,28 @@ void TFillInTheBlankQuestion::PrintCandidateResponse(TRichDocument& ARichView, b
 
 // ---- the kinds with answer pictures ----
 
+TRichPicture TTextStreamQuestion::QuestionPictureToPrint() const { return PictureToShow(CreateQuestionPicture()); }
+
+TRichPicture TTextStreamQuestion::CorrectAnswerPictureToPrint() const {
+    return PictureToShow(CreateCorrectAnswerPicture());
+}
+
+TRichPicture TTextStreamQuestion::ResponsePictureToPrint(TStream* AResponse) const {
+    return PictureToShow(CreateResponsePicture(AResponse));
+}
+
 void TTextStreamQuestion::PrintQuestionChoices(TRichDocument& ARichView, TStream* /*AResponseStream*/) {
     AddPreviewLine(ARichView, TQuestion::TypeAsString() + QLatin1Char(':'), PreviewHeadingStyle);
-    const QImage picture = CreateQuestionPicture();
-    if (!picture.isNull())
+    const TRichPicture picture = QuestionPictureToPrint();
+    if (!picture.IsEmpty())
         AddPicture(ARichView, picture, kPicturePara);
     AddEmptyLine(ARichView, PreviewBodyStyle);
 }
 
 void TTextStreamQuestion::PrintCorrectAnswer(TRichDocument& ARichView, TStream* AResponseStream) {
     TQuestion::PrintCorrectAnswer(ARichView, AResponseStream);
-    const QImage picture = CreateCorrectAnswerPicture();
-    if (!picture.isNull())
+    const TRichPicture picture = CorrectAnswerPictureToPrint();
+    if (!picture.IsEmpty())
         AddPicture(ARichView, picture, kPicturePara);
     AddEmptyLine(ARichView, PreviewBodyStyle);
 }
@@ -241,8 +253,8 @@ void TTextStreamQuestion::PrintCandidateResponse(TRichDocument& ARichView, bool 
                    Text("CANDIDATE_RESPONSE_FOR_PRINT") + QStringLiteral(" (") + MarkText(AIsCorrect) +
                        QStringLiteral("): "),
                    PreviewHeadingStyle);
-    const QImage picture = CreateResponsePicture(HasContent(AResponseStream) ? AResponseStream : nullptr);
-    if (!picture.isNull()) {
+    const TRichPicture picture = ResponsePictureToPrint(HasContent(AResponseStream) ? AResponseStream : nullptr);
+    if (!picture.IsEmpty()) {
         AddPicture(ARichView, picture, kPicturePara);
         AddEmptyLine(ARichView, PreviewBodyStyle);
     }
@@ -273,6 +285,22 @@ QImage TImageQuestion::CreateImagePicture(TStream* AStream, bool AIsCorrectAnswe
 QImage TImageQuestion::CreateCorrectAnswerPicture() const {
     TMemoryStream answer = CopyOf(CorrectAnswerData());
     return CreateImagePicture(answer.Size() > 0 ? &answer : nullptr, true);
+}
+
+TRichPicture TImageQuestion::ImagePictureToPrint(TStream* AStream, bool AIsCorrectAnswer) const {
+    TAnswerPicturePainter* painter = AnswerPicturePainter();
+    if (!painter)
+        return {};
+    try {
+        return painter->ImagePictureToPrint(*this, AStream, AIsCorrectAnswer);
+    } catch (const EZELException&) {
+        return {};
+    }
+}
+
+TRichPicture TImageQuestion::CorrectAnswerPictureToPrint() const {
+    TMemoryStream answer = CopyOf(CorrectAnswerData());
+    return ImagePictureToPrint(answer.Size() > 0 ? &answer : nullptr, true);
 }
 
 // Drop and connect: the question's boxes and connectors, the correct drawing

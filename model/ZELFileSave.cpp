@@ -180,6 +180,18 @@ void SyncFolder(const QString& AFolder) {
     }
 }
 
+// Renames the temporary, which holds the new content, over the file: the
+// last step of a save, which the end of the process never sees half done.
+void PutInPlace(const QString& ATemporary, const QByteArray& ATargetPath, const QString& AFileName) {
+    if (BeforeReplaceHook())
+        BeforeReplaceHook()(ATemporary);
+    const QByteArray tempPath = QFile::encodeName(ATemporary);
+    const std::lock_guard<std::mutex> lock(TemporariesMutex());
+    if (::rename(tempPath.constData(), ATargetPath.constData()) != 0)
+        RaiseCreateError(AFileName, errno);
+    ForgetTemporary(tempPath);
+}
+
 mode_t DefaultMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -218,12 +230,7 @@ std::unique_ptr<TFileStream> SaveFileReplacing(const QString& AFileName, const T
     const QByteArray tempPath = QFile::encodeName(stream->FileName());
     try {
         WriteSavedContent(*stream, content, AFileName);
-        if (BeforeReplaceHook())
-            BeforeReplaceHook()(stream->FileName());
-        const std::lock_guard<std::mutex> lock(TemporariesMutex());
-        if (::rename(tempPath.constData(), targetPath.constData()) != 0)
-            RaiseCreateError(AFileName, errno);
-        ForgetTemporary(tempPath);
+        PutInPlace(stream->FileName(), targetPath, AFileName);
     } catch (...) {
         stream.reset();
         DropTemporary(tempPath);
@@ -232,6 +239,62 @@ std::unique_ptr<TFileStream> SaveFileReplacing(const QString& AFileName, const T
     SyncFolder(folder);
     stream->SetPosition(0);
     return stream;
+}
+
+// ---- TReplacingFile ----
+
+namespace {
+
+// Where a file of AFileName goes, and the mode it gets: that of the file it
+// replaces. Refuses what is there but is no writable file.
+mode_t CheckReplaceable(const QString& AFileName, const QByteArray& ATargetPath) {
+    struct stat existing {};
+    if (::stat(ATargetPath.constData(), &existing) != 0)
+        return DefaultMode();
+    if (!S_ISREG(existing.st_mode) || ::access(ATargetPath.constData(), W_OK) != 0)
+        RaiseCreateError(AFileName, S_ISREG(existing.st_mode) ? errno : EISDIR);
+    return existing.st_mode & 07777;
+}
+
+}  // namespace
+
+TReplacingFile::TReplacingFile(const QString& AFileName) : FFileName(AFileName) {
+    const QString target = ResolveTarget(AFileName);
+    FTargetPath = QFile::encodeName(target);
+    const mode_t mode = CheckReplaceable(AFileName, FTargetPath);
+    const QFileInfo targetInfo(target);
+    FFolder = targetInfo.absolutePath();
+    RemoveStaleTemporaries(FFolder, targetInfo.fileName());
+    // Held locked, so no save of a file of the same name takes it for one
+    // left behind while the writer fills it.
+    FHeld = CreateTemporary(FFolder, targetInfo.fileName(), mode, fmShareExclusive, AFileName);
+}
+
+TReplacingFile::~TReplacingFile() {
+    if (FCommitted || !FHeld)
+        return;
+    const QByteArray path = QFile::encodeName(FHeld->FileName());
+    FHeld.reset();
+    DropTemporary(path);
+}
+
+const QString& TReplacingFile::TemporaryName() const { return FHeld->FileName(); }
+
+void TReplacingFile::Commit() {
+    const QByteArray tempPath = QFile::encodeName(FHeld->FileName());
+    try {
+        // The writer's own handle is closed: what it wrote is flushed here.
+        if (::fsync(FHeld->Handle()) != 0 && errno != EINVAL && errno != EROFS)
+            RaiseWriteError(FFileName, errno);
+        PutInPlace(FHeld->FileName(), FTargetPath, FFileName);
+    } catch (...) {
+        FHeld.reset();
+        DropTemporary(tempPath);
+        throw;
+    }
+    FCommitted = true;
+    FHeld.reset();
+    SyncFolder(FFolder);
 }
 
 void RemoveSaveTemporariesForExit() {

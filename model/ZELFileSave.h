@@ -36,6 +36,34 @@ std::unique_ptr<TFileStream> SaveFileReplacing(const QString& AFileName, const T
                                                const TFileStream* AHeldLock = nullptr,
                                                unsigned AShareMode = fmShareExclusive);
 
+// A new file that another writer fills by its name (a PDF printer), made
+// the way a save makes one: the writer writes TemporaryName, a fresh file
+// beside AFileName, and Commit puts it in AFileName's place. Until then,
+// and when the writer fails, the object goes without Commit or the process
+// ends on SIGTERM, AFileName stays as it was and the temporary is removed.
+class TReplacingFile {
+public:
+    // The temporary exists once this returns. Raises EFCreateError when the
+    // folder takes no file or AFileName is there but no writable file.
+    explicit TReplacingFile(const QString& AFileName);
+    ~TReplacingFile();
+    TReplacingFile(const TReplacingFile&) = delete;
+    TReplacingFile& operator=(const TReplacingFile&) = delete;
+
+    const QString& TemporaryName() const;
+    // Flushes the temporary to the disk and renames it over AFileName. A full
+    // disk raises EWriteError, a failed rename EFCreateError; the temporary
+    // is removed then and AFileName is unchanged.
+    void Commit();
+
+private:
+    QString FFileName;
+    QByteArray FTargetPath;
+    QString FFolder;
+    std::unique_ptr<TFileStream> FHeld;
+    bool FCommitted = false;
+};
+
 // For the end of the process (SIGTERM), from any thread: removes the
 // temporary of a save in progress and keeps every save from making or
 // renaming one afterwards. The file being saved stays as it was.

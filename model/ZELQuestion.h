@@ -640,6 +640,11 @@ public:
     virtual QImage CreateCorrectAnswerPicture() const = 0;
     // AResponse is nullptr or the candidate's state.
     virtual QImage CreateResponsePicture(TStream* AResponse) const = 0;
+    // The same pictures as the print holds them: by default the drawn
+    // pixels (never encoded); an empty picture for none.
+    virtual TRichPicture QuestionPictureToPrint() const;
+    virtual TRichPicture CorrectAnswerPictureToPrint() const;
+    virtual TRichPicture ResponsePictureToPrint(TStream* AResponse) const;
 
 protected:
     TMemoryStream FQuestionTextStream;
@@ -677,6 +682,12 @@ public:
     QImage CreateQuestionPicture() const override { return CreateImagePicture(nullptr); }
     QImage CreateCorrectAnswerPicture() const override;
     QImage CreateResponsePicture(TStream* AResponse) const override { return CreateImagePicture(AResponse); }
+    // Printed from the background's own bytes, the answer drawn over them
+    // only while a page is drawn.
+    TRichPicture ImagePictureToPrint(TStream* AStream, bool AIsCorrectAnswer = false) const;
+    TRichPicture QuestionPictureToPrint() const override { return ImagePictureToPrint(nullptr); }
+    TRichPicture CorrectAnswerPictureToPrint() const override;
+    TRichPicture ResponsePictureToPrint(TStream* AResponse) const override { return ImagePictureToPrint(AResponse); }
 
 protected:
     void WriteKindPart(TStream& ADest, const TZELCodec& ARecordCodec) const override;

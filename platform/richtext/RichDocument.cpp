@@ -104,10 +104,29 @@ QImage TRichPicture::Image() const {
         return Drawn ? *Drawn : QImage();
     QImage image;
     image.loadFromData(Data);
+    if (Overlay && *Overlay && !image.isNull()) {
+        // The overlay paints on the pixels as decoded (a photo's RGB32, which
+        // stays opaque and prints with no mask); only a format a painter
+        // cannot paint on is converted, each conversion costing as much as
+        // the decoding.
+        switch (image.format()) {
+        case QImage::Format_RGB32:
+        case QImage::Format_ARGB32:
+        case QImage::Format_ARGB32_Premultiplied:
+            break;
+        default:
+            image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                   : QImage::Format_RGB32);
+            break;
+        }
+        (*Overlay)(image);
+    }
     return image;
 }
 
 QByteArray TRichPicture::StoredData() const {
+    if (!Data.isEmpty() && Overlay && *Overlay)
+        return FromImage(Image(), Format == rpfJPEG ? rpfJPEG : rpfPNG).Data;
     if (!Data.isEmpty() || !Drawn || Drawn->isNull())
         return Data;
     return FromImage(*Drawn, Format == rpfJPEG ? rpfJPEG : rpfPNG).Data;
@@ -116,7 +135,8 @@ QByteArray TRichPicture::StoredData() const {
 bool TRichPicture::operator==(const TRichPicture& AOther) const {
     const auto pixels = [](const TRichPicture& APicture) { return APicture.Drawn ? *APicture.Drawn : QImage(); };
     return Format == AOther.Format && Data == AOther.Data && Width == AOther.Width && Height == AOther.Height &&
-           VAlign == AOther.VAlign && (Drawn == AOther.Drawn || pixels(*this) == pixels(AOther));
+           VAlign == AOther.VAlign && Overlay == AOther.Overlay &&
+           (Drawn == AOther.Drawn || pixels(*this) == pixels(AOther));
 }
 
 QSize TRichPicture::NaturalSize() const {

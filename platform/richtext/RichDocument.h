@@ -53,6 +53,9 @@ enum TRichPictureFormat : uint8_t { rpfUnknown = 0, rpfGIF = 1, rpfJPEG = 2, rpf
 
 enum TRVVAlign : uint8_t { rvvaBaseline = 0, rvvaMiddle = 1, rvvaTop = 2, rvvaBottom = 3 };
 
+// Drawn over a decoded picture (an answer marked on a question's picture).
+using TRichPictureOverlay = std::function<void(QImage& APicture)>;
+
 // A picture keeps its original bytes; it is decoded only to be shown.
 struct TRichPicture {
     TRichPictureFormat Format = rpfUnknown;
@@ -61,6 +64,10 @@ struct TRichPicture {
     // bytes: it is encoded, as Format, only when something stores it. Held
     // by pointer, so the many items that are no such picture carry no image.
     std::shared_ptr<const QImage> Drawn;
+    // Drawn over the decoded bytes each time they are decoded, so a marked
+    // picture is printed from its own bytes, never kept decoded. Shared by
+    // copies; stored (StoredData) as the picture it makes.
+    std::shared_ptr<const TRichPictureOverlay> Overlay;
     int Width = 0;  // display size in pixels; 0 takes the picture's own
     int Height = 0;
     TRVVAlign VAlign = rvvaBaseline;
@@ -72,7 +79,10 @@ struct TRichPicture {
     static TRichPicture FromImage(const QImage& AImage, TRichPictureFormat AFormat = rpfPNG, int AQuality = 100);
 
     QImage Image() const;  // null when the bytes do not decode
-    // The bytes to store: Data, or the drawn pixels encoded.
+    // No bytes and no drawn pixels: nothing to show.
+    bool IsEmpty() const { return Data.isEmpty() && (!Drawn || Drawn->isNull()); }
+    // The bytes to store: Data, or the drawn pixels encoded (with an
+    // overlay, the picture it makes, encoded).
     QByteArray StoredData() const;
     QSize NaturalSize() const;
     QSize DisplaySize() const;

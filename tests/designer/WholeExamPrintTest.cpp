@@ -11,8 +11,10 @@
 #include "designer/MainFormUnit.h"
 #include "designer/PrintFormUnit.h"
 #include "designer/PrintPreviewFrameUnit.h"
+#include "designer/PrintProgressFormUnit.h"
 #include "designer/document/ZELExamFile.h"
 #include "editors/PropertyGridView.h"
+#include "import/ImportTempFolders.h"
 #include "model/ZELExam.h"
 #include "model/ZELExamCollection.h"
 #include "model/ZELQuestion.h"
@@ -22,15 +24,25 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QDockWidget>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
+
+#include <cstdio>
+#include <random>
 
 namespace zel {
 namespace {
@@ -92,6 +104,62 @@ QByteArray EveryKindFileWithPictures() {
     return test::SaveToBytes(document);
 }
 
+// A photo: noise over a gradient, which JPEG keeps large and decodes slowly,
+// as it does a camera's picture.
+QByteArray PhotoFile(int AWidth, int AHeight, quint32 ASeed) {
+    QImage image(AWidth, AHeight, QImage::Format_RGB32);
+    std::mt19937 random(ASeed);
+    for (int y = 0; y < AHeight; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < AWidth; ++x) {
+            const quint32 noise = random();
+            line[x] = qRgb((x * 200 / AWidth + int(noise & 55)) & 255, (y * 200 / AHeight + int((noise >> 8) & 55)) & 255,
+                           int((noise >> 16) & 255));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return bytes;
+}
+
+// An exam of point-and-shoot and hot-area questions whose pictures are
+// photos, each a page or so of the print; APhotos gets the photos' bytes.
+QByteArray PhotoExamFile(int AQuestions, QList<QByteArray>* APhotos = nullptr) {
+    TZELExamDocument document;
+    TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
+    exam->ExamTitle = L("Field trip");
+    for (int i = 0; i < AQuestions; ++i) {
+        auto* question =
+            dynamic_cast<TImageQuestion*>(document.ExamCollection().AddNewQuestion(exam, i % 2 == 0 ? 3 : 9));
+        test::FillQuestion(*question);
+        const QByteArray photo = PhotoFile(900 + 10 * i, 640, quint32(i + 1));
+        question->ImageType = 2;
+        question->BackgroundImage().SetBytes(photo);
+        if (APhotos)
+            APhotos->append(photo);
+    }
+    return test::SaveToBytes(document);
+}
+
+bool WriteBytes(const QString& AFileName, const QByteArray& ABytes) {
+    QFile file(AFileName);
+    return file.open(QIODevice::WriteOnly) && file.write(ABytes) == ABytes.size();
+}
+
+QByteArray ReadBytes(const QString& AFileName) {
+    QFile file(AFileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What a print leaves in a folder besides its files: temporaries of the
+// PDF, hidden.
+QStringList HiddenEntries(const QString& AFolder) {
+    return QDir(AFolder).entryList(QStringList{L(".*")}, QDir::Files | QDir::Hidden | QDir::System |
+                                                             QDir::NoDotAndDotDot);
+}
+
 // The question headings the file must print, in order: each exam, question
 // set and testlet numbers its questions from 1.
 QStringList ExpectedHeadings(TZELExamCollection& AExams) {
@@ -148,14 +216,18 @@ protected:
     TDesignerPrinting* Printing() { return Window->findChild<TDesignerPrinting*>(); }
 
     // The Print command into a PDF file, the dialog's choices as they come
-    // but for the footer; answers the pages' texts.
-    QStringList PrintToPdf(const QString& AFooter, const QString& AFileName) {
+    // but for the footer.
+    void Print(const QString& AFooter, const QString& AFileName) {
         Printing()->RunPrintDialog = [AFooter](TPrintForm& AForm) {
             AForm.SetBottomLine(AFooter);
             return int(QDialog::Accepted);
         };
         Printing()->ChoosePrintFile = [AFileName](QWidget*, const QString&) { return AFileName; };
         A("acFilePrint")->trigger();
+    }
+    // The same; answers the pages' texts.
+    QStringList PrintToPdf(const QString& AFooter, const QString& AFileName) {
+        Print(AFooter, AFileName);
         return PdfPages(AFileName);
     }
 
@@ -314,6 +386,232 @@ TEST_F(WholeExamPrintTest, ClosingThePreviewGivesTheKeysToTheExamTreeElseToThePr
     QApplication::processEvents();
     previewAndClose();
     EXPECT_EQ(QApplication::focusWidget(), Window->PropertyInspector());
+}
+
+// ---- prints of many photos ----
+
+// The progress window while a print runs, seen at each pass of the event
+// loop that the print lets through.
+class TProgressWatch {
+public:
+    struct TSeen {
+        int Value;
+        QString Text;
+    };
+    explicit TProgressWatch(QWidget& AWindow) {
+        FTimer.setInterval(0);
+        QObject::connect(&FTimer, &QTimer::timeout, [this, &AWindow] {
+            auto* form = AWindow.findChild<TPrintProgressForm*>();
+            if (!form || !form->isVisible())
+                return;
+            Seen.append({form->ProgressBar()->value(), form->CommentLabel()->text()});
+            if (OnSeen)
+                OnSeen(*form);
+        });
+        FTimer.start();
+    }
+    QList<TSeen> Seen;
+    std::function<void(TPrintProgressForm&)> OnSeen;
+
+private:
+    QTimer FTimer;
+};
+
+const QRegularExpression& PageText() {
+    static const QRegularExpression text(L("^Page (\\d+) of (\\d+)$"));
+    return text;
+}
+
+// A print of photos replaces the PDF file of its name, its bar moving with
+// the pages to the last. Cancel, clicked on the progress window while the
+// pages of the next print are printed, stops it: that PDF file stays as it
+// was, no temporary is left beside it, nothing is said, and the exam is as
+// it was.
+TEST_F(WholeExamPrintTest, AProgressMovesWithThePagesAndCancelLeavesTheOldPdfAsItWas) {
+    const QString exam = Dir.filePath(L("photos.zel"));
+    ASSERT_TRUE(WriteBytes(exam, PhotoExamFile(6)));
+    OpenWindowOn(exam);
+    ASSERT_TRUE(Window->ExamFile().IsOpened()) << Boxes.join(L("; ")).toStdString();
+    const QString pdf = Dir.filePath(L("photos.pdf"));
+    ASSERT_TRUE(WriteBytes(pdf, "%PDF-1.4\n% printed the day before\n%%EOF\n"));
+
+    {
+        TProgressWatch watch(*Window);
+        Print(L("Footer"), pdf);
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
+        const int pages = Printing()->LastPageCount();
+        ASSERT_GE(pages, 6);
+        // The bar stands at each page's share of the pages, and moves on to
+        // the last page.
+        int lastPage = 0;
+        int lastValue = 0;
+        for (const TProgressWatch::TSeen& seen : watch.Seen) {
+            EXPECT_GE(seen.Value, lastValue);
+            lastValue = seen.Value;
+            const auto page = PageText().match(seen.Text);
+            if (!page.hasMatch())
+                continue;
+            EXPECT_EQ(page.captured(2).toInt(), pages);
+            EXPECT_EQ(seen.Value,
+                      PrintDataProgressShare + (100 - PrintDataProgressShare) * page.captured(1).toInt() / pages);
+            lastPage = std::max(lastPage, page.captured(1).toInt());
+        }
+        EXPECT_GE(lastPage, pages - 1);
+        if (HasPdfText()) {
+            EXPECT_EQ(PdfPages(pdf).size(), pages);
+        }
+    }
+    const QByteArray printed = ReadBytes(pdf);
+    EXPECT_TRUE(printed.startsWith("%PDF"));
+    EXPECT_TRUE(printed.trimmed().endsWith("%%EOF"));
+    EXPECT_GT(printed.size(), 100000);
+    EXPECT_TRUE(HiddenEntries(Dir.path()).isEmpty());
+    EXPECT_EQ(Window->ProgressBar()->value(), 0);
+
+    const QStringList before = test::DumpAll(Window->ExamFile().Document());
+    {
+        TProgressWatch watch(*Window);
+        bool clicked = false;
+        watch.OnSeen = [&clicked](TPrintProgressForm& AForm) {
+            const auto page = PageText().match(AForm.CommentLabel()->text());
+            if (!clicked && page.hasMatch() && page.captured(1).toInt() >= 2) {
+                clicked = true;
+                QTest::mouseClick(AForm.CancelButton(), Qt::LeftButton);
+            }
+        };
+        Print(L("Footer"), pdf);
+        ASSERT_TRUE(clicked) << "the print never showed its second page";
+    }
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
+    EXPECT_EQ(ReadBytes(pdf), printed);
+    EXPECT_TRUE(HiddenEntries(Dir.path()).isEmpty()) << HiddenEntries(Dir.path()).join(L(", ")).toStdString();
+    EXPECT_TRUE(Printing()->LastOutputFile().isEmpty());
+    EXPECT_FALSE(Window->findChild<TPrintProgressForm*>());
+    EXPECT_EQ(Window->ProgressBar()->value(), 0);
+    EXPECT_FALSE(Window->ExamFile().NeedSaving());
+    EXPECT_EQ(test::DumpAll(Window->ExamFile().Document()), before);
+}
+
+// The print data hold each photo as its own JPEG bytes, the answer drawn
+// over them only when a page is drawn: nothing is encoded again as PNG.
+TEST_F(WholeExamPrintTest, APrintOfPhotosKeepsEachPhotoAsItsOwnJpegBytes) {
+    const QString exam = Dir.filePath(L("photos.zel"));
+    QList<QByteArray> photos;
+    ASSERT_TRUE(WriteBytes(exam, PhotoExamFile(4, &photos)));
+    OpenWindowOn(exam);
+    ASSERT_TRUE(Window->ExamFile().IsOpened()) << Boxes.join(L("; ")).toStdString();
+    QList<TRichPicture> pictures;
+    const auto data = Printing()->GetPrintData;
+    Printing()->GetPrintData = [&](TRichDocument& AView, TZELPrintOptions AOptions, bool AForPrint,
+                                   const QList<bool>& AExams) {
+        data(AView, AOptions, AForPrint, AExams);
+        for (const TRichItem& item : AView.Items)
+            if (item.Kind == rikPicture)
+                pictures.append(item.Picture);
+    };
+    Print(L("Footer"), Dir.filePath(L("photos.pdf")));
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
+    // The question's picture and the correct answer's, of each question.
+    ASSERT_GE(pictures.size(), 2 * photos.size());
+    int marked = 0;
+    for (const TRichPicture& picture : pictures) {
+        EXPECT_EQ(picture.Format, rpfJPEG);
+        EXPECT_TRUE(photos.contains(picture.Data));
+        EXPECT_FALSE(picture.Drawn);
+        marked += picture.Overlay ? 1 : 0;
+    }
+    EXPECT_GT(marked, 0);
+    EXPECT_GT(Printing()->LastPageCount(), 0);
+}
+
+// A PDF file in a folder that takes no file: the print says so once, and
+// leaves nothing behind, neither there nor in the exam.
+TEST_F(WholeExamPrintTest, APrintIntoAFolderThatTakesNoFileSaysWhyOnce) {
+    const QString exam = Dir.filePath(L("photos.zel"));
+    ASSERT_TRUE(WriteBytes(exam, PhotoExamFile(2)));
+    ASSERT_TRUE(WriteBytes(Dir.filePath(L("notes.txt")), "notes"));
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(L("taken.pdf")));
+    OpenWindowOn(exam);
+    ASSERT_TRUE(Window->ExamFile().IsOpened()) << Boxes.join(L("; ")).toStdString();
+    const QStringList entries = QDir(Dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const char* name : {"notes.txt/exam.pdf", "taken.pdf", "no such folder/exam.pdf"}) {
+        SCOPED_TRACE(name);
+        Boxes.clear();
+        const QString target = Dir.filePath(L(name));
+        Print(L("Footer"), target);
+        EXPECT_EQ(Boxes, QStringList{L("The file \"%1\" cannot be written.").arg(QDir::toNativeSeparators(target))});
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries);
+        EXPECT_TRUE(QDir(Dir.filePath(L("taken.pdf"))).isEmpty());
+        EXPECT_FALSE(Window->ExamFile().NeedSaving());
+        EXPECT_EQ(Window->ProgressBar()->value(), 0);
+    }
+}
+
+// The child of the next test: the designer as its program starts it (the
+// end of SIGTERM served off the window's thread) prints an exam of photos
+// into a PDF file; once the file's temporary holds the first pages, the
+// window's thread stays busy until SIGTERM ends the child.
+TEST_F(WholeExamPrintTest, PrintTerminatedChild) {
+    const QString exam = qEnvironmentVariable("ZEL_PRINT_TERM_EXAM");
+    const QString pdf = qEnvironmentVariable("ZEL_PRINT_TERM_PDF");
+    if (exam.isEmpty() || pdf.isEmpty())
+        GTEST_SKIP() << "run by ASigtermWhileAPdfIsWrittenLeavesTheOldPdfAndNoTemporary";
+    RemoveImportFoldersOnTerminate();
+    OpenWindowOn(exam);
+    ASSERT_TRUE(Window->ExamFile().IsOpened()) << Boxes.join(L("; ")).toStdString();
+    const QString folder = QFileInfo(pdf).absolutePath();
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (const QString& entry : HiddenEntries(folder)) {
+            const QString temporary = QDir(folder).filePath(entry);
+            if (QFileInfo(temporary).size() < 4096)
+                continue;
+            std::printf("READY %s\n", qPrintable(temporary));
+            std::fflush(stdout);
+            QElapsedTimer busy;
+            busy.start();
+            volatile quint64 spins = 0;
+            while (busy.elapsed() < 60000)
+                spins = spins + 1;
+        }
+    });
+    watch.start();
+    Print(L("Footer"), pdf);
+    ADD_FAILURE() << "not terminated";
+}
+
+// Told to end while the PDF file is written: the designer ends at once, a
+// file printed before under that name is as it was and no temporary is
+// left beside it.
+TEST_F(WholeExamPrintTest, ASigtermWhileAPdfIsWrittenLeavesTheOldPdfAndNoTemporary) {
+    const QString exam = Dir.filePath(L("photos.zel"));
+    ASSERT_TRUE(WriteBytes(exam, PhotoExamFile(6)));
+    QTemporaryDir folder(test::RunTempDir() + L("/designer-print-end-XXXXXX"));
+    ASSERT_TRUE(folder.isValid());
+    const QString pdf = folder.filePath(L("photos.pdf"));
+    const QByteArray old = "%PDF-1.4\n% printed the day before\n%%EOF\n";
+    ASSERT_TRUE(WriteBytes(pdf, old));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(L("ZEL_PRINT_TERM_EXAM"), exam);
+    environment.insert(L("ZEL_PRINT_TERM_PDF"), pdf);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {L("--gtest_filter=WholeExamPrintTest.PrintTerminatedChild")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray output;
+    while (!output.contains("READY") && child.waitForReadyRead(60000))
+        output += child.readAllStandardOutput();
+    ASSERT_TRUE(output.contains("READY")) << output.constData();
+    const QString temporary =
+        QString::fromLocal8Bit(output.mid(output.indexOf("READY ") + 6)).section(QLatin1Char('\n'), 0, 0).trimmed();
+    EXPECT_EQ(HiddenEntries(folder.path()), QStringList{QFileInfo(temporary).fileName()});
+    child.terminate();
+    ASSERT_TRUE(child.waitForFinished(15000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{L("photos.pdf")});
+    EXPECT_EQ(ReadBytes(pdf), old);
 }
 
 }  // namespace

@@ -32,15 +32,21 @@ namespace {
 
 constexpr int kPictureWidth = 600;
 
+// The format the background's type names; null for none.
+const char* BackgroundFormat(const TImageQuestion& AQuestion) {
+    switch (AQuestion.ImageType) {
+    case 1: return "GIF";
+    case 2: return "JPEG";
+    case 3: return "PNG";
+    default: return nullptr;
+    }
+}
+
 // The background as stored, decoded by the format its type names.
 QImage DecodeBackground(const TImageQuestion& AQuestion) {
-    const char* format = nullptr;
-    switch (AQuestion.ImageType) {
-    case 1: format = "GIF"; break;
-    case 2: format = "JPEG"; break;
-    case 3: format = "PNG"; break;
-    default: return QImage();
-    }
+    const char* format = BackgroundFormat(AQuestion);
+    if (!format)
+        return QImage();
     QByteArray bytes = AQuestion.BackgroundImage().Bytes();
     if (bytes.isEmpty())
         return QImage();
@@ -55,50 +61,42 @@ QImage DecodeBackground(const TImageQuestion& AQuestion) {
 
 QRect ToRect(const TKindRect& ARect) { return EdgeRect(ARect.Left, ARect.Top, ARect.Right, ARect.Bottom); }
 
-// AState is a correct answer or an answer state: the state begins with the
-// correct answer's layout, which is all the picture needs.
-void DrawSelectAndPlace(QImage& APicture, const TImageQuestion& AQuestion, const QByteArray& AState) {
-    const TSelectAndPlaceData data = TSelectAndPlaceData::Decode(AQuestion.QuestionData().Bytes());
-    const TSelectAndPlaceCorrectAnswer sits = TSelectAndPlaceCorrectAnswer::Decode(AState, data.PlaceCount());
+// The overlays draw from data decoded beforehand: damaged data are found
+// when the picture is made, never while a page is drawn.
+
+void DrawSelectAndPlace(QImage& APicture, const TSelectAndPlaceData& AData, const TSelectAndPlaceCorrectAnswer& ASits,
+                        TDragDropType ADragDropType) {
     const QImage original = APicture.copy();
     QPainter painter(&APicture);
-    for (int j = 0; j < data.PlaceCount(); ++j) {
-        const int i = sits.RightObject(j);
-        const TSelectAndPlacePlace& place = data.Places[static_cast<size_t>(j)];
+    for (int j = 0; j < AData.PlaceCount(); ++j) {
+        const int i = ASits.RightObject(j);
+        const TSelectAndPlacePlace& place = AData.Places[static_cast<size_t>(j)];
         if (i >= 0)
-            painter.drawImage(ToRect(place.Rect), original, ToRect(data.Places[static_cast<size_t>(i)].Rect));
-        else if (place.PlaceType == sppSourceObject && AQuestion.DragDropType() == dtSingleInstance)
+            painter.drawImage(ToRect(place.Rect), original, ToRect(AData.Places[static_cast<size_t>(i)].Rect));
+        else if (place.PlaceType == sppSourceObject && ADragDropType == dtSingleInstance)
             painter.fillRect(ToRect(place.Rect), Qt::white);  // the object was moved away
     }
 }
 
-void DrawPointAndShoot(QImage& APicture, const QByteArray& AState, bool AIsCorrectAnswer) {
-    if (AIsCorrectAnswer) {
-        const QRect answer = ToRect(TPointAndShootCorrectAnswer::Decode(AState).Rect);
-        QPainter painter(&APicture);
-        const QColor green(0, 127, 0);
-        DrawFrameRect(painter, answer, green);
-        DrawFrameRect(painter, InflatedRect(answer, 1, 1), green);
-    } else if (const auto aim = TPointAndShootAnswer::Decode(AState)) {
-        const QImage reference = APicture.copy();
-        DrawPointMarker(APicture, reference, QRect(aim->X - 12, aim->Y - 12, 25, 25));
-    }
+void DrawPointAndShootAnswer(QImage& APicture, const QRect& AAnswer) {
+    QPainter painter(&APicture);
+    const QColor green(0, 127, 0);
+    DrawFrameRect(painter, AAnswer, green);
+    DrawFrameRect(painter, InflatedRect(AAnswer, 1, 1), green);
 }
 
-// AState (a correct answer or an answer state, empty for none) begins with
-// the flags of the areas.
-void DrawHotAreas(QImage& APicture, const TImageQuestion& AQuestion, const QByteArray& AState, bool AIsCorrectAnswer) {
-    if (AQuestion.QuestionData().Size() == 0)
-        return;
-    const THotAreaData data = THotAreaData::Decode(AQuestion.QuestionData().Bytes());
-    const THotAreaCorrectAnswer flags = THotAreaCorrectAnswer::Decode(AState, static_cast<int>(data.Areas.size()));
+// The marker reads the picture under it before drawing: no copy is needed.
+void DrawPointAndShootAim(QImage& APicture, const QRect& AMarker) { DrawPointMarker(APicture, APicture, AMarker); }
+
+void DrawHotAreas(QImage& APicture, const THotAreaData& AData, const THotAreaCorrectAnswer& AFlags,
+                  bool AIsCorrectAnswer) {
     QPainter painter(&APicture);
-    for (int i = 0; i < static_cast<int>(data.Areas.size()); ++i) {
-        const QRect area = ToRect(data.Areas[static_cast<size_t>(i)]);
+    for (int i = 0; i < static_cast<int>(AData.Areas.size()); ++i) {
+        const QRect area = ToRect(AData.Areas[static_cast<size_t>(i)]);
         const QPolygon polygon({area.topLeft(), QPoint(area.x() + area.width() - 1, area.y()),
                                 QPoint(area.x() + area.width() - 1, area.y() + area.height() - 1),
                                 QPoint(area.x(), area.y() + area.height() - 1)});
-        if (flags.IsRight(i)) {
+        if (AFlags.IsRight(i)) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(AIsCorrectAnswer ? QColor(0, 127, 0, 60) : QColor(0, 0, 0, 60));
             painter.drawPolygon(polygon);
@@ -106,6 +104,47 @@ void DrawHotAreas(QImage& APicture, const TImageQuestion& AQuestion, const QByte
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QColor(0, 0, 0, 40));
         painter.drawPolygon(polygon);
+    }
+}
+
+// What AState (a correct answer or an answer state, empty for none) draws
+// over the question's picture; empty when it draws nothing. A select-and-
+// place state begins with the correct answer's layout, a hot-area state
+// with the flags of the areas, which is all the pictures need.
+TRichPictureOverlay OverlayOf(const TImageQuestion& AQuestion, const QByteArray& AState, bool AIsCorrectAnswer) {
+    switch (AQuestion.QuestionKindType()) {
+    case qtSelectAndPlace: {
+        if (AState.isEmpty() || AQuestion.QuestionData().Size() == 0)
+            return {};
+        TSelectAndPlaceData data = TSelectAndPlaceData::Decode(AQuestion.QuestionData().Bytes());
+        TSelectAndPlaceCorrectAnswer sits = TSelectAndPlaceCorrectAnswer::Decode(AState, data.PlaceCount());
+        return [data = std::move(data), sits = std::move(sits), type = AQuestion.DragDropType()](QImage& APicture) {
+            DrawSelectAndPlace(APicture, data, sits, type);
+        };
+    }
+    case qtPointAndShoot:
+        if (AState.isEmpty())
+            return {};
+        if (AIsCorrectAnswer) {
+            const QRect answer = ToRect(TPointAndShootCorrectAnswer::Decode(AState).Rect);
+            return [answer](QImage& APicture) { DrawPointAndShootAnswer(APicture, answer); };
+        }
+        if (const auto aim = TPointAndShootAnswer::Decode(AState)) {
+            const QRect marker(aim->X - 12, aim->Y - 12, 25, 25);
+            return [marker](QImage& APicture) { DrawPointAndShootAim(APicture, marker); };
+        }
+        return {};
+    case qtHotArea: {
+        if (AQuestion.QuestionData().Size() == 0)
+            return {};
+        THotAreaData data = THotAreaData::Decode(AQuestion.QuestionData().Bytes());
+        THotAreaCorrectAnswer flags = THotAreaCorrectAnswer::Decode(AState, static_cast<int>(data.Areas.size()));
+        return [data = std::move(data), flags = std::move(flags), AIsCorrectAnswer](QImage& APicture) {
+            DrawHotAreas(APicture, data, flags, AIsCorrectAnswer);
+        };
+    }
+    default:
+        return {};
     }
 }
 
@@ -280,23 +319,30 @@ QImage TAnswerPictures::CreateImagePicture(const TImageQuestion& AQuestion, TStr
     QImage picture = DecodeBackground(AQuestion);
     if (picture.isNull())
         return QImage();
-    const QByteArray state = StoredStateBytes(AStream);
-    switch (AQuestion.QuestionKindType()) {
-    case qtSelectAndPlace:
-        if (!state.isEmpty() && AQuestion.QuestionData().Size() > 0)
-            DrawSelectAndPlace(picture, AQuestion, state);
-        break;
-    case qtPointAndShoot:
-        if (!state.isEmpty())
-            DrawPointAndShoot(picture, state, AIsCorrectAnswer);
-        break;
-    case qtHotArea:
-        DrawHotAreas(picture, AQuestion, state, AIsCorrectAnswer);
-        break;
-    default:
-        break;
-    }
+    if (const TRichPictureOverlay overlay = OverlayOf(AQuestion, StoredStateBytes(AStream), AIsCorrectAnswer))
+        overlay(picture);
     return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+TRichPicture TAnswerPictures::ImagePictureToPrint(const TImageQuestion& AQuestion, TStream* AStream,
+                                                  bool AIsCorrectAnswer) {
+    const char* format = BackgroundFormat(AQuestion);
+    QByteArray bytes = AQuestion.BackgroundImage().Bytes();
+    if (!format || bytes.isEmpty())
+        return {};
+    {
+        // Only the header is read: bytes that are no picture of the type are
+        // left out of the print, as their decoded picture would be.
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, format);
+        if (!reader.canRead() || !reader.size().isValid())
+            throw EZELIncorrectFileFormat();
+    }
+    TRichPicture picture = TRichPicture::FromData(bytes);
+    if (TRichPictureOverlay overlay = OverlayOf(AQuestion, StoredStateBytes(AStream), AIsCorrectAnswer))
+        picture.Overlay = std::make_shared<const TRichPictureOverlay>(std::move(overlay));
+    return picture;
 }
 
 QImage TAnswerPictures::CreateBoxesPicture(const TDropAndConnectQuestion& AQuestion, const TDropAndConnectData& AData) {

@@ -41,6 +41,8 @@ public:
     void SetOrderBitmaps(const QList<QPixmap>& AImages) { FOrderBitmaps = AImages; }
 
     QImage CreateImagePicture(const TImageQuestion& AQuestion, TStream* AStream, bool AIsCorrectAnswer) override;
+    TRichPicture ImagePictureToPrint(const TImageQuestion& AQuestion, TStream* AStream,
+                                     bool AIsCorrectAnswer) override;
     QImage CreateBoxesPicture(const TDropAndConnectQuestion& AQuestion, const TDropAndConnectData& AData) override;
     QImage CreateRelationshipPicture(const TDropAndConnectQuestion& AQuestion, const TDropAndConnectData& AData,
                                      const TDropAndConnectState* ADrawing) override;

@@ -41,6 +41,7 @@ void ScaleParagraphLengths(QTextDocument& ADocument, qreal AScale) {
 std::unique_ptr<QTextDocument> MakeBody(const TRichDocument& ADocument, const TRVStyle& AStyle, QPrinter& APrinter) {
     auto body = std::make_unique<QTextDocument>();
     RegisterRichControlHandler(*body, true);
+    RegisterRichPictureHandler(*body);
     RichDocumentToQt(ADocument, AStyle, *body);
     ScaleParagraphLengths(*body, APrinter.logicalDpiX() / 96.0);
     body->documentLayout()->setPaintDevice(&APrinter);

@@ -293,7 +293,53 @@ qreal LayoutScale(const QAbstractTextDocumentLayout& ALayout) {
     return device->logicalDpiY() != screenDpi ? qreal(device->logicalDpiY()) / screenDpi : 1;
 }
 
+// Pictures laid out by the size their item gives and decoded only while
+// they are drawn: a print of many photos holds their bytes, never all of
+// them decoded at once. Qt's own handler would decode each to lay it out
+// and keep it, twice over, for as long as the document lives.
+class TRichPictureHandler : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    void Add(const QString& AName, const TRichPicture& APicture) { FPictures.insert(AName, APicture); }
+    void Clear() { FPictures.clear(); }
+
+    QSizeF intrinsicSize(QTextDocument* ADoc, int, const QTextFormat& AFormat) override {
+        const QTextImageFormat format = AFormat.toImageFormat();
+        QSizeF size(format.width(), format.height());
+        if (!format.hasProperty(QTextFormat::ImageWidth) || !format.hasProperty(QTextFormat::ImageHeight))
+            size = FPictures.value(format.name()).DisplaySize();
+        // Scaled for the device as Qt scales an image resource.
+        return size * LayoutScale(*ADoc->documentLayout());
+    }
+
+    void drawObject(QPainter* APainter, const QRectF& ARect, QTextDocument*, int,
+                    const QTextFormat& AFormat) override {
+        const auto found = FPictures.constFind(AFormat.toImageFormat().name());
+        if (found == FPictures.cend())
+            return;
+        const QImage image = found->Image();
+        if (!image.isNull())
+            APainter->drawImage(ARect, image);
+    }
+
+private:
+    QHash<QString, TRichPicture> FPictures;
+};
+
+TRichPictureHandler* PictureHandlerOf(const QTextDocument& ADocument) {
+    return ADocument.findChild<TRichPictureHandler*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 }  // namespace
+
+void RegisterRichPictureHandler(QTextDocument& ADocument) {
+    if (PictureHandlerOf(ADocument))
+        return;
+    auto* handler = new TRichPictureHandler;
+    handler->setParent(&ADocument);
+    ADocument.documentLayout()->registerHandler(QTextFormat::ImageObject, handler);
+}
 
 void DrawRichLines(QPainter& APainter, const QTextDocument& ADocument, const QRectF& AClip) {
     // Formats of lines by their index; most documents have none.
@@ -460,7 +506,7 @@ public:
     TQtWriter(const TRVStyle& AStyle, QTextDocument& ADoc, TRichQtMap* AMap, const TRichControlSizer& ASizer = {},
               bool AForView = false, const QColor& ARowBackground = QColor(), const std::vector<int>* ATableRows = nullptr)
         : S(AStyle), D(ADoc), FMap(AMap), FSizer(ASizer), FForView(AForView), FRowBackground(ARowBackground),
-          FTableRows(ATableRows) {}
+          FTableRows(ATableRows), FPictures(PictureHandlerOf(ADoc)) {}
 
     // AFirst > 0 continues a document written up to item AFirst - 1.
     void WriteDocument(const TRichDocument& ADoc, QTextCursor& ACursor, bool& AFresh, bool ATop, int AFirst = 0) {
@@ -771,16 +817,25 @@ private:
     void WritePicture(const TRichItem& AItem, QTextCursor& ACursor) {
         const TRichPicture& picture = AItem.Picture;
         const QString name = QStringLiteral("zelrt:img/%1").arg(++gImageCounter);
-        const QImage image = picture.Image();
-        D.addResource(QTextDocument::ImageResource, QUrl(name), image);
-        Images.emplace_back(name, image);
         QTextImageFormat f;
         f.setName(name);
         const QSize display = picture.DisplaySize();
-        if (picture.Width > 0 || (picture.Height > 0 && display.isValid()))
-            f.setWidth(display.width());
-        if (picture.Height > 0 || (picture.Width > 0 && display.isValid()))
-            f.setHeight(display.height());
+        if (FPictures) {
+            // Decoded when drawn; laid out by the size the bytes' header gives.
+            FPictures->Add(name, picture);
+            if (display.isValid()) {
+                f.setWidth(display.width());
+                f.setHeight(display.height());
+            }
+        } else {
+            const QImage image = picture.Image();
+            D.addResource(QTextDocument::ImageResource, QUrl(name), image);
+            Images.emplace_back(name, image);
+            if (picture.Width > 0 || (picture.Height > 0 && display.isValid()))
+                f.setWidth(display.width());
+            if (picture.Height > 0 || (picture.Width > 0 && display.isValid()))
+                f.setHeight(display.height());
+        }
         f.setVerticalAlignment(QtVAlign(picture.VAlign));
         f.setProperty(rfpPictureFormat, int(picture.Format));
         // A drawn picture keeps its pixels in the image resource; its bytes
@@ -1298,6 +1353,9 @@ private:
     // except these items (ascending), whose text wrapped.
     QColor FRowBackground;
     const std::vector<int>* FTableRows = nullptr;
+    // The target's handler of pictures decoded when drawn; null for one
+    // that keeps them as image resources.
+    TRichPictureHandler* FPictures = nullptr;
     std::pair<int, bool> FRowDecided{-1, false};
     int FTopItemNo = -1;
     bool FBoundary = false;
@@ -1703,6 +1761,8 @@ void RichDocumentToQt(const TRichDocument& ADoc, const TRVStyle& AStyle, QTextDo
     if (AMap)
         *AMap = TRichQtMap();
     ATarget.clear();
+    if (TRichPictureHandler* pictures = PictureHandlerOf(ATarget))
+        pictures->Clear();
     ATarget.setDocumentMargin(0);
     QTextCursor cursor(&ATarget);
     cursor.beginEditBlock();

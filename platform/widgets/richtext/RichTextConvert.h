@@ -163,6 +163,12 @@ QSize RichControlSize(const TRichControl& AControl, const QWidget* AWidget = nul
 // them. Registers the handler on ADocument's layout.
 void RegisterRichControlHandler(QTextDocument& ADocument, bool ADraw);
 
+// Pictures of ADocument, converted into it afterwards, are laid out by the
+// size their items give and decoded only while they are drawn, each time;
+// the document holds their bytes alone (printing: memory does not grow with
+// the pages). Registers the handler on ADocument's layout.
+void RegisterRichPictureHandler(QTextDocument& ADocument);
+
 // Draws the document's lines (break items). Qt would fill a line's block
 // over the text line of its font, whose height the installed fonts decide;
 // these fill the height the layout gives the block, the line's own width.

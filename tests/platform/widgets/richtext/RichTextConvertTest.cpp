@@ -1,5 +1,8 @@
 #include "support/ZelTest.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QPainter>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -7,6 +10,8 @@
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
+
+#include <cstdlib>
 
 #include "platform/richtext/RichFixtures.h"
 #include "platform/widgets/richtext/RichTextConvert.h"
@@ -388,4 +393,84 @@ TEST(RichTextConvertTest, ShownRowsAndCellsLookAndStandAsTablesWould) {
         EXPECT_EQ(rows[i]->format().hasProperty(QTextFormat::BackgroundBrush), whole);
         EXPECT_EQ(rows[i]->cellAt(0, 2).format().hasProperty(QTextFormat::BackgroundBrush), !whole);
     }
+}
+
+namespace {
+
+QByteArray JpegOf(const QSize& ASize, QColor AColor) {
+    QImage image(ASize, QImage::Format_RGB32);
+    image.fill(AColor);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 95);
+    return bytes;
+}
+
+bool NearColour(QRgb APixel, QColor AColor) {
+    return std::abs(qRed(APixel) - AColor.red()) < 24 && std::abs(qGreen(APixel) - AColor.green()) < 24 &&
+           std::abs(qBlue(APixel) - AColor.blue()) < 24;
+}
+
+}  // namespace
+
+// A document whose pictures are decoded only when drawn holds no decoded
+// picture: each is laid out by the size its bytes' header gives (or the
+// item's own size) and drawn from its bytes, with its overlay, each time.
+TEST(RichTextConvertTest, PicturesDecodedWhenDrawnAreLaidOutBySizeAndDrawnFromTheirBytes) {
+    const TRVStyle style = MakeTestStyle();
+    TRichDocument doc;
+    TRichPicture plain = TRichPicture::FromData(JpegOf(QSize(120, 60), Qt::blue));
+    doc.AddPicture(plain, 0);
+    TRichPicture scaled = TRichPicture::FromData(JpegOf(QSize(200, 100), Qt::red));
+    scaled.Width = 100;  // the height follows
+    doc.AddPicture(scaled, 0);
+    TRichPicture marked = TRichPicture::FromData(JpegOf(QSize(80, 80), Qt::white));
+    marked.Overlay = std::make_shared<const TRichPictureOverlay>(
+        [](QImage& APicture) { APicture.setPixelColor(QPoint(0, 0), Qt::black); QPainter(&APicture).fillRect(40, 40, 40, 40, Qt::green); });
+    doc.AddPicture(marked, 0);
+
+    QTextDocument qt;
+    RegisterRichPictureHandler(qt);
+    RichDocumentToQt(doc, style, qt);
+    QList<QTextImageFormat> images;
+    for (QTextBlock block = qt.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                images.append(it.fragment().charFormat().toImageFormat());
+    ASSERT_EQ(images.size(), 3);
+    for (const QTextImageFormat& image : images)
+        EXPECT_FALSE(qt.resource(QTextDocument::ImageResource, QUrl(image.name())).isValid()) << "kept decoded";
+    EXPECT_EQ(QSize(qRound(images[0].width()), qRound(images[0].height())), QSize(120, 60));
+    EXPECT_EQ(QSize(qRound(images[1].width()), qRound(images[1].height())), QSize(100, 50));
+
+    qt.setTextWidth(1000);
+    const QSizeF size = qt.size();
+    EXPECT_GE(size.height(), 80);
+    QImage page(size.toSize(), QImage::Format_RGB32);
+    page.fill(Qt::gray);
+    {
+        QPainter painter(&page);
+        qt.drawContents(&painter);
+    }
+    // Each picture covers its laid-out size once: the blue one whole, the
+    // red one at half its size, the white one but for the green square its
+    // overlay drew.
+    const auto covered = [&page](QColor AColor) {
+        int count = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                count += NearColour(page.pixel(x, y), AColor) ? 1 : 0;
+        return count;
+    };
+    EXPECT_NEAR(covered(Qt::blue), 120 * 60, 400);
+    EXPECT_NEAR(covered(Qt::red), 100 * 50, 400);
+    EXPECT_NEAR(covered(Qt::green), 40 * 40, 200);
+    EXPECT_NEAR(covered(Qt::white), 80 * 80 - 40 * 40, 400);
+    // Read back, the pictures are the same bytes.
+    TRVStyle sheet = style;
+    const TRichDocument back = RichDocumentFromQt(qt, sheet);
+    ASSERT_EQ(back.ItemCount(), 3);
+    EXPECT_EQ(back.Item(0).Picture.Data, plain.Data);
+    EXPECT_EQ(back.Item(1).Picture.Width, 100);
 }
