@@ -226,6 +226,49 @@ TEST_F(PrintPreviewTest, NextAndPreviousStepOnePageAtEveryZoom) {
     }
 }
 
+// Full Page and Page Width show the page gone to, whole or across, after
+// paging at a small zoom where several pages stood whole in view.
+TEST_F(PrintPreviewTest, FullPageAndPageWidthShowThePageGoneTo) {
+    Frame->Enter(PagesDocument(9), Style, QString(), {});
+    QApplication::processEvents();
+    auto* view = Frame->Preview()->findChild<QGraphicsView*>();
+    ASSERT_TRUE(view);
+    const auto pageRect = [view](int APage) {
+        QList<QGraphicsItem*> pages;
+        for (QGraphicsItem* item : view->scene()->items())
+            if (!item->parentItem())
+                pages.append(item);
+        std::sort(pages.begin(), pages.end(), [](QGraphicsItem* A, QGraphicsItem* B) {
+            return A->sceneBoundingRect().top() < B->sceneBoundingRect().top();
+        });
+        return view->mapFromScene(pages.value(APage - 1)->sceneBoundingRect()).boundingRect();
+    };
+    QToolBar* bar = Frame->PreviewToolbar();
+    for (const int item : {9, 8}) {
+        SCOPED_TRACE(item);
+        ASSERT_TRUE(Frame->AcceptZoomText(L("10")));
+        QApplication::processEvents();
+        QTest::mouseClick(bar->widgetForAction(Frame->acPreviewFirstPage()), Qt::LeftButton);
+        for (int i = 0; i < 4; ++i)
+            QTest::mouseClick(bar->widgetForAction(Frame->acPreviewNextPage()), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(Frame->CurrentPage(), 5);
+        Frame->ZoomBox()->setCurrentIndex(item);
+        Q_EMIT Frame->ZoomBox()->activated(item);
+        QApplication::processEvents();
+        EXPECT_GT(Frame->ZoomPercent(), 10);
+        EXPECT_EQ(Frame->CurrentPage(), 5);
+        EXPECT_EQ(Frame->PagePanel()->text(), L("  Page 5 of 9"));
+        const QRect page = pageRect(5);
+        const QRect shown = view->viewport()->rect();
+        // The page's top is in view, and so is its whole with Full Page.
+        EXPECT_TRUE(shown.contains(QPoint(page.center().x(), page.top() + 1))) << page.top();
+        if (item == 9) {
+            EXPECT_TRUE(shown.adjusted(-1, -1, 1, 1).contains(page)) << page.top() << " " << page.bottom();
+        }
+    }
+}
+
 TEST_F(PrintPreviewTest, OnePageLeavesOnlyClose) {
     Frame->Enter(PagesDocument(1), Style, QString(), {});
     EXPECT_EQ(Frame->PageCount(), 1);
