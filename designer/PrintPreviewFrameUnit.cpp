@@ -100,6 +100,9 @@ TPrintPreviewFrame::TPrintPreviewFrame(QWidget* AParent) : QWidget(AParent) {
     FZoomBox->setObjectName(QStringLiteral("tbPrintPreviewZoomPercent"));
     FZoomBox->setEditable(true);
     FZoomBox->setInsertPolicy(QComboBox::NoInsert);
+    // A typed zoom is taken as typed: completed from the list, "10" would
+    // become "100%".
+    FZoomBox->setCompleter(nullptr);
     FZoomBox->setMaxVisibleItems(10);
     FZoomBox->addItems(kZoomItems.split(QLatin1Char('|')));
     FZoomBox->setMinimumContentsLength(8);

@@ -269,6 +269,26 @@ TEST_F(PrintPreviewTest, FullPageAndPageWidthShowThePageGoneTo) {
     }
 }
 
+// A zoom typed into the box is the zoom taken, not an item of the list
+// that begins with it: "10" is 10 %, though "100%" is in the list.
+TEST_F(PrintPreviewTest, ATypedZoomIsTakenAsTyped) {
+    Frame->Enter(PagesDocument(2), Style, QString(), {});
+    QApplication::setActiveWindow(Frame.get());
+    QLineEdit* edit = Frame->ZoomBox()->lineEdit();
+    edit->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(edit->hasFocus());
+    for (const char* typed : {"10", "5", "20", "15"}) {
+        SCOPED_TRACE(typed);
+        edit->selectAll();
+        QTest::keyClicks(edit, L(typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        const int percent = L(typed).toInt();
+        EXPECT_EQ(Frame->ZoomPercent(), percent < 10 ? 10 : percent);
+    }
+    EXPECT_EQ(Boxes, QStringList{L("Please enter an integer value from 10 to 500.")});
+}
+
 TEST_F(PrintPreviewTest, OnePageLeavesOnlyClose) {
     Frame->Enter(PagesDocument(1), Style, QString(), {});
     EXPECT_EQ(Frame->PageCount(), 1);
