@@ -45,6 +45,8 @@ void ScaleParagraphLengths(QTextDocument& ADocument, qreal AScale) {
 std::unique_ptr<QTextDocument> MakeBody(const TRichDocument& ADocument, const TRVStyle& AStyle, QPrinter& APrinter,
                                         TRichQtMap* AMap = nullptr) {
     auto body = std::make_unique<QTextDocument>();
+    // Never edited by hand: no undo to keep.
+    body->setUndoRedoEnabled(false);
     // Written before the layout is made: a layout is told of every change.
     RichDocumentToQt(ADocument, AStyle, *body, AMap);
     ScaleParagraphLengths(*body, APrinter.logicalDpiX() / 96.0);
@@ -135,23 +137,15 @@ struct TPartCut {
     int NextParagraph = -1;  // -1: the part ends the document
     int Page = 0;            // the page the next part goes on, from Top
     qreal Top = 0;           // (page coordinates)
+    bool NewPage = false;    // the next part starts a page of its own
 };
 
-// Parts are laid out about this many pages at a time: a page break that
-// keeps a paragraph with the next lays out again what follows it in the
-// part.
-constexpr int kPartPages = 4;
+// Parts are laid out about this many pages at a time: what follows the end
+// of a part (a paragraph that goes over, the last paragraphs) is laid out
+// again with the next.
+constexpr int kPartPages = 3;
 // Paragraphs between two items of a list, within which it is one list.
 constexpr int kListGap = 64;
-
-// Sets a page break before the paragraph; the part is laid out whole again,
-// so that what is read from it next stands where it will be printed.
-void BreakBefore(QTextBlock ABlock) {
-    QTextBlockFormat format = ABlock.blockFormat();
-    format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
-    QTextCursor(ABlock).setBlockFormat(format);
-    ABlock.document()->documentLayout()->documentSize();
-}
 
 // Lays the part of the paragraphs AFirst to AEnd (before it) out for its
 // pages and answers how much of it stands; its first paragraph starts at
@@ -161,10 +155,11 @@ void BreakBefore(QTextBlock ABlock) {
 // it starts the following page: the run goes over with it where the run
 // and that paragraph's first line fit on one page. Where they do not, each
 // paragraph of the run goes over with the one after it, unless it already
-// heads its page. A part that does not end the document ends before the
-// last paragraph that may start one (ACuttable) past its first page: the
-// next part lays it out from where it stands here. NextParagraph == AFirst
-// where there is none.
+// heads its page. A paragraph that goes over ends the part, and the next
+// part starts with it on a page of its own. Otherwise a part that does not
+// end the document ends before the last paragraph that may start one
+// (ACuttable) past its first page: the next part lays it out from where it
+// stands here. NextParagraph == AFirst without NewPage where there is none.
 TPartCut CutPart(const TPartGeometry& AGeometry, const std::vector<int>& AParaItems, const std::vector<char>& AKeeps,
                  const std::vector<char>& ACuttable, int AFirst, int AEnd, bool ALast, qreal ATop, int ASpacers,
                  qreal APageHeight) {
@@ -185,12 +180,10 @@ TPartCut CutPart(const TPartGeometry& AGeometry, const std::vector<int>& AParaIt
         const int page = pageOf(top(AParagraph));
         return pageOf(AGeometry.FirstLine(item(ANext)).second - 1) <= page || headsPage(AParagraph);
     };
-    bool broken = false;
-    const auto breakBefore = [&](int AParagraph) {
-        if (AGeometry.IsTable(item(AParagraph)))
-            return;
-        BreakBefore(AGeometry.Block(item(AParagraph)));
-        broken = true;
+    const auto goesOver = [&](int AParagraph) {
+        const qreal at = top(AParagraph);
+        const int page = pageOf(at);
+        return TPartCut{AParagraph, page, at - page * APageHeight, true};
     };
     for (int p = AFirst; p < AEnd;) {
         if (!AKeeps[size_t(p)]) {
@@ -203,22 +196,15 @@ TPartCut CutPart(const TPartGeometry& AGeometry, const std::vector<int>& AParaIt
         if (next >= AEnd)
             break;
         if (!stays(p, next) && AGeometry.FirstLine(item(next)).second - top(p) <= APageHeight) {
-            breakBefore(p);
+            if (!AGeometry.IsTable(item(p)))
+                return goesOver(p);
             p = next;
             continue;
         }
         for (int kept = p; kept < next; ++kept)
-            if (!stays(kept, kept + 1))
-                breakBefore(kept);
+            if (!stays(kept, kept + 1) && !AGeometry.IsTable(item(kept)))
+                return goesOver(kept);
         p = next;
-    }
-    if (broken) {
-        // Laid out again after a break, Qt keeps the places it draws a page
-        // from as they were before, and would leave out what opens a page
-        // (a table): the whole part is laid out anew.
-        QTextDocument& body = AGeometry.Document();
-        body.markContentsDirty(0, body.characterCount());
-        body.documentLayout()->documentSize();
     }
     if (ALast)
         return TPartCut{};
@@ -322,6 +308,7 @@ int TRichPrinter::FormatPages(QPrinter& APrinter) {
     // Where the part's first paragraph starts on the page the part before
     // left open.
     qreal partTop = 0;
+    bool joins = false;
     do {
         const int end = std::min(paragraphs, first + span);
         const bool last = end == paragraphs;
@@ -346,34 +333,35 @@ int TRichPrinter::FormatPages(QPrinter& APrinter) {
             opening.setBlockFormat(format);
         }
         body->setPageSize(QSizeF(width, height));
-        // Laid out whole: Qt lays a document out a piece at a time as it is
-        // asked for it, and a break set on a piece not yet made is lost.
         body->documentLayout()->documentSize();
         TPartCut cut;
         if (paragraphs > 0)
             cut = CutPart(TPartGeometry(*body, map), paraItems, keeps, cuttable, first, end, last, partTop, spacers,
                           height);
-        if (cut.NextParagraph == first) {
+        if (cut.NextParagraph == first && !cut.NewPage) {
             // Nowhere to end it: a longer part.
             span *= 2;
             continue;
         }
+        const bool ends = cut.NextParagraph < 0;
         const int partNo = static_cast<int>(FParts.size());
-        const int pages = last ? body->pageCount() : cut.Page + 1;
+        const int pages = ends ? body->pageCount() : cut.Page + 1;
         for (int page = 0; page < pages; ++page) {
-            const TSlice slice{partNo, page, page == 0 ? partTop : 0, !last && page == cut.Page ? cut.Top : height};
+            const TSlice slice{partNo, page, page == 0 ? partTop : 0, !ends && page == cut.Page ? cut.Top : height};
             // The first page goes on the page the part before left open.
-            if (page == 0 && partNo > 0)
+            if (page == 0 && joins)
                 FPages.back().push_back(slice);
             else
                 FPages.push_back({slice});
         }
+        joins = !ends && !cut.NewPage;
         FParts.push_back(std::move(body));
-        const int next = last ? paragraphs : cut.NextParagraph;
+        const int next = ends ? paragraphs : cut.NextParagraph;
         // The next part takes about as many pages, at the rate of this one.
-        span = std::clamp((next - first) * kPartPages / std::max(1, pages - 1) + 1, 8, 1 << 20);
+        if (next > first)
+            span = std::clamp((next - first) * kPartPages / std::max(1, pages - 1) + 1, 8, 1 << 20);
         first = next;
-        partTop = cut.Top;
+        partTop = joins ? cut.Top : 0;
         if (OnPagesFormatted && !OnPagesFormatted(static_cast<int>(FPages.size()))) {
             FParts.clear();
             FPages.clear();
