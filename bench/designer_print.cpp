@@ -2,9 +2,10 @@
 // PDF file through the designer's print path (print data, headings kept
 // with what follows, the rich-text print engine with its footer), against
 // printing the same rich-text document with Qt's own QTextDocument::print
-// into a PDF file of the same page. Goal: within 1.5 times at 500, within 2
-// times and the time growing with the questions at 1,000 and 4,000. And a
-// page turn of the print preview, against one 60 Hz frame.
+// into a PDF file of the same page (goal: within 1.5 times), and at 1,000
+// and 4,000 questions against Qt's print of the document's plain text
+// (goal: within 2 times, the time growing with the questions). And a page
+// turn of the print preview, against one 60 Hz frame.
 
 #include "BenchRatio.h"
 
@@ -174,8 +175,11 @@ int main(int argc, char** argv) {
         const std::string count = "_" + std::to_string(questions);
         benchmark::RegisterBenchmark(("BM_DesignerPrintToPdf" + count).c_str(), BM_DesignerPrintToPdf, questions)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_QtTextDocumentPrint" + count).c_str(), BM_QtTextDocumentPrint, questions)
-            ->Unit(benchmark::kMillisecond);
+        // Qt's print of one document of 4,000 questions takes time in the
+        // square of its length: the plain text is the floor there.
+        if (questions != kLongExams[1])
+            benchmark::RegisterBenchmark(("BM_QtTextDocumentPrint" + count).c_str(), BM_QtTextDocumentPrint, questions)
+                ->Unit(benchmark::kMillisecond);
         if (questions != kQuestions)
             benchmark::RegisterBenchmark(("BM_QtPlainTextPrint" + count).c_str(), BM_QtPlainTextPrint, questions)
                 ->Unit(benchmark::kMillisecond);
