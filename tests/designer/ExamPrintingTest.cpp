@@ -11,6 +11,7 @@
 #include "support/model/ExamFileFixture.h"
 #include "support/model/ExamTreeFixture.h"
 #include "support/model/QuestionFixtures.h"
+#include "support/PdfText.h"
 #include "views/print/AnswerPictures.h"
 
 #include <QAction>
@@ -31,6 +32,7 @@
 
 using namespace zel;
 using zel::test::L;
+using zel::test::PdfPages;
 
 namespace {
 
@@ -40,19 +42,6 @@ constexpr TZELPrintOptions kQuestionsAnswersExplanations = vpoItemCaseStudy | vp
                                                            vpoExplanation;
 
 bool HasTool(const char* AName) { return !QStandardPaths::findExecutable(QString::fromLatin1(AName)).isEmpty(); }
-
-// The text of each page of a PDF file, read back with poppler's tool.
-QStringList PdfPages(const QString& AFileName) {
-    QProcess tool;
-    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), AFileName,
-                                             QStringLiteral("-")});
-    if (!tool.waitForFinished(60000))
-        return {};
-    QStringList pages = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
 
 // The second page of a PDF file as a picture (the first holds the title).
 QImage PdfPicture(const QString& AFileName, const QString& AFolder) {

@@ -31,6 +31,18 @@ TRichDocument PagesDocument(int APages) {
     return document;
 }
 
+// The view's pages in order, top to bottom.
+QList<QGraphicsItem*> PageItems(QGraphicsView* AView) {
+    QList<QGraphicsItem*> pages;
+    for (QGraphicsItem* item : AView->scene()->items())
+        if (!item->parentItem())
+            pages.append(item);
+    std::sort(pages.begin(), pages.end(), [](QGraphicsItem* A, QGraphicsItem* B) {
+        return A->sceneBoundingRect().top() < B->sceneBoundingRect().top();
+    });
+    return pages;
+}
+
 class PrintPreviewTest : public test::DesignerDialogTest {
 protected:
     void SetUp() override {
@@ -183,13 +195,7 @@ TEST_F(PrintPreviewTest, NextAndPreviousStepOnePageAtEveryZoom) {
     ASSERT_TRUE(view);
     // Whether the page's top edge is in the view.
     const auto topShown = [view](int APage) {
-        QList<QGraphicsItem*> pages;
-        for (QGraphicsItem* item : view->scene()->items())
-            if (!item->parentItem())
-                pages.append(item);
-        std::sort(pages.begin(), pages.end(), [](QGraphicsItem* A, QGraphicsItem* B) {
-            return A->sceneBoundingRect().top() < B->sceneBoundingRect().top();
-        });
+        const QList<QGraphicsItem*> pages = PageItems(view);
         if (APage < 1 || APage > pages.size())
             return false;
         const int top = view->mapFromScene(pages[APage - 1]->sceneBoundingRect().topLeft()).y();
@@ -234,14 +240,7 @@ TEST_F(PrintPreviewTest, FullPageAndPageWidthShowThePageGoneTo) {
     auto* view = Frame->Preview()->findChild<QGraphicsView*>();
     ASSERT_TRUE(view);
     const auto pageRect = [view](int APage) {
-        QList<QGraphicsItem*> pages;
-        for (QGraphicsItem* item : view->scene()->items())
-            if (!item->parentItem())
-                pages.append(item);
-        std::sort(pages.begin(), pages.end(), [](QGraphicsItem* A, QGraphicsItem* B) {
-            return A->sceneBoundingRect().top() < B->sceneBoundingRect().top();
-        });
-        return view->mapFromScene(pages.value(APage - 1)->sceneBoundingRect()).boundingRect();
+        return view->mapFromScene(PageItems(view).value(APage - 1)->sceneBoundingRect()).boundingRect();
     };
     QToolBar* bar = Frame->PreviewToolbar();
     for (const int item : {9, 8}) {

@@ -18,6 +18,7 @@
 #include "model/ZELQuestion.h"
 #include "support/model/ExamFileFixture.h"
 #include "support/model/QuestionFixtures.h"
+#include "support/PdfText.h"
 #include "support/ZelTest.h"
 #include "views/print/AnswerPictures.h"
 
@@ -36,21 +37,9 @@
 namespace zel {
 namespace {
 
+using test::HasPdfText;
 using test::L;
-
-bool HasPdfText() { return !QStandardPaths::findExecutable(L("pdftotext")).isEmpty(); }
-
-// The text of each page of a PDF file.
-QStringList PdfPages(const QString& AFileName) {
-    QProcess tool;
-    tool.start(L("pdftotext"), {L("-enc"), L("UTF-8"), AFileName, L("-")});
-    if (!tool.waitForFinished(60000))
-        return {};
-    QStringList pages = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
+using test::PdfPages;
 
 // A sample the build wrote beside the programs.
 QString BuiltSample(const char* AName) {

@@ -4,12 +4,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "platform/richtext/RichFixtures.h"
+#include "support/PdfText.h"
 #include "platform/widgets/richtext/RichPrint.h"
 
 using namespace zel;
@@ -33,19 +32,6 @@ int CountPages(const QByteArray& APdf) {
 
 int CountImages(const QByteArray& APdf) {
     return static_cast<int>(QString::fromLatin1(APdf).count(QRegularExpression(QStringLiteral("/Subtype\\s*/Image"))));
-}
-
-// The text of each page of a PDF file; empty without pdftotext.
-QStringList PdfPages(const QString& AFileName) {
-    QProcess tool;
-    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), AFileName,
-                                              QStringLiteral("-")});
-    if (!tool.waitForFinished(60000))
-        return {};
-    QStringList pages = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
 }
 
 }  // namespace
@@ -141,7 +127,7 @@ TEST(RichPrintTest, ALineIsPrintedAsThickAsItsWidth) {
 // prints every page, each with its own text, to the last; the preview shows
 // as many pages.
 TEST(RichPrintTest, ADocumentTallerThanOneLayoutHoldsPrintsWhole) {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+    if (!HasPdfText())
         GTEST_SKIP() << "poppler-utils is not installed";
     // Pages a metre long: 800 of them are beyond what one layout holds.
     constexpr int kPages = 800;
