@@ -1,8 +1,11 @@
-// Designer printing: a 500-question exam printed to a PDF file through the
-// designer's print path (print data, the rich-text print engine with its
-// footer), against printing the same rich-text document with Qt's own
-// QTextDocument::print into a PDF file of the same page. Goal: within 1.5
-// times. And a page turn of the print preview, against one 60 Hz frame.
+// Designer printing: exams of 500, 1,000 and 4,000 questions printed to a
+// PDF file through the designer's print path (print data, headings kept
+// with what follows, the rich-text print engine with its footer), against
+// printing the same rich-text document with Qt's own QTextDocument::print
+// into a PDF file of the same page (goal: within 1.5 times), and at 1,000
+// and 4,000 questions against Qt's print of the document's plain text
+// (goal: within 2 times, the time growing with the questions). And a page
+// turn of the print preview, against one 60 Hz frame.
 
 #include "BenchRatio.h"
 
@@ -11,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
+#include <map>
 #include <memory>
+#include <string>
 
 #include "designer/ExamPrinting.h"
 #include "designer/PrintPreviewFrameUnit.h"
@@ -29,6 +34,7 @@ using namespace zel;
 namespace {
 
 constexpr int kQuestions = 500;
+const int kLongExams[] = {1000, 4000};
 
 const QString kSentence = QStringLiteral(
     "A branch office reaches the main site over a protected link, and the routing tables of every router stay "
@@ -59,15 +65,16 @@ void FillChoice(TQuestion& AQuestion, int ANumber) {
     question.SetCorrectAnswerString(QStringLiteral("BC"));
 }
 
-TZELExamDocument& Exam() {
-    static TZELExamDocument* document = [] {
-        auto* made = new TZELExamDocument;
-        TZELExam* exam = made->ExamCollection().AddNewExam(etStandard);
+TZELExamDocument& Exam(int AQuestions = kQuestions) {
+    static std::map<int, std::unique_ptr<TZELExamDocument>> documents;
+    std::unique_ptr<TZELExamDocument>& document = documents[AQuestions];
+    if (!document) {
+        document = std::make_unique<TZELExamDocument>();
+        TZELExam* exam = document->ExamCollection().AddNewExam(etStandard);
         exam->ExamTitle = QStringLiteral("Routing");
-        for (int i = 0; i < kQuestions; ++i)
-            FillChoice(*made->ExamCollection().AddNewQuestion(exam, 1), i + 1);
-        return made;
-    }();
+        for (int i = 0; i < AQuestions; ++i)
+            FillChoice(*document->ExamCollection().AddNewQuestion(exam, 1), i + 1);
+    }
     return *document;
 }
 
@@ -79,9 +86,9 @@ const TRVStyle& Sheet() {
 // What the Print command prints: questions, correct answers, explanations.
 constexpr TZELPrintOptions kOptions = vpoItemCaseStudy | vpoQuestion | vpoCorrectAnswer | vpoExplanation;
 
-TRichDocument PrintData() {
+TRichDocument PrintData(int AQuestions = kQuestions) {
     TRichDocument document;
-    Exam().ExamCollection().GetPrintPreview(document, kOptions);
+    Exam(AQuestions).ExamCollection().GetPrintPreview(document, kOptions);
     return document;
 }
 
@@ -90,14 +97,19 @@ QTemporaryDir& Folder() {
     return folder;
 }
 
-void BM_DesignerPrintToPdf(benchmark::State& AState) {
+// The Print command's work: print data, headings kept with what follows,
+// the pages into a PDF file.
+void BM_DesignerPrintToPdf(benchmark::State& AState, int AQuestions) {
+    const int questions = AQuestions;
     int pages = 0;
     for (auto _ : AState) {
         QPrinter printer(QPrinter::HighResolution);
         SetupDesignerPrinter(printer);
         SetPrinterOutput(printer, QString(), Folder().filePath(QStringLiteral("designer.pdf")));
-        const TRichDocument document = PrintData();
-        pages = PrintRichDocument(printer, document, Sheet(), MakePrintFooter(QStringLiteral("Practice copy")),
+        TRichDocument document = PrintData(questions);
+        TRVStyle style = Sheet();
+        KeepHeadingsWithNext(document, style);
+        pages = PrintRichDocument(printer, document, style, MakePrintFooter(QStringLiteral("Practice copy")),
                                   {QStringLiteral("Routing"), 1, true, {}});
     }
     AState.counters["pages"] = pages;
@@ -105,8 +117,8 @@ void BM_DesignerPrintToPdf(benchmark::State& AState) {
 
 // The floor: the same document handed to Qt as a QTextDocument, printed by
 // Qt itself into a PDF file of the same page and resolution.
-void BM_QtTextDocumentPrint(benchmark::State& AState) {
-    const TRichDocument document = PrintData();
+void BM_QtTextDocumentPrint(benchmark::State& AState, int AQuestions) {
+    const TRichDocument document = PrintData(AQuestions);
     QTextDocument text;
     RichDocumentToQt(document, Sheet(), text);
     for (auto _ : AState) {
@@ -114,6 +126,20 @@ void BM_QtTextDocumentPrint(benchmark::State& AState) {
         SetupDesignerPrinter(printer);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(Folder().filePath(QStringLiteral("qt.pdf")));
+        printer.setFullPage(false);
+        text.print(&printer);
+    }
+}
+
+// The plainest floor: the document's text alone, printed by Qt.
+void BM_QtPlainTextPrint(benchmark::State& AState, int AQuestions) {
+    QTextDocument text;
+    text.setPlainText(PrintData(AQuestions).PlainText());
+    for (auto _ : AState) {
+        QPrinter printer(QPrinter::HighResolution);
+        SetupDesignerPrinter(printer);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(Folder().filePath(QStringLiteral("plain.pdf")));
         printer.setFullPage(false);
         text.print(&printer);
     }
@@ -145,14 +171,37 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     InstallAnswerPictures();
-    benchmark::RegisterBenchmark("BM_DesignerPrintToPdf", BM_DesignerPrintToPdf)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_QtTextDocumentPrint", BM_QtTextDocumentPrint)->Unit(benchmark::kMillisecond);
+    for (const int questions : {kQuestions, kLongExams[0], kLongExams[1]}) {
+        const std::string count = "_" + std::to_string(questions);
+        benchmark::RegisterBenchmark(("BM_DesignerPrintToPdf" + count).c_str(), BM_DesignerPrintToPdf, questions)
+            ->Unit(benchmark::kMillisecond);
+        // Qt's print of one document of 4,000 questions takes time in the
+        // square of its length: the plain text is the floor there.
+        if (questions != kLongExams[1])
+            benchmark::RegisterBenchmark(("BM_QtTextDocumentPrint" + count).c_str(), BM_QtTextDocumentPrint, questions)
+                ->Unit(benchmark::kMillisecond);
+        if (questions != kQuestions)
+            benchmark::RegisterBenchmark(("BM_QtPlainTextPrint" + count).c_str(), BM_QtPlainTextPrint, questions)
+                ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RegisterBenchmark("BM_PreviewPageTurn", BM_PreviewPageTurn)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     zel::bench::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("designer print of 500 questions to PDF vs QTextDocument::print", "BM_DesignerPrintToPdf",
-                        "BM_QtTextDocumentPrint");
+    for (const int questions : {kQuestions, kLongExams[0], kLongExams[1]}) {
+        const std::string arg = "_" + std::to_string(questions);
+        const std::string label =
+            "designer print of " + std::to_string(questions) + " questions to PDF vs QTextDocument::print";
+        reporter.PrintRatio(label.c_str(), "BM_DesignerPrintToPdf" + arg, "BM_QtTextDocumentPrint" + arg);
+        const std::string plain =
+            "designer print of " + std::to_string(questions) + " questions to PDF vs QTextDocument::print of its text";
+        reporter.PrintRatio(plain.c_str(), "BM_DesignerPrintToPdf" + arg, "BM_QtPlainTextPrint" + arg);
+    }
+    const double shorter = reporter.TimeOf("BM_DesignerPrintToPdf_" + std::to_string(kLongExams[0]));
+    const double longer = reporter.TimeOf("BM_DesignerPrintToPdf_" + std::to_string(kLongExams[1]));
+    if (shorter > 0 && longer > 0)
+        std::printf("designer print of %d questions / of %d questions = %.2f (linear: %.2f)\n", kLongExams[1],
+                    kLongExams[0], longer / shorter, double(kLongExams[1]) / kLongExams[0]);
     const double turn = reporter.TimeOf("BM_PreviewPageTurn");
     if (turn >= 0)
         std::printf("preview page turn: %.2f ms (one 60 Hz frame: 16.67 ms)\n", turn * 1000);

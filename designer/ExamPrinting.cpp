@@ -110,8 +110,11 @@ void KeepHeadingsWithNext(TRichDocument& ADocument, TRVStyle& ASheet) {
         bool Heading = false;         // heading text alone
         bool QuestionNumber = false;  // "QUESTION 3"
         bool Picture = false;         // opens with a picture
+        bool HoldsPicture = false;    // has a picture in it
+        bool TextTitle = false;       // a question's number, "Explanation/Reference:"
         bool Plain = true;            // no table, page break or control in it
     };
+    const QString explanationTitle = LocalizedText(QStringLiteral("EXPLANATION_REFERENCE_TITLE")) + QLatin1Char(':');
     const QRegularExpression questionNumber(
         QLatin1Char('^') + QRegularExpression::escape(LocalizedText(QStringLiteral("QUESTION_UPPER"))) +
         QStringLiteral(" \\d+$"));
@@ -129,11 +132,13 @@ void KeepHeadingsWithNext(TRichDocument& ADocument, TRVStyle& ASheet) {
             paragraph.Heading = paragraph.Heading && item.IsText() && item.StyleNo == kHeadingStyle;
             paragraph.Plain = paragraph.Plain && item.Kind != rikTable && item.Kind != rikPageBreak &&
                               item.Kind != rikControl;
+            paragraph.HoldsPicture = paragraph.HoldsPicture || item.Kind == rikPicture;
             text += item.Text;
         }
         paragraph.Heading = paragraph.Heading && !text.trimmed().isEmpty();
         paragraph.QuestionNumber = paragraph.Heading && questionNumber.match(text).hasMatch();
         paragraph.Picture = ADocument.Item(first).Kind == rikPicture;
+        paragraph.TextTitle = paragraph.QuestionNumber || (paragraph.Heading && text == explanationTitle);
         paragraphs.append(paragraph);
         first = last;
     }
@@ -141,15 +146,33 @@ void KeepHeadingsWithNext(TRichDocument& ADocument, TRVStyle& ASheet) {
     QList<bool> keep(paragraphs.size(), false);
     for (int p = 0; p < paragraphs.size(); ++p) {
         keep[p] = keep[p] || paragraphs[p].Heading;
-        if (!paragraphs[p].QuestionNumber)
+        if (!paragraphs[p].TextTitle)
             continue;
-        // A question's number and text stay with the heading and picture
-        // that follow the text (an exhibit, the question's picture), so
-        // the text does not end a page whose next shows its picture.
+        // A question's number or the explanation's title and the text
+        // after it stay with a picture in that text, so that the text does
+        // not end a page whose next shows its picture.
         int heading = p + 1;
         bool plain = true;
-        for (; heading < paragraphs.size() && !paragraphs[heading].Heading; ++heading)
+        int picture = -1;
+        for (; heading < paragraphs.size() && !paragraphs[heading].Heading; ++heading) {
+            if (picture < 0 && paragraphs[heading].HoldsPicture)
+                picture = heading;
             plain = plain && paragraphs[heading].Plain;
+        }
+        if (picture > p + 1) {
+            bool plainBefore = true;
+            for (int i = p + 1; i < picture; ++i)
+                plainBefore = plainBefore && paragraphs[i].Plain;
+            if (plainBefore) {
+                for (int i = p; i < picture; ++i)
+                    keep[i] = true;
+                continue;
+            }
+        }
+        if (!paragraphs[p].QuestionNumber || picture >= 0)
+            continue;
+        // So do a question's number and text with the heading and picture
+        // that follow the text (an exhibit, the question's picture).
         // Headings in a row (an exhibit that has no picture to show before
         // the question's picture) are kept as one.
         int after = heading;

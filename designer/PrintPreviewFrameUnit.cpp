@@ -104,6 +104,9 @@ TPrintPreviewFrame::TPrintPreviewFrame(QWidget* AParent) : QWidget(AParent) {
     FZoomBox->setObjectName(QStringLiteral("tbPrintPreviewZoomPercent"));
     FZoomBox->setEditable(true);
     FZoomBox->setInsertPolicy(QComboBox::NoInsert);
+    // A typed zoom is taken as typed: completed from the list, "10" would
+    // become "100%".
+    FZoomBox->setCompleter(nullptr);
     FZoomBox->setMaxVisibleItems(10);
     FZoomBox->addItems(kZoomItems.split(QLatin1Char('|')));
     FZoomBox->setMinimumContentsLength(8);
@@ -214,13 +217,30 @@ int TPrintPreviewFrame::PageCount() const { return FPreview->HasSource() ? FPrev
 int TPrintPreviewFrame::ZoomPercent() const { return qRound(FPreview->zoomFactor() * 100); }
 
 void TPrintPreviewFrame::SetZoom(const TPreviewZoom& AZoom) {
+    const int page = CurrentPage();
     switch (AZoom.Mode) {
         case pzmPageWidth:
             FPreview->setZoomMode(QPrintPreviewWidget::FitToWidth);
+            // Across the page gone to, from its top.
+            GoToPage(page);
             break;
-        case pzmFullPage:
+        case pzmFullPage: {
+            // Qt leaves the view as it is while the page it counts as
+            // current stands whole in it, which at a small zoom may not be
+            // the page gone to: that page is first shown larger than the
+            // view, then fitted.
+            const QScopedValueRollback<bool> going(FGoingToPage, true);
+            FPreview->setZoomMode(QPrintPreviewWidget::CustomZoom);
+            FPreview->setZoomFactor(MaxPreviewZoom / 100.0);
+            if (page > 0)
+                FPreview->setCurrentPage(page);
             FPreview->setZoomMode(QPrintPreviewWidget::FitInView);
+            if (page > 0)
+                FPage = page;
+            ShowPageText();
+            UpdateCommands();
             break;
+        }
         case pzmCustom:
             FPreview->setZoomFactor(AZoom.Percent / 100.0);
             break;

@@ -11,6 +11,7 @@
 #include "support/model/ExamFileFixture.h"
 #include "support/model/ExamTreeFixture.h"
 #include "support/model/QuestionFixtures.h"
+#include "support/PdfText.h"
 #include "views/print/AnswerPictures.h"
 
 #include <QAction>
@@ -31,6 +32,7 @@
 
 using namespace zel;
 using zel::test::L;
+using zel::test::PdfPages;
 
 namespace {
 
@@ -40,19 +42,6 @@ constexpr TZELPrintOptions kQuestionsAnswersExplanations = vpoItemCaseStudy | vp
                                                            vpoExplanation;
 
 bool HasTool(const char* AName) { return !QStandardPaths::findExecutable(QString::fromLatin1(AName)).isEmpty(); }
-
-// The text of each page of a PDF file, read back with poppler's tool.
-QStringList PdfPages(const QString& AFileName) {
-    QProcess tool;
-    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), AFileName,
-                                             QStringLiteral("-")});
-    if (!tool.waitForFinished(60000))
-        return {};
-    QStringList pages = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
 
 // The second page of a PDF file as a picture (the first holds the title).
 QImage PdfPicture(const QString& AFileName, const QString& AFolder) {
@@ -339,9 +328,10 @@ TEST_F(ExamPrintingTest, HeadingsOfThePrintAreKeptWithWhatFollows) {
 
 // A heading that would end a page with its picture on the next goes over
 // to the next page with it, and so do a question's number and text before
-// that heading; where all of it fits, it stays. A text too long for one
-// page leaves its heading with the picture and its number with its first
-// line.
+// that heading, and a question's number or the explanation's title and the
+// text before a picture in that text; where all of it fits, it stays. A
+// text too long for one page leaves its heading with the picture and its
+// number with its first line.
 TEST_F(ExamPrintingTest, AHeadingThatWouldEndAPageGoesOverWithItsPicture) {
     if (!HasTool("pdftotext"))
         GTEST_SKIP() << "poppler-utils is not installed";
@@ -349,30 +339,42 @@ TEST_F(ExamPrintingTest, AHeadingThatWouldEndAPageGoesOverWithItsPicture) {
     image.fill(Qt::darkBlue);
     const QString heading = L("Select and Place:");
     const QString number = LocalizedText(L("QUESTION_UPPER")) + L(" 7");
+    const QString explanation = LocalizedText(L("EXPLANATION_REFERENCE_TITLE")) + L(":");
+    enum TOpening { opHeading, opNumber, opNumberInText, opExplanationInText };
     struct TShape {
         const char* Name;
-        bool Question;  // a question's number and text before the heading
+        TOpening Opening;
         int TextLines;
         bool FitsOnAPage;
     };
     const TShape shapes[] = {
-        {"heading and picture", false, 0, true},
-        {"question number, text, heading and picture", true, 4, true},
-        {"question whose text is longer than a page", true, 70, false},
+        {"heading and picture", opHeading, 0, true},
+        {"question number, text, heading and picture", opNumber, 4, true},
+        {"question whose text is longer than a page", opNumber, 70, false},
+        {"question whose text holds a picture", opNumberInText, 3, true},
+        {"explanation whose text holds a picture", opExplanationInText, 2, true},
+    };
+    const auto opening = [&](const TShape& AShape) {
+        return AShape.Opening == opHeading ? heading : AShape.Opening == opExplanationInText ? explanation : number;
     };
     const auto build = [&](const TShape& AShape, int AFillers) {
         TRichDocument document;
         for (int i = 1; i <= AFillers; ++i)
             document.AddText(L("Filler line %1").arg(i), 0, 0, L("0"));
-        if (AShape.Question) {
-            document.AddText(number, 1, 0, L("0"));
+        if (AShape.Opening != opHeading) {
+            document.AddText(opening(AShape), 1, 0, L("0"));
             for (int i = 1; i <= AShape.TextLines; ++i)
                 document.AddText(L("Text line %1").arg(i), 0, 0, L("0"));
-            document.AddText(QString(), 1, 0, L("0"));
         }
-        document.AddText(heading, 1, 0, L("0"));
-        document.AddPicture(TRichPicture::FromImage(image), 8, L("0"));
+        if (AShape.Opening == opNumber)
+            document.AddText(QString(), 1, 0, L("0"));
+        if (AShape.Opening == opHeading || AShape.Opening == opNumber)
+            document.AddText(heading, 1, 0, L("0"));
+        const bool headed = AShape.Opening == opHeading || AShape.Opening == opNumber;
+        document.AddPicture(TRichPicture::FromImage(image), headed ? 8 : 0, L("0"));
         document.AddText(L(" picture end"), 0, -1, L("0"));
+        if (AShape.Opening == opNumberInText)
+            document.AddText(L("Text after the picture"), 0, 0, L("0"));
         return document;
     };
     const auto pageOf = [](const QStringList& APages, const QString& AText) {
@@ -394,14 +396,15 @@ TEST_F(ExamPrintingTest, AHeadingThatWouldEndAPageGoesOverWithItsPicture) {
     };
     for (const TShape& shape : shapes) {
         SCOPED_TRACE(shape.Name);
-        // The first part kept together: the number, or the heading alone.
-        const QString opening = shape.Question ? number : heading;
+        // The first part kept together: the number or title, or the heading
+        // alone.
+        const QString first = opening(shape);
         bool fitted = false;
         int splits = 0;
         for (int fillers = 0; fillers <= 60 && splits < 6; fillers += 4) {
             SCOPED_TRACE(fillers);
             const QStringList plain = print(build(shape, fillers), false, L("plain.pdf"));
-            const int openingPage = pageOf(plain, opening);
+            const int openingPage = pageOf(plain, first);
             const int picturePage = pageOf(plain, L("picture end"));
             ASSERT_GT(openingPage, 0);
             const QStringList kept = print(build(shape, fillers), true, L("kept.pdf"));
@@ -412,19 +415,23 @@ TEST_F(ExamPrintingTest, AHeadingThatWouldEndAPageGoesOverWithItsPicture) {
                 continue;
             }
             ++splits;
-            EXPECT_EQ(pageOf(kept, heading), pageOf(kept, L("picture end")));
-            if (shape.Question) {
-                EXPECT_EQ(pageOf(kept, number), pageOf(kept, L("Text line 1\n")));
+            if (shape.Opening == opHeading || shape.Opening == opNumber) {
+                EXPECT_EQ(pageOf(kept, heading), pageOf(kept, L("picture end")));
+            }
+            if (shape.Opening != opHeading) {
+                EXPECT_EQ(pageOf(kept, first), pageOf(kept, L("Text line 1\n")));
             }
             if (shape.FitsOnAPage) {
-                EXPECT_EQ(pageOf(kept, opening), picturePage);
+                EXPECT_EQ(pageOf(kept, first), picturePage);
                 EXPECT_EQ(pageOf(kept, L("picture end")), picturePage);
                 if (fillers > 0) {
                     EXPECT_EQ(pageOf(kept, L("Filler line %1\n").arg(fillers)), openingPage);
                 }
             }
             // Nothing is lost on the way.
-            EXPECT_EQ(pageOf(kept, L("picture end")), kept.size());
+            EXPECT_GT(pageOf(kept, L("picture end")), 0);
+            EXPECT_EQ(pageOf(kept, shape.Opening == opNumberInText ? L("Text after the picture") : L("picture end")),
+                      kept.size());
         }
         EXPECT_TRUE(fitted || !shape.FitsOnAPage);
         EXPECT_GT(splits, 0);

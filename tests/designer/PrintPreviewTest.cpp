@@ -31,6 +31,18 @@ TRichDocument PagesDocument(int APages) {
     return document;
 }
 
+// The view's pages in order, top to bottom.
+QList<QGraphicsItem*> PageItems(QGraphicsView* AView) {
+    QList<QGraphicsItem*> pages;
+    for (QGraphicsItem* item : AView->scene()->items())
+        if (!item->parentItem())
+            pages.append(item);
+    std::sort(pages.begin(), pages.end(), [](QGraphicsItem* A, QGraphicsItem* B) {
+        return A->sceneBoundingRect().top() < B->sceneBoundingRect().top();
+    });
+    return pages;
+}
+
 class PrintPreviewTest : public test::DesignerDialogTest {
 protected:
     void SetUp() override {
@@ -183,13 +195,7 @@ TEST_F(PrintPreviewTest, NextAndPreviousStepOnePageAtEveryZoom) {
     ASSERT_TRUE(view);
     // Whether the page's top edge is in the view.
     const auto topShown = [view](int APage) {
-        QList<QGraphicsItem*> pages;
-        for (QGraphicsItem* item : view->scene()->items())
-            if (!item->parentItem())
-                pages.append(item);
-        std::sort(pages.begin(), pages.end(), [](QGraphicsItem* A, QGraphicsItem* B) {
-            return A->sceneBoundingRect().top() < B->sceneBoundingRect().top();
-        });
+        const QList<QGraphicsItem*> pages = PageItems(view);
         if (APage < 1 || APage > pages.size())
             return false;
         const int top = view->mapFromScene(pages[APage - 1]->sceneBoundingRect().topLeft()).y();
@@ -224,6 +230,62 @@ TEST_F(PrintPreviewTest, NextAndPreviousStepOnePageAtEveryZoom) {
         }
         EXPECT_FALSE(Frame->acPreviewPreviousPage()->isEnabled());
     }
+}
+
+// Full Page and Page Width show the page gone to, whole or across, after
+// paging at a small zoom where several pages stood whole in view.
+TEST_F(PrintPreviewTest, FullPageAndPageWidthShowThePageGoneTo) {
+    Frame->Enter(PagesDocument(9), Style, QString(), {});
+    QApplication::processEvents();
+    auto* view = Frame->Preview()->findChild<QGraphicsView*>();
+    ASSERT_TRUE(view);
+    const auto pageRect = [view](int APage) {
+        return view->mapFromScene(PageItems(view).value(APage - 1)->sceneBoundingRect()).boundingRect();
+    };
+    QToolBar* bar = Frame->PreviewToolbar();
+    for (const int item : {9, 8}) {
+        SCOPED_TRACE(item);
+        ASSERT_TRUE(Frame->AcceptZoomText(L("10")));
+        QApplication::processEvents();
+        QTest::mouseClick(bar->widgetForAction(Frame->acPreviewFirstPage()), Qt::LeftButton);
+        for (int i = 0; i < 4; ++i)
+            QTest::mouseClick(bar->widgetForAction(Frame->acPreviewNextPage()), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(Frame->CurrentPage(), 5);
+        Frame->ZoomBox()->setCurrentIndex(item);
+        Q_EMIT Frame->ZoomBox()->activated(item);
+        QApplication::processEvents();
+        EXPECT_GT(Frame->ZoomPercent(), 10);
+        EXPECT_EQ(Frame->CurrentPage(), 5);
+        EXPECT_EQ(Frame->PagePanel()->text(), L("  Page 5 of 9"));
+        const QRect page = pageRect(5);
+        const QRect shown = view->viewport()->rect();
+        // The page's top is in view, and so is its whole with Full Page.
+        EXPECT_TRUE(shown.contains(QPoint(page.center().x(), page.top() + 1))) << page.top();
+        if (item == 9) {
+            EXPECT_TRUE(shown.adjusted(-1, -1, 1, 1).contains(page)) << page.top() << " " << page.bottom();
+        }
+    }
+}
+
+// A zoom typed into the box is the zoom taken, not an item of the list
+// that begins with it: "10" is 10 %, though "100%" is in the list.
+TEST_F(PrintPreviewTest, ATypedZoomIsTakenAsTyped) {
+    Frame->Enter(PagesDocument(2), Style, QString(), {});
+    QApplication::setActiveWindow(Frame.get());
+    QLineEdit* edit = Frame->ZoomBox()->lineEdit();
+    edit->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(edit->hasFocus());
+    for (const char* typed : {"10", "5", "20", "15"}) {
+        SCOPED_TRACE(typed);
+        edit->selectAll();
+        QTest::keyClicks(edit, L(typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        const int percent = L(typed).toInt();
+        EXPECT_EQ(Frame->ZoomPercent(), percent < 10 ? 10 : percent);
+    }
+    EXPECT_EQ(Boxes, QStringList{L("Please enter an integer value from 10 to 500.")});
 }
 
 TEST_F(PrintPreviewTest, OnePageLeavesOnlyClose) {

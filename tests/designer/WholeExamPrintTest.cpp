@@ -19,6 +19,8 @@
 #include "model/ZELExamCollection.h"
 #include "model/ZELQuestion.h"
 #include "support/model/ExamFileFixture.h"
+#include "support/model/QuestionFixtures.h"
+#include "support/PdfText.h"
 #include "support/ZelTest.h"
 #include "views/print/AnswerPictures.h"
 
@@ -47,21 +49,9 @@
 namespace zel {
 namespace {
 
+using test::HasPdfText;
 using test::L;
-
-bool HasPdfText() { return !QStandardPaths::findExecutable(L("pdftotext")).isEmpty(); }
-
-// The text of each page of a PDF file.
-QStringList PdfPages(const QString& AFileName) {
-    QProcess tool;
-    tool.start(L("pdftotext"), {L("-enc"), L("UTF-8"), AFileName, L("-")});
-    if (!tool.waitForFinished(60000))
-        return {};
-    QStringList pages = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
+using test::PdfPages;
 
 // A sample the build wrote beside the programs.
 QString BuiltSample(const char* AName) {
@@ -302,6 +292,54 @@ TEST_F(WholeExamPrintTest, ThePrintAndThePreviewHoldEveryQuestionOfTheSamplesAnd
         Window->ExamFile().CloseFile();
         Window.reset();
     }
+}
+
+// An exam of as many questions as an exam holds prints every question in
+// order through the Print command, with the questions alone chosen in the
+// dialog.
+TEST_F(WholeExamPrintTest, AnExamOfTheMostQuestionsPrintsEveryOne) {
+    if (!HasPdfText())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    constexpr int kQuestions = 9999;
+    const QString path = Dir.filePath(L("most questions.zel"));
+    {
+        TZELExamDocument document;
+        TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
+        for (int i = 1; i <= kQuestions; ++i) {
+            auto* question = dynamic_cast<TFillInTheBlankQuestion*>(document.ExamCollection().AddNewQuestion(exam, 8));
+            ASSERT_TRUE(question);
+            test::AppendBlocks(*question, question->QuestionData(),
+                               {test::RichBlock(L("Which protocol is %1?").arg(i)), test::RichBlock(QString())});
+            question->CorrectAnswerCount = 1;
+            test::AppendStrings(*question, question->CorrectAnswerData(), {L("ospf")});
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(test::SaveToBytes(document));
+    }
+    OpenWindowOn(path);
+    ASSERT_TRUE(Window->ExamFile().IsOpened()) << Boxes.join(L("; ")).toStdString();
+    ASSERT_EQ(Window->ExamFile().ExamCollection().GetTotalQuestionCount(), kQuestions);
+
+    Printing()->PrintOptions = vpoQuestion;
+    const QStringList pages = PrintToPdf(QString(), Dir.filePath(L("most.pdf")));
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
+    ASSERT_EQ(Printing()->PrintOptions, PrintOptionsFromChecks(vpoQuestion));
+    EXPECT_EQ(pages.size(), Printing()->LastPageCount());
+    static const QRegularExpression number(L("^%1 (\\d+)\\s*$").arg(LocalizedText(L("QUESTION_UPPER"))),
+                                           QRegularExpression::MultilineOption);
+    int expected = 0;
+    for (int page = 0; page < pages.size(); ++page) {
+        for (auto it = number.globalMatch(pages[page]); it.hasNext();) {
+            const int printed = it.next().captured(1).toInt();
+            if (printed != expected + 1) {
+                ADD_FAILURE() << "page " << page + 1 << ": question " << printed << " after " << expected;
+                return;
+            }
+            expected = printed;
+        }
+    }
+    EXPECT_EQ(expected, kQuestions);
 }
 
 // A print that cannot start says why, once, and leaves the exam, its file

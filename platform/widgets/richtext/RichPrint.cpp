@@ -6,8 +6,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <utility>
 
 #include "platform/widgets/richtext/RichTextConvert.h"
@@ -38,95 +42,183 @@ void ScaleParagraphLengths(QTextDocument& ADocument, qreal AScale) {
     }
 }
 
-std::unique_ptr<QTextDocument> MakeBody(const TRichDocument& ADocument, const TRVStyle& AStyle, QPrinter& APrinter) {
+std::unique_ptr<QTextDocument> MakeBody(const TRichDocument& ADocument, const TRVStyle& AStyle, QPrinter& APrinter,
+                                        TRichQtMap* AMap = nullptr) {
     auto body = std::make_unique<QTextDocument>();
+    // Never edited by hand: no undo to keep.
+    body->setUndoRedoEnabled(false);
+    // Written before the layout is made: a layout is told of every change.
+    AttachRichPictureHandler(*body);
+    RichDocumentToQt(ADocument, AStyle, *body, AMap);
+    ScaleParagraphLengths(*body, APrinter.logicalDpiX() / 96.0);
     RegisterRichControlHandler(*body, true);
     RegisterRichPictureHandler(*body);
-    RichDocumentToQt(ADocument, AStyle, *body);
-    ScaleParagraphLengths(*body, APrinter.logicalDpiX() / 96.0);
     body->documentLayout()->setPaintDevice(&APrinter);
     return body;
 }
 
-// Where the block's first line stands, top and bottom: a line that did not
-// fit on a page may have been moved down to the next one inside its block,
-// and a tall one (a picture) may reach over into the next page.
-std::pair<qreal, qreal> FirstLine(QAbstractTextDocumentLayout& ALayout, const QTextBlock& ABlock) {
-    const QRectF bounds = ALayout.blockBoundingRect(ABlock);
-    const QTextLayout* lines = ABlock.layout();
-    if (!lines || lines->lineCount() == 0)
-        return {bounds.top(), bounds.bottom()};
-    const QTextLine line = lines->lineAt(0);
-    const qreal top = bounds.top() + line.y() - lines->boundingRect().top();
-    return {top, top + line.height()};
+// What the layout makes of a paragraph's top and bottom margins on the
+// device: it scales them by the device's resolution against the screen's.
+qreal VerticalMarginScale(QPrinter& APrinter) {
+    constexpr qreal kProbe = 1000;
+    QTextDocument probe;
+    probe.setDocumentMargin(0);
+    QTextCursor cursor(&probe);
+    QTextBlockFormat room;
+    room.setLineHeight(0, QTextBlockFormat::FixedHeight);
+    room.setBottomMargin(kProbe);
+    cursor.setBlockFormat(room);
+    cursor.insertBlock(QTextBlockFormat());
+    cursor.insertText(QStringLiteral("x"));
+    probe.documentLayout()->setPaintDevice(&APrinter);
+    probe.setPageSize(QSizeF(kProbe, 100 * kProbe));
+    const qreal top = probe.documentLayout()->blockBoundingRect(probe.lastBlock()).top();
+    return top > 0 ? top / kProbe : 1;
 }
 
-bool KeepsWithNext(const QTextBlock& ABlock, const TRVStyle& AStyle) {
-    const QTextBlockFormat format = ABlock.blockFormat();
-    if (!format.hasProperty(rfpParaStyleNo))
-        return false;
-    const int no = format.intProperty(rfpParaStyleNo);
-    return no >= 0 && no < AStyle.ParaStyleCount() && AStyle.ParaStyles[no].HasOption(rvpaoKeepWithNext);
+bool KeepsWithNext(int AParaNo, const TRVStyle& AStyle) {
+    return AParaNo >= 0 && AParaNo < AStyle.ParaStyleCount() && AStyle.ParaStyles[AParaNo].HasOption(rvpaoKeepWithNext);
 }
 
-// Sets a page break before the paragraph; the layout is made whole again,
-// so that what is read from it next stands where it will be printed.
-void BreakBefore(QTextBlock ABlock) {
-    QTextBlockFormat format = ABlock.blockFormat();
-    format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
-    QTextCursor(ABlock).setBlockFormat(format);
-    ABlock.document()->documentLayout()->documentSize();
-}
+// Where the paragraphs of a laid-out part stand, in the part's coordinates.
+class TPartGeometry {
+public:
+    TPartGeometry(QTextDocument& ABody, const TRichQtMap& AMap)
+        : FBody(ABody), FLayout(*ABody.documentLayout()), FMap(AMap) {}
 
-// A run of paragraphs kept with the next one (a heading; a question's
-// number and text before the heading of its picture) does not end a page
-// while the paragraph after it starts the following page: the run goes over
-// with it where the run and that paragraph's first line fit on one page.
-// Where they do not, each paragraph of the run goes over with the one after
-// it, unless it already heads its page.
-void KeepParagraphsWithNext(QTextDocument& ABody, const TRVStyle& AStyle, qreal APageHeight) {
-    if (APageHeight <= 0)
-        return;
-    QAbstractTextDocumentLayout* layout = ABody.documentLayout();
-    const qreal top = ABody.documentMargin();
-    const auto pageOf = [APageHeight](qreal AY) { return static_cast<int>(AY / APageHeight); };
-    // Heads its page, or ends on the page it starts with the first line of
-    // the paragraph after it: nothing to move.
-    const auto stays = [&](const QTextBlock& AFirst, const QTextBlock& ANext) {
-        const qreal own = FirstLine(*layout, AFirst).first;
-        const int page = pageOf(own);
-        return pageOf(FirstLine(*layout, ANext).second - 1) <= page || own - page * APageHeight <= top + 1;
+    // The top and bottom of the first line of the paragraph that starts at
+    // the item: a line that did not fit on a page may have been moved down
+    // to the next one inside its block, and a tall one (a picture) may reach
+    // over into the next page.
+    std::pair<qreal, qreal> FirstLine(int AItem) const {
+        const TRichQtMap::TTopItem& top = FMap.TopItems[size_t(AItem)];
+        if (top.Frame) {
+            const QRectF frame = FLayout.frameBoundingRect(top.Frame);
+            const QTextBlock cell = top.Frame->firstCursorPosition().block();
+            const auto line = Lines(cell);
+            return {frame.top(), line ? line->second : frame.bottom()};
+        }
+        const auto line = Lines(Block(AItem));
+        return line ? std::pair{line->first, line->second} : std::pair{0.0, 0.0};
+    }
+    // The bottom of the paragraph's last line (of a table: its bottom).
+    qreal LastBottom(int AItem) const {
+        const TRichQtMap::TTopItem& top = FMap.TopItems[size_t(AItem)];
+        if (top.Frame)
+            return FLayout.frameBoundingRect(top.Frame).bottom();
+        const auto line = Lines(Block(AItem), true);
+        return line ? line->second : 0;
+    }
+    bool IsTable(int AItem) const { return FMap.TopItems[size_t(AItem)].Frame != nullptr; }
+    QTextDocument& Document() const { return FBody; }
+    // The block of a paragraph's first item: the item is mapped from where
+    // the paragraph before it ended, its own block is where it ends.
+    QTextBlock Block(int AItem) const { return FBody.findBlock(FMap.TopItems[size_t(AItem)].End); }
+
+private:
+    std::optional<std::pair<qreal, qreal>> Lines(const QTextBlock& ABlock, bool ALast = false) const {
+        if (!ABlock.isValid())
+            return std::nullopt;
+        const QRectF bounds = FLayout.blockBoundingRect(ABlock);
+        const QTextLayout* lines = ABlock.layout();
+        if (!lines || lines->lineCount() == 0)
+            return std::pair{bounds.top(), bounds.bottom()};
+        const QTextLine line = lines->lineAt(ALast ? lines->lineCount() - 1 : 0);
+        const qreal top = bounds.top() + line.y() - lines->boundingRect().top();
+        return std::pair{top, top + line.height()};
+    }
+
+    QTextDocument& FBody;
+    QAbstractTextDocumentLayout& FLayout;
+    const TRichQtMap& FMap;
+};
+
+// How much of a part's layout stands: its pages up to the paragraph the next
+// part starts with.
+struct TPartCut {
+    int NextParagraph = -1;  // -1: the part ends the document
+    int Page = 0;            // the page the next part goes on, from Top
+    qreal Top = 0;           // (page coordinates)
+    bool NewPage = false;    // the next part starts a page of its own
+};
+
+// Parts are laid out about this many pages at a time: what follows the end
+// of a part (a paragraph that goes over, the last paragraphs) is laid out
+// again with the next.
+constexpr int kPartPages = 3;
+// Paragraphs between two items of a list, within which it is one list.
+constexpr int kListGap = 64;
+
+// Lays the part of the paragraphs AFirst to AEnd (before it) out for its
+// pages and answers how much of it stands; its first paragraph starts at
+// ATop of its first page, under what the part before left there. A run of
+// paragraphs kept with the next one (a heading; a question's number and
+// text before its picture) does not end a page while the paragraph after
+// it starts the following page: the run goes over with it where the run
+// and that paragraph's first line fit on one page. Where they do not, each
+// paragraph of the run goes over with the one after it, unless it already
+// heads its page. A paragraph that goes over ends the part, and the next
+// part starts with it on a page of its own. Otherwise a part that does not
+// end the document ends before the last paragraph that may start one
+// (ACuttable) past its first page: the next part lays it out from where it
+// stands here. NextParagraph == AFirst without NewPage where there is none.
+TPartCut CutPart(const TPartGeometry& AGeometry, const std::vector<int>& AParaItems, const std::vector<char>& AKeeps,
+                 const std::vector<char>& ACuttable, int AFirst, int AEnd, bool ALast, qreal ATop, int ASpacers,
+                 qreal APageHeight) {
+    const int firstItem = AParaItems[size_t(AFirst)] - ASpacers;
+    const auto item = [&](int AParagraph) { return AParaItems[size_t(AParagraph)] - firstItem; };
+    const auto pageOf = [APageHeight](qreal AY) { return static_cast<int>(std::floor(AY / APageHeight)); };
+    const auto top = [&](int AParagraph) { return AGeometry.FirstLine(item(AParagraph)).first; };
+    // Nothing stands above it on its page.
+    const auto headsPage = [&](int AParagraph) {
+        const int page = pageOf(top(AParagraph));
+        if (AParagraph == AFirst)
+            return page > 0 || ATop <= 1;
+        return AGeometry.LastBottom(item(AParagraph - 1)) <= page * APageHeight + 1;
     };
-    // Qt lays a long document out a part at a time, as it is asked for it;
-    // a break set before the whole is laid out is lost on the part not yet
-    // made, pages and page count included. The whole is laid out before
-    // anything is read from it (and again after each break).
-    layout->documentSize();
-    QTextBlock block = ABody.begin();
-    while (block.isValid()) {
-        if (!KeepsWithNext(block, AStyle)) {
-            block = block.next();
+    // Ends on the page it starts with the first line of the paragraph after
+    // it, or heads its page: nothing to move.
+    const auto stays = [&](int AParagraph, int ANext) {
+        const int page = pageOf(top(AParagraph));
+        return pageOf(AGeometry.FirstLine(item(ANext)).second - 1) <= page || headsPage(AParagraph);
+    };
+    const auto goesOver = [&](int AParagraph) {
+        const qreal at = top(AParagraph);
+        const int page = pageOf(at);
+        return TPartCut{AParagraph, page, at - page * APageHeight, true};
+    };
+    for (int p = AFirst; p < AEnd;) {
+        if (!AKeeps[size_t(p)]) {
+            ++p;
             continue;
         }
-        QList<QTextBlock> run;
-        QTextBlock next = block;
-        for (; next.isValid() && KeepsWithNext(next, AStyle); next = next.next())
-            run.append(next);
-        if (!next.isValid())
+        int next = p;
+        while (next < AEnd && AKeeps[size_t(next)])
+            ++next;
+        if (next >= AEnd)
             break;
-        if (!stays(run.first(), next)) {
-            const qreal height = FirstLine(*layout, next).second - FirstLine(*layout, run.first()).first;
-            if (top + height <= APageHeight) {
-                BreakBefore(run.first());
-                block = next;
-                continue;
-            }
+        if (!stays(p, next) && AGeometry.FirstLine(item(next)).second - top(p) <= APageHeight) {
+            if (!AGeometry.IsTable(item(p)))
+                return goesOver(p);
+            p = next;
+            continue;
         }
-        for (const QTextBlock& kept : run)
-            if (!stays(kept, kept.next()))
-                BreakBefore(kept);
-        block = next;
+        for (int kept = p; kept < next; ++kept)
+            if (!stays(kept, kept + 1) && !AGeometry.IsTable(item(kept)))
+                return goesOver(kept);
+        p = next;
     }
+    if (ALast)
+        return TPartCut{};
+    for (int p = AEnd - 1; p > AFirst; --p) {
+        if (!ACuttable[size_t(p)] || AKeeps[size_t(p - 1)])
+            continue;
+        const qreal at = top(p);
+        const int page = pageOf(at);
+        if (page >= 1)
+            return TPartCut{p, page, at - page * APageHeight};
+    }
+    return TPartCut{AFirst, 0, 0};
 }
 
 }  // namespace
@@ -170,32 +262,144 @@ int TRichPrinter::FormatPages(QPrinter& APrinter) {
     // would leave a sliver of it at the foot of the page before.
     const qreal height = std::floor(std::max<qreal>(dpiY, FPageSize.height() - top - bottom - FFooterHeight));
     FBodyRect = QRectF(left, top, width, height);
-    FBody = MakeBody(FDocument, FStyle, APrinter);
-    FBody->setPageSize(QSizeF(width, height));
-    KeepParagraphsWithNext(*FBody, FStyle, height);
-    FPageCount = FBody->pageCount();
+    FParts.clear();
+    FPages.clear();
+    FPageCount = 0;
+
+    // The paragraphs: their first items (and the end), whether each is
+    // kept with the next, and whether a part may start with it: not where
+    // a list goes on, whose numbers would start again.
+    std::vector<int> paraItems;
+    std::vector<char> keeps;
+    std::vector<char> cuttable;
+    std::map<std::pair<int, int>, int> lastMarker;
+    const int itemCount = FDocument.ItemCount();
+    for (int i = 0; i < itemCount; ++i) {
+        const TRichItem& item = FDocument.Items[size_t(i)];
+        if (i > 0 && !item.StartsParagraph())
+            continue;
+        const int paragraph = static_cast<int>(paraItems.size());
+        paraItems.push_back(i);
+        keeps.push_back(KeepsWithNext(item.ParaNo, FStyle));
+        cuttable.push_back(true);
+        if (item.Kind != rikListMarker)
+            continue;
+        int& last = lastMarker.try_emplace({item.Marker.ListNo, item.Marker.Level}, -1).first->second;
+        // A list interrupted by a few paragraphs goes on after them.
+        if (!item.Marker.Reset && last >= 0 && paragraph - last <= kListGap)
+            std::fill(cuttable.begin() + last + 1, cuttable.end(), char(false));
+        cuttable.back() = cuttable.back() && item.Marker.Reset;
+        last = paragraph;
+    }
+    const int paragraphs = static_cast<int>(keeps.size());
+    paraItems.push_back(itemCount);
+    // Nor next to a table: Qt sets a table under the paragraph before it,
+    // and the paragraph after it into the block it keeps after every table,
+    // each its own way.
+    const auto isTable = [&](int AParagraph) {
+        return AParagraph >= 0 && AParagraph < paragraphs &&
+               FDocument.Items[size_t(paraItems[size_t(AParagraph)])].Kind == rikTable;
+    };
+    for (int p = 0; p < paragraphs; ++p)
+        if (isTable(p - 1) || isTable(p) || isTable(p + 1))
+            cuttable[size_t(p)] = false;
+
+    const qreal marginScale = VerticalMarginScale(APrinter);
+    int first = 0;
+    int span = 64;
+    // Where the part's first paragraph starts on the page the part before
+    // left open.
+    qreal partTop = 0;
+    bool joins = false;
+    do {
+        const int end = std::min(paragraphs, first + span);
+        const bool last = end == paragraphs;
+        TRichDocument part;
+        part.Items.assign(FDocument.Items.begin() + paraItems[size_t(first)],
+                          FDocument.Items.begin() + paraItems[size_t(end)]);
+        // A part after the first opens with an empty paragraph that takes
+        // the room above its first paragraph on the page it goes on.
+        const int spacers = first > 0 ? 1 : 0;
+        if (spacers)
+            part.Items.insert(part.Items.begin(), TRichItem());
+        TRichQtMap map;
+        std::unique_ptr<QTextDocument> body = MakeBody(part, FStyle, APrinter, &map);
+        if (spacers) {
+            QTextBlockFormat room;
+            room.setLineHeight(0, QTextBlockFormat::FixedHeight);
+            room.setBottomMargin(partTop / marginScale);
+            QTextCursor(body->findBlock(map.TopItems[0].End)).setBlockFormat(room);
+            QTextCursor opening(body->findBlock(map.TopItems[1].End));
+            QTextBlockFormat format = opening.blockFormat();
+            format.setTopMargin(0);
+            opening.setBlockFormat(format);
+        }
+        body->setPageSize(QSizeF(width, height));
+        body->documentLayout()->documentSize();
+        TPartCut cut;
+        if (paragraphs > 0)
+            cut = CutPart(TPartGeometry(*body, map), paraItems, keeps, cuttable, first, end, last, partTop, spacers,
+                          height);
+        if (cut.NextParagraph == first && !cut.NewPage) {
+            // Nowhere to end it: a longer part.
+            span *= 2;
+            continue;
+        }
+        const bool ends = cut.NextParagraph < 0;
+        const int partNo = static_cast<int>(FParts.size());
+        const int pages = ends ? body->pageCount() : cut.Page + 1;
+        for (int page = 0; page < pages; ++page) {
+            const TSlice slice{partNo, page, page == 0 ? partTop : 0, !ends && page == cut.Page ? cut.Top : height};
+            // The first page goes on the page the part before left open.
+            if (page == 0 && joins)
+                FPages.back().push_back(slice);
+            else
+                FPages.push_back({slice});
+        }
+        joins = !ends && !cut.NewPage;
+        FParts.push_back(std::move(body));
+        const int next = ends ? paragraphs : cut.NextParagraph;
+        // The next part takes about as many pages, at the rate of this one.
+        if (next > first)
+            span = std::clamp((next - first) * kPartPages / std::max(1, pages - 1) + 1, 8, 1 << 20);
+        first = next;
+        partTop = joins ? cut.Top : 0;
+        if (OnPagesFormatted && !OnPagesFormatted(static_cast<int>(FPages.size()))) {
+            FParts.clear();
+            FPages.clear();
+            return 0;
+        }
+    } while (first < paragraphs);
+    FPageCount = static_cast<int>(FPages.size());
     return FPageCount;
 }
 
 void TRichPrinter::DrawPage(QPainter& APainter, int APage) {
-    if (!FBody || APage < 0 || APage >= FPageCount)
+    if (APage < 0 || APage >= FPageCount)
         return;
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.palette.setColor(QPalette::Text, Qt::black);
-    APainter.save();
-    APainter.translate(FBodyRect.left(), FBodyRect.top() - APage * FBodyRect.height());
-    // List markers stand left of their text: the clip takes in the left
-    // margin so a marker of a text with little indent is not cut off.
-    context.clip = QRectF(-FBodyRect.left(), APage * FBodyRect.height(), FBodyRect.width() + FBodyRect.left(),
-                          FBodyRect.height());
-    APainter.setClipRect(context.clip);
-    // A line that opens the next page touches this one's foot: the layout
-    // is asked for what lies above it only, so its text is not put into
-    // this page too.
-    context.clip.setHeight(FBodyRect.height() - 1);
-    FBody->documentLayout()->draw(&APainter, context);
-    DrawRichLines(APainter, *FBody, context.clip);
-    APainter.restore();
+    const qreal height = FBodyRect.height();
+    for (const TSlice& slice : FPages[size_t(APage)]) {
+        if (slice.Bottom <= slice.Top)
+            continue;
+        QTextDocument& body = *FParts[size_t(slice.Part)];
+        const qreal pageTop = slice.Index * height;
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        APainter.save();
+        APainter.translate(FBodyRect.left(), FBodyRect.top() - pageTop);
+        // List markers stand left of their text: the clip takes in the left
+        // margin so a marker of a text with little indent is not cut off.
+        context.clip = QRectF(-FBodyRect.left(), pageTop + slice.Top, FBodyRect.width() + FBodyRect.left(),
+                              slice.Bottom - slice.Top);
+        APainter.setClipRect(context.clip);
+        // A line that opens what follows touches the foot of what is drawn:
+        // the layout is asked for what lies above it only, so its text is
+        // not put here too.
+        context.clip.setHeight(slice.Bottom - slice.Top - 1);
+        body.documentLayout()->draw(&APainter, context);
+        DrawRichLines(APainter, body, context.clip);
+        APainter.restore();
+    }
     if (FFooterBody) {
         APainter.save();
         APainter.translate(FBodyRect.left(), FBodyRect.bottom() + FFooterHeight - FFooterBody->size().height());

@@ -3,11 +3,14 @@
 // Printing and print preview of rich-text documents through Qt PrintSupport.
 // The document is laid out again for the printer's resolution, cut into
 // pages (page breaks honoured) and each page gets the footer document, if
-// any, at its bottom.
+// any, at its bottom. It is laid out in parts of a few pages each, so that
+// the time grows with the pages and no layout runs out of its coordinates.
 
 #include <QPrintPreviewWidget>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichDocument.h"
@@ -28,6 +31,10 @@ public:
     // A document printed at the bottom of every page (copied).
     void SetFooter(const TRichDocument* AFooter);
 
+    // Told after each part laid out with the pages made so far; answering
+    // false stops the layout, which then answers 0 pages.
+    std::function<bool(int APagesFormatted)> OnPagesFormatted;
+
     // Lays the document out for the printer; answers the number of pages.
     int FormatPages(QPrinter& APrinter);
     int PageCount() const { return FPageCount; }
@@ -38,10 +45,22 @@ public:
     void Print(QPrinter& APrinter);
 
 private:
+    // What a page shows of a page of one part's layout: from Top to Bottom
+    // (page coordinates). A part goes on from where the part before it
+    // ended, on the same page.
+    struct TSlice {
+        int Part = 0;
+        int Index = 0;
+        qreal Top = 0;
+        qreal Bottom = 0;
+    };
+    using TPage = std::vector<TSlice>;
+
     TRichDocument FDocument;
     TRVStyle FStyle;
     std::unique_ptr<TRichDocument> FFooter;
-    std::unique_ptr<QTextDocument> FBody;
+    std::vector<std::unique_ptr<QTextDocument>> FParts;
+    std::vector<TPage> FPages;
     std::unique_ptr<QTextDocument> FFooterBody;
     double FMargins[4] = {20, 20, 20, 20};
     QSizeF FPageSize;

@@ -333,12 +333,16 @@ TRichPictureHandler* PictureHandlerOf(const QTextDocument& ADocument) {
 
 }  // namespace
 
-void RegisterRichPictureHandler(QTextDocument& ADocument) {
+void AttachRichPictureHandler(QTextDocument& ADocument) {
     if (PictureHandlerOf(ADocument))
         return;
     auto* handler = new TRichPictureHandler;
     handler->setParent(&ADocument);
-    ADocument.documentLayout()->registerHandler(QTextFormat::ImageObject, handler);
+}
+
+void RegisterRichPictureHandler(QTextDocument& ADocument) {
+    AttachRichPictureHandler(ADocument);
+    ADocument.documentLayout()->registerHandler(QTextFormat::ImageObject, PictureHandlerOf(ADocument));
 }
 
 void DrawRichLines(QPainter& APainter, const QTextDocument& ADocument, const QRectF& AClip) {

@@ -168,6 +168,9 @@ void RegisterRichControlHandler(QTextDocument& ADocument, bool ADraw);
 // the document holds their bytes alone (printing: memory does not grow with
 // the pages). Registers the handler on ADocument's layout.
 void RegisterRichPictureHandler(QTextDocument& ADocument);
+// The same handler without the layout yet: a document written before its
+// layout is made takes its pictures so, and registers the handler after.
+void AttachRichPictureHandler(QTextDocument& ADocument);
 
 // Draws the document's lines (break items). Qt would fill a line's block
 // over the text line of its font, whose height the installed fonts decide;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "platform/richtext/RichFixtures.h"
+#include "support/PdfText.h"
 #include "platform/widgets/richtext/RichPrint.h"
 
 using namespace zel;
@@ -120,4 +121,65 @@ TEST(RichPrintTest, ALineIsPrintedAsThickAsItsWidth) {
         ASSERT_EQ(rows.size(), static_cast<size_t>(2 * width));
         EXPECT_EQ(rows.back() - rows.front() + 1, 2 * width) << "one band from row " << rows.front();
     }
+}
+
+// A document taller than one layout can place at the printer's resolution
+// prints every page, each with its own text, to the last; the preview shows
+// as many pages.
+TEST(RichPrintTest, ADocumentTallerThanOneLayoutHoldsPrintsWhole) {
+    if (!HasPdfText())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    // Pages a metre long: 800 of them are beyond what one layout holds.
+    constexpr int kPages = 800;
+    const TRVStyle style = MakeStyleMain();
+    TRichDocument doc;
+    for (int i = 1; i <= kPages; ++i) {
+        if (i > 1)
+            doc.AddPageBreak();
+        doc.AddText(QStringLiteral("Sheet %1 top").arg(i), 0, 0);
+        doc.AddText(QStringLiteral("Sheet %1 end").arg(i), 0, 0);
+    }
+    TRichPrinter printer(doc, style);
+    int told = 0;
+    printer.OnPagesFormatted = [&told](int APages) {
+        EXPECT_GE(APages, told);
+        told = APages;
+        return true;
+    };
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("long.pdf"));
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setResolution(1200);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(file);
+    pdf.setPageSize(QPageSize(QSizeF(210, 1000), QPageSize::Millimeter));
+    printer.Print(pdf);
+    EXPECT_EQ(printer.PageCount(), kPages);
+    EXPECT_EQ(told, kPages);
+    const QStringList pages = PdfPages(file);
+    ASSERT_EQ(pages.size(), kPages);
+    for (int i = 0; i < kPages; ++i) {
+        const QString expected = QStringLiteral("Sheet %1 top\nSheet %1 end").arg(i + 1);
+        if (pages[i].trimmed() != expected) {
+            ADD_FAILURE() << "page " << i + 1 << ": " << pages[i].toStdString();
+            break;
+        }
+    }
+
+    // The preview lays out the same pages.
+    QPrinter previewPrinter(QPrinter::HighResolution);
+    previewPrinter.setResolution(1200);
+    previewPrinter.setOutputFormat(QPrinter::PdfFormat);
+    previewPrinter.setPageSize(QPageSize(QSizeF(210, 1000), QPageSize::Millimeter));
+    TRichPrintPreview preview(&previewPrinter);
+    preview.SetSource(&doc, &style);
+    preview.show();
+    preview.updatePreview();
+    EXPECT_EQ(preview.pageCount(), kPages);
+
+    // Stopped from its progress, the layout answers no pages.
+    TRichPrinter stopped(doc, style);
+    stopped.OnPagesFormatted = [](int APages) { return APages < 10; };
+    EXPECT_EQ(stopped.FormatPages(pdf), 0);
+    EXPECT_EQ(stopped.PageCount(), 0);
 }
