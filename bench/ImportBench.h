@@ -16,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "import/ImportProcessor.h"
 #include "import/ImportWizardOptions.h"
 #include "import/RTFExamParser.h"
@@ -102,18 +103,6 @@ inline QString WriteSourceOnce(const QString& AFolder, const QString& AName, con
             file.write(ABytes());
     }
     return path;
-}
-
-// Kilobytes of a line of /proc/self/status ("VmHWM", "VmRSS").
-inline qint64 StatusKB(const char* AField) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(AField) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').front().toLongLong();
-    return -1;
 }
 
 // Peak memory is measured in a fresh process of the bench program itself,
