@@ -620,6 +620,72 @@ TEST_F(Shell, CaptionMenusStandApartInEachLanguageAndOpenTheirMenus) {
     store->SetCurrentLanguage(QStringLiteral("English"));
 }
 
+// The caption bar's menus open from the keyboard as a menu bar's do: Alt
+// with the caption's accelerator in the window's language, F10 for the
+// first one, Left and Right along the row while one is open.
+TEST_F(Shell, CaptionMenusOpenFromTheKeyboardInEachLanguage) {
+    TLocalizationStore* store = GlobalLocalizationStore();
+    ASSERT_NE(store, nullptr);
+    struct TLanguage {
+        const char* Title;
+        Qt::Key File, Exam, Help;
+    };
+    const TLanguage languages[] = {
+        {"English", Qt::Key_F, Qt::Key_E, Qt::Key_H},
+        {"Русский", Qt::Key(0x0424), Qt::Key(0x042D), Qt::Key(0x0421)},  // Ф, Э, С
+    };
+    for (const TLanguage& language : languages) {
+        SCOPED_TRACE(language.Title);
+        store->SetCurrentLanguage(QString::fromUtf8(language.Title));
+        auto window = MakeWindow();
+        ShowAndSettle(*window);
+        QMenu* menus[] = {window->FileMenu(), window->ExamMenu(), window->HelpMenu()};
+        auto open = [&]() -> int {
+            int shown = -1;
+            for (int i = 0; i < 3; ++i)
+                if (menus[i]->isVisible()) {
+                    EXPECT_EQ(shown, -1) << "one menu at a time";
+                    shown = i;
+                }
+            return shown;
+        };
+        const std::pair<Qt::Key, int> accelerators[] = {{language.File, 0}, {language.Exam, 1}, {language.Help, 2}};
+        // Cyrillic keys carry their text: the test keyboard knows only ASCII.
+        auto press = [&](Qt::Key AKey, Qt::KeyboardModifiers AModifiers) {
+            QTest::sendKeyEvent(QTest::Click, window.get(), AKey, QString(QChar(AKey)).toLower(), AModifiers);
+        };
+        for (const auto& [key, index] : accelerators) {
+            press(key, Qt::AltModifier);
+            ASSERT_EQ(open(), index) << key;
+            QMenu* menu = menus[index];
+            auto* button = window->findChild<TZELTextButton*>(QStringLiteral("mnu") +
+                                                              QLatin1String(index == 0 ? "File" : index == 1 ? "Exam" : "Help"));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(menu->pos(), button->mapToGlobal(QPoint(0, button->height())));
+            EXPECT_NE(menu->activeAction(), nullptr) << "the first item is ready for Enter";
+            menu->hide();
+        }
+        // A letter without Alt opens nothing.
+        press(language.File, Qt::NoModifier);
+        EXPECT_EQ(open(), -1);
+
+        QTest::keyClick(window.get(), Qt::Key_F10);
+        ASSERT_EQ(open(), 0);
+        QTest::keyClick(menus[0], Qt::Key_Right);
+        EXPECT_EQ(open(), 1);
+        QTest::keyClick(menus[1], Qt::Key_Right);
+        EXPECT_EQ(open(), 2);
+        QTest::keyClick(menus[2], Qt::Key_Right);
+        EXPECT_EQ(open(), 0);
+        QTest::keyClick(menus[0], Qt::Key_Left);
+        EXPECT_EQ(open(), 2);
+        QTest::keyClick(menus[2], Qt::Key_Escape);
+        EXPECT_EQ(open(), -1);
+
+    }
+    store->SetCurrentLanguage(QStringLiteral("English"));
+}
+
 TEST_F(Shell, AboutBoxNamesTheProgram) {
     auto form = TZELUIStateForm::Create<TAboutForm>(nullptr);
     form->show();
