@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QPushButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 namespace zel::player::test {
 namespace {
@@ -379,6 +382,73 @@ TEST_F(Shell, PasswordAndColourDialogsKeepTheirWidthsAndPlaces) {
     });
     window->ShowOptions();
     EXPECT_TRUE(colourChecked);
+}
+
+// The custom scheme dialog opens with the focus on its first button and
+// draws it there, and only there: Space opens the colour choice of the
+// button drawn focused, and a button the focus left looks like the others.
+TEST_F(Shell, TheCustomSchemeDialogDrawsTheFocusWhereTheKeysGo) {
+    auto window = MakeWindow();
+    ShowAndSettle(*window);
+    bool checked = false;
+    WhenModal([&](QWidget* AOptions) {
+        auto* settings = qobject_cast<TSettingsForm*>(AOptions);
+        ASSERT_NE(settings, nullptr) << AOptions->metaObject()->className();
+        auto* scheme = settings->Control<QComboBox>(QStringLiteral("ColorSchemeComboBox"));
+        ASSERT_NE(scheme, nullptr);
+        WhenModal([&](QWidget* AColour) {
+            auto* colour = qobject_cast<TColorSchemeForm*>(AColour);
+            ASSERT_NE(colour, nullptr) << AColour->metaObject()->className();
+            QCoreApplication::processEvents();
+            auto* back = colour->findChild<QPushButton*>(QStringLiteral("BackgroundColorButton"));
+            auto* text = colour->findChild<QPushButton*>(QStringLiteral("TextColorButton"));
+            ASSERT_NE(back, nullptr);
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(colour->focusWidget(), back);
+            for (QPushButton* button : colour->findChildren<QPushButton*>())
+                EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+            // The two buttons have one size; their faces differ by the focus.
+            ASSERT_EQ(back->size(), text->size());
+            EXPECT_NE(back->grab().toImage(), text->grab().toImage().copy());
+            SaveScreenshot(colour, QStringLiteral("custom_scheme_opened"));
+
+            // Space does what the frame says: the background colour choice.
+            bool picked = false;
+            QTimer picker;
+            picker.setInterval(20);
+            QObject::connect(&picker, &QTimer::timeout, [&] {
+                if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+                    picked = true;
+                    picker.stop();
+                    dialog->reject();
+                }
+            });
+            picker.start();
+            QTest::keyClick(colour->focusWidget(), Qt::Key_Space);
+            picker.stop();
+            EXPECT_TRUE(picked);
+            EXPECT_TRUE(colour->isVisible()) << "Space did not close the dialog";
+
+            // Tabbed on to OK, the background button looks like its
+            // neighbour again (captions aside: the frame is the same).
+            for (int i = 0; i < 8 && colour->focusWidget() != colour->OkButton(); ++i)
+                QTest::keyClick(colour->focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(colour->focusWidget(), colour->OkButton());
+            const QImage backFace = back->grab().toImage();
+            const QImage textFace = text->grab().toImage();
+            for (int y = 0; y < backFace.height(); ++y)
+                for (int x : {0, 1, 2, backFace.width() - 2})
+                    ASSERT_EQ(backFace.pixel(x, y), textFace.pixel(x, y)) << x << "," << y;
+            checked = true;
+            QTest::keyClick(colour->OkButton(), Qt::Key_Space);
+            EXPECT_FALSE(colour->isVisible()) << "Space on OK closes it";
+        });
+        scheme->setCurrentIndex(2);
+        Q_EMIT scheme->activated(2);
+        settings->reject();
+    });
+    window->ShowOptions();
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(Shell, RenameAndFileProperties) {
