@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QLabel>
@@ -1130,11 +1131,22 @@ void TExamForm::NextItem() {
         GoToItem(next, true);
         return;
     }
+    QPointer<QWidget> answering = QApplication::focusWidget();
     FModalOpen = true;
     const int answer = ShowWarningYesNoDefaultNo(this, Text("CANNOT_RETURN_TO_PREVIOUS_MESSAGE"));
     FModalOpen = false;
-    if (answer == IDYES)
+    if (answer == IDYES) {
         GoToItem(next, true);
+        return;
+    }
+    // The candidate stays to answer: the keys go to the answer again, not
+    // to the Next button that asked.
+    if (!frame || frame != VisibleFrame())
+        return;
+    if (answering && frame->isAncestorOf(answering))
+        answering->setFocus(Qt::OtherFocusReason);
+    else
+        frame->FocusAnswerInput();
 }
 
 void TExamForm::PreviousItem() {
