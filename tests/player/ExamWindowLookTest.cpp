@@ -19,6 +19,7 @@
 #include "views/controls/RectButtons.h"
 #include "views/controls/ReviewListView.h"
 #include "views/controls/SuperRichView.h"
+#include "views/controls/ZELEdits.h"
 #include "views/controls/ZELQuestionPanel.h"
 
 using namespace zel;
@@ -367,5 +368,41 @@ TEST_F(ExamWindowTest, TheTimerPictureStandsBesideTheClock) {
             EXPECT_GT(white, 15);
         }
         TearDown();
+    }
+}
+
+// In an exam of a thousand questions the number typed into the question
+// field takes the candidate there and the field shows all of its digits,
+// at the window's smallest size too.
+TEST_F(ExamWindowTest, TheQuestionFieldShowsThreeAndFourDigitNumbersWhole) {
+    ASSERT_TRUE(Start(ChoiceExamFile(std::vector<int>(1000, 1))));
+    for (const QSize& size : {QSize(1150, 675), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        FForm->resize(size);
+        QCoreApplication::processEvents();
+        TMyEdit* field = FForm->QuestionPanel()->NumberField();
+        for (int number : {103, 1000, 7}) {
+            SCOPED_TRACE(number);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, QString::number(number));
+            QTest::keyClick(field, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(FForm->CurrentPlace(), number - 1);
+            ASSERT_EQ(field->text(), QString::number(number));
+            field->setCursorPosition(field->text().size());
+            const QImage image = field->grab().toImage();
+            int left = image.width(), right = -1;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) < 100) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            ASSERT_GE(right, 0);
+            EXPECT_GT(left, 0) << "the first digit starts inside the field";
+            EXPECT_LT(right, image.width() - 1);
+            EXPECT_GE(right - left + 1, QFontMetrics(field->font()).boundingRect(field->text()).width() * 8 / 10);
+        }
     }
 }
