@@ -11,7 +11,9 @@
 #include <map>
 #include <QTest>
 
+#include "platform/Texts.h"
 #include "platform/widgets/richtext/RichView.h"
+#include "services/base/LocalizationStore.h"
 #include "player/ExamFormLayout.h"
 #include "player/ExamPopupMenu.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
@@ -405,4 +407,61 @@ TEST_F(ExamWindowTest, TheQuestionFieldShowsThreeAndFourDigitNumbersWhole) {
             EXPECT_GE(right - left + 1, QFontMetrics(field->font()).boundingRect(field->text()).width() * 8 / 10);
         }
     }
+}
+
+// In Russian at the window's smallest size every button of the bottom line
+// shows whole inside its panel, during the exam and in the review after
+// it, where the print buttons take room too.
+TEST_F(ExamWindowTest, RussianBottomButtonsStayWholeAtTheSmallestSize) {
+    TStandartLanguage russian(QStringLiteral("RUSSIAN_COMMON;RUSSIAN_PLAYER"));
+    SetTextProvider([&](const QString& AKey) {
+        const QString text = russian.GetString(AKey);
+        return text.isEmpty() ? AKey : text;
+    });
+    // A window built in Russian, as the player makes it in that language.
+    FForm = std::make_unique<TExamForm>();
+    FForm->ManagerOptionsLink = FOptions.get();
+    FForm->HistoryManagerLink = FHistory.get();
+    FForm->ExamSessionsContainerLink = FSessions.get();
+    FForm->IncorrectQuestionsSQLiteTableLink = FHistory->IncorrectQuestionsSQLiteTable();
+    FForm->ExamListLink = FExamList.get();
+    FForm->OnSetupPrinter = [](QPrinter&) { return false; };
+    ASSERT_TRUE(Start(ChoiceExamFile({5, 5, 5})));
+    FForm->resize(1150, 675);
+    FForm->show();
+    QCoreApplication::processEvents();
+    auto check = [&](const char* AState, QStringList ANames) {
+        SCOPED_TRACE(AState);
+        QCoreApplication::processEvents();
+        for (const QString& name : ANames) {
+            TRectButton* button = FForm->Button(name);
+            ASSERT_NE(button, nullptr) << name.toStdString();
+            ASSERT_TRUE(button->isVisible()) << name.toStdString();
+            const QRect inParent = button->geometry();
+            EXPECT_TRUE(button->parentWidget()->rect().contains(inParent))
+                << name.toStdString() << " at " << inParent.x() << "+" << inParent.width() << " in "
+                << button->parentWidget()->width();
+            EXPECT_GE(button->width(), button->CaptionWidth()) << name.toStdString();
+            // No two buttons of the line overlap.
+            for (const QString& other : ANames) {
+                if (other != name && FForm->Button(other)->parentWidget() == button->parentWidget()) {
+                    EXPECT_FALSE(FForm->Button(other)->geometry().intersects(inParent))
+                        << name.toStdString() << " / " << other.toStdString();
+                }
+            }
+        }
+    };
+    check("exam", {QStringLiteral("PreviousButton"), QStringLiteral("NextButton"), QStringLiteral("ReviewPopupButton"),
+                   QStringLiteral("ShowAnswerCheckButton"), QStringLiteral("ShowListCheckButton"),
+                   QStringLiteral("SaveSessionButton"), QStringLiteral("EndButton")});
+    ViewBoxes().Answers = {IDYES};
+    FForm->End();
+    ASSERT_EQ(FForm->ViewState(), vsScoreReport);
+    FForm->ReviewAll();
+    check("review", {QStringLiteral("PreviousButton"), QStringLiteral("NextButton"), QStringLiteral("PrintItemButton"),
+                     QStringLiteral("ScoreReportButton"), QStringLiteral("ReviewPopupButton"),
+                     QStringLiteral("ShowAnswerCheckButton"), QStringLiteral("ShowListCheckButton"),
+                     QStringLiteral("EndButton")});
+    FForm.reset();
+    SetTextProvider(nullptr);
 }

@@ -389,9 +389,6 @@ TEST(ScoreReportViewerTest, KeepsItsMinimumSizeAndClearsTheFrameOnClose) {
     EXPECT_TRUE(viewer.ScoreReportFrame()->ScoreReportRichView()->Document().IsEmpty());
 }
 
-}  // namespace
-}  // namespace zel
-
 // The Russian title is wider than the printed picture at 42 points: it
 // comes smaller and whole, its ink inside the picture's edges, on paper and
 // on the screen at every zoom, where the scroll bar reaches its end.
@@ -441,3 +438,7 @@ TEST_F(ScoreReportTest, TheRussianTitleStaysWholeInThePrintAndWhenZoomed) {
     }
     SetTextProvider(nullptr);
 }
+
+}  // namespace
+}  // namespace zel
+
