@@ -394,13 +394,7 @@ TEST_F(ExamWindowTest, TheQuestionFieldShowsThreeAndFourDigitNumbersWhole) {
             ASSERT_EQ(field->text(), QString::number(number));
             field->setCursorPosition(field->text().size());
             const QImage image = field->grab().toImage();
-            int left = image.width(), right = -1;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    if (qGray(image.pixel(x, y)) < 100) {
-                        left = std::min(left, x);
-                        right = std::max(right, x);
-                    }
+            const auto [left, right] = InkColumns(image);
             ASSERT_GE(right, 0);
             EXPECT_GT(left, 0) << "the first digit starts inside the field";
             EXPECT_LT(right, image.width() - 1);
@@ -419,13 +413,7 @@ TEST_F(ExamWindowTest, RussianBottomButtonsStayWholeAtTheSmallestSize) {
         return text.isEmpty() ? AKey : text;
     });
     // A window built in Russian, as the player makes it in that language.
-    FForm = std::make_unique<TExamForm>();
-    FForm->ManagerOptionsLink = FOptions.get();
-    FForm->HistoryManagerLink = FHistory.get();
-    FForm->ExamSessionsContainerLink = FSessions.get();
-    FForm->IncorrectQuestionsSQLiteTableLink = FHistory->IncorrectQuestionsSQLiteTable();
-    FForm->ExamListLink = FExamList.get();
-    FForm->OnSetupPrinter = [](QPrinter&) { return false; };
+    FForm = MakeForm();
     ASSERT_TRUE(Start(ChoiceExamFile({5, 5, 5})));
     FForm->resize(1150, 675);
     FForm->show();

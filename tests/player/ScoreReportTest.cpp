@@ -402,16 +402,7 @@ TEST_F(ScoreReportTest, TheRussianTitleStaysWholeInThePrintAndWhenZoomed) {
     record->ExamName = QStringLiteral("Сети и маршрутизация: подготовка к экзамену по сетевым технологиям");
     // The title's rows: from the top of the picture to where the candidate
     // block begins.
-    auto titleInk = [](const QImage& APicture, int ABottom) {
-        int left = APicture.width(), right = -1;
-        for (int y = 0; y < ABottom && y < APicture.height(); ++y)
-            for (int x = 0; x < APicture.width(); ++x)
-                if (qGray(APicture.pixel(x, y)) < 200) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                }
-        return std::make_pair(left, right);
-    };
+    auto titleInk = [](const QImage& APicture, int ABottom) { return test::InkColumns(APicture, 200, 0, ABottom); };
     TScoreReportLayout layout;
     const QImage printed = Print(*record, &layout);
     const auto [left, right] = titleInk(printed, layout.CandidateRowTop - 5);

@@ -1,4 +1,5 @@
 #include "support/ZelTest.h"
+#include "support/views/ControlsTestSupport.h"
 
 #include "platform/Texts.h"
 #include "views/controls/ZELEdits.h"
@@ -205,13 +206,7 @@ TEST(ZELQuestionPanelTest, TheNumberFieldShowsEveryDigitOfItsNumber) {
         // Nothing scrolled out of sight: the caret at the end shows all.
         field->setCursorPosition(field->text().size());
         const QImage image = field->grab().toImage();
-        int left = image.width(), right = -1;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (qGray(image.pixel(x, y)) < 100) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                }
+        const auto [left, right] = test::InkColumns(image);
         ASSERT_GE(right, 0) << "digits drawn";
         EXPECT_GT(left, 0) << "the first digit starts inside the field";
         EXPECT_LT(right, image.width() - 1);
