@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QLabel>
@@ -1130,11 +1131,22 @@ void TExamForm::NextItem() {
         GoToItem(next, true);
         return;
     }
+    QPointer<QWidget> answering = QApplication::focusWidget();
     FModalOpen = true;
     const int answer = ShowWarningYesNoDefaultNo(this, Text("CANNOT_RETURN_TO_PREVIOUS_MESSAGE"));
     FModalOpen = false;
-    if (answer == IDYES)
+    if (answer == IDYES) {
         GoToItem(next, true);
+        return;
+    }
+    // The candidate stays to answer: the keys go to the answer again, not
+    // to the Next button that asked.
+    if (!frame || frame != VisibleFrame())
+        return;
+    if (answering && frame->isAncestorOf(answering))
+        answering->setFocus(Qt::OtherFocusReason);
+    else
+        frame->FocusAnswerInput();
 }
 
 void TExamForm::PreviousItem() {
@@ -1852,6 +1864,9 @@ void TExamForm::LayoutButtons() {
     FLabRectButton->resize(FLabRectButton->width(), 28);
     FInstructionsButton->resize(std::max(110, FInstructionsButton->CaptionWidth() + 20), 28);
     FPauseButton->resize(std::max(90, FPauseButton->CaptionWidth() + 30), 28);
+    FBottomWidths.clear();
+    for (const TRectButton* button : BottomLineButtons())
+        FBottomWidths.insert(button, button->width());
 }
 
 int TExamForm::TextWidth(const QString& AText) const {
@@ -1868,6 +1883,46 @@ int TExamForm::TextWidth(const QString& AText) const {
     if (FTextWidths.size() < 64)
         FTextWidths.insert(AText, width);
     return width;
+}
+
+QList<TRectButton*> TExamForm::BottomLineButtons() const {
+    return {FEndButton,         FSaveSessionButton, FShowListCheckButton, FShowAnswerCheckButton, FReviewPopupButton,
+            FRetakePopupButton, FPreviousButton,    FNextButton,          FPrintItemButton,       FScoreReportButton};
+}
+
+void TExamForm::FitBottomLine(int AWidth) {
+    // Level 0: the laid-out widths; 1: each button as wide as its caption
+    // with room around it; 2: less room, and the review group closer.
+    auto widthOf = [&](const TRectButton* AButton, int ALevel) {
+        const int laidOut = FBottomWidths.value(AButton, AButton->width());
+        if (ALevel == 0)
+            return laidOut;
+        const bool arrow = AButton == FReviewPopupButton || AButton == FRetakePopupButton ||
+                           AButton == FPreviousButton || AButton == FNextButton;
+        return std::min(laidOut, AButton->CaptionWidth() + (ALevel == 1 ? 16 : 10) + (arrow ? 26 : 0));
+    };
+    auto gapOf = [](int ALevel) { return ALevel == 2 ? 5 : 13; };
+    // The places LayoutPanels gives: the end buttons at the right, the
+    // navigation and the print buttons at the left, the review group
+    // between them.
+    auto fits = [&](int ALevel) {
+        auto shown = [](const TRectButton* AButton) { return AButton->isVisibleTo(AButton->parentWidget()); };
+        auto take = [&](const TRectButton* AButton, int AGap) { return shown(AButton) ? widthOf(AButton, ALevel) + AGap : 0; };
+        const int buttons = take(FEndButton, 14) + take(FSaveSessionButton, 13) + 14;
+        const int left = 14 + take(FPreviousButton, 8) + take(FNextButton, 11) + take(FPrintItemButton, 6) +
+                         take(FScoreReportButton, 0);
+        const int gap = gapOf(ALevel);
+        const int group = take(FReviewPopupButton, gap) + take(FRetakePopupButton, gap) +
+                          take(FShowAnswerCheckButton, gap) + take(FShowListCheckButton, gap);
+        return left + gap + group <= AWidth - buttons;
+    };
+    int level = 0;
+    while (level < 2 && !fits(level))
+        ++level;
+    FBottomGap = gapOf(level);
+    for (TRectButton* button : BottomLineButtons())
+        if (button->width() != widthOf(button, level))
+            button->resize(widthOf(button, level), button->height());
 }
 
 void TExamForm::LayoutPanels() {
@@ -1934,6 +1989,7 @@ void TExamForm::LayoutPanels() {
         frame->setGeometry(area);
 
     // Bottom line: navigation at the left, the end buttons at the right.
+    FitBottomLine(width);
     const int buttonsWidth = (FEndButton->isVisible() ? FEndButton->width() + 14 : 0) +
                              (FSaveSessionButton->isVisible() ? FSaveSessionButton->width() + 13 : 0) + 14;
     FBottomPanel->setGeometry(0, bottomTop, width - buttonsWidth, bottomHeight);
@@ -1968,11 +2024,11 @@ void TExamForm::LayoutPanels() {
     int rightEdge = panelWidth - 14;
     if (group[2].Moves) {
         group[2].X = rightEdge - FShowListCheckButton->width();
-        rightEdge = group[2].X - 14;
+        rightEdge = group[2].X - std::min(14, FBottomGap + 1);
     }
     if (group[1].Moves) {
         group[1].X = rightEdge - FShowAnswerCheckButton->width();
-        rightEdge = group[1].X - 13;
+        rightEdge = group[1].X - FBottomGap;
     }
     if (FViewState == vsScoreReport) {
         group[0].X = 17;
@@ -1981,12 +2037,12 @@ void TExamForm::LayoutPanels() {
         // Long captions: the right group follows the left one instead of
         // covering it.
         if (FReviewPopupButton->isVisible() && group[0].X < leftEnd + 10) {
-            int x = leftEnd + 10;
+            int x = leftEnd + std::min(10, FBottomGap);
             for (TPlace& place : group) {
                 if (!place.Button->isVisible())
                     continue;
                 place.X = x;
-                x += place.Button->width() + 13;
+                x += place.Button->width() + FBottomGap;
             }
         }
     }

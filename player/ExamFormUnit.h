@@ -283,6 +283,10 @@ private:
     void UpdateActions();
     void LayoutButtons();
     void LayoutPanels();
+    // The bottom line's buttons at their laid-out widths, or, when the
+    // window is too narrow for those, each only as wide as its caption needs.
+    void FitBottomLine(int AWidth);
+    QList<TRectButton*> BottomLineButtons() const;
     // The review list, its scroll panel (only when the rows do not all
     // fit) and its third column's width by language.
     void LayoutReviewList();
@@ -333,6 +337,10 @@ private:
     int FParentPanelUpdateCounter = 0;
     QString FPrevTimerString;
     QStringList FLaidOutCaptions;
+    // The bottom buttons' widths as LayoutButtons gave them.
+    QHash<const TRectButton*, int> FBottomWidths;
+    // The gap between the review group's buttons: smaller when the line is short.
+    int FBottomGap = 13;
     QHash<QString, QPointer<QAction>> FActions;
     mutable QHash<QString, int> FTextWidths;
     mutable QFont FTextWidthsFont;

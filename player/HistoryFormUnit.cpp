@@ -307,6 +307,7 @@ void THistoryForm::CreateControls() {
     FRetakeLabel->setObjectName(QStringLiteral("RetakeZELLabel"));
     FRetakeLabel->SetAction(acRetake);
     FRetakeLabel->SetAutoSize(true);
+    FRetakeLabel->installEventFilter(this);
     FHistoryLabels.push_back(FRetakeLabel);
     FHistoryLabels.push_back(label(FGeneralPanel, "PrintZELLabel", acPrint));
     FHistoryLabels.push_back(label(FGeneralPanel, "SaveasZELLabel", acSaveAs));
@@ -639,6 +640,23 @@ void THistoryForm::done(int AResult) {
 // ---- input ----
 
 bool THistoryForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    // The menu opens on the press, placed from the press's own screen point:
+    // after the window came back from an exam the toolkit's idea of where
+    // it stands may lag behind the window manager's, while the pointer's
+    // screen and label coordinates come straight from the display.
+    if (AWatched == FRetakeLabel &&
+        (AEvent->type() == QEvent::MouseButtonPress || AEvent->type() == QEvent::MouseButtonDblClick ||
+         AEvent->type() == QEvent::MouseButtonRelease)) {
+        auto* mouse = static_cast<QMouseEvent*>(AEvent);
+        if (mouse->button() != Qt::LeftButton || !FRetakeLabel->isEnabled())
+            return false;
+        // The release is no second click: the press opened the menu.
+        if (AEvent->type() != QEvent::MouseButtonRelease) {
+            FRetakeLabel->setFocus(Qt::MouseFocusReason);
+            PopupRetakeMenuAt(mouse->globalPosition().toPoint() - mouse->position().toPoint());
+        }
+        return true;
+    }
     auto* grid = qobject_cast<TZELDrawGrid*>(AWatched);
     if (grid && AEvent->type() == QEvent::MouseButtonRelease)
         QMetaObject::invokeMethod(this, [this] { UpdateActions(); }, Qt::QueuedConnection);
@@ -680,16 +698,19 @@ int THistoryForm::MouseWheel(const QPoint& AGlobalPos, int AWheelDelta) {
     return -1;
 }
 
-QPoint THistoryForm::RetakeMenuPosition() const {
+QPoint THistoryForm::RetakeMenuPosition(const QPoint& ALabelTopLeft) const {
     const int items = int(FRetakePopupMenu->actions().size());
-    return FRetakeLabel->parentWidget()->mapToGlobal(
-        QPoint(FRetakeLabel->x(), FRetakeLabel->y() - items * 20 - 6));
+    return ALabelTopLeft - QPoint(0, items * 20 + 6);
 }
 
-void THistoryForm::PopupRetakeMenu() {
+QPoint THistoryForm::RetakeMenuPosition() const { return RetakeMenuPosition(FRetakeLabel->mapToGlobal(QPoint(0, 0))); }
+
+void THistoryForm::PopupRetakeMenu() { PopupRetakeMenuAt(FRetakeLabel->mapToGlobal(QPoint(0, 0))); }
+
+void THistoryForm::PopupRetakeMenuAt(const QPoint& ALabelTopLeft) {
     if (!SelectedHistoryItem())
         return;
-    FRetakePopupMenu->popup(RetakeMenuPosition());
+    FRetakePopupMenu->popup(RetakeMenuPosition(ALabelTopLeft));
 }
 
 // ---- commands ----

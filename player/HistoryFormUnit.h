@@ -170,8 +170,11 @@ public:
     TZELPopupLabel* RetakeZELLabel() const { return FRetakeLabel; }
     TZELHistoryItem* SelectedHistoryItem() const;
     TExamSession* SelectedSession() const;
-    // The retake menu's place for the label (top-left, global).
+    // The retake menu's place (top-left, global) for the label standing at
+    // ALabelTopLeft on the screen; without it, where the toolkit places the
+    // label.
     QPoint RetakeMenuPosition() const;
+    QPoint RetakeMenuPosition(const QPoint& ALabelTopLeft) const;
 
     QAction *acScoreReport, *acAnswers, *acRetake, *acTakeIncorrectOnly, *acTakeIncompleteOnly, *acTakeMarkedOnly,
         *acPrint, *acSaveAs, *acExport, *acClearHistory, *acDeleteHistoryItem, *acResumeExam, *acClearSessions,
@@ -201,6 +204,7 @@ private:
     TZELListItem* CreateListItem(TZELHistoryItem* AItem);
     void FillSessions();
     void PopupRetakeMenu();
+    void PopupRetakeMenuAt(const QPoint& ALabelTopLeft);
     bool OpenStoredExamFile(TStoredExamMode AMode, TZELHistoryItem* AItem, const QString& AFileName, TStream& AStream);
     QString SaveFileName(const QString& ATitle, const QString& AFilter, const QString& AProposed, const QString& ASuffix);
 

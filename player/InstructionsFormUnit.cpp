@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Texts.h"
+#include "platform/richtext/RVStyle.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "services/ZELRoutine.h"
 #include "views/controls/SuperRichView.h"
@@ -75,7 +76,13 @@ TInstructionsForm::TInstructionsForm(QWidget* AOwner) : TZELUIStateForm(AOwner, 
 }
 
 void TInstructionsForm::SetStyle(TRVStyle* AStyle) {
-    FRVInstructions->RichView()->SetStyle(AStyle);
+    if (!AStyle) {
+        FRVInstructions->RichView()->SetStyle(nullptr);
+        return;
+    }
+    FStyle = std::make_unique<TRVStyle>(*AStyle);
+    AddTrivialHTMLListStyles(*FStyle);
+    FRVInstructions->RichView()->SetStyle(FStyle.get());
 }
 
 TRichView* TInstructionsForm::RichView() const {

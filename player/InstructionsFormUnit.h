@@ -9,6 +9,8 @@
 #include "services/ZELRoutineCore.h"
 #include "services/base/ZELUIStateForm.h"
 
+#include <memory>
+
 namespace zel {
 
 class TRichView;
@@ -26,6 +28,8 @@ public:
     int ColorSchemeMode = 0;
     TCustomColorScheme CustomColorSchemeLink;
 
+    // The view draws with a copy of AStyle that has the instructions' list
+    // styles.
     void SetStyle(TRVStyle* AStyle);
     // Shows the instructions of the type (nothing for a type without any).
     void Fill(quint8 AType);
@@ -41,6 +45,7 @@ protected:
 
 private:
     TSuperRichView* FRVInstructions;
+    std::unique_ptr<TRVStyle> FStyle;
 };
 
 }  // namespace zel

@@ -440,11 +440,52 @@ void TZELManagerMainForm::CreateMenus() {
     for (const auto& [name, popup] : buttons) {
         TZELTextButton* button = FCaptionPanel->AddMenuItem(QLatin1String(name), QLatin1String(name));
         button->setObjectName(QStringLiteral("mnu") + QLatin1String(name));
-        QMenu* target = popup;
-        connect(button, &TZELButton::OnClick, this, [this, button, target] {
-            target->popup(button->mapToGlobal(QPoint(0, button->height())));
-        });
+        const int index = int(FCaptionMenus.size());
+        FCaptionMenus.emplace_back(button, popup);
+        connect(button, &TZELButton::OnClick, this, [this, index] { PopupCaptionMenu(index); });
+        // Within an open menu Left and Right go on to the neighbouring one,
+        // as along a menu bar.
+        popup->installEventFilter(this);
+        auto* shortcut = new QShortcut(this);
+        connect(shortcut, &QShortcut::activated, this, [this, index] { PopupCaptionMenu(index); });
+        FCaptionMenuShortcuts.push_back(shortcut);
     }
+    // F10 opens the first menu, as it enters a menu bar.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, [this] { PopupCaptionMenu(0); });
+    UpdateMenuShortcuts();
+}
+
+void TZELManagerMainForm::PopupCaptionMenu(int AIndex) {
+    if (AIndex < 0 || AIndex >= int(FCaptionMenus.size()) || !isVisible())
+        return;
+    const auto& [button, popup] = FCaptionMenus[size_t(AIndex)];
+    popup->popup(button->mapToGlobal(QPoint(0, button->height())));
+    // Opened from the keyboard the first item is ready for Enter and the
+    // arrows.
+    if (!popup->activeAction())
+        for (QAction* action : popup->actions())
+            if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+                popup->setActiveAction(action);
+                break;
+            }
+}
+
+void TZELManagerMainForm::UpdateMenuShortcuts() {
+    QList<QKeySequence> menuKeys;
+    for (size_t i = 0; i < FCaptionMenuShortcuts.size() && i < FCaptionMenus.size(); ++i) {
+        const QKeySequence key = QKeySequence::mnemonic(FCaptionMenus[i].first->Caption());
+        FCaptionMenuShortcuts[i]->setKey(key);
+        menuKeys << key;
+    }
+    // A menu owns its letter: a list button with the same accelerator (the
+    // English History beside Help) would make the key open one or the other
+    // by turns. Its command stays in the menus.
+    QList<TRectButton*> buttons = FListButtons;
+    buttons << FBeginButton;
+    for (TRectButton* button : buttons)
+        if (button)
+            button->SetAcceleratorEnabled(!menuKeys.contains(QKeySequence::mnemonic(button->Caption())));
 }
 
 void TZELManagerMainForm::AfterLocalization() {
@@ -462,6 +503,7 @@ void TZELManagerMainForm::AfterLocalization() {
         FListButtons[i]->setWhatsThis(Text(buttonTexts[i]));
     FBeginButton->setWhatsThis(Text("WHATS_THIS_START"));
     FCaptionPanel->LayoutMenuItems();
+    UpdateMenuShortcuts();
     LayoutControls();
 }
 
@@ -914,6 +956,18 @@ void TZELManagerMainForm::dropEvent(QDropEvent* AEvent) {
 }
 
 bool TZELManagerMainForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AEvent->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(AEvent)->key();
+        for (size_t i = 0; i < FCaptionMenus.size(); ++i) {
+            if (FCaptionMenus[i].second != AWatched || (key != Qt::Key_Left && key != Qt::Key_Right))
+                continue;
+            const int count = int(FCaptionMenus.size());
+            const int next = (int(i) + (key == Qt::Key_Right ? 1 : count - 1)) % count;
+            FCaptionMenus[i].second->hide();
+            PopupCaptionMenu(next);
+            return true;
+        }
+    }
     if (AWatched == FGrid) {
         if (AEvent->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(AEvent);

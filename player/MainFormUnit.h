@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
+#include <QShortcut>
 #include <QStringList>
 
 #include <functional>
@@ -30,6 +31,7 @@ class TZELExamListDrawGrid;
 class TZELPLayerCaptionPanel;
 class TZELWorkPanel;
 class TRectButton;
+class TZELTextButton;
 class TPNGButton;
 class TDrawGridSuperScrollBar;
 class THistoryForm;
@@ -94,6 +96,9 @@ public:
     QMenu* ExamMenu() const { return FExamMenu; }
     QMenu* HelpMenu() const { return FHelpMenu; }
     QMenu* ExamListPopupMenu() const { return FExamListPopupMenu; }
+    // Pops the caption bar's menu AIndex (0 File, 1 Exam, 2 Help) under
+    // its button, as a click on the button does.
+    void PopupCaptionMenu(int AIndex);
 
     // Enables the actions for the selection and the options (the idle pass).
     void UpdateActions();
@@ -209,6 +214,8 @@ private:
     void FirstActivation();
     void RunFromCommandLine();
     void ShowGridMenu(const QPoint& AGlobal);
+    // Alt with each menu button's accelerator, in the current language.
+    void UpdateMenuShortcuts();
     TWheelClaim WheelClaim(QWidget* AReceiver) const;
     void OpenHelpTopic(const QString& APath);
     // True (and What's This mode over) when a command came in context mode.
@@ -242,6 +249,8 @@ private:
     QMenu* FExamMenu = nullptr;
     QMenu* FHelpMenu = nullptr;
     QMenu* FExamListPopupMenu = nullptr;
+    std::vector<std::pair<TZELTextButton*, QMenu*>> FCaptionMenus;
+    std::vector<QShortcut*> FCaptionMenuShortcuts;
 
     bool FFirstShow = true;
     bool FFirstMessage = true;

@@ -387,13 +387,27 @@ TScoreReportLayout TScoreReportFrame::DrawScoreReport(QImage& ADrawBuffer, bool 
         layout.Width = W;
         TReportCanvas c(APainter, &reference);
         // 3: the title.
+        // A title wider than the picture (the Russian one at 42 points on
+        // the 815 printed pixels) takes a smaller size, and stays inside the
+        // picture's edges: cut there, its ends could be neither printed nor
+        // scrolled to.
+        auto fitted = [&](const QString& AText, int ASize, int AMinSize) {
+            constexpr int kMargin = 10;
+            c.SetSize(ASize);
+            while (ASize > AMinSize && c.W(AText) > W - 2 * kMargin)
+                c.SetSize(--ASize);
+            const QString text = c.Elided(AText, W - 2 * kMargin);
+            const int lowest = std::min(kMargin, W);
+            const int x = std::clamp((W - c.W(text)) / 2 + 20, lowest, std::max(lowest, W - kMargin - c.W(text)));
+            return std::make_pair(text, x);
+        };
         c.SetFont(TitleFont, TitleColor);
-        const QString title = Key("EXAMINATION_SCORE_REPORT");
-        c.TextOut((W - c.W(title)) / 2 + 20, 5, title);
+        const auto [title, titleX] = fitted(Key("EXAMINATION_SCORE_REPORT"), TitleFont.pointSize(), 12);
+        c.TextOut(titleX, 5, title);
         const int H1 = c.H(title);
-        c.SetSize(16);
-        c.TextOut((W - c.W(ExamTitle)) / 2 + 20, H1 + 3, ExamTitle);
-        int Y = H1 + c.H(ExamTitle);
+        const auto [examTitle, examTitleX] = fitted(ExamTitle, 16, 10);
+        c.TextOut(examTitleX, H1 + 3, examTitle);
+        int Y = H1 + c.H(examTitle);
 
         // 4: the candidate block.
         const int L = (W - 515) / 2;

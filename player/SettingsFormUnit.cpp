@@ -548,6 +548,11 @@ TColorSchemeForm::TColorSchemeForm(QWidget* AOwner, TSQLiteDatabase* ADatabase, 
     FSample->setMinimumHeight(60);
     FSample->setAlignment(Qt::AlignCenter);
     FSample->setFrameShape(QFrame::Box);
+    // The dialog's default is OK; a push button that made itself the default
+    // would be drawn as focused while the focus is elsewhere.
+    for (QPushButton* button : {back, text, font, reset})
+        button->setAutoDefault(false);
+    FFirstButton = back;
     grid->addWidget(back, 0, 0);
     grid->addWidget(text, 1, 0);
     grid->addWidget(font, 2, 0);
@@ -599,6 +604,8 @@ void TColorSchemeForm::showEvent(QShowEvent* AEvent) {
         if (auto* button = findChild<QPushButton*>(name))
             button->setMinimumWidth(widest);
     TPlayerDialog::showEvent(AEvent);
+    // The focus starts on the first choice, where the dialog draws it.
+    FFirstButton->setFocus(Qt::TabFocusReason);
 }
 
 QFont TColorSchemeForm::SampleFont() const {

@@ -121,6 +121,7 @@ private:
     TManagerOptions* FOptionsLink;
     TColorSchemeRow FRow;
     QLabel* FSample;
+    QWidget* FFirstButton = nullptr;
 };
 
 }  // namespace zel::player

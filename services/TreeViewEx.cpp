@@ -45,7 +45,7 @@ public:
         look.Font = AOption.font;
         look.Palette = AOption.palette;
         PaintTreeNode(*APainter, look, AOption.rect, FTree->NodeText(node), FTree->NodeImageIndex(node),
-                      AOption.state & QStyle::State_Selected);
+                      AOption.state & QStyle::State_Selected, AOption.state & QStyle::State_HasFocus);
     }
 
 private:
@@ -70,7 +70,7 @@ int TreeNodeWidth(const TTreeLook& ALook, const QString& AText, int AImageIndex)
 }
 
 void PaintTreeNode(QPainter& APainter, const TTreeLook& ALook, const QRect& ACell, const QString& AText,
-                   int AImageIndex, bool ASelected) {
+                   int AImageIndex, bool ASelected, bool AFocused) {
     int x = ACell.x() + ALook.Margin;
     if (HasImage(ALook, AImageIndex)) {
         APainter.drawPixmap(QRect(x, ACell.y() + (ACell.height() - ImageSize) / 2, ImageSize, ImageSize),
@@ -85,6 +85,14 @@ void PaintTreeNode(QPainter& APainter, const TTreeLook& ALook, const QRect& ACel
     APainter.setFont(ALook.Font);
     APainter.setPen(ALook.Palette.color(ASelected ? QPalette::HighlightedText : QPalette::Text));
     APainter.drawText(textRect.adjusted(ALook.TextMargin, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, AText);
+    if (AFocused) {
+        // The node the keys act on, in the tree that has them: a dotted
+        // frame, so that Tab shows where Space and the arrows will go.
+        QPen pen(ALook.Palette.color(ASelected ? QPalette::HighlightedText : QPalette::Text), 1, Qt::DotLine);
+        APainter.setPen(pen);
+        APainter.setBrush(Qt::NoBrush);
+        APainter.drawRect(textRect.adjusted(0, 0, -1, -1));
+    }
     APainter.restore();
 }
 

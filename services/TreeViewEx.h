@@ -64,7 +64,8 @@ int TreeNodeWidth(const TTreeLook& ALook, const QString& AText, int AImageIndex)
 // A node's picture and text in its cell; a selected node shows its text on
 // the highlight colour.
 void PaintTreeNode(QPainter& APainter, const TTreeLook& ALook, const QRect& ACell, const QString& AText,
-                   int AImageIndex, bool ASelected);
+                   int AImageIndex, bool ASelected,
+                   bool AFocused = false);
 // The indentation left of a node's cell (ARect ends where the cell begins):
 // one column per ancestor level with a line where that ancestor has a later
 // sibling, then the node's own with its elbow and, with children, its button.

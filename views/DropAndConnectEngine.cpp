@@ -594,6 +594,17 @@ void TDropAndConnectEngine::ControlMouseUp(Qt::MouseButton AButton) {
     }
     control->unsetCursor();
     if (FAllowDrop) {
+        // A moved box takes the labels of its relationships along by half
+        // its way: each label keeps its place against the middle between
+        // the two boxes, where the lines meet.
+        const QPoint moved = FDragRect.topLeft() - control->pos();
+        for (auto& relationship : FRelationshipList) {
+            const bool touches = relationship->Box1() == control || relationship->Box2() == control;
+            if (!touches || relationship->Box1() == relationship->Box2() || moved.isNull())
+                continue;
+            QLabel* label = relationship->CaptionLabel();
+            label->move(label->pos() + QPoint(RoundHalfEven(moved.x() / 2.0L), RoundHalfEven(moved.y() / 2.0L)));
+        }
         control->move(FDragRect.topLeft());
         UpdateRelationshipsOf(control);
         control->update();

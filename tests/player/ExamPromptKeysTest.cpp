@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include "services/base/MessageBoxes.h"
+#include "views/FillInTheBlankViewFrameUnit.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
 #include "views/controls/PlayerMessageBox.h"
 #include "views/controls/RectButtons.h"
@@ -171,4 +173,59 @@ TEST_F(ExamWindowTest, ADamagedQuestionWithoutReviewIsPassedByItsBoxesKeys) {
     EXPECT_FALSE(FForm->VisibleFrame()->ReviewString().isEmpty());
     EXPECT_TRUE(second->ReviewString.isEmpty());
     second->StreamPos = position;
+}
+
+// Next clicked on an unanswered fill-in-the-blank question and the
+// question kept with No: the candidate types on, and the keys land in the
+// answer box, not on the Next button the click left the focus on. The same
+// when Next came by its accelerator from inside the box.
+TEST_F(ExamWindowTest, NoOnTheCannotReturnQuestionGivesTheKeysBackToTheAnswer) {
+    FOptions->EnablePreviousAndReviewButtons = false;
+    TWindowExamPlan plan;
+    plan.Questions = {{8, 5, -1}, {8, 5, -1}};
+    ASSERT_TRUE(Start(WindowExamFile(plan)));
+    FForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    TRealPlayerBoxes boxes;
+    TRectButton* next = FForm->Button(QStringLiteral("NextButton"));
+    ASSERT_NE(next, nullptr);
+    auto* frame = dynamic_cast<TFillInTheBlankViewFrame*>(FForm->VisibleFrame());
+    ASSERT_NE(frame, nullptr);
+    QLineEdit* box = frame->UserResponseEdit();
+
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"clicked", [&] { QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center()); }},
+        {"accelerator", [&] {
+             box->setFocus();
+             QTest::keyClick(box, Qt::Key_N, Qt::AltModifier);
+         }},
+    };
+    for (const auto& [way, askNext] : ways) {
+        SCOPED_TRACE(way);
+        bool asked = false;
+        OnNextModal([&](QWidget* ADialog) {
+            auto* question = qobject_cast<TZELMessageBoxForm*>(ADialog);
+            ASSERT_NE(question, nullptr) << ADialog->metaObject()->className();
+            asked = true;
+            ASSERT_EQ(question->Buttons().size(), 2);
+            QTest::mouseClick(question->Buttons().last(), Qt::LeftButton, {}, QPoint(70, 15));  // No
+        });
+        askNext();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(asked);
+        ASSERT_EQ(FForm->CurrentPlace(), 0);
+        // The window system hands the window its activation back.
+        FForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_EQ(focused, box) << (focused ? focused->objectName().toStdString() : "none");
+        QTest::keyClicks(focused, QStringLiteral("Par"));
+        EXPECT_EQ(box->text(), QStringLiteral("Par"));
+        EXPECT_FALSE(frame->ReviewString().isEmpty());
+        // Taken back, for the next way round.
+        QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(focused, Qt::Key_Backspace);
+        ASSERT_TRUE(frame->ReviewString().isEmpty());
+        FWatches = std::make_unique<QObject>();
+    }
 }

@@ -28,7 +28,13 @@
 #include "views/controls/SuperRichView.h"
 #include "views/controls/ZELCaptionPanel.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextList>
 #include <QLabel>
 
 using namespace zel;
@@ -490,4 +496,59 @@ TEST_F(ExamWindowEndTest, WithoutAPrinterTheReportGoesToANamedPdfWithMargins) {
     EXPECT_GE(ink.top(), page.height() * 4 / 100);
     EXPECT_GE(ink.left(), page.width() * 6 / 100);
     EXPECT_LE(ink.right(), page.width() * 94 / 100);
+}
+
+// The instructions' list lines are drawn with their markers, for every
+// kind: bullets before the items of a bulleted list, 1., 2., ... before
+// those of a numbered one. A marker is ink left of where the item's text
+// starts.
+TEST_F(ExamWindowEndTest, TheInstructionsDrawTheirListMarkers) {
+    TWindowExamPlan plan;
+    for (quint8 type : {0, 1, 2, 3, 4, 5, 7, 8, 9})
+        plan.Questions.push_back({type, 5, -1});
+    ASSERT_TRUE(Start(WindowExamFile(plan)));
+    int numbered = 0;
+    int allLines = 0;
+    for (size_t place = 0; place < plan.Questions.size(); ++place) {
+        SCOPED_TRACE(int(plan.Questions[place].Type));
+        FForm->GoToItem(int(place), true);
+        int listLines = 0;
+        int marked = 0;
+        QStringList markers;
+        OnNextModal([&](QWidget* ADialog) {
+            auto* form = qobject_cast<TInstructionsForm*>(ADialog);
+            ASSERT_NE(form, nullptr);
+            form->resize(700, 700);
+            QCoreApplication::processEvents();
+            TRichView* view = form->RichView();
+            const QImage image = view->viewport()->grab().toImage();
+            QTextDocument* document = view->document();
+            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+                if (!block.textList())
+                    continue;
+                ++listLines;
+                const QString marker = block.textList()->itemText(block);
+                markers << marker;
+                if (block.textList()->format().style() == QTextListFormat::ListDecimal) {
+                    ++numbered;
+                    EXPECT_EQ(marker, QStringLiteral("%1.").arg(block.textList()->itemNumber(block) + 1));
+                }
+                const QRectF box = document->documentLayout()->blockBoundingRect(block);
+                const QTextLine line = block.layout()->lineAt(0);
+                const int textLeft = int(box.left() + line.x()) - view->horizontalScrollBar()->value();
+                const int top = int(box.top() + line.y()) - view->verticalScrollBar()->value();
+                int ink = 0;
+                for (int y = std::max(top, 0); y < top + int(line.height()) && y < image.height(); ++y)
+                    for (int x = 0; x < textLeft - 2 && x < image.width(); ++x)
+                        ink += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+                marked += ink > 3 ? 1 : 0;
+            }
+            form->reject();
+        });
+        FForm->Action(QStringLiteral("acInstructions"))->trigger();
+        allLines += listLines;
+        EXPECT_EQ(marked, listLines) << markers.join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_GT(numbered, 3) << "the numbered steps have their numbers";
+    EXPECT_GT(allLines, numbered) << "and the bulleted ones their bullets";
 }

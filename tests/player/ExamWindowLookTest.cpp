@@ -11,7 +11,9 @@
 #include <map>
 #include <QTest>
 
+#include "platform/Texts.h"
 #include "platform/widgets/richtext/RichView.h"
+#include "services/base/LocalizationStore.h"
 #include "player/ExamFormLayout.h"
 #include "player/ExamPopupMenu.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
@@ -19,6 +21,7 @@
 #include "views/controls/RectButtons.h"
 #include "views/controls/ReviewListView.h"
 #include "views/controls/SuperRichView.h"
+#include "views/controls/ZELEdits.h"
 #include "views/controls/ZELQuestionPanel.h"
 
 using namespace zel;
@@ -368,4 +371,85 @@ TEST_F(ExamWindowTest, TheTimerPictureStandsBesideTheClock) {
         }
         TearDown();
     }
+}
+
+// In an exam of a thousand questions the number typed into the question
+// field takes the candidate there and the field shows all of its digits,
+// at the window's smallest size too.
+TEST_F(ExamWindowTest, TheQuestionFieldShowsThreeAndFourDigitNumbersWhole) {
+    ASSERT_TRUE(Start(ChoiceExamFile(std::vector<int>(1000, 1))));
+    for (const QSize& size : {QSize(1150, 675), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        FForm->resize(size);
+        QCoreApplication::processEvents();
+        TMyEdit* field = FForm->QuestionPanel()->NumberField();
+        for (int number : {103, 1000, 7}) {
+            SCOPED_TRACE(number);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, QString::number(number));
+            QTest::keyClick(field, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(FForm->CurrentPlace(), number - 1);
+            ASSERT_EQ(field->text(), QString::number(number));
+            field->setCursorPosition(field->text().size());
+            const QImage image = field->grab().toImage();
+            const auto [left, right] = InkColumns(image);
+            ASSERT_GE(right, 0);
+            EXPECT_GT(left, 0) << "the first digit starts inside the field";
+            EXPECT_LT(right, image.width() - 1);
+            EXPECT_GE(right - left + 1, QFontMetrics(field->font()).boundingRect(field->text()).width() * 8 / 10);
+        }
+    }
+}
+
+// In Russian at the window's smallest size every button of the bottom line
+// shows whole inside its panel, during the exam and in the review after
+// it, where the print buttons take room too.
+TEST_F(ExamWindowTest, RussianBottomButtonsStayWholeAtTheSmallestSize) {
+    TStandartLanguage russian(QStringLiteral("RUSSIAN_COMMON;RUSSIAN_PLAYER"));
+    SetTextProvider([&](const QString& AKey) {
+        const QString text = russian.GetString(AKey);
+        return text.isEmpty() ? AKey : text;
+    });
+    // A window built in Russian, as the player makes it in that language.
+    FForm = MakeForm();
+    ASSERT_TRUE(Start(ChoiceExamFile({5, 5, 5})));
+    FForm->resize(1150, 675);
+    FForm->show();
+    QCoreApplication::processEvents();
+    auto check = [&](const char* AState, QStringList ANames) {
+        SCOPED_TRACE(AState);
+        QCoreApplication::processEvents();
+        for (const QString& name : ANames) {
+            TRectButton* button = FForm->Button(name);
+            ASSERT_NE(button, nullptr) << name.toStdString();
+            ASSERT_TRUE(button->isVisible()) << name.toStdString();
+            const QRect inParent = button->geometry();
+            EXPECT_TRUE(button->parentWidget()->rect().contains(inParent))
+                << name.toStdString() << " at " << inParent.x() << "+" << inParent.width() << " in "
+                << button->parentWidget()->width();
+            EXPECT_GE(button->width(), button->CaptionWidth()) << name.toStdString();
+            // No two buttons of the line overlap.
+            for (const QString& other : ANames) {
+                if (other != name && FForm->Button(other)->parentWidget() == button->parentWidget()) {
+                    EXPECT_FALSE(FForm->Button(other)->geometry().intersects(inParent))
+                        << name.toStdString() << " / " << other.toStdString();
+                }
+            }
+        }
+    };
+    check("exam", {QStringLiteral("PreviousButton"), QStringLiteral("NextButton"), QStringLiteral("ReviewPopupButton"),
+                   QStringLiteral("ShowAnswerCheckButton"), QStringLiteral("ShowListCheckButton"),
+                   QStringLiteral("SaveSessionButton"), QStringLiteral("EndButton")});
+    ViewBoxes().Answers = {IDYES};
+    FForm->End();
+    ASSERT_EQ(FForm->ViewState(), vsScoreReport);
+    FForm->ReviewAll();
+    check("review", {QStringLiteral("PreviousButton"), QStringLiteral("NextButton"), QStringLiteral("PrintItemButton"),
+                     QStringLiteral("ScoreReportButton"), QStringLiteral("ReviewPopupButton"),
+                     QStringLiteral("ShowAnswerCheckButton"), QStringLiteral("ShowListCheckButton"),
+                     QStringLiteral("EndButton")});
+    FForm.reset();
+    SetTextProvider(nullptr);
 }

@@ -521,16 +521,46 @@ TEST_F(HistoryFormTest, TheScoreReportOpensInTheViewer) {
     EXPECT_EQ(form.ScoreReportViewerForm()->ScoreReportFrame()->SectionCount(), 0);
 }
 
-TEST_F(HistoryFormTest, TheRetakeMenuOpensAboveItsLabel) {
+TEST_F(HistoryFormTest, TheRetakeMenuOpensAboveItsLabelWhereverTheWindowStands) {
     THistoryForm& form = OpenForm();
     ClickRow(form.HistoryListView(), 2);
     TZELPopupLabel* label = form.RetakeZELLabel();
-    QTest::mouseClick(label, Qt::LeftButton);
+    QMenu* menu = form.RetakePopupMenu();
+    for (const QPoint& place : {QPoint(0, 90), QPoint(7, 120), QPoint(16, 100)}) {
+        SCOPED_TRACE(place.x());
+        form.move(place);
+        QCoreApplication::processEvents();
+        // Opened by the press itself, by the Space key too.
+        QTest::mousePress(label, Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(menu->isVisible());
+        const QPoint labelAt = label->mapToGlobal(QPoint(0, 0));
+        EXPECT_EQ(menu->pos(), labelAt - QPoint(0, 3 * 20 + 6));
+        EXPECT_EQ(menu->actionGeometry(menu->actions().at(0)).height(), 20);
+        menu->hide();
+        QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_FALSE(menu->isVisible()) << "the release opens nothing more";
+        label->setFocus();
+        QTest::keyClick(label, Qt::Key_Space);
+        ASSERT_TRUE(menu->isVisible());
+        EXPECT_EQ(menu->pos(), labelAt - QPoint(0, 3 * 20 + 6));
+        menu->hide();
+    }
+}
+
+// The window back from an exam may stand elsewhere than the toolkit last
+// heard: the press's screen point says where the label really is.
+TEST_F(HistoryFormTest, TheRetakeMenuFollowsThePressScreenPointNotAStaleWindowPlace) {
+    THistoryForm& form = OpenForm();
+    ClickRow(form.HistoryListView(), 2);
+    TZELPopupLabel* label = form.RetakeZELLabel();
+    const QPoint local(6, 4);
+    const QPoint realLabelAt = label->mapToGlobal(QPoint(0, 0)) + QPoint(137, 59);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), QPointF(realLabelAt + local), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(label, &press);
     QMenu* menu = form.RetakePopupMenu();
     ASSERT_TRUE(menu->isVisible());
-    EXPECT_EQ(menu->pos(), form.RetakeMenuPosition());
-    EXPECT_EQ(form.RetakeMenuPosition().y(), label->mapToGlobal(QPoint(0, 0)).y() - 3 * 20 - 6);
-    EXPECT_EQ(menu->actionGeometry(menu->actions().at(0)).height(), 20);
+    EXPECT_EQ(menu->pos(), realLabelAt - QPoint(0, 3 * 20 + 6));
     menu->hide();
 }
 

@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QPushButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 namespace zel::player::test {
 namespace {
@@ -381,6 +384,73 @@ TEST_F(Shell, PasswordAndColourDialogsKeepTheirWidthsAndPlaces) {
     EXPECT_TRUE(colourChecked);
 }
 
+// The custom scheme dialog opens with the focus on its first button and
+// draws it there, and only there: Space opens the colour choice of the
+// button drawn focused, and a button the focus left looks like the others.
+TEST_F(Shell, TheCustomSchemeDialogDrawsTheFocusWhereTheKeysGo) {
+    auto window = MakeWindow();
+    ShowAndSettle(*window);
+    bool checked = false;
+    WhenModal([&](QWidget* AOptions) {
+        auto* settings = qobject_cast<TSettingsForm*>(AOptions);
+        ASSERT_NE(settings, nullptr) << AOptions->metaObject()->className();
+        auto* scheme = settings->Control<QComboBox>(QStringLiteral("ColorSchemeComboBox"));
+        ASSERT_NE(scheme, nullptr);
+        WhenModal([&](QWidget* AColour) {
+            auto* colour = qobject_cast<TColorSchemeForm*>(AColour);
+            ASSERT_NE(colour, nullptr) << AColour->metaObject()->className();
+            QCoreApplication::processEvents();
+            auto* back = colour->findChild<QPushButton*>(QStringLiteral("BackgroundColorButton"));
+            auto* text = colour->findChild<QPushButton*>(QStringLiteral("TextColorButton"));
+            ASSERT_NE(back, nullptr);
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(colour->focusWidget(), back);
+            for (QPushButton* button : colour->findChildren<QPushButton*>())
+                EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+            // The two buttons have one size; their faces differ by the focus.
+            ASSERT_EQ(back->size(), text->size());
+            EXPECT_NE(back->grab().toImage(), text->grab().toImage().copy());
+            SaveScreenshot(colour, QStringLiteral("custom_scheme_opened"));
+
+            // Space does what the frame says: the background colour choice.
+            bool picked = false;
+            QTimer picker;
+            picker.setInterval(20);
+            QObject::connect(&picker, &QTimer::timeout, [&] {
+                if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+                    picked = true;
+                    picker.stop();
+                    dialog->reject();
+                }
+            });
+            picker.start();
+            QTest::keyClick(colour->focusWidget(), Qt::Key_Space);
+            picker.stop();
+            EXPECT_TRUE(picked);
+            EXPECT_TRUE(colour->isVisible()) << "Space did not close the dialog";
+
+            // Tabbed on to OK, the background button looks like its
+            // neighbour again (captions aside: the frame is the same).
+            for (int i = 0; i < 8 && colour->focusWidget() != colour->OkButton(); ++i)
+                QTest::keyClick(colour->focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(colour->focusWidget(), colour->OkButton());
+            const QImage backFace = back->grab().toImage();
+            const QImage textFace = text->grab().toImage();
+            for (int y = 0; y < backFace.height(); ++y)
+                for (int x : {0, 1, 2, backFace.width() - 2})
+                    ASSERT_EQ(backFace.pixel(x, y), textFace.pixel(x, y)) << x << "," << y;
+            checked = true;
+            QTest::keyClick(colour->OkButton(), Qt::Key_Space);
+            EXPECT_FALSE(colour->isVisible()) << "Space on OK closes it";
+        });
+        scheme->setCurrentIndex(2);
+        Q_EMIT scheme->activated(2);
+        settings->reject();
+    });
+    window->ShowOptions();
+    EXPECT_TRUE(checked);
+}
+
 TEST_F(Shell, RenameAndFileProperties) {
     auto window = MakeWindow();
     TExamItem* item = window->ExamList().GetExam(0);
@@ -617,6 +687,72 @@ TEST_F(Shell, CaptionMenusStandApartInEachLanguageAndOpenTheirMenus) {
     store->SetCurrentLanguage(QStringLiteral("Русский"));
     store->LocalizeForm(window.get());
     check(*window, "ru_in_place");
+    store->SetCurrentLanguage(QStringLiteral("English"));
+}
+
+// The caption bar's menus open from the keyboard as a menu bar's do: Alt
+// with the caption's accelerator in the window's language, F10 for the
+// first one, Left and Right along the row while one is open.
+TEST_F(Shell, CaptionMenusOpenFromTheKeyboardInEachLanguage) {
+    TLocalizationStore* store = GlobalLocalizationStore();
+    ASSERT_NE(store, nullptr);
+    struct TLanguage {
+        const char* Title;
+        Qt::Key File, Exam, Help;
+    };
+    const TLanguage languages[] = {
+        {"English", Qt::Key_F, Qt::Key_E, Qt::Key_H},
+        {"Русский", Qt::Key(0x0424), Qt::Key(0x042D), Qt::Key(0x0421)},  // Ф, Э, С
+    };
+    for (const TLanguage& language : languages) {
+        SCOPED_TRACE(language.Title);
+        store->SetCurrentLanguage(QString::fromUtf8(language.Title));
+        auto window = MakeWindow();
+        ShowAndSettle(*window);
+        QMenu* menus[] = {window->FileMenu(), window->ExamMenu(), window->HelpMenu()};
+        auto open = [&]() -> int {
+            int shown = -1;
+            for (int i = 0; i < 3; ++i)
+                if (menus[i]->isVisible()) {
+                    EXPECT_EQ(shown, -1) << "one menu at a time";
+                    shown = i;
+                }
+            return shown;
+        };
+        const std::pair<Qt::Key, int> accelerators[] = {{language.File, 0}, {language.Exam, 1}, {language.Help, 2}};
+        // Cyrillic keys carry their text: the test keyboard knows only ASCII.
+        auto press = [&](Qt::Key AKey, Qt::KeyboardModifiers AModifiers) {
+            QTest::sendKeyEvent(QTest::Click, window.get(), AKey, QString(QChar(AKey)).toLower(), AModifiers);
+        };
+        for (const auto& [key, index] : accelerators) {
+            press(key, Qt::AltModifier);
+            ASSERT_EQ(open(), index) << key;
+            QMenu* menu = menus[index];
+            auto* button = window->findChild<TZELTextButton*>(QStringLiteral("mnu") +
+                                                              QLatin1String(index == 0 ? "File" : index == 1 ? "Exam" : "Help"));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(menu->pos(), button->mapToGlobal(QPoint(0, button->height())));
+            EXPECT_NE(menu->activeAction(), nullptr) << "the first item is ready for Enter";
+            menu->hide();
+        }
+        // A letter without Alt opens nothing.
+        press(language.File, Qt::NoModifier);
+        EXPECT_EQ(open(), -1);
+
+        QTest::keyClick(window.get(), Qt::Key_F10);
+        ASSERT_EQ(open(), 0);
+        QTest::keyClick(menus[0], Qt::Key_Right);
+        EXPECT_EQ(open(), 1);
+        QTest::keyClick(menus[1], Qt::Key_Right);
+        EXPECT_EQ(open(), 2);
+        QTest::keyClick(menus[2], Qt::Key_Right);
+        EXPECT_EQ(open(), 0);
+        QTest::keyClick(menus[0], Qt::Key_Left);
+        EXPECT_EQ(open(), 2);
+        QTest::keyClick(menus[2], Qt::Key_Escape);
+        EXPECT_EQ(open(), -1);
+
+    }
     store->SetCurrentLanguage(QStringLiteral("English"));
 }
 

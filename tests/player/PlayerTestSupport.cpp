@@ -335,14 +335,19 @@ void ExamWindowTest::SetUp() {
     FHistory = std::make_unique<TZELHistoryManager>(FDatabase.get());
     FSessions = std::make_unique<TExamSessionsContainer>(FDatabase.get());
     FExamList = std::make_unique<TExamList>(nullptr, FDatabase.get());
-    FForm = std::make_unique<TExamForm>();
-    FForm->ManagerOptionsLink = FOptions.get();
-    FForm->HistoryManagerLink = FHistory.get();
-    FForm->ExamSessionsContainerLink = FSessions.get();
-    FForm->IncorrectQuestionsSQLiteTableLink = FHistory->IncorrectQuestionsSQLiteTable();
-    FForm->ExamListLink = FExamList.get();
-    FForm->OnSetupPrinter = [](QPrinter&) { return false; };
+    FForm = MakeForm();
     FForm->resize(1150, 675);
+}
+
+std::unique_ptr<TExamForm> ExamWindowTest::MakeForm() {
+    auto form = std::make_unique<TExamForm>();
+    form->ManagerOptionsLink = FOptions.get();
+    form->HistoryManagerLink = FHistory.get();
+    form->ExamSessionsContainerLink = FSessions.get();
+    form->IncorrectQuestionsSQLiteTableLink = FHistory->IncorrectQuestionsSQLiteTable();
+    form->ExamListLink = FExamList.get();
+    form->OnSetupPrinter = [](QPrinter&) { return false; };
+    return form;
 }
 
 void ExamWindowTest::TearDown() {

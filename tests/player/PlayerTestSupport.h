@@ -96,6 +96,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // An exam window on the fixture's stores, printing nowhere.
+    std::unique_ptr<TExamForm> MakeForm();
     QString WriteFile(const QByteArray& ABytes, const QString& AName = QStringLiteral("exam.zel"));
     // Starts the exam in the file without the dialog, in file order, with
     // the launch options as given.

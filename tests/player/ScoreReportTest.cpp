@@ -5,11 +5,13 @@
 #include "support/ZelTest.h"
 #include "support/views/ControlsTestSupport.h"
 
+#include "platform/Texts.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RichRTF.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "player/ScoreReportFrameUnit.h"
 #include "player/ScoreReportViewerFormUnit.h"
+#include "services/base/LocalizationStore.h"
 #include "session/ZELHistory.h"
 #include "views/controls/RectButtons.h"
 #include "views/controls/SuperScrollBar.h"
@@ -387,5 +389,47 @@ TEST(ScoreReportViewerTest, KeepsItsMinimumSizeAndClearsTheFrameOnClose) {
     EXPECT_TRUE(viewer.ScoreReportFrame()->ScoreReportRichView()->Document().IsEmpty());
 }
 
+// The Russian title is wider than the printed picture at 42 points: it
+// comes smaller and whole, its ink inside the picture's edges, on paper and
+// on the screen at every zoom, where the scroll bar reaches its end.
+TEST_F(ScoreReportTest, TheRussianTitleStaysWholeInThePrintAndWhenZoomed) {
+    TStandartLanguage russian(QStringLiteral("RUSSIAN_COMMON;RUSSIAN_PLAYER"));
+    SetTextProvider([&](const QString& AKey) {
+        const QString text = russian.GetString(AKey);
+        return text.isEmpty() ? AKey : text;
+    });
+    auto record = MakeRecord(640, 700);
+    record->ExamName = QStringLiteral("Сети и маршрутизация: подготовка к экзамену по сетевым технологиям");
+    // The title's rows: from the top of the picture to where the candidate
+    // block begins.
+    auto titleInk = [](const QImage& APicture, int ABottom) { return test::InkColumns(APicture, 200, 0, ABottom); };
+    TScoreReportLayout layout;
+    const QImage printed = Print(*record, &layout);
+    const auto [left, right] = titleInk(printed, layout.CandidateRowTop - 5);
+    ASSERT_GE(right, 0) << "a title was drawn";
+    EXPECT_GT(left, 2);
+    EXPECT_LT(right, printed.width() - 3);
+    EXPECT_GT(right - left, printed.width() / 2) << "still a title across the page";
+
+    // On the screen, zoomed in step by step: the picture holds the title
+    // whole, and the horizontal bar scrolls to the picture's right end.
+    FFrame->resize(700, 500);
+    FFrame->show();
+    FFrame->CreateScoreReport(false);
+    for (int step : {0, 2, 5}) {
+        SCOPED_TRACE(step);
+        FFrame->SetZoomStep(step);
+        QCoreApplication::processEvents();
+        const QImage& screen = FFrame->ScoreReportBuffer();
+        const int titleBottom = int((FFrame->LastScreenLayout().CandidateRowTop - 5) * TScoreReportFrame::ZoomScale(step));
+        const auto [screenLeft, screenRight] = titleInk(screen, titleBottom);
+        ASSERT_GE(screenRight, 0);
+        EXPECT_GT(screenLeft, 0);
+        EXPECT_LT(screenRight, screen.width() - 1);
+    }
+    SetTextProvider(nullptr);
+}
+
 }  // namespace
 }  // namespace zel
+

@@ -539,3 +539,51 @@ TEST(TreeFrameLanguage, MoveAndRemoveButtonsWidenForOtherLanguages) {
         }
     }
 }
+
+// The tree and the list show which of them has the keys: the focused node
+// of the focused view is framed, in the tree and list kinds alike, and the
+// frame moves with Tab from one view to the other.
+TEST_F(TreeFrame, TheViewWithTheKeysFramesItsFocusedNode) {
+    for (quint8 type : {4, 5}) {
+        SCOPED_TRACE(int(type));
+        Sut = std::make_unique<TCreateATreeAnswerFrame>();
+        Sut->resize(600, 360);
+        auto question = type == 4 ? MakeTree(4, dtSingleInstance, false, false, kNodes, kChoices, Ints({4, 1, 2, 1, -1}))
+                                  : MakeTree(5, dtSingleInstance, false, true, {}, kChoices, Ints({2, 0, 1}));
+        Sut->LoadQuestion(*question, false);
+        Show();
+        Sut->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Sut.get()));
+        TTreeViewEx* source = Sut->SourceTree();
+        TTreeViewEx* target = Sut->TargetTree();
+        if (type == 5) {
+            // A list starts empty: one item placed gives it a node to focus.
+            Sut->acMove()->trigger();
+            ASSERT_NE(target->FocusedNode(), nullptr);
+        }
+        auto look = [](TTreeViewEx* ATree) {
+            QCoreApplication::processEvents();
+            return ATree->viewport()->grab().toImage();
+        };
+        source->setFocus(Qt::TabFocusReason);
+        const QImage sourceWithKeys = look(source);
+        const QImage targetWithout = look(target);
+        // On with Tab, as the candidate goes, until the other view has the keys.
+        for (int i = 0; i < 12 && QApplication::focusWidget() != target; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), target);
+        const QImage sourceWithout = look(source);
+        const QImage targetWithKeys = look(target);
+        EXPECT_NE(sourceWithKeys, sourceWithout) << "the source view shows it had the keys";
+        EXPECT_NE(targetWithKeys, targetWithout) << "the target view shows it has them";
+        // The difference lies on the focused node's row, nowhere else.
+        const QRect row = target->visualRect(target->currentIndex());
+        for (int y = 0; y < targetWithKeys.height(); ++y) {
+            for (int x = 0; x < targetWithKeys.width(); ++x) {
+                if (targetWithKeys.pixel(x, y) != targetWithout.pixel(x, y)) {
+                    ASSERT_TRUE(row.contains(x, y)) << x << "," << y;
+                }
+            }
+        }
+    }
+}

@@ -430,6 +430,56 @@ TEST_F(Engine, DraggingABoxMovesItAndItsLines) {
     EXPECT_EQ(box->pos(), QPoint(45, 305));
 }
 
+// A label follows the middle of its relationship when one of its boxes is
+// dragged: it moves half the box's way, so a label at the middle stays at
+// the middle and one dragged aside keeps its place against it. The labels
+// of other relationships stay.
+TEST_F(Engine, ALabelFollowsTheMiddleWhenOneOfItsBoxesIsDragged) {
+    Load(*MakeQuestion(kConnectors, kBoxes, {}));
+    Show();
+    Connect(0, 4, 0);
+    Connect(1, 2, 0);
+    TBoxControl* box = Sut->GetBox(0);
+    TBoxControl* other = Sut->GetBox(4);
+    QLabel* label = Sut->GetRelationship(0)->CaptionLabel();
+    QLabel* unrelated = Sut->GetRelationship(1)->CaptionLabel();
+    const QPoint unrelatedAt = unrelated->pos();
+    auto middle = [&] { return (box->geometry().center() + other->geometry().center()) / 2; };
+    auto drag = [&](QWidget* AControl, QPoint AFrom, QPoint ATo) {
+        QTest::mousePress(AControl, Qt::LeftButton, {}, AFrom);
+        QTest::mouseMove(AControl, AFrom + QPoint(2, 2));
+        QTest::mouseMove(AControl, ATo);
+        QTest::mouseRelease(AControl, Qt::LeftButton, {}, ATo);
+        QTest::qWait(1);
+    };
+    EXPECT_LE((label->geometry().center() - middle()).manhattanLength(), 2) << "drawn at the middle";
+
+    drag(box, QPoint(10, 10), QPoint(90, 250));
+    EXPECT_EQ(box->pos(), QPoint(85, 245));
+    EXPECT_LE((label->geometry().center() - middle()).manhattanLength(), 2) << "still at the middle";
+    EXPECT_EQ(unrelated->pos(), unrelatedAt);
+
+    // Moved aside by the candidate, it keeps that offset as the box moves.
+    drag(label, QPoint(3, 3), QPoint(43, -27));
+    const QPoint offset = label->geometry().center() - middle();
+    EXPECT_GT(offset.manhattanLength(), 50) << "moved well aside";
+    drag(box, QPoint(10, 10), QPoint(-50, 70));
+    EXPECT_LE((label->geometry().center() - middle() - offset).manhattanLength(), 2);
+    // A line still reaches the label from each box.
+    TRelationship* relationship = Sut->GetRelationship(0);
+    const QRect lines = relationship->Line1()->geometry() | relationship->Line2()->geometry();
+    EXPECT_TRUE(lines.intersects(label->geometry().adjusted(-3, -3, 3, 3)));
+
+    // Saved and loaded again, the label stands where it was left.
+    const QPoint leftAt = label->pos();
+    TMemoryStream state;
+    Sut->SaveState(state, state);
+    Sut->Reset();
+    ASSERT_TRUE(Sut->LoadState(state, state));
+    ASSERT_EQ(Sut->RelationshipCount(), 2);
+    EXPECT_EQ(Sut->GetRelationship(0)->CaptionLabel()->pos(), leftAt);
+}
+
 TEST_F(Engine, ResetKeepsBoxesAndConnectorsClearEmptiesAll) {
     Load(*MakeQuestion(kConnectors, kBoxes, {{0, 1, 0, true}}));
     Connect(0, 1, 0);

@@ -42,6 +42,8 @@ void TRectButton::SetCaption(const QString& AValue) {
         return;
     FCaption = AValue;
     FShortcutId = GrabCaptionAccelerator(this, FShortcutId, FCaption);
+    if (FShortcutId)
+        setShortcutEnabled(FShortcutId, FAcceleratorEnabled);
     CaptionChanged();
     update();
 }
@@ -267,6 +269,12 @@ void TRectButton::changeEvent(QEvent* AEvent) {
         default:
             break;
     }
+}
+
+void TRectButton::SetAcceleratorEnabled(bool AValue) {
+    FAcceleratorEnabled = AValue;
+    if (FShortcutId)
+        setShortcutEnabled(FShortcutId, AValue);
 }
 
 bool TRectButton::event(QEvent* AEvent) {

@@ -59,6 +59,10 @@ public:
     void SetDefault(bool AValue);
     bool Cancel() const { return FCancel; }
     void SetCancel(bool AValue);
+    // Off, Alt with the caption's accelerator leaves the button alone (a
+    // menu of the window answers to the same letter).
+    bool AcceleratorEnabled() const { return FAcceleratorEnabled; }
+    void SetAcceleratorEnabled(bool AValue);
 
     // The caption's width at the font size, plus room around it.
     int CaptionWidth() const { return GetCaptionWidth(); }
@@ -135,6 +139,7 @@ private:
     QColor FHoverColor;
     bool FDefault = false;
     bool FCancel = false;
+    bool FAcceleratorEnabled = true;
     int FShortcutId = 0;
     QPointer<QWidget> FWatchedWindow;
     // The key whose press the button took, 0 when none.

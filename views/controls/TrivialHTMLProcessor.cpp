@@ -1,5 +1,6 @@
 #include "views/controls/TrivialHTMLProcessor.h"
 
+#include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichView.h"
 
@@ -15,7 +16,39 @@ const QString kItemTag = QStringLiteral("0");
 
 bool IsBlankText(const QString& AText) { return AText.trimmed().isEmpty(); }
 
+TRVListLevel MarkerLevel(TRVListType AType, const QString& AFormat, int AIndent) {
+    TRVListLevel level;
+    level.ListType = AType;
+    level.FormatString = AFormat;
+    level.LeftIndent = AIndent;
+    return level;
+}
+
 }  // namespace
+
+void AddTrivialHTMLListStyles(TRVStyle& AStyle) {
+    const TRVListLevel bullet = MarkerLevel(rvlstBullet, QString(QChar(0x2022)), 20);
+    auto fill = [&](int AIndex, const char* AName, const std::vector<TRVListLevel>& ALevels) {
+        // Styles in between, which the processor never names, are plain bullets.
+        while (AStyle.ListStyleCount() < AIndex) {
+            TRVListInfo list;
+            list.StyleName = QStringLiteral("Bullets");
+            list.Levels.push_back(bullet);
+            AStyle.ListStyles.push_back(list);
+        }
+        if (AStyle.ListStyleCount() == AIndex) {
+            TRVListInfo list;
+            list.StyleName = QString::fromLatin1(AName);
+            AStyle.ListStyles.push_back(list);
+        }
+        TRVListInfo& list = AStyle.ListStyles[size_t(AIndex)];
+        for (size_t i = list.Levels.size(); i < ALevels.size(); ++i)
+            list.Levels.push_back(ALevels[i]);
+    };
+    fill(kLoneItemListStyle, "Bullets", {bullet});
+    fill(kOpenListStyle, "Instruction Lists",
+         {MarkerLevel(rvlstDecimal, QStringLiteral("%s."), 20), MarkerLevel(rvlstBullet, QString(QChar(0x2022)), 20)});
+}
 
 TTrivialHTMLProcessor::TTrivialHTMLProcessor(TRichView* ARichView)
     : FRegExpr(QStringLiteral("<(/?)([a-z]{1,2})>"), QRegularExpression::CaseInsensitiveOption),

@@ -16,6 +16,13 @@ namespace zel {
 
 class TRichDocument;
 class TRichView;
+class TRVStyle;
+
+// Gives AStyle the list styles the processor's paragraphs use where it
+// lacks them: 1, a bullet for an item outside any list, and 4, numbers at
+// level 0 (ol) and bullets at level 1 (ul), each indented so that its
+// marker has room before the text. Styles it already has stay as they are.
+void AddTrivialHTMLListStyles(TRVStyle& AStyle);
 
 class TTrivialHTMLProcessor {
 public:

@@ -14,6 +14,9 @@ namespace zel {
 
 namespace {
 
+// The line edit keeps this much room inside each side of its text.
+constexpr int kLineEditSideMargin = 2;
+
 QString Parenthesis(const QString& AExam, const QString& AQuestion) {
     return QStringLiteral("(") + AExam + QStringLiteral(", ") + AQuestion + QStringLiteral(")");
 }
@@ -72,6 +75,7 @@ void TZELQuestionPanel::SetCount(int AValue) {
     FCount = AValue;
     FCountText = FormatText(FString2, {QString::number(FCount)});
     FLine.reset();
+    FFieldPlace.reset();  // the field holds the count's largest number
     PlaceField();
     update();
 }
@@ -158,6 +162,16 @@ TZELQuestionPanel::TLine TZELQuestionPanel::LayOutLine() const {
             fieldWidth = 36;
         else if (Win7LargeFonts && MainFormPixelsPerInch >= 120)
             fieldWidth = 30;
+        // Three widths of "0" of the line hold three digits of the line's
+        // font, not of the field's larger one: the field is never narrower
+        // than the count's largest number (three digits at least) in its own
+        // font, with the edit's side margins and caret. A cut number is no
+        // number.
+        const int digits = std::max(3, int(QString::number(std::max(FCount, 1)).size()));
+        const QMargins margins = FNumberField->textMargins() + FNumberField->contentsMargins();
+        const int whole = QFontMetrics(FNumberField->font()).horizontalAdvance(QString(digits, QLatin1Char('0'))) +
+                          margins.left() + margins.right() + 2 * kLineEditSideMargin + 1;
+        fieldWidth = std::max(fieldWidth, whole);
         FFieldPlace = std::pair(fieldWidth, (height() - metrics.height()) / 2);
     }
     line.FieldWidth = FFieldPlace->first;

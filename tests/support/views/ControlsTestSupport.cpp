@@ -54,6 +54,18 @@ TEnglishPackTexts::TEnglishPackTexts() {
 
 TEnglishPackTexts::~TEnglishPackTexts() { SetTextProvider(nullptr); }
 
+std::pair<int, int> InkColumns(const QImage& AImage, int AThreshold, int ATop, int ABottom) {
+    const int bottom = ABottom < 0 ? AImage.height() : std::min(ABottom, AImage.height());
+    int left = AImage.width(), right = -1;
+    for (int y = std::max(ATop, 0); y < bottom; ++y)
+        for (int x = 0; x < AImage.width(); ++x)
+            if (qGray(AImage.pixel(x, y)) < AThreshold) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
+}
+
 QString English(const char* AKey) { return EnglishPacks().GetString(QString::fromLatin1(AKey)); }
 
 }  // namespace zel::test

@@ -5,12 +5,14 @@
 
 #include "support/ZelTest.h"
 
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "services/base/MessageBoxes.h"
@@ -24,6 +26,12 @@ struct TViewBoxes {
     std::deque<int> Answers;
 };
 TViewBoxes& ViewBoxes();
+
+// The leftmost and rightmost columns holding ink (a grey below
+// AThreshold) in the rows from ATop up to ABottom (exclusive; the image's
+// end when negative): where drawn text starts and ends. The right column is
+// -1 when there is no ink.
+std::pair<int, int> InkColumns(const QImage& AImage, int AThreshold = 100, int ATop = 0, int ABottom = -1);
 
 // The English player and common packs as the texts of the lower layers,
 // for the duration of a test.

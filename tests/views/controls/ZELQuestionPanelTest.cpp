@@ -1,4 +1,5 @@
 #include "support/ZelTest.h"
+#include "support/views/ControlsTestSupport.h"
 
 #include "platform/Texts.h"
 #include "views/controls/ZELEdits.h"
@@ -185,4 +186,33 @@ TEST(ZELQuestionPanelTest, TheKeptLineFollowsTheFontAndTheTexts) {
     EXPECT_TRUE(f.Panel->CountLineText().endsWith(QStringLiteral("..., Q12)")));
     f.Panel->SetCount(400);
     EXPECT_TRUE(f.Panel->CountLineText().startsWith(QStringLiteral("of 400 (")));
+}
+
+// The number field shows its whole number: three digits in any exam, and
+// as many as the count has in larger ones. A cut field scrolls its text so
+// that the ink of the first digit runs off the left edge.
+TEST(ZELQuestionPanelTest, TheNumberFieldShowsEveryDigitOfItsNumber) {
+    TPanelFixture f;
+    f.Panel->resize(700, 30);
+    const std::pair<int, int> cases[] = {{12, 7}, {120, 103}, {1000, 103}, {1000, 1000}, {9999, 9999}, {9999, 888}};
+    for (const auto& [count, index] : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 of %2").arg(index).arg(count).toStdString());
+        f.Panel->SetCount(count);
+        f.Panel->SetIndex(index);
+        QCoreApplication::processEvents();
+        TMyEdit* field = f.Panel->NumberField();
+        ASSERT_TRUE(field->isVisible());
+        EXPECT_EQ(field->text(), QString::number(index));
+        // Nothing scrolled out of sight: the caret at the end shows all.
+        field->setCursorPosition(field->text().size());
+        const QImage image = field->grab().toImage();
+        const auto [left, right] = test::InkColumns(image);
+        ASSERT_GE(right, 0) << "digits drawn";
+        EXPECT_GT(left, 0) << "the first digit starts inside the field";
+        EXPECT_LT(right, image.width() - 1);
+        const int ink = QFontMetrics(field->font()).boundingRect(field->text()).width();
+        EXPECT_GE(right - left + 1, ink * 8 / 10) << "the whole number, not its end";
+        // And it stays inside the drawn box, left of the count text.
+        EXPECT_LE(field->geometry().right(), f.Panel->width());
+    }
 }
