@@ -1296,7 +1296,7 @@ void TZELManagerMainForm::LoadColorScheme() {
                                                  : QColor(Qt::black));
         });
     } catch (const ESQLiteException& E) {
-        ShowSQLiteException(this, E.Message());
+        ShowDatabaseException(this, E);
     }
 }
 

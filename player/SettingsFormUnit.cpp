@@ -85,7 +85,7 @@ TSettingsForm::TSettingsForm(QWidget* AOwner, TSQLiteDatabase* ADatabase)
         if (FDatabase)
             FProxySettings.LoadProxySettings();
     } catch (const ESQLiteException& E) {
-        ShowSQLiteException(this, E.Message());
+        ShowDatabaseException(this, E);
     }
 }
 
@@ -412,7 +412,7 @@ void TSettingsForm::SaveProxySettings() {
     try {
         FProxySettings.SaveProxySettings();
     } catch (const ESQLiteException& E) {
-        ShowSQLiteException(this, E.Message());
+        ShowDatabaseException(this, E);
     }
 }
 
@@ -581,7 +581,7 @@ TColorSchemeForm::TColorSchemeForm(QWidget* AOwner, TSQLiteDatabase* ADatabase, 
         try {
             FRow = LoadColorSchemeRow(*FDatabase);
         } catch (const ESQLiteException& E) {
-            ShowSQLiteException(this, E.Message());
+            ShowDatabaseException(this, E);
         }
     }
     if (!FRow.HasFont && FOptionsLink && !FOptionsLink->DefaultFontName.isEmpty()) {
@@ -664,7 +664,7 @@ bool TColorSchemeForm::CanClose() {
         try {
             SaveColorSchemeRow(*FDatabase, FRow);
         } catch (const ESQLiteException& E) {
-            ShowSQLiteException(this, E.Message());
+            ShowDatabaseException(this, E);
             return false;
         }
     }

@@ -21,6 +21,16 @@ void ShowSQLiteException(QWidget* AOwner, const QString& AMessage) {
     ShowErrorForHandleCaption(AOwner, SQLiteExceptionCaption(), AMessage);
 }
 
+void ShowDatabaseException(QWidget* AOwner, const EZELException& E) {
+    const auto* sqlite = dynamic_cast<const ESQLiteException*>(&E);
+    if (sqlite && sqlite->DatabaseIsBusy())
+        ShowError(AOwner, LocalizedText(QStringLiteral("DATABASE_BUSY_TRY_AGAIN")));
+    else if (sqlite)
+        ShowSQLiteException(AOwner, E.Message());
+    else
+        ShowError(AOwner, E.Message());
+}
+
 TApplicationServices::TApplicationServices(TProgramKind AKind) {
     SetProgramKind(AKind);
     try {
@@ -84,7 +94,7 @@ void TApplicationServices::Start() {
         // The custom languages are out of reach (the database is locked or
         // damaged): say so and go on with the built-in ones.
         CreateStore(false);
-        ShowSQLiteException(nullptr, E.Message());
+        ShowDatabaseException(nullptr, E);
     }
 }
 

@@ -11,6 +11,8 @@ class QWidget;
 
 namespace zel {
 
+class EZELException;
+
 class TLocalizationStore;
 class TRegistryManager;
 class TSQLiteDatabase;
@@ -64,5 +66,8 @@ bool SharedDatabaseAvailable(QWidget* AOwner);
 QString SQLiteExceptionCaption();
 // Reports a failed database operation; the caller then abandons it.
 void ShowSQLiteException(QWidget* AOwner, const QString& AMessage);
+// The same for an operation's error: a database another program holds is
+// said in the program's own words, with what to do; any other error as above.
+void ShowDatabaseException(QWidget* AOwner, const EZELException& E);
 
 }  // namespace zel

@@ -27,7 +27,7 @@ void ShowCommandError(QWidget* AOwner, std::exception_ptr AError) {
         try {
             std::rethrow_exception(AError);
         } catch (const ESQLiteException& E) {
-            ShowSQLiteException(AOwner, E.Message());
+            ShowDatabaseException(AOwner, E);
         } catch (const EZELException& E) {
             ShowError(AOwner, E.Message());
         } catch (const std::exception& E) {

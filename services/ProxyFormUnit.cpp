@@ -160,7 +160,7 @@ bool ProxySettingsCommand(QWidget* AOwner) {
     try {
         settings.LoadProxySettings();
     } catch (const ESQLiteException& e) {
-        ShowSQLiteException(AOwner, e.Message());
+        ShowDatabaseException(AOwner, e);
         return false;
     }
     std::unique_ptr<TProxyForm> form(TZELUIStateForm::Create<TProxyForm>(AOwner));
@@ -171,7 +171,7 @@ bool ProxySettingsCommand(QWidget* AOwner) {
     try {
         settings.SaveProxySettings();
     } catch (const ESQLiteException& e) {
-        ShowSQLiteException(AOwner, e.Message());
+        ShowDatabaseException(AOwner, e);
         return false;
     }
     return true;

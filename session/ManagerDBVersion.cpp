@@ -69,7 +69,7 @@ void TManagerDBVersion::Upgrade() {
                     trap();
                 } catch (const ESQLiteException& E) {
                     stepDone = false;
-                    ShowSQLiteException(nullptr, E.Message());
+                    ShowDatabaseException(nullptr, E);
                 }
             }
             allDone = allDone && stepDone;

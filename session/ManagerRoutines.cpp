@@ -23,14 +23,7 @@ bool IsDatabaseBusy(const EZELException& E) {
 
 }  // namespace
 
-void ShowStoreError(const EZELException& E) {
-    if (IsDatabaseBusy(E))
-        ShowError(nullptr, LocalizedText(QStringLiteral("DATABASE_BUSY_TRY_AGAIN")));
-    else if (dynamic_cast<const ESQLiteException*>(&E))
-        ShowSQLiteException(nullptr, E.Message());
-    else
-        ShowError(nullptr, E.Message());
-}
+void ShowStoreError(const EZELException& E) { ShowDatabaseException(nullptr, E); }
 
 bool RunUnlessDatabaseBusy(TSQLiteDatabase& ADatabase, const std::function<void()>& AOperation) {
     const int wait = ADatabase.BusyTimeout();

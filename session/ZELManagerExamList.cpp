@@ -65,7 +65,7 @@ TExamList::TExamList(TExamListGrid* AZELDrawGrid, TSQLiteDatabase* ASQLiteDataba
     try {
         CreateTableIfMissing();
     } catch (const ESQLiteException& E) {
-        ShowSQLiteException(nullptr, E.Message());
+        ShowDatabaseException(nullptr, E);
     } catch (const EZELException& E) {
         ShowError(nullptr, E.Message());
     }
@@ -135,7 +135,7 @@ TExamItem* TExamList::AddExamFromFile(const QString& AFileName, bool ADoSelect, 
             title = number + QLatin1Char(' ') + title;
         return AddExam(true, AFileName, title, number, ADoSelect, AMakeVisible, ALoadedByScan);
     } catch (const ESQLiteException& E) {
-        ShowSQLiteException(nullptr, E.Message());
+        ShowDatabaseException(nullptr, E);
     } catch (const EZELException& E) {
         ShowError(nullptr, E.Message());
     } catch (const std::exception& E) {
@@ -210,7 +210,7 @@ void TExamList::RemoveSelected() {
         try {
             RemoveFromDB(item);
         } catch (const ESQLiteException& E) {
-            ShowSQLiteException(nullptr, E.Message());
+            ShowDatabaseException(nullptr, E);
             continue;
         }
         if (item->ListItem)
@@ -231,7 +231,7 @@ void TExamList::Update(TExamItem* AExamItem) {
             QStringLiteral("UPDATE %1 SET title = ?, file_name = ? WHERE id = ?").arg(TableName),
             {AExamItem->Title(), AExamItem->FileName(), AExamItem->ID});
     } catch (const ESQLiteException& E) {
-        ShowSQLiteException(nullptr, E.Message());
+        ShowDatabaseException(nullptr, E);
     } catch (const EZELException& E) {
         ShowError(nullptr, E.Message());
     }
@@ -251,7 +251,7 @@ void TExamList::UpdateExamLaunchOptions(TExamItem* AExamItem) {
             stream, {int(options.TrainingMode), int(options.ExamMode), AExamItem->ID});
         AExamItem->ExamLaunchOptionsIsLoaded = true;
     } catch (const ESQLiteException& E) {
-        ShowSQLiteException(nullptr, E.Message());
+        ShowDatabaseException(nullptr, E);
     } catch (const EZELException& E) {
         ShowError(nullptr, E.Message());
     }

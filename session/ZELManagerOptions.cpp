@@ -60,7 +60,7 @@ TManagerOptions::TManagerOptions(TSQLiteDatabase* ASQLiteDatabaseLink) : FSQLite
     try {
         CreateTableIfMissing();
     } catch (const ESQLiteException& E) {
-        ShowSQLiteException(nullptr, E.Message());
+        ShowDatabaseException(nullptr, E);
     } catch (const EZELException& E) {
         ShowError(nullptr, E.Message());
     }

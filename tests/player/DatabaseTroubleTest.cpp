@@ -824,3 +824,36 @@ TEST_F(StoppedInTheStore, AResultLandsWithItsCountersOrNotAtAll) {
 
 }  // namespace
 }  // namespace zel
+
+// The Options dialog opened and confirmed while another program holds the
+// database for reads and writes: its proxy settings cannot be read, and the
+// program says so in its own words, with what to do, not in the library's;
+// nothing after it shows the library's words either.
+TEST_F(HeldDatabase, TheOptionsDialogSaysInTheProgramsOwnWordsWhatToDo) {
+    TSQLiteDatabase* database = FServices->Database();
+    ASSERT_NE(database, nullptr);
+    database->SetBusyTimeout(20);
+    const QString busy = test::English("DATABASE_BUSY_TRY_AGAIN");
+    ASSERT_FALSE(busy.isEmpty());
+    QList<TMessageBoxRequest> boxes;
+    SetMessageBoxAnswerer([&](const TMessageBoxRequest& ARequest) {
+        boxes << ARequest;
+        return IDOK;
+    });
+    auto other = std::make_unique<TSQLiteDatabase>(database->FileName());
+    other->ExecSQL(QStringLiteral("BEGIN EXCLUSIVE"));
+    TManagerOptions options(nullptr);
+    auto form = TZELUIStateForm::Create<player::TSettingsForm>(nullptr, database);
+    form->LoadManagerOptions(options);
+    form->show();
+    QCoreApplication::processEvents();
+    const qsizetype opened = boxes.size();
+    form->OkButton()->DoButtonClick();
+    QCoreApplication::processEvents();
+    other.reset();
+    EXPECT_EQ(opened, 1) << BoxesText(boxes).toStdString();
+    for (const TMessageBoxRequest& box : boxes) {
+        EXPECT_NE(box.Caption, SQLiteExceptionCaption()) << BoxesText(boxes).toStdString();
+        EXPECT_EQ(box.Text, busy) << BoxesText(boxes).toStdString();
+    }
+}

@@ -44,8 +44,12 @@ TEST(CommandGuard, EachKindOfErrorGetsItsBox) {
     const TRaised cases[] = {
         {"own exception", [] { throw EZELException(L("Invalid file format or corrupted file.")); }, "ZEL Designer",
          "Invalid file format or corrupted file."},
-        {"database error", [] { throw ESQLiteException(L("database is locked"), 5); }, "SQLite Exception",
-         "database is locked"},
+        {"database error", [] { throw ESQLiteException(L("database disk image is malformed"), 11); },
+         "SQLite Exception", "database disk image is malformed"},
+        // Another program holds the database: what to do, not the library's words.
+        {"database held", [] { throw ESQLiteException(L("database is locked"), 5); }, "ZEL Designer",
+         "The program's database is in use by another program.\r\n\r\nClose the other program or wait a moment, "
+         "then try again."},
         {"library exception", [] { throw std::runtime_error("vector too long"); }, "ZEL Designer",
          "The command could not be completed.\r\nvector too long"},
         {"anything else", [] { throw 42; }, "ZEL Designer", "The command could not be completed."},

@@ -364,7 +364,7 @@ TEST_F(ExamListTest, AnEntryWhoseRowCannotBeDeletedStaysListed) {
         list.RemoveSelected();
     }
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].Caption, L("SQLite Exception"));
+    EXPECT_EQ(Boxes[0].Text, LocalizedText(L("DATABASE_BUSY_TRY_AGAIN")));
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list.GetExam(0), a);
     EXPECT_EQ(list.Grid()->RowCount(), 1);
@@ -395,7 +395,7 @@ TEST_F(ExamListTest, ALockedDatabaseIsReportedAndTheListGoesOn) {
     auto other = LockDatabase();
     TExamList list(nullptr, Database.get());
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].Caption, L("SQLite Exception"));
+    EXPECT_EQ(Boxes[0].Text, LocalizedText(L("DATABASE_BUSY_TRY_AGAIN")));
     other.reset();
 
     TExamList ready(nullptr, Database.get());
@@ -405,7 +405,7 @@ TEST_F(ExamListTest, ALockedDatabaseIsReportedAndTheListGoesOn) {
     ready.UpdateExamLaunchOptions(item);
     EXPECT_FALSE(item->ExamLaunchOptionsIsLoaded);
     ASSERT_EQ(Boxes.size(), 2u);
-    EXPECT_EQ(Boxes[1].Caption, L("SQLite Exception"));
+    EXPECT_EQ(Boxes[1].Text, LocalizedText(L("DATABASE_BUSY_TRY_AGAIN")));
     other.reset();
     EXPECT_TRUE(Rows().FieldIsNull(4));
 }
