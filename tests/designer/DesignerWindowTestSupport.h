@@ -16,10 +16,16 @@
 #include "services/base/MessageBoxes.h"
 #include "services/base/ProgramGlobals.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +113,61 @@ inline void ClickTreeNode(TExamTreeView* ATree, TTreeNode* ANode, Qt::KeyboardMo
     const QRect rect = ATree->visualRect(ATree->Model()->IndexOf(ANode));
     QTest::mouseClick(ATree->viewport(), Qt::LeftButton, AModifiers, rect.center());
     QApplication::processEvents();
+}
+
+// What File > Save As showed and did when the author pressed Enter in its
+// name field (and Yes, should a replace prompt come).
+struct TSaveAsEnter {
+    QString Folder;
+    QString Proposed = QStringLiteral("unset");
+    bool OpenAfterEnter = false;
+};
+
+inline TSaveAsEnter PressEnterInSaveAs(TZELDesignerMainForm& AWindow) {
+    TSaveAsEnter seen;
+    QTimer::singleShot(0, [&seen] {
+        QFileDialog* dialog = nullptr;
+        for (int i = 0; i < 500 && !(dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); ++i)
+            QTest::qWait(10);
+        ASSERT_NE(dialog, nullptr);
+        seen.Folder = dialog->directory().absolutePath();
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        seen.Proposed = name->text();
+        QTimer::singleShot(200, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                    yes->click();
+        });
+        QTest::keyClick(name, Qt::Key_Return);
+        QTest::qWait(300);
+        seen.OpenAfterEnter = dialog->isVisible();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    AWindow.Action(QStringLiteral("acFileSaveAs"))->trigger();
+    return seen;
+}
+
+// Starts this test program again on one test (a child half that prints
+// "READY <temporary>" once its file is half written) and waits for that
+// line; answers the temporary's path, or an empty string with a failure.
+inline QString StartChildUntilReady(QProcess& AChild, const QString& ATest, const QProcessEnvironment& AEnvironment,
+                                    int AWaitMs) {
+    AChild.setProcessEnvironment(AEnvironment);
+    AChild.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + ATest});
+    if (!AChild.waitForStarted()) {
+        ADD_FAILURE() << "the child did not start";
+        return QString();
+    }
+    QByteArray output;
+    while (!output.contains("READY") && AChild.waitForReadyRead(AWaitMs))
+        output += AChild.readAllStandardOutput();
+    if (!output.contains("READY ")) {
+        ADD_FAILURE() << output.constData();
+        return QString();
+    }
+    return QString::fromLocal8Bit(output.mid(output.indexOf("READY ") + 6)).section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
 }  // namespace zel::test

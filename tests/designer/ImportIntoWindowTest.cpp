@@ -223,33 +223,10 @@ TEST_F(ImportIntoWindowTest, SaveAsAfterACommandLineImportStartsInTheSourcesFold
     ASSERT_TRUE(File().IsOpened()) << Boxes.join(u'|').toStdString();
     EXPECT_FALSE(QFileInfo(File().FileName()).isAbsolute());
     Window->OnAskSaveFileName = nullptr;
-    QString shownFolder;
-    QString proposed = L("unset");
-    bool openAfterEnter = false;
-    OnModal([](QWidget* ADialog) { return qobject_cast<QFileDialog*>(ADialog) != nullptr; },
-            [&](QWidget* ADialog) {
-                auto* dialog = qobject_cast<QFileDialog*>(ADialog);
-                ASSERT_NE(dialog, nullptr);
-                shownFolder = dialog->directory().absolutePath();
-                auto* name = dialog->findChild<QLineEdit*>(L("fileNameEdit"));
-                ASSERT_NE(name, nullptr);
-                proposed = name->text();
-                // Enter, and Yes should a replace prompt come.
-                QTimer::singleShot(200, [] {
-                    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                        if (QAbstractButton* yes = box->button(QMessageBox::Yes))
-                            yes->click();
-                });
-                QTest::keyClick(name, Qt::Key_Return);
-                QTest::qWait(300);
-                openAfterEnter = dialog->isVisible();
-                if (dialog->isVisible())
-                    dialog->reject();
-            });
-    Window->Action(L("acFileSaveAs"))->trigger();
-    EXPECT_EQ(shownFolder, QDir(folder).absolutePath());
-    EXPECT_EQ(proposed, QString());
-    EXPECT_TRUE(openAfterEnter);
+    const test::TSaveAsEnter saveAs = test::PressEnterInSaveAs(*Window);
+    EXPECT_EQ(saveAs.Folder, QDir(folder).absolutePath());
+    EXPECT_EQ(saveAs.Proposed, QString());
+    EXPECT_TRUE(saveAs.OpenAfterEnter);
     EXPECT_TRUE(File().NeedSaving()) << "nothing saved";
     QFile in(source);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));

@@ -297,34 +297,10 @@ TEST_F(ImportWizardKeysTest, SaveAsAfterAWizardImportOfAnExamFileNeverProposesTh
         Key(Qt::Key_Return);
     });
     ASSERT_TRUE(File().IsOpened()) << Boxes.join(u'|').toStdString();
-    QString shownFolder;
-    QString proposed = L("unset");
-    bool openAfterEnter = false;
-    QTimer::singleShot(0, [&] {
-        QFileDialog* dialog = nullptr;
-        for (int i = 0; i < 500 && !(dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); ++i)
-            QTest::qWait(10);
-        ASSERT_NE(dialog, nullptr);
-        shownFolder = dialog->directory().absolutePath();
-        auto* name = dialog->findChild<QLineEdit*>(L("fileNameEdit"));
-        ASSERT_NE(name, nullptr);
-        proposed = name->text();
-        // Enter, and Yes should a replace prompt come.
-        QTimer::singleShot(200, [] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                if (QAbstractButton* yes = box->button(QMessageBox::Yes))
-                    yes->click();
-        });
-        QTest::keyClick(name, Qt::Key_Return);
-        QTest::qWait(300);
-        openAfterEnter = dialog->isVisible();
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    Window->Action(L("acFileSaveAs"))->trigger();
-    EXPECT_EQ(shownFolder, QDir(folder).absolutePath());
-    EXPECT_EQ(proposed, QString());
-    EXPECT_TRUE(openAfterEnter);
+    const test::TSaveAsEnter saveAs = test::PressEnterInSaveAs(*Window);
+    EXPECT_EQ(saveAs.Folder, QDir(folder).absolutePath());
+    EXPECT_EQ(saveAs.Proposed, QString());
+    EXPECT_TRUE(saveAs.OpenAfterEnter);
     QFile in(source);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     EXPECT_EQ(in.readAll(), sourceBytes) << "the source is as it was";

@@ -133,15 +133,9 @@ TEST_F(SaveEndTest, ASigtermDuringASaveLeavesTheFileAsItWasAndNoTemporary) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ZEL_SAVE_TERM_FILE"), exam);
     environment.insert(QStringLiteral("TMPDIR"), folder.path());
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SaveEndTest.TerminatedChild")});
-    ASSERT_TRUE(child.waitForStarted());
-    QByteArray output;
-    while (!output.contains("READY") && child.waitForReadyRead(30000))
-        output += child.readAllStandardOutput();
-    ASSERT_TRUE(output.contains("READY")) << output.constData();
     const QString temporary =
-        QString::fromLocal8Bit(output.mid(output.indexOf("READY ") + 6)).section(QLatin1Char('\n'), 0, 0).trimmed();
+        test::StartChildUntilReady(child, QStringLiteral("SaveEndTest.TerminatedChild"), environment, 30000);
+    ASSERT_FALSE(temporary.isEmpty());
     const QStringList before =
         QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     EXPECT_EQ(before, (QStringList{QFileInfo(temporary).fileName(), QStringLiteral("sections.zel")}))

@@ -634,15 +634,9 @@ TEST_F(WholeExamPrintTest, ASigtermWhileAPdfIsWrittenLeavesTheOldPdfAndNoTempora
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(L("ZEL_PRINT_TERM_EXAM"), exam);
     environment.insert(L("ZEL_PRINT_TERM_PDF"), pdf);
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {L("--gtest_filter=WholeExamPrintTest.PrintTerminatedChild")});
-    ASSERT_TRUE(child.waitForStarted());
-    QByteArray output;
-    while (!output.contains("READY") && child.waitForReadyRead(60000))
-        output += child.readAllStandardOutput();
-    ASSERT_TRUE(output.contains("READY")) << output.constData();
     const QString temporary =
-        QString::fromLocal8Bit(output.mid(output.indexOf("READY ") + 6)).section(QLatin1Char('\n'), 0, 0).trimmed();
+        test::StartChildUntilReady(child, L("WholeExamPrintTest.PrintTerminatedChild"), environment, 60000);
+    ASSERT_FALSE(temporary.isEmpty());
     EXPECT_EQ(HiddenEntries(folder.path()), QStringList{QFileInfo(temporary).fileName()});
     child.terminate();
     ASSERT_TRUE(child.waitForFinished(15000));
