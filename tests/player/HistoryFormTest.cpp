@@ -10,6 +10,7 @@
 #include "model/CRC32Fast.h"
 #include "model/ZELStream.h"
 #include "platform/SQLite.h"
+#include "platform/Texts.h"
 #include "platform/Streams.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RichRTF.h"
@@ -17,6 +18,7 @@
 #include "player/PlayerPrintModule.h"
 #include "player/ScoreReportFrameUnit.h"
 #include "player/ScoreReportViewerFormUnit.h"
+#include "services/base/LocalizationStore.h"
 #include "session/ExamSessionsContainer.h"
 #include "session/ZELHistory.h"
 #include "session/ZELManagerOptions.h"
@@ -33,6 +35,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 namespace zel {
 namespace {
@@ -679,6 +682,64 @@ TEST_F(HistoryFormTest, TheExamColumnTakesTheRoomTheScoresLeave) {
         for (int col = 3; col < TZELHistoryList::HistoryColumnCount; ++col)
             EXPECT_GE(grid->ColWidths(col), header.horizontalAdvance(grid->CaptionList()[col]) + 20) << col;
     }
+}
+
+}  // namespace
+}  // namespace zel
+
+namespace zel {
+namespace {
+
+// Sorted by any column, in either language, the header shows its caption
+// whole beside the sort arrow: no letter cut at the column's edge.
+TEST_F(HistoryFormTest, EveryCaptionShowsWholeBesideItsSortArrow) {
+    for (const char* pack : {"ENGLISH_COMMON;ENGLISH_PLAYER", "RUSSIAN_COMMON;RUSSIAN_PLAYER"}) {
+        SCOPED_TRACE(pack);
+        TStandartLanguage language(QString::fromLatin1(pack));
+        SetTextProvider([&](const QString& AKey) {
+            const QString text = language.GetString(AKey);
+            return text.isEmpty() ? AKey : text;
+        });
+        THistoryForm& form = OpenForm();
+        TZELHistoryList* grid = form.HistoryListView();
+        const QFontMetrics header(grid->HeaderFont());
+        for (int col = 0; col < TZELHistoryList::HistoryColumnCount; ++col) {
+            const QString caption = grid->CaptionList().value(col);
+            SCOPED_TRACE(caption.toStdString());
+            const QRect cell = grid->CellRect(col, 0);
+            QTest::mouseClick(grid, Qt::LeftButton, {}, cell.center());
+            QCoreApplication::processEvents();
+            ASSERT_EQ(grid->OrderCol, col);
+            const QImage image = grid->grab().toImage();
+            // Columns of dark ink across the header cell, short of its
+            // dividing line: the arrow's run first, then the caption's.
+            std::vector<bool> ink;
+            for (int x = cell.left() + 1; x < cell.right() - 1; ++x) {
+                bool dark = false;
+                for (int y = cell.top() + 2; y < cell.bottom() - 1 && !dark; ++y)
+                    dark = qGray(image.pixel(x, y)) < 90;
+                ink.push_back(dark);
+            }
+            auto next = [&](size_t AFrom, bool AValue) {
+                while (AFrom < ink.size() && ink[AFrom] != AValue)
+                    ++AFrom;
+                return AFrom;
+            };
+            const size_t arrowEnd = next(next(0, true), false);
+            const size_t textStart = next(arrowEnd, true);
+            ASSERT_LT(textStart, ink.size()) << "a caption beside the arrow";
+            EXPECT_GE(textStart - arrowEnd, 2u) << "the caption clear of the arrow";
+            size_t textEnd = ink.size();
+            while (textEnd > textStart && !ink[textEnd - 1])
+                --textEnd;
+            const int left = cell.left() + 1 + int(textStart);
+            const int right = cell.left() + int(textEnd);
+            EXPECT_LT(right, cell.right() - 3) << "ink at the column's edge";
+            EXPECT_GE(right - left + 1, header.horizontalAdvance(caption) - 4) << "the caption's whole width";
+        }
+        FForm.reset();
+    }
+    SetTextProvider(nullptr);
 }
 
 }  // namespace

@@ -389,8 +389,10 @@ void TZELDrawGrid::DrawCentredHeaderCell(QPainter& APainter, int ACol, const QRe
     if (AArrow != -1) {
         const QImage& arrow = SkinPicture(AArrow == 1 ? QStringLiteral("DROPDOWNBTN") : QStringLiteral("DROPDOWNBTN2"));
         APainter.drawImage(10, 15, arrow);
-        if (x < arrow.width() + 5)
-            x = arrow.width() + 15;
+        // A caption centred over the arrow moves right, clear of it.
+        const int clear = 10 + arrow.width() + 5;
+        if (x < clear)
+            x = clear;
     }
     APainter.setPen(Qt::black);
     DrawTextAt(APainter, x, y, caption);

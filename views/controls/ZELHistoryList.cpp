@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace zel {
 
@@ -44,7 +45,7 @@ void TZELHistoryList::SortByColumn(int ACol, int ASortDirection) {
 
 void TZELHistoryList::AdjustColumns() {
     AdjustColumnsAfterFirst(*this, 125);
-    if (ColCount() != HistoryColumnCount || ItemCount() == 0)
+    if (ColCount() != HistoryColumnCount)
         return;
     // The widest of the column's texts (each distinct text measured once),
     // with the room a cell keeps around its text.
@@ -58,23 +59,44 @@ void TZELHistoryList::AdjustColumns() {
             width = std::max(width, metrics.horizontalAdvance(text));
         return width + 8;
     };
-    constexpr int kExam = 2;
-    int missing = widest(kExam) - ColWidths(kExam);
-    if (missing <= 0)
-        return;
-    // Exam texts that do not fit take the room the scores and the grade
-    // leave over, down to what their captions (beside the sort arrow) and
-    // values need.
+    // What a column needs: its caption beside the sort arrow, and its values.
     const QFontMetrics header(HeaderFont());
     const int arrow = SkinPicture(QStringLiteral("DROPDOWNBTN")).width();
-    for (int col = 3; col < HistoryColumnCount && missing > 0; ++col) {
-        const int caption = col < CaptionList().size() ? header.horizontalAdvance(CaptionList()[col]) : 0;
-        const int needed = std::max(caption + 2 * (arrow + 5) + 2, widest(col));
-        const int spare = std::clamp(ColWidths(col) - needed, 0, missing);
-        SetColWidths(col, ColWidths(col) - spare);
-        SetColWidths(kExam, ColWidths(kExam) + spare);
-        missing -= spare;
-    }
+    auto captionRoom = [&](int ACol) {
+        const int caption = ACol < CaptionList().size() ? header.horizontalAdvance(CaptionList()[ACol]) : 0;
+        // The arrow's left margin, the arrow, the gap after it, the caption
+        // and the room before the dividing line.
+        return caption > 0 ? 10 + arrow + 5 + caption + 6 : 0;
+    };
+    std::vector<int> needed(HistoryColumnCount, 0);
+    for (int col = 1; col < HistoryColumnCount; ++col)
+        needed[col] = std::max(captionRoom(col), ItemCount() > 0 ? widest(col) : 0);
+    // Moves up to AWanted pixels into ACol from the columns after the date
+    // that have more than they need, the roomiest first.
+    auto takeRoom = [&](int ACol, int AWanted) {
+        while (AWanted > 0) {
+            int donor = -1;
+            int spare = 0;
+            for (int col = 1; col < HistoryColumnCount; ++col)
+                if (col != ACol && ColWidths(col) - needed[col] > spare) {
+                    donor = col;
+                    spare = ColWidths(col) - needed[col];
+                }
+            if (donor < 0)
+                return;
+            const int moved = std::min(spare, AWanted);
+            SetColWidths(donor, ColWidths(donor) - moved);
+            SetColWidths(ACol, ColWidths(ACol) + moved);
+            AWanted -= moved;
+        }
+    };
+    // A caption cut at its column's edge reads as a fault: captions first.
+    for (int col = 1; col < HistoryColumnCount; ++col)
+        takeRoom(col, captionRoom(col) - ColWidths(col));
+    // Exam texts that do not fit take the room the others leave over.
+    constexpr int kExam = 2;
+    if (ItemCount() > 0)
+        takeRoom(kExam, needed[kExam] - ColWidths(kExam));
 }
 
 void TZELHistoryList::DrawCell(QPainter& APainter, int ACol, int ARow, const QRect& ARect, TGridDrawState AState) {
