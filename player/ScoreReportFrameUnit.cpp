@@ -426,23 +426,39 @@ TScoreReportLayout TScoreReportFrame::DrawScoreReport(QImage& ADrawBuffer, bool 
             return c.H(AText);
         };
         const QString candidateLabel = Label("CANDIDATE_FIELD");
-        field(L, Y + 26, candidateLabel, CandidateName);
+        const QString dateLabel = Label("DATE_FIELD");
+        const QString numberLabel = Label("EXAM_NUMBER_FIELD");
+        const QString elapsedLabel = Label("ELAPSED_TIME_FIELD");
+        auto fieldWidth = [&](const QString& ALabel, const QString& AValue) {
+            c.SetFont(BoldFont);
+            const int label = c.W(ALabel);
+            c.SetFont(title13);
+            return label + 11 + c.W(AValue);
+        };
+        // The right column ends with the elapsed time at the block's right
+        // edge. A left column wider than its half (longer labels in another
+        // language, a long name) pushes it right as far as the picture
+        // allows; a left value that still meets it ends in an ellipsis.
+        constexpr int kColumnGap = 16;
+        const int elapsedWidth = fieldWidth(elapsedLabel, ElapsedTimeString);
+        const int leftWidth = std::max({fieldWidth(candidateLabel, CandidateName), fieldWidth(dateLabel, DateString),
+                                        fieldWidth(numberLabel, ExamNumber)});
+        int R = L + 515 - elapsedWidth;
+        R = std::max(R, std::min(L + leftWidth + kColumnGap, W - 10 - elapsedWidth));
+        const int leftEnd = R - kColumnGap / 2;
+        const int rightEnd = std::max(L + 515, R + elapsedWidth);
+        field(L, Y + 26, candidateLabel, CandidateName, leftEnd);
         const int R1 = Y + 26;
         layout.CandidateRowTop = R1;
         Y = R1 + h13(candidateLabel);
-        field(L, Y + 8, Label("DATE_FIELD"), DateString);
+        field(L, Y + 8, dateLabel, DateString, leftEnd);
         const int R2 = Y + 8;
         Y = R2 + h13(candidateLabel);
-        field(L, Y + 8, Label("EXAM_NUMBER_FIELD"), ExamNumber);
-        const QString elapsedLabel = Label("ELAPSED_TIME_FIELD");
-        c.SetFont(BoldFont);
-        const int elapsedLabelWidth = c.W(elapsedLabel);
-        c.SetFont(title13);
-        const int R = L + 515 - elapsedLabelWidth - c.W(ElapsedTimeString) - 11;
+        field(L, Y + 8, numberLabel, ExamNumber, leftEnd);
         field(R, Y + 8, elapsedLabel, ElapsedTimeString);
         if (!SubExamName.isEmpty()) {
             // A long sub-exam name stops at the block's right edge.
-            field(R, R1, Label("EXAM_FIELD"), SubExamName, L + 515);
+            field(R, R1, Label("EXAM_FIELD"), SubExamName, rightEnd);
             layout.ExamFieldLeft = R;
         }
         field(R, R2, Label("TIME_FIELD"), TimeString);

@@ -433,3 +433,48 @@ TEST_F(ScoreReportTest, TheRussianTitleStaysWholeInThePrintAndWhenZoomed) {
 }  // namespace
 }  // namespace zel
 
+namespace zel {
+namespace {
+
+// The candidate block's two columns never run into each other: longer
+// labels (Russian) push the right column over, and a left value too long
+// for any room ends in an ellipsis before it; on paper and on screen.
+TEST_F(ScoreReportTest, TheCandidateBlocksColumnsStayApartInEitherLanguage) {
+    struct TCase {
+        const char* Pack;
+        const char* Candidate;
+        const char* Number;
+    };
+    const TCase cases[] = {
+        {"ENGLISH_COMMON;ENGLISH_PLAYER", "Ann Lee", "ZEL-101"},
+        {"RUSSIAN_COMMON;RUSSIAN_PLAYER", "Ann Lee", "ZEL-101"},
+        {"RUSSIAN_COMMON;RUSSIAN_PLAYER", "Александра Константиновна Преображенская-Долгорукова", "NB-2024-101-EXT"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Pack) + " " + c.Number);
+        TStandartLanguage language(QString::fromLatin1(c.Pack));
+        SetTextProvider([&](const QString& AKey) {
+            const QString text = language.GetString(AKey);
+            return text.isEmpty() ? AKey : text;
+        });
+        auto record = MakeRecord(640, 700, {}, QStringLiteral("Getting to know the player"));
+        record->CandidateName = QString::fromUtf8(c.Candidate);
+        record->ExamNumber = QString::fromLatin1(c.Number);
+        FFrame->resize(900, 600);
+        for (bool forPrint : {true, false}) {
+            SCOPED_TRACE(forPrint);
+            FFrame->LoadScoreInfo(record.get());
+            QImage picture;
+            const TScoreReportLayout layout = FFrame->DrawScoreReport(picture, forPrint);
+            ASSERT_GT(layout.ExamFieldLeft, layout.Left);
+            // A clear strip before the right column through the three rows.
+            const QRect strip(layout.ExamFieldLeft - 6, layout.CandidateRowTop - 2, 6,
+                              layout.RequiredBarTop - 30 - layout.CandidateRowTop);
+            EXPECT_TRUE(AllWhite(picture, strip));
+        }
+        SetTextProvider(nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace zel
