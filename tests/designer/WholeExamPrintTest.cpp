@@ -177,6 +177,8 @@ QStringList ExpectedHeadings(TZELExamCollection& AExams) {
     return headings;
 }
 
+const QByteArray kPdfOfTheDayBefore = "%PDF-1.4\n% printed the day before\n%%EOF\n";
+
 class WholeExamPrintTest : public test::DesignerWindowTest {
 protected:
     void SetUp() override {
@@ -222,6 +224,16 @@ protected:
     QStringList PrintToPdf(const QString& AFooter, const QString& AFileName) {
         Print(AFooter, AFileName);
         return PdfPages(AFileName);
+    }
+
+    // An exam of six photos, written in the test's folder, and the PDF file
+    // printed from it before, in AFolder: their names.
+    std::pair<QString, QString> PhotosPrintedBefore(const QTemporaryDir& AFolder) {
+        const QString exam = Dir.filePath(L("photos.zel"));
+        EXPECT_TRUE(WriteBytes(exam, PhotoExamFile(6)));
+        const QString pdf = AFolder.filePath(L("photos.pdf"));
+        EXPECT_TRUE(WriteBytes(pdf, kPdfOfTheDayBefore));
+        return {exam, pdf};
     }
 
     std::unique_ptr<TZELDesignerMainForm> Window;
@@ -474,7 +486,7 @@ TEST_F(WholeExamPrintTest, AProgressMovesWithThePagesAndCancelLeavesTheOldPdfAsI
     OpenWindowOn(exam);
     ASSERT_TRUE(Window->ExamFile().IsOpened()) << Boxes.join(L("; ")).toStdString();
     const QString pdf = Dir.filePath(L("photos.pdf"));
-    ASSERT_TRUE(WriteBytes(pdf, "%PDF-1.4\n% printed the day before\n%%EOF\n"));
+    ASSERT_TRUE(WriteBytes(pdf, kPdfOfTheDayBefore));
 
     {
         TProgressWatch watch(*Window);
@@ -626,13 +638,9 @@ TEST_F(WholeExamPrintTest, PrintTerminatedChild) {
 // file printed before under that name is as it was and no temporary is
 // left beside it.
 TEST_F(WholeExamPrintTest, ASigtermWhileAPdfIsWrittenLeavesTheOldPdfAndNoTemporary) {
-    const QString exam = Dir.filePath(L("photos.zel"));
-    ASSERT_TRUE(WriteBytes(exam, PhotoExamFile(6)));
     QTemporaryDir folder(test::RunTempDir() + L("/designer-print-end-XXXXXX"));
     ASSERT_TRUE(folder.isValid());
-    const QString pdf = folder.filePath(L("photos.pdf"));
-    const QByteArray old = "%PDF-1.4\n% printed the day before\n%%EOF\n";
-    ASSERT_TRUE(WriteBytes(pdf, old));
+    const auto [exam, pdf] = PhotosPrintedBefore(folder);
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(L("ZEL_PRINT_TERM_EXAM"), exam);
@@ -646,7 +654,7 @@ TEST_F(WholeExamPrintTest, ASigtermWhileAPdfIsWrittenLeavesTheOldPdfAndNoTempora
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList{L("photos.pdf")});
-    EXPECT_EQ(ReadBytes(pdf), old);
+    EXPECT_EQ(ReadBytes(pdf), kPdfOfTheDayBefore);
 }
 
 // The child of the next test: the designer prints an exam of photos into a
@@ -688,13 +696,9 @@ TEST_F(WholeExamPrintTest, PrintOnFullDiskChild) {
 // no part of a PDF is left, and the PDF printed before under that name is
 // as it was, byte for byte.
 TEST_F(WholeExamPrintTest, APrintThatFillsTheDiskSaysWhyOnceAndLeavesTheOldPdfAsItWas) {
-    const QString exam = Dir.filePath(L("photos.zel"));
-    ASSERT_TRUE(WriteBytes(exam, PhotoExamFile(6)));
     QTemporaryDir folder(test::RunTempDir() + L("/designer-print-full-XXXXXX"));
     ASSERT_TRUE(folder.isValid());
-    const QString pdf = folder.filePath(L("photos.pdf"));
-    const QByteArray old = "%PDF-1.4\n% printed the day before\n%%EOF\n";
-    ASSERT_TRUE(WriteBytes(pdf, old));
+    const auto [exam, pdf] = PhotosPrintedBefore(folder);
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(L("ZEL_PRINT_FULL_EXAM"), exam);
@@ -718,7 +722,7 @@ TEST_F(WholeExamPrintTest, APrintThatFillsTheDiskSaysWhyOnceAndLeavesTheOldPdfAs
                                      .arg(QDir::toNativeSeparators(pdf))});
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList{L("photos.pdf")});
-    EXPECT_EQ(ReadBytes(pdf), old);
+    EXPECT_EQ(ReadBytes(pdf), kPdfOfTheDayBefore);
 }
 
 }  // namespace
