@@ -703,7 +703,7 @@ TEST_F(WholeExamPrintTest, APrintThatFillsTheDiskSaysWhyOnceAndLeavesTheOldPdfAs
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(L("ZEL_PRINT_FULL_EXAM"), exam);
     environment.insert(L("ZEL_PRINT_FULL_PDF"), pdf);
-    // Past the first photo's page, well short of the whole file.
+    // A part of the PDF: the child checks that its whole print is larger.
     environment.insert(L("ZEL_PRINT_FULL_LIMIT"), L("400000"));
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
