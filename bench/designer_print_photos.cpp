@@ -4,8 +4,9 @@
 // and 15 multiple-choice questions with a photo exhibit: 105 pictures),
 // printed to a PDF file as the Print command prints it (print data, the
 // kept headings, the print engine with its footer), against the floor:
-// plain Qt decoding the same 105 pictures from the same bytes and drawing
-// them one per page into a PDF file on the same printer. Goal: within 1.5
+// plain Qt decoding the same 105 pictures from the same bytes, one after
+// another into one image, and drawing them one per page into a PDF file on
+// the same printer. Goal: within 1.5
 // times. The peak memory of each is measured in a process of its own.
 
 #include "BenchRatio.h"
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
@@ -223,10 +225,18 @@ int PrintPlain(const QList<QByteArray>& APictures, const QString& APdf) {
     QPainter painter(&printer);
     const qreal scale = printer.logicalDpiX() / 96.0;
     int pages = 0;
+    // One image that each picture is decoded into: the best plain Qt does
+    // for many pictures of a size (fresh pixels for each cost more than the
+    // decoding, here as in the print).
+    QImage image;
     for (const QByteArray& bytes : APictures) {
         if (pages++ > 0)
             printer.newPage();
-        const QImage image = QImage::fromData(bytes);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        if (!QImageReader(&buffer).read(&image))
+            continue;
         // 600 pixels wide at most, as the print fits its pictures.
         const qreal width = std::min(600, image.width()) * scale;
         const qreal height = width * image.height() / std::max(1, image.width());

@@ -20,6 +20,7 @@
 #include <QPrinterInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include <sys/statvfs.h>
@@ -71,10 +72,21 @@ bool DiskFull(const QString& AFolder) {
            static_cast<qulonglong>(info.f_bavail) * info.f_frsize < (1u << 20);
 }
 
-[[noreturn]] void RaiseCutShort(const QString& AFileName) {
-    if (DiskFull(QFileInfo(AFileName).absolutePath()))
+// Why the PDF file's temporary was cut short: the writer says nothing of
+// it, so a write past the temporary's end, where the writer's failed, is
+// tried again to learn the reason.
+[[noreturn]] void RaiseCutShort(const QString& AFileName, const TReplacingFile* ATemporary) {
+    const int error = ATemporary ? ATemporary->GrowthError() : 0;
+    const auto raise = [&AFileName](const char* AKey) {
         throw EZELException(
-            FormatText(LocalizedText(QStringLiteral("PRINT_DISK_FULL")), {QDir::toNativeSeparators(AFileName)}));
+            FormatText(LocalizedText(QLatin1String(AKey)), {QDir::toNativeSeparators(AFileName)}));
+    };
+    if (error == ENOSPC || error == EDQUOT || DiskFull(QFileInfo(AFileName).absolutePath()))
+        raise("PRINT_DISK_FULL");
+    // Larger than the system lets a file be there (a limit of the process
+    // or of the disk's kind).
+    if (error == EFBIG)
+        raise("PRINT_FILE_TOO_LARGE");
     RaiseFileWriteError(AFileName);
 }
 
@@ -157,11 +169,11 @@ int PrintRichDocument(QPrinter& APrinter, const TRichDocument& ADocument, const 
     const bool ended = painter.end();
     if (pdf) {
         if (!ended || !EndsAsPdf(pdf->TemporaryName()))
-            RaiseCutShort(fileName);
+            RaiseCutShort(fileName, pdf.get());
         try {
             pdf->Commit();
         } catch (const EWriteError&) {
-            RaiseCutShort(fileName);
+            RaiseCutShort(fileName, nullptr);
         } catch (const EZELException&) {
             RaiseFileWriteError(fileName);
         }

@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include <csignal>
+
 namespace {
 
 // The main window's size before a saved one replaces it.
@@ -46,6 +48,10 @@ int main(int argc, char** argv) {
         // what a killed one left behind goes at the next start.
         zel::RemoveImportFoldersOnTerminate();
         zel::SweepStaleImportFolders();
+        // A file that grows past the size the system allows fails its write,
+        // which a save or print says, leaving its file as it was, rather than
+        // ending the program with the temporary it was writing.
+        std::signal(SIGXFSZ, SIG_IGN);
         // Qt's own dialogs speak the language the window does.
         const std::unique_ptr<QTranslator> qtTexts = zel::InstallQtTranslations();
         zel::TZELDesignerMainForm window(AServices.Database());

@@ -280,6 +280,30 @@ TReplacingFile::~TReplacingFile() {
 
 const QString& TReplacingFile::TemporaryName() const { return FHeld->FileName(); }
 
+int TReplacingFile::GrowthError() const {
+    const int handle = FHeld->Handle();
+    struct stat info {};
+    if (::fstat(handle, &info) != 0)
+        return errno;
+    // More than a block of the disk, so a disk that is full takes none of it.
+    static const QByteArray probe(64 * 1024, '\0');
+    int error = 0;
+    for (qint64 written = 0; written < probe.size();) {
+        const ssize_t count = ::pwrite(handle, probe.constData() + written, size_t(probe.size() - written),
+                                       info.st_size + written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            error = count < 0 ? errno : ENOSPC;
+            break;
+        }
+        written += count;
+    }
+    while (::ftruncate(handle, info.st_size) != 0 && errno == EINTR) {
+    }
+    return error;
+}
+
 void TReplacingFile::Commit() {
     const QByteArray tempPath = QFile::encodeName(FHeld->FileName());
     try {

@@ -51,6 +51,11 @@ public:
     TReplacingFile& operator=(const TReplacingFile&) = delete;
 
     const QString& TemporaryName() const;
+    // For a writer that reports no failed write (a temporary it left cut
+    // short says that one failed): whether the temporary can grow past its
+    // end now. 0 when it can, else the system's reason (ENOSPC, EDQUOT,
+    // EFBIG...). The temporary is left as it stood.
+    int GrowthError() const;
     // Flushes the temporary to the disk and renames it over AFileName. A full
     // disk raises EWriteError, a failed rename EFCreateError; the temporary
     // is removed then and AFileName is unchanged.

@@ -100,28 +100,46 @@ TRichPicture PictureToShow(const QImage& AImage) {
 }
 
 QImage TRichPicture::Image() const {
-    if (Data.isEmpty())
-        return Drawn ? *Drawn : QImage();
     QImage image;
-    image.loadFromData(Data);
-    if (Overlay && *Overlay && !image.isNull()) {
+    DecodeInto(image);
+    return image;
+}
+
+bool TRichPicture::DecodeInto(QImage& AImage) const {
+    if (Data.isEmpty()) {
+        AImage = Drawn ? *Drawn : QImage();
+        return !AImage.isNull();
+    }
+    // Pixels another holds (a recorded page) are left to it, not copied.
+    if (!AImage.isDetached())
+        AImage = QImage();
+    QBuffer buffer;
+    buffer.setData(Data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // A failed read may leave the pixels of the picture before.
+    if (!reader.read(&AImage) || AImage.isNull()) {
+        AImage = QImage();
+        return false;
+    }
+    if (Overlay && *Overlay) {
         // The overlay paints on the pixels as decoded (a photo's RGB32, which
         // stays opaque and prints with no mask); only a format a painter
         // cannot paint on is converted, each conversion costing as much as
         // the decoding.
-        switch (image.format()) {
+        switch (AImage.format()) {
         case QImage::Format_RGB32:
         case QImage::Format_ARGB32:
         case QImage::Format_ARGB32_Premultiplied:
             break;
         default:
-            image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                   : QImage::Format_RGB32);
+            AImage = AImage.convertToFormat(AImage.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                     : QImage::Format_RGB32);
             break;
         }
-        (*Overlay)(image);
+        (*Overlay)(AImage);
     }
-    return image;
+    return true;
 }
 
 QByteArray TRichPicture::StoredData() const {

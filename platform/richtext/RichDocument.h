@@ -79,6 +79,12 @@ struct TRichPicture {
     static TRichPicture FromImage(const QImage& AImage, TRichPictureFormat AFormat = rpfPNG, int AQuality = 100);
 
     QImage Image() const;  // null when the bytes do not decode
+    // Image() into AImage, whose pixels are written over where they are of
+    // the picture's size and format and AImage holds them alone: pictures
+    // drawn one after the other through one image are decoded without a
+    // fresh allocation each. False, and AImage null, when the bytes do not
+    // decode.
+    bool DecodeInto(QImage& AImage) const;
     // No bytes and no drawn pixels: nothing to show.
     bool IsEmpty() const { return Data.isEmpty() && (!Drawn || Drawn->isNull()); }
     // The bytes to store: Data, or the drawn pixels encoded (with an

@@ -43,8 +43,11 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <csignal>
 #include <cstdio>
 #include <random>
+
+#include <sys/resource.h>
 
 namespace zel {
 namespace {
@@ -174,6 +177,8 @@ QStringList ExpectedHeadings(TZELExamCollection& AExams) {
     return headings;
 }
 
+const QByteArray kPdfOfTheDayBefore = "%PDF-1.4\n% printed the day before\n%%EOF\n";
+
 class WholeExamPrintTest : public test::DesignerWindowTest {
 protected:
     void SetUp() override {
@@ -219,6 +224,16 @@ protected:
     QStringList PrintToPdf(const QString& AFooter, const QString& AFileName) {
         Print(AFooter, AFileName);
         return PdfPages(AFileName);
+    }
+
+    // An exam of six photos, written in the test's folder, and the PDF file
+    // printed from it before, in AFolder: their names.
+    std::pair<QString, QString> PhotosPrintedBefore(const QTemporaryDir& AFolder) {
+        const QString exam = Dir.filePath(L("photos.zel"));
+        EXPECT_TRUE(WriteBytes(exam, PhotoExamFile(6)));
+        const QString pdf = AFolder.filePath(L("photos.pdf"));
+        EXPECT_TRUE(WriteBytes(pdf, kPdfOfTheDayBefore));
+        return {exam, pdf};
     }
 
     std::unique_ptr<TZELDesignerMainForm> Window;
@@ -471,7 +486,7 @@ TEST_F(WholeExamPrintTest, AProgressMovesWithThePagesAndCancelLeavesTheOldPdfAsI
     OpenWindowOn(exam);
     ASSERT_TRUE(Window->ExamFile().IsOpened()) << Boxes.join(L("; ")).toStdString();
     const QString pdf = Dir.filePath(L("photos.pdf"));
-    ASSERT_TRUE(WriteBytes(pdf, "%PDF-1.4\n% printed the day before\n%%EOF\n"));
+    ASSERT_TRUE(WriteBytes(pdf, kPdfOfTheDayBefore));
 
     {
         TProgressWatch watch(*Window);
@@ -623,13 +638,9 @@ TEST_F(WholeExamPrintTest, PrintTerminatedChild) {
 // file printed before under that name is as it was and no temporary is
 // left beside it.
 TEST_F(WholeExamPrintTest, ASigtermWhileAPdfIsWrittenLeavesTheOldPdfAndNoTemporary) {
-    const QString exam = Dir.filePath(L("photos.zel"));
-    ASSERT_TRUE(WriteBytes(exam, PhotoExamFile(6)));
     QTemporaryDir folder(test::RunTempDir() + L("/designer-print-end-XXXXXX"));
     ASSERT_TRUE(folder.isValid());
-    const QString pdf = folder.filePath(L("photos.pdf"));
-    const QByteArray old = "%PDF-1.4\n% printed the day before\n%%EOF\n";
-    ASSERT_TRUE(WriteBytes(pdf, old));
+    const auto [exam, pdf] = PhotosPrintedBefore(folder);
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(L("ZEL_PRINT_TERM_EXAM"), exam);
@@ -643,7 +654,75 @@ TEST_F(WholeExamPrintTest, ASigtermWhileAPdfIsWrittenLeavesTheOldPdfAndNoTempora
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList{L("photos.pdf")});
-    EXPECT_EQ(ReadBytes(pdf), old);
+    EXPECT_EQ(ReadBytes(pdf), kPdfOfTheDayBefore);
+}
+
+// The child of the next test: the designer prints an exam of photos into a
+// PDF file while this process may write no file past ZEL_PRINT_FULL_LIMIT
+// bytes, so the PDF's writes fail part-way as on a full disk (the signal of
+// that limit ignored, as the designer ignores it). It says each box shown
+// ("BOX <text>") and checks that the exam and the window are as they were.
+TEST_F(WholeExamPrintTest, PrintOnFullDiskChild) {
+    const QString exam = qEnvironmentVariable("ZEL_PRINT_FULL_EXAM");
+    const QString pdf = qEnvironmentVariable("ZEL_PRINT_FULL_PDF");
+    const qint64 limit = qEnvironmentVariable("ZEL_PRINT_FULL_LIMIT").toLongLong();
+    if (exam.isEmpty() || pdf.isEmpty() || limit <= 0)
+        GTEST_SKIP() << "run by APrintThatFillsTheDiskSaysWhyOnceAndLeavesTheOldPdfAsItWas";
+    OpenWindowOn(exam);
+    ASSERT_TRUE(Window->ExamFile().IsOpened()) << Boxes.join(L("; ")).toStdString();
+    // A print with room goes through whole; what it took from the pages
+    // into the exam (the header's fields) is there before the next.
+    Print(L("Footer"), Dir.filePath(L("with room.pdf")));
+    ASSERT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
+    ASSERT_GT(QFileInfo(Dir.filePath(L("with room.pdf"))).size(), limit);
+    const QStringList before = test::DumpAll(Window->ExamFile().Document());
+    std::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit room {rlim_t(limit), rlim_t(limit)};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &room), 0);
+    Print(L("Footer"), pdf);
+    for (const QString& box : Boxes)
+        std::printf("BOX %s\n", qPrintable(box));
+    std::fflush(stdout);
+    EXPECT_TRUE(Printing()->LastOutputFile().isEmpty());
+    EXPECT_FALSE(Window->findChild<TPrintProgressForm*>());
+    EXPECT_EQ(Window->ProgressBar()->value(), 0);
+    EXPECT_EQ(Window->ViewMode(), vmDesign);
+    EXPECT_FALSE(Window->ExamFile().NeedSaving());
+    EXPECT_EQ(test::DumpAll(Window->ExamFile().Document()), before);
+}
+
+// A print whose PDF file finds no room part-way (its writes fail as on a
+// full disk): one box says why, in the designer's words; no temporary and
+// no part of a PDF is left, and the PDF printed before under that name is
+// as it was, byte for byte.
+TEST_F(WholeExamPrintTest, APrintThatFillsTheDiskSaysWhyOnceAndLeavesTheOldPdfAsItWas) {
+    QTemporaryDir folder(test::RunTempDir() + L("/designer-print-full-XXXXXX"));
+    ASSERT_TRUE(folder.isValid());
+    const auto [exam, pdf] = PhotosPrintedBefore(folder);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(L("ZEL_PRINT_FULL_EXAM"), exam);
+    environment.insert(L("ZEL_PRINT_FULL_PDF"), pdf);
+    // A part of the PDF: the child checks that its whole print is larger.
+    environment.insert(L("ZEL_PRINT_FULL_LIMIT"), L("400000"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {L("--gtest_filter=WholeExamPrintTest.PrintOnFullDiskChild")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    ASSERT_TRUE(output.contains(L("[  PASSED  ] 1 test"))) << output.toStdString();
+    QStringList boxes;
+    for (const QString& line : output.split(QLatin1Char('\n')))
+        if (line.startsWith(L("BOX ")))
+            boxes << line.mid(4);
+    EXPECT_EQ(boxes, QStringList{L("There is no room for \"%1\": a file of that size cannot be written there. A "
+                                   "file of that name on disk is unchanged.")
+                                     .arg(QDir::toNativeSeparators(pdf))});
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{L("photos.pdf")});
+    EXPECT_EQ(ReadBytes(pdf), kPdfOfTheDayBefore);
 }
 
 }  // namespace

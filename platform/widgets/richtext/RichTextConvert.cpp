@@ -301,6 +301,12 @@ class TRichPictureHandler : public QObject, public QTextObjectInterface {
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
 public:
+    TRichPictureHandler() { ++Handlers(); }
+    ~TRichPictureHandler() override {
+        if (--Handlers() == 0)
+            Scratch() = QImage();
+    }
+
     void Add(const QString& AName, const TRichPicture& APicture) { FPictures.insert(AName, APicture); }
     void Clear() { FPictures.clear(); }
 
@@ -318,12 +324,27 @@ public:
         const auto found = FPictures.constFind(AFormat.toImageFormat().name());
         if (found == FPictures.cend())
             return;
-        const QImage image = found->Image();
-        if (!image.isNull())
+        // Every picture is decoded into the one image that the handlers of
+        // this thread share while any lives: a print of many photos of a
+        // size writes over one image's pixels instead of taking fresh memory
+        // from the system for each, which costs more than the decoding. A
+        // device that keeps what it is given (a preview's recorded pages)
+        // holds its own copy, as the next decoding detaches from it.
+        QImage& image = Scratch();
+        if (found->DecodeInto(image))
             APainter->drawImage(ARect, image);
     }
 
 private:
+    static int& Handlers() {
+        thread_local int count = 0;
+        return count;
+    }
+    static QImage& Scratch() {
+        thread_local QImage image;
+        return image;
+    }
+
     QHash<QString, TRichPicture> FPictures;
 };
 

@@ -3,6 +3,10 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QPainter>
+#include <QPicture>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -14,6 +18,7 @@
 #include <cstdlib>
 
 #include "platform/richtext/RichFixtures.h"
+#include "platform/widgets/richtext/RichPrint.h"
 #include "platform/widgets/richtext/RichTextConvert.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "support/RichViewChecks.h"
@@ -473,4 +478,70 @@ TEST(RichTextConvertTest, PicturesDecodedWhenDrawnAreLaidOutBySizeAndDrawnFromTh
     ASSERT_EQ(back.ItemCount(), 3);
     EXPECT_EQ(back.Item(0).Picture.Data, plain.Data);
     EXPECT_EQ(back.Item(1).Picture.Width, 100);
+}
+
+// Pictures of one size drawn in turn are decoded into the same pixels; each
+// must still show its own: on the page, on a page recorded before the next
+// picture was decoded (as a preview records its pages), and as an image of
+// its own in a PDF file. A picture whose bytes do not decode shows nothing,
+// not the picture before it.
+TEST(RichTextConvertTest, PicturesOfOneSizeDrawnInTurnEachShowTheirOwnPixels) {
+    const TRVStyle style = MakeTestStyle();
+    TRichDocument doc;
+    doc.AddPicture(TRichPicture::FromData(JpegOf(QSize(120, 60), Qt::red)), 0);
+    doc.AddPicture(TRichPicture::FromData(JpegOf(QSize(120, 60), Qt::blue)), 0);
+    TRichPicture broken = TRichPicture::FromData(QByteArray("\xFF\xD8\xFF\xE0 not a picture"));
+    broken.Width = 120;
+    broken.Height = 60;
+    doc.AddPicture(broken, 0);
+    TRichPicture marked = TRichPicture::FromData(JpegOf(QSize(120, 60), Qt::green));
+    marked.Overlay = std::make_shared<const TRichPictureOverlay>(
+        [](QImage& APicture) { QPainter(&APicture).fillRect(0, 0, 60, 60, Qt::black); });
+    doc.AddPicture(marked, 0);
+
+    QTextDocument qt;
+    RegisterRichPictureHandler(qt);
+    RichDocumentToQt(doc, style, qt);
+    qt.setTextWidth(1000);
+    const QSize size = qt.size().toSize();
+    QPicture recorded;
+    {
+        QPainter painter(&recorded);
+        qt.drawContents(&painter);
+    }
+    const auto page = [&size](const std::function<void(QPainter&)>& ADraw) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        QPainter painter(&image);
+        ADraw(painter);
+        return image;
+    };
+    const QImage drawn = page([&qt](QPainter& APainter) { qt.drawContents(&APainter); });
+    const QImage replayed = page([&recorded](QPainter& APainter) { APainter.drawPicture(0, 0, recorded); });
+    for (const QImage* image : {&drawn, &replayed}) {
+        SCOPED_TRACE(image == &drawn ? "drawn" : "recorded");
+        const auto covered = [image](QColor AColor) {
+            int count = 0;
+            for (int y = 0; y < image->height(); ++y)
+                for (int x = 0; x < image->width(); ++x)
+                    count += NearColour(image->pixel(x, y), AColor) ? 1 : 0;
+            return count;
+        };
+        EXPECT_NEAR(covered(Qt::red), 120 * 60, 400);
+        EXPECT_NEAR(covered(Qt::blue), 120 * 60, 400);
+        EXPECT_NEAR(covered(Qt::green), 60 * 60, 300);
+        EXPECT_NEAR(covered(Qt::black), 60 * 60, 300);
+    }
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("pictures.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        TRichPrinter(doc, style).Print(printer);
+    }
+    QFile pdf(file);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(pdf.readAll()).count(QRegularExpression(QStringLiteral("/Subtype\\s*/Image"))), 3);
 }
