@@ -997,6 +997,8 @@ private:
         return AIndex > 0 && AIndex < static_cast<int>(FColors.size()) ? FColors[size_t(AIndex)] : QColor();
     }
 
+    int TextStyleNo(const TFontInfo& AFont) { return O.TextStyleOf ? O.TextStyleOf(AFont) : S.FindOrAddTextStyle(AFont); }
+
     // Ends the text gathered so far as one text item in the current look.
     void EndTextRun() {
         FlushBytes();
@@ -1005,7 +1007,7 @@ private:
         const QString text = FRunText;
         FRunText.clear();
         const TGroup& g = FGroups.back();
-        const int styleNo = S.FindOrAddTextStyle(FontOf(g.Char, g.LinkTarget));
+        const int styleNo = TextStyleNo(FontOf(g.Char, g.LinkTarget));
         if (!FPara.empty() && !FLinePending) {
             TRichItem& last = FPara.back();
             if (last.IsText() && last.StyleNo == styleNo && last.Tag == g.LinkTarget) {
@@ -1190,7 +1192,7 @@ private:
             if (FPara.empty()) {
                 CountItem();
                 TRichItem empty(rikText);
-                empty.StyleNo = S.FindOrAddTextStyle(FontOf(G().Char, QString()));
+                empty.StyleNo = TextStyleNo(FontOf(G().Char, QString()));
                 FPara.push_back(std::move(empty));
             }
             for (TRichItem& item : FPara) {
