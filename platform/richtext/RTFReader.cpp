@@ -1195,6 +1195,8 @@ private:
                 empty.StyleNo = TextStyleNo(FontOf(G().Char, QString()));
                 FPara.push_back(std::move(empty));
             }
+            if (&doc == &FDoc)
+                ReserveAhead(FPara.size() + (list ? 1 : 0) + 1);
             for (TRichItem& item : FPara) {
                 const TRichItemStart start = item.Start;
                 const int index = doc.AddItem(std::move(item), first ? paraNo : -1);
@@ -1208,6 +1210,26 @@ private:
         FLinePending = false;
         if (O.OnParagraphEnd)
             O.OnParagraphEnd(text);
+    }
+
+    // Items are large: a document grown by doubling moves every item read
+    // so far each time and touches twice the memory it ends with. When the
+    // document is full it is given room for the items the rest of the input
+    // promises at the density read so far, never more than the rest of the
+    // input could hold (every item takes a few bytes of RTF).
+    void ReserveAhead(size_t AAdding) {
+        std::vector<TRichItem>& items = FDoc.Items;
+        const size_t needed = items.size() + AAdding;
+        if (needed <= items.capacity() || FPos <= 0 || FPos >= D.size())
+            return;
+        const double perByte = double(items.size()) / double(FPos);
+        size_t projected = needed + size_t(perByte * double(D.size() - FPos) * 1.05);
+        projected = std::min(projected, needed + size_t(D.size() - FPos) / 3);
+        if (O.MaxItems > 0)
+            projected = std::min(projected, size_t(O.MaxItems) + 1);
+        // Too little to beat doubling: leave the growth to the vector.
+        if (projected > needed + needed / 2)
+            items.reserve(projected);
     }
 
     // ---- tables ----
