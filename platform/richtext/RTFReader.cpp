@@ -186,6 +186,10 @@ public:
                 ControlWord();
             } else if (c == '\r' || c == '\n') {
                 ++FPos;
+            } else if (const qsizetype plain = PlainTextSpan(); plain > 0) {
+                FDestinationAllowed = false;
+                FRunText.append(QLatin1StringView(D.constData() + FPos, plain));
+                FPos += plain;
             } else {
                 ++FPos;
                 FDestinationAllowed = false;
@@ -200,6 +204,23 @@ public:
 
 private:
     TGroup& G() { return FGroups.back(); }
+
+    // The ASCII text from FPos on that Byte would add to the run one
+    // character at a time (no code page to decode, nothing pending), taken
+    // at once; 0 when the next byte needs Byte. Short enough that the poll
+    // is still asked often.
+    qsizetype PlainTextSpan() {
+        if (FSkipFallback > 0 || !FRunBytes.isEmpty() || (G().Dest != dText && G().Dest != dField) || G().Char.Hidden)
+            return 0;
+        const qsizetype end = std::min(D.size(), FPos + 256);
+        qsizetype at = FPos;
+        for (; at < end; ++at) {
+            const uchar c = static_cast<uchar>(D[at]);
+            if (c >= 0x80 || c == '{' || c == '}' || c == '\\' || c == '\r' || c == '\n')
+                break;
+        }
+        return at - FPos;
+    }
 
     void ReportProgress() {
         // The clock is read every few thousand steps, the poll told when
