@@ -1237,20 +1237,21 @@ private:
     // so far each time and touches twice the memory it ends with. When the
     // document is full it is given room for the items the rest of the input
     // promises at the density read so far, never more than the rest of the
-    // input could hold (every item takes a few bytes of RTF).
+    // input could hold (every item takes a few bytes of RTF), nor more than
+    // 32 times what it holds (a source of dense text and then one large
+    // picture promises far too many); and never less than a quarter more,
+    // so that the growth stays geometric.
     void ReserveAhead(size_t AAdding) {
         std::vector<TRichItem>& items = FDoc.Items;
         const size_t needed = items.size() + AAdding;
         if (needed <= items.capacity() || FPos <= 0 || FPos >= D.size())
             return;
         const double perByte = double(items.size()) / double(FPos);
-        size_t projected = needed + size_t(perByte * double(D.size() - FPos) * 1.05);
-        projected = std::min(projected, needed + size_t(D.size() - FPos) / 3);
+        size_t projected = needed + size_t(perByte * double(D.size() - FPos) * 1.1);
+        projected = std::min({projected, needed + size_t(D.size() - FPos) / 3, needed * 32});
         if (O.MaxItems > 0)
             projected = std::min(projected, size_t(O.MaxItems) + 1);
-        // Too little to beat doubling: leave the growth to the vector.
-        if (projected > needed + needed / 2)
-            items.reserve(projected);
+        items.reserve(std::max(projected, needed + needed / 4));
     }
 
     // ---- tables ----
