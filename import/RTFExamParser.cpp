@@ -772,6 +772,25 @@ bool FoldsOnto(const TFontInfo& AItem, const TFontInfo& AStyle) {
     return true;
 }
 
+// The sheet's first text styles, the palette the folding maps onto.
+constexpr int kPaletteStyles = 22;
+
+// What the folding reads of a run's font and nothing more: runs that differ
+// only in what it ignores (size, back colour, a font other than the two the
+// palette tells apart) share one style from the start, so a source that
+// changes its format run by run is held as few items and styles as one
+// written in a single format.
+TFontInfo FoldClass(const TFontInfo& AFont) {
+    TFontInfo fold;
+    fold.FontName = IsPaletteFont(AFont.FontName) ? AFont.FontName : QString();
+    fold.Style = AFont.Style;
+    fold.Color = AFont.Color;
+    fold.VShift = AFont.VShift;
+    fold.Jump = AFont.Jump;
+    fold.JumpCursor = AFont.JumpCursor;
+    return fold;
+}
+
 }  // namespace
 
 void TRTFExamParser::LoadRTF(const QByteArray& AData, TRichDocument& ADest) {
@@ -784,6 +803,16 @@ void TRTFExamParser::LoadRTF(const QByteArray& AData, TRichDocument& ADest) {
     options.MaxItems = kMaxImportItems;
     options.OnTooManyItems = [] { RefuseTooManyItems(); };
     options.OnPoll = [this] { CheckCancelled(); };
+    options.TextStyleOf = [this](const TFontInfo& AFont) {
+        if (const int found = FStyle.FindTextStyle(AFont); found >= 0)
+            return found;
+        // The first styles read complete the palette and stay whole; a
+        // symbol font keeps its own style, as each of its runs becomes one
+        // bullet.
+        if (FStyle.TextStyleCount() < kPaletteStyles || AFont.Charset == kSymbolCharset)
+            return FStyle.AddTextStyle(AFont);
+        return FStyle.FindOrAddTextStyle(FoldClass(AFont));
+    };
     options.OnParagraphEnd = [&](const QString& AText) {
         if (!havePattern || AText.size() >= 16)
             return;
@@ -873,7 +902,7 @@ void TRTFExamParser::LoadRTF(const QByteArray& AData, TRichDocument& ADest) {
     pictures.clear();
 
     // Folding onto the palette: the sheet's first 22 text styles.
-    const int palette = std::min(22, FStyle.TextStyleCount());
+    const int palette = std::min(kPaletteStyles, FStyle.TextStyleCount());
     // The extra styles, and beside them what the folding rule compares of
     // each, so that a source of many formats folds in linear time: with the
     // font name (items in a palette font) and without it (other fonts).

@@ -186,6 +186,10 @@ public:
                 ControlWord();
             } else if (c == '\r' || c == '\n') {
                 ++FPos;
+            } else if (const qsizetype plain = PlainTextSpan(); plain > 0) {
+                FDestinationAllowed = false;
+                FRunText.append(QLatin1StringView(D.constData() + FPos, plain));
+                FPos += plain;
             } else {
                 ++FPos;
                 FDestinationAllowed = false;
@@ -200,6 +204,23 @@ public:
 
 private:
     TGroup& G() { return FGroups.back(); }
+
+    // The ASCII text from FPos on that Byte would add to the run one
+    // character at a time (no code page to decode, nothing pending), taken
+    // at once; 0 when the next byte needs Byte. Short enough that the poll
+    // is still asked often.
+    qsizetype PlainTextSpan() {
+        if (FSkipFallback > 0 || !FRunBytes.isEmpty() || (G().Dest != dText && G().Dest != dField) || G().Char.Hidden)
+            return 0;
+        const qsizetype end = std::min(D.size(), FPos + 256);
+        qsizetype at = FPos;
+        for (; at < end; ++at) {
+            const uchar c = static_cast<uchar>(D[at]);
+            if (c >= 0x80 || c == '{' || c == '}' || c == '\\' || c == '\r' || c == '\n')
+                break;
+        }
+        return at - FPos;
+    }
 
     void ReportProgress() {
         // The clock is read every few thousand steps, the poll told when
@@ -997,6 +1018,8 @@ private:
         return AIndex > 0 && AIndex < static_cast<int>(FColors.size()) ? FColors[size_t(AIndex)] : QColor();
     }
 
+    int TextStyleNo(const TFontInfo& AFont) { return O.TextStyleOf ? O.TextStyleOf(AFont) : S.FindOrAddTextStyle(AFont); }
+
     // Ends the text gathered so far as one text item in the current look.
     void EndTextRun() {
         FlushBytes();
@@ -1005,7 +1028,7 @@ private:
         const QString text = FRunText;
         FRunText.clear();
         const TGroup& g = FGroups.back();
-        const int styleNo = S.FindOrAddTextStyle(FontOf(g.Char, g.LinkTarget));
+        const int styleNo = TextStyleNo(FontOf(g.Char, g.LinkTarget));
         if (!FPara.empty() && !FLinePending) {
             TRichItem& last = FPara.back();
             if (last.IsText() && last.StyleNo == styleNo && last.Tag == g.LinkTarget) {
@@ -1190,9 +1213,11 @@ private:
             if (FPara.empty()) {
                 CountItem();
                 TRichItem empty(rikText);
-                empty.StyleNo = S.FindOrAddTextStyle(FontOf(G().Char, QString()));
+                empty.StyleNo = TextStyleNo(FontOf(G().Char, QString()));
                 FPara.push_back(std::move(empty));
             }
+            if (&doc == &FDoc)
+                ReserveAhead(FPara.size() + (list ? 1 : 0) + 1);
             for (TRichItem& item : FPara) {
                 const TRichItemStart start = item.Start;
                 const int index = doc.AddItem(std::move(item), first ? paraNo : -1);
@@ -1206,6 +1231,27 @@ private:
         FLinePending = false;
         if (O.OnParagraphEnd)
             O.OnParagraphEnd(text);
+    }
+
+    // Items are large: a document grown by doubling moves every item read
+    // so far each time and touches twice the memory it ends with. When the
+    // document is full it is given room for the items the rest of the input
+    // promises at the density read so far, never more than the rest of the
+    // input could hold (every item takes a few bytes of RTF), nor more than
+    // 32 times what it holds (a source of dense text and then one large
+    // picture promises far too many); and never less than a quarter more,
+    // so that the growth stays geometric.
+    void ReserveAhead(size_t AAdding) {
+        std::vector<TRichItem>& items = FDoc.Items;
+        const size_t needed = items.size() + AAdding;
+        if (needed <= items.capacity() || FPos <= 0 || FPos >= D.size())
+            return;
+        const double perByte = double(items.size()) / double(FPos);
+        size_t projected = needed + size_t(perByte * double(D.size() - FPos) * 1.1);
+        projected = std::min({projected, needed + size_t(D.size() - FPos) / 3, needed * 32});
+        if (O.MaxItems > 0)
+            projected = std::min(projected, size_t(O.MaxItems) + 1);
+        items.reserve(std::max(projected, needed + needed / 4));
     }
 
     // ---- tables ----

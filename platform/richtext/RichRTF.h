@@ -31,6 +31,11 @@ struct TRTFReadOptions {
     // Called every few milliseconds of reading, whatever the input holds; it
     // may raise to stop the read (a Cancel).
     std::function<void()> OnPoll;
+    // When set, gives the text style of each run's font instead of the
+    // reader finding or adding that font in the sheet: a reader that folds
+    // many formats onto a few keeps one style, and one item, where the
+    // source changed formats run by run.
+    std::function<int(const TFontInfo&)> TextStyleOf;
     // When >= 0 every paragraph gets this style instead of one made from the RTF.
     int ParaStyleNo = -1;
     // \line starts a new paragraph instead of a new line.

@@ -261,6 +261,36 @@ TEST(RichRTFTest, WordProcessorFileReadsWithItsFormatting) {
     EXPECT_EQ(paragraphs.front(), QStringLiteral("Sample \u0414\u043e\u043a\u0443\u043c\u0435\u043d\u0442"));
 }
 
+// Plain ASCII text is taken in stretches; what borders a stretch (code-page
+// bytes raw or escaped, \u and its fallback, hidden text, braces, tabs, a
+// stretch longer than one step) reads as it does character by character.
+TEST(RichRTFTest, TextReadsAlikeWhateverBordersItsAsciiStretches) {
+    const QString a = QStringLiteral("\u0430");  // 0xE0 in code page 1251
+    const QString b = QStringLiteral("\u0431");  // 0xE1
+    const QByteArray many(600, 'x');
+    struct TCase {
+        QByteArray Body;
+        QString Text;
+    };
+    const std::vector<TCase> cases = {
+        {"abc\\'e0def", "abc" + a + "def"},
+        {"ab\xe0" "cd", "ab" + a + "cd"},
+        {"\xe0\xe1" "abc\\'e0", a + b + "abc" + a},
+        {"x\\u8212?y", QStringLiteral("x\u2014y")},
+        {"a\\uc2\\u8364??z", QStringLiteral("a\u20acz")},
+        {"a{\\v hidden}b{\\b c}d", "abcd"},
+        {"a\tb\\tab c", "a\tb\tc"},
+        {many + "\\'e0" + many, QString::fromLatin1(many) + a + QString::fromLatin1(many)},
+        {"one\ntwo\r\nthree", "onetwothree"},
+    };
+    for (const TCase& c : cases) {
+        TRVStyle style = MakeStyleMain();
+        TRichDocument doc;
+        ReadRTF("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}}\\pard " + c.Body + "\\par}", doc, style);
+        EXPECT_EQ(doc.PlainText(), c.Text) << c.Body.left(40).toStdString();
+    }
+}
+
 TEST(RichRTFTest, OptionsAndHooks) {
     const QByteArray rtf =
         "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\qc one\\line two\\par"
