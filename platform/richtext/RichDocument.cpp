@@ -494,7 +494,9 @@ void TRichDocument::AppendDocument(const TRichDocument& AOther) {
     for (int i = first; i < ItemCount(); ++i)
         if (Items[i].Kind == rikListMarker && started.insert({Items[i].Marker.ListNo, Items[i].Marker.Level}).second)
             Items[i].Marker.Reset = true;
-    EnsureStructure();
+    // What stood before already keeps to the rules: a print appends
+    // thousands of texts, each checked alone.
+    EnsureStructure(first);
 }
 
 void TRichDocument::InsertItem(int AIndex, TRichItem AItem) {
@@ -519,8 +521,8 @@ void TRichDocument::DeleteItems(int AIndex, int ACount) {
 // Every document keeps to these rules: the first item starts a paragraph;
 // tables, breaks and page breaks stand alone in their paragraph; a list
 // marker starts its paragraph; the items of a paragraph share its style.
-void TRichDocument::EnsureStructure() {
-    for (int i = 0; i < ItemCount(); ++i) {
+void TRichDocument::EnsureStructure(int AFrom) {
+    for (int i = std::max(0, AFrom); i < ItemCount(); ++i) {
         TRichItem& item = Items[i];
         const bool block = IsBlockKind(item.Kind) || item.Kind == rikListMarker;
         if (i == 0 || block || IsBlockKind(Items[i - 1].Kind))
@@ -583,12 +585,14 @@ QString TRichDocument::ParagraphText(int AParagraph) const {
 }
 
 void TRichDocument::SetParaStyle(int AItemNo, int AParaNo) {
-    const int paragraph = ParagraphOfItem(AItemNo);
-    if (paragraph < 0)
+    if (AItemNo < 0 || AItemNo >= ItemCount())
         return;
-    const int first = ParagraphFirstItem(paragraph);
-    const int last = ParagraphLastItem(paragraph);
-    for (int i = first; i <= last; ++i)
+    // From the paragraph's own start to its end, not from the document's:
+    // a print styles thousands of paragraphs of one document.
+    int first = AItemNo;
+    while (first > 0 && !Items[first].StartsParagraph())
+        --first;
+    for (int i = first; i < ItemCount() && (i == first || !Items[i].StartsParagraph()); ++i)
         Items[i].ParaNo = AParaNo;
 }
 

@@ -261,7 +261,8 @@ public:
     bool operator==(const TRichDocument& AOther) const { return Items == AOther.Items; }
 
 private:
-    void EnsureStructure();
+    // The rules from item AFrom on; the items before it keep to them.
+    void EnsureStructure(int AFrom = 0);
     friend class TRichDocumentReader;
 };
 

@@ -51,8 +51,16 @@ std::unique_ptr<QTextDocument> MakeBody(const TRichDocument& ADocument, const TR
     AttachRichPictureHandler(*body);
     RichDocumentToQt(ADocument, AStyle, *body, AMap);
     ScaleParagraphLengths(*body, APrinter.logicalDpiX() / 96.0);
+    // A layout, once made, lays the text out at once for the screen and no
+    // width, and all of it again for the printer's page; with a null page
+    // it waits for the page set later.
+    body->setPageSize(QSizeF(0, 0));
     RegisterRichControlHandler(*body, true);
     RegisterRichPictureHandler(*body);
+    // The glyphs shaped for the layout are kept to draw the page with,
+    // where a block would shape its text again each time it is drawn.
+    for (QTextBlock block = body->begin(); block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(true);
     body->documentLayout()->setPaintDevice(&APrinter);
     return body;
 }
@@ -157,14 +165,17 @@ constexpr int kListGap = 64;
 // it starts the following page: the run goes over with it where the run
 // and that paragraph's first line fit on one page. Where they do not, each
 // paragraph of the run goes over with the one after it, unless it already
-// heads its page. A paragraph that goes over ends the part, and the next
-// part starts with it on a page of its own. Otherwise a part that does not
+// heads its page. A paragraph that goes over is answered with NewPage: it
+// starts a page of its own, which the caller gives it. Otherwise a part that does not
 // end the document ends before the last paragraph that may start one
 // (ACuttable) past its first page: the next part lays it out from where it
 // stands here. NextParagraph == AFirst without NewPage where there is none.
+// The paragraphs before AFrom are settled: AFrom was given a page of its
+// own in this part, and the scan goes on from it as a part that opened
+// with it would.
 TPartCut CutPart(const TPartGeometry& AGeometry, const std::vector<int>& AParaItems, const std::vector<char>& AKeeps,
-                 const std::vector<char>& ACuttable, int AFirst, int AEnd, bool ALast, qreal ATop, int ASpacers,
-                 qreal APageHeight) {
+                 const std::vector<char>& ACuttable, int AFirst, int AFrom, int AEnd, bool ALast, qreal ATop,
+                 int ASpacers, qreal APageHeight) {
     const int firstItem = AParaItems[size_t(AFirst)] - ASpacers;
     const auto item = [&](int AParagraph) { return AParaItems[size_t(AParagraph)] - firstItem; };
     const auto pageOf = [APageHeight](qreal AY) { return static_cast<int>(std::floor(AY / APageHeight)); };
@@ -187,7 +198,7 @@ TPartCut CutPart(const TPartGeometry& AGeometry, const std::vector<int>& AParaIt
         const int page = pageOf(at);
         return TPartCut{AParagraph, page, at - page * APageHeight, true};
     };
-    for (int p = AFirst; p < AEnd;) {
+    for (int p = AFrom; p < AEnd;) {
         if (!AKeeps[size_t(p)]) {
             ++p;
             continue;
@@ -210,12 +221,14 @@ TPartCut CutPart(const TPartGeometry& AGeometry, const std::vector<int>& AParaIt
     }
     if (ALast)
         return TPartCut{};
-    for (int p = AEnd - 1; p > AFirst; --p) {
+    // At least a page past where the scan started.
+    const int least = AFrom == AFirst ? 1 : pageOf(top(AFrom)) + 1;
+    for (int p = AEnd - 1; p > AFrom; --p) {
         if (!ACuttable[size_t(p)] || AKeeps[size_t(p - 1)])
             continue;
         const qreal at = top(p);
         const int page = pageOf(at);
-        if (page >= 1)
+        if (page >= least)
             return TPartCut{p, page, at - page * APageHeight};
     }
     return TPartCut{AFirst, 0, 0};
@@ -337,9 +350,31 @@ int TRichPrinter::FormatPages(QPrinter& APrinter) {
         body->setPageSize(QSizeF(width, height));
         body->documentLayout()->documentSize();
         TPartCut cut;
-        if (paragraphs > 0)
-            cut = CutPart(TPartGeometry(*body, map), paraItems, keeps, cuttable, first, end, last, partTop, spacers,
-                          height);
+        if (paragraphs > 0) {
+            const TPartGeometry geometry(*body, map);
+            // A paragraph that goes over inside the part gets its page
+            // here: the layout moves what follows it down, where a part of
+            // its own would lay all of that out again.
+            TPartCut moved;
+            for (int from = first;;) {
+                cut = CutPart(geometry, paraItems, keeps, cuttable, first, from, end, last, partTop, spacers, height);
+                if (cut.NewPage && cut.NextParagraph > from) {
+                    moved = cut;
+                    from = cut.NextParagraph;
+                    QTextCursor opening(geometry.Block(paraItems[size_t(from)] - paraItems[size_t(first)] + spacers));
+                    QTextBlockFormat format = opening.blockFormat();
+                    format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+                    format.setTopMargin(0);
+                    opening.setBlockFormat(format);
+                    continue;
+                }
+                // Nowhere to end it past the paragraph moved: the part ends
+                // before it, and the next starts with it.
+                if (from > first && cut.NextParagraph == first && !cut.NewPage)
+                    cut = moved;
+                break;
+            }
+        }
         if (cut.NextParagraph == first && !cut.NewPage) {
             // Nowhere to end it: a longer part.
             span *= 2;

@@ -194,6 +194,7 @@ TEST(RichDocumentTest, ParagraphsFollowTheItems) {
     doc.SetParaStyle(1, 5);
     EXPECT_EQ(doc.Item(0).ParaNo, 5);
     EXPECT_EQ(doc.Item(1).ParaNo, 5);
+    EXPECT_EQ(doc.Item(2).ParaNo, 3);  // the next paragraph keeps its own
 
     // Deleting a paragraph's first item passes the start on.
     doc.DeleteItems(0, 1);
