@@ -240,6 +240,11 @@ public:
     // found in or added to the private sheet.
     int GetImportStyleNo(bool AHyperlink, const TImportFontStyle& AFontStyle = {});
 
+    // Whether the text above the first question is to become the exam's
+    // description: one past its bound is left out either way, and the
+    // author hears of it only when a description was asked for.
+    bool DescriptionWanted = true;
+
     TProgressEvent OnProgress;
     TCommentEvent OnComment;
     // Told true when a parse starts and false when it ends, however it ends
@@ -310,8 +315,9 @@ public:
 };
 
 // Reads a whole source file, refusing one larger than kMaxImportSourceBytes.
-// A source that is no regular file (a named pipe) is waited for with
-// AWhileWaiting called every 50 ms, which may raise to stop the wait.
+// AWhileWaiting, which may raise to stop the reading, is called before each
+// megabyte of a file is read, and every 50 ms while a source that is no
+// regular file (a named pipe) is waited for.
 QByteArray ReadImportSourceFile(const QString& AFileName, const std::function<void()>& AWhileWaiting = {});
 
 }  // namespace zel
