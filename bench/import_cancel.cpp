@@ -1,6 +1,6 @@
 // How soon an import stops after Cancel, in every phase: reading the source,
-// cutting it into blocks, parsing one huge question block, and adding the
-// questions to the document. Cancel is pressed at offsets spread over a run
+// cutting it into blocks, parsing one huge question block (many lines, or
+// one line of 16 MB), and adding the questions to the document. Cancel is pressed at offsets spread over a run
 // that is not cancelled, and the longest wait from the press to the end of
 // the work is kept per phase (named by the step the parse last told). The
 // floor is the half second an author may wait: the ratio prints the longest
@@ -168,12 +168,11 @@ void Report(benchmark::State& AState, const TWaits& AWaits) {
     AState.counters["longest_ms"] = longest;
 }
 
-void BM_CancelHugeQuestion(benchmark::State& AState, bool ARtf) {
-    const QString path = ARtf ? HugeQuestionRtf() : HugeQuestionText();
+void BM_CancelHugeQuestion(benchmark::State& AState, const QString& APath, bool ARtf) {
     for (auto _ : AState) {
         TWaits waits;
-        CancelParses(path, ARtf, waits);
-        CancelImports(path, ARtf, waits);
+        CancelParses(APath, ARtf, waits);
+        CancelImports(APath, ARtf, waits);
         Report(AState, waits);
     }
 }
@@ -184,16 +183,22 @@ int main(int argc, char** argv) {
     return zel::bench::RunBenchProgram<QGuiApplication>(
         argc, argv,
         [] {
-            for (const bool rtf : {false, true})
-                benchmark::RegisterBenchmark(rtf ? "BM_CancelRtfHugeQuestion" : "BM_CancelTextHugeQuestion",
-                                             BM_CancelHugeQuestion, rtf)
+            const struct {
+                const char* Name;
+                QString Path;
+                bool Rtf;
+            } sources[] = {{"BM_CancelTextHugeQuestion", HugeQuestionText(), false},
+                           {"BM_CancelRtfHugeQuestion", HugeQuestionRtf(), true},
+                           {"BM_CancelTextLongLine", bench::LongLineSource(Folder(), 16, false), false},
+                           {"BM_CancelRtfLongLine", bench::LongLineSource(Folder(), 16, true), true}};
+            for (const auto& source : sources)
+                benchmark::RegisterBenchmark(source.Name, BM_CancelHugeQuestion, source.Path, source.Rtf)
                     ->Unit(benchmark::kMillisecond)
                     ->Iterations(1);
-            HugeQuestionText();
-            HugeQuestionRtf();
         },
         [](const zel::bench::TRatioReporter& AReporter) {
-            for (const char* name : {"BM_CancelTextHugeQuestion", "BM_CancelRtfHugeQuestion"}) {
+            for (const char* name : {"BM_CancelTextHugeQuestion", "BM_CancelRtfHugeQuestion", "BM_CancelTextLongLine",
+                                     "BM_CancelRtfLongLine"}) {
                 const double longest = AReporter.CounterOf(name, "longest_ms");
                 if (longest < 0)
                     continue;

@@ -228,7 +228,8 @@ public:
     // Removes the temporary folder of the last parse and its questions.
     void Clear();
     // Asks a parse running on another thread to stop: it raises
-    // EZELImportCancelled at its next step and leaves nothing behind.
+    // EZELImportCancelled within a few milliseconds, inside whatever step
+    // it is in, and leaves nothing behind.
     // The request holds for every later parse of this parser.
     void Cancel() { FCancelled.store(true); }
 
