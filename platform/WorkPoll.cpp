@@ -6,19 +6,16 @@ namespace zel {
 
 namespace detail {
 
-TWorkPollScope*& CurrentWorkPoll() {
-    thread_local TWorkPollScope* current = nullptr;
-    return current;
-}
+constinit thread_local TWorkPollScope* GCurrentWorkPoll = nullptr;
 
 }  // namespace detail
 
 TWorkPollScope::TWorkPollScope(std::function<void()> ACheck, int AIntervalMs)
-    : FCheck(std::move(ACheck)), FIntervalMs(AIntervalMs), FOuter(detail::CurrentWorkPoll()) {
-    detail::CurrentWorkPoll() = this;
+    : FCheck(std::move(ACheck)), FIntervalMs(AIntervalMs), FOuter(detail::GCurrentWorkPoll) {
+    detail::GCurrentWorkPoll = this;
 }
 
-TWorkPollScope::~TWorkPollScope() { detail::CurrentWorkPoll() = FOuter; }
+TWorkPollScope::~TWorkPollScope() { detail::GCurrentWorkPoll = FOuter; }
 
 void TWorkPollScope::Poll() {
     FSteps = 0;
@@ -39,7 +36,7 @@ void TWorkPollScope::Poll() {
 }
 
 void PollWorkNow() {
-    if (TWorkPollScope* scope = detail::CurrentWorkPoll())
+    if (TWorkPollScope* scope = detail::GCurrentWorkPoll)
         scope->Poll();
 }
 

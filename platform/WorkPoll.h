@@ -40,11 +40,12 @@ private:
 };
 
 namespace detail {
-TWorkPollScope*& CurrentWorkPoll();
-}
+// Set without code that runs at start-up: loops read it directly.
+extern constinit thread_local TWorkPollScope* GCurrentWorkPoll;
+}  // namespace detail
 
 inline void PollWork() {
-    TWorkPollScope* scope = detail::CurrentWorkPoll();
+    TWorkPollScope* scope = detail::GCurrentWorkPoll;
     if (scope && ++scope->FSteps >= TWorkPollScope::kStride)
         scope->Poll();
 }
