@@ -832,6 +832,7 @@ void TIWStep5::RunParse() {
     const QString fileName = FIWOptions->SourceFileName();
     const QString pattern = GetQuestionNumberPattern(FIWOptions->QuestionNumberType);
     const bool rtf = FIWOptions->ImportedType == itRTF;
+    parser->DescriptionWanted = FIWOptions->ImportDescription;
     FParsing = true;
     struct TParsing {
         bool& Flag;
@@ -1463,7 +1464,12 @@ void RunImportWizard(TZELDesignerMainForm& AWindow) {
             label->setText(AText);
             label->repaint();
         };
-        hooks.OnCancelQuery = [&wizard] { return wizard.ImportCancelRequested(); };
+        // Asked inside a large question too: the wizard runs its events there
+        // so that its Cancel is heard.
+        hooks.OnCancelQuery = [&wizard] {
+            QApplication::processEvents();
+            return wizard.ImportCancelRequested();
+        };
         ImportIntoWindow(AWindow, AOptions, AParser, AItems, ASource, hooks);
         // A cancelled import took back what it added: nothing to tell.
         if (!warnings.isEmpty() && !wizard.ImportCancelled())

@@ -84,11 +84,12 @@ TSilentImportForm::TSilentImportForm(TZELDesignerMainForm& AOwner)
     FCloseButton->hide();
     connect(FCloseButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(FCancelButton, &QPushButton::clicked, this, [this] {
-        if (!FParsing)
+        if (!FParsing && !FAddingQuestions)
             return;
         FCancelled = true;
         FCancelButton->setEnabled(false);
-        FParsing->Cancel();
+        if (FParsing)
+            FParsing->Cancel();
     });
     setFixedSize(kClientWidth, kClientHeight);
 }
@@ -140,14 +141,20 @@ void TSilentImportForm::StartImport() {
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     hooks.OnComment = [this](const QString& AText) { ShowComment(AText); };
+    // Asked while the questions are added, inside a large one too: the
+    // window runs its events here so that its Cancel is heard.
+    hooks.OnCancelQuery = [this] {
+        QApplication::processEvents();
+        return FCancelled;
+    };
     // The parse runs off this thread, so the window repaints and its bar
     // moves while a large source is read; the import into the document
     // stays here.
     hooks.OnRunParse = [this](TExamParser& AParser, const std::function<void()>& AParse) {
         AParser.OnProgress = LatestOnThreadOf<int>(this, [this](const int& APercent) { FProgressBar->setValue(APercent); });
         AParser.OnComment = LatestOnThreadOf<QString>(this, [this](const QString& AText) { ShowComment(AText); });
-        // Cancel works while the source is read and parsed; adding the
-        // questions to the document runs to its end.
+        // Cancel works while the source is read and parsed, and while its
+        // questions are added.
         FParsing = &AParser;
         FCancelButton->setEnabled(true);
         struct TParsing {
@@ -164,11 +171,24 @@ void TSilentImportForm::StartImport() {
     const int status = RunSilentImport(
         *IWCommandLineParser, file.Document().Style(),
         [&](TIWOptions& AOptions, TExamParser* AParser, TZELImportParser* ASource) {
+            // An exam-file source is added to its end, as in the wizard.
+            if (AParser && !FCancelled) {
+                FAddingQuestions = true;
+                FCancelButton->setEnabled(true);
+            }
+            struct TAdding {
+                TSilentImportForm& Form;
+                ~TAdding() {
+                    Form.FAddingQuestions = false;
+                    Form.FCancelButton->setEnabled(false);
+                }
+            } adding{*this};
             ImportIntoWindow(FOwner, AOptions, AParser, nullptr, ASource, hooks);
         },
         hooks);
     FInProgress = false;
-    if (status != 0 || warnings.isEmpty()) {
+    // A cancelled import took back what it added: nothing to tell.
+    if (status != 0 || FCancelled || warnings.isEmpty()) {
         accept();
         return;
     }

@@ -34,7 +34,8 @@ public:
     QListWidget* WarningsList() const { return FWarnings; }
     QPushButton* CloseButton() const { return FCloseButton; }
     // Stops the parse of a text, RTF or OpenDocument source (one that waits
-    // for its bytes too); nothing is imported and nothing is said.
+    // for its bytes too) or the adding of its questions; nothing is
+    // imported and nothing is said.
     QPushButton* CancelButton() const { return FCancelButton; }
     bool InProgress() const { return FInProgress; }
     // The error the import ended with; empty after a good one.
@@ -61,6 +62,8 @@ private:
     QPushButton* FCancelButton;
     // The parser whose parse runs now, for Cancel.
     TExamParser* FParsing = nullptr;
+    // The questions of a parsed source are being added to the document.
+    bool FAddingQuestions = false;
     bool FCancelled = false;
     bool FInProgress = false;
     bool FStarted = false;

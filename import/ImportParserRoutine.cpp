@@ -12,6 +12,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/WorkPoll.h"
+
 namespace zel {
 
 TParagraphIndex::TParagraphIndex(const TRichDocument& ADocument) {
@@ -256,14 +258,17 @@ bool LinesToDocument(const QString& AText, TRichDocument& ADest, qsizetype AMaxL
     };
     qsizetype count = 0;
     if (!walk([&](qsizetype, qsizetype, bool) {
+            PollWork();
             ++count;
             return AMaxLines < 0 || count <= AMaxLines;
         }))
         return false;
-    ADest.Items.resize(static_cast<size_t>(count));
-    size_t k = 0;
+    // Reserved, and made line by line: making millions of items at once
+    // would be one long step that nothing could stop.
+    ADest.Items.reserve(static_cast<size_t>(count));
     walk([&](qsizetype AStart, qsizetype ALength, bool ALone) {
-        QString& text = ADest.Items[k++].Text;
+        PollWork();
+        QString& text = ADest.Items.emplace_back().Text;
         text = QString(reinterpret_cast<const QChar*>(data + AStart), ALength);
         if (ALone)
             ReplaceLoneSurrogates(text);

@@ -22,6 +22,7 @@
 #include "model/ZELReferenceObjects.h"
 #include "model/ZELStream.h"
 #include "platform/Texts.h"
+#include "platform/WorkPoll.h"
 #include "services/base/TextFormat.h"
 
 namespace zel {
@@ -294,6 +295,7 @@ int TImportStyleMapper::MapList(int ANo) {
 bool TImportStyleMapper::MapDocument(TRichDocument& ADocument) {
     bool changed = false;
     ADocument.ForEachItem([&](TRichDocument& ADoc, int AItemNo) {
+        PollWork();
         TRichItem& item = ADoc.Items[static_cast<size_t>(AItemNo)];
         const int para = MapPara(item.ParaNo);
         changed = changed || para != item.ParaNo;
@@ -626,6 +628,12 @@ void TImportProcessor::AddParsedQuestions() {
     const QString commentTemplate = LocalizedText(QStringLiteral("IMPORT_QST_PROCESS_COMMENT_TEMPLATE"));
     // What the document will hold is counted before each question is made.
     TPictureBudget budget;
+    // Cancel is heard while one large question is made too.
+    const auto cancelled = [this] { return OnCancelQuery && OnCancelQuery(); };
+    TWorkPollScope poll([&cancelled] {
+        if (cancelled())
+            throw EZELImportCancelled(LocalizedText(QStringLiteral("IMPORT_CANCELLED")));
+    });
     for (int i = 0; i < count; ++i) {
         // One question that cannot be made is left out, with its reason;
         // the others still arrive.
@@ -640,6 +648,8 @@ void TImportProcessor::AddParsedQuestions() {
             try {
                 if (std::unique_ptr<TQuestion> question = ConvertQuestion(parsed))
                     AddToContainer(FContainer, std::move(question));
+            } catch (const EZELImportCancelled&) {
+                throw;
             } catch (const std::exception&) {
                 if (OnError)
                     OnError(QuestionMessage("IMPORT_QUESTION_ERROR", i + 1));
@@ -649,7 +659,7 @@ void TImportProcessor::AddParsedQuestions() {
             OnProgress(i, maximum);
         if (OnComment)
             OnComment(FormatText(commentTemplate, {QString::number(i + 1)}));
-        if (OnCancelQuery && OnCancelQuery())
+        if (cancelled())
             throw EZELImportCancelled(LocalizedText(QStringLiteral("IMPORT_CANCELLED")));
     }
 }

@@ -77,9 +77,10 @@ public:
     std::function<void(const QString& AText)> OnError;
     std::function<void(int APosition, int AMaximum)> OnProgress;
     std::function<void(const QString& AText)> OnComment;
-    // Asked after each question is added (OnProgress has let the window run
-    // meanwhile): true stops the import of parsed questions, which then
-    // takes back all it added and raises EZELImportCancelled. An import
+    // Asked after each question is added, and every few milliseconds while
+    // a large one is made (the window is to run its events here, so that
+    // its Cancel is heard): true stops the import of parsed questions, which
+    // then takes back all it added and raises EZELImportCancelled. An import
     // whose pictures pass the bound is taken back the same way and raises
     // EZELImportError.
     std::function<bool()> OnCancelQuery;

@@ -28,6 +28,7 @@
 #include "import/ImportPictureBudget.h"
 #include "import/ImportWizardOptions.h"
 #include "platform/Texts.h"
+#include "platform/WorkPoll.h"
 #include "platform/richtext/RichRTF.h"
 #include "services/base/TextFormat.h"
 #include "services/ZELRoutineCore.h"
@@ -117,6 +118,7 @@ void TRVFQuestion::Parse(TRichDocument ABlock, const TRVStyle& AStyle, const THe
 TRVFQuestion::TBounds TRVFQuestion::ScanBounds(const TRichDocument& ABlock, const TParagraphIndex& AIndex) {
     TBounds bounds;
     for (int p = 0; p < AIndex.Count(); ++p) {
+        PollWork();
         const QString text = GetParagraphText(ABlock, AIndex, p);
         if (bounds.FirstChoice < 0 && bounds.Answer < 0 && bounds.Section < 0 && IsFirstChoiceLine(text))
             bounds.FirstChoice = p;
@@ -187,6 +189,7 @@ void TRVFQuestion::AddChoiceRanges(const TRichDocument& ABlock, const TParagraph
     bool markDot = false;
     int start = AFirst;
     for (int i = AFirst; i <= ALast; ++i) {
+        PollWork();
         // A choice starts at a mark of the kind (dot or parenthesis) of
         // the first one.
         TChoiceMark mark;
@@ -473,6 +476,9 @@ void TExamParser::RunParse(const std::function<void()>& AWork) {
     if (OnBusy)
         OnBusy(true);
     try {
+        // Cancel is heard inside every step, however large one block or
+        // one piece of the source is.
+        TWorkPollScope poll([this] { CheckCancelled(); });
         AWork();
     } catch (...) {
         Clear();
@@ -563,8 +569,9 @@ void TExamParser::SplitIntoBlocks(TRichDocument&& ASource, const std::function<v
     TRichDocument& description = blocks.front();
     if (description.ItemCount() > kMaxImportDescriptionItems) {
         description.Clear();
-        WarnAt(0, FormatText(LocalizedText(QStringLiteral("IMPORT_DESCRIPTION_TOO_LONG")),
-                             {QString::number(kMaxImportDescriptionItems)}));
+        if (DescriptionWanted)
+            WarnAt(0, FormatText(LocalizedText(QStringLiteral("IMPORT_DESCRIPTION_TOO_LONG")),
+                                 {QString::number(kMaxImportDescriptionItems)}));
     }
     if (APrepare)
         APrepare(description);
@@ -663,36 +670,62 @@ QByteArray ReadImportSourceFile(const QString& AFileName, const std::function<vo
     // Read in pieces up to the limit: a buffer of the file's own size (and
     // one byte to see it did not grow), never one of the limit's, and a file
     // that tells no size (a device, a pipe) still stops at the limit.
+    // The pieces are small enough that AWhileWaiting (a cancel check) runs
+    // every few milliseconds on a slow disk too.
     QByteArray data;
-    qint64 piece = std::max<qint64>(size + 1, 64 * 1024);
+    data.reserve(std::min(size + 1, kMaxImportSourceBytes + 1));
+    constexpr qint64 kPiece = 1024 * 1024;
     while (data.size() <= kMaxImportSourceBytes) {
-        const QByteArray more = file.read(std::min(piece, kMaxImportSourceBytes + 1 - data.size()));
-        if (more.isEmpty())
+        if (AWhileWaiting)
+            AWhileWaiting();
+        const qsizetype at = data.size();
+        // Within the room the file's size gave (its last byte tells the end
+        // without growing the buffer), then on by pieces for a file that grew.
+        const qint64 room = data.capacity() - at;
+        const qint64 want = std::min(room > 0 ? std::min(kPiece, room) : kPiece, kMaxImportSourceBytes + 1 - at);
+        data.resize(at + want);
+        const qint64 got = file.read(data.data() + at, want);
+        data.resize(at + std::max<qint64>(got, 0));
+        if (got <= 0)
             break;
-        if (data.isEmpty())
-            data = more;
-        else
-            data += more;
-        piece = 1024 * 1024;
     }
     if (data.size() > kMaxImportSourceBytes)
         throw EZELImportError(LocalizedText(QStringLiteral("IMPORT_FILE_TOO_LARGE")));
     return data;
 }
 
+namespace {
+
+// AData decoded a megabyte at a time into one buffer, so that a Cancel is
+// heard while a large source is decoded.
+QString DecodeInPieces(QStringDecoder& ADecoder, const QByteArray& AData) {
+    QString text(ADecoder.requiredSpace(AData.size()), Qt::Uninitialized);
+    QChar* end = text.data();
+    constexpr qsizetype kPiece = 1024 * 1024;
+    for (qsizetype at = 0; at < AData.size(); at += kPiece) {
+        PollWorkNow();
+        end = ADecoder.appendToBuffer(end, QByteArrayView(AData).sliced(at, std::min(kPiece, AData.size() - at)));
+    }
+    text.truncate(end - text.constData());
+    return text;
+}
+
+}  // namespace
+
 QString TRTFExamParser::DecodePlainText(const QByteArray& AData) {
     if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(AData)) {
         QStringDecoder decoder(*bom);
-        return decoder(AData);
+        return DecodeInPieces(decoder, AData);
     }
     if (AData.contains('\0'))
         throw EZELImportError(LocalizedText(QStringLiteral("IMPORT_NOT_TEXT_FILE")));
     QStringDecoder utf8(QStringConverter::Utf8);
-    QString text = utf8(AData);
+    QString text = DecodeInPieces(utf8, AData);
     if (!utf8.hasError())
         return text;
+    text = QString();
     QStringDecoder local(QStringConverter::System);
-    return local(AData);
+    return DecodeInPieces(local, AData);
 }
 
 namespace {

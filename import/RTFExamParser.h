@@ -228,7 +228,8 @@ public:
     // Removes the temporary folder of the last parse and its questions.
     void Clear();
     // Asks a parse running on another thread to stop: it raises
-    // EZELImportCancelled at its next step and leaves nothing behind.
+    // EZELImportCancelled within a few milliseconds, inside whatever step
+    // it is in, and leaves nothing behind.
     // The request holds for every later parse of this parser.
     void Cancel() { FCancelled.store(true); }
 
@@ -239,6 +240,11 @@ public:
     // A copy of text style 0 made a hyperlink, or given the font styles,
     // found in or added to the private sheet.
     int GetImportStyleNo(bool AHyperlink, const TImportFontStyle& AFontStyle = {});
+
+    // Whether the text above the first question is to become the exam's
+    // description: one past its bound is left out either way, and the
+    // author hears of it only when a description was asked for.
+    bool DescriptionWanted = true;
 
     TProgressEvent OnProgress;
     TCommentEvent OnComment;
@@ -310,8 +316,9 @@ public:
 };
 
 // Reads a whole source file, refusing one larger than kMaxImportSourceBytes.
-// A source that is no regular file (a named pipe) is waited for with
-// AWhileWaiting called every 50 ms, which may raise to stop the wait.
+// AWhileWaiting, which may raise to stop the reading, is called before each
+// megabyte of a file is read, and every 50 ms while a source that is no
+// regular file (a named pipe) is waited for.
 QByteArray ReadImportSourceFile(const QString& AFileName, const std::function<void()>& AWhileWaiting = {});
 
 }  // namespace zel

@@ -97,6 +97,7 @@ int RunSilentImport(const TIWCommandLineParser& AParser, const TRVStyle& AStyle,
             std::unique_ptr<TExamParser> parser = CreateExamParser(options.ImportedType, AStyle);
             parser->OnProgress = AHooks.OnProgress;
             parser->OnComment = AHooks.OnComment;
+            parser->DescriptionWanted = options.ImportDescription;
             const auto parse = [&] {
                 parser->Parse(options.SourceFileName(), GetQuestionNumberPattern(options.QuestionNumberType),
                               options.ImportedType == itRTF);

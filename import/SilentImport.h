@@ -28,8 +28,9 @@ struct TImportHooks {
     std::function<void(const QString& AText)> OnError;
     std::function<void(int APercent)> OnProgress;
     std::function<void(const QString& AText)> OnComment;
-    // Asked after each question the import adds: true stops it and takes
-    // back what it added (the processor's OnCancelQuery).
+    // Asked after each question the import adds and every few milliseconds
+    // while a large one is made: true stops it and takes back what it added
+    // (the processor's OnCancelQuery).
     std::function<bool()> OnCancelQuery;
     // Runs AParse, the parse of AParser's source; the designer runs it on a
     // thread of its own and sets the parser's events to match. Unset, the

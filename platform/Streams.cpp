@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/WorkPoll.h"
+
 namespace zel {
 
 namespace {
@@ -58,6 +60,7 @@ qint64 TStream::CopyFrom(TStream& ASource, qint64 ACount) {
     QByteArray buffer(static_cast<int>(std::min(ACount, kBufferSize)), Qt::Uninitialized);
     qint64 left = ACount;
     while (left > 0) {
+        PollWork();
         const qint64 n = std::min(left, kBufferSize);
         ASource.ReadBuffer(buffer.data(), n);
         WriteBuffer(buffer.constData(), n);

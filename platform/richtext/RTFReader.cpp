@@ -1513,6 +1513,12 @@ private:
 
 void ReadRTF(const QByteArray& AData, TRichDocument& ADoc, TRVStyle& AStyle, const TRTFReadOptions& AOptions) {
     TRichDocument doc;
+    // A bounded read reserves room for the items it may make (hardly an
+    // item takes fewer than four bytes of RTF): the room is only address
+    // space until items fill it, and the list is not moved whole half-way,
+    // a step that no poll could interrupt.
+    if (AOptions.MaxItems > 0)
+        doc.Items.reserve(static_cast<size_t>(std::min<qsizetype>(AData.size() / 4 + 1, AOptions.MaxItems + 1)));
     TRTFReader reader(AData, doc, AStyle, AOptions);
     reader.Run();
     ADoc = std::move(doc);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/Streams.h"
+#include "platform/WorkPoll.h"
 #include "platform/richtext/RVBinaryIO.h"
 #include "platform/richtext/RichItemIO.h"
 #include "platform/richtext/ShownPicture.h"
@@ -729,6 +730,7 @@ void WritePayload(rvio::TWriter& w, const TRichItem& AItem) {
 void WriteBody(rvio::TWriter& w, const TRichDocument& ADoc) {
     w.I32(ADoc.ItemCount());
     for (const TRichItem& item : ADoc.Items) {
+        PollWork();
         // The payload goes straight behind its length, which is filled in
         // once the payload is written: no buffer per item.
         w.U8(item.Kind);
@@ -752,6 +754,7 @@ public:
         ADoc.Items.clear();
         ADoc.Items.reserve(static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i) {
+            PollWork();
             const uint8_t kind = r.U8();
             const int32_t length = r.I32();
             rvio::Check(length >= 0 && length <= r.Remaining());

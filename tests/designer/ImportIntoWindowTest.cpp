@@ -141,6 +141,15 @@ protected:
     QStringList SaveNames;
 };
 
+// One question whose explanation runs to ALines lines, under AAbove: adding
+// it to a document is one long step.
+QByteArray OneHugeQuestion(int ALines, const QByteArray& AAbove = {}) {
+    QByteArray text = AAbove + "1. Which device routes packets?\nA. A switch\nB. A router\nAnswer: B\n";
+    for (int i = 1; i <= ALines; ++i)
+        text += "Routers work at layer three, line " + QByteArray::number(i) + ".\n";
+    return text;
+}
+
 TEST_F(ImportIntoWindowTest, ImportSwitchesImportIntoANewUnsavedDocumentOfTheMaximizedWindow) {
     const QString source = Write(L("Networking.txt"), Lines(kSource));
     // Blanks before the colon and switches in capitals, as a shortcut may
@@ -301,6 +310,45 @@ TEST_F(ImportIntoWindowTest, TheImportWindowListsWhatTheImportLeftOutOrChangedAn
     // The picture question arrives without its picture, for the author to add.
     EXPECT_EQ(QuestionCount(), 3);
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+}
+
+// Text above the first question past the description's bound is left out
+// either way; the import window tells so only when the command line asked
+// for a description (/id), and the question arrives both ways.
+TEST_F(ImportIntoWindowTest, ALongDescriptionIsToldOfOnlyWhenADescriptionWasAskedFor) {
+    const QString source =
+        Write(L("Long intro.txt"), QByteArray("About\n").repeated(kMaxImportDescriptionItems + 1) + "1. q\nA. a\nAnswer: A");
+    const QString told = FormatText(Store->GetString(L("IMPORT_DESCRIPTION_TOO_LONG")),
+                                    {QString::number(kMaxImportDescriptionItems)});
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "/id" : "no /id");
+        File().CloseFile();
+        QStringList listed;
+        bool listShown = false;
+        OnModal([](QWidget* ADialog) { return qobject_cast<TSilentImportForm*>(ADialog) != nullptr; },
+                [&](QWidget* ADialog) {
+                    QPointer<TSilentImportForm> form = qobject_cast<TSilentImportForm*>(ADialog);
+                    // Without warnings the window closes by itself.
+                    for (int i = 0; i < 500 && form && form->isVisible() && !form->CloseButton()->isVisible(); ++i)
+                        QTest::qWait(10);
+                    if (!form || !form->isVisible())
+                        return;
+                    listShown = true;
+                    for (int i = 0; i < form->WarningsList()->count(); ++i)
+                        listed << form->WarningsList()->item(i)->text();
+                    QTest::mouseClick(form->CloseButton(), Qt::LeftButton);
+                });
+        QStringList arguments{L("/i:") + source};
+        if (asked)
+            arguments << L("/id");
+        Window->ProcessCommandLine(arguments);
+        EXPECT_EQ(listShown, asked);
+        EXPECT_EQ(listed, asked ? QStringList{told} : QStringList());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(QuestionCount(), 1);
+        EXPECT_TRUE(File().Document().Description().PlainText().trimmed().isEmpty());
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+    }
 }
 
 // The designer is maximised before a command line's box or import window
@@ -580,10 +628,12 @@ TEST_F(ImportIntoWindowTest, AnImportedDescriptionAndItsSectionsShowAtOnceAndAre
     EXPECT_TRUE(reread.FileProperties().ShowDescription);
 }
 
-// Cancel pressed while the wizard adds the questions of a long source to a
-// saved open file: the windows kept repainting, the import stops without a
-// word, and the file is as it was, sections and their counts and its
-// unchanged mark too.
+// Cancel pressed as the wizard adds the questions of a long source to a
+// saved open file, or the one question of a huge source: the windows kept
+// repainting, Cancel is heard within the question being made (the wizard
+// never tells the huge one imported), the import stops without a word, and
+// the file is as it was, sections and their counts and its unchanged mark
+// too.
 TEST_F(ImportIntoWindowTest, CancelWhileTheQuestionsAreAddedLeavesTheOpenFileAsItWas) {
     const QString first = Write(L("First.txt"), Lines(kSource));
     ImportWizardRunner() = [&](TImportWizardForm& AWizard) {
@@ -604,44 +654,89 @@ TEST_F(ImportIntoWindowTest, CancelWhileTheQuestionsAreAddedLeavesTheOpenFileAsI
     for (int i = 1; i <= 400; ++i)
         longSource << QStringLiteral("%1. Question %1").arg(i) << L("A. one") << L("B. two") << L("Answer: A")
                    << QStringLiteral("Section: Part %1").arg(i % 7);
-    const QString second = Write(L("Long.txt"), Lines(longSource));
-    int result = -1;
-    int valuesSeen = 0;
-    ImportWizardRunner() = [&](TImportWizardForm& AWizard) {
-        RunWizardPages(AWizard, "TextRadioButton", second, 1);
-        AWizard.findChild<QRadioButton*>(L("NumberRadioButton"))->setChecked(true);
-        QTest::mouseClick(AWizard.NextButton(), Qt::LeftButton);
-        QTest::mouseClick(AWizard.NextButton(), Qt::LeftButton);
-        ASSERT_EQ(AWizard.Frames().CurrentStepIndex(), 5);
-        // Pressed once the questions are being added: Next is gone, Cancel
-        // is there.
-        QPushButton* cancel = AWizard.findChild<QPushButton*>(L("CancelButton"));
-        QTimer press;
-        QObject::connect(&press, &QTimer::timeout, [&] {
-            if (AWizard.NextButton()->isEnabled() || !cancel->isEnabled())
-                return;
-            valuesSeen = AWizard.ProgressBar()->value();
-            press.stop();
-            QTest::mouseClick(cancel, Qt::LeftButton);
-        });
-        press.start(0);
-        QTest::mouseClick(AWizard.NextButton(), Qt::LeftButton);
-        result = AWizard.result();
-    };
-    Window->Action(L("acFileImport"))->trigger();
-    EXPECT_EQ(result, int(QDialog::Rejected));
-    EXPECT_LT(valuesSeen, 100);
-    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+    const struct {
+        const char* Name;
+        QByteArray Source;
+        int Questions;
+    } cases[] = {{"Long.txt", Lines(longSource), 400}, {"Huge.txt", OneHugeQuestion(100000), 1}};
+    const QString firstTold = FormatText(Store->GetString(L("IMPORT_QST_PROCESS_COMMENT_TEMPLATE")), {L("1")});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString source = Write(L(c.Name), c.Source);
+        int result = -1;
+        int valuesSeen = -1;
+        QString toldLast;
+        ImportWizardRunner() = [&](TImportWizardForm& AWizard) {
+            RunWizardPages(AWizard, "TextRadioButton", source, 1);
+            AWizard.findChild<QRadioButton*>(L("NumberRadioButton"))->setChecked(true);
+            QTest::mouseClick(AWizard.NextButton(), Qt::LeftButton);
+            QTest::mouseClick(AWizard.NextButton(), Qt::LeftButton);
+            ASSERT_EQ(AWizard.Frames().CurrentStepIndex(), 5);
+            ASSERT_EQ(AWizard.Frames().Step5->ExamParser()->QuestionCount(), c.Questions);
+            // Pressed once the questions are being added: Next is gone,
+            // Cancel is there.
+            QPushButton* cancel = AWizard.findChild<QPushButton*>(L("CancelButton"));
+            QTimer press;
+            QObject::connect(&press, &QTimer::timeout, [&] {
+                if (AWizard.NextButton()->isEnabled() || !cancel->isEnabled())
+                    return;
+                valuesSeen = AWizard.ProgressBar()->value();
+                press.stop();
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            });
+            press.start(0);
+            QTest::mouseClick(AWizard.NextButton(), Qt::LeftButton);
+            result = AWizard.result();
+            toldLast = AWizard.ProgressCommentLabel()->text();
+        };
+        Window->Action(L("acFileImport"))->trigger();
+        EXPECT_EQ(result, int(QDialog::Rejected));
+        EXPECT_GE(valuesSeen, 0) << "pressed";
+        // Stopped before the last question, or inside the only one.
+        if (c.Questions > 1) {
+            EXPECT_LT(valuesSeen, 100);
+        } else {
+            EXPECT_NE(toldLast, firstTold);
+        }
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_FALSE(File().NeedSaving());
+        EXPECT_EQ(Window->windowTitle(), title);
+        EXPECT_EQ(File().ExamCollection().ItemCount(), 1);
+        EXPECT_EQ(QuestionCount(), 2);
+        QTreeWidget* sections = Window->PropertiesFrame()->SectionListView();
+        QStringList rows;
+        for (int i = 0; i < sections->topLevelItemCount(); ++i)
+            rows << sections->topLevelItem(i)->text(0) + u'=' + sections->topLevelItem(i)->text(1);
+        EXPECT_EQ(rows, (QStringList{L("Routing=1"), L("Switching=1")}));
+    }
+}
+
+// The command line's import window: Cancel, pressed once the description
+// is imported, is heard while the one huge question is made; no document
+// opens and nothing is said.
+TEST_F(ImportIntoWindowTest, CancelInTheImportWindowIsHeardWhileOneHugeQuestionIsAdded) {
+    const QString source = Write(L("Huge.txt"), OneHugeQuestion(100000, "About this exam\n"));
+    const QString describing = Store->GetString(L("IMPORT_DESC_PROCESS_COMMENT"));
+    bool pressed = false;
+    QString toldLast;
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        auto* form = qobject_cast<TSilentImportForm*>(QApplication::activeModalWidget());
+        if (pressed || !form || form->CommentLabel()->text() != describing || !form->CancelButton()->isEnabled())
+            return;
+        pressed = true;
+        QObject::connect(form, &QDialog::finished, form, [&toldLast, form] { toldLast = form->CommentLabel()->text(); });
+        QTest::mouseClick(form->CancelButton(), Qt::LeftButton);
+    });
+    steps.start(0);
+    Window->ProcessCommandLine({L("/i:") + source, L("/id")});
+    steps.stop();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(toldLast, describing) << "no question was told imported";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_FALSE(File().NeedSaving());
-    EXPECT_EQ(Window->windowTitle(), title);
-    EXPECT_EQ(File().ExamCollection().ItemCount(), 1);
-    EXPECT_EQ(QuestionCount(), 2);
-    QTreeWidget* sections = Window->PropertiesFrame()->SectionListView();
-    QStringList rows;
-    for (int i = 0; i < sections->topLevelItemCount(); ++i)
-        rows << sections->topLevelItem(i)->text(0) + u'=' + sections->topLevelItem(i)->text(1);
-    EXPECT_EQ(rows, (QStringList{L("Routing=1"), L("Switching=1")}));
+    EXPECT_FALSE(File().IsOpened());
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
 }
 
 // After each import the root shows the new exam, and it alone is selected:

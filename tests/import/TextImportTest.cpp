@@ -458,6 +458,24 @@ public:
     }
 };
 
+// Cancel asked for as a text source starts to be read is heard while the
+// file is read, decoded and made into lines: the parse never gets to
+// cutting it into questions, and leaves nothing behind.
+TEST(TextImport, CancelIsHeardWhileATextSourceIsReadAndDecoded) {
+    TImportRun run;
+    const QString path =
+        WriteSourceFile(run.Dir, QStringLiteral("long.txt"), QByteArray("1. q\nA. a\nAnswer: A\n").repeated(100000));
+    run.Parser = std::make_unique<TRTFExamParser>(run.Document.Style());
+    TExamParser* parser = run.Parser.get();
+    QStringList told;
+    parser->OnComment = [&](const QString& AText) { told << AText; };
+    parser->OnProgress = [&](int) { parser->Cancel(); };
+    EXPECT_THROW(run.Parse(path), EZELImportCancelled);
+    EXPECT_FALSE(told.contains(LocalizedText(QStringLiteral("PARSING_DESCRIPTION")))) << told.join(u'|').toStdString();
+    EXPECT_EQ(parser->QuestionCount(), 0);
+    EXPECT_TRUE(parser->TempFilePath().isEmpty());
+}
+
 // An import into an open file that is cancelled half-way, or whose pictures
 // pass the bound half-way, leaves the file as it was: its exam, its
 // questions, its sections and its style sheet.
