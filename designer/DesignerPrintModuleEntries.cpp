@@ -23,7 +23,9 @@ const TDesignerPrintEntries kEntries{
         return frame;
     },
     [](QWidget* AFrame, const TRichDocument& ADocument, const TRVStyle& AStyle, const QString& AFooterText,
-       const TPrintMargins& AMargins) { Frame(AFrame)->Enter(ADocument, AStyle, AFooterText, AMargins); },
+       const TPrintMargins& AMargins, const std::function<bool(int, double)>& AOnProgress) {
+        return Frame(AFrame)->Enter(ADocument, AStyle, AFooterText, AMargins, AOnProgress);
+    },
     [](QWidget* AFrame) { Frame(AFrame)->Leave(); },
     [](QWidget* AFrame) -> QWidget* { return Frame(AFrame)->Preview(); },
 };

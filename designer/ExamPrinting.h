@@ -150,6 +150,9 @@ public:
 
     // The progress window of the print under way; null when none.
     TPrintProgressForm* ProgressForm() const { return FProgress; }
+    // The progress window of a preview being made, which QuestionRendered
+    // moves and whose Cancel it answers; null when it is gone.
+    void SetProgressForm(TPrintProgressForm* AForm) { FProgress = AForm; }
 
 private:
     QString FLastOutputFile;
