@@ -204,13 +204,19 @@ const QImage& TRichPrintPreview::Drawn(int APage, const QRect& AArea, QRect& AIm
     const qreal ratio = devicePixelRatioF();
     const QRect whole(QPoint(0, 0), size);
     QRect area = whole;
-    if (qint64(size.width()) * size.height() * 4 * ratio * ratio > kWholePageBytes) {
-        // A view's size beyond what is in view on every side: scrolling a
-        // little draws nothing again.
-        const QSize shown = viewport()->size();
-        area = AArea.adjusted(-shown.width() / 2, -shown.height(), shown.width() / 2, shown.height()) & whole;
+    const auto bytesOf = [ratio](const QRect& AArea) {
+        return qint64(std::ceil(AArea.width() * ratio)) * qint64(std::ceil(AArea.height() * ratio)) * 4;
+    };
+    if (bytesOf(whole) > kWholePageBytes) {
+        // Half a view above and below what is in view, so that scrolling a
+        // little draws nothing again; on a screen too large for that, only
+        // what is in view.
+        const int half = viewport()->height() / 2;
+        area = AArea.adjusted(0, -half, 0, half) & whole;
+        if (bytesOf(area) > kWholePageBytes)
+            area = AArea;
     }
-    const qint64 bytes = qint64(std::ceil(area.width() * ratio)) * qint64(std::ceil(area.height() * ratio)) * 4;
+    const qint64 bytes = bytesOf(area);
     qint64 kept = KeptBytes();
     while (!FDrawn.empty() && kept + bytes > kKeptBytes) {
         auto oldest = std::min_element(FDrawn.begin(), FDrawn.end(),
@@ -262,14 +268,15 @@ void TRichPrintPreview::paintEvent(QPaintEvent* AEvent) {
         painter.fillRect(QRect(rect.left() + 3, rect.bottom() + 1, rect.width(), 3), palette().shadow());
         painter.setPen(palette().color(QPalette::Shadow));
         painter.drawRect(rect.adjusted(-1, -1, 0, 0));
-        const QRect visible = rect & dirty;
-        if (visible.isEmpty())
+        const QRect painted = rect & dirty;
+        if (painted.isEmpty())
             continue;
-        const QRect area = visible.translated(-rect.topLeft());
+        // Drawn for all of the page that is in view, whatever part is
+        // painted now.
         QRect imageArea;
-        const QImage& image = Drawn(page, area, imageArea);
-        const QPointF from = QPointF(area.topLeft() - imageArea.topLeft()) * ratio;
-        painter.drawImage(QRectF(visible), image, QRectF(from, QSizeF(area.size()) * ratio));
+        const QImage& image = Drawn(page, (rect & viewport()->rect()).translated(-rect.topLeft()), imageArea);
+        const QPointF from = QPointF(painted.topLeft() - rect.topLeft() - imageArea.topLeft()) * ratio;
+        painter.drawImage(QRectF(painted), image, QRectF(from, QSizeF(painted.size()) * ratio));
     }
 }
 
