@@ -306,7 +306,7 @@ int RunPreviewChild(const QString& AExamFile) {
         GetPrintData(exam, document, kOptions, false, {});
         TRVStyle style = MakeStyleMain();
         KeepHeadingsWithNext(document, style);
-        if (!frame.Enter(document, style, QStringLiteral("Practice copy"), {}))
+        if (!frame.Enter(std::move(document), style, QStringLiteral("Practice copy"), {}))
             return 2;
     }
     const int pages = frame.PageCount();

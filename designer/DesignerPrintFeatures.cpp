@@ -166,7 +166,7 @@ public:
                     FPrinting->OnPrintProgress(percent);
                 return progress.Step(percent, FormatText(pagesText, {QString::number(APages)}));
             };
-            if (FPrint->EnterPreview(FFrame, document, style, FPrinting->PrintBottomLineText, FPrinting->Margins,
+            if (FPrint->EnterPreview(FFrame, std::move(document), style, FPrinting->PrintBottomLineText, FPrinting->Margins,
                                      onProgress))
                 return true;
         } catch (const EPrintCancelled&) {

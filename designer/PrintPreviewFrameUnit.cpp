@@ -49,13 +49,11 @@ TDesignerPrintPreview::TDesignerPrintPreview(QPrinter* APrinter, QWidget* AParen
 
 TDesignerPrintPreview::~TDesignerPrintPreview() = default;
 
-bool TDesignerPrintPreview::ShowDocument(const TRichDocument* ADocument, const TRVStyle* AStyle,
-                                         const TRichDocument* AFooter, const TPrintMargins& AMargins,
+bool TDesignerPrintPreview::ShowDocument(TRichDocument ADocument, const TRVStyle& AStyle,
+                                         const TRichDocument& AFooter, const TPrintMargins& AMargins,
                                          const TPreviewProgress& AOnProgress) {
-    if (!ADocument || !AStyle)
-        return SetSource(nullptr);
-    auto source = std::make_unique<TRichPrinter>(*ADocument, *AStyle);
-    source->SetFooter(AFooter);
+    auto source = std::make_unique<TRichPrinter>(std::move(ADocument), AStyle);
+    source->SetFooter(&AFooter);
     source->SetMargins(AMargins.Left, AMargins.Top, AMargins.Right, AMargins.Bottom);
     if (AOnProgress) {
         TRichPrinter* printer = source.get();
@@ -66,7 +64,9 @@ bool TDesignerPrintPreview::ShowDocument(const TRichDocument* ADocument, const T
     return SetSource(std::move(source));
 }
 
-const TRichDocument* TDesignerPrintPreview::SourceDocument() const { return Source() ? &Source()->Document() : nullptr; }
+const TRichDocument* TDesignerPrintPreview::SourceDocument() const {
+    return Source() ? &Source()->Document() : nullptr;
+}
 
 // ---- TPrintPreviewFrame ----
 
@@ -155,13 +155,13 @@ void TPrintPreviewFrame::SetPrintAction(QAction* AAction) {
     FToolbar->insertSeparator(first);
 }
 
-bool TPrintPreviewFrame::Enter(const TRichDocument& ADocument, const TRVStyle& AStyle, const QString& AFooterText,
+bool TPrintPreviewFrame::Enter(TRichDocument ADocument, const TRVStyle& AStyle, const QString& AFooterText,
                                const TPrintMargins& AMargins, const TPreviewProgress& AOnProgress) {
     // A new footer document each time: the footer shows once per page
     // however often the preview is opened.
     const TRichDocument footer = MakePrintFooter(AFooterText);
     FPreview->SetZoomFactor(1.0);
-    if (!FPreview->ShowDocument(&ADocument, &AStyle, &footer, AMargins, AOnProgress)) {
+    if (!FPreview->ShowDocument(std::move(ADocument), AStyle, footer, AMargins, AOnProgress)) {
         Leave();
         return false;
     }
@@ -182,7 +182,7 @@ bool TPrintPreviewFrame::Enter(const TRichDocument& ADocument, const TRVStyle& A
 void TPrintPreviewFrame::Leave() {
     FInPreview = false;
     FPage = 0;
-    FPreview->ShowDocument(nullptr, nullptr, nullptr, {});
+    FPreview->SetSource(nullptr);
 #ifdef __GLIBC__
     // The layout of a long exam and the drawn pages, freed, stay with the
     // process (the allocator's threshold for giving large blocks back grows

@@ -37,10 +37,10 @@ public:
     explicit TDesignerPrintPreview(QWidget* AParent = nullptr);
     ~TDesignerPrintPreview() override;
 
-    // Lays out and shows the document (copied) with the footer; false, and
-    // nothing shown, when AOnProgress stopped the layout. nullptr clears
-    // the view.
-    bool ShowDocument(const TRichDocument* ADocument, const TRVStyle* AStyle, const TRichDocument* AFooter,
+    // Lays out and shows the document (taken over) with the footer; false,
+    // and nothing shown, when AOnProgress stopped the layout. SetSource
+    // (nullptr) clears the view.
+    bool ShowDocument(TRichDocument ADocument, const TRVStyle& AStyle, const TRichDocument& AFooter,
                       const TPrintMargins& AMargins, const TPreviewProgress& AOnProgress = {});
     bool HasSource() const { return Source() != nullptr; }
     // The document shown; nullptr when none.
@@ -62,9 +62,10 @@ public:
     // Puts the window's Print command at the head of the tool bar.
     void SetPrintAction(QAction* AAction);
 
-    // Lays the document out and shows it from its first page at 100 %.
-    // False, and nothing shown, when AOnProgress stopped the layout.
-    bool Enter(const TRichDocument& ADocument, const TRVStyle& AStyle, const QString& AFooterText,
+    // Lays the document out (taken over) and shows it from its first page
+    // at 100 %. False, and nothing shown, when AOnProgress stopped the
+    // layout.
+    bool Enter(TRichDocument ADocument, const TRVStyle& AStyle, const QString& AFooterText,
                const TPrintMargins& AMargins, const TPreviewProgress& AOnProgress = {});
     // Forgets the document.
     void Leave();

@@ -33,7 +33,8 @@ TPrintProgressForm::TPrintProgressForm(QWidget* AOwner, const QString& ADocument
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
-    const QString document = FormatText(T(APreview ? "PREVIEW_PROGRESS_DOCUMENT" : "PRINT_PROGRESS_DOCUMENT"), {ADocumentName});
+    const QString document =
+        FormatText(T(APreview ? "PREVIEW_PROGRESS_DOCUMENT" : "PRINT_PROGRESS_DOCUMENT"), {ADocumentName});
     FDocumentLabel = new QLabel(this);
     FDocumentLabel->setObjectName(QStringLiteral("DocumentLabel"));
     // A long name is cut in the middle rather than widening the window.

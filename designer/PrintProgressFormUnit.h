@@ -2,9 +2,10 @@
 
 // The small window of a print under way: what is being done (the pages being
 // made, then "Page n of m"), a bar that moves to the end of the last page, and
-// Cancel. A print preview shows it too while it lays its pages out. The print runs on the window's thread and lets the events through
-// at each step, so the windows repaint and Cancel is heard; the window is
-// modal, so nothing else can be started meanwhile.
+// Cancel; Print Preview shows it too while it lays its pages out. The work
+// runs on the window's thread and lets the events through at each step, so
+// the windows repaint and Cancel is heard; the window is modal, so nothing
+// else can be started meanwhile.
 
 #include "services/base/UIStateForm.h"
 

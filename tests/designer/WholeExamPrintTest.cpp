@@ -704,8 +704,8 @@ TEST_F(WholeExamPrintTest, APreviewShowsItsProgressAndCancelGoesBackToTheDesignV
         EXPECT_EQ(Window->ViewMode(), vmDesign);
     };
     previewWhole();
-    // As a preview leaves the exam (what was typed on the page on show is
-    // in it from the first).
+    // The exam as the preview leaves it: the first one took in what the
+    // page on show holds.
     const QStringList before = test::DumpAll(Window->ExamFile().Document());
 
     struct TWay {
@@ -714,7 +714,8 @@ TEST_F(WholeExamPrintTest, APreviewShowsItsProgressAndCancelGoesBackToTheDesignV
         std::function<void(TPrintProgressForm&)> Stop;
     };
     const TWay ways[] = {
-        {"Cancel clicked", true, [](TPrintProgressForm& AForm) { QTest::mouseClick(AForm.CancelButton(), Qt::LeftButton); }},
+        {"Cancel clicked", true,
+         [](TPrintProgressForm& AForm) { QTest::mouseClick(AForm.CancelButton(), Qt::LeftButton); }},
         {"Escape", false, [](TPrintProgressForm& AForm) { QTest::keyClick(&AForm, Qt::Key_Escape); }},
         {"window closed", true, [](TPrintProgressForm& AForm) { AForm.close(); }},
         {"Escape", true, [](TPrintProgressForm& AForm) { QTest::keyClick(&AForm, Qt::Key_Escape); }},

@@ -226,6 +226,9 @@ TPartCut CutPart(const TPartGeometry& AGeometry, const std::vector<int>& AParaIt
 TRichPrinter::TRichPrinter(const TRichDocument& ADocument, const TRVStyle& AStyle)
     : FDocument(ADocument), FStyle(AStyle) {}
 
+TRichPrinter::TRichPrinter(TRichDocument&& ADocument, const TRVStyle& AStyle)
+    : FDocument(std::move(ADocument)), FStyle(AStyle) {}
+
 TRichPrinter::~TRichPrinter() = default;
 
 void TRichPrinter::SetMargins(double ALeft, double ATop, double ARight, double ABottom) {

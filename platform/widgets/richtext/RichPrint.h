@@ -1,10 +1,9 @@
 #pragma once
 
-// Printing of rich-text documents through Qt PrintSupport (their preview:
-// RichPrintPreview.h).
-// The document is laid out again for the printer's resolution, cut into
-// pages (page breaks honoured) and each page gets the footer document, if
-// any, at its bottom. It is laid out in parts of a few pages each, so that
+// Printing of rich-text documents through Qt PrintSupport; their preview is
+// RichPrintPreview.h. The document is laid out again for the printer's
+// resolution, cut into pages (page breaks honoured) and each page gets the
+// footer document, if any, at its bottom. It is laid out in parts of a few pages each, so that
 // the time grows with the pages and no layout runs out of its coordinates.
 
 #include <QRectF>
@@ -26,6 +25,8 @@ namespace zel {
 class TRichPrinter {
 public:
     TRichPrinter(const TRichDocument& ADocument, const TRVStyle& AStyle);
+    // Takes the document over: a long one is not copied.
+    TRichPrinter(TRichDocument&& ADocument, const TRVStyle& AStyle);
     ~TRichPrinter();
 
     // Margins in millimetres (20 on every side until set).
