@@ -720,19 +720,32 @@ TEST_F(WholeExamPrintTest, APreviewShowsItsProgressAndCancelGoesBackToTheDesignV
         {"window closed", true, [](TPrintProgressForm& AForm) { AForm.close(); }},
         {"Escape", true, [](TPrintProgressForm& AForm) { QTest::keyClick(&AForm, Qt::Key_Escape); }},
     };
+    // The progress of each question rendered, whether events go through.
+    const auto showProgress = Printing()->OnPrintProgress;
+    int highest = 0;
+    Printing()->OnPrintProgress = [&](int APercent) {
+        highest = std::max(highest, APercent);
+        showProgress(APercent);
+    };
     for (const TWay& way : ways) {
         SCOPED_TRACE(way.Name);
         SCOPED_TRACE(way.LayingOut);
         TProgressWatch watch(*Window);
         bool stopped = false;
+        int highestAtStop = 0;
         watch.OnSeen = [&](TPrintProgressForm& AForm) {
             if (stopped || LaidOutText().match(AForm.CommentLabel()->text()).hasMatch() != way.LayingOut)
                 return;
             stopped = true;
+            highestAtStop = highest;
             way.Stop(AForm);
         };
+        highest = 0;
         A("acFilePrintPreview")->trigger();
         ASSERT_TRUE(stopped);
+        // Stopped at once: no question rendered nor part laid out after
+        // the next.
+        EXPECT_LE(highest, highestAtStop + 6);
         EXPECT_EQ(Window->ViewMode(), vmDesign);
         EXPECT_FALSE(Frame()->InPreview());
         EXPECT_EQ(Frame()->PageCount(), 0);
