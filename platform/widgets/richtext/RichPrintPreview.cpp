@@ -204,8 +204,8 @@ const QImage& TRichPrintPreview::Drawn(int APage, const QRect& AArea, QRect& AIm
     const qreal ratio = devicePixelRatioF();
     const QRect whole(QPoint(0, 0), size);
     QRect area = whole;
-    const auto bytesOf = [ratio](const QRect& AArea) {
-        return qint64(std::ceil(AArea.width() * ratio)) * qint64(std::ceil(AArea.height() * ratio)) * 4;
+    const auto bytesOf = [ratio](const QRect& APart) {
+        return qint64(std::ceil(APart.width() * ratio)) * qint64(std::ceil(APart.height() * ratio)) * 4;
     };
     if (bytesOf(whole) > kWholePageBytes) {
         // Half a view above and below what is in view, so that scrolling a
