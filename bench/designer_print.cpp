@@ -5,15 +5,23 @@
 // into a PDF file of the same page (goal: within 1.5 times), and at 1,000
 // and 4,000 questions against Qt's print of the document's plain text
 // (goal: within 2 times, the time growing with the questions). And a page
-// turn of the print preview, against one 60 Hz frame.
+// turn of the print preview, against one 60 Hz frame; and the preview's
+// layout of 9,999 questions, against the print engine laying out the same
+// document for the same printer (goal: within 1.1 times: the preview adds
+// nothing but its first page drawn).
 
 #include "BenchRatio.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
+#include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +34,7 @@
 #include "model/ZELStream.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichDocument.h"
+#include "platform/widgets/richtext/RichPrint.h"
 #include "platform/widgets/richtext/RichTextConvert.h"
 #include "views/print/AnswerPictures.h"
 
@@ -35,6 +44,8 @@ namespace {
 
 constexpr int kQuestions = 500;
 const int kLongExams[] = {1000, 4000};
+// As many questions as an exam holds.
+constexpr int kMostQuestions = 9999;
 
 const QString kSentence = QStringLiteral(
     "A branch office reaches the main site over a protected link, and the routing tables of every router stay "
@@ -164,6 +175,73 @@ void BM_PreviewPageTurn(benchmark::State& AState) {
     AState.counters["pages"] = pages;
 }
 
+// The heap's free memory given back, as the preview gives it at Close.
+void TrimHeap() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+// The document the preview shows: print data with the kept headings.
+struct TPreviewData {
+    TRichDocument Document;
+    TRVStyle Style;
+};
+
+const TPreviewData& PreviewData(int AQuestions) {
+    static std::map<int, std::unique_ptr<TPreviewData>> made;
+    std::unique_ptr<TPreviewData>& data = made[AQuestions];
+    if (!data) {
+        data = std::make_unique<TPreviewData>(TPreviewData{PrintData(AQuestions), Sheet()});
+        KeepHeadingsWithNext(data->Document, data->Style);
+    }
+    return *data;
+}
+
+// Print Preview's layout: the pages laid out in the preview, its first page
+// drawn on the screen.
+void BM_PreviewLayout(benchmark::State& AState, int AQuestions) {
+    const TPreviewData& data = PreviewData(AQuestions);
+    TPrintPreviewFrame frame;
+    frame.resize(1024, 768);
+    frame.show();
+    QApplication::processEvents();
+    int pages = 0;
+    for (auto _ : AState) {
+        frame.Enter(data.Document, data.Style, QStringLiteral("Practice copy"), {},
+                    [](int, double) { return true; });
+        frame.repaint();
+        pages = frame.PageCount();
+        AState.PauseTiming();
+        frame.Leave();
+        AState.ResumeTiming();
+    }
+    AState.counters["pages"] = pages;
+}
+
+// The floor: the print engine laying out the same document on a printer set
+// up as the print's.
+void BM_PrintLayout(benchmark::State& AState, int AQuestions) {
+    const TPreviewData& data = PreviewData(AQuestions);
+    const TRichDocument footer = MakePrintFooter(QStringLiteral("Practice copy"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    SetupDesignerPrinter(printer);
+    int pages = 0;
+    for (auto _ : AState) {
+        auto engine = std::make_unique<TRichPrinter>(data.Document, data.Style);
+        engine->SetFooter(&footer);
+        pages = engine->FormatPages(printer);
+        // Each starts from a heap given back, as each preview does after
+        // its Close.
+        AState.PauseTiming();
+        engine.reset();
+        TrimHeap();
+        AState.ResumeTiming();
+    }
+    AState.counters["pages"] = pages;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,6 +249,14 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     InstallAnswerPictures();
+    // "--write-exam <file>": writes the exam of 9,999 questions, to preview
+    // it by hand.
+    if (argc == 3 && std::strcmp(argv[1], "--write-exam") == 0) {
+        TMemoryStream bytes;
+        Exam(kMostQuestions).Save(bytes);
+        QFile file(QString::fromLocal8Bit(argv[2]));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes.Bytes()) > 0 ? 0 : 1;
+    }
     for (const int questions : {kQuestions, kLongExams[0], kLongExams[1]}) {
         const std::string count = "_" + std::to_string(questions);
         benchmark::RegisterBenchmark(("BM_DesignerPrintToPdf" + count).c_str(), BM_DesignerPrintToPdf, questions)
@@ -185,6 +271,14 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("BM_PreviewPageTurn", BM_PreviewPageTurn)->Unit(benchmark::kMillisecond);
+    const std::string most = "_" + std::to_string(kMostQuestions);
+    // Seconds each: one layout a repetition.
+    benchmark::RegisterBenchmark(("BM_PreviewLayout" + most).c_str(), BM_PreviewLayout, kMostQuestions)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark(("BM_PrintLayout" + most).c_str(), BM_PrintLayout, kMostQuestions)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     benchmark::Initialize(&argc, argv);
     zel::bench::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -202,6 +296,8 @@ int main(int argc, char** argv) {
     if (shorter > 0 && longer > 0)
         std::printf("designer print of %d questions / of %d questions = %.2f (linear: %.2f)\n", kLongExams[1],
                     kLongExams[0], longer / shorter, double(kLongExams[1]) / kLongExams[0]);
+    reporter.PrintRatio("preview layout of 9999 questions vs the print engine's layout of the same document",
+                        "BM_PreviewLayout" + most, "BM_PrintLayout" + most);
     const double turn = reporter.TimeOf("BM_PreviewPageTurn");
     if (turn >= 0)
         std::printf("preview page turn: %.2f ms (one 60 Hz frame: 16.67 ms)\n", turn * 1000);

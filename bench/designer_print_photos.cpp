@@ -6,8 +6,11 @@
 // kept headings, the print engine with its footer), against the floor:
 // plain Qt decoding the same 105 pictures from the same bytes, one after
 // another into one image, and drawing them one per page into a PDF file on
-// the same printer. Goal: within 1.5
-// times. The peak memory of each is measured in a process of its own.
+// the same printer. Goal: within 1.5 times. The peak memory of each is
+// measured in a process of its own, and so is that of Print Preview of the
+// exam with every page drawn: its peak, what it holds while open and what
+// is left after Close, against the print's peak (goal: under 600 MB, near
+// the print's, not growing with the pages).
 
 #include "BenchRatio.h"
 
@@ -16,6 +19,7 @@
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QAction>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -29,6 +33,7 @@
 #include <random>
 
 #include "designer/ExamPrinting.h"
+#include "designer/PrintPreviewFrameUnit.h"
 #include "model/HotAreaKind.h"
 #include "model/PointAndShootKind.h"
 #include "model/ZELExamCollection.h"
@@ -293,6 +298,43 @@ int RunChild(bool AOurs, const QString& AInput, const QString& APdf) {
     return 0;
 }
 
+// Print Preview of the exam, as the command shows it, each page gone to
+// and drawn; prints the peak and the resident size in kilobytes with the
+// preview open, after Close, and with the exam alone open before, and the
+// pages.
+int RunPreviewChild(const QString& AExamFile) {
+    InstallAnswerPictures();
+    TZELExamDocument& exam = OpenExam(AExamFile);
+    TPrintPreviewFrame frame;
+    frame.resize(1024, 768);
+    frame.show();
+    QApplication::processEvents();
+    const qint64 before = StatusKB("VmRSS");
+    {
+        TRichDocument document;
+        GetPrintData(exam, document, kOptions, false, {});
+        TRVStyle style = MakeStyleMain();
+        KeepHeadingsWithNext(document, style);
+        if (!frame.Enter(std::move(document), style, QStringLiteral("Practice copy"), {}))
+            return 2;
+    }
+    const int pages = frame.PageCount();
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1)
+            frame.acPreviewNextPage()->trigger();
+        frame.repaint();
+    }
+    QApplication::processEvents();
+    const qint64 open = StatusKB("VmRSS");
+    const qint64 peak = StatusKB("VmHWM");
+    frame.Leave();
+    QApplication::processEvents();
+    const qint64 closed = StatusKB("VmRSS");
+    std::printf("%lld %lld %lld %lld %d\n", static_cast<long long>(peak), static_cast<long long>(open),
+                static_cast<long long>(closed), static_cast<long long>(before), pages);
+    return 0;
+}
+
 double ChildPeakMB(const char* ASwitch, const QString& AInput, const QString& APdf) {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(ASwitch), AInput, APdf});
@@ -307,6 +349,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--child-preview") == 0)
+        return RunPreviewChild(QString::fromLocal8Bit(argv[2]));
     if (argc == 4 && (std::strcmp(argv[1], "--child-ours") == 0 || std::strcmp(argv[1], "--child-floor") == 0))
         return RunChild(std::strcmp(argv[1], "--child-ours") == 0, QString::fromLocal8Bit(argv[2]),
                         QString::fromLocal8Bit(argv[3]));
@@ -339,5 +383,15 @@ int main(int argc, char** argv) {
     std::printf("peak memory of a process that prints: ours %.0f MB, floor %.0f MB (goal: under 600 MB, not "
                 "growing with the pages)\n",
                 ours, floor);
+    QProcess preview;
+    preview.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child-preview"), Fixture().ExamFile});
+    if (preview.waitForFinished(300000) && preview.exitCode() == 0) {
+        const QList<QByteArray> figures = preview.readAllStandardOutput().trimmed().split(' ');
+        if (figures.size() == 5)
+            std::printf("print preview of the same exam, %d pages each drawn: peak %.0f MB, held open %.0f MB, after "
+                        "Close %.0f MB (the exam alone open: %.0f MB); the print's peak: %.0f MB\n",
+                        figures[4].toInt(), figures[0].toLongLong() / 1024.0, figures[1].toLongLong() / 1024.0,
+                        figures[2].toLongLong() / 1024.0, figures[3].toLongLong() / 1024.0, ours);
+    }
     return 0;
 }

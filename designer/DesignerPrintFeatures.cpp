@@ -7,6 +7,7 @@
 #include "designer/FilePropertiesFormUnit.h"
 #include "designer/FormattingToolbarUnit.h"
 #include "designer/MainFormUnit.h"
+#include "designer/PrintProgressFormUnit.h"
 #include "designer/PrintRules.h"
 #include "designer/document/ZELExamFile.h"
 #include "editors/PropertyGridView.h"
@@ -17,14 +18,18 @@
 #include "services/CommandGuard.h"
 #include "services/RegistryManager.h"
 #include "services/base/MessageBoxes.h"
+#include "services/base/TextFormat.h"
 
 #include <QAction>
 #include <QDockWidget>
 #include <QEvent>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace zel {
 
@@ -103,23 +108,27 @@ public:
     }
 
     void EnterPreview() {
-        if (FWindow.ViewMode() == vmPrintPreview)
+        if (FWindow.ViewMode() == vmPrintPreview || FEntering)
             return;
         SaveEdits(FWindow);
         if (!Frame()) {
             ShowError(&FWindow, LocalizedText(QStringLiteral("PRINT_ERROR_MESSAGE")));
             return;
         }
+        const QScopedValueRollback<bool> entering(FEntering, true);
+        TExamFile::TBusyScope busy(FWindow.ExamFile());
         try {
-            TRichDocument document;
-            PrintData(document, DefaultDesignerPrintOptions, false, {});
-            TRVStyle style = *FPrinting->StyleLink;
-            KeepHeadingsWithNext(document, style);
-            FPrint->EnterPreview(FFrame, document, style, FPrinting->PrintBottomLineText, FPrinting->Margins);
-            FWindow.RVFControlManager().DisconnectTextControl();
-            ShowDesignParts(false);
-            FWindow.SetViewMode(vmPrintPreview);
-            FPrint->PreviewPages(FFrame)->setFocus();
+            const bool made = MakePreview();
+            // The progress window had the keys: the window takes them back
+            // (where no window manager gives them back to it).
+            if (!FWindow.isActiveWindow() && FWindow.isVisible())
+                FWindow.activateWindow();
+            if (made) {
+                FWindow.RVFControlManager().DisconnectTextControl();
+                ShowDesignParts(false);
+                FWindow.SetViewMode(vmPrintPreview);
+                FPrint->PreviewPages(FFrame)->setFocus();
+            }
         } catch (const std::exception& AError) {
             FPrint->LeavePreview(FFrame);
             ShowDesignParts(true);
@@ -127,6 +136,44 @@ public:
         }
         if (FWindow.ProgressBar())
             FWindow.ProgressBar()->setValue(0);
+    }
+
+    // The print data and the pages laid out in the frame, the print's
+    // progress window showing meanwhile: the windows repaint, and its
+    // Cancel (Escape, closing it) stops the work and leaves the design view
+    // as it was. False when cancelled.
+    bool MakePreview() {
+        TPrintProgressForm progress(&FWindow, FWindow.ExamFile().DocumentName(), true);
+        progress.show();
+        FPrinting->SetProgressForm(&progress);
+        struct TProgressScope {
+            TDesignerPrinting& Printing;
+            ~TProgressScope() { Printing.SetProgressForm(nullptr); }
+        } scope{*FPrinting};
+        try {
+            progress.Step(0, {});
+            TRichDocument document;
+            PrintData(document, DefaultDesignerPrintOptions, false, {});
+            TRVStyle style = *FPrinting->StyleLink;
+            KeepHeadingsWithNext(document, style);
+            if (!progress.Step(PrintDataProgressShare, {}))
+                throw EPrintCancelled();
+            const QString pagesText = LocalizedText(QStringLiteral("PREVIEW_PROGRESS_PAGES"));
+            const auto onProgress = [&](int APages, double AShare) {
+                const int percent =
+                    PrintDataProgressShare + int((100 - PrintDataProgressShare) * std::clamp(AShare, 0.0, 1.0));
+                if (FPrinting->OnPrintProgress)
+                    FPrinting->OnPrintProgress(percent);
+                return progress.Step(percent, FormatText(pagesText, {QString::number(APages)}));
+            };
+            if (FPrint->EnterPreview(FFrame, std::move(document), style, FPrinting->PrintBottomLineText, FPrinting->Margins,
+                                     onProgress))
+                return true;
+        } catch (const EPrintCancelled&) {
+            // The author stopped it: nothing to say.
+        }
+        FPrint->LeavePreview(FFrame);
+        return false;
     }
 
     void LeavePreview() {
@@ -217,6 +264,8 @@ private:
     TDesignerPrinting* FPrinting;
     const TDesignerPrintEntries* FPrint = nullptr;
     QWidget* FFrame = nullptr;
+    // A preview being made: its progress lets the events through.
+    bool FEntering = false;
     QList<QPointer<QWidget>> FHidden;
     QByteArray FLayout;
 };

@@ -29,9 +29,13 @@ struct TDesignerPrintEntries {
     // its tool bar; AOnClose runs when its Close is chosen.
     QWidget* (*MakePreviewFrame)(QWidget* AParent, QAction* APrint, std::function<void()> AOnClose);
     // TPrintPreviewFrame::Enter and Leave of a frame made above, and the
-    // page view that takes the focus in preview.
-    void (*EnterPreview)(QWidget* AFrame, const TRichDocument& ADocument, const TRVStyle& AStyle,
-                         const QString& AFooterText, const TPrintMargins& AMargins);
+    // page view that takes the focus in preview. The document is taken
+    // over. AOnProgress is told of the pages laid out and the share of the
+    // document gone through, and stops the layout with false (Enter then
+    // answers false).
+    bool (*EnterPreview)(QWidget* AFrame, TRichDocument&& ADocument, const TRVStyle& AStyle,
+                         const QString& AFooterText, const TPrintMargins& AMargins,
+                         const std::function<bool(int APages, double AShare)>& AOnProgress);
     void (*LeavePreview)(QWidget* AFrame);
     QWidget* (*PreviewPages)(QWidget* AFrame);
 };

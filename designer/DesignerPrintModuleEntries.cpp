@@ -22,8 +22,10 @@ const TDesignerPrintEntries kEntries{
         QObject::connect(frame, &TPrintPreviewFrame::CloseRequested, frame, std::move(AOnClose));
         return frame;
     },
-    [](QWidget* AFrame, const TRichDocument& ADocument, const TRVStyle& AStyle, const QString& AFooterText,
-       const TPrintMargins& AMargins) { Frame(AFrame)->Enter(ADocument, AStyle, AFooterText, AMargins); },
+    [](QWidget* AFrame, TRichDocument&& ADocument, const TRVStyle& AStyle, const QString& AFooterText,
+       const TPrintMargins& AMargins, const std::function<bool(int, double)>& AOnProgress) {
+        return Frame(AFrame)->Enter(std::move(ADocument), AStyle, AFooterText, AMargins, AOnProgress);
+    },
     [](QWidget* AFrame) { Frame(AFrame)->Leave(); },
     [](QWidget* AFrame) -> QWidget* { return Frame(AFrame)->Preview(); },
 };

@@ -70,11 +70,8 @@ struct TPrintJob {
 // the rest.
 constexpr int PrintDataProgressShare = 20;
 
-// A print stopped by its Cancel; nothing is said of it.
-class EPrintCancelled : public EZELException {
-public:
-    EPrintCancelled() : EZELException(QString()) {}
-};
+// A print or preview stopped by its Cancel; nothing is said of it.
+class EPrintCancelled : public EAbort {};
 
 // A printer at the resolution every print and preview of the designer is
 // laid out for, so the preview's pages are the printed ones.
@@ -150,6 +147,9 @@ public:
 
     // The progress window of the print under way; null when none.
     TPrintProgressForm* ProgressForm() const { return FProgress; }
+    // The progress window of a preview being made, which QuestionRendered
+    // moves and whose Cancel it answers; null when it is gone.
+    void SetProgressForm(TPrintProgressForm* AForm) { FProgress = AForm; }
 
 private:
     QString FLastOutputFile;

@@ -14,14 +14,9 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QEvent>
-#include <QGraphicsItem>
-#include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QScopedValueRollback>
-#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -34,9 +29,6 @@ namespace zel {
 
 namespace {
 
-// Room above a page shown from its top, as the view leaves above the first.
-constexpr int kPageTopMargin = 10;
-
 const QString kZoomItems =
     QStringLiteral("500%|200%|150%|100%|75%|50%|25%|10%|Page Width|Full Page");
 
@@ -48,45 +40,32 @@ TDesignerPrintPreview::TDesignerPrintPreview(QWidget* AParent)
     : TDesignerPrintPreview(new QPrinter(QPrinter::HighResolution), AParent) {}
 
 TDesignerPrintPreview::TDesignerPrintPreview(QPrinter* APrinter, QWidget* AParent)
-    : QPrintPreviewWidget(APrinter, AParent), FPrinter(APrinter) {
+    : TRichPrintPreview(APrinter, AParent), FPrinter(APrinter) {
     // The preview lays the pages out as a PDF print would: same resolution,
     // same page, so its page count is the printed one.
     FPrinter->setOutputFormat(QPrinter::PdfFormat);
     SetupDesignerPrinter(*FPrinter);
-    connect(this, &QPrintPreviewWidget::paintRequested, this, &TDesignerPrintPreview::PaintRequested);
 }
 
 TDesignerPrintPreview::~TDesignerPrintPreview() = default;
 
-void TDesignerPrintPreview::SetSource(const TRichDocument* ADocument, const TRVStyle* AStyle,
-                                      const TRichDocument* AFooter, const TPrintMargins& AMargins) {
-    if (ADocument && AStyle) {
-        FSource = std::make_unique<TRichPrinter>(*ADocument, *AStyle);
-        FSource->SetFooter(AFooter);
-        FSource->SetMargins(AMargins.Left, AMargins.Top, AMargins.Right, AMargins.Bottom);
-    } else {
-        FSource.reset();
+bool TDesignerPrintPreview::ShowDocument(TRichDocument ADocument, const TRVStyle& AStyle,
+                                         const TRichDocument& AFooter, const TPrintMargins& AMargins,
+                                         const TPreviewProgress& AOnProgress) {
+    auto source = std::make_unique<TRichPrinter>(std::move(ADocument), AStyle);
+    source->SetFooter(&AFooter);
+    source->SetMargins(AMargins.Left, AMargins.Top, AMargins.Right, AMargins.Bottom);
+    if (AOnProgress) {
+        TRichPrinter* printer = source.get();
+        source->OnPagesFormatted = [printer, AOnProgress](int APages) {
+            return AOnProgress(APages, printer->FormattedShare());
+        };
     }
-    updatePreview();
+    return SetSource(std::move(source));
 }
 
-const TRichDocument* TDesignerPrintPreview::SourceDocument() const { return FSource ? &FSource->Document() : nullptr; }
-
-void TDesignerPrintPreview::PaintRequested(QPrinter* APrinter) {
-    if (!FSource) {
-        // Nothing to show: one blank page, so the old pages go.
-        QPainter painter(APrinter);
-        return;
-    }
-    const int pages = FSource->FormatPages(*APrinter);
-    QPainter painter;
-    if (!painter.begin(APrinter))
-        return;
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0)
-            APrinter->newPage();
-        FSource->DrawPage(painter, page);
-    }
+const TRichDocument* TDesignerPrintPreview::SourceDocument() const {
+    return Source() ? &Source()->Document() : nullptr;
 }
 
 // ---- TPrintPreviewFrame ----
@@ -150,15 +129,16 @@ TPrintPreviewFrame::TPrintPreviewFrame(QWidget* AParent) : QWidget(AParent) {
     ConnectCommand(FZoomBox, &QComboBox::activated, this, &TPrintPreviewFrame::ChooseZoomItem);
     ConnectCommand(FZoomBox->lineEdit(), &QLineEdit::returnPressed, this,
             [this] { AcceptZoomText(FZoomBox->lineEdit()->text()); });
-    connect(FPreview, &QPrintPreviewWidget::previewChanged, this, [this] {
+    connect(FPreview, &TRichPrintPreview::ViewChanged, this, [this] {
         // Scrolled by the author: the page is the one the view shows most of.
-        if (!FGoingToPage)
-            FPage = FPreview->currentPage();
+        if (!FGoingToPage && FInPreview)
+            FPage = FPreview->CurrentPage();
+        // A fitting mode changes the zoom with the view's size.
+        if (FInPreview && ZoomPercent() != FShownZoom)
+            ShowZoomText();
         ShowPageText();
         UpdateCommands();
     });
-    // Fitting modes change the zoom when the view changes its size.
-    FPreview->installEventFilter(this);
 
     if (TLocalizationStore* store = GlobalLocalizationStore())
         store->LocalizeFrame(this);
@@ -175,14 +155,17 @@ void TPrintPreviewFrame::SetPrintAction(QAction* AAction) {
     FToolbar->insertSeparator(first);
 }
 
-void TPrintPreviewFrame::Enter(const TRichDocument& ADocument, const TRVStyle& AStyle, const QString& AFooterText,
-                               const TPrintMargins& AMargins) {
+bool TPrintPreviewFrame::Enter(TRichDocument ADocument, const TRVStyle& AStyle, const QString& AFooterText,
+                               const TPrintMargins& AMargins, const TPreviewProgress& AOnProgress) {
     // A new footer document each time: the footer shows once per page
     // however often the preview is opened.
     const TRichDocument footer = MakePrintFooter(AFooterText);
-    FPreview->SetSource(&ADocument, &AStyle, &footer, AMargins);
+    FPreview->SetZoomFactor(1.0);
+    if (!FPreview->ShowDocument(std::move(ADocument), AStyle, footer, AMargins, AOnProgress)) {
+        Leave();
+        return false;
+    }
     FInPreview = true;
-    FPreview->setZoomFactor(1.0);
     GoToPage(1);
     // The view lays its pages out once it is shown; the first page is then
     // shown from its top as well.
@@ -193,17 +176,17 @@ void TPrintPreviewFrame::Enter(const TRichDocument& ADocument, const TRVStyle& A
     ShowZoomText();
     ShowPageText();
     UpdateCommands();
+    return true;
 }
 
 void TPrintPreviewFrame::Leave() {
     FInPreview = false;
     FPage = 0;
-    FPreview->SetSource(nullptr, nullptr, nullptr, {});
+    FPreview->SetSource(nullptr);
 #ifdef __GLIBC__
-    // The pages held their pictures decoded, hundreds of megabytes for an
-    // exam of photos; freed, they stay with the process (the allocator's
-    // threshold for giving large blocks back has grown past them) unless
-    // the heap is trimmed.
+    // The layout of a long exam and the drawn pages, freed, stay with the
+    // process (the allocator's threshold for giving large blocks back grows
+    // past them) unless the heap is trimmed.
     malloc_trim(0);
 #endif
     FPagePanel->clear();
@@ -211,38 +194,23 @@ void TPrintPreviewFrame::Leave() {
 }
 
 int TPrintPreviewFrame::CurrentPage() const {
-    return FInPreview && FPage > 0 ? std::min(FPage, PageCount()) : FPreview->currentPage();
+    return FInPreview && FPage > 0 ? std::min(FPage, PageCount()) : FPreview->CurrentPage();
 }
-int TPrintPreviewFrame::PageCount() const { return FPreview->HasSource() ? FPreview->pageCount() : 0; }
-int TPrintPreviewFrame::ZoomPercent() const { return qRound(FPreview->zoomFactor() * 100); }
+int TPrintPreviewFrame::PageCount() const { return FPreview->PageCount(); }
+int TPrintPreviewFrame::ZoomPercent() const { return qRound(FPreview->ZoomFactor() * 100); }
 
 void TPrintPreviewFrame::SetZoom(const TPreviewZoom& AZoom) {
     const int page = CurrentPage();
     switch (AZoom.Mode) {
         case pzmPageWidth:
-            FPreview->setZoomMode(QPrintPreviewWidget::FitToWidth);
-            // Across the page gone to, from its top.
+        case pzmFullPage:
+            FPreview->SetZoomMode(AZoom.Mode == pzmPageWidth ? TRichPrintPreview::FitToWidth
+                                                              : TRichPrintPreview::FitInView);
+            // The page gone to, from its top: with Full Page, whole.
             GoToPage(page);
             break;
-        case pzmFullPage: {
-            // Qt leaves the view as it is while the page it counts as
-            // current stands whole in it, which at a small zoom may not be
-            // the page gone to: that page is first shown larger than the
-            // view, then fitted.
-            const QScopedValueRollback<bool> going(FGoingToPage, true);
-            FPreview->setZoomMode(QPrintPreviewWidget::CustomZoom);
-            FPreview->setZoomFactor(MaxPreviewZoom / 100.0);
-            if (page > 0)
-                FPreview->setCurrentPage(page);
-            FPreview->setZoomMode(QPrintPreviewWidget::FitInView);
-            if (page > 0)
-                FPage = page;
-            ShowPageText();
-            UpdateCommands();
-            break;
-        }
         case pzmCustom:
-            FPreview->setZoomFactor(AZoom.Percent / 100.0);
+            FPreview->SetZoomFactor(AZoom.Percent / 100.0);
             break;
     }
     ShowZoomText();
@@ -283,22 +251,7 @@ void TPrintPreviewFrame::GoToPage(int APage) {
         // from it would skip pages. The page is the one gone to until the
         // author scrolls.
         const QScopedValueRollback<bool> going(FGoingToPage, true);
-        FPreview->setCurrentPage(APage);
-        // The page is shown from its top (as far as the view scrolls).
-        if (auto* view = FPreview->findChild<QGraphicsView*>()) {
-            QList<QGraphicsItem*> pages;
-            for (QGraphicsItem* item : view->scene()->items())
-                if (!item->parentItem())
-                    pages.append(item);
-            std::sort(pages.begin(), pages.end(), [](QGraphicsItem* A, QGraphicsItem* B) {
-                return A->sceneBoundingRect().top() < B->sceneBoundingRect().top();
-            });
-            if (APage - 1 < pages.size()) {
-                const int top = view->mapFromScene(pages[APage - 1]->sceneBoundingRect().topLeft()).y();
-                QScrollBar* bar = view->verticalScrollBar();
-                bar->setValue(bar->value() + top - kPageTopMargin);
-            }
-        }
+        FPreview->SetCurrentPage(APage);
         FPage = APage;
     }
     ShowPageText();
@@ -306,8 +259,10 @@ void TPrintPreviewFrame::GoToPage(int APage) {
 }
 
 void TPrintPreviewFrame::ShowZoomText() {
-    if (FInPreview)
-        FZoomBox->setEditText(PreviewZoomText(ZoomPercent()));
+    if (!FInPreview)
+        return;
+    FShownZoom = ZoomPercent();
+    FZoomBox->setEditText(PreviewZoomText(FShownZoom));
 }
 
 void TPrintPreviewFrame::ShowPageText() {
@@ -326,13 +281,6 @@ void TPrintPreviewFrame::UpdateCommands() {
     FNext->setEnabled(states.Next);
     FLast->setEnabled(states.Last);
     FClose->setEnabled(states.Close);
-}
-
-bool TPrintPreviewFrame::eventFilter(QObject* AWatched, QEvent* AEvent) {
-    if (AWatched == FPreview && AEvent->type() == QEvent::Resize && FInPreview &&
-        FPreview->zoomMode() != QPrintPreviewWidget::CustomZoom)
-        QTimer::singleShot(0, this, [this] { ShowZoomText(); });
-    return QWidget::eventFilter(AWatched, AEvent);
 }
 
 }  // namespace zel

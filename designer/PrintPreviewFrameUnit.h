@@ -5,16 +5,17 @@
 // next and last page, Close) and the status bar with "Page n of m". The
 // window shows this frame in place of its pages while it is in preview.
 
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 #include "designer/ExamPrinting.h"
 #include "designer/PrintRules.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichDocument.h"
+#include "platform/widgets/richtext/RichPrintPreview.h"
 
 class QAction;
 class QComboBox;
@@ -24,30 +25,32 @@ class QToolBar;
 
 namespace zel {
 
-class TRichPrinter;
+// Told while the pages are laid out: the pages made so far and the share
+// of the document gone through (0 to 1); false stops the layout.
+using TPreviewProgress = std::function<bool(int APages, double AShare)>;
 
 // The page view: the document laid out by the print engine on a printer
 // set up as the real print is.
-class TDesignerPrintPreview : public QPrintPreviewWidget {
+class TDesignerPrintPreview : public TRichPrintPreview {
     Q_OBJECT
 public:
     explicit TDesignerPrintPreview(QWidget* AParent = nullptr);
     ~TDesignerPrintPreview() override;
 
-    // Shows the document (copied) with the footer; nullptr clears the view.
-    void SetSource(const TRichDocument* ADocument, const TRVStyle* AStyle, const TRichDocument* AFooter,
-                   const TPrintMargins& AMargins);
-    bool HasSource() const { return FSource != nullptr; }
+    // Lays out and shows the document (taken over) with the footer; false,
+    // and nothing shown, when AOnProgress stopped the layout. SetSource
+    // (nullptr) clears the view.
+    bool ShowDocument(TRichDocument ADocument, const TRVStyle& AStyle, const TRichDocument& AFooter,
+                      const TPrintMargins& AMargins, const TPreviewProgress& AOnProgress = {});
+    bool HasSource() const { return Source() != nullptr; }
     // The document shown; nullptr when none.
     const TRichDocument* SourceDocument() const;
     QPrinter& Printer() { return *FPrinter; }
 
 private:
     TDesignerPrintPreview(QPrinter* APrinter, QWidget* AParent);
-    void PaintRequested(QPrinter* APrinter);
 
     std::unique_ptr<QPrinter> FPrinter;
-    std::unique_ptr<TRichPrinter> FSource;
 };
 
 class TPrintPreviewFrame : public QWidget {
@@ -59,9 +62,11 @@ public:
     // Puts the window's Print command at the head of the tool bar.
     void SetPrintAction(QAction* AAction);
 
-    // Shows the document from its first page at 100 %.
-    void Enter(const TRichDocument& ADocument, const TRVStyle& AStyle, const QString& AFooterText,
-               const TPrintMargins& AMargins);
+    // Lays the document out (taken over) and shows it from its first page
+    // at 100 %. False, and nothing shown, when AOnProgress stopped the
+    // layout.
+    bool Enter(TRichDocument ADocument, const TRVStyle& AStyle, const QString& AFooterText,
+               const TPrintMargins& AMargins, const TPreviewProgress& AOnProgress = {});
     // Forgets the document.
     void Leave();
     bool InPreview() const { return FInPreview; }
@@ -92,9 +97,6 @@ public:
 Q_SIGNALS:
     void CloseRequested();
 
-protected:
-    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
-
 private:
     void GoToPage(int APage);
     void ShowZoomText();
@@ -104,6 +106,8 @@ private:
     // The page gone to by the commands, or scrolled to; 0 when none.
     int FPage = 0;
     bool FGoingToPage = false;
+    // The zoom the box shows; a fitting mode changes it with the view.
+    int FShownZoom = 0;
     TDesignerPrintPreview* FPreview;
     QToolBar* FToolbar;
     QAction* FPrintSeparator = nullptr;

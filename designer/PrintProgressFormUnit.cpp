@@ -24,15 +24,17 @@ constexpr qint64 kEventsEveryMs = 30;
 
 }  // namespace
 
-TPrintProgressForm::TPrintProgressForm(QWidget* AOwner, const QString& ADocumentName)
+TPrintProgressForm::TPrintProgressForm(QWidget* AOwner, const QString& ADocumentName, bool APreview)
     : TUIStateForm(AOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                               Qt::WindowCloseButtonHint) {
+                               Qt::WindowCloseButtonHint),
+      FPreview(APreview) {
     setObjectName(QStringLiteral("PrintProgressForm"));
-    setWindowTitle(T("PrintProgressForm"));
+    setWindowTitle(T(APreview ? "PreviewProgressForm" : "PrintProgressForm"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
-    const QString document = FormatText(T("PRINT_PROGRESS_DOCUMENT"), {ADocumentName});
+    const QString document =
+        FormatText(T(APreview ? "PREVIEW_PROGRESS_DOCUMENT" : "PRINT_PROGRESS_DOCUMENT"), {ADocumentName});
     FDocumentLabel = new QLabel(this);
     FDocumentLabel->setObjectName(QStringLiteral("DocumentLabel"));
     // A long name is cut in the middle rather than widening the window.
@@ -78,7 +80,7 @@ void TPrintProgressForm::reject() {
         return;
     FCancelled = true;
     FCancelButton->setEnabled(false);
-    FCommentLabel->setText(T("PRINT_PROGRESS_CANCELLING"));
+    FCommentLabel->setText(T(FPreview ? "PREVIEW_PROGRESS_CANCELLING" : "PRINT_PROGRESS_CANCELLING"));
 }
 
 void TPrintProgressForm::closeEvent(QCloseEvent* AEvent) {

@@ -2,9 +2,10 @@
 
 // The small window of a print under way: what is being done (the pages being
 // made, then "Page n of m"), a bar that moves to the end of the last page, and
-// Cancel. The print runs on the window's thread and lets the events through
-// at each step, so the windows repaint and Cancel is heard; the window is
-// modal, so nothing else can be started meanwhile.
+// Cancel; Print Preview shows it too while it lays its pages out. The work
+// runs on the window's thread and lets the events through at each step, so
+// the windows repaint and Cancel is heard; the window is modal, so nothing
+// else can be started meanwhile.
 
 #include "services/base/UIStateForm.h"
 
@@ -17,7 +18,8 @@ namespace zel {
 class TPrintProgressForm : public TUIStateForm {
     Q_OBJECT
 public:
-    explicit TPrintProgressForm(QWidget* AOwner, const QString& ADocumentName);
+    // APreview: the window of a preview being made, with texts of its own.
+    explicit TPrintProgressForm(QWidget* AOwner, const QString& ADocumentName, bool APreview = false);
 
     // Shows the step and lets pending events through: at a new text (a new
     // page), else at most every few milliseconds, so that a print of many
@@ -41,6 +43,7 @@ private:
     QLabel* FCommentLabel;
     QProgressBar* FProgressBar;
     QPushButton* FCancelButton;
+    bool FPreview;
     bool FCancelled = false;
     qint64 FLastEvents = -1;
 };

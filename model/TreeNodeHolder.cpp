@@ -4,6 +4,7 @@
 
 #include "model/ExamEncryption.h"
 #include "model/ZELStream.h"
+#include "platform/ZELException.h"
 
 namespace zel {
 
@@ -244,9 +245,12 @@ void MoveNodeDown(TNodeTree* ATree, TTreeNode* ANode) {
 void TZELProgressNotifier::DoOnProgressNotify(TTreeNodeHolder* /*ASender*/, TStream* AStream, bool AIsReadingProcess) {
     if (!OnProgressNotify)
         return;
-    // A failing progress display must not stop a load or a save.
+    // A failing progress display must not stop a load or a save; a Cancel
+    // chosen there stops the work.
     try {
         OnProgressNotify(this, AStream, AIsReadingProcess);
+    } catch (const EAbort&) {
+        throw;
     } catch (...) {
     }
 }

@@ -18,6 +18,14 @@ private:
     QByteArray FUtf8;
 };
 
+// Work stopped by its user (a Cancel) from inside a callback: it goes
+// through the layers that would otherwise go on after a failing callback,
+// and nothing is said of it.
+class EAbort : public EZELException {
+public:
+    EAbort() : EZELException(QString()) {}
+};
+
 class EStreamError : public EZELException {
 public:
     using EZELException::EZELException;

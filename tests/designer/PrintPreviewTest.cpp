@@ -5,8 +5,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QGraphicsItem>
-#include <QGraphicsView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,18 +27,6 @@ TRichDocument PagesDocument(int APages) {
         document.AddText(L("Page body %1").arg(i + 1), 0, 0);
     }
     return document;
-}
-
-// The view's pages in order, top to bottom.
-QList<QGraphicsItem*> PageItems(QGraphicsView* AView) {
-    QList<QGraphicsItem*> pages;
-    for (QGraphicsItem* item : AView->scene()->items())
-        if (!item->parentItem())
-            pages.append(item);
-    std::sort(pages.begin(), pages.end(), [](QGraphicsItem* A, QGraphicsItem* B) {
-        return A->sceneBoundingRect().top() < B->sceneBoundingRect().top();
-    });
-    return pages;
 }
 
 class PrintPreviewTest : public test::DesignerDialogTest {
@@ -119,10 +105,10 @@ TEST_F(PrintPreviewTest, EveryZoomItemAndTypedValueSetsTheZoomAndTheBoxText) {
         EXPECT_EQ(Frame->ZoomBox()->currentText(), PreviewZoomText(percents[i]));
     }
     Frame->ChooseZoomItem(8);
-    EXPECT_EQ(Frame->Preview()->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    EXPECT_EQ(Frame->Preview()->ZoomMode(), TRichPrintPreview::FitToWidth);
     EXPECT_EQ(Frame->ZoomBox()->currentText(), PreviewZoomText(Frame->ZoomPercent()));
     Frame->ChooseZoomItem(9);
-    EXPECT_EQ(Frame->Preview()->zoomMode(), QPrintPreviewWidget::FitInView);
+    EXPECT_EQ(Frame->Preview()->ZoomMode(), TRichPrintPreview::FitInView);
     EXPECT_LT(Frame->ZoomPercent(), 100);
 
     // Typed into the box and accepted with Enter.
@@ -191,15 +177,11 @@ TEST_F(PrintPreviewTest, NextAndPreviousStepOnePageAtEveryZoom) {
         QTest::mouseClick(bar->widgetForAction(AAction), Qt::LeftButton);
         QApplication::processEvents();
     };
-    auto* view = Frame->Preview()->findChild<QGraphicsView*>();
-    ASSERT_TRUE(view);
+    TDesignerPrintPreview* view = Frame->Preview();
     // Whether the page's top edge is in the view.
     const auto topShown = [view](int APage) {
-        const QList<QGraphicsItem*> pages = PageItems(view);
-        if (APage < 1 || APage > pages.size())
-            return false;
-        const int top = view->mapFromScene(pages[APage - 1]->sceneBoundingRect().topLeft()).y();
-        return top >= 0 && top < view->viewport()->height();
+        const QRect page = view->PageRect(APage);
+        return !page.isEmpty() && page.top() >= 0 && page.top() < view->viewport()->height();
     };
     struct TZoom {
         const char* Typed;  // or the item of the box
@@ -237,11 +219,8 @@ TEST_F(PrintPreviewTest, NextAndPreviousStepOnePageAtEveryZoom) {
 TEST_F(PrintPreviewTest, FullPageAndPageWidthShowThePageGoneTo) {
     Frame->Enter(PagesDocument(9), Style, QString(), {});
     QApplication::processEvents();
-    auto* view = Frame->Preview()->findChild<QGraphicsView*>();
-    ASSERT_TRUE(view);
-    const auto pageRect = [view](int APage) {
-        return view->mapFromScene(PageItems(view).value(APage - 1)->sceneBoundingRect()).boundingRect();
-    };
+    TDesignerPrintPreview* view = Frame->Preview();
+    const auto pageRect = [view](int APage) { return view->PageRect(APage); };
     QToolBar* bar = Frame->PreviewToolbar();
     for (const int item : {9, 8}) {
         SCOPED_TRACE(item);

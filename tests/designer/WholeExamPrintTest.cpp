@@ -21,23 +21,27 @@
 #include "support/model/ExamFileFixture.h"
 #include "support/model/QuestionFixtures.h"
 #include "support/PdfText.h"
+#include "support/PictureChecks.h"
 #include "support/ZelTest.h"
 #include "views/print/AnswerPictures.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -132,6 +136,20 @@ QByteArray PhotoExamFile(int AQuestions, QList<QByteArray>* APhotos = nullptr) {
         question->BackgroundImage().SetBytes(photo);
         if (APhotos)
             APhotos->append(photo);
+    }
+    return test::SaveToBytes(document);
+}
+
+// An exam of short fill-in-the-blank questions, many to a page.
+QByteArray ShortQuestionsFile(int AQuestions) {
+    TZELExamDocument document;
+    TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
+    for (int i = 1; i <= AQuestions; ++i) {
+        auto& question = dynamic_cast<TFillInTheBlankQuestion&>(*document.ExamCollection().AddNewQuestion(exam, 8));
+        test::AppendBlocks(question, question.QuestionData(),
+                           {test::RichBlock(L("Which protocol is %1?").arg(i)), test::RichBlock(QString())});
+        question.CorrectAnswerCount = 1;
+        test::AppendStrings(question, question.CorrectAnswerData(), {L("ospf")});
     }
     return test::SaveToBytes(document);
 }
@@ -317,21 +335,7 @@ TEST_F(WholeExamPrintTest, AnExamOfTheMostQuestionsPrintsEveryOne) {
         GTEST_SKIP() << "poppler-utils is not installed";
     constexpr int kQuestions = 9999;
     const QString path = Dir.filePath(L("most questions.zel"));
-    {
-        TZELExamDocument document;
-        TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
-        for (int i = 1; i <= kQuestions; ++i) {
-            auto* question = dynamic_cast<TFillInTheBlankQuestion*>(document.ExamCollection().AddNewQuestion(exam, 8));
-            ASSERT_TRUE(question);
-            test::AppendBlocks(*question, question->QuestionData(),
-                               {test::RichBlock(L("Which protocol is %1?").arg(i)), test::RichBlock(QString())});
-            question->CorrectAnswerCount = 1;
-            test::AppendStrings(*question, question->CorrectAnswerData(), {L("ospf")});
-        }
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(test::SaveToBytes(document));
-    }
+    ASSERT_TRUE(WriteBytes(path, ShortQuestionsFile(kQuestions)));
     OpenWindowOn(path);
     ASSERT_TRUE(Window->ExamFile().IsOpened()) << Boxes.join(L("; ")).toStdString();
     ASSERT_EQ(Window->ExamFile().ExamCollection().GetTotalQuestionCount(), kQuestions);
@@ -723,6 +727,183 @@ TEST_F(WholeExamPrintTest, APrintThatFillsTheDiskSaysWhyOnceAndLeavesTheOldPdfAs
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList{L("photos.pdf")});
     EXPECT_EQ(ReadBytes(pdf), kPdfOfTheDayBefore);
+}
+
+// ---- the preview's progress and pages ----
+
+const QRegularExpression& LaidOutText() {
+    static const QRegularExpression text(L("^Pages laid out: (\\d+)$"));
+    return text;
+}
+
+// Print Preview of a long exam shows the print's progress window while it
+// makes the print data and lays the pages out, its bar moving on and the
+// pages laid out counting up to the preview's. Cancel (clicked, Escape, or
+// the window closed), in either part of the work, goes back to the design
+// view with nothing changed and nothing said; the next preview goes
+// through whole.
+TEST_F(WholeExamPrintTest, APreviewShowsItsProgressAndCancelGoesBackToTheDesignViewAsItWas) {
+    const QString path = Dir.filePath(L("long.zel"));
+    ASSERT_TRUE(WriteBytes(path, ShortQuestionsFile(400)));
+    OpenWindowOn(path);
+    ASSERT_TRUE(Window->ExamFile().IsOpened()) << Boxes.join(L("; ")).toStdString();
+    auto* explorer = Window->findChild<QDockWidget*>(L("ExamExplorerPanel"));
+    ASSERT_TRUE(explorer && explorer->isVisible());
+
+    const auto previewWhole = [this] {
+        TProgressWatch watch(*Window);
+        QString title;
+        watch.OnSeen = [&title](TPrintProgressForm& AForm) { title = AForm.windowTitle(); };
+        A("acFilePrintPreview")->trigger();
+        EXPECT_EQ(Window->ViewMode(), vmPrintPreview);
+        EXPECT_EQ(title, L("Print Preview"));
+        const int pages = Frame()->PageCount();
+        EXPECT_GE(pages, 10);
+        int lastValue = 0;
+        int lastPages = 0;
+        int counts = 0;
+        for (const TProgressWatch::TSeen& seen : watch.Seen) {
+            EXPECT_GE(seen.Value, lastValue);
+            lastValue = seen.Value;
+            const auto laid = LaidOutText().match(seen.Text);
+            if (!laid.hasMatch())
+                continue;
+            EXPECT_GE(seen.Value, PrintDataProgressShare);
+            EXPECT_GE(laid.captured(1).toInt(), lastPages);
+            counts += laid.captured(1).toInt() > lastPages;
+            lastPages = laid.captured(1).toInt();
+        }
+        EXPECT_GE(counts, 2);
+        EXPECT_EQ(lastPages, pages);
+        EXPECT_EQ(lastValue, 100);
+        EXPECT_FALSE(Window->findChild<TPrintProgressForm*>());
+        EXPECT_EQ(Window->ProgressBar()->value(), 0);
+        EXPECT_EQ(Frame()->PagePanel()->text(), L("  Page 1 of %1").arg(pages));
+        Frame()->acPreviewClose()->trigger();
+        EXPECT_EQ(Window->ViewMode(), vmDesign);
+    };
+    previewWhole();
+    // The exam as the preview leaves it: the first one took in what the
+    // page on show holds.
+    const QStringList before = test::DumpAll(Window->ExamFile().Document());
+
+    struct TWay {
+        const char* Name;
+        bool LayingOut;  // stopped while the pages are laid out, else while the data is made
+        std::function<void(TPrintProgressForm&)> Stop;
+    };
+    const TWay ways[] = {
+        {"Cancel clicked", true,
+         [](TPrintProgressForm& AForm) { QTest::mouseClick(AForm.CancelButton(), Qt::LeftButton); }},
+        {"Escape", false, [](TPrintProgressForm& AForm) { QTest::keyClick(&AForm, Qt::Key_Escape); }},
+        {"window closed", true, [](TPrintProgressForm& AForm) { AForm.close(); }},
+        {"Escape", true, [](TPrintProgressForm& AForm) { QTest::keyClick(&AForm, Qt::Key_Escape); }},
+    };
+    // The progress of each question rendered, whether events go through.
+    const auto showProgress = Printing()->OnPrintProgress;
+    int highest = 0;
+    Printing()->OnPrintProgress = [&](int APercent) {
+        highest = std::max(highest, APercent);
+        showProgress(APercent);
+    };
+    for (const TWay& way : ways) {
+        SCOPED_TRACE(way.Name);
+        SCOPED_TRACE(way.LayingOut);
+        TProgressWatch watch(*Window);
+        bool stopped = false;
+        int highestAtStop = 0;
+        watch.OnSeen = [&](TPrintProgressForm& AForm) {
+            if (stopped || LaidOutText().match(AForm.CommentLabel()->text()).hasMatch() != way.LayingOut)
+                return;
+            stopped = true;
+            highestAtStop = highest;
+            way.Stop(AForm);
+        };
+        highest = 0;
+        A("acFilePrintPreview")->trigger();
+        ASSERT_TRUE(stopped);
+        // Stopped at once: no question rendered nor part laid out after
+        // the next.
+        EXPECT_LE(highest, highestAtStop + 6);
+        EXPECT_EQ(Window->ViewMode(), vmDesign);
+        EXPECT_FALSE(Frame()->InPreview());
+        EXPECT_EQ(Frame()->PageCount(), 0);
+        EXPECT_FALSE(Window->findChild<TPrintProgressForm*>());
+        EXPECT_TRUE(explorer->isVisible());
+        EXPECT_TRUE(Window->statusBar()->isVisible());
+        EXPECT_EQ(Window->ProgressBar()->value(), 0);
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
+        EXPECT_FALSE(Window->ExamFile().NeedSaving());
+        EXPECT_EQ(test::DumpAll(Window->ExamFile().Document()), before);
+    }
+    previewWhole();
+}
+
+// The preview draws each page it goes to: paper in its margins, the text
+// inside them, the view's ground beside it, at 100 % and at a zoom typed in
+// the box. The keys page through it, and Print on its bar prints as many
+// pages as it shows, the preview staying on its page.
+TEST_F(WholeExamPrintTest, ThePreviewDrawsThePagesTheKeysGoToAndPrintsAsManyAsItShows) {
+    const QString path = Dir.filePath(L("Exam Sample.zel"));
+    ASSERT_TRUE(QFile::copy(BuiltSample("Exam Sample.zel"), path));
+    OpenWindowOn(path);
+    ASSERT_TRUE(Window->ExamFile().IsOpened()) << Boxes.join(L("; ")).toStdString();
+    Printing()->PrintBottomLineText = L("Preview check");
+    A("acFilePrintPreview")->trigger();
+    ASSERT_EQ(Window->ViewMode(), vmPrintPreview);
+    QApplication::processEvents();
+    TDesignerPrintPreview* view = Frame()->Preview();
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    const int pages = Frame()->PageCount();
+    ASSERT_GE(pages, 3);
+
+    // The page as shown: white margins of 20 mm, ink inside them.
+    const auto checkPage = [view](int APage) {
+        const QImage shown = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect page = view->PageRect(APage) & shown.rect();
+        ASSERT_GT(page.height(), 100);
+        const int margin = qRound(20 / 25.4 * view->logicalDpiX() * view->ZoomFactor());
+        const QRect leftMargin(page.left() + 2, page.top() + 2, margin - 4, page.height() - 4);
+        EXPECT_TRUE(test::InkBox(shown, leftMargin, Qt::white).isEmpty());
+        const QRect body(page.left() + margin, page.top(), page.width() - 2 * margin, page.height());
+        EXPECT_FALSE(test::InkBox(shown, body, Qt::white).isEmpty());
+        if (page.left() > 5) {
+            EXPECT_NE(shown.pixel(page.left() - 5, page.center().y()), qRgb(255, 255, 255));
+        }
+    };
+    checkPage(1);
+    const int width = view->PageRect(1).width();
+    int presses = 0;
+    while (Frame()->CurrentPage() < 2 && presses++ < 20)
+        QTest::keyClick(view, Qt::Key_PageDown);
+    EXPECT_EQ(Frame()->CurrentPage(), 2);
+    EXPECT_EQ(Frame()->PagePanel()->text(), L("  Page 2 of %1").arg(pages));
+    EXPECT_TRUE(Frame()->acPreviewPreviousPage()->isEnabled());
+
+    QLineEdit* zoom = Frame()->ZoomBox()->lineEdit();
+    zoom->selectAll();
+    QTest::keyClicks(zoom, L("50"));
+    QTest::keyClick(zoom, Qt::Key_Return);
+    EXPECT_EQ(Frame()->ZoomPercent(), 50);
+    EXPECT_NEAR(view->PageRect(1).width(), width / 2.0, 1);
+    QToolBar* bar = Frame()->PreviewToolbar();
+    QTest::mouseClick(bar->widgetForAction(Frame()->acPreviewLastPage()), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(Frame()->CurrentPage(), pages);
+    checkPage(pages);
+
+    if (HasPdfText()) {
+        Printing()->RunPrintDialog = [](TPrintForm&) { return int(QDialog::Accepted); };
+        const QString pdf = Dir.filePath(L("from preview.pdf"));
+        Printing()->ChoosePrintFile = [pdf](QWidget*, const QString&) { return pdf; };
+        QTest::mouseClick(bar->widgetForAction(A("acFilePrint")), Qt::LeftButton);
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
+        EXPECT_EQ(PdfPages(pdf).size(), pages);
+        EXPECT_EQ(Window->ViewMode(), vmPrintPreview);
+        EXPECT_EQ(Frame()->CurrentPage(), pages);
+    }
+    Frame()->acPreviewClose()->trigger();
+    EXPECT_EQ(Window->ViewMode(), vmDesign);
 }
 
 }  // namespace

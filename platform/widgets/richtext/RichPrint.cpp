@@ -239,6 +239,9 @@ TPartCut CutPart(const TPartGeometry& AGeometry, const std::vector<int>& AParaIt
 TRichPrinter::TRichPrinter(const TRichDocument& ADocument, const TRVStyle& AStyle)
     : FDocument(ADocument), FStyle(AStyle) {}
 
+TRichPrinter::TRichPrinter(TRichDocument&& ADocument, const TRVStyle& AStyle)
+    : FDocument(std::move(ADocument)), FStyle(AStyle) {}
+
 TRichPrinter::~TRichPrinter() = default;
 
 void TRichPrinter::SetMargins(double ALeft, double ATop, double ARight, double ABottom) {
@@ -278,6 +281,7 @@ int TRichPrinter::FormatPages(QPrinter& APrinter) {
     FParts.clear();
     FPages.clear();
     FPageCount = 0;
+    FFormattedShare = 0;
 
     // The paragraphs: their first items (and the end), whether each is
     // kept with the next, and whether a part may start with it: not where
@@ -399,6 +403,7 @@ int TRichPrinter::FormatPages(QPrinter& APrinter) {
             span = std::clamp((next - first) * kPartPages / std::max(1, pages - 1) + 1, 8, 1 << 20);
         first = next;
         partTop = joins ? cut.Top : 0;
+        FFormattedShare = paragraphs > 0 ? double(first) / paragraphs : 1;
         if (OnPagesFormatted && !OnPagesFormatted(static_cast<int>(FPages.size()))) {
             FParts.clear();
             FPages.clear();
@@ -463,33 +468,6 @@ void TRichPrinter::Print(QPrinter& APrinter) {
         DrawPage(painter, page);
     }
     painter.end();
-}
-
-TRichPrintPreview::TRichPrintPreview(QPrinter* APrinter, QWidget* AParent) : QPrintPreviewWidget(APrinter, AParent) {
-    connect(this, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* P) { PaintRequested(P); });
-}
-
-TRichPrintPreview::~TRichPrintPreview() = default;
-
-void TRichPrintPreview::SetSource(const TRichDocument* ADocument, const TRVStyle* AStyle,
-                                  const TRichDocument* AFooter, double AMarginMM) {
-    if (ADocument && AStyle) {
-        FPrinter = std::make_unique<TRichPrinter>(*ADocument, *AStyle);
-        FPrinter->SetFooter(AFooter);
-        FPrinter->SetMargins(AMarginMM, AMarginMM, AMarginMM, AMarginMM);
-    } else {
-        FPrinter.reset();
-    }
-    updatePreview();
-}
-
-void TRichPrintPreview::PaintRequested(QPrinter* APrinter) {
-    if (FPrinter) {
-        FPrinter->Print(*APrinter);
-        return;
-    }
-    // Nothing to show: one blank page, so that the old pages go.
-    QPainter painter(APrinter);
 }
 
 }  // namespace zel

@@ -1,12 +1,13 @@
 #pragma once
 
-// Printing and print preview of rich-text documents through Qt PrintSupport.
-// The document is laid out again for the printer's resolution, cut into
-// pages (page breaks honoured) and each page gets the footer document, if
-// any, at its bottom. It is laid out in parts of a few pages each, so that
+// Printing of rich-text documents through Qt PrintSupport; their preview is
+// RichPrintPreview.h. The document is laid out again for the printer's
+// resolution, cut into pages (page breaks honoured) and each page gets the
+// footer document, if any, at its bottom. It is laid out in parts of a few pages each, so that
 // the time grows with the pages and no layout runs out of its coordinates.
 
-#include <QPrintPreviewWidget>
+#include <QRectF>
+#include <QSizeF>
 
 #include <functional>
 #include <memory>
@@ -24,6 +25,8 @@ namespace zel {
 class TRichPrinter {
 public:
     TRichPrinter(const TRichDocument& ADocument, const TRVStyle& AStyle);
+    // Takes the document over: a long one is not copied.
+    TRichPrinter(TRichDocument&& ADocument, const TRVStyle& AStyle);
     ~TRichPrinter();
 
     // Margins in millimetres (20 on every side until set).
@@ -38,6 +41,9 @@ public:
     // Lays the document out for the printer; answers the number of pages.
     int FormatPages(QPrinter& APrinter);
     int PageCount() const { return FPageCount; }
+    // How much of the document the layout has gone through, from 0 to 1,
+    // as of the last OnPagesFormatted.
+    double FormattedShare() const { return FFormattedShare; }
     const TRichDocument& Document() const { return FDocument; }
     // Draws one page (0-based) with a painter open on the formatted printer.
     void DrawPage(QPainter& APainter, int APage);
@@ -67,24 +73,7 @@ private:
     QRectF FBodyRect;
     qreal FFooterHeight = 0;
     int FPageCount = 0;
-};
-
-// Print preview of a document: page, zoom and navigation come from
-// QPrintPreviewWidget.
-class TRichPrintPreview : public QPrintPreviewWidget {
-    Q_OBJECT
-public:
-    explicit TRichPrintPreview(QPrinter* APrinter, QWidget* AParent = nullptr);
-    ~TRichPrintPreview() override;
-
-    // Shows a document (copied); nullptr shows one blank page.
-    void SetSource(const TRichDocument* ADocument, const TRVStyle* AStyle, const TRichDocument* AFooter = nullptr,
-                   double AMarginMM = 20);
-
-private:
-    void PaintRequested(QPrinter* APrinter);
-
-    std::unique_ptr<TRichPrinter> FPrinter;
+    double FFormattedShare = 0;
 };
 
 }  // namespace zel

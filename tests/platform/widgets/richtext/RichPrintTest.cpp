@@ -10,6 +10,7 @@
 #include "platform/richtext/RichFixtures.h"
 #include "support/PdfText.h"
 #include "platform/widgets/richtext/RichPrint.h"
+#include "platform/widgets/richtext/RichPrintPreview.h"
 
 using namespace zel;
 using namespace zel::test;
@@ -83,12 +84,11 @@ TEST(RichPrintTest, LongDocumentsRunOverPagesAndPreviewShowsThem) {
     previewPrinter.setPageSize(QPageSize(QPageSize::A4));
     TRichPrintPreview preview(&previewPrinter);
     preview.resize(400, 500);
-    preview.SetSource(&doc, &style);
+    EXPECT_TRUE(preview.SetSource(std::make_unique<TRichPrinter>(doc, style)));
     preview.show();
-    preview.updatePreview();
-    EXPECT_EQ(preview.pageCount(), pages);
-    preview.SetSource(nullptr, nullptr);
-    EXPECT_EQ(preview.pageCount(), 1);
+    EXPECT_EQ(preview.PageCount(), pages);
+    EXPECT_TRUE(preview.SetSource(nullptr));
+    EXPECT_EQ(preview.PageCount(), 0);
 }
 
 TEST(RichPrintTest, ALineIsPrintedAsThickAsItsWidth) {
@@ -172,10 +172,9 @@ TEST(RichPrintTest, ADocumentTallerThanOneLayoutHoldsPrintsWhole) {
     previewPrinter.setOutputFormat(QPrinter::PdfFormat);
     previewPrinter.setPageSize(QPageSize(QSizeF(210, 1000), QPageSize::Millimeter));
     TRichPrintPreview preview(&previewPrinter);
-    preview.SetSource(&doc, &style);
+    EXPECT_TRUE(preview.SetSource(std::make_unique<TRichPrinter>(doc, style)));
     preview.show();
-    preview.updatePreview();
-    EXPECT_EQ(preview.pageCount(), kPages);
+    EXPECT_EQ(preview.PageCount(), kPages);
 
     // Stopped from its progress, the layout answers no pages.
     TRichPrinter stopped(doc, style);
