@@ -57,10 +57,9 @@ std::unique_ptr<QTextDocument> MakeBody(const TRichDocument& ADocument, const TR
     body->setPageSize(QSizeF(0, 0));
     RegisterRichControlHandler(*body, true);
     RegisterRichPictureHandler(*body);
-    // The glyphs shaped for the layout are kept to draw the page with,
-    // where a block would shape its text again each time it is drawn.
-    for (QTextBlock block = body->begin(); block.isValid(); block = block.next())
-        block.layout()->setCacheEnabled(true);
+    // The glyphs shaped for the layout are not kept to draw the page with:
+    // the parts stay laid out while a print or preview lasts, and kept
+    // glyphs would take half as much memory again for a tenth of the time.
     body->documentLayout()->setPaintDevice(&APrinter);
     return body;
 }
