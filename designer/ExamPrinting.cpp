@@ -198,12 +198,7 @@ void KeepHeadingsWithNext(TRichDocument& ADocument, TRVStyle& ASheet) {
             style.SetOption(rvpaoKeepWithNext, true);
             kept = keptStyle.emplace(paraNo, ASheet.FindOrAddParaStyle(style, paraNo)).first;
         }
-        // The paragraph's items set here: asking the document to find the
-        // paragraph of an item walks it from its start, which over an exam
-        // of thousands of questions took longer than laying it out.
-        const int end = p + 1 < paragraphs.size() ? paragraphs[p + 1].First : count;
-        for (int i = first; i < end; ++i)
-            ADocument.Items[size_t(i)].ParaNo = kept->second;
+        ADocument.SetParaStyle(first, kept->second);
     }
 }
 
