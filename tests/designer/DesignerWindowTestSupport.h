@@ -17,6 +17,7 @@
 #include "services/base/ProgramGlobals.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -28,6 +29,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <deque>
 #include <memory>
@@ -147,6 +150,19 @@ inline TSaveAsEnter PressEnterInSaveAs(TZELDesignerMainForm& AWindow) {
     });
     AWindow.Action(QStringLiteral("acFileSaveAs"))->trigger();
     return seen;
+}
+
+// The child half's side: says "READY <temporary>" to the parent and keeps
+// the process busy for a minute, its file half written, until the parent
+// ends it.
+inline void AnnounceReadyAndWait(const QString& ATemporary) {
+    std::printf("READY %s\n", qPrintable(ATemporary));
+    std::fflush(stdout);
+    QElapsedTimer busy;
+    busy.start();
+    volatile quint64 spins = 0;
+    while (busy.elapsed() < 60000)
+        spins = spins + 1;
 }
 
 // Starts this test program again on one test (a child half that prints

@@ -106,15 +106,7 @@ TEST_F(SaveEndTest, TerminatedChild) {
     title->setFocus();
     QTest::keyClicks(title, QStringLiteral(" changed"));
     ASSERT_TRUE(window.ExamFile().NeedSaving());
-    SetBeforeReplaceHook([](const QString& ATemporary) {
-        std::printf("READY %s\n", qPrintable(ATemporary));
-        std::fflush(stdout);
-        QElapsedTimer busy;
-        busy.start();
-        volatile quint64 spins = 0;
-        while (busy.elapsed() < 60000)
-            spins = spins + 1;
-    });
+    SetBeforeReplaceHook([](const QString& ATemporary) { test::AnnounceReadyAndWait(ATemporary); });
     QTest::keyClick(title, Qt::Key_S, Qt::ControlModifier);
     SetBeforeReplaceHook({});
     ADD_FAILURE() << "not terminated";

@@ -624,13 +624,7 @@ TEST_F(WholeExamPrintTest, PrintTerminatedChild) {
             const QString temporary = QDir(folder).filePath(entry);
             if (QFileInfo(temporary).size() < 4096)
                 continue;
-            std::printf("READY %s\n", qPrintable(temporary));
-            std::fflush(stdout);
-            QElapsedTimer busy;
-            busy.start();
-            volatile quint64 spins = 0;
-            while (busy.elapsed() < 60000)
-                spins = spins + 1;
+            test::AnnounceReadyAndWait(temporary);
         }
     });
     watch.start();
