@@ -24,6 +24,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QKeyEvent>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -395,6 +397,9 @@ TFormattingToolbar::TFormattingToolbar(TZELRVFControlManager* AManager, QToolBar
     for (QComboBox* box : {FFontStyle, FFontSize}) {
         box->setCurrentIndex(-1);
         box->setEnabled(false);
+        // A box with the focus still formats the text cell it came from.
+        TZELRVFControlManager::KeepTextEditWhileFocused(box);
+        box->installEventFilter(this);
     }
     FFontStyleLabel->setEnabled(false);
 
@@ -581,6 +586,8 @@ void TFormattingToolbar::UpdateActions() {
     if (!on) {
         FFontStyle->setCurrentIndex(-1);
         FFontSize->setCurrentIndex(-1);
+        if (FSelectionShown)
+            SetInactiveSelection(false);
     } else if (FFontStyle->currentIndex() < 0 && FManager) {
         // Back in a text cell: show its caret's look again.
         FManager->UpdateFontElements();
@@ -652,6 +659,7 @@ void TFormattingToolbar::FontStyleBoxChosen(int AIndex) {
     QAction command;
     command.setData(AIndex == 1 ? tccFontCourierNew : tccFontArial);
     FManager->ApplyStyleConversion(&command);
+    BackToText();
 }
 
 void TFormattingToolbar::FontSizeBoxChosen(int AIndex) {
@@ -660,6 +668,31 @@ void TFormattingToolbar::FontSizeBoxChosen(int AIndex) {
     QAction command;
     command.setData(tccFontSize);
     FManager->ApplyStyleConversion(&command);
+    BackToText();
+}
+
+void TFormattingToolbar::BackToText() {
+    // The author goes on typing where the text was: the choice made, the
+    // cell takes the focus back (which gives the selection its own colours).
+    TZELdit* editor = FManager ? FManager->EditorControl() : nullptr;
+    if (editor && FManager->EditInProgress() && editor->isVisible() && editor->isEnabled())
+        editor->setFocus(Qt::OtherFocusReason);
+}
+
+bool TFormattingToolbar::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AWatched == FFontStyle || AWatched == FFontSize) {
+        auto* box = static_cast<QComboBox*>(AWatched);
+        if (AEvent->type() == QEvent::FocusIn && RichTextMode()) {
+            // Clicked, the box begins its edit: the text's selection stays
+            // in sight meanwhile.
+            SetInactiveSelection(true);
+        } else if (AEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(AEvent)->key() == Qt::Key_Escape &&
+                   !box->view()->isVisible()) {
+            BackToText();
+            return true;
+        }
+    }
+    return QObject::eventFilter(AWatched, AEvent);
 }
 
 void TFormattingToolbar::EditBox(QComboBox* ABox) {
@@ -675,6 +708,7 @@ void TFormattingToolbar::SetInactiveSelection(bool AHighlighted) {
     TZELdit* editor = FManager ? FManager->EditorControl() : nullptr;
     if (!editor)
         return;
+    FSelectionShown = AHighlighted;
     QPalette palette = editor->palette();
     const QPalette system = QApplication::palette();
     palette.setColor(QPalette::Inactive, QPalette::Highlight,

@@ -92,6 +92,9 @@ private:
     void FontStyleBoxChosen(int AIndex);
     void FontSizeBoxChosen(int AIndex);
     void EditBox(QComboBox* ABox);
+    // The focus back in the text cell the boxes format.
+    void BackToText();
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
     void SetInactiveSelection(bool AHighlighted);
     bool RichTextMode() const;
 
@@ -108,6 +111,7 @@ private:
     QAction* FFontStyleHotKey;
     QAction* FFontSizeHotKey;
     QAction* FInsertPicture;
+    bool FSelectionShown = false;  // the cell's selection keeps its colours
 };
 
 }  // namespace zel

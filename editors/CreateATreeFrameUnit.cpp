@@ -79,6 +79,7 @@ TAddNodeForm::TAddNodeForm(QWidget* AOwner) : TZELUIStateForm(AOwner) {
     FAccept->setObjectName(QStringLiteral("cbCanAcceptNode"));
     FAccept->addItems(Text("cbCanAcceptNode").split(QLatin1Char('|')));
     FAcceptLabel->setBuddy(FAccept);
+    FAccept->installEventFilter(this);
     FImageLabel = new QLabel(Text("stImage"), this);
     FImageLabel->setObjectName(QStringLiteral("stImage"));
     FImage = new QComboBox(this);
@@ -151,6 +152,21 @@ bool TAddNodeForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
         }
         if (key->key() == Qt::Key_Escape) {
             reject();
+            return true;
+        }
+    }
+    // True or False: the arrow keys go round, so Down changes the answer
+    // from either end as it does from the other.
+    if (AWatched == FAccept && AEvent->type() == QEvent::KeyPress && FAccept->count() > 1) {
+        const auto* key = static_cast<QKeyEvent*>(AEvent);
+        const int last = FAccept->count() - 1;
+        const bool plain = !(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
+        if (plain && key->key() == Qt::Key_Down && FAccept->currentIndex() == last) {
+            FAccept->setCurrentIndex(0);
+            return true;
+        }
+        if (plain && key->key() == Qt::Key_Up && FAccept->currentIndex() == 0) {
+            FAccept->setCurrentIndex(last);
             return true;
         }
     }

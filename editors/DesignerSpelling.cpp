@@ -1,8 +1,10 @@
 #include "editors/DesignerSpelling.h"
 
+#include "platform/Streams.h"
 #include "services/Routines.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -12,15 +14,45 @@ namespace {
 const QString kDefaultDictionary = QStringLiteral("en_US");
 }
 
-QString UserDictionaryFile() {
-    const QString folder = GetCommonAppDataFolder();
-    return folder.isEmpty() ? QString() : folder + QStringLiteral("userdict.txt");
+namespace {
+
+// The program's own data folder, where the database is: the author's words
+// are theirs alone, like the rest of it.
+QString SpellingFolder() {
+    const QString root = GetCommonAppDataFolder();
+    return root.isEmpty() ? QString() : root + QStringLiteral("ZEL Rida Zizerediz/");
 }
 
-QString SpellingOptionsFile() {
-    const QString folder = GetCommonAppDataFolder();
-    return folder.isEmpty() ? QString() : folder + QStringLiteral("Spell.cfg");
+// A file of an earlier run that sits in the data root comes into the
+// program's folder, readable by its owner only, so no word is lost.
+QString SpellingFile(const QString& AName) {
+    const QString folder = SpellingFolder();
+    if (folder.isEmpty())
+        return QString();
+    const QString file = folder + AName;
+    const QString old = GetCommonAppDataFolder() + AName;
+    const QFileInfo oldInfo(old);
+    if (!QFileInfo::exists(file) && oldInfo.isFile() && !oldInfo.isSymLink() && CreateOwnerOnlyFolder(folder)) {
+        QFile source(old);
+        QFile dest(file);
+        if (source.open(QIODevice::ReadOnly) &&
+            dest.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            const QByteArray bytes = source.readAll();
+            if (dest.write(bytes) == bytes.size() && dest.flush()) {
+                dest.close();
+                source.close();
+                QFile::remove(old);
+            }
+        }
+    }
+    return file;
 }
+
+}  // namespace
+
+QString UserDictionaryFile() { return SpellingFile(QStringLiteral("userdict.txt")); }
+
+QString SpellingOptionsFile() { return SpellingFile(QStringLiteral("Spell.cfg")); }
 
 QString DictionaryFolder() { return QFileInfo(THunspellChecker::DefaultDictionaryFile()).absolutePath(); }
 
@@ -50,7 +82,7 @@ QString ChosenDictionary() {
 
 void StoreChosenDictionary(const QString& AName) {
     const QString file = SpellingOptionsFile();
-    if (file.isEmpty())
+    if (file.isEmpty() || !CreateOwnerOnlyFolder(QFileInfo(file).absolutePath()))
         return;
     QSettings settings(file, QSettings::IniFormat);
     settings.setValue(QStringLiteral("Dictionary"), AName);

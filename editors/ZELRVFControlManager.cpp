@@ -110,8 +110,40 @@ bool FragmentAt(const QTextDocument* ADocument, int APosition, bool AAfter, int&
 
 }  // namespace
 
+namespace {
+const char* const kKeepsTextEditProperty = "zelKeepsTextEdit";
+
+// A dialog or menu of a command takes the focus for a while: that is no
+// leaving of the cell.
+bool CommandWindowOpen() { return QApplication::activeModalWidget() || QApplication::activePopupWidget(); }
+}  // namespace
+
 TZELRVFControlManager::TZELRVFControlManager(TRVStyle* AStyle, TEditorPrompter* APrompter)
-    : FStyle(AStyle), FPrompter(APrompter) {}
+    : FStyle(AStyle), FPrompter(APrompter) {
+    connect(qApp, &QApplication::focusChanged, this, &TZELRVFControlManager::FocusMoved);
+}
+
+void TZELRVFControlManager::KeepTextEditWhileFocused(QWidget* AWidget) {
+    if (AWidget)
+        AWidget->setProperty(kKeepsTextEditProperty, true);
+}
+
+bool TZELRVFControlManager::KeepsTextEdit(const QWidget* AWidget) {
+    for (const QWidget* widget = AWidget; widget; widget = widget->parentWidget())
+        if (widget->property(kKeepsTextEditProperty).toBool())
+            return true;
+    return false;
+}
+
+void TZELRVFControlManager::FocusMoved(QWidget* AOld, QWidget* ANow) {
+    // Only a move out of a font box needs a look here: a cell's own leaving
+    // is told by the cell.
+    if (!FEditInProgress || !AOld || !KeepsTextEdit(AOld) || KeepsTextEdit(ANow))
+        return;
+    if ((FEditorControl && FEditorControl->hasFocus()) || CommandWindowOpen())
+        return;
+    OnTextExit();
+}
 
 TZELRVFControlManager::~TZELRVFControlManager() { Unbind(); }
 
@@ -128,9 +160,9 @@ void TZELRVFControlManager::Unbind() {
 
 void TZELRVFControlManager::Bind(TZELdit* AEditor) {
     FConnections.push_back(connect(AEditor, &TRichViewEdit::Exited, this, [this] {
-        // A dialog or menu of the command itself takes the focus for a while:
-        // that is no leaving of the cell.
-        if (!QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+        // The focus is already where it went: a font box of the Formatting
+        // bar edits this cell's text, so the edit goes on.
+        if (!CommandWindowOpen() && !KeepsTextEdit(QApplication::focusWidget()))
             OnTextExit();
     }));
     FConnections.push_back(connect(AEditor, &TRichViewEdit::CaretMoved, this, [this] {

@@ -49,6 +49,13 @@ public:
     qint64 PictureMaxBytes = qint64(8) * 1024 * 1024;
     qint64 HtmlMaxBytes = qint64(10) * 1024 * 1024;
 
+    // A widget that edits the text cell's formatting from outside it (the
+    // font boxes of the Formatting bar): the cell's edit goes on while the
+    // focus is there, and ends when the focus leaves it for anything but a
+    // text cell or another such widget.
+    static void KeepTextEditWhileFocused(QWidget* AWidget);
+    static bool KeepsTextEdit(const QWidget* AWidget);
+
     // A text cell got the focus.
     void OnTextEnter(QObject* ASender);
     void OnTextExit();
@@ -83,6 +90,8 @@ private:
     bool PasteHtml(const QString& AHtml);
     void Bind(TZELdit* AEditor);
     void Unbind();
+    // The focus moved while a text cell is being edited.
+    void FocusMoved(QWidget* AOld, QWidget* ANow);
 
     TRVStyle* FStyle;
     TEditorPrompter* FPrompter;

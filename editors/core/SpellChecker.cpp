@@ -1,5 +1,6 @@
 #include "editors/core/SpellChecker.h"
 
+#include "platform/Streams.h"
 #include "platform/Texts.h"
 
 #include <QFile>
@@ -70,10 +71,14 @@ void THunspellChecker::AddToDictionary(const QString& AWord) {
         checker->add(word.toStdString());
     if (FUserDictionary.isEmpty())
         return;
-    QDir().mkpath(QFileInfo(FUserDictionary).absolutePath());
+    if (!CreateOwnerOnlyFolder(QFileInfo(FUserDictionary).absolutePath()))
+        return;
+    // The author's words are read by the author only.
     QFile words(FUserDictionary);
-    if (words.open(QIODevice::Append | QIODevice::Text))
+    if (words.open(QIODevice::Append | QIODevice::Text, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        words.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         words.write(word.toUtf8() + '\n');
+    }
 }
 
 void THunspellChecker::Ignore(const QString& AWord) {

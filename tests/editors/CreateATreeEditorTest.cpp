@@ -203,6 +203,34 @@ TEST_F(CreateATreeEditor, TheAnswerTabEditsTheCorrectAnswerAndTitlesFollow) {
 namespace zel {
 namespace {
 
+// "Allow accept choices" as the author reaches it: Tab from the text, then
+// the arrow keys change it whichever answer it starts from.
+TEST_F(CreateATreeEditor, TheArrowKeysChangeAllowAcceptChoicesFromEitherAnswer) {
+    for (const bool start : {false, true}) {
+        SCOPED_TRACE(start);
+        TAddNodeForm form;
+        form.SetCanAcceptNode(start);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.TextEdit()->setFocus();
+        QTest::keyClicks(form.TextEdit(), QStringLiteral("Core"));
+        QTest::keyClick(form.TextEdit(), Qt::Key_Tab);
+        auto* accept = form.findChild<QComboBox*>(QStringLiteral("cbCanAcceptNode"));
+        ASSERT_NE(accept, nullptr);
+        ASSERT_TRUE(accept->hasFocus());
+        QTest::keyClick(accept, Qt::Key_Down);
+        EXPECT_EQ(form.CanAcceptNode(), !start);
+        QTest::keyClick(accept, Qt::Key_Down);
+        EXPECT_EQ(form.CanAcceptNode(), start);
+        QTest::keyClick(accept, Qt::Key_Up);
+        EXPECT_EQ(form.CanAcceptNode(), !start);
+        QTest::keyClick(accept, Qt::Key_Return);
+        EXPECT_EQ(form.result(), int(QDialog::Accepted));
+        EXPECT_EQ(form.CanAcceptNode(), !start);
+    }
+}
+
 TEST_F(CreateATreeEditor, TheNodeDialogTakesEnterAsOkAndShowsTheShapesAsPictures) {
     struct TKeyCase {
         Qt::Key Key;

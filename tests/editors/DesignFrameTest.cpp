@@ -242,9 +242,12 @@ TEST_F(DesignFrameTest, ComplexityTypedInTheGridIsCheckedAndDescribed) {
     EXPECT_EQ(question.ComplexityLevel, 5);
 }
 
-TEST_F(DesignFrameTest, TheAuthorsWordsLiveInTheDataFolder) {
+TEST_F(DesignFrameTest, TheAuthorsWordsLiveInTheProgramsOwnFolderForTheAuthorOnly) {
+    const QString root = qEnvironmentVariable("ZEL_DATA_DIR") + QStringLiteral("/");
     const QString file = UserDictionaryFile();
-    EXPECT_TRUE(file.startsWith(qEnvironmentVariable("ZEL_DATA_DIR")));
+    EXPECT_EQ(QFileInfo(file).absoluteFilePath(),
+              QFileInfo(root + QStringLiteral("ZEL Rida Zizerediz/userdict.txt")).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(SpellingOptionsFile()).absolutePath(), QFileInfo(file).absolutePath());
     QFile::remove(file);
     {
         auto checker = CreateDesignerSpellChecker();
@@ -252,7 +255,24 @@ TEST_F(DesignFrameTest, TheAuthorsWordsLiveInTheDataFolder) {
         EXPECT_FALSE(checker->WordAcceptable(QStringLiteral("zelquiz")));
         checker->AddToDictionary(QStringLiteral("zelquiz"));
     }
-    EXPECT_TRUE(QFileInfo(file).isFile());
+    ASSERT_TRUE(QFileInfo(file).isFile());
+    EXPECT_EQ(QFileInfo(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                               QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("userdict.txt")));
     EXPECT_TRUE(CreateDesignerSpellChecker()->WordAcceptable(QStringLiteral("zelquiz")));
+    QFile::remove(file);
+
+    // A list an earlier run left in the data root comes along, words and all,
+    // and is no longer readable by others.
+    {
+        QFile old(root + QStringLiteral("userdict.txt"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("zelquork\n");
+        old.setPermissions(old.permissions() | QFileDevice::ReadOther);
+    }
+    EXPECT_TRUE(CreateDesignerSpellChecker()->WordAcceptable(QStringLiteral("zelquork")));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("userdict.txt")));
+    EXPECT_FALSE(QFileInfo(file).permissions() & QFileDevice::ReadOther);
     QFile::remove(file);
 }

@@ -1253,7 +1253,17 @@ QTextBlockFormat TRichViewEdit::StyleBlockFormat(int AParaNo) const {
     return f;
 }
 
-int TRichViewEdit::CurrentTextStyleNo() { return TextStyleNoOf(textCursor().charFormat(), *Style()); }
+int TRichViewEdit::CurrentTextStyleNo() {
+    const QTextCursor cursor = textCursor();
+    // A selection shows the look of its first character, whichever end the
+    // caret is at; a bare caret the look that typing there takes.
+    if (cursor.hasSelection()) {
+        QTextCursor first(document());
+        first.setPosition(cursor.selectionStart() + 1);
+        return TextStyleNoOf(first.charFormat(), *Style());
+    }
+    return TextStyleNoOf(cursor.charFormat(), *Style());
+}
 
 int TRichViewEdit::CurrentParaStyleNo() { return ParaStyleNoOf(textCursor().blockFormat(), *Style()); }
 

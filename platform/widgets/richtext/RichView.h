@@ -304,7 +304,8 @@ public:
     void MoveCaretToStart();
     void MoveCaretToEnd();
 
-    // Styles at the caret (of the character before it).
+    // Styles at the caret (of the character before it; with a selection,
+    // the text style of its first character).
     int CurrentTextStyleNo();
     int CurrentParaStyleNo();
     QString CurrentItemTag() const;

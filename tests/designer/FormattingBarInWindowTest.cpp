@@ -1,0 +1,409 @@
+// The Formatting bar as an author uses it in the main window: a word
+// selected by keys in a text cell of a page, then a click on a font box and
+// on an entry of its list, or the box's hot key with typing and Enter, or
+// the list walked by keys; and a pending bold or italic kept while the
+// author types on with pauses.
+
+#include "DesignerWindowTestSupport.h"
+#include "designer/DesignerPrintFeatures.h"
+#include "designer/MainFormUnit.h"
+#include "designer/ZELDesignerFrameCollection.h"
+#include "editors/CaseStudyFrameUnit.h"
+#include "editors/DesignFrameUnit.h"
+#include "model/CaseStudyPageData.h"
+#include "model/ZELQuestionContainer.h"
+#include "editors/RichViewEditWrapperUnit.h"
+#include "editors/ZELRVFControlManager.h"
+#include "editors/ZELdit.h"
+#include "editors/core/StyleConversions.h"
+#include "model/ZELQuestion.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RichDocument.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace zel {
+namespace {
+
+// How a font box is worked.
+enum class TBoxWay { Click, HotKeyTyping, ListKeys };
+
+const char* WayName(TBoxWay AWay) {
+    switch (AWay) {
+        case TBoxWay::Click: return "click";
+        case TBoxWay::HotKeyTyping: return "hot key and typing";
+        case TBoxWay::ListKeys: return "list by keys";
+    }
+    return "";
+}
+
+class FormattingBarInWindowTest : public test::NewExamWindowTest {
+protected:
+    void SetUp() override {
+        test::NewExamWindowTest::SetUp();
+        StartWindow(QStringLiteral("formatting.zel"));
+        InstallDesignerPrintFeatures(*Window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    }
+
+    QComboBox* StyleBox() { return Window->findChild<QComboBox*>(QStringLiteral("tbFormattingFontStyle")); }
+    QComboBox* SizeBox() { return Window->findChild<QComboBox*>(QStringLiteral("tbFormattingFontSize")); }
+    QAction* Command(const char* AName) { return Window->findChild<QAction*>(QString::fromLatin1(AName)); }
+    TDesignFrame* Page() { return Window->FrameCollection().VisibleDesignFrame(); }
+
+    TTreeNode* AddQuestion(quint8 AType) {
+        TTreeNode* last = Exam()->Child(Exam()->ChildCount() - 1);
+        Window->SelectNodes({last}, last);
+        Window->NewQuestion(AType, false);
+        QApplication::processEvents();
+        return Window->ExamFile().CurrentNode;
+    }
+
+    // The rich-text cells of the page as it is shown, in page order.
+    std::vector<TZELdit*> TextCells() {
+        std::vector<TZELdit*> cells;
+        if (TDesignFrame* page = Page())
+            for (TZELdit* cell : page->findChildren<TZELdit*>())
+                if (cell->isVisible() && !cell->isReadOnly() && cell->PlainTextMark != kPlainTextMark)
+                    cells.push_back(cell);
+        return cells;
+    }
+
+    // Where a person's keys go: the open list, or the widget with the focus.
+    static QWidget* KeyTarget() {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            return popup->focusWidget() ? popup->focusWidget() : popup;
+        return QApplication::focusWidget();
+    }
+    static void Key(Qt::Key AKey, Qt::KeyboardModifiers AModifiers = {}) {
+        QWidget* target = KeyTarget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, AKey, AModifiers);
+        QApplication::processEvents();
+    }
+    static void Type(const QString& AText) {
+        QWidget* target = KeyTarget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClicks(target, AText);
+        QApplication::processEvents();
+    }
+
+    // A click at the end of the cell's last line, as the author starts typing.
+    static void ClickInto(TZELdit* ACell) {
+        for (QWidget* parent = ACell->parentWidget(); parent; parent = parent->parentWidget())
+            if (auto* stack = qobject_cast<TCellStack*>(parent)) {
+                stack->ensureWidgetVisible(ACell);
+                break;
+            }
+        QApplication::processEvents();
+        QWidget* viewport = ACell->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(viewport->width() - 4, viewport->height() - 6));
+        QApplication::processEvents();
+        ASSERT_TRUE(ACell->hasFocus());
+        Key(Qt::Key_End, Qt::ControlModifier);
+    }
+
+    // The text style of the first text item that holds AText.
+    static TFontInfo FontOf(TZELdit* ACell, const QString& AText) {
+        const TRichDocument document = ACell->GetDocument();
+        TFontInfo found;
+        bool seen = false;
+        document.ForEachItem([&](const TRichDocument& ADoc, int AItemNo) {
+            const TRichItem& item = ADoc.Items[AItemNo];
+            if (!seen && item.IsText() && item.Text.contains(AText)) {
+                found = ACell->Style()->TextStyleOrDefault(item.StyleNo);
+                seen = true;
+            }
+            return true;
+        });
+        EXPECT_TRUE(seen) << "no text item holds " << AText.toStdString();
+        return found;
+    }
+
+    // The box's entry AIndex chosen the way given, with the text's
+    // selection as it stands.
+    void Choose(QComboBox* ABox, int AIndex, TBoxWay AWay) {
+        switch (AWay) {
+            case TBoxWay::Click: {
+                QTest::mouseClick(ABox, Qt::LeftButton, {}, ABox->rect().center());
+                QTest::qWait(100);
+                QAbstractItemView* list = ABox->view();
+                ASSERT_TRUE(list->isVisible());
+                // The pointer goes down the list to the entry, then clicks.
+                const QRect item = list->visualRect(list->model()->index(AIndex, 0));
+                QTest::mouseMove(list->viewport(), item.center());
+                QTest::qWait(50);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+                break;
+            }
+            case TBoxWay::HotKeyTyping: {
+                Key(ABox == SizeBox() ? Qt::Key_P : Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+                // The author reads the list before typing into it.
+                QTest::qWait(500);
+                ASSERT_TRUE(ABox->view()->isVisible());
+                Type(ABox->itemText(AIndex).left(3));
+                Key(Qt::Key_Return);
+                break;
+            }
+            case TBoxWay::ListKeys: {
+                QTest::mouseClick(ABox, Qt::LeftButton, {}, ABox->rect().center());
+                QTest::qWait(150);
+                ASSERT_TRUE(ABox->view()->isVisible());
+                Key(Qt::Key_Home);
+                for (int i = 0; i < AIndex; ++i)
+                    Key(Qt::Key_Down);
+                Key(Qt::Key_Return);
+                break;
+            }
+        }
+        QTest::qWait(50);
+    }
+
+    // Types "alpha beta" at the end of the cell and selects "beta" by keys.
+    void TypeAndSelectLastWord(TZELdit* ACell) {
+        ClickInto(ACell);
+        Type(QStringLiteral(" alpha beta"));
+        Key(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(ACell->SelectedText(), QStringLiteral("beta"));
+    }
+
+    void PendingLookHolds(Qt::Key AKey, const char* ACommand, bool (TFontInfo::*AHolds)() const);
+
+    void ExpectBarOn() {
+        EXPECT_TRUE(Command("acFormattingBold")->isEnabled());
+        EXPECT_TRUE(StyleBox()->isEnabled());
+        EXPECT_TRUE(SizeBox()->isEnabled());
+        EXPECT_FALSE(StyleBox()->currentText().isEmpty());
+        EXPECT_FALSE(SizeBox()->currentText().isEmpty());
+    }
+};
+
+const int kSizes[] = {8, 10, 12};
+
+// The word selected by keys takes each size and each font through the
+// boxes, whichever way a box is worked, and the bar stays on showing the
+// look at the caret.
+TEST_F(FormattingBarInWindowTest, EachWayOfWorkingABoxChangesTheSelectedWord) {
+    for (const TBoxWay way : {TBoxWay::Click, TBoxWay::HotKeyTyping, TBoxWay::ListKeys}) {
+        SCOPED_TRACE(WayName(way));
+        AddQuestion(qtSingleChoice);
+        ASSERT_FALSE(TextCells().empty());
+        TZELdit* cell = TextCells().front();
+        TypeAndSelectLastWord(cell);
+        // Small, Large, Normal: each one a change from the one before.
+        for (const int entry : {0, 2, 1}) {
+            Choose(SizeBox(), entry, way);
+            ASSERT_TRUE(cell->hasFocus());
+            EXPECT_EQ(cell->SelectedText(), QStringLiteral("beta"));
+            EXPECT_EQ(FontOf(cell, QStringLiteral("beta")).Size, kSizes[entry]);
+            EXPECT_EQ(SizeBox()->currentIndex(), entry);
+            ExpectBarOn();
+        }
+        Choose(StyleBox(), 1, way);
+        EXPECT_EQ(FontOf(cell, QStringLiteral("beta")).FontName, QStringLiteral("Courier New"));
+        EXPECT_EQ(StyleBox()->currentText(), QStringLiteral("Monospaced Font"));
+        EXPECT_TRUE(Command("acFormattingFontMonowidthHotKey")->isChecked());
+        Choose(StyleBox(), 0, way);
+        EXPECT_EQ(FontOf(cell, QStringLiteral("beta")).FontName, QStringLiteral("Arial"));
+        EXPECT_EQ(StyleBox()->currentText(), QStringLiteral("Ordinary Font"));
+        EXPECT_FALSE(Command("acFormattingFontMonowidthHotKey")->isChecked());
+        // The word before kept its look, and the caret off the selection
+        // shows the look typing takes there.
+        EXPECT_EQ(FontOf(cell, QStringLiteral("alpha")).Size, 10);
+        Key(Qt::Key_End);
+        EXPECT_EQ(SizeBox()->currentText(), QStringLiteral("Normal"));
+        ExpectBarOn();
+    }
+}
+
+// Every rich-text cell of every kind's page (question, explanation and
+// choices): Large and Monospaced through the boxes, the ways taking turns.
+TEST_F(FormattingBarInWindowTest, EveryTextCellOfEveryPageTakesTheBoxes) {
+    const quint8 kinds[] = {qtSingleChoice,        qtMultipleChoice, qtSelectAndPlace, qtPointAndShoot, qtCreateATree,
+                            qtBuildListAndReorder, qtDropAndConnect, qtFillInTheBlank, qtHotArea};
+    int turn = 0;
+    for (const quint8 kind : kinds) {
+        AddQuestion(kind);
+        const std::vector<TZELdit*> cells = TextCells();
+        ASSERT_GE(cells.size(), 2u) << "kind " << int(kind);
+        for (size_t c = 0; c < cells.size(); ++c) {
+            TZELdit* cell = cells[c];
+            const TBoxWay way = TBoxWay(turn++ % 3);
+            SCOPED_TRACE(testing::Message() << "kind " << int(kind) << ", cell " << c << ", " << WayName(way));
+            TypeAndSelectLastWord(cell);
+            Choose(SizeBox(), 2, way);
+            Choose(StyleBox(), 1, way);
+            ASSERT_TRUE(cell->hasFocus());
+            const TFontInfo font = FontOf(cell, QStringLiteral("beta"));
+            EXPECT_EQ(font.Size, 12);
+            EXPECT_EQ(font.FontName, QStringLiteral("Courier New"));
+            EXPECT_EQ(FontOf(cell, QStringLiteral("alpha")).FontName, QStringLiteral("Arial"));
+            EXPECT_EQ(SizeBox()->currentText(), QStringLiteral("Large"));
+            EXPECT_EQ(StyleBox()->currentText(), QStringLiteral("Monospaced Font"));
+            ExpectBarOn();
+        }
+    }
+}
+
+// While a box has the focus the cell's selection is still drawn in the
+// highlight colour; the cell taking the focus back gives it its own colours
+// again, and the edit never ended meanwhile.
+TEST_F(FormattingBarInWindowTest, TheSelectionStaysInSightWhileABoxIsOpen) {
+    AddQuestion(qtSingleChoice);
+    ASSERT_FALSE(TextCells().empty());
+    TZELdit* cell = TextCells().front();
+    TypeAndSelectLastWord(cell);
+    const QColor highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    const auto highlighted = [&] {
+        const QImage image = cell->viewport()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += QColor(image.pixel(x, y)) == highlight;
+        return count;
+    };
+    ASSERT_GT(highlighted(), 20);
+    for (QComboBox* box : {SizeBox(), StyleBox()}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        QTest::qWait(150);
+        ASSERT_TRUE(box->view()->isVisible());
+        EXPECT_FALSE(cell->hasFocus());
+        EXPECT_TRUE(Window->RVFControlManager().EditInRichTextMode());
+        EXPECT_GT(highlighted(), 20);
+        ExpectBarOn();
+        // Closed without a choice, the box keeps the focus; Escape once more
+        // hands it back to the text.
+        Key(Qt::Key_Escape);
+        QTest::qWait(100);
+        EXPECT_FALSE(box->view()->isVisible());
+        EXPECT_TRUE(box->hasFocus());
+        ExpectBarOn();
+        Key(Qt::Key_Escape);
+        EXPECT_TRUE(cell->hasFocus());
+        EXPECT_EQ(cell->SelectedText(), QStringLiteral("beta"));
+    }
+    EXPECT_EQ(cell->palette().color(QPalette::Inactive, QPalette::Highlight),
+              QApplication::palette().color(QPalette::Active, QPalette::Button));
+
+    // From a box to the exam tree: the edit ends and the bar goes off.
+    QTest::mouseClick(SizeBox(), Qt::LeftButton, {}, SizeBox()->rect().center());
+    QTest::qWait(150);
+    Key(Qt::Key_Escape);
+    ASSERT_TRUE(SizeBox()->hasFocus());
+    test::ClickTreeNode(Window->ExamTreeView(), Exam()->Child(0));
+    QTest::qWait(100);
+    EXPECT_FALSE(Window->RVFControlManager().EditInProgress());
+    EXPECT_FALSE(SizeBox()->isEnabled());
+    EXPECT_TRUE(SizeBox()->currentText().isEmpty());
+}
+
+// Ctrl+B or Ctrl+I at the caret, then words typed with pauses between them
+// and over a line end: all of them take the look, in a new question's empty
+// text and after words already there; toggled off, what follows is plain.
+void FormattingBarInWindowTest::PendingLookHolds(Qt::Key AKey, const char* ACommand, bool (TFontInfo::*AHolds)() const) {
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "after text" : "in an empty text");
+        TTreeNode* node = AddQuestion(qtSingleChoice);
+        ASSERT_FALSE(TextCells().empty());
+        TZELdit* cell = TextCells().front();
+        ASSERT_TRUE(cell->GetDocument().PlainText().trimmed().isEmpty());
+        if (existing) {
+            ClickInto(cell);
+            Type(QStringLiteral("plain words "));
+            // Elsewhere and back, as the author comes to an existing text.
+            test::ClickTreeNode(Window->ExamTreeView(), Exam()->Child(0));
+            test::ClickTreeNode(Window->ExamTreeView(), node);
+            ASSERT_FALSE(TextCells().empty());
+            cell = TextCells().front();
+        }
+        ClickInto(cell);
+        Key(AKey, Qt::ControlModifier);
+        EXPECT_TRUE(Command(ACommand)->isChecked());
+        Type(QStringLiteral("wordone"));
+        QTest::qWait(1500);
+        Type(QStringLiteral(" wordtwo"));
+        QTest::qWait(1500);
+        Key(Qt::Key_Return);
+        Type(QStringLiteral("wordthree"));
+        QTest::qWait(200);
+        for (const char* word : {"wordone", "wordtwo", "wordthree"})
+            EXPECT_TRUE((FontOf(cell, QString::fromLatin1(word)).*AHolds)()) << word;
+        EXPECT_TRUE(Command(ACommand)->isChecked());
+        Key(AKey, Qt::ControlModifier);
+        Type(QStringLiteral(" wordfour"));
+        QTest::qWait(200);
+        EXPECT_FALSE((FontOf(cell, QStringLiteral("wordfour")).*AHolds)());
+        EXPECT_FALSE(Command(ACommand)->isChecked());
+        if (existing) {
+            EXPECT_FALSE((FontOf(cell, QStringLiteral("plain")).*AHolds)());
+        }
+    }
+}
+
+TEST_F(FormattingBarInWindowTest, APendingBoldHoldsAcrossPauses) {
+    PendingLookHolds(Qt::Key_B, "acFormattingBold", &TFontInfo::Bold);
+}
+
+TEST_F(FormattingBarInWindowTest, APendingItalicHoldsAcrossPauses) {
+    PendingLookHolds(Qt::Key_I, "acFormattingItalic", &TFontInfo::Italic);
+}
+
+// A testlet's overview and a page of its case study are text cells like the
+// question's: the boxes change the word selected there.
+TEST_F(FormattingBarInWindowTest, CaseStudyOverviewAndPagesTakeTheBoxes) {
+    Window->Action(QStringLiteral("acFileNewCaseStudyExam"))->trigger();
+    QApplication::processEvents();
+    TTreeNode* exam = Exam();
+    ASSERT_NE(exam, nullptr);
+    Window->SelectNodes({exam}, exam);
+    Window->NewQuestionSet(true);
+    QApplication::processEvents();
+    TTreeNode* node = Window->ExamFile().CurrentNode;
+    auto* testlet = dynamic_cast<TZELTestlet*>(HolderOfNode(node));
+    ASSERT_NE(testlet, nullptr);
+    // A page of the case study, as the Tabs dialog adds it.
+    auto page = std::make_unique<TCaseStudyPageData>();
+    page->Caption = QStringLiteral("Network");
+    testlet->AddPageData(std::move(page));
+    test::ClickTreeNode(Window->ExamTreeView(), exam);
+    test::ClickTreeNode(Window->ExamTreeView(), node);
+    auto* frame = dynamic_cast<TCaseStudyFrame*>(Page());
+    ASSERT_NE(frame, nullptr);
+
+    TZELdit* overview = frame->OverviewEditor();
+    ASSERT_TRUE(overview->isVisible());
+    TypeAndSelectLastWord(overview);
+    Choose(SizeBox(), 0, TBoxWay::Click);
+    Choose(StyleBox(), 1, TBoxWay::HotKeyTyping);
+    EXPECT_EQ(FontOf(overview, QStringLiteral("beta")).Size, 8);
+    EXPECT_EQ(FontOf(overview, QStringLiteral("beta")).FontName, QStringLiteral("Courier New"));
+    ExpectBarOn();
+
+    // Ctrl+Tab to the Case Study tab, where the page's text is.
+    Key(Qt::Key_Tab, Qt::ControlModifier);
+    QTest::qWait(100);
+    const std::vector<TCaseStudyPage*> pages = frame->CaseStudyEditFrame()->Pages();
+    ASSERT_EQ(pages.size(), 1u);
+    TZELdit* text = pages.front()->PageEditor();
+    ASSERT_TRUE(text->isVisible());
+    TypeAndSelectLastWord(text);
+    Choose(SizeBox(), 2, TBoxWay::ListKeys);
+    Choose(StyleBox(), 1, TBoxWay::Click);
+    EXPECT_EQ(FontOf(text, QStringLiteral("beta")).Size, 12);
+    EXPECT_EQ(FontOf(text, QStringLiteral("beta")).FontName, QStringLiteral("Courier New"));
+    EXPECT_EQ(FontOf(text, QStringLiteral("alpha")).Size, 10);
+    ExpectBarOn();
+}
+
+}  // namespace
+}  // namespace zel
