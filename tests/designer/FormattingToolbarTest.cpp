@@ -7,6 +7,7 @@
 #include "editors/core/StyleConversions.h"
 #include "platform/ZELException.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -96,6 +97,7 @@ protected:
         Window->addActions(Bar->HotKeyActions());
         Window->resize(900, 300);
         Window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
         Editor->setFocus();
         Manager->OnTextEnter(Editor);
         Bar->UpdateActions();
@@ -125,6 +127,19 @@ protected:
         file.open(QIODevice::WriteOnly);
         file.write(ABytes);
         return file.fileName();
+    }
+    // A click on the box opens its list; the pointer goes to the entry and
+    // clicks it.
+    static void ChooseWithTheMouse(QComboBox* ABox, int AIndex) {
+        QTest::mouseClick(ABox, Qt::LeftButton, {}, ABox->rect().center());
+        QTest::qWait(100);
+        QAbstractItemView* list = ABox->view();
+        ASSERT_TRUE(list->isVisible());
+        const QRect item = list->visualRect(list->model()->index(AIndex, 0));
+        QTest::mouseMove(list->viewport(), item.center());
+        QTest::qWait(50);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+        QTest::qWait(50);
     }
     int PictureCount() {
         int count = 0;
@@ -201,9 +216,9 @@ TEST_F(FormattingToolbarTest, EachConversionChangesTheTextAsTheControllerSays) {
     Editor->clear();
     Editor->InsertText(L("alpha"), 0);
     Editor->selectAll();
-    Bar->FontStyleBox()->setCurrentIndex(1);
-    Q_EMIT Bar->FontStyleBox()->activated(1);
+    ChooseWithTheMouse(Bar->FontStyleBox(), 1);
     EXPECT_EQ(FontOf(L("alpha")).FontName, L("Courier New"));
+    EXPECT_TRUE(Editor->hasFocus());
     QAction* monowidth = Bar->HotKeyActions().at(0);
     EXPECT_EQ(monowidth->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
     Editor->selectAll();
@@ -219,8 +234,7 @@ TEST_F(FormattingToolbarTest, EachConversionChangesTheTextAsTheControllerSays) {
     const int sizes[] = {8, 10, 12};
     for (int i = 0; i < 3; ++i) {
         Editor->selectAll();
-        Bar->FontSizeBox()->setCurrentIndex(i);
-        Q_EMIT Bar->FontSizeBox()->activated(i);
+        ChooseWithTheMouse(Bar->FontSizeBox(), i);
         EXPECT_EQ(FontOf(L("alpha")).Size, sizes[i]);
     }
 
