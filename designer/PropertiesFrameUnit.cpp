@@ -1,6 +1,7 @@
 #include "designer/PropertiesFrameUnit.h"
 
 #include "editors/ZELUpDownControl.h"
+#include "editors/ZELdit.h"
 #include "model/ZELLab.h"
 #include "model/ZELLabCollection.h"
 #include "model/ZELLabFile.h"
@@ -8,6 +9,7 @@
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "services/CommandGuard.h"
+#include "services/ZELRoutine.h"
 #include "services/base/MessageBoxes.h"
 #include "services/base/TextFormat.h"
 
@@ -200,9 +202,17 @@ void TPropertiesFrame::BuildPropertiesTab() {
     grid->addWidget(FShowDescriptionCheckBox, 6, 0, 1, 2);
     auto* descLabel = new QLabel(Text("PROPERTIES_TIME_DESCRIPTION_LABEL_TEXT"), body);
     grid->addWidget(descLabel, 7, 0, 1, 2);
-    FDescriptionRichViewEdit = new TRichViewEdit(body);
+    // The description is a text cell like a question's: the Formatting bar,
+    // the text popup menu, live spelling and links made on Enter.
+    FDescriptionRichViewEdit = new TZELdit(body);
     FDescriptionRichViewEdit->setObjectName(QStringLiteral("DescriptionRichViewEdit"));
     FDescriptionRichViewEdit->SetStyle(StyleLink);
+    FDescriptionRichViewEdit->SetPopupMenu(TextEditorPopUpMenuLink);
+    connect(FDescriptionRichViewEdit, &TZELdit::PopupRequested, this,
+            [this](TZELdit* AEditor) { SpellingPopup(AEditor); });
+    connect(FDescriptionRichViewEdit, &TZELdit::EnterPressed, FDescriptionRichViewEdit,
+            [this] { LinkUrlsInEditor(FDescriptionRichViewEdit); });
+    AttachSpelling(FDescriptionRichViewEdit);
     descLabel->setBuddy(FDescriptionRichViewEdit);
     FMnemonicLabels << descLabel;
     // The labels' letters go before the menu bar's while the page shows
@@ -308,6 +318,11 @@ void TPropertiesFrame::BuildLabsTab() {
     };
     connect(FLabsListView, &QTreeWidget::itemSelectionChanged, this, update);
     update();
+}
+
+void TPropertiesFrame::SetSpellChecking(bool AValue) {
+    TDesignFrame::SetSpellChecking(AValue);
+    AttachSpelling(FDescriptionRichViewEdit);
 }
 
 void TPropertiesFrame::Changed() {

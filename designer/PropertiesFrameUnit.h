@@ -41,6 +41,7 @@ public:
     // Shows the linked description / writes the editor back into it.
     void LoadDescription();
     void SaveDescription();
+    void SetSpellChecking(bool AValue) override;
 
     QLineEdit* ExamTitleEdit() const { return FExamTitleEdit; }
     QLineEdit* ExamNumberEdit() const { return FExamNumberEdit; }
@@ -49,7 +50,7 @@ public:
     TZELUpDown* TimeLimitUpDown() const { return FTimeLimitUpDown; }
     QCheckBox* ShowDescriptionCheckBox() const { return FShowDescriptionCheckBox; }
     QWidget* CaseStudyCommentPanel() const { return FCaseStudyCommentPanel; }
-    TRichViewEdit* DescriptionRichViewEdit() const { return FDescriptionRichViewEdit; }
+    TZELdit* DescriptionRichViewEdit() const { return FDescriptionRichViewEdit; }
     QTreeWidget* SectionListView() const { return FSectionsListView; }
     QTreeWidget* LabListView() const { return FLabsListView; }
 
@@ -128,7 +129,7 @@ private:
     QLabel* FTimeLimitStaticText = nullptr;
     QWidget* FCaseStudyCommentPanel = nullptr;
     QCheckBox* FShowDescriptionCheckBox = nullptr;
-    TRichViewEdit* FDescriptionRichViewEdit = nullptr;
+    TZELdit* FDescriptionRichViewEdit = nullptr;
     QTreeWidget* FSectionsListView = nullptr;
     QPushButton* FSectionsNewButton = nullptr;
     QPushButton* FSectionRenameButton = nullptr;

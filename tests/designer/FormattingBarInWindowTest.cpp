@@ -7,6 +7,7 @@
 #include "DesignerWindowTestSupport.h"
 #include "designer/DesignerPrintFeatures.h"
 #include "designer/MainFormUnit.h"
+#include "designer/PropertiesFrameUnit.h"
 #include "designer/ZELDesignerFrameCollection.h"
 #include "editors/CaseStudyFrameUnit.h"
 #include "editors/DesignFrameUnit.h"
@@ -402,6 +403,38 @@ TEST_F(FormattingBarInWindowTest, CaseStudyOverviewAndPagesTakeTheBoxes) {
     EXPECT_EQ(FontOf(text, QStringLiteral("beta")).Size, 12);
     EXPECT_EQ(FontOf(text, QStringLiteral("beta")).FontName, QStringLiteral("Courier New"));
     EXPECT_EQ(FontOf(text, QStringLiteral("alpha")).Size, 10);
+    ExpectBarOn();
+}
+
+// The exam's description, on the file's own page, is a text cell too: a
+// new author's first text takes Ctrl+B across a pause and the boxes.
+TEST_F(FormattingBarInWindowTest, TheExamDescriptionTakesTheBarLikeAQuestion) {
+    test::ClickTreeNode(Window->ExamTreeView(), Window->ExamFile().ExamTree().FirstTop());
+    QTest::qWait(100);
+    auto* page = dynamic_cast<TPropertiesFrame*>(Page());
+    ASSERT_NE(page, nullptr);
+    TZELdit* description = page->DescriptionRichViewEdit();
+    ASSERT_TRUE(description->isVisible());
+    QTest::mouseClick(description->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    QApplication::processEvents();
+    ASSERT_TRUE(description->hasFocus());
+    ExpectBarOn();
+    Key(Qt::Key_B, Qt::ControlModifier);
+    Type(QStringLiteral("boldone"));
+    QTest::qWait(1500);
+    Type(QStringLiteral(" boldtwo"));
+    QTest::qWait(100);
+    for (const char* word : {"boldone", "boldtwo"})
+        EXPECT_TRUE(FontOf(description, QString::fromLatin1(word)).Bold()) << word;
+    Key(Qt::Key_B, Qt::ControlModifier);
+    Type(QStringLiteral(" alpha beta"));
+    Key(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(description->SelectedText(), QStringLiteral("beta"));
+    Choose(SizeBox(), 2, TBoxWay::Click);
+    Choose(StyleBox(), 1, TBoxWay::ListKeys);
+    EXPECT_EQ(FontOf(description, QStringLiteral("beta")).Size, 12);
+    EXPECT_EQ(FontOf(description, QStringLiteral("beta")).FontName, QStringLiteral("Courier New"));
+    EXPECT_FALSE(FontOf(description, QStringLiteral("alpha")).Bold());
     ExpectBarOn();
 }
 
