@@ -17,6 +17,7 @@
 #include "views/MultipleChoiceViewFrameUnit.h"
 #include "views/controls/FlatTabControl.h"
 #include "views/controls/RectButtons.h"
+#include "views/controls/ZELExamGrids.h"
 #include "views/controls/ZELHistoryList.h"
 
 #include <QCheckBox>
@@ -371,6 +372,82 @@ TEST_F(HeldByAnotherProgram, OptionsUnderALockAreKeptForTheRunAndOfferedAgainAtE
         FDatabase->ExecSQL(QStringLiteral("DELETE FROM manager_options"));
         FDatabase->ExecSQL(QStringLiteral("INSERT INTO manager_options (id, converting_flag) VALUES (1, 0)"));
     }
+}
+
+// A saved session resumed from the history and saved again while another
+// program holds the database, given up: the sessions list keeps showing the
+// progress that resuming it gives, not the one that was not stored.
+TEST_F(HeldByAnotherProgram, AResumedSessionNotStoredAgainKeepsItsListedProgress) {
+    const QString exam = WriteFile(QStringLiteral("two.zel"), zel::test::ChoiceExamFile({5, 5}));
+    std::unique_ptr<TPlayerProgram> program = ShownProgram();
+    TZELManagerMainForm& main = program->MainForm();
+    TExamForm& form = program->ExamForm();
+    TZELExamLaunchOptions launch;
+    launch.CandidateName = QStringLiteral("Sam");
+    ASSERT_TRUE(form.LoadExamFileFromCommandLine(exam, launch));
+    main.LaunchExamWindow();
+    form.show();
+    auto choose = [&] {
+        auto* choice = dynamic_cast<TMultipleChoiceViewFrame*>(form.VisibleFrame());
+        ASSERT_NE(choice, nullptr);
+        Click(choice->ChoiceControl(0));
+    };
+    ASSERT_NO_FATAL_FAILURE(choose());
+    AnswerBoxes([](const TSeenBox&) { return IDYES; });
+    Click(form.Button(QStringLiteral("SaveSessionButton")));
+    Settle();
+    ASSERT_FALSE(form.isVisible());
+    ASSERT_EQ(main.ExamSessionsContainer().Count(), 1);
+    const TExamSession stored = *main.ExamSessionsContainer().GetExamSession(0);
+    ASSERT_EQ(stored.PercentComplete, 50);
+
+    // Resumed from the Saved Sessions tab, the second question answered.
+    bool resumed = false;
+    bool checked = false;
+    std::unique_ptr<QTimer> backInHistory;
+    const auto watch = OnModal([&](QWidget* AModal) {
+        auto* history = qobject_cast<THistoryForm*>(AModal);
+        ASSERT_NE(history, nullptr);
+        QTest::mouseClick(history->FlatTabControl(), Qt::LeftButton, {},
+                          history->FlatTabControl()->TabRect(1).center());
+        TZELExamSessionList* sessions = history->ExamSessionsListView();
+        ASSERT_EQ(sessions->ItemCount(), 1);
+        QTest::mouseClick(sessions, Qt::LeftButton, {}, sessions->CellRect(1, sessions->FixedRows()).center());
+        QTimer::singleShot(0, &form, [&] {
+            resumed = form.isVisible();
+            if (!resumed)
+                return;
+            form.NextItem();
+            ASSERT_NO_FATAL_FAILURE(choose());
+            Hold("BEGIN IMMEDIATE");
+            const QString question = zel::test::English("SAVE_SESSION_MESSAGE");
+            AnswerBoxes([&](const TSeenBox& ABox) { return ABox.Text == question ? IDYES : IDCANCEL; });
+            Click(form.Button(QStringLiteral("SaveSessionButton")));
+            Settle();
+            ASSERT_TRUE(form.isVisible());
+            const TExamSession* listed = main.ExamSessionsContainer().GetExamSession(0);
+            EXPECT_EQ(listed->PercentComplete, stored.PercentComplete);
+            EXPECT_EQ(listed->ExamDate, stored.ExamDate);
+            EXPECT_EQ(listed->ID, stored.ID);
+            checked = true;
+            // Saved once the database takes it; the history comes back.
+            LetGo();
+            AnswerBoxes([](const TSeenBox&) { return IDYES; });
+            backInHistory = OnModal([](QWidget* AAgain) { QTest::keyClick(AAgain, Qt::Key_Escape); });
+            Click(form.Button(QStringLiteral("SaveSessionButton")));
+        });
+        Click(history->findChild<QWidget*>(QStringLiteral("ResumeExamZELLabel")));
+    });
+    Click(main.findChild<TRectButton*>(QStringLiteral("HistoryButton")));
+    Settle();
+    ASSERT_TRUE(resumed);
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(form.isVisible());
+    ASSERT_EQ(StoredSessions(), 1);
+    EXPECT_EQ(main.ExamSessionsContainer().GetExamSession(0)->PercentComplete, 100);
+    AnswerBoxes([](const TSeenBox&) { return IDOK; });
+    main.close();
+    Settle();
 }
 
 // A history sort chosen while another program holds the database is
