@@ -4,7 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <fcntl.h>
 #include <limits>
 #include <optional>
@@ -160,7 +162,38 @@ TSQLiteDatabase::TSQLiteDatabase(const QString& AFileName) : FFileName(AFileName
         throw ESQLiteException(message, rc & 0xFF);
     }
     sqlite3_extended_result_codes(FHandle, 1);
-    sqlite3_busy_timeout(FHandle, DefaultBusyTimeout);
+    SetBusyTimeout(DefaultBusyTimeout);
+}
+
+namespace {
+
+std::function<void()>& WaitNotifier() {
+    static std::function<void()> notifier;
+    return notifier;
+}
+
+}  // namespace
+
+void TSQLiteDatabase::SetWaitNotifier(std::function<void()> ANotifier) { WaitNotifier() = std::move(ANotifier); }
+
+int TSQLiteDatabase::WaitForLock(void* ADatabase, int ATries) {
+    auto* self = static_cast<TSQLiteDatabase*>(ADatabase);
+    // The steps SQLite's own timeout sleeps: quick at first for a short
+    // write of the other program, then longer.
+    static constexpr int kSteps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    if (ATries == 0) {
+        self->FWaited = 0;
+        if (self->FBusyTimeout > 0 && WaitNotifier())
+            WaitNotifier()();
+    }
+    const int remaining = self->FBusyTimeout - self->FWaited;
+    if (remaining <= 0)
+        return 0;
+    const int step = kSteps[std::min<size_t>(size_t(ATries), std::size(kSteps) - 1)];
+    const int sleep = std::min(step, remaining);
+    sqlite3_sleep(sleep);
+    self->FWaited += sleep;
+    return 1;
 }
 
 void TSQLiteDatabase::SetDurableCommits(bool ADurable) {
@@ -396,8 +429,8 @@ void TSQLiteDatabase::SetUserVersion(int AVersion) {
 }
 
 void TSQLiteDatabase::SetBusyTimeout(int AMilliseconds) {
-    sqlite3_busy_timeout(FHandle, AMilliseconds);
-    FBusyTimeout = AMilliseconds;
+    FBusyTimeout = std::max(0, AMilliseconds);
+    sqlite3_busy_handler(FHandle, &TSQLiteDatabase::WaitForLock, this);
 }
 
 // ---- TSQLiteTransaction ----

@@ -160,7 +160,13 @@ public:
     void SetBusyTimeout(int AMilliseconds);
     int BusyTimeout() const { return FBusyTimeout; }
 
+    // Called once per statement that starts waiting for another program's
+    // lock, on the waiting thread: the program shows that it waits.
+    static void SetWaitNotifier(std::function<void()> ANotifier);
+
 private:
+    static int WaitForLock(void* ADatabase, int ATries);
+
     struct TStatementDeleter {
         void operator()(sqlite3_stmt* AStatement) const;
     };
@@ -173,6 +179,8 @@ private:
     sqlite3* FHandle = nullptr;
     bool FCreatedFile = false;
     int FBusyTimeout = DefaultBusyTimeout;
+    // Milliseconds the statement under way has slept for a lock.
+    int FWaited = 0;
 };
 
 // Begins a transaction and rolls it back unless Commit is called, so that a

@@ -1513,17 +1513,23 @@ void TExamForm::SaveSession() {
         return;
     if (InQuestionState())
         StoreCurrentAnswer();
-    // An error of the sessions store leaves the session as it was.
-    try {
-        FCore.SaveSession();
-    } catch (const ESQLiteException& error) {
-        FModalOpen = true;
-        ShowErrorForHandleCaption(this, QStringLiteral("SQLite Exception"), error.Message());
-        FModalOpen = false;
-        return;
-    } catch (const EZELException& error) {
-        ShowBox(TSessionMessageKind::smError, error.Message());
-        return;
+    // An error of the sessions store leaves the session as it was: the
+    // candidate may try again (a database another program holds is free a
+    // moment later) or go on with the exam.
+    for (;;) {
+        try {
+            FCore.SaveSession();
+            break;
+        } catch (const ESQLiteException& error) {
+            const QString text = error.DatabaseIsBusy()
+                                     ? Text("SAVE_SESSION_BUSY")
+                                     : FormatText(Text("SAVE_SESSION_FAILED"), {error.Message()});
+            if (!FCore.OnAskRetry(text))
+                return;
+        } catch (const EZELException& error) {
+            ShowBox(TSessionMessageKind::smError, error.Message());
+            return;
+        }
     }
     const bool finished = true;
     StopTimer();

@@ -534,6 +534,36 @@ void THistoryForm::showEvent(QShowEvent* AEvent) {
     Activate();
 }
 
+namespace {
+
+bool CreateSortTableIfMissing(TSQLiteDatabase& ADatabase) {
+    return ADatabase.CreateTableIfMissing(
+        THistoryForm::SortTableName,
+        QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY AUTOINCREMENT,history_sort_index "
+                       "INTEGER,history_sort_dir INTEGER,session_sort_index INTEGER,"
+                       "session_sort_dir INTEGER)")
+            .arg(THistoryForm::SortTableName),
+        [&] {
+            ADatabase.ExecSQL(QStringLiteral("INSERT INTO %1 (history_sort_index, history_sort_dir, "
+                                             "session_sort_index, session_sort_dir) VALUES (?, ?, ?, ?)")
+                                  .arg(THistoryForm::SortTableName),
+                              {0, 0, 0, 0});
+        });
+}
+
+}  // namespace
+
+void StoreHistorySortState(TSQLiteDatabase& ADatabase, THistorySortState& AState) {
+    if (!AState.Unsaved)
+        return;
+    CreateSortTableIfMissing(ADatabase);
+    ADatabase.ExecSQL(QStringLiteral("UPDATE %1 SET history_sort_index = ?, history_sort_dir = ?, "
+                                     "session_sort_index = ?, session_sort_dir = ? WHERE id = 1")
+                          .arg(THistoryForm::SortTableName),
+                      {AState.HistoryColumn, AState.HistoryDirection, AState.SessionColumn, AState.SessionDirection});
+    AState.Unsaved = false;
+}
+
 void THistoryForm::RestoreSortState() {
     TSQLiteDatabase* db = HistoryManager ? HistoryManager->SQLiteDatabaseLink() : nullptr;
     THistorySortState& state = SortState();
@@ -543,18 +573,7 @@ void THistoryForm::RestoreSortState() {
     if (db)
         RunCommand(this, [&] {
             RunUnlessDatabaseBusy(*db, [&] {
-                const bool created = db->CreateTableIfMissing(
-                    SortTableName,
-                    QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY AUTOINCREMENT,history_sort_index "
-                                   "INTEGER,history_sort_dir INTEGER,session_sort_index INTEGER,"
-                                   "session_sort_dir INTEGER)")
-                        .arg(SortTableName),
-                    [&] {
-                        db->ExecSQL(QStringLiteral("INSERT INTO %1 (history_sort_index, history_sort_dir, "
-                                                   "session_sort_index, session_sort_dir) VALUES (?, ?, ?, ?)")
-                                        .arg(SortTableName),
-                                    {0, 0, 0, 0});
-                    });
+                const bool created = CreateSortTableIfMissing(*db);
                 // A sort the run chose before the table could be made is
                 // newer than the one just stored.
                 if (created) {
@@ -603,18 +622,7 @@ void THistoryForm::WriteSortState() {
     THistorySortState& state = SortState();
     if (!db || !state.Unsaved)
         return;
-    RunCommand(this, [&] {
-        const bool written = RunUnlessDatabaseBusy(*db, [&] {
-            if (!db->TableExists(SortTableName))
-                return;
-            db->ExecSQL(QStringLiteral("UPDATE %1 SET history_sort_index = ?, history_sort_dir = ?, "
-                                       "session_sort_index = ?, session_sort_dir = ? WHERE id = 1")
-                            .arg(SortTableName),
-                        {state.HistoryColumn, state.HistoryDirection, state.SessionColumn, state.SessionDirection});
-        });
-        if (written)
-            state.Unsaved = false;
-    });
+    RunCommand(this, [&] { RunUnlessDatabaseBusy(*db, [&] { StoreHistorySortState(*db, state); }); });
 }
 
 void THistoryForm::Activate() {

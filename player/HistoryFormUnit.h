@@ -42,6 +42,7 @@ class TRectButton;
 class TScoreReportFrame;
 class TScoreReportViewerForm;
 class TStream;
+class TSQLiteDatabase;
 class TZELExamSessionList;
 class TZELHistoryItem;
 class TZELHistoryList;
@@ -107,6 +108,11 @@ struct THistorySortState {
     int SessionColumn = 0;
     int SessionDirection = 0;
 };
+
+// Writes a sort the database did not take yet into history_form (made
+// with its row when missing). Database errors raise ESQLiteException and
+// leave the sort unsaved.
+void StoreHistorySortState(TSQLiteDatabase& ADatabase, THistorySortState& AState);
 
 class THistoryForm : public TZELUIStateForm {
     Q_OBJECT

@@ -584,8 +584,13 @@ void TZELManagerMainForm::resizeEvent(QResizeEvent* AEvent) {
 
 void TZELManagerMainForm::changeEvent(QEvent* AEvent) {
     TZELUIStateMainForm::changeEvent(AEvent);
-    if (AEvent->type() == QEvent::ActivationChange && isActiveWindow() && !FFirstActivation)
+    if (AEvent->type() == QEvent::ActivationChange && isActiveWindow() && !FFirstActivation) {
         RunCommand(this, [this] { LoadColorScheme(); });
+        // A history sort the database did not take is written as soon as
+        // it takes it; until then it waits without a word.
+        if (FDatabase && FHooks.SaveHistorySort)
+            RunCommand(this, [this] { RunUnlessDatabaseBusy(*FDatabase, FHooks.SaveHistorySort); });
+    }
 }
 
 void TZELManagerMainForm::FirstActivation() {
@@ -732,16 +737,25 @@ void TZELManagerMainForm::SaveOptionsOnExit() {
     // This is the last chance to keep the run's options: a database another
     // program holds gets the program's own word and the candidate's choice
     // to wait for it.
+    SaveOptions(Text("OPTIONS_SAVE_BUSY"));
+}
+
+bool TZELManagerMainForm::SaveOptions(const QString& ABusyText) {
     for (;;) {
         try {
+            if (FUnsavedProxySettings) {
+                FUnsavedProxySettings->SaveProxySettings();
+                FUnsavedProxySettings.reset();
+            }
             FManagerOptions->Save();
-            return;
+            if (FHooks.SaveHistorySort)
+                FHooks.SaveHistorySort();
+            return true;
         } catch (const ESQLiteException& E) {
             if (!E.DatabaseIsBusy())
                 throw;
-            if (ShowMessageBoxCentred(GetOwnerWindowHandle(this), Text("OPTIONS_SAVE_BUSY"), ProgramName(),
-                                      MB_RETRYCANCEL | MB_ICONWARNING) != IDRETRY)
-                return;
+            if (!AskRetryWhileBusy(ABusyText))
+                return false;
         }
     }
 }
@@ -896,21 +910,59 @@ void TZELManagerMainForm::ShowHistoryForm(bool ASessionsTab) {
     if (FManagerOptions->UseAdminPassword && FManagerOptions->RequestAdminPasswordOnViewHistory &&
         !AskAdminPassword())
         return;
+    if (!HistoryReadable())
+        return;
     if (FHooks.ShowHistory)
         FHooks.ShowHistory(*this, ASessionsTab);
+}
+
+bool TZELManagerMainForm::AskRetryWhileBusy(const QString& AText) {
+    return ShowMessageBoxCentred(GetOwnerWindowHandle(this), AText, ProgramName(),
+                                 MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY;
+}
+
+bool TZELManagerMainForm::HistoryReadable() {
+    // A window without the records would look as if they were lost: it
+    // opens once they are read, or not at all.
+    TZELHistoryManager& history = HistoryManager();
+    for (;;) {
+        if (!history.LoadPending())
+            return true;
+        history.LoadFromDataBase(false);
+        if (!history.LoadPending())
+            return true;
+        if (!AskRetryWhileBusy(Text("HISTORY_LOAD_BUSY")))
+            return false;
+    }
 }
 
 void TZELManagerMainForm::ShowOptions() {
     if (FManagerOptions->UseAdminPassword && !AskAdminPassword())
         return;
+    // The dialog shows what is stored: without it, its OK would store
+    // blank proxy settings over the real ones.
+    if (FDatabase) {
+        for (;;) {
+            try {
+                TProxySettings(FDatabase).LoadProxySettings();
+                break;
+            } catch (const ESQLiteException& E) {
+                if (!E.DatabaseIsBusy())
+                    throw;
+                if (!AskRetryWhileBusy(Text("OPTIONS_LOAD_BUSY")))
+                    return;
+            }
+        }
+    }
     auto form = TZELUIStateForm::Create<TSettingsForm>(this, FDatabase);
     form->LoadManagerOptions(*FManagerOptions);
     if (form->exec() != QDialog::Accepted)
         return;
-    form->SaveProxySettings();
+    // The choices hold from now on, stored or not.
+    FUnsavedProxySettings = form->ChosenProxySettings();
     form->SaveManagerOptions(*FManagerOptions);
     if (FDatabase)
-        FManagerOptions->Save();
+        SaveOptions(Text("OPTIONS_APPLY_BUSY"));
     LoadColorScheme();
     if (form->RestartApplication()) {
         FRestartApplication = true;

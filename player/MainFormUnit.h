@@ -6,6 +6,7 @@
 // manager and the saved sessions and lends them to the other windows.
 
 #include "services/base/ZELUIStateForm.h"
+#include "services/ProxySettings.h"
 #include "services/WheelRouter.h"
 #include "session/PlayerCommandLine.h"
 
@@ -16,6 +17,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 #include <memory>
 
@@ -72,6 +74,9 @@ struct TPlayerWindowHooks {
     std::function<QWidget*()> ExamWindow;
     std::function<bool(QWidget* AWindow)> ExamClaimsWheel;
     std::function<void(const QPoint& AGlobalPos, int AWheelDelta)> ExamMouseWheel;
+    // Writes a history sort the database did not take yet; database errors
+    // raise ESQLiteException.
+    std::function<void()> SaveHistorySort;
 };
 
 class TZELManagerMainForm : public TZELUIStateMainForm {
@@ -160,6 +165,16 @@ public:
     // Saves the options as the program ends; a database another program
     // holds is offered again (Retry) until the candidate gives up (Cancel).
     void SaveOptionsOnExit();
+    // Stores the options (with proxy settings and a history sort not stored
+    // yet); a database another program holds is offered again with
+    // ABusyText until it takes them or the user gives up (false).
+    bool SaveOptions(const QString& ABusyText);
+    // The program's Retry/Cancel box for a database another program holds;
+    // true for Retry.
+    bool AskRetryWhileBusy(const QString& AText);
+    // Reads the history when it is not read yet; a database another program
+    // holds is offered again until it gives the rows or the user gives up.
+    bool HistoryReadable();
 
     // The start-up folder scan (run by the constructor; public for the
     // tests).
@@ -259,6 +274,8 @@ private:
     bool FExamIsLaunched = false;
     bool FCommandLineRun = false;
     bool FRestartApplication = false;
+    // Chosen in the Options dialog and not stored yet (the database was held).
+    std::optional<TProxySettings> FUnsavedProxySettings;
     bool FAddFileDialogExecuted = false;
     bool FContextMode = false;
     // Hand-overs waiting while an earlier one runs (its box may be open).

@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 
+#include "platform/SQLite.h"
 #include "player/HistoryFormUnit.h"
 #include "services/base/LocalizationStore.h"
 #include "services/base/QtTranslations.h"
@@ -115,6 +116,10 @@ TPlayerProgram::TPlayerProgram(TSQLiteDatabase* ADatabase, const QStringList& AP
     main.Hooks().ExamMouseWheel = [this](const QPoint& AGlobalPos, int AWheelDelta) {
         if (FExamForm)
             FExamForm->MouseWheel(AGlobalPos, AWheelDelta);
+    };
+    main.Hooks().SaveHistorySort = [this] {
+        if (TSQLiteDatabase* database = FMainForm->HistoryManager().SQLiteDatabaseLink())
+            StoreHistorySortState(*database, FHistorySortState);
     };
     // Closing the list while an exam runs closes the exam window instead.
     main.Hooks().CloseExamWindow = [this] {

@@ -399,14 +399,13 @@ void TSettingsForm::SaveManagerOptions(TManagerOptions& AOptions) const {
         AOptions.SetAdminPassword(Control<QLineEdit>(QStringLiteral("PasswordEdit"))->text());
 }
 
+TProxySettings TSettingsForm::ChosenProxySettings() {
+    ReadProxyControls();
+    return FProxySettings;
+}
+
 void TSettingsForm::SaveProxySettings() {
-    FProxySettings.UseProxy = Control<QCheckBox>(QStringLiteral("chkProxy"))->isChecked();
-    FProxySettings.ProxyAuth = Control<QCheckBox>(QStringLiteral("chkProxyAuth"))->isChecked();
-    FProxySettings.ProxyAddres = Control<QLineEdit>(QStringLiteral("txtProxyAddres"))->text().trimmed();
-    FProxySettings.ProxyPort = Control<QLineEdit>(QStringLiteral("txtProxyPort"))->text().trimmed();
-    FProxySettings.ProxyProtocol = Control<QComboBox>(QStringLiteral("cbProxyProtocol"))->currentIndex();
-    FProxySettings.UserName = Control<QLineEdit>(QStringLiteral("txtUsername"))->text();
-    FProxySettings.Password = Control<QLineEdit>(QStringLiteral("txtPassword"))->text();
+    ReadProxyControls();
     if (!FDatabase)
         return;
     try {
@@ -414,6 +413,16 @@ void TSettingsForm::SaveProxySettings() {
     } catch (const ESQLiteException& E) {
         ShowDatabaseException(this, E);
     }
+}
+
+void TSettingsForm::ReadProxyControls() {
+    FProxySettings.UseProxy = Control<QCheckBox>(QStringLiteral("chkProxy"))->isChecked();
+    FProxySettings.ProxyAuth = Control<QCheckBox>(QStringLiteral("chkProxyAuth"))->isChecked();
+    FProxySettings.ProxyAddres = Control<QLineEdit>(QStringLiteral("txtProxyAddres"))->text().trimmed();
+    FProxySettings.ProxyPort = Control<QLineEdit>(QStringLiteral("txtProxyPort"))->text().trimmed();
+    FProxySettings.ProxyProtocol = Control<QComboBox>(QStringLiteral("cbProxyProtocol"))->currentIndex();
+    FProxySettings.UserName = Control<QLineEdit>(QStringLiteral("txtUsername"))->text();
+    FProxySettings.Password = Control<QLineEdit>(QStringLiteral("txtPassword"))->text();
 }
 
 bool TSettingsForm::LanguageIsChange() const {

@@ -34,6 +34,8 @@ public:
     void SaveManagerOptions(TManagerOptions& AOptions) const;
     // The proxy tab into the shared settings row.
     void SaveProxySettings();
+    // The proxy settings as the controls show them, not stored.
+    TProxySettings ChosenProxySettings();
     bool LanguageIsChange() const;
     // The user agreed to restart after choosing another language.
     bool RestartApplication() const { return FRestartApplication; }
@@ -62,6 +64,7 @@ private:
     void UpdateStates();
     void ColorSchemeChosen(int AIndex);
     void LanguageChosen(int AIndex);
+    void ReadProxyControls();
 
     TSQLiteDatabase* FDatabase;
     TProxySettings FProxySettings;

@@ -12,6 +12,8 @@
 #include "services/base/TextFormat.h"
 
 #include <QApplication>
+#include <QThread>
+#include <QTimer>
 
 namespace zel {
 
@@ -31,6 +33,20 @@ void ShowDatabaseException(QWidget* AOwner, const EZELException& E) {
         ShowError(AOwner, E.Message());
 }
 
+namespace {
+
+// A statement waiting for another program's lock holds the window still:
+// the wait cursor says so until the program takes input again.
+void ShowDatabaseWait() {
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!application || QThread::currentThread() != application->thread())
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QTimer::singleShot(0, application, [] { QGuiApplication::restoreOverrideCursor(); });
+}
+
+}  // namespace
+
 TApplicationServices::TApplicationServices(TProgramKind AKind) {
     SetProgramKind(AKind);
     try {
@@ -48,6 +64,7 @@ TApplicationServices::~TApplicationServices() { Stop(); }
 void TApplicationServices::Start() {
     // Opening a file of a withdrawn format warns in the program's own box.
     SetFileFormatWarningHandler([](const QString& AText) { ShowWarning(QApplication::activeWindow(), AText); });
+    TSQLiteDatabase::SetWaitNotifier(ShowDatabaseWait);
     PrepareDataFolders();
     QString databaseError;
     bool databaseBusy = false;
@@ -78,6 +95,7 @@ void TApplicationServices::Start() {
         // languages still give the message its text.
         CreateStore(false);
         FStore->SetSaveSettingsOnDestroy(false);
+        FStartupBusy = databaseBusy;
         // A file another program holds is not damaged: no advice to move it.
         FStartupError =
             databaseBusy
@@ -141,6 +159,7 @@ void TApplicationServices::SaveSettings() {
 
 void TApplicationServices::Stop() {
     SetFileFormatWarningHandler(nullptr);
+    TSQLiteDatabase::SetWaitNotifier(nullptr);
     RemoveProxySettingsForRequests();
     SetGlobalLocalizationStore(nullptr);
     ManagerLocalization = nullptr;

@@ -53,7 +53,9 @@ int RunProgramMain(TProgramKind AKind, const std::function<int(TApplicationServi
     try {
         TApplicationServices services(AKind);
         // Without its database the program still runs; it says so once.
-        if (!services.Ready())
+        if (services.StartupErrorIsBusy())
+            ShowErrorForHandle(nullptr, services.StartupError());
+        else if (!services.Ready())
             ShowErrorForHandleCaption(nullptr, SQLiteExceptionCaption(), services.StartupError());
         return AMain(services);
     } catch (...) {

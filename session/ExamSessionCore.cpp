@@ -1,5 +1,7 @@
 #include "session/ExamSessionCore.h"
 
+#include <optional>
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -412,6 +414,11 @@ void TExamSessionCore::SaveSession() {
     if (!ExamSessionsContainerLink || !ExamSessionsContainerLink->CanStore())
         throw EZELException(LocalizedText(QStringLiteral("SAVE_SESSION_NO_DATABASE")));
     TExamSession* session = CurrentSession ? CurrentSession : ExamSessionsContainerLink->NewExamSession();
+    // A resumed session listed as saved again while its row was not
+    // rewritten would show a progress that resuming does not give.
+    std::optional<TExamSession> listed;
+    if (CurrentSession)
+        listed = *CurrentSession;
     session->ExamMD5 = ExamMD5Hex();
     const QDateTime now = Now();
     session->ExamDate = now;
@@ -438,7 +445,12 @@ void TExamSessionCore::SaveSession() {
     TMemoryStream fullExamInfo;
     WriteFullExamInfo(fullExamInfo);
     if (CurrentSession) {
-        ExamSessionsContainerLink->Update(session, fullExamInfo);
+        try {
+            ExamSessionsContainerLink->Update(session, fullExamInfo);
+        } catch (...) {
+            *session = *listed;
+            throw;
+        }
     } else {
         try {
             ExamSessionsContainerLink->InsertToDataBase(session, fullExamInfo);

@@ -287,7 +287,7 @@ void TZELHistoryManager::EnsureLoaded() {
         LoadFromDataBase();
 }
 
-void TZELHistoryManager::LoadFromDataBase() {
+void TZELHistoryManager::LoadFromDataBase(bool AReportBusy) {
     FLoadPending = false;
     if (!FSQLiteDatabaseLink)
         return;
@@ -345,9 +345,12 @@ void TZELHistoryManager::LoadFromDataBase() {
     } catch (const EZELException& E) {
         // A file another program holds is free again a moment later: the
         // next use reads the rest.
-        if (const auto* sqlite = dynamic_cast<const ESQLiteException*>(&E); sqlite && sqlite->DatabaseIsBusy())
+        const auto* sqlite = dynamic_cast<const ESQLiteException*>(&E);
+        const bool busy = sqlite && sqlite->DatabaseIsBusy();
+        if (busy)
             FLoadPending = true;
-        ShowDatabaseError(E);
+        if (!busy || AReportBusy)
+            ShowDatabaseError(E);
     }
     for (auto& item : held)
         if (item)

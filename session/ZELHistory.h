@@ -148,8 +148,9 @@ public:
     // Records already in memory keep their objects and take their rows'
     // places; those not stored follow. Errors are shown; the records read
     // before the failing row stay, and a database another program holds
-    // leaves the load to the next use.
-    void LoadFromDataBase();
+    // leaves the load to the next use. With AReportBusy false such a
+    // database is not reported: the caller asks (LoadPending stays true).
+    void LoadFromDataBase(bool AReportBusy = true);
     // Leaves the loading to the first operation below that lists the
     // records (a count or record, a delete, an export): a long history then
     // costs the program's start nothing, and nothing at all in a run that

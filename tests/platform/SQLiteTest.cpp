@@ -4,6 +4,7 @@
 #include "platform/Streams.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSize>
 #include <QTemporaryDir>
@@ -245,14 +246,27 @@ TEST_F(SQLiteTest, LockedDatabaseWaitsThenFailsWithBusy) {
     second.BeginTransaction();
     second.ExecSQL(QStringLiteral("INSERT INTO items (count) VALUES (1)"));
 
-    first.SetBusyTimeout(50);
-    try {
-        first.ExecSQL(QStringLiteral("INSERT INTO items (count) VALUES (2)"));
-        FAIL() << "no exception";
-    } catch (const ESQLiteException& e) {
-        EXPECT_EQ(e.ErrorCode(), SQLITE_BUSY);
-        EXPECT_FALSE(e.Message().isEmpty());
+    // The program is told once per waiting statement, so that it can show
+    // the wait; a statement that may not wait fails at once, untold.
+    int told = 0;
+    TSQLiteDatabase::SetWaitNotifier([&] { ++told; });
+    for (const int timeout : {50, 0}) {
+        SCOPED_TRACE(timeout);
+        told = 0;
+        first.SetBusyTimeout(timeout);
+        QElapsedTimer waited;
+        waited.start();
+        try {
+            first.ExecSQL(QStringLiteral("INSERT INTO items (count) VALUES (2)"));
+            ADD_FAILURE() << "no exception";
+        } catch (const ESQLiteException& e) {
+            EXPECT_EQ(e.ErrorCode(), SQLITE_BUSY);
+            EXPECT_FALSE(e.Message().isEmpty());
+        }
+        EXPECT_GE(waited.elapsed(), timeout);
+        EXPECT_EQ(told, timeout > 0 ? 1 : 0);
     }
+    TSQLiteDatabase::SetWaitNotifier(nullptr);
 
     // With the normal timeout the writer waits for the other to finish.
     first.SetBusyTimeout(TSQLiteDatabase::DefaultBusyTimeout);

@@ -13,7 +13,9 @@
 #include "services/RegistryManager.h"
 #include "services/UpdateChecker.h"
 
+#include <QCursor>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -165,10 +167,17 @@ TEST(Startup, ADatabaseHeldByAnotherProgramIsCalledBusyNotDamaged) {
     AnsweredBoxes() = zel::test::TAnsweredBoxes();
     RunProgramMain(TProgramKind::pkPlayer, [&](TApplicationServices& AServices) {
         EXPECT_FALSE(AServices.Ready());
+        // The wait showed as the wait cursor, which goes once the program
+        // takes input again.
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        EXPECT_TRUE(cursor && cursor->shape() == Qt::WaitCursor);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         return 0;
     });
     other.ExecSQL(L("COMMIT"));
     ASSERT_EQ(AnsweredBoxes().Requests.size(), 1u);
+    EXPECT_EQ(AnsweredBoxes().Requests[0].Caption, L("ZEL Player")) << "the text is the program's, so is the caption";
     const QString text = AnsweredBoxes().Requests[0].Text;
     EXPECT_TRUE(text.startsWith(L("The program's database is in use by another program and could not be opened:\r\n") +
                                 file))
