@@ -41,6 +41,7 @@
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichPrint.h"
 #include "platform/widgets/richtext/RichTextConvert.h"
+#include "services/StartupHeap.h"
 #include "views/print/AnswerPictures.h"
 
 using namespace zel;
@@ -323,6 +324,10 @@ void BM_QtPlainTextLayout(benchmark::State& AState, int AQuestions) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The heap set up as the designer sets it up at its start: which blocks
+    // come from the heap and which from mappings of their own decides what
+    // a large print's memory costs.
+    ReserveStartupHeap(1280 * 1024, std::size_t(4) * 1024 * 720);
     QApplication app(argc, argv);
     InstallAnswerPictures();
     // "--write-exam <file>": writes the exam of 9,999 questions, to preview
