@@ -189,7 +189,8 @@ QByteArray WidePicturesFile() {
 
 // Questions whose text runs down the pages by a line more each time, each
 // followed by a question with a picture: ending its text (even groups) or
-// as its one exhibit (odd ones). Somewhere each picture meets a page's foot.
+// as its one exhibit (odd ones, of a fill-in-the-blank or a choice
+// question). Somewhere each picture meets a page's foot.
 QByteArray PicturesAtPageFeetFile(int AGroups) {
     TZELExamDocument document;
     TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
@@ -210,8 +211,18 @@ QByteArray PicturesAtPageFeetFile(int AGroups) {
         if (g % 2 == 0) {
             text.AddPicture(TRichPicture::FromData(test::PictureFile(520, 300, "JPEG", Qt::darkRed)));
             add(text.SaveToBytes());
-        } else {
+        } else if (g % 4 == 1) {
+            text.AddText(L("The exhibit shows the floor."), 0, 0);
             SetPictureExhibits(add(text.SaveToBytes()), {QSize(520, 300)});
+        } else {
+            // A choice question: its choices follow the exhibit.
+            auto& choice = dynamic_cast<TMultipleChoiceQuestion&>(*document.ExamCollection().AddNewQuestion(exam, 0));
+            choice.ChoiceCount = 3;
+            test::AppendBlocks(choice, choice.QuestionData(),
+                               {text.SaveToBytes(), test::RichBlock(L("East")), test::RichBlock(L("West")),
+                                test::RichBlock(L("North")), test::RichBlock(QString())});
+            choice.SetCorrectAnswerString(L("A"));
+            SetPictureExhibits(choice, {QSize(520, 300)});
         }
     }
     return test::SaveToBytes(document);
@@ -573,7 +584,7 @@ TEST_F(WholeExamPrintTest, EveryPictureFitsTheColumnOfThePageSetUpInPrintAndPrev
 TEST_F(WholeExamPrintTest, AQuestionsNumberAndTextGoOverWithTheirPicture) {
     if (!HasPdfText() || QStandardPaths::findExecutable(L("pdfimages")).isEmpty())
         GTEST_SKIP() << "poppler-utils is not installed";
-    constexpr int kGroups = 24;
+    constexpr int kGroups = 40;
     const QString path = Dir.filePath(L("feet.zel"));
     ASSERT_TRUE(WriteBytes(path, PicturesAtPageFeetFile(kGroups)));
     OpenWindowOn(path);
