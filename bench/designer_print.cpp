@@ -8,7 +8,10 @@
 // turn of the print preview, against one 60 Hz frame; and the preview's
 // layout of 9,999 questions, against the print engine laying out the same
 // document for the same printer (goal: within 1.1 times: the preview adds
-// nothing but its first page drawn).
+// nothing but its first page drawn), and against Qt laying out the plain
+// text of the same document. The print data alone at 2,500 and 10,000
+// questions, against writing its paragraphs into a QTextDocument, and its
+// growth (goal: at most 4.6 times for four times the questions).
 
 #include "BenchRatio.h"
 
@@ -16,6 +19,8 @@
 #include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QAbstractTextDocumentLayout>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <cstring>
@@ -36,6 +41,7 @@
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichPrint.h"
 #include "platform/widgets/richtext/RichTextConvert.h"
+#include "services/StartupHeap.h"
 #include "views/print/AnswerPictures.h"
 
 using namespace zel;
@@ -46,6 +52,8 @@ constexpr int kQuestions = 500;
 const int kLongExams[] = {1000, 4000};
 // As many questions as an exam holds.
 constexpr int kMostQuestions = 9999;
+// The print data built for exams a fourth of each other's size.
+const int kPrintDataExams[] = {2500, 10000};
 
 const QString kSentence = QStringLiteral(
     "A branch office reaches the main site over a protected link, and the routing tables of every router stay "
@@ -83,8 +91,12 @@ TZELExamDocument& Exam(int AQuestions = kQuestions) {
         document = std::make_unique<TZELExamDocument>();
         TZELExam* exam = document->ExamCollection().AddNewExam(etStandard);
         exam->ExamTitle = QStringLiteral("Routing");
-        for (int i = 0; i < AQuestions; ++i)
+        for (int i = 0; i < AQuestions; ++i) {
+            // Past as many as an exam holds, a second exam.
+            if (i > 0 && i % kMostQuestions == 0)
+                exam = document->ExamCollection().AddNewExam(etStandard);
             FillChoice(*document->ExamCollection().AddNewQuestion(exam, 1), i + 1);
+        }
     }
     return *document;
 }
@@ -139,6 +151,48 @@ void BM_QtTextDocumentPrint(benchmark::State& AState, int AQuestions) {
         printer.setOutputFileName(Folder().filePath(QStringLiteral("qt.pdf")));
         printer.setFullPage(false);
         text.print(&printer);
+    }
+}
+
+// Building the print data alone: what every Print and Print Preview does
+// before its pages are laid out.
+void BM_PrintData(benchmark::State& AState, int AQuestions) {
+    Exam(AQuestions);
+    int items = 0;
+    for (auto _ : AState) {
+        TRichDocument document = PrintData(AQuestions);
+        items = document.ItemCount();
+        benchmark::DoNotOptimize(document);
+    }
+    AState.counters["items"] = items;
+}
+
+// Its floor: the same paragraphs written into a QTextDocument by a
+// QTextCursor, with the text style of each.
+void BM_PrintDataQt(benchmark::State& AState, int AQuestions) {
+    const TRichDocument source = PrintData(AQuestions);
+    QStringList paragraphs;
+    QList<bool> headings;
+    for (const TRichItem& item : source.Items) {
+        if (item.StartsParagraph() || paragraphs.isEmpty()) {
+            paragraphs.append(QString());
+            headings.append(item.StyleNo == 1);
+        }
+        paragraphs.last() += item.Text;
+    }
+    QTextCharFormat body;
+    QTextCharFormat heading;
+    heading.setFontWeight(QFont::Bold);
+    for (auto _ : AState) {
+        QTextDocument document;
+        document.setUndoRedoEnabled(false);
+        QTextCursor cursor(&document);
+        for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+            if (i > 0)
+                cursor.insertBlock();
+            cursor.insertText(paragraphs[i], headings[i] ? heading : body);
+        }
+        benchmark::DoNotOptimize(document.blockCount());
     }
 }
 
@@ -208,7 +262,7 @@ void BM_PreviewLayout(benchmark::State& AState, int AQuestions) {
     QApplication::processEvents();
     int pages = 0;
     for (auto _ : AState) {
-        frame.Enter(data.Document, data.Style, QStringLiteral("Practice copy"), {},
+        frame.Enter(data.Document, data.Style, QStringLiteral("Practice copy"), {}, {},
                     [](int, double) { return true; });
         frame.repaint();
         pages = frame.PageCount();
@@ -242,11 +296,38 @@ void BM_PrintLayout(benchmark::State& AState, int AQuestions) {
     AState.counters["pages"] = pages;
 }
 
+// The plainest floor of a layout: the document's text alone, laid out by
+// Qt on the printer's page.
+void BM_QtPlainTextLayout(benchmark::State& AState, int AQuestions) {
+    const QString text = PreviewData(AQuestions).Document.PlainText();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    SetupDesignerPrinter(printer);
+    int pages = 0;
+    for (auto _ : AState) {
+        auto document = std::make_unique<QTextDocument>();
+        document->setUndoRedoEnabled(false);
+        document->setPlainText(text);
+        document->documentLayout()->setPaintDevice(&printer);
+        document->setPageSize(QSizeF(printer.width() * 0.8, printer.height() * 0.85));
+        pages = document->pageCount();
+        AState.PauseTiming();
+        document.reset();
+        TrimHeap();
+        AState.ResumeTiming();
+    }
+    AState.counters["pages"] = pages;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The heap set up as the designer sets it up at its start: which blocks
+    // come from the heap and which from mappings of their own decides what
+    // a large print's memory costs.
+    ReserveStartupHeap(1280 * 1024, std::size_t(4) * 1024 * 720);
     QApplication app(argc, argv);
     InstallAnswerPictures();
     // "--write-exam <file>": writes the exam of 9,999 questions, to preview
@@ -270,6 +351,18 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(("BM_QtPlainTextPrint" + count).c_str(), BM_QtPlainTextPrint, questions)
                 ->Unit(benchmark::kMillisecond);
     }
+    for (const int questions : kPrintDataExams) {
+        const std::string count = "_" + std::to_string(questions);
+        benchmark::RegisterBenchmark(("BM_PrintData" + count).c_str(), BM_PrintData, questions)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_PrintDataQt" + count).c_str(), BM_PrintDataQt, questions)
+            ->Unit(benchmark::kMillisecond);
+    }
+    // Seconds: one print a repetition.
+    benchmark::RegisterBenchmark(("BM_DesignerPrintToPdf_" + std::to_string(kMostQuestions)).c_str(),
+                                 BM_DesignerPrintToPdf, kMostQuestions)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     benchmark::RegisterBenchmark("BM_PreviewPageTurn", BM_PreviewPageTurn)->Unit(benchmark::kMillisecond);
     const std::string most = "_" + std::to_string(kMostQuestions);
     // Seconds each: one layout a repetition.
@@ -277,6 +370,9 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
     benchmark::RegisterBenchmark(("BM_PrintLayout" + most).c_str(), BM_PrintLayout, kMostQuestions)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark(("BM_QtPlainTextLayout" + most).c_str(), BM_QtPlainTextLayout, kMostQuestions)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
     benchmark::Initialize(&argc, argv);
@@ -296,7 +392,26 @@ int main(int argc, char** argv) {
     if (shorter > 0 && longer > 0)
         std::printf("designer print of %d questions / of %d questions = %.2f (linear: %.2f)\n", kLongExams[1],
                     kLongExams[0], longer / shorter, double(kLongExams[1]) / kLongExams[0]);
-    reporter.PrintRatio("preview layout of 9999 questions vs the print engine's layout of the same document",
+    for (const int questions : kPrintDataExams) {
+        const std::string arg = "_" + std::to_string(questions);
+        const std::string label = "print data of " + std::to_string(questions) +
+                                  " questions vs the same paragraphs written into a QTextDocument";
+        reporter.PrintRatio(label.c_str(), "BM_PrintData" + arg, "BM_PrintDataQt" + arg);
+    }
+    const double fewer = reporter.TimeOf("BM_PrintData_" + std::to_string(kPrintDataExams[0]));
+    const double more = reporter.TimeOf("BM_PrintData_" + std::to_string(kPrintDataExams[1]));
+    if (fewer > 0 && more > 0)
+        std::printf("print data of %d questions / of %d questions = %.2f (goal: at most 4.6)\n", kPrintDataExams[1],
+                    kPrintDataExams[0], more / fewer);
+    const double thousand = reporter.TimeOf("BM_DesignerPrintToPdf_1000");
+    const double mostPrint = reporter.TimeOf("BM_DesignerPrintToPdf" + most);
+    if (thousand > 0 && mostPrint > 0)
+        std::printf("designer print of %d questions / of 1000 questions = %.2f (goal: at most 11)\n", kMostQuestions,
+                    mostPrint / thousand);
+    reporter.PrintRatio("preview layout of 9999 questions vs Qt's layout of its plain text on the same page",
+                        "BM_PreviewLayout" + most, "BM_QtPlainTextLayout" + most);
+    reporter.PrintRatio("preview layout of 9999 questions vs the print engine's layout of the same document "
+                        "(what the preview adds; no floor)",
                         "BM_PreviewLayout" + most, "BM_PrintLayout" + most);
     const double turn = reporter.TimeOf("BM_PreviewPageTurn");
     if (turn >= 0)

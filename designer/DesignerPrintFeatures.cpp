@@ -167,7 +167,7 @@ public:
                 return progress.Step(percent, FormatText(pagesText, {QString::number(APages)}));
             };
             if (FPrint->EnterPreview(FFrame, std::move(document), style, FPrinting->PrintBottomLineText, FPrinting->Margins,
-                                     onProgress))
+                                     FPrinting->Paper, onProgress))
                 return true;
         } catch (const EPrintCancelled&) {
             // The author stopped it: nothing to say.

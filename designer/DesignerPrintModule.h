@@ -20,6 +20,7 @@ namespace zel {
 
 class TDesignerPrinting;
 struct TPrintMargins;
+struct TPrintPaper;
 
 struct TDesignerPrintEntries {
     // TDesignerPrinting::RunPageSetup and RunPrint.
@@ -34,7 +35,7 @@ struct TDesignerPrintEntries {
     // document gone through, and stops the layout with false (Enter then
     // answers false).
     bool (*EnterPreview)(QWidget* AFrame, TRichDocument&& ADocument, const TRVStyle& AStyle,
-                         const QString& AFooterText, const TPrintMargins& AMargins,
+                         const QString& AFooterText, const TPrintMargins& AMargins, const TPrintPaper& APaper,
                          const std::function<bool(int APages, double AShare)>& AOnProgress);
     void (*LeavePreview)(QWidget* AFrame);
     QWidget* (*PreviewPages)(QWidget* AFrame);

@@ -23,8 +23,8 @@ const TDesignerPrintEntries kEntries{
         return frame;
     },
     [](QWidget* AFrame, TRichDocument&& ADocument, const TRVStyle& AStyle, const QString& AFooterText,
-       const TPrintMargins& AMargins, const std::function<bool(int, double)>& AOnProgress) {
-        return Frame(AFrame)->Enter(std::move(ADocument), AStyle, AFooterText, AMargins, AOnProgress);
+       const TPrintMargins& AMargins, const TPrintPaper& APaper, const std::function<bool(int, double)>& AOnProgress) {
+        return Frame(AFrame)->Enter(std::move(ADocument), AStyle, AFooterText, AMargins, APaper, AOnProgress);
     },
     [](QWidget* AFrame) { Frame(AFrame)->Leave(); },
     [](QWidget* AFrame) -> QWidget* { return Frame(AFrame)->Preview(); },

@@ -35,6 +35,13 @@ void SetupDesignerPrinter(QPrinter& APrinter) {
     APrinter.setFullPage(true);
 }
 
+void ApplyPrintPaper(QPrinter& APrinter, const TPrintPaper& APaper) {
+    if (!APaper.Size.isValid())
+        return;
+    APrinter.setPageSize(APaper.Size);
+    APrinter.setPageOrientation(APaper.Orientation);
+}
+
 void SetPrinterOutput(QPrinter& APrinter, const QString& APrinterName, const QString& AFileName) {
     if (!AFileName.isEmpty()) {
         APrinter.setOutputFormat(QPrinter::PdfFormat);
@@ -190,6 +197,11 @@ void TDesignerPrinting::RunPageSetup(QWidget* AOwner) {
     layout.setUnits(QPageLayout::Millimeter);
     layout.setMinimumMargins(QMarginsF(1, 1, 1, 1));
     layout.setMargins(QMarginsF(20, 20, 20, 20));
+    // The paper shown is the one the prints take.
+    if (Paper.Size.isValid()) {
+        layout.setPageSize(Paper.Size, QMarginsF(1, 1, 1, 1));
+        layout.setOrientation(Paper.Orientation);
+    }
     printer.setPageLayout(layout);
     QPageSetupDialog dialog(&printer, AOwner);
     if (!RunPageSetupDialog || RunPageSetupDialog(dialog) != QDialog::Accepted)
@@ -198,6 +210,7 @@ void TDesignerPrinting::RunPageSetup(QWidget* AOwner) {
     const QMarginsF chosen = printer.pageLayout().margins(QPageLayout::Millimeter);
     auto whole = [](qreal AValue) { return double(qRound(AValue * 100) / 100); };
     Margins = {whole(chosen.left()), whole(chosen.top()), whole(chosen.right()), whole(chosen.bottom())};
+    Paper = {printer.pageLayout().pageSize(), printer.pageLayout().orientation()};
 }
 
 void TDesignerPrinting::RunPrint(QWidget* AOwner) {
@@ -236,6 +249,7 @@ void TDesignerPrinting::RunPrint(QWidget* AOwner) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageLayout(form->Printer().pageLayout());
         SetupDesignerPrinter(printer);
+        ApplyPrintPaper(printer, Paper);
         QString fileName;
         if (PrintToFile) {
             fileName = ChoosePrintFile ? ChoosePrintFile(AOwner, documentName + QStringLiteral(".pdf")) : QString();

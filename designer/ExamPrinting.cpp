@@ -6,6 +6,7 @@
 #include "designer/PrintRules.h"
 #include "model/ZELExamCollection.h"
 #include "model/ZELExamDocument.h"
+#include "model/ZELQuestion.h"
 #include "model/ZELSectionCollection.h"
 #include "platform/Texts.h"
 #include "platform/ZELException.h"
@@ -102,6 +103,9 @@ void GetPrintData(TZELExamDocument& ADocument, TRichDocument& AView, TZELPrintOp
         throw;
     }
     exams.OnProgressNotify = progress;
+    // Each question fitted the pictures it added; one walk over the whole
+    // fits those of the description and the case-study pages as well.
+    TQuestion::FitPrintPictures(AView);
 }
 
 void KeepHeadingsWithNext(TRichDocument& ADocument, TRVStyle& ASheet) {
@@ -111,6 +115,7 @@ void KeepHeadingsWithNext(TRichDocument& ADocument, TRVStyle& ASheet) {
         bool QuestionNumber = false;  // "QUESTION 3"
         bool Picture = false;         // opens with a picture
         bool HoldsPicture = false;    // has a picture in it
+        bool TextThenPicture = false; // a picture after something else in it
         bool TextTitle = false;       // a question's number, "Explanation/Reference:"
         bool Plain = true;            // no table, page break or control in it
     };
@@ -133,6 +138,7 @@ void KeepHeadingsWithNext(TRichDocument& ADocument, TRVStyle& ASheet) {
             paragraph.Plain = paragraph.Plain && item.Kind != rikTable && item.Kind != rikPageBreak &&
                               item.Kind != rikControl;
             paragraph.HoldsPicture = paragraph.HoldsPicture || item.Kind == rikPicture;
+            paragraph.TextThenPicture = paragraph.TextThenPicture || (i > first && item.Kind == rikPicture);
             text += item.Text;
         }
         paragraph.Heading = paragraph.Heading && !text.trimmed().isEmpty();
@@ -144,6 +150,7 @@ void KeepHeadingsWithNext(TRichDocument& ADocument, TRVStyle& ASheet) {
     }
 
     QList<bool> keep(paragraphs.size(), false);
+    QList<bool> whole(paragraphs.size(), false);
     for (int p = 0; p < paragraphs.size(); ++p) {
         keep[p] = keep[p] || paragraphs[p].Heading;
         if (!paragraphs[p].TextTitle)
@@ -159,6 +166,10 @@ void KeepHeadingsWithNext(TRichDocument& ADocument, TRVStyle& ASheet) {
                 picture = heading;
             plain = plain && paragraphs[heading].Plain;
         }
+        // A picture put at the end of the text's paragraph stands on the
+        // page of the paragraph's first line, or the page's foot parts them.
+        if (picture > p && paragraphs[picture].TextThenPicture && paragraphs[picture].Plain)
+            whole[picture] = true;
         if (picture > p + 1) {
             bool plainBefore = true;
             for (int i = p + 1; i < picture; ++i)
@@ -184,19 +195,21 @@ void KeepHeadingsWithNext(TRichDocument& ADocument, TRVStyle& ASheet) {
             keep[i] = true;
     }
 
-    std::map<int, int> keptStyle;
+    std::map<std::pair<int, unsigned>, int> keptStyle;
     for (int p = 0; p < paragraphs.size(); ++p) {
-        if (!keep[p])
+        if (!keep[p] && !whole[p])
             continue;
         const int first = paragraphs[p].First;
         const int paraNo = ADocument.Item(first).ParaNo;
         if (paraNo < 0 || paraNo >= ASheet.ParaStyleCount())
             continue;
-        auto kept = keptStyle.find(paraNo);
+        const unsigned options = (keep[p] ? unsigned(rvpaoKeepWithNext) : 0u) |
+                                 (whole[p] ? unsigned(rvpaoKeepLinesTogether) : 0u);
+        auto kept = keptStyle.find({paraNo, options});
         if (kept == keptStyle.end()) {
             TParaInfo style = std::as_const(ASheet.ParaStyles)[size_t(paraNo)];
-            style.SetOption(rvpaoKeepWithNext, true);
-            kept = keptStyle.emplace(paraNo, ASheet.FindOrAddParaStyle(style, paraNo)).first;
+            style.Options |= options;
+            kept = keptStyle.emplace(std::pair{paraNo, options}, ASheet.FindOrAddParaStyle(style, paraNo)).first;
         }
         ADocument.SetParaStyle(first, kept->second);
     }

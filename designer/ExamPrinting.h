@@ -7,6 +7,8 @@
 // runs without a main window in tests.
 
 #include <QObject>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPointer>
 #include <QString>
 
@@ -55,6 +57,18 @@ struct TPrintMargins {
     double Bottom = 20;
     bool operator==(const TPrintMargins&) const = default;
 };
+
+// The paper and its orientation chosen in Page Setup; kept, as the margins
+// are, for every print and preview after. An invalid paper leaves the
+// printer's own page.
+struct TPrintPaper {
+    QPageSize Size;
+    QPageLayout::Orientation Orientation = QPageLayout::Portrait;
+    bool operator==(const TPrintPaper&) const = default;
+};
+
+// Puts the chosen paper and orientation on the printer (nothing for none).
+void ApplyPrintPaper(QPrinter& APrinter, const TPrintPaper& APaper);
 
 struct TPrintJob {
     QString Title;  // the job's title: the document name
@@ -105,6 +119,7 @@ public:
     bool Collate = true;
     QString PrintBottomLineText;
     TPrintMargins Margins;
+    TPrintPaper Paper;
 
     // What the window provides.
     TRVStyle* StyleLink = nullptr;
@@ -129,8 +144,9 @@ public:
     std::function<QString(QWidget* AOwner, const QString& AFileName)> ChoosePrintFile;
     std::function<int(QPageSetupDialog&)> RunPageSetupDialog;
 
-    // Page Setup: the dialog opens at 20 mm margins (1 mm at least); OK
-    // takes its margins in whole millimetres.
+    // Page Setup: the dialog opens at 20 mm margins (1 mm at least) on the
+    // paper chosen before; OK takes its margins in whole millimetres, its
+    // paper and its orientation.
     void FilePageSetup(QWidget* AOwner);
     // Print: the dialog, then the print of the chosen exams and parts.
     // Errors are shown in a box owned by AOwner.

@@ -51,7 +51,9 @@ TDesignerPrintPreview::~TDesignerPrintPreview() = default;
 
 bool TDesignerPrintPreview::ShowDocument(TRichDocument ADocument, const TRVStyle& AStyle,
                                          const TRichDocument& AFooter, const TPrintMargins& AMargins,
-                                         const TPreviewProgress& AOnProgress) {
+                                         const TPrintPaper& APaper, const TPreviewProgress& AOnProgress) {
+    // The page the print takes: the preview shows what prints.
+    ApplyPrintPaper(*FPrinter, APaper);
     auto source = std::make_unique<TRichPrinter>(std::move(ADocument), AStyle);
     source->SetFooter(&AFooter);
     source->SetMargins(AMargins.Left, AMargins.Top, AMargins.Right, AMargins.Bottom);
@@ -114,12 +116,29 @@ TPrintPreviewFrame::TPrintPreviewFrame(QWidget* AParent) : QWidget(AParent) {
     FStatusBar->addWidget(FPagePanel);
     FStatusBar->addWidget(new QLabel(FStatusBar), 1);
 
+    // The tool bar's buttons take no focus: its commands have keys of
+    // their own wherever the keys are in the preview, and Escape closes it.
+    const auto keys = [this](QAction* AAction, const QList<QKeySequence>& AKeys) {
+        AAction->setShortcuts(AKeys);
+        AAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(AAction);
+    };
+    keys(FFirst, {QKeySequence(Qt::Key_Home), QKeySequence(Qt::CTRL | Qt::Key_Home)});
+    keys(FPrevious, {QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
+    keys(FNext, {QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
+    keys(FLast, {QKeySequence(Qt::Key_End), QKeySequence(Qt::CTRL | Qt::Key_End)});
+    keys(FClose, {QKeySequence(Qt::Key_Escape)});
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(FToolbar);
     layout->addWidget(FPreview, 1);
     layout->addWidget(FStatusBar);
+    // Tab goes between the pages and the zoom box, the preview's only
+    // places that take keys.
+    setTabOrder(FPreview, FZoomBox);
+    setTabOrder(FZoomBox, FPreview);
 
     ConnectCommand(FFirst, &QAction::triggered, this, [this] { GoToPage(1); });
     ConnectCommand(FPrevious, &QAction::triggered, this, [this] { GoToPage(CurrentPage() - 1); });
@@ -156,12 +175,13 @@ void TPrintPreviewFrame::SetPrintAction(QAction* AAction) {
 }
 
 bool TPrintPreviewFrame::Enter(TRichDocument ADocument, const TRVStyle& AStyle, const QString& AFooterText,
-                               const TPrintMargins& AMargins, const TPreviewProgress& AOnProgress) {
+                               const TPrintMargins& AMargins, const TPrintPaper& APaper,
+                               const TPreviewProgress& AOnProgress) {
     // A new footer document each time: the footer shows once per page
     // however often the preview is opened.
     const TRichDocument footer = MakePrintFooter(AFooterText);
     FPreview->SetZoomFactor(1.0);
-    if (!FPreview->ShowDocument(std::move(ADocument), AStyle, footer, AMargins, AOnProgress)) {
+    if (!FPreview->ShowDocument(std::move(ADocument), AStyle, footer, AMargins, APaper, AOnProgress)) {
         Leave();
         return false;
     }

@@ -41,7 +41,8 @@ public:
     // and nothing shown, when AOnProgress stopped the layout. SetSource
     // (nullptr) clears the view.
     bool ShowDocument(TRichDocument ADocument, const TRVStyle& AStyle, const TRichDocument& AFooter,
-                      const TPrintMargins& AMargins, const TPreviewProgress& AOnProgress = {});
+                      const TPrintMargins& AMargins, const TPrintPaper& APaper = {},
+                      const TPreviewProgress& AOnProgress = {});
     bool HasSource() const { return Source() != nullptr; }
     // The document shown; nullptr when none.
     const TRichDocument* SourceDocument() const;
@@ -66,7 +67,8 @@ public:
     // at 100 %. False, and nothing shown, when AOnProgress stopped the
     // layout.
     bool Enter(TRichDocument ADocument, const TRVStyle& AStyle, const QString& AFooterText,
-               const TPrintMargins& AMargins, const TPreviewProgress& AOnProgress = {});
+               const TPrintMargins& AMargins, const TPrintPaper& APaper = {},
+               const TPreviewProgress& AOnProgress = {});
     // Forgets the document.
     void Leave();
     bool InPreview() const { return FInPreview; }

@@ -72,6 +72,10 @@ void SetAnswerPicturePainter(TAnswerPicturePainter* APainter) { GAnswerPicturePa
 void TQuestion::GetPrintPreview(TRichDocument& ARichView, TZELPrintOptions APrintOptions, int AOrderNumber,
                                 bool AIsCorrect, TStream* AResponseStream, const QString& ASectionTitle) {
     const quint8 type = QuestionKindType();
+    // Only what this question adds is fitted: the pictures before it were
+    // fitted with their own questions, and a whole exam's print would walk
+    // its print data once per question.
+    const int firstItem = ARichView.ItemCount();
     if (APrintOptions & vpoQuestion)
         PrintQuestionText(ARichView, AOrderNumber);
     if ((type == qtSingleChoice || type == qtMultipleChoice) && (APrintOptions & vpoItemCaseStudy))
@@ -90,7 +94,7 @@ void TQuestion::GetPrintPreview(TRichDocument& ARichView, TZELPrintOptions APrin
     }
     if (APrintOptions & vpoExplanation)
         PrintExplanation(ARichView);
-    FitPrintPictures(ARichView);
+    FitPrintPictures(ARichView, 600, firstItem);
 }
 
 void TQuestion::PrintQuestionText(TRichDocument& ARichView, int AOrderNumber) {
@@ -139,8 +143,9 @@ void TQuestion::PrintExhibits(TRichDocument& ARichView, bool AIsCaseStudy) {
     }
 }
 
-void TQuestion::FitPrintPictures(TRichDocument& ARichView, int APrintWidth) {
-    for (TRichItem& item : ARichView.Items) {
+void TQuestion::FitPrintPictures(TRichDocument& ARichView, int APrintWidth, int AFirstItem) {
+    for (size_t i = size_t(std::max(0, AFirstItem)); i < ARichView.Items.size(); ++i) {
+        TRichItem& item = ARichView.Items[i];
         if (item.Kind != rikPicture)
             continue;
         const QSize size = item.Picture.NaturalSize();

@@ -366,9 +366,10 @@ public:
     // Each exhibit under its heading: "Exhibit:" for a single one of a
     // question, "name (exhibit):" otherwise. GIF, JPEG and PNG pictures.
     void PrintExhibits(TRichDocument& ARichView, bool AIsCaseStudy);
-    // Pictures of the document wider than APrintWidth keep their aspect and
-    // are shown APrintWidth wide (or high, when taller than wide).
-    static void FitPrintPictures(TRichDocument& ARichView, int APrintWidth = 600);
+    // Pictures of the document from AFirstItem on wider than APrintWidth
+    // keep their aspect and are shown APrintWidth wide (or high, when
+    // taller than wide).
+    static void FitPrintPictures(TRichDocument& ARichView, int APrintWidth = 600, int AFirstItem = 0);
 
     // Walks the kind's data; damaged data raises EReadError or
     // EZELIncorrectFileFormat.

@@ -36,6 +36,12 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QRadioButton>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -154,6 +160,74 @@ QByteArray ShortQuestionsFile(int AQuestions) {
     return test::SaveToBytes(document);
 }
 
+// An exam of every kind whose pictures are wider than narrow columns: the
+// picture kinds' backgrounds (a hot area of 1200 pixels among them), a
+// picture at the end of a question's text and exhibits; the
+// drop-and-connect and tree kinds draw their own.
+QByteArray WidePicturesFile() {
+    TZELExamDocument document;
+    test::AddEveryKindExam(document);
+    TZELExam* exam = document.ExamCollection().GetExam(0);
+    for (quint8 type : test::EveryQuestionType)
+        test::FillQuestion(*document.ExamCollection().AddNewQuestion(exam, type));
+    for (int i = 0; i < exam->ItemCount(); ++i) {
+        TQuestion* question = exam->GetQuestion(i);
+        if (auto* image = dynamic_cast<TImageQuestion*>(question))
+            image->BackgroundImage().SetBytes(test::PictureFile(1200 + 37 * i, 420 + 23 * i, "PNG"));
+        if (i % 4 == 0)
+            SetPictureExhibits(*question, {QSize(900, 300)});
+    }
+    auto& text = dynamic_cast<TFillInTheBlankQuestion&>(*document.ExamCollection().AddNewQuestion(exam, 8));
+    TRichDocument block;
+    block.AddText(L("Which room of the plan is the server room?"), 0, 0);
+    block.AddPicture(TRichPicture::FromData(test::PictureFile(1200, 500, "JPEG", Qt::darkRed)));
+    test::AppendBlocks(text, text.QuestionData(), {block.SaveToBytes(), test::RichBlock(L("The east one."))});
+    text.CorrectAnswerCount = 1;
+    test::AppendStrings(text, text.CorrectAnswerData(), {L("east")});
+    return test::SaveToBytes(document);
+}
+
+// Questions whose text runs down the pages by a line more each time, each
+// followed by a question with a picture: ending its text (even groups) or
+// as its one exhibit (odd ones, of a fill-in-the-blank or a choice
+// question). Somewhere each picture meets a page's foot.
+QByteArray PicturesAtPageFeetFile(int AGroups) {
+    TZELExamDocument document;
+    TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
+    const auto add = [&](const QByteArray& AText) -> TQuestion& {
+        auto& question = dynamic_cast<TFillInTheBlankQuestion&>(*document.ExamCollection().AddNewQuestion(exam, 8));
+        test::AppendBlocks(question, question.QuestionData(), {AText, test::RichBlock(QString())});
+        question.CorrectAnswerCount = 1;
+        test::AppendStrings(question, question.CorrectAnswerData(), {L("ospf")});
+        return question;
+    };
+    for (int g = 0; g < AGroups; ++g) {
+        TRichDocument filler;
+        for (int line = 0; line <= g * 2; ++line)
+            filler.AddText(L("Line %1 of the notes before the plan.").arg(line + 1), 0, 0);
+        add(filler.SaveToBytes());
+        TRichDocument text;
+        text.AddText(L("Which room of plan %1 holds the servers?").arg(g + 1), 0, 0);
+        if (g % 2 == 0) {
+            text.AddPicture(TRichPicture::FromData(test::PictureFile(520, 300, "JPEG", Qt::darkRed)));
+            add(text.SaveToBytes());
+        } else if (g % 4 == 1) {
+            text.AddText(L("The exhibit shows the floor."), 0, 0);
+            SetPictureExhibits(add(text.SaveToBytes()), {QSize(520, 300)});
+        } else {
+            // A choice question: its choices follow the exhibit.
+            auto& choice = dynamic_cast<TMultipleChoiceQuestion&>(*document.ExamCollection().AddNewQuestion(exam, 0));
+            choice.ChoiceCount = 3;
+            test::AppendBlocks(choice, choice.QuestionData(),
+                               {text.SaveToBytes(), test::RichBlock(L("East")), test::RichBlock(L("West")),
+                                test::RichBlock(L("North")), test::RichBlock(QString())});
+            choice.SetCorrectAnswerString(L("A"));
+            SetPictureExhibits(choice, {QSize(520, 300)});
+        }
+    }
+    return test::SaveToBytes(document);
+}
+
 bool WriteBytes(const QString& AFileName, const QByteArray& ABytes) {
     QFile file(AFileName);
     return file.open(QIODevice::WriteOnly) && file.write(ABytes) == ABytes.size();
@@ -252,6 +326,81 @@ protected:
         const QString pdf = AFolder.filePath(L("photos.pdf"));
         EXPECT_TRUE(WriteBytes(pdf, kPdfOfTheDayBefore));
         return {exam, pdf};
+    }
+
+    // A command of the File menu, chosen as the author does: a click on the
+    // menu's title, a pause, a click on the command.
+    void ChooseFromFileMenu(const char* AAction) {
+        QMenu* file = Window->menuBar()->findChild<QMenu*>(L("mnuFile"), Qt::FindDirectChildrenOnly);
+        ASSERT_TRUE(file);
+        QTest::mouseClick(Window->menuBar(), Qt::LeftButton, {},
+                          Window->menuBar()->actionGeometry(file->menuAction()).center());
+        QTest::qWait(150);
+        ASSERT_TRUE(file->isVisible());
+        QAction* action = A(AAction);
+        ASSERT_TRUE(action && action->isEnabled()) << AAction;
+        QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(action).center());
+    }
+
+    // Page Setup through its dialog: the margins at the sides typed in
+    // millimetres, the paper and its orientation chosen, then OK.
+    void ChoosePageSetup(int ASideMargins, const QString& APaper, bool ALandscape) {
+        bool seen = false;
+        Printing()->RunPageSetupDialog = [&](QPageSetupDialog& ADialog) {
+            QTimer::singleShot(200, &ADialog, [&] {
+                seen = true;
+                const auto choose = [&ADialog](const char* AName, const QString& AStarts) {
+                    auto* box = ADialog.findChild<QComboBox*>(L(AName));
+                    ASSERT_TRUE(box) << AName;
+                    QTest::mouseClick(box, Qt::LeftButton);
+                    QTest::qWait(50);
+                    if (QWidget* popup = QApplication::activePopupWidget())
+                        QTest::keyClick(popup, Qt::Key_Escape);
+                    box->setFocus(Qt::MouseFocusReason);
+                    QTest::keyClick(box, Qt::Key_Home);
+                    for (int i = 0; i < box->count() && !box->currentText().startsWith(AStarts); ++i)
+                        QTest::keyClick(box, Qt::Key_Down);
+                    ASSERT_TRUE(box->currentText().startsWith(AStarts)) << AName;
+                };
+                choose("unitCombo", L("Millimeters"));
+                choose("pageSizeCombo", APaper);
+                auto* orientation =
+                    ADialog.findChild<QRadioButton*>(ALandscape ? L("landscape") : L("portrait"));
+                ASSERT_TRUE(orientation);
+                // On its round mark: the button is wider than its caption.
+                QTest::mouseClick(orientation, Qt::LeftButton, {}, QPoint(7, orientation->height() / 2));
+                ASSERT_TRUE(orientation->isChecked());
+                for (const char* side : {"leftMargin", "rightMargin"}) {
+                    auto* margin = ADialog.findChild<QDoubleSpinBox*>(L(side));
+                    ASSERT_TRUE(margin) << side;
+                    QTest::mouseClick(margin, Qt::LeftButton);
+                    QTest::keyClick(margin, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(margin, QString::number(ASideMargins));
+                    QTest::keyClick(margin, Qt::Key_Tab);
+                }
+                QTest::qWait(50);
+                auto* buttons = ADialog.findChild<QDialogButtonBox*>();
+                ASSERT_TRUE(buttons);
+                QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            });
+            return ADialog.exec();
+        };
+        ChooseFromFileMenu("acFilePageSetup");
+        EXPECT_TRUE(seen);
+    }
+
+    // The Print command from the menu into a PDF file: the print dialog's OK
+    // clicked as it shows.
+    void PrintFromMenu(const QString& AFileName) {
+        Printing()->RunPrintDialog = [](TPrintForm& AForm) {
+            QTimer::singleShot(150, &AForm, [&AForm] {
+                if (auto* ok = AForm.findChild<QPushButton*>(L("OKButton")))
+                    QTest::mouseClick(ok, Qt::LeftButton);
+            });
+            return AForm.exec();
+        };
+        Printing()->ChoosePrintFile = [AFileName](QWidget*, const QString&) { return AFileName; };
+        ChooseFromFileMenu("acFilePrint");
     }
 
     std::unique_ptr<TZELDesignerMainForm> Window;
@@ -359,6 +508,171 @@ TEST_F(WholeExamPrintTest, AnExamOfTheMostQuestionsPrintsEveryOne) {
         }
     }
     EXPECT_EQ(expected, kQuestions);
+}
+
+// Page Setup's margins, paper and orientation reach the print and the
+// preview: every picture of every kind is drawn whole, once, inside the
+// column the margins leave, on pages of the paper chosen.
+TEST_F(WholeExamPrintTest, EveryPictureFitsTheColumnOfThePageSetUpInPrintAndPreview) {
+    if (!HasPdfText() || QStandardPaths::findExecutable(L("pdfimages")).isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    const QString path = Dir.filePath(L("wide pictures.zel"));
+    ASSERT_TRUE(WriteBytes(path, WidePicturesFile()));
+    OpenWindowOn(path);
+    ASSERT_TRUE(Window->ExamFile().IsOpened()) << Boxes.join(L("; ")).toStdString();
+    int pictures = 0;
+    {
+        TRichDocument data;
+        GetPrintData(Window->ExamFile().Document(), data, Printing()->PrintOptions, false, {});
+        for (const TRichItem& item : data.Items)
+            pictures += item.Kind == rikPicture;
+    }
+    ASSERT_GE(pictures, 12);
+
+    struct TCase {
+        int Sides;
+        const char* Paper;
+        bool Landscape;
+        QSizeF Page;  // millimetres, as drawn
+    };
+    const TCase cases[] = {
+        {20, "A4", false, {210, 297}},
+        {35, "A4", false, {210, 297}},
+        {80, "A4", false, {210, 297}},
+        {20, "A5", true, {210, 148}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(L("%1 mm, %2%3").arg(c.Sides).arg(L(c.Paper), c.Landscape ? L(" landscape") : QString()).toStdString());
+        ChoosePageSetup(c.Sides, L(c.Paper), c.Landscape);
+        ASSERT_EQ(Printing()->Margins.Left, c.Sides);
+        ASSERT_EQ(Printing()->Margins.Right, c.Sides);
+        const QString pdf = Dir.filePath(L("pictures %1 %2.pdf").arg(c.Sides).arg(L(c.Paper)));
+        PrintFromMenu(pdf);
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
+        const QList<QSizeF> pages = test::PdfPageSizes(pdf);
+        ASSERT_FALSE(pages.isEmpty());
+        for (const QSizeF& page : pages) {
+            EXPECT_NEAR(page.width(), c.Page.width(), 1);
+            EXPECT_NEAR(page.height(), c.Page.height(), 1);
+        }
+        const QList<test::TPdfImage> images = test::PdfImages(pdf);
+        // Each once: none cut by a page's foot into two.
+        EXPECT_EQ(images.size(), pictures);
+        const double column = c.Page.width() - 2 * c.Sides;
+        const double body = c.Page.height() - 40;
+        for (const test::TPdfImage& image : images) {
+            EXPECT_LE(image.WidthMm(), column + 0.5) << "page " << image.Page << ", " << image.Width << " pixels";
+            EXPECT_LE(image.HeightMm(), body + 0.5) << "page " << image.Page << ", " << image.Height << " pixels";
+        }
+
+        // The preview lays out those pages on that paper.
+        ChooseFromFileMenu("acFilePrintPreview");
+        ASSERT_EQ(Window->ViewMode(), vmPrintPreview);
+        QTest::qWait(50);
+        EXPECT_EQ(Frame()->PageCount(), pages.size());
+        const QRect shown = Frame()->Preview()->PageRect(1);
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_NEAR(double(shown.width()) / shown.height(), c.Page.width() / c.Page.height(), 0.01);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        ASSERT_EQ(Window->ViewMode(), vmDesign);
+    }
+}
+
+// A picture at the end of a question's text, or its one exhibit, goes
+// over to the next page with the question's number and text where the
+// page's foot would part them.
+TEST_F(WholeExamPrintTest, AQuestionsNumberAndTextGoOverWithTheirPicture) {
+    if (!HasPdfText() || QStandardPaths::findExecutable(L("pdfimages")).isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    constexpr int kGroups = 40;
+    const QString path = Dir.filePath(L("feet.zel"));
+    ASSERT_TRUE(WriteBytes(path, PicturesAtPageFeetFile(kGroups)));
+    OpenWindowOn(path);
+    ASSERT_TRUE(Window->ExamFile().IsOpened()) << Boxes.join(L("; ")).toStdString();
+    const QString pdf = Dir.filePath(L("feet.pdf"));
+    PrintFromMenu(pdf);
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
+    const QStringList pages = PdfPages(pdf);
+    const QList<test::TPdfImage> images = test::PdfImages(pdf);
+    ASSERT_EQ(images.size(), kGroups);
+    const auto pageOf = [&pages](int ANumber) {
+        const QRegularExpression heading(L("^%1 %2\\s*$").arg(LocalizedText(L("QUESTION_UPPER"))).arg(ANumber),
+                                         QRegularExpression::MultilineOption);
+        for (int p = 0; p < pages.size(); ++p)
+            if (heading.match(pages[p]).hasMatch())
+                return p + 1;
+        return 0;
+    };
+    int headsOfPages = 0;
+    for (int g = 0; g < kGroups; ++g) {
+        const int number = 2 * g + 2;
+        const int page = pageOf(number);
+        EXPECT_EQ(page, images[g].Page) << "question " << number << (g % 2 ? " (exhibit)" : " (in its text)");
+        // The question went over: its number heads the page.
+        if (page > 1 && pageOf(number - 1) == page - 1)
+            ++headsOfPages;
+    }
+    EXPECT_GE(headsOfPages, 2);
+}
+
+// The preview by keys alone: the File menu opens it, End and Home go to the
+// last and the first page, Ctrl+Page Down and Up step a page, Tab reaches
+// the zoom box and goes back to the pages, Escape closes the preview.
+TEST_F(WholeExamPrintTest, ThePreviewAnswersTheKeysAlone) {
+    const QString path = Dir.filePath(L("Exam Sample.zel"));
+    ASSERT_TRUE(QFile::copy(BuiltSample("Exam Sample.zel"), path));
+    OpenWindowOn(path);
+    ASSERT_TRUE(Window->ExamFile().IsOpened()) << Boxes.join(L("; ")).toStdString();
+    QMenu* file = Window->menuBar()->findChild<QMenu*>(L("mnuFile"), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(file);
+    QTest::keyClick(Window.get(), Qt::Key_F, Qt::AltModifier);
+    QTest::qWait(100);
+    ASSERT_TRUE(file->isVisible());
+    for (int i = 0; i < 20 && file->activeAction() != A("acFilePrintPreview"); ++i)
+        QTest::keyClick(file, Qt::Key_Down);
+    ASSERT_EQ(file->activeAction(), A("acFilePrintPreview"));
+    QTest::keyClick(file, Qt::Key_Return);
+    QTest::qWait(100);
+    ASSERT_EQ(Window->ViewMode(), vmPrintPreview);
+    QWidget* pages = Frame()->Preview();
+    ASSERT_EQ(QApplication::focusWidget(), pages);
+    const int count = Frame()->PageCount();
+    ASSERT_GE(count, 3);
+
+    const auto press = [](int AKey, Qt::KeyboardModifiers AModifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(AKey), AModifiers);
+        QTest::qWait(30);
+    };
+    press(Qt::Key_End);
+    EXPECT_EQ(Frame()->CurrentPage(), count);
+    EXPECT_EQ(Frame()->PagePanel()->text(), L("  Page %1 of %1").arg(count));
+    press(Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(Frame()->CurrentPage(), count - 1);
+    press(Qt::Key_Home);
+    EXPECT_EQ(Frame()->CurrentPage(), 1);
+    EXPECT_FALSE(Frame()->acPreviewFirstPage()->isEnabled());
+    press(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(Frame()->CurrentPage(), 2);
+
+    press(Qt::Key_Tab);
+    QComboBox* zoom = Frame()->ZoomBox();
+    ASSERT_TRUE(zoom->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == zoom);
+    // Home in the box moves its caret, not the pages.
+    press(Qt::Key_Home);
+    EXPECT_EQ(Frame()->CurrentPage(), 2);
+    press(Qt::Key_End);
+    press(Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), L("50"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(Frame()->ZoomPercent(), 50);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), pages);
+    press(Qt::Key_End);
+    EXPECT_EQ(Frame()->CurrentPage(), count);
+
+    press(Qt::Key_Escape);
+    EXPECT_EQ(Window->ViewMode(), vmDesign);
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
 }
 
 // A print that cannot start says why, once, and leaves the exam, its file

@@ -3,7 +3,10 @@
 // The text of printed PDF files, read back with poppler's pdftotext, for
 // the tests that find what a print put on its pages.
 
+#include <QList>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSizeF>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -23,6 +26,68 @@ inline QStringList PdfPages(const QString& AFileName) {
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
+}
+
+// A picture drawn on a page, as poppler lists it: the page (from 1), its
+// pixels and their resolution where drawn, which give its drawn size.
+struct TPdfImage {
+    int Page = 0;
+    int Width = 0;
+    int Height = 0;
+    double XPpi = 0;
+    double YPpi = 0;
+    // The drawn size in millimetres.
+    double WidthMm() const { return XPpi > 0 ? Width / XPpi * 25.4 : 0; }
+    double HeightMm() const { return YPpi > 0 ? Height / YPpi * 25.4 : 0; }
+};
+
+// Every picture drawn on the pages (their masks left out); empty when the
+// file cannot be read.
+inline QList<TPdfImage> PdfImages(const QString& AFileName) {
+    QProcess tool;
+    tool.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), AFileName});
+    if (!tool.waitForFinished(60000))
+        return {};
+    QList<TPdfImage> images;
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QStringList f = line.simplified().split(QLatin1Char(' '));
+        // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
+        if (f.size() < 14 || f[2] != QStringLiteral("image"))
+            continue;
+        bool ok = false;
+        TPdfImage image;
+        image.Page = f[0].toInt(&ok);
+        if (!ok)
+            continue;
+        image.Width = f[3].toInt();
+        image.Height = f[4].toInt();
+        image.XPpi = f[12].toDouble();
+        image.YPpi = f[13].toDouble();
+        images.append(image);
+    }
+    return images;
+}
+
+// The size of each page in millimetres, as drawn (rotation taken in).
+inline QList<QSizeF> PdfPageSizes(const QString& AFileName) {
+    QProcess tool;
+    tool.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                           QStringLiteral("100000"), AFileName});
+    if (!tool.waitForFinished(60000))
+        return {};
+    QList<QSizeF> sizes;
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'));
+    static const QRegularExpression size(QStringLiteral("^Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"));
+    static const QRegularExpression rotation(QStringLiteral("^Page\\s+\\d+ rot:\\s+(\\d+)"));
+    for (const QString& line : lines) {
+        if (const QRegularExpressionMatch m = size.match(line); m.hasMatch())
+            sizes.append(QSizeF(m.captured(1).toDouble() / 72 * 25.4, m.captured(2).toDouble() / 72 * 25.4));
+        else if (const QRegularExpressionMatch r = rotation.match(line); r.hasMatch() && !sizes.isEmpty() &&
+                                                                          (r.captured(1).toInt() / 90) % 2 == 1)
+            sizes.last().transpose();
+    }
+    return sizes;
 }
 
 }  // namespace zel::test

@@ -49,6 +49,7 @@ std::unique_ptr<QTextDocument> MakeBody(const TRichDocument& ADocument, const TR
     body->setUndoRedoEnabled(false);
     // Written before the layout is made: a layout is told of every change.
     AttachRichPictureHandler(*body);
+    FitRichPicturesToPage(*body);
     RichDocumentToQt(ADocument, AStyle, *body, AMap);
     ScaleParagraphLengths(*body, APrinter.logicalDpiX() / 96.0);
     // A layout, once made, lays the text out at once for the screen and no
@@ -83,8 +84,8 @@ qreal VerticalMarginScale(QPrinter& APrinter) {
     return top > 0 ? top / kProbe : 1;
 }
 
-bool KeepsWithNext(int AParaNo, const TRVStyle& AStyle) {
-    return AParaNo >= 0 && AParaNo < AStyle.ParaStyleCount() && AStyle.ParaStyles[AParaNo].HasOption(rvpaoKeepWithNext);
+bool HasParaOption(int AParaNo, const TRVStyle& AStyle, TRVParaOption AOption) {
+    return AParaNo >= 0 && AParaNo < AStyle.ParaStyleCount() && AStyle.ParaStyles[AParaNo].HasOption(AOption);
 }
 
 // Where the paragraphs of a laid-out part stand, in the part's coordinates.
@@ -173,8 +174,8 @@ constexpr int kListGap = 64;
 // own in this part, and the scan goes on from it as a part that opened
 // with it would.
 TPartCut CutPart(const TPartGeometry& AGeometry, const std::vector<int>& AParaItems, const std::vector<char>& AKeeps,
-                 const std::vector<char>& ACuttable, int AFirst, int AFrom, int AEnd, bool ALast, qreal ATop,
-                 int ASpacers, qreal APageHeight) {
+                 const std::vector<char>& AWhole, const std::vector<char>& ACuttable, int AFirst, int AFrom, int AEnd,
+                 bool ALast, qreal ATop, int ASpacers, qreal APageHeight) {
     const int firstItem = AParaItems[size_t(AFirst)] - ASpacers;
     const auto item = [&](int AParagraph) { return AParaItems[size_t(AParagraph)] - firstItem; };
     const auto pageOf = [APageHeight](qreal AY) { return static_cast<int>(std::floor(AY / APageHeight)); };
@@ -186,11 +187,17 @@ TPartCut CutPart(const TPartGeometry& AGeometry, const std::vector<int>& AParaIt
             return page > 0 || ATop <= 1;
         return AGeometry.LastBottom(item(AParagraph - 1)) <= page * APageHeight + 1;
     };
+    // What must stand on one page with what is kept with it: the first line
+    // of a paragraph, all of one kept whole (a text ending in a picture).
+    const auto bottom = [&](int AParagraph) {
+        return AWhole[size_t(AParagraph)] ? AGeometry.LastBottom(item(AParagraph))
+                                          : AGeometry.FirstLine(item(AParagraph)).second;
+    };
     // Ends on the page it starts with the first line of the paragraph after
     // it, or heads its page: nothing to move.
     const auto stays = [&](int AParagraph, int ANext) {
         const int page = pageOf(top(AParagraph));
-        return pageOf(AGeometry.FirstLine(item(ANext)).second - 1) <= page || headsPage(AParagraph);
+        return pageOf(bottom(ANext) - 1) <= page || headsPage(AParagraph);
     };
     const auto goesOver = [&](int AParagraph) {
         const qreal at = top(AParagraph);
@@ -199,6 +206,11 @@ TPartCut CutPart(const TPartGeometry& AGeometry, const std::vector<int>& AParaIt
     };
     for (int p = AFrom; p < AEnd;) {
         if (!AKeeps[size_t(p)]) {
+            // A paragraph kept whole that the page's foot would part goes
+            // over where it fits on one page.
+            if (AWhole[size_t(p)] && !AGeometry.IsTable(item(p)) && !stays(p, p) &&
+                bottom(p) - top(p) <= APageHeight)
+                return goesOver(p);
             ++p;
             continue;
         }
@@ -207,7 +219,7 @@ TPartCut CutPart(const TPartGeometry& AGeometry, const std::vector<int>& AParaIt
             ++next;
         if (next >= AEnd)
             break;
-        if (!stays(p, next) && AGeometry.FirstLine(item(next)).second - top(p) <= APageHeight) {
+        if (!stays(p, next) && bottom(next) - top(p) <= APageHeight) {
             if (!AGeometry.IsTable(item(p)))
                 return goesOver(p);
             p = next;
@@ -287,6 +299,7 @@ int TRichPrinter::FormatPages(QPrinter& APrinter) {
     // a list goes on, whose numbers would start again.
     std::vector<int> paraItems;
     std::vector<char> keeps;
+    std::vector<char> whole;
     std::vector<char> cuttable;
     std::map<std::pair<int, int>, int> lastMarker;
     const int itemCount = FDocument.ItemCount();
@@ -296,7 +309,8 @@ int TRichPrinter::FormatPages(QPrinter& APrinter) {
             continue;
         const int paragraph = static_cast<int>(paraItems.size());
         paraItems.push_back(i);
-        keeps.push_back(KeepsWithNext(item.ParaNo, FStyle));
+        keeps.push_back(HasParaOption(item.ParaNo, FStyle, rvpaoKeepWithNext));
+        whole.push_back(HasParaOption(item.ParaNo, FStyle, rvpaoKeepLinesTogether));
         cuttable.push_back(true);
         if (item.Kind != rikListMarker)
             continue;
@@ -360,7 +374,8 @@ int TRichPrinter::FormatPages(QPrinter& APrinter) {
             // its own would lay all of that out again.
             TPartCut moved;
             for (int from = first;;) {
-                cut = CutPart(geometry, paraItems, keeps, cuttable, first, from, end, last, partTop, spacers, height);
+                cut = CutPart(geometry, paraItems, keeps, whole, cuttable, first, from, end, last, partTop, spacers,
+                              height);
                 if (cut.NewPage && cut.NextParagraph > from) {
                     moved = cut;
                     from = cut.NextParagraph;

@@ -309,14 +309,16 @@ public:
 
     void Add(const QString& AName, const TRichPicture& APicture) { FPictures.insert(AName, APicture); }
     void Clear() { FPictures.clear(); }
+    void SetFitsPage(bool AFits) { FFitsPage = AFits; }
 
-    QSizeF intrinsicSize(QTextDocument* ADoc, int, const QTextFormat& AFormat) override {
+    QSizeF intrinsicSize(QTextDocument* ADoc, int APosInDocument, const QTextFormat& AFormat) override {
         const QTextImageFormat format = AFormat.toImageFormat();
         QSizeF size(format.width(), format.height());
         if (!format.hasProperty(QTextFormat::ImageWidth) || !format.hasProperty(QTextFormat::ImageHeight))
             size = FPictures.value(format.name()).DisplaySize();
         // Scaled for the device as Qt scales an image resource.
-        return size * LayoutScale(*ADoc->documentLayout());
+        size *= LayoutScale(*ADoc->documentLayout());
+        return FFitsPage ? FittedToPage(*ADoc, APosInDocument, size) : size;
     }
 
     void drawObject(QPainter* APainter, const QRectF& ARect, QTextDocument*, int,
@@ -345,7 +347,32 @@ private:
         return image;
     }
 
+    // A picture wider than the paragraph's room on the page, or taller than
+    // the page, is shown smaller, whole and in its proportions: what is
+    // left beside the page's edge would be cut off, the picture's right
+    // part with it.
+    static QSizeF FittedToPage(const QTextDocument& ADoc, int APosition, const QSizeF& ASize) {
+        const QSizeF page = ADoc.pageSize();
+        if (page.width() <= 0 || ASize.width() <= 0 || ASize.height() <= 0)
+            return ASize;
+        const QTextBlockFormat block = ADoc.findBlock(APosition).blockFormat();
+        // A hair short of the room, so the line still takes the picture.
+        const qreal room = page.width() - 2 * ADoc.documentMargin() - block.leftMargin() - block.rightMargin() -
+                           std::max<qreal>(0, block.textIndent()) - 1;
+        qreal factor = 1;
+        if (room > 0 && ASize.width() > room)
+            factor = room / ASize.width();
+        if (page.height() > 0) {
+            const qreal height =
+                page.height() - 2 * ADoc.documentMargin() - block.topMargin() - block.bottomMargin() - 1;
+            if (height > 0 && ASize.height() * factor > height)
+                factor = height / ASize.height();
+        }
+        return factor < 1 ? ASize * factor : ASize;
+    }
+
     QHash<QString, TRichPicture> FPictures;
+    bool FFitsPage = false;
 };
 
 TRichPictureHandler* PictureHandlerOf(const QTextDocument& ADocument) {
@@ -359,6 +386,11 @@ void AttachRichPictureHandler(QTextDocument& ADocument) {
         return;
     auto* handler = new TRichPictureHandler;
     handler->setParent(&ADocument);
+}
+
+void FitRichPicturesToPage(QTextDocument& ADocument) {
+    AttachRichPictureHandler(ADocument);
+    PictureHandlerOf(ADocument)->SetFitsPage(true);
 }
 
 void RegisterRichPictureHandler(QTextDocument& ADocument) {

@@ -172,6 +172,11 @@ void RegisterRichPictureHandler(QTextDocument& ADocument);
 // layout is made takes its pictures so, and registers the handler after.
 void AttachRichPictureHandler(QTextDocument& ADocument);
 
+// Pictures of a document laid out on pages (printing) are shown no wider
+// than their paragraph's room on the page and no taller than the page,
+// scaled down in their proportions; the document's page size gives both.
+void FitRichPicturesToPage(QTextDocument& ADocument);
+
 // Draws the document's lines (break items). Qt would fill a line's block
 // over the text line of its font, whose height the installed fonts decide;
 // these fill the height the layout gives the block, the line's own width.
