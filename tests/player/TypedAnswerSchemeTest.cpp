@@ -4,6 +4,9 @@
 #include <QAction>
 #include <QPointer>
 #include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -94,19 +97,89 @@ constexpr int kTextInk = 40;
 
 class TypedAnswerScheme : public TPlayerShellTest {
 protected:
-    void ChooseScheme(TZELManagerMainForm& AMain, const TScheme& AScheme) {
-        TManagerOptions& options = AMain.ManagerOptions();
-        options.ColorScheme = AScheme.Mode;
-        options.EnableShowAnswerButton = true;
-        if (AScheme.Mode != 2)
-            return;
-        // As the colour dialog stores it; the main window reads it back.
-        TColorSchemeRow custom = LoadColorSchemeRow(*FServices->Database());
-        custom.BackColor = AScheme.Back;
-        custom.TextColor = AScheme.Text;
-        SaveColorSchemeRow(*FServices->Database(), custom);
-        options.SetBackgroundColor(AScheme.Back);
-        options.SetTextColor(AScheme.Text);
+    // The scheme chosen as a person does: Exam > Options..., the Color
+    // Scheme box by click and keys, for a custom scheme both colours typed
+    // into the colour choice, then OK.
+    void ChooseSchemeInOptions(TZELManagerMainForm& AMain, const TScheme& AScheme) {
+        bool chosen = false;
+        auto pickColour = [](QPushButton* AButton, const QColor& AColour) {
+            ASSERT_NE(AButton, nullptr);
+            WhenModalIs<QColorDialog>([AColour](QColorDialog* ADialog) {
+                // The colour's HTML form is the box that shows "#rrggbb".
+                for (QLineEdit* box : ADialog->findChildren<QLineEdit*>())
+                    if (box->isVisible() && box->text().startsWith(QLatin1Char('#'))) {
+                        QTest::mouseDClick(box, Qt::LeftButton, {}, box->rect().center());
+                        box->selectAll();
+                        QTest::keyClicks(box, AColour.name());
+                        QTest::keyClick(box, Qt::Key_Tab);
+                        break;
+                    }
+                EXPECT_EQ(ADialog->currentColor().name(), AColour.name());
+                QTest::keyClick(ADialog, Qt::Key_Return);
+            });
+            Click(AButton);
+        };
+        WhenModal([&](QWidget* AOptions) {
+            auto* settings = qobject_cast<TSettingsForm*>(AOptions);
+            ASSERT_NE(settings, nullptr) << AOptions->metaObject()->className();
+            auto* box = settings->Control<QComboBox>(QStringLiteral("ColorSchemeComboBox"));
+            ASSERT_NE(box, nullptr);
+            if (AScheme.Mode == 2) {
+                WhenModalIs<TColorSchemeForm>([&](TColorSchemeForm* colours) {
+                    pickColour(colours->findChild<QPushButton*>(QStringLiteral("BackgroundColorButton")), AScheme.Back);
+                    pickColour(colours->findChild<QPushButton*>(QStringLiteral("TextColorButton")), AScheme.Text);
+                    Click(colours->OkButton());
+                });
+            }
+            // The list opens on a click; the arrows walk it, Enter takes
+            // the entry.
+            Click(box);
+            QTest::qWait(100);
+            QWidget* list = QApplication::activePopupWidget();
+            ASSERT_NE(list, nullptr) << "the list is open";
+            for (int i = box->currentIndex(); i < AScheme.Mode; ++i)
+                QTest::keyClick(list->focusWidget() ? list->focusWidget() : list, Qt::Key_Down);
+            for (int i = box->currentIndex(); i > AScheme.Mode; --i)
+                QTest::keyClick(list->focusWidget() ? list->focusWidget() : list, Qt::Key_Up);
+            QTest::keyClick(list->focusWidget() ? list->focusWidget() : list, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(box->currentIndex(), AScheme.Mode);
+            Click(settings->OkButton());
+            chosen = !settings->isVisible();
+        });
+        QWidget* exam = AMain.findChild<QWidget*>(QStringLiteral("mnuExam"));
+        ASSERT_NE(exam, nullptr);
+        QTimer::singleShot(100, [&AMain] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr) << "the Exam menu is open";
+            QAction* options = AMain.Action(QStringLiteral("acExamOptions"));
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(options).center());
+        });
+        Click(exam);
+        QTest::qWait(300);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(chosen);
+        EXPECT_EQ(AMain.ManagerOptions().ColorScheme, AScheme.Mode);
+        if (AScheme.Mode == 2) {
+            EXPECT_EQ(AMain.ManagerOptions().CustomColorScheme().BackgroundColor.name(), AScheme.Back.name());
+            EXPECT_EQ(AMain.ManagerOptions().CustomColorScheme().TextColor.name(), AScheme.Text.name());
+        }
+    }
+
+    // Runs AStep once a modal dialog of the class is up.
+    template <class T>
+    static void WhenModalIs(std::function<void(T*)> AStep) {
+        auto* timer = new QTimer;
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, step = std::move(AStep)] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            step(dialog);
+        });
+        timer->start();
     }
 
     static void Click(QWidget* AWidget) {
@@ -223,9 +296,10 @@ TEST_F(TypedAnswerScheme, TheTypedAnswerReadsFromTheExamToTheHistory) {
     std::unique_ptr<TPlayerProgram> program = ShownProgram();
     TZELManagerMainForm& main = program->MainForm();
     TExamForm& exam = program->ExamForm();
+    main.ManagerOptions().EnableShowAnswerButton = true;
     for (const TScheme& scheme : kSchemes) {
         SCOPED_TRACE(scheme.Name);
-        ChooseScheme(main, scheme);
+        ASSERT_NO_FATAL_FAILURE(ChooseSchemeInOptions(main, scheme));
         StartListedExam(main, TZELManagerMainForm::SampleExamPath());
         ASSERT_TRUE(main.ExamIsLaunched()) << FBoxes.join(u'|').toStdString();
         int typed = 0;
@@ -298,9 +372,10 @@ TEST_F(TypedAnswerScheme, TheTypedAnswerReadsInTheCaseStudy) {
     std::unique_ptr<TPlayerProgram> program = ShownProgram();
     TZELManagerMainForm& main = program->MainForm();
     TExamForm& exam = program->ExamForm();
+    main.ManagerOptions().EnableShowAnswerButton = true;
     for (const TScheme& scheme : kSchemes) {
         SCOPED_TRACE(scheme.Name);
-        ChooseScheme(main, scheme);
+        ASSERT_NO_FATAL_FAILURE(ChooseSchemeInOptions(main, scheme));
         StartListedExam(main, TZELManagerMainForm::CaseStudySamplePath());
         ASSERT_TRUE(main.ExamIsLaunched()) << FBoxes.join(u'|').toStdString();
         int typed = 0;
@@ -325,9 +400,10 @@ TEST_F(TypedAnswerScheme, TheInstructionsListMarkersReadInEveryScheme) {
     std::unique_ptr<TPlayerProgram> program = ShownProgram();
     TZELManagerMainForm& main = program->MainForm();
     TExamForm& exam = program->ExamForm();
+    main.ManagerOptions().EnableShowAnswerButton = true;
     for (const TScheme& scheme : kSchemes) {
         SCOPED_TRACE(scheme.Name);
-        ChooseScheme(main, scheme);
+        ASSERT_NO_FATAL_FAILURE(ChooseSchemeInOptions(main, scheme));
         StartListedExam(main, TZELManagerMainForm::SampleExamPath());
         ASSERT_TRUE(main.ExamIsLaunched()) << FBoxes.join(u'|').toStdString();
         int markers = 0;
@@ -376,7 +452,7 @@ TEST_F(TypedAnswerScheme, ACustomSchemeAfterNightModeLeavesNoBlackBehind) {
     const TScheme light{"custom light", 2, QColor(0xFF, 0xF0, 0xC8), QColor(0x6A, 0x1B, 0x1B)};
     for (const TScheme& scheme : {kSchemes[1], light, kSchemes[0]}) {
         SCOPED_TRACE(scheme.Name);
-        ChooseScheme(main, scheme);
+        ASSERT_NO_FATAL_FAILURE(ChooseSchemeInOptions(main, scheme));
         StartListedExam(main, TZELManagerMainForm::SampleExamPath());
         ASSERT_TRUE(main.ExamIsLaunched()) << FBoxes.join(u'|').toStdString();
         std::set<int> looked;
