@@ -2,15 +2,13 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
-#include <QPointer>
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QPushButton>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPalette>
+#include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -33,9 +31,9 @@
 #include "views/CreateATreeViewFrameUnit.h"
 #include "views/FillInTheBlankViewFrameUnit.h"
 #include "views/HotAreaViewFrameUnit.h"
-#include "views/controls/ZELHistoryList.h"
 #include "views/controls/RectButtons.h"
 #include "views/controls/SuperScrollBar.h"
+#include "views/controls/ZELHistoryList.h"
 
 // What the candidate types into a fill-in-the-blank box, and the numbers and
 // bullets of the instructions, must read in every colour scheme: measured
@@ -108,8 +106,8 @@ protected:
                 // The colour's HTML form is the box that shows "#rrggbb".
                 for (QLineEdit* box : ADialog->findChildren<QLineEdit*>())
                     if (box->isVisible() && box->text().startsWith(QLatin1Char('#'))) {
-                        QTest::mouseDClick(box, Qt::LeftButton, {}, box->rect().center());
-                        box->selectAll();
+                        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+                        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
                         QTest::keyClicks(box, AColour.name());
                         QTest::keyClick(box, Qt::Key_Tab);
                         break;
