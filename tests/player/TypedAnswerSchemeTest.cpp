@@ -393,47 +393,62 @@ TEST_F(TypedAnswerScheme, TheTypedAnswerReadsInTheCaseStudy) {
 }
 
 // The numbers and bullets of the instructions' lists against the page, in
-// every scheme, opened with the Instructions button on a question.
+// every scheme, opened with the Instructions button on each question of the
+// sample and closed with Escape.
 TEST_F(TypedAnswerScheme, TheInstructionsListMarkersReadInEveryScheme) {
     std::unique_ptr<TPlayerProgram> program = ShownProgram();
     TZELManagerMainForm& main = program->MainForm();
     TExamForm& exam = program->ExamForm();
-    main.ManagerOptions().EnableShowAnswerButton = true;
     for (const TScheme& scheme : kSchemes) {
         SCOPED_TRACE(scheme.Name);
         ASSERT_NO_FATAL_FAILURE(ChooseSchemeInOptions(main, scheme));
         StartListedExam(main, TZELManagerMainForm::SampleExamPath());
         ASSERT_TRUE(main.ExamIsLaunched()) << FBoxes.join(u'|').toStdString();
-        int markers = 0;
-        WhenModal([&](QWidget* AModal) {
-            auto* form = qobject_cast<TInstructionsForm*>(AModal);
-            ASSERT_NE(form, nullptr) << AModal->metaObject()->className();
-            TRichView* view = form->RichView();
-            QTest::qWait(100);
-            const QImage shot = view->viewport()->grab().toImage();
-            QTextDocument* document = view->document();
-            const QPoint scroll(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
-            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-                if (!block.textList() || !block.layout() || block.layout()->lineCount() == 0)
-                    continue;
-                // The marker stands left of the item's first line.
-                const QRectF box = document->documentLayout()->blockBoundingRect(block);
-                const QTextLine line = block.layout()->lineAt(0);
-                const QRect marker = QRectF(0, box.top() + line.y(), box.left() + line.x(), line.height())
-                                         .toAlignedRect()
-                                         .translated(-scroll);
-                if (!shot.rect().contains(marker))
-                    continue;
-                ++markers;
-                const TInk ink = InkOf(shot, marker);
-                EXPECT_EQ(QColor(ink.Background).name(), scheme.Back.name());
-                EXPECT_GE(ink.Readable, 6) << "marker of \"" << block.text().toStdString() << "\"";
-            }
-            SaveScreenshot(view, QStringLiteral("instructions-%1").arg(QLatin1String(scheme.Name)));
-            QTest::keyClick(view, Qt::Key_Escape);
+        int bullets = 0;
+        int numbers = 0;
+        WalkWithNext(exam, [&] {
+            bool looked = false;
+            WhenModal([&](QWidget* AModal) {
+                auto* form = qobject_cast<TInstructionsForm*>(AModal);
+                ASSERT_NE(form, nullptr) << AModal->metaObject()->className();
+                looked = true;
+                TRichView* view = form->RichView();
+                QTest::qWait(50);
+                const QImage shot = view->viewport()->grab().toImage();
+                QTextDocument* document = view->document();
+                const QPoint scroll(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+                for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+                    if (!block.textList() || !block.layout() || block.layout()->lineCount() == 0)
+                        continue;
+                    // The marker stands left of the item's first line.
+                    const QRectF box = document->documentLayout()->blockBoundingRect(block);
+                    const QTextLine line = block.layout()->lineAt(0);
+                    const QRect marker = QRectF(0, box.top() + line.y(), box.left() + line.x(), line.height())
+                                             .toAlignedRect()
+                                             .translated(-scroll);
+                    if (!shot.rect().contains(marker))
+                        continue;
+                    ++(block.textList()->format().style() == QTextListFormat::ListDisc ||
+                               block.textList()->format().style() == QTextListFormat::ListCircle ||
+                               block.textList()->format().style() == QTextListFormat::ListSquare
+                           ? bullets
+                           : numbers);
+                    const TInk ink = InkOf(shot, marker);
+                    EXPECT_EQ(QColor(ink.Background).name(), scheme.Back.name());
+                    // A thin "1." keeps only a few pixels whole; a marker
+                    // drawn in the page's own colour keeps none.
+                    EXPECT_GE(ink.Readable, 3) << "marker of \"" << block.text().toStdString() << "\"";
+                }
+                SaveScreenshot(view, QStringLiteral("instructions-%1-%2")
+                                         .arg(QLatin1String(scheme.Name))
+                                         .arg(exam.VisibleFrame()->QuestionType()));
+                QTest::keyClick(view, Qt::Key_Escape);
+            });
+            ClickButton(exam, "InstructionsButton");
+            EXPECT_TRUE(looked);
         });
-        ClickButton(exam, "InstructionsButton");
-        EXPECT_GT(markers, 1) << "the instructions show a list";
+        EXPECT_GT(bullets, 0);
+        EXPECT_GT(numbers, 0);
         ClickButton(exam, "EndButton");
         ClickButton(exam, "EndButton");
         ASSERT_FALSE(exam.isVisible());
