@@ -244,6 +244,9 @@ void ApplyColorScheme(TRichView* AView, int AScheme, const TCustomColorScheme& A
     const QColor background = ApplyColorScheme(*AView->Style(), AScheme, ACustomColors);
     QPalette palette = AView->palette();
     palette.setColor(QPalette::Base, background);
+    // What the view draws without a style of its own (list numbers and
+    // bullets) and the boxes placed in it take the scheme's text colour.
+    palette.setColor(QPalette::Text, SchemeColours(AScheme, ACustomColors).TextColor);
     AView->setPalette(palette);
     AView->Format();
 }

@@ -160,20 +160,20 @@ int FindOrAddTextStyle(TRVStyle& AStyle, int ABaseStyle, const TFontInfo& AFontI
 
 void TrimRVStyles(TRVStyle& AStyle) { AStyle.DeleteStylesFrom(kStandardStyleCount); }
 
+TCustomColorScheme SchemeColours(int AScheme, const TCustomColorScheme& ACustomColors) {
+    if (AScheme == 1)
+        return {QColor(255, 255, 255), QColor(0, 0, 0)};
+    if (AScheme == 2)
+        return ACustomColors;
+    return {QColor(0, 0, 0), QColor(255, 255, 255)};
+}
+
 QColor ApplyColorScheme(TRVStyle& AStyle, int AScheme, const TCustomColorScheme& ACustomColors) {
-    QColor text(0, 0, 0);
-    QColor background(255, 255, 255);
-    if (AScheme == 1) {
-        text = QColor(255, 255, 255);
-        background = QColor(0, 0, 0);
-    } else if (AScheme == 2) {
-        text = ACustomColors.TextColor;
-        background = ACustomColors.BackgroundColor;
-    }
+    const TCustomColorScheme colours = SchemeColours(AScheme, ACustomColors);
     for (int i = 0; i < AStyle.TextStyleCount(); ++i)
         if (i <= 3 || i >= kStandardStyleCount)
-            AStyle.TextStyles[static_cast<size_t>(i)].Color = text;
-    return background;
+            AStyle.TextStyles[static_cast<size_t>(i)].Color = colours.TextColor;
+    return colours.BackgroundColor;
 }
 
 // ---- rich text: tables ----

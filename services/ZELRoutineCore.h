@@ -111,6 +111,8 @@ void TrimRVStyles(TRVStyle& AStyle);
 // custom colours. Text styles 0 to 3 and the custom ones (17 on) take the
 // text colour; 4 to 16 keep theirs.
 QColor ApplyColorScheme(TRVStyle& AStyle, int AScheme, const TCustomColorScheme& ACustomColors);
+// The text and background colours a scheme gives the views, as above.
+TCustomColorScheme SchemeColours(int AScheme, const TCustomColorScheme& ACustomColors);
 
 // ---- rich text: tables ----
 

@@ -253,16 +253,18 @@ void TCreateATreeAnswerFrame::resizeEvent(QResizeEvent* AEvent) {
     FTreePanel->setGeometry(rect());
 }
 
-void TCreateATreeAnswerFrame::SetColorSchemeMode(int AValue) {
+void TCreateATreeAnswerFrame::SetColorSchemeMode(int AValue, const TCustomColorScheme& ACustomColors) {
     FColorSchemeMode = AValue;
+    // Every scheme sets both colours: the frame lives for the whole run, and
+    // a custom scheme after Night Mode must not keep Night's black.
+    const TCustomColorScheme colours = AValue == 0 ? TCustomColorScheme{SystemColor(clWindowText), SystemColor(clWindow)}
+                                                   : SchemeColours(AValue, ACustomColors);
     for (TTreeViewEx* tree : {FTargetTree, FSourceTree}) {
         tree->SetColorSchemeMode(AValue);
-        if (AValue == 0 || AValue == 1) {
-            QPalette palette = tree->palette();
-            palette.setColor(QPalette::Base, AValue == 0 ? SystemColor(clWindow) : QColor(Qt::black));
-            palette.setColor(QPalette::Text, AValue == 0 ? SystemColor(clWindowText) : QColor(Qt::white));
-            tree->setPalette(palette);
-        }
+        QPalette palette = tree->palette();
+        palette.setColor(QPalette::Base, colours.BackgroundColor);
+        palette.setColor(QPalette::Text, colours.TextColor);
+        tree->setPalette(palette);
     }
 }
 

@@ -32,6 +32,7 @@
 #include "model/CreateATreeKind.h"
 #include "model/ZELQuestion.h"
 #include "platform/Streams.h"
+#include "services/ZELRoutineCore.h"
 
 namespace zel {
 
@@ -115,7 +116,9 @@ public:
     TDragDropType DragDropType() const { return FDragDropType; }
     bool WasActivity() const { return FRequireSave; }
     int ColorSchemeMode() const { return FColorSchemeMode; }
-    void SetColorSchemeMode(int AValue);
+    // The trees take the scheme's colours; ACustomColors are those of
+    // scheme 2.
+    void SetColorSchemeMode(int AValue, const TCustomColorScheme& ACustomColors = {});
     // An answer that is only looked at: every command (and so its button,
     // mnemonic and shortcut) stays off.
     bool ReadOnly() const { return FReadOnly; }

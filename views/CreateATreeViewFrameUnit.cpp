@@ -93,7 +93,7 @@ void TCreateATreeViewFrame::SaveState(TStream* ADestStream) {
 void TCreateATreeViewFrame::SetColorSchemeMode(int AMode) {
     TViewFrame::SetColorSchemeMode(AMode);
     if (FTreeFrame)
-        FTreeFrame->SetColorSchemeMode(AMode);
+        FTreeFrame->SetColorSchemeMode(AMode, CustomColorScheme);
 }
 
 void TCreateATreeViewFrame::Reset() {

@@ -1,6 +1,7 @@
 #include "views/FillInTheBlankViewFrameUnit.h"
 
 #include "model/ZELExceptions.h"
+#include "services/ZELRoutineCore.h"
 #include "model/ZELQuestion.h"
 #include "model/ZELStream.h"
 #include "platform/Texts.h"
@@ -10,6 +11,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QPalette>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -38,9 +40,16 @@ void TFillInTheBlankViewFrame::CreateControls() {
 
     FUserResponseEdit = new QLineEdit(FQuestionRichView->viewport());
     FUserResponseEdit->setObjectName(QStringLiteral("UserResponseEdit"));
-    FUserResponseEdit->setFont(QFont(QStringLiteral("Courier New"), 10));
+    // Where Courier New is missing, the system stands in a hairline Courier
+    // whose grey strokes fade on darker schemes: a solid monospace comes
+    // first then.
+    QFont font(QStringLiteral("Courier New"), 10);
+    font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                      QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono")});
+    FUserResponseEdit->setFont(font);
     FUserResponseEdit->resize(200, kEditHeight);
     FUserResponseEdit->hide();
+    ColourResponseEdit();
     // Every change the candidate makes (typing, Backspace, Delete, paste,
     // cut) reports the edit's real text.
     connect(FUserResponseEdit, &QLineEdit::textEdited, this,
@@ -90,6 +99,26 @@ void TFillInTheBlankViewFrame::BuildBody(TQuestion& AQuestion) {
     FUserReponseTableItemNo = document.AddTable(table, 0);
     AddSeparator(document);
     FUserResponseEdit->setEnabled(!FAnswerIsVisible);
+}
+
+void TFillInTheBlankViewFrame::SetColorSchemeMode(int AMode) {
+    TViewFrame::SetColorSchemeMode(AMode);
+    ColourResponseEdit();
+}
+
+void TFillInTheBlankViewFrame::ColourResponseEdit() {
+    if (!FUserResponseEdit)
+        return;
+    // The box is the scheme's, in every state: while the answer shows it is
+    // closed to typing, yet the candidate reads the response against the
+    // answer, so it is not greyed.
+    const TCustomColorScheme colours = SchemeColours(FColorSchemeMode, CustomColorScheme);
+    QPalette palette = FUserResponseEdit->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, colours.BackgroundColor);
+        palette.setColor(group, QPalette::Text, colours.TextColor);
+    }
+    FUserResponseEdit->setPalette(palette);
 }
 
 void TFillInTheBlankViewFrame::FocusAnswerInput() {

@@ -34,6 +34,7 @@ public:
     void Reset() override;
     void Clear() override;
     void FocusAnswerInput() override;
+    void SetColorSchemeMode(int AMode) override;
 
     TRichView* GetQuestionRichView() const override { return FQuestionRichView; }
     TSuperRichView* GetQuestionSuperRichView() const override { return FQuestionSuperRichView; }
@@ -72,6 +73,7 @@ private:
     // The accepted answers with the question's comparison options.
     TFillInTheBlankCorrectAnswer FCorrect;
     int FUserReponseTableItemNo = -1;
+    void ColourResponseEdit();
     // The caption's width for the font it was measured in: the edit is
     // placed after every formatting and scroll, the font changes only with
     // the zoom.

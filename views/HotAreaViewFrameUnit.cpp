@@ -67,10 +67,8 @@ void THotAreaViewFrame::SetSplitterHeight(int AValue) {
 
 void THotAreaViewFrame::SetColorSchemeMode(int AMode) {
     TPictureViewFrame::SetColorSchemeMode(AMode);
-    if (AMode == csmStandard)
-        PictureView()->SetColor(QGuiApplication::palette().color(QPalette::Base));
-    else if (AMode == csmBlack)
-        PictureView()->SetColor(QColor(0, 0, 0));
+    // A custom scheme too: the view outlives the exam whose scheme set it.
+    PictureView()->SetColor(SchemeBackgroundColor());
 }
 
 // ---- building ----
