@@ -175,36 +175,38 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     FileOf(kSmall);
     FileOf(kLarge);
-    benchmark::RegisterBenchmark("BM_ReplaceAll", BM_ReplaceAll)
-        ->Arg(kSmall)
-        ->Arg(kLarge)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
-    benchmark::RegisterBenchmark("BM_FloorReplaceInTextEdit", BM_FloorReplaceInTextEdit)
-        ->Arg(kSmall)
-        ->Arg(kLarge)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
-    benchmark::RegisterBenchmark("BM_CommandUpdate", BM_CommandUpdate)->Arg(600)->Arg(6000)->Unit(benchmark::kMicrosecond);
+    // One name per size: the reporter keeps runs by name.
+    for (int count : {kSmall, kLarge}) {
+        const std::string n = std::to_string(count);
+        benchmark::RegisterBenchmark(("BM_ReplaceAll_" + n).c_str(), BM_ReplaceAll)
+            ->Arg(count)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+        benchmark::RegisterBenchmark(("BM_FloorReplaceInTextEdit_" + n).c_str(), BM_FloorReplaceInTextEdit)
+            ->Arg(count)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
+    for (int count : {600, 6000})
+        benchmark::RegisterBenchmark(("BM_CommandUpdate_" + std::to_string(count)).c_str(), BM_CommandUpdate)
+            ->Arg(count)
+            ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_FloorSetActionStates", BM_FloorSetActionStates)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     zel::bench::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (int count : {kSmall, kLarge}) {
-        const std::string arg = "/" + std::to_string(count);
-        reporter.PrintRatio(("Replace All over " + std::to_string(count) +
-                             " questions / the same replacements in a QTextEdit")
-                                .c_str(),
-                            "BM_ReplaceAll" + arg, "BM_FloorReplaceInTextEdit" + arg);
+        const std::string n = std::to_string(count);
+        reporter.PrintRatio(("Replace All over " + n + " questions / the same replacements in a QTextEdit").c_str(),
+                            "BM_ReplaceAll_" + n, "BM_FloorReplaceInTextEdit_" + n);
     }
-    reporter.PrintRatio("Replace All growth, 10N / N (linear: about 10)", "BM_ReplaceAll/" + std::to_string(kLarge),
-                        "BM_ReplaceAll/" + std::to_string(kSmall));
-    reporter.PrintRatio("Command update, 600 questions selected / setting the actions' states",
-                        "BM_CommandUpdate/600", "BM_FloorSetActionStates");
+    reporter.PrintRatio("Replace All growth, 10N / N (linear: about 10)", "BM_ReplaceAll_" + std::to_string(kLarge),
+                        "BM_ReplaceAll_" + std::to_string(kSmall));
+    reporter.PrintRatio("Command update, 600 questions selected / setting the actions' states", "BM_CommandUpdate_600",
+                        "BM_FloorSetActionStates");
     reporter.PrintRatio("Command update, 6,000 questions selected / setting the actions' states",
-                        "BM_CommandUpdate/6000", "BM_FloorSetActionStates");
-    reporter.PrintRatio("Command update growth, 6,000 / 600 selected", "BM_CommandUpdate/6000",
-                        "BM_CommandUpdate/600");
+                        "BM_CommandUpdate_6000", "BM_FloorSetActionStates");
+    reporter.PrintRatio("Command update growth, 6,000 / 600 selected", "BM_CommandUpdate_6000", "BM_CommandUpdate_600");
     benchmark::Shutdown();
     return 0;
 }

@@ -539,8 +539,9 @@ void PathOf(const TTreeNode* ANode, std::vector<int>& APath) {
 std::vector<TTreeNode*> TNodeTree::SelectedNodes() const {
     std::vector<TTreeNode*> result;
     result.reserve(FSelectedSet.size());
+    // Without detached nodes every living node hangs in the tree.
     for (TTreeNode* node : FSelectedSet)
-        if (node->IsAttached())
+        if (FDetached.empty() || node->IsAttached())
             result.push_back(node);
     if (result.size() < 2)
         return result;
@@ -567,6 +568,8 @@ std::vector<TTreeNode*> TNodeTree::SelectedNodes() const {
 }
 
 int TNodeTree::SelectedCount() const {
+    if (FDetached.empty())
+        return int(FSelectedSet.size());
     int count = 0;
     for (TTreeNode* node : FSelectedSet)
         count += node->IsAttached() ? 1 : 0;
