@@ -41,7 +41,8 @@ namespace zel {
 
 // The question text's share of a page split over ATotal pixels: a split
 // stored on a taller screen (or a damaged setting) must leave the picture
-// its work area. Nothing is known before the splitter has its size.
+// its work area. Nothing is known before the splitter shows at its size
+// (callers pass 0 until then).
 inline int SplitKeepingWorkArea(int ATotal, int AValue) {
     if (ATotal <= 0)
         return AValue;
