@@ -1,6 +1,8 @@
 #include "designer/DesignerDialogs.h"
 
+#include "designer/ExamTreeView.h"
 #include "designer/MainFormUnit.h"
+#include "designer/WorkProgressFormUnit.h"
 #include "editors/DesignerSpelling.h"
 #include "editors/ZELRVFControlManager.h"
 #include "model/TreeNodeHolder.h"
@@ -26,6 +28,9 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 namespace zel {
 
@@ -562,25 +567,71 @@ bool TReplaceDialogForm::ReplaceExecute() {
     return FindNextExecute();
 }
 
-int TReplaceDialogForm::ReplaceAllExecute() {
-    if (FFindText->text().isEmpty())
+namespace {
+
+// How far through the tree a node lies, in percent, reckoned level by level
+// from its place among its siblings: a few steps, however large the tree.
+int TreePercent(const TTreeNode* ANode, bool ADown) {
+    if (!ANode || !ANode->Tree())
         return 0;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    int replaced = 0;
-    try {
-        // The search only goes forward, from the caret after each
-        // replacement, so it ends even when the replacement holds the text.
-        do {
-            if (ReplaceSelection())
-                ++replaced;
-        } while (FWindow->FindText(FFindText->text(), TRVESearchOptions(SearchOptions())));
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
+    std::vector<const TTreeNode*> path;
+    for (const TTreeNode* node = ANode; node; node = node->Parent())
+        path.push_back(node);
+    double fraction = 0;
+    double scale = 1;
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        const TTreeNode* parent = (*it)->Parent();
+        const int siblings = parent ? parent->ChildCount() : (*it)->Tree()->TopCount();
+        if (siblings <= 0)
+            break;
+        fraction += scale * (*it)->Index() / siblings;
+        scale /= siblings;
     }
-    QApplication::restoreOverrideCursor();
-    ShowInformation(isVisible() ? static_cast<QWidget*>(this) : FWindow,
-                    FormatText(Text("CANNOT_FIND_TEXT_MESSAGE"), {FFindText->text()}));
+    const int percent = std::clamp(int(fraction * 100 + 0.5), 0, 100);
+    return ADown ? percent : 100 - percent;
+}
+
+}  // namespace
+
+int TReplaceDialogForm::ReplaceAllExecute() {
+    const QString text = FFindText->text();
+    if (text.isEmpty())
+        return 0;
+    const TRVESearchOptions options(SearchOptions());
+    const bool down = FDown->isChecked();
+    int replaced = 0;
+    bool cancelled = false;
+    {
+        TWorkProgressForm progress(this, QStringLiteral("ReplaceProgressForm"),
+                                   FormatText(Text("REPLACE_PROGRESS_COMMENT"), {text}), true, 0);
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        try {
+            // The search only goes forward, from the caret after each
+            // replacement, so it ends even when the replacement holds the
+            // text. Cancel is taken when the search reaches another
+            // question: none is left replaced in part.
+            TTreeNode* lastReplaced = nullptr;
+            do {
+                TTreeNode* node = FWindow->ExamTreeView()->FocusedNode();
+                if (progress.Cancelled() && node != lastReplaced) {
+                    cancelled = true;
+                    break;
+                }
+                if (ReplaceSelection()) {
+                    ++replaced;
+                    lastReplaced = node;
+                }
+                progress.Step(TreePercent(node, down));
+            } while (FWindow->FindText(text, options));
+        } catch (...) {
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        QApplication::restoreOverrideCursor();
+    }
+    if (!cancelled)
+        ShowInformation(isVisible() ? static_cast<QWidget*>(this) : FWindow,
+                        FormatText(Text("CANNOT_FIND_TEXT_MESSAGE"), {text}));
     FWindow->UpdateCommandStates();
     return replaced;
 }

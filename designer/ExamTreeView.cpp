@@ -101,12 +101,20 @@ void TExamTreeView::SelectNodes(const std::vector<TTreeNode*>& ANodes, TTreeNode
     }
     for (TTreeNode* parent : opened)
         expand(FModel->IndexOf(parent));
-    selectionModel()->select(SelectionOf(ANodes), QItemSelectionModel::ClearAndSelect);
     if (AFocus) {
+        // The view's own current-index setter is the one that moves the
+        // keyboard's anchor: Shift+End or a Shift+click after Go To or Next
+        // Item extends from the node gone to, not from the one last clicked.
+        // A single selection makes it select that node alone, whatever keys
+        // are held while the command runs; the whole selection follows.
         const QModelIndex index = FModel->IndexOf(AFocus);
-        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        const SelectionMode mode = selectionMode();
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setCurrentIndex(index);
+        setSelectionMode(mode);
         scrollTo(index);
     }
+    selectionModel()->select(SelectionOf(ANodes), QItemSelectionModel::ClearAndSelect);
     --FSyncing;
     Q_EMIT NodeSelectionChanged(AFocus);
 }

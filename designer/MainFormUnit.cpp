@@ -11,6 +11,7 @@
 #include "designer/MainToolbarStyle.h"
 #include "designer/PropertiesFrameUnit.h"
 #include "designer/ToolbarImages.h"
+#include "designer/WorkProgressFormUnit.h"
 #include "designer/ZELDesignerFrameCollection.h"
 #include "designer/document/AutoSaver.h"
 #include "designer/document/DesignerPageMap.h"
@@ -59,6 +60,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -72,6 +74,8 @@
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
+#include <algorithm>
+
 namespace zel {
 
 namespace {
@@ -82,6 +86,20 @@ std::vector<TMainFormFeature>& Features() {
 }
 
 QString Text(const char* AKey) { return LocalizedText(QString::fromLatin1(AKey)); }
+
+// Work that ends sooner shows no progress window (a small file's save
+// would only flash one).
+constexpr int kWorkProgressShowAfterMs = 300;
+
+// A picture page's split as read or stored: no taller than this screen
+// leaves room for (one from a taller screen, or a damaged value, would
+// leave the picture no area). The page on show fits it exactly.
+int StoredSplitWithinScreen(const QWidget* AWindow, int AValue) {
+    const QScreen* screen = AWindow->screen() ? AWindow->screen() : QGuiApplication::primaryScreen();
+    const int height = screen ? screen->availableGeometry().height() : 0;
+    const int most = height > 0 ? std::max(30, height * 2 / 3) : AValue;
+    return std::clamp(AValue, 30, std::max(30, most));
+}
 
 QString ZelFilter() {
     return FormatText(QStringLiteral("%s (%s)"), {Text("ZEL_FILES_DIALOG_FILTER_TITLE"), QStringLiteral("*.zel")});
@@ -1022,7 +1040,17 @@ void TZELDesignerMainForm::WireDocument() {
     // A whole file is shown by one reset of the view, not node by node.
     file.OnBeginBulkChange = [this] { FTreeModel->SetTree(nullptr); };
     file.OnEndBulkChange = [this] { FTreeModel->SetTree(&FExamFile->ExamTree()); };
-    file.OnProgress = [this](int APosition) { FProgressBar->setValue(APosition); };
+    file.OnProgress = [this](int APosition) {
+        FProgressBar->setValue(APosition);
+        if (FSaveProgress)
+            FSaveProgress->Step(APosition);
+    };
+    file.OnSaveStarted = [this](const QString& AFileName) {
+        FSaveProgress = std::make_unique<TWorkProgressForm>(
+            this, QStringLiteral("SaveProgressForm"),
+            FormatText(Text("SAVE_PROGRESS_COMMENT"), {ExtractFileTitle(AFileName)}), false, kWorkProgressShowAfterMs);
+    };
+    file.OnSaveEnded = [this] { FSaveProgress.reset(); };
     file.OnCurrentNodeForgotten = [this] {
         if (TDesignFrame* page = FFrameCollection->VisibleDesignFrame())
             page->Clear();
@@ -1106,7 +1134,7 @@ void TZELDesignerMainForm::OnExamTreeSelectionChange(TTreeNode* ANode) {
         bool& Flag;
         ~TReset() { Flag = false; }
     } reset{FInSelectionChange};
-    const int selected = int(file.ExamTree().SelectedNodes().size());
+    const int selected = file.ExamTree().SelectedCount();
     // The same node again is nothing new only while it is shown alone: a
     // selection that shrank back to it must take the grid back from the rows
     // shared by the old selection. The status bar follows in any case (a
@@ -1197,7 +1225,7 @@ TCommandContext TZELDesignerMainForm::CommandContext() const {
     c.TreeFocused = FExamTreeView->hasFocus();
     TTreeNode* focused = FExamTreeView->FocusedNode();
     c.Focused = FocusedKindOf(HolderOfNode(focused));
-    c.SelectedCount = int(FExamFile->ExamTree().SelectedNodes().size());
+    c.SelectedCount = FExamFile->ExamTree().SelectedCount();
     c.HasNodeBefore = focused && FExamFile->ExamTree().GetPrevious(focused);
     c.HasNodeAfter = focused && FExamFile->ExamTree().GetNext(focused);
     if (c.TreeFocused)
@@ -1400,7 +1428,24 @@ void TZELDesignerMainForm::NewQuestionSet(bool ATestlet) {
         page->BeginEdit();
 }
 
-void TZELDesignerMainForm::ChangeQuestionType(int ATag) { FOperations->ChangeQuestionType(ATag); }
+void TZELDesignerMainForm::ChangeQuestionType(int ATag) {
+    // Many questions take a while: the menu that ran the command must not
+    // stay drawn over a window that does not repaint.
+    std::unique_ptr<TWorkProgressForm> progress;
+    FOperations->OnTypeChangeProgress = [this, &progress](int ADone, int ATotal) {
+        if (!progress)
+            progress = std::make_unique<TWorkProgressForm>(
+                this, QStringLiteral("TypeChangeProgressForm"),
+                FormatText(Text("TYPE_CHANGE_PROGRESS_COMMENT"), {QString::number(ATotal)}), false,
+                kWorkProgressShowAfterMs);
+        progress->Step(int(qint64(ADone) * 100 / ATotal));
+    };
+    struct TUnhook {
+        TExamTreeOperations& Operations;
+        ~TUnhook() { Operations.OnTypeChangeProgress = nullptr; }
+    } unhook{*FOperations};
+    FOperations->ChangeQuestionType(ATag);
+}
 
 void TZELDesignerMainForm::MoveToExecute() {
     TTreeNode* node = FocusedNode();
@@ -1471,8 +1516,19 @@ bool TZELDesignerMainForm::FindText(const QString& AText, TRVESearchOptions AOpt
     TTreeNodeHolder* focused = HolderOfNode(node);
     if (!focused)
         return false;
-    if (TDesignFrame* page = FFrameCollection->VisibleDesignFrame(); page && page->FindText(AText, AOptions))
-        return true;
+    if (TDesignFrame* page = FFrameCollection->VisibleDesignFrame()) {
+        // The preview shows the texts, but the search runs in the editing
+        // cells behind it: a match there would be selected out of sight and
+        // the next search would start after it. The page goes back to its
+        // texts first, and the search starts at their beginning.
+        if (page->CurrentTab() == dtPreview) {
+            page->ToBeginPage();
+            if (!(AOptions & rvseoDown))
+                page->MoveCursorToBottom();
+        }
+        if (page->FindText(AText, AOptions))
+            return true;
+    }
     TTreeNodeHolder* found = FExamFile->ExamCollection().FindObjectWithText(AText, focused, AOptions);
     if (!found || !found->VirtualNode())
         return false;
@@ -1781,7 +1837,8 @@ void TZELDesignerMainForm::LoadSettings() {
             registry.ReadString(QStringLiteral("SortType")) == QLatin1String("0"))
             Action(QStringLiteral("acPropertiesSortAlpha"))->trigger();
         if (registry.ValueExists(QStringLiteral("SplitterHeight")))
-            FFrameCollection->SetSplitterHeight(registry.ReadString(QStringLiteral("SplitterHeight")).toInt());
+            FFrameCollection->SetSplitterHeight(
+                StoredSplitWithinScreen(this, registry.ReadString(QStringLiteral("SplitterHeight")).toInt()));
         if (registry.ValueExists(QStringLiteral("CommentHeight")))
             FPendingCommentHeight = registry.ReadString(QStringLiteral("CommentHeight")).toInt();
         if (registry.ValueExists(QStringLiteral("Divider")))
@@ -1815,7 +1872,8 @@ void TZELDesignerMainForm::SaveSettings() {
         registry.WriteString(QStringLiteral("SortType"), Action(QStringLiteral("acPropertiesSortByCategory"))->isChecked()
                                                              ? QStringLiteral("1")
                                                              : QStringLiteral("0"));
-        registry.WriteString(QStringLiteral("SplitterHeight"), QString::number(FFrameCollection->GetSplitterHeight()));
+        registry.WriteString(QStringLiteral("SplitterHeight"),
+                             QString::number(StoredSplitWithinScreen(this, FFrameCollection->GetSplitterHeight())));
         registry.WriteString(QStringLiteral("CommentHeight"), QString::number(FPropertiesSplitter->sizes().value(1)));
         registry.WriteString(QStringLiteral("Divider"), QString::number(FInspector->Divider()));
         registry.WriteString(QStringLiteral("Layout"), QString::fromLatin1(saveState().toBase64()));

@@ -38,6 +38,7 @@
 #include "editors/DesignFrameUnit.h"
 #include "platform/richtext/RichSearchOptions.h"
 #include "services/WheelRouter.h"
+#include "designer/WorkProgressFormUnit.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -237,6 +238,8 @@ private:
     std::unique_ptr<TMRUList> FMRUList;
     std::unique_ptr<THunspellChecker> FSpellChecker;
     std::unique_ptr<TWheelRouter> FWheelRouter;
+    // The progress window of a save under way.
+    std::unique_ptr<TWorkProgressForm> FSaveProgress;
     TSQLiteDatabase* FDatabase;
     TExamTreeView* FExamTreeView = nullptr;
     TNodeTreeModel* FTreeModel = nullptr;

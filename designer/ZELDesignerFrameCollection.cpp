@@ -150,6 +150,9 @@ void TDesignerFrameCollection::FitSplitterOnFirstShow(TDesignFrame* APage) {
         if (ParentControl() && ParentControl()->layout())
             ParentControl()->layout()->activate();
         APage->SetSplitterHeight(FSplitterHeight);
+        // The page keeps its picture's work area: what it took is the split
+        // from now on (and what is stored at exit).
+        FSplitterHeight = std::max(APage->GetSplitterHeight(), 30);
         return;
     }
 }
@@ -227,6 +230,9 @@ void TDesignerFrameCollection::SetSplitterHeight(int AValue) {
     for (TPageKind kind : kPicturePages)
         if (TDesignFrame* page = MadePage(kind))
             page->SetSplitterHeight(FSplitterHeight);
+    // The page on show may have taken less, to keep its picture's area.
+    if (TDesignFrame* page = VisibleDesignFrame(); IsPicturePage(page) && page->isVisible())
+        FSplitterHeight = std::max(page->GetSplitterHeight(), 30);
 }
 
 }  // namespace zel

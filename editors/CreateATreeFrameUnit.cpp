@@ -1,4 +1,5 @@
 #include "editors/CreateATreeFrameUnit.h"
+#include "views/ViewFrameUnit.h"
 
 #include "editors/RichViewEditWrapperUnit.h"
 #include "editors/core/PropertyGrid.h"
@@ -303,6 +304,7 @@ int TCreateATreeQuestionFrame::SplitterHeight() const { return FQuestionRichView
 
 void TCreateATreeQuestionFrame::SetSplitterHeight(int AValue) {
     const QList<int> sizes = FSplitter->sizes();
+    AValue = SplitKeepingWorkArea(FSplitter->isVisible() ? sizes.value(0) + sizes.value(1) : 0, AValue);
     const int total = std::max(sizes.value(0) + sizes.value(1), AValue + 50);
     FSplitter->setSizes({AValue, total - AValue});
 }

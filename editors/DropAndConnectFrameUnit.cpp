@@ -1,4 +1,5 @@
 #include "editors/DropAndConnectFrameUnit.h"
+#include "views/ViewFrameUnit.h"
 
 #include "editors/DropAndConnectDialogsUnit.h"
 #include "editors/RichViewEditWrapperUnit.h"
@@ -122,6 +123,7 @@ int TDropAndConnectQuestionFrame::SplitterHeight() const { return FQuestionRichV
 
 void TDropAndConnectQuestionFrame::SetSplitterHeight(int AValue) {
     const QList<int> sizes = FSplitter->sizes();
+    AValue = SplitKeepingWorkArea(FSplitter->isVisible() ? sizes.value(0) + sizes.value(1) : 0, AValue);
     const int total = std::max(sizes.value(0) + sizes.value(1), AValue + 50);
     FSplitter->setSizes({AValue, total - AValue});
 }

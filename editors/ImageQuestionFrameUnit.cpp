@@ -1,4 +1,5 @@
 #include "editors/ImageQuestionFrameUnit.h"
+#include "views/ViewFrameUnit.h"
 
 #include "editors/PictureScrollView.h"
 #include "editors/RichViewEditWrapperUnit.h"
@@ -145,6 +146,7 @@ int TImageQuestionFrame::SplitterHeight() const { return FQuestionRichViewEdit->
 
 void TImageQuestionFrame::SetSplitterHeight(int AValue) {
     const QList<int> sizes = FSplitter->sizes();
+    AValue = SplitKeepingWorkArea(FSplitter->isVisible() ? sizes.value(0) + sizes.value(1) : 0, AValue);
     const int total = std::max(sizes.value(0) + sizes.value(1), AValue + 50);
     FSplitter->setSizes({AValue, total - AValue});
 }

@@ -93,6 +93,13 @@ TPropertyInspector::TPropertyInspector(QWidget* AParent) : QTreeWidget(AParent) 
     });
 }
 
+int TPropertyInspector::Divider() const {
+    const int width = viewport()->width();
+    if (!isVisible() || width <= kMinValueWidth)
+        return FDivider;
+    return std::clamp(std::min(FDivider, (width - kMinValueWidth) * 100 / width), 1, 99);
+}
+
 void TPropertyInspector::SetDivider(int APercent) {
     FDivider = std::clamp(APercent, 1, 99);
     ApplyDivider();
@@ -110,7 +117,10 @@ void TPropertyInspector::ApplyDivider() {
     resizeColumnToContents(0);
     const int width = viewport()->width();
     const int names = std::min(columnWidth(0) + kNamePadding, width - kMinValueWidth);
-    setColumnWidth(0, std::max({names, width * FDivider / 100, 1}));
+    // A divider stored far to the right (a wider panel, a damaged setting)
+    // still leaves the values their room.
+    const int divided = std::min(width * FDivider / 100, width - kMinValueWidth);
+    setColumnWidth(0, std::max({names, divided, 1}));
     // The hidden header stretches its last section from a stale width: the
     // values take exactly what is left, so no row runs past the edge.
     setColumnWidth(1, std::max(width - columnWidth(0), 1));

@@ -29,8 +29,9 @@ public:
 
     // The name column's share of the width in percent (1-99, 50 at start);
     // a name is never cut, so the column may be wider. Dragging the column
-    // edge sets it.
-    int Divider() const { return FDivider; }
+    // edge sets it. Read, it is no more than leaves the values their
+    // least width at the present width.
+    int Divider() const;
     void SetDivider(int APercent);
     // The viewport width at which each of ANames, as the name of a row in a
     // category, shows whole beside the values' least width.

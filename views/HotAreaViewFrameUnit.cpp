@@ -62,6 +62,7 @@ int THotAreaViewFrame::GetSplitterHeight() const { return FQuestionView->height(
 void THotAreaViewFrame::SetSplitterHeight(int AValue) {
     const QList<int> sizes = FSplitter->sizes();
     const int total = sizes.value(0) + sizes.value(1);
+    AValue = SplitKeepingWorkArea(FSplitter->isVisible() ? total : 0, AValue);
     FSplitter->setSizes({AValue, std::max(total - AValue, 1)});
 }
 

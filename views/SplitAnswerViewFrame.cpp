@@ -107,6 +107,7 @@ int TSplitAnswerViewFrame::GetSplitterHeight() const { return FQuestionView ? FQ
 void TSplitAnswerViewFrame::SetSplitterHeight(int AValue) {
     const QList<int> sizes = FHorizontalSplitter->sizes();
     const int total = sizes.value(0) + sizes.value(1);
+    AValue = SplitKeepingWorkArea(FHorizontalSplitter->isVisible() ? total : 0, AValue);
     FHorizontalSplitter->setSizes({AValue, std::max(0, total - AValue)});
 }
 

@@ -548,8 +548,13 @@ void TExamTreeOperations::ChangeQuestionType(int ATag) {
     FRedoQuestion.reset();
     FUndoQuestion = ConvertQuestion(focused, ATag);
     FUndoNode = focused;
-    for (TTreeNode* node : others)
+    const int total = int(others.size()) + 1;
+    int done = 1;
+    for (TTreeNode* node : others) {
         ConvertQuestion(node, ATag);
+        if (OnTypeChangeProgress)
+            OnTypeChangeProgress(++done, total);
+    }
     if (!others.empty())
         ForgetUndo();
     FFile.ReloadCurrentNode(focused);

@@ -86,6 +86,9 @@ public:
     // Changes the selected questions (the focused one first); with one
     // question the old one can come back with UndoTypeChange.
     void ChangeQuestionType(int ATag);
+    // After each question of a type change of several: how many of how
+    // many are done.
+    std::function<void(int ADone, int ATotal)> OnTypeChangeProgress;
     bool CanUndo() const { return bool(FUndoQuestion); }
     bool CanRedo() const { return bool(FRedoQuestion); }
     void UndoTypeChange();

@@ -408,7 +408,19 @@ bool TExamFile::SaveFile(const QString& AFileName) {
     }
     if (target.isEmpty())
         return false;
+    struct TSaveScope {
+        TExamFile& File;
+        TSaveScope(TExamFile& AFile, const QString& AName) : File(AFile) {
+            if (File.OnSaveStarted)
+                File.OnSaveStarted(AName);
+        }
+        ~TSaveScope() {
+            if (File.OnSaveEnded)
+                File.OnSaveEnded();
+        }
+    };
     try {
+        TSaveScope scope(*this, target);
         FTotalQuestionCount = FDocument.ExamCollection().GetTotalQuestionCount();
         if (OnSaveHeader)
             OnSaveHeader();

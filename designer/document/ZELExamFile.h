@@ -147,6 +147,10 @@ public:
     std::function<void()> OnEndBulkChange;
     // Progress of loading and saving, 0 to 100.
     std::function<void(int)> OnProgress;
+    // Around the writing of a save (under AFileName): the window shows the
+    // progress in a window of its own and keeps repainting.
+    std::function<void(const QString& AFileName)> OnSaveStarted;
+    std::function<void()> OnSaveEnded;
 
     // The window title: "ZEL Designer" with nothing open, else
     // "<name>[ (read-only)][*] - ZEL Designer".

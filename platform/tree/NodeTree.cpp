@@ -13,6 +13,8 @@ static_assert(sizeof(void*) != 8 || sizeof(TTreeNode) <= 72, "a node outgrew its
 // ---- TTreeNode ----
 
 TTreeNode::~TTreeNode() {
+    if (FSelected && FTree)
+        FTree->FSelectedSet.erase(this);
     // Children go before the holder, last first, so that a holder never
     // outlives the nodes below it.
     while (ChildCount() > 0)
@@ -143,6 +145,10 @@ void TTreeNode::SetSelected(bool ASelected) {
     if (FSelected == ASelected)
         return;
     FSelected = ASelected;
+    if (ASelected)
+        FTree->FSelectedSet.insert(this);
+    else
+        FTree->FSelectedSet.erase(this);
     if (IsAttached())
         FTree->Notify([](TNodeTreeObserver& AObserver) { AObserver.SelectionChanged(); });
 }
@@ -518,20 +524,65 @@ void TNodeTree::EndUpdate() {
         Notify([](TNodeTreeObserver& AObserver) { AObserver.UpdateEnded(); });
 }
 
+namespace {
+
+// The places of a node and its ancestors among their siblings, from the top.
+void PathOf(const TTreeNode* ANode, std::vector<int>& APath) {
+    APath.clear();
+    for (const TTreeNode* node = ANode; node; node = node->Parent())
+        APath.push_back(node->Index());
+    std::reverse(APath.begin(), APath.end());
+}
+
+}  // namespace
+
 std::vector<TTreeNode*> TNodeTree::SelectedNodes() const {
     std::vector<TTreeNode*> result;
-    for (TTreeNode* node = GetFirst(); node; node = GetNext(node))
-        if (node->Selected())
+    result.reserve(FSelectedSet.size());
+    // Without detached nodes every living node hangs in the tree.
+    for (TTreeNode* node : FSelectedSet)
+        if (FDetached.empty() || node->IsAttached())
             result.push_back(node);
+    if (result.size() < 2)
+        return result;
+    // Siblings (the usual selection) sort by their places alone; others by
+    // their paths from the top.
+    const TTreeNode* parent = result.front()->FParent;
+    const bool siblings =
+        std::all_of(result.begin(), result.end(), [parent](const TTreeNode* ANode) { return ANode->FParent == parent; });
+    if (siblings) {
+        std::sort(result.begin(), result.end(),
+                  [](const TTreeNode* A, const TTreeNode* B) { return A->FIndex < B->FIndex; });
+        return result;
+    }
+    std::vector<std::pair<std::vector<int>, TTreeNode*>> keyed;
+    keyed.reserve(result.size());
+    for (TTreeNode* node : result) {
+        keyed.emplace_back(std::vector<int>(), node);
+        PathOf(node, keyed.back().first);
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        result[i] = keyed[i].second;
     return result;
+}
+
+int TNodeTree::SelectedCount() const {
+    if (FDetached.empty())
+        return int(FSelectedSet.size());
+    int count = 0;
+    for (TTreeNode* node : FSelectedSet)
+        count += node->IsAttached() ? 1 : 0;
+    return count;
 }
 
 void TNodeTree::ClearSelection() {
     bool changed = false;
-    for (TTreeNode* node = GetFirst(); node; node = GetNext(node)) {
-        changed = changed || node->FSelected;
+    for (TTreeNode* node : FSelectedSet) {
+        changed = changed || node->IsAttached();
         node->FSelected = false;
     }
+    FSelectedSet.clear();
     if (changed)
         Notify([](TNodeTreeObserver& AObserver) { AObserver.SelectionChanged(); });
 }

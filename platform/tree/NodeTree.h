@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace zel {
@@ -214,8 +215,12 @@ public:
     void EndUpdate();
     int UpdateCount() const { return FUpdateCount; }
 
-    // Selected nodes in tree order.
+    // Selected nodes in tree order. The tree keeps its selected nodes
+    // apart: asking for them, counting or clearing them costs the size of
+    // the selection, not of the tree (commands ask on every idle pass, and
+    // a search selects one node after another through thousands).
     std::vector<TTreeNode*> SelectedNodes() const;
+    int SelectedCount() const;
     void ClearSelection();
 
     void AddObserver(TNodeTreeObserver* AObserver);
@@ -236,6 +241,9 @@ private:
     std::unique_ptr<TTreeNode> FRoot;
     std::vector<std::unique_ptr<TTreeNode>> FDetached;
     std::vector<TNodeTreeObserver*> FObservers;
+    // Every node whose flag is set, attached or not; a node leaves it when
+    // its flag is cleared or it is freed.
+    std::unordered_set<TTreeNode*> FSelectedSet;
     int FUpdateCount = 0;
 };
 

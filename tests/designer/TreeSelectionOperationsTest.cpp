@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace zel {
@@ -243,6 +245,72 @@ TEST_F(TreeSelectionOperationsTest, MovesOfSelectionsByKeysMatchSingleStepsAndKe
         EXPECT_EQ(SavedSignatures(), expected);
         ASSERT_NO_FATAL_FAILURE(OpenInWindow());
     }
+}
+
+// A command that goes to a question moves the keyboard's anchor there:
+// Shift+End after it extends from the question gone to, and Cut takes only
+// that run, not everything from the question last clicked.
+TEST_F(TreeSelectionOperationsTest, ShiftEndAfterGoingToAQuestionExtendsFromIt) {
+    struct TCase {
+        const char* Name;
+        int Clicked;  // the question clicked first
+        int Target;   // the question gone to
+        std::function<void()> Go;
+    };
+    const std::vector<TCase> cases = {
+        {"Go To", 3, 150,
+         [this] {
+             bool typed = false;
+             QTimer::singleShot(0, [&typed] {
+                 TGoToForm* form = nullptr;
+                 for (int i = 0; i < 300 && !form; ++i) {
+                     form = qobject_cast<TGoToForm*>(QApplication::activeModalWidget());
+                     if (!form)
+                         QTest::qWait(10);
+                 }
+                 ASSERT_NE(form, nullptr);
+                 // A click into the number field, the number, Enter.
+                 QTest::mouseClick(form->QuestionNumberEdit(), Qt::LeftButton);
+                 QTest::keyClicks(form->QuestionNumberEdit(), L("151"));
+                 QTest::qWait(50);
+                 QTest::keyClick(form->QuestionNumberEdit(), Qt::Key_Return);
+                 typed = true;
+             });
+             CommandKey("acExamGoTo", Qt::Key_G, Qt::ControlModifier);
+             EXPECT_TRUE(typed);
+         }},
+        {"Next Item", 3, 8,
+         [this] {
+             for (int i = 0; i < 5; ++i)
+                 CommandKey("acExamToNextItem", Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+         }},
+    };
+    const QStringList before = Signatures(Exam());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // The window manager gives the window back its activation once a
+        // dialog is gone; the offscreen platform does not.
+        QApplication::setActiveWindow(Window.get());
+        Click(c.Clicked);
+        Tree()->setFocus();
+        c.Go();
+        QTest::qWait(200);
+        ASSERT_EQ(Tree()->FocusedNode(), Exam()->Child(c.Target));
+        ASSERT_EQ(Selected(), std::vector<TTreeNode*>{Exam()->Child(c.Target)});
+        Tree()->setFocus();
+        Key(Qt::Key_End, Qt::ShiftModifier);
+        const std::vector<TTreeNode*> selected = Selected();
+        ASSERT_EQ(selected.size(), std::size_t(kQuestions - c.Target));
+        EXPECT_EQ(selected.front(), Exam()->Child(c.Target));
+        // A Shift+click extends from there too.
+        Click(c.Target + 2, Qt::ShiftModifier);
+        EXPECT_EQ(Selected().size(), 3u);
+        EXPECT_EQ(Selected().front(), Exam()->Child(c.Target));
+    }
+    Click(150);
+    Key(Qt::Key_End, Qt::ShiftModifier);
+    CommandKey("acEditCut", Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(Signatures(Exam()), before.mid(0, 150));
 }
 
 TEST_F(TreeSelectionOperationsTest, CutAndPasteOfARunByKeysPutsItAtTheEndSelectedWithoutAsking) {

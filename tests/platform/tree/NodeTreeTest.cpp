@@ -352,3 +352,65 @@ TEST(NodeTree, DeferredPicturesAreDecidedBeforeTheHolderGoes) {
     bare->SetDeferredData(QStringLiteral("bare"), nullptr);
     EXPECT_EQ(bare->ImageIndex(), 0);
 }
+
+// The selection is kept apart from the nodes: whatever happens to the nodes
+// (moves, reorders, deletes of them or of their parents, a detach), it
+// lists the attached selected nodes in tree order and counts them.
+TEST(NodeTree, SelectionFollowsMovesDeletesAndDetachedNodes) {
+    TNodeTree tree;
+    TTreeNode* a = Named(tree, nullptr, QStringLiteral("a"));
+    TTreeNode* b = Named(tree, nullptr, QStringLiteral("b"));
+    std::vector<TTreeNode*> as;
+    std::vector<TTreeNode*> bs;
+    for (int i = 0; i < 5; ++i) {
+        as.push_back(Named(tree, a, QStringLiteral("a%1").arg(i)));
+        bs.push_back(Named(tree, b, QStringLiteral("b%1").arg(i)));
+    }
+    const auto names = [&tree] {
+        QStringList result;
+        for (TTreeNode* node : tree.SelectedNodes())
+            result << node->Text();
+        return result.join(QLatin1Char(' '));
+    };
+    // Selected in an order other than the tree's, across parents and levels.
+    for (TTreeNode* node : {bs[3], as[4], b, as[0], bs[1]})
+        node->SetSelected(true);
+    EXPECT_EQ(names(), QStringLiteral("a0 a4 b b1 b3"));
+    EXPECT_EQ(tree.SelectedCount(), 5);
+
+    tree.MoveTo(as[4], a, 0);  // a4 now first of a
+    tree.MoveTo(bs[1], b);     // b1 now last of b
+    EXPECT_EQ(names(), QStringLiteral("a4 a0 b b3 b1"));
+
+    tree.DeleteNode(as[0]);
+    EXPECT_EQ(names(), QStringLiteral("a4 b b3 b1"));
+    // A parent's delete takes its selected children along.
+    tree.DeleteNode(b);
+    EXPECT_EQ(names(), QStringLiteral("a4"));
+    EXPECT_EQ(tree.SelectedCount(), 1);
+
+    // A selected node outside the tree is not listed until it joins it.
+    TTreeNode* loose = tree.CreateDetached();
+    loose->SetText(QStringLiteral("loose"));
+    loose->SetSelected(true);
+    EXPECT_EQ(names(), QStringLiteral("a4"));
+    EXPECT_EQ(tree.SelectedCount(), 1);
+    tree.MoveTo(loose, a, 1);
+    EXPECT_EQ(names(), QStringLiteral("a4 loose"));
+
+    // Siblings alone sort by their places, also after a reorder.
+    as[1]->SetSelected(true);
+    tree.ReorderChildren(a, {as[1], loose, as[4], as[2], as[3]});
+    EXPECT_EQ(names(), QStringLiteral("a1 loose a4"));
+
+    tree.ClearSelection();
+    EXPECT_EQ(names(), QString());
+    EXPECT_EQ(tree.SelectedCount(), 0);
+    EXPECT_FALSE(as[4]->Selected());
+    // Cleared flags stay cleared: a node selected again is listed once.
+    as[4]->SetSelected(true);
+    as[4]->SetSelected(true);
+    EXPECT_EQ(names(), QStringLiteral("a4"));
+    tree.Clear();
+    EXPECT_EQ(tree.SelectedCount(), 0);
+}

@@ -1,0 +1,444 @@
+// Long work on a large exam through the real main window, driven by keys
+// and clicks: Replace All shows its progress, repaints and stops at Cancel;
+// a save and a type change of many questions keep the window painted; Find
+// from a question's preview finds in that question; stored layout values
+// larger than the window leave every page its work area.
+
+#include "DesignerWindowTestSupport.h"
+
+#include "designer/DesignerDialogs.h"
+#include "designer/WorkProgressFormUnit.h"
+#include "designer/ZELDesignerFrameCollection.h"
+#include "designer/document/ZELExamFile.h"
+#include "editors/PropertyGridView.h"
+#include "editors/RichViewEditWrapperUnit.h"
+#include "editors/ZELdit.h"
+#include "model/TreeNodeHolder.h"
+#include "model/ZELExam.h"
+#include "model/ZELExamCollection.h"
+#include "model/ZELExamDocument.h"
+#include "model/ZELQuestion.h"
+#include "platform/Streams.h"
+#include "services/TabSet.h"
+#include "support/model/QuestionFixtures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace zel {
+namespace {
+
+using zel::test::ClickTreeNode;
+using zel::test::L;
+
+// Counts the paint events a widget and its children get.
+class TPaintCounter final : public QObject {
+public:
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* AEvent) override {
+        if (AEvent->type() == QEvent::Paint)
+            ++Paints;
+        return false;
+    }
+};
+
+class LongWorkTest : public test::DesignerWindowTest {
+protected:
+    void TearDown() override {
+        if (Window) {
+            Window->ExamFile().CloseFile();
+            Window.reset();
+        }
+        test::DesignerWindowTest::TearDown();
+    }
+    // A file of one exam of ACount questions (fill in the blank unless
+    // AType says otherwise), each holding
+    // ATextOf(i) as its question text.
+    void WriteExam(int ACount, const std::function<QString(int)>& ATextOf, quint8 AType = 8) {
+        Path = Dir.filePath(QStringLiteral("large.zel"));
+        TZELExamDocument document;
+        TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
+        for (int i = 0; i < ACount; ++i) {
+            TQuestion* question = document.ExamCollection().AddNewQuestion(exam, AType);
+            TMemoryStream text(test::RichBlock(ATextOf(i)));
+            TMemoryStream explanation(test::RichBlock(QStringLiteral("Why")));
+            question->InsertQuestionTextAndExplanation(text, explanation);
+        }
+        TMemoryStream bytes;
+        document.Save(bytes);
+        TFileStream file(Path, fmCreate);
+        file.Write(bytes.Memory(), bytes.Size());
+    }
+    void StartWindow() {
+        Window = std::make_unique<TZELDesignerMainForm>(nullptr);
+        Window->OnAskSaveFileName = [this](const QString&) { return Path; };
+        Window->resize(1100, 760);
+        Window->show();
+        QApplication::setActiveWindow(Window.get());
+        QApplication::processEvents();
+    }
+    void OpenInWindow() {
+        Window->ExamFile().OpenFile(Path);
+        ASSERT_TRUE(Window->ExamFile().IsOpened());
+        QApplication::processEvents();
+        Tree()->expand(Tree()->Model()->IndexOf(Exam()));
+        QApplication::processEvents();
+    }
+    TExamTreeView* Tree() { return Window->ExamTreeView(); }
+    TExamFile& File() { return Window->ExamFile(); }
+    TTreeNode* Exam() { return File().ExamTree().FirstTop()->Child(0); }
+    void Click(int ARow, Qt::KeyboardModifiers AModifiers = {}) {
+        TTreeNode* node = Exam()->Child(ARow);
+        Tree()->scrollTo(Tree()->Model()->IndexOf(node));
+        QApplication::processEvents();
+        ClickTreeNode(Tree(), node, AModifiers);
+    }
+    // Waits until the command is enabled, as it is when an author presses
+    // its key, then presses it on the tree.
+    void CommandKey(const char* AAction, int AKey, Qt::KeyboardModifiers AModifiers = {}) {
+        QAction* action = Window->Action(QString::fromLatin1(AAction));
+        for (int i = 0; i < 300 && !action->isEnabled(); ++i)
+            QTest::qWait(10);
+        ASSERT_TRUE(action->isEnabled()) << AAction;
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Tree(), Qt::Key(AKey), AModifiers);
+        QApplication::processEvents();
+    }
+    bool QuestionHolds(int AIndex, const QString& AText) {
+        auto* question = dynamic_cast<TQuestion*>(HolderOfNode(Exam()->Child(AIndex)));
+        return question && question->FindText(AText, TRVESearchOptions(rvseoMatchCase | rvseoMultiItem));
+    }
+    // The Replace dialog opened with Ctrl+H and filled by typing.
+    TReplaceDialogForm* OpenReplace(const QString& AFind, const QString& AReplace) {
+        Tree()->setFocus();
+        CommandKey("acEditReplace", Qt::Key_H, Qt::ControlModifier);
+        TReplaceDialogForm* dialog = &ReplaceDialog(Window.get());
+        EXPECT_TRUE(dialog->isVisible());
+        QTest::keyClicks(dialog->FindTextEdit(), AFind);
+        QTest::mouseClick(dialog->ReplaceTextEdit(), Qt::LeftButton);
+        QTest::keyClicks(dialog->ReplaceTextEdit(), AReplace);
+        return dialog;
+    }
+    // Ticks at every pass of the event loop while a command runs: each tick
+    // is a time the window let its events through, and AOnTick sees the
+    // windows then.
+    struct TTicker {
+        QTimer Timer;
+        int Ticks = 0;
+        std::function<void()> OnTick;
+        TTicker() {
+            Timer.setInterval(0);
+            QObject::connect(&Timer, &QTimer::timeout, [this] {
+                ++Ticks;
+                if (OnTick)
+                    OnTick();
+            });
+            Timer.start();
+        }
+    };
+    static TWorkProgressForm* ProgressShown() {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TWorkProgressForm*>(widget); form && form->isVisible())
+                return form;
+        return nullptr;
+    }
+
+    QString Path;
+    std::unique_ptr<TZELDesignerMainForm> Window;
+};
+
+// Every question holds "cat" twice; Replace All changes them all, shows its
+// bar moving with a Cancel, repaints the window meanwhile and ends with the
+// message.
+TEST_F(LongWorkTest, ReplaceAllShowsProgressRepaintsAndReplacesEveryQuestion) {
+    constexpr int kCount = 300;
+    WriteExam(kCount, [](int I) { return QStringLiteral("the cat %1 and the cat").arg(I); });
+    StartWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenInWindow());
+    Click(0);
+    TReplaceDialogForm* dialog = OpenReplace(L("cat"), L("dog"));
+    TPaintCounter paints;
+    Window->installEventFilter(&paints);
+    for (QWidget* child : Window->findChildren<QWidget*>())
+        child->installEventFilter(&paints);
+    TTicker ticker;
+    int seenShown = 0;
+    int lastPercent = -1;
+    bool percentWentBack = false;
+    bool cancelOffered = false;
+    ticker.OnTick = [&] {
+        if (TWorkProgressForm* form = ProgressShown()) {
+            ++seenShown;
+            cancelOffered = cancelOffered || (form->CancelButton() && form->CancelButton()->isVisible() &&
+                                              form->CancelButton()->isEnabled());
+            percentWentBack = percentWentBack || form->ProgressBar()->value() < lastPercent;
+            lastPercent = form->ProgressBar()->value();
+        }
+    };
+    QTest::mouseClick(dialog->ReplaceAllButton(), Qt::LeftButton);
+    EXPECT_GT(seenShown, 0);
+    EXPECT_TRUE(cancelOffered);
+    EXPECT_FALSE(percentWentBack);
+    EXPECT_GT(lastPercent, 50);
+    EXPECT_GT(paints.Paints, 0);
+    EXPECT_EQ(ProgressShown(), nullptr);
+    EXPECT_EQ(Boxes, QStringList{L("Cannot find \"cat\".")});
+    EXPECT_TRUE(File().NeedSaving());
+    dialog->hide();
+    Click(0);  // the page on show writes into its question
+    for (int i : {0, 1, kCount / 2, kCount - 1}) {
+        EXPECT_TRUE(QuestionHolds(i, QStringLiteral("the dog %1 and the dog").arg(i))) << i;
+        EXPECT_FALSE(QuestionHolds(i, L("cat"))) << i;
+    }
+}
+
+// Cancel stops at the next question: what was replaced stays replaced (and
+// no question is left half done), the rest keep their text, the document is
+// marked changed and no "Cannot find" message comes.
+TEST_F(LongWorkTest, CancelStopsReplaceAllAtTheNextQuestionAndKeepsWhatWasReplaced) {
+    constexpr int kCount = 300;
+    WriteExam(kCount, [](int I) { return QStringLiteral("the cat %1 and the cat").arg(I); });
+    StartWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenInWindow());
+    Click(0);
+    TReplaceDialogForm* dialog = OpenReplace(L("cat"), L("dog"));
+    ASSERT_FALSE(File().NeedSaving());
+    TTicker ticker;
+    bool clicked = false;
+    ticker.OnTick = [&] {
+        TWorkProgressForm* form = ProgressShown();
+        // Once some questions are done, as a person sees the bar move.
+        if (!clicked && form && Tree()->FocusedNode() && Tree()->FocusedNode()->Index() >= 20) {
+            clicked = true;
+            QTest::mouseClick(form->CancelButton(), Qt::LeftButton);
+        }
+    };
+    QTest::mouseClick(dialog->ReplaceAllButton(), Qt::LeftButton);
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
+    EXPECT_EQ(ProgressShown(), nullptr);
+    EXPECT_TRUE(File().NeedSaving());
+    dialog->hide();
+    Click(0);
+    // Replaced questions come first, each whole, the rest untouched.
+    int replaced = 0;
+    while (replaced < kCount && QuestionHolds(replaced, QStringLiteral("the dog %1 and the dog").arg(replaced)))
+        ++replaced;
+    for (int i = replaced; i < kCount; ++i)
+        ASSERT_TRUE(QuestionHolds(i, QStringLiteral("the cat %1 and the cat").arg(i))) << i;
+    EXPECT_GE(replaced, 20);
+    EXPECT_LT(replaced, kCount);
+    // The rest is still there to replace.
+    Click(replaced);
+    Tree()->setFocus();
+    CommandKey("acEditReplace", Qt::Key_H, Qt::ControlModifier);
+    Boxes.clear();
+    QTest::mouseClick(dialog->ReplaceAllButton(), Qt::LeftButton);
+    EXPECT_EQ(Boxes, QStringList{L("Cannot find \"cat\".")});
+    dialog->hide();
+    Click(0);
+    EXPECT_TRUE(QuestionHolds(kCount - 1, QStringLiteral("the dog %1 and the dog").arg(kCount - 1)));
+}
+
+// A save and a type change of many questions let the window's events
+// through while they run (the window repaints, the bar moves), and do their
+// work whole.
+TEST_F(LongWorkTest, SaveAndTypeChangeOfManyQuestionsKeepTheWindowPainted) {
+    constexpr int kCount = 2000;
+    WriteExam(kCount, [](int I) { return QStringLiteral("Question text %1").arg(I); });
+    StartWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenInWindow());
+
+    // Select every question, then Question Type > Hot Area from the tree's
+    // menu, by keys.
+    Click(0);
+    Tree()->setFocus();
+    QTest::keyClick(Tree(), Qt::Key_End, Qt::ShiftModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(File().ExamTree().SelectedCount(), kCount);
+    QTest::qWait(200);
+    {
+        TTicker ticker;
+        int ticksWhileChanging = 0;
+        bool menuOpen = false;
+        ticker.OnTick = [&] {
+            // Ticks after the menu closed, some questions changed and some
+            // not: the window was let repaint in between.
+            int changed = 0;
+            for (int i : {0, kCount / 2, kCount - 1})
+                changed += dynamic_cast<TQuestion*>(HolderOfNode(Exam()->Child(i)))->QuestionKindType() == 9 ? 1 : 0;
+            if (!QApplication::activePopupWidget() && changed > 0 && changed < 3)
+                ++ticksWhileChanging;
+            menuOpen = menuOpen || QApplication::activePopupWidget();
+        };
+        QTimer::singleShot(100, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            // Down to "Question Type", Right into it, down to Hot Area (the
+            // eighth item), Enter.
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Right);
+            QTimer::singleShot(100, [] {
+                auto* types = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                ASSERT_NE(types, nullptr);
+                ASSERT_EQ(types->objectName(), L("QuestionTypeGroupBox"));
+                for (int i = 0; i < 7; ++i)
+                    QTest::keyClick(types, Qt::Key_Down);
+                QTest::keyClick(types, Qt::Key_Return);
+            });
+        });
+        // A right click on the focused question, inside the selection.
+        const QPoint at = Tree()->visualRect(Tree()->Model()->IndexOf(Exam()->Child(0))).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, Tree()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(Tree()->viewport(), &event);
+        QApplication::setActiveWindow(Window.get());
+        for (int i = 0; i < 500 && dynamic_cast<TQuestion*>(HolderOfNode(Exam()->Child(kCount - 1)))->QuestionKindType() != 9;
+             ++i)
+            QTest::qWait(10);
+        EXPECT_TRUE(menuOpen);
+        EXPECT_GT(ticksWhileChanging, 0);
+    }
+    for (int i : {0, 1, kCount - 1})
+        EXPECT_EQ(dynamic_cast<TQuestion*>(HolderOfNode(Exam()->Child(i)))->QuestionKindType(), 9) << i;
+    EXPECT_TRUE(File().NeedSaving());
+    EXPECT_EQ(ProgressShown(), nullptr);
+
+    // Ctrl+S writes it all while the window's events go through.
+    {
+        TTicker ticker;
+        int ticksWhileSaving = 0;
+        ticker.OnTick = [&] { ticksWhileSaving += File().BusyCount() > 0 ? 1 : 0; };
+        Tree()->setFocus();
+        CommandKey("acFileSave", Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(File().NeedSaving());
+        EXPECT_GT(ticksWhileSaving, 0);
+        EXPECT_EQ(ProgressShown(), nullptr);
+    }
+    Window->ExamFile().CloseFile();
+    TZELExamDocument saved;
+    TFileStream file(Path, fmOpenRead | fmShareDenyWrite);
+    ASSERT_TRUE(saved.Load(file, Path));
+    TTreeNode* exam = saved.ExamTree().FirstTop()->Child(0);
+    ASSERT_EQ(exam->ChildCount(), kCount);
+    for (int i : {0, kCount / 2, kCount - 1})
+        EXPECT_EQ(dynamic_cast<TQuestion*>(HolderOfNode(exam->Child(i)))->QuestionKindType(), 9) << i;
+}
+
+// Find with the question's Preview tab in front finds the text of that
+// question first, then its next occurrence, and only then the next question.
+TEST_F(LongWorkTest, FindFromThePreviewTabFindsInTheQuestionOnShow) {
+    WriteExam(3, [](int I) { return I == 1 ? QStringLiteral("one cat, two cat") : QStringLiteral("a cat"); });
+    StartWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenInWindow());
+    Click(1);
+    TDesignFrame* page = Window->FrameCollection().VisibleDesignFrame();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->TabSet(), nullptr);
+    // The last tab is the preview.
+    TCustomTabSet* tabs = page->TabSet();
+    const int preview = tabs->Tabs().Count() - 1;
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->ItemRect(preview).center());
+    QApplication::processEvents();
+    ASSERT_EQ(page->CurrentTab(), dtPreview);
+
+    Tree()->setFocus();
+    CommandKey("acEditFind", Qt::Key_F, Qt::ControlModifier);
+    auto* find = Window->findChild<TFindDialogForm*>(L("FindDialogForm"));
+    ASSERT_NE(find, nullptr);
+    ASSERT_TRUE(find->isVisible());
+    auto* text = find->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr);
+    QTest::mouseClick(text, Qt::LeftButton);
+    QTest::keyClicks(text, L("cat"));
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
+    EXPECT_EQ(Tree()->FocusedNode(), Exam()->Child(1));
+    EXPECT_EQ(Window->SelectedText(), L("cat"));
+    // The match is where the author sees it: the texts are in front, the
+    // first "cat" of the question selected.
+    EXPECT_NE(page->CurrentTab(), dtPreview);
+    const auto matchStart = [page] {
+        TRichViewEditWrapper* wrapper = page->GetRichViewEditWrapper();
+        return wrapper ? wrapper->QuestionTextTable()->Cell(1)->textCursor().selectionStart() : -1;
+    };
+    EXPECT_EQ(matchStart(), 4);
+
+    // Enter again: the second one of the same question, then the next
+    // question's.
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_EQ(Tree()->FocusedNode(), Exam()->Child(1));
+    EXPECT_EQ(Window->SelectedText(), L("cat"));
+    EXPECT_EQ(matchStart(), 13);
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_EQ(Tree()->FocusedNode(), Exam()->Child(2));
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
+    find->hide();
+}
+
+// A split and a grid divider stored from a larger window (or damaged) are
+// taken in: the picture keeps its work area, the grid its values, and what
+// is stored at exit fits the screen.
+TEST_F(LongWorkTest, StoredLayoutLargerThanTheWindowLeavesEveryPageItsWorkArea) {
+    // A hot-area question: its page is split between text and picture.
+    WriteExam(1, [](int) { return QStringLiteral("Point at it"); }, 9);
+    for (const char* stored : {"800", "100000"}) {
+        SCOPED_TRACE(stored);
+        {
+            TRegistry registry;
+            ASSERT_TRUE(registry.OpenKey(AppRegistryManager->ApplicationKey(), true));
+            registry.WriteString(L("SplitterHeight"), QString::fromLatin1(stored));
+            registry.WriteString(L("Divider"), L("99"));
+        }
+        StartWindow();
+        ASSERT_NO_FATAL_FAILURE(OpenInWindow());
+        Click(0);
+        QTest::qWait(100);
+        TDesignFrame* page = Window->FrameCollection().VisibleDesignFrame();
+        ASSERT_NE(page, nullptr);
+        QSplitter* split = nullptr;
+        for (QSplitter* s : page->findChildren<QSplitter*>())
+            if (s->isVisible() && s->orientation() == Qt::Vertical && s->count() == 2)
+                split = s;
+        ASSERT_NE(split, nullptr);
+        EXPECT_GE(split->sizes().value(1), 80) << split->sizes().value(0);
+        EXPECT_GT(split->sizes().value(0), 0);
+
+        auto* grid = Window->findChild<TPropertyInspector*>();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_TRUE(grid->isVisible());
+        EXPECT_GE(grid->columnWidth(1), 90);
+        EXPECT_LE(grid->columnWidth(0) + grid->columnWidth(1), grid->viewport()->width() + 1);
+
+        Window->ExamFile().CloseFile();
+        Window->close();
+        Window.reset();
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKeyReadOnly(AppRegistryManager->ApplicationKey()));
+        const int split2 = registry.ReadString(L("SplitterHeight")).toInt();
+        EXPECT_GE(split2, 30);
+        EXPECT_LE(split2, 760);
+        const int divider = registry.ReadString(L("Divider")).toInt();
+        EXPECT_LT(divider, 99);
+        EXPECT_GE(divider, 1);
+    }
+}
+
+}  // namespace
+}  // namespace zel
