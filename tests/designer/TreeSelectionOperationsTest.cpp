@@ -4,6 +4,7 @@
 // time gives (played on a model document of the same file).
 
 #include "DesignerWindowTestSupport.h"
+#include "support/ZelTest.h"
 
 #include "designer/DesignerDialogs.h"
 #include "designer/ExamFrameUnit.h"
