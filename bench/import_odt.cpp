@@ -1,12 +1,16 @@
 // Import of an OpenDocument text of 200 questions with 50 pictures: unpack,
 // body walk, pictures, cutting and converting. Reported with the process's
-// peak memory; the goal is under 3 s.
+// peak memory; the goal is under 3 s. Then one question whose paragraph
+// holds 6 and 60 MB of text (a small archive): the import grows with the
+// paragraph, no faster, beside the floor that unpacks the same archive and
+// reads its paragraph's text with QXmlStreamReader.
 
 #include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <sys/resource.h>
 
@@ -82,17 +86,92 @@ void BM_ImportOdtFile(benchmark::State& AState) {
         benchmark::DoNotOptimize(bench::ParseAndImport<TODTExamParser>(Fixture().Path, itODT));
 }
 
+// An archive whose one question's paragraph holds AMegabytes of words.
+QString LongParagraphOdt(int AMegabytes) {
+    const QString path = Fixture().Dir.filePath(QStringLiteral("paragraph%1.odt").arg(AMegabytes));
+    if (QFile::exists(path))
+        return path;
+    const QByteArray content =
+        "<?xml version=\"1.0\"?><office:document-content xmlns:office=\"o\" xmlns:style=\"s\" xmlns:text=\"t\">"
+        "<office:body><office:text><text:p>1. " +
+        QByteArray("word ").repeated(AMegabytes * 1024 * 1024 / 5) +
+        "</text:p><text:p>A. yes</text:p><text:p>Answer: A</text:p></office:text></office:body>"
+        "</office:document-content>";
+    int error = 0;
+    zip_t* archive = ZipLibrary().Open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    AddEntry(archive, "content.xml", content);
+    ZipLibrary().Close(archive);
+    return path;
+}
+
+// The floor: the archive unpacked and its paragraphs' text read.
+int ReadOdtText(const QString& APath) {
+    int error = 0;
+    zip_t* archive = ZipLibrary().Open(QFile::encodeName(APath).constData(), ZIP_RDONLY, &error);
+    zip_file_t* file = ZipLibrary().FopenIndex(archive, 0, 0);
+    QByteArray content;
+    char buffer[65536];
+    for (zip_int64_t n; (n = ZipLibrary().Fread(file, buffer, sizeof(buffer))) > 0;)
+        content.append(buffer, n);
+    ZipLibrary().Fclose(file);
+    ZipLibrary().Close(archive);
+    QXmlStreamReader xml(content);
+    int paragraphs = 0;
+    QString text;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("p")) {
+            text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            ++paragraphs;
+        }
+    }
+    return paragraphs + int(text.size() % 2);
+}
+
+void ImportLongParagraph(benchmark::State& AState, int AMegabytes) {
+    const QString path = LongParagraphOdt(AMegabytes);
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(bench::ParseAndImport<TODTExamParser>(path, itODT));
+}
+
+void ReadLongParagraph(benchmark::State& AState, int AMegabytes) {
+    const QString path = LongParagraphOdt(AMegabytes);
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(ReadOdtText(path));
+}
+
+void BM_ImportOdtParagraph6MB(benchmark::State& AState) { ImportLongParagraph(AState, 6); }
+void BM_ImportOdtParagraph60MB(benchmark::State& AState) { ImportLongParagraph(AState, 60); }
+void BM_ReadOdtParagraph6MB(benchmark::State& AState) { ReadLongParagraph(AState, 6); }
+void BM_ReadOdtParagraph60MB(benchmark::State& AState) { ReadLongParagraph(AState, 60); }
+
 BENCHMARK(BM_ImportOdtFile)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ImportOdtParagraph6MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadOdtParagraph6MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportOdtParagraph60MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadOdtParagraph60MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const int child = bench::RunPeakChildIfAsked(argc, argv, [](const QString& AWork, const QString& APath) {
+        return AWork == QStringLiteral("import") ? bench::ParseAndImport<TODTExamParser>(APath, itODT)
+                                                 : ReadOdtText(APath);
+    });
+    if (child >= 0)
+        return child;
     return zel::bench::RunBenchProgram<QGuiApplication>(
         argc, argv, [] { Fixture(); },
-        [](const zel::bench::TRatioReporter&) {
+        [](const zel::bench::TRatioReporter& AReporter) {
             rusage usage{};
             getrusage(RUSAGE_SELF, &usage);
             std::printf("Peak memory of the process: %.1f MB (goal for the import: under 3 s)\n",
                         usage.ru_maxrss / 1024.0);
+            AReporter.PrintRatio("6 MB paragraph: ODT import vs unpacking and reading its text",
+                                 "BM_ImportOdtParagraph6MB", "BM_ReadOdtParagraph6MB");
+            AReporter.PrintRatio("60 MB paragraph: ODT import vs unpacking and reading its text",
+                                 "BM_ImportOdtParagraph60MB", "BM_ReadOdtParagraph60MB");
+            bench::PrintPeakRatio("60 MB paragraph: ODT import vs unpacking and reading its text",
+                                  bench::MeasurePeak(QStringLiteral("import"), LongParagraphOdt(60)),
+                                  bench::MeasurePeak(QStringLiteral("read"), LongParagraphOdt(60)));
         });
 }

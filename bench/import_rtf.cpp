@@ -176,29 +176,30 @@ void BM_ReadManyQuestionsRtfAlone(benchmark::State& AState) {
         benchmark::DoNotOptimize(ReadRtfAlone(ManyQuestionsRtfPath(false)));
 }
 // An RTF of ARuns text runs in questions of 60 runs each. With ADistinct
-// every run has a font, size and colour of its own (40 fonts, 100 sizes,
-// 120 colours), as a converted document of many formats has; without, every
-// run has the same format, in bytes of the same length. A run is one
-// letter after its three control words. AAlternate (without ADistinct)
-// switches between two fonts run by run: as many runs and items as the
-// distinct source, only two styles.
+// the runs differ in what the import keeps of a format: each run's emphasis
+// (bold, italic, underline: 8 kinds) differs from its neighbour's, its
+// raise steps through 15 values and its colour through 4,000, as a
+// converted document of many formats has; without, every run has the same
+// format, in bytes of the same length. A run is one letter after its five
+// control words. AAlternate (without ADistinct) switches bold on and off
+// run by run: as many runs and items as the distinct source, only two
+// styles.
 QByteArray RunsRtf(int ARuns, bool ADistinct, bool AAlternate = false) {
-    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl";
-    for (int f = 0; f < 40; ++f)
-        rtf += "{\\f" + QByteArray::number(f) + "\\fnil Font " + QByteArray::number(f) + ";}";
-    rtf += "}{\\colortbl;";
-    for (int c = 0; c < 120; ++c)
-        rtf += "\\red" + QByteArray::number(c * 2) + "\\green" + QByteArray::number(255 - c) + "\\blue" +
-               QByteArray::number(c) + ";";
+    constexpr int kColours = 4000;
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}{\\colortbl;";
+    for (int c = 0; c < kColours; ++c)
+        rtf += "\\red" + QByteArray::number(c % 256) + "\\green" + QByteArray::number((c / 256) * 16) + "\\blue" +
+               QByteArray::number(255 - c % 200) + ";";
     rtf += "}\n\\pard An exam of many formats.\\par\n";
     char run[64];
     for (int i = 0; i < ARuns; ++i) {
         if (i % 60 == 0)
             rtf += "\\pard " + QByteArray::number(i / 60 + 1) + ". ";
-        const int font = ADistinct ? i % 40 : (AAlternate ? i % 2 : 0);
-        const int halfPoints = ADistinct ? 2 * (8 + (i / 40) % 100) : 24;
-        const int colour = ADistinct ? 1 + (i / 4000) % 120 : 1;
-        std::snprintf(run, sizeof(run), "\\f%02d\\fs%03d\\cf%03d %c", font, halfPoints, colour, 'a' + i % 26);
+        const int emphasis = ADistinct ? i % 8 : (AAlternate ? i % 2 : 0);
+        const int raise = ADistinct ? 2 * ((i / 8) % 15) : 0;
+        const int colour = ADistinct ? 1 + (i / 120) % kColours : 1;
+        std::snprintf(run, sizeof(run), "\\cf%04d\\b%d\\i%d\\ul%d\\up%02d %c", colour, emphasis & 1,
+                      (emphasis >> 1) & 1, (emphasis >> 2) & 1, raise, 'a' + i % 26);
         rtf += run;
         if (i % 60 == 59)
             rtf += "\\par\n\\pard A. yes\\par\n\\pard B. no\\par\n\\pard Answer: A\\par\n";
@@ -206,8 +207,8 @@ QByteArray RunsRtf(int ARuns, bool ADistinct, bool AAlternate = false) {
     return rtf + "\\par}";
 }
 
-// 59,000 runs make about 1 MB.
-constexpr int kRunsPerMegabyte = 59000;
+// 42,000 runs make about 1 MB.
+constexpr int kRunsPerMegabyte = 42000;
 
 QString RunsSource(int AMegabytes, bool ADistinct) {
     const QString path = Fixture().Dir.filePath(
@@ -307,7 +308,7 @@ int main(int argc, char** argv) {
                                   bench::MeasurePeak(QStringLiteral("import"), ManyQuestionsRtfPath(false)), floor);
             bench::PrintPeakRatio("25 MB RTF, 9,999 questions: import vs reading the RTF alone",
                                   bench::MeasurePeak(QStringLiteral("import"), ManyQuestionsRtfPath(true)), floor);
-            AReporter.PrintRatio("1 MB RTF import: 59,000 distinct runs vs one shared format",
+            AReporter.PrintRatio("1 MB RTF import: 42,000 runs of formats the import keeps vs one shared format",
                                  "BM_ImportRtfDistinctRuns1MB", "BM_ImportRtfSharedRun1MB");
             AReporter.PrintRatio("8 MB RTF import: distinct runs vs one shared format", "BM_ImportRtfDistinctRuns8MB",
                                  "BM_ImportRtfSharedRun8MB");

@@ -1453,21 +1453,49 @@ void RunImportWizard(TZELDesignerMainForm& AWindow) {
         };
         hooks.OnError = [&AWindow](const QString& AText) { ShowError(&AWindow, AText); };
         // The wizard shows the import's progress on its own page. The import
-        // runs on this thread: each step lets the wizard repaint and hear its
-        // Cancel.
-        hooks.OnProgress = [&wizard](int APercent) {
-            wizard.ProgressBar()->setValue(APercent);
-            QApplication::processEvents();
+        // runs on this thread: its steps let the wizard repaint and hear its
+        // Cancel. Told once per question, which a source of a hundred
+        // thousand questions makes as many times, the label changes and the
+        // events run only when the bar moves or a few milliseconds have
+        // passed, never once per question.
+        QElapsedTimer ran;
+        ran.start();
+        QElapsedTimer told;
+        told.start();
+        QString comment;
+        bool commentWaits = false;
+        const auto showComment = [&] {
+            if (!commentWaits)
+                return;
+            commentWaits = false;
+            told.restart();
+            wizard.ProgressCommentLabel()->setText(comment);
         };
-        hooks.OnComment = [&wizard](const QString& AText) {
-            QLabel* label = wizard.ProgressCommentLabel();
-            label->setText(AText);
-            label->repaint();
+        const auto runEvents = [&] {
+            showComment();
+            QApplication::processEvents();
+            ran.restart();
+        };
+        hooks.OnProgress = [&](int APercent) {
+            if (wizard.ProgressBar()->value() == APercent)
+                return;
+            showComment();
+            wizard.ProgressBar()->setValue(APercent);
+            runEvents();
+        };
+        hooks.OnComment = [&](const QString& AText) {
+            comment = AText;
+            commentWaits = true;
+            if (told.elapsed() >= kImportCommentPaceMs) {
+                showComment();
+                wizard.ProgressCommentLabel()->repaint();
+            }
         };
         // Asked inside a large question too: the wizard runs its events there
         // so that its Cancel is heard.
-        hooks.OnCancelQuery = [&wizard] {
-            QApplication::processEvents();
+        hooks.OnCancelQuery = [&] {
+            if (ran.elapsed() >= kImportEventsPaceMs)
+                runEvents();
             return wizard.ImportCancelRequested();
         };
         ImportIntoWindow(AWindow, AOptions, AParser, AItems, ASource, hooks);

@@ -428,6 +428,12 @@ private:
 
 struct TImportHooks;
 
+// While questions are added, the windows that show it run their events at
+// most this often (so Cancel answers at once) and change their comment at
+// most this often: adding is told once per question.
+constexpr int kImportEventsPaceMs = 20;
+constexpr int kImportCommentPaceMs = 40;
+
 // Imports what the wizard or the command line hands over into the window's
 // open document, or into a new one named after the source when none is open.
 void ImportIntoWindow(TZELDesignerMainForm& AWindow, TIWOptions& AOptions, TExamParser* AParser,

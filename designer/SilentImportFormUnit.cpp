@@ -134,17 +134,43 @@ void TSilentImportForm::StartImport() {
         if (FError.isEmpty() && !FCancelled)
             FError = AText;
     };
-    hooks.OnProgress = [this](int APercent) {
+    // Adding is told once per question, which a source of a hundred
+    // thousand questions makes as many times: the comment changes and the
+    // events run only when the bar moves or a few milliseconds have passed.
+    QElapsedTimer ran;
+    ran.start();
+    QElapsedTimer told;
+    told.start();
+    QString comment;
+    bool commentWaits = false;
+    const auto showComment = [&] {
+        if (!commentWaits)
+            return;
+        commentWaits = false;
+        told.restart();
+        ShowComment(comment);
+    };
+    hooks.OnProgress = [&](int APercent) {
         if (FProgressBar->value() == APercent)
             return;
+        showComment();
         FProgressBar->setValue(APercent);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    hooks.OnComment = [this](const QString& AText) { ShowComment(AText); };
+    hooks.OnComment = [&](const QString& AText) {
+        comment = AText;
+        commentWaits = true;
+        if (told.elapsed() >= kImportCommentPaceMs)
+            showComment();
+    };
     // Asked while the questions are added, inside a large one too: the
     // window runs its events here so that its Cancel is heard.
-    hooks.OnCancelQuery = [this] {
-        QApplication::processEvents();
+    hooks.OnCancelQuery = [&] {
+        if (ran.elapsed() >= kImportEventsPaceMs) {
+            showComment();
+            QApplication::processEvents();
+            ran.restart();
+        }
         return FCancelled;
     };
     // The parse runs off this thread, so the window repaints and its bar

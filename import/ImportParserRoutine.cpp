@@ -226,7 +226,8 @@ bool ReplaceLoneSurrogates(QString& AText) {
     return replaced;
 }
 
-bool LinesToDocument(const QString& AText, TRichDocument& ADest, qsizetype AMaxLines) {
+bool LinesToDocument(const QString& AText, TRichDocument& ADest, qsizetype AMaxLines,
+                     const std::function<void(int APercent)>& AOnLines) {
     ADest.Clear();
     const char16_t* data = reinterpret_cast<const char16_t*>(AText.constData());
     const qsizetype size = AText.size();
@@ -266,8 +267,15 @@ bool LinesToDocument(const QString& AText, TRichDocument& ADest, qsizetype AMaxL
     // Reserved, and made line by line: making millions of items at once
     // would be one long step that nothing could stop.
     ADest.Items.reserve(static_cast<size_t>(count));
+    int told = -1;
     walk([&](qsizetype AStart, qsizetype ALength, bool ALone) {
         PollWork();
+        if (AOnLines && size > 0) {
+            if (const int percent = static_cast<int>(AStart * 100 / size); percent != told) {
+                told = percent;
+                AOnLines(percent);
+            }
+        }
         QString& text = ADest.Items.emplace_back().Text;
         text = QString(reinterpret_cast<const QChar*>(data + AStart), ALength);
         if (ALone)

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -58,8 +59,11 @@ std::vector<TRichDocument> CutParagraphRanges(TRichDocument& ADocument, const TP
 bool ReplaceLoneSurrogates(QString& AText);
 // ADest made anew of AText, one text paragraph per line (CR, LF or CR LF),
 // lone surrogates replaced. False, and ADest empty, for a text of more than
-// AMaxLines lines (when AMaxLines >= 0).
-bool LinesToDocument(const QString& AText, TRichDocument& ADest, qsizetype AMaxLines = -1);
+// AMaxLines lines (when AMaxLines >= 0). AOnLines, when given, hears the
+// share of the text's characters made into lines so far, in percent, each
+// time it grows.
+bool LinesToDocument(const QString& AText, TRichDocument& ADest, qsizetype AMaxLines = -1,
+                     const std::function<void(int APercent)>& AOnLines = {});
 
 // Deletes the trailing run of paragraphs that are one blank text item, then
 // the leading run, unless the first deletion emptied the document.

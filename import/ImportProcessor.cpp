@@ -337,14 +337,14 @@ void TImportStyleMapper::MapStream(TMemoryStream& AStream) {
 }
 
 QByteArray TImportStyleMapper::MapToBytes(const TRichDocument& ADocument) {
-    QByteArray bytes = ADocument.SaveToBytes();
     if (!Changes(ADocument))
-        return bytes;
-    // Renumbered as a stored document read back, so it is written exactly
-    // as one mapped from its stream.
-    TMemoryStream stream(std::move(bytes));
-    MapStream(stream);
-    return stream.Bytes();
+        return ADocument.SaveToBytes();
+    // A copy renumbered and stored once: a source of many formats has most
+    // of its pieces renumbered, and storing, reading back and storing again
+    // cost each of them three times over.
+    TRichDocument mapped = ADocument;
+    MapDocument(mapped);
+    return mapped.SaveToBytes();
 }
 
 // ---- processor ----

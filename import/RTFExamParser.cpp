@@ -737,8 +737,9 @@ namespace {
 
 }  // namespace
 
-void TRTFExamParser::LoadPlainText(const QString& AText, TRichDocument& ADest) const {
-    if (!LinesToDocument(AText, ADest, kMaxImportItems))
+void TRTFExamParser::LoadPlainText(const QString& AText, TRichDocument& ADest,
+                                   const std::function<void(int)>& AOnLines) const {
+    if (!LinesToDocument(AText, ADest, kMaxImportItems, AOnLines))
         RefuseTooManyItems();
 }
 
@@ -836,7 +837,13 @@ void TRTFExamParser::LoadRTF(const QByteArray& AData, TRichDocument& ADest) {
     options.MaxItems = kMaxImportItems;
     options.OnTooManyItems = [] { RefuseTooManyItems(); };
     options.OnPoll = [this] { CheckCancelled(); };
-    options.TextStyleOf = [this](const TFontInfo& AFont) {
+    // The colours of the palette. A run in any other colour folds as a run
+    // in any other colour does (onto no palette style, into an extra style
+    // that takes the palette's colour): such runs share one colour from the
+    // start, so a source of thousands of colours keeps few styles.
+    QSet<QRgb> paletteColours;
+    std::optional<QColor> otherColour;
+    options.TextStyleOf = [&](const TFontInfo& AFont) {
         if (const int found = FStyle.FindTextStyle(AFont); found >= 0)
             return found;
         // The first styles read complete the palette and stay whole; a
@@ -844,7 +851,18 @@ void TRTFExamParser::LoadRTF(const QByteArray& AData, TRichDocument& ADest) {
         // bullet.
         if (FStyle.TextStyleCount() < kPaletteStyles || AFont.Charset == kSymbolCharset)
             return FStyle.AddTextStyle(AFont);
-        return FStyle.FindOrAddTextStyle(FoldClass(AFont));
+        TFontInfo fold = FoldClass(AFont);
+        if (!fold.Jump) {
+            if (paletteColours.isEmpty())
+                for (int i = 0; i < kPaletteStyles; ++i)
+                    paletteColours.insert(std::as_const(FStyle.TextStyles)[static_cast<size_t>(i)].Color.rgba());
+            if (!paletteColours.contains(fold.Color.rgba())) {
+                if (!otherColour)
+                    otherColour = fold.Color;
+                fold.Color = *otherColour;
+            }
+        }
+        return FStyle.FindOrAddTextStyle(fold);
     };
     options.OnParagraphEnd = [&](const QString& AText) {
         if (!havePattern || AText.size() >= 16)
@@ -1056,14 +1074,25 @@ void TRTFExamParser::Parse(const QString& AFileName, const QString& AQuestionNum
         Prepare(AQuestionNumberFormatRegExpr);
         FWarnings.clear();
         DoProgress(0);
-        QByteArray data = ReadImportSourceFile(AFileName, [this] { CheckCancelled(); });
+        // A text source moves the bar while it is read, decoded and made
+        // into lines, as the RTF reader moves it while it reads.
+        const qint64 size = ARTFFile ? 0 : QFileInfo(AFileName).size();
+        qint64 pieces = 0;
+        QByteArray data = ReadImportSourceFile(AFileName, [&] {
+            CheckCancelled();
+            if (size > 0)
+                DoProgress(static_cast<int>(std::min<qint64>(pieces++ * 1024 * 1024, size) * 5 / size));
+        });
         TRichDocument source;
         if (ARTFFile) {
             LoadRTF(data, source);
             data.clear();
         } else {
+            DoProgress(5);
             QString text = DecodePlainText(std::exchange(data, QByteArray()));
-            LoadPlainText(std::exchange(text, QString()), source);
+            DoProgress(15);
+            LoadPlainText(std::exchange(text, QString()), source,
+                          [this](int APercent) { DoProgress(15 + APercent * 85 / 100); });
         }
         ParseDocument(std::move(source));
     });

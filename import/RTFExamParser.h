@@ -307,7 +307,9 @@ public:
     // Plain text by its BOM, else UTF-8, else the locale's code page; a
     // file with NUL characters that no BOM explains is no text.
     static QString DecodePlainText(const QByteArray& AData);
-    void LoadPlainText(const QString& AText, TRichDocument& ADest) const;
+    // AOnLines hears how far the lines are made, in percent.
+    void LoadPlainText(const QString& AText, TRichDocument& ADest,
+                       const std::function<void(int APercent)>& AOnLines = {}) const;
     void LoadRTF(const QByteArray& AData, TRichDocument& ADest);
     // Cuts a loaded document (the step after reading).
     void ParseDocument(const TRichDocument& ASource);

@@ -76,6 +76,10 @@ TEST(RtfImport, RunsThatDifferOnlyInWhatFoldingIgnoresImportAsOneRunOfTheirFold)
          "\\f1\\fs24\\i"},
         {"back colours", [](int i) { return "\\f3\\cf2\\cb" + QByteArray::number(1 + i % 2) + "\\super"; },
          "\\f3\\cf2\\super"},
+        // No palette style holds either colour: both fold into the extra
+        // style, which takes the palette's colour.
+        {"colours no palette style holds",
+         [](int i) { return "\\f2\\cf" + QByteArray::number(1 + i % 2) + "\\b\\i"; }, "\\f2\\cf1\\b\\i"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include "import/ImportParserRoutine.h"
 #include "model/ZELWriter.h"
 
@@ -474,6 +476,33 @@ TEST(TextImport, CancelIsHeardWhileATextSourceIsReadAndDecoded) {
     EXPECT_FALSE(told.contains(LocalizedText(QStringLiteral("PARSING_DESCRIPTION")))) << told.join(u'|').toStdString();
     EXPECT_EQ(parser->QuestionCount(), 0);
     EXPECT_TRUE(parser->TempFilePath().isEmpty());
+}
+
+// A large text source moves the bar while it is read, decoded and made into
+// lines, before it is cut into questions, as an RTF source moves it while
+// it is read: the bar never sits still at 0 % through the reading.
+TEST(TextImport, TheBarMovesWhileATextSourceIsReadAndMadeIntoLines) {
+    TImportRun run;
+    const QString path = WriteSourceFile(run.Dir, QStringLiteral("long.txt"),
+                                         "1. q\nA. a\nAnswer: A\n" + QByteArray("A line of the explanation\n").repeated(300000));
+    run.Parser = std::make_unique<TRTFExamParser>(run.Document.Style());
+    TExamParser* parser = run.Parser.get();
+    const QString cutting = LocalizedText(QStringLiteral("PARSING_DESCRIPTION"));
+    bool cut = false;
+    std::vector<int> reading;
+    parser->OnComment = [&](const QString& AText) { cut = cut || AText == cutting; };
+    parser->OnProgress = [&](int APercent) {
+        if (!cut)
+            reading.push_back(APercent);
+    };
+    run.Parse(path);
+    EXPECT_EQ(parser->QuestionCount(), 1);
+    ASSERT_FALSE(reading.empty());
+    EXPECT_TRUE(std::is_sorted(reading.begin(), reading.end())) << ::testing::PrintToString(reading);
+    EXPECT_GE(std::count_if(reading.begin(), reading.end(), [](int APercent) { return APercent > 0 && APercent < 100; }),
+              50)
+        << ::testing::PrintToString(reading);
+    EXPECT_GE(reading.back(), 95);
 }
 
 // An import into an open file that is cancelled half-way, or whose pictures
