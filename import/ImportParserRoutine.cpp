@@ -256,16 +256,22 @@ bool LinesToDocument(const QString& AText, TRichDocument& ADest, qsizetype AMaxL
             lone = false;
         }
     };
+    // Lines are counted as a reader counts them: the empty rest after a
+    // final line break is no line of its own (it still becomes the last,
+    // empty paragraph).
     qsizetype count = 0;
-    if (!walk([&](qsizetype, qsizetype, bool) {
+    qsizetype items = 0;
+    if (!walk([&](qsizetype AStart, qsizetype, bool) {
             PollWork();
-            ++count;
+            ++items;
+            if (AStart < size)
+                ++count;
             return AMaxLines < 0 || count <= AMaxLines;
         }))
         return false;
     // Reserved, and made line by line: making millions of items at once
     // would be one long step that nothing could stop.
-    ADest.Items.reserve(static_cast<size_t>(count));
+    ADest.Items.reserve(static_cast<size_t>(items));
     walk([&](qsizetype AStart, qsizetype ALength, bool ALone) {
         PollWork();
         QString& text = ADest.Items.emplace_back().Text;

@@ -58,7 +58,8 @@ std::vector<TRichDocument> CutParagraphRanges(TRichDocument& ADocument, const TP
 bool ReplaceLoneSurrogates(QString& AText);
 // ADest made anew of AText, one text paragraph per line (CR, LF or CR LF),
 // lone surrogates replaced. False, and ADest empty, for a text of more than
-// AMaxLines lines (when AMaxLines >= 0).
+// AMaxLines lines (when AMaxLines >= 0); a line break that ends the text
+// ends its last line and starts none.
 bool LinesToDocument(const QString& AText, TRichDocument& ADest, qsizetype AMaxLines = -1);
 
 // Deletes the trailing run of paragraphs that are one blank text item, then

@@ -301,7 +301,7 @@ TEST(TextImport, RefusesASourceOfTooManyLinesOrQuestionsByTheirCount) {
     };
     const QString bound = QString::number(kMaxImportItems);
     const std::vector<TCase> cases = {
-        {"empty lines past the bound", QByteArray(kMaxImportItems, '\n'), "IMPORT_FILE_TOO_MANY_ITEMS " + bound},
+        {"empty lines past the bound", QByteArray(kMaxImportItems + 1, '\n'), "IMPORT_FILE_TOO_MANY_ITEMS " + bound},
         {"headers past the bound", QByteArray("1.\n").repeated(kMaxImportQuestions + 1),
          "IMPORT_FILE_TOO_MANY_QUESTIONS " + QString::number(kMaxImportQuestions)},
     };
@@ -323,6 +323,80 @@ TEST(TextImport, RefusesASourceOfTooManyLinesOrQuestionsByTheirCount) {
     run.Parse(WriteSourceFile(run.Dir, QStringLiteral("most.txt"),
                               QByteArray("1.\n").repeated(kMaxImportQuestions - 1) + "1. last"));
     EXPECT_EQ(run.Parser->QuestionCount(), kMaxImportQuestions);
+}
+
+// Lines are counted as a reader counts them: a line break that ends the
+// file ends its last line and starts none. At the bound a file is read
+// whatever its last line ends with; one line more is refused.
+TEST(TextImport, TheLineBoundCountsTheLinesAFileHoldsWithOrWithoutAFinalBreak) {
+    struct TCase {
+        int Lines;
+        const char* Break;  // between the lines, and after the last when Final
+        bool Final;
+        bool Read;
+    };
+    // The count is the same whatever the bound: the edges with a bound of
+    // three, every break; then the bound itself, where a file past it is
+    // refused before anything is made, and one of exactly the bound's lines
+    // is read with or without its final break.
+    const int small = 3;
+    const std::vector<std::pair<int, std::vector<TCase>>> tables = {
+        {small,
+         {{small - 1, "\n", true, true},
+          {small - 1, "\n", false, true},
+          {small, "\n", true, true},
+          {small, "\r\n", true, true},
+          {small, "\r", true, true},
+          {small, "\n", false, true},
+          {small + 1, "\n", true, false},
+          {small + 1, "\r\n", false, false},
+          {small + 1, "\r", true, false}}},
+        {kMaxImportItems,
+         {{kMaxImportItems, "\n", false, true},
+          {kMaxImportItems + 1, "\n", true, false},
+          {kMaxImportItems + 1, "\n", false, false}}},
+    };
+    for (const auto& [bound, cases] : tables) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.Lines << " lines of bound " << bound << ", final break " << c.Final
+                                            << ", break " << QByteArray(c.Break).toHex().toStdString());
+            // Empty lines, so that the bound's millions cost little; without
+            // a final break the last line holds a word.
+            const QString lineBreak = QString::fromLatin1(c.Break);
+            const QString text = c.Final ? lineBreak.repeated(c.Lines) : lineBreak.repeated(c.Lines - 1) + u'x';
+            TRichDocument document;
+            EXPECT_EQ(LinesToDocument(text, document, bound), c.Read);
+            if (c.Read) {
+                // A final break still leaves its empty last paragraph.
+                ASSERT_EQ(document.ItemCount(), c.Lines + (c.Final ? 1 : 0));
+                EXPECT_EQ(document.Items.back().Text, c.Final ? QString() : QStringLiteral("x"));
+            } else {
+                EXPECT_EQ(document.ItemCount(), 0);
+            }
+        }
+    }
+    // An empty text holds no line; a lone break holds one.
+    TRichDocument document;
+    EXPECT_TRUE(LinesToDocument(QString(), document, 0));
+    EXPECT_FALSE(LinesToDocument(QStringLiteral("\n"), document, 0));
+    EXPECT_TRUE(LinesToDocument(QStringLiteral("\n"), document, 1));
+
+    // Through the parse a user runs: a file of exactly the bound's lines
+    // ending in a line break is read, its question found after them; one
+    // line more is refused with the bound.
+    SetTextProvider([](const QString& AKey) { return AKey + QStringLiteral(" %d"); });
+    const QByteArray lines = QByteArray("e\n").repeated(kMaxImportItems - 1) + "1. Last question\n";
+    TImportRun run;
+    run.Parse(WriteSourceFile(run.Dir, QStringLiteral("bound.txt"), lines));
+    ASSERT_EQ(run.Parser->QuestionCount(), 1);
+    EXPECT_EQ(Text(run.Parser->GetQuestion(0)->QuestionTextDocument()), QStringLiteral("Last question"));
+    try {
+        run.Parse(WriteSourceFile(run.Dir, QStringLiteral("past.txt"), lines + "e"));
+        ADD_FAILURE() << "read";
+    } catch (const EZELImportError& e) {
+        EXPECT_EQ(e.Message(), "IMPORT_FILE_TOO_MANY_ITEMS " + QString::number(kMaxImportItems));
+    }
+    SetTextProvider({});
 }
 
 // The description is shown whole on its page: text above the first
