@@ -552,10 +552,10 @@ bool TODTExamParser::StyleOf(const QString& AStyleName, TImportFontStyle& AStyle
     return any;
 }
 
-void TODTExamParser::AddPicture(const QString& AHref, QString& AOutput) {
+bool TODTExamParser::AddPicture(const QString& AHref, QString& AOutput) {
     const QString extension = QFileInfo(AHref).suffix().toUpper();
     if (extension == QStringLiteral("WMF"))
-        return;
+        return false;
     // A picture shown again is the same file, renamed or not: decoded once,
     // but every copy the document will hold counts.
     const auto known = FPicturePaths.constFind(AHref);
@@ -563,11 +563,11 @@ void TODTExamParser::AddPicture(const QString& AHref, QString& AOutput) {
         SpendPlacedPixels(*known);
         FImageList << *known;
         AOutput += Marker('i', static_cast<int>(FImageList.size()) - 1);
-        return;
+        return true;
     }
     QString path = ResolveHref(AHref);
     if (path.isEmpty() || !QFileInfo(path).isFile())
-        return;
+        return false;
     const qint64 size = QFileInfo(path).size();
     if (size >= kExhibitBytes) {
         // Each copy of an exhibit stores the file's bytes again: it counts
@@ -575,7 +575,7 @@ void TODTExamParser::AddPicture(const QString& AHref, QString& AOutput) {
         FPictureBudget.Spend(std::max(PicturePixels(PictureHeaderSize(path)), size));
         FExhibitList << path;
         AOutput += Marker('x', static_cast<int>(FExhibitList.size()) - 1);
-        return;
+        return true;
     }
     if (extension.isEmpty()) {
         QFile file(path);
@@ -595,6 +595,7 @@ void TODTExamParser::AddPicture(const QString& AHref, QString& AOutput) {
     FPicturePaths.insert(AHref, path);
     FImageList << path;
     AOutput += Marker('i', static_cast<int>(FImageList.size()) - 1);
+    return true;
 }
 
 void TODTExamParser::CollectNodeText(const TOdtXmlNode& ANode, QString& AOutput, bool AApplyStyles, int ADepth) {
@@ -632,12 +633,16 @@ void TODTExamParser::CollectNodeText(const TOdtXmlNode& ANode, QString& AOutput,
                 if (object.Drawn)
                     continue;
                 const qsizetype before = FImageList.size();
-                AddPicture(child.Attribute(QStringLiteral("xlink:href")), AOutput);
+                if (!AddPicture(child.Attribute(QStringLiteral("xlink:href")), AOutput))
+                    WarnAt(FLineParagraphs, LocalizedText(QStringLiteral("IMPORT_FORMULA_UNREADABLE")));
                 if (FImageList.size() > before)
                     FObjectPictures.insert(static_cast<int>(FImageList.size()) - 1);
                 continue;
             }
-            AddPicture(child.Attribute(QStringLiteral("xlink:href")), AOutput);
+            // A picture the import cannot take (a metafile, a file the
+            // document lacks or links from elsewhere) is named.
+            if (!AddPicture(child.Attribute(QStringLiteral("xlink:href")), AOutput))
+                WarnAt(FLineParagraphs, LocalizedText(QStringLiteral("IMPORT_PICTURE_UNREADABLE")));
         } else if (child.Name == QStringLiteral("draw:object")) {
             if (!child.HasAttribute(QStringLiteral("xlink:href")))
                 continue;
@@ -908,8 +913,13 @@ void TODTExamParser::TableToPicture(const TOdtXmlNode& ATable) {
                         ARuns.push_back({word, ABold, AItalic, !FLinkList[2 * n + 1].isEmpty(), {}});
                 } else if (kind == u'i' && n < FImageList.size()) {
                     QImage picture = CellPicture(FImageList[n], std::max(1, cellWidth - 20));
+                    // One left out of the table's picture is named as one
+                    // left out of the text is.
                     if (!picture.isNull())
                         ARuns.push_back({QString(), false, false, false, std::move(picture)});
+                    else
+                        WarnAt(FLineParagraphs,
+                               LocalizedText(PictureFailureKey(FImageList[n], FObjectPictures.contains(n))));
                 } else if (kind == u'x') {
                     exhibits << m.captured(0);
                 }
