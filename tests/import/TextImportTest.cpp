@@ -4,6 +4,7 @@
 #include "ImportTestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
@@ -103,6 +104,58 @@ TEST(TextImport, TableOfTextCases) {
         } else {
             ADD_FAILURE() << "unexpected question class";
         }
+    }
+}
+
+// A section line in each place the wizard's first page names, with what
+// that page says it does there: the question is always put in the section;
+// the line shows in the explanation after the answer line, is left out
+// after the choices of a question without one, shows in the last choice
+// between the choices and the answer line, and above the choices turns
+// them into question text (or the explanation) so the answer finds none.
+TEST(TextImport, ASectionLineDoesInEachPlaceWhatTheWizardSays) {
+    const QString header = QStringLiteral("1. What is it?");
+    const QString a = QStringLiteral("A. one");
+    const QString b = QStringLiteral("B. two");
+    const QString answer = QStringLiteral("Answer: B");
+    const QString section = QStringLiteral("Section: Networking");
+    const QString more = QStringLiteral("More");
+    struct TCase {
+        const char* Place;
+        QStringList Lines;
+        QString Question;
+        QStringList Choices;  // four empty ones when none were read
+        QByteArray Answer;
+        QString Explanation;
+    };
+    const QStringList none = {QString(), QString(), QString(), QString()};
+    const std::vector<TCase> cases = {
+        {"after the answer line", {header, a, b, answer, section, more}, QStringLiteral("What is it?"),
+         {QStringLiteral("one"), QStringLiteral("two")}, "B", section + u'\n' + more},
+        {"after the choices, no answer line", {header, a, b, section, more}, QStringLiteral("What is it?"),
+         {QStringLiteral("one"), QStringLiteral("two")}, "", more},
+        {"between the choices and the answer line", {header, a, b, section, answer, more},
+         QStringLiteral("What is it?"), {QStringLiteral("one"), QStringLiteral("two\n") + section}, "B", more},
+        {"above the choices", {header, section, a, b, answer, more},
+         QStringList{QStringLiteral("What is it?"), section, a, b}.join(u'\n'), none, "", more},
+        {"above the choices, no answer line", {header, section, a, b, more}, QStringLiteral("What is it?"), none, "",
+         QStringList{a, b, more}.join(u'\n')},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Place);
+        TImportRun run;
+        run.ImportLines(c.Lines);
+        ASSERT_EQ(run.QuestionCount(), 1);
+        TQuestion* question = run.Question(0);
+        EXPECT_EQ(run.Document.SectionCollection().GetSectionTitle(question->SectionID()),
+                  QStringLiteral("Networking"));
+        EXPECT_EQ(question->CorrectAnswerData().Bytes(), c.Answer);
+        const std::vector<TRichDocument> blocks = Blocks(*question, question->QuestionData());
+        ASSERT_EQ(blocks.size(), static_cast<size_t>(c.Choices.size()) + 2);
+        EXPECT_EQ(Text(blocks.front()), c.Question);
+        for (qsizetype i = 0; i < c.Choices.size(); ++i)
+            EXPECT_EQ(Text(blocks[static_cast<size_t>(i) + 1]), c.Choices[i]) << "choice " << i;
+        EXPECT_EQ(Text(blocks.back()), c.Explanation);
     }
 }
 
