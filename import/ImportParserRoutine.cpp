@@ -19,9 +19,11 @@ namespace zel {
 TParagraphIndex::TParagraphIndex(const TRichDocument& ADocument) {
     const int count = ADocument.ItemCount();
     FStarts.reserve(static_cast<size_t>(count) / 2 + 2);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        PollWork();
         if (i == 0 || ADocument.Items[static_cast<size_t>(i)].StartsParagraph())
             FStarts.push_back(i);
+    }
     FStarts.push_back(count);
 }
 
@@ -146,6 +148,7 @@ std::vector<TRichDocument> CutParagraphRanges(TRichDocument& ADocument, const TP
     ADocument.Items = {};
     auto tail = std::make_unique<TStorageTail>(items);
     for (size_t k = ARanges.size(); k-- > 0;) {
+        PollWork();
         const int first = std::max(ARanges[k].first, 0);
         const int last = std::min(ARanges[k].second, AIndex.Count() - 1);
         if (last < first)

@@ -17,6 +17,7 @@
 
 #include "model/ZELExceptions.h"
 #include "platform/Texts.h"
+#include "platform/WorkPoll.h"
 #include "platform/ZipLibrary.h"
 #include "services/base/TextFormat.h"
 #include "services/ZELRoutineCore.h"
@@ -180,6 +181,8 @@ std::unique_ptr<TOdtXmlNode> ReadElement(QXmlStreamReader& AXml, int AMaxDepth, 
     };
     start(*root);
     while (!stack.empty() && !AXml.atEnd()) {
+        // One element may be the whole body: Cancel is heard inside it.
+        PollWork();
         switch (AXml.readNext()) {
         case QXmlStreamReader::StartElement: {
             if (static_cast<int>(stack.size()) >= AMaxDepth)
@@ -1129,6 +1132,7 @@ void TODTExamParser::ExpandMarkers(TRichDocument& ADocument) {
     out.reserve(ADocument.Items.size());
     FExpandParagraph = -1;
     for (TRichItem& item : ADocument.Items) {
+        PollWork();
         if (FExpandParagraph < 0 || item.StartsParagraph())
             ++FExpandParagraph;
         if (!item.IsText() || !item.Text.contains(kOpen)) {
@@ -1215,7 +1219,13 @@ void TODTExamParser::ParseContent(const QByteArray& AContentXml, TRichDocument& 
     // The body is read one child at a time, each turned into lines and let
     // go: only the styles stay whole, so a large document never stands in
     // memory as one tree. Every node read counts against the parse's bound.
-    QXmlStreamReader xml(AContentXml);
+    // Read through a device, the text is decoded a block at a time as the
+    // reader goes: given the bytes whole, it decodes them all in one step
+    // that Cancel cannot interrupt.
+    QBuffer content;
+    content.setData(AContentXml);
+    content.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&content);
     xml.setNamespaceProcessing(false);
     TNameTable names;
     if (!xml.readNextStartElement())
@@ -1253,6 +1263,7 @@ void TODTExamParser::ParseContent(const QByteArray& AContentXml, TRichDocument& 
     // the first paragraph of a list item's line is no question header.
     QString text;
     for (qsizetype i = 0; i < FLines.size(); ++i) {
+        PollWork();
         const QString& line = FLines[i];
         const bool listItem = FListLines[static_cast<size_t>(i)];
         FHeaderAllowed.push_back(!listItem);
