@@ -330,6 +330,30 @@ TEST_F(ImportWizardKeysTest, EveryPageGivesEachLetterOneControlAndAltNextGoesOnI
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
 }
 
+// The first page says how a source is marked, section lines included: in
+// either language its text shows whole on the page.
+TEST_F(ImportWizardKeysTest, TheFirstPageShowsItsWholeTextInEitherLanguage) {
+    for (const QString& language : {L("English"), L("Русский")}) {
+        SCOPED_TRACE(language.toStdString());
+        Store->SetCurrentLanguage(language);
+        bool checked = false;
+        Import([&](TImportWizardForm& AWizard) {
+            QTest::qWait(50);
+            auto* label = AWizard.findChild<QLabel*>(L("Step1TextLabel"));
+            ASSERT_NE(label, nullptr);
+            ASSERT_TRUE(label->isVisible());
+            EXPECT_TRUE(label->text().contains(L("Section:")));
+            EXPECT_LE(label->heightForWidth(label->width()), label->height());
+            const QRect onPage(label->mapTo(label->parentWidget(), QPoint(0, 0)), label->size());
+            EXPECT_TRUE(label->parentWidget()->rect().contains(onPage));
+            checked = true;
+            Key(Qt::Key_Escape);
+        });
+        EXPECT_TRUE(checked);
+    }
+    Store->SetCurrentLanguage(L("English"));
+}
+
 // An RTF whose first question shows a metafile: the last page, reached by
 // keys, lists the picture the import leaves out, named by its question.
 TEST_F(ImportWizardKeysTest, ThePictureAnRtfImportLeavesOutIsListedByItsQuestion) {
