@@ -1327,7 +1327,7 @@ void TImportWizardForm::done(int AResult) {
 void TImportWizardForm::reject() {
     if (FImporting) {
         // An exam-file import runs to its end.
-        if (FFrames->Options().ImportedType != itZEL)
+        if (FFrames->Options().ImportedType != itZEL && FCancelButton->isEnabled())
             FCancelImport = true;
         return;
     }
@@ -1343,6 +1343,12 @@ void TImportWizardForm::reject() {
         return;
     }
     TUIStateForm::reject();
+}
+
+void TImportWizardForm::ImportAdded() {
+    FCancelImport = false;
+    FCancelButton->setEnabled(false);
+    FCancelButton->repaint();
 }
 
 void TImportWizardForm::DoImportStart() {
@@ -1413,6 +1419,8 @@ void ImportIntoWindow(TZELDesignerMainForm& AWindow, TIWOptions& AOptions, TExam
             // there is nothing to tell.
             return false;
         }
+        if (AHooks.OnAdded)
+            AHooks.OnAdded();
         return true;
     });
     // Save As of a document made from an exam file starts beside the
@@ -1498,6 +1506,7 @@ void RunImportWizard(TZELDesignerMainForm& AWindow) {
                 runEvents();
             return wizard.ImportCancelRequested();
         };
+        hooks.OnAdded = [&wizard] { wizard.ImportAdded(); };
         ImportIntoWindow(AWindow, AOptions, AParser, AItems, ASource, hooks);
         // A cancelled import took back what it added: nothing to tell.
         if (!warnings.isEmpty() && !wizard.ImportCancelled())

@@ -403,6 +403,9 @@ public:
     }
     // Whether the import stopped at the author's Cancel.
     bool ImportCancelled() const { return FImportCancelled; }
+    // Everything is in and can no longer be taken back: Cancel goes grey
+    // while the document is shown.
+    void ImportAdded();
 
 private:
     friend class TIWFrameCollection;

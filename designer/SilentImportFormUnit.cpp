@@ -83,14 +83,9 @@ TSilentImportForm::TSilentImportForm(TZELDesignerMainForm& AOwner)
     FWarnings->hide();
     FCloseButton->hide();
     connect(FCloseButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(FCancelButton, &QPushButton::clicked, this, [this] {
-        if (!FParsing && !FAddingQuestions)
-            return;
-        FCancelled = true;
-        FCancelButton->setEnabled(false);
-        if (FParsing)
-            FParsing->Cancel();
-    });
+    connect(FCancelButton, &QPushButton::clicked, this, &TSilentImportForm::RequestCancel);
+    // Escape presses Cancel while it can still stop the import.
+    SetCancelButton(FCancelButton);
     setFixedSize(kClientWidth, kClientHeight);
 }
 
@@ -103,16 +98,31 @@ void TSilentImportForm::showEvent(QShowEvent* AEvent) {
     QTimer::singleShot(0, this, &TSilentImportForm::StartImport);
 }
 
+void TSilentImportForm::RequestCancel() {
+    if (!FParsing && !FAddingQuestions)
+        return;
+    FCancelled = true;
+    FCancelButton->setEnabled(false);
+    if (FParsing)
+        FParsing->Cancel();
+}
+
 void TSilentImportForm::reject() {
-    if (!FInProgress)
+    // While the import runs the window stays: a close asks it to stop, as
+    // Cancel does, and it closes once the import has taken back its work.
+    if (FInProgress)
+        RequestCancel();
+    else
         TUIStateForm::reject();
 }
 
 void TSilentImportForm::closeEvent(QCloseEvent* AEvent) {
-    if (FInProgress)
+    if (FInProgress) {
         AEvent->ignore();
-    else
+        RequestCancel();
+    } else {
         TUIStateForm::closeEvent(AEvent);
+    }
 }
 
 void TSilentImportForm::StartImport() {
@@ -162,6 +172,16 @@ void TSilentImportForm::StartImport() {
         commentWaits = true;
         if (told.elapsed() >= kImportCommentPaceMs)
             showComment();
+    };
+    // Past this point the import can no longer be taken back (the new
+    // document is being shown): Cancel goes grey at once, not only when the
+    // window closes.
+    hooks.OnAdded = [&] {
+        showComment();
+        FAddingQuestions = false;
+        FCancelled = false;
+        FCancelButton->setEnabled(false);
+        FCancelButton->repaint();
     };
     // Asked while the questions are added, inside a large one too: the
     // window runs its events here so that its Cancel is heard.

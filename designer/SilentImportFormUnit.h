@@ -35,7 +35,8 @@ public:
     QPushButton* CloseButton() const { return FCloseButton; }
     // Stops the parse of a text, RTF or OpenDocument source (one that waits
     // for its bytes too) or the adding of its questions; nothing is
-    // imported and nothing is said.
+    // imported and nothing is said. Escape and closing the window do the
+    // same; once every question is in, it is disabled.
     QPushButton* CancelButton() const { return FCancelButton; }
     bool InProgress() const { return FInProgress; }
     // The error the import ended with; empty after a good one.
@@ -49,6 +50,9 @@ protected:
 
 private:
     void StartImport();
+    // Cancel, Escape and a close request while the import can still be
+    // stopped.
+    void RequestCancel();
     void ShowComment(const QString& AText);
     void ShowWarnings(const QStringList& AWarnings);
 

@@ -19,9 +19,11 @@ namespace zel {
 TParagraphIndex::TParagraphIndex(const TRichDocument& ADocument) {
     const int count = ADocument.ItemCount();
     FStarts.reserve(static_cast<size_t>(count) / 2 + 2);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        PollWork();
         if (i == 0 || ADocument.Items[static_cast<size_t>(i)].StartsParagraph())
             FStarts.push_back(i);
+    }
     FStarts.push_back(count);
 }
 
@@ -146,6 +148,7 @@ std::vector<TRichDocument> CutParagraphRanges(TRichDocument& ADocument, const TP
     ADocument.Items = {};
     auto tail = std::make_unique<TStorageTail>(items);
     for (size_t k = ARanges.size(); k-- > 0;) {
+        PollWork();
         const int first = std::max(ARanges[k].first, 0);
         const int last = std::min(ARanges[k].second, AIndex.Count() - 1);
         if (last < first)
@@ -257,16 +260,22 @@ bool LinesToDocument(const QString& AText, TRichDocument& ADest, qsizetype AMaxL
             lone = false;
         }
     };
+    // Lines are counted as a reader counts them: the empty rest after a
+    // final line break is no line of its own (it still becomes the last,
+    // empty paragraph).
     qsizetype count = 0;
-    if (!walk([&](qsizetype, qsizetype, bool) {
+    qsizetype items = 0;
+    if (!walk([&](qsizetype AStart, qsizetype, bool) {
             PollWork();
-            ++count;
+            ++items;
+            if (AStart < size)
+                ++count;
             return AMaxLines < 0 || count <= AMaxLines;
         }))
         return false;
     // Reserved, and made line by line: making millions of items at once
     // would be one long step that nothing could stop.
-    ADest.Items.reserve(static_cast<size_t>(count));
+    ADest.Items.reserve(static_cast<size_t>(items));
     int told = -1;
     walk([&](qsizetype AStart, qsizetype ALength, bool ALone) {
         PollWork();

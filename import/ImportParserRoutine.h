@@ -59,9 +59,10 @@ std::vector<TRichDocument> CutParagraphRanges(TRichDocument& ADocument, const TP
 bool ReplaceLoneSurrogates(QString& AText);
 // ADest made anew of AText, one text paragraph per line (CR, LF or CR LF),
 // lone surrogates replaced. False, and ADest empty, for a text of more than
-// AMaxLines lines (when AMaxLines >= 0). AOnLines, when given, hears the
-// share of the text's characters made into lines so far, in percent, each
-// time it grows.
+// AMaxLines lines (when AMaxLines >= 0); a line break that ends the text
+// ends its last line and starts none. AOnLines, when given, hears the share
+// of the text's characters made into lines so far, in percent, each time it
+// grows.
 bool LinesToDocument(const QString& AText, TRichDocument& ADest, qsizetype AMaxLines = -1,
                      const std::function<void(int APercent)>& AOnLines = {});
 

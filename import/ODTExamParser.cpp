@@ -17,6 +17,7 @@
 
 #include "model/ZELExceptions.h"
 #include "platform/Texts.h"
+#include "platform/WorkPoll.h"
 #include "platform/ZipLibrary.h"
 #include "services/base/TextFormat.h"
 #include "services/ZELRoutineCore.h"
@@ -180,6 +181,8 @@ std::unique_ptr<TOdtXmlNode> ReadElement(QXmlStreamReader& AXml, int AMaxDepth, 
     };
     start(*root);
     while (!stack.empty() && !AXml.atEnd()) {
+        // One element may be the whole body: Cancel is heard inside it.
+        PollWork();
         switch (AXml.readNext()) {
         case QXmlStreamReader::StartElement: {
             if (static_cast<int>(stack.size()) >= AMaxDepth)
@@ -552,10 +555,10 @@ bool TODTExamParser::StyleOf(const QString& AStyleName, TImportFontStyle& AStyle
     return any;
 }
 
-void TODTExamParser::AddPicture(const QString& AHref, QString& AOutput) {
+bool TODTExamParser::AddPicture(const QString& AHref, QString& AOutput) {
     const QString extension = QFileInfo(AHref).suffix().toUpper();
     if (extension == QStringLiteral("WMF"))
-        return;
+        return false;
     // A picture shown again is the same file, renamed or not: decoded once,
     // but every copy the document will hold counts.
     const auto known = FPicturePaths.constFind(AHref);
@@ -563,11 +566,11 @@ void TODTExamParser::AddPicture(const QString& AHref, QString& AOutput) {
         SpendPlacedPixels(*known);
         FImageList << *known;
         AOutput += Marker('i', static_cast<int>(FImageList.size()) - 1);
-        return;
+        return true;
     }
     QString path = ResolveHref(AHref);
     if (path.isEmpty() || !QFileInfo(path).isFile())
-        return;
+        return false;
     const qint64 size = QFileInfo(path).size();
     if (size >= kExhibitBytes) {
         // Each copy of an exhibit stores the file's bytes again: it counts
@@ -575,7 +578,7 @@ void TODTExamParser::AddPicture(const QString& AHref, QString& AOutput) {
         FPictureBudget.Spend(std::max(PicturePixels(PictureHeaderSize(path)), size));
         FExhibitList << path;
         AOutput += Marker('x', static_cast<int>(FExhibitList.size()) - 1);
-        return;
+        return true;
     }
     if (extension.isEmpty()) {
         QFile file(path);
@@ -595,6 +598,7 @@ void TODTExamParser::AddPicture(const QString& AHref, QString& AOutput) {
     FPicturePaths.insert(AHref, path);
     FImageList << path;
     AOutput += Marker('i', static_cast<int>(FImageList.size()) - 1);
+    return true;
 }
 
 void TODTExamParser::CollectNodeText(const TOdtXmlNode& ANode, QString& AOutput, bool AApplyStyles, int ADepth) {
@@ -632,12 +636,16 @@ void TODTExamParser::CollectNodeText(const TOdtXmlNode& ANode, QString& AOutput,
                 if (object.Drawn)
                     continue;
                 const qsizetype before = FImageList.size();
-                AddPicture(child.Attribute(QStringLiteral("xlink:href")), AOutput);
+                if (!AddPicture(child.Attribute(QStringLiteral("xlink:href")), AOutput))
+                    WarnAt(FLineParagraphs, LocalizedText(QStringLiteral("IMPORT_FORMULA_UNREADABLE")));
                 if (FImageList.size() > before)
                     FObjectPictures.insert(static_cast<int>(FImageList.size()) - 1);
                 continue;
             }
-            AddPicture(child.Attribute(QStringLiteral("xlink:href")), AOutput);
+            // A picture the import cannot take (a metafile, a file the
+            // document lacks or links from elsewhere) is named.
+            if (!AddPicture(child.Attribute(QStringLiteral("xlink:href")), AOutput))
+                WarnAt(FLineParagraphs, LocalizedText(QStringLiteral("IMPORT_PICTURE_UNREADABLE")));
         } else if (child.Name == QStringLiteral("draw:object")) {
             if (!child.HasAttribute(QStringLiteral("xlink:href")))
                 continue;
@@ -908,8 +916,13 @@ void TODTExamParser::TableToPicture(const TOdtXmlNode& ATable) {
                         ARuns.push_back({word, ABold, AItalic, !FLinkList[2 * n + 1].isEmpty(), {}});
                 } else if (kind == u'i' && n < FImageList.size()) {
                     QImage picture = CellPicture(FImageList[n], std::max(1, cellWidth - 20));
+                    // One left out of the table's picture is named as one
+                    // left out of the text is.
                     if (!picture.isNull())
                         ARuns.push_back({QString(), false, false, false, std::move(picture)});
+                    else
+                        WarnAt(FLineParagraphs,
+                               LocalizedText(PictureFailureKey(FImageList[n], FObjectPictures.contains(n))));
                 } else if (kind == u'x') {
                     exhibits << m.captured(0);
                 }
@@ -1119,6 +1132,7 @@ void TODTExamParser::ExpandMarkers(TRichDocument& ADocument) {
     out.reserve(ADocument.Items.size());
     FExpandParagraph = -1;
     for (TRichItem& item : ADocument.Items) {
+        PollWork();
         if (FExpandParagraph < 0 || item.StartsParagraph())
             ++FExpandParagraph;
         if (!item.IsText() || !item.Text.contains(kOpen)) {
@@ -1205,7 +1219,13 @@ void TODTExamParser::ParseContent(const QByteArray& AContentXml, TRichDocument& 
     // The body is read one child at a time, each turned into lines and let
     // go: only the styles stay whole, so a large document never stands in
     // memory as one tree. Every node read counts against the parse's bound.
-    QXmlStreamReader xml(AContentXml);
+    // Read through a device, the text is decoded a block at a time as the
+    // reader goes: given the bytes whole, it decodes them all in one step
+    // that Cancel cannot interrupt.
+    QBuffer content;
+    content.setData(AContentXml);
+    content.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&content);
     xml.setNamespaceProcessing(false);
     TNameTable names;
     if (!xml.readNextStartElement())
@@ -1243,6 +1263,7 @@ void TODTExamParser::ParseContent(const QByteArray& AContentXml, TRichDocument& 
     // the first paragraph of a list item's line is no question header.
     QString text;
     for (qsizetype i = 0; i < FLines.size(); ++i) {
+        PollWork();
         const QString& line = FLines[i];
         const bool listItem = FListLines[static_cast<size_t>(i)];
         FHeaderAllowed.push_back(!listItem);

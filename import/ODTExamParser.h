@@ -88,7 +88,9 @@ private:
     // Counts a placed copy of the picture file APath (as its header told)
     // against the parse's bound; raises past it.
     void SpendPlacedPixels(const QString& APath);
-    void AddPicture(const QString& AHref, QString& AOutput);
+    // False when the picture is left out (a metafile, or no file of the
+    // document); the caller names it.
+    bool AddPicture(const QString& AHref, QString& AOutput);
     // A path inside the temporary folder for an href of the document; empty
     // when the href would reach outside it (or is a URL).
     QString ResolveHref(const QString& AHref) const;

@@ -32,6 +32,9 @@ struct TImportHooks {
     // while a large one is made: true stops it and takes back what it added
     // (the processor's OnCancelQuery).
     std::function<bool()> OnCancelQuery;
+    // Told once the import has added all it brings and Cancel can no longer
+    // take it back (the designer then shows what it added).
+    std::function<void()> OnAdded;
     // Runs AParse, the parse of AParser's source; the designer runs it on a
     // thread of its own and sets the parser's events to match. Unset, the
     // parse runs here and tells OnProgress and OnComment.

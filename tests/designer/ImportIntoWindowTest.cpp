@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -406,56 +407,86 @@ TEST_F(ImportIntoWindowTest, TheBoxAndTheImportWindowOfACommandLineSitOverTheMax
     qApp->removeEventFilter(&shown);
 }
 
+// How an author stops the import window: its Cancel button, Escape, or a
+// close request as the window system delivers the close button and Alt+F4.
+enum class TStopWay { Cancel, Escape, CloseRequest };
+
+const struct {
+    const char* Name;
+    TStopWay Way;
+} kStopWays[] = {{"Cancel", TStopWay::Cancel}, {"Escape", TStopWay::Escape}, {"close request", TStopWay::CloseRequest}};
+
+void StopImportWindow(TSilentImportForm& AForm, TStopWay AWay) {
+    switch (AWay) {
+    case TStopWay::Cancel:
+        QTest::mouseClick(AForm.CancelButton(), Qt::LeftButton);
+        break;
+    case TStopWay::Escape:
+        QTest::keyClick(AForm.windowHandle(), Qt::Key_Escape);
+        break;
+    case TStopWay::CloseRequest: {
+        QCloseEvent request;
+        QApplication::sendEvent(AForm.windowHandle(), &request);
+        break;
+    }
+    }
+}
+
 // A source that never comes (a pipe nobody writes to): the import window's
-// Cancel stops the wait; the window closes, nothing is imported and nothing
-// is said. Escape and closing stay refused meanwhile.
-TEST_F(ImportIntoWindowTest, CancelStopsACommandLineImportWhoseSourceNeverComes) {
-    const QString source = MakePipe(Dir, "Never.txt");
-    std::atomic<bool> done{false};
-    // Should Cancel not work, a writer ends the wait so that the test ends.
-    std::thread rescue([&] {
-        for (int i = 0; i < 1000 && !done; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (done)
-            return;
-        const int fd = ::open(QFile::encodeName(source).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) {
-            const QByteArray text = Lines(kSource);
-            [[maybe_unused]] const auto written = ::write(fd, text.constData(), size_t(text.size()));
-            ::close(fd);
-        }
-    });
-    bool shown = false;
-    bool fits = false;
-    bool refusedToClose = false;
-    QPointer<TSilentImportForm> form;
-    QTimer steps;
-    QObject::connect(&steps, &QTimer::timeout, [&] {
-        if (form)
-            return;
-        auto* waiting = qobject_cast<TSilentImportForm*>(QApplication::activeModalWidget());
-        if (!waiting || !waiting->InProgress() || !waiting->CancelButton()->isEnabled())
-            return;
-        form = waiting;
-        QPushButton* cancel = waiting->CancelButton();
-        shown = cancel->isVisible();
-        fits = waiting->rect().contains(cancel->geometry()) && cancel->height() >= cancel->sizeHint().height() &&
-               waiting->ProgressBar()->height() >= waiting->ProgressBar()->minimumSizeHint().height() &&
-               waiting->ProgressBar()->geometry().bottom() < waiting->height();
-        QTest::keyClick(waiting, Qt::Key_Escape);
-        refusedToClose = !waiting->close() && waiting->isVisible();
-        QTest::mouseClick(cancel, Qt::LeftButton);
-    });
-    steps.start(10);
-    Window->ProcessCommandLine({L("/i:") + source});
-    done = true;
-    rescue.join();
-    EXPECT_TRUE(shown);
-    EXPECT_TRUE(fits);
-    EXPECT_TRUE(refusedToClose);
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_FALSE(File().IsOpened());
-    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+// Cancel, Escape or a close request stops the wait; the window closes,
+// nothing is imported and nothing is said.
+TEST_F(ImportIntoWindowTest, CancelEscapeOrClosingStopsACommandLineImportWhoseSourceNeverComes) {
+    for (const auto& way : kStopWays) {
+        SCOPED_TRACE(way.Name);
+        const QString source = MakePipe(Dir, (std::string("Never ") + way.Name + ".txt").c_str());
+        std::atomic<bool> done{false};
+        std::atomic<bool> rescued{false};
+        // Should the way not work, a writer ends the wait so that the test
+        // ends.
+        std::thread rescue([&] {
+            for (int i = 0; i < 1000 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (done)
+                return;
+            const int fd = ::open(QFile::encodeName(source).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                rescued = true;
+                const QByteArray text = Lines(kSource);
+                [[maybe_unused]] const auto written = ::write(fd, text.constData(), size_t(text.size()));
+                ::close(fd);
+            }
+        });
+        bool shown = false;
+        bool fits = false;
+        QPointer<TSilentImportForm> form;
+        QTimer steps;
+        QObject::connect(&steps, &QTimer::timeout, [&] {
+            if (form)
+                return;
+            auto* waiting = qobject_cast<TSilentImportForm*>(QApplication::activeModalWidget());
+            if (!waiting || !waiting->InProgress() || !waiting->CancelButton()->isEnabled())
+                return;
+            form = waiting;
+            QPushButton* cancel = waiting->CancelButton();
+            shown = cancel->isVisible();
+            fits = waiting->rect().contains(cancel->geometry()) && cancel->height() >= cancel->sizeHint().height() &&
+                   waiting->ProgressBar()->height() >= waiting->ProgressBar()->minimumSizeHint().height() &&
+                   waiting->ProgressBar()->geometry().bottom() < waiting->height();
+            // The author waits a moment before giving up.
+            QTest::qWait(100);
+            StopImportWindow(*waiting, way.Way);
+        });
+        steps.start(10);
+        Window->ProcessCommandLine({L("/i:") + source});
+        done = true;
+        rescue.join();
+        EXPECT_FALSE(rescued);
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(fits);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_FALSE(File().IsOpened());
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+    }
 }
 
 // A source of ACount numbered questions.
@@ -493,7 +524,6 @@ TEST_F(ImportIntoWindowTest, ACommandLineImportParsesOffTheWindowsThreadSoItsWin
         }
     } paints;
     bool repaintedWhileWaiting = false;
-    bool refusedToClose = false;
     std::vector<int> parseValues;
     // Steps taken by a timer, not by a waiting call: the import runs in an
     // event loop nested inside whatever called it.
@@ -518,10 +548,6 @@ TEST_F(ImportIntoWindowTest, ACommandLineImportParsesOffTheWindowsThreadSoItsWin
             return;
         form->ProgressBar()->removeEventFilter(&paints);
         repaintedWhileWaiting = !gaveUp;
-        // Closing is refused while the import runs: the title bar's button
-        // and Escape alike.
-        QTest::keyClick(form, Qt::Key_Escape);
-        refusedToClose = !form->close() && form->isVisible() && form->InProgress();
         release = true;
     });
     steps.start(10);
@@ -530,7 +556,6 @@ TEST_F(ImportIntoWindowTest, ACommandLineImportParsesOffTheWindowsThreadSoItsWin
     writer.join();
     EXPECT_FALSE(gaveUp) << "the window's thread was held while the source was read";
     EXPECT_TRUE(repaintedWhileWaiting);
-    EXPECT_TRUE(refusedToClose);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the import window closes itself";
     ASSERT_TRUE(File().IsOpened()) << Boxes.join(u'|').toStdString();
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
@@ -712,31 +737,115 @@ TEST_F(ImportIntoWindowTest, CancelWhileTheQuestionsAreAddedLeavesTheOpenFileAsI
     }
 }
 
-// The command line's import window: Cancel, pressed once the description
-// is imported, is heard while the one huge question is made; no document
-// opens and nothing is said.
+// The command line's import window: Cancel, Escape or a close request,
+// once the description is imported, is heard while the one huge question is
+// made; no document opens and nothing is said.
 TEST_F(ImportIntoWindowTest, CancelInTheImportWindowIsHeardWhileOneHugeQuestionIsAdded) {
     const QString source = Write(L("Huge.txt"), OneHugeQuestion(100000, "About this exam\n"));
     const QString describing = Store->GetString(L("IMPORT_DESC_PROCESS_COMMENT"));
-    bool pressed = false;
-    QString toldLast;
-    QTimer steps;
-    QObject::connect(&steps, &QTimer::timeout, [&] {
-        auto* form = qobject_cast<TSilentImportForm*>(QApplication::activeModalWidget());
-        if (pressed || !form || form->CommentLabel()->text() != describing || !form->CancelButton()->isEnabled())
-            return;
-        pressed = true;
-        QObject::connect(form, &QDialog::finished, form, [&toldLast, form] { toldLast = form->CommentLabel()->text(); });
-        QTest::mouseClick(form->CancelButton(), Qt::LeftButton);
-    });
-    steps.start(0);
-    Window->ProcessCommandLine({L("/i:") + source, L("/id")});
-    steps.stop();
-    EXPECT_TRUE(pressed);
-    EXPECT_EQ(toldLast, describing) << "no question was told imported";
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_FALSE(File().IsOpened());
-    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+    for (const auto& way : kStopWays) {
+        SCOPED_TRACE(way.Name);
+        bool pressed = false;
+        QString toldLast;
+        QTimer steps;
+        QObject::connect(&steps, &QTimer::timeout, [&] {
+            auto* form = qobject_cast<TSilentImportForm*>(QApplication::activeModalWidget());
+            if (pressed || !form || form->CommentLabel()->text() != describing || !form->CancelButton()->isEnabled())
+                return;
+            pressed = true;
+            QObject::connect(form, &QDialog::finished, form,
+                             [&toldLast, form] { toldLast = form->CommentLabel()->text(); });
+            StopImportWindow(*form, way.Way);
+        });
+        steps.start(0);
+        Window->ProcessCommandLine({L("/i:") + source, L("/id")});
+        steps.stop();
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(toldLast, describing) << "no question was told imported";
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_FALSE(File().IsOpened());
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+    }
+}
+
+// Once every question is in, what remains (showing the new document, its
+// long description too) can no longer be taken back: as the window shows
+// "Importing: Question 1" at 100 %, Cancel is already grey, in the import
+// window and in the wizard, and the author's press there changes nothing.
+TEST_F(ImportIntoWindowTest, OnceEveryQuestionIsInCancelIsGreyWhileTheNewDocumentIsShown) {
+    QByteArray description;
+    for (int i = 0; i < 2000; ++i)
+        description += "A long description of this exam, line " + QByteArray::number(i) + ".\n";
+    const QString source = Write(L("Described.txt"), description + "1. Only question?\nA. yes\nB. no\nAnswer: A\n");
+    const QString lastTold = FormatText(Store->GetString(L("IMPORT_QST_PROCESS_COMMENT_TEMPLATE")), {L("1")});
+    // Watches the main window's title, which changes as the new document
+    // is shown: the window over it must then offer no Cancel.
+    struct TTitleWatch : QObject {
+        std::function<void()> OnTitle;
+        bool eventFilter(QObject*, QEvent* AEvent) override {
+            if (AEvent->type() == QEvent::WindowTitleChange && OnTitle)
+                OnTitle();
+            return false;
+        }
+    } watch;
+    Window->installEventFilter(&watch);
+    for (const char* route : {"command line", "wizard"}) {
+        SCOPED_TRACE(route);
+        File().CloseFile();
+        int seen = 0;
+        int offered = 0;
+        QLabel* comment = nullptr;
+        QProgressBar* bar = nullptr;
+        QPushButton* cancel = nullptr;
+        watch.OnTitle = [&] {
+            if (!File().IsOpened() || !cancel)
+                return;
+            ++seen;
+            EXPECT_EQ(comment->text(), lastTold);
+            EXPECT_EQ(bar->value(), 100);
+            if (cancel->isEnabled())
+                ++offered;
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        };
+        if (std::string(route) == "command line") {
+            QTimer find;
+            QObject::connect(&find, &QTimer::timeout, [&] {
+                if (auto* form = qobject_cast<TSilentImportForm*>(QApplication::activeModalWidget())) {
+                    comment = form->CommentLabel();
+                    bar = form->ProgressBar();
+                    cancel = form->CancelButton();
+                }
+            });
+            find.start(0);
+            Window->ProcessCommandLine({L("/i:") + source, L("/id")});
+        } else {
+            ImportWizardRunner() = [&](TImportWizardForm& AWizard) {
+                comment = AWizard.ProgressCommentLabel();
+                bar = AWizard.ProgressBar();
+                cancel = AWizard.CancelWizardButton();
+                RunWizardPages(AWizard, "TextRadioButton", source, 1);
+                auto* number = AWizard.findChild<QRadioButton*>(L("NumberRadioButton"));
+                QTest::mouseClick(number, Qt::LeftButton, {}, QPoint(4, number->height() / 2));
+                auto* describe = AWizard.findChild<QCheckBox*>(L("IWStep4ImportDescriptionCheckBox"));
+                if (!describe->isChecked())
+                    QTest::mouseClick(describe, Qt::LeftButton, {}, QPoint(4, describe->height() / 2));
+                ASSERT_TRUE(number->isChecked() && describe->isChecked());
+                for (int i = 0; i < 3; ++i)
+                    QTest::mouseClick(AWizard.NextButton(), Qt::LeftButton);
+            };
+            Window->Action(L("acFileImport"))->trigger();
+        }
+        watch.OnTitle = nullptr;
+        EXPECT_GE(seen, 1);
+        EXPECT_EQ(offered, 0);
+        // The import stands, whole.
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        ASSERT_TRUE(File().IsOpened()) << Boxes.join(u'|').toStdString();
+        EXPECT_EQ(QuestionCount(), 1);
+        EXPECT_TRUE(File().Document().Description().PlainText().contains(L("line 1999.")));
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+    }
+    Window->removeEventFilter(&watch);
 }
 
 // After each import the root shows the new exam, and it alone is selected:

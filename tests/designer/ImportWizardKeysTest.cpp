@@ -25,10 +25,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QListWidget>
+#include <QMap>
 #include <QMessageBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -242,6 +244,114 @@ TEST_F(ImportWizardKeysTest, EnterWalksEveryPageToTheImportForEverySourceKind) {
     ASSERT_EQ(File().ExamCollection().ItemCount(), exams + 1) << Boxes.join(u'|').toStdString();
     EXPECT_TRUE(FirstQuestionSays(exams, L("Newer")));
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+}
+
+// The letter Alt takes a control to: the one after a single "&".
+QChar MnemonicOf(const QString& AText) {
+    for (qsizetype i = 0; i + 1 < AText.size(); ++i) {
+        if (AText[i] != u'&')
+            continue;
+        if (AText[i + 1] != u'&')
+            return AText[i + 1].toUpper();
+        ++i;
+    }
+    return {};
+}
+
+// The controls of the page on screen that share a keyboard letter.
+QStringList SharedLetters(TImportWizardForm& AWizard) {
+    QMap<QChar, QStringList> byLetter;
+    for (QWidget* widget : AWizard.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&AWizard) || !widget->isEnabled())
+            continue;
+        QString text;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            text = button->text();
+        else if (auto* label = qobject_cast<QLabel*>(widget); label && label->buddy())
+            text = label->text();
+        const QChar letter = MnemonicOf(text);
+        if (!letter.isNull())
+            byLetter[letter] << text;
+    }
+    QStringList shared;
+    for (auto it = byLetter.cbegin(); it != byLetter.cend(); ++it)
+        if (it.value().size() > 1)
+            shared << it.value().join(L(" / "));
+    return shared;
+}
+
+// In either language, on every page of either set, each keyboard letter
+// names one control, and Alt with Next's letter goes on: on the number
+// format page it once chose "Number with a dot" instead.
+TEST_F(ImportWizardKeysTest, EveryPageGivesEachLetterOneControlAndAltNextGoesOnInEitherLanguage) {
+    const QString text = Write(L("Letters.txt"), TwoQuestions(L("Plain")).join(u'\n').toUtf8());
+    QString examFile;
+    {
+        TZELExamDocument document;
+        TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
+        test::AddSampleQuestion(document, exam, 0, -1, L("Stored question"), test::TInnerForm::Scrambled);
+        examFile = Write(L("Letters.zel"), test::SaveToBytes(document));
+    }
+    for (const QString& language : {L("English"), L("Русский")}) {
+        Store->SetCurrentLanguage(language);
+        for (const auto& [kind, file] : {std::pair{itTXT, text}, std::pair{itZEL, examFile}}) {
+            SCOPED_TRACE(testing::Message() << language.toStdString() << ", kind " << int(kind));
+            bool walked = false;
+            Import([&](TImportWizardForm& AWizard) {
+                for (int page = 0; page < 6; ++page) {
+                    SCOPED_TRACE(testing::Message() << "page " << page + 1);
+                    ASSERT_EQ(AWizard.Frames().CurrentStepIndex(), page);
+                    if (page == 1)
+                        ChooseKind(AWizard, kind);
+                    if (page == 2)
+                        TypeSource(AWizard, file);
+                    EXPECT_EQ(SharedLetters(AWizard), QStringList());
+                    if (page == 5)
+                        break;
+                    const QChar next = MnemonicOf(AWizard.NextButton()->text());
+                    ASSERT_FALSE(next.isNull());
+                    // A Cyrillic letter's key has no ASCII form: its text is
+                    // given as the keyboard gives it.
+                    QWindow* target = QGuiApplication::focusWindow();
+                    ASSERT_NE(target, nullptr);
+                    QTest::sendKeyEvent(QTest::Click, target, Qt::Key(next.unicode()), QString(next.toLower()),
+                                        Qt::AltModifier);
+                    for (int i = 0; i < 300 && AWizard.Frames().CurrentStepIndex() == page; ++i)
+                        QTest::qWait(10);
+                }
+                walked = AWizard.Frames().CurrentStepIndex() == 5;
+                Key(Qt::Key_Escape);
+            });
+            EXPECT_TRUE(walked);
+        }
+    }
+    Store->SetCurrentLanguage(L("English"));
+    EXPECT_EQ(File().ExamCollection().ItemCount(), 0);
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+}
+
+// The first page says how a source is marked, section lines included: in
+// either language its text shows whole on the page.
+TEST_F(ImportWizardKeysTest, TheFirstPageShowsItsWholeTextInEitherLanguage) {
+    for (const QString& language : {L("English"), L("Русский")}) {
+        SCOPED_TRACE(language.toStdString());
+        Store->SetCurrentLanguage(language);
+        bool checked = false;
+        Import([&](TImportWizardForm& AWizard) {
+            QTest::qWait(50);
+            auto* label = AWizard.findChild<QLabel*>(L("Step1TextLabel"));
+            ASSERT_NE(label, nullptr);
+            ASSERT_TRUE(label->isVisible());
+            EXPECT_TRUE(label->text().contains(L("Section:")));
+            EXPECT_LE(label->heightForWidth(label->width()), label->height());
+            const QRect onPage(label->mapTo(label->parentWidget(), QPoint(0, 0)), label->size());
+            EXPECT_TRUE(label->parentWidget()->rect().contains(onPage));
+            checked = true;
+            Key(Qt::Key_Escape);
+        });
+        EXPECT_TRUE(checked);
+    }
+    Store->SetCurrentLanguage(L("English"));
 }
 
 // An RTF whose first question shows a metafile: the last page, reached by

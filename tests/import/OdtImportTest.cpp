@@ -651,6 +651,69 @@ TEST(OdtImport, AFormulaGivesOnePictureAndAnUnreadableOneIsReportedAsAFormula) {
     }
 }
 
+// Every picture the import leaves out is named in the question that
+// held it, wherever it stood: a metafile, a file the archive lacks, one
+// that does not decode, in the text, a list or a table cell, and a formula
+// whose stand-in is a metafile. What the import takes says nothing.
+TEST(OdtImport, EveryPictureLeftOutIsNamedInItsQuestion) {
+    const TQuestionWarningText texts;
+    const auto picture = [](const char* AName) {
+        return QStringLiteral("<draw:frame><draw:image xlink:href=\"Pictures/%1\"/></draw:frame>")
+            .arg(QLatin1String(AName));
+    };
+    const auto inCell = [](const QString& AContent) {
+        return QStringLiteral("<table:table><table:table-column/><table:table-column/><table:table-row>"
+                              "<table:table-cell><text:p>cell</text:p></table:table-cell>"
+                              "<table:table-cell><text:p>%1</text:p></table:table-cell>"
+                              "</table:table-row></table:table>")
+            .arg(AContent);
+    };
+    const QString formula = QStringLiteral(
+        "<draw:frame draw:name=\"Object1\"><draw:object xlink:href=\"./%1\"/>"
+        "<draw:image xlink:href=\"./ObjectReplacements/%1.wmf\"/></draw:frame>");
+    const QString choices = QStringLiteral("<text:p>A. a</text:p><text:p>Answer: A</text:p>");
+    TOdtFixture odt;
+    odt.Entries["content.xml"] = OdtContent(
+        QStringLiteral("<text:p>Intro</text:p>") +
+        QStringLiteral("<text:p>1. Metafile ") + picture("a.wmf") + QStringLiteral("</text:p>") + choices +
+        QStringLiteral("<text:p>2. Enhanced ") + picture("b.emf") + QStringLiteral("</text:p>") + choices +
+        QStringLiteral("<text:p>3. Missing ") + picture("none.png") + QStringLiteral("</text:p>") + choices +
+        QStringLiteral("<text:p>4. Metafile in a cell</text:p>") + inCell(picture("c.wmf")) + choices +
+        QStringLiteral("<text:p>5. Unreadable in a cell</text:p>") + inCell(picture("d.png")) + choices +
+        QStringLiteral("<text:p>6. Read in a cell, a metafile in a list</text:p>") + inCell(picture("red.png")) +
+        QStringLiteral("<text:list text:style-name=\"L1\"><text:list-item><text:p>item ") + picture("e.wmf") +
+        QStringLiteral("</text:p></text:list-item></text:list>") + choices +
+        QStringLiteral("<text:p>7. Formula ") + formula.arg(QStringLiteral("Damaged")) + QStringLiteral("</text:p>") +
+        choices + QStringLiteral("<text:p>8. Taken ") + picture("red.png") + formula.arg(QStringLiteral("Drawn")) +
+        QStringLiteral("</text:p>") + choices);
+    const QByteArray notAPicture("\xD7\xCD\xC6\x9A not a picture", 18);
+    for (const char* name : {"Pictures/a.wmf", "Pictures/b.emf", "Pictures/c.wmf", "Pictures/d.png", "Pictures/e.wmf",
+                             "ObjectReplacements/Damaged.wmf", "ObjectReplacements/Drawn.wmf"})
+        odt.Entries[QString::fromLatin1(name)] = notAPicture;
+    odt.Entries["Pictures/red.png"] = PngBytes(Filled(40, 40, Qt::red));
+    odt.Entries["Damaged/content.xml"] = QByteArray("<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mrow><mi>a");
+    odt.Entries["Drawn/content.xml"] = QByteArray(
+        "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mrow><mi>a</mi><mo>+</mo><mi>b</mi></mrow></math>");
+    TOdtRun run;
+    run.ParseOdt(odt);
+    ASSERT_EQ(run.Parser->QuestionCount(), 8);
+    const QString unreadable = QStringLiteral("IMPORT_PICTURE_UNREADABLE");
+    const QStringList expected = {
+        QStringLiteral("Question #1: ") + unreadable, QStringLiteral("Question #2: ") + unreadable,
+        QStringLiteral("Question #3: ") + unreadable, QStringLiteral("Question #4: ") + unreadable,
+        QStringLiteral("Question #5: ") + unreadable, QStringLiteral("Question #6: ") + unreadable,
+        QStringLiteral("Question #7: IMPORT_FORMULA_UNREADABLE"),
+    };
+    EXPECT_EQ(run.Parser->Warnings(), expected);
+    // The tables are drawn whatever their cells lost; the picture and the
+    // formula of the last question arrive.
+    for (int q : {3, 4, 5})
+        EXPECT_EQ(Pictures(run.QuestionText(q)).size(), 1u) << "question " << q + 1;
+    EXPECT_EQ(Pictures(run.QuestionText(7)).size(), 2u);
+    // The author is told them with what the import leaves out.
+    EXPECT_EQ(TImportProcessor::ImportWarnings(*run.Parser), expected);
+}
+
 TEST(OdtImport, CommandLineOdtImportsAsOdt) {
     TOdtFixture odt;
     odt.Entries["content.xml"] = OdtContent(QStringLiteral("<text:p>1. x</text:p><text:p>A. a</text:p>"

@@ -4,6 +4,7 @@
 #include "ImportTestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
@@ -105,6 +106,58 @@ TEST(TextImport, TableOfTextCases) {
         } else {
             ADD_FAILURE() << "unexpected question class";
         }
+    }
+}
+
+// A section line in each place the wizard's first page names, with what
+// that page says it does there: the question is always put in the section;
+// the line shows in the explanation after the answer line, is left out
+// after the choices of a question without one, shows in the last choice
+// between the choices and the answer line, and above the choices turns
+// them into question text (or the explanation) so the answer finds none.
+TEST(TextImport, ASectionLineDoesInEachPlaceWhatTheWizardSays) {
+    const QString header = QStringLiteral("1. What is it?");
+    const QString a = QStringLiteral("A. one");
+    const QString b = QStringLiteral("B. two");
+    const QString answer = QStringLiteral("Answer: B");
+    const QString section = QStringLiteral("Section: Networking");
+    const QString more = QStringLiteral("More");
+    struct TCase {
+        const char* Place;
+        QStringList Lines;
+        QString Question;
+        QStringList Choices;  // four empty ones when none were read
+        QByteArray Answer;
+        QString Explanation;
+    };
+    const QStringList none = {QString(), QString(), QString(), QString()};
+    const std::vector<TCase> cases = {
+        {"after the answer line", {header, a, b, answer, section, more}, QStringLiteral("What is it?"),
+         {QStringLiteral("one"), QStringLiteral("two")}, "B", section + u'\n' + more},
+        {"after the choices, no answer line", {header, a, b, section, more}, QStringLiteral("What is it?"),
+         {QStringLiteral("one"), QStringLiteral("two")}, "", more},
+        {"between the choices and the answer line", {header, a, b, section, answer, more},
+         QStringLiteral("What is it?"), {QStringLiteral("one"), QStringLiteral("two\n") + section}, "B", more},
+        {"above the choices", {header, section, a, b, answer, more},
+         QStringList{QStringLiteral("What is it?"), section, a, b}.join(u'\n'), none, "", more},
+        {"above the choices, no answer line", {header, section, a, b, more}, QStringLiteral("What is it?"), none, "",
+         QStringList{a, b, more}.join(u'\n')},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Place);
+        TImportRun run;
+        run.ImportLines(c.Lines);
+        ASSERT_EQ(run.QuestionCount(), 1);
+        TQuestion* question = run.Question(0);
+        EXPECT_EQ(run.Document.SectionCollection().GetSectionTitle(question->SectionID()),
+                  QStringLiteral("Networking"));
+        EXPECT_EQ(question->CorrectAnswerData().Bytes(), c.Answer);
+        const std::vector<TRichDocument> blocks = Blocks(*question, question->QuestionData());
+        ASSERT_EQ(blocks.size(), static_cast<size_t>(c.Choices.size()) + 2);
+        EXPECT_EQ(Text(blocks.front()), c.Question);
+        for (qsizetype i = 0; i < c.Choices.size(); ++i)
+            EXPECT_EQ(Text(blocks[static_cast<size_t>(i) + 1]), c.Choices[i]) << "choice " << i;
+        EXPECT_EQ(Text(blocks.back()), c.Explanation);
     }
 }
 
@@ -303,7 +356,7 @@ TEST(TextImport, RefusesASourceOfTooManyLinesOrQuestionsByTheirCount) {
     };
     const QString bound = QString::number(kMaxImportItems);
     const std::vector<TCase> cases = {
-        {"empty lines past the bound", QByteArray(kMaxImportItems, '\n'), "IMPORT_FILE_TOO_MANY_ITEMS " + bound},
+        {"empty lines past the bound", QByteArray(kMaxImportItems + 1, '\n'), "IMPORT_FILE_TOO_MANY_ITEMS " + bound},
         {"headers past the bound", QByteArray("1.\n").repeated(kMaxImportQuestions + 1),
          "IMPORT_FILE_TOO_MANY_QUESTIONS " + QString::number(kMaxImportQuestions)},
     };
@@ -325,6 +378,80 @@ TEST(TextImport, RefusesASourceOfTooManyLinesOrQuestionsByTheirCount) {
     run.Parse(WriteSourceFile(run.Dir, QStringLiteral("most.txt"),
                               QByteArray("1.\n").repeated(kMaxImportQuestions - 1) + "1. last"));
     EXPECT_EQ(run.Parser->QuestionCount(), kMaxImportQuestions);
+}
+
+// Lines are counted as a reader counts them: a line break that ends the
+// file ends its last line and starts none. At the bound a file is read
+// whatever its last line ends with; one line more is refused.
+TEST(TextImport, TheLineBoundCountsTheLinesAFileHoldsWithOrWithoutAFinalBreak) {
+    struct TCase {
+        int Lines;
+        const char* Break;  // between the lines, and after the last when Final
+        bool Final;
+        bool Read;
+    };
+    // The count is the same whatever the bound: the edges with a bound of
+    // three, every break; then the bound itself, where a file past it is
+    // refused before anything is made, and one of exactly the bound's lines
+    // is read with or without its final break.
+    const int small = 3;
+    const std::vector<std::pair<int, std::vector<TCase>>> tables = {
+        {small,
+         {{small - 1, "\n", true, true},
+          {small - 1, "\n", false, true},
+          {small, "\n", true, true},
+          {small, "\r\n", true, true},
+          {small, "\r", true, true},
+          {small, "\n", false, true},
+          {small + 1, "\n", true, false},
+          {small + 1, "\r\n", false, false},
+          {small + 1, "\r", true, false}}},
+        {kMaxImportItems,
+         {{kMaxImportItems, "\n", false, true},
+          {kMaxImportItems + 1, "\n", true, false},
+          {kMaxImportItems + 1, "\n", false, false}}},
+    };
+    for (const auto& [bound, cases] : tables) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.Lines << " lines of bound " << bound << ", final break " << c.Final
+                                            << ", break " << QByteArray(c.Break).toHex().toStdString());
+            // Empty lines, so that the bound's millions cost little; without
+            // a final break the last line holds a word.
+            const QString lineBreak = QString::fromLatin1(c.Break);
+            const QString text = c.Final ? lineBreak.repeated(c.Lines) : lineBreak.repeated(c.Lines - 1) + u'x';
+            TRichDocument document;
+            EXPECT_EQ(LinesToDocument(text, document, bound), c.Read);
+            if (c.Read) {
+                // A final break still leaves its empty last paragraph.
+                ASSERT_EQ(document.ItemCount(), c.Lines + (c.Final ? 1 : 0));
+                EXPECT_EQ(document.Items.back().Text, c.Final ? QString() : QStringLiteral("x"));
+            } else {
+                EXPECT_EQ(document.ItemCount(), 0);
+            }
+        }
+    }
+    // An empty text holds no line; a lone break holds one.
+    TRichDocument document;
+    EXPECT_TRUE(LinesToDocument(QString(), document, 0));
+    EXPECT_FALSE(LinesToDocument(QStringLiteral("\n"), document, 0));
+    EXPECT_TRUE(LinesToDocument(QStringLiteral("\n"), document, 1));
+
+    // Through the parse a user runs: a file of exactly the bound's lines
+    // ending in a line break is read, its question found after them; one
+    // line more is refused with the bound.
+    SetTextProvider([](const QString& AKey) { return AKey + QStringLiteral(" %d"); });
+    const QByteArray lines = QByteArray("e\n").repeated(kMaxImportItems - 1) + "1. Last question\n";
+    TImportRun run;
+    run.Parse(WriteSourceFile(run.Dir, QStringLiteral("bound.txt"), lines));
+    ASSERT_EQ(run.Parser->QuestionCount(), 1);
+    EXPECT_EQ(Text(run.Parser->GetQuestion(0)->QuestionTextDocument()), QStringLiteral("Last question"));
+    try {
+        run.Parse(WriteSourceFile(run.Dir, QStringLiteral("past.txt"), lines + "e"));
+        ADD_FAILURE() << "read";
+    } catch (const EZELImportError& e) {
+        EXPECT_EQ(e.Message(), "IMPORT_FILE_TOO_MANY_ITEMS " + QString::number(kMaxImportItems));
+    }
+    SetTextProvider({});
 }
 
 // The description is shown whole on its page: text above the first
