@@ -1506,7 +1506,10 @@ void RunImportWizard(TZELDesignerMainForm& AWindow) {
                 runEvents();
             return wizard.ImportCancelRequested();
         };
-        hooks.OnAdded = [&wizard] { wizard.ImportAdded(); };
+        hooks.OnAdded = [&] {
+            showComment();
+            wizard.ImportAdded();
+        };
         ImportIntoWindow(AWindow, AOptions, AParser, AItems, ASource, hooks);
         // A cancelled import took back what it added: nothing to tell.
         if (!warnings.isEmpty() && !wizard.ImportCancelled())

@@ -231,7 +231,9 @@ void TPropertiesFrame::BuildPropertiesTab() {
     FPassingScoreUpDown->OnChange = [this](QObject*) { Changed(); };
     FTimeLimitUpDown->OnChange = [this](QObject*) { Changed(); };
     ConnectCommand(FShowDescriptionCheckBox, &QCheckBox::toggled, this, [this] { Changed(); });
-    connect(FDescriptionRichViewEdit, &QTextEdit::textChanged, this, [this] { Changed(); });
+    // Not textChanged: live spelling's marks change the document's formats
+    // without changing the description.
+    connect(FDescriptionRichViewEdit, &TRichViewEdit::ContentChanged, this, [this] { Changed(); });
 }
 
 void TPropertiesFrame::BuildSectionsTab() {
