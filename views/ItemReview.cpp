@@ -20,11 +20,10 @@ void TItemReview::SetItemCount(int AValue) {
         list->AllowSelectCell = false;
         list->Clear();
     }
-    for (int i = 0; i < AValue; ++i) {
+    for (int i = 0; i < AValue; ++i)
         FReviewItems.push_back(std::make_unique<TReviewItem>());
-        if (list)
-            list->Add();
-    }
+    if (list)
+        list->AddRows(AValue);
     if (list) {
         // Add keeps the rows in step; an emptied list must not keep the old
         // rows, which would still be selectable.

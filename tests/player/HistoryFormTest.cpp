@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QPrinter>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -313,6 +314,52 @@ TEST_F(HistoryFormTest, TheSortStateSurvivesClosingAndOpening) {
     EXPECT_EQ(again.HistoryListView()->OrderCol, 3);
     EXPECT_EQ(again.HistoryListView()->GetCurrentSortDirection(), direction);
     EXPECT_EQ(RowCandidate(0), first);
+}
+
+// The record the user picked is the one every command acts on: after each
+// sort by a header, and after a look at its answers, when the window comes
+// back with its rows read again; Save As then proposes that record's name.
+TEST_F(HistoryFormTest, ThePickedRecordStaysSelectedThroughSortsAndAnswers) {
+    THistoryForm& form = OpenForm();
+    TZELHistoryList* grid = form.HistoryListView();
+    const QString ann = QStringLiteral("Ann \"Al\" Lee");
+    ClickRow(grid, 2);
+    ASSERT_EQ(form.SelectedHistoryItem()->CandidateName, ann);
+    auto shownRow = [&] { return grid->Row() - grid->FixedRows(); };
+    QSet<int> places{shownRow()};
+    // Score twice, then Candidate Name twice: Ann moves from row to row.
+    for (const int column : {3, 3, 1, 1}) {
+        SCOPED_TRACE(column);
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(column, 0).center());
+        QTest::qWait(20);
+        ASSERT_NE(form.SelectedHistoryItem(), nullptr);
+        EXPECT_EQ(form.SelectedHistoryItem()->CandidateName, ann);
+        EXPECT_EQ(grid->SelCount(), 1);
+        EXPECT_EQ(RowCandidate(shownRow()), ann);
+        places << shownRow();
+    }
+    EXPECT_GT(places.size(), 1) << "the sorts moved the record";
+
+    // Answers, by a click on its label; the exam window hides the history,
+    // which comes back with its rows read again when the look ends.
+    QTest::mouseClick(form.findChild<QWidget*>(QStringLiteral("AnswersZELLabel")), Qt::LeftButton);
+    ASSERT_EQ(Calls.value(0), QStringLiteral("answers ") + ann + QLatin1Char(' ') + FExamFile);
+    EXPECT_FALSE(form.isVisible());
+    form.LoadItems();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(50);
+    ASSERT_NE(form.SelectedHistoryItem(), nullptr);
+    EXPECT_EQ(form.SelectedHistoryItem()->CandidateName, ann);
+    EXPECT_EQ(RowCandidate(shownRow()), ann);
+
+    QString proposed;
+    form.OnSaveFileName = [&](const QString&, const QString&, const QString& AProposed, const QString&) {
+        proposed = AProposed;
+        return QString();
+    };
+    QTest::mouseClick(form.findChild<QWidget*>(QStringLiteral("SaveasZELLabel")), Qt::LeftButton);
+    EXPECT_EQ(proposed, QStringLiteral("Score Report Ann Al Lee NB-101"));
 }
 
 TEST_F(HistoryFormTest, AnswersOpenOnlyAnUnchangedExamFile) {
