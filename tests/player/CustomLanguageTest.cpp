@@ -2,6 +2,9 @@
 
 #include "platform/Texts.h"
 #include "player/CustomLanguageFormUnit.h"
+#include "player/ScoreReportFrameUnit.h"
+#include "session/ExamSessionCore.h"
+#include "session/ZELHistory.h"
 #include "player/SettingsFormUnit.h"
 #include "views/controls/RectButtons.h"
 #include "services/base/LocalizationStore.h"
@@ -10,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -138,6 +142,56 @@ TEST_F(Languages, RemovingTheLanguageInUseLeavesTheBoxOnTheOneNowCurrent) {
     EXPECT_EQ(store->CurrentLanguageTitle(), QStringLiteral("English"));
     EXPECT_FALSE(FBoxes.contains(LocalizedText(QStringLiteral("APPLY_LANGUAGE_MESSAGE"))));
     window.reset();
+    store->SetCurrentLanguage(wasAuto ? QStringLiteral("Auto") : before);
+}
+
+// The score report's date in the user's formats, its month named in the
+// language the report is written in, on a system whose short date names the
+// month in English.
+TEST_F(Languages, TheScoreReportNamesItsMonthInItsOwnLanguage) {
+    TLocalizationStore* store = GlobalLocalizationStore();
+    ASSERT_NE(store, nullptr);
+    const bool wasAuto = store->Auto();
+    const QString before = store->CurrentLanguageTitle();
+    const QLocale system;
+    QLocale::setDefault(QLocale::c());
+    TZELHistoryItem record(nullptr);
+    record.ExamDate = record.ExamTime = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
+    const struct {
+        const char* Language;
+        const char* Date;
+    } cases[] = {{"English", "5 Mar 2024"}, {"Русский", "5 мар. 2024"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        store->SetCurrentLanguage(QString::fromUtf8(c.Language));
+        TScoreReportFrame frame;
+        frame.LoadScoreInfo(&record);
+        EXPECT_EQ(frame.DateString, QString::fromUtf8(c.Date));
+        EXPECT_EQ(frame.TimeString, QStringLiteral("14:07:09"));
+    }
+    QLocale::setDefault(system);
+    store->SetCurrentLanguage(wasAuto ? QStringLiteral("Auto") : before);
+}
+
+// The candidate name the Exam Mode dialog proposes is no name, in English,
+// in Russian and in a custom language that words it its own way; a name
+// typed in is kept.
+TEST_F(Languages, TheProposedCandidateNameOfEveryLanguageIsNoName) {
+    TLocalizationStore* store = GlobalLocalizationStore();
+    ASSERT_NE(store, nullptr);
+    const bool wasAuto = store->Auto();
+    const QString before = store->CurrentLanguageTitle();
+    const QString french = QStringLiteral("Français");
+    ASSERT_NE(store->AddCustomLanguage({QStringLiteral("LANGUAGE_TITLE=") + french,
+                                        QStringLiteral("DEFAULT_CANDIDATE_NAME=Nom du candidat")}),
+              nullptr);
+    store->SetCurrentLanguage(french);
+    ASSERT_EQ(LocalizedText(QStringLiteral("DEFAULT_CANDIDATE_NAME")), QStringLiteral("Nom du candidat"));
+    for (const QString& placeholder :
+         {QStringLiteral("Nom du candidat"), QStringLiteral("Candidate Name"), QStringLiteral("Имя кандидата")})
+        EXPECT_EQ(StoredCandidateName(placeholder), QString()) << placeholder.toStdString();
+    EXPECT_EQ(StoredCandidateName(QStringLiteral("Ann Lee")), QStringLiteral("Ann Lee"));
+    EXPECT_EQ(StoredCandidateName(QStringLiteral("Nom")), QStringLiteral("Nom"));
     store->SetCurrentLanguage(wasAuto ? QStringLiteral("Auto") : before);
 }
 

@@ -29,7 +29,11 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -537,6 +541,35 @@ TEST_F(HistoryFormTest, PrintsToPdfAndReportsAPrinterThatFails) {
     EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("There is no default print currently selected.")});
     EXPECT_EQ(form.ScoreReportViewerForm()->ScoreReportFrame()->SectionCount(), 0);
     EXPECT_EQ(CountRows("history_items"), 3);
+}
+
+// Print in the history finds its printer the exam window's way: without a
+// printer set up, a save dialog proposes a PDF named after the report.
+TEST_F(HistoryFormTest, WithoutAPrinterThePrintProposesAPdfNamedAfterTheReport) {
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is set up";
+    THistoryForm& form = OpenForm();
+    ClickRow(form.HistoryListView(), 2);
+    const QString target = FDir.filePath(QStringLiteral("chosen.pdf"));
+    QString proposed;
+    auto* poll = new QTimer(&form);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+        // The name typed over the proposed one, then Enter.
+        dialog->selectFile(target);
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return);
+    });
+    poll->start();
+    QTest::mouseClick(form.findChild<QWidget*>(QStringLiteral("PrintZELLabel")), Qt::LeftButton);
+    EXPECT_EQ(proposed, QStringLiteral("NB-101 Networking - ") + test::English("EXAMINATION_SCORE_REPORT") +
+                            QStringLiteral(".pdf"));
+    EXPECT_TRUE(ReadAll(target).startsWith("%PDF"));
+    EXPECT_TRUE(ViewBoxes().Requests.empty());
 }
 
 TEST_F(HistoryFormTest, WithoutThePrintModuleAPrintSaysSo) {
