@@ -78,7 +78,8 @@ int TReviewListView::NumberColumnNeed() const {
     for (char16_t c = u'0'; c <= u'9'; ++c)
         digit = std::max(digit, metrics.horizontalAdvance(QChar(c)));
     const int numbers = int(QString::number(std::max(ItemCount(), 1)).size()) * digit + 8;
-    const int caption = QFontMetrics(HeaderFont()).horizontalAdvance(CaptionList().value(0)) + 10;
+    // The caption is drawn centred: a pixel each side is enough.
+    const int caption = QFontMetrics(HeaderFont()).horizontalAdvance(CaptionList().value(0)) + 2;
     return std::max({FDefaultColWidths[0], numbers, caption});
 }
 
