@@ -544,32 +544,36 @@ TEST_F(HistoryFormTest, PrintsToPdfAndReportsAPrinterThatFails) {
 }
 
 // Print in the history finds its printer the exam window's way: without a
-// printer set up, a save dialog proposes a PDF named after the report.
+// printer set up, a save dialog proposes a PDF named after the report (the
+// print to a chosen file is PrintsToPdfAndReportsAPrinterThatFails).
+// Escape there prints nothing and says nothing.
 TEST_F(HistoryFormTest, WithoutAPrinterThePrintProposesAPdfNamedAfterTheReport) {
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "a printer is set up";
     THistoryForm& form = OpenForm();
     ClickRow(form.HistoryListView(), 2);
-    const QString target = FDir.filePath(QStringLiteral("chosen.pdf"));
     QString proposed;
+    bool saveDialog = false;
     auto* poll = new QTimer(&form);
     poll->setInterval(20);
     QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
             return;
         poll->stop();
-        proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
-        // The name typed over the proposed one, then Enter.
-        dialog->selectFile(target);
-        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return);
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        saveDialog = dialog && dialog->acceptMode() == QFileDialog::AcceptSave;
+        if (dialog)
+            proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+        QTest::keyClick(modal, Qt::Key_Escape);
     });
     poll->start();
     QTest::mouseClick(form.findChild<QWidget*>(QStringLiteral("PrintZELLabel")), Qt::LeftButton);
+    EXPECT_TRUE(saveDialog);
     EXPECT_EQ(proposed, QStringLiteral("NB-101 Networking - ") + test::English("EXAMINATION_SCORE_REPORT") +
                             QStringLiteral(".pdf"));
-    EXPECT_TRUE(ReadAll(target).startsWith("%PDF"));
     EXPECT_TRUE(ViewBoxes().Requests.empty());
+    EXPECT_EQ(form.ScoreReportViewerForm()->ScoreReportFrame()->SectionCount(), 0);
 }
 
 TEST_F(HistoryFormTest, WithoutThePrintModuleAPrintSaysSo) {
