@@ -20,35 +20,39 @@ namespace zel {
 bool TExamForm::SetupPrinter(QPrinter& APrinter) {
     if (OnSetupPrinter)
         return OnSetupPrinter(APrinter);
+    FModalOpen = true;
+    const bool accepted = ChooseReportPrinter(this, APrinter);
+    FModalOpen = false;
+    return accepted;
+}
+
+bool ChooseReportPrinter(QWidget* AParent, QPrinter& APrinter) {
     if (!QPrinterInfo::availablePrinters().isEmpty()) {
-        QPrintDialog dialog(&APrinter, this);
-        FModalOpen = true;
-        const bool accepted = dialog.exec() == QDialog::Accepted;
-        FModalOpen = false;
-        return accepted;
+        QPrintDialog dialog(&APrinter, AParent);
+        return dialog.exec() == QDialog::Accepted;
     }
     // No printer set up: the document goes to a PDF file, proposed under the
     // document's name in the user's documents folder.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
-    QFileDialog dialog(this);
+    QFileDialog dialog(AParent);
     dialog.setObjectName(QStringLiteral("PrintToFileDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     dialog.setDirectory(folder);
     dialog.selectFile(PrintFileName(APrinter.docName()));
-    FModalOpen = true;
-    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    FModalOpen = false;
-    if (!accepted)
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     QString fileName = dialog.selectedFiles().constFirst();
     if (!fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         fileName += QStringLiteral(".pdf");
     APrinter.setOutputFormat(QPrinter::PdfFormat);
     APrinter.setOutputFileName(fileName);
+    // A file has no unprintable border of its own: the report keeps the
+    // margins a sheet from a printer would have.
+    APrinter.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
     return true;
 }
 

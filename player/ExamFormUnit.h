@@ -114,6 +114,11 @@ void SetScoreReportFactory(TScoreReportFactory AFactory);
 // The file name proposed when a print goes to a PDF file: the document's
 // name made safe for a file name, with ".pdf".
 QString PrintFileName(const QString& ADocName);
+// How a score report finds its printer, in the exam window and in the
+// history alike: the print dialog when a printer is set up, else a save
+// dialog for a PDF file proposed under PrintFileName of the printer's
+// document name. False when the user cancelled.
+bool ChooseReportPrinter(QWidget* AParent, QPrinter& APrinter);
 
 class TExamForm : public TZELUIStateMainForm {
     Q_OBJECT

@@ -2,13 +2,16 @@
 
 #include "player/HistoryFormUnit.h"
 
+#include "player/ExamFormUnit.h"
+
 #include "platform/Texts.h"
 #include "player/ScoreReportFrameUnit.h"
 #include "player/ScoreReportViewerFormUnit.h"
 #include "services/base/MessageBoxes.h"
+#include "session/ZELHistory.h"
+#include "views/print/QuestionPrint.h"
 
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 
 #include <algorithm>
@@ -26,13 +29,14 @@ void THistoryForm::PrintOnPrinter() {
         ~TClear() { Frame->Clear(); }
     } clear{frame};
     QPrinter printer(QPrinter::HighResolution);
-    const bool confirmed = OnPrintDialog ? OnPrintDialog(printer) : [&] {
-        QPrintDialog dialog(&printer, this);
-        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-        return dialog.exec() == QDialog::Accepted;
-    }();
+    // Named as the exam window names the same report.
+    printer.setDocName(QuestionPrintTitle(item->ExamNumber.trimmed(), item->ExamName) + QStringLiteral(" - ") +
+                       LocalizedText(QStringLiteral("EXAMINATION_SCORE_REPORT")));
+    const bool confirmed = OnPrintDialog ? OnPrintDialog(printer) : ChooseReportPrinter(this, printer);
     if (!confirmed)
         return;
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
     bool printed = false;
     try {
         QPainter painter;

@@ -48,6 +48,7 @@ QString Key(const char* AKey) { return LocalizedText(QString::fromLatin1(AKey));
 class THistoryRowData : public TListItemData {
 public:
     explicit THistoryRowData(TZELHistoryItem* AItem) : Item(AItem) {}
+    const TZELHistoryItem* Object() const { return Item; }
     TZELHistoryItem* Item;
 };
 
@@ -58,6 +59,7 @@ public:
         return QDateTime(Session->ExamDate.date(), Session->ExamTime.time(), Session->ExamDate.timeSpec());
     }
     int PercentComplete() const override { return Session->PercentComplete; }
+    const TExamSession* Object() const { return Session; }
     TExamSession* Session;
 };
 
@@ -436,7 +438,31 @@ void THistoryForm::FillSessions() {
     }
 }
 
+namespace {
+
+// The record a row shows, told apart by its database row where it has one:
+// the rows are made anew from the stores, which may have read it again.
+template <typename TData, typename TObject>
+const TZELListItem* RowOf(const TZELDrawGrid& AGrid, const TObject* AObject, int AID) {
+    if (!AObject)
+        return nullptr;
+    for (int i = 0; i < AGrid.ItemCount(); ++i) {
+        TZELListItem* row = AGrid.GetZELListItem(i);
+        auto* data = dynamic_cast<TData*>(row->Data);
+        if (data && (AID > 0 ? data->Object()->ID == AID : data->Object() == AObject))
+            return row;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void THistoryForm::LoadItems() {
+    // The records selected stay selected when the rows are read again.
+    const TZELHistoryItem* record = SelectedHistoryItem();
+    const int recordID = record && record->FromDB ? record->ID : 0;
+    const TExamSession* session = SelectedSession();
+    const int sessionID = session ? session->ID : 0;
     FHistoryListView->Clear();
     FHistoryListView->SetItemCount(0);
     if (HistoryManager)
@@ -450,6 +476,10 @@ void THistoryForm::LoadItems() {
         FExamSessionsListView->SortByColumn(FExamSessionsListView->OrderCol,
                                             FExamSessionsListView->GetCurrentSortDirection());
     }
+    if (const TZELListItem* row = RowOf<THistoryRowData>(*FHistoryListView, record, recordID))
+        FHistoryListView->SelectItem(row);
+    if (const TZELListItem* row = RowOf<TSessionRowData>(*FExamSessionsListView, session, sessionID))
+        FExamSessionsListView->SelectItem(row);
     // The columns follow the texts they show.
     FHistoryListView->AdjustColumns();
     UpdateActions();

@@ -333,14 +333,25 @@ void TZELManagerMainForm::LayoutControls() {
     FGrid->SetColWidths(0, FGrid->width());
     FScrollPanel->setGeometry(gridRight - 14, 15, 14, ch - 30);
     FScrollBar->setGeometry(0, 0, 14, ch - 30);
+    const QSize begin = FBeginButton->sizeHint().isValid() ? FBeginButton->sizeHint() : QSize(buttonWidth, 60);
+    const int beginHeight = std::max(60, begin.height());
+    // A short window (down to the smallest one) packs the list buttons
+    // closer and brings Start down to just above the version, so that Start
+    // covers none of them.
+    const int count = int(FListButtons.size());
+    int pitch = 36;
+    int beginBottom = 33;
+    if (15 + count * pitch + beginHeight + beginBottom > ch) {
+        beginBottom = FVersionLabel->height() + 6;
+        pitch = std::clamp((ch - 15 - beginHeight - beginBottom) / std::max(count, 1), 24, 36);
+    }
     int top = 15;
     for (TRectButton* button : FListButtons) {
-        button->setGeometry(cw - buttonWidth - 15, top, buttonWidth, 30);
-        top += 36;
+        button->setGeometry(cw - buttonWidth - 15, top, buttonWidth, std::min(30, pitch - 4));
+        top += pitch;
     }
-    const QSize begin = FBeginButton->sizeHint().isValid() ? FBeginButton->sizeHint() : QSize(buttonWidth, 60);
-    FBeginButton->setGeometry(cw - buttonWidth - 15, ch - 15 - std::max(60, begin.height()) - 18, buttonWidth,
-                              std::max(60, begin.height()));
+    FBeginButton->setGeometry(cw - buttonWidth - 15, std::max(top, ch - beginBottom - beginHeight), buttonWidth,
+                              beginHeight);
     FVersionLabel->move(cw - FVersionLabel->width() - 5, ch - FVersionLabel->height() - 4);
 }
 
@@ -642,7 +653,20 @@ void TZELManagerMainForm::ParseCommandLine() {
     if (!item || joined.FirstSwitch >= FParameters.size())
         return;
     TZELExamLaunchOptions options = item->ZELExamLaunchOptions();
-    const TCommandLineSwitches switches = ParseCommandLineSwitches(FParameters, joined.FirstSwitch, options);
+    TCommandLineRestrictions restrictions;
+    restrictions.TimerLocked = FManagerOptions->DisableTurnOffTimer;
+    restrictions.QuestionSetModeLocked = FManagerOptions->DisableSelectingQuestionSetMode;
+    const TCommandLineSwitches switches =
+        ParseCommandLineSwitches(FParameters, joined.FirstSwitch, options, restrictions);
+    if (switches.Error == TCommandLineError::Locked) {
+        // Named with the administrator's own setting, as the Options dialog
+        // words it.
+        const char* setting = switches.BadSwitch == QStringLiteral("\\T") ? "DisableTurnOffTimerCheckBox"
+                                                                          : "DisableSelectingQuestionSetMode";
+        ShowError(this, FormatText(Text("CMD_LINE_SWITCH_LOCKED"),
+                                   {switches.BadSwitch, RemoveAmpersands(Text(setting))}));
+        return;
+    }
     if (switches.Error == TCommandLineError::BadTimeLimit) {
         // Refused as the Exam Mode dialog refuses it; the file stays listed.
         ShowError(this, Text("TIMER_LIMIT_ERROR"));

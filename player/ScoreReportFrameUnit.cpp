@@ -327,6 +327,21 @@ TSectionScoreItem* TScoreReportFrame::GetSection(int AIndex) const {
     return AIndex >= 0 && AIndex < SectionCount() ? FSections[AIndex].get() : nullptr;
 }
 
+QLocale ReportWordsLocale(const QLocale& AFormats) {
+    const TLocalizationStore* store = GlobalLocalizationStore();
+    if (!store)
+        return AFormats;
+    const QString title = store->Auto() ? TLocalizationStore::GetAutoLanguageTitle() : store->CurrentLanguageTitle();
+    QLocale::Language language = QLocale::AnyLanguage;
+    if (title == QStringLiteral("Русский"))
+        language = QLocale::Russian;
+    else if (title == QStringLiteral("English"))
+        language = QLocale::English;
+    if (language == QLocale::AnyLanguage || language == AFormats.language())
+        return AFormats;
+    return QLocale(language);
+}
+
 void TScoreReportFrame::LoadScoreInfo(TZELHistoryItem* AHistoryItem) {
     FHistoryItemLink = AHistoryItem;
     FSections.clear();
@@ -337,8 +352,9 @@ void TScoreReportFrame::LoadScoreInfo(TZELHistoryItem* AHistoryItem) {
     SubExamName = AHistoryItem->SubExamName;
     CandidateName = AHistoryItem->CandidateName;
     const QLocale locale;
-    DateString = locale.toString(AHistoryItem->ExamDate.date(), QLocale::ShortFormat);
-    TimeString = locale.toString(AHistoryItem->ExamTime.time(), QLocale::ShortFormat);
+    const QLocale words = ReportWordsLocale(locale);
+    DateString = words.toString(AHistoryItem->ExamDate.date(), locale.dateFormat(QLocale::ShortFormat));
+    TimeString = words.toString(AHistoryItem->ExamTime.time(), locale.timeFormat(QLocale::ShortFormat));
     RequiredScore = AHistoryItem->PassingScore;
     YourScore = AHistoryItem->CandidateScore;
     const int seconds = std::max(0, AHistoryItem->ElapsedSec);

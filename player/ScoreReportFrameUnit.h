@@ -15,6 +15,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QLocale>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -39,6 +40,12 @@ public:
 };
 
 enum TScoreReportMode { srmScore, srmPercent };
+
+// The locale whose month and day names the report's date uses: the user's
+// formats (AFormats) stay, but an English or Russian report names its month
+// in its own language whatever the system speaks; a custom language keeps
+// the system's names.
+QLocale ReportWordsLocale(const QLocale& AFormats);
 
 // The bar chart of the rich-text form: the required score and the
 // candidate's score as two bars over a scale of 0 to 1000 (or 0 to 100 %).

@@ -278,14 +278,20 @@ void TSettingsForm::FillLanguageCombo() {
 
 void TSettingsForm::LanguageChosen(int AIndex) {
     QComboBox* combo = Control<QComboBox>(QStringLiteral("LanguageComboBox"));
-    if (AIndex != combo->count() - 1)
+    if (AIndex != combo->count() - 1) {
+        // A choice not yet applied outlives a visit to the custom languages.
+        FLanguageChoice = AIndex == FLanguageComboBoxItemIndex ? QString() : combo->itemText(AIndex);
         return;
+    }
     auto form = TZELUIStateForm::Create<TCustomLanguageForm>(this);
     form->exec();
-    const int before = FLanguageComboBoxItemIndex;
+    // The refill shows the language that is current now: removing the
+    // current custom language made the first one current, and the rows
+    // after the removed one moved up.
     FillLanguageCombo();
-    // The refill keeps the current language; a choice made before stays.
-    combo->setCurrentIndex(std::min(before, combo->count() - 2));
+    const int chosen = FLanguageChoice.isEmpty() ? -1 : combo->findText(FLanguageChoice, Qt::MatchExactly);
+    if (chosen >= 0 && chosen < combo->count() - 1)
+        combo->setCurrentIndex(chosen);
 }
 
 void TSettingsForm::ColorSchemeChosen(int AIndex) {

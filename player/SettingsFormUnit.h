@@ -75,6 +75,8 @@ private:
     bool FRestartApplication = false;
     bool FHadPassword = false;
     int FLanguageComboBoxItemIndex = 0;
+    // The language picked in the box and not yet applied (its title).
+    QString FLanguageChoice;
     int FColorSchemeComboBoxOldItemIndex = 0;
     bool FFilling = false;
 };

@@ -24,7 +24,10 @@
 namespace zel {
 
 QString StoredCandidateName(const QString& ACandidateName) {
-    if (ACandidateName == QStringLiteral("Candidate Name") || ACandidateName == QStringLiteral("Имя кандидата"))
+    // The placeholder of the language in use too: a custom language words
+    // it its own way, and it is no more a name than the two built in.
+    if (ACandidateName == QStringLiteral("Candidate Name") || ACandidateName == QStringLiteral("Имя кандидата") ||
+        ACandidateName == LocalizedText(QStringLiteral("DEFAULT_CANDIDATE_NAME")))
         return QString();
     return ACandidateName;
 }

@@ -41,7 +41,8 @@ enum class TRetakeKind { rkIncorrect = 0, rkMarked = 1, rkIncomplete = 2 };
 // What the window shows first once a table is built.
 enum class TFirstScreen { fsQuestions, fsDescription };
 
-// A candidate name left at the Exam Mode dialog's default is stored empty.
+// A candidate name left at the Exam Mode dialog's default (in English, in
+// Russian or in the language in use) is stored empty.
 QString StoredCandidateName(const QString& ACandidateName);
 
 class TExamSessionCore {

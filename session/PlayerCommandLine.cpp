@@ -56,7 +56,8 @@ std::optional<int> WholeNumber(const QString& AValue) {
 }  // namespace
 
 TCommandLineSwitches ParseCommandLineSwitches(const QStringList& AParameters, int AFirstSwitch,
-                                              TZELExamLaunchOptions& ALaunchOptions) {
+                                              TZELExamLaunchOptions& ALaunchOptions,
+                                              const TCommandLineRestrictions& ARestrictions) {
     TCommandLineSwitches result;
     const int count = int(AParameters.size());
     if (AFirstSwitch < 0 || AFirstSwitch >= count)
@@ -83,6 +84,11 @@ TCommandLineSwitches ParseCommandLineSwitches(const QStringList& AParameters, in
         }
         const QString value = AParameters[index + 1].trimmed().toUpper();
         index += 2;
+        const bool modeSwitch = name == QStringLiteral("\\EXAM") || name == QStringLiteral("\\SECTION") ||
+                                name == QStringLiteral("\\RANGE") || name == QStringLiteral("\\TAKE");
+        if ((modeSwitch && ARestrictions.QuestionSetModeLocked) ||
+            (name == QStringLiteral("\\T") && ARestrictions.TimerLocked))
+            return fail(TCommandLineError::Locked, name, value);
         if (name == QStringLiteral("\\EXAM")) {
             const auto number = WholeNumber(value);
             if (!number || *number < 1)

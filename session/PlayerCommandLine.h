@@ -52,6 +52,14 @@ enum class TCommandLineError {
     BadExamNumber,  // \EXAM with a value that is no whole number of 1 or more
     BadNumber,      // \TAKE or \T with a value that is no whole number (nor OFF)
     BadTimeLimit,   // \T with a whole number outside the time limits a candidate may choose
+    Locked,         // a switch for a choice the administrator has locked
+};
+
+// The choices the administrator locks in the Exam Mode dialog, which the
+// command line may not make either.
+struct TCommandLineRestrictions {
+    bool TimerLocked = false;            // \T
+    bool QuestionSetModeLocked = false;  // \EXAM, \SECTION, \RANGE, \TAKE
 };
 
 struct TCommandLineSwitches {
@@ -74,9 +82,11 @@ constexpr int CommandLineMinQuestions = 1;
 // Switches and values are matched upper-cased; an unknown parameter is
 // skipped; a known switch takes the next parameter as its value, and a
 // switch without one is skipped. Nothing follows the file name: nothing is
-// read and Start is false (the file is only listed).
+// read and Start is false (the file is only listed). A switch that
+// ARestrictions lock stops the scan with Locked.
 TCommandLineSwitches ParseCommandLineSwitches(const QStringList& AParameters, int AFirstSwitch,
-                                              TZELExamLaunchOptions& ALaunchOptions);
+                                              TZELExamLaunchOptions& ALaunchOptions,
+                                              const TCommandLineRestrictions& ARestrictions = {});
 
 // What the first start of the main window does with its command line.
 enum class TCommandLineAction {

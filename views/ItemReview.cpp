@@ -20,14 +20,13 @@ void TItemReview::SetItemCount(int AValue) {
         list->AllowSelectCell = false;
         list->Clear();
     }
-    for (int i = 0; i < AValue; ++i) {
+    for (int i = 0; i < AValue; ++i)
         FReviewItems.push_back(std::make_unique<TReviewItem>());
-        if (list)
-            list->Add();
-    }
     if (list) {
-        // Add keeps the rows in step; an emptied list must not keep the old
-        // rows, which would still be selectable.
+        // All rows at once: the list lays itself out once per refill.
+        list->AddRows(AValue);
+        // An emptied list must not keep the old rows, which would still be
+        // selectable.
         if (AValue == 0)
             list->SetItemCount(list->FixedRows());
         list->AllowSelectCell = true;

@@ -29,7 +29,12 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -315,6 +320,52 @@ TEST_F(HistoryFormTest, TheSortStateSurvivesClosingAndOpening) {
     EXPECT_EQ(RowCandidate(0), first);
 }
 
+// The record the user picked is the one every command acts on: after each
+// sort by a header, and after a look at its answers, when the window comes
+// back with its rows read again; Save As then proposes that record's name.
+TEST_F(HistoryFormTest, ThePickedRecordStaysSelectedThroughSortsAndAnswers) {
+    THistoryForm& form = OpenForm();
+    TZELHistoryList* grid = form.HistoryListView();
+    const QString ann = QStringLiteral("Ann \"Al\" Lee");
+    ClickRow(grid, 2);
+    ASSERT_EQ(form.SelectedHistoryItem()->CandidateName, ann);
+    auto shownRow = [&] { return grid->Row() - grid->FixedRows(); };
+    QSet<int> places{shownRow()};
+    // Score twice, then Candidate Name twice: Ann moves from row to row.
+    for (const int column : {3, 3, 1, 1}) {
+        SCOPED_TRACE(column);
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(column, 0).center());
+        QTest::qWait(20);
+        ASSERT_NE(form.SelectedHistoryItem(), nullptr);
+        EXPECT_EQ(form.SelectedHistoryItem()->CandidateName, ann);
+        EXPECT_EQ(grid->SelCount(), 1);
+        EXPECT_EQ(RowCandidate(shownRow()), ann);
+        places << shownRow();
+    }
+    EXPECT_GT(places.size(), 1) << "the sorts moved the record";
+
+    // Answers, by a click on its label; the exam window hides the history,
+    // which comes back with its rows read again when the look ends.
+    QTest::mouseClick(form.findChild<QWidget*>(QStringLiteral("AnswersZELLabel")), Qt::LeftButton);
+    ASSERT_EQ(Calls.value(0), QStringLiteral("answers ") + ann + QLatin1Char(' ') + FExamFile);
+    EXPECT_FALSE(form.isVisible());
+    form.LoadItems();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(50);
+    ASSERT_NE(form.SelectedHistoryItem(), nullptr);
+    EXPECT_EQ(form.SelectedHistoryItem()->CandidateName, ann);
+    EXPECT_EQ(RowCandidate(shownRow()), ann);
+
+    QString proposed;
+    form.OnSaveFileName = [&](const QString&, const QString&, const QString& AProposed, const QString&) {
+        proposed = AProposed;
+        return QString();
+    };
+    QTest::mouseClick(form.findChild<QWidget*>(QStringLiteral("SaveasZELLabel")), Qt::LeftButton);
+    EXPECT_EQ(proposed, QStringLiteral("Score Report Ann Al Lee NB-101"));
+}
+
 TEST_F(HistoryFormTest, AnswersOpenOnlyAnUnchangedExamFile) {
     THistoryForm& form = OpenForm();
     ClickRow(form.HistoryListView(), 2);
@@ -490,6 +541,39 @@ TEST_F(HistoryFormTest, PrintsToPdfAndReportsAPrinterThatFails) {
     EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("There is no default print currently selected.")});
     EXPECT_EQ(form.ScoreReportViewerForm()->ScoreReportFrame()->SectionCount(), 0);
     EXPECT_EQ(CountRows("history_items"), 3);
+}
+
+// Print in the history finds its printer the exam window's way: without a
+// printer set up, a save dialog proposes a PDF named after the report (the
+// print to a chosen file is PrintsToPdfAndReportsAPrinterThatFails).
+// Escape there prints nothing and says nothing.
+TEST_F(HistoryFormTest, WithoutAPrinterThePrintProposesAPdfNamedAfterTheReport) {
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is set up";
+    THistoryForm& form = OpenForm();
+    ClickRow(form.HistoryListView(), 2);
+    QString proposed;
+    bool saveDialog = false;
+    auto* poll = new QTimer(&form);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        poll->stop();
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        saveDialog = dialog && dialog->acceptMode() == QFileDialog::AcceptSave;
+        if (dialog)
+            proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    poll->start();
+    QTest::mouseClick(form.findChild<QWidget*>(QStringLiteral("PrintZELLabel")), Qt::LeftButton);
+    EXPECT_TRUE(saveDialog);
+    EXPECT_EQ(proposed, QStringLiteral("NB-101 Networking - ") + test::English("EXAMINATION_SCORE_REPORT") +
+                            QStringLiteral(".pdf"));
+    EXPECT_TRUE(ViewBoxes().Requests.empty());
+    EXPECT_EQ(form.ScoreReportViewerForm()->ScoreReportFrame()->SectionCount(), 0);
 }
 
 TEST_F(HistoryFormTest, WithoutThePrintModuleAPrintSaysSo) {

@@ -192,6 +192,45 @@ TEST_F(StartUp, OpensCentredOrWhereTheStoredBoundsSay) {
     ClearBounds();
 }
 
+// Opened at its smallest size through the stored bounds: every list button
+// and Start show whole, apart from each other and inside the list's panel,
+// their captions within them, and History opens by a click.
+TEST_F(StartUp, TheSmallestWindowKeepsEveryButtonReachable) {
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    WriteBounds({{"player_startup_x", desktop.left() + 40}, {"player_startup_y", desktop.top() + 30},
+                 {"player_startup_width", 400}, {"player_startup_height", 300}});
+    auto window = MakeWindow();
+    ShowAndSettle(*window);
+    ClearBounds();
+    ASSERT_EQ(window->size(), QSize(400, 300));
+    QList<QWidget*> buttons;
+    for (const char* name :
+         {"AddExamButton", "RenameButton", "RemoveButton", "PropertiesButton", "HistoryButton", "BeginButton"}) {
+        auto* button = window->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        buttons << button;
+    }
+    const QWidget* panel = buttons[0]->parentWidget();
+    for (int i = 0; i < buttons.size(); ++i) {
+        QWidget* button = buttons[i];
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(panel->rect().contains(button->geometry()));
+        if (auto* rect = qobject_cast<TRectButton*>(button)) {
+            EXPECT_GE(button->height(), QFontMetrics(rect->font()).height() + 4);
+        }
+        for (int j = i + 1; j < buttons.size(); ++j)
+            EXPECT_FALSE(button->geometry().intersects(buttons[j]->geometry())) << buttons[j]->objectName().toStdString();
+    }
+    const auto* version = window->findChild<QWidget*>(QStringLiteral("VersionLabel"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_FALSE(version->geometry().intersects(buttons.last()->geometry()));
+    FHistoryShown = 0;
+    QTest::mouseClick(buttons[4], Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_EQ(FHistoryShown, 1);
+}
+
 TEST_F(StartUp, TheUpdateMessageShowsOnceAfterAnUpdateOnly) {
     const QString message =
         LocalizedText(QStringLiteral("UPDATE_SUCCESSFULLY_MESSAGE")).replace(QStringLiteral("%s"), PlayerVersionText);

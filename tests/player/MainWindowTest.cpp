@@ -110,6 +110,53 @@ TEST_F(Shell, CommandLineStartsWithItsSwitchesForThatRunOnly) {
     }
 }
 
+// The administrator's locks of the Exam Mode dialog bind the command line:
+// a switch that would make a locked choice starts nothing, and the box names
+// the switch and the setting that locks it; the file is listed all the same.
+TEST_F(Shell, CommandLineObeysTheAdministratorsLocks) {
+    const QString exam = CopyOfSample(QStringLiteral("locked.zel"));
+    struct TCase {
+        QStringList Switches;
+        bool TimerLocked;
+        bool ModeLocked;
+        const char* Setting;  // the key of the setting named, or none: it starts
+    } cases[] = {
+        {{QStringLiteral("\\T"), QStringLiteral("90")}, true, false, "DisableTurnOffTimerCheckBox"},
+        {{QStringLiteral("\\T"), QStringLiteral("OFF")}, true, false, "DisableTurnOffTimerCheckBox"},
+        {{QStringLiteral("\\TAKE"), QStringLiteral("10")}, false, true, "DisableSelectingQuestionSetMode"},
+        {{QStringLiteral("\\SECTION"), QStringLiteral("1")}, false, true, "DisableSelectingQuestionSetMode"},
+        {{QStringLiteral("\\RANGE"), QStringLiteral("1-3")}, false, true, "DisableSelectingQuestionSetMode"},
+        {{QStringLiteral("\\T"), QStringLiteral("90")}, false, true, nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Switches.join(QLatin1Char(' ')).toStdString());
+        FStarts = 0;
+        FBoxes.clear();
+        {
+            TManagerOptions stored(FServices->Database());
+            stored.LoadFromDataBase();
+            stored.DisableTurnOffTimer = c.TimerLocked;
+            stored.DisableSelectingQuestionSetMode = c.ModeLocked;
+            stored.Save();
+        }
+        auto window = MakeWindow(QStringList{exam} + c.Switches);
+        ShowAndSettle(*window);
+        EXPECT_TRUE(ListedFiles(*window).contains(exam));
+        if (!c.Setting) {
+            EXPECT_EQ(FStarts, 1);
+            EXPECT_TRUE(FStartOptions.TimerOn);
+            EXPECT_EQ(FStartOptions.TimeLimitMin, 90);
+            EXPECT_TRUE(FBoxes.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(FStarts, 0);
+        ASSERT_EQ(FBoxes.size(), 1);
+        const QString setting = LocalizedText(QLatin1String(c.Setting)).remove(QLatin1Char('&'));
+        EXPECT_TRUE(FBoxes[0].contains(QLatin1Char('"') + c.Switches[0] + QLatin1Char('"'))) << FBoxes[0].toStdString();
+        EXPECT_TRUE(FBoxes[0].contains(setting)) << FBoxes[0].toStdString();
+    }
+}
+
 TEST_F(Shell, CommandLineOptionSwitchesReachTheStartOnly) {
     const QString exam = CopyOfSample(QStringLiteral("a.zel"));
     FStartResult = false;  // the start fails: the stored options come back at once

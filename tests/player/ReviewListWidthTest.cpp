@@ -10,7 +10,11 @@
 #include "views/CreateATreeViewFrameUnit.h"
 #include "views/DropAndConnectEngine.h"
 #include "views/DropAndConnectViewFrameUnit.h"
+#include "platform/Texts.h"
+#include "views/controls/RectButtons.h"
 #include "views/controls/ReviewListView.h"
+#include "views/controls/ZELEdits.h"
+#include "views/controls/ZELQuestionPanel.h"
 
 using namespace zel;
 using namespace zel::test;
@@ -131,4 +135,97 @@ TEST_F(ExamWindowTest, ReviewAfterTheEndShowsTheQuestionInTheViewTheReportCovere
     EXPECT_GT(frame->width(), 100);
     EXPECT_GT(frame->height(), 100);
     EXPECT_GE(frame->mapTo(FForm.get(), QPoint(0, 0)).x(), FForm->ReviewPanel()->geometry().right());
+}
+
+namespace {
+
+// Whether the cell text fits the column as the list draws it (3 pixels
+// each side, an ellipsis otherwise).
+bool ShownWhole(const TReviewListView& AList, int ACol, const QString& AText) {
+    const QFontMetrics metrics(AList.font());
+    return metrics.elidedText(AText, Qt::ElideRight, std::max(0, AList.ColWidths(ACol) - 6)) == AText;
+}
+
+}  // namespace
+
+// An exam of a thousand questions: the candidate types the last number into
+// the question field and presses Enter. The list's number column shows every
+// number whole, as the field does; there, with Next disabled, Alt+N types
+// nothing into the field.
+TEST_F(ExamWindowTest, FourDigitNumbersShowWholeAndADisabledHotKeyTypesNothing) {
+    TWindowExamPlan plan;
+    plan.Questions.assign(1000, TWindowQuestion{0, 5, -1});
+    ASSERT_TRUE(Start(WindowExamFile(plan)));
+    FForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    TMyEdit* field = FForm->findChild<TZELQuestionPanel*>()->NumberField();
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("1000"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::qWait(50);
+    ASSERT_EQ(FForm->Core().CurrentQuestionIndex, 999);
+    EXPECT_FALSE(FForm->Action(QStringLiteral("acNextItem"))->isEnabled());
+
+    TReviewListView* list = FForm->ReviewListView();
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(list->ItemCount(), 1000);
+    for (const int row : {0, 98, 998, 999})
+        EXPECT_TRUE(ShownWhole(*list, 0, list->GetZELListItem(row)->Caption)) << row;
+    EXPECT_LE(QFontMetrics(list->HeaderFont()).horizontalAdvance(list->CaptionList().value(0)), list->ColWidths(0));
+
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(field->hasFocus());
+    const QString before = field->text();
+    QTest::keyClick(field, Qt::Key_N, Qt::AltModifier);
+    QTest::qWait(20);
+    QTest::keyClick(field, Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(field->text(), before);
+    EXPECT_EQ(FForm->Core().CurrentQuestionIndex, 999);
+}
+
+// A custom language of long words: the number column's caption shows whole,
+// and the Show Answer check keeps its caption clear of its box and inside
+// its face.
+TEST_F(ExamWindowTest, ALongLanguageKeepsTheNumberCaptionAndTheCheckCaptionWhole) {
+    SetTextProvider([](const QString& AKey) {
+        if (AKey == QStringLiteral("ReviewListView"))
+            return QStringLiteral("Fragennummer|Antwort|Markiert|Ergebnis");
+        if (AKey == QStringLiteral("acShowAnswer"))
+            return QStringLiteral("Richtige Antwort jetzt anzeigen");
+        const QString text = English(AKey.toLatin1().constData());
+        return text.isEmpty() ? AKey : text;
+    });
+    // The window is made in the language the program runs in.
+    FForm = MakeForm();
+    FForm->resize(1150, 675);
+    FOptions->EnableShowAnswerButton = true;
+    ASSERT_TRUE(Start(ChoiceExamFile({5, 5, 5})));
+    QCoreApplication::processEvents();
+    TReviewListView* list = FForm->ReviewListView();
+    ASSERT_EQ(list->CaptionList().value(0), QStringLiteral("Fragennummer"));
+    EXPECT_LE(QFontMetrics(list->HeaderFont()).horizontalAdvance(list->CaptionList().value(0)), list->ColWidths(0));
+    int total = 0;
+    for (int col = 0; col < list->ColCount(); ++col)
+        total += list->ColWidths(col);
+    EXPECT_LE(total, list->width());
+
+    auto* check = FForm->findChild<TCheckButton*>(QStringLiteral("ShowAnswerCheckButton"));
+    ASSERT_NE(check, nullptr);
+    ASSERT_TRUE(check->isVisible());
+    const QImage face = check->grab().toImage();
+    // The caption is white on the face; the unchecked box, 13 wide from x
+    // 10, is white inside; the face's last column is left to the ground.
+    int first = face.width(), last = -1;
+    for (int y = face.height() / 4; y < face.height() * 3 / 4; ++y)
+        for (int x = 24; x < face.width() - 1; ++x) {
+            const QColor c = face.pixelColor(x, y);
+            if (c.red() > 200 && c.green() > 200 && c.blue() > 200) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    ASSERT_GE(last, 0) << "no caption drawn";
+    EXPECT_GE(first, 23 + 4) << "the caption touches its box";
+    EXPECT_LE(last, face.width() - 4) << "the caption runs off the face";
 }

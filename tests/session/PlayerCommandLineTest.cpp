@@ -128,6 +128,53 @@ TEST(PlayerCommandLine, SwitchesTable) {
     }
 }
 
+// The choices the administrator locks in the Exam Mode dialog are locked on
+// the command line too: the switch that makes one stops the scan, names
+// itself and leaves the launch options as they were.
+TEST(PlayerCommandLine, LockedChoicesRefuseTheirSwitches) {
+    struct TCase {
+        const char* Parameters;
+        bool TimerLocked;
+        bool ModeLocked;
+        const char* Locked;  // the switch refused, or none
+    } cases[] = {
+        {"a.zel \\T 90", true, false, "\\T"},
+        {"a.zel \\T off", true, false, "\\T"},
+        {"a.zel \\RQ ON \\t 90", true, false, "\\T"},
+        {"a.zel \\TAKE 10", false, true, "\\TAKE"},
+        {"a.zel \\section 12,3", false, true, "\\SECTION"},
+        {"a.zel \\RANGE 5-9", false, true, "\\RANGE"},
+        {"a.zel \\EXAM 2", false, true, "\\EXAM"},
+        // What the other lock leaves free still starts.
+        {"a.zel \\T 90", false, true, nullptr},
+        {"a.zel \\TAKE 10 \\RQ ON", true, false, nullptr},
+        {"a.zel \\RQ ON \\PS OFF", true, true, nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Parameters);
+        TZELExamLaunchOptions options;
+        options.TimerOn = true;
+        options.TimeLimitMin = 60;
+        const TZELExamLaunchOptions before = options;
+        TCommandLineRestrictions restrictions;
+        restrictions.TimerLocked = c.TimerLocked;
+        restrictions.QuestionSetModeLocked = c.ModeLocked;
+        const TCommandLineSwitches switches = ParseCommandLineSwitches(Split(c.Parameters), 1, options, restrictions);
+        if (!c.Locked) {
+            EXPECT_TRUE(switches.Start);
+            EXPECT_EQ(switches.Error, TCommandLineError::None);
+            continue;
+        }
+        EXPECT_FALSE(switches.Start);
+        EXPECT_EQ(switches.Error, TCommandLineError::Locked);
+        EXPECT_EQ(switches.BadSwitch, QString::fromUtf8(c.Locked));
+        EXPECT_EQ(options.QuestionSetMode, before.QuestionSetMode);
+        EXPECT_EQ(options.TimerOn, before.TimerOn);
+        EXPECT_EQ(options.TimeLimitMin, before.TimeLimitMin);
+        EXPECT_EQ(options.QuestionNumberLimit, before.QuestionNumberLimit);
+    }
+}
+
 TEST(PlayerCommandLine, OverridesTouchOnlyTheNamedOptions) {
     TManagerOptions options(nullptr);
     options.RandomQuestions = false;

@@ -505,8 +505,18 @@ void TCheckButton::DoButtonClick() {
     TRectButton::DoButtonClick();
 }
 
+namespace {
+
+// The check box stands 10 pixels in and is 13 wide; its caption keeps this
+// gap from it and as much from the right edge.
+constexpr int kCheckCaptionLeft = 10 + 13 + 6;
+constexpr int kCheckCaptionRight = 6;
+
+}  // namespace
+
 int TCheckButton::GetCaptionWidth() const {
-    return QFontMetrics(CaptionFont(FontSize())).horizontalAdvance(StripAmpersands(Caption())) + 23;
+    return QFontMetrics(CaptionFont(FontSize())).horizontalAdvance(StripAmpersands(Caption())) + kCheckCaptionLeft +
+           kCheckCaptionRight;
 }
 
 void TCheckButton::PaintButton(QPainter& APainter) {
@@ -530,7 +540,9 @@ void TCheckButton::PaintButton(QPainter& APainter) {
     const QFontMetrics metrics(f);
     APainter.setFont(f);
     APainter.setPen(Qt::white);
-    const int x = (w - (metrics.horizontalAdvance(text) + 23)) / 2 + 23;
+    // Centred in the room right of the box, never closer to it than the gap.
+    const int x = kCheckCaptionLeft +
+                  std::max(0, (w - kCheckCaptionLeft - kCheckCaptionRight - metrics.horizontalAdvance(text)) / 2);
     APainter.drawText(x, (h - metrics.height()) / 2 + metrics.ascent(), text);
 }
 

@@ -24,6 +24,18 @@ TZELListItem* TReviewListView::Add() {
     return item;
 }
 
+void TReviewListView::AddRows(int ACount) {
+    if (ACount <= 0)
+        return;
+    FItems.reserve(FItems.size() + size_t(ACount));
+    for (int i = 0; i < ACount; ++i) {
+        auto item = std::make_unique<TZELListItem>();
+        item->SubItems = {QString(), QString(), QString()};
+        FItems.push_back(std::move(item));
+    }
+    SetItemCount(ItemCount() + FixedRows());
+}
+
 void TReviewListView::ProcessLocalizedText(const QString& AText) {
     SetCaptionList(AText.split(QLatin1Char('|')));
     AdjustColumns();
@@ -58,6 +70,19 @@ int TReviewListView::MarkedColumnLeast() const {
                     SkinPicture(QStringLiteral("CHECK_ICO")).width()) + 10;
 }
 
+int TReviewListView::NumberColumnNeed() const {
+    // The largest number has as many digits as the row count; each digit is
+    // taken as wide as the widest one.
+    const QFontMetrics metrics(font());
+    int digit = 0;
+    for (char16_t c = u'0'; c <= u'9'; ++c)
+        digit = std::max(digit, metrics.horizontalAdvance(QChar(c)));
+    const int numbers = int(QString::number(std::max(ItemCount(), 1)).size()) * digit + 8;
+    // The caption is drawn centred: a pixel each side is enough.
+    const int caption = QFontMetrics(HeaderFont()).horizontalAdvance(CaptionList().value(0)) + 2;
+    return std::max({FDefaultColWidths[0], numbers, caption});
+}
+
 int TReviewListView::AnswerColumnNeed() const {
     // The cell draws its text in the list's own font with 3 pixels each side.
     const QFontMetrics metrics(font());
@@ -71,14 +96,15 @@ int TReviewListView::AnswerColumnNeed() const {
 int TReviewListView::WidthNeeded() const {
     const int answer = std::max(ColCount() == 4 ? 65 : FDefaultColWidths[1], AnswerColumnNeed());
     const int result = ColCount() == 4 ? FDefaultColWidths[3] : 0;
-    return FDefaultColWidths[0] + answer + MarkedColumnLeast() + result;
+    return NumberColumnNeed() + answer + MarkedColumnLeast() + result;
 }
 
 void TReviewListView::AdjustColumns() {
     if (Win7LargeFonts)
         SetDefaultRowHeight(30);
     SetFixedRowHeight(30);
-    SetColWidths(0, FDefaultColWidths[0]);
+    const int need = AnswerColumnNeed();
+    SetColWidths(0, NumberColumnNeed());
     if (ColCount() == 4) {
         SetColWidths(1, 65);
         SetColWidths(2, FDefaultColWidths[2]);
@@ -90,7 +116,7 @@ void TReviewListView::AdjustColumns() {
     // The marked column holds a small check: an answer that its column cuts
     // takes the marked column's room first, down to that column's caption.
     const int least = MarkedColumnLeast();
-    const int lacking = AnswerColumnNeed() - ColWidths(1);
+    const int lacking = need - ColWidths(1);
     if (lacking > 0) {
         const int given = std::clamp(lacking, 0, std::max(0, ColWidths(2) - least));
         SetColWidths(2, ColWidths(2) - given);
@@ -101,8 +127,8 @@ void TReviewListView::AdjustColumns() {
         total += ColWidths(col);
     // A list wider than the columns (the window widened it for its answers)
     // gives the answers what they still lack.
-    if (width() > total && AnswerColumnNeed() > ColWidths(1)) {
-        const int grown = std::min(width() - total, AnswerColumnNeed() - ColWidths(1));
+    if (width() > total && need > ColWidths(1)) {
+        const int grown = std::min(width() - total, need - ColWidths(1));
         SetColWidths(1, ColWidths(1) + grown);
         total += grown;
     }
@@ -111,7 +137,7 @@ void TReviewListView::AdjustColumns() {
     // column from the answers' unused room first; then from the marked
     // column, then from the answer column.
     if (width() > 0 && total > width() && ColCount() == 3) {
-        const int spare = std::max(0, ColWidths(1) - std::max(40, AnswerColumnNeed()));
+        const int spare = std::max(0, ColWidths(1) - std::max(40, need));
         const int given = std::min(total - width(), spare);
         SetColWidths(1, ColWidths(1) - given);
         total -= given;

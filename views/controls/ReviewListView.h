@@ -20,6 +20,9 @@ public:
     // The grid's Add, with the three review sub-items (answer, mark,
     // result) present and empty.
     TZELListItem* Add() override;
+    // ACount rows like Add's, the row count set once: a refill of thousands
+    // of questions lays the list out once, not once per row.
+    void AddRows(int ACount);
     // All four column captions, whatever the columns shown now: the result
     // column comes and goes.
     void ProcessLocalizedText(const QString& AText) override;
@@ -40,7 +43,9 @@ public:
     // The result pictures in Russian.
     bool RussianLanguage = false;
 
-    // Header 30 high; widths from DefaultColWidths with the answer column
+    // Header 30 high; the number column as wide as its default, its caption
+    // and the largest row number need; the other widths from
+    // DefaultColWidths with the answer column
     // at 65 (four columns) or 136 (three). An answer text wider than its
     // column takes the marked column's room (down to its caption's width)
     // and then what the list has beyond its columns; columns that would
@@ -69,6 +74,8 @@ protected:
 
 private:
     int MarkedColumnLeast() const;
+    int NumberColumnNeed() const;
+    // Measures every row's answer: once per layout.
     int AnswerColumnNeed() const;
 
     bool FShowResultCol = false;

@@ -197,6 +197,15 @@ void TZELDrawGrid::SortBySubItemText(int ASubItem, bool ADescending) {
               [](const QString& A, const QString& B) { return CompareListText(A, B) < 0; }, ADescending);
 }
 
+void TZELDrawGrid::SelectItem(const TZELListItem* AItem) {
+    const auto found =
+        std::find_if(FItems.begin(), FItems.end(), [AItem](const auto& AOwned) { return AOwned.get() == AItem; });
+    if (found == FItems.end())
+        return;
+    SetRow(FixedRows() + int(found - FItems.begin()));
+    UpdateSelectedCells();
+}
+
 int TZELDrawGrid::SortDirection(int ACol) const {
     return ACol >= 0 && ACol < int(FSortDirections.size()) ? FSortDirections[ACol] : 0;
 }

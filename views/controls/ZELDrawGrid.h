@@ -109,6 +109,9 @@ public:
     void SetItemCount(int AValue);
     int SelCount() const;
     TZELListItem* FirstSelected() const;
+    // Makes the row showing AItem the current and selected one (nothing for
+    // an item the grid does not hold).
+    void SelectItem(const TZELListItem* AItem);
 
     int OrderCol = 0;         // column of the last sort request
     bool DrawCaption = true;  // header captions are drawn
@@ -159,8 +162,8 @@ protected:
     // becomes 0, 0 becomes 1), any other value is taken as it is.
     static int NextSortDirection(int AStored, int ASortDirection);
     // Sorts the items by the keys AKeyOf takes from them, ordered by ALess
-    // (ascending form); equal keys keep their order. The selection mirror
-    // follows, then the grid repaints.
+    // (ascending form); equal keys keep their order. The row selected before
+    // stays selected wherever it moves, then the grid repaints.
     template <typename TKeyOf, typename TLess>
     void SortItems(TKeyOf AKeyOf, TLess ALess, bool ADescending);
     // The text columns: by SubItems[ASubItem] in the list text order.
@@ -226,6 +229,7 @@ void TZELDrawGrid::SortItems(TKeyOf AKeyOf, TLess ALess, bool ADescending) {
     // Each key is taken once; the sort then moves keys and rows together.
     using TKey = std::decay_t<decltype(AKeyOf(std::declval<const TZELListItem&>()))>;
     using TKeyed = std::pair<TKey, std::unique_ptr<TZELListItem>>;
+    const TZELListItem* selected = FirstSelected();
     std::vector<TKeyed> keyed;
     keyed.reserve(FItems.size());
     for (auto& item : FItems) {
@@ -240,6 +244,9 @@ void TZELDrawGrid::SortItems(TKeyOf AKeyOf, TLess ALess, bool ADescending) {
                          [&](const TKeyed& A, const TKeyed& B) { return ALess(A.first, B.first); });
     for (size_t i = 0; i < keyed.size(); ++i)
         FItems[i] = std::move(keyed[i].second);
+    // The selection belongs to the record, not to the place it stood in.
+    if (selected)
+        SelectItem(selected);
     UpdateSelectedCells();
     update();
 }

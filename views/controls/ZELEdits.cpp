@@ -13,6 +13,15 @@
 
 namespace zel {
 
+void TMyEdit::keyPressEvent(QKeyEvent* AEvent) {
+    const Qt::KeyboardModifiers modifiers = AEvent->modifiers();
+    if (modifiers.testFlag(Qt::AltModifier) && !modifiers.testFlag(Qt::ControlModifier)) {
+        AEvent->ignore();
+        return;
+    }
+    QLineEdit::keyPressEvent(AEvent);
+}
+
 // ---- TZELEdit1 ----
 
 TZELEdit1::TZELEdit1(QWidget* AOwner) : QLineEdit(AOwner), FBorderColor(RGBColor(kBorderColor)) {

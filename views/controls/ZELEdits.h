@@ -18,6 +18,12 @@ class TMyEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit TMyEdit(QWidget* AOwner = nullptr) : QLineEdit(AOwner) { setAlignment(Qt::AlignCenter); }
+
+protected:
+    // Alt with a key is a hot key, also one whose command is disabled now:
+    // it types nothing here (Ctrl+Alt, which some keyboards type with,
+    // still does).
+    void keyPressEvent(QKeyEvent* AEvent) override;
 };
 
 class TZELEdit1 : public QLineEdit {
