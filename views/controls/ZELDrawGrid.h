@@ -162,8 +162,8 @@ protected:
     // becomes 0, 0 becomes 1), any other value is taken as it is.
     static int NextSortDirection(int AStored, int ASortDirection);
     // Sorts the items by the keys AKeyOf takes from them, ordered by ALess
-    // (ascending form); equal keys keep their order. The row selected before
-    // stays selected wherever it moves, then the grid repaints.
+    // (ascending form); equal keys keep their order. A single row selected
+    // before stays selected wherever it moves, then the grid repaints.
     template <typename TKeyOf, typename TLess>
     void SortItems(TKeyOf AKeyOf, TLess ALess, bool ADescending);
     // The text columns: by SubItems[ASubItem] in the list text order.
@@ -229,7 +229,9 @@ void TZELDrawGrid::SortItems(TKeyOf AKeyOf, TLess ALess, bool ADescending) {
     // Each key is taken once; the sort then moves keys and rows together.
     using TKey = std::decay_t<decltype(AKeyOf(std::declval<const TZELListItem&>()))>;
     using TKeyed = std::pair<TKey, std::unique_ptr<TZELListItem>>;
-    const TZELListItem* selected = FirstSelected();
+    // One record picked keeps its selection wherever it moves; a range of
+    // rows stays the range shown (a range of records would scatter).
+    const TZELListItem* selected = SelCount() == 1 ? FirstSelected() : nullptr;
     std::vector<TKeyed> keyed;
     keyed.reserve(FItems.size());
     for (auto& item : FItems) {

@@ -271,7 +271,8 @@ TEST(CheckButton, ToggleComesBeforeTheHandler) {
     button.SetCaption(QStringLiteral("&Mark"));
     QFont at13 = button.font();
     at13.setPointSize(13);
-    EXPECT_EQ(button.CaptionWidth(), QFontMetrics(at13).horizontalAdvance(QStringLiteral("Mark")) + 23);
+    // The caption keeps 6 pixels from the box and from the right edge.
+    EXPECT_EQ(button.CaptionWidth(), QFontMetrics(at13).horizontalAdvance(QStringLiteral("Mark")) + 23 + 12);
 }
 
 TEST(PopupButton, MenuOpensAboveTheButtonAndTheReleaseClicks) {
