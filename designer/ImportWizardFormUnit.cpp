@@ -1397,6 +1397,35 @@ std::function<bool(const QString&, const QString&)> AskImportPassword(QWidget* A
     };
 }
 
+TImportPacer::TImportPacer(std::function<void(const QString&)> AShowComment)
+    : FShowComment(std::move(AShowComment)) {
+    FRan.start();
+    FTold.start();
+}
+
+bool TImportPacer::Comment(const QString& AText) {
+    FComment = AText;
+    FCommentWaits = true;
+    if (FTold.elapsed() < kImportCommentPaceMs)
+        return false;
+    Flush();
+    return true;
+}
+
+void TImportPacer::Flush() {
+    if (!FCommentWaits)
+        return;
+    FCommentWaits = false;
+    FTold.restart();
+    FShowComment(FComment);
+}
+
+void TImportPacer::RunEvents() {
+    Flush();
+    QApplication::processEvents();
+    FRan.restart();
+}
+
 void ImportIntoWindow(TZELDesignerMainForm& AWindow, TIWOptions& AOptions, TExamParser* AParser,
                       const std::vector<bool>* AItems, TZELImportParser* ASource, const TImportHooks& AHooks) {
     TExamFile& file = AWindow.ExamFile();
@@ -1462,52 +1491,28 @@ void RunImportWizard(TZELDesignerMainForm& AWindow) {
         hooks.OnError = [&AWindow](const QString& AText) { ShowError(&AWindow, AText); };
         // The wizard shows the import's progress on its own page. The import
         // runs on this thread: its steps let the wizard repaint and hear its
-        // Cancel. Told once per question, which a source of a hundred
-        // thousand questions makes as many times, the label changes and the
-        // events run only when the bar moves or a few milliseconds have
-        // passed, never once per question.
-        QElapsedTimer ran;
-        ran.start();
-        QElapsedTimer told;
-        told.start();
-        QString comment;
-        bool commentWaits = false;
-        const auto showComment = [&] {
-            if (!commentWaits)
-                return;
-            commentWaits = false;
-            told.restart();
-            wizard.ProgressCommentLabel()->setText(comment);
-        };
-        const auto runEvents = [&] {
-            showComment();
-            QApplication::processEvents();
-            ran.restart();
-        };
+        // Cancel, at the pace the window keeps.
+        TImportPacer pacer([&wizard](const QString& AText) { wizard.ProgressCommentLabel()->setText(AText); });
         hooks.OnProgress = [&](int APercent) {
             if (wizard.ProgressBar()->value() == APercent)
                 return;
-            showComment();
+            pacer.Flush();
             wizard.ProgressBar()->setValue(APercent);
-            runEvents();
+            pacer.RunEvents();
         };
         hooks.OnComment = [&](const QString& AText) {
-            comment = AText;
-            commentWaits = true;
-            if (told.elapsed() >= kImportCommentPaceMs) {
-                showComment();
+            if (pacer.Comment(AText))
                 wizard.ProgressCommentLabel()->repaint();
-            }
         };
         // Asked inside a large question too: the wizard runs its events there
         // so that its Cancel is heard.
         hooks.OnCancelQuery = [&] {
-            if (ran.elapsed() >= kImportEventsPaceMs)
-                runEvents();
+            if (pacer.EventsDue())
+                pacer.RunEvents();
             return wizard.ImportCancelRequested();
         };
         hooks.OnAdded = [&] {
-            showComment();
+            pacer.Flush();
             wizard.ImportAdded();
         };
         ImportIntoWindow(AWindow, AOptions, AParser, AItems, ASource, hooks);

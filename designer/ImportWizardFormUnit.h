@@ -17,6 +17,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QWidget>
 
@@ -433,9 +434,31 @@ struct TImportHooks;
 
 // While questions are added, the windows that show it run their events at
 // most this often (so Cancel answers at once) and change their comment at
-// most this often: adding is told once per question.
+// most this often: adding is told once per question, which a source of a
+// hundred thousand questions makes as many times.
 constexpr int kImportEventsPaceMs = 20;
 constexpr int kImportCommentPaceMs = 40;
+
+// Keeps those two paces for one import window: the latest comment waits
+// until its pace has passed (or the bar moves), the events until theirs.
+class TImportPacer {
+public:
+    explicit TImportPacer(std::function<void(const QString&)> AShowComment);
+    // AText becomes the comment; true when it was shown now.
+    bool Comment(const QString& AText);
+    // Shows a comment that still waits.
+    void Flush();
+    bool EventsDue() const { return FRan.elapsed() >= kImportEventsPaceMs; }
+    // Shows what waits and runs the window's events.
+    void RunEvents();
+
+private:
+    std::function<void(const QString&)> FShowComment;
+    QElapsedTimer FRan;
+    QElapsedTimer FTold;
+    QString FComment;
+    bool FCommentWaits = false;
+};
 
 // Imports what the wizard or the command line hands over into the window's
 // open document, or into a new one named after the source when none is open.

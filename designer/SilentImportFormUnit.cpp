@@ -144,40 +144,20 @@ void TSilentImportForm::StartImport() {
         if (FError.isEmpty() && !FCancelled)
             FError = AText;
     };
-    // Adding is told once per question, which a source of a hundred
-    // thousand questions makes as many times: the comment changes and the
-    // events run only when the bar moves or a few milliseconds have passed.
-    QElapsedTimer ran;
-    ran.start();
-    QElapsedTimer told;
-    told.start();
-    QString comment;
-    bool commentWaits = false;
-    const auto showComment = [&] {
-        if (!commentWaits)
-            return;
-        commentWaits = false;
-        told.restart();
-        ShowComment(comment);
-    };
+    TImportPacer pacer([this](const QString& AText) { ShowComment(AText); });
     hooks.OnProgress = [&](int APercent) {
         if (FProgressBar->value() == APercent)
             return;
-        showComment();
+        pacer.Flush();
         FProgressBar->setValue(APercent);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    hooks.OnComment = [&](const QString& AText) {
-        comment = AText;
-        commentWaits = true;
-        if (told.elapsed() >= kImportCommentPaceMs)
-            showComment();
-    };
+    hooks.OnComment = [&](const QString& AText) { pacer.Comment(AText); };
     // Past this point the import can no longer be taken back (the new
     // document is being shown): Cancel goes grey at once, not only when the
     // window closes.
     hooks.OnAdded = [&] {
-        showComment();
+        pacer.Flush();
         FAddingQuestions = false;
         FCancelled = false;
         FCancelButton->setEnabled(false);
@@ -186,11 +166,8 @@ void TSilentImportForm::StartImport() {
     // Asked while the questions are added, inside a large one too: the
     // window runs its events here so that its Cancel is heard.
     hooks.OnCancelQuery = [&] {
-        if (ran.elapsed() >= kImportEventsPaceMs) {
-            showComment();
-            QApplication::processEvents();
-            ran.restart();
-        }
+        if (pacer.EventsDue())
+            pacer.RunEvents();
         return FCancelled;
     };
     // The parse runs off this thread, so the window repaints and its bar
