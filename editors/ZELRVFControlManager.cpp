@@ -22,6 +22,7 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -30,6 +31,15 @@ namespace zel {
 int ActionTag(const QAction* AAction) { return AAction ? AAction->data().toInt() : 0; }
 
 namespace {
+
+// True when the selection holds a character of text, not only pictures or
+// controls (each one object character) and blanks.
+bool SelectionHoldsText(const TZELdit& AEditor) {
+    const QString selected = AEditor.textCursor().selectedText();
+    return std::any_of(selected.cbegin(), selected.cend(), [](QChar AChar) {
+        return AChar != QChar::ObjectReplacementCharacter && !AChar.isSpace();
+    });
+}
 
 // Rich text pasted into a choice loses its links: a choice is clicked to be
 // chosen, and a link there would open a browser instead.
@@ -252,6 +262,10 @@ void TZELRVFControlManager::ApplyStyleConversion(QAction* ASender) {
     if (!editor->HasSelection()) {
         caret = editor->CaretPosition();
         editor->SelectCurrentWord();
+        // A picture or control beside the caret is no word to restyle: the
+        // look is kept for what is typed next instead.
+        if (editor->HasSelection() && !SelectionHoldsText(*editor))
+            editor->SetCaretPosition(caret);
         if (!editor->HasSelection())
             caret = -1;
     }

@@ -25,9 +25,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -357,6 +362,141 @@ TEST_F(FormattingBarInWindowTest, APendingBoldHoldsAcrossPauses) {
 
 TEST_F(FormattingBarInWindowTest, APendingItalicHoldsAcrossPauses) {
     PendingLookHolds(Qt::Key_I, "acFormattingItalic", &TFontInfo::Italic);
+}
+
+// Where an author meets a text cell first, each with Ctrl+B pressed before
+// anything is typed there: a new question's empty text shown again after
+// another node, its explanation after a line end, a choice, the exam's
+// description, and the question text with the file saved (Ctrl+S) in the
+// pause between the words; typed key by key and through an input method's
+// preedit and commit. Every word typed after it stays bold.
+TEST_F(FormattingBarInWindowTest, APendingBoldHoldsInEveryFirstState) {
+    enum TState { stShownAgain, stExplanationAfterEnter, stChoice, stDescription, stSavedInPause, stInputMethod };
+    const struct {
+        TState State;
+        const char* Name;
+    } states[] = {{stShownAgain, "empty question shown again"},
+                  {stExplanationAfterEnter, "explanation after a line end"},
+                  {stChoice, "a choice"},
+                  {stDescription, "the exam's description"},
+                  {stSavedInPause, "saved in the pause"},
+                  {stInputMethod, "through an input method"}};
+    for (const auto& row : states) {
+        SCOPED_TRACE(row.Name);
+        TZELdit* cell = nullptr;
+        if (row.State == stDescription) {
+            test::ClickTreeNode(Window->ExamTreeView(), Window->ExamFile().ExamTree().FirstTop());
+            ASSERT_FALSE(TextCells().empty());
+            cell = TextCells().front();
+            ClickInto(cell);
+            Type(QStringLiteral("plain "));
+        } else {
+            TTreeNode* node = AddQuestion(qtSingleChoice);
+            if (row.State == stShownAgain) {
+                test::ClickTreeNode(Window->ExamTreeView(), Exam()->Child(0));
+                test::ClickTreeNode(Window->ExamTreeView(), node);
+            }
+            const std::vector<TZELdit*> cells = TextCells();
+            ASSERT_GE(cells.size(), 3u);
+            cell = row.State == stChoice ? cells[1] : row.State == stExplanationAfterEnter ? cells.back() : cells.front();
+            ClickInto(cell);
+            if (row.State == stExplanationAfterEnter) {
+                Type(QStringLiteral("plain"));
+                Key(Qt::Key_Return);
+            }
+        }
+        Key(Qt::Key_B, Qt::ControlModifier);
+        ASSERT_TRUE(Command("acFormattingBold")->isChecked());
+        const QString words[] = {QStringLiteral("wordone"), QStringLiteral(" wordtwo")};
+        for (const QString& word : words) {
+            if (row.State == stInputMethod) {
+                // Shown as preedit while it is typed, then committed.
+                QString typed;
+                for (const QChar c : word) {
+                    typed += c;
+                    QInputMethodEvent preedit(
+                        typed, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, typed.size(), 1, QVariant())});
+                    QApplication::sendEvent(cell, &preedit);
+                    QTest::qWait(20);
+                }
+                QInputMethodEvent commit;
+                commit.setCommitString(typed);
+                QApplication::sendEvent(cell, &commit);
+            } else {
+                Type(word);
+            }
+            QTest::qWait(400);
+            if (row.State == stSavedInPause && &word == &words[0]) {
+                Key(Qt::Key_S, Qt::ControlModifier);
+                ASSERT_TRUE(QFileInfo::exists(Path));
+                ASSERT_TRUE(cell->hasFocus());
+            }
+            QTest::qWait(900);
+        }
+        Key(Qt::Key_Return);
+        Type(QStringLiteral("wordthree"));
+        QTest::qWait(200);
+        for (const char* word : {"wordone", "wordtwo", "wordthree"})
+            EXPECT_TRUE(FontOf(cell, QString::fromLatin1(word)).Bold()) << word;
+        EXPECT_TRUE(Command("acFormattingBold")->isChecked());
+        if (row.State == stDescription || row.State == stExplanationAfterEnter) {
+            EXPECT_FALSE(FontOf(cell, QStringLiteral("plain")).Bold());
+        }
+    }
+}
+
+// A picture put in first through Insert Picture (its file typed into the
+// dialog), then Ctrl+B with the caret after the picture or before it: the
+// picture is no word to make bold, so the words typed next take the look.
+TEST_F(FormattingBarInWindowTest, APendingBoldHoldsBesideAPicture) {
+    const QString picture = QFileInfo(Path).dir().filePath(QStringLiteral("dot.png"));
+    QImage dot(12, 10, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    ASSERT_TRUE(dot.save(picture));
+    QAction* insert = Command("acEditInsertPicture");
+    ASSERT_NE(insert, nullptr);
+    QWidget* button = nullptr;
+    for (QToolBar* bar : Window->findChildren<QToolBar*>())
+        if (QWidget* widget = bar->widgetForAction(insert); widget && widget->isVisible())
+            button = widget;
+    ASSERT_NE(button, nullptr);
+    for (const bool before : {false, true}) {
+        SCOPED_TRACE(before ? "caret before the picture" : "caret after the picture");
+        AddQuestion(qtSingleChoice);
+        TZELdit* cell = TextCells().front();
+        ClickInto(cell);
+        // The author types the file's name into the dialog and presses Enter.
+        bool chosen = false;
+        QTimer::singleShot(300, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->focusWidget())
+                return;
+            QTest::keyClicks(dialog->focusWidget(), picture);
+            QTest::qWait(100);
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+            chosen = true;
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::qWait(200);
+        ASSERT_TRUE(chosen);
+        // The window takes the focus back once the dialog is gone (offscreen
+        // there is no window manager to give it back its activation).
+        if (!Window->isActiveWindow())
+            QApplication::setActiveWindow(Window.get());
+        ASSERT_TRUE(QTest::qWaitFor([cell] { return cell->hasFocus(); }, 3000));
+        ASSERT_TRUE(cell->toPlainText().contains(QChar::ObjectReplacementCharacter));
+        if (before)
+            Key(Qt::Key_Home);
+        Key(Qt::Key_B, Qt::ControlModifier);
+        EXPECT_TRUE(Command("acFormattingBold")->isChecked());
+        Type(QStringLiteral("wordone"));
+        QTest::qWait(1200);
+        Type(QStringLiteral(" wordtwo"));
+        QTest::qWait(200);
+        for (const char* word : {"wordone", "wordtwo"})
+            EXPECT_TRUE(FontOf(cell, QString::fromLatin1(word)).Bold()) << word;
+        EXPECT_TRUE(Command("acFormattingBold")->isChecked());
+    }
 }
 
 // A testlet's overview and a page of its case study are text cells like the
