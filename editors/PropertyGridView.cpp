@@ -173,15 +173,18 @@ QTreeWidgetItem* TPropertyInspector::ItemOf(const TPropertyRow* ARow) const {
     return nullptr;
 }
 
-void TPropertyInspector::Add(TPropertyRow* ARow, QTreeWidgetItem* AParent) {
-    auto* item = AParent ? new QTreeWidgetItem(AParent) : new QTreeWidgetItem(this);
+// The rows are made apart from the view and handed to it at once: a row
+// spanned or expanded while in the view lays out every row again.
+QTreeWidgetItem* TPropertyInspector::Add(TPropertyRow* ARow, QTreeWidgetItem* AParent) {
+    auto* item = new QTreeWidgetItem;
+    if (AParent)
+        AParent->addChild(item);
     item->setData(0, kRowRole, QVariant::fromValue(static_cast<void*>(ARow)));
     item->setText(0, ARow->DisplayName);
     if (ARow->IsCategory()) {
         QFont bold = item->font(0);
         bold.setBold(true);
         item->setFont(0, bold);
-        item->setFirstColumnSpanned(true);
         std::vector<TPropertyRow*> children;
         for (int i = 0; i < ARow->ChildCount(); ++i)
             children.push_back(ARow->Child(i));
@@ -191,7 +194,6 @@ void TPropertyInspector::Add(TPropertyRow* ARow, QTreeWidgetItem* AParent) {
             });
         for (TPropertyRow* child : children)
             Add(child, item);
-        item->setExpanded(ARow->Expanded);
     } else {
         item->setText(1, ARow->Blank ? QString() : ARow->Value);
         if (ARow->Enabled) {
@@ -203,6 +205,7 @@ void TPropertyInspector::Add(TPropertyRow* ARow, QTreeWidgetItem* AParent) {
             item->setForeground(1, grey);
         }
     }
+    return item;
 }
 
 void TPropertyInspector::Refresh() {
@@ -218,12 +221,18 @@ void TPropertyInspector::Refresh() {
             std::stable_sort(children.begin(), children.end(), [](const TPropertyRow* A, const TPropertyRow* B) {
                 return A->DisplayName.compare(B->DisplayName, Qt::CaseInsensitive) < 0;
             });
+        QList<QTreeWidgetItem*> items;
         for (TPropertyRow* row : children)
-            Add(row, nullptr);
+            items.append(Add(row, nullptr));
+        addTopLevelItems(items);
         setRootIsDecorated(!root.SortByName);
-        expandAll();
+        // Expanded while the view's layout is still to come, spanned after
+        // it: each then costs no layout of its own.
         for (QTreeWidgetItemIterator it(this); *it; ++it)
             (*it)->setExpanded(RowOf(*it) ? RowOf(*it)->Expanded : true);
+        for (QTreeWidgetItemIterator it(this); *it; ++it)
+            if (RowOf(*it) && RowOf(*it)->IsCategory())
+                (*it)->setFirstColumnSpanned(true);
     }
     ApplyDivider();
     FRefreshing = false;

@@ -43,7 +43,7 @@ protected:
 private:
     void FollowSelection();
     void ApplyDivider();
-    void Add(TPropertyRow* ARow, QTreeWidgetItem* AParent);
+    QTreeWidgetItem* Add(TPropertyRow* ARow, QTreeWidgetItem* AParent);
 
     TPropertyGrid* FGrid = nullptr;
     bool FRefreshing = false;
