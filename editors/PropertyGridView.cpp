@@ -208,9 +208,81 @@ QTreeWidgetItem* TPropertyInspector::Add(TPropertyRow* ARow, QTreeWidgetItem* AP
     return item;
 }
 
+namespace {
+
+// The rows in the order they show, each with its depth.
+void ShownOrder(const TPropertyRow& AParent, bool ASorted, int ADepth,
+                std::vector<std::pair<TPropertyRow*, int>>& AOrder) {
+    std::vector<TPropertyRow*> children;
+    for (int i = 0; i < AParent.ChildCount(); ++i)
+        children.push_back(AParent.Child(i));
+    if (ASorted)
+        std::stable_sort(children.begin(), children.end(), [](const TPropertyRow* A, const TPropertyRow* B) {
+            return A->DisplayName.compare(B->DisplayName, Qt::CaseInsensitive) < 0;
+        });
+    for (TPropertyRow* child : children) {
+        AOrder.emplace_back(child, ADepth);
+        if (child->IsCategory())
+            ShownOrder(*child, child->SortByName, ADepth + 1, AOrder);
+    }
+}
+
+}  // namespace
+
+bool TPropertyInspector::RefreshInPlace() {
+    // Selecting the next question of a kind gives rows of the same names:
+    // they take the new values where they stand, and nothing is laid out.
+    if (!FGrid || state() == QAbstractItemView::EditingState ||
+        rootIsDecorated() != !FGrid->Root().SortByName)
+        return false;
+    std::vector<std::pair<TPropertyRow*, int>> order;
+    ShownOrder(FGrid->Root(), FGrid->Root().SortByName, 0, order);
+    std::vector<QTreeWidgetItem*> items;
+    for (QTreeWidgetItemIterator it(this); *it; ++it)
+        items.push_back(*it);
+    if (items.size() != order.size() || items.empty())
+        return false;
+    for (size_t i = 0; i < items.size(); ++i) {
+        int depth = 0;
+        for (QTreeWidgetItem* parent = items[i]->parent(); parent; parent = parent->parent())
+            ++depth;
+        // The rows the items stood for may be gone: only the items are read.
+        const TPropertyRow* row = order[i].first;
+        if (depth != order[i].second || items[i]->text(0) != row->DisplayName ||
+            items[i]->isFirstColumnSpanned() != row->IsCategory())
+            return false;
+    }
+    const QBrush grey = palette().brush(QPalette::Disabled, QPalette::Text);
+    for (size_t i = 0; i < items.size(); ++i) {
+        QTreeWidgetItem* item = items[i];
+        TPropertyRow* row = order[i].first;
+        item->setData(0, kRowRole, QVariant::fromValue(static_cast<void*>(row)));
+        if (item->isExpanded() != row->Expanded && (row->IsCategory() || !row->Expanded))
+            item->setExpanded(row->Expanded);
+        if (row->IsCategory())
+            continue;
+        item->setText(1, row->Blank ? QString() : row->Value);
+        if (row->Enabled) {
+            item->setFlags(item->flags() | Qt::ItemIsEditable);
+            item->setData(0, Qt::ForegroundRole, QVariant());
+            item->setData(1, Qt::ForegroundRole, QVariant());
+        } else {
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            item->setForeground(0, grey);
+            item->setForeground(1, grey);
+        }
+    }
+    return true;
+}
+
 void TPropertyInspector::Refresh() {
     FRefreshQueued = false;
     FRefreshing = true;
+    if (RefreshInPlace()) {
+        FRefreshing = false;
+        FollowSelection();
+        return;
+    }
     clear();
     if (FGrid) {
         TPropertyRow& root = FGrid->Root();

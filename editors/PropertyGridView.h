@@ -42,6 +42,7 @@ protected:
 
 private:
     void FollowSelection();
+    bool RefreshInPlace();
     void ApplyDivider();
     QTreeWidgetItem* Add(TPropertyRow* ARow, QTreeWidgetItem* AParent);
 
