@@ -19,7 +19,6 @@ namespace zel {
 
 namespace {
 
-constexpr int kRowRole = Qt::UserRole + 1;
 // The value column never gets narrower than this while names are widened.
 constexpr int kMinValueWidth = 90;
 // Room the name column keeps past its longest name.
@@ -161,7 +160,7 @@ void TPropertyInspector::SetGrid(TPropertyGrid* AGrid) {
 }
 
 TPropertyRow* TPropertyInspector::RowOf(const QTreeWidgetItem* AItem) const {
-    return AItem ? static_cast<TPropertyRow*>(AItem->data(0, kRowRole).value<void*>()) : nullptr;
+    return AItem ? FRows.value(AItem) : nullptr;
 }
 
 QTreeWidgetItem* TPropertyInspector::ItemOf(const TPropertyRow* ARow) const {
@@ -179,7 +178,7 @@ QTreeWidgetItem* TPropertyInspector::Add(TPropertyRow* ARow, QTreeWidgetItem* AP
     auto* item = new QTreeWidgetItem;
     if (AParent)
         AParent->addChild(item);
-    item->setData(0, kRowRole, QVariant::fromValue(static_cast<void*>(ARow)));
+    FRows.insert(item, ARow);
     item->setText(0, ARow->DisplayName);
     if (ARow->IsCategory()) {
         QFont bold = item->font(0);
@@ -256,12 +255,19 @@ bool TPropertyInspector::RefreshInPlace() {
     for (size_t i = 0; i < items.size(); ++i) {
         QTreeWidgetItem* item = items[i];
         TPropertyRow* row = order[i].first;
-        item->setData(0, kRowRole, QVariant::fromValue(static_cast<void*>(row)));
+        // Each change of an item is announced to the view: only what
+        // differs is set.
+        FRows.insert(item, row);
         if (item->isExpanded() != row->Expanded && (row->IsCategory() || !row->Expanded))
             item->setExpanded(row->Expanded);
         if (row->IsCategory())
             continue;
-        item->setText(1, row->Blank ? QString() : row->Value);
+        const QString value = row->Blank ? QString() : row->Value;
+        if (item->text(1) != value)
+            item->setText(1, value);
+        const bool editable = item->flags() & Qt::ItemIsEditable;
+        if (row->Enabled == editable)
+            continue;
         if (row->Enabled) {
             item->setFlags(item->flags() | Qt::ItemIsEditable);
             item->setData(0, Qt::ForegroundRole, QVariant());
@@ -284,6 +290,7 @@ void TPropertyInspector::Refresh() {
         return;
     }
     clear();
+    FRows.clear();
     if (FGrid) {
         TPropertyRow& root = FGrid->Root();
         std::vector<TPropertyRow*> children;
