@@ -115,6 +115,9 @@ void TDesignFrame::InitializeControls() {
         FRichViewEdit = new TCellStack(this);
         FRichViewEdit->setObjectName(QStringLiteral("QuestionRichViewEdit"));
         FRichViewEdit->SetStyle(StyleLink);
+        // Its text tables serve the next question of the same shape: making
+        // a table's cells is most of what showing a question costs.
+        FRichViewEdit->SetKeepsTables(true);
         pages->addWidget(FRichViewEdit, 0, 0);
         HookTextCells(FRichViewEdit);
         connect(FRichViewEdit, &TCellStack::CellMade, this, [](TZELdit* ACell) {

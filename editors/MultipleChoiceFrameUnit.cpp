@@ -73,7 +73,7 @@ void TMultipleChoiceRichViewEditWrapper::CreateTables() {
                                                               QStringLiteral("0"));
     // The caption of the choices heads their table: one frame around both.
     FChoiceListTable = FQuestionRichViewEdit->AddTable(ChoicesCaption(), FChoiceCount + 1,
-                                                       QStringLiteral("0"));
+                                                       QStringLiteral("0"), false);
     for (int i = 0; i < FChoiceCount; ++i) {
         // Made before the table had its name here: set up as later rows are.
         FChoiceListTable->Cell(i + 1)->ChoiceCellMark = 1;

@@ -19,7 +19,6 @@ namespace zel {
 
 namespace {
 
-constexpr int kRowRole = Qt::UserRole + 1;
 // The value column never gets narrower than this while names are widened.
 constexpr int kMinValueWidth = 90;
 // Room the name column keeps past its longest name.
@@ -161,7 +160,7 @@ void TPropertyInspector::SetGrid(TPropertyGrid* AGrid) {
 }
 
 TPropertyRow* TPropertyInspector::RowOf(const QTreeWidgetItem* AItem) const {
-    return AItem ? static_cast<TPropertyRow*>(AItem->data(0, kRowRole).value<void*>()) : nullptr;
+    return AItem ? FRows.value(AItem) : nullptr;
 }
 
 QTreeWidgetItem* TPropertyInspector::ItemOf(const TPropertyRow* ARow) const {
@@ -173,15 +172,18 @@ QTreeWidgetItem* TPropertyInspector::ItemOf(const TPropertyRow* ARow) const {
     return nullptr;
 }
 
-void TPropertyInspector::Add(TPropertyRow* ARow, QTreeWidgetItem* AParent) {
-    auto* item = AParent ? new QTreeWidgetItem(AParent) : new QTreeWidgetItem(this);
-    item->setData(0, kRowRole, QVariant::fromValue(static_cast<void*>(ARow)));
+// The rows are made apart from the view and handed to it at once: a row
+// spanned or expanded while in the view lays out every row again.
+QTreeWidgetItem* TPropertyInspector::Add(TPropertyRow* ARow, QTreeWidgetItem* AParent) {
+    auto* item = new QTreeWidgetItem;
+    if (AParent)
+        AParent->addChild(item);
+    FRows.insert(item, ARow);
     item->setText(0, ARow->DisplayName);
     if (ARow->IsCategory()) {
         QFont bold = item->font(0);
         bold.setBold(true);
         item->setFont(0, bold);
-        item->setFirstColumnSpanned(true);
         std::vector<TPropertyRow*> children;
         for (int i = 0; i < ARow->ChildCount(); ++i)
             children.push_back(ARow->Child(i));
@@ -191,7 +193,6 @@ void TPropertyInspector::Add(TPropertyRow* ARow, QTreeWidgetItem* AParent) {
             });
         for (TPropertyRow* child : children)
             Add(child, item);
-        item->setExpanded(ARow->Expanded);
     } else {
         item->setText(1, ARow->Blank ? QString() : ARow->Value);
         if (ARow->Enabled) {
@@ -203,12 +204,93 @@ void TPropertyInspector::Add(TPropertyRow* ARow, QTreeWidgetItem* AParent) {
             item->setForeground(1, grey);
         }
     }
+    return item;
+}
+
+namespace {
+
+// The rows in the order they show, each with its depth.
+void ShownOrder(const TPropertyRow& AParent, bool ASorted, int ADepth,
+                std::vector<std::pair<TPropertyRow*, int>>& AOrder) {
+    std::vector<TPropertyRow*> children;
+    for (int i = 0; i < AParent.ChildCount(); ++i)
+        children.push_back(AParent.Child(i));
+    if (ASorted)
+        std::stable_sort(children.begin(), children.end(), [](const TPropertyRow* A, const TPropertyRow* B) {
+            return A->DisplayName.compare(B->DisplayName, Qt::CaseInsensitive) < 0;
+        });
+    for (TPropertyRow* child : children) {
+        AOrder.emplace_back(child, ADepth);
+        if (child->IsCategory())
+            ShownOrder(*child, child->SortByName, ADepth + 1, AOrder);
+    }
+}
+
+}  // namespace
+
+bool TPropertyInspector::RefreshInPlace() {
+    // Selecting the next question of a kind gives rows of the same names:
+    // they take the new values where they stand, and nothing is laid out.
+    if (!FGrid || state() == QAbstractItemView::EditingState ||
+        rootIsDecorated() != !FGrid->Root().SortByName)
+        return false;
+    std::vector<std::pair<TPropertyRow*, int>> order;
+    ShownOrder(FGrid->Root(), FGrid->Root().SortByName, 0, order);
+    std::vector<QTreeWidgetItem*> items;
+    for (QTreeWidgetItemIterator it(this); *it; ++it)
+        items.push_back(*it);
+    if (items.size() != order.size() || items.empty())
+        return false;
+    for (size_t i = 0; i < items.size(); ++i) {
+        int depth = 0;
+        for (QTreeWidgetItem* parent = items[i]->parent(); parent; parent = parent->parent())
+            ++depth;
+        // The rows the items stood for may be gone: only the items are read.
+        const TPropertyRow* row = order[i].first;
+        if (depth != order[i].second || items[i]->text(0) != row->DisplayName ||
+            items[i]->isFirstColumnSpanned() != row->IsCategory())
+            return false;
+    }
+    const QBrush grey = palette().brush(QPalette::Disabled, QPalette::Text);
+    for (size_t i = 0; i < items.size(); ++i) {
+        QTreeWidgetItem* item = items[i];
+        TPropertyRow* row = order[i].first;
+        // Each change of an item is announced to the view: only what
+        // differs is set.
+        FRows.insert(item, row);
+        if (item->isExpanded() != row->Expanded && (row->IsCategory() || !row->Expanded))
+            item->setExpanded(row->Expanded);
+        if (row->IsCategory())
+            continue;
+        const QString value = row->Blank ? QString() : row->Value;
+        if (item->text(1) != value)
+            item->setText(1, value);
+        const bool editable = item->flags() & Qt::ItemIsEditable;
+        if (row->Enabled == editable)
+            continue;
+        if (row->Enabled) {
+            item->setFlags(item->flags() | Qt::ItemIsEditable);
+            item->setData(0, Qt::ForegroundRole, QVariant());
+            item->setData(1, Qt::ForegroundRole, QVariant());
+        } else {
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            item->setForeground(0, grey);
+            item->setForeground(1, grey);
+        }
+    }
+    return true;
 }
 
 void TPropertyInspector::Refresh() {
     FRefreshQueued = false;
     FRefreshing = true;
+    if (RefreshInPlace()) {
+        FRefreshing = false;
+        FollowSelection();
+        return;
+    }
     clear();
+    FRows.clear();
     if (FGrid) {
         TPropertyRow& root = FGrid->Root();
         std::vector<TPropertyRow*> children;
@@ -218,12 +300,18 @@ void TPropertyInspector::Refresh() {
             std::stable_sort(children.begin(), children.end(), [](const TPropertyRow* A, const TPropertyRow* B) {
                 return A->DisplayName.compare(B->DisplayName, Qt::CaseInsensitive) < 0;
             });
+        QList<QTreeWidgetItem*> items;
         for (TPropertyRow* row : children)
-            Add(row, nullptr);
+            items.append(Add(row, nullptr));
+        addTopLevelItems(items);
         setRootIsDecorated(!root.SortByName);
-        expandAll();
+        // Expanded while the view's layout is still to come, spanned after
+        // it: each then costs no layout of its own.
         for (QTreeWidgetItemIterator it(this); *it; ++it)
             (*it)->setExpanded(RowOf(*it) ? RowOf(*it)->Expanded : true);
+        for (QTreeWidgetItemIterator it(this); *it; ++it)
+            if (RowOf(*it) && RowOf(*it)->IsCategory())
+                (*it)->setFirstColumnSpanned(true);
     }
     ApplyDivider();
     FRefreshing = false;

@@ -4,6 +4,7 @@
 // screenless grid. Typed values go back to the grid, whose checks decide;
 // a refused value shows the kept one again.
 
+#include <QHash>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
@@ -42,10 +43,14 @@ protected:
 
 private:
     void FollowSelection();
+    bool RefreshInPlace();
     void ApplyDivider();
-    void Add(TPropertyRow* ARow, QTreeWidgetItem* AParent);
+    QTreeWidgetItem* Add(TPropertyRow* ARow, QTreeWidgetItem* AParent);
 
     TPropertyGrid* FGrid = nullptr;
+    // The grid row each item shows (kept beside the items: setting it on an
+    // item would announce a change of the item to the view).
+    QHash<const QTreeWidgetItem*, TPropertyRow*> FRows;
     bool FRefreshing = false;
     bool FRefreshQueued = false;
     bool FApplyingDivider = false;

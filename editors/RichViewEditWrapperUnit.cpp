@@ -124,8 +124,8 @@ TCellStack::TCellStack(QWidget* AParent) : QScrollArea(AParent) {
     setWidget(FContent);
 }
 
-TEditTable* TCellStack::AddTable(const QString& ACaption, int ARowCount, const QString& ATag) {
-    for (auto spare = FSpareTables.begin(); spare != FSpareTables.end(); ++spare) {
+TEditTable* TCellStack::AddTable(const QString& ACaption, int ARowCount, const QString& ATag, bool AKeepable) {
+    for (auto spare = FSpareTables.begin(); AKeepable && spare != FSpareTables.end(); ++spare) {
         TEditTable* table = *spare;
         if (table->RowCount() != ARowCount || table->Tag() != ATag || table->CaptionLabel()->text() != ACaption)
             continue;
@@ -142,6 +142,8 @@ TEditTable* TCellStack::AddTable(const QString& ACaption, int ARowCount, const Q
     auto* table = new TEditTable(ACaption, ARowCount, ATag, FContent);
     FLayout->insertWidget(FLayout->count() - 1, table);
     FTables.push_back(table);
+    if (!AKeepable)
+        FUnkeptTables.push_back(table);
     for (int row = 1; row < table->RowCount(); ++row)
         AdoptCell(table, table->Cell(row));
     connect(table, &TEditTable::CellMade, this, [this, table](TZELdit* ACell) { AdoptCell(table, ACell); });
@@ -172,7 +174,7 @@ void TCellStack::LayoutTables() {
 void TCellStack::ClearTables() {
     FCurrentCell = nullptr;
     for (TEditTable* table : FTables) {
-        if (!FKeepsTables) {
+        if (!FKeepsTables || std::find(FUnkeptTables.begin(), FUnkeptTables.end(), table) != FUnkeptTables.end()) {
             delete table;
             continue;
         }
@@ -185,6 +187,7 @@ void TCellStack::ClearTables() {
         FSpareTables.push_back(table);
     }
     FTables.clear();
+    FUnkeptTables.clear();
 }
 
 std::vector<TZELdit*> TCellStack::Cells() const {

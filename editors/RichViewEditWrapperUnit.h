@@ -60,7 +60,9 @@ public:
     void SetStyle(TRVStyle* AStyle) { FStyle = AStyle; }
     TRVStyle* Style() const { return FStyle; }
 
-    TEditTable* AddTable(const QString& ACaption, int ARowCount, const QString& ATag);
+    // A table that is not AKeepable (its rows carry controls of their own)
+    // is always made anew and deleted when removed.
+    TEditTable* AddTable(const QString& ACaption, int ARowCount, const QString& ATag, bool AKeepable = true);
     int TableCount() const { return static_cast<int>(FTables.size()); }
     TEditTable* Table(int AIndex) const { return FTables.at(AIndex); }
     TEditTable* TableOf(const TZELdit* ACell) const;
@@ -100,6 +102,7 @@ private:
     QVBoxLayout* FLayout;
     std::vector<TEditTable*> FTables;
     std::vector<TEditTable*> FSpareTables;
+    std::vector<TEditTable*> FUnkeptTables;
     bool FKeepsTables = false;
     QPointer<TZELdit> FCurrentCell;
     TRVStyle* FStyle = nullptr;

@@ -310,6 +310,69 @@ TEST_F(ReplaceTest, ReplaceAllChangesChoicesAndTheExplanationInBothDirections) {
     }
 }
 
+// The page keeps its text cells from question to question: each question
+// shows its own texts only, undo brings back nothing of the one before, and
+// Replace All with whole word reaches a blank's answer and explanation.
+TEST_F(ReplaceTest, QuestionsSharingThePageShowOnlyTheirOwnTextsAndReplaceAllReachesTheAnswers) {
+    Window->Action(L("acFileNew"))->trigger();
+    Select(Exam()->Child(0));
+    Window->NewQuestion(8, false);
+    Window->NewQuestion(8, false);
+    QApplication::processEvents();
+    ASSERT_EQ(Exam()->ChildCount(), 3);
+    auto type = [](TZELdit* ACell, const QString& AText) {
+        ACell->setFocus();
+        QApplication::processEvents();
+        QTest::keyClicks(ACell, AText);
+    };
+    // Question 2: question, its one answer and the explanation.
+    test::ClickTreeNode(Window->ExamTreeView(), Exam()->Child(1));
+    std::vector<TZELdit*> cells = CellsOf(Visible());
+    ASSERT_EQ(cells.size(), 3u);
+    type(cells[0], L("Fill the cat"));
+    type(cells[1], L("cat"));
+    type(cells[2], L("A cat why"));
+    // Question 3: the question only, the word inside another word.
+    test::ClickTreeNode(Window->ExamTreeView(), Exam()->Child(2));
+    cells = CellsOf(Visible());
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_EQ(cells[1]->toPlainText(), QString());
+    EXPECT_EQ(cells[2]->toPlainText(), QString());
+    type(cells[0], L("Plain cats"));
+    cells[2]->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(cells[2], Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cells[2]->toPlainText(), QString());
+
+    test::ClickTreeNode(Window->ExamTreeView(), Exam()->Child(0));
+    Window->Action(L("acEditReplace"))->trigger();
+    Dialog = &ReplaceDialog(Window.get());
+    QTest::keyClicks(Dialog->FindTextEdit(), L("cat"));
+    QTest::keyClicks(Dialog->ReplaceTextEdit(), L("dog"));
+    QCheckBox* whole = Dialog->MatchWholeWordCheckBox();
+    QTest::mouseClick(whole, Qt::LeftButton, {}, QPoint(6, whole->height() / 2));
+    ASSERT_TRUE(whole->isChecked());
+    QTest::mouseClick(Dialog->ReplaceAllButton(), Qt::LeftButton);
+    EXPECT_EQ(Boxes, QStringList{L("Cannot find \"cat\".")});
+    // The last replaced question is on show.
+    EXPECT_EQ(HolderOfNode(Window->ExamTreeView()->FocusedNode()), HolderOfNode(Exam()->Child(1)));
+    Dialog->hide();
+
+    test::ClickTreeNode(Window->ExamTreeView(), Exam()->Child(2));
+    cells = CellsOf(Visible());
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_EQ(cells[0]->toPlainText(), L("Plain cats"));
+    EXPECT_EQ(cells[1]->toPlainText(), QString());
+    EXPECT_EQ(cells[2]->toPlainText(), QString());
+    test::ClickTreeNode(Window->ExamTreeView(), Exam()->Child(1));
+    cells = CellsOf(Visible());
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_EQ(cells[0]->toPlainText(), L("Fill the dog"));
+    EXPECT_EQ(cells[1]->toPlainText(), L("dog"));
+    EXPECT_EQ(cells[2]->toPlainText(), L("A dog why"));
+    EXPECT_TRUE(File().NeedSaving());
+}
+
 // A click on a tree item leaves the keys with the tree: Delete right after
 // it asks to delete what is selected and edits no text, whether the page on
 // show was another one or already the one the clicked question needs.
