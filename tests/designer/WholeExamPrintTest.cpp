@@ -160,6 +160,9 @@ QByteArray ShortQuestionsFile(int AQuestions) {
     return test::SaveToBytes(document);
 }
 
+// The size of the picture that is a choice of the file below.
+constexpr QSize kChoicePicture(1300, 520);
+
 // An exam of every kind whose pictures are wider than narrow columns: the
 // picture kinds' backgrounds (a hot area of 1200 pixels among them), a
 // picture at the end of a question's text and exhibits; the
@@ -184,6 +187,17 @@ QByteArray WidePicturesFile() {
     test::AppendBlocks(text, text.QuestionData(), {block.SaveToBytes(), test::RichBlock(L("The east one."))});
     text.CorrectAnswerCount = 1;
     test::AppendStrings(text, text.CorrectAnswerData(), {L("east")});
+    // A choice that is a picture: it stands in the choice's cell, right of
+    // its letter.
+    auto& choice = dynamic_cast<TMultipleChoiceQuestion&>(*document.ExamCollection().AddNewQuestion(exam, 0));
+    TRichDocument plan;
+    plan.AddPicture(TRichPicture::FromData(test::PictureFile(kChoicePicture.width(), kChoicePicture.height(), "JPEG",
+                                                             Qt::darkBlue)));
+    choice.ChoiceCount = 2;
+    test::AppendBlocks(choice, choice.QuestionData(),
+                       {test::RichBlock(L("Which plan shows the east wing?")), plan.SaveToBytes(),
+                        test::RichBlock(L("Neither")), test::RichBlock(QString())});
+    choice.SetCorrectAnswerString(L("A"));
     return test::SaveToBytes(document);
 }
 
@@ -524,10 +538,17 @@ TEST_F(WholeExamPrintTest, EveryPictureFitsTheColumnOfThePageSetUpInPrintAndPrev
     {
         TRichDocument data;
         GetPrintData(Window->ExamFile().Document(), data, Printing()->PrintOptions, false, {});
-        for (const TRichItem& item : data.Items)
+        for (const TRichItem& item : data.Items) {
             pictures += item.Kind == rikPicture;
+            // A choice's picture stands in its table.
+            if (const TRichTable* table = item.Kind == rikTable ? item.Table() : nullptr)
+                for (int r = 0; r < table->RowCount(); ++r)
+                    for (int c = 0; c < table->ColCount(); ++c)
+                        for (const TRichItem& inner : table->Cell(r, c).Document.Items)
+                            pictures += inner.Kind == rikPicture;
+        }
     }
-    ASSERT_GE(pictures, 12);
+    ASSERT_GE(pictures, 13);
 
     struct TCase {
         int Sides;
@@ -560,10 +581,20 @@ TEST_F(WholeExamPrintTest, EveryPictureFitsTheColumnOfThePageSetUpInPrintAndPrev
         EXPECT_EQ(images.size(), pictures);
         const double column = c.Page.width() - 2 * c.Sides;
         const double body = c.Page.height() - 40;
+        // The letter's column of a choice is 21 pixels at 96 per inch.
+        const double choiceCell = column - 21 * 25.4 / 96;
+        int choicePictures = 0;
         for (const test::TPdfImage& image : images) {
             EXPECT_LE(image.WidthMm(), column + 0.5) << "page " << image.Page << ", " << image.Width << " pixels";
             EXPECT_LE(image.HeightMm(), body + 0.5) << "page " << image.Page << ", " << image.Height << " pixels";
+            if (QSize(image.Width, image.Height) != kChoicePicture)
+                continue;
+            ++choicePictures;
+            EXPECT_LE(image.WidthMm(), choiceCell + 0.2) << "page " << image.Page;
+            // Fitted to the cell, not shrunk far past it.
+            EXPECT_GE(image.WidthMm(), choiceCell - 3) << "page " << image.Page;
         }
+        EXPECT_EQ(choicePictures, 1);
 
         // The preview lays out those pages on that paper.
         ChooseFromFileMenu("acFilePrintPreview");
