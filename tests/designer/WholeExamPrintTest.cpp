@@ -17,6 +17,7 @@
 #include "import/ImportTempFolders.h"
 #include "model/ZELExam.h"
 #include "model/ZELExamCollection.h"
+#include "model/RichTextRoutines.h"
 #include "model/ZELQuestion.h"
 #include "support/model/ExamFileFixture.h"
 #include "support/model/QuestionFixtures.h"
@@ -204,7 +205,9 @@ QByteArray WidePicturesFile() {
 // Questions whose text runs down the pages by a line more each time, each
 // followed by a question with a picture: ending its text (even groups) or
 // as its one exhibit (odd ones, of a fill-in-the-blank or a choice
-// question). Somewhere each picture meets a page's foot.
+// question; some texts have a line all in bold, some choice questions a
+// case study before the exhibit). Somewhere each picture meets a page's
+// foot.
 QByteArray PicturesAtPageFeetFile(int AGroups) {
     TZELExamDocument document;
     TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
@@ -225,16 +228,28 @@ QByteArray PicturesAtPageFeetFile(int AGroups) {
         if (g % 2 == 0) {
             text.AddPicture(TRichPicture::FromData(test::PictureFile(520, 300, "JPEG", Qt::darkRed)));
             add(text.SaveToBytes());
-        } else if (g % 4 == 1) {
+            continue;
+        }
+        // The author's own bold line is part of the text, not a heading.
+        if (g % 8 >= 5)
+            text.AddText(L("Refer to the exhibit."), PreviewHeadingStyle, 0);
+        if (g % 4 == 1) {
             text.AddText(L("The exhibit shows the floor."), 0, 0);
             SetPictureExhibits(add(text.SaveToBytes()), {QSize(520, 300)});
         } else {
-            // A choice question: its choices follow the exhibit.
+            // A choice question: its choices follow the exhibit, its case
+            // study comes before it.
             auto& choice = dynamic_cast<TMultipleChoiceQuestion&>(*document.ExamCollection().AddNewQuestion(exam, 0));
             choice.ChoiceCount = 3;
-            test::AppendBlocks(choice, choice.QuestionData(),
-                               {text.SaveToBytes(), test::RichBlock(L("East")), test::RichBlock(L("West")),
-                                test::RichBlock(L("North")), test::RichBlock(QString())});
+            QList<QByteArray> blocks{text.SaveToBytes()};
+            if (g % 8 == 7) {
+                choice.HasCaseStudy = true;
+                choice.CaseStudyTitle = L("Branch office");
+                blocks << test::RichBlock(L("The branch has two floors and one server room."));
+            }
+            blocks << test::RichBlock(L("East")) << test::RichBlock(L("West")) << test::RichBlock(L("North"))
+                   << test::RichBlock(QString());
+            test::AppendBlocks(choice, choice.QuestionData(), blocks);
             choice.SetCorrectAnswerString(L("A"));
             SetPictureExhibits(choice, {QSize(520, 300)});
         }
@@ -615,7 +630,7 @@ TEST_F(WholeExamPrintTest, EveryPictureFitsTheColumnOfThePageSetUpInPrintAndPrev
 TEST_F(WholeExamPrintTest, AQuestionsNumberAndTextGoOverWithTheirPicture) {
     if (!HasPdfText() || QStandardPaths::findExecutable(L("pdfimages")).isEmpty())
         GTEST_SKIP() << "poppler-utils is not installed";
-    constexpr int kGroups = 40;
+    constexpr int kGroups = 64;
     const QString path = Dir.filePath(L("feet.zel"));
     ASSERT_TRUE(WriteBytes(path, PicturesAtPageFeetFile(kGroups)));
     OpenWindowOn(path);
@@ -638,7 +653,11 @@ TEST_F(WholeExamPrintTest, AQuestionsNumberAndTextGoOverWithTheirPicture) {
     for (int g = 0; g < kGroups; ++g) {
         const int number = 2 * g + 2;
         const int page = pageOf(number);
-        EXPECT_EQ(page, images[g].Page) << "question " << number << (g % 2 ? " (exhibit)" : " (in its text)");
+        EXPECT_EQ(page, images[g].Page) << "question " << number
+                                        << (g % 2 == 0     ? " (in its text)"
+                                            : g % 8 == 7   ? " (exhibit after a case study)"
+                                            : g % 8 >= 5   ? " (exhibit after a bold line)"
+                                                           : " (exhibit)");
         // The question went over: its number heads the page.
         if (page > 1 && pageOf(number - 1) == page - 1)
             ++headsOfPages;
