@@ -663,6 +663,65 @@ TEST_F(WholeExamPrintTest, AQuestionsNumberAndTextGoOverWithTheirPicture) {
             ++headsOfPages;
     }
     EXPECT_GE(headsOfPages, 2);
+
+    // The preview lays out the same pages.
+    ChooseFromFileMenu("acFilePrintPreview");
+    ASSERT_EQ(Window->ViewMode(), vmPrintPreview);
+    QTest::qWait(50);
+    EXPECT_EQ(Frame()->PageCount(), pages.size());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(Window->ViewMode(), vmDesign);
+}
+
+// A case study too long to go over with its question's number and exhibit
+// stays where it starts, under its title: it is not moved on alone.
+TEST_F(WholeExamPrintTest, ALongCaseStudyStaysUnderItsTitle) {
+    if (!HasPdfText())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    TZELExamDocument document;
+    TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
+    QStringList words;
+    for (int i = 0; i < 1400; ++i)
+        words << L("room%1").arg(i);
+    QList<int> fillerLines;
+    for (int lines = 4; lines <= 28; lines += 8) {
+        auto& filler = dynamic_cast<TFillInTheBlankQuestion&>(*document.ExamCollection().AddNewQuestion(exam, 8));
+        TRichDocument notes;
+        for (int line = 0; line < lines; ++line)
+            notes.AddText(L("Line %1 of the notes before the case.").arg(line + 1), 0, 0);
+        test::AppendBlocks(filler, filler.QuestionData(), {notes.SaveToBytes(), test::RichBlock(QString())});
+        auto& choice = dynamic_cast<TMultipleChoiceQuestion&>(*document.ExamCollection().AddNewQuestion(exam, 0));
+        choice.ChoiceCount = 2;
+        choice.HasCaseStudy = true;
+        choice.CaseStudyTitle = L("Branch %1").arg(lines);
+        test::AppendBlocks(choice, choice.QuestionData(),
+                           {test::RichBlock(L("Which room holds the servers?")),
+                            test::RichBlock(L("Case%1begins ").arg(lines) + words.join(QLatin1Char(' '))),
+                            test::RichBlock(L("East")), test::RichBlock(L("West")), test::RichBlock(QString())});
+        choice.SetCorrectAnswerString(L("A"));
+        SetPictureExhibits(choice, {QSize(520, 300)});
+        fillerLines << lines;
+    }
+    const QString path = Dir.filePath(L("case.zel"));
+    ASSERT_TRUE(WriteBytes(path, test::SaveToBytes(document)));
+    OpenWindowOn(path);
+    ASSERT_TRUE(Window->ExamFile().IsOpened()) << Boxes.join(L("; ")).toStdString();
+    const QString pdf = Dir.filePath(L("case.pdf"));
+    PrintFromMenu(pdf);
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
+    const QStringList pages = PdfPages(pdf);
+    const auto pageOf = [&pages](const QString& AText) {
+        for (int p = 0; p < pages.size(); ++p)
+            if (pages[p].contains(AText))
+                return p + 1;
+        return 0;
+    };
+    for (int lines : fillerLines) {
+        SCOPED_TRACE(lines);
+        const int title = pageOf(L("Branch %1 %2").arg(lines).arg(LocalizedText(L("CASE_STUDY_FOR_PRINT"))));
+        ASSERT_GT(title, 0);
+        EXPECT_EQ(pageOf(L("Case%1begins").arg(lines)), title);
+    }
 }
 
 // The preview by keys alone: the File menu opens it, End and Home go to the
