@@ -4,6 +4,7 @@
 #include "designer/PrintFormUnit.h"
 #include "designer/PrintProgressFormUnit.h"
 #include "designer/PrintRules.h"
+#include "model/RichTextRoutines.h"
 #include "model/ZELExamCollection.h"
 #include "model/ZELExamDocument.h"
 #include "model/ZELQuestion.h"
@@ -117,8 +118,10 @@ void KeepHeadingsWithNext(TRichDocument& ADocument, TRVStyle& ASheet) {
         bool HoldsPicture = false;    // has a picture in it
         bool TextThenPicture = false; // a picture after something else in it
         bool TextTitle = false;       // a question's number, "Explanation/Reference:"
+        bool CaseStudy = false;       // a question's case-study title
         bool Plain = true;            // no table, page break or control in it
     };
+    const QString caseStudyTitle = LocalizedText(QStringLiteral("CASE_STUDY_FOR_PRINT"));
     const QString explanationTitle = LocalizedText(QStringLiteral("EXPLANATION_REFERENCE_TITLE")) + QLatin1Char(':');
     const QRegularExpression questionNumber(
         QLatin1Char('^') + QRegularExpression::escape(LocalizedText(QStringLiteral("QUESTION_UPPER"))) +
@@ -134,7 +137,10 @@ void KeepHeadingsWithNext(TRichDocument& ADocument, TRVStyle& ASheet) {
         QString text;
         for (int i = first; i < last; ++i) {
             const TRichItem& item = ADocument.Item(i);
-            paragraph.Heading = paragraph.Heading && item.IsText() && item.StyleNo == kHeadingStyle;
+            // A heading is the print's own line: an author's line all in
+            // bold inside a question's text is part of that text.
+            paragraph.Heading =
+                paragraph.Heading && item.IsText() && item.StyleNo == kHeadingStyle && item.Tag == PreviewTag;
             paragraph.Plain = paragraph.Plain && item.Kind != rikTable && item.Kind != rikPageBreak &&
                               item.Kind != rikControl;
             paragraph.HoldsPicture = paragraph.HoldsPicture || item.Kind == rikPicture;
@@ -145,6 +151,7 @@ void KeepHeadingsWithNext(TRichDocument& ADocument, TRVStyle& ASheet) {
         paragraph.QuestionNumber = paragraph.Heading && questionNumber.match(text).hasMatch();
         paragraph.Picture = ADocument.Item(first).Kind == rikPicture;
         paragraph.TextTitle = paragraph.QuestionNumber || (paragraph.Heading && text == explanationTitle);
+        paragraph.CaseStudy = paragraph.Heading && text.endsWith(QLatin1Char(' ') + caseStudyTitle);
         paragraphs.append(paragraph);
         first = last;
     }
@@ -158,10 +165,14 @@ void KeepHeadingsWithNext(TRichDocument& ADocument, TRVStyle& ASheet) {
         // A question's number or the explanation's title and the text
         // after it stay with a picture in that text, so that the text does
         // not end a page whose next shows its picture.
+        // A question's case study belongs to its head, before its exhibits.
+        const auto inHead = [&](int AParagraph) {
+            return !paragraphs[AParagraph].Heading || (paragraphs[p].QuestionNumber && paragraphs[AParagraph].CaseStudy);
+        };
         int heading = p + 1;
         bool plain = true;
         int picture = -1;
-        for (; heading < paragraphs.size() && !paragraphs[heading].Heading; ++heading) {
+        for (; heading < paragraphs.size() && inHead(heading); ++heading) {
             if (picture < 0 && paragraphs[heading].HoldsPicture)
                 picture = heading;
             plain = plain && paragraphs[heading].Plain;

@@ -456,7 +456,7 @@ TEST_F(ExamPrintingTest, AQuestionsNumberAndTextAreKeptWhereAPictureFollowsThem)
         {"drop and connect", 7, false, false, true},
         {"multiple choice", 0, false, false, false},
         {"multiple choice with an exhibit", 1, true, false, true},
-        {"multiple choice with a case study before its exhibit", 0, true, true, false},
+        {"multiple choice with a case study before its exhibit", 0, true, true, true},
         {"fill in the blank", 8, false, false, false},
     };
     for (const TCase& c : cases) {

@@ -17,6 +17,7 @@
 #include "import/ImportTempFolders.h"
 #include "model/ZELExam.h"
 #include "model/ZELExamCollection.h"
+#include "model/RichTextRoutines.h"
 #include "model/ZELQuestion.h"
 #include "support/model/ExamFileFixture.h"
 #include "support/model/QuestionFixtures.h"
@@ -160,6 +161,9 @@ QByteArray ShortQuestionsFile(int AQuestions) {
     return test::SaveToBytes(document);
 }
 
+// The size of the picture that is a choice of the file below.
+constexpr QSize kChoicePicture(1300, 520);
+
 // An exam of every kind whose pictures are wider than narrow columns: the
 // picture kinds' backgrounds (a hot area of 1200 pixels among them), a
 // picture at the end of a question's text and exhibits; the
@@ -184,13 +188,26 @@ QByteArray WidePicturesFile() {
     test::AppendBlocks(text, text.QuestionData(), {block.SaveToBytes(), test::RichBlock(L("The east one."))});
     text.CorrectAnswerCount = 1;
     test::AppendStrings(text, text.CorrectAnswerData(), {L("east")});
+    // A choice that is a picture: it stands in the choice's cell, right of
+    // its letter.
+    auto& choice = dynamic_cast<TMultipleChoiceQuestion&>(*document.ExamCollection().AddNewQuestion(exam, 0));
+    TRichDocument plan;
+    plan.AddPicture(TRichPicture::FromData(test::PictureFile(kChoicePicture.width(), kChoicePicture.height(), "JPEG",
+                                                             Qt::darkBlue)));
+    choice.ChoiceCount = 2;
+    test::AppendBlocks(choice, choice.QuestionData(),
+                       {test::RichBlock(L("Which plan shows the east wing?")), plan.SaveToBytes(),
+                        test::RichBlock(L("Neither")), test::RichBlock(QString())});
+    choice.SetCorrectAnswerString(L("A"));
     return test::SaveToBytes(document);
 }
 
 // Questions whose text runs down the pages by a line more each time, each
 // followed by a question with a picture: ending its text (even groups) or
 // as its one exhibit (odd ones, of a fill-in-the-blank or a choice
-// question). Somewhere each picture meets a page's foot.
+// question; some texts have a line all in bold, some choice questions a
+// case study before the exhibit). Somewhere each picture meets a page's
+// foot.
 QByteArray PicturesAtPageFeetFile(int AGroups) {
     TZELExamDocument document;
     TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
@@ -211,16 +228,28 @@ QByteArray PicturesAtPageFeetFile(int AGroups) {
         if (g % 2 == 0) {
             text.AddPicture(TRichPicture::FromData(test::PictureFile(520, 300, "JPEG", Qt::darkRed)));
             add(text.SaveToBytes());
-        } else if (g % 4 == 1) {
+            continue;
+        }
+        // The author's own bold line is part of the text, not a heading.
+        if (g % 8 >= 5)
+            text.AddText(L("Refer to the exhibit."), PreviewHeadingStyle, 0);
+        if (g % 4 == 1) {
             text.AddText(L("The exhibit shows the floor."), 0, 0);
             SetPictureExhibits(add(text.SaveToBytes()), {QSize(520, 300)});
         } else {
-            // A choice question: its choices follow the exhibit.
+            // A choice question: its choices follow the exhibit, its case
+            // study comes before it.
             auto& choice = dynamic_cast<TMultipleChoiceQuestion&>(*document.ExamCollection().AddNewQuestion(exam, 0));
             choice.ChoiceCount = 3;
-            test::AppendBlocks(choice, choice.QuestionData(),
-                               {text.SaveToBytes(), test::RichBlock(L("East")), test::RichBlock(L("West")),
-                                test::RichBlock(L("North")), test::RichBlock(QString())});
+            QList<QByteArray> blocks{text.SaveToBytes()};
+            if (g % 8 == 7) {
+                choice.HasCaseStudy = true;
+                choice.CaseStudyTitle = L("Branch office");
+                blocks << test::RichBlock(L("The branch has two floors and one server room."));
+            }
+            blocks << test::RichBlock(L("East")) << test::RichBlock(L("West")) << test::RichBlock(L("North"))
+                   << test::RichBlock(QString());
+            test::AppendBlocks(choice, choice.QuestionData(), blocks);
             choice.SetCorrectAnswerString(L("A"));
             SetPictureExhibits(choice, {QSize(520, 300)});
         }
@@ -524,10 +553,17 @@ TEST_F(WholeExamPrintTest, EveryPictureFitsTheColumnOfThePageSetUpInPrintAndPrev
     {
         TRichDocument data;
         GetPrintData(Window->ExamFile().Document(), data, Printing()->PrintOptions, false, {});
-        for (const TRichItem& item : data.Items)
+        for (const TRichItem& item : data.Items) {
             pictures += item.Kind == rikPicture;
+            // A choice's picture stands in its table.
+            if (const TRichTable* table = item.Kind == rikTable ? item.Table() : nullptr)
+                for (int r = 0; r < table->RowCount(); ++r)
+                    for (int c = 0; c < table->ColCount(); ++c)
+                        for (const TRichItem& inner : table->Cell(r, c).Document.Items)
+                            pictures += inner.Kind == rikPicture;
+        }
     }
-    ASSERT_GE(pictures, 12);
+    ASSERT_GE(pictures, 13);
 
     struct TCase {
         int Sides;
@@ -560,10 +596,20 @@ TEST_F(WholeExamPrintTest, EveryPictureFitsTheColumnOfThePageSetUpInPrintAndPrev
         EXPECT_EQ(images.size(), pictures);
         const double column = c.Page.width() - 2 * c.Sides;
         const double body = c.Page.height() - 40;
+        // The letter's column of a choice is 21 pixels at 96 per inch.
+        const double choiceCell = column - 21 * 25.4 / 96;
+        int choicePictures = 0;
         for (const test::TPdfImage& image : images) {
             EXPECT_LE(image.WidthMm(), column + 0.5) << "page " << image.Page << ", " << image.Width << " pixels";
             EXPECT_LE(image.HeightMm(), body + 0.5) << "page " << image.Page << ", " << image.Height << " pixels";
+            if (QSize(image.Width, image.Height) != kChoicePicture)
+                continue;
+            ++choicePictures;
+            EXPECT_LE(image.WidthMm(), choiceCell + 0.2) << "page " << image.Page;
+            // Fitted to the cell, not shrunk far past it.
+            EXPECT_GE(image.WidthMm(), choiceCell - 3) << "page " << image.Page;
         }
+        EXPECT_EQ(choicePictures, 1);
 
         // The preview lays out those pages on that paper.
         ChooseFromFileMenu("acFilePrintPreview");
@@ -584,7 +630,7 @@ TEST_F(WholeExamPrintTest, EveryPictureFitsTheColumnOfThePageSetUpInPrintAndPrev
 TEST_F(WholeExamPrintTest, AQuestionsNumberAndTextGoOverWithTheirPicture) {
     if (!HasPdfText() || QStandardPaths::findExecutable(L("pdfimages")).isEmpty())
         GTEST_SKIP() << "poppler-utils is not installed";
-    constexpr int kGroups = 40;
+    constexpr int kGroups = 64;
     const QString path = Dir.filePath(L("feet.zel"));
     ASSERT_TRUE(WriteBytes(path, PicturesAtPageFeetFile(kGroups)));
     OpenWindowOn(path);
@@ -607,12 +653,75 @@ TEST_F(WholeExamPrintTest, AQuestionsNumberAndTextGoOverWithTheirPicture) {
     for (int g = 0; g < kGroups; ++g) {
         const int number = 2 * g + 2;
         const int page = pageOf(number);
-        EXPECT_EQ(page, images[g].Page) << "question " << number << (g % 2 ? " (exhibit)" : " (in its text)");
+        EXPECT_EQ(page, images[g].Page) << "question " << number
+                                        << (g % 2 == 0     ? " (in its text)"
+                                            : g % 8 == 7   ? " (exhibit after a case study)"
+                                            : g % 8 >= 5   ? " (exhibit after a bold line)"
+                                                           : " (exhibit)");
         // The question went over: its number heads the page.
         if (page > 1 && pageOf(number - 1) == page - 1)
             ++headsOfPages;
     }
     EXPECT_GE(headsOfPages, 2);
+
+    // The preview lays out the same pages.
+    ChooseFromFileMenu("acFilePrintPreview");
+    ASSERT_EQ(Window->ViewMode(), vmPrintPreview);
+    QTest::qWait(50);
+    EXPECT_EQ(Frame()->PageCount(), pages.size());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(Window->ViewMode(), vmDesign);
+}
+
+// A case study too long to go over with its question's number and exhibit
+// stays where it starts, under its title: it is not moved on alone.
+TEST_F(WholeExamPrintTest, ALongCaseStudyStaysUnderItsTitle) {
+    if (!HasPdfText())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    TZELExamDocument document;
+    TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
+    QStringList words;
+    for (int i = 0; i < 1400; ++i)
+        words << L("room%1").arg(i);
+    QList<int> fillerLines;
+    for (int lines = 4; lines <= 28; lines += 8) {
+        auto& filler = dynamic_cast<TFillInTheBlankQuestion&>(*document.ExamCollection().AddNewQuestion(exam, 8));
+        TRichDocument notes;
+        for (int line = 0; line < lines; ++line)
+            notes.AddText(L("Line %1 of the notes before the case.").arg(line + 1), 0, 0);
+        test::AppendBlocks(filler, filler.QuestionData(), {notes.SaveToBytes(), test::RichBlock(QString())});
+        auto& choice = dynamic_cast<TMultipleChoiceQuestion&>(*document.ExamCollection().AddNewQuestion(exam, 0));
+        choice.ChoiceCount = 2;
+        choice.HasCaseStudy = true;
+        choice.CaseStudyTitle = L("Branch %1").arg(lines);
+        test::AppendBlocks(choice, choice.QuestionData(),
+                           {test::RichBlock(L("Which room holds the servers?")),
+                            test::RichBlock(L("Case%1begins ").arg(lines) + words.join(QLatin1Char(' '))),
+                            test::RichBlock(L("East")), test::RichBlock(L("West")), test::RichBlock(QString())});
+        choice.SetCorrectAnswerString(L("A"));
+        SetPictureExhibits(choice, {QSize(520, 300)});
+        fillerLines << lines;
+    }
+    const QString path = Dir.filePath(L("case.zel"));
+    ASSERT_TRUE(WriteBytes(path, test::SaveToBytes(document)));
+    OpenWindowOn(path);
+    ASSERT_TRUE(Window->ExamFile().IsOpened()) << Boxes.join(L("; ")).toStdString();
+    const QString pdf = Dir.filePath(L("case.pdf"));
+    PrintFromMenu(pdf);
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
+    const QStringList pages = PdfPages(pdf);
+    const auto pageOf = [&pages](const QString& AText) {
+        for (int p = 0; p < pages.size(); ++p)
+            if (pages[p].contains(AText))
+                return p + 1;
+        return 0;
+    };
+    for (int lines : fillerLines) {
+        SCOPED_TRACE(lines);
+        const int title = pageOf(L("Branch %1 %2").arg(lines).arg(LocalizedText(L("CASE_STUDY_FOR_PRINT"))));
+        ASSERT_GT(title, 0);
+        EXPECT_EQ(pageOf(L("Case%1begins").arg(lines)), title);
+    }
 }
 
 // The preview by keys alone: the File menu opens it, End and Home go to the

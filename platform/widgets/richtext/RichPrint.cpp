@@ -225,8 +225,13 @@ TPartCut CutPart(const TPartGeometry& AGeometry, const std::vector<int>& AParaIt
             p = next;
             continue;
         }
+        // A paragraph the page's foot already parts goes on over there:
+        // moved whole, it would leave what is kept with it behind alone.
+        const auto parted = [&](int AParagraph) {
+            return pageOf(AGeometry.LastBottom(item(AParagraph)) - 1) > pageOf(top(AParagraph));
+        };
         for (int kept = p; kept < next; ++kept)
-            if (!stays(kept, kept + 1) && !AGeometry.IsTable(item(kept)))
+            if (!stays(kept, kept + 1) && !AGeometry.IsTable(item(kept)) && !parted(kept))
                 return goesOver(kept);
         p = next;
     }

@@ -356,8 +356,16 @@ private:
         if (page.width() <= 0 || ASize.width() <= 0 || ASize.height() <= 0)
             return ASize;
         const QTextBlockFormat block = ADoc.findBlock(APosition).blockFormat();
+        const QTextTable* table = TableAt(ADoc, APosition);
+        const qreal column = page.width() - 2 * ADoc.documentMargin();
+        // In a table the picture has its cell's room, not the page's: one
+        // fitted to the page would widen its column and push the table
+        // past the page's edge.
+        const qreal width = table ? CellRoom(*table, table->cellAt(APosition), column,
+                                             LayoutScale(*ADoc.documentLayout()))
+                                  : column;
         // A hair short of the room, so the line still takes the picture.
-        const qreal room = page.width() - 2 * ADoc.documentMargin() - block.leftMargin() - block.rightMargin() -
+        const qreal room = width - block.leftMargin() - block.rightMargin() -
                            std::max<qreal>(0, block.textIndent()) - 1;
         qreal factor = 1;
         if (room > 0 && ASize.width() > room)
@@ -369,6 +377,76 @@ private:
                 factor = height / ASize.height();
         }
         return factor < 1 ? ASize * factor : ASize;
+    }
+
+    // The innermost table holding the position. Found through the frames:
+    // a cursor put there would lay the line out again, from inside its
+    // layout.
+    static const QTextTable* TableAt(const QTextDocument& ADoc, int APosition) {
+        const QTextTable* table = nullptr;
+        const QTextFrame* frame = ADoc.rootFrame();
+        for (bool deeper = true; deeper;) {
+            deeper = false;
+            for (const QTextFrame* child : frame->childFrames())
+                if (APosition >= child->firstPosition() && APosition <= child->lastPosition()) {
+                    frame = child;
+                    if (const auto* inner = qobject_cast<const QTextTable*>(child))
+                        table = inner;
+                    deeper = true;
+                    break;
+                }
+        }
+        return table;
+    }
+
+    // The width inside the cell when its table stands in APageRoom: the
+    // table's own margins, frame and spacings taken off, its fixed and
+    // percentage columns as they are set, and what is left shared among
+    // the columns that have no width of their own. Lengths of a table
+    // are scaled for the device as the layout scales them.
+    static qreal CellRoom(const QTextTable& ATable, const QTextTableCell& ACell, qreal APageRoom, qreal AScale) {
+        if (!ACell.isValid())
+            return APageRoom;
+        qreal outer = APageRoom;
+        if (const auto* parent = qobject_cast<const QTextTable*>(ATable.parentFrame()))
+            outer = CellRoom(*parent, parent->cellAt(ATable.firstPosition()), APageRoom, AScale);
+        const QTextTableFormat f = ATable.format();
+        qreal width = outer - (f.leftMargin() + f.rightMargin()) * AScale;
+        if (f.width().type() == QTextLength::FixedLength)
+            width = std::min(width, f.width().rawValue() * AScale);
+        else if (f.width().type() == QTextLength::PercentageLength)
+            width = std::min(width, outer * f.width().rawValue() / 100);
+        const int columns = ATable.columns();
+        width -= (2 * (f.border() + f.padding()) + (columns + 1) * f.cellSpacing()) * AScale;
+        const QList<QTextLength> lengths = f.columnWidthConstraints();
+        qreal set = 0;
+        qreal mine = 0;
+        int free = 0;
+        int mineFree = 0;
+        for (int c = 0; c < columns; ++c) {
+            const QTextLength length = c < lengths.size() ? lengths[c] : QTextLength();
+            const bool inCell = c >= ACell.column() && c < ACell.column() + ACell.columnSpan();
+            qreal w = -1;
+            if (length.type() == QTextLength::FixedLength)
+                w = length.rawValue() * AScale;
+            else if (length.type() == QTextLength::PercentageLength)
+                w = width * length.rawValue() / 100;
+            if (w >= 0)
+                (inCell ? mine : set) += w;
+            else {
+                ++free;
+                mineFree += inCell;
+            }
+        }
+        if (mineFree > 0)
+            mine += std::max<qreal>(0, width - set - mine) * mineFree / free;
+        const QTextTableCellFormat cell = ACell.format().toTableCellFormat();
+        const auto padding = [&](QTextFormat::Property AProperty) {
+            return cell.hasProperty(AProperty) ? cell.doubleProperty(AProperty) : f.cellPadding();
+        };
+        mine -= (padding(QTextFormat::TableCellLeftPadding) + padding(QTextFormat::TableCellRightPadding) +
+                 (f.border() > 0 ? 2 * f.border() : 0)) * AScale;
+        return std::max<qreal>(1, mine);
     }
 
     QHash<QString, TRichPicture> FPictures;
