@@ -14,6 +14,7 @@
 // answer shows.
 
 #include "BenchRatio.h"
+#include "ExamWindowBench.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -49,6 +50,7 @@
 #include "views/ViewFrameUnit.h"
 
 using namespace zel;
+using zel::bench::AppendBlock;
 
 namespace {
 
@@ -73,13 +75,6 @@ QByteArray Block(const QString& AText) {
 }
 
 QString QuestionText(int ANumber) { return QStringLiteral("Question %1. ").arg(ANumber); }
-
-void AppendBlock(const TQuestion& AQuestion, TMemoryStream& ADest, const QByteArray& AContent) {
-    ADest.Seek(0, TSeekOrigin::soEnd);
-    TMemoryStream block(AContent);
-    AQuestion.WriteDataBlock(block, ADest);
-    ADest.SetPosition(0);
-}
 
 QByteArray Ints(std::initializer_list<qint32> AValues) {
     TMemoryStream stream;
@@ -218,26 +213,8 @@ QByteArray ExamFile(quint8 AType) {
     return file.Bytes();
 }
 
-struct TWindow {
-    QByteArray File;
-    TMemoryStream FileStream;
-    TManagerOptions Options{nullptr};
-    TExamForm Form;
-
-    explicit TWindow(quint8 AType) : File(ExamFile(AType)), FileStream(File) {
-        Options.RandomQuestions = false;
-        Options.RandomChoices = false;
-        Options.EnablePreviousAndReviewButtons = true;
-        Form.ManagerOptionsLink = &Options;
-        TZELExamLaunchOptions launch;
-        launch.CandidateName = QStringLiteral("Bench");
-        launch.TimerOn = true;
-        launch.TimeLimitMin = 999;
-        if (!Form.LoadExamFileFromCommandLine(QString(), launch, {}, &FileStream))
-            std::abort();
-        Form.resize(1280, 800);
-        Form.show();
-        Form.Timer()->stop();
+struct TWindow : bench::TOpenExamWindow {
+    explicit TWindow(quint8 AType) : TOpenExamWindow(ExamFile(AType)) {
         QApplication::processEvents();
     }
 };

@@ -7,6 +7,7 @@
 // Growth: the time at 8,000 questions over the time at 1,000.
 
 #include "BenchRatio.h"
+#include "ExamWindowBench.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -27,6 +28,7 @@
 #include "session/ZELManagerOptions.h"
 
 using namespace zel;
+using zel::bench::AppendBlock;
 
 namespace {
 
@@ -36,13 +38,6 @@ QByteArray Block(const QString& AText) {
     TRichDocument document;
     document.AddText(AText, 0, 0);
     return document.SaveToBytes();
-}
-
-void AppendBlock(const TQuestion& AQuestion, TMemoryStream& ADest, const QByteArray& AContent) {
-    ADest.Seek(0, TSeekOrigin::soEnd);
-    TMemoryStream block(AContent);
-    AQuestion.WriteDataBlock(block, ADest);
-    ADest.SetPosition(0);
 }
 
 // A file of ACount single-choice questions.
@@ -75,26 +70,8 @@ QString Answer(int AQuestion) {
 }
 bool Marked(int AQuestion) { return AQuestion % 10 == 0; }
 
-struct TWindow {
-    QByteArray File;
-    TMemoryStream FileStream;
-    TManagerOptions Options{nullptr};
-    TExamForm Form;
-
-    explicit TWindow(int ACount) : File(ExamFile(ACount)), FileStream(File) {
-        Options.RandomQuestions = false;
-        Options.RandomChoices = false;
-        Options.EnablePreviousAndReviewButtons = true;
-        Form.ManagerOptionsLink = &Options;
-        TZELExamLaunchOptions launch;
-        launch.CandidateName = QStringLiteral("Bench");
-        launch.TimerOn = true;
-        launch.TimeLimitMin = 999;
-        if (!Form.LoadExamFileFromCommandLine(QString(), launch, {}, &FileStream))
-            std::abort();
-        Form.resize(1280, 800);
-        Form.show();
-        Form.Timer()->stop();
+struct TWindow : bench::TOpenExamWindow {
+    explicit TWindow(int ACount) : TOpenExamWindow(ExamFile(ACount)) {
         TQuestionTableItemCollection& table = Form.Core().QuestionTable();
         for (int i = 0; i < table.Count(); ++i)
             if (TQuestionTableItem* item = table.GetQuestionTableUsingOrder(i)) {
