@@ -207,12 +207,9 @@ void TPropertiesFrame::BuildPropertiesTab() {
     FDescriptionRichViewEdit = new TZELdit(body);
     FDescriptionRichViewEdit->setObjectName(QStringLiteral("DescriptionRichViewEdit"));
     FDescriptionRichViewEdit->SetStyle(StyleLink);
-    FDescriptionRichViewEdit->SetPopupMenu(TextEditorPopUpMenuLink);
-    connect(FDescriptionRichViewEdit, &TZELdit::PopupRequested, this,
-            [this](TZELdit* AEditor) { SpellingPopup(AEditor); });
+    HookTextCell(FDescriptionRichViewEdit);
     connect(FDescriptionRichViewEdit, &TZELdit::EnterPressed, FDescriptionRichViewEdit,
             [this] { LinkUrlsInEditor(FDescriptionRichViewEdit); });
-    AttachSpelling(FDescriptionRichViewEdit);
     descLabel->setBuddy(FDescriptionRichViewEdit);
     FMnemonicLabels << descLabel;
     // The labels' letters go before the menu bar's while the page shows

@@ -619,7 +619,6 @@ void TCaseStudyFrame::InitializeControls() {
     FOverviewEditor->setObjectName(QStringLiteral("OverviewRichViewEdit"));
     FOverviewEditor->SetStyle(StyleLink);
     SetupQuestionEditor(FOverviewEditor, false);
-    FOverviewEditor->SetPopupMenu(TextEditorPopUpMenuLink);
     FOverviewEditor->hide();
     connect(FOverviewEditor, &TRichViewEdit::ContentChanged, this, [this] {
         if (FLoadingOverview)
@@ -631,9 +630,8 @@ void TCaseStudyFrame::InitializeControls() {
         if (OnTextEnterLink)
             OnTextEnterLink(FOverviewEditor);
     });
-    connect(FOverviewEditor, &TZELdit::PopupRequested, this, [this](TZELdit* AEditor) { SpellingPopup(AEditor); });
     connect(FOverviewEditor, &TRichViewEdit::Jump, this, [this](const QString& ATag) { OpenUrl(this, ATag); });
-    AttachSpelling(FOverviewEditor);
+    HookTextCell(FOverviewEditor);
 
     FCaseStudyEditFrame = new TCaseStudyEditFrame(this);
     FCaseStudyEditFrame->SetStyle(StyleLink);

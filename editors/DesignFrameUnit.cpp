@@ -126,12 +126,14 @@ void TDesignFrame::InitializeControls() {
     }
 }
 
+void TDesignFrame::HookTextCell(TZELdit* ACell) {
+    ACell->SetPopupMenu(TextEditorPopUpMenuLink);
+    connect(ACell, &TZELdit::PopupRequested, this, [this](TZELdit* AEditor) { SpellingPopup(AEditor); });
+    AttachSpelling(ACell);
+}
+
 void TDesignFrame::HookTextCells(TCellStack* AStack) {
-    connect(AStack, &TCellStack::CellMade, this, [this](TZELdit* ACell) {
-        ACell->SetPopupMenu(TextEditorPopUpMenuLink);
-        connect(ACell, &TZELdit::PopupRequested, this, [this](TZELdit* AEditor) { SpellingPopup(AEditor); });
-        AttachSpelling(ACell);
-    });
+    connect(AStack, &TCellStack::CellMade, this, [this](TZELdit* ACell) { HookTextCell(ACell); });
 }
 
 void TDesignFrame::UpdateActiveTab() {

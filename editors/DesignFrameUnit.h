@@ -138,7 +138,9 @@ protected:
         return true;
     }
     void AttachSpelling(TZELdit* ACell);
-    // Every cell the stack makes gets the text popup menu and spelling.
+    // A text cell gets the text popup menu and spelling.
+    void HookTextCell(TZELdit* ACell);
+    // Every cell the stack makes is hooked so.
     void HookTextCells(TCellStack* AStack);
 
     QPointer<TCustomTabSet> FTabSet;
