@@ -499,6 +499,81 @@ TEST_F(FormattingBarInWindowTest, APendingBoldHoldsBesideAPicture) {
     }
 }
 
+// What may happen while the author pauses after Ctrl+B: the window loses
+// its activation to another one and gets it back (the bar goes off and comes
+// back showing bold), the pointer rests over the exam tree and over the
+// text, Ctrl is let go only after the pause; and a question made through
+// the New Question dialog, the second in a row, typed into without a click.
+TEST_F(FormattingBarInWindowTest, APendingBoldOutlastsWhatHappensInThePause) {
+    enum TState { stDeactivated, stPointerRests, stControlLetGoLate, stNewQuestionDialog };
+    const struct {
+        TState State;
+        const char* Name;
+    } states[] = {{stDeactivated, "window deactivated in the pause"},
+                  {stPointerRests, "pointer resting over the tree and the text"},
+                  {stControlLetGoLate, "Ctrl let go after the pause"},
+                  {stNewQuestionDialog, "second question of the New Question dialog"}};
+    QAction* bold = Command("acFormattingBold");
+    for (const auto& row : states) {
+        SCOPED_TRACE(row.Name);
+        TZELdit* cell = nullptr;
+        if (row.State == stNewQuestionDialog) {
+            test::ClickTreeNode(Window->ExamTreeView(), Exam()->Child(Exam()->ChildCount() - 1));
+            for (int i = 0; i < 2; ++i) {
+                // The dialog's default type is taken with Enter.
+                QTimer::singleShot(300, [] {
+                    if (QWidget* dialog = QApplication::activeModalWidget())
+                        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return);
+                });
+                Key(Qt::Key_Q, Qt::ControlModifier);
+                // Offscreen no window manager hands the activation back.
+                if (!Window->isActiveWindow())
+                    QApplication::setActiveWindow(Window.get());
+                QTest::qWait(50);
+            }
+            ASSERT_FALSE(TextCells().empty());
+            cell = TextCells().front();
+            ASSERT_TRUE(QTest::qWaitFor([cell] { return cell->hasFocus(); }, 3000));
+        } else {
+            AddQuestion(qtSingleChoice);
+            ASSERT_FALSE(TextCells().empty());
+            cell = TextCells().front();
+            ClickInto(cell);
+        }
+        if (row.State == stControlLetGoLate) {
+            QWidget* target = KeyTarget();
+            QTest::keyPress(target, Qt::Key_Control);
+            QTest::keyClick(target, Qt::Key_B, Qt::ControlModifier);
+            QTest::qWait(800);
+            QTest::keyRelease(target, Qt::Key_Control, Qt::ControlModifier);
+        } else {
+            Key(Qt::Key_B, Qt::ControlModifier);
+        }
+        ASSERT_TRUE(bold->isChecked());
+        Type(QStringLiteral("wordone"));
+        if (row.State == stDeactivated) {
+            QApplication::setActiveWindow(nullptr);
+            QTest::qWait(400);
+            EXPECT_FALSE(cell->hasFocus());
+            EXPECT_FALSE(bold->isEnabled());
+            QApplication::setActiveWindow(Window.get());
+            ASSERT_TRUE(QTest::qWaitFor([cell] { return cell->hasFocus(); }, 3000));
+            EXPECT_TRUE(bold->isChecked());
+        } else if (row.State == stPointerRests) {
+            QTest::mouseMove(Window->ExamTreeView()->viewport());
+            QTest::qWait(1200);
+            QTest::mouseMove(cell->viewport(), QPoint(30, 8));
+        }
+        QTest::qWait(1200);
+        Type(QStringLiteral(" wordtwo"));
+        Key(Qt::Key_Return);
+        Type(QStringLiteral("wordthree"));
+        for (const char* word : {"wordone", "wordtwo", "wordthree"})
+            EXPECT_TRUE(FontOf(cell, QString::fromLatin1(word)).Bold()) << word;
+        EXPECT_TRUE(bold->isChecked());
+    }
+}
+
 // A testlet's overview and a page of its case study are text cells like the
 // question's: the boxes change the word selected there.
 TEST_F(FormattingBarInWindowTest, CaseStudyOverviewAndPagesTakeTheBoxes) {
