@@ -2,9 +2,9 @@
 // written through the replacing save: a temporary beside the file, flushed
 // to the disk, renamed over it), against the floor of what any save of the
 // same pictures must do: each picture encrypted with OpenSSL's EVP
-// AES-256-CBC under a key of its own, the ciphertext summed with
-// libdeflate's CRC-32 and written to a file in one pass, flushed to the
-// disk. Each run reports its time and its peak memory growth (the peak
+// AES-256-CBC under a key of its own in one call, the ciphertext summed
+// with libdeflate's CRC-32 and written to a file in one call, the file
+// flushed to the disk. Each run reports its time and its peak memory growth (the peak
 // resident set during the save less the resident set before it, the largest
 // of the runs); the
 // document the save starts from is not counted, as it is there before and
@@ -199,8 +199,12 @@ void BM_FloorEvpCrcWrite(benchmark::State& AState) {
     const TPictureExam& exam = PictureExam(int(AState.range(0)));
     const QByteArray path = QFile::encodeName(Target("floor.bin"));
     double maxGrowth = 0;
-    constexpr int kPiece = 64 * 1024;
-    std::vector<unsigned char> out(kPiece + 16);
+    // One buffer for the largest picture's ciphertext, made before the runs:
+    // each picture is encrypted in one call and written in one call.
+    qsizetype largest = 0;
+    for (const QByteArray& picture : exam.Pictures)
+        largest = std::max(largest, picture.size());
+    std::vector<unsigned char> out(size_t(largest) + 16, 0);
     unsigned char material[48];
     RAND_bytes(material, sizeof material);
     EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
@@ -209,24 +213,18 @@ void BM_FloorEvpCrcWrite(benchmark::State& AState) {
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         quint32 crc = 0;
         bool ok = fd >= 0;
-        const auto put = [&](const unsigned char* AData, int ACount) {
-            crc = libdeflate_crc32(crc, AData, size_t(ACount));
-            ok = ok && ::write(fd, AData, size_t(ACount)) == ACount;
-        };
         for (const QByteArray& picture : exam.Pictures) {
             // A key and IV of its own for each picture, as each item has.
             material[0] = static_cast<unsigned char>(material[0] + 1);
             EVP_EncryptInit_ex(context, EVP_aes_256_cbc(), nullptr, material, material + 32);
-            const auto* in = reinterpret_cast<const unsigned char*>(picture.constData());
-            for (qsizetype done = 0; done < picture.size(); done += kPiece) {
-                const int n = int(std::min<qsizetype>(kPiece, picture.size() - done));
-                int length = 0;
-                EVP_EncryptUpdate(context, out.data(), &length, in + done, n);
-                put(out.data(), length);
-            }
             int length = 0;
-            EVP_EncryptFinal_ex(context, out.data(), &length);
-            put(out.data(), length);
+            EVP_EncryptUpdate(context, out.data(), &length, reinterpret_cast<const unsigned char*>(picture.constData()),
+                              int(picture.size()));
+            int tail = 0;
+            EVP_EncryptFinal_ex(context, out.data() + length, &tail);
+            length += tail;
+            crc = libdeflate_crc32(crc, out.data(), size_t(length));
+            ok = ok && ::write(fd, out.data(), size_t(length)) == length;
         }
         ok = ok && ::fsync(fd) == 0;
         if (fd >= 0)
