@@ -325,4 +325,49 @@ quint32 CRC32PatchWord(quint32 ACrc) {
     return x;
 }
 
+namespace {
+
+// Polynomials modulo the CRC's, in its reflected order: bit 31 is x^0.
+quint32 MultiplyModP(quint32 A, quint32 B) {
+    quint32 product = 0;
+    for (quint32 bit = 1u << 31; A != 0; bit >>= 1) {
+        if (A & bit) {
+            product ^= B;
+            A ^= bit;
+        }
+        B = (B & 1) ? (B >> 1) ^ kPolynomial : B >> 1;
+    }
+    return product;
+}
+
+// x^(2^k) modulo the polynomial, for every k that 8 times a 63-bit count
+// of bytes needs.
+const std::array<quint32, 67>& PowersOfTwoOfX() {
+    static const std::array<quint32, 67> powers = [] {
+        std::array<quint32, 67> table{};
+        quint32 power = 1u << 30;  // x^1
+        for (quint32& entry : table) {
+            entry = power;
+            power = MultiplyModP(power, power);
+        }
+        return table;
+    }();
+    return powers;
+}
+
+}  // namespace
+
+quint32 CRC32Shift(quint32 ACrc, qint64 AZeroBytes) {
+    if (AZeroBytes <= 0)
+        return ACrc;
+    // x^(8 n): the bits of n, each a squaring further.
+    const std::array<quint32, 67>& powers = PowersOfTwoOfX();
+    quint32 factor = 1u << 31;  // x^0
+    size_t k = 3;
+    for (quint64 n = static_cast<quint64>(AZeroBytes); n != 0; n >>= 1, ++k)
+        if (n & 1)
+            factor = MultiplyModP(powers[k], factor);
+    return MultiplyModP(factor, ACrc);
+}
+
 }  // namespace zel

@@ -20,6 +20,18 @@ quint32 CRC32OfStream(TStream& AStream, qint64 ASize);
 // The word P such that CRC-32(data, P, C) == C when CRC-32(data) == C, both
 // words stored little-endian.
 quint32 CRC32PatchWord(quint32 ACrc);
+// The raw register ACrc after AZeroBytes zero bytes more, in logarithmic
+// time: what bytes changed far behind the end of a summed stream do to its
+// register (the register is linear in the bytes summed).
+quint32 CRC32Shift(quint32 ACrc, qint64 AZeroBytes);
+
+// A stream that sums what is written to it with CRC-32 as the bytes go by,
+// so that the sum of a stream too large to keep costs no second read.
+class TCRC32SummingStream : public TStream {
+public:
+    // The CRC-32 of the whole stream as it stands.
+    virtual quint32 WholeCRC32() = 0;
+};
 
 // Every inner loop this processor can run (the table loop, then each kind of
 // carry-less folding), by name, so that the tests hold them all to the same

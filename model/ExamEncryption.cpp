@@ -575,6 +575,98 @@ qint32 WriteAesBlob(TStream& ASource, TStream& ADest, const TMemoryStream& AKeyB
     return length;
 }
 
+namespace {
+
+// Counts what is written to it and keeps nothing.
+class TMeasuringStream : public TStream {
+public:
+    qint64 Read(void* /*ABuffer*/, qint64 /*ACount*/) override { throw EReadError(QStringLiteral("Stream read error")); }
+    qint64 Write(const void* /*ABuffer*/, qint64 ACount) override {
+        FPosition += std::max<qint64>(ACount, 0);
+        FSize = std::max(FSize, FPosition);
+        return ACount;
+    }
+    qint64 Size() const override { return FSize; }
+    void SetSize(qint64 ANewSize) override { FSize = ANewSize; }
+
+private:
+    qint64 FSize = 0;
+};
+
+// Encrypts what is written to it into ADest, piece by piece, under its own
+// context (the content written may write other items meanwhile). Forward
+// only: a seek elsewhere raises.
+class TEncryptingStream : public TStream {
+public:
+    TEncryptingStream(TStream& ADest, const unsigned char* AMaterial) : FDest(ADest), FContext(NewContext()) {
+        if (EVP_EncryptInit_ex(FContext.get(), Aes256Cbc(), nullptr, AMaterial, AMaterial + kKeySize) != 1)
+            RaiseKeyBlockError();
+    }
+    qint64 Read(void* /*ABuffer*/, qint64 /*ACount*/) override { throw EReadError(QStringLiteral("Stream read error")); }
+    qint64 Write(const void* ABuffer, qint64 ACount) override {
+        const auto* in = static_cast<const unsigned char*>(ABuffer);
+        for (qint64 done = 0; done < ACount;) {
+            const qint64 n = std::min(ACount - done, kPieceSize);
+            int length = 0;
+            if (EVP_EncryptUpdate(FContext.get(), FOut, &length, in + done, static_cast<int>(n)) != 1)
+                RaiseKeyBlockError();
+            FDest.WriteBuffer(FOut, length);
+            done += n;
+        }
+        FPosition += std::max<qint64>(ACount, 0);
+        return ACount;
+    }
+    qint64 Seek(qint64 AOffset, TSeekOrigin AOrigin) override {
+        const qint64 target = AOrigin == TSeekOrigin::soBeginning ? AOffset : FPosition + AOffset;
+        if (target != FPosition)
+            throw EWriteError(QStringLiteral("Stream write error"));
+        return FPosition;
+    }
+    qint64 Size() const override { return FPosition; }
+    void SetSize(qint64 ANewSize) override {
+        if (ANewSize != FPosition)
+            throw EWriteError(QStringLiteral("Stream write error"));
+    }
+    void Finish() {
+        int length = 0;
+        if (EVP_EncryptFinal_ex(FContext.get(), FOut, &length) != 1)
+            RaiseKeyBlockError();
+        FDest.WriteBuffer(FOut, length);
+    }
+
+private:
+    TStream& FDest;
+    TCipherContext FContext;
+    unsigned char FOut[kPieceSize + kAesBlock];
+};
+
+}  // namespace
+
+qint32 WriteAesBlobOf(const TAesContentWriter& AWrite, TStream& ADest, const TMemoryStream& AKeyBlock) {
+    TMeasuringStream measure;
+    AWrite(measure);
+    const qint64 size = measure.Size();
+    if (AKeyBlock.Size() < kKeySize + kIvSize)
+        RaiseKeyBlockError();
+    // The same draws in the same order as WriteAesBlob.
+    const auto offset =
+        static_cast<qint32>(QRandomGenerator::global()->bounded(static_cast<quint32>(AKeyBlock.Size() - 48)));
+    const auto length = static_cast<qint32>(PaddedLength(size) + 5);
+    WriteScrambledInt40(length, ADest);
+    WriteStreamByte(static_cast<quint8>(QRandomGenerator::global()->bounded(128)), ADest);
+    WriteStreamInteger(offset, ADest);
+    auto encrypting = std::make_unique<TEncryptingStream>(ADest, KeyMaterial(AKeyBlock, offset));
+    AWrite(*encrypting);
+    if (encrypting->Position() != size)
+        throw EWriteError(QStringLiteral("Stream write error"));
+    encrypting->Finish();
+    return length;
+}
+
+qint32 WriteAesBlobOf(const TAesContentWriter& AWrite, TStream& ADest) {
+    return WriteAesBlobOf(AWrite, ADest, CurrentKeyBlock());
+}
+
 qint32 WriteAesString(const QString& AText, TStream& ADest, const TMemoryStream& AKeyBlock) {
     TMemoryStream text(AText.toUtf8());
     return WriteAesBlob(text, ADest, AKeyBlock);

@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 #include "platform/Streams.h"
 
 namespace zel {
@@ -66,6 +68,14 @@ qint32 ReadAesBlob(TStream& ASource, TMemoryStream& ADest, const TMemoryStream& 
 QString ReadAesString(TStream& ASource, const TMemoryStream& AKeyBlock);
 qint32 WriteAesBlob(TStream& ASource, TStream& ADest, const TMemoryStream& AKeyBlock);
 qint32 WriteAesString(const QString& AText, TStream& ADest, const TMemoryStream& AKeyBlock);
+
+// The item WriteAesBlob writes for the bytes AWrite writes into the stream
+// it gets (forward only), encrypted on their way into ADest without being
+// held: AWrite runs twice, first to measure. A second run that writes
+// another count raises EWriteError.
+using TAesContentWriter = std::function<void(TStream& AOut)>;
+qint32 WriteAesBlobOf(const TAesContentWriter& AWrite, TStream& ADest, const TMemoryStream& AKeyBlock);
+qint32 WriteAesBlobOf(const TAesContentWriter& AWrite, TStream& ADest);
 
 // Reads the item ReadAesBlob reads, decrypting its content into AOut, which
 // has room for ARoom bytes (an item may use its whole ciphertext's length

@@ -218,18 +218,18 @@ std::unique_ptr<TFileStream> SaveFileReplacing(const QString& AFileName, const T
         mode = existing.st_mode & 07777;
     }
 
-    // The content is made in memory first: the writer computes the trailer
-    // over everything it wrote, and a failure there never touches the disk.
-    TMemoryStream content;
-    AWrite(content);
-
     const QString folder = targetInfo.absolutePath();
     RemoveStaleTemporaries(folder, targetInfo.fileName());
     std::unique_ptr<TFileStream> stream =
         CreateTemporary(folder, targetInfo.fileName(), mode, AShareMode, AFileName);
     const QByteArray tempPath = QFile::encodeName(stream->FileName());
     try {
-        WriteSavedContent(*stream, content, AFileName);
+        // The content goes to the temporary as the writer makes it: a large
+        // exam is never held a second time in memory. Whatever fails on the
+        // way takes only the temporary with it.
+        TSaveStream content(*stream, AFileName);
+        AWrite(content);
+        content.Finish();
         PutInPlace(stream->FileName(), targetPath, AFileName);
     } catch (...) {
         stream.reset();
@@ -334,13 +334,170 @@ void SetBeforeReplaceHook(std::function<void(const QString& ATemporary)> AHook) 
     BeforeReplaceHook() = std::move(AHook);
 }
 
-void WriteSavedContent(TFileStream& ADest, const TMemoryStream& AContent, const QString& AFileName) {
-    errno = 0;
-    if (ADest.Write(AContent.Memory(), AContent.Size()) != AContent.Size())
-        RaiseWriteError(AFileName, errno != 0 ? errno : EIO);
+// ---- TSaveStream ----
+
+TSaveStream::TSaveStream(TFileStream& AFile, const QString& AFileName, qint64 ABufferSize)
+    : FFile(AFile), FFileName(AFileName), FCapacity(std::max<qint64>(ABufferSize, 16)) {
+    FBuffer.reserve(static_cast<size_t>(FCapacity));
+}
+
+void TSaveStream::PutAt(qint64 AAt, const char* AData, qint64 ACount) {
+    while (ACount > 0) {
+        const ssize_t count =
+            ::pwrite(FFile.Handle(), AData, static_cast<size_t>(std::min<qint64>(ACount, 1 << 30)), AAt);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            RaiseWriteError(FFileName, count < 0 ? errno : ENOSPC);
+        AData += count;
+        AAt += count;
+        ACount -= count;
+    }
+}
+
+qint64 TSaveStream::ReadAt(qint64 AAt, char* AData, qint64 ACount) {
+    qint64 total = 0;
+    while (total < ACount) {
+        const ssize_t count = ::pread(FFile.Handle(), AData + total, static_cast<size_t>(ACount - total), AAt + total);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            RaiseWriteError(FFileName, errno);
+        if (count == 0)
+            break;
+        total += count;
+    }
+    return total;
+}
+
+void TSaveStream::Append(const char* AData, qint64 ACount) {
+    PutAt(FFlushed, AData, ACount);
+    FCrc = CRC32Update(FCrc, AData, ACount);
+    FFlushed += ACount;
+}
+
+void TSaveStream::FlushBuffer() {
+    if (FBuffer.empty())
+        return;
+    Append(FBuffer.data(), static_cast<qint64>(FBuffer.size()));
+    FBuffer.clear();
+}
+
+void TSaveStream::Patch(qint64 AAt, const char* AData, qint64 ACount) {
+    // The register is linear in the bytes summed: bytes changed from Old to
+    // New change it by the sum of Old ^ New, carried over the bytes behind.
+    constexpr qint64 kPiece = 64 * 1024;
+    std::vector<char> old(static_cast<size_t>(std::min(ACount, kPiece)));
+    while (ACount > 0) {
+        const qint64 n = std::min(ACount, kPiece);
+        if (ReadAt(AAt, old.data(), n) != n)
+            RaiseWriteError(FFileName, EIO);
+        const quint32 change = CRC32Update(0, old.data(), n) ^ CRC32Update(0, AData, n);
+        PutAt(AAt, AData, n);
+        FCrc ^= CRC32Shift(change, FFlushed - (AAt + n));
+        AAt += n;
+        AData += n;
+        ACount -= n;
+    }
+}
+
+void TSaveStream::WriteZeros(qint64 ACount) {
+    static const char zeros[4096] = {};
+    while (ACount > 0) {
+        const qint64 n = std::min<qint64>(ACount, sizeof zeros);
+        WriteBuffer(zeros, n);
+        ACount -= n;
+    }
+}
+
+qint64 TSaveStream::Write(const void* ABuffer, qint64 ACount) {
+    if (ACount <= 0)
+        return 0;
+    if (FPosition > Size()) {
+        // A gap behind the end reads as zeros, as in a file.
+        const qint64 target = FPosition;
+        FPosition = Size();
+        WriteZeros(target - FPosition);
+    }
+    const auto* data = static_cast<const char*>(ABuffer);
+    qint64 left = ACount;
+    if (FPosition < FFlushed) {
+        const qint64 n = std::min(left, FFlushed - FPosition);
+        Patch(FPosition, data, n);
+        FPosition += n;
+        data += n;
+        left -= n;
+    }
+    while (left > 0) {
+        const qint64 offset = FPosition - FFlushed;
+        if (FBuffer.empty() && left >= FCapacity) {
+            // A large piece goes straight to the file, without a copy.
+            Append(data, left);
+            FPosition += left;
+            break;
+        }
+        const qint64 n = std::min(left, FCapacity - offset);
+        if (n <= 0) {
+            FlushBuffer();
+            continue;
+        }
+        if (offset + n > static_cast<qint64>(FBuffer.size()))
+            FBuffer.resize(static_cast<size_t>(offset + n));
+        std::memcpy(FBuffer.data() + offset, data, static_cast<size_t>(n));
+        FPosition += n;
+        data += n;
+        left -= n;
+    }
+    return ACount;
+}
+
+qint64 TSaveStream::Read(void* ABuffer, qint64 ACount) {
+    FlushBuffer();
+    const qint64 n = std::min(ACount, Size() - FPosition);
+    if (n <= 0)
+        return 0;
+    const qint64 got = ReadAt(FPosition, static_cast<char*>(ABuffer), n);
+    FPosition += got;
+    return got;
+}
+
+void TSaveStream::SetSize(qint64 ANewSize) {
+    ANewSize = std::max<qint64>(ANewSize, 0);
+    if (ANewSize >= Size()) {
+        const qint64 position = FPosition;
+        FPosition = Size();
+        WriteZeros(ANewSize - FPosition);
+        FPosition = position;
+        return;
+    }
+    if (ANewSize >= FFlushed) {
+        FBuffer.resize(static_cast<size_t>(ANewSize - FFlushed));
+        return;
+    }
+    // Cut into what the file holds: the sum starts again over what stays.
+    FBuffer.clear();
+    while (::ftruncate(FFile.Handle(), ANewSize) != 0)
+        if (errno != EINTR)
+            RaiseWriteError(FFileName, errno);
+    FFlushed = ANewSize;
+    FCrc = 0xFFFFFFFFu;
+    std::vector<char> piece(64 * 1024);
+    for (qint64 at = 0; at < ANewSize;) {
+        const qint64 n = ReadAt(at, piece.data(), std::min<qint64>(ANewSize - at, qint64(piece.size())));
+        if (n <= 0)
+            RaiseWriteError(FFileName, EIO);
+        FCrc = CRC32Update(FCrc, piece.data(), n);
+        at += n;
+    }
+}
+
+quint32 TSaveStream::WholeCRC32() { return ~CRC32Update(FCrc, FBuffer.data(), static_cast<qint64>(FBuffer.size())); }
+
+void TSaveStream::Finish() {
+    FlushBuffer();
     // Some file systems find the disk full only when the data go out.
-    if (::fsync(ADest.Handle()) != 0 && errno != EINVAL && errno != EROFS)
-        RaiseWriteError(AFileName, errno);
+    if (::fsync(FFile.Handle()) != 0 && errno != EINVAL && errno != EROFS)
+        RaiseWriteError(FFileName, errno);
 }
 
 }  // namespace zel

@@ -9,14 +9,17 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "model/CRC32Fast.h"
 #include "platform/Streams.h"
 
 namespace zel {
 
 using TFileContentWriter = std::function<void(TStream& ADest)>;
 
-// Writes AFileName anew through AWrite (which gets an empty stream). The new
+// Writes AFileName anew through AWrite, which gets an empty TSaveStream over
+// the new file: what it writes goes to the disk as it goes. The new
 // file is locked with AShareMode from the moment it exists, so it is never
 // open to others under its final name; the returned stream holds that lock
 // for the caller (its FileName is the temporary name it was created under).
@@ -78,10 +81,46 @@ void RemoveSaveTemporariesForExit();
 // before it replaces the file; tests stop a save there.
 void SetBeforeReplaceHook(std::function<void(const QString& ATemporary)> AHook);
 
-// Writes AContent to ADest at its position and flushes it to the disk, as a
-// save writes its temporary. A full disk raises EWriteError with the
-// localized text that says so and that AFileName on disk is unchanged;
-// another failure names AFileName and the system's reason.
-void WriteSavedContent(TFileStream& ADest, const TMemoryStream& AContent, const QString& AFileName);
+// What a save writes its temporary through, so that the content is never
+// held whole in memory: writes gather in a buffer of ABufferSize bytes that
+// goes to AFile (empty, from its start) when it is full, summed with CRC-32
+// on the way, so that the trailer needs no second read either. Bytes
+// written again behind the buffer (a size field filled in once what it
+// measures is written) are written in place, and the sum is corrected for
+// them. Reading flushes the buffer and reads the file.
+//
+// A full disk raises EWriteError with the localized text that says so and
+// that AFileName on disk is unchanged; another failure names AFileName (the
+// file the user saves, never the temporary) and the system's reason.
+class TSaveStream : public TCRC32SummingStream {
+public:
+    TSaveStream(TFileStream& AFile, const QString& AFileName, qint64 ABufferSize = 1 << 20);
+
+    qint64 Read(void* ABuffer, qint64 ACount) override;
+    qint64 Write(const void* ABuffer, qint64 ACount) override;
+    qint64 Size() const override { return FFlushed + static_cast<qint64>(FBuffer.size()); }
+    void SetSize(qint64 ANewSize) override;
+    quint32 WholeCRC32() override;
+
+    // Writes out what the buffer holds and flushes the file to the disk.
+    void Finish();
+
+private:
+    void PutAt(qint64 AAt, const char* AData, qint64 ACount);
+    void Append(const char* AData, qint64 ACount);
+    void FlushBuffer();
+    void Patch(qint64 AAt, const char* AData, qint64 ACount);
+    void WriteZeros(qint64 ACount);
+    qint64 ReadAt(qint64 AAt, char* AData, qint64 ACount);
+
+    TFileStream& FFile;
+    QString FFileName;
+    qint64 FCapacity;
+    std::vector<char> FBuffer;
+    // Bytes 0 to FFlushed - 1 are in the file and summed in FCrc (the raw
+    // register); the buffer holds those from FFlushed on.
+    qint64 FFlushed = 0;
+    quint32 FCrc = 0xFFFFFFFFu;
+};
 
 }  // namespace zel

@@ -161,8 +161,10 @@ void WriteExamFileTrailer(TStream& AStream) {
     const qint64 length = AStream.Position() + ZELTrailerSize;
     WriteStreamInteger(static_cast<qint32>(length), AStream);
     // The CRC covers the stream from its start, the length field included.
+    // A stream that summed its bytes on the way out is not read back.
     const qint64 end = AStream.Position();
-    const quint32 crc = CRC32OfStream(AStream, 0);
+    auto* summing = dynamic_cast<TCRC32SummingStream*>(&AStream);
+    const quint32 crc = summing && end == summing->Size() ? summing->WholeCRC32() : CRC32OfStream(AStream, 0);
     AStream.SetPosition(end);
     WriteStreamInteger(static_cast<qint32>(CRC32PatchWord(crc)), AStream);
     WriteStreamInteger(static_cast<qint32>(crc), AStream);

@@ -111,7 +111,8 @@ private:
 };
 
 // Writes the trailer of a finished file: the length (position + 12), then
-// the patch word and the CRC-32 of everything before the patch word.
+// the patch word and the CRC-32 of everything before the patch word (the
+// stream's own sum when it keeps one, else read back from its start).
 void WriteExamFileTrailer(TStream& AStream);
 
 // Reads another stream through a buffer, so that the many small reads of a

@@ -64,12 +64,15 @@ void TZELWriter::Write() {
     else
         WriteStreamInteger(0, stream);
 
-    TMemoryStream labs;
-    if (LabCollectionLink)
-        LabCollectionLink->WriteToStreamZEL40Format(labs);
-    else
-        WriteStreamInteger(0, labs);
-    WriteAesBlob(labs, stream);
+    // The labs' movies go straight into the file, never copied whole.
+    WriteAesBlobOf(
+        [this](TStream& AOut) {
+            if (LabCollectionLink)
+                LabCollectionLink->WriteToStreamZEL40Format(AOut);
+            else
+                WriteStreamInteger(0, AOut);
+        },
+        stream);
     DoStreamProcessing();
 
     if (ExamCollectionLink) {

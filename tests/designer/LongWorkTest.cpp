@@ -7,6 +7,7 @@
 #include "DesignerWindowTestSupport.h"
 
 #include "designer/DesignerDialogs.h"
+#include "designer/PropertiesFrameUnit.h"
 #include "designer/WorkProgressFormUnit.h"
 #include "designer/ZELDesignerFrameCollection.h"
 #include "designer/document/ZELExamFile.h"
@@ -17,14 +18,19 @@
 #include "model/ZELExam.h"
 #include "model/ZELExamCollection.h"
 #include "model/ZELExamDocument.h"
+#include "model/ZELFileSave.h"
 #include "model/ZELQuestion.h"
 #include "platform/Streams.h"
 #include "services/TabSet.h"
+#include "support/FileSizeLimit.h"
+#include "support/model/ExamFileFixture.h"
 #include "support/model/QuestionFixtures.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -340,6 +346,62 @@ TEST_F(LongWorkTest, SaveAndTypeChangeOfManyQuestionsKeepTheWindowPainted) {
 
 // Find with the question's Preview tab in front finds the text of that
 // question first, then its next occurrence, and only then the next question.
+// An exam of photos saved by Ctrl+S while the disk takes only part of it
+// (the file is written as it is made, so the refusal comes half-way): the
+// box names the file, the window still shows the exam changed, the file on
+// disk is as it was and no temporary is left; Ctrl+S again, with room,
+// saves the change, and the file reopens with it.
+TEST_F(LongWorkTest, ASaveTheDiskCutsShortKeepsTheFileAndTheNextCtrlSSaves) {
+    Path = Dir.filePath(QStringLiteral("photos.zel"));
+    {
+        TZELExamDocument document;
+        TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
+        for (unsigned i = 0; i < 4; ++i)
+            test::AddPictureQuestion(document, exam, 1500000, i);
+        SaveFileReplacing(Path, [&](TStream& ADest) { document.Save(ADest, {}); });
+    }
+    const auto bytesOnDisk = [this] {
+        QFile file(Path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytesOnDisk();
+    StartWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenInWindow());
+    ClickTreeNode(Tree(), File().ExamTree().FirstTop());
+    QLineEdit* title = Window->PropertiesFrame()->ExamTitleEdit();
+    ASSERT_TRUE(title->isVisible());
+    QTest::mouseClick(title, Qt::LeftButton);
+    QTest::keyClicks(title, QStringLiteral("Photos"));
+    QTest::qWait(100);
+    ASSERT_TRUE(File().NeedSaving());
+
+    {
+        test::TFileSizeLimit limit(3000000);
+        ASSERT_TRUE(limit.Active());
+        CommandKey("acFileSave", Qt::Key_S, Qt::ControlModifier);
+    }
+    ASSERT_EQ(Boxes.size(), 1);
+    EXPECT_TRUE(Boxes[0].contains(L("\"") + Path + L("\""))) << Boxes[0].toStdString();
+    EXPECT_TRUE(File().NeedSaving());
+    EXPECT_TRUE(Window->windowTitle().startsWith(L("photos* "))) << Window->windowTitle().toStdString();
+    EXPECT_TRUE(bytesOnDisk() == before);
+    EXPECT_EQ(QDir(Dir.path()).entryList({L("*.zel*"), L(".*.tmp")}, QDir::Files | QDir::Hidden),
+              QStringList{L("photos.zel")});
+
+    Boxes.clear();
+    QTest::qWait(100);
+    CommandKey("acFileSave", Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("\n")).toStdString();
+    EXPECT_FALSE(File().NeedSaving());
+    EXPECT_TRUE(Window->windowTitle().startsWith(L("photos "))) << Window->windowTitle().toStdString();
+    Window->ExamFile().CloseFile();
+    TZELExamDocument saved;
+    TFileStream file(Path, fmOpenRead | fmShareDenyWrite);
+    ASSERT_TRUE(saved.Load(file, Path));
+    EXPECT_EQ(saved.FileProperties().ExamTitle, L("Photos"));
+    EXPECT_EQ(saved.ExamCollection().GetExam(0)->ItemCount(), 4);
+}
+
 TEST_F(LongWorkTest, FindFromThePreviewTabFindsInTheQuestionOnShow) {
     WriteExam(3, [](int I) { return I == 1 ? QStringLiteral("one cat, two cat") : QStringLiteral("a cat"); });
     StartWindow();

@@ -82,6 +82,24 @@ TEST(CRC32, PatchWordMakesTheWholeSelfChecking) {
     }
 }
 
+// Carrying a register over zero bytes in logarithmic time agrees with
+// summing the zeros, and with zlib's combination of two sums (a sum of
+// zero bytes is the carried register of the first part alone).
+TEST(CRC32, ShiftOverZeroBytesAgreesWithSummingThem) {
+    const QByteArray zeros(300000, '\0');
+    for (quint32 crc : {0u, 1u, 0x80000000u, 0xFFFFFFFFu, 0x1234ABCDu})
+        for (qint64 count : {qint64(0), qint64(1), qint64(3), qint64(4), qint64(5), qint64(17), qint64(4096),
+                             qint64(65537), qint64(299999)})
+            EXPECT_EQ(CRC32Shift(crc, count), CRC32Update(crc, zeros.constData(), count)) << crc << " " << count;
+    // Beyond what a test sums: zlib's combination of two sums carries the
+    // first over the second's length and adds the second.
+    static_assert(sizeof(z_off_t) >= 8);
+    for (quint32 crc : {1u, 0xFFFFFFFFu, 0x1234ABCDu})
+        for (qint64 count : {qint64(1) << 31, (qint64(1) << 40) + 12345, (qint64(1) << 62) - 1})
+            EXPECT_EQ(CRC32Shift(crc, count), static_cast<quint32>(crc32_combine(crc, 0, static_cast<z_off_t>(count))))
+                << crc << " " << count;
+}
+
 TEST(CRC32, StreamRangesAndShortStreams) {
     const QByteArray data = RandomBytes(50000, 9);
     TMemoryStream memory(data);

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 #define OPENSSL_SUPPRESS_DEPRECATED
@@ -96,6 +97,61 @@ TEST_F(ExamEncryption, TwoWritesDifferAndBothReadBack) {
         EXPECT_EQ(back.Bytes(), QByteArray("prefix:the same exam text, twice"));  // appended
         EXPECT_EQ(back.Position(), 0);
     }
+}
+
+// An item encrypted as its content is written is the item of those bytes
+// (prefix, flag, key offset, then, byte for byte, the content encrypted with
+// padding under the key and IV at that offset), whatever pieces the
+// content comes in, and it reads back. A writer that writes another count
+// the second time is refused rather than leaving a prefix that lies.
+TEST_F(ExamEncryption, ItemOfWhatAWriterWritesIsTheItemOfItsBytes) {
+    QRandomGenerator generator(5);
+    for (qint64 size : {0, 1, 15, 16, 17, 61439, 61440, 61441, 200000}) {
+        QByteArray content(size, Qt::Uninitialized);
+        for (char& b : content)
+            b = static_cast<char>(generator.bounded(256));
+        const auto writer = [&](TStream& AOut) {
+            for (qint64 at = 0, piece = 1; at < size; at += piece, piece = piece * 3 + 1)
+                AOut.WriteBuffer(content.constData() + at, std::min(piece, size - at));
+        };
+        TMemoryStream item(QByteArray("before"));
+        item.Seek(0, TSeekOrigin::soEnd);
+        const qint32 length = WriteAesBlobOf(writer, item);
+        TMemoryStream contentStream(content);
+        EXPECT_EQ(length, GetAesBlobSize(contentStream) - 5) << size;
+        ASSERT_EQ(item.Size(), 6 + GetAesBlobSize(contentStream)) << size;
+
+        item.SetPosition(6);
+        EXPECT_EQ(ReadScrambledInt40(item), length);
+        const quint8 flag = ReadStreamByte(item);
+        const qint32 offset = ReadStreamInteger(item);
+        ASSERT_GE(offset, 0);
+        ASSERT_LE(offset, KeyBlockSize - 48);
+        const auto* key = reinterpret_cast<const unsigned char*>(CurrentKeyBlock().Bytes().constData() + offset);
+        QByteArray cipher(size + 16, Qt::Uninitialized);
+        EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+        EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, key + 32);
+        int n = 0;
+        int tail = 0;
+        EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(cipher.data()), &n,
+                          reinterpret_cast<const unsigned char*>(content.constData()), static_cast<int>(size));
+        EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(cipher.data()) + n, &tail);
+        EVP_CIPHER_CTX_free(ctx);
+        cipher.truncate(n + tail);
+        // The prefix's own mixing bytes are random: the head is compared by
+        // what it reads as, the rest byte for byte.
+        EXPECT_TRUE(item.Bytes().left(6) == QByteArray("before"));
+        EXPECT_LT(flag, 128);
+        EXPECT_TRUE(item.Bytes().mid(16) == cipher) << size;
+
+        item.SetPosition(6);
+        TMemoryStream back;
+        ReadAesBlob(item, back);
+        EXPECT_TRUE(back.Bytes() == content) << size;
+    }
+    int runs = 0;
+    TMemoryStream refused;
+    EXPECT_THROW(WriteAesBlobOf([&](TStream& AOut) { AOut.WriteBuffer("abc", ++runs); }, refused), EWriteError);
 }
 
 TEST_F(ExamEncryption, StringsRoundTrip) {

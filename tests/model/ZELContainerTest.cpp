@@ -1,3 +1,4 @@
+#include "support/FileSizeLimit.h"
 #include "support/ZelTest.h"
 
 #include <QDir>
@@ -5,8 +6,6 @@
 #include <QFileInfo>
 #include <QtEndian>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -257,42 +256,6 @@ TEST_F(SaveFileReplacingTest, FailingWriterLeavesTheOldFile) {
     EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("exam.zel")});
 }
 
-namespace {
-
-// A file-size limit for the process, with the signal that exceeding it
-// raises ignored; both are put back however the test ends.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t ABytes) {
-        FSaved = getrlimit(RLIMIT_FSIZE, &FLimit) == 0;
-        if (!FSaved)
-            return;
-        FPrevious = FLimit;
-        FHandler = std::signal(SIGXFSZ, SIG_IGN);
-        FLimit.rlim_cur = ABytes;
-        FActive = setrlimit(RLIMIT_FSIZE, &FLimit) == 0;
-    }
-    ~TFileSizeLimit() {
-        if (!FSaved)
-            return;
-        setrlimit(RLIMIT_FSIZE, &FPrevious);
-        std::signal(SIGXFSZ, FHandler);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-    bool Saved() const { return FSaved; }
-    bool Active() const { return FActive; }
-
-private:
-    struct rlimit FLimit {};
-    struct rlimit FPrevious {};
-    void (*FHandler)(int) = SIG_DFL;
-    bool FSaved = false;
-    bool FActive = false;
-};
-
-}  // namespace
 
 TEST_F(SaveFileReplacingTest, DiskFailingHalfWayLeavesTheOldFile) {
     // A file-size limit makes the disk refuse the write part of the way
@@ -300,7 +263,7 @@ TEST_F(SaveFileReplacingTest, DiskFailingHalfWayLeavesTheOldFile) {
     const QByteArray big(20000, 'x');
     bool raised = false;
     {
-        TFileSizeLimit limit(4096);
+        zel::test::TFileSizeLimit limit(4096);
         ASSERT_TRUE(limit.Saved());
         ASSERT_TRUE(limit.Active());
         try {

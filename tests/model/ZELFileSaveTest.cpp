@@ -8,6 +8,9 @@
 
 #include <unistd.h>
 
+#include <random>
+
+#include "model/CRC32Fast.h"
 #include "platform/Texts.h"
 
 using namespace zel;
@@ -116,13 +119,107 @@ TEST(ZELFileSave, FailuresNameTheSavedFileAndAFullDiskSaysSo) {
     SetTextProvider([](const QString& AKey) {
         return AKey == L("SAVE_DISK_FULL") ? L("The disk is full: \"%s\" is unchanged.") : AKey;
     });
-    TFileStream full(L("/dev/full"), fmOpenWrite | fmShareDenyNone);
-    TMemoryStream content(QByteArray(100000, 'x'));
-    try {
-        WriteSavedContent(full, content, L("/home/user/exam.zel"));
-        ADD_FAILURE() << "written";
-    } catch (const EWriteError& error) {
-        EXPECT_EQ(QString::fromUtf8(error.what()), L("The disk is full: \"/home/user/exam.zel\" is unchanged."));
+    // Whether the disk refuses a piece that passes the buffer, the buffer
+    // when it fills, or what is left in it at the end.
+    const QByteArray content(100000, 'x');
+    for (qint64 bufferSize : {qint64(4096), qint64(50000), qint64(1) << 20}) {
+        TFileStream full(L("/dev/full"), fmOpenWrite | fmShareDenyNone);
+        try {
+            TSaveStream save(full, L("/home/user/exam.zel"), bufferSize);
+            save.WriteBuffer(content.constData(), content.size());
+            save.Finish();
+            ADD_FAILURE() << "written with a buffer of " << bufferSize;
+        } catch (const EWriteError& error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()), L("The disk is full: \"/home/user/exam.zel\" is unchanged."))
+                << bufferSize;
+        }
     }
     SetTextProvider({});
+}
+
+// The stream a save writes through ends up holding what a stream in memory
+// holds after the same writes, seeks, reads and cuts, whatever its buffer,
+// and its running CRC-32 is that of those bytes: a size field filled in
+// long after it was written (behind the buffer), a write across the
+// buffer's start, pieces larger than the buffer, a gap behind the end, a
+// cut into what is on disk.
+TEST(ZELFileSave, SaveStreamHoldsAndSumsWhatAMemoryStreamHolds) {
+    const QString path = zel::test::RunTempDir() + L("/save-stream.bin");
+    for (qint64 bufferSize : {qint64(16), qint64(700), qint64(4096), qint64(65536)}) {
+        SCOPED_TRACE(bufferSize);
+        std::mt19937 generator(static_cast<unsigned>(bufferSize));
+        const auto randomBytes = [&](qint64 ACount) {
+            QByteArray bytes(ACount, Qt::Uninitialized);
+            for (char& b : bytes)
+                b = static_cast<char>(generator());
+            return bytes;
+        };
+        const auto below = [&](qint64 ALimit) { return ALimit <= 0 ? 0 : qint64(generator() % quint64(ALimit)); };
+        TFileStream file(path, fmCreate);
+        TSaveStream save(file, path, bufferSize);
+        TMemoryStream memory;
+        save.SetSize(0);  // as the writer starts
+        memory.SetSize(0);
+        const auto both = [&](auto AAction) {
+            AAction(static_cast<TStream&>(save));
+            AAction(static_cast<TStream&>(memory));
+            ASSERT_EQ(save.Size(), memory.Size());
+            ASSERT_EQ(save.Position(), memory.Position());
+        };
+        for (int step = 0; step < 400; ++step) {
+            const unsigned kind = generator() % 20;
+            if (kind < 9) {  // append, now and then more than a buffer
+                const QByteArray bytes = randomBytes(kind == 0 ? 3 * bufferSize + below(100) : 1 + below(300));
+                both([&](TStream& AStream) { AStream.WriteBuffer(bytes.constData(), bytes.size()); });
+            } else if (kind < 15) {  // a field behind the end filled in, back to the end
+                const QByteArray bytes = randomBytes(1 + below(40));
+                const qint64 at = below(memory.Size() - bytes.size() + 1);
+                both([&](TStream& AStream) {
+                    const qint64 end = AStream.Size();
+                    AStream.SetPosition(at);
+                    AStream.WriteBuffer(bytes.constData(), bytes.size());
+                    AStream.SetPosition(std::max(end, AStream.Position()));
+                });
+            } else if (kind < 17) {  // read back anywhere
+                const qint64 at = below(memory.Size());
+                const qint64 count = 1 + below(2 * bufferSize);
+                QByteArray fromSave(count, '\0');
+                QByteArray fromMemory(count, '\0');
+                qint64 gotSave = 0;
+                qint64 gotMemory = 0;
+                both([&](TStream& AStream) {
+                    AStream.SetPosition(at);
+                    if (&AStream == &save)
+                        gotSave = AStream.Read(fromSave.data(), count);
+                    else
+                        gotMemory = AStream.Read(fromMemory.data(), count);
+                    AStream.Seek(0, TSeekOrigin::soEnd);
+                });
+                ASSERT_EQ(gotSave, gotMemory);
+                ASSERT_EQ(fromSave, fromMemory) << "step " << step;
+            } else if (kind == 17) {  // a gap behind the end
+                const QByteArray bytes = randomBytes(1 + below(20));
+                const qint64 gap = 1 + below(50);
+                both([&](TStream& AStream) {
+                    AStream.Seek(gap, TSeekOrigin::soEnd);
+                    AStream.WriteBuffer(bytes.constData(), bytes.size());
+                });
+            } else if (kind == 18) {  // a cut, into the buffer or the file
+                const qint64 size = memory.Size() - below(std::min<qint64>(memory.Size(), 3 * bufferSize));
+                both([&](TStream& AStream) {
+                    AStream.SetSize(size);
+                    AStream.Seek(0, TSeekOrigin::soEnd);
+                });
+            } else {
+                ASSERT_EQ(save.WholeCRC32(), CRC32OfStream(memory, 0)) << "step " << step;
+                memory.Seek(0, TSeekOrigin::soEnd);
+            }
+        }
+        ASSERT_GT(memory.Size(), 4 * std::min<qint64>(bufferSize, 4096));
+        EXPECT_EQ(save.WholeCRC32(), CRC32OfStream(memory, 0));
+        save.Finish();
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.readAll() == memory.Bytes());
+    }
 }

@@ -11,6 +11,8 @@
 #include "model/CRC32Fast.h"
 #include "model/ZELExceptions.h"
 #include "model/ZELFileSave.h"
+#include "model/ZELReader.h"
+#include "model/ZELReferenceObjects.h"
 #include "platform/Texts.h"
 
 using namespace zel;
@@ -339,6 +341,113 @@ TEST_F(ExamFiles, SavingReplacesTheFileOnlyWhenTheWholeFileIsWritten) {
     f.open(QIODevice::ReadOnly);
     EXPECT_EQ(f.readAll(), good);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+namespace {
+
+// Every write, seek and cut goes to a memory stream (where the writer put
+// the whole file before it was written out) and to the stream a save
+// writes its temporary through; reads come from memory, the trailer's sum
+// from the save stream.
+class TTeeStream : public TCRC32SummingStream {
+public:
+    TTeeStream(TMemoryStream& AMemory, TSaveStream& ASave) : FMemory(AMemory), FSave(ASave) {}
+    qint64 Read(void* ABuffer, qint64 ACount) override {
+        FMemory.SetPosition(FPosition);
+        const qint64 n = FMemory.Read(ABuffer, ACount);
+        FPosition += n;
+        return n;
+    }
+    qint64 Write(const void* ABuffer, qint64 ACount) override {
+        FMemory.SetPosition(FPosition);
+        FSave.SetPosition(FPosition);
+        FMemory.WriteBuffer(ABuffer, ACount);
+        FSave.WriteBuffer(ABuffer, ACount);
+        FPosition += ACount;
+        return ACount;
+    }
+    qint64 Size() const override { return FMemory.Size(); }
+    void SetSize(qint64 ANewSize) override {
+        FMemory.SetSize(ANewSize);
+        FSave.SetSize(ANewSize);
+    }
+    quint32 WholeCRC32() override { return FSave.WholeCRC32(); }
+
+private:
+    TMemoryStream& FMemory;
+    TSaveStream& FSave;
+};
+
+QByteArray FileBytes(const QString& AName) {
+    QFile file(AName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+// A document of every exam kind and question type, with pictures larger
+// than the save's buffer in a standard exam and in a case-study testlet (so
+// that the size fields in front of them are filled in after their bytes
+// left for the disk), saved as the file is made. The file holds, byte for
+// byte, what the writer made of the same document in memory in the same
+// run, with the trailer summed over those bytes; and it opens in the
+// designer and in the player with everything in it.
+TEST_F(ExamFiles, SavedAsItIsMadeTheFileHoldsWhatTheWriterMadeInMemory) {
+    const QString folder = RunTempDir() + QStringLiteral("/streamed-save");
+    QDir().mkpath(folder);
+    TZELExamDocument doc;
+    BuildSampleDocument(doc, TInnerForm::Scrambled);
+    AddEveryKindExam(doc);
+    FillHeaderParts(doc);
+    AddPictureQuestion(doc, doc.ExamCollection().GetExam(0), 1500000, 1);
+    auto* testlet = dynamic_cast<TZELQuestionContainer*>(doc.ExamCollection().GetItem(1)->GetItem(0));
+    ASSERT_NE(testlet, nullptr);
+    AddPictureQuestion(doc, testlet, 2300000, 2);
+    AddPictureQuestion(doc, doc.ExamCollection().GetExam(2), 40000, 3);
+
+    const QString teeName = folder + QStringLiteral("/tee.zel");
+    TMemoryStream memory;
+    {
+        TFileStream file(teeName, fmCreate);
+        TSaveStream save(file, teeName);
+        TTeeStream tee(memory, save);
+        TZELWriter writer(&tee);
+        doc.Link(writer);
+        writer.Write();
+        save.Finish();
+    }
+    const QByteArray file = FileBytes(teeName);
+    ASSERT_GT(file.size(), 3800000);
+    EXPECT_TRUE(file == memory.Bytes());
+    // The trailer summed on the way is the one summed over the bytes.
+    TMemoryStream resummed(memory.Bytes().left(memory.Size() - ZELTrailerSize));
+    resummed.Seek(0, TSeekOrigin::soEnd);
+    WriteExamFileTrailer(resummed);
+    EXPECT_TRUE(resummed.Bytes() == memory.Bytes());
+
+    // Through the save the designer makes, then opened from the disk as the
+    // designer and the player open it.
+    const QString name = folder + QStringLiteral("/exam.zel");
+    SaveFileReplacing(name, [&](TStream& ADest) { doc.Save(ADest, {}); });
+    const QByteArray saved = FileBytes(name);
+    TMemoryStream check(saved.left(saved.size() - ZELTrailerSize));
+    check.Seek(0, TSeekOrigin::soEnd);
+    WriteExamFileTrailer(check);
+    EXPECT_TRUE(check.Bytes() == saved);
+    {
+        TZELExamDocument read;
+        TFileStream stream(name, fmOpenRead | fmShareDenyWrite);
+        ASSERT_TRUE(read.Load(stream, name, {}));
+        EXPECT_EQ(DumpAll(read), DumpAll(doc));
+    }
+    TZELReader reader(name);
+    ASSERT_TRUE(reader.Scan());
+    ASSERT_EQ(reader.ExamCount(), 3);
+    EXPECT_EQ(reader.TotalQuestionCount(), doc.ExamCollection().GetTotalQuestionCount());
+    const TExamRef* first = reader.GetExamRef(0);
+    const int last = first->QuestionCount() - 1;
+    std::unique_ptr<TQuestion> photo = reader.GetQuestion(first->GetQuestionRef(last)->StreamPos());
+    EXPECT_EQ(QuestionDigest(*photo), QuestionDigest(*doc.ExamCollection().GetExam(0)->GetQuestion(last)));
 }
 
 TEST_F(ExamFiles, QuestionsEnterTheTreeInStoredOrder) {

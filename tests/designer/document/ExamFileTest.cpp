@@ -9,6 +9,7 @@
 #include "platform/SQLite.h"
 #include "platform/Streams.h"
 #include "platform/Texts.h"
+#include "support/FileSizeLimit.h"
 #include "support/ZelTest.h"
 #include "support/model/ExamFileFixture.h"
 #include "FakePrompter.h"
@@ -232,6 +233,46 @@ TEST_F(ExamFileTest, AFailedSaveKeepsTheFileOnDiskAndTheDocumentChanged) {
     EXPECT_TRUE(FFile.NeedSaving());
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     EXPECT_EQ(original.readAll(), before);
+}
+
+// The disk refuses the save after its first megabytes have gone out (the
+// file is written as it is made): the file on disk stays as it was, no
+// temporary is left, the message names the file, the document stays open
+// and changed; with room again the next save writes the change.
+TEST_F(ExamFileTest, ASaveTheDiskRefusesHalfWayKeepsTheFileAndTheNextSaveWrites) {
+    const QString path = SavedNewFile(QStringLiteral("photos.zel"));
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+    TZELExam* exam = FFile.ExamCollection().GetExam(0);
+    for (unsigned i = 0; i < 3; ++i)
+        test::AddPictureQuestion(FFile.Document(), exam, 1500000, i);
+    FFile.OnFileChangedProc();
+    {
+        test::TFileSizeLimit limit(2500000);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_FALSE(FFile.SaveDocument());
+    }
+    ASSERT_EQ(FPrompter.Errors.size(), 1);
+    EXPECT_TRUE(FPrompter.Errors[0].contains(QStringLiteral("\"") + path + QStringLiteral("\"")))
+        << FPrompter.Errors[0].toStdString();
+    EXPECT_TRUE(FFile.IsOpened());
+    EXPECT_TRUE(FFile.NeedSaving());
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), before);
+    original.close();
+    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("photos.zel")});
+
+    ASSERT_TRUE(FFile.SaveDocument());
+    EXPECT_FALSE(FFile.NeedSaving());
+    const QStringList expected = test::DumpAll(FFile.Document());
+    ASSERT_TRUE(FFile.QueryCloseDocument());
+    TZELExamDocument read;
+    TFileStream stream(path, fmOpenRead | fmShareDenyWrite);
+    ASSERT_TRUE(read.Load(stream, path, {}));
+    EXPECT_EQ(read.ExamCollection().GetExam(0)->ItemCount(), 4);
+    EXPECT_EQ(test::DumpAll(read), expected);
 }
 
 // A new document saved into a folder that takes no new file: the message

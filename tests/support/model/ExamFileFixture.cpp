@@ -2,6 +2,8 @@
 
 #include <QCryptographicHash>
 
+#include <random>
+
 #include "model/ZELClipboard.h"
 #include "model/ZELStream.h"
 #include "model/ZELVersionStreams.h"
@@ -187,6 +189,22 @@ void FillHeaderParts(TZELExamDocument& ADoc) {
         lab->LabFlashContent.SetBytes(QByteArray(5000 + i, static_cast<char>(0x46 + i)));
         ADoc.LabCollection().AddLab(std::move(lab));
     }
+}
+
+void AddPictureQuestion(TZELExamDocument& ADoc, TZELQuestionContainer* AParent, qint64 ASize, unsigned ASeed) {
+    auto* question = dynamic_cast<TFillInTheBlankQuestion*>(ADoc.ExamCollection().AddNewQuestion(AParent, 8));
+    question->CorrectAnswerCount = 1;
+    question->WriteDataString(QStringLiteral("answer"), question->CorrectAnswerData());
+    TMemoryStream& exhibits = question->ExhibitData();
+    question->WriteDataString(QStringLiteral("Photo"), exhibits);
+    WriteStreamByte(2, exhibits);
+    std::mt19937 generator(ASeed);
+    QByteArray picture(ASize, Qt::Uninitialized);
+    for (char& b : picture)
+        b = static_cast<char>(generator());
+    TMemoryStream pictureStream(picture);
+    question->WriteDataBlock(pictureStream, exhibits);
+    question->ExhibitCount = 1;
 }
 
 }  // namespace zel::test

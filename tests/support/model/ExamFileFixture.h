@@ -58,4 +58,8 @@ void AddEveryKindExam(TZELExamDocument& ADoc);
 
 void FillHeaderParts(TZELExamDocument& ADoc);
 
+// A fill-in-the-blank question with one exhibit picture of ASize bytes,
+// pseudo-random from ASeed, added to AParent.
+void AddPictureQuestion(TZELExamDocument& ADoc, TZELQuestionContainer* AParent, qint64 ASize, unsigned ASeed);
+
 }  // namespace zel::test
