@@ -163,9 +163,10 @@ protected:
 
 // Every question holds "cat" twice; Replace All changes them all, shows its
 // bar moving with a Cancel, repaints the window meanwhile and ends with the
-// message.
+// message. The exam is large enough for the work to take a while although
+// only the question it ends on is loaded into its page.
 TEST_F(LongWorkTest, ReplaceAllShowsProgressRepaintsAndReplacesEveryQuestion) {
-    constexpr int kCount = 300;
+    constexpr int kCount = 9999;
     WriteExam(kCount, [](int I) { return QStringLiteral("the cat %1 and the cat").arg(I); });
     StartWindow();
     ASSERT_NO_FATAL_FAILURE(OpenInWindow());
@@ -208,9 +209,10 @@ TEST_F(LongWorkTest, ReplaceAllShowsProgressRepaintsAndReplacesEveryQuestion) {
 
 // Cancel stops at the next question: what was replaced stays replaced (and
 // no question is left half done), the rest keep their text, the document is
-// marked changed and no "Cannot find" message comes.
+// marked changed and no "Cannot find" message comes. The tree shows the
+// question the work has reached.
 TEST_F(LongWorkTest, CancelStopsReplaceAllAtTheNextQuestionAndKeepsWhatWasReplaced) {
-    constexpr int kCount = 300;
+    constexpr int kCount = 9999;
     WriteExam(kCount, [](int I) { return QStringLiteral("the cat %1 and the cat").arg(I); });
     StartWindow();
     ASSERT_NO_FATAL_FAILURE(OpenInWindow());
