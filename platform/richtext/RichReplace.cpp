@@ -38,6 +38,8 @@ int FindInParagraph(const QString& AText, const QString& AFind, int AOffset, boo
 }
 
 QString Searched(const QString& AText) {
+    if (!AText.contains(QChar::Nbsp))
+        return AText;
     QString text = AText;
     text.replace(QChar::Nbsp, u' ');
     return text;
@@ -222,10 +224,15 @@ bool FindsInDocument(const TRichDocument& ADocument, const QString& AFind, TRVES
             continue;
         }
         const int last = ParagraphEnd(ADocument, first);
-        TParagraph paragraph;
-        BuildParagraph(ADocument, first, last, paragraph);
-        if (FindsInParagraph(paragraph.Text, AFind, AOptions))
-            return true;
+        if (first == last) {
+            if (item.IsText() && FindsInParagraph(item.Text, AFind, AOptions))
+                return true;
+        } else {
+            TParagraph paragraph;
+            BuildParagraph(ADocument, first, last, paragraph);
+            if (FindsInParagraph(paragraph.Text, AFind, AOptions))
+                return true;
+        }
         first = last + 1;
     }
     return false;
