@@ -606,13 +606,21 @@ int TReplaceDialogForm::ReplaceAllExecute() {
         TWorkProgressForm progress(this, QStringLiteral("ReplaceProgressForm"),
                                    FormatText(Text("REPLACE_PROGRESS_COMMENT"), {text}), true, 0);
         // While the events go through, the tree shows the question the
-        // work has reached; its page loads only where the work ends.
+        // work has reached (or the collapsed item that holds it: nothing
+        // opens for work passing by); its page loads only where the work
+        // ends.
         TTreeNode* reached = nullptr;
         TTreeNode* shown = nullptr;
         progress.OnEventsDue = [&] {
-            if (reached && reached != shown && reached->IsAttached()) {
-                FWindow->SelectNodesWithoutPage({reached}, reached);
-                shown = reached;
+            if (!reached || !reached->IsAttached())
+                return;
+            TTreeNode* visible = reached;
+            for (TTreeNode* parent = reached->Parent(); parent; parent = parent->Parent())
+                if (!parent->Expanded())
+                    visible = parent;
+            if (visible != shown) {
+                FWindow->SelectNodesWithoutPage({visible}, visible);
+                shown = visible;
             }
         };
         int percent = 0;
