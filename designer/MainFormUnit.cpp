@@ -20,6 +20,7 @@
 #include "editors/DesignerSpelling.h"
 #include "editors/EditorBoxes.h"
 #include "editors/PropertyGridView.h"
+#include "editors/RichViewEditWrapperUnit.h"
 #include "editors/ZELRVFControlManager.h"
 #include "editors/ZELdit.h"
 #include "editors/core/PropertyGrid.h"
@@ -67,6 +68,7 @@
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QStyle>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -1611,8 +1613,25 @@ void TZELDesignerMainForm::SelectInsertedText(const QString& AText) {
     TTreeNodeHolder* focused = HolderOfNode(FocusedNode());
     if (!focused)
         throw EZELException(QStringLiteral("Assert Error"));
-    if (TDesignFrame* page = FFrameCollection->GetFrameForObject(focused))
-        page->FindText(AText, TRVESearchOptions(rvseoMatchCase | rvseoSmartStart));
+    TDesignFrame* page = FFrameCollection->GetFrameForObject(focused);
+    if (!page)
+        return;
+    // The text stands right before the caret: selected from there, not
+    // searched for backwards, which would take a copy of it that runs on
+    // into the text after it ("a" made "aa" in "aaa"), and an upward
+    // Replace All would then replace into its own new text without end.
+    if (TRichViewEditWrapper* wrapper = page->GetRichViewEditWrapper())
+        if (TZELdit* cell = wrapper->Editor()->CurrentCell()) {
+            QTextCursor cursor = cell->textCursor();
+            if (!cursor.hasSelection() && cursor.position() >= AText.size()) {
+                cursor.setPosition(cursor.position() - int(AText.size()), QTextCursor::KeepAnchor);
+                if (cursor.selectedText() == AText) {
+                    cell->setTextCursor(cursor);
+                    return;
+                }
+            }
+        }
+    page->FindText(AText, TRVESearchOptions(rvseoMatchCase | rvseoSmartStart));
 }
 
 void TZELDesignerMainForm::GoToPrevNext(int ADirection) {
