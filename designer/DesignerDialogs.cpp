@@ -597,6 +597,7 @@ int TReplaceDialogForm::ReplaceAllExecute() {
     const QString text = FFindText->text();
     if (text.isEmpty())
         return 0;
+    const QString replacement = FReplaceText->text();
     const TRVESearchOptions options(SearchOptions());
     const bool down = FDown->isChecked();
     int replaced = 0;
@@ -604,25 +605,91 @@ int TReplaceDialogForm::ReplaceAllExecute() {
     {
         TWorkProgressForm progress(this, QStringLiteral("ReplaceProgressForm"),
                                    FormatText(Text("REPLACE_PROGRESS_COMMENT"), {text}), true, 0);
+        // While the events go through, the tree shows the question the
+        // work has reached (or the collapsed item that holds it: nothing
+        // opens for work passing by); its page loads only where the work
+        // ends.
+        TTreeNode* reached = nullptr;
+        TTreeNode* shown = nullptr;
+        progress.OnEventsDue = [&] {
+            if (!reached || !reached->IsAttached())
+                return;
+            TTreeNode* visible = reached;
+            for (TTreeNode* parent = reached->Parent(); parent; parent = parent->Parent())
+                if (!parent->Expanded())
+                    visible = parent;
+            if (visible != shown) {
+                FWindow->SelectNodesWithoutPage({visible}, visible);
+                shown = visible;
+            }
+        };
+        int percent = 0;
+        auto step = [&](TTreeNode* ANode) {
+            reached = ANode;
+            percent = std::max(percent, TreePercent(ANode, down));
+            progress.Step(percent);
+        };
+        // In the page on show, from its caret on: it holds the newest text
+        // of its object. The search only goes forward from the caret after
+        // each replacement, so it ends even when the replacement holds the
+        // text.
+        auto replaceOnPage = [&](TTreeNode* ANode) {
+            do {
+                if (ReplaceSelection())
+                    ++replaced;
+                step(ANode);
+            } while (FWindow->FindTextInPage(text, options));
+        };
         QApplication::setOverrideCursor(Qt::BusyCursor);
         try {
-            // The search only goes forward, from the caret after each
-            // replacement, so it ends even when the replacement holds the
-            // text. Cancel is taken when the search reaches another
-            // question: none is left replaced in part.
-            TTreeNode* lastReplaced = nullptr;
-            do {
-                TTreeNode* node = FWindow->ExamTreeView()->FocusedNode();
-                if (progress.Cancelled() && node != lastReplaced) {
-                    cancelled = true;
-                    break;
+            TNodeTree& tree = FWindow->ExamFile().ExamTree();
+            TTreeNode* start = FWindow->ExamTreeView()->FocusedNode();
+            const std::vector<TTreeNode*> selection = tree.SelectedNodes();
+            replaceOnPage(start);
+            // Then the objects after it in the search's direction, without
+            // wrapping round. Each object found is replaced in once the next
+            // is found: the last one found is replaced in on its page and
+            // stays on show, as after a search. The others are replaced in
+            // their stored texts where they can be, on their pages where
+            // not. Cancel is taken at an object found: it is shown, its
+            // texts untouched, and none is left replaced in part.
+            TTreeNodeHolder* found = nullptr;
+            bool foundOnPage = false;
+            auto next = [&](TTreeNode* ANode) { return down ? tree.GetNext(ANode) : tree.GetPrevious(ANode); };
+            for (TTreeNode* node = start ? next(start) : nullptr; node; node = next(node)) {
+                step(node);
+                TTreeNodeHolder* holder = HolderOfNode(node);
+                if (!holder)
+                    continue;
+                const TPageTextSearch search = FWindow->FindStoredText(holder, text, options);
+                if (search == ptsNotFound || (search == ptsPageOnly && !holder->FindText(text, options)))
+                    continue;
+                if (found) {
+                    if (progress.Cancelled()) {
+                        cancelled = true;
+                        break;
+                    }
+                    const int inStored =
+                        foundOnPage ? -1 : FWindow->ReplaceStoredText(found, text, replacement, options);
+                    if (inStored >= 0) {
+                        replaced += inStored;
+                    } else {
+                        FWindow->ShowFoundObject(found, text, options);
+                        replaceOnPage(found->VirtualNode());
+                    }
                 }
-                if (ReplaceSelection()) {
-                    ++replaced;
-                    lastReplaced = node;
-                }
-                progress.Step(TreePercent(node, down));
-            } while (FWindow->FindText(text, options));
+                found = holder;
+                foundOnPage = search == ptsPageOnly;
+            }
+            if (found) {
+                cancelled = cancelled || progress.Cancelled();
+                FWindow->ShowFoundObject(found, text, options);
+                if (!cancelled)
+                    replaceOnPage(found->VirtualNode());
+            } else if (shown) {
+                // Nothing found after the start: the selection is as it was.
+                FWindow->SelectNodesWithoutPage(selection, start);
+            }
         } catch (...) {
             QApplication::restoreOverrideCursor();
             throw;

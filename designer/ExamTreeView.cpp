@@ -34,6 +34,11 @@ TExamTreeView::TExamTreeView(TNodeTree& ATree, QWidget* AParent) : QTreeView(APa
     };
     setModel(FModel);
     setHeaderHidden(true);
+    // Every node is one line of the same font beside an image of the same
+    // size: the view then places a row without measuring every row above it,
+    // which for a question deep in an exam of thousands took milliseconds
+    // at each change of the selection.
+    setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::EditKeyPressed);
     setDragEnabled(true);

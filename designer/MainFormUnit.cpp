@@ -20,6 +20,7 @@
 #include "editors/DesignerSpelling.h"
 #include "editors/EditorBoxes.h"
 #include "editors/PropertyGridView.h"
+#include "editors/RichViewEditWrapperUnit.h"
 #include "editors/ZELRVFControlManager.h"
 #include "editors/ZELdit.h"
 #include "editors/core/PropertyGrid.h"
@@ -67,6 +68,7 @@
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QStyle>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -1512,35 +1514,83 @@ void TZELDesignerMainForm::GoToExecute() {
 }
 
 bool TZELDesignerMainForm::FindText(const QString& AText, TRVESearchOptions AOptions) {
-    TTreeNode* node = FocusedNode();
-    TTreeNodeHolder* focused = HolderOfNode(node);
+    TTreeNodeHolder* focused = HolderOfNode(FocusedNode());
     if (!focused)
         return false;
-    if (TDesignFrame* page = FFrameCollection->VisibleDesignFrame()) {
-        // The preview shows the texts, but the search runs in the editing
-        // cells behind it: a match there would be selected out of sight and
-        // the next search would start after it. The page goes back to its
-        // texts first, and the search starts at their beginning.
-        if (page->CurrentTab() == dtPreview) {
-            page->ToBeginPage();
-            if (!(AOptions & rvseoDown))
-                page->MoveCursorToBottom();
-        }
-        if (page->FindText(AText, AOptions))
-            return true;
-    }
+    if (FindTextInPage(AText, AOptions))
+        return true;
     TTreeNodeHolder* found = FExamFile->ExamCollection().FindObjectWithText(AText, focused, AOptions);
     if (!found || !found->VirtualNode())
         return false;
-    FFrameCollection->GetFrameForObject(found)->ToBeginPage();
-    SelectNodes({found->VirtualNode()}, found->VirtualNode());
+    ShowFoundObject(found, AText, AOptions);
+    return true;
+}
+
+bool TZELDesignerMainForm::FindTextInPage(const QString& AText, TRVESearchOptions AOptions) {
+    if (!HolderOfNode(FocusedNode()))
+        return false;
     TDesignFrame* page = FFrameCollection->VisibleDesignFrame();
     if (!page)
-        return true;
+        return false;
+    // The preview shows the texts, but the search runs in the editing
+    // cells behind it: a match there would be selected out of sight and
+    // the next search would start after it. The page goes back to its
+    // texts first, and the search starts at their beginning.
+    if (page->CurrentTab() == dtPreview) {
+        page->ToBeginPage();
+        if (!(AOptions & rvseoDown))
+            page->MoveCursorToBottom();
+    }
+    return page->FindText(AText, AOptions);
+}
+
+void TZELDesignerMainForm::ShowFoundObject(TTreeNodeHolder* AObject, const QString& AText,
+                                           TRVESearchOptions AOptions) {
+    if (!AObject || !AObject->VirtualNode())
+        return;
+    FFrameCollection->GetFrameForObject(AObject)->ToBeginPage();
+    SelectNodes({AObject->VirtualNode()}, AObject->VirtualNode());
+    TDesignFrame* page = FFrameCollection->VisibleDesignFrame();
+    if (!page)
+        return;
     if (!(AOptions & rvseoDown))
         page->MoveCursorToBottom();
     page->FindText(AText, AOptions);
-    return true;
+}
+
+TPageTextSearch TZELDesignerMainForm::FindStoredText(TTreeNodeHolder* AObject, const QString& AText,
+                                                     TRVESearchOptions AOptions) {
+    auto* question = dynamic_cast<TQuestion*>(AObject);
+    if (!question || AObject->VirtualNode() == FExamFile->CurrentNode)
+        return ptsPageOnly;
+    return FindQuestionText(*question, AText, AOptions, FExamFile->Document().Style());
+}
+
+int TZELDesignerMainForm::ReplaceStoredText(TTreeNodeHolder* AObject, const QString& AText,
+                                            const QString& AReplacement, TRVESearchOptions AOptions) {
+    auto* question = dynamic_cast<TQuestion*>(AObject);
+    if (!question || AObject->VirtualNode() == FExamFile->CurrentNode)
+        return -1;
+    const int replaced = ReplaceQuestionText(*question, AText, AReplacement, AOptions, FExamFile->Document().Style());
+    if (replaced > 0) {
+        // As when its page is left: the node shows the question's state.
+        if (TTreeNode* node = AObject->VirtualNode()) {
+            node->SetImageIndex(question->ImageIndex());
+            node->SetSelectedIndex(question->ImageIndex());
+        }
+        FExamFile->OnFileChangedProc();
+    }
+    return replaced;
+}
+
+void TZELDesignerMainForm::SelectNodesWithoutPage(const std::vector<TTreeNode*>& ANodes, TTreeNode* AFocus) {
+    const bool stopped = std::exchange(FExamFile->StopTreeSelectionChange, true);
+    struct TRestore {
+        bool& Flag;
+        bool Value;
+        ~TRestore() { Flag = Value; }
+    } restore{FExamFile->StopTreeSelectionChange, stopped};
+    FExamTreeView->SelectNodes(ANodes, AFocus);
 }
 
 QString TZELDesignerMainForm::SelectedText() {
@@ -1563,8 +1613,25 @@ void TZELDesignerMainForm::SelectInsertedText(const QString& AText) {
     TTreeNodeHolder* focused = HolderOfNode(FocusedNode());
     if (!focused)
         throw EZELException(QStringLiteral("Assert Error"));
-    if (TDesignFrame* page = FFrameCollection->GetFrameForObject(focused))
-        page->FindText(AText, TRVESearchOptions(rvseoMatchCase | rvseoSmartStart));
+    TDesignFrame* page = FFrameCollection->GetFrameForObject(focused);
+    if (!page)
+        return;
+    // The text stands right before the caret: selected from there, not
+    // searched for backwards, which would take a copy of it that runs on
+    // into the text after it ("a" made "aa" in "aaa"), and an upward
+    // Replace All would then replace into its own new text without end.
+    if (TRichViewEditWrapper* wrapper = page->GetRichViewEditWrapper())
+        if (TZELdit* cell = wrapper->Editor()->CurrentCell()) {
+            QTextCursor cursor = cell->textCursor();
+            if (!cursor.hasSelection() && cursor.position() >= AText.size()) {
+                cursor.setPosition(cursor.position() - int(AText.size()), QTextCursor::KeepAnchor);
+                if (cursor.selectedText() == AText) {
+                    cell->setTextCursor(cursor);
+                    return;
+                }
+            }
+        }
+    page->FindText(AText, TRVESearchOptions(rvseoMatchCase | rvseoSmartStart));
 }
 
 void TZELDesignerMainForm::GoToPrevNext(int ADirection) {

@@ -36,6 +36,7 @@
 #include "designer/document/DesignerCommandRules.h"
 #include "designer/document/ZELExamFile.h"
 #include "editors/DesignFrameUnit.h"
+#include "model/QuestionTextReplace.h"
 #include "platform/richtext/RichSearchOptions.h"
 #include "services/WheelRouter.h"
 #include "designer/WorkProgressFormUnit.h"
@@ -176,6 +177,21 @@ public:
     // The search behind the Find window: the page on show from its caret,
     // then the other objects in tree order.
     bool FindText(const QString& AText, TRVESearchOptions AOptions);
+    // Its two halves: the page on show searches on from its caret (out of
+    // the preview, back to its texts first); an object found elsewhere is
+    // selected, its page at its start (upwards its end), and searched.
+    bool FindTextInPage(const QString& AText, TRVESearchOptions AOptions);
+    void ShowFoundObject(TTreeNodeHolder* AObject, const QString& AText, TRVESearchOptions AOptions);
+    // Replace All without the pages: whether an object's stored texts hold
+    // the text as its page would find it (ptsPageOnly: only its page can
+    // tell), and the replacements made in them (-1: its page has to make
+    // them). The page on show keeps its own object.
+    TPageTextSearch FindStoredText(TTreeNodeHolder* AObject, const QString& AText, TRVESearchOptions AOptions);
+    int ReplaceStoredText(TTreeNodeHolder* AObject, const QString& AText, const QString& AReplacement,
+                          TRVESearchOptions AOptions);
+    // Selects nodes in the tree without loading a page: where long work
+    // stands, and the selection back after it.
+    void SelectNodesWithoutPage(const std::vector<TTreeNode*>& ANodes, TTreeNode* AFocus);
     // The focused object's page: its selected text, and text typed over the
     // selection at its caret. Both raise without a focused node.
     QString SelectedText();

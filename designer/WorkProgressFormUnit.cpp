@@ -70,6 +70,8 @@ bool TWorkProgressForm::Step(int APercent) {
         raise();
         activateWindow();
     }
+    if (OnEventsDue)
+        OnEventsDue();
     // Until the window shows and blocks the others, a click or a key would
     // reach the document that the work is changing.
     QApplication::processEvents(isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);

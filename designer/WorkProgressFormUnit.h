@@ -11,6 +11,8 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -30,6 +32,9 @@ public:
     // Cancel was chosen.
     bool Step(int APercent);
     bool Cancelled() const { return FCancelled; }
+    // Runs each time a step lets the events through, before they go: the
+    // windows can show where the work stands.
+    std::function<void()> OnEventsDue;
 
     QLabel* CommentLabel() const { return FCommentLabel; }
     QProgressBar* ProgressBar() const { return FProgressBar; }

@@ -18,15 +18,20 @@
 #include "model/ZELExam.h"
 #include "model/ZELExamCollection.h"
 #include "model/ZELExamDocument.h"
+#include "model/FillInTheBlankKind.h"
+#include "model/MultipleChoiceKind.h"
 #include "model/ZELFileSave.h"
 #include "model/ZELQuestion.h"
 #include "platform/Streams.h"
+#include "platform/richtext/RichDocument.h"
 #include "services/TabSet.h"
 #include "support/FileSizeLimit.h"
 #include "support/model/ExamFileFixture.h"
 #include "support/model/QuestionFixtures.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -169,9 +174,10 @@ protected:
 
 // Every question holds "cat" twice; Replace All changes them all, shows its
 // bar moving with a Cancel, repaints the window meanwhile and ends with the
-// message.
+// message. The exam is large enough for the work to take a while although
+// only the question it ends on is loaded into its page.
 TEST_F(LongWorkTest, ReplaceAllShowsProgressRepaintsAndReplacesEveryQuestion) {
-    constexpr int kCount = 300;
+    constexpr int kCount = 9999;
     WriteExam(kCount, [](int I) { return QStringLiteral("the cat %1 and the cat").arg(I); });
     StartWindow();
     ASSERT_NO_FATAL_FAILURE(OpenInWindow());
@@ -214,9 +220,10 @@ TEST_F(LongWorkTest, ReplaceAllShowsProgressRepaintsAndReplacesEveryQuestion) {
 
 // Cancel stops at the next question: what was replaced stays replaced (and
 // no question is left half done), the rest keep their text, the document is
-// marked changed and no "Cannot find" message comes.
+// marked changed and no "Cannot find" message comes. The tree shows the
+// question the work has reached.
 TEST_F(LongWorkTest, CancelStopsReplaceAllAtTheNextQuestionAndKeepsWhatWasReplaced) {
-    constexpr int kCount = 300;
+    constexpr int kCount = 9999;
     WriteExam(kCount, [](int I) { return QStringLiteral("the cat %1 and the cat").arg(I); });
     StartWindow();
     ASSERT_NO_FATAL_FAILURE(OpenInWindow());
@@ -258,6 +265,170 @@ TEST_F(LongWorkTest, CancelStopsReplaceAllAtTheNextQuestionAndKeepsWhatWasReplac
     dialog->hide();
     Click(0);
     EXPECT_TRUE(QuestionHolds(kCount - 1, QStringLiteral("the dog %1 and the dog").arg(kCount - 1)));
+}
+
+// The texts of a question as stored: each block's plain text, then the
+// answers of a blank.
+QStringList StoredTexts(const TQuestion& AQuestion) {
+    QStringList texts;
+    TMemoryStream stream(AQuestion.StreamWithQuestionText().Bytes());
+    for (const QByteArray& block : test::ReadAllBlocks(AQuestion, stream)) {
+        TRichDocument document;
+        if (!block.isEmpty() && !IsFillerChoiceBlock(block))
+            document.LoadFromBytes(block);
+        texts << document.PlainText().trimmed();
+    }
+    if (const auto* blank = dynamic_cast<const TFillInTheBlankQuestion*>(&AQuestion))
+        texts << TFillInTheBlankCorrectAnswer::Decode(*blank).Answers;
+    return texts;
+}
+
+// The question text's characters with their text styles, however they are
+// cut into items.
+QString QuestionTextLooks(const TQuestion& AQuestion) {
+    TMemoryStream stream(AQuestion.StreamWithQuestionText().Bytes());
+    TRichDocument document;
+    document.LoadFromBytes(test::ReadAllBlocks(AQuestion, stream).value(0));
+    QString looks;
+    int style = -1;
+    for (const TRichItem& item : document.Items) {
+        if (item.Text.isEmpty())
+            continue;
+        if (item.StyleNo != style)
+            looks += QStringLiteral("<%1>").arg(item.StyleNo);
+        style = item.StyleNo;
+        looks += item.Text;
+    }
+    return looks;
+}
+
+// Replace All reaches every text the pages show, also in the questions it
+// only passes (their stored texts change without their pages): a case
+// study, one choice, an explanation, a blank's answer, a picture question's
+// explanation; whole word and match case as on the page; a match across
+// two runs ("po" plain, "rt" bold) replaced as the page replaces it, in the
+// look of its last character. The same either way; the first question
+// (where the search starts downwards, or ends upwards) is done on its page.
+TEST_F(LongWorkTest, ReplaceAllChangesTheTextsOfQuestionsItOnlyPassesAsTheirPagesWould) {
+    Path = Dir.filePath(QStringLiteral("kinds.zel"));
+    auto block = [](const std::vector<std::pair<QString, int>>& ARuns) {
+        TRichDocument document;
+        bool first = true;
+        for (const auto& [text, styleNo] : ARuns) {
+            document.AddText(text, styleNo, first ? 0 : -1);
+            first = false;
+        }
+        return document.SaveToBytes();
+    };
+    auto plain = [&](const QString& AText) { return block({{AText, 0}}); };
+    {
+        TZELExamDocument document;
+        TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
+        auto blank = [&](const QByteArray& AText, const QStringList& AAnswers, const QString& AExplanation) {
+            auto* question = static_cast<TFillInTheBlankQuestion*>(document.ExamCollection().AddNewQuestion(exam, 8));
+            TFillInTheBlankData data;
+            data.QuestionText = AText;
+            data.Explanation = plain(AExplanation);
+            question->QuestionData().SetBytes(data.Encode(question->DataCodec()));
+            question->CorrectAnswerCount = int(AAnswers.size());
+            TFillInTheBlankCorrectAnswer answers;
+            answers.Answers = AAnswers;
+            question->CorrectAnswerData().SetBytes(answers.Encode(question->DataCodec()));
+        };
+        auto choice = [&](const QString& ACaseStudy, const QStringList& AChoices, const QString& AExplanation) {
+            auto* question = static_cast<TMultipleChoiceQuestion*>(document.ExamCollection().AddNewQuestion(exam, 0));
+            TMultipleChoiceData data;
+            data.QuestionText = plain(L("Pick one"));
+            data.HasCaseStudy = !ACaseStudy.isEmpty();
+            data.CaseStudy = data.HasCaseStudy ? plain(ACaseStudy) : QByteArray();
+            for (const QString& text : AChoices)
+                data.Choices.push_back(plain(text));
+            data.Explanation = plain(AExplanation);
+            question->HasCaseStudy = data.HasCaseStudy;
+            question->ChoiceCount = int(AChoices.size());
+            question->QuestionData().SetBytes(data.Encode(question->DataCodec()));
+            question->SetCorrectAnswerString(L("B"));
+        };
+        const QByteArray split = block({{L("a po"), 0}, {L("rt"), 1}, {L(" Port ports"), 0}});
+        blank(split, {L("x")}, L("Why"));                                           // 0
+        blank(split, {L("x")}, L("Why"));                                           // 1
+        choice(L("the port of call"), {L("A"), L("B"), L("C")}, L("none"));         // 2
+        choice(QString(), {L("one"), L("two"), L("a port"), L("four")}, L("Ports"));  // 3
+        choice(QString(), {L("one"), L("two")}, L("see port."));                    // 4
+        blank(plain(L("Fill")), {L("Port"), L("the port")}, L("x"));                // 5
+        TQuestion* area = document.ExamCollection().AddNewQuestion(exam, 9);        // 6
+        TMemoryStream areaText(plain(L("Click")));
+        TMemoryStream areaExplanation(plain(L("port, Port")));
+        area->InsertQuestionTextAndExplanation(areaText, areaExplanation);
+        blank(plain(L("Nothing ports here")), {L("x")}, L("Why"));                   // 7
+        blank(split, {L("x")}, L("Why"));                                           // 8
+        TMemoryStream bytes;
+        document.Save(bytes);
+        TFileStream file(Path, fmCreate);
+        file.Write(bytes.Memory(), bytes.Size());
+    }
+    const QStringList split = {L("a dock Port ports"), L("Why"), L("x")};
+    const std::vector<QStringList> expected = {
+        split,
+        split,
+        {L("Pick one"), L("the dock of call"), L("A"), L("B"), L("C"), L("none")},
+        {L("Pick one"), L("one"), L("two"), L("a dock"), L("four"), L("Ports")},
+        {L("Pick one"), L("one"), L("two"), L("see dock.")},
+        {L("Fill"), L("x"), L("Port"), L("the dock")},
+        {L("Click"), L("dock, Port")},
+        {L("Nothing ports here"), L("Why"), L("x")},
+        split,
+    };
+    StartWindow();
+    for (bool up : {false, true}) {
+        SCOPED_TRACE(up ? "up" : "down");
+        if (File().IsOpened())
+            File().CloseFile();
+        Boxes.clear();
+        // The author comes back to the main window.
+        QApplication::setActiveWindow(Window.get());
+        ASSERT_NO_FATAL_FAILURE(OpenInWindow());
+        const int start = up ? 8 : 0;
+        const int last = up ? 0 : 8;
+        Click(start);
+        Tree()->setFocus();
+        CommandKey("acEditReplace", Qt::Key_H, Qt::ControlModifier);
+        TReplaceDialogForm* dialog = &ReplaceDialog(Window.get());
+        ASSERT_TRUE(dialog->isVisible());
+        // Each field's text typed over what it held.
+        for (auto [edit, text] : {std::pair{dialog->FindTextEdit(), L("port")}, {dialog->ReplaceTextEdit(), L("dock")}}) {
+            QTest::mouseClick(edit, Qt::LeftButton);
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, text);
+        }
+        QRadioButton* direction = up ? dialog->UpRadioButton() : dialog->DownRadioButton();
+        QTest::mouseClick(direction, Qt::LeftButton, {}, QPoint(6, direction->height() / 2));
+        for (QCheckBox* box : {dialog->MatchWholeWordCheckBox(), dialog->MatchCaseCheckBox()})
+            if (!box->isChecked())
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        QTest::mouseClick(dialog->ReplaceAllButton(), Qt::LeftButton);
+        EXPECT_EQ(Boxes, QStringList{L("Cannot find \"port\".")});
+        EXPECT_TRUE(File().NeedSaving());
+        // The last question found is on show.
+        EXPECT_EQ(Tree()->FocusedNode(), Exam()->Child(last));
+        dialog->hide();
+        Click(4);  // the page on show writes into its question
+        for (int i = 0; i < int(expected.size()); ++i) {
+            const auto* question = dynamic_cast<const TQuestion*>(HolderOfNode(Exam()->Child(i)));
+            ASSERT_NE(question, nullptr);
+            // Upwards the search starts at the caret, at the start of the
+            // question on show: its own text stays.
+            const QStringList texts =
+                up && i == start ? QStringList{L("a port Port ports"), L("Why"), L("x")} : expected[size_t(i)];
+            EXPECT_EQ(StoredTexts(*question), texts) << i;
+        }
+        // The question replaced without its page looks as the one replaced
+        // on it: the new word in the bold of "rt".
+        const auto* onPage = dynamic_cast<const TQuestion*>(HolderOfNode(Exam()->Child(0)));
+        const auto* stored = dynamic_cast<const TQuestion*>(HolderOfNode(Exam()->Child(1)));
+        EXPECT_EQ(QuestionTextLooks(*stored), L("<0>a <1>dock<0> Port ports"));
+        EXPECT_EQ(QuestionTextLooks(*stored), QuestionTextLooks(*onPage));
+    }
 }
 
 // A save and a type change of many questions let the window's events

@@ -236,6 +236,30 @@ TEST_F(ReplaceTest, AReplacementHoldingTheTextEndsAndFindNextReportsAMiss) {
     EXPECT_FALSE(Dialog->ReplaceAllButton()->isEnabled());
 }
 
+// Upwards each new text is selected before the search goes on in front of
+// it: a new text whose copy runs on into what follows ("a" made "aa" in
+// "aaa") is not replaced into again, and Replace All ends.
+TEST_F(ReplaceTest, UpwardsReplaceAllEndsWhenTheNewTextRepeatsIntoWhatFollows) {
+    Window->Action(L("acFileNew"))->trigger();
+    Select(Exam()->Child(0));
+    TypeQuestionText(L("aaa"));
+    Window->NewQuestion(0, false);
+    QApplication::processEvents();
+    TypeQuestionText(L("start"));
+    Window->ExamTreeView()->setFocus();
+    Window->Action(L("acEditReplace"))->trigger();
+    Dialog = &ReplaceDialog(Window.get());
+    QTest::mouseClick(Dialog->UpRadioButton(), Qt::LeftButton, {}, QPoint(6, Dialog->UpRadioButton()->height() / 2));
+    ASSERT_TRUE(Dialog->UpRadioButton()->isChecked());
+    Dialog->FindTextEdit()->setText(L("a"));
+    Dialog->ReplaceTextEdit()->setText(L("aa"));
+    QTest::mouseClick(Dialog->ReplaceAllButton(), Qt::LeftButton);
+    EXPECT_EQ(Boxes, QStringList{L("Cannot find \"a\".")});
+    EXPECT_TRUE(QuestionHolds(0, L("aaaaaa")));
+    EXPECT_FALSE(QuestionHolds(0, L("aaaaaaa")));
+    Dialog->DownRadioButton()->setChecked(true);
+}
+
 // The text cells of the page on show, top to bottom: the question, the
 // choices, the explanation.
 std::vector<TZELdit*> CellsOf(QWidget* APage) {
