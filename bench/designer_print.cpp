@@ -24,6 +24,7 @@
 #include <QTextDocument>
 
 #include <cstring>
+#include <sys/resource.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -156,15 +157,25 @@ void BM_QtTextDocumentPrint(benchmark::State& AState, int AQuestions) {
 
 // Building the print data alone: what every Print and Print Preview does
 // before its pages are laid out.
+long PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 void BM_PrintData(benchmark::State& AState, int AQuestions) {
     Exam(AQuestions);
     int items = 0;
+    const long faults = PageFaults();
     for (auto _ : AState) {
         TRichDocument document = PrintData(AQuestions);
         items = document.ItemCount();
         benchmark::DoNotOptimize(document);
     }
     AState.counters["items"] = items;
+    // Pages first written to, each dear on a virtual machine.
+    AState.counters["faults"] =
+        benchmark::Counter(double(PageFaults() - faults), benchmark::Counter::kAvgIterations);
 }
 
 // Its floor: the same paragraphs written into a QTextDocument by a

@@ -191,7 +191,7 @@ void TMultipleChoiceQuestion::PrintQuestionChoices(TRichDocument& ARichView, TSt
         std::unique_ptr<TRichTable> table = AddRVFBlockToPreview(ARichView, choice, false, -1);
         table->Cell(0, 0).Document.AddText(QString(QChar(char16_t(u'A' + j))) + QLatin1Char('.'), PreviewBodyStyle, 0,
                                            PreviewTag);
-        ARichView.AddTable(*table, 0);
+        ARichView.AddTable(std::move(*table), 0);
     }
     AddEmptyLine(ARichView, PreviewHeadingStyle);
 }
