@@ -213,7 +213,7 @@ private:
                 break;
             case rikPicture: {
                 const QString name = QStringLiteral("floor:img/%1").arg(++FImages);
-                D.addResource(QTextDocument::ImageResource, QUrl(name), QImage::fromData(item.Picture.Data));
+                D.addResource(QTextDocument::ImageResource, QUrl(name), QImage::fromData(item.Picture->Data));
                 QTextImageFormat f;
                 f.setName(name);
                 ACursor.insertImage(f);

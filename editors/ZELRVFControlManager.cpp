@@ -492,7 +492,7 @@ bool TZELRVFControlManager::PasteHtml(const QString& AHtml) {
     // Pictures that could not be fetched are left out rather than shown empty.
     fragment.ForEachItem([](TRichDocument& ADocument, int AItemNo) {
         TRichItem& item = ADocument.Items[AItemNo];
-        if (item.Kind == rikPicture && item.Picture.Data.isEmpty()) {
+        if (item.Kind == rikPicture && item.Picture->Data.isEmpty()) {
             item.Kind = rikText;
             item.Text.clear();
         }

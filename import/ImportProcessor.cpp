@@ -306,9 +306,9 @@ bool TImportStyleMapper::MapDocument(TRichDocument& ADocument) {
             item.StyleNo = text;
         }
         if (item.Kind == rikListMarker) {
-            const int list = MapList(item.Marker.ListNo);
-            changed = changed || list != item.Marker.ListNo;
-            item.Marker.ListNo = list;
+            const int list = MapList(item.Marker->ListNo);
+            changed = changed || list != item.Marker->ListNo;
+            item.Marker->ListNo = list;
         }
         return true;
     });
@@ -320,7 +320,7 @@ bool TImportStyleMapper::Changes(const TRichDocument& ADocument) {
     ADocument.ForEachItem([&](const TRichDocument& ADoc, int AItemNo) {
         const TRichItem& item = ADoc.Items[static_cast<size_t>(AItemNo)];
         changed = MapPara(item.ParaNo) != item.ParaNo || (item.IsText() && MapText(item.StyleNo) != item.StyleNo) ||
-                  (item.Kind == rikListMarker && MapList(item.Marker.ListNo) != item.Marker.ListNo);
+                  (item.Kind == rikListMarker && MapList(item.Marker->ListNo) != item.Marker->ListNo);
         return !changed;
     });
     return changed;
@@ -602,8 +602,8 @@ void SpendQuestionPictures(TRVFQuestion& AParsed, TPictureBudget& ABudget) {
         ADocument.ForEachItem([&ABudget](const TRichDocument& AOwner, int AItemNo) {
             const TRichItem& item = AOwner.Items[static_cast<size_t>(AItemNo)];
             if (item.Kind == rikPicture)
-                ABudget.Spend(item.Picture.Data.isEmpty() && item.Picture.Drawn ? item.Picture.Drawn->size()
-                                                                               : PictureHeaderSize(item.Picture.Data));
+                ABudget.Spend(item.Picture->Data.isEmpty() && item.Picture->Drawn ? item.Picture->Drawn->size()
+                                                                               : PictureHeaderSize(item.Picture->Data));
             return true;
         });
     };

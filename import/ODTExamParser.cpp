@@ -1105,7 +1105,7 @@ void TODTExamParser::ExpandText(const QString& AText, int AStyleNo, int AParaNo,
             if (n < FImageList.size() && InlinePicture(FImageList[n], picture)) {
                 TRichItem item(rikPicture);
                 item.Picture = picture;
-                item.Picture.VAlign = rvvaBaseline;
+                item.Picture->VAlign = rvvaBaseline;
                 item.Tag = FImageList[n];
                 emit(std::move(item));
             } else {

@@ -913,9 +913,9 @@ void TRTFExamParser::LoadRTF(const QByteArray& AData, TRichDocument& ADest) {
     int pictureNo = 0;
     ADest.ForEachItem([&](TRichDocument& ADocument, int AItemNo) {
         TRichItem& item = ADocument.Items[static_cast<size_t>(AItemNo)];
-        if (item.Kind != rikPicture || item.Picture.Data.isEmpty())
+        if (item.Kind != rikPicture || item.Picture->Data.isEmpty())
             return true;
-        const auto read = pictures.constFind(item.Picture.Data.constData());
+        const auto read = pictures.constFind(item.Picture->Data.constData());
         const bool known = read != pictures.constEnd();
         // Told per picture: converting a large one takes a while.
         if (known && pictureCount > 0) {
@@ -923,7 +923,7 @@ void TRTFExamParser::LoadRTF(const QByteArray& AData, TRichDocument& ADest) {
             SetComment(FormatText(convertingTemplate, {QString::number(pictureNo), QString::number(pictureCount)}));
             DoProgress(qRound(double(pictureNo - 1) / pictureCount * 100));
         }
-        const QPair<QByteArray, bool> key(item.Picture.Data, known && read->KeepSize);
+        const QPair<QByteArray, bool> key(item.Picture->Data, known && read->KeepSize);
         auto found = converted.constFind(key);
         if (found == converted.constEnd()) {
             CheckCancelled();
@@ -944,9 +944,9 @@ void TRTFExamParser::LoadRTF(const QByteArray& AData, TRichDocument& ADest) {
             item = std::move(empty);
             return true;
         }
-        const TRVVAlign align = item.Picture.VAlign;
+        const TRVVAlign align = item.Picture->VAlign;
         item.Picture = **found;
-        item.Picture.VAlign = align;
+        item.Picture->VAlign = align;
         return true;
     });
     converted.clear();
@@ -1027,21 +1027,21 @@ void TRTFExamParser::LoadRTF(const QByteArray& AData, TRichDocument& ADest) {
         TRichItem& item = ADocument.Items[static_cast<size_t>(AItemNo)];
         item.ParaNo = 0;
         if (item.Kind == rikListMarker) {
-            if (item.Marker.ListNo >= 0 && item.Marker.ListNo < FStyle.ListStyleCount() &&
-                std::as_const(FStyle.ListStyles)[static_cast<size_t>(item.Marker.ListNo)].HasNumbering())
+            if (item.Marker->ListNo >= 0 && item.Marker->ListNo < FStyle.ListStyleCount() &&
+                std::as_const(FStyle.ListStyles)[static_cast<size_t>(item.Marker->ListNo)].HasNumbering())
                 ++FAutoNumberedParagraphs;
-            if (item.Marker.ListNo > 4) {
-                const bool numbered = item.Marker.ListNo < FStyle.ListStyleCount() &&
-                                      std::as_const(FStyle.ListStyles)[static_cast<size_t>(item.Marker.ListNo)].HasNumbering();
-                item.Marker.Level = 0;
+            if (item.Marker->ListNo > 4) {
+                const bool numbered = item.Marker->ListNo < FStyle.ListStyleCount() &&
+                                      std::as_const(FStyle.ListStyles)[static_cast<size_t>(item.Marker->ListNo)].HasNumbering();
+                item.Marker->Level = 0;
                 if (numbered) {
-                    item.Marker.ListNo = 0;
+                    item.Marker->ListNo = 0;
                     if (first || !previousNumbered) {
-                        item.Marker.Reset = true;
-                        item.Marker.StartFrom = 1;
+                        item.Marker->Reset = true;
+                        item.Marker->StartFrom = 1;
                     }
                 } else {
-                    item.Marker.ListNo = 1;
+                    item.Marker->ListNo = 1;
                 }
                 previousNumbered = numbered;
             }

@@ -148,15 +148,15 @@ void TQuestion::FitPrintPictures(TRichDocument& ARichView, int APrintWidth, int 
         TRichItem& item = ARichView.Items[i];
         if (item.Kind != rikPicture)
             continue;
-        const QSize size = item.Picture.NaturalSize();
+        const QSize size = item.Picture->NaturalSize();
         if (size.width() <= APrintWidth || size.height() <= 0)
             continue;
         const long double factor = size.width() > size.height()
                                        ? static_cast<long double>(APrintWidth) / size.width()
                                        : static_cast<long double>(APrintWidth) / size.height();
         // Halves round to even, as everywhere in the program.
-        item.Picture.Width = static_cast<int>(std::nearbyint(factor * size.width()));
-        item.Picture.Height = static_cast<int>(std::nearbyint(factor * size.height()));
+        item.Picture->Width = static_cast<int>(std::nearbyint(factor * size.width()));
+        item.Picture->Height = static_cast<int>(std::nearbyint(factor * size.height()));
     }
 }
 

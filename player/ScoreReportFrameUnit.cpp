@@ -787,8 +787,8 @@ void TScoreReportFrame::DecreaseDiagramSize() {
         TRichItem& item = ADoc.Item(AItemNo);
         if (item.Kind == rikPicture && item.Tag == QLatin1String("ScoreDiagramImage")) {
             item.Picture = picture;
-            item.Picture.Width = w;
-            item.Picture.Height = h;
+            item.Picture->Width = w;
+            item.Picture->Height = h;
         }
         return true;
     });

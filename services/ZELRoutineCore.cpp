@@ -352,12 +352,12 @@ void RecolorCellData(const TRichTableCell& ASourceCell, TRichTableCell& ATargetC
 void ZoomDocumentPictures(TRichDocument& ADocument, int AStep) {
     for (TRichItem& item : ADocument.Items) {
         if (item.Kind == rikPicture) {
-            const QSize natural = item.Picture.NaturalSize();
+            const QSize natural = item.Picture->NaturalSize();
             if (!natural.isValid())
                 continue;
             // Small pictures stop at one pixel instead of vanishing.
-            item.Picture.Width = std::max(1, natural.width() + AStep * 10);
-            item.Picture.Height = std::max(1, natural.height() + AStep * 10);
+            item.Picture->Width = std::max(1, natural.width() + AStep * 10);
+            item.Picture->Height = std::max(1, natural.height() + AStep * 10);
         } else if (item.Kind == rikTable) {
             if (TRichTable* table = item.Table())
                 for (int r = 0; r < table->RowCount(); ++r)

@@ -1195,8 +1195,8 @@ private:
             CountItem();
             // An empty paragraph with only a bottom border is a line.
             TRichItem line(rikBreak);
-            line.Break.Width = std::clamp(TwipsToPixels(q.BorderWidth), 1, 100);
-            line.Break.Color = q.BorderColor > 0 ? ColorAt(q.BorderColor) : QColor();
+            line.Break->Width = std::clamp(TwipsToPixels(q.BorderWidth), 1, 100);
+            line.Break->Color = q.BorderColor > 0 ? ColorAt(q.BorderColor) : QColor();
             doc.AddItem(std::move(line), -1);
         } else if (!FPara.empty() || AExplicit) {
             if (q.PageBreakBefore && !doc.IsEmpty())

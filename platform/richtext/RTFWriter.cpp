@@ -122,16 +122,16 @@ private:
                 ColorIndex(f.Color);
                 ColorIndex(f.BackColor);
             } else if (item.Kind == rikBreak) {
-                ColorIndex(item.Break.Color);
+                ColorIndex(item.Break->Color);
             } else if (item.Kind == rikTable) {
                 const TRichTable& t = *item.Table();
                 ColorIndex(t.CellBorderColor);
                 for (int r = 0; r < t.RowCount(); ++r)
                     for (int c = 0; c < t.ColCount(); ++c)
                         ColorIndex(t.Cell(r, c).Color);
-            } else if (item.Kind == rikListMarker && item.Marker.ListNo >= 0 &&
-                       item.Marker.ListNo < S.ListStyleCount()) {
-                ListIndex(item.Marker.ListNo);
+            } else if (item.Kind == rikListMarker && item.Marker->ListNo >= 0 &&
+                       item.Marker->ListNo < S.ListStyleCount()) {
+                ListIndex(item.Marker->ListNo);
             }
             const TParaInfo& p = S.ParaStyleOrDefault(item.ParaNo);
             ColorIndex(p.BackColor);
@@ -283,8 +283,8 @@ private:
                     out += "\\pard\\intbl " + CellEnd(ALevel) + '\n';
             } else if (first.Kind == rikBreak) {
                 out += ParaProps(TParaInfo(), ALevel, false) + "\\brdrb\\brdrs\\brdrw" +
-                       QByteArray::number(PixelsToTwips(first.Break.Width)) + "\\brdrcf" +
-                       QByteArray::number(ColorIndex(first.Break.Color)) + ' ' +
+                       QByteArray::number(PixelsToTwips(first.Break->Width)) + "\\brdrcf" +
+                       QByteArray::number(ColorIndex(first.Break->Color)) + ' ' +
                        (lastParagraph && ALevel > 0 ? CellEnd(ALevel) : QByteArray("\\par")) + '\n';
             } else {
                 WriteParagraph(out, ADoc, i, last, ALevel, lastParagraph);
@@ -319,10 +319,10 @@ private:
                 out += Picture(item.Picture);
                 break;
             case rikControl: {
-                QString text = item.Control.Text;
+                QString text = item.Control->Text;
                 text.remove(u'&');
-                if (item.Control.Kind == rckCheckBox || item.Control.Kind == rckRadioButton)
-                    text = QString(QChar(item.Control.Checked ? 0x2612 : 0x2610)) + u' ' + text;
+                if (item.Control->Kind == rckCheckBox || item.Control->Kind == rckRadioButton)
+                    text = QString(QChar(item.Control->Checked ? 0x2612 : 0x2610)) + u' ' + text;
                 out += '{' + CharProps(S.TextStyleOrDefault(0)) + Escape(text) + '}';
                 break;
             }

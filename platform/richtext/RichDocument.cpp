@@ -199,9 +199,9 @@ TRichItem::TRichItem(const TRichItem& AOther)
       Start(AOther.Start),
       StyleNo(AOther.StyleNo),
       ParaNo(AOther.ParaNo),
+      VShift(AOther.VShift),
       Tag(AOther.Tag),
       Text(AOther.Text),
-      VShift(AOther.VShift),
       Break(AOther.Break),
       Picture(AOther.Picture),
       Marker(AOther.Marker),
@@ -448,8 +448,8 @@ int TRichDocument::AddTextNL(const QString& AText, int AStyleNo, int AParaNo, co
 
 int TRichDocument::AddBreak(int AWidth, const QColor& AColor) {
     TRichItem item(rikBreak);
-    item.Break.Width = std::max(1, AWidth);
-    item.Break.Color = AColor;
+    item.Break->Width = std::max(1, AWidth);
+    item.Break->Color = AColor;
     return AddItem(std::move(item), -1);
 }
 
@@ -476,10 +476,10 @@ int TRichDocument::AddTable(TRichTable&& ATable, int AParaNo, const QString& ATa
 
 int TRichDocument::AddListMarker(int AListNo, int ALevel, int AParaNo, int AStartFrom, bool AReset) {
     TRichItem item(rikListMarker);
-    item.Marker.ListNo = AListNo;
-    item.Marker.Level = std::max(0, ALevel);
-    item.Marker.StartFrom = AStartFrom;
-    item.Marker.Reset = AReset;
+    item.Marker->ListNo = AListNo;
+    item.Marker->Level = std::max(0, ALevel);
+    item.Marker->StartFrom = AStartFrom;
+    item.Marker->Reset = AReset;
     return AddItem(std::move(item), AParaNo);
 }
 
@@ -514,8 +514,8 @@ void TRichDocument::FinishAppend(int AFirst) {
     // wherever it is put (question after question in a printout).
     std::set<std::pair<int, int>> started;
     for (int i = first; i < ItemCount(); ++i)
-        if (Items[i].Kind == rikListMarker && started.insert({Items[i].Marker.ListNo, Items[i].Marker.Level}).second)
-            Items[i].Marker.Reset = true;
+        if (Items[i].Kind == rikListMarker && started.insert({Items[i].Marker->ListNo, Items[i].Marker->Level}).second)
+            Items[i].Marker->Reset = true;
     // What stood before already keeps to the rules: a print appends
     // thousands of texts, each checked alone.
     EnsureStructure(first);
@@ -684,8 +684,8 @@ void TRichDocument::ConvertUnknownStylesToZero(const TRVStyle& AStyle) {
             item.StyleNo = 0;
         if (item.ParaNo < 0 || item.ParaNo >= AStyle.ParaStyleCount())
             item.ParaNo = 0;
-        if (item.Kind == rikListMarker && (item.Marker.ListNo < 0 || item.Marker.ListNo >= AStyle.ListStyleCount()))
-            item.Marker.ListNo = 0;
+        if (item.Kind == rikListMarker && (item.Marker->ListNo < 0 || item.Marker->ListNo >= AStyle.ListStyleCount()))
+            item.Marker->ListNo = 0;
         return true;
     });
 }
@@ -721,24 +721,24 @@ void WritePayload(rvio::TWriter& w, const TRichItem& AItem) {
         w.I32(AItem.VShift);
         break;
     case rikBreak:
-        w.I32(AItem.Break.Width);
-        w.Color(AItem.Break.Color);
+        w.I32(AItem.Break->Width);
+        w.Color(AItem.Break->Color);
         break;
     case rikPicture:
-        w.U8(AItem.Picture.Format);
-        w.Bytes(AItem.Picture.StoredData());
-        w.I32(AItem.Picture.Width);
-        w.I32(AItem.Picture.Height);
-        w.U8(AItem.Picture.VAlign);
+        w.U8(AItem.Picture->Format);
+        w.Bytes(AItem.Picture->StoredData());
+        w.I32(AItem.Picture->Width);
+        w.I32(AItem.Picture->Height);
+        w.U8(AItem.Picture->VAlign);
         break;
     case rikTable:
         WriteTable(w, *AItem.Table());
         break;
     case rikListMarker:
-        w.I32(AItem.Marker.ListNo);
-        w.I32(AItem.Marker.Level);
-        w.I32(AItem.Marker.StartFrom);
-        w.Bool(AItem.Marker.Reset);
+        w.I32(AItem.Marker->ListNo);
+        w.I32(AItem.Marker->Level);
+        w.I32(AItem.Marker->StartFrom);
+        w.Bool(AItem.Marker->Reset);
         break;
     case rikPageBreak:
         break;
@@ -825,26 +825,26 @@ private:
             AItem.VShift = std::clamp(r.I32(), -100, 100);
             break;
         case rikBreak:
-            AItem.Break.Width = std::clamp(r.I32(), 1, 100);
-            AItem.Break.Color = r.Color();
+            AItem.Break->Width = std::clamp(r.I32(), 1, 100);
+            AItem.Break->Color = r.Color();
             break;
         case rikPicture: {
             const uint8_t format = r.U8();
-            AItem.Picture.Format = format <= rpfBMP ? TRichPictureFormat(format) : rpfUnknown;
-            AItem.Picture.Data = r.Bytes();
-            AItem.Picture.Width = std::clamp(r.I32(), 0, 100000);
-            AItem.Picture.Height = std::clamp(r.I32(), 0, 100000);
-            AItem.Picture.VAlign = rvio::ReadVAlign(r);
+            AItem.Picture->Format = format <= rpfBMP ? TRichPictureFormat(format) : rpfUnknown;
+            AItem.Picture->Data = r.Bytes();
+            AItem.Picture->Width = std::clamp(r.I32(), 0, 100000);
+            AItem.Picture->Height = std::clamp(r.I32(), 0, 100000);
+            AItem.Picture->VAlign = rvio::ReadVAlign(r);
             break;
         }
         case rikTable:
             AItem.SetTable(ReadTable(ADepth));
             break;
         case rikListMarker:
-            AItem.Marker.ListNo = ListStyle(r.I32());
-            AItem.Marker.Level = std::clamp(r.I32(), 0, 8);
-            AItem.Marker.StartFrom = r.I32();
-            AItem.Marker.Reset = r.Bool();
+            AItem.Marker->ListNo = ListStyle(r.I32());
+            AItem.Marker->Level = std::clamp(r.I32(), 0, 8);
+            AItem.Marker->StartFrom = r.I32();
+            AItem.Marker->Reset = r.Bool();
             break;
         case rikPageBreak:
             break;

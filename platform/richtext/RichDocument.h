@@ -131,6 +131,53 @@ struct TRichBreak {
     bool operator==(const TRichBreak&) const = default;
 };
 
+// A member that most items do without, held by pointer and made on first
+// write: a text item (the bulk of any document) carries no picture, control,
+// line or list fields, which keeps a document of many short runs small.
+// Reading an absent part gives its default value.
+template <typename T>
+class TRichItemPart {
+public:
+    TRichItemPart() = default;
+    TRichItemPart(const TRichItemPart& AOther) : FValue(AOther.FValue ? std::make_unique<T>(*AOther.FValue) : nullptr) {}
+    TRichItemPart(TRichItemPart&&) noexcept = default;
+    TRichItemPart& operator=(const TRichItemPart& AOther) {
+        if (this != &AOther)
+            FValue = AOther.FValue ? std::make_unique<T>(*AOther.FValue) : nullptr;
+        return *this;
+    }
+    TRichItemPart& operator=(TRichItemPart&&) noexcept = default;
+    TRichItemPart& operator=(const T& AValue) {
+        Value() = AValue;
+        return *this;
+    }
+    TRichItemPart& operator=(T&& AValue) {
+        Value() = std::move(AValue);
+        return *this;
+    }
+
+    const T& operator*() const { return FValue ? *FValue : Default(); }
+    T& operator*() { return Value(); }
+    const T* operator->() const { return &**this; }
+    T* operator->() { return &Value(); }
+    operator const T&() const { return **this; }
+    operator T&() { return Value(); }
+    bool operator==(const TRichItemPart& AOther) const { return **this == *AOther; }
+    bool operator==(const T& AValue) const { return **this == AValue; }
+
+private:
+    T& Value() {
+        if (!FValue)
+            FValue = std::make_unique<T>();
+        return *FValue;
+    }
+    static const T& Default() {
+        static const T value;
+        return value;
+    }
+    std::unique_ptr<T> FValue;
+};
+
 class TRichItem {
 public:
     TRichItem();
@@ -145,13 +192,13 @@ public:
     TRichItemStart Start = risNewParagraph;
     int StyleNo = 0;  // text style (text items)
     int ParaNo = 0;   // paragraph style of the item's paragraph
+    int VShift = 0;   // extra vertical shift of this item, percent of the font height
     QString Tag;
     QString Text;     // text items
-    int VShift = 0;   // extra vertical shift of this item, percent of the font height
-    TRichBreak Break;
-    TRichPicture Picture;
-    TRichListMarker Marker;
-    TRichControl Control;
+    TRichItemPart<TRichBreak> Break;
+    TRichItemPart<TRichPicture> Picture;
+    TRichItemPart<TRichListMarker> Marker;
+    TRichItemPart<TRichControl> Control;
 
     bool IsText() const { return Kind == rikText; }
     bool StartsParagraph() const { return Start == risNewParagraph; }

@@ -378,8 +378,8 @@ TEST_F(FormattingToolbarTest, InsertPictureTakesAPngAndRefusesTheRestWithoutChan
     ASSERT_EQ(PictureCount(), 1);
     for (const TRichItem& item : Editor->GetDocument().Items)
         if (item.Kind == rikPicture) {
-            EXPECT_EQ(item.Picture.Format, rpfPNG);
-            EXPECT_EQ(item.Picture.VAlign, rvvaBaseline);
+            EXPECT_EQ(item.Picture->Format, rpfPNG);
+            EXPECT_EQ(item.Picture->VAlign, rvvaBaseline);
         }
 
     const TRichDocument before = Editor->GetDocument();

@@ -39,7 +39,7 @@ QStringList Shown(const TRichDocument& ADocument, const TRVStyle& AStyle) {
     ADocument.ForEachItem([&](const TRichDocument& ADoc, int AItemNo) {
         const TRichItem& item = ADoc.Item(AItemNo);
         if (item.Kind == rikListMarker)
-            items.append(QStringLiteral("list %1").arg(item.Marker.ListNo));
+            items.append(QStringLiteral("list %1").arg(item.Marker->ListNo));
         else if (item.IsText() && !item.Text.trimmed().isEmpty()) {
             const TFontInfo& font = AStyle.TextStyleOrDefault(item.StyleNo);
             items.append(item.Text.trimmed() + (font.Bold() ? QStringLiteral(" [bold]") : QString()) +

@@ -234,7 +234,7 @@ TEST_F(ControlManagerTest, HtmlBeforeRtfIsImportedWithItsPictureAndRtfFirstPaste
     EXPECT_TRUE(pasted.PlainText().contains(QStringLiteral("From the web")));
     int pictures = 0;
     pasted.ForEachItem([&](const TRichDocument& ADocument, int AItem) {
-        if (ADocument.Item(AItem).Kind == rikPicture && ADocument.Item(AItem).Picture.Image().size() == QSize(12, 8))
+        if (ADocument.Item(AItem).Kind == rikPicture && ADocument.Item(AItem).Picture->Image().size() == QSize(12, 8))
             ++pictures;
         return true;
     });

@@ -108,10 +108,10 @@ TEST(OdtImport, StyledRunsLinkListTablePicturesExhibitAndFormula) {
 
     const auto pictures = Pictures(text);
     ASSERT_EQ(pictures.size(), 3u);  // table, inline picture, formula
-    EXPECT_EQ(pictures[0]->Picture.Format, rpfJPEG);
-    EXPECT_EQ(pictures[0]->Picture.NaturalSize().width(), 800);
-    EXPECT_EQ(pictures[1]->Picture.NaturalSize(), QSize(30, 20));
-    const QImage formula = pictures[2]->Picture.Image();
+    EXPECT_EQ(pictures[0]->Picture->Format, rpfJPEG);
+    EXPECT_EQ(pictures[0]->Picture->NaturalSize().width(), 800);
+    EXPECT_EQ(pictures[1]->Picture->NaturalSize(), QSize(30, 20));
+    const QImage formula = pictures[2]->Picture->Image();
     ASSERT_FALSE(formula.isNull());
     EXPECT_TRUE(HasInk(formula));
     EXPECT_EQ(run.Parser->GetQuestion(0)->ExhibitList().size(), 1);
@@ -219,7 +219,7 @@ TEST(OdtImport, WordProcessorDocumentsKeepListsBlanksTablesAddressesAndAnswers) 
     // Three columns of 266 pixels, and all six cells drawn in them.
     const auto pictures = Pictures(text);
     ASSERT_EQ(pictures.size(), 1u);
-    const QImage table = pictures[0]->Picture.Image();
+    const QImage table = pictures[0]->Picture->Image();
     ASSERT_EQ(table.width(), 800);
     for (int row = 0; row < 2; ++row)
         for (int column = 0; column < 3; ++column) {
@@ -282,8 +282,8 @@ TEST(OdtImport, TablesWithoutColumnsTallTablesAndCellsWithLinksAndPictures) {
     const TRichDocument text = run.QuestionText();
     const auto pictures = Pictures(text);
     ASSERT_EQ(pictures.size(), 3u);
-    EXPECT_GT(pictures[0]->Picture.NaturalSize().height(), 2000);  // measured, not cut
-    const QImage cells = pictures[1]->Picture.Image();
+    EXPECT_GT(pictures[0]->Picture->NaturalSize().height(), 2000);  // measured, not cut
+    const QImage cells = pictures[1]->Picture->Image();
     bool blue = false, red = false;
     for (int y = 0; y < cells.height(); ++y)
         for (int x = 0; x < cells.width(); ++x) {
@@ -293,7 +293,7 @@ TEST(OdtImport, TablesWithoutColumnsTallTablesAndCellsWithLinksAndPictures) {
         }
     EXPECT_TRUE(blue);
     EXPECT_TRUE(red);
-    EXPECT_EQ(pictures[2]->Picture.NaturalSize().width(), 800);  // an empty table: a frame only
+    EXPECT_EQ(pictures[2]->Picture->NaturalSize().width(), 800);  // an empty table: a frame only
 }
 
 TEST(OdtImport, FormulaTreeShapes) {
@@ -540,8 +540,8 @@ TEST(OdtImport, CostlyDocumentsAreImportedOnceOrRefusedByTheirBounds) {
         for (const TRichItem* picture : pictures) {
             // Tables are as tall as their rows; a picture shown again is the
             // same picture.
-            EXPECT_LE(picture->Picture.NaturalSize().height(), c.Pictures == 1500 ? 100 : 16000);
-            EXPECT_EQ(picture->Picture.Data, pictures[0]->Picture.Data);
+            EXPECT_LE(picture->Picture->NaturalSize().height(), c.Pictures == 1500 ? 100 : 16000);
+            EXPECT_EQ(picture->Picture->Data, pictures[0]->Picture->Data);
         }
         EXPECT_EQ(run.Parser->Warnings(), c.Warnings);
     }

@@ -131,8 +131,8 @@ TEST(RtfImport, PicturesAreReducedToJpegExceptHotSpotBackgrounds) {
     text.ForEachItem([&](const TRichDocument& ADoc, int AItem) {
         const TRichItem& item = ADoc.Items[static_cast<size_t>(AItem)];
         if (item.Kind == rikPicture) {
-            EXPECT_EQ(item.Picture.Format, rpfJPEG);
-            sizes.push_back(item.Picture.NaturalSize());
+            EXPECT_EQ(item.Picture->Format, rpfJPEG);
+            sizes.push_back(item.Picture->NaturalSize());
         }
         return true;
     });
@@ -289,8 +289,8 @@ TEST(RtfImport, PicturesCountAgainstTheBoundBeforeAnyIsDecoded) {
                     pictures.push_back(&item);
         ASSERT_EQ(pictures.size(), size_t(2 * c.PicturesEach));
         for (const TRichItem* picture : pictures) {
-            EXPECT_EQ(picture->Picture.Format, rpfJPEG);
-            EXPECT_EQ(picture->Picture.Data, pictures[0]->Picture.Data);
+            EXPECT_EQ(picture->Picture->Format, rpfJPEG);
+            EXPECT_EQ(picture->Picture->Data, pictures[0]->Picture->Data);
         }
     }
 }
@@ -430,7 +430,7 @@ std::vector<QSize> PictureSizes(const TRichDocument& ADocument) {
     ADocument.ForEachItem([&](const TRichDocument& ADoc, int AItem) {
         const TRichItem& item = ADoc.Items[static_cast<size_t>(AItem)];
         if (item.Kind == rikPicture)
-            sizes.push_back(item.Picture.NaturalSize());
+            sizes.push_back(item.Picture->NaturalSize());
         return true;
     });
     return sizes;

@@ -305,7 +305,7 @@ TEST_F(ScoreReportTest, TheRtfOpensInOurReaderWithFiveTablesTextsAndTheShrunkCha
     QSize pictureSize;
     read.ForEachItem([&](const TRichDocument& ADoc, int AItemNo) {
         if (ADoc.Item(AItemNo).Kind == rikPicture)
-            pictureSize = ADoc.Item(AItemNo).Picture.DisplaySize();
+            pictureSize = ADoc.Item(AItemNo).Picture->DisplaySize();
         return true;
     });
     EXPECT_EQ(pictureSize, QSize(449, 93));

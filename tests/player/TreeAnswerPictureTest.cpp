@@ -33,7 +33,7 @@ protected:
 QImage FirstPicture(const TRichDocument& ADocument) {
     for (const TRichItem& item : ADocument.Items) {
         if (item.Kind == rikPicture)
-            return item.Picture.Image();
+            return item.Picture->Image();
         if (item.Kind == rikTable)
             for (int r = 0; r < item.Table()->RowCount(); ++r)
                 for (int c = 0; c < item.Table()->ColCount(); ++c) {

@@ -152,7 +152,7 @@ TEST(RichRoutines, RecolorCellDataKeepsPictures) {
     RecolorCellData(source, target, style, QColor(255, 0, 0));
     ASSERT_EQ(target.Document.ItemCount(), 2);
     EXPECT_EQ(target.Document.Item(1).Kind, rikPicture);
-    EXPECT_EQ(target.Document.Item(1).Picture.Format, rpfPNG);
+    EXPECT_EQ(target.Document.Item(1).Picture->Format, rpfPNG);
     EXPECT_EQ(style.TextStyleOrDefault(target.Document.Item(0).StyleNo).Color, QColor(255, 0, 0));
     EXPECT_EQ(style.TextStyleOrDefault(source.Document.Item(0).StyleNo).Color, QColor(0, 0, 0));
 }

@@ -81,7 +81,7 @@ inline int ExpectShownAsTables(TRichView& AView) {
         QWidget* widget = AView.ControlWidget(site.Document, site.ItemNo);
         if (!widget)
             continue;
-        const TRVVAlign align = site.Document->Items[size_t(site.ItemNo)].Control.VAlign;
+        const TRVVAlign align = site.Document->Items[size_t(site.ItemNo)].Control->VAlign;
         EXPECT_EQ(widget->pos(), ControlPlace(tables, site.Position, widget->size(), align))
             << "control " << site.ItemNo;
     }

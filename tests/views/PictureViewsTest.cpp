@@ -57,7 +57,7 @@ QImage AnswerPicture(TViewFrame& AFrame) {
     QImage result;
     AFrame.GetExplanationRichView()->Document().ForEachItem([&](const TRichDocument& ADoc, int AItemNo) {
         if (ADoc.Items[AItemNo].Kind == rikPicture)
-            result = ADoc.Items[AItemNo].Picture.Image();
+            result = ADoc.Items[AItemNo].Picture->Image();
         return result.isNull();
     });
     return result.convertToFormat(QImage::Format_RGB32);

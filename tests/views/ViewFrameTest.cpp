@@ -64,7 +64,7 @@ TEST_F(ViewFrame, BuildsQuestionExhibitRowAndChoicesAndShowsTheAnswerInPlace) {
     EXPECT_EQ(document.Items[0].Kind, rikTable);
     for (int separator : {1, 3}) {
         EXPECT_EQ(document.Items[separator].Kind, rikBreak);
-        EXPECT_EQ(document.Items[separator].Break.Width, 2);
+        EXPECT_EQ(document.Items[separator].Break->Width, 2);
     }
     const TRichDocument& exhibitRow = document.Items[2].Table()->Cell(0, 0).Document;
     ASSERT_EQ(exhibitRow.ItemCount(), 1);
@@ -316,14 +316,14 @@ TEST_F(ViewFrame, SchemeColoursSeparatorsAndLinkStylesTurnBlue) {
     Frame.SetColorSchemeMode(csmBlack);
     auto question = MakeChoiceQuestion(63, qtSingleChoice, kThreeChoices, QStringLiteral("A"));
     Frame.LoadObject(question.get(), QString(), nullptr, false, false);
-    EXPECT_EQ(Document().Items[1].Break.Color, QColor(0, 0, 0));
+    EXPECT_EQ(Document().Items[1].Break->Color, QColor(0, 0, 0));
     EXPECT_EQ(Style.TextStyles[static_cast<size_t>(linkStyle)].Color, QColor(0, 0, 255));
     EXPECT_EQ(View().palette().color(QPalette::Base), QColor(0, 0, 0));
 
     Frame.CustomColorScheme.BackgroundColor = QColor(10, 20, 30);
     Frame.SetColorSchemeMode(csmCustom);
     Frame.LoadObject(question.get(), QString(), nullptr, false, false);
-    EXPECT_EQ(Document().Items[1].Break.Color, QColor(10, 20, 30));
+    EXPECT_EQ(Document().Items[1].Break->Color, QColor(10, 20, 30));
 }
 
 TEST_F(ViewFrame, WheelScrollsTwoStepsForOneNotchOnly) {
@@ -437,7 +437,7 @@ TEST(DesignerViewFrame, StartsWithAHeaderRowWhoseShowAnswerButtonToggles) {
     ASSERT_EQ(document.Items[0].Kind, rikTable);
     EXPECT_EQ(document.Items[0].Table()->ColCount(), 4);
     EXPECT_EQ(document.Items[1].Kind, rikBreak);
-    EXPECT_EQ(document.Items[1].Break.Width, 1);
+    EXPECT_EQ(document.Items[1].Break->Width, 1);
     EXPECT_EQ(frame.FirstChoiceItemNo(), 6);
     EXPECT_EQ(style.TextStyles[static_cast<size_t>(linkStyle)].Color, QColor(200, 0, 0));
 

@@ -107,10 +107,10 @@ void TTrivialHTMLProcessor::AddLine(TRichDocument& ADocument, const QString& ALi
                 TRichItem marker(rikListMarker);
                 marker.Start = risNewParagraph;
                 marker.ParaNo = ADocument.Items[itemNo].ParaNo;
-                marker.Marker.ListNo = FListStyleNoStack.empty() ? kLoneItemListStyle : kOpenListStyle;
-                marker.Marker.Level = FListStyleNoStack.empty() ? 0 : FListStyleNoStack.back();
-                marker.Marker.StartFrom = 1;
-                marker.Marker.Reset = false;
+                marker.Marker->ListNo = FListStyleNoStack.empty() ? kLoneItemListStyle : kOpenListStyle;
+                marker.Marker->Level = FListStyleNoStack.empty() ? 0 : FListStyleNoStack.back();
+                marker.Marker->StartFrom = 1;
+                marker.Marker->Reset = false;
                 ADocument.Items[itemNo].Start = risSameParagraph;
                 ADocument.Items.insert(ADocument.Items.begin() + itemNo, std::move(marker));
             }

@@ -6,9 +6,15 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <functional>
 
 namespace zel {
+
+namespace {
+// Room kept between an exam's name and the list's right edge.
+constexpr int ExamListTextMargin = 6;
+}  // namespace
 
 // ---- exam list ----
 
@@ -51,9 +57,12 @@ void TZELExamListDrawGrid::DrawCell(QPainter& APainter, int ACol, int ARow, cons
     APainter.drawImage(x - icon.width() - 10, ARect.top() + (ARect.height() - icon.height()) / 2, icon);
     const QFontMetrics metrics(font);
     APainter.setPen(Qt::black);
-    APainter.drawText(QRect(x, ARect.top() + (ARect.height() - metrics.height()) / 2, ARect.right() - x + 1,
-                            metrics.height()),
-                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, item->Caption);
+    // A name longer than the column ends in an ellipsis clear of the frame
+    // instead of running into it.
+    const int width = std::max(0, ARect.right() - x + 1 - ExamListTextMargin);
+    APainter.drawText(QRect(x, ARect.top() + (ARect.height() - metrics.height()) / 2, width, metrics.height()),
+                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                      metrics.elidedText(item->Caption, Qt::ElideRight, width));
 }
 
 // ---- saved sessions ----

@@ -319,11 +319,11 @@ int TRichPrinter::FormatPages(QPrinter& APrinter) {
         cuttable.push_back(true);
         if (item.Kind != rikListMarker)
             continue;
-        int& last = lastMarker.try_emplace({item.Marker.ListNo, item.Marker.Level}, -1).first->second;
+        int& last = lastMarker.try_emplace({item.Marker->ListNo, item.Marker->Level}, -1).first->second;
         // A list interrupted by a few paragraphs goes on after them.
-        if (!item.Marker.Reset && last >= 0 && paragraph - last <= kListGap)
+        if (!item.Marker->Reset && last >= 0 && paragraph - last <= kListGap)
             std::fill(cuttable.begin() + last + 1, cuttable.end(), char(false));
-        cuttable.back() = cuttable.back() && item.Marker.Reset;
+        cuttable.back() = cuttable.back() && item.Marker->Reset;
         last = paragraph;
     }
     const int paragraphs = static_cast<int>(keeps.size());

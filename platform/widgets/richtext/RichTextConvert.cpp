@@ -876,10 +876,10 @@ private:
         f.setProperty(rfpItemNo, AItemNo);
         f.setProperty(rfpTag, AItem.Tag);
         f.setProperty(rfpParaStyleNo, AItem.ParaNo);
-        f.setProperty(rfpBreakWidth, AItem.Break.Width);
-        f.setProperty(rfpBreakColor, AItem.Break.Color);
-        f.setLineHeight(AItem.Break.Width, QTextBlockFormat::FixedHeight);
-        const QColor color = AItem.Break.Color.isValid() ? AItem.Break.Color : S.TextStyleOrDefault(0).Color;
+        f.setProperty(rfpBreakWidth, AItem.Break->Width);
+        f.setProperty(rfpBreakColor, AItem.Break->Color);
+        f.setLineHeight(AItem.Break->Width, QTextBlockFormat::FixedHeight);
+        const QColor color = AItem.Break->Color.isValid() ? AItem.Break->Color : S.TextStyleOrDefault(0).Color;
         f.setProperty(rfpLineColor, color);
         // DrawRichLines draws the line; an empty brush keeps Qt from filling
         // it at a font's height, yet still keeps the block before a table.
@@ -993,7 +993,7 @@ private:
                                                     : QSizeF(FSizer ? FSizer(AItem.Control) : RichControlSize(AItem.Control)));
         if (!AItem.Tag.isEmpty())
             f.setProperty(rfpTag, AItem.Tag);
-        f.setVerticalAlignment(AMiddleOfSize ? QTextCharFormat::AlignMiddle : QtVAlign(AItem.Control.VAlign));
+        f.setVerticalAlignment(AMiddleOfSize ? QTextCharFormat::AlignMiddle : QtVAlign(AItem.Control->VAlign));
         if (FMap) {
             f.setProperty(rfpControlIndex, static_cast<int>(FMap->Controls.size()));
             FMap->Controls.push_back({&ADoc, AItemNo, ACursor.position()});
@@ -1562,8 +1562,8 @@ private:
             const int kind = bf.intProperty(rfpItemKind);
             if (kind == rikBreak) {
                 TRichItem item(rikBreak);
-                item.Break.Width = std::max(1, bf.intProperty(rfpBreakWidth));
-                item.Break.Color = bf.property(rfpBreakColor).value<QColor>();
+                item.Break->Width = std::max(1, bf.intProperty(rfpBreakWidth));
+                item.Break->Color = bf.property(rfpBreakColor).value<QColor>();
                 item.Tag = bf.stringProperty(rfpTag);
                 item.ParaNo = bf.intProperty(rfpParaStyleNo);
                 item.Start = risNewParagraph;
@@ -1592,12 +1592,12 @@ private:
         if (QTextList* list = ABlock.textList()) {
             const QTextListFormat lf = list->format();
             TRichItem marker(rikListMarker);
-            marker.Marker.ListNo = lf.hasProperty(rfpListStyleNo) ? lf.intProperty(rfpListStyleNo) : ListStyleOf(lf);
-            marker.Marker.Level = lf.intProperty(rfpListLevel);
-            marker.Marker.StartFrom = lf.hasProperty(rfpListStart) ? lf.intProperty(rfpListStart) : 1;
+            marker.Marker->ListNo = lf.hasProperty(rfpListStyleNo) ? lf.intProperty(rfpListStyleNo) : ListStyleOf(lf);
+            marker.Marker->Level = lf.intProperty(rfpListLevel);
+            marker.Marker->StartFrom = lf.hasProperty(rfpListStart) ? lf.intProperty(rfpListStart) : 1;
             // A list made in the editor carries no mark: it counts from its
             // start, as the editor showed it, not on from an earlier one.
-            marker.Marker.Reset = list->itemNumber(ABlock) == 0 &&
+            marker.Marker->Reset = list->itemNumber(ABlock) == 0 &&
                                   (!lf.hasProperty(rfpListReset) || lf.boolProperty(rfpListReset));
             push(std::move(marker));
         }

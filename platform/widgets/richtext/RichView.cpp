@@ -432,15 +432,15 @@ void TRichView::SyncControls() {
     // this stays right however the document changed since it was formatted.
     FDocument.ForEachItem([this](TRichDocument& ADoc, int AItemNo) {
         TRichItem& item = ADoc.Items[AItemNo];
-        if (item.Kind != rikControl || !item.Control.ViewKey)
+        if (item.Kind != rikControl || !item.Control->ViewKey)
             return true;
-        const auto found = FWidgets.find(item.Control.ViewKey);
+        const auto found = FWidgets.find(item.Control->ViewKey);
         if (found == FWidgets.end() || !found->second)
             return true;
         if (auto* button = qobject_cast<QAbstractButton*>(found->second.data()))
-            item.Control.Checked = button->isChecked();
+            item.Control->Checked = button->isChecked();
         if (auto* edit = qobject_cast<QLineEdit*>(found->second.data()))
-            item.Control.Text = edit->text();
+            item.Control->Text = edit->text();
         return true;
     });
 }
@@ -464,7 +464,7 @@ void TRichView::SetControlWidget(TRichDocument& ADocument, int AItemNo, QWidget*
     if (!AWidget || AItemNo < 0 || AItemNo >= ADocument.ItemCount() || ADocument.Items[AItemNo].Kind != rikControl)
         return;
     // A fresh key: the item may be a copy whose key another item still uses.
-    ADocument.Items[AItemNo].Control.ViewKey = AddControlWidget(AWidget);
+    ADocument.Items[AItemNo].Control->ViewKey = AddControlWidget(AWidget);
 }
 
 void TRichView::ReleaseControlWidget(QWidget* AWidget) {

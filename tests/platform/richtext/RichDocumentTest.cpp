@@ -53,8 +53,8 @@ TEST(RichDocumentTest, EveryItemKindRoundTripsThroughTheStream) {
     EXPECT_EQ(back.Item(tableNo).Tag, QStringLiteral("1"));
     EXPECT_EQ(table.Cell(0, 2).Document.Item(1).Tag, QStringLiteral("http://example.org/"));
     EXPECT_EQ(table.Cell(0, 2).Document.Item(1).StyleNo, 18);
-    EXPECT_EQ(table.Cell(0, 1).Document.Item(0).Picture.Format, rpfPNG);
-    EXPECT_FALSE(table.Cell(0, 1).Document.Item(0).Picture.Image().isNull());
+    EXPECT_EQ(table.Cell(0, 1).Document.Item(0).Picture->Format, rpfPNG);
+    EXPECT_FALSE(table.Cell(0, 1).Document.Item(0).Picture->Image().isNull());
     EXPECT_EQ(table.Cell(1, 1).ColSpan, 2);
     EXPECT_TRUE(table.IsCovered(1, 2));
     EXPECT_EQ(table.Cell(1, 0).Document.Item(0).Table()->Cell(0, 0).Document.Item(0).Text, QStringLiteral("nested"));
@@ -73,7 +73,7 @@ TEST(RichDocumentTest, UnknownStyleNumbersReadAsZero) {
     const TRichDocument back = RoundTrip(doc, &standard);
     EXPECT_EQ(back.Item(0).StyleNo, 0);
     EXPECT_EQ(back.Item(0).ParaNo, 0);
-    EXPECT_EQ(back.Item(1).Marker.ListNo, 0);
+    EXPECT_EQ(back.Item(1).Marker->ListNo, 0);
     EXPECT_EQ(back.Item(2).StyleNo, 0);
     EXPECT_EQ(back.Item(3).Table()->Cell(0, 0).Document.Item(0).StyleNo, 0);
 

@@ -116,7 +116,7 @@ TEST(RichRTFTest, WrittenRtfReadsBackWithTheSameTextStylesAndPictures) {
         const TRichItem& item = D.Items[size_t(I)];
         if (item.Kind == rikListMarker) {
             ++markers;
-            EXPECT_TRUE(read.ListStyles[size_t(item.Marker.ListNo)].IsEqual(style.ListStyles[size_t(markers - 1)]));
+            EXPECT_TRUE(read.ListStyles[size_t(item.Marker->ListNo)].IsEqual(style.ListStyles[size_t(markers - 1)]));
         }
         tables += item.Kind == rikTable;
         breaks += item.Kind == rikBreak;
@@ -244,9 +244,9 @@ TEST(RichRTFTest, WordProcessorFileReadsWithItsFormatting) {
         const TRichItem& item = D.Items[size_t(I)];
         if (item.Kind == rikPicture) {
             ++pictures;
-            EXPECT_EQ(item.Picture.Format, rpfPNG);
-            EXPECT_EQ(item.Picture.Image().size(), QSize(4, 3));
-            EXPECT_EQ(item.Picture.DisplaySize(), QSize(4, 3));
+            EXPECT_EQ(item.Picture->Format, rpfPNG);
+            EXPECT_EQ(item.Picture->Image().size(), QSize(4, 3));
+            EXPECT_EQ(item.Picture->DisplaySize(), QSize(4, 3));
         }
         return true;
     });
@@ -314,7 +314,7 @@ TEST(RichRTFTest, OptionsAndHooks) {
     EXPECT_EQ(doc.Item(0).ParaNo, 0);
     EXPECT_EQ(doc.ParagraphText(1), QStringLiteral("two"));
     EXPECT_EQ(seen, 1);
-    EXPECT_EQ(doc.Item(doc.ItemCount() - 1).Picture.Format, rpfJPEG);
+    EXPECT_EQ(doc.Item(doc.ItemCount() - 1).Picture->Format, rpfJPEG);
     EXPECT_GE(progress, 0);
 
     // A hook that drops a picture by clearing it.

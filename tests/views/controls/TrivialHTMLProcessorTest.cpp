@@ -30,8 +30,8 @@ std::vector<TPara> Paragraphs(const TRichDocument& ADocument) {
         if (result.empty())
             result.emplace_back();
         if (item.Kind == rikListMarker) {
-            result.back().ListNo = item.Marker.ListNo;
-            result.back().Level = item.Marker.Level;
+            result.back().ListNo = item.Marker->ListNo;
+            result.back().Level = item.Marker->Level;
         } else if (item.IsText()) {
             result.back().Items << QString::number(item.StyleNo) + QLatin1Char(':') + item.Text;
         }

@@ -268,3 +268,28 @@ TEST(ZELDrawGridTest, ExamListRowWithoutSubItemsDrawsOnlyItsBackground) {
     EXPECT_GT(inkIn(1), 0);
     EXPECT_EQ(image.pixelColor(list.CellRect(0, 1).topLeft() + QPoint(3, 3)), QColor(0xFF, 0xF0, 0xD9));
 }
+
+// A name wider than the list ends in an ellipsis that keeps clear of the
+// list's right edge, as at the player's smallest window.
+TEST(ZELDrawGridTest, ALongExamNameEndsInAnEllipsisClearOfTheEdge) {
+    TZELExamListDrawGrid list;
+    TZELListItem* item = list.Add();
+    item->Caption = QStringLiteral("ZEL-102 Case Study Sample With A Long Name");
+    item->SubItems = {QStringLiteral("/exams/case.zel")};
+    TZELListItem* other = list.Add();
+    other->Caption = QStringLiteral("ZEL-101");
+    other->SubItems = {QStringLiteral("/exams/one.zel")};
+    ShowGrid(list, 200, 100);
+    list.UpdateSize();
+    QTest::keyClick(&list, Qt::Key_End);  // the long name's row unselected
+    const QImage image = list.grab().toImage();
+    const QRect cell = list.CellRect(0, 0).adjusted(1, 1, -1, -1);
+    const QColor paper = image.pixelColor(cell.topLeft());
+    int lastInk = -1;
+    for (int x = cell.left(); x <= cell.right(); ++x)
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            if (image.pixelColor(x, y) != paper)
+                lastInk = x;
+    ASSERT_GT(lastInk, cell.left() + cell.width() / 2);  // the name fills the column
+    EXPECT_LE(lastInk, list.CellRect(0, 0).right() - 4);  // and stops short of the edge
+}

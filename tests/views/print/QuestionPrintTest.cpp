@@ -38,7 +38,7 @@ QStringList Paragraphs(const TRichDocument& ADocument) {
             line += QStringLiteral("[%1|%2]").arg(DocumentText(table.Cell(0, 0).Document),
                                                   DocumentText(table.Cell(0, 1).Document));
         } else if (item.Kind == rikPicture) {
-            const QSize size = item.Picture.DisplaySize();
+            const QSize size = item.Picture->DisplaySize();
             line += QStringLiteral("<%1x%2>").arg(size.width()).arg(size.height());
         }
     }
@@ -195,8 +195,8 @@ TEST_F(QuestionPrint, WidePicturesShowAt600WithHalvesToEven) {
     TQuestion::FitPrintPictures(document);
     for (int i = 0; i < int(std::size(cases)); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(document.Items[i].Picture.DisplaySize(), cases[i].Shown);
-        EXPECT_EQ(document.Items[i].Picture.NaturalSize(), cases[i].Picture);
+        EXPECT_EQ(document.Items[i].Picture->DisplaySize(), cases[i].Shown);
+        EXPECT_EQ(document.Items[i].Picture->NaturalSize(), cases[i].Picture);
     }
     // A question's print fits its own exhibits the same way.
     auto question = MakeChoiceQuestion(63, qtSingleChoice, {"a"}, "A");

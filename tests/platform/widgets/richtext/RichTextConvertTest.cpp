@@ -128,7 +128,7 @@ TEST(RichTextConvertTest, SelectionsAndInsertions) {
     InsertRichDocument(end, pasted, style);
     const TRichDocument after = RichDocumentFromQt(qt, style);
     EXPECT_EQ(after.Item(after.ItemCount() - 1).Kind, rikPicture);
-    EXPECT_EQ(after.Item(after.ItemCount() - 1).Picture.Data, pasted.Item(0).Picture.Data);
+    EXPECT_EQ(after.Item(after.ItemCount() - 1).Picture->Data, pasted.Item(0).Picture->Data);
 }
 
 TEST(RichTextConvertTest, EmptyParagraphsKeepTheirStyleAlsoInColouredCells) {
@@ -369,7 +369,7 @@ TEST(RichTextConvertTest, ShownRowsAndCellsLookAndStandAsTablesWould) {
     doc.AddTable(heading, 0, QStringLiteral("3"));
     // A tall box makes the row taller than its texts.
     TRichTable tall = ColouredRow(QStringLiteral("D."), QStringLiteral("tall box"), green);
-    tall.Cell(0, 0).Document.Items[0].Control.Height = 40;
+    tall.Cell(0, 0).Document.Items[0].Control->Height = 40;
     tall.CellPadding = 3;
     doc.AddTable(tall, 0, QStringLiteral("4"));
     // Kept per cell: two colours, spacing between the cells, a border.
@@ -476,8 +476,8 @@ TEST(RichTextConvertTest, PicturesDecodedWhenDrawnAreLaidOutBySizeAndDrawnFromTh
     TRVStyle sheet = style;
     const TRichDocument back = RichDocumentFromQt(qt, sheet);
     ASSERT_EQ(back.ItemCount(), 3);
-    EXPECT_EQ(back.Item(0).Picture.Data, plain.Data);
-    EXPECT_EQ(back.Item(1).Picture.Width, 100);
+    EXPECT_EQ(back.Item(0).Picture->Data, plain.Data);
+    EXPECT_EQ(back.Item(1).Picture->Width, 100);
 }
 
 // Pictures of one size drawn in turn are decoded into the same pixels; each

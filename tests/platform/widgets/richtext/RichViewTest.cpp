@@ -127,8 +127,8 @@ TEST_F(RichViewTest, ChoiceRowsHoldRealRadioButtons) {
     stream.SetPosition(0);
     TRichDocument saved;
     saved.LoadFromStream(stream);
-    EXPECT_TRUE(saved.Item(firstChoice).Table()->Cell(0, 0).Document.Item(0).Control.Checked);
-    EXPECT_FALSE(saved.Item(firstChoice + 1).Table()->Cell(0, 0).Document.Item(0).Control.Checked);
+    EXPECT_TRUE(saved.Item(firstChoice).Table()->Cell(0, 0).Document.Item(0).Control->Checked);
+    EXPECT_FALSE(saved.Item(firstChoice + 1).Table()->Cell(0, 0).Document.Item(0).Control->Checked);
 }
 
 TEST_F(RichViewTest, ControlsScrollWithTheText) {
@@ -204,8 +204,8 @@ TEST_F(RichViewTest, StoredControlsGetWidgetsAndGoWithTheirItems) {
     EXPECT_FALSE(check->isChecked());
     line->setText(QStringLiteral("typed"));
     view->SyncControls();
-    EXPECT_FALSE(view->Document().Item(1).Control.Checked);
-    EXPECT_EQ(view->Document().Item(2).Control.Text, QStringLiteral("typed"));
+    EXPECT_FALSE(view->Document().Item(1).Control->Checked);
+    EXPECT_EQ(view->Document().Item(2).Control->Text, QStringLiteral("typed"));
 
     // Deleting an item deletes its widget; formatting again keeps the others.
     QPointer<QWidget> gone = check;
@@ -764,7 +764,7 @@ TRichTable WhiteRow(const QString& ALetter, const QString& AText) {
     TRichTable row = ChoiceTable(ALetter, AText);
     for (int c = 0; c < 3; ++c)
         row.Cell(0, c).Color = QColor(255, 255, 255);
-    row.Cell(0, 0).Document.Items[0].Control.VAlign = rvvaTop;
+    row.Cell(0, 0).Document.Items[0].Control->VAlign = rvvaTop;
     row.CellPadding = 0;
     row.BorderVSpacing = 2;
     return row;
@@ -1411,7 +1411,7 @@ TEST_F(RichViewTest, ReleasedWidgetsAreHiddenByTheNextFormatUnlessTakenBack) {
     doc.Clear();
     doc.AddText(QStringLiteral("Next question"), 0, 0);
     TRichTable row = ChoiceTable(QStringLiteral("A."), QStringLiteral("Only choice"));
-    row.Cell(0, 0).Document.Items[0].Control.ViewKey = view->AddControlWidget(radioB);
+    row.Cell(0, 0).Document.Items[0].Control->ViewKey = view->AddControlWidget(radioB);
     const int only = doc.AddTable(row, 0, QStringLiteral("1"));
     view->Format();
     EXPECT_TRUE(radioB->isVisible());
