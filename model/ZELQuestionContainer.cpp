@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
-
+#if __has_include(<sys/mman.h>)
 #include <sys/mman.h>
+#endif
 
 #include "model/ExamEncryption.h"
 #include "model/ReplaceStyleStorage.h"

@@ -229,7 +229,7 @@ TEST(RichDocumentTest, AppendingByMoveMakesWhatCopyingMakes) {
         source.Items.front().Start = risSameParagraph;
         for (TRichItem& item : source.Items)
             if (item.Kind == rikListMarker)
-                item.Marker.Reset = false;
+                item.Marker->Reset = false;
         TRichDocument copied = base;
         copied.AppendDocument(source);
         copied.AppendDocument(source);
