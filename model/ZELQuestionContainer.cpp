@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <new>
 #if __has_include(<sys/mman.h>)
 #include <sys/mman.h>
@@ -36,13 +37,30 @@ void SetSectionIDSilently(TQuestion& AQuestion, int AID) {
 std::unique_ptr<TZELQuestionSet> NewQuestionSet() { return std::make_unique<TZELQuestionSet>(); }
 std::unique_ptr<TZELQuestionSet> NewTestlet() { return std::make_unique<TZELTestlet>(); }
 
-// Asks for huge pages under the whole huge pages of room not yet written:
-// a long exam's print data is tens of megabytes, a fresh mapping each print,
-// and a huge page costs what a few small ones do. A hint only.
+constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+// What an allocation keeps before the bytes it hands out, at most.
+constexpr std::uintptr_t kHeader = 64;
+
+// Room for at least AItems items in whole huge pages less an allocation's
+// header: a fresh mapping of whole huge pages starts on a boundary, so none
+// of it is left to small pages.
+size_t RoomInHugePages(size_t AItems) {
+    const size_t bytes = AItems * sizeof(TRichItem);
+    if (bytes < kHugePage)
+        return AItems;
+    return ((bytes + kHeader + kHugePage - 1) / kHugePage * kHugePage - kHeader) / sizeof(TRichItem);
+}
+
+// Asks for huge pages under the huge pages of fresh room, before anything
+// is written there: a long exam's print data is megabytes, often a fresh
+// mapping each print, and a huge page costs what a few small ones do. A
+// header alone before a boundary does not keep the first one small. A hint
+// only.
 void AdviseHugePages(const void* ABegin, const void* AEnd) {
 #ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
-    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(ABegin) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto begin = reinterpret_cast<std::uintptr_t>(ABegin);
+    const std::uintptr_t first =
+        (begin & (kHugePage - 1)) <= kHeader ? begin & ~(kHugePage - 1) : (begin + kHugePage - 1) & ~(kHugePage - 1);
     const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(AEnd) & ~(kHugePage - 1);
     if (last > first)
         madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
@@ -68,13 +86,16 @@ void ReserveForQuestions(std::vector<TRichItem>& AItems, size_t AFirst, int APri
         return;
     const size_t rest = perQuestion * size_t(ARemaining);
     const size_t wanted = AItems.size() + rest + rest / 8;
+    std::vector<TRichItem> room;
     try {
-        AItems.reserve(std::max(wanted, AItems.capacity() + AItems.capacity() / 2));
+        room.reserve(RoomInHugePages(std::max(wanted, AItems.capacity() + AItems.capacity() / 2)));
     } catch (const std::bad_alloc&) {
         // A guess too large for the memory: the list grows as it must.
         return;
     }
-    AdviseHugePages(AItems.data() + AItems.size(), AItems.data() + AItems.capacity());
+    AdviseHugePages(room.data(), room.data() + room.capacity());
+    room.insert(room.end(), std::make_move_iterator(AItems.begin()), std::make_move_iterator(AItems.end()));
+    AItems.swap(room);
 }
 
 }  // namespace
