@@ -24,6 +24,7 @@
 #include <QTextDocument>
 
 #include <cstring>
+#include <sys/resource.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -156,15 +157,30 @@ void BM_QtTextDocumentPrint(benchmark::State& AState, int AQuestions) {
 
 // Building the print data alone: what every Print and Print Preview does
 // before its pages are laid out.
+long PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 void BM_PrintData(benchmark::State& AState, int AQuestions) {
     Exam(AQuestions);
     int items = 0;
+    const long faults = PageFaults();
     for (auto _ : AState) {
         TRichDocument document = PrintData(AQuestions);
         items = document.ItemCount();
         benchmark::DoNotOptimize(document);
+        // Given back once the pages are made, as the preview gives its
+        // document back at Close: no part of the build.
+        AState.PauseTiming();
+        { const TRichDocument gone = std::move(document); }
+        AState.ResumeTiming();
     }
     AState.counters["items"] = items;
+    // Pages first written to, each dear on a virtual machine.
+    AState.counters["faults"] =
+        benchmark::Counter(double(PageFaults() - faults), benchmark::Counter::kAvgIterations);
 }
 
 // Its floor: the same paragraphs written into a QTextDocument by a
@@ -184,15 +200,21 @@ void BM_PrintDataQt(benchmark::State& AState, int AQuestions) {
     QTextCharFormat heading;
     heading.setFontWeight(QFont::Bold);
     for (auto _ : AState) {
-        QTextDocument document;
-        document.setUndoRedoEnabled(false);
-        QTextCursor cursor(&document);
-        for (qsizetype i = 0; i < paragraphs.size(); ++i) {
-            if (i > 0)
-                cursor.insertBlock();
-            cursor.insertText(paragraphs[i], headings[i] ? heading : body);
+        auto document = std::make_unique<QTextDocument>();
+        document->setUndoRedoEnabled(false);
+        {
+            QTextCursor cursor(document.get());
+            for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+                if (i > 0)
+                    cursor.insertBlock();
+                cursor.insertText(paragraphs[i], headings[i] ? heading : body);
+            }
         }
-        benchmark::DoNotOptimize(document.blockCount());
+        benchmark::DoNotOptimize(document->blockCount());
+        // Given back out of the time, as ours is.
+        AState.PauseTiming();
+        document.reset();
+        AState.ResumeTiming();
     }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/richtext/ShownPicture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace zel {
@@ -60,6 +61,20 @@ void AddResponseWithMark(TRichDocument& AView, const QString& AResponse, bool AI
 }
 
 bool HasContent(const TStream* AStream) { return AStream && AStream->Size() > 0; }
+
+// "A." and on: made once and shared by every choice of a print, which holds
+// one for each.
+QString ChoiceLetter(size_t AIndex) {
+    static const std::array<QString, 26> letters = [] {
+        std::array<QString, 26> made;
+        for (size_t i = 0; i < made.size(); ++i)
+            made[i] = QString(QChar(char16_t(u'A' + i))) + QLatin1Char('.');
+        return made;
+    }();
+    if (AIndex < letters.size())
+        return letters[AIndex];
+    return QString(QChar(char16_t(u'A' + AIndex))) + QLatin1Char('.');
+}
 
 
 }  // namespace
@@ -189,9 +204,8 @@ void TMultipleChoiceQuestion::PrintQuestionChoices(TRichDocument& ARichView, TSt
     for (size_t j = 0; j < order.size() && j < choices.size(); ++j) {
         TMemoryStream choice(choices[static_cast<size_t>(order[j] - 1)]);
         std::unique_ptr<TRichTable> table = AddRVFBlockToPreview(ARichView, choice, false, -1);
-        table->Cell(0, 0).Document.AddText(QString(QChar(char16_t(u'A' + j))) + QLatin1Char('.'), PreviewBodyStyle, 0,
-                                           PreviewTag);
-        ARichView.AddTable(*table, 0);
+        table->Cell(0, 0).Document.AddText(ChoiceLetter(j), PreviewBodyStyle, 0, PreviewTag);
+        ARichView.AddTable(std::move(*table), 0);
     }
     AddEmptyLine(ARichView, PreviewHeadingStyle);
 }

@@ -28,7 +28,7 @@ void AddRVFToPreview(TRichDocument& AView, TStream& ARVF) {
     ARVF.SetPosition(0);
     TRichDocument document;
     document.LoadFromStream(ARVF);
-    AView.AppendDocument(document);
+    AView.AppendDocument(std::move(document));
 }
 
 void SetPreviewTableSpacing(TRichTable& ATable) {
@@ -62,7 +62,7 @@ std::unique_ptr<TRichTable> AddRVFBlockToPreview(TRichDocument& AView, TStream& 
     else if (ANumber == 0)
         AddPreviewLine(AView, LocalizedText(QStringLiteral("EXPLANATION_REFERENCE_TITLE")) + QLatin1Char(':'),
                        PreviewHeadingStyle);
-    AView.AppendDocument(block);
+    AView.AppendDocument(std::move(block));
     return nullptr;
 }
 

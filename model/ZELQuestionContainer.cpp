@@ -1,6 +1,12 @@
 #include "model/ZELQuestionContainer.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <new>
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
 
 #include "model/ExamEncryption.h"
 #include "model/ReplaceStyleStorage.h"
@@ -30,6 +36,67 @@ void SetSectionIDSilently(TQuestion& AQuestion, int AID) {
 
 std::unique_ptr<TZELQuestionSet> NewQuestionSet() { return std::make_unique<TZELQuestionSet>(); }
 std::unique_ptr<TZELQuestionSet> NewTestlet() { return std::make_unique<TZELTestlet>(); }
+
+constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+// What an allocation keeps before the bytes it hands out, at most.
+constexpr std::uintptr_t kHeader = 64;
+
+// Room for at least AItems items in whole huge pages less an allocation's
+// header: a fresh mapping of whole huge pages starts on a boundary, so none
+// of it is left to small pages.
+size_t RoomInHugePages(size_t AItems) {
+    const size_t bytes = AItems * sizeof(TRichItem);
+    if (bytes < kHugePage)
+        return AItems;
+    return ((bytes + kHeader + kHugePage - 1) / kHugePage * kHugePage - kHeader) / sizeof(TRichItem);
+}
+
+// Asks for huge pages under the huge pages of fresh room, before anything
+// is written there: a long exam's print data is megabytes, often a fresh
+// mapping each print, and a huge page costs what a few small ones do. A
+// header alone before a boundary does not keep the first one small. A hint
+// only.
+void AdviseHugePages(const void* ABegin, const void* AEnd) {
+#ifdef MADV_HUGEPAGE
+    const auto begin = reinterpret_cast<std::uintptr_t>(ABegin);
+    const std::uintptr_t first =
+        (begin & (kHugePage - 1)) <= kHeader ? begin & ~(kHugePage - 1) : (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(AEnd) & ~(kHugePage - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)ABegin;
+    (void)AEnd;
+#endif
+}
+
+// Questions printed before the room for the rest is guessed from them.
+constexpr int kQuestionsToMeasure = 8;
+
+// Room in the print data for the questions still to come, at the rate of
+// those printed so far: grown by doubling, the items of a long exam were
+// moved again and again into fresh memory, whose every first write to a page
+// is dear. Untouched room costs no pages. Each new room is at least half as
+// large again as the last, so a wrong guess costs no more than doubling.
+void ReserveForQuestions(std::vector<TRichItem>& AItems, size_t AFirst, int APrinted, int ARemaining) {
+    if (APrinted < kQuestionsToMeasure || ARemaining <= 0)
+        return;
+    const size_t perQuestion = (AItems.size() - AFirst) / size_t(APrinted) + 1;
+    if (AItems.capacity() - AItems.size() >= 2 * perQuestion)
+        return;
+    const size_t rest = perQuestion * size_t(ARemaining);
+    const size_t wanted = AItems.size() + rest + rest / 8;
+    std::vector<TRichItem> room;
+    try {
+        room.reserve(RoomInHugePages(std::max(wanted, AItems.capacity() + AItems.capacity() / 2)));
+    } catch (const std::bad_alloc&) {
+        // A guess too large for the memory: the list grows as it must.
+        return;
+    }
+    AdviseHugePages(room.data(), room.data() + room.capacity());
+    room.insert(room.end(), std::make_move_iterator(AItems.begin()), std::make_move_iterator(AItems.end()));
+    AItems.swap(room);
+}
 
 }  // namespace
 
@@ -255,7 +322,9 @@ void TZELQuestionContainer::ReadItemSectionsForClipboard(TStream& ASource) {
 
 void TZELQuestionContainer::GetPrintPreview(TRichDocument& ARichView, TZELPrintOptions APrintOptions) {
     const int count = ItemCount();
+    const size_t first = ARichView.Items.size();
     for (int i = 0; i < count; ++i) {
+        ReserveForQuestions(ARichView.Items, first, i, count - i);
         TQuestion* question = GetQuestion(i);
         if (!question)
             continue;

@@ -4,6 +4,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -466,6 +467,13 @@ int TRichDocument::AddTable(const TRichTable& ATable, int AParaNo, const QString
     return AddItem(std::move(item), AParaNo);
 }
 
+int TRichDocument::AddTable(TRichTable&& ATable, int AParaNo, const QString& ATag) {
+    TRichItem item(rikTable);
+    item.SetTable(std::move(ATable));
+    item.Tag = ATag;
+    return AddItem(std::move(item), AParaNo);
+}
+
 int TRichDocument::AddListMarker(int AListNo, int ALevel, int AParaNo, int AStartFrom, bool AReset) {
     TRichItem item(rikListMarker);
     item.Marker->ListNo = AListNo;
@@ -487,6 +495,19 @@ int TRichDocument::AddControl(const TRichControl& AControl, int AParaNo, const Q
 void TRichDocument::AppendDocument(const TRichDocument& AOther) {
     const int first = ItemCount();
     Items.insert(Items.end(), AOther.Items.begin(), AOther.Items.end());
+    FinishAppend(first);
+}
+
+void TRichDocument::AppendDocument(TRichDocument&& AOther) {
+    const int first = ItemCount();
+    Items.insert(Items.end(), std::make_move_iterator(AOther.Items.begin()),
+                 std::make_move_iterator(AOther.Items.end()));
+    AOther.Items.clear();
+    FinishAppend(first);
+}
+
+void TRichDocument::FinishAppend(int AFirst) {
+    const int first = AFirst;
     if (first < ItemCount())
         Items[first].Start = risNewParagraph;
     // The appended text's lists start anew: a text counts its own items

@@ -253,12 +253,15 @@ public:
     // Tables, breaks and page breaks always start a paragraph; with -1 it is
     // of the last paragraph's style.
     int AddTable(const TRichTable& ATable, int AParaNo = -1, const QString& ATag = {});
+    int AddTable(TRichTable&& ATable, int AParaNo = -1, const QString& ATag = {});
     int AddListMarker(int AListNo, int ALevel, int AParaNo, int AStartFrom = 1, bool AReset = false);
     int AddPageBreak();
     int AddControl(const TRichControl& AControl, int AParaNo = -1, const QString& ATag = {});
     int AddItem(TRichItem AItem, int AParaNo);
     // Appends another document; its first item starts a new paragraph.
     void AppendDocument(const TRichDocument& AOther);
+    // The same, taking the other's items over; it is left empty.
+    void AppendDocument(TRichDocument&& AOther);
 
     // Inserting and deleting keep the paragraph structure whole: an item
     // that followed a deleted paragraph start starts the paragraph itself.
@@ -310,6 +313,8 @@ public:
 private:
     // The rules from item AFrom on; the items before it keep to them.
     void EnsureStructure(int AFrom = 0);
+    // The rules for items appended from AFirst on.
+    void FinishAppend(int AFirst);
     friend class TRichDocumentReader;
 };
 

@@ -418,6 +418,54 @@ TEST_F(ExamTree, PrintPreviews) {
     EXPECT_TRUE(info.Items[info.ItemCount() - 2].Text.isEmpty());  // the line after the set heading
 }
 
+// A long exam's print data is the print of each question in turn, whether
+// its first questions are longer than the rest or shorter: what the list of
+// items does to make room changes none of them.
+TEST_F(ExamTree, ALongExamPrintsAsItsQuestionsDoOneByOne) {
+    struct Case {
+        const char* Name;
+        int LongQuestions;  // the first ones run over many paragraphs
+    };
+    for (const Case& c : {Case{"long first", 12}, Case{"short first", 0}}) {
+        SCOPED_TRACE(c.Name);
+        TZELExamDocument doc;
+        TZELExam* exam = doc.ExamCollection().AddNewExam(etStandard);
+        exam->ExamTitle = QStringLiteral("Long");
+        constexpr int kQuestions = 90;
+        for (int i = 0; i < kQuestions; ++i) {
+            const bool isLong = c.LongQuestions > 0 ? i < c.LongQuestions : i >= 60;
+            TQuestion* question = AddSampleQuestion(doc, exam, 8, -1, QStringLiteral("Question %1").arg(i + 1),
+                                                    TInnerForm::Scrambled, i % 3);
+            question->StreamWithQuestionText().Clear();
+            TRichDocument text;
+            for (int p = 0; p < (isLong ? 40 : 1); ++p)
+                text.AddText(QStringLiteral("Paragraph %1 of question %2").arg(p + 1).arg(i + 1), 0, 0);
+            WriteBlock(text.SaveToBytes(), question->StreamWithQuestionText(), TInnerForm::Scrambled);
+            WriteBlock(RichText(QStringLiteral("Explained")), question->StreamWithQuestionText(),
+                       TInnerForm::Scrambled);
+        }
+        const TZELPrintOptions options = vpoQuestion | vpoCorrectAnswer | vpoExhibits | vpoExplanation;
+        TRichDocument printed;
+        doc.ExamCollection().GetPrintPreview(printed, options);
+
+        TRichDocument expected;
+        AddPreviewHeadingOnNewPage(expected, exam->ExamTitle);
+        AddPreviewEmptyLine(expected);
+        for (int i = 0; i < kQuestions; ++i) {
+            if (i > 0)
+                AddPreviewEmptyLine(expected);
+            TQuestion* question = exam->GetQuestion(i);
+            TRichDocument one;
+            question->GetPrintPreview(one, options, i + 1, false, nullptr, question->SectionTitle);
+            expected.AppendDocument(one);
+        }
+        ASSERT_GT(printed.ItemCount(), 60 * 5);
+        EXPECT_EQ(printed.ItemCount(), expected.ItemCount());
+        EXPECT_TRUE(printed == expected);
+        EXPECT_EQ(printed.PlainText(), expected.PlainText());
+    }
+}
+
 // Style replacement remaps items inside table cells too.
 TEST(ReplaceStyleStorage, RemapsTopLevelItemsAndTableCells) {
     TRVStyle target = MakeStyleMain();

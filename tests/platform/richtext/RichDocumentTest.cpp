@@ -213,6 +213,47 @@ TEST(RichDocumentTest, ParagraphsFollowTheItems) {
     EXPECT_FALSE(doc.Item(before + 1).StartsParagraph());
 }
 
+// Taking another document's items over, as a print does with each text it
+// has just read, makes what copying them makes (paragraph starts, the rules
+// after a table, lists counted anew) and leaves the other empty; a table
+// taken over likewise.
+TEST(RichDocumentTest, AppendingByMoveMakesWhatCopyingMakes) {
+    for (const bool afterTable : {false, true}) {
+        SCOPED_TRACE(afterTable ? "after a table" : "after text");
+        TRichDocument base;
+        base.AddText(QStringLiteral("Before"), 0, 0);
+        if (afterTable)
+            base.AddTable(TRichTable(1, 2), 0);
+        TRichDocument source = MakeEveryKindDocument();
+        // Starting inside a paragraph, with its lists counted on.
+        source.Items.front().Start = risSameParagraph;
+        for (TRichItem& item : source.Items)
+            if (item.Kind == rikListMarker)
+                item.Marker->Reset = false;
+        TRichDocument copied = base;
+        copied.AppendDocument(source);
+        copied.AppendDocument(source);
+        TRichDocument moved = base;
+        for (int i = 0; i < 2; ++i) {
+            TRichDocument taken = source;
+            moved.AppendDocument(std::move(taken));
+            EXPECT_TRUE(taken.IsEmpty());
+        }
+        EXPECT_EQ(moved, copied);
+        EXPECT_EQ(moved.PlainText(), copied.PlainText());
+    }
+    TRichTable table(1, 2);
+    table.Cell(0, 1).Document = MakeEveryKindDocument();
+    TRichDocument copied;
+    copied.AddText(QStringLiteral("Before"), 0, 0);
+    TRichDocument moved = copied;
+    copied.AddTable(table, -1, QStringLiteral("7"));
+    TRichTable taken = table;
+    moved.AddTable(std::move(taken), -1, QStringLiteral("7"));
+    EXPECT_EQ(moved, copied);
+    EXPECT_TRUE(moved.Item(1).StartsParagraph());
+}
+
 TEST(RichDocumentTest, WalkVisitsCellsAndStops) {
     const TRichDocument doc = MakeEveryKindDocument();
     QStringList texts;
