@@ -218,6 +218,14 @@ private:
 
 class TRichDocument;
 
+// Style numbers changed on the way to storage (text, paragraph and list
+// styles; a missing function keeps the number).
+struct TRichStyleNumbers {
+    std::function<int(int)> Text;
+    std::function<int(int)> Para;
+    std::function<int(int)> List;
+};
+
 // Where a search found its text: the document (the top one or a cell's),
 // the item and character offset where the match starts, its length, and the
 // paragraph in reading order (over cells too) that a following search
@@ -298,6 +306,8 @@ public:
     // answers false instead of raising.
     bool TryLoadFromStream(TStream& ASource, const TRVStyle* AStyle = nullptr);
     QByteArray SaveToBytes() const;
+    // As SaveToBytes, with the style numbers written as ANumbers gives them.
+    QByteArray SaveToBytes(const TRichStyleNumbers& ANumbers) const;
     void LoadFromBytes(const QByteArray& AData, const TRVStyle* AStyle = nullptr);
 
     // Search. FindText continues after (down) or before (up) AHit; a hit

@@ -207,7 +207,8 @@ TEST(TextImport, AHeaderMatchIsTakenOnlyForTheLineItWasMadeOn) {
         SCOPED_TRACE(c.Line);
         TRichDocument block;
         LinesToDocument(QString::fromUtf8(c.Line) + QStringLiteral("\nA. yes\nB. no\nAnswer: A"), block);
-        auto parsed = CreateParsedQuestion(0, block, style, pattern, QString(), &c.Header);
+        THeaderMatch header = c.Header;
+        auto parsed = CreateParsedQuestion(0, block, style, pattern, QString(), &header);
         EXPECT_EQ(Text(parsed->QuestionTextDocument()), QString::fromUtf8(c.Text));
         EXPECT_EQ(parsed->ChoiceCount(), 2);
         EXPECT_EQ(parsed->CorrectAnswer(), QStringLiteral("A"));
