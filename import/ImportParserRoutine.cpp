@@ -286,7 +286,10 @@ bool LinesToDocument(const QString& AText, TRichDocument& ADest, qsizetype AMaxL
             }
         }
         QString& text = ADest.Items.emplace_back().Text;
-        text = QString(reinterpret_cast<const QChar*>(data + AStart), ALength);
+        if (ALength == 1 && data[AStart] < 128)
+            text = AsciiCharText(data[AStart]);
+        else
+            text = QString(reinterpret_cast<const QChar*>(data + AStart), ALength);
         if (ALone)
             ReplaceLoneSurrogates(text);
         return true;

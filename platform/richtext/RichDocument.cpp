@@ -4,6 +4,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <utility>
 
@@ -186,6 +187,16 @@ bool TRichControl::operator==(const TRichControl& AOther) const {
 }
 
 // ---- items ----
+
+const QString& AsciiCharText(char16_t AChar) {
+    static const std::array<QString, 128> texts = [] {
+        std::array<QString, 128> result;
+        for (size_t c = 0; c < result.size(); ++c)
+            result[c] = QString(QChar(static_cast<char16_t>(c)));
+        return result;
+    }();
+    return texts[AChar & 0x7F];
+}
 
 TRichItem::TRichItem() = default;
 TRichItem::TRichItem(TRichItemKind AKind) : Kind(AKind) {}

@@ -218,6 +218,11 @@ private:
 
 class TRichDocument;
 
+// One shared text per ASCII character (AChar below 128), for items of one
+// character: a source of millions of one-letter lines or runs would hold an
+// allocation of its own for each.
+const QString& AsciiCharText(char16_t AChar);
+
 // Style numbers changed on the way to storage (text, paragraph and list
 // styles; a missing function keeps the number).
 struct TRichStyleNumbers {
