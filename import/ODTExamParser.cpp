@@ -1301,8 +1301,14 @@ void TODTExamParser::Parse(const QString& AFileName, const QString& AQuestionNum
         QFile content(TempFilePath() + QStringLiteral("content.xml"));
         if (!content.open(QIODevice::ReadOnly))
             Fail("IMPORT_NOT_ODT_FILE");
+        // The unpacked file is read where it lies, mapped, not copied into
+        // a buffer of its own: it can be tens of megabytes.
+        const qint64 size = content.size();
+        uchar* mapped = size > 0 ? content.map(0, size) : nullptr;
+        const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size)
+                                        : content.readAll();
         TRichDocument document;
-        ParseContent(content.readAll(), document);
+        ParseContent(bytes, document);
         SplitIntoBlocks(std::move(document), {}, [this](TRichDocument& ABlock) { return ExtractExhibits(ABlock); });
         // Exhibits above the first question belong to no question.
         TRichDocument description;
