@@ -114,6 +114,26 @@ void BM_SplitNumberedWithQString(benchmark::State& AState) {
         benchmark::DoNotOptimize(SplitWithQString(ManyQuestionsPath(false)));
 }
 
+// One question of 2,000,000 one-character lines (the most the import
+// takes): time and memory in proportion to the lines, beside the same file
+// split with QString.
+const QString& OneLetterLinesPath() {
+    static const QString path = bench::WriteSourceOnce(Fixture().Dir.path(), QStringLiteral("letters.txt"), [] {
+        return QByteArray("1. Which letters?\n") + QByteArray("a\n").repeated(1999990) + "A. yes\nB. no\nAnswer: A\n";
+    });
+    return path;
+}
+
+void BM_ImportOneLetterLines(benchmark::State& AState) {
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(bench::ParseAndImport<TRTFExamParser>(OneLetterLinesPath(), itTXT));
+}
+
+void BM_SplitOneLetterLinesWithQString(benchmark::State& AState) {
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(SplitWithQString(OneLetterLinesPath()));
+}
+
 BENCHMARK(BM_ImportTextFile)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SplitWithQString)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ImportLongLine)->RangeMultiplier(4)->Range(1, 16)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
@@ -125,6 +145,8 @@ BENCHMARK(BM_LongLineWithQString)
 BENCHMARK(BM_ImportNumberedPast9999)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportOrdinary9999)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SplitNumberedWithQString)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportOneLetterLines)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SplitOneLetterLinesWithQString)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -153,5 +175,10 @@ int main(int argc, char** argv) {
                                   bench::MeasurePeak(QStringLiteral("import"), ManyQuestionsPath(false)), floor);
             bench::PrintPeakRatio("32 MB, 9,999 questions: text import vs QString split",
                                   bench::MeasurePeak(QStringLiteral("import"), ManyQuestionsPath(true)), floor);
+            AReporter.PrintRatio("2,000,000 one-character lines: text import vs QString split",
+                                 "BM_ImportOneLetterLines", "BM_SplitOneLetterLinesWithQString");
+            bench::PrintPeakRatio("2,000,000 one-character lines: text import vs QString split",
+                                  bench::MeasurePeak(QStringLiteral("import"), OneLetterLinesPath()),
+                                  bench::MeasurePeak(QStringLiteral("split"), OneLetterLinesPath()));
         });
 }

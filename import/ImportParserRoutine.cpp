@@ -286,12 +286,34 @@ bool LinesToDocument(const QString& AText, TRichDocument& ADest, qsizetype AMaxL
             }
         }
         QString& text = ADest.Items.emplace_back().Text;
-        text = QString(reinterpret_cast<const QChar*>(data + AStart), ALength);
+        if (ALength == 1 && data[AStart] < 128)
+            text = AsciiCharText(data[AStart]);
+        else
+            text = QString(reinterpret_cast<const QChar*>(data + AStart), ALength);
         if (ALone)
             ReplaceLoneSurrogates(text);
         return true;
     });
     return true;
+}
+
+void LinesToDocument(QStringList&& ALines, TRichDocument& ADest) {
+    ADest.Clear();
+    QStringList lines = std::move(ALines);
+    ADest.Items.reserve(static_cast<size_t>(lines.size()));
+    TRichDocument broken;
+    for (QString& line : lines) {
+        PollWork();
+        const char16_t* data = reinterpret_cast<const char16_t*>(line.constData());
+        if (NextStop<true>(data, 0, line.size()) == line.size()) {
+            ADest.Items.emplace_back().Text = std::move(line);
+            continue;
+        }
+        LinesToDocument(line, broken);
+        line.clear();
+        for (TRichItem& item : broken.Items)
+            ADest.Items.push_back(std::move(item));
+    }
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <utility>
@@ -65,6 +66,10 @@ bool ReplaceLoneSurrogates(QString& AText);
 // grows.
 bool LinesToDocument(const QString& AText, TRichDocument& ADest, qsizetype AMaxLines = -1,
                      const std::function<void(int APercent)>& AOnLines = {});
+// ADest made anew of ALines as if they were joined by line feeds: the
+// same paragraphs, but a line without breaks or lone surrogates becomes its
+// paragraph's text as it is, without a copy. ALines is left empty.
+void LinesToDocument(QStringList&& ALines, TRichDocument& ADest);
 
 // Deletes the trailing run of paragraphs that are one blank text item, then
 // the leading run, unless the first deletion emptied the document.

@@ -339,12 +339,25 @@ void TImportStyleMapper::MapStream(TMemoryStream& AStream) {
 QByteArray TImportStyleMapper::MapToBytes(const TRichDocument& ADocument) {
     if (!Changes(ADocument))
         return ADocument.SaveToBytes();
-    // A copy renumbered and stored once: a source of many formats has most
-    // of its pieces renumbered, and storing, reading back and storing again
-    // cost each of them three times over.
-    TRichDocument mapped = ADocument;
-    MapDocument(mapped);
-    return mapped.SaveToBytes();
+    // Every style met is found or added in the target first, in the order
+    // MapDocument meets them; the numbers then change as the items are
+    // stored. A source of many formats has most of its pieces renumbered,
+    // and a renumbered copy of each would be made and dropped at once.
+    ADocument.ForEachItem([&](const TRichDocument& ADoc, int AItemNo) {
+        PollWork();
+        const TRichItem& item = ADoc.Items[static_cast<size_t>(AItemNo)];
+        MapPara(item.ParaNo);
+        if (item.IsText())
+            MapText(item.StyleNo);
+        if (item.Kind == rikListMarker)
+            MapList(item.Marker->ListNo);
+        return true;
+    });
+    TRichStyleNumbers numbers;
+    numbers.Text = [this](int ANo) { return MapText(ANo); };
+    numbers.Para = [this](int ANo) { return MapPara(ANo); };
+    numbers.List = [this](int ANo) { return MapList(ANo); };
+    return ADocument.SaveToBytes(numbers);
 }
 
 // ---- processor ----

@@ -43,10 +43,14 @@ QString Marker(char AKind, int ANumber) {
     return QString(kOpen) + QLatin1Char(AKind) + QString::number(ANumber) + QString(kClose);
 }
 
-QString WithoutMarkerCharacters(QString AText) {
-    AText.remove(kOpen);
-    AText.remove(kClose);
-    return AText;
+QString WithoutMarkerCharacters(const QString& AText) {
+    // Text without them stays shared: a paragraph can be most of the file.
+    if (!AText.contains(kOpen) && !AText.contains(kClose))
+        return AText;
+    QString text = AText;
+    text.remove(kOpen);
+    text.remove(kClose);
+    return text;
 }
 
 // The text with every marker taken out.
@@ -1261,7 +1265,6 @@ void TODTExamParser::ParseContent(const QByteArray& AContentXml, TRichDocument& 
 
     // One paragraph per line, and a line broken inside gives more than one;
     // the first paragraph of a list item's line is no question header.
-    QString text;
     for (qsizetype i = 0; i < FLines.size(); ++i) {
         PollWork();
         const QString& line = FLines[i];
@@ -1273,14 +1276,12 @@ void TODTExamParser::ParseContent(const QByteArray& AContentXml, TRichDocument& 
             if (line[c] == u'\r' || line[c] == u'\n')
                 FHeaderAllowed.push_back(true);
         }
-        if (i > 0)
-            text += u'\n';
-        text += line;
     }
-    FLines.clear();
     FListLines.clear();
-    LinesToDocument(text, ADest);
-    text.clear();
+    // The lines become the paragraphs themselves, not a joined copy of
+    // them cut again: a paragraph of tens of megabytes is held once.
+    LinesToDocument(std::move(FLines), ADest);
+    FLines.clear();
     SetComment(LocalizedText(QStringLiteral("IMPORT_STYLES")));
     ExpandMarkers(ADest);
     SetComment(LocalizedText(QStringLiteral("IMPORT_SCAN_URLS")));
@@ -1300,8 +1301,14 @@ void TODTExamParser::Parse(const QString& AFileName, const QString& AQuestionNum
         QFile content(TempFilePath() + QStringLiteral("content.xml"));
         if (!content.open(QIODevice::ReadOnly))
             Fail("IMPORT_NOT_ODT_FILE");
+        // The unpacked file is read where it lies, mapped, not copied into
+        // a buffer of its own: it can be tens of megabytes.
+        const qint64 size = content.size();
+        uchar* mapped = size > 0 ? content.map(0, size) : nullptr;
+        const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size)
+                                        : content.readAll();
         TRichDocument document;
-        ParseContent(content.readAll(), document);
+        ParseContent(bytes, document);
         SplitIntoBlocks(std::move(document), {}, [this](TRichDocument& ABlock) { return ExtractExhibits(ABlock); });
         // Exhibits above the first question belong to no question.
         TRichDocument description;

@@ -110,7 +110,7 @@ TRVFQuestion::TRVFQuestion(const QRegularExpression& ANumberRegEx, const QString
 
 TRVFQuestion::~TRVFQuestion() = default;
 
-void TRVFQuestion::Parse(TRichDocument ABlock, const TRVStyle& AStyle, const THeaderMatch* AHeader) {
+void TRVFQuestion::Parse(TRichDocument ABlock, const TRVStyle& AStyle, THeaderMatch* AHeader) {
     ParseQuestionData(ABlock, AStyle);
     CleanBlocks(AHeader);
 }
@@ -301,16 +301,19 @@ TMemoryStream& TRVFQuestion::TPart::Stream() {
     return FStream;
 }
 
-void TRVFQuestion::CleanBlocks(const THeaderMatch* AHeader) {
+void TRVFQuestion::CleanBlocks(THeaderMatch* AHeader) {
     if (FNumberRegEx.isValid() && !FNumberRegEx.pattern().isEmpty()) {
         TRichDocument& text = FQuestionText.Edit();
         // The pattern already ran on the header line: when the first line
         // of the question text is that very line, its match is the one
         // the pattern would give again.
         const int end = text.IsEmpty() ? 0 : ParagraphEndItem(text, 0);
-        if (AHeader && AHeader->Start >= 0 && end > 0 && GetLineText(text, 0, end) == AHeader->Line)
+        if (AHeader && AHeader->Start >= 0 && end > 0 && GetLineText(text, 0, end) == AHeader->Line) {
+            // The match's copy of the line may share the paragraph's text:
+            // let go of it, so the deletion edits the text in place.
+            AHeader->Line.clear();
             DeleteParagraphChars(text, 0, end, AHeader->Start, AHeader->Length);
-        else
+        } else
             DeletePrefixMatch(text, FNumberRegEx, true);
     }
     TrimEmptyParagraphs(FQuestionText.Edit());
@@ -352,7 +355,7 @@ void TRVFQuestion::FillPreview(TRichDocument& ADest) const {
 
 std::unique_ptr<TRVFQuestion> CreateParsedQuestion(int AType, TRichDocument ABlock, const TRVStyle& AStyle,
                                                    const QRegularExpression& APattern,
-                                                   const QString& ATempFilePath, const THeaderMatch* AHeader) {
+                                                   const QString& ATempFilePath, THeaderMatch* AHeader) {
     std::unique_ptr<TRVFQuestion> question;
     switch (AType) {
     case 2:
@@ -514,7 +517,7 @@ void TExamParser::DoProgress(int APercent) {
 }
 
 void TExamParser::AddQuestion(TRichDocument& ABlock, int AType, const QStringList* AExhibits,
-                              const THeaderMatch* AHeader) {
+                              THeaderMatch* AHeader) {
     if (ABlock.IsEmpty())
         return;
     std::unique_ptr<TRVFQuestion> question =

@@ -81,8 +81,9 @@ public:
 
     // Cuts the block into its pieces, then cleans them. ABlock's styles
     // refer to AStyle. AHeader, when given, is the pattern's match on the
-    // block's header line, so the number is deleted without matching again.
-    void Parse(TRichDocument ABlock, const TRVStyle& AStyle, const THeaderMatch* AHeader = nullptr);
+    // block's header line, so the number is deleted without matching again;
+    // its line is let go once used.
+    void Parse(TRichDocument ABlock, const TRVStyle& AStyle, THeaderMatch* AHeader = nullptr);
 
     int ChoiceCount() const { return static_cast<int>(FChoices.size()); }
     // The stored form of each piece (our stream format), made when first
@@ -136,7 +137,7 @@ protected:
     // of ABlock.
     void TakePieces(TRichDocument& ABlock, const TParagraphIndex& AIndex, const std::vector<TParagraphRange>& ARanges);
     // Cleans every piece.
-    void CleanBlocks(const THeaderMatch* AHeader = nullptr);
+    void CleanBlocks(THeaderMatch* AHeader = nullptr);
 
     QStringList FExhibitList;
     std::vector<TPart> FChoices;
@@ -185,7 +186,7 @@ public:
 std::unique_ptr<TRVFQuestion> CreateParsedQuestion(int AType, TRichDocument ABlock, const TRVStyle& AStyle,
                                                    const QRegularExpression& ANumberRegEx,
                                                    const QString& ATempFilePath,
-                                                   const THeaderMatch* AHeader = nullptr);
+                                                   THeaderMatch* AHeader = nullptr);
 
 // Font styles an ODT span asks for.
 struct TImportFontStyle {
@@ -265,7 +266,7 @@ protected:
     void SplitIntoBlocks(TRichDocument&& ASource, const std::function<void(TRichDocument&)>& APrepare = {},
                          const std::function<QStringList(TRichDocument&)>& ATakeExhibits = {});
     void AddQuestion(TRichDocument& ABlock, int AType, const QStringList* AExhibits,
-                     const THeaderMatch* AHeader = nullptr);
+                     THeaderMatch* AHeader = nullptr);
     // MatchHeader, keeping the match in AMatch on a header.
     int MatchHeader(const QString& AText, THeaderMatch& AMatch) const;
     void SetComment(const QString& AText);

@@ -1037,7 +1037,7 @@ private:
             }
         }
         TRichItem item(rikText);
-        item.Text = text;
+        item.Text = text.size() == 1 && text[0].unicode() < 128 ? AsciiCharText(text[0].unicode()) : text;
         item.StyleNo = styleNo;
         item.Tag = g.LinkTarget;
         AddInline(std::move(item));

@@ -4,6 +4,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <set>
 #include <utility>
@@ -187,6 +188,16 @@ bool TRichControl::operator==(const TRichControl& AOther) const {
 }
 
 // ---- items ----
+
+const QString& AsciiCharText(char16_t AChar) {
+    static const std::array<QString, 128> texts = [] {
+        std::array<QString, 128> result;
+        for (size_t c = 0; c < result.size(); ++c)
+            result[c] = QString(QChar(static_cast<char16_t>(c)));
+        return result;
+    }();
+    return texts[AChar & 0x7F];
+}
 
 TRichItem::TRichItem() = default;
 TRichItem::TRichItem(TRichItemKind AKind) : Kind(AKind) {}
@@ -694,9 +705,14 @@ void TRichDocument::ConvertUnknownStylesToZero(const TRVStyle& AStyle) {
 
 namespace {
 
-void WriteBody(rvio::TWriter& w, const TRichDocument& ADoc);
+void WriteBody(rvio::TWriter& w, const TRichDocument& ADoc, const TRichStyleNumbers* ANumbers);
 
-void WriteTable(rvio::TWriter& w, const TRichTable& t) {
+// A style number as written: changed by ANumbers' function when there is one.
+int Numbered(int ANo, const TRichStyleNumbers* ANumbers, std::function<int(int)> TRichStyleNumbers::*AFunction) {
+    return ANumbers && ANumbers->*AFunction ? (ANumbers->*AFunction)(ANo) : ANo;
+}
+
+void WriteTable(rvio::TWriter& w, const TRichTable& t, const TRichStyleNumbers* ANumbers) {
     w.I32(t.RowCount());
     w.I32(t.ColCount());
     rvio::WriteTableFormat(w, t);
@@ -706,17 +722,17 @@ void WriteTable(rvio::TWriter& w, const TRichTable& t) {
             rvio::WriteCellFormat(w, cell);
             w.I32(cell.ColSpan);
             w.I32(cell.RowSpan);
-            WriteBody(w, cell.Document);
+            WriteBody(w, cell.Document, ANumbers);
         }
 }
 
-void WritePayload(rvio::TWriter& w, const TRichItem& AItem) {
+void WritePayload(rvio::TWriter& w, const TRichItem& AItem, const TRichStyleNumbers* ANumbers) {
     w.U8(AItem.Start);
-    w.I32(AItem.ParaNo);
+    w.I32(Numbered(AItem.ParaNo, ANumbers, &TRichStyleNumbers::Para));
     w.String(AItem.Tag);
     switch (AItem.Kind) {
     case rikText:
-        w.I32(AItem.StyleNo);
+        w.I32(Numbered(AItem.StyleNo, ANumbers, &TRichStyleNumbers::Text));
         w.String(AItem.Text);
         w.I32(AItem.VShift);
         break;
@@ -732,10 +748,10 @@ void WritePayload(rvio::TWriter& w, const TRichItem& AItem) {
         w.U8(AItem.Picture->VAlign);
         break;
     case rikTable:
-        WriteTable(w, *AItem.Table());
+        WriteTable(w, *AItem.Table(), ANumbers);
         break;
     case rikListMarker:
-        w.I32(AItem.Marker->ListNo);
+        w.I32(Numbered(AItem.Marker->ListNo, ANumbers, &TRichStyleNumbers::List));
         w.I32(AItem.Marker->Level);
         w.I32(AItem.Marker->StartFrom);
         w.Bool(AItem.Marker->Reset);
@@ -748,7 +764,7 @@ void WritePayload(rvio::TWriter& w, const TRichItem& AItem) {
     }
 }
 
-void WriteBody(rvio::TWriter& w, const TRichDocument& ADoc) {
+void WriteBody(rvio::TWriter& w, const TRichDocument& ADoc, const TRichStyleNumbers* ANumbers) {
     w.I32(ADoc.ItemCount());
     for (const TRichItem& item : ADoc.Items) {
         PollWork();
@@ -757,7 +773,7 @@ void WriteBody(rvio::TWriter& w, const TRichDocument& ADoc) {
         w.U8(item.Kind);
         const qint64 lengthAt = w.Offset();
         w.I32(0);
-        WritePayload(w, item);
+        WritePayload(w, item, ANumbers);
         w.PatchI32(lengthAt, static_cast<int32_t>(w.Offset() - lengthAt - 4));
     }
 }
@@ -912,17 +928,25 @@ bool TRichDocument::TryLoadFromStream(TStream& ASource, const TRVStyle* AStyle) 
     }
 }
 
-QByteArray TRichDocument::SaveToBytes() const {
+namespace {
+
+QByteArray SaveDocument(const TRichDocument& ADocument, const TRichStyleNumbers* ANumbers) {
     QByteArray bytes;
     rvio::TWriter w(bytes);
     w.Raw(kMagic, 4);
     w.U8(kMajorVersion);
     w.U8(kMinorVersion);
     w.U16(0);
-    WriteBody(w, *this);
+    WriteBody(w, ADocument, ANumbers);
     w.Finish();
     return bytes;
 }
+
+}  // namespace
+
+QByteArray TRichDocument::SaveToBytes() const { return SaveDocument(*this, nullptr); }
+
+QByteArray TRichDocument::SaveToBytes(const TRichStyleNumbers& ANumbers) const { return SaveDocument(*this, &ANumbers); }
 
 void TRichDocument::LoadFromBytes(const QByteArray& AData, const TRVStyle* AStyle) {
     TMemoryStream stream(AData);

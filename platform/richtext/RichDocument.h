@@ -218,6 +218,19 @@ private:
 
 class TRichDocument;
 
+// One shared text per ASCII character (AChar below 128), for items of one
+// character: a source of millions of one-letter lines or runs would hold an
+// allocation of its own for each.
+const QString& AsciiCharText(char16_t AChar);
+
+// Style numbers changed on the way to storage (text, paragraph and list
+// styles; a missing function keeps the number).
+struct TRichStyleNumbers {
+    std::function<int(int)> Text;
+    std::function<int(int)> Para;
+    std::function<int(int)> List;
+};
+
 // Where a search found its text: the document (the top one or a cell's),
 // the item and character offset where the match starts, its length, and the
 // paragraph in reading order (over cells too) that a following search
@@ -301,6 +314,8 @@ public:
     // answers false instead of raising.
     bool TryLoadFromStream(TStream& ASource, const TRVStyle* AStyle = nullptr);
     QByteArray SaveToBytes() const;
+    // As SaveToBytes, with the style numbers written as ANumbers gives them.
+    QByteArray SaveToBytes(const TRichStyleNumbers& ANumbers) const;
     void LoadFromBytes(const QByteArray& AData, const TRVStyle* AStyle = nullptr);
 
     // Search. FindText continues after (down) or before (up) AHit; a hit

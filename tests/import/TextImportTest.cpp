@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "import/ImportParserRoutine.h"
+#include "import/ImportProcessor.h"
 #include "model/ZELWriter.h"
 
 using namespace zel;
@@ -207,7 +208,8 @@ TEST(TextImport, AHeaderMatchIsTakenOnlyForTheLineItWasMadeOn) {
         SCOPED_TRACE(c.Line);
         TRichDocument block;
         LinesToDocument(QString::fromUtf8(c.Line) + QStringLiteral("\nA. yes\nB. no\nAnswer: A"), block);
-        auto parsed = CreateParsedQuestion(0, block, style, pattern, QString(), &c.Header);
+        THeaderMatch header = c.Header;
+        auto parsed = CreateParsedQuestion(0, block, style, pattern, QString(), &header);
         EXPECT_EQ(Text(parsed->QuestionTextDocument()), QString::fromUtf8(c.Text));
         EXPECT_EQ(parsed->ChoiceCount(), 2);
         EXPECT_EQ(parsed->CorrectAnswer(), QStringLiteral("A"));
@@ -306,6 +308,88 @@ TEST(TextImport, LinesSplitAtEveryBreakAndOnlyLoneSurrogateHalvesAreReplaced) {
         ReplaceLoneSurrogates(alone);
         EXPECT_EQ(alone, before + bad);
     }
+}
+
+TEST(TextImport, LinesTakenOverGiveTheParagraphsOfTheirJoinedText) {
+    const QString high(QChar(0xD800));
+    const QString low(QChar(0xDC00));
+    const QString pair = high + low;
+    const QList<QStringList> cases = {
+        {},
+        {QString()},
+        {QStringLiteral("one"), QString(), QStringLiteral("three")},
+        {QStringLiteral("a\r\nb"), QStringLiteral("c\rd\n"), QStringLiteral("e")},
+        {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("x")},
+        {QStringLiteral("ab") + high, low + QStringLiteral("cd"), pair, QStringLiteral("z") + low},
+        {QString(50, u'w') + pair + QString(50, u'w'), QStringLiteral("q")},
+    };
+    for (const QStringList& lines : cases) {
+        SCOPED_TRACE(lines.join(u'|').toStdString());
+        TRichDocument joined;
+        LinesToDocument(lines.join(u'\n'), joined);
+        QStringList given = lines;
+        TRichDocument taken;
+        taken.AddText(QStringLiteral("left over"), 0, 0);
+        LinesToDocument(std::move(given), taken);
+        EXPECT_TRUE(given.isEmpty());
+        if (lines.isEmpty()) {
+            // Nothing given is no paragraph; an empty joined text is one.
+            EXPECT_TRUE(taken.IsEmpty());
+            continue;
+        }
+        EXPECT_EQ(taken.SaveToBytes(), joined.SaveToBytes());
+    }
+}
+
+TEST(TextImport, OneLetterLinesShareTheirTextUntilOneIsChanged) {
+    TRichDocument document;
+    LinesToDocument(QStringLiteral("a\na\n\u00e9\nab\na"), document);
+    ASSERT_EQ(document.ItemCount(), 5);
+    QStringList texts;
+    for (const TRichItem& item : document.Items)
+        texts << item.Text;
+    EXPECT_EQ(texts, (QStringList{"a", "a", QStringLiteral("\u00e9"), "ab", "a"}));
+    EXPECT_TRUE(document.Items[0].Text.isSharedWith(document.Items[4].Text));
+    document.Items[0].Text += u'b';
+    EXPECT_EQ(document.Items[0].Text, QStringLiteral("ab"));
+    EXPECT_EQ(document.Items[4].Text, QStringLiteral("a"));
+    EXPECT_EQ(AsciiCharText(u'a'), QStringLiteral("a"));
+}
+
+TEST(TextImport, ARenumberedPieceIsStoredAsItsRenumberedCopyWouldBe) {
+    // A source sheet whose styles past the standard ones land elsewhere in
+    // the target: a target that already has a style the source lacks.
+    TRVStyle source = MakeStyleMain();
+    TFontInfo bold = source.TextStyles[0];
+    bold.Standard = false;
+    bold.SetStyleBit(rvfsBold, true);
+    bold.Color = QColor(10, 20, 30);
+    TFontInfo italic = bold;
+    italic.SetStyleBit(rvfsItalic, true);
+    const int boldNo = source.AddTextStyle(bold);
+    const int italicNo = source.AddTextStyle(italic);
+    TRVStyle target = MakeStyleMain();
+    TFontInfo other = bold;
+    other.Color = QColor(200, 0, 0);
+    target.AddTextStyle(other);
+
+    TRichDocument piece;
+    piece.AddText(QStringLiteral("plain "), 0, 0);
+    piece.AddText(QStringLiteral("bold "), boldNo);
+    piece.AddText(QStringLiteral("both"), italicNo, 1);
+    piece.AddListMarker(0, 0, 0);
+    piece.AddText(QStringLiteral("again"), boldNo);
+
+    TRVStyle viaCopyTarget = target;
+    TImportStyleMapper viaCopy(source, viaCopyTarget);
+    TRichDocument copy = piece;
+    ASSERT_TRUE(viaCopy.MapDocument(copy));
+    TImportStyleMapper mapper(source, target);
+    EXPECT_EQ(mapper.MapToBytes(piece), copy.SaveToBytes());
+    EXPECT_EQ(target.TextStyleCount(), viaCopyTarget.TextStyleCount());
+    EXPECT_TRUE(target == viaCopyTarget);
+    // The piece itself keeps its numbers.
+    EXPECT_EQ(piece.Items[1].StyleNo, boldNo);
 }
 
 TEST(TextImport, RefusesBinaryAndOversizedFilesWithAMessageAndNoLeftovers) {
