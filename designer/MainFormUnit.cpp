@@ -56,6 +56,7 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -166,6 +167,28 @@ private:
     mutable bool FHintTextVisible = true;
 };
 
+// Alt with a letter that no command or label takes reaches the focused text
+// box as a key with text, and Qt types the letter there (it reads Alt as
+// part of AltGr). An author who misses a hot key gets no stray letter in
+// the text. Installed before any page's mnemonic filter, so it sees only
+// what those leave.
+class TUnboundAltKeyFilter final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+        if (AEvent->type() != QEvent::KeyPress || !AWatched->isWidgetType())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(AEvent);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (!(modifiers & Qt::AltModifier) || (modifiers & (Qt::ControlModifier | Qt::MetaModifier)))
+            return false;
+        const QString text = key->text();
+        if (text.isEmpty() || !text.at(0).isPrint())
+            return false;
+        return static_cast<QWidget*>(AWatched)->testAttribute(Qt::WA_InputMethodEnabled);
+    }
+};
+
 }  // namespace
 
 void RegisterMainFormFeature(TMainFormFeature AFeature) { Features().push_back(std::move(AFeature)); }
@@ -239,6 +262,7 @@ TZELDesignerMainForm::TZELDesignerMainForm(TSQLiteDatabase* ADatabase, QWidget* 
     setWindowTitle(QStringLiteral("ZEL Designer"));
     setMinimumSize(640, 480);
     setAcceptDrops(true);
+    qApp->installEventFilter(new TUnboundAltKeyFilter(this));
     FPrompter = std::make_unique<TPrompter>(*this);
     FBoxPrompter = std::make_unique<TBoxPrompter>(this);
     FExamFile = std::make_unique<TExamFile>(*FPrompter);

@@ -200,6 +200,38 @@ TEST_F(ReplaceTest, ReplaceAllReplacesEveryOccurrenceInEveryQuestionAndEndsWithT
     EXPECT_FALSE(QuestionHolds(1, L("cat")));
 }
 
+// Alt with a letter that no hot key takes types nothing, in the dialog's
+// boxes and in a question's text.
+TEST_F(ReplaceTest, AnAltLetterNoHotKeyTakesTypesNothing) {
+    MakeQuestions();
+    QLineEdit* replace = Dialog->ReplaceTextEdit();
+    QTest::mouseClick(replace, Qt::LeftButton);
+    QTest::keyClick(replace, Qt::Key_End);
+    for (const Qt::Key key : {Qt::Key_W, Qt::Key_C, Qt::Key_Z})
+        QTest::keyClick(replace, key, Qt::AltModifier);
+    QTest::keyClick(replace, Qt::Key_Q, Qt::AltModifier | Qt::ShiftModifier);
+    QTest::keyClicks(replace, L("s"));
+    EXPECT_EQ(replace->text(), L("dogs"));
+    QLineEdit* find = Dialog->FindTextEdit();
+    QTest::mouseClick(find, Qt::LeftButton);
+    QTest::keyClick(find, Qt::Key_End);
+    QTest::keyClick(find, Qt::Key_W, Qt::AltModifier);
+    EXPECT_EQ(find->text(), L("cat"));
+    QTest::mouseClick(Dialog->ReplaceAllButton(), Qt::LeftButton);
+    EXPECT_EQ(Boxes, QStringList{L("Cannot find \"cat\".")});
+    EXPECT_TRUE(QuestionHolds(0, L("the dogs and the dogs")));
+    Dialog->close();
+    Select(Exam()->Child(1));
+    TZELdit* cell = QuestionCell();
+    ASSERT_NE(cell, nullptr);
+    QTest::mouseClick(cell->viewport(), Qt::LeftButton, {}, QPoint(cell->viewport()->width() - 5, 5));
+    QTest::keyClick(cell, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(cell, Qt::Key_W, Qt::AltModifier);
+    QTest::keyClick(cell, Qt::Key_K, Qt::AltModifier);
+    QTest::keyClicks(cell, L("!"));
+    EXPECT_EQ(cell->toPlainText(), L("no dogs here!"));
+}
+
 TEST_F(ReplaceTest, ReplaceFindsFirstThenReplacesTheFoundTextOnly) {
     MakeQuestions();
     Dialog->MatchCaseCheckBox()->setChecked(true);
