@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -230,12 +231,13 @@ TWindow& Window() {
     return *window;
 }
 
-// Replace All of "cat" by "dog" over the file, from its first question.
-void RunReplaceAll(benchmark::State& AState, const QString& APath, int AExpected) {
+// Replace All of "cat" by "dog" over what AOpen opens, from its first
+// question.
+void RunReplaceAll(benchmark::State& AState, const std::function<void(TWindow&)>& AOpen, int AExpected) {
     TWindow& window = Window();
     for (auto _ : AState) {
         AState.PauseTiming();
-        window.OpenFile(APath);
+        AOpen(window);
         TReplaceDialogForm& dialog = ReplaceDialog(&window.Form);
         dialog.Show();
         dialog.FindTextEdit()->setText(QStringLiteral("cat"));
@@ -254,7 +256,8 @@ void RunReplaceAll(benchmark::State& AState, const QString& APath, int AExpected
 void BM_ReplaceAllMixed(benchmark::State& AState) {
     const int count = int(AState.range(0));
     const auto matches = TMatches(AState.range(1));
-    RunReplaceAll(AState, MixedFileOf(count, matches), ExpectedReplacements(count, matches));
+    const QString path = MixedFileOf(count, matches);
+    RunReplaceAll(AState, [&path](TWindow& AWindow) { AWindow.OpenFile(path); }, ExpectedReplacements(count, matches));
 }
 
 // The floor: the same texts as plain strings; each that holds the text is
@@ -291,23 +294,7 @@ void BM_FloorMixedInTextEdit(benchmark::State& AState) {
 
 void BM_ReplaceAll(benchmark::State& AState) {
     const int count = int(AState.range(0));
-    TWindow& window = Window();
-    for (auto _ : AState) {
-        AState.PauseTiming();
-        window.Open(count);
-        TReplaceDialogForm& dialog = ReplaceDialog(&window.Form);
-        dialog.Show();
-        dialog.FindTextEdit()->setText(QStringLiteral("cat"));
-        dialog.ReplaceTextEdit()->setText(QStringLiteral("dog"));
-        QApplication::processEvents();
-        AState.ResumeTiming();
-        const int replaced = dialog.ReplaceAllExecute();
-        AState.PauseTiming();
-        dialog.hide();
-        if (replaced != 2 * count)
-            AState.SkipWithError("not every occurrence was replaced");
-        AState.ResumeTiming();
-    }
+    RunReplaceAll(AState, [count](TWindow& AWindow) { AWindow.Open(count); }, 2 * count);
 }
 
 // The floor: each question's text in one shown QTextEdit, every match
