@@ -50,6 +50,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
@@ -188,6 +189,13 @@ public:
         return static_cast<QWidget*>(AWatched)->testAttribute(Qt::WA_InputMethodEnabled);
     }
 };
+
+// The question of AObject when its stored texts are the newest: the page on
+// show keeps its own object's.
+TQuestion* QuestionOffPage(TTreeNodeHolder* AObject, const TExamFile& AFile) {
+    auto* question = dynamic_cast<TQuestion*>(AObject);
+    return question && AObject->VirtualNode() != AFile.CurrentNode ? question : nullptr;
+}
 
 }  // namespace
 
@@ -1584,16 +1592,16 @@ void TZELDesignerMainForm::ShowFoundObject(TTreeNodeHolder* AObject, const QStri
 
 TPageTextSearch TZELDesignerMainForm::FindStoredText(TTreeNodeHolder* AObject, const QString& AText,
                                                      TRVESearchOptions AOptions) {
-    auto* question = dynamic_cast<TQuestion*>(AObject);
-    if (!question || AObject->VirtualNode() == FExamFile->CurrentNode)
+    const TQuestion* question = QuestionOffPage(AObject, *FExamFile);
+    if (!question)
         return ptsPageOnly;
     return FindQuestionText(*question, AText, AOptions, FExamFile->Document().Style());
 }
 
 int TZELDesignerMainForm::ReplaceStoredText(TTreeNodeHolder* AObject, const QString& AText,
                                             const QString& AReplacement, TRVESearchOptions AOptions) {
-    auto* question = dynamic_cast<TQuestion*>(AObject);
-    if (!question || AObject->VirtualNode() == FExamFile->CurrentNode)
+    TQuestion* question = QuestionOffPage(AObject, *FExamFile);
+    if (!question)
         return -1;
     const int replaced = ReplaceQuestionText(*question, AText, AReplacement, AOptions, FExamFile->Document().Style());
     if (replaced > 0) {
@@ -1608,12 +1616,7 @@ int TZELDesignerMainForm::ReplaceStoredText(TTreeNodeHolder* AObject, const QStr
 }
 
 void TZELDesignerMainForm::SelectNodesWithoutPage(const std::vector<TTreeNode*>& ANodes, TTreeNode* AFocus) {
-    const bool stopped = std::exchange(FExamFile->StopTreeSelectionChange, true);
-    struct TRestore {
-        bool& Flag;
-        bool Value;
-        ~TRestore() { Flag = Value; }
-    } restore{FExamFile->StopTreeSelectionChange, stopped};
+    const QScopedValueRollback<bool> quiet(FExamFile->StopTreeSelectionChange, true);
     FExamTreeView->SelectNodes(ANodes, AFocus);
 }
 

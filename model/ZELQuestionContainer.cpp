@@ -53,9 +53,9 @@ size_t RoomInHugePages(size_t AItems) {
 
 // Asks for huge pages under the huge pages of fresh room, before anything
 // is written there: a long exam's print data is megabytes, often a fresh
-// mapping each print, and a huge page costs what a few small ones do. A
-// header alone before a boundary does not keep the first one small. A hint
-// only.
+// mapping each print, and a huge page costs what a few small ones do. The
+// first one is asked for too, though the allocation's header written there
+// may already have made it small pages. A hint only.
 void AdviseHugePages(const void* ABegin, const void* AEnd) {
 #ifdef MADV_HUGEPAGE
     const auto begin = reinterpret_cast<std::uintptr_t>(ABegin);
