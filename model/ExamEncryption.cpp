@@ -561,18 +561,33 @@ qint32 WriteAesBlob(TStream& ASource, TStream& ADest) { return WriteAesBlob(ASou
 
 qint32 WriteAesString(const QString& AText, TStream& ADest) { return WriteAesString(AText, ADest, CurrentKeyBlock()); }
 
-qint32 WriteAesBlob(TStream& ASource, TStream& ADest, const TMemoryStream& AKeyBlock) {
-    const TMemoryStream& keyBlock = AKeyBlock;
-    if (keyBlock.Size() < kKeySize + kIvSize)
+namespace {
+
+struct TAesItemHead {
+    qint32 Length;
+    const unsigned char* Material;  // the key and IV the content is encrypted with
+};
+
+// The head of an AES item for ASize bytes of content: its length, a random
+// byte and the offset of its key in the key block, drawn here.
+TAesItemHead WriteAesItemHead(qint64 ASize, TStream& ADest, const TMemoryStream& AKeyBlock) {
+    if (AKeyBlock.Size() < kKeySize + kIvSize)
         RaiseKeyBlockError();
     const auto offset =
-        static_cast<qint32>(QRandomGenerator::global()->bounded(static_cast<quint32>(keyBlock.Size() - 48)));
-    const auto length = static_cast<qint32>(PaddedLength(ASource.Size()) + 5);
+        static_cast<qint32>(QRandomGenerator::global()->bounded(static_cast<quint32>(AKeyBlock.Size() - 48)));
+    const auto length = static_cast<qint32>(PaddedLength(ASize) + 5);
     WriteScrambledInt40(length, ADest);
     WriteStreamByte(static_cast<quint8>(QRandomGenerator::global()->bounded(128)), ADest);
     WriteStreamInteger(offset, ADest);
-    Encrypt(ASource, ADest, KeyMaterial(keyBlock, offset));
-    return length;
+    return {length, KeyMaterial(AKeyBlock, offset)};
+}
+
+}  // namespace
+
+qint32 WriteAesBlob(TStream& ASource, TStream& ADest, const TMemoryStream& AKeyBlock) {
+    const TAesItemHead head = WriteAesItemHead(ASource.Size(), ADest, AKeyBlock);
+    Encrypt(ASource, ADest, head.Material);
+    return head.Length;
 }
 
 namespace {
@@ -646,21 +661,13 @@ qint32 WriteAesBlobOf(const TAesContentWriter& AWrite, TStream& ADest, const TMe
     TMeasuringStream measure;
     AWrite(measure);
     const qint64 size = measure.Size();
-    if (AKeyBlock.Size() < kKeySize + kIvSize)
-        RaiseKeyBlockError();
-    // The same draws in the same order as WriteAesBlob.
-    const auto offset =
-        static_cast<qint32>(QRandomGenerator::global()->bounded(static_cast<quint32>(AKeyBlock.Size() - 48)));
-    const auto length = static_cast<qint32>(PaddedLength(size) + 5);
-    WriteScrambledInt40(length, ADest);
-    WriteStreamByte(static_cast<quint8>(QRandomGenerator::global()->bounded(128)), ADest);
-    WriteStreamInteger(offset, ADest);
-    auto encrypting = std::make_unique<TEncryptingStream>(ADest, KeyMaterial(AKeyBlock, offset));
+    const TAesItemHead head = WriteAesItemHead(size, ADest, AKeyBlock);
+    auto encrypting = std::make_unique<TEncryptingStream>(ADest, head.Material);
     AWrite(*encrypting);
     if (encrypting->Position() != size)
         throw EWriteError(QStringLiteral("Stream write error"));
     encrypting->Finish();
-    return length;
+    return head.Length;
 }
 
 qint32 WriteAesBlobOf(const TAesContentWriter& AWrite, TStream& ADest) {
