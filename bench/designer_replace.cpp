@@ -59,6 +59,13 @@ QByteArray Block(const QString& AText) {
     return document.SaveToBytes();
 }
 
+void SaveExam(TZELExamDocument& ADocument, const QString& APath) {
+    TMemoryStream bytes;
+    ADocument.Save(bytes);
+    TFileStream file(APath, fmCreate);
+    file.Write(bytes.Memory(), bytes.Size());
+}
+
 // One exam of ACount fill-in-the-blank questions, written once by the model.
 QString FileOf(int ACount) {
     static std::map<int, QString> made;
@@ -73,10 +80,7 @@ QString FileOf(int ACount) {
         TMemoryStream explanation(Block(QStringLiteral("Why")));
         question->InsertQuestionTextAndExplanation(text, explanation);
     }
-    TMemoryStream bytes;
-    document.Save(bytes);
-    TFileStream file(path, fmCreate);
-    file.Write(bytes.Memory(), bytes.Size());
+    SaveExam(document, path);
     made[ACount] = path;
     return path;
 }
@@ -194,10 +198,7 @@ QString MixedFileOf(int ACount, TMatches AMatches) {
             }
         }
     }
-    TMemoryStream bytes;
-    document.Save(bytes);
-    TFileStream file(path, fmCreate);
-    file.Write(bytes.Memory(), bytes.Size());
+    SaveExam(document, path);
     made[key] = path;
     return path;
 }

@@ -144,6 +144,18 @@ protected:
         QTest::keyClicks(dialog->ReplaceTextEdit(), AReplace);
         return dialog;
     }
+    // An exam of ACount questions, each holding "cat" twice, open in the
+    // window at its first question, with Replace "cat" by "dog" typed in;
+    // null when the exam did not open.
+    TReplaceDialogForm* OpenCatsToReplace(int ACount) {
+        WriteExam(ACount, [](int I) { return QStringLiteral("the cat %1 and the cat").arg(I); });
+        StartWindow();
+        OpenInWindow();
+        if (!File().IsOpened())
+            return nullptr;
+        Click(0);
+        return OpenReplace(L("cat"), L("dog"));
+    }
     // Ticks at every pass of the event loop while a command runs: each tick
     // is a time the window let its events through, and AOnTick sees the
     // windows then.
@@ -178,11 +190,8 @@ protected:
 // only the question it ends on is loaded into its page.
 TEST_F(LongWorkTest, ReplaceAllShowsProgressRepaintsAndReplacesEveryQuestion) {
     constexpr int kCount = 9999;
-    WriteExam(kCount, [](int I) { return QStringLiteral("the cat %1 and the cat").arg(I); });
-    StartWindow();
-    ASSERT_NO_FATAL_FAILURE(OpenInWindow());
-    Click(0);
-    TReplaceDialogForm* dialog = OpenReplace(L("cat"), L("dog"));
+    TReplaceDialogForm* dialog = OpenCatsToReplace(kCount);
+    ASSERT_NE(dialog, nullptr);
     TPaintCounter paints;
     Window->installEventFilter(&paints);
     for (QWidget* child : Window->findChildren<QWidget*>())
@@ -224,11 +233,8 @@ TEST_F(LongWorkTest, ReplaceAllShowsProgressRepaintsAndReplacesEveryQuestion) {
 // question the work has reached.
 TEST_F(LongWorkTest, CancelStopsReplaceAllAtTheNextQuestionAndKeepsWhatWasReplaced) {
     constexpr int kCount = 9999;
-    WriteExam(kCount, [](int I) { return QStringLiteral("the cat %1 and the cat").arg(I); });
-    StartWindow();
-    ASSERT_NO_FATAL_FAILURE(OpenInWindow());
-    Click(0);
-    TReplaceDialogForm* dialog = OpenReplace(L("cat"), L("dog"));
+    TReplaceDialogForm* dialog = OpenCatsToReplace(kCount);
+    ASSERT_NE(dialog, nullptr);
     ASSERT_FALSE(File().NeedSaving());
     TTicker ticker;
     bool clicked = false;
