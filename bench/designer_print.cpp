@@ -125,16 +125,23 @@ QTemporaryDir& Folder() {
 // the pages into a PDF file.
 void BM_DesignerPrintToPdf(benchmark::State& AState, int AQuestions) {
     const int questions = AQuestions;
+    // The exam is open before the author prints it.
+    Exam(questions);
     int pages = 0;
     for (auto _ : AState) {
-        QPrinter printer(QPrinter::HighResolution);
-        SetupDesignerPrinter(printer);
-        SetPrinterOutput(printer, QString(), Folder().filePath(QStringLiteral("designer.pdf")));
-        TRichDocument document = PrintData(questions);
-        TRVStyle style = Sheet();
-        KeepHeadingsWithNext(document, style);
-        pages = PrintRichDocument(printer, document, style, MakePrintFooter(QStringLiteral("Practice copy")),
-                                  {QStringLiteral("Routing"), 1, true, {}});
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            SetupDesignerPrinter(printer);
+            SetPrinterOutput(printer, QString(), Folder().filePath(QStringLiteral("designer.pdf")));
+            TRichDocument document = PrintData(questions);
+            TRVStyle style = Sheet();
+            KeepHeadingsWithNext(document, style);
+            pages = PrintRichDocument(printer, document, style, MakePrintFooter(QStringLiteral("Practice copy")),
+                                      {QStringLiteral("Routing"), 1, true, {}});
+        }
+        // The heap given back, as the designer gives it back after each
+        // print: every print starts from what the last one left.
+        GiveBackFreeHeap();
     }
     AState.counters["pages"] = pages;
 }

@@ -7,6 +7,7 @@
 #include "platform/Texts.h"
 #include "platform/ZELException.h"
 #include "platform/widgets/richtext/RichPrint.h"
+#include "services/StartupHeap.h"
 #include "services/base/MessageBoxes.h"
 #include "services/base/TextFormat.h"
 
@@ -298,6 +299,9 @@ void TDesignerPrinting::RunPrint(QWidget* AOwner) {
     } catch (const std::exception& AError) {
         ShowError(AOwner, QString::fromUtf8(AError.what()));
     }
+    // The pages laid out for a long exam, freed, would stay with the process
+    // and leave the next print a fragmented heap.
+    GiveBackFreeHeap();
     if (OnPrintFinished)
         OnPrintFinished();
 }

@@ -1,13 +1,10 @@
 #include "designer/PrintPreviewFrameUnit.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "designer/PaddedLabel.h"
 #include "platform/Texts.h"
 #include "platform/widgets/richtext/RichPrint.h"
 #include "services/CommandGuard.h"
+#include "services/StartupHeap.h"
 #include "services/base/LocalizationStore.h"
 #include "services/base/MessageBoxes.h"
 #include "services/base/TextFormat.h"
@@ -203,12 +200,8 @@ void TPrintPreviewFrame::Leave() {
     FInPreview = false;
     FPage = 0;
     FPreview->SetSource(nullptr);
-#ifdef __GLIBC__
-    // The layout of a long exam and the drawn pages, freed, stay with the
-    // process (the allocator's threshold for giving large blocks back grows
-    // past them) unless the heap is trimmed.
-    malloc_trim(0);
-#endif
+    // The layout of a long exam and the drawn pages.
+    GiveBackFreeHeap();
     FPagePanel->clear();
     UpdateCommands();
 }

@@ -151,4 +151,10 @@ TStartupHeap ReserveStartupHeap(std::size_t AHeapBytes, std::size_t AStoreBytes)
 #endif
 }
 
+void GiveBackFreeHeap() {
+#if defined(__GLIBC__) && !defined(ZEL_FOREIGN_ALLOCATOR)
+    malloc_trim(0);
+#endif
+}
+
 }  // namespace zel

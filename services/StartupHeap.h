@@ -34,4 +34,9 @@ struct TStartupHeap {
 // call.
 TStartupHeap ReserveStartupHeap(std::size_t AHeapBytes, std::size_t AStoreBytes);
 
+// Hands the heap's free pages back to the system. Long work frees far more
+// than the allocator's own rule gives back (its threshold grows past the
+// blocks freed), and the next such work then starts on a fragmented heap.
+void GiveBackFreeHeap();
+
 }  // namespace zel
