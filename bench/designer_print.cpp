@@ -144,6 +144,11 @@ void BM_DesignerPrintToPdf(benchmark::State& AState, int AQuestions) {
         GiveBackFreeHeap();
     }
     AState.counters["pages"] = pages;
+    // The most the process has held so far: a print of many pages that
+    // kept every page's layout would raise it by hundreds of megabytes.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    AState.counters["peak_MB"] = double(usage.ru_maxrss) / 1024;
 }
 
 // The floor: the same document handed to Qt as a QTextDocument, printed by

@@ -188,11 +188,11 @@ constexpr TZELPrintOptions kOptions = 0x0BFF;
 // The Print command from the chosen file on: print data, kept headings,
 // the pages into the PDF file.
 // Where the time of the last print went, in milliseconds: the print data
-// with the kept headings, the pages laid out (up to the first page out),
-// the pages drawn.
+// with the kept headings, up to the first page out (its part of the
+// layout and the page), the rest of the pages laid out and drawn.
 struct TPhases {
     double Data = 0;
-    double Layout = 0;
+    double FirstPage = 0;
     double Pages = 0;
 } gPhases;
 
@@ -209,14 +209,14 @@ int PrintExam(const QString& AExamFile, const QString& APdf) {
     KeepHeadingsWithNext(document, style);
     gPhases.Data = timer.nsecsElapsed() / 1e6;
     TPrintJob job{QStringLiteral("Field trip"), 1, true, {}};
-    job.OnPage = [&](int APrinted, int) {
+    job.OnPage = [&](int APrinted, double) {
         if (APrinted == 1)
-            gPhases.Layout = timer.nsecsElapsed() / 1e6 - gPhases.Data;
+            gPhases.FirstPage = timer.nsecsElapsed() / 1e6 - gPhases.Data;
         return true;
     };
     const int pages =
         PrintRichDocument(printer, document, style, MakePrintFooter(QStringLiteral("Practice copy")), job);
-    gPhases.Pages = timer.nsecsElapsed() / 1e6 - gPhases.Data - gPhases.Layout;
+    gPhases.Pages = timer.nsecsElapsed() / 1e6 - gPhases.Data - gPhases.FirstPage;
     return pages;
 }
 
@@ -261,7 +261,7 @@ void BM_DesignerPrintPhotosToPdf(benchmark::State& AState) {
     AState.counters["pages"] = pages;
     AState.counters["MB"] = QFile(pdf).size() / 1048576.0;
     AState.counters["data_ms"] = gPhases.Data;
-    AState.counters["layout_ms"] = gPhases.Layout;
+    AState.counters["first_page_ms"] = gPhases.FirstPage;
     AState.counters["pages_ms"] = gPhases.Pages;
 }
 

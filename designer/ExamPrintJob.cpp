@@ -144,35 +144,69 @@ int PrintRichDocument(QPrinter& APrinter, const TRichDocument& ADocument, const 
     APrinter.setCopyCount(printerCopies ? copies : 1);
     const int ownCopies = printerCopies ? 1 : copies;
 
-    const int pages = printer.FormatPages(APrinter);
     QPainter painter;
-    if (!painter.begin(&APrinter)) {
-        if (pdf)
-            RaiseFileWriteError(fileName);
-        throw EZELException(LocalizedText(QStringLiteral("PRINT_ERROR_MESSAGE")));
-    }
-    const int total = pages * ownCopies;
+    auto begin = [&] {
+        if (painter.isActive())
+            return;
+        if (!painter.begin(&APrinter)) {
+            if (pdf)
+                RaiseFileWriteError(fileName);
+            throw EZELException(LocalizedText(QStringLiteral("PRINT_ERROR_MESSAGE")));
+        }
+    };
+    auto told = [&](int APrinted, double ADone) {
+        if (AJob.OnPage && !AJob.OnPage(APrinted, std::clamp(ADone, 0.0, 1.0))) {
+            // A printer drops the job; a PDF file goes with its temporary.
+            if (painter.isActive()) {
+                APrinter.abort();
+                painter.end();
+            }
+            throw EPrintCancelled();
+        }
+    };
     int printed = 0;
-    auto drawPage = [&](int APage) {
+    auto drawPage = [&](int APage, double ADone) {
+        begin();
         if (printed > 0)
             APrinter.newPage();
         printer.DrawPage(painter, APage);
         ++printed;
-        if (AJob.OnPage && !AJob.OnPage(printed, total)) {
-            // A printer drops the job; a PDF file goes with its temporary.
-            APrinter.abort();
-            painter.end();
-            throw EPrintCancelled();
-        }
+        told(printed, ADone);
     };
-    if (AJob.Collate) {
+    int pages = 0;
+    if (AJob.Collate && ownCopies > 1) {
+        // Every copy goes through all the pages: they are laid out first.
+        printer.OnPagesFormatted = [&](int) {
+            told(0, printer.FormattedShare() / 2);
+            return true;
+        };
+        pages = printer.FormatPages(APrinter);
+        const int total = pages * ownCopies;
         for (int copy = 0; copy < ownCopies; ++copy)
             for (int page = 0; page < pages; ++page)
-                drawPage(page);
+                drawPage(page, 0.5 + 0.5 * (printed + 1) / std::max(1, total));
     } else {
-        for (int page = 0; page < pages; ++page)
-            for (int copy = 0; copy < ownCopies; ++copy)
-                drawPage(page);
+        // Each page is printed as soon as the layout is past it, and the
+        // layout behind it is freed: a long exam takes the memory of a few
+        // pages, not of all of them, and its time grows with its pages.
+        int drawn = 0;
+        auto drawUpTo = [&](int AEnd) {
+            for (; drawn < AEnd; ++drawn)
+                for (int copy = 0; copy < ownCopies; ++copy)
+                    drawPage(drawn, printer.FormattedShare());
+            printer.ReleasePartsBefore(drawn);
+        };
+        printer.OnPagesFormatted = [&](int APages) {
+            // The last page may still take the next part's first lines.
+            if (APages - 1 > drawn)
+                drawUpTo(APages - 1);
+            else
+                told(printed, printer.FormattedShare());
+            return true;
+        };
+        pages = printer.FormatPages(APrinter);
+        drawUpTo(pages);
+        begin();
     }
     const bool ended = painter.end();
     if (pdf) {
@@ -284,13 +318,12 @@ void TDesignerPrinting::RunPrint(QWidget* AOwner) {
         if (!progress.Step(PrintDataProgressShare, {}))
             throw EPrintCancelled();
         TPrintJob job{documentName, copies, Collate, Margins};
-        const QString pageText = LocalizedText(QStringLiteral("PREVIEW_PAGE_FORMAT_STRING"));
-        job.OnPage = [&](int APrinted, int APages) {
-            const int percent = PrintDataProgressShare + (100 - PrintDataProgressShare) * APrinted / std::max(1, APages);
+        const QString pageText = LocalizedText(QStringLiteral("PRINT_PROGRESS_PAGE"));
+        job.OnPage = [&](int APrinted, double ADone) {
+            const int percent = PrintDataProgressShare + int((100 - PrintDataProgressShare) * ADone);
             if (OnPrintProgress)
                 OnPrintProgress(percent);
-            return progress.Step(percent,
-                                 FormatText(pageText, {QString::number(APrinted), QString::number(APages)}));
+            return progress.Step(percent, APrinted > 0 ? FormatText(pageText, {QString::number(APrinted)}) : QString());
         };
         FLastPageCount = PrintRichDocument(printer, document, style, footer, job);
         FLastOutputFile = fileName;

@@ -75,9 +75,10 @@ struct TPrintJob {
     int Copies = 1;
     bool Collate = true;
     TPrintMargins Margins;
-    // Told of each page printed (of all the copies drawn here); false stops
-    // the print with EPrintCancelled.
-    std::function<bool(int APrinted, int APages)> OnPage = {};
+    // Told of each page printed (of all the copies drawn here), and now and
+    // then while pages are laid out, with the share of the whole print done
+    // (0 to 1); false stops the print with EPrintCancelled.
+    std::function<bool(int APrinted, double ADone)> OnPage = {};
 };
 
 // The part of a print's progress that its print data fills; its pages fill

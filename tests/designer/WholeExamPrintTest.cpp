@@ -898,12 +898,12 @@ private:
 };
 
 const QRegularExpression& PageText() {
-    static const QRegularExpression text(L("^Page (\\d+) of (\\d+)$"));
+    static const QRegularExpression text(L("^Page (\\d+)$"));
     return text;
 }
 
 // A print of photos replaces the PDF file of its name, its bar moving with
-// the pages to the last. Cancel, clicked on the progress window while the
+// the pages to the end of the last, each page named as it is printed. Cancel, clicked on the progress window while the
 // pages of the next print are printed, stops it: that PDF file stays as it
 // was, no temporary is left beside it, nothing is said, and the exam is as
 // it was.
@@ -921,22 +921,25 @@ TEST_F(WholeExamPrintTest, AProgressMovesWithThePagesAndCancelLeavesTheOldPdfAsI
         EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
         const int pages = Printing()->LastPageCount();
         ASSERT_GE(pages, 6);
-        // The bar stands at each page's share of the pages, and moves on to
-        // the last page.
+        // The bar never goes back, stands past the print data's share once
+        // pages come out, and is full at the last page.
         int lastPage = 0;
         int lastValue = 0;
+        int valueAtLastPage = 0;
         for (const TProgressWatch::TSeen& seen : watch.Seen) {
             EXPECT_GE(seen.Value, lastValue);
             lastValue = seen.Value;
             const auto page = PageText().match(seen.Text);
             if (!page.hasMatch())
                 continue;
-            EXPECT_EQ(page.captured(2).toInt(), pages);
-            EXPECT_EQ(seen.Value,
-                      PrintDataProgressShare + (100 - PrintDataProgressShare) * page.captured(1).toInt() / pages);
-            lastPage = std::max(lastPage, page.captured(1).toInt());
+            EXPECT_GE(page.captured(1).toInt(), lastPage);
+            EXPECT_GT(seen.Value, PrintDataProgressShare);
+            EXPECT_LE(seen.Value, 100);
+            lastPage = page.captured(1).toInt();
+            valueAtLastPage = seen.Value;
         }
-        EXPECT_GE(lastPage, pages - 1);
+        EXPECT_EQ(lastPage, pages);
+        EXPECT_EQ(valueAtLastPage, 100);
         if (HasPdfText()) {
             EXPECT_EQ(PdfPages(pdf).size(), pages);
         }

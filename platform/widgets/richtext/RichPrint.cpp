@@ -433,12 +433,23 @@ int TRichPrinter::FormatPages(QPrinter& APrinter) {
     return FPageCount;
 }
 
+void TRichPrinter::ReleasePartsBefore(int APage) {
+    const int pages = static_cast<int>(FPages.size());
+    if (APage <= 0)
+        return;
+    // Parts go in page order: those before the first part of the page are
+    // shown on no page from there on.
+    const int firstKept = APage < pages ? FPages[size_t(APage)].front().Part : static_cast<int>(FParts.size());
+    for (int part = firstKept - 1; part >= 0 && FParts[size_t(part)]; --part)
+        FParts[size_t(part)].reset();
+}
+
 void TRichPrinter::DrawPage(QPainter& APainter, int APage) {
-    if (APage < 0 || APage >= FPageCount)
+    if (APage < 0 || APage >= static_cast<int>(FPages.size()))
         return;
     const qreal height = FBodyRect.height();
     for (const TSlice& slice : FPages[size_t(APage)]) {
-        if (slice.Bottom <= slice.Top)
+        if (slice.Bottom <= slice.Top || !FParts[size_t(slice.Part)])
             continue;
         QTextDocument& body = *FParts[size_t(slice.Part)];
         const qreal pageTop = slice.Index * height;

@@ -34,8 +34,9 @@ public:
     // A document printed at the bottom of every page (copied).
     void SetFooter(const TRichDocument* AFooter);
 
-    // Told after each part laid out with the pages made so far; answering
-    // false stops the layout, which then answers 0 pages.
+    // Told after each part laid out with the pages made so far (all but the
+    // last of them are whole); answering false stops the layout, which then
+    // answers 0 pages.
     std::function<bool(int APagesFormatted)> OnPagesFormatted;
 
     // Lays the document out for the printer; answers the number of pages.
@@ -45,8 +46,13 @@ public:
     // as of the last OnPagesFormatted.
     double FormattedShare() const { return FFormattedShare; }
     const TRichDocument& Document() const { return FDocument; }
-    // Draws one page (0-based) with a painter open on the formatted printer.
+    // Draws one page (0-based) with a painter open on the formatted printer;
+    // while the layout runs, any page it has made.
     void DrawPage(QPainter& APainter, int APage);
+    // Frees the layout of every part that no page from APage on shows, for
+    // a print that goes through its pages once: those pages are not drawn
+    // again.
+    void ReleasePartsBefore(int APage);
     // Formats and prints every page (or the printer's page range).
     void Print(QPrinter& APrinter);
 
