@@ -183,10 +183,12 @@ void BM_PrintData(benchmark::State& AState, int AQuestions) {
         TRichDocument document = PrintData(AQuestions);
         items = document.ItemCount();
         benchmark::DoNotOptimize(document);
-        // Given back once the pages are made, as the preview gives its
-        // document back at Close: no part of the build.
+        // Given back once the pages are made, as the print and the preview
+        // give their documents and the heap back when they end: no part of
+        // the build, and each build starts from a heap given back.
         AState.PauseTiming();
         { const TRichDocument gone = std::move(document); }
+        GiveBackFreeHeap();
         AState.ResumeTiming();
     }
     AState.counters["items"] = items;
