@@ -109,6 +109,18 @@ void TPropertyInspector::resizeEvent(QResizeEvent* AEvent) {
     ApplyDivider();
 }
 
+bool TPropertyInspector::edit(const QModelIndex& AIndex, EditTrigger ATrigger, QEvent* AEvent) {
+    // A row's name is the grid's, not the author's: a click or a key on it
+    // edits the row's value, as the value cell would.
+    if (AIndex.isValid() && AIndex.column() == 0) {
+        const TPropertyRow* row = RowOf(ItemAt(AIndex));
+        if (!row || row->IsCategory())
+            return QTreeWidget::edit(AIndex, ATrigger, AEvent);
+        return QTreeWidget::edit(AIndex.siblingAtColumn(1), ATrigger, AEvent);
+    }
+    return QTreeWidget::edit(AIndex, ATrigger, AEvent);
+}
+
 void TPropertyInspector::ApplyDivider() {
     FApplyingDivider = true;
     // Names are not cut while the values keep room to be read: the column
@@ -326,7 +338,11 @@ void TPropertyInspector::FollowSelection() {
     const EditTriggers triggers = editTriggers();
     if (!hasFocus())
         setEditTriggers(triggers & ~QAbstractItemView::CurrentChanged);
-    setCurrentItem(FGrid ? ItemOf(FGrid->Selected()) : nullptr);
+    // The row the author just clicked keeps the cell clicked: moving to its
+    // name would open an editor there.
+    QTreeWidgetItem* selected = FGrid ? ItemOf(FGrid->Selected()) : nullptr;
+    if (currentItem() != selected || !selected)
+        setCurrentItem(selected);
     setEditTriggers(triggers);
     FRefreshing = false;
 }

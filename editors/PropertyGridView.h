@@ -40,6 +40,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;
+    bool edit(const QModelIndex& AIndex, EditTrigger ATrigger, QEvent* AEvent) override;
 
 private:
     void FollowSelection();

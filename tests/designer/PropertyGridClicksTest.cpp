@@ -1,0 +1,105 @@
+// The property grid of the main window as the author uses it: a click on a
+// row, its name or its value, then the new value typed and Enter. The typed
+// value must reach the question and the row keep its name.
+
+#include "DesignerWindowTestSupport.h"
+#include "designer/MainFormUnit.h"
+#include "editors/PropertyGridView.h"
+#include "editors/core/PropertyGrid.h"
+#include "model/ZELQuestion.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidgetItem>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace zel {
+namespace {
+
+class PropertyGridClicksTest : public test::NewExamWindowTest {
+protected:
+    void SetUp() override {
+        test::NewExamWindowTest::SetUp();
+        StartWindow(QStringLiteral("grid.zel"));
+    }
+
+    TTreeNode* AddQuestion(quint8 AType) {
+        TTreeNode* last = Exam()->Child(Exam()->ChildCount() - 1);
+        Window->SelectNodes({last}, last);
+        Window->NewQuestion(AType, false);
+        QApplication::processEvents();
+        return Window->ExamFile().CurrentNode;
+    }
+
+    QTreeWidgetItem* ItemNamed(const QString& AName) {
+        TPropertyInspector* inspector = Window->PropertyInspector();
+        for (QTreeWidgetItemIterator it(inspector); *it; ++it)
+            if ((*it)->text(0) == AName)
+                return *it;
+        return nullptr;
+    }
+};
+
+// Each row clicked as a person would, on a question shown by a click in the
+// tree: on its name or on its value, whether or not the row was selected.
+TEST_F(PropertyGridClicksTest, AValueTypedAfterAClickOnARowReachesTheQuestionAndTheNameStays) {
+    struct TCase {
+        quint8 Type;
+        QString Row;
+        int Column;
+        QString Typed;
+        std::function<QString(TQuestion&)> Stored;
+    };
+    const std::vector<TCase> cases = {
+        {qtSingleChoice, QStringLiteral("Number of Choices"), 0, QStringLiteral("5"),
+         [](TQuestion& A) { return QString::number(dynamic_cast<TMultipleChoiceQuestion&>(A).ChoiceCount); }},
+        {qtSingleChoice, QStringLiteral("Complexity"), 1, QStringLiteral("7"),
+         [](TQuestion& A) { return QString::number(A.ComplexityLevel); }},
+        {qtFillInTheBlank, QStringLiteral("Number of Answers"), 0, QStringLiteral("2"),
+         [](TQuestion& A) { return QString::number(dynamic_cast<TFillInTheBlankQuestion&>(A).CorrectAnswerCount); }},
+        {qtCreateATree, QStringLiteral("Tree Structure Title"), 1, QStringLiteral("Kinds"),
+         [](TQuestion& A) { return dynamic_cast<TTreeQuestion&>(A).TargetTitle; }},
+        {qtCreateATree, QStringLiteral("Answer Choices Title"), 0, QStringLiteral("Parts"),
+         [](TQuestion& A) { return dynamic_cast<TTreeQuestion&>(A).SourceTitle; }},
+    };
+    TPropertyInspector* inspector = Window->PropertyInspector();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Row.toStdString() + (c.Column == 0 ? " by its name" : " by its value"));
+        TTreeNode* node = AddQuestion(c.Type);
+        // Away and back by clicks, so the page is shown as the tree shows it.
+        test::ClickTreeNode(Window->ExamTreeView(), Exam());
+        test::ClickTreeNode(Window->ExamTreeView(), node);
+        QTest::qWait(50);
+        QTreeWidgetItem* item = ItemNamed(c.Row);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(inspector->viewport(), Qt::LeftButton, {},
+                          inspector->visualItemRect(item).topLeft() +
+                              QPoint(c.Column == 0 ? 30 : inspector->columnWidth(0) + 20,
+                                     inspector->visualItemRect(item).height() / 2));
+        // A click on the row already selected opens its editor only once
+        // no double click can follow.
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, c.Typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::qWait(50);
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('\n')).toStdString();
+        Boxes.clear();
+        QTreeWidgetItem* after = ItemNamed(c.Row);
+        ASSERT_NE(after, nullptr) << "the row lost its name";
+        EXPECT_EQ(after->text(1), c.Typed);
+        EXPECT_EQ(ItemNamed(c.Typed), nullptr);
+        // Leaving the question writes the page into it.
+        test::ClickTreeNode(Window->ExamTreeView(), Exam());
+        EXPECT_EQ(c.Stored(*dynamic_cast<TQuestion*>(HolderOfNode(node))), c.Typed);
+    }
+}
+
+}  // namespace
+}  // namespace zel
