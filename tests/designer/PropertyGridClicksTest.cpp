@@ -101,5 +101,44 @@ TEST_F(PropertyGridClicksTest, AValueTypedAfterAClickOnARowReachesTheQuestionAnd
     }
 }
 
+// The same by keys alone: F4 from the tree, Down over the list rows to the
+// row, the value typed on it and Enter.
+TEST_F(PropertyGridClicksTest, AValueTypedOnARowReachedByKeysReachesTheQuestion) {
+    TTreeNode* node = AddQuestion(qtFillInTheBlank);
+    test::ClickTreeNode(Window->ExamTreeView(), Exam());
+    test::ClickTreeNode(Window->ExamTreeView(), node);
+    QTest::qWait(50);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+    QTest::qWait(50);
+    TPropertyInspector* inspector = Window->PropertyInspector();
+    ASSERT_TRUE(inspector->hasFocus());
+    QTreeWidgetItem* target = ItemNamed(QStringLiteral("Number of Answers"));
+    ASSERT_NE(target, nullptr);
+    // Each key goes where the focus is: a row reached opens its editor.
+    for (int i = 0; i < 20 && inspector->currentItem() != target; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::qWait(20);
+    }
+    ASSERT_EQ(inspector->currentItem(), target);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+    QTest::qWait(50);
+    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::qWait(50);
+    ASSERT_NE(ItemNamed(QStringLiteral("Number of Answers")), nullptr) << "the row lost its name";
+    EXPECT_EQ(ItemNamed(QStringLiteral("Number of Answers"))->text(1), QStringLiteral("3"));
+    // The list rows passed over on the way keep their values.
+    EXPECT_EQ(ItemNamed(QStringLiteral("Section"))->text(1), QStringLiteral("(none)"));
+    EXPECT_EQ(ItemNamed(QStringLiteral("Case Sensitive"))->text(1), QStringLiteral("False"));
+    EXPECT_EQ(ItemNamed(QStringLiteral("Ignore Multiple Spaces"))->text(1), QStringLiteral("True"));
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('\n')).toStdString();
+    test::ClickTreeNode(Window->ExamTreeView(), Exam());
+    auto* question = dynamic_cast<TFillInTheBlankQuestion*>(HolderOfNode(node));
+    EXPECT_EQ(question->CorrectAnswerCount, 3);
+    EXPECT_FALSE(question->CaseSensitive);
+    EXPECT_TRUE(question->IgnoreMultipleSpaces);
+}
+
 }  // namespace
 }  // namespace zel
