@@ -368,6 +368,13 @@ QWidget* TPropertyDelegate::createEditor(QWidget* AParent, const QStyleOptionVie
     case prkList: {
         auto* combo = new QComboBox(AParent);
         combo->addItems(row->Choices);
+        // A choice picked from the list is the row's new value at once, not
+        // when the row is left.
+        auto* self = const_cast<TPropertyDelegate*>(this);
+        connect(combo, &QComboBox::activated, self, [self, combo] {
+            Q_EMIT self->commitData(combo);
+            Q_EMIT self->closeEditor(combo, QAbstractItemDelegate::NoHint);
+        });
         return combo;
     }
     case prkButton: {

@@ -9,6 +9,7 @@
 #include "model/ZELQuestion.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidgetItem>
@@ -138,6 +139,36 @@ TEST_F(PropertyGridClicksTest, AValueTypedOnARowReachedByKeysReachesTheQuestion)
     EXPECT_EQ(question->CorrectAnswerCount, 3);
     EXPECT_FALSE(question->CaseSensitive);
     EXPECT_TRUE(question->IgnoreMultipleSpaces);
+}
+
+// A list row: its list opened by keys, the other entry chosen with Enter.
+// The question takes it then, without a second Enter or leaving the row.
+TEST_F(PropertyGridClicksTest, AChoicePickedFromARowsListTakesEffectAtOnce) {
+    TTreeNode* node = Exam()->Child(0);
+    test::ClickTreeNode(Window->ExamTreeView(), Exam());
+    test::ClickTreeNode(Window->ExamTreeView(), node);
+    TPropertyInspector* inspector = Window->PropertyInspector();
+    QTreeWidgetItem* item = ItemNamed(QStringLiteral("Answer Type"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->text(1), QStringLiteral("Single Select"));
+    QTest::mouseClick(inspector->viewport(), Qt::LeftButton, {},
+                      inspector->visualItemRect(item).topLeft() +
+                          QPoint(inspector->columnWidth(0) + 20, inspector->visualItemRect(item).height() / 2));
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_NE(combo, nullptr);
+    QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+    QTest::qWait(100);
+    QWidget* list = QApplication::focusWidget();
+    ASSERT_NE(list, combo);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::qWait(100);
+    EXPECT_EQ(ItemNamed(QStringLiteral("Answer Type"))->text(1), QStringLiteral("Multiple Select"));
+    // The row is left with the choice, the grid has the keys again.
+    EXPECT_EQ(QApplication::focusWidget(), inspector);
+    test::ClickTreeNode(Window->ExamTreeView(), Exam());
+    EXPECT_EQ(dynamic_cast<TQuestion*>(HolderOfNode(node))->QuestionKindType(), 1);
 }
 
 }  // namespace
