@@ -79,10 +79,19 @@
 #include <QWhatsThis>
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 namespace zel {
 
 namespace {
+
+// The exam tree menu's commands after its Question Type submenu; empty
+// names stand for separators.
+constexpr const char* kExamTreePopupCommands[] = {
+    "acExamNewExam", "acExamNewQuestion", "acExamNewTestlet", "acExamNewQuestionSet", "", "acExamMoveUp",
+    "acExamMoveDown", "acExamMoveTo", "", "acEditCut", "acEditCopy", "acEditPaste", "acEditDelete", "",
+    "acViewPropertiesForPopUpMenu", "acFileProperties", "acRenameExam"};
 
 std::vector<TMainFormFeature>& Features() {
     static std::vector<TMainFormFeature> features;
@@ -894,10 +903,7 @@ void TZELDesignerMainForm::CreateDocks() {
             ConnectCommand(item, &QAction::triggered, this, [this, tag] { ChangeQuestionType(tag); });
         }
         APopup.addSeparator();
-        for (const char* name : {"acExamNewExam", "acExamNewQuestion", "acExamNewTestlet", "acExamNewQuestionSet", "",
-                                 "acExamMoveUp", "acExamMoveDown", "acExamMoveTo", "", "acEditCut", "acEditCopy",
-                                 "acEditPaste", "acEditDelete", "", "acViewPropertiesForPopUpMenu",
-                                 "acFileProperties", "acRenameExam"}) {
+        for (const char* name : kExamTreePopupCommands) {
             if (*name)
                 APopup.addAction(Action(QString::fromLatin1(name)));
             else
@@ -919,7 +925,6 @@ void TZELDesignerMainForm::CreateDocks() {
         const bool exam = kind == TFocusedKind::fkExam || kind == TFocusedKind::fkCaseStudyExam;
         const bool caseStudy = FExamFile->FileType() == vftCaseStudy;
         const bool single = selection.size() == 1;
-        types->menuAction()->setVisible(question);
         if (auto* q = dynamic_cast<TQuestion*>(holder)) {
             const bool withCase = dynamic_cast<TMultipleChoiceQuestion*>(q) &&
                                   static_cast<TMultipleChoiceQuestion*>(q)->HasCaseStudy;
@@ -931,23 +936,37 @@ void TZELDesignerMainForm::CreateDocks() {
             for (QAction* item : types->actions())
                 item->setChecked(item->data().toInt() == checkedTag);
         }
-        Action(QStringLiteral("acRenameExam"))->setVisible(exam);
-        Action(QStringLiteral("acExamNewExam"))->setVisible(kind == TFocusedKind::fkCollection);
-        Action(QStringLiteral("acFileProperties"))->setVisible(kind == TFocusedKind::fkCollection);
-        for (const char* name : {"acExamMoveUp", "acExamMoveDown", "acEditCut", "acEditCopy", "acEditPaste", "acEditDelete"})
-            Action(QString::fromLatin1(name))->setVisible(exam || set || question);
-        Action(QStringLiteral("acExamMoveTo"))->setVisible(question || set);
-        Action(QStringLiteral("acViewPropertiesForPopUpMenu"))->setVisible(question || set || !holder);
-        Action(QStringLiteral("acExamNewQuestion"))
-            ->setVisible(single && (caseStudy ? set : kind == TFocusedKind::fkExam));
-        Action(QStringLiteral("acExamNewTestlet"))->setVisible(caseStudy && single && exam);
-        Action(QStringLiteral("acExamNewQuestionSet"))->setVisible(caseStudy && single && exam);
+        const std::map<std::string, bool> shown = {
+            {"acRenameExam", exam},
+            {"acExamNewExam", kind == TFocusedKind::fkCollection},
+            {"acFileProperties", kind == TFocusedKind::fkCollection},
+            {"acExamMoveUp", exam || set || question},
+            {"acExamMoveDown", exam || set || question},
+            {"acEditCut", exam || set || question},
+            {"acEditCopy", exam || set || question},
+            {"acEditPaste", exam || set || question},
+            {"acEditDelete", exam || set || question},
+            {"acExamMoveTo", question || set},
+            {"acViewPropertiesForPopUpMenu", question || set || !holder},
+            {"acExamNewQuestion", single && (caseStudy ? set : kind == TFocusedKind::fkExam)},
+            {"acExamNewTestlet", caseStudy && single && exam},
+            {"acExamNewQuestionSet", caseStudy && single && exam},
+        };
+        // The menu lists only what applies to the node. The commands stay
+        // as they are: the tool bars and the menu bar share them, and would
+        // lose their buttons while the menu is open.
+        FExamTreePopup->clear();
+        if (question)
+            FExamTreePopup->addAction(types->menuAction());
+        FExamTreePopup->addSeparator();
+        for (const char* name : kExamTreePopupCommands) {
+            if (!*name)
+                FExamTreePopup->addSeparator();
+            else if (shown.at(name))
+                FExamTreePopup->addAction(Action(QString::fromLatin1(name)));
+        }
         UpdateCommandStates();
         FExamTreePopup->exec(FExamTreeView->viewport()->mapToGlobal(APos));
-        // The menus show every command again.
-        for (QAction* action : FExamTreePopup->actions())
-            action->setVisible(true);
-        ShowCommandsForFileType();
     });
     connect(FExamTreeView, &TExamTreeView::NodeSelectionChanged, this,
             [this](TTreeNode* ANode) { RunCommand(this, [&] { OnExamTreeSelectionChange(ANode); }); });

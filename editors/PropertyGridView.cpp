@@ -4,6 +4,8 @@
 #include "services/CommandGuard.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QStyle>
 
@@ -107,6 +109,25 @@ void TPropertyInspector::SetDivider(int APercent) {
 void TPropertyInspector::resizeEvent(QResizeEvent* AEvent) {
     QTreeWidget::resizeEvent(AEvent);
     ApplyDivider();
+}
+
+QModelIndex TPropertyInspector::ValueCell(const QModelIndex& AIndex) const {
+    if (!AIndex.isValid() || AIndex.column() != 0)
+        return AIndex;
+    const TPropertyRow* row = RowOf(ItemAt(AIndex));
+    return row && !row->IsCategory() ? AIndex.siblingAtColumn(1) : AIndex;
+}
+
+bool TPropertyInspector::edit(const QModelIndex& AIndex, EditTrigger ATrigger, QEvent* AEvent) {
+    // A row's name is the grid's, not the author's: a click or a key on it
+    // edits the row's value, as the value cell would.
+    return QTreeWidget::edit(ValueCell(AIndex), ATrigger, AEvent);
+}
+
+void TPropertyInspector::currentChanged(const QModelIndex& ACurrent, const QModelIndex& APrevious) {
+    // The row left may have its editor in the value cell while its name was
+    // current: that editor is the one to close.
+    QTreeWidget::currentChanged(ACurrent, ValueCell(APrevious));
 }
 
 void TPropertyInspector::ApplyDivider() {
@@ -326,7 +347,11 @@ void TPropertyInspector::FollowSelection() {
     const EditTriggers triggers = editTriggers();
     if (!hasFocus())
         setEditTriggers(triggers & ~QAbstractItemView::CurrentChanged);
-    setCurrentItem(FGrid ? ItemOf(FGrid->Selected()) : nullptr);
+    // The row the author just clicked keeps the cell clicked: moving to its
+    // name would open an editor there.
+    QTreeWidgetItem* selected = FGrid ? ItemOf(FGrid->Selected()) : nullptr;
+    if (currentItem() != selected || !selected)
+        setCurrentItem(selected);
     setEditTriggers(triggers);
     FRefreshing = false;
 }
@@ -343,6 +368,13 @@ QWidget* TPropertyDelegate::createEditor(QWidget* AParent, const QStyleOptionVie
     case prkList: {
         auto* combo = new QComboBox(AParent);
         combo->addItems(row->Choices);
+        // A choice picked from the list is the row's new value at once, not
+        // when the row is left.
+        auto* self = const_cast<TPropertyDelegate*>(this);
+        connect(combo, &QComboBox::activated, self, [self, combo] {
+            Q_EMIT self->commitData(combo);
+            Q_EMIT self->closeEditor(combo, QAbstractItemDelegate::NoHint);
+        });
         return combo;
     }
     case prkButton: {
@@ -364,6 +396,24 @@ QWidget* TPropertyDelegate::createEditor(QWidget* AParent, const QStyleOptionVie
     default:
         return QStyledItemDelegate::createEditor(AParent, AOption, AIndex);
     }
+}
+
+bool TPropertyDelegate::eventFilter(QObject* AObject, QEvent* AEvent) {
+    // Up and Down walk the rows from a list row as from any other: its value
+    // changes only through its list, never by passing over it.
+    auto* combo = qobject_cast<QComboBox*>(AObject);
+    if (combo && AEvent->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(AEvent);
+        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) &&
+            !(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+            Q_EMIT commitData(combo);
+            Q_EMIT closeEditor(combo, QAbstractItemDelegate::NoHint);
+            QKeyEvent walk(QEvent::KeyPress, key->key(), key->modifiers());
+            QCoreApplication::sendEvent(FInspector, &walk);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(AObject, AEvent);
 }
 
 void TPropertyDelegate::setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const {

@@ -40,8 +40,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;
+    bool edit(const QModelIndex& AIndex, EditTrigger ATrigger, QEvent* AEvent) override;
+    void currentChanged(const QModelIndex& ACurrent, const QModelIndex& APrevious) override;
 
 private:
+    // The value cell of a property row for its name cell; any other cell as it is.
+    QModelIndex ValueCell(const QModelIndex& AIndex) const;
     void FollowSelection();
     bool RefreshInPlace();
     void ApplyDivider();
@@ -65,6 +69,9 @@ public:
                           const QModelIndex& AIndex) const override;
     void setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const override;
     void setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const override;
+
+protected:
+    bool eventFilter(QObject* AObject, QEvent* AEvent) override;
 
 private:
     TPropertyInspector* FInspector;

@@ -593,7 +593,7 @@ TEST_F(FormattingBarInWindowTest, CaseStudyOverviewAndPagesTakeTheBoxes) {
     testlet->AddPageData(std::move(page));
     test::ClickTreeNode(Window->ExamTreeView(), exam);
     test::ClickTreeNode(Window->ExamTreeView(), node);
-    auto* frame = dynamic_cast<TCaseStudyFrame*>(Page());
+    auto* frame = dynamic_cast<designer::TCaseStudyFrame*>(Page());
     ASSERT_NE(frame, nullptr);
 
     TZELdit* overview = frame->OverviewEditor();
@@ -608,7 +608,7 @@ TEST_F(FormattingBarInWindowTest, CaseStudyOverviewAndPagesTakeTheBoxes) {
     // Ctrl+Tab to the Case Study tab, where the page's text is.
     Key(Qt::Key_Tab, Qt::ControlModifier);
     QTest::qWait(100);
-    const std::vector<TCaseStudyPage*> pages = frame->CaseStudyEditFrame()->Pages();
+    const std::vector<designer::TCaseStudyPage*> pages = frame->CaseStudyEditFrame()->Pages();
     ASSERT_EQ(pages.size(), 1u);
     TZELdit* text = pages.front()->PageEditor();
     ASSERT_TRUE(text->isVisible());

@@ -1111,16 +1111,16 @@ TRVStyle* TRichViewEdit::Style() const {
     return FOwnStyle.get();
 }
 
-void TRichViewEdit::PrepareEmpty() {
+void TRichViewEdit::PrepareEmpty(int AStyleNo, int AParaNo) {
     const QFont font = FontOfStyle(Style()->TextStyleOrDefault(0));
     if (document()->defaultFont() != font)
         document()->setDefaultFont(font);
     ApplyFrameMargins(document(), FMargins);
     if (document()->isEmpty()) {
         QTextCursor cursor(document());
-        cursor.setBlockFormat(StyleBlockFormat(0));
-        cursor.setBlockCharFormat(StyleCharFormat(0));
-        setCurrentCharFormat(StyleCharFormat(0));
+        cursor.setBlockFormat(StyleBlockFormat(AParaNo));
+        cursor.setBlockCharFormat(StyleCharFormat(AStyleNo));
+        setCurrentCharFormat(StyleCharFormat(AStyleNo));
     }
 }
 
@@ -1141,7 +1141,12 @@ void TRichViewEdit::LoadDocument(const TRichDocument& ADocument) {
         const QSignalBlocker quiet(document()->documentLayout());
         RichDocumentToQt(ADocument, *Style(), *document());
     }
-    PrepareEmpty();
+    // A document of one empty text item leaves nothing in Qt's: what is
+    // typed there takes that item's styles (an answer cell's own), not the
+    // first ones.
+    const bool loneEmptyText =
+        ADocument.ItemCount() == 1 && ADocument.Items[0].IsText() && ADocument.Items[0].Text.isEmpty();
+    PrepareEmpty(loneEmptyText ? ADocument.Items[0].StyleNo : 0, loneEmptyText ? ADocument.Items[0].ParaNo : 0);
     // The caret goes to the start while the edit is open: its place on the
     // line is then taken from the layout the edit ends with, instead of
     // shaping the first line a second time.

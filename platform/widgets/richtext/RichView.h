@@ -367,7 +367,7 @@ private:
     void ReplaceCharStyles(const std::function<int(int)>& AMap);
     void ReplaceParaStyles(const std::function<int(int)>& AMap);
     void OnCursorMoved();
-    void PrepareEmpty();
+    void PrepareEmpty(int AStyleNo = 0, int AParaNo = 0);
 
     TRVStyle* FStyleLink = nullptr;
     std::unique_ptr<TRVStyle> FOwnStyle;
