@@ -1482,6 +1482,10 @@ void ImportIntoWindow(TZELDesignerMainForm& AWindow, TIWOptions& AOptions, TExam
             if (std::find(before.begin(), before.end(), exam) == before.end() && exam->VirtualNode())
                 added.push_back(exam->VirtualNode());
         }
+        // A case-study file keeps the questions in a set of the one exam
+        // made for them: that set is the one selected, shown open.
+        if (added.size() == 1 && file.FileType() == vftCaseStudy && added.front()->ChildCount() == 1)
+            added = {added.front()->FirstChild()};
         if (!added.empty())
             AWindow.SelectNodes(added, added.front());
     }
