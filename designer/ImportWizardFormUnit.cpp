@@ -331,7 +331,9 @@ void TIWStep2::SaveOptions(TIWOptions& AOptions) {
 TIWStep3::TIWStep3(QWidget* AOwner, TRVStyle* AStyle)
     : TIWFrame(AOwner), FStyle(AStyle), FPreviewStyle(std::make_unique<TRVStyle>()) {
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(WrappedLabel(T("IWFrame3TextLabel"), this));
+    QLabel* line = WrappedLabel(T("IWFrame3TextLabel"), this);
+    line->setObjectName(QStringLiteral("IWFrame3TextLabel"));
+    layout->addWidget(line);
     auto* row = new QHBoxLayout;
     FFileNameEdit = new QLineEdit(this);
     FFileNameEdit->setObjectName(QStringLiteral("ImportFileNameText"));
@@ -350,6 +352,9 @@ TIWStep3::TIWStep3(QWidget* AOwner, TRVStyle* AStyle)
     FPreviewNote->setObjectName(QStringLiteral("PreviewNoteLabel"));
     FPreviewNote->hide();
     layout->addWidget(FPreviewNote);
+    // Without a preview (exam files, ODT) the room left stays under the
+    // field, which keeps to its line.
+    layout->addStretch();
     ConnectCommand(FBrowseButton, &QPushButton::clicked, this, &TIWStep3::BrowseButtonClick);
     // A name typed into the field is previewed as a browsed one, once the
     // typing pauses or the field is left.
@@ -1312,6 +1317,19 @@ TImportWizardForm::TImportWizardForm(QWidget* AOwner, TRVStyle* AStyle)
 
 TImportWizardForm::~TImportWizardForm() = default;
 
+void TImportWizardForm::showEvent(QShowEvent* AEvent) {
+    // A translation may need more room than the designed width: the wizard
+    // widens until every page of either set shows whole, and is centred on
+    // its owner at that width.
+    int needed = 0;
+    for (QWidget* page : FParentPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        needed = std::max(needed, page->minimumSizeHint().width());
+    const int grow = needed - FParentPanel->width();
+    if (grow > 0)
+        resize(width() + grow, height());
+    TUIStateForm::showEvent(AEvent);
+}
+
 void TImportWizardForm::done(int AResult) {
     // The settings are kept whether the wizard ends with OK or Cancel.
     if (TIWFrame* frame = FFrames->VisibleFrame())
@@ -1464,6 +1482,10 @@ void ImportIntoWindow(TZELDesignerMainForm& AWindow, TIWOptions& AOptions, TExam
             if (std::find(before.begin(), before.end(), exam) == before.end() && exam->VirtualNode())
                 added.push_back(exam->VirtualNode());
         }
+        // A case-study file keeps the questions in a set of the one exam
+        // made for them: that set is the one selected, shown open.
+        if (added.size() == 1 && file.FileType() == vftCaseStudy && added.front()->ChildCount() == 1)
+            added = {added.front()->FirstChild()};
         if (!added.empty())
             AWindow.SelectNodes(added, added.front());
     }

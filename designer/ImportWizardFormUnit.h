@@ -408,6 +408,9 @@ public:
     // while the document is shown.
     void ImportAdded();
 
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+
 private:
     friend class TIWFrameCollection;
     void DoImportStart();

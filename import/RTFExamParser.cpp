@@ -713,6 +713,29 @@ QString DecodeInPieces(QStringDecoder& ADecoder, const QByteArray& AData) {
     return text;
 }
 
+// Whether an 8-bit text reads as Windows-1251 Cyrillic: most of its
+// upper-half bytes stand in runs of three or more letters (words), where
+// Western text has an accented letter, or two, among plain ones.
+bool LooksCyrillic(const QByteArray& AData) {
+    const auto letter = [](unsigned char AByte) { return AByte >= 0xC0 || AByte == 0xA8 || AByte == 0xB8; };
+    qsizetype upper = 0;
+    qsizetype inWords = 0;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i <= AData.size(); ++i) {
+        const unsigned char byte = i < AData.size() ? static_cast<unsigned char>(AData[i]) : 0;
+        if (byte >= 0x80)
+            ++upper;
+        if (i < AData.size() && letter(byte)) {
+            ++run;
+            continue;
+        }
+        if (run >= 3)
+            inWords += run;
+        run = 0;
+    }
+    return upper > 0 && inWords * 2 >= upper;
+}
+
 }  // namespace
 
 QString TRTFExamParser::DecodePlainText(const QByteArray& AData) {
@@ -727,8 +750,15 @@ QString TRTFExamParser::DecodePlainText(const QByteArray& AData) {
     if (!utf8.hasError())
         return text;
     text = QString();
-    QStringDecoder local(QStringConverter::System);
-    return DecodeInPieces(local, AData);
+    // Not UTF-8: a text saved in the 8-bit code page of an older editor.
+    // The system's own page is UTF-8 as a rule and would turn each of its
+    // letters into the replacement character, so the page is told from the
+    // text: Cyrillic words are runs of upper-half bytes, Western accents
+    // stand alone among plain letters.
+    QStringDecoder eightBit(LooksCyrillic(AData) ? "windows-1251" : "windows-1252");
+    if (!eightBit.isValid())
+        eightBit = QStringDecoder(QStringConverter::Latin1);
+    return DecodeInPieces(eightBit, AData);
 }
 
 namespace {

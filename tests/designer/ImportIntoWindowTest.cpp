@@ -878,5 +878,40 @@ TEST_F(ImportIntoWindowTest, AfterAnImportTheNewExamIsShownAndSelectedAlone) {
     }
 }
 
+
+// Into an open case-study file the questions land in a new set of a new
+// exam: that set is the one selected and shown open, its questions in view,
+// as the author finds them after the wizard. They once stayed two closed
+// levels down under the new exam.
+TEST_F(ImportIntoWindowTest, IntoACaseStudyFileTheNewSetIsShownOpenAndSelected) {
+    const QString source = Write(L("IntoSet.txt"), Lines(kSource));
+    File().CreateNewFile(L("Cases.zel"), vftCaseStudy);
+    ASSERT_TRUE(File().IsOpened());
+    const int before = File().ExamCollection().ItemCount();
+    ImportWizardRunner() = [&](TImportWizardForm& AWizard) {
+        RunWizardPages(AWizard, "TextRadioButton", source, 1);
+        QTest::mouseClick(AWizard.findChild<QRadioButton*>(L("PrefixedNumberRadioButton")), Qt::LeftButton, {},
+                          QPoint(4, 4));
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(AWizard.NextButton(), Qt::LeftButton);
+    };
+    Window->Action(L("acFileImport"))->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(File().ExamCollection().ItemCount(), before + 1) << Boxes.join(u'|').toStdString();
+    TZELExam* exam = File().ExamCollection().GetExam(before);
+    ASSERT_EQ(exam->ItemCount(), 1);
+    TTreeNode* set = exam->VirtualNode()->FirstChild();
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->ChildCount(), 2);
+    TExamTreeView* tree = Window->ExamTreeView();
+    const QModelIndex setIndex = tree->Model()->IndexOf(set);
+    EXPECT_EQ(tree->selectionModel()->selectedRows(), QModelIndexList{setIndex});
+    EXPECT_EQ(tree->currentIndex(), setIndex);
+    EXPECT_TRUE(tree->isExpanded(tree->Model()->IndexOf(exam->VirtualNode())));
+    EXPECT_TRUE(tree->isExpanded(setIndex));
+    const QModelIndex firstQuestion = tree->Model()->IndexOf(set->FirstChild());
+    EXPECT_TRUE(tree->visualRect(firstQuestion).intersects(tree->viewport()->rect()));
+}
+
 }  // namespace
 }  // namespace zel

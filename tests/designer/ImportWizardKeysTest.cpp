@@ -354,6 +354,107 @@ TEST_F(ImportWizardKeysTest, TheFirstPageShowsItsWholeTextInEitherLanguage) {
     Store->SetCurrentLanguage(L("English"));
 }
 
+// The texts on screen in the wizard that do not show whole: a button or a
+// one-line label narrower than its text, a wrapped label shorter than its
+// lines, or either reaching past its parent.
+QStringList ClippedTexts(TImportWizardForm& AWizard) {
+    QStringList clipped;
+    for (QWidget* widget : AWizard.findChildren<QWidget*>()) {
+        if (!widget->isVisible())
+            continue;
+        QString text;
+        bool whole = true;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            text = button->text();
+            whole = button->width() >= button->sizeHint().width();
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            text = label->text();
+            whole = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
+                                      : label->width() >= label->sizeHint().width();
+        }
+        if (text.isEmpty())
+            continue;
+        if (!whole || !widget->parentWidget()->rect().contains(widget->geometry()))
+            clipped << text;
+    }
+    return clipped;
+}
+
+// Every page walked by the mouse in either language and for every set of
+// pages shows its texts whole: in Russian the exam-file settings once cut
+// the structure choice short; the wizard widens for it, still centred. On the source page the field stays under its
+// line when no preview shows (exam file, ODT); it once sank to the page's
+// foot. Cancel on the last page imports nothing.
+TEST_F(ImportWizardKeysTest, EveryPageWalkedByTheMouseShowsItsTextsWholeInEitherLanguage) {
+    const QString text = Write(L("Whole.txt"), TwoQuestions(L("Plain")).join(u'\n').toUtf8());
+    test::TOdtFixture odt;
+    QString body;
+    for (const QString& line : TwoQuestions(L("Open")))
+        body += L("<text:p>") + line + L("</text:p>");
+    odt.Entries["content.xml"] = test::OdtContent(body);
+    const QString odtFile = Dir.filePath(L("Whole.odt"));
+    ASSERT_TRUE(odt.Write(odtFile));
+    QString examFile;
+    {
+        TZELExamDocument document;
+        TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
+        test::AddSampleQuestion(document, exam, 0, -1, L("Stored question"), test::TInnerForm::Scrambled);
+        examFile = Write(L("Whole.zel"), test::SaveToBytes(document));
+    }
+    const char* radios[] = {"TextRadioButton", "RTFRadioButton", "ZELRadioButton", "ODTRadioButton"};
+    for (const QString& language : {L("English"), L("Русский")}) {
+        Store->SetCurrentLanguage(language);
+        for (const auto& [kind, file] : {std::pair{itTXT, text}, std::pair{itODT, odtFile}, std::pair{itZEL, examFile}}) {
+            SCOPED_TRACE(testing::Message() << language.toStdString() << ", kind " << int(kind));
+            bool walked = false;
+            Import([&](TImportWizardForm& AWizard) {
+                // Widened or not, it stands centred on the window.
+                const QPoint off = AWizard.geometry().center() - Window->geometry().center();
+                EXPECT_LE(off.manhattanLength(), 16) << off.x() << ", " << off.y();
+                for (int page = 0; page < 6; ++page) {
+                    SCOPED_TRACE(testing::Message() << "page " << page + 1);
+                    ASSERT_EQ(AWizard.Frames().CurrentStepIndex(), page);
+                    if (page == 1) {
+                        // On its round mark: the row beyond its text takes no click.
+                        auto* radio = AWizard.findChild<QRadioButton*>(L(radios[kind]));
+                        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
+                        ASSERT_TRUE(radio->isChecked());
+                    }
+                    if (page == 2) {
+                        TIWStep3* step = AWizard.Frames().Step3;
+                        QLineEdit* name = step->ImportFileNameText();
+                        QTest::mouseClick(name, Qt::LeftButton);
+                        name->selectAll();
+                        QTest::keyClick(name, Qt::Key_Delete);
+                        QTest::keyClicks(name, file);
+                        QTest::qWait(600);
+                        ASSERT_TRUE(step->PreviewLoadedSuccessfully());
+                        auto* line = AWizard.findChild<QLabel*>(L("IWFrame3TextLabel"));
+                        ASSERT_NE(line, nullptr);
+                        // From the foot of the line's text, however tall its label.
+                        const int below = name->mapTo(step, QPoint(0, 0)).y() -
+                                          (line->mapTo(step, QPoint(0, 0)).y() + line->heightForWidth(line->width()));
+                        EXPECT_LT(below, name->height()) << "the field sits " << below << " pixels under its line";
+                    }
+                    QTest::qWait(20);
+                    EXPECT_EQ(ClippedTexts(AWizard), QStringList());
+                    if (page == 5)
+                        break;
+                    QTest::mouseClick(AWizard.NextButton(), Qt::LeftButton);
+                    for (int i = 0; i < 300 && AWizard.Frames().CurrentStepIndex() == page; ++i)
+                        QTest::qWait(10);
+                }
+                walked = AWizard.Frames().CurrentStepIndex() == 5;
+                QTest::mouseClick(AWizard.findChild<QPushButton*>(L("CancelButton")), Qt::LeftButton);
+            });
+            EXPECT_TRUE(walked);
+        }
+    }
+    Store->SetCurrentLanguage(L("English"));
+    EXPECT_FALSE(File().IsOpened());
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+}
+
 // An RTF whose first question shows a metafile: the last page, reached by
 // keys, lists the picture the import leaves out, named by its question.
 TEST_F(ImportWizardKeysTest, ThePictureAnRtfImportLeavesOutIsListedByItsQuestion) {

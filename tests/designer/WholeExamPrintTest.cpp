@@ -673,6 +673,57 @@ TEST_F(WholeExamPrintTest, AQuestionsNumberAndTextGoOverWithTheirPicture) {
     EXPECT_EQ(Window->ViewMode(), vmDesign);
 }
 
+// A picture of its own paragraph as high as a page cannot stand on one
+// page with the text above it: that text stays under the question's number
+// instead of going over alone to a page of one line, the picture filling
+// the next page. Once the number was left at a page's foot, the text alone
+// on the next page and the picture on the page after.
+TEST_F(WholeExamPrintTest, APageHighPictureLeavesItsQuestionsTextUnderItsNumber) {
+    if (!HasPdfText())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    constexpr int kGroups = 12;
+    TZELExamDocument document;
+    TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
+    const auto add = [&](const QByteArray& AText) {
+        auto& question = dynamic_cast<TFillInTheBlankQuestion&>(*document.ExamCollection().AddNewQuestion(exam, 8));
+        test::AppendBlocks(question, question.QuestionData(), {AText, test::RichBlock(QString())});
+        question.CorrectAnswerCount = 1;
+        test::AppendStrings(question, question.CorrectAnswerData(), {L("ospf")});
+    };
+    for (int g = 0; g < kGroups; ++g) {
+        TRichDocument filler;
+        for (int line = 0; line <= g * 4; ++line)
+            filler.AddText(L("Line %1 of the notes before the plan.").arg(line + 1), 0, 0);
+        add(filler.SaveToBytes());
+        TRichDocument text;
+        text.AddText(L("Which room of plan %1 holds the servers?").arg(g + 1), 0, 0);
+        text.AddPicture(TRichPicture::FromData(test::PictureFile(300, 2400, "JPEG", Qt::darkGreen)), 0);
+        add(text.SaveToBytes());
+    }
+    const QString path = Dir.filePath(L("tall.zel"));
+    ASSERT_TRUE(WriteBytes(path, test::SaveToBytes(document)));
+    OpenWindowOn(path);
+    ASSERT_TRUE(Window->ExamFile().IsOpened()) << Boxes.join(L("; ")).toStdString();
+    const QString pdf = Dir.filePath(L("tall.pdf"));
+    PrintFromMenu(pdf);
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
+    const QStringList pages = PdfPages(pdf);
+    const auto pageOf = [&pages](const QRegularExpression& ALine) {
+        for (int p = 0; p < pages.size(); ++p)
+            if (ALine.match(pages[p]).hasMatch())
+                return p + 1;
+        return 0;
+    };
+    for (int g = 0; g < kGroups; ++g) {
+        SCOPED_TRACE(testing::Message() << "plan " << g + 1);
+        const int number = pageOf(QRegularExpression(
+            L("^%1 %2\\s*$").arg(LocalizedText(L("QUESTION_UPPER"))).arg(2 * g + 2), QRegularExpression::MultilineOption));
+        const int text = pageOf(QRegularExpression(L("Which room of plan %1 holds").arg(g + 1)));
+        ASSERT_GT(number, 0);
+        EXPECT_EQ(text, number) << "the text went over without its number";
+    }
+}
+
 // A case study too long to go over with its question's number and exhibit
 // stays where it starts, under its title: it is not moved on alone.
 TEST_F(WholeExamPrintTest, ALongCaseStudyStaysUnderItsTitle) {

@@ -13,6 +13,7 @@
 
 #include "import/ImportParserRoutine.h"
 #include "import/ImportProcessor.h"
+#include "model/ZELQuestion.h"
 #include "model/ZELWriter.h"
 
 using namespace zel;
@@ -236,9 +237,43 @@ TEST(TextImport, ReadsByBomThenUtf8ThenTheLocaleCodePage) {
     EXPECT_EQ(TRTFExamParser::DecodePlainText(utf16), text);
     EXPECT_EQ(TRTFExamParser::DecodePlainText(QByteArray("\xEF\xBB\xBF") + text.toUtf8()), text);
     EXPECT_EQ(TRTFExamParser::DecodePlainText(text.toUtf8()), text);
-    // Not UTF-8: the locale's code page (the tests run in a UTF-8 or Latin
-    // locale; either way the bytes are not lost).
-    EXPECT_FALSE(TRTFExamParser::DecodePlainText(QByteArray("caf\xE9")).isEmpty());
+}
+
+// A text saved in an 8-bit code page, as older editors save it: every
+// letter arrives, none as the replacement character that a UTF-8 system
+// page once gave them. Western text reads as Windows-1252, Cyrillic words
+// as Windows-1251.
+TEST(TextImport, AnEightBitSourceLosesNoLetter) {
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        QString Text;
+    } cases[] = {
+        {"French", QByteArray("1. Qu\xE9""bec est o\xF9?"), QStringLiteral("1. Québec est où?")},
+        {"German", QByteArray("Gr\xF6\xDF""e und F\xFC\xDF""e"), QStringLiteral("Größe und Füße")},
+        {"quotes", QByteArray("\x93quoted\x94 \x80""5"), QStringLiteral("“quoted” €5")},
+        {"Russian", QByteArray("1. \xD7\xF2\xEE \xFD\xF2\xEE?\nA. \xC4\xE0 \xB8\xEB\xEA\xE0"),
+         QStringLiteral("1. Что это?\nA. Да ёлка")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(TRTFExamParser::DecodePlainText(c.Bytes), c.Text);
+    }
+    // Through a whole import: the question and its choice keep their letters.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ansi.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1. Qu\xE9""bec est o\xF9?\nA. Canad\xE1\nB. France\nAnswer: A\n");
+    file.close();
+    TImportRun run;
+    run.Parse(path);
+    run.Import();
+    ASSERT_EQ(run.QuestionCount(), 1);
+    auto* question = dynamic_cast<TQuestion*>(run.Exam()->GetItem(0));
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->FindTextInBlocks(QStringLiteral("Québec est où?"), {}));
+    EXPECT_TRUE(question->FindTextInBlocks(QStringLiteral("Canadá"), {}));
 }
 
 // Half of a surrogate pair alone in a header (a damaged UTF-16 file, an RTF

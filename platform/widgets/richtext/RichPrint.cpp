@@ -164,8 +164,8 @@ constexpr int kListGap = 64;
 // text before its picture) does not end a page while the paragraph after
 // it starts the following page: the run goes over with it where the run
 // and that paragraph's first line fit on one page. Where they do not, each
-// paragraph of the run goes over with the one after it, unless it already
-// heads its page. A paragraph that goes over is answered with NewPage: it
+// paragraph of the run goes over with the one after it where the two fit
+// on one page, unless it already heads its page. A paragraph that goes over is answered with NewPage: it
 // starts a page of its own, which the caller gives it. Otherwise a part that does not
 // end the document ends before the last paragraph that may start one
 // (ACuttable) past its first page: the next part lays it out from where it
@@ -230,8 +230,12 @@ TPartCut CutPart(const TPartGeometry& AGeometry, const std::vector<int>& AParaIt
         const auto parted = [&](int AParagraph) {
             return pageOf(AGeometry.LastBottom(item(AParagraph)) - 1) > pageOf(top(AParagraph));
         };
+        // Nor does one go over with a paragraph that cannot stand on one
+        // page with it (a picture as high as a page): it would stand there
+        // alone, parted from what it is kept with before it all the same.
         for (int kept = p; kept < next; ++kept)
-            if (!stays(kept, kept + 1) && !AGeometry.IsTable(item(kept)) && !parted(kept))
+            if (!stays(kept, kept + 1) && !AGeometry.IsTable(item(kept)) && !parted(kept) &&
+                bottom(kept + 1) - top(kept) <= APageHeight)
                 return goesOver(kept);
         p = next;
     }
