@@ -225,9 +225,10 @@ void BM_PrintDataQt(benchmark::State& AState, int AQuestions) {
             }
         }
         benchmark::DoNotOptimize(document->blockCount());
-        // Given back out of the time, as ours is.
+        // Given back out of the time, with the heap, as ours is.
         AState.PauseTiming();
         document.reset();
+        GiveBackFreeHeap();
         AState.ResumeTiming();
     }
 }
