@@ -2097,8 +2097,25 @@ void TExamForm::resizeEvent(QResizeEvent* AEvent) {
     LayoutPanels();
 }
 
+void TExamForm::changeEvent(QEvent* AEvent) {
+    TZELUIStateMainForm::changeEvent(AEvent);
+    if (AEvent->type() != QEvent::ActivationChange || !isActiveWindow() || !FFocusViewOnActivation)
+        return;
+    FFocusViewOnActivation = false;
+    // The question was loaded while the window was hidden, where its answer
+    // box could not take the focus; without this the keys would land in
+    // the question number.
+    if (TViewFrame* frame = VisibleFrame()) {
+        frame->FocusAnswerInput();
+        QWidget* focus = focusWidget();
+        if (!focus || !frame->isAncestorOf(focus))
+            frame->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}
+
 void TExamForm::showEvent(QShowEvent* AEvent) {
     TZELUIStateMainForm::showEvent(AEvent);
+    FFocusViewOnActivation = true;
     FMarkCheckBox->SetCaption(Text("MARK_CAPTION"));
     // The language may have changed since the window was made.
     if (GlobalLocalizationStore())

@@ -249,6 +249,7 @@ Q_SIGNALS:
     void Closed(bool AExamIsEnd, bool AOpenFromHistoryForm);
 
 protected:
+    void changeEvent(QEvent* AEvent) override;
     void closeEvent(QCloseEvent* AEvent) override;
     void resizeEvent(QResizeEvent* AEvent) override;
     void showEvent(QShowEvent* AEvent) override;
@@ -356,6 +357,8 @@ private:
     bool FLockWheelExamForm = false;
     bool FInCloseQuery = false;
     bool FModalOpen = false;
+    // The first activation after the window shows gives the view the keys.
+    bool FFocusViewOnActivation = false;
 
     TZELCaptionPanel* FCaptionPanel = nullptr;
     TZELWorkPanel* FStatusPanel = nullptr;
