@@ -4,7 +4,14 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "views/CreateATreeAnswerFrameUnit.h"
+#include "views/CreateATreeViewFrameUnit.h"
 #include "views/FillInTheBlankViewFrameUnit.h"
+#include "services/base/MessageBoxes.h"
+#include "views/controls/CheckboxEx.h"
+#include "views/controls/PlayerMessageBox.h"
+#include "views/controls/RectButtons.h"
+#include <QMenu>
 
 using namespace zel;
 using namespace zel::test;
@@ -30,3 +37,78 @@ TEST_F(ExamWindowTest, TheFirstQuestionsBlankTakesTheKeysAsTheWindowOpens) {
     QTest::keyClicks(focus ? focus : FForm.get(), QStringLiteral("Paris"));
     EXPECT_EQ(frame->UserResponseEdit()->text(), QStringLiteral("Paris"));
 }
+
+namespace {
+
+// Alt and a letter pressed as a person does, on whatever has the focus.
+void PressAlt(QWidget* AWindow, Qt::Key AKey) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : AWindow, AKey, Qt::AltModifier);
+    QTest::qWait(30);
+}
+
+QString FocusName() {
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : QStringLiteral("none");
+}
+
+}  // namespace
+
+// English captions share accelerators: "Re&view" and "Sa&ve Session" in
+// the bottom bar, "&Mark" and the list's "<< &Move". Such a key only moves
+// the focus between the controls that share it; it never asks to save the
+// session, opens the review menu or flips the mark in passing. A letter
+// that one control owns still acts at once, and Space acts on the control
+// the shared key reached.
+TEST_F(ExamWindowTest, AnAcceleratorTwoControlsShareOnlyMovesTheFocus) {
+    TWindowExamPlan plan;
+    plan.Questions = {{qtSingleChoice, 5}, {qtBuildListAndReorder, 5}};
+    ASSERT_TRUE(Start(WindowExamFile(plan)));
+    FForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    auto* mark = FForm->findChild<TCheckboxEx*>(QStringLiteral("MarkCheckBox"));
+    auto* review = FForm->findChild<TPopupButton*>(QStringLiteral("ReviewPopupButton"));
+    ASSERT_NE(mark, nullptr);
+    ASSERT_NE(review, nullptr);
+
+    QStringList reached;
+    for (int press = 0; press < 3; ++press) {
+        PressAlt(FForm.get(), Qt::Key_V);
+        reached << FocusName();
+        EXPECT_FALSE(review->PopupMenu()->isVisible()) << press;
+    }
+    EXPECT_EQ(BoxTexts(), QStringList());
+    EXPECT_TRUE(FForm->isVisible());
+    EXPECT_TRUE(reached.contains(QStringLiteral("ReviewPopupButton"))) << reached.join(u',').toStdString();
+    EXPECT_TRUE(reached.contains(QStringLiteral("SaveSessionButton"))) << reached.join(u',').toStdString();
+
+    // On a choice question the mark's letter is its own.
+    PressAlt(FForm.get(), Qt::Key_M);
+    EXPECT_TRUE(mark->Checked());
+    PressAlt(FForm.get(), Qt::Key_M);
+    EXPECT_FALSE(mark->Checked());
+
+    auto* next = FForm->findChild<TRectButton*>(QStringLiteral("NextButton"));
+    QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
+    QTest::qWait(30);
+    auto* list = dynamic_cast<TCreateATreeViewFrame*>(FForm->VisibleFrame());
+    ASSERT_NE(list, nullptr);
+    TCreateATreeAnswerFrame* answer = list->TreeFrame();
+    QStringList reachedOnList;
+    for (int press = 0; press < 3; ++press) {
+        PressAlt(FForm.get(), Qt::Key_M);
+        reachedOnList << FocusName();
+        EXPECT_FALSE(mark->Checked()) << press;
+    }
+    EXPECT_FALSE(answer->WasActivity());
+    EXPECT_TRUE(reachedOnList.contains(QStringLiteral("CreateATreeMoveButton"))) << reachedOnList.join(u',').toStdString();
+    EXPECT_TRUE(reachedOnList.contains(QStringLiteral("MarkCheckBox"))) << reachedOnList.join(u',').toStdString();
+    // Space on the Move button the key reached places the first choice.
+    while (FocusName() != QStringLiteral("CreateATreeMoveButton"))
+        PressAlt(FForm.get(), Qt::Key_M);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::qWait(30);
+    EXPECT_TRUE(answer->WasActivity());
+    EXPECT_FALSE(mark->Checked());
+}
+
