@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "model/ZELExceptions.h"
 #include "model/ZELQuestion.h"
 #include "model/ZELQuestionContainer.h"
@@ -2099,23 +2101,30 @@ void TExamForm::resizeEvent(QResizeEvent* AEvent) {
 
 void TExamForm::changeEvent(QEvent* AEvent) {
     TZELUIStateMainForm::changeEvent(AEvent);
-    if (AEvent->type() != QEvent::ActivationChange || !isActiveWindow() || !FFocusViewOnActivation)
+    if (AEvent->type() != QEvent::ActivationChange || !isActiveWindow())
         return;
-    FFocusViewOnActivation = false;
-    // The question was loaded while the window was hidden, where its answer
-    // box could not take the focus; without this the keys would land in
-    // the question number.
-    if (TViewFrame* frame = VisibleFrame()) {
-        frame->FocusAnswerInput();
-        QWidget* focus = focusWidget();
-        if (!focus || !frame->isAncestorOf(focus))
-            frame->setFocus(Qt::ActiveWindowFocusReason);
-    }
+    // Each time the window comes back to the front (a box it asked closed,
+    // the candidate returned from another window) the keys go to the
+    // question, not to the button that asked; a finished session only
+    // looked at gives them there the first time alone.
+    const bool first = std::exchange(FFirstActivation, false);
+    if (FCore.JustViewResults && !first)
+        return;
+    TViewFrame* frame = InQuestionState() ? VisibleFrame() : nullptr;
+    if (!frame)
+        return;
+    QWidget* focus = focusWidget();
+    if (focus && frame->isAncestorOf(focus))
+        return;
+    frame->FocusAnswerInput();
+    focus = focusWidget();
+    if (!focus || !frame->isAncestorOf(focus))
+        frame->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TExamForm::showEvent(QShowEvent* AEvent) {
     TZELUIStateMainForm::showEvent(AEvent);
-    FFocusViewOnActivation = true;
+    FFirstActivation = true;
     FMarkCheckBox->SetCaption(Text("MARK_CAPTION"));
     // The language may have changed since the window was made.
     if (GlobalLocalizationStore())

@@ -357,8 +357,8 @@ private:
     bool FLockWheelExamForm = false;
     bool FInCloseQuery = false;
     bool FModalOpen = false;
-    // The first activation after the window shows gives the view the keys.
-    bool FFocusViewOnActivation = false;
+    // No activation yet since the window was shown for this session.
+    bool FFirstActivation = false;
 
     TZELCaptionPanel* FCaptionPanel = nullptr;
     TZELWorkPanel* FStatusPanel = nullptr;

@@ -112,3 +112,68 @@ TEST_F(ExamWindowTest, AnAcceleratorTwoControlsShareOnlyMovesTheFocus) {
     EXPECT_FALSE(mark->Checked());
 }
 
+namespace {
+
+// The player's own boxes, shown for real while it lives.
+struct TRealBoxes {
+    TRealBoxes() {
+        SetMessageBoxAnswerer({});
+        InstallPlayerMessageBoxes();
+    }
+    ~TRealBoxes() { SetMessageBoxPresenter({}); }
+};
+
+}  // namespace
+
+// The candidate clicks End Exam, Pause or Save Session while typing an
+// answer and thinks better of it: once the box is gone the keys go on into
+// the answer box, not to the button that asked.
+TEST_F(ExamWindowTest, AfterABoxTheCandidateRefusedTheKeysGoBackToTheAnswer) {
+    TWindowExamPlan plan;
+    plan.Questions = {{qtFillInTheBlank, 3}, {qtSingleChoice, 5}};
+    TZELExamLaunchOptions launch;
+    launch.TimerOn = true;
+    launch.TimeLimitMin = 10;
+    ASSERT_TRUE(Start(WindowExamFile(plan), launch));
+    FForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    TRealBoxes boxes;
+    auto* frame = dynamic_cast<TFillInTheBlankViewFrame*>(FForm->VisibleFrame());
+    ASSERT_NE(frame, nullptr);
+    QLineEdit* edit = frame->UserResponseEdit();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(5, edit->height() / 2));
+    QTest::keyClicks(edit, QStringLiteral("Pa"));
+
+    const struct {
+        const char* Button;
+        Qt::Key Answer;  // the key that closes the box without acting
+        const char* Typed;
+    } cases[] = {{"EndButton", Qt::Key_Escape, "r"}, {"PauseButton", Qt::Key_Return, "i"},
+                 {"SaveSessionButton", Qt::Key_Escape, "s"}};
+    QString expected = QStringLiteral("Pa");
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.Button);
+        TRectButton* button = FForm->Button(QLatin1String(step.Button));
+        ASSERT_NE(button, nullptr);
+        bool asked = false;
+        OnNextModal([&](QWidget* ADialog) {
+            asked = true;
+            (void)QTest::qWaitForWindowActive(ADialog);
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : ADialog, step.Answer);
+        });
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(asked);
+        ASSERT_TRUE(FForm->isVisible());
+        // The window system gives the window back the keyboard.
+        FForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, edit) << (focus ? focus->objectName().toStdString() : "none");
+        QTest::keyClicks(focus ? focus : FForm.get(), QLatin1String(step.Typed));
+        expected += QLatin1String(step.Typed);
+        EXPECT_EQ(edit->text(), expected);
+    }
+    EXPECT_EQ(FForm->ViewState(), vsQuestion);
+}
