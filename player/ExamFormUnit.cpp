@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -29,6 +30,7 @@
 #include "player/ExamPopupMenu.h"
 #include "player/InstructionsFormUnit.h"
 #include "views/OpenedWindow.h"
+#include "views/controls/PlayerMessageBox.h"
 #include "player/LabViewerFormUnit.h"
 #include "player/PlayerPrintModule.h"
 #include "player/ScoreReportFrameUnit.h"
@@ -1137,6 +1139,8 @@ void TExamForm::NextItem() {
     FModalOpen = true;
     const int answer = ShowWarningYesNoDefaultNo(this, Text("CANNOT_RETURN_TO_PREVIOUS_MESSAGE"));
     FModalOpen = false;
+    if (FCore.ExamFinishedFlag)
+        return;
     if (answer == IDYES) {
         GoToItem(next, true);
         return;
@@ -1379,6 +1383,16 @@ void TExamForm::TimerTick() {
     // reaches it.
     if (FCore.ElapsedTimeSec >= FCore.TimeLimitSec) {
         StopTimer();
+        // A question the window was still asking (end the exam, save the
+        // session, leave an unanswered question) has no answer left to
+        // give: it goes before the time-up box.
+        if (auto* asking = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            // A box of ours is centred on the window rather than its child.
+            auto* box = qobject_cast<TZELMessageBoxForm*>(asking);
+            const QWidget* owner = box ? box->ParentForm() : asking->parentWidget();
+            if (owner && owner->window() == this)
+                asking->reject();
+        }
         FModalOpen = true;
         ShowInformationForHandle(this, Text("EXAM_TIME_EXPIRED_MESSAGE"));
         FModalOpen = false;
@@ -1451,7 +1465,9 @@ void TExamForm::End() {
     const int answer = ShowWarningYesNoCaption(
         this, kCaption, Text(FIncompleteCount > 0 ? "END_EXAM_INCOMPLETE_MESSAGE" : "END_EXAM_MESSAGE"));
     FModalOpen = false;
-    if (answer == IDYES)
+    // The time may have run out while the box asked: that session is
+    // scored and recorded already.
+    if (answer == IDYES && !FCore.ExamFinishedFlag)
         EndExam();
 }
 
@@ -1511,7 +1527,9 @@ void TExamForm::SaveSession() {
     FModalOpen = true;
     const int answer = ShowWarningYesNoCaption(this, kCaption, Text("SAVE_SESSION_MESSAGE"));
     FModalOpen = false;
-    if (answer != IDYES)
+    // A session that ended while the box asked is in the history, not to be
+    // kept for later.
+    if (answer != IDYES || FCore.ExamFinishedFlag)
         return;
     if (InQuestionState())
         StoreCurrentAnswer();

@@ -11,7 +11,10 @@
 #include "views/controls/CheckboxEx.h"
 #include "views/controls/PlayerMessageBox.h"
 #include "views/controls/RectButtons.h"
+#include "views/controls/ZELLabels.h"
 #include <QMenu>
+#include <QPointer>
+#include <QTimer>
 
 using namespace zel;
 using namespace zel::test;
@@ -176,4 +179,82 @@ TEST_F(ExamWindowTest, AfterABoxTheCandidateRefusedTheKeysGoBackToTheAnswer) {
         EXPECT_EQ(edit->text(), expected);
     }
     EXPECT_EQ(FForm->ViewState(), vsQuestion);
+}
+
+// The candidate has clicked End Exam (or Save Session) and sits over the
+// box while the last seconds run out. The time-up box takes its place, the
+// exam is scored once, and nothing is left asking about a session that is
+// over: no second record, no session kept for later.
+TEST_F(ExamWindowTest, TheTimeRunningOutWhileABoxAsksEndsTheExamOnce) {
+    TWindowExamPlan plan;
+    plan.Questions = {{qtSingleChoice, 5}, {qtSingleChoice, 5}};
+    const QString file = WriteFile(WindowExamFile(plan));
+    for (const char* buttonName : {"EndButton", "SaveSessionButton"}) {
+        SCOPED_TRACE(buttonName);
+        FForm = MakeForm();
+        FForm->resize(1150, 675);
+        TZELExamLaunchOptions launch;
+        launch.CandidateName = QStringLiteral("Ann");
+        launch.TimerOn = true;
+        launch.TimeLimitMin = 1;
+        ASSERT_TRUE(FForm->LoadExamFileFromCommandLine(file, launch));
+        FForm->show();
+        FForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+        // The candidate has thought for 58 seconds.
+        FForm->Core().ElapsedTimeSec = FForm->Core().TimeLimitSec - 2;
+        const int recordsBefore = FHistory->HistoryItemCount();
+        const int sessionsBefore = FSessions->Count();
+        TRealBoxes boxes;
+
+        QPointer<TZELMessageBoxForm> asking;
+        QStringList timeUpTexts;
+        bool staleYes = false;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<TZELMessageBoxForm*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (!asking) {
+                asking = box;  // the candidate leaves it open
+                return;
+            }
+            if (box == asking) {
+                // Still asking once the time is up: the candidate, done
+                // waiting, clicks its Yes.
+                if (!timeUpTexts.isEmpty() && box->isVisible()) {
+                    staleYes = true;
+                    TRectButton* yes = box->Buttons().first();
+                    QTest::mouseClick(yes, Qt::LeftButton, {}, yes->rect().center());
+                }
+                return;
+            }
+            QString text;
+            for (TZELLabel* label : box->TextLabels())
+                text += label->Caption();
+            timeUpTexts << text;
+            // Its OK, clicked.
+            ASSERT_FALSE(box->Buttons().isEmpty());
+            TRectButton* ok = box->Buttons().first();
+            QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+        });
+        watch.start();
+        TRectButton* button = FForm->Button(QLatin1String(buttonName));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QTest::qWait(200);
+        watch.stop();
+
+        ASSERT_EQ(timeUpTexts.size(), 1) << timeUpTexts.join(u'|').toStdString();
+        EXPECT_TRUE(timeUpTexts.first().startsWith(English("EXAM_TIME_EXPIRED_MESSAGE").left(15)))
+            << timeUpTexts.first().toStdString();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_FALSE(staleYes) << "the box was still asking after the time ran out";
+        EXPECT_TRUE(FForm->ExamFinished());
+        EXPECT_EQ(FForm->ViewState(), vsScoreReport);
+        EXPECT_EQ(FHistory->HistoryItemCount(), recordsBefore + 1);
+        EXPECT_EQ(FSessions->Count(), sessionsBefore);
+        FForm->close();
+    }
 }
