@@ -810,6 +810,9 @@ bool TExamForm::Retake(TRetakeKind AKind) {
     FillPlaces(0);
     UpdateExamTitle();
     BeginQuestions();
+    // The Retake button that had the keys is gone with the report; they go
+    // to the first question, not to whatever control comes next.
+    FocusQuestion();
     return true;
 }
 
@@ -2128,6 +2131,10 @@ void TExamForm::changeEvent(QEvent* AEvent) {
     const bool first = std::exchange(FFirstActivation, false);
     if (FCore.JustViewResults && !first)
         return;
+    FocusQuestion();
+}
+
+void TExamForm::FocusQuestion() {
     TViewFrame* frame = InQuestionState() ? VisibleFrame() : nullptr;
     if (!frame)
         return;
@@ -2137,7 +2144,7 @@ void TExamForm::changeEvent(QEvent* AEvent) {
     frame->FocusAnswerInput();
     focus = focusWidget();
     if (!focus || !frame->isAncestorOf(focus))
-        frame->setFocus(Qt::ActiveWindowFocusReason);
+        frame->setFocus(Qt::OtherFocusReason);
 }
 
 void TExamForm::showEvent(QShowEvent* AEvent) {

@@ -308,6 +308,8 @@ private:
     QString PrintJobTitle() const;
     const TManagerOptions& Options() const;
     void FocusView();
+    // The question in front takes the keys: its answer box, else the view.
+    void FocusQuestion();
 
     TExamSessionCore FCore;
     TRVStyle FStyleMain;

@@ -258,3 +258,55 @@ TEST_F(ExamWindowTest, TheTimeRunningOutWhileABoxAsksEndsTheExamOnce) {
         FForm->close();
     }
 }
+
+// On the score report the candidate retakes the incorrect questions by keys
+// alone (Alt+T, Space, the menu's first entry). The Retake button that had
+// the keys goes with the report: the keys go to the first question then, so
+// the Space that follows does not switch on Show Answer.
+TEST_F(ExamWindowTest, ARetakeStartedByKeysGivesTheKeysToItsFirstQuestion) {
+    ASSERT_TRUE(Start(ChoiceExamFile({5, 5})));
+    FForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    ChooseAnswer(1);  // wrong
+    ViewBoxes().Answers.push_back(IDYES);
+    TRectButton* end = FForm->Button(QStringLiteral("EndButton"));
+    QTest::mouseClick(end, Qt::LeftButton, {}, end->rect().center());
+    QTest::qWait(30);
+    ASSERT_EQ(FForm->ViewState(), vsScoreReport);
+
+    auto* retake = FForm->findChild<TPopupButton*>(QStringLiteral("RetakePopupButton"));
+    ASSERT_NE(retake, nullptr);
+    bool chosen = false;
+    QTimer menuWatch;
+    menuWatch.setInterval(5);
+    QObject::connect(&menuWatch, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || chosen)
+            return;
+        chosen = true;
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    menuWatch.start();
+    PressAlt(FForm.get(), Qt::Key_T);
+    ASSERT_EQ(FocusName(), QStringLiteral("RetakePopupButton"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::qWait(100);
+    menuWatch.stop();
+    ASSERT_TRUE(chosen);
+    ASSERT_EQ(FForm->ViewState(), vsQuestion);
+    EXPECT_EQ(FForm->Core().QuestionTable().Count(), 2);
+
+    TViewFrame* frame = FForm->VisibleFrame();
+    ASSERT_NE(frame, nullptr);
+    // The window keeps the keyboard while its menu closes: the keys go to
+    // its focus widget.
+    QWidget* focus = FForm->focusWidget();
+    EXPECT_TRUE(focus && frame->isAncestorOf(focus)) << (focus ? focus->objectName().toStdString() : "none");
+    auto* showAnswer = FForm->findChild<TCheckButton*>(QStringLiteral("ShowAnswerCheckButton"));
+    ASSERT_NE(showAnswer, nullptr);
+    QTest::keyClick(focus ? focus : FForm.get(), Qt::Key_Space);
+    QTest::qWait(30);
+    EXPECT_FALSE(showAnswer->Checked());
+    EXPECT_FALSE(frame->AnswerIsVisible());
+}
