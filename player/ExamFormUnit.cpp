@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -13,6 +14,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 #include "model/ZELExceptions.h"
 #include "model/ZELQuestion.h"
@@ -27,6 +30,7 @@
 #include "player/ExamPopupMenu.h"
 #include "player/InstructionsFormUnit.h"
 #include "views/OpenedWindow.h"
+#include "views/controls/PlayerMessageBox.h"
 #include "player/LabViewerFormUnit.h"
 #include "player/PlayerPrintModule.h"
 #include "player/ScoreReportFrameUnit.h"
@@ -806,6 +810,9 @@ bool TExamForm::Retake(TRetakeKind AKind) {
     FillPlaces(0);
     UpdateExamTitle();
     BeginQuestions();
+    // The Retake button that had the keys is gone with the report; they go
+    // to the first question, not to whatever control comes next.
+    FocusQuestion();
     return true;
 }
 
@@ -1135,6 +1142,8 @@ void TExamForm::NextItem() {
     FModalOpen = true;
     const int answer = ShowWarningYesNoDefaultNo(this, Text("CANNOT_RETURN_TO_PREVIOUS_MESSAGE"));
     FModalOpen = false;
+    if (FCore.ExamFinishedFlag)
+        return;
     if (answer == IDYES) {
         GoToItem(next, true);
         return;
@@ -1377,6 +1386,16 @@ void TExamForm::TimerTick() {
     // reaches it.
     if (FCore.ElapsedTimeSec >= FCore.TimeLimitSec) {
         StopTimer();
+        // A question the window was still asking (end the exam, save the
+        // session, leave an unanswered question) has no answer left to
+        // give: it goes before the time-up box.
+        if (auto* asking = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            // A box of ours is centred on the window rather than its child.
+            auto* box = qobject_cast<TZELMessageBoxForm*>(asking);
+            const QWidget* owner = box ? box->ParentForm() : asking->parentWidget();
+            if (owner && owner->window() == this)
+                asking->reject();
+        }
         FModalOpen = true;
         ShowInformationForHandle(this, Text("EXAM_TIME_EXPIRED_MESSAGE"));
         FModalOpen = false;
@@ -1449,7 +1468,9 @@ void TExamForm::End() {
     const int answer = ShowWarningYesNoCaption(
         this, kCaption, Text(FIncompleteCount > 0 ? "END_EXAM_INCOMPLETE_MESSAGE" : "END_EXAM_MESSAGE"));
     FModalOpen = false;
-    if (answer == IDYES)
+    // The time may have run out while the box asked: that session is
+    // scored and recorded already.
+    if (answer == IDYES && !FCore.ExamFinishedFlag)
         EndExam();
 }
 
@@ -1509,7 +1530,9 @@ void TExamForm::SaveSession() {
     FModalOpen = true;
     const int answer = ShowWarningYesNoCaption(this, kCaption, Text("SAVE_SESSION_MESSAGE"));
     FModalOpen = false;
-    if (answer != IDYES)
+    // A session that ended while the box asked is in the history, not to be
+    // kept for later.
+    if (answer != IDYES || FCore.ExamFinishedFlag)
         return;
     if (InQuestionState())
         StoreCurrentAnswer();
@@ -2097,8 +2120,36 @@ void TExamForm::resizeEvent(QResizeEvent* AEvent) {
     LayoutPanels();
 }
 
+void TExamForm::changeEvent(QEvent* AEvent) {
+    TZELUIStateMainForm::changeEvent(AEvent);
+    if (AEvent->type() != QEvent::ActivationChange || !isActiveWindow())
+        return;
+    // Each time the window comes back to the front (a box it asked closed,
+    // the candidate returned from another window) the keys go to the
+    // question, not to the button that asked; a finished session only
+    // looked at gives them there the first time alone.
+    const bool first = std::exchange(FFirstActivation, false);
+    if (FCore.JustViewResults && !first)
+        return;
+    FocusQuestion();
+}
+
+void TExamForm::FocusQuestion() {
+    TViewFrame* frame = InQuestionState() ? VisibleFrame() : nullptr;
+    if (!frame)
+        return;
+    QWidget* focus = focusWidget();
+    if (focus && frame->isAncestorOf(focus))
+        return;
+    frame->FocusAnswerInput();
+    focus = focusWidget();
+    if (!focus || !frame->isAncestorOf(focus))
+        frame->setFocus(Qt::OtherFocusReason);
+}
+
 void TExamForm::showEvent(QShowEvent* AEvent) {
     TZELUIStateMainForm::showEvent(AEvent);
+    FFirstActivation = true;
     FMarkCheckBox->SetCaption(Text("MARK_CAPTION"));
     // The language may have changed since the window was made.
     if (GlobalLocalizationStore())

@@ -249,6 +249,7 @@ Q_SIGNALS:
     void Closed(bool AExamIsEnd, bool AOpenFromHistoryForm);
 
 protected:
+    void changeEvent(QEvent* AEvent) override;
     void closeEvent(QCloseEvent* AEvent) override;
     void resizeEvent(QResizeEvent* AEvent) override;
     void showEvent(QShowEvent* AEvent) override;
@@ -307,6 +308,8 @@ private:
     QString PrintJobTitle() const;
     const TManagerOptions& Options() const;
     void FocusView();
+    // The question in front takes the keys: its answer box, else the view.
+    void FocusQuestion();
 
     TExamSessionCore FCore;
     TRVStyle FStyleMain;
@@ -356,6 +359,8 @@ private:
     bool FLockWheelExamForm = false;
     bool FInCloseQuery = false;
     bool FModalOpen = false;
+    // No activation yet since the window was shown for this session.
+    bool FFirstActivation = false;
 
     TZELCaptionPanel* FCaptionPanel = nullptr;
     TZELWorkPanel* FStatusPanel = nullptr;

@@ -209,7 +209,9 @@ bool TCheckboxEx::event(QEvent* AEvent) {
     if (AEvent->type() == QEvent::Shortcut && static_cast<QShortcutEvent*>(AEvent)->shortcutId() == FShortcutId) {
         if (focusPolicy() != Qt::NoFocus && isEnabled() && isVisible()) {
             setFocus(Qt::ShortcutFocusReason);
-            if (hasFocus())
+            // Shared with another shown control, the accelerator only
+            // brings the focus here; Space then toggles.
+            if (hasFocus() && !static_cast<QShortcutEvent*>(AEvent)->isAmbiguous())
                 DoToggle();
         }
         update();

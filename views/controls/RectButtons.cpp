@@ -281,8 +281,14 @@ bool TRectButton::event(QEvent* AEvent) {
     if (AEvent->type() == QEvent::Shortcut) {
         auto* shortcut = static_cast<QShortcutEvent*>(AEvent);
         if (shortcut->shortcutId() == FShortcutId) {
-            if (CanTakeFocus())
+            // An accelerator that two shown controls share only moves the
+            // focus between them: a press must not run the other's command.
+            if (shortcut->isAmbiguous()) {
+                if (CanTakeFocus())
+                    setFocus(Qt::ShortcutFocusReason);
+            } else if (CanTakeFocus()) {
                 DoButtonClick();
+            }
             return true;
         }
     }
