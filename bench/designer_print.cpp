@@ -377,8 +377,12 @@ int main(int argc, char** argv) {
     }
     for (const int questions : {kQuestions, kLongExams[0], kLongExams[1]}) {
         const std::string count = "_" + std::to_string(questions);
-        benchmark::RegisterBenchmark(("BM_DesignerPrintToPdf" + count).c_str(), BM_DesignerPrintToPdf, questions)
-            ->Unit(benchmark::kMillisecond);
+        auto* print =
+            benchmark::RegisterBenchmark(("BM_DesignerPrintToPdf" + count).c_str(), BM_DesignerPrintToPdf, questions)
+                ->Unit(benchmark::kMillisecond);
+        // The base of the growth below: the median of three, as there.
+        if (questions == 1000)
+            print->Repetitions(3);
         // Qt's print of one document of 4,000 questions takes time in the
         // square of its length: the plain text is the floor there.
         if (questions != kLongExams[1])
@@ -395,11 +399,13 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("BM_PrintDataQt" + count).c_str(), BM_PrintDataQt, questions)
             ->Unit(benchmark::kMillisecond);
     }
-    // Seconds: one print a repetition.
+    // Seconds: one print a repetition; the median of three, so that a
+    // moment of load on the machine does not decide the growth.
     benchmark::RegisterBenchmark(("BM_DesignerPrintToPdf_" + std::to_string(kMostQuestions)).c_str(),
                                  BM_DesignerPrintToPdf, kMostQuestions)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
+        ->Iterations(1)
+        ->Repetitions(3);
     benchmark::RegisterBenchmark("BM_PreviewPageTurn", BM_PreviewPageTurn)->Unit(benchmark::kMillisecond);
     const std::string most = "_" + std::to_string(kMostQuestions);
     // Seconds each: one layout a repetition.
