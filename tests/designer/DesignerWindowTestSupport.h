@@ -107,6 +107,15 @@ protected:
 
     TTreeNode* Exam() { return Window->ExamFile().ExamTree().FirstTop()->Child(0); }
 
+    // A new question of the type after the last one, selected alone.
+    TTreeNode* AddQuestion(quint8 AType) {
+        TTreeNode* last = Exam()->Child(Exam()->ChildCount() - 1);
+        Window->SelectNodes({last}, last);
+        Window->NewQuestion(AType, false);
+        QApplication::processEvents();
+        return Window->ExamFile().CurrentNode;
+    }
+
     QString Path;
     std::unique_ptr<TZELDesignerMainForm> Window;
 };

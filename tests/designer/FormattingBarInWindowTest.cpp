@@ -66,14 +66,6 @@ protected:
     QAction* Command(const char* AName) { return Window->findChild<QAction*>(QString::fromLatin1(AName)); }
     TDesignFrame* Page() { return Window->FrameCollection().VisibleDesignFrame(); }
 
-    TTreeNode* AddQuestion(quint8 AType) {
-        TTreeNode* last = Exam()->Child(Exam()->ChildCount() - 1);
-        Window->SelectNodes({last}, last);
-        Window->NewQuestion(AType, false);
-        QApplication::processEvents();
-        return Window->ExamFile().CurrentNode;
-    }
-
     // The rich-text cells of the page as it is shown, in page order.
     std::vector<TZELdit*> TextCells() {
         std::vector<TZELdit*> cells;

@@ -28,14 +28,6 @@ protected:
         StartWindow(QStringLiteral("grid.zel"));
     }
 
-    TTreeNode* AddQuestion(quint8 AType) {
-        TTreeNode* last = Exam()->Child(Exam()->ChildCount() - 1);
-        Window->SelectNodes({last}, last);
-        Window->NewQuestion(AType, false);
-        QApplication::processEvents();
-        return Window->ExamFile().CurrentNode;
-    }
-
     QTreeWidgetItem* ItemNamed(const QString& AName) {
         TPropertyInspector* inspector = Window->PropertyInspector();
         for (QTreeWidgetItemIterator it(inspector); *it; ++it)

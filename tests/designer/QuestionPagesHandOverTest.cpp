@@ -69,14 +69,6 @@ protected:
         test::NewExamWindowTest::TearDown();
     }
 
-    // A new question of the type after the last one, selected alone.
-    TTreeNode* AddQuestion(quint8 AType) {
-        TTreeNode* last = Exam()->Child(Exam()->ChildCount() - 1);
-        Window->SelectNodes({last}, last);
-        Window->NewQuestion(AType, false);
-        QApplication::processEvents();
-        return Window->ExamFile().CurrentNode;
-    }
     TQuestion* QuestionOf(TTreeNode* ANode) { return dynamic_cast<TQuestion*>(HolderOfNode(ANode)); }
     TDesignFrame* Visible() { return Window->FrameCollection().VisibleDesignFrame(); }
     TPropertyGrid& Grid() { return *Window->PropertyInspector()->Grid(); }

@@ -80,14 +80,6 @@ protected:
     TRichViewEditWrapper* Wrapper() { return Visible() ? Visible()->GetRichViewEditWrapper() : nullptr; }
     QString Join(const QStringList& ATexts) { return ATexts.join(QLatin1Char('\n')); }
 
-    // A new question of the type after the last one, shown on its page.
-    TTreeNode* AddQuestion(quint8 AType) {
-        TTreeNode* last = Exam()->Child(Exam()->ChildCount() - 1);
-        Window->SelectNodes({last}, last);
-        Window->NewQuestion(AType, false);
-        QApplication::processEvents();
-        return Window->ExamFile().CurrentNode;
-    }
     // The author scrolls the node into view and clicks it.
     void Click(TTreeNode* ANode) {
         TExamTreeView* tree = Window->ExamTreeView();
