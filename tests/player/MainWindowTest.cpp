@@ -619,6 +619,88 @@ TEST_F(Shell, OptionsDialogChecksPasswordAndFolder) {
     EXPECT_FALSE(options.HasAdminPassword());
 }
 
+// The letter after a single '&' in a caption, lower-cased; none for "&&".
+QChar MnemonicOf(const QString& AText) {
+    for (qsizetype i = 0; i + 1 < AText.size(); ++i) {
+        if (AText[i] != u'&')
+            continue;
+        if (AText[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return AText[i + 1].toLower();
+    }
+    return QChar();
+}
+
+// On every page of the Russian Options dialog each keyboard letter belongs
+// to one control, Cancel's included, and Alt with a check box's letter ticks
+// that box, as it does in English for every box whose letter is its own:
+// the Russian pages once gave two or three controls one letter, and the keys
+// only hopped between them.
+TEST_F(Shell, OptionsPagesGiveEachKeyboardLetterOneControlInEachLanguage) {
+    TLocalizationStore* store = GlobalLocalizationStore();
+    ASSERT_NE(store, nullptr);
+    for (const char* language : {"Русский", "English"}) {
+        store->SetCurrentLanguage(QString::fromUtf8(language));
+        const bool russian = store->CurrentLanguageTitle() != QStringLiteral("English");
+        TManagerOptions options(nullptr);
+        auto form = TZELUIStateForm::Create<TSettingsForm>(nullptr, FServices->Database());
+        form->LoadManagerOptions(options);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        for (int tab = 0; tab < 4; ++tab) {
+            SCOPED_TRACE(testing::Message() << language << ", page " << tab + 1);
+            form->SetActiveTab(tab);
+            QTest::qWait(20);
+            QMap<QChar, QStringList> owners;
+            QList<QCheckBox*> boxes;
+            for (QWidget* widget : form->findChildren<QWidget*>()) {
+                if (!widget->isVisible())
+                    continue;
+                QString text;
+                if (auto* button = qobject_cast<QAbstractButton*>(widget))
+                    text = button->text();
+                else if (auto* flat = qobject_cast<TRectButton*>(widget))
+                    text = flat->Caption();
+                else if (auto* label = qobject_cast<QLabel*>(widget); label && label->buddy())
+                    text = label->text();
+                const QChar letter = MnemonicOf(text);
+                if (letter.isNull())
+                    continue;
+                owners[letter] << text;
+                if (auto* box = qobject_cast<QCheckBox*>(widget); box && box->isEnabled())
+                    boxes << box;
+            }
+            // The English texts are kept as they are given, shared letters and all.
+            if (russian) {
+                for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+                    EXPECT_EQ(it.value().size(), 1) << it.value().join(u'|').toStdString();
+            }
+            for (QCheckBox* box : boxes) {
+                const bool was = box->isChecked();
+                if (owners[MnemonicOf(box->text())].size() != 1)
+                    continue;
+                const QChar letter = MnemonicOf(box->text()).toUpper();
+                const auto press = [&] {
+                    QWidget* focus = QApplication::focusWidget();
+                    QTest::sendKeyEvent(QTest::Click, focus ? focus : form.get(), Qt::Key(letter.unicode()),
+                                        QString(letter).toLower(), Qt::AltModifier);
+                    // The box shows itself pressed a moment before it ticks.
+                    QTest::qWait(150);
+                };
+                press();
+                EXPECT_NE(box->isChecked(), was) << box->text().toStdString();
+                if (box->isChecked() != was)
+                    press();
+            }
+        }
+        form->hide();
+    }
+    store->SetCurrentLanguage(QStringLiteral("English"));
+}
+
 TEST_F(Shell, ColorSchemeRowFallsBackWhenDamaged) {
     TSQLiteDatabase& db = *FServices->Database();
     TColorSchemeRow fresh = LoadColorSchemeRow(db);
