@@ -633,6 +633,27 @@ QChar MnemonicOf(const QString& AText) {
     return QChar();
 }
 
+// The shown controls of a window by their keyboard letter: buttons, the
+// window's flat buttons and labels that lead to a field.
+QMap<QChar, QStringList> MnemonicOwners(QWidget* AWindow) {
+    QMap<QChar, QStringList> owners;
+    for (QWidget* widget : AWindow->findChildren<QWidget*>()) {
+        if (!widget->isVisible())
+            continue;
+        QString text;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            text = button->text();
+        else if (auto* flat = qobject_cast<TRectButton*>(widget))
+            text = flat->Caption();
+        else if (auto* label = qobject_cast<QLabel*>(widget); label && label->buddy())
+            text = label->text();
+        const QChar letter = MnemonicOf(text);
+        if (!letter.isNull())
+            owners[letter] << text;
+    }
+    return owners;
+}
+
 // On every page of the Russian Options dialog each keyboard letter belongs
 // to one control, Cancel's included, and Alt with a check box's letter ticks
 // that box, as it does in English for every box whose letter is its own:
@@ -654,25 +675,11 @@ TEST_F(Shell, OptionsPagesGiveEachKeyboardLetterOneControlInEachLanguage) {
             SCOPED_TRACE(testing::Message() << language << ", page " << tab + 1);
             form->SetActiveTab(tab);
             QTest::qWait(20);
-            QMap<QChar, QStringList> owners;
+            const QMap<QChar, QStringList> owners = MnemonicOwners(form.get());
             QList<QCheckBox*> boxes;
-            for (QWidget* widget : form->findChildren<QWidget*>()) {
-                if (!widget->isVisible())
-                    continue;
-                QString text;
-                if (auto* button = qobject_cast<QAbstractButton*>(widget))
-                    text = button->text();
-                else if (auto* flat = qobject_cast<TRectButton*>(widget))
-                    text = flat->Caption();
-                else if (auto* label = qobject_cast<QLabel*>(widget); label && label->buddy())
-                    text = label->text();
-                const QChar letter = MnemonicOf(text);
-                if (letter.isNull())
-                    continue;
-                owners[letter] << text;
-                if (auto* box = qobject_cast<QCheckBox*>(widget); box && box->isEnabled())
+            for (QCheckBox* box : form->findChildren<QCheckBox*>())
+                if (box->isVisible() && box->isEnabled() && !MnemonicOf(box->text()).isNull())
                     boxes << box;
-            }
             // The English texts are kept as they are given, shared letters and all.
             if (russian) {
                 for (auto it = owners.cbegin(); it != owners.cend(); ++it)
@@ -680,7 +687,7 @@ TEST_F(Shell, OptionsPagesGiveEachKeyboardLetterOneControlInEachLanguage) {
             }
             for (QCheckBox* box : boxes) {
                 const bool was = box->isChecked();
-                if (owners[MnemonicOf(box->text())].size() != 1)
+                if (owners.value(MnemonicOf(box->text())).size() != 1)
                     continue;
                 const QChar letter = MnemonicOf(box->text()).toUpper();
                 const auto press = [&] {
@@ -698,6 +705,46 @@ TEST_F(Shell, OptionsPagesGiveEachKeyboardLetterOneControlInEachLanguage) {
         }
         form->hide();
     }
+    store->SetCurrentLanguage(QStringLiteral("English"));
+}
+
+// The Russian file properties, opened by the mouse from the exam list, give
+// each field its own letter, and Alt with a label's letter takes the focus
+// to that label's field: four letters were once shared by two or three.
+TEST_F(Shell, FilePropertiesInRussianGiveEachFieldItsOwnLetter) {
+    TLocalizationStore* store = GlobalLocalizationStore();
+    ASSERT_NE(store, nullptr);
+    store->SetCurrentLanguage(QStringLiteral("Русский"));
+    auto window = MakeWindow();
+    window->ExamList().GetExam(0)->ListItem->SetSelected(true);
+    window->UpdateActions();
+    ShowAndSettle(*window);
+    bool shown = false;
+    WhenModal([&](QWidget* AModal) {
+        auto* form = qobject_cast<TFilePropertiesForm*>(AModal);
+        ASSERT_NE(form, nullptr) << AModal->metaObject()->className();
+        shown = true;
+        (void)QTest::qWaitForWindowActive(form);
+        const QMap<QChar, QStringList> owners = MnemonicOwners(form);
+        EXPECT_GE(owners.size(), 12);
+        for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+            EXPECT_EQ(it.value().size(), 1) << it.value().join(u'|').toStdString();
+        for (QLabel* label : form->findChildren<QLabel*>()) {
+            if (!label->buddy() || !label->isVisible())
+                continue;
+            const QChar letter = MnemonicOf(label->text()).toUpper();
+            QWidget* focus = QApplication::focusWidget();
+            QTest::sendKeyEvent(QTest::Click, focus ? focus : form, Qt::Key(letter.unicode()),
+                                QString(letter).toLower(), Qt::AltModifier);
+            QTest::qWait(20);
+            EXPECT_EQ(QApplication::focusWidget(), label->buddy()) << label->text().toStdString();
+        }
+        form->accept();
+    });
+    auto* properties = window->findChild<TRectButton*>(QStringLiteral("PropertiesButton"));
+    ASSERT_NE(properties, nullptr);
+    QTest::mouseClick(properties, Qt::LeftButton);
+    EXPECT_TRUE(shown);
     store->SetCurrentLanguage(QStringLiteral("English"));
 }
 
