@@ -3,6 +3,7 @@
 #include "designer/PrintFormUnit.h"
 #include "designer/PrintRules.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -234,4 +235,54 @@ TEST_F(PrintFormTest, TheDialogIsLocalizedAndShowsItsCaption) {
     auto russian = TZELUIStateForm::Create<TPrintForm>();
     EXPECT_EQ(russian->windowTitle(), L("Печать"));
     EXPECT_EQ(russian->StatusStaticText()->text(), L("Готов"));
+}
+
+// The Russian print dialog gives each control its own keyboard letter, and
+// Alt with a check box's letter ticks or clears that box: the outline,
+// description and answer boxes, the case study and pictures boxes, the
+// section and collate boxes and the printer's name and button once shared
+// letters, so the keys only moved the focus between them.
+TEST_F(PrintFormTest, TheRussianDialogGivesEachControlItsOwnLetter) {
+    Store->SetCurrentLanguage(QStringLiteral("Русский"));
+    auto form = TZELUIStateForm::Create<TPrintForm>();
+    form->SetExamCount(1);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const auto letterOf = [](const QString& AText) {
+        for (qsizetype i = 0; i + 1 < AText.size(); ++i) {
+            if (AText[i] == u'&' && AText[i + 1] != u'&')
+                return AText[i + 1].toLower();
+            if (AText[i] == u'&')
+                ++i;
+        }
+        return QChar();
+    };
+    QMap<QChar, QStringList> owners;
+    for (QWidget* widget : form->findChildren<QWidget*>()) {
+        if (!widget->isVisible())
+            continue;
+        QString text;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            text = button->text();
+        else if (auto* label = qobject_cast<QLabel*>(widget); label && label->buddy())
+            text = label->text();
+        if (const QChar letter = letterOf(text); !letter.isNull())
+            owners[letter] << text;
+    }
+    EXPECT_GE(owners.size(), 15);
+    for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+        EXPECT_EQ(it.value().size(), 1) << it.value().join(u'|').toStdString();
+    for (QCheckBox* box : form->findChildren<QCheckBox*>()) {
+        if (!box->isVisible() || !box->isEnabled() || letterOf(box->text()).isNull())
+            continue;
+        const bool was = box->isChecked();
+        const QChar letter = letterOf(box->text()).toUpper();
+        QWidget* focus = QApplication::focusWidget();
+        QTest::sendKeyEvent(QTest::Click, focus ? focus : form.get(), Qt::Key(letter.unicode()),
+                            QString(letter).toLower(), Qt::AltModifier);
+        // The box shows itself pressed a moment before it changes.
+        QTest::qWait(150);
+        EXPECT_NE(box->isChecked(), was) << box->text().toStdString();
+    }
 }
