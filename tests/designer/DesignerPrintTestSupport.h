@@ -10,7 +10,11 @@
 #include "services/base/LocalizationStore.h"
 #include "services/base/MessageBoxes.h"
 
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMap>
 #include <QStringList>
+#include <QWidget>
 
 #include <deque>
 #include <memory>
@@ -42,5 +46,35 @@ private:
 
 // A text of the designer's English packs, for expectations.
 using zel::test::L;
+
+// The keyboard letter of a caption, lower-cased; none for "&&".
+inline QChar MnemonicOf(const QString& AText) {
+    for (qsizetype i = 0; i + 1 < AText.size(); ++i) {
+        if (AText[i] != u'&')
+            continue;
+        if (AText[i + 1] != u'&')
+            return AText[i + 1].toLower();
+        ++i;
+    }
+    return QChar();
+}
+
+// The shown buttons of a window and its labels that lead to a field, by
+// their keyboard letter.
+inline QMap<QChar, QStringList> MnemonicOwners(QWidget* AWindow) {
+    QMap<QChar, QStringList> owners;
+    for (QWidget* widget : AWindow->findChildren<QWidget*>()) {
+        if (!widget->isVisible())
+            continue;
+        QString text;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            text = button->text();
+        else if (auto* label = qobject_cast<QLabel*>(widget); label && label->buddy())
+            text = label->text();
+        if (const QChar letter = MnemonicOf(text); !letter.isNull())
+            owners[letter] << text;
+    }
+    return owners;
+}
 
 }  // namespace zel::test

@@ -7,6 +7,7 @@
 #include "model/ZELFileProperties.h"
 #include "platform/Streams.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QLabel>
@@ -191,4 +192,35 @@ TEST_F(FilePropertiesFormTest, TheAboutBoxShowsNameVersionAndWarning) {
     EXPECT_TRUE(about->WebLinkStaticText()->font().underline());
     about->show();
     EXPECT_EQ(about->width(), 418);
+}
+
+// The Russian properties give each field of a page its own keyboard letter,
+// and Alt with a label's letter takes the focus to its field: the file name
+// and the modified date once shared one.
+TEST_F(FilePropertiesFormTest, TheRussianPagesGiveEachFieldItsOwnLetter) {
+    Store->SetCurrentLanguage(QStringLiteral("Русский"));
+    Form = TZELUIStateForm::Create<TFilePropertiesForm>();
+    Load();
+    QApplication::setActiveWindow(Form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    auto* tabs = Form->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    for (int page = 0; page < tabs->count(); ++page) {
+        SCOPED_TRACE(page);
+        tabs->setCurrentIndex(page);
+        QTest::qWait(20);
+        const QMap<QChar, QStringList> owners = test::MnemonicOwners(Form.get());
+        for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+            EXPECT_EQ(it.value().size(), 1) << it.value().join(u'|').toStdString();
+        for (QLabel* label : Form->findChildren<QLabel*>()) {
+            if (!label->isVisible() || !label->buddy() || !label->buddy()->isEnabled())
+                continue;
+            const QChar letter = test::MnemonicOf(label->text()).toUpper();
+            QWidget* focus = QApplication::focusWidget();
+            QTest::sendKeyEvent(QTest::Click, focus ? focus : Form.get(), Qt::Key(letter.unicode()),
+                                QString(letter).toLower(), Qt::AltModifier);
+            QTest::qWait(20);
+            EXPECT_EQ(QApplication::focusWidget(), label->buddy()) << label->text().toStdString();
+        }
+    }
 }

@@ -249,35 +249,15 @@ TEST_F(PrintFormTest, TheRussianDialogGivesEachControlItsOwnLetter) {
     form->show();
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    const auto letterOf = [](const QString& AText) {
-        for (qsizetype i = 0; i + 1 < AText.size(); ++i) {
-            if (AText[i] == u'&' && AText[i + 1] != u'&')
-                return AText[i + 1].toLower();
-            if (AText[i] == u'&')
-                ++i;
-        }
-        return QChar();
-    };
-    QMap<QChar, QStringList> owners;
-    for (QWidget* widget : form->findChildren<QWidget*>()) {
-        if (!widget->isVisible())
-            continue;
-        QString text;
-        if (auto* button = qobject_cast<QAbstractButton*>(widget))
-            text = button->text();
-        else if (auto* label = qobject_cast<QLabel*>(widget); label && label->buddy())
-            text = label->text();
-        if (const QChar letter = letterOf(text); !letter.isNull())
-            owners[letter] << text;
-    }
+    const QMap<QChar, QStringList> owners = test::MnemonicOwners(form.get());
     EXPECT_GE(owners.size(), 15);
     for (auto it = owners.cbegin(); it != owners.cend(); ++it)
         EXPECT_EQ(it.value().size(), 1) << it.value().join(u'|').toStdString();
     for (QCheckBox* box : form->findChildren<QCheckBox*>()) {
-        if (!box->isVisible() || !box->isEnabled() || letterOf(box->text()).isNull())
+        if (!box->isVisible() || !box->isEnabled() || test::MnemonicOf(box->text()).isNull())
             continue;
         const bool was = box->isChecked();
-        const QChar letter = letterOf(box->text()).toUpper();
+        const QChar letter = test::MnemonicOf(box->text()).toUpper();
         QWidget* focus = QApplication::focusWidget();
         QTest::sendKeyEvent(QTest::Click, focus ? focus : form.get(), Qt::Key(letter.unicode()),
                             QString(letter).toLower(), Qt::AltModifier);
