@@ -34,6 +34,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -265,6 +268,90 @@ TEST(MainFormDefaultLayout, PropertyNamesShowWhole) {
                     EXPECT_GT(rows, 1) << order << " question " << q;
                 }
             }
+            window.ExamFile().CloseFile();
+        }
+        SetGlobalLocalizationStore(previous);
+    }
+    SetMessageBoxAnswerer({});
+}
+
+// Every menu of the main window, opened by the mouse on a new case-study
+// file, gives the Russian items of one menu their own keyboard letters
+// wherever the English ones have theirs: the Russian View and Exam menus once
+// gave two or three items one letter, so the letter only moved the highlight
+// between them.
+TEST(MainFormMenus, RussianMenusShareNoLetterTheEnglishOnesKeepApart) {
+    TLocalizationStore* previous = GlobalLocalizationStore();
+    QStringList boxes;
+    std::deque<int> answers;
+    SetMessageBoxAnswerer(test::RecordingAnswerer(boxes, answers, IDNO));
+    const auto letterOf = [](const QString& AText) {
+        for (qsizetype i = 0; i + 1 < AText.size(); ++i) {
+            if (AText[i] != u'&')
+                continue;
+            if (AText[i + 1] != u'&')
+                return AText[i + 1].toLower();
+            ++i;
+        }
+        return QChar();
+    };
+    QHash<QString, QChar> englishOf;
+    for (const QString& language : {QStringLiteral("English"), QStringLiteral("Русский")}) {
+        SCOPED_TRACE(language.toStdString());
+        const bool russian = language != QStringLiteral("English");
+        TDesignerLocalizationStore store(nullptr);
+        store.SetCurrentLanguage(language);
+        SetGlobalLocalizationStore(&store);
+        {
+            TZELDesignerMainForm window(nullptr);
+            window.resize(1024, 740);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            window.Action(QStringLiteral("acFileNewCaseStudyExam"))->trigger();
+            QTest::qWait(50);
+            QMenuBar* bar = window.menuBar();
+            int menus = 0;
+            for (QAction* title : bar->actions()) {
+                QMenu* menu = title->menu();
+                if (!menu || !title->isVisible())
+                    continue;
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+                QTest::qWait(50);
+                EXPECT_TRUE(menu->isVisible()) << title->text().toStdString();
+                QList<QMenu*> open{menu};
+                while (!open.isEmpty()) {
+                    QMenu* current = open.takeFirst();
+                    QMap<QChar, QList<QAction*>> owners;
+                    for (QAction* item : current->actions()) {
+                        if (item->isSeparator() || !item->isVisible())
+                            continue;
+                        if (item->menu())
+                            open << item->menu();
+                        if (const QChar letter = letterOf(item->text()); !letter.isNull())
+                            owners[letter] << item;
+                        if (!russian && !item->objectName().isEmpty())
+                            englishOf.insert(item->objectName(), letterOf(item->text()));
+                    }
+                    for (auto it = owners.cbegin(); it != owners.cend(); ++it) {
+                        if (it.value().size() < 2 || !russian)
+                            continue;
+                        // The English menus share a few letters as they are given; the
+                        // Russian ones may share no others.
+                        QSet<QChar> english;
+                        QStringList texts;
+                        for (QAction* item : it.value()) {
+                            english.insert(englishOf.value(item->objectName(), QChar(u'?')));
+                            texts << item->text();
+                        }
+                        EXPECT_EQ(english.size(), 1) << title->text().toStdString() << ": "
+                                                     << texts.join(u'|').toStdString();
+                    }
+                }
+                QTest::keyClick(menu, Qt::Key_Escape);
+                QTest::qWait(20);
+                ++menus;
+            }
+            EXPECT_GE(menus, 4);
             window.ExamFile().CloseFile();
         }
         SetGlobalLocalizationStore(previous);
