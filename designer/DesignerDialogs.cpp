@@ -727,6 +727,12 @@ TSpellingOptionsForm::TSpellingOptionsForm(QWidget* AOwner) : QDialog(AOwner) {
     QDialogButtonBox* box = Buttons(this, "OKButton", "CancelButton");
     layout->addWidget(box);
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    // The window is only as wide as its fields, narrower than the Russian
+    // caption, which title bars draw in bold; room is left beside it for the
+    // title bar's icon and buttons so the caption shows whole.
+    QFont bold = font();
+    bold.setBold(true);
+    setMinimumWidth(std::max(minimumSizeHint().width(), QFontMetrics(bold).horizontalAdvance(windowTitle()) + 110));
 }
 
 bool TSpellingOptionsForm::Apply() {

@@ -1150,6 +1150,29 @@ TEST_F(MainWindowCommandsTest, PagesSpellWithTheWindowsCheckerAndTheOptionsChang
     StoreChosenDictionary(L("en_US"));
 }
 
+// Shown in Russian, the spelling options stand wide enough for their bold
+// caption beside the title bar's icon and buttons, as they do in English:
+// the window once took the width of its fields alone and the Russian caption
+// was cut short in the title bar.
+TEST_F(MainWindowCommandsTest, TheSpellingOptionsCaptionShowsWholeInEitherLanguage) {
+    for (const char* language : {"Русский", "English"}) {
+        SCOPED_TRACE(language);
+        Store->SetCurrentLanguage(QString::fromUtf8(language));
+        TSpellingOptionsForm form(Window.get());
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QFont bold = form.font();
+        bold.setBold(true);
+        const int caption = QFontMetrics(bold).horizontalAdvance(form.windowTitle());
+        // The caption is drawn in bold; about a hundred pixels go to the
+        // icon and the three buttons.
+        EXPECT_GE(form.width(), caption + 100) << form.width() << " for a caption of " << caption;
+        QTest::keyClick(&form, Qt::Key_Escape);
+        EXPECT_FALSE(form.isVisible());
+    }
+    Store->SetCurrentLanguage(QStringLiteral("English"));
+}
+
 TEST(DesignerSpellingTest, OnlyInstalledDictionariesWithBothFilesAreOffered) {
     QTemporaryDir folder;
     // A pair with an empty name is hidden and never offered: an empty choice
