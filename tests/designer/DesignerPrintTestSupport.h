@@ -47,18 +47,6 @@ private:
 // A text of the designer's English packs, for expectations.
 using zel::test::L;
 
-// The keyboard letter of a caption, lower-cased; none for "&&".
-inline QChar MnemonicOf(const QString& AText) {
-    for (qsizetype i = 0; i + 1 < AText.size(); ++i) {
-        if (AText[i] != u'&')
-            continue;
-        if (AText[i + 1] != u'&')
-            return AText[i + 1].toLower();
-        ++i;
-    }
-    return QChar();
-}
-
 // The shown buttons of a window and its labels that lead to a field, by
 // their keyboard letter.
 inline QMap<QChar, QStringList> MnemonicOwners(QWidget* AWindow) {

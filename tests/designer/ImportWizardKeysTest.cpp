@@ -246,18 +246,6 @@ TEST_F(ImportWizardKeysTest, EnterWalksEveryPageToTheImportForEverySourceKind) {
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
 }
 
-// The letter Alt takes a control to: the one after a single "&".
-QChar MnemonicOf(const QString& AText) {
-    for (qsizetype i = 0; i + 1 < AText.size(); ++i) {
-        if (AText[i] != u'&')
-            continue;
-        if (AText[i + 1] != u'&')
-            return AText[i + 1].toUpper();
-        ++i;
-    }
-    return {};
-}
-
 // The controls of the page on screen that share a keyboard letter.
 QStringList SharedLetters(TImportWizardForm& AWizard) {
     QMap<QChar, QStringList> byLetter;
@@ -269,7 +257,7 @@ QStringList SharedLetters(TImportWizardForm& AWizard) {
             text = button->text();
         else if (auto* label = qobject_cast<QLabel*>(widget); label && label->buddy())
             text = label->text();
-        const QChar letter = MnemonicOf(text);
+        const QChar letter = test::MnemonicOf(text);
         if (!letter.isNull())
             byLetter[letter] << text;
     }
@@ -308,7 +296,7 @@ TEST_F(ImportWizardKeysTest, EveryPageGivesEachLetterOneControlAndAltNextGoesOnI
                     EXPECT_EQ(SharedLetters(AWizard), QStringList());
                     if (page == 5)
                         break;
-                    const QChar next = MnemonicOf(AWizard.NextButton()->text());
+                    const QChar next = test::MnemonicOf(AWizard.NextButton()->text()).toUpper();
                     ASSERT_FALSE(next.isNull());
                     // A Cyrillic letter's key has no ASCII form: its text is
                     // given as the keyboard gives it.

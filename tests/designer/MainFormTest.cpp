@@ -285,16 +285,6 @@ TEST(MainFormMenus, RussianMenusShareNoLetterTheEnglishOnesKeepApart) {
     QStringList boxes;
     std::deque<int> answers;
     SetMessageBoxAnswerer(test::RecordingAnswerer(boxes, answers, IDNO));
-    const auto letterOf = [](const QString& AText) {
-        for (qsizetype i = 0; i + 1 < AText.size(); ++i) {
-            if (AText[i] != u'&')
-                continue;
-            if (AText[i + 1] != u'&')
-                return AText[i + 1].toLower();
-            ++i;
-        }
-        return QChar();
-    };
     QHash<QString, QChar> englishOf;
     for (const QString& language : {QStringLiteral("English"), QStringLiteral("Русский")}) {
         SCOPED_TRACE(language.toStdString());
@@ -327,10 +317,10 @@ TEST(MainFormMenus, RussianMenusShareNoLetterTheEnglishOnesKeepApart) {
                             continue;
                         if (item->menu())
                             open << item->menu();
-                        if (const QChar letter = letterOf(item->text()); !letter.isNull())
+                        if (const QChar letter = test::MnemonicOf(item->text()); !letter.isNull())
                             owners[letter] << item;
                         if (!russian && !item->objectName().isEmpty())
-                            englishOf.insert(item->objectName(), letterOf(item->text()));
+                            englishOf.insert(item->objectName(), test::MnemonicOf(item->text()));
                     }
                     for (auto it = owners.cbegin(); it != owners.cend(); ++it) {
                         if (it.value().size() < 2 || !russian)

@@ -619,19 +619,7 @@ TEST_F(Shell, OptionsDialogChecksPasswordAndFolder) {
     EXPECT_FALSE(options.HasAdminPassword());
 }
 
-// The letter after a single '&' in a caption, lower-cased; none for "&&".
-QChar MnemonicOf(const QString& AText) {
-    for (qsizetype i = 0; i + 1 < AText.size(); ++i) {
-        if (AText[i] != u'&')
-            continue;
-        if (AText[i + 1] == u'&') {
-            ++i;
-            continue;
-        }
-        return AText[i + 1].toLower();
-    }
-    return QChar();
-}
+using zel::test::MnemonicOf;
 
 // The shown controls of a window by their keyboard letter: buttons, the
 // window's flat buttons and labels that lead to a field.

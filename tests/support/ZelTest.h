@@ -37,6 +37,19 @@ void AddProcessStateCheck(TProcessStateCheck ACheck);
 // A text written in the source as UTF-8, as the language packs hold it.
 inline QString L(const char* AText) { return QString::fromUtf8(AText); }
 
+// The keyboard letter of a caption, lower-cased: the one after a single
+// "&"; none for "&&".
+inline QChar MnemonicOf(const QString& AText) {
+    for (qsizetype i = 0; i + 1 < AText.size(); ++i) {
+        if (AText[i] != u'&')
+            continue;
+        if (AText[i + 1] != u'&')
+            return AText[i + 1].toLower();
+        ++i;
+    }
+    return QChar();
+}
+
 // Bytes from a list of values 0..255, for exact layout checks.
 inline QByteArray Bytes(std::initializer_list<int> AValues) {
     QByteArray result;
