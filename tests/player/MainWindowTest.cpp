@@ -682,13 +682,15 @@ TEST_F(Shell, OptionsPagesGiveEachKeyboardLetterOneControlInEachLanguage) {
                     QWidget* focus = QApplication::focusWidget();
                     QTest::sendKeyEvent(QTest::Click, focus ? focus : form.get(), Qt::Key(letter.unicode()),
                                         QString(letter).toLower(), Qt::AltModifier);
-                    // The box shows itself pressed a moment before it ticks.
-                    QTest::qWait(150);
                 };
                 press();
+                // The box shows itself pressed a moment before it ticks.
+                (void)QTest::qWaitFor([&] { return box->isChecked() != was; }, 2000);
                 EXPECT_NE(box->isChecked(), was) << box->text().toStdString();
-                if (box->isChecked() != was)
+                if (box->isChecked() != was) {
                     press();
+                    (void)QTest::qWaitFor([&] { return box->isChecked() == was; }, 2000);
+                }
             }
         }
         form->hide();
@@ -724,7 +726,8 @@ TEST_F(Shell, FilePropertiesInRussianGiveEachFieldItsOwnLetter) {
             QWidget* focus = QApplication::focusWidget();
             QTest::sendKeyEvent(QTest::Click, focus ? focus : form, Qt::Key(letter.unicode()),
                                 QString(letter).toLower(), Qt::AltModifier);
-            QTest::qWait(20);
+            // A loaded machine may take a while to move the focus.
+            (void)QTest::qWaitFor([&] { return QApplication::focusWidget() == label->buddy(); }, 2000);
             EXPECT_EQ(QApplication::focusWidget(), label->buddy()) << label->text().toStdString();
         }
         form->accept();
