@@ -81,14 +81,16 @@ private:
 // folder when it asks for a name; the Add Node dialog answers "Router".
 class NewExamWindowTest : public DesignerWindowTest {
 protected:
-    void StartWindow(const QString& AFileName) {
+    // ADatabase: the window's connection (the last folder it keeps); none
+    // unless a test needs it.
+    void StartWindow(const QString& AFileName, TSQLiteDatabase* ADatabase = nullptr) {
         Path = Dir.filePath(AFileName);
         SetAddNodeDialogRunner([](TAddNodeForm& AForm) {
             AForm.SetNodeText(QStringLiteral("Router"));
             AForm.done(QDialog::Accepted);
             return AForm.result();
         });
-        Window = std::make_unique<TZELDesignerMainForm>(nullptr);
+        Window = std::make_unique<TZELDesignerMainForm>(ADatabase);
         Window->OnAskSaveFileName = [this](const QString&) { return Path; };
         Window->resize(1100, 760);
         Window->show();
