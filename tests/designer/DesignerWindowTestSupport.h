@@ -137,12 +137,19 @@ struct TSaveAsEnter {
     bool OpenAfterEnter = false;
 };
 
+// The file dialog a command shows, once it is the modal window; null when
+// none came within five seconds.
+inline QFileDialog* ShownFileDialog() {
+    QFileDialog* dialog = nullptr;
+    for (int i = 0; i < 500 && !(dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); ++i)
+        QTest::qWait(10);
+    return dialog;
+}
+
 inline TSaveAsEnter PressEnterInSaveAs(TZELDesignerMainForm& AWindow) {
     TSaveAsEnter seen;
     QTimer::singleShot(0, [&seen] {
-        QFileDialog* dialog = nullptr;
-        for (int i = 0; i < 500 && !(dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); ++i)
-            QTest::qWait(10);
+        QFileDialog* dialog = ShownFileDialog();
         ASSERT_NE(dialog, nullptr);
         seen.Folder = dialog->directory().absolutePath();
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));

@@ -710,9 +710,7 @@ protected:
     QString OpenDialogFolder() {
         QString folder;
         QTimer::singleShot(0, [&folder] {
-            QFileDialog* dialog = nullptr;
-            for (int i = 0; i < 300 && !(dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); ++i)
-                QTest::qWait(10);
+            QFileDialog* dialog = test::ShownFileDialog();
             ASSERT_NE(dialog, nullptr);
             folder = dialog->directory().absolutePath();
             QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
