@@ -197,6 +197,9 @@ TGoToForm::TGoToForm(QWidget* AOwner) : QDialog(AOwner) {
     layout->addWidget(box);
     connect(FExams, &QComboBox::currentIndexChanged, this, [this] { FillSets(); });
     setMinimumWidth(320);
+    // The caller preselects the exam and set of the tree's selection, so the
+    // number is what the author comes to type: Ctrl+G, the number, Enter.
+    FNumber->setFocus();
 }
 
 void TGoToForm::Initialize(TZELExamCollection& ACollection, bool ACaseStudy) {

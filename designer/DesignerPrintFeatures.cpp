@@ -301,6 +301,7 @@ void InstallDesignerPrintFeatures(TZELDesignerMainForm& AWindow) {
     if (QToolBar* bar = AWindow.Toolbar(QStringLiteral("FormattingToolbar"))) {
         auto* formatting = new TFormattingToolbar(&AWindow.RVFControlManager(), bar);
         formatting->InDesignView = [&AWindow] { return AWindow.ViewMode() == vmDesign; };
+        formatting->InitialFolder = [&AWindow] { return AWindow.InitialFolder(); };
         AWindow.addActions(formatting->HotKeyActions());
         if (QAction* insert = AWindow.Action(QStringLiteral("acEditInsertPicture")))
             ConnectCommand(insert, &QAction::triggered, &AWindow,

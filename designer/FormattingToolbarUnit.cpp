@@ -20,6 +20,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -495,7 +496,7 @@ TFormattingToolbar::TFormattingToolbar(TZELRVFControlManager* AManager, QToolBar
     FInsertPicture = new QAction(CommandIcon(icPicture), QStringLiteral("Insert Picture..."), this);
     FInsertPicture->setObjectName(QStringLiteral("acEditInsertPicture"));
     ConnectCommand(FInsertPicture, &QAction::triggered, this, &TFormattingToolbar::InsertPictureExecute);
-    ChoosePictureFile = [](QWidget* AOwner) {
+    ChoosePictureFile = [](QWidget* AOwner, const QString& AFolder) {
         const auto filter = [](const char* AKey, const char* APatterns) {
             QString patterns = QString::fromLatin1(APatterns);
             return FormatText(QStringLiteral("%s (%s)"),
@@ -505,7 +506,7 @@ TFormattingToolbar::TFormattingToolbar(TZELRVFControlManager* AManager, QToolBar
                                      filter("INSERT_PICTURE_DIALOG_FILTER_GIF", "*.gif"),
                                      filter("INSERT_PICTURE_DIALOG_FILTER_JPEG", "*.jpg;*.jpeg"),
                                      filter("INSERT_PICTURE_DIALOG_FILTER_PNG", "*.png")};
-        QFileDialog dialog(AOwner, LocalizedText(QStringLiteral("INSERT_PICTURE_DIALOG_BOX_CAPTION")));
+        QFileDialog dialog(AOwner, LocalizedText(QStringLiteral("INSERT_PICTURE_DIALOG_BOX_CAPTION")), AFolder);
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.first());
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -724,9 +725,15 @@ void TFormattingToolbar::InsertPictureExecute() {
     if (!RichTextMode() || !ChoosePictureFile)
         return;
     QPointer<TZELdit> editor = FManager->EditorControl();
-    const QString fileName = ChoosePictureFile(FBar->window());
+    // The pictures of an exam are usually kept together: the dialog starts
+    // where the last one was, before that where the exam file is.
+    QString folder = FPictureFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = InitialFolder ? InitialFolder() : QDir::homePath();
+    const QString fileName = ChoosePictureFile(FBar->window(), folder);
     if (fileName.isEmpty() || !editor)
         return;
+    FPictureFolder = QFileInfo(fileName).absolutePath();
     try {
         InsertPictureFile(*editor, fileName);
     } catch (const EZELException& AError) {

@@ -58,8 +58,11 @@ public:
 
     // The window is in design view (true until told otherwise).
     std::function<bool()> InDesignView;
-    // Runs the picture dialog; answers the chosen file or nothing.
-    std::function<QString(QWidget*)> ChoosePictureFile;
+    // Runs the picture dialog in AFolder; answers the chosen file or nothing.
+    std::function<QString(QWidget* AOwner, const QString& AFolder)> ChoosePictureFile;
+    // Where the picture dialog starts before a picture was chosen (the
+    // window's folder of the last exam file); unset: the home folder.
+    std::function<QString()> InitialFolder;
 
     // Commands without a button (Ctrl+M, Shift+Ctrl+F, Shift+Ctrl+P) and
     // Insert Picture: the window adds them to itself and its menus.
@@ -112,6 +115,7 @@ private:
     QAction* FFontSizeHotKey;
     QAction* FInsertPicture;
     bool FSelectionShown = false;  // the cell's selection keeps its colours
+    QString FPictureFolder;        // of the picture chosen last
 };
 
 }  // namespace zel

@@ -1314,17 +1314,23 @@ void TZELDesignerMainForm::StoreOpenFolder(const QString& AFileName) {
     }
 }
 
-void TZELDesignerMainForm::acFileOpenExecute() {
-    QString folder = QCoreApplication::applicationDirPath();
+QString TZELDesignerMainForm::InitialFolder() {
+    // The program's own folder holds no exams of the author's: a folder
+    // that is gone, or none kept yet, starts in the home folder.
     if (FDatabase) {
         try {
             const QString stored = ReadDesignerInitialDir(*FDatabase);
-            if (!stored.isEmpty())
-                folder = stored;
+            if (!stored.isEmpty() && QFileInfo(stored).isDir())
+                return stored;
         } catch (const ESQLiteException& error) {
             ShowSQLiteException(this, error.Message());
         }
     }
+    return QDir::homePath();
+}
+
+void TZELDesignerMainForm::acFileOpenExecute() {
+    const QString folder = InitialFolder();
     QString fileName;
     if (OnAskOpenFileName) {
         fileName = OnAskOpenFileName();

@@ -119,6 +119,9 @@ public:
     // instead of the file dialogs.
     std::function<QString(const QString& ADocumentName)> OnAskSaveFileName;
     std::function<QString()> OnAskOpenFileName;
+    // Where the file dialogs start: the folder of the exam file last opened
+    // or saved (kept in the database), else the home folder.
+    QString InitialFolder();
 
     // The command line at start-up: import switches run a command-line
     // import; otherwise the file it names is opened. A named file that

@@ -81,14 +81,16 @@ private:
 // folder when it asks for a name; the Add Node dialog answers "Router".
 class NewExamWindowTest : public DesignerWindowTest {
 protected:
-    void StartWindow(const QString& AFileName) {
+    // ADatabase: the window's connection (the last folder it keeps); none
+    // unless a test needs it.
+    void StartWindow(const QString& AFileName, TSQLiteDatabase* ADatabase = nullptr) {
         Path = Dir.filePath(AFileName);
         SetAddNodeDialogRunner([](TAddNodeForm& AForm) {
             AForm.SetNodeText(QStringLiteral("Router"));
             AForm.done(QDialog::Accepted);
             return AForm.result();
         });
-        Window = std::make_unique<TZELDesignerMainForm>(nullptr);
+        Window = std::make_unique<TZELDesignerMainForm>(ADatabase);
         Window->OnAskSaveFileName = [this](const QString&) { return Path; };
         Window->resize(1100, 760);
         Window->show();
@@ -135,12 +137,19 @@ struct TSaveAsEnter {
     bool OpenAfterEnter = false;
 };
 
+// The file dialog a command shows, once it is the modal window; null when
+// none came within five seconds.
+inline QFileDialog* ShownFileDialog() {
+    QFileDialog* dialog = nullptr;
+    for (int i = 0; i < 500 && !(dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); ++i)
+        QTest::qWait(10);
+    return dialog;
+}
+
 inline TSaveAsEnter PressEnterInSaveAs(TZELDesignerMainForm& AWindow) {
     TSaveAsEnter seen;
     QTimer::singleShot(0, [&seen] {
-        QFileDialog* dialog = nullptr;
-        for (int i = 0; i < 500 && !(dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); ++i)
-            QTest::qWait(10);
+        QFileDialog* dialog = ShownFileDialog();
         ASSERT_NE(dialog, nullptr);
         seen.Folder = dialog->directory().absolutePath();
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));

@@ -227,18 +227,11 @@ TEST_F(ExamPrintingTest, ListsPrintTheirMarkersAndEachTextsListCountsFromOne) {
     PrintToPdf(printout, QString(), L("lists.pdf"));
 
     // Words and their boxes, in points.
-    QProcess tool;
-    tool.start(L("pdftotext"), {L("-bbox"), file, L("-")});
-    ASSERT_TRUE(tool.waitForFinished(60000));
     QMap<QString, QRectF> words;
     QStringList order;
-    const QRegularExpression word(
-        L("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    for (auto it = word.globalMatch(QString::fromUtf8(tool.readAllStandardOutput())); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString key = words.contains(m.captured(5)) ? m.captured(5) + L("#2") : m.captured(5);
-        words[key] = QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                            QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+    for (const test::TPdfWord& word : test::PdfWords(file)) {
+        const QString key = words.contains(word.Text) ? word.Text + L("#2") : word.Text;
+        words[key] = word.Box;
         order << key;
     }
     const QStringList expected = {L("1."), L("Alpha"), L("2."), L("Beta"), L("1.#2"), L("Gamma"), L("2.#2"), L("Delta")};

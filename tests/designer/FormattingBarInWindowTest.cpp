@@ -5,6 +5,7 @@
 // author types on with pauses.
 
 #include "DesignerWindowTestSupport.h"
+#include "support/PictureChecks.h"
 #include "designer/DesignerPrintFeatures.h"
 #include "designer/MainFormUnit.h"
 #include "designer/PropertiesFrameUnit.h"
@@ -31,6 +32,8 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QScrollBar>
+#include <QFontMetricsF>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -56,10 +59,12 @@ class FormattingBarInWindowTest : public test::NewExamWindowTest {
 protected:
     void SetUp() override {
         test::NewExamWindowTest::SetUp();
-        StartWindow(QStringLiteral("formatting.zel"));
+        StartWindow(QStringLiteral("formatting.zel"), WindowDatabase());
         InstallDesignerPrintFeatures(*Window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
     }
+
+    virtual TSQLiteDatabase* WindowDatabase() { return nullptr; }
 
     QComboBox* StyleBox() { return Window->findChild<QComboBox*>(QStringLiteral("tbFormattingFontStyle")); }
     QComboBox* SizeBox() { return Window->findChild<QComboBox*>(QStringLiteral("tbFormattingFontSize")); }
@@ -164,6 +169,45 @@ protected:
             }
         }
         QTest::qWait(50);
+    }
+
+    // The Insert Picture button clicked, and AFile typed into the dialog's
+    // name field with Enter (an empty name: Escape). Answers the folder the
+    // dialog started in; the focus is back in the cell afterwards.
+    QString InsertPictureByDialog(TZELdit* ACell, const QString& AFile) {
+        QAction* insert = Command("acEditInsertPicture");
+        QWidget* button = nullptr;
+        for (QToolBar* bar : Window->findChildren<QToolBar*>())
+            if (QWidget* widget = bar->widgetForAction(insert); widget && widget->isVisible())
+                button = widget;
+        EXPECT_NE(button, nullptr);
+        if (!button)
+            return QString();
+        QString folder;
+        bool answered = false;
+        QTimer::singleShot(300, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->focusWidget())
+                return;
+            folder = dialog->directory().absolutePath();
+            if (AFile.isEmpty()) {
+                QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+            } else {
+                QTest::keyClicks(dialog->focusWidget(), AFile);
+                QTest::qWait(100);
+                QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+            }
+            answered = true;
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::qWait(200);
+        EXPECT_TRUE(answered);
+        // The window takes the focus back once the dialog is gone (offscreen
+        // there is no window manager to give it back its activation).
+        if (!Window->isActiveWindow())
+            QApplication::setActiveWindow(Window.get());
+        EXPECT_TRUE(QTest::qWaitFor([ACell] { return ACell->hasFocus(); }, 3000));
+        return folder;
     }
 
     // Types "alpha beta" at the end of the cell and selects "beta" by keys.
@@ -445,37 +489,13 @@ TEST_F(FormattingBarInWindowTest, APendingBoldHoldsBesideAPicture) {
     QImage dot(12, 10, QImage::Format_RGB32);
     dot.fill(Qt::red);
     ASSERT_TRUE(dot.save(picture));
-    QAction* insert = Command("acEditInsertPicture");
-    ASSERT_NE(insert, nullptr);
-    QWidget* button = nullptr;
-    for (QToolBar* bar : Window->findChildren<QToolBar*>())
-        if (QWidget* widget = bar->widgetForAction(insert); widget && widget->isVisible())
-            button = widget;
-    ASSERT_NE(button, nullptr);
     for (const bool before : {false, true}) {
         SCOPED_TRACE(before ? "caret before the picture" : "caret after the picture");
         AddQuestion(qtSingleChoice);
         TZELdit* cell = TextCells().front();
         ClickInto(cell);
-        // The author types the file's name into the dialog and presses Enter.
-        bool chosen = false;
-        QTimer::singleShot(300, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->focusWidget())
-                return;
-            QTest::keyClicks(dialog->focusWidget(), picture);
-            QTest::qWait(100);
-            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
-            chosen = true;
-        });
-        QTest::mouseClick(button, Qt::LeftButton);
-        QTest::qWait(200);
-        ASSERT_TRUE(chosen);
-        // The window takes the focus back once the dialog is gone (offscreen
-        // there is no window manager to give it back its activation).
-        if (!Window->isActiveWindow())
-            QApplication::setActiveWindow(Window.get());
-        ASSERT_TRUE(QTest::qWaitFor([cell] { return cell->hasFocus(); }, 3000));
+        InsertPictureByDialog(cell, picture);
+        ASSERT_TRUE(cell->hasFocus());
         ASSERT_TRUE(cell->toPlainText().contains(QChar::ObjectReplacementCharacter));
         if (before)
             Key(Qt::Key_Home);
@@ -488,6 +508,39 @@ TEST_F(FormattingBarInWindowTest, APendingBoldHoldsBesideAPicture) {
         for (const char* word : {"wordone", "wordtwo"})
             EXPECT_TRUE(FontOf(cell, QString::fromLatin1(word)).Bold()) << word;
         EXPECT_TRUE(Command("acFormattingBold")->isChecked());
+    }
+}
+
+// Insert Picture at the end of the question's line of text, on the page as
+// the window shows it: a picture that goes on to a line of its own starts
+// right under the text (not a picture's height below it), and one wider
+// than the cell is shown whole, its right edge inside the cell.
+TEST_F(FormattingBarInWindowTest, AnInsertedPictureStandsUnderTheTextAndWholeInItsCell) {
+    const QColor red(255, 0, 0);
+    const QColor magenta(255, 0, 255);
+    for (const QSize size : {QSize(700, 300), QSize(2400, 300)}) {
+        SCOPED_TRACE(size.width());
+        const QString file = QFileInfo(Path).dir().filePath(QStringLiteral("plan%1.png").arg(size.width()));
+        QImage plan(size, QImage::Format_RGB32);
+        plan.fill(red);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = size.width() - 60; x < size.width(); ++x)
+                plan.setPixelColor(x, y, magenta);
+        ASSERT_TRUE(plan.save(file));
+        AddQuestion(qtSingleChoice);
+        TZELdit* cell = TextCells().front();
+        ClickInto(cell);
+        Type(QStringLiteral("Which room of the plan is the server room?"));
+        InsertPictureByDialog(cell, file);
+        ASSERT_TRUE(cell->hasFocus());
+        QTest::qWait(100);
+        const QImage drawn = cell->viewport()->grab().toImage();
+        const QRect shown = test::ColorBox(drawn, red);
+        ASSERT_FALSE(shown.isEmpty());
+        const qreal textLine = QFontMetricsF(cell->document()->defaultFont()).height();
+        EXPECT_LT(shown.top(), 4 * textLine);
+        EXPECT_FALSE(test::ColorBox(drawn, magenta).isEmpty()) << "the picture's right part is cut off";
+        EXPECT_EQ(cell->horizontalScrollBar()->value(), 0);
     }
 }
 
@@ -643,6 +696,62 @@ TEST_F(FormattingBarInWindowTest, TheExamDescriptionTakesTheBarLikeAQuestion) {
     EXPECT_EQ(FontOf(description, QStringLiteral("beta")).FontName, QStringLiteral("Courier New"));
     EXPECT_FALSE(FontOf(description, QStringLiteral("alpha")).Bold());
     ExpectBarOn();
+}
+
+// Open... and Insert Picture start where the author's files are: the home
+// folder before any was chosen, then the folder of the exam file saved,
+// then, for pictures, that of the picture chosen last; never the program's
+// own folder.
+class FileDialogFolderTest : public FormattingBarInWindowTest {
+protected:
+    TSQLiteDatabase* WindowDatabase() override { return Database.get(); }
+
+    // The folder the Open dialog starts in, Ctrl+O pressed in the tree.
+    QString OpenDialogFolder() {
+        QString folder;
+        QTimer::singleShot(0, [&folder] {
+            QFileDialog* dialog = test::ShownFileDialog();
+            ASSERT_NE(dialog, nullptr);
+            folder = dialog->directory().absolutePath();
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+        });
+        Window->ExamTreeView()->setFocus();
+        QTest::keyClick(Window->ExamTreeView(), Qt::Key_O, Qt::ControlModifier);
+        QTest::qWait(100);
+        if (!Window->isActiveWindow())
+            QApplication::setActiveWindow(Window.get());
+        return folder;
+    }
+};
+
+TEST_F(FileDialogFolderTest, OpenAndInsertPictureStartWhereTheAuthorsLastFileOrPictureWas) {
+    const QString home = QDir(QDir::homePath()).absolutePath();
+    ASSERT_NE(home, QDir(QCoreApplication::applicationDirPath()).absolutePath());
+    EXPECT_EQ(OpenDialogFolder(), home);
+
+    AddQuestion(qtSingleChoice);
+    TZELdit* cell = TextCells().front();
+    ClickInto(cell);
+    EXPECT_EQ(InsertPictureByDialog(cell, QString()), home);
+
+    // Saved: both dialogs start beside the exam file.
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QFileInfo::exists(Path));
+    const QString examFolder = QFileInfo(Path).absolutePath();
+    EXPECT_EQ(OpenDialogFolder(), examFolder);
+    ClickInto(cell);
+    ASSERT_TRUE(QDir(examFolder).mkdir(QStringLiteral("pictures")));
+    const QString picture = QDir(examFolder).filePath(QStringLiteral("pictures/dot.png"));
+    QImage dot(12, 10, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    ASSERT_TRUE(dot.save(picture));
+    EXPECT_EQ(InsertPictureByDialog(cell, picture), examFolder);
+    ASSERT_TRUE(cell->toPlainText().contains(QChar::ObjectReplacementCharacter));
+
+    // The next picture is looked for where the last one was; exam files
+    // still beside the exam.
+    EXPECT_EQ(InsertPictureByDialog(cell, QString()), QFileInfo(picture).absolutePath());
+    EXPECT_EQ(OpenDialogFolder(), examFolder);
 }
 
 }  // namespace

@@ -370,7 +370,7 @@ TEST_F(FormattingToolbarTest, InsertPictureTakesAPngAndRefusesTheRestWithoutChan
     const QString bmp = WriteFile(L("picture.bmp"), PictureBytes("BMP"));
     const QString renamed = WriteFile(L("renamed.png"), PictureBytes("BMP"));
     QString next;
-    Bar->ChoosePictureFile = [&](QWidget*) { return next; };
+    Bar->ChoosePictureFile = [&](QWidget*, const QString&) { return next; };
 
     next = good;
     A("acEditInsertPicture")->trigger();

@@ -314,6 +314,57 @@ TEST_F(TreeSelectionOperationsTest, ShiftEndAfterGoingToAQuestionExtendsFromIt) 
     EXPECT_EQ(Signatures(Exam()), before.mid(0, 150));
 }
 
+// Ctrl+G, the number typed at once and Enter, with no click between: the
+// keys go where the dialog put the focus, and that is the number field.
+TEST_F(TreeSelectionOperationsTest, GoToTakesTheNumberTypedAtOnceAfterCtrlG) {
+    struct TCase {
+        const char* Name;
+        std::function<void()> Select;
+    };
+    const std::vector<TCase> cases = {
+        {"from the exam",
+         [this] {
+             Tree()->scrollTo(Tree()->Model()->IndexOf(Exam()));
+             QApplication::processEvents();
+             ClickTreeNode(Tree(), Exam());
+         }},
+        {"from a question", [this] { Click(100); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QApplication::setActiveWindow(Window.get());
+        c.Select();
+        Tree()->setFocus();
+        QString typedInto;
+        QTimer::singleShot(0, [&typedInto] {
+            auto* form = qobject_cast<TGoToForm*>(QApplication::activeModalWidget());
+            for (int i = 0; i < 300 && !form; ++i) {
+                QTest::qWait(10);
+                form = qobject_cast<TGoToForm*>(QApplication::activeModalWidget());
+            }
+            ASSERT_NE(form, nullptr);
+            // The window manager gives the dialog the activation; the
+            // offscreen platform leaves it with the main window.
+            QApplication::setActiveWindow(form);
+            QApplication::processEvents();
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            typedInto = focused->objectName();
+            QTest::keyClick(focused, Qt::Key_7);
+            QTest::keyClick(focused, Qt::Key_Return);
+            // A key that went nowhere leaves the dialog open.
+            QTest::qWait(100);
+            if (QApplication::activeModalWidget() == form)
+                form->reject();
+        });
+        CommandKey("acExamGoTo", Qt::Key_G, Qt::ControlModifier);
+        QTest::qWait(100);
+        EXPECT_EQ(typedInto, L("QuestionNumberEdit"));
+        EXPECT_EQ(Tree()->FocusedNode(), Exam()->Child(6));
+        EXPECT_EQ(Selected(), std::vector<TTreeNode*>{Exam()->Child(6)});
+    }
+}
+
 TEST_F(TreeSelectionOperationsTest, CutAndPasteOfARunByKeysPutsItAtTheEndSelectedWithoutAsking) {
     const QStringList before = Signatures(Exam());
     const QStringList captions = Captions(Exam());

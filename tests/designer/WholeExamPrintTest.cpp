@@ -724,6 +724,53 @@ TEST_F(WholeExamPrintTest, APageHighPictureLeavesItsQuestionsTextUnderItsNumber)
     }
 }
 
+// A picture at the end of a question's line of text that goes on to a line
+// of its own leaves the text right under "QUESTION 1": the text's line is
+// as tall as its words, not as the picture (on A5 that band of the
+// picture's height sent the picture on to the next page).
+TEST_F(WholeExamPrintTest, APictureAfterTheQuestionsTextLeavesTheTextUnderItsNumber) {
+    if (!HasPdfText() || QStandardPaths::findExecutable(L("pdfimages")).isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    TZELExamDocument document;
+    TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
+    auto& question = dynamic_cast<TFillInTheBlankQuestion&>(*document.ExamCollection().AddNewQuestion(exam, 8));
+    TRichDocument text;
+    text.AddText(L("Which room of the plan is the server room?"), 0, 0);
+    text.AddPicture(TRichPicture::FromData(test::PictureFile(500, 400, "JPEG", Qt::darkRed)));
+    test::AppendBlocks(question, question.QuestionData(), {text.SaveToBytes(), test::RichBlock(QString())});
+    question.CorrectAnswerCount = 1;
+    test::AppendStrings(question, question.CorrectAnswerData(), {L("east")});
+    const QString path = Dir.filePath(L("plan.zel"));
+    ASSERT_TRUE(WriteBytes(path, test::SaveToBytes(document)));
+    OpenWindowOn(path);
+    ASSERT_TRUE(Window->ExamFile().IsOpened()) << Boxes.join(L("; ")).toStdString();
+    for (const char* paper : {"", "A5"}) {
+        SCOPED_TRACE(*paper ? paper : "the first page setup");
+        if (*paper)
+            ChoosePageSetup(20, L(paper), false);
+        const QString pdf = Dir.filePath(L("plan%1.pdf").arg(L(paper)));
+        PrintFromMenu(pdf);
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(L("; ")).toStdString();
+        const QList<test::TPdfWord> words = test::PdfWords(pdf);
+        const test::TPdfWord* heading = nullptr;
+        const test::TPdfWord* first = nullptr;
+        for (qsizetype i = 0; i + 1 < words.size(); ++i) {
+            if (!heading && words[i].Text == LocalizedText(L("QUESTION_UPPER")) && words[i + 1].Text == L("1"))
+                heading = &words[i];
+            if (!first && words[i].Text == L("Which") && words[i + 1].Text == L("room"))
+                first = &words[i];
+        }
+        ASSERT_NE(heading, nullptr);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->Page, heading->Page);
+        // A line or two apart (points), not the picture's height.
+        EXPECT_LT(first->Box.top() - heading->Box.bottom(), 40);
+        const QList<test::TPdfImage> images = test::PdfImages(pdf);
+        ASSERT_EQ(images.size(), 1);
+        EXPECT_EQ(images[0].Page, heading->Page);
+    }
+}
+
 // A case study too long to go over with its question's number and exhibit
 // stays where it starts, under its title: it is not moved on alone.
 TEST_F(WholeExamPrintTest, ALongCaseStudyStaysUnderItsTitle) {

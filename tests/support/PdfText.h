@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QProcess>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QStandardPaths>
@@ -26,6 +27,39 @@ inline QStringList PdfPages(const QString& AFileName) {
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
+}
+
+// A word on a page and its box in points from the page's top left.
+struct TPdfWord {
+    int Page = 0;  // from 1
+    QString Text;
+    QRectF Box;
+};
+
+// Every word of the pages in reading order; empty when the file cannot be
+// read.
+inline QList<TPdfWord> PdfWords(const QString& AFileName) {
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                             AFileName, QStringLiteral("-")});
+    if (!tool.waitForFinished(60000))
+        return {};
+    static const QRegularExpression tag(
+        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<TPdfWord> words;
+    int page = 0;
+    for (auto it = tag.globalMatch(QString::fromUtf8(tool.readAllStandardOutput())); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(5).isNull() && m.captured(0).startsWith(QStringLiteral("<page"))) {
+            ++page;
+            continue;
+        }
+        words.append({page, m.captured(5),
+                      QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                             QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return words;
 }
 
 // A picture drawn on a page, as poppler lists it: the page (from 1), its

@@ -21,6 +21,17 @@ inline QRect InkBox(const QImage& AImage, const QRect& AArea, const QColor& AGro
     return box;
 }
 
+// The bounding box of the pixels of exactly AColor; empty when there are
+// none.
+inline QRect ColorBox(const QImage& AImage, const QColor& AColor) {
+    QRect box;
+    for (int y = 0; y < AImage.height(); ++y)
+        for (int x = 0; x < AImage.width(); ++x)
+            if (AImage.pixelColor(x, y) == AColor)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
 // True when a pixel of the 3 x 3 square around APoint has AColor.
 inline bool InkNear(const QImage& AImage, const QPoint& APoint, const QColor& AColor) {
     for (int dy = -1; dy <= 1; ++dy)

@@ -84,6 +84,27 @@ qreal VerticalMarginScale(QPrinter& APrinter) {
     return top > 0 ? top / kProbe : 1;
 }
 
+// The map after characters went in at APositions (ascending, each as it was
+// before any went in): an item from there on starts later, one that ends
+// there keeps the character after it out.
+void ShiftRichQtMap(TRichQtMap& AMap, const std::vector<int>& APositions) {
+    const auto moved = [&APositions](int APosition, bool AEnd) {
+        const auto before = AEnd ? std::lower_bound(APositions.begin(), APositions.end(), APosition)
+                                 : std::upper_bound(APositions.begin(), APositions.end(), APosition);
+        return APosition + int(before - APositions.begin());
+    };
+    for (TRichQtMap::TControlSite& control : AMap.Controls)
+        control.Position = moved(control.Position, false);
+    for (TRichQtMap::TTopItem& item : AMap.TopItems) {
+        item.Start = moved(item.Start, false);
+        item.End = std::max(item.Start, moved(item.End, true));
+    }
+    for (TRichQtMap::TItemRun& run : AMap.Runs) {
+        run.Start = moved(run.Start, false);
+        run.End = std::max(run.Start, moved(run.End, true));
+    }
+}
+
 bool HasParaOption(int AParaNo, const TRVStyle& AStyle, TRVParaOption AOption) {
     return AParaNo >= 0 && AParaNo < AStyle.ParaStyleCount() && AStyle.ParaStyles[AParaNo].HasOption(AOption);
 }
@@ -375,6 +396,10 @@ int TRichPrinter::FormatPages(QPrinter& APrinter) {
         }
         body->setPageSize(QSizeF(width, height));
         body->documentLayout()->documentSize();
+        if (const std::vector<int> breaks = BreakBeforeWrappedObjects(*body); !breaks.empty()) {
+            ShiftRichQtMap(map, breaks);
+            body->documentLayout()->documentSize();
+        }
         TPartCut cut;
         if (paragraphs > 0) {
             const TPartGeometry geometry(*body, map);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -337,27 +338,19 @@ public:
             APainter->drawImage(ARect, image);
     }
 
-private:
-    static int& Handlers() {
-        thread_local int count = 0;
-        return count;
-    }
-    static QImage& Scratch() {
-        thread_local QImage image;
-        return image;
-    }
-
     // A picture wider than the paragraph's room on the page, or taller than
     // the page, is shown smaller, whole and in its proportions: what is
     // left beside the page's edge would be cut off, the picture's right
-    // part with it.
+    // part with it. A page without a height (an editor's) limits the width
+    // alone.
     static QSizeF FittedToPage(const QTextDocument& ADoc, int APosition, const QSizeF& ASize) {
         const QSizeF page = ADoc.pageSize();
         if (page.width() <= 0 || ASize.width() <= 0 || ASize.height() <= 0)
             return ASize;
         const QTextBlockFormat block = ADoc.findBlock(APosition).blockFormat();
         const QTextTable* table = TableAt(ADoc, APosition);
-        const qreal column = page.width() - 2 * ADoc.documentMargin();
+        const QTextFrameFormat root = ADoc.rootFrame()->frameFormat();
+        const qreal column = page.width() - root.leftMargin() - root.rightMargin();
         // In a table the picture has its cell's room, not the page's: one
         // fitted to the page would widen its column and push the table
         // past the page's edge.
@@ -371,12 +364,22 @@ private:
         if (room > 0 && ASize.width() > room)
             factor = room / ASize.width();
         if (page.height() > 0) {
-            const qreal height =
-                page.height() - 2 * ADoc.documentMargin() - block.topMargin() - block.bottomMargin() - 1;
+            const qreal height = page.height() - root.topMargin() - root.bottomMargin() - block.topMargin() -
+                                 block.bottomMargin() - 1;
             if (height > 0 && ASize.height() * factor > height)
                 factor = height / ASize.height();
         }
         return factor < 1 ? ASize * factor : ASize;
+    }
+
+private:
+    static int& Handlers() {
+        thread_local int count = 0;
+        return count;
+    }
+    static QImage& Scratch() {
+        thread_local QImage image;
+        return image;
     }
 
     // The innermost table holding the position. Found through the frames:
@@ -457,6 +460,54 @@ TRichPictureHandler* PictureHandlerOf(const QTextDocument& ADocument) {
     return ADocument.findChild<TRichPictureHandler*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+// The pictures of an edited document, kept as image resources (undo, copy
+// and paste take them from there), shown no wider than the text's room: a
+// wider one would be cut at the edge of the editor, its right part seen
+// only by moving the caret past it. The formats keep the pictures' sizes.
+class TFittedImageHandler : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    QSizeF intrinsicSize(QTextDocument* ADoc, int APosInDocument, const QTextFormat& AFormat) override {
+        const QTextImageFormat format = AFormat.toImageFormat();
+        const QImage image = Image(*ADoc, format);
+        QSizeF size = image.size() / std::max<qreal>(1, image.devicePixelRatio());
+        const bool hasWidth = format.hasProperty(QTextFormat::ImageWidth);
+        const bool hasHeight = format.hasProperty(QTextFormat::ImageHeight);
+        // As Qt sizes an image: a side left out keeps the proportions.
+        if (hasWidth && hasHeight)
+            size = QSizeF(format.width(), format.height());
+        else if (hasWidth && size.width() > 0)
+            size = QSizeF(format.width(), size.height() * format.width() / size.width());
+        else if (hasHeight && size.height() > 0)
+            size = QSizeF(size.width() * format.height() / size.height(), format.height());
+        size *= LayoutScale(*ADoc->documentLayout());
+        return TRichPictureHandler::FittedToPage(*ADoc, APosInDocument, size);
+    }
+
+    void drawObject(QPainter* APainter, const QRectF& ARect, QTextDocument* ADoc, int,
+                    const QTextFormat& AFormat) override {
+        const QImage image = Image(*ADoc, AFormat.toImageFormat());
+        if (image.isNull())
+            return;
+        APainter->save();
+        APainter->setRenderHint(QPainter::SmoothPixmapTransform);
+        APainter->drawImage(ARect, image);
+        APainter->restore();
+    }
+
+private:
+    static QImage Image(QTextDocument& ADoc, const QTextImageFormat& AFormat) {
+        const QVariant resource = ADoc.resource(QTextDocument::ImageResource, QUrl(AFormat.name()));
+        QImage image = resource.value<QImage>();
+        if (image.isNull())
+            image = resource.value<QPixmap>().toImage();
+        if (image.isNull())
+            image.loadFromData(resource.toByteArray());
+        return image;
+    }
+};
+
 }  // namespace
 
 void AttachRichPictureHandler(QTextDocument& ADocument) {
@@ -471,9 +522,70 @@ void FitRichPicturesToPage(QTextDocument& ADocument) {
     PictureHandlerOf(ADocument)->SetFitsPage(true);
 }
 
+void FitRichImagesToWidth(QTextDocument& ADocument) {
+    if (ADocument.findChild<TFittedImageHandler*>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    auto* handler = new TFittedImageHandler;
+    handler->setParent(&ADocument);
+    ADocument.documentLayout()->registerHandler(QTextFormat::ImageObject, handler);
+}
+
 void RegisterRichPictureHandler(QTextDocument& ADocument) {
     AttachRichPictureHandler(ADocument);
     ADocument.documentLayout()->registerHandler(QTextFormat::ImageObject, PictureHandlerOf(ADocument));
+}
+
+std::vector<int> BreakBeforeWrappedObjects(QTextDocument& ADocument, int AFrom, int ATo, bool AJoinPreviousEdit) {
+    std::vector<int> breaks;
+    QAbstractTextDocumentLayout* layout = ADocument.documentLayout();
+    const int to = ATo < 0 ? ADocument.characterCount() : ATo;
+    for (QTextBlock block = ADocument.findBlock(std::max(0, AFrom)); block.isValid() && block.position() < to;
+         block = block.next()) {
+        std::vector<int> objects;
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().objectType() == QTextFormat::NoObject)
+                continue;
+            for (int i = 0; i < fragment.length(); ++i)
+                if (fragment.position() + i >= AFrom && fragment.position() + i < to)
+                    objects.push_back(fragment.position() + i - block.position());
+        }
+        if (objects.empty())
+            continue;
+        layout->blockBoundingRect(block);  // lays the block out if it is not yet
+        const QTextLayout* lines = block.layout();
+        if (!lines)
+            continue;
+        const QString text = block.text();
+        for (const int at : objects) {
+            if (at == 0 || text.at(at - 1) == QChar::LineSeparator)
+                continue;
+            const QTextLine line = lines->lineForTextPosition(at);
+            if (line.isValid() && line.lineNumber() > 0 && line.textStart() == at)
+                breaks.push_back(block.position() + at);
+        }
+    }
+    if (breaks.empty())
+        return breaks;
+    QTextCursor cursor(&ADocument);
+    if (AJoinPreviousEdit)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    for (auto it = breaks.rbegin(); it != breaks.rend(); ++it) {
+        cursor.setPosition(*it);
+        // The break takes the look of the text before it, never an object's.
+        QTextCharFormat format = cursor.charFormat();
+        if (format.objectType() != QTextFormat::NoObject)
+            format = cursor.block().charFormat();
+        format.setObjectType(QTextFormat::NoObject);
+        format.clearProperty(QTextFormat::ImageName);
+        format.clearProperty(QTextFormat::ImageWidth);
+        format.clearProperty(QTextFormat::ImageHeight);
+        cursor.insertText(QString(QChar::LineSeparator), format);
+    }
+    cursor.endEditBlock();
+    return breaks;
 }
 
 void DrawRichLines(QPainter& APainter, const QTextDocument& ADocument, const QRectF& AClip) {

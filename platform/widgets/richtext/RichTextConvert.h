@@ -177,6 +177,22 @@ void AttachRichPictureHandler(QTextDocument& ADocument);
 // scaled down in their proportions; the document's page size gives both.
 void FitRichPicturesToPage(QTextDocument& ADocument);
 
+// Pictures of an edited document (image resources) are shown no wider than
+// the text's room, scaled down in their proportions for display alone; the
+// document's text width gives the room. Registers the handler on ADocument's
+// layout.
+void FitRichImagesToWidth(QTextDocument& ADocument);
+
+// Qt lays a line out as tall as a picture or control that did not fit at its
+// end and went on to the next line: the text before it stands as far above
+// its line as the object is tall. A line break put before each such object
+// between AFrom and ATo keeps that line as tall as its own text; ADocument
+// is laid out as far as needed first. With AJoinPreviousEdit the breaks join
+// the last undo step. Answers where the breaks went, ascending, each
+// position as it was before any break went in.
+std::vector<int> BreakBeforeWrappedObjects(QTextDocument& ADocument, int AFrom = 0, int ATo = -1,
+                                           bool AJoinPreviousEdit = false);
+
 // Draws the document's lines (break items). Qt would fill a line's block
 // over the text line of its font, whose height the installed fonts decide;
 // these fill the height the layout gives the block, the line's own width.

@@ -1088,6 +1088,7 @@ TMarksOnlyChange::~TMarksOnlyChange() {
 TRichViewEdit::TRichViewEdit(QWidget* AParent) : QTextEdit(AParent) {
     setAcceptRichText(true);
     RegisterRichControlHandler(*document(), true);
+    FitRichImagesToWidth(*document());
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
         if (!FLoading && document()->property(kMarksOnlyProperty).toInt() == 0)
             Q_EMIT ContentChanged();
@@ -1477,7 +1478,11 @@ void TRichViewEdit::InsertText(const QString& AText, int AStyleNo, const QString
 void TRichViewEdit::InsertPicture(const TRichPicture& APicture) {
     TRichDocument doc;
     doc.AddPicture(APicture, -1);
+    const int start = textCursor().selectionStart();
     InsertDocument(doc);
+    // One that does not fit beside the text before it goes on a line of its
+    // own, as it is shown, in the same undo step.
+    BreakBeforeWrappedObjects(*document(), start, textCursor().position(), true);
 }
 
 void TRichViewEdit::InsertDocument(const TRichDocument& ADocument) {

@@ -25,6 +25,7 @@
 #include "platform/Streams.h"
 #include "platform/widgets/richtext/RichTextConvert.h"
 #include "platform/widgets/richtext/RichView.h"
+#include "support/PictureChecks.h"
 #include "support/RichViewChecks.h"
 
 using namespace zel;
@@ -429,6 +430,91 @@ TEST_F(RichEditTest, CopyAndPasteKeepTheItems) {
     other.paste();
     EXPECT_TRUE(asked);
     EXPECT_EQ(other.GetDocument().ItemCount(), withPicture.ItemCount());
+}
+
+// A picture put in at the end of a line of text where it does not fit goes
+// on a line of its own, and the text keeps the height of its own line: Qt
+// would give that line the picture's height and stand the text far above
+// it. The picture comes after a line break of the document, in the same
+// undo step; one that fits stays beside the text.
+TEST_F(RichEditTest, APictureThatGoesOnToTheNextLineLeavesTheTextItsOwnLine) {
+    const QString question = QStringLiteral("Which room of the plan is the server room?");
+    struct TCase {
+        const char* Name;
+        QString Text;
+        QSize Picture;
+        bool OwnLine;
+    };
+    const std::vector<TCase> cases = {
+        {"after a long line", question, QSize(200, 240), true},
+        {"wider than the editor", question, QSize(900, 240), true},
+        {"beside a short text", QStringLiteral("Plan:"), QSize(120, 240), false},
+    };
+    const QColor red(255, 0, 0);
+    // Tall enough that nothing scrolls.
+    edit->resize(400, 700);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        edit->Clear();
+        edit->InsertText(c.Text, 0);
+        edit->InsertPicture(TRichPicture::FromImage(MakeTestImage(c.Picture.width(), c.Picture.height(), red)));
+        QApplication::processEvents();
+        const QTextLayout* lines = edit->document()->firstBlock().layout();
+        ASSERT_EQ(lines->lineCount(), c.OwnLine ? 2 : 1);
+        const qreal textLine = QFontMetricsF(edit->document()->defaultFont()).height();
+        const QImage drawn = edit->viewport()->grab().toImage();
+        const QRect picture = ColorBox(drawn, red);
+        ASSERT_FALSE(picture.isEmpty());
+        if (c.OwnLine) {
+            EXPECT_LT(lines->lineAt(0).height(), 2 * textLine);
+            // The picture starts right under the text, not a picture's
+            // height below it.
+            EXPECT_LT(picture.top(), 3 * textLine);
+        }
+        const TRichDocument document = edit->GetDocument();
+        ASSERT_EQ(document.ItemCount(), 2);
+        EXPECT_EQ(document.Item(0).Text, c.Text);
+        EXPECT_EQ(document.Item(1).Kind, rikPicture);
+        EXPECT_EQ(document.Item(1).Start == risNewLine, c.OwnLine);
+        // One undo takes the picture and its break.
+        edit->undo();
+        EXPECT_EQ(edit->GetDocument().PlainText(), c.Text);
+    }
+}
+
+// A picture wider than the editor is shown whole, scaled down to the
+// editor's width, and nothing scrolls sideways; the document keeps the
+// picture's bytes and size.
+TEST_F(RichEditTest, APictureWiderThanTheEditorIsShownWholeAtItsWidth) {
+    QImage wide(900, 120, QImage::Format_RGB32);
+    wide.fill(QColor(0, 0, 128));
+    for (int y = 0; y < wide.height(); ++y)
+        for (int x = 880; x < 900; ++x)
+            wide.setPixelColor(x, y, QColor(255, 0, 255));
+    const TRichPicture picture = TRichPicture::FromImage(wide);
+    edit->InsertPicture(picture);
+    QApplication::processEvents();
+    const QImage drawn = edit->viewport()->grab().toImage();
+    const QRect navy = ColorBox(drawn, QColor(0, 0, 128));
+    const QRect magenta = ColorBox(drawn, QColor(255, 0, 255));
+    ASSERT_FALSE(magenta.isEmpty()) << "the picture's right part is not shown";
+    EXPECT_GT(magenta.right(), drawn.width() - 40);
+    // In its proportions: 900 by 120 drawn about 390 wide, about 52 high.
+    EXPECT_NEAR(navy.height(), 120.0 * (magenta.right() - navy.left() + 1) / 900, 4);
+    EXPECT_EQ(edit->horizontalScrollBar()->maximum(), 0);
+    edit->MoveCaretToEnd();
+    QApplication::processEvents();
+    EXPECT_EQ(edit->horizontalScrollBar()->value(), 0);
+
+    const TRichDocument document = edit->GetDocument();
+    ASSERT_EQ(document.ItemCount(), 1);
+    EXPECT_EQ(document.Item(0).Picture->Data, picture.Data);
+    EXPECT_EQ(document.Item(0).Picture->DisplaySize(), QSize(900, 120));
+
+    // Wide enough again: the picture at its own size.
+    edit->resize(1000, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(ColorBox(edit->viewport()->grab().toImage(), QColor(0, 0, 128)).height(), 120);
 }
 
 namespace {
