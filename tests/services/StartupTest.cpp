@@ -126,7 +126,8 @@ TEST(Startup, DatabaseThatCannotBeOpenedIsReportedOnceAndTheProgramGoesOn) {
                 [&] {
                     ASSERT_EQ(AnsweredBoxes().Requests.size(), 1u) << name;
                     const TMessageBoxRequest& box = AnsweredBoxes().Requests[0];
-                    EXPECT_EQ(box.Caption, L("SQLite Exception")) << name;
+                    // The text is the program's, so is the caption.
+                    EXPECT_EQ(box.Caption, kind == TProgramKind::pkPlayer ? L("ZEL Player") : L("ZEL Designer")) << name;
                     EXPECT_TRUE(box.Text.startsWith(L("The program's database could not be opened:\r\n") + file +
                                                     L("\r\n")))
                         << name << ": " << box.Text.toStdString();
