@@ -2063,10 +2063,25 @@ void TZELDesignerMainForm::closeEvent(QCloseEvent* AEvent) {
         AEvent->ignore();
         return;
     }
-    SaveSettings();
-    SaveDesignerWindowBounds(this);
-    if (TLocalizationStore* store = GlobalLocalizationStore())
-        store->SaveSettings();
+    // A settings file that takes no writes (a read-only folder, a full
+    // disk) is said once; the window closes all the same, and a restart
+    // asked for still happens.
+    std::exception_ptr failed;
+    const auto store = [&failed](const std::function<void()>& AWrite) {
+        try {
+            AWrite();
+        } catch (...) {
+            if (!failed)
+                failed = std::current_exception();
+        }
+    };
+    store([this] { SaveSettings(); });
+    store([this] { SaveDesignerWindowBounds(this); });
+    store([] {
+        if (TLocalizationStore* language = GlobalLocalizationStore())
+            language->SaveSettings();
+    });
+    ShowCommandError(this, failed);
     AEvent->accept();
     // Handoff starts only after the settings, the list and the language
     // are stored.

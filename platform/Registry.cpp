@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
 #include "platform/Streams.h"
+#include "platform/Texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -292,8 +293,8 @@ void TRegistry::WriteValue(const QString& AName, const QVariant& AValue) {
     FSettings->setValue(ValueKey(stored), AValue);
     Sync();
     if (SyncFailed())
-        throw ERegistryException(
-            QStringLiteral("Cannot write the setting \"%1\" to %2").arg(AName, FSettings->fileName()));
+        throw ERegistryException(LocalizedText(QStringLiteral("SETTINGS_WRITE_ERROR"))
+                                     .replace(QStringLiteral("%s"), QDir::toNativeSeparators(FSettings->fileName())));
 }
 
 QString TRegistry::ReadString(const QString& AName) const {

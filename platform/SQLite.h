@@ -29,6 +29,8 @@ public:
     // Another connection held the file locked past the busy timeout: the
     // file is fine, only in use (SQLITE_BUSY, SQLITE_LOCKED).
     bool DatabaseIsBusy() const noexcept { return FErrorCode == 5 || FErrorCode == 6; }
+    // The disk had no room for what was written (SQLITE_FULL).
+    bool DiskIsFull() const noexcept { return FErrorCode == 13; }
 
 private:
     int FErrorCode;

@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDate>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -856,9 +857,24 @@ void THistoryForm::OpenStoredExam(TStoredExamMode AMode) {
             ShowError(this, Key("UNABLE_TO_VIEW_ANSWERS"));
         return;
     }
-    // A damaged record raises here; the command guard shows the message.
-    QString fileName = ReadStreamString(*stream);
-    const qint64 afterName = stream->Position();
+    // The record starts with its exam file's full path and checksum; a
+    // record that does not (damaged in the database) has no file to look
+    // for, and its answers cannot be shown.
+    QString fileName;
+    qint64 afterName = 0;
+    try {
+        fileName = ReadStreamString(*stream);
+        afterName = stream->Position();
+        ReadStreamInteger(*stream);
+    } catch (const EZELException&) {
+        fileName.clear();
+    }
+    const bool named = QDir::isAbsolutePath(fileName) &&
+                       std::none_of(fileName.cbegin(), fileName.cend(), [](QChar AChar) { return AChar < u' '; });
+    if (!named) {
+        ShowError(this, Key("HISTORY_ANSWERS_DAMAGED"));
+        return;
+    }
     for (;;) {
         if (QFileInfo(fileName).isFile()) {
             stream->SetPosition(afterName);

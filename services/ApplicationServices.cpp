@@ -66,8 +66,8 @@ void TApplicationServices::Start() {
     SetFileFormatWarningHandler([](const QString& AText) { ShowWarning(QApplication::activeWindow(), AText); });
     TSQLiteDatabase::SetWaitNotifier(ShowDatabaseWait);
     PrepareDataFolders();
-    QString databaseError;
-    bool databaseBusy = false;
+    FRegistryManager = std::make_unique<TRegistryManager>();
+    AppRegistryManager = FRegistryManager.get();
     try {
         FDatabase = OpenSharedDatabase();
         // A file that is no database opens without complaint; the first
@@ -83,24 +83,7 @@ void TApplicationServices::Start() {
                          [this] { RunCommand(nullptr, [this] { FDatabase->SetDurableCommits(true); }); });
         }
     } catch (const EZELException& E) {
-        databaseError = E.Message();
-        const auto* sqlite = dynamic_cast<const ESQLiteException*>(&E);
-        databaseBusy = sqlite && sqlite->DatabaseIsBusy();
-        FDatabase.reset();
-    }
-    FRegistryManager = std::make_unique<TRegistryManager>();
-    AppRegistryManager = FRegistryManager.get();
-    if (!FDatabase) {
-        // The program goes on without what the database keeps; the standard
-        // languages still give the message its text.
-        CreateStore(false);
-        FStore->SetSaveSettingsOnDestroy(false);
-        FStartupBusy = databaseBusy;
-        // A file another program holds is not damaged: no advice to move it.
-        FStartupError =
-            databaseBusy
-                ? FormatText(FStore->GetString(QStringLiteral("DATABASE_BUSY_OPEN_ERROR")), {DatabaseFileName})
-                : FormatText(FStore->GetString(QStringLiteral("DATABASE_OPEN_ERROR")), {DatabaseFileName, databaseError});
+        GoOnWithoutDatabase(E);
         return;
     }
     SharedDatabase = FDatabase.get();
@@ -109,11 +92,36 @@ void TApplicationServices::Start() {
     try {
         CreateStore(true);
     } catch (const ESQLiteException& E) {
-        // The custom languages are out of reach (the database is locked or
-        // damaged): say so and go on with the built-in ones.
-        CreateStore(false);
-        ShowDatabaseException(nullptr, E);
+        if (E.DatabaseIsBusy()) {
+            // The custom languages are out of reach for now: say so and go
+            // on with the built-in ones.
+            CreateStore(false);
+            ShowDatabaseException(nullptr, E);
+            return;
+        }
+        // The file opened but takes none of the tables a start makes (the
+        // disk is full, or the file is damaged past its first page): every
+        // store would fail in its turn, so the program goes on without it,
+        // as without a file that does not open.
+        RemoveProxySettingsForRequests();
+        SharedDatabase = nullptr;
+        GoOnWithoutDatabase(E);
     }
+}
+
+void TApplicationServices::GoOnWithoutDatabase(const EZELException& AError) {
+    FFreshDatabase.reset();
+    FDatabase.reset();
+    const auto* sqlite = dynamic_cast<const ESQLiteException*>(&AError);
+    // The standard languages still give the message its text.
+    CreateStore(false);
+    FStore->SetSaveSettingsOnDestroy(false);
+    // A file another program holds is not damaged, nor one on a full disk:
+    // no advice to move it.
+    const QString key = sqlite && sqlite->DatabaseIsBusy() ? QStringLiteral("DATABASE_BUSY_OPEN_ERROR")
+                        : sqlite && sqlite->DiskIsFull() ? QStringLiteral("DATABASE_DISK_FULL_ERROR")
+                                                         : QStringLiteral("DATABASE_OPEN_ERROR");
+    FStartupError = FormatText(FStore->GetString(key), {DatabaseFileName, AError.Message()});
 }
 
 bool SharedDatabaseAvailable(QWidget* AOwner) {

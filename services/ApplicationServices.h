@@ -18,9 +18,9 @@ class TRegistryManager;
 class TSQLiteDatabase;
 
 // What each program sets up before its first form and takes down after its
-// last, in this order: the data folder, the shared database, the registry
-// manager, the program's localization store (which the lower layers' texts
-// then go through). It owns all three; the globals (SharedDatabase,
+// last, in this order: the data folder, the registry manager (ready
+// before anything can fail), the shared database, the program's
+// localization store (which the lower layers' texts then go through). It owns all three; the globals (SharedDatabase,
 // AppRegistryManager, DesignerLocalization or ManagerLocalization, the
 // global store) point at them while it lives. Taking it down saves the
 // language choice with the program's settings key, then frees the store,
@@ -38,9 +38,6 @@ public:
     // Localized text of the start-up failure (the database's path, why, and
     // what to do), empty when there was none.
     const QString& StartupError() const { return FStartupError; }
-    // The database was there but another program held it: the start-up
-    // error is the program's own word, not the library's.
-    bool StartupErrorIsBusy() const { return FStartupBusy; }
     TLocalizationStore* Store() const { return FStore.get(); }
     // Null when the database could not be opened.
     TSQLiteDatabase* Database() const { return FDatabase.get(); }
@@ -52,6 +49,9 @@ private:
     // The program's key and the language, in one write of the settings file.
     void SaveSettings();
     void CreateStore(bool AWithDatabase);
+    // The program runs without the database AError kept from it; the
+    // start-up error says why.
+    void GoOnWithoutDatabase(const EZELException& AError);
 
     std::unique_ptr<TSQLiteDatabase> FDatabase;
     // Lives while a new database file commits without waiting on the disk.
@@ -59,7 +59,6 @@ private:
     std::unique_ptr<TRegistryManager> FRegistryManager;
     std::unique_ptr<TLocalizationStore> FStore;
     QString FStartupError;
-    bool FStartupBusy = false;
 };
 
 // True when the shared database is open. Otherwise a command that needs it

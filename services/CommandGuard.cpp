@@ -52,11 +52,10 @@ bool RunCommand(QWidget* AOwner, const std::function<void()>& ACommand) {
 int RunProgramMain(TProgramKind AKind, const std::function<int(TApplicationServices&)>& AMain) {
     try {
         TApplicationServices services(AKind);
-        // Without its database the program still runs; it says so once.
-        if (services.StartupErrorIsBusy())
+        // Without its database the program still runs; it says so once, in
+        // its own words and under its own name.
+        if (!services.Ready())
             ShowErrorForHandle(nullptr, services.StartupError());
-        else if (!services.Ready())
-            ShowErrorForHandleCaption(nullptr, SQLiteExceptionCaption(), services.StartupError());
         return AMain(services);
     } catch (...) {
         ShowCommandError(nullptr, std::current_exception());

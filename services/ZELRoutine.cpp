@@ -455,8 +455,11 @@ void LoadWindowBounds(QWidget* AForm, const QString& APrefix) {
     const int left = registry.ReadInteger(APrefix + QStringLiteral("_startup_x"), pos.x());
     const int width = registry.ReadInteger(APrefix + QStringLiteral("_startup_width"), size.width());
     const int height = registry.ReadInteger(APrefix + QStringLiteral("_startup_height"), size.height());
-    const QRect bounds = KeepWindowBoundsOnScreen(QPoint(left, top), QSize(width, height), AvailableScreenAreas(),
-                                                  PrimaryScreenArea(), FrameOf(AForm));
+    // Placed at the size it will have: a stored size below the window's
+    // least grows to it, and so would run off the screen's edge.
+    const QSize stored = QSize(width, height).expandedTo(AForm->minimumSize());
+    const QRect bounds =
+        KeepWindowBoundsOnScreen(QPoint(left, top), stored, AvailableScreenAreas(), PrimaryScreenArea(), FrameOf(AForm));
     AForm->move(bounds.topLeft());
     AForm->resize(bounds.size());
     const QWindow* handle = AForm->windowHandle();

@@ -155,7 +155,8 @@ TEST_F(MainFormTest, TheStatusProgressBarMeasuresAsAPlainOne) {
 // The property name shows in bold, though the label is made bold only
 // with its first name; it keeps the panel's font otherwise, before and after.
 // Stored bounds the screen cannot hold (32767 wide and high, far off it,
-// or as large as it with the frame still to come): the designer opens with
+// as large as it with the frame still to come, or too narrow for the
+// window far to the right): the designer opens with
 // its whole frame, title bar included, on the screen and its status bar
 // above the screen's bottom edge. Bounds that fit stay as stored.
 TEST_F(MainFormTest, StoredBoundsOpenTheWholeFrameOnTheScreen) {
@@ -185,6 +186,9 @@ TEST_F(MainFormTest, StoredBoundsOpenTheWholeFrameOnTheScreen) {
         {"32767 wide and high", desktop.left() + 40, desktop.top() + 30, 32767, 32767},
         {"off the right and bottom edges", desktop.right() + 2000, desktop.bottom() + 500, 900, 600},
         {"as large as the screen", desktop.left(), desktop.top(), desktop.width(), desktop.height()},
+        // The window cannot be narrower than its least width, which is
+        // what must fit.
+        {"far right and no width", 99999, desktop.top() + 30, 0, 500},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -200,6 +204,19 @@ TEST_F(MainFormTest, StoredBoundsOpenTheWholeFrameOnTheScreen) {
         ASSERT_NE(bar, nullptr);
         EXPECT_TRUE(bar->isVisible());
         EXPECT_TRUE(desktop.contains(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())));
+    }
+    // Where the window system draws no frame, nothing moves the window
+    // after it is placed: the place itself keeps it whole on the screen,
+    // at its least width for a stored width of 0.
+    store(99999, desktop.top() + 30, 0, 500);
+    {
+        TZELDesignerMainForm window(nullptr);
+        window.resize(1000, 700);
+        LoadDesignerWindowBounds(&window);
+        const QRect placed = window.geometry();
+        EXPECT_TRUE(desktop.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                                              << placed.height();
+        EXPECT_EQ(placed.width(), window.minimumWidth());
     }
     store(desktop.left() + 40, desktop.top() + 30, 700, 500);
     {

@@ -20,12 +20,17 @@
 #include "views/controls/RectButtons.h"
 #include "views/controls/ZELExamGrids.h"
 #include "views/controls/ZELHistoryList.h"
+#include "services/CommandGuard.h"
+#include "services/base/TextFormat.h"
+#include "support/PrivateMounts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
@@ -857,3 +862,113 @@ TEST_F(HeldDatabase, TheOptionsDialogSaysInTheProgramsOwnWordsWhatToDo) {
         EXPECT_EQ(box.Text, busy) << BoxesText(boxes).toStdString();
     }
 }
+
+// ---- a start without room for the database ----
+
+namespace zel {
+namespace {
+
+// Set in the child: the data folder on a small file system with no room
+// left.
+constexpr char kFullDataVariable[] = "ZEL_TEST_FULL_DATA_DIR";
+
+// The player started as main() starts it and looked at for a while (long
+// enough for a box that comes back to come back): what boxes it showed,
+// whether its window stood, and the tables its database holds then.
+struct TPlayerStart {
+    QList<TMessageBoxRequest> Boxes;
+    bool WindowShown = false;
+    bool Ready = false;
+    QStringList Tables;
+};
+
+TPlayerStart StartPlayerAndLook() {
+    TPlayerStart start;
+    SetMessageBoxAnswerer([&](const TMessageBoxRequest& ARequest) {
+        start.Boxes << ARequest;
+        return IDOK;
+    });
+    RunProgramMain(TProgramKind::pkPlayer, [&](TApplicationServices& AServices) {
+        start.Ready = AServices.Ready();
+        player::TPlayerProgram program(AServices.Database(), {});
+        player::TZELManagerMainForm& window = program.MainForm();
+        window.Localize();
+        window.show();
+        QTest::qWait(1500);
+        start.WindowShown = window.isVisible();
+        if (TSQLiteDatabase* database = AServices.Database()) {
+            TSQLiteTable tables = database->GetTable(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+            for (tables.MoveFirst(); !tables.Eof(); tables.Next())
+                start.Tables << tables.FieldAsString(0);
+        }
+        window.close();
+        QCoreApplication::processEvents();
+        return 0;
+    });
+    SetMessageBoxAnswerer({});
+    return start;
+}
+
+// One box, the program's own, then the main window on the list.
+void ExpectOneBoxAndTheWindow(const TPlayerStart& AStart, const QString& AText) {
+    EXPECT_FALSE(AStart.Ready);
+    ASSERT_EQ(AStart.Boxes.size(), 1) << BoxesText(AStart.Boxes).toStdString();
+    EXPECT_EQ(AStart.Boxes[0].Caption, QStringLiteral("ZEL Player"));
+    EXPECT_EQ(AStart.Boxes[0].Text, AText);
+    EXPECT_TRUE(AStart.WindowShown);
+}
+
+TEST(FullDiskChild, PlayerStartsOnAFullDiskThenWithRoom) {
+    const QString data = qEnvironmentVariable(kFullDataVariable);
+    if (data.isEmpty())
+        GTEST_SKIP() << "runs from StartWithoutTheDatabase.AFullDiskIsSaidOnceAndTheWindowShows";
+    qputenv("ZEL_DATA_DIR", QFile::encodeName(data));
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(test::FillFileSystem(data));
+    player::TZELManagerMainForm::SetBundledSamplePath(player::test::BuiltSampleExam());
+    const QString file = data + QStringLiteral("/ZEL Rida Zizerediz/zelridezedid.db");
+
+    ExpectOneBoxAndTheWindow(StartPlayerAndLook(),
+                             FormatText(test::English("DATABASE_DISK_FULL_ERROR"), {file}));
+
+    // With room again, the next start makes the database whole, whatever
+    // the full disk left of it.
+    ASSERT_TRUE(QFile::remove(QDir(data).filePath(QStringLiteral("filler"))));
+    const TPlayerStart again = StartPlayerAndLook();
+    EXPECT_TRUE(again.Ready);
+    EXPECT_TRUE(again.Boxes.isEmpty()) << BoxesText(again.Boxes).toStdString();
+    EXPECT_TRUE(again.WindowShown);
+    for (const char* table : {"exam_list", "history_items", "exam_sessions", "incorrect_questions", "manager_options"})
+        EXPECT_TRUE(again.Tables.contains(QLatin1String(table))) << table << ": " << again.Tables.join(u' ').toStdString();
+    player::TZELManagerMainForm::SetBundledSamplePath(QString());
+}
+
+// The player's first start finds no room for its database (a small file
+// system, full), or finds it held by another program: either way it says
+// so once in its own words, with the file and what to do, and shows its
+// window without the database; with room, the next start creates it.
+TEST(StartWithoutTheDatabase, AFullDiskIsSaidOnceAndTheWindowShows) {
+    test::ExpectChildPassesOnASmallFileSystem(QStringLiteral("FullDiskChild.PlayerStartsOnAFullDiskThenWithRoom"),
+                                              kFullDataVariable);
+}
+
+TEST(StartWithoutTheDatabase, ADatabaseHeldByAnotherProgramIsSaidOnceAndTheWindowShows) {
+    QTemporaryDir folder(test::RunTempDir() + QStringLiteral("/held-start-XXXXXX"));
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray oldData = qgetenv("ZEL_DATA_DIR");
+    qputenv("ZEL_DATA_DIR", QFile::encodeName(folder.filePath(QStringLiteral("data"))));
+    const QString file = folder.filePath(QStringLiteral("data/ZEL Rida Zizerediz/zelridezedid.db"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    {
+        TSQLiteDatabase other(file);
+        other.ExecSQL(QStringLiteral("CREATE TABLE held (id INTEGER)"));
+        other.ExecSQL(QStringLiteral("BEGIN EXCLUSIVE"));
+        ExpectOneBoxAndTheWindow(StartPlayerAndLook(),
+                                 FormatText(test::English("DATABASE_BUSY_OPEN_ERROR"), {file}));
+        other.ExecSQL(QStringLiteral("COMMIT"));
+    }
+    qputenv("ZEL_DATA_DIR", oldData);
+}
+
+}  // namespace
+}  // namespace zel

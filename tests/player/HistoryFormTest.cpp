@@ -415,15 +415,35 @@ TEST_F(HistoryFormTest, ARecordWithoutASessionRecordCannotBeReviewed) {
     EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Unable to view answers.")});
 }
 
+// Answers on a record whose stored exam data are damaged: the box says the
+// record's answers are damaged, asks for no file, opens nothing, and the
+// record stays listed.
 TEST_F(HistoryFormTest, ADamagedSessionRecordShowsAnErrorAndOpensNothing) {
-    FDatabase->ExecSQL(QStringLiteral("UPDATE history_items SET full_exam_info = ? WHERE candidate_name = 'Ann \"Al\" Lee'"),
-                       {QByteArray("\x7f\xff\xff\x7f", 4)});
-    THistoryForm& form = OpenForm();
-    ClickRow(form.HistoryListView(), 2);
-    form.acAnswers->trigger();
-    EXPECT_TRUE(Calls.isEmpty());
-    EXPECT_EQ(ViewBoxes().Requests.size(), 1u);
-    EXPECT_TRUE(form.isVisible());
+    const QString damaged = QStringLiteral(
+        "The stored answers of this history record are damaged and cannot be shown. The record itself is kept.");
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"cut short", QByteArray("\x7f\xff\xff\x7f", 4)},
+        {"no file name", QByteArray("\xf3\x9a\x11\xc8\x05\x77\x19\xe0\x42\x8b", 10)},
+        {"garbage for a name", QByteArray("\x04\x00\x00\x00\x9c\x1d\x03\x7e\x55\x61\x2a\x00", 12)},
+        {"name without its checksum", QByteArray("\x0d\x00\x00\x00\xff\xff/x/exam.zel", 17)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FDatabase->ExecSQL(
+            QStringLiteral("UPDATE history_items SET full_exam_info = ? WHERE candidate_name = 'Ann \"Al\" Lee'"),
+            {c.Bytes});
+        THistoryForm& form = OpenForm();
+        ClickRow(form.HistoryListView(), 2);
+        ViewBoxes().Requests.clear();
+        QTest::mouseClick(form.findChild<QWidget*>(QStringLiteral("AnswersZELLabel")), Qt::LeftButton);
+        EXPECT_TRUE(Calls.isEmpty());
+        EXPECT_EQ(BoxTexts(), QStringList{damaged});
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.HistoryListView()->ItemCount(), 3);
+    }
 }
 
 TEST_F(HistoryFormTest, ResumeHandsTheSavedSessionToTheExamWindow) {

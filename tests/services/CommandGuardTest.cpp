@@ -196,5 +196,5 @@ TEST(CommandGuard, ProgramMainEndsWithABoxInsteadOfAborting) {
               0);
     EXPECT_TRUE(ran);
     ASSERT_EQ(AnsweredBoxes().Requests.size(), 1u);
-    EXPECT_EQ(AnsweredBoxes().Requests[0].Caption, L("SQLite Exception"));
+    EXPECT_EQ(AnsweredBoxes().Requests[0].Caption, L("ZEL Player")) << "the program's own words, under its name";
 }

@@ -98,15 +98,28 @@ TEST(Startup, FirstStartOnAnEmptyDataFolder) {
 // do, then the program runs without the database; a command that needs it
 // says so clearly instead of failing with the database's own text.
 TEST(Startup, DatabaseThatCannotBeOpenedIsReportedOnceAndTheProgramGoesOn) {
-    enum class TDamage { FolderInItsPlace, NotADatabase };
-    for (const TDamage damage : {TDamage::FolderInItsPlace, TDamage::NotADatabase}) {
+    enum class TDamage { FolderInItsPlace, NotADatabase, Truncated };
+    for (const TDamage damage : {TDamage::FolderInItsPlace, TDamage::NotADatabase, TDamage::Truncated}) {
         for (const TProgramKind kind : {TProgramKind::pkPlayer, TProgramKind::pkDesigner}) {
-            const std::string name = std::string(damage == TDamage::FolderInItsPlace ? "folder" : "garbage") +
+            const std::string name = std::string(damage == TDamage::FolderInItsPlace ? "folder"
+                                                 : damage == TDamage::NotADatabase  ? "garbage"
+                                                                                     : "truncated") +
                                      (kind == TProgramKind::pkPlayer ? " / player" : " / designer");
             zel::test::TFreshFolders folders;
             const QString file = folders.DataDir() + L("/ZEL Rida Zizerediz/zelridezedid.db");
             if (damage == TDamage::FolderInItsPlace) {
                 QDir().mkpath(file);
+            } else if (damage == TDamage::Truncated) {
+                // A database a start made whole, then cut after its first
+                // page: the list of tables is there, the tables are not.
+                { TApplicationServices whole(kind); }
+                {
+                    TSQLiteDatabase database(file);
+                    database.ExecSQL(L("CREATE TABLE filler (data BLOB)"));
+                    for (int i = 0; i < 8; ++i)
+                        database.ExecSQL(L("INSERT INTO filler VALUES (?)"), {QByteArray(4096, 'f')});
+                }
+                ASSERT_TRUE(QFile::resize(file, 4096)) << name;
             } else {
                 QDir().mkpath(QFileInfo(file).path());
                 QFile garbage(file);
@@ -126,7 +139,8 @@ TEST(Startup, DatabaseThatCannotBeOpenedIsReportedOnceAndTheProgramGoesOn) {
                 [&] {
                     ASSERT_EQ(AnsweredBoxes().Requests.size(), 1u) << name;
                     const TMessageBoxRequest& box = AnsweredBoxes().Requests[0];
-                    EXPECT_EQ(box.Caption, L("SQLite Exception")) << name;
+                    // The text is the program's, so is the caption.
+                    EXPECT_EQ(box.Caption, kind == TProgramKind::pkPlayer ? L("ZEL Player") : L("ZEL Designer")) << name;
                     EXPECT_TRUE(box.Text.startsWith(L("The program's database could not be opened:\r\n") + file +
                                                     L("\r\n")))
                         << name << ": " << box.Text.toStdString();
@@ -148,7 +162,7 @@ TEST(Startup, DatabaseThatCannotBeOpenedIsReportedOnceAndTheProgramGoesOn) {
             EXPECT_EQ(ran, 1) << name;
             EXPECT_EQ(result, 7) << name;
             // Nothing of the file was touched.
-            if (damage == TDamage::NotADatabase) {
+            if (damage != TDamage::FolderInItsPlace) {
                 EXPECT_EQ(QFileInfo(file).size(), 4096) << name;
             }
         }
