@@ -13,6 +13,7 @@
 #include "platform/Texts.h"
 #include "platform/ZELException.h"
 #include "player/ScoreReportFrameUnit.h"
+#include "services/base/MessageBoxes.h"
 #include "views/print/QuestionPrint.h"
 
 namespace zel {
@@ -29,6 +30,7 @@ bool TExamForm::SetupPrinter(QPrinter& APrinter) {
 bool ChooseReportPrinter(QWidget* AParent, QPrinter& APrinter) {
     if (!QPrinterInfo::availablePrinters().isEmpty()) {
         QPrintDialog dialog(&APrinter, AParent);
+        PlaceDialogOnOwnerWhenShown(&dialog);
         return dialog.exec() == QDialog::Accepted;
     }
     // No printer set up: the document goes to a PDF file, proposed under the
@@ -38,6 +40,7 @@ bool ChooseReportPrinter(QWidget* AParent, QPrinter& APrinter) {
         folder = QDir::homePath();
     QFileDialog dialog(AParent);
     dialog.setObjectName(QStringLiteral("PrintToFileDialog"));
+    PlaceDialogOnOwnerWhenShown(&dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));

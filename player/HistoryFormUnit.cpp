@@ -12,6 +12,7 @@
 #include "player/ScoreReportFrameUnit.h"
 #include "player/ScoreReportViewerFormUnit.h"
 #include "services/CommandGuard.h"
+#include "services/ZELRoutine.h"
 #include "services/base/MessageBoxes.h"
 #include "services/base/TextFormat.h"
 #include "session/ExamSessionsContainer.h"
@@ -562,6 +563,10 @@ void THistoryForm::showEvent(QShowEvent* AEvent) {
         FExamSessionsListView->Sort();
         RestoreSortState();
     }
+    // The window manager may leave the toolkit believing a corner of the
+    // screen; the print dialog and the boxes placed over this window would
+    // open there.
+    KeepPlacedPosition(this);
     Activate();
 }
 

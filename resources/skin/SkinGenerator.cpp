@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -20,6 +21,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -319,16 +321,35 @@ QImage CheckMark() {
 }
 
 // The result badges of the review list: a rounded plate with a mark and the
-// word in the picture's language.
-QImage ResultBadge(bool ACorrect, const QString& AWord) {
-    QImage image = Blank(59, 15);
+// word in the picture's language. The plate is as wide as the longer word of
+// its language needs in the font it is drawn in (whatever face stands in for
+// it here), so that both badges of a language are equally wide and neither
+// word runs into the mark or under the frame.
+QImage ResultBadge(bool ACorrect, const QString& AWord, const QString& APairWord) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(9);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // The word's whole extent from its pen position: its advance or its ink,
+    // whichever reaches further, and ink left of the pen too.
+    auto extent = [&](const QString& AText) {
+        const QRect ink = metrics.boundingRect(AText);
+        return std::max(metrics.horizontalAdvance(AText), ink.right() + 1) - std::min(0, ink.left());
+    };
+    // The mark takes columns 3 to 11; the word starts after two clear
+    // columns and ends three clear columns before the frame's last one.
+    constexpr int kTextLeft = 14;
+    constexpr int kTextRight = 4;
+    const int room = std::max(extent(AWord), extent(APairWord));
+    const int width = kTextLeft + room + kTextRight;
+    QImage image = Blank(width, 15);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor fill = ACorrect ? QColor(0xDF, 0xF5, 0xDC) : QColor(0xFB, 0xE0, 0xDF);
     const QColor ink = ACorrect ? QColor(0x1E, 0x7D, 0x32) : QColor(0xC6, 0x28, 0x28);
     painter.setPen(ink);
     painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(0.5, 0.5, 58, 14), 4, 4);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, width - 1, 14), 4, 4);
     painter.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap));
     if (ACorrect) {
         painter.drawPolyline(QPolygonF({QPointF(4, 7.5), QPointF(6.5, 10), QPointF(11, 4.5)}));
@@ -336,12 +357,11 @@ QImage ResultBadge(bool ACorrect, const QString& AWord) {
         painter.drawLine(QPointF(4.5, 4.5), QPointF(10, 10));
         painter.drawLine(QPointF(10, 4.5), QPointF(4.5, 10));
     }
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(9);
-    font.setBold(true);
     painter.setFont(font);
     painter.setPen(ink);
-    painter.drawText(QRect(13, 0, 45, 15), Qt::AlignCenter, AWord);
+    // The shorter word stands in the middle of the room.
+    const int left = kTextLeft + (room - extent(AWord)) / 2 - std::min(0, metrics.boundingRect(AWord).left());
+    painter.drawText(QRect(left, 0, width - left, 15), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, AWord);
     return image;
 }
 
@@ -426,10 +446,10 @@ const std::map<QString, std::function<QImage()>>& Pictures() {
         {"EXAM_ICO", [] { return ExamIcon(QColor(0x5A, 0x78, 0x96), QColor(0x9C, 0xB4, 0xCC)); }},
         {"EXAM_ICO_SEL", [] { return ExamIcon(QColor(0xC0, 0x72, 0x1E), QColor(0xE8, 0xA8, 0x5C)); }},
         {"CHECK_ICO", CheckMark},
-        {"CORRECT_ICO", [] { return ResultBadge(true, QStringLiteral("Correct")); }},
-        {"INCORRECT_ICO", [] { return ResultBadge(false, QStringLiteral("Incorrect")); }},
-        {"CORRECT_RU_ICO", [] { return ResultBadge(true, QStringLiteral("Верно")); }},
-        {"INCORRECT_RU_ICO", [] { return ResultBadge(false, QStringLiteral("Неверно")); }},
+        {"CORRECT_ICO", [] { return ResultBadge(true, QStringLiteral("Correct"), QStringLiteral("Incorrect")); }},
+        {"INCORRECT_ICO", [] { return ResultBadge(false, QStringLiteral("Incorrect"), QStringLiteral("Correct")); }},
+        {"CORRECT_RU_ICO", [] { return ResultBadge(true, QStringLiteral("Верно"), QStringLiteral("Неверно")); }},
+        {"INCORRECT_RU_ICO", [] { return ResultBadge(false, QStringLiteral("Неверно"), QStringLiteral("Верно")); }},
         {"CHART_BACK", ChartTrack},
         {"CHART_BLUE", [] { return ChartBar(Rgb(0x5B9BD5), Rgb(0x2E75B6)); }},
         {"CHART_RED", [] { return ChartBar(Rgb(0xE8706A), Rgb(0xD0342C)); }},

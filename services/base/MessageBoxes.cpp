@@ -177,6 +177,32 @@ void PlaceBoxOnOwnerScreen(QWidget* ABox, QWidget* AOwner) {
     ABox->move(left, top);
 }
 
+namespace {
+
+// Moves its dialog while the show is under way, before the dialog centres
+// itself: a dialog that was moved keeps the place.
+class TOwnerPlacer : public QObject {
+public:
+    explicit TOwnerPlacer(QWidget* ADialog) : QObject(ADialog), FDialog(ADialog) { ADialog->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+        if (AWatched == FDialog && AEvent->type() == QEvent::Show)
+            PlaceBoxOnOwnerScreen(FDialog, FDialog->parentWidget());
+        return false;
+    }
+
+private:
+    QWidget* FDialog;
+};
+
+}  // namespace
+
+void PlaceDialogOnOwnerWhenShown(QWidget* ADialog) {
+    if (ADialog && ADialog->isWindow())
+        new TOwnerPlacer(ADialog);
+}
+
 bool BoxIsWhollyVisible(const QWidget* ABox) {
     const QRect box = ABox->frameGeometry();
     QScreen* screen = ScreenOf(box, ABox);

@@ -46,6 +46,10 @@ struct TMessageBoxRequest {
 // falls, wholly onto the screen the owner is on: a modal box that cannot be
 // reached leaves the program looking frozen.
 void PlaceBoxOnOwnerScreen(QWidget* ABox, QWidget* AOwner);
+// Places a dialog as PlaceBoxOnOwnerScreen places a box, over its parent's
+// window, every time it is shown; otherwise the toolkit centres it by a
+// guess at the title bar's size, or on a screen corner the owner never had.
+void PlaceDialogOnOwnerWhenShown(QWidget* ADialog);
 // True when the box's frame lies wholly inside the available area of the
 // screen its middle is on.
 bool BoxIsWhollyVisible(const QWidget* ABox);

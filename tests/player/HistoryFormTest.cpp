@@ -3,6 +3,7 @@
 // kept in history_form, answers and retakes guarded by the exam file's CRC,
 // resume, delete and clear with their questions, export, print and RTF.
 
+#include "PlayerTestSupport.h"
 #include "support/ProgramModuleMissing.h"
 #include "support/ZelTest.h"
 #include "support/views/ControlsTestSupport.h"
@@ -38,7 +39,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -124,7 +128,8 @@ protected:
         ASSERT_TRUE(item->InsertToDataBase(ARecord.isEmpty() ? nullptr : &stream));
     }
 
-    THistoryForm& OpenForm() {
+    // ABeforeShow runs on the made window just before it is shown.
+    THistoryForm& OpenForm(const std::function<void(THistoryForm&)>& ABeforeShow = {}) {
         FForm = std::make_unique<THistoryForm>();
         FForm->HistoryManager = FHistory.get();
         FForm->ExamSessionsContainerLink = FSessions.get();
@@ -148,6 +153,8 @@ protected:
         FForm->Localize();
         FForm->LoadItems();
         FForm->SetActiveTab(0);
+        if (ABeforeShow)
+            ABeforeShow(*FForm);
         FForm->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
         return *FForm;
@@ -594,6 +601,60 @@ TEST_F(HistoryFormTest, WithoutAPrinterThePrintProposesAPdfNamedAfterTheReport) 
                             QStringLiteral(".pdf"));
     EXPECT_TRUE(ViewBoxes().Requests.empty());
     EXPECT_EQ(form.ScoreReportViewerForm()->ScoreReportFrame()->SectionCount(), 0);
+}
+
+namespace {
+
+// A window system that tells the toolkit the screen's corner for a window as
+// it first exposes it, as a window manager mapping the window may.
+class TCornerReport : public QObject {
+public:
+    explicit TCornerReport(QWindow* AWindow) : FWindow(AWindow) { AWindow->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+        if (AWatched == FWindow && AEvent->type() == QEvent::Expose && FWindow->isExposed()) {
+            FWindow->removeEventFilter(this);
+            FWindow->setPosition(0, 0);
+        }
+        return false;
+    }
+
+private:
+    QWindow* FWindow;
+};
+
+}  // namespace
+
+// Print's save dialog (no printer set up) opens over the middle of the
+// history window, even when the window system told the toolkit the screen's
+// corner for the window as it showed it.
+TEST_F(HistoryFormTest, PrintsSaveDialogOpensOverTheMiddleOfTheWindow) {
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is set up";
+    const QPoint place(16, 50);
+    std::unique_ptr<TCornerReport> corner;
+    THistoryForm& form = OpenForm([&](THistoryForm& AForm) {
+        AForm.move(place);
+        (void)AForm.winId();  // the native window, to watch
+        corner = std::make_unique<TCornerReport>(AForm.windowHandle());
+    });
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QTest::qWait(50);
+    ClickRow(form.HistoryListView(), 2);
+    QRect dialogFrame;
+    test::OnNextModal(&form, [&](QWidget* ADialog) {
+        if (qobject_cast<QFileDialog*>(ADialog))
+            dialogFrame = ADialog->frameGeometry();
+        QTest::keyClick(ADialog, Qt::Key_Escape);
+    });
+    QTest::mouseClick(form.findChild<QWidget*>(QStringLiteral("PrintZELLabel")), Qt::LeftButton);
+    ASSERT_FALSE(dialogFrame.isEmpty()) << "no save dialog";
+    const QRect window(place, form.frameGeometry().size());
+    EXPECT_EQ(form.frameGeometry().topLeft(), place);
+    EXPECT_LE(std::abs(dialogFrame.center().x() - window.center().x()), 1) << dialogFrame.x();
+    EXPECT_LE(std::abs(dialogFrame.center().y() - window.center().y()), 1) << dialogFrame.y();
 }
 
 TEST_F(HistoryFormTest, WithoutThePrintModuleAPrintSaysSo) {

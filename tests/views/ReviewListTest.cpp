@@ -6,7 +6,10 @@
 
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <vector>
 
 using namespace zel;
 using namespace zel::test;
@@ -213,6 +216,61 @@ TEST(ReviewListTest, RowsShowNumberAnswerMarkAndResult) {
     EXPECT_EQ(InkIn(f.List, 2, 2), 0);
     f.List.SetShowResultCol(false);
     EXPECT_EQ(f.List.ColCount(), 3);
+}
+
+// Each result badge holds its mark and its whole word, in English and in
+// Russian: inside the frame, columns of the plate's fill alone stand between
+// the frame and the mark, between the mark and the word, and between the
+// word and the frame; the column shows the whole badge.
+TEST(ReviewListTest, EachResultBadgeHoldsItsMarkAndItsWholeWord) {
+    TReviewFixture f(3);
+    f.List.SetShowResultCol(true);
+    f.List.SetQuestionIndex(3);
+    f.List.GetZELListItem(0)->SetIsCorrect(true);
+    f.List.GetZELListItem(1)->SetIsCorrect(false);
+    for (const bool russian : {false, true}) {
+        f.List.RussianLanguage = russian;
+        const QImage image = f.List.grab().toImage();
+        for (const int row : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << (russian ? "Russian" : "English") << (row == 1 ? " correct" : " incorrect"));
+            const QRect cell = f.List.CellRect(3, row);
+            const QRgb background = image.pixel(cell.topLeft() + QPoint(1, 1));
+            QRect badge;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x)
+                    if (image.pixel(x, y) != background)
+                        badge |= QRect(x, y, 1, 1);
+            ASSERT_FALSE(badge.isEmpty());
+            EXPECT_GT(badge.left(), cell.left()) << "the column cuts the badge";
+            EXPECT_LT(badge.right(), cell.right()) << "the column cuts the badge";
+            // The plate's fill is its commonest colour.
+            std::map<QRgb, int> colours;
+            for (int y = badge.top() + 1; y < badge.bottom(); ++y)
+                for (int x = badge.left() + 1; x < badge.right(); ++x)
+                    ++colours[image.pixel(x, y)];
+            const QRgb fill = std::max_element(colours.begin(), colours.end(), [](const auto& A, const auto& B) {
+                                  return A.second < B.second;
+                              })->first;
+            // Columns with ink between the frame's sides, over the rows the
+            // frame runs straight.
+            std::vector<bool> ink;
+            for (int x = badge.left() + 1; x < badge.right(); ++x) {
+                bool any = false;
+                for (int y = badge.top() + 4; y <= badge.bottom() - 4; ++y)
+                    any = any || image.pixel(x, y) != fill;
+                ink.push_back(any);
+            }
+            ASSERT_GE(ink.size(), 4u);
+            EXPECT_FALSE(ink.front()) << "the mark touches the frame";
+            EXPECT_FALSE(ink.back()) << "the word runs under the frame";
+            // The first run of ink is the mark alone, narrow, and the word
+            // follows it after a clear column.
+            const auto markStart = std::find(ink.begin(), ink.end(), true);
+            const auto markEnd = std::find(markStart, ink.end(), false);
+            EXPECT_LE(markEnd - markStart, 10) << "the mark runs into the word";
+            EXPECT_NE(std::find(markEnd, ink.end(), true), ink.end()) << "no word after the mark";
+        }
+    }
 }
 
 // An answer wider than its column ends in an ellipsis inside the cell: no

@@ -70,6 +70,15 @@ int TReviewListView::MarkedColumnLeast() const {
                     SkinPicture(QStringLiteral("CHECK_ICO")).width()) + 10;
 }
 
+int TReviewListView::ResultColumnNeed() const {
+    // The badges are as wide as their words need; the column never cuts one,
+    // whichever language's the list shows.
+    int widest = 0;
+    for (const char* name : {"CORRECT_ICO", "INCORRECT_ICO", "CORRECT_RU_ICO", "INCORRECT_RU_ICO"})
+        widest = std::max(widest, SkinPicture(QString::fromLatin1(name)).width());
+    return std::max(FDefaultColWidths[3], widest + 6);
+}
+
 int TReviewListView::NumberColumnNeed() const {
     // The largest number has as many digits as the row count; each digit is
     // taken as wide as the widest one.
@@ -95,7 +104,7 @@ int TReviewListView::AnswerColumnNeed() const {
 
 int TReviewListView::WidthNeeded() const {
     const int answer = std::max(ColCount() == 4 ? 65 : FDefaultColWidths[1], AnswerColumnNeed());
-    const int result = ColCount() == 4 ? FDefaultColWidths[3] : 0;
+    const int result = ColCount() == 4 ? ResultColumnNeed() : 0;
     return NumberColumnNeed() + answer + MarkedColumnLeast() + result;
 }
 
@@ -108,7 +117,7 @@ void TReviewListView::AdjustColumns() {
     if (ColCount() == 4) {
         SetColWidths(1, 65);
         SetColWidths(2, FDefaultColWidths[2]);
-        SetColWidths(3, FDefaultColWidths[3]);
+        SetColWidths(3, ResultColumnNeed());
     } else {
         SetColWidths(1, 136);
         SetColWidths(2, FDefaultColWidths[2]);
@@ -220,10 +229,9 @@ void TReviewListView::DrawCell(QPainter& APainter, int ACol, int ARow, const QRe
             picture = RussianLanguage ? QStringLiteral("INCORRECT_RU_ICO") : QStringLiteral("INCORRECT_ICO");
         if (picture.isEmpty())
             return;
-        // Both pictures have the correct one's size.
-        const QImage& sized = SkinPicture(RussianLanguage ? QStringLiteral("CORRECT_RU_ICO") : QStringLiteral("CORRECT_ICO"));
-        APainter.drawImage(ARect.left() + (ARect.width() - sized.width()) / 2,
-                           ARect.top() + (ARect.height() - sized.height()) / 2, SkinPicture(picture));
+        const QImage& badge = SkinPicture(picture);
+        APainter.drawImage(ARect.left() + (ARect.width() - badge.width()) / 2,
+                           ARect.top() + (ARect.height() - badge.height()) / 2, badge);
         return;
     }
     }

@@ -44,7 +44,8 @@ public:
     bool RussianLanguage = false;
 
     // Header 30 high; the number column as wide as its default, its caption
-    // and the largest row number need; the other widths from
+    // and the largest row number need; the result column as its default and
+    // the widest result picture need; the other widths from
     // DefaultColWidths with the answer column
     // at 65 (four columns) or 136 (three). An answer text wider than its
     // column takes the marked column's room (down to its caption's width)
@@ -75,6 +76,7 @@ protected:
 private:
     int MarkedColumnLeast() const;
     int NumberColumnNeed() const;
+    int ResultColumnNeed() const;
     // Measures every row's answer: once per layout.
     int AnswerColumnNeed() const;
 

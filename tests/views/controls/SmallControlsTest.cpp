@@ -41,14 +41,19 @@ TEST(SkinPictures, EveryPictureIsThereAtItsSize) {
         {"DROPDOWNBTN_D2", {10, 5}},    {"DROPDOWNBTN_HOVER2", {10, 5}},  {"FLAT_TAB_LEFT", {20, 21}},
         {"FLAT_TAB_RIGHT", {20, 21}},   {"BACK_BTN", {33, 85}},           {"ZOOM_BTN", {33, 24}},
         {"ZOOM_BTN_HOVER", {33, 24}},   {"EXAM_ICO", {12, 14}},           {"EXAM_ICO_SEL", {12, 14}},
-        {"CHECK_ICO", {14, 14}},        {"CORRECT_ICO", {59, 15}},        {"INCORRECT_ICO", {59, 15}},
-        {"CORRECT_RU_ICO", {59, 15}},   {"INCORRECT_RU_ICO", {59, 15}},
+        {"CHECK_ICO", {14, 14}},
+        // The result badges are as wide as their words need (width 0 here).
+        {"CORRECT_ICO", {0, 15}},       {"INCORRECT_ICO", {0, 15}},
+        {"CORRECT_RU_ICO", {0, 15}},    {"INCORRECT_RU_ICO", {0, 15}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const QImage picture = SkinPicture(QString::fromLatin1(c.Name));
         ASSERT_FALSE(picture.isNull());
-        EXPECT_EQ(picture.size(), c.Size);
+        if (c.Size.width() > 0)
+            EXPECT_EQ(picture.size(), c.Size);
+        else
+            EXPECT_EQ(picture.height(), c.Size.height());
         bool drawn = false;
         for (int y = 0; y < picture.height() && !drawn; ++y)
             for (int x = 0; x < picture.width() && !drawn; ++x)
@@ -56,6 +61,10 @@ TEST(SkinPictures, EveryPictureIsThereAtItsSize) {
         EXPECT_TRUE(drawn);
     }
     EXPECT_TRUE(SkinPicture(QStringLiteral("NO_SUCH_PICTURE")).isNull());
+    // Both badges of a language stand equally wide in the result column.
+    EXPECT_EQ(SkinPicture(QStringLiteral("CORRECT_ICO")).width(), SkinPicture(QStringLiteral("INCORRECT_ICO")).width());
+    EXPECT_EQ(SkinPicture(QStringLiteral("CORRECT_RU_ICO")).width(),
+              SkinPicture(QStringLiteral("INCORRECT_RU_ICO")).width());
 }
 
 namespace {
