@@ -401,6 +401,8 @@ TFormattingToolbar::TFormattingToolbar(TZELRVFControlManager* AManager, QToolBar
         // A box with the focus still formats the text cell it came from.
         TZELRVFControlManager::KeepTextEditWhileFocused(box);
         box->installEventFilter(this);
+        // Escape in the open list reaches its view, not the box.
+        box->view()->installEventFilter(this);
     }
     FFontStyleLabel->setEnabled(false);
 
@@ -681,14 +683,24 @@ void TFormattingToolbar::BackToText() {
 }
 
 bool TFormattingToolbar::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    // Escape leaves a box as a choice does, changing nothing: the list
+    // closes and the keys go back to the text cell with its selection, so
+    // that what the author types next neither picks an entry nor is lost.
+    const bool escape =
+        AEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(AEvent)->key() == Qt::Key_Escape;
+    for (QComboBox* box : {FFontStyle, FFontSize})
+        if (escape && AWatched == box->view()) {
+            box->hidePopup();
+            BackToText();
+            return true;
+        }
     if (AWatched == FFontStyle || AWatched == FFontSize) {
         auto* box = static_cast<QComboBox*>(AWatched);
         if (AEvent->type() == QEvent::FocusIn && RichTextMode()) {
             // Clicked, the box begins its edit: the text's selection stays
             // in sight meanwhile.
             SetInactiveSelection(true);
-        } else if (AEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(AEvent)->key() == Qt::Key_Escape &&
-                   !box->view()->isVisible()) {
+        } else if (escape && !box->view()->isVisible()) {
             BackToText();
             return true;
         }

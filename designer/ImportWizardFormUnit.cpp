@@ -285,6 +285,27 @@ TProgressForm::TProgressForm(QWidget* AOwner) : TUIStateForm(AOwner) {
     hide();
 }
 
+// ---- pages ----
+
+void TIWFrame::FocusOnSpecificControl() {
+    QWidget* first = nullptr;
+    for (QWidget* widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain())
+        if (isAncestorOf(widget) && widget->isVisibleTo(this) && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus)) {
+            first = widget;
+            break;
+        }
+    if (!first)
+        return;
+    if (auto* radio = qobject_cast<QRadioButton*>(first); radio && radio->autoExclusive() && !radio->isChecked())
+        for (QRadioButton* other : radio->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+            if (other->autoExclusive() && other->isChecked() && other->isVisibleTo(this) && other->isEnabled()) {
+                first = other;
+                break;
+            }
+    first->setFocus(Qt::OtherFocusReason);
+}
+
 // ---- page 1: overview ----
 
 TIWStep1::TIWStep1(QWidget* AOwner) : TIWFrame(AOwner) {
@@ -607,15 +628,18 @@ void TIWStep3::LoadPreview() {
 bool TIWStep3::CanGoNext() {
     FFileNameEdit->setText(FFileNameEdit->text().trimmed());
     const QString fileName = FFileNameEdit->text();
-    const auto refuse = [this](const char* AKey) {
-        ShowWarning(window(), T(AKey));
+    const auto refuse = [this](const QString& AText) {
+        ShowWarning(window(), AText);
         FFileNameEdit->setFocus();
         return false;
     };
     if (fileName.isEmpty())
-        return refuse("MUST_SELECT_A_FILE");
+        return refuse(T("MUST_SELECT_A_FILE"));
+    // A folder, a named pipe or a device is there, but is no file to import.
+    if (const QFileInfo info(fileName); info.exists() && !info.isFile())
+        return refuse(NotARegularFileMessage(fileName));
     if (!QFileInfo(fileName).isFile())
-        return refuse("SELECTED_FILE_DOESNT_EXIST");
+        return refuse(T("SELECTED_FILE_DOESNT_EXIST"));
     try {
         TFileStream probe(fileName, fmOpenRead | fmShareExclusive);
     } catch (const EZELException&) {
@@ -1154,9 +1178,13 @@ void TIWFrameCollection::SetCurrentStepIndex(int AIndex) {
 
 void TIWFrameCollection::FocusAfterMove(bool AKeepBack) {
     QWidget* focus = FOwner->focusWidget();
-    // A page that took the focus on a control of its own keeps it.
-    if (FVisibleFrame && FVisibleFrame->isVisible() && focus && FVisibleFrame->isAncestorOf(focus))
+    // A page that took the focus on a control of its own keeps it, and
+    // Enter there goes on: Next is the default again, whichever button had
+    // the focus on the way.
+    if (FVisibleFrame && FVisibleFrame->isVisible() && focus && FVisibleFrame->isAncestorOf(focus)) {
+        FOwner->FNextButton->setDefault(true);
         return;
+    }
     if (AKeepBack) {
         FOwner->FBackButton->setFocus();
         return;

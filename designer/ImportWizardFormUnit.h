@@ -81,7 +81,10 @@ public:
     virtual void LoadOptions(TIWOptions&) {}
     virtual void SaveOptions(TIWOptions&) {}
     virtual void Process(bool /*AGoForward*/) {}
-    virtual void FocusOnSpecificControl() {}
+    // Gives the page's first control the focus, where Tab would land: of
+    // a group of round choices, the one chosen. A page without a control
+    // leaves the focus where it is.
+    virtual void FocusOnSpecificControl();
 
     TProgressForm* ProgressForm = nullptr;
     QString ErrorMessage;

@@ -83,7 +83,9 @@ TSilentImportForm::TSilentImportForm(TZELDesignerMainForm& AOwner)
     FWarnings->hide();
     FCloseButton->hide();
     connect(FCloseButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(FCancelButton, &QPushButton::clicked, this, &TSilentImportForm::RequestCancel);
+    // The press cancels: the release may come once the import can no
+    // longer be taken back and Cancel is grey.
+    connect(FCancelButton, &QPushButton::pressed, this, &TSilentImportForm::RequestCancel);
     // Escape presses Cancel while it can still stop the import.
     SetCancelButton(FCancelButton);
     setFixedSize(kClientWidth, kClientHeight);
@@ -162,6 +164,18 @@ void TSilentImportForm::StartImport() {
         FCancelled = false;
         FCancelButton->setEnabled(false);
         FCancelButton->repaint();
+    };
+    // The last moment Cancel can take the import back: a press that came
+    // while it was still drawn enabled, and waits among the window's input,
+    // is heard before it greys.
+    hooks.OnLastCancelQuery = [&] {
+        pacer.Flush();
+        QApplication::processEvents();
+        if (FCancelled)
+            return true;
+        FCancelButton->setEnabled(false);
+        FCancelButton->repaint();
+        return false;
     };
     // Asked while the questions are added, inside a large one too: the
     // window runs its events here so that its Cancel is heard.

@@ -30,7 +30,7 @@ void TPictureBudget::Spend(qint64 APixels) {
     FLeft -= std::max<qint64>(APixels, 0);
     if (FLeft < 0)
         throw EZELImportError(FormatText(LocalizedText(QStringLiteral("IMPORT_TOO_MANY_PICTURES")),
-                                         {QString::number(kMaxImportTotalPixels / 1000000)}));
+                                         {LocalizedNumber(kMaxImportTotalPixels / 1000000)}));
 }
 
 }  // namespace zel

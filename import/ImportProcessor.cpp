@@ -465,7 +465,7 @@ int TImportProcessor::SectionIdForTitle(const QString& ATitle) {
     return added;
 }
 
-std::unique_ptr<TQuestion> TImportProcessor::ConvertQuestion(TRVFQuestion& AParsed) {
+std::unique_ptr<TQuestion> TImportProcessor::ConvertQuestion(TRVFQuestion& AParsed, int ANumber) {
     if (!FMapper && ExamParser)
         FMapper = std::make_unique<TImportStyleMapper>(ExamParser->RVStyle(), FDocument.Style());
     auto stored = [this](const TRichDocument& ADocument) {
@@ -559,9 +559,13 @@ std::unique_ptr<TQuestion> TImportProcessor::ConvertQuestion(TRVFQuestion& APars
                 // left out with a warning.
                 const QImage image = QImage::fromData(exhibit.Bytes);
                 if (image.isNull()) {
-                    if (OnWarning)
-                        OnWarning(FormatText(LocalizedText(QStringLiteral("IMPORT_EXHIBIT_SKIPPED")),
-                                             {QFileInfo(path).fileName()}));
+                    if (OnWarning) {
+                        const QString skipped = FormatText(LocalizedText(QStringLiteral("IMPORT_EXHIBIT_SKIPPED")),
+                                                           {QFileInfo(path).fileName()});
+                        OnWarning(ANumber > 0 ? FormatText(LocalizedText(QStringLiteral("IMPORT_WARNING_IN_QUESTION")),
+                                                           {QString::number(ANumber), skipped})
+                                              : skipped);
+                    }
                     continue;
                 }
                 exhibit.Kind = 2;
@@ -659,7 +663,7 @@ void TImportProcessor::AddParsedQuestions() {
         if (!leftOut) {
             SpendQuestionPictures(parsed, budget);
             try {
-                if (std::unique_ptr<TQuestion> question = ConvertQuestion(parsed))
+                if (std::unique_ptr<TQuestion> question = ConvertQuestion(parsed, i + 1))
                     AddToContainer(FContainer, std::move(question));
             } catch (const EZELImportCancelled&) {
                 throw;
@@ -675,6 +679,8 @@ void TImportProcessor::AddParsedQuestions() {
         if (cancelled())
             throw EZELImportCancelled(LocalizedText(QStringLiteral("IMPORT_CANCELLED")));
     }
+    if (OnLastCancelQuery && OnLastCancelQuery())
+        throw EZELImportCancelled(LocalizedText(QStringLiteral("IMPORT_CANCELLED")));
 }
 
 QStringList TImportProcessor::QuestionWarnings(const TRVFQuestion& AParsed, int ANumber, bool* ALeftOut) {

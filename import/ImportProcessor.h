@@ -84,6 +84,11 @@ public:
     // whose pictures pass the bound is taken back the same way and raises
     // EZELImportError.
     std::function<bool()> OnCancelQuery;
+    // Asked once, when the last parsed question is in and nothing of the
+    // import is shown yet: true takes it back as OnCancelQuery does. The
+    // window hears here what the author pressed up to the moment its
+    // Cancel goes grey.
+    std::function<bool()> OnLastCancelQuery;
 
     // A question that cannot be made is reported with its reason and left
     // out while the others go on.
@@ -94,8 +99,9 @@ public:
     void SetNewFileProperties(TMemoryStream* ADescriptionStream, bool AShowDescription,
                               const TRVStyle* ADescriptionStyle = nullptr);
     // One model question of a parsed question; nullptr when its answer map
-    // names places that do not exist (counted as skipped).
-    std::unique_ptr<TQuestion> ConvertQuestion(TRVFQuestion& AParsed);
+    // names places that do not exist (counted as skipped). What it leaves
+    // out names the question by ANumber (from 1) when it is given.
+    std::unique_ptr<TQuestion> ConvertQuestion(TRVFQuestion& AParsed, int ANumber = 0);
     int SkipFileCount() const { return FSkipFileCount; }
     // What the import of parsed question number ANumber (from 1) reports:
     // a picture question without its picture or with an answer map that

@@ -165,7 +165,7 @@ private:
 void SpendNode(qint64* ABudget) {
     if (ABudget && --*ABudget < 0)
         throw EZELImportError(FormatText(LocalizedText(QStringLiteral("IMPORT_ODT_TOO_MANY_NODES")),
-                                         {QString::number(kMaxOdtNodes / 1000)}));
+                                         {LocalizedNumber(kMaxOdtNodes)}));
 }
 
 // The element the reader stands on (its start), with everything inside it;
@@ -283,8 +283,11 @@ void UnpackArchive(const QString& AArchive, const QString& AFolder) {
         Fail("IMPORT_NOT_ODT_FILE");
     }
     const zip_int64_t count = zip.GetNumEntries(archive.get(), 0);
-    if (count < 0 || count > kMaxEntries)
-        Fail("IMPORT_ODT_TOO_LARGE");
+    if (count < 0)
+        Fail("IMPORT_ODT_DAMAGED");
+    if (count > kMaxEntries)
+        throw EZELImportError(
+            FormatText(LocalizedText(QStringLiteral("IMPORT_ODT_TOO_MANY_ENTRIES")), {LocalizedNumber(kMaxEntries)}));
     qint64 total = 0;
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
     for (zip_int64_t i = 0; i < count; ++i) {

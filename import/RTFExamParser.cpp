@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 #include <QSet>
@@ -51,6 +52,18 @@ QByteArray SaveDocument(const TRichDocument& ADocument) { return ADocument.SaveT
 void StoreDocument(const TRichDocument& ADocument, TMemoryStream& ADest) { ADest.SetBytes(SaveDocument(ADocument)); }
 
 constexpr int kMaxPictureSide = 1000;
+
+// What ACount pictures (or formulas) left out for the one reason AText
+// gives are told as; a reason of another kind stays as it is.
+QString LeftOutCountText(const QString& AText, int ACount) {
+    static const char* const kCounted[][2] = {{"IMPORT_PICTURE_UNREADABLE", "IMPORT_PICTURES_UNREADABLE"},
+                                              {"IMPORT_PICTURE_TOO_LARGE", "IMPORT_PICTURES_TOO_LARGE"},
+                                              {"IMPORT_FORMULA_UNREADABLE", "IMPORT_FORMULAS_UNREADABLE"}};
+    for (const auto& counted : kCounted)
+        if (AText == LocalizedText(QString::fromLatin1(counted[0])))
+            return FormatText(LocalizedText(QString::fromLatin1(counted[1])), {LocalizedNumber(ACount)});
+    return AText;
+}
 
 QString PictureExtension(TRichPictureFormat AFormat) {
     switch (AFormat) {
@@ -561,7 +574,7 @@ void TExamParser::SplitIntoBlocks(TRichDocument&& ASource, const std::function<v
     }
     if (headers.size() > static_cast<size_t>(kMaxImportQuestions))
         throw EZELImportError(FormatText(LocalizedText(QStringLiteral("IMPORT_FILE_TOO_MANY_QUESTIONS")),
-                                         {QString::number(kMaxImportQuestions)}));
+                                         {LocalizedNumber(kMaxImportQuestions)}));
     std::vector<TParagraphRange> ranges;
     ranges.reserve(headers.size() + 1);
     ranges.emplace_back(0, (headers.empty() ? count : headers.front()) - 1);
@@ -574,7 +587,7 @@ void TExamParser::SplitIntoBlocks(TRichDocument&& ASource, const std::function<v
         description.Clear();
         if (DescriptionWanted)
             WarnAt(0, FormatText(LocalizedText(QStringLiteral("IMPORT_DESCRIPTION_TOO_LONG")),
-                                 {QString::number(kMaxImportDescriptionItems)}));
+                                 {LocalizedNumber(kMaxImportDescriptionItems)}));
     }
     if (APrepare)
         APrepare(description);
@@ -604,18 +617,31 @@ void TExamParser::SplitIntoBlocks(TRichDocument&& ASource, const std::function<v
     // Numbered as the progress comments number the questions; one above
     // the first question stays as it is.
     // In the order of the questions, whichever step found them, and each
-    // once per question: a question of a thousand bad pictures gets one line.
+    // reason once per question with the number of pictures it left out: a
+    // question of a thousand bad pictures gets one line, and says so.
     std::stable_sort(FPendingWarnings.begin(), FPendingWarnings.end(),
                      [](const auto& A, const auto& B) { return A.first < B.first; });
-    const QString inQuestion = LocalizedText(QStringLiteral("IMPORT_WARNING_IN_QUESTION"));
-    QSet<QString> told;
+    struct TLine {
+        qsizetype Question;
+        QString Text;
+        int Count;
+    };
+    std::vector<TLine> lines;
+    QHash<QString, size_t> lineOf;
     for (const auto& [paragraph, text] : FPendingWarnings) {
-        const auto n = std::upper_bound(headers.cbegin(), headers.cend(), paragraph) - headers.cbegin();
-        const QString line = n > 0 ? FormatText(inQuestion, {QString::number(n), text}) : text;
-        if (!told.contains(line)) {
-            told.insert(line);
-            FWarnings << line;
+        const qsizetype n = std::upper_bound(headers.cbegin(), headers.cend(), paragraph) - headers.cbegin();
+        const QString key = QString::number(n) + u'\n' + text;
+        if (const auto found = lineOf.constFind(key); found != lineOf.constEnd()) {
+            ++lines[*found].Count;
+        } else {
+            lineOf.insert(key, lines.size());
+            lines.push_back({n, text, 1});
         }
+    }
+    const QString inQuestion = LocalizedText(QStringLiteral("IMPORT_WARNING_IN_QUESTION"));
+    for (const TLine& line : lines) {
+        const QString text = line.Count > 1 ? LeftOutCountText(line.Text, line.Count) : line.Text;
+        FWarnings << (line.Question > 0 ? FormatText(inQuestion, {QString::number(line.Question), text}) : text);
     }
     FPendingWarnings.clear();
 }
@@ -765,7 +791,7 @@ namespace {
 
 [[noreturn]] void RefuseTooManyItems() {
     throw EZELImportError(
-        FormatText(LocalizedText(QStringLiteral("IMPORT_FILE_TOO_MANY_ITEMS")), {QString::number(kMaxImportItems)}));
+        FormatText(LocalizedText(QStringLiteral("IMPORT_FILE_TOO_MANY_ITEMS")), {LocalizedNumber(kMaxImportItems)}));
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ void MakeImport(TZELExamDocument& ADocument, bool AToNewFile, TIWOptions& AOptio
     processor.OnError = AHooks.OnError;
     processor.OnComment = AHooks.OnComment;
     processor.OnCancelQuery = AHooks.OnCancelQuery;
+    processor.OnLastCancelQuery = AHooks.OnLastCancelQuery;
     if (AHooks.OnProgress)
         processor.OnProgress = [&AHooks](int APosition, int AMaximum) {
             AHooks.OnProgress(AMaximum > 0 ? APosition * 100 / AMaximum : 100);

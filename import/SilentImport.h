@@ -32,6 +32,12 @@ struct TImportHooks {
     // while a large one is made: true stops it and takes back what it added
     // (the processor's OnCancelQuery).
     std::function<bool()> OnCancelQuery;
+    // Asked once every question is in, before the import is kept: the
+    // window hears the input still on its way (a press on Cancel made while
+    // it was drawn enabled) and, unless that cancelled, greys Cancel; true
+    // takes the import back as OnCancelQuery does (the processor's
+    // OnLastCancelQuery).
+    std::function<bool()> OnLastCancelQuery;
     // Told once the import has added all it brings and Cancel can no longer
     // take it back (the designer then shows what it added).
     std::function<void()> OnAdded;

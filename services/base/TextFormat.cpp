@@ -1,5 +1,10 @@
 #include "services/base/TextFormat.h"
 
+#include "services/base/LocalizationStore.h"
+#include "services/base/QtTranslations.h"
+
+#include <QLocale>
+
 namespace zel {
 
 QString FormatText(const QString& AText, const QStringList& AArguments) {
@@ -26,6 +31,15 @@ QString FormatText(const QString& AText, const QStringList& AArguments) {
         }
     }
     return result;
+}
+
+QString LocalizedNumber(qint64 AValue) {
+    std::optional<QLocale> locale;
+    if (const TLocalizationStore* store = GlobalLocalizationStore())
+        locale = QtLocaleOfLanguage(ShownLanguageTitle(*store));
+    QLocale shown = locale.value_or(QLocale(QLocale::English, QLocale::UnitedStates));
+    shown.setNumberOptions(shown.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return shown.toString(AValue);
 }
 
 QString DialogFilterOf(const QString& APipeFilter) {

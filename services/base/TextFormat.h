@@ -11,6 +11,11 @@ namespace zel {
 // is one percent sign and any other "%" stays as it is.
 QString FormatText(const QString& AText, const QStringList& AArguments);
 
+// AValue written as the language the program shows writes numbers, its
+// digits grouped ("2,000,000" in English, "2 000 000" in Russian); a
+// language no locale knows writes them as English does.
+QString LocalizedNumber(qint64 AValue);
+
 // A file filter written "Name (*.a;*.b)|*.a;*.b|..." as a file dialog's
 // filter list. The dialog reads the patterns in the brackets, separated by
 // blanks: the ones after each bar are put there, so a name that lists them

@@ -100,6 +100,15 @@ protected:
         QApplication::processEvents();
     }
 
+    // A click on ABox while its list is open, as the window system gives
+    // it: to the list, which closes without a choice.
+    static void ClickOpenBox(QComboBox* ABox) {
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->mapFromGlobal(ABox->mapToGlobal(ABox->rect().center())));
+        QApplication::processEvents();
+    }
+
     // A click at the end of the cell's last line, as the author starts typing.
     static void ClickInto(TZELdit* ACell) {
         for (QWidget* parent = ACell->parentWidget(); parent; parent = parent->parentWidget())
@@ -323,12 +332,14 @@ TEST_F(FormattingBarInWindowTest, TheSelectionStaysInSightWhileABoxIsOpen) {
         EXPECT_TRUE(Window->RVFControlManager().EditInRichTextMode());
         EXPECT_GT(highlighted(), 20);
         ExpectBarOn();
-        // Closed without a choice, the box keeps the focus; Escape once more
-        // hands it back to the text.
-        Key(Qt::Key_Escape);
+        // Closed without a choice (a second click on the box), the box keeps
+        // the focus, and the selection still shows; Escape hands the keys
+        // back to the text.
+        ClickOpenBox(box);
         QTest::qWait(100);
         EXPECT_FALSE(box->view()->isVisible());
         EXPECT_TRUE(box->hasFocus());
+        EXPECT_GT(highlighted(), 20);
         ExpectBarOn();
         Key(Qt::Key_Escape);
         EXPECT_TRUE(cell->hasFocus());
@@ -340,13 +351,77 @@ TEST_F(FormattingBarInWindowTest, TheSelectionStaysInSightWhileABoxIsOpen) {
     // From a box to the exam tree: the edit ends and the bar goes off.
     QTest::mouseClick(SizeBox(), Qt::LeftButton, {}, SizeBox()->rect().center());
     QTest::qWait(150);
-    Key(Qt::Key_Escape);
+    ClickOpenBox(SizeBox());
+    QTest::qWait(100);
+    ASSERT_FALSE(SizeBox()->view()->isVisible());
     ASSERT_TRUE(SizeBox()->hasFocus());
     test::ClickTreeNode(Window->ExamTreeView(), Exam()->Child(0));
     QTest::qWait(100);
     EXPECT_FALSE(Window->RVFControlManager().EditInProgress());
     EXPECT_FALSE(SizeBox()->isEnabled());
     EXPECT_TRUE(SizeBox()->currentText().isEmpty());
+}
+
+// Escape in a box, its list open (by the hot key or a click) or closed,
+// leaves as a choice does but changes nothing: the keys are the text's
+// again, on its selection. Letters typed next once stayed in the box, where
+// "s" made the word Small and "m" Monospaced, or were lost.
+TEST_F(FormattingBarInWindowTest, EscapeInABoxGivesTheKeysBackToTheTextAndChangesNothing) {
+    enum class TOpen { HotKey, Click, ClickTwice };
+    const struct {
+        const char* Name;
+        bool Size;
+        TOpen Open;
+    } cases[] = {
+        {"Ctrl+Shift+P", true, TOpen::HotKey},
+        {"Ctrl+Shift+F", false, TOpen::HotKey},
+        {"a click on the size box", true, TOpen::Click},
+        {"a click on the style box", false, TOpen::Click},
+        {"the size box with its list closed", true, TOpen::ClickTwice},
+        {"the style box with its list closed", false, TOpen::ClickTwice},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        AddQuestion(qtSingleChoice);
+        ASSERT_FALSE(TextCells().empty());
+        TZELdit* cell = TextCells().front();
+        TypeAndSelectLastWord(cell);
+        QComboBox* box = c.Size ? SizeBox() : StyleBox();
+        if (c.Open == TOpen::HotKey) {
+            Key(c.Size ? Qt::Key_P : Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        } else {
+            QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        }
+        // The author looks at the list, then thinks better of it.
+        QTest::qWait(300);
+        ASSERT_TRUE(box->view()->isVisible());
+        if (c.Open == TOpen::ClickTwice) {
+            ClickOpenBox(box);
+            QTest::qWait(100);
+            ASSERT_FALSE(box->view()->isVisible());
+            ASSERT_TRUE(box->hasFocus());
+        }
+        Key(Qt::Key_Escape);
+        QTest::qWait(100);
+        EXPECT_FALSE(box->view()->isVisible());
+        ASSERT_TRUE(cell->hasFocus());
+        EXPECT_EQ(cell->SelectedText(), QStringLiteral("beta"));
+        EXPECT_EQ(SizeBox()->currentText(), QStringLiteral("Normal"));
+        EXPECT_EQ(StyleBox()->currentText(), QStringLiteral("Ordinary Font"));
+        ExpectBarOn();
+        // What is typed next replaces the word, in the text's own look.
+        Type(QStringLiteral("sm"));
+        QTest::qWait(100);
+        const QString text = cell->GetDocument().PlainText();
+        EXPECT_TRUE(text.contains(QStringLiteral("alpha sm"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("beta")));
+        const TFontInfo typed = FontOf(cell, QStringLiteral("sm"));
+        EXPECT_EQ(typed.Size, 10);
+        EXPECT_EQ(typed.FontName, QStringLiteral("Arial"));
+        EXPECT_EQ(FontOf(cell, QStringLiteral("alpha")).Size, 10);
+        EXPECT_EQ(SizeBox()->currentText(), QStringLiteral("Normal"));
+        EXPECT_EQ(StyleBox()->currentText(), QStringLiteral("Ordinary Font"));
+    }
 }
 
 // Ctrl+B or Ctrl+I at the caret, then words typed with pauses between them

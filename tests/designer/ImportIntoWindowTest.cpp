@@ -9,6 +9,7 @@
 #include "designer/PropertiesFrameUnit.h"
 #include "designer/SilentImportFormUnit.h"
 #include "import/ImportTempFolders.h"
+#include "import/OdtFixture.h"
 #include "import/RTFExamParser.h"
 #include "import/SilentImport.h"
 #include "model/ZELExam.h"
@@ -212,6 +213,49 @@ TEST_F(ImportIntoWindowTest, AnImportThatFailsSaysWhyInOneBoxOverTheMainWindow) 
     }
 }
 
+// A source past a bound is refused naming the bound it passed, its digits
+// grouped as the language writes numbers: an OpenDocument file of too many
+// packed files was said to unpack to too much data, and the bounds read
+// "2000000 lines".
+TEST_F(ImportIntoWindowTest, ARefusedSourceNamesTheBoundItPassedWithItsDigitsGrouped) {
+    const QString lines = Write(L("Lines.txt"), QByteArray(kMaxImportItems + 1, '\n'));
+    test::TOdtFixture odt;
+    odt.Entries["content.xml"] = test::OdtContent(L("<text:p>1. q</text:p>"));
+    for (int i = 0; i < 10000; ++i)
+        odt.Entries[QStringLiteral("Pictures/%1.png").arg(i)] = QByteArray("x");
+    const QString entries = Dir.filePath(L("Entries.odt"));
+    ASSERT_TRUE(odt.Write(entries));
+    const struct {
+        const char* Language;
+        const char* Lines;
+        const char* Entries;
+    } languages[] = {{"English", "2,000,000", "10,000"}, {"Русский", "2\u00a0000\u00a0000", "10\u00a0000"}};
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.Language);
+        Store->SetCurrentLanguage(QString::fromUtf8(language.Language));
+        const struct {
+            const char* Name;
+            QString Source;
+            const char* Key;
+            QString Bound;
+        } cases[] = {
+            {"too many lines", lines, "IMPORT_FILE_TOO_MANY_ITEMS", QString::fromUtf8(language.Lines)},
+            {"too many packed files", entries, "IMPORT_ODT_TOO_MANY_ENTRIES", QString::fromUtf8(language.Entries)},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.Name);
+            Boxes.clear();
+            Window->ProcessCommandLine({L("/i:") + c.Source});
+            QApplication::processEvents();
+            EXPECT_FALSE(File().IsOpened());
+            const QString told = FormatText(Store->GetString(QString::fromLatin1(c.Key)), {c.Bound});
+            EXPECT_NE(Store->GetString(QString::fromLatin1(c.Key)), QString::fromLatin1(c.Key));
+            EXPECT_EQ(Boxes, QStringList{told});
+        }
+    }
+    Store->SetCurrentLanguage(L("English"));
+}
+
 // Save As of a document imported from an exam file, which has no folder of
 // its own, opens in the source's folder and proposes no name there, since
 // the document's name is the source's: Enter saves nothing over it.
@@ -320,7 +364,7 @@ TEST_F(ImportIntoWindowTest, ALongDescriptionIsToldOfOnlyWhenADescriptionWasAske
     const QString source =
         Write(L("Long intro.txt"), QByteArray("About\n").repeated(kMaxImportDescriptionItems + 1) + "1. q\nA. a\nAnswer: A");
     const QString told = FormatText(Store->GetString(L("IMPORT_DESCRIPTION_TOO_LONG")),
-                                    {QString::number(kMaxImportDescriptionItems)});
+                                    {LocalizedNumber(kMaxImportDescriptionItems)});
     for (const bool asked : {true, false}) {
         SCOPED_TRACE(asked ? "/id" : "no /id");
         File().CloseFile();
@@ -768,15 +812,21 @@ TEST_F(ImportIntoWindowTest, CancelInTheImportWindowIsHeardWhileOneHugeQuestionI
     }
 }
 
+// One question under a description of two thousand lines, the last of
+// which reads "line 1999.".
+QByteArray OneQuestionUnderALongDescription() {
+    QByteArray description;
+    for (int i = 0; i < 2000; ++i)
+        description += "A long description of this exam, line " + QByteArray::number(i) + ".\n";
+    return description + "1. Only question?\nA. yes\nB. no\nAnswer: A\n";
+}
+
 // Once every question is in, what remains (showing the new document, its
 // long description too) can no longer be taken back: as the window shows
 // "Importing: Question 1" at 100 %, Cancel is already grey, in the import
 // window and in the wizard, and the author's press there changes nothing.
 TEST_F(ImportIntoWindowTest, OnceEveryQuestionIsInCancelIsGreyWhileTheNewDocumentIsShown) {
-    QByteArray description;
-    for (int i = 0; i < 2000; ++i)
-        description += "A long description of this exam, line " + QByteArray::number(i) + ".\n";
-    const QString source = Write(L("Described.txt"), description + "1. Only question?\nA. yes\nB. no\nAnswer: A\n");
+    const QString source = Write(L("Described.txt"), OneQuestionUnderALongDescription());
     const QString lastTold = FormatText(Store->GetString(L("IMPORT_QST_PROCESS_COMMENT_TEMPLATE")), {L("1")});
     // Watches the main window's title, which changes as the new document
     // is shown: the window over it must then offer no Cancel.
@@ -846,6 +896,46 @@ TEST_F(ImportIntoWindowTest, OnceEveryQuestionIsInCancelIsGreyWhileTheNewDocumen
         EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
     }
     Window->removeEventFilter(&watch);
+}
+
+// A click on the import window's Cancel as the parse of a one-question
+// source with a long description reaches 100 %: the press lands while
+// Cancel is drawn enabled, the release a tenth of a second later, once the
+// question is in. The press cancels: no document opens and nothing is said.
+// It was lost, and the new document was made.
+TEST_F(ImportIntoWindowTest, APressOnCancelAsTheParseEndsCancelsTheCommandLineImport) {
+    const QString source = Write(L("Late.txt"), OneQuestionUnderALongDescription());
+    const QString lastParsed = FormatText(Store->GetString(L("PARSING_QUESTEION")), {L("1")});
+    bool parsedLast = false;
+    bool pressed = false;
+    bool released = false;
+    QPointer<QPushButton> cancel;
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        auto* form = qobject_cast<TSilentImportForm*>(QApplication::activeModalWidget());
+        if (pressed || !form)
+            return;
+        parsedLast = parsedLast || form->CommentLabel()->text() == lastParsed;
+        if (!parsedLast || form->ProgressBar()->value() != 100 || !form->CancelButton()->isEnabled())
+            return;
+        pressed = true;
+        cancel = form->CancelButton();
+        QTest::mousePress(cancel, Qt::LeftButton);
+        QTimer::singleShot(100, [&] {
+            released = true;
+            if (cancel)
+                QTest::mouseRelease(cancel, Qt::LeftButton);
+        });
+    });
+    steps.start(0);
+    Window->ProcessCommandLine({L("/i:") + source, L("/id")});
+    steps.stop();
+    for (int i = 0; i < 30 && !released; ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(File().IsOpened());
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
 }
 
 // After each import the root shows the new exam, and it alone is selected:

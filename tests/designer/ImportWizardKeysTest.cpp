@@ -10,6 +10,7 @@
 #include "model/ZELExam.h"
 #include "model/ZELExamCollection.h"
 #include "model/ZELExamDocument.h"
+#include "model/ZELExceptions.h"
 #include "model/ZELQuestion.h"
 #include "platform/Streams.h"
 #include "platform/Texts.h"
@@ -40,6 +41,7 @@
 #include <QWindow>
 
 #include <atomic>
+#include <sys/stat.h>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -88,6 +90,13 @@ protected:
         return path;
     }
     TExamFile& File() { return Window->ExamFile(); }
+    // An exam file of one question that says "Stored question".
+    QString WriteStoredExam(const QString& AName) {
+        TZELExamDocument document;
+        TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
+        test::AddSampleQuestion(document, exam, 0, -1, L("Stored question"), test::TInnerForm::Scrambled);
+        return Write(AName, test::SaveToBytes(document));
+    }
 
     // A key as the platform gives it: to the window with the focus.
     static void Key(int AKey, Qt::KeyboardModifiers AModifiers = {}) {
@@ -129,19 +138,27 @@ protected:
         EXPECT_TRUE(ran);
     }
 
-    // Page 2: Tab to the kinds, the arrow keys to AKind and Space.
+    // Page 2, which opens on the chosen kind: the arrow keys to AKind and
+    // Space.
     static void ChooseKind(TImportWizardForm& AWizard, TImportedType AKind) {
         auto* page = AWizard.findChild<QRadioButton*>(L("TextRadioButton"))->parentWidget();
-        for (int i = 0; i < 12 && !qobject_cast<QRadioButton*>(QApplication::focusWidget()); ++i)
-            Key(Qt::Key_Tab);
         ASSERT_TRUE(page->isAncestorOf(QApplication::focusWidget()));
         const char* names[] = {"TextRadioButton", "RTFRadioButton", "ZELRadioButton", "ODTRadioButton"};
-        auto* wanted = AWizard.findChild<QRadioButton*>(L(names[AKind]));
-        for (int i = 0; i < 8 && QApplication::focusWidget() != wanted; ++i)
-            Key(Qt::Key_Down);
-        if (!wanted->isChecked())
+        ArrowTo(AWizard.findChild<QRadioButton*>(L(names[AKind])));
+    }
+
+    // The arrow keys from the focused choice to AWanted, then Space when
+    // they did not choose it.
+    static void ArrowTo(QRadioButton* AWanted) {
+        for (int i = 0; i < 8 && QApplication::focusWidget() != AWanted; ++i) {
+            QWidget* at = QApplication::focusWidget();
+            ASSERT_NE(at, nullptr);
+            Key(at->mapToGlobal(QPoint()).y() > AWanted->mapToGlobal(QPoint()).y() ? Qt::Key_Up : Qt::Key_Down);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), AWanted);
+        if (!AWanted->isChecked())
             Key(Qt::Key_Space);
-        ASSERT_TRUE(wanted->isChecked());
+        ASSERT_TRUE(AWanted->isChecked());
     }
 
     // Page 3: the field emptied, the name typed and previewed (the typing
@@ -191,13 +208,7 @@ TEST_F(ImportWizardKeysTest, EnterWalksEveryPageToTheImportForEverySourceKind) {
     odt.Entries["content.xml"] = test::OdtContent(body);
     const QString odtFile = Dir.filePath(L("Open.odt"));
     ASSERT_TRUE(odt.Write(odtFile));
-    QString examFile;
-    {
-        TZELExamDocument document;
-        TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
-        test::AddSampleQuestion(document, exam, 0, -1, L("Stored question"), test::TInnerForm::Scrambled);
-        examFile = Write(L("Stored.zel"), test::SaveToBytes(document));
-    }
+    const QString examFile = WriteStoredExam(L("Stored.zel"));
     const struct {
         const char* Name;
         TImportedType Kind;
@@ -246,6 +257,109 @@ TEST_F(ImportWizardKeysTest, EnterWalksEveryPageToTheImportForEverySourceKind) {
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
 }
 
+// Pages 2 and 4 open with the focus on their chosen round choice, in
+// either set of pages: the arrow keys move among the choices and Enter goes
+// on. With the focus left on Next, Down once reached Cancel and Enter
+// closed the wizard.
+TEST_F(ImportWizardKeysTest, TheChoicePagesFocusTheirChosenChoiceSoArrowsAndEnterGoOn) {
+    const QString text = Write(L("Arrows.txt"), TwoQuestions(L("Plain")).join(u'\n').toUtf8());
+    const QString examFile = WriteStoredExam(L("Arrows.zel"));
+    const struct {
+        const char* Name;
+        const char* Kind;
+        QString File;
+        const char* Chosen;  // page 4's choice as it opens
+        const char* Other;
+        QString Mark;
+    } cases[] = {
+        {"text", "TextRadioButton", text, "NumberRadioButton", "PrefixedNumberRadioButton", L("Plain")},
+        {"exam file", "ZELRadioButton", examFile, "ImportExamStructureRadioButton", "ImportOnlyQuestionsRadioButton",
+         L("Stored question")},
+    };
+    int exams = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int result = -1;
+        Import([&](TImportWizardForm& AWizard) {
+            EnterTo(AWizard, 1);
+            auto* kind = AWizard.findChild<QRadioButton*>(L(c.Kind));
+            auto* focused = qobject_cast<QRadioButton*>(QApplication::focusWidget());
+            ASSERT_NE(focused, nullptr) << "the focus is on " << qPrintable(QApplication::focusWidget()->objectName());
+            EXPECT_TRUE(kind->parentWidget()->isAncestorOf(focused));
+            EXPECT_TRUE(focused->isChecked());
+            // Down to the last kind and back up to the wanted one.
+            ArrowTo(AWizard.findChild<QRadioButton*>(L("ODTRadioButton")));
+            ArrowTo(kind);
+            ASSERT_EQ(Wizard(), &AWizard);
+            EXPECT_EQ(AWizard.Frames().CurrentStepIndex(), 1);
+            EnterTo(AWizard, 2);
+            TypeSource(AWizard, c.File);
+            EnterTo(AWizard, 3);
+            auto* chosen = AWizard.findChild<QRadioButton*>(L(c.Chosen));
+            EXPECT_EQ(QApplication::focusWidget(), chosen);
+            ArrowTo(AWizard.findChild<QRadioButton*>(L(c.Other)));
+            ArrowTo(chosen);
+            ASSERT_EQ(Wizard(), &AWizard);
+            EXPECT_EQ(AWizard.Frames().CurrentStepIndex(), 3);
+            for (int page = 4; page <= 5; ++page)
+                EnterTo(AWizard, page);
+            Key(Qt::Key_Return);
+            result = AWizard.result();
+        });
+        ASSERT_EQ(result, int(QDialog::Accepted)) << Boxes.join(u'|').toStdString();
+        ASSERT_EQ(File().ExamCollection().ItemCount(), ++exams);
+        EXPECT_TRUE(FirstQuestionSays(exams - 1, c.Mark));
+    }
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+}
+
+// Page 3 says what stands in the way of a name typed and Enter: a name of
+// nothing does not exist, while a folder or a named pipe is there but is no
+// regular file (both were said not to exist). The page stays, the field as
+// typed.
+TEST_F(ImportWizardKeysTest, TheSourcePageTellsANamedPipeOrAFolderFromAMissingFile) {
+    const QString pipe = Dir.filePath(L("Pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = Dir.filePath(L("Folder.txt"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString missing = Dir.filePath(L("Missing.txt"));
+    const struct {
+        const char* Name;
+        QString File;
+        QString Box;
+    } cases[] = {
+        {"a missing file", missing, Store->GetString(L("SELECTED_FILE_DOESNT_EXIST"))},
+        {"a named pipe", pipe, NotARegularFileMessage(pipe)},
+        {"a folder", folder, NotARegularFileMessage(folder)},
+    };
+    bool walked = false;
+    Import([&](TImportWizardForm& AWizard) {
+        EnterTo(AWizard, 1);
+        ChooseKind(AWizard, itTXT);
+        EnterTo(AWizard, 2);
+        QLineEdit* name = AWizard.Frames().Step3->ImportFileNameText();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.Name);
+            ASSERT_EQ(QApplication::focusWidget(), name);
+            Key(Qt::Key_A, Qt::ControlModifier);
+            Key(Qt::Key_Delete);
+            Type(c.File);
+            // The author pauses, then presses Enter.
+            QTest::qWait(600);
+            Boxes.clear();
+            Key(Qt::Key_Return);
+            QTest::qWait(50);
+            EXPECT_EQ(Boxes, QStringList{c.Box});
+            EXPECT_EQ(AWizard.Frames().CurrentStepIndex(), 2);
+            EXPECT_EQ(name->text(), c.File);
+        }
+        walked = true;
+        Key(Qt::Key_Escape);
+    });
+    EXPECT_TRUE(walked);
+    EXPECT_FALSE(File().IsOpened());
+}
+
 // The controls of the page on screen that share a keyboard letter.
 QStringList SharedLetters(TImportWizardForm& AWizard) {
     QMap<QChar, QStringList> byLetter;
@@ -273,13 +387,7 @@ QStringList SharedLetters(TImportWizardForm& AWizard) {
 // format page it once chose "Number with a dot" instead.
 TEST_F(ImportWizardKeysTest, EveryPageGivesEachLetterOneControlAndAltNextGoesOnInEitherLanguage) {
     const QString text = Write(L("Letters.txt"), TwoQuestions(L("Plain")).join(u'\n').toUtf8());
-    QString examFile;
-    {
-        TZELExamDocument document;
-        TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
-        test::AddSampleQuestion(document, exam, 0, -1, L("Stored question"), test::TInnerForm::Scrambled);
-        examFile = Write(L("Letters.zel"), test::SaveToBytes(document));
-    }
+    const QString examFile = WriteStoredExam(L("Letters.zel"));
     for (const QString& language : {L("English"), L("Русский")}) {
         Store->SetCurrentLanguage(language);
         for (const auto& [kind, file] : {std::pair{itTXT, text}, std::pair{itZEL, examFile}}) {
@@ -382,13 +490,7 @@ TEST_F(ImportWizardKeysTest, EveryPageWalkedByTheMouseShowsItsTextsWholeInEither
     odt.Entries["content.xml"] = test::OdtContent(body);
     const QString odtFile = Dir.filePath(L("Whole.odt"));
     ASSERT_TRUE(odt.Write(odtFile));
-    QString examFile;
-    {
-        TZELExamDocument document;
-        TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
-        test::AddSampleQuestion(document, exam, 0, -1, L("Stored question"), test::TInnerForm::Scrambled);
-        examFile = Write(L("Whole.zel"), test::SaveToBytes(document));
-    }
+    const QString examFile = WriteStoredExam(L("Whole.zel"));
     const char* radios[] = {"TextRadioButton", "RTFRadioButton", "ZELRadioButton", "ODTRadioButton"};
     for (const QString& language : {L("English"), L("Русский")}) {
         Store->SetCurrentLanguage(language);
@@ -475,13 +577,7 @@ TEST_F(ImportWizardKeysTest, ThePictureAnRtfImportLeavesOutIsListedByItsQuestion
 TEST_F(ImportWizardKeysTest, SaveAsAfterAWizardImportOfAnExamFileNeverProposesTheSource) {
     const QString folder = Dir.filePath(L("sources"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    QString source;
-    {
-        TZELExamDocument document;
-        TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
-        test::AddSampleQuestion(document, exam, 0, -1, L("Stored question"), test::TInnerForm::Scrambled);
-        source = Write(L("sources/Stored.zel"), test::SaveToBytes(document));
-    }
+    const QString source = WriteStoredExam(L("sources/Stored.zel"));
     const QByteArray sourceBytes = [&] {
         QFile in(source);
         return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();

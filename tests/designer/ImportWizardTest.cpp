@@ -561,8 +561,12 @@ TEST_F(ImportWizard, EnterGoesOnFromEveryPageToTheImport) {
         int Page;
         QWidget* Focus;
     };
-    const std::vector<TStep> steps = {{1, wizard->NextButton()}, {2, name},
-                                      {3, wizard->NextButton()}, {4, wizard->NextButton()},
+    // A page of choices gives the chosen one the focus; Enter there goes on
+    // all the same.
+    const std::vector<TStep> steps = {{1, Find<QRadioButton>(*wizard, "TextRadioButton")},
+                                      {2, name},
+                                      {3, Find<QRadioButton>(*wizard, "NumberRadioButton")},
+                                      {4, wizard->NextButton()},
                                       {5, wizard->NextButton()}};
     for (const TStep& step : steps) {
         SCOPED_TRACE(step.Page);

@@ -20,6 +20,7 @@
 #include "model/ZELQuestionContainer.h"
 #include "model/ZELStream.h"
 #include "platform/Texts.h"
+#include "services/base/TextFormat.h"
 #include "support/ZelTest.h"
 
 namespace zel::test {
@@ -33,11 +34,16 @@ inline QString WriteSourceFile(const QTemporaryDir& ADir, const QString& AName, 
 }
 
 // While it lives a warning that names its question reads
-// "Question #N: <key>"; every other text stays its key.
+// "Question #N: <key>", and one that counts what it left out "<key> N";
+// every other text stays its key.
 struct TQuestionWarningText {
     TQuestionWarningText() {
         SetTextProvider([](const QString& AKey) {
-            return AKey == QStringLiteral("IMPORT_WARNING_IN_QUESTION") ? QStringLiteral("Question #%d: %s") : AKey;
+            if (AKey == QStringLiteral("IMPORT_WARNING_IN_QUESTION"))
+                return QStringLiteral("Question #%d: %s");
+            if (AKey.startsWith(QStringLiteral("IMPORT_PICTURES_")) || AKey.startsWith(QStringLiteral("IMPORT_FORMULAS_")))
+                return AKey + QStringLiteral(" %s");
+            return AKey;
         });
     }
     ~TQuestionWarningText() { SetTextProvider({}); }

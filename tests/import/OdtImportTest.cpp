@@ -377,6 +377,12 @@ TEST(OdtImport, BadArchivesGetAMessageAndLeaveNoFolder) {
     TOdtFixture noContent;
     noContent.Entries["mimetype"] = "application/vnd.oasis.opendocument.text";
 
+    // Small, but of more packed files than are taken: the count is the
+    // bound it passes, not the data.
+    TOdtFixture manyEntries = good;
+    for (int i = 0; i < 10000; ++i)
+        manyEntries.Entries[QStringLiteral("Pictures/%1.png").arg(i)] = QByteArray("x");
+
     // Ten levels of ten: ten thousand million characters from one reference.
     QByteArray bomb = "<?xml version=\"1.0\"?><!DOCTYPE office:document-content [<!ENTITY e0 \"xxxxxxxxxx\">";
     for (int i = 1; i < 10; ++i)
@@ -396,6 +402,7 @@ TEST(OdtImport, BadArchivesGetAMessageAndLeaveNoFolder) {
         {"zip bomb", ZipClaimingSize(QStringLiteral("content.xml"), 0xFFFFFFF0u), nullptr, "IMPORT_ODT_TOO_LARGE"},
         {"nested 100000 deep", {}, &nested, "IMPORT_ODT_TOO_DEEP"},
         {"no content", {}, &noContent, "IMPORT_NOT_ODT_FILE"},
+        {"too many packed files", {}, &manyEntries, "IMPORT_ODT_TOO_MANY_ENTRIES"},
         {"not a zip", QByteArray("1. plain text\nA. a\n"), nullptr, "IMPORT_NOT_ODT_FILE"},
         {"entity bomb", {}, &entities, "IMPORT_ODT_DAMAGED"},
     };
@@ -547,24 +554,25 @@ TEST(OdtImport, CostlyDocumentsAreImportedOnceOrRefusedByTheirBounds) {
     }
 }
 
+// Through the import of a parsed source: the exhibit left out is named with
+// its question (it named none).
 TEST(OdtImport, ExhibitsOfOtherKindsAreConvertedOrLeftOutWithAWarning) {
+    const TQuestionWarningText texts;
     TImportRun run;
     const QString bmp = run.Dir.filePath(QStringLiteral("diagram.bmp"));
     ASSERT_TRUE(Filled(20, 10, Qt::blue).save(bmp, "BMP"));
     const QString junk = WriteSourceFile(run.Dir, QStringLiteral("notes.xyz"), QByteArray("not a picture"));
     const QString jpg = run.Dir.filePath(QStringLiteral("photo.jpg"));
     ASSERT_TRUE(Filled(20, 10, Qt::blue).save(jpg, "JPEG"));
-    TRichDocument block;
-    block.AddText(QStringLiteral("1. x"), 0, 0);
-    auto parsed = CreateParsedQuestion(0, block, run.Document.Style(),
-                                       QRegularExpression(GetQuestionNumberPattern(0)), QString());
-    parsed->ExhibitList() = {bmp, junk, jpg};
-    TImportProcessor processor(run.Document);
-    processor.OnWarning = [&run](const QString& AText) { run.Warnings << AText; };
-    std::unique_ptr<TQuestion> question = processor.ConvertQuestion(*parsed);
+    run.Parse(WriteSourceFile(run.Dir, QStringLiteral("three.txt"),
+                              TextLines({QStringLiteral("1. a"), QStringLiteral("2. b"), QStringLiteral("3. x")})));
+    ASSERT_EQ(run.Parser->QuestionCount(), 3);
+    run.Parser->GetQuestion(2)->ExhibitList() = {bmp, junk, jpg};
+    run.Import(true, true);
+    EXPECT_EQ(run.Warnings, QStringList{QStringLiteral("Question #3: IMPORT_EXHIBIT_SKIPPED")});
+    TQuestion* question = run.Question(2);
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->ExhibitCount, 2);
-    EXPECT_EQ(run.Warnings, QStringList{QStringLiteral("IMPORT_EXHIBIT_SKIPPED")});
     TMemoryStream data(question->ExhibitData().Bytes());
     EXPECT_EQ(question->ReadDataString(data), QStringLiteral("diagram"));
     EXPECT_EQ(ReadStreamByte(data), 2);  // shown as PNG

@@ -502,9 +502,10 @@ QByteArray DamagedJpeg() {
 }
 
 // Pictures the import cannot show are left out, each with a word: one line
-// per question however many it holds, in question order whichever step
-// found them (kinds while the source is read, damaged data as pictures are
-// converted). A word processor's metafile copy beside a picture is none.
+// per question however many it holds, saying how many, in question order
+// whichever step found them (kinds while the source is read, damaged data as
+// pictures are converted). A word processor's metafile copy beside a
+// picture is none.
 TEST(RtfImport, PicturesThatCannotBeReadAreLeftOutWithOneWarningPerQuestion) {
     const TQuestionWarningText texts;
     const QByteArray damaged = DamagedJpeg();
@@ -523,7 +524,10 @@ TEST(RtfImport, PicturesThatCannotBeReadAreLeftOutWithOneWarningPerQuestion) {
     const QByteArray withFallback =
         "{\\*\\shppict{\\pict\\pngblip " + png + "}}{\\nonshppict{\\pict\\wmetafile8 0100090000036f00}}";
     const QString unreadable = QStringLiteral("IMPORT_PICTURE_UNREADABLE");
-    auto in = [&](int AQuestion) { return QStringLiteral("Question #%1: ").arg(AQuestion) + unreadable; };
+    auto in = [&](int AQuestion, int ACount = 1) {
+        return QStringLiteral("Question #%1: ").arg(AQuestion) +
+               (ACount > 1 ? QStringLiteral("IMPORT_PICTURES_UNREADABLE ") + LocalizedNumber(ACount) : unreadable);
+    };
     const struct {
         const char* Name;
         std::vector<QByteArray> Questions;  // the picture groups of each question
@@ -535,9 +539,10 @@ TEST(RtfImport, PicturesThatCannotBeReadAreLeftOutWithOneWarningPerQuestion) {
         {"a picture without its kind", {noKind}, {in(1)}, 0},
         {"a JPEG of damaged data", {jpeg}, {in(1)}, 0},
         {"a picture with a metafile copy", {withFallback}, {}, 1},
+        {"two in one question, told as two", {jpeg + emf}, {in(1, 2)}, 0},
         {"thousands in one question, and question order",
          {jpeg, emf.repeated(3000), withFallback, wmf + jpeg + noKind},
-         {in(1), in(2), in(4)},
+         {in(1), in(2, 3000), in(4, 3)},
          1},
     };
     for (const auto& c : cases) {
@@ -671,6 +676,11 @@ TEST(ImportWarnings, NameTheQuestionTheyAriseIn) {
          odt(QStringLiteral("<text:p>") + bareFormula + QStringLiteral("</text:p>") + question(1, {}, {}) +
              question(2, bareFormula, {})),
          {QStringLiteral("IMPORT_FORMULA_UNREADABLE"), QStringLiteral("Question #2: IMPORT_FORMULA_UNREADABLE")}},
+        {"odt, two unreadable and two too large in one question, told with their numbers",
+         {},
+         odt(question(1, {}, {}) + question(2, frame("bad"), frame("huge") + frame("bad") + frame("huge"))),
+         {QStringLiteral("Question #2: IMPORT_PICTURES_UNREADABLE 2"),
+          QStringLiteral("Question #2: IMPORT_PICTURES_TOO_LARGE 2")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

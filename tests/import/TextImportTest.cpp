@@ -473,11 +473,13 @@ TEST(TextImport, RefusesASourceOfTooManyLinesOrQuestionsByTheirCount) {
         QByteArray Source;
         QString Message;
     };
-    const QString bound = QString::number(kMaxImportItems);
+    // The bounds with their digits grouped.
+    ASSERT_EQ(kMaxImportItems, 2000000);
+    ASSERT_EQ(kMaxImportQuestions, 100000);
     const std::vector<TCase> cases = {
-        {"empty lines past the bound", QByteArray(kMaxImportItems + 1, '\n'), "IMPORT_FILE_TOO_MANY_ITEMS " + bound},
+        {"empty lines past the bound", QByteArray(kMaxImportItems + 1, '\n'), "IMPORT_FILE_TOO_MANY_ITEMS 2,000,000"},
         {"headers past the bound", QByteArray("1.\n").repeated(kMaxImportQuestions + 1),
-         "IMPORT_FILE_TOO_MANY_QUESTIONS " + QString::number(kMaxImportQuestions)},
+         "IMPORT_FILE_TOO_MANY_QUESTIONS 100,000"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -568,7 +570,7 @@ TEST(TextImport, TheLineBoundCountsTheLinesAFileHoldsWithOrWithoutAFinalBreak) {
         run.Parse(WriteSourceFile(run.Dir, QStringLiteral("past.txt"), lines + "e"));
         ADD_FAILURE() << "read";
     } catch (const EZELImportError& e) {
-        EXPECT_EQ(e.Message(), "IMPORT_FILE_TOO_MANY_ITEMS " + QString::number(kMaxImportItems));
+        EXPECT_EQ(e.Message(), "IMPORT_FILE_TOO_MANY_ITEMS " + LocalizedNumber(kMaxImportItems));
     }
     SetTextProvider({});
 }
@@ -589,7 +591,7 @@ TEST(TextImport, ADescriptionPastItsBoundIsLeftOutWithAWarning) {
         EXPECT_EQ(description.ItemCount(), kept ? lines : 0);
         EXPECT_EQ(run.Parser->Warnings(),
                   kept ? QStringList()
-                       : QStringList{"IMPORT_DESCRIPTION_TOO_LONG " + QString::number(kMaxImportDescriptionItems)});
+                       : QStringList{"IMPORT_DESCRIPTION_TOO_LONG " + LocalizedNumber(kMaxImportDescriptionItems)});
     }
     SetTextProvider({});
 }
