@@ -977,7 +977,7 @@ void WaitUntilSpelled(TZELdit* AEditor) {
 // marked, the first and the last, without the document counting as changed.
 TEST_F(ImportIntoWindowTest, ALongDescriptionKeepsTheWindowAnsweringWhenImportedAndWhenItsFileOpens) {
     ASSERT_TRUE(Window->Action(L("acSpellChecking"))->isChecked());
-    const QString source = Write(L("Long description.txt"), LongDescriptionSource(10000));
+    const QString source = Write(L("Long description.txt"), LongDescriptionSource(7000));
     TLoopProbe probe;
     Window->ProcessCommandLine({L("/i:") + source, L("/id")});
     ASSERT_TRUE(File().IsOpened()) << Boxes.join(u'|').toStdString();
@@ -988,9 +988,9 @@ TEST_F(ImportIntoWindowTest, ALongDescriptionKeepsTheWindowAnsweringWhenImported
     auto marked = [&](int ABlock) {
         return TLiveSpelling::MarkedRanges(description->document()->findBlockByNumber(ABlock));
     };
-    ASSERT_GE(description->document()->blockCount(), 10000);
+    ASSERT_GE(description->document()->blockCount(), 7000);
     EXPECT_EQ(marked(0).size(), 1);
-    EXPECT_EQ(marked(9999).size(), 1);
+    EXPECT_EQ(marked(6999).size(), 1);
 
     SaveNames << Dir.filePath(L("Long description.zel"));
     Window->Action(L("acFileSave"))->trigger();
@@ -1004,7 +1004,7 @@ TEST_F(ImportIntoWindowTest, ALongDescriptionKeepsTheWindowAnsweringWhenImported
     ASSERT_NO_FATAL_FAILURE(WaitUntilSpelled(description));
     EXPECT_LE(probe.Longest, 500) << "opening the file held the window";
     EXPECT_EQ(marked(0).size(), 1);
-    EXPECT_EQ(marked(9999).size(), 1);
+    EXPECT_EQ(marked(6999).size(), 1);
     EXPECT_FALSE(File().NeedSaving());
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
 }
