@@ -1213,6 +1213,7 @@ void TZELDesignerMainForm::OnExamTreeSelectionChange(TTreeNode* ANode) {
         change.LastTab = FCurrentDesignerTab;
         change.PreviewAnswerIsVisible = FPreviewAnswerIsVisible;
         change.SelectedCount = std::max(selected, 1);
+        change.SpellChecking = FFrameCollection->SpellChecking();
         change.ShowPage = [this](TDesignFrame* APage) { FFrameCollection->SetVisibleDesignFrame(APage); };
         // The grid's list rows of the focused question go through its page.
         FPropertyManager->PageSetters = dynamic_cast<TPropertyPageSetters*>(newPage);
@@ -1977,6 +1978,7 @@ void TZELDesignerMainForm::LoadSettings() {
     }
     Action(QStringLiteral("acSpellChecking"))->setChecked(spelling);
     FFrameCollection->SetSpellChecking(spelling);
+    FFrameCollection->SetFramesSpellChecking();
 }
 
 void TZELDesignerMainForm::SaveSettings() {

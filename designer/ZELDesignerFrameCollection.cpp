@@ -78,9 +78,9 @@ TDesignFrame* TDesignerFrameCollection::Page(TPageKind AKind) {
         return page;
     const TDesignerPageFactory& factory = Factories()[std::size_t(AKind)];
     page = factory ? factory(ParentControl()) : new TPlaceholderFrame(AKind, ParentControl());
+    // Before its editors are made: with spelling off they never check.
+    page->SetSpellChecking(FSpellChecking);
     SetupFrame(page);
-    if (FFramesSpellCheckingGiven)
-        page->SetSpellChecking(FSpellChecking);
     if (FSplitterHeightGiven && std::find(std::begin(kPicturePages), std::end(kPicturePages), AKind) !=
                                     std::end(kPicturePages))
         page->SetSplitterHeight(FSplitterHeight);
@@ -158,7 +158,6 @@ void TDesignerFrameCollection::FitSplitterOnFirstShow(TDesignFrame* APage) {
 }
 
 void TDesignerFrameCollection::SetFramesSpellChecking() {
-    FFramesSpellCheckingGiven = true;
     for (TPageKind kind : kOrder)
         if (TDesignFrame* page = MadePage(kind))
             page->SetSpellChecking(FSpellChecking);

@@ -110,7 +110,6 @@ private:
     // Whether the window gave these yet: a page made later takes them, one
     // made before they were given keeps its own defaults, as a page made at
     // start did.
-    bool FFramesSpellCheckingGiven = false;
     bool FSplitterHeightGiven = false;
     std::array<bool, PageKindCount> FShownOnce{};
 };

@@ -407,7 +407,7 @@ void ChangeSelectedPage(const TPageSelectionChange& AChange, TZELPropertyManager
         } else {
             page->LoadInspectorProperties();
         }
-        page->SetSpellChecking(true);
+        page->SetSpellChecking(AChange.SpellChecking);
         page->StartSpellChecking();
         if (APropertyManager)
             APropertyManager->RestoreSelectProperty();

@@ -170,6 +170,8 @@ struct TPageSelectionChange {
     TFrameTab LastTab = dtQuestion;
     bool PreviewAnswerIsVisible = false;
     int SelectedCount = 1;
+    // The window's View > Spell Checking.
+    bool SpellChecking = true;
     std::function<void(TDesignFrame*)> ShowPage;
 };
 void ChangeSelectedPage(const TPageSelectionChange& AChange, TZELPropertyManager* APropertyManager,

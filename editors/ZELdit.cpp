@@ -3,14 +3,21 @@
 #include "editors/core/SpellChecker.h"
 #include "editors/core/StyleConversions.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace zel {
 
@@ -41,6 +48,12 @@ QMimeData* TZELdit::createMimeDataFromSelection() const {
     auto* data = new QMimeData;
     data->setText(SelectedText());
     return data;
+}
+
+void TZELdit::paintEvent(QPaintEvent* AEvent) {
+    TRichViewEdit::paintEvent(AEvent);
+    if (auto* spelling = document()->findChild<TLiveSpelling*>(QString(), Qt::FindDirectChildrenOnly))
+        spelling->PaintMarks(AEvent->rect());
 }
 
 void TZELdit::mousePressEvent(QMouseEvent* AEvent) {
@@ -85,52 +98,223 @@ QString TZELdit::SelectMisspelledWordAtCaret(TSpellChecker& AChecker) {
     return {};
 }
 
-// Marks come and go without changing the text: none of it may tell the
-// page (and so the document) that something changed.
-TLiveSpelling::TLiveSpelling(TRichViewEdit* AEditor, TSpellChecker* AChecker)
-    : QSyntaxHighlighter(static_cast<QObject*>(AEditor->document())), FChecker(AChecker) {
-    const TMarksOnlyChange marks(AEditor->document());
-    setDocument(AEditor->document());
+namespace {
+
+// The longest a step of checking holds the event loop.
+constexpr qint64 kStepMilliseconds = 20;
+// An edit of at most this many characters of paragraphs is checked at
+// once, so that a typed word is marked before the next key; a larger one
+// (a loaded text, a paste) waits for the steps.
+constexpr int kCheckedAtOnce = 20000;
+
+// Each check pass of every editor has its own number, so that a state one
+// pass left on a paragraph never passes for another's.
+int NewGeneration() {
+    static int last = 0;
+    if (++last < 1)
+        last = 1;
+    return last;
+}
+
+// The misspelled words of a paragraph, kept with it.
+class TSpellingMarks final : public QTextBlockUserData {
+public:
+    explicit TSpellingMarks(QList<QPair<int, int>> ARanges) : Ranges(std::move(ARanges)) {}
+    QList<QPair<int, int>> Ranges;
+};
+
+void DrawWave(QPainter& APainter, qreal AFrom, qreal ATo, qreal AY) {
+    constexpr qreal kHalf = 1.5;
+    QPainterPath path(QPointF(AFrom, AY));
+    bool up = true;
+    for (qreal x = AFrom + 2 * kHalf; x - 2 * kHalf < ATo; x += 2 * kHalf, up = !up)
+        path.lineTo(std::min(x, ATo), AY + (up ? -kHalf : kHalf));
+    APainter.drawPath(path);
+}
+
+}  // namespace
+
+TLiveSpelling::TLiveSpelling(TZELdit* AEditor, TSpellChecker* AChecker)
+    : QObject(AEditor->document()),
+      FEditor(AEditor),
+      FDocument(AEditor->document()),
+      FChecker(AChecker),
+      FTimer(new QTimer(this)),
+      FGeneration(NewGeneration()) {
+    FTimer->setInterval(0);
+    connect(FTimer, &QTimer::timeout, this, &TLiveSpelling::Step);
+    connect(FDocument, &QTextDocument::contentsChange, this, &TLiveSpelling::ContentsChange);
+    // The text already there is checked from the first step on.
+    Schedule(0);
 }
 
 TLiveSpelling::~TLiveSpelling() {
-    // Taking the marks away is no change either; a document on its way out
-    // has none to take.
-    const TMarksOnlyChange marks(document());
-    setDocument(nullptr);
+    if (!FDocument)
+        return;
+    for (QTextBlock block = FDocument->begin(); block.isValid(); block = block.next())
+        if (dynamic_cast<TSpellingMarks*>(block.userData())) {
+            block.setUserData(nullptr);
+            FMarksChanged = true;
+        }
+    RepaintChanged();
 }
+
+void TLiveSpelling::SetChecker(TSpellChecker* AChecker) { FChecker = AChecker; }
 
 void TLiveSpelling::Recheck() {
-    const TMarksOnlyChange marks(document());
-    rehighlight();
+    FGeneration = NewGeneration();
+    Schedule(0);
+    // What the author sees changes before the menu has closed.
+    Step();
 }
 
-bool TLiveSpelling::event(QEvent* AEvent) {
-    if (AEvent->type() == QEvent::MetaCall) {
-        const TMarksOnlyChange marks(document());
-        return QSyntaxHighlighter::event(AEvent);
-    }
-    return QSyntaxHighlighter::event(AEvent);
+void TLiveSpelling::Schedule(int ABlockNumber) {
+    FSweepFrom = FSweepFrom < 0 ? ABlockNumber : std::min(FSweepFrom, ABlockNumber);
+    if (!FTimer->isActive())
+        FTimer->start();
 }
 
-void TLiveSpelling::highlightBlock(const QString& AText) {
-    if (!FChecker)
+void TLiveSpelling::RepaintChanged() {
+    if (FMarksChanged && FEditor && FEditor->isVisible())
+        FEditor->viewport()->update();
+    FMarksChanged = false;
+}
+
+void TLiveSpelling::ContentsChange(int AFrom, int /*ARemoved*/, int AAdded) {
+    if (!FDocument)
         return;
-    QTextCharFormat mark;
-    mark.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
-    mark.setUnderlineColor(Qt::red);
-    for (const TWordSpan& word : MisspelledWords(AText, *FChecker))
-        setFormat(word.Start, word.Length, mark);
+    const QTextBlock first = FDocument->findBlock(AFrom);
+    if (!first.isValid())
+        return;
+    QTextBlock last = FDocument->findBlock(AFrom + AAdded);
+    if (!last.isValid())
+        last = FDocument->lastBlock();
+    const bool atOnce = last.position() + last.length() - first.position() <= kCheckedAtOnce;
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        if (atOnce) {
+            CheckBlock(block);
+        } else {
+            block.setUserState(-1);
+            if (dynamic_cast<TSpellingMarks*>(block.userData()))
+                block.setUserData(nullptr);
+        }
+        if (block == last)
+            break;
+    }
+    if (!atOnce)
+        Schedule(first.blockNumber());
+    RepaintChanged();
+}
+
+bool TLiveSpelling::CheckInView(const QElapsedTimer& AClock) {
+    if (!FEditor || !FEditor->isVisible())
+        return true;
+    // A cell in a scrolled stack shows only part of itself.
+    const QRect shown = FEditor->viewport()->visibleRegion().boundingRect();
+    if (shown.isEmpty())
+        return true;
+    QTextBlock block = FEditor->cursorForPosition(shown.topLeft()).block();
+    const QTextBlock last = FEditor->cursorForPosition(shown.bottomRight()).block();
+    for (; block.isValid(); block = block.next()) {
+        if (!IsChecked(block)) {
+            CheckBlock(block);
+            if (AClock.elapsed() >= kStepMilliseconds)
+                return false;
+        }
+        if (block == last)
+            break;
+    }
+    return true;
+}
+
+void TLiveSpelling::Step() {
+    if (!FDocument || FSweepFrom < 0) {
+        FTimer->stop();
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const bool inViewDone = CheckInView(clock);
+    // Only what is in view needs drawing; the rest shows its marks when it
+    // scrolls in.
+    RepaintChanged();
+    if (!inViewDone)
+        return;
+    int visited = 0;
+    for (QTextBlock block = FDocument->findBlockByNumber(FSweepFrom); block.isValid(); block = block.next()) {
+        if (!IsChecked(block))
+            CheckBlock(block);
+        else if (++visited % 512 != 0)
+            continue;
+        if (clock.elapsed() >= kStepMilliseconds) {
+            FSweepFrom = block.next().isValid() ? block.blockNumber() + 1 : -1;
+            if (FSweepFrom < 0)
+                FTimer->stop();
+            FMarksChanged = false;
+            return;
+        }
+    }
+    FSweepFrom = -1;
+    FMarksChanged = false;
+    FTimer->stop();
+}
+
+void TLiveSpelling::CheckBlock(QTextBlock ABlock) {
+    ABlock.setUserState(FGeneration);
+    QList<QPair<int, int>> ranges;
+    if (FChecker)
+        for (const TWordSpan& word : MisspelledWords(ABlock.text(), *FChecker))
+            ranges.append({word.Start, word.Length});
+    auto* marks = dynamic_cast<TSpellingMarks*>(ABlock.userData());
+    if (marks ? marks->Ranges == ranges : ranges.isEmpty())
+        return;
+    FMarksChanged = true;
+    if (ranges.isEmpty())
+        ABlock.setUserData(nullptr);
+    else if (marks)
+        marks->Ranges = std::move(ranges);
+    else
+        ABlock.setUserData(new TSpellingMarks(std::move(ranges)));
+}
+
+void TLiveSpelling::PaintMarks(const QRect& ARect) {
+    if (!FEditor || !FDocument)
+        return;
+    QTextBlock block = FEditor->cursorForPosition(ARect.topLeft()).block();
+    const QTextBlock last = FEditor->cursorForPosition(ARect.bottomRight()).block();
+    QAbstractTextDocumentLayout* documentLayout = FDocument->documentLayout();
+    const QScrollBar* across = FEditor->horizontalScrollBar();
+    const int dx = FEditor->isRightToLeft() ? across->maximum() - across->value() : across->value();
+    const int dy = FEditor->verticalScrollBar()->value();
+    QPainter painter(FEditor->viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::red, 1));
+    painter.translate(-dx, -dy);
+    for (; block.isValid(); block = block.next()) {
+        const auto* marks = dynamic_cast<const TSpellingMarks*>(block.userData());
+        QTextLayout* layout = block.layout();
+        if (marks && layout && block.isVisible()) {
+            const QPointF origin = documentLayout->blockBoundingRect(block).topLeft();
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const int lineEnd = line.textStart() + line.textLength();
+                for (const auto& [start, length] : marks->Ranges) {
+                    const int from = std::max(start, line.textStart());
+                    const int to = std::min(start + length, lineEnd);
+                    if (from < to)
+                        DrawWave(painter, origin.x() + line.cursorToX(from), origin.x() + line.cursorToX(to),
+                                 origin.y() + line.y() + line.ascent() + 2);
+                }
+            }
+        }
+        if (block == last)
+            break;
+    }
 }
 
 QList<QPair<int, int>> TLiveSpelling::MarkedRanges(const QTextBlock& ABlock) {
-    QList<QPair<int, int>> ranges;
-    if (!ABlock.layout())
-        return ranges;
-    for (const QTextLayout::FormatRange& range : ABlock.layout()->formats())
-        if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
-            ranges.append({range.start, range.length});
-    return ranges;
+    const auto* marks = dynamic_cast<const TSpellingMarks*>(ABlock.userData());
+    return marks ? marks->Ranges : QList<QPair<int, int>>();
 }
 
 }  // namespace zel

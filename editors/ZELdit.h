@@ -8,7 +8,9 @@
 #include "platform/widgets/richtext/RichView.h"
 
 #include <QPointer>
-#include <QSyntaxHighlighter>
+#include <QElapsedTimer>
+#include <QTextBlock>
+#include <QTimer>
 
 #include <QMenu>
 
@@ -52,6 +54,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* AEvent) override;
     void contextMenuEvent(QContextMenuEvent* AEvent) override;
     bool focusNextPrevChild(bool ANext) override;
+    // Live spelling's marks go over the text.
+    void paintEvent(QPaintEvent* AEvent) override;
     // A plain-text cell puts plain text only on the clipboard.
     QMimeData* createMimeDataFromSelection() const override;
 
@@ -60,25 +64,50 @@ private:
 };
 
 // Marks misspelled words of one editor with a red wavy underline. The marks
-// are drawn over the text and never become part of the document.
-class TLiveSpelling : public QSyntaxHighlighter {
+// are kept beside the paragraphs and drawn over the text: they never become
+// part of the document, nor make it lay anything out again. A small
+// edit is checked at once; a large text (a loaded description, a paste) is
+// checked in short steps between events, the paragraphs in view first, so
+// that the window keeps answering however long the text is.
+class TLiveSpelling : public QObject {
     Q_OBJECT
 public:
-    TLiveSpelling(TRichViewEdit* AEditor, TSpellChecker* AChecker);
+    TLiveSpelling(TZELdit* AEditor, TSpellChecker* AChecker);
     ~TLiveSpelling() override;
-    void SetChecker(TSpellChecker* AChecker) { FChecker = AChecker; }
-    // Checks every paragraph again (a word learned, another checker).
+    // Every paragraph checks against AChecker from now on.
+    void SetChecker(TSpellChecker* AChecker);
+    // Checks every paragraph again (a word learned, another checker): those
+    // in view at once, the rest in steps.
     void Recheck();
+    // No paragraph waits for its check.
+    bool IsComplete() const { return FSweepFrom < 0; }
     // The paragraph ranges marked in the block, for checks.
     static QList<QPair<int, int>> MarkedRanges(const QTextBlock& ABlock);
-
-protected:
-    void highlightBlock(const QString& AText) override;
-    // The first check of a new editor's text comes as a queued call.
-    bool event(QEvent* AEvent) override;
+    // Draws the marks of the paragraphs within ARect of the editor's viewport.
+    void PaintMarks(const QRect& ARect);
 
 private:
+    void ContentsChange(int AFrom, int ARemoved, int AAdded);
+    void Step();
+    // Checks the unchecked paragraphs the editor shows; false when the
+    // step's time ran out.
+    bool CheckInView(const QElapsedTimer& AClock);
+    bool IsChecked(const QTextBlock& ABlock) const { return ABlock.userState() == FGeneration; }
+    void CheckBlock(QTextBlock ABlock);
+    void Schedule(int ABlockNumber);
+    // Marks that changed in view are drawn.
+    void RepaintChanged();
+
+    QPointer<TZELdit> FEditor;
+    QPointer<QTextDocument> FDocument;
     TSpellChecker* FChecker;
+    QTimer* FTimer;
+    // A paragraph is checked when its user state is this; a recheck moves
+    // it on, so that no paragraph has to be visited to forget its check.
+    int FGeneration = 1;
+    // The first paragraph that may still wait for its check; -1: none.
+    int FSweepFrom = -1;
+    bool FMarksChanged = false;
 };
 
 }  // namespace zel

@@ -4,6 +4,10 @@
 // format text, a typed source name and the list of what an import leaves out.
 
 #include "designer/ExamTreeView.h"
+#include "designer/ZELDesignerFrameCollection.h"
+#include "editors/ZELdit.h"
+#include "platform/Registry.h"
+#include "services/RegistryManager.h"
 #include "designer/ImportWizardFormUnit.h"
 #include "designer/MainFormUnit.h"
 #include "designer/PropertiesFrameUnit.h"
@@ -27,6 +31,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -84,6 +89,9 @@ class ImportIntoWindowTest : public test::DesignerWindowTest {
 protected:
     void SetUp() override {
         test::DesignerWindowTest::SetUp();
+        StartWindow();
+    }
+    void StartWindow() {
         Window = std::make_unique<TZELDesignerMainForm>(nullptr);
         Window->OnAskSaveFileName = [this](const QString&) { return SaveNames.empty() ? QString() : SaveNames.takeFirst(); };
         Window->resize(1100, 760);
@@ -1001,6 +1009,170 @@ TEST_F(ImportIntoWindowTest, IntoACaseStudyFileTheNewSetIsShownOpenAndSelected) 
     EXPECT_TRUE(tree->isExpanded(setIndex));
     const QModelIndex firstQuestion = tree->Model()->IndexOf(set->FirstChild());
     EXPECT_TRUE(tree->visualRect(firstQuestion).intersects(tree->viewport()->rect()));
+}
+
+// The longest time the event loop held: a 10 ms timer notes the largest gap
+// between two of its ticks.
+struct TLoopProbe {
+    QTimer Timer;
+    QElapsedTimer Clock;
+    qint64 Last = 0;
+    qint64 Longest = 0;
+    TLoopProbe() {
+        Timer.setInterval(10);
+        QObject::connect(&Timer, &QTimer::timeout, [this] { Tick(); });
+        Clock.start();
+        Timer.start();
+    }
+    void Tick() {
+        const qint64 now = Clock.elapsed();
+        Longest = std::max(Longest, now - Last);
+        Last = now;
+    }
+    void Restart() {
+        Tick();
+        Longest = 0;
+    }
+};
+
+// A description of ALines paragraphs of about 490 bytes, each with one
+// misspelled word, then one question.
+QByteArray LongDescriptionSource(int ALines) {
+    const QByteArray words =
+        "the branch office reaches the main site over a protected link and every routr keeps its table of routes "
+        "current so that traffic finds the shortest path while the administrators watch the counters of each "
+        "interface and plan the changes of the next maintenance window with care for the users who depend on it "
+        "day and night, and the network team writes down what changed, who changed it and why, so that the next "
+        "shift knows where to look when something stops working again.";
+    QByteArray text;
+    for (int i = 1; i <= ALines; ++i)
+        text += "Part " + QByteArray::number(i) + ": " + words + '\n';
+    return text + "1. Which device routes packets?\nA. A switch\nB. A router\nAnswer: B\n";
+}
+
+// Waits until the editor's live spelling has checked every paragraph, at
+// most 15 s, then lets the window run one more second.
+void WaitUntilSpelled(TZELdit* AEditor) {
+    auto* spelling = AEditor->document()->findChild<TLiveSpelling*>();
+    ASSERT_NE(spelling, nullptr);
+    for (int i = 0; i < 1500 && !spelling->IsComplete(); ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(spelling->IsComplete());
+    QTest::qWait(1000);
+}
+
+// A source with a long description, imported from the command line with
+// spelling on, saved and opened again: the window answers all along (the
+// description is checked between events), and every paragraph ends up
+// marked, the first and the last, without the document counting as changed.
+TEST_F(ImportIntoWindowTest, ALongDescriptionKeepsTheWindowAnsweringWhenImportedAndWhenItsFileOpens) {
+    ASSERT_TRUE(Window->Action(L("acSpellChecking"))->isChecked());
+    const QString source = Write(L("Long description.txt"), LongDescriptionSource(7000));
+    TLoopProbe probe;
+    Window->ProcessCommandLine({L("/i:") + source, L("/id")});
+    ASSERT_TRUE(File().IsOpened()) << Boxes.join(u'|').toStdString();
+    ASSERT_EQ(QuestionCount(), 1);
+    TZELdit* description = Window->PropertiesFrame()->DescriptionRichViewEdit();
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSpelled(description));
+    EXPECT_LE(probe.Longest, 500) << "the import held the window";
+    auto marked = [&](int ABlock) {
+        return TLiveSpelling::MarkedRanges(description->document()->findBlockByNumber(ABlock));
+    };
+    ASSERT_GE(description->document()->blockCount(), 7000);
+    EXPECT_EQ(marked(0).size(), 1);
+    EXPECT_EQ(marked(6999).size(), 1);
+
+    SaveNames << Dir.filePath(L("Long description.zel"));
+    Window->Action(L("acFileSave"))->trigger();
+    ASSERT_FALSE(File().NeedSaving()) << Boxes.join(u'|').toStdString();
+    const QString saved = File().FileName();
+    File().CloseFile();
+
+    probe.Restart();
+    Window->ProcessCommandLine({saved});
+    ASSERT_TRUE(File().IsOpened()) << Boxes.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSpelled(description));
+    EXPECT_LE(probe.Longest, 500) << "opening the file held the window";
+    EXPECT_EQ(marked(0).size(), 1);
+    EXPECT_EQ(marked(6999).size(), 1);
+    EXPECT_FALSE(File().NeedSaving());
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+}
+
+// Red pixels of a spelling mark in a widget's picture.
+int RedPixels(QWidget* AWidget) {
+    const QImage image = AWidget->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor color = image.pixelColor(x, y);
+            red += color.red() > 180 && color.green() < 90 && color.blue() < 90;
+        }
+    return red;
+}
+
+// View > Spell Checking off, as an earlier run stored it: a document made by
+// an import, from the command line or through the wizard, has no spelling
+// at all, in its description or its question.
+TEST_F(ImportIntoWindowTest, WithSpellingOffAnImportedDocumentShowsNoMark) {
+    Window->ExamFile().CloseFile();
+    Window.reset();
+    struct TStoredOff {
+        TStoredOff() {
+            TRegistry registry;
+            EXPECT_TRUE(registry.OpenKey(ProductRegistryKey(), true));
+            registry.WriteInteger(L("spell_check_enabled"), 0);
+        }
+        ~TStoredOff() {
+            TRegistry registry;
+            if (registry.OpenKey(ProductRegistryKey(), false))
+                registry.DeleteValue(L("spell_check_enabled"));
+        }
+    } storedOff;
+    StartWindow();
+    ASSERT_FALSE(Window->Action(L("acSpellChecking"))->isChecked());
+    const QString source =
+        Write(L("Typos.txt"), "Teh routr sends pakets evrywhere.\n1. Whta does teh routr do?\nA. one\nB. two\nAnswer: B\n");
+    for (const bool wizard : {false, true}) {
+        SCOPED_TRACE(wizard ? "wizard" : "command line");
+        File().CloseFile();
+        if (wizard) {
+            ImportWizardRunner() = [&](TImportWizardForm& AWizard) {
+                RunWizardPages(AWizard, "TextRadioButton", source, 1);
+                AWizard.findChild<QCheckBox*>(L("IWStep4ImportDescriptionCheckBox"))->setChecked(true);
+                for (int i = 0; i < 3; ++i)
+                    QTest::mouseClick(AWizard.NextButton(), Qt::LeftButton);
+            };
+            Window->Action(L("acFileImport"))->trigger();
+        } else {
+            Window->ProcessCommandLine({L("/i:") + source, L("/id")});
+        }
+        ASSERT_TRUE(File().IsOpened()) << Boxes.join(u'|').toStdString();
+        ASSERT_EQ(QuestionCount(), 1);
+        // The question on its page, then the description on the file's.
+        TExamTreeView* tree = Window->ExamTreeView();
+        tree->expandAll();
+        TTreeNode* question = File().ExamCollection().GetExam(0)->VirtualNode()->FirstChild();
+        test::ClickTreeNode(tree, question);
+        QTest::qWait(100);
+        TDesignFrame* page = Window->FrameCollection().VisibleDesignFrame();
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->findChildren<TLiveSpelling*>().isEmpty());
+        int shown = 0;
+        for (TZELdit* cell : page->findChildren<TZELdit*>())
+            if (cell->isVisible() && cell->toPlainText().contains(L("Whta"))) {
+                ++shown;
+                EXPECT_EQ(RedPixels(cell), 0);
+            }
+        EXPECT_EQ(shown, 1);
+        test::ClickTreeNode(tree, File().ExamCollection().VirtualNode());
+        QTest::qWait(100);
+        TZELdit* description = Window->PropertiesFrame()->DescriptionRichViewEdit();
+        ASSERT_TRUE(description->isVisible());
+        EXPECT_TRUE(description->toPlainText().contains(L("evrywhere")));
+        EXPECT_EQ(RedPixels(description), 0);
+        EXPECT_TRUE(Window->findChildren<TLiveSpelling*>().isEmpty());
+    }
 }
 
 }  // namespace

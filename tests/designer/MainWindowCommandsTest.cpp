@@ -67,7 +67,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QHeaderView>
-#include <QSyntaxHighlighter>
 #include <QScrollBar>
 #include <QTreeView>
 #include <QWheelEvent>
@@ -1131,7 +1130,7 @@ TEST_F(MainWindowCommandsTest, PagesSpellWithTheWindowsCheckerAndTheOptionsChang
     Window->Action(L("acFileNew"))->trigger();
     Select(Exam()->Child(0));
     ASSERT_EQ(Visible()->RVAddictSpellLink, Window->SpellChecker());
-    EXPECT_NE(QuestionCell()->document()->findChild<QSyntaxHighlighter*>(), nullptr);
+    EXPECT_NE(QuestionCell()->document()->findChild<TLiveSpelling*>(), nullptr);
     EXPECT_FALSE(Window->SpellChecker()->WordAcceptable(L("привет")));
 
     if (!AvailableDictionaries().contains(L("ru_RU")))

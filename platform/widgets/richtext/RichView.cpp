@@ -1085,6 +1085,11 @@ TMarksOnlyChange::~TMarksOnlyChange() {
 
 // ---- TRichViewEdit ----
 
+namespace {
+// Characters of a text that Qt lays out in steps when it is loaded.
+constexpr qsizetype kLongTextCharacters = 200000;
+}  // namespace
+
 TRichViewEdit::TRichViewEdit(QWidget* AParent) : QTextEdit(AParent) {
     setAcceptRichText(true);
     RegisterRichControlHandler(*document(), true);
@@ -1133,6 +1138,16 @@ void TRichViewEdit::LoadDocument(const TRichDocument& ADocument) {
     const QFont font = FontOfStyle(Style()->TextStyleOrDefault(0));
     if (document()->defaultFont() != font)
         document()->setDefaultFont(font);
+    // A long text is laid out the way Qt lays out a new width: from the top,
+    // in steps between events. Without a page while it goes in, the edit
+    // lays out nothing; the page given back starts the steps.
+    qsizetype characters = 0;
+    for (const TRichItem& item : ADocument.Items)
+        characters += item.Text.size();
+    const bool longText = characters > kLongTextCharacters;
+    const QSizeF page = document()->pageSize();
+    if (longText)
+        document()->setPageSize(QSizeF(0, 0));
     QTextCursor edit(document());
     edit.beginEditBlock();
     {
@@ -1160,8 +1175,12 @@ void TRichViewEdit::LoadDocument(const TRichDocument& ADocument) {
     const QMetaObject::Connection watch =
         connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [&told] { told = true; });
     edit.endEditBlock();
+    if (longText)
+        document()->setPageSize(page);
     disconnect(watch);
-    if (!told)
+    // (Asking a long text's size would lay all of it out at once; its steps
+    // tell the size as they go.)
+    if (!told && !longText)
         Q_EMIT layout->documentSizeChanged(layout->documentSize());
     document()->clearUndoRedoStacks();
     document()->setModified(false);

@@ -1,0 +1,187 @@
+// A long description shown in the designer's editor with live spelling, at
+// 2 MB and 22 MB (lines of about 490 bytes, one misspelled word each),
+// against the same text loaded into a plain QTextEdit of the same size.
+// "Shown" is the load and the first pass of the event loop, after which the
+// window answers; "spelled" goes on until every paragraph is checked. Each
+// run also reports the longest time it held the event loop.
+
+#include "bench/BenchRatio.h"
+
+#include "editors/ZELdit.h"
+#include "editors/core/SpellChecker.h"
+#include "platform/widgets/richtext/RichTextConvert.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace {
+
+using namespace zel;
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+const QString& Line() {
+    static const QString line = QStringLiteral(
+        "the branch office reaches the main site over a protected link and every routr keeps its table of routes "
+        "current so that traffic finds the shortest path while the administrators watch the counters of each "
+        "interface and plan the changes of the next maintenance window with care for the users who depend on it "
+        "day and night, and the network team writes down what changed, who changed it and why, so that the next "
+        "shift knows where to look when something stops working again.");
+    return line;
+}
+
+int LinesOf(int AMegabytes) { return int((qint64(AMegabytes) << 20) / (Line().size() + 12)); }
+
+const TRVStyle& Style() {
+    static const TRVStyle style = MakeStyleMain();
+    return style;
+}
+
+// The description as the import makes it: one text item a paragraph.
+const TRichDocument& Description(int AMegabytes) {
+    static std::map<int, TRichDocument> made;
+    TRichDocument& document = made[AMegabytes];
+    if (document.ItemCount() == 0)
+        for (int i = 1, n = LinesOf(AMegabytes); i <= n; ++i)
+            document.AddText(QStringLiteral("Part %1: ").arg(i) + Line(), 0, 0, QStringLiteral("0"));
+    return document;
+}
+
+const QString& PlainDescription(int AMegabytes) {
+    static std::map<int, QString> made;
+    QString& text = made[AMegabytes];
+    if (text.isEmpty()) {
+        QStringList lines;
+        for (int i = 1, n = LinesOf(AMegabytes); i <= n; ++i)
+            lines << QStringLiteral("Part %1: ").arg(i) + Line();
+        text = lines.join(QLatin1Char('\n'));
+    }
+    return text;
+}
+
+// The largest gap between two ticks of a 10 ms timer: the longest the
+// event loop was held while it ran.
+struct TLoopProbe {
+    QTimer Timer;
+    QElapsedTimer Clock;
+    qint64 Last = 0;
+    qint64 Longest = 0;
+    TLoopProbe() {
+        Timer.setInterval(10);
+        QObject::connect(&Timer, &QTimer::timeout, [this] { Tick(); });
+        Clock.start();
+        Timer.start();
+    }
+    void Tick() {
+        const qint64 now = Clock.elapsed();
+        Longest = std::max(Longest, now - Last);
+        Last = now;
+    }
+};
+
+THunspellChecker& Checker() {
+    static THunspellChecker checker(THunspellChecker::DefaultAffixFile(), THunspellChecker::DefaultDictionaryFile(),
+                                    {});
+    return checker;
+}
+
+void ShowWithSpelling(benchmark::State& AState, bool AToTheEnd) {
+    const TRichDocument& description = Description(int(AState.range(0)));
+    Checker().WordAcceptable(QStringLiteral("warm"));
+    qint64 longest = 0;
+    for (auto _ : AState) {
+        TZELdit editor;
+        editor.SetStyle(const_cast<TRVStyle*>(&Style()));
+        editor.resize(kWidth, kHeight);
+        editor.show();
+        QApplication::processEvents();
+        new TLiveSpelling(&editor, &Checker());
+        auto* spelling = editor.document()->findChild<TLiveSpelling*>();
+        TLoopProbe probe;
+        editor.LoadDocument(description);
+        QApplication::processEvents();
+        editor.viewport()->repaint();
+        while (AToTheEnd && !spelling->IsComplete())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        probe.Tick();
+        longest = std::max(longest, probe.Longest);
+        AState.PauseTiming();
+        editor.Clear();
+        AState.ResumeTiming();
+    }
+    AState.counters["longest_hold_ms"] = double(longest);
+}
+
+void BM_Shown(benchmark::State& AState) { ShowWithSpelling(AState, false); }
+void BM_Spelled(benchmark::State& AState) { ShowWithSpelling(AState, true); }
+
+// The floor: the same text into a plain QTextEdit of the same size, shown.
+void BM_FloorPlainTextEdit(benchmark::State& AState) {
+    const QString& text = PlainDescription(int(AState.range(0)));
+    qint64 longest = 0;
+    for (auto _ : AState) {
+        QTextEdit editor;
+        editor.resize(kWidth, kHeight);
+        editor.show();
+        QApplication::processEvents();
+        TLoopProbe probe;
+        editor.setPlainText(text);
+        QApplication::processEvents();
+        editor.viewport()->repaint();
+        probe.Tick();
+        longest = std::max(longest, probe.Longest);
+        AState.PauseTiming();
+        editor.clear();
+        AState.ResumeTiming();
+    }
+    AState.counters["longest_hold_ms"] = double(longest);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // One name per size: the reporter keeps runs by name.
+    for (int megabytes : {2, 22}) {
+        const std::string size = "_" + std::to_string(megabytes) + "MB";
+        const std::pair<const char*, void (*)(benchmark::State&)> runs[] = {
+            {"BM_Shown", BM_Shown}, {"BM_Spelled", BM_Spelled}, {"BM_FloorPlainTextEdit", BM_FloorPlainTextEdit}};
+        for (const auto& [name, run] : runs)
+            benchmark::RegisterBenchmark((name + size).c_str(), run)
+                ->Arg(megabytes)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1)
+                ->Repetitions(3);
+    }
+    return zel::bench::RunBenchProgram<QApplication>(
+        argc, argv,
+        [] {
+            for (int megabytes : {2, 22}) {
+                Description(megabytes);
+                PlainDescription(megabytes);
+            }
+        },
+        [](const zel::bench::TRatioReporter& AReporter) {
+            for (int megabytes : {2, 22}) {
+                const std::string size = "_" + std::to_string(megabytes) + "MB";
+                const std::string floor = "BM_FloorPlainTextEdit" + size;
+                std::printf("%d MB description in the editor with live spelling / the same text in a plain QTextEdit:\n",
+                            megabytes);
+                AReporter.PrintRatio("  shown", "BM_Shown" + size, floor);
+                AReporter.PrintRatio("  spelled to the end", "BM_Spelled" + size, floor);
+                std::printf("  longest hold of the event loop: ours %.0f ms (shown), %.0f ms (spelled to the end), "
+                            "plain QTextEdit %.0f ms\n",
+                            AReporter.CounterOf("BM_Shown" + size, "longest_hold_ms"),
+                            AReporter.CounterOf("BM_Spelled" + size, "longest_hold_ms"),
+                            AReporter.CounterOf(floor, "longest_hold_ms"));
+            }
+        });
+}
