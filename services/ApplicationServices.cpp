@@ -59,6 +59,37 @@ TApplicationServices::TApplicationServices(TProgramKind AKind) {
     }
 }
 
+namespace {
+
+// A file whose shared tables are there already (the other program made
+// them) opens and takes the store on a full disk, and then each table of
+// this program's own would fail in its turn with a box of its own. One
+// change that is taken back at once tells first; a file in use or one that
+// is only read-only is left to the commands that write.
+void ProbeRoomToWrite(TSQLiteDatabase& ADatabase) {
+    const int wait = ADatabase.BusyTimeout();
+    ADatabase.SetBusyTimeout(0);
+    try {
+        ADatabase.BeginTransaction();
+        // Writing the header's number as it is changes no table, so the
+        // connection keeps what it knows of them.
+        ADatabase.SetUserVersion(ADatabase.GetUserVersion());
+        ADatabase.Rollback();
+    } catch (const ESQLiteException& E) {
+        try {
+            ADatabase.Rollback();
+        } catch (const ESQLiteException&) {
+        }
+        ADatabase.SetBusyTimeout(wait);
+        if (E.DiskIsFull())
+            throw;
+        return;
+    }
+    ADatabase.SetBusyTimeout(wait);
+}
+
+}  // namespace
+
 TApplicationServices::~TApplicationServices() { Stop(); }
 
 void TApplicationServices::Start() {
@@ -91,6 +122,7 @@ void TApplicationServices::Start() {
     InstallProxySettingsForRequests();
     try {
         CreateStore(true);
+        ProbeRoomToWrite(*FDatabase);
     } catch (const ESQLiteException& E) {
         if (E.DatabaseIsBusy()) {
             // The custom languages are out of reach for now: say so and go

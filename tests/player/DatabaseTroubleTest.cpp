@@ -940,13 +940,31 @@ TEST(FullDiskChild, PlayerStartsOnAFullDiskThenWithRoom) {
     EXPECT_TRUE(again.WindowShown);
     for (const char* table : {"exam_list", "history_items", "exam_sessions", "incorrect_questions", "manager_options"})
         EXPECT_TRUE(again.Tables.contains(QLatin1String(table))) << table << ": " << again.Tables.join(u' ').toStdString();
+
+    // A file the designer made first holds only the tables both programs
+    // share; on a full disk each of the player's own failed in its turn,
+    // one box after another.
+    {
+        TSQLiteDatabase designers(file);
+        for (const char* table : {"exam_list", "manager_options", "history_items", "exam_sessions",
+                                  "incorrect_questions", "history_form", "color_scheme", "player_initial_dir",
+                                  "first_start_player_flag", "last_checking"})
+            designers.ExecSQL(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));
+        designers.SetUserVersion(0);
+        designers.ExecSQL(QStringLiteral("VACUUM"));
+    }
+    ASSERT_TRUE(test::FillFileSystem(data));
+    ExpectOneBoxAndTheWindow(StartPlayerAndLook(),
+                             FormatText(test::English("DATABASE_DISK_FULL_ERROR"), {file}));
+    ASSERT_TRUE(QFile::remove(QDir(data).filePath(QStringLiteral("filler"))));
     player::TZELManagerMainForm::SetBundledSamplePath(QString());
 }
 
 // The player's first start finds no room for its database (a small file
 // system, full), or finds it held by another program: either way it says
 // so once in its own words, with the file and what to do, and shows its
-// window without the database; with room, the next start creates it.
+// window without the database; with room, the next start creates it. A
+// file the designer made first on that disk is said once the same way.
 TEST(StartWithoutTheDatabase, AFullDiskIsSaidOnceAndTheWindowShows) {
     test::ExpectChildPassesOnASmallFileSystem(QStringLiteral("FullDiskChild.PlayerStartsOnAFullDiskThenWithRoom"),
                                               kFullDataVariable);
