@@ -81,6 +81,8 @@ protected:
 TEST_F(LiveSpellingTest, ALongTextIsCheckedInViewFirstThenBetweenEventsAndEditsAreCheckedAtOnce) {
     auto* spelling = new TLiveSpelling(&Editor, Checker.get());
     Editor.LoadDocument(LongText());
+    // All of it in, as the steps find it once the load's own parts are done.
+    Editor.FinishLoading();
     ASSERT_EQ(Editor.document()->blockCount(), kLines);
     // The load checked nothing: the work waits for the event loop.
     EXPECT_TRUE(TLiveSpelling::MarkedRanges(Paragraph(0)).isEmpty());

@@ -755,8 +755,10 @@ public:
         : S(AStyle), D(ADoc), FMap(AMap), FSizer(ASizer), FForView(AForView), FRowBackground(ARowBackground),
           FTableRows(ATableRows), FPictures(PictureHandlerOf(ADoc)) {}
 
-    // AFirst > 0 continues a document written up to item AFirst - 1.
-    void WriteDocument(const TRichDocument& ADoc, QTextCursor& ACursor, bool& AFresh, bool ATop, int AFirst = 0) {
+    // AFirst > 0 continues a document written up to item AFirst - 1; ALast
+    // >= 0 stops before that item.
+    void WriteDocument(const TRichDocument& ADoc, QTextCursor& ACursor, bool& AFresh, bool ATop, int AFirst = 0,
+                       int ALast = -1) {
         TLists lists;
         if (ATop && FMap) {
             FMap->TopItems.resize(size_t(AFirst));
@@ -777,7 +779,8 @@ public:
             tableBefore = ATop && FMap && FMap->TopItems[size_t(AFirst - 1)].Table && ACursor.block().length() == 1;
         }
         int lastRow = -2;
-        for (int i = AFirst; i < ADoc.ItemCount(); ++i) {
+        const int last = ALast < 0 ? ADoc.ItemCount() : std::min(ALast, ADoc.ItemCount());
+        for (int i = AFirst; i < last; ++i) {
             const TRichItem& item = ADoc.Items[i];
             const int startPosition = ACursor.position();
             if (ATop)
@@ -2017,6 +2020,40 @@ void RichDocumentToQt(const TRichDocument& ADoc, const TRVStyle& AStyle, QTextDo
     TQtWriter writer(AStyle, ATarget, AMap, ASizer);
     writer.WriteDocument(ADoc, cursor, fresh, true);
     cursor.endEditBlock();
+}
+
+bool RichDocumentWritesInParts(const TRichDocument& ADoc) {
+    return std::none_of(ADoc.Items.begin(), ADoc.Items.end(), [](const TRichItem& AItem) {
+        return AItem.Kind == rikTable || AItem.Kind == rikListMarker || AItem.Kind == rikControl;
+    });
+}
+
+int WriteRichDocumentPart(const TRichDocument& ADoc, int AFirst, qsizetype ACharacters, const TRVStyle& AStyle,
+                          QTextDocument& ATarget) {
+    QTextCursor cursor(&ATarget);
+    cursor.beginEditBlock();
+    bool fresh = AFirst <= 0;
+    if (fresh) {
+        AFirst = 0;
+        ATarget.clear();
+        if (TRichPictureHandler* pictures = PictureHandlerOf(ATarget))
+            pictures->Clear();
+        ATarget.setDocumentMargin(0);
+    } else {
+        cursor.movePosition(QTextCursor::End);
+    }
+    // Whole paragraphs only: the next part starts with one.
+    int last = AFirst;
+    for (qsizetype characters = 0; last < ADoc.ItemCount(); ++last) {
+        const TRichItem& item = ADoc.Items[size_t(last)];
+        if (last > AFirst && item.StartsParagraph() && characters >= ACharacters)
+            break;
+        characters += item.Text.size() + 1;
+    }
+    TQtWriter writer(AStyle, ATarget, nullptr);
+    writer.WriteDocument(ADoc, cursor, fresh, true, AFirst, last);
+    cursor.endEditBlock();
+    return last;
 }
 
 int RewriteRichDocumentTail(const TRichDocument& ADoc, int AFirstItem, const TRVStyle& AStyle,

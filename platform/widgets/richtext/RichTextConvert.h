@@ -116,6 +116,16 @@ using TRichControlSizer = std::function<QSize(const TRichControl&)>;
 // margin becomes 0.
 void RichDocumentToQt(const TRichDocument& ADoc, const TRVStyle& AStyle, QTextDocument& ATarget,
                       TRichQtMap* AMap = nullptr, const TRichControlSizer& ASizer = {});
+// A long document can go into a target in parts, between which the target
+// already shows the ones before, when it has no tables, lists or controls.
+bool RichDocumentWritesInParts(const TRichDocument& ADoc);
+// Writes the part of such a document from item AFirst on, whole paragraphs
+// of at least ACharacters characters in all (the rest when fewer), after
+// the parts before it; from item 0 it replaces ATarget's content as
+// RichDocumentToQt does. Returns the first item not yet written, the item
+// count once all are.
+int WriteRichDocumentPart(const TRichDocument& ADoc, int AFirst, qsizetype ACharacters, const TRVStyle& AStyle,
+                          QTextDocument& ATarget);
 // Shows a document whose items changed from AFirstItem on, in a target that
 // shows it as it was up to there (AMap says where): what the target shows
 // from there on is removed and the items from there to the end are written

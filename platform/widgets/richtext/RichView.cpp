@@ -1,6 +1,7 @@
 #include "platform/widgets/richtext/RichView.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -18,6 +19,7 @@
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -1086,8 +1088,36 @@ TMarksOnlyChange::~TMarksOnlyChange() {
 // ---- TRichViewEdit ----
 
 namespace {
-// Characters of a text that Qt lays out in steps when it is loaded.
+// Characters of a text that Qt lays out in steps when it is loaded, and
+// that goes in in parts.
 constexpr qsizetype kLongTextCharacters = 200000;
+// Characters written at a time while a long text goes in in parts, and the
+// longest a step of writing them holds the event loop.
+constexpr qsizetype kLoadPartCharacters = 50000;
+constexpr qint64 kLoadStepMilliseconds = 20;
+
+// Qt lays out at once whatever goes into a document it lays out; without
+// a page while a long text goes in, it lays out nothing, and the page
+// given back starts its layout in steps from the top.
+class TLayoutPause {
+public:
+    TLayoutPause(QTextDocument* ADocument, bool APause) : FDocument(APause ? ADocument : nullptr) {
+        if (FDocument) {
+            FPage = FDocument->pageSize();
+            FDocument->setPageSize(QSizeF(0, 0));
+        }
+    }
+    ~TLayoutPause() {
+        if (FDocument)
+            FDocument->setPageSize(FPage);
+    }
+    TLayoutPause(const TLayoutPause&) = delete;
+    TLayoutPause& operator=(const TLayoutPause&) = delete;
+
+private:
+    QTextDocument* FDocument;
+    QSizeF FPage;
+};
 }  // namespace
 
 TRichViewEdit::TRichViewEdit(QWidget* AParent) : QTextEdit(AParent) {
@@ -1099,6 +1129,9 @@ TRichViewEdit::TRichViewEdit(QWidget* AParent) : QTextEdit(AParent) {
             Q_EMIT ContentChanged();
     });
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] { OnCursorMoved(); });
+    FLoadTimer = new QTimer(this);
+    FLoadTimer->setInterval(0);
+    connect(FLoadTimer, &QTimer::timeout, this, [this] { LoadParts(kLoadStepMilliseconds); });
     PrepareEmpty();
 }
 
@@ -1131,6 +1164,8 @@ void TRichViewEdit::PrepareEmpty(int AStyleNo, int AParaNo) {
 }
 
 void TRichViewEdit::LoadDocument(const TRichDocument& ADocument) {
+    FLoadRest.reset();
+    FLoadTimer->stop();
     FLoading = true;
     // Setting the font or the margins after the text is there would lay all
     // of it out again: the font goes first, and the margins join the text's
@@ -1139,15 +1174,14 @@ void TRichViewEdit::LoadDocument(const TRichDocument& ADocument) {
     if (document()->defaultFont() != font)
         document()->setDefaultFont(font);
     // A long text is laid out the way Qt lays out a new width: from the top,
-    // in steps between events. Without a page while it goes in, the edit
-    // lays out nothing; the page given back starts the steps.
+    // in steps between events; it goes in in parts between events too,
+    // where it can, the first one now.
     qsizetype characters = 0;
     for (const TRichItem& item : ADocument.Items)
         characters += item.Text.size();
     const bool longText = characters > kLongTextCharacters;
-    const QSizeF page = document()->pageSize();
-    if (longText)
-        document()->setPageSize(QSizeF(0, 0));
+    std::optional<TLayoutPause> pause;
+    pause.emplace(document(), longText);
     QTextCursor edit(document());
     edit.beginEditBlock();
     {
@@ -1155,7 +1189,13 @@ void TRichViewEdit::LoadDocument(const TRichDocument& ADocument) {
         // once; the size it reports then only makes the editor shrink and
         // grow again. The size after the edit is the one that counts.
         const QSignalBlocker quiet(document()->documentLayout());
-        RichDocumentToQt(ADocument, *Style(), *document());
+        if (longText && RichDocumentWritesInParts(ADocument)) {
+            FLoadNext = WriteRichDocumentPart(ADocument, 0, kLoadPartCharacters, *Style(), *document());
+            if (FLoadNext < ADocument.ItemCount())
+                FLoadRest = std::make_unique<TRichDocument>(ADocument);
+        } else {
+            RichDocumentToQt(ADocument, *Style(), *document());
+        }
     }
     // A document of one empty text item leaves nothing in Qt's: what is
     // typed there takes that item's styles (an answer cell's own), not the
@@ -1175,8 +1215,7 @@ void TRichViewEdit::LoadDocument(const TRichDocument& ADocument) {
     const QMetaObject::Connection watch =
         connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [&told] { told = true; });
     edit.endEditBlock();
-    if (longText)
-        document()->setPageSize(page);
+    pause.reset();
     disconnect(watch);
     // (Asking a long text's size would lay all of it out at once; its steps
     // tell the size as they go.)
@@ -1187,9 +1226,73 @@ void TRichViewEdit::LoadDocument(const TRichDocument& ADocument) {
     FLoading = false;
     FLastTextStyle = FLastParaStyle = -1;
     OnCursorMoved();
+    if (FLoadRest)
+        FLoadTimer->start();
 }
 
-TRichDocument TRichViewEdit::GetDocument() { return RichDocumentFromQt(*document(), *Style()); }
+void TRichViewEdit::LoadParts(qint64 AMilliseconds) {
+    if (!FLoadRest)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    const QScopedValueRollback loading(FLoading, true);
+    // The parts are the load's, not edits: nothing to undo, nothing changed
+    // that was not before. (Any edit writes the rest first, so the undo
+    // history is still empty here.)
+    const bool modified = document()->isModified();
+    const bool undo = document()->isUndoRedoEnabled();
+    document()->setUndoRedoEnabled(false);
+    {
+        const TLayoutPause pause(document(), true);
+        QTextCursor edit(document());
+        edit.beginEditBlock();
+        do {
+            FLoadNext = WriteRichDocumentPart(*FLoadRest, FLoadNext, kLoadPartCharacters, *Style(), *document());
+        } while (FLoadNext < FLoadRest->ItemCount() && (AMilliseconds < 0 || clock.elapsed() < AMilliseconds));
+        edit.endEditBlock();
+    }
+    document()->setUndoRedoEnabled(undo);
+    document()->setModified(modified);
+    if (FLoadNext >= FLoadRest->ItemCount()) {
+        FLoadRest.reset();
+        FLoadTimer->stop();
+    }
+}
+
+void TRichViewEdit::FinishLoading() { LoadParts(-1); }
+
+bool TRichViewEdit::event(QEvent* AEvent) {
+    switch (AEvent->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+        FinishLoading();
+        break;
+    default:
+        break;
+    }
+    return QTextEdit::event(AEvent);
+}
+
+bool TRichViewEdit::viewportEvent(QEvent* AEvent) {
+    switch (AEvent->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::Drop:
+        FinishLoading();
+        break;
+    default:
+        break;
+    }
+    return QTextEdit::viewportEvent(AEvent);
+}
+
+TRichDocument TRichViewEdit::GetDocument() {
+    FinishLoading();
+    return RichDocumentFromQt(*document(), *Style());
+}
 
 void TRichViewEdit::LoadFromStream(TStream& ASource) {
     TRichDocument loaded;
@@ -1217,6 +1320,7 @@ void TRichViewEdit::SetUndoLimit(int ALimit) {
 int TRichViewEdit::CaretPosition() const { return textCursor().position(); }
 
 void TRichViewEdit::SetCaretPosition(int APosition, bool AKeepAnchor) {
+    FinishLoading();
     QTextCursor cursor = textCursor();
     cursor.setPosition(std::clamp(APosition, 0, document()->characterCount() - 1),
                        AKeepAnchor ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
@@ -1254,17 +1358,22 @@ void TRichViewEdit::SelectCurrentItem() {
 }
 
 bool TRichViewEdit::FindText(const QString& AText, TRVESearchOptions AOptions) {
+    FinishLoading();
     return FindInEdit(this, AText, AOptions);
 }
 
 void TRichViewEdit::DeleteSelection() {
+    FinishLoading();
     QTextCursor cursor = textCursor();
     if (cursor.hasSelection() && MayEdit(cursor))
         cursor.removeSelectedText();
 }
 
 void TRichViewEdit::MoveCaretToStart() { moveCursor(QTextCursor::Start); }
-void TRichViewEdit::MoveCaretToEnd() { moveCursor(QTextCursor::End); }
+void TRichViewEdit::MoveCaretToEnd() {
+    FinishLoading();
+    moveCursor(QTextCursor::End);
+}
 
 QTextCharFormat TRichViewEdit::StyleCharFormat(int AStyleNo) const {
     QTextCharFormat f = CharFormatOf(Style()->TextStyleOrDefault(AStyleNo));
@@ -1385,26 +1494,31 @@ void TRichViewEdit::ReplaceParaStyles(const std::function<int(int)>& AMap) {
 }
 
 void TRichViewEdit::ApplyTextStyle(int AStyleNo) {
+    FinishLoading();
     ReplaceCharStyles([&](int) { return AStyleNo; });
 }
 
 void TRichViewEdit::ApplyParaStyle(int AParaNo) {
+    FinishLoading();
     ReplaceParaStyles([&](int) { return AParaNo; });
 }
 
 void TRichViewEdit::ApplyStyleConversion(int AUserData) {
+    FinishLoading();
     if (!OnStyleConversion)
         return;
     ReplaceCharStyles([&](int AStyleNo) { return OnStyleConversion(AStyleNo, AUserData); });
 }
 
 void TRichViewEdit::ApplyParaStyleConversion(int AUserData) {
+    FinishLoading();
     if (!OnParaStyleConversion)
         return;
     ReplaceParaStyles([&](int AParaNo) { return OnParaStyleConversion(AParaNo, AUserData); });
 }
 
 void TRichViewEdit::ApplyListStyle(int AListNo, int ALevel) {
+    FinishLoading();
     QTextCursor cursor = textCursor();
     const int start = cursor.selectionStart();
     const int end = cursor.selectionEnd();
@@ -1438,6 +1552,7 @@ void TRichViewEdit::ApplyListStyle(int AListNo, int ALevel) {
 }
 
 void TRichViewEdit::RemoveLists() {
+    FinishLoading();
     QTextCursor cursor = textCursor();
     const int start = cursor.selectionStart();
     const int end = cursor.selectionEnd();
@@ -1458,6 +1573,7 @@ void TRichViewEdit::RemoveLists() {
 }
 
 void TRichViewEdit::SetCurrentItemTag(const QString& ATag) {
+    FinishLoading();
     QTextCursor cursor = textCursor();
     if (!cursor.hasSelection()) {
         const QTextBlock block = cursor.block();
@@ -1481,6 +1597,7 @@ void TRichViewEdit::SetCurrentItemTag(const QString& ATag) {
 }
 
 void TRichViewEdit::InsertText(const QString& AText, int AStyleNo, const QString& ATag) {
+    FinishLoading();
     QTextCursor cursor = textCursor();
     if (!MayEdit(cursor))
         return;
@@ -1495,6 +1612,7 @@ void TRichViewEdit::InsertText(const QString& AText, int AStyleNo, const QString
 }
 
 void TRichViewEdit::InsertPicture(const TRichPicture& APicture) {
+    FinishLoading();
     TRichDocument doc;
     doc.AddPicture(APicture, -1);
     const int start = textCursor().selectionStart();
@@ -1505,6 +1623,7 @@ void TRichViewEdit::InsertPicture(const TRichPicture& APicture) {
 }
 
 void TRichViewEdit::InsertDocument(const TRichDocument& ADocument) {
+    FinishLoading();
     QTextCursor cursor = textCursor();
     if (!MayEdit(cursor))
         return;

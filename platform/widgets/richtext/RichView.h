@@ -21,6 +21,7 @@
 #include "platform/widgets/richtext/RichTextConvert.h"
 
 class QMimeData;
+class QTimer;
 
 namespace zel {
 
@@ -277,7 +278,13 @@ public:
     void SetStyle(TRVStyle* AStyle);
     TRVStyle* Style() const;
 
+    // A long document goes in in parts between events; what asks for the
+    // document or edits it (the user's input included) gets the rest
+    // written first. FinishLoading writes it now, for callers that read or
+    // edit document() themselves.
     void LoadDocument(const TRichDocument& ADocument);
+    void FinishLoading();
+    bool IsLoading() const { return FLoadRest != nullptr; }
     TRichDocument GetDocument();
     void LoadFromStream(TStream& ASource);
     void SaveToStream(TStream& ADest);
@@ -351,6 +358,8 @@ Q_SIGNALS:
     void Exited();
 
 protected:
+    bool event(QEvent* AEvent) override;
+    bool viewportEvent(QEvent* AEvent) override;
     void keyPressEvent(QKeyEvent* AEvent) override;
     void mouseReleaseEvent(QMouseEvent* AEvent) override;
     void focusInEvent(QFocusEvent* AEvent) override;
@@ -368,6 +377,9 @@ private:
     void ReplaceParaStyles(const std::function<int(int)>& AMap);
     void OnCursorMoved();
     void PrepareEmpty(int AStyleNo = 0, int AParaNo = 0);
+    // Writes parts of the loading document for at most AMilliseconds, or
+    // all that is left with a negative one.
+    void LoadParts(qint64 AMilliseconds);
 
     TRVStyle* FStyleLink = nullptr;
     std::unique_ptr<TRVStyle> FOwnStyle;
@@ -376,6 +388,9 @@ private:
     int FLastTextStyle = -1;
     int FLastParaStyle = -1;
     bool FLoading = false;
+    std::unique_ptr<TRichDocument> FLoadRest;  // the document still loading
+    int FLoadNext = 0;                         // its first item not yet written
+    QTimer* FLoadTimer = nullptr;
 };
 
 }  // namespace zel

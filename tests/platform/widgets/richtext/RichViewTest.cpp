@@ -379,6 +379,119 @@ TEST_F(RichEditTest, ListsAndTags) {
     EXPECT_EQ(edit->GetDocument().Item(1).Tag, QString());
 }
 
+// A text long enough to go in in parts: paragraphs of two looks, a tagged
+// item now and then, soft line breaks and lines between the paragraphs.
+TRichDocument LongText(int AParagraphs = 3000) {
+    TRichDocument doc;
+    for (int p = 0; p < AParagraphs; ++p) {
+        doc.AddText(QStringLiteral("Paragraph %1 tells the reader about the routes of the branch office ").arg(p), 0, 0);
+        doc.AddText(QStringLiteral("and its link"), p % 7 == 0 ? 0 : 17, -1,
+                    p % 7 == 0 ? QStringLiteral("t%1").arg(p) : QString());
+        if (p % 11 == 0)
+            doc.AddTextNL(QStringLiteral("\nafter a soft break"), 0, -1);
+        if (p % 500 == 499)
+            doc.AddBreak(2, Qt::blue);
+    }
+    return doc;
+}
+
+// The document as a load in one go shows it, read back.
+QByteArray ReadBackAtOnce(const TRichDocument& ADoc, const TRVStyle& AStyle) {
+    QTextDocument shown;
+    RichDocumentToQt(ADoc, AStyle, shown);
+    TRVStyle style = AStyle;
+    return RichDocumentFromQt(shown, style).SaveToBytes();
+}
+
+bool WaitLoaded(TRichViewEdit& AEdit) {
+    for (int i = 0; i < 500 && AEdit.IsLoading(); ++i)
+        QTest::qWait(10);
+    return !AEdit.IsLoading();
+}
+
+// A long text goes in between events, the window answering meanwhile;
+// once in, it is the text loaded, unchanged, with nothing to undo and the
+// caret at its start. Another load, or one with a table or a list, wins.
+TEST_F(RichEditTest, ALongTextGoesInBetweenEventsAsItWasLoaded) {
+    const TRichDocument doc = LongText();
+    const QByteArray expected = ReadBackAtOnce(doc, style);
+    QSignalSpy changed(edit.get(), &TRichViewEdit::ContentChanged);
+    edit->LoadDocument(doc);
+    EXPECT_TRUE(edit->IsLoading());
+    EXPECT_LT(edit->document()->blockCount(), doc.ParagraphCount());
+    ASSERT_TRUE(WaitLoaded(*edit));
+    EXPECT_EQ(edit->document()->blockCount(), doc.ParagraphCount());
+    EXPECT_EQ(edit->GetDocument().SaveToBytes(), expected);
+    EXPECT_FALSE(edit->document()->isModified());
+    EXPECT_FALSE(edit->document()->isUndoAvailable());
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(edit->CaretPosition(), 0);
+    EXPECT_EQ(edit->CurrentTextStyleNo(), 0);
+    EXPECT_TRUE(edit->toPlainText().contains(QStringLiteral("Paragraph 2999 tells the reader about the routes of "
+                                                            "the branch office and its link")));
+
+    // A short text loaded while a long one goes in is all that is left.
+    edit->LoadDocument(doc);
+    TRichDocument shortText;
+    shortText.AddText(QStringLiteral("short"), 17, 0);
+    edit->LoadDocument(shortText);
+    EXPECT_FALSE(edit->IsLoading());
+    QTest::qWait(50);
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("short"));
+    EXPECT_EQ(edit->GetDocument().SaveToBytes(), ReadBackAtOnce(shortText, style));
+
+    // Tables and lists go in at once.
+    for (const bool table : {false, true}) {
+        TRichDocument whole = LongText();
+        if (table) {
+            TRichTable cells(1, 1);
+            cells.Cell(0, 0).Document.AddText(QStringLiteral("cell"), 0, 0);
+            whole.AddTable(cells, 0);
+        } else {
+            TRichItem marker(rikListMarker);
+            whole.AddItem(std::move(marker), 0);
+            whole.AddText(QStringLiteral("listed"), 0, -1);
+        }
+        edit->LoadDocument(whole);
+        EXPECT_FALSE(edit->IsLoading()) << (table ? "table" : "list");
+        EXPECT_EQ(edit->GetDocument().SaveToBytes(), ReadBackAtOnce(whole, style));
+    }
+}
+
+// What the user does, or a caller that reads or edits the document, while
+// a long text goes in finds all of it there: a typed key lands at the caret
+// and is the one step to undo, which gives back the text as loaded.
+TEST_F(RichEditTest, ALongTextIsWholeForWhatComesWhileItGoesIn) {
+    const TRichDocument doc = LongText();
+    const QByteArray expected = ReadBackAtOnce(doc, style);
+    const std::pair<const char*, std::function<void()>> actions[] = {
+        {"a typed key", [&] { QTest::keyClicks(edit.get(), QStringLiteral("Z")); }},
+        {"a click", [&] { QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(2, 2)); }},
+        {"reading the document", [&] { edit->GetDocument(); }},
+        {"inserting text", [&] { edit->InsertText(QStringLiteral("Z")); }},
+        {"the caret to the end", [&] { edit->MoveCaretToEnd(); }},
+    };
+    for (const auto& [name, action] : actions) {
+        SCOPED_TRACE(name);
+        edit->LoadDocument(doc);
+        ASSERT_TRUE(edit->IsLoading());
+        action();
+        EXPECT_FALSE(edit->IsLoading());
+        EXPECT_EQ(edit->document()->blockCount(), doc.ParagraphCount());
+        const bool typed = edit->document()->isUndoAvailable();
+        if (typed) {
+            EXPECT_TRUE(edit->toPlainText().startsWith(QStringLiteral("ZParagraph 0 ")));
+            EXPECT_TRUE(edit->document()->isModified());
+            edit->undo();
+        }
+        EXPECT_EQ(typed, std::strcmp(name, "a typed key") == 0 || std::strcmp(name, "inserting text") == 0);
+        EXPECT_FALSE(edit->document()->isUndoAvailable());
+        EXPECT_EQ(edit->GetDocument().SaveToBytes(), expected);
+        if (std::strcmp(name, "the caret to the end") == 0)
+            EXPECT_EQ(edit->CaretPosition(), edit->document()->characterCount() - 1);
+    }
+}
+
 TEST_F(RichEditTest, ProtectedParagraphsRefuseChanges) {
     TRichDocument doc;
     doc.AddText(QStringLiteral("Caption"), 3, 3);  // ProtectedData
