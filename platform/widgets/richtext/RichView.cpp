@@ -1707,12 +1707,19 @@ void TRichViewEdit::insertFromMimeData(const QMimeData* ASource) {
         return;
     if (OnPaste && OnPaste(ASource))
         return;
+    // A pasted or dropped picture that does not fit beside the text before
+    // it goes on a line of its own, as an inserted one does.
+    const int start = textCursor().selectionStart();
+    const auto insert = [&](const TRichDocument& ADocument) {
+        InsertDocument(ADocument);
+        BreakBeforeWrappedObjects(*document(), start, textCursor().position(), true);
+    };
     const QString ours = QString::fromLatin1(kRichDocumentMimeType);
     if (ASource->hasFormat(ours)) {
         TRichDocument doc;
         TMemoryStream stream(ASource->data(ours));
         if (doc.TryLoadFromStream(stream, Style())) {
-            InsertDocument(doc);
+            insert(doc);
             return;
         }
     }
@@ -1720,7 +1727,7 @@ void TRichViewEdit::insertFromMimeData(const QMimeData* ASource) {
         if (ASource->hasFormat(rtf)) {
             TRichDocument doc;
             if (TryReadRTF(ASource->data(rtf), doc, *Style())) {
-                InsertDocument(doc);
+                insert(doc);
                 return;
             }
         }

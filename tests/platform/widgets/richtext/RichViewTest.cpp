@@ -545,10 +545,10 @@ TEST_F(RichEditTest, CopyAndPasteKeepTheItems) {
     EXPECT_EQ(other.GetDocument().ItemCount(), withPicture.ItemCount());
 }
 
-// A picture put in at the end of a line of text where it does not fit goes
-// on a line of its own, and the text keeps the height of its own line: Qt
-// would give that line the picture's height and stand the text far above
-// it. The picture comes after a line break of the document, in the same
+// A picture put in at the end of a line of text where it does not fit,
+// inserted or copied from another text and pasted, goes on a line of its
+// own, and the text keeps the height of its own line: Qt would give that
+// line the picture's height and stand the text far above it. The picture comes after a line break of the document, in the same
 // undo step; one that fits stays beside the text.
 TEST_F(RichEditTest, APictureThatGoesOnToTheNextLineLeavesTheTextItsOwnLine) {
     const QString question = QStringLiteral("Which room of the plan is the server room?");
@@ -566,32 +566,45 @@ TEST_F(RichEditTest, APictureThatGoesOnToTheNextLineLeavesTheTextItsOwnLine) {
     const QColor red(255, 0, 0);
     // Tall enough that nothing scrolls.
     edit->resize(400, 700);
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        edit->Clear();
-        edit->InsertText(c.Text, 0);
-        edit->InsertPicture(TRichPicture::FromImage(MakeTestImage(c.Picture.width(), c.Picture.height(), red)));
-        QApplication::processEvents();
-        const QTextLayout* lines = edit->document()->firstBlock().layout();
-        ASSERT_EQ(lines->lineCount(), c.OwnLine ? 2 : 1);
-        const qreal textLine = QFontMetricsF(edit->document()->defaultFont()).height();
-        const QImage drawn = edit->viewport()->grab().toImage();
-        const QRect picture = ColorBox(drawn, red);
-        ASSERT_FALSE(picture.isEmpty());
-        if (c.OwnLine) {
-            EXPECT_LT(lines->lineAt(0).height(), 2 * textLine);
-            // The picture starts right under the text, not a picture's
-            // height below it.
-            EXPECT_LT(picture.top(), 3 * textLine);
+    for (const bool pasted : {false, true}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.Name << (pasted ? ", copied from another text and pasted" : ""));
+            edit->Clear();
+            edit->InsertText(c.Text, 0);
+            const TRichPicture added = TRichPicture::FromImage(MakeTestImage(c.Picture.width(), c.Picture.height(), red));
+            if (pasted) {
+                TRichViewEdit source;
+                source.SetStyle(&style);
+                source.InsertPicture(added);
+                source.selectAll();
+                QTest::keyClick(&source, Qt::Key_C, Qt::ControlModifier);
+                QTest::keyClick(edit.get(), Qt::Key_End, Qt::ControlModifier);
+                QTest::keyClick(edit.get(), Qt::Key_V, Qt::ControlModifier);
+            } else {
+                edit->InsertPicture(added);
+            }
+            QApplication::processEvents();
+            const QTextLayout* lines = edit->document()->firstBlock().layout();
+            ASSERT_EQ(lines->lineCount(), c.OwnLine ? 2 : 1);
+            const qreal textLine = QFontMetricsF(edit->document()->defaultFont()).height();
+            const QImage drawn = edit->viewport()->grab().toImage();
+            const QRect picture = ColorBox(drawn, red);
+            ASSERT_FALSE(picture.isEmpty());
+            if (c.OwnLine) {
+                EXPECT_LT(lines->lineAt(0).height(), 2 * textLine);
+                // The picture starts right under the text, not a picture's
+                // height below it.
+                EXPECT_LT(picture.top(), 3 * textLine);
+            }
+            const TRichDocument document = edit->GetDocument();
+            ASSERT_EQ(document.ItemCount(), 2);
+            EXPECT_EQ(document.Item(0).Text, c.Text);
+            EXPECT_EQ(document.Item(1).Kind, rikPicture);
+            EXPECT_EQ(document.Item(1).Start == risNewLine, c.OwnLine);
+            // One undo takes the picture and its break.
+            edit->undo();
+            EXPECT_EQ(edit->GetDocument().PlainText(), c.Text);
         }
-        const TRichDocument document = edit->GetDocument();
-        ASSERT_EQ(document.ItemCount(), 2);
-        EXPECT_EQ(document.Item(0).Text, c.Text);
-        EXPECT_EQ(document.Item(1).Kind, rikPicture);
-        EXPECT_EQ(document.Item(1).Start == risNewLine, c.OwnLine);
-        // One undo takes the picture and its break.
-        edit->undo();
-        EXPECT_EQ(edit->GetDocument().PlainText(), c.Text);
     }
 }
 
