@@ -158,12 +158,15 @@ void TSilentImportForm::StartImport() {
     // Past this point the import can no longer be taken back (the new
     // document is being shown): Cancel goes grey at once, not only when the
     // window closes.
+    const auto greyCancel = [this] {
+        FCancelButton->setEnabled(false);
+        FCancelButton->repaint();
+    };
     hooks.OnAdded = [&] {
         pacer.Flush();
         FAddingQuestions = false;
         FCancelled = false;
-        FCancelButton->setEnabled(false);
-        FCancelButton->repaint();
+        greyCancel();
     };
     // The last moment Cancel can take the import back: a press that came
     // while it was still drawn enabled, and waits among the window's input,
@@ -173,8 +176,7 @@ void TSilentImportForm::StartImport() {
         QApplication::processEvents();
         if (FCancelled)
             return true;
-        FCancelButton->setEnabled(false);
-        FCancelButton->repaint();
+        greyCancel();
         return false;
     };
     // Asked while the questions are added, inside a large one too: the

@@ -12,6 +12,7 @@
 #include "services/base/TextFormat.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
@@ -69,6 +70,7 @@ namespace {
 void ProbeRoomToWrite(TSQLiteDatabase& ADatabase) {
     const int wait = ADatabase.BusyTimeout();
     ADatabase.SetBusyTimeout(0);
+    const auto restore = qScopeGuard([&ADatabase, wait] { ADatabase.SetBusyTimeout(wait); });
     try {
         ADatabase.BeginTransaction();
         // Writing the header's number as it is changes no table, so the
@@ -80,12 +82,9 @@ void ProbeRoomToWrite(TSQLiteDatabase& ADatabase) {
             ADatabase.Rollback();
         } catch (const ESQLiteException&) {
         }
-        ADatabase.SetBusyTimeout(wait);
         if (E.DiskIsFull())
             throw;
-        return;
     }
-    ADatabase.SetBusyTimeout(wait);
 }
 
 }  // namespace

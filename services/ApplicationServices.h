@@ -20,9 +20,10 @@ class TSQLiteDatabase;
 // What each program sets up before its first form and takes down after its
 // last, in this order: the data folder, the registry manager (ready
 // before anything can fail), the shared database, the program's
-// localization store (which the lower layers' texts then go through). It owns all three; the globals (SharedDatabase,
-// AppRegistryManager, DesignerLocalization or ManagerLocalization, the
-// global store) point at them while it lives. Taking it down saves the
+// localization store (which the lower layers' texts then go through). It
+// owns all three; the globals (SharedDatabase, AppRegistryManager,
+// DesignerLocalization or ManagerLocalization, the global store) point at
+// them while it lives. Taking it down saves the
 // language choice with the program's settings key, then frees the store,
 // the registry manager and the database, and clears the globals.
 class TApplicationServices {

@@ -2006,14 +2006,21 @@ const TRichQtMap::TItemRun* TRichQtMap::RunAt(int APosition, int ABlockStart) co
     return first != Runs.end() && first->Start == ABlockStart && first->Start == first->End ? &*first : nullptr;
 }
 
-void RichDocumentToQt(const TRichDocument& ADoc, const TRVStyle& AStyle, QTextDocument& ATarget, TRichQtMap* AMap,
-                      const TRichControlSizer& ASizer) {
-    if (AMap)
-        *AMap = TRichQtMap();
+namespace {
+// A target about to take a whole document holds nothing of the one before.
+void ClearForDocument(QTextDocument& ATarget) {
     ATarget.clear();
     if (TRichPictureHandler* pictures = PictureHandlerOf(ATarget))
         pictures->Clear();
     ATarget.setDocumentMargin(0);
+}
+}  // namespace
+
+void RichDocumentToQt(const TRichDocument& ADoc, const TRVStyle& AStyle, QTextDocument& ATarget, TRichQtMap* AMap,
+                      const TRichControlSizer& ASizer) {
+    if (AMap)
+        *AMap = TRichQtMap();
+    ClearForDocument(ATarget);
     QTextCursor cursor(&ATarget);
     cursor.beginEditBlock();
     bool fresh = true;
@@ -2035,10 +2042,7 @@ int WriteRichDocumentPart(const TRichDocument& ADoc, int AFirst, qsizetype AChar
     bool fresh = AFirst <= 0;
     if (fresh) {
         AFirst = 0;
-        ATarget.clear();
-        if (TRichPictureHandler* pictures = PictureHandlerOf(ATarget))
-            pictures->Clear();
-        ATarget.setDocumentMargin(0);
+        ClearForDocument(ATarget);
     } else {
         cursor.movePosition(QTextCursor::End);
     }

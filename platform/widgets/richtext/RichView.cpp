@@ -1068,23 +1068,6 @@ void TRichView::scrollContentsBy(int ADx, int ADy) {
     PlaceControls();
 }
 
-// ---- TMarksOnlyChange ----
-
-namespace {
-// The number of TMarksOnlyChange alive for a document.
-const char* const kMarksOnlyProperty = "zelMarksOnly";
-}  // namespace
-
-TMarksOnlyChange::TMarksOnlyChange(QTextDocument* ADocument) : FDocument(ADocument) {
-    if (FDocument)
-        FDocument->setProperty(kMarksOnlyProperty, FDocument->property(kMarksOnlyProperty).toInt() + 1);
-}
-
-TMarksOnlyChange::~TMarksOnlyChange() {
-    if (FDocument)
-        FDocument->setProperty(kMarksOnlyProperty, FDocument->property(kMarksOnlyProperty).toInt() - 1);
-}
-
 // ---- TRichViewEdit ----
 
 namespace {
@@ -1125,7 +1108,7 @@ TRichViewEdit::TRichViewEdit(QWidget* AParent) : QTextEdit(AParent) {
     RegisterRichControlHandler(*document(), true);
     FitRichImagesToWidth(*document());
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
-        if (!FLoading && document()->property(kMarksOnlyProperty).toInt() == 0)
+        if (!FLoading)
             Q_EMIT ContentChanged();
     });
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] { OnCursorMoved(); });

@@ -252,20 +252,6 @@ private:
     bool FPressed = false;
 };
 
-// While one lives, what the document takes in draws marks over the text
-// only (a spelling underline, never stored): an editor of the document
-// reports no change of content for it.
-class TMarksOnlyChange {
-public:
-    explicit TMarksOnlyChange(QTextDocument* ADocument);
-    ~TMarksOnlyChange();
-    TMarksOnlyChange(const TMarksOnlyChange&) = delete;
-    TMarksOnlyChange& operator=(const TMarksOnlyChange&) = delete;
-
-private:
-    QPointer<QTextDocument> FDocument;
-};
-
 // The editor. Load a document, edit, take the document back; new text and
 // formatting keep style numbers, and the sheet grows where editing made a
 // look it lacked.
