@@ -38,6 +38,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
@@ -1083,7 +1085,9 @@ TEST_F(ImportIntoWindowTest, ALongDescriptionKeepsTheWindowAnsweringWhenImported
     EXPECT_EQ(marked(6999).size(), 1);
 
     SaveNames << Dir.filePath(L("Long description.zel"));
-    Window->Action(L("acFileSave"))->trigger();
+    QApplication::setActiveWindow(Window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    QTest::keyClick(Window.get(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_FALSE(File().NeedSaving()) << Boxes.join(u'|').toStdString();
     const QString saved = File().FileName();
     File().CloseFile();
@@ -1139,11 +1143,26 @@ TEST_F(ImportIntoWindowTest, WithSpellingOffAnImportedDocumentShowsNoMark) {
         if (wizard) {
             ImportWizardRunner() = [&](TImportWizardForm& AWizard) {
                 RunWizardPages(AWizard, "TextRadioButton", source, 1);
-                AWizard.findChild<QCheckBox*>(L("IWStep4ImportDescriptionCheckBox"))->setChecked(true);
+                auto* description = AWizard.findChild<QCheckBox*>(L("IWStep4ImportDescriptionCheckBox"));
+                if (!description->isChecked())
+                    QTest::mouseClick(description, Qt::LeftButton);
+                EXPECT_TRUE(description->isChecked());
                 for (int i = 0; i < 3; ++i)
                     QTest::mouseClick(AWizard.NextButton(), Qt::LeftButton);
             };
-            Window->Action(L("acFileImport"))->trigger();
+            // File > Import by the keyboard, as the author opens it.
+            QMenu* file = Window->menuBar()->findChild<QMenu*>(L("mnuFile"), Qt::FindDirectChildrenOnly);
+            ASSERT_TRUE(file);
+            QApplication::setActiveWindow(Window.get());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+            QTest::keyClick(Window.get(), Qt::Key_F, Qt::AltModifier);
+            QTest::qWait(100);
+            ASSERT_TRUE(file->isVisible());
+            QAction* import = Window->Action(L("acFileImport"));
+            for (int i = 0; i < 20 && file->activeAction() != import; ++i)
+                QTest::keyClick(file, Qt::Key_Down);
+            ASSERT_EQ(file->activeAction(), import);
+            QTest::keyClick(file, Qt::Key_Return);
         } else {
             Window->ProcessCommandLine({L("/i:") + source, L("/id")});
         }

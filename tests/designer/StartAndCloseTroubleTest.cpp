@@ -62,11 +62,8 @@ TDesignerRun RunDesigner(const std::function<void(TZELDesignerMainForm&)>& AWhil
         window.AfterLocalization();
         QTest::qWait(1000);
         run.WindowShown = window.isVisible();
-        if (TSQLiteDatabase* database = AServices.Database()) {
-            TSQLiteTable tables = database->GetTable(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
-            for (tables.MoveFirst(); !tables.Eof(); tables.Next())
-                run.Tables << tables.FieldAsString(0);
-        }
+        if (TSQLiteDatabase* database = AServices.Database())
+            run.Tables = test::TableNames(*database);
         if (AWhileShown)
             AWhileShown(window);
         QTimer::singleShot(0, &window, [&window] { window.close(); });

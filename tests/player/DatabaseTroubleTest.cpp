@@ -896,11 +896,8 @@ TPlayerStart StartPlayerAndLook() {
         window.show();
         QTest::qWait(1500);
         start.WindowShown = window.isVisible();
-        if (TSQLiteDatabase* database = AServices.Database()) {
-            TSQLiteTable tables = database->GetTable(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
-            for (tables.MoveFirst(); !tables.Eof(); tables.Next())
-                start.Tables << tables.FieldAsString(0);
-        }
+        if (TSQLiteDatabase* database = AServices.Database())
+            start.Tables = test::TableNames(*database);
         window.close();
         QCoreApplication::processEvents();
         return 0;

@@ -12,10 +12,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "platform/SQLite.h"
 #include "support/ZelTest.h"
 
 namespace zel::test {
@@ -55,6 +57,15 @@ inline TMountedChildRun RunChildWithMounts(const QString& AChildTest, const QStr
     run.ExitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
     run.Mounted = run.ExitCode != kNotMounted && !run.Output.contains("unshare: ");
     return run;
+}
+
+// The tables of ADatabase, by name: what a start on a file system made.
+inline QStringList TableNames(TSQLiteDatabase& ADatabase) {
+    QStringList names;
+    TSQLiteTable tables = ADatabase.GetTable(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    for (tables.MoveFirst(); !tables.Eof(); tables.Next())
+        names << tables.FieldAsString(0);
+    return names;
 }
 
 // Fills the file system that holds AFolder until it takes no more.
