@@ -45,6 +45,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -1101,6 +1105,95 @@ TEST_F(ImportIntoWindowTest, ALongDescriptionKeepsTheWindowAnsweringWhenImported
     EXPECT_EQ(marked(6999).size(), 1);
     EXPECT_FALSE(File().NeedSaving());
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+}
+
+// Waits until Qt's layout in steps has reached AEditor's last paragraph by
+// itself (at most 15 s), then finds every paragraph laid out and reachable:
+// the text as high as a line a paragraph at least, the middle paragraph
+// between the first and the last, and AScroll's range over the whole text.
+void ExpectWhollyLaidOut(TZELdit* AEditor, QScrollBar* AScroll, int AOffset) {
+    QTextDocument& doc = *AEditor->document();
+    for (int i = 0; i < 1500 && doc.lastBlock().layout()->lineCount() == 0; ++i)
+        QTest::qWait(10);
+    ASSERT_GT(doc.lastBlock().layout()->lineCount(), 0) << "the layout stopped short";
+    QTest::qWait(200);
+    QAbstractTextDocumentLayout& layout = *doc.documentLayout();
+    const QRectF first = layout.blockBoundingRect(doc.firstBlock());
+    const QRectF middle = layout.blockBoundingRect(doc.findBlockByNumber(doc.blockCount() / 2));
+    const QRectF last = layout.blockBoundingRect(doc.lastBlock());
+    EXPECT_GT(middle.height(), 0);
+    EXPECT_LT(first.bottom(), middle.top());
+    EXPECT_LT(middle.bottom(), last.top());
+    EXPECT_GE(layout.documentSize().height(), doc.blockCount() * QFontMetricsF(doc.defaultFont()).height());
+    EXPECT_GE(AScroll->maximum() + AScroll->pageStep(), AOffset + last.bottom());
+}
+
+// The author clicks into a long text as soon as it shows, types and goes
+// to its end with Ctrl+End, in the description and in a question cell,
+// then goes to another node and back: once the window is idle every
+// paragraph is laid out and can be scrolled to, and Save keeps the text.
+TEST_F(ImportIntoWindowTest, KeysWhileALongTextIsLaidOutLeaveEveryParagraphReachable) {
+    QByteArray cellSource = "1. Which device routes packets?\n";
+    const QByteArray description = LongDescriptionSource(6000);
+    // A cell as tall as 1,000 of these paragraphs still fits the page's
+    // layout; the description scrolls itself and takes 6,000.
+    const QByteArray cellText = LongDescriptionSource(1000);
+    cellSource += cellText.left(cellText.indexOf("1. Which device"));
+    cellSource += "A. A switch\nB. A router\nAnswer: B\n";
+    for (const bool cell : {false, true}) {
+        SCOPED_TRACE(cell ? "question cell" : "description");
+        File().CloseFile();
+        const QString source = Write(cell ? L("Long question.txt") : L("Long description.txt"),
+                                     cell ? cellSource : description);
+        Window->ProcessCommandLine({L("/i:") + source, L("/id")});
+        ASSERT_TRUE(File().IsOpened()) << Boxes.join(u'|').toStdString();
+        QApplication::setActiveWindow(Window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        TExamTreeView* tree = Window->ExamTreeView();
+        tree->expandAll();
+        TTreeNode* fileNode = File().ExamCollection().VirtualNode();
+        TTreeNode* question = File().ExamCollection().GetExam(0)->VirtualNode()->FirstChild();
+        TTreeNode* node = cell ? question : fileNode;
+        test::ClickTreeNode(tree, node);
+        TZELdit* editor = nullptr;
+        QScrollBar* scroll = nullptr;
+        int offset = 0;
+        const auto find = [&] {
+            editor = nullptr;
+            if (!cell) {
+                editor = Window->PropertiesFrame()->DescriptionRichViewEdit();
+                scroll = editor->verticalScrollBar();
+                return;
+            }
+            TDesignFrame* page = Window->FrameCollection().VisibleDesignFrame();
+            ASSERT_NE(page, nullptr);
+            for (TZELdit* shown : page->findChildren<TZELdit*>())
+                if (shown->isVisible() && shown->toPlainText().contains(L("Part 1: ")))
+                    editor = shown;
+            ASSERT_NE(editor, nullptr);
+            auto* area = qobject_cast<QScrollArea*>(editor->parentWidget()->parentWidget()->parentWidget()->parentWidget());
+            ASSERT_NE(area, nullptr);
+            scroll = area->verticalScrollBar();
+            offset = editor->mapTo(area->widget(), QPoint(0, 0)).y();
+        };
+        ASSERT_NO_FATAL_FAILURE(find());
+        ASSERT_TRUE(editor->isVisible());
+        QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(30, 8));
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        QTest::keyClicks(QApplication::focusWidget(), L("abc "));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+        EXPECT_NO_FATAL_FAILURE(ExpectWhollyLaidOut(editor, scroll, offset));
+
+        // Another node and back.
+        test::ClickTreeNode(tree, cell ? fileNode : question);
+        QTest::qWait(100);
+        test::ClickTreeNode(tree, node);
+        ASSERT_NO_FATAL_FAILURE(find());
+        EXPECT_NO_FATAL_FAILURE(ExpectWhollyLaidOut(editor, scroll, offset));
+        EXPECT_TRUE(editor->toPlainText().contains(L("abc ")));
+        EXPECT_TRUE(editor->toPlainText().contains(cell ? L("Part 1000: ") : L("Part 6000: ")));
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+    }
 }
 
 // Red pixels of a spelling mark in a widget's picture.

@@ -1111,6 +1111,18 @@ TRichViewEdit::TRichViewEdit(QWidget* AParent) : QTextEdit(AParent) {
         if (!FLoading)
             Q_EMIT ContentChanged();
     });
+    // Qt lays a long text out in steps from the top. An edit while those
+    // steps are under way lays out the edited paragraphs and then ends the
+    // layout, leaving every paragraph the steps had not reached without
+    // lines: the text after them could not be seen, scrolled to or reached
+    // by keys. The change is told before Qt lays it out, so the steps are
+    // finished first: a key in the first seconds waits for the layout, as
+    // Ctrl+End would, and the text stays whole on screen.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int AFrom, int, int AAdded) {
+        const QTextBlock last = document()->lastBlock();
+        if (AFrom + AAdded < last.position() && last.layout() && last.layout()->lineCount() == 0)
+            document()->documentLayout()->blockBoundingRect(last);
+    });
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] { OnCursorMoved(); });
     FLoadTimer = new QTimer(this);
     FLoadTimer->setInterval(0);

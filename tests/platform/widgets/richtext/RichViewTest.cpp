@@ -487,8 +487,102 @@ TEST_F(RichEditTest, ALongTextIsWholeForWhatComesWhileItGoesIn) {
         EXPECT_EQ(typed, std::strcmp(name, "a typed key") == 0 || std::strcmp(name, "inserting text") == 0);
         EXPECT_FALSE(edit->document()->isUndoAvailable());
         EXPECT_EQ(edit->GetDocument().SaveToBytes(), expected);
-        if (std::strcmp(name, "the caret to the end") == 0)
+        if (std::strcmp(name, "the caret to the end") == 0) {
             EXPECT_EQ(edit->CaretPosition(), edit->document()->characterCount() - 1);
+        }
+    }
+}
+
+// Waits until Qt's layout in steps has reached AEdit's last paragraph by
+// itself, at most 10 s, then checks that every paragraph has its lines and
+// stands below the one before, that the editor scrolls over all of them,
+// and that Ctrl+Home, Page Down and Ctrl+End walk the whole text.
+void ExpectWhollyLaidOut(TRichViewEdit& AEdit) {
+    QTextDocument& doc = *AEdit.document();
+    for (int i = 0; i < 1000 && doc.lastBlock().layout()->lineCount() == 0; ++i)
+        QTest::qWait(10);
+    ASSERT_GT(doc.lastBlock().layout()->lineCount(), 0) << "the layout stopped short";
+    QTest::qWait(100);
+    QAbstractTextDocumentLayout& layout = *doc.documentLayout();
+    const int blocks = doc.blockCount();
+    const QRectF first = layout.blockBoundingRect(doc.firstBlock());
+    const QRectF middle = layout.blockBoundingRect(doc.findBlockByNumber(blocks / 2));
+    const QRectF last = layout.blockBoundingRect(doc.lastBlock());
+    EXPECT_GT(middle.height(), 0);
+    EXPECT_GT(last.height(), 0);
+    EXPECT_LT(first.bottom(), middle.top());
+    EXPECT_LT(middle.bottom(), last.top());
+    EXPECT_GE(layout.documentSize().height(), blocks * QFontMetricsF(doc.defaultFont()).height() * 0.9);
+    QScrollBar* bar = AEdit.verticalScrollBar();
+    EXPECT_GE(bar->maximum(), last.top() - AEdit.viewport()->height());
+
+    AEdit.setFocus();
+    QTest::keyClick(&AEdit, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(AEdit.CaretPosition(), 0);
+    EXPECT_EQ(bar->value(), 0);
+    QTest::keyClick(&AEdit, Qt::Key_PageDown);
+    EXPECT_GT(AEdit.CaretPosition(), 0);
+    EXPECT_GT(bar->value(), AEdit.viewport()->height() / 2);
+    QTest::keyClick(&AEdit, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(AEdit.CaretPosition(), doc.characterCount() - 1);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(AEdit.viewport()->rect().intersects(AEdit.cursorRect()));
+}
+
+// Whatever comes while a long text goes in or while Qt lays it out in
+// steps (keys, Undo, a click, Find, the text read back, a new width), the
+// whole text is laid out and reachable once the editor is idle.
+TEST_F(RichEditTest, WhatComesWhileALongTextIsLaidOutLeavesItWhollyLaidOut) {
+    const TRichDocument doc = LongText(6000);
+    const auto typeAtTop = [&] {
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(20, 8));
+        QTest::keyClicks(edit.get(), QStringLiteral("abc "));
+    };
+    const std::pair<const char*, std::function<void()>> actions[] = {
+        {"keys as it goes in", typeAtTop},
+        {"keys as it is laid out", [&] { WaitLoaded(*edit); typeAtTop(); }},
+        {"Ctrl+End and keys", [&] {
+             WaitLoaded(*edit);
+             QTest::keyClick(edit.get(), Qt::Key_End, Qt::ControlModifier);
+             QTest::keyClicks(edit.get(), QStringLiteral("abc "));
+         }},
+        {"keys, Ctrl+End and Undo", [&] {
+             WaitLoaded(*edit);
+             typeAtTop();
+             QTest::keyClick(edit.get(), Qt::Key_End, Qt::ControlModifier);
+             QTest::keyClick(edit.get(), Qt::Key_Z, Qt::ControlModifier);
+         }},
+        {"Enter and Backspace", [&] {
+             WaitLoaded(*edit);
+             QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(20, 8));
+             QTest::keyClick(edit.get(), Qt::Key_Return);
+             QTest::keyClick(edit.get(), Qt::Key_Backspace);
+             QTest::keyClick(edit.get(), Qt::Key_Backspace);
+         }},
+        {"Find, then a key over the hit", [&] {
+             WaitLoaded(*edit);
+             ASSERT_TRUE(edit->FindText(QStringLiteral("Paragraph 40 "), TRVESearchOptions()));
+             QTest::keyClicks(edit.get(), QStringLiteral("x"));
+         }},
+        {"the text read back, then inserted text", [&] {
+             edit->GetDocument();
+             edit->InsertText(QStringLiteral("abc "));
+         }},
+        {"a new width, then keys", [&] {
+             WaitLoaded(*edit);
+             edit->resize(360, 300);
+             QTest::qWait(30);
+             typeAtTop();
+         }},
+    };
+    for (const auto& [name, action] : actions) {
+        SCOPED_TRACE(name);
+        edit->resize(400, 300);
+        edit->LoadDocument(doc);
+        ASSERT_TRUE(edit->IsLoading());
+        action();
+        EXPECT_NO_FATAL_FAILURE(ExpectWhollyLaidOut(*edit));
+        EXPECT_EQ(edit->document()->blockCount(), doc.ParagraphCount());
     }
 }
 
