@@ -3,7 +3,10 @@
 // against the same text loaded into a plain QTextEdit of the same size.
 // "Shown" is the load and the first pass of the event loop, after which the
 // window answers; "spelled" goes on until every paragraph is checked. Each
-// run also reports the longest time it held the event loop.
+// run also reports the longest time it held the event loop. "Key and
+// Ctrl+End" shows the text, lets the window run a second, types a key and
+// presses Ctrl+End, then runs until the whole text is laid out: against the
+// plain QTextEdit doing the same.
 
 #include "bench/BenchRatio.h"
 
@@ -13,6 +16,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -146,6 +151,72 @@ void BM_FloorPlainTextEdit(benchmark::State& AState) {
     AState.counters["longest_hold_ms"] = double(longest);
 }
 
+void Press(QWidget* AWidget, Qt::Key AKey, Qt::KeyboardModifiers AModifiers, const QString& AText = {}) {
+    QKeyEvent press(QEvent::KeyPress, AKey, AModifiers, AText);
+    QApplication::sendEvent(AWidget, &press);
+    QKeyEvent release(QEvent::KeyRelease, AKey, AModifiers, AText);
+    QApplication::sendEvent(AWidget, &release);
+}
+
+// A second after the text shows, a key and Ctrl+End, then the events until
+// the last paragraph is laid out and a little more.
+void KeyAndCtrlEnd(QTextEdit& AEditor) {
+    QElapsedTimer second;
+    second.start();
+    while (second.elapsed() < 1000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    Press(&AEditor, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    Press(&AEditor, Qt::Key_End, Qt::ControlModifier);
+    while (AEditor.document()->lastBlock().layout()->lineCount() == 0)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QElapsedTimer after;
+    after.start();
+    while (after.elapsed() < 100)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void BM_KeyAndCtrlEnd(benchmark::State& AState) {
+    const TRichDocument& description = Description(int(AState.range(0)));
+    qint64 longest = 0;
+    for (auto _ : AState) {
+        TZELdit editor;
+        editor.SetStyle(const_cast<TRVStyle*>(&Style()));
+        editor.resize(kWidth, kHeight);
+        editor.show();
+        QApplication::processEvents();
+        new TLiveSpelling(&editor, &Checker());
+        TLoopProbe probe;
+        editor.LoadDocument(description);
+        KeyAndCtrlEnd(editor);
+        probe.Tick();
+        longest = std::max(longest, probe.Longest);
+        AState.PauseTiming();
+        editor.Clear();
+        AState.ResumeTiming();
+    }
+    AState.counters["longest_hold_ms"] = double(longest);
+}
+
+void BM_FloorKeyAndCtrlEnd(benchmark::State& AState) {
+    const QString& text = PlainDescription(int(AState.range(0)));
+    qint64 longest = 0;
+    for (auto _ : AState) {
+        QTextEdit editor;
+        editor.resize(kWidth, kHeight);
+        editor.show();
+        QApplication::processEvents();
+        TLoopProbe probe;
+        editor.setPlainText(text);
+        KeyAndCtrlEnd(editor);
+        probe.Tick();
+        longest = std::max(longest, probe.Longest);
+        AState.PauseTiming();
+        editor.clear();
+        AState.ResumeTiming();
+    }
+    AState.counters["longest_hold_ms"] = double(longest);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,7 +224,11 @@ int main(int argc, char** argv) {
     for (int megabytes : {2, 22}) {
         const std::string size = "_" + std::to_string(megabytes) + "MB";
         const std::pair<const char*, void (*)(benchmark::State&)> runs[] = {
-            {"BM_Shown", BM_Shown}, {"BM_Spelled", BM_Spelled}, {"BM_FloorPlainTextEdit", BM_FloorPlainTextEdit}};
+            {"BM_Shown", BM_Shown},
+            {"BM_Spelled", BM_Spelled},
+            {"BM_FloorPlainTextEdit", BM_FloorPlainTextEdit},
+            {"BM_KeyAndCtrlEnd", BM_KeyAndCtrlEnd},
+            {"BM_FloorKeyAndCtrlEnd", BM_FloorKeyAndCtrlEnd}};
         for (const auto& [name, run] : runs)
             benchmark::RegisterBenchmark((name + size).c_str(), run)
                 ->Arg(megabytes)
@@ -182,6 +257,14 @@ int main(int argc, char** argv) {
                             AReporter.CounterOf("BM_Shown" + size, "longest_hold_ms"),
                             AReporter.CounterOf("BM_Spelled" + size, "longest_hold_ms"),
                             AReporter.CounterOf(floor, "longest_hold_ms"));
+                const std::string keyFloor = "BM_FloorKeyAndCtrlEnd" + size;
+                std::printf("%d MB: a key and Ctrl+End a second after the text shows, until all of it is laid out, "
+                            "ours / the plain QTextEdit:\n",
+                            megabytes);
+                AReporter.PrintRatio("  time", "BM_KeyAndCtrlEnd" + size, keyFloor);
+                std::printf("  longest hold of the event loop: ours %.0f ms, plain QTextEdit %.0f ms\n",
+                            AReporter.CounterOf("BM_KeyAndCtrlEnd" + size, "longest_hold_ms"),
+                            AReporter.CounterOf(keyFloor, "longest_hold_ms"));
             }
         });
 }
