@@ -12,20 +12,23 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
-
-#include "editors/CachedScrollBar.h"
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace zel {
 
 namespace {
 
 constexpr int kMinCellHeight = 40;
+// What the stack shows around the caret it scrolls to.
+constexpr int kCaretMargin = 4;
 
 void FitCellHeight(TZELdit* ACell) {
     const qreal height = ACell->document()->documentLayout()->documentSize().height();
@@ -122,6 +125,14 @@ TCellStack::TCellStack(QWidget* AParent) : QScrollArea(AParent) {
     FLayout->setSpacing(4);
     FLayout->addStretch(1);
     setWidget(FContent);
+    // The caret is followed once the events of its move are through: the
+    // match Find selects becomes the current cell only after the move, and
+    // a new line at the bottom reaches the stack's range only through the
+    // cell's layout requests.
+    FFollowTimer = new QTimer(this);
+    FFollowTimer->setSingleShot(true);
+    FFollowTimer->setInterval(0);
+    connect(FFollowTimer, &QTimer::timeout, this, &TCellStack::FollowCaret);
 }
 
 TEditTable* TCellStack::AddTable(const QString& ACaption, int ARowCount, const QString& ATag, bool AKeepable) {
@@ -156,6 +167,10 @@ void TCellStack::AdoptCell(TEditTable* /*ATable*/, TZELdit* ACell) {
         ACell->SetStyle(FStyle);
     ACell->installEventFilter(this);
     connect(ACell, &TZELdit::TabPressed, this, [this, ACell](bool AForward) { CellTab(ACell, AForward); });
+    connect(ACell, &QTextEdit::cursorPositionChanged, this, [this, ACell] {
+        FCaretCell = ACell;
+        FFollowTimer->start();
+    });
     Q_EMIT CellMade(ACell);
 }
 
@@ -221,7 +236,68 @@ void TCellStack::CellTab(TZELdit* ACell, bool AForward) {
     Q_EMIT TableLeft(table, AForward);
 }
 
+void TCellStack::FollowCaret() {
+    TZELdit* cell = FCaretCell;
+    FCaretCell = nullptr;
+    if (!cell || cell != FCurrentCell || !FAcceptFocus || !cell->isVisible())
+        return;
+    // A new line has made the cell taller, but its table and the stack take
+    // the new height only at their layout requests, one event after the
+    // other: they take it now, so the range reaches the new line.
+    for (QWidget* holder = cell->parentWidget(); holder && holder != FContent; holder = holder->parentWidget())
+        if (holder->layout())
+            holder->layout()->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &request);
+    FLayout->activate();
+    const QRect caret = cell->cursorRect();
+    const QPoint centre = cell->viewport()->mapTo(FContent, caret.center());
+    ensureVisible(centre.x(), centre.y(), caret.width() / 2 + kCaretMargin, caret.height() / 2 + kCaretMargin);
+    // On the cell's first line the caption over it comes into view too, as
+    // the top of a text does, when both fit.
+    TEditTable* table = TableOf(cell);
+    if (!table || caret.top() > cell->cursorRect(QTextCursor(cell->document())).top())
+        return;
+    const int top = std::max(0, table->mapTo(FContent, QPoint(0, 0)).y() - FLayout->contentsMargins().top());
+    const int bottom = centre.y() + caret.height() / 2 + kCaretMargin;
+    if (verticalScrollBar()->value() > top && bottom - top <= viewport()->height())
+        verticalScrollBar()->setValue(top);
+}
+
+void TCellStack::PageCaret(TZELdit* ACell, bool ADown, bool AKeepAnchor) {
+    // The cell is as tall as its text, so its own paging would run to the
+    // text's end: the caret goes down (up) the lines that fit into what the
+    // stack shows, and the stack scrolls as far, keeping the caret where it
+    // was on the screen.
+    ACell->FinishLoading();
+    QTextCursor cursor = ACell->textCursor();
+    const QTextCursor::MoveOperation step = ADown ? QTextCursor::Down : QTextCursor::Up;
+    const QTextCursor::MoveMode mode = AKeepAnchor ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+    const int from = ACell->cursorRect(cursor).top();
+    const int page = viewport()->height();
+    for (QTextCursor next = cursor; next.movePosition(step, mode);) {
+        if (std::abs(ACell->cursorRect(next).top() - from) > page)
+            break;
+        cursor = next;
+    }
+    const int moved = ACell->cursorRect(cursor).top() - from;
+    ACell->setTextCursor(cursor);
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + moved);
+}
+
 bool TCellStack::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AEvent->type() == QEvent::KeyPress)
+        if (auto* cell = qobject_cast<TZELdit*>(AWatched)) {
+            auto* key = static_cast<QKeyEvent*>(AEvent);
+            const bool down = key->matches(QKeySequence::MoveToNextPage) || key->matches(QKeySequence::SelectNextPage);
+            const bool up =
+                key->matches(QKeySequence::MoveToPreviousPage) || key->matches(QKeySequence::SelectPreviousPage);
+            if (down || up) {
+                PageCaret(cell, down,
+                          key->matches(QKeySequence::SelectNextPage) || key->matches(QKeySequence::SelectPreviousPage));
+                return true;
+            }
+        }
     if (AEvent->type() == QEvent::FocusIn)
         if (auto* cell = qobject_cast<TZELdit*>(AWatched)) {
             if (!FAcceptFocus)

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QLabel;
+class QTimer;
 class QVBoxLayout;
 
 namespace zel {
@@ -51,7 +52,10 @@ private:
     QString FTag;
 };
 
-// The scrolling stack of edit tables: the page's text editor.
+// The scrolling stack of edit tables: the page's text editor. The cells
+// grow with their text and have no scroll range of their own, so the stack
+// keeps the caret of the cell being edited in view and pages by its own
+// height.
 class TCellStack : public QScrollArea {
     Q_OBJECT
 public:
@@ -97,6 +101,11 @@ protected:
 private:
     void AdoptCell(TEditTable* ATable, TZELdit* ACell);
     void CellTab(TZELdit* ACell, bool AForward);
+    // Scrolls the caret of the cell it last moved in into view, when that
+    // cell is the one being edited.
+    void FollowCaret();
+    // Page Up and Down of a cell: the caret moves by what the stack shows.
+    void PageCaret(TZELdit* ACell, bool ADown, bool AKeepAnchor);
 
     QWidget* FContent;
     QVBoxLayout* FLayout;
@@ -105,6 +114,8 @@ private:
     std::vector<TEditTable*> FUnkeptTables;
     bool FKeepsTables = false;
     QPointer<TZELdit> FCurrentCell;
+    QPointer<TZELdit> FCaretCell;
+    QTimer* FFollowTimer;
     TRVStyle* FStyle = nullptr;
     bool FAcceptFocus = true;
 };
