@@ -144,6 +144,12 @@ TLiveSpelling::TLiveSpelling(TZELdit* AEditor, TSpellChecker* AChecker)
     FTimer->setInterval(0);
     connect(FTimer, &QTimer::timeout, this, &TLiveSpelling::Step);
     connect(FDocument, &QTextDocument::contentsChange, this, &TLiveSpelling::ContentsChange);
+    // A scroll (the bar, the wheel, Ctrl+End, Page Down) moves the view
+    // before anything paints it; the steps from the top would reach the
+    // paragraphs it shows only seconds later in a long text.
+    connect(AEditor->verticalScrollBar(), &QScrollBar::valueChanged, this, &TLiveSpelling::ViewMoved);
+    connect(AEditor->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TLiveSpelling::ViewMoved);
+    AEditor->viewport()->installEventFilter(this);
     // The text already there is checked from the first step on.
     Schedule(0);
 }
@@ -225,6 +231,34 @@ bool TLiveSpelling::CheckInView(const QElapsedTimer& AClock) {
             break;
     }
     return true;
+}
+
+void TLiveSpelling::ViewMoved() {
+    if (FSweepFrom < 0 || FCheckingView)
+        return;
+    FCheckingView = true;
+    QElapsedTimer clock;
+    clock.start();
+    // What does not fit the step's time is the next step's first work.
+    CheckInView(clock);
+    FCheckingView = false;
+    RepaintChanged();
+}
+
+bool TLiveSpelling::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    // The editor lays itself out for a new size after this; what it shows
+    // then is checked at the start of the next pass, before the steps.
+    if (AEvent->type() == QEvent::Resize && FEditor && AWatched == FEditor->viewport() && !FViewCheckPosted) {
+        FViewCheckPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                FViewCheckPosted = false;
+                ViewMoved();
+            },
+            Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(AWatched, AEvent);
 }
 
 void TLiveSpelling::Step() {

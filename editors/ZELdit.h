@@ -68,7 +68,8 @@ private:
 // part of the document, nor make it lay anything out again. A small
 // edit is checked at once; a large text (a loaded description, a paste) is
 // checked in short steps between events, the paragraphs in view first, so
-// that the window keeps answering however long the text is.
+// that the window keeps answering however long the text is. Whenever the
+// view moves, what it shows now is checked before the steps go on.
 class TLiveSpelling : public QObject {
     Q_OBJECT
 public:
@@ -89,6 +90,10 @@ public:
 private:
     void ContentsChange(int AFrom, int ARemoved, int AAdded);
     void Step();
+    // The editor scrolled or grew: what it shows is checked now, within a
+    // step's time, and the steps go on with the rest of it first.
+    void ViewMoved();
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
     // Checks the unchecked paragraphs the editor shows; false when the
     // step's time ran out.
     bool CheckInView(const QElapsedTimer& AClock);
@@ -108,6 +113,9 @@ private:
     // The first paragraph that may still wait for its check; -1: none.
     int FSweepFrom = -1;
     bool FMarksChanged = false;
+    // A check of the view is under way or waits for the next pass.
+    bool FCheckingView = false;
+    bool FViewCheckPosted = false;
 };
 
 }  // namespace zel

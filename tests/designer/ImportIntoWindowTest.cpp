@@ -50,6 +50,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -1285,6 +1287,101 @@ TEST_F(ImportIntoWindowTest, WithSpellingOffAnImportedDocumentShowsNoMark) {
         EXPECT_EQ(RedPixels(description), 0);
         EXPECT_TRUE(Window->findChildren<TLiveSpelling*>().isEmpty());
     }
+}
+
+
+// Pink or red pixels within ARect of a widget's picture: a spelling wave,
+// drawn between pixel rows or on one; text, selection and the orange caret
+// have no such tint.
+int WavePixels(QWidget* AWidget, const QRect& ARect) {
+    const QImage image = AWidget->grab().toImage();
+    int wave = 0;
+    for (int y = std::max(ARect.top(), 0); y <= std::min(ARect.bottom(), image.height() - 1); ++y)
+        for (int x = std::max(ARect.left(), 0); x <= std::min(ARect.right(), image.width() - 1); ++x) {
+            const QColor color = image.pixelColor(x, y);
+            wave += color.red() > 180 && color.red() - color.green() > 60 && std::abs(color.green() - color.blue()) < 30;
+        }
+    return wave;
+}
+
+// Where the misspelled word of a paragraph of the long description stands
+// in the editor's viewport: the stretch under it where its wave goes.
+QRect UnderRoutr(TZELdit* AEditor, const QTextBlock& ABlock) {
+    const int at = int(ABlock.text().indexOf(L("routr")));
+    QTextCursor word(ABlock);
+    word.setPosition(ABlock.position() + at);
+    const QRect start = AEditor->cursorRect(word);
+    word.setPosition(ABlock.position() + at + 5);
+    const QRect end = AEditor->cursorRect(word);
+    return QRect(QPoint(start.left(), start.center().y()), QPoint(end.left(), end.bottom() + 3));
+}
+
+// A long description scrolled by Ctrl+End shows the marks of what it
+// shows long before the checks going down from the top get there: at its
+// first check the far end's word is marked, and after Add to Dictionary
+// from the text popup menu the word is unmarked there at once.
+TEST_F(ImportIntoWindowTest, ALongDescriptionScrolledToItsEndShowsTheMarksOfWhatItShows) {
+    // Long enough that the checks from the top take seconds.
+    constexpr int kParts = 25000;
+    const QString source = Write(L("Long description.txt"), LongDescriptionSource(kParts));
+    Window->ProcessCommandLine({L("/i:") + source, L("/id")});
+    ASSERT_TRUE(File().IsOpened()) << Boxes.join(u'|').toStdString();
+    TZELdit* description = Window->PropertiesFrame()->DescriptionRichViewEdit();
+    auto* spelling = description->document()->findChild<TLiveSpelling*>();
+    ASSERT_NE(spelling, nullptr);
+    test::ClickTreeNode(Window->ExamTreeView(), File().ExamCollection().VirtualNode());
+    ASSERT_TRUE(description->isVisible());
+    QApplication::setActiveWindow(Window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    QTest::mouseClick(description->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(description->hasFocus());
+    QTextDocument* text = description->document();
+    const QTextBlock last = text->findBlockByNumber(kParts - 1);
+    ASSERT_TRUE(last.text().startsWith(QStringLiteral("Part %1:").arg(kParts)));
+    const QTextBlock middle = text->findBlockByNumber(kParts / 2);
+
+    // The first check, still near the top.
+    ASSERT_TRUE(TLiveSpelling::MarkedRanges(last).isEmpty());
+    QTest::keyClick(description, Qt::Key_End, Qt::ControlModifier);
+    QTest::qWait(100);
+    EXPECT_FALSE(spelling->IsComplete());
+    EXPECT_TRUE(TLiveSpelling::MarkedRanges(middle).isEmpty()) << "the steps got to the middle";
+    EXPECT_EQ(TLiveSpelling::MarkedRanges(last).size(), 1);
+    EXPECT_GT(WavePixels(description->viewport(), UnderRoutr(description, last)), 4);
+
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSpelled(description));
+    ASSERT_EQ(TLiveSpelling::MarkedRanges(middle).size(), 1);
+
+    // Add to Dictionary on the word of the first paragraph, by a right
+    // click and the menu's keys.
+    QTest::keyClick(description, Qt::Key_Home, Qt::ControlModifier);
+    const QTextBlock first = text->firstBlock();
+    const QRect under = UnderRoutr(description, first);
+    ASSERT_GT(WavePixels(description->viewport(), under), 4);
+    const QPoint on = description->viewport()->mapTo(Window.get(), QPoint(under.center().x(), under.top() - 2));
+    QTest::mouseClick(Window->windowHandle(), Qt::RightButton, {}, on);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    const QString add = LocalizedText(L("ADD_TO_DICTIONARY_CAPTION"));
+    for (int i = 0; i < 20 && (!menu->activeAction() || menu->activeAction()->text() != add); ++i)
+        QTest::keyClick(menu, Qt::Key_Down);
+    ASSERT_TRUE(menu->activeAction() && menu->activeAction()->text() == add);
+    QTest::keyClick(menu, Qt::Key_Return);
+    ASSERT_FALSE(menu->isVisible());
+    EXPECT_TRUE(TLiveSpelling::MarkedRanges(first).isEmpty());
+    EXPECT_EQ(WavePixels(description->viewport(), description->viewport()->rect()), 0);
+
+    // The far end, at once and a moment later, shows the word unmarked,
+    // while the middle waits for the steps.
+    ASSERT_TRUE(description->hasFocus());
+    QTest::keyClick(description, Qt::Key_End, Qt::ControlModifier);
+    ASSERT_TRUE(description->cursorForPosition(description->viewport()->rect().bottomLeft()).block() == last);
+    EXPECT_EQ(WavePixels(description->viewport(), description->viewport()->rect()), 0);
+    QTest::qWait(100);
+    EXPECT_TRUE(TLiveSpelling::MarkedRanges(last).isEmpty());
+    EXPECT_EQ(WavePixels(description->viewport(), description->viewport()->rect()), 0);
+    EXPECT_EQ(TLiveSpelling::MarkedRanges(middle).size(), 1) << "the steps got to the middle";
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
 }
 
 }  // namespace

@@ -1,17 +1,23 @@
 // Live spelling of a long text: the load itself checks nothing, what is in
 // view is marked at the first pass of the event loop and the rest between
 // events; typing, Undo and a learned word work on paragraphs checked before
-// and after, and no mark ever counts as an edit.
+// and after, and no mark ever counts as an edit. Wherever the author moves
+// the view, what it shows is checked before the steps go on.
 
 #include "editors/EditorsTestSupport.h"
 
 #include "editors/ZELdit.h"
 #include "editors/core/SpellChecker.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QWheelEvent>
+
+#include <functional>
 
 using namespace zel;
 
@@ -36,14 +42,15 @@ QPair<int, int> Routr(const QTextBlock& ABlock) {
     return {int(ABlock.text().indexOf(QStringLiteral("routr"))), 5};
 }
 
-// Red pixels of the editor's picture within ARect of its viewport.
+// Red pixels of the editor's picture within ARect of its viewport; a wave
+// between pixel rows shows pink, and the text has no tint.
 int RedPixels(QWidget* AViewport, const QRect& ARect) {
     const QImage image = AViewport->grab().toImage();
     int red = 0;
     for (int y = std::max(ARect.top(), 0); y <= std::min(ARect.bottom(), image.height() - 1); ++y)
         for (int x = std::max(ARect.left(), 0); x <= std::min(ARect.right(), image.width() - 1); ++x) {
             const QColor color = image.pixelColor(x, y);
-            red += color.red() > 180 && color.green() < 90 && color.blue() < 90;
+            red += color.red() > 180 && color.red() - color.green() > 60 && color.red() - color.blue() > 60;
         }
     return red;
 }
@@ -157,6 +164,132 @@ TEST_F(LiveSpellingTest, ALongTextIsCheckedInViewFirstThenBetweenEventsAndEditsA
         EXPECT_TRUE(TLiveSpelling::MarkedRanges(Paragraph(i)).isEmpty()) << "paragraph " << i;
     EXPECT_EQ(RedPixels(Editor.viewport(), Editor.viewport()->rect()), 0);
     EXPECT_EQ(Changes, before);
+}
+
+
+// The ways an author moves the view far from the top, by real input: keys,
+// the scroll bar's slider, the wheel, a taller window. AtOnce: what shows
+// is checked before the event loop runs again (a scroll); otherwise at its
+// next pass (a new size is laid out first).
+struct TViewMove {
+    const char* Name;
+    std::function<void(TZELdit&)> Move;
+    bool AtOnce;
+};
+
+// Drags the vertical scroll bar's slider to AFraction of its groove.
+void DragSlider(TZELdit& AEditor, double AFraction) {
+    QScrollBar* bar = AEditor.verticalScrollBar();
+    const int x = bar->width() / 2;
+    // The slider stands at the top of the groove, below the arrow.
+    QPoint at(x, bar->width() + 3);
+    QTest::mousePress(bar, Qt::LeftButton, {}, at);
+    for (int i = 1; i <= 4; ++i) {
+        at.setY(bar->width() + 3 + int((bar->height() - 2 * bar->width()) * AFraction * i / 4));
+        QTest::mouseMove(bar, at);
+    }
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, at);
+}
+
+const std::vector<TViewMove>& ViewMoves() {
+    static const std::vector<TViewMove> moves = {
+        {"Ctrl+End", [](TZELdit& AEditor) { QTest::keyClick(&AEditor, Qt::Key_End, Qt::ControlModifier); }, true},
+        {"slider dragged", [](TZELdit& AEditor) { DragSlider(AEditor, 0.75); }, true},
+        {"slider, then Page Down",
+         [](TZELdit& AEditor) {
+             DragSlider(AEditor, 0.6);
+             QTest::mouseClick(AEditor.viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+             QTest::keyClick(&AEditor, Qt::Key_PageDown);
+             QTest::keyClick(&AEditor, Qt::Key_PageDown);
+         },
+         true},
+        {"slider, then the wheel",
+         [](TZELdit& AEditor) {
+             DragSlider(AEditor, 0.6);
+             for (int i = 0; i < 5; ++i) {
+                 const QPointF at(50, 50);
+                 QWheelEvent notch(at, AEditor.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                   Qt::NoModifier, Qt::NoScrollPhase, false);
+                 QApplication::sendEvent(AEditor.viewport(), &notch);
+             }
+         },
+         true},
+        {"taller window at the end",
+         [](TZELdit& AEditor) {
+             QTest::keyClick(&AEditor, Qt::Key_End, Qt::ControlModifier);
+             AEditor.resize(AEditor.width(), 600);
+         },
+         false},
+    };
+    return moves;
+}
+
+// Every paragraph the editor shows has AMarks (Routr, or none).
+void ExpectViewMarked(TZELdit& AEditor, bool AMarked) {
+    const QRect shown = AEditor.viewport()->rect();
+    QTextBlock block = AEditor.cursorForPosition(shown.topLeft()).block();
+    const QTextBlock last = AEditor.cursorForPosition(shown.bottomRight()).block();
+    ASSERT_GT(block.blockNumber(), kLines / 2) << "the view did not move far";
+    for (; block.isValid(); block = block.next()) {
+        EXPECT_EQ(TLiveSpelling::MarkedRanges(block), AMarked ? Marks{Routr(block)} : Marks{})
+            << "paragraph " << block.blockNumber();
+        if (block == last)
+            break;
+    }
+    // The picture agrees: a wave under the word of the paragraph amid the
+    // view, or none at all.
+    const QTextBlock amid = AEditor.cursorForPosition(shown.center()).block();
+    QTextCursor word(amid);
+    word.setPosition(amid.position() + Routr(amid).first);
+    const QRect start = AEditor.cursorRect(word);
+    word.setPosition(amid.position() + Routr(amid).first + 5);
+    const QRect end = AEditor.cursorRect(word);
+    const QRect under(QPoint(start.left(), start.center().y()), QPoint(end.left(), end.bottom() + 3));
+    if (AMarked)
+        EXPECT_GT(RedPixels(AEditor.viewport(), under), 4);
+    else
+        EXPECT_EQ(RedPixels(AEditor.viewport(), shown), 0);
+}
+
+TEST_F(LiveSpellingTest, WhereverTheViewMovesWhatItShowsIsCheckedBeforeTheSteps) {
+    for (const TViewMove& move : ViewMoves())
+        for (const bool recheck : {false, true}) {
+            SCOPED_TRACE(std::string(move.Name) + (recheck ? ", after a recheck" : ", first check"));
+            Editor.resize(600, 200);
+            Editor.moveCursor(QTextCursor::Start);
+            // A word list of the round's own, without the word learned before.
+            Checker = std::make_unique<THunspellChecker>(
+                THunspellChecker::DefaultAffixFile(), THunspellChecker::DefaultDictionaryFile(),
+                Folder.filePath(QStringLiteral("%1-%2.dic").arg(QLatin1String(move.Name)).arg(int(recheck))));
+            auto spelling = std::make_unique<TLiveSpelling>(&Editor, Checker.get());
+            Editor.LoadDocument(LongText());
+            Editor.FinishLoading();
+            // Laid out whole, as Qt's steps leave it by the time an author
+            // scrolls; the scroll bars learn the size at the next pass, which
+            // also checks the top and the steps' first stretch below it.
+            Editor.document()->documentLayout()->documentSize();
+            QApplication::processEvents();
+            ASSERT_TRUE(TLiveSpelling::MarkedRanges(Paragraph(kLines / 2)).isEmpty()) << "the steps went too far";
+            if (recheck) {
+                ASSERT_NO_FATAL_FAILURE(WaitUntilChecked(*spelling));
+                // The word learned with the top in view: the top loses its
+                // marks at once, the rest keeps them until checked again.
+                Checker->AddToDictionary(QStringLiteral("routr"));
+                spelling->Recheck();
+                ASSERT_TRUE(TLiveSpelling::MarkedRanges(Paragraph(0)).isEmpty());
+                ASSERT_FALSE(TLiveSpelling::MarkedRanges(Paragraph(kLines / 2)).isEmpty());
+                ASSERT_FALSE(TLiveSpelling::MarkedRanges(Paragraph(kLines - 1)).isEmpty());
+            }
+            ASSERT_FALSE(spelling->IsComplete());
+            const int changes = Changes;
+            move.Move(Editor);
+            if (!move.AtOnce)
+                QApplication::processEvents();
+            ASSERT_NO_FATAL_FAILURE(ExpectViewMarked(Editor, !recheck));
+            EXPECT_EQ(Changes, changes);
+            // Dropped with its marks before the next round's load.
+            spelling.reset();
+        }
 }
 
 }  // namespace
