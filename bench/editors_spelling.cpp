@@ -99,31 +99,49 @@ THunspellChecker& Checker() {
     return checker;
 }
 
-void ShowWithSpelling(benchmark::State& AState, bool AToTheEnd) {
-    const TRichDocument& description = Description(int(AState.range(0)));
-    Checker().WordAcceptable(QStringLiteral("warm"));
+void Empty(TZELdit& AEditor) { AEditor.Clear(); }
+void Empty(QTextEdit& AEditor) { AEditor.clear(); }
+
+// Each iteration shows a new editor of the bench's size and times AShow
+// on it, reporting the longest hold of the event loop meanwhile; emptying
+// and deleting the editor are not timed.
+template <class TEditor, class TShow>
+void RunShown(benchmark::State& AState, TShow AShow) {
     qint64 longest = 0;
     for (auto _ : AState) {
-        TZELdit editor;
-        editor.SetStyle(const_cast<TRVStyle*>(&Style()));
+        TEditor editor;
         editor.resize(kWidth, kHeight);
         editor.show();
         QApplication::processEvents();
-        new TLiveSpelling(&editor, &Checker());
-        auto* spelling = editor.document()->findChild<TLiveSpelling*>();
         TLoopProbe probe;
-        editor.LoadDocument(description);
-        QApplication::processEvents();
-        editor.viewport()->repaint();
-        while (AToTheEnd && !spelling->IsComplete())
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        AShow(editor);
         probe.Tick();
         longest = std::max(longest, probe.Longest);
         AState.PauseTiming();
-        editor.Clear();
+        Empty(editor);
         AState.ResumeTiming();
     }
     AState.counters["longest_hold_ms"] = double(longest);
+}
+
+// The designer's editor with live spelling, the description loaded.
+TLiveSpelling& LoadWithSpelling(TZELdit& AEditor, int AMegabytes) {
+    AEditor.SetStyle(const_cast<TRVStyle*>(&Style()));
+    auto* spelling = new TLiveSpelling(&AEditor, &Checker());
+    AEditor.LoadDocument(Description(AMegabytes));
+    return *spelling;
+}
+
+void ShowWithSpelling(benchmark::State& AState, bool AToTheEnd) {
+    Description(int(AState.range(0)));
+    Checker().WordAcceptable(QStringLiteral("warm"));
+    RunShown<TZELdit>(AState, [&](TZELdit& AEditor) {
+        TLiveSpelling& spelling = LoadWithSpelling(AEditor, int(AState.range(0)));
+        QApplication::processEvents();
+        AEditor.viewport()->repaint();
+        while (AToTheEnd && !spelling.IsComplete())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    });
 }
 
 void BM_Shown(benchmark::State& AState) { ShowWithSpelling(AState, false); }
@@ -132,23 +150,11 @@ void BM_Spelled(benchmark::State& AState) { ShowWithSpelling(AState, true); }
 // The floor: the same text into a plain QTextEdit of the same size, shown.
 void BM_FloorPlainTextEdit(benchmark::State& AState) {
     const QString& text = PlainDescription(int(AState.range(0)));
-    qint64 longest = 0;
-    for (auto _ : AState) {
-        QTextEdit editor;
-        editor.resize(kWidth, kHeight);
-        editor.show();
+    RunShown<QTextEdit>(AState, [&](QTextEdit& AEditor) {
+        AEditor.setPlainText(text);
         QApplication::processEvents();
-        TLoopProbe probe;
-        editor.setPlainText(text);
-        QApplication::processEvents();
-        editor.viewport()->repaint();
-        probe.Tick();
-        longest = std::max(longest, probe.Longest);
-        AState.PauseTiming();
-        editor.clear();
-        AState.ResumeTiming();
-    }
-    AState.counters["longest_hold_ms"] = double(longest);
+        AEditor.viewport()->repaint();
+    });
 }
 
 void Press(QWidget* AWidget, Qt::Key AKey, Qt::KeyboardModifiers AModifiers, const QString& AText = {}) {
@@ -161,60 +167,33 @@ void Press(QWidget* AWidget, Qt::Key AKey, Qt::KeyboardModifiers AModifiers, con
 // A second after the text shows, a key and Ctrl+End, then the events until
 // the last paragraph is laid out and a little more.
 void KeyAndCtrlEnd(QTextEdit& AEditor) {
-    QElapsedTimer second;
-    second.start();
-    while (second.elapsed() < 1000)
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     Press(&AEditor, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     Press(&AEditor, Qt::Key_End, Qt::ControlModifier);
     while (AEditor.document()->lastBlock().layout()->lineCount() == 0)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
-    QElapsedTimer after;
-    after.start();
-    while (after.elapsed() < 100)
+    clock.restart();
+    while (clock.elapsed() < 100)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 void BM_KeyAndCtrlEnd(benchmark::State& AState) {
-    const TRichDocument& description = Description(int(AState.range(0)));
-    qint64 longest = 0;
-    for (auto _ : AState) {
-        TZELdit editor;
-        editor.SetStyle(const_cast<TRVStyle*>(&Style()));
-        editor.resize(kWidth, kHeight);
-        editor.show();
-        QApplication::processEvents();
-        new TLiveSpelling(&editor, &Checker());
-        TLoopProbe probe;
-        editor.LoadDocument(description);
-        KeyAndCtrlEnd(editor);
-        probe.Tick();
-        longest = std::max(longest, probe.Longest);
-        AState.PauseTiming();
-        editor.Clear();
-        AState.ResumeTiming();
-    }
-    AState.counters["longest_hold_ms"] = double(longest);
+    Description(int(AState.range(0)));
+    RunShown<TZELdit>(AState, [&](TZELdit& AEditor) {
+        LoadWithSpelling(AEditor, int(AState.range(0)));
+        KeyAndCtrlEnd(AEditor);
+    });
 }
 
 void BM_FloorKeyAndCtrlEnd(benchmark::State& AState) {
     const QString& text = PlainDescription(int(AState.range(0)));
-    qint64 longest = 0;
-    for (auto _ : AState) {
-        QTextEdit editor;
-        editor.resize(kWidth, kHeight);
-        editor.show();
-        QApplication::processEvents();
-        TLoopProbe probe;
-        editor.setPlainText(text);
-        KeyAndCtrlEnd(editor);
-        probe.Tick();
-        longest = std::max(longest, probe.Longest);
-        AState.PauseTiming();
-        editor.clear();
-        AState.ResumeTiming();
-    }
-    AState.counters["longest_hold_ms"] = double(longest);
+    RunShown<QTextEdit>(AState, [&](QTextEdit& AEditor) {
+        AEditor.setPlainText(text);
+        KeyAndCtrlEnd(AEditor);
+    });
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "platform/widgets/richtext/RichView.h"
 #include "services/base/TextFormat.h"
 #include "support/ImportFolderChild.h"
+#include "support/RichViewChecks.h"
 #include "support/ZelTest.h"
 #include "DesignerWindowTestSupport.h"
 
@@ -1109,27 +1110,6 @@ TEST_F(ImportIntoWindowTest, ALongDescriptionKeepsTheWindowAnsweringWhenImported
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
 }
 
-// Waits until Qt's layout in steps has reached AEditor's last paragraph by
-// itself (at most 15 s), then finds every paragraph laid out and reachable:
-// the text as high as a line a paragraph at least, the middle paragraph
-// between the first and the last, and AScroll's range over the whole text.
-void ExpectWhollyLaidOut(TZELdit* AEditor, QScrollBar* AScroll, int AOffset) {
-    QTextDocument& doc = *AEditor->document();
-    for (int i = 0; i < 1500 && doc.lastBlock().layout()->lineCount() == 0; ++i)
-        QTest::qWait(10);
-    ASSERT_GT(doc.lastBlock().layout()->lineCount(), 0) << "the layout stopped short";
-    QTest::qWait(200);
-    QAbstractTextDocumentLayout& layout = *doc.documentLayout();
-    const QRectF first = layout.blockBoundingRect(doc.firstBlock());
-    const QRectF middle = layout.blockBoundingRect(doc.findBlockByNumber(doc.blockCount() / 2));
-    const QRectF last = layout.blockBoundingRect(doc.lastBlock());
-    EXPECT_GT(middle.height(), 0);
-    EXPECT_LT(first.bottom(), middle.top());
-    EXPECT_LT(middle.bottom(), last.top());
-    EXPECT_GE(layout.documentSize().height(), doc.blockCount() * QFontMetricsF(doc.defaultFont()).height());
-    EXPECT_GE(AScroll->maximum() + AScroll->pageStep(), AOffset + last.bottom());
-}
-
 // The author clicks into a long text as soon as it shows, types and goes
 // to its end with Ctrl+End, in the description and in a question cell,
 // then goes to another node and back: once the window is idle every
@@ -1184,14 +1164,14 @@ TEST_F(ImportIntoWindowTest, KeysWhileALongTextIsLaidOutLeaveEveryParagraphReach
         ASSERT_EQ(QApplication::focusWidget(), editor);
         QTest::keyClicks(QApplication::focusWidget(), L("abc "));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
-        EXPECT_NO_FATAL_FAILURE(ExpectWhollyLaidOut(editor, scroll, offset));
+        EXPECT_NO_FATAL_FAILURE(test::ExpectWhollyLaidOut(*editor, *scroll, offset));
 
         // Another node and back.
         test::ClickTreeNode(tree, cell ? fileNode : question);
         QTest::qWait(100);
         test::ClickTreeNode(tree, node);
         ASSERT_NO_FATAL_FAILURE(find());
-        EXPECT_NO_FATAL_FAILURE(ExpectWhollyLaidOut(editor, scroll, offset));
+        EXPECT_NO_FATAL_FAILURE(test::ExpectWhollyLaidOut(*editor, *scroll, offset));
         EXPECT_TRUE(editor->toPlainText().contains(L("abc ")));
         EXPECT_TRUE(editor->toPlainText().contains(cell ? L("Part 1000: ") : L("Part 6000: ")));
         EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();

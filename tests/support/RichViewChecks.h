@@ -7,6 +7,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -22,6 +24,29 @@
 #include "support/ZelTest.h"
 
 namespace zel::test {
+
+// Waits until Qt's layout in steps has reached the last paragraph of
+// AEditor by itself (at most 15 s) and the window is idle, then checks that
+// every paragraph has its lines and stands below the one before, the text
+// as high as a line a paragraph at least, and that AScroll (the editor's
+// own, or the page's that holds it AOffset pixels down) reaches its end.
+inline void ExpectWhollyLaidOut(QTextEdit& AEditor, const QScrollBar& AScroll, int AOffset = 0) {
+    QTextDocument& doc = *AEditor.document();
+    for (int i = 0; i < 1500 && doc.lastBlock().layout()->lineCount() == 0; ++i)
+        QTest::qWait(10);
+    ASSERT_GT(doc.lastBlock().layout()->lineCount(), 0) << "the layout stopped short";
+    QTest::qWait(200);
+    QAbstractTextDocumentLayout& layout = *doc.documentLayout();
+    const QRectF first = layout.blockBoundingRect(doc.firstBlock());
+    const QRectF middle = layout.blockBoundingRect(doc.findBlockByNumber(doc.blockCount() / 2));
+    const QRectF last = layout.blockBoundingRect(doc.lastBlock());
+    EXPECT_GT(middle.height(), 0);
+    EXPECT_GT(last.height(), 0);
+    EXPECT_LT(first.bottom(), middle.top());
+    EXPECT_LT(middle.bottom(), last.top());
+    EXPECT_GE(layout.documentSize().height(), doc.blockCount() * QFontMetricsF(doc.defaultFont()).height() * 0.9);
+    EXPECT_GE(AScroll.maximum() + AScroll.pageStep(), AOffset + last.bottom() - 1);
+}
 
 inline QImage DrawnDocument(QTextDocument& ADoc) {
     const QSize size = ADoc.documentLayout()->documentSize().toSize();

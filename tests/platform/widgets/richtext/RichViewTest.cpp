@@ -493,29 +493,12 @@ TEST_F(RichEditTest, ALongTextIsWholeForWhatComesWhileItGoesIn) {
     }
 }
 
-// Waits until Qt's layout in steps has reached AEdit's last paragraph by
-// itself, at most 10 s, then checks that every paragraph has its lines and
-// stands below the one before, that the editor scrolls over all of them,
-// and that Ctrl+Home, Page Down and Ctrl+End walk the whole text.
+// The whole text laid out and reachable: Ctrl+Home, Page Down and Ctrl+End
+// walk it.
 void ExpectWhollyLaidOut(TRichViewEdit& AEdit) {
-    QTextDocument& doc = *AEdit.document();
-    for (int i = 0; i < 1000 && doc.lastBlock().layout()->lineCount() == 0; ++i)
-        QTest::qWait(10);
-    ASSERT_GT(doc.lastBlock().layout()->lineCount(), 0) << "the layout stopped short";
-    QTest::qWait(100);
-    QAbstractTextDocumentLayout& layout = *doc.documentLayout();
-    const int blocks = doc.blockCount();
-    const QRectF first = layout.blockBoundingRect(doc.firstBlock());
-    const QRectF middle = layout.blockBoundingRect(doc.findBlockByNumber(blocks / 2));
-    const QRectF last = layout.blockBoundingRect(doc.lastBlock());
-    EXPECT_GT(middle.height(), 0);
-    EXPECT_GT(last.height(), 0);
-    EXPECT_LT(first.bottom(), middle.top());
-    EXPECT_LT(middle.bottom(), last.top());
-    EXPECT_GE(layout.documentSize().height(), blocks * QFontMetricsF(doc.defaultFont()).height() * 0.9);
     QScrollBar* bar = AEdit.verticalScrollBar();
-    EXPECT_GE(bar->maximum(), last.top() - AEdit.viewport()->height());
-
+    ASSERT_NO_FATAL_FAILURE(test::ExpectWhollyLaidOut(AEdit, *bar));
+    QTextDocument& doc = *AEdit.document();
     AEdit.setFocus();
     QTest::keyClick(&AEdit, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(AEdit.CaretPosition(), 0);
