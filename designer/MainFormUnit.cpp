@@ -1909,11 +1909,16 @@ void TZELDesignerMainForm::LanguageItemClick(QAction* AItem) {
         AItem->setChecked(true);
         return;
     }
+    // The menu ticked the new language already; the old one stays ticked
+    // until the new one is stored.
+    if (FCheckedLanguageItem)
+        FCheckedLanguageItem->setChecked(true);
+    // Stored now: answering No keeps it for the next start. A settings file
+    // that refuses it raises here, and the command's box says so in the
+    // language in use, which stays.
+    store->StoreLanguageChoice(AItem->data().toInt() < 0 ? QStringLiteral("Auto") : AItem->text());
     AItem->setChecked(true);
     FCheckedLanguageItem = AItem;
-    store->SetCurrentLanguage(AItem->data().toInt() < 0 ? QStringLiteral("Auto") : AItem->text());
-    // Stored now: answering No keeps it for the next start.
-    store->SaveSettings();
     FRestartApplication = ShowWarningYesNo(this, Text("APPLY_LANGUAGE_MESSAGE")) == IDYES;
     if (FRestartApplication)
         close();

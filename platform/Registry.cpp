@@ -104,6 +104,11 @@ QString RegistryFileName() {
     return QDir(folder).filePath(QStringLiteral("registry.ini"));
 }
 
+ERegistryException SettingsWriteError(const QString& AFileName) {
+    return ERegistryException(LocalizedText(QStringLiteral("SETTINGS_WRITE_ERROR"))
+                                  .replace(QStringLiteral("%s"), QDir::toNativeSeparators(AFileName)));
+}
+
 namespace {
 
 // The settings file and its folder are the user's alone: the file is made
@@ -293,8 +298,7 @@ void TRegistry::WriteValue(const QString& AName, const QVariant& AValue) {
     FSettings->setValue(ValueKey(stored), AValue);
     Sync();
     if (SyncFailed())
-        throw ERegistryException(LocalizedText(QStringLiteral("SETTINGS_WRITE_ERROR"))
-                                     .replace(QStringLiteral("%s"), QDir::toNativeSeparators(FSettings->fileName())));
+        throw SettingsWriteError(FSettings->fileName());
 }
 
 QString TRegistry::ReadString(const QString& AName) const {

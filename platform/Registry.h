@@ -26,6 +26,9 @@ public:
 // The settings file: "registry.ini" in $ZEL_CONFIG_DIR when that is set,
 // else in the folder "ZEL Rida Zizerediz" of the user's config folder.
 QString RegistryFileName();
+// The error of a settings file that takes no writes (a read-only folder, a
+// full disk), naming the file, in the language in use.
+ERegistryException SettingsWriteError(const QString& AFileName);
 
 // Keys and values in the manner of a registry, kept in one INI file. Keys
 // are paths with backslashes ("Software\ZEL Rida Zizerediz\Designer"); a

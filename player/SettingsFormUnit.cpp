@@ -465,14 +465,18 @@ bool TSettingsForm::CanClose() {
     }
     if (LanguageIsChange()) {
         QComboBox* combo = Control<QComboBox>(QStringLiteral("LanguageComboBox"));
+        bool stored = false;
         if (TLocalizationStore* store = GlobalLocalizationStore()) {
             const int index = combo->currentIndex();
-            store->SetCurrentLanguage(index == 0 ? QStringLiteral("Auto") : combo->itemText(index));
+            const QString title = index == 0 ? QStringLiteral("Auto") : combo->itemText(index);
             // Stored now, not at exit: the restart below and a crash keep it.
-            RunCommand(this, [store] { store->SaveSettings(); });
+            // A choice the settings file refused is said so, and a restart
+            // would only come back in the language in use.
+            stored = RunCommand(this, [store, &title] { store->StoreLanguageChoice(title); });
         }
-        FRestartApplication =
-            ShowWarningYesNo(this, LocalizedText(QStringLiteral("APPLY_LANGUAGE_MESSAGE"))) == IDYES;
+        if (stored)
+            FRestartApplication =
+                ShowWarningYesNo(this, LocalizedText(QStringLiteral("APPLY_LANGUAGE_MESSAGE"))) == IDYES;
     }
     return true;
 }

@@ -469,8 +469,7 @@ void TExamSessionCore::SaveSession() {
 
 // ---- stored sessions ----
 
-bool TExamSessionCore::OpenStoredSession(const QString& AFileName, TStream& AStream,
-                                         const std::optional<quint32>& AStoredCRC) {
+bool TExamSessionCore::OpenStoredFile(const QString& AFileName, const std::optional<quint32>& AStoredCRC) {
     CurrentExamIndex = -1;
     CurrentQuestionSetIndex = -1;
     ExamFinishedFlag = false;
@@ -481,10 +480,15 @@ bool TExamSessionCore::OpenStoredSession(const QString& AFileName, TStream& AStr
                     FormatText(LocalizedText(QStringLiteral("MESSAGE_EXAM_CRC_MISMATCH")), {AFileName}));
         return false;
     }
-    if (!ScanOpenedFile())
-        return false;
-    ReadSessionOptions(AStream);
-    return true;
+    return ScanOpenedFile();
+}
+
+bool TExamSessionCore::ReadHistoryRecord(const std::function<bool()>& ARead) {
+    try {
+        return ARead();
+    } catch (const EReadError&) {
+        throw EZELException(LocalizedText(QStringLiteral("HISTORY_ANSWERS_DAMAGED")));
+    }
 }
 
 bool TExamSessionCore::ResumeExam(TExamSession* AExamSession, TStream& AFullExamInfoStream) {
@@ -495,8 +499,9 @@ bool TExamSessionCore::ResumeExam(TExamSession* AExamSession, TStream& AFullExam
         const quint32 storedCRC = static_cast<quint32>(ReadStreamInteger(stream));
         // The saved session's own training mode, whatever the exam list holds.
         FExamLaunchOptions.TrainingMode = AExamSession->TrainingMode;
-        if (!OpenStoredSession(fileName, stream, storedCRC))
+        if (!OpenStoredFile(fileName, storedCRC))
             return false;
+        ReadSessionOptions(stream);
         ExamFinishedFlag = false;
         JustViewResults = false;
         if (IsCaseStudyFile()) {
@@ -531,8 +536,10 @@ bool TExamSessionCore::ViewAnswers(TZELHistoryItem* AHistoryItem, const QString&
     FExamLaunchOptions.ExamMode = AHistoryItem && AHistoryItem->CaseStudyMode == 1 ? TExamMode::emCaseStudy
                                                                                    : TExamMode::emStandard;
     const bool viewed = Guarded([&] {
-        return OpenStoredSession(AExamFileName, AFullExamInfoStream, std::nullopt) &&
-               StartSessionUnguarded(&AFullExamInfoStream);
+        return OpenStoredFile(AExamFileName, std::nullopt) && ReadHistoryRecord([&] {
+                   ReadSessionOptions(AFullExamInfoStream);
+                   return StartSessionUnguarded(&AFullExamInfoStream);
+               });
     });
     if (!viewed)
         ClearState();
@@ -545,9 +552,12 @@ std::optional<int> TExamSessionCore::CountStoredItems(TStream& AFullExamInfoStre
     try {
         const QString fileName = ReadStreamString(AFullExamInfoStream);
         const quint32 storedCRC = static_cast<quint32>(ReadStreamInteger(AFullExamInfoStream));
-        if (QFileInfo(fileName).isFile() && OpenStoredSession(fileName, AFullExamInfoStream, storedCRC) &&
-            StartSessionUnguarded(&AFullExamInfoStream))
-            count = AFlag == TSessionItemFlag::sfMarked ? FQuestionTable.MarkedCount() : FQuestionTable.IncompleteCount();
+        if (QFileInfo(fileName).isFile() && OpenStoredFile(fileName, storedCRC)) {
+            ReadSessionOptions(AFullExamInfoStream);
+            if (StartSessionUnguarded(&AFullExamInfoStream))
+                count = AFlag == TSessionItemFlag::sfMarked ? FQuestionTable.MarkedCount()
+                                                            : FQuestionTable.IncompleteCount();
+        }
     } catch (const EZELException&) {
         // The count stays as it was.
     }
@@ -561,7 +571,10 @@ bool TExamSessionCore::TakeOnly(const QString& AExamFileName, TStream& AStream, 
     FExamLaunchOptions.ExamMode = AHistoryItem && AHistoryItem->CaseStudyMode == 1 ? TExamMode::emCaseStudy
                                                                                    : TExamMode::emStandard;
     const bool started = Guarded([&] {
-        return OpenStoredSession(AExamFileName, AStream, std::nullopt) && StartRetakeUnguarded(AStream, AKind);
+        return OpenStoredFile(AExamFileName, std::nullopt) && ReadHistoryRecord([&] {
+                   ReadSessionOptions(AStream);
+                   return StartRetakeUnguarded(AStream, AKind);
+               });
     });
     if (!started)
         ClearState();
@@ -596,10 +609,12 @@ bool TExamSessionCore::RetakeFromHistoryItem(TRetakeKind AKind) {
     JustViewResults = false;
     ExamFinishedFlag = false;
     return Guarded([&] {
-        FReader->FileName = ReadStreamString(*stream);
-        SkipStreamInteger(*stream);
-        ReadSessionOptions(*stream);
-        return StartRetakeUnguarded(*stream, AKind);
+        return ReadHistoryRecord([&] {
+            FReader->FileName = ReadStreamString(*stream);
+            SkipStreamInteger(*stream);
+            ReadSessionOptions(*stream);
+            return StartRetakeUnguarded(*stream, AKind);
+        });
     });
 }
 

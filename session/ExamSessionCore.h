@@ -196,10 +196,14 @@ private:
     bool OptionRandomQuestions() const;
     bool OptionRandomChoices() const;
     bool OptionEnableCalculatorButton() const;
-    // The reader on the file of a stored session (and the session options of
-    // its record); false when the session cannot go on.
-    // A stored CRC-32 that differs from the file's refuses the file.
-    bool OpenStoredSession(const QString& AFileName, TStream& AStream, const std::optional<quint32>& AStoredCRC);
+    // The reader on the file of a stored session; false when the session
+    // cannot go on. A stored CRC-32 that differs from the file's refuses the
+    // file.
+    bool OpenStoredFile(const QString& AFileName, const std::optional<quint32>& AStoredCRC);
+    // Reads the body of a history record once its exam file is open: the
+    // file matched the record's checksum, so what fails to read now is the
+    // record, and it is told as the record's damage, not the file's.
+    bool ReadHistoryRecord(const std::function<bool()>& ARead);
     void CreateReader(const QString& AFileName, TStream* ASourceStream);
     bool ScanOpenedFile();
     bool StartSessionUnguarded(TStream* AStream);

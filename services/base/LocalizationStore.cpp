@@ -793,6 +793,15 @@ void TLocalizationStore::SaveSettings(TRegistry& ARegistry) {
     ARegistry.WriteString(QStringLiteral("app_language"), FAuto ? kAuto : CurrentLanguageTitle());
 }
 
+void TLocalizationStore::StoreLanguageChoice(const QString& ALanguageTitle) {
+    const bool chosen = ALanguageTitle != kAuto && LanguageTitleExists(ALanguageTitle);
+    TRegistry registry(HKEY_CURRENT_USER);
+    if (!registry.OpenKey(QStringLiteral("\\Software\\") + ProductKey(), true))
+        throw SettingsWriteError(RegistryFileName());
+    registry.WriteString(QStringLiteral("app_language"), chosen ? ALanguageTitle : kAuto);
+    SetCurrentLanguage(ALanguageTitle);
+}
+
 // ---- localizing components ----
 
 void TLocalizationStore::LocalizeForm(QWidget* AForm) const {

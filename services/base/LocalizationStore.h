@@ -194,6 +194,10 @@ public:
     void LoadSettings();
     void SaveSettings();
     void SaveSettings(TRegistry& ARegistry);
+    // The user's choice of language: stored first, then taken. A settings
+    // file that refuses it raises, and the language in use stays, so that
+    // the error and everything after it speak as the windows do.
+    void StoreLanguageChoice(const QString& ALanguageTitle);
     bool SaveSettingsOnDestroy() const { return FSaveSettingsOnDestroy; }
     void SetSaveSettingsOnDestroy(bool AValue) { FSaveSettingsOnDestroy = AValue; }
 

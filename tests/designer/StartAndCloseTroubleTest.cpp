@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
@@ -144,6 +146,88 @@ TEST(DesignerReadOnlySettingsChild, ClosesAfterTheWindowWasResized) {
                                      QStringLiteral(".\r\n\r\nCheck that its folder can be written to and that its "
                                                     "disk has room."));
     EXPECT_EQ(run.Restarts, 1) << "the restart asked for still happens";
+}
+
+// The author picks View > Language > Русский by clicks, then drags the
+// window larger and closes it.
+TEST(DesignerReadOnlySettingsChild, ChoosesRussianThenCloses) {
+    const QString config = qEnvironmentVariable(kReadOnlyConfigVariable);
+    if (config.isEmpty())
+        GTEST_SKIP() << "runs from DesignerReadOnlySettings.ALanguageThatCannotBeStoredLeavesTheOldOneEverywhere";
+    qputenv("ZEL_CONFIG_DIR", QFile::encodeName(config));
+    qputenv("ZEL_DATA_DIR", QFile::encodeName(QDir(config).filePath(QStringLiteral("../data"))));
+    QStringList tickedBefore, tickedAfter;
+    const TDesignerRun run = RunDesigner([&](TZELDesignerMainForm& AWindow) {
+        QMenu* languages = AWindow.Menu(QStringLiteral("mnuChangeLanguage"));
+        ASSERT_NE(languages, nullptr);
+        QMenuBar* bar = AWindow.menuBar();
+        QAction* viewTitle = nullptr;
+        for (QAction* title : bar->actions())
+            if (title->menu() && title->menu()->actions().contains(languages->menuAction()))
+                viewTitle = title;
+        ASSERT_NE(viewTitle, nullptr);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(viewTitle).center());
+        QMenu* view = viewTitle->menu();
+        ASSERT_TRUE(view->isVisible());
+        QTest::mouseClick(view, Qt::LeftButton, {}, view->actionGeometry(languages->menuAction()).center());
+        QTest::qWait(100);
+        ASSERT_TRUE(languages->isVisible());
+        QAction* russian = nullptr;
+        for (QAction* item : languages->actions()) {
+            if (item->isChecked())
+                tickedBefore << item->text();
+            if (item->text() == QStringLiteral("Русский"))
+                russian = item;
+        }
+        ASSERT_NE(russian, nullptr);
+        QTest::mouseClick(languages, Qt::LeftButton, {}, languages->actionGeometry(russian).center());
+        QTest::qWait(100);
+        for (QAction* item : languages->actions())
+            if (item->isChecked())
+                tickedAfter << item->text();
+        AWindow.resize(AWindow.size() + QSize(60, 40));
+        QTest::qWait(100);
+    });
+    EXPECT_EQ(run.Result, 0);
+    EXPECT_TRUE(run.Ready);
+    // Both boxes, the language's and the closing's, in the language in use.
+    const QString refused = QStringLiteral("The settings could not be written to ") +
+                            QDir(config).filePath(QStringLiteral("registry.ini")) +
+                            QStringLiteral(".\r\n\r\nCheck that its folder can be written to and that its disk has "
+                                           "room.");
+    ASSERT_EQ(run.Boxes.size(), 2) << BoxesOf(run).toStdString();
+    for (const TMessageBoxRequest& box : run.Boxes) {
+        EXPECT_EQ(box.Caption, QStringLiteral("ZEL Designer"));
+        EXPECT_EQ(box.Text, refused);
+    }
+    ASSERT_EQ(tickedBefore.size(), 1);
+    EXPECT_NE(tickedBefore, QStringList{QStringLiteral("Русский")});
+    EXPECT_EQ(tickedAfter, tickedBefore) << "the language in use stays ticked";
+    EXPECT_EQ(run.Restarts, 0);
+}
+
+// View > Language > another language while the settings folder is
+// read-only: the box says the settings could not be written, and the
+// language in use stays everywhere: in that box, ticked in the menu, and in
+// the box that closing shows.
+TEST(DesignerReadOnlySettings, ALanguageThatCannotBeStoredLeavesTheOldOneEverywhere) {
+    QTemporaryDir folder(test::RunTempDir() + QStringLiteral("/designer-ro-XXXXXX"));
+    ASSERT_TRUE(folder.isValid());
+    const QString config = folder.filePath(QStringLiteral("config"));
+    const QByteArray oldConfig = qgetenv("ZEL_CONFIG_DIR");
+    const QByteArray oldData = qgetenv("ZEL_DATA_DIR");
+    qputenv("ZEL_CONFIG_DIR", QFile::encodeName(config));
+    qputenv("ZEL_DATA_DIR", QFile::encodeName(folder.filePath(QStringLiteral("data"))));
+    const TDesignerRun first = RunDesigner();
+    qputenv("ZEL_CONFIG_DIR", oldConfig);
+    qputenv("ZEL_DATA_DIR", oldData);
+    ASSERT_EQ(first.Result, 0);
+    ASSERT_TRUE(first.Boxes.isEmpty()) << BoxesOf(first).toStdString();
+
+    test::ExpectMountedChildPasses(
+        QStringLiteral("DesignerReadOnlySettingsChild.ChoosesRussianThenCloses"),
+        QStringLiteral("mount --bind '%1' '%1' && mount -o remount,bind,ro '%1'").arg(config),
+        {{QLatin1String(kReadOnlyConfigVariable), config}}, folder.path());
 }
 
 // The settings folder turns read-only (a read-only mount) between two runs

@@ -5,14 +5,19 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
+#include <random>
 #include <utility>
 #include <vector>
 
+#include "model/ZELStream.h"
 #include "platform/SQLite.h"
+#include "platform/Streams.h"
+#include "platform/Texts.h"
 #include "player/HistoryFormUnit.h"
 #include "player/PlayerProgram.h"
 #include "player/ScoreReportFrameUnit.h"
@@ -25,8 +30,10 @@
 #include "views/CreateATreeAnswerFrameUnit.h"
 #include "views/CreateATreeViewFrameUnit.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
+#include "views/controls/CheckboxEx.h"
 #include "views/controls/RectButtons.h"
 #include "views/controls/ZELHistoryList.h"
+#include "views/controls/ZELLabels.h"
 
 namespace zel::player::test {
 namespace {
@@ -45,6 +52,11 @@ void ClickRow(THistoryForm& AForm, int ARow) {
 }
 
 void ClickFirstRow(THistoryForm& AForm) { ClickRow(AForm, 0); }
+
+QByteArray ReadAll(const QString& APath) {
+    QFile file(APath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // The candidates of the history rows, top to bottom.
 QStringList ListedCandidates(THistoryForm& AForm) {
@@ -480,6 +492,108 @@ TEST_F(HistoryRoundTrip, TheSortChosenBeforeResumeComesBack) {
     main.ShowHistoryForm();
     EXPECT_EQ(historyAgain, historySort);
     EXPECT_EQ(sessionAgain, sessionSort);
+}
+
+// A record whose stored exam data keep the exam file's name and checksum
+// but are cut or garbled after them: Answers and each retake of the History
+// window, clicked, say that the record's answers are damaged, not that the
+// exam file is; nothing opens, and the record and the file stay as they were.
+TEST_F(HistoryRoundTrip, AnswersAndRetakesOfADamagedRecordBlameTheRecord) {
+    std::unique_ptr<TPlayerProgram> program = StartProgram(false);
+    TZELManagerMainForm& main = program->MainForm();
+    TExamForm& exam = program->ExamForm();
+    const QString file = WriteFile(QStringLiteral("three.zel"), zel::test::ChoiceExamFile({5, 5, 5}));
+    const QByteArray fileBytes = ReadAll(file);
+    // One answer wrong, one right and marked, one left: every retake has
+    // questions to take.
+    TZELExamLaunchOptions launch;
+    launch.CandidateName = QStringLiteral("Ann");
+    ASSERT_TRUE(exam.LoadExamFileFromCommandLine(file, launch));
+    main.LaunchExamWindow();
+    Choose(exam, 1);
+    exam.NextItem();
+    Choose(exam, 0);
+    QTest::mouseClick(exam.MarkCheckBox(), Qt::LeftButton, {}, exam.MarkCheckBox()->rect().center());
+    exam.NextItem();
+    exam.End();
+    ASSERT_TRUE(exam.ExamFinished());
+    exam.close();
+    QCoreApplication::processEvents();
+
+    TSQLiteDatabase& database = *FServices->Database();
+    auto storedRecord = [&] {
+        const std::unique_ptr<TMemoryStream> blob =
+            database.GetTable(QStringLiteral("SELECT full_exam_info FROM history_items")).FieldAsBlob(0);
+        return blob ? blob->Bytes() : QByteArray();
+    };
+    const QByteArray record = storedRecord();
+    // The name and the checksum end well before the first cut.
+    TMemoryStream head;
+    WriteStreamString(file, head);
+    WriteStreamInteger(0, head);
+    ASSERT_LT(head.Size(), 70);
+    ASSERT_GT(record.size(), 130);
+    QByteArray garbled = record;
+    std::mt19937 random(7);
+    for (qsizetype i = 70; i < garbled.size(); ++i)
+        garbled[i] = char(random() & 0xFF);
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"cut at 70", record.left(70)},
+        {"cut at 120", record.left(120)},
+        {"random bytes after 70", garbled},
+    };
+    const QString damaged = LocalizedText(QStringLiteral("HISTORY_ANSWERS_DAMAGED"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        database.ExecSQL(QStringLiteral("UPDATE history_items SET full_exam_info = ?"), {c.Bytes});
+        FBoxes.clear();
+        QStringList commands;
+        bool done = false;
+        WhenModal([&](QWidget* AModal) {
+            auto* history = qobject_cast<THistoryForm*>(AModal);
+            ASSERT_NE(history, nullptr) << AModal->metaObject()->className();
+            ClickFirstRow(*history);
+            auto* answers = history->findChild<QWidget*>(QStringLiteral("AnswersZELLabel"));
+            ASSERT_NE(answers, nullptr);
+            ASSERT_TRUE(answers->isEnabled());
+            QTest::mouseClick(answers, Qt::LeftButton, {}, answers->rect().center());
+            commands << QStringLiteral("Answers");
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(exam.isVisible());
+            ASSERT_TRUE(history->isVisible());
+            // Each retake from the menu its label opens.
+            QMenu* menu = history->RetakePopupMenu();
+            for (QAction* retake : menu->actions()) {
+                ASSERT_TRUE(retake->isEnabled()) << retake->text().toStdString();
+                TZELPopupLabel* label = history->RetakeZELLabel();
+                QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(5, 5));
+                ASSERT_TRUE(menu->isVisible());
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(retake).center());
+                commands << retake->text();
+                QCoreApplication::processEvents();
+                EXPECT_FALSE(menu->isVisible());
+                EXPECT_FALSE(exam.isVisible());
+                ASSERT_TRUE(history->isVisible());
+            }
+            EXPECT_EQ(history->HistoryListView()->ItemCount(), 1);
+            done = true;
+            QTest::keyClick(history, Qt::Key_Escape);
+        });
+        auto* historyButton = main.findChild<QWidget*>(QStringLiteral("HistoryButton"));
+        ASSERT_NE(historyButton, nullptr);
+        QTest::mouseClick(historyButton, Qt::LeftButton, {}, historyButton->rect().center());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(done);
+        ASSERT_EQ(commands.size(), 4);
+        EXPECT_EQ(FBoxes, QStringList(4, damaged)) << commands.join(u'|').toStdString();
+        EXPECT_FALSE(FBoxes.contains(LocalizedText(QStringLiteral("INVALID_FILE_FORMAT"))));
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(storedRecord(), c.Bytes);
+        EXPECT_EQ(ReadAll(file), fileBytes);
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "views/controls/ZELExamGrids.h"
 
 #include "services/FirstPaintProbe.h"
+#include "support/PrivateMounts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QFileInfo>
 #include <QComboBox>
+#include <QAbstractItemView>
+#include <QMenu>
 #include <QScreen>
 #include <QTest>
 #include <QWhatsThis>
@@ -358,6 +361,120 @@ TEST_F(StartUp, ChoosingAutoLeavesTheLanguageToTheSystem) {
     EXPECT_TRUE(store->Auto());
     window.reset();
     store->SetCurrentLanguage(wasAuto ? QStringLiteral("Auto") : before);
+}
+
+// ---- a language chosen while the settings folder takes no writes ----
+
+constexpr char kReadOnlyConfigVariable[] = "ZEL_TEST_READ_ONLY_CONFIG";
+
+// The player on a settings folder the parent test made read-only.
+class ReadOnlySettingsChild : public StartUp {
+protected:
+    void SetUp() override {
+        FConfig = qEnvironmentVariable(kReadOnlyConfigVariable);
+        if (FConfig.isEmpty())
+            GTEST_SKIP() << "runs from PlayerReadOnlySettings.ALanguageThatCannotBeStoredAsksForNoRestart";
+        FOldConfigDir = qgetenv("ZEL_CONFIG_DIR");
+        qputenv("ZEL_CONFIG_DIR", QFile::encodeName(FConfig));
+        StartUp::SetUp();
+    }
+    void TearDown() override {
+        if (FConfig.isEmpty())
+            return;
+        StartUp::TearDown();
+        qputenv("ZEL_CONFIG_DIR", FOldConfigDir);
+    }
+
+    QString FConfig;
+    QByteArray FOldConfigDir;
+};
+
+TEST_F(ReadOnlySettingsChild, ChoosesRussianInTheOptions) {
+    ASSERT_FALSE(QFile(QDir(FConfig).filePath(QStringLiteral("probe"))).open(QIODevice::WriteOnly))
+        << "the settings folder takes no writes";
+    TLocalizationStore* store = GlobalLocalizationStore();
+    ASSERT_NE(store, nullptr);
+    const bool wasAuto = store->Auto();
+    const QString before = store->CurrentLanguageTitle();
+    auto window = MakeWindow();
+    int restarts = 0;
+    window->Hooks().Restart = [&] { ++restarts; };
+    ShowAndSettle(*window);
+    FBoxAnswer = IDYES;
+    FBoxes.clear();
+    bool chosen = false;
+    WhenModal([&](QWidget* AModal) {
+        auto* options = qobject_cast<TSettingsForm*>(AModal);
+        ASSERT_NE(options, nullptr) << AModal->metaObject()->className();
+        QComboBox* language = options->Control<QComboBox>(QStringLiteral("LanguageComboBox"));
+        const int russian = language->findText(QStringLiteral("Русский"));
+        ASSERT_GE(russian, 0);
+        ASSERT_NE(russian, language->currentIndex());
+        // The box clicked open, the arrows down to Russian, Enter, then OK.
+        QTest::mouseClick(language, Qt::LeftButton);
+        QTest::qWait(50);
+        ASSERT_TRUE(language->view()->isVisible());
+        const int step = russian > language->currentIndex() ? 1 : -1;
+        for (int i = language->currentIndex(); i != russian; i += step)
+            QTest::keyClick(language->view(), step > 0 ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(language->view(), Qt::Key_Return);
+        QTest::qWait(50);
+        chosen = language->currentIndex() == russian;
+        QTest::mouseClick(options->OkButton(), Qt::LeftButton);
+    });
+    // Exam > Options..., clicked.
+    auto* examTitle = window->findChild<QWidget*>(QStringLiteral("mnuExam"));
+    ASSERT_NE(examTitle, nullptr);
+    QTest::mouseClick(examTitle, Qt::LeftButton, {}, examTitle->rect().center());
+    auto* examMenu = window->findChild<QMenu*>(QStringLiteral("ExamPopupMenu"));
+    ASSERT_NE(examMenu, nullptr);
+    ASSERT_TRUE(examMenu->isVisible());
+    QTest::mouseClick(examMenu, Qt::LeftButton, {},
+                      examMenu->actionGeometry(window->Action(QStringLiteral("acExamOptions"))).center());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(chosen);
+    // Said once, in the language in use; no restart is offered, since it
+    // would come back in that language all the same.
+    EXPECT_EQ(FBoxes, QStringList{QStringLiteral("The settings could not be written to ") +
+                                  QDir(FConfig).filePath(QStringLiteral("registry.ini")) +
+                                  QStringLiteral(".\r\n\r\nCheck that its folder can be written to and that its "
+                                                 "disk has room.")});
+    EXPECT_EQ(restarts, 0);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(store->Auto(), wasAuto);
+    EXPECT_EQ(store->CurrentLanguageTitle(), before);
+    EXPECT_EQ(LocalizedText(QStringLiteral("MARK_CAPTION")), QStringLiteral("&Mark")) << "later boxes too";
+}
+
+// Options > Language > Russian > OK while the settings folder is read-only
+// (a read-only mount), with the settings of an earlier run there or none
+// yet: the box says the settings could not be written, in the language in
+// use, which stays, and no restart is offered.
+TEST(PlayerReadOnlySettings, ALanguageThatCannotBeStoredAsksForNoRestart) {
+    for (const bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier ? "settings of an earlier run" : "no settings yet");
+        QTemporaryDir folder(zel::test::RunTempDir() + QStringLiteral("/player-ro-XXXXXX"));
+        ASSERT_TRUE(folder.isValid());
+        const QString config = folder.filePath(QStringLiteral("config"));
+        ASSERT_TRUE(QDir().mkpath(config));
+        if (earlier) {
+            const QByteArray oldConfig = qgetenv("ZEL_CONFIG_DIR");
+            qputenv("ZEL_CONFIG_DIR", QFile::encodeName(config));
+            {
+                TRegistry registry(HKEY_CURRENT_USER);
+                EXPECT_TRUE(registry.OpenKey(ProductRegistryKey(), true));
+                registry.WriteString(QStringLiteral("app_language"), QStringLiteral("English"));
+            }
+            qputenv("ZEL_CONFIG_DIR", oldConfig);
+            ASSERT_TRUE(QFileInfo::exists(QDir(config).filePath(QStringLiteral("registry.ini"))));
+        }
+        zel::test::ExpectMountedChildPasses(
+            QStringLiteral("ReadOnlySettingsChild.ChoosesRussianInTheOptions"),
+            QStringLiteral("mount --bind '%1' '%1' && mount -o remount,bind,ro '%1'").arg(config),
+            {{QLatin1String(kReadOnlyConfigVariable), config}}, folder.path());
+        if (IsSkipped())
+            return;
+    }
 }
 
 // Each test starts with a settings file of its own, as a new user's first
