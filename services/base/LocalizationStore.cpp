@@ -556,9 +556,17 @@ bool TLocalizationStore::LanguageTitleExists(const QString& ATitle) const {
     return false;
 }
 
+namespace {
+// A title that names one of the store's languages; anything else (Auto, a
+// language since removed) stands for the automatic choice.
+bool NamesALanguage(const TLocalizationStore& AStore, const QString& ATitle) {
+    return ATitle != kAuto && AStore.LanguageTitleExists(ATitle);
+}
+}  // namespace
+
 void TLocalizationStore::SetCurrentLanguage(const QString& ALanguageTitle) {
     QString wanted;
-    if (ALanguageTitle != kAuto && LanguageTitleExists(ALanguageTitle)) {
+    if (NamesALanguage(*this, ALanguageTitle)) {
         FAuto = false;
         wanted = ALanguageTitle;
     } else {
@@ -794,11 +802,11 @@ void TLocalizationStore::SaveSettings(TRegistry& ARegistry) {
 }
 
 void TLocalizationStore::StoreLanguageChoice(const QString& ALanguageTitle) {
-    const bool chosen = ALanguageTitle != kAuto && LanguageTitleExists(ALanguageTitle);
     TRegistry registry(HKEY_CURRENT_USER);
     if (!registry.OpenKey(QStringLiteral("\\Software\\") + ProductKey(), true))
         throw SettingsWriteError(RegistryFileName());
-    registry.WriteString(QStringLiteral("app_language"), chosen ? ALanguageTitle : kAuto);
+    registry.WriteString(QStringLiteral("app_language"),
+                         NamesALanguage(*this, ALanguageTitle) ? ALanguageTitle : kAuto);
     SetCurrentLanguage(ALanguageTitle);
 }
 

@@ -26,6 +26,7 @@
 #include "platform/widgets/richtext/RichView.h"
 #include "services/base/TextFormat.h"
 #include "support/ImportFolderChild.h"
+#include "support/PictureChecks.h"
 #include "support/RichViewChecks.h"
 #include "support/ZelTest.h"
 #include "DesignerWindowTestSupport.h"
@@ -1181,13 +1182,9 @@ TEST_F(ImportIntoWindowTest, KeysWhileALongTextIsLaidOutLeaveEveryParagraphReach
 // Red pixels of a spelling mark in a widget's picture.
 int RedPixels(QWidget* AWidget) {
     const QImage image = AWidget->grab().toImage();
-    int red = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor color = image.pixelColor(x, y);
-            red += color.red() > 180 && color.green() < 90 && color.blue() < 90;
-        }
-    return red;
+    return test::CountPixels(image, image.rect(), [](const QColor& AColor) {
+        return AColor.red() > 180 && AColor.green() < 90 && AColor.blue() < 90;
+    });
 }
 
 // View > Spell Checking off, as an earlier run stored it: a document made by
@@ -1274,14 +1271,9 @@ TEST_F(ImportIntoWindowTest, WithSpellingOffAnImportedDocumentShowsNoMark) {
 // drawn between pixel rows or on one; text, selection and the orange caret
 // have no such tint.
 int WavePixels(QWidget* AWidget, const QRect& ARect) {
-    const QImage image = AWidget->grab().toImage();
-    int wave = 0;
-    for (int y = std::max(ARect.top(), 0); y <= std::min(ARect.bottom(), image.height() - 1); ++y)
-        for (int x = std::max(ARect.left(), 0); x <= std::min(ARect.right(), image.width() - 1); ++x) {
-            const QColor color = image.pixelColor(x, y);
-            wave += color.red() > 180 && color.red() - color.green() > 60 && std::abs(color.green() - color.blue()) < 30;
-        }
-    return wave;
+    return test::CountPixels(AWidget->grab().toImage(), ARect, [](const QColor& AColor) {
+        return AColor.red() > 180 && AColor.red() - AColor.green() > 60 && std::abs(AColor.green() - AColor.blue()) < 30;
+    });
 }
 
 // Where the misspelled word of a paragraph of the long description stands

@@ -206,11 +206,9 @@ TEST(DesignerReadOnlySettingsChild, ChoosesRussianThenCloses) {
     EXPECT_EQ(run.Restarts, 0);
 }
 
-// View > Language > another language while the settings folder is
-// read-only: the box says the settings could not be written, and the
-// language in use stays everywhere: in that box, ticked in the menu, and in
-// the box that closing shows.
-TEST(DesignerReadOnlySettings, ALanguageThatCannotBeStoredLeavesTheOldOneEverywhere) {
+// A first run of the designer leaves its settings in a folder of its own,
+// which is then mounted read-only for AChildTest, run as a child.
+void RunOnceThenWithReadOnlySettings(const QString& AChildTest) {
     QTemporaryDir folder(test::RunTempDir() + QStringLiteral("/designer-ro-XXXXXX"));
     ASSERT_TRUE(folder.isValid());
     const QString config = folder.filePath(QStringLiteral("config"));
@@ -218,31 +216,6 @@ TEST(DesignerReadOnlySettings, ALanguageThatCannotBeStoredLeavesTheOldOneEverywh
     const QByteArray oldData = qgetenv("ZEL_DATA_DIR");
     qputenv("ZEL_CONFIG_DIR", QFile::encodeName(config));
     qputenv("ZEL_DATA_DIR", QFile::encodeName(folder.filePath(QStringLiteral("data"))));
-    const TDesignerRun first = RunDesigner();
-    qputenv("ZEL_CONFIG_DIR", oldConfig);
-    qputenv("ZEL_DATA_DIR", oldData);
-    ASSERT_EQ(first.Result, 0);
-    ASSERT_TRUE(first.Boxes.isEmpty()) << BoxesOf(first).toStdString();
-
-    test::ExpectMountedChildPasses(
-        QStringLiteral("DesignerReadOnlySettingsChild.ChoosesRussianThenCloses"),
-        QStringLiteral("mount --bind '%1' '%1' && mount -o remount,bind,ro '%1'").arg(config),
-        {{QLatin1String(kReadOnlyConfigVariable), config}}, folder.path());
-}
-
-// The settings folder turns read-only (a read-only mount) between two runs
-// of the designer: closing the second says once that the settings could not
-// be written, then the program ends cleanly, and a restart asked for
-// happens.
-TEST(DesignerReadOnlySettings, ClosingSaysOnceAndEndsCleanly) {
-    QTemporaryDir folder(test::RunTempDir() + QStringLiteral("/designer-ro-XXXXXX"));
-    ASSERT_TRUE(folder.isValid());
-    const QString config = folder.filePath(QStringLiteral("config"));
-    const QByteArray oldConfig = qgetenv("ZEL_CONFIG_DIR");
-    const QByteArray oldData = qgetenv("ZEL_DATA_DIR");
-    qputenv("ZEL_CONFIG_DIR", QFile::encodeName(config));
-    qputenv("ZEL_DATA_DIR", QFile::encodeName(folder.filePath(QStringLiteral("data"))));
-    // The first run, with a folder it can write, leaves its settings.
     const TDesignerRun first = RunDesigner();
     qputenv("ZEL_CONFIG_DIR", oldConfig);
     qputenv("ZEL_DATA_DIR", oldData);
@@ -250,10 +223,24 @@ TEST(DesignerReadOnlySettings, ClosingSaysOnceAndEndsCleanly) {
     ASSERT_TRUE(first.Boxes.isEmpty()) << BoxesOf(first).toStdString();
     ASSERT_TRUE(QFile::exists(QDir(config).filePath(QStringLiteral("registry.ini"))));
 
-    test::ExpectMountedChildPasses(
-        QStringLiteral("DesignerReadOnlySettingsChild.ClosesAfterTheWindowWasResized"),
-        QStringLiteral("mount --bind '%1' '%1' && mount -o remount,bind,ro '%1'").arg(config),
-        {{QLatin1String(kReadOnlyConfigVariable), config}}, folder.path());
+    test::ExpectMountedChildPasses(AChildTest, test::ReadOnlyMountScript(config),
+                                   {{QLatin1String(kReadOnlyConfigVariable), config}}, folder.path());
+}
+
+// View > Language > another language while the settings folder is
+// read-only: the box says the settings could not be written, and the
+// language in use stays everywhere: in that box, ticked in the menu, and in
+// the box that closing shows.
+TEST(DesignerReadOnlySettings, ALanguageThatCannotBeStoredLeavesTheOldOneEverywhere) {
+    RunOnceThenWithReadOnlySettings(QStringLiteral("DesignerReadOnlySettingsChild.ChoosesRussianThenCloses"));
+}
+
+// The settings folder turns read-only (a read-only mount) between two runs
+// of the designer: closing the second says once that the settings could not
+// be written, then the program ends cleanly, and a restart asked for
+// happens.
+TEST(DesignerReadOnlySettings, ClosingSaysOnceAndEndsCleanly) {
+    RunOnceThenWithReadOnlySettings(QStringLiteral("DesignerReadOnlySettingsChild.ClosesAfterTheWindowWasResized"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "editors/ZELdit.h"
 #include "editors/core/SpellChecker.h"
+#include "support/PictureChecks.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -45,14 +46,9 @@ QPair<int, int> Routr(const QTextBlock& ABlock) {
 // Red pixels of the editor's picture within ARect of its viewport; a wave
 // between pixel rows shows pink, and the text has no tint.
 int RedPixels(QWidget* AViewport, const QRect& ARect) {
-    const QImage image = AViewport->grab().toImage();
-    int red = 0;
-    for (int y = std::max(ARect.top(), 0); y <= std::min(ARect.bottom(), image.height() - 1); ++y)
-        for (int x = std::max(ARect.left(), 0); x <= std::min(ARect.right(), image.width() - 1); ++x) {
-            const QColor color = image.pixelColor(x, y);
-            red += color.red() > 180 && color.red() - color.green() > 60 && color.red() - color.blue() > 60;
-        }
-    return red;
+    return test::CountPixels(AViewport->grab().toImage(), ARect, [](const QColor& AColor) {
+        return AColor.red() > 180 && AColor.red() - AColor.green() > 60 && AColor.red() - AColor.blue() > 60;
+    });
 }
 
 class LiveSpellingTest : public test::EditorsTest {

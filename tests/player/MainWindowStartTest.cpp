@@ -470,7 +470,7 @@ TEST(PlayerReadOnlySettings, ALanguageThatCannotBeStoredAsksForNoRestart) {
         }
         zel::test::ExpectMountedChildPasses(
             QStringLiteral("ReadOnlySettingsChild.ChoosesRussianInTheOptions"),
-            QStringLiteral("mount --bind '%1' '%1' && mount -o remount,bind,ro '%1'").arg(config),
+            zel::test::ReadOnlyMountScript(config),
             {{QLatin1String(kReadOnlyConfigVariable), config}}, folder.path());
         if (IsSkipped())
             return;

@@ -10,6 +10,18 @@
 
 namespace zel::test {
 
+// The pixels of AImage within AArea (the part of it inside the image) whose
+// colour AAccept takes.
+template <class TAccept>
+int CountPixels(const QImage& AImage, const QRect& AArea, TAccept AAccept) {
+    const QRect area = AArea.intersected(AImage.rect());
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += AAccept(AImage.pixelColor(x, y)) ? 1 : 0;
+    return count;
+}
+
 // The bounding box of the pixels inside AArea that differ from AGround;
 // empty when there are none.
 inline QRect InkBox(const QImage& AImage, const QRect& AArea, const QColor& AGround) {

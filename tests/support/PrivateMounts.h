@@ -79,6 +79,11 @@ inline bool FillFileSystem(const QString& AFolder) {
     return true;
 }
 
+// The mount script that makes AFolder read-only in the child's namespace.
+inline QString ReadOnlyMountScript(const QString& AFolder) {
+    return QStringLiteral("mount --bind '%1' '%1' && mount -o remount,bind,ro '%1'").arg(AFolder);
+}
+
 // Runs AChildTest as RunChildWithMounts does, with AVariables set and
 // ATempDir as its temporary folder, and expects it to run and pass; skips
 // where nothing can be mounted.
