@@ -4,6 +4,7 @@
 #include "model/ZELExam.h"
 #include "model/ZELQuestion.h"
 #include "model/ZELQuestionContainer.h"
+#include "services/WheelRouter.h"
 #include "model/ZELSectionCollection.h"
 #include "platform/Texts.h"
 #include "services/CommandGuard.h"
@@ -176,6 +177,10 @@ void TExamFrame::Clear() {
     TDesignFrame::Clear();
     if (FListView)
         FListView->clear();
+}
+
+bool TExamFrame::MouseWheel(int AX, int AY, int ADelta) {
+    return TDesignFrame::MouseWheel(AX, AY, ADelta) || WheelScrollLine(FListView, QPoint(AX, AY), ADelta);
 }
 
 void TExamFrame::LoadInspectorProperties() {

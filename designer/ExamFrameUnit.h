@@ -46,6 +46,7 @@ public:
     void InitializeControls() override;
     void LoadObject(TTreeNodeHolder* AObject) override;
     void LoadInspectorProperties() override;
+    bool MouseWheel(int AX, int AY, int ADelta) override;
 
     void acMoveExecute(int ADirection);
     void acMoveToExecute();

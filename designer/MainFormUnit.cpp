@@ -334,10 +334,11 @@ TZELDesignerMainForm::TZELDesignerMainForm(TSQLiteDatabase* ADatabase, QWidget* 
     WireDocument();
     LoadSettings();
 
-    FWheelRouter = std::make_unique<TWheelRouter>([this](QWidget* AReceiver) { return WheelClaim(AReceiver); },
-                                                  [this](const QPoint& AGlobalPos, int ADelta) {
-                                                      RunCommand(this, [&] { RouteMouseWheel(AGlobalPos, ADelta); });
-                                                  });
+    FWheelRouter = std::make_unique<TWheelRouter>(
+        [this](QWidget* AReceiver, const QPoint& AGlobalPos) { return WheelClaim(AReceiver, AGlobalPos); },
+        [this](const QPoint& AGlobalPos, int ADelta) {
+            RunCommand(this, [&] { RouteMouseWheel(AGlobalPos, ADelta); });
+        });
     auto* idle = new QTimer(this);
     idle->setInterval(150);
     ConnectCommand(idle, &QTimer::timeout, this, [this] { UpdateCommandStates(); });
@@ -1805,22 +1806,7 @@ void TZELDesignerMainForm::SetPreviewWidget(QWidget* AWidget) { FPreviewWidget =
 
 // ---- mouse wheel ----
 
-namespace {
-
-// One line of a list view in either scroll mode.
-void ScrollOneLine(QAbstractItemView* AView, int ADelta) {
-    QScrollBar* bar = AView->verticalScrollBar();
-    int step = 1;
-    if (AView->verticalScrollMode() == QAbstractItemView::ScrollPerPixel) {
-        const QModelIndex top = AView->indexAt(QPoint(1, 1));
-        step = top.isValid() ? AView->visualRect(top).height() : bar->singleStep();
-    }
-    bar->setValue(bar->value() + (ADelta < 0 ? step : -step));
-}
-
-}  // namespace
-
-TWheelClaim TZELDesignerMainForm::WheelClaim(QWidget* AReceiver) const {
+TWheelClaim TZELDesignerMainForm::WheelClaim(QWidget* AReceiver, const QPoint& AGlobalPos) const {
     if (!AReceiver || AReceiver->window() != this || !isVisible() || QApplication::activeModalWidget() ||
         QApplication::activePopupWidget())
         return TWheelClaim::wcNone;
@@ -1831,10 +1817,10 @@ TWheelClaim TZELDesignerMainForm::WheelClaim(QWidget* AReceiver) const {
         return TWheelClaim::wcRoute;
     if (FInspector->isAncestorOf(AReceiver))
         return FInspector->verticalScrollBar()->isVisible() ? TWheelClaim::wcRoute : TWheelClaim::wcNone;
-    if (page->isAncestorOf(AReceiver))
-        for (QWidget* widget = AReceiver; widget && widget != page; widget = widget->parentWidget())
-            if (qobject_cast<TZELdit*>(widget))
-                return TWheelClaim::wcRoute;
+    // Where the page scrolls by its own rule the widget must not scroll as
+    // well; anywhere else on the page the widget scrolls as it does.
+    if (page->isAncestorOf(AReceiver) && page->MouseWheel(AGlobalPos.x(), AGlobalPos.y(), 0))
+        return TWheelClaim::wcRoute;
     return TWheelClaim::wcNone;
 }
 
@@ -1842,17 +1828,10 @@ void TZELDesignerMainForm::RouteMouseWheel(const QPoint& AGlobalPos, int ADelta)
     TDesignFrame* page = FFrameCollection->VisibleDesignFrame();
     if (!page || !page->AllowScroll())
         return;
-    auto over = [&AGlobalPos](QWidget* AWidget) {
-        return AWidget->isVisible() && AWidget->rect().contains(AWidget->mapFromGlobal(AGlobalPos));
-    };
-    if (over(FExamTreeView)) {
-        ScrollOneLine(FExamTreeView, ADelta);
+    if (WheelScrollLine(FExamTreeView, AGlobalPos, ADelta))
         return;
-    }
-    if (over(FInspector) && FInspector->verticalScrollBar()->isVisible()) {
-        ScrollOneLine(FInspector, ADelta);
+    if (FInspector->verticalScrollBar()->isVisible() && WheelScrollLine(FInspector, AGlobalPos, ADelta))
         return;
-    }
     page->MouseWheel(AGlobalPos.x(), AGlobalPos.y(), ADelta);
 }
 

@@ -211,9 +211,10 @@ public:
     void FitPanelsToPropertyNames();
     // The mouse wheel: every turn over this window passes here first. The
     // exam tree and the grid scroll one line per notch wherever the focus
-    // is; over a text cell of the page the page scrolls by its own rule;
-    // elsewhere the widget under the pointer scrolls as usual.
-    TWheelClaim WheelClaim(QWidget* AReceiver) const;
+    // is; over a view the page scrolls by its own rule (a text, a list, a
+    // picture) the page scrolls it; elsewhere the widget under the pointer
+    // scrolls as usual. Either way a notch moves one view once.
+    TWheelClaim WheelClaim(QWidget* AReceiver, const QPoint& AGlobalPos) const;
     void RouteMouseWheel(const QPoint& AGlobalPos, int ADelta);
     // The top dock's menu: the three tool bars and the lock.
     QMenu* createPopupMenu() override;

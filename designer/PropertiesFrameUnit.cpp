@@ -9,6 +9,7 @@
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "services/CommandGuard.h"
+#include "services/WheelRouter.h"
 #include "services/ZELRoutine.h"
 #include "services/base/MessageBoxes.h"
 #include "services/base/TextFormat.h"
@@ -402,6 +403,12 @@ void TPropertiesFrame::MoveCursorToBottom() { FDescriptionRichViewEdit->MoveCare
 QString TPropertiesFrame::GetSelectedText() { return FDescriptionRichViewEdit->SelectedText(); }
 
 void TPropertiesFrame::InsertText(const QString& AText) { FDescriptionRichViewEdit->insertPlainText(AText); }
+
+// Each view is visible only on its own tab.
+bool TPropertiesFrame::MouseWheel(int AX, int AY, int ADelta) {
+    const QPoint at(AX, AY);
+    return WheelScrollSteps(FDescriptionRichViewEdit, at, ADelta, 2) || WheelScrollLine(FSectionsListView, at, ADelta);
+}
 
 QLabel* TPropertiesFrame::MnemonicLabelFor(QEvent* AEvent) const {
     const auto* key = static_cast<QKeyEvent*>(AEvent);

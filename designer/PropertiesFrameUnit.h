@@ -82,6 +82,7 @@ public:
     void MoveCursorToBottom() override;
     QString GetSelectedText() override;
     void InsertText(const QString& AText) override;
+    bool MouseWheel(int AX, int AY, int ADelta) override;
 
     // TSectionListView
     void AddRow(TZELSection* ASection) override;

@@ -11,6 +11,7 @@
 #include "platform/Texts.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "services/TabSet.h"
+#include "services/WheelRouter.h"
 #include "services/ZELRoutine.h"
 #include "views/casestudy/CaseStudyViewFrameUnit.h"
 #include "views/controls/TrivialHTMLProcessor.h"
@@ -39,16 +40,6 @@ TRichDocument DocumentOf(const TMemoryStream& AStream, const TRVStyle* AStyle) {
         document.TryLoadFromStream(copy, AStyle);
     }
     return document;
-}
-
-void WheelScroll(QAbstractScrollArea* AArea, int AX, int AY, int ADelta) {
-    if (!AArea || !AArea->rect().contains(AArea->mapFromGlobal(QPoint(AX, AY))))
-        return;
-    QScrollBar* bar = AArea->verticalScrollBar();
-    if (ADelta == -120)
-        bar->setValue(bar->value() + 2 * bar->singleStep());
-    else if (ADelta == 120)
-        bar->setValue(bar->value() - 2 * bar->singleStep());
 }
 
 // Searches an editor from its caret, or from its start (down) or end (up);
@@ -347,7 +338,9 @@ bool TCaseStudyPage::FindText(const QString& AText, TRVESearchOptions AOptions, 
     return false;
 }
 
-void TCaseStudyPage::MouseWheel(int AX, int AY, int ADelta) { WheelScroll(FPageEditor, AX, AY, ADelta); }
+bool TCaseStudyPage::MouseWheel(int AX, int AY, int ADelta) {
+    return WheelScrollSteps(FPageEditor, QPoint(AX, AY), ADelta, 2);
+}
 
 // ---- TCaseStudyEditFrame ----
 
@@ -564,14 +557,14 @@ void TCaseStudyEditFrame::SaveCurrentPage() {
         page->Save();
 }
 
-void TCaseStudyEditFrame::MouseWheel(int AX, int AY, int ADelta) {
+bool TCaseStudyEditFrame::MouseWheel(int AX, int AY, int ADelta) {
     const int active = ActivePage();
     if (active < 0)
-        return;
+        return false;
     if (active >= PageCount())
-        WheelScroll(FPreview, AX, AY, ADelta);
-    else if (TCaseStudyPage* page = Page(active))
-        page->MouseWheel(AX, AY, ADelta);
+        return WheelScrollSteps(FPreview, QPoint(AX, AY), ADelta, 2);
+    TCaseStudyPage* page = Page(active);
+    return page && page->MouseWheel(AX, AY, ADelta);
 }
 
 bool TCaseStudyEditFrame::FindText(const QString& AText, TRVESearchOptions AOptions, bool AFromCurrentPosition) {
@@ -861,11 +854,10 @@ void TCaseStudyFrame::ExhibitsButtonClicked() {
     ContentChanged();
 }
 
-void TCaseStudyFrame::MouseWheel(int AX, int AY, int ADelta) {
+bool TCaseStudyFrame::MouseWheel(int AX, int AY, int ADelta) {
     if (FCaseStudyEditFrame && FCaseStudyEditFrame->isVisible())
-        FCaseStudyEditFrame->MouseWheel(AX, AY, ADelta);
-    else
-        WheelScroll(FOverviewEditor, AX, AY, ADelta);
+        return FCaseStudyEditFrame->MouseWheel(AX, AY, ADelta);
+    return WheelScrollSteps(FOverviewEditor, QPoint(AX, AY), ADelta, 2);
 }
 
 }  // namespace zel::designer

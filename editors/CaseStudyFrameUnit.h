@@ -91,7 +91,7 @@ public:
     bool FindText(const QString& AText, TRVESearchOptions AOptions, bool AFromCurrentPosition);
     // Searches the shown editor; puts the old selection back on a miss.
     bool FindInLoadedControl(const QString& AText, TRVESearchOptions AOptions, bool AFromCurrentPosition);
-    void MouseWheel(int AX, int AY, int ADelta);
+    bool MouseWheel(int AX, int AY, int ADelta);
 
 private:
     void RadioClicked(QRadioButton* AButton);
@@ -142,7 +142,7 @@ public:
     void UpdatePreviewTab();
     void InsertText(const QString& AText);
     void Clear();
-    void MouseWheel(int AX, int AY, int ADelta);
+    bool MouseWheel(int AX, int AY, int ADelta);
     bool FindText(const QString& AText, TRVESearchOptions AOptions, bool AFromCurrentPosition);
     void LoadPage(int AIndex);
     void LoadTabs(TZELTestlet* ATestlet);
@@ -192,7 +192,7 @@ public:
     void SaveObject(TTreeNodeHolder* AObject) override;
     bool FindText(const QString& ATextToFind, TRVESearchOptions ASearchOptions) override;
     void LoadInspectorProperties() override;
-    void MouseWheel(int AX, int AY, int ADelta) override;
+    bool MouseWheel(int AX, int AY, int ADelta) override;
 
     // The overview into the editor: the default text for an empty one.
     void LoadOverview();

@@ -207,11 +207,11 @@ void TDesignFrame::MoveCursorToBottom() {
         wrapper->MoveCursorToBottom();
 }
 
-void TDesignFrame::MouseWheel(int AX, int AY, int ADelta) {
+bool TDesignFrame::MouseWheel(int AX, int AY, int ADelta) {
     if (FFrameTab != dtQuestion)
-        return;
-    if (TRichViewEditWrapper* wrapper = GetRichViewEditWrapper())
-        wrapper->MouseWheel(AX, AY, ADelta);
+        return false;
+    TRichViewEditWrapper* wrapper = GetRichViewEditWrapper();
+    return wrapper && wrapper->MouseWheel(AX, AY, ADelta);
 }
 
 void TDesignFrame::ContentChanged() {

@@ -108,7 +108,11 @@ public:
     virtual bool FindText(const QString& ATextToFind, TRVESearchOptions ASearchOptions);
     virtual void MoveCursorToBottom();
     virtual void LoadInspectorProperties();
-    virtual void MouseWheel(int AX, int AY, int ADelta);
+    // A wheel notch (ADelta -120 or +120) at the screen point AX, AY scrolls
+    // what the page lets the wheel scroll there. True when the point lies
+    // over such a view: the main window then keeps the turn from the widget,
+    // which would scroll it once more. A delta of 0 only asks.
+    virtual bool MouseWheel(int AX, int AY, int ADelta);
 
     void SetCurrentTabByCode(TFrameTab AValue);
     void UpdateActiveTab();

@@ -236,9 +236,11 @@ void THotAreaAnswerFrame::SaveQuestion(TImageQuestion* AQuestion) {
     AQuestion->CorrectAnswerData().SetBytes(FAreas.WriteCorrectAnswer());
 }
 
-void THotAreaAnswerFrame::MouseWheel(int AX, int AY, int ADelta) {
-    if (FScrollBox->rect().contains(FScrollBox->mapFromGlobal(QPoint(AX, AY))))
-        FScrollBox->WheelLine(ADelta);
+bool THotAreaAnswerFrame::MouseWheel(int AX, int AY, int ADelta) {
+    if (!FScrollBox->isVisible() || !FScrollBox->rect().contains(FScrollBox->mapFromGlobal(QPoint(AX, AY))))
+        return false;
+    FScrollBox->WheelLine(ADelta);
+    return true;
 }
 
 // ---- the page ----
@@ -290,11 +292,11 @@ void THotAreaFrame::InitializeControls() {
     FollowImageRow(FQuestionFrame);
     FQuestionFrame->RVFControlManagerLink = RVFControlManagerLink;
     AdoptQuestionTab(FQuestionFrame,
-                     [this](int AX, int AY, int ADelta) { FQuestionFrame->MouseWheel(AX, AY, ADelta); });
+                     [this](int AX, int AY, int ADelta) { return FQuestionFrame->MouseWheel(AX, AY, ADelta); });
     FCorrectAnswerFrame = new THotAreaAnswerFrame(this);
     FCorrectAnswerFrame->OnContentChanged = [this] { ContentChanged(); };
     AdoptAnswerTab(FCorrectAnswerFrame,
-                   [this](int AX, int AY, int ADelta) { FCorrectAnswerFrame->MouseWheel(AX, AY, ADelta); });
+                   [this](int AX, int AY, int ADelta) { return FCorrectAnswerFrame->MouseWheel(AX, AY, ADelta); });
     FPreviewFrame = new designer::THotAreaViewFrame(this);
     AdoptPreviewTab(FPreviewFrame, true);
 }

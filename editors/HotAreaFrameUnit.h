@@ -67,7 +67,7 @@ public:
     void LoadQuestion(TImageQuestion* AQuestion);
     void SaveQuestion(TImageQuestion* AQuestion);
     void Clear();
-    void MouseWheel(int AX, int AY, int ADelta);
+    bool MouseWheel(int AX, int AY, int ADelta);
 
     TNewScrollView32* ScrollView() const { return FScrollView; }
     const THotAreaList& Areas() const { return FAreas; }

@@ -240,9 +240,11 @@ void TImageQuestionFrame::DoContentChanged() {
         OnContentChanged();
 }
 
-void TImageQuestionFrame::MouseWheel(int AX, int AY, int ADelta) {
-    if (FScrollBox->rect().contains(FScrollBox->mapFromGlobal(QPoint(AX, AY))))
-        FScrollBox->WheelLine(ADelta);
+bool TImageQuestionFrame::MouseWheel(int AX, int AY, int ADelta) {
+    if (!FScrollBox->isVisible() || !FScrollBox->rect().contains(FScrollBox->mapFromGlobal(QPoint(AX, AY))))
+        return false;
+    FScrollBox->WheelLine(ADelta);
+    return true;
 }
 
 void TImageQuestionFrame::Clear() {

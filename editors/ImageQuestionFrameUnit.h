@@ -80,7 +80,7 @@ public:
     // The question's picture was replaced or cleared: the kind starts over.
     virtual void ImageChanged() = 0;
     // A wheel notch at a screen point over the picture scrolls it a line.
-    virtual void MouseWheel(int AX, int AY, int ADelta);
+    virtual bool MouseWheel(int AX, int AY, int ADelta);
 
     virtual void Clear();
     void BeginEdit();

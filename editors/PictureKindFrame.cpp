@@ -21,7 +21,7 @@ QString Text(const char* AKey) { return LocalizedText(QString::fromLatin1(AKey))
 
 int TPictureKindFrame::TabIndex() const { return FTabSet ? FTabSet->TabIndex() : 0; }
 
-void TPictureKindFrame::AdoptAnswerTab(QWidget* AFrame, std::function<void(int, int, int)> AWheel) {
+void TPictureKindFrame::AdoptAnswerTab(QWidget* AFrame, std::function<bool(int, int, int)> AWheel) {
     AFrame->hide();
     FAnswerTab = AFrame;
     FAnswerWheel = std::move(AWheel);
@@ -96,18 +96,15 @@ void TPictureKindFrame::BeginEdit() {
         FBeginEdit();
 }
 
-void TPictureKindFrame::MouseWheel(int AX, int AY, int ADelta) {
-    TDesignFrame::MouseWheel(AX, AY, ADelta);
+bool TPictureKindFrame::MouseWheel(int AX, int AY, int ADelta) {
+    if (TDesignFrame::MouseWheel(AX, AY, ADelta))
+        return true;
     const int tab = TabIndex();
-    if (tab == PreviewTabIndex()) {
-        if (FPreviewTab)
-            FPreviewTab->MouseWheel(AX, AY, ADelta, 0);
-    } else if (tab == 0) {
-        if (FQuestionWheel)
-            FQuestionWheel(AX, AY, ADelta);
-    } else if (FAnswerWheel) {
-        FAnswerWheel(AX, AY, ADelta);
-    }
+    if (tab == PreviewTabIndex())
+        return FPreviewTab && FPreviewTab->MouseWheel(AX, AY, ADelta, 0);
+    if (tab == 0)
+        return FQuestionWheel && FQuestionWheel(AX, AY, ADelta);
+    return FAnswerWheel && FAnswerWheel(AX, AY, ADelta);
 }
 
 void TPictureKindFrame::LoadPreview(TQuestion* AQuestion, const std::function<void()>& ASaveQuestionTab) {

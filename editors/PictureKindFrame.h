@@ -35,7 +35,7 @@ public:
     TFrameTab TabIndexToFrameTab(int AIndex) override;
     TRichViewEditWrapper* GetRichViewEditWrapper() override;
     void BeginEdit() override;
-    void MouseWheel(int AX, int AY, int ADelta) override;
+    bool MouseWheel(int AX, int AY, int ADelta) override;
 
 protected:
     int TabIndex() const;
@@ -44,7 +44,7 @@ protected:
     // The kind's question tab: the page's text style, cells and events go
     // to it. AWheel, when given, takes the wheel over the tab.
     template <class TQuestionTab>
-    void AdoptQuestionTab(TQuestionTab* AFrame, std::function<void(int, int, int)> AWheel = {}) {
+    void AdoptQuestionTab(TQuestionTab* AFrame, std::function<bool(int, int, int)> AWheel = {}) {
         AFrame->hide();
         AFrame->QuestionRichViewEdit()->SetStyle(StyleLink);
         AFrame->OnContentChanged = [this] { ContentChanged(); };
@@ -60,7 +60,7 @@ protected:
         HookTextCells(AFrame->QuestionRichViewEdit());
     }
     // A tab between the question and the preview.
-    void AdoptAnswerTab(QWidget* AFrame, std::function<void(int, int, int)> AWheel);
+    void AdoptAnswerTab(QWidget* AFrame, std::function<bool(int, int, int)> AWheel);
     // AFollowsSplitter: the preview's splitter moves with the question
     // tab's, and its own moves are reported as the page's.
     void AdoptPreviewTab(TViewFrame* APreview, bool AFollowsSplitter);
@@ -94,8 +94,8 @@ private:
     std::function<int()> FSplitterHeight;
     std::function<void(int)> FSetSplitterHeight;
     std::function<void()> FBeginEdit;
-    std::function<void(int, int, int)> FQuestionWheel;
-    std::function<void(int, int, int)> FAnswerWheel;
+    std::function<bool(int, int, int)> FQuestionWheel;
+    std::function<bool(int, int, int)> FAnswerWheel;
     bool FPreviewFollowsSplitter = false;
     const bool FHasAnswerTab;
 };

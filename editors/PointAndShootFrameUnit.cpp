@@ -139,7 +139,7 @@ void TPointAndShootFrame::InitializeControls() {
     FollowImageRow(FQuestionFrame);
     FQuestionFrame->RVFControlManagerLink = RVFControlManagerLink;
     AdoptQuestionTab(FQuestionFrame,
-                     [this](int AX, int AY, int ADelta) { FQuestionFrame->MouseWheel(AX, AY, ADelta); });
+                     [this](int AX, int AY, int ADelta) { return FQuestionFrame->MouseWheel(AX, AY, ADelta); });
     FPreviewFrame = new designer::TPointAndShootViewFrame(this);
     AdoptPreviewTab(FPreviewFrame, false);
 }

@@ -7,6 +7,7 @@
 #include "model/ZELStream.h"
 #include "model/ZELVersionStreams.h"
 #include "platform/Texts.h"
+#include "services/WheelRouter.h"
 #include "services/ZELRoutine.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -530,15 +531,8 @@ void TRichViewEditWrapper::ScrollToBegin() {
     FQuestionRichViewEdit->horizontalScrollBar()->setValue(0);
 }
 
-void TRichViewEditWrapper::MouseWheel(int AX, int AY, int ADelta) {
-    const QPoint local = FQuestionRichViewEdit->mapFromGlobal(QPoint(AX, AY));
-    if (!FQuestionRichViewEdit->rect().contains(local))
-        return;
-    QScrollBar* bar = FQuestionRichViewEdit->verticalScrollBar();
-    if (ADelta == -120)
-        bar->setValue(bar->value() + 2 * bar->singleStep());
-    else if (ADelta == 120)
-        bar->setValue(bar->value() - 2 * bar->singleStep());
+bool TRichViewEditWrapper::MouseWheel(int AX, int AY, int ADelta) {
+    return WheelScrollSteps(FQuestionRichViewEdit, QPoint(AX, AY), ADelta, 2);
 }
 
 void TRichViewEditWrapper::MoveCursorToBottom() {

@@ -152,7 +152,7 @@ public:
     void BeginEdit();
     void ScrollToBegin();
     // A wheel notch over the editor scrolls it two steps.
-    void MouseWheel(int AX, int AY, int ADelta);
+    bool MouseWheel(int AX, int AY, int ADelta);
     void MoveCursorToBottom();
     void InsertText(const QString& AText);
 

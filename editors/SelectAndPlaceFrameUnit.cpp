@@ -237,9 +237,11 @@ void TSelectAndPlaceAnswerFrame::Reset() {
         OnContentChanged();
 }
 
-void TSelectAndPlaceAnswerFrame::MouseWheel(int AX, int AY, int ADelta) {
-    if (FScrollBox->rect().contains(FScrollBox->mapFromGlobal(QPoint(AX, AY))))
-        FScrollBox->WheelLine(ADelta);
+bool TSelectAndPlaceAnswerFrame::MouseWheel(int AX, int AY, int ADelta) {
+    if (!FScrollBox->isVisible() || !FScrollBox->rect().contains(FScrollBox->mapFromGlobal(QPoint(AX, AY))))
+        return false;
+    FScrollBox->WheelLine(ADelta);
+    return true;
 }
 
 // ---- the page ----
@@ -308,11 +310,11 @@ void TSelectAndPlaceFrame::InitializeControls() {
     FQuestionFrame->RVFControlManagerLink = RVFControlManagerLink;
     FQuestionFrame->OnBlockSelectionChanged = [this] { SelectionChanged(); };
     AdoptQuestionTab(FQuestionFrame,
-                     [this](int AX, int AY, int ADelta) { FQuestionFrame->MouseWheel(AX, AY, ADelta); });
+                     [this](int AX, int AY, int ADelta) { return FQuestionFrame->MouseWheel(AX, AY, ADelta); });
     FCorrectAnswerFrame = new TSelectAndPlaceAnswerFrame(this);
     FCorrectAnswerFrame->OnContentChanged = [this] { ContentChanged(); };
     AdoptAnswerTab(FCorrectAnswerFrame,
-                   [this](int AX, int AY, int ADelta) { FCorrectAnswerFrame->MouseWheel(AX, AY, ADelta); });
+                   [this](int AX, int AY, int ADelta) { return FCorrectAnswerFrame->MouseWheel(AX, AY, ADelta); });
     FPreviewFrame = new designer::TSelectAndPlaceViewFrame(this);
     AdoptPreviewTab(FPreviewFrame, false);
 }

@@ -83,7 +83,7 @@ public:
     // Every object home, every target empty.
     void Reset();
     void Clear();
-    void MouseWheel(int AX, int AY, int ADelta);
+    bool MouseWheel(int AX, int AY, int ADelta);
 
     TNewScrollView32* ScrollView() const { return FScrollView; }
     TPlaceBoardView* Places() const { return FPlaces; }

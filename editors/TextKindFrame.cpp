@@ -114,10 +114,10 @@ void TTextKindFrame::UpdatePreviewWhenActive() {
         UpdatePreview();
 }
 
-void TTextKindFrame::MouseWheel(int AX, int AY, int ADelta) {
-    TDesignFrame::MouseWheel(AX, AY, ADelta);
-    if (FFrameTab == dtPreview && FPreview)
-        FPreview->MouseWheel(AX, AY, ADelta, 0);
+bool TTextKindFrame::MouseWheel(int AX, int AY, int ADelta) {
+    if (TDesignFrame::MouseWheel(AX, AY, ADelta))
+        return true;
+    return FFrameTab == dtPreview && FPreview && FPreview->MouseWheel(AX, AY, ADelta, 0);
 }
 
 void TTextKindFrame::LoadKeepingTables(TTreeNodeHolder* AObject) {

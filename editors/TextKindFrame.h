@@ -35,7 +35,7 @@ public:
     TFrameTab TabIndexToFrameTab(int AIndex) override;
     void BeginEdit() override;
     void UpdatePreview() override;
-    void MouseWheel(int AX, int AY, int ADelta) override;
+    bool MouseWheel(int AX, int AY, int ADelta) override;
 
 protected:
     // Hands the wrapper the page's events and keeps the preview (owned by

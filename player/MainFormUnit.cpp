@@ -218,7 +218,7 @@ TZELManagerMainForm::TZELManagerMainForm(TSQLiteDatabase* ADatabase, const QStri
     // Every wheel turn of the program passes the main window first: the
     // window on show decides what scrolls.
     FWheelRouter = std::make_unique<TWheelRouter>(
-        [this](QWidget* AReceiver) { return WheelClaim(AReceiver); },
+        [this](QWidget* AReceiver, const QPoint&) { return WheelClaim(AReceiver); },
         [this](const QPoint& AGlobalPos, int AWheelDelta) {
             QWidget* exam = FHooks.ExamWindow ? FHooks.ExamWindow() : nullptr;
             if (exam && exam->isVisible()) {

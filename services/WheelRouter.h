@@ -13,6 +13,8 @@
 
 #include <functional>
 
+class QAbstractItemView;
+class QAbstractScrollArea;
 class QWheelEvent;
 class QWidget;
 
@@ -28,11 +30,11 @@ enum class TWheelClaim {
 class TWheelRouter final : public QObject {
     Q_OBJECT
 public:
-    // AClaim tells, for the widget the wheel event is aimed at, whether the
-    // router takes it; ARoute gets each whole notch (+120 away from the
+    // AClaim tells, for the widget the wheel event is aimed at and the
+    // pointer's screen position, whether the router takes it; ARoute gets each whole notch (+120 away from the
     // user, -120 toward) with the pointer's screen position. Installs itself
     // on the running application.
-    TWheelRouter(std::function<TWheelClaim(QWidget* AReceiver)> AClaim,
+    TWheelRouter(std::function<TWheelClaim(QWidget* AReceiver, const QPoint& AGlobalPos)> AClaim,
                  std::function<void(const QPoint& AGlobalPos, int AWheelDelta)> ARoute, QObject* AParent = nullptr);
     ~TWheelRouter() override;
 
@@ -49,7 +51,7 @@ protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
-    std::function<TWheelClaim(QWidget*)> FClaim;
+    std::function<TWheelClaim(QWidget*, const QPoint&)> FClaim;
     std::function<void(const QPoint&, int)> FRoute;
     bool FEnabled = true;
     // The part of a notch not handed on yet, and the widget it was turned
@@ -64,5 +66,13 @@ private:
     QPoint FSeenDelta;
     QPointer<QWidget> FSeenReceiver;
 };
+
+// What a routed notch does to the view it lands on. Each answers whether
+// AGlobalPos lies over the visible view, whatever the delta, so that a delta
+// of 0 only asks; -120 (down) and +120 (up) scroll.
+// AArea by ASteps single steps of its vertical bar:
+bool WheelScrollSteps(QAbstractScrollArea* AArea, const QPoint& AGlobalPos, int AWheelDelta, int ASteps);
+// AView by one row, whether it scrolls by rows or by pixels:
+bool WheelScrollLine(QAbstractItemView* AView, const QPoint& AGlobalPos, int AWheelDelta);
 
 }  // namespace zel

@@ -17,6 +17,7 @@
 #include "services/base/MessageBoxes.h"
 #include "services/RegistryManager.h"
 #include "services/base/TextFormat.h"
+#include "services/WheelRouter.h"
 #include "services/ZELRoutine.h"
 #include "views/controls/SuperScrollBar.h"
 #include "views/ExhibitFormUnit.h"
@@ -618,20 +619,10 @@ void TViewFrame::ScrollBarScrollEvent(TSuperScrollBar* ASuperScrollBar, int AOff
         view->SetVScrollPos(ASuperScrollBar->Position());
 }
 
-void TViewFrame::MouseWheel(int X, int Y, int ALParam, int AWParam) {
+bool TViewFrame::MouseWheel(int X, int Y, int ALParam, int AWParam) {
     (void)AWParam;
-    TRichView* view = GetQuestionRichView();
-    if (!view || !view->isVisible())
-        return;
-    const QRect bounds(view->mapToGlobal(QPoint(0, 0)), view->size());
-    if (!bounds.contains(X, Y))
-        return;
     // Only single notches scroll; a sum of several reported at once does not.
-    QScrollBar* bar = view->verticalScrollBar();
-    if (ALParam == -120)
-        bar->setValue(bar->value() + 2 * bar->singleStep());
-    else if (ALParam == 120)
-        bar->setValue(bar->value() - 2 * bar->singleStep());
+    return WheelScrollSteps(GetQuestionRichView(), QPoint(X, Y), ALParam, 2);
 }
 
 void TViewFrame::MouseWheel2(int X, int Y, int ALParam, int AWParam) { (void)X, (void)Y, (void)ALParam, (void)AWParam; }

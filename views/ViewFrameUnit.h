@@ -126,8 +126,9 @@ public:
     void Reformat();
     virtual void UpdateScrollView() {}
     // Wheel of the designer's preview pages: X, Y screen coordinates, ALParam
-    // the wheel delta; exactly -120 or +120 scrolls two steps.
-    virtual void MouseWheel(int X, int Y, int ALParam, int AWParam);
+    // the wheel delta; exactly -120 or +120 scrolls two steps. True when the
+    // point lies over the question's view (a delta of 0 only asks).
+    virtual bool MouseWheel(int X, int Y, int ALParam, int AWParam);
     // Wheel hook the exam window calls after its own routing.
     virtual void MouseWheel2(int X, int Y, int ALParam, int AWParam);
     // The exam window's scroll bar moved: the question scrolls to the bar's

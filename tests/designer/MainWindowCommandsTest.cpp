@@ -1451,8 +1451,8 @@ TEST_F(WheelTest, AQuestionsTextScrollsByThePagesRuleAndDialogsKeepTheirOwnWheel
     EXPECT_EQ(bar->value(), 2 * bar->singleStep());
 
     // Another window's widgets are not the main window's business.
-    EXPECT_EQ(Window->WheelClaim(&ReplaceDialog(Window.get())), TWheelClaim::wcNone);
-    EXPECT_EQ(Window->WheelClaim(Window->ExamTreeView()->viewport()), TWheelClaim::wcRoute);
+    EXPECT_EQ(Window->WheelClaim(&ReplaceDialog(Window.get()), QPoint()), TWheelClaim::wcNone);
+    EXPECT_EQ(Window->WheelClaim(Window->ExamTreeView()->viewport(), QPoint()), TWheelClaim::wcRoute);
 }
 
 }  // namespace

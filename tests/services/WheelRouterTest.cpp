@@ -51,7 +51,7 @@ struct RouterFixture : ::testing::Test {
         Child->setGeometry(10, 10, 50, 50);
         Other = new TWheelCounter(&Window);
         Other->setGeometry(100, 10, 50, 50);
-        Router = std::make_unique<TWheelRouter>([this](QWidget* AReceiver) { return ClaimFor(AReceiver); },
+        Router = std::make_unique<TWheelRouter>([this](QWidget* AReceiver, const QPoint&) { return ClaimFor(AReceiver); },
                                                 [this](const QPoint& AAt, int ADelta) {
                                                     Notches.push_back(ADelta);
                                                     Points.push_back(AAt);
@@ -171,7 +171,7 @@ TEST(WheelRouter, RemovedWithItsOwner) {
     int routed = 0;
     TWheelCounter widget;
     {
-        TWheelRouter router([](QWidget*) { return TWheelClaim::wcRoute; }, [&](const QPoint&, int) { ++routed; });
+        TWheelRouter router([](QWidget*, const QPoint&) { return TWheelClaim::wcRoute; }, [&](const QPoint&, int) { ++routed; });
         auto event = MakeWheel(&widget, QPoint(0, -120));
         QApplication::sendEvent(&widget, event.get());
     }

@@ -1,0 +1,26 @@
+#include "support/WheelTurns.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <cstdlib>
+
+namespace zel::test {
+
+void TurnWheel(QWidget* AOver, const QPoint& ALocal, int ANotches) {
+    QWindow* handle = AOver->window()->windowHandle();
+    if (!handle)
+        return;
+    const QPoint global = AOver->mapToGlobal(ALocal);
+    const QPointF local = handle->mapFromGlobal(QPointF(global));
+    for (int i = 0; i < std::abs(ANotches); ++i) {
+        QWindowSystemInterface::handleWheelEvent(handle, local, QPointF(global), QPoint(),
+                                                 QPoint(0, ANotches < 0 ? -120 : 120));
+        QWindowSystemInterface::flushWindowSystemEvents();
+        QApplication::processEvents();
+    }
+}
+
+}  // namespace zel::test
