@@ -1970,19 +1970,21 @@ void TZELDesignerMainForm::SaveSettings() {
         return;
     const QString key = AppRegistryManager->ApplicationKey();
     TRegistry registry;
-    if (registry.OpenKey(key, true)) {
-        registry.WriteString(QStringLiteral("LockToolbars"),
-                             Action(QStringLiteral("acViewToolbarsLock"))->isChecked() ? QStringLiteral("1")
-                                                                                       : QStringLiteral("0"));
-        registry.WriteString(QStringLiteral("SortType"), Action(QStringLiteral("acPropertiesSortByCategory"))->isChecked()
+    // A folder that takes no writes cannot even make the key when no
+    // settings file is there yet: the settings are lost all the same.
+    if (!registry.OpenKey(key, true))
+        throw SettingsWriteError(RegistryFileName());
+    registry.WriteString(QStringLiteral("LockToolbars"), Action(QStringLiteral("acViewToolbarsLock"))->isChecked()
                                                              ? QStringLiteral("1")
                                                              : QStringLiteral("0"));
-        registry.WriteString(QStringLiteral("SplitterHeight"),
-                             QString::number(StoredSplitWithinScreen(this, FFrameCollection->GetSplitterHeight())));
-        registry.WriteString(QStringLiteral("CommentHeight"), QString::number(FPropertiesSplitter->sizes().value(1)));
-        registry.WriteString(QStringLiteral("Divider"), QString::number(FInspector->Divider()));
-        registry.WriteString(QStringLiteral("Layout"), QString::fromLatin1(saveState().toBase64()));
-    }
+    registry.WriteString(QStringLiteral("SortType"), Action(QStringLiteral("acPropertiesSortByCategory"))->isChecked()
+                                                         ? QStringLiteral("1")
+                                                         : QStringLiteral("0"));
+    registry.WriteString(QStringLiteral("SplitterHeight"),
+                         QString::number(StoredSplitWithinScreen(this, FFrameCollection->GetSplitterHeight())));
+    registry.WriteString(QStringLiteral("CommentHeight"), QString::number(FPropertiesSplitter->sizes().value(1)));
+    registry.WriteString(QStringLiteral("Divider"), QString::number(FInspector->Divider()));
+    registry.WriteString(QStringLiteral("Layout"), QString::fromLatin1(saveState().toBase64()));
     FMRUList->SaveToRegistry(key);
 }
 

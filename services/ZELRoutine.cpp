@@ -573,7 +573,7 @@ void SaveDesignerWindowBounds(QWidget* AForm) {
         return;
     TRegistry registry(HKEY_CURRENT_USER);
     if (!registry.OpenKey(ProductRegistryKey(), true))
-        return;
+        throw SettingsWriteError(RegistryFileName());
     registry.WriteInteger(QStringLiteral("designer_startup_y"), AForm->pos().y());
     registry.WriteInteger(QStringLiteral("designer_startup_x"), AForm->pos().x());
     registry.WriteInteger(QStringLiteral("designer_startup_width"), AForm->width());

@@ -206,22 +206,27 @@ TEST(DesignerReadOnlySettingsChild, ChoosesRussianThenCloses) {
     EXPECT_EQ(run.Restarts, 0);
 }
 
-// A first run of the designer leaves its settings in a folder of its own,
-// which is then mounted read-only for AChildTest, run as a child.
-void RunOnceThenWithReadOnlySettings(const QString& AChildTest) {
+// A settings folder of its own, where a first run of the designer left its
+// settings (or, without AEarlierRun, still empty), is mounted read-only for
+// AChildTest, run as a child.
+void RunWithReadOnlySettings(const QString& AChildTest, bool AEarlierRun = true) {
     QTemporaryDir folder(test::RunTempDir() + QStringLiteral("/designer-ro-XXXXXX"));
     ASSERT_TRUE(folder.isValid());
     const QString config = folder.filePath(QStringLiteral("config"));
-    const QByteArray oldConfig = qgetenv("ZEL_CONFIG_DIR");
-    const QByteArray oldData = qgetenv("ZEL_DATA_DIR");
-    qputenv("ZEL_CONFIG_DIR", QFile::encodeName(config));
-    qputenv("ZEL_DATA_DIR", QFile::encodeName(folder.filePath(QStringLiteral("data"))));
-    const TDesignerRun first = RunDesigner();
-    qputenv("ZEL_CONFIG_DIR", oldConfig);
-    qputenv("ZEL_DATA_DIR", oldData);
-    ASSERT_EQ(first.Result, 0);
-    ASSERT_TRUE(first.Boxes.isEmpty()) << BoxesOf(first).toStdString();
-    ASSERT_TRUE(QFile::exists(QDir(config).filePath(QStringLiteral("registry.ini"))));
+    if (AEarlierRun) {
+        const QByteArray oldConfig = qgetenv("ZEL_CONFIG_DIR");
+        const QByteArray oldData = qgetenv("ZEL_DATA_DIR");
+        qputenv("ZEL_CONFIG_DIR", QFile::encodeName(config));
+        qputenv("ZEL_DATA_DIR", QFile::encodeName(folder.filePath(QStringLiteral("data"))));
+        const TDesignerRun first = RunDesigner();
+        qputenv("ZEL_CONFIG_DIR", oldConfig);
+        qputenv("ZEL_DATA_DIR", oldData);
+        ASSERT_EQ(first.Result, 0);
+        ASSERT_TRUE(first.Boxes.isEmpty()) << BoxesOf(first).toStdString();
+        ASSERT_TRUE(QFile::exists(QDir(config).filePath(QStringLiteral("registry.ini"))));
+    } else {
+        ASSERT_TRUE(QDir().mkpath(config));
+    }
 
     test::ExpectMountedChildPasses(AChildTest, test::ReadOnlyMountScript(config),
                                    {{QLatin1String(kReadOnlyConfigVariable), config}}, folder.path());
@@ -232,15 +237,21 @@ void RunOnceThenWithReadOnlySettings(const QString& AChildTest) {
 // language in use stays everywhere: in that box, ticked in the menu, and in
 // the box that closing shows.
 TEST(DesignerReadOnlySettings, ALanguageThatCannotBeStoredLeavesTheOldOneEverywhere) {
-    RunOnceThenWithReadOnlySettings(QStringLiteral("DesignerReadOnlySettingsChild.ChoosesRussianThenCloses"));
+    RunWithReadOnlySettings(QStringLiteral("DesignerReadOnlySettingsChild.ChoosesRussianThenCloses"));
 }
 
-// The settings folder turns read-only (a read-only mount) between two runs
-// of the designer: closing the second says once that the settings could not
-// be written, then the program ends cleanly, and a restart asked for
-// happens.
+// The settings folder is read-only (a read-only mount), holding the
+// settings of an earlier run or none yet: closing the designer says once
+// that the settings could not be written, then the program ends cleanly,
+// and a restart asked for happens.
 TEST(DesignerReadOnlySettings, ClosingSaysOnceAndEndsCleanly) {
-    RunOnceThenWithReadOnlySettings(QStringLiteral("DesignerReadOnlySettingsChild.ClosesAfterTheWindowWasResized"));
+    for (const bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier ? "settings of an earlier run" : "no settings yet");
+        RunWithReadOnlySettings(
+            QStringLiteral("DesignerReadOnlySettingsChild.ClosesAfterTheWindowWasResized"), earlier);
+        if (IsSkipped())
+            return;
+    }
 }
 
 }  // namespace
