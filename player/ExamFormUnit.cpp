@@ -727,7 +727,10 @@ void TExamForm::ClearState() {
 
 bool TExamForm::AfterStoredStart(bool AStarted) {
     if (!AStarted) {
-        ClearState();
+        // A failed start changed no session; an empty window is tidied of
+        // what the refused file's scan may have left (description, styles).
+        if (FViewState == vsEmpty || FViewState == vsNotDefined)
+            ClearState();
         return false;
     }
     ApplyOptionsToFrames();
@@ -799,11 +802,14 @@ bool TExamForm::TakeIncompleteOnly(const QString& AExamFileName, TStream& AStrea
 }
 
 bool TExamForm::Retake(TRetakeKind AKind) {
+    // The finished session stays in front, frames and all, until the
+    // retake's table is whole: a record that cannot be read leaves the
+    // report and its buttons as they were, and nothing more is stored.
+    if (!FCore.RetakeFromHistoryItem(AKind))
+        return false;
     StopTimer();
     FFrameCollection->Clear();
     FFrameItem = nullptr;
-    if (!FCore.RetakeFromHistoryItem(AKind))
-        return false;
     FCore.ElapsedTimeSec = 0;
     FScoreReport->Clear();
     ApplyOptionsToFrames();

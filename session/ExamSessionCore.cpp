@@ -85,11 +85,11 @@ void TExamSessionCore::CreateReader(const QString& AFileName, TStream* ASourceSt
     FPlacesIndexed = false;
     FFileCRCKnown = false;
     if (ASourceStream) {
-        FReader = std::make_unique<TZELReader>(ASourceStream);
+        FReader = std::make_shared<TZELReader>(ASourceStream);
     } else {
         if (!QFileInfo::exists(AFileName))
             throw EZELException(FormatText(LocalizedText(QStringLiteral("FILE_NOT_FOUND_MESSAGE")), {AFileName}));
-        FReader = std::make_unique<TZELReader>(AFileName);
+        FReader = std::make_shared<TZELReader>(AFileName);
     }
     if (OnReaderCreated)
         OnReaderCreated(*FReader);
@@ -491,59 +491,121 @@ bool TExamSessionCore::ReadHistoryRecord(const std::function<bool()>& ARead) {
     }
 }
 
+bool TExamSessionCore::StartAside(bool AShareReader, const std::function<bool(TExamSessionCore& AStage)>& AStart) {
+    TExamSessionCore stage;
+    stage.ManagerOptionsLink = ManagerOptionsLink;
+    stage.ExamSessionsContainerLink = ExamSessionsContainerLink;
+    stage.IncorrectQuestionsSQLiteTableLink = IncorrectQuestionsSQLiteTableLink;
+    stage.HistoryManagerLink = HistoryManagerLink;
+    stage.OnShowMessage = OnShowMessage;
+    stage.NowLink = NowLink;
+    stage.OnAskRetry = OnAskRetry;
+    stage.ErrorLead = ErrorLead;
+    stage.OnReaderCreated = OnReaderCreated;
+    stage.FExamLaunchOptions = FExamLaunchOptions;
+    stage.RandomizeChoices = RandomizeChoices;
+    stage.RandomizeQuestions = RandomizeQuestions;
+    stage.EnableCalculatorButton = EnableCalculatorButton;
+    stage.ExamFinishedFlag = ExamFinishedFlag;
+    stage.JustViewResults = JustViewResults;
+    stage.ExamIsEnd = ExamIsEnd;
+    stage.CurrentQuestionIndex = CurrentQuestionIndex;
+    stage.ElapsedTimeSec = ElapsedTimeSec;
+    stage.TimeLimitSec = TimeLimitSec;
+    stage.CurrentExamIndex = CurrentExamIndex;
+    stage.CurrentQuestionSetIndex = CurrentQuestionSetIndex;
+    stage.FirstScreen = FirstScreen;
+    stage.HistoryItem = HistoryItem;
+    stage.CurrentSession = CurrentSession;
+    if (AShareReader) {
+        stage.FReader = FReader;
+        stage.FExamMD5 = FExamMD5;
+        stage.FPlacesByPosition = FPlacesByPosition;
+        stage.FPlacesIndexed = FPlacesIndexed;
+        stage.FFileCRC = FFileCRC;
+        stage.FFileCRCKnown = FFileCRCKnown;
+    }
+    if (!stage.Guarded([&] { return AStart(stage); }))
+        return false;
+    TakeSession(stage);
+    return true;
+}
+
+void TExamSessionCore::TakeSession(TExamSessionCore& AStage) {
+    // The session given up goes with the stage.
+    FQuestionTable.Swap(AStage.FQuestionTable);
+    FExamLaunchOptions = AStage.FExamLaunchOptions;
+    RandomizeChoices = AStage.RandomizeChoices;
+    RandomizeQuestions = AStage.RandomizeQuestions;
+    EnableCalculatorButton = AStage.EnableCalculatorButton;
+    ExamFinishedFlag = AStage.ExamFinishedFlag;
+    JustViewResults = AStage.JustViewResults;
+    ExamIsEnd = AStage.ExamIsEnd;
+    CurrentQuestionIndex = AStage.CurrentQuestionIndex;
+    ElapsedTimeSec = AStage.ElapsedTimeSec;
+    TimeLimitSec = AStage.TimeLimitSec;
+    CurrentExamIndex = AStage.CurrentExamIndex;
+    CurrentQuestionSetIndex = AStage.CurrentQuestionSetIndex;
+    FirstScreen = AStage.FirstScreen;
+    HistoryItem = AStage.HistoryItem;
+    CurrentSession = AStage.CurrentSession;
+    FReader = std::move(AStage.FReader);
+    FInfoStream = std::move(AStage.FInfoStream);
+    FExamMD5 = AStage.FExamMD5;
+    FPlacesByPosition = std::move(AStage.FPlacesByPosition);
+    FPlacesIndexed = AStage.FPlacesIndexed;
+    FFileCRC = AStage.FFileCRC;
+    FFileCRCKnown = AStage.FFileCRCKnown;
+}
+
 bool TExamSessionCore::ResumeExam(TExamSession* AExamSession, TStream& AFullExamInfoStream) {
-    HistoryItem = nullptr;
     TStream& stream = AFullExamInfoStream;
-    const bool resumed = Guarded([&] {
+    return StartAside(false, [&](TExamSessionCore& AStage) {
+        AStage.HistoryItem = nullptr;
         const QString fileName = ReadStreamString(stream);
         const quint32 storedCRC = static_cast<quint32>(ReadStreamInteger(stream));
         // The saved session's own training mode, whatever the exam list holds.
-        FExamLaunchOptions.TrainingMode = AExamSession->TrainingMode;
-        if (!OpenStoredFile(fileName, storedCRC))
+        AStage.FExamLaunchOptions.TrainingMode = AExamSession->TrainingMode;
+        if (!AStage.OpenStoredFile(fileName, storedCRC))
             return false;
-        ReadSessionOptions(stream);
-        ExamFinishedFlag = false;
-        JustViewResults = false;
-        if (IsCaseStudyFile()) {
-            if (!BuildCaseStudyTable(&stream, 1))
+        AStage.ReadSessionOptions(stream);
+        AStage.ExamFinishedFlag = false;
+        AStage.JustViewResults = false;
+        TQuestionTableItemCollection& table = AStage.FQuestionTable;
+        if (AStage.IsCaseStudyFile()) {
+            if (!AStage.BuildCaseStudyTable(&stream, 1))
                 return false;
-            if (CurrentQuestionSetIndex != AExamSession->QuestionSetIndex)
-                SelectQuestionSet(0);
+            if (AStage.CurrentQuestionSetIndex != AExamSession->QuestionSetIndex)
+                AStage.SelectQuestionSet(0);
         } else {
-            BuildStandardTable(FQuestionTable, &stream);
-            if (FQuestionTable.Count() == 0) {
-                ShowError(LocalizedText(QStringLiteral("SELECTED_PARAM_NOT_INCLUDE_QUESTIONS")));
+            AStage.BuildStandardTable(table, &stream);
+            if (table.Count() == 0) {
+                AStage.ShowError(LocalizedText(QStringLiteral("SELECTED_PARAM_NOT_INCLUDE_QUESTIONS")));
                 return false;
             }
-            SetTimeLimitFromOptions();
+            AStage.SetTimeLimitFromOptions();
         }
         // The saved place brings a question to the front, description or not.
-        FirstScreen = TFirstScreen::fsQuestions;
+        AStage.FirstScreen = TFirstScreen::fsQuestions;
         const int place = AExamSession->QuestionIndex;
-        CurrentQuestionIndex = place >= 0 && place < FQuestionTable.Count() ? place : 0;
-        ElapsedTimeSec = std::max(0, AExamSession->ElapsedSec);
-        CurrentSession = AExamSession;
+        AStage.CurrentQuestionIndex = place >= 0 && place < table.Count() ? place : 0;
+        AStage.ElapsedTimeSec = std::max(0, AExamSession->ElapsedSec);
+        AStage.CurrentSession = AExamSession;
         return true;
     });
-    if (!resumed)
-        ClearState();
-    return resumed;
 }
 
 bool TExamSessionCore::ViewAnswers(TZELHistoryItem* AHistoryItem, const QString& AExamFileName,
                                    TStream& AFullExamInfoStream) {
-    HistoryItem = AHistoryItem;
-    FExamLaunchOptions.ExamMode = AHistoryItem && AHistoryItem->CaseStudyMode == 1 ? TExamMode::emCaseStudy
-                                                                                   : TExamMode::emStandard;
-    const bool viewed = Guarded([&] {
-        return OpenStoredFile(AExamFileName, std::nullopt) && ReadHistoryRecord([&] {
-                   ReadSessionOptions(AFullExamInfoStream);
-                   return StartSessionUnguarded(&AFullExamInfoStream);
+    return StartAside(false, [&](TExamSessionCore& AStage) {
+        AStage.HistoryItem = AHistoryItem;
+        AStage.FExamLaunchOptions.ExamMode = AHistoryItem && AHistoryItem->CaseStudyMode == 1 ? TExamMode::emCaseStudy
+                                                                                              : TExamMode::emStandard;
+        return AStage.OpenStoredFile(AExamFileName, std::nullopt) && AStage.ReadHistoryRecord([&] {
+                   AStage.ReadSessionOptions(AFullExamInfoStream);
+                   return AStage.StartSessionUnguarded(&AFullExamInfoStream);
                });
     });
-    if (!viewed)
-        ClearState();
-    return viewed;
 }
 
 std::optional<int> TExamSessionCore::CountStoredItems(TStream& AFullExamInfoStream, TSessionItemFlag AFlag) {
@@ -568,17 +630,14 @@ std::optional<int> TExamSessionCore::CountStoredItems(TStream& AFullExamInfoStre
 
 bool TExamSessionCore::TakeOnly(const QString& AExamFileName, TStream& AStream, TZELHistoryItem* AHistoryItem,
                                 TRetakeKind AKind) {
-    FExamLaunchOptions.ExamMode = AHistoryItem && AHistoryItem->CaseStudyMode == 1 ? TExamMode::emCaseStudy
-                                                                                   : TExamMode::emStandard;
-    const bool started = Guarded([&] {
-        return OpenStoredFile(AExamFileName, std::nullopt) && ReadHistoryRecord([&] {
-                   ReadSessionOptions(AStream);
-                   return StartRetakeUnguarded(AStream, AKind);
+    return StartAside(false, [&](TExamSessionCore& AStage) {
+        AStage.FExamLaunchOptions.ExamMode = AHistoryItem && AHistoryItem->CaseStudyMode == 1 ? TExamMode::emCaseStudy
+                                                                                              : TExamMode::emStandard;
+        return AStage.OpenStoredFile(AExamFileName, std::nullopt) && AStage.ReadHistoryRecord([&] {
+                   AStage.ReadSessionOptions(AStream);
+                   return AStage.StartRetakeUnguarded(AStream, AKind);
                });
     });
-    if (!started)
-        ClearState();
-    return started;
 }
 
 bool TExamSessionCore::TakeIncorrectOnly(const QString& AExamFileName, TStream& AFullExamInfoStream,
@@ -605,17 +664,22 @@ bool TExamSessionCore::RetakeFromHistoryItem(TRetakeKind AKind) {
     const std::unique_ptr<TMemoryStream> stream = HistoryItem->FullExamInfo();
     if (!stream)
         return false;
-    FQuestionTable.Clear();
-    JustViewResults = false;
-    ExamFinishedFlag = false;
-    return Guarded([&] {
-        return ReadHistoryRecord([&] {
-            FReader->FileName = ReadStreamString(*stream);
+    // The record may have been damaged since the report came up: the
+    // finished session stays in front, whole, until the retake is.
+    QString fileName;
+    const bool started = StartAside(true, [&](TExamSessionCore& AStage) {
+        AStage.JustViewResults = false;
+        AStage.ExamFinishedFlag = false;
+        return AStage.ReadHistoryRecord([&] {
+            fileName = ReadStreamString(*stream);
             SkipStreamInteger(*stream);
-            ReadSessionOptions(*stream);
-            return StartRetakeUnguarded(*stream, AKind);
+            AStage.ReadSessionOptions(*stream);
+            return AStage.StartRetakeUnguarded(*stream, AKind);
         });
     });
+    if (started)
+        FReader->FileName = fileName;
+    return started;
 }
 
 bool TExamSessionCore::StartRetake(TStream& AStream, TRetakeKind AKind) {

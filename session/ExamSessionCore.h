@@ -166,6 +166,12 @@ public:
 
     // ---- stored sessions ----
 
+    // Every start from a stored record (resume, view answers, the retakes)
+    // is built aside and taken only when whole: one that fails, for any
+    // reason, leaves the session in front as it was (its table, its
+    // finished state, its record and its reader), so that nothing more of
+    // it is stored.
+
     // Continues a saved session from its record (stream at its start).
     // A record whose exam file changed since is refused with a message.
     bool ResumeExam(TExamSession* AExamSession, TStream& AFullExamInfoStream);
@@ -181,7 +187,7 @@ public:
     bool TakeIncompleteOnly(const QString& AExamFileName, TStream& AFullExamInfoStream, TZELHistoryItem* AHistoryItem);
     // The retake commands of the score report: from the record of the
     // finished session with the reader that is open. Without a stored
-    // record nothing changes.
+    // record, or with one that cannot be read, nothing changes.
     bool RetakeFromHistoryItem(TRetakeKind AKind);
     bool FullExamInfoIsSaved() const;
 
@@ -208,6 +214,12 @@ private:
     bool ScanOpenedFile();
     bool StartSessionUnguarded(TStream* AStream);
     bool StartRetakeUnguarded(TStream& AStream, TRetakeKind AKind);
+    // Runs AStart, guarded, on a core of its own that begins as this one
+    // without its table (with this core's reader when AShareReader is set,
+    // else with none), and takes that core's session when AStart returns
+    // true.
+    bool StartAside(bool AShareReader, const std::function<bool(TExamSessionCore& AStage)>& AStart);
+    void TakeSession(TExamSessionCore& AStage);
     void SetTimeLimitFromOptions();
     quint32 FileCRC();
     bool TakeOnly(const QString& AExamFileName, TStream& AStream, TZELHistoryItem* AHistoryItem, TRetakeKind AKind);
@@ -241,7 +253,9 @@ private:
 
     TQuestionTableItemCollection FQuestionTable;
     TZELExamLaunchOptions FExamLaunchOptions;
-    std::unique_ptr<TZELReader> FReader;
+    // Shared with a retake built aside from the report, which reads the
+    // same open file.
+    std::shared_ptr<TZELReader> FReader;
     // The reader's file as the question table reads it: the few bytes of
     // each question's header come from one block read instead of a read
     // each (see NewItemAt). Made anew with each reader.

@@ -1,6 +1,7 @@
 #include "session/QuestionTableItem.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "model/ExamEncryption.h"
 #include "model/MultipleChoiceKind.h"
@@ -198,6 +199,12 @@ TQuestionTableItem* TQuestionTableItemCollection::NewQuestionTableItem() {
 void TQuestionTableItemCollection::Clear() {
     FQuestionTable.clear();
     FQuestionOrder.clear();
+}
+
+void TQuestionTableItemCollection::Swap(TQuestionTableItemCollection& AOther) noexcept {
+    FQuestionTable.swap(AOther.FQuestionTable);
+    FQuestionOrder.swap(AOther.FQuestionOrder);
+    std::swap(QuestionSetIndex, AOther.QuestionSetIndex);
 }
 
 void TQuestionTableItemCollection::MoveShownItemsTo(TQuestionTableItemCollection& ADest, int ACount) {

@@ -91,6 +91,9 @@ public:
     TQuestionTableItem* Add(std::unique_ptr<TQuestionTableItem> AItem);
     TQuestionTableItem* NewQuestionTableItem();
     void Clear();
+    // Trades items, order and question set with AOther: a table built aside
+    // is taken whole.
+    void Swap(TQuestionTableItemCollection& AOther) noexcept;
     // Moves the items shown at the first ACount places into ADest, in that
     // order, and empties this table.
     void MoveShownItemsTo(TQuestionTableItemCollection& ADest, int ACount);

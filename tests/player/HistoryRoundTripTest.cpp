@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <random>
 #include <utility>
 #include <vector>
@@ -598,3 +599,289 @@ TEST_F(HistoryRoundTrip, AnswersAndRetakesOfADamagedRecordBlameTheRecord) {
 
 }  // namespace
 }  // namespace zel::player::test
+
+// A retake read from a history record that was damaged while its score
+// report was in front says so and changes nothing: the finished session
+// stays in front with its report, its buttons and its answers, and no
+// command that follows stores a second, false result.
+
+// The helpers have a namespace of their own: the tests are compiled a few
+// files to a unit.
+namespace zel::player::test::damaged_record {
+
+using zel::test::ChoiceExamFile;
+
+void Click(QWidget* AWidget) {
+    ASSERT_NE(AWidget, nullptr);
+    ASSERT_TRUE(AWidget->isVisible()) << AWidget->objectName().toStdString();
+    QTest::mouseClick(AWidget, Qt::LeftButton, {}, AWidget->rect().center());
+    QTest::qWait(20);
+}
+
+void ClickChoice(TExamForm& AExam, int AChoice) {
+    auto* frame = dynamic_cast<TMultipleChoiceViewFrame*>(AExam.VisibleFrame());
+    ASSERT_NE(frame, nullptr);
+    Click(frame->ChoiceControl(AChoice));
+}
+
+TPopupButton* PopupButton(TExamForm& AExam, const char* AName) {
+    return AExam.findChild<TPopupButton*>(QString::fromLatin1(AName));
+}
+
+// Presses the button as a person does (its menu opens on the press) and
+// clicks AAction's entry once the menu is up. A disabled entry is not
+// chosen: the menu is closed and false returned.
+bool ChooseFromMenu(TPopupButton* AButton, QAction* AAction) {
+    if (!AButton || !AButton->isVisible())
+        return false;
+    bool shown = false;
+    bool chosen = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || shown)
+            return;
+        shown = true;
+        if (!menu->actions().contains(AAction) || !AAction->isEnabled()) {
+            menu->close();
+            return;
+        }
+        chosen = true;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(AAction).center());
+    });
+    watch.start();
+    QTest::mousePress(AButton, Qt::LeftButton, {}, AButton->rect().center());
+    QTest::qWait(30);
+    return chosen;
+}
+
+// Ann's exam of three questions, in the window by clicks: the first
+// answered wrongly, the second rightly and marked, the third left; ended
+// with End and the Yes that the boxes give. Every retake has questions.
+void TakeByClicks(TExamForm& AExam) {
+    ASSERT_EQ(AExam.PlaceCount(), 3);
+    ClickChoice(AExam, 1);
+    Click(AExam.Button(QStringLiteral("NextButton")));
+    ClickChoice(AExam, 0);
+    Click(AExam.MarkCheckBox());
+    Click(AExam.Button(QStringLiteral("NextButton")));
+    ASSERT_EQ(AExam.CurrentPlace(), 2);
+    Click(AExam.Button(QStringLiteral("EndButton")));
+    ASSERT_TRUE(AExam.ExamFinished());
+    ASSERT_EQ(AExam.ViewState(), vsScoreReport);
+}
+
+int Rows(TSQLiteDatabase& ADatabase, const QString& ATable) {
+    return ADatabase.GetTable(QStringLiteral("SELECT COUNT(*) FROM %1").arg(ATable)).FieldAsInteger(0);
+}
+
+// The record's session data cut to 70 bytes: the exam file's name and
+// checksum are whole, the rest is gone.
+void DamageRecord(TSQLiteDatabase& ADatabase, int AID, const QString& AExamFile) {
+    TMemoryStream head;
+    WriteStreamString(AExamFile, head);
+    WriteStreamInteger(0, head);
+    ASSERT_LT(head.Size(), 70);
+    const std::unique_ptr<TMemoryStream> blob =
+        ADatabase.GetTable(QStringLiteral("SELECT full_exam_info FROM history_items WHERE id = %1").arg(AID)).FieldAsBlob(0);
+    ASSERT_NE(blob, nullptr);
+    ASSERT_GT(blob->Size(), 130);
+    ADatabase.ExecSQL(QStringLiteral("UPDATE history_items SET full_exam_info = ? WHERE id = %1").arg(AID),
+                      {blob->Bytes().left(70)});
+}
+
+const char* const kRetakes[] = {"acTakeIncorrectOnly", "acTakeMarkedOnly", "acTakeIncompleteOnly"};
+
+std::vector<const TQuestionTableItem*> Items(TExamForm& AExam) {
+    std::vector<const TQuestionTableItem*> items;
+    for (int i = 0; i < AExam.Core().QuestionTable().Count(); ++i)
+        items.push_back(AExam.Core().QuestionTable().GetQuestionTableItem(i));
+    return items;
+}
+
+}  // namespace zel::player::test::damaged_record
+
+namespace zel::test {
+
+namespace helpers = player::test::damaged_record;
+
+// The exam ends in the window; its record is damaged under the report. Each
+// retake (incorrect, marked, incomplete) shows the damaged-record box and
+// leaves the finished session: the same items, the report as drawn, Exit on
+// the End button and no Save Session. Exit then closes the window without a
+// question, and so does the End button after Review All; the history keeps
+// the one record of each exam.
+TEST_F(ExamWindowTest, ARetakeOfARecordDamagedUnderTheReportLeavesTheFinishedSession) {
+    QStringList boxes;
+    SetMessageBoxAnswerer([&boxes](const TMessageBoxRequest& ARequest) {
+        boxes << ARequest.Text;
+        return IDYES;
+    });
+    const QString damaged = LocalizedText(QStringLiteral("HISTORY_ANSWERS_DAMAGED"));
+    const QString exit = LocalizedText(QStringLiteral("EXIT_BUTTON_CAPTION"));
+    const struct {
+        const char* Name;
+        bool ReviewFirst;
+    } endings[] = {{"Exit on the report", false}, {"Review All, then the End button", true}};
+    int records = 0;
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.Name);
+        ASSERT_TRUE(Start(ChoiceExamFile({5, 5, 5})));
+        FForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+        helpers::TakeByClicks(*FForm);
+        ++records;
+        ASSERT_EQ(helpers::Rows(*FDatabase, QStringLiteral("history_items")), records);
+        ASSERT_NE(FForm->Core().HistoryItem, nullptr);
+        helpers::DamageRecord(*FDatabase, FForm->Core().HistoryItem->ID, FDir.filePath(QStringLiteral("exam.zel")));
+
+        const std::vector<const TQuestionTableItem*> items = helpers::Items(*FForm);
+        const TZELHistoryItem* record = FForm->Core().HistoryItem;
+        QWidget* report = FForm->ScoreReport()->Widget();
+        const QImage drawn = report->grab().toImage();
+        for (const char* retake : helpers::kRetakes) {
+            SCOPED_TRACE(retake);
+            QAction* action = FForm->Action(QString::fromLatin1(retake));
+            const QString caption = action->text();
+            boxes.clear();
+            ASSERT_TRUE(helpers::ChooseFromMenu(helpers::PopupButton(*FForm, "RetakePopupButton"), action));
+            EXPECT_EQ(boxes, QStringList{damaged});
+            EXPECT_TRUE(FForm->isVisible());
+            EXPECT_EQ(FForm->ViewState(), vsScoreReport);
+            EXPECT_TRUE(FForm->ExamFinished());
+            EXPECT_EQ(helpers::Items(*FForm), items);
+            EXPECT_EQ(FForm->Core().HistoryItem, record);
+            EXPECT_TRUE(report->isVisible());
+            EXPECT_EQ(report->grab().toImage(), drawn) << "the report as it was drawn";
+            EXPECT_TRUE(helpers::PopupButton(*FForm, "RetakePopupButton")->isVisible());
+            EXPECT_FALSE(FForm->Button(QStringLiteral("SaveSessionButton"))->isVisible());
+            EXPECT_EQ(FForm->Action(QStringLiteral("acEnd"))->text(), exit);
+            EXPECT_EQ(action->text(), caption);
+            EXPECT_TRUE(action->isEnabled());
+        }
+
+        boxes.clear();
+        if (ending.ReviewFirst) {
+            ASSERT_TRUE(helpers::ChooseFromMenu(helpers::PopupButton(*FForm, "ReviewPopupButton"),
+                                                FForm->Action(QStringLiteral("acReviewAll"))));
+            EXPECT_EQ(FForm->ViewState(), vsQuestion);
+            EXPECT_TRUE(FForm->ExamFinished());
+            EXPECT_EQ(FForm->PlaceCount(), 3);
+            ASSERT_NE(FForm->VisibleFrame(), nullptr);
+            EXPECT_TRUE(FForm->VisibleFrame()->AnswerIsVisible()) << "the finished session's answers";
+            EXPECT_FALSE(FForm->Button(QStringLiteral("SaveSessionButton"))->isVisible());
+            EXPECT_EQ(FForm->Action(QStringLiteral("acEnd"))->text(), exit);
+        }
+        helpers::Click(FForm->Button(QStringLiteral("EndButton")));
+        EXPECT_EQ(boxes, QStringList()) << "an exam that has ended is not ended again";
+        EXPECT_EQ(helpers::Rows(*FDatabase, QStringLiteral("history_items")), records);
+        EXPECT_EQ(helpers::Rows(*FDatabase, QStringLiteral("exam_sessions")), 0);
+        ASSERT_FALSE(FForm->isVisible());
+    }
+}
+
+}  // namespace zel::test
+
+namespace zel::player::test::damaged_record {
+namespace {
+
+// From the History window: Answers opens the record; the record is damaged
+// while its answers are in front; the exam window's Score Report and each
+// retake show the damaged-record box and the viewed session stays; Review
+// All and Close go back to the History window, which lists the one record.
+TEST_F(HistoryRoundTrip, ARetakeFromAnswersOfARecordDamagedSinceLeavesTheViewedSession) {
+    std::unique_ptr<TPlayerProgram> program = StartProgram(false);
+    TZELManagerMainForm& main = program->MainForm();
+    TExamForm& exam = program->ExamForm();
+    const QString file = WriteFile(QStringLiteral("three.zel"), ChoiceExamFile({5, 5, 5}));
+    TZELExamLaunchOptions launch;
+    launch.CandidateName = QStringLiteral("Ann");
+    ASSERT_TRUE(exam.LoadExamFileFromCommandLine(file, launch));
+    main.LaunchExamWindow();
+    exam.showMaximized();
+    TakeByClicks(exam);
+    Click(exam.Button(QStringLiteral("EndButton")));
+    ASSERT_FALSE(exam.isVisible());
+    ASSERT_TRUE(main.isVisible());
+    TSQLiteDatabase& database = *FServices->Database();
+    ASSERT_EQ(Rows(database, QStringLiteral("history_items")), 1);
+    const int id = database.GetTable(QStringLiteral("SELECT id FROM history_items")).FieldAsInteger(0);
+
+    const QString damaged = LocalizedText(QStringLiteral("HISTORY_ANSWERS_DAMAGED"));
+    // Timers owned here go with the test, whatever it left waiting.
+    QObject watches;
+    bool answersShown = false;
+    bool retakesDone = false;
+    int listedAfter = -1;
+    // 3. The History window is back: it lists the one record.
+    const auto backInHistory = [&](QWidget* AModal) {
+        auto* history = qobject_cast<THistoryForm*>(AModal);
+        if (history)
+            listedAfter = history->HistoryListView()->ItemCount();
+        QTest::keyClick(AModal, Qt::Key_Escape);
+    };
+    // 2. The answers are in front: the record is damaged, then the report
+    // and each retake.
+    const auto inTheExamWindow = [&] {
+        EXPECT_TRUE(exam.isVisible());
+        EXPECT_TRUE(exam.ExamFinished());
+        DamageRecord(database, id, file);
+        Click(exam.Button(QStringLiteral("ScoreReportButton")));
+        EXPECT_EQ(exam.ViewState(), vsScoreReport);
+        const std::vector<const TQuestionTableItem*> items = Items(exam);
+        EXPECT_EQ(items.size(), 3u);
+        for (const char* retake : kRetakes) {
+            SCOPED_TRACE(retake);
+            FBoxes.clear();
+            EXPECT_TRUE(ChooseFromMenu(PopupButton(exam, "RetakePopupButton"), exam.Action(QString::fromLatin1(retake))));
+            EXPECT_EQ(FBoxes, QStringList{damaged});
+            EXPECT_EQ(exam.ViewState(), vsScoreReport);
+            EXPECT_TRUE(exam.ExamFinished());
+            EXPECT_TRUE(exam.Core().JustViewResults);
+            EXPECT_EQ(Items(exam), items);
+            EXPECT_TRUE(exam.ScoreReport()->Widget()->isVisible());
+            EXPECT_FALSE(exam.Button(QStringLiteral("SaveSessionButton"))->isVisible());
+        }
+        FBoxes.clear();
+        EXPECT_TRUE(ChooseFromMenu(PopupButton(exam, "ReviewPopupButton"), exam.Action(QStringLiteral("acReviewAll"))));
+        EXPECT_EQ(exam.ViewState(), vsQuestion);
+        EXPECT_EQ(exam.PlaceCount(), 3);
+        EXPECT_FALSE(exam.Button(QStringLiteral("SaveSessionButton"))->isVisible());
+        retakesDone = true;
+        zel::test::OnNextModal(&watches, backInHistory);
+        Click(exam.Button(QStringLiteral("EndButton")));
+        // Whatever the End button did, the window is left closed.
+        if (exam.isVisible())
+            Click(exam.Button(QStringLiteral("EndButton")));
+    };
+    // 1. The History window: the record's Answers.
+    zel::test::OnNextModal(&watches, [&](QWidget* AModal) {
+        auto* history = qobject_cast<THistoryForm*>(AModal);
+        ASSERT_NE(history, nullptr) << AModal->metaObject()->className();
+        TZELDrawGrid* grid = history->HistoryListView();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(1, grid->FixedRows()).center());
+        QTest::qWait(20);
+        auto* answers = history->findChild<QWidget*>(QStringLiteral("AnswersZELLabel"));
+        ASSERT_NE(answers, nullptr);
+        QTest::mouseClick(answers, Qt::LeftButton, {}, answers->rect().center());
+        answersShown = exam.isVisible();
+        if (!answersShown) {
+            QTest::keyClick(AModal, Qt::Key_Escape);
+            return;
+        }
+        // The exam window runs once this window has handed over.
+        QTimer::singleShot(0, &watches, inTheExamWindow);
+    });
+    Click(main.findChild<QWidget*>(QStringLiteral("HistoryButton")));
+    ASSERT_TRUE(answersShown);
+    EXPECT_TRUE(retakesDone);
+    EXPECT_FALSE(exam.isVisible());
+    EXPECT_EQ(listedAfter, 1) << "the History window comes back after the answers";
+    EXPECT_EQ(Rows(database, QStringLiteral("history_items")), 1);
+    EXPECT_EQ(Rows(database, QStringLiteral("exam_sessions")), 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace
+}  // namespace zel::player::test::damaged_record

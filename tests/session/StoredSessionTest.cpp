@@ -6,6 +6,9 @@
 
 #include <QFile>
 
+#include <functional>
+#include <memory>
+
 #include "model/MultipleChoiceKind.h"
 #include "model/ZELStream.h"
 #include "platform/SQLite.h"
@@ -319,8 +322,10 @@ TEST_F(StoredSession, ViewingAndRetakingAStoredRecordFromTheHistory) {
     ASSERT_TRUE(viewer.TakeIncorrectOnly(FPath, *stream, record));
     EXPECT_EQ(viewer.QuestionTable().Count(), 3);
     stream = afterCRC();
+    const TZELReader* reader = viewer.Reader();
     EXPECT_FALSE(viewer.TakeMarkedOnly(FPath, *stream, record));
-    EXPECT_EQ(viewer.Reader(), nullptr) << "a refused retake closes the file";
+    EXPECT_EQ(viewer.Reader(), reader) << "a refused retake leaves the session in front, and its file";
+    EXPECT_EQ(viewer.QuestionTable().Count(), 3);
 
     // The file is gone.
     QFile::remove(FPath);
@@ -414,6 +419,134 @@ TEST_F(StoredSession, CaseStudySessionsSaveAndResumeTheirSet) {
     EXPECT_EQ(FCore.QuestionTable().Count(), 3);
     EXPECT_EQ(FCore.QuestionTable().GetQuestionTableItem(2)->QuestionSetType, qstQuestionSet)
         << "in case-study mode the retake does not look the set kind up";
+}
+
+// Every start from a stored record that fails, whatever the reason, leaves
+// the finished session in front as it was: its items, its order, its
+// finished state, its record, its file and its options. A retake read from
+// a record damaged since the report came up is no exception; nothing more
+// is stored, and once the record is whole again the retake goes ahead.
+TEST_F(StoredSession, AStartFromAStoredRecordThatFailsLeavesTheSessionInFront) {
+    StartOnDisk();
+    Answer({5, 0});
+    FCore.SaveSession();
+    ASSERT_EQ(FSessions->Count(), 1);
+    TExamSession* saved = FSessions->GetExamSession(0);
+    const QByteArray savedRecord = FSessions->FullExamInfo(saved)->Bytes();
+
+    StartOnDisk();
+    Answer({5, 0, 5, 2, 0});
+    FCore.QuestionTable().GetQuestionTableItem(0)->Marked = true;
+    FCore.QuestionTable().GetQuestionTableItem(4)->Incomplete = true;
+    FCore.QuestionTable().GetQuestionTableItem(4)->ReviewString.clear();
+    TZELHistoryItem* record = FCore.FinishExam();
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(FCore.FullExamInfoIsSaved());
+    const QByteArray stored = record->FullExamInfo()->Bytes();
+    // Both records cut a few bytes after the file's name and checksum: the
+    // file opens, the record does not read.
+    TMemoryStream head;
+    WriteStreamString(FPath, head);
+    WriteStreamInteger(0, head);
+    const qsizetype cut = head.Size() + 6;
+    ASSERT_GT(stored.size(), cut + 20);
+    ASSERT_GT(savedRecord.size(), cut + 20);
+
+    struct TShot {
+        std::vector<const TQuestionTableItem*> Items;
+        std::vector<int> Order;
+        bool Finished, JustView, IsEnd;
+        const TZELHistoryItem* History;
+        const TExamSession* Session;
+        const TZELReader* Reader;
+        QString FileName;
+        TZELExamLaunchOptions Launch;
+        int Place, Elapsed, Limit;
+    };
+    const auto shot = [&] {
+        TShot s{};
+        for (int i = 0; i < FCore.QuestionTable().Count(); ++i)
+            s.Items.push_back(FCore.QuestionTable().GetQuestionTableItem(i));
+        s.Order = FCore.QuestionTable().QuestionOrder();
+        s.Finished = FCore.ExamFinishedFlag;
+        s.JustView = FCore.JustViewResults;
+        s.IsEnd = FCore.ExamIsEnd;
+        s.History = FCore.HistoryItem;
+        s.Session = FCore.CurrentSession;
+        s.Reader = FCore.Reader();
+        s.FileName = FCore.Reader() ? FCore.Reader()->FileName : QString();
+        s.Launch = FCore.ExamLaunchOptions();
+        s.Place = FCore.CurrentQuestionIndex;
+        s.Elapsed = FCore.ElapsedTimeSec;
+        s.Limit = FCore.TimeLimitSec;
+        return s;
+    };
+    const TShot before = shot();
+    ASSERT_EQ(before.Items.size(), 5u);
+    ASSERT_TRUE(before.Finished);
+
+    // The stream of a history record as the history window passes it: past
+    // the file's name and checksum.
+    const auto afterCRC = [](const QByteArray& ABytes) {
+        auto stream = std::make_unique<TMemoryStream>(ABytes);
+        ReadStreamString(*stream);
+        SkipStreamInteger(*stream);
+        return stream;
+    };
+    const QString gone = FDir.filePath(QStringLiteral("gone.zel"));
+    const QByteArray damaged = stored.left(cut);
+    const struct {
+        const char* Name;
+        std::function<bool()> Start;
+    } cases[] = {
+        {"resume of a damaged saved session",
+         [&] {
+             TMemoryStream stream(savedRecord.left(cut));
+             return FCore.ResumeExam(saved, stream);
+         }},
+        {"answers of a damaged record", [&] { return FCore.ViewAnswers(record, FPath, *afterCRC(damaged)); }},
+        {"answers of a record whose file is gone", [&] { return FCore.ViewAnswers(record, gone, *afterCRC(stored)); }},
+        {"incorrect only of a damaged record", [&] { return FCore.TakeIncorrectOnly(FPath, *afterCRC(damaged), record); }},
+        {"marked only of a damaged record", [&] { return FCore.TakeMarkedOnly(FPath, *afterCRC(damaged), record); }},
+        {"incomplete only of a damaged record",
+         [&] { return FCore.TakeIncompleteOnly(FPath, *afterCRC(damaged), record); }},
+        {"incomplete only of a record whose file is gone",
+         [&] { return FCore.TakeIncompleteOnly(gone, *afterCRC(stored), record); }},
+        {"incorrect questions from the report", [&] { return FCore.RetakeFromHistoryItem(TRetakeKind::rkIncorrect); }},
+        {"marked questions from the report", [&] { return FCore.RetakeFromHistoryItem(TRetakeKind::rkMarked); }},
+        {"incomplete questions from the report", [&] { return FCore.RetakeFromHistoryItem(TRetakeKind::rkIncomplete); }},
+    };
+    FDatabase->ExecSQL(QStringLiteral("UPDATE history_items SET full_exam_info = ?"), {damaged});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FMessages.clear();
+        EXPECT_FALSE(c.Start());
+        EXPECT_EQ(FMessages.size(), 1) << FMessages.join(QLatin1Char('\n')).toStdString();
+        const TShot after = shot();
+        EXPECT_EQ(after.Items, before.Items);
+        EXPECT_EQ(after.Order, before.Order);
+        EXPECT_EQ(after.Finished, before.Finished);
+        EXPECT_EQ(after.JustView, before.JustView);
+        EXPECT_EQ(after.IsEnd, before.IsEnd);
+        EXPECT_EQ(after.History, before.History);
+        EXPECT_EQ(after.Session, before.Session);
+        EXPECT_EQ(after.Reader, before.Reader);
+        EXPECT_EQ(after.FileName, before.FileName);
+        EXPECT_TRUE(after.Launch == before.Launch);
+        EXPECT_EQ(after.Place, before.Place);
+        EXPECT_EQ(after.Elapsed, before.Elapsed);
+        EXPECT_EQ(after.Limit, before.Limit);
+    }
+    EXPECT_EQ(Rows(QStringLiteral("history_items")), 1);
+    EXPECT_EQ(Rows(QStringLiteral("exam_sessions")), 1);
+    EXPECT_EQ(FSessions->Count(), 1);
+
+    // The record whole again: the report's retake takes the questions.
+    FDatabase->ExecSQL(QStringLiteral("UPDATE history_items SET full_exam_info = ?"), {stored});
+    ASSERT_TRUE(FCore.RetakeFromHistoryItem(TRetakeKind::rkIncorrect)) << FMessages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(FCore.QuestionTable().Count(), 3);
+    EXPECT_FALSE(FCore.ExamFinishedFlag);
+    EXPECT_EQ(FCore.Reader(), before.Reader) << "the retake reads the file that is open";
 }
 
 }  // namespace
