@@ -10,6 +10,7 @@
 #include "designer/ZELDesignerFrameCollection.h"
 #include "designer/document/ZELExamFile.h"
 #include "editors/DesignFrameUnit.h"
+#include "editors/FillInTheBlankFrameUnit.h"
 #include "editors/MultipleChoiceFrameUnit.h"
 #include "editors/PropertyGridView.h"
 #include "editors/RichViewEditWrapperUnit.h"
@@ -140,6 +141,51 @@ protected:
         QTest::keyClicks(QApplication::focusWidget(), AText);
         QTest::qWait(30);
     }
+
+    int Scroll() const { return Stack->verticalScrollBar()->value(); }
+    // Where a widget stands in what the page shows.
+    QRect Shown(QWidget* AWidget) const {
+        return QRect(AWidget->mapTo(Stack->viewport(), QPoint(0, 0)), AWidget->size());
+    }
+    // Wheel notches down over the middle of the page, as the system sends
+    // them to the widget under the pointer, until AReached.
+    void WheelUntil(const std::function<bool()>& AReached) {
+        const QPoint over = Stack->viewport()->rect().center();
+        for (int i = 0; i < 200 && !AReached(); ++i) {
+            QWidget* under = Stack->viewport()->childAt(over);
+            if (!under)
+                under = Stack->viewport();
+            const QPoint at = under->mapFrom(Stack->viewport(), over);
+            QWheelEvent notch(QPointF(at), QPointF(under->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(under, &notch);
+            QTest::qWait(10);
+        }
+        ASSERT_TRUE(AReached()) << "the wheel did not get there";
+    }
+    QTreeWidgetItem* RowNamed(const QString& AName) const {
+        for (QTreeWidgetItemIterator it(Window->PropertyInspector()); *it; ++it)
+            if ((*it)->text(0) == AName)
+                return *it;
+        return nullptr;
+    }
+    // A value typed into a row of the grid after a click on it, and Enter.
+    void TypeIntoRow(const QString& ARow, const QString& AValue) {
+        TPropertyInspector* grid = Window->PropertyInspector();
+        QTreeWidgetItem* row = RowNamed(ARow);
+        ASSERT_NE(row, nullptr);
+        const QRect rect = grid->visualItemRect(row);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          rect.topLeft() + QPoint(grid->columnWidth(0) + 20, rect.height() / 2));
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, AValue);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::qWait(50);
+    }
+
 
     QString Path;
     std::unique_ptr<TZELDesignerMainForm> Window;
@@ -294,31 +340,13 @@ protected:
         Caption = Stack->TableOf(Choices->ChoiceCell(0))->CaptionLabel();
     }
 
-    int Scroll() const { return Stack->verticalScrollBar()->value(); }
-    // Where a widget stands in what the page shows.
-    QRect Shown(QWidget* AWidget) const {
-        return QRect(AWidget->mapTo(Stack->viewport(), QPoint(0, 0)), AWidget->size());
-    }
-    // Wheel notches over the page, as the system sends them to the widget
-    // under the pointer, until the choices' caption is above the page's top
-    // and choices B to D are in view.
+    // Wheel notches over the page until the choices' caption is above the
+    // page's top and choices B to D are in view.
     void WheelToTheChoices() {
-        const QPoint over = Stack->viewport()->rect().center();
-        for (int i = 0; i < 100 && !(Shown(Caption).bottom() < 0 && Shown(Choices->ChoiceCell(3)).bottom() <
-                                                                         Stack->viewport()->height());
-             ++i) {
-            QWidget* under = Stack->viewport()->childAt(over);
-            if (!under)
-                under = Stack->viewport();
-            const QPoint at = under->mapFrom(Stack->viewport(), over);
-            QWheelEvent notch(QPointF(at), QPointF(under->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(under, &notch);
-            QTest::qWait(10);
-        }
-        ASSERT_LT(Shown(Caption).bottom(), 0) << "the caption is still in view";
+        ASSERT_NO_FATAL_FAILURE(WheelUntil([this] {
+            return Shown(Caption).bottom() < 0 && Shown(Choices->ChoiceCell(3)).bottom() < Stack->viewport()->height();
+        }));
         ASSERT_GE(Shown(Choices->ChoiceCell(1)).top(), 0) << "choice B went above the page";
-        ASSERT_LT(Shown(Choices->ChoiceCell(3)).bottom(), Stack->viewport()->height()) << "choice D below the page";
     }
     // Where the word AWord of a choice's cell stands, in its viewport.
     static QPoint WordIn(TZELdit* ACell, const QString& AWord, int ALine = 0) {
@@ -327,29 +355,6 @@ protected:
         at.setPosition(block.position() + int(block.text().indexOf(AWord)) + 2);
         return ACell->cursorRect(at).center();
     }
-    QTreeWidgetItem* RowNamed(const QString& AName) const {
-        for (QTreeWidgetItemIterator it(Window->PropertyInspector()); *it; ++it)
-            if ((*it)->text(0) == AName)
-                return *it;
-        return nullptr;
-    }
-    // A value typed into a row of the grid after a click on it, and Enter.
-    void TypeIntoRow(const QString& ARow, const QString& AValue) {
-        TPropertyInspector* grid = Window->PropertyInspector();
-        QTreeWidgetItem* row = RowNamed(ARow);
-        ASSERT_NE(row, nullptr);
-        const QRect rect = grid->visualItemRect(row);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                          rect.topLeft() + QPoint(grid->columnWidth(0) + 20, rect.height() / 2));
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
-        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        ASSERT_NE(edit, nullptr);
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(edit, AValue);
-        QTest::keyClick(edit, Qt::Key_Return);
-        QTest::qWait(50);
-    }
-
     TMultipleChoiceRichViewEditWrapper* Choices = nullptr;
     QLabel* Caption = nullptr;
 };
@@ -438,6 +443,30 @@ TEST_F(ChoicePageScrollTest, ChangingTheNumberOfChoicesInTheGridLeavesThePageWhe
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Choices->ChoiceCount(), 7);
     EXPECT_EQ(Scroll(), scrolled) << "the last letter threw the page";
+}
+
+// The same for the answers of a fill-in-the-blank question under a long
+// question text.
+TEST_F(OneQuestionWindowTest, ChangingTheNumberOfAnswersInTheGridLeavesThePageWhereItIs) {
+    ASSERT_NO_FATAL_FAILURE(OpenQuestion(qtFillInTheBlank, [](TQuestion& AQuestion) {
+        TMemoryStream text(Block(LongText()));
+        TMemoryStream explanation(Block(QStringLiteral("Why")));
+        AQuestion.InsertQuestionTextAndExplanation(text, explanation);
+    }));
+    TZELdit* question = Wrapper->QuestionTextTable()->Cell(1);
+    QTest::mouseClick(question->viewport(), Qt::LeftButton, {}, QPoint(30, 8));
+    QTest::qWait(50);
+    auto* blanks = dynamic_cast<TFillInTheBlankRichViewEditWrapper*>(Wrapper);
+    ASSERT_NE(blanks, nullptr);
+    TEditTable* answers = blanks->CorrectAnswerTable();
+    ASSERT_NO_FATAL_FAILURE(WheelUntil([&] { return Shown(answers).bottom() < Stack->viewport()->height(); }));
+    ASSERT_LT(Shown(question).top(), 0);
+    const int scrolled = Scroll();
+
+    ASSERT_NO_FATAL_FAILURE(TypeIntoRow(QStringLiteral("Number of Answers"), QStringLiteral("3")));
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(answers->RowCount(), 4);
+    EXPECT_EQ(Scroll(), scrolled) << "adding answers threw the page";
 }
 
 }  // namespace zel::cell_caret_test
