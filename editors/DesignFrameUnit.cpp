@@ -333,10 +333,11 @@ void TDesignFrame::SpellingPopup(TZELdit* AEditor) {
         SpellingPopupMenu({}, checker->Suggestions(word, kMaxSuggestions));
     QAction* first = menu->actions().value(0);
     QPointer<TZELdit> target(editor);
-    auto revalidate = [target] {
-        if (target)
-            if (auto* spelling = target->document()->findChild<TLiveSpelling*>())
-                spelling->Recheck();
+    // The word learned or ignored may stand in any cell of the page (the
+    // question, a choice, the explanation): each is checked again.
+    auto revalidate = [this] {
+        for (TLiveSpelling* spelling : findChildren<TLiveSpelling*>())
+            spelling->Recheck();
     };
     for (const TSpellingMenuEntry& entry : section) {
         auto* action = new QAction(entry.Caption, menu);

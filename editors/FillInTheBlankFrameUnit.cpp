@@ -186,9 +186,10 @@ void TFillInTheBlankRichViewEditWrapper::SetCorrectAnswerCount(int AValue) {
         FCorrectAnswerCount = AValue;
         return;
     }
-    FQuestionRichViewEdit->SetAcceptFocus(false);
-    FQuestionRichViewEdit->StartEditing(FQuestionTextTable, 1);
-    FQuestionRichViewEdit->SetAcceptFocus(true);
+    // As for the choices: the question cell is the one being edited from
+    // now on, and the page stays on the answers.
+    if (FQuestionTextTable)
+        FQuestionRichViewEdit->SetCurrentCell(FQuestionTextTable->Cell(1));
     if (RVFControlManager)
         RVFControlManager->DisconnectTextControl();
     const bool enabled = FOnTextEnterIsEnabled;

@@ -407,9 +407,11 @@ void TMultipleChoiceRichViewEditWrapper::SetCorrectAnswerString(const QString& A
 }
 
 void TMultipleChoiceRichViewEditWrapper::BeforeLayoutChange() {
-    FQuestionRichViewEdit->SetAcceptFocus(false);
-    FQuestionRichViewEdit->StartEditing(FQuestionTextTable, 1);
-    FQuestionRichViewEdit->SetAcceptFocus(true);
+    // The question cell becomes the one being edited, out of the way of the
+    // rows that change, but the page stays where the author looks: at the
+    // choices, most likely.
+    if (FQuestionTextTable)
+        FQuestionRichViewEdit->SetCurrentCell(FQuestionTextTable->Cell(1));
     if (RVFControlManager)
         RVFControlManager->DisconnectTextControl();
 }

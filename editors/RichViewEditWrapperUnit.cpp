@@ -169,6 +169,13 @@ void TCellStack::AdoptCell(TEditTable* /*ATable*/, TZELdit* ACell) {
     ACell->installEventFilter(this);
     connect(ACell, &TZELdit::TabPressed, this, [this, ACell](bool AForward) { CellTab(ACell, AForward); });
     connect(ACell, &QTextEdit::cursorPositionChanged, this, [this, ACell] {
+        if (ACell->IsPointerInput()) {
+            // The author looks where the pointer is: the page stays, and a
+            // follow still waiting is dropped for this newer caret.
+            FCaretCell = nullptr;
+            FFollowTimer->stop();
+            return;
+        }
         FCaretCell = ACell;
         FFollowTimer->start();
     });
@@ -255,9 +262,11 @@ void TCellStack::FollowCaret() {
     const QPoint centre = cell->viewport()->mapTo(FContent, caret.center());
     ensureVisible(centre.x(), centre.y(), caret.width() / 2 + kCaretMargin, caret.height() / 2 + kCaretMargin);
     // On the cell's first line the caption over it comes into view too, as
-    // the top of a text does, when both fit.
+    // the top of a text does, when both fit. Only the first cell of a table
+    // stands right under its caption: the choices after the first one stand
+    // under other choices, and the caption is far from them.
     TEditTable* table = TableOf(cell);
-    if (!table || caret.top() > cell->cursorRect(QTextCursor(cell->document())).top())
+    if (!table || table->RowOf(cell) != 1 || caret.top() > cell->cursorRect(QTextCursor(cell->document())).top())
         return;
     const int top = std::max(0, table->mapTo(FContent, QPoint(0, 0)).y() - FLayout->contentsMargins().top());
     const int bottom = centre.y() + caret.height() / 2 + kCaretMargin;

@@ -66,6 +66,50 @@ void TZELdit::mouseReleaseEvent(QMouseEvent* AEvent) {
     TRichViewEdit::mouseReleaseEvent(AEvent);
 }
 
+namespace {
+
+bool IsPointerEvent(QEvent::Type AType) {
+    switch (AType) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Counts a pointer event in for as long as it is handled.
+class TPointerScope {
+public:
+    explicit TPointerScope(int& ADepth) : FDepth(ADepth) { ++FDepth; }
+    ~TPointerScope() { --FDepth; }
+    TPointerScope(const TPointerScope&) = delete;
+    TPointerScope& operator=(const TPointerScope&) = delete;
+
+private:
+    int& FDepth;
+};
+
+}  // namespace
+
+bool TZELdit::viewportEvent(QEvent* AEvent) {
+    if (!IsPointerEvent(AEvent->type()))
+        return TRichViewEdit::viewportEvent(AEvent);
+    TPointerScope scope(FPointerDepth);
+    return TRichViewEdit::viewportEvent(AEvent);
+}
+
+void TZELdit::timerEvent(QTimerEvent* AEvent) {
+    TPointerScope scope(FPointerDepth);
+    TRichViewEdit::timerEvent(AEvent);
+}
+
 void TZELdit::contextMenuEvent(QContextMenuEvent* AEvent) {
     if (!FPopupMenu) {
         TRichViewEdit::contextMenuEvent(AEvent);

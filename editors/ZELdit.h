@@ -38,6 +38,11 @@ public:
     // selection; empty otherwise.
     QString SelectMisspelledWordAtCaret(TSpellChecker& AChecker);
 
+    // True while the editor handles the pointer (a click, a drag, a drop,
+    // the popup menu): a caret moved then is where the author points, so
+    // nothing scrolls to it.
+    bool IsPointerInput() const { return FPointerDepth > 0; }
+
 Q_SIGNALS:
     void MouseDown(QMouseEvent* AEvent);
     void MouseUp(QMouseEvent* AEvent);
@@ -53,6 +58,10 @@ protected:
     void mousePressEvent(QMouseEvent* AEvent) override;
     void mouseReleaseEvent(QMouseEvent* AEvent) override;
     void contextMenuEvent(QContextMenuEvent* AEvent) override;
+    bool viewportEvent(QEvent* AEvent) override;
+    // The editor's own timer drags a selection on while the pointer is
+    // outside.
+    void timerEvent(QTimerEvent* AEvent) override;
     bool focusNextPrevChild(bool ANext) override;
     // Live spelling's marks go over the text.
     void paintEvent(QPaintEvent* AEvent) override;
@@ -61,6 +70,7 @@ protected:
 
 private:
     QPointer<QMenu> FPopupMenu;
+    int FPointerDepth = 0;
 };
 
 // Marks misspelled words of one editor with a red wavy underline. The marks

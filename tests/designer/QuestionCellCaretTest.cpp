@@ -10,10 +10,14 @@
 #include "designer/ZELDesignerFrameCollection.h"
 #include "designer/document/ZELExamFile.h"
 #include "editors/DesignFrameUnit.h"
+#include "editors/FillInTheBlankFrameUnit.h"
+#include "editors/MultipleChoiceFrameUnit.h"
+#include "editors/PropertyGridView.h"
 #include "editors/RichViewEditWrapperUnit.h"
 #include "editors/ZELdit.h"
 #include "model/ZELExam.h"
 #include "model/ZELExamCollection.h"
+#include "model/MultipleChoiceKind.h"
 #include "model/ZELExamDocument.h"
 #include "model/ZELQuestion.h"
 #include "platform/Streams.h"
@@ -21,13 +25,17 @@
 #include "support/ZelTest.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTreeWidgetItem>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 namespace zel::cell_caret_test {
@@ -78,18 +86,16 @@ QString LongText() {
            << AStack->verticalScrollBar()->value() << " of " << AStack->verticalScrollBar()->maximum() << ")";
 }
 
-class QuestionCellCaretTest : public test::DesignerWindowTest, public ::testing::WithParamInterface<TKindCase> {
+// The main window on a file of one question, shown by a click in the tree.
+class OneQuestionWindowTest : public test::DesignerWindowTest {
 protected:
-    void SetUp() override {
-        test::DesignerWindowTest::SetUp();
+    void OpenQuestion(quint8 AType, const std::function<void(TQuestion&)>& AFill, int AWindowHeight = 760) {
         Path = Dir.filePath(QStringLiteral("long.zel"));
         {
             TZELExamDocument document;
             TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
-            TQuestion* question = document.ExamCollection().AddNewQuestion(exam, GetParam().Type);
-            TMemoryStream text(Block(LongText()));
-            TMemoryStream explanation(Block(QStringLiteral("Why")));
-            question->InsertQuestionTextAndExplanation(text, explanation);
+            TQuestion* question = document.ExamCollection().AddNewQuestion(exam, AType);
+            AFill(*question);
             TMemoryStream bytes;
             document.Save(bytes);
             TFileStream file(Path, fmCreate);
@@ -97,7 +103,7 @@ protected:
         }
         Window = std::make_unique<TZELDesignerMainForm>(nullptr);
         Window->OnAskSaveFileName = [this](const QString&) { return Path; };
-        Window->resize(1100, 760);
+        Window->resize(1100, AWindowHeight);
         Window->show();
         QApplication::setActiveWindow(Window.get());
         QApplication::processEvents();
@@ -116,12 +122,7 @@ protected:
         ASSERT_NE(wrapper, nullptr);
         Wrapper = wrapper;
         Stack = wrapper->Editor();
-        Cell = wrapper->QuestionTextTable()->Cell(1);
         ASSERT_TRUE(Stack->isVisible());
-        ASSERT_EQ(Cell->document()->blockCount(), kLines);
-        // The text is far taller than what the page shows of it.
-        ASSERT_GT(Cell->height(), 2 * Stack->viewport()->height());
-        ASSERT_GT(Stack->viewport()->height(), 3 * Cell->fontMetrics().lineSpacing());
     }
     void TearDown() override {
         if (Window) {
@@ -129,6 +130,83 @@ protected:
             Window.reset();
         }
         test::DesignerWindowTest::TearDown();
+    }
+
+    // Keys as the author presses them, a short pause after.
+    static void Key(Qt::Key AKey, Qt::KeyboardModifiers AModifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), AKey, AModifiers);
+        QTest::qWait(30);
+    }
+    static void Type(const QString& AText) {
+        QTest::keyClicks(QApplication::focusWidget(), AText);
+        QTest::qWait(30);
+    }
+
+    int Scroll() const { return Stack->verticalScrollBar()->value(); }
+    // Where a widget stands in what the page shows.
+    QRect Shown(QWidget* AWidget) const {
+        return QRect(AWidget->mapTo(Stack->viewport(), QPoint(0, 0)), AWidget->size());
+    }
+    // Wheel notches down over the middle of the page, as the system sends
+    // them to the widget under the pointer, until AReached.
+    void WheelUntil(const std::function<bool()>& AReached) {
+        const QPoint over = Stack->viewport()->rect().center();
+        for (int i = 0; i < 200 && !AReached(); ++i) {
+            QWidget* under = Stack->viewport()->childAt(over);
+            if (!under)
+                under = Stack->viewport();
+            const QPoint at = under->mapFrom(Stack->viewport(), over);
+            QWheelEvent notch(QPointF(at), QPointF(under->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(under, &notch);
+            QTest::qWait(10);
+        }
+        ASSERT_TRUE(AReached()) << "the wheel did not get there";
+    }
+    QTreeWidgetItem* RowNamed(const QString& AName) const {
+        for (QTreeWidgetItemIterator it(Window->PropertyInspector()); *it; ++it)
+            if ((*it)->text(0) == AName)
+                return *it;
+        return nullptr;
+    }
+    // A value typed into a row of the grid after a click on it, and Enter.
+    void TypeIntoRow(const QString& ARow, const QString& AValue) {
+        TPropertyInspector* grid = Window->PropertyInspector();
+        QTreeWidgetItem* row = RowNamed(ARow);
+        ASSERT_NE(row, nullptr);
+        const QRect rect = grid->visualItemRect(row);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          rect.topLeft() + QPoint(grid->columnWidth(0) + 20, rect.height() / 2));
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, AValue);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::qWait(50);
+    }
+
+
+    QString Path;
+    std::unique_ptr<TZELDesignerMainForm> Window;
+    TRichViewEditWrapper* Wrapper = nullptr;
+    TCellStack* Stack = nullptr;
+};
+
+class QuestionCellCaretTest : public OneQuestionWindowTest, public ::testing::WithParamInterface<TKindCase> {
+protected:
+    void SetUp() override {
+        OneQuestionWindowTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(OpenQuestion(GetParam().Type, [](TQuestion& AQuestion) {
+            TMemoryStream text(Block(LongText()));
+            TMemoryStream explanation(Block(QStringLiteral("Why")));
+            AQuestion.InsertQuestionTextAndExplanation(text, explanation);
+        }));
+        Cell = Wrapper->QuestionTextTable()->Cell(1);
+        ASSERT_EQ(Cell->document()->blockCount(), kLines);
+        // The text is far taller than what the page shows of it.
+        ASSERT_GT(Cell->height(), 2 * Stack->viewport()->height());
+        ASSERT_GT(Stack->viewport()->height(), 3 * Cell->fontMetrics().lineSpacing());
     }
 
     // A click into the part of the question cell the page shows.
@@ -141,21 +219,8 @@ protected:
         QTest::qWait(20);
         ASSERT_EQ(QApplication::focusWidget(), Cell);
     }
-    // Keys as the author presses them, a short pause after.
-    static void Key(Qt::Key AKey, Qt::KeyboardModifiers AModifiers = {}) {
-        QTest::keyClick(QApplication::focusWidget(), AKey, AModifiers);
-        QTest::qWait(30);
-    }
-    static void Type(const QString& AText) {
-        QTest::keyClicks(QApplication::focusWidget(), AText);
-        QTest::qWait(30);
-    }
     int Line() const { return Cell->textCursor().blockNumber() + 1; }
 
-    QString Path;
-    std::unique_ptr<TZELDesignerMainForm> Window;
-    TRichViewEditWrapper* Wrapper = nullptr;
-    TCellStack* Stack = nullptr;
     TZELdit* Cell = nullptr;
 };
 
@@ -243,5 +308,165 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, QuestionCellCaretTest, ::testing::ValuesIn(k
                              QString name = QString::fromLatin1(AInfo.param.Name);
                              return name.replace(QLatin1Char(' '), QLatin1Char('_')).toStdString();
                          });
+
+// A multiple-choice question whose first choice and explanation are long,
+// so that its page scrolls: the author turns the wheel down to the choices
+// and works there with the pointer and the property grid.
+class ChoicePageScrollTest : public OneQuestionWindowTest {
+protected:
+    void SetUp() override {
+        OneQuestionWindowTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(OpenQuestion(0, [](TQuestion& AQuestion) {
+            auto lines = [](const QString& AWhat, int ACount) {
+                QStringList text;
+                for (int i = 1; i <= ACount; ++i)
+                    text << QStringLiteral("Line %1 of %2").arg(i).arg(AWhat);
+                return text.join(QLatin1Char('\n'));
+            };
+            auto& question = dynamic_cast<TMultipleChoiceQuestion&>(AQuestion);
+            TMultipleChoiceData data;
+            data.QuestionText = Block(QStringLiteral("Which one?"));
+            data.Choices = {Block(lines(QStringLiteral("choice A"), 30)), Block(QStringLiteral("Choice B words")),
+                            Block(QStringLiteral("Choice C words\nSecond line of choice C")),
+                            Block(QStringLiteral("Choice D words"))};
+            data.Explanation = Block(lines(QStringLiteral("the explanation"), 40));
+            question.ChoiceCount = 4;
+            question.QuestionData().SetBytes(data.Encode(question.DataCodec()));
+        }, 900));
+        auto* page = dynamic_cast<TMultipleChoiceFrame*>(Window->FrameCollection().VisibleDesignFrame());
+        ASSERT_NE(page, nullptr);
+        Choices = page->Wrapper();
+        ASSERT_EQ(Choices->ChoiceCount(), 4);
+        Caption = Stack->TableOf(Choices->ChoiceCell(0))->CaptionLabel();
+    }
+
+    // Wheel notches over the page until the choices' caption is above the
+    // page's top and choices B to D are in view.
+    void WheelToTheChoices() {
+        ASSERT_NO_FATAL_FAILURE(WheelUntil([this] {
+            return Shown(Caption).bottom() < 0 && Shown(Choices->ChoiceCell(3)).bottom() < Stack->viewport()->height();
+        }));
+        ASSERT_GE(Shown(Choices->ChoiceCell(1)).top(), 0) << "choice B went above the page";
+    }
+    // Where the word AWord of a choice's cell stands, in its viewport.
+    static QPoint WordIn(TZELdit* ACell, const QString& AWord, int ALine = 0) {
+        const QTextBlock block = ACell->document()->findBlockByNumber(ALine);
+        QTextCursor at(block);
+        at.setPosition(block.position() + int(block.text().indexOf(AWord)) + 2);
+        return ACell->cursorRect(at).center();
+    }
+    TMultipleChoiceRichViewEditWrapper* Choices = nullptr;
+    QLabel* Caption = nullptr;
+};
+
+TEST_F(ChoicePageScrollTest, ClicksAndDragsInAChoiceLeaveThePageWhereItIs) {
+    ASSERT_NO_FATAL_FAILURE(WheelToTheChoices());
+    TZELdit* c = Choices->ChoiceCell(2);
+    const int scrolled = Scroll();
+    // The caption and choice C fit in the page together: following the
+    // caret onto C's first line could show both.
+    ASSERT_LT(Shown(c).bottom() - Shown(Caption).top(), Stack->viewport()->height());
+
+    // A click on the words of choice C: the caret is there, the page stays.
+    const QPoint words = WordIn(c, QStringLiteral("words"));
+    QTest::mouseClick(c->viewport(), Qt::LeftButton, {}, words);
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::focusWidget(), c);
+    EXPECT_EQ(Stack->CurrentCell(), c);
+    EXPECT_EQ(c->textCursor().blockNumber(), 0);
+    EXPECT_EQ(Scroll(), scrolled) << "the click threw the page";
+    EXPECT_TRUE(CaretInView(Stack, c));
+
+    // A double click takes the word under the pointer.
+    QTest::mouseDClick(c->viewport(), Qt::LeftButton, {}, words);
+    QTest::qWait(50);
+    EXPECT_EQ(c->textCursor().selectedText(), QStringLiteral("words"));
+    EXPECT_EQ(Scroll(), scrolled) << "the double click threw the page";
+
+    // A drag over the first line and down into the second.
+    QTest::mousePress(c->viewport(), Qt::LeftButton, {}, WordIn(c, QStringLiteral("Choice")));
+    QTest::mouseMove(c->viewport(), WordIn(c, QStringLiteral("words")));
+    QTest::mouseMove(c->viewport(), WordIn(c, QStringLiteral("line"), 1));
+    QTest::mouseRelease(c->viewport(), Qt::LeftButton, {}, WordIn(c, QStringLiteral("line"), 1));
+    QTest::qWait(50);
+    EXPECT_TRUE(c->textCursor().hasSelection());
+    EXPECT_EQ(Scroll(), scrolled) << "the drag threw the page";
+
+    // Up from the second line onto the first of choice C: the caption over
+    // choice A is not the one over C and stays out of view.
+    QTest::mouseClick(c->viewport(), Qt::LeftButton, {}, WordIn(c, QStringLiteral("line"), 1));
+    QTest::qWait(50);
+    ASSERT_EQ(c->textCursor().blockNumber(), 1);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(c->textCursor().blockNumber(), 0);
+    EXPECT_EQ(Scroll(), scrolled) << "Up onto choice C's first line brought the choices' caption";
+    EXPECT_LT(Shown(Caption).bottom(), 0);
+
+    // Keys still keep the caret in view: Ctrl+Home in choice A goes to its
+    // first line, and the caption right over it comes into view.
+    TZELdit* a = Choices->ChoiceCell(0);
+    const QRect aShown = Shown(a).intersected(Stack->viewport()->rect());
+    ASSERT_FALSE(aShown.isEmpty());
+    QTest::mouseClick(a->viewport(), Qt::LeftButton, {},
+                      a->viewport()->mapFrom(Stack->viewport(), aShown.bottomLeft() + QPoint(30, -8)));
+    QTest::qWait(50);
+    ASSERT_EQ(QApplication::focusWidget(), a);
+    EXPECT_EQ(Scroll(), scrolled);
+    Key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_TRUE(CaretInView(Stack, a));
+    EXPECT_GE(Shown(Caption).top(), 0) << "the caption over choice A";
+}
+
+TEST_F(ChoicePageScrollTest, ChangingTheNumberOfChoicesInTheGridLeavesThePageWhereItIs) {
+    // The caret is left in the question text, far above.
+    QTest::mouseClick(Wrapper->QuestionTextTable()->Cell(1)->viewport(), Qt::LeftButton, {}, QPoint(30, 8));
+    QTest::qWait(50);
+    ASSERT_NO_FATAL_FAILURE(WheelToTheChoices());
+    const int scrolled = Scroll();
+
+    ASSERT_NO_FATAL_FAILURE(TypeIntoRow(QStringLiteral("Number of Choices"), QStringLiteral("6")));
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Choices->ChoiceCount(), 6);
+    EXPECT_EQ(Scroll(), scrolled) << "adding choices threw the page";
+    EXPECT_LT(Shown(Caption).bottom(), 0);
+
+    // Fewer again, through the removal question.
+    Answers.push_back(IDYES);
+    ASSERT_NO_FATAL_FAILURE(TypeIntoRow(QStringLiteral("Number of Choices"), QStringLiteral("5")));
+    EXPECT_EQ(Boxes.size(), 1);
+    EXPECT_EQ(Choices->ChoiceCount(), 5);
+    EXPECT_EQ(Scroll(), scrolled) << "removing a choice threw the page";
+
+    // The same through the last letter.
+    Boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(TypeIntoRow(QStringLiteral("Last Choice Letter"), QStringLiteral("G")));
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Choices->ChoiceCount(), 7);
+    EXPECT_EQ(Scroll(), scrolled) << "the last letter threw the page";
+}
+
+// The same for the answers of a fill-in-the-blank question under a long
+// question text.
+TEST_F(OneQuestionWindowTest, ChangingTheNumberOfAnswersInTheGridLeavesThePageWhereItIs) {
+    ASSERT_NO_FATAL_FAILURE(OpenQuestion(qtFillInTheBlank, [](TQuestion& AQuestion) {
+        TMemoryStream text(Block(LongText()));
+        TMemoryStream explanation(Block(QStringLiteral("Why")));
+        AQuestion.InsertQuestionTextAndExplanation(text, explanation);
+    }));
+    TZELdit* question = Wrapper->QuestionTextTable()->Cell(1);
+    QTest::mouseClick(question->viewport(), Qt::LeftButton, {}, QPoint(30, 8));
+    QTest::qWait(50);
+    auto* blanks = dynamic_cast<TFillInTheBlankRichViewEditWrapper*>(Wrapper);
+    ASSERT_NE(blanks, nullptr);
+    TEditTable* answers = blanks->CorrectAnswerTable();
+    ASSERT_NO_FATAL_FAILURE(WheelUntil([&] { return Shown(answers).bottom() < Stack->viewport()->height(); }));
+    ASSERT_LT(Shown(question).top(), 0);
+    const int scrolled = Scroll();
+
+    ASSERT_NO_FATAL_FAILURE(TypeIntoRow(QStringLiteral("Number of Answers"), QStringLiteral("3")));
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(answers->RowCount(), 4);
+    EXPECT_EQ(Scroll(), scrolled) << "adding answers threw the page";
+}
 
 }  // namespace zel::cell_caret_test
