@@ -502,28 +502,10 @@ bool TExamSessionCore::StartAside(bool AShareReader, const std::function<bool(TE
     stage.OnAskRetry = OnAskRetry;
     stage.ErrorLead = ErrorLead;
     stage.OnReaderCreated = OnReaderCreated;
-    stage.FExamLaunchOptions = FExamLaunchOptions;
-    stage.RandomizeChoices = RandomizeChoices;
-    stage.RandomizeQuestions = RandomizeQuestions;
-    stage.EnableCalculatorButton = EnableCalculatorButton;
-    stage.ExamFinishedFlag = ExamFinishedFlag;
-    stage.JustViewResults = JustViewResults;
-    stage.ExamIsEnd = ExamIsEnd;
-    stage.CurrentQuestionIndex = CurrentQuestionIndex;
-    stage.ElapsedTimeSec = ElapsedTimeSec;
-    stage.TimeLimitSec = TimeLimitSec;
-    stage.CurrentExamIndex = CurrentExamIndex;
-    stage.CurrentQuestionSetIndex = CurrentQuestionSetIndex;
-    stage.FirstScreen = FirstScreen;
-    stage.HistoryItem = HistoryItem;
-    stage.CurrentSession = CurrentSession;
+    stage.CopySessionState(*this);
     if (AShareReader) {
-        stage.FReader = FReader;
-        stage.FExamMD5 = FExamMD5;
+        stage.CopyFileFacts(*this);
         stage.FPlacesByPosition = FPlacesByPosition;
-        stage.FPlacesIndexed = FPlacesIndexed;
-        stage.FFileCRC = FFileCRC;
-        stage.FFileCRCKnown = FFileCRCKnown;
     }
     if (!stage.Guarded([&] { return AStart(stage); }))
         return false;
@@ -534,28 +516,36 @@ bool TExamSessionCore::StartAside(bool AShareReader, const std::function<bool(TE
 void TExamSessionCore::TakeSession(TExamSessionCore& AStage) {
     // The session given up goes with the stage.
     FQuestionTable.Swap(AStage.FQuestionTable);
-    FExamLaunchOptions = AStage.FExamLaunchOptions;
-    RandomizeChoices = AStage.RandomizeChoices;
-    RandomizeQuestions = AStage.RandomizeQuestions;
-    EnableCalculatorButton = AStage.EnableCalculatorButton;
-    ExamFinishedFlag = AStage.ExamFinishedFlag;
-    JustViewResults = AStage.JustViewResults;
-    ExamIsEnd = AStage.ExamIsEnd;
-    CurrentQuestionIndex = AStage.CurrentQuestionIndex;
-    ElapsedTimeSec = AStage.ElapsedTimeSec;
-    TimeLimitSec = AStage.TimeLimitSec;
-    CurrentExamIndex = AStage.CurrentExamIndex;
-    CurrentQuestionSetIndex = AStage.CurrentQuestionSetIndex;
-    FirstScreen = AStage.FirstScreen;
-    HistoryItem = AStage.HistoryItem;
-    CurrentSession = AStage.CurrentSession;
-    FReader = std::move(AStage.FReader);
-    FInfoStream = std::move(AStage.FInfoStream);
-    FExamMD5 = AStage.FExamMD5;
-    FPlacesByPosition = std::move(AStage.FPlacesByPosition);
-    FPlacesIndexed = AStage.FPlacesIndexed;
-    FFileCRC = AStage.FFileCRC;
-    FFileCRCKnown = AStage.FFileCRCKnown;
+    CopySessionState(AStage);
+    CopyFileFacts(AStage);
+    FPlacesByPosition.swap(AStage.FPlacesByPosition);
+    FInfoStream.swap(AStage.FInfoStream);
+}
+
+void TExamSessionCore::CopySessionState(const TExamSessionCore& AFrom) {
+    FExamLaunchOptions = AFrom.FExamLaunchOptions;
+    RandomizeChoices = AFrom.RandomizeChoices;
+    RandomizeQuestions = AFrom.RandomizeQuestions;
+    EnableCalculatorButton = AFrom.EnableCalculatorButton;
+    ExamFinishedFlag = AFrom.ExamFinishedFlag;
+    JustViewResults = AFrom.JustViewResults;
+    ExamIsEnd = AFrom.ExamIsEnd;
+    CurrentQuestionIndex = AFrom.CurrentQuestionIndex;
+    ElapsedTimeSec = AFrom.ElapsedTimeSec;
+    TimeLimitSec = AFrom.TimeLimitSec;
+    CurrentExamIndex = AFrom.CurrentExamIndex;
+    CurrentQuestionSetIndex = AFrom.CurrentQuestionSetIndex;
+    FirstScreen = AFrom.FirstScreen;
+    HistoryItem = AFrom.HistoryItem;
+    CurrentSession = AFrom.CurrentSession;
+}
+
+void TExamSessionCore::CopyFileFacts(const TExamSessionCore& AFrom) {
+    FReader = AFrom.FReader;
+    FExamMD5 = AFrom.FExamMD5;
+    FPlacesIndexed = AFrom.FPlacesIndexed;
+    FFileCRC = AFrom.FFileCRC;
+    FFileCRCKnown = AFrom.FFileCRCKnown;
 }
 
 bool TExamSessionCore::ResumeExam(TExamSession* AExamSession, TStream& AFullExamInfoStream) {

@@ -220,6 +220,11 @@ private:
     // true.
     bool StartAside(bool AShareReader, const std::function<bool(TExamSessionCore& AStage)>& AStart);
     void TakeSession(TExamSessionCore& AStage);
+    // One list of what a start sets up, for both ways between this core and
+    // its stage: the session's state, and what is known of the open file
+    // (its places aside, which the callers copy or swap).
+    void CopySessionState(const TExamSessionCore& AFrom);
+    void CopyFileFacts(const TExamSessionCore& AFrom);
     void SetTimeLimitFromOptions();
     quint32 FileCRC();
     bool TakeOnly(const QString& AExamFileName, TStream& AStream, TZELHistoryItem* AHistoryItem, TRetakeKind AKind);
