@@ -7,9 +7,12 @@
 #include "support/RecordedMessageBoxes.h"
 #include "designer/ExamTreeView.h"
 #include "designer/MainFormUnit.h"
+#include "designer/document/ZELExamFile.h"
 #include "editors/CreateATreeFrameUnit.h"
+#include "model/ZELExamDocument.h"
 #include "platform/Registry.h"
 #include "platform/SQLite.h"
+#include "platform/Streams.h"
 #include "services/ProgramLocalizationStores.h"
 #include "services/RegistryManager.h"
 #include "services/base/LocalizationStore.h"
@@ -121,6 +124,28 @@ protected:
     QString Path;
     std::unique_ptr<TZELDesignerMainForm> Window;
 };
+
+// ADocument saved to APath as an exam file, as the designer writes one.
+inline void WriteExamFile(TZELExamDocument& ADocument, const QString& APath) {
+    TMemoryStream bytes;
+    ADocument.Save(bytes);
+    TFileStream file(APath, fmCreate);
+    file.Write(bytes.Memory(), bytes.Size());
+}
+
+// The real main window of ASize, shown and active, with the exam file APath
+// opened in it (the caller checks that it opened); Save As answers APath.
+inline std::unique_ptr<TZELDesignerMainForm> ShowWindowWithFile(const QString& APath, QSize ASize = {1100, 760}) {
+    auto window = std::make_unique<TZELDesignerMainForm>(nullptr);
+    window->OnAskSaveFileName = [APath](const QString&) { return APath; };
+    window->resize(ASize);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QApplication::processEvents();
+    window->ExamFile().OpenFile(APath);
+    QApplication::processEvents();
+    return window;
+}
 
 // A click on a node of the exam tree, as the author makes it.
 inline void ClickTreeNode(TExamTreeView* ATree, TTreeNode* ANode, Qt::KeyboardModifiers AModifiers = {}) {

@@ -90,10 +90,7 @@ protected:
             TMemoryStream explanation(test::RichBlock(QStringLiteral("Why")));
             question->InsertQuestionTextAndExplanation(text, explanation);
         }
-        TMemoryStream bytes;
-        document.Save(bytes);
-        TFileStream file(Path, fmCreate);
-        file.Write(bytes.Memory(), bytes.Size());
+        test::WriteExamFile(document, Path);
     }
     void StartWindow() {
         Window = std::make_unique<TZELDesignerMainForm>(nullptr);
@@ -368,10 +365,7 @@ TEST_F(LongWorkTest, ReplaceAllChangesTheTextsOfQuestionsItOnlyPassesAsTheirPage
         area->InsertQuestionTextAndExplanation(areaText, areaExplanation);
         blank(plain(L("Nothing ports here")), {L("x")}, L("Why"));                   // 7
         blank(split, {L("x")}, L("Why"));                                           // 8
-        TMemoryStream bytes;
-        document.Save(bytes);
-        TFileStream file(Path, fmCreate);
-        file.Write(bytes.Memory(), bytes.Size());
+        test::WriteExamFile(document, Path);
     }
     const QStringList split = {L("a dock Port ports"), L("Why"), L("x")};
     const std::vector<QStringList> expected = {

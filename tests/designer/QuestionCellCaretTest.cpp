@@ -96,20 +96,10 @@ protected:
             TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
             TQuestion* question = document.ExamCollection().AddNewQuestion(exam, AType);
             AFill(*question);
-            TMemoryStream bytes;
-            document.Save(bytes);
-            TFileStream file(Path, fmCreate);
-            file.Write(bytes.Memory(), bytes.Size());
+            test::WriteExamFile(document, Path);
         }
-        Window = std::make_unique<TZELDesignerMainForm>(nullptr);
-        Window->OnAskSaveFileName = [this](const QString&) { return Path; };
-        Window->resize(1100, AWindowHeight);
-        Window->show();
-        QApplication::setActiveWindow(Window.get());
-        QApplication::processEvents();
-        Window->ExamFile().OpenFile(Path);
+        Window = test::ShowWindowWithFile(Path, QSize(1100, AWindowHeight));
         ASSERT_TRUE(Window->ExamFile().IsOpened());
-        QApplication::processEvents();
         TExamTreeView* tree = Window->ExamTreeView();
         TTreeNode* exam = Window->ExamFile().ExamTree().FirstTop()->Child(0);
         tree->expand(tree->Model()->IndexOf(exam));

@@ -124,12 +124,21 @@ TEST(DesignerStartWithoutTheDatabase, AFullDiskIsSaidOnceAndTheWindowShows) {
 
 constexpr char kReadOnlyConfigVariable[] = "ZEL_TEST_READ_ONLY_CONFIG";
 
-TEST(DesignerReadOnlySettingsChild, ClosesAfterTheWindowWasResized) {
+// The read-only settings folder the parent test names, taken as this
+// child's own; empty when the child runs by itself.
+QString UseReadOnlyConfig() {
     const QString config = qEnvironmentVariable(kReadOnlyConfigVariable);
+    if (!config.isEmpty()) {
+        qputenv("ZEL_CONFIG_DIR", QFile::encodeName(config));
+        qputenv("ZEL_DATA_DIR", QFile::encodeName(QDir(config).filePath(QStringLiteral("../data"))));
+    }
+    return config;
+}
+
+TEST(DesignerReadOnlySettingsChild, ClosesAfterTheWindowWasResized) {
+    const QString config = UseReadOnlyConfig();
     if (config.isEmpty())
         GTEST_SKIP() << "runs from DesignerReadOnlySettings.ClosingSaysOnceAndEndsCleanly";
-    qputenv("ZEL_CONFIG_DIR", QFile::encodeName(config));
-    qputenv("ZEL_DATA_DIR", QFile::encodeName(QDir(config).filePath(QStringLiteral("../data"))));
     const TDesignerRun run = RunDesigner([](TZELDesignerMainForm& AWindow) {
         // The author drags the window larger, and a restart is asked for
         // (as an update asks it) before the window closes.
@@ -151,11 +160,9 @@ TEST(DesignerReadOnlySettingsChild, ClosesAfterTheWindowWasResized) {
 // The author picks View > Language > Русский by clicks, then drags the
 // window larger and closes it.
 TEST(DesignerReadOnlySettingsChild, ChoosesRussianThenCloses) {
-    const QString config = qEnvironmentVariable(kReadOnlyConfigVariable);
+    const QString config = UseReadOnlyConfig();
     if (config.isEmpty())
         GTEST_SKIP() << "runs from DesignerReadOnlySettings.ALanguageThatCannotBeStoredLeavesTheOldOneEverywhere";
-    qputenv("ZEL_CONFIG_DIR", QFile::encodeName(config));
-    qputenv("ZEL_DATA_DIR", QFile::encodeName(QDir(config).filePath(QStringLiteral("../data"))));
     QStringList tickedBefore, tickedAfter;
     const TDesignerRun run = RunDesigner([&](TZELDesignerMainForm& AWindow) {
         QMenu* languages = AWindow.Menu(QStringLiteral("mnuChangeLanguage"));

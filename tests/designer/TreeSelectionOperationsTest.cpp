@@ -78,12 +78,7 @@ protected:
             if (i % 7 == 3)
                 static_cast<TMultipleChoiceQuestion*>(question)->HasCaseStudy = true;
         }
-        TMemoryStream bytes;
-        document.Save(bytes);
-        {
-            TFileStream file(Path, fmCreate);
-            file.Write(bytes.Memory(), bytes.Size());
-        }
+        test::WriteExamFile(document, Path);
         Window = std::make_unique<TZELDesignerMainForm>(nullptr);
         Window->resize(1100, 760);
         Window->show();

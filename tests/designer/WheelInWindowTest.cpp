@@ -96,19 +96,10 @@ protected:
             TMemoryStream text(Lines(L("Question"), 100));
             TMemoryStream explanation(Lines(L("Explanation"), 60));
             inTestlet->InsertQuestionTextAndExplanation(text, explanation);
-            TMemoryStream bytes;
-            document.Save(bytes);
-            TFileStream file(Path, fmCreate);
-            file.Write(bytes.Memory(), bytes.Size());
+            test::WriteExamFile(document, Path);
         }
-        Window = std::make_unique<TZELDesignerMainForm>(nullptr);
-        Window->resize(1100, 760);
-        Window->show();
-        QApplication::setActiveWindow(Window.get());
-        QApplication::processEvents();
-        Window->ExamFile().OpenFile(Path);
+        Window = test::ShowWindowWithFile(Path);
         ASSERT_TRUE(Window->ExamFile().IsOpened());
-        QApplication::processEvents();
     }
     void TearDown() override {
         if (Window) {
