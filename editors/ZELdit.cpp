@@ -194,6 +194,9 @@ TLiveSpelling::TLiveSpelling(TZELdit* AEditor, TSpellChecker* AChecker)
     connect(AEditor->verticalScrollBar(), &QScrollBar::valueChanged, this, &TLiveSpelling::ViewMoved);
     connect(AEditor->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TLiveSpelling::ViewMoved);
     AEditor->viewport()->installEventFilter(this);
+    // A page on show may hold marks of words learned while it was hidden.
+    AEditor->installEventFilter(this);
+    FCheckerWords = AChecker ? AChecker->WordsGeneration() : 0;
     // The text already there is checked from the first step on.
     Schedule(0);
 }
@@ -213,6 +216,7 @@ void TLiveSpelling::SetChecker(TSpellChecker* AChecker) { FChecker = AChecker; }
 
 void TLiveSpelling::Recheck() {
     FGeneration = NewGeneration();
+    FCheckerWords = FChecker ? FChecker->WordsGeneration() : 0;
     Schedule(0);
     // What the author sees changes before the menu has closed.
     Step();
@@ -290,6 +294,9 @@ void TLiveSpelling::ViewMoved() {
 }
 
 bool TLiveSpelling::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AEvent->type() == QEvent::Show && FEditor && AWatched == FEditor.data() && FChecker &&
+        FChecker->WordsGeneration() != FCheckerWords)
+        Recheck();
     // The editor lays itself out for a new size after this; what it shows
     // then is checked at the start of the next pass, before the steps.
     if (AEvent->type() == QEvent::Resize && FEditor && AWatched == FEditor->viewport() && !FViewCheckPosted) {

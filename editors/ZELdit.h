@@ -88,7 +88,8 @@ public:
     // Every paragraph checks against AChecker from now on.
     void SetChecker(TSpellChecker* AChecker);
     // Checks every paragraph again (a word learned, another checker): those
-    // in view at once, the rest in steps.
+    // in view at once, the rest in steps. An editor shown after the checker
+    // learned or ignored a word does this by itself.
     void Recheck();
     // No paragraph waits for its check.
     bool IsComplete() const { return FSweepFrom < 0; }
@@ -120,6 +121,8 @@ private:
     // A paragraph is checked when its user state is this; a recheck moves
     // it on, so that no paragraph has to be visited to forget its check.
     int FGeneration = 1;
+    // The checker's words generation the marks were made with.
+    int FCheckerWords = 0;
     // The first paragraph that may still wait for its check; -1: none.
     int FSweepFrom = -1;
     bool FMarksChanged = false;

@@ -69,6 +69,7 @@ void THunspellChecker::AddToDictionary(const QString& AWord) {
         return;
     if (Hunspell* checker = Checker())
         checker->add(word.toStdString());
+    WordsChanged();
     if (FUserDictionary.isEmpty())
         return;
     if (!CreateOwnerOnlyFolder(QFileInfo(FUserDictionary).absolutePath()))
@@ -82,8 +83,10 @@ void THunspellChecker::AddToDictionary(const QString& AWord) {
 }
 
 void THunspellChecker::Ignore(const QString& AWord) {
-    if (!AWord.isEmpty() && !FIgnored.contains(AWord))
+    if (!AWord.isEmpty() && !FIgnored.contains(AWord)) {
         FIgnored.append(AWord);
+        WordsChanged();
+    }
 }
 
 std::vector<TWordSpan> SplitWords(const QString& AText) {

@@ -34,6 +34,15 @@ public:
     virtual QStringList Suggestions(const QString& AWord, int AMax = kMaxSuggestions) = 0;
     virtual void AddToDictionary(const QString& AWord) = 0;
     virtual void Ignore(const QString& AWord) = 0;
+    // Moves on with each word learned or ignored: a text checked before
+    // may still mark a word the checker now accepts.
+    int WordsGeneration() const { return FWordsGeneration; }
+
+protected:
+    void WordsChanged() { ++FWordsGeneration; }
+
+private:
+    int FWordsGeneration = 0;
 };
 
 // The checker on hunspell with a dictionary's .aff and .dic files.

@@ -4,6 +4,7 @@
 
 #include "DesignerWindowTestSupport.h"
 
+#include "designer/PropertiesFrameUnit.h"
 #include "designer/ZELDesignerFrameCollection.h"
 #include "editors/MultipleChoiceFrameUnit.h"
 #include "editors/RichViewEditWrapperUnit.h"
@@ -51,10 +52,15 @@ protected:
     void SetUp() override {
         test::NewExamWindowTest::SetUp();
         StartWindow(QStringLiteral("spelling.zel"));
-        TTreeNode* node = AddQuestion(qtSingleChoice);
+        Question = AddQuestion(qtSingleChoice);
         test::ClickTreeNode(Window->ExamTreeView(), Exam());
-        test::ClickTreeNode(Window->ExamTreeView(), node);
+        test::ClickTreeNode(Window->ExamTreeView(), Question);
         QTest::qWait(50);
+        ASSERT_NO_FATAL_FAILURE(FindCells());
+    }
+
+    // The cells of the question page on show.
+    void FindCells() {
         auto* page = dynamic_cast<TMultipleChoiceFrame*>(Window->FrameCollection().VisibleDesignFrame());
         ASSERT_NE(page, nullptr);
         TMultipleChoiceRichViewEditWrapper* wrapper = page->Wrapper();
@@ -74,6 +80,23 @@ protected:
         QTest::qWait(50);
     }
 
+    // A right click on AWord in the cell, then the menu's keys down to
+    // AMenuItem and Enter.
+    void ChooseFromPopup(TZELdit* ACell, const QString& AWord, const char* AMenuItem) {
+        const QRect under = Under(ACell, AWord);
+        const QPoint on = ACell->viewport()->mapTo(Window.get(), QPoint(under.center().x(), under.top() - 2));
+        QTest::mouseClick(Window->windowHandle(), Qt::RightButton, {}, on);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        const QString item = LocalizedText(QString::fromLatin1(AMenuItem));
+        for (int i = 0; i < 20 && (!menu->activeAction() || menu->activeAction()->text() != item); ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        ASSERT_TRUE(menu->activeAction() && menu->activeAction()->text() == item);
+        QTest::keyClick(menu, Qt::Key_Return);
+        ASSERT_FALSE(menu->isVisible());
+    }
+
+    TTreeNode* Question = nullptr;
     std::vector<TZELdit*> Cells;
 };
 
@@ -92,19 +115,7 @@ TEST_F(PageSpellingTest, AWordLearnedOrIgnoredInOneCellLosesItsMarkInEveryCellOf
         for (TZELdit* cell : Cells)
             ASSERT_GT(WavePixels(cell->viewport(), Under(cell, c.Word)), 4) << "no mark in a cell at first";
 
-        // A right click on the word, then the menu's keys.
-        TZELdit* clicked = Cells[c.ClickedCell];
-        const QRect under = Under(clicked, c.Word);
-        const QPoint on = clicked->viewport()->mapTo(Window.get(), QPoint(under.center().x(), under.top() - 2));
-        QTest::mouseClick(Window->windowHandle(), Qt::RightButton, {}, on);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        const QString item = LocalizedText(QString::fromLatin1(c.MenuItem));
-        for (int i = 0; i < 20 && (!menu->activeAction() || menu->activeAction()->text() != item); ++i)
-            QTest::keyClick(menu, Qt::Key_Down);
-        ASSERT_TRUE(menu->activeAction() && menu->activeAction()->text() == item);
-        QTest::keyClick(menu, Qt::Key_Return);
-        ASSERT_FALSE(menu->isVisible());
+        ASSERT_NO_FATAL_FAILURE(ChooseFromPopup(Cells[c.ClickedCell], c.Word, c.MenuItem));
 
         for (size_t i = 0; i < Cells.size(); ++i)
             EXPECT_EQ(WavePixels(Cells[i]->viewport(), Under(Cells[i], c.Word)), 0) << "cell " << i;
@@ -114,6 +125,53 @@ TEST_F(PageSpellingTest, AWordLearnedOrIgnoredInOneCellLosesItsMarkInEveryCellOf
             EXPECT_TRUE(TLiveSpelling::MarkedRanges(Cells[i]->document()->firstBlock()).isEmpty()) << "cell " << i;
             EXPECT_EQ(WavePixels(Cells[i]->viewport(), Under(Cells[i], c.Word)), 0) << "cell " << i;
         }
+    }
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+}
+
+// The word learned or ignored on one page also loses its mark on the other
+// page when that is shown again: the file's description and the question.
+TEST_F(PageSpellingTest, AWordLearnedOrIgnoredLosesItsMarkOnEveryPageShownAfter) {
+    TTreeNode* file = Window->ExamFile().ExamTree().FirstTop();
+    TZELdit* description = Window->PropertiesFrame()->DescriptionRichViewEdit();
+    struct TCase {
+        QString Word;
+        const char* MenuItem;
+        bool OnDescription;  // where the menu is used; the other page is shown after
+    };
+    const TCase cases[] = {{QStringLiteral("vorplex"), "ADD_TO_DICTIONARY_CAPTION", false},
+                           {QStringLiteral("snarfule"), "IGNORE_CAPTION", true},
+                           {QStringLiteral("glimbrot"), "IGNORE_CAPTION", false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.MenuItem);
+        const QString sentence = QStringLiteral(" The ") + c.Word + QStringLiteral(" is here.");
+        test::ClickTreeNode(Window->ExamTreeView(), file);
+        QTest::qWait(50);
+        ASSERT_TRUE(description->isVisible());
+        ASSERT_NO_FATAL_FAILURE(TypeInto(description, sentence));
+        ASSERT_GT(WavePixels(description->viewport(), Under(description, c.Word)), 4) << "no mark at first";
+        test::ClickTreeNode(Window->ExamTreeView(), Question);
+        QTest::qWait(50);
+        ASSERT_NO_FATAL_FAILURE(FindCells());
+        ASSERT_NO_FATAL_FAILURE(TypeInto(Cells[0], sentence));
+        ASSERT_GT(WavePixels(Cells[0]->viewport(), Under(Cells[0], c.Word)), 4) << "no mark at first";
+
+        if (c.OnDescription) {
+            test::ClickTreeNode(Window->ExamTreeView(), file);
+            QTest::qWait(50);
+            ASSERT_NO_FATAL_FAILURE(ChooseFromPopup(description, c.Word, c.MenuItem));
+            test::ClickTreeNode(Window->ExamTreeView(), Question);
+            ASSERT_NO_FATAL_FAILURE(FindCells());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(ChooseFromPopup(Cells[0], c.Word, c.MenuItem));
+            test::ClickTreeNode(Window->ExamTreeView(), file);
+        }
+        TZELdit* shown = c.OnDescription ? Cells[0] : description;
+        ASSERT_TRUE(shown->isVisible());
+        EXPECT_EQ(WavePixels(shown->viewport(), Under(shown, c.Word)), 0);
+        QTest::qWait(100);
+        EXPECT_TRUE(TLiveSpelling::MarkedRanges(shown->document()->firstBlock()).isEmpty());
+        EXPECT_EQ(WavePixels(shown->viewport(), Under(shown, c.Word)), 0);
     }
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
 }
