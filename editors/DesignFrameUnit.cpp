@@ -208,7 +208,7 @@ void TDesignFrame::MoveCursorToBottom() {
 }
 
 bool TDesignFrame::MouseWheel(int AX, int AY, int ADelta) {
-    if (FFrameTab != dtQuestion)
+    if (ShownTab() != dtQuestion)
         return false;
     TRichViewEditWrapper* wrapper = GetRichViewEditWrapper();
     return wrapper && wrapper->MouseWheel(AX, AY, ADelta);

@@ -66,6 +66,10 @@ public:
     TQuestion* Question() const { return FQuestion; }
     TZELQuestionSet* QuestionSet() const { return FZELQuestionSet; }
     TFrameTab CurrentTab() const { return FFrameTab; }
+    // The kind of the tab on show. CurrentTab keeps a kind set by code that
+    // the page has no tab for, for the next page; what the page does now
+    // (the wheel) follows this one.
+    TFrameTab ShownTab() { return FTabSet ? TabIndexToFrameTab(FTabSet->TabIndex()) : FFrameTab; }
     bool SpellChecking() const { return FSpellChecking; }
     bool PreviewIsActive() { return GetPreviewIsActive(); }
     QString SelectedText() { return GetSelectedText(); }

@@ -117,7 +117,7 @@ void TTextKindFrame::UpdatePreviewWhenActive() {
 bool TTextKindFrame::MouseWheel(int AX, int AY, int ADelta) {
     if (TDesignFrame::MouseWheel(AX, AY, ADelta))
         return true;
-    return FFrameTab == dtPreview && FPreview && FPreview->MouseWheel(AX, AY, ADelta, 0);
+    return ShownTab() == dtPreview && FPreview && FPreview->MouseWheel(AX, AY, ADelta, 0);
 }
 
 void TTextKindFrame::LoadKeepingTables(TTreeNodeHolder* AObject) {

@@ -324,6 +324,53 @@ TEST_P(WheelInWindowPlaceTest, ANotchMovesTheViewUnderThePointerOnce) {
     EXPECT_EQ(position(), 2 * step) << "one notch up";
 }
 
+// A tab the next page has no tab for (a hot area's Answer, a testlet's Case
+// Study) is remembered for the page after, but the page on show scrolls by
+// the rule of the tab it shows.
+TEST_F(WheelInWindowTest, TheNextPageScrollsByTheTabItShowsAfterATabItLacks) {
+    const struct {
+        const char* Name;
+        int From;  // TWhere, or the index of a kind
+        int FromTab;
+        int To;
+    } cases[] = {
+        {"hot area's Answer", 8, 1, 0},
+        {"testlet's Case Study", wTestlet, 1, wTestletQuestion},
+    };
+    auto nodeOf = [this](int AWhere) {
+        if (AWhere == wTestlet)
+            return FileNode()->Child(1)->Child(0);
+        if (AWhere == wTestletQuestion)
+            return FileNode()->Child(1)->Child(0)->Child(0);
+        return Exam()->Child(AWhere);
+    };
+    Window->ExamTreeView()->expandAll();
+    QApplication::processEvents();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Show(nodeOf(c.From));
+        ClickTab(c.FromTab);
+        ASSERT_EQ(Page()->TabSet()->TabIndex(), c.FromTab);
+        Show(nodeOf(c.To));
+        ASSERT_EQ(Page()->TabSet()->TabIndex(), 0);
+        auto* text = qobject_cast<QAbstractScrollArea*>(QuestionText(*Window, Page()));
+        ASSERT_NE(text, nullptr);
+        QScrollBar* bar = text->verticalScrollBar();
+        ASSERT_GE(bar->maximum(), 8 * bar->singleStep());
+        bar->setValue(0);
+        QApplication::processEvents();
+        const QPoint at = text->viewport()->rect().center();
+        test::TurnWheel(text->viewport(), at, -3);
+        EXPECT_EQ(bar->value(), 6 * bar->singleStep()) << "three notches down";
+        test::TurnWheel(text->viewport(), at, 1);
+        EXPECT_EQ(bar->value(), 4 * bar->singleStep()) << "one notch up";
+        // The page left opens on the tab it had when shown again.
+        Show(nodeOf(c.From));
+        EXPECT_EQ(Page()->TabSet()->TabIndex(), c.FromTab);
+        ClickTab(0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryPlace, WheelInWindowPlaceTest, ::testing::ValuesIn(kPlaces),
                          [](const ::testing::TestParamInfo<TPlace>& AInfo) { return std::string(AInfo.param.Name); });
 
