@@ -147,6 +147,9 @@ void TExhibitForm::SetPicture(const QImage& APicture, const QSize& AWorkArea) {
         clientHeight = (ph + b > h2 ? ph + b : h2) + panels;
     else
         clientHeight = h9 + panels;
+    // The panels come on top of the picture's share: the window with its
+    // Close button stays within the work area, the picture scrolls.
+    clientHeight = std::min(clientHeight, AWorkArea.height() - 2 * kEdgePanelHeight);
     resize(clientWidth, clientHeight + 2 * kEdgePanelHeight);
     FExhibitImage->setPixmap(QPixmap::fromImage(APicture));
     FExhibitImage->resize(APicture.size());

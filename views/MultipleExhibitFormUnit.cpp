@@ -75,8 +75,10 @@ void TMultipleExhibitForm::AdjustFormSize() {
     layout()->activate();
     const int overheadHeight = height() - FPageControl->AlignRect().height();
     const int width = std::clamp(FLargestPicture.width() + 14, area.width() * 2 / 5, area.width() * 9 / 10);
+    // The tabs and panels come on top of the picture's share, but the window
+    // with its Close button stays within the work area.
     const int height = std::clamp(FLargestPicture.height() + overheadHeight, area.height() * 2 / 5,
-                                  area.height() * 9 / 10 + overheadHeight);
+                                  std::min(area.height() * 9 / 10 + overheadHeight, area.height()));
     resize(width, height);
 }
 

@@ -12,13 +12,20 @@
 #include "views/ExhibitFormUnit.h"
 #include "views/MultipleExhibitFormUnit.h"
 #include "views/controls/FlatTabControl.h"
+#include "views/controls/RectButtons.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace zel;
@@ -244,6 +251,49 @@ TEST_F(ExhibitEditorFormTest, PreviewShowsOneWindowOrOneTabPerExhibit) {
     form.LoadEntries({Three().at(0), Three().at(2)});
     form.Preview();
     EXPECT_EQ(shown, (QStringList{QStringLiteral("single 4"), QStringLiteral("tabs 3")}));
+}
+
+// A picture taller than the screen: the preview, of it alone or among
+// others, stays within the screen's work area with its Close button on it,
+// and the button closes it.
+TEST_F(ExhibitEditorFormTest, APreviewOfATallPictureStaysWithinTheScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const TExhibitEntry tall{QStringLiteral("tall"), ekPng, Picture("PNG", 600, 2000)};
+    const TExhibitEntry wide{QStringLiteral("wide"), ekPng, Picture("PNG", 3000, 300)};
+    const struct {
+        const char* Name;
+        std::vector<TExhibitEntry> Entries;
+    } cases[] = {{"one", {tall}}, {"several", {wide, tall}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TExhibitEditorForm form;
+        form.LoadEntries(c.Entries);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        auto* preview = form.findChild<QPushButton*>(QStringLiteral("PreviewButton"));
+        ASSERT_NE(preview, nullptr);
+        QRect shown;
+        QRect close;
+        bool closed = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = nullptr;
+            for (int i = 0; i < 500 && !(dialog = QApplication::activeModalWidget()); ++i)
+                QTest::qWait(10);
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            shown = dialog->frameGeometry();
+            auto* button = dialog->findChild<TRectButton*>(QStringLiteral("CloseButton"));
+            ASSERT_NE(button, nullptr);
+            close = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+            QTest::mouseClick(button, Qt::LeftButton);
+            closed = !dialog->isVisible();
+        });
+        QTest::mouseClick(preview, Qt::LeftButton);
+        EXPECT_TRUE(area.contains(shown)) << "window " << shown.top() << " to " << shown.bottom() << " on "
+                                          << area.height();
+        EXPECT_TRUE(area.contains(close)) << "Close at " << close.top() << " to " << close.bottom();
+        EXPECT_TRUE(closed);
+    }
 }
 
 TEST_F(ExhibitEditorFormTest, AMoveThenOKWritesTheNewOrderAndTheRowFollowsOnOKOnly) {

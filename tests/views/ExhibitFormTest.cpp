@@ -52,8 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
         TSizeCase{QSize(300, 200), QSize(640, 360 + kPanels + kEdges), false},
         // Taller than two fifths: its own height and the panels.
         TSizeCase{QSize(700, 500), QSize(714, 500 + 51 + kPanels + kEdges), false},
-        // Larger than nine tenths: nine tenths, with a border and scrolling.
-        TSizeCase{QSize(2000, 1500), QSize(1440, 810 + kPanels + kEdges), true}));
+        // Larger than nine tenths: nine tenths, with a border and scrolling;
+        // no taller than the work area with the panels.
+        TSizeCase{QSize(2000, 1500), QSize(1440, 900), true},
+        TSizeCase{QSize(600, 2000), QSize(640, 900), true}));
 
 TEST(ExhibitForm, CentresASmallPictureAndScrollsSixteenPixelsANotch) {
     test::TEnglishPackTexts texts;
