@@ -32,7 +32,9 @@
 #include "views/CreateATreeViewFrameUnit.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
 #include "views/controls/CheckboxEx.h"
+#include "views/controls/FlatTabControl.h"
 #include "views/controls/RectButtons.h"
+#include "views/controls/ZELExamGrids.h"
 #include "views/controls/ZELHistoryList.h"
 #include "views/controls/ZELLabels.h"
 
@@ -593,6 +595,96 @@ TEST_F(HistoryRoundTrip, AnswersAndRetakesOfADamagedRecordBlameTheRecord) {
         EXPECT_FALSE(FBoxes.contains(LocalizedText(QStringLiteral("INVALID_FILE_FORMAT"))));
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_EQ(storedRecord(), c.Bytes);
+        EXPECT_EQ(ReadAll(file), fileBytes);
+    }
+}
+
+// A saved session whose stored data are cut or garbled while its exam file
+// is whole: Resume, clicked on the Saved Sessions tab, says that the saved
+// session is damaged, not that the file is; nothing opens, the History
+// window stays, and the session and the file stay as they were.
+TEST_F(HistoryRoundTrip, ResumeOfADamagedSavedSessionBlamesTheSession) {
+    std::unique_ptr<TPlayerProgram> program = StartProgram(false);
+    TZELManagerMainForm& main = program->MainForm();
+    TExamForm& exam = program->ExamForm();
+    const QString file = WriteFile(QStringLiteral("three.zel"), zel::test::ChoiceExamFile({5, 5, 5}));
+    const QByteArray fileBytes = ReadAll(file);
+    TZELExamLaunchOptions launch;
+    launch.CandidateName = QStringLiteral("Bob");
+    ASSERT_TRUE(exam.LoadExamFileFromCommandLine(file, launch));
+    main.LaunchExamWindow();
+    Choose(exam, 0);
+    exam.NextItem();
+    Choose(exam, 1);
+    exam.SaveSession();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(exam.isVisible());
+
+    TSQLiteDatabase& database = *FServices->Database();
+    auto storedSession = [&] {
+        const std::unique_ptr<TMemoryStream> blob =
+            database.GetTable(QStringLiteral("SELECT full_exam_info FROM exam_sessions")).FieldAsBlob(0);
+        return blob ? blob->Bytes() : QByteArray();
+    };
+    const QByteArray record = storedSession();
+    TMemoryStream head;
+    WriteStreamString(file, head);
+    WriteStreamInteger(0, head);
+    ASSERT_LT(head.Size(), 70);
+    ASSERT_GT(record.size(), 130);
+    QByteArray garbled = record;
+    std::mt19937 random(11);
+    for (qsizetype i = 70; i < garbled.size(); ++i)
+        garbled[i] = char(random() & 0xFF);
+    QByteArray nameGarbled = record;
+    nameGarbled[8] = '\x01';
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"cut in the file name", record.left(10)},
+        {"a control character in the file name", nameGarbled},
+        {"cut at 70", record.left(70)},
+        {"cut at 120", record.left(120)},
+        {"random bytes after 70", garbled},
+    };
+    const QString damaged = LocalizedText(QStringLiteral("SAVED_SESSION_DAMAGED"));
+    ASSERT_FALSE(damaged.isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        database.ExecSQL(QStringLiteral("UPDATE exam_sessions SET full_exam_info = ?"), {c.Bytes});
+        FBoxes.clear();
+        bool done = false;
+        WhenModal([&](QWidget* AModal) {
+            auto* history = qobject_cast<THistoryForm*>(AModal);
+            ASSERT_NE(history, nullptr) << AModal->metaObject()->className();
+            QTest::mouseClick(history->FlatTabControl(), Qt::LeftButton, {},
+                              history->FlatTabControl()->TabRect(1).center());
+            TZELExamSessionList* sessions = history->ExamSessionsListView();
+            ASSERT_EQ(sessions->ItemCount(), 1);
+            QTest::mouseClick(sessions, Qt::LeftButton, {}, sessions->CellRect(1, sessions->FixedRows()).center());
+            QCoreApplication::processEvents();
+            auto* resume = history->findChild<QWidget*>(QStringLiteral("ResumeExamZELLabel"));
+            ASSERT_NE(resume, nullptr);
+            ASSERT_TRUE(resume->isVisible());
+            ASSERT_TRUE(resume->isEnabled());
+            QTest::mouseClick(resume, Qt::LeftButton, {}, resume->rect().center());
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(exam.isVisible());
+            EXPECT_TRUE(history->isVisible());
+            EXPECT_EQ(sessions->ItemCount(), 1);
+            done = true;
+            QTest::keyClick(history, Qt::Key_Escape);
+        });
+        auto* historyButton = main.findChild<QWidget*>(QStringLiteral("HistoryButton"));
+        ASSERT_NE(historyButton, nullptr);
+        QTest::mouseClick(historyButton, Qt::LeftButton, {}, historyButton->rect().center());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(done);
+        EXPECT_EQ(FBoxes, QStringList{damaged});
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(storedSession(), c.Bytes);
+        EXPECT_EQ(main.ExamSessionsContainer().Count(), 1);
         EXPECT_EQ(ReadAll(file), fileBytes);
     }
 }
