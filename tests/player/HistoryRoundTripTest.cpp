@@ -26,6 +26,7 @@
 #include "platform/richtext/RichRTF.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "services/TreeViewEx.h"
+#include "session/ExamSessionsContainer.h"
 #include "session/ZELHistory.h"
 #include "session/ZELManagerOptions.h"
 #include "views/CreateATreeAnswerFrameUnit.h"
@@ -596,6 +597,100 @@ TEST_F(HistoryRoundTrip, AnswersAndRetakesOfADamagedRecordBlameTheRecord) {
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_EQ(storedRecord(), c.Bytes);
         EXPECT_EQ(ReadAll(file), fileBytes);
+    }
+}
+
+// A saved session of an earlier run, without answers.
+void StoreOldSession(TSQLiteDatabase* ADatabase, const QString& ACandidate, QDate ADate) {
+    TExamSessionsContainer earlierRun(ADatabase);
+    TExamSession* session = earlierRun.NewExamSession();
+    session->ExamName = QStringLiteral("Earlier");
+    session->CandidateName = ACandidate;
+    session->ExamDate = session->ExamTime = QDateTime(ADate, QTime(10, 0));
+    TMemoryStream nothing;
+    earlierRun.InsertToDataBase(session, nothing);
+}
+
+// The sort chosen in one History window holds in the next, in the same run
+// and after a restart; the next window opens with the first row shown of
+// each grid selected (not the newest record, which the sort put last) and
+// the keys in the History grid.
+TEST_F(HistoryRoundTrip, AKeptSortSelectsAndFocusesTheFirstRowShown) {
+    // Amy's are the newest; by candidate, Z to A, they come last.
+    StoreOldRecord(FServices->Database(), QStringLiteral("Kim"), QDate(2021, 5, 1));
+    StoreOldRecord(FServices->Database(), QStringLiteral("Zed"), QDate(2020, 5, 1));
+    StoreOldRecord(FServices->Database(), QStringLiteral("Amy"), QDate(2022, 5, 1));
+    StoreOldSession(FServices->Database(), QStringLiteral("Zed"), QDate(2020, 5, 1));
+    StoreOldSession(FServices->Database(), QStringLiteral("Amy"), QDate(2022, 5, 1));
+    std::unique_ptr<TPlayerProgram> program = StartProgram(false);
+    auto openHistory = [&](const std::function<void(THistoryForm&)>& AStep) {
+        bool done = false;
+        WhenModal([&](QWidget* AModal) {
+            auto* history = qobject_cast<THistoryForm*>(AModal);
+            ASSERT_NE(history, nullptr) << AModal->metaObject()->className();
+            QTest::qWait(20);
+            AStep(*history);
+            done = true;
+            QTest::keyClick(history, Qt::Key_Escape);
+        });
+        auto* historyButton = program->MainForm().findChild<QWidget*>(QStringLiteral("HistoryButton"));
+        ASSERT_NE(historyButton, nullptr);
+        QTest::mouseClick(historyButton, Qt::LeftButton, {}, historyButton->rect().center());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(done);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    };
+    auto clickTab = [](THistoryForm& AForm, int ATab) {
+        QTest::mouseClick(AForm.FlatTabControl(), Qt::LeftButton, {}, AForm.FlatTabControl()->TabRect(ATab).center());
+        QCoreApplication::processEvents();
+    };
+    // The candidate's column of both grids, once: Z to A.
+    openHistory([&](THistoryForm& AForm) {
+        TZELDrawGrid* grid = AForm.HistoryListView();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(1, 0).center());
+        clickTab(AForm, 1);
+        TZELDrawGrid* sessions = AForm.ExamSessionsListView();
+        QTest::mouseClick(sessions, Qt::LeftButton, {}, sessions->CellRect(1, 0).center());
+        clickTab(AForm, 0);
+    });
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "after a restart" : "opened again in the same run");
+        if (restarted) {
+            program.reset();
+            Restart();
+            program = StartProgram(false);
+        }
+        QStringList candidates;
+        QString selected;
+        int selectedCount = -1;
+        QWidget* focused = nullptr;
+        QWidget* historyGrid = nullptr;
+        QStringList sessionCandidates;
+        QString selectedSession;
+        int selectedSessions = -1;
+        openHistory([&](THistoryForm& AForm) {
+            TZELHistoryList* grid = AForm.HistoryListView();
+            historyGrid = grid;
+            focused = QApplication::focusWidget();
+            candidates = ListedCandidates(AForm);
+            selectedCount = grid->SelCount();
+            if (TZELListItem* row = grid->FirstSelected())
+                selected = row->SubItems.value(0);
+            clickTab(AForm, 1);
+            TZELDrawGrid* sessions = AForm.ExamSessionsListView();
+            for (int i = 0; i < sessions->ItemCount(); ++i)
+                sessionCandidates << sessions->GetZELListItem(i)->SubItems.value(0);
+            selectedSessions = sessions->SelCount();
+            if (TZELListItem* row = sessions->FirstSelected())
+                selectedSession = row->SubItems.value(0);
+        });
+        EXPECT_EQ(candidates, (QStringList{QStringLiteral("Zed"), QStringLiteral("Kim"), QStringLiteral("Amy")}));
+        EXPECT_EQ(selectedCount, 1);
+        EXPECT_EQ(selected, QStringLiteral("Zed"));
+        EXPECT_EQ(focused, historyGrid);
+        EXPECT_EQ(sessionCandidates, (QStringList{QStringLiteral("Zed"), QStringLiteral("Amy")}));
+        EXPECT_EQ(selectedSessions, 1);
+        EXPECT_EQ(selectedSession, QStringLiteral("Zed"));
     }
 }
 
