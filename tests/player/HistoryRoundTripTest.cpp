@@ -8,10 +8,13 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QScreen>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -598,6 +601,96 @@ TEST_F(HistoryRoundTrip, AnswersAndRetakesOfADamagedRecordBlameTheRecord) {
         EXPECT_EQ(storedRecord(), c.Bytes);
         EXPECT_EQ(ReadAll(file), fileBytes);
     }
+}
+
+// The list window maximized: the History window opens centred on it, after
+// an exam as before one, and whole on the screen; History > Answers > Close
+// brings the list window back maximized, not as a normal window. The window
+// manager forgets the state of a window it unmaps (as X11 window managers
+// do); the filter below does the same.
+class TForgetStateWhenHidden : public QObject {
+public:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+        if (AEvent->type() == QEvent::Hide)
+            static_cast<QWidget*>(AWatched)->setWindowState(Qt::WindowNoState);
+        return false;
+    }
+};
+
+TEST_F(HistoryRoundTrip, AMaximizedListWindowStaysTheOwnerHistoryCentresOn) {
+    std::unique_ptr<TPlayerProgram> program = StartProgram(false);
+    TZELManagerMainForm& main = program->MainForm();
+    TExamForm& exam = program->ExamForm();
+    QScreen* screen = main.screen();
+    ASSERT_NE(screen, nullptr);
+    const QRect work = screen->availableGeometry();
+    main.showMaximized();
+    QTest::qWait(20);
+    ASSERT_TRUE(main.isMaximized());
+    TForgetStateWhenHidden windowManager;
+    main.installEventFilter(&windowManager);
+    // An exam taken from the list and ended first.
+    TakeAndEndAnExam(*program, ExamFile(), QStringLiteral("Ann"));
+    QTest::qWait(20);
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(main.isMaximized()) << "back from the exam";
+    EXPECT_EQ(main.frameGeometry(), work);
+
+    // Where the History window stands against its owner and the screen.
+    auto placement = [&](THistoryForm& AForm) {
+        const QRect frame = AForm.frameGeometry();
+        const QPoint off = frame.center() - main.frameGeometry().center();
+        return std::make_tuple(std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1, work.contains(frame),
+                               main.isMaximized());
+    };
+    const auto expected = std::make_tuple(true, true, true);
+    std::tuple<bool, bool, bool> first{}, back{};
+    bool answersShown = false;
+    bool cameBack = false;
+    QObject watches;
+    WhenModal([&](QWidget* AModal) {
+        auto* history = qobject_cast<THistoryForm*>(AModal);
+        ASSERT_NE(history, nullptr) << AModal->metaObject()->className();
+        QTest::qWait(20);
+        first = placement(*history);
+        ClickFirstRow(*history);
+        auto* answers = history->findChild<QWidget*>(QStringLiteral("AnswersZELLabel"));
+        ASSERT_NE(answers, nullptr);
+        QTest::mouseClick(answers, Qt::LeftButton, {}, answers->rect().center());
+        answersShown = exam.isVisible();
+        if (!answersShown) {
+            QTest::keyClick(AModal, Qt::Key_Escape);
+            return;
+        }
+        QTimer::singleShot(0, &watches, [&] {
+            zel::test::OnNextModal(&watches, [&](QWidget* AAgain) {
+                auto* again = qobject_cast<THistoryForm*>(AAgain);
+                if (again) {
+                    cameBack = true;
+                    QTest::qWait(20);
+                    back = placement(*again);
+                }
+                QTest::keyClick(AAgain, Qt::Key_Escape);
+            });
+            QTest::qWait(20);
+            auto* close = exam.Button(QStringLiteral("EndButton"));
+            QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+        });
+    });
+    auto* historyButton = main.findChild<QWidget*>(QStringLiteral("HistoryButton"));
+    ASSERT_NE(historyButton, nullptr);
+    QTest::mouseClick(historyButton, Qt::LeftButton, {}, historyButton->rect().center());
+    QTest::qWait(20);
+    ASSERT_TRUE(answersShown);
+    ASSERT_TRUE(cameBack);
+    EXPECT_EQ(first, expected) << "centred, on the screen, owner maximized";
+    EXPECT_EQ(back, expected) << "after Answers";
+    EXPECT_FALSE(exam.isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(main.isMaximized());
+    EXPECT_EQ(main.frameGeometry(), work);
+    main.removeEventFilter(&windowManager);
 }
 
 // A saved session of an earlier run, without answers.
