@@ -1511,6 +1511,8 @@ void TExamForm::FinishExam() {
     // report rather than over the last question.
     repaint();
     FCore.RecordFinishedExam();
+    // The retakes wait for the record they read.
+    UpdateActions();
 }
 
 void TExamForm::ShowScoreReport() {
@@ -1772,10 +1774,12 @@ void TExamForm::UpdateActions() {
     Action(QStringLiteral("acQuestion"))->setEnabled(FViewState != vsQuestion && FViewState != vsCaseStudyQuestion);
     Action(QStringLiteral("acViewAnswers"))->setEnabled(FCore.ExamFinishedFlag && Options().EnableViewAnswersButton);
     Action(QStringLiteral("acPrintItem"))->setEnabled(FCore.ExamFinishedFlag && InQuestionState());
-    const bool finished = FCore.ExamFinishedFlag;
-    Action(QStringLiteral("acTakeIncorrectOnly"))->setEnabled(finished && CountIncorrect(FCore.QuestionTable()) > 0);
-    Action(QStringLiteral("acTakeMarkedOnly"))->setEnabled(finished && FMarkedCount > 0);
-    Action(QStringLiteral("acTakeIncompleteOnly"))->setEnabled(finished && FIncompleteCount > 0);
+    // A retake reads the finished session back from its stored record: a
+    // result that was not kept has none to read.
+    const bool retakable = FCore.ExamFinishedFlag && FCore.FullExamInfoIsSaved();
+    Action(QStringLiteral("acTakeIncorrectOnly"))->setEnabled(retakable && CountIncorrect(FCore.QuestionTable()) > 0);
+    Action(QStringLiteral("acTakeMarkedOnly"))->setEnabled(retakable && FMarkedCount > 0);
+    Action(QStringLiteral("acTakeIncompleteOnly"))->setEnabled(retakable && FIncompleteCount > 0);
     Action(QStringLiteral("acPreviousItem"))
         ->setText(Text(FViewState == vsDescription ? "BEGIN_EXAM_BUTTON_CAPTION" : "PREVIOUS_BUTTON_CAPTION"));
 }

@@ -556,8 +556,13 @@ void THistoryForm::showEvent(QShowEvent* AEvent) {
         FExamSessionsListView->SetFixedRowHeight(35);
         FHistoryListView->SetDefaultRowHeight(24);
         FExamSessionsListView->SetDefaultRowHeight(24);
-        if (parentWidget())
-            move(parentWidget()->window()->geometry().center() - rect().center());
+        // Over the owner as it stands now, maximized or not: its frame,
+        // not the place its normal geometry remembers.
+        if (parentWidget()) {
+            const QRect owner = parentWidget()->window()->frameGeometry();
+            const QSize size = frameGeometry().size();
+            move(owner.left() + (owner.width() - size.width()) / 2, owner.top() + (owner.height() - size.height()) / 2);
+        }
         LayoutControls();
         FHistoryListView->Sort();
         FExamSessionsListView->Sort();

@@ -570,7 +570,10 @@ void TZELManagerMainForm::showEvent(QShowEvent* AEvent) {
     TZELUIStateMainForm::showEvent(AEvent);
     LayoutControls();
     if (!first) {
-        KeepPlacedPosition(this);
+        // A maximized window is placed by the window manager; moving it
+        // would take it out of that state.
+        if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            KeepPlacedPosition(this);
         return;
     }
     FFirstShow = false;
@@ -724,6 +727,8 @@ void TZELManagerMainForm::ReloadManagerOptions() {
 void TZELManagerMainForm::LaunchExamWindow() {
     FExamIsLaunched = true;
     UpdateActions();
+    if (isVisible())
+        FStateBeforeExam = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
     hide();
 }
 
@@ -733,6 +738,11 @@ void TZELManagerMainForm::ShowAgain(bool) {
         FCommandLineRun = false;
         ReloadManagerOptions();
     }
+    // Back with the state it had: its size alone would leave a window as
+    // large as the screen but placed as a normal one, its buttons off it.
+    if (FStateBeforeExam != Qt::WindowNoState)
+        setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) |
+                       FStateBeforeExam);
     show();
     raise();
     activateWindow();

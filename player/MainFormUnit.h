@@ -272,6 +272,9 @@ private:
     bool FFirstActivation = true;
     bool FCommandLineMustBeParsed = true;
     bool FExamIsLaunched = false;
+    // Maximized or full screen as the window was when an exam hid it: the
+    // window manager forgets the state of a window it unmaps.
+    Qt::WindowStates FStateBeforeExam = Qt::WindowNoState;
     bool FCommandLineRun = false;
     bool FRestartApplication = false;
     // Chosen in the Options dialog and not stored yet (the database was held).

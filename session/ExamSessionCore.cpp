@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -483,12 +484,31 @@ bool TExamSessionCore::OpenStoredFile(const QString& AFileName, const std::optio
     return ScanOpenedFile();
 }
 
-bool TExamSessionCore::ReadHistoryRecord(const std::function<bool()>& ARead) {
+namespace {
+
+bool ReadStoredRecord(const std::function<bool()>& ARead, const QString& ADamagedKey) {
     try {
         return ARead();
     } catch (const EReadError&) {
-        throw EZELException(LocalizedText(QStringLiteral("HISTORY_ANSWERS_DAMAGED")));
+        throw EZELException(LocalizedText(ADamagedKey));
     }
+}
+
+// A record names its exam file by its full path; anything else is the
+// record's damage, not a file to look for.
+bool IsRecordedFileName(const QString& AFileName) {
+    return QDir::isAbsolutePath(AFileName) &&
+           std::none_of(AFileName.cbegin(), AFileName.cend(), [](QChar AChar) { return AChar < u' '; });
+}
+
+}  // namespace
+
+bool TExamSessionCore::ReadHistoryRecord(const std::function<bool()>& ARead) {
+    return ReadStoredRecord(ARead, QStringLiteral("HISTORY_ANSWERS_DAMAGED"));
+}
+
+bool TExamSessionCore::ReadSavedSession(const std::function<bool()>& ARead) {
+    return ReadStoredRecord(ARead, QStringLiteral("SAVED_SESSION_DAMAGED"));
 }
 
 bool TExamSessionCore::StartAside(bool AShareReader, const std::function<bool(TExamSessionCore& AStage)>& AStart) {
@@ -552,37 +572,49 @@ bool TExamSessionCore::ResumeExam(TExamSession* AExamSession, TStream& AFullExam
     TStream& stream = AFullExamInfoStream;
     return StartAside(false, [&](TExamSessionCore& AStage) {
         AStage.HistoryItem = nullptr;
-        const QString fileName = ReadStreamString(stream);
-        const quint32 storedCRC = static_cast<quint32>(ReadStreamInteger(stream));
+        QString fileName;
+        quint32 storedCRC = 0;
+        AStage.ReadSavedSession([&] {
+            fileName = ReadStreamString(stream);
+            storedCRC = static_cast<quint32>(ReadStreamInteger(stream));
+            return true;
+        });
+        if (!IsRecordedFileName(fileName))
+            throw EZELException(LocalizedText(QStringLiteral("SAVED_SESSION_DAMAGED")));
         // The saved session's own training mode, whatever the exam list holds.
         AStage.FExamLaunchOptions.TrainingMode = AExamSession->TrainingMode;
         if (!AStage.OpenStoredFile(fileName, storedCRC))
             return false;
-        AStage.ReadSessionOptions(stream);
-        AStage.ExamFinishedFlag = false;
-        AStage.JustViewResults = false;
-        TQuestionTableItemCollection& table = AStage.FQuestionTable;
-        if (AStage.IsCaseStudyFile()) {
-            if (!AStage.BuildCaseStudyTable(&stream, 1))
-                return false;
-            if (AStage.CurrentQuestionSetIndex != AExamSession->QuestionSetIndex)
-                AStage.SelectQuestionSet(0);
-        } else {
-            AStage.BuildStandardTable(table, &stream);
-            if (table.Count() == 0) {
-                AStage.ShowError(LocalizedText(QStringLiteral("SELECTED_PARAM_NOT_INCLUDE_QUESTIONS")));
-                return false;
-            }
-            AStage.SetTimeLimitFromOptions();
-        }
-        // The saved place brings a question to the front, description or not.
-        AStage.FirstScreen = TFirstScreen::fsQuestions;
-        const int place = AExamSession->QuestionIndex;
-        AStage.CurrentQuestionIndex = place >= 0 && place < table.Count() ? place : 0;
-        AStage.ElapsedTimeSec = std::max(0, AExamSession->ElapsedSec);
-        AStage.CurrentSession = AExamSession;
-        return true;
+        // The file matched the session's checksum: what fails to read from
+        // here on is the saved session.
+        return AStage.ReadSavedSession([&] { return AStage.StartResume(AExamSession, stream); });
     });
+}
+
+bool TExamSessionCore::StartResume(TExamSession* AExamSession, TStream& AStream) {
+    ReadSessionOptions(AStream);
+    ExamFinishedFlag = false;
+    JustViewResults = false;
+    if (IsCaseStudyFile()) {
+        if (!BuildCaseStudyTable(&AStream, 1))
+            return false;
+        if (CurrentQuestionSetIndex != AExamSession->QuestionSetIndex)
+            SelectQuestionSet(0);
+    } else {
+        BuildStandardTable(FQuestionTable, &AStream);
+        if (FQuestionTable.Count() == 0) {
+            ShowError(LocalizedText(QStringLiteral("SELECTED_PARAM_NOT_INCLUDE_QUESTIONS")));
+            return false;
+        }
+        SetTimeLimitFromOptions();
+    }
+    // The saved place brings a question to the front, description or not.
+    FirstScreen = TFirstScreen::fsQuestions;
+    const int place = AExamSession->QuestionIndex;
+    CurrentQuestionIndex = place >= 0 && place < FQuestionTable.Count() ? place : 0;
+    ElapsedTimeSec = std::max(0, AExamSession->ElapsedSec);
+    CurrentSession = AExamSession;
+    return true;
 }
 
 bool TExamSessionCore::ViewAnswers(TZELHistoryItem* AHistoryItem, const QString& AExamFileName,

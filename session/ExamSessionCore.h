@@ -210,6 +210,11 @@ private:
     // file matched the record's checksum, so what fails to read now is the
     // record, and it is told as the record's damage, not the file's.
     bool ReadHistoryRecord(const std::function<bool()>& ARead);
+    // The same for a saved session being resumed.
+    bool ReadSavedSession(const std::function<bool()>& ARead);
+    // The resumed session's table and place from the record's body, once
+    // its exam file is open.
+    bool StartResume(TExamSession* AExamSession, TStream& AStream);
     void CreateReader(const QString& AFileName, TStream* ASourceStream);
     bool ScanOpenedFile();
     bool StartSessionUnguarded(TStream* AStream);

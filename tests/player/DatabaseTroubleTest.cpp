@@ -17,6 +17,7 @@
 #include "session/ZELManagerExamList.h"
 #include "session/ZELManagerOptions.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
+#include "views/controls/CheckboxEx.h"
 #include "views/controls/RectButtons.h"
 #include "views/controls/ZELExamGrids.h"
 #include "views/controls/ZELHistoryList.h"
@@ -30,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -41,6 +43,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <vector>
 
 namespace zel {
 namespace {
@@ -212,6 +215,83 @@ TEST_F(BusyDatabase, AResultNotKeptLeavesTheCountersAsTheyWere) {
         EXPECT_TRUE(c.Trouble == Busy ? boxes[1] == busy : boxes[1].startsWith(failed)) << boxes[1].toStdString();
         EXPECT_EQ(StoredResults(), before);
         EXPECT_EQ(counters(), kept);
+    }
+}
+
+// The score report's three retakes read the finished session back from its
+// stored record: with the result kept (Retry once the other program let
+// go) they are offered and the incorrect one starts; with the result given
+// up (Cancel in the busy box) the Retake button's menu shows them disabled
+// and a click on one leaves the report as it was.
+TEST_F(BusyDatabase, TheReportOffersItsRetakesOnlyWithAStoredRecord) {
+    const QString busy = test::English("HISTORY_STORE_BUSY");
+    const char* const retakes[] = {"acTakeIncorrectOnly", "acTakeMarkedOnly", "acTakeIncompleteOnly"};
+    for (const int answer : {IDRETRY, IDCANCEL}) {
+        const bool kept = answer == IDRETRY;
+        SCOPED_TRACE(kept ? "kept on Retry" : "given up on Cancel");
+        ASSERT_NO_FATAL_FAILURE(StartOneOfTwoAnswered());
+        FForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+        // The first question marked as well: every retake has a question.
+        QTest::mouseClick(FForm->MarkCheckBox(), Qt::LeftButton, {}, FForm->MarkCheckBox()->rect().center());
+        const int before = StoredResults();
+        auto other = std::make_unique<TSQLiteDatabase>(FDatabase->FileName());
+        other->ExecSQL(QStringLiteral("BEGIN EXCLUSIVE"));
+        SetMessageBoxAnswerer([&](const TMessageBoxRequest& ARequest) {
+            if (ARequest.Text != busy)
+                return IDYES;  // the end's own question
+            if (kept && other) {
+                other->ExecSQL(QStringLiteral("COMMIT"));
+                other.reset();
+            }
+            return answer;
+        });
+        TRectButton* end = FForm->Button(QStringLiteral("EndButton"));
+        QTest::mouseClick(end, Qt::LeftButton, {}, end->rect().center());
+        QCoreApplication::processEvents();
+        if (other)
+            other->ExecSQL(QStringLiteral("COMMIT"));
+        other.reset();
+        ASSERT_EQ(FForm->ViewState(), vsScoreReport);
+        ASSERT_EQ(StoredResults() - before, kept ? 1 : 0);
+
+        // The Retake button's menu, opened by a press as a person opens it.
+        auto* button = FForm->findChild<TPopupButton*>(QStringLiteral("RetakePopupButton"));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        QAction* incorrect = FForm->Action(QStringLiteral("acTakeIncorrectOnly"));
+        std::vector<bool> offered;
+        bool menuShown = false;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || menuShown)
+                return;
+            menuShown = true;
+            for (const char* name : retakes)
+                offered.push_back(FForm->Action(QString::fromLatin1(name))->isEnabled() &&
+                                  menu->actions().contains(FForm->Action(QString::fromLatin1(name))));
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(incorrect).center());
+            if (menu->isVisible())
+                menu->close();
+        });
+        watch.start();
+        QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+        QTest::qWait(50);
+        watch.stop();
+        ASSERT_TRUE(menuShown);
+        EXPECT_EQ(offered, std::vector<bool>(3, kept));
+        if (kept) {
+            EXPECT_EQ(FForm->ViewState(), vsQuestion) << "the incorrect question taken again";
+            EXPECT_FALSE(FForm->ExamFinished());
+            EXPECT_EQ(FForm->PlaceCount(), 1);
+        } else {
+            EXPECT_EQ(FForm->ViewState(), vsScoreReport);
+            EXPECT_TRUE(FForm->ExamFinished());
+            EXPECT_EQ(FForm->PlaceCount(), 2);
+        }
+        EXPECT_EQ(StoredResults() - before, kept ? 1 : 0);
     }
 }
 

@@ -8,10 +8,13 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QScreen>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -26,13 +29,16 @@
 #include "platform/richtext/RichRTF.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "services/TreeViewEx.h"
+#include "session/ExamSessionsContainer.h"
 #include "session/ZELHistory.h"
 #include "session/ZELManagerOptions.h"
 #include "views/CreateATreeAnswerFrameUnit.h"
 #include "views/CreateATreeViewFrameUnit.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
 #include "views/controls/CheckboxEx.h"
+#include "views/controls/FlatTabControl.h"
 #include "views/controls/RectButtons.h"
+#include "views/controls/ZELExamGrids.h"
 #include "views/controls/ZELHistoryList.h"
 #include "views/controls/ZELLabels.h"
 
@@ -593,6 +599,280 @@ TEST_F(HistoryRoundTrip, AnswersAndRetakesOfADamagedRecordBlameTheRecord) {
         EXPECT_FALSE(FBoxes.contains(LocalizedText(QStringLiteral("INVALID_FILE_FORMAT"))));
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_EQ(storedRecord(), c.Bytes);
+        EXPECT_EQ(ReadAll(file), fileBytes);
+    }
+}
+
+// The list window maximized: the History window opens centred on it, after
+// an exam as before one, and whole on the screen; History > Answers > Close
+// brings the list window back maximized, not as a normal window. The window
+// manager forgets the state of a window it unmaps (as X11 window managers
+// do); the filter below does the same.
+class TForgetStateWhenHidden : public QObject {
+public:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+        if (AEvent->type() == QEvent::Hide)
+            static_cast<QWidget*>(AWatched)->setWindowState(Qt::WindowNoState);
+        return false;
+    }
+};
+
+TEST_F(HistoryRoundTrip, AMaximizedListWindowStaysTheOwnerHistoryCentresOn) {
+    std::unique_ptr<TPlayerProgram> program = StartProgram(false);
+    TZELManagerMainForm& main = program->MainForm();
+    TExamForm& exam = program->ExamForm();
+    QScreen* screen = main.screen();
+    ASSERT_NE(screen, nullptr);
+    const QRect work = screen->availableGeometry();
+    main.showMaximized();
+    QTest::qWait(20);
+    ASSERT_TRUE(main.isMaximized());
+    TForgetStateWhenHidden windowManager;
+    main.installEventFilter(&windowManager);
+    // An exam taken from the list and ended first.
+    TakeAndEndAnExam(*program, ExamFile(), QStringLiteral("Ann"));
+    QTest::qWait(20);
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(main.isMaximized()) << "back from the exam";
+    EXPECT_EQ(main.frameGeometry(), work);
+
+    // Where the History window stands against its owner and the screen.
+    auto placement = [&](THistoryForm& AForm) {
+        const QRect frame = AForm.frameGeometry();
+        const QPoint off = frame.center() - main.frameGeometry().center();
+        return std::make_tuple(std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1, work.contains(frame),
+                               main.isMaximized());
+    };
+    const auto expected = std::make_tuple(true, true, true);
+    std::tuple<bool, bool, bool> first{}, back{};
+    bool answersShown = false;
+    bool cameBack = false;
+    QObject watches;
+    WhenModal([&](QWidget* AModal) {
+        auto* history = qobject_cast<THistoryForm*>(AModal);
+        ASSERT_NE(history, nullptr) << AModal->metaObject()->className();
+        QTest::qWait(20);
+        first = placement(*history);
+        ClickFirstRow(*history);
+        auto* answers = history->findChild<QWidget*>(QStringLiteral("AnswersZELLabel"));
+        ASSERT_NE(answers, nullptr);
+        QTest::mouseClick(answers, Qt::LeftButton, {}, answers->rect().center());
+        answersShown = exam.isVisible();
+        if (!answersShown) {
+            QTest::keyClick(AModal, Qt::Key_Escape);
+            return;
+        }
+        QTimer::singleShot(0, &watches, [&] {
+            zel::test::OnNextModal(&watches, [&](QWidget* AAgain) {
+                auto* again = qobject_cast<THistoryForm*>(AAgain);
+                if (again) {
+                    cameBack = true;
+                    QTest::qWait(20);
+                    back = placement(*again);
+                }
+                QTest::keyClick(AAgain, Qt::Key_Escape);
+            });
+            QTest::qWait(20);
+            auto* close = exam.Button(QStringLiteral("EndButton"));
+            QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+        });
+    });
+    auto* historyButton = main.findChild<QWidget*>(QStringLiteral("HistoryButton"));
+    ASSERT_NE(historyButton, nullptr);
+    QTest::mouseClick(historyButton, Qt::LeftButton, {}, historyButton->rect().center());
+    QTest::qWait(20);
+    ASSERT_TRUE(answersShown);
+    ASSERT_TRUE(cameBack);
+    EXPECT_EQ(first, expected) << "centred, on the screen, owner maximized";
+    EXPECT_EQ(back, expected) << "after Answers";
+    EXPECT_FALSE(exam.isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(main.isMaximized());
+    EXPECT_EQ(main.frameGeometry(), work);
+    main.removeEventFilter(&windowManager);
+}
+
+// A saved session of an earlier run, without answers.
+void StoreOldSession(TSQLiteDatabase* ADatabase, const QString& ACandidate, QDate ADate) {
+    TExamSessionsContainer earlierRun(ADatabase);
+    TExamSession* session = earlierRun.NewExamSession();
+    session->ExamName = QStringLiteral("Earlier");
+    session->CandidateName = ACandidate;
+    session->ExamDate = session->ExamTime = QDateTime(ADate, QTime(10, 0));
+    TMemoryStream nothing;
+    earlierRun.InsertToDataBase(session, nothing);
+}
+
+// The sort chosen in one History window holds in the next, in the same run
+// and after a restart; the next window opens with the first row shown of
+// each grid selected (not the newest record, which the sort put last) and
+// the keys in the History grid.
+TEST_F(HistoryRoundTrip, AKeptSortSelectsAndFocusesTheFirstRowShown) {
+    // Amy's are the newest; by candidate, Z to A, they come last.
+    StoreOldRecord(FServices->Database(), QStringLiteral("Kim"), QDate(2021, 5, 1));
+    StoreOldRecord(FServices->Database(), QStringLiteral("Zed"), QDate(2020, 5, 1));
+    StoreOldRecord(FServices->Database(), QStringLiteral("Amy"), QDate(2022, 5, 1));
+    StoreOldSession(FServices->Database(), QStringLiteral("Zed"), QDate(2020, 5, 1));
+    StoreOldSession(FServices->Database(), QStringLiteral("Amy"), QDate(2022, 5, 1));
+    std::unique_ptr<TPlayerProgram> program = StartProgram(false);
+    auto openHistory = [&](const std::function<void(THistoryForm&)>& AStep) {
+        bool done = false;
+        WhenModal([&](QWidget* AModal) {
+            auto* history = qobject_cast<THistoryForm*>(AModal);
+            ASSERT_NE(history, nullptr) << AModal->metaObject()->className();
+            QTest::qWait(20);
+            AStep(*history);
+            done = true;
+            QTest::keyClick(history, Qt::Key_Escape);
+        });
+        auto* historyButton = program->MainForm().findChild<QWidget*>(QStringLiteral("HistoryButton"));
+        ASSERT_NE(historyButton, nullptr);
+        QTest::mouseClick(historyButton, Qt::LeftButton, {}, historyButton->rect().center());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(done);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    };
+    auto clickTab = [](THistoryForm& AForm, int ATab) {
+        QTest::mouseClick(AForm.FlatTabControl(), Qt::LeftButton, {}, AForm.FlatTabControl()->TabRect(ATab).center());
+        QCoreApplication::processEvents();
+    };
+    // The candidate's column of both grids, once: Z to A.
+    openHistory([&](THistoryForm& AForm) {
+        TZELDrawGrid* grid = AForm.HistoryListView();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(1, 0).center());
+        clickTab(AForm, 1);
+        TZELDrawGrid* sessions = AForm.ExamSessionsListView();
+        QTest::mouseClick(sessions, Qt::LeftButton, {}, sessions->CellRect(1, 0).center());
+        clickTab(AForm, 0);
+    });
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "after a restart" : "opened again in the same run");
+        if (restarted) {
+            program.reset();
+            Restart();
+            program = StartProgram(false);
+        }
+        QStringList candidates;
+        QString selected;
+        int selectedCount = -1;
+        QWidget* focused = nullptr;
+        QWidget* historyGrid = nullptr;
+        QStringList sessionCandidates;
+        QString selectedSession;
+        int selectedSessions = -1;
+        openHistory([&](THistoryForm& AForm) {
+            TZELHistoryList* grid = AForm.HistoryListView();
+            historyGrid = grid;
+            focused = QApplication::focusWidget();
+            candidates = ListedCandidates(AForm);
+            selectedCount = grid->SelCount();
+            if (TZELListItem* row = grid->FirstSelected())
+                selected = row->SubItems.value(0);
+            clickTab(AForm, 1);
+            TZELDrawGrid* sessions = AForm.ExamSessionsListView();
+            for (int i = 0; i < sessions->ItemCount(); ++i)
+                sessionCandidates << sessions->GetZELListItem(i)->SubItems.value(0);
+            selectedSessions = sessions->SelCount();
+            if (TZELListItem* row = sessions->FirstSelected())
+                selectedSession = row->SubItems.value(0);
+        });
+        EXPECT_EQ(candidates, (QStringList{QStringLiteral("Zed"), QStringLiteral("Kim"), QStringLiteral("Amy")}));
+        EXPECT_EQ(selectedCount, 1);
+        EXPECT_EQ(selected, QStringLiteral("Zed"));
+        EXPECT_EQ(focused, historyGrid);
+        EXPECT_EQ(sessionCandidates, (QStringList{QStringLiteral("Zed"), QStringLiteral("Amy")}));
+        EXPECT_EQ(selectedSessions, 1);
+        EXPECT_EQ(selectedSession, QStringLiteral("Zed"));
+    }
+}
+
+// A saved session whose stored data are cut or garbled while its exam file
+// is whole: Resume, clicked on the Saved Sessions tab, says that the saved
+// session is damaged, not that the file is; nothing opens, the History
+// window stays, and the session and the file stay as they were.
+TEST_F(HistoryRoundTrip, ResumeOfADamagedSavedSessionBlamesTheSession) {
+    std::unique_ptr<TPlayerProgram> program = StartProgram(false);
+    TZELManagerMainForm& main = program->MainForm();
+    TExamForm& exam = program->ExamForm();
+    const QString file = WriteFile(QStringLiteral("three.zel"), zel::test::ChoiceExamFile({5, 5, 5}));
+    const QByteArray fileBytes = ReadAll(file);
+    TZELExamLaunchOptions launch;
+    launch.CandidateName = QStringLiteral("Bob");
+    ASSERT_TRUE(exam.LoadExamFileFromCommandLine(file, launch));
+    main.LaunchExamWindow();
+    Choose(exam, 0);
+    exam.NextItem();
+    Choose(exam, 1);
+    exam.SaveSession();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(exam.isVisible());
+
+    TSQLiteDatabase& database = *FServices->Database();
+    auto storedSession = [&] {
+        const std::unique_ptr<TMemoryStream> blob =
+            database.GetTable(QStringLiteral("SELECT full_exam_info FROM exam_sessions")).FieldAsBlob(0);
+        return blob ? blob->Bytes() : QByteArray();
+    };
+    const QByteArray record = storedSession();
+    TMemoryStream head;
+    WriteStreamString(file, head);
+    WriteStreamInteger(0, head);
+    ASSERT_LT(head.Size(), 70);
+    ASSERT_GT(record.size(), 130);
+    QByteArray garbled = record;
+    std::mt19937 random(11);
+    for (qsizetype i = 70; i < garbled.size(); ++i)
+        garbled[i] = char(random() & 0xFF);
+    QByteArray nameGarbled = record;
+    nameGarbled[8] = '\x01';
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"cut in the file name", record.left(10)},
+        {"a control character in the file name", nameGarbled},
+        {"cut at 70", record.left(70)},
+        {"cut at 120", record.left(120)},
+        {"random bytes after 70", garbled},
+    };
+    const QString damaged = LocalizedText(QStringLiteral("SAVED_SESSION_DAMAGED"));
+    ASSERT_FALSE(damaged.isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        database.ExecSQL(QStringLiteral("UPDATE exam_sessions SET full_exam_info = ?"), {c.Bytes});
+        FBoxes.clear();
+        bool done = false;
+        WhenModal([&](QWidget* AModal) {
+            auto* history = qobject_cast<THistoryForm*>(AModal);
+            ASSERT_NE(history, nullptr) << AModal->metaObject()->className();
+            QTest::mouseClick(history->FlatTabControl(), Qt::LeftButton, {},
+                              history->FlatTabControl()->TabRect(1).center());
+            TZELExamSessionList* sessions = history->ExamSessionsListView();
+            ASSERT_EQ(sessions->ItemCount(), 1);
+            QTest::mouseClick(sessions, Qt::LeftButton, {}, sessions->CellRect(1, sessions->FixedRows()).center());
+            QCoreApplication::processEvents();
+            auto* resume = history->findChild<QWidget*>(QStringLiteral("ResumeExamZELLabel"));
+            ASSERT_NE(resume, nullptr);
+            ASSERT_TRUE(resume->isVisible());
+            ASSERT_TRUE(resume->isEnabled());
+            QTest::mouseClick(resume, Qt::LeftButton, {}, resume->rect().center());
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(exam.isVisible());
+            EXPECT_TRUE(history->isVisible());
+            EXPECT_EQ(sessions->ItemCount(), 1);
+            done = true;
+            QTest::keyClick(history, Qt::Key_Escape);
+        });
+        auto* historyButton = main.findChild<QWidget*>(QStringLiteral("HistoryButton"));
+        ASSERT_NE(historyButton, nullptr);
+        QTest::mouseClick(historyButton, Qt::LeftButton, {}, historyButton->rect().center());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(done);
+        EXPECT_EQ(FBoxes, QStringList{damaged});
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(storedSession(), c.Bytes);
+        EXPECT_EQ(main.ExamSessionsContainer().Count(), 1);
         EXPECT_EQ(ReadAll(file), fileBytes);
     }
 }

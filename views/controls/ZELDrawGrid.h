@@ -230,8 +230,11 @@ void TZELDrawGrid::SortItems(TKeyOf AKeyOf, TLess ALess, bool ADescending) {
     using TKey = std::decay_t<decltype(AKeyOf(std::declval<const TZELListItem&>()))>;
     using TKeyed = std::pair<TKey, std::unique_ptr<TZELListItem>>;
     // One record picked keeps its selection wherever it moves; a range of
-    // rows stays the range shown (a range of records would scatter).
-    const TZELListItem* selected = SelCount() == 1 ? FirstSelected() : nullptr;
+    // rows stays the range shown (a range of records would scatter); no
+    // selection stays none, so that the first row shown can be chosen
+    // once the order is final.
+    const int selectedCount = SelCount();
+    const TZELListItem* selected = selectedCount == 1 ? FirstSelected() : nullptr;
     std::vector<TKeyed> keyed;
     keyed.reserve(FItems.size());
     for (auto& item : FItems) {
@@ -249,7 +252,8 @@ void TZELDrawGrid::SortItems(TKeyOf AKeyOf, TLess ALess, bool ADescending) {
     // The selection belongs to the record, not to the place it stood in.
     if (selected)
         SelectItem(selected);
-    UpdateSelectedCells();
+    else if (selectedCount > 1)
+        UpdateSelectedCells();
     update();
 }
 
