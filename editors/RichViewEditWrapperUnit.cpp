@@ -11,17 +11,21 @@
 #include "services/ZELRoutine.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAbstractUndoItem>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 namespace zel {
 
@@ -168,6 +172,8 @@ void TCellStack::AdoptCell(TEditTable* /*ATable*/, TZELdit* ACell) {
         ACell->SetStyle(FStyle);
     ACell->installEventFilter(this);
     connect(ACell, &TZELdit::TabPressed, this, [this, ACell](bool AForward) { CellTab(ACell, AForward); });
+    connect(ACell, &TZELdit::Dropped, this,
+            [this, ACell](QDropEvent* AEvent, int AUndoStepsBefore) { CellDropped(ACell, AEvent, AUndoStepsBefore); });
     connect(ACell, &QTextEdit::cursorPositionChanged, this, [this, ACell] {
         if (ACell->IsPointerInput()) {
             // The author looks where the pointer is: the page stays, and a
@@ -293,6 +299,89 @@ void TCellStack::PageCaret(TZELdit* ACell, bool ADown, bool AKeepAnchor) {
     const int moved = ACell->cursorRect(cursor).top() - from;
     ACell->setTextCursor(cursor);
     verticalScrollBar()->setValue(verticalScrollBar()->value() + moved);
+}
+
+namespace {
+
+// The two halves of a text moved from one cell into another, each in its
+// cell's undo history: the text taken out of the source (0) and put into the
+// target (1). The page is one text to the author, so undoing or redoing
+// either half takes the other along while the other's history still stands
+// where the move left it.
+struct TCellMove {
+    QPointer<QTextDocument> Documents[2];
+    int StepsBefore[2] = {0, 0};
+    int StepsAfter[2] = {0, 0};
+    // False once a half has left its history (cleared, or dropped for a new
+    // edit after an undo).
+    bool Alive = true;
+    bool Following = false;
+};
+
+class TCellMoveHalf final : public QAbstractUndoItem {
+public:
+    TCellMoveHalf(std::shared_ptr<TCellMove> AMove, int AHalf) : FMove(std::move(AMove)), FHalf(AHalf) {}
+    ~TCellMoveHalf() override { FMove->Alive = false; }
+    void undo() override { Follow(true); }
+    void redo() override { Follow(false); }
+
+private:
+    void Follow(bool AUndo) {
+        TCellMove& move = *FMove;
+        const int other = 1 - FHalf;
+        QTextDocument* document = move.Documents[other];
+        if (!move.Alive || move.Following || !document)
+            return;
+        const int steps = document->availableUndoSteps();
+        if (AUndo ? steps != move.StepsAfter[other]
+                  : steps != move.StepsBefore[other] || !document->isRedoAvailable())
+            return;
+        const QScopedValueRollback following(move.Following, true);
+        if (AUndo)
+            document->undo();
+        else
+            document->redo();
+    }
+
+    std::shared_ptr<TCellMove> FMove;
+    int FHalf;
+};
+
+}  // namespace
+
+void TCellStack::CellDropped(TZELdit* ACell, QDropEvent* AEvent, int AUndoStepsBefore) {
+    auto* from = qobject_cast<QWidget*>(AEvent->source());
+    TZELdit* source = from ? qobject_cast<TZELdit*>(from->parentWidget()) : nullptr;
+    if (!source || source == ACell || !TableOf(source) || !TableOf(ACell))
+        return;
+    // The author goes on where the text went, the caret after it.
+    if (FAcceptFocus && ACell->focusPolicy() != Qt::NoFocus)
+        ACell->setFocus(Qt::MouseFocusReason);
+    QTextDocument* target = ACell->document();
+    QTextCursor taken = source->textCursor();
+    if (AEvent->dropAction() != Qt::MoveAction || !taken.hasSelection() ||
+        target->availableUndoSteps() == AUndoStepsBefore)
+        return;
+    // Qt takes a moved text out of its editor once the drag is over, as a
+    // step of its own; it is taken out here instead, so that both halves
+    // know each other. (The source's selection is gone then: Qt takes out
+    // nothing more.)
+    auto move = std::make_shared<TCellMove>();
+    QTextDocument* document = source->document();
+    move->Documents[0] = document;
+    move->Documents[1] = target;
+    move->StepsBefore[0] = document->availableUndoSteps();
+    taken.beginEditBlock();
+    taken.removeSelectedText();
+    document->appendUndoItem(new TCellMoveHalf(move, 0));
+    taken.endEditBlock();
+    move->StepsAfter[0] = document->availableUndoSteps();
+    QTextCursor joined(target);
+    joined.joinPreviousEditBlock();
+    target->appendUndoItem(new TCellMoveHalf(move, 1));
+    joined.endEditBlock();
+    move->StepsBefore[1] = AUndoStepsBefore;
+    move->StepsAfter[1] = target->availableUndoSteps();
 }
 
 bool TCellStack::eventFilter(QObject* AWatched, QEvent* AEvent) {

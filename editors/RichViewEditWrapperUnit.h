@@ -106,6 +106,8 @@ private:
     void FollowCaret();
     // Page Up and Down of a cell: the caret moves by what the stack shows.
     void PageCaret(TZELdit* ACell, bool ADown, bool AKeepAnchor);
+    // Text dragged from another cell was dropped into ACell.
+    void CellDropped(TZELdit* ACell, QDropEvent* AEvent, int AUndoStepsBefore);
 
     QWidget* FContent;
     QVBoxLayout* FLayout;

@@ -7,6 +7,7 @@
 
 #include "platform/widgets/richtext/RichView.h"
 
+#include <QDropEvent>
 #include <QPointer>
 #include <QElapsedTimer>
 #include <QTextBlock>
@@ -52,6 +53,9 @@ Q_SIGNALS:
     void PopupRequested(zel::TZELdit* AEditor);
     // Tab and Shift+Tab leave the cell instead of typing a tab.
     void TabPressed(bool AForward);
+    // A drop was taken; the document had AUndoStepsBefore undo steps
+    // before it.
+    void Dropped(QDropEvent* AEvent, int AUndoStepsBefore);
 
 protected:
     void keyPressEvent(QKeyEvent* AEvent) override;
@@ -69,8 +73,13 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
 
 private:
+    // A drag this editor started has ended: see the definition.
+    void EndPressAfterDrag();
+
     QPointer<QMenu> FPopupMenu;
     int FPointerDepth = 0;
+    // The last object made a child of the viewport: Qt makes its drag so.
+    QPointer<QObject> FNewViewportChild;
 };
 
 // Marks misspelled words of one editor with a red wavy underline. The marks

@@ -23,4 +23,14 @@ void TurnWheel(QWidget* AOver, const QPoint& ALocal, int ANotches) {
     }
 }
 
+void SendPointer(QEvent::Type AType, QWidget* AOver, const QPoint& ALocal, Qt::MouseButtons AButtons,
+                 Qt::MouseButton AButton, Qt::KeyboardModifiers AModifiers) {
+    QWindow* handle = AOver->window()->windowHandle();
+    if (!handle)
+        return;
+    const QPointF global(AOver->mapToGlobal(ALocal));
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+        handle, handle->mapFromGlobal(global), global, AButtons, AButton, AType, AModifiers);
+}
+
 }  // namespace zel::test
