@@ -16,6 +16,7 @@
 #include "services/base/LocalizationStore.h"
 #include "services/base/MessageBoxes.h"
 #include "services/base/ProgramGlobals.h"
+#include "support/ZelTest.h"
 
 #include <QApplication>
 #include <QDockWidget>

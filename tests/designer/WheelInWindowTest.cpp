@@ -10,6 +10,7 @@
 #include "designer/document/ZELExamFile.h"
 #include "editors/DesignFrameUnit.h"
 #include "editors/PictureScrollView.h"
+#include "editors/PropertyGridView.h"
 #include "editors/RichViewEditWrapperUnit.h"
 #include "editors/ZELdit.h"
 #include "model/CaseStudyPageData.h"
@@ -28,6 +29,7 @@
 #include "support/WheelTurns.h"
 #include "support/ZelTest.h"
 #include "support/model/QuestionFixtures.h"
+#include "views/controls/SuperScrollBar.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
