@@ -1,6 +1,7 @@
 // Long texts met for the first time: the description, the question of every
 // kind and a testlet's overview and pages open at their first line,
-// whichever view of the exam window shows them first.
+// whichever view of the exam window shows them first, History > Answers
+// of a later run too.
 
 #include "PlayerShellTestSupport.h"
 #include "PlayerTestSupport.h"
@@ -8,14 +9,19 @@
 #include "model/ZELQuestion.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "player/ExamFormUnit.h"
+#include "player/HistoryFormUnit.h"
 #include "player/PlayerProgram.h"
 #include "views/ViewFrameUnit.h"
 #include "views/casestudy/CaseStudyViewFrameUnit.h"
 #include "views/controls/FlatTabControl.h"
 #include "views/controls/RectButtons.h"
 #include "views/controls/SuperRichView.h"
+#include "views/controls/ZELHistoryList.h"
+#include "views/controls/ZELLabels.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QScrollBar>
 #include <QTest>
 
@@ -121,6 +127,57 @@ TEST_F(LongTextFirstShow, ATestletsOverviewAndPagesOpenAtTheirFirstLine) {
         ASSERT_EQ(tabs->ActiveTab(), tab);
         ExpectAtTop(cases->GetPage(i)->PageEditor(), "page " + std::to_string(i + 1));
     }
+}
+
+// A session of a long first question taken and ended, then History >
+// Answers in a later run: the exam window's first show there is the stored
+// question, from its first line.
+TEST_F(LongTextFirstShow, AnswersFromTheHistoryOfALaterRunOpenAtTheFirstLine) {
+    zel::test::TWindowExamPlan plan;
+    plan.Questions = {{qtSingleChoice, 5, -1, {}, 61}, {qtSingleChoice, 5, -1, {}, 61}};
+    const QString path = WriteFile(QStringLiteral("long.zel"), zel::test::WindowExamFile(plan));
+    {
+        FProgram = ShownProgram();
+        FProgram->MainForm().AddExamFiles({path});
+        ASSERT_NO_FATAL_FAILURE(StartListedExam(FProgram->MainForm(), path));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Exam()));
+        ClickButton("EndButton");  // the box that asks is answered Yes
+        ASSERT_TRUE(Exam().ExamFinished());
+        Exam().close();
+        QCoreApplication::processEvents();
+        FProgram.reset();
+    }
+    Restart();
+    FProgram = ShownProgram();
+    TExamForm& exam = Exam();
+    bool checked = false;
+    WhenModal([&](QWidget* AModal) {
+        auto* history = qobject_cast<THistoryForm*>(AModal);
+        ASSERT_NE(history, nullptr) << AModal->metaObject()->className();
+        TZELDrawGrid* grid = history->HistoryListView();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(1, grid->FixedRows()).center());
+        QCoreApplication::processEvents();
+        auto* answers = history->findChild<QWidget*>(QStringLiteral("AnswersZELLabel"));
+        ASSERT_NE(answers, nullptr);
+        ASSERT_TRUE(answers->isEnabled());
+        QTest::mouseClick(answers, Qt::LeftButton, {}, answers->rect().center());
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(exam.isVisible());
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&exam));
+            QTest::qWait(30);
+            TViewFrame* frame = exam.VisibleFrame();
+            ASSERT_NE(frame, nullptr);
+            ExpectAtTop(frame->QuestionRichView(), "the stored first question");
+            checked = true;
+            WhenModal([](QWidget* AAgain) { qobject_cast<QDialog*>(AAgain)->reject(); });
+            exam.close();
+        });
+    });
+    auto* historyButton = FProgram->MainForm().findChild<QWidget*>(QStringLiteral("HistoryButton"));
+    ASSERT_NE(historyButton, nullptr);
+    QTest::mouseClick(historyButton, Qt::LeftButton, {}, historyButton->rect().center());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(checked);
 }
 
 }  // namespace long_text_first_show_test
