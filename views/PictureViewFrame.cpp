@@ -300,9 +300,6 @@ void TPictureViewFrame::BuildAnswerView() {
     cell.VisibleBorders &= ~unsigned(rvsBottom);
     document.AddTable(table, 0);
     FAnswerRichView->Format();
-    // A tall answer picture opens at its top: Qt shows the caret's place on
-    // the view's first show, and formatting leaves the caret at the end.
-    FAnswerRichView->moveCursor(QTextCursor::Start);
     FAnswerRichView->ScrollToBegin();
 }
 

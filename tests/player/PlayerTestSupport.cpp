@@ -168,6 +168,13 @@ void AddQuestionCopy(TZELExamDocument& ADoc, TZELQuestionContainer* AExam, TQues
 
 }  // namespace
 
+QByteArray NumberedLines(const QString& AWhat, int ACount) {
+    TRichDocument document;
+    for (int i = 1; i <= ACount; ++i)
+        document.AddTextNL(QStringLiteral("%1 line %2").arg(AWhat).arg(i), 0, 0);
+    return document.SaveToBytes();
+}
+
 QByteArray WindowExamFile(const TWindowExamPlan& APlan) {
     EnsureKeyBlock();
     TZELExamDocument doc;
@@ -179,7 +186,10 @@ QByteArray WindowExamFile(const TWindowExamPlan& APlan) {
     doc.FileProperties().TimeLimit = APlan.TimeLimit;
     doc.FileProperties().ShowDescription = APlan.ShowDescription;
     const TRichPicture picture = TRichPicture::FromData(PictureFile(40, 30, "PNG", Qt::red));
-    if (APlan.ShowDescription) {
+    if (APlan.ShowDescription && APlan.DescriptionLines > 0) {
+        TMemoryStream lines(NumberedLines(QStringLiteral("Description"), APlan.DescriptionLines));
+        doc.Description().LoadFromStream(lines);
+    } else if (APlan.ShowDescription) {
         doc.Description().AddText(QStringLiteral("Read every question twice."), 0, 0);
         if (APlan.Pictures)
             doc.Description().AddPicture(picture);
@@ -204,6 +214,14 @@ QByteArray WindowExamFile(const TWindowExamPlan& APlan) {
             blocks[0] = text.SaveToBytes();
             choice->QuestionData().Clear();
             AppendBlocks(*choice, choice->QuestionData(), blocks);
+        }
+        if (plan.Lines > 0) {
+            // The question text leads the text blocks.
+            TMemoryStream& texts = question->StreamWithQuestionText();
+            QList<QByteArray> blocks = ReadAllBlocks(*question, texts);
+            blocks[0] = NumberedLines(QStringLiteral("Question"), plan.Lines);
+            texts.Clear();
+            AppendBlocks(*question, texts, blocks);
         }
         if (!plan.CorrectAnswer.isEmpty())
             question->CorrectAnswerData().SetBytes(plan.CorrectAnswer);
@@ -237,10 +255,14 @@ QByteArray CaseStudyWindowFile(const std::vector<std::vector<TCaseStudySetPlan>>
         doc.Description().AddText(QStringLiteral("zel.example.org/guide"), HyperlinkTextStyle(doc.Style(), 0), -1,
                                   QStringLiteral("http://zel.example.org/guide"));
     }
-    auto page = [](const QString& ACaption, const QString& AText) {
+    // A text of ALines numbered lines when set.
+    auto text = [](const QString& AText, int ALines) {
+        return ALines > 0 ? NumberedLines(AText, ALines) : RichBlock(AText);
+    };
+    auto page = [&text](const QString& ACaption, const QString& AText, int ALines) {
         auto data = std::make_unique<TCaseStudyPageData>();
         data->Caption = ACaption;
-        data->PageTextStream.SetBytes(RichBlock(AText));
+        data->PageTextStream.SetBytes(text(AText, ALines));
         return data;
     };
     for (size_t e = 0; e < AExams.size(); ++e) {
@@ -251,9 +273,10 @@ QByteArray CaseStudyWindowFile(const std::vector<std::vector<TCaseStudySetPlan>>
                 doc.ExamCollection().AddNewQuestionSet(exam, plan.Testlet ? qstTestlet : qstQuestionSet);
             if (auto* testlet = dynamic_cast<TZELTestlet*>(set)) {
                 testlet->Title = plan.Name;
-                testlet->OverviewTextStream.SetBytes(RichBlock(plan.Name + QStringLiteral(" overview")));
-                testlet->AddPageData(page(QStringLiteral("Company"), plan.Name + QStringLiteral(" company")));
-                testlet->AddPageData(page(QStringLiteral("Plans"), plan.Name + QStringLiteral(" plans")));
+                testlet->OverviewTextStream.SetBytes(text(plan.Name + QStringLiteral(" overview"), plan.Lines));
+                testlet->AddPageData(
+                    page(QStringLiteral("Company"), plan.Name + QStringLiteral(" company"), plan.Lines));
+                testlet->AddPageData(page(QStringLiteral("Plans"), plan.Name + QStringLiteral(" plans"), plan.Lines));
                 if (plan.Exhibit) {
                     TMultipleChoiceQuestion carrier;
                     carrier.FormatVersion = testlet->FormatVersion;

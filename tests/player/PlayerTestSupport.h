@@ -30,6 +30,9 @@ struct TWindowQuestion {
     int Section = -1;
     // Stored in place of the kind's correct answer when not empty.
     QByteArray CorrectAnswer = {};
+    // A question text of that many numbered lines in place of the kind's
+    // short one; none when 0.
+    int Lines = 0;
 };
 
 struct TWindowExamPlan {
@@ -42,8 +45,12 @@ struct TWindowExamPlan {
     // A 40 x 30 red picture after the text of the description and of every
     // multiple-choice question.
     bool Pictures = false;
+    // A description of that many numbered lines in place of the short one.
+    int DescriptionLines = 0;
 };
 
+// A rich-text block of ACount paragraphs "<AWhat> line <n>", n from 1.
+QByteArray NumberedLines(const QString& AWhat, int ACount);
 // A standard exam file: multiple-choice questions have the choices A to D
 // with A correct; fill-in-the-blank ones accept "Paris"; every other kind
 // has one small question of its own (ViewReadyQuestion).
@@ -63,6 +70,8 @@ struct TCaseStudySetPlan {
     QString Name;
     int Questions = 1;
     bool Exhibit = false;
+    // The overview and the pages of that many numbered lines when set.
+    int Lines = 0;
 };
 // A case-study file of one case-study exam per entry, with these sets; the
 // flags as above.

@@ -80,7 +80,7 @@ struct TScheme {
     QColor Back, Text;
 };
 
-const TScheme kSchemes[] = {
+const TScheme kAnswerSchemes[] = {
     {"standard", 0, QColor(255, 255, 255), QColor(0, 0, 0)},
     {"night", 1, QColor(0, 0, 0), QColor(255, 255, 255)},
     {"custom dark", 2, QColor(0x20, 0x20, 0x40), QColor(0xF0, 0xF0, 0xA0)},
@@ -295,7 +295,7 @@ TEST_F(TypedAnswerScheme, TheTypedAnswerReadsFromTheExamToTheHistory) {
     TZELManagerMainForm& main = program->MainForm();
     TExamForm& exam = program->ExamForm();
     main.ManagerOptions().EnableShowAnswerButton = true;
-    for (const TScheme& scheme : kSchemes) {
+    for (const TScheme& scheme : kAnswerSchemes) {
         SCOPED_TRACE(scheme.Name);
         ASSERT_NO_FATAL_FAILURE(ChooseSchemeInOptions(main, scheme));
         StartListedExam(main, TZELManagerMainForm::SampleExamPath());
@@ -371,7 +371,7 @@ TEST_F(TypedAnswerScheme, TheTypedAnswerReadsInTheCaseStudy) {
     TZELManagerMainForm& main = program->MainForm();
     TExamForm& exam = program->ExamForm();
     main.ManagerOptions().EnableShowAnswerButton = true;
-    for (const TScheme& scheme : kSchemes) {
+    for (const TScheme& scheme : kAnswerSchemes) {
         SCOPED_TRACE(scheme.Name);
         ASSERT_NO_FATAL_FAILURE(ChooseSchemeInOptions(main, scheme));
         StartListedExam(main, TZELManagerMainForm::CaseStudySamplePath());
@@ -399,7 +399,7 @@ TEST_F(TypedAnswerScheme, TheInstructionsListMarkersReadInEveryScheme) {
     std::unique_ptr<TPlayerProgram> program = ShownProgram();
     TZELManagerMainForm& main = program->MainForm();
     TExamForm& exam = program->ExamForm();
-    for (const TScheme& scheme : kSchemes) {
+    for (const TScheme& scheme : kAnswerSchemes) {
         SCOPED_TRACE(scheme.Name);
         ASSERT_NO_FATAL_FAILURE(ChooseSchemeInOptions(main, scheme));
         StartListedExam(main, TZELManagerMainForm::SampleExamPath());
@@ -463,7 +463,7 @@ TEST_F(TypedAnswerScheme, ACustomSchemeAfterNightModeLeavesNoBlackBehind) {
     TZELManagerMainForm& main = program->MainForm();
     TExamForm& exam = program->ExamForm();
     const TScheme light{"custom light", 2, QColor(0xFF, 0xF0, 0xC8), QColor(0x6A, 0x1B, 0x1B)};
-    for (const TScheme& scheme : {kSchemes[1], light, kSchemes[0]}) {
+    for (const TScheme& scheme : {kAnswerSchemes[1], light, kAnswerSchemes[0]}) {
         SCOPED_TRACE(scheme.Name);
         ASSERT_NO_FATAL_FAILURE(ChooseSchemeInOptions(main, scheme));
         StartListedExam(main, TZELManagerMainForm::SampleExamPath());

@@ -83,7 +83,6 @@ void TCaseStudyForm::LoadCaseStudyText(TStream& AStream, TRVStyle* AStyle, int A
         view->Document().AddText(QString(), kTitleTextStyle, 0);
         view->Document().AppendDocument(text);
         view->Format();
-        view->moveCursor(QTextCursor::Start);
         view->ScrollToBegin();
         return;
     }
@@ -120,7 +119,6 @@ void TCaseStudyForm::LoadCaseStudyText(TStream& AStream, TRVStyle* AStyle, int A
     CaseStudyRichView()->Clear();
     CaseStudyRichView()->Document() = std::move(text);
     CaseStudyRichView()->Format();
-    CaseStudyRichView()->moveCursor(QTextCursor::Start);
     CaseStudyRichView()->ScrollToBegin();
     FScrollBoxes.push_back(FCaseStudySuperRichView);
     for (const TViewExhibit& exhibit : exhibits) {

@@ -261,7 +261,6 @@ void TCaseStudyPage::LoadDocument(TStream& ASource) {
     ASource.SetPosition(0);
     view->Document().TryLoadFromStream(ASource, view->Style());
     view->Format();
-    view->moveCursor(QTextCursor::Start);
     view->ScrollToBegin();
 }
 

@@ -408,6 +408,8 @@ void TRichView::ShowDocumentFrom(int AFirstItem, bool AForgetRows) {
                 widget->hide();
         FReleased.clear();
         PlaceControls();
+        if (AFirstItem == 0)
+            CaretToStart();
     }
     Q_EMIT Formatted();
 }
@@ -553,6 +555,16 @@ int TRichView::HScrollMax() const { return horizontalScrollBar()->maximum(); }
 void TRichView::ScrollToBegin() {
     SetVScrollPos(0);
     SetHScrollPos(0);
+}
+
+void TRichView::CaretToStart() {
+    // Setting the caret brings it into view: at a viewport not laid out yet
+    // that would scroll.
+    const int vertical = VScrollPos();
+    const int horizontal = HScrollPos();
+    setTextCursor(QTextCursor(document()));
+    SetVScrollPos(vertical);
+    SetHScrollPos(horizontal);
 }
 
 void TRichView::AdoptControls(TWidgetsByKey& APrevious) {

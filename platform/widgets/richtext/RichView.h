@@ -222,6 +222,10 @@ private:
     using TWidgetsByKey = std::unordered_map<quint64, QPointer<QWidget>>;
     void AdoptControls(TWidgetsByKey& APrevious);
     void PlaceControls();
+    // A new document went in at the caret, which Qt moves along to its end,
+    // and the view's first show scrolls to the caret: it goes back to the
+    // start, the view staying where it is.
+    void CaretToStart();
     void RadioToggled(QWidget* ASender, bool AChecked);
     TRichItemRef RefAtPosition(int APosition) const;
     bool IsJump(const TRichItemRef& ARef) const;

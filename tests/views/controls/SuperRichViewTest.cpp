@@ -225,6 +225,10 @@ TEST_F(SuperRichViewTest, KeyScrollIsMirroredOnTheHorizontalBar) {
     // A scroll not caused by a key leaves the bar alone.
     View.RichView()->SetHScrollPos(100);
     EXPECT_EQ(bar->Position(), 0);
+    // Back where the caret (at the start) shows, so that the key below
+    // scrolls nothing itself.
+    View.RichView()->SetHScrollPos(0);
+    EXPECT_EQ(bar->Position(), 0);
     // After a navigation key (Up on the first line moves nothing), the
     // view's next horizontal scroll is shown on the bar, once.
     QTest::keyClick(View.RichView(), Qt::Key_Up);
