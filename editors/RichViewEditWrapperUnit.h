@@ -106,6 +106,13 @@ private:
     void FollowCaret();
     // Page Up and Down of a cell: the caret moves by what the stack shows.
     void PageCaret(TZELdit* ACell, bool ADown, bool AKeepAnchor);
+    // A drag-selection held beyond the stack's top or bottom edge scrolls
+    // the stack toward the pointer, as a text editor's does; true when the
+    // event was taken.
+    bool DragSelectEvent(TZELdit* ACell, QEvent* AEvent);
+    void DragScrollStep();
+    // The selection is extended to the pointer, held within what is shown.
+    void ExtendDragSelection();
 
     QWidget* FContent;
     QVBoxLayout* FLayout;
@@ -116,6 +123,15 @@ private:
     QPointer<TZELdit> FCurrentCell;
     QPointer<TZELdit> FCaretCell;
     QTimer* FFollowTimer;
+    // The cell the left button was pressed in, its selection before the
+    // press, and where the pointer is while its drag is beyond an edge.
+    QPointer<TZELdit> FDragCell;
+    int FPressAnchor = -1;
+    int FPressPosition = -1;
+    QPoint FDragPos;
+    Qt::KeyboardModifiers FDragModifiers;
+    QTimer* FDragTimer;
+    bool FSendingDrag = false;
     TRVStyle* FStyle = nullptr;
     bool FAcceptFocus = true;
 };
