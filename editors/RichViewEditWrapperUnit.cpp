@@ -15,7 +15,6 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -300,6 +299,32 @@ void TCellStack::PageCaret(TZELdit* ACell, bool ADown, bool AKeepAnchor) {
     verticalScrollBar()->setValue(verticalScrollBar()->value() + moved);
 }
 
+bool TCellStack::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AEvent->type() == QEvent::KeyPress)
+        if (auto* cell = qobject_cast<TZELdit*>(AWatched)) {
+            auto* key = static_cast<QKeyEvent*>(AEvent);
+            const bool down = key->matches(QKeySequence::MoveToNextPage) || key->matches(QKeySequence::SelectNextPage);
+            const bool up =
+                key->matches(QKeySequence::MoveToPreviousPage) || key->matches(QKeySequence::SelectPreviousPage);
+            if (down || up) {
+                PageCaret(cell, down,
+                          key->matches(QKeySequence::SelectNextPage) || key->matches(QKeySequence::SelectPreviousPage));
+                return true;
+            }
+        }
+    if (AEvent->type() == QEvent::FocusIn)
+        if (auto* cell = qobject_cast<TZELdit*>(AWatched)) {
+            if (!FAcceptFocus)
+                return false;
+            FCurrentCell = cell;
+            Q_EMIT CellEntered(cell);
+        }
+    if (auto* cell = qobject_cast<TZELdit*>(AWatched->parent()); cell && AWatched == cell->viewport())
+        if (DragSelectEvent(cell, AEvent))
+            return true;
+    return QScrollArea::eventFilter(AWatched, AEvent);
+}
+
 bool TCellStack::DragSelectEvent(TZELdit* ACell, QEvent* AEvent) {
     switch (AEvent->type()) {
     case QEvent::MouseButtonPress:
@@ -405,31 +430,6 @@ void TCellStack::ExtendDragSelection() {
     FSendingDrag = true;
     QCoreApplication::sendEvent(target, &move);
     FSendingDrag = false;
-}
-
-bool TCellStack::eventFilter(QObject* AWatched, QEvent* AEvent) {
-    if (auto* cell = qobject_cast<TZELdit*>(AWatched->parent()); cell && AWatched == cell->viewport())
-        return DragSelectEvent(cell, AEvent) || QScrollArea::eventFilter(AWatched, AEvent);
-    if (AEvent->type() == QEvent::KeyPress)
-        if (auto* cell = qobject_cast<TZELdit*>(AWatched)) {
-            auto* key = static_cast<QKeyEvent*>(AEvent);
-            const bool down = key->matches(QKeySequence::MoveToNextPage) || key->matches(QKeySequence::SelectNextPage);
-            const bool up =
-                key->matches(QKeySequence::MoveToPreviousPage) || key->matches(QKeySequence::SelectPreviousPage);
-            if (down || up) {
-                PageCaret(cell, down,
-                          key->matches(QKeySequence::SelectNextPage) || key->matches(QKeySequence::SelectPreviousPage));
-                return true;
-            }
-        }
-    if (AEvent->type() == QEvent::FocusIn)
-        if (auto* cell = qobject_cast<TZELdit*>(AWatched)) {
-            if (!FAcceptFocus)
-                return false;
-            FCurrentCell = cell;
-            Q_EMIT CellEntered(cell);
-        }
-    return QScrollArea::eventFilter(AWatched, AEvent);
 }
 
 // ---- TRichViewEditWrapper ----

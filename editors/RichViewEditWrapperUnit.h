@@ -101,11 +101,6 @@ protected:
 private:
     void AdoptCell(TEditTable* ATable, TZELdit* ACell);
     void CellTab(TZELdit* ACell, bool AForward);
-    // Scrolls the caret of the cell it last moved in into view, when that
-    // cell is the one being edited.
-    void FollowCaret();
-    // Page Up and Down of a cell: the caret moves by what the stack shows.
-    void PageCaret(TZELdit* ACell, bool ADown, bool AKeepAnchor);
     // A drag-selection held beyond the stack's top or bottom edge scrolls
     // the stack toward the pointer, as a text editor's does; true when the
     // event was taken.
@@ -113,6 +108,11 @@ private:
     void DragScrollStep();
     // The selection is extended to the pointer, held within what is shown.
     void ExtendDragSelection();
+    // Scrolls the caret of the cell it last moved in into view, when that
+    // cell is the one being edited.
+    void FollowCaret();
+    // Page Up and Down of a cell: the caret moves by what the stack shows.
+    void PageCaret(TZELdit* ACell, bool ADown, bool AKeepAnchor);
 
     QWidget* FContent;
     QVBoxLayout* FLayout;
