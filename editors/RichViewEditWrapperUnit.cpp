@@ -138,6 +138,9 @@ TCellStack::TCellStack(QWidget* AParent) : QScrollArea(AParent) {
     FFollowTimer->setSingleShot(true);
     FFollowTimer->setInterval(0);
     connect(FFollowTimer, &QTimer::timeout, this, &TCellStack::FollowCaret);
+    FDragTimer = new QTimer(this);
+    FDragTimer->setSingleShot(true);
+    connect(FDragTimer, &QTimer::timeout, this, &TCellStack::DragScrollStep);
 }
 
 TEditTable* TCellStack::AddTable(const QString& ACaption, int ARowCount, const QString& ATag, bool AKeepable) {
@@ -171,6 +174,7 @@ void TCellStack::AdoptCell(TEditTable* /*ATable*/, TZELdit* ACell) {
     if (FStyle)
         ACell->SetStyle(FStyle);
     ACell->installEventFilter(this);
+    ACell->viewport()->installEventFilter(this);
     connect(ACell, &TZELdit::TabPressed, this, [this, ACell](bool AForward) { CellTab(ACell, AForward); });
     connect(ACell, &TZELdit::Dropped, this,
             [this, ACell](QDropEvent* AEvent, int AUndoStepsBefore) { CellDropped(ACell, AEvent, AUndoStepsBefore); });
@@ -404,7 +408,117 @@ bool TCellStack::eventFilter(QObject* AWatched, QEvent* AEvent) {
             FCurrentCell = cell;
             Q_EMIT CellEntered(cell);
         }
+    if (auto* cell = qobject_cast<TZELdit*>(AWatched->parent()); cell && AWatched == cell->viewport())
+        if (DragSelectEvent(cell, AEvent))
+            return true;
     return QScrollArea::eventFilter(AWatched, AEvent);
+}
+
+bool TCellStack::DragSelectEvent(TZELdit* ACell, QEvent* AEvent) {
+    switch (AEvent->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        FDragTimer->stop();
+        FDragCell = nullptr;
+        if (static_cast<QMouseEvent*>(AEvent)->button() != Qt::LeftButton)
+            return false;
+        FDragCell = ACell;
+        const QTextCursor cursor = ACell->textCursor();
+        FPressAnchor = cursor.anchor();
+        FPressPosition = cursor.position();
+        return false;
+    }
+    case QEvent::MouseButtonRelease:
+        FDragTimer->stop();
+        FDragCell = nullptr;
+        return false;
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(AEvent);
+        if (FSendingDrag || ACell != FDragCell)
+            return false;
+        if (!(mouse->buttons() & Qt::LeftButton)) {
+            FDragTimer->stop();
+            FDragCell = nullptr;
+            return false;
+        }
+        // A press that left a selection as it was is on the selection: the
+        // move drags the text away, and that drag is the editor's own.
+        const QTextCursor cursor = ACell->textCursor();
+        if (cursor.hasSelection() && cursor.anchor() == FPressAnchor && cursor.position() == FPressPosition)
+            return false;
+        const QPoint global = mouse->globalPosition().toPoint();
+        const int y = viewport()->mapFromGlobal(global).y();
+        if (y >= 0 && y < viewport()->height()) {
+            FDragTimer->stop();
+            return false;
+        }
+        // Beyond the edge the selection ends at the edge, in view, and the
+        // stack scrolls toward the pointer while it is held there.
+        FDragPos = global;
+        FDragModifiers = mouse->modifiers();
+        ExtendDragSelection();
+        if (!FDragTimer->isActive())
+            FDragTimer->start(100);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TCellStack::DragScrollStep() {
+    TZELdit* cell = FDragCell;
+    // The release may have gone elsewhere (a popup, another window): the
+    // scroll never outlives the button.
+    if (!cell || !cell->isVisible() || !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        FDragCell = nullptr;
+        return;
+    }
+    const int y = viewport()->mapFromGlobal(FDragPos).y();
+    const int beyond = y < 0 ? -y : y - viewport()->height() + 1;
+    if (beyond <= 0)
+        return;
+    // The selection stays in its cell: past the cell's edge there is
+    // nothing more to select, and the stack stops there.
+    const int top = cell->mapTo(viewport(), QPoint(0, 0)).y();
+    const int step = y < 0 ? -std::min(verticalScrollBar()->singleStep(), std::max(0, -top))
+                           : std::min(verticalScrollBar()->singleStep(),
+                                      std::max(0, top + cell->height() - viewport()->height()));
+    if (step == 0)
+        return;
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + step);
+    ExtendDragSelection();
+    // Faster the farther the pointer is, as in a text editor.
+    const int distance = std::max(beyond, 7);
+    FDragTimer->start(std::max(4900 / (distance * distance), 5));
+}
+
+void TCellStack::ExtendDragSelection() {
+    TZELdit* cell = FDragCell;
+    if (!cell)
+        return;
+    QWidget* target = cell->viewport();
+    QPoint at = target->mapFromGlobal(FDragPos);
+    const QRect shown = QRect(target->mapFrom(viewport(), QPoint(0, 0)), viewport()->size()).intersected(target->rect());
+    if (shown.isEmpty())
+        return;
+    at.setX(std::clamp(at.x(), shown.left(), shown.right()));
+    at.setY(std::clamp(at.y(), shown.top(), shown.bottom()));
+    // A line the edge cuts is left for the next step: the selection ends on
+    // the last line shown whole.
+    QTextCursor hit = cell->cursorForPosition(at);
+    const QRect line = cell->cursorRect(hit);
+    const bool cutBelow = line.bottom() > shown.bottom();
+    if (cutBelow != (line.top() < shown.top()) && hit.movePosition(cutBelow ? QTextCursor::Up : QTextCursor::Down)) {
+        const QRect inner = cell->cursorRect(hit);
+        if (inner.top() >= shown.top() && inner.bottom() <= shown.bottom())
+            at.setY(inner.center().y());
+    }
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::NoButton, Qt::LeftButton,
+                     FDragModifiers);
+    FSendingDrag = true;
+    QCoreApplication::sendEvent(target, &move);
+    FSendingDrag = false;
 }
 
 // ---- TRichViewEditWrapper ----

@@ -101,6 +101,13 @@ protected:
 private:
     void AdoptCell(TEditTable* ATable, TZELdit* ACell);
     void CellTab(TZELdit* ACell, bool AForward);
+    // A drag-selection held beyond the stack's top or bottom edge scrolls
+    // the stack toward the pointer, as a text editor's does; true when the
+    // event was taken.
+    bool DragSelectEvent(TZELdit* ACell, QEvent* AEvent);
+    void DragScrollStep();
+    // The selection is extended to the pointer, held within what is shown.
+    void ExtendDragSelection();
     // Scrolls the caret of the cell it last moved in into view, when that
     // cell is the one being edited.
     void FollowCaret();
@@ -118,6 +125,15 @@ private:
     QPointer<TZELdit> FCurrentCell;
     QPointer<TZELdit> FCaretCell;
     QTimer* FFollowTimer;
+    // The cell the left button was pressed in, its selection before the
+    // press, and where the pointer is while its drag is beyond an edge.
+    QPointer<TZELdit> FDragCell;
+    int FPressAnchor = -1;
+    int FPressPosition = -1;
+    QPoint FDragPos;
+    Qt::KeyboardModifiers FDragModifiers;
+    QTimer* FDragTimer;
+    bool FSendingDrag = false;
     TRVStyle* FStyle = nullptr;
     bool FAcceptFocus = true;
 };

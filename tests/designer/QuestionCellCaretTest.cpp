@@ -2,7 +2,8 @@
 // with real keys: the page follows the caret of the cell being edited (the
 // cells grow with their text and scroll only with the page) for Ctrl+End and
 // Ctrl+Home, typing and Enter at the bottom, Page Down and Up, Find, and the
-// cells after the question text, on every kind of question page.
+// cells after the question text, on every kind of question page; and a
+// drag-selection held beyond the page's edge.
 
 #include "DesignerWindowTestSupport.h"
 
@@ -22,6 +23,7 @@
 #include "model/ZELQuestion.h"
 #include "platform/Streams.h"
 #include "platform/richtext/RichDocument.h"
+#include "support/WheelTurns.h"
 #include "support/ZelTest.h"
 
 #include <QApplication>
@@ -406,6 +408,130 @@ TEST_F(ChoicePageScrollTest, ClicksAndDragsInAChoiceLeaveThePageWhereItIs) {
     EXPECT_TRUE(CaretInView(Stack, a));
     EXPECT_GE(Shown(Caption).top(), 0) << "the caption over choice A";
 }
+
+struct TEdgeCase {
+    const char* Name;
+    // Beyond the bottom edge (true) or the top one.
+    bool Down;
+};
+
+void PrintTo(const TEdgeCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+// A choice of 60 lines, far taller than its page, selected by a drag whose
+// pointer leaves the page; the pointer's events enter through the window
+// system, as a person's do.
+class DragSelectScrollTest : public OneQuestionWindowTest, public ::testing::WithParamInterface<TEdgeCase> {
+protected:
+    static constexpr int kChoiceLines = 60;
+
+    void SetUp() override {
+        OneQuestionWindowTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(OpenQuestion(0, [](TQuestion& AQuestion) {
+            QStringList lines;
+            for (int i = 1; i <= kChoiceLines; ++i)
+                lines << QStringLiteral("Line %1 of choice A").arg(i);
+            auto& question = dynamic_cast<TMultipleChoiceQuestion&>(AQuestion);
+            TMultipleChoiceData data;
+            data.QuestionText = Block(QStringLiteral("Which one?"));
+            data.Choices = {Block(lines.join(QLatin1Char('\n'))), Block(QStringLiteral("Choice B")),
+                            Block(QStringLiteral("Choice C")), Block(QStringLiteral("Choice D"))};
+            data.Explanation = Block(QStringLiteral("Why"));
+            question.ChoiceCount = 4;
+            question.QuestionData().SetBytes(data.Encode(question.DataCodec()));
+        }));
+        auto* page = dynamic_cast<TMultipleChoiceFrame*>(Window->FrameCollection().VisibleDesignFrame());
+        ASSERT_NE(page, nullptr);
+        Cell = page->Wrapper()->ChoiceCell(0);
+        ASSERT_EQ(Cell->document()->blockCount(), kChoiceLines);
+        ASSERT_GT(Cell->height(), Stack->viewport()->height() + 300);
+    }
+    void TearDown() override {
+        // A test that failed with the button down leaves it up for the next.
+        if (Window && QApplication::mouseButtons() != Qt::NoButton)
+            QTest::mouseRelease(Window->windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+        OneQuestionWindowTest::TearDown();
+    }
+
+    // A point of the page's viewport in the window, where the pointer goes.
+    QPoint InWindow(const QPoint& AInView) const { return Stack->viewport()->mapTo(Window.get(), AInView); }
+    void Press(const QPoint& AInView) {
+        QTest::mousePress(Window->windowHandle(), Qt::LeftButton, {}, InWindow(AInView));
+    }
+    void Move(const QPoint& AInView) { QTest::mouseMove(Window->windowHandle(), InWindow(AInView)); }
+    void Release(const QPoint& AInView) {
+        QTest::mouseRelease(Window->windowHandle(), Qt::LeftButton, {}, InWindow(AInView));
+    }
+
+    TZELdit* Cell = nullptr;
+};
+
+TEST_P(DragSelectScrollTest, AHeldDragBeyondThePageScrollsItAndExtendsTheSelection) {
+    const bool down = GetParam().Down;
+    const int height = Stack->viewport()->height();
+    if (down) {
+        ASSERT_GT(Shown(Cell).bottom(), height + 300) << "the choice goes on below the page";
+    } else {
+        // The wheel takes the page well into the choice first.
+        for (int i = 0; i < 100 && Shown(Cell).top() > -300; ++i)
+            test::TurnWheel(Stack->viewport(), Stack->viewport()->rect().center(), -1);
+        ASSERT_LT(Shown(Cell).top(), -300);
+    }
+    // A line of the choice in the middle of the page; the pointer leaves the
+    // page 20 pixels beyond its edge, over the window still.
+    const QRect shown = Shown(Cell).intersected(Stack->viewport()->rect());
+    const QPoint start(shown.left() + 40, shown.center().y());
+    const QPoint beyond(start.x(), down ? height + 20 : -20);
+    ASSERT_TRUE(Window->rect().contains(InWindow(beyond)));
+    const int before = Scroll();
+
+    Press(start);
+    QTest::qWait(20);
+    ASSERT_EQ(QApplication::focusWidget(), Cell);
+    const int anchor = Cell->textCursor().position();
+    Move(QPoint(start.x(), start.y() + (down ? 10 : -10)));
+    Move(beyond);
+    // Held there: the page follows the pointer, step after step.
+    QTest::qWaitFor([&] { return Scroll() != before; }, 2000);
+    const int held = Scroll();
+    EXPECT_TRUE(down ? held > before : held < before) << "the page stayed at " << held;
+    EXPECT_EQ(Cell->textCursor().anchor(), anchor) << "the selection starts where the button went down";
+    EXPECT_TRUE(Cell->textCursor().hasSelection());
+    EXPECT_TRUE(CaretInView(Stack, Cell)) << "the selection's end";
+
+    // A little further out, and held again: the page goes on.
+    Move(QPoint(beyond.x() + 5, beyond.y() + (down ? 5 : -5)));
+    QTest::qWaitFor([&] { return Scroll() != held; }, 2000);
+    const int further = Scroll();
+    EXPECT_TRUE(down ? further > held : further < held) << "the page stopped at " << further;
+    EXPECT_EQ(Cell->textCursor().anchor(), anchor);
+    EXPECT_TRUE(CaretInView(Stack, Cell)) << "the selection's end";
+
+    // Back inside the page it stays, and the selection ends under the pointer.
+    const QPoint inside(start.x(), height / 2);
+    Move(inside);
+    const int back = Scroll();
+    QTest::qWait(300);
+    EXPECT_EQ(Scroll(), back) << "the page moved with the pointer inside";
+    EXPECT_EQ(Cell->textCursor().position(),
+              Cell->cursorForPosition(Cell->viewport()->mapFrom(Stack->viewport(), inside)).position());
+
+    // Out again and released there: the scrolling ends with the button.
+    Move(beyond);
+    QTest::qWaitFor([&] { return Scroll() != back; }, 2000);
+    EXPECT_NE(Scroll(), back);
+    Release(beyond);
+    const int released = Scroll();
+    const int end = Cell->textCursor().position();
+    QTest::qWait(300);
+    EXPECT_EQ(Scroll(), released) << "the page went on after the release";
+    EXPECT_EQ(Cell->textCursor().position(), end);
+    EXPECT_EQ(Cell->textCursor().anchor(), anchor);
+    EXPECT_TRUE(CaretInView(Stack, Cell)) << "the selection's end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, DragSelectScrollTest,
+                         ::testing::Values(TEdgeCase{"below_the_bottom", true}, TEdgeCase{"above_the_top", false}),
+                         [](const ::testing::TestParamInfo<TEdgeCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 TEST_F(ChoicePageScrollTest, ChangingTheNumberOfChoicesInTheGridLeavesThePageWhereItIs) {
     // The caret is left in the question text, far above.
