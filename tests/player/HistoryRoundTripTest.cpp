@@ -94,6 +94,28 @@ void TakeAndEndAnExam(TPlayerProgram& AProgram, const QString& AExamFile, const 
     QCoreApplication::processEvents();
 }
 
+// A copy of stored answers with random bytes from 70 on, the answers checked
+// to be long enough that the file name and the checksum end before the cut.
+QByteArray GarbledFrom70(const QByteArray& ARecord, const QString& AFile, unsigned ASeed) {
+    TMemoryStream head;
+    WriteStreamString(AFile, head);
+    WriteStreamInteger(0, head);
+    EXPECT_LT(head.Size(), 70);
+    EXPECT_GT(ARecord.size(), 130);
+    QByteArray garbled = ARecord;
+    std::mt19937 random(ASeed);
+    for (qsizetype i = 70; i < garbled.size(); ++i)
+        garbled[i] = char(random() & 0xFF);
+    return garbled;
+}
+
+// The stored answers of the first row of ATable.
+QByteArray StoredAnswers(TSQLiteDatabase& ADatabase, const QString& ATable) {
+    const std::unique_ptr<TMemoryStream> blob =
+        ADatabase.GetTable(QStringLiteral("SELECT full_exam_info FROM ") + ATable).FieldAsBlob(0);
+    return blob ? blob->Bytes() : QByteArray();
+}
+
 // A record of an earlier run, without a session record.
 void StoreOldRecord(TSQLiteDatabase* ADatabase, const QString& ACandidate, QDate ADate) {
     const TZELHistoryManager earlierRun(ADatabase);
@@ -528,22 +550,10 @@ TEST_F(HistoryRoundTrip, AnswersAndRetakesOfADamagedRecordBlameTheRecord) {
     QCoreApplication::processEvents();
 
     TSQLiteDatabase& database = *FServices->Database();
-    auto storedRecord = [&] {
-        const std::unique_ptr<TMemoryStream> blob =
-            database.GetTable(QStringLiteral("SELECT full_exam_info FROM history_items")).FieldAsBlob(0);
-        return blob ? blob->Bytes() : QByteArray();
-    };
+    auto storedRecord = [&] { return StoredAnswers(database, QStringLiteral("history_items")); };
     const QByteArray record = storedRecord();
-    // The name and the checksum end well before the first cut.
-    TMemoryStream head;
-    WriteStreamString(file, head);
-    WriteStreamInteger(0, head);
-    ASSERT_LT(head.Size(), 70);
-    ASSERT_GT(record.size(), 130);
-    QByteArray garbled = record;
-    std::mt19937 random(7);
-    for (qsizetype i = 70; i < garbled.size(); ++i)
-        garbled[i] = char(random() & 0xFF);
+    const QByteArray garbled = GarbledFrom70(record, file, 7);
+    ASSERT_FALSE(HasFailure());
     const struct {
         const char* Name;
         QByteArray Bytes;
@@ -809,21 +819,10 @@ TEST_F(HistoryRoundTrip, ResumeOfADamagedSavedSessionBlamesTheSession) {
     ASSERT_FALSE(exam.isVisible());
 
     TSQLiteDatabase& database = *FServices->Database();
-    auto storedSession = [&] {
-        const std::unique_ptr<TMemoryStream> blob =
-            database.GetTable(QStringLiteral("SELECT full_exam_info FROM exam_sessions")).FieldAsBlob(0);
-        return blob ? blob->Bytes() : QByteArray();
-    };
+    auto storedSession = [&] { return StoredAnswers(database, QStringLiteral("exam_sessions")); };
     const QByteArray record = storedSession();
-    TMemoryStream head;
-    WriteStreamString(file, head);
-    WriteStreamInteger(0, head);
-    ASSERT_LT(head.Size(), 70);
-    ASSERT_GT(record.size(), 130);
-    QByteArray garbled = record;
-    std::mt19937 random(11);
-    for (qsizetype i = 70; i < garbled.size(); ++i)
-        garbled[i] = char(random() & 0xFF);
+    const QByteArray garbled = GarbledFrom70(record, file, 11);
+    ASSERT_FALSE(HasFailure());
     QByteArray nameGarbled = record;
     nameGarbled[8] = '\x01';
     const struct {
