@@ -715,6 +715,9 @@ TEST_F(Shell, FilePropertiesInRussianGiveEachFieldItsOwnLetter) {
         ASSERT_NE(form, nullptr) << AModal->metaObject()->className();
         shown = true;
         (void)QTest::qWaitForWindowActive(form);
+        // The window may be active a moment before the focus leaves the
+        // list window's button: a key pressed then would go there.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->isAncestorOf(QApplication::focusWidget()); }, 5000));
         const QMap<QChar, QStringList> owners = MnemonicOwners(form);
         EXPECT_GE(owners.size(), 12);
         for (auto it = owners.cbegin(); it != owners.cend(); ++it)
