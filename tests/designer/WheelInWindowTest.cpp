@@ -30,7 +30,6 @@
 #include "support/WheelTurns.h"
 #include "support/ZelTest.h"
 #include "support/model/QuestionFixtures.h"
-#include "views/controls/SuperScrollBar.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
