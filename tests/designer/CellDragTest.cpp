@@ -146,10 +146,6 @@ protected:
     }
     void TearDown() override {
         Watchdog.reset();
-        if (Window) {
-            Window->ExamFile().CloseFile();
-            Window.reset();
-        }
         test::DesignerWindowTest::TearDown();
     }
 
@@ -222,7 +218,6 @@ protected:
         QTest::qWait(50);
     }
 
-    std::unique_ptr<TZELDesignerMainForm> Window;
     TZELdit* Choice = nullptr;
     TZELdit* Explanation = nullptr;
     std::unique_ptr<QTimer> Watchdog;

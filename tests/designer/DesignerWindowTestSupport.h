@@ -59,8 +59,13 @@ protected:
         SetGlobalLocalizationStore(Store.get());
         SetMessageBoxAnswerer(RecordingAnswerer(Boxes, Answers, IDNO));
     }
-    // A test's windows are gone before this runs.
+    // A test's other windows are gone before this runs; the main window
+    // closes its file here, before the settings and texts it reads go.
     void TearDown() override {
+        if (Window) {
+            Window->ExamFile().CloseFile();
+            Window.reset();
+        }
         SetMessageBoxAnswerer({});
         SetGlobalLocalizationStore(FPrevious);
         AppRegistryManager = FPreviousRegistry;
@@ -73,6 +78,8 @@ protected:
     std::unique_ptr<TDesignerLocalizationStore> Store;
     QStringList Boxes;
     std::deque<int> Answers;
+    // The test's main window, when it shows one.
+    std::unique_ptr<TZELDesignerMainForm> Window;
 
 private:
     TLocalizationStore* FPrevious = nullptr;
@@ -103,10 +110,6 @@ protected:
     }
     void TearDown() override {
         SetAddNodeDialogRunner({});
-        if (Window) {
-            Window->ExamFile().CloseFile();
-            Window.reset();
-        }
         DesignerWindowTest::TearDown();
     }
 
@@ -122,7 +125,6 @@ protected:
     }
 
     QString Path;
-    std::unique_ptr<TZELDesignerMainForm> Window;
 };
 
 // ADocument saved to APath as an exam file, as the designer writes one.

@@ -52,11 +52,6 @@ protected:
         ASSERT_EQ(Exam(0)->ChildCount(), 3);
         ASSERT_EQ(Root()->ChildCount(), 2);
     }
-    void TearDown() override {
-        Window->ExamFile().CloseFile();
-        Window.reset();
-        test::DesignerWindowTest::TearDown();
-    }
 
     TTreeNode* Root() { return Window->ExamFile().ExamTree().FirstTop(); }
     TTreeNode* Exam(int AIndex) { return Root()->Child(AIndex); }
@@ -124,7 +119,6 @@ protected:
     }
     static void OnMoveTo(std::function<void(TMoveToForm*)> AStep) { OnDialog<TMoveToForm>(std::move(AStep)); }
 
-    std::unique_ptr<TZELDesignerMainForm> Window;
 };
 
 TEST_F(ExamPageTest, TheHeaderSortsAfterRowsWereMovedAndAnotherColumnKeepsTheDirection) {

@@ -110,10 +110,6 @@ protected:
     }
     void TearDown() override {
         ImportWizardRunner() = nullptr;
-        if (Window) {
-            Window->ExamFile().CloseFile();
-            Window.reset();
-        }
         test::DesignerWindowTest::TearDown();
     }
     QString Write(const QString& AName, const QByteArray& AData) {
@@ -157,7 +153,6 @@ protected:
         qApp->installEventFilter(watch);
     }
 
-    std::unique_ptr<TZELDesignerMainForm> Window;
     QStringList SaveNames;
 };
 

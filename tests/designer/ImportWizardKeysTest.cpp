@@ -75,13 +75,6 @@ protected:
         Window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
     }
-    void TearDown() override {
-        if (Window) {
-            Window->ExamFile().CloseFile();
-            Window.reset();
-        }
-        test::DesignerWindowTest::TearDown();
-    }
     QString Write(const QString& AName, const QByteArray& AData) {
         const QString path = Dir.filePath(AName);
         QFile file(path);
@@ -190,7 +183,6 @@ protected:
         return question && question->FindTextInBlocks(AText, {});
     }
 
-    std::unique_ptr<TZELDesignerMainForm> Window;
 };
 
 // Every kind of source from page 1 to the import by Enter alone; page 3's

@@ -90,13 +90,6 @@ protected:
         Window->ExamTreeView()->expandAll();
         QApplication::processEvents();
     }
-    void TearDown() override {
-        if (Window) {
-            Window->ExamFile().CloseFile();
-            Window.reset();
-        }
-        test::DesignerWindowTest::TearDown();
-    }
     TTreeNode* FileNode() { return Window->ExamFile().ExamTree().FirstTop(); }
     TTreeNode* NodeOf(int ANode) {
         if (ANode < 0)
@@ -140,7 +133,6 @@ protected:
     }
 
     QString Path;
-    std::unique_ptr<TZELDesignerMainForm> Window;
 };
 
 // The question's node, then its Preview tab: the first show of the preview;
@@ -153,8 +145,9 @@ TEST_P(LongTextPreviewTest, OpensAtTheQuestionsFirstLine) {
 
     Show(NodeOf(GetParam().Node == 0 ? 1 : 0));
     Show(NodeOf(GetParam().Node));
-    if (Page()->TabSet()->TabIndex() != 0)
+    if (Page()->TabSet()->TabIndex() != 0) {
         ASSERT_NO_FATAL_FAILURE(ClickTab(Page()->TabSet()->Tabs().Strings(0)));
+    }
     ASSERT_NO_FATAL_FAILURE(ClickTab(preview));
     ExpectPreviewAtTop("a later show");
 }

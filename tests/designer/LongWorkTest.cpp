@@ -70,13 +70,6 @@ protected:
 
 class LongWorkTest : public test::DesignerWindowTest {
 protected:
-    void TearDown() override {
-        if (Window) {
-            Window->ExamFile().CloseFile();
-            Window.reset();
-        }
-        test::DesignerWindowTest::TearDown();
-    }
     // A file of one exam of ACount questions (fill in the blank unless
     // AType says otherwise), each holding
     // ATextOf(i) as its question text.
@@ -178,7 +171,6 @@ protected:
     }
 
     QString Path;
-    std::unique_ptr<TZELDesignerMainForm> Window;
 };
 
 // Every question holds "cat" twice; Replace All changes them all, shows its

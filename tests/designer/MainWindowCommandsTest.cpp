@@ -91,13 +91,6 @@ protected:
         test::DesignerWindowTest::SetUp();
         MakeWindow();
     }
-    void TearDown() override {
-        if (Window) {
-            Window->ExamFile().CloseFile();
-            Window.reset();
-        }
-        test::DesignerWindowTest::TearDown();
-    }
     void MakeWindow() {
         Window = std::make_unique<TZELDesignerMainForm>(nullptr);
         Window->OnAskSaveFileName = [this](const QString&) { return SaveNames.empty() ? QString() : SaveNames.takeFirst(); };
@@ -152,7 +145,6 @@ protected:
         return registry.ReadString(AName);
     }
 
-    std::unique_ptr<TZELDesignerMainForm> Window;
     QStringList SaveNames;
     QString OpenName;
     QStringList Restarts;

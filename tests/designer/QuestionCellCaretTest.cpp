@@ -116,13 +116,6 @@ protected:
         Stack = wrapper->Editor();
         ASSERT_TRUE(Stack->isVisible());
     }
-    void TearDown() override {
-        if (Window) {
-            Window->ExamFile().CloseFile();
-            Window.reset();
-        }
-        test::DesignerWindowTest::TearDown();
-    }
 
     // Keys as the author presses them, a short pause after.
     static void Key(Qt::Key AKey, Qt::KeyboardModifiers AModifiers = {}) {
@@ -180,7 +173,6 @@ protected:
 
 
     QString Path;
-    std::unique_ptr<TZELDesignerMainForm> Window;
     TRichViewEditWrapper* Wrapper = nullptr;
     TCellStack* Stack = nullptr;
 };
@@ -491,7 +483,7 @@ TEST_P(DragSelectScrollTest, AHeldDragBeyondThePageScrollsItAndExtendsTheSelecti
     Move(QPoint(start.x(), start.y() + (down ? 10 : -10)));
     Move(beyond);
     // Held there: the page follows the pointer, step after step.
-    QTest::qWaitFor([&] { return Scroll() != before; }, 2000);
+    (void)QTest::qWaitFor([&] { return Scroll() != before; }, 2000);
     const int held = Scroll();
     EXPECT_TRUE(down ? held > before : held < before) << "the page stayed at " << held;
     EXPECT_EQ(Cell->textCursor().anchor(), anchor) << "the selection starts where the button went down";
@@ -500,7 +492,7 @@ TEST_P(DragSelectScrollTest, AHeldDragBeyondThePageScrollsItAndExtendsTheSelecti
 
     // A little further out, and held again: the page goes on.
     Move(QPoint(beyond.x() + 5, beyond.y() + (down ? 5 : -5)));
-    QTest::qWaitFor([&] { return Scroll() != held; }, 2000);
+    (void)QTest::qWaitFor([&] { return Scroll() != held; }, 2000);
     const int further = Scroll();
     EXPECT_TRUE(down ? further > held : further < held) << "the page stopped at " << further;
     EXPECT_EQ(Cell->textCursor().anchor(), anchor);
@@ -517,7 +509,7 @@ TEST_P(DragSelectScrollTest, AHeldDragBeyondThePageScrollsItAndExtendsTheSelecti
 
     // Out again and released there: the scrolling ends with the button.
     Move(beyond);
-    QTest::qWaitFor([&] { return Scroll() != back; }, 2000);
+    (void)QTest::qWaitFor([&] { return Scroll() != back; }, 2000);
     EXPECT_NE(Scroll(), back);
     Release(beyond);
     const int released = Scroll();

@@ -92,13 +92,6 @@ protected:
         Tree()->expand(Tree()->Model()->IndexOf(Exam()));
         QApplication::processEvents();
     }
-    void TearDown() override {
-        if (Window) {
-            Window->ExamFile().CloseFile();
-            Window.reset();
-        }
-        test::DesignerWindowTest::TearDown();
-    }
 
     TExamTreeView* Tree() { return Window->ExamTreeView(); }
     TTreeNode* Exam() { return Window->ExamFile().ExamTree().FirstTop()->Child(0); }
@@ -156,7 +149,6 @@ protected:
     }
 
     QString Path;
-    std::unique_ptr<TZELDesignerMainForm> Window;
 };
 
 TEST_F(TreeSelectionOperationsTest, ShiftEndDeleteYesRemovesTheRunAsksOnceSelectsTheOneBeforeAndSaves) {

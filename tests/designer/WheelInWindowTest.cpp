@@ -103,13 +103,6 @@ protected:
         Window = test::ShowWindowWithFile(Path);
         ASSERT_TRUE(Window->ExamFile().IsOpened());
     }
-    void TearDown() override {
-        if (Window) {
-            Window->ExamFile().CloseFile();
-            Window.reset();
-        }
-        test::DesignerWindowTest::TearDown();
-    }
     TTreeNode* FileNode() { return Window->ExamFile().ExamTree().FirstTop(); }
     TTreeNode* Exam() { return FileNode()->Child(0); }
     void Show(TTreeNode* ANode) {
@@ -127,7 +120,6 @@ protected:
     }
 
     QString Path;
-    std::unique_ptr<TZELDesignerMainForm> Window;
 };
 
 // Where the pointer stands and what a notch there must do.

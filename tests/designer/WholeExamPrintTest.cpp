@@ -432,7 +432,6 @@ protected:
         ChooseFromFileMenu("acFilePrint");
     }
 
-    std::unique_ptr<TZELDesignerMainForm> Window;
 
 private:
     std::function<QList<TPrintForm::TPrinterEntry>()> FSavedSource;
