@@ -237,10 +237,7 @@ void THotAreaAnswerFrame::SaveQuestion(TImageQuestion* AQuestion) {
 }
 
 bool THotAreaAnswerFrame::MouseWheel(int AX, int AY, int ADelta) {
-    if (!FScrollBox->isVisible() || !FScrollBox->rect().contains(FScrollBox->mapFromGlobal(QPoint(AX, AY))))
-        return false;
-    FScrollBox->WheelLine(ADelta);
-    return true;
+    return FScrollBox->WheelLine(QPoint(AX, AY), ADelta);
 }
 
 // ---- the page ----

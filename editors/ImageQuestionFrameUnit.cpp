@@ -241,10 +241,7 @@ void TImageQuestionFrame::DoContentChanged() {
 }
 
 bool TImageQuestionFrame::MouseWheel(int AX, int AY, int ADelta) {
-    if (!FScrollBox->isVisible() || !FScrollBox->rect().contains(FScrollBox->mapFromGlobal(QPoint(AX, AY))))
-        return false;
-    FScrollBox->WheelLine(ADelta);
-    return true;
+    return FScrollBox->WheelLine(QPoint(AX, AY), ADelta);
 }
 
 void TImageQuestionFrame::Clear() {

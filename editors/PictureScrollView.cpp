@@ -60,11 +60,14 @@ QPointF TPictureScrollView::VisiblePictureCentre() const {
     return FView->ControlToBitmap(centre);
 }
 
-void TPictureScrollView::WheelLine(int ADelta) {
+bool TPictureScrollView::WheelLine(const QPoint& AGlobalPos, int ADelta) {
+    if (!isVisible() || !rect().contains(mapFromGlobal(AGlobalPos)))
+        return false;
     if (ADelta == -120)
         FVBar->setValue(FVBar->value() + FVBar->singleStep());
     else if (ADelta == 120)
         FVBar->setValue(FVBar->value() - FVBar->singleStep());
+    return true;
 }
 
 void TPictureScrollView::resizeEvent(QResizeEvent* AEvent) {

@@ -36,9 +36,10 @@ public:
     void ScrollPictureTo(const QPointF& APicturePoint, const QPointF& APoint);
     // The picture point at the centre of what shows of the picture.
     QPointF VisiblePictureCentre() const;
-    // One wheel notch (+120 up, -120 down) scrolls a line; other deltas do
-    // nothing.
-    void WheelLine(int ADelta);
+    // One wheel notch (+120 up, -120 down) at the screen point AGlobalPos
+    // scrolls a line; other deltas do nothing. True when the point lies over
+    // the box on show, so that a delta of 0 only asks.
+    bool WheelLine(const QPoint& AGlobalPos, int ADelta);
 
     static constexpr int kLineStep = 20;
 

@@ -238,10 +238,7 @@ void TSelectAndPlaceAnswerFrame::Reset() {
 }
 
 bool TSelectAndPlaceAnswerFrame::MouseWheel(int AX, int AY, int ADelta) {
-    if (!FScrollBox->isVisible() || !FScrollBox->rect().contains(FScrollBox->mapFromGlobal(QPoint(AX, AY))))
-        return false;
-    FScrollBox->WheelLine(ADelta);
-    return true;
+    return FScrollBox->WheelLine(QPoint(AX, AY), ADelta);
 }
 
 // ---- the page ----
