@@ -617,16 +617,24 @@ bool TExamSessionCore::StartResume(TExamSession* AExamSession, TStream& AStream)
     return true;
 }
 
-bool TExamSessionCore::ViewAnswers(TZELHistoryItem* AHistoryItem, const QString& AExamFileName,
-                                   TStream& AFullExamInfoStream) {
+bool TExamSessionCore::StartFromHistoryRecord(const QString& AExamFileName, TStream& AStream,
+                                              TZELHistoryItem* AHistoryItem,
+                                              const std::function<bool(TExamSessionCore& AStage)>& AStart) {
     return StartAside(false, [&](TExamSessionCore& AStage) {
-        AStage.HistoryItem = AHistoryItem;
         AStage.FExamLaunchOptions.ExamMode = AHistoryItem && AHistoryItem->CaseStudyMode == 1 ? TExamMode::emCaseStudy
                                                                                               : TExamMode::emStandard;
         return AStage.OpenStoredFile(AExamFileName, std::nullopt) && AStage.ReadHistoryRecord([&] {
-                   AStage.ReadSessionOptions(AFullExamInfoStream);
-                   return AStage.StartSessionUnguarded(&AFullExamInfoStream);
+                   AStage.ReadSessionOptions(AStream);
+                   return AStart(AStage);
                });
+    });
+}
+
+bool TExamSessionCore::ViewAnswers(TZELHistoryItem* AHistoryItem, const QString& AExamFileName,
+                                   TStream& AFullExamInfoStream) {
+    return StartFromHistoryRecord(AExamFileName, AFullExamInfoStream, AHistoryItem, [&](TExamSessionCore& AStage) {
+        AStage.HistoryItem = AHistoryItem;
+        return AStage.StartSessionUnguarded(&AFullExamInfoStream);
     });
 }
 
@@ -652,13 +660,8 @@ std::optional<int> TExamSessionCore::CountStoredItems(TStream& AFullExamInfoStre
 
 bool TExamSessionCore::TakeOnly(const QString& AExamFileName, TStream& AStream, TZELHistoryItem* AHistoryItem,
                                 TRetakeKind AKind) {
-    return StartAside(false, [&](TExamSessionCore& AStage) {
-        AStage.FExamLaunchOptions.ExamMode = AHistoryItem && AHistoryItem->CaseStudyMode == 1 ? TExamMode::emCaseStudy
-                                                                                              : TExamMode::emStandard;
-        return AStage.OpenStoredFile(AExamFileName, std::nullopt) && AStage.ReadHistoryRecord([&] {
-                   AStage.ReadSessionOptions(AStream);
-                   return AStage.StartRetakeUnguarded(AStream, AKind);
-               });
+    return StartFromHistoryRecord(AExamFileName, AStream, AHistoryItem, [&](TExamSessionCore& AStage) {
+        return AStage.StartRetakeUnguarded(AStream, AKind);
     });
 }
 

@@ -225,6 +225,11 @@ private:
     // true.
     bool StartAside(bool AShareReader, const std::function<bool(TExamSessionCore& AStage)>& AStart);
     void TakeSession(TExamSessionCore& AStage);
+    // A start from a history record, built aside: the record's exam file
+    // opened in the record's mode and its options read, then AStart goes on
+    // from the record's body.
+    bool StartFromHistoryRecord(const QString& AExamFileName, TStream& AStream, TZELHistoryItem* AHistoryItem,
+                                const std::function<bool(TExamSessionCore& AStage)>& AStart);
     // One list of what a start sets up, for both ways between this core and
     // its stage: the session's state, and what is known of the open file
     // (its places aside, which the callers copy or swap).
