@@ -558,11 +558,8 @@ void THistoryForm::showEvent(QShowEvent* AEvent) {
         FExamSessionsListView->SetDefaultRowHeight(24);
         // Over the owner as it stands now, maximized or not: its frame,
         // not the place its normal geometry remembers.
-        if (parentWidget()) {
-            const QRect owner = parentWidget()->window()->frameGeometry();
-            const QSize size = frameGeometry().size();
-            move(owner.left() + (owner.width() - size.width()) / 2, owner.top() + (owner.height() - size.height()) / 2);
-        }
+        if (parentWidget())
+            move(CentredIn(parentWidget()->window()->frameGeometry(), frameGeometry().size()));
         LayoutControls();
         FHistoryListView->Sort();
         FExamSessionsListView->Sort();

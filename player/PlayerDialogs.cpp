@@ -193,13 +193,10 @@ void TPlayerDialog::showEvent(QShowEvent* AEvent) {
     PlaceCloseButton();
     if (FCentreOnScreen) {
         QScreen* place = parentWidget() ? parentWidget()->window()->screen() : screen();
-        if (place) {
-            const QRect area = place->availableGeometry();
-            move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-        }
+        if (place)
+            move(CentredIn(place->availableGeometry(), size()));
     } else if (parentWidget()) {
-        const QRect owner = parentWidget()->window()->frameGeometry();
-        move(owner.left() + (owner.width() - width()) / 2, owner.top() + (owner.height() - height()) / 2);
+        move(CentredIn(parentWidget()->window()->frameGeometry(), size()));
     }
     KeepPlacedPosition(this);
 }

@@ -60,6 +60,10 @@ bool ForceForegroundWindow(QWidget* AHandle) {
     return window->isActiveWindow();
 }
 
+QPoint CentredIn(const QRect& AArea, const QSize& ASize) {
+    return {AArea.left() + (AArea.width() - ASize.width()) / 2, AArea.top() + (AArea.height() - ASize.height()) / 2};
+}
+
 void CenterFormOverActiveWindow(QWidget* AForm) {
     if (!AForm)
         return;
@@ -72,8 +76,9 @@ void CenterFormOverActiveWindow(QWidget* AForm) {
     const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const QRect over = active ? active->frameGeometry() : work;
     const QSize size = AForm->frameGeometry().size();
-    int left = over.left() + (over.width() - size.width()) / 2;
-    int top = over.top() + (over.height() - size.height()) / 2;
+    const QPoint centred = CentredIn(over, size);
+    int left = centred.x();
+    int top = centred.y();
     // Right and bottom edges first, then the left and top, so a form larger
     // than the work area ends at 10, 10.
     left = std::min(left, work.left() + work.width() - 10 - size.width());

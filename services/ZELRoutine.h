@@ -32,6 +32,8 @@ bool RunLauncherFrom(const QString& AFolder, const QString& APath);
 // Restores a minimized window and brings it to the front; true when it is
 // the active window afterwards.
 bool ForceForegroundWindow(QWidget* AHandle);
+// The top left corner that centres a frame of ASize over AArea.
+QPoint CentredIn(const QRect& AArea, const QSize& ASize);
 // Centres the form over the active window (without resizing or activating
 // it), kept 10 pixels inside the work area and 10 pixels from the origin.
 void CenterFormOverActiveWindow(QWidget* AForm);
