@@ -1351,5 +1351,84 @@ TEST_F(ImportIntoWindowTest, ALongDescriptionScrolledToItsEndShowsTheMarksOfWhat
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
 }
 
+// The word learned in a question cell while a long description is hidden:
+// the description, shown again, is checked again in steps, and the author
+// goes to its end by Ctrl+End while they run. What shows is unmarked at
+// once, and once the steps are done no paragraph holds a mark.
+TEST_F(ImportIntoWindowTest, AWordLearnedOnAQuestionLeavesALongDescriptionUnmarkedWhenItShowsAgain) {
+    constexpr int kParts = 12000;
+    const QString source = Write(L("Long description.txt"), LongDescriptionSource(kParts));
+    Window->ProcessCommandLine({L("/i:") + source, L("/id")});
+    ASSERT_TRUE(File().IsOpened()) << Boxes.join(u'|').toStdString();
+    QApplication::setActiveWindow(Window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    TZELdit* description = Window->PropertiesFrame()->DescriptionRichViewEdit();
+    auto* spelling = description->document()->findChild<TLiveSpelling*>();
+    ASSERT_NE(spelling, nullptr);
+    TExamTreeView* tree = Window->ExamTreeView();
+    tree->expandAll();
+    TTreeNode* fileNode = File().ExamCollection().VirtualNode();
+    test::ClickTreeNode(tree, fileNode);
+    ASSERT_TRUE(description->isVisible());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSpelled(description));
+    QTextDocument* text = description->document();
+    const QTextBlock last = text->findBlockByNumber(kParts - 1);
+    ASSERT_EQ(TLiveSpelling::MarkedRanges(last).size(), 1);
+
+    // The question's cell: the word typed at its end, then Add to
+    // Dictionary by a right click and the menu's keys.
+    test::ClickTreeNode(tree, File().ExamCollection().GetExam(0)->VirtualNode()->FirstChild());
+    QTest::qWait(50);
+    ASSERT_FALSE(description->isVisible());
+    TZELdit* cell = nullptr;
+    for (TZELdit* candidate : Window->FrameCollection().VisibleDesignFrame()->findChildren<TZELdit*>())
+        if (candidate->isVisible() && candidate->toPlainText().contains(L("Which device"))) {
+            cell = candidate;
+            break;
+        }
+    ASSERT_NE(cell, nullptr);
+    QTest::mouseClick(cell->viewport(), Qt::LeftButton, {}, QPoint(8, 8));
+    ASSERT_TRUE(cell->hasFocus());
+    QTest::keyClick(cell, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(cell, L(" A routr"));
+    QTest::qWait(50);
+    const QTextBlock typed = cell->document()->lastBlock();
+    const QRect under = UnderRoutr(cell, typed);
+    ASSERT_GT(WavePixels(cell->viewport(), under), 4);
+    const QPoint on = cell->viewport()->mapTo(Window.get(), QPoint(under.center().x(), under.top() - 2));
+    QTest::mouseClick(Window->windowHandle(), Qt::RightButton, {}, on);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    const QString add = LocalizedText(L("ADD_TO_DICTIONARY_CAPTION"));
+    for (int i = 0; i < 20 && (!menu->activeAction() || menu->activeAction()->text() != add); ++i)
+        QTest::keyClick(menu, Qt::Key_Down);
+    ASSERT_TRUE(menu->activeAction() && menu->activeAction()->text() == add);
+    QTest::keyClick(menu, Qt::Key_Return);
+    ASSERT_FALSE(menu->isVisible());
+    EXPECT_EQ(WavePixels(cell->viewport(), under), 0);
+
+    // Back on the description: the checks run again from the top, and the
+    // author goes to its end in the middle of them.
+    test::ClickTreeNode(tree, fileNode);
+    ASSERT_TRUE(description->isVisible());
+    EXPECT_FALSE(spelling->IsComplete()) << "the description was not checked again in steps";
+    EXPECT_EQ(WavePixels(description->viewport(), description->viewport()->rect()), 0);
+    QTest::mouseClick(description->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(description->hasFocus());
+    QTest::keyClick(description, Qt::Key_End, Qt::ControlModifier);
+    ASSERT_TRUE(description->cursorForPosition(description->viewport()->rect().bottomLeft()).block() == last);
+    EXPECT_FALSE(spelling->IsComplete());
+    EXPECT_EQ(WavePixels(description->viewport(), description->viewport()->rect()), 0);
+    EXPECT_TRUE(TLiveSpelling::MarkedRanges(last).isEmpty());
+
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSpelled(description));
+    int marked = 0;
+    for (QTextBlock block = text->firstBlock(); block.isValid(); block = block.next())
+        marked += !TLiveSpelling::MarkedRanges(block).isEmpty();
+    EXPECT_EQ(marked, 0);
+    EXPECT_EQ(WavePixels(description->viewport(), description->viewport()->rect()), 0);
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+}
+
 }  // namespace
 }  // namespace zel
