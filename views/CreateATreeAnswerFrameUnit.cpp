@@ -25,6 +25,9 @@ namespace zel {
 
 namespace {
 
+// How long a dragged item is held over a collapsed node before it opens.
+constexpr int kDropExpandDelay = 1000;
+
 TNodeRecord* Record(TTreeNode* ANode) { return TCustomTreeViewEx::GetNodeRecord(ANode); }
 
 bool IsStructure(TTreeNode* ANode) {
@@ -161,6 +164,9 @@ TCreateATreeAnswerFrame::TCreateATreeAnswerFrame(QWidget* AOwner)
         tree->viewport()->setAcceptDrops(true);
         tree->setDragDropMode(QAbstractItemView::DragDrop);
         tree->setExpandsOnDoubleClick(true);
+        // A collapsed node held under a dragged item opens, so that the
+        // item can be dropped on the nodes inside it.
+        tree->setAutoExpandDelay(kDropExpandDelay);
     }
     FTargetTree->setProperty("Tag", 1);
     FSourceTree->setProperty("Tag", 2);
