@@ -640,7 +640,7 @@ void TCreateATreeAnswerFrame::MoveToTree(TTreeNode* ASourceItem, TTreeNode* ATar
     TTreeNode* present = PlacedChoice(node, choice->Index);
     if (!present) {
         FTargetTree->BeginUpdate();
-        present = FTargetTree->AddNewNode(node, amAddChildLast, choice->NodeCaption, 4, false, true, choice->Index, true);
+        present = AddPlacedChoice(node, choice, 4);
         FTargetTree->EndUpdate();
         if (FDragDropType == dtSingleInstance) {
             choice->TreeNode = present;
@@ -657,6 +657,25 @@ void TCreateATreeAnswerFrame::MoveToTree(TTreeNode* ASourceItem, TTreeNode* ATar
     }
 }
 
+TTreeNode* TCreateATreeAnswerFrame::AddPlacedChoice(TTreeNode* ANode, TSourceNode* AChoice, int AImage) {
+    // A single-instance answer, stored or the candidate's, keeps only the
+    // node of every choice: shown again, a node lists its choices in the
+    // question's order, so a placed choice takes its place in that order
+    // at once. A multiple-instance answer keeps every node's choices in
+    // placing order: a new one comes last.
+    TTreeNode* before = nullptr;
+    if (FDragDropType == dtSingleInstance)
+        for (int i = 0; i < ANode->ChildCount() && !before; ++i) {
+            const TNodeRecord* record = Record(ANode->Child(i));
+            if (record && !record->IsStructureNode && record->Tag > AChoice->Index)
+                before = ANode->Child(i);
+        }
+    return before ? FTargetTree->AddNewNode(before, amInsertBefore, AChoice->NodeCaption, AImage, false, true,
+                                            AChoice->Index, true)
+                  : FTargetTree->AddNewNode(ANode, amAddChildLast, AChoice->NodeCaption, AImage, false, true,
+                                            AChoice->Index, true);
+}
+
 void TCreateATreeAnswerFrame::MoveInsideTree(TTreeNode* ADragged, TTreeNode* ADropNode) {
     TSourceNode* choice = ChoiceOf(ADragged);
     if (!choice || !ADropNode || ADragged == ADropNode || ADragged->Parent() == ADropNode)
@@ -669,8 +688,7 @@ void TCreateATreeAnswerFrame::MoveInsideTree(TTreeNode* ADragged, TTreeNode* ADr
     if (!present) {
         TTargetNode* oldTarget = TargetOf(ADragged->Parent());
         FTargetTree->BeginUpdate();
-        present = FTargetTree->AddNewNode(node, amAddChildLast, choice->NodeCaption, Record(ADragged)->ImageIndex,
-                                          false, true, choice->Index, true);
+        present = AddPlacedChoice(node, choice, Record(ADragged)->ImageIndex);
         if (FDragDropType == dtSingleInstance) {
             choice->TreeNode = present;
             choice->BelongToNode = target;

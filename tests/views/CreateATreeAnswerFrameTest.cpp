@@ -490,6 +490,43 @@ INSTANTIATE_TEST_SUITE_P(Trees, HeldOverAClosedNode,
                              return std::string(AInfo.param.Name);
                          });
 
+// The candidate places a choice by the Move button on the row of a choice
+// already in a folder: the folder lists its choices as the saved answer,
+// restored on a fresh frame, lists them. A single-instance answer keeps
+// only the folder of every choice, so the question's order; a
+// multiple-instance one keeps the placing order.
+TEST_F(TreeFrame, APlacedChoiceShowsWhereTheRestoredAnswerShowsIt) {
+    const std::vector<TNodeSpec> folders{{"Accounts", 6, true, -1}, {"Network", 6, true, -1}};
+    const QStringList choices{"Password", "Firewall"};
+    for (const auto& [mode, expected] : {std::pair{dtSingleInstance, QStringList{"Password", "Firewall"}},
+                                         std::pair{dtMultiplyInstance, QStringList{"Firewall", "Password"}}}) {
+        SCOPED_TRACE(mode == dtSingleInstance ? "single instance" : "multiple instance");
+        auto question = MakeTree(4, mode, false, false, folders, choices, {});
+        SetUp();
+        Sut->LoadQuestion(*question, false);
+        Show();
+        TTreeViewEx* target = Sut->TargetTree();
+        TTreeViewEx* source = Sut->SourceTree();
+        auto place = [&](const char* AChoice, const char* ARow) {
+            QTest::mouseClick(source->viewport(), Qt::LeftButton, {}, CentreOf(*source, Find(*source, AChoice)));
+            QTest::mouseClick(target->viewport(), Qt::LeftButton, {}, CentreOf(*target, Find(*target, ARow)));
+            QTest::mouseClick(Sut->MoveButton(), Qt::LeftButton);
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+        };
+        place("Firewall", "Network");
+        place("Password", "Firewall");
+        EXPECT_EQ(Captions(*target, Find(*target, "Network")), expected) << "after the move";
+
+        const QByteArray state = State();
+        SetUp();
+        Sut->LoadQuestion(*question, false);
+        TMemoryStream stream;
+        stream.SetBytes(state);
+        ASSERT_TRUE(Sut->LoadState(stream));
+        EXPECT_EQ(Captions(*Sut->TargetTree(), Find(*Sut->TargetTree(), "Network")), expected) << "restored";
+    }
+}
+
 // The exam window routes the wheel by screen point: one line up or down in
 // the tree under it, nothing elsewhere.
 TEST_F(TreeFrame, WheelScrollsTheTreeUnderThePoint) {
