@@ -557,9 +557,12 @@ void THistoryForm::showEvent(QShowEvent* AEvent) {
         FHistoryListView->SetDefaultRowHeight(24);
         FExamSessionsListView->SetDefaultRowHeight(24);
         // Over the owner as it stands now, maximized or not: its frame,
-        // not the place its normal geometry remembers.
-        if (parentWidget())
-            move(CentredIn(parentWidget()->window()->frameGeometry(), frameGeometry().size()));
+        // not the place its normal geometry remembers; an owner near the
+        // screen's edge would push the Close button off it.
+        if (parentWidget()) {
+            const QWidget* owner = parentWidget()->window();
+            move(CentredIn(owner->frameGeometry(), frameGeometry().size(), WorkAreaOf(owner)));
+        }
         LayoutControls();
         FHistoryListView->Sort();
         FExamSessionsListView->Sort();

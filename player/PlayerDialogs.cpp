@@ -194,9 +194,10 @@ void TPlayerDialog::showEvent(QShowEvent* AEvent) {
     if (FCentreOnScreen) {
         QScreen* place = parentWidget() ? parentWidget()->window()->screen() : screen();
         if (place)
-            move(CentredIn(place->availableGeometry(), size()));
+            move(CentredIn(place->availableGeometry(), size(), place->availableGeometry()));
     } else if (parentWidget()) {
-        move(CentredIn(parentWidget()->window()->frameGeometry(), size()));
+        const QWidget* owner = parentWidget()->window();
+        move(CentredIn(owner->frameGeometry(), size(), WorkAreaOf(owner)));
     }
     KeepPlacedPosition(this);
 }

@@ -484,7 +484,10 @@ void TCustomTreeViewEx::dragEnterEvent(QDragEnterEvent* AEvent) {
         AEvent->ignore();
         return;
     }
-    // A tree takes the drag in and answers position by position.
+    // A tree takes the drag in and answers position by position. The view
+    // opens a collapsed node held under the drag (its auto-expand delay)
+    // only while it knows a drag is over it.
+    setState(DraggingState);
     AEvent->acceptProposedAction();
 }
 

@@ -60,8 +60,25 @@ bool ForceForegroundWindow(QWidget* AHandle) {
     return window->isActiveWindow();
 }
 
-QPoint CentredIn(const QRect& AArea, const QSize& ASize) {
-    return {AArea.left() + (AArea.width() - ASize.width()) / 2, AArea.top() + (AArea.height() - ASize.height()) / 2};
+QPoint CentredIn(const QRect& AArea, const QSize& ASize, const QRect& AWork) {
+    QPoint corner(AArea.left() + (AArea.width() - ASize.width()) / 2,
+                  AArea.top() + (AArea.height() - ASize.height()) / 2);
+    if (AWork.isValid()) {
+        // Right and bottom edges first, so a frame larger than the work
+        // area ends at its top left corner.
+        corner.setX(std::max(AWork.left(), std::min(corner.x(), AWork.left() + AWork.width() - ASize.width())));
+        corner.setY(std::max(AWork.top(), std::min(corner.y(), AWork.top() + AWork.height() - ASize.height())));
+    }
+    return corner;
+}
+
+QRect WorkAreaOf(const QWidget* AWindow) {
+    QScreen* screen = AWindow ? QGuiApplication::screenAt(AWindow->frameGeometry().center()) : nullptr;
+    if (!screen && AWindow)
+        screen = AWindow->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
 }
 
 void CenterFormOverActiveWindow(QWidget* AForm) {

@@ -32,8 +32,13 @@ bool RunLauncherFrom(const QString& AFolder, const QString& APath);
 // Restores a minimized window and brings it to the front; true when it is
 // the active window afterwards.
 bool ForceForegroundWindow(QWidget* AHandle);
-// The top left corner that centres a frame of ASize over AArea.
-QPoint CentredIn(const QRect& AArea, const QSize& ASize);
+// The top left corner that centres a frame of ASize over AArea, kept within
+// AWork when one is given: a frame larger than AWork keeps its top left
+// corner there, with the controls nearest to it.
+QPoint CentredIn(const QRect& AArea, const QSize& ASize, const QRect& AWork = QRect());
+// The work area of the screen a window stands on: the one under the middle
+// of its frame, else the one Qt gives it.
+QRect WorkAreaOf(const QWidget* AWindow);
 // Centres the form over the active window (without resizing or activating
 // it), kept 10 pixels inside the work area and 10 pixels from the origin.
 void CenterFormOverActiveWindow(QWidget* AForm);

@@ -25,6 +25,9 @@ namespace zel {
 
 namespace {
 
+// How long a dragged item is held over a collapsed node before it opens.
+constexpr int kDropExpandDelay = 1000;
+
 TNodeRecord* Record(TTreeNode* ANode) { return TCustomTreeViewEx::GetNodeRecord(ANode); }
 
 bool IsStructure(TTreeNode* ANode) {
@@ -161,6 +164,9 @@ TCreateATreeAnswerFrame::TCreateATreeAnswerFrame(QWidget* AOwner)
         tree->viewport()->setAcceptDrops(true);
         tree->setDragDropMode(QAbstractItemView::DragDrop);
         tree->setExpandsOnDoubleClick(true);
+        // A collapsed node held under a dragged item opens, so that the
+        // item can be dropped on the nodes inside it.
+        tree->setAutoExpandDelay(kDropExpandDelay);
     }
     FTargetTree->setProperty("Tag", 1);
     FSourceTree->setProperty("Tag", 2);
@@ -634,7 +640,7 @@ void TCreateATreeAnswerFrame::MoveToTree(TTreeNode* ASourceItem, TTreeNode* ATar
     TTreeNode* present = PlacedChoice(node, choice->Index);
     if (!present) {
         FTargetTree->BeginUpdate();
-        present = FTargetTree->AddNewNode(node, amAddChildLast, choice->NodeCaption, 4, false, true, choice->Index, true);
+        present = AddPlacedChoice(node, choice, 4);
         FTargetTree->EndUpdate();
         if (FDragDropType == dtSingleInstance) {
             choice->TreeNode = present;
@@ -651,6 +657,25 @@ void TCreateATreeAnswerFrame::MoveToTree(TTreeNode* ASourceItem, TTreeNode* ATar
     }
 }
 
+TTreeNode* TCreateATreeAnswerFrame::AddPlacedChoice(TTreeNode* ANode, TSourceNode* AChoice, int AImage) {
+    // A single-instance answer, stored or the candidate's, keeps only the
+    // node of every choice: shown again, a node lists its choices in the
+    // question's order, so a placed choice takes its place in that order
+    // at once. A multiple-instance answer keeps every node's choices in
+    // placing order: a new one comes last.
+    TTreeNode* before = nullptr;
+    if (FDragDropType == dtSingleInstance)
+        for (int i = 0; i < ANode->ChildCount() && !before; ++i) {
+            const TNodeRecord* record = Record(ANode->Child(i));
+            if (record && !record->IsStructureNode && record->Tag > AChoice->Index)
+                before = ANode->Child(i);
+        }
+    return before ? FTargetTree->AddNewNode(before, amInsertBefore, AChoice->NodeCaption, AImage, false, true,
+                                            AChoice->Index, true)
+                  : FTargetTree->AddNewNode(ANode, amAddChildLast, AChoice->NodeCaption, AImage, false, true,
+                                            AChoice->Index, true);
+}
+
 void TCreateATreeAnswerFrame::MoveInsideTree(TTreeNode* ADragged, TTreeNode* ADropNode) {
     TSourceNode* choice = ChoiceOf(ADragged);
     if (!choice || !ADropNode || ADragged == ADropNode || ADragged->Parent() == ADropNode)
@@ -663,8 +688,7 @@ void TCreateATreeAnswerFrame::MoveInsideTree(TTreeNode* ADragged, TTreeNode* ADr
     if (!present) {
         TTargetNode* oldTarget = TargetOf(ADragged->Parent());
         FTargetTree->BeginUpdate();
-        present = FTargetTree->AddNewNode(node, amAddChildLast, choice->NodeCaption, Record(ADragged)->ImageIndex,
-                                          false, true, choice->Index, true);
+        present = AddPlacedChoice(node, choice, Record(ADragged)->ImageIndex);
         if (FDragDropType == dtSingleInstance) {
             choice->TreeNode = present;
             choice->BelongToNode = target;

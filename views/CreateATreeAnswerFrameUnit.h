@@ -171,6 +171,9 @@ private:
     // The moves; AInteractive: focus, keyboard focus and OnContentChanged.
     void MoveToTree(TTreeNode* ASourceItem, TTreeNode* ATargetNode, bool AInteractive);
     void MoveInsideTree(TTreeNode* ADragged, TTreeNode* ADropNode);
+    // A new node of AChoice under the structure node ANode, where the
+    // answer keeps it.
+    TTreeNode* AddPlacedChoice(TTreeNode* ANode, TSourceNode* AChoice, int AImage);
     void RemoveFromTree(TTreeNode* ATargetNode, bool AInteractive);
     void MoveToList(TTreeNode* ASourceItem, TTreeNode* AAfterItem, bool AInteractive);
     void ReturnToSource(TTreeNode* ATargetItem, bool AInteractive);

@@ -1,3 +1,4 @@
+#include "PlayerShellTestSupport.h"
 #include "PlayerTestSupport.h"
 
 #include <QApplication>
@@ -5,7 +6,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <ostream>
+
+#include "player/PlayerProgram.h"
 #include "services/base/MessageBoxes.h"
+#include "session/ZELManagerExamList.h"
 #include "views/controls/PlayerMessageBox.h"
 #include "views/controls/RectButtons.h"
 #include "views/controls/ZELLabels.h"
@@ -50,3 +55,72 @@ TEST_F(ExamWindowTest, EndExamQuestionOpensWhollyOnTheScreenFromAWindowHalfOffIt
     EXPECT_TRUE(buttonsInReach);
     EXPECT_EQ(FForm->ViewState(), vsQuestion) << "No keeps the exam running";
 }
+
+namespace zel::player::test {
+namespace {
+
+// A window the list window opens over itself, by the button that opens it.
+struct TOverListCase {
+    const char* Name;
+    const char* Button;
+    const char* ClassName;
+};
+
+void PrintTo(const TOverListCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+class OverTheListWindow : public TPlayerShellTest, public ::testing::WithParamInterface<TOverListCase> {};
+
+// The list window stands in the screen's bottom right corner: the windows
+// centred over it are larger than it and would hang off the screen there,
+// Close and OK out of reach. They open wholly within the work area.
+TEST_P(OverTheListWindow, OpensWhollyWithinTheWorkAreaFromTheScreensCorner) {
+    const TOverListCase& c = GetParam();
+    std::unique_ptr<TPlayerProgram> program = ShownProgram();
+    TZELManagerMainForm& main = program->MainForm();
+    ASSERT_GT(main.ExamList().Count(), 0);
+    main.ExamList().GetExam(0)->ListItem->SetSelected(true);
+    main.UpdateActions();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize frame = main.frameGeometry().size();
+    main.move(area.left() + area.width() - frame.width(), area.top() + area.height() - frame.height());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(area.contains(main.frameGeometry()));
+
+    QRect shown;
+    QString className;
+    bool buttonsInReach = false;
+    WhenModal([&](QWidget* AModal) {
+        className = QString::fromLatin1(AModal->metaObject()->className());
+        shown = AModal->frameGeometry();
+        const QList<TRectButton*> buttons = AModal->findChildren<TRectButton*>();
+        buttonsInReach = !buttons.isEmpty();
+        for (TRectButton* button : buttons)
+            if (button->isVisible())
+                buttonsInReach =
+                    buttonsInReach && area.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
+        static_cast<QDialog*>(AModal)->reject();
+    });
+    auto* button = main.findChild<TRectButton*>(QLatin1String(c.Button));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    EXPECT_EQ(className, QLatin1String(c.ClassName));
+    ASSERT_FALSE(shown.isNull()) << "the window was shown";
+    // Larger than the list window both ways: centred over it, it would
+    // cross the screen's right and bottom edges.
+    EXPECT_TRUE(shown.width() > frame.width() || shown.height() > frame.height());
+    EXPECT_TRUE(area.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                      << shown.height() << " in " << area.width() << "x" << area.height();
+    EXPECT_TRUE(buttonsInReach);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, OverTheListWindow,
+                         ::testing::Values(TOverListCase{"history", "HistoryButton", "zel::THistoryForm"},
+                                           TOverListCase{"properties", "PropertiesButton",
+                                                         "zel::player::TFilePropertiesForm"}),
+                         [](const ::testing::TestParamInfo<TOverListCase>& AInfo) {
+                             return std::string(AInfo.param.Name);
+                         });
+
+}  // namespace
+}  // namespace zel::player::test

@@ -367,7 +367,9 @@ TEST_F(Shell, PasswordAndColourDialogsKeepTheirWidthsAndPlaces) {
     options.UseAdminPassword = true;
     options.SetAdminPassword(QStringLiteral("Secret"));
     ShowAndSettle(*window);
-    window->move(60, 40);
+    // Low enough that the Options dialog, taller than the window, centres
+    // over it without crossing the screen's top.
+    window->move(60, 140);
     QCoreApplication::processEvents();
     auto centre = [](const QRect& ARect) { return ARect.topLeft() + QPoint(ARect.width() / 2, ARect.height() / 2); };
     auto near = [](QPoint A, QPoint B) { return (A - B).manhattanLength() <= 4; };

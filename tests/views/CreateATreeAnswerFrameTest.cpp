@@ -1,4 +1,6 @@
+#include "support/DragPlatformChild.h"
 #include "support/StreamFixtures.h"
+#include "support/WheelTurns.h"
 #include "support/views/ViewsTestSupport.h"
 
 #include "model/ZELExceptions.h"
@@ -17,8 +19,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
+#include <ostream>
 
 using namespace zel;
 using namespace zel::test;
@@ -392,6 +396,135 @@ TEST_F(TreeFrame, MultipleInstancePlacesOncePerNode) {
     EXPECT_EQ(Captions(*source), kChoices) << "the choice stays in the list";
     EXPECT_EQ(Sut->GetTargetNode(1)->HaveNodesCount(), 1);
     EXPECT_EQ(Sut->GetTargetNode(2)->HaveNodesCount(), 1);
+}
+
+// Folders as a candidate meets them: Network holds Security, Hardware
+// stands beside it; the choices are Password, Firewall and Cable.
+const std::vector<TNodeSpec> kFolders{{"Network", 6, true, -1}, {"Security", 6, true, 0}, {"Hardware", 6, true, -1}};
+const QStringList kNetworkChoices{"Password", "Firewall", "Cable"};
+
+// Where the dragged item comes from: the list, or the tree it was placed in.
+struct THeldCase {
+    const char* Name;
+    bool FromTree;
+};
+
+void PrintTo(const THeldCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+class HeldOverAClosedNode : public TreeFrame, public ::testing::WithParamInterface<THeldCase> {};
+
+// A real drag, held still over a node the candidate closed: the node stays
+// closed for a moment, then opens, and the item is dropped on the node
+// that showed inside it.
+TEST_P(HeldOverAClosedNode, OpensAfterAShortDelayAndTakesTheDropInside) {
+    if (!test::OnDragPlatform())
+        return test::RunOnDragPlatform();
+    const THeldCase& c = GetParam();
+    auto question = MakeTree(4, dtSingleInstance, false, false, kFolders, kNetworkChoices, {});
+    Sut->LoadQuestion(*question, false);
+    Show();
+    TTreeViewEx* target = Sut->TargetTree();
+    TTreeViewEx* source = Sut->SourceTree();
+    auto click = [](TCustomTreeViewEx* ATree, TTreeNode* ANode) {
+        QTest::mouseClick(ATree->viewport(), Qt::LeftButton, {}, CentreOf(*ATree, ANode));
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+    };
+    if (c.FromTree) {
+        click(source, Find(*source, "Cable"));
+        click(target, Find(*target, "Hardware"));
+        QTest::mouseClick(Sut->MoveButton(), Qt::LeftButton);
+        ASSERT_EQ(Captions(*target, Find(*target, "Hardware")), QStringList{"Cable"});
+    }
+    TTreeNode* network = Find(*target, "Network");
+    click(target, network);
+    QTest::mouseClick(Sut->CollapseExpandButton(), Qt::LeftButton);
+    ASSERT_FALSE(target->Expanded(network));
+
+    TCustomTreeViewEx* from = c.FromTree ? static_cast<TCustomTreeViewEx*>(target) : source;
+    const QPoint start = CentreOf(*from, Find(*from, "Cable"));
+    const QPoint over = CentreOf(*target, network);
+    bool openAtOnce = true;
+    bool openLater = false;
+    bool released = false;
+    auto pointer = [](QEvent::Type AType, QWidget* AOver, QPoint AAt, Qt::MouseButtons AButtons,
+                      Qt::MouseButton AButton = Qt::NoButton) {
+        test::SendPointer(AType, AOver, AAt, AButtons, AButton);
+    };
+    pointer(QEvent::MouseButtonPress, from->viewport(), start, Qt::LeftButton, Qt::LeftButton);
+    pointer(QEvent::MouseMove, from->viewport(), start + QPoint(1, 0), Qt::LeftButton);
+    // The drag runs in its own loop from the next move on: the rest of the
+    // way is on timers set before it.
+    QTimer::singleShot(100, [&] { pointer(QEvent::MouseMove, target->viewport(), over, Qt::LeftButton); });
+    QTimer::singleShot(200, [&] {
+        pointer(QEvent::MouseMove, target->viewport(), over + QPoint(2, 0), Qt::LeftButton);
+    });
+    QTimer::singleShot(500, [&] { openAtOnce = target->Expanded(network); });
+    QTimer::singleShot(2000, [&] {
+        openLater = target->Expanded(network);
+        if (TTreeNode* security = Find(*target, "Security"); security && target->IsVisibleNode(security))
+            pointer(QEvent::MouseMove, target->viewport(), CentreOf(*target, security), Qt::LeftButton);
+    });
+    QTimer::singleShot(2200, [&] {
+        TTreeNode* security = Find(*target, "Security");
+        const QPoint at = security && target->IsVisibleNode(security) ? CentreOf(*target, security) : over;
+        released = true;
+        pointer(QEvent::MouseButtonRelease, target->viewport(), at, Qt::NoButton, Qt::LeftButton);
+    });
+    pointer(QEvent::MouseMove, from->viewport(), start + QPoint(0, 30), Qt::LeftButton);
+    for (int i = 0; i < 200 && !released; ++i)
+        QTest::qWait(20);
+    ASSERT_TRUE(released);
+    QTest::qWait(50);
+
+    EXPECT_FALSE(openAtOnce) << "opened before the pointer rested on it";
+    EXPECT_TRUE(openLater) << "still closed after the pointer rested on it";
+    EXPECT_EQ(Captions(*target, Find(*target, "Security")), QStringList{"Cable"});
+    EXPECT_TRUE(Captions(*target, Find(*target, "Hardware")).isEmpty());
+    EXPECT_EQ(Captions(*source), (QStringList{"Password", "Firewall"}));
+    EXPECT_EQ(Sut->GetSourceNode(2)->BelongToNode, Sut->GetTargetNode(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, HeldOverAClosedNode,
+                         ::testing::Values(THeldCase{"from_the_list", false}, THeldCase{"from_the_tree", true}),
+                         [](const ::testing::TestParamInfo<THeldCase>& AInfo) {
+                             return std::string(AInfo.param.Name);
+                         });
+
+// The candidate places a choice by the Move button on the row of a choice
+// already in a folder: the folder lists its choices as the saved answer,
+// restored on a fresh frame, lists them. A single-instance answer keeps
+// only the folder of every choice, so the question's order; a
+// multiple-instance one keeps the placing order.
+TEST_F(TreeFrame, APlacedChoiceShowsWhereTheRestoredAnswerShowsIt) {
+    const std::vector<TNodeSpec> folders{{"Accounts", 6, true, -1}, {"Network", 6, true, -1}};
+    const QStringList choices{"Password", "Firewall"};
+    for (const auto& [mode, expected] : {std::pair{dtSingleInstance, QStringList{"Password", "Firewall"}},
+                                         std::pair{dtMultiplyInstance, QStringList{"Firewall", "Password"}}}) {
+        SCOPED_TRACE(mode == dtSingleInstance ? "single instance" : "multiple instance");
+        auto question = MakeTree(4, mode, false, false, folders, choices, {});
+        SetUp();
+        Sut->LoadQuestion(*question, false);
+        Show();
+        TTreeViewEx* target = Sut->TargetTree();
+        TTreeViewEx* source = Sut->SourceTree();
+        auto place = [&](const char* AChoice, const char* ARow) {
+            QTest::mouseClick(source->viewport(), Qt::LeftButton, {}, CentreOf(*source, Find(*source, AChoice)));
+            QTest::mouseClick(target->viewport(), Qt::LeftButton, {}, CentreOf(*target, Find(*target, ARow)));
+            QTest::mouseClick(Sut->MoveButton(), Qt::LeftButton);
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+        };
+        place("Firewall", "Network");
+        place("Password", "Firewall");
+        EXPECT_EQ(Captions(*target, Find(*target, "Network")), expected) << "after the move";
+
+        const QByteArray state = State();
+        SetUp();
+        Sut->LoadQuestion(*question, false);
+        TMemoryStream stream;
+        stream.SetBytes(state);
+        ASSERT_TRUE(Sut->LoadState(stream));
+        EXPECT_EQ(Captions(*Sut->TargetTree(), Find(*Sut->TargetTree(), "Network")), expected) << "restored";
+    }
 }
 
 // The exam window routes the wheel by screen point: one line up or down in
