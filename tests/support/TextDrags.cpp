@@ -143,19 +143,6 @@ TTextDragResult DragText(const TTextDrag& ADrag) {
     step(60, QEvent::MouseMove, dropGlobal);
     step(60, QEvent::MouseButtonRelease, dropGlobal);
 
-    // A drag that runs on after its release holds the window in its own
-    // loop: each one found is counted and ended where nothing takes a drop.
-    QTimer watchdog;
-    watchdog.setInterval(120);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        if (!released || !ADrag.EndStrayDrags || !window || QThread::currentThread()->loopLevel() <= level)
-            return;
-        ++result.StrayDrags;
-        PointerAt(window, QEvent::MouseButtonRelease, QPoint(frame.right() + 80, frame.bottom() + 80), Qt::NoButton,
-                  Qt::LeftButton, keys);
-    });
-    watchdog.start();
-
     PointerAt(window, QEvent::MouseMove, firstGlobal, Qt::LeftButton, Qt::NoButton, keys);
     QElapsedTimer clock;
     clock.start();
@@ -163,11 +150,15 @@ TTextDragResult DragText(const TTextDrag& ADrag) {
         QTest::qWait(20);
     if (!ADrag.EndStrayDrags)
         return result;
+    // A drag that runs on after its release holds the window in its own
+    // loop: each one found is counted and ended, so that the test goes on.
+    TStrayDragEnder ender(window, level);
     TTickCounter ticks;
     ADrag.Source->installEventFilter(&ticks);
     QTest::qWait(400);
     ADrag.Source->removeEventFilter(&ticks);
     result.TicksAfter = ticks.Ticks;
+    result.StrayDrags = ender.Ended();
     // The minimal platform makes every window it shows the active one, the
     // drag's picture too; a desktop leaves the window active.
     if (window)
@@ -175,6 +166,23 @@ TTextDragResult DragText(const TTextDrag& ADrag) {
     QTest::qWait(30);
     return result;
 }
+
+TStrayDragEnder::TStrayDragEnder(QWidget* AWindow, int ALevel, int AAfterMs) : FTimer(new QTimer) {
+    FTimer->setInterval(120);
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(FTimer, &QTimer::timeout, [this, window = QPointer<QWidget>(AWindow), ALevel, AAfterMs, clock] {
+        if (!window || QThread::currentThread()->loopLevel() <= ALevel || clock.elapsed() < AAfterMs)
+            return;
+        ++FEnded;
+        const QRect frame = window->geometry();
+        PointerAt(window, QEvent::MouseButtonRelease, QPoint(frame.right() + 80, frame.bottom() + 80), Qt::NoButton,
+                  Qt::LeftButton, Qt::NoModifier);
+    });
+    FTimer->start();
+}
+
+TStrayDragEnder::~TStrayDragEnder() { delete FTimer; }
 
 void ClickAt(QWidget* AOver, const QPoint& ALocal) {
     SendPointer(QEvent::MouseButtonPress, AOver, ALocal, Qt::LeftButton, Qt::LeftButton);

@@ -12,6 +12,7 @@
 #include <Qt>
 
 class QTextEdit;
+class QTimer;
 class QWidget;
 
 namespace zel::test {
@@ -54,6 +55,21 @@ struct TTextDragResult {
 // Runs the drag and watches what follows the release. With EndStrayDrags
 // off it returns right after the release, without the watch.
 TTextDragResult DragText(const TTextDrag& ADrag);
+
+// While it lives, a drag found running in a loop above ALevel (the loop
+// level where the test waits) is counted and ended by a release outside
+// AWindow, where nothing takes a drop; from AAfterMs on, so that what a
+// person does meanwhile meets the drag as it would.
+class TStrayDragEnder {
+public:
+    TStrayDragEnder(QWidget* AWindow, int ALevel, int AAfterMs = 0);
+    ~TStrayDragEnder();
+    int Ended() const { return FEnded; }
+
+private:
+    QTimer* FTimer;
+    int FEnded = 0;
+};
 
 // A press and release of the left button at ALocal of AOver through the
 // window system, then a pause longer than a double click's.
