@@ -1,10 +1,10 @@
 // A word dragged out of every kind of text view of the shown main window (an
 // editable cell, the file's description, a question's preview), with first
-// moves out of the view on every side, paths that rest over the source and
-// drops on the source, another cell, the tree and outside the window, moved
-// and copied: each press starts one drag, the drag's return ends the press,
-// nothing runs on after the release, and the next click only places the
-// caret.
+// moves out of the view on every side or a press held still first, paths
+// that rest over the source and drops on the source, another cell, the tree
+// and outside the window, moved and copied: each press starts one drag, the
+// drag's return ends the press, nothing runs on after the release, and the
+// next click only places the caret.
 
 #include "DesignerWindowTestSupport.h"
 
@@ -174,9 +174,10 @@ TEST_P(TextDragEndTest, EachPressStartsOneDragThatEndsIt) {
     if (!test::OnDragPlatform())
         return test::RunInDragChild();
     const TDragCase& c = GetParam();
-    const TFirstMove moves[] = {TFirstMove::Up, TFirstMove::Down, TFirstMove::Left, TFirstMove::Right};
-    const char* moveNames[] = {"up", "down", "left", "right"};
-    for (int m = 0; m < 4; ++m)
+    const TFirstMove moves[] = {TFirstMove::Up, TFirstMove::Down, TFirstMove::Left, TFirstMove::Right,
+                                TFirstMove::Held};
+    const char* moveNames[] = {"up", "down", "left", "right", "held still, then up"};
+    for (int m = 0; m < 5; ++m)
         for (bool rest : {false, true})
             for (bool copy : {false, true}) {
                 const std::string path = std::string(moveNames[m]) + (rest ? ", resting over the source" : "") +

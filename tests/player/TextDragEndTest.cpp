@@ -1,11 +1,11 @@
 // A word dragged out of the exam window's text views (the description, a
 // question's text, the answer shown below a question, a question of the
-// stored answers) with first moves out of the view on every side, paths
-// that rest over the view and drops on it, elsewhere in the window and
-// outside it: each press starts one drag, the drag's return ends the
-// press, nothing runs on after the release, the candidate's next clicks on
-// the response field type nothing, and the box that ends the time takes
-// its OK click.
+// stored answers) with first moves out of the view on every side or a press
+// held still first, paths that rest over the view and drops on it,
+// elsewhere in the window and outside it: each press starts one drag, the
+// drag's return ends the press, nothing runs on after the release, the
+// candidate's next clicks on the response field type nothing, and the box
+// that ends the time takes its OK click.
 
 #include "PlayerTestSupport.h"
 
@@ -139,10 +139,11 @@ TEST_P(EveryExamView, EachPressStartsOneDragThatEndsIt) {
     ASSERT_FALSE(text.isEmpty()) << source->toPlainText().toStdString();
     const QString shown = source->toPlainText();
 
-    const TFirstMove moves[] = {TFirstMove::Up, TFirstMove::Down, TFirstMove::Left, TFirstMove::Right};
-    const char* moveNames[] = {"up", "down", "left", "right"};
+    const TFirstMove moves[] = {TFirstMove::Up, TFirstMove::Down, TFirstMove::Left, TFirstMove::Right,
+                                TFirstMove::Held};
+    const char* moveNames[] = {"up", "down", "left", "right", "held still, then up"};
     const char* dropNames[] = {"onto the view", "elsewhere in the window", "outside the window"};
-    for (int m = 0; m < 4; ++m)
+    for (int m = 0; m < 5; ++m)
         for (bool rest : {false, true})
             for (int drop = 0; drop < 3; ++drop) {
                 SCOPED_TRACE(std::string(moveNames[m]) + (rest ? ", resting over the view, " : ", ") +

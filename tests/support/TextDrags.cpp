@@ -107,7 +107,8 @@ TTextDragResult DragText(const TTextDrag& ADrag) {
     const QRect view = viewport->rect();
     QPoint first = ADrag.Press;
     switch (ADrag.First) {
-    case TFirstMove::Up: first.setY(-30); break;
+    case TFirstMove::Up:
+    case TFirstMove::Held: first.setY(-30); break;
     case TFirstMove::Down: first.setY(view.height() + 30); break;
     case TFirstMove::Left: first.setX(-30); break;
     case TFirstMove::Right: first.setX(view.width() + 30); break;
@@ -137,6 +138,9 @@ TTextDragResult DragText(const TTextDrag& ADrag) {
             }
         });
     };
+    const bool held = ADrag.First == TFirstMove::Held;
+    if (held)
+        step(QApplication::startDragTime() + 150, QEvent::MouseMove, firstGlobal);
     step(100, QEvent::MouseMove, firstGlobal + QPoint(3, 3));
     if (ADrag.RestOverSource) {
         step(60, QEvent::MouseMove, restGlobal);
@@ -146,7 +150,8 @@ TTextDragResult DragText(const TTextDrag& ADrag) {
     step(60, QEvent::MouseMove, dropGlobal);
     step(60, QEvent::MouseButtonRelease, dropGlobal);
 
-    PointerAt(window, QEvent::MouseMove, firstGlobal, Qt::LeftButton, Qt::NoButton, keys);
+    if (!held)
+        PointerAt(window, QEvent::MouseMove, firstGlobal, Qt::LeftButton, Qt::NoButton, keys);
     QElapsedTimer clock;
     clock.start();
     while (!released && clock.elapsed() < 5000)

@@ -23,7 +23,9 @@ bool OnDragPlatform();
 // the test's result is the child's.
 void RunInDragChild();
 
-enum class TFirstMove { Up, Down, Left, Right };
+// Held: the button held still on the word past the drag's start time,
+// then out of the view upwards.
+enum class TFirstMove { Up, Down, Left, Right, Held };
 
 struct TTextDrag {
     QTextEdit* Source = nullptr;
