@@ -5,7 +5,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
-#include <QDrag>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
@@ -100,50 +99,22 @@ private:
 }  // namespace
 
 bool TZELdit::viewportEvent(QEvent* AEvent) {
-    if (AEvent->type() == QEvent::ChildAdded)
-        FNewViewportChild = static_cast<QChildEvent*>(AEvent)->child();
     if (!IsPointerEvent(AEvent->type()))
         return TRichViewEdit::viewportEvent(AEvent);
     TPointerScope scope(FPointerDepth);
-    if (AEvent->type() == QEvent::Drop) {
-        const int steps = document()->availableUndoSteps();
-        const bool handled = TRichViewEdit::viewportEvent(AEvent);
-        if (AEvent->isAccepted())
-            Q_EMIT Dropped(static_cast<QDropEvent*>(AEvent), steps);
-        return handled;
-    }
-    if (AEvent->type() != QEvent::MouseMove)
+    if (AEvent->type() != QEvent::Drop)
         return TRichViewEdit::viewportEvent(AEvent);
-    // A move may start a drag, which runs to its end before the move returns.
-    FNewViewportChild = nullptr;
+    const int steps = document()->availableUndoSteps();
     const bool handled = TRichViewEdit::viewportEvent(AEvent);
-    if (qobject_cast<QDrag*>(FNewViewportChild.data()))
-        EndPressAfterDrag();
+    if (AEvent->isAccepted())
+        Q_EMIT Dropped(static_cast<QDropEvent*>(AEvent), steps);
     return handled;
 }
 
 void TZELdit::timerEvent(QTimerEvent* AEvent) {
-    TPointerScope scope(FPointerDepth);
     // The auto-scroll tick moves the pointer on as a move does.
-    FNewViewportChild = nullptr;
+    TPointerScope scope(FPointerDepth);
     TRichViewEdit::timerEvent(AEvent);
-    if (qobject_cast<QDrag*>(FNewViewportChild.data()))
-        EndPressAfterDrag();
-}
-
-void TZELdit::EndPressAfterDrag() {
-    FNewViewportChild = nullptr;
-    // The drag took the release of the press that started it, and Qt's
-    // editor goes on as if the button were still down: a drag that left the
-    // editor would make it scroll on a timer when it returns, and each tick
-    // would start the drag again. It takes a release now, which ends that
-    // press; the caret and the selection stay as the drag left them.
-    const QTextCursor kept = textCursor();
-    const QPointF at = cursorRect(kept).center();
-    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QTextEdit::mouseReleaseEvent(&release);
-    setTextCursor(kept);
 }
 
 void TZELdit::contextMenuEvent(QContextMenuEvent* AEvent) {

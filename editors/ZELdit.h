@@ -73,13 +73,8 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
 
 private:
-    // A drag this editor started has ended: see the definition.
-    void EndPressAfterDrag();
-
     QPointer<QMenu> FPopupMenu;
     int FPointerDepth = 0;
-    // The last object made a child of the viewport: Qt makes its drag so.
-    QPointer<QObject> FNewViewportChild;
 };
 
 // Marks misspelled words of one editor with a red wavy underline. The marks

@@ -17,11 +17,11 @@
 #include "model/ZELQuestion.h"
 #include "platform/Streams.h"
 #include "platform/richtext/RichDocument.h"
+#include "support/TextDrags.h"
 #include "support/WheelTurns.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTest>
 #include <QTextBlock>
 #include <QThread>
@@ -60,42 +60,14 @@ protected:
     }
 };
 
-// The platform of the other window tests ends every drag at once, before
-// the pointer moves on: these tests run in a child of this program on Qt's
-// minimal platform, whose drag runs as a desktop's does, in a loop of its
-// own until the release.
-bool OnDragPlatform() { return QGuiApplication::platformName() == QLatin1String("minimal"); }
-
 // A multiple-choice question whose choice A reads "Blue like the sea" and
 // whose explanation reads "Explanation text.", its page shown in the main
 // window.
 class CellDragTest : public test::DesignerWindowTest {
 protected:
-    // The test run again in a child on the minimal platform; its result is
-    // the child's.
-    static void RunInChild() {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal:enable_fonts"));
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=%1.%2")
-                         .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()))});
-        ASSERT_TRUE(child.waitForStarted());
-        const bool ended = child.waitForFinished(120000);
-        if (!ended) {
-            child.kill();
-            child.waitForFinished();
-        }
-        const QByteArray output = child.readAll();
-        EXPECT_TRUE(ended && child.exitCode() == 0 && output.contains("[  PASSED  ] 1 test")) << output.constData();
-    }
-
     void SetUp() override {
         test::DesignerWindowTest::SetUp();
-        if (!OnDragPlatform())
+        if (!test::OnDragPlatform())
             return;
         const QString path = Dir.filePath(QStringLiteral("drag.zel"));
         {
@@ -238,8 +210,8 @@ void PrintTo(const TEndCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
 class DragOutOfAOneLineCellTest : public CellDragTest, public ::testing::WithParamInterface<TEndCase> {};
 
 TEST_P(DragOutOfAOneLineCellTest, EndsOnceAndTheNextClickOnlyPlacesTheCaret) {
-    if (!OnDragPlatform())
-        return RunInChild();
+    if (!test::OnDragPlatform())
+        return test::RunInDragChild();
     const TEndCase& c = GetParam();
     // Quick: 40 px straight down, out of the one-line cell.
     ASSERT_NO_FATAL_FAILURE(DragLikeToTheExplanation(c.Modifiers, QPoint(0, 40)));
@@ -314,8 +286,8 @@ protected:
 };
 
 TEST_F(CellDragTest, AfterAMoveIntoAnotherCellTheKeysTypeAfterTheWord) {
-    if (!OnDragPlatform())
-        return RunInChild();
+    if (!test::OnDragPlatform())
+        return test::RunInDragChild();
     ASSERT_NO_FATAL_FAILURE(DragLikeToTheExplanation(Qt::NoModifier, kSlowly));
     EXPECT_EQ(QApplication::focusWidget(), Explanation);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("s"));
@@ -324,8 +296,8 @@ TEST_F(CellDragTest, AfterAMoveIntoAnotherCellTheKeysTypeAfterTheWord) {
 }
 
 TEST_P(UndoAcrossCellsTest, UndoAndRedoTakeTheWholeDrop) {
-    if (!OnDragPlatform())
-        return RunInChild();
+    if (!test::OnDragPlatform())
+        return test::RunInDragChild();
     const TUndoCase& c = GetParam();
     const QString moved = QStringLiteral("Explanation text.like");
     ASSERT_NO_FATAL_FAILURE(DragLikeToTheExplanation(c.Modifiers, kSlowly));

@@ -64,6 +64,42 @@ struct TTableFit {
 // of a longer paragraph gets a fixed width. Inner tables go first.
 void WidenTablesToContent(QTextDocument& ADocument, TTableFit& AChanged);
 
+// A press of the left button over a text view or editor starts at most one
+// drag, and the drag's return ends the press. Qt's drag eats the release of
+// the press that started it, and the text control goes on as if the button
+// were still down: the auto-scroll timer, started when the pointer left the
+// view with the button down or passed over it during the drag, then makes a
+// move with the button held at every tick, and each such move starts the
+// drag again. The view runs every event of its viewport and every timer tick
+// of its own through Handle; once the outermost of them is over and a drag
+// that one of them (or the control's hold timer) started has returned, the
+// control takes a release where the caret is, which ends the press and stops
+// the timer. The caret and the selection stay as the drag left them.
+class TTextPressEnd {
+public:
+    // ARelease gives the edit a release as Qt's own handler takes it, past
+    // what the view adds to a click.
+    TTextPressEnd(QTextEdit* AEdit, std::function<void(QMouseEvent*)> ARelease);
+
+    bool Handle(QEvent* AEvent, const std::function<bool()>& AHandler);
+
+private:
+    struct TNewChild {
+        QPointer<QObject> Child;
+        int LoopLevel = 0;
+    };
+    // True when a drag of this view ran and is over.
+    bool DragReturned();
+    void EndPress();
+
+    QTextEdit* FEdit;
+    std::function<void(QMouseEvent*)> FRelease;
+    // Objects made children of the viewport since the press: Qt makes its
+    // drag so, in the loop level it runs from.
+    std::vector<TNewChild> FNewChildren;
+    int FDepth = 0;
+};
+
 // Read-only view. Build Document(), then Format() to show it. Control items
 // are shown by real widgets that the view owns, children of the viewport, that
 // follow the layout and the scrolling; radio buttons of one view are exclusive
@@ -169,6 +205,8 @@ protected:
     void scrollContentsBy(int ADx, int ADy) override;
     void focusInEvent(QFocusEvent* AEvent) override;
     void focusOutEvent(QFocusEvent* AEvent) override;
+    bool viewportEvent(QEvent* AEvent) override;
+    void timerEvent(QTimerEvent* AEvent) override;
     // Copy, drag and the selection clipboard.
     QMimeData* createMimeDataFromSelection() const override;
 
@@ -254,6 +292,7 @@ private:
     int FMargins[4] = {0, 0, 0, 0};
     QPoint FPressPos;
     bool FPressed = false;
+    TTextPressEnd FPressEnd;
 };
 
 // The editor. Load a document, edit, take the document back; new text and
@@ -350,6 +389,7 @@ Q_SIGNALS:
 protected:
     bool event(QEvent* AEvent) override;
     bool viewportEvent(QEvent* AEvent) override;
+    void timerEvent(QTimerEvent* AEvent) override;
     void keyPressEvent(QKeyEvent* AEvent) override;
     void mouseReleaseEvent(QMouseEvent* AEvent) override;
     void focusInEvent(QFocusEvent* AEvent) override;
@@ -381,6 +421,7 @@ private:
     std::unique_ptr<TRichDocument> FLoadRest;  // the document still loading
     int FLoadNext = 0;                         // its first item not yet written
     QTimer* FLoadTimer = nullptr;
+    TTextPressEnd FPressEnd;
 };
 
 }  // namespace zel

@@ -1,0 +1,268 @@
+// A word dragged out of every kind of text view of the shown main window (an
+// editable cell, the file's description, a question's preview), with first
+// moves out of the view on every side or a press held still first, paths
+// that rest over the source and drops on the source, another cell, the tree
+// and outside the window, moved and copied: each press starts one drag, the
+// drag's return ends the press, nothing runs on after the release, and the
+// next click only places the caret.
+
+#include "DesignerWindowTestSupport.h"
+
+#include "designer/PropertiesFrameUnit.h"
+#include "designer/ZELDesignerFrameCollection.h"
+#include "editors/DesignFrameUnit.h"
+#include "editors/MultipleChoiceFrameUnit.h"
+#include "editors/RichViewEditWrapperUnit.h"
+#include "editors/ZELdit.h"
+#include "model/MultipleChoiceKind.h"
+#include "model/ZELExam.h"
+#include "model/ZELExamCollection.h"
+#include "model/ZELExamDocument.h"
+#include "model/ZELQuestion.h"
+#include "platform/Texts.h"
+#include "platform/richtext/RichDocument.h"
+#include "platform/widgets/richtext/RichView.h"
+#include "services/TabSet.h"
+#include "support/TextDrags.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTextCursor>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace zel::text_drag_end_test {
+
+using test::TFirstMove;
+
+const QString kQuestion = QStringLiteral("What colour is the sky");
+const QString kChoice = QStringLiteral("Blue like the sea");
+const QString kExplanation = QStringLiteral("Explanation text.");
+const QString kDescription = QStringLiteral("Routers and switches of a small office.");
+
+QByteArray Block(const QString& AText) {
+    TRichDocument document;
+    document.AddTextNL(AText, 0, 0);
+    return document.SaveToBytes();
+}
+
+enum class TSource { Cell, Description, Preview };
+enum class TDrop { Source, OtherCell, Tree, Outside };
+
+struct TDragCase {
+    const char* Name;
+    TSource Source;
+    TDrop Drop;
+};
+
+void PrintTo(const TDragCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+class TextDragEndTest : public test::DesignerWindowTest, public ::testing::WithParamInterface<TDragCase> {
+protected:
+    void SetUp() override {
+        test::DesignerWindowTest::SetUp();
+        if (!test::OnDragPlatform())
+            return;
+        const QString path = Dir.filePath(QStringLiteral("drag.zel"));
+        {
+            TZELExamDocument document;
+            document.Description().AddTextNL(kDescription, 0, 0);
+            TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
+            auto* question = dynamic_cast<TMultipleChoiceQuestion*>(document.ExamCollection().AddNewQuestion(exam, 0));
+            ASSERT_NE(question, nullptr);
+            TMultipleChoiceData data;
+            data.QuestionText = Block(kQuestion);
+            data.Choices = {Block(kChoice), Block(QString()), Block(QString()), Block(QString())};
+            data.Explanation = Block(kExplanation);
+            question->ChoiceCount = 4;
+            question->QuestionData().SetBytes(data.Encode(question->DataCodec()));
+            test::WriteExamFile(document, path);
+        }
+        Window = test::ShowWindowWithFile(path);
+        ASSERT_TRUE(Window->ExamFile().IsOpened());
+        TExamTreeView* tree = Window->ExamTreeView();
+        tree->expandAll();
+        QApplication::processEvents();
+        TTreeNode* file = Window->ExamFile().ExamTree().FirstTop();
+        switch (GetParam().Source) {
+        case TSource::Cell:
+        case TSource::Preview: {
+            test::ClickTreeNode(tree, file->Child(0)->Child(0));
+            QTest::qWait(50);
+            auto* page = dynamic_cast<TMultipleChoiceFrame*>(Window->FrameCollection().VisibleDesignFrame());
+            ASSERT_NE(page, nullptr);
+            Choice = page->Wrapper()->ChoiceCell(0);
+            Explanation = page->Wrapper()->ExplanationTextTable()->Cell(1);
+            ASSERT_NE(Choice, nullptr);
+            ASSERT_NE(Explanation, nullptr);
+            if (GetParam().Source == TSource::Cell) {
+                Source = Choice;
+                Word = QStringLiteral("like");
+                break;
+            }
+            TCustomTabSet* tabs = page->TabSet();
+            const QString caption = LocalizedText(QStringLiteral("PREVIEW_TAB_TITLE"));
+            int index = -1;
+            for (int i = 0; i < tabs->Tabs().Count(); ++i)
+                if (tabs->Tabs().Strings(i) == caption)
+                    index = i;
+            ASSERT_GE(index, 0);
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->ItemRect(index).center());
+            QTest::qWait(50);
+            for (TRichView* view : page->findChildren<TRichView*>(QStringLiteral("QuestionRichView")))
+                if (view->isVisible())
+                    Source = view;
+            Word = QStringLiteral("colour");
+            // The page's cells are behind the preview.
+            Choice = nullptr;
+            Explanation = nullptr;
+            break;
+        }
+        case TSource::Description: {
+            test::ClickTreeNode(tree, file);
+            QTest::qWait(50);
+            auto* page = dynamic_cast<TPropertiesFrame*>(Window->FrameCollection().VisibleDesignFrame());
+            ASSERT_NE(page, nullptr);
+            Source = page->DescriptionRichViewEdit();
+            Word = QStringLiteral("switches");
+            break;
+        }
+        }
+        ASSERT_NE(Source, nullptr);
+        ASSERT_TRUE(Source->isVisible());
+        ASSERT_TRUE(Source->toPlainText().contains(Word));
+        Original = Source->toPlainText();
+        Level = QThread::currentThread()->loopLevel();
+    }
+
+    bool Editable() const { return !Source->isReadOnly(); }
+
+    QPoint WordAt() const {
+        QTextCursor at(Source->document());
+        at.setPosition(int(Source->toPlainText().indexOf(Word)) + int(Word.size()) / 2);
+        return Source->cursorRect(at).center();
+    }
+    static QPoint EndOf(QTextEdit* AEdit) {
+        QTextCursor at(AEdit->document());
+        at.movePosition(QTextCursor::End);
+        return AEdit->cursorRect(at).center() + QPoint(6, 0);
+    }
+
+    // An editable cell gets its text back as the author would give it.
+    void Retype(QTextEdit* AEdit, const QString& AText) {
+        if (AEdit->toPlainText() == AText)
+            return;
+        test::ClickAt(AEdit->viewport(), EndOf(AEdit));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), AText);
+        ASSERT_EQ(AEdit->toPlainText(), AText);
+    }
+
+    QTextEdit* Source = nullptr;
+    TZELdit* Choice = nullptr;
+    TZELdit* Explanation = nullptr;
+    QString Word;
+    QString Original;
+    int Level = 0;
+};
+
+TEST_P(TextDragEndTest, EachPressStartsOneDragThatEndsIt) {
+    if (!test::OnDragPlatform())
+        return test::RunInDragChild();
+    const TDragCase& c = GetParam();
+    const TFirstMove moves[] = {TFirstMove::Up, TFirstMove::Down, TFirstMove::Left, TFirstMove::Right,
+                                TFirstMove::Held};
+    const char* moveNames[] = {"up", "down", "left", "right", "held still, then up"};
+    for (int m = 0; m < 5; ++m)
+        for (bool rest : {false, true})
+            for (bool copy : {false, true}) {
+                const std::string path = std::string(moveNames[m]) + (rest ? ", resting over the source" : "") +
+                                         (copy ? ", copy" : ", move");
+                SCOPED_TRACE(path);
+                ASSERT_NO_FATAL_FAILURE(Retype(Source, Original));
+                if (Explanation) {
+                    ASSERT_NO_FATAL_FAILURE(Retype(Explanation, kExplanation));
+                }
+                test::DoubleClickAt(Source->viewport(), WordAt());
+                ASSERT_EQ(Source->textCursor().selectedText(), Word);
+
+                test::TTextDrag drag;
+                drag.Source = Source;
+                drag.Press = WordAt();
+                drag.First = moves[m];
+                drag.RestOverSource = rest;
+                drag.Modifiers = copy ? Qt::ControlModifier : Qt::NoModifier;
+                switch (c.Drop) {
+                case TDrop::Source:
+                    drag.DropOn = Source->viewport();
+                    drag.DropAt = EndOf(Source);
+                    break;
+                case TDrop::OtherCell:
+                    drag.DropOn = Explanation->viewport();
+                    drag.DropAt = EndOf(Explanation);
+                    break;
+                case TDrop::Tree:
+                    drag.DropOn = Window->ExamTreeView()->viewport();
+                    drag.DropAt = QPoint(30, 8);
+                    break;
+                case TDrop::Outside:
+                    break;
+                }
+                const test::TTextDragResult result = test::DragText(drag);
+                EXPECT_EQ(result.Drags, 1) << "drags of the press";
+                EXPECT_EQ(result.StrayDrags, 0) << "a drag ran on after the release";
+                EXPECT_EQ(result.TicksAfter, 0) << "the view went on scrolling after the release";
+                EXPECT_EQ(QThread::currentThread()->loopLevel(), Level);
+
+                QString source = Original;
+                QString explanation = kExplanation;
+                if (Editable() && c.Drop == TDrop::Source)
+                    source = (copy ? Original : QString(Original).remove(Word)) + Word;
+                if (Editable() && c.Drop == TDrop::OtherCell) {
+                    if (!copy)
+                        source.remove(Word);
+                    explanation += Word;
+                }
+                EXPECT_EQ(Source->toPlainText(), source);
+                if (Explanation) {
+                    EXPECT_EQ(Explanation->toPlainText(), explanation);
+                }
+
+                // The next click places the caret after the source's text and
+                // moves nothing; a key types there.
+                test::ClickAt(Source->viewport(), EndOf(Source) + QPoint(20, 0));
+                EXPECT_EQ(QThread::currentThread()->loopLevel(), Level);
+                EXPECT_FALSE(Source->textCursor().hasSelection());
+                EXPECT_EQ(Source->toPlainText(), source);
+                if (Explanation) {
+                    EXPECT_EQ(Explanation->toPlainText(), explanation);
+                }
+                if (Editable()) {
+                    ASSERT_EQ(QApplication::focusWidget(), Source);
+                    QTest::keyClick(Source, Qt::Key_Exclam, Qt::ShiftModifier);
+                    EXPECT_EQ(Source->toPlainText(), source + QStringLiteral("!"));
+                }
+                if (HasFailure())
+                    return;
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, TextDragEndTest,
+    ::testing::Values(TDragCase{"cell_onto_itself", TSource::Cell, TDrop::Source},
+                      TDragCase{"cell_onto_another_cell", TSource::Cell, TDrop::OtherCell},
+                      TDragCase{"cell_onto_the_tree", TSource::Cell, TDrop::Tree},
+                      TDragCase{"cell_outside_the_window", TSource::Cell, TDrop::Outside},
+                      TDragCase{"description_onto_itself", TSource::Description, TDrop::Source},
+                      TDragCase{"description_onto_the_tree", TSource::Description, TDrop::Tree},
+                      TDragCase{"description_outside_the_window", TSource::Description, TDrop::Outside},
+                      TDragCase{"preview_onto_itself", TSource::Preview, TDrop::Source},
+                      TDragCase{"preview_onto_the_tree", TSource::Preview, TDrop::Tree},
+                      TDragCase{"preview_outside_the_window", TSource::Preview, TDrop::Outside}),
+    [](const ::testing::TestParamInfo<TDragCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+}  // namespace zel::text_drag_end_test

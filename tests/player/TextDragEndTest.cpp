@@ -1,0 +1,297 @@
+// A word dragged out of the exam window's text views (the description, a
+// question's text, the answer shown below a question, a question of the
+// stored answers) with first moves out of the view on every side or a press
+// held still first, paths that rest over the view and drops on it,
+// elsewhere in the window and outside it: each press starts one drag, the
+// drag's return ends the press, nothing runs on after the release, the
+// candidate's next clicks on the response field type nothing, and the box
+// that ends the time takes its OK click.
+
+#include "PlayerTestSupport.h"
+
+#include "model/ZELQuestion.h"
+#include "platform/widgets/richtext/RichView.h"
+#include "player/ExamFormUnit.h"
+#include "services/base/MessageBoxes.h"
+#include "support/TextDrags.h"
+#include "support/WheelTurns.h"
+#include "views/FillInTheBlankViewFrameUnit.h"
+#include "views/ViewFrameUnit.h"
+#include "views/controls/RectButtons.h"
+#include "views/controls/SuperRichView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextCursor>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace zel::test {
+namespace text_drag_end_test {
+
+enum class TSource { Description, QuestionText, AnswerView, StoredAnswers };
+
+struct TSourceCase {
+    const char* Name;
+    TSource Source;
+};
+
+void PrintTo(const TSourceCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+class PlayerTextDragEnd : public ExamWindowTest {
+protected:
+    void SetUp() override {
+        ExamWindowTest::SetUp();
+        if (!OnDragPlatform())
+            return;
+        FOptions->EnableShowAnswerButton = true;
+        FOptions->EnablePreviousAndReviewButtons = true;
+    }
+
+    // A fill-in-the-blank question and a create-a-tree one after the
+    // description.
+    void StartExam(const TZELExamLaunchOptions& ALaunch = {}) {
+        TWindowExamPlan plan;
+        plan.ShowDescription = true;
+        plan.Questions = {{qtFillInTheBlank, 5}, {qtCreateATree, 5}};
+        ASSERT_TRUE(Start(WindowExamFile(plan), ALaunch));
+        FForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+        QTest::qWait(30);
+        Level = QThread::currentThread()->loopLevel();
+    }
+    void ClickButton(const char* AName) {
+        auto* button = FForm->findChild<TRectButton*>(QLatin1String(AName));
+        ASSERT_NE(button, nullptr) << AName;
+        ASSERT_TRUE(button->isVisible()) << AName;
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QTest::qWait(30);
+    }
+    // The first word of four letters or more that the view shows, and
+    // where its middle stands.
+    static QString WordIn(QTextEdit* AView, QPoint& AAt) {
+        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("\\b\\w{4,}\\b")).match(AView->toPlainText());
+        if (!match.hasMatch())
+            return {};
+        QTextCursor at(AView->document());
+        at.setPosition(int(match.capturedStart() + match.capturedLength() / 2));
+        AAt = AView->cursorRect(at).center();
+        return match.captured();
+    }
+    QLineEdit* ResponseField() const {
+        auto* frame = dynamic_cast<TFillInTheBlankViewFrame*>(FForm->VisibleFrame());
+        return frame ? frame->UserResponseEdit() : nullptr;
+    }
+    // The view the case drags from, shown.
+    QTextEdit* ShowSource(TSource ASource) {
+        switch (ASource) {
+        case TSource::Description:
+            EXPECT_EQ(FForm->ViewState(), vsDescription);
+            return FForm->DescriptionView()->RichView();
+        case TSource::QuestionText:
+            ClickButton("PreviousButton");  // Begin
+            return FForm->VisibleFrame() ? FForm->VisibleFrame()->QuestionRichView() : nullptr;
+        case TSource::AnswerView:
+            ClickButton("PreviousButton");
+            ClickButton("NextButton");
+            ClickButton("ShowAnswerCheckButton");
+            if (!FForm->VisibleFrame() || !FForm->VisibleFrame()->AnswerIsVisible())
+                return nullptr;
+            return FForm->VisibleFrame()->GetExplanationRichView();
+        case TSource::StoredAnswers:
+            ViewBoxes().Answers = {IDYES};
+            FForm->End();
+            if (!ViewStoredAnswers())
+                return nullptr;
+            FForm->activateWindow();
+            QTest::qWait(30);
+            return FForm->VisibleFrame() ? FForm->VisibleFrame()->QuestionRichView() : nullptr;
+        }
+        return nullptr;
+    }
+
+    int Level = 0;
+};
+
+class EveryExamView : public PlayerTextDragEnd, public ::testing::WithParamInterface<TSourceCase> {};
+
+TEST_P(EveryExamView, EachPressStartsOneDragThatEndsIt) {
+    if (!OnDragPlatform())
+        return RunInDragChild();
+    ASSERT_NO_FATAL_FAILURE(StartExam());
+    QTextEdit* source = ShowSource(GetParam().Source);
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(source->isVisible());
+    QPoint word;
+    const QString text = WordIn(source, word);
+    ASSERT_FALSE(text.isEmpty()) << source->toPlainText().toStdString();
+    const QString shown = source->toPlainText();
+
+    const TFirstMove moves[] = {TFirstMove::Up, TFirstMove::Down, TFirstMove::Left, TFirstMove::Right,
+                                TFirstMove::Held};
+    const char* moveNames[] = {"up", "down", "left", "right", "held still, then up"};
+    const char* dropNames[] = {"onto the view", "elsewhere in the window", "outside the window"};
+    for (int m = 0; m < 5; ++m)
+        for (bool rest : {false, true})
+            for (int drop = 0; drop < 3; ++drop) {
+                SCOPED_TRACE(std::string(moveNames[m]) + (rest ? ", resting over the view, " : ", ") +
+                             dropNames[drop]);
+                DoubleClickAt(source->viewport(), word);
+                ASSERT_EQ(source->textCursor().selectedText(), text);
+                TTextDrag drag;
+                drag.Source = source;
+                drag.Press = word;
+                drag.First = moves[m];
+                drag.RestOverSource = rest;
+                if (drop == 0) {
+                    drag.DropOn = source->viewport();
+                    drag.DropAt = source->viewport()->rect().center();
+                } else if (drop == 1) {
+                    drag.DropOn = FForm.get();
+                    drag.DropAt = QPoint(FForm->width() / 2, 8);
+                }
+                const TTextDragResult result = DragText(drag);
+                EXPECT_EQ(result.Drags, 1) << "drags of the press";
+                EXPECT_EQ(result.StrayDrags, 0) << "a drag ran on after the release";
+                EXPECT_EQ(result.TicksAfter, 0) << "the view went on scrolling after the release";
+                EXPECT_EQ(QThread::currentThread()->loopLevel(), Level);
+                EXPECT_EQ(source->toPlainText(), shown);
+
+                // The next click only places the caret: on the response
+                // field it types nothing, on the view it ends the selection.
+                if (QLineEdit* field = ResponseField(); field && field->isVisible() && !field->isReadOnly()) {
+                    for (int click = 0; click < 2; ++click)
+                        ClickAt(field, QPoint(field->width() / 2, field->height() / 2));
+                    EXPECT_EQ(field->text(), QString());
+                    EXPECT_EQ(QApplication::focusWidget(), field);
+                } else {
+                    ClickAt(source->viewport(), source->viewport()->rect().center() + QPoint(0, 4));
+                    EXPECT_FALSE(source->textCursor().hasSelection());
+                }
+                EXPECT_EQ(QThread::currentThread()->loopLevel(), Level);
+                if (HasFailure())
+                    return;
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, EveryExamView,
+                         ::testing::Values(TSourceCase{"description", TSource::Description},
+                                           TSourceCase{"question_text", TSource::QuestionText},
+                                           TSourceCase{"answer_view", TSource::AnswerView},
+                                           TSourceCase{"stored_answers", TSource::StoredAnswers}),
+                         [](const ::testing::TestParamInfo<TSourceCase>& AInfo) {
+                             return std::string(AInfo.param.Name);
+                         });
+
+// Right after a drag from the question's text, as a candidate goes on: two
+// clicks on the response field type nothing into it.
+TEST_F(PlayerTextDragEnd, TheNextClicksOnTheResponseFieldTypeNothing) {
+    if (!OnDragPlatform())
+        return RunInDragChild();
+    ASSERT_NO_FATAL_FAILURE(StartExam());
+    QTextEdit* source = ShowSource(TSource::QuestionText);
+    ASSERT_NE(source, nullptr);
+    QLineEdit* field = ResponseField();
+    ASSERT_NE(field, nullptr);
+    QPoint word;
+    const QString text = WordIn(source, word);
+    ASSERT_FALSE(text.isEmpty());
+    DoubleClickAt(source->viewport(), word);
+    TTextDrag drag;
+    drag.Source = source;
+    drag.Press = word;
+    drag.First = TFirstMove::Up;
+    drag.EndStrayDrags = false;
+    DragText(drag);
+    // Drags that run on are ended only once the clicks are over.
+    TStrayDragEnder ender(FForm.get(), Level, 1500);
+    QTest::qWait(250);
+    // The pointer goes to the field, and clicks there twice.
+    const QPoint middle(field->width() / 2, field->height() / 2);
+    for (int click = 0; click < 2; ++click) {
+        SendPointer(QEvent::MouseMove, field, middle - QPoint(10, 0), Qt::NoButton);
+        QTest::qWait(60);
+        SendPointer(QEvent::MouseMove, field, middle, Qt::NoButton);
+        QTest::qWait(60);
+        ClickAt(field, middle);
+    }
+    EXPECT_EQ(field->text(), QString());
+    QTest::qWait(1500);
+    EXPECT_EQ(ender.Ended(), 0) << "a drag ran on after the release";
+}
+
+// The time runs out a moment after a drag from the question's text: the box
+// that says so is a box of the window, not of a drag, and its OK closes it.
+TEST_F(PlayerTextDragEnd, TheTimeOutBoxAfterADragTakesItsOkClick) {
+    if (!OnDragPlatform())
+        return RunInDragChild();
+    TZELExamLaunchOptions launch;
+    launch.TimerOn = true;
+    launch.TimeLimitMin = 1;
+    ASSERT_NO_FATAL_FAILURE(StartExam(launch));
+    QTextEdit* source = ShowSource(TSource::QuestionText);
+    ASSERT_NE(source, nullptr);
+    // The first 59 seconds pass at once; the last one runs after the drag.
+    FForm->Timer()->stop();
+    for (int i = 0; i < 59; ++i)
+        FForm->TimerTick();
+    QPoint word;
+    ASSERT_FALSE(WordIn(source, word).isEmpty());
+    DoubleClickAt(source->viewport(), word);
+    TTextDrag drag;
+    drag.Source = source;
+    drag.Press = word;
+    drag.First = TFirstMove::Up;
+    drag.EndStrayDrags = false;
+    DragText(drag);
+
+    // The box shows as the player shows it, and OK is clicked as a person
+    // clicks it.
+    SetMessageBoxAnswerer({});
+    QPointer<QWidget> box;
+    bool shown = false;
+    int boxLevel = 0;
+    OnNextModal([&box, &shown, &boxLevel](QWidget* ADialog) {
+        box = ADialog;
+        shown = true;
+        boxLevel = QThread::currentThread()->loopLevel();
+        QAbstractButton* ok = nullptr;
+        for (QAbstractButton* button : ADialog->findChildren<QAbstractButton*>())
+            if (button->isVisible())
+                ok = button;
+        if (!ok)
+            return;
+        QTimer::singleShot(200, ok, [ok] {
+            ClickAt(ok, ok->rect().center());
+        });
+    });
+    FForm->Timer()->start();
+    QElapsedTimer clock;
+    clock.start();
+    while ((!shown || (box && box->isVisible())) && clock.elapsed() < 4000)
+        QTest::qWait(20);
+    const bool answered = shown && !(box && box->isVisible());
+    TStrayDragEnder ender(FForm.get(), Level);
+    if (auto* dialog = qobject_cast<QDialog*>(box.data()); dialog && dialog->isVisible())
+        dialog->reject();
+    QTest::qWait(300);
+    EXPECT_TRUE(answered) << (shown ? "the box took no click" : "no box showed");
+    // The box's own loop runs right above the window's, not above a drag's.
+    EXPECT_EQ(boxLevel, Level + 1);
+    EXPECT_EQ(FForm->ViewState(), vsScoreReport);
+}
+
+}  // namespace text_drag_end_test
+}  // namespace zel::test

@@ -1,0 +1,209 @@
+#include "support/TextDrags.h"
+
+#include "support/WheelTurns.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QDrag>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProcess>
+#include <QTest>
+#include <QTextEdit>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zel::test {
+
+bool OnDragPlatform() { return QGuiApplication::platformName() == QLatin1String("minimal"); }
+
+void RunInDragChild() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal:enable_fonts"));
+    // The child runs this one test, whatever share of the tests this run has.
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2")
+                     .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()))});
+    ASSERT_TRUE(child.waitForStarted());
+    const bool ended = child.waitForFinished(120000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    const QByteArray output = child.readAll();
+    EXPECT_TRUE(ended && child.exitCode() == 0 && output.contains("[  PASSED  ] 1 test")) << output.constData();
+}
+
+namespace {
+
+// Counts the drags made children of a viewport (Qt makes its text drags
+// so); what a new child is shows once it is whole, in the drag's loop.
+class TDragCounter : public QObject {
+public:
+    TDragCounter(QWidget* AViewport, int& ACount) : FViewport(AViewport), FCount(ACount) {
+        FViewport->installEventFilter(this);
+    }
+    ~TDragCounter() override {
+        if (FViewport)
+            FViewport->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+        if (AEvent->type() == QEvent::ChildAdded) {
+            QPointer<QObject> child = static_cast<QChildEvent*>(AEvent)->child();
+            QTimer::singleShot(0, this, [this, child] {
+                if (qobject_cast<QDrag*>(child.data()))
+                    ++FCount;
+            });
+        }
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+
+private:
+    QPointer<QWidget> FViewport;
+    int& FCount;
+};
+
+class TTickCounter : public QObject {
+public:
+    int Ticks = 0;
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+        if (AEvent->type() == QEvent::Timer)
+            ++Ticks;
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+};
+
+// The pointer at a point of the screen, given to the source's window as
+// the window system gives it while the button is held there.
+void PointerAt(QWidget* AWindow, QEvent::Type AType, const QPoint& AGlobal, Qt::MouseButtons AButtons,
+               Qt::MouseButton AButton, Qt::KeyboardModifiers AModifiers) {
+    SendPointer(AType, AWindow, AWindow->mapFromGlobal(AGlobal), AButtons, AButton, AModifiers);
+}
+
+}  // namespace
+
+TTextDragResult DragText(const TTextDrag& ADrag) {
+    TTextDragResult result;
+    QPointer<QWidget> viewport = ADrag.Source->viewport();
+    QPointer<QWidget> window = ADrag.Source->window();
+    const Qt::KeyboardModifiers keys = ADrag.Modifiers;
+    const int level = QThread::currentThread()->loopLevel();
+    auto drags = std::make_unique<TDragCounter>(viewport, result.Drags);
+
+    const QRect view = viewport->rect();
+    QPoint first = ADrag.Press;
+    switch (ADrag.First) {
+    case TFirstMove::Up:
+    case TFirstMove::Held: first.setY(-30); break;
+    case TFirstMove::Down: first.setY(view.height() + 30); break;
+    case TFirstMove::Left: first.setX(-30); break;
+    case TFirstMove::Right: first.setX(view.width() + 30); break;
+    }
+    const QPoint firstGlobal = viewport->mapToGlobal(first);
+    const QPoint restGlobal = viewport->mapToGlobal(view.center());
+    const QRect frame = window->geometry();
+    const QPoint dropGlobal = ADrag.DropOn ? ADrag.DropOn->mapToGlobal(ADrag.DropAt)
+                                           : QPoint(frame.right() + 80, frame.center().y());
+
+    SendPointer(QEvent::MouseButtonPress, viewport, ADrag.Press, Qt::LeftButton, Qt::LeftButton, keys);
+    // The drag runs in its own loop from the first move on: the rest of the
+    // way is on timers set before it.
+    bool released = false;
+    int at = 0;
+    QObject steps;
+    auto step = [&](int AAfter, QEvent::Type AType, QPoint AGlobal) {
+        at += AAfter;
+        QTimer::singleShot(at, &steps, [&, AType, AGlobal] {
+            if (!window)
+                return;
+            if (AType == QEvent::MouseButtonRelease) {
+                released = true;
+                PointerAt(window, AType, AGlobal, Qt::NoButton, Qt::LeftButton, keys);
+            } else {
+                PointerAt(window, AType, AGlobal, Qt::LeftButton, Qt::NoButton, keys);
+            }
+        });
+    };
+    const bool held = ADrag.First == TFirstMove::Held;
+    if (held)
+        step(QApplication::startDragTime() + 150, QEvent::MouseMove, firstGlobal);
+    step(100, QEvent::MouseMove, firstGlobal + QPoint(3, 3));
+    if (ADrag.RestOverSource) {
+        step(60, QEvent::MouseMove, restGlobal);
+        step(200, QEvent::MouseMove, restGlobal + QPoint(4, 0));
+    }
+    step(60, QEvent::MouseMove, dropGlobal - QPoint(12, 0));
+    step(60, QEvent::MouseMove, dropGlobal);
+    step(60, QEvent::MouseButtonRelease, dropGlobal);
+
+    if (!held)
+        PointerAt(window, QEvent::MouseMove, firstGlobal, Qt::LeftButton, Qt::NoButton, keys);
+    QElapsedTimer clock;
+    clock.start();
+    while (!released && clock.elapsed() < 5000)
+        QTest::qWait(20);
+    if (!ADrag.EndStrayDrags)
+        return result;
+    // A drag that runs on after its release holds the window in its own
+    // loop: each one found is counted and ended, so that the test goes on.
+    TStrayDragEnder ender(window, level);
+    TTickCounter ticks;
+    ADrag.Source->installEventFilter(&ticks);
+    QTest::qWait(400);
+    ADrag.Source->removeEventFilter(&ticks);
+    result.TicksAfter = ticks.Ticks;
+    result.StrayDrags = ender.Ended();
+    // The minimal platform makes every window it shows the active one, the
+    // drag's picture too; a desktop leaves the window active.
+    if (window)
+        window->activateWindow();
+    QTest::qWait(30);
+    return result;
+}
+
+TStrayDragEnder::TStrayDragEnder(QWidget* AWindow, int ALevel, int AAfterMs) : FTimer(new QTimer) {
+    FTimer->setInterval(120);
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(FTimer, &QTimer::timeout, [this, window = QPointer<QWidget>(AWindow), ALevel, AAfterMs, clock] {
+        if (!window || QThread::currentThread()->loopLevel() <= ALevel || clock.elapsed() < AAfterMs)
+            return;
+        ++FEnded;
+        const QRect frame = window->geometry();
+        PointerAt(window, QEvent::MouseButtonRelease, QPoint(frame.right() + 80, frame.bottom() + 80), Qt::NoButton,
+                  Qt::LeftButton, Qt::NoModifier);
+    });
+    FTimer->start();
+}
+
+TStrayDragEnder::~TStrayDragEnder() { delete FTimer; }
+
+void ClickAt(QWidget* AOver, const QPoint& ALocal) {
+    SendPointer(QEvent::MouseButtonPress, AOver, ALocal, Qt::LeftButton, Qt::LeftButton);
+    SendPointer(QEvent::MouseButtonRelease, AOver, ALocal, Qt::NoButton, Qt::LeftButton);
+    QTest::qWait(QApplication::doubleClickInterval() + 60);
+}
+
+void DoubleClickAt(QWidget* AOver, const QPoint& ALocal) {
+    for (int i = 0; i < 2; ++i) {
+        SendPointer(QEvent::MouseButtonPress, AOver, ALocal, Qt::LeftButton, Qt::LeftButton);
+        SendPointer(QEvent::MouseButtonRelease, AOver, ALocal, Qt::NoButton, Qt::LeftButton);
+    }
+    QTest::qWait(QApplication::doubleClickInterval() + 60);
+}
+
+}  // namespace zel::test

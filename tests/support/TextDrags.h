@@ -1,0 +1,82 @@
+#pragma once
+
+// A selected word dragged out of a text view or editor by a person, the
+// pointer going through the window system: a press on the word, a first
+// move in one jump out of the view, on (or back over the view for a rest)
+// to the drop, and the release. Qt's offscreen platform ends every drag at
+// once, before the pointer moves on: the tests of drags run again in a
+// child of their program on Qt's minimal platform, whose drag runs in a
+// loop of its own until the release, as a desktop's does.
+
+#include <QPoint>
+#include <Qt>
+
+class QTextEdit;
+class QTimer;
+class QWidget;
+
+namespace zel::test {
+
+// True on the platform where drags run.
+bool OnDragPlatform();
+// Runs the running test again in a child on that platform (at most 120 s);
+// the test's result is the child's.
+void RunInDragChild();
+
+// Held: the button held still on the word past the drag's start time,
+// then out of the view upwards.
+enum class TFirstMove { Up, Down, Left, Right, Held };
+
+struct TTextDrag {
+    QTextEdit* Source = nullptr;
+    // On the selected word, in the source's viewport.
+    QPoint Press;
+    // Out of the source's viewport on that side, in one jump.
+    TFirstMove First = TFirstMove::Down;
+    // Back over the source, resting there about 0.2 s, before the drop.
+    bool RestOverSource = false;
+    // The drop, at DropAt of DropOn; outside the window when DropOn is none.
+    QWidget* DropOn = nullptr;
+    QPoint DropAt;
+    Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
+    // Drags still running after the release are ended by a release outside
+    // the window, so that the test goes on.
+    bool EndStrayDrags = true;
+};
+
+struct TTextDragResult {
+    // Drags started from the source's view between the press and the end
+    // of the watch after the release.
+    int Drags = 0;
+    // Drags found running after the release.
+    int StrayDrags = 0;
+    // Timer ticks of the source within 0.4 s after the release.
+    int TicksAfter = 0;
+};
+
+// Runs the drag and watches what follows the release. With EndStrayDrags
+// off it returns right after the release, without the watch.
+TTextDragResult DragText(const TTextDrag& ADrag);
+
+// While it lives, a drag found running in a loop above ALevel (the loop
+// level where the test waits) is counted and ended by a release outside
+// AWindow, where nothing takes a drop; from AAfterMs on, so that what a
+// person does meanwhile meets the drag as it would.
+class TStrayDragEnder {
+public:
+    TStrayDragEnder(QWidget* AWindow, int ALevel, int AAfterMs = 0);
+    ~TStrayDragEnder();
+    int Ended() const { return FEnded; }
+
+private:
+    QTimer* FTimer;
+    int FEnded = 0;
+};
+
+// A press and release of the left button at ALocal of AOver through the
+// window system, then a pause longer than a double click's.
+void ClickAt(QWidget* AOver, const QPoint& ALocal);
+// A double click at ALocal of AOver, then the same pause.
+void DoubleClickAt(QWidget* AOver, const QPoint& ALocal);
+
+}  // namespace zel::test
