@@ -16,7 +16,7 @@
 #include "platform/Texts.h"
 #include "services/TabSet.h"
 #include "services/TreeViewEx.h"
-#include "support/DragPlatformChild.h"
+#include "support/TextDrags.h"
 #include "support/WheelTurns.h"
 #include "views/CreateATreeAnswerFrameUnit.h"
 
@@ -129,7 +129,7 @@ protected:
 
 TEST_P(AnswerTabDragTest, AClosedFolderOpensAndTheDropShowsTheOrderTheFileKeeps) {
     if (!test::OnDragPlatform())
-        return test::RunOnDragPlatform();
+        return test::RunInDragChild();
     const TModeCase& c = GetParam();
     ASSERT_EQ(Under("Accounts"), QStringList{"Password"});
     ASSERT_EQ(Under("Network"), QStringList{"Firewall"});

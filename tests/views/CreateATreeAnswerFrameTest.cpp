@@ -1,5 +1,5 @@
-#include "support/DragPlatformChild.h"
 #include "support/StreamFixtures.h"
+#include "support/TextDrags.h"
 #include "support/WheelTurns.h"
 #include "support/views/ViewsTestSupport.h"
 
@@ -418,7 +418,7 @@ class HeldOverAClosedNode : public TreeFrame, public ::testing::WithParamInterfa
 // that showed inside it.
 TEST_P(HeldOverAClosedNode, OpensAfterAShortDelayAndTakesTheDropInside) {
     if (!test::OnDragPlatform())
-        return test::RunOnDragPlatform();
+        return test::RunInDragChild();
     const THeldCase& c = GetParam();
     auto question = MakeTree(4, dtSingleInstance, false, false, kFolders, kNetworkChoices, {});
     Sut->LoadQuestion(*question, false);
