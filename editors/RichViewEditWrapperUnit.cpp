@@ -179,6 +179,10 @@ void TCellStack::AdoptCell(TEditTable* /*ATable*/, TZELdit* ACell) {
     connect(ACell, &TZELdit::Dropped, this,
             [this, ACell](QDropEvent* AEvent, int AUndoStepsBefore) { CellDropped(ACell, AEvent, AUndoStepsBefore); });
     connect(ACell, &QTextEdit::cursorPositionChanged, this, [this, ACell] {
+        // A caret a load puts at the start of a text is not the author's:
+        // the page opens at its top.
+        if (!FAcceptFocus)
+            return;
         if (ACell->IsPointerInput()) {
             // The author looks where the pointer is: the page stays, and a
             // follow still waiting is dropped for this newer caret.
@@ -236,9 +240,23 @@ void TCellStack::StartEditing(TEditTable* ATable, int ARow) {
     if (!cell)
         return;
     FCurrentCell = cell;
-    if (FAcceptFocus && isVisible())
-        cell->setFocus(Qt::TabFocusReason);
+    // A load names the cell to edit and leaves the page at its top. (It
+    // mostly fills a page that is not shown, whose tables and size are
+    // still those of its last show: scrolling by them threw the page to
+    // wherever the cell had stood.)
+    if (!FAcceptFocus || !isVisible())
+        return;
+    cell->setFocus(Qt::TabFocusReason);
     ensureWidgetVisible(cell, 0, 0);
+}
+
+void TCellStack::SetAcceptFocus(bool AValue) {
+    FAcceptFocus = AValue;
+    if (AValue)
+        return;
+    // A follow still waiting belongs to the text going away.
+    FCaretCell = nullptr;
+    FFollowTimer->stop();
 }
 
 void TCellStack::CellTab(TZELdit* ACell, bool AForward) {

@@ -85,10 +85,12 @@ public:
     // text (the search may run from another window, so no focus arrives).
     TZELdit* CurrentCell() const { return FCurrentCell; }
     void SetCurrentCell(TZELdit* ACell) { FCurrentCell = ACell; }
-    // Starts editing a cell: the focus goes there when the stack may take it.
+    // Starts editing a cell: the focus goes there and the stack shows it,
+    // when the stack is shown and may take the focus.
     void StartEditing(TEditTable* ATable, int ARow);
-    // While false the cells do not take the focus (loading).
-    void SetAcceptFocus(bool AValue) { FAcceptFocus = AValue; }
+    // While false (loading) the cells do not take the focus and the stack
+    // follows no caret.
+    void SetAcceptFocus(bool AValue);
 
 Q_SIGNALS:
     void CellMade(zel::TZELdit* ACell);
