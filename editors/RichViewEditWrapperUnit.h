@@ -110,6 +110,15 @@ private:
     void DragScrollStep();
     // The selection is extended to the pointer, held within what is shown.
     void ExtendDragSelection();
+    // Text dragged over the cells and held near or beyond the stack's top
+    // or bottom edge scrolls the stack toward the pointer, so that it can be
+    // dropped into a cell out of view.
+    void TextDragEvent(QEvent* AEvent);
+    // How far the pointer stands into the band at the top (negative) or the
+    // bottom edge that scrolls a text drag; 0 elsewhere.
+    int TextDragReach() const;
+    void TextDragScrollStep();
+    void StopTextDragScroll();
     // Scrolls the caret of the cell it last moved in into view, when that
     // cell is the one being edited.
     void FollowCaret();
@@ -136,6 +145,12 @@ private:
     Qt::KeyboardModifiers FDragModifiers;
     QTimer* FDragTimer;
     bool FSendingDrag = false;
+    // The text drag over the cells: the drag object, when this program runs
+    // it, and the timer of its scroll.
+    QPointer<QObject> FTextDrag;
+    bool FTextDragIsOurs = false;
+    bool FTextDragOverCell = false;
+    QTimer* FTextDragTimer;
     TRVStyle* FStyle = nullptr;
     bool FAcceptFocus = true;
 };
