@@ -13,6 +13,9 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAbstractUndoItem>
 #include <QApplication>
+#include <QCursor>
+#include <QDrag>
+#include <QDragMoveEvent>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,6 +37,9 @@ namespace {
 constexpr int kMinCellHeight = 40;
 // What the stack shows around the caret it scrolls to.
 constexpr int kCaretMargin = 4;
+// The band inside the stack's top and bottom edge where held text drag
+// scrolls it: a window at the screen's edge leaves no room beyond.
+constexpr int kTextDragMargin = 16;
 
 void FitCellHeight(TZELdit* ACell) {
     const qreal height = ACell->document()->documentLayout()->documentSize().height();
@@ -141,6 +147,9 @@ TCellStack::TCellStack(QWidget* AParent) : QScrollArea(AParent) {
     FDragTimer = new QTimer(this);
     FDragTimer->setSingleShot(true);
     connect(FDragTimer, &QTimer::timeout, this, &TCellStack::DragScrollStep);
+    FTextDragTimer = new QTimer(this);
+    FTextDragTimer->setSingleShot(true);
+    connect(FTextDragTimer, &QTimer::timeout, this, &TCellStack::TextDragScrollStep);
 }
 
 TEditTable* TCellStack::AddTable(const QString& ACaption, int ARowCount, const QString& ATag, bool AKeepable) {
@@ -179,6 +188,10 @@ void TCellStack::AdoptCell(TEditTable* /*ATable*/, TZELdit* ACell) {
     connect(ACell, &TZELdit::Dropped, this,
             [this, ACell](QDropEvent* AEvent, int AUndoStepsBefore) { CellDropped(ACell, AEvent, AUndoStepsBefore); });
     connect(ACell, &QTextEdit::cursorPositionChanged, this, [this, ACell] {
+        // A caret a load puts at the start of a text is not the author's:
+        // the page opens at its top.
+        if (!FAcceptFocus)
+            return;
         if (ACell->IsPointerInput()) {
             // The author looks where the pointer is: the page stays, and a
             // follow still waiting is dropped for this newer caret.
@@ -236,9 +249,23 @@ void TCellStack::StartEditing(TEditTable* ATable, int ARow) {
     if (!cell)
         return;
     FCurrentCell = cell;
-    if (FAcceptFocus && isVisible())
-        cell->setFocus(Qt::TabFocusReason);
+    // A load names the cell to edit and leaves the page at its top. (It
+    // mostly fills a page that is not shown, whose tables and size are
+    // still those of its last show: scrolling by them threw the page to
+    // wherever the cell had stood.)
+    if (!FAcceptFocus || !isVisible())
+        return;
+    cell->setFocus(Qt::TabFocusReason);
     ensureWidgetVisible(cell, 0, 0);
+}
+
+void TCellStack::SetAcceptFocus(bool AValue) {
+    FAcceptFocus = AValue;
+    if (AValue)
+        return;
+    // A follow still waiting belongs to the text going away.
+    FCaretCell = nullptr;
+    FFollowTimer->stop();
 }
 
 void TCellStack::CellTab(TZELdit* ACell, bool AForward) {
@@ -408,9 +435,11 @@ bool TCellStack::eventFilter(QObject* AWatched, QEvent* AEvent) {
             FCurrentCell = cell;
             Q_EMIT CellEntered(cell);
         }
-    if (auto* cell = qobject_cast<TZELdit*>(AWatched->parent()); cell && AWatched == cell->viewport())
+    if (auto* cell = qobject_cast<TZELdit*>(AWatched->parent()); cell && AWatched == cell->viewport()) {
+        TextDragEvent(AEvent);
         if (DragSelectEvent(cell, AEvent))
             return true;
+    }
     return QScrollArea::eventFilter(AWatched, AEvent);
 }
 
@@ -519,6 +548,91 @@ void TCellStack::ExtendDragSelection() {
     FSendingDrag = true;
     QCoreApplication::sendEvent(target, &move);
     FSendingDrag = false;
+}
+
+void TCellStack::TextDragEvent(QEvent* AEvent) {
+    switch (AEvent->type()) {
+    case QEvent::DragMove: {
+        // Moves come only to a cell that takes what is dragged. Qt makes a
+        // drag of this program a child of its source and lets it go once
+        // the drag is over: the newest one is the drag under way.
+        QObject* source = static_cast<QDragMoveEvent*>(AEvent)->source();
+        const QList<QDrag*> drags =
+            source ? source->findChildren<QDrag*>(QString(), Qt::FindDirectChildrenOnly) : QList<QDrag*>();
+        FTextDrag = drags.isEmpty() ? nullptr : drags.back();
+        FTextDragIsOurs = FTextDrag != nullptr;
+        FTextDragOverCell = true;
+        if (TextDragReach() == 0)
+            FTextDragTimer->stop();
+        else if (!FTextDragTimer->isActive())
+            FTextDragTimer->start(100);
+        return;
+    }
+    case QEvent::DragLeave:
+        FTextDragOverCell = false;
+        // Perhaps across the stack's edge, where the cells hear no more of
+        // the drag: the timer follows the pointer while the button is held.
+        // A drag from another program is heard only over the cells.
+        if (!FTextDragIsOurs)
+            StopTextDragScroll();
+        else if (!FTextDragTimer->isActive())
+            FTextDragTimer->start(100);
+        return;
+    case QEvent::Drop:
+        StopTextDragScroll();
+        return;
+    default:
+        return;
+    }
+}
+
+int TCellStack::TextDragReach() const {
+    const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
+    // Beside the stack (over the tree or the property grid) the drag is
+    // not for the page.
+    if (at.x() < 0 || at.x() >= viewport()->width())
+        return 0;
+    const int margin = std::min(kTextDragMargin, viewport()->height() / 4);
+    if (at.y() < margin)
+        return at.y() - margin;
+    if (at.y() >= viewport()->height() - margin)
+        return at.y() - (viewport()->height() - margin) + 1;
+    return 0;
+}
+
+void TCellStack::TextDragScrollStep() {
+    // Our drag is over once its object goes (dropped, released elsewhere,
+    // given up with Escape); the scroll never outlives the button either.
+    const bool over = FTextDragIsOurs ? !FTextDrag || !(QGuiApplication::mouseButtons() & Qt::LeftButton)
+                                      : !FTextDragOverCell;
+    const int reach = over || !isVisible() ? 0 : TextDragReach();
+    if (reach == 0) {
+        // Back among the cells a move near the edge starts it again.
+        StopTextDragScroll();
+        return;
+    }
+    QScrollBar* bar = verticalScrollBar();
+    const int before = bar->value();
+    bar->setValue(before + (reach < 0 ? -bar->singleStep() : bar->singleStep()));
+    if (bar->value() != before && FTextDragIsOurs) {
+        // Another cell may be under the pointer now: the drag looks again
+        // where the pointer is, as after a move, so that the drop goes
+        // there and shows where it will land.
+        QMouseEvent still(QEvent::MouseMove, QPointF(viewport()->mapFromGlobal(QCursor::pos())),
+                          QPointF(QCursor::pos()), Qt::NoButton, QGuiApplication::mouseButtons(),
+                          QGuiApplication::keyboardModifiers());
+        QCoreApplication::sendEvent(viewport(), &still);
+    }
+    // Faster the farther the pointer is, as for a drag-selection.
+    const int distance = std::max(std::abs(reach), 7);
+    FTextDragTimer->start(std::max(4900 / (distance * distance), 5));
+}
+
+void TCellStack::StopTextDragScroll() {
+    FTextDragTimer->stop();
+    FTextDrag = nullptr;
+    FTextDragIsOurs = false;
+    FTextDragOverCell = false;
 }
 
 // ---- TRichViewEditWrapper ----

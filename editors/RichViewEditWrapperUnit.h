@@ -85,10 +85,12 @@ public:
     // text (the search may run from another window, so no focus arrives).
     TZELdit* CurrentCell() const { return FCurrentCell; }
     void SetCurrentCell(TZELdit* ACell) { FCurrentCell = ACell; }
-    // Starts editing a cell: the focus goes there when the stack may take it.
+    // Starts editing a cell: the focus goes there and the stack shows it,
+    // when the stack is shown and may take the focus.
     void StartEditing(TEditTable* ATable, int ARow);
-    // While false the cells do not take the focus (loading).
-    void SetAcceptFocus(bool AValue) { FAcceptFocus = AValue; }
+    // While false (loading) the cells do not take the focus and the stack
+    // follows no caret.
+    void SetAcceptFocus(bool AValue);
 
 Q_SIGNALS:
     void CellMade(zel::TZELdit* ACell);
@@ -108,6 +110,15 @@ private:
     void DragScrollStep();
     // The selection is extended to the pointer, held within what is shown.
     void ExtendDragSelection();
+    // Text dragged over the cells and held near or beyond the stack's top
+    // or bottom edge scrolls the stack toward the pointer, so that it can be
+    // dropped into a cell out of view.
+    void TextDragEvent(QEvent* AEvent);
+    // How far the pointer stands into the band at the top (negative) or the
+    // bottom edge that scrolls a text drag; 0 elsewhere.
+    int TextDragReach() const;
+    void TextDragScrollStep();
+    void StopTextDragScroll();
     // Scrolls the caret of the cell it last moved in into view, when that
     // cell is the one being edited.
     void FollowCaret();
@@ -134,6 +145,12 @@ private:
     Qt::KeyboardModifiers FDragModifiers;
     QTimer* FDragTimer;
     bool FSendingDrag = false;
+    // The text drag over the cells: the drag object, when this program runs
+    // it, and the timer of its scroll.
+    QPointer<QObject> FTextDrag;
+    bool FTextDragIsOurs = false;
+    bool FTextDragOverCell = false;
+    QTimer* FTextDragTimer;
     TRVStyle* FStyle = nullptr;
     bool FAcceptFocus = true;
 };
