@@ -6,7 +6,6 @@
 // in, at the drop, at a release elsewhere and when Escape gives the drag up.
 
 #include "DesignerWindowTestSupport.h"
-#include "DragPlatform.h"
 
 #include "designer/ZELDesignerFrameCollection.h"
 #include "editors/DesignFrameUnit.h"
@@ -19,6 +18,7 @@
 #include "model/ZELExamDocument.h"
 #include "model/ZELQuestion.h"
 #include "platform/richtext/RichDocument.h"
+#include "support/TextDrags.h"
 #include "support/WheelTurns.h"
 
 #include <QApplication>
@@ -36,7 +36,7 @@
 namespace zel::page_drag_scroll_test {
 
 using test::OnDragPlatform;
-using test::RunInChild;
+using test::RunInDragChild;
 
 const QString kExplanation = QStringLiteral("Explanation text.");
 
@@ -184,7 +184,7 @@ class HeldAtAnEdgeTest : public PageDragScrollTest, public ::testing::WithParamI
 // line, out of view above.
 TEST_P(HeldAtAnEdgeTest, ScrollsToTheCellOutOfViewWhereTheWordDrops) {
     if (!OnDragPlatform())
-        return RunInChild();
+        return RunInDragChild();
     const int beyond = GetParam().Beyond;
     bool cameIn = false;
     bool stoppedInside = false;
@@ -243,7 +243,7 @@ class EndedBeyondTheEdgeTest : public PageDragScrollTest, public ::testing::With
 
 TEST_P(EndedBeyondTheEdgeTest, StopsTheScroll) {
     if (!OnDragPlatform())
-        return RunInChild();
+        return RunInDragChild();
     const QPoint beyond = PagePoint(-1) + QPoint(0, 30);
     bool scrolled = false;
     ASSERT_NO_FATAL_FAILURE(DragWord(Question, QStringLiteral("line"), [&] {
