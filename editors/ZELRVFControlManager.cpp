@@ -20,6 +20,7 @@
 #include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -131,6 +132,7 @@ bool CommandWindowOpen() { return QApplication::activeModalWidget() || QApplicat
 TZELRVFControlManager::TZELRVFControlManager(TRVStyle* AStyle, TEditorPrompter* APrompter)
     : FStyle(AStyle), FPrompter(APrompter) {
     connect(qApp, &QApplication::focusChanged, this, &TZELRVFControlManager::FocusMoved);
+    TZELdit::AddPasteRules(this);
 }
 
 void TZELRVFControlManager::KeepTextEditWhileFocused(QWidget* AWidget) {
@@ -155,14 +157,16 @@ void TZELRVFControlManager::FocusMoved(QWidget* AOld, QWidget* ANow) {
     OnTextExit();
 }
 
-TZELRVFControlManager::~TZELRVFControlManager() { Unbind(); }
+TZELRVFControlManager::~TZELRVFControlManager() {
+    TZELdit::RemovePasteRules(this);
+    Unbind();
+}
 
 void TZELRVFControlManager::Unbind() {
     for (const QMetaObject::Connection& connection : FConnections)
         QObject::disconnect(connection);
     FConnections.clear();
     if (FEditorControl) {
-        FEditorControl->OnPaste = nullptr;
         FEditorControl->OnStyleConversion = nullptr;
         FEditorControl->OnParaStyleConversion = nullptr;
     }
@@ -189,7 +193,6 @@ void TZELRVFControlManager::Bind(TZELdit* AEditor) {
     }));
     FConnections.push_back(
         connect(AEditor, &TRichViewEdit::Jump, this, [this](const QString& ATag) { OnRichViewEditJump(ATag); }));
-    AEditor->OnPaste = [this](const QMimeData* AData) { return OnPaste(AData); };
     AEditor->OnStyleConversion = [this](int AStyleNo, int ACode) { return StyleConversion(AStyleNo, ACode); };
     AEditor->OnParaStyleConversion = [this](int AParaNo, int ACode) { return ParaStyleConversion(AParaNo, ACode); };
 }
@@ -434,26 +437,12 @@ void TZELRVFControlManager::UpdateParaListElements() {
         OnUpdateList(marked && list == 0, marked && list == 1);
 }
 
-bool TZELRVFControlManager::OnPaste(const QMimeData* AData) {
-    TZELdit* editor = FEditorControl;
-    if (!editor || !AData)
-        return false;
-    if (FPlainTextMode || editor->PlainTextMark == kPlainTextMark) {
-        // Plain cells take the text on one line, nothing else.
-        if (AData->hasText())
-            editor->InsertText(FlattenLineBreaks(AData->text()));
-        return true;
-    }
-    if (AData->hasImage()) {
-        const QImage image = qvariant_cast<QImage>(AData->imageData());
-        if (!image.isNull()) {
-            TRichPicture picture = TRichPicture::FromImage(image, rpfJPEG, 100);
-            picture.VAlign = rvvaBaseline;
-            editor->InsertPicture(picture);
-            return true;
-        }
-    }
-    const QStringList formats = AData->formats();
+namespace {
+
+// Where the HTML of the data stands before any RTF: a web page is pasted
+// as one.
+bool HtmlComesFirst(const QMimeData& AData) {
+    const QStringList formats = AData.formats();
     const qsizetype html = formats.indexOf(QStringLiteral("text/html"));
     qsizetype rtf = -1;
     for (const QString& name : {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")}) {
@@ -461,24 +450,74 @@ bool TZELRVFControlManager::OnPaste(const QMimeData* AData) {
         if (at >= 0 && (rtf < 0 || at < rtf))
             rtf = at;
     }
-    if (html >= 0 && (rtf < 0 || html < rtf))
-        return PasteHtml(AData->html());
-    if (editor->ChoiceCellMark == 1) {
+    return html >= 0 && (rtf < 0 || html < rtf);
+}
+
+// The text a plain cell keeps: one line, and no stand-ins for pictures or
+// controls, which a plain cell cannot hold.
+QString PlainCellText(const QString& AText) {
+    return FlattenLineBreaks(AText).remove(QChar::ObjectReplacementCharacter);
+}
+
+}  // namespace
+
+bool TZELRVFControlManager::OnPaste(const QMimeData* AData) {
+    return FEditorControl && AData && PasteInto(*FEditorControl, *AData);
+}
+
+TCellPasteRules::TTake TZELRVFControlManager::Takes(const TZELdit& ACell, const QMimeData& AData) const {
+    if (ACell.PlainTextMark == kPlainTextMark) {
+        if (!AData.hasText())
+            return TTake::Nothing;
+        const QString text = AData.text();
+        if (PlainCellText(text).isEmpty())
+            return TTake::Nothing;
+        return text.contains(QChar::ObjectReplacementCharacter) || AData.hasImage() ? TTake::Part : TTake::Whole;
+    }
+    if (AData.hasImage())
+        return TTake::Whole;
+    if (HtmlComesFirst(AData))
+        return AData.html().size() * qint64(sizeof(QChar)) > HtmlMaxBytes ? TTake::AsEditor : TTake::Whole;
+    if (ACell.ChoiceCellMark == 1 &&
+        (AData.hasFormat(QString::fromLatin1(kRichDocumentMimeType)) || AData.hasFormat(QStringLiteral("text/rtf")) ||
+         AData.hasFormat(QStringLiteral("application/rtf"))))
+        return TTake::Whole;
+    return TTake::AsEditor;
+}
+
+bool TZELRVFControlManager::PasteInto(TZELdit& ACell, const QMimeData& AData) {
+    if (ACell.PlainTextMark == kPlainTextMark) {
+        // Plain cells take the text on one line, nothing else.
+        const QString text = AData.hasText() ? PlainCellText(AData.text()) : QString();
+        if (!text.isEmpty())
+            ACell.InsertText(text);
+        return true;
+    }
+    if (AData.hasImage()) {
+        const QImage image = qvariant_cast<QImage>(AData.imageData());
+        if (!image.isNull()) {
+            TRichPicture picture = TRichPicture::FromImage(image, rpfJPEG, 100);
+            picture.VAlign = rvvaBaseline;
+            ACell.InsertPicture(picture);
+            return true;
+        }
+    }
+    if (HtmlComesFirst(AData))
+        return PasteHtml(ACell, AData.html());
+    if (ACell.ChoiceCellMark == 1) {
         TRichDocument document;
-        if (ReadPastedDocument(*AData, *editor->Style(), document)) {
-            DropHyperlinks(document, *editor->Style());
-            editor->InsertDocument(document);
+        if (ReadPastedDocument(AData, *ACell.Style(), document)) {
+            DropHyperlinks(document, *ACell.Style());
+            ACell.InsertDocument(document);
             return true;
         }
     }
     return false;
 }
 
-bool TZELRVFControlManager::PasteHtml(const QString& AHtml) {
-    TZELdit* editor = FEditorControl;
+bool TZELRVFControlManager::PasteHtml(TZELdit& ACell, const QString& AHtml) {
     if (AHtml.size() * qint64(sizeof(QChar)) > HtmlMaxBytes) {
-        if (FPrompter)
-            FPrompter->ShowWarning(LocalizedText(QStringLiteral("PASTE_HTML_TOO_LARGE")));
+        Warn(ACell, QStringLiteral("PASTE_HTML_TOO_LARGE"));
         return false;  // the editor's own paste takes the rest (rich or plain text)
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -487,7 +526,7 @@ bool TZELRVFControlManager::PasteHtml(const QString& AHtml) {
     {
         THtmlImportDocument document(*this);
         document.setHtml(AHtml);
-        fragment = RichDocumentFromQt(document, *editor->Style());
+        fragment = RichDocumentFromQt(document, *ACell.Style());
     }
     // Pictures that could not be fetched are left out rather than shown empty.
     fragment.ForEachItem([](TRichDocument& ADocument, int AItemNo) {
@@ -500,14 +539,29 @@ bool TZELRVFControlManager::PasteHtml(const QString& AHtml) {
     });
     // Only what is pasted takes the editor's text colour; the text around it
     // keeps its own.
-    RecolorRichText(fragment, *editor->Style(), QColor(0, 0, 0));
-    if (editor->ChoiceCellMark == 1)
-        DropHyperlinks(fragment, *editor->Style());
-    editor->InsertDocument(fragment);
+    RecolorRichText(fragment, *ACell.Style(), QColor(0, 0, 0));
+    if (ACell.ChoiceCellMark == 1)
+        DropHyperlinks(fragment, *ACell.Style());
+    ACell.InsertDocument(fragment);
     QApplication::restoreOverrideCursor();
-    if (FOversizePictureSeen && FPrompter)
-        FPrompter->ShowWarning(LocalizedText(QStringLiteral("PASTE_PICTURE_TOO_LARGE")));
+    if (FOversizePictureSeen)
+        Warn(ACell, QStringLiteral("PASTE_PICTURE_TOO_LARGE"));
     return true;
+}
+
+void TZELRVFControlManager::Warn(const TZELdit& ACell, const QString& AKey) {
+    if (!FPrompter)
+        return;
+    // A drop is over before its box shows: the program the data came from
+    // would wait for the answer otherwise.
+    if (ACell.IsPointerInput()) {
+        QTimer::singleShot(0, this, [this, AKey] {
+            if (FPrompter)
+                FPrompter->ShowWarning(LocalizedText(AKey));
+        });
+        return;
+    }
+    FPrompter->ShowWarning(LocalizedText(AKey));
 }
 
 TRichPicture TZELRVFControlManager::OnImportPicture(const QString& ALocation) {

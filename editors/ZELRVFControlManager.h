@@ -4,8 +4,11 @@
 // commands to the text cell that has the focus: bold, fonts, alignment,
 // lists, hyperlinks, undo and paste act on that cell, and the toolbar is
 // told the look at its caret. A cell that takes plain text only ignores the
-// formatting and gets pasted text without line breaks.
+// formatting and gets pasted text without line breaks. The paste rules
+// serve every cell, each for itself: a drop is pasted by the rules of the
+// cell it lands in, not of the one being edited.
 
+#include "editors/ZELdit.h"
 #include "editors/core/StyleConversions.h"
 #include "platform/richtext/RVStyle.h"
 
@@ -23,10 +26,9 @@ namespace zel {
 
 class TEditorPrompter;
 class TInsertHyperLinkForm;
-class TZELdit;
 struct TRichPicture;
 
-class TZELRVFControlManager : public QObject {
+class TZELRVFControlManager : public QObject, public TCellPasteRules {
     Q_OBJECT
 public:
     explicit TZELRVFControlManager(TRVStyle* AStyle, TEditorPrompter* APrompter = nullptr);
@@ -73,7 +75,10 @@ public:
     void UpdateParaAlignElements();
     void UpdateParaListElements();
 
-    // The paste handler of the cells: true when it took the paste.
+    // The paste rules of a cell: true when they took the paste.
+    bool PasteInto(TZELdit& ACell, const QMimeData& AData) override;
+    TTake Takes(const TZELdit& ACell, const QMimeData& AData) const override;
+    // A paste into the cell being edited.
     bool OnPaste(const QMimeData* AData);
     // Fetches a picture of a pasted web page: http and https only, within the
     // time and size limits, through a temporary file of its own. An empty
@@ -87,7 +92,8 @@ private:
     void Freeze(bool AOn);
     int StyleConversion(int AStyleNo, int ACode);
     int ParaStyleConversion(int AParaNo, int ACode);
-    bool PasteHtml(const QString& AHtml);
+    bool PasteHtml(TZELdit& ACell, const QString& AHtml);
+    void Warn(const TZELdit& ACell, const QString& AKey);
     void Bind(TZELdit* AEditor);
     void Unbind();
     // The focus moved while a text cell is being edited.

@@ -18,11 +18,41 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace zel {
 
+namespace {
+
+std::vector<TCellPasteRules*>& InstalledPasteRules() {
+    static std::vector<TCellPasteRules*> rules;
+    return rules;
+}
+
+}  // namespace
+
+void TZELdit::AddPasteRules(TCellPasteRules* ARules) {
+    if (ARules)
+        InstalledPasteRules().push_back(ARules);
+}
+
+void TZELdit::RemovePasteRules(TCellPasteRules* ARules) {
+    std::vector<TCellPasteRules*>& rules = InstalledPasteRules();
+    rules.erase(std::remove(rules.begin(), rules.end(), ARules), rules.end());
+}
+
+TCellPasteRules* TZELdit::PasteRules() {
+    const std::vector<TCellPasteRules*>& rules = InstalledPasteRules();
+    return rules.empty() ? nullptr : rules.back();
+}
+
 TZELdit::TZELdit(QWidget* AParent) : TRichViewEdit(AParent) {
     setTabChangesFocus(false);
+    // A paste and a drop both end here, each with this cell as the target.
+    OnPaste = [this](const QMimeData* AData) {
+        TCellPasteRules* rules = PasteRules();
+        return rules && AData && rules->PasteInto(*this, *AData);
+    };
 }
 
 void TZELdit::keyPressEvent(QKeyEvent* AEvent) {
@@ -48,6 +78,44 @@ QMimeData* TZELdit::createMimeDataFromSelection() const {
     auto* data = new QMimeData;
     data->setText(SelectedText());
     return data;
+}
+
+bool TZELdit::canInsertFromMimeData(const QMimeData* ASource) const {
+    TCellPasteRules* rules = PasteRules();
+    if (!rules || !ASource)
+        return TRichViewEdit::canInsertFromMimeData(ASource);
+    switch (rules->Takes(*this, *ASource)) {
+    case TCellPasteRules::TTake::Nothing:
+        return false;
+    case TCellPasteRules::TTake::AsEditor:
+        return TRichViewEdit::canInsertFromMimeData(ASource);
+    default:
+        return true;
+    }
+}
+
+void TZELdit::dropEvent(QDropEvent* AEvent) {
+    TCellPasteRules* rules = PasteRules();
+    const QMimeData* data = AEvent->mimeData();
+    // A move this cell takes only in part (a plain cell leaves a picture
+    // out) is taken as a copy: what the cell leaves stays where it was.
+    const bool part = rules && data && AEvent->dropAction() == Qt::MoveAction &&
+                      rules->Takes(*this, *data) == TCellPasteRules::TTake::Part;
+    if (part)
+        AEvent->setDropAction(Qt::CopyAction);
+    const bool fromHere = AEvent->source() == viewport();
+    const int steps = document()->availableUndoSteps();
+    TRichViewEdit::dropEvent(AEvent);
+    if (!AEvent->isAccepted())
+        return;
+    if (part)
+        AEvent->setDropAction(Qt::CopyAction);
+    // A drop that inserted nothing takes nothing away from where it came
+    // from either.
+    if (!fromHere && document()->availableUndoSteps() == steps) {
+        AEvent->setDropAction(Qt::IgnoreAction);
+        AEvent->ignore();
+    }
 }
 
 void TZELdit::paintEvent(QPaintEvent* AEvent) {

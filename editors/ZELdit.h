@@ -18,6 +18,24 @@
 namespace zel {
 
 class TSpellChecker;
+class TZELdit;
+
+// The rules a paste and a drop into a cell go through (plain cells on one
+// line, choices without links, pictures, pasted web pages), always for the
+// cell the data goes into: during a drag the focus is still in the cell the
+// text came from.
+class TCellPasteRules {
+public:
+    virtual ~TCellPasteRules() = default;
+    // True when the rules took the data: they inserted what the cell keeps
+    // of it, or nothing at all.
+    virtual bool PasteInto(TZELdit& ACell, const QMimeData& AData) = 0;
+    enum class TTake { Nothing, Part, Whole, AsEditor };
+    // What a paste of AData into ACell would insert: nothing, a part of it
+    // (a plain cell leaves pictures out), all of it, or what the editor's
+    // own paste makes of it.
+    virtual TTake Takes(const TZELdit& ACell, const QMimeData& AData) const = 0;
+};
 
 class TZELdit : public TRichViewEdit {
     Q_OBJECT
@@ -43,6 +61,12 @@ public:
     // the popup menu): a caret moved then is where the author points, so
     // nothing scrolls to it.
     bool IsPointerInput() const { return FPointerDepth > 0; }
+
+    // The rules every cell pastes and takes drops by; the newest installed
+    // that is still there serves.
+    static void AddPasteRules(TCellPasteRules* ARules);
+    static void RemovePasteRules(TCellPasteRules* ARules);
+    static TCellPasteRules* PasteRules();
 
 Q_SIGNALS:
     void MouseDown(QMouseEvent* AEvent);
@@ -71,6 +95,10 @@ protected:
     void paintEvent(QPaintEvent* AEvent) override;
     // A plain-text cell puts plain text only on the clipboard.
     QMimeData* createMimeDataFromSelection() const override;
+    // A drop is a paste into this cell: the cell's rules decide what it
+    // takes, and the drag is refused where they take nothing.
+    bool canInsertFromMimeData(const QMimeData* ASource) const override;
+    void dropEvent(QDropEvent* AEvent) override;
 
 private:
     QPointer<QMenu> FPopupMenu;

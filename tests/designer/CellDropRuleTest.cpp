@@ -1,0 +1,484 @@
+// A drop into a cell of a question page is a paste into that cell: two
+// lines, a line with a link and a picture, dragged from another cell with
+// the mouse or brought by another program, arrive as a paste would bring
+// them, and the file, saved and opened again, holds what the cells showed.
+// The drags run as a person's through the window system, on the platform
+// whose drag loop runs as a desktop's.
+
+#include "DesignerWindowTestSupport.h"
+
+#include "designer/ZELDesignerFrameCollection.h"
+#include "editors/FillInTheBlankFrameUnit.h"
+#include "editors/MultipleChoiceFrameUnit.h"
+#include "editors/RichViewEditWrapperUnit.h"
+#include "editors/ZELRVFControlManager.h"
+#include "editors/ZELdit.h"
+#include "model/FillInTheBlankKind.h"
+#include "model/MultipleChoiceKind.h"
+#include "model/ZELExam.h"
+#include "model/ZELExamCollection.h"
+#include "model/ZELExamDocument.h"
+#include "model/ZELQuestion.h"
+#include "platform/richtext/RichDocument.h"
+#include "support/WheelTurns.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QProcess>
+#include <QTest>
+#include <QTextBlock>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <ostream>
+
+namespace zel::cell_drop_rule_test {
+
+const QString kAddress = QStringLiteral("https://www.example.com/");
+const QString kAnswer = QStringLiteral("Paris");
+const QString kChoice = QStringLiteral("Blue like the sea");
+
+// What a cell holds to be dragged away: two lines, a line ending in a link,
+// and a picture on a line of its own, each in words of the cell's own.
+struct TSource {
+    QString Word;
+    QColor Colour;
+    QString Line(int ANumber) const { return QStringLiteral("%1 line %2").arg(Word).arg(ANumber); }
+    QString LinkText() const { return Word.toLower() + QStringLiteral(" site"); }
+    QString LinkLine() const { return Word + QStringLiteral(" ") + LinkText(); }
+};
+const TSource kQuestionWords{QStringLiteral("Alpha"), Qt::red};
+const TSource kExplanationWords{QStringLiteral("Beta"), Qt::blue};
+// What the other program brings.
+const TSource kOtherWords{QStringLiteral("Gamma"), Qt::green};
+
+bool OnDragPlatform() { return QGuiApplication::platformName() == QLatin1String("minimal"); }
+
+enum class TWhat { Lines, Link, Picture, LinkAndPicture };
+enum class TCellKind { Answer, Choice, Question, Explanation };
+
+struct TDropCase {
+    const char* Name;
+    TCellKind Target;
+    TWhat What;
+    // Dragged from another cell of the page, else brought by another program.
+    bool FromCell;
+};
+
+void PrintTo(const TDropCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+// What a cell shows, as far as the paste rules and the file are concerned.
+struct TLook {
+    QString Text;
+    int Paragraphs = 0;
+    int Links = 0;
+    std::vector<TRichPictureFormat> Pictures;
+    bool operator==(const TLook&) const = default;
+};
+
+void PrintTo(const TLook& ALook, std::ostream* AOut) {
+    *AOut << '"' << QString(ALook.Text).replace(QChar::ObjectReplacementCharacter, u'#').toStdString() << "\" "
+          << ALook.Paragraphs << " paragraph(s), " << ALook.Links << " link(s), " << ALook.Pictures.size()
+          << " picture(s)";
+}
+
+TLook LookOf(TZELdit* ACell) {
+    TLook look;
+    look.Text = ACell->toPlainText();
+    look.Paragraphs = ACell->document()->blockCount();
+    const TRichDocument document = ACell->GetDocument();
+    document.ForEachItem([&](const TRichDocument& ADocument, int AItem) {
+        const TRichItem& item = ADocument.Item(AItem);
+        if (item.IsText() && !item.Text.isEmpty() && ACell->Style()->TextStyleOrDefault(item.StyleNo).Jump)
+            ++look.Links;
+        if (item.Kind == rikPicture)
+            look.Pictures.push_back(item.Picture->Format);
+        return true;
+    });
+    return look;
+}
+
+class CellDropRuleTest : public test::DesignerWindowTest, public ::testing::WithParamInterface<TDropCase> {
+protected:
+    void RunInChild() {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal:enable_fonts"));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=%1.%2")
+                         .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()))});
+        ASSERT_TRUE(child.waitForStarted());
+        const bool ended = child.waitForFinished(120000);
+        if (!ended) {
+            child.kill();
+            child.waitForFinished();
+        }
+        const QByteArray output = child.readAll();
+        EXPECT_TRUE(ended && child.exitCode() == 0 && output.contains("[  PASSED  ] 1 test")) << output.constData();
+    }
+
+    static QByteArray Block(const TRichDocument& ADocument) { return ADocument.SaveToBytes(); }
+    TRichDocument Words(const TSource& ASource, int ALinkStyle) {
+        TRichDocument document;
+        document.AddText(ASource.Line(1), 0, 0);
+        document.AddText(ASource.Line(2), 0, 0);
+        document.AddText(ASource.Word + QStringLiteral(" "), 0, 0);
+        document.AddText(ASource.LinkText(), ALinkStyle, -1, kAddress);
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(ASource.Colour);
+        document.AddPicture(TRichPicture::FromImage(image), 0);
+        return document;
+    }
+    static TRichDocument Line(const QString& AText) {
+        TRichDocument document;
+        document.AddText(AText, 0, 0);
+        return document;
+    }
+
+    // An exam of a fill-in-the-blank question and a multiple-choice one,
+    // each question text and explanation holding its words to drag; the
+    // first question's page shown, or the second's.
+    void ShowPage(bool AChoicePage) {
+        Path = Dir.filePath(QStringLiteral("drop.zel"));
+        {
+            TZELExamDocument document;
+            TFontInfo link = document.Style().TextStyles[0];
+            link.Jump = true;
+            link.Color = QColor(0, 0, 255);
+            link.Style |= rvfsUnderline;
+            const int linkStyle = document.Style().FindOrAddTextStyle(link);
+            TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
+            auto* blank =
+                dynamic_cast<TFillInTheBlankQuestion*>(document.ExamCollection().AddNewQuestion(exam, qtFillInTheBlank));
+            ASSERT_NE(blank, nullptr);
+            TFillInTheBlankData text;
+            text.QuestionText = Block(Words(kQuestionWords, linkStyle));
+            text.Explanation = Block(Words(kExplanationWords, linkStyle));
+            blank->QuestionData().SetBytes(text.Encode(blank->DataCodec()));
+            TFillInTheBlankCorrectAnswer answer;
+            answer.Answers = {kAnswer};
+            blank->CorrectAnswerCount = 1;
+            blank->CorrectAnswerData().SetBytes(answer.Encode(blank->DataCodec()));
+
+            auto* choice =
+                dynamic_cast<TMultipleChoiceQuestion*>(document.ExamCollection().AddNewQuestion(exam, qtMultipleChoice));
+            ASSERT_NE(choice, nullptr);
+            TMultipleChoiceData data;
+            data.QuestionText = Block(Words(kQuestionWords, linkStyle));
+            data.Choices = {Block(Line(kChoice)), Block(Line(QString())), Block(Line(QString())),
+                            Block(Line(QString()))};
+            data.Explanation = Block(Words(kExplanationWords, linkStyle));
+            choice->ChoiceCount = 4;
+            choice->QuestionData().SetBytes(data.Encode(choice->DataCodec()));
+            test::WriteExamFile(document, Path);
+        }
+        Window = test::ShowWindowWithFile(Path);
+        ASSERT_TRUE(Window->ExamFile().IsOpened());
+        ASSERT_NO_FATAL_FAILURE(OpenPage(AChoicePage));
+    }
+    void OpenPage(bool AChoicePage) {
+        TExamTreeView* tree = Window->ExamTreeView();
+        TTreeNode* exam = Window->ExamFile().ExamTree().FirstTop()->Child(0);
+        ASSERT_EQ(exam->ChildCount(), 2);
+        tree->expand(tree->Model()->IndexOf(exam));
+        QApplication::processEvents();
+        test::ClickTreeNode(tree, exam->Child(AChoicePage ? 1 : 0));
+        QTest::qWait(50);
+        Cells.clear();
+        if (AChoicePage) {
+            auto* page = dynamic_cast<TMultipleChoiceFrame*>(Window->FrameCollection().VisibleDesignFrame());
+            ASSERT_NE(page, nullptr);
+            Cells[TCellKind::Question] = page->Wrapper()->QuestionTextTable()->Cell(1);
+            Cells[TCellKind::Choice] = page->Wrapper()->ChoiceCell(0);
+            Cells[TCellKind::Explanation] = page->Wrapper()->ExplanationTextTable()->Cell(1);
+        } else {
+            auto* page = dynamic_cast<TFillInTheBlankFrame*>(Window->FrameCollection().VisibleDesignFrame());
+            ASSERT_NE(page, nullptr);
+            Cells[TCellKind::Question] = page->Wrapper()->QuestionTextTable()->Cell(1);
+            Cells[TCellKind::Answer] = page->Wrapper()->AnswerCell(0);
+            Cells[TCellKind::Explanation] = page->Wrapper()->ExplanationTextTable()->Cell(1);
+        }
+        for (const auto& [kind, cell] : Cells) {
+            ASSERT_NE(cell, nullptr);
+            const QRect rect(cell->mapTo(Window.get(), QPoint(0, 0)), cell->size());
+            ASSERT_TRUE(Window->rect().contains(rect)) << "a cell is out of view";
+        }
+    }
+    std::map<TCellKind, TLook> Looks() const {
+        std::map<TCellKind, TLook> looks;
+        for (const auto& [kind, cell] : Cells)
+            looks[kind] = LookOf(cell);
+        return looks;
+    }
+
+    void Pointer(QEvent::Type AType, TZELdit* AOver, QPoint ALocal, Qt::MouseButtons AButtons,
+                 Qt::MouseButton AButton = Qt::NoButton) {
+        test::SendPointer(AType, AOver->viewport(), ALocal, AButtons, AButton);
+    }
+    static QPoint EndOf(TZELdit* ACell) {
+        QTextCursor at(ACell->document());
+        at.movePosition(QTextCursor::End);
+        return ACell->cursorRect(at).center() + QPoint(6, 0);
+    }
+    // The way to the end of ATarget and the release there, on timers: a
+    // drag runs in its own loop until its release.
+    void PlanTheWayTo(TZELdit* ATarget) {
+        const QPoint end = EndOf(ATarget);
+        QTimer::singleShot(100, [=, this] {
+            Pointer(QEvent::MouseMove, ATarget, end - QPoint(4, 0), Qt::LeftButton);
+        });
+        QTimer::singleShot(200, [=, this] { Pointer(QEvent::MouseMove, ATarget, end, Qt::LeftButton); });
+        QTimer::singleShot(300, [=, this] {
+            Released = true;
+            Pointer(QEvent::MouseButtonRelease, ATarget, end, Qt::NoButton, Qt::LeftButton);
+        });
+    }
+    void WaitForTheRelease() {
+        QElapsedTimer clock;
+        clock.start();
+        while (!Released && clock.elapsed() < 3000)
+            QTest::qWait(20);
+        ASSERT_TRUE(Released);
+        // The minimal platform makes the drag's picture the active window; a
+        // desktop leaves the main window active.
+        Window->activateWindow();
+        QTest::qWait(100);
+    }
+
+    // The author selects AWhat in ASource by the keys, presses on the
+    // selection and drags it to the end of ATarget.
+    void DragBetweenCells(TZELdit* ASource, TWhat AWhat, TZELdit* ATarget) {
+        Pointer(QEvent::MouseButtonPress, ASource, QPoint(4, 4), Qt::LeftButton, Qt::LeftButton);
+        Pointer(QEvent::MouseButtonRelease, ASource, QPoint(4, 4), Qt::NoButton, Qt::LeftButton);
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        ASSERT_EQ(QApplication::focusWidget(), ASource);
+        QWidget* keys = QApplication::focusWidget();
+        QTest::keyClick(keys, Qt::Key_Home, Qt::ControlModifier);
+        if (AWhat == TWhat::Lines) {
+            QTest::keyClick(keys, Qt::Key_Down, Qt::ShiftModifier);
+            QTest::keyClick(keys, Qt::Key_Down, Qt::ShiftModifier);
+        } else {
+            for (int i = 0; i < (AWhat == TWhat::Picture ? 3 : 2); ++i)
+                QTest::keyClick(keys, Qt::Key_Down);
+            QTest::keyClick(keys, Qt::Key_Home);
+            if (AWhat == TWhat::LinkAndPicture)
+                QTest::keyClick(keys, Qt::Key_Down, Qt::ShiftModifier);
+            QTest::keyClick(keys, Qt::Key_End, Qt::ShiftModifier);
+        }
+        const QTextCursor selection = ASource->textCursor();
+        ASSERT_TRUE(selection.hasSelection());
+        // On the first line of the selection, well inside it.
+        QTextCursor at(ASource->document());
+        at.setPosition(selection.selectionStart() + 1);
+        QPoint press = ASource->cursorRect(at).center();
+        if (AWhat == TWhat::Picture) {
+            at.setPosition(selection.selectionStart());
+            press = ASource->cursorRect(at).center() + QPoint(20, 0);
+        }
+        Pointer(QEvent::MouseButtonPress, ASource, press, Qt::LeftButton, Qt::LeftButton);
+        PlanTheWayTo(ATarget);
+        // The first move starts the drag and stays on the line.
+        Pointer(QEvent::MouseMove, ASource, press + QPoint(14, 0), Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(WaitForTheRelease());
+    }
+
+    // What another program's drag brings.
+    static QMimeData* OtherProgramData(TWhat AWhat) {
+        auto* data = new QMimeData;
+        const TSource& words = kOtherWords;
+        switch (AWhat) {
+        case TWhat::Lines:
+            data->setText(words.Line(1) + QStringLiteral("\n") + words.Line(2));
+            break;
+        case TWhat::Link:
+            data->setHtml(QStringLiteral("<p>%1 <a href=\"%2\">%3</a></p>").arg(words.Word, kAddress, words.LinkText()));
+            data->setText(words.LinkLine());
+            break;
+        case TWhat::Picture:
+        case TWhat::LinkAndPicture: {
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(words.Colour);
+            data->setImageData(image);
+            break;
+        }
+        }
+        return data;
+    }
+    // Another program's drag, as its data arrives, dropped at the end of
+    // ATarget.
+    void DropFromAnotherProgram(QMimeData* AData, TZELdit* ATarget) {
+        QObject otherProgram;
+        auto* drag = new QDrag(&otherProgram);
+        drag->setMimeData(AData);
+        Pointer(QEvent::MouseMove, ATarget, QPoint(2, 2), Qt::LeftButton);
+        PlanTheWayTo(ATarget);
+        drag->exec(Qt::CopyAction);
+        ASSERT_NO_FATAL_FAILURE(WaitForTheRelease());
+    }
+    // Saves by the keys, opens the file again and shows the page again.
+    void SaveAndOpenAgain(bool AChoicePage) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QTest::qWait(50);
+        ASSERT_FALSE(Window->ExamFile().NeedSaving()) << Boxes.join(QLatin1Char('\n')).toStdString();
+        Window->ExamFile().CloseFile();
+        QApplication::processEvents();
+        Window->ExamFile().OpenFile(Path);
+        QApplication::processEvents();
+        ASSERT_TRUE(Window->ExamFile().IsOpened());
+        ASSERT_NO_FATAL_FAILURE(OpenPage(AChoicePage));
+    }
+
+    QString Path;
+    std::map<TCellKind, TZELdit*> Cells;
+    bool Released = false;
+};
+
+TEST_P(CellDropRuleTest, ADropIsAPasteIntoItsCellAndTheFileKeepsWhatWasShown) {
+    if (!OnDragPlatform())
+        return RunInChild();
+    const TDropCase& c = GetParam();
+    const bool choicePage = c.Target == TCellKind::Choice;
+    ASSERT_NO_FATAL_FAILURE(ShowPage(choicePage));
+    // The question text gets its drops from the explanation; the others
+    // from the question text.
+    const TCellKind from = c.Target == TCellKind::Question ? TCellKind::Explanation : TCellKind::Question;
+    const TSource& words =
+        !c.FromCell ? kOtherWords : from == TCellKind::Question ? kQuestionWords : kExplanationWords;
+    TZELdit* target = Cells.at(c.Target);
+    TZELdit* source = Cells.at(from);
+    const std::map<TCellKind, TLook> before = Looks();
+    if (c.FromCell)
+        ASSERT_NO_FATAL_FAILURE(DragBetweenCells(source, c.What, target));
+    else
+        ASSERT_NO_FATAL_FAILURE(DropFromAnotherProgram(OtherProgramData(c.What), target));
+    const std::map<TCellKind, TLook> shown = Looks();
+    const TLook& was = before.at(c.Target);
+    const TLook& now = shown.at(c.Target);
+
+    // The target's rules, as a paste into it goes.
+    const bool plain = c.Target == TCellKind::Answer;
+    bool taken = true;
+    switch (c.What) {
+    case TWhat::Lines:
+        if (plain) {
+            EXPECT_EQ(now.Text, kAnswer + words.Line(1) + words.Line(2));
+        } else {
+            EXPECT_TRUE(now.Text.contains(words.Line(1) + QStringLiteral("\n") + words.Line(2)));
+        }
+        break;
+    case TWhat::Link:
+        EXPECT_TRUE(now.Text.contains(words.LinkLine())) << now.Text.toStdString();
+        // Only the question text and the explanation keep the link.
+        EXPECT_EQ(now.Links, was.Links + (plain || c.Target == TCellKind::Choice ? 0 : 1));
+        if (plain) {
+            EXPECT_EQ(now.Text, kAnswer + words.LinkLine());
+        }
+        break;
+    case TWhat::Picture:
+        // A plain cell takes no picture: the drop is refused and nothing moves.
+        taken = !plain;
+        if (plain) {
+            EXPECT_EQ(now, was);
+        } else {
+            ASSERT_EQ(now.Pictures.size(), was.Pictures.size() + 1);
+            // Another program's picture is stored as a pasted one is.
+            if (!c.FromCell) {
+                EXPECT_EQ(now.Pictures.back(), rpfJPEG);
+            }
+        }
+        break;
+    case TWhat::LinkAndPicture:
+        // A plain cell takes the text of it; the move is a copy then, and
+        // the picture it leaves stays where it was, with the text.
+        ASSERT_TRUE(plain && c.FromCell);
+        EXPECT_EQ(now.Text, kAnswer + words.LinkLine());
+        EXPECT_EQ(shown.at(from), before.at(from)) << "the source cell";
+        break;
+    }
+    if (plain) {
+        EXPECT_EQ(now.Paragraphs, 1) << "the answer cell holds one line";
+    }
+    // A move leaves the text in exactly one cell.
+    if (c.FromCell && c.What != TWhat::LinkAndPicture) {
+        const TLook& left = shown.at(from);
+        const QString moved = c.What == TWhat::Lines  ? words.Line(1)
+                              : c.What == TWhat::Link ? words.LinkText()
+                                                      : QString(QChar::ObjectReplacementCharacter);
+        EXPECT_NE(left.Text.contains(moved), taken) << "the source cell";
+        if (c.What == TWhat::Picture) {
+            EXPECT_EQ(left.Pictures.size(), before.at(from).Pictures.size() - (taken ? 1 : 0));
+        }
+    }
+    for (const auto& [kind, look] : shown) {
+        if (kind != c.Target && (!c.FromCell || kind != from)) {
+            EXPECT_EQ(look, before.at(kind)) << "a cell the drop had nothing to do with";
+        }
+    }
+
+    // The file keeps what the cells show.
+    ASSERT_NO_FATAL_FAILURE(SaveAndOpenAgain(choicePage));
+    const std::map<TCellKind, TLook> reopened = Looks();
+    for (const auto& [kind, look] : shown)
+        EXPECT_EQ(reopened.at(kind), look) << "cell " << int(kind) << " opened again";
+}
+
+// A web page dropped from another program is bound in size as a pasted one
+// is: beyond the bound its text comes without its formatting, and the box
+// says so once the drop is over.
+TEST_F(CellDropRuleTest, AWebPageTooLargeComesAsItsTextWithTheBoxOfAPaste) {
+    if (!OnDragPlatform())
+        return RunInChild();
+    ASSERT_NO_FATAL_FAILURE(ShowPage(false));
+    Window->RVFControlManager().HtmlMaxBytes = 1000;
+    const QString text = QStringLiteral("Delta words of a large page");
+    auto* data = new QMimeData;
+    data->setHtml(QStringLiteral("<p><b>%1</b> %2</p>").arg(text, QString(800, QLatin1Char('x'))));
+    data->setText(text);
+    TZELdit* question = Cells.at(TCellKind::Question);
+    const TLook before = LookOf(question);
+    ASSERT_NO_FATAL_FAILURE(DropFromAnotherProgram(data, question));
+    EXPECT_EQ(Boxes, QStringList{QStringLiteral(
+                         "The copied web page is too large to paste with its formatting. It was pasted without it.")});
+    const TLook shown = LookOf(question);
+    EXPECT_EQ(shown.Text, before.Text + text);
+    ASSERT_NO_FATAL_FAILURE(SaveAndOpenAgain(false));
+    EXPECT_EQ(LookOf(Cells.at(TCellKind::Question)), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, CellDropRuleTest,
+    ::testing::Values(
+        TDropCase{"lines_dragged_into_an_answer", TCellKind::Answer, TWhat::Lines, true},
+        TDropCase{"link_dragged_into_an_answer", TCellKind::Answer, TWhat::Link, true},
+        TDropCase{"picture_dragged_into_an_answer", TCellKind::Answer, TWhat::Picture, true},
+        TDropCase{"link_and_picture_dragged_into_an_answer", TCellKind::Answer, TWhat::LinkAndPicture, true},
+        TDropCase{"lines_of_another_program_into_an_answer", TCellKind::Answer, TWhat::Lines, false},
+        TDropCase{"link_of_another_program_into_an_answer", TCellKind::Answer, TWhat::Link, false},
+        TDropCase{"picture_of_another_program_into_an_answer", TCellKind::Answer, TWhat::Picture, false},
+        TDropCase{"lines_dragged_into_a_choice", TCellKind::Choice, TWhat::Lines, true},
+        TDropCase{"link_dragged_into_a_choice", TCellKind::Choice, TWhat::Link, true},
+        TDropCase{"picture_dragged_into_a_choice", TCellKind::Choice, TWhat::Picture, true},
+        TDropCase{"link_of_another_program_into_a_choice", TCellKind::Choice, TWhat::Link, false},
+        TDropCase{"picture_of_another_program_into_a_choice", TCellKind::Choice, TWhat::Picture, false},
+        TDropCase{"lines_dragged_into_the_question", TCellKind::Question, TWhat::Lines, true},
+        TDropCase{"link_dragged_into_the_question", TCellKind::Question, TWhat::Link, true},
+        TDropCase{"picture_dragged_into_the_question", TCellKind::Question, TWhat::Picture, true},
+        TDropCase{"link_of_another_program_into_the_question", TCellKind::Question, TWhat::Link, false},
+        TDropCase{"picture_of_another_program_into_the_question", TCellKind::Question, TWhat::Picture, false},
+        TDropCase{"lines_dragged_into_the_explanation", TCellKind::Explanation, TWhat::Lines, true},
+        TDropCase{"link_dragged_into_the_explanation", TCellKind::Explanation, TWhat::Link, true},
+        TDropCase{"picture_dragged_into_the_explanation", TCellKind::Explanation, TWhat::Picture, true},
+        TDropCase{"picture_of_another_program_into_the_explanation", TCellKind::Explanation, TWhat::Picture,
+                  false}),
+    [](const ::testing::TestParamInfo<TDropCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+}  // namespace zel::cell_drop_rule_test
