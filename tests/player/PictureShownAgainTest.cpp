@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,22 @@ protected:
         if (shown != FFirstShows[AIndex])
             ADD_FAILURE() << what << ": the picture is not drawn as on its first show ("
                           << SaveScreenshot(picture, QStringLiteral("picture-shown-again")).toStdString() << ")";
+    }
+
+    // Runs AStep once on the next modal dialog; the watch ends with the
+    // timer returned, at the latest with the test.
+    static std::unique_ptr<QTimer> OnModal(std::function<void(QWidget*)> AStep) {
+        auto timer = std::make_unique<QTimer>();
+        timer->setInterval(20);
+        QTimer* raw = timer.get();
+        QObject::connect(raw, &QTimer::timeout, raw, [raw, step = std::move(AStep)] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                raw->stop();
+                step(modal);
+            }
+        });
+        raw->start();
+        return timer;
     }
 
     std::unique_ptr<TPlayerProgram> FProgram;
@@ -159,7 +177,8 @@ TEST_F(PictureShownAgain, IsDrawnFromItsTopAfterNextPreviousARestartAndAResume) 
     QCoreApplication::processEvents();
     ASSERT_FALSE(exam.isVisible());
     bool resumed = false;
-    WhenModal([&](QWidget* AModal) {
+    std::unique_ptr<QTimer> againWatch;
+    const auto historyWatch = OnModal([&](QWidget* AModal) {
         auto* history = qobject_cast<THistoryForm*>(AModal);
         ASSERT_NE(history, nullptr) << AModal->metaObject()->className();
         TFlatTabControl* tabs = history->FlatTabControl();
@@ -167,6 +186,7 @@ TEST_F(PictureShownAgain, IsDrawnFromItsTopAfterNextPreviousARestartAndAResume) 
         TZELExamSessionList* sessions = history->ExamSessionsListView();
         ASSERT_EQ(sessions->ItemCount(), 1);
         QTest::mouseClick(sessions, Qt::LeftButton, {}, sessions->CellRect(1, sessions->FixedRows()).center());
+        // The resumed exam runs before the history's button returns.
         QTimer::singleShot(0, &exam, [&] {
             resumed = exam.isVisible();
             if (!resumed)
@@ -174,8 +194,9 @@ TEST_F(PictureShownAgain, IsDrawnFromItsTopAfterNextPreviousARestartAndAResume) 
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&exam));
             QTest::qWait(30);
             ExpectFirstShow(2, "after Resume");
-            // Back to the list: the history that comes back is closed.
-            WhenModal([](QWidget* AAgain) { QTest::keyClick(AAgain, Qt::Key_Escape); });
+            // Saved again: back to the list (a window that came up on the
+            // way would be closed, so that the test cannot hang on it).
+            againWatch = OnModal([](QWidget* AAgain) { QTest::keyClick(AAgain, Qt::Key_Escape); });
             ClickButton("SaveSessionButton");
         });
         Click(history->findChild<QWidget*>(QStringLiteral("ResumeExamZELLabel")));
@@ -183,6 +204,8 @@ TEST_F(PictureShownAgain, IsDrawnFromItsTopAfterNextPreviousARestartAndAResume) 
     Click(main.findChild<TRectButton*>(QStringLiteral("HistoryButton")));
     QTest::qWait(100);
     EXPECT_TRUE(resumed);
+    EXPECT_FALSE(exam.isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace picture_shown_again_test
