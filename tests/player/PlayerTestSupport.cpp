@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,8 @@
 #include "support/model/QuestionFixtures.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
 #include "views/controls/PlayerMessageBox.h"
+
+#include <algorithm>
 
 namespace zel::test {
 
@@ -225,9 +228,32 @@ QByteArray WindowExamFile(const TWindowExamPlan& APlan) {
         }
         if (!plan.CorrectAnswer.isEmpty())
             question->CorrectAnswerData().SetBytes(plan.CorrectAnswer);
+        if (auto* image = dynamic_cast<TImageQuestion*>(question.get()); image && plan.PictureHeight > 0) {
+            const QImage own = QImage::fromData(image->BackgroundImage().Bytes());
+            const QImage tall = BandedPicture(own.width(), plan.PictureHeight, own);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            tall.save(&buffer, "PNG");
+            image->ImageType = 3;
+            image->BackgroundImage().SetBytes(png);
+        }
         AddQuestionCopy(doc, exam, *question, plan.Section);
     }
     return SaveToBytes(doc);
+}
+
+QImage BandedPicture(int AWidth, int AHeight, const QImage& ATop) {
+    QImage image(AWidth, AHeight, QImage::Format_RGB32);
+    for (int y = 0; y < AHeight; ++y) {
+        const QRgb colour = qRgb((y * 7) % 256, (y * 13 + 64) % 256, (y / 2) % 256);
+        std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), AWidth, colour);
+    }
+    if (!ATop.isNull()) {
+        QPainter painter(&image);
+        painter.drawImage(0, 0, ATop);
+    }
+    return image;
 }
 
 QByteArray CaseStudyWindowFile(bool AShowDescription, bool ASections) {

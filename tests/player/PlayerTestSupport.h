@@ -33,6 +33,10 @@ struct TWindowQuestion {
     // A question text of that many numbered lines in place of the kind's
     // short one; none when 0.
     int Lines = 0;
+    // Picture kinds: the kind's picture at the top of one that many pixels
+    // high, every row below it of its own colour (BandedPicture); the kind's
+    // own when 0.
+    int PictureHeight = 0;
 };
 
 struct TWindowExamPlan {
@@ -85,6 +89,9 @@ QString ReadRecordFileName(TMemoryStream& AStored);
 QImage FirstPage(const QString& APdf, const QString& ADir);
 // Pixels of a rendered page dark enough to be ink.
 int InkedPixels(const QImage& APage);
+// A picture whose rows each have a colour of their own, so that any part of
+// it scrolled into view shows which rows those are; ATop drawn at its top.
+QImage BandedPicture(int AWidth, int AHeight, const QImage& ATop = QImage());
 // Multiple-choice questions worth the given points.
 QByteArray ChoiceExamFile(const std::vector<int>& APoints);
 // A question of the type as the views' tests build it (version 63):

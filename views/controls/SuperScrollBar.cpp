@@ -313,6 +313,13 @@ void TScrollViewSuperScrollBar::PerformScroll() {
         FScrollView->SetOffsetHorz(-Position());
 }
 
+void TScrollViewSuperScrollBar::UpdateScrollerSize() {
+    TSuperScrollBar::UpdateScrollerSize();
+    // Without this a picture emptied and loaded again put the thumb back at
+    // the top while the view kept the offset of the picture before.
+    PerformScroll();
+}
+
 // ---- TPaintBoxSuperScrollBar ----
 
 TPaintBoxSuperScrollBar::TPaintBoxSuperScrollBar(QWidget* AOwner) : TSuperScrollBar(AOwner) {}

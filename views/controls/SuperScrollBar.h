@@ -202,6 +202,9 @@ public:
 
     // Moves the view; OnScroll is not raised.
     void PerformScroll() override;
+    // The thumb may move with the maximum (a new picture, a resize): the
+    // view follows it, so what shows is always where the thumb says.
+    void UpdateScrollerSize() override;
 
 protected:
     int GetMax() const override;

@@ -5,10 +5,12 @@
 #include "platform/Colors.h"
 #include "views/controls/SuperRichView.h"
 #include "views/controls/SuperScrollBar.h"
+#include "support/WheelTurns.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <vector>
 
 using namespace zel;
@@ -429,4 +431,60 @@ TEST(WheelRouting, WheelEventsOverAPictureViewGoThroughTheNotchCounter) {
     EXPECT_EQ(view.VSuperScrollBar()->Position(), 45) << "five touchpad steps make one notch";
     wheel(-24);
     EXPECT_EQ(view.VSuperScrollBar()->Position(), 45);
+}
+
+// A picture scrolled by ten wheel notches, then a change that moves the
+// thumb without a scroll: the picture emptied and loaded again (as a
+// question view shows a question again), the view made taller or shorter.
+// What shows is where the thumb says each time, and a picture loaded again
+// shows from its top as it did at first.
+TEST(SuperScrollView, ThePictureFollowsAThumbMovedWithoutAScroll) {
+    QImage picture(60, 1000, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb((y * 7) % 256, (y * 13 + 64) % 256, (y / 2) % 256));
+    struct TCase {
+        const char* Name;
+        std::function<void(TSuperScrollView&)> Change;
+        bool AtTop;
+    };
+    const TCase cases[] = {
+        {"emptied and loaded again",
+         [&](TSuperScrollView& AView) {
+             AView.ScrollView()->ClearBitmap();
+             AView.UpdateScrollInfo();
+             AView.ScrollView()->SetBitmap(picture);
+             AView.UpdateScrollInfo();
+         },
+         true},
+        {"made taller", [](TSuperScrollView& AView) { AView.resize(200, 320); }, false},
+        {"made shorter", [](TSuperScrollView& AView) { AView.resize(200, 140); }, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSuperScrollView view;
+        view.resize(200, 200);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.ScrollView()->SetBitmap(picture);
+        view.UpdateScrollInfo();
+        const QImage first = view.grab().toImage();
+        zel::test::TurnWheel(view.ScrollView(), view.ScrollView()->rect().center(), -10);
+        ASSERT_EQ(view.VSuperScrollBar()->Position(), 450);
+        ASSERT_FALSE(view.grab().toImage() == first) << "the wheel did not scroll";
+
+        c.Change(view);
+        QApplication::processEvents();
+        const int position = view.VSuperScrollBar()->Position();
+        EXPECT_EQ(view.ScrollView()->OffsetVert(), float(-position));
+        // The top row of what shows is the picture's row at the position.
+        EXPECT_EQ(PixelAt(*view.ScrollView(), QPoint(view.ScrollView()->width() / 2, 0)).name().toStdString(),
+                  picture.pixelColor(30, position).name().toStdString())
+            << "at " << position;
+        if (c.AtTop) {
+            EXPECT_EQ(position, 0);
+            EXPECT_EQ(view.VSuperScrollBar()->ScrollerRect().top(), 2);
+            EXPECT_TRUE(view.grab().toImage() == first) << "not drawn as at first";
+        }
+    }
 }
