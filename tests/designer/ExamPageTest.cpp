@@ -10,6 +10,7 @@
 #include "designer/ZELDesignerFrameCollection.h"
 #include "model/TreeNodeHolder.h"
 #include "DesignerWindowTestSupport.h"
+#include "support/ZelTest.h"
 
 #include <QAction>
 #include <QApplication>
