@@ -19,6 +19,19 @@ namespace zel {
 
 class TSpellChecker;
 
+// One undo history that several editors share (the cells of a page): Undo
+// and Redo in any of them take back or do again the history's last step,
+// in whichever editor it lies.
+class TSharedUndo : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual bool CanUndo() const = 0;
+    virtual bool CanRedo() const = 0;
+    virtual void Undo() = 0;
+    virtual void Redo() = 0;
+};
+
 class TZELdit : public TRichViewEdit {
     Q_OBJECT
 public:
@@ -43,6 +56,15 @@ public:
     // the popup menu): a caret moved then is where the author points, so
     // nothing scrolls to it.
     bool IsPointerInput() const { return FPointerDepth > 0; }
+
+    // Undo and Redo by keys, the tool bar and the menu go to the history the
+    // editor shares with others when it has one, else to its own document's.
+    void SetSharedUndo(TSharedUndo* AHistory) { FSharedUndo = AHistory; }
+    TSharedUndo* SharedUndo() const { return FSharedUndo; }
+    bool CanUndo() const;
+    bool CanRedo() const;
+    void Undo();
+    void Redo();
 
 Q_SIGNALS:
     void MouseDown(QMouseEvent* AEvent);
@@ -77,6 +99,7 @@ private:
     void EndPressAfterDrag();
 
     QPointer<QMenu> FPopupMenu;
+    QPointer<TSharedUndo> FSharedUndo;
     int FPointerDepth = 0;
     // The last object made a child of the viewport: Qt makes its drag so.
     QPointer<QObject> FNewViewportChild;
