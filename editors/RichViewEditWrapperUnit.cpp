@@ -360,8 +360,9 @@ void TCellStack::ShowUndoneCell(TZELdit* ACell) {
     if (FAcceptFocus && focus && focus != ACell && isAncestorOf(focus) && ACell->isVisible() &&
         ACell->focusPolicy() != Qt::NoFocus)
         ACell->setFocus(Qt::OtherFocusReason);
-    if (ACell->isVisible())
-        ensureWidgetVisible(ACell, 0, 0);
+    // The stack shows the caret where the cell's Undo or Redo puts it.
+    FCaretCell = ACell;
+    FFollowTimer->start();
 }
 
 // ---- TPageUndo ----
@@ -523,8 +524,6 @@ void TPageUndo::Replay(const TStep& AStep, bool AUndo) {
     // Undo shows where the step's last change was taken back (a moved text
     // back in its cell), Redo where its first one is made again.
     TZELdit* shown = AUndo ? AStep.back().Cell : AStep.front().Cell;
-    if (OnShowCell)
-        OnShowCell(shown);
     {
         const QScopedValueRollback replaying(FReplaying, true);
         // The cell's own Undo and Redo move its caret to the change.
@@ -552,6 +551,8 @@ void TPageUndo::Replay(const TStep& AStep, bool AUndo) {
     }
     for (const TPart& part : AStep)
         FStamps[part.Document.data()] = part.Document->availableUndoSteps();
+    if (OnShowCell)
+        OnShowCell(shown);
 }
 
 bool TCellStack::eventFilter(QObject* AWatched, QEvent* AEvent) {

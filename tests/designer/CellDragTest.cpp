@@ -687,3 +687,73 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TPageUndoCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 }  // namespace zel::cell_drag_test
+
+namespace zel::page_history_test {
+
+// Typing in one cell, then in another, is two steps of the page; a question
+// shown again starts with no history.
+class PageHistoryTest : public test::NewExamWindowTest {
+protected:
+    static void ClickEnd(TZELdit* ACell) {
+        QTextCursor end(ACell->document());
+        end.movePosition(QTextCursor::End);
+        QTest::mouseClick(ACell->viewport(), Qt::LeftButton, {}, ACell->cursorRect(end).center() + QPoint(20, 0));
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+    }
+    TMultipleChoiceRichViewEditWrapper* Wrapper() {
+        auto* page = dynamic_cast<TMultipleChoiceFrame*>(Window->FrameCollection().VisibleDesignFrame());
+        return page ? page->Wrapper() : nullptr;
+    }
+};
+
+TEST_F(PageHistoryTest, UndoTakesBackThePagesLastStepAndAQuestionShownAgainHasNone) {
+    StartWindow(QStringLiteral("history.zel"));
+    TTreeNode* first = Exam()->Child(0);
+    TTreeNode* second = AddQuestion(0);
+    TExamTreeView* tree = Window->ExamTreeView();
+    test::ClickTreeNode(tree, first);
+    QTest::qWait(50);
+    ASSERT_NE(Wrapper(), nullptr);
+    TZELdit* a = Wrapper()->ChoiceCell(0);
+    TZELdit* b = Wrapper()->ChoiceCell(1);
+    ClickEnd(a);
+    ASSERT_EQ(QApplication::focusWidget(), a);
+    QTest::keyClicks(a, QStringLiteral("Blue"));
+    ClickEnd(b);
+    ASSERT_EQ(QApplication::focusWidget(), b);
+    QTest::keyClicks(b, QStringLiteral("Green"));
+
+    // Ctrl+Z in A takes back B's typing, the page's last step; the keys go
+    // where the text changed.
+    ClickEnd(a);
+    QTest::keyClick(a, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(a->toPlainText(), QStringLiteral("Blue"));
+    EXPECT_EQ(b->toPlainText(), QString());
+    EXPECT_EQ(QApplication::focusWidget(), b);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(a->toPlainText(), QString());
+    EXPECT_EQ(QApplication::focusWidget(), a);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(a->toPlainText(), QStringLiteral("Blue"));
+    EXPECT_EQ(b->toPlainText(), QString());
+
+    // Another question and back: what is shown stays, and nothing of the
+    // old history is taken back or done again, by keys or commands.
+    test::ClickTreeNode(tree, second);
+    QTest::qWait(50);
+    test::ClickTreeNode(tree, first);
+    QTest::qWait(50);
+    a = Wrapper()->ChoiceCell(0);
+    b = Wrapper()->ChoiceCell(1);
+    ASSERT_EQ(a->toPlainText(), QStringLiteral("Blue"));
+    ClickEnd(a);
+    QTest::qWait(300);
+    EXPECT_FALSE(Window->Action(QStringLiteral("acEditUndo"))->isEnabled());
+    EXPECT_FALSE(Window->Action(QStringLiteral("acEditRedo"))->isEnabled());
+    QTest::keyClick(a, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(a, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(a->toPlainText(), QStringLiteral("Blue"));
+    EXPECT_EQ(b->toPlainText(), QString());
+}
+
+}  // namespace zel::page_history_test
