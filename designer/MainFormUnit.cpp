@@ -60,6 +60,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
@@ -1270,11 +1271,18 @@ TCommandContext TZELDesignerMainForm::DocumentCommandContext() const {
 TCommandContext TZELDesignerMainForm::CommandContext() const {
     TCommandContext c = DocumentCommandContext();
     if (c.TextMode) {
-        if (auto* edit = qobject_cast<QTextEdit*>(QApplication::focusWidget())) {
+        // Some platforms make an open menu the focus window: its commands
+        // are still the cell's, where the keys return.
+        QWidget* focus = QApplication::focusWidget();
+        if (QApplication::activePopupWidget() || qobject_cast<QMenu*>(QApplication::activeWindow()))
+            focus = FRVFControlManager->EditorControl();
+        if (auto* edit = qobject_cast<QTextEdit*>(focus)) {
             c.EditorHasSelection = edit->textCursor().hasSelection();
             c.EditorCanPaste = edit->canPaste();
-            c.EditorCanUndo = edit->document()->isUndoAvailable();
-            c.EditorCanRedo = edit->document()->isRedoAvailable();
+            // A page's cells share one history.
+            auto* cell = qobject_cast<TZELdit*>(edit);
+            c.EditorCanUndo = cell ? cell->CanUndo() : edit->document()->isUndoAvailable();
+            c.EditorCanRedo = cell ? cell->CanRedo() : edit->document()->isRedoAvailable();
         }
     }
     c.TreeFocused = FExamTreeView->hasFocus();

@@ -28,7 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <memory>
+#include <utility>
 
 namespace zel {
 
@@ -150,6 +150,8 @@ TCellStack::TCellStack(QWidget* AParent) : QScrollArea(AParent) {
     FTextDragTimer = new QTimer(this);
     FTextDragTimer->setSingleShot(true);
     connect(FTextDragTimer, &QTimer::timeout, this, &TCellStack::TextDragScrollStep);
+    FUndo = new TPageUndo(this);
+    FUndo->OnShowCell = [this](TZELdit* ACell) { ShowUndoneCell(ACell); };
 }
 
 TEditTable* TCellStack::AddTable(const QString& ACaption, int ARowCount, const QString& ATag, bool AKeepable) {
@@ -184,6 +186,7 @@ void TCellStack::AdoptCell(TEditTable* /*ATable*/, TZELdit* ACell) {
         ACell->SetStyle(FStyle);
     ACell->installEventFilter(this);
     ACell->viewport()->installEventFilter(this);
+    FUndo->AddCell(ACell);
     connect(ACell, &TZELdit::TabPressed, this, [this, ACell](bool AForward) { CellTab(ACell, AForward); });
     connect(ACell, &TZELdit::Dropped, this,
             [this, ACell](QDropEvent* AEvent, int AUndoStepsBefore) { CellDropped(ACell, AEvent, AUndoStepsBefore); });
@@ -219,6 +222,7 @@ void TCellStack::LayoutTables() {
 
 void TCellStack::ClearTables() {
     FCurrentCell = nullptr;
+    FUndo->Clear();
     for (TEditTable* table : FTables) {
         if (!FKeepsTables || std::find(FUnkeptTables.begin(), FUnkeptTables.end(), table) != FUnkeptTables.end()) {
             delete table;
@@ -334,85 +338,248 @@ void TCellStack::PageCaret(TZELdit* ACell, bool ADown, bool AKeepAnchor) {
 
 namespace {
 
-// The two halves of a text moved from one cell into another, each in its
-// cell's undo history: the text taken out of the source (0) and put into the
-// target (1). The page is one text to the author, so undoing or redoing
-// either half takes the other along while the other's history still stands
-// where the move left it.
-struct TCellMove {
-    QPointer<QTextDocument> Documents[2];
-    int StepsBefore[2] = {0, 0};
-    int StepsAfter[2] = {0, 0};
-    // False once a half has left its history (cleared, or dropped for a new
-    // edit after an undo).
-    bool Alive = true;
-    bool Following = false;
-};
-
-class TCellMoveHalf final : public QAbstractUndoItem {
+// Closes the step a drop made, so that the keys typed right after the
+// dropped text make a step of their own. Does nothing itself.
+class TStepEnd final : public QAbstractUndoItem {
 public:
-    TCellMoveHalf(std::shared_ptr<TCellMove> AMove, int AHalf) : FMove(std::move(AMove)), FHalf(AHalf) {}
-    ~TCellMoveHalf() override { FMove->Alive = false; }
-    void undo() override { Follow(true); }
-    void redo() override { Follow(false); }
-
-private:
-    void Follow(bool AUndo) {
-        TCellMove& move = *FMove;
-        const int other = 1 - FHalf;
-        QTextDocument* document = move.Documents[other];
-        if (!move.Alive || move.Following || !document)
-            return;
-        const int steps = document->availableUndoSteps();
-        if (AUndo ? steps != move.StepsAfter[other]
-                  : steps != move.StepsBefore[other] || !document->isRedoAvailable())
-            return;
-        const QScopedValueRollback following(move.Following, true);
-        if (AUndo)
-            document->undo();
-        else
-            document->redo();
-    }
-
-    std::shared_ptr<TCellMove> FMove;
-    int FHalf;
+    void undo() override {}
+    void redo() override {}
 };
 
 }  // namespace
 
 void TCellStack::CellDropped(TZELdit* ACell, QDropEvent* AEvent, int AUndoStepsBefore) {
+    const int mark = std::exchange(FDropMark, -1);
     auto* from = qobject_cast<QWidget*>(AEvent->source());
     TZELdit* source = from ? qobject_cast<TZELdit*>(from->parentWidget()) : nullptr;
-    if (!source || source == ACell || !TableOf(source) || !TableOf(ACell))
+    if (source && source != ACell && TableOf(source) && TableOf(ACell)) {
+        // The author goes on where the text went, the caret after it.
+        if (FAcceptFocus && ACell->focusPolicy() != Qt::NoFocus)
+            ACell->setFocus(Qt::MouseFocusReason);
+        QTextDocument* target = ACell->document();
+        QTextCursor taken = source->textCursor();
+        if (AEvent->dropAction() == Qt::MoveAction && taken.hasSelection() &&
+            target->availableUndoSteps() != AUndoStepsBefore) {
+            // Qt takes a moved text out of its editor once the drag is over;
+            // it is taken out here instead, within the drop, so that both
+            // halves join one step of the page. (The source's selection is
+            // gone then: Qt takes out nothing more.)
+            taken.beginEditBlock();
+            taken.removeSelectedText();
+            taken.endEditBlock();
+            QTextCursor joined(target);
+            joined.joinPreviousEditBlock();
+            target->appendUndoItem(new TStepEnd);
+            joined.endEditBlock();
+        }
+    }
+    if (mark >= 0)
+        FUndo->JoinFrom(mark);
+}
+
+void TCellStack::ShowUndoneCell(TZELdit* ACell) {
+    if (!ACell || !TableOf(ACell))
         return;
-    // The author goes on where the text went, the caret after it.
-    if (FAcceptFocus && ACell->focusPolicy() != Qt::NoFocus)
-        ACell->setFocus(Qt::MouseFocusReason);
-    QTextDocument* target = ACell->document();
-    QTextCursor taken = source->textCursor();
-    if (AEvent->dropAction() != Qt::MoveAction || !taken.hasSelection() ||
-        target->availableUndoSteps() == AUndoStepsBefore)
+    FCurrentCell = ACell;
+    // The keys follow the text when they were on the page: Undo from the
+    // keys of one cell may change another.
+    const QWidget* focus = QApplication::focusWidget();
+    if (FAcceptFocus && focus && focus != ACell && isAncestorOf(focus) && ACell->isVisible() &&
+        ACell->focusPolicy() != Qt::NoFocus)
+        ACell->setFocus(Qt::OtherFocusReason);
+    // The stack shows the caret where the cell's Undo or Redo puts it.
+    FCaretCell = ACell;
+    FFollowTimer->start();
+}
+
+// ---- TPageUndo ----
+
+TPageUndo::TPageUndo(QObject* AParent) : TSharedUndo(AParent) {}
+
+void TPageUndo::AddCell(TZELdit* ACell) {
+    FCells.push_back(ACell);
+    ACell->SetSharedUndo(this);
+    QTextDocument* document = ACell->document();
+    FStamps[document] = document->availableUndoSteps();
+    connect(document, &QTextDocument::undoCommandAdded, this, [this, ACell] {
+        if (FReplaying)
+            return;
+        NewEdit(ACell->document());
+        StepAdded(ACell);
+    });
+    // Typing that joins the last step of a cell adds no step, but takes
+    // away what was undone there.
+    connect(document, &QTextDocument::redoAvailable, this, [this, document](bool AAvailable) {
+        if (!AAvailable && !FReplaying)
+            NewEdit(document);
+    });
+    // A cell's history emptied from outside the page (its text loaded): the
+    // page's steps no longer match the cells'.
+    connect(document, &QTextDocument::undoAvailable, this, [this](bool AAvailable) {
+        if (!AAvailable && !FReplaying)
+            Clear();
+    });
+    connect(ACell, &QObject::destroyed, this, [this] {
+        std::erase_if(FCells, [](const QPointer<TZELdit>& ACell) { return !ACell; });
+        Clear();
+    });
+}
+
+void TPageUndo::Clear() {
+    FUndoSteps.clear();
+    FRedoSteps.clear();
+    FStamps.clear();
+    for (const QPointer<TZELdit>& cell : FCells)
+        if (cell)
+            FStamps[cell->document()] = cell->document()->availableUndoSteps();
+}
+
+void TPageUndo::StepAdded(TZELdit* ACell) {
+    QTextDocument* document = ACell->document();
+    const int now = document->availableUndoSteps();
+    int& stamp = FStamps[document];
+    TPart part{ACell, document, std::min(stamp, now - 1), now};
+    stamp = now;
+    FUndoSteps.push_back({part});
+}
+
+void TPageUndo::NewEdit(QTextDocument* ADocument) {
+    if (FReplaying)
         return;
-    // Qt takes a moved text out of its editor once the drag is over, as a
-    // step of its own; it is taken out here instead, so that both halves
-    // know each other. (The source's selection is gone then: Qt takes out
-    // nothing more.)
-    auto move = std::make_shared<TCellMove>();
-    QTextDocument* document = source->document();
-    move->Documents[0] = document;
-    move->Documents[1] = target;
-    move->StepsBefore[0] = document->availableUndoSteps();
-    taken.beginEditBlock();
-    taken.removeSelectedText();
-    document->appendUndoItem(new TCellMoveHalf(move, 0));
-    taken.endEditBlock();
-    move->StepsAfter[0] = document->availableUndoSteps();
-    QTextCursor joined(target);
-    joined.joinPreviousEditBlock();
-    target->appendUndoItem(new TCellMoveHalf(move, 1));
-    joined.endEditBlock();
-    move->StepsBefore[1] = AUndoStepsBefore;
-    move->StepsAfter[1] = target->availableUndoSteps();
+    FRedoSteps.clear();
+    const QScopedValueRollback replaying(FReplaying, true);
+    for (const QPointer<TZELdit>& cell : FCells)
+        if (cell && cell->document() != ADocument && cell->document()->isRedoAvailable())
+            cell->document()->clearUndoRedoStacks(QTextDocument::RedoStack);
+}
+
+void TPageUndo::JoinFrom(int AMark) {
+    if (AMark < 0 || AMark + 1 >= static_cast<int>(FUndoSteps.size()))
+        return;
+    TStep joined;
+    for (auto step = FUndoSteps.begin() + AMark; step != FUndoSteps.end(); ++step)
+        for (const TPart& part : *step) {
+            auto same = std::find_if(joined.begin(), joined.end(),
+                                     [&part](const TPart& AJoined) { return AJoined.Document == part.Document; });
+            if (same == joined.end())
+                joined.push_back(part);
+            else
+                same->After = part.After;
+        }
+    FUndoSteps.erase(FUndoSteps.begin() + AMark, FUndoSteps.end());
+    FUndoSteps.push_back(std::move(joined));
+}
+
+TPageUndo::TState TPageUndo::StateOf(const TStep& AStep) {
+    bool done = true;
+    bool undone = true;
+    for (const TPart& part : AStep) {
+        if (!part.Cell || part.Cell->document() != part.Document)
+            return TState::Broken;
+        const int now = part.Document->availableUndoSteps();
+        done = done && now >= part.After;
+        undone = undone && now <= part.Before;
+    }
+    return done ? TState::Done : undone ? TState::Undone : TState::Broken;
+}
+
+bool TPageUndo::CanUndo() const {
+    for (auto step = FUndoSteps.rbegin(); step != FUndoSteps.rend(); ++step)
+        switch (StateOf(*step)) {
+        case TState::Done:
+            return true;
+        case TState::Undone:
+            continue;
+        case TState::Broken:
+            return false;
+        }
+    return false;
+}
+
+bool TPageUndo::CanRedo() const {
+    for (auto step = FRedoSteps.rbegin(); step != FRedoSteps.rend(); ++step)
+        switch (StateOf(*step)) {
+        case TState::Undone:
+            return true;
+        case TState::Done:
+            continue;
+        case TState::Broken:
+            return false;
+        }
+    return false;
+}
+
+void TPageUndo::Undo() {
+    while (!FUndoSteps.empty()) {
+        TStep step = std::move(FUndoSteps.back());
+        FUndoSteps.pop_back();
+        const TState state = StateOf(step);
+        if (state == TState::Broken) {
+            // Part of the step is gone or was taken back on its own: taking
+            // back the rest could leave a moved text in two cells or none.
+            Clear();
+            return;
+        }
+        FRedoSteps.push_back(step);
+        // A step told twice (an edit that joined the one before) was taken
+        // back with that one.
+        if (state == TState::Done) {
+            Replay(step, true);
+            return;
+        }
+    }
+}
+
+void TPageUndo::Redo() {
+    while (!FRedoSteps.empty()) {
+        TStep step = std::move(FRedoSteps.back());
+        FRedoSteps.pop_back();
+        const TState state = StateOf(step);
+        if (state == TState::Broken) {
+            Clear();
+            return;
+        }
+        FUndoSteps.push_back(step);
+        if (state == TState::Undone) {
+            Replay(step, false);
+            return;
+        }
+    }
+}
+
+void TPageUndo::Replay(const TStep& AStep, bool AUndo) {
+    // Undo shows where the step's last change was taken back (a moved text
+    // back in its cell), Redo where its first one is made again.
+    TZELdit* shown = AUndo ? AStep.back().Cell : AStep.front().Cell;
+    {
+        const QScopedValueRollback replaying(FReplaying, true);
+        // The cell's own Undo and Redo move its caret to the change.
+        auto walk = [](const TPart& APart, bool ABack) {
+            QTextDocument* document = APart.Document;
+            for (;;) {
+                const int now = document->availableUndoSteps();
+                if (ABack ? now <= APart.Before || !document->isUndoAvailable()
+                          : now >= APart.After || !document->isRedoAvailable())
+                    return;
+                if (ABack)
+                    APart.Cell->undo();
+                else
+                    APart.Cell->redo();
+                if (document->availableUndoSteps() == now)
+                    return;
+            }
+        };
+        if (AUndo)
+            for (auto part = AStep.rbegin(); part != AStep.rend(); ++part)
+                walk(*part, true);
+        else
+            for (const TPart& part : AStep)
+                walk(part, false);
+    }
+    for (const TPart& part : AStep)
+        FStamps[part.Document.data()] = part.Document->availableUndoSteps();
+    if (OnShowCell)
+        OnShowCell(shown);
 }
 
 bool TCellStack::eventFilter(QObject* AWatched, QEvent* AEvent) {
@@ -437,6 +604,8 @@ bool TCellStack::eventFilter(QObject* AWatched, QEvent* AEvent) {
         }
     if (auto* cell = qobject_cast<TZELdit*>(AWatched->parent()); cell && AWatched == cell->viewport()) {
         TextDragEvent(AEvent);
+        if (AEvent->type() == QEvent::Drop)
+            FDropMark = FUndo->Mark();
         if (DragSelectEvent(cell, AEvent))
             return true;
     }
@@ -785,6 +954,7 @@ void TRichViewEditWrapper::Load(TStream& ASourceStream, bool AScrambled) {
     // it was: after a click on a tree node, Delete is for the tree.
     FQuestionRichViewEdit->StartEditing(FQuestionTextTable, 1);
     FQuestionRichViewEdit->SetAcceptFocus(true);
+    FQuestionRichViewEdit->UndoHistory()->Clear();
     FOnTextEnterIsEnabled = true;
     if (!failure.isEmpty() && FPrompter)
         FPrompter->ShowWarning(failure);

@@ -13,9 +13,11 @@
 #include <QScrollArea>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 class QLabel;
+class QTextDocument;
 class QTimer;
 class QVBoxLayout;
 
@@ -50,6 +52,55 @@ private:
     QVBoxLayout* FLayout;
     std::vector<TZELdit*> FCells;
     QString FTag;
+};
+
+// The undo history of a page: the steps of all its cells in the order they
+// were made, a text moved from one cell into another one step. A step holds,
+// for each cell it changed, where that cell's own history stood before and
+// after it; Undo and Redo take the cells' histories there, so that a moved
+// text is never taken back from one cell only.
+class TPageUndo : public TSharedUndo {
+    Q_OBJECT
+public:
+    explicit TPageUndo(QObject* AParent = nullptr);
+
+    void AddCell(TZELdit* ACell);
+    // Forgets every step (a question loaded).
+    void Clear();
+    // The steps made after Mark() become one.
+    int Mark() const { return static_cast<int>(FUndoSteps.size()); }
+    void JoinFrom(int AMark);
+
+    bool CanUndo() const override;
+    bool CanRedo() const override;
+    void Undo() override;
+    void Redo() override;
+
+    // The cell an Undo or Redo changed, to be shown.
+    std::function<void(TZELdit*)> OnShowCell;
+
+private:
+    struct TPart {
+        QPointer<TZELdit> Cell;
+        QPointer<QTextDocument> Document;
+        int Before = 0;
+        int After = 0;
+    };
+    using TStep = std::vector<TPart>;
+    enum class TState { Done, Undone, Broken };
+
+    void StepAdded(TZELdit* ACell);
+    // An edit was made: what was undone cannot be done again, in any cell.
+    void NewEdit(QTextDocument* ADocument);
+    static TState StateOf(const TStep& AStep);
+    void Replay(const TStep& AStep, bool AUndo);
+
+    std::vector<TStep> FUndoSteps;
+    std::vector<TStep> FRedoSteps;
+    std::vector<QPointer<TZELdit>> FCells;
+    // Where each cell's history stood after the last step the page knows.
+    std::map<const QTextDocument*, int> FStamps;
+    bool FReplaying = false;
 };
 
 // The scrolling stack of edit tables: the page's text editor. The cells
@@ -91,6 +142,8 @@ public:
     // While false (loading) the cells do not take the focus and the stack
     // follows no caret.
     void SetAcceptFocus(bool AValue);
+    // The one undo history of all the cells.
+    TPageUndo* UndoHistory() const { return FUndo; }
 
 Q_SIGNALS:
     void CellMade(zel::TZELdit* ACell);
@@ -124,8 +177,11 @@ private:
     void FollowCaret();
     // Page Up and Down of a cell: the caret moves by what the stack shows.
     void PageCaret(TZELdit* ACell, bool ADown, bool AKeepAnchor);
-    // Text dragged from another cell was dropped into ACell.
+    // Text was dropped into ACell, from another cell, the same one or
+    // another program.
     void CellDropped(TZELdit* ACell, QDropEvent* AEvent, int AUndoStepsBefore);
+    // The cell an Undo or Redo changed becomes the current one.
+    void ShowUndoneCell(TZELdit* ACell);
 
     QWidget* FContent;
     QVBoxLayout* FLayout;
@@ -153,6 +209,10 @@ private:
     QTimer* FTextDragTimer;
     TRVStyle* FStyle = nullptr;
     bool FAcceptFocus = true;
+    TPageUndo* FUndo;
+    // The page's steps when the drop under way began: they and the drop's
+    // own become one.
+    int FDropMark = -1;
 };
 
 using TFrameLeaveEvent = std::function<void(QObject* ASender, bool AGoToNextTabItem)>;

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QTemporaryFile>
 #include <QTextBlock>
@@ -125,8 +126,12 @@ namespace {
 const char* const kKeepsTextEditProperty = "zelKeepsTextEdit";
 
 // A dialog or menu of a command takes the focus for a while: that is no
-// leaving of the cell.
-bool CommandWindowOpen() { return QApplication::activeModalWidget() || QApplication::activePopupWidget(); }
+// leaving of the cell. (Some platforms activate a menu as a window before Qt
+// counts it open.)
+bool CommandWindowOpen() {
+    return QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
+           qobject_cast<QMenu*>(QApplication::activeWindow());
+}
 }  // namespace
 
 TZELRVFControlManager::TZELRVFControlManager(TRVStyle* AStyle, TEditorPrompter* APrompter)
@@ -383,7 +388,7 @@ void TZELRVFControlManager::ExecuteTextAction(int ATextOperation) {
         return;
     switch (ATextOperation) {
     case 1:
-        editor->undo();
+        editor->Undo();
         break;
     case 2:
         editor->cut();
@@ -403,7 +408,7 @@ void TZELRVFControlManager::ExecuteTextAction(int ATextOperation) {
         editor->viewport()->update();
         break;
     case 7:
-        editor->redo();
+        editor->Redo();
         break;
     default:
         break;

@@ -57,6 +57,16 @@ TZELdit::TZELdit(QWidget* AParent) : TRichViewEdit(AParent) {
 
 void TZELdit::keyPressEvent(QKeyEvent* AEvent) {
     const int key = AEvent->key();
+    if (FSharedUndo && (AEvent->matches(QKeySequence::Undo) || AEvent->matches(QKeySequence::Redo))) {
+        // Qt's editor would take back its own document's last step, which
+        // need not be the page's.
+        if (AEvent->matches(QKeySequence::Undo))
+            Undo();
+        else
+            Redo();
+        AEvent->accept();
+        return;
+    }
     if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !(AEvent->modifiers() & Qt::ControlModifier)) {
         Q_EMIT TabPressed(key == Qt::Key_Tab && !(AEvent->modifiers() & Qt::ShiftModifier));
         AEvent->accept();
@@ -65,6 +75,28 @@ void TZELdit::keyPressEvent(QKeyEvent* AEvent) {
     TRichViewEdit::keyPressEvent(AEvent);
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
         Q_EMIT EnterPressed();
+}
+
+bool TZELdit::CanUndo() const {
+    return FSharedUndo ? FSharedUndo->CanUndo() : document()->isUndoAvailable();
+}
+
+bool TZELdit::CanRedo() const {
+    return FSharedUndo ? FSharedUndo->CanRedo() : document()->isRedoAvailable();
+}
+
+void TZELdit::Undo() {
+    if (FSharedUndo)
+        FSharedUndo->Undo();
+    else
+        undo();
+}
+
+void TZELdit::Redo() {
+    if (FSharedUndo)
+        FSharedUndo->Redo();
+    else
+        redo();
 }
 
 bool TZELdit::focusNextPrevChild(bool ANext) {

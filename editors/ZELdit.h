@@ -37,6 +37,19 @@ public:
     virtual TTake Takes(const TZELdit& ACell, const QMimeData& AData) const = 0;
 };
 
+// One undo history that several editors share (the cells of a page): Undo
+// and Redo in any of them take back or do again the history's last step,
+// in whichever editor it lies.
+class TSharedUndo : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual bool CanUndo() const = 0;
+    virtual bool CanRedo() const = 0;
+    virtual void Undo() = 0;
+    virtual void Redo() = 0;
+};
+
 class TZELdit : public TRichViewEdit {
     Q_OBJECT
 public:
@@ -67,6 +80,15 @@ public:
     static void AddPasteRules(TCellPasteRules* ARules);
     static void RemovePasteRules(TCellPasteRules* ARules);
     static TCellPasteRules* PasteRules();
+
+    // Undo and Redo by keys, the tool bar and the menu go to the history the
+    // editor shares with others when it has one, else to its own document's.
+    void SetSharedUndo(TSharedUndo* AHistory) { FSharedUndo = AHistory; }
+    TSharedUndo* SharedUndo() const { return FSharedUndo; }
+    bool CanUndo() const;
+    bool CanRedo() const;
+    void Undo();
+    void Redo();
 
 Q_SIGNALS:
     void MouseDown(QMouseEvent* AEvent);
@@ -102,6 +124,7 @@ protected:
 
 private:
     QPointer<QMenu> FPopupMenu;
+    QPointer<TSharedUndo> FSharedUndo;
     int FPointerDepth = 0;
 };
 

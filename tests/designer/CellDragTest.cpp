@@ -14,6 +14,7 @@
 #include "model/ZELExam.h"
 #include "model/ZELExamCollection.h"
 #include "model/ZELExamDocument.h"
+#include "model/TreeNodeHolder.h"
 #include "model/ZELQuestion.h"
 #include "platform/Streams.h"
 #include "platform/richtext/RichDocument.h"
@@ -22,6 +23,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QThread>
@@ -30,9 +33,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 namespace zel::cell_drag_test {
 
@@ -102,9 +107,11 @@ protected:
         // One line: a move 30 px down leaves it.
         ASSERT_LT(Choice->height(), 50);
         ASSERT_TRUE(Shown(Explanation)) << "the explanation is out of view";
-
-        // A drag that runs on after its release holds the window in its own
-        // loop: each one found is counted and ended, so that the test goes on.
+        StartWatchdog();
+    }
+    // A drag that runs on after its release holds the window in its own
+    // loop: each one found is counted and ended, so that the test goes on.
+    void StartWatchdog() {
         Level = QThread::currentThread()->loopLevel();
         Watchdog = std::make_unique<QTimer>();
         Watchdog->setInterval(150);
@@ -155,30 +162,36 @@ protected:
     // AFirstMove away, then on to the end of the explanation and the release
     // there, AModifiers held throughout.
     void DragLikeToTheExplanation(Qt::KeyboardModifiers AModifiers, QPoint AFirstMove) {
-        const QPoint like = WordIn(Choice, QStringLiteral("like"));
+        DragWord(Choice, QStringLiteral("like"), Explanation, AModifiers, AFirstMove);
+    }
+    // The same with AWord of AFrom, dropped at the end of ATo's text.
+    void DragWord(TZELdit* AFrom, const QString& AWord, TZELdit* ATo, Qt::KeyboardModifiers AModifiers = {},
+                  QPoint AFirstMove = kSlowly) {
+        const QPoint word = WordIn(AFrom, AWord);
         for (int i = 0; i < 2; ++i) {
-            Pointer(QEvent::MouseButtonPress, Choice, like, Qt::LeftButton, Qt::LeftButton);
-            Pointer(QEvent::MouseButtonRelease, Choice, like, Qt::NoButton, Qt::LeftButton);
+            Pointer(QEvent::MouseButtonPress, AFrom, word, Qt::LeftButton, Qt::LeftButton);
+            Pointer(QEvent::MouseButtonRelease, AFrom, word, Qt::NoButton, Qt::LeftButton);
         }
         QTest::qWait(QApplication::doubleClickInterval() + 100);
-        ASSERT_EQ(Choice->textCursor().selectedText(), QStringLiteral("like"));
-        ASSERT_EQ(QApplication::focusWidget(), Choice);
+        ASSERT_EQ(AFrom->textCursor().selectedText(), AWord);
+        ASSERT_EQ(QApplication::focusWidget(), AFrom);
 
-        Pointer(QEvent::MouseButtonPress, Choice, like, Qt::LeftButton, Qt::LeftButton, AModifiers);
+        Released = false;
+        Pointer(QEvent::MouseButtonPress, AFrom, word, Qt::LeftButton, Qt::LeftButton, AModifiers);
         // The drag runs in its own loop from the first move on: the rest of
         // the way is on timers set before it.
-        const QPoint end = EndOf(Explanation);
+        const QPoint end = EndOf(ATo);
         QTimer::singleShot(100, [=, this] {
-            Pointer(QEvent::MouseMove, Explanation, end - QPoint(40, 0), Qt::LeftButton, Qt::NoButton, AModifiers);
+            Pointer(QEvent::MouseMove, ATo, end - QPoint(40, 0), Qt::LeftButton, Qt::NoButton, AModifiers);
         });
         QTimer::singleShot(200, [=, this] {
-            Pointer(QEvent::MouseMove, Explanation, end, Qt::LeftButton, Qt::NoButton, AModifiers);
+            Pointer(QEvent::MouseMove, ATo, end, Qt::LeftButton, Qt::NoButton, AModifiers);
         });
         QTimer::singleShot(300, [=, this] {
             Released = true;
-            Pointer(QEvent::MouseButtonRelease, Explanation, end, Qt::NoButton, Qt::LeftButton, AModifiers);
+            Pointer(QEvent::MouseButtonRelease, ATo, end, Qt::NoButton, Qt::LeftButton, AModifiers);
         });
-        Pointer(QEvent::MouseMove, Choice, like + AFirstMove, Qt::LeftButton, Qt::NoButton, AModifiers);
+        Pointer(QEvent::MouseMove, AFrom, word + AFirstMove, Qt::LeftButton, Qt::NoButton, AModifiers);
         QElapsedTimer clock;
         clock.start();
         while (!Released && clock.elapsed() < 3000)
@@ -326,4 +339,393 @@ INSTANTIATE_TEST_SUITE_P(
         TUndoCase{"copy_undone_by_keys", Qt::ControlModifier, false, false, kChoice}),
     [](const ::testing::TestParamInfo<TUndoCase>& AInfo) { return std::string(AInfo.param.Name); });
 
+// The page's cells share one history, as one editor: Undo and Redo, from
+// any cell, the tool bar or the Edit menu, take back or do again the page's
+// last step, wherever it lies, so that no sequence of moves, copies, typing,
+// Undo and Redo leaves a moved word in two cells or in none. The page is
+// made as an author makes it, from File > New > Standard Exam.
+enum TCell { cQuestion, cChoiceA, cChoiceB, cExplanation };
+enum TBy { byKeys, byToolbar, byMenu };
+
+using TTexts = std::array<const char*, 4>;
+
+struct TPageAct {
+    enum TKind { Move, Copy, Type, Undo, Redo, NoRedo, Save } Kind;
+    // Move, Copy: the word's cell and the cell it is dropped at the end of.
+    // Type: where the text goes at the end. Undo, Redo by keys: the cell
+    // clicked first (its end), or the one that has the keys when -1.
+    int From = -1;
+    const char* Word = "";
+    int To = -1;
+    TBy By = byKeys;
+    // Every cell's text after the act.
+    TTexts Texts{};
+};
+
+struct TPageUndoCase {
+    const char* Name;
+    std::vector<TPageAct> Acts;
+};
+
+void PrintTo(const TPageUndoCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+TPageAct MoveWord(int AFrom, const char* AWord, int ATo, TTexts ATexts) {
+    return {TPageAct::Move, AFrom, AWord, ATo, byKeys, ATexts};
+}
+TPageAct CopyWord(int AFrom, const char* AWord, int ATo, TTexts ATexts) {
+    return {TPageAct::Copy, AFrom, AWord, ATo, byKeys, ATexts};
+}
+TPageAct TypeAtEnd(int ACell, const char* AText, TTexts ATexts) {
+    return {TPageAct::Type, ACell, AText, -1, byKeys, ATexts};
+}
+TPageAct UndoBy(TBy ABy, int AIn, TTexts ATexts) { return {TPageAct::Undo, AIn, "", -1, ABy, ATexts}; }
+TPageAct RedoBy(TBy ABy, int AIn, TTexts ATexts) { return {TPageAct::Redo, AIn, "", -1, ABy, ATexts}; }
+// Redo is off and its keys change nothing.
+TPageAct NoRedo(TTexts ATexts) { return {TPageAct::NoRedo, -1, "", -1, byKeys, ATexts}; }
+TPageAct SaveAndReread() { return {TPageAct::Save, -1, "", -1, byKeys, {}}; }
+
+class PageUndoTest : public CellDragTest, public ::testing::WithParamInterface<TPageUndoCase> {
+protected:
+    void SetUp() override {
+        test::DesignerWindowTest::SetUp();
+        if (!test::OnDragPlatform())
+            return;
+        Path = Dir.filePath(QStringLiteral("page.zel"));
+        Window = std::make_unique<TZELDesignerMainForm>(nullptr);
+        Window->OnAskSaveFileName = [this](const QString&) { return Path; };
+        Window->resize(1100, 760);
+        Window->show();
+        QApplication::setActiveWindow(Window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        // File > New > Standard Exam by the keyboard.
+        QMenu* file = Window->menuBar()->findChild<QMenu*>(QStringLiteral("mnuFile"), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(file, nullptr);
+        QTest::keyClick(Window.get(), Qt::Key_F, Qt::AltModifier);
+        QTest::qWait(100);
+        ASSERT_TRUE(file->isVisible());
+        QMenu* newMenu = file->findChild<QMenu*>(QStringLiteral("mnuFileNew"));
+        ASSERT_NE(newMenu, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ChooseInMenu(file, newMenu->menuAction(), Qt::Key_Right));
+        QTest::qWait(100);
+        ASSERT_TRUE(newMenu->isVisible());
+        ASSERT_NO_FATAL_FAILURE(ChooseInMenu(newMenu, Window->Action(QStringLiteral("acFileNewStandardExam"))));
+        QTest::qWait(100);
+        // The minimal platform made the menus the active windows; a desktop
+        // gives the main window back when they close.
+        Window->activateWindow();
+        QTest::qWait(50);
+        ASSERT_TRUE(Window->ExamFile().IsOpened());
+        ASSERT_EQ(Window->ExamFile().FileType(), vftStandard);
+
+        TExamTreeView* tree = Window->ExamTreeView();
+        Node = Window->ExamFile().ExamTree().FirstTop()->Child(0)->Child(0);
+        tree->expand(tree->Model()->IndexOf(Node->Parent()));
+        QApplication::processEvents();
+        test::ClickTreeNode(tree, Node);
+        QTest::qWait(50);
+        auto* page = dynamic_cast<TMultipleChoiceFrame*>(Window->FrameCollection().VisibleDesignFrame());
+        ASSERT_NE(page, nullptr);
+        Cells = {page->Wrapper()->QuestionTextTable()->Cell(1), page->Wrapper()->ChoiceCell(0),
+                 page->Wrapper()->ChoiceCell(1), page->Wrapper()->ExplanationTextTable()->Cell(1)};
+        for (TZELdit* cell : Cells)
+            ASSERT_NE(cell, nullptr);
+        Choice = Cells[cChoiceA];
+        Explanation = Cells[cExplanation];
+        ASSERT_TRUE(Shown(Explanation)) << "the explanation is out of view";
+        for (int cell = cQuestion; cell <= cExplanation; ++cell) {
+            ASSERT_NO_FATAL_FAILURE(ClickEnd(cell));
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(kTyped[cell]));
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectTexts(kTyped, "typed"));
+        StartWatchdog();
+    }
+
+    static constexpr TTexts kTyped{"What colour is the sky", "Blue like the sea", "Green grass here",
+                                   "Explanation text."};
+
+    // The menu's AAction made active by Down and chosen by AKey.
+    static void ChooseInMenu(QMenu* AMenu, QAction* AAction, Qt::Key AKey = Qt::Key_Return) {
+        for (int i = 0; i < 30 && AMenu->activeAction() != AAction; ++i)
+            QTest::keyClick(AMenu, Qt::Key_Down);
+        ASSERT_EQ(AMenu->activeAction(), AAction) << AAction->objectName().toStdString();
+        QTest::keyClick(AMenu, AKey);
+    }
+
+    void ClickEnd(int ACell) {
+        Click(Cells[ACell], EndOf(Cells[ACell]) + QPoint(20, 0));
+        ASSERT_EQ(QApplication::focusWidget(), Cells[ACell]);
+    }
+
+    void ExpectTexts(const TTexts& ATexts, const std::string& AWhen) {
+        static const char* const names[] = {"question", "choice A", "choice B", "explanation"};
+        for (int cell = cQuestion; cell <= cExplanation; ++cell)
+            EXPECT_EQ(Cells[cell]->toPlainText(), QString::fromUtf8(ATexts[cell])) << names[cell] << " after " << AWhen;
+    }
+
+    // Undo or Redo as the author gives it.
+    void Command(TPageAct::TKind AKind, TBy ABy, int AIn) {
+        const bool undo = AKind == TPageAct::Undo;
+        QAction* action = Window->Action(undo ? QStringLiteral("acEditUndo") : QStringLiteral("acEditRedo"));
+        ASSERT_NE(action, nullptr);
+        if (AIn >= 0) {
+            ASSERT_NO_FATAL_FAILURE(ClickEnd(AIn));
+        }
+        // The commands follow the page's history at the window's next
+        // update of its commands, when it is idle.
+        for (int i = 0; i < 100 && !action->isEnabled(); ++i)
+            QTest::qWait(20);
+        ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+        switch (ABy) {
+        case byKeys:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z,
+                            undo ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+            break;
+        case byToolbar: {
+            QToolButton* button = nullptr;
+            for (QToolButton* b : Window->findChildren<QToolButton*>())
+                if (b->defaultAction() == action && b->isVisible())
+                    button = b;
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
+            break;
+        }
+        case byMenu: {
+            // Edit, then the command, by the mouse.
+            QMenuBar* bar = Window->menuBar();
+            QMenu* edit = bar->findChild<QMenu*>(QStringLiteral("mnuEdit"), Qt::FindDirectChildrenOnly);
+            ASSERT_NE(edit, nullptr);
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(edit->menuAction()).center());
+            for (int i = 0; i < 50 && !edit->isVisible(); ++i)
+                QTest::qWait(20);
+            ASSERT_TRUE(edit->isVisible());
+            QTest::qWait(100);
+            ASSERT_TRUE(action->isEnabled()) << "in the menu";
+            QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(action).center());
+            // The minimal platform made the menu the active window; a
+            // desktop gives the main window back when it closes.
+            Window->activateWindow();
+            break;
+        }
+        }
+        QTest::qWait(30);
+    }
+
+    // Ctrl+S, then the file read by the model: it keeps what was shown.
+    void SaveAndCompare(const TTexts& AShown) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QTest::qWait(100);
+        ASSERT_FALSE(Window->ExamFile().NeedSaving());
+        TZELExamDocument document;
+        {
+            TFileStream file(Path, fmOpenRead | fmShareDenyNone);
+            ASSERT_TRUE(document.Load(file, Path));
+        }
+        auto* question =
+            dynamic_cast<TMultipleChoiceQuestion*>(HolderOfNode(document.ExamTree().FirstTop()->Child(0)->Child(0)));
+        ASSERT_NE(question, nullptr);
+        const TMultipleChoiceData data = TMultipleChoiceData::Decode(*question);
+        ASSERT_GE(data.Choices.size(), 2u);
+        const QByteArray blocks[] = {data.QuestionText, data.Choices[0], data.Choices[1], data.Explanation};
+        static const char* const names[] = {"question", "choice A", "choice B", "explanation"};
+        for (int cell = cQuestion; cell <= cExplanation; ++cell) {
+            TRichDocument saved;
+            TMemoryStream stream(blocks[cell]);
+            ASSERT_TRUE(saved.TryLoadFromStream(stream)) << names[cell];
+            EXPECT_EQ(saved.PlainText().trimmed(), QString::fromUtf8(AShown[cell])) << names[cell] << " as saved";
+        }
+    }
+
+    QString Path;
+    TTreeNode* Node = nullptr;
+    std::array<TZELdit*, 4> Cells{};
+};
+
+TEST_P(PageUndoTest, AMovedWordIsInOneCellAfterEveryUndoAndRedo) {
+    if (!test::OnDragPlatform())
+        return test::RunInDragChild();
+    TTexts shown = kTyped;
+    int step = 0;
+    for (const TPageAct& act : GetParam().Acts) {
+        ++step;
+        const std::string when = "act " + std::to_string(step);
+        switch (act.Kind) {
+        case TPageAct::Move:
+        case TPageAct::Copy:
+            ASSERT_NO_FATAL_FAILURE(DragWord(Cells[act.From], QString::fromUtf8(act.Word), Cells[act.To],
+                                             act.Kind == TPageAct::Copy ? Qt::ControlModifier : Qt::NoModifier))
+                << when;
+            break;
+        case TPageAct::Type:
+            ASSERT_NO_FATAL_FAILURE(ClickEnd(act.From)) << when;
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(act.Word));
+            break;
+        case TPageAct::Undo:
+        case TPageAct::Redo:
+            ASSERT_NO_FATAL_FAILURE(Command(act.Kind, act.By, act.From)) << when;
+            break;
+        case TPageAct::NoRedo:
+            QTest::qWait(300);
+            EXPECT_FALSE(Window->Action(QStringLiteral("acEditRedo"))->isEnabled()) << when;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            QTest::qWait(30);
+            break;
+        case TPageAct::Save:
+            ASSERT_NO_FATAL_FAILURE(SaveAndCompare(shown)) << when;
+            continue;
+        }
+        shown = act.Texts;
+        ASSERT_NO_FATAL_FAILURE(ExpectTexts(act.Texts, when));
+        if (HasFailure())
+            return;
+    }
+    EXPECT_EQ(StrayDrags, 0);
+}
+
+constexpr const char* kQ = "What colour is the sky";
+constexpr const char* kA = "Blue like the sea";
+constexpr const char* kB = "Green grass here";
+constexpr const char* kE = "Explanation text.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, PageUndoTest,
+    ::testing::Values(
+        // "grass" from B into the explanation, "like" from A after it; Undo
+        // from B takes back the last move first.
+        TPageUndoCase{"second_move_undone_from_the_first_source",
+                      {MoveWord(cChoiceB, "grass", cExplanation, {kQ, kA, "Green  here", "Explanation text.grass"}),
+                       MoveWord(cChoiceA, "like", cExplanation,
+                                {kQ, "Blue  the sea", "Green  here", "Explanation text.grasslike"}),
+                       UndoBy(byKeys, cChoiceB, {kQ, kA, "Green  here", "Explanation text.grass"}),
+                       UndoBy(byKeys, -1, {kQ, kA, kB, kE}),
+                       RedoBy(byKeys, -1, {kQ, kA, "Green  here", "Explanation text.grass"}),
+                       RedoBy(byKeys, cChoiceB, {kQ, "Blue  the sea", "Green  here", "Explanation text.grasslike"}),
+                       UndoBy(byKeys, cChoiceA, {kQ, kA, "Green  here", "Explanation text.grass"}),
+                       SaveAndReread()}},
+        // The mirror: "like" goes to the end of B, where "grass" came from;
+        // Undo from the explanation.
+        TPageUndoCase{"second_move_into_the_first_source_undone_from_its_target",
+                      {MoveWord(cChoiceB, "grass", cExplanation, {kQ, kA, "Green  here", "Explanation text.grass"}),
+                       MoveWord(cChoiceA, "like", cChoiceB,
+                                {kQ, "Blue  the sea", "Green  herelike", "Explanation text.grass"}),
+                       UndoBy(byKeys, cExplanation, {kQ, kA, "Green  here", "Explanation text.grass"}),
+                       UndoBy(byKeys, cExplanation, {kQ, kA, kB, kE}),
+                       RedoBy(byKeys, cExplanation, {kQ, kA, "Green  here", "Explanation text.grass"}),
+                       RedoBy(byKeys, -1, {kQ, "Blue  the sea", "Green  herelike", "Explanation text.grass"}),
+                       SaveAndReread()}},
+        // Typing in the source after the move: Undo from the target takes
+        // back the typing first, then the move.
+        TPageUndoCase{"typing_in_the_source_then_undo_in_the_target",
+                      {MoveWord(cChoiceB, "grass", cExplanation, {kQ, kA, "Green  here", "Explanation text.grass"}),
+                       TypeAtEnd(cChoiceB, "!", {kQ, kA, "Green  here!", "Explanation text.grass"}),
+                       UndoBy(byKeys, cExplanation, {kQ, kA, "Green  here", "Explanation text.grass"}),
+                       SaveAndReread(),
+                       UndoBy(byKeys, cExplanation, {kQ, kA, kB, kE}),
+                       RedoBy(byKeys, -1, {kQ, kA, "Green  here", "Explanation text.grass"}),
+                       RedoBy(byKeys, -1, {kQ, kA, "Green  here!", "Explanation text.grass"}),
+                       SaveAndReread()}},
+        // Copies, moves and typing, taken back and done again by the tool
+        // bar, the Edit menu and keys in a cell that none of them touched.
+        TPageUndoCase{"copies_moves_and_typing_by_toolbar_menu_and_keys",
+                      {CopyWord(cQuestion, "sky", cChoiceA, {kQ, "Blue like the seasky", kB, kE}),
+                       MoveWord(cChoiceA, "like", cExplanation, {kQ, "Blue  the seasky", kB, "Explanation text.like"}),
+                       TypeAtEnd(cExplanation, "!", {kQ, "Blue  the seasky", kB, "Explanation text.like!"}),
+                       MoveWord(cChoiceB, "grass", cChoiceA,
+                                {kQ, "Blue  the seaskygrass", "Green  here", "Explanation text.like!"}),
+                       UndoBy(byToolbar, -1, {kQ, "Blue  the seasky", kB, "Explanation text.like!"}),
+                       UndoBy(byMenu, -1, {kQ, "Blue  the seasky", kB, "Explanation text.like"}),
+                       UndoBy(byKeys, cQuestion, {kQ, "Blue like the seasky", kB, kE}),
+                       RedoBy(byMenu, -1, {kQ, "Blue  the seasky", kB, "Explanation text.like"}),
+                       UndoBy(byToolbar, -1, {kQ, "Blue like the seasky", kB, kE}),
+                       UndoBy(byKeys, cChoiceB, {kQ, kA, kB, kE}),
+                       RedoBy(byToolbar, -1, {kQ, "Blue like the seasky", kB, kE}),
+                       RedoBy(byKeys, cExplanation, {kQ, "Blue  the seasky", kB, "Explanation text.like"}),
+                       RedoBy(byMenu, -1, {kQ, "Blue  the seasky", kB, "Explanation text.like!"}),
+                       RedoBy(byToolbar, -1, {kQ, "Blue  the seaskygrass", "Green  here", "Explanation text.like!"}),
+                       SaveAndReread()}},
+        // An edit after an Undo: what was undone is gone, in every cell, and
+        // the moves before it still go back whole.
+        TPageUndoCase{"an_edit_after_undo_leaves_nothing_to_redo",
+                      {MoveWord(cChoiceB, "grass", cExplanation, {kQ, kA, "Green  here", "Explanation text.grass"}),
+                       MoveWord(cChoiceA, "like", cChoiceB,
+                                {kQ, "Blue  the sea", "Green  herelike", "Explanation text.grass"}),
+                       UndoBy(byKeys, cChoiceA, {kQ, kA, "Green  here", "Explanation text.grass"}),
+                       TypeAtEnd(cChoiceB, "s", {kQ, kA, "Green  heres", "Explanation text.grass"}),
+                       NoRedo({kQ, kA, "Green  heres", "Explanation text.grass"}),
+                       UndoBy(byKeys, cExplanation, {kQ, kA, "Green  here", "Explanation text.grass"}),
+                       UndoBy(byKeys, -1, {kQ, kA, kB, kE}),
+                       RedoBy(byKeys, -1, {kQ, kA, "Green  here", "Explanation text.grass"}),
+                       RedoBy(byKeys, -1, {kQ, kA, "Green  heres", "Explanation text.grass"}),
+                       SaveAndReread()}}),
+    [](const ::testing::TestParamInfo<TPageUndoCase>& AInfo) { return std::string(AInfo.param.Name); });
+
 }  // namespace zel::cell_drag_test
+
+namespace zel::page_history_test {
+
+// Typing in one cell, then in another, is two steps of the page; a question
+// shown again starts with no history.
+class PageHistoryTest : public test::NewExamWindowTest {
+protected:
+    static void ClickEnd(TZELdit* ACell) {
+        QTextCursor end(ACell->document());
+        end.movePosition(QTextCursor::End);
+        QTest::mouseClick(ACell->viewport(), Qt::LeftButton, {}, ACell->cursorRect(end).center() + QPoint(20, 0));
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+    }
+    TMultipleChoiceRichViewEditWrapper* Wrapper() {
+        auto* page = dynamic_cast<TMultipleChoiceFrame*>(Window->FrameCollection().VisibleDesignFrame());
+        return page ? page->Wrapper() : nullptr;
+    }
+};
+
+TEST_F(PageHistoryTest, UndoTakesBackThePagesLastStepAndAQuestionShownAgainHasNone) {
+    StartWindow(QStringLiteral("history.zel"));
+    TTreeNode* first = Exam()->Child(0);
+    TTreeNode* second = AddQuestion(0);
+    TExamTreeView* tree = Window->ExamTreeView();
+    test::ClickTreeNode(tree, first);
+    QTest::qWait(50);
+    ASSERT_NE(Wrapper(), nullptr);
+    TZELdit* a = Wrapper()->ChoiceCell(0);
+    TZELdit* b = Wrapper()->ChoiceCell(1);
+    ClickEnd(a);
+    ASSERT_EQ(QApplication::focusWidget(), a);
+    QTest::keyClicks(a, QStringLiteral("Blue"));
+    ClickEnd(b);
+    ASSERT_EQ(QApplication::focusWidget(), b);
+    QTest::keyClicks(b, QStringLiteral("Green"));
+
+    // Ctrl+Z in A takes back B's typing, the page's last step; the keys go
+    // where the text changed.
+    ClickEnd(a);
+    QTest::keyClick(a, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(a->toPlainText(), QStringLiteral("Blue"));
+    EXPECT_EQ(b->toPlainText(), QString());
+    EXPECT_EQ(QApplication::focusWidget(), b);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(a->toPlainText(), QString());
+    EXPECT_EQ(QApplication::focusWidget(), a);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(a->toPlainText(), QStringLiteral("Blue"));
+    EXPECT_EQ(b->toPlainText(), QString());
+
+    // Another question and back: what is shown stays, and nothing of the
+    // old history is taken back or done again, by keys or commands.
+    test::ClickTreeNode(tree, second);
+    QTest::qWait(50);
+    test::ClickTreeNode(tree, first);
+    QTest::qWait(50);
+    a = Wrapper()->ChoiceCell(0);
+    b = Wrapper()->ChoiceCell(1);
+    ASSERT_EQ(a->toPlainText(), QStringLiteral("Blue"));
+    ClickEnd(a);
+    QTest::qWait(300);
+    EXPECT_FALSE(Window->Action(QStringLiteral("acEditUndo"))->isEnabled());
+    EXPECT_FALSE(Window->Action(QStringLiteral("acEditRedo"))->isEnabled());
+    QTest::keyClick(a, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(a, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(a->toPlainText(), QStringLiteral("Blue"));
+    EXPECT_EQ(b->toPlainText(), QString());
+}
+
+}  // namespace zel::page_history_test

@@ -386,9 +386,19 @@ TEST_F(ReplaceTest, QuestionsSharingThePageShowOnlyTheirOwnTextsAndReplaceAllRea
     EXPECT_EQ(cells[1]->toPlainText(), QString());
     EXPECT_EQ(cells[2]->toPlainText(), QString());
     type(cells[0], L("Plain cats"));
+    // Undo in another cell takes back the page's last step, the typing, and
+    // then nothing: none of the question before comes back. Redo types it
+    // again.
     cells[2]->setFocus();
     QApplication::processEvents();
     QTest::keyClick(cells[2], Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cells[0]->toPlainText(), QString());
+    EXPECT_EQ(cells[2]->toPlainText(), QString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    for (TZELdit* cell : cells)
+        EXPECT_EQ(cell->toPlainText(), QString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(cells[0]->toPlainText(), L("Plain cats"));
     EXPECT_EQ(cells[2]->toPlainText(), QString());
 
     test::ClickTreeNode(Window->ExamTreeView(), Exam()->Child(0));
