@@ -52,19 +52,6 @@ QByteArray Block(const QString& AText) {
     return document.SaveToBytes();
 }
 
-// Counts the timer ticks a widget gets.
-class TTickCounter : public QObject {
-public:
-    int Ticks = 0;
-
-protected:
-    bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
-        if (AEvent->type() == QEvent::Timer)
-            ++Ticks;
-        return QObject::eventFilter(AWatched, AEvent);
-    }
-};
-
 // A multiple-choice question whose choice A reads "Blue like the sea" and
 // whose explanation reads "Explanation text.", its page shown in the main
 // window.
@@ -228,7 +215,7 @@ TEST_P(DragOutOfAOneLineCellTest, EndsOnceAndTheNextClickOnlyPlacesTheCaret) {
     const TEndCase& c = GetParam();
     // Quick: 40 px straight down, out of the one-line cell.
     ASSERT_NO_FATAL_FAILURE(DragLikeToTheExplanation(c.Modifiers, QPoint(0, 40)));
-    TTickCounter ticks;
+    test::TTickCounter ticks;
     Choice->installEventFilter(&ticks);
     QTest::qWait(600);
     EXPECT_EQ(StrayDrags, 0) << "a drag started again without a press";

@@ -20,13 +20,13 @@
 #include "model/ZELExamDocument.h"
 #include "model/ZELQuestion.h"
 #include "platform/richtext/RichDocument.h"
+#include "support/TextDrags.h"
 #include "support/WheelTurns.h"
 
 #include <QApplication>
 #include <QDrag>
 #include <QElapsedTimer>
 #include <QMimeData>
-#include <QProcess>
 #include <QTest>
 #include <QTextBlock>
 #include <QThread>
@@ -57,8 +57,6 @@ const TSource kQuestionWords{QStringLiteral("Alpha"), Qt::red};
 const TSource kExplanationWords{QStringLiteral("Beta"), Qt::blue};
 // What the other program brings.
 const TSource kOtherWords{QStringLiteral("Gamma"), Qt::green};
-
-bool OnDragPlatform() { return QGuiApplication::platformName() == QLatin1String("minimal"); }
 
 enum class TWhat { Lines, Link, Picture, LinkAndPicture };
 enum class TCellKind { Answer, Choice, Question, Explanation };
@@ -106,26 +104,6 @@ TLook LookOf(TZELdit* ACell) {
 
 class CellDropRuleTest : public test::DesignerWindowTest, public ::testing::WithParamInterface<TDropCase> {
 protected:
-    void RunInChild() {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal:enable_fonts"));
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=%1.%2")
-                         .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()))});
-        ASSERT_TRUE(child.waitForStarted());
-        const bool ended = child.waitForFinished(120000);
-        if (!ended) {
-            child.kill();
-            child.waitForFinished();
-        }
-        const QByteArray output = child.readAll();
-        EXPECT_TRUE(ended && child.exitCode() == 0 && output.contains("[  PASSED  ] 1 test")) << output.constData();
-    }
-
     static QByteArray Block(const TRichDocument& ADocument) { return ADocument.SaveToBytes(); }
     TRichDocument Words(const TSource& ASource, int ALinkStyle) {
         TRichDocument document;
@@ -343,8 +321,8 @@ protected:
 };
 
 TEST_P(CellDropRuleTest, ADropIsAPasteIntoItsCellAndTheFileKeepsWhatWasShown) {
-    if (!OnDragPlatform())
-        return RunInChild();
+    if (!test::OnDragPlatform())
+        return test::RunInDragChild();
     const TDropCase& c = GetParam();
     const bool choicePage = c.Target == TCellKind::Choice;
     ASSERT_NO_FATAL_FAILURE(ShowPage(choicePage));
@@ -435,8 +413,8 @@ TEST_P(CellDropRuleTest, ADropIsAPasteIntoItsCellAndTheFileKeepsWhatWasShown) {
 // is: beyond the bound its text comes without its formatting, and the box
 // says so once the drop is over.
 TEST_F(CellDropRuleTest, AWebPageTooLargeComesAsItsTextWithTheBoxOfAPaste) {
-    if (!OnDragPlatform())
-        return RunInChild();
+    if (!test::OnDragPlatform())
+        return test::RunInDragChild();
     ASSERT_NO_FATAL_FAILURE(ShowPage(false));
     Window->RVFControlManager().HtmlMaxBytes = 1000;
     const QString text = QStringLiteral("Delta words of a large page");

@@ -75,18 +75,6 @@ private:
     int& FCount;
 };
 
-class TTickCounter : public QObject {
-public:
-    int Ticks = 0;
-
-protected:
-    bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
-        if (AEvent->type() == QEvent::Timer)
-            ++Ticks;
-        return QObject::eventFilter(AWatched, AEvent);
-    }
-};
-
 // The pointer at a point of the screen, given to the source's window as
 // the window system gives it while the button is held there.
 void PointerAt(QWidget* AWindow, QEvent::Type AType, const QPoint& AGlobal, Qt::MouseButtons AButtons,

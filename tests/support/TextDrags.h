@@ -8,6 +8,8 @@
 // child of their program on Qt's minimal platform, whose drag runs in a
 // loop of its own until the release, as a desktop's does.
 
+#include <QEvent>
+#include <QObject>
 #include <QPoint>
 #include <Qt>
 
@@ -71,6 +73,19 @@ public:
 private:
     QTimer* FTimer;
     int FEnded = 0;
+};
+
+// Counts the timer ticks of the objects it filters.
+class TTickCounter : public QObject {
+public:
+    int Ticks = 0;
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+        if (AEvent->type() == QEvent::Timer)
+            ++Ticks;
+        return QObject::eventFilter(AWatched, AEvent);
+    }
 };
 
 // A press and release of the left button at ALocal of AOver through the
