@@ -903,37 +903,8 @@ void ClickChoice(TExamForm& AExam, int AChoice) {
     Click(frame->ChoiceControl(AChoice));
 }
 
-TPopupButton* PopupButton(TExamForm& AExam, const char* AName) {
-    return AExam.findChild<TPopupButton*>(QString::fromLatin1(AName));
-}
-
-// Presses the button as a person does (its menu opens on the press) and
-// clicks AAction's entry once the menu is up. A disabled entry is not
-// chosen: the menu is closed and false returned.
-bool ChooseFromMenu(TPopupButton* AButton, QAction* AAction) {
-    if (!AButton || !AButton->isVisible())
-        return false;
-    bool shown = false;
-    bool chosen = false;
-    QTimer watch;
-    watch.setInterval(5);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || shown)
-            return;
-        shown = true;
-        if (!menu->actions().contains(AAction) || !AAction->isEnabled()) {
-            menu->close();
-            return;
-        }
-        chosen = true;
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(AAction).center());
-    });
-    watch.start();
-    QTest::mousePress(AButton, Qt::LeftButton, {}, AButton->rect().center());
-    QTest::qWait(30);
-    return chosen;
-}
+using zel::test::ChooseFromMenu;
+using zel::test::PopupButton;
 
 // Ann's exam of three questions, in the window by clicks: the first
 // answered wrongly, the second rightly and marked, the third left; ended

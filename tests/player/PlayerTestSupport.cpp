@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QPainter>
+#include <QTest>
 #include <QTimer>
 
 #include "model/BuildListAndReorderKind.h"
@@ -25,6 +27,7 @@
 #include "support/model/QuestionFixtures.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
 #include "views/controls/PlayerMessageBox.h"
+#include "views/controls/RectButtons.h"
 
 #include <algorithm>
 
@@ -353,6 +356,35 @@ QByteArray ChoiceExamFile(const std::vector<int>& APoints) {
     for (int points : APoints)
         plan.Questions.push_back({0, points, -1});
     return WindowExamFile(plan);
+}
+
+TPopupButton* PopupButton(TExamForm& AExam, const char* AName) {
+    return AExam.findChild<TPopupButton*>(QString::fromLatin1(AName));
+}
+
+bool ChooseFromMenu(TPopupButton* AButton, QAction* AAction) {
+    if (!AButton || !AButton->isVisible())
+        return false;
+    bool shown = false;
+    bool chosen = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || shown)
+            return;
+        shown = true;
+        if (!menu->actions().contains(AAction) || !AAction->isEnabled()) {
+            menu->close();
+            return;
+        }
+        chosen = true;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(AAction).center());
+    });
+    watch.start();
+    QTest::mousePress(AButton, Qt::LeftButton, {}, AButton->rect().center());
+    QTest::qWait(30);
+    return chosen;
 }
 
 void OnNextModal(QObject* AOwner, std::function<void(QWidget*)> AAction) {

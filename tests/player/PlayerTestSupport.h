@@ -107,6 +107,13 @@ std::unique_ptr<TQuestion> ViewReadyQuestion(quint8 AType, int APoints);
 // ends with AOwner.
 void OnNextModal(QObject* AOwner, std::function<void(QWidget* ADialog)> AAction);
 
+// The popup button of that name in the exam window.
+TPopupButton* PopupButton(TExamForm& AExam, const char* AName);
+// Presses the button as a person does (its menu opens on the press) and
+// clicks AAction's entry once the menu is up. A disabled entry is not
+// chosen: the menu is closed and false returned.
+bool ChooseFromMenu(TPopupButton* AButton, QAction* AAction);
+
 class ExamWindowTest : public ::testing::Test {
 protected:
     void SetUp() override;

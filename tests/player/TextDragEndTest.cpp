@@ -1,11 +1,11 @@
 // A word dragged out of the exam window's text views (the description, a
-// question's text, the answer shown below a question, a question of the
-// stored answers) with first moves out of the view on every side or a press
-// held still first, paths that rest over the view and drops on it,
-// elsewhere in the window and outside it: each press starts one drag, the
-// drag's return ends the press, nothing runs on after the release, the
-// candidate's next clicks on the response field type nothing, and the box
-// that ends the time takes its OK click.
+// question's text, the answer shown below a question, a question in
+// review, a question of the stored answers) with first moves out of the
+// view on every side or a press held still first, paths that rest over the
+// view and drops on it, elsewhere in the window and outside it: each press
+// starts one drag, the drag's return ends the press, nothing runs on after
+// the release, the candidate's next clicks on the response field type
+// nothing, and the box that ends the time takes its OK click.
 
 #include "PlayerTestSupport.h"
 
@@ -41,7 +41,7 @@
 namespace zel::test {
 namespace text_drag_end_test {
 
-enum class TSource { Description, QuestionText, AnswerView, StoredAnswers };
+enum class TSource { Description, QuestionText, AnswerView, Review, StoredAnswers };
 
 struct TSourceCase {
     const char* Name;
@@ -110,6 +110,11 @@ protected:
             if (!FForm->VisibleFrame() || !FForm->VisibleFrame()->AnswerIsVisible())
                 return nullptr;
             return FForm->VisibleFrame()->GetExplanationRichView();
+        case TSource::Review:
+            ClickButton("PreviousButton");
+            if (!ChooseFromMenu(PopupButton(*FForm, "ReviewPopupButton"), FForm->Action(QStringLiteral("acReviewAll"))))
+                return nullptr;
+            return FForm->VisibleFrame() ? FForm->VisibleFrame()->QuestionRichView() : nullptr;
         case TSource::StoredAnswers:
             ViewBoxes().Answers = {IDYES};
             FForm->End();
@@ -190,6 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Views, EveryExamView,
                          ::testing::Values(TSourceCase{"description", TSource::Description},
                                            TSourceCase{"question_text", TSource::QuestionText},
                                            TSourceCase{"answer_view", TSource::AnswerView},
+                                           TSourceCase{"review", TSource::Review},
                                            TSourceCase{"stored_answers", TSource::StoredAnswers}),
                          [](const ::testing::TestParamInfo<TSourceCase>& AInfo) {
                              return std::string(AInfo.param.Name);
