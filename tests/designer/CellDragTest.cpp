@@ -77,11 +77,7 @@ protected:
         }
         Window = test::ShowWindowWithFile(path);
         ASSERT_TRUE(Window->ExamFile().IsOpened());
-        TExamTreeView* tree = Window->ExamTreeView();
-        TTreeNode* exam = Window->ExamFile().ExamTree().FirstTop()->Child(0);
-        tree->expand(tree->Model()->IndexOf(exam));
-        QApplication::processEvents();
-        test::ClickTreeNode(tree, exam->Child(0));
+        ASSERT_NO_FATAL_FAILURE(test::ClickQuestionOfFirstExam(*Window));
         QTest::qWait(50);
         auto* page = dynamic_cast<TMultipleChoiceFrame*>(Window->FrameCollection().VisibleDesignFrame());
         ASSERT_NE(page, nullptr);

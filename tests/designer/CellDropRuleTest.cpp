@@ -164,12 +164,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenPage(AChoicePage));
     }
     void OpenPage(bool AChoicePage) {
-        TExamTreeView* tree = Window->ExamTreeView();
-        TTreeNode* exam = Window->ExamFile().ExamTree().FirstTop()->Child(0);
-        ASSERT_EQ(exam->ChildCount(), 2);
-        tree->expand(tree->Model()->IndexOf(exam));
-        QApplication::processEvents();
-        test::ClickTreeNode(tree, exam->Child(AChoicePage ? 1 : 0));
+        ASSERT_EQ(Window->ExamFile().ExamTree().FirstTop()->Child(0)->ChildCount(), 2);
+        ASSERT_NO_FATAL_FAILURE(test::ClickQuestionOfFirstExam(*Window, AChoicePage ? 1 : 0));
         QTest::qWait(50);
         Cells.clear();
         if (AChoicePage) {

@@ -166,6 +166,17 @@ struct TSaveAsEnter {
 
 // The file dialog a command shows, once it is the modal window; null when
 // none came within five seconds.
+// Opens the first exam's node in the tree and clicks its AIndex-th
+// question, as a person picks the question to edit.
+inline void ClickQuestionOfFirstExam(TZELDesignerMainForm& AWindow, int AIndex = 0) {
+    TExamTreeView* tree = AWindow.ExamTreeView();
+    TTreeNode* exam = AWindow.ExamFile().ExamTree().FirstTop()->Child(0);
+    ASSERT_LT(AIndex, exam->ChildCount());
+    tree->expand(tree->Model()->IndexOf(exam));
+    QApplication::processEvents();
+    ClickTreeNode(tree, exam->Child(AIndex));
+}
+
 inline QFileDialog* ShownFileDialog() {
     QFileDialog* dialog = nullptr;
     for (int i = 0; i < 500 && !(dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); ++i)

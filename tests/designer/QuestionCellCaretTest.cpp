@@ -102,11 +102,7 @@ protected:
         }
         Window = test::ShowWindowWithFile(Path, QSize(1100, AWindowHeight));
         ASSERT_TRUE(Window->ExamFile().IsOpened());
-        TExamTreeView* tree = Window->ExamTreeView();
-        TTreeNode* exam = Window->ExamFile().ExamTree().FirstTop()->Child(0);
-        tree->expand(tree->Model()->IndexOf(exam));
-        QApplication::processEvents();
-        ClickTreeNode(tree, exam->Child(0));
+        ASSERT_NO_FATAL_FAILURE(test::ClickQuestionOfFirstExam(*Window));
         QTest::qWait(50);
         TDesignFrame* page = Window->FrameCollection().VisibleDesignFrame();
         ASSERT_NE(page, nullptr);
