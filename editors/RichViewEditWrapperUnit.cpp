@@ -41,6 +41,14 @@ constexpr int kCaretMargin = 4;
 // scrolls it: a window at the screen's edge leaves no room beyond.
 constexpr int kTextDragMargin = 16;
 
+// The time to the next step of a scroll that a pointer held ADistance
+// pixels beyond an edge drives: faster the farther out, as in a text
+// editor.
+int EdgeScrollInterval(int ADistance) {
+    const int distance = std::max(std::abs(ADistance), 7);
+    return std::max(4900 / (distance * distance), 5);
+}
+
 void FitCellHeight(TZELdit* ACell) {
     const qreal height = ACell->document()->documentLayout()->documentSize().height();
     const int wanted = std::max(kMinCellHeight, int(std::ceil(height)) + 2 * ACell->frameWidth() + 4);
@@ -686,9 +694,7 @@ void TCellStack::DragScrollStep() {
         return;
     verticalScrollBar()->setValue(verticalScrollBar()->value() + step);
     ExtendDragSelection();
-    // Faster the farther the pointer is, as in a text editor.
-    const int distance = std::max(beyond, 7);
-    FDragTimer->start(std::max(4900 / (distance * distance), 5));
+    FDragTimer->start(EdgeScrollInterval(beyond));
 }
 
 void TCellStack::ExtendDragSelection() {
@@ -792,9 +798,7 @@ void TCellStack::TextDragScrollStep() {
                           QGuiApplication::keyboardModifiers());
         QCoreApplication::sendEvent(viewport(), &still);
     }
-    // Faster the farther the pointer is, as for a drag-selection.
-    const int distance = std::max(std::abs(reach), 7);
-    FTextDragTimer->start(std::max(4900 / (distance * distance), 5));
+    FTextDragTimer->start(EdgeScrollInterval(reach));
 }
 
 void TCellStack::StopTextDragScroll() {
