@@ -211,6 +211,11 @@ bool TZELdit::viewportEvent(QEvent* AEvent) {
     return handled;
 }
 
+void TZELdit::AsPointerInput(const std::function<void()>& AWork) {
+    TPointerScope scope(FPointerDepth);
+    AWork();
+}
+
 void TZELdit::timerEvent(QTimerEvent* AEvent) {
     // The auto-scroll tick moves the pointer on as a move does.
     TPointerScope scope(FPointerDepth);

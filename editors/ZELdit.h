@@ -90,6 +90,9 @@ public:
     void Undo();
     void Redo();
 
+    // The caret the drag's end keeps is where the author pointed.
+    void AsPointerInput(const std::function<void()>& AWork) override;
+
 Q_SIGNALS:
     void MouseDown(QMouseEvent* AEvent);
     void MouseUp(QMouseEvent* AEvent);

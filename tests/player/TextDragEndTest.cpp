@@ -28,6 +28,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTest>
 #include <QTextCursor>
 #include <QThread>
@@ -298,6 +300,227 @@ TEST_F(PlayerTextDragEnd, TheTimeOutBoxAfterADragTakesItsOkClick) {
     EXPECT_EQ(boxLevel, Level + 1);
     EXPECT_EQ(FForm->ViewState(), vsScoreReport);
 }
+
+
+enum class THeldSource { QuestionText, CaseStudyOverview };
+
+struct THeldCase {
+    const char* Name;
+    THeldSource Source;
+};
+
+void PrintTo(const THeldCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+class DragHeldAtTheEnd : public PlayerTextDragEnd, public ::testing::WithParamInterface<THeldCase> {};
+
+// A word of a shown text is held in a drag at the window's top edge while
+// the time runs out: the box that says so opens within the drag. The
+// candidate lets go, then answers OK; the drag and the press are over by
+// then, nothing starts from the hidden view afterwards, and the score
+// report's next click does its job.
+TEST_P(DragHeldAtTheEnd, NothingRunsOnAfterTheBoxAndTheNextClickWorks) {
+    if (!OnDragPlatform())
+        return RunInDragChild();
+    TZELExamLaunchOptions launch;
+    launch.TimerOn = true;
+    launch.TimeLimitMin = 1;
+    QTextEdit* source = nullptr;
+    if (GetParam().Source == THeldSource::QuestionText) {
+        ASSERT_NO_FATAL_FAILURE(StartExam(launch));
+        source = ShowSource(TSource::QuestionText);
+    } else {
+        ASSERT_TRUE(Start(CaseStudyWindowFile(), launch));
+        FForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+        QTest::qWait(30);
+        Level = QThread::currentThread()->loopLevel();
+        // The first testlet's question, then its overview.
+        ClickButton("NextButton");
+        ClickButton("OverviewButton");
+        source = FForm->OverviewView() ? FForm->OverviewView()->RichView() : nullptr;
+    }
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(source->isVisible());
+    FForm->Timer()->stop();
+    for (int i = 0; i < 59; ++i)
+        FForm->TimerTick();
+    QPoint word;
+    ASSERT_FALSE(WordIn(source, word).isEmpty()) << source->toPlainText().toStdString();
+    DoubleClickAt(source->viewport(), word);
+    ASSERT_TRUE(source->textCursor().hasSelection());
+
+    QPointer<QWidget> viewport = source->viewport();
+    QPointer<QWidget> window = FForm.get();
+    int drags = 0;
+    TDragCounter made(viewport, drags);
+    SetMessageBoxAnswerer({});
+    QPointer<QWidget> box;
+    // Once the box shows, the candidate lets go where the pointer is, and
+    // a moment later clicks OK.
+    const QPoint edge = viewport->mapToGlobal(QPoint(word.x(), 0)) - QPoint(0, viewport->mapToGlobal(QPoint()).y() -
+                                                                               window->geometry().top());
+    OnNextModal([&box, window, edge](QWidget* ADialog) {
+        box = ADialog;
+        QTimer::singleShot(150, ADialog, [window, edge] {
+            if (window)
+                SendPointer(QEvent::MouseButtonRelease, window, window->mapFromGlobal(edge), Qt::NoButton,
+                            Qt::LeftButton);
+        });
+        QTimer::singleShot(500, ADialog, [ADialog] {
+            QAbstractButton* ok = nullptr;
+            for (QAbstractButton* button : ADialog->findChildren<QAbstractButton*>())
+                if (button->isVisible())
+                    ok = button;
+            if (ok)
+                ClickAt(ok, ok->rect().center());
+        });
+    });
+    SendPointer(QEvent::MouseButtonPress, viewport, word, Qt::LeftButton, Qt::LeftButton);
+    // Up out of the view and on to the window's top edge, held there; the
+    // last second runs out meanwhile.
+    QTimer::singleShot(100, window, [window, edge] {
+        if (window)
+            SendPointer(QEvent::MouseMove, window, window->mapFromGlobal(edge), Qt::LeftButton);
+    });
+    QTimer::singleShot(50, window, [this] { FForm->Timer()->start(); });
+    SendPointer(QEvent::MouseMove, viewport, QPoint(word.x(), -30), Qt::LeftButton);
+    QElapsedTimer clock;
+    clock.start();
+    while ((!box || box->isVisible()) && clock.elapsed() < 5000)
+        QTest::qWait(20);
+    ASSERT_TRUE(box.isNull() || !box->isVisible()) << "the box is still open";
+    EXPECT_EQ(FForm->ViewState(), vsScoreReport);
+
+    // Whatever runs on from the view shows within the next seconds.
+    TStrayDragEnder ender(FForm.get(), Level);
+    TTickCounter ticks;
+    if (source)
+        source->installEventFilter(&ticks);
+    QTest::qWait(1500);
+    EXPECT_EQ(ender.Ended(), 0) << "a drag ran on after OK";
+    EXPECT_EQ(drags, 1) << "drags of the press";
+    EXPECT_EQ(ticks.Ticks, 0) << "the hidden view went on scrolling";
+    EXPECT_EQ(QThread::currentThread()->loopLevel(), Level);
+
+    // The score report's next click does its job.
+    FForm->activateWindow();
+    QTest::qWait(30);
+    ASSERT_TRUE(ChooseFromMenu(PopupButton(*FForm, "ReviewPopupButton"), FForm->Action(QStringLiteral("acReviewAll"))));
+    EXPECT_NE(FForm->ViewState(), vsScoreReport);
+    EXPECT_EQ(QThread::currentThread()->loopLevel(), Level);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, DragHeldAtTheEnd,
+                         ::testing::Values(THeldCase{"question_text", THeldSource::QuestionText},
+                                           THeldCase{"case_study_overview", THeldSource::CaseStudyOverview}),
+                         [](const ::testing::TestParamInfo<THeldCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+
+enum class TBeforeDrag { SelectAll, SelectionPastTheEdgeThenWheelBack, PartlyShownLine };
+
+struct TStayCase {
+    const char* Name;
+    TBeforeDrag Before;
+};
+
+void PrintTo(const TStayCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+class PressEndKeepsTheView : public PlayerTextDragEnd, public ::testing::WithParamInterface<TStayCase> {};
+
+// The end of a drag's press leaves the view where the drag left it, as a
+// click does, wherever the caret or the selection's end stands: a long
+// description all selected, a selection made past the bottom and the wheel
+// turned back up, a word of a line the view shows only in part.
+TEST_P(PressEndKeepsTheView, TheViewStaysWhereTheDragLeftIt) {
+    if (!OnDragPlatform())
+        return RunInDragChild();
+    TWindowExamPlan plan;
+    plan.ShowDescription = true;
+    plan.DescriptionLines = 320;
+    plan.Questions = {{qtFillInTheBlank, 5}};
+    ASSERT_TRUE(Start(WindowExamFile(plan)));
+    FForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+    QTest::qWait(30);
+    Level = QThread::currentThread()->loopLevel();
+    ASSERT_EQ(FForm->ViewState(), vsDescription);
+    QTextEdit* view = FForm->DescriptionView()->RichView();
+    QWidget* surface = view->viewport();
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    auto placeOf = [view](int ALine, int AInLine) {
+        const QTextBlock block = view->document()->findBlockByNumber(ALine - 1);
+        QTextCursor at(block);
+        at.setPosition(block.position() + AInLine);
+        return view->cursorRect(at).center();
+    };
+    // "Description line 1": the word "line" of the first line.
+    QPoint word = placeOf(1, 14);
+    TFirstMove first = TFirstMove::Up;
+    switch (GetParam().Before) {
+    case TBeforeDrag::SelectAll:
+        ClickAt(surface, placeOf(2, 3));
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        ASSERT_TRUE(view->textCursor().hasSelection());
+        break;
+    case TBeforeDrag::SelectionPastTheEdgeThenWheelBack: {
+        // Line 2 dragged on past the bottom for a while, then the wheel back
+        // to the top; then the word of line 1 chosen.
+        SendPointer(QEvent::MouseButtonPress, surface, placeOf(2, 3), Qt::LeftButton, Qt::LeftButton);
+        SendPointer(QEvent::MouseMove, surface, QPoint(40, surface->height() + 20), Qt::LeftButton);
+        QTest::qWait(700);
+        SendPointer(QEvent::MouseButtonRelease, surface, QPoint(40, surface->height() + 20), Qt::NoButton,
+                    Qt::LeftButton);
+        QTest::qWait(QApplication::doubleClickInterval() + 60);
+        ASSERT_GT(bar->value(), 0);
+        while (bar->value() > 0)
+            TurnWheel(surface, surface->rect().center(), 5);
+        QTest::qWait(30);
+        word = placeOf(1, 14);
+        DoubleClickAt(surface, word);
+        break;
+    }
+    case TBeforeDrag::PartlyShownLine: {
+        // The view a few lines down and half a line on: its last line is
+        // shown only in part, and a word of it is dragged down and out.
+        bar->setValue(bar->singleStep() * 5);
+        QTest::qWait(30);
+        const QTextCursor last = view->cursorForPosition(QPoint(20, surface->height() - 3));
+        const int line = last.blockNumber() + 1;
+        word = placeOf(line, 14);
+        const int cut = word.y() + view->cursorRect(last).height() / 2 - surface->height();
+        if (cut <= 0)
+            bar->setValue(bar->value() - cut + view->cursorRect(last).height() / 2 + 1);
+        QTest::qWait(30);
+        word = placeOf(line, 14);
+        ASSERT_LT(word.y(), surface->height());
+        ASSERT_GT(word.y() + view->cursorRect(last).height() / 2, surface->height()) << "the line is whole";
+        DoubleClickAt(surface, QPoint(word.x(), std::min(word.y(), surface->height() - 2)));
+        first = TFirstMove::Down;
+        break;
+    }
+    }
+    ASSERT_TRUE(view->textCursor().hasSelection());
+    const int before = bar->value();
+    TTextDrag drag;
+    drag.Source = view;
+    drag.Press = QPoint(word.x(), std::min(word.y(), surface->height() - 2));
+    drag.First = first;
+    const TTextDragResult result = DragText(drag);
+    EXPECT_EQ(result.Drags, 1);
+    EXPECT_EQ(result.StrayDrags, 0);
+    EXPECT_EQ(bar->value(), before) << "the end of the press moved the view";
+    QTest::qWait(200);
+    EXPECT_EQ(bar->value(), before) << "the view moved after the press";
+    EXPECT_EQ(QThread::currentThread()->loopLevel(), Level);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, PressEndKeepsTheView,
+                         ::testing::Values(TStayCase{"select_all", TBeforeDrag::SelectAll},
+                                           TStayCase{"selection_past_the_edge_then_wheel_back",
+                                                     TBeforeDrag::SelectionPastTheEdgeThenWheelBack},
+                                           TStayCase{"partly_shown_line", TBeforeDrag::PartlyShownLine}),
+                         [](const ::testing::TestParamInfo<TStayCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 }  // namespace text_drag_end_test
 }  // namespace zel::test

@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
-#include <QTextEdit>
+#include <QAbstractScrollArea>
 #include <QThread>
 #include <QTimer>
 
@@ -46,35 +46,6 @@ void RunInDragChild() {
 
 namespace {
 
-// Counts the drags made children of a viewport (Qt makes its text drags
-// so); what a new child is shows once it is whole, in the drag's loop.
-class TDragCounter : public QObject {
-public:
-    TDragCounter(QWidget* AViewport, int& ACount) : FViewport(AViewport), FCount(ACount) {
-        FViewport->installEventFilter(this);
-    }
-    ~TDragCounter() override {
-        if (FViewport)
-            FViewport->removeEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
-        if (AEvent->type() == QEvent::ChildAdded) {
-            QPointer<QObject> child = static_cast<QChildEvent*>(AEvent)->child();
-            QTimer::singleShot(0, this, [this, child] {
-                if (qobject_cast<QDrag*>(child.data()))
-                    ++FCount;
-            });
-        }
-        return QObject::eventFilter(AWatched, AEvent);
-    }
-
-private:
-    QPointer<QWidget> FViewport;
-    int& FCount;
-};
-
 // The pointer at a point of the screen, given to the source's window as
 // the window system gives it while the button is held there.
 void PointerAt(QWidget* AWindow, QEvent::Type AType, const QPoint& AGlobal, Qt::MouseButtons AButtons,
@@ -84,9 +55,36 @@ void PointerAt(QWidget* AWindow, QEvent::Type AType, const QPoint& AGlobal, Qt::
 
 }  // namespace
 
+QWidget* PointerSurface(QWidget* ASource) {
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(ASource))
+        return area->viewport();
+    return ASource;
+}
+
+TDragCounter::TDragCounter(QWidget* AViewport, int& ACount) : FViewport(AViewport), FCount(ACount) {
+    FViewport->installEventFilter(this);
+}
+
+TDragCounter::~TDragCounter() {
+    if (FViewport)
+        FViewport->removeEventFilter(this);
+}
+
+bool TDragCounter::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AEvent->type() == QEvent::ChildAdded) {
+        // What a new child is shows once it is whole, in the drag's loop.
+        QPointer<QObject> child = static_cast<QChildEvent*>(AEvent)->child();
+        QTimer::singleShot(0, this, [this, child] {
+            if (qobject_cast<QDrag*>(child.data()))
+                ++FCount;
+        });
+    }
+    return QObject::eventFilter(AWatched, AEvent);
+}
+
 TTextDragResult DragText(const TTextDrag& ADrag) {
     TTextDragResult result;
-    QPointer<QWidget> viewport = ADrag.Source->viewport();
+    QPointer<QWidget> viewport = PointerSurface(ADrag.Source);
     QPointer<QWidget> window = ADrag.Source->window();
     const Qt::KeyboardModifiers keys = ADrag.Modifiers;
     const int level = QThread::currentThread()->loopLevel();

@@ -11,11 +11,11 @@
 #include <QEvent>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
+#include <QWidget>
 #include <Qt>
 
-class QTextEdit;
 class QTimer;
-class QWidget;
 
 namespace zel::test {
 
@@ -30,7 +30,8 @@ void RunInDragChild();
 enum class TFirstMove { Up, Down, Left, Right, Held };
 
 struct TTextDrag {
-    QTextEdit* Source = nullptr;
+    // A text view or editor (its viewport takes the pointer) or a label.
+    QWidget* Source = nullptr;
     // On the selected word, in the source's viewport.
     QPoint Press;
     // Out of the source's viewport on that side, in one jump.
@@ -56,6 +57,9 @@ struct TTextDragResult {
     int TicksAfter = 0;
 };
 
+// Where ASource takes the pointer: a scroll area's viewport, else itself.
+QWidget* PointerSurface(QWidget* ASource);
+
 // Runs the drag and watches what follows the release. With EndStrayDrags
 // off it returns right after the release, without the watch.
 TTextDragResult DragText(const TTextDrag& ADrag);
@@ -73,6 +77,21 @@ public:
 private:
     QTimer* FTimer;
     int FEnded = 0;
+};
+
+// Counts the drags made children of a widget (Qt makes its text drags
+// children of the view's viewport, or of a label).
+class TDragCounter : public QObject {
+public:
+    TDragCounter(QWidget* AViewport, int& ACount);
+    ~TDragCounter() override;
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+private:
+    QPointer<QWidget> FViewport;
+    int& FCount;
 };
 
 // Counts the timer ticks of the objects it filters.

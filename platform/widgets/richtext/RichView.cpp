@@ -318,61 +318,8 @@ void WidenTablesToContent(QTextDocument& ADocument, TTableFit& AChanged) {
 
 // ---- TRichView ----
 
-TTextPressEnd::TTextPressEnd(QTextEdit* AEdit, std::function<void(QMouseEvent*)> ARelease)
-    : FEdit(AEdit), FRelease(std::move(ARelease)) {}
-
-bool TTextPressEnd::Handle(QEvent* AEvent, const std::function<bool()>& AHandler) {
-    switch (AEvent->type()) {
-    case QEvent::ChildAdded:
-        // The drag is still being made here: what it is shows once it runs.
-        FNewChildren.push_back({static_cast<QChildEvent*>(AEvent)->child(), QThread::currentThread()->loopLevel()});
-        break;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        if (FDepth == 0)
-            FNewChildren.clear();
-        break;
-    default:
-        break;
-    }
-    if (FDepth == 0 && AEvent->type() != QEvent::ChildAdded) {
-        // Whatever was made meanwhile is whole by now; only drags count.
-        std::erase_if(FNewChildren, [](const TNewChild& ANew) { return !qobject_cast<QDrag*>(ANew.Child.data()); });
-        // A drag started by the control's own hold timer has returned unseen.
-        if (DragReturned())
-            EndPress();
-    }
-    ++FDepth;
-    const bool handled = AHandler();
-    --FDepth;
-    if (FDepth == 0 && DragReturned())
-        EndPress();
-    return handled;
-}
-
-bool TTextPressEnd::DragReturned() {
-    const int level = QThread::currentThread()->loopLevel();
-    // A drag runs a loop of its own: inside it, the drag is not over.
-    return std::any_of(FNewChildren.begin(), FNewChildren.end(), [level](const TNewChild& ANew) {
-        return ANew.LoopLevel == level && qobject_cast<QDrag*>(ANew.Child.data());
-    });
-}
-
-void TTextPressEnd::EndPress() {
-    FNewChildren.clear();
-    const QTextCursor kept = FEdit->textCursor();
-    const QPointF at = FEdit->cursorRect(kept).center();
-    QMouseEvent release(QEvent::MouseButtonRelease, at, FEdit->viewport()->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    FRelease(&release);
-    FEdit->setTextCursor(kept);
-}
-
-TRichView::TRichView(QWidget* AParent)
-    : QTextEdit(AParent), FPressEnd(this, [this](QMouseEvent* ARelease) {
-          FPressed = false;
-          QTextEdit::mouseReleaseEvent(ARelease);
-      }) {
+TRichView::TRichView(QWidget* AParent) : QTextEdit(AParent) {
+    TTextPressEnd::Install();
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // Text can be selected and copied, but nothing is typed here: no caret.
@@ -1093,15 +1040,9 @@ void TRichView::mouseMoveEvent(QMouseEvent* AEvent) {
                                                                               : Qt::IBeamCursor);
 }
 
-bool TRichView::viewportEvent(QEvent* AEvent) {
-    return FPressEnd.Handle(AEvent, [&] { return QTextEdit::viewportEvent(AEvent); });
-}
-
-void TRichView::timerEvent(QTimerEvent* AEvent) {
-    FPressEnd.Handle(AEvent, [&] {
-        QTextEdit::timerEvent(AEvent);
-        return true;
-    });
+void TRichView::EndPressAfterDrag(QMouseEvent* ARelease) {
+    FPressed = false;
+    QTextEdit::mouseReleaseEvent(ARelease);
 }
 
 void TRichView::resizeEvent(QResizeEvent* AEvent) {
@@ -1182,8 +1123,8 @@ private:
 };
 }  // namespace
 
-TRichViewEdit::TRichViewEdit(QWidget* AParent)
-    : QTextEdit(AParent), FPressEnd(this, [this](QMouseEvent* ARelease) { QTextEdit::mouseReleaseEvent(ARelease); }) {
+TRichViewEdit::TRichViewEdit(QWidget* AParent) : QTextEdit(AParent) {
+    TTextPressEnd::Install();
     setAcceptRichText(true);
     RegisterRichControlHandler(*document(), true);
     FitRichImagesToWidth(*document());
@@ -1361,15 +1302,10 @@ bool TRichViewEdit::viewportEvent(QEvent* AEvent) {
     default:
         break;
     }
-    return FPressEnd.Handle(AEvent, [&] { return QTextEdit::viewportEvent(AEvent); });
+    return QTextEdit::viewportEvent(AEvent);
 }
 
-void TRichViewEdit::timerEvent(QTimerEvent* AEvent) {
-    FPressEnd.Handle(AEvent, [&] {
-        QTextEdit::timerEvent(AEvent);
-        return true;
-    });
-}
+void TRichViewEdit::EndPressAfterDrag(QMouseEvent* ARelease) { QTextEdit::mouseReleaseEvent(ARelease); }
 
 TRichDocument TRichViewEdit::GetDocument() {
     FinishLoading();

@@ -19,6 +19,7 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichTextConvert.h"
+#include "platform/widgets/richtext/TextPressEnd.h"
 
 class QMimeData;
 class QTimer;
@@ -64,52 +65,19 @@ struct TTableFit {
 // of a longer paragraph gets a fixed width. Inner tables go first.
 void WidenTablesToContent(QTextDocument& ADocument, TTableFit& AChanged);
 
-// A press of the left button over a text view or editor starts at most one
-// drag, and the drag's return ends the press. Qt's drag eats the release of
-// the press that started it, and the text control goes on as if the button
-// were still down: the auto-scroll timer, started when the pointer left the
-// view with the button down or passed over it during the drag, then makes a
-// move with the button held at every tick, and each such move starts the
-// drag again. The view runs every event of its viewport and every timer tick
-// of its own through Handle; once the outermost of them is over and a drag
-// that one of them (or the control's hold timer) started has returned, the
-// control takes a release where the caret is, which ends the press and stops
-// the timer. The caret and the selection stay as the drag left them.
-class TTextPressEnd {
-public:
-    // ARelease gives the edit a release as Qt's own handler takes it, past
-    // what the view adds to a click.
-    TTextPressEnd(QTextEdit* AEdit, std::function<void(QMouseEvent*)> ARelease);
-
-    bool Handle(QEvent* AEvent, const std::function<bool()>& AHandler);
-
-private:
-    struct TNewChild {
-        QPointer<QObject> Child;
-        int LoopLevel = 0;
-    };
-    // True when a drag of this view ran and is over.
-    bool DragReturned();
-    void EndPress();
-
-    QTextEdit* FEdit;
-    std::function<void(QMouseEvent*)> FRelease;
-    // Objects made children of the viewport since the press: Qt makes its
-    // drag so, in the loop level it runs from.
-    std::vector<TNewChild> FNewChildren;
-    int FDepth = 0;
-};
-
 // Read-only view. Build Document(), then Format() to show it. Control items
 // are shown by real widgets that the view owns, children of the viewport, that
 // follow the layout and the scrolling; radio buttons of one view are exclusive
 // as a group, but may all be unchecked by code. A widget stays with its item
 // while the item stays in the document and goes with it.
-class TRichView : public QTextEdit {
+class TRichView : public QTextEdit, public TPressEndTarget {
     Q_OBJECT
 public:
     explicit TRichView(QWidget* AParent = nullptr);
     ~TRichView() override;
+
+    // Past the view's own click: a drag's end is no click on a link.
+    void EndPressAfterDrag(QMouseEvent* ARelease) override;
 
     // The style sheet (not owned); the standard sheet until one is set.
     void SetStyle(TRVStyle* AStyle);
@@ -205,8 +173,6 @@ protected:
     void scrollContentsBy(int ADx, int ADy) override;
     void focusInEvent(QFocusEvent* AEvent) override;
     void focusOutEvent(QFocusEvent* AEvent) override;
-    bool viewportEvent(QEvent* AEvent) override;
-    void timerEvent(QTimerEvent* AEvent) override;
     // Copy, drag and the selection clipboard.
     QMimeData* createMimeDataFromSelection() const override;
 
@@ -292,17 +258,19 @@ private:
     int FMargins[4] = {0, 0, 0, 0};
     QPoint FPressPos;
     bool FPressed = false;
-    TTextPressEnd FPressEnd;
 };
 
 // The editor. Load a document, edit, take the document back; new text and
 // formatting keep style numbers, and the sheet grows where editing made a
 // look it lacked.
-class TRichViewEdit : public QTextEdit {
+class TRichViewEdit : public QTextEdit, public TPressEndTarget {
     Q_OBJECT
 public:
     explicit TRichViewEdit(QWidget* AParent = nullptr);
     ~TRichViewEdit() override;
+
+    // Past what a cell adds to a release of its own.
+    void EndPressAfterDrag(QMouseEvent* ARelease) override;
 
     void SetStyle(TRVStyle* AStyle);
     TRVStyle* Style() const;
@@ -389,7 +357,6 @@ Q_SIGNALS:
 protected:
     bool event(QEvent* AEvent) override;
     bool viewportEvent(QEvent* AEvent) override;
-    void timerEvent(QTimerEvent* AEvent) override;
     void keyPressEvent(QKeyEvent* AEvent) override;
     void mouseReleaseEvent(QMouseEvent* AEvent) override;
     void focusInEvent(QFocusEvent* AEvent) override;
@@ -421,7 +388,6 @@ private:
     std::unique_ptr<TRichDocument> FLoadRest;  // the document still loading
     int FLoadNext = 0;                         // its first item not yet written
     QTimer* FLoadTimer = nullptr;
-    TTextPressEnd FPressEnd;
 };
 
 }  // namespace zel

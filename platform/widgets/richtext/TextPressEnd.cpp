@@ -1,0 +1,141 @@
+#include "platform/widgets/richtext/TextPressEnd.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QChildEvent>
+#include <QDrag>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextEdit>
+
+#include <utility>
+#include <vector>
+
+namespace zel {
+
+namespace {
+
+QPointer<TTextPressEnd>& Installed() {
+    static QPointer<TTextPressEnd> installed;
+    return installed;
+}
+
+// The text widget whose pointer surface AWidget is, if any.
+QWidget* TextWidgetOf(QWidget* AWidget) {
+    if (qobject_cast<QLabel*>(AWidget))
+        return AWidget;
+    auto* area = qobject_cast<QAbstractScrollArea*>(AWidget->parentWidget());
+    if (!area || area->viewport() != AWidget)
+        return nullptr;
+    if (qobject_cast<QTextEdit*>(area) || qobject_cast<QPlainTextEdit*>(area))
+        return area;
+    return nullptr;
+}
+
+// Every scroll position of the widget and of the areas it stands in.
+class TScrollPlaces {
+public:
+    explicit TScrollPlaces(QWidget* AWidget) {
+        for (QWidget* widget = AWidget; widget; widget = widget->parentWidget())
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
+                for (QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()})
+                    FPlaces.emplace_back(bar, bar->value());
+    }
+    void Restore() const {
+        for (const auto& [bar, value] : FPlaces)
+            if (bar && bar->value() != value)
+                bar->setValue(value);
+    }
+
+private:
+    std::vector<std::pair<QPointer<QScrollBar>, int>> FPlaces;
+};
+
+template <typename TEdit>
+void EndPressOfEdit(TEdit* AEdit) {
+    const QTextCursor kept = AEdit->textCursor();
+    QWidget* surface = AEdit->viewport();
+    // Where the caret is, so that the control keeps it; but off the text
+    // where a click on a link would follow it.
+    QPoint at = AEdit->cursorRect(kept).center();
+    if (AEdit->textInteractionFlags() & Qt::LinksAccessibleByMouse)
+        at = QPoint(-1, -1);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, surface->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    const QPointer<TEdit> edit = AEdit;
+    auto end = [&] {
+        if (auto* own = dynamic_cast<TPressEndTarget*>(AEdit))
+            own->EndPressAfterDrag(&release);
+        else
+            QCoreApplication::sendEvent(surface, &release);
+        if (edit && edit->textCursor() != kept)
+            edit->setTextCursor(kept);
+    };
+    if (auto* own = dynamic_cast<TPressEndTarget*>(AEdit))
+        own->AsPointerInput(end);
+    else
+        end();
+}
+
+void InstallAtStart() { TTextPressEnd::Install(); }
+
+}  // namespace
+
+// Every program and test that shows text has the rule before its first
+// widget; the views install it too, for an application made later.
+Q_COREAPP_STARTUP_FUNCTION(InstallAtStart)
+
+TTextPressEnd::TTextPressEnd(QObject* AParent) : QObject(AParent) {}
+
+void TTextPressEnd::Install() {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || Installed())
+        return;
+    Installed() = new TTextPressEnd(application);
+    application->installEventFilter(Installed());
+}
+
+bool TTextPressEnd::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AEvent->type() != QEvent::ChildAdded || !AWatched->isWidgetType())
+        return false;
+    QObject* child = static_cast<QChildEvent*>(AEvent)->child();
+    if (!child || child->isWidgetType())
+        return false;
+    QWidget* text = TextWidgetOf(static_cast<QWidget*>(AWatched));
+    if (!text)
+        return false;
+    // The child is still being made: what it is shows later. A deferred
+    // delete runs once control is back in the loop it was asked from, past
+    // the handler that made the child and any drag loop it ran.
+    auto* returned = new QObject;
+    connect(returned, &QObject::destroyed, text,
+            [text = QPointer<QWidget>(text), child = QPointer<QObject>(child)] {
+                if (text && qobject_cast<QDrag*>(child.data()))
+                    EndPress(text);
+            });
+    returned->deleteLater();
+    return false;
+}
+
+void TTextPressEnd::EndPress(QWidget* AText) {
+    const TScrollPlaces places(AText);
+    if (auto* edit = qobject_cast<QTextEdit*>(AText)) {
+        EndPressOfEdit(edit);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(AText)) {
+        EndPressOfEdit(plain);
+    } else if (auto* label = qobject_cast<QLabel*>(AText)) {
+        const int start = label->selectionStart();
+        const int length = int(label->selectedText().size());
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(-1, -1), label->mapToGlobal(QPointF(-1, -1)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(label, &release);
+        if (start >= 0 && length > 0)
+            label->setSelection(start, length);
+    }
+    places.Restore();
+}
+
+}  // namespace zel
