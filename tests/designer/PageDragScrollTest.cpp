@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 
@@ -242,16 +243,22 @@ TEST_P(EndedBeyondTheEdgeTest, StopsTheScroll) {
         return RunInDragChild();
     const QPoint beyond = PagePoint(-1) + QPoint(0, 30);
     bool scrolled = false;
+    int left = -1;
     ASSERT_NO_FATAL_FAILURE(DragWord(Question, QStringLiteral("line"), [&] {
         PointerOnPage(QEvent::MouseMove, beyond, Qt::LeftButton);
-        scrolled = WaitFor([&] { return Bar()->value() > 0; });
+        // Well past the dragged word, so that a page sent back to it shows.
+        scrolled = WaitFor([&] { return Bar()->value() >= std::min(Bar()->maximum(), Stack->viewport()->height() / 2); });
+        left = Bar()->value();
         if (GetParam().Escape)
             QTest::keyClick(Window.get(), Qt::Key_Escape);
         else
             PointerOnPage(QEvent::MouseButtonRelease, beyond, Qt::NoButton, Qt::LeftButton);
     }));
     EXPECT_TRUE(scrolled);
+    // The end of the press leaves the page where the drag left it.
+    EXPECT_GE(Bar()->value(), left) << "the page went back to the dragged word";
     EXPECT_TRUE(Stays()) << "the page scrolled on after the drag";
+    EXPECT_GE(Bar()->value(), left) << "the page went back to the dragged word";
     if (GetParam().Escape)
         PointerOnPage(QEvent::MouseButtonRelease, beyond, Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(Question->document()->firstBlock().text(), QStringLiteral("Question line 1"));

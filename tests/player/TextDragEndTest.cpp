@@ -319,8 +319,10 @@ class DragHeldAtTheEnd : public PlayerTextDragEnd, public ::testing::WithParamIn
 // then, nothing starts from the hidden view afterwards, and the score
 // report's next click does its job.
 TEST_P(DragHeldAtTheEnd, NothingRunsOnAfterTheBoxAndTheNextClickWorks) {
+    // An X server's drag deletes itself when it returns, unlike the
+    // minimal platform's: the end of the press must not wait for it.
     if (!OnDragPlatform())
-        return RunInDragChild();
+        return RunInDesktopChild();
     TZELExamLaunchOptions launch;
     launch.TimerOn = true;
     launch.TimeLimitMin = 1;

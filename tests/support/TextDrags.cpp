@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QAbstractScrollArea>
 #include <QThread>
@@ -19,21 +20,26 @@
 
 namespace zel::test {
 
-bool OnDragPlatform() { return QGuiApplication::platformName() == QLatin1String("minimal"); }
+bool OnDragPlatform() {
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("minimal") || platform == QLatin1String("xcb");
+}
 
-void RunInDragChild() {
+namespace {
+
+void RunChild(const QString& AProgram, QStringList AArguments, const QString& APlatform) {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal:enable_fonts"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), APlatform);
     // The child runs this one test, whatever share of the tests this run has.
     environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
     environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=%1.%2")
-                     .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()))});
+    AArguments << QStringLiteral("--gtest_filter=%1.%2")
+                      .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()));
+    child.start(AProgram, AArguments);
     ASSERT_TRUE(child.waitForStarted());
     const bool ended = child.waitForFinished(120000);
     if (!ended) {
@@ -42,6 +48,22 @@ void RunInDragChild() {
     }
     const QByteArray output = child.readAll();
     EXPECT_TRUE(ended && child.exitCode() == 0 && output.contains("[  PASSED  ] 1 test")) << output.constData();
+}
+
+}  // namespace
+
+void RunInDragChild() {
+    RunChild(QCoreApplication::applicationFilePath(), {}, QStringLiteral("minimal:enable_fonts"));
+}
+
+void RunInDesktopChild() {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfb.isEmpty())
+        return RunInDragChild();
+    RunChild(xvfb,
+             {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1400x1000x24"),
+              QCoreApplication::applicationFilePath()},
+             QStringLiteral("xcb"));
 }
 
 namespace {

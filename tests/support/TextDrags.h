@@ -24,6 +24,9 @@ bool OnDragPlatform();
 // Runs the running test again in a child on that platform (at most 120 s);
 // the test's result is the child's.
 void RunInDragChild();
+// The same on an X server of its own (xvfb-run), whose drags are a
+// desktop's; on the minimal platform where there is none.
+void RunInDesktopChild();
 
 // Held: the button held still on the word past the drag's start time,
 // then out of the view upwards.

@@ -10,9 +10,10 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QThread>
 
+#include <algorithm>
 #include <utility>
-#include <vector>
 
 namespace zel {
 
@@ -99,25 +100,39 @@ void TTextPressEnd::Install() {
 }
 
 bool TTextPressEnd::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (!FNewChildren.empty()) {
+        // Inside a loop run since a child was made, the child is whole.
+        const int level = QThread::currentThread()->loopLevel();
+        for (const std::shared_ptr<TNewChild>& made : FNewChildren)
+            if (!made->Drag && level > made->Level && qobject_cast<QDrag*>(made->Child.data()))
+                made->Drag = true;
+    }
     if (AEvent->type() != QEvent::ChildAdded || !AWatched->isWidgetType())
         return false;
     QObject* child = static_cast<QChildEvent*>(AEvent)->child();
     if (!child || child->isWidgetType())
         return false;
-    QWidget* text = TextWidgetOf(static_cast<QWidget*>(AWatched));
-    if (!text)
-        return false;
+    if (QWidget* text = TextWidgetOf(static_cast<QWidget*>(AWatched)))
+        Watch(text, child);
+    return false;
+}
+
+void TTextPressEnd::Watch(QWidget* AText, QObject* AChild) {
+    auto made = std::make_shared<TNewChild>();
+    made->Text = AText;
+    made->Child = AChild;
+    made->Level = QThread::currentThread()->loopLevel();
+    FNewChildren.push_back(made);
     // The child is still being made: what it is shows later. A deferred
     // delete runs once control is back in the loop it was asked from, past
     // the handler that made the child and any drag loop it ran.
     auto* returned = new QObject;
-    connect(returned, &QObject::destroyed, text,
-            [text = QPointer<QWidget>(text), child = QPointer<QObject>(child)] {
-                if (text && qobject_cast<QDrag*>(child.data()))
-                    EndPress(text);
-            });
+    connect(returned, &QObject::destroyed, this, [this, made] {
+        std::erase(FNewChildren, made);
+        if (made->Text && (made->Drag || qobject_cast<QDrag*>(made->Child.data())))
+            EndPress(made->Text);
+    });
     returned->deleteLater();
-    return false;
 }
 
 void TTextPressEnd::EndPress(QWidget* AText) {

@@ -2,7 +2,11 @@
 
 #include <QObject>
 
+#include <QPointer>
+
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QMouseEvent;
 class QWidget;
@@ -31,11 +35,12 @@ public:
 //
 // One rule for the whole program, so that every text widget keeps it, Qt's
 // own in dialogs included: the rule notes each object made a child of a
-// text widget's pointer surface (Qt makes its text drags so). Once control
-// is back in the event loop the child was made from (a drag runs a loop of
-// its own, and a box that opens meanwhile one above it), a child that is a
-// drag has returned, and the widget's control takes a release where
-// nothing is linked. The caret, the selection and every scroll position
+// text widget's pointer surface (Qt makes its text drags so). A drag runs
+// a loop of its own (and a box that opens meanwhile one above it): a child
+// seen whole in a loop above the one it was made in is known as a drag,
+// even when the platform deletes it on its return. Once control is back in
+// the loop the child was made from, the drag has returned, and the
+// widget's control takes a release where nothing is linked. The caret, the selection and every scroll position
 // stay as the drag left them: ending a press never moves the view.
 class TTextPressEnd : public QObject {
     Q_OBJECT
@@ -49,7 +54,19 @@ protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
+    struct TNewChild {
+        QPointer<QWidget> Text;
+        QPointer<QObject> Child;
+        // The loop level the child was made in.
+        int Level = 0;
+        bool Drag = false;
+    };
+
     explicit TTextPressEnd(QObject* AParent);
+    void Watch(QWidget* AText, QObject* AChild);
+
+    // Children made and not yet known to be over.
+    std::vector<std::shared_ptr<TNewChild>> FNewChildren;
 };
 
 }  // namespace zel
