@@ -10,6 +10,7 @@
 #include "PlayerTestSupport.h"
 
 #include "model/ZELQuestion.h"
+#include "platform/SQLite.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "player/ExamFormUnit.h"
 #include "services/base/MessageBoxes.h"
@@ -17,6 +18,7 @@
 #include "support/WheelTurns.h"
 #include "views/FillInTheBlankViewFrameUnit.h"
 #include "views/ViewFrameUnit.h"
+#include "views/controls/PlayerMessageBox.h"
 #include "views/controls/RectButtons.h"
 #include "views/controls/SuperRichView.h"
 
@@ -37,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -307,6 +310,9 @@ enum class THeldSource { QuestionText, CaseStudyOverview };
 struct THeldCase {
     const char* Name;
     THeldSource Source;
+    // Another program holds the database when the time runs out: the box
+    // that says so opens within the drag too, after the time-out's.
+    bool HeldDatabase = false;
 };
 
 void PrintTo(const THeldCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
@@ -316,8 +322,8 @@ class DragHeldAtTheEnd : public PlayerTextDragEnd, public ::testing::WithParamIn
 // A word of a shown text is held in a drag at the window's top edge while
 // the time runs out: the box that says so opens within the drag. The
 // candidate lets go, then answers OK; the drag and the press are over by
-// then, nothing starts from the hidden view afterwards, and the score
-// report's next click does its job.
+// then (and Retry in the box of a held database), nothing starts from the
+// hidden view afterwards, and the score report's next click does its job.
 TEST_P(DragHeldAtTheEnd, NothingRunsOnAfterTheBoxAndTheNextClickWorks) {
     // An X server's drag deletes itself when it returns, unlike the
     // minimal platform's: the end of the press must not wait for it.
@@ -355,13 +361,24 @@ TEST_P(DragHeldAtTheEnd, NothingRunsOnAfterTheBoxAndTheNextClickWorks) {
     QPointer<QWidget> window = FForm.get();
     int drags = 0;
     TDragCounter made(viewport, drags);
+    // The boxes the player shows, as it shows them.
     SetMessageBoxAnswerer({});
+    InstallPlayerMessageBoxes();
+    struct TPresenterReset {
+        ~TPresenterReset() { SetMessageBoxPresenter({}); }
+    } presenterReset;
     QPointer<QWidget> box;
     // Once the box shows, the candidate lets go where the pointer is, and
     // a moment later clicks OK.
     const QPoint edge = viewport->mapToGlobal(QPoint(word.x(), 0)) - QPoint(0, viewport->mapToGlobal(QPoint()).y() -
                                                                                window->geometry().top());
-    OnNextModal([&box, window, edge](QWidget* ADialog) {
+    std::unique_ptr<TSQLiteDatabase> held;
+    bool busyShown = false;
+    if (GetParam().HeldDatabase) {
+        held = std::make_unique<TSQLiteDatabase>(FDatabase->FileName());
+        held->ExecSQL(QStringLiteral("BEGIN EXCLUSIVE"));
+    }
+    OnNextModal([&box, window, edge, &held, &busyShown](QWidget* ADialog) {
         box = ADialog;
         QTimer::singleShot(150, ADialog, [window, edge] {
             if (window)
@@ -369,12 +386,29 @@ TEST_P(DragHeldAtTheEnd, NothingRunsOnAfterTheBoxAndTheNextClickWorks) {
                             Qt::LeftButton);
         });
         QTimer::singleShot(500, ADialog, [ADialog] {
-            QAbstractButton* ok = nullptr;
-            for (QAbstractButton* button : ADialog->findChildren<QAbstractButton*>())
-                if (button->isVisible())
-                    ok = button;
-            if (ok)
+            auto* ok = ADialog->findChild<TRectButton*>(QStringLiteral("OkButton"));
+            if (ok && ok->isVisible())
                 ClickAt(ok, ok->rect().center());
+            else
+                ADD_FAILURE() << "no OK in the box";
+        });
+        if (!held)
+            return;
+        // The store's box: the other program lets go, and Retry is clicked.
+        QTimer::singleShot(600, [window, &held, &busyShown] {
+            if (!window)
+                return;
+            test::OnNextModal(window, [&held, &busyShown](QWidget* ABusy) {
+                busyShown = true;
+                QTimer::singleShot(300, ABusy, [ABusy, &held] {
+                    held->ExecSQL(QStringLiteral("COMMIT"));
+                    auto* retry = ABusy->findChild<TRectButton*>(QStringLiteral("RetryButton"));
+                    if (retry && retry->isVisible())
+                        ClickAt(retry, retry->rect().center());
+                    else
+                        ADD_FAILURE() << "no Retry in the box";
+                });
+            });
         });
     });
     SendPointer(QEvent::MouseButtonPress, viewport, word, Qt::LeftButton, Qt::LeftButton);
@@ -392,6 +426,8 @@ TEST_P(DragHeldAtTheEnd, NothingRunsOnAfterTheBoxAndTheNextClickWorks) {
         QTest::qWait(20);
     ASSERT_TRUE(box.isNull() || !box->isVisible()) << "the box is still open";
     EXPECT_EQ(FForm->ViewState(), vsScoreReport);
+    EXPECT_EQ(busyShown, GetParam().HeldDatabase);
+    ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << "a box is still open";
 
     // Whatever runs on from the view shows within the next seconds.
     TStrayDragEnder ender(FForm.get(), Level);
@@ -414,7 +450,8 @@ TEST_P(DragHeldAtTheEnd, NothingRunsOnAfterTheBoxAndTheNextClickWorks) {
 
 INSTANTIATE_TEST_SUITE_P(Views, DragHeldAtTheEnd,
                          ::testing::Values(THeldCase{"question_text", THeldSource::QuestionText},
-                                           THeldCase{"case_study_overview", THeldSource::CaseStudyOverview}),
+                                           THeldCase{"case_study_overview", THeldSource::CaseStudyOverview},
+                                           THeldCase{"question_text_held_database", THeldSource::QuestionText, true}),
                          [](const ::testing::TestParamInfo<THeldCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 
