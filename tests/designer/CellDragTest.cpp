@@ -1,7 +1,8 @@
 // Words dragged with the mouse from one cell of a question page into another
 // in the shown main window, the pointer going through the window system as a
 // person's does: the drag ends once and leaves nothing running, the keys go
-// on where the word went, and Undo and Redo take the whole move.
+// on where the word went, and Undo and Redo take the whole move. Typing and
+// pastes between the cells are the page's steps in the order they were made.
 
 #include "DesignerWindowTestSupport.h"
 
@@ -452,12 +453,15 @@ protected:
     void ExpectTexts(const TTexts& ATexts, const std::string& AWhen) {
         static const char* const names[] = {"question", "choice A", "choice B", "explanation"};
         for (int cell = cQuestion; cell <= cExplanation; ++cell)
-            EXPECT_EQ(Cells[cell]->toPlainText(), QString::fromStdString(ATexts[cell])) << names[cell] << " after " << AWhen;
+            EXPECT_EQ(Cells[cell]->toPlainText(), QString::fromStdString(ATexts[cell]))
+                << names[cell] << " after " << AWhen;
     }
 
     // Undo, Redo or Paste as the author gives it.
     void Command(TPageAct::TKind AKind, TBy ABy, int AIn) {
-        const char* name = AKind == TPageAct::Undo ? "acEditUndo" : AKind == TPageAct::Redo ? "acEditRedo" : "acEditPaste";
+        const char* name = AKind == TPageAct::Undo   ? "acEditUndo"
+                           : AKind == TPageAct::Redo ? "acEditRedo"
+                                                     : "acEditPaste";
         QAction* action = Window->Action(QString::fromLatin1(name));
         ASSERT_NE(action, nullptr);
         if (AIn >= 0) {
