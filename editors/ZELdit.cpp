@@ -69,9 +69,10 @@ TZELdit::TZELdit(QWidget* AParent) : TRichViewEdit(AParent) {
 namespace {
 
 // Keys that may change the text: they type, delete, break a line, cut or
-// paste.
+// paste. (Tab reaches here only with Ctrl, which types a tab.)
 bool MayEditByKey(const QKeyEvent* AEvent) {
     switch (AEvent->key()) {
+    case Qt::Key_Tab:
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
     case Qt::Key_Return:
