@@ -438,17 +438,29 @@ void TPageUndo::Clear() {
     FRedoSteps.clear();
     FStamps.clear();
     for (const QPointer<TZELdit>& cell : FCells)
-        if (cell)
+        if (cell) {
             FStamps[cell->document()] = cell->document()->availableUndoSteps();
+            cell->StartNewStep();
+        }
 }
 
 void TPageUndo::StepAdded(TZELdit* ACell) {
     QTextDocument* document = ACell->document();
     const int now = document->availableUndoSteps();
     int& stamp = FStamps[document];
+    // A run of deletions that went on in the page's last step is told
+    // again as it grows.
+    if (now == stamp && !FUndoSteps.empty() && FUndoSteps.back().size() == 1 &&
+        FUndoSteps.back().front().Document == document && FUndoSteps.back().front().After == now)
+        return;
     TPart part{ACell, document, std::min(stamp, now - 1), now};
     stamp = now;
     FUndoSteps.push_back({part});
+    // The step lies over the others' last typing: theirs goes on in a step
+    // of its own.
+    for (const QPointer<TZELdit>& cell : FCells)
+        if (cell && cell != ACell)
+            cell->StartNewStep();
 }
 
 void TPageUndo::NewEdit(QTextDocument* ADocument) {
@@ -586,6 +598,10 @@ void TPageUndo::Replay(const TStep& AStep, bool AUndo) {
     }
     for (const TPart& part : AStep)
         FStamps[part.Document.data()] = part.Document->availableUndoSteps();
+    // What is typed next goes on no step that was taken back or done again.
+    for (const QPointer<TZELdit>& cell : FCells)
+        if (cell)
+            cell->StartNewStep();
     if (OnShowCell)
         OnShowCell(shown);
 }

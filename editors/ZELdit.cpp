@@ -6,13 +6,16 @@
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -53,11 +56,91 @@ TZELdit::TZELdit(QWidget* AParent) : TRichViewEdit(AParent) {
         TCellPasteRules* rules = PasteRules();
         return rules && AData && rules->PasteInto(*this, *AData);
     };
+    // A caret moved without an edit (a click, a caret key, a search) leaves
+    // the place the last typing would go on from.
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
+        const int revision = document()->revision();
+        if (!FEditing && revision == FCaretRevision)
+            StartNewStep();
+        FCaretRevision = revision;
+    });
+}
+
+namespace {
+
+// Keys that may change the text: they type, delete, break a line, cut or
+// paste. (Tab reaches here only with Ctrl, which types a tab.)
+bool MayEditByKey(const QKeyEvent* AEvent) {
+    switch (AEvent->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true;
+    default:
+        break;
+    }
+    for (const QKeySequence::StandardKey edit :
+         {QKeySequence::Cut, QKeySequence::Paste, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
+          QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine, QKeySequence::InsertParagraphSeparator,
+          QKeySequence::InsertLineSeparator})
+        if (AEvent->matches(edit))
+            return true;
+    const QString text = AEvent->text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
+}  // namespace
+
+void TZELdit::Edit(const std::function<void()>& AEdit, int ADeletion) {
+    QTextDocument* edited = document();
+    const bool join = !FNewStep && ADeletion != 0 && ADeletion == FDeleting;
+    if (FEditing || !edited->isUndoRedoEnabled() || (!FNewStep && !join)) {
+        if (FEditing) {
+            AEdit();
+            return;
+        }
+        FDeleting = 0;
+        AEdit();
+        FCaretRevision = edited->revision();
+        return;
+    }
+    // The rest of a text still loading is the load's, not this step's.
+    FinishLoading();
+    const int steps = edited->availableUndoSteps();
+    const int characters = edited->characterCount();
+    // Qt never joins the first change of an edit block to the step before
+    // it, and tells the step when the block ends; typing that goes on from
+    // the block joins it as it joins typing. The block starts at the caret,
+    // where Undo puts it back.
+    QTextCursor step = textCursor();
+    if (join)
+        step.joinPreviousEditBlock();
+    else
+        step.beginEditBlock();
+    {
+        const QScopedValueRollback editing(FEditing, true);
+        AEdit();
+    }
+    const bool changed = edited->availableUndoSteps() != steps || edited->characterCount() != characters;
+    if (changed) {
+        step.endEditBlock();
+        FNewStep = false;
+        FDeleting = ADeletion;
+    } else {
+        // An empty block would still tell of a change: the page would count
+        // as edited.
+        const QSignalBlocker quiet(edited);
+        step.endEditBlock();
+    }
+    FCaretRevision = edited->revision();
 }
 
 void TZELdit::keyPressEvent(QKeyEvent* AEvent) {
     const int key = AEvent->key();
-    if (FSharedUndo && (AEvent->matches(QKeySequence::Undo) || AEvent->matches(QKeySequence::Redo))) {
+    const bool undoKey = AEvent->matches(QKeySequence::Undo) || AEvent->matches(QKeySequence::Redo);
+    if (FSharedUndo && undoKey) {
         // Qt's editor would take back its own document's last step, which
         // need not be the page's.
         if (AEvent->matches(QKeySequence::Undo))
@@ -72,9 +155,41 @@ void TZELdit::keyPressEvent(QKeyEvent* AEvent) {
         AEvent->accept();
         return;
     }
-    TRichViewEdit::keyPressEvent(AEvent);
+    if (undoKey) {
+        TRichViewEdit::keyPressEvent(AEvent);
+        StartNewStep();
+    } else if (MayEditByKey(AEvent)) {
+        const bool plain =
+            (AEvent->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !textCursor().hasSelection();
+        Edit([&] { TRichViewEdit::keyPressEvent(AEvent); },
+             plain && (key == Qt::Key_Backspace || key == Qt::Key_Delete) ? key : 0);
+    } else {
+        TRichViewEdit::keyPressEvent(AEvent);
+    }
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
         Q_EMIT EnterPressed();
+}
+
+void TZELdit::inputMethodEvent(QInputMethodEvent* AEvent) {
+    // Only a commit changes the text; what is being composed is shown
+    // beside it.
+    if (AEvent->commitString().isEmpty() && AEvent->replacementLength() == 0) {
+        TRichViewEdit::inputMethodEvent(AEvent);
+        return;
+    }
+    Edit([&] { TRichViewEdit::inputMethodEvent(AEvent); });
+}
+
+void TZELdit::insertFromMimeData(const QMimeData* ASource) {
+    Edit([&] { TRichViewEdit::insertFromMimeData(ASource); });
+}
+
+void TZELdit::focusInEvent(QFocusEvent* AEvent) {
+    // The caret comes from elsewhere; a menu or another window that closes
+    // leaves it where it was.
+    if (AEvent->reason() != Qt::PopupFocusReason && AEvent->reason() != Qt::ActiveWindowFocusReason)
+        StartNewStep();
+    TRichViewEdit::focusInEvent(AEvent);
 }
 
 bool TZELdit::CanUndo() const {
@@ -86,17 +201,21 @@ bool TZELdit::CanRedo() const {
 }
 
 void TZELdit::Undo() {
-    if (FSharedUndo)
+    if (FSharedUndo) {
         FSharedUndo->Undo();
-    else
-        undo();
+        return;
+    }
+    undo();
+    StartNewStep();
 }
 
 void TZELdit::Redo() {
-    if (FSharedUndo)
+    if (FSharedUndo) {
         FSharedUndo->Redo();
-    else
-        redo();
+        return;
+    }
+    redo();
+    StartNewStep();
 }
 
 bool TZELdit::focusNextPrevChild(bool ANext) {
@@ -157,6 +276,7 @@ void TZELdit::paintEvent(QPaintEvent* AEvent) {
 }
 
 void TZELdit::mousePressEvent(QMouseEvent* AEvent) {
+    StartNewStep();
     Q_EMIT MouseDown(AEvent);
     TRichViewEdit::mousePressEvent(AEvent);
 }

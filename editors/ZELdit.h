@@ -15,6 +15,8 @@
 
 #include <QMenu>
 
+#include <functional>
+
 namespace zel {
 
 class TSpellChecker;
@@ -93,6 +95,15 @@ public:
     // The caret the drag's end keeps is where the author pointed.
     void AsPointerInput(const std::function<void()>& AWork) override;
 
+    // The next edit makes an undo step of its own instead of joining the
+    // last one: the caret came from elsewhere, or another step was made or
+    // taken back in between. (Qt joins typing that goes on from a text's
+    // last typing to that typing's step, wherever the history is now.)
+    void StartNewStep() {
+        FNewStep = true;
+        FDeleting = 0;
+    }
+
 Q_SIGNALS:
     void MouseDown(QMouseEvent* AEvent);
     void MouseUp(QMouseEvent* AEvent);
@@ -108,6 +119,8 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* AEvent) override;
+    void inputMethodEvent(QInputMethodEvent* AEvent) override;
+    void focusInEvent(QFocusEvent* AEvent) override;
     void mousePressEvent(QMouseEvent* AEvent) override;
     void mouseReleaseEvent(QMouseEvent* AEvent) override;
     void contextMenuEvent(QContextMenuEvent* AEvent) override;
@@ -124,11 +137,25 @@ protected:
     // takes, and the drag is refused where they take nothing.
     bool canInsertFromMimeData(const QMimeData* ASource) const override;
     void dropEvent(QDropEvent* AEvent) override;
+    // A paste, by keys or by command, and a drop.
+    void insertFromMimeData(const QMimeData* ASource) override;
 
 private:
+    // Makes AEdit a step of its own when one is due. ADeletion: the key of
+    // a plain Backspace or Delete, whose run goes on in the step it began.
+    void Edit(const std::function<void()>& AEdit, int ADeletion = 0);
+
     QPointer<QMenu> FPopupMenu;
     QPointer<TSharedUndo> FSharedUndo;
     int FPointerDepth = 0;
+    bool FNewStep = true;
+    // The key of the plain deletions the last step began with and still
+    // makes; 0: none.
+    int FDeleting = 0;
+    bool FEditing = false;
+    // The document's revision at the last edit or caret move: a caret that
+    // moves at the same revision moved without an edit.
+    int FCaretRevision = -1;
 };
 
 // Marks misspelled words of one editor with a red wavy underline. The marks

@@ -1,7 +1,8 @@
 // Words dragged with the mouse from one cell of a question page into another
 // in the shown main window, the pointer going through the window system as a
 // person's does: the drag ends once and leaves nothing running, the keys go
-// on where the word went, and Undo and Redo take the whole move.
+// on where the word went, and Undo and Redo take the whole move. Typing and
+// pastes between the cells are the page's steps in the order they were made.
 
 #include "DesignerWindowTestSupport.h"
 
@@ -22,6 +23,7 @@
 #include "support/WheelTurns.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
@@ -37,6 +39,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace zel::cell_drag_test {
@@ -325,18 +328,21 @@ INSTANTIATE_TEST_SUITE_P(
 // The page's cells share one history, as one editor: Undo and Redo, from
 // any cell, the tool bar or the Edit menu, take back or do again the page's
 // last step, wherever it lies, so that no sequence of moves, copies, typing,
-// Undo and Redo leaves a moved word in two cells or in none. The page is
-// made as an author makes it, from File > New > Standard Exam.
+// pastes, Undo and Redo leaves a moved word in two cells or in none, or
+// takes back an older step than the last. The page is made as an author
+// makes it, from File > New > Standard Exam.
 enum TCell { cQuestion, cChoiceA, cChoiceB, cExplanation };
 enum TBy { byKeys, byToolbar, byMenu };
 
-using TTexts = std::array<const char*, 4>;
+using TTexts = std::array<std::string, 4>;
 
 struct TPageAct {
-    enum TKind { Move, Copy, Type, Undo, Redo, NoRedo, Save } Kind;
+    enum TKind { Move, Copy, Type, TypeOn, TabType, Paste, Undo, Redo, NoRedo, Save } Kind;
     // Move, Copy: the word's cell and the cell it is dropped at the end of.
-    // Type: where the text goes at the end. Undo, Redo by keys: the cell
-    // clicked first (its end), or the one that has the keys when -1.
+    // Type, Paste: where the text goes at the end (a paste by keys, the tool
+    // bar or the Edit menu). TypeOn: the keys go on where they are; TabType:
+    // Tab first. Undo, Redo by keys: the cell clicked first (its end), or
+    // the one that has the keys when -1.
     int From = -1;
     const char* Word = "";
     int To = -1;
@@ -360,6 +366,11 @@ TPageAct CopyWord(int AFrom, const char* AWord, int ATo, TTexts ATexts) {
 }
 TPageAct TypeAtEnd(int ACell, const char* AText, TTexts ATexts) {
     return {TPageAct::Type, ACell, AText, -1, byKeys, ATexts};
+}
+TPageAct TypeOn(const char* AText, TTexts ATexts) { return {TPageAct::TypeOn, -1, AText, -1, byKeys, ATexts}; }
+TPageAct TabType(const char* AText, TTexts ATexts) { return {TPageAct::TabType, -1, AText, -1, byKeys, ATexts}; }
+TPageAct PasteAtEnd(TBy ABy, int ACell, const char* AText, TTexts ATexts) {
+    return {TPageAct::Paste, ACell, AText, -1, ABy, ATexts};
 }
 TPageAct UndoBy(TBy ABy, int AIn, TTexts ATexts) { return {TPageAct::Undo, AIn, "", -1, ABy, ATexts}; }
 TPageAct RedoBy(TBy ABy, int AIn, TTexts ATexts) { return {TPageAct::Redo, AIn, "", -1, ABy, ATexts}; }
@@ -423,8 +434,8 @@ protected:
         StartWatchdog();
     }
 
-    static constexpr TTexts kTyped{"What colour is the sky", "Blue like the sea", "Green grass here",
-                                   "Explanation text."};
+    static inline const TTexts kTyped{"What colour is the sky", "Blue like the sea", "Green grass here",
+                                      "Explanation text."};
 
     // The menu's AAction made active by Down and chosen by AKey.
     static void ChooseInMenu(QMenu* AMenu, QAction* AAction, Qt::Key AKey = Qt::Key_Return) {
@@ -442,13 +453,16 @@ protected:
     void ExpectTexts(const TTexts& ATexts, const std::string& AWhen) {
         static const char* const names[] = {"question", "choice A", "choice B", "explanation"};
         for (int cell = cQuestion; cell <= cExplanation; ++cell)
-            EXPECT_EQ(Cells[cell]->toPlainText(), QString::fromUtf8(ATexts[cell])) << names[cell] << " after " << AWhen;
+            EXPECT_EQ(Cells[cell]->toPlainText(), QString::fromStdString(ATexts[cell]))
+                << names[cell] << " after " << AWhen;
     }
 
-    // Undo or Redo as the author gives it.
+    // Undo, Redo or Paste as the author gives it.
     void Command(TPageAct::TKind AKind, TBy ABy, int AIn) {
-        const bool undo = AKind == TPageAct::Undo;
-        QAction* action = Window->Action(undo ? QStringLiteral("acEditUndo") : QStringLiteral("acEditRedo"));
+        const char* name = AKind == TPageAct::Undo   ? "acEditUndo"
+                           : AKind == TPageAct::Redo ? "acEditRedo"
+                                                     : "acEditPaste";
+        QAction* action = Window->Action(QString::fromLatin1(name));
         ASSERT_NE(action, nullptr);
         if (AIn >= 0) {
             ASSERT_NO_FATAL_FAILURE(ClickEnd(AIn));
@@ -460,8 +474,12 @@ protected:
         ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString();
         switch (ABy) {
         case byKeys:
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z,
-                            undo ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+            if (AKind == TPageAct::Paste)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+            else
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z,
+                                AKind == TPageAct::Undo ? Qt::ControlModifier
+                                                        : Qt::ControlModifier | Qt::ShiftModifier);
             break;
         case byToolbar: {
             QToolButton* button = nullptr;
@@ -514,21 +532,22 @@ protected:
             TRichDocument saved;
             TMemoryStream stream(blocks[cell]);
             ASSERT_TRUE(saved.TryLoadFromStream(stream)) << names[cell];
-            EXPECT_EQ(saved.PlainText().trimmed(), QString::fromUtf8(AShown[cell])) << names[cell] << " as saved";
+            EXPECT_EQ(saved.PlainText().trimmed(), QString::fromStdString(AShown[cell])) << names[cell] << " as saved";
         }
     }
+
+    // Does every act, checking every cell after each.
+    void Run(const std::vector<TPageAct>& AActs);
 
     QString Path;
     TTreeNode* Node = nullptr;
     std::array<TZELdit*, 4> Cells{};
 };
 
-TEST_P(PageUndoTest, AMovedWordIsInOneCellAfterEveryUndoAndRedo) {
-    if (!test::OnDragPlatform())
-        return test::RunInDragChild();
+void PageUndoTest::Run(const std::vector<TPageAct>& AActs) {
     TTexts shown = kTyped;
     int step = 0;
-    for (const TPageAct& act : GetParam().Acts) {
+    for (const TPageAct& act : AActs) {
         ++step;
         const std::string when = "act " + std::to_string(step);
         switch (act.Kind) {
@@ -541,6 +560,19 @@ TEST_P(PageUndoTest, AMovedWordIsInOneCellAfterEveryUndoAndRedo) {
         case TPageAct::Type:
             ASSERT_NO_FATAL_FAILURE(ClickEnd(act.From)) << when;
             QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(act.Word));
+            break;
+        case TPageAct::TypeOn:
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(act.Word));
+            break;
+        case TPageAct::TabType:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::qWait(30);
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(act.Word));
+            break;
+        case TPageAct::Paste:
+            ASSERT_NO_FATAL_FAILURE(ClickEnd(act.From)) << when;
+            QApplication::clipboard()->setText(QString::fromUtf8(act.Word));
+            ASSERT_NO_FATAL_FAILURE(Command(act.Kind, act.By, -1)) << when;
             break;
         case TPageAct::Undo:
         case TPageAct::Redo:
@@ -562,6 +594,12 @@ TEST_P(PageUndoTest, AMovedWordIsInOneCellAfterEveryUndoAndRedo) {
             return;
     }
     EXPECT_EQ(StrayDrags, 0);
+}
+
+TEST_P(PageUndoTest, AMovedWordIsInOneCellAfterEveryUndoAndRedo) {
+    if (!test::OnDragPlatform())
+        return test::RunInDragChild();
+    Run(GetParam().Acts);
 }
 
 constexpr const char* kQ = "What colour is the sky";
@@ -641,6 +679,69 @@ INSTANTIATE_TEST_SUITE_P(
                        SaveAndReread()}}),
     [](const ::testing::TestParamInfo<TPageUndoCase>& AInfo) { return std::string(AInfo.param.Name); });
 
+// Text typed or pasted at the end of a first cell, typing in a second, and
+// then the keys back where the first cell's text ended: Qt would join that
+// edit to the first cell's older step, under the second cell's. Each is a
+// step of the page, taken back and done again in order, and an edit after
+// an Undo leaves nothing to redo.
+struct TBackRow {
+    const char* Name;
+    int First;
+    int Second;
+    // The second cell is reached by Tab from the first, else by a click.
+    bool ByTab;
+    // Undo, Redo and the pastes by keys, the tool bar or the Edit menu.
+    TBy By;
+    bool Paste;
+};
+
+TPageUndoCase BackInTheFirstCell(const TBackRow& ARow) {
+    const int f = ARow.First;
+    const int s = ARow.Second;
+    auto with = [](TTexts ATexts, int ACell, const char* AText) {
+        ATexts[ACell] += AText;
+        return ATexts;
+    };
+    auto edit = [&](const char* AText, const TTexts& ATexts) {
+        return ARow.Paste ? PasteAtEnd(ARow.By, f, AText, ATexts) : TypeAtEnd(f, AText, ATexts);
+    };
+    const TTexts t0{kQ, kA, kB, kE};
+    const TTexts abc = with(t0, f, "abc");
+    const TTexts def = with(abc, s, "def");
+    const TTexts x = with(abc, f, "x");
+    const TTexts xdef = with(x, s, "def");
+    const TTexts ghi = with(xdef, f, "ghi");
+    const TTexts jk = with(ghi, f, "jk");
+    return {ARow.Name,
+            {TypeAtEnd(f, "abc", abc), ARow.ByTab ? TabType("def", def) : TypeAtEnd(s, "def", def),
+             UndoBy(ARow.By, -1, abc), edit("x", x), NoRedo(x), TypeAtEnd(s, "def", xdef), edit("ghi", ghi),
+             TypeOn("jk", jk), UndoBy(ARow.By, -1, xdef), UndoBy(ARow.By, -1, x), UndoBy(ARow.By, -1, abc),
+             UndoBy(ARow.By, -1, t0), RedoBy(ARow.By, -1, abc), RedoBy(ARow.By, -1, x), RedoBy(ARow.By, -1, xdef),
+             RedoBy(ARow.By, -1, jk), SaveAndReread()}};
+}
+
+class EditBackInACellTest : public PageUndoTest {};
+
+TEST_P(EditBackInACellTest, UndoTakesBackThePagesLastEditAndNothingIsRedoneAfterANewOne) {
+    if (!test::OnDragPlatform())
+        return test::RunInDragChild();
+    Run(GetParam().Acts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EditBackInACellTest,
+    ::testing::Values(
+        BackInTheFirstCell({"question_then_choice_a_by_tab_typed_by_keys", cQuestion, cChoiceA, true, byKeys, false}),
+        BackInTheFirstCell({"question_then_choice_a_pasted_by_the_toolbar", cQuestion, cChoiceA, false, byToolbar,
+                            true}),
+        BackInTheFirstCell({"choice_b_then_explanation_typed_by_the_menu", cChoiceB, cExplanation, false, byMenu,
+                            false}),
+        BackInTheFirstCell({"explanation_then_question_pasted_by_keys", cExplanation, cQuestion, false, byKeys, true}),
+        BackInTheFirstCell({"choice_a_then_choice_b_pasted_by_the_menu", cChoiceA, cChoiceB, false, byMenu, true}),
+        BackInTheFirstCell({"explanation_then_choice_a_typed_by_the_toolbar", cExplanation, cChoiceA, false,
+                            byToolbar, false})),
+    [](const ::testing::TestParamInfo<TPageUndoCase>& AInfo) { return std::string(AInfo.param.Name); });
+
 }  // namespace zel::cell_drag_test
 
 namespace zel::page_history_test {
@@ -653,6 +754,11 @@ protected:
         QTextCursor end(ACell->document());
         end.movePosition(QTextCursor::End);
         QTest::mouseClick(ACell->viewport(), Qt::LeftButton, {}, ACell->cursorRect(end).center() + QPoint(20, 0));
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+    }
+    static void ClickStart(TZELdit* ACell) {
+        QTest::mouseClick(ACell->viewport(), Qt::LeftButton, {},
+                          ACell->cursorRect(QTextCursor(ACell->document())).center());
         QTest::qWait(QApplication::doubleClickInterval() + 50);
     }
     TMultipleChoiceRichViewEditWrapper* Wrapper() {
@@ -709,6 +815,50 @@ TEST_F(PageHistoryTest, UndoTakesBackThePagesLastStepAndAQuestionShownAgainHasNo
     QTest::keyClick(a, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(a->toPlainText(), QStringLiteral("Blue"));
     EXPECT_EQ(b->toPlainText(), QString());
+}
+
+// Typing goes on in the step of a cell's last typing only from where that
+// ended: after a caret key it makes a step of its own. A run of deletions
+// after a click is one step, and a key that changes nothing changes neither
+// the exam nor what can be done again.
+TEST_F(PageHistoryTest, ACaretKeyStartsAStepAndADeletionRunIsOne) {
+    StartWindow(QStringLiteral("caret.zel"));
+    test::ClickTreeNode(Window->ExamTreeView(), Exam()->Child(0));
+    QTest::qWait(50);
+    ASSERT_NE(Wrapper(), nullptr);
+    TZELdit* a = Wrapper()->ChoiceCell(0);
+    ClickEnd(a);
+    ASSERT_EQ(QApplication::focusWidget(), a);
+    QTest::keyClicks(a, QStringLiteral("Blue"));
+    QTest::keyClick(a, Qt::Key_Left);
+    QTest::keyClick(a, Qt::Key_Right);
+    QTest::keyClicks(a, QStringLiteral("s"));
+    ClickEnd(a);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(a, Qt::Key_Backspace);
+    ASSERT_EQ(a->toPlainText(), QStringLiteral("Bl"));
+
+    const char* const undone[] = {"Blues", "Blue", ""};
+    for (const char* text : undone) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(a->toPlainText(), QString::fromLatin1(text)) << "undo to '" << text << "'";
+    }
+    const char* const redone[] = {"Blue", "Blues"};
+    for (const char* text : redone) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(a->toPlainText(), QString::fromLatin1(text)) << "redo to '" << text << "'";
+    }
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QTest::qWait(100);
+    ASSERT_FALSE(Window->ExamFile().NeedSaving());
+    ClickStart(a);
+    QTest::keyClick(a, Qt::Key_Backspace);
+    QTest::qWait(300);
+    EXPECT_EQ(a->toPlainText(), QStringLiteral("Blues"));
+    EXPECT_FALSE(Window->ExamFile().NeedSaving()) << "a Backspace at the start changed the exam";
+    QTest::keyClick(a, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(a->toPlainText(), QStringLiteral("Bl"));
 }
 
 }  // namespace zel::page_history_test
