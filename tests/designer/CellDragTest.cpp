@@ -102,7 +102,10 @@ protected:
         Watchdog = std::make_unique<QTimer>();
         Watchdog->setInterval(150);
         QObject::connect(Watchdog.get(), &QTimer::timeout, [this] {
-            if (!Released || QThread::currentThread()->loopLevel() <= Level)
+            // The drag's loop may still take a tick that was due with the
+            // release before it returns; one that runs on is still there
+            // well after it.
+            if (!Released || SinceRelease.elapsed() < 300 || QThread::currentThread()->loopLevel() <= Level)
                 return;
             ++StrayDrags;
             Pointer(QEvent::MouseButtonRelease, Explanation, EndOf(Explanation), Qt::NoButton, Qt::LeftButton);
@@ -175,6 +178,7 @@ protected:
         });
         QTimer::singleShot(300, [=, this] {
             Released = true;
+            SinceRelease.start();
             Pointer(QEvent::MouseButtonRelease, ATo, end, Qt::NoButton, Qt::LeftButton, AModifiers);
         });
         Pointer(QEvent::MouseMove, AFrom, word + AFirstMove, Qt::LeftButton, Qt::NoButton, AModifiers);
@@ -194,6 +198,7 @@ protected:
     std::unique_ptr<QTimer> Watchdog;
     int Level = 0;
     bool Released = false;
+    QElapsedTimer SinceRelease;
     int StrayDrags = 0;
 };
 
