@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -88,14 +89,13 @@ bool RichDataHoldsHyperlinks(const QMimeData& AData, const TRVStyle& ACellStyle)
     return ReadPastedDocument(AData, style, document) && HoldsHyperlinks(document, style);
 }
 
+// Asked on every move of a drag over a choice: a scan for an anchor with an
+// address, not a parse of the page. One in a comment takes a move as a
+// copy, which loses nothing.
 bool HtmlHoldsHyperlinks(const QString& AHtml) {
-    QTextDocument document;
-    document.setHtml(AHtml);
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().isAnchor() && !it.fragment().charFormat().anchorHref().isEmpty())
-                return true;
-    return false;
+    static const QRegularExpression anchor(QStringLiteral("<a\\s[^>]*\\bhref\\s*="),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return anchor.match(AHtml).hasMatch();
 }
 
 // Resets a flag however the scope ends.

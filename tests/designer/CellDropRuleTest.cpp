@@ -298,14 +298,14 @@ protected:
         return data;
     }
     // Another program's drag, as its data arrives, dropped at the end of
-    // ATarget.
-    void DropFromAnotherProgram(QMimeData* AData, TZELdit* ATarget) {
+    // ATarget; what the drop did to it is left in Done.
+    void DropFromAnotherProgram(QMimeData* AData, TZELdit* ATarget, Qt::DropActions AActions = Qt::CopyAction) {
         QObject otherProgram;
         auto* drag = new QDrag(&otherProgram);
         drag->setMimeData(AData);
         Pointer(QEvent::MouseMove, ATarget, QPoint(2, 2), Qt::LeftButton);
         PlanTheWayTo(ATarget);
-        drag->exec(Qt::CopyAction);
+        Done = drag->exec(AActions, Qt::MoveAction);
         ASSERT_NO_FATAL_FAILURE(WaitForTheRelease());
     }
     // Saves by the keys, opens the file again and shows the page again.
@@ -324,6 +324,7 @@ protected:
     QString Path;
     std::map<TCellKind, TZELdit*> Cells;
     bool Released = false;
+    Qt::DropAction Done = Qt::IgnoreAction;
 };
 
 TEST_P(CellDropRuleTest, ADropIsAPasteIntoItsCellAndTheFileKeepsWhatWasShown) {
@@ -427,6 +428,30 @@ TEST_P(CellDropRuleTest, ADropIsAPasteIntoItsCellAndTheFileKeepsWhatWasShown) {
     const std::map<TCellKind, TLook> reopened = Looks();
     for (const auto& [kind, look] : shown)
         EXPECT_EQ(reopened.at(kind), look) << "cell " << int(kind) << " opened again";
+}
+
+// Another program that lets its linked text be moved into a choice keeps
+// it: the choice takes the text without the link, so the drop is a copy.
+TEST_F(CellDropRuleTest, ALinkAnotherProgramMovesIntoAChoiceIsCopied) {
+    if (!test::OnDragPlatform())
+        return test::RunInDragChild();
+    ASSERT_NO_FATAL_FAILURE(ShowPage(true));
+    TZELdit* choice = Cells.at(TCellKind::Choice);
+    const TLook before = LookOf(choice);
+    ASSERT_NO_FATAL_FAILURE(
+        DropFromAnotherProgram(OtherProgramData(TWhat::Link), choice, Qt::MoveAction | Qt::CopyAction));
+    EXPECT_EQ(Done, Qt::CopyAction);
+    const TLook shown = LookOf(choice);
+    EXPECT_EQ(shown.Text, before.Text + kOtherWords.LinkLine());
+    EXPECT_EQ(shown.Links, 0);
+    // The same drop into the question text, which keeps the link, moves it.
+    TZELdit* question = Cells.at(TCellKind::Question);
+    const int links = LookOf(question).Links;
+    Released = false;
+    ASSERT_NO_FATAL_FAILURE(
+        DropFromAnotherProgram(OtherProgramData(TWhat::Link), question, Qt::MoveAction | Qt::CopyAction));
+    EXPECT_EQ(Done, Qt::MoveAction);
+    EXPECT_EQ(LookOf(question).Links, links + 1);
 }
 
 // A web page dropped from another program is bound in size as a pasted one
