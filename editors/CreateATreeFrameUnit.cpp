@@ -13,6 +13,7 @@
 #include "services/base/MessageBoxes.h"
 #include "views/CreateATreeAnswerFrameUnit.h"
 #include "views/CreateATreeViewFrameUnit.h"
+#include "views/PaneSplitter.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSplitter>
 #include <QVBoxLayout>
 
 #include <iterator>
@@ -189,9 +189,8 @@ void TAddNodeForm::done(int AResult) {
 TCreateATreeQuestionFrame::TCreateATreeQuestionFrame(QWidget* AOwner, TEditorPrompter* APrompter)
     : QWidget(AOwner), FPrompter(APrompter) {
     setObjectName(QStringLiteral("CreateATreeQuestionFrame"));
-    FSplitter = new QSplitter(Qt::Vertical, this);
+    FSplitter = new TPaneSplitter(Qt::Vertical, this);
     FSplitter->setObjectName(QStringLiteral("HorizontalSplitter"));
-    FSplitter->setChildrenCollapsible(false);
     FQuestionRichViewEdit = new TCellStack(FSplitter);
     FQuestionRichViewEdit->setObjectName(QStringLiteral("QuestionRichViewEdit"));
     FRichViewEditWrapper = new TRichViewEditWrapper(FQuestionRichViewEdit, APrompter);
@@ -289,7 +288,7 @@ TCreateATreeQuestionFrame::TCreateATreeQuestionFrame(QWidget* AOwner, TEditorPro
     grid->setColumnStretch(3, 1);
     FSplitter->addWidget(FQuestionRichViewEdit);
     FSplitter->addWidget(panel);
-    FSplitter->setSizes({135, 400});
+    FSplitter->SetFirstPaneHeight(135);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(FSplitter);
@@ -300,13 +299,10 @@ TCreateATreeQuestionFrame::TCreateATreeQuestionFrame(QWidget* AOwner, TEditorPro
     LayoutForType();
 }
 
-int TCreateATreeQuestionFrame::SplitterHeight() const { return FQuestionRichViewEdit->height(); }
+int TCreateATreeQuestionFrame::SplitterHeight() const { return FSplitter->FirstPaneHeight(); }
 
 void TCreateATreeQuestionFrame::SetSplitterHeight(int AValue) {
-    const QList<int> sizes = FSplitter->sizes();
-    AValue = SplitKeepingWorkArea(FSplitter->isVisible() ? sizes.value(0) + sizes.value(1) : 0, AValue);
-    const int total = std::max(sizes.value(0) + sizes.value(1), AValue + 50);
-    FSplitter->setSizes({AValue, total - AValue});
+    FSplitter->SetFirstPaneHeight(AValue);
 }
 
 QString TCreateATreeQuestionFrame::SourceTitle() const { return FSourceStaticText->text(); }

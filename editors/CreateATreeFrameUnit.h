@@ -24,9 +24,10 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QSplitter;
 
 namespace zel {
+
+class TPaneSplitter;
 
 class TCreateATreeAnswerFrame;
 class TCreateATreeViewFrame;
@@ -136,7 +137,7 @@ private:
     bool FDataDamaged = false;
     TCellStack* FQuestionRichViewEdit;
     TRichViewEditWrapper* FRichViewEditWrapper;
-    QSplitter* FSplitter;
+    TPaneSplitter* FSplitter;
     QLabel* FTargetStaticText;
     QLabel* FSourceStaticText;
     TTreeViewEx* FTargetTree;

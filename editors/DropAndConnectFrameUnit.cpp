@@ -15,11 +15,11 @@
 #include "services/base/MessageBoxes.h"
 #include "views/DropAndConnectEngine.h"
 #include "views/DropAndConnectViewFrameUnit.h"
+#include "views/PaneSplitter.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QShortcut>
-#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace zel {
@@ -38,9 +38,8 @@ constexpr int kMaxBoxSide = 200;
 TDropAndConnectQuestionFrame::TDropAndConnectQuestionFrame(QWidget* AOwner, TEditorPrompter* APrompter)
     : QWidget(AOwner) {
     setObjectName(QStringLiteral("DropAndConnectQuestionFrame"));
-    FSplitter = new QSplitter(Qt::Vertical, this);
+    FSplitter = new TPaneSplitter(Qt::Vertical, this);
     FSplitter->setObjectName(QStringLiteral("HorizontalSplitter"));
-    FSplitter->setChildrenCollapsible(false);
     FQuestionRichViewEdit = new TCellStack(FSplitter);
     FQuestionRichViewEdit->setObjectName(QStringLiteral("QuestionRichViewEdit"));
     FRichViewEditWrapper = new TRichViewEditWrapper(FQuestionRichViewEdit, APrompter);
@@ -54,7 +53,7 @@ TDropAndConnectQuestionFrame::TDropAndConnectQuestionFrame(QWidget* AOwner, TEdi
     FDragArea->setFont(QFont(QStringLiteral("Arial"), 9));
     FSplitter->addWidget(FQuestionRichViewEdit);
     FSplitter->addWidget(FDragArea);
-    FSplitter->setSizes({135, 400});
+    FSplitter->SetFirstPaneHeight(135);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(FSplitter);
@@ -119,13 +118,10 @@ TDropAndConnectQuestionFrame::TDropAndConnectQuestionFrame(QWidget* AOwner, TEdi
 
 TDropAndConnectQuestionFrame::~TDropAndConnectQuestionFrame() { FDropAndConnectEngine.reset(); }
 
-int TDropAndConnectQuestionFrame::SplitterHeight() const { return FQuestionRichViewEdit->height(); }
+int TDropAndConnectQuestionFrame::SplitterHeight() const { return FSplitter->FirstPaneHeight(); }
 
 void TDropAndConnectQuestionFrame::SetSplitterHeight(int AValue) {
-    const QList<int> sizes = FSplitter->sizes();
-    AValue = SplitKeepingWorkArea(FSplitter->isVisible() ? sizes.value(0) + sizes.value(1) : 0, AValue);
-    const int total = std::max(sizes.value(0) + sizes.value(1), AValue + 50);
-    FSplitter->setSizes({AValue, total - AValue});
+    FSplitter->SetFirstPaneHeight(AValue);
 }
 
 int TDropAndConnectQuestionFrame::BoxCount() const { return FDropAndConnectEngine->BoxCount(); }

@@ -22,9 +22,10 @@
 #include <memory>
 
 class QMenu;
-class QSplitter;
 
 namespace zel {
+
+class TPaneSplitter;
 
 class TDropAndConnectEngine;
 class TDropAndConnectQuestion;
@@ -67,7 +68,7 @@ public:
 private:
     TCellStack* FQuestionRichViewEdit;
     TRichViewEditWrapper* FRichViewEditWrapper;
-    QSplitter* FSplitter;
+    TPaneSplitter* FSplitter;
     TFlatScrollBox* FDragArea;
     QMenu* FBoxPopUpMenu;
     QMenu* FDragAreaPopUpMenu;

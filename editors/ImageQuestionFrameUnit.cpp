@@ -10,6 +10,7 @@
 #include "services/CommandGuard.h"
 #include "services/RubberbandLayer.h"
 #include "services/base/MessageBoxes.h"
+#include "views/PaneSplitter.h"
 #include "views/controls/SuperScrollBar.h"
 
 #include <QAction>
@@ -26,7 +27,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QSlider>
-#include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -46,9 +46,8 @@ constexpr int kHandlesTag = -4;
 
 TImageQuestionFrame::TImageQuestionFrame(QWidget* AOwner, TEditorPrompter* APrompter)
     : QWidget(AOwner), FPrompter(APrompter) {
-    FSplitter = new QSplitter(Qt::Vertical, this);
+    FSplitter = new TPaneSplitter(Qt::Vertical, this);
     FSplitter->setObjectName(QStringLiteral("HorizontalSplitter"));
-    FSplitter->setChildrenCollapsible(false);
     FQuestionRichViewEdit = new TCellStack(FSplitter);
     FQuestionRichViewEdit->setObjectName(QStringLiteral("QuestionRichViewEdit"));
     // The same two text tables serve every question the page shows.
@@ -79,7 +78,7 @@ TImageQuestionFrame::TImageQuestionFrame(QWidget* AOwner, TEditorPrompter* AProm
     lowerLayout->addWidget(FScrollBox, 1);
     FSplitter->addWidget(FQuestionRichViewEdit);
     FSplitter->addWidget(lower);
-    FSplitter->setSizes({137, 400});
+    FSplitter->SetFirstPaneHeight(137);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(FSplitter);
@@ -142,13 +141,10 @@ TImageQuestionFrame::~TImageQuestionFrame() {
     FBackgroundScrollView->Layers().Clear();
 }
 
-int TImageQuestionFrame::SplitterHeight() const { return FQuestionRichViewEdit->height(); }
+int TImageQuestionFrame::SplitterHeight() const { return FSplitter->FirstPaneHeight(); }
 
 void TImageQuestionFrame::SetSplitterHeight(int AValue) {
-    const QList<int> sizes = FSplitter->sizes();
-    AValue = SplitKeepingWorkArea(FSplitter->isVisible() ? sizes.value(0) + sizes.value(1) : 0, AValue);
-    const int total = std::max(sizes.value(0) + sizes.value(1), AValue + 50);
-    FSplitter->setSizes({AValue, total - AValue});
+    FSplitter->SetFirstPaneHeight(AValue);
 }
 
 void TImageQuestionFrame::BuildPalette(const std::vector<std::pair<TPictureTool, QString>>& ATools, bool ASameSize) {

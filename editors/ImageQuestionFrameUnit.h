@@ -28,10 +28,11 @@ class QActionGroup;
 class QLabel;
 class QMenu;
 class QSlider;
-class QSplitter;
 class QToolBar;
 
 namespace zel {
+
+class TPaneSplitter;
 
 class TCellStack;
 class TEditorPrompter;
@@ -197,7 +198,7 @@ private:
 
     TRichViewEditWrapper* FRichViewEditWrapper = nullptr;
     TCellStack* FQuestionRichViewEdit = nullptr;
-    QSplitter* FSplitter = nullptr;
+    TPaneSplitter* FSplitter = nullptr;
     QToolBar* FPaletteToolbar = nullptr;
     QActionGroup* FToolGroup = nullptr;
     std::vector<std::pair<TPictureTool, QAction*>> FToolActions;

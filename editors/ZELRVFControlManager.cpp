@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -68,6 +69,33 @@ bool ReadPastedDocument(const QMimeData& AData, TRVStyle& AStyle, TRichDocument&
         if (AData.hasFormat(rtf) && TryReadRTF(AData.data(rtf), ADocument, AStyle))
             return true;
     return false;
+}
+
+bool HoldsHyperlinks(const TRichDocument& ADocument, const TRVStyle& AStyle) {
+    bool found = false;
+    ADocument.ForEachItem([&](const TRichDocument& ADoc, int AItemNo) {
+        const TRichItem& item = ADoc.Item(AItemNo);
+        found = item.IsText() && !item.Text.isEmpty() && AStyle.TextStyleOrDefault(item.StyleNo).Jump;
+        return !found;
+    });
+    return found;
+}
+
+// Whether rich data pasted into a choice would lose a link there. Read
+// against a copy of the cell's styles: asking must not add any to it.
+bool RichDataHoldsHyperlinks(const QMimeData& AData, const TRVStyle& ACellStyle) {
+    TRVStyle style = ACellStyle;
+    TRichDocument document;
+    return ReadPastedDocument(AData, style, document) && HoldsHyperlinks(document, style);
+}
+
+// Asked on every move of a drag over a choice: a scan for an anchor with an
+// address, not a parse of the page. One in a comment takes a move as a
+// copy, which loses nothing.
+bool HtmlHoldsHyperlinks(const QString& AHtml) {
+    static const QRegularExpression anchor(QStringLiteral("<a\\s[^>]*\\bhref\\s*="),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return anchor.match(AHtml).hasMatch();
 }
 
 // Resets a flag however the scope ends.
@@ -481,12 +509,17 @@ TCellPasteRules::TTake TZELRVFControlManager::Takes(const TZELdit& ACell, const 
     }
     if (AData.hasImage())
         return TTake::Whole;
-    if (HtmlComesFirst(AData))
-        return AData.html().size() * qint64(sizeof(QChar)) > HtmlMaxBytes ? TTake::AsEditor : TTake::Whole;
+    // A choice leaves links out, so it takes data with links only in part:
+    // a move of it is a copy, and the links stay where they were.
+    if (HtmlComesFirst(AData)) {
+        if (AData.html().size() * qint64(sizeof(QChar)) > HtmlMaxBytes)
+            return TTake::AsEditor;
+        return ACell.ChoiceCellMark == 1 && HtmlHoldsHyperlinks(AData.html()) ? TTake::Part : TTake::Whole;
+    }
     if (ACell.ChoiceCellMark == 1 &&
         (AData.hasFormat(QString::fromLatin1(kRichDocumentMimeType)) || AData.hasFormat(QStringLiteral("text/rtf")) ||
          AData.hasFormat(QStringLiteral("application/rtf"))))
-        return TTake::Whole;
+        return RichDataHoldsHyperlinks(AData, *ACell.Style()) ? TTake::Part : TTake::Whole;
     return TTake::AsEditor;
 }
 

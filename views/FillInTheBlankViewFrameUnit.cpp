@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QScrollBar>
+#include <QValidator>
 #include <QVBoxLayout>
 
 namespace zel {
@@ -24,6 +25,23 @@ constexpr int kCaptionParaStyle = 2;
 constexpr int kEditHeight = 35;
 
 QString CaptionText() { return LocalizedText(QStringLiteral("YOUR_RESPONSE_CAPTION")) + QLatin1Char(':'); }
+
+// The field draws line breaks and other control characters (a tab aside)
+// as blanks, so a pasted or dropped "New\nYork" reads "New York". The
+// response is what the candidate sees: it takes the blanks too, whichever
+// way the text came in (keys, the context menu, a drop, a stored state).
+class TShownResponse : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& AInput, int& APos) const override {
+        (void)APos;
+        for (QChar& c : AInput)
+            if ((c.unicode() < 0x20 && c != u'\t') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
+                c == QChar::ObjectReplacementCharacter)
+                c = u' ';
+        return Acceptable;
+    }
+};
 
 }  // namespace
 
@@ -47,6 +65,7 @@ void TFillInTheBlankViewFrame::CreateControls() {
     font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
                       QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono")});
     FUserResponseEdit->setFont(font);
+    FUserResponseEdit->setValidator(new TShownResponse(FUserResponseEdit));
     FUserResponseEdit->resize(200, kEditHeight);
     FUserResponseEdit->hide();
     ColourResponseEdit();

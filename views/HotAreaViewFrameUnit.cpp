@@ -57,13 +57,10 @@ TObjectPlace* THotAreaViewFrame::GetObjectPlace(int AIndex) const {
     return FObjectPlaceList[static_cast<size_t>(AIndex)].get();
 }
 
-int THotAreaViewFrame::GetSplitterHeight() const { return FQuestionView->height(); }
+int THotAreaViewFrame::GetSplitterHeight() const { return FSplitter->FirstPaneHeight(); }
 
 void THotAreaViewFrame::SetSplitterHeight(int AValue) {
-    const QList<int> sizes = FSplitter->sizes();
-    const int total = sizes.value(0) + sizes.value(1);
-    AValue = SplitKeepingWorkArea(FSplitter->isVisible() ? total : 0, AValue);
-    FSplitter->setSizes({AValue, std::max(total - AValue, 1)});
+    FSplitter->SetFirstPaneHeight(AValue);
 }
 
 void THotAreaViewFrame::SetColorSchemeMode(int AMode) {

@@ -84,10 +84,9 @@ TPictureViewFrame::TPictureViewFrame(QWidget* AOwner, TViewFrameBuild ABuild, in
 void TPictureViewFrame::CreateControls() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    FSplitter = new QSplitter(Qt::Vertical, this);
+    FSplitter = new TPaneSplitter(Qt::Vertical, this);
     FSplitter->setObjectName(QStringLiteral("HorizontalSplitter"));
     FSplitter->setHandleWidth(3);
-    FSplitter->setChildrenCollapsible(false);
     layout->addWidget(FSplitter);
 
     FQuestionView = CreateQuestionView(FSplitter, FSuperRichView, FQuestionRichView);
@@ -117,7 +116,7 @@ void TPictureViewFrame::CreateControls() {
     FSplitter->addWidget(FQuestionView);
     FSplitter->addWidget(FWhitePanel);
     FSplitter->setStretchFactor(1, 1);
-    FSplitter->setSizes({FQuestionHeight, 400});
+    FSplitter->SetFirstPaneHeight(FQuestionHeight);
     // The handle is coloured through its palette: a style sheet on the
     // splitter would hand the views below it to the style-sheet style, which
     // puts their own palettes back over the colour scheme's.

@@ -17,10 +17,10 @@
 
 #include "services/base/ImageLayers.h"
 #include "views/controls/SuperRichView.h"
+#include "views/PaneSplitter.h"
 #include "views/ViewFrameUnit.h"
 
 class QLabel;
-class QSplitter;
 
 namespace zel {
 
@@ -95,7 +95,7 @@ protected:
     virtual void ScrollViewMouseUp(Qt::MouseButton AButton, int AX, int AY, TCustomLayer* ALayer) = 0;
     virtual void ScrollViewMouseLeave() {}
 
-    QSplitter* FSplitter = nullptr;
+    TPaneSplitter* FSplitter = nullptr;
     QWidget* FQuestionView = nullptr;
     TSuperRichView* FSuperRichView = nullptr;  // nil in the designer's build
     TRichView* FQuestionRichView = nullptr;

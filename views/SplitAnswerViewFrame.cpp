@@ -14,10 +14,9 @@ namespace zel {
 void TSplitAnswerViewFrame::CreateSplitControls(QWidget* AAnswerControl) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    FHorizontalSplitter = new QSplitter(Qt::Vertical, this);
+    FHorizontalSplitter = new TPaneSplitter(Qt::Vertical, this);
     FHorizontalSplitter->setObjectName(QStringLiteral("HorizontalSplitter"));
     FHorizontalSplitter->setHandleWidth(3);
-    FHorizontalSplitter->setChildrenCollapsible(false);
     layout->addWidget(FHorizontalSplitter);
     FQuestionView = CreateQuestionView(FHorizontalSplitter, FQuestionSuperRichView, FQuestionRichView);
     FHorizontalSplitter->addWidget(FQuestionView);
@@ -41,7 +40,7 @@ void TSplitAnswerViewFrame::CreateSplitControls(QWidget* AAnswerControl) {
     answerLayout->addWidget(FExplanationView);
     FHorizontalSplitter->addWidget(FAnswerPart);
     FHorizontalSplitter->setStretchFactor(1, 1);
-    FHorizontalSplitter->setSizes({173, 300});
+    FHorizontalSplitter->SetFirstPaneHeight(173);
     connect(FHorizontalSplitter, &QSplitter::splitterMoved, this, [this] { DoSplitterMoved(GetSplitterHeight()); });
 }
 
@@ -102,13 +101,12 @@ void TSplitAnswerViewFrame::RefreshAnswerPart() {
     answer->setVisible(!AnswerIsVisible());
 }
 
-int TSplitAnswerViewFrame::GetSplitterHeight() const { return FQuestionView ? FQuestionView->height() : 0; }
+int TSplitAnswerViewFrame::GetSplitterHeight() const {
+    return FHorizontalSplitter ? FHorizontalSplitter->FirstPaneHeight() : 0;
+}
 
 void TSplitAnswerViewFrame::SetSplitterHeight(int AValue) {
-    const QList<int> sizes = FHorizontalSplitter->sizes();
-    const int total = sizes.value(0) + sizes.value(1);
-    AValue = SplitKeepingWorkArea(FHorizontalSplitter->isVisible() ? total : 0, AValue);
-    FHorizontalSplitter->setSizes({AValue, std::max(0, total - AValue)});
+    FHorizontalSplitter->SetFirstPaneHeight(AValue);
 }
 
 }  // namespace zel

@@ -7,9 +7,9 @@
 // trades the two places, so the candidate's answer stays as it is. The
 // table is built when the answer first shows.
 
+#include "views/PaneSplitter.h"
 #include "views/ViewFrameUnit.h"
 
-class QSplitter;
 
 namespace zel {
 
@@ -56,7 +56,7 @@ protected:
 private:
     void BuildAnswerBlock();
     bool FAnswerBlockBuilt = false;
-    QSplitter* FHorizontalSplitter = nullptr;
+    TPaneSplitter* FHorizontalSplitter = nullptr;
     QWidget* FQuestionView = nullptr;
     TSuperRichView* FQuestionSuperRichView = nullptr;
     TRichView* FQuestionRichView = nullptr;

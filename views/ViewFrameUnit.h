@@ -39,18 +39,6 @@ class QProcess;
 
 namespace zel {
 
-// The question text's share of a page split over ATotal pixels: a split
-// stored on a taller screen (or a damaged setting) must leave the picture
-// its work area. Nothing is known before the splitter shows at its size
-// (callers pass 0 until then).
-inline int SplitKeepingWorkArea(int ATotal, int AValue) {
-    if (ATotal <= 0)
-        return AValue;
-    const int workArea = ATotal / 4 > 80 ? ATotal / 4 : 80;
-    const int most = ATotal - workArea > 0 ? ATotal - workArea : 0;
-    return AValue < most ? AValue : most;
-}
-
 class TQuestion;
 class TZELCodec;
 class TRichDocument;

@@ -1,7 +1,9 @@
 // A drop into a cell of a question page is a paste into that cell: two
-// lines, a line with a link and a picture, dragged from another cell with
-// the mouse or brought by another program, arrive as a paste would bring
-// them, and the file, saved and opened again, holds what the cells showed.
+// lines, a line with a link, a linked word and a picture, dragged from
+// another cell with the mouse or brought by another program, arrive as a
+// paste would bring them, and the file, saved and opened again, holds what
+// the cells showed. A move that the target takes only in part (a picture
+// into a plain cell, a link into a choice) is a copy: nothing is lost.
 // The drags run as a person's through the window system, on the platform
 // whose drag loop runs as a desktop's.
 
@@ -58,7 +60,7 @@ const TSource kExplanationWords{QStringLiteral("Beta"), Qt::blue};
 // What the other program brings.
 const TSource kOtherWords{QStringLiteral("Gamma"), Qt::green};
 
-enum class TWhat { Lines, Link, Picture, LinkAndPicture };
+enum class TWhat { Lines, Link, LinkedWord, Picture, LinkAndPicture };
 enum class TCellKind { Answer, Choice, Question, Explanation };
 
 struct TDropCase {
@@ -240,6 +242,13 @@ protected:
         if (AWhat == TWhat::Lines) {
             QTest::keyClick(keys, Qt::Key_Down, Qt::ShiftModifier);
             QTest::keyClick(keys, Qt::Key_Down, Qt::ShiftModifier);
+        } else if (AWhat == TWhat::LinkedWord) {
+            // The link, two words, closes the third line.
+            QTest::keyClick(keys, Qt::Key_Down);
+            QTest::keyClick(keys, Qt::Key_Down);
+            QTest::keyClick(keys, Qt::Key_End);
+            QTest::keyClick(keys, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+            QTest::keyClick(keys, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
         } else {
             for (int i = 0; i < (AWhat == TWhat::Picture ? 3 : 2); ++i)
                 QTest::keyClick(keys, Qt::Key_Down);
@@ -274,6 +283,7 @@ protected:
             data->setText(words.Line(1) + QStringLiteral("\n") + words.Line(2));
             break;
         case TWhat::Link:
+        case TWhat::LinkedWord:
             data->setHtml(QStringLiteral("<p>%1 <a href=\"%2\">%3</a></p>").arg(words.Word, kAddress, words.LinkText()));
             data->setText(words.LinkLine());
             break;
@@ -288,14 +298,14 @@ protected:
         return data;
     }
     // Another program's drag, as its data arrives, dropped at the end of
-    // ATarget.
-    void DropFromAnotherProgram(QMimeData* AData, TZELdit* ATarget) {
+    // ATarget; what the drop did to it is left in Done.
+    void DropFromAnotherProgram(QMimeData* AData, TZELdit* ATarget, Qt::DropActions AActions = Qt::CopyAction) {
         QObject otherProgram;
         auto* drag = new QDrag(&otherProgram);
         drag->setMimeData(AData);
         Pointer(QEvent::MouseMove, ATarget, QPoint(2, 2), Qt::LeftButton);
         PlanTheWayTo(ATarget);
-        drag->exec(Qt::CopyAction);
+        Done = drag->exec(AActions, Qt::MoveAction);
         ASSERT_NO_FATAL_FAILURE(WaitForTheRelease());
     }
     // Saves by the keys, opens the file again and shows the page again.
@@ -314,6 +324,7 @@ protected:
     QString Path;
     std::map<TCellKind, TZELdit*> Cells;
     bool Released = false;
+    Qt::DropAction Done = Qt::IgnoreAction;
 };
 
 TEST_P(CellDropRuleTest, ADropIsAPasteIntoItsCellAndTheFileKeepsWhatWasShown) {
@@ -357,6 +368,10 @@ TEST_P(CellDropRuleTest, ADropIsAPasteIntoItsCellAndTheFileKeepsWhatWasShown) {
             EXPECT_EQ(now.Text, kAnswer + words.LinkLine());
         }
         break;
+    case TWhat::LinkedWord:
+        EXPECT_TRUE(now.Text.endsWith(words.LinkText())) << now.Text.toStdString();
+        EXPECT_EQ(now.Links, was.Links + (c.Target == TCellKind::Choice ? 0 : 1));
+        break;
     case TWhat::Picture:
         // A plain cell takes no picture: the drop is refused and nothing moves.
         taken = !plain;
@@ -375,21 +390,31 @@ TEST_P(CellDropRuleTest, ADropIsAPasteIntoItsCellAndTheFileKeepsWhatWasShown) {
         // the picture it leaves stays where it was, with the text.
         ASSERT_TRUE(plain && c.FromCell);
         EXPECT_EQ(now.Text, kAnswer + words.LinkLine());
-        EXPECT_EQ(shown.at(from), before.at(from)) << "the source cell";
         break;
     }
     if (plain) {
         EXPECT_EQ(now.Paragraphs, 1) << "the answer cell holds one line";
     }
-    // A move leaves the text in exactly one cell.
-    if (c.FromCell && c.What != TWhat::LinkAndPicture) {
+    // A move the target takes only in part is a copy: the picture a plain
+    // cell leaves, the address a choice leaves, stay where they were, with
+    // their text.
+    const bool links = c.What == TWhat::Link || c.What == TWhat::LinkedWord;
+    const bool copy = c.What == TWhat::LinkAndPicture || (c.Target == TCellKind::Choice && links);
+    if (c.FromCell && copy) {
+        EXPECT_EQ(shown.at(from), before.at(from)) << "the source cell";
+    }
+    // Any other move leaves the text in exactly one cell.
+    if (c.FromCell && !copy) {
         const TLook& left = shown.at(from);
-        const QString moved = c.What == TWhat::Lines  ? words.Line(1)
-                              : c.What == TWhat::Link ? words.LinkText()
-                                                      : QString(QChar::ObjectReplacementCharacter);
+        const QString moved = c.What == TWhat::Lines ? words.Line(1)
+                              : links                ? words.LinkText()
+                                                     : QString(QChar::ObjectReplacementCharacter);
         EXPECT_NE(left.Text.contains(moved), taken) << "the source cell";
         if (c.What == TWhat::Picture) {
             EXPECT_EQ(left.Pictures.size(), before.at(from).Pictures.size() - (taken ? 1 : 0));
+        }
+        if (c.What == TWhat::LinkedWord) {
+            EXPECT_EQ(left.Links, before.at(from).Links - 1);
         }
     }
     for (const auto& [kind, look] : shown) {
@@ -403,6 +428,30 @@ TEST_P(CellDropRuleTest, ADropIsAPasteIntoItsCellAndTheFileKeepsWhatWasShown) {
     const std::map<TCellKind, TLook> reopened = Looks();
     for (const auto& [kind, look] : shown)
         EXPECT_EQ(reopened.at(kind), look) << "cell " << int(kind) << " opened again";
+}
+
+// Another program that lets its linked text be moved into a choice keeps
+// it: the choice takes the text without the link, so the drop is a copy.
+TEST_F(CellDropRuleTest, ALinkAnotherProgramMovesIntoAChoiceIsCopied) {
+    if (!test::OnDragPlatform())
+        return test::RunInDragChild();
+    ASSERT_NO_FATAL_FAILURE(ShowPage(true));
+    TZELdit* choice = Cells.at(TCellKind::Choice);
+    const TLook before = LookOf(choice);
+    ASSERT_NO_FATAL_FAILURE(
+        DropFromAnotherProgram(OtherProgramData(TWhat::Link), choice, Qt::MoveAction | Qt::CopyAction));
+    EXPECT_EQ(Done, Qt::CopyAction);
+    const TLook shown = LookOf(choice);
+    EXPECT_EQ(shown.Text, before.Text + kOtherWords.LinkLine());
+    EXPECT_EQ(shown.Links, 0);
+    // The same drop into the question text, which keeps the link, moves it.
+    TZELdit* question = Cells.at(TCellKind::Question);
+    const int links = LookOf(question).Links;
+    Released = false;
+    ASSERT_NO_FATAL_FAILURE(
+        DropFromAnotherProgram(OtherProgramData(TWhat::Link), question, Qt::MoveAction | Qt::CopyAction));
+    EXPECT_EQ(Done, Qt::MoveAction);
+    EXPECT_EQ(LookOf(question).Links, links + 1);
 }
 
 // A web page dropped from another program is bound in size as a pasted one
@@ -440,11 +489,13 @@ INSTANTIATE_TEST_SUITE_P(
         TDropCase{"picture_of_another_program_into_an_answer", TCellKind::Answer, TWhat::Picture, false},
         TDropCase{"lines_dragged_into_a_choice", TCellKind::Choice, TWhat::Lines, true},
         TDropCase{"link_dragged_into_a_choice", TCellKind::Choice, TWhat::Link, true},
+        TDropCase{"linked_word_dragged_into_a_choice", TCellKind::Choice, TWhat::LinkedWord, true},
         TDropCase{"picture_dragged_into_a_choice", TCellKind::Choice, TWhat::Picture, true},
         TDropCase{"link_of_another_program_into_a_choice", TCellKind::Choice, TWhat::Link, false},
         TDropCase{"picture_of_another_program_into_a_choice", TCellKind::Choice, TWhat::Picture, false},
         TDropCase{"lines_dragged_into_the_question", TCellKind::Question, TWhat::Lines, true},
         TDropCase{"link_dragged_into_the_question", TCellKind::Question, TWhat::Link, true},
+        TDropCase{"linked_word_dragged_into_the_question", TCellKind::Question, TWhat::LinkedWord, true},
         TDropCase{"picture_dragged_into_the_question", TCellKind::Question, TWhat::Picture, true},
         TDropCase{"link_of_another_program_into_the_question", TCellKind::Question, TWhat::Link, false},
         TDropCase{"picture_of_another_program_into_the_question", TCellKind::Question, TWhat::Picture, false},

@@ -1,0 +1,186 @@
+// Two lines pasted or dropped into the response field of a
+// fill-in-the-blank question: the field shows them as one line, a blank
+// where the break was, and the answer the session stores and scores is
+// that line, whether the text came by Ctrl+V, by the field's context menu
+// or by a drop from another program.
+
+#include "PlayerTestSupport.h"
+
+#include "model/FillInTheBlankKind.h"
+#include "model/QuestionKinds.h"
+#include "model/ZELReader.h"
+#include "session/SessionScoring.h"
+#include "support/TextDrags.h"
+#include "support/WheelTurns.h"
+#include "views/FillInTheBlankViewFrameUnit.h"
+#include "views/controls/RectButtons.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDrag>
+#include <QElapsedTimer>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace zel::test {
+namespace response_line_breaks_test {
+
+const QString kTwoLines = QStringLiteral("New\nYork");
+const QString kShown = QStringLiteral("New York");
+
+enum class TWay { CtrlV, ContextMenu, Drop };
+
+struct TWayCase {
+    const char* Name;
+    TWay Way;
+};
+
+void PrintTo(const TWayCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+class ResponseLineBreaks : public ExamWindowTest, public ::testing::WithParamInterface<TWayCase> {
+protected:
+    // One fill-in-the-blank question that accepts "New York".
+    void StartExam() {
+        const auto accepted = MakeBlankQuestion(63, {kShown}, true, true, false, 5);
+        TWindowExamPlan plan;
+        plan.Questions = {{qtFillInTheBlank, 5, -1, accepted->CorrectAnswerData().Bytes()}};
+        ASSERT_TRUE(Start(WindowExamFile(plan)));
+        FForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+        QTest::qWait(30);
+        Frame = dynamic_cast<TFillInTheBlankViewFrame*>(FForm->VisibleFrame());
+        ASSERT_NE(Frame, nullptr);
+        Field = Frame->UserResponseEdit();
+        ASSERT_TRUE(Field->isVisible());
+    }
+    QPoint Middle() const { return QPoint(Field->width() / 2, Field->height() / 2); }
+
+    void PasteByKeys() {
+        QApplication::clipboard()->setText(kTwoLines);
+        ClickAt(Field, Middle());
+        ASSERT_TRUE(Field->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    }
+    void PasteByContextMenu() {
+        QApplication::clipboard()->setText(kTwoLines);
+        ClickAt(Field, Middle());
+        bool chosen = false;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            watch.stop();
+            // The entry that names the paste keys, whatever the language.
+            const QString keys =
+                QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+            QAction* paste = nullptr;
+            for (QAction* action : menu->actions())
+                if (action->text().endsWith(keys))
+                    paste = action;
+            if (!paste || !paste->isEnabled()) {
+                menu->close();
+                return;
+            }
+            chosen = true;
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
+        });
+        watch.start();
+        // The menu opens on the right button's press, as on a desktop.
+        SendPointer(QEvent::MouseButtonPress, Field, Middle(), Qt::RightButton, Qt::RightButton);
+        SendPointer(QEvent::MouseButtonRelease, Field, Middle(), Qt::NoButton, Qt::RightButton);
+        QTest::qWait(50);
+        ASSERT_TRUE(chosen) << "the field's menu offered Paste";
+    }
+    // Another program's drag of the two lines, dropped on the field.
+    void DropFromAnotherProgram() {
+        QObject otherProgram;
+        auto* drag = new QDrag(&otherProgram);
+        auto* data = new QMimeData;
+        data->setText(kTwoLines);
+        drag->setMimeData(data);
+        bool released = false;
+        SendPointer(QEvent::MouseMove, Field, QPoint(2, 2), Qt::LeftButton);
+        QTimer::singleShot(100, [&] { SendPointer(QEvent::MouseMove, Field, Middle() - QPoint(4, 0), Qt::LeftButton); });
+        QTimer::singleShot(200, [&] { SendPointer(QEvent::MouseMove, Field, Middle(), Qt::LeftButton); });
+        QTimer::singleShot(300, [&] {
+            released = true;
+            SendPointer(QEvent::MouseButtonRelease, Field, Middle(), Qt::NoButton, Qt::LeftButton);
+        });
+        drag->exec(Qt::CopyAction);
+        QElapsedTimer clock;
+        clock.start();
+        while (!released && clock.elapsed() < 3000)
+            QTest::qWait(20);
+        ASSERT_TRUE(released);
+        // The minimal platform makes the drag's picture the active window; a
+        // desktop leaves the exam window active.
+        FForm->activateWindow();
+        QTest::qWait(100);
+    }
+
+    TFillInTheBlankViewFrame* Frame = nullptr;
+    QLineEdit* Field = nullptr;
+};
+
+TEST_P(ResponseLineBreaks, TheAnswerIsTheLineTheFieldShows) {
+    const TWayCase& c = GetParam();
+    if (c.Way == TWay::Drop && !OnDragPlatform())
+        return RunInDragChild();
+    ASSERT_NO_FATAL_FAILURE(StartExam());
+    switch (c.Way) {
+    case TWay::CtrlV:
+        ASSERT_NO_FATAL_FAILURE(PasteByKeys());
+        break;
+    case TWay::ContextMenu:
+        ASSERT_NO_FATAL_FAILURE(PasteByContextMenu());
+        break;
+    case TWay::Drop:
+        ASSERT_NO_FATAL_FAILURE(DropFromAnotherProgram());
+        break;
+    }
+    EXPECT_EQ(Field->displayText(), kShown);
+    EXPECT_EQ(Field->text(), Field->displayText());
+    EXPECT_EQ(Frame->ReviewString(), kShown);
+    EXPECT_EQ(Frame->UserScore(), 5);
+
+    // The candidate ends the exam; the session keeps and scores the line.
+    ViewBoxes().Answers = {IDYES};
+    auto* end = FForm->findChild<TRectButton*>(QStringLiteral("EndButton"));
+    ASSERT_NE(end, nullptr);
+    ASSERT_TRUE(end->isVisible());
+    ClickAt(end, end->rect().center());
+    ASSERT_EQ(FForm->ViewState(), vsScoreReport);
+    const TQuestionTableItem& item = *FForm->Core().QuestionTable().GetQuestionTableUsingOrder(0);
+    EXPECT_EQ(item.ReviewString, kShown);
+    ASSERT_TRUE(item.State);
+    const auto stored = TFillInTheBlankAnswer::Decode(item.State->Bytes());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->Response, kShown);
+    std::unique_ptr<TQuestion> question = FForm->Core().Reader()->GetQuestion(item.StreamPos);
+    EXPECT_EQ(ScoreStoredAnswer(*question, item.State->Bytes()), 5);
+    ASSERT_NE(FForm->Core().HistoryItem, nullptr);
+    EXPECT_EQ(FForm->Core().HistoryItem->CandidateScore, 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ResponseLineBreaks,
+                         ::testing::Values(TWayCase{"ctrl_v", TWay::CtrlV},
+                                           TWayCase{"context_menu", TWay::ContextMenu},
+                                           TWayCase{"drop_from_another_program", TWay::Drop}),
+                         [](const ::testing::TestParamInfo<TWayCase>& AInfo) {
+                             return std::string(AInfo.param.Name);
+                         });
+
+}  // namespace response_line_breaks_test
+}  // namespace zel::test
