@@ -60,9 +60,12 @@ void RunInDesktopChild() {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
     if (xvfb.isEmpty())
         return RunInDragChild();
+    // Tests that run at once each start their search for a free display
+    // at a number of their own.
+    const QString firstDisplay = QString::number(100 + QCoreApplication::applicationPid() % 4000);
     RunChild(xvfb,
-             {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1400x1000x24"),
-              QCoreApplication::applicationFilePath()},
+             {QStringLiteral("-a"), QStringLiteral("-n"), firstDisplay, QStringLiteral("-s"),
+              QStringLiteral("-screen 0 1400x1000x24"), QCoreApplication::applicationFilePath()},
              QStringLiteral("xcb"));
 }
 
