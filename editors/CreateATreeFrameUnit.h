@@ -27,9 +27,8 @@ class QPushButton;
 
 namespace zel {
 
-class TPaneSplitter;
-
 class TCreateATreeAnswerFrame;
+class TPaneSplitter;
 class TCreateATreeViewFrame;
 class TTreeViewEx;
 class TTreeNode;

@@ -25,9 +25,8 @@ class QMenu;
 
 namespace zel {
 
-class TPaneSplitter;
-
 class TDropAndConnectEngine;
+class TPaneSplitter;
 class TDropAndConnectQuestion;
 class TDropAndConnectViewFrame;
 class TFlatScrollBox;

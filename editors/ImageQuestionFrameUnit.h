@@ -32,9 +32,8 @@ class QToolBar;
 
 namespace zel {
 
-class TPaneSplitter;
-
 class TCellStack;
+class TPaneSplitter;
 class TEditorPrompter;
 class TImageQuestion;
 class TNewScrollView32;

@@ -89,9 +89,9 @@ bool RichDataHoldsHyperlinks(const QMimeData& AData, const TRVStyle& ACellStyle)
     return ReadPastedDocument(AData, style, document) && HoldsHyperlinks(document, style);
 }
 
-// Asked on every move of a drag over a choice: a scan for an anchor with an
-// address, not a parse of the page. One in a comment takes a move as a
-// copy, which loses nothing.
+// A scan for an anchor with an address, not a parse of the page (up to the
+// size a paste takes). One in a comment takes a move as a copy, which loses
+// nothing.
 bool HtmlHoldsHyperlinks(const QString& AHtml) {
     static const QRegularExpression anchor(QStringLiteral("<a\\s[^>]*\\bhref\\s*="),
                                            QRegularExpression::CaseInsensitiveOption);
@@ -509,18 +509,24 @@ TCellPasteRules::TTake TZELRVFControlManager::Takes(const TZELdit& ACell, const 
     }
     if (AData.hasImage())
         return TTake::Whole;
-    // A choice leaves links out, so it takes data with links only in part:
-    // a move of it is a copy, and the links stay where they were.
-    if (HtmlComesFirst(AData)) {
-        if (AData.html().size() * qint64(sizeof(QChar)) > HtmlMaxBytes)
-            return TTake::AsEditor;
-        return ACell.ChoiceCellMark == 1 && HtmlHoldsHyperlinks(AData.html()) ? TTake::Part : TTake::Whole;
-    }
+    if (HtmlComesFirst(AData))
+        return AData.html().size() * qint64(sizeof(QChar)) > HtmlMaxBytes ? TTake::AsEditor : TTake::Whole;
     if (ACell.ChoiceCellMark == 1 &&
         (AData.hasFormat(QString::fromLatin1(kRichDocumentMimeType)) || AData.hasFormat(QStringLiteral("text/rtf")) ||
          AData.hasFormat(QStringLiteral("application/rtf"))))
-        return RichDataHoldsHyperlinks(AData, *ACell.Style()) ? TTake::Part : TTake::Whole;
+        return TTake::Whole;
     return TTake::AsEditor;
+}
+
+bool TZELRVFControlManager::TakesOnlyPart(const TZELdit& ACell, const QMimeData& AData) const {
+    const TTake take = Takes(ACell, AData);
+    if (take == TTake::Part)
+        return true;
+    if (take != TTake::Whole || ACell.PlainTextMark == kPlainTextMark || ACell.ChoiceCellMark != 1 || AData.hasImage())
+        return false;
+    // A choice leaves links out, so it takes data with links only in part:
+    // a move of it is a copy, and the links stay where they were.
+    return HtmlComesFirst(AData) ? HtmlHoldsHyperlinks(AData.html()) : RichDataHoldsHyperlinks(AData, *ACell.Style());
 }
 
 bool TZELRVFControlManager::PasteInto(TZELdit& ACell, const QMimeData& AData) {

@@ -78,6 +78,7 @@ public:
     // The paste rules of a cell: true when they took the paste.
     bool PasteInto(TZELdit& ACell, const QMimeData& AData) override;
     TTake Takes(const TZELdit& ACell, const QMimeData& AData) const override;
+    bool TakesOnlyPart(const TZELdit& ACell, const QMimeData& AData) const override;
     // A paste into the cell being edited.
     bool OnPaste(const QMimeData* AData);
     // Fetches a picture of a pasted web page: http and https only, within the

@@ -249,9 +249,9 @@ void TZELdit::dropEvent(QDropEvent* AEvent) {
     TCellPasteRules* rules = PasteRules();
     const QMimeData* data = AEvent->mimeData();
     // A move this cell takes only in part (a plain cell leaves a picture
-    // out) is taken as a copy: what the cell leaves stays where it was.
-    const bool part = rules && data && AEvent->dropAction() == Qt::MoveAction &&
-                      rules->Takes(*this, *data) == TCellPasteRules::TTake::Part;
+    // out, a choice a link) is taken as a copy: what the cell leaves stays
+    // where it was.
+    const bool part = rules && data && AEvent->dropAction() == Qt::MoveAction && rules->TakesOnlyPart(*this, *data);
     if (part)
         AEvent->setDropAction(Qt::CopyAction);
     const bool fromHere = AEvent->source() == viewport();

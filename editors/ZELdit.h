@@ -37,6 +37,11 @@ public:
     // (a plain cell leaves pictures out), all of it, or what the editor's
     // own paste makes of it.
     virtual TTake Takes(const TZELdit& ACell, const QMimeData& AData) const = 0;
+    // True when a paste of AData into ACell leaves part of it out: a plain
+    // cell its pictures, a choice its links. Asked once, at a drop: it may
+    // read all of the data, which Takes, asked at every move of a drag and
+    // every update of the commands, does not.
+    virtual bool TakesOnlyPart(const TZELdit& ACell, const QMimeData& AData) const = 0;
 };
 
 // One undo history that several editors share (the cells of a page): Undo

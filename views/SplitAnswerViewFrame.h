@@ -10,7 +10,6 @@
 #include "views/PaneSplitter.h"
 #include "views/ViewFrameUnit.h"
 
-
 namespace zel {
 
 class TSplitAnswerViewFrame : public TViewFrame {

@@ -71,7 +71,11 @@ protected:
         TWindowExamPlan plan;
         plan.ShowDescription = true;
         plan.Questions = {{qtFillInTheBlank, 5}, {qtCreateATree, 5}};
-        ASSERT_TRUE(Start(WindowExamFile(plan), ALaunch));
+        ASSERT_NO_FATAL_FAILURE(StartShown(WindowExamFile(plan), ALaunch));
+    }
+    // The exam window of AFile, shown and in front.
+    void StartShown(const QByteArray& AFile, const TZELExamLaunchOptions& ALaunch = {}) {
+        ASSERT_TRUE(Start(AFile, ALaunch));
         FForm->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
         QTest::qWait(30);
@@ -337,11 +341,7 @@ TEST_P(DragHeldAtTheEnd, NothingRunsOnAfterTheBoxAndTheNextClickWorks) {
         ASSERT_NO_FATAL_FAILURE(StartExam(launch));
         source = ShowSource(TSource::QuestionText);
     } else {
-        ASSERT_TRUE(Start(CaseStudyWindowFile(), launch));
-        FForm->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
-        QTest::qWait(30);
-        Level = QThread::currentThread()->loopLevel();
+        ASSERT_NO_FATAL_FAILURE(StartShown(CaseStudyWindowFile(), launch));
         // The first testlet's question, then its overview.
         ClickButton("NextButton");
         ClickButton("OverviewButton");
@@ -477,11 +477,7 @@ TEST_P(PressEndKeepsTheView, TheViewStaysWhereTheDragLeftIt) {
     plan.ShowDescription = true;
     plan.DescriptionLines = 320;
     plan.Questions = {{qtFillInTheBlank, 5}};
-    ASSERT_TRUE(Start(WindowExamFile(plan)));
-    FForm->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
-    QTest::qWait(30);
-    Level = QThread::currentThread()->loopLevel();
+    ASSERT_NO_FATAL_FAILURE(StartShown(WindowExamFile(plan)));
     ASSERT_EQ(FForm->ViewState(), vsDescription);
     QTextEdit* view = FForm->DescriptionView()->RichView();
     QWidget* surface = view->viewport();

@@ -67,15 +67,16 @@ void EndPressOfEdit(TEdit* AEdit) {
     QMouseEvent release(QEvent::MouseButtonRelease, at, surface->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     const QPointer<TEdit> edit = AEdit;
+    auto* own = dynamic_cast<TPressEndTarget*>(AEdit);
     auto end = [&] {
-        if (auto* own = dynamic_cast<TPressEndTarget*>(AEdit))
+        if (own)
             own->EndPressAfterDrag(&release);
         else
             QCoreApplication::sendEvent(surface, &release);
         if (edit && edit->textCursor() != kept)
             edit->setTextCursor(kept);
     };
-    if (auto* own = dynamic_cast<TPressEndTarget*>(AEdit))
+    if (own)
         own->AsPointerInput(end);
     else
         end();
