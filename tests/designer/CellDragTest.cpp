@@ -226,6 +226,10 @@ TEST_P(DragOutOfAOneLineCellTest, EndsOnceAndTheNextClickOnlyPlacesTheCaret) {
     EXPECT_EQ(ticks.Ticks, 0) << "choice A went on scrolling after the drag";
     EXPECT_EQ(Choice->toPlainText(), c.Choice);
     EXPECT_EQ(Explanation->toPlainText(), c.Explanation);
+    if (c.Choice == kChoice) {
+        // A copy leaves the word selected where it came from.
+        EXPECT_EQ(Choice->textCursor().selectedText(), QStringLiteral("like"));
+    }
 
     // A click after the end of choice A puts the caret there and moves
     // nothing; a key types there.

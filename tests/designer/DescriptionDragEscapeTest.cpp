@@ -106,6 +106,9 @@ TEST_P(DescriptionDragEscapeTest, TheViewStaysWhereTheDragLeftIt) {
     // Given up, the word stays; let go on the view, it moved there.
     EXPECT_EQ(view->document()->firstBlock().text(),
               GetParam().Escape ? QStringLiteral("Description line 1") : QStringLiteral("Description  1"));
+    if (GetParam().Escape) {
+        EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("line")) << "the drag lost the selection";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, DescriptionDragEscapeTest,

@@ -1,10 +1,11 @@
 // A word dragged out of every kind of text view of the shown main window (an
 // editable cell, the file's description, a question's preview), with first
 // moves out of the view on every side or a press held still first, paths
-// that rest over the source and drops on the source, another cell, the tree
-// and outside the window, moved and copied: each press starts one drag, the
-// drag's return ends the press, nothing runs on after the release, and the
-// next click only places the caret.
+// that rest over the source, drops on the source, another cell, the tree and
+// outside the window and drags given up with Escape, moved and copied: each press starts one drag, the
+// drag's return ends the press, nothing runs on after the release, a drag
+// that moves nothing leaves the selection as it was, and the next click only
+// places the caret.
 
 #include "DesignerWindowTestSupport.h"
 
@@ -51,7 +52,7 @@ QByteArray Block(const QString& AText) {
 }
 
 enum class TSource { Cell, Description, Preview };
-enum class TDrop { Source, OtherCell, Tree, Outside };
+enum class TDrop { Source, OtherCell, Tree, Outside, Escape };
 
 struct TDragCase {
     const char* Name;
@@ -189,6 +190,7 @@ TEST_P(TextDragEndTest, EachPressStartsOneDragThatEndsIt) {
                 }
                 test::DoubleClickAt(Source->viewport(), WordAt());
                 ASSERT_EQ(Source->textCursor().selectedText(), Word);
+                const QTextCursor selected = Source->textCursor();
 
                 test::TTextDrag drag;
                 drag.Source = Source;
@@ -211,6 +213,11 @@ TEST_P(TextDragEndTest, EachPressStartsOneDragThatEndsIt) {
                     break;
                 case TDrop::Outside:
                     break;
+                case TDrop::Escape:
+                    drag.Escape = true;
+                    drag.DropOn = Window->ExamTreeView()->viewport();
+                    drag.DropAt = QPoint(30, 8);
+                    break;
                 }
                 const test::TTextDragResult result = test::DragText(drag);
                 EXPECT_EQ(result.Drags, 1) << "drags of the press";
@@ -230,6 +237,12 @@ TEST_P(TextDragEndTest, EachPressStartsOneDragThatEndsIt) {
                 EXPECT_EQ(Source->toPlainText(), source);
                 if (Explanation) {
                     EXPECT_EQ(Explanation->toPlainText(), explanation);
+                }
+                // Nothing left the source: its selection is as it was.
+                if (source == Original) {
+                    EXPECT_EQ(Source->textCursor().selectedText(), Word) << "the drag lost the selection";
+                    EXPECT_EQ(Source->textCursor().anchor(), selected.anchor());
+                    EXPECT_EQ(Source->textCursor().position(), selected.position());
                 }
 
                 // The next click places the caret after the source's text and
@@ -257,12 +270,15 @@ INSTANTIATE_TEST_SUITE_P(
                       TDragCase{"cell_onto_another_cell", TSource::Cell, TDrop::OtherCell},
                       TDragCase{"cell_onto_the_tree", TSource::Cell, TDrop::Tree},
                       TDragCase{"cell_outside_the_window", TSource::Cell, TDrop::Outside},
+                      TDragCase{"cell_given_up_with_escape", TSource::Cell, TDrop::Escape},
                       TDragCase{"description_onto_itself", TSource::Description, TDrop::Source},
                       TDragCase{"description_onto_the_tree", TSource::Description, TDrop::Tree},
                       TDragCase{"description_outside_the_window", TSource::Description, TDrop::Outside},
+                      TDragCase{"description_given_up_with_escape", TSource::Description, TDrop::Escape},
                       TDragCase{"preview_onto_itself", TSource::Preview, TDrop::Source},
                       TDragCase{"preview_onto_the_tree", TSource::Preview, TDrop::Tree},
-                      TDragCase{"preview_outside_the_window", TSource::Preview, TDrop::Outside}),
+                      TDragCase{"preview_outside_the_window", TSource::Preview, TDrop::Outside},
+                      TDragCase{"preview_given_up_with_escape", TSource::Preview, TDrop::Escape}),
     [](const ::testing::TestParamInfo<TDragCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 }  // namespace zel::text_drag_end_test

@@ -1,9 +1,10 @@
 // A word dragged out of the text fields of the programs' dialogs, Qt's own
 // widgets (the node dialogs' Text box, the update check's selectable error
 // text): first moves out of the field on every side, paths out of the
-// window and back, moved and copied. Each press starts one drag, nothing
-// runs on after the release, the next click only places the caret, and
-// Escape still closes the dialog.
+// window and back, given up with Escape, moved and copied. Each press
+// starts one drag, nothing runs on after the release, the selection stays
+// as it was, the next click only places the caret, and Escape still closes
+// the dialog.
 
 #include "editors/EditorsTestSupport.h"
 
@@ -28,6 +29,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace zel {
 namespace dialog_text_drag_test {
@@ -45,6 +47,9 @@ void PrintTo(const TFieldCase& ACase, std::ostream* AOut) { *AOut << ACase.Name;
 
 const QString kTyped = QStringLiteral("Node alpha beta");
 
+// Where a selection starts and ends, anchor first.
+using TSelection = std::pair<int, int>;
+
 // Where the word AWord of the field's text stands, in its pointer surface.
 QPoint WordAt(QPlainTextEdit* AField, const QString& AWord) {
     QTextCursor at(AField->document());
@@ -54,28 +59,33 @@ QPoint WordAt(QPlainTextEdit* AField, const QString& AWord) {
 
 class DialogTextDrag : public test::EditorsTest, public ::testing::WithParamInterface<TFieldCase> {
 protected:
-    // Every first move, out of the window and back or not, moved and
-    // copied, from ASource: each drag is checked, then the next click.
+    // Every first move, dropped on the dialog, out of the window and back or
+    // given up with Escape, moved and copied, from ASource: each drag is
+    // checked, then the next click.
     void DragEveryWay(QWidget* ASource, const std::function<void()>& ASelectWord,
                       const std::function<QString()>& AText, const std::function<bool()>& ASelected,
-                      const std::function<QPoint()>& AWordAt, const QPoint& AClickAt) {
+                      const std::function<TSelection()>& ASelection, const std::function<QPoint()>& AWordAt,
+                      const QPoint& AClickAt) {
         const int level = QThread::currentThread()->loopLevel();
         const QString shown = AText();
         const TFirstMove moves[] = {TFirstMove::Up, TFirstMove::Down, TFirstMove::Left, TFirstMove::Right};
         const char* moveNames[] = {"up", "down", "left", "right"};
+        const char* endNames[] = {", dropped on the dialog", ", out of the window and back", ", given up with Escape"};
         for (int m = 0; m < 4; ++m)
-            for (bool away : {false, true})
+            for (int end = 0; end < 3; ++end)
                 for (bool copy : {false, true}) {
-                    SCOPED_TRACE(std::string(moveNames[m]) + (away ? ", out of the window and back" : "") +
-                                 (copy ? ", copied" : ", moved"));
+                    const bool away = end == 1;
+                    SCOPED_TRACE(std::string(moveNames[m]) + endNames[end] + (copy ? ", copied" : ", moved"));
                     ASelectWord();
                     ASSERT_TRUE(ASelected()) << "the word is not selected";
+                    const TSelection selected = ASelection();
                     test::TTextDrag drag;
                     drag.Source = ASource;
                     drag.Press = AWordAt();
                     drag.First = moves[m];
                     drag.RestOverSource = away;
                     drag.Modifiers = copy ? Qt::ControlModifier : Qt::NoModifier;
+                    drag.Escape = end == 2;
                     if (!away) {
                         // Let go on the dialog, where nothing takes it.
                         drag.DropOn = ASource->window();
@@ -87,6 +97,7 @@ protected:
                     EXPECT_EQ(result.TicksAfter, 0) << "the field went on scrolling after the release";
                     EXPECT_EQ(QThread::currentThread()->loopLevel(), level);
                     EXPECT_EQ(AText(), shown);
+                    EXPECT_EQ(ASelection(), selected) << "the drag changed the selection";
                     // The next click only places the caret.
                     test::ClickAt(test::PointerSurface(ASource), AClickAt);
                     EXPECT_EQ(AText(), shown) << "the click dropped the word";
@@ -118,6 +129,7 @@ protected:
                     test::DoubleClickAt(field->viewport(), WordAt(field, QStringLiteral("beta")));
                 },
                 [field] { return field->toPlainText(); }, [field] { return field->textCursor().hasSelection(); },
+                [field] { return TSelection(field->textCursor().anchor(), field->textCursor().position()); },
                 [field] { return WordAt(field, QStringLiteral("beta")); }, QPoint(3, 8));
             if (form && form->isVisible()) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -158,7 +170,11 @@ TEST_P(DialogTextDrag, EachPressStartsOneDragThatEndsItAndEscapeCloses) {
         };
         DragEveryWay(
             label, [label, wordAt] { test::DoubleClickAt(label, wordAt()); }, [label] { return label->text(); },
-            [label] { return label->hasSelectedText(); }, wordAt, QPoint(label->width() - 3, label->height() - 3));
+            [label] { return label->hasSelectedText(); },
+            [label] {
+                return TSelection(label->selectionStart(), label->selectionStart() + int(label->selectedText().size()));
+            },
+            wordAt, QPoint(label->width() - 3, label->height() - 3));
         if (HasFailure())
             return;
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_Escape);

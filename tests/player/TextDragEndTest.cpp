@@ -2,9 +2,10 @@
 // question's text, the answer shown below a question, a question in
 // review, a question of the stored answers) with first moves out of the
 // view on every side or a press held still first, paths that rest over the
-// view and drops on it, elsewhere in the window and outside it: each press
-// starts one drag, the drag's return ends the press, nothing runs on after
-// the release, the candidate's next clicks on the response field type
+// view, drops on it, elsewhere in the window and outside it and drags given
+// up with Escape: each press starts one drag, the drag's return ends the
+// press and leaves the selection as it was, nothing runs on after the
+// release, the candidate's next clicks on the response field type
 // nothing, and the box that ends the time takes its OK click.
 
 #include "PlayerTestSupport.h"
@@ -156,14 +157,16 @@ TEST_P(EveryExamView, EachPressStartsOneDragThatEndsIt) {
     const TFirstMove moves[] = {TFirstMove::Up, TFirstMove::Down, TFirstMove::Left, TFirstMove::Right,
                                 TFirstMove::Held};
     const char* moveNames[] = {"up", "down", "left", "right", "held still, then up"};
-    const char* dropNames[] = {"onto the view", "elsewhere in the window", "outside the window"};
+    const char* dropNames[] = {"onto the view", "elsewhere in the window", "outside the window",
+                               "given up with Escape"};
     for (int m = 0; m < 5; ++m)
         for (bool rest : {false, true})
-            for (int drop = 0; drop < 3; ++drop) {
+            for (int drop = 0; drop < 4; ++drop) {
                 SCOPED_TRACE(std::string(moveNames[m]) + (rest ? ", resting over the view, " : ", ") +
                              dropNames[drop]);
                 DoubleClickAt(source->viewport(), word);
                 ASSERT_EQ(source->textCursor().selectedText(), text);
+                const QTextCursor selected = source->textCursor();
                 TTextDrag drag;
                 drag.Source = source;
                 drag.Press = word;
@@ -172,9 +175,10 @@ TEST_P(EveryExamView, EachPressStartsOneDragThatEndsIt) {
                 if (drop == 0) {
                     drag.DropOn = source->viewport();
                     drag.DropAt = source->viewport()->rect().center();
-                } else if (drop == 1) {
+                } else if (drop == 1 || drop == 3) {
                     drag.DropOn = FForm.get();
                     drag.DropAt = QPoint(FForm->width() / 2, 8);
+                    drag.Escape = drop == 3;
                 }
                 const TTextDragResult result = DragText(drag);
                 EXPECT_EQ(result.Drags, 1) << "drags of the press";
@@ -182,6 +186,10 @@ TEST_P(EveryExamView, EachPressStartsOneDragThatEndsIt) {
                 EXPECT_EQ(result.TicksAfter, 0) << "the view went on scrolling after the release";
                 EXPECT_EQ(QThread::currentThread()->loopLevel(), Level);
                 EXPECT_EQ(source->toPlainText(), shown);
+                // Nothing moved: the selection is as it was.
+                EXPECT_EQ(source->textCursor().selectedText(), text) << "the drag lost the selection";
+                EXPECT_EQ(source->textCursor().anchor(), selected.anchor());
+                EXPECT_EQ(source->textCursor().position(), selected.position());
 
                 // The next click only places the caret: on the response
                 // field it types nothing, on the view it ends the selection.

@@ -141,7 +141,10 @@ TTextDragResult DragText(const TTextDrag& ADrag) {
         QTimer::singleShot(at, &steps, [&, AType, AGlobal] {
             if (!window)
                 return;
-            if (AType == QEvent::MouseButtonRelease) {
+            if (AType == QEvent::KeyPress) {
+                // The drag's loop takes its keys before any widget.
+                QTest::keyClick(window, Qt::Key_Escape, keys);
+            } else if (AType == QEvent::MouseButtonRelease) {
                 released = true;
                 PointerAt(window, AType, AGlobal, Qt::NoButton, Qt::LeftButton, keys);
             } else {
@@ -159,6 +162,8 @@ TTextDragResult DragText(const TTextDrag& ADrag) {
     }
     step(60, QEvent::MouseMove, dropGlobal - QPoint(12, 0));
     step(60, QEvent::MouseMove, dropGlobal);
+    if (ADrag.Escape)
+        step(60, QEvent::KeyPress, dropGlobal);
     step(60, QEvent::MouseButtonRelease, dropGlobal);
 
     if (!held)

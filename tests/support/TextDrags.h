@@ -45,6 +45,9 @@ struct TTextDrag {
     QWidget* DropOn = nullptr;
     QPoint DropAt;
     Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
+    // Escape pressed at the drop's place before the release: the drag is
+    // given up.
+    bool Escape = false;
     // Drags still running after the release are ended by a release outside
     // the window, so that the test goes on.
     bool EndStrayDrags = true;

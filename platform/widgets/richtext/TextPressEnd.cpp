@@ -55,6 +55,10 @@ private:
     std::vector<std::pair<QPointer<QScrollBar>, int>> FPlaces;
 };
 
+bool SameCursor(const QTextCursor& A, const QTextCursor& B) {
+    return A.position() == B.position() && A.anchor() == B.anchor();
+}
+
 template <typename TEdit>
 void EndPressOfEdit(TEdit* AEdit) {
     const QTextCursor kept = AEdit->textCursor();
@@ -73,7 +77,9 @@ void EndPressOfEdit(TEdit* AEdit) {
             own->EndPressAfterDrag(&release);
         else
             QCoreApplication::sendEvent(surface, &release);
-        if (edit && edit->textCursor() != kept)
+        // A cursor compares by its position alone: the selection's anchor
+        // counts too, or a drag that moved nothing loses the selection.
+        if (edit && !SameCursor(edit->textCursor(), kept))
             edit->setTextCursor(kept);
     };
     if (own)
