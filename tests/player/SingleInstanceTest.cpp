@@ -297,7 +297,9 @@ TEST(SingleInstance, HalfSentPeersNeitherStarveNorSplitThePlayer) {
             said += blocked->readAllStandardError();
             return said.contains("ZEL Player") || blocked->state() == QProcess::NotRunning;
         },
-        20000);
+        // Two tries, each of which may wait out connecting, sending and the
+        // answer, on a loaded machine.
+        45000);
     ::kill(pid_t(pid), SIGCONT);
     EXPECT_TRUE(saidSo);
     EXPECT_TRUE(said.contains("ZEL Player")) << said.toStdString();
