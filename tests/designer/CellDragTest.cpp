@@ -8,6 +8,7 @@
 
 #include "designer/ZELDesignerFrameCollection.h"
 #include "editors/DesignFrameUnit.h"
+#include "editors/FillInTheBlankFrameUnit.h"
 #include "editors/MultipleChoiceFrameUnit.h"
 #include "editors/RichViewEditWrapperUnit.h"
 #include "editors/ZELdit.h"
@@ -865,5 +866,136 @@ TEST_F(PageHistoryTest, ACaretKeyStartsAStepAndADeletionRunIsOne) {
     QTest::keyClick(a, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(a->toPlainText(), QStringLiteral("Bl"));
 }
+
+// A change of rows or of the answer type in the Properties grid, made as
+// the author makes it, leaves nothing to Undo or Redo: the page's history
+// does not reach back across rows added, removed or made anew. Before the
+// change the page has typing to take back and an Undo to do again.
+struct TRowChange {
+    const char* Name;
+    quint8 Type;
+    const char* Row;
+    // Typed into the row and Enter; none: the list's next entry.
+    const char* Value;
+    // The removal question comes and is answered Yes.
+    bool Asks;
+    // The rows the page has after the change.
+    int Rows;
+};
+
+void PrintTo(const TRowChange& ARow, std::ostream* AOut) { *AOut << ARow.Name; }
+
+class RowChangeHistoryTest : public PageHistoryTest, public ::testing::WithParamInterface<TRowChange> {
+protected:
+    // The question cell and the page's first and second row cells (choices
+    // or answers).
+    std::array<TZELdit*, 3> Cells(quint8 AType) {
+        auto* frame = Window->FrameCollection().VisibleDesignFrame();
+        if (AType == qtFillInTheBlank) {
+            auto* page = dynamic_cast<TFillInTheBlankFrame*>(frame);
+            if (!page)
+                return {};
+            TEditTable* answers = page->Wrapper()->CorrectAnswerTable();
+            return {page->Wrapper()->QuestionTextTable()->Cell(1), answers->Cell(1), answers->Cell(2)};
+        }
+        if (!Wrapper())
+            return {};
+        return {Wrapper()->QuestionTextTable()->Cell(1), Wrapper()->ChoiceCell(0), Wrapper()->ChoiceCell(1)};
+    }
+    int RowCount(quint8 AType) {
+        auto* frame = Window->FrameCollection().VisibleDesignFrame();
+        if (auto* page = dynamic_cast<TFillInTheBlankFrame*>(frame); page && AType == qtFillInTheBlank)
+            return page->Wrapper()->CorrectAnswerTable()->RowCount() - 1;
+        return Wrapper() ? Wrapper()->ChoiceCount() : -1;
+    }
+    // The Edit menu opened by a click: its Undo and Redo are as AEnabled.
+    void ExpectEditMenu(bool AEnabled, const char* AWhen) {
+        QMenuBar* bar = Window->menuBar();
+        QMenu* edit = bar->findChild<QMenu*>(QStringLiteral("mnuEdit"), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(edit, nullptr);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(edit->menuAction()).center());
+        for (int i = 0; i < 50 && !edit->isVisible(); ++i)
+            QTest::qWait(20);
+        ASSERT_TRUE(edit->isVisible());
+        QTest::qWait(100);
+        for (const char* name : {"acEditUndo", "acEditRedo"})
+            EXPECT_EQ(Window->Action(QString::fromLatin1(name))->isEnabled(), AEnabled) << name << " " << AWhen;
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QTest::qWait(50);
+        Window->activateWindow();
+        QTest::qWait(50);
+    }
+};
+
+TEST_P(RowChangeHistoryTest, NothingIsUndoneOrRedoneAcrossTheChange) {
+    const TRowChange& c = GetParam();
+    StartWindow(QStringLiteral("rows.zel"));
+    TTreeNode* node = c.Type == qtFillInTheBlank ? AddQuestion(qtFillInTheBlank) : Exam()->Child(0);
+    test::ClickTreeNode(Window->ExamTreeView(), Exam());
+    test::ClickTreeNode(Window->ExamTreeView(), node);
+    QTest::qWait(50);
+    if (c.Type == qtFillInTheBlank) {
+        ASSERT_NO_FATAL_FAILURE(
+            test::TypeIntoGridRow(*Window, QStringLiteral("Number of Answers"), QStringLiteral("2")));
+    }
+    ASSERT_EQ(RowCount(c.Type), c.Type == qtFillInTheBlank ? 2 : 4);
+    std::array<TZELdit*, 3> cells = Cells(c.Type);
+    const char* const typed[] = {"Qtext", "Atext", "Btext"};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(cells[i], nullptr);
+        ClickEnd(cells[i]);
+        ASSERT_EQ(QApplication::focusWidget(), cells[i]);
+        QTest::keyClicks(cells[i], QString::fromLatin1(typed[i]));
+    }
+    QTest::keyClick(cells[2], Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(cells[2]->toPlainText(), QString());
+    QTest::qWait(300);
+    ASSERT_NO_FATAL_FAILURE(ExpectEditMenu(true, "before the change"));
+
+    if (c.Asks)
+        Answers.push_back(IDYES);
+    if (*c.Value) {
+        ASSERT_NO_FATAL_FAILURE(
+            test::TypeIntoGridRow(*Window, QString::fromLatin1(c.Row), QString::fromLatin1(c.Value)));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(test::PickNextInGridList(*Window, QString::fromLatin1(c.Row)));
+    }
+    EXPECT_EQ(Boxes.size(), c.Asks ? 1 : 0) << Boxes.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(RowCount(c.Type), c.Rows);
+
+    // Into a cell, by a click on the question; then Redo and Undo by keys,
+    // and by the Edit menu.
+    cells = Cells(c.Type);
+    ClickEnd(cells[0]);
+    ASSERT_EQ(QApplication::focusWidget(), cells[0]);
+    QTest::qWait(300);
+    ASSERT_NO_FATAL_FAILURE(ExpectEditMenu(false, "after the change"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    for (int i = 0; i < 2; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cells[0]->toPlainText(), QStringLiteral("Qtext"));
+    EXPECT_EQ(cells[1]->toPlainText(), QStringLiteral("Atext"));
+    if (c.Rows >= 2) {
+        EXPECT_EQ(cells[2]->toPlainText(), QString());
+    }
+
+    // What is typed now is the page's one step.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("!"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cells[0]->toPlainText(), QStringLiteral("Qtext"));
+    EXPECT_EQ(cells[1]->toPlainText(), QStringLiteral("Atext"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RowChangeHistoryTest,
+    ::testing::Values(
+        TRowChange{"choices_raised", qtSingleChoice, "Number of Choices", "5", false, 5},
+        TRowChange{"choices_raised_by_the_last_letter", qtSingleChoice, "Last Choice Letter", "F", false, 6},
+        TRowChange{"choices_lowered", qtSingleChoice, "Number of Choices", "3", true, 3},
+        TRowChange{"answer_type_changed", qtSingleChoice, "Answer Type", "", false, 4},
+        TRowChange{"answers_raised", qtFillInTheBlank, "Number of Answers", "3", false, 3},
+        TRowChange{"answers_lowered", qtFillInTheBlank, "Number of Answers", "1", true, 1}),
+    [](const ::testing::TestParamInfo<TRowChange>& AInfo) { return std::string(AInfo.param.Name); });
 
 }  // namespace zel::page_history_test
