@@ -505,14 +505,8 @@ protected:
         }
         case byMenu: {
             // Edit, then the command, by the mouse.
-            QMenuBar* bar = Window->menuBar();
-            QMenu* edit = bar->findChild<QMenu*>(QStringLiteral("mnuEdit"), Qt::FindDirectChildrenOnly);
-            ASSERT_NE(edit, nullptr);
-            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(edit->menuAction()).center());
-            for (int i = 0; i < 50 && !edit->isVisible(); ++i)
-                QTest::qWait(20);
-            ASSERT_TRUE(edit->isVisible());
-            QTest::qWait(100);
+            QMenu* edit = nullptr;
+            ASSERT_NO_FATAL_FAILURE(test::OpenMenuByClick(*Window, "mnuEdit", edit));
             ASSERT_TRUE(action->isEnabled()) << "in the menu";
             QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(action).center());
             // The minimal platform made the menu the active window; a
@@ -1043,14 +1037,8 @@ protected:
     }
     // The Edit menu opened by a click: its Undo and Redo are as AEnabled.
     void ExpectEditMenu(bool AEnabled, const char* AWhen) {
-        QMenuBar* bar = Window->menuBar();
-        QMenu* edit = bar->findChild<QMenu*>(QStringLiteral("mnuEdit"), Qt::FindDirectChildrenOnly);
-        ASSERT_NE(edit, nullptr);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(edit->menuAction()).center());
-        for (int i = 0; i < 50 && !edit->isVisible(); ++i)
-            QTest::qWait(20);
-        ASSERT_TRUE(edit->isVisible());
-        QTest::qWait(100);
+        QMenu* edit = nullptr;
+        ASSERT_NO_FATAL_FAILURE(test::OpenMenuByClick(*Window, "mnuEdit", edit));
         for (const char* name : {"acEditUndo", "acEditRedo"})
             EXPECT_EQ(Window->Action(QString::fromLatin1(name))->isEnabled(), AEnabled) << name << " " << AWhen;
         QTest::keyClick(edit, Qt::Key_Escape);

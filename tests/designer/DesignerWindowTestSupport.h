@@ -26,6 +26,8 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStringList>
@@ -205,6 +207,19 @@ inline void PickNextInGridList(TZELDesignerMainForm& AWindow, const QString& ARo
     ASSERT_NE(list, combo) << "the list did not open";
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Return);
+    QTest::qWait(100);
+}
+
+// The menu bar's menu AName opened by a click on its title; it is shown
+// when this returns.
+inline void OpenMenuByClick(TZELDesignerMainForm& AWindow, const char* AName, QMenu*& AMenu) {
+    QMenuBar* bar = AWindow.menuBar();
+    AMenu = bar->findChild<QMenu*>(QString::fromLatin1(AName), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(AMenu, nullptr) << AName;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(AMenu->menuAction()).center());
+    for (int i = 0; i < 50 && !AMenu->isVisible(); ++i)
+        QTest::qWait(20);
+    ASSERT_TRUE(AMenu->isVisible()) << AName;
     QTest::qWait(100);
 }
 
