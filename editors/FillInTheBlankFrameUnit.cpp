@@ -204,6 +204,7 @@ void TFillInTheBlankRichViewEditWrapper::SetCorrectAnswerCount(int AValue) {
             FCorrectAnswerTable->RemoveLastRow();
     }
     FOnTextEnterIsEnabled = enabled;
+    FQuestionRichViewEdit->UndoHistory()->ClearWithCells();
     FCorrectAnswerCount = AValue;
     FRequireSaving = true;
     if (OnContentChanged)

@@ -440,6 +440,7 @@ void TMultipleChoiceRichViewEditWrapper::SetChoiceCount(int AValue) {
         }
     }
     FOnTextEnterIsEnabled = enabled;
+    FQuestionRichViewEdit->UndoHistory()->ClearWithCells();
     FChoiceCount = AValue;
     SetCorrectAnswerString(answer);
     if (FChoiceListTable)
@@ -464,6 +465,7 @@ void TMultipleChoiceRichViewEditWrapper::ChangeQuestionType(quint8 AType) {
         row.Control = control;
         control->show();
     }
+    FQuestionRichViewEdit->UndoHistory()->ClearWithCells();
     SetCorrectAnswerString(answer);
     if (FChoiceListTable)
         FChoiceListTable->CaptionLabel()->setText(ChoicesCaption());

@@ -444,6 +444,16 @@ void TPageUndo::Clear() {
         }
 }
 
+void TPageUndo::ClearWithCells() {
+    {
+        const QScopedValueRollback replaying(FReplaying, true);
+        for (const QPointer<TZELdit>& cell : FCells)
+            if (cell)
+                cell->document()->clearUndoRedoStacks();
+    }
+    Clear();
+}
+
 void TPageUndo::StepAdded(TZELdit* ACell) {
     QTextDocument* document = ACell->document();
     const int now = document->availableUndoSteps();

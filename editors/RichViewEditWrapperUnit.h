@@ -67,6 +67,9 @@ public:
     void AddCell(TZELdit* ACell);
     // Forgets every step (a question loaded).
     void Clear();
+    // Forgets every step, the cells' own histories too: rows were added,
+    // removed or made anew, and no step reaches back across that.
+    void ClearWithCells();
     // The steps made after Mark() become one.
     int Mark() const { return static_cast<int>(FUndoSteps.size()); }
     void JoinFrom(int AMark);

@@ -94,16 +94,19 @@ bool MayEditByKey(const QKeyEvent* AEvent) {
 }  // namespace
 
 void TZELdit::Edit(const std::function<void()>& AEdit, int ADeletion) {
+    if (FEditing) {
+        AEdit();
+        return;
+    }
+    FInsertedData = false;
     QTextDocument* edited = document();
     const bool join = !FNewStep && ADeletion != 0 && ADeletion == FDeleting;
-    if (FEditing || !edited->isUndoRedoEnabled() || (!FNewStep && !join)) {
-        if (FEditing) {
-            AEdit();
-            return;
-        }
+    if (!edited->isUndoRedoEnabled() || (!FNewStep && !join)) {
         FDeleting = 0;
         AEdit();
         FCaretRevision = edited->revision();
+        if (FInsertedData)
+            StartNewStep();
         return;
     }
     // The rest of a text still loading is the load's, not this step's.
@@ -126,8 +129,9 @@ void TZELdit::Edit(const std::function<void()>& AEdit, int ADeletion) {
     const bool changed = edited->availableUndoSteps() != steps || edited->characterCount() != characters;
     if (changed) {
         step.endEditBlock();
-        FNewStep = false;
-        FDeleting = ADeletion;
+        // What is typed after a paste or a drop is a step of its own.
+        FNewStep = FInsertedData;
+        FDeleting = FInsertedData ? 0 : ADeletion;
     } else {
         // An empty block would still tell of a change: the page would count
         // as edited.
@@ -181,7 +185,14 @@ void TZELdit::inputMethodEvent(QInputMethodEvent* AEvent) {
 }
 
 void TZELdit::insertFromMimeData(const QMimeData* ASource) {
+    // A paste or a drop is a step of its own, whatever came before it: Qt
+    // would add a line of plain text to the typing it follows, and the
+    // typing after it to it.
+    if (!FEditing)
+        StartNewStep();
     Edit([&] { TRichViewEdit::insertFromMimeData(ASource); });
+    FInsertedData = true;
+    StartNewStep();
 }
 
 void TZELdit::focusInEvent(QFocusEvent* AEvent) {

@@ -158,6 +158,8 @@ private:
     // makes; 0: none.
     int FDeleting = 0;
     bool FEditing = false;
+    // The edit under way pasted or dropped data.
+    bool FInsertedData = false;
     // The document's revision at the last edit or caret move: a caret that
     // moves at the same revision moved without an edit.
     int FCaretRevision = -1;

@@ -6,8 +6,10 @@
 
 #include "DesignerWindowTestSupport.h"
 
+#include "designer/PropertiesFrameUnit.h"
 #include "designer/ZELDesignerFrameCollection.h"
 #include "editors/DesignFrameUnit.h"
+#include "editors/FillInTheBlankFrameUnit.h"
 #include "editors/MultipleChoiceFrameUnit.h"
 #include "editors/RichViewEditWrapperUnit.h"
 #include "editors/ZELdit.h"
@@ -27,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
 #include <QThread>
@@ -346,12 +349,13 @@ enum TBy { byKeys, byToolbar, byMenu };
 using TTexts = std::array<std::string, 4>;
 
 struct TPageAct {
-    enum TKind { Move, Copy, Type, TypeOn, TabType, Paste, Undo, Redo, NoRedo, Save } Kind;
+    enum TKind { Move, Copy, Type, TypeOn, TabType, Paste, PasteOn, DropOn, Undo, Redo, NoRedo, Save } Kind;
     // Move, Copy: the word's cell and the cell it is dropped at the end of.
     // Type, Paste: where the text goes at the end (a paste by keys, the tool
-    // bar or the Edit menu). TypeOn: the keys go on where they are; TabType:
-    // Tab first. Undo, Redo by keys: the cell clicked first (its end), or
-    // the one that has the keys when -1.
+    // bar or the Edit menu). TypeOn, PasteOn: the keys go on where they are;
+    // TabType: Tab first. DropOn: the text comes from another program and is
+    // dropped at the end of the cell that has the keys. Undo, Redo by keys:
+    // the cell clicked first (its end), or the one that has the keys when -1.
     int From = -1;
     const char* Word = "";
     int To = -1;
@@ -381,6 +385,10 @@ TPageAct TabType(const char* AText, TTexts ATexts) { return {TPageAct::TabType, 
 TPageAct PasteAtEnd(TBy ABy, int ACell, const char* AText, TTexts ATexts) {
     return {TPageAct::Paste, ACell, AText, -1, ABy, ATexts};
 }
+TPageAct PasteOn(TBy ABy, const char* AText, TTexts ATexts) {
+    return {TPageAct::PasteOn, -1, AText, -1, ABy, ATexts};
+}
+TPageAct DropOn(const char* AText, TTexts ATexts) { return {TPageAct::DropOn, -1, AText, -1, byKeys, ATexts}; }
 TPageAct UndoBy(TBy ABy, int AIn, TTexts ATexts) { return {TPageAct::Undo, AIn, "", -1, ABy, ATexts}; }
 TPageAct RedoBy(TBy ABy, int AIn, TTexts ATexts) { return {TPageAct::Redo, AIn, "", -1, ABy, ATexts}; }
 // Redo is off and its keys change nothing.
@@ -501,14 +509,8 @@ protected:
         }
         case byMenu: {
             // Edit, then the command, by the mouse.
-            QMenuBar* bar = Window->menuBar();
-            QMenu* edit = bar->findChild<QMenu*>(QStringLiteral("mnuEdit"), Qt::FindDirectChildrenOnly);
-            ASSERT_NE(edit, nullptr);
-            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(edit->menuAction()).center());
-            for (int i = 0; i < 50 && !edit->isVisible(); ++i)
-                QTest::qWait(20);
-            ASSERT_TRUE(edit->isVisible());
-            QTest::qWait(100);
+            QMenu* edit = nullptr;
+            ASSERT_NO_FATAL_FAILURE(test::OpenMenuByClick(*Window, "mnuEdit", edit));
             ASSERT_TRUE(action->isEnabled()) << "in the menu";
             QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(action).center());
             // The minimal platform made the menu the active window; a
@@ -583,6 +585,19 @@ void PageUndoTest::Run(const std::vector<TPageAct>& AActs) {
             QApplication::clipboard()->setText(QString::fromUtf8(act.Word));
             ASSERT_NO_FATAL_FAILURE(Command(act.Kind, act.By, -1)) << when;
             break;
+        case TPageAct::PasteOn:
+            QApplication::clipboard()->setText(QString::fromUtf8(act.Word));
+            ASSERT_NO_FATAL_FAILURE(Command(TPageAct::Paste, act.By, -1)) << when;
+            break;
+        case TPageAct::DropOn: {
+            auto* cell = qobject_cast<TZELdit*>(QApplication::focusWidget());
+            ASSERT_NE(cell, nullptr) << when;
+            QMimeData data;
+            data.setText(QString::fromUtf8(act.Word));
+            ASSERT_TRUE(test::DropFromAnotherProgram(cell->viewport(), EndOf(cell), data)) << when;
+            ASSERT_EQ(QApplication::focusWidget(), cell) << when;
+            break;
+        }
         case TPageAct::Undo:
         case TPageAct::Redo:
             ASSERT_NO_FATAL_FAILURE(Command(act.Kind, act.By, act.From)) << when;
@@ -721,12 +736,49 @@ TPageUndoCase BackInTheFirstCell(const TBackRow& ARow) {
     const TTexts xdef = with(x, s, "def");
     const TTexts ghi = with(xdef, f, "ghi");
     const TTexts jk = with(ghi, f, "jk");
+    std::vector<TPageAct> acts{TypeAtEnd(f, "abc", abc), ARow.ByTab ? TabType("def", def) : TypeAtEnd(s, "def", def),
+                               UndoBy(ARow.By, -1, abc), edit("x", x), NoRedo(x), TypeAtEnd(s, "def", xdef),
+                               edit("ghi", ghi), TypeOn("jk", jk)};
+    // Typing goes on in the step of the typing before it, but not in a
+    // paste's.
+    if (ARow.Paste)
+        acts.push_back(UndoBy(ARow.By, -1, ghi));
+    for (const TPageAct& act : {UndoBy(ARow.By, -1, xdef), UndoBy(ARow.By, -1, x), UndoBy(ARow.By, -1, abc),
+                                UndoBy(ARow.By, -1, t0), RedoBy(ARow.By, -1, abc), RedoBy(ARow.By, -1, x),
+                                RedoBy(ARow.By, -1, xdef)})
+        acts.push_back(act);
+    if (ARow.Paste)
+        acts.push_back(RedoBy(ARow.By, -1, ghi));
+    acts.push_back(RedoBy(ARow.By, -1, jk));
+    acts.push_back(SaveAndReread());
+    return {ARow.Name, acts};
+}
+
+// Typing, a line of plain text pasted or dropped right after it, and typing
+// on: three steps of the page, taken back and done again one by one.
+struct TPasteRow {
+    const char* Name;
+    int Cell;
+    // Pasted by keys, the tool bar or the Edit menu, or dropped from
+    // another program; Undo and Redo the same way (by keys for a drop).
+    TBy By;
+    bool Drop;
+};
+
+TPageUndoCase PastedAfterTyping(const TPasteRow& ARow) {
+    auto with = [&ARow](TTexts ATexts, const char* AText) {
+        ATexts[ARow.Cell] += AText;
+        return ATexts;
+    };
+    const TTexts t0{kQ, kA, kB, kE};
+    const TTexts one = with(t0, " one");
+    const TTexts pasted = with(one, " PASTED");
+    const TTexts more = with(pasted, " more");
+    const TPageAct insert = ARow.Drop ? DropOn(" PASTED", pasted) : PasteOn(ARow.By, " PASTED", pasted);
     return {ARow.Name,
-            {TypeAtEnd(f, "abc", abc), ARow.ByTab ? TabType("def", def) : TypeAtEnd(s, "def", def),
-             UndoBy(ARow.By, -1, abc), edit("x", x), NoRedo(x), TypeAtEnd(s, "def", xdef), edit("ghi", ghi),
-             TypeOn("jk", jk), UndoBy(ARow.By, -1, xdef), UndoBy(ARow.By, -1, x), UndoBy(ARow.By, -1, abc),
-             UndoBy(ARow.By, -1, t0), RedoBy(ARow.By, -1, abc), RedoBy(ARow.By, -1, x), RedoBy(ARow.By, -1, xdef),
-             RedoBy(ARow.By, -1, jk), SaveAndReread()}};
+            {TypeAtEnd(ARow.Cell, " one", one), insert, TypeOn(" more", more), UndoBy(ARow.By, -1, pasted),
+             UndoBy(ARow.By, -1, one), UndoBy(ARow.By, -1, t0), RedoBy(ARow.By, -1, one), RedoBy(ARow.By, -1, pasted),
+             RedoBy(ARow.By, -1, more), SaveAndReread()}};
 }
 
 class EditBackInACellTest : public PageUndoTest {};
@@ -748,7 +800,11 @@ INSTANTIATE_TEST_SUITE_P(
         BackInTheFirstCell({"explanation_then_question_pasted_by_keys", cExplanation, cQuestion, false, byKeys, true}),
         BackInTheFirstCell({"choice_a_then_choice_b_pasted_by_the_menu", cChoiceA, cChoiceB, false, byMenu, true}),
         BackInTheFirstCell({"explanation_then_choice_a_typed_by_the_toolbar", cExplanation, cChoiceA, false,
-                            byToolbar, false})),
+                            byToolbar, false}),
+        PastedAfterTyping({"question_pasted_after_typing_by_keys", cQuestion, byKeys, false}),
+        PastedAfterTyping({"choice_a_pasted_after_typing_by_the_toolbar", cChoiceA, byToolbar, false}),
+        PastedAfterTyping({"explanation_pasted_after_typing_by_the_menu", cExplanation, byMenu, false}),
+        PastedAfterTyping({"choice_b_dropped_after_typing_from_another_program", cChoiceB, byKeys, true})),
     [](const ::testing::TestParamInfo<TPageUndoCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 }  // namespace zel::cell_drag_test
@@ -869,5 +925,202 @@ TEST_F(PageHistoryTest, ACaretKeyStartsAStepAndADeletionRunIsOne) {
     QTest::keyClick(a, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(a->toPlainText(), QStringLiteral("Bl"));
 }
+
+// A line of plain text pasted by Ctrl+V right after typing, in the other
+// kinds of places that take text, is a step of its own, and so is the
+// typing after it.
+enum TPastePlace { ppFillInAnswer, ppCaseStudy, ppDescription };
+
+struct TPastePlaceRow {
+    const char* Name;
+    TPastePlace Place;
+};
+
+void PrintTo(const TPastePlaceRow& ARow, std::ostream* AOut) { *AOut << ARow.Name; }
+
+class PastePlaceTest : public PageHistoryTest, public ::testing::WithParamInterface<TPastePlaceRow> {
+protected:
+    // The place's editor, its page shown by a click in the tree.
+    TZELdit* Reach(TPastePlace APlace) {
+        TExamTreeView* tree = Window->ExamTreeView();
+        if (APlace == ppDescription) {
+            test::ClickTreeNode(tree, Window->ExamFile().ExamTree().FirstTop());
+            QTest::qWait(50);
+            auto* page = dynamic_cast<TPropertiesFrame*>(Window->FrameCollection().VisibleDesignFrame());
+            return page ? page->DescriptionRichViewEdit() : nullptr;
+        }
+        TTreeNode* node = AddQuestion(APlace == ppFillInAnswer ? qtFillInTheBlank : qtSingleChoice,
+                                      APlace == ppCaseStudy);
+        test::ClickTreeNode(tree, Exam());
+        test::ClickTreeNode(tree, node);
+        QTest::qWait(50);
+        auto* frame = Window->FrameCollection().VisibleDesignFrame();
+        if (APlace == ppFillInAnswer) {
+            auto* page = dynamic_cast<TFillInTheBlankFrame*>(frame);
+            return page ? page->Wrapper()->CorrectAnswerTable()->Cell(1) : nullptr;
+        }
+        TEditTable* table = Wrapper() ? Wrapper()->CaseStudyTextTable() : nullptr;
+        return table ? table->Cell(1) : nullptr;
+    }
+};
+
+TEST_P(PastePlaceTest, APasteAfterTypingIsAStepOfItsOwn) {
+    StartWindow(QStringLiteral("paste.zel"));
+    TZELdit* editor = Reach(GetParam().Place);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    const QString before = editor->toPlainText();
+    ClickEnd(editor);
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    QTest::keyClicks(editor, QStringLiteral(" one"));
+    QApplication::clipboard()->setText(QStringLiteral(" PASTED"));
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral(" more"));
+    ASSERT_EQ(editor->toPlainText(), before + QStringLiteral(" one PASTED more"));
+
+    const char* const undone[] = {" one PASTED", " one", ""};
+    for (const char* text : undone) {
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(editor->toPlainText(), before + QString::fromLatin1(text)) << "undo to '" << text << "'";
+    }
+    const char* const redone[] = {" one", " one PASTED", " one PASTED more"};
+    for (const char* text : redone) {
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(editor->toPlainText(), before + QString::fromLatin1(text)) << "redo to '" << text << "'";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, PastePlaceTest,
+                         ::testing::Values(TPastePlaceRow{"fill_in_answer", ppFillInAnswer},
+                                           TPastePlaceRow{"case_study_cell", ppCaseStudy},
+                                           TPastePlaceRow{"file_description", ppDescription}),
+                         [](const ::testing::TestParamInfo<TPastePlaceRow>& AInfo) {
+                             return std::string(AInfo.param.Name);
+                         });
+
+// A change of rows or of the answer type in the Properties grid, made as
+// the author makes it, leaves nothing to Undo or Redo: the page's history
+// does not reach back across rows added, removed or made anew. Before the
+// change the page has typing to take back and an Undo to do again.
+struct TRowChange {
+    const char* Name;
+    quint8 Type;
+    const char* Row;
+    // Typed into the row and Enter; none: the list's next entry.
+    const char* Value;
+    // The removal question comes and is answered Yes.
+    bool Asks;
+    // The rows the page has after the change.
+    int Rows;
+};
+
+void PrintTo(const TRowChange& ARow, std::ostream* AOut) { *AOut << ARow.Name; }
+
+class RowChangeHistoryTest : public PageHistoryTest, public ::testing::WithParamInterface<TRowChange> {
+protected:
+    // The question cell and the page's first and second row cells (choices
+    // or answers).
+    std::array<TZELdit*, 3> Cells(quint8 AType) {
+        auto* frame = Window->FrameCollection().VisibleDesignFrame();
+        if (AType == qtFillInTheBlank) {
+            auto* page = dynamic_cast<TFillInTheBlankFrame*>(frame);
+            if (!page)
+                return {};
+            TEditTable* answers = page->Wrapper()->CorrectAnswerTable();
+            return {page->Wrapper()->QuestionTextTable()->Cell(1), answers->Cell(1), answers->Cell(2)};
+        }
+        if (!Wrapper())
+            return {};
+        return {Wrapper()->QuestionTextTable()->Cell(1), Wrapper()->ChoiceCell(0), Wrapper()->ChoiceCell(1)};
+    }
+    int RowCount(quint8 AType) {
+        auto* frame = Window->FrameCollection().VisibleDesignFrame();
+        if (auto* page = dynamic_cast<TFillInTheBlankFrame*>(frame); page && AType == qtFillInTheBlank)
+            return page->Wrapper()->CorrectAnswerTable()->RowCount() - 1;
+        return Wrapper() ? Wrapper()->ChoiceCount() : -1;
+    }
+    // The Edit menu opened by a click: its Undo and Redo are as AEnabled.
+    void ExpectEditMenu(bool AEnabled, const char* AWhen) {
+        QMenu* edit = nullptr;
+        ASSERT_NO_FATAL_FAILURE(test::OpenMenuByClick(*Window, "mnuEdit", edit));
+        for (const char* name : {"acEditUndo", "acEditRedo"})
+            EXPECT_EQ(Window->Action(QString::fromLatin1(name))->isEnabled(), AEnabled) << name << " " << AWhen;
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QTest::qWait(50);
+        Window->activateWindow();
+        QTest::qWait(50);
+    }
+};
+
+TEST_P(RowChangeHistoryTest, NothingIsUndoneOrRedoneAcrossTheChange) {
+    const TRowChange& c = GetParam();
+    StartWindow(QStringLiteral("rows.zel"));
+    TTreeNode* node = c.Type == qtFillInTheBlank ? AddQuestion(qtFillInTheBlank) : Exam()->Child(0);
+    test::ClickTreeNode(Window->ExamTreeView(), Exam());
+    test::ClickTreeNode(Window->ExamTreeView(), node);
+    QTest::qWait(50);
+    if (c.Type == qtFillInTheBlank) {
+        ASSERT_NO_FATAL_FAILURE(
+            test::TypeIntoGridRow(*Window, QStringLiteral("Number of Answers"), QStringLiteral("2")));
+    }
+    ASSERT_EQ(RowCount(c.Type), c.Type == qtFillInTheBlank ? 2 : 4);
+    std::array<TZELdit*, 3> cells = Cells(c.Type);
+    const char* const typed[] = {"Qtext", "Atext", "Btext"};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(cells[i], nullptr);
+        ClickEnd(cells[i]);
+        ASSERT_EQ(QApplication::focusWidget(), cells[i]);
+        QTest::keyClicks(cells[i], QString::fromLatin1(typed[i]));
+    }
+    QTest::keyClick(cells[2], Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(cells[2]->toPlainText(), QString());
+    QTest::qWait(300);
+    ASSERT_NO_FATAL_FAILURE(ExpectEditMenu(true, "before the change"));
+
+    if (c.Asks)
+        Answers.push_back(IDYES);
+    if (*c.Value) {
+        ASSERT_NO_FATAL_FAILURE(
+            test::TypeIntoGridRow(*Window, QString::fromLatin1(c.Row), QString::fromLatin1(c.Value)));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(test::PickNextInGridList(*Window, QString::fromLatin1(c.Row)));
+    }
+    EXPECT_EQ(Boxes.size(), c.Asks ? 1 : 0) << Boxes.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(RowCount(c.Type), c.Rows);
+
+    // Into a cell, by a click on the question; then Redo and Undo by keys,
+    // and by the Edit menu.
+    cells = Cells(c.Type);
+    ClickEnd(cells[0]);
+    ASSERT_EQ(QApplication::focusWidget(), cells[0]);
+    QTest::qWait(300);
+    ASSERT_NO_FATAL_FAILURE(ExpectEditMenu(false, "after the change"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    for (int i = 0; i < 2; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cells[0]->toPlainText(), QStringLiteral("Qtext"));
+    EXPECT_EQ(cells[1]->toPlainText(), QStringLiteral("Atext"));
+    if (c.Rows >= 2) {
+        EXPECT_EQ(cells[2]->toPlainText(), QString());
+    }
+
+    // What is typed now is the page's one step.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("!"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cells[0]->toPlainText(), QStringLiteral("Qtext"));
+    EXPECT_EQ(cells[1]->toPlainText(), QStringLiteral("Atext"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RowChangeHistoryTest,
+    ::testing::Values(
+        TRowChange{"choices_raised", qtSingleChoice, "Number of Choices", "5", false, 5},
+        TRowChange{"choices_raised_by_the_last_letter", qtSingleChoice, "Last Choice Letter", "F", false, 6},
+        TRowChange{"choices_lowered", qtSingleChoice, "Number of Choices", "3", true, 3},
+        TRowChange{"answer_type_changed", qtSingleChoice, "Answer Type", "", false, 4},
+        TRowChange{"answers_raised", qtFillInTheBlank, "Number of Answers", "3", false, 3},
+        TRowChange{"answers_lowered", qtFillInTheBlank, "Number of Answers", "1", true, 1}),
+    [](const ::testing::TestParamInfo<TRowChange>& AInfo) { return std::string(AInfo.param.Name); });
 
 }  // namespace zel::page_history_test

@@ -9,6 +9,7 @@
 #include "designer/MainFormUnit.h"
 #include "designer/document/ZELExamFile.h"
 #include "editors/CreateATreeFrameUnit.h"
+#include "editors/PropertyGridView.h"
 #include "model/ZELExamDocument.h"
 #include "platform/Registry.h"
 #include "platform/SQLite.h"
@@ -22,14 +23,18 @@
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -116,10 +121,10 @@ protected:
     TTreeNode* Exam() { return Window->ExamFile().ExamTree().FirstTop()->Child(0); }
 
     // A new question of the type after the last one, selected alone.
-    TTreeNode* AddQuestion(quint8 AType) {
+    TTreeNode* AddQuestion(quint8 AType, bool AHasCaseStudy = false) {
         TTreeNode* last = Exam()->Child(Exam()->ChildCount() - 1);
         Window->SelectNodes({last}, last);
-        Window->NewQuestion(AType, false);
+        Window->NewQuestion(AType, AHasCaseStudy);
         QApplication::processEvents();
         return Window->ExamFile().CurrentNode;
     }
@@ -154,6 +159,68 @@ inline void ClickTreeNode(TExamTreeView* ATree, TTreeNode* ANode, Qt::KeyboardMo
     const QRect rect = ATree->visualRect(ATree->Model()->IndexOf(ANode));
     QTest::mouseClick(ATree->viewport(), Qt::LeftButton, AModifiers, rect.center());
     QApplication::processEvents();
+}
+
+// The row of the main window's property grid shown under AName; null when
+// there is none.
+inline QTreeWidgetItem* GridRowNamed(TZELDesignerMainForm& AWindow, const QString& AName) {
+    for (QTreeWidgetItemIterator it(AWindow.PropertyInspector()); *it; ++it)
+        if ((*it)->text(0) == AName)
+            return *it;
+    return nullptr;
+}
+
+// A click on the value of the grid's row ARow, as the author opens its
+// editor.
+inline void ClickGridValue(TZELDesignerMainForm& AWindow, const QString& ARow) {
+    TPropertyInspector* grid = AWindow.PropertyInspector();
+    QTreeWidgetItem* row = GridRowNamed(AWindow, ARow);
+    ASSERT_NE(row, nullptr) << ARow.toStdString();
+    const QRect rect = grid->visualItemRect(row);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      rect.topLeft() + QPoint(grid->columnWidth(0) + 20, rect.height() / 2));
+    // A click on the row already selected opens its editor only once no
+    // double click can follow.
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+}
+
+// A value typed into the grid's row ARow after a click on it, and Enter.
+inline void TypeIntoGridRow(TZELDesignerMainForm& AWindow, const QString& ARow, const QString& AValue) {
+    ASSERT_NO_FATAL_FAILURE(ClickGridValue(AWindow, ARow));
+    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(edit, nullptr) << ARow.toStdString();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, AValue);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::qWait(50);
+}
+
+// The entry under the chosen one of the grid's list row ARow, picked from
+// the list opened by keys (Alt+Down, Down, Enter).
+inline void PickNextInGridList(TZELDesignerMainForm& AWindow, const QString& ARow) {
+    ASSERT_NO_FATAL_FAILURE(ClickGridValue(AWindow, ARow));
+    auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_NE(combo, nullptr) << ARow.toStdString();
+    QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+    QTest::qWait(100);
+    QWidget* list = QApplication::focusWidget();
+    ASSERT_NE(list, combo) << "the list did not open";
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::qWait(100);
+}
+
+// The menu bar's menu AName opened by a click on its title; it is shown
+// when this returns.
+inline void OpenMenuByClick(TZELDesignerMainForm& AWindow, const char* AName, QMenu*& AMenu) {
+    QMenuBar* bar = AWindow.menuBar();
+    AMenu = bar->findChild<QMenu*>(QString::fromLatin1(AName), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(AMenu, nullptr) << AName;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(AMenu->menuAction()).center());
+    for (int i = 0; i < 50 && !AMenu->isVisible(); ++i)
+        QTest::qWait(20);
+    ASSERT_TRUE(AMenu->isVisible()) << AName;
+    QTest::qWait(100);
 }
 
 // What File > Save As showed and did when the author pressed Enter in its

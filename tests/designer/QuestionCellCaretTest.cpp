@@ -144,29 +144,9 @@ protected:
         }
         ASSERT_TRUE(AReached()) << "the wheel did not get there";
     }
-    QTreeWidgetItem* RowNamed(const QString& AName) const {
-        for (QTreeWidgetItemIterator it(Window->PropertyInspector()); *it; ++it)
-            if ((*it)->text(0) == AName)
-                return *it;
-        return nullptr;
-    }
-    // A value typed into a row of the grid after a click on it, and Enter.
     void TypeIntoRow(const QString& ARow, const QString& AValue) {
-        TPropertyInspector* grid = Window->PropertyInspector();
-        QTreeWidgetItem* row = RowNamed(ARow);
-        ASSERT_NE(row, nullptr);
-        const QRect rect = grid->visualItemRect(row);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                          rect.topLeft() + QPoint(grid->columnWidth(0) + 20, rect.height() / 2));
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
-        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        ASSERT_NE(edit, nullptr);
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(edit, AValue);
-        QTest::keyClick(edit, Qt::Key_Return);
-        QTest::qWait(50);
+        ASSERT_NO_FATAL_FAILURE(test::TypeIntoGridRow(*Window, ARow, AValue));
     }
-
 
     QString Path;
     TRichViewEditWrapper* Wrapper = nullptr;

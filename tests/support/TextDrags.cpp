@@ -14,6 +14,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <qpa/qplatformdrag.h>
+#include <qpa/qwindowsysteminterface.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -207,6 +210,23 @@ TStrayDragEnder::TStrayDragEnder(QWidget* AWindow, int ALevel, int AAfterMs) : F
 }
 
 TStrayDragEnder::~TStrayDragEnder() { delete FTimer; }
+
+bool DropFromAnotherProgram(QWidget* AOver, const QPoint& ALocal, const QMimeData& AData) {
+    QWidget* top = AOver->window();
+    QWindow* window = top->windowHandle();
+    if (!window)
+        return false;
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    const QPoint at = AOver->mapTo(top, ALocal);
+    QWindowSystemInterface::handleDrag(window, &AData, at - QPoint(12, 0), actions, Qt::LeftButton, Qt::NoModifier);
+    QTest::qWait(30);
+    QWindowSystemInterface::handleDrag(window, &AData, at, actions, Qt::LeftButton, Qt::NoModifier);
+    QTest::qWait(30);
+    const QPlatformDropQtResponse taken =
+        QWindowSystemInterface::handleDrop(window, &AData, at, actions, Qt::NoButton, Qt::NoModifier);
+    QTest::qWait(30);
+    return taken.isAccepted();
+}
 
 void ClickAt(QWidget* AOver, const QPoint& ALocal) {
     SendPointer(QEvent::MouseButtonPress, AOver, ALocal, Qt::LeftButton, Qt::LeftButton);

@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <Qt>
 
+class QMimeData;
 class QTimer;
 
 namespace zel::test {
@@ -112,6 +113,11 @@ protected:
         return QObject::eventFilter(AWatched, AEvent);
     }
 };
+
+// AData dragged in from another program and dropped at ALocal of AOver
+// (a view's viewport), as the window system brings it: the drag enters the
+// window there, moves, and is released. True when the drop was taken.
+bool DropFromAnotherProgram(QWidget* AOver, const QPoint& ALocal, const QMimeData& AData);
 
 // A press and release of the left button at ALocal of AOver through the
 // window system, then a pause longer than a double click's.
