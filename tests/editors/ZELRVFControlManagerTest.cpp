@@ -321,6 +321,60 @@ TEST_F(ControlManagerTest, AnHtmlPasteOverTheLimitFallsBackWithAMessage) {
                          "The copied web page is too large to paste with its formatting. It was pasted without it.")});
 }
 
+// A move of data that a cell takes only in part is answered as a copy: a
+// plain cell takes the text alone, so a link or a picture in richer data
+// stays out; a choice leaves links out. Text that a cell takes whole moves.
+TEST_F(ControlManagerTest, ACellTakesOnlyPartOfDataWithWhatItLeavesOut) {
+    TFontInfo jump = Style.TextStyles[0];
+    jump.Jump = true;
+    const int linkStyle = Style.FindOrAddTextStyle(jump);
+    auto ours = [&](bool ALink) {
+        TRichDocument document;
+        document.AddText(QStringLiteral("Word "), 0, 0);
+        document.AddText(QStringLiteral("site"), ALink ? linkStyle : 0, -1,
+                         ALink ? QStringLiteral("https://www.example.com/") : QString());
+        auto* data = new QMimeData;
+        data->setText(QStringLiteral("Word site"));
+        data->setData(QString::fromLatin1(kRichDocumentMimeType), document.SaveToBytes());
+        return data;
+    };
+    auto page = [](const QString& AHtml) {
+        auto* data = new QMimeData;
+        data->setHtml(AHtml);
+        data->setText(QStringLiteral("Word site"));
+        return data;
+    };
+    const QString address = QStringLiteral("https://www.example.com/");
+    struct TCase {
+        const char* Name;
+        std::unique_ptr<QMimeData> Data;
+        bool Plain;
+        bool Choice;
+    };
+    TCase cases[] = {
+        {"our words", std::unique_ptr<QMimeData>(ours(false)), false, false},
+        {"our linked words", std::unique_ptr<QMimeData>(ours(true)), true, true},
+        {"a page's words", std::unique_ptr<QMimeData>(page(QStringLiteral("<p>Word <b>site</b></p>"))), false, false},
+        {"a page's link",
+         std::unique_ptr<QMimeData>(page(QStringLiteral("<p>Word <a href=\"%1\">site</a></p>").arg(address))), true,
+         true},
+        {"a page's picture", std::unique_ptr<QMimeData>(page(QStringLiteral("<p>Word site <IMG src=\"a.png\"></p>"))),
+         true, false},
+    };
+    TZELdit plain;
+    plain.SetStyle(&Style);
+    plain.PlainTextMark = kPlainTextMark;
+    TZELdit choice;
+    choice.SetStyle(&Style);
+    choice.ChoiceCellMark = 1;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Manager->TakesOnlyPart(plain, *c.Data), c.Plain) << "plain cell";
+        EXPECT_EQ(Manager->TakesOnlyPart(choice, *c.Data), c.Choice) << "choice";
+        EXPECT_FALSE(Manager->TakesOnlyPart(Editor, *c.Data)) << "a cell of rich text";
+    }
+}
+
 TEST_F(ControlManagerTest, TheToolbarHearsTheLookAtTheCaret) {
     QList<bool> bullets;
     Manager->OnUpdateList = [&](bool, bool ABullet) { bullets.append(ABullet); };
