@@ -83,12 +83,29 @@ bool HoldsHyperlinks(const TRichDocument& ADocument, const TRVStyle& AStyle, boo
 }
 
 // Whether rich data pasted into a choice would lose a link there, or into
-// a plain cell a link or a picture (APictures). Read against a copy of the
-// cell's styles: asking must not add any to it.
+// a plain cell a link or a picture (APictures). Each rich format is asked:
+// our own numbers its styles as the program that wrote it does, so another
+// designer's link may have a style that is none here, while its RTF says
+// what it is. Read against a copy of the cell's styles: asking must not add
+// any to it.
 bool RichDataHoldsHyperlinks(const QMimeData& AData, const TRVStyle& ACellStyle, bool APictures = false) {
-    TRVStyle style = ACellStyle;
-    TRichDocument document;
-    return ReadPastedDocument(AData, style, document) && HoldsHyperlinks(document, style, APictures);
+    for (const QString& format :
+         {QString::fromLatin1(kRichDocumentMimeType), QStringLiteral("text/rtf"), QStringLiteral("application/rtf")}) {
+        if (!AData.hasFormat(format))
+            continue;
+        TRVStyle style = ACellStyle;
+        TRichDocument document;
+        bool read = false;
+        if (format == QString::fromLatin1(kRichDocumentMimeType)) {
+            TMemoryStream stream(AData.data(format));
+            read = document.TryLoadFromStream(stream, &style);
+        } else {
+            read = TryReadRTF(AData.data(format), document, style);
+        }
+        if (read && HoldsHyperlinks(document, style, APictures))
+            return true;
+    }
+    return false;
 }
 
 // A scan for an anchor with an address (or a picture: APictures), not a

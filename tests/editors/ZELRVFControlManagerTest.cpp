@@ -338,6 +338,26 @@ TEST_F(ControlManagerTest, ACellTakesOnlyPartOfDataWithWhatItLeavesOut) {
         data->setData(QString::fromLatin1(kRichDocumentMimeType), document.SaveToBytes());
         return data;
     };
+    // Another designer numbers its styles its own way: its link style is
+    // none here; its RTF tells of the link.
+    auto anotherDesigners = [&] {
+        TRVStyle theirs = Style;
+        TFontInfo red = Style.TextStyles[0];
+        red.Color = Qt::red;
+        theirs.FindOrAddTextStyle(red);
+        TFontInfo link = jump;
+        link.Color = Qt::blue;
+        const int theirLink = theirs.FindOrAddTextStyle(link);
+        EXPECT_GE(theirLink, Style.TextStyleCount()) << "a style this designer does not have";
+        TRichDocument document;
+        document.AddText(QStringLiteral("Word "), 0, 0);
+        document.AddText(QStringLiteral("site"), theirLink, -1, QStringLiteral("https://www.example.com/"));
+        auto* data = new QMimeData;
+        data->setText(QStringLiteral("Word site"));
+        data->setData(QString::fromLatin1(kRichDocumentMimeType), document.SaveToBytes());
+        data->setData(QStringLiteral("text/rtf"), WriteRTF(document, theirs));
+        return data;
+    };
     auto page = [](const QString& AHtml) {
         auto* data = new QMimeData;
         data->setHtml(AHtml);
@@ -354,6 +374,7 @@ TEST_F(ControlManagerTest, ACellTakesOnlyPartOfDataWithWhatItLeavesOut) {
     TCase cases[] = {
         {"our words", std::unique_ptr<QMimeData>(ours(false)), false, false},
         {"our linked words", std::unique_ptr<QMimeData>(ours(true)), true, true},
+        {"another designer's linked words", std::unique_ptr<QMimeData>(anotherDesigners()), true, true},
         {"a page's words", std::unique_ptr<QMimeData>(page(QStringLiteral("<p>Word <b>site</b></p>"))), false, false},
         {"a page's link",
          std::unique_ptr<QMimeData>(page(QStringLiteral("<p>Word <a href=\"%1\">site</a></p>").arg(address))), true,
