@@ -60,7 +60,7 @@ void DropHyperlinks(TRichDocument& ADocument, const TRVStyle& AStyle) {
 // Our own rich format or RTF from the clipboard, as the editor would paste it.
 bool ReadPastedDocument(const QMimeData& AData, TRVStyle& AStyle, TRichDocument& ADocument) {
     const QString ours = QString::fromLatin1(kRichDocumentMimeType);
-    if (AData.hasFormat(ours)) {
+    if (AData.hasFormat(ours) && IsOwnRichDocument(AData)) {
         TMemoryStream stream(AData.data(ours));
         if (ADocument.TryLoadFromStream(stream, &AStyle))
             return true;
@@ -83,29 +83,12 @@ bool HoldsHyperlinks(const TRichDocument& ADocument, const TRVStyle& AStyle, boo
 }
 
 // Whether rich data pasted into a choice would lose a link there, or into
-// a plain cell a link or a picture (APictures). Each rich format is asked:
-// our own numbers its styles as the program that wrote it does, so another
-// designer's link may have a style that is none here, while its RTF says
-// what it is. Read against a copy of the cell's styles: asking must not add
-// any to it.
+// a plain cell a link or a picture (APictures). Read against a copy of the
+// cell's styles: asking must not add any to it.
 bool RichDataHoldsHyperlinks(const QMimeData& AData, const TRVStyle& ACellStyle, bool APictures = false) {
-    for (const QString& format :
-         {QString::fromLatin1(kRichDocumentMimeType), QStringLiteral("text/rtf"), QStringLiteral("application/rtf")}) {
-        if (!AData.hasFormat(format))
-            continue;
-        TRVStyle style = ACellStyle;
-        TRichDocument document;
-        bool read = false;
-        if (format == QString::fromLatin1(kRichDocumentMimeType)) {
-            TMemoryStream stream(AData.data(format));
-            read = document.TryLoadFromStream(stream, &style);
-        } else {
-            read = TryReadRTF(AData.data(format), document, style);
-        }
-        if (read && HoldsHyperlinks(document, style, APictures))
-            return true;
-    }
-    return false;
+    TRVStyle style = ACellStyle;
+    TRichDocument document;
+    return ReadPastedDocument(AData, style, document) && HoldsHyperlinks(document, style, APictures);
 }
 
 // A scan for an anchor with an address (or a picture: APictures), not a

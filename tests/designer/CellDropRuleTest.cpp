@@ -110,6 +110,19 @@ TLook LookOf(TZELdit* ACell) {
     return look;
 }
 
+// The text of a cell's links, one after another.
+QString LinkedText(TZELdit* ACell) {
+    QString linked;
+    const TRichDocument document = ACell->GetDocument();
+    document.ForEachItem([&](const TRichDocument& ADocument, int AItem) {
+        const TRichItem& item = ADocument.Item(AItem);
+        if (item.IsText() && ACell->Style()->TextStyleOrDefault(item.StyleNo).Jump)
+            linked += item.Text;
+        return true;
+    });
+    return linked;
+}
+
 class CellDropRuleTest : public test::DesignerWindowTest, public ::testing::WithParamInterface<TDropCase> {
 protected:
     static QByteArray Block(const TRichDocument& ADocument) { return ADocument.SaveToBytes(); }
@@ -469,6 +482,11 @@ struct TFieldAfter {
     int Links = -1;
 };
 
+// The other program's field: Qt's own text field, or a text cell of a
+// second designer, whose link style has a number of its own.
+enum class TOtherField { Qt, Designer };
+
+const char* const kOtherKindVariable = "ZEL_TEST_OTHER_PROGRAM_KIND";
 const char* const kOtherFieldVariable = "ZEL_TEST_OTHER_PROGRAM_FIELD";
 const char* const kOtherDropVariable = "ZEL_TEST_OTHER_PROGRAM_DROP";
 
@@ -481,13 +499,15 @@ int LinksIn(const QTextDocument& ADocument) {
     return links;
 }
 
-// Another program, a plain text field of its own in a window of its own:
-// its user selects the linked words of "Gamma gamma site" and drags them
-// as a move (the field's own drag, which offers a move and a copy) to ADrop
-// on the screen. The field as the drag left it comes back.
-TFieldAfter MoveLinkedWordsFromAnotherProgram(const QRect& AField, const QPoint& ADrop) {
+// Another program, a text field of its own in a window of its own: its
+// user selects the linked words of "Gamma gamma site" and drags them as a
+// move (the field's own drag, which offers a move and a copy) to ADrop on
+// the screen. The field as the drag left it comes back.
+TFieldAfter MoveLinkedWordsFromAnotherProgram(TOtherField AKind, const QRect& AField, const QPoint& ADrop) {
     QProcess other;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kOtherKindVariable),
+                       AKind == TOtherField::Qt ? QStringLiteral("qt") : QStringLiteral("designer"));
     environment.insert(QString::fromLatin1(kOtherFieldVariable), QStringLiteral("%1,%2,%3,%4")
                                                                     .arg(AField.x())
                                                                     .arg(AField.y())
@@ -520,35 +540,60 @@ TFieldAfter MoveLinkedWordsFromAnotherProgram(const QRect& AField, const QPoint&
     return after;
 }
 
-// The other program of the test above.
+// The other program of the test below.
 TEST(CellDropRuleOtherProgram, MovesItsLinkedWords) {
+    const QString kind = qEnvironmentVariable(kOtherKindVariable);
     const QStringList field = qEnvironmentVariable(kOtherFieldVariable).split(QLatin1Char(','));
     const QStringList drop = qEnvironmentVariable(kOtherDropVariable).split(QLatin1Char(','));
-    if (field.size() != 4 || drop.size() != 2)
+    if (kind.isEmpty() || field.size() != 4 || drop.size() != 2)
         GTEST_SKIP() << "run by ALinkedWordMovedFromAnotherProgramStaysThereWhereTheCellLeavesItsLinkOut";
-    QTextEdit edit;
-    edit.setHtml(QStringLiteral("<p>%1 <a href=\"%2\">%3</a></p>").arg(kOtherWords.Word, kAddress, kOtherWords.LinkText()));
-    edit.setGeometry(field[0].toInt(), field[1].toInt(), field[2].toInt(), field[3].toInt());
-    edit.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    std::unique_ptr<QTextEdit> edit;
+    TRVStyle style = MakeStyleMain();
+    if (kind == QLatin1String("qt")) {
+        edit = std::make_unique<QTextEdit>();
+        edit->setHtml(
+            QStringLiteral("<p>%1 <a href=\"%2\">%3</a></p>").arg(kOtherWords.Word, kAddress, kOtherWords.LinkText()));
+    } else {
+        // Styles of its own come before its link style.
+        for (const QColor colour : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::yellow)}) {
+            TFontInfo own = style.TextStyles[0];
+            own.Color = colour;
+            style.FindOrAddTextStyle(own);
+        }
+        TFontInfo link = style.TextStyles[0];
+        link.Jump = true;
+        link.Color = QColor(0, 0, 255);
+        link.Style |= rvfsUnderline;
+        const int linkStyle = style.FindOrAddTextStyle(link);
+        auto cell = std::make_unique<TZELdit>();
+        cell->SetStyle(&style);
+        TRichDocument document;
+        document.AddText(kOtherWords.Word + QStringLiteral(" "), 0, 0);
+        document.AddText(kOtherWords.LinkText(), linkStyle, -1, kAddress);
+        cell->LoadDocument(document);
+        edit = std::move(cell);
+    }
+    edit->setGeometry(field[0].toInt(), field[1].toInt(), field[2].toInt(), field[3].toInt());
+    edit->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(edit.get()));
     QTest::qWait(100);
-    QTextCursor selection(edit.document());
+    QTextCursor selection(edit->document());
     selection.setPosition(kOtherWords.Word.size() + 1);
     selection.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    edit.setTextCursor(selection);
-    ASSERT_EQ(edit.textCursor().selectedText(), kOtherWords.LinkText());
-    QTextCursor at(edit.document());
+    edit->setTextCursor(selection);
+    ASSERT_EQ(edit->textCursor().selectedText(), kOtherWords.LinkText());
+    QTextCursor at(edit->document());
     at.setPosition(kOtherWords.Word.size() + 3);
-    QWidget* viewport = edit.viewport();
-    const QPoint press = edit.cursorRect(at).center();
+    QWidget* viewport = edit->viewport();
+    const QPoint press = edit->cursorRect(at).center();
     const QPoint target(drop[0].toInt(), drop[1].toInt());
     // The way to the drop runs on timers: the drag holds its own loop.
     bool released = false;
     auto along = [&](int AAfter, QEvent::Type AType, const QPoint& AGlobal) {
-        QTimer::singleShot(AAfter, &edit, [&, AType, AGlobal] {
+        QTimer::singleShot(AAfter, edit.get(), [&, AType, AGlobal] {
             const bool release = AType == QEvent::MouseButtonRelease;
             released = released || release;
-            test::SendPointer(AType, &edit, edit.mapFromGlobal(AGlobal), release ? Qt::NoButton : Qt::LeftButton,
+            test::SendPointer(AType, edit.get(), edit->mapFromGlobal(AGlobal), release ? Qt::NoButton : Qt::LeftButton,
                               release ? Qt::LeftButton : Qt::NoButton);
         });
     };
@@ -566,14 +611,19 @@ TEST(CellDropRuleOtherProgram, MovesItsLinkedWords) {
     // The target reads the data and says it is done while this program
     // goes on.
     QTest::qWait(1500);
-    std::printf("FIELD TEXT %s\nFIELD LINKS %d\n", edit.toPlainText().toUtf8().constData(), LinksIn(*edit.document()));
+    int links = LinksIn(*edit->document());
+    if (auto* cell = dynamic_cast<TZELdit*>(edit.get()))
+        links = LookOf(cell).Links;
+    std::printf("FIELD TEXT %s\nFIELD LINKS %d\n", edit->toPlainText().toUtf8().constData(), links);
     std::fflush(stdout);
 }
 
 // Another program that moves a linked word into a choice or into a plain
 // answer cell keeps it, word and link: the cell takes the words without
 // the link and answers the drag, as it goes over the cell and at the drop,
-// with a copy. The question text keeps the link: the drag is a move.
+// with a copy. The question text takes the link too: the drag is a move,
+// and a second designer's link arrives as a link, whatever number its
+// style has there.
 TEST_F(CellDropRuleTest, ALinkedWordMovedFromAnotherProgramStaysThereWhereTheCellLeavesItsLinkOut) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
@@ -587,26 +637,32 @@ TEST_F(CellDropRuleTest, ALinkedWordMovedFromAnotherProgramStaysThereWhereTheCel
     const QRect otherWindow(frame.left() + 20, frame.bottom() + 20, 360, 120);
     ASSERT_TRUE(Window->screen()->geometry().contains(otherWindow)) << "no room for the other program's window";
     struct TCase {
+        TOtherField From;
         TCellKind Target;
         bool Copy;
     };
-    for (const TCase& c : {TCase{TCellKind::Choice, true}, TCase{TCellKind::Question, false},
-                           TCase{TCellKind::Answer, true}}) {
-        SCOPED_TRACE(int(c.Target));
-        if (c.Target == TCellKind::Answer) {
+    for (const TCase& c :
+         {TCase{TOtherField::Qt, TCellKind::Choice, true}, TCase{TOtherField::Designer, TCellKind::Choice, true},
+          TCase{TOtherField::Qt, TCellKind::Question, false}, TCase{TOtherField::Designer, TCellKind::Question, false},
+          TCase{TOtherField::Qt, TCellKind::Answer, true}, TCase{TOtherField::Designer, TCellKind::Answer, true}}) {
+        SCOPED_TRACE(::testing::Message() << (c.From == TOtherField::Qt ? "Qt's field" : "a designer's cell")
+                                          << " into cell " << int(c.Target));
+        if (c.Target == TCellKind::Answer && !Cells.count(TCellKind::Answer)) {
             ASSERT_NO_FATAL_FAILURE(OpenPage(false));
         }
         TZELdit* target = Cells.at(c.Target);
         const std::map<TCellKind, TLook> before = Looks();
+        const QString linkedBefore = LinkedText(target);
         const TFieldAfter field =
-            MoveLinkedWordsFromAnotherProgram(otherWindow, target->viewport()->mapToGlobal(EndOf(target)));
+            MoveLinkedWordsFromAnotherProgram(c.From, otherWindow, target->viewport()->mapToGlobal(EndOf(target)));
         Window->activateWindow();
         QTest::qWait(50);
         const std::map<TCellKind, TLook> shown = Looks();
         const TLook& was = before.at(c.Target);
         const TLook& now = shown.at(c.Target);
         EXPECT_EQ(now.Text, was.Text + kOtherWords.LinkText());
-        EXPECT_EQ(now.Links, was.Links + (c.Copy ? 0 : 1));
+        // (A link dropped beside an equal one joins it.)
+        EXPECT_EQ(LinkedText(target), linkedBefore + (c.Copy ? QString() : kOtherWords.LinkText()));
         for (const auto& [kind, look] : shown) {
             if (kind != c.Target) {
                 EXPECT_EQ(look, before.at(kind)) << "a cell the drop had nothing to do with";
