@@ -60,7 +60,7 @@ void DropHyperlinks(TRichDocument& ADocument, const TRVStyle& AStyle) {
 // Our own rich format or RTF from the clipboard, as the editor would paste it.
 bool ReadPastedDocument(const QMimeData& AData, TRVStyle& AStyle, TRichDocument& ADocument) {
     const QString ours = QString::fromLatin1(kRichDocumentMimeType);
-    if (AData.hasFormat(ours)) {
+    if (AData.hasFormat(ours) && IsOwnRichDocument(AData)) {
         TMemoryStream stream(AData.data(ours));
         if (ADocument.TryLoadFromStream(stream, &AStyle))
             return true;
@@ -71,31 +71,34 @@ bool ReadPastedDocument(const QMimeData& AData, TRVStyle& AStyle, TRichDocument&
     return false;
 }
 
-bool HoldsHyperlinks(const TRichDocument& ADocument, const TRVStyle& AStyle) {
+bool HoldsHyperlinks(const TRichDocument& ADocument, const TRVStyle& AStyle, bool APictures = false) {
     bool found = false;
     ADocument.ForEachItem([&](const TRichDocument& ADoc, int AItemNo) {
         const TRichItem& item = ADoc.Item(AItemNo);
-        found = item.IsText() && !item.Text.isEmpty() && AStyle.TextStyleOrDefault(item.StyleNo).Jump;
+        found = (item.IsText() && !item.Text.isEmpty() && AStyle.TextStyleOrDefault(item.StyleNo).Jump) ||
+                (APictures && item.Kind == rikPicture);
         return !found;
     });
     return found;
 }
 
-// Whether rich data pasted into a choice would lose a link there. Read
-// against a copy of the cell's styles: asking must not add any to it.
-bool RichDataHoldsHyperlinks(const QMimeData& AData, const TRVStyle& ACellStyle) {
+// Whether rich data pasted into a choice would lose a link there, or into
+// a plain cell a link or a picture (APictures). Read against a copy of the
+// cell's styles: asking must not add any to it.
+bool RichDataHoldsHyperlinks(const QMimeData& AData, const TRVStyle& ACellStyle, bool APictures = false) {
     TRVStyle style = ACellStyle;
     TRichDocument document;
-    return ReadPastedDocument(AData, style, document) && HoldsHyperlinks(document, style);
+    return ReadPastedDocument(AData, style, document) && HoldsHyperlinks(document, style, APictures);
 }
 
-// A scan for an anchor with an address, not a parse of the page (up to the
-// size a paste takes). One in a comment takes a move as a copy, which loses
-// nothing.
-bool HtmlHoldsHyperlinks(const QString& AHtml) {
+// A scan for an anchor with an address (or a picture: APictures), not a
+// parse of the page (up to the size a paste takes). One in a comment takes
+// a move as a copy, which loses nothing.
+bool HtmlHoldsHyperlinks(const QString& AHtml, bool APictures = false) {
     static const QRegularExpression anchor(QStringLiteral("<a\\s[^>]*\\bhref\\s*="),
                                            QRegularExpression::CaseInsensitiveOption);
-    return anchor.match(AHtml).hasMatch();
+    static const QRegularExpression picture(QStringLiteral("<img\\b"), QRegularExpression::CaseInsensitiveOption);
+    return anchor.match(AHtml).hasMatch() || (APictures && picture.match(AHtml).hasMatch());
 }
 
 // Resets a flag however the scope ends.
@@ -522,7 +525,14 @@ bool TZELRVFControlManager::TakesOnlyPart(const TZELdit& ACell, const QMimeData&
     const TTake take = Takes(ACell, AData);
     if (take == TTake::Part)
         return true;
-    if (take != TTake::Whole || ACell.PlainTextMark == kPlainTextMark || ACell.ChoiceCellMark != 1 || AData.hasImage())
+    if (take != TTake::Whole)
+        return false;
+    // A plain cell takes the text alone: the links and pictures of richer
+    // data stay out, so a move of them is a copy.
+    if (ACell.PlainTextMark == kPlainTextMark)
+        return (AData.hasHtml() && HtmlHoldsHyperlinks(AData.html(), true)) ||
+               RichDataHoldsHyperlinks(AData, *ACell.Style(), true);
+    if (ACell.ChoiceCellMark != 1 || AData.hasImage())
         return false;
     // A choice leaves links out, so it takes data with links only in part:
     // a move of it is a copy, and the links stay where they were.

@@ -256,13 +256,62 @@ bool TZELdit::canInsertFromMimeData(const QMimeData* ASource) const {
     }
 }
 
+bool TZELdit::DragTakesOnlyPart(const QDropEvent* AEvent) {
+    if (!FDragPart) {
+        TCellPasteRules* rules = PasteRules();
+        const QMimeData* data = AEvent->mimeData();
+        FDragPart = rules && data && rules->TakesOnlyPart(*this, *data);
+    }
+    return *FDragPart;
+}
+
+void TZELdit::AnswerPartAsCopy(QDropEvent* AEvent) {
+    // Another program takes the answer to its drag's last move, or to its
+    // drop, for what the drop did: a move would delete what this cell left
+    // out.
+    if (!AEvent->isAccepted() || AEvent->dropAction() != Qt::MoveAction || !DragTakesOnlyPart(AEvent))
+        return;
+    if (AEvent->possibleActions() & Qt::CopyAction) {
+        AEvent->setDropAction(Qt::CopyAction);
+    } else {
+        AEvent->setDropAction(Qt::IgnoreAction);
+        AEvent->ignore();
+    }
+}
+
+void TZELdit::dragEnterEvent(QDragEnterEvent* AEvent) {
+    // Each drag brings data of its own (another program's come in one
+    // object that Qt fills anew for each).
+    FDragPart.reset();
+    TRichViewEdit::dragEnterEvent(AEvent);
+    AnswerPartAsCopy(AEvent);
+}
+
+void TZELdit::dragMoveEvent(QDragMoveEvent* AEvent) {
+    TRichViewEdit::dragMoveEvent(AEvent);
+    AnswerPartAsCopy(AEvent);
+}
+
+void TZELdit::dragLeaveEvent(QDragLeaveEvent* AEvent) {
+    FDragPart.reset();
+    TRichViewEdit::dragLeaveEvent(AEvent);
+}
+
 void TZELdit::dropEvent(QDropEvent* AEvent) {
-    TCellPasteRules* rules = PasteRules();
-    const QMimeData* data = AEvent->mimeData();
-    // A move this cell takes only in part (a plain cell leaves a picture
-    // out, a choice a link) is taken as a copy: what the cell leaves stays
-    // where it was.
-    const bool part = rules && data && AEvent->dropAction() == Qt::MoveAction && rules->TakesOnlyPart(*this, *data);
+    // A move this cell takes only in part (a plain cell leaves a link or a
+    // picture out, a choice a link) is taken as a copy: what the cell
+    // leaves stays where it was.
+    const bool part = AEvent->dropAction() == Qt::MoveAction && DragTakesOnlyPart(AEvent);
+    FDragPart.reset();
+    if (part && !(AEvent->possibleActions() & Qt::CopyAction)) {
+        // A drag that may only move takes nothing here: it ends as one
+        // that left the cell.
+        QDragLeaveEvent leave;
+        TRichViewEdit::dragLeaveEvent(&leave);
+        AEvent->setDropAction(Qt::IgnoreAction);
+        AEvent->ignore();
+        return;
+    }
     if (part)
         AEvent->setDropAction(Qt::CopyAction);
     const bool fromHere = AEvent->source() == viewport();

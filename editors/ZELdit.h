@@ -16,6 +16,7 @@
 #include <QMenu>
 
 #include <functional>
+#include <optional>
 
 namespace zel {
 
@@ -38,9 +39,9 @@ public:
     // own paste makes of it.
     virtual TTake Takes(const TZELdit& ACell, const QMimeData& AData) const = 0;
     // True when a paste of AData into ACell leaves part of it out: a plain
-    // cell its pictures, a choice its links. Asked once, at a drop: it may
-    // read all of the data, which Takes, asked at every move of a drag and
-    // every update of the commands, does not.
+    // cell its links and pictures, a choice its links. Asked once as a drag
+    // enters a cell: it may read all of the data, which Takes, asked at
+    // every move of a drag and every update of the commands, does not.
     virtual bool TakesOnlyPart(const TZELdit& ACell, const QMimeData& AData) const = 0;
 };
 
@@ -139,8 +140,14 @@ protected:
     // A plain-text cell puts plain text only on the clipboard.
     QMimeData* createMimeDataFromSelection() const override;
     // A drop is a paste into this cell: the cell's rules decide what it
-    // takes, and the drag is refused where they take nothing.
+    // takes, and the drag is refused where they take nothing. A move the
+    // cell takes only in part is answered as a copy from the drag's entry
+    // to its drop, so that the program it comes from keeps what the cell
+    // leaves out.
     bool canInsertFromMimeData(const QMimeData* ASource) const override;
+    void dragEnterEvent(QDragEnterEvent* AEvent) override;
+    void dragMoveEvent(QDragMoveEvent* AEvent) override;
+    void dragLeaveEvent(QDragLeaveEvent* AEvent) override;
     void dropEvent(QDropEvent* AEvent) override;
     // A paste, by keys or by command, and a drop.
     void insertFromMimeData(const QMimeData* ASource) override;
@@ -149,9 +156,15 @@ private:
     // Makes AEdit a step of its own when one is due. ADeletion: the key of
     // a plain Backspace or Delete, whose run goes on in the step it began.
     void Edit(const std::function<void()>& AEdit, int ADeletion = 0);
+    // Whether the drag over the cell brings what the cell takes only in
+    // part: read as the drag enters, kept until it leaves or drops.
+    bool DragTakesOnlyPart(const QDropEvent* AEvent);
+    // A move the cell takes only in part becomes a copy.
+    void AnswerPartAsCopy(QDropEvent* AEvent);
 
     QPointer<QMenu> FPopupMenu;
     QPointer<TSharedUndo> FSharedUndo;
+    std::optional<bool> FDragPart;
     int FPointerDepth = 0;
     bool FNewStep = true;
     // The key of the plain deletions the last step began with and still

@@ -3,7 +3,8 @@
 // another cell with the mouse or brought by another program, arrive as a
 // paste would bring them, and the file, saved and opened again, holds what
 // the cells showed. A move that the target takes only in part (a picture
-// into a plain cell, a link into a choice) is a copy: nothing is lost.
+// or a link into a plain cell, a link into a choice) is a copy: nothing is
+// lost.
 // The drags run as a person's through the window system, on the platform
 // whose drag loop runs as a desktop's.
 
@@ -29,13 +30,18 @@
 #include <QDrag>
 #include <QElapsedTimer>
 #include <QMimeData>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -102,6 +108,19 @@ TLook LookOf(TZELdit* ACell) {
         return true;
     });
     return look;
+}
+
+// The text of a cell's links, one after another.
+QString LinkedText(TZELdit* ACell) {
+    QString linked;
+    const TRichDocument document = ACell->GetDocument();
+    document.ForEachItem([&](const TRichDocument& ADocument, int AItem) {
+        const TRichItem& item = ADocument.Item(AItem);
+        if (item.IsText() && ACell->Style()->TextStyleOrDefault(item.StyleNo).Jump)
+            linked += item.Text;
+        return true;
+    });
+    return linked;
 }
 
 class CellDropRuleTest : public test::DesignerWindowTest, public ::testing::WithParamInterface<TDropCase> {
@@ -370,7 +389,10 @@ TEST_P(CellDropRuleTest, ADropIsAPasteIntoItsCellAndTheFileKeepsWhatWasShown) {
         break;
     case TWhat::LinkedWord:
         EXPECT_TRUE(now.Text.endsWith(words.LinkText())) << now.Text.toStdString();
-        EXPECT_EQ(now.Links, was.Links + (c.Target == TCellKind::Choice ? 0 : 1));
+        EXPECT_EQ(now.Links, was.Links + (plain || c.Target == TCellKind::Choice ? 0 : 1));
+        if (plain) {
+            EXPECT_EQ(now.Text, kAnswer + words.LinkText());
+        }
         break;
     case TWhat::Picture:
         // A plain cell takes no picture: the drop is refused and nothing moves.
@@ -395,11 +417,11 @@ TEST_P(CellDropRuleTest, ADropIsAPasteIntoItsCellAndTheFileKeepsWhatWasShown) {
     if (plain) {
         EXPECT_EQ(now.Paragraphs, 1) << "the answer cell holds one line";
     }
-    // A move the target takes only in part is a copy: the picture a plain
-    // cell leaves, the address a choice leaves, stay where they were, with
-    // their text.
+    // A move the target takes only in part is a copy: the picture or the
+    // address a plain cell leaves, the address a choice leaves, stay where
+    // they were, with their text.
     const bool links = c.What == TWhat::Link || c.What == TWhat::LinkedWord;
-    const bool copy = c.What == TWhat::LinkAndPicture || (c.Target == TCellKind::Choice && links);
+    const bool copy = c.What == TWhat::LinkAndPicture || ((plain || c.Target == TCellKind::Choice) && links);
     if (c.FromCell && copy) {
         EXPECT_EQ(shown.at(from), before.at(from)) << "the source cell";
     }
@@ -454,6 +476,208 @@ TEST_F(CellDropRuleTest, ALinkAnotherProgramMovesIntoAChoiceIsCopied) {
     EXPECT_EQ(LookOf(question).Links, links + 1);
 }
 
+// What the field of another program held after its drag.
+struct TFieldAfter {
+    QString Text;
+    int Links = -1;
+};
+
+// The other program's field: Qt's own text field, or a text cell of a
+// second designer, whose link style has a number of its own.
+enum class TOtherField { Qt, Designer };
+
+const char* const kOtherKindVariable = "ZEL_TEST_OTHER_PROGRAM_KIND";
+const char* const kOtherFieldVariable = "ZEL_TEST_OTHER_PROGRAM_FIELD";
+const char* const kOtherDropVariable = "ZEL_TEST_OTHER_PROGRAM_DROP";
+
+int LinksIn(const QTextDocument& ADocument) {
+    int links = 0;
+    for (QTextBlock block = ADocument.begin(); block.isValid(); block = block.next())
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
+            if (fragment.fragment().charFormat().isAnchor() && !fragment.fragment().charFormat().anchorHref().isEmpty())
+                ++links;
+    return links;
+}
+
+// Another program, a text field of its own in a window of its own: its
+// user selects the linked words of "Gamma gamma site" and drags them as a
+// move (the field's own drag, which offers a move and a copy) to ADrop on
+// the screen. The field as the drag left it comes back.
+TFieldAfter MoveLinkedWordsFromAnotherProgram(TOtherField AKind, const QRect& AField, const QPoint& ADrop) {
+    QProcess other;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kOtherKindVariable),
+                       AKind == TOtherField::Qt ? QStringLiteral("qt") : QStringLiteral("designer"));
+    environment.insert(QString::fromLatin1(kOtherFieldVariable), QStringLiteral("%1,%2,%3,%4")
+                                                                    .arg(AField.x())
+                                                                    .arg(AField.y())
+                                                                    .arg(AField.width())
+                                                                    .arg(AField.height()));
+    environment.insert(QString::fromLatin1(kOtherDropVariable), QStringLiteral("%1,%2").arg(ADrop.x()).arg(ADrop.y()));
+    other.setProcessEnvironment(environment);
+    other.setProcessChannelMode(QProcess::MergedChannels);
+    other.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=CellDropRuleOtherProgram.MovesItsLinkedWords")});
+    EXPECT_TRUE(other.waitForStarted(10000));
+    // The cells answer the other program's drag meanwhile.
+    QElapsedTimer clock;
+    clock.start();
+    while (other.state() != QProcess::NotRunning && clock.elapsed() < 60000)
+        QTest::qWait(20);
+    if (other.state() != QProcess::NotRunning) {
+        other.kill();
+        other.waitForFinished();
+    }
+    const QString output = QString::fromLocal8Bit(other.readAll());
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    TFieldAfter after;
+    for (const QString& line : output.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("FIELD TEXT ")))
+            after.Text = line.mid(11);
+        else if (line.startsWith(QStringLiteral("FIELD LINKS ")))
+            after.Links = line.mid(12).toInt();
+    }
+    return after;
+}
+
+// The other program of the test below.
+TEST(CellDropRuleOtherProgram, MovesItsLinkedWords) {
+    const QString kind = qEnvironmentVariable(kOtherKindVariable);
+    const QStringList field = qEnvironmentVariable(kOtherFieldVariable).split(QLatin1Char(','));
+    const QStringList drop = qEnvironmentVariable(kOtherDropVariable).split(QLatin1Char(','));
+    if (kind.isEmpty() || field.size() != 4 || drop.size() != 2)
+        GTEST_SKIP() << "run by ALinkedWordMovedFromAnotherProgramStaysThereWhereTheCellLeavesItsLinkOut";
+    std::unique_ptr<QTextEdit> edit;
+    TRVStyle style = MakeStyleMain();
+    if (kind == QLatin1String("qt")) {
+        edit = std::make_unique<QTextEdit>();
+        edit->setHtml(
+            QStringLiteral("<p>%1 <a href=\"%2\">%3</a></p>").arg(kOtherWords.Word, kAddress, kOtherWords.LinkText()));
+    } else {
+        // Styles of its own come before its link style.
+        for (const QColor colour : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::yellow)}) {
+            TFontInfo own = style.TextStyles[0];
+            own.Color = colour;
+            style.FindOrAddTextStyle(own);
+        }
+        TFontInfo link = style.TextStyles[0];
+        link.Jump = true;
+        link.Color = QColor(0, 0, 255);
+        link.Style |= rvfsUnderline;
+        const int linkStyle = style.FindOrAddTextStyle(link);
+        auto cell = std::make_unique<TZELdit>();
+        cell->SetStyle(&style);
+        TRichDocument document;
+        document.AddText(kOtherWords.Word + QStringLiteral(" "), 0, 0);
+        document.AddText(kOtherWords.LinkText(), linkStyle, -1, kAddress);
+        cell->LoadDocument(document);
+        edit = std::move(cell);
+    }
+    edit->setGeometry(field[0].toInt(), field[1].toInt(), field[2].toInt(), field[3].toInt());
+    edit->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(edit.get()));
+    QTest::qWait(100);
+    QTextCursor selection(edit->document());
+    selection.setPosition(kOtherWords.Word.size() + 1);
+    selection.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    edit->setTextCursor(selection);
+    ASSERT_EQ(edit->textCursor().selectedText(), kOtherWords.LinkText());
+    QTextCursor at(edit->document());
+    at.setPosition(kOtherWords.Word.size() + 3);
+    QWidget* viewport = edit->viewport();
+    const QPoint press = edit->cursorRect(at).center();
+    const QPoint target(drop[0].toInt(), drop[1].toInt());
+    // The way to the drop runs on timers: the drag holds its own loop.
+    bool released = false;
+    auto along = [&](int AAfter, QEvent::Type AType, const QPoint& AGlobal) {
+        QTimer::singleShot(AAfter, edit.get(), [&, AType, AGlobal] {
+            const bool release = AType == QEvent::MouseButtonRelease;
+            released = released || release;
+            test::SendPointer(AType, edit.get(), edit->mapFromGlobal(AGlobal), release ? Qt::NoButton : Qt::LeftButton,
+                              release ? Qt::LeftButton : Qt::NoButton);
+        });
+    };
+    along(150, QEvent::MouseMove, target - QPoint(30, 0));
+    along(300, QEvent::MouseMove, target - QPoint(4, 0));
+    along(450, QEvent::MouseMove, target);
+    along(650, QEvent::MouseButtonRelease, target);
+    test::SendPointer(QEvent::MouseButtonPress, viewport, press, Qt::LeftButton, Qt::LeftButton);
+    test::SendPointer(QEvent::MouseMove, viewport, press + QPoint(0, 20), Qt::LeftButton);
+    QElapsedTimer clock;
+    clock.start();
+    while (!released && clock.elapsed() < 5000)
+        QTest::qWait(20);
+    ASSERT_TRUE(released);
+    // The target reads the data and says it is done while this program
+    // goes on.
+    QTest::qWait(1500);
+    int links = LinksIn(*edit->document());
+    if (auto* cell = dynamic_cast<TZELdit*>(edit.get()))
+        links = LookOf(cell).Links;
+    std::printf("FIELD TEXT %s\nFIELD LINKS %d\n", edit->toPlainText().toUtf8().constData(), links);
+    std::fflush(stdout);
+}
+
+// Another program that moves a linked word into a choice or into a plain
+// answer cell keeps it, word and link: the cell takes the words without
+// the link and answers the drag, as it goes over the cell and at the drop,
+// with a copy. The question text takes the link too: the drag is a move,
+// and a second designer's link arrives as a link, whatever number its
+// style has there.
+TEST_F(CellDropRuleTest, ALinkedWordMovedFromAnotherProgramStaysThereWhereTheCellLeavesItsLinkOut) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            GTEST_SKIP() << "another program's drag needs an X server";
+        return test::RunInDesktopChild();
+    }
+    ASSERT_NO_FATAL_FAILURE(ShowPage(true));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    const QRect frame = Window->frameGeometry();
+    // The other program's window lies below the designer's, clear of it.
+    const QRect otherWindow(frame.left() + 20, frame.bottom() + 20, 360, 120);
+    ASSERT_TRUE(Window->screen()->geometry().contains(otherWindow)) << "no room for the other program's window";
+    struct TCase {
+        TOtherField From;
+        TCellKind Target;
+        bool Copy;
+    };
+    for (const TCase& c :
+         {TCase{TOtherField::Qt, TCellKind::Choice, true}, TCase{TOtherField::Designer, TCellKind::Choice, true},
+          TCase{TOtherField::Qt, TCellKind::Question, false}, TCase{TOtherField::Designer, TCellKind::Question, false},
+          TCase{TOtherField::Qt, TCellKind::Answer, true}, TCase{TOtherField::Designer, TCellKind::Answer, true}}) {
+        SCOPED_TRACE(::testing::Message() << (c.From == TOtherField::Qt ? "Qt's field" : "a designer's cell")
+                                          << " into cell " << int(c.Target));
+        if (c.Target == TCellKind::Answer && !Cells.count(TCellKind::Answer)) {
+            ASSERT_NO_FATAL_FAILURE(OpenPage(false));
+        }
+        TZELdit* target = Cells.at(c.Target);
+        const std::map<TCellKind, TLook> before = Looks();
+        const QString linkedBefore = LinkedText(target);
+        const TFieldAfter field =
+            MoveLinkedWordsFromAnotherProgram(c.From, otherWindow, target->viewport()->mapToGlobal(EndOf(target)));
+        Window->activateWindow();
+        QTest::qWait(50);
+        const std::map<TCellKind, TLook> shown = Looks();
+        const TLook& was = before.at(c.Target);
+        const TLook& now = shown.at(c.Target);
+        EXPECT_EQ(now.Text, was.Text + kOtherWords.LinkText());
+        // (A link dropped beside an equal one joins it.)
+        EXPECT_EQ(LinkedText(target), linkedBefore + (c.Copy ? QString() : kOtherWords.LinkText()));
+        for (const auto& [kind, look] : shown) {
+            if (kind != c.Target) {
+                EXPECT_EQ(look, before.at(kind)) << "a cell the drop had nothing to do with";
+            }
+        }
+        if (c.Copy) {
+            EXPECT_EQ(field.Text, kOtherWords.LinkLine()) << "the other program's field";
+            EXPECT_EQ(field.Links, 1) << "the other program's field";
+        } else {
+            EXPECT_EQ(field.Text, kOtherWords.Word + QStringLiteral(" "));
+            EXPECT_EQ(field.Links, 0);
+        }
+    }
+}
+
 // A web page dropped from another program is bound in size as a pasted one
 // is: beyond the bound its text comes without its formatting, and the box
 // says so once the drop is over.
@@ -482,6 +706,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TDropCase{"lines_dragged_into_an_answer", TCellKind::Answer, TWhat::Lines, true},
         TDropCase{"link_dragged_into_an_answer", TCellKind::Answer, TWhat::Link, true},
+        TDropCase{"linked_word_dragged_into_an_answer", TCellKind::Answer, TWhat::LinkedWord, true},
         TDropCase{"picture_dragged_into_an_answer", TCellKind::Answer, TWhat::Picture, true},
         TDropCase{"link_and_picture_dragged_into_an_answer", TCellKind::Answer, TWhat::LinkAndPicture, true},
         TDropCase{"lines_of_another_program_into_an_answer", TCellKind::Answer, TWhat::Lines, false},

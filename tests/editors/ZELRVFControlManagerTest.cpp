@@ -78,6 +78,30 @@ protected:
         return nullptr;
     }
 
+    // "Word site", the last word a link, as another designer puts it on the
+    // clipboard: its styles are numbered its own way, and its link style
+    // is none here; the RTF beside its own format tells of the link.
+    QMimeData* AnotherDesignersLinkedWords() {
+        TRVStyle theirs = Style;
+        TFontInfo red = Style.TextStyles[0];
+        red.Color = Qt::red;
+        theirs.FindOrAddTextStyle(red);
+        TFontInfo link = Style.TextStyles[0];
+        link.Jump = true;
+        link.Color = Qt::blue;
+        const int theirLink = theirs.FindOrAddTextStyle(link);
+        EXPECT_GE(theirLink, Style.TextStyleCount()) << "a style this designer does not have";
+        TRichDocument document;
+        document.AddText(QStringLiteral("Word "), 0, 0);
+        document.AddText(QStringLiteral("site"), theirLink, -1, QStringLiteral("https://www.example.com/"));
+        auto* data = new QMimeData;
+        data->setText(QStringLiteral("Word site"));
+        data->setData(QString::fromLatin1(kRichDocumentMimeType), document.SaveToBytes());
+        data->setData(QString::fromLatin1(kRichDocumentWriterMimeType), QByteArray("another designer"));
+        data->setData(QStringLiteral("text/rtf"), WriteRTF(document, theirs));
+        return data;
+    }
+
     TZELdit Editor;
     std::unique_ptr<TZELRVFControlManager> Manager;
     QAction Bold;
@@ -319,6 +343,74 @@ TEST_F(ControlManagerTest, AnHtmlPasteOverTheLimitFallsBackWithAMessage) {
     EXPECT_FALSE(Manager->OnPaste(&data));
     EXPECT_EQ(Boxes, QStringList{QStringLiteral(
                          "The copied web page is too large to paste with its formatting. It was pasted without it.")});
+}
+
+// A move of data that a cell takes only in part is answered as a copy: a
+// plain cell takes the text alone, so a link or a picture in richer data
+// stays out; a choice leaves links out. Text that a cell takes whole moves.
+TEST_F(ControlManagerTest, ACellTakesOnlyPartOfDataWithWhatItLeavesOut) {
+    TFontInfo jump = Style.TextStyles[0];
+    jump.Jump = true;
+    const int linkStyle = Style.FindOrAddTextStyle(jump);
+    auto ours = [&](bool ALink) {
+        TRichDocument document;
+        document.AddText(QStringLiteral("Word "), 0, 0);
+        document.AddText(QStringLiteral("site"), ALink ? linkStyle : 0, -1,
+                         ALink ? QStringLiteral("https://www.example.com/") : QString());
+        auto* data = new QMimeData;
+        data->setText(QStringLiteral("Word site"));
+        data->setData(QString::fromLatin1(kRichDocumentMimeType), document.SaveToBytes());
+        return data;
+    };
+    auto page = [](const QString& AHtml) {
+        auto* data = new QMimeData;
+        data->setHtml(AHtml);
+        data->setText(QStringLiteral("Word site"));
+        return data;
+    };
+    const QString address = QStringLiteral("https://www.example.com/");
+    struct TCase {
+        const char* Name;
+        std::unique_ptr<QMimeData> Data;
+        bool Plain;
+        bool Choice;
+    };
+    TCase cases[] = {
+        {"our words", std::unique_ptr<QMimeData>(ours(false)), false, false},
+        {"our linked words", std::unique_ptr<QMimeData>(ours(true)), true, true},
+        {"another designer's linked words", std::unique_ptr<QMimeData>(AnotherDesignersLinkedWords()), true, true},
+        {"a page's words", std::unique_ptr<QMimeData>(page(QStringLiteral("<p>Word <b>site</b></p>"))), false, false},
+        {"a page's link",
+         std::unique_ptr<QMimeData>(page(QStringLiteral("<p>Word <a href=\"%1\">site</a></p>").arg(address))), true,
+         true},
+        {"a page's picture", std::unique_ptr<QMimeData>(page(QStringLiteral("<p>Word site <IMG src=\"a.png\"></p>"))),
+         true, false},
+    };
+    TZELdit plain;
+    plain.SetStyle(&Style);
+    plain.PlainTextMark = kPlainTextMark;
+    TZELdit choice;
+    choice.SetStyle(&Style);
+    choice.ChoiceCellMark = 1;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Manager->TakesOnlyPart(plain, *c.Data), c.Plain) << "plain cell";
+        EXPECT_EQ(Manager->TakesOnlyPart(choice, *c.Data), c.Choice) << "choice";
+        EXPECT_FALSE(Manager->TakesOnlyPart(Editor, *c.Data)) << "a cell of rich text";
+    }
+}
+
+// Text another designer copied keeps its link when pasted here, whatever
+// numbers the two give their styles.
+TEST_F(ControlManagerTest, AnotherDesignersLinkIsPastedAsALink) {
+    QApplication::clipboard()->setMimeData(AnotherDesignersLinkedWords());
+    QTest::keyClick(&Editor, Qt::Key_V, Qt::ControlModifier);
+    const TRichDocument pasted = Editor.GetDocument();
+    EXPECT_EQ(pasted.PlainText(), QStringLiteral("Word site"));
+    const TRichItem* link = ItemWithText(pasted, QStringLiteral("site"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(Style.TextStyleOrDefault(link->StyleNo).Jump);
+    EXPECT_EQ(link->Tag, QStringLiteral("https://www.example.com/"));
 }
 
 TEST_F(ControlManagerTest, TheToolbarHearsTheLookAtTheCaret) {

@@ -22,6 +22,7 @@
 #include <QTextTable>
 #include <QThread>
 #include <QTimer>
+#include <QUuid>
 
 #include <algorithm>
 #include <atomic>
@@ -1714,6 +1715,24 @@ void TRichViewEdit::focusOutEvent(QFocusEvent* AEvent) {
     Q_EMIT Exited();
 }
 
+namespace {
+
+const QByteArray& ThisRun() {
+    static const QByteArray run = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    return run;
+}
+
+}  // namespace
+
+void MarkRichDocumentWriter(QMimeData& AData) {
+    AData.setData(QString::fromLatin1(kRichDocumentWriterMimeType), ThisRun());
+}
+
+bool IsOwnRichDocument(const QMimeData& AData) {
+    const QString writer = QString::fromLatin1(kRichDocumentWriterMimeType);
+    return !AData.hasFormat(writer) || AData.data(writer) == ThisRun();
+}
+
 bool TRichViewEdit::canInsertFromMimeData(const QMimeData* ASource) const {
     return ASource->hasFormat(QString::fromLatin1(kRichDocumentMimeType)) ||
            ASource->hasFormat(QStringLiteral("text/rtf")) || ASource->hasFormat(QStringLiteral("application/rtf")) ||
@@ -1733,7 +1752,7 @@ void TRichViewEdit::insertFromMimeData(const QMimeData* ASource) {
         BreakBeforeWrappedObjects(*document(), start, textCursor().position(), true);
     };
     const QString ours = QString::fromLatin1(kRichDocumentMimeType);
-    if (ASource->hasFormat(ours)) {
+    if (ASource->hasFormat(ours) && IsOwnRichDocument(*ASource)) {
         TRichDocument doc;
         TMemoryStream stream(ASource->data(ours));
         if (doc.TryLoadFromStream(stream, Style())) {
@@ -1770,6 +1789,7 @@ QMimeData* TRichViewEdit::createMimeDataFromSelection() const {
     data->setText(text);
     const TRichDocument doc = RichDocumentFromSelection(cursor, *Style());
     data->setData(QString::fromLatin1(kRichDocumentMimeType), doc.SaveToBytes());
+    MarkRichDocumentWriter(*data);
     data->setData(QStringLiteral("text/rtf"), WriteRTF(doc, *Style()));
     return data;
 }

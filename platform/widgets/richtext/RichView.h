@@ -30,6 +30,17 @@ class TStream;
 
 // MIME type under which the editors put documents on the clipboard.
 inline constexpr const char* kRichDocumentMimeType = "application/x-zel-richtext";
+// Beside it, which run of a program wrote the document: its style numbers
+// beyond the standard ones are that run's, and another designer's mean
+// other styles here.
+inline constexpr const char* kRichDocumentWriterMimeType = "application/x-zel-richtext-writer";
+
+// Marks AData as written by this run of the program.
+void MarkRichDocumentWriter(QMimeData& AData);
+// True when the document in our format in AData can be read by its style
+// numbers: this run wrote it, or the data does not say who did. Another
+// run's is read from the RTF beside it.
+bool IsOwnRichDocument(const QMimeData& AData);
 
 // An item of a shown document: the document that holds it (the view's own or
 // a cell's), its number there, and the number of the item of the view's own
