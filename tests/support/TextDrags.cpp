@@ -13,6 +13,8 @@
 #include <QAbstractScrollArea>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,19 @@ void PointerAt(QWidget* AWindow, QEvent::Type AType, const QPoint& AGlobal, Qt::
 }
 
 }  // namespace
+
+void DragPointerAt(QWidget* AWindow, QEvent::Type AType, const QPoint& AGlobal, Qt::MouseButtons AButtons,
+                   Qt::MouseButton AButton) {
+    for (QWindow* picture : QGuiApplication::allWindows()) {
+        if (!picture->isVisible() || qstrcmp(picture->metaObject()->className(), "QShapedPixmapWindow") != 0)
+            continue;
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+            picture, picture->mapFromGlobal(QPointF(AGlobal)), QPointF(AGlobal), AButtons, AButton, AType);
+        return;
+    }
+    if (AWindow)
+        PointerAt(AWindow, AType, AGlobal, AButtons, AButton, Qt::NoModifier);
+}
 
 QWidget* PointerSurface(QWidget* ASource) {
     if (auto* area = qobject_cast<QAbstractScrollArea*>(ASource))

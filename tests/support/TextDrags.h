@@ -110,6 +110,13 @@ protected:
     }
 };
 
+// The pointer at a point of the screen while a drag of this program holds
+// it: a desktop gives it to the drag's own picture window when one shows,
+// so it reaches the drag also while a box blocks the other windows; else it
+// goes to AWindow.
+void DragPointerAt(QWidget* AWindow, QEvent::Type AType, const QPoint& AGlobal, Qt::MouseButtons AButtons,
+                   Qt::MouseButton AButton = Qt::NoButton);
+
 // A press and release of the left button at ALocal of AOver through the
 // window system, then a pause longer than a double click's.
 void ClickAt(QWidget* AOver, const QPoint& ALocal);
