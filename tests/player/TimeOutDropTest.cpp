@@ -1,7 +1,8 @@
-// An answer item carried in a drag while the time runs out: the box that
-// says so opens within the drag, the candidate lets go over the tree's node
-// or the list under the box, then answers OK. What is stored, scored and
-// shown is the answer given in time.
+// An answer item (or a word for the typed response) carried in a drag while
+// the time runs out: the box that says so opens within the drag, the
+// candidate lets go over the tree's node, the list or the response, under
+// the box, then answers OK. What is stored, scored and shown is the answer
+// given in time.
 
 #include "PlayerTestSupport.h"
 
@@ -11,10 +12,13 @@
 #include "support/WheelTurns.h"
 #include "views/CreateATreeAnswerFrameUnit.h"
 #include "views/CreateATreeViewFrameUnit.h"
+#include "views/FillInTheBlankViewFrameUnit.h"
+#include "platform/widgets/richtext/RichView.h"
 #include "views/controls/PlayerMessageBox.h"
 #include "views/controls/RectButtons.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
@@ -50,13 +54,39 @@ protected:
         ASSERT_NE(node, nullptr) << ACaption.toStdString();
         ClickAt(ATree.viewport(), NodeCentre(ATree, node));
     }
+    // The end of ARect (in AView) away from the window's middle, where the
+    // box that opens there leaves it in sight.
+    QPoint EndAwayFromTheMiddle(QWidget* AView, const QRect& ARect) const {
+        const QPoint ends[] = {QPoint(ARect.left() + 3, ARect.center().y()), QPoint(ARect.right() - 3, ARect.center().y())};
+        const int middle = FForm->geometry().center().x();
+        return std::abs(AView->mapToGlobal(ends[0]).x() - middle) > std::abs(AView->mapToGlobal(ends[1]).x() - middle)
+                   ? ends[0]
+                   : ends[1];
+    }
+    // What the view shows of the answer: the items under the tree's node
+    // (the list's items), or the response typed.
+    static QStringList ShownAnswer(TViewFrame* AFrame) {
+        if (auto* trees = dynamic_cast<TCreateATreeViewFrame*>(AFrame)) {
+            TTreeViewEx* target = trees->TreeFrame()->TargetTree();
+            TTreeNode* node = FindNode(*target, QStringLiteral("Animals"));
+            return ChildCaptions(*target, node);
+        }
+        if (auto* blank = dynamic_cast<TFillInTheBlankViewFrame*>(AFrame))
+            return {blank->UserResponseEdit()->text()};
+        return {QStringLiteral("no answer view")};
+    }
+
+    // Where the carried item (or word) is pressed, and where it is held.
+    QPointer<QWidget> FSource;
+    QPoint FStart;
+    QPointer<QWidget> FTarget;
+    QPoint FOver;
 };
 
 TEST_P(TimeOutDrop, ADropUnderTheBoxChangesNoAnswer) {
     const TDropCase& c = GetParam();
     if (!OnDragPlatform())
         return c.Desk == TDesk::Desktop ? RunInDesktopChild() : RunInDragChild();
-    const bool tree = c.Type == qtCreateATree;
     TZELExamLaunchOptions launch;
     launch.TimerOn = true;
     launch.TimeLimitMin = 1;
@@ -68,50 +98,55 @@ TEST_P(TimeOutDrop, ADropUnderTheBoxChangesNoAnswer) {
     FForm->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
     QTest::qWait(30);
-    auto* frame = dynamic_cast<TCreateATreeViewFrame*>(FForm->VisibleFrame());
-    ASSERT_NE(frame, nullptr);
-    TTreeViewEx* target = frame->TreeFrame()->TargetTree();
-    TTreeViewEx* source = frame->TreeFrame()->SourceTree();
 
-    // In time: one item placed with the Move button.
-    ASSERT_NO_FATAL_FAILURE(ClickNode(*source, tree ? QStringLiteral("Dog") : QStringLiteral("one")));
-    if (tree) {
-        ASSERT_NO_FATAL_FAILURE(ClickNode(*target, QStringLiteral("Animals")));
+    if (auto* frame = dynamic_cast<TCreateATreeViewFrame*>(FForm->VisibleFrame())) {
+        const bool tree = c.Type == qtCreateATree;
+        TTreeViewEx* target = frame->TreeFrame()->TargetTree();
+        TTreeViewEx* source = frame->TreeFrame()->SourceTree();
+        // In time: one item placed with the Move button.
+        ASSERT_NO_FATAL_FAILURE(ClickNode(*source, tree ? QStringLiteral("Dog") : QStringLiteral("one")));
+        if (tree) {
+            ASSERT_NO_FATAL_FAILURE(ClickNode(*target, QStringLiteral("Animals")));
+        }
+        QPushButton* move = frame->TreeFrame()->MoveButton();
+        QTest::mouseClick(move, Qt::LeftButton, {}, move->rect().center());
+        QTest::qWait(30);
+        ASSERT_EQ(ShownAnswer(frame), QStringList{tree ? QStringLiteral("Dog") : QStringLiteral("one")});
+        // The next item carried over the node (or the item placed).
+        TTreeNode* carried = FindNode(*source, tree ? QStringLiteral("Cat") : QStringLiteral("two"));
+        TTreeNode* over = FindNode(*target, tree ? QStringLiteral("Animals") : QStringLiteral("one"));
+        ASSERT_NE(carried, nullptr);
+        ASSERT_NE(over, nullptr);
+        FSource = source->viewport();
+        FStart = NodeCentre(*source, carried);
+        FTarget = target->viewport();
+        FOver = EndAwayFromTheMiddle(FTarget, target->visualRect(target->NodeModel()->IndexOf(over)));
+    } else if (auto* blank = dynamic_cast<TFillInTheBlankViewFrame*>(FForm->VisibleFrame())) {
+        // In time: a start typed; then a word of the question, selected,
+        // carried on to the response.
+        QLineEdit* response = blank->UserResponseEdit();
+        ClickAt(response, response->rect().center());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Par"));
+        ASSERT_EQ(ShownAnswer(blank), QStringList{QStringLiteral("Par")});
+        TRichView* question = blank->QuestionRichView();
+        ASSERT_FALSE(FirstLongWord(question, FStart).isEmpty()) << question->toPlainText().toStdString();
+        DoubleClickAt(question->viewport(), FStart);
+        ASSERT_TRUE(question->textCursor().hasSelection());
+        FSource = question->viewport();
+        FTarget = response;
+        FOver = EndAwayFromTheMiddle(response, response->rect());
+    } else {
+        FAIL() << "no view of the kind";
     }
-    QPushButton* move = frame->TreeFrame()->MoveButton();
-    QTest::mouseClick(move, Qt::LeftButton, {}, move->rect().center());
-    QTest::qWait(30);
-    const QString onTarget = tree ? QStringLiteral("Animals") : QString();
-    auto placed = [&] {
-        TTreeNode* node = onTarget.isEmpty() ? nullptr : FindNode(*target, onTarget);
-        return ChildCaptions(*target, node);
-    };
-    const QStringList inTimePlaced = placed();
-    ASSERT_EQ(inTimePlaced, QStringList{tree ? QStringLiteral("Dog") : QStringLiteral("one")});
     for (int i = 0; i < 59; ++i)
         FForm->TimerTick();
+    const QStringList inTimeShown = ShownAnswer(FForm->VisibleFrame());
     const int inTimeScore = FForm->VisibleFrame()->UserScore();
-
-    // The next item carried over the node (or the item placed) and held
-    // there while the last second runs out.
-    const QString carried = tree ? QStringLiteral("Cat") : QStringLiteral("two");
-    TTreeNode* carriedNode = FindNode(*source, carried);
-    TTreeNode* overNode = FindNode(*target, tree ? QStringLiteral("Animals") : QStringLiteral("one"));
-    ASSERT_NE(carriedNode, nullptr);
-    ASSERT_NE(overNode, nullptr);
-    const QPoint start = NodeCentre(*source, carriedNode);
-    // Held at the end of the node's row away from the window's middle,
-    // where the box that opens there leaves it in sight.
-    const QRect row = target->visualRect(target->NodeModel()->IndexOf(overNode));
-    const QPoint rowEnds[] = {QPoint(row.left() + 3, row.center().y()), QPoint(row.right() - 3, row.center().y())};
-    const int middle = FForm->geometry().center().x();
-    const QPoint over = std::abs(target->viewport()->mapToGlobal(rowEnds[0]).x() - middle) >
-                                std::abs(target->viewport()->mapToGlobal(rowEnds[1]).x() - middle)
-                            ? rowEnds[0]
-                            : rowEnds[1];
-    QPointer<QWidget> sourceView = source->viewport();
-    QPointer<QWidget> targetView = target->viewport();
     QPointer<QWidget> window = FForm.get();
+    QPointer<QWidget> sourceView = FSource;
+    QPointer<QWidget> targetView = FTarget;
+    const QPoint start = FStart;
+    const QPoint over = FOver;
 
     SetMessageBoxAnswerer({});
     InstallPlayerMessageBoxes();
@@ -122,8 +157,8 @@ TEST_P(TimeOutDrop, ADropUnderTheBoxChangesNoAnswer) {
     bool released = false;
     bool inSight = false;
     QStringList shownUnderBox;
-    // The answer as the time ran out: the press on the carried item moved
-    // the focus, in time.
+    // The answer as the time ran out: the press on the carried item may
+    // have moved the focus, in time.
     TMemoryStream atTimeOut;
     OnNextModal([&](QWidget* ADialog) {
         box = ADialog;
@@ -138,12 +173,8 @@ TEST_P(TimeOutDrop, ADropUnderTheBoxChangesNoAnswer) {
         });
         // A moment later: what the view shows, then OK.
         QTimer::singleShot(600, ADialog, [&, ADialog] {
-            shownUnderBox = placed();
-            auto* ok = ADialog->findChild<TRectButton*>(QStringLiteral("OkButton"));
-            if (ok && ok->isVisible())
-                ClickAt(ok, ok->rect().center());
-            else
-                ADD_FAILURE() << "no OK in the box";
+            shownUnderBox = ShownAnswer(FForm->VisibleFrame());
+            ClickBoxButton(ADialog, QStringLiteral("OkButton"));
         });
     });
     SendPointer(QEvent::MouseButtonPress, sourceView, start, Qt::LeftButton, Qt::LeftButton);
@@ -165,12 +196,12 @@ TEST_P(TimeOutDrop, ADropUnderTheBoxChangesNoAnswer) {
         QTest::qWait(20);
     ASSERT_TRUE(box.isNull() || !box->isVisible()) << "the box is still open";
     ASSERT_TRUE(released);
-    ASSERT_TRUE(inSight) << "the box hides the whole row";
+    ASSERT_TRUE(inSight) << "the box hides where the drop was held";
     TStrayDragEnder ender(FForm.get(), QThread::currentThread()->loopLevel());
     QTest::qWait(300);
     EXPECT_EQ(ender.Ended(), 0) << "the drag ran on after the release";
 
-    EXPECT_EQ(shownUnderBox, inTimePlaced) << "the view under the box";
+    EXPECT_EQ(shownUnderBox, inTimeShown) << "the view under the box";
     ASSERT_EQ(FForm->ViewState(), vsScoreReport);
     const TQuestionTableItem* item = FForm->Core().QuestionTable().GetQuestionTableUsingOrder(0);
     ASSERT_NE(item, nullptr);
@@ -183,17 +214,16 @@ TEST_P(TimeOutDrop, ADropUnderTheBoxChangesNoAnswer) {
 
     // The review of the finished session shows the answer given in time.
     FForm->ViewAnswersOfFinished();
-    auto* shown = dynamic_cast<TCreateATreeViewFrame*>(FForm->VisibleFrame());
-    ASSERT_NE(shown, nullptr);
-    TTreeViewEx* reviewed = shown->TreeFrame()->TargetTree();
-    EXPECT_EQ(ChildCaptions(*reviewed, onTarget.isEmpty() ? nullptr : FindNode(*reviewed, onTarget)), inTimePlaced);
+    EXPECT_EQ(ShownAnswer(FForm->VisibleFrame()), inTimeShown) << "the review";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, TimeOutDrop,
     ::testing::Values(TDropCase{"tree", qtCreateATree, TDesk::Minimal}, TDropCase{"list", qtBuildListAndReorder, TDesk::Minimal},
+                      TDropCase{"response", qtFillInTheBlank, TDesk::Minimal},
                       TDropCase{"tree_on_x", qtCreateATree, TDesk::Desktop},
-                      TDropCase{"list_on_x", qtBuildListAndReorder, TDesk::Desktop}),
+                      TDropCase{"list_on_x", qtBuildListAndReorder, TDesk::Desktop},
+                      TDropCase{"response_on_x", qtFillInTheBlank, TDesk::Desktop}),
     [](const ::testing::TestParamInfo<TDropCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 }  // namespace time_out_drop_test

@@ -8,8 +8,11 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QAbstractScrollArea>
 #include <QThread>
 #include <QTimer>
@@ -93,6 +96,16 @@ void DragPointerAt(QWidget* AWindow, QEvent::Type AType, const QPoint& AGlobal, 
     }
     if (AWindow)
         PointerAt(AWindow, AType, AGlobal, AButtons, AButton, Qt::NoModifier);
+}
+
+QString FirstLongWord(QTextEdit* AView, QPoint& AAt) {
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("\\b\\w{4,}\\b")).match(AView->toPlainText());
+    if (!match.hasMatch())
+        return {};
+    QTextCursor at(AView->document());
+    at.setPosition(int(match.capturedStart() + match.capturedLength() / 2));
+    AAt = AView->cursorRect(at).center();
+    return match.captured();
 }
 
 QWidget* PointerSurface(QWidget* ASource) {

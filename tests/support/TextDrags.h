@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <Qt>
 
+class QTextEdit;
 class QTimer;
 
 namespace zel::test {
@@ -59,6 +60,10 @@ struct TTextDragResult {
     // Timer ticks of the source within 0.4 s after the release.
     int TicksAfter = 0;
 };
+
+// The first word of four letters or more that AView shows, and where its
+// middle stands in the view; empty when there is none.
+QString FirstLongWord(QTextEdit* AView, QPoint& AAt);
 
 // Where ASource takes the pointer: a scroll area's viewport, else itself.
 QWidget* PointerSurface(QWidget* ASource);
