@@ -934,7 +934,7 @@ TViewFrame* TExamForm::VisibleFrame() const {
 
 TQuestionTableItem* TExamForm::StoreCurrentAnswer() {
     TQuestionTableItem* stored = nullptr;
-    if (!FCore.ExamFinishedFlag) {
+    if (!FCore.ExamFinishedFlag && !FAnswersClosed) {
         TQuestionTableItem* item = PlaceItem(FCore.CurrentQuestionIndex);
         TViewFrame* frame = nullptr;
         if (item && item == FFrameItem) {
@@ -1392,6 +1392,18 @@ void TExamForm::TimerTick() {
     // reaches it.
     if (FCore.ElapsedTimeSec >= FCore.TimeLimitSec) {
         StopTimer();
+        // What was answered in time counts: the answer in front is stored
+        // now and its view takes nothing more, so that an item still
+        // carried in a drag lands nowhere under the box or after it.
+        if (InQuestionState())
+            StoreCurrentAnswer();
+        if (TViewFrame* frame = VisibleFrame())
+            frame->SetReadOnly(true);
+        FAnswersClosed = true;
+        struct TReopen {
+            bool& Closed;
+            ~TReopen() { Closed = false; }
+        } reopen{FAnswersClosed};
         // A question the window was still asking (end the exam, save the
         // session, leave an unanswered question) has no answer left to
         // give: it goes before the time-up box.

@@ -216,7 +216,8 @@ public:
     std::function<bool(QPrinter& APrinter)> OnSetupPrinter;
 
 
-    // Answer of the place in front into the table; null when nothing stored.
+    // Answer of the place in front into the table; null when nothing stored
+    // (also once the time is up: the answer given in time is stored then).
     TQuestionTableItem* StoreCurrentAnswer();
     void TimerTick();
     void TestletChangeTick();
@@ -359,6 +360,9 @@ private:
     bool FLockWheelExamForm = false;
     bool FInCloseQuery = false;
     bool FModalOpen = false;
+    // The time is up and the answers are stored: nothing changes them while
+    // the box that says so is open.
+    bool FAnswersClosed = false;
     // No activation yet since the window was shown for this session.
     bool FFirstActivation = false;
 

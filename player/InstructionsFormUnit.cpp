@@ -122,7 +122,10 @@ void TInstructionsForm::keyPressEvent(QKeyEvent* AEvent) {
 }
 
 bool TInstructionsForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
-    if (AEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(AEvent)->key() == Qt::Key_Escape) {
+    // The base watches the whole application: only the text's own Escape
+    // closes this window, not one meant for a box shown over it.
+    if (FRVInstructions && AWatched == FRVInstructions->RichView() && AEvent->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(AEvent)->key() == Qt::Key_Escape) {
         reject();
         return true;
     }

@@ -44,7 +44,7 @@ protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
-    TSuperRichView* FRVInstructions;
+    TSuperRichView* FRVInstructions = nullptr;
     std::unique_ptr<TRVStyle> FStyle;
 };
 

@@ -1,6 +1,7 @@
 #include "views/ViewFrameUnit.h"
 
 #include <QAbstractSlider>
+#include <QDragLeaveEvent>
 #include <QEvent>
 
 #include "model/QuestionKinds.h"
@@ -658,11 +659,21 @@ protected:
         case QEvent::MouseMove:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
         case QEvent::ContextMenu:
             return true;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+            // Refused: the drag shows it can be dropped nowhere here.
+            AEvent->ignore();
+            return true;
+        case QEvent::Drop: {
+            // A drag taken in before the view turned read-only (the time
+            // ran out while it was held) is let go as if it left.
+            AEvent->ignore();
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(AWatched, &leave);
+            return true;
+        }
         default:
             return QObject::eventFilter(AWatched, AEvent);
         }

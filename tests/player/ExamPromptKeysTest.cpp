@@ -2,15 +2,23 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
+#include "player/InstructionsFormUnit.h"
 #include "services/base/MessageBoxes.h"
+#include "support/TextDrags.h"
 #include "views/FillInTheBlankViewFrameUnit.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
 #include "views/controls/PlayerMessageBox.h"
 #include "views/controls/RectButtons.h"
 #include "views/controls/ZELLabels.h"
+
+#include <ostream>
+#include <string>
 
 using namespace zel;
 using namespace zel::test;
@@ -226,6 +234,128 @@ TEST_F(ExamWindowTest, NoOnTheCannotReturnQuestionGivesTheKeysBackToTheAnswer) {
         QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(focused, Qt::Key_Backspace);
         ASSERT_TRUE(frame->ReviewString().isEmpty());
+        FWatches = std::make_unique<QObject>();
+    }
+}
+
+namespace prompt_keys_test {
+
+struct TTimeUpKey {
+    const char* Name;
+    Qt::Key Key;
+};
+
+void PrintTo(const TTimeUpKey& AKey, std::ostream* AOut) { *AOut << AKey.Name; }
+
+class TimeUpOverTheInstructions : public ExamWindowTest, public ::testing::WithParamInterface<TTimeUpKey> {};
+
+}  // namespace prompt_keys_test
+
+using prompt_keys_test::TimeUpOverTheInstructions;
+using prompt_keys_test::TTimeUpKey;
+
+// The time runs out while the Instructions window is open: the box that
+// says so takes the keyboard and its keys, Escape as Return, and ends the
+// exam; nothing stays open.
+TEST_P(TimeUpOverTheInstructions, TheBoxAnswersTheKey) {
+    // A window manager's activation, as a person's desktop gives it.
+    if (!OnDragPlatform())
+        return RunInDesktopChild();
+    TZELExamLaunchOptions launch;
+    launch.TimerOn = true;
+    launch.TimeLimitMin = 1;
+    TWindowExamPlan plan;
+    plan.Questions = {{8, 5, -1}};
+    ASSERT_TRUE(Start(WindowExamFile(plan), launch));
+    FForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    TRealPlayerBoxes boxes;
+    FForm->Timer()->stop();
+    for (int i = 0; i < 59; ++i)
+        FForm->TimerTick();
+
+    bool instructionsShown = false;
+    bool boxShown = false;
+    bool closedByKey = false;
+    QString keyWindow;
+    OnNextModal([&](QWidget* AInstructions) {
+        instructionsShown = qobject_cast<TInstructionsForm*>(AInstructions) != nullptr;
+        (void)QTest::qWaitForWindowActive(AInstructions);
+        // The last second runs out while the candidate reads.
+        FForm->Timer()->start();
+        auto* watch = new QTimer(FWatches.get());
+        watch->setInterval(10);
+        QObject::connect(watch, &QTimer::timeout, [&, watch] {
+            auto* box = qobject_cast<TZELMessageBoxForm*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            watch->stop();
+            boxShown = true;
+            (void)QTest::qWaitForWindowActive(box);
+            QTest::qWait(200);
+            // The key goes where the keyboard's go.
+            QWindow* focused = QGuiApplication::focusWindow();
+            QWidget* focusWidget = QApplication::focusWidget();
+            keyWindow = focusWidget ? focusWidget->window()->metaObject()->className() : QStringLiteral("none");
+            if (focused)
+                QTest::keyClick(focused, GetParam().Key);
+            QTest::qWait(200);
+            closedByKey = !box->isVisible();
+            // Otherwise OK, so that the test goes on.
+            if (!closedByKey)
+                if (TRectButton* ok = box->findChild<TRectButton*>(QStringLiteral("OkButton")))
+                    QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+        });
+        watch->start();
+    });
+    TRectButton* instructions = FForm->Button(QStringLiteral("InstructionsButton"));
+    ASSERT_NE(instructions, nullptr);
+    ASSERT_TRUE(instructions->isVisible());
+    QTest::mouseClick(instructions, Qt::LeftButton, {}, instructions->rect().center());
+    QTest::qWait(50);
+    ASSERT_TRUE(instructionsShown);
+    ASSERT_TRUE(boxShown);
+    EXPECT_TRUE(closedByKey) << "the key went to " << keyWindow.toStdString();
+    EXPECT_EQ(keyWindow, QStringLiteral("zel::TZELMessageBoxForm"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(FForm->ViewState(), vsScoreReport);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TimeUpOverTheInstructions,
+                         ::testing::Values(TTimeUpKey{"escape", Qt::Key_Escape}, TTimeUpKey{"return", Qt::Key_Return}),
+                         [](const ::testing::TestParamInfo<TTimeUpKey>& AInfo) { return std::string(AInfo.param.Name); });
+
+// Escape closes the Instructions window itself, wherever its focus is.
+TEST_F(ExamWindowTest, EscapeClosesTheInstructions) {
+    TWindowExamPlan plan;
+    plan.Questions = {{8, 5, -1}};
+    ASSERT_TRUE(Start(WindowExamFile(plan)));
+    FForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    TRectButton* instructions = FForm->Button(QStringLiteral("InstructionsButton"));
+    ASSERT_NE(instructions, nullptr);
+    for (const bool onText : {true, false}) {
+        SCOPED_TRACE(onText ? "on the text" : "on the window");
+        bool shown = false;
+        bool closed = false;
+        OnNextModal([&](QWidget* ADialog) {
+            auto* form = qobject_cast<TInstructionsForm*>(ADialog);
+            ASSERT_NE(form, nullptr);
+            shown = true;
+            (void)QTest::qWaitForWindowActive(form);
+            if (onText)
+                form->RichView()->setFocus();
+            else
+                form->setFocus();
+            QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+            QTest::qWait(50);
+            closed = !form->isVisible();
+            if (!closed)
+                form->reject();
+        });
+        QTest::mouseClick(instructions, Qt::LeftButton, {}, instructions->rect().center());
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(closed);
         FWatches = std::make_unique<QObject>();
     }
 }

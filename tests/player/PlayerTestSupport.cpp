@@ -23,6 +23,7 @@
 #include "model/ZELQuestionContainer.h"
 #include "model/ZELStream.h"
 #include "services/ZELRoutineCore.h"
+#include "support/TextDrags.h"
 #include "support/model/ExamFileFixture.h"
 #include "support/model/QuestionFixtures.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
@@ -399,6 +400,14 @@ void OnNextModal(QObject* AOwner, std::function<void(QWidget*)> AAction) {
         AAction(modal);
     });
     timer->start();
+}
+
+void ClickBoxButton(QWidget* ABox, const QString& AName) {
+    auto* button = ABox ? ABox->findChild<TRectButton*>(AName) : nullptr;
+    if (button && button->isVisible())
+        ClickAt(button, button->rect().center());
+    else
+        ADD_FAILURE() << "no " << AName.toStdString() << " in the box";
 }
 
 void ExamWindowTest::SetUp() {

@@ -107,6 +107,10 @@ std::unique_ptr<TQuestion> ViewReadyQuestion(quint8 AType, int APoints);
 // ends with AOwner.
 void OnNextModal(QObject* AOwner, std::function<void(QWidget* ADialog)> AAction);
 
+// Clicks the box's button of that name through the window system; a
+// failure when the box shows none.
+void ClickBoxButton(QWidget* ABox, const QString& AName);
+
 // The popup button of that name in the exam window.
 TPopupButton* PopupButton(TExamForm& AExam, const char* AName);
 // Presses the button as a person does (its menu opens on the press) and

@@ -89,17 +89,7 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
         QTest::qWait(30);
     }
-    // The first word of four letters or more that the view shows, and
-    // where its middle stands.
-    static QString WordIn(QTextEdit* AView, QPoint& AAt) {
-        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("\\b\\w{4,}\\b")).match(AView->toPlainText());
-        if (!match.hasMatch())
-            return {};
-        QTextCursor at(AView->document());
-        at.setPosition(int(match.capturedStart() + match.capturedLength() / 2));
-        AAt = AView->cursorRect(at).center();
-        return match.captured();
-    }
+    static QString WordIn(QTextEdit* AView, QPoint& AAt) { return FirstLongWord(AView, AAt); }
     QLineEdit* ResponseField() const {
         auto* frame = dynamic_cast<TFillInTheBlankViewFrame*>(FForm->VisibleFrame());
         return frame ? frame->UserResponseEdit() : nullptr;
@@ -394,11 +384,7 @@ TEST_P(DragHeldAtTheEnd, NothingRunsOnAfterTheBoxAndTheNextClickWorks) {
                             Qt::LeftButton);
         });
         QTimer::singleShot(500, ADialog, [ADialog] {
-            auto* ok = ADialog->findChild<TRectButton*>(QStringLiteral("OkButton"));
-            if (ok && ok->isVisible())
-                ClickAt(ok, ok->rect().center());
-            else
-                ADD_FAILURE() << "no OK in the box";
+            ClickBoxButton(ADialog, QStringLiteral("OkButton"));
         });
         if (!held)
             return;
@@ -410,11 +396,7 @@ TEST_P(DragHeldAtTheEnd, NothingRunsOnAfterTheBoxAndTheNextClickWorks) {
                 busyShown = true;
                 QTimer::singleShot(300, ABusy, [ABusy, &held] {
                     held->ExecSQL(QStringLiteral("COMMIT"));
-                    auto* retry = ABusy->findChild<TRectButton*>(QStringLiteral("RetryButton"));
-                    if (retry && retry->isVisible())
-                        ClickAt(retry, retry->rect().center());
-                    else
-                        ADD_FAILURE() << "no Retry in the box";
+                    ClickBoxButton(ABusy, QStringLiteral("RetryButton"));
                 });
             });
         });

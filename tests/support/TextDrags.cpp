@@ -8,11 +8,15 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QAbstractScrollArea>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <qpa/qplatformdrag.h>
 #include <qpa/qwindowsysteminterface.h>
@@ -82,6 +86,29 @@ void PointerAt(QWidget* AWindow, QEvent::Type AType, const QPoint& AGlobal, Qt::
 }
 
 }  // namespace
+
+void DragPointerAt(QWidget* AWindow, QEvent::Type AType, const QPoint& AGlobal, Qt::MouseButtons AButtons,
+                   Qt::MouseButton AButton) {
+    for (QWindow* picture : QGuiApplication::allWindows()) {
+        if (!picture->isVisible() || qstrcmp(picture->metaObject()->className(), "QShapedPixmapWindow") != 0)
+            continue;
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+            picture, picture->mapFromGlobal(QPointF(AGlobal)), QPointF(AGlobal), AButtons, AButton, AType);
+        return;
+    }
+    if (AWindow)
+        PointerAt(AWindow, AType, AGlobal, AButtons, AButton, Qt::NoModifier);
+}
+
+QString FirstLongWord(QTextEdit* AView, QPoint& AAt) {
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("\\b\\w{4,}\\b")).match(AView->toPlainText());
+    if (!match.hasMatch())
+        return {};
+    QTextCursor at(AView->document());
+    at.setPosition(int(match.capturedStart() + match.capturedLength() / 2));
+    AAt = AView->cursorRect(at).center();
+    return match.captured();
+}
 
 QWidget* PointerSurface(QWidget* ASource) {
     if (auto* area = qobject_cast<QAbstractScrollArea*>(ASource))

@@ -16,6 +16,7 @@
 #include <Qt>
 
 class QMimeData;
+class QTextEdit;
 class QTimer;
 
 namespace zel::test {
@@ -63,6 +64,10 @@ struct TTextDragResult {
     // Timer ticks of the source within 0.4 s after the release.
     int TicksAfter = 0;
 };
+
+// The first word of four letters or more that AView shows, and where its
+// middle stands in the view; empty when there is none.
+QString FirstLongWord(QTextEdit* AView, QPoint& AAt);
 
 // Where ASource takes the pointer: a scroll area's viewport, else itself.
 QWidget* PointerSurface(QWidget* ASource);
@@ -118,6 +123,13 @@ protected:
 // (a view's viewport), as the window system brings it: the drag enters the
 // window there, moves, and is released. True when the drop was taken.
 bool DropFromAnotherProgram(QWidget* AOver, const QPoint& ALocal, const QMimeData& AData);
+
+// The pointer at a point of the screen while a drag of this program holds
+// it: a desktop gives it to the drag's own picture window when one shows,
+// so it reaches the drag also while a box blocks the other windows; else it
+// goes to AWindow.
+void DragPointerAt(QWidget* AWindow, QEvent::Type AType, const QPoint& AGlobal, Qt::MouseButtons AButtons,
+                   Qt::MouseButton AButton = Qt::NoButton);
 
 // A press and release of the left button at ALocal of AOver through the
 // window system, then a pause longer than a double click's.

@@ -73,25 +73,6 @@ std::unique_ptr<TTreeQuestion> MakeTree(quint8 AType, TDragDropType AMode, bool 
 const std::vector<TNodeSpec> kNodes{{"Root", 6, false, -1}, {"Animals", 0, true, 0}, {"Plants", 1, true, 0}};
 const QStringList kChoices{"Cat", "Rose", "Dog", "Rock"};
 
-QStringList Captions(TCustomTreeViewEx& ATree, TTreeNode* AParent = nullptr) {
-    QStringList result;
-    const int count = AParent ? AParent->ChildCount() : ATree.Nodes().TopCount();
-    for (int i = 0; i < count; ++i)
-        result << TCustomTreeViewEx::GetNodeRecord(AParent ? AParent->Child(i) : ATree.Nodes().Top(i))->Caption;
-    return result;
-}
-
-TTreeNode* Find(TCustomTreeViewEx& ATree, const QString& ACaption) {
-    for (TTreeNode* node = ATree.Nodes().GetFirst(); node; node = ATree.Nodes().GetNext(node))
-        if (TCustomTreeViewEx::GetNodeRecord(node)->Caption == ACaption)
-            return node;
-    return nullptr;
-}
-
-QPoint CentreOf(TCustomTreeViewEx& ATree, TTreeNode* ANode) {
-    return ATree.visualRect(ATree.NodeModel()->IndexOf(ANode)).center();
-}
-
 // Drags ANode of ASource and drops it at a point of ATarget's viewport, as
 // the tree's drag does; false when the drop is refused.
 bool DragTo(TCustomTreeViewEx& ASource, TTreeNode* ANode, TCustomTreeViewEx& ATarget, const QPoint& APoint) {
@@ -131,9 +112,9 @@ TEST_F(TreeFrame, LoadsTheStructureAndTheChoices) {
     auto question = MakeTree(4, dtSingleInstance, false, false, kNodes, kChoices, Ints({4, 1, 2, 1, -1}));
     Sut->LoadQuestion(*question, false);
     TTreeViewEx* target = Sut->TargetTree();
-    EXPECT_EQ(Captions(*target), QStringList{"Root"});
-    EXPECT_EQ(Captions(*target, target->Nodes().Top(0)), (QStringList{"Animals", "Plants"}));
-    EXPECT_EQ(Captions(*Sut->SourceTree()), kChoices);
+    EXPECT_EQ(ChildCaptions(*target), QStringList{"Root"});
+    EXPECT_EQ(ChildCaptions(*target, target->Nodes().Top(0)), (QStringList{"Animals", "Plants"}));
+    EXPECT_EQ(ChildCaptions(*Sut->SourceTree()), kChoices);
     EXPECT_EQ(Sut->SourceTitle(), QStringLiteral("Choices"));
     EXPECT_FALSE(Sut->WasActivity());
     EXPECT_EQ(Sut->GetSourceNode(2)->CorrectBelongToNode, Sut->GetTargetNode(1));
@@ -222,13 +203,13 @@ TEST_F(TreeFrame, Scoring) {
     // nothing here, Rock is a distractor.
     auto single = MakeTree(4, dtSingleInstance, false, false, kNodes, kChoices, Ints({4, 1, -1, 1, -1}));
     Sut->LoadQuestion(*single, false);
-    TTreeNode* animals = Find(*Sut->TargetTree(), "Animals");
-    TTreeNode* plants = Find(*Sut->TargetTree(), "Plants");
+    TTreeNode* animals = FindNode(*Sut->TargetTree(), "Animals");
+    TTreeNode* plants = FindNode(*Sut->TargetTree(), "Plants");
     EXPECT_EQ(Sut->GetUserScore(6), 0);
-    DragTo(*Sut->SourceTree(), Find(*Sut->SourceTree(), "Cat"), *Sut->TargetTree(), CentreOf(*Sut->TargetTree(), animals));
-    DragTo(*Sut->SourceTree(), Find(*Sut->SourceTree(), "Dog"), *Sut->TargetTree(), CentreOf(*Sut->TargetTree(), animals));
+    DragTo(*Sut->SourceTree(), FindNode(*Sut->SourceTree(), "Cat"), *Sut->TargetTree(), NodeCentre(*Sut->TargetTree(), animals));
+    DragTo(*Sut->SourceTree(), FindNode(*Sut->SourceTree(), "Dog"), *Sut->TargetTree(), NodeCentre(*Sut->TargetTree(), animals));
     EXPECT_EQ(Sut->GetUserScore(6), 6);
-    DragTo(*Sut->SourceTree(), Find(*Sut->SourceTree(), "Rock"), *Sut->TargetTree(), CentreOf(*Sut->TargetTree(), plants));
+    DragTo(*Sut->SourceTree(), FindNode(*Sut->SourceTree(), "Rock"), *Sut->TargetTree(), NodeCentre(*Sut->TargetTree(), plants));
     EXPECT_EQ(Sut->GetUserScore(6), 4) << "Round(2/3 x 6): a placed distractor raises the denominator";
     EXPECT_EQ(Sut->GetUserScore(4), 3) << "Round(8/3) = 3";
 
@@ -236,12 +217,12 @@ TEST_F(TreeFrame, Scoring) {
     // against.
     auto multiple = MakeTree(4, dtMultiplyInstance, false, false, kNodes, kChoices, Ints({3, 0, 2, 0, 2, 1, 1}));
     Sut->LoadQuestion(*multiple, false);
-    animals = Find(*Sut->TargetTree(), "Animals");
-    plants = Find(*Sut->TargetTree(), "Plants");
+    animals = FindNode(*Sut->TargetTree(), "Animals");
+    plants = FindNode(*Sut->TargetTree(), "Plants");
     for (const char* name : {"Cat", "Dog"})
-        DragTo(*Sut->SourceTree(), Find(*Sut->SourceTree(), name), *Sut->TargetTree(), CentreOf(*Sut->TargetTree(), animals));
+        DragTo(*Sut->SourceTree(), FindNode(*Sut->SourceTree(), name), *Sut->TargetTree(), NodeCentre(*Sut->TargetTree(), animals));
     EXPECT_EQ(Sut->GetUserScore(6), 4) << "2 of 3";
-    DragTo(*Sut->SourceTree(), Find(*Sut->SourceTree(), "Cat"), *Sut->TargetTree(), CentreOf(*Sut->TargetTree(), plants));
+    DragTo(*Sut->SourceTree(), FindNode(*Sut->SourceTree(), "Cat"), *Sut->TargetTree(), NodeCentre(*Sut->TargetTree(), plants));
     EXPECT_EQ(Sut->GetUserScore(6), 2) << "(2 - 1) of 3";
 }
 
@@ -250,8 +231,8 @@ TEST_F(TreeFrame, WithoutACorrectAnswerEveryPlacedChoiceIsADistractor) {
     auto question = MakeTree(4, dtSingleInstance, false, false, kNodes, kChoices, {});
     Sut->LoadQuestion(*question, false);
     EXPECT_EQ(Sut->GetUserScore(6), 6) << "untouched";
-    TTreeNode* animals = Find(*Sut->TargetTree(), "Animals");
-    DragTo(*Sut->SourceTree(), Find(*Sut->SourceTree(), "Cat"), *Sut->TargetTree(), CentreOf(*Sut->TargetTree(), animals));
+    TTreeNode* animals = FindNode(*Sut->TargetTree(), "Animals");
+    DragTo(*Sut->SourceTree(), FindNode(*Sut->SourceTree(), "Cat"), *Sut->TargetTree(), NodeCentre(*Sut->TargetTree(), animals));
     EXPECT_EQ(Sut->GetUserScore(6), 0) << "one placed: n grows, s does not";
     // The same from the stored state, without the frame.
     TMemoryStream state;
@@ -295,9 +276,9 @@ TEST_F(TreeFrame, EveryStateLayoutRoundTripsOnAFreshFrame) {
     Sut->LoadQuestion(*cases[0].Question, false);
     TMemoryStream state(cases[0].State);
     ASSERT_TRUE(Sut->LoadState(state));
-    EXPECT_EQ(Captions(*Sut->TargetTree(), Find(*Sut->TargetTree(), "Animals")), QStringList{"Cat"});
-    EXPECT_EQ(Captions(*Sut->TargetTree(), Find(*Sut->TargetTree(), "Plants")), QStringList{"Dog"});
-    EXPECT_EQ(Captions(*Sut->SourceTree()), (QStringList{"Rose", "Rock"}));
+    EXPECT_EQ(ChildCaptions(*Sut->TargetTree(), FindNode(*Sut->TargetTree(), "Animals")), QStringList{"Cat"});
+    EXPECT_EQ(ChildCaptions(*Sut->TargetTree(), FindNode(*Sut->TargetTree(), "Plants")), QStringList{"Dog"});
+    EXPECT_EQ(ChildCaptions(*Sut->SourceTree()), (QStringList{"Rose", "Rock"}));
     EXPECT_EQ(TCustomTreeViewEx::GetNodeRecord(Sut->TargetTree()->FocusedNode())->Caption, QStringLiteral("Dog"));
     EXPECT_EQ(TCustomTreeViewEx::GetNodeRecord(Sut->SourceTree()->FocusedNode())->Caption, QStringLiteral("Rose"));
 }
@@ -314,14 +295,14 @@ TEST_F(TreeFrame, DamagedStateIsNoAnswer) {
         Sut->LoadQuestion(*question, false);
         TMemoryStream state(bytes);
         EXPECT_FALSE(Sut->LoadState(state)) << name;
-        EXPECT_EQ(Captions(*Sut->SourceTree()), kChoices) << name;
+        EXPECT_EQ(ChildCaptions(*Sut->SourceTree()), kChoices) << name;
         EXPECT_FALSE(Sut->WasActivity()) << name;
     }
     auto list = MakeTree(5, dtSingleInstance, true, true, {}, kChoices, {});
     Sut->LoadQuestion(*list, false);
     TMemoryStream twice(Ints({4, 0, 0, 1, 2, 0}) + QByteArray(1, 1));
     EXPECT_FALSE(Sut->LoadState(twice)) << "a choice listed twice";
-    EXPECT_EQ(Captions(*Sut->SourceTree()), kChoices);
+    EXPECT_EQ(ChildCaptions(*Sut->SourceTree()), kChoices);
 }
 
 TEST_F(TreeFrame, PlaceMoveAndRemoveWithTheMouseAndKeys) {
@@ -335,51 +316,51 @@ TEST_F(TreeFrame, PlaceMoveAndRemoveWithTheMouseAndKeys) {
 
     // Refused: the empty area of the tree, a node that takes no choices, and
     // dragging a structure node.
-    EXPECT_FALSE(DragTo(*source, Find(*source, "Cat"), *target, QPoint(5, target->viewport()->height() - 3)));
-    EXPECT_FALSE(DragTo(*source, Find(*source, "Cat"), *target, CentreOf(*target, Find(*target, "Root"))));
-    EXPECT_FALSE(DragTo(*target, Find(*target, "Animals"), *source, CentreOf(*source, Find(*source, "Cat"))));
+    EXPECT_FALSE(DragTo(*source, FindNode(*source, "Cat"), *target, QPoint(5, target->viewport()->height() - 3)));
+    EXPECT_FALSE(DragTo(*source, FindNode(*source, "Cat"), *target, NodeCentre(*target, FindNode(*target, "Root"))));
+    EXPECT_FALSE(DragTo(*target, FindNode(*target, "Animals"), *source, NodeCentre(*source, FindNode(*source, "Cat"))));
     EXPECT_EQ(changes, 0);
-    EXPECT_EQ(Captions(*source), kChoices);
+    EXPECT_EQ(ChildCaptions(*source), kChoices);
 
     // A drop places the choice and takes it out of the list.
-    ASSERT_TRUE(DragTo(*source, Find(*source, "Cat"), *target, CentreOf(*target, Find(*target, "Animals"))));
-    EXPECT_EQ(Captions(*target, Find(*target, "Animals")), QStringList{"Cat"});
-    EXPECT_EQ(Captions(*source), (QStringList{"Rose", "Dog", "Rock"}));
+    ASSERT_TRUE(DragTo(*source, FindNode(*source, "Cat"), *target, NodeCentre(*target, FindNode(*target, "Animals"))));
+    EXPECT_EQ(ChildCaptions(*target, FindNode(*target, "Animals")), QStringList{"Cat"});
+    EXPECT_EQ(ChildCaptions(*source), (QStringList{"Rose", "Dog", "Rock"}));
     EXPECT_EQ(Sut->GetSourceNode(0)->BelongToNode, Sut->GetTargetNode(1));
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(Sut->WasActivity());
 
     // The Move button with the focused list item and tree node.
-    source->SetFocusedNode(Find(*source, "Rose"));
-    target->SetFocusedNode(Find(*target, "Plants"));
+    source->SetFocusedNode(FindNode(*source, "Rose"));
+    target->SetFocusedNode(FindNode(*target, "Plants"));
     ASSERT_TRUE(Sut->MoveButton()->isEnabled());
     QTest::mouseClick(Sut->MoveButton(), Qt::LeftButton);
-    EXPECT_EQ(Captions(*target, Find(*target, "Plants")), QStringList{"Rose"});
+    EXPECT_EQ(ChildCaptions(*target, FindNode(*target, "Plants")), QStringList{"Rose"});
     EXPECT_EQ(TCustomTreeViewEx::GetNodeRecord(target->FocusedNode())->Caption, QStringLiteral("Rose"));
 
     // Moving a placed choice inside the tree; a drop on a placed choice
     // means its parent.
-    ASSERT_TRUE(DragTo(*target, Find(*target, "Rose"), *target, CentreOf(*target, Find(*target, "Cat"))));
-    EXPECT_EQ(Captions(*target, Find(*target, "Animals")), (QStringList{"Cat", "Rose"}));
-    EXPECT_TRUE(Captions(*target, Find(*target, "Plants")).isEmpty());
+    ASSERT_TRUE(DragTo(*target, FindNode(*target, "Rose"), *target, NodeCentre(*target, FindNode(*target, "Cat"))));
+    EXPECT_EQ(ChildCaptions(*target, FindNode(*target, "Animals")), (QStringList{"Cat", "Rose"}));
+    EXPECT_TRUE(ChildCaptions(*target, FindNode(*target, "Plants")).isEmpty());
     EXPECT_EQ(Sut->GetSourceNode(1)->BelongToNode, Sut->GetTargetNode(1));
 
     // Delete removes the focused choice back to the end of the list.
-    target->SetFocusedNode(Find(*target, "Cat"));
+    target->SetFocusedNode(FindNode(*target, "Cat"));
     target->setFocus();
     QTest::keyClick(target, Qt::Key_Delete);
-    EXPECT_EQ(Captions(*source), (QStringList{"Dog", "Rock", "Cat"}));
+    EXPECT_EQ(ChildCaptions(*source), (QStringList{"Dog", "Rock", "Cat"}));
     EXPECT_EQ(Sut->GetSourceNode(0)->BelongToNode, nullptr);
     // A structure node is never removed.
-    target->SetFocusedNode(Find(*target, "Animals"));
+    target->SetFocusedNode(FindNode(*target, "Animals"));
     QTest::keyClick(target, Qt::Key_Delete);
-    EXPECT_NE(Find(*target, "Animals"), nullptr);
+    EXPECT_NE(FindNode(*target, "Animals"), nullptr);
     // A drag back onto the list removes too.
-    ASSERT_TRUE(DragTo(*target, Find(*target, "Rose"), *source, QPoint(5, 5)));
-    EXPECT_EQ(Captions(*source), (QStringList{"Dog", "Rock", "Cat", "Rose"}));
+    ASSERT_TRUE(DragTo(*target, FindNode(*target, "Rose"), *source, QPoint(5, 5)));
+    EXPECT_EQ(ChildCaptions(*source), (QStringList{"Dog", "Rock", "Cat", "Rose"}));
 
     Sut->Reset();
-    EXPECT_EQ(Captions(*source), kChoices) << "Reset restores the question's order";
+    EXPECT_EQ(ChildCaptions(*source), kChoices) << "Reset restores the question's order";
     EXPECT_FALSE(Sut->WasActivity());
 }
 
@@ -390,10 +371,10 @@ TEST_F(TreeFrame, MultipleInstancePlacesOncePerNode) {
     TTreeViewEx* target = Sut->TargetTree();
     TTreeViewEx* source = Sut->SourceTree();
     for (const char* node : {"Animals", "Animals", "Plants"})
-        ASSERT_TRUE(DragTo(*source, Find(*source, "Cat"), *target, CentreOf(*target, Find(*target, node))));
-    EXPECT_EQ(Captions(*target, Find(*target, "Animals")), QStringList{"Cat"}) << "once per node";
-    EXPECT_EQ(Captions(*target, Find(*target, "Plants")), QStringList{"Cat"});
-    EXPECT_EQ(Captions(*source), kChoices) << "the choice stays in the list";
+        ASSERT_TRUE(DragTo(*source, FindNode(*source, "Cat"), *target, NodeCentre(*target, FindNode(*target, node))));
+    EXPECT_EQ(ChildCaptions(*target, FindNode(*target, "Animals")), QStringList{"Cat"}) << "once per node";
+    EXPECT_EQ(ChildCaptions(*target, FindNode(*target, "Plants")), QStringList{"Cat"});
+    EXPECT_EQ(ChildCaptions(*source), kChoices) << "the choice stays in the list";
     EXPECT_EQ(Sut->GetTargetNode(1)->HaveNodesCount(), 1);
     EXPECT_EQ(Sut->GetTargetNode(2)->HaveNodesCount(), 1);
 }
@@ -426,23 +407,23 @@ TEST_P(HeldOverAClosedNode, OpensAfterAShortDelayAndTakesTheDropInside) {
     TTreeViewEx* target = Sut->TargetTree();
     TTreeViewEx* source = Sut->SourceTree();
     auto click = [](TCustomTreeViewEx* ATree, TTreeNode* ANode) {
-        QTest::mouseClick(ATree->viewport(), Qt::LeftButton, {}, CentreOf(*ATree, ANode));
+        QTest::mouseClick(ATree->viewport(), Qt::LeftButton, {}, NodeCentre(*ATree, ANode));
         QTest::qWait(QApplication::doubleClickInterval() + 50);
     };
     if (c.FromTree) {
-        click(source, Find(*source, "Cable"));
-        click(target, Find(*target, "Hardware"));
+        click(source, FindNode(*source, "Cable"));
+        click(target, FindNode(*target, "Hardware"));
         QTest::mouseClick(Sut->MoveButton(), Qt::LeftButton);
-        ASSERT_EQ(Captions(*target, Find(*target, "Hardware")), QStringList{"Cable"});
+        ASSERT_EQ(ChildCaptions(*target, FindNode(*target, "Hardware")), QStringList{"Cable"});
     }
-    TTreeNode* network = Find(*target, "Network");
+    TTreeNode* network = FindNode(*target, "Network");
     click(target, network);
     QTest::mouseClick(Sut->CollapseExpandButton(), Qt::LeftButton);
     ASSERT_FALSE(target->Expanded(network));
 
     TCustomTreeViewEx* from = c.FromTree ? static_cast<TCustomTreeViewEx*>(target) : source;
-    const QPoint start = CentreOf(*from, Find(*from, "Cable"));
-    const QPoint over = CentreOf(*target, network);
+    const QPoint start = NodeCentre(*from, FindNode(*from, "Cable"));
+    const QPoint over = NodeCentre(*target, network);
     bool openAtOnce = true;
     bool openLater = false;
     bool released = false;
@@ -461,12 +442,12 @@ TEST_P(HeldOverAClosedNode, OpensAfterAShortDelayAndTakesTheDropInside) {
     QTimer::singleShot(500, [&] { openAtOnce = target->Expanded(network); });
     QTimer::singleShot(2000, [&] {
         openLater = target->Expanded(network);
-        if (TTreeNode* security = Find(*target, "Security"); security && target->IsVisibleNode(security))
-            pointer(QEvent::MouseMove, target->viewport(), CentreOf(*target, security), Qt::LeftButton);
+        if (TTreeNode* security = FindNode(*target, "Security"); security && target->IsVisibleNode(security))
+            pointer(QEvent::MouseMove, target->viewport(), NodeCentre(*target, security), Qt::LeftButton);
     });
     QTimer::singleShot(2200, [&] {
-        TTreeNode* security = Find(*target, "Security");
-        const QPoint at = security && target->IsVisibleNode(security) ? CentreOf(*target, security) : over;
+        TTreeNode* security = FindNode(*target, "Security");
+        const QPoint at = security && target->IsVisibleNode(security) ? NodeCentre(*target, security) : over;
         released = true;
         pointer(QEvent::MouseButtonRelease, target->viewport(), at, Qt::NoButton, Qt::LeftButton);
     });
@@ -478,9 +459,9 @@ TEST_P(HeldOverAClosedNode, OpensAfterAShortDelayAndTakesTheDropInside) {
 
     EXPECT_FALSE(openAtOnce) << "opened before the pointer rested on it";
     EXPECT_TRUE(openLater) << "still closed after the pointer rested on it";
-    EXPECT_EQ(Captions(*target, Find(*target, "Security")), QStringList{"Cable"});
-    EXPECT_TRUE(Captions(*target, Find(*target, "Hardware")).isEmpty());
-    EXPECT_EQ(Captions(*source), (QStringList{"Password", "Firewall"}));
+    EXPECT_EQ(ChildCaptions(*target, FindNode(*target, "Security")), QStringList{"Cable"});
+    EXPECT_TRUE(ChildCaptions(*target, FindNode(*target, "Hardware")).isEmpty());
+    EXPECT_EQ(ChildCaptions(*source), (QStringList{"Password", "Firewall"}));
     EXPECT_EQ(Sut->GetSourceNode(2)->BelongToNode, Sut->GetTargetNode(1));
 }
 
@@ -508,14 +489,14 @@ TEST_F(TreeFrame, APlacedChoiceShowsWhereTheRestoredAnswerShowsIt) {
         TTreeViewEx* target = Sut->TargetTree();
         TTreeViewEx* source = Sut->SourceTree();
         auto place = [&](const char* AChoice, const char* ARow) {
-            QTest::mouseClick(source->viewport(), Qt::LeftButton, {}, CentreOf(*source, Find(*source, AChoice)));
-            QTest::mouseClick(target->viewport(), Qt::LeftButton, {}, CentreOf(*target, Find(*target, ARow)));
+            QTest::mouseClick(source->viewport(), Qt::LeftButton, {}, NodeCentre(*source, FindNode(*source, AChoice)));
+            QTest::mouseClick(target->viewport(), Qt::LeftButton, {}, NodeCentre(*target, FindNode(*target, ARow)));
             QTest::mouseClick(Sut->MoveButton(), Qt::LeftButton);
             QTest::qWait(QApplication::doubleClickInterval() + 50);
         };
         place("Firewall", "Network");
         place("Password", "Firewall");
-        EXPECT_EQ(Captions(*target, Find(*target, "Network")), expected) << "after the move";
+        EXPECT_EQ(ChildCaptions(*target, FindNode(*target, "Network")), expected) << "after the move";
 
         const QByteArray state = State();
         SetUp();
@@ -523,7 +504,7 @@ TEST_F(TreeFrame, APlacedChoiceShowsWhereTheRestoredAnswerShowsIt) {
         TMemoryStream stream;
         stream.SetBytes(state);
         ASSERT_TRUE(Sut->LoadState(stream));
-        EXPECT_EQ(Captions(*Sut->TargetTree(), Find(*Sut->TargetTree(), "Network")), expected) << "restored";
+        EXPECT_EQ(ChildCaptions(*Sut->TargetTree(), FindNode(*Sut->TargetTree(), "Network")), expected) << "restored";
     }
 }
 
@@ -562,26 +543,26 @@ TEST_F(TreeFrame, BuildListReorderAndUpDown) {
     EXPECT_TRUE(Sut->UpButton()->isVisibleTo(Sut.get()));
     // A drop on the empty area of the list appends.
     for (const char* name : {"Rose", "Cat", "Dog"})
-        ASSERT_TRUE(DragTo(*source, Find(*source, name), *target, QPoint(5, target->viewport()->height() - 3)));
-    EXPECT_EQ(Captions(*target), (QStringList{"Rose", "Cat", "Dog"}));
+        ASSERT_TRUE(DragTo(*source, FindNode(*source, name), *target, QPoint(5, target->viewport()->height() - 3)));
+    EXPECT_EQ(ChildCaptions(*target), (QStringList{"Rose", "Cat", "Dog"}));
     // Dropping Dog on Cat (just before it) puts it before Cat.
-    ASSERT_TRUE(DragTo(*target, Find(*target, "Dog"), *target, CentreOf(*target, Find(*target, "Cat"))));
-    EXPECT_EQ(Captions(*target), (QStringList{"Rose", "Dog", "Cat"}));
+    ASSERT_TRUE(DragTo(*target, FindNode(*target, "Dog"), *target, NodeCentre(*target, FindNode(*target, "Cat"))));
+    EXPECT_EQ(ChildCaptions(*target), (QStringList{"Rose", "Dog", "Cat"}));
     // Rose dropped on Dog (just after it) goes after Dog.
-    ASSERT_TRUE(DragTo(*target, Find(*target, "Rose"), *target, CentreOf(*target, Find(*target, "Dog"))));
-    EXPECT_EQ(Captions(*target), (QStringList{"Dog", "Rose", "Cat"}));
+    ASSERT_TRUE(DragTo(*target, FindNode(*target, "Rose"), *target, NodeCentre(*target, FindNode(*target, "Dog"))));
+    EXPECT_EQ(ChildCaptions(*target), (QStringList{"Dog", "Rose", "Cat"}));
 
     target->SetFocusedNode(target->Nodes().Top(0));
     EXPECT_FALSE(Sut->UpButton()->isEnabled()) << "the first item cannot go up";
     QTest::mouseClick(Sut->DownButton(), Qt::LeftButton);
-    EXPECT_EQ(Captions(*target), (QStringList{"Rose", "Dog", "Cat"}));
+    EXPECT_EQ(ChildCaptions(*target), (QStringList{"Rose", "Dog", "Cat"}));
     EXPECT_EQ(TCustomTreeViewEx::GetNodeRecord(target->FocusedNode())->Caption, QStringLiteral("Dog"));
 
     // Back to the list with Delete.
     target->setFocus();
     QTest::keyClick(target, Qt::Key_Delete);
-    EXPECT_EQ(Captions(*target), (QStringList{"Rose", "Cat"}));
-    EXPECT_EQ(Captions(*source), (QStringList{"Rock", "Dog"}));
+    EXPECT_EQ(ChildCaptions(*target), (QStringList{"Rose", "Cat"}));
+    EXPECT_EQ(ChildCaptions(*source), (QStringList{"Rock", "Dog"}));
     EXPECT_EQ(Sut->GetUserScore(6), 0) << "correct Cat Rose; pair not built";
 }
 
@@ -592,9 +573,9 @@ TEST_F(TreeFrame, ReorderOnlyDropsOnItemsOnly) {
     TTreeViewEx* source = Sut->SourceTree();
     EXPECT_TRUE(Sut->TargetTree()->isHidden());
     EXPECT_EQ(Sut->GetUserScore(6), 6) << "the given order is correct when none is stored";
-    EXPECT_FALSE(DragTo(*source, Find(*source, "Cat"), *source, QPoint(5, source->viewport()->height() - 3)));
-    ASSERT_TRUE(DragTo(*source, Find(*source, "Cat"), *source, CentreOf(*source, Find(*source, "Dog"))));
-    EXPECT_EQ(Captions(*source), (QStringList{"Rose", "Dog", "Cat", "Rock"}));
+    EXPECT_FALSE(DragTo(*source, FindNode(*source, "Cat"), *source, QPoint(5, source->viewport()->height() - 3)));
+    ASSERT_TRUE(DragTo(*source, FindNode(*source, "Cat"), *source, NodeCentre(*source, FindNode(*source, "Dog"))));
+    EXPECT_EQ(ChildCaptions(*source), (QStringList{"Rose", "Dog", "Cat", "Rock"}));
     EXPECT_EQ(Sut->GetUserScore(6), 2) << "Round(1/3 x 6): only Dog-Rock kept";
 }
 
@@ -606,19 +587,19 @@ TEST_F(TreeFrame, DesignerPlacesAndWritesTheCorrectAnswer) {
     for (const auto& [mode, correct] : cases) {
         auto question = MakeTree(4, mode, false, false, kNodes, kChoices, correct);
         Sut->LoadQuestion(*question, true);
-        EXPECT_EQ(Captions(*Sut->TargetTree(), Find(*Sut->TargetTree(), "Animals")), (QStringList{"Cat", "Dog"}));
+        EXPECT_EQ(ChildCaptions(*Sut->TargetTree(), FindNode(*Sut->TargetTree(), "Animals")), (QStringList{"Cat", "Dog"}));
         Sut->SaveQuestion(*question);
         EXPECT_EQ(question->CorrectAnswerData().Bytes(), correct) << "nothing changed: nothing written";
-        Sut->TargetTree()->SetFocusedNode(Find(*Sut->TargetTree(), "Dog"));
+        Sut->TargetTree()->SetFocusedNode(FindNode(*Sut->TargetTree(), "Dog"));
         Sut->acRemove()->trigger();
         Sut->SaveQuestion(*question);
         EXPECT_NE(question->CorrectAnswerData().Bytes(), correct);
         Sut->LoadQuestion(*question, true);
-        EXPECT_EQ(Captions(*Sut->TargetTree(), Find(*Sut->TargetTree(), "Animals")), QStringList{"Cat"});
+        EXPECT_EQ(ChildCaptions(*Sut->TargetTree(), FindNode(*Sut->TargetTree(), "Animals")), QStringList{"Cat"});
     }
     auto list = MakeTree(5, dtSingleInstance, true, true, {}, kChoices, Ints({4, 3, 2, 1, 0}));
     Sut->LoadQuestion(*list, true);
-    EXPECT_EQ(Captions(*Sut->SourceTree()), (QStringList{"Rock", "Dog", "Rose", "Cat"}));
+    EXPECT_EQ(ChildCaptions(*Sut->SourceTree()), (QStringList{"Rock", "Dog", "Rose", "Cat"}));
 }
 
 TEST_F(TreeFrame, AnswerPicturesShowTheCorrectTree) {

@@ -110,3 +110,26 @@ void AppendRelationship(const TDropRelationship& ARecord, TStream& AStream) {
 }
 
 }  // namespace zel::test
+
+namespace zel::test {
+
+TTreeNode* FindNode(TCustomTreeViewEx& ATree, const QString& ACaption) {
+    for (TTreeNode* node = ATree.Nodes().GetFirst(); node; node = ATree.Nodes().GetNext(node))
+        if (TCustomTreeViewEx::GetNodeRecord(node)->Caption == ACaption)
+            return node;
+    return nullptr;
+}
+
+QPoint NodeCentre(TCustomTreeViewEx& ATree, TTreeNode* ANode) {
+    return ATree.visualRect(ATree.NodeModel()->IndexOf(ANode)).center();
+}
+
+QStringList ChildCaptions(TCustomTreeViewEx& ATree, TTreeNode* AParent) {
+    QStringList captions;
+    const int count = AParent ? AParent->ChildCount() : ATree.Nodes().TopCount();
+    for (int i = 0; i < count; ++i)
+        captions << TCustomTreeViewEx::GetNodeRecord(AParent ? AParent->Child(i) : ATree.Nodes().Top(i))->Caption;
+    return captions;
+}
+
+}  // namespace zel::test

@@ -22,6 +22,7 @@
 #include "support/model/QuestionFixtures.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichDocument.h"
+#include "services/TreeViewEx.h"
 
 namespace zel::test {
 
@@ -66,5 +67,12 @@ QByteArray Int32s(std::initializer_list<qint32> AValues);
 // One relationship record of a drop-and-connect correct answer appended to
 // AStream (box 1, box 2, connector, Direct).
 void AppendRelationship(const TDropRelationship& ARecord, TStream& AStream);
+
+// The node of ATree captioned ACaption, nil when none.
+TTreeNode* FindNode(TCustomTreeViewEx& ATree, const QString& ACaption);
+// The middle of ANode's row in ATree's viewport.
+QPoint NodeCentre(TCustomTreeViewEx& ATree, TTreeNode* ANode);
+// The captions of AParent's children, or of the top nodes.
+QStringList ChildCaptions(TCustomTreeViewEx& ATree, TTreeNode* AParent = nullptr);
 
 }  // namespace zel::test
