@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -342,7 +343,13 @@ TEST_F(ExamWindowTest, EscapeClosesTheInstructions) {
             auto* form = qobject_cast<TInstructionsForm*>(ADialog);
             ASSERT_NE(form, nullptr);
             shown = true;
-            (void)QTest::qWaitForWindowActive(form);
+            // The window that has the keyboard: on a loaded machine the
+            // exam window may still hold it for a moment after the show.
+            QElapsedTimer waited;
+            waited.start();
+            while (QGuiApplication::focusWindow() != form->windowHandle() && waited.elapsed() < 5000)
+                QTest::qWait(20);
+            ASSERT_EQ(QGuiApplication::focusWindow(), form->windowHandle()) << "the window does not have the keyboard";
             if (onText)
                 form->RichView()->setFocus();
             else
