@@ -24,19 +24,6 @@
 using namespace zel;
 using namespace zel::test;
 
-namespace {
-
-// The player's own boxes, shown for real while it lives.
-struct TRealPlayerBoxes {
-    TRealPlayerBoxes() {
-        SetMessageBoxAnswerer({});
-        InstallPlayerMessageBoxes();
-    }
-    ~TRealPlayerBoxes() { SetMessageBoxPresenter({}); }
-};
-
-}  // namespace
-
 // Without Previous and Review, Next on an unanswered question asks before
 // the question is left for good. Enter on that box keeps the question:
 // the candidate who only meant to confirm loses nothing; Yes moves on.

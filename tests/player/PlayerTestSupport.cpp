@@ -23,6 +23,7 @@
 #include "model/ZELQuestionContainer.h"
 #include "model/ZELStream.h"
 #include "services/ZELRoutineCore.h"
+#include "services/base/MessageBoxes.h"
 #include "support/TextDrags.h"
 #include "support/model/ExamFileFixture.h"
 #include "support/model/QuestionFixtures.h"
@@ -401,6 +402,13 @@ void OnNextModal(QObject* AOwner, std::function<void(QWidget*)> AAction) {
     });
     timer->start();
 }
+
+TRealPlayerBoxes::TRealPlayerBoxes() {
+    SetMessageBoxAnswerer({});
+    InstallPlayerMessageBoxes();
+}
+
+TRealPlayerBoxes::~TRealPlayerBoxes() { SetMessageBoxPresenter({}); }
 
 void ClickBoxButton(QWidget* ABox, const QString& AName) {
     auto* button = ABox ? ABox->findChild<TRectButton*>(AName) : nullptr;

@@ -107,6 +107,14 @@ std::unique_ptr<TQuestion> ViewReadyQuestion(quint8 AType, int APoints);
 // ends with AOwner.
 void OnNextModal(QObject* AOwner, std::function<void(QWidget* ADialog)> AAction);
 
+// The player's own boxes, shown for real while it lives.
+struct TRealPlayerBoxes {
+    TRealPlayerBoxes();
+    ~TRealPlayerBoxes();
+    TRealPlayerBoxes(const TRealPlayerBoxes&) = delete;
+    TRealPlayerBoxes& operator=(const TRealPlayerBoxes&) = delete;
+};
+
 // Clicks the box's button of that name through the window system; a
 // failure when the box shows none.
 void ClickBoxButton(QWidget* ABox, const QString& AName);

@@ -360,11 +360,7 @@ TEST_P(DragHeldAtTheEnd, NothingRunsOnAfterTheBoxAndTheNextClickWorks) {
     int drags = 0;
     TDragCounter made(viewport, drags);
     // The boxes the player shows, as it shows them.
-    SetMessageBoxAnswerer({});
-    InstallPlayerMessageBoxes();
-    struct TPresenterReset {
-        ~TPresenterReset() { SetMessageBoxPresenter({}); }
-    } presenterReset;
+    const TRealPlayerBoxes boxes;
     QPointer<QWidget> box;
     // Once the box shows, the candidate lets go where the pointer is, and
     // a moment later clicks OK.

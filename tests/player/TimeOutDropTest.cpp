@@ -148,11 +148,7 @@ TEST_P(TimeOutDrop, ADropUnderTheBoxChangesNoAnswer) {
     const QPoint start = FStart;
     const QPoint over = FOver;
 
-    SetMessageBoxAnswerer({});
-    InstallPlayerMessageBoxes();
-    struct TPresenterReset {
-        ~TPresenterReset() { SetMessageBoxPresenter({}); }
-    } presenterReset;
+    const TRealPlayerBoxes boxes;
     QPointer<QWidget> box;
     bool released = false;
     bool inSight = false;
