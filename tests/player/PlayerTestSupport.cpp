@@ -233,9 +233,11 @@ QByteArray WindowExamFile(const TWindowExamPlan& APlan) {
         }
         if (!plan.CorrectAnswer.isEmpty())
             question->CorrectAnswerData().SetBytes(plan.CorrectAnswer);
-        if (auto* image = dynamic_cast<TImageQuestion*>(question.get()); image && plan.PictureHeight > 0) {
+        if (auto* image = dynamic_cast<TImageQuestion*>(question.get());
+            image && (plan.PictureHeight > 0 || plan.PictureWidth > 0)) {
             const QImage own = QImage::fromData(image->BackgroundImage().Bytes());
-            const QImage tall = BandedPicture(own.width(), plan.PictureHeight, own);
+            const QImage tall = BandedPicture(plan.PictureWidth > 0 ? plan.PictureWidth : own.width(),
+                                              plan.PictureHeight > 0 ? plan.PictureHeight : own.height(), own);
             QByteArray png;
             QBuffer buffer(&png);
             buffer.open(QIODevice::WriteOnly);
@@ -317,7 +319,7 @@ QByteArray CaseStudyWindowFile(const std::vector<std::vector<TCaseStudySetPlan>>
                 }
             }
             for (int q = 0; q < plan.Questions; ++q) {
-                std::unique_ptr<TQuestion> question = ViewReadyQuestion(qtSingleChoice, 5);
+                std::unique_ptr<TQuestion> question = ViewReadyQuestion(plan.Type, 5);
                 AddQuestionCopy(doc, set, *question, ASections ? (plan.Testlet ? 2 : 1) : -1);
             }
         }

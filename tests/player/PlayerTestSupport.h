@@ -33,10 +33,11 @@ struct TWindowQuestion {
     // A question text of that many numbered lines in place of the kind's
     // short one; none when 0.
     int Lines = 0;
-    // Picture kinds: the kind's picture at the top of one that many pixels
-    // high, every row below it of its own colour (BandedPicture); the kind's
-    // own when 0.
+    // Picture kinds: the kind's picture at the top left of one that many
+    // pixels high (wide), every row around it of its own colour
+    // (BandedPicture); the kind's own height (width) when 0.
     int PictureHeight = 0;
+    int PictureWidth = 0;
 };
 
 struct TWindowExamPlan {
@@ -76,6 +77,8 @@ struct TCaseStudySetPlan {
     bool Exhibit = false;
     // The overview and the pages of that many numbered lines when set.
     int Lines = 0;
+    // The kind of every question of the set (ViewReadyQuestion).
+    quint8 Type = qtSingleChoice;
 };
 // A case-study file of one case-study exam per entry, with these sets; the
 // flags as above.

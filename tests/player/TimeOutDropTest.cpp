@@ -2,7 +2,8 @@
 // the time runs out: the box that says so opens within the drag, the
 // candidate lets go over the tree's node, the list or the response, under
 // the box, then answers OK. What is stored, scored and shown is the answer
-// given in time.
+// given in time. The picture's objects and the drop-and-connect boxes are
+// carried with the mouse held rather than in a drag: the same holds for them.
 
 #include "PlayerTestSupport.h"
 
@@ -12,12 +13,17 @@
 #include "support/WheelTurns.h"
 #include "views/CreateATreeAnswerFrameUnit.h"
 #include "views/CreateATreeViewFrameUnit.h"
+#include "views/DropAndConnectViewFrameUnit.h"
 #include "views/FillInTheBlankViewFrameUnit.h"
+#include "views/SelectAndPlaceViewFrameUnit.h"
+#include "services/FlatPanels.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "views/controls/PlayerMessageBox.h"
+#include "views/controls/SuperScrollBar.h"
 #include "views/controls/RectButtons.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QLineEdit>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -42,6 +48,8 @@ struct TDropCase {
     quint8 Type;
     // The minimal platform's drag loop, or an X server's.
     TDesk Desk;
+    // The question alone in a testlet of a case-study exam.
+    bool CaseStudy = false;
 };
 
 void PrintTo(const TDropCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
@@ -73,7 +81,42 @@ protected:
         }
         if (auto* blank = dynamic_cast<TFillInTheBlankViewFrame*>(AFrame))
             return {blank->UserResponseEdit()->text()};
+        // The object each place holds (-1: none).
+        if (auto* places = dynamic_cast<TSelectAndPlaceViewFrame*>(AFrame)) {
+            QStringList held;
+            for (int k = 0; k < places->PlaceCount(); ++k) {
+                const TObjectPlace* object = places->GetObjectPlace(k)->HaveObject;
+                held << QString::number(object ? object->Index : -1);
+            }
+            return held;
+        }
+        // Where the boxes stand, and the relationships drawn.
+        if (auto* connect = dynamic_cast<TDropAndConnectViewFrame*>(AFrame)) {
+            QStringList drawn;
+            const TDropAndConnectEngine* engine = connect->Engine();
+            for (int i = 0; i < engine->BoxCount(); ++i) {
+                const TBoxControl* box = engine->GetBox(i);
+                drawn << QStringLiteral("%1 at %2,%3").arg(box->BoxCaption()).arg(box->x()).arg(box->y());
+            }
+            for (int i = 0; i < engine->RelationshipCount(); ++i) {
+                const TRelationship* line = engine->GetRelationship(i);
+                drawn << QStringLiteral("%1 %2 %3").arg(line->Box1()->BoxCaption(), line->Connector()->Caption(),
+                                                        line->Box2()->BoxCaption());
+            }
+            return drawn;
+        }
         return {QStringLiteral("no answer view")};
+    }
+
+    // Whether an item is carried now: the picture's object or the box held
+    // over the area, or a drag under way.
+    bool Carrying() const {
+        TViewFrame* frame = FForm->VisibleFrame();
+        if (auto* places = dynamic_cast<TSelectAndPlaceViewFrame*>(frame))
+            return places->IsDragging();
+        if (auto* connect = dynamic_cast<TDropAndConnectViewFrame*>(frame))
+            return connect->Engine()->IsDragging() && connect->Engine()->AllowDrop();
+        return FForm->findChild<QDrag*>() != nullptr;
     }
 
     // Where the carried item (or word) is pressed, and where it is held.
@@ -91,8 +134,13 @@ TEST_P(TimeOutDrop, ADropUnderTheBoxChangesNoAnswer) {
     launch.TimerOn = true;
     launch.TimeLimitMin = 1;
     TWindowExamPlan plan;
-    plan.Questions = {{c.Type, 5}};
-    ASSERT_TRUE(Start(WindowExamFile(plan), launch));
+    // A picture as wide as the view: its places lie beside the box, not
+    // under it.
+    plan.Questions = {{c.Type, 5, -1, {}, 0, 0, 900}};
+    TCaseStudySetPlan testlet{true, QStringLiteral("Contoso")};
+    testlet.Type = c.Type;
+    ASSERT_TRUE(Start(c.CaseStudy ? CaseStudyWindowFile({{testlet}}) : WindowExamFile(plan), launch));
+    ASSERT_EQ(FForm->ViewState(), c.CaseStudy ? vsCaseStudyQuestion : vsQuestion);
     // The clock moves on the test's ticks until the last second.
     FForm->Timer()->stop();
     FForm->activateWindow();
@@ -135,10 +183,46 @@ TEST_P(TimeOutDrop, ADropUnderTheBoxChangesNoAnswer) {
         FSource = question->viewport();
         FTarget = response;
         FOver = EndAwayFromTheMiddle(response, response->rect());
+    } else if (auto* places = dynamic_cast<TSelectAndPlaceViewFrame*>(FForm->VisibleFrame())) {
+        QWidget* picture = places->PictureView();
+        auto pixel = [places](int AX, int AY) {
+            return places->PictureView()->BitmapToControl(QPointF(AX + 0.25, AY + 0.25)).toPoint();
+        };
+        // In time: the first object carried on to its place; then the
+        // second one pressed and carried over the place beside it.
+        SendPointer(QEvent::MouseButtonPress, picture, pixel(10, 10), Qt::LeftButton, Qt::LeftButton);
+        SendPointer(QEvent::MouseMove, picture, pixel(10, 35), Qt::LeftButton);
+        SendPointer(QEvent::MouseMove, picture, pixel(10, 60), Qt::LeftButton);
+        SendPointer(QEvent::MouseButtonRelease, picture, pixel(10, 60), Qt::NoButton, Qt::LeftButton);
+        QTest::qWait(30);
+        ASSERT_EQ(ShownAnswer(places), (QStringList{"-1", "1", "2", "0", "-1", "-1"}));
+        FSource = picture;
+        FStart = pixel(40, 10);
+        FTarget = picture;
+        FOver = pixel(40, 60);
+    } else if (auto* connect = dynamic_cast<TDropAndConnectViewFrame*>(FForm->VisibleFrame())) {
+        // In time: A calls B (a click on A, Shift+click on B, a click on
+        // the connector); then C pressed and carried across the area.
+        TDropAndConnectEngine* engine = connect->Engine();
+        ClickAt(engine->GetBox(0), QPoint(5, 5));
+        SendPointer(QEvent::MouseButtonPress, engine->GetBox(1), QPoint(5, 5), Qt::LeftButton, Qt::LeftButton,
+                    Qt::ShiftModifier);
+        SendPointer(QEvent::MouseButtonRelease, engine->GetBox(1), QPoint(5, 5), Qt::NoButton, Qt::LeftButton,
+                    Qt::ShiftModifier);
+        QTest::qWait(QApplication::doubleClickInterval() + 60);
+        ASSERT_NO_FATAL_FAILURE(ClickNode(*engine->ConnectForm()->ConnectionsTree(), QStringLiteral("calls")));
+        const QStringList drawn = ShownAnswer(connect);
+        ASSERT_TRUE(drawn.contains(QStringLiteral("A calls B"))) << drawn.join(u'|').toStdString();
+        FSource = engine->GetBox(2);
+        FStart = QPoint(10, 10);
+        FTarget = connect->DragArea()->viewport();
+        const int bottom = FTarget->height() - 30;
+        FOver = EndAwayFromTheMiddle(FTarget, QRect(0, bottom, FTarget->width(), 10));
     } else {
         FAIL() << "no view of the kind";
     }
-    for (int i = 0; i < 59; ++i)
+    // The clock runs to the last second.
+    while (FForm->Core().TimeLimitSec - FForm->Core().ElapsedTimeSec > 1)
         FForm->TimerTick();
     const QStringList inTimeShown = ShownAnswer(FForm->VisibleFrame());
     const int inTimeScore = FForm->VisibleFrame()->UserScore();
@@ -152,6 +236,7 @@ TEST_P(TimeOutDrop, ADropUnderTheBoxChangesNoAnswer) {
     QPointer<QWidget> box;
     bool released = false;
     bool inSight = false;
+    bool carried = false;
     QStringList shownUnderBox;
     // The answer as the time ran out: the press on the carried item may
     // have moved the focus, in time.
@@ -162,6 +247,7 @@ TEST_P(TimeOutDrop, ADropUnderTheBoxChangesNoAnswer) {
             shown->SaveState(&atTimeOut);
         const QPoint at = targetView ? targetView->mapToGlobal(over) : QPoint();
         inSight = !ADialog->frameGeometry().contains(at);
+        carried = Carrying();
         // Let go where the pointer rests, under the box.
         QTimer::singleShot(250, ADialog, [&, at] {
             released = true;
@@ -193,6 +279,7 @@ TEST_P(TimeOutDrop, ADropUnderTheBoxChangesNoAnswer) {
     ASSERT_TRUE(box.isNull() || !box->isVisible()) << "the box is still open";
     ASSERT_TRUE(released);
     ASSERT_TRUE(inSight) << "the box hides where the drop was held";
+    ASSERT_TRUE(carried) << "nothing was carried as the time ran out";
     TStrayDragEnder ender(FForm.get(), QThread::currentThread()->loopLevel());
     QTest::qWait(300);
     EXPECT_EQ(ender.Ended(), 0) << "the drag ran on after the release";
@@ -219,7 +306,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TDropCase{"response", qtFillInTheBlank, TDesk::Minimal},
                       TDropCase{"tree_on_x", qtCreateATree, TDesk::Desktop},
                       TDropCase{"list_on_x", qtBuildListAndReorder, TDesk::Desktop},
-                      TDropCase{"response_on_x", qtFillInTheBlank, TDesk::Desktop}),
+                      TDropCase{"response_on_x", qtFillInTheBlank, TDesk::Desktop},
+                      TDropCase{"places", qtSelectAndPlace, TDesk::Minimal},
+                      TDropCase{"connect", qtDropAndConnect, TDesk::Minimal},
+                      TDropCase{"places_on_x", qtSelectAndPlace, TDesk::Desktop},
+                      TDropCase{"connect_on_x", qtDropAndConnect, TDesk::Desktop},
+                      TDropCase{"case_study_tree", qtCreateATree, TDesk::Minimal, true},
+                      TDropCase{"case_study_tree_on_x", qtCreateATree, TDesk::Desktop, true}),
     [](const ::testing::TestParamInfo<TDropCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 }  // namespace time_out_drop_test
