@@ -5,8 +5,6 @@
 #include "editors/core/EditorPrompter.h"
 #include "platform/Http.h"
 #include "platform/Texts.h"
-#include "platform/Streams.h"
-#include "platform/richtext/RichRTF.h"
 #include "platform/widgets/richtext/RichTextConvert.h"
 #include "services/ZELRoutine.h"
 
@@ -55,20 +53,6 @@ void DropHyperlinks(TRichDocument& ADocument, const TRVStyle& AStyle) {
         }
         return true;
     });
-}
-
-// Our own rich format or RTF from the clipboard, as the editor would paste it.
-bool ReadPastedDocument(const QMimeData& AData, TRVStyle& AStyle, TRichDocument& ADocument) {
-    const QString ours = QString::fromLatin1(kRichDocumentMimeType);
-    if (AData.hasFormat(ours) && IsOwnRichDocument(AData)) {
-        TMemoryStream stream(AData.data(ours));
-        if (ADocument.TryLoadFromStream(stream, &AStyle))
-            return true;
-    }
-    for (const QString& rtf : {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")})
-        if (AData.hasFormat(rtf) && TryReadRTF(AData.data(rtf), ADocument, AStyle))
-            return true;
-    return false;
 }
 
 bool HoldsHyperlinks(const TRichDocument& ADocument, const TRVStyle& AStyle, bool APictures = false) {

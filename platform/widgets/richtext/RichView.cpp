@@ -1722,8 +1722,6 @@ const QByteArray& ThisRun() {
     return run;
 }
 
-}  // namespace
-
 void MarkRichDocumentWriter(QMimeData& AData) {
     AData.setData(QString::fromLatin1(kRichDocumentWriterMimeType), ThisRun());
 }
@@ -1731,6 +1729,29 @@ void MarkRichDocumentWriter(QMimeData& AData) {
 bool IsOwnRichDocument(const QMimeData& AData) {
     const QString writer = QString::fromLatin1(kRichDocumentWriterMimeType);
     return !AData.hasFormat(writer) || AData.data(writer) == ThisRun();
+}
+
+}  // namespace
+
+bool ReadPastedDocument(const QMimeData& AData, TRVStyle& AStyle, TRichDocument& ADocument) {
+    const QString ours = QString::fromLatin1(kRichDocumentMimeType);
+    if (AData.hasFormat(ours) && IsOwnRichDocument(AData)) {
+        TRichDocument doc;
+        TMemoryStream stream(AData.data(ours));
+        if (doc.TryLoadFromStream(stream, &AStyle)) {
+            ADocument = std::move(doc);
+            return true;
+        }
+    }
+    for (const QString& rtf : {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")})
+        if (AData.hasFormat(rtf)) {
+            TRichDocument doc;
+            if (TryReadRTF(AData.data(rtf), doc, AStyle)) {
+                ADocument = std::move(doc);
+                return true;
+            }
+        }
+    return false;
 }
 
 bool TRichViewEdit::canInsertFromMimeData(const QMimeData* ASource) const {
@@ -1751,23 +1772,10 @@ void TRichViewEdit::insertFromMimeData(const QMimeData* ASource) {
         InsertDocument(ADocument);
         BreakBeforeWrappedObjects(*document(), start, textCursor().position(), true);
     };
-    const QString ours = QString::fromLatin1(kRichDocumentMimeType);
-    if (ASource->hasFormat(ours) && IsOwnRichDocument(*ASource)) {
-        TRichDocument doc;
-        TMemoryStream stream(ASource->data(ours));
-        if (doc.TryLoadFromStream(stream, Style())) {
-            insert(doc);
-            return;
-        }
+    if (TRichDocument doc; ReadPastedDocument(*ASource, *Style(), doc)) {
+        insert(doc);
+        return;
     }
-    for (const QString& rtf : {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")})
-        if (ASource->hasFormat(rtf)) {
-            TRichDocument doc;
-            if (TryReadRTF(ASource->data(rtf), doc, *Style())) {
-                insert(doc);
-                return;
-            }
-        }
     if (ASource->hasImage()) {
         const QImage image = qvariant_cast<QImage>(ASource->imageData());
         if (!image.isNull()) {

@@ -35,12 +35,11 @@ inline constexpr const char* kRichDocumentMimeType = "application/x-zel-richtext
 // other styles here.
 inline constexpr const char* kRichDocumentWriterMimeType = "application/x-zel-richtext-writer";
 
-// Marks AData as written by this run of the program.
-void MarkRichDocumentWriter(QMimeData& AData);
-// True when the document in our format in AData can be read by its style
-// numbers: this run wrote it, or the data does not say who did. Another
-// run's is read from the RTF beside it.
-bool IsOwnRichDocument(const QMimeData& AData);
+
+// The document a paste of AData brings, read against AStyle: our own format
+// when this run wrote it or the data does not say who did, else the RTF
+// beside it. False when neither reads.
+bool ReadPastedDocument(const QMimeData& AData, TRVStyle& AStyle, TRichDocument& ADocument);
 
 // An item of a shown document: the document that holds it (the view's own or
 // a cell's), its number there, and the number of the item of the view's own
