@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScopedValueRollback>
 #include <QPointer>
 #include <QCloseEvent>
 #include <QDialog>
@@ -1399,11 +1400,7 @@ void TExamForm::TimerTick() {
             StoreCurrentAnswer();
         if (TViewFrame* frame = VisibleFrame())
             frame->SetReadOnly(true);
-        FAnswersClosed = true;
-        struct TReopen {
-            bool& Closed;
-            ~TReopen() { Closed = false; }
-        } reopen{FAnswersClosed};
+        const QScopedValueRollback closed(FAnswersClosed, true);
         // A question the window was still asking (end the exam, save the
         // session, leave an unanswered question) has no answer left to
         // give: it goes before the time-up box.
