@@ -580,24 +580,35 @@ void TDropAndConnectEngine::ScheduleRelationshipRefresh() {
     });
 }
 
+void TDropAndConnectEngine::CancelDrag() {
+    // The frame is a widget of the content, which the engine keeps from
+    // question to question: a frame left shown would stand in the next one.
+    DrawDragFrame(false);
+    if (FCurrentDragedControl)
+        FCurrentDragedControl->unsetCursor();
+    FCurrentDragedControl = nullptr;
+    FIsDragging = false;
+    FAllowDrop = false;
+    FDragRect = QRect();
+}
+
 void TDropAndConnectEngine::ControlMouseUp(Qt::MouseButton AButton) {
     if (AButton != Qt::LeftButton || !FIsDragging)
         return;
-    FIsDragging = false;
-    DrawDragFrame(false);
     QWidget* control = FCurrentDragedControl;
-    FCurrentDragedControl = nullptr;
+    const bool allowDrop = FAllowDrop;
+    const QPoint dropAt = FDragRect.topLeft();
+    CancelDrag();
     if (!control) {
         if (FContent)
             FContent->update();
         return;
     }
-    control->unsetCursor();
-    if (FAllowDrop) {
+    if (allowDrop) {
         // A moved box takes the labels of its relationships along by half
         // its way: each label keeps its place against the middle between
         // the two boxes, where the lines meet.
-        const QPoint moved = FDragRect.topLeft() - control->pos();
+        const QPoint moved = dropAt - control->pos();
         for (auto& relationship : FRelationshipList) {
             const bool touches = relationship->Box1() == control || relationship->Box2() == control;
             if (!touches || relationship->Box1() == relationship->Box2() || moved.isNull())
@@ -605,7 +616,7 @@ void TDropAndConnectEngine::ControlMouseUp(Qt::MouseButton AButton) {
             QLabel* label = relationship->CaptionLabel();
             label->move(label->pos() + QPoint(RoundHalfEven(moved.x() / 2.0L), RoundHalfEven(moved.y() / 2.0L)));
         }
-        control->move(FDragRect.topLeft());
+        control->move(dropAt);
         UpdateRelationshipsOf(control);
         control->update();
         OnContentChangedLocal(control);
@@ -692,6 +703,7 @@ void TDropAndConnectEngine::SetColorSchemeMode(int AValue) {
 // ---- streams ----
 
 void TDropAndConnectEngine::LoadQuestionData(const TDropAndConnectQuestion& AQuestion, int AFormatVersion) {
+    CancelDrag();
     FRequireSaving = false;
     FConnectForm->SetCaption(AQuestion.ConnectorWindowCaption);
     FBoxHeight = AQuestion.BoxHeight;
@@ -838,6 +850,7 @@ bool TDropAndConnectEngine::LoadState(TStream& AStateStream, TStream& ACorrectAn
     if (!state)
         return false;
 
+    CancelDrag();
     for (int i = 0; i < BoxCount(); ++i)
         FBoxList[i]->move(state->Boxes[i]);
     const int before = RelationshipCount();
@@ -880,6 +893,7 @@ QImage TDropAndConnectEngine::CreateAnswerPicture() const {
 }
 
 void TDropAndConnectEngine::Reset() {
+    CancelDrag();
     if (FContent)
         FContent->setUpdatesEnabled(false);
     if (FSelectedBox1)
@@ -899,10 +913,9 @@ void TDropAndConnectEngine::Reset() {
 }
 
 void TDropAndConnectEngine::Clear() {
+    CancelDrag();
     FSelectedBox1 = FSelectedBox2 = nullptr;
     FSelectedRelationship = nullptr;
-    FCurrentDragedControl = nullptr;
-    FIsDragging = false;
     FRelationshipList.clear();
     for (TBoxControl* box : FBoxList)
         delete box;

@@ -162,6 +162,10 @@ public:
     bool AllowDrop() const { return FAllowDrop; }
     // Places the connector window in the visible top-right corner.
     void PlaceConnectorWindow();
+    // Ends a carry without a drop: the carried box or label stays where it
+    // stood and its frame goes. For a view that stops taking input while
+    // the button is still held, and for every load, clear and reset.
+    void CancelDrag();
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;

@@ -91,6 +91,11 @@ void TDropAndConnectViewFrame::ClearAnswerControl() {
 void TDropAndConnectViewFrame::ReadOnlyChanged() {
     FmnuRelationshipReverse->setEnabled(!ReadOnly());
     FacRelationshipDelete->setEnabled(!ReadOnly());
+    // A box or label still carried when the view stops taking input stays
+    // where it stood: its release may never reach the engine (the time-up
+    // box takes it).
+    if (ReadOnly() && FDropAndConnectEngine)
+        FDropAndConnectEngine->CancelDrag();
 }
 
 void TDropAndConnectViewFrame::BuildBody(TQuestion& AQuestion) {

@@ -248,6 +248,24 @@ void TSelectAndPointViewFrame::HideMarkers() {
         FSourceMarkerLayer->SetLocation(TFloatRect{});
 }
 
+void TSelectAndPointViewFrame::EndCarry() {
+    if (FDragged && FDragged->ImageLayer)
+        FDragged->ImageLayer->SetCursor(Qt::ArrowCursor);
+    FIsDragging = false;
+    FDragged = nullptr;
+    HideMarkers();
+}
+
+void TSelectAndPointViewFrame::ReadOnlyChanged() {
+    // An object still carried when the view stops taking input stays home:
+    // its release may never come (the time-up box takes it), so the layer
+    // pressed lets go of the mouse as well.
+    if (!ReadOnly())
+        return;
+    EndCarry();
+    Layers().SetMouseListener(nullptr);
+}
+
 void TSelectAndPointViewFrame::ScrollViewMouseDown(Qt::MouseButton AButton, int AX, int AY, TCustomLayer* ALayer) {
     if (!AcceptsInput() || AButton != Qt::LeftButton || FIsDragging)
         return;
@@ -315,10 +333,7 @@ void TSelectAndPointViewFrame::ScrollViewMouseUp(Qt::MouseButton AButton, int AX
     if (!FIsDragging || !FDragged)
         return;
     TObjectPlace* dragged = FDragged;
-    FIsDragging = false;
-    FDragged = nullptr;
-    dragged->ImageLayer->SetCursor(Qt::ArrowCursor);
-    HideMarkers();
+    EndCarry();
     TCustomLayer* found = Layers().FindLayerAtPos(AX, AY, loVisible);
     if (!found || found->Tag < 0 || found == dragged->ImageLayer)
         return;
@@ -443,6 +458,7 @@ void TSelectAndPointViewFrame::SaveState(TStream* ADestStream) {
 }
 
 void TSelectAndPointViewFrame::Reset() {
+    EndCarry();
     if (IsSelectAndPlace()) {
         for (const auto& place : FObjectPlaceList) {
             if (place->PlaceType == ptSourceObject) {

@@ -70,6 +70,7 @@ protected:
     void ScrollViewMouseDown(Qt::MouseButton AButton, int AX, int AY, TCustomLayer* ALayer) override;
     void ScrollViewMouseMove(int AX, int AY, TCustomLayer* ALayer) override;
     void ScrollViewMouseUp(Qt::MouseButton AButton, int AX, int AY, TCustomLayer* ALayer) override;
+    void ReadOnlyChanged() override;
 
 private:
     bool IsSelectAndPlace() const { return FQuestionType == qtSelectAndPlace; }
@@ -92,6 +93,8 @@ private:
     void CopyObjectTo(TObjectPlace& AObject, TObjectPlace& ATarget);
     void ClearCopy(TObjectPlace& ATarget);
     void HideMarkers();
+    // Ends a carry without a drop: the object stays where it stood.
+    void EndCarry();
     void AnswerChanged();
 
     TDragDropType FDragDropType = dtSingleInstance;

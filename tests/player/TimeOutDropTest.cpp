@@ -8,6 +8,7 @@
 #include "PlayerTestSupport.h"
 
 #include "player/ExamFormUnit.h"
+#include "services/base/ImageLayers.h"
 #include "services/base/MessageBoxes.h"
 #include "support/TextDrags.h"
 #include "support/WheelTurns.h"
@@ -35,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -119,6 +121,138 @@ protected:
         return FForm->findChild<QDrag*>() != nullptr;
     }
 
+    // The exam of the case's question alone, on a timer of one minute whose
+    // clock moves on the test's ticks.
+    void StartTimed(const TDropCase& ACase) {
+        TZELExamLaunchOptions launch;
+        launch.TimerOn = true;
+        launch.TimeLimitMin = 1;
+        TWindowExamPlan plan;
+        // A picture as wide as the view: its places lie beside the box, not
+        // under it.
+        plan.Questions = {{ACase.Type, 5, -1, {}, 0, 0, 900}};
+        TCaseStudySetPlan testlet{true, QStringLiteral("Contoso")};
+        testlet.Type = ACase.Type;
+        ASSERT_TRUE(Start(ACase.CaseStudy ? CaseStudyWindowFile({{testlet}}) : WindowExamFile(plan), launch));
+        ASSERT_EQ(FForm->ViewState(), ACase.CaseStudy ? vsCaseStudyQuestion : vsQuestion);
+        FForm->Timer()->stop();
+        FForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+        QTest::qWait(30);
+    }
+
+    // The carry of the views that carry with the button held: the picture's
+    // second object over the place beside it, or box C across the area.
+    void AimHeldCarry() {
+        if (auto* places = dynamic_cast<TSelectAndPlaceViewFrame*>(FForm->VisibleFrame())) {
+            FSource = places->PictureView();
+            FStart = places->PictureView()->BitmapToControl(QPointF(40.25, 10.25)).toPoint();
+            FTarget = FSource;
+            FOver = places->PictureView()->BitmapToControl(QPointF(40.25, 60.25)).toPoint();
+        } else if (auto* connect = dynamic_cast<TDropAndConnectViewFrame*>(FForm->VisibleFrame())) {
+            FSource = connect->Engine()->GetBox(2);
+            FStart = QPoint(10, 10);
+            FTarget = connect->DragArea()->viewport();
+            const int bottom = FTarget->height() - 30;
+            FOver = EndAwayFromTheMiddle(FTarget, QRect(0, bottom, FTarget->width(), 10));
+        }
+    }
+
+    // Presses the item at FStart, carries it over FOver while the clock runs
+    // out, lets go there under the time-up box a moment after it opened, and
+    // answers OK. AAtLastMove runs at the last move before the time ran out,
+    // AAtBox as the box opens, AUnderBox after the release.
+    void CarryThroughTheTimeOut(const std::function<void()>& AAtLastMove, const std::function<void()>& AAtBox,
+                                const std::function<void()>& AUnderBox) {
+        while (FForm->Core().TimeLimitSec - FForm->Core().ElapsedTimeSec > 1)
+            FForm->TimerTick();
+        QPointer<QWidget> window = FForm.get();
+        QPointer<QWidget> sourceView = FSource;
+        QPointer<QWidget> targetView = FTarget;
+        const QPoint start = FStart;
+        const QPoint over = FOver;
+
+        const TRealPlayerBoxes boxes;
+        QPointer<QWidget> box;
+        bool released = false;
+        bool inSight = false;
+        bool carried = false;
+        OnNextModal([&](QWidget* ADialog) {
+            box = ADialog;
+            if (AAtBox)
+                AAtBox();
+            const QPoint at = targetView ? targetView->mapToGlobal(over) : QPoint();
+            inSight = !ADialog->frameGeometry().contains(at);
+            // Let go where the pointer rests, under the box.
+            QTimer::singleShot(250, ADialog, [&, at] {
+                released = true;
+                DragPointerAt(window, QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::LeftButton);
+            });
+            // A moment later: what the view shows, then OK.
+            QTimer::singleShot(600, ADialog, [&, ADialog] {
+                if (AUnderBox)
+                    AUnderBox();
+                ClickBoxButton(ADialog, QStringLiteral("OkButton"));
+            });
+        });
+        SendPointer(QEvent::MouseButtonPress, sourceView, start, Qt::LeftButton, Qt::LeftButton);
+        SendPointer(QEvent::MouseMove, sourceView, start + QPoint(1, 0), Qt::LeftButton);
+        QTimer::singleShot(50, FForm.get(), [this] { FForm->Timer()->start(); });
+        QTimer::singleShot(150, FForm.get(), [&] {
+            if (targetView)
+                SendPointer(QEvent::MouseMove, targetView, over + QPoint(2, 0), Qt::LeftButton);
+        });
+        QTimer::singleShot(300, FForm.get(), [&] {
+            if (targetView)
+                SendPointer(QEvent::MouseMove, targetView, over, Qt::LeftButton);
+            carried = Carrying();
+            if (AAtLastMove)
+                AAtLastMove();
+        });
+        // This move starts the drag; it returns once the drag is over.
+        SendPointer(QEvent::MouseMove, sourceView, start + QPoint(0, 30), Qt::LeftButton);
+        QElapsedTimer clock;
+        clock.start();
+        while ((!box || box->isVisible()) && clock.elapsed() < 5000)
+            QTest::qWait(20);
+        ASSERT_TRUE(box.isNull() || !box->isVisible()) << "the box is still open";
+        ASSERT_TRUE(released);
+        ASSERT_TRUE(inSight) << "the box hides where the drop was held";
+        ASSERT_TRUE(carried) << "nothing was carried as the time ran out";
+        TStrayDragEnder ender(FForm.get(), QThread::currentThread()->loopLevel());
+        QTest::qWait(300);
+        EXPECT_EQ(ender.Ended(), 0) << "the drag ran on after the release";
+    }
+
+    // A carry with the button held as the view in front shows it: where it
+    // is drawn (the engine's frame on its content widget, or the picture's
+    // marker on the object carried), in which colour, and whether one runs.
+    struct THeldCarry {
+        QWidget* Drawing = nullptr;
+        QRect Mark;
+        QColor Color;
+        bool Running = false;
+    };
+    THeldCarry HeldCarry() const {
+        TViewFrame* frame = FForm->VisibleFrame();
+        if (auto* places = dynamic_cast<TSelectAndPlaceViewFrame*>(frame)) {
+            const TFloatRect marker = places->SourceMarkerLayer()->GetAdjustedLocation();
+            return {places->PictureView(),
+                    QRect(QPoint(int(marker.Left), int(marker.Top)), QPoint(int(marker.Right) - 1, int(marker.Bottom) - 1)),
+                    QColor(0, 0, 255), places->IsDragging()};
+        }
+        if (auto* connect = dynamic_cast<TDropAndConnectViewFrame*>(frame)) {
+            const TDropAndConnectEngine* engine = connect->Engine();
+            return {engine->DragContent(), engine->DragRect(), QColor(136, 136, 153), engine->IsDragging()};
+        }
+        return {};
+    }
+    // Whether the view in front draws a carry at AMark.
+    bool CarryDrawn(const QRect& AMark) const {
+        const THeldCarry carry = HeldCarry();
+        return FrameDrawn(carry.Drawing, AMark, carry.Color);
+    }
+
     // Where the carried item (or word) is pressed, and where it is held.
     QPointer<QWidget> FSource;
     QPoint FStart;
@@ -130,22 +264,7 @@ TEST_P(TimeOutDrop, ADropUnderTheBoxChangesNoAnswer) {
     const TDropCase& c = GetParam();
     if (!OnDragPlatform())
         return c.Desk == TDesk::Desktop ? RunInDesktopChild() : RunInDragChild();
-    TZELExamLaunchOptions launch;
-    launch.TimerOn = true;
-    launch.TimeLimitMin = 1;
-    TWindowExamPlan plan;
-    // A picture as wide as the view: its places lie beside the box, not
-    // under it.
-    plan.Questions = {{c.Type, 5, -1, {}, 0, 0, 900}};
-    TCaseStudySetPlan testlet{true, QStringLiteral("Contoso")};
-    testlet.Type = c.Type;
-    ASSERT_TRUE(Start(c.CaseStudy ? CaseStudyWindowFile({{testlet}}) : WindowExamFile(plan), launch));
-    ASSERT_EQ(FForm->ViewState(), c.CaseStudy ? vsCaseStudyQuestion : vsQuestion);
-    // The clock moves on the test's ticks until the last second.
-    FForm->Timer()->stop();
-    FForm->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
-    QTest::qWait(30);
+    ASSERT_NO_FATAL_FAILURE(StartTimed(c));
 
     if (auto* frame = dynamic_cast<TCreateATreeViewFrame*>(FForm->VisibleFrame())) {
         const bool tree = c.Type == qtCreateATree;
@@ -196,10 +315,7 @@ TEST_P(TimeOutDrop, ADropUnderTheBoxChangesNoAnswer) {
         SendPointer(QEvent::MouseButtonRelease, picture, pixel(10, 60), Qt::NoButton, Qt::LeftButton);
         QTest::qWait(30);
         ASSERT_EQ(ShownAnswer(places), (QStringList{"-1", "1", "2", "0", "-1", "-1"}));
-        FSource = picture;
-        FStart = pixel(40, 10);
-        FTarget = picture;
-        FOver = pixel(40, 60);
+        AimHeldCarry();
     } else if (auto* connect = dynamic_cast<TDropAndConnectViewFrame*>(FForm->VisibleFrame())) {
         // In time: A calls B (a click on A, Shift+click on B, a click on
         // the connector); then C pressed and carried across the area.
@@ -213,76 +329,23 @@ TEST_P(TimeOutDrop, ADropUnderTheBoxChangesNoAnswer) {
         ASSERT_NO_FATAL_FAILURE(ClickNode(*engine->ConnectForm()->ConnectionsTree(), QStringLiteral("calls")));
         const QStringList drawn = ShownAnswer(connect);
         ASSERT_TRUE(drawn.contains(QStringLiteral("A calls B"))) << drawn.join(u'|').toStdString();
-        FSource = engine->GetBox(2);
-        FStart = QPoint(10, 10);
-        FTarget = connect->DragArea()->viewport();
-        const int bottom = FTarget->height() - 30;
-        FOver = EndAwayFromTheMiddle(FTarget, QRect(0, bottom, FTarget->width(), 10));
+        AimHeldCarry();
     } else {
         FAIL() << "no view of the kind";
     }
-    // The clock runs to the last second.
-    while (FForm->Core().TimeLimitSec - FForm->Core().ElapsedTimeSec > 1)
-        FForm->TimerTick();
     const QStringList inTimeShown = ShownAnswer(FForm->VisibleFrame());
     const int inTimeScore = FForm->VisibleFrame()->UserScore();
-    QPointer<QWidget> window = FForm.get();
-    QPointer<QWidget> sourceView = FSource;
-    QPointer<QWidget> targetView = FTarget;
-    const QPoint start = FStart;
-    const QPoint over = FOver;
-
-    const TRealPlayerBoxes boxes;
-    QPointer<QWidget> box;
-    bool released = false;
-    bool inSight = false;
-    bool carried = false;
     QStringList shownUnderBox;
     // The answer as the time ran out: the press on the carried item may
     // have moved the focus, in time.
     TMemoryStream atTimeOut;
-    OnNextModal([&](QWidget* ADialog) {
-        box = ADialog;
-        if (TViewFrame* shown = FForm->VisibleFrame())
-            shown->SaveState(&atTimeOut);
-        const QPoint at = targetView ? targetView->mapToGlobal(over) : QPoint();
-        inSight = !ADialog->frameGeometry().contains(at);
-        carried = Carrying();
-        // Let go where the pointer rests, under the box.
-        QTimer::singleShot(250, ADialog, [&, at] {
-            released = true;
-            DragPointerAt(window, QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::LeftButton);
-        });
-        // A moment later: what the view shows, then OK.
-        QTimer::singleShot(600, ADialog, [&, ADialog] {
-            shownUnderBox = ShownAnswer(FForm->VisibleFrame());
-            ClickBoxButton(ADialog, QStringLiteral("OkButton"));
-        });
-    });
-    SendPointer(QEvent::MouseButtonPress, sourceView, start, Qt::LeftButton, Qt::LeftButton);
-    SendPointer(QEvent::MouseMove, sourceView, start + QPoint(1, 0), Qt::LeftButton);
-    QTimer::singleShot(50, FForm.get(), [this] { FForm->Timer()->start(); });
-    QTimer::singleShot(150, FForm.get(), [&] {
-        if (targetView)
-            SendPointer(QEvent::MouseMove, targetView, over + QPoint(2, 0), Qt::LeftButton);
-    });
-    QTimer::singleShot(300, FForm.get(), [&] {
-        if (targetView)
-            SendPointer(QEvent::MouseMove, targetView, over, Qt::LeftButton);
-    });
-    // This move starts the drag; it returns once the drag is over.
-    SendPointer(QEvent::MouseMove, sourceView, start + QPoint(0, 30), Qt::LeftButton);
-    QElapsedTimer clock;
-    clock.start();
-    while ((!box || box->isVisible()) && clock.elapsed() < 5000)
-        QTest::qWait(20);
-    ASSERT_TRUE(box.isNull() || !box->isVisible()) << "the box is still open";
-    ASSERT_TRUE(released);
-    ASSERT_TRUE(inSight) << "the box hides where the drop was held";
-    ASSERT_TRUE(carried) << "nothing was carried as the time ran out";
-    TStrayDragEnder ender(FForm.get(), QThread::currentThread()->loopLevel());
-    QTest::qWait(300);
-    EXPECT_EQ(ender.Ended(), 0) << "the drag ran on after the release";
+    ASSERT_NO_FATAL_FAILURE(CarryThroughTheTimeOut(
+        {},
+        [&] {
+            if (TViewFrame* shown = FForm->VisibleFrame())
+                shown->SaveState(&atTimeOut);
+        },
+        [&] { shownUnderBox = ShownAnswer(FForm->VisibleFrame()); }));
 
     EXPECT_EQ(shownUnderBox, inTimeShown) << "the view under the box";
     ASSERT_EQ(FForm->ViewState(), vsScoreReport);
@@ -314,6 +377,81 @@ INSTANTIATE_TEST_SUITE_P(
                       TDropCase{"case_study_tree", qtCreateATree, TDesk::Minimal, true},
                       TDropCase{"case_study_tree_on_x", qtCreateATree, TDesk::Desktop, true}),
     [](const ::testing::TestParamInfo<TDropCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+class TimeOutCarry : public TimeOutDrop {};
+
+// A box or a picture's object carried with the button held as the time
+// runs out, let go under the box: nothing of the carry is left, not under
+// the box, not in the review of the run, not when the question is taken
+// again (the window keeps one view per kind), where a carry goes where it
+// is let go as in any session.
+TEST_P(TimeOutCarry, NothingOfTheCarryOutlivesTheTimeOut) {
+    const TDropCase& c = GetParam();
+    if (!OnDragPlatform())
+        return c.Desk == TDesk::Desktop ? RunInDesktopChild() : RunInDragChild();
+    FOptions->EnableViewAnswersButton = true;
+    ASSERT_NO_FATAL_FAILURE(StartTimed(c));
+    // Nothing answered in time: the question is one to take again.
+    AimHeldCarry();
+    QRect mark;
+    bool drawnWhileCarried = false;
+    bool drawnUnderBox = true;
+    bool carriedUnderBox = true;
+    ASSERT_NO_FATAL_FAILURE(CarryThroughTheTimeOut(
+        [&] {
+            mark = HeldCarry().Mark;
+            drawnWhileCarried = CarryDrawn(mark);
+        },
+        {},
+        [&] {
+            drawnUnderBox = CarryDrawn(mark);
+            carriedUnderBox = HeldCarry().Running;
+        }));
+    ASSERT_TRUE(drawnWhileCarried) << "the carry showed nowhere";
+    EXPECT_FALSE(drawnUnderBox) << "the carry drawn under the box";
+    EXPECT_FALSE(carriedUnderBox) << "still carried under the box";
+    ASSERT_EQ(FForm->ViewState(), vsScoreReport);
+
+    // The review of the run, from the report's Review button.
+    ASSERT_TRUE(ChooseFromMenu(PopupButton(*FForm, "ReviewPopupButton"), FForm->Action(QStringLiteral("acReviewAll"))));
+    ASSERT_EQ(FForm->ViewState(), vsQuestion);
+    QTest::qWait(30);
+    EXPECT_FALSE(CarryDrawn(mark)) << "the carry drawn in the review";
+    EXPECT_FALSE(HeldCarry().Running) << "still carried in the review";
+
+    // Back to the report, and the question taken again.
+    TRectButton* report = FForm->Button(QStringLiteral("ScoreReportButton"));
+    ASSERT_NE(report, nullptr);
+    QTest::mouseClick(report, Qt::LeftButton, {}, report->rect().center());
+    ASSERT_EQ(FForm->ViewState(), vsScoreReport);
+    ASSERT_TRUE(
+        ChooseFromMenu(PopupButton(*FForm, "RetakePopupButton"), FForm->Action(QStringLiteral("acTakeIncorrectOnly"))));
+    ASSERT_EQ(FForm->ViewState(), vsQuestion);
+    FForm->Timer()->stop();
+    QTest::qWait(30);
+    EXPECT_FALSE(CarryDrawn(mark)) << "the carry drawn in the retake";
+    EXPECT_FALSE(HeldCarry().Running) << "still carried in the retake";
+
+    // A carry of the retake lands where it is let go.
+    AimHeldCarry();
+    const QStringList fresh = ShownAnswer(FForm->VisibleFrame());
+    SendPointer(QEvent::MouseButtonPress, FSource, FStart, Qt::LeftButton, Qt::LeftButton);
+    SendPointer(QEvent::MouseMove, FSource, FStart + QPoint(1, 0), Qt::LeftButton);
+    SendPointer(QEvent::MouseMove, FTarget, FOver + QPoint(2, 0), Qt::LeftButton);
+    SendPointer(QEvent::MouseMove, FTarget, FOver, Qt::LeftButton);
+    EXPECT_TRUE(CarryDrawn(HeldCarry().Mark)) << "the retake's carry showed nowhere";
+    SendPointer(QEvent::MouseButtonRelease, FTarget, FOver, Qt::NoButton, Qt::LeftButton);
+    QTest::qWait(30);
+    EXPECT_FALSE(HeldCarry().Running);
+    EXPECT_NE(ShownAnswer(FForm->VisibleFrame()), fresh) << "the retake's carry changed nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TimeOutCarry,
+                         ::testing::Values(TDropCase{"places", qtSelectAndPlace, TDesk::Minimal},
+                                           TDropCase{"connect", qtDropAndConnect, TDesk::Minimal},
+                                           TDropCase{"places_on_x", qtSelectAndPlace, TDesk::Desktop},
+                                           TDropCase{"connect_on_x", qtDropAndConnect, TDesk::Desktop}),
+                         [](const ::testing::TestParamInfo<TDropCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 }  // namespace time_out_drop_test
 }  // namespace zel::test

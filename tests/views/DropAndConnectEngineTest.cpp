@@ -15,7 +15,9 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 using namespace zel;
 using namespace zel::test;
@@ -428,6 +430,45 @@ TEST_F(Engine, DraggingABoxMovesItAndItsLines) {
     EXPECT_FALSE(Sut->AllowDrop());
     QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(-200, 10));
     EXPECT_EQ(box->pos(), QPoint(45, 305));
+}
+
+// A carry whose release never reaches the engine (a box opened over it)
+// ends when its owner cancels it, with Reset and with the next question:
+// its frame is gone, a late release moves nothing, and the next carry moves
+// its box as usual.
+TEST_F(Engine, ACarryWithoutItsReleaseEndsWithTheQuestion) {
+    const QColor framePen(136, 136, 153);
+    const std::vector<std::pair<const char*, std::function<void()>>> ends{
+        {"cancelled", [this] { Sut->CancelDrag(); }},
+        {"reset", [this] { Sut->Reset(); }},
+        {"another question", [this] { Load(*MakeQuestion(kConnectors, kBoxes, {})); }},
+    };
+    Load(*MakeQuestion(kConnectors, kBoxes, {}));
+    Show();
+    for (const auto& [name, end] : ends) {
+        SCOPED_TRACE(name);
+        QTest::mousePress(Sut->GetBox(0), Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseMove(Sut->GetBox(0), QPoint(30, 210));
+        ASSERT_TRUE(Sut->IsDragging());
+        const QRect frame = Sut->DragRect();
+        ASSERT_TRUE(FrameDrawn(Sut->DragContent(), frame, framePen)) << "the carry shows";
+        end();
+        EXPECT_FALSE(Sut->IsDragging());
+        EXPECT_FALSE(FrameDrawn(Sut->DragContent(), frame, framePen)) << "its frame stays";
+        TBoxControl* box = Sut->GetBox(0);
+        const QPoint home = box->pos();
+        QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(30, 210));
+        EXPECT_EQ(box->pos(), home) << "a late release moved the box";
+
+        QTest::mousePress(box, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseMove(box, QPoint(12, 12));
+        QTest::mouseMove(box, QPoint(50, 310));
+        QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(50, 310));
+        EXPECT_FALSE(Sut->IsDragging());
+        EXPECT_EQ(box->pos(), home + QPoint(40, 300)) << "the next carry";
+        QTest::qWait(1);
+        Sut->Reset();
+    }
 }
 
 // A label follows the middle of its relationship when one of its boxes is

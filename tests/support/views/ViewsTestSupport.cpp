@@ -1,6 +1,7 @@
 #include "ViewsTestSupport.h"
 
 #include <QBuffer>
+#include <QWidget>
 
 #include "model/ZELStream.h"
 #include "platform/Texts.h"
@@ -130,6 +131,22 @@ QStringList ChildCaptions(TCustomTreeViewEx& ATree, TTreeNode* AParent) {
     for (int i = 0; i < count; ++i)
         captions << TCustomTreeViewEx::GetNodeRecord(AParent ? AParent->Child(i) : ATree.Nodes().Top(i))->Caption;
     return captions;
+}
+
+bool FrameDrawn(QWidget* AView, const QRect& ARect, const QColor& AColor) {
+    if (!AView || ARect.isEmpty())
+        return false;
+    const QImage image = AView->grab().toImage();
+    const QPoint middles[] = {{ARect.left(), ARect.center().y()}, {ARect.right(), ARect.center().y()},
+                              {ARect.center().x(), ARect.top()}, {ARect.center().x(), ARect.bottom()}};
+    for (const QPoint& middle : middles)
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                const QPoint at = middle + QPoint(dx, dy);
+                if (image.rect().contains(at) && image.pixelColor(at) == AColor)
+                    return true;
+            }
+    return false;
 }
 
 }  // namespace zel::test

@@ -8,14 +8,18 @@
 #include "support/views/ControlsTestSupport.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QString>
 #include <QObject>
+#include <QRect>
 #include <QStringList>
 
 #include <memory>
 #include <vector>
+
+class QWidget;
 
 #include "model/DropAndConnectKind.h"
 #include "model/ZELQuestion.h"
@@ -74,5 +78,9 @@ TTreeNode* FindNode(TCustomTreeViewEx& ATree, const QString& ACaption);
 QPoint NodeCentre(TCustomTreeViewEx& ATree, TTreeNode* ANode);
 // The captions of AParent's children, or of the top nodes.
 QStringList ChildCaptions(TCustomTreeViewEx& ATree, TTreeNode* AParent = nullptr);
+
+// Whether a frame of AColor stands on ARect of AView's drawing: a pixel of
+// that colour at the middle of one of its edges or next to it.
+bool FrameDrawn(QWidget* AView, const QRect& ARect, const QColor& AColor);
 
 }  // namespace zel::test
