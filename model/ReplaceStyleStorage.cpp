@@ -6,48 +6,61 @@
 namespace zel {
 
 void TReplaceStyleStorage::AddReplacedItem(TReplacedItemType AType, int AFrom, int ATo) {
-    if (AType == riFont) {
+    switch (AType) {
+    case riFont:
         FReplacedFonts.push_back({AFrom, ATo});
         FFontHash.insert(AFrom, ATo);
-    } else {
+        break;
+    case riPara:
         FReplacedParas.push_back({AFrom, ATo});
         FParaHash.insert(AFrom, ATo);
+        break;
+    case riList:
+        FReplacedLists.push_back({AFrom, ATo});
+        FListHash.insert(AFrom, ATo);
+        break;
     }
 }
+
+namespace {
+
+// Each foreign style, numbered from AFirst on, takes the number of an equal
+// style of the target, or is appended to it; the numbers that change are
+// recorded.
+template <typename T>
+void MergeStyles(TReplaceStyleStorage& AStorage, TReplacedItemType AType, const std::vector<T>& AForeign, int AFirst,
+                 TStyleList<T>& ATarget, TStyleList<T>& AScratch) {
+    for (size_t k = 0; k < AForeign.size(); ++k) {
+        const T& style = AForeign[k];
+        T copy = style;
+        copy.Standard = false;
+        AScratch.push_back(copy);
+        const int from = AFirst + static_cast<int>(k);
+        int to = ATarget.Find(style);
+        if (to < 0) {
+            ATarget.push_back(copy);
+            to = static_cast<int>(ATarget.size()) - 1;
+        }
+        if (to != from)
+            AStorage.AddReplacedItem(AType, from, to);
+    }
+}
+
+}  // namespace
 
 void TReplaceStyleStorage::ProcessCustomStyles(TRVStyle& AStyle, TStream* AStylesDataStream) {
     if (!AStylesDataStream)
         return;
-    FStyle.TextStyles = AStyle.TextStyles;
-    FStyle.ParaStyles = AStyle.ParaStyles;
     TStream& source = *AStylesDataStream;
     source.SetPosition(0);
     // Read whole first: a damaged block leaves AStyle as it was.
-    std::vector<TFontInfo> texts;
-    std::vector<TParaInfo> paras;
-    ReadCustomStyleBlock(source, texts, paras);
-
-    for (size_t k = 0; k < texts.size(); ++k) {
-        const TFontInfo& style = texts[k];
-        FStyle.AddTextStyle(style);
-        const int from = kStandardStyleCount + static_cast<int>(k);
-        int to = AStyle.FindTextStyle(style);
-        if (to < 0)
-            to = AStyle.AddTextStyle(style);
-        if (to != from)
-            AddReplacedItem(riFont, from, to);
-    }
-
-    for (size_t k = 0; k < paras.size(); ++k) {
-        const TParaInfo& style = paras[k];
-        FStyle.AddParaStyle(style);
-        const int from = kStandardStyleCount + static_cast<int>(k);
-        int to = AStyle.FindParaStyle(style);
-        if (to < 0)
-            to = AStyle.AddParaStyle(style);
-        if (to != from)
-            AddReplacedItem(riPara, from, to);
-    }
+    const TCustomStyles styles = ReadCustomStyleBlock(source);
+    FStyle.TextStyles = AStyle.TextStyles;
+    FStyle.ParaStyles = AStyle.ParaStyles;
+    FStyle.ListStyles = AStyle.ListStyles;
+    MergeStyles(*this, riFont, styles.TextStyles, kStandardStyleCount, AStyle.TextStyles, FStyle.TextStyles);
+    MergeStyles(*this, riPara, styles.ParaStyles, kStandardStyleCount, AStyle.ParaStyles, FStyle.ParaStyles);
+    MergeStyles(*this, riList, styles.ListStyles, kStandardListStyleCount, AStyle.ListStyles, FStyle.ListStyles);
 }
 
 void TReplaceStyleStorage::ReplaceRVFStream(TMemoryStream& ARVFStream) const {
@@ -68,6 +81,11 @@ void TReplaceStyleStorage::ReplaceRVFStream(TMemoryStream& ARVFStream) const {
         const auto para = FParaHash.constFind(item.ParaNo);
         if (para != FParaHash.constEnd())
             item.ParaNo = para.value();
+        if (item.Kind == rikListMarker) {
+            const auto list = FListHash.constFind(item.Marker->ListNo);
+            if (list != FListHash.constEnd())
+                item.Marker->ListNo = list.value();
+        }
         return true;
     });
     ARVFStream.Clear();

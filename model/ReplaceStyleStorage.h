@@ -12,7 +12,7 @@
 
 namespace zel {
 
-enum TReplacedItemType { riFont, riPara };
+enum TReplacedItemType { riFont, riPara, riList };
 
 struct TReplaceStyleItem {
     int ReplaceFrom = 0;
@@ -24,11 +24,14 @@ public:
     void AddReplacedItem(TReplacedItemType AType, int AFrom, int ATo);
     const TReplaceStyleItem& GetReplacedFont(int AIndex) const { return FReplacedFonts.at(static_cast<size_t>(AIndex)); }
     const TReplaceStyleItem& GetReplacedPara(int AIndex) const { return FReplacedParas.at(static_cast<size_t>(AIndex)); }
+    const TReplaceStyleItem& GetReplacedList(int AIndex) const { return FReplacedLists.at(static_cast<size_t>(AIndex)); }
     int FontCount() const { return static_cast<int>(FReplacedFonts.size()); }
     int ParaCount() const { return static_cast<int>(FReplacedParas.size()); }
-    bool NeedReplace() const { return !FReplacedFonts.empty() || !FReplacedParas.empty(); }
+    int ListCount() const { return static_cast<int>(FReplacedLists.size()); }
+    bool NeedReplace() const { return !FReplacedFonts.empty() || !FReplacedParas.empty() || !FReplacedLists.empty(); }
     const QHash<int, int>& FontHash() const { return FFontHash; }
     const QHash<int, int>& ParaHash() const { return FParaHash; }
+    const QHash<int, int>& ListHash() const { return FListHash; }
     // Target styles followed by the foreign custom styles.
     const TRVStyle& Style() const { return FStyle; }
 
@@ -44,8 +47,10 @@ private:
     TRVStyle FStyle;
     std::vector<TReplaceStyleItem> FReplacedFonts;
     std::vector<TReplaceStyleItem> FReplacedParas;
+    std::vector<TReplaceStyleItem> FReplacedLists;
     QHash<int, int> FFontHash;
     QHash<int, int> FParaHash;
+    QHash<int, int> FListHash;
 };
 
 // The style-replacement entry point the model objects call for each of their

@@ -28,15 +28,25 @@ constexpr int kClipboardQuestionVersion = 31;
 
 // ---- custom style blocks ----
 
+namespace {
+
+template <typename T>
+void WriteCustomStyleList(const TStyleList<T>& AStyles, int AStandardCount, TStream& ADest) {
+    const int count = std::max(0, static_cast<int>(AStyles.size()) - AStandardCount);
+    WriteStreamInteger(count, ADest);
+    for (int i = 0; i < count; ++i)
+        WriteStyleInfoToStream(AStyles[static_cast<size_t>(AStandardCount + i)], ADest);
+}
+
+}  // namespace
+
 void WriteCustomStyles(const TRVStyle& AStyle, TStream& ADest) {
-    const int textCount = std::max(0, AStyle.TextStyleCount() - kStandardStyleCount);
-    WriteStreamInteger(textCount, ADest);
-    for (int i = 0; i < textCount; ++i)
-        WriteStyleInfoToStream(AStyle.TextStyles[static_cast<size_t>(kStandardStyleCount + i)], ADest);
-    const int paraCount = std::max(0, AStyle.ParaStyleCount() - kStandardStyleCount);
-    WriteStreamInteger(paraCount, ADest);
-    for (int i = 0; i < paraCount; ++i)
-        WriteStyleInfoToStream(AStyle.ParaStyles[static_cast<size_t>(kStandardStyleCount + i)], ADest);
+    WriteCustomStyleList(AStyle.TextStyles, kStandardStyleCount, ADest);
+    WriteCustomStyleList(AStyle.ParaStyles, kStandardStyleCount, ADest);
+    // Without list styles of its own the block stays as it always was, so
+    // that a file without pasted lists is the same to any reader.
+    if (AStyle.ListStyleCount() > kStandardListStyleCount)
+        WriteCustomStyleList(AStyle.ListStyles, kStandardListStyleCount, ADest);
 }
 
 namespace {
@@ -44,17 +54,25 @@ namespace {
 void LoadStyles(TRVStyle& AScreen, TRVStyle* APrint, TStream& ASource) {
     ASource.SetPosition(0);
     // Read everything first: a damaged block leaves the sheets as they were.
-    std::vector<TFontInfo> texts;
-    std::vector<TParaInfo> paras;
-    ReadCustomStyleBlock(ASource, texts, paras);
+    const TCustomStyles styles = ReadCustomStyleBlock(ASource);
     AScreen.DeleteStylesFrom(kStandardStyleCount);
-    for (const TFontInfo& style : texts) {
+    AScreen.DeleteListStylesFrom(kStandardListStyleCount);
+    // Printed documents number their lists like the shown ones, so both
+    // sheets hold the file's list styles at the same numbers.
+    if (APrint)
+        APrint->DeleteListStylesFrom(kStandardListStyleCount);
+    for (const TFontInfo& style : styles.TextStyles) {
         AScreen.AddTextStyle(style);
         if (APrint)
             APrint->AddTextStyle(style);
     }
-    for (const TParaInfo& style : paras)
+    for (const TParaInfo& style : styles.ParaStyles)
         AScreen.AddParaStyle(style);
+    for (const TRVListInfo& style : styles.ListStyles) {
+        AScreen.AddListStyle(style);
+        if (APrint)
+            APrint->AddListStyle(style);
+    }
 }
 
 }  // namespace

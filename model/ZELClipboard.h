@@ -19,13 +19,17 @@ class TTreeNodeHolder;
 
 // ---- custom style blocks ----
 
-// int32 T, T text style records, int32 P, P paragraph style records.
+// int32 T, T text style records, int32 P, P paragraph style records and,
+// only when the sheet has list styles beyond the 3 standard ones, int32 L
+// and L list style records.
 void WriteCustomStyles(const TRVStyle& AStyle, TStream& ADest);
 // Replaces the sheet's custom styles by those of the block (read from the
-// stream's start); the 17 standard ones stay.
+// stream's start); the 17 standard text and paragraph styles and the 3
+// standard list styles stay.
 void LoadRVStylesFromStream(TRVStyle& AStyle, TStream& ASource);
-// The player keeps a screen and a print sheet: text styles go to both,
-// paragraph styles to the screen sheet, and only the screen sheet is trimmed.
+// The player keeps a screen and a print sheet: text and list styles go to
+// both, paragraph styles to the screen sheet; the screen sheet is trimmed,
+// and the print sheet's list styles, so that both number lists alike.
 void LoadRVStylesFromStream(TRVStyle& AScreenStyle, TRVStyle& APrintStyle, TStream& ASource);
 // The block as a ZEL2 blob.
 void WriteCustomStylesForClipboard(const TRVStyle& AStyle, TStream& ADest);

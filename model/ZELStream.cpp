@@ -610,6 +610,8 @@ void ReadStyleInfoFromStream(TFontInfo& AStyle, TStream& ASource) { ReadStyleRec
 void ReadStyleInfoFromStream(TParaInfo& AStyle, TStream& ASource) { ReadStyleRecord(AStyle, ASource); }
 void WriteStyleInfoToStream(const TFontInfo& AStyle, TStream& ADest) { WriteStyleRecord(AStyle, ADest); }
 void WriteStyleInfoToStream(const TParaInfo& AStyle, TStream& ADest) { WriteStyleRecord(AStyle, ADest); }
+void ReadStyleInfoFromStream(TRVListInfo& AStyle, TStream& ASource) { ReadStyleRecord(AStyle, ASource); }
+void WriteStyleInfoToStream(const TRVListInfo& AStyle, TStream& ADest) { WriteStyleRecord(AStyle, ADest); }
 
 namespace {
 
@@ -632,11 +634,13 @@ std::vector<TInfo> ReadCustomStyleList(TStream& ASource) {
 
 }  // namespace
 
-void ReadCustomStyleBlock(TStream& ASource, std::vector<TFontInfo>& ATextStyles, std::vector<TParaInfo>& AParaStyles) {
-    std::vector<TFontInfo> texts = ReadCustomStyleList<TFontInfo>(ASource);
-    std::vector<TParaInfo> paras = ReadCustomStyleList<TParaInfo>(ASource);
-    ATextStyles = std::move(texts);
-    AParaStyles = std::move(paras);
+TCustomStyles ReadCustomStyleBlock(TStream& ASource) {
+    TCustomStyles styles;
+    styles.TextStyles = ReadCustomStyleList<TFontInfo>(ASource);
+    styles.ParaStyles = ReadCustomStyleList<TParaInfo>(ASource);
+    if (ASource.Remaining() > 0)
+        styles.ListStyles = ReadCustomStyleList<TRVListInfo>(ASource);
+    return styles;
 }
 
 }  // namespace zel

@@ -173,11 +173,24 @@ void CheckCount(const TStream& ASource, qint64 ACount, qint64 AMinRecordSize);
 
 void ReadStyleInfoFromStream(TFontInfo& AStyle, TStream& ASource);
 void ReadStyleInfoFromStream(TParaInfo& AStyle, TStream& ASource);
+void ReadStyleInfoFromStream(TRVListInfo& AStyle, TStream& ASource);
 void WriteStyleInfoToStream(const TFontInfo& AStyle, TStream& ADest);
 void WriteStyleInfoToStream(const TParaInfo& AStyle, TStream& ADest);
-// A custom style block from the stream's position: int32 T, T text style
-// records, int32 P, P paragraph style records. The styles come back marked
-// as not standard; a damaged block raises before either list is filled.
-void ReadCustomStyleBlock(TStream& ASource, std::vector<TFontInfo>& ATextStyles, std::vector<TParaInfo>& AParaStyles);
+void WriteStyleInfoToStream(const TRVListInfo& AStyle, TStream& ADest);
+
+// The custom styles of a sheet as their block holds them.
+struct TCustomStyles {
+    std::vector<TFontInfo> TextStyles;
+    std::vector<TParaInfo> ParaStyles;
+    std::vector<TRVListInfo> ListStyles;
+};
+
+// A custom style block from the stream's position to its end: int32 T, T
+// text style records, int32 P, P paragraph style records and, when bytes
+// are left, int32 L and L list style records (the list styles from 3 on;
+// blocks written before lists travelled end after the paragraph styles).
+// The styles come back marked as not standard; a damaged block raises
+// before anything is returned.
+TCustomStyles ReadCustomStyleBlock(TStream& ASource);
 
 }  // namespace zel

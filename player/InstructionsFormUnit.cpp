@@ -81,6 +81,9 @@ void TInstructionsForm::SetStyle(TRVStyle* AStyle) {
         return;
     }
     FStyle = std::make_unique<TRVStyle>(*AStyle);
+    // The exam file's own list styles take the numbers the instructions'
+    // lists use; the instructions show none of the file's documents.
+    FStyle->DeleteListStylesFrom(kStandardListStyleCount);
     AddTrivialHTMLListStyles(*FStyle);
     FRVInstructions->RichView()->SetStyle(FStyle.get());
 }

@@ -158,7 +158,10 @@ int FindOrAddTextStyle(TRVStyle& AStyle, int ABaseStyle, const TFontInfo& AFontI
     return AStyle.AddTextStyle(copy);
 }
 
-void TrimRVStyles(TRVStyle& AStyle) { AStyle.DeleteStylesFrom(kStandardStyleCount); }
+void TrimRVStyles(TRVStyle& AStyle) {
+    AStyle.DeleteStylesFrom(kStandardStyleCount);
+    AStyle.DeleteListStylesFrom(kStandardListStyleCount);
+}
 
 TCustomColorScheme SchemeColours(int AScheme, const TCustomColorScheme& ACustomColors) {
     if (AScheme == 1)

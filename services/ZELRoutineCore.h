@@ -104,7 +104,8 @@ struct TCustomColorScheme {
 // Number of a text style equal to AFontInfo (ABaseStyle tried first); when
 // none is, a copy is appended as a non-standard Unicode style.
 int FindOrAddTextStyle(TRVStyle& AStyle, int ABaseStyle, const TFontInfo& AFontInfo);
-// Deletes the text and paragraph styles from 17 on.
+// Deletes the text and paragraph styles from 17 on and the list styles
+// from 3 on: what one exam file brought, so the next starts clean.
 void TrimRVStyles(TRVStyle& AStyle);
 // Colours a view's style sheet for a colour scheme and returns the view's
 // background: 0 white with black text, 1 black with white text, 2 the

@@ -21,6 +21,8 @@ class TStream;
 
 // Number of standard text and paragraph styles at the start of every sheet.
 constexpr int kStandardStyleCount = 17;
+// Number of standard list styles (numbering, bullets, case-study bullets).
+constexpr int kStandardListStyleCount = 3;
 
 // Text style bits, in this order (bold is bit 0).
 enum TRVFontStyle : unsigned {

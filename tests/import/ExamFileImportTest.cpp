@@ -193,4 +193,66 @@ TEST(ExamFileImport, DamagedSourceIsRefusedWithAMessage) {
     EXPECT_EQ(run.Source.ZELReader(), nullptr);
 }
 
+// The source's own list styles come along: its documents' markers name the
+// target's equal list or one appended to it, in the questions and in the
+// description of a new file.
+TEST(ExamFileImport, ListsKeepTheirStylesInTheTarget) {
+    const auto list = [](TRVListType AType, const char* AFormat) {
+        TRVListLevel level;
+        level.ListType = AType;
+        level.FormatString = QString::fromLatin1(AFormat);
+        level.LeftIndent = 33;
+        TRVListInfo style;
+        style.Levels = {level};
+        return style;
+    };
+    const TRVListInfo dashes = list(rvlstBullet, "-");
+    const TRVListInfo roman = list(rvlstUpperRoman, "(%s)");
+    const TRVListInfo letters = list(rvlstLowerAlpha, "%s)");
+    const auto markerOf = [](const TRichDocument& ADocument) {
+        for (const TRichItem& item : ADocument.Items)
+            if (item.Kind == rikListMarker)
+                return item.Marker->ListNo;
+        return -1;
+    };
+    TZELExamDocument source;
+    BuildSource(source);
+    source.Style().AddListStyle(dashes);  // 3
+    source.Style().AddListStyle(roman);   // 4
+    TQuestion* question = source.ExamCollection().GetExam(1)->GetQuestion(0);
+    TRichDocument text;
+    text.AddListMarker(4, 0, 0);
+    text.AddText(QStringLiteral("Bee"), 0, -1);
+    question->StreamWithQuestionText().Clear();
+    WriteBlock(text.SaveToBytes(), question->StreamWithQuestionText(), TInnerForm::Scrambled);
+    WriteBlock(RichText(QStringLiteral("explained")), question->StreamWithQuestionText(), TInnerForm::Scrambled);
+    source.Description().AddListMarker(3, 0, 0);
+    source.Description().AddText(QStringLiteral("described"), 0, -1);
+
+    TZelRun run;
+    run.Target.Style().AddListStyle(letters);  // 3
+    run.Target.ExamCollection().AddNewExam(etStandard);
+    run.Scan(SaveToBytes(source));
+    run.Import(false);
+    TRVStyle& sheet = run.Target.Style();
+    ASSERT_EQ(sheet.ListStyleCount(), 6);
+    TQuestion* landed = run.Target.ExamCollection().GetExam(2)->GetQuestion(0);
+    TMemoryStream data(landed->StreamWithQuestionText().Bytes());
+    TMemoryStream block;
+    landed->ReadDataBlock(data, block);
+    TRichDocument landedText;
+    landedText.LoadFromBytes(block.Bytes());
+    const int no = markerOf(landedText);
+    ASSERT_GE(no, 0);
+    EXPECT_TRUE(sheet.ListStyles[size_t(no)].IsEqual(roman));
+
+    TZelRun fresh;
+    fresh.Options.ZELImportDescription = true;
+    fresh.Scan(SaveToBytes(source));
+    fresh.Import(true);
+    const int described = markerOf(fresh.Target.Description());
+    ASSERT_GE(described, 0);
+    EXPECT_TRUE(fresh.Target.Style().ListStyles[size_t(described)].IsEqual(dashes));
+}
+
 }  // namespace

@@ -32,6 +32,8 @@
 #include <QComboBox>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextList>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextList>
@@ -312,6 +314,37 @@ TEST_F(ExamWindowEndTest, InstructionsFollowTheStoredTypeByte) {
     form.show();
     QTest::keyClick(form.RichView(), Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
+}
+
+// The exam file's own list styles take the numbers above the standard
+// three, where the instructions keep theirs: the instructions show their
+// own numbered steps whatever lists the open file brought.
+TEST_F(ExamWindowEndTest, InstructionsKeepTheirListsOverTheFilesListStyles) {
+    const auto markers = [](TRVStyle& AStyle) {
+        TInstructionsForm form;
+        form.SetStyle(&AStyle);
+        form.Fill(4);
+        QStringList shown;
+        for (QTextBlock block = form.RichView()->document()->begin(); block.isValid(); block = block.next())
+            if (QTextList* list = block.textList())
+                shown << list->itemText(block) + QString::number(int(list->format().style()));
+        return shown;
+    };
+    TRVStyle standard = MakeStyleMain();
+    const QStringList expected = markers(standard);
+    ASSERT_EQ(expected.size(), 3);
+    EXPECT_EQ(expected.front(), QStringLiteral("1.") + QString::number(int(QTextListFormat::ListDecimal)));
+    TRVStyle withFileLists = MakeStyleMain();
+    for (const TRVListType type : {rvlstUpperRoman, rvlstLowerAlpha, rvlstUpperAlpha}) {
+        TRVListLevel level;
+        level.ListType = type;
+        level.FormatString = QStringLiteral("(%s)");
+        TRVListInfo list;
+        list.Levels = {level, level};
+        withFileLists.AddListStyle(list);
+    }
+    EXPECT_EQ(markers(withFileLists), expected);
+    EXPECT_EQ(withFileLists.ListStyleCount(), 6);
 }
 
 TEST_F(ExamWindowEndTest, TheInstructionsOfTheQuestionInFrontOpenFromTheWindow) {

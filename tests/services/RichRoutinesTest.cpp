@@ -69,9 +69,12 @@ TEST(RichRoutines, ColorSchemesColourStylesZeroToThreeAndCustomOnes) {
             EXPECT_EQ(style.TextStyles[static_cast<size_t>(i)].Color, c.Text) << c.Scheme << " style " << i;
         EXPECT_EQ(style.TextStyles[5].Color, before5);
     }
+    // A file's own lists go with its text styles, the standard three stay.
+    style.AddListStyle(TRVListInfo());
     TrimRVStyles(style);
     EXPECT_EQ(style.TextStyleCount(), 17);
     EXPECT_EQ(style.ParaStyleCount(), 17);
+    EXPECT_EQ(style.ListStyles, MakeStyleMain().ListStyles);
 }
 
 // Text on the note's yellow keeps its style while its colour reads there;

@@ -1802,9 +1802,13 @@ private:
             level.FormatString = QString(QChar(0x2022));
             break;
         }
+        // Qt puts a full stop after the number unless the list says otherwise.
         if (level.IsNumbered())
-            level.FormatString = AFormat.numberPrefix() + QStringLiteral("%s") + AFormat.numberSuffix();
-        level.LeftIndent = 20;
+            level.FormatString = AFormat.numberPrefix() + QStringLiteral("%s") +
+                                 (AFormat.hasProperty(QTextFormat::ListNumberSuffix) ? AFormat.numberSuffix()
+                                                                                     : QStringLiteral("."));
+        // A nested list stands a step further in per level, as it did.
+        level.LeftIndent = 20 * std::max(1, AFormat.indent());
         list.Levels.push_back(level);
         return S.FindOrAddListStyle(list);
     }
