@@ -69,10 +69,7 @@ bool TRichStyleSet::Covers(const TRichDocument& ADocument) const {
 QByteArray TRichStyleSet::SaveToBytes() const {
     TMemoryStream stream;
     rvio::TWriter w(stream);
-    w.Raw(kSetMagic, 4);
-    w.U8(kSetMajorVersion);
-    w.U8(kSetMinorVersion);
-    w.U16(0);
+    rvio::WriteHeader(w, kSetMagic, kSetMajorVersion, kSetMinorVersion);
     WriteEntries(w, stream, Text);
     WriteEntries(w, stream, Para);
     WriteEntries(w, stream, List);
@@ -82,12 +79,7 @@ QByteArray TRichStyleSet::SaveToBytes() const {
 void TRichStyleSet::LoadFromBytes(const QByteArray& AData) {
     TMemoryStream stream(AData);
     rvio::TReader r(stream);
-    char magic[4];
-    r.Raw(magic, 4);
-    rvio::Check(std::equal(magic, magic + 4, kSetMagic));
-    rvio::Check(r.U8() == kSetMajorVersion);
-    r.U8();
-    r.U16();
+    rvio::ReadHeader(r, kSetMagic, kSetMajorVersion);
     TRichStyleSet loaded;
     ReadEntries(r, stream, loaded.Text);
     ReadEntries(r, stream, loaded.Para);
