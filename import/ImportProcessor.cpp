@@ -261,105 +261,6 @@ QString QuestionMessage(const char* AKey, int ANumber) {
 
 }  // namespace
 
-// ---- style mapping ----
-
-int TImportStyleMapper::MapText(int ANo) {
-    auto it = FText.constFind(ANo);
-    if (it != FText.constEnd())
-        return *it;
-    const int to = FTarget.FindOrAddTextStyle(FSource.TextStyleOrDefault(ANo), ANo);
-    FText.insert(ANo, to);
-    return to;
-}
-
-int TImportStyleMapper::MapPara(int ANo) {
-    auto it = FPara.constFind(ANo);
-    if (it != FPara.constEnd())
-        return *it;
-    const int to = FTarget.FindOrAddParaStyle(FSource.ParaStyleOrDefault(ANo), ANo);
-    FPara.insert(ANo, to);
-    return to;
-}
-
-int TImportStyleMapper::MapList(int ANo) {
-    auto it = FList.constFind(ANo);
-    if (it != FList.constEnd())
-        return *it;
-    const int to = ANo < 0 || ANo >= FSource.ListStyleCount()
-                       ? 0
-                       : FTarget.FindOrAddListStyle(FSource.ListStyles[static_cast<size_t>(ANo)]);
-    FList.insert(ANo, to);
-    return to;
-}
-
-bool TImportStyleMapper::MapDocument(TRichDocument& ADocument) {
-    bool changed = false;
-    ADocument.ForEachItem([&](TRichDocument& ADoc, int AItemNo) {
-        PollWork();
-        TRichItem& item = ADoc.Items[static_cast<size_t>(AItemNo)];
-        const int para = MapPara(item.ParaNo);
-        changed = changed || para != item.ParaNo;
-        item.ParaNo = para;
-        if (item.IsText()) {
-            const int text = MapText(item.StyleNo);
-            changed = changed || text != item.StyleNo;
-            item.StyleNo = text;
-        }
-        if (item.Kind == rikListMarker) {
-            const int list = MapList(item.Marker->ListNo);
-            changed = changed || list != item.Marker->ListNo;
-            item.Marker->ListNo = list;
-        }
-        return true;
-    });
-    return changed;
-}
-
-bool TImportStyleMapper::Changes(const TRichDocument& ADocument) {
-    bool changed = false;
-    ADocument.ForEachItem([&](const TRichDocument& ADoc, int AItemNo) {
-        const TRichItem& item = ADoc.Items[static_cast<size_t>(AItemNo)];
-        changed = MapPara(item.ParaNo) != item.ParaNo || (item.IsText() && MapText(item.StyleNo) != item.StyleNo) ||
-                  (item.Kind == rikListMarker && MapList(item.Marker->ListNo) != item.Marker->ListNo);
-        return !changed;
-    });
-    return changed;
-}
-
-void TImportStyleMapper::MapStream(TMemoryStream& AStream) {
-    if (AStream.Size() == 0)
-        return;
-    TRichDocument document;
-    document.LoadFromBytes(AStream.Bytes());
-    // A document whose styles keep their numbers keeps its bytes.
-    if (MapDocument(document))
-        AStream.SetBytes(document.SaveToBytes());
-}
-
-QByteArray TImportStyleMapper::MapToBytes(const TRichDocument& ADocument) {
-    if (!Changes(ADocument))
-        return ADocument.SaveToBytes();
-    // Every style met is found or added in the target first, in the order
-    // MapDocument meets them; the numbers then change as the items are
-    // stored. A source of many formats has most of its pieces renumbered,
-    // and a renumbered copy of each would be made and dropped at once.
-    ADocument.ForEachItem([&](const TRichDocument& ADoc, int AItemNo) {
-        PollWork();
-        const TRichItem& item = ADoc.Items[static_cast<size_t>(AItemNo)];
-        MapPara(item.ParaNo);
-        if (item.IsText())
-            MapText(item.StyleNo);
-        if (item.Kind == rikListMarker)
-            MapList(item.Marker->ListNo);
-        return true;
-    });
-    TRichStyleNumbers numbers;
-    numbers.Text = [this](int ANo) { return MapText(ANo); };
-    numbers.Para = [this](int ANo) { return MapPara(ANo); };
-    numbers.List = [this](int ANo) { return MapList(ANo); };
-    return ADocument.SaveToBytes(numbers);
-}
-
 // ---- processor ----
 
 TImportProcessor::TImportProcessor(TZELExamDocument& ADocument) : FDocument(ADocument) {}
@@ -403,7 +304,7 @@ void TImportProcessor::SetNewFileProperties(TMemoryStream* ADescriptionStream, b
         ADescriptionStream->Seek(0, TSeekOrigin::soBeginning);
         if (description.TryLoadFromStream(*ADescriptionStream, nullptr)) {
             if (ADescriptionStyle) {
-                TImportStyleMapper mapper(*ADescriptionStyle, FDocument.Style());
+                TRichStyleMapper mapper(*ADescriptionStyle, FDocument.Style());
                 mapper.MapDocument(description);
             }
             description.ConvertUnknownStylesToZero(FDocument.Style());
@@ -467,7 +368,7 @@ int TImportProcessor::SectionIdForTitle(const QString& ATitle) {
 
 std::unique_ptr<TQuestion> TImportProcessor::ConvertQuestion(TRVFQuestion& AParsed, int ANumber) {
     if (!FMapper && ExamParser)
-        FMapper = std::make_unique<TImportStyleMapper>(ExamParser->RVStyle(), FDocument.Style());
+        FMapper = std::make_unique<TRichStyleMapper>(ExamParser->RVStyle(), FDocument.Style());
     auto stored = [this](const TRichDocument& ADocument) {
         return FMapper ? FMapper->MapToBytes(ADocument) : ADocument.SaveToBytes();
     };
@@ -581,7 +482,7 @@ std::unique_ptr<TQuestion> TImportProcessor::ConvertQuestion(TRVFQuestion& APars
 void TImportProcessor::ImportParsed(bool AToNewFile) {
     FSkipFileCount = 0;
     if (ExamParser)
-        FMapper = std::make_unique<TImportStyleMapper>(ExamParser->RVStyle(), FDocument.Style());
+        FMapper = std::make_unique<TRichStyleMapper>(ExamParser->RVStyle(), FDocument.Style());
     if (AToNewFile)
         SetNewFileProperties(ExamParser ? &ExamParser->DescriptionStream() : nullptr,
                              Options ? Options->ImportDescription : false, ExamParser ? &ExamParser->RVStyle() : nullptr);

@@ -19,6 +19,7 @@
 #include "model/ReplaceStyleStorage.h"
 #include "platform/Streams.h"
 #include "platform/richtext/RichDocument.h"
+#include "platform/richtext/RichStyleMapper.h"
 
 namespace zel {
 
@@ -30,33 +31,6 @@ class TZELExamDocument;
 class TZELImportParser;
 class TZELExam;
 class TZELQuestionContainer;
-
-// Maps the style numbers of documents made on one sheet onto another sheet,
-// adding the styles the target lacks; each number is looked up once.
-class TImportStyleMapper {
-public:
-    TImportStyleMapper(const TRVStyle& ASource, TRVStyle& ATarget) : FSource(ASource), FTarget(ATarget) {}
-    // True when a style number changed.
-    bool MapDocument(TRichDocument& ADocument);
-    void MapStream(TMemoryStream& AStream);
-    // The stored form of ADocument with its styles mapped; a document whose
-    // styles keep their numbers is stored as it is, without a copy.
-    QByteArray MapToBytes(const TRichDocument& ADocument);
-
-private:
-    int MapText(int ANo);
-    int MapPara(int ANo);
-    int MapList(int ANo);
-    // Whether any style number of ADocument changes; the styles met are
-    // found or added in the target as MapDocument would, in the same order.
-    bool Changes(const TRichDocument& ADocument);
-
-    const TRVStyle& FSource;
-    TRVStyle& FTarget;
-    QHash<int, int> FText;
-    QHash<int, int> FPara;
-    QHash<int, int> FList;
-};
 
 class TImportProcessor {
 public:
@@ -136,7 +110,7 @@ private:
     TZELQuestionContainer* FContainer = nullptr;
     TZELExam* FAddedExam = nullptr;
     std::vector<int> FAddedSections;
-    std::unique_ptr<TImportStyleMapper> FMapper;
+    std::unique_ptr<TRichStyleMapper> FMapper;
     QHash<int, int> FSectionHash;
     TReplaceStyleStorage FReplaceStyleStorage;
 };

@@ -141,5 +141,23 @@ void TWriter::PatchI32(qint64 AOffset, int32_t AValue) {
     FStream->SetPosition(end);
 }
 
+void WriteHeader(TWriter& w, const char (&AMagic)[4], uint8_t AMajor, uint8_t AMinor) {
+    w.Raw(AMagic, 4);
+    w.U8(AMajor);
+    w.U8(AMinor);
+    w.U16(0);
+}
+
+uint8_t ReadHeader(TReader& r, const char (&AMagic)[4], uint8_t AMajor) {
+    char magic[4];
+    r.Raw(magic, 4);
+    Check(std::equal(magic, magic + 4, AMagic));
+    const uint8_t major = r.U8();
+    const uint8_t minor = r.U8();
+    r.U16();
+    Check(major == AMajor);
+    return minor;
+}
+
 }  // namespace rvio
 }  // namespace zel

@@ -116,5 +116,12 @@ private:
     qint64 FCapacity = 0;
 };
 
+// The head of a stream of ours: a four-byte signature, the major and
+// minor version and two reserved bytes. ReadHeader refuses another
+// signature or major version and answers the minor one (a later minor
+// version adds what an older reader may skip).
+void WriteHeader(TWriter& w, const char (&AMagic)[4], uint8_t AMajor, uint8_t AMinor);
+uint8_t ReadHeader(TReader& r, const char (&AMagic)[4], uint8_t AMajor);
+
 }  // namespace rvio
 }  // namespace zel

@@ -906,13 +906,7 @@ void TRichDocument::LoadFromStream(TStream& ASource, const TRVStyle* AStyle) {
     if (ASource.Remaining() == 0)
         return;
     rvio::TReader r(ASource);
-    char magic[4];
-    r.Raw(magic, 4);
-    rvio::Check(std::equal(magic, magic + 4, kMagic));
-    const uint8_t major = r.U8();
-    const uint8_t minor = r.U8();
-    r.U16();
-    rvio::Check(major == kMajorVersion);
+    const uint8_t minor = rvio::ReadHeader(r, kMagic, kMajorVersion);
     TRichDocument loaded;
     TRichDocumentReader(ASource, AStyle, minor).ReadBody(loaded, 0);
     *this = std::move(loaded);
@@ -933,10 +927,7 @@ namespace {
 QByteArray SaveDocument(const TRichDocument& ADocument, const TRichStyleNumbers* ANumbers) {
     QByteArray bytes;
     rvio::TWriter w(bytes);
-    w.Raw(kMagic, 4);
-    w.U8(kMajorVersion);
-    w.U8(kMinorVersion);
-    w.U16(0);
+    rvio::WriteHeader(w, kMagic, kMajorVersion, kMinorVersion);
     WriteBody(w, ADocument, ANumbers);
     w.Finish();
     return bytes;

@@ -416,10 +416,10 @@ TEST(TextImport, ARenumberedPieceIsStoredAsItsRenumberedCopyWouldBe) {
     piece.AddText(QStringLiteral("again"), boldNo);
 
     TRVStyle viaCopyTarget = target;
-    TImportStyleMapper viaCopy(source, viaCopyTarget);
+    TRichStyleMapper viaCopy(source, viaCopyTarget);
     TRichDocument copy = piece;
     ASSERT_TRUE(viaCopy.MapDocument(copy));
-    TImportStyleMapper mapper(source, target);
+    TRichStyleMapper mapper(source, target);
     EXPECT_EQ(mapper.MapToBytes(piece), copy.SaveToBytes());
     EXPECT_EQ(target.TextStyleCount(), viaCopyTarget.TextStyleCount());
     EXPECT_TRUE(target == viaCopyTarget);

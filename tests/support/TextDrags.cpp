@@ -255,6 +255,53 @@ bool DropFromAnotherProgram(QWidget* AOver, const QPoint& ALocal, const QMimeDat
     return taken.isAccepted();
 }
 
+QString RunAnotherProgram(const QString& ATest, const QList<QPair<QString, QString>>& AVariables) {
+    QProcess other;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : AVariables)
+        environment.insert(name, value);
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    other.setProcessEnvironment(environment);
+    other.setProcessChannelMode(QProcess::MergedChannels);
+    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + ATest});
+    EXPECT_TRUE(other.waitForStarted(10000));
+    QElapsedTimer clock;
+    clock.start();
+    while (other.state() != QProcess::NotRunning && clock.elapsed() < 60000)
+        QTest::qWait(20);
+    if (other.state() != QProcess::NotRunning) {
+        other.kill();
+        other.waitForFinished();
+    }
+    const QString output = QString::fromLocal8Bit(other.readAll());
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    return output;
+}
+
+bool DragSelectionToScreenPoint(QTextEdit* AEdit, const QPoint& APress, const QPoint& AGlobal) {
+    bool released = false;
+    auto along = [&](int AAfter, QEvent::Type AType, const QPoint& AAt) {
+        QTimer::singleShot(AAfter, AEdit, [&, AType, AAt] {
+            const bool release = AType == QEvent::MouseButtonRelease;
+            released = released || release;
+            SendPointer(AType, AEdit, AEdit->mapFromGlobal(AAt), release ? Qt::NoButton : Qt::LeftButton,
+                        release ? Qt::LeftButton : Qt::NoButton);
+        });
+    };
+    along(150, QEvent::MouseMove, AGlobal - QPoint(30, 0));
+    along(300, QEvent::MouseMove, AGlobal - QPoint(4, 0));
+    along(450, QEvent::MouseMove, AGlobal);
+    along(650, QEvent::MouseButtonRelease, AGlobal);
+    SendPointer(QEvent::MouseButtonPress, AEdit->viewport(), APress, Qt::LeftButton, Qt::LeftButton);
+    SendPointer(QEvent::MouseMove, AEdit->viewport(), APress + QPoint(0, 20), Qt::LeftButton);
+    QElapsedTimer clock;
+    clock.start();
+    while (!released && clock.elapsed() < 5000)
+        QTest::qWait(20);
+    return released;
+}
+
 void ClickAt(QWidget* AOver, const QPoint& ALocal) {
     SendPointer(QEvent::MouseButtonPress, AOver, ALocal, Qt::LeftButton, Qt::LeftButton);
     SendPointer(QEvent::MouseButtonRelease, AOver, ALocal, Qt::NoButton, Qt::LeftButton);

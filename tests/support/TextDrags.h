@@ -11,7 +11,10 @@
 #include <QEvent>
 #include <QObject>
 #include <QPoint>
+#include <QList>
+#include <QPair>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 #include <Qt>
 
@@ -130,6 +133,18 @@ bool DropFromAnotherProgram(QWidget* AOver, const QPoint& ALocal, const QMimeDat
 // goes to AWindow.
 void DragPointerAt(QWidget* AWindow, QEvent::Type AType, const QPoint& AGlobal, Qt::MouseButtons AButtons,
                    Qt::MouseButton AButton = Qt::NoButton);
+
+// Runs the test ATest of this test program as another program, its
+// environment this one's with AVariables added, while this program goes on
+// answering its clipboard and its drags (at most 60 s). The test must
+// pass; its output comes back.
+QString RunAnotherProgram(const QString& ATest, const QList<QPair<QString, QString>>& AVariables);
+
+// In the other program: its user drags what AEdit has selected, pressed at
+// APress of its viewport, to AGlobal on the screen and releases it there.
+// The way runs on timers, since the drag holds its own loop. False when
+// the release did not come.
+bool DragSelectionToScreenPoint(QTextEdit* AEdit, const QPoint& APress, const QPoint& AGlobal);
 
 // A press and release of the left button at ALocal of AOver through the
 // window system, then a pause longer than a double click's.

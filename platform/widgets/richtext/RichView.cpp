@@ -31,6 +31,7 @@
 
 #include "platform/Streams.h"
 #include "platform/richtext/RichRTF.h"
+#include "platform/richtext/RichStyleMapper.h"
 #include "platform/widgets/richtext/RichViewAccessible.h"
 
 namespace zel {
@@ -1722,10 +1723,6 @@ const QByteArray& ThisRun() {
     return run;
 }
 
-void MarkRichDocumentWriter(QMimeData& AData) {
-    AData.setData(QString::fromLatin1(kRichDocumentWriterMimeType), ThisRun());
-}
-
 bool IsOwnRichDocument(const QMimeData& AData) {
     const QString writer = QString::fromLatin1(kRichDocumentWriterMimeType);
     return !AData.hasFormat(writer) || AData.data(writer) == ThisRun();
@@ -1733,8 +1730,16 @@ bool IsOwnRichDocument(const QMimeData& AData) {
 
 }  // namespace
 
+void WriteRichDocumentData(QMimeData& AData, const TRichDocument& ADocument, const TRVStyle& AStyle) {
+    AData.setData(QString::fromLatin1(kRichDocumentMimeType), ADocument.SaveToBytes());
+    AData.setData(QString::fromLatin1(kRichDocumentStylesMimeType),
+                  TRichStyleSet::UsedBy(ADocument, AStyle).SaveToBytes());
+    AData.setData(QString::fromLatin1(kRichDocumentWriterMimeType), ThisRun());
+}
+
 bool ReadPastedDocument(const QMimeData& AData, TRVStyle& AStyle, TRichDocument& ADocument) {
     const QString ours = QString::fromLatin1(kRichDocumentMimeType);
+    const QString styles = QString::fromLatin1(kRichDocumentStylesMimeType);
     if (AData.hasFormat(ours) && IsOwnRichDocument(AData)) {
         TRichDocument doc;
         TMemoryStream stream(AData.data(ours));
@@ -1742,6 +1747,11 @@ bool ReadPastedDocument(const QMimeData& AData, TRVStyle& AStyle, TRichDocument&
             ADocument = std::move(doc);
             return true;
         }
+    } else if (AData.hasFormat(ours) && AData.hasFormat(styles)) {
+        // Another run's numbers: its styles come along and are taken in by
+        // value. Without them (an older build) the RTF below serves.
+        if (LoadDocumentWithStyles(AData.data(ours), AData.data(styles), AStyle, ADocument))
+            return true;
     }
     for (const QString& rtf : {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")})
         if (AData.hasFormat(rtf)) {
@@ -1796,8 +1806,7 @@ QMimeData* TRichViewEdit::createMimeDataFromSelection() const {
     QString text = cursor.selection().toPlainText();
     data->setText(text);
     const TRichDocument doc = RichDocumentFromSelection(cursor, *Style());
-    data->setData(QString::fromLatin1(kRichDocumentMimeType), doc.SaveToBytes());
-    MarkRichDocumentWriter(*data);
+    WriteRichDocumentData(*data, doc, *Style());
     data->setData(QStringLiteral("text/rtf"), WriteRTF(doc, *Style()));
     return data;
 }

@@ -34,12 +34,19 @@ inline constexpr const char* kRichDocumentMimeType = "application/x-zel-richtext
 // beyond the standard ones are that run's, and another designer's mean
 // other styles here.
 inline constexpr const char* kRichDocumentWriterMimeType = "application/x-zel-richtext-writer";
+// Beside it too, the styles the document uses by its numbers: another run
+// takes them into its own sheet and reads the document by them.
+inline constexpr const char* kRichDocumentStylesMimeType = "application/x-zel-richtext-styles";
 
 
 // The document a paste of AData brings, read against AStyle: our own format
-// when this run wrote it or the data does not say who did, else the RTF
-// beside it. False when neither reads.
+// when this run wrote it or the data does not say who did; our own format
+// with the styles it carries taken into AStyle when another run wrote it;
+// else the RTF beside it. False when none reads.
 bool ReadPastedDocument(const QMimeData& AData, TRVStyle& AStyle, TRichDocument& ADocument);
+// Puts ADocument, made on AStyle, into AData in our own format, with the
+// styles it uses and the mark of this run.
+void WriteRichDocumentData(QMimeData& AData, const TRichDocument& ADocument, const TRVStyle& AStyle);
 
 // An item of a shown document: the document that holds it (the view's own or
 // a cell's), its number there, and the number of the item of the view's own

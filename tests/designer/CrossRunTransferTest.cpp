@@ -1,0 +1,348 @@
+// A question text copied or dragged to another run of the program arrives
+// there as this run's own paste brings it, and the other way round: a
+// bordered table with a bold cell keeps its borders, spacing and widths,
+// the bold cell stays bold whatever number its style has there, and an
+// animated GIF stays the same GIF. The other run is a child process with a
+// text cell of its own, its style sheet numbered its own way, on the same
+// X server: the clipboard and the drag go through the window system.
+
+#include "DesignerWindowTestSupport.h"
+
+#include "designer/ZELDesignerFrameCollection.h"
+#include "editors/MultipleChoiceFrameUnit.h"
+#include "editors/RichViewEditWrapperUnit.h"
+#include "editors/ZELdit.h"
+#include "model/MultipleChoiceKind.h"
+#include "model/ZELExam.h"
+#include "model/ZELExamCollection.h"
+#include "model/ZELExamDocument.h"
+#include "model/ZELQuestion.h"
+#include "platform/richtext/RichDocument.h"
+#include "support/TextDrags.h"
+#include "support/WheelTurns.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+
+namespace zel::cross_run_test {
+
+const char* const kRoleVariable = "ZEL_TEST_OTHER_RUN_ROLE";
+const char* const kWindowVariable = "ZEL_TEST_OTHER_RUN_WINDOW";
+const char* const kDropVariable = "ZEL_TEST_OTHER_RUN_DROP";
+
+// A GIF of two 1x1 frames, red then blue, that loops: each frame's pixel is
+// one code between the clear and the end code, packed by hand.
+QByteArray AnimatedGif() {
+    static const unsigned char bytes[] = {
+        'G', 'I', 'F', '8', '9', 'a', 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00,  // screen, 2 colours
+        0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF,                                       // red, blue
+        0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0',  // loop
+        0x03, 0x01, 0x00, 0x00, 0x00,                                             //
+        0x21, 0xF9, 0x04, 0x00, 0x0A, 0x00, 0x00, 0x00,                           // 0.1 s
+        0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00,               // frame 1
+        0x02, 0x02, 0x44, 0x01, 0x00,                                             // colour 0
+        0x21, 0xF9, 0x04, 0x00, 0x0A, 0x00, 0x00, 0x00,                           // 0.1 s
+        0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00,               // frame 2
+        0x02, 0x02, 0x4C, 0x01, 0x00,                                             // colour 1
+        0x3B};
+    return QByteArray(reinterpret_cast<const char*>(bytes), sizeof(bytes));
+}
+
+// Text styles of a sheet's own before its bold one, so that each run has
+// the bold style under a number of its own; answers that number.
+int AddOwnStyles(TRVStyle& AStyle, int AColours) {
+    const QColor colours[] = {Qt::darkGreen, Qt::magenta, Qt::darkCyan, Qt::darkYellow};
+    for (int i = 0; i < AColours; ++i) {
+        TFontInfo own = AStyle.TextStyles[0];
+        own.Color = colours[i % 4];
+        AStyle.AddTextStyle(own);
+    }
+    TFontInfo bold = AStyle.TextStyles[0];
+    bold.Style |= rvfsBold;
+    return AStyle.FindOrAddTextStyle(bold);
+}
+
+// A line, a bordered table of two rows with its second cell bold, and the
+// GIF on a line of its own.
+TRichDocument TableAndPicture(int ABold) {
+    TRichDocument document;
+    document.AddText(QStringLiteral("Table below"), 0, 0);
+    TRichTable table(2, 2);
+    table.BorderWidth = 1;
+    table.CellBorderWidth = 1;
+    table.Cell(0, 0).Document.AddText(QStringLiteral("c11"), 0, 0);
+    table.Cell(0, 1).Document.AddText(QStringLiteral("c12"), ABold, 0);
+    table.Cell(1, 0).Document.AddText(QStringLiteral("c21"), 0, 0);
+    table.Cell(1, 1).Document.AddText(QStringLiteral("c22"), 0, 0);
+    document.AddTable(table, 0);
+    document.AddPicture(TRichPicture::FromData(AnimatedGif()), 0);
+    return document;
+}
+
+// What a cell holds, item by item, its styles by value: the same lines
+// mean the same look in any run, whatever the numbers.
+QStringList Describe(const TRichDocument& ADocument, const TRVStyle& AStyle) {
+    QStringList lines;
+    ADocument.ForEachItem([&](const TRichDocument& ADoc, int AItemNo) {
+        const TRichItem& item = ADoc.Item(AItemNo);
+        if (item.IsText() && item.Text.isEmpty())
+            return true;
+        const TParaInfo& para = AStyle.ParaStyleOrDefault(item.ParaNo);
+        QString line = QStringLiteral("para %1 %2 %3 %4 | ")
+                           .arg(para.Alignment)
+                           .arg(para.LeftIndent)
+                           .arg(para.SpaceBefore)
+                           .arg(para.SpaceAfter);
+        if (item.IsText()) {
+            const TFontInfo& font = AStyle.TextStyleOrDefault(item.StyleNo);
+            line += QStringLiteral("text \"%1\" %2 %3 bits %4 %5 link %6 \"%7\"")
+                        .arg(item.Text, font.FontName)
+                        .arg(font.Size)
+                        .arg(font.Style)
+                        .arg(font.Color.name())
+                        .arg(font.Jump)
+                        .arg(item.Tag);
+        } else if (item.Kind == rikPicture) {
+            line += QStringLiteral("picture format %1 bytes %2 %3 size %4x%5")
+                        .arg(item.Picture->Format)
+                        .arg(item.Picture->StoredData().size())
+                        .arg(QString::fromLatin1(
+                            QCryptographicHash::hash(item.Picture->StoredData(), QCryptographicHash::Md5).toHex()))
+                        .arg(item.Picture->Width)
+                        .arg(item.Picture->Height);
+        } else if (const TRichTable* table = item.Table()) {
+            line += QStringLiteral("table %1x%2 border %3 %4 %5 cells %6 %7 %8 spacing %9 %10 %11 %12 padding %13 "
+                                   "width %14 colour %15 options %16")
+                        .arg(table->RowCount())
+                        .arg(table->ColCount())
+                        .arg(table->BorderWidth)
+                        .arg(table->BorderStyle)
+                        .arg(table->BorderColor.name())
+                        .arg(table->CellBorderWidth)
+                        .arg(table->CellBorderStyle)
+                        .arg(table->CellBorderColor.name())
+                        .arg(table->CellHSpacing)
+                        .arg(table->CellVSpacing)
+                        .arg(table->BorderHSpacing)
+                        .arg(table->BorderVSpacing)
+                        .arg(table->CellPadding)
+                        .arg(table->BestWidth)
+                        .arg(table->Color.isValid() ? table->Color.name() : QStringLiteral("none"))
+                        .arg(table->Options);
+            for (int row = 0; row < table->RowCount(); ++row)
+                for (int col = 0; col < table->ColCount(); ++col) {
+                    const TRichTableCell& cell = table->Cell(row, col);
+                    line += QStringLiteral(" [%1 %2 %3 %4 %5x%6]")
+                                .arg(cell.Color.isValid() ? cell.Color.name() : QStringLiteral("none"))
+                                .arg(cell.VisibleBorders)
+                                .arg(cell.BestWidth)
+                                .arg(cell.VAlign)
+                                .arg(cell.ColSpan)
+                                .arg(cell.RowSpan);
+                }
+        } else {
+            line += QStringLiteral("kind %1").arg(item.Kind);
+        }
+        lines << line;
+        return true;
+    });
+    return lines;
+}
+
+QStringList Describe(TZELdit* ACell) { return Describe(ACell->GetDocument(), *ACell->Style()); }
+
+void PrintLines(const char* APrefix, const QStringList& ALines) {
+    for (const QString& line : ALines)
+        std::printf("%s %s\n", APrefix, line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// The other run in the role ARole, its window at AWindow: the lines of its
+// output by their prefix ("ARRIVED", "REFERENCE", "SOURCE").
+std::map<QString, QStringList> RunOtherRun(const char* ARole, const QRect& AWindow, const QPoint& ADrop = {}) {
+    // This run serves the clipboard and answers the drag meanwhile.
+    const QString output = test::RunAnotherProgram(
+        QStringLiteral("CrossRunOtherRun.PastesOrDragsATableAndAPicture"),
+        {{QString::fromLatin1(kRoleVariable), QString::fromLatin1(ARole)},
+         {QString::fromLatin1(kWindowVariable),
+          QStringLiteral("%1,%2,%3,%4").arg(AWindow.x()).arg(AWindow.y()).arg(AWindow.width()).arg(AWindow.height())},
+         {QString::fromLatin1(kDropVariable), QStringLiteral("%1,%2").arg(ADrop.x()).arg(ADrop.y())}});
+    std::map<QString, QStringList> lines;
+    for (const QString& line : output.split(QLatin1Char('\n')))
+        for (const char* prefix : {"ARRIVED", "REFERENCE", "SOURCE"})
+            if (line.startsWith(QString::fromLatin1(prefix) + QLatin1Char(' ')))
+                lines[QString::fromLatin1(prefix)] << line.mid(int(qstrlen(prefix)) + 1);
+    return lines;
+}
+
+// Ctrl+A, then AKey with Ctrl (or alone), where a keyboard's keys go.
+void SelectAllAnd(Qt::Key AKey, Qt::KeyboardModifiers AModifiers = Qt::ControlModifier) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), AKey, AModifiers);
+    QTest::qWait(100);
+}
+
+// The other run of the test below: a window with a text cell, and a second
+// one where the run pastes its own copy. As "paste" it pastes the clipboard
+// into the first cell; as "drag" it copies the table and the picture from
+// the first cell into the second, then drags them all out of the first to
+// the drop point.
+TEST(CrossRunOtherRun, PastesOrDragsATableAndAPicture) {
+    const QString role = qEnvironmentVariable(kRoleVariable);
+    const QStringList area = qEnvironmentVariable(kWindowVariable).split(QLatin1Char(','));
+    const QStringList drop = qEnvironmentVariable(kDropVariable).split(QLatin1Char(','));
+    if (role.isEmpty() || area.size() != 4 || drop.size() != 2)
+        GTEST_SKIP() << "run by ATableAndAnAnimatedGifCopiedOrDraggedToAnotherRunArriveAsInTheSameRun";
+    TRVStyle style = MakeStyleMain();
+    const int bold = AddOwnStyles(style, 3);
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* source = new TZELdit;
+    auto* reference = new TZELdit;
+    for (TZELdit* cell : {source, reference}) {
+        cell->SetStyle(&style);
+        layout->addWidget(cell);
+    }
+    window.setGeometry(area[0].toInt(), area[1].toInt(), area[2].toInt(), area[3].toInt());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    QTest::qWait(100);
+    if (role == QLatin1String("paste")) {
+        test::ClickAt(source->viewport(), QPoint(5, 5));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        QTest::qWait(200);
+        PrintLines("ARRIVED", Describe(source));
+        return;
+    }
+    source->LoadDocument(TableAndPicture(bold));
+    test::ClickAt(source->viewport(), QPoint(5, 5));
+    ASSERT_EQ(QApplication::focusWidget(), source);
+    SelectAllAnd(Qt::Key_C);
+    test::ClickAt(reference->viewport(), QPoint(5, 5));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    QTest::qWait(100);
+    PrintLines("REFERENCE", Describe(reference));
+
+    test::ClickAt(source->viewport(), QPoint(5, 5));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    const QTextCursor word = source->document()->find(QStringLiteral("c11"));
+    ASSERT_FALSE(word.isNull());
+    QTextCursor at(source->document());
+    at.setPosition(word.selectionStart() + 1);
+    const QPoint press = source->cursorRect(at).center();
+    ASSERT_TRUE(test::DragSelectionToScreenPoint(source, press, QPoint(drop[0].toInt(), drop[1].toInt())));
+    // The target reads the data and says what it did while this run goes on.
+    QTest::qWait(1500);
+    PrintLines("SOURCE", Describe(source));
+}
+
+class CrossRunTransferTest : public test::DesignerWindowTest {
+protected:
+    // An exam of one multiple-choice question whose text holds the table
+    // and the picture, its explanation empty; its page shown.
+    void ShowPage() {
+        const QString path = Dir.filePath(QStringLiteral("crossrun.zel"));
+        {
+            TZELExamDocument document;
+            const int bold = AddOwnStyles(document.Style(), 1);
+            TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
+            auto* choice =
+                dynamic_cast<TMultipleChoiceQuestion*>(document.ExamCollection().AddNewQuestion(exam, qtMultipleChoice));
+            ASSERT_NE(choice, nullptr);
+            TMultipleChoiceData data;
+            data.QuestionText = TableAndPicture(bold).SaveToBytes();
+            TRichDocument line;
+            line.AddText(QStringLiteral("A choice"), 0, 0);
+            data.Choices = {line.SaveToBytes(), line.SaveToBytes()};
+            data.Explanation = TRichDocument().SaveToBytes();
+            choice->ChoiceCount = 2;
+            choice->QuestionData().SetBytes(data.Encode(choice->DataCodec()));
+            test::WriteExamFile(document, path);
+        }
+        Window = test::ShowWindowWithFile(path, {1100, 700});
+        ASSERT_TRUE(Window->ExamFile().IsOpened());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        ASSERT_NO_FATAL_FAILURE(test::ClickQuestionOfFirstExam(*Window, 0));
+        QTest::qWait(50);
+        auto* page = dynamic_cast<TMultipleChoiceFrame*>(Window->FrameCollection().VisibleDesignFrame());
+        ASSERT_NE(page, nullptr);
+        Question = page->Wrapper()->QuestionTextTable()->Cell(1);
+        Explanation = page->Wrapper()->ExplanationTextTable()->Cell(1);
+        for (TZELdit* cell : {Question, Explanation}) {
+            ASSERT_NE(cell, nullptr);
+            const QRect rect(cell->mapTo(Window.get(), QPoint(0, 0)), cell->size());
+            ASSERT_TRUE(Window->rect().contains(rect)) << "a cell is out of view";
+        }
+    }
+    static QPoint EndOf(TZELdit* ACell) {
+        QTextCursor at(ACell->document());
+        at.movePosition(QTextCursor::End);
+        return ACell->cursorRect(at).center() + QPoint(6, 0);
+    }
+
+    TZELdit* Question = nullptr;
+    TZELdit* Explanation = nullptr;
+};
+
+TEST_F(CrossRunTransferTest, ATableAndAnAnimatedGifCopiedOrDraggedToAnotherRunArriveAsInTheSameRun) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            GTEST_SKIP() << "another run's clipboard and drag need an X server";
+        return test::RunInDesktopChild();
+    }
+    {
+        QBuffer gif;
+        gif.setData(AnimatedGif());
+        QImageReader frames(&gif, "gif");
+        ASSERT_EQ(frames.imageCount(), 2) << "the fixture is an animated GIF";
+    }
+    ASSERT_NO_FATAL_FAILURE(ShowPage());
+    const QRect frame = Window->frameGeometry();
+    const QRect otherWindow(frame.left() + 20, frame.bottom() + 20, 700, 150);
+    ASSERT_TRUE(Window->screen()->geometry().contains(otherWindow)) << "no room for the other run's window";
+    const QStringList shown = Describe(Question);
+    ASSERT_EQ(shown.size(), 7) << shown.join(QLatin1Char('\n')).toStdString();
+
+    // Copied here, pasted here and in the other run.
+    test::ClickAt(Question->viewport(), QPoint(5, 5));
+    ASSERT_EQ(QApplication::focusWidget(), Question);
+    SelectAllAnd(Qt::Key_C);
+    test::ClickAt(Explanation->viewport(), QPoint(5, 5));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    QTest::qWait(100);
+    const QStringList here = Describe(Explanation);
+    EXPECT_EQ(here, shown) << "this run's own paste";
+    const std::map<QString, QStringList> pasted = RunOtherRun("paste", otherWindow);
+    EXPECT_EQ(pasted.count(QStringLiteral("ARRIVED")) ? pasted.at(QStringLiteral("ARRIVED")) : QStringList(), here);
+
+    // Dragged out of the other run into the emptied explanation.
+    Window->activateWindow();
+    test::ClickAt(Explanation->viewport(), QPoint(5, 5));
+    SelectAllAnd(Qt::Key_Delete, Qt::NoModifier);
+    ASSERT_TRUE(Describe(Explanation).isEmpty());
+    const std::map<QString, QStringList> dragged =
+        RunOtherRun("drag", otherWindow, Explanation->viewport()->mapToGlobal(EndOf(Explanation)));
+    Window->activateWindow();
+    QTest::qWait(50);
+    ASSERT_TRUE(dragged.count(QStringLiteral("REFERENCE")));
+    EXPECT_EQ(dragged.at(QStringLiteral("REFERENCE")), shown) << "the other run's own paste";
+    EXPECT_EQ(Describe(Explanation), dragged.at(QStringLiteral("REFERENCE")));
+    // The drag was a move: the other run gave it all away, and it is here.
+    EXPECT_FALSE(dragged.count(QStringLiteral("SOURCE"))) << dragged.at(QStringLiteral("SOURCE"))
+                                                                 .join(QLatin1Char('\n'))
+                                                                 .toStdString();
+}
+
+}  // namespace zel::cross_run_test

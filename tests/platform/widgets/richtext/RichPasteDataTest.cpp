@@ -1,0 +1,159 @@
+// What a paste reads from data that another run of a program put on the
+// clipboard or in a drag: our own format with the styles it carries, taken
+// into this run's sheet, so that tables, pictures and links arrive as this
+// run's own copy brings them; styles carried damaged or not at all leave
+// the RTF beside them to serve, and the sheet takes nothing of them.
+
+#include "support/ZelTest.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QtEndian>
+
+#include <memory>
+
+#include "platform/Streams.h"
+#include "platform/richtext/RVBinaryIO.h"
+#include "platform/richtext/RichFixtures.h"
+#include "platform/richtext/RichRTF.h"
+#include "platform/richtext/RichStyleMapper.h"
+#include "platform/widgets/richtext/RichView.h"
+
+namespace zel {
+namespace {
+
+const QString kStyles = QString::fromLatin1(kRichDocumentStylesMimeType);
+const QString kWriter = QString::fromLatin1(kRichDocumentWriterMimeType);
+
+// A sheet whose custom numbers mean other styles than the test sheet's.
+TRVStyle MakeOtherSheet() {
+    TRVStyle sheet = MakeStyleMain();
+    for (const QColor colour : {QColor(Qt::darkGreen), QColor(Qt::magenta)}) {
+        TFontInfo own = sheet.TextStyles[0];
+        own.Color = colour;
+        sheet.AddTextStyle(own);
+    }
+    return sheet;
+}
+
+// The copy of a whole document from an editor of this run, as another run
+// would find it: the same formats, the mark of another writer.
+std::unique_ptr<QMimeData> CopiedByAnotherRun(const TRichDocument& ADocument, const TRVStyle& AStyle) {
+    TRVStyle style = AStyle;
+    TRichViewEdit source;
+    source.SetStyle(&style);
+    source.LoadDocument(ADocument);
+    source.selectAll();
+    source.copy();
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    auto data = std::make_unique<QMimeData>();
+    for (const QString& format : copied->formats())
+        data->setData(format, copied->data(format));
+    data->setData(kWriter, QByteArray("another run"));
+    return data;
+}
+
+void PutI32(QByteArray& AData, int AOffset, qint32 AValue) {
+    qToLittleEndian(AValue, AData.data() + AOffset);
+}
+
+// A set written by hand: the header, then text entries as given.
+template <typename TWriteEntries>
+QByteArray HandWrittenSet(int ATextCount, TWriteEntries AEntries) {
+    TMemoryStream stream;
+    rvio::TWriter w(stream);
+    w.Raw("ZRSS", 4);
+    w.U8(1);
+    w.U8(0);
+    w.U16(0);
+    w.I32(ATextCount);
+    AEntries(w, stream);
+    w.I32(0);
+    w.I32(0);
+    return stream.Bytes();
+}
+
+TEST(RichPasteData, AnotherRunsCopyArrivesWithItsTablesPicturesAndLinksAsThisRunsOwnDoes) {
+    const TRVStyle sheet = test::MakeTestStyle();
+    const TRichDocument document = test::MakeEveryKindDocument();
+    const std::unique_ptr<QMimeData> data = CopiedByAnotherRun(document, sheet);
+    ASSERT_TRUE(data->hasFormat(kStyles));
+
+    TRVStyle other = MakeOtherSheet();
+    TRichDocument got;
+    ASSERT_TRUE(ReadPastedDocument(*data, other, got));
+    // What the copy's sheet would give, style by style.
+    TRVStyle wantedSheet = MakeOtherSheet();
+    TRichDocument wanted = document;
+    TRichStyleMapper(sheet, wantedSheet).MapDocument(wanted);
+    EXPECT_EQ(got, wanted);
+    EXPECT_TRUE(other == wantedSheet);
+    // The GIF is the GIF, the table keeps its borders and spacing.
+    const auto gif = std::find_if(got.Items.begin(), got.Items.end(), [](const TRichItem& AItem) {
+        return AItem.Kind == rikPicture && AItem.Picture->Format == rpfGIF;
+    });
+    ASSERT_NE(gif, got.Items.end());
+    EXPECT_EQ(gif->Picture->Data, test::TinyGif());
+}
+
+TEST(RichPasteData, DamagedCarriedStylesLeaveTheRtfToServeAndTheSheetUntouchedByThem) {
+    const TRVStyle sheet = test::MakeTestStyle();
+    const TRichDocument document = test::MakeEveryKindDocument();
+    const std::unique_ptr<QMimeData> data = CopiedByAnotherRun(document, sheet);
+    const QByteArray good = data->data(kStyles);
+    TRichStyleSet set = TRichStyleSet::UsedBy(document, sheet);
+
+    QByteArray wrongSignature = good;
+    wrongSignature[0] = 'X';
+    QByteArray laterMajor = good;
+    laterMajor[4] = 2;
+    QByteArray countBeyondTheBytes = good;
+    PutI32(countBeyondTheBytes, 8, 0x7FFFFFFF);
+    QByteArray negativeNumber = good;
+    PutI32(negativeNumber, 12, -1);
+    TRichStyleSet lacking = set;
+    lacking.Text.erase(18);
+    struct TCase {
+        const char* Name;
+        QByteArray Styles;
+    };
+    const std::vector<TCase> cases = {
+        {"empty", QByteArray()},
+        {"wrong signature", wrongSignature},
+        {"later major version", laterMajor},
+        {"cut inside a record", good.left(good.size() - 3)},
+        {"cut inside the header", good.left(6)},
+        {"count beyond the bytes", countBeyondTheBytes},
+        {"negative number", negativeNumber},
+        {"number given twice", HandWrittenSet(2,
+                                              [&](rvio::TWriter& w, TMemoryStream& s) {
+                                                  for (int i = 0; i < 2; ++i) {
+                                                      w.I32(17);
+                                                      WriteStyleRecord(sheet.TextStyles[17], s);
+                                                  }
+                                              })},
+        {"paragraph record among text styles", HandWrittenSet(1,
+                                                              [&](rvio::TWriter& w, TMemoryStream& s) {
+                                                                  w.I32(0);
+                                                                  WriteStyleRecord(sheet.ParaStyles[0], s);
+                                                              })},
+        {"a number of the document missing", lacking.SaveToBytes()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        data->setData(kStyles, c.Styles);
+        TRVStyle other = MakeOtherSheet();
+        TRichDocument got;
+        ASSERT_TRUE(ReadPastedDocument(*data, other, got));
+
+        TRVStyle rtfSheet = MakeOtherSheet();
+        TRichDocument fromRtf;
+        ASSERT_TRUE(TryReadRTF(data->data(QStringLiteral("text/rtf")), fromRtf, rtfSheet));
+        EXPECT_EQ(got, fromRtf);
+        EXPECT_TRUE(other == rtfSheet);
+    }
+}
+
+}  // namespace
+}  // namespace zel
