@@ -1740,19 +1740,22 @@ void WriteRichDocumentData(QMimeData& AData, const TRichDocument& ADocument, con
 bool ReadPastedDocument(const QMimeData& AData, TRVStyle& AStyle, TRichDocument& ADocument) {
     const QString ours = QString::fromLatin1(kRichDocumentMimeType);
     const QString styles = QString::fromLatin1(kRichDocumentStylesMimeType);
-    if (AData.hasFormat(ours) && IsOwnRichDocument(AData)) {
+    if (AData.hasFormat(ours) && AData.hasFormat(styles)) {
+        // The styles come along and are taken in by value, also from this
+        // run: since the copy another file may have replaced the sheet's
+        // own styles. An equal style keeps its number.
+        if (LoadDocumentWithStyles(AData.data(ours), AData.data(styles), AStyle, ADocument))
+            return true;
+    } else if (AData.hasFormat(ours) && IsOwnRichDocument(AData)) {
         TRichDocument doc;
         TMemoryStream stream(AData.data(ours));
         if (doc.TryLoadFromStream(stream, &AStyle)) {
             ADocument = std::move(doc);
             return true;
         }
-    } else if (AData.hasFormat(ours) && AData.hasFormat(styles)) {
-        // Another run's numbers: its styles come along and are taken in by
-        // value. Without them (an older build) the RTF below serves.
-        if (LoadDocumentWithStyles(AData.data(ours), AData.data(styles), AStyle, ADocument))
-            return true;
     }
+    // Another run's numbers without its styles (an older build): the RTF
+    // serves.
     for (const QString& rtf : {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")})
         if (AData.hasFormat(rtf)) {
             TRichDocument doc;

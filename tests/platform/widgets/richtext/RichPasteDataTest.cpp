@@ -155,5 +155,41 @@ TEST(RichPasteData, DamagedCarriedStylesLeaveTheRtfToServeAndTheSheetUntouchedBy
     }
 }
 
+TEST(RichPasteData, ThisRunsCopyKeepsItsLooksAfterTheSheetLostItsOwnStyles) {
+    // Copied from one file, pasted after another file replaced the sheet's
+    // own styles: the numbers now name other styles, the carried ones do not.
+    TRVStyle sheet = MakeStyleMain();
+    TFontInfo red = sheet.TextStyles[0];
+    red.Color = QColor(Qt::red);
+    red.SetStyleBit(rvfsBold, true);
+    const int redNo = sheet.AddTextStyle(red);
+    TRichDocument document;
+    document.AddText(QStringLiteral("alpha"), redNo, 0);
+
+    TRichViewEdit source;
+    source.SetStyle(&sheet);
+    source.LoadDocument(document);
+    source.selectAll();
+    source.copy();
+
+    sheet.DeleteStylesFrom(kStandardStyleCount);
+    TFontInfo green = sheet.TextStyles[0];
+    green.Color = QColor(Qt::darkGreen);
+    ASSERT_EQ(sheet.AddTextStyle(green), redNo);
+
+    TRichDocument got;
+    ASSERT_TRUE(ReadPastedDocument(*QApplication::clipboard()->mimeData(), sheet, got));
+    int texts = 0;
+    got.ForEachItem([&](const TRichDocument& ADoc, int AItemNo) {
+        const TRichItem& item = ADoc.Items[static_cast<size_t>(AItemNo)];
+        if (item.IsText() && !item.Text.isEmpty()) {
+            ++texts;
+            EXPECT_TRUE(sheet.TextStyleOrDefault(item.StyleNo).IsEqual(red)) << item.StyleNo;
+        }
+        return true;
+    });
+    EXPECT_EQ(texts, 1);
+}
+
 }  // namespace
 }  // namespace zel
