@@ -23,10 +23,12 @@
 #include "model/ZELExamDocument.h"
 #include "model/ZELQuestion.h"
 #include "platform/richtext/RichDocument.h"
+#include "platform/widgets/richtext/RichView.h"
 #include "support/TextDrags.h"
 #include "support/WheelTurns.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDrag>
 #include <QElapsedTimer>
 #include <QMimeData>
@@ -123,7 +125,8 @@ QString LinkedText(TZELdit* ACell) {
     return linked;
 }
 
-class CellDropRuleTest : public test::DesignerWindowTest, public ::testing::WithParamInterface<TDropCase> {
+// The page of a question of an exam made for the drops, and its cells.
+class CellDropPage : public test::DesignerWindowTest {
 protected:
     static QByteArray Block(const TRichDocument& ADocument) { return ADocument.SaveToBytes(); }
     TRichDocument Words(const TSource& ASource, int ALinkStyle) {
@@ -345,6 +348,8 @@ protected:
     bool Released = false;
     Qt::DropAction Done = Qt::IgnoreAction;
 };
+
+class CellDropRuleTest : public CellDropPage, public ::testing::WithParamInterface<TDropCase> {};
 
 TEST_P(CellDropRuleTest, ADropIsAPasteIntoItsCellAndTheFileKeepsWhatWasShown) {
     if (!test::OnDragPlatform())
@@ -699,6 +704,88 @@ TEST_F(CellDropRuleTest, AWebPageTooLargeComesAsItsTextWithTheBoxOfAPaste) {
     EXPECT_EQ(shown.Text, before.Text + text);
     ASSERT_NO_FATAL_FAILURE(SaveAndOpenAgain(false));
     EXPECT_EQ(LookOf(Cells.at(TCellKind::Question)), shown);
+}
+
+// A run of a cell that reads "2" (or any other raised or lowered run), with
+// the last letter of the run before it.
+struct TRun {
+    QString Before;
+    int Shift = 0;
+    bool operator==(const TRun&) const = default;
+};
+
+void PrintTo(const TRun& ARun, std::ostream* AOut) { *AOut << ARun.Before.toStdString() << " " << ARun.Shift; }
+
+// A web page's superscript and subscript, pasted by Ctrl+V into the
+// question text or dropped by another program onto the explanation, are
+// raised and lowered as the Formatting bar's Superscript and Subscript
+// raise and lower, shown so and kept so by the file.
+TEST_F(CellDropRuleTest, AWebPagesSuperscriptAndSubscriptArriveRaisedAndLowered) {
+    if (!test::OnDragPlatform())
+        return test::RunInDragChild();
+    ASSERT_NO_FATAL_FAILURE(ShowPage(true));
+    const QString page = QStringLiteral("<html><body><p>x<sup>2</sup> and H<sub>2</sub>O</p></body></html>");
+    // The cell's runs that read "2" and its other raised or lowered runs,
+    // as stored.
+    auto twos = [](TZELdit* ACell) {
+        std::vector<TRun> runs;
+        const TRichDocument document = ACell->GetDocument();
+        QString previous;
+        for (int i = 0; i < document.ItemCount(); ++i) {
+            const TRichItem& item = document.Item(i);
+            if (!item.IsText())
+                continue;
+            const int shift = ACell->Style()->TextStyleOrDefault(item.StyleNo).VShift + item.VShift;
+            if (item.Text == QLatin1String("2"))
+                runs.push_back({previous.right(1), shift});
+            else if (shift != 0)
+                runs.push_back({item.Text, shift});
+            previous = item.Text;
+        }
+        return runs;
+    };
+    // How far each "2" is raised as the cell shows it.
+    auto shown = [](TZELdit* ACell) {
+        std::vector<int> offsets;
+        for (QTextBlock block = ACell->document()->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().text() == QLatin1String("2"))
+                    offsets.push_back(int(std::lround(it.fragment().charFormat().baselineOffset())));
+        return offsets;
+    };
+    const std::vector<TRun> expected{{QStringLiteral("x"), 30}, {QStringLiteral("H"), -30}};
+    const std::vector<int> raised{30, -30};
+
+    TZELdit* question = Cells.at(TCellKind::Question);
+    Pointer(QEvent::MouseButtonPress, question, EndOf(question), Qt::LeftButton, Qt::LeftButton);
+    Pointer(QEvent::MouseButtonRelease, question, EndOf(question), Qt::NoButton, Qt::LeftButton);
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    ASSERT_EQ(QApplication::focusWidget(), question);
+    auto* pasted = new QMimeData;
+    pasted->setHtml(page);
+    pasted->setText(QStringLiteral("x2 and H2O"));
+    QApplication::clipboard()->setMimeData(pasted);
+    QTest::keyClick(question, Qt::Key_V, Qt::ControlModifier);
+    QTest::qWait(50);
+    ASSERT_TRUE(question->toPlainText().endsWith(QStringLiteral("x2 and H2O"))) << question->toPlainText().toStdString();
+    EXPECT_EQ(twos(question), expected) << "pasted";
+    EXPECT_EQ(shown(question), raised) << "pasted";
+
+    auto* dropped = new QMimeData;
+    dropped->setHtml(page);
+    dropped->setText(QStringLiteral("x2 and H2O"));
+    TZELdit* explanation = Cells.at(TCellKind::Explanation);
+    ASSERT_NO_FATAL_FAILURE(DropFromAnotherProgram(dropped, explanation));
+    ASSERT_TRUE(explanation->toPlainText().endsWith(QStringLiteral("x2 and H2O")))
+        << explanation->toPlainText().toStdString();
+    EXPECT_EQ(twos(explanation), expected) << "dropped";
+    EXPECT_EQ(shown(explanation), raised) << "dropped";
+
+    ASSERT_NO_FATAL_FAILURE(SaveAndOpenAgain(true));
+    for (TCellKind kind : {TCellKind::Question, TCellKind::Explanation}) {
+        EXPECT_EQ(twos(Cells.at(kind)), expected) << "opened again, cell " << int(kind);
+        EXPECT_EQ(shown(Cells.at(kind)), raised) << "opened again, cell " << int(kind);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
