@@ -706,6 +706,103 @@ TEST_F(CellDropRuleTest, AWebPageTooLargeComesAsItsTextWithTheBoxOfAPaste) {
     EXPECT_EQ(LookOf(Cells.at(TCellKind::Question)), shown);
 }
 
+// Data that holds no plain text, pasted by Ctrl+V into a plain answer cell
+// or dropped there by another program: the cell takes the text of a web
+// page, of RTF and of our own format, on one line, and the file keeps it; a
+// picture alone it refuses.
+enum class TRichKind { Rtf, Html, Own, Picture };
+
+struct TNoTextCase {
+    const char* Name;
+    TRichKind Kind;
+    bool Drop;
+};
+
+void PrintTo(const TNoTextCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+class NoPlainTextIntoAnAnswerTest : public CellDropPage, public ::testing::WithParamInterface<TNoTextCase> {
+protected:
+    static QMimeData* DataOf(TRichKind AKind) {
+        auto* data = new QMimeData;
+        switch (AKind) {
+        case TRichKind::Rtf:
+            data->setData(QStringLiteral("text/rtf"),
+                          QByteArrayLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Gamma {\\b bold}\\line words\\par}"));
+            break;
+        case TRichKind::Html:
+            data->setHtml(QStringLiteral("<html><body><p>Gamma <b>bold</b><br>words</p></body></html>"));
+            break;
+        case TRichKind::Own: {
+            TRichDocument document;
+            document.AddText(QStringLiteral("Gamma "), 0, 0);
+            document.AddText(QStringLiteral("bold"), 1, -1);
+            document.AddText(QStringLiteral("words"), 0, 0);
+            data->setData(QString::fromLatin1(kRichDocumentMimeType), document.SaveToBytes());
+            break;
+        }
+        case TRichKind::Picture: {
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(Qt::green);
+            data->setImageData(image);
+            break;
+        }
+        }
+        return data;
+    }
+};
+
+TEST_P(NoPlainTextIntoAnAnswerTest, TheCellTakesTheTextOfRichDataAndNoPicture) {
+    if (!test::OnDragPlatform())
+        return test::RunInDragChild();
+    const TNoTextCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(ShowPage(false));
+    TZELdit* answer = Cells.at(TCellKind::Answer);
+    const std::map<TCellKind, TLook> before = Looks();
+    QMimeData* data = DataOf(c.Kind);
+    ASSERT_FALSE(data->hasText());
+    if (c.Drop) {
+        ASSERT_NO_FATAL_FAILURE(DropFromAnotherProgram(data, answer));
+    } else {
+        Pointer(QEvent::MouseButtonPress, answer, EndOf(answer), Qt::LeftButton, Qt::LeftButton);
+        Pointer(QEvent::MouseButtonRelease, answer, EndOf(answer), Qt::NoButton, Qt::LeftButton);
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        ASSERT_EQ(QApplication::focusWidget(), answer);
+        QApplication::clipboard()->setMimeData(data);
+        QTest::keyClick(answer, Qt::Key_V, Qt::ControlModifier);
+        QTest::qWait(50);
+    }
+    const std::map<TCellKind, TLook> shown = Looks();
+    const bool picture = c.Kind == TRichKind::Picture;
+    TLook expected = before.at(TCellKind::Answer);
+    if (!picture)
+        expected.Text = kAnswer + QStringLiteral("Gamma boldwords");
+    EXPECT_EQ(shown.at(TCellKind::Answer), expected);
+    EXPECT_EQ(Window->ExamFile().NeedSaving(), !picture);
+    if (c.Drop) {
+        EXPECT_EQ(Done, picture ? Qt::IgnoreAction : Qt::CopyAction);
+    }
+    for (const auto& [kind, look] : shown) {
+        if (kind != TCellKind::Answer) {
+            EXPECT_EQ(look, before.at(kind)) << "a cell the paste had nothing to do with";
+        }
+    }
+    if (picture)
+        return;
+    ASSERT_NO_FATAL_FAILURE(SaveAndOpenAgain(false));
+    EXPECT_EQ(LookOf(Cells.at(TCellKind::Answer)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NoPlainTextIntoAnAnswerTest,
+    ::testing::Values(TNoTextCase{"rtf_pasted", TRichKind::Rtf, false}, TNoTextCase{"rtf_dropped", TRichKind::Rtf, true},
+                      TNoTextCase{"web_page_pasted", TRichKind::Html, false},
+                      TNoTextCase{"web_page_dropped", TRichKind::Html, true},
+                      TNoTextCase{"own_format_pasted", TRichKind::Own, false},
+                      TNoTextCase{"own_format_dropped", TRichKind::Own, true},
+                      TNoTextCase{"picture_pasted", TRichKind::Picture, false},
+                      TNoTextCase{"picture_dropped", TRichKind::Picture, true}),
+    [](const ::testing::TestParamInfo<TNoTextCase>& AInfo) { return std::string(AInfo.param.Name); });
+
 // A run of a cell that reads "2" (or any other raised or lowered run), with
 // the last letter of the run before it.
 struct TRun {
