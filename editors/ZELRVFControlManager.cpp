@@ -479,6 +479,37 @@ QString PlainCellText(const QString& AText) {
     return FlattenLineBreaks(AText).remove(QChar::ObjectReplacementCharacter);
 }
 
+// Data a plain cell may take the text of when it brings no plain text: a
+// web page, our own document or RTF.
+bool HoldsRichText(const QMimeData& AData) {
+    return AData.hasHtml() || AData.hasFormat(QString::fromLatin1(kRichDocumentMimeType)) ||
+           AData.hasFormat(QStringLiteral("text/rtf")) || AData.hasFormat(QStringLiteral("application/rtf"));
+}
+
+// The text of data without plain text, read as a rich cell would read it
+// (a web page before RTF when it comes first), its lines as the plain copy
+// of the same text has them. Read against a copy of the cell's styles:
+// a plain cell takes none. A web page over AHtmlMaxBytes is not read.
+QString RichDataPlainText(const QMimeData& AData, const TRVStyle& ACellStyle, qint64 AHtmlMaxBytes,
+                          bool& AHtmlTooLarge) {
+    const auto html = [&] {
+        const QString page = AData.html();
+        AHtmlTooLarge = page.size() * qint64(sizeof(QChar)) > AHtmlMaxBytes;
+        if (AHtmlTooLarge)
+            return QString();
+        QTextDocument document;
+        document.setHtml(page);
+        return document.toPlainText();
+    };
+    if (HtmlComesFirst(AData))
+        return html();
+    TRVStyle style = ACellStyle;
+    TRichDocument document;
+    if (ReadPastedDocument(AData, style, document))
+        return document.PlainText().replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return AData.hasHtml() ? html() : QString();
+}
+
 }  // namespace
 
 bool TZELRVFControlManager::OnPaste(const QMimeData* AData) {
@@ -487,8 +518,9 @@ bool TZELRVFControlManager::OnPaste(const QMimeData* AData) {
 
 TCellPasteRules::TTake TZELRVFControlManager::Takes(const TZELdit& ACell, const QMimeData& AData) const {
     if (ACell.PlainTextMark == kPlainTextMark) {
+        // What rich data holds shows only once it is read, at the paste.
         if (!AData.hasText())
-            return TTake::Nothing;
+            return HoldsRichText(AData) ? TTake::Whole : TTake::Nothing;
         const QString text = AData.text();
         if (PlainCellText(text).isEmpty())
             return TTake::Nothing;
@@ -526,7 +558,14 @@ bool TZELRVFControlManager::TakesOnlyPart(const TZELdit& ACell, const QMimeData&
 bool TZELRVFControlManager::PasteInto(TZELdit& ACell, const QMimeData& AData) {
     if (ACell.PlainTextMark == kPlainTextMark) {
         // Plain cells take the text on one line, nothing else.
-        const QString text = AData.hasText() ? PlainCellText(AData.text()) : QString();
+        QString text;
+        bool tooLarge = false;
+        if (AData.hasText())
+            text = PlainCellText(AData.text());
+        else if (HoldsRichText(AData))
+            text = PlainCellText(RichDataPlainText(AData, *ACell.Style(), HtmlMaxBytes, tooLarge));
+        if (tooLarge)
+            Warn(ACell, QStringLiteral("PASTE_HTML_TOO_LARGE"));
         if (!text.isEmpty())
             ACell.InsertText(text);
         return true;

@@ -297,7 +297,26 @@ void TZELdit::dragLeaveEvent(QDragLeaveEvent* AEvent) {
     TRichViewEdit::dragLeaveEvent(AEvent);
 }
 
+bool TZELdit::DropsOntoSelection(const QDropEvent* AEvent) const {
+    const QTextCursor selection = textCursor();
+    if (AEvent->source() != viewport() || !selection.hasSelection())
+        return false;
+    const int at = cursorForPosition(AEvent->position().toPoint()).position();
+    return selection.selectionStart() <= at && at <= selection.selectionEnd();
+}
+
 void TZELdit::dropEvent(QDropEvent* AEvent) {
+    // The selection moved onto itself, inside it or at an edge, stays as it
+    // is: Qt's editor would take it out and put it back, an edit that
+    // changes nothing but the exam's state and the history. (A copy there
+    // is made as Qt makes it.)
+    if (AEvent->dropAction() == Qt::MoveAction && DropsOntoSelection(AEvent)) {
+        QDragLeaveEvent leave;
+        TRichViewEdit::dragLeaveEvent(&leave);
+        FDragPart.reset();
+        AEvent->acceptProposedAction();
+        return;
+    }
     // A move this cell takes only in part (a plain cell leaves a link or a
     // picture out, a choice a link) is taken as a copy: what the cell
     // leaves stays where it was.

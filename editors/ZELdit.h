@@ -161,6 +161,8 @@ private:
     bool DragTakesOnlyPart(const QDropEvent* AEvent);
     // A move the cell takes only in part becomes a copy.
     void AnswerPartAsCopy(QDropEvent* AEvent);
+    // The drop brings the cell's own selection back inside it or to an edge.
+    bool DropsOntoSelection(const QDropEvent* AEvent) const;
 
     QPointer<QMenu> FPopupMenu;
     QPointer<TSharedUndo> FSharedUndo;

@@ -23,10 +23,12 @@
 #include "model/ZELExamDocument.h"
 #include "model/ZELQuestion.h"
 #include "platform/richtext/RichDocument.h"
+#include "platform/widgets/richtext/RichView.h"
 #include "support/TextDrags.h"
 #include "support/WheelTurns.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDrag>
 #include <QElapsedTimer>
 #include <QMimeData>
@@ -122,7 +124,8 @@ QString LinkedText(TZELdit* ACell) {
     return linked;
 }
 
-class CellDropRuleTest : public test::DesignerWindowTest, public ::testing::WithParamInterface<TDropCase> {
+// The page of a question of an exam made for the drops, and its cells.
+class CellDropPage : public test::DesignerWindowTest {
 protected:
     static QByteArray Block(const TRichDocument& ADocument) { return ADocument.SaveToBytes(); }
     TRichDocument Words(const TSource& ASource, int ALinkStyle) {
@@ -344,6 +347,8 @@ protected:
     bool Released = false;
     Qt::DropAction Done = Qt::IgnoreAction;
 };
+
+class CellDropRuleTest : public CellDropPage, public ::testing::WithParamInterface<TDropCase> {};
 
 TEST_P(CellDropRuleTest, ADropIsAPasteIntoItsCellAndTheFileKeepsWhatWasShown) {
     if (!test::OnDragPlatform())
@@ -658,6 +663,185 @@ TEST_F(CellDropRuleTest, AWebPageTooLargeComesAsItsTextWithTheBoxOfAPaste) {
     EXPECT_EQ(shown.Text, before.Text + text);
     ASSERT_NO_FATAL_FAILURE(SaveAndOpenAgain(false));
     EXPECT_EQ(LookOf(Cells.at(TCellKind::Question)), shown);
+}
+
+// Data that holds no plain text, pasted by Ctrl+V into a plain answer cell
+// or dropped there by another program: the cell takes the text of a web
+// page, of RTF and of our own format, on one line, and the file keeps it; a
+// picture alone it refuses.
+enum class TRichKind { Rtf, Html, Own, Picture };
+
+struct TNoTextCase {
+    const char* Name;
+    TRichKind Kind;
+    bool Drop;
+};
+
+void PrintTo(const TNoTextCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+class NoPlainTextIntoAnAnswerTest : public CellDropPage, public ::testing::WithParamInterface<TNoTextCase> {
+protected:
+    static QMimeData* DataOf(TRichKind AKind) {
+        auto* data = new QMimeData;
+        switch (AKind) {
+        case TRichKind::Rtf:
+            data->setData(QStringLiteral("text/rtf"),
+                          QByteArrayLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Gamma {\\b bold}\\line words\\par}"));
+            break;
+        case TRichKind::Html:
+            data->setHtml(QStringLiteral("<html><body><p>Gamma <b>bold</b><br>words</p></body></html>"));
+            break;
+        case TRichKind::Own: {
+            TRichDocument document;
+            document.AddText(QStringLiteral("Gamma "), 0, 0);
+            document.AddText(QStringLiteral("bold"), 1, -1);
+            document.AddText(QStringLiteral("words"), 0, 0);
+            data->setData(QString::fromLatin1(kRichDocumentMimeType), document.SaveToBytes());
+            break;
+        }
+        case TRichKind::Picture: {
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(Qt::green);
+            data->setImageData(image);
+            break;
+        }
+        }
+        return data;
+    }
+};
+
+TEST_P(NoPlainTextIntoAnAnswerTest, TheCellTakesTheTextOfRichDataAndNoPicture) {
+    if (!test::OnDragPlatform())
+        return test::RunInDragChild();
+    const TNoTextCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(ShowPage(false));
+    TZELdit* answer = Cells.at(TCellKind::Answer);
+    const std::map<TCellKind, TLook> before = Looks();
+    QMimeData* data = DataOf(c.Kind);
+    ASSERT_FALSE(data->hasText());
+    if (c.Drop) {
+        ASSERT_NO_FATAL_FAILURE(DropFromAnotherProgram(data, answer));
+    } else {
+        Pointer(QEvent::MouseButtonPress, answer, EndOf(answer), Qt::LeftButton, Qt::LeftButton);
+        Pointer(QEvent::MouseButtonRelease, answer, EndOf(answer), Qt::NoButton, Qt::LeftButton);
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        ASSERT_EQ(QApplication::focusWidget(), answer);
+        QApplication::clipboard()->setMimeData(data);
+        QTest::keyClick(answer, Qt::Key_V, Qt::ControlModifier);
+        QTest::qWait(50);
+    }
+    const std::map<TCellKind, TLook> shown = Looks();
+    const bool picture = c.Kind == TRichKind::Picture;
+    TLook expected = before.at(TCellKind::Answer);
+    if (!picture)
+        expected.Text = kAnswer + QStringLiteral("Gamma boldwords");
+    EXPECT_EQ(shown.at(TCellKind::Answer), expected);
+    EXPECT_EQ(Window->ExamFile().NeedSaving(), !picture);
+    if (c.Drop) {
+        EXPECT_EQ(Done, picture ? Qt::IgnoreAction : Qt::CopyAction);
+    }
+    for (const auto& [kind, look] : shown) {
+        if (kind != TCellKind::Answer) {
+            EXPECT_EQ(look, before.at(kind)) << "a cell the paste had nothing to do with";
+        }
+    }
+    if (picture)
+        return;
+    ASSERT_NO_FATAL_FAILURE(SaveAndOpenAgain(false));
+    EXPECT_EQ(LookOf(Cells.at(TCellKind::Answer)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NoPlainTextIntoAnAnswerTest,
+    ::testing::Values(TNoTextCase{"rtf_pasted", TRichKind::Rtf, false}, TNoTextCase{"rtf_dropped", TRichKind::Rtf, true},
+                      TNoTextCase{"web_page_pasted", TRichKind::Html, false},
+                      TNoTextCase{"web_page_dropped", TRichKind::Html, true},
+                      TNoTextCase{"own_format_pasted", TRichKind::Own, false},
+                      TNoTextCase{"own_format_dropped", TRichKind::Own, true},
+                      TNoTextCase{"picture_pasted", TRichKind::Picture, false},
+                      TNoTextCase{"picture_dropped", TRichKind::Picture, true}),
+    [](const ::testing::TestParamInfo<TNoTextCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+// A run of a cell that reads "2" (or any other raised or lowered run), with
+// the last letter of the run before it.
+struct TRun {
+    QString Before;
+    int Shift = 0;
+    bool operator==(const TRun&) const = default;
+};
+
+void PrintTo(const TRun& ARun, std::ostream* AOut) { *AOut << ARun.Before.toStdString() << " " << ARun.Shift; }
+
+// A web page's superscript and subscript, pasted by Ctrl+V into the
+// question text or dropped by another program onto the explanation, are
+// raised and lowered as the Formatting bar's Superscript and Subscript
+// raise and lower, shown so and kept so by the file.
+TEST_F(CellDropRuleTest, AWebPagesSuperscriptAndSubscriptArriveRaisedAndLowered) {
+    if (!test::OnDragPlatform())
+        return test::RunInDragChild();
+    ASSERT_NO_FATAL_FAILURE(ShowPage(true));
+    const QString page = QStringLiteral("<html><body><p>x<sup>2</sup> and H<sub>2</sub>O</p></body></html>");
+    // The cell's runs that read "2" and its other raised or lowered runs,
+    // as stored.
+    auto twos = [](TZELdit* ACell) {
+        std::vector<TRun> runs;
+        const TRichDocument document = ACell->GetDocument();
+        QString previous;
+        for (int i = 0; i < document.ItemCount(); ++i) {
+            const TRichItem& item = document.Item(i);
+            if (!item.IsText())
+                continue;
+            const int shift = ACell->Style()->TextStyleOrDefault(item.StyleNo).VShift + item.VShift;
+            if (item.Text == QLatin1String("2"))
+                runs.push_back({previous.right(1), shift});
+            else if (shift != 0)
+                runs.push_back({item.Text, shift});
+            previous = item.Text;
+        }
+        return runs;
+    };
+    // How far each "2" is raised as the cell shows it.
+    auto shown = [](TZELdit* ACell) {
+        std::vector<int> offsets;
+        for (QTextBlock block = ACell->document()->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().text() == QLatin1String("2"))
+                    offsets.push_back(int(std::lround(it.fragment().charFormat().baselineOffset())));
+        return offsets;
+    };
+    const std::vector<TRun> expected{{QStringLiteral("x"), 30}, {QStringLiteral("H"), -30}};
+    const std::vector<int> raised{30, -30};
+
+    TZELdit* question = Cells.at(TCellKind::Question);
+    Pointer(QEvent::MouseButtonPress, question, EndOf(question), Qt::LeftButton, Qt::LeftButton);
+    Pointer(QEvent::MouseButtonRelease, question, EndOf(question), Qt::NoButton, Qt::LeftButton);
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    ASSERT_EQ(QApplication::focusWidget(), question);
+    auto* pasted = new QMimeData;
+    pasted->setHtml(page);
+    pasted->setText(QStringLiteral("x2 and H2O"));
+    QApplication::clipboard()->setMimeData(pasted);
+    QTest::keyClick(question, Qt::Key_V, Qt::ControlModifier);
+    QTest::qWait(50);
+    ASSERT_TRUE(question->toPlainText().endsWith(QStringLiteral("x2 and H2O"))) << question->toPlainText().toStdString();
+    EXPECT_EQ(twos(question), expected) << "pasted";
+    EXPECT_EQ(shown(question), raised) << "pasted";
+
+    auto* dropped = new QMimeData;
+    dropped->setHtml(page);
+    dropped->setText(QStringLiteral("x2 and H2O"));
+    TZELdit* explanation = Cells.at(TCellKind::Explanation);
+    ASSERT_NO_FATAL_FAILURE(DropFromAnotherProgram(dropped, explanation));
+    ASSERT_TRUE(explanation->toPlainText().endsWith(QStringLiteral("x2 and H2O")))
+        << explanation->toPlainText().toStdString();
+    EXPECT_EQ(twos(explanation), expected) << "dropped";
+    EXPECT_EQ(shown(explanation), raised) << "dropped";
+
+    ASSERT_NO_FATAL_FAILURE(SaveAndOpenAgain(true));
+    for (TCellKind kind : {TCellKind::Question, TCellKind::Explanation}) {
+        EXPECT_EQ(twos(Cells.at(kind)), expected) << "opened again, cell " << int(kind);
+        EXPECT_EQ(shown(Cells.at(kind)), raised) << "opened again, cell " << int(kind);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,14 +12,20 @@
 #include "designer/PropertiesFrameUnit.h"
 #include "designer/ZELDesignerFrameCollection.h"
 #include "editors/DesignFrameUnit.h"
+#include "editors/FillInTheBlankFrameUnit.h"
 #include "editors/MultipleChoiceFrameUnit.h"
 #include "editors/RichViewEditWrapperUnit.h"
 #include "editors/ZELdit.h"
+#include "model/CaseStudyPageData.h"
+#include "model/FillInTheBlankKind.h"
 #include "model/MultipleChoiceKind.h"
+#include "model/TreeNodeHolder.h"
 #include "model/ZELExam.h"
 #include "model/ZELExamCollection.h"
 #include "model/ZELExamDocument.h"
 #include "model/ZELQuestion.h"
+#include "model/ZELQuestionContainer.h"
+#include "platform/Streams.h"
 #include "platform/Texts.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichView.h"
@@ -27,12 +33,14 @@
 #include "support/TextDrags.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 #include <QTextCursor>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -49,6 +57,21 @@ QByteArray Block(const QString& AText) {
     TRichDocument document;
     document.AddTextNL(AText, 0, 0);
     return document.SaveToBytes();
+}
+
+// The file's description and a multiple-choice question of a new exam,
+// each holding words to drag; the exam.
+TZELExam* AddTextsToDrag(TZELExamDocument& ADocument) {
+    ADocument.Description().AddTextNL(kDescription, 0, 0);
+    TZELExam* exam = ADocument.ExamCollection().AddNewExam(etStandard);
+    auto* question = dynamic_cast<TMultipleChoiceQuestion*>(ADocument.ExamCollection().AddNewQuestion(exam, 0));
+    TMultipleChoiceData data;
+    data.QuestionText = Block(kQuestion);
+    data.Choices = {Block(kChoice), Block(QString()), Block(QString()), Block(QString())};
+    data.Explanation = Block(kExplanation);
+    question->ChoiceCount = 4;
+    question->QuestionData().SetBytes(data.Encode(question->DataCodec()));
+    return exam;
 }
 
 enum class TSource { Cell, Description, Preview };
@@ -71,16 +94,7 @@ protected:
         const QString path = Dir.filePath(QStringLiteral("drag.zel"));
         {
             TZELExamDocument document;
-            document.Description().AddTextNL(kDescription, 0, 0);
-            TZELExam* exam = document.ExamCollection().AddNewExam(etStandard);
-            auto* question = dynamic_cast<TMultipleChoiceQuestion*>(document.ExamCollection().AddNewQuestion(exam, 0));
-            ASSERT_NE(question, nullptr);
-            TMultipleChoiceData data;
-            data.QuestionText = Block(kQuestion);
-            data.Choices = {Block(kChoice), Block(QString()), Block(QString()), Block(QString())};
-            data.Explanation = Block(kExplanation);
-            question->ChoiceCount = 4;
-            question->QuestionData().SetBytes(data.Encode(question->DataCodec()));
+            AddTextsToDrag(document);
             test::WriteExamFile(document, path);
         }
         Window = test::ShowWindowWithFile(path);
@@ -280,5 +294,244 @@ INSTANTIATE_TEST_SUITE_P(
                       TDragCase{"preview_outside_the_window", TSource::Preview, TDrop::Outside},
                       TDragCase{"preview_given_up_with_escape", TSource::Preview, TDrop::Escape}),
     [](const ::testing::TestParamInfo<TDragCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+// The selection dragged back onto itself in every editable text of the
+// designer: moved inside it or to either edge, nothing changes (no "*" in
+// the title, nothing to undo, the selection as it was, the file saved as it
+// was); copied inside it, the copy goes in there, as Qt's own editor puts
+// it, and is an edit like any other.
+enum class TPlace { Question, Choice, Explanation, Answer, Description, Overview, CaseStudyPage };
+
+struct TSelfDropCase {
+    const char* Name;
+    TPlace Place;
+    QString Text;
+    QString Word;
+};
+
+void PrintTo(const TSelfDropCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+const QString kAnswer = QStringLiteral("alpha beta gamma");
+const QString kOverview = QStringLiteral("Overview of the branch office");
+const QString kCaseStudyPage = QStringLiteral("Background of the branch network");
+
+class SelfDropTest : public test::DesignerWindowTest, public ::testing::WithParamInterface<TSelfDropCase> {
+protected:
+    void SetUp() override {
+        test::DesignerWindowTest::SetUp();
+        if (!test::OnDragPlatform())
+            return;
+        Path = Dir.filePath(QStringLiteral("self.zel"));
+        {
+            TZELExamDocument document;
+            TZELExam* exam = AddTextsToDrag(document);
+            auto* blank = dynamic_cast<TFillInTheBlankQuestion*>(document.ExamCollection().AddNewQuestion(exam, 8));
+            ASSERT_NE(blank, nullptr);
+            TFillInTheBlankData blocks;
+            blocks.QuestionText = Block(QStringLiteral("Which letters?"));
+            blocks.Explanation = Block(QString());
+            blank->QuestionData().SetBytes(blocks.Encode(blank->DataCodec()));
+            TFillInTheBlankCorrectAnswer answers;
+            answers.Answers = {kAnswer};
+            blank->CorrectAnswerData().SetBytes(answers.Encode(blank->DataCodec()));
+            blank->CorrectAnswerCount = 1;
+            TZELExam* caseStudy = document.ExamCollection().AddNewExam(etCaseStudyBased);
+            auto* testlet =
+                dynamic_cast<TZELTestlet*>(document.ExamCollection().AddNewQuestionSet(caseStudy, qstTestlet));
+            ASSERT_NE(testlet, nullptr);
+            testlet->OverviewTextStream.SetBytes(Block(kOverview));
+            auto page = std::make_unique<TCaseStudyPageData>();
+            page->Caption = QStringLiteral("Background");
+            page->PageTextStream.SetBytes(Block(kCaseStudyPage));
+            testlet->AddPageData(std::move(page));
+            document.ExamCollection().AddNewQuestion(testlet, 0);
+            test::WriteExamFile(document, Path);
+        }
+        Window = test::ShowWindowWithFile(Path);
+        ASSERT_TRUE(Window->ExamFile().IsOpened());
+        TExamTreeView* tree = Window->ExamTreeView();
+        tree->expandAll();
+        QApplication::processEvents();
+        TTreeNode* file = Window->ExamFile().ExamTree().FirstTop();
+        const TPlace place = GetParam().Place;
+        TTreeNode* node = file;
+        if (place == TPlace::Answer)
+            node = file->Child(0)->Child(1);
+        else if (place == TPlace::Overview || place == TPlace::CaseStudyPage)
+            node = file->Child(1)->Child(0);
+        else if (place != TPlace::Description)
+            node = file->Child(0)->Child(0);
+        test::ClickTreeNode(tree, node);
+        QTest::qWait(50);
+        TDesignFrame* page = Window->FrameCollection().VisibleDesignFrame();
+        ASSERT_NE(page, nullptr);
+        if (place == TPlace::CaseStudyPage) {
+            TCustomTabSet* tabs = page->TabSet();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->ItemRect(1).center());
+            QTest::qWait(50);
+        }
+        const char* const names[] = {"", "", "", "", "DescriptionRichViewEdit", "OverviewRichViewEdit", "PageEditor"};
+        switch (place) {
+        case TPlace::Question:
+        case TPlace::Choice:
+        case TPlace::Explanation: {
+            auto* wrapper = dynamic_cast<TMultipleChoiceFrame*>(page)->Wrapper();
+            Cell = place == TPlace::Question ? wrapper->QuestionTextTable()->Cell(1)
+                   : place == TPlace::Choice ? wrapper->ChoiceCell(0)
+                                             : wrapper->ExplanationTextTable()->Cell(1);
+            break;
+        }
+        case TPlace::Answer:
+            Cell = dynamic_cast<TFillInTheBlankFrame*>(page)->Wrapper()->CorrectAnswerTable()->Cell(1);
+            break;
+        default:
+            for (TZELdit* editor : page->findChildren<TZELdit*>(QString::fromLatin1(names[int(place)])))
+                if (editor->isVisible())
+                    Cell = editor;
+            break;
+        }
+        ASSERT_NE(Cell, nullptr);
+        ASSERT_TRUE(Cell->isVisible());
+        ASSERT_FALSE(Cell->isReadOnly());
+        ASSERT_EQ(Cell->toPlainText(), GetParam().Text);
+        ASSERT_FALSE(Window->ExamFile().NeedSaving());
+    }
+
+    // The text the file on disk holds for the place.
+    QString Saved() {
+        TZELExamDocument document;
+        {
+            TFileStream file(Path, fmOpenRead | fmShareDenyNone);
+            if (!document.Load(file, Path))
+                return QStringLiteral("(unreadable)");
+        }
+        TTreeNode* file = document.ExamTree().FirstTop();
+        auto text = [](const QByteArray& ABlock) {
+            TRichDocument saved;
+            TMemoryStream stream(ABlock);
+            return saved.TryLoadFromStream(stream) ? saved.PlainText() : QStringLiteral("(damaged)");
+        };
+        switch (GetParam().Place) {
+        case TPlace::Question:
+        case TPlace::Choice:
+        case TPlace::Explanation: {
+            const TMultipleChoiceData data = TMultipleChoiceData::Decode(
+                *dynamic_cast<TMultipleChoiceQuestion*>(HolderOfNode(file->Child(0)->Child(0))));
+            return text(GetParam().Place == TPlace::Question ? data.QuestionText
+                        : GetParam().Place == TPlace::Choice ? (data.Choices.empty() ? QByteArray() : data.Choices[0])
+                                                             : data.Explanation);
+        }
+        case TPlace::Answer:
+            return TFillInTheBlankCorrectAnswer::Decode(
+                       *dynamic_cast<TFillInTheBlankQuestion*>(HolderOfNode(file->Child(0)->Child(1))))
+                .Answers.value(0);
+        case TPlace::Description:
+            return document.Description().PlainText();
+        case TPlace::Overview:
+        case TPlace::CaseStudyPage: {
+            auto* testlet = dynamic_cast<TZELTestlet*>(HolderOfNode(file->Child(1)->Child(0)));
+            return text(GetParam().Place == TPlace::Overview ? testlet->OverviewTextStream.Bytes()
+                                                             : testlet->GetPageData(0)->PageTextStream.Bytes());
+        }
+        }
+        return {};
+    }
+
+    QPoint At(int APosition) const {
+        QTextCursor at(Cell->document());
+        at.setPosition(APosition);
+        return Cell->cursorRect(at).center();
+    }
+
+    // The Edit menu opened by a click: whether its Undo is on.
+    void UndoInEditMenu(bool& AEnabled) {
+        Window->activateWindow();
+        QTest::qWait(50);
+        QMenu* edit = nullptr;
+        ASSERT_NO_FATAL_FAILURE(test::OpenMenuByClick(*Window, "mnuEdit", edit));
+        AEnabled = Window->Action(QStringLiteral("acEditUndo"))->isEnabled();
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QTest::qWait(50);
+        Window->activateWindow();
+        QTest::qWait(50);
+    }
+
+    void SaveByKeys() {
+        Cell->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QTest::qWait(100);
+    }
+
+    QString Path;
+    TZELdit* Cell = nullptr;
+};
+
+TEST_P(SelfDropTest, AMoveOntoItselfChangesNothingAndACopyIsAnEdit) {
+    if (!test::OnDragPlatform())
+        return test::RunInDragChild();
+    const TSelfDropCase& c = GetParam();
+    const int start = int(c.Text.indexOf(c.Word));
+    const int end = start + int(c.Word.size());
+    // The word selected by a double click, dragged out of the cell and
+    // back to APosition; then the Edit menu opened.
+    QTextCursor selected;
+    bool undo = false;
+    auto dragBack = [&](int APosition, bool ACopy) {
+        test::DoubleClickAt(Cell->viewport(), At(start + 1));
+        ASSERT_EQ(Cell->textCursor().selectedText(), c.Word);
+        selected = Cell->textCursor();
+        test::TTextDrag drag;
+        drag.Source = Cell;
+        drag.Press = At(start + 1);
+        drag.First = TFirstMove::Down;
+        drag.DropOn = Cell->viewport();
+        drag.DropAt = At(APosition);
+        drag.Modifiers = ACopy ? Qt::ControlModifier : Qt::NoModifier;
+        const test::TTextDragResult result = test::DragText(drag);
+        EXPECT_EQ(result.Drags, 1);
+        EXPECT_EQ(result.StrayDrags, 0);
+        QTest::qWait(100);
+        ASSERT_NO_FATAL_FAILURE(UndoInEditMenu(undo));
+    };
+
+    const struct {
+        const char* Name;
+        int At;
+    } moves[] = {{"moved inside", start + 2}, {"moved to its start", start}, {"moved to its end", end}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.Name);
+        ASSERT_NO_FATAL_FAILURE(dragBack(move.At, false));
+        EXPECT_EQ(Cell->toPlainText(), c.Text);
+        EXPECT_EQ(Cell->textCursor().anchor(), selected.anchor());
+        EXPECT_EQ(Cell->textCursor().position(), selected.position());
+        EXPECT_FALSE(Window->windowTitle().contains(QLatin1Char('*'))) << Window->windowTitle().toStdString();
+        EXPECT_FALSE(undo) << "Undo is on after a drop that moved nothing";
+        if (HasFailure())
+            return;
+    }
+    SaveByKeys();
+    EXPECT_EQ(Saved(), c.Text);
+
+    SCOPED_TRACE("copied inside");
+    ASSERT_NO_FATAL_FAILURE(dragBack(start + 2, true));
+    const QString copied = QString(c.Text).insert(start + 2, c.Word);
+    EXPECT_EQ(Cell->toPlainText(), copied);
+    EXPECT_TRUE(Window->windowTitle().contains(QLatin1Char('*'))) << Window->windowTitle().toStdString();
+    EXPECT_TRUE(undo);
+    SaveByKeys();
+    EXPECT_FALSE(Window->ExamFile().NeedSaving());
+    EXPECT_EQ(Saved(), copied);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, SelfDropTest,
+    ::testing::Values(TSelfDropCase{"question_cell", TPlace::Question, kQuestion, QStringLiteral("colour")},
+                      TSelfDropCase{"choice_cell", TPlace::Choice, kChoice, QStringLiteral("like")},
+                      TSelfDropCase{"explanation_cell", TPlace::Explanation, kExplanation, QStringLiteral("Explanation")},
+                      TSelfDropCase{"fill_in_answer_cell", TPlace::Answer, kAnswer, QStringLiteral("beta")},
+                      TSelfDropCase{"file_description", TPlace::Description, kDescription, QStringLiteral("switches")},
+                      TSelfDropCase{"testlet_overview", TPlace::Overview, kOverview, QStringLiteral("branch")},
+                      TSelfDropCase{"case_study_page", TPlace::CaseStudyPage, kCaseStudyPage, QStringLiteral("branch")}),
+    [](const ::testing::TestParamInfo<TSelfDropCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 }  // namespace zel::text_drag_end_test

@@ -74,6 +74,14 @@ TFontInfo FontInfoOf(const QTextCharFormat& AFormat, const TFontInfo& ABase) {
                       : QColor();
     const int itemShift = AFormat.intProperty(rfpVShift);
     s.VShift = static_cast<int>(std::lround(AFormat.baselineOffset())) - itemShift;
+    // Web pages raise and lower text by alignment, not by a shift: it is
+    // taken as the Formatting bar's Superscript and Subscript.
+    if (s.VShift == 0 && !AFormat.isImageFormat()) {
+        if (AFormat.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+            s.VShift = 30;
+        else if (AFormat.verticalAlignment() == QTextCharFormat::AlignSubScript)
+            s.VShift = -30;
+    }
     s.Jump = AFormat.isAnchor();
     return s;
 }
