@@ -30,7 +30,6 @@
 #include <QDrag>
 #include <QElapsedTimer>
 #include <QMimeData>
-#include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
@@ -504,32 +503,13 @@ int LinksIn(const QTextDocument& ADocument) {
 // move (the field's own drag, which offers a move and a copy) to ADrop on
 // the screen. The field as the drag left it comes back.
 TFieldAfter MoveLinkedWordsFromAnotherProgram(TOtherField AKind, const QRect& AField, const QPoint& ADrop) {
-    QProcess other;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kOtherKindVariable),
-                       AKind == TOtherField::Qt ? QStringLiteral("qt") : QStringLiteral("designer"));
-    environment.insert(QString::fromLatin1(kOtherFieldVariable), QStringLiteral("%1,%2,%3,%4")
-                                                                    .arg(AField.x())
-                                                                    .arg(AField.y())
-                                                                    .arg(AField.width())
-                                                                    .arg(AField.height()));
-    environment.insert(QString::fromLatin1(kOtherDropVariable), QStringLiteral("%1,%2").arg(ADrop.x()).arg(ADrop.y()));
-    other.setProcessEnvironment(environment);
-    other.setProcessChannelMode(QProcess::MergedChannels);
-    other.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=CellDropRuleOtherProgram.MovesItsLinkedWords")});
-    EXPECT_TRUE(other.waitForStarted(10000));
-    // The cells answer the other program's drag meanwhile.
-    QElapsedTimer clock;
-    clock.start();
-    while (other.state() != QProcess::NotRunning && clock.elapsed() < 60000)
-        QTest::qWait(20);
-    if (other.state() != QProcess::NotRunning) {
-        other.kill();
-        other.waitForFinished();
-    }
-    const QString output = QString::fromLocal8Bit(other.readAll());
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    const QString output = test::RunAsAnotherProgram(
+        QStringLiteral("CellDropRuleOtherProgram.MovesItsLinkedWords"),
+        {{QString::fromLatin1(kOtherKindVariable),
+          AKind == TOtherField::Qt ? QStringLiteral("qt") : QStringLiteral("designer")},
+         {QString::fromLatin1(kOtherFieldVariable),
+          QStringLiteral("%1,%2,%3,%4").arg(AField.x()).arg(AField.y()).arg(AField.width()).arg(AField.height())},
+         {QString::fromLatin1(kOtherDropVariable), QStringLiteral("%1,%2").arg(ADrop.x()).arg(ADrop.y())}});
     TFieldAfter after;
     for (const QString& line : output.split(QLatin1Char('\n'))) {
         if (line.startsWith(QStringLiteral("FIELD TEXT ")))
@@ -584,33 +564,8 @@ TEST(CellDropRuleOtherProgram, MovesItsLinkedWords) {
     ASSERT_EQ(edit->textCursor().selectedText(), kOtherWords.LinkText());
     QTextCursor at(edit->document());
     at.setPosition(kOtherWords.Word.size() + 3);
-    QWidget* viewport = edit->viewport();
     const QPoint press = edit->cursorRect(at).center();
-    const QPoint target(drop[0].toInt(), drop[1].toInt());
-    // The way to the drop runs on timers: the drag holds its own loop.
-    bool released = false;
-    auto along = [&](int AAfter, QEvent::Type AType, const QPoint& AGlobal) {
-        QTimer::singleShot(AAfter, edit.get(), [&, AType, AGlobal] {
-            const bool release = AType == QEvent::MouseButtonRelease;
-            released = released || release;
-            test::SendPointer(AType, edit.get(), edit->mapFromGlobal(AGlobal), release ? Qt::NoButton : Qt::LeftButton,
-                              release ? Qt::LeftButton : Qt::NoButton);
-        });
-    };
-    along(150, QEvent::MouseMove, target - QPoint(30, 0));
-    along(300, QEvent::MouseMove, target - QPoint(4, 0));
-    along(450, QEvent::MouseMove, target);
-    along(650, QEvent::MouseButtonRelease, target);
-    test::SendPointer(QEvent::MouseButtonPress, viewport, press, Qt::LeftButton, Qt::LeftButton);
-    test::SendPointer(QEvent::MouseMove, viewport, press + QPoint(0, 20), Qt::LeftButton);
-    QElapsedTimer clock;
-    clock.start();
-    while (!released && clock.elapsed() < 5000)
-        QTest::qWait(20);
-    ASSERT_TRUE(released);
-    // The target reads the data and says it is done while this program
-    // goes on.
-    QTest::qWait(1500);
+    ASSERT_TRUE(test::DragSelectionTo(edit.get(), press, QPoint(drop[0].toInt(), drop[1].toInt())));
     int links = LinksIn(*edit->document());
     if (auto* cell = dynamic_cast<TZELdit*>(edit.get()))
         links = LookOf(cell).Links;

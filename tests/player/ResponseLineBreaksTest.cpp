@@ -18,8 +18,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDrag>
-#include <QElapsedTimer>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
@@ -105,29 +103,9 @@ protected:
     }
     // Another program's drag of the two lines, dropped on the field.
     void DropFromAnotherProgram() {
-        QObject otherProgram;
-        auto* drag = new QDrag(&otherProgram);
         auto* data = new QMimeData;
         data->setText(kTwoLines);
-        drag->setMimeData(data);
-        bool released = false;
-        SendPointer(QEvent::MouseMove, Field, QPoint(2, 2), Qt::LeftButton);
-        QTimer::singleShot(100, [&] { SendPointer(QEvent::MouseMove, Field, Middle() - QPoint(4, 0), Qt::LeftButton); });
-        QTimer::singleShot(200, [&] { SendPointer(QEvent::MouseMove, Field, Middle(), Qt::LeftButton); });
-        QTimer::singleShot(300, [&] {
-            released = true;
-            SendPointer(QEvent::MouseButtonRelease, Field, Middle(), Qt::NoButton, Qt::LeftButton);
-        });
-        drag->exec(Qt::CopyAction);
-        QElapsedTimer clock;
-        clock.start();
-        while (!released && clock.elapsed() < 3000)
-            QTest::qWait(20);
-        ASSERT_TRUE(released);
-        // The minimal platform makes the drag's picture the active window; a
-        // desktop leaves the exam window active.
-        FForm->activateWindow();
-        QTest::qWait(100);
+        EXPECT_EQ(DragInFromAnotherProgram(Field, Middle(), data, Qt::CopyAction), Qt::CopyAction);
     }
 
     TFillInTheBlankViewFrame* Frame = nullptr;

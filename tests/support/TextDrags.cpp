@@ -255,6 +255,82 @@ bool DropFromAnotherProgram(QWidget* AOver, const QPoint& ALocal, const QMimeDat
     return taken.isAccepted();
 }
 
+Qt::DropAction DragInFromAnotherProgram(QWidget* AOver, const QPoint& ALocal, QMimeData* AData,
+                                        Qt::DropActions AActions) {
+    QObject otherProgram;
+    auto* drag = new QDrag(&otherProgram);
+    drag->setMimeData(AData);
+    bool released = false;
+    SendPointer(QEvent::MouseMove, AOver, QPoint(2, 2), Qt::LeftButton);
+    QTimer::singleShot(100, [&] { SendPointer(QEvent::MouseMove, AOver, ALocal - QPoint(4, 0), Qt::LeftButton); });
+    QTimer::singleShot(200, [&] { SendPointer(QEvent::MouseMove, AOver, ALocal, Qt::LeftButton); });
+    QTimer::singleShot(300, [&] {
+        released = true;
+        SendPointer(QEvent::MouseButtonRelease, AOver, ALocal, Qt::NoButton, Qt::LeftButton);
+    });
+    const Qt::DropAction done = drag->exec(AActions, Qt::MoveAction);
+    QElapsedTimer clock;
+    clock.start();
+    while (!released && clock.elapsed() < 3000)
+        QTest::qWait(20);
+    EXPECT_TRUE(released);
+    // The minimal platform makes the drag's picture the active window.
+    AOver->window()->activateWindow();
+    QTest::qWait(100);
+    return done;
+}
+
+QString RunAsAnotherProgram(const QString& AFilter, const QList<QPair<QString, QString>>& AVariables) {
+    QProcess other;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : AVariables)
+        environment.insert(name, value);
+    other.setProcessEnvironment(environment);
+    other.setProcessChannelMode(QProcess::MergedChannels);
+    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + AFilter});
+    EXPECT_TRUE(other.waitForStarted(10000));
+    QElapsedTimer clock;
+    clock.start();
+    while (other.state() != QProcess::NotRunning && clock.elapsed() < 60000)
+        QTest::qWait(20);
+    if (other.state() != QProcess::NotRunning) {
+        other.kill();
+        other.waitForFinished();
+    }
+    const QString output = QString::fromLocal8Bit(other.readAll());
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    return output;
+}
+
+bool DragSelectionTo(QTextEdit* AEdit, const QPoint& APress, const QPoint& AGlobal) {
+    // The way to the drop runs on timers: the drag holds its own loop.
+    bool released = false;
+    auto along = [&](int AAfter, QEvent::Type AType, const QPoint& AAt) {
+        QTimer::singleShot(AAfter, AEdit, [&, AType, AAt] {
+            const bool release = AType == QEvent::MouseButtonRelease;
+            released = released || release;
+            SendPointer(AType, AEdit, AEdit->mapFromGlobal(AAt), release ? Qt::NoButton : Qt::LeftButton,
+                        release ? Qt::LeftButton : Qt::NoButton);
+        });
+    };
+    along(150, QEvent::MouseMove, AGlobal - QPoint(30, 0));
+    along(300, QEvent::MouseMove, AGlobal - QPoint(4, 0));
+    along(450, QEvent::MouseMove, AGlobal);
+    along(650, QEvent::MouseButtonRelease, AGlobal);
+    SendPointer(QEvent::MouseButtonPress, AEdit->viewport(), APress, Qt::LeftButton, Qt::LeftButton);
+    SendPointer(QEvent::MouseMove, AEdit->viewport(), APress + QPoint(0, 20), Qt::LeftButton);
+    QElapsedTimer clock;
+    clock.start();
+    while (!released && clock.elapsed() < 5000)
+        QTest::qWait(20);
+    if (!released)
+        return false;
+    // The target reads the data and says what it did while this program
+    // goes on.
+    QTest::qWait(1500);
+    return true;
+}
+
 void ClickAt(QWidget* AOver, const QPoint& ALocal) {
     SendPointer(QEvent::MouseButtonPress, AOver, ALocal, Qt::LeftButton, Qt::LeftButton);
     SendPointer(QEvent::MouseButtonRelease, AOver, ALocal, Qt::NoButton, Qt::LeftButton);

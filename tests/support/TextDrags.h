@@ -11,7 +11,10 @@
 #include <QEvent>
 #include <QObject>
 #include <QPoint>
+#include <QList>
+#include <QPair>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 #include <Qt>
 
@@ -124,12 +127,32 @@ protected:
 // window there, moves, and is released. True when the drop was taken.
 bool DropFromAnotherProgram(QWidget* AOver, const QPoint& ALocal, const QMimeData& AData);
 
+// AData dragged by another program over AOver (a field or a view's
+// viewport) and released at ALocal, the drag offering AActions: the drag's
+// own loop runs, as a desktop's does, until the release. The window gets
+// the keys back, as a desktop gives them where the drop went. What the
+// drop did to the drag comes back.
+Qt::DropAction DragInFromAnotherProgram(QWidget* AOver, const QPoint& ALocal, QMimeData* AData,
+                                        Qt::DropActions AActions);
+
 // The pointer at a point of the screen while a drag of this program holds
 // it: a desktop gives it to the drag's own picture window when one shows,
 // so it reaches the drag also while a box blocks the other windows; else it
 // goes to AWindow.
 void DragPointerAt(QWidget* AWindow, QEvent::Type AType, const QPoint& AGlobal, Qt::MouseButtons AButtons,
                    Qt::MouseButton AButton = Qt::NoButton);
+
+// Runs the test AFilter of this program again as another program, with
+// AVariables (name, value) added to its environment, while this one goes
+// on answering events (at most 60 s). Its output comes back; a failure is
+// recorded when its test did not pass.
+QString RunAsAnotherProgram(const QString& AFilter, const QList<QPair<QString, QString>>& AVariables);
+
+// In that other program: the selection of AEdit (a field in a window of
+// its own) pressed at APress of its viewport and carried by the field's own
+// drag to AGlobal on the screen, released there; then a pause while the
+// target reads the data and answers. False when the release never came.
+bool DragSelectionTo(QTextEdit* AEdit, const QPoint& APress, const QPoint& AGlobal);
 
 // A press and release of the left button at ALocal of AOver through the
 // window system, then a pause longer than a double click's.
