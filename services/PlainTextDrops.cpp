@@ -40,6 +40,10 @@ void EndUndoStep(QLineEdit& AEdit) {
     AEdit.setCursorPosition(at);
 }
 
+bool HasRoomFor(const QLineEdit& AEdit, const QString& AText) {
+    return AEdit.maxLength() - AEdit.text().size() >= AText.size();
+}
+
 void Refuse(QDropEvent& AEvent) {
     AEvent.setDropAction(Qt::IgnoreAction);
     AEvent.ignore();
@@ -113,6 +117,10 @@ bool TLineEditDrops::Serves(const QLineEdit* AEdit) const {
     return !AEdit->findChild<TLineEditDrops*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+QString TLineEditDrops::Kept(const QString& AText) const {
+    return FShape ? FShape(AText) : WithoutStandIns(AText);
+}
+
 bool TLineEditDrops::DragTakesOnlyPart(const QDropEvent* AEvent) {
     if (!FDragPart) {
         const QMimeData* data = AEvent->mimeData();
@@ -150,7 +158,8 @@ bool TLineEditDrops::eventFilter(QObject* AWatched, QEvent* AEvent) {
     // The edit shows where the text would go; the other program reads the
     // answer to the drag's last move for what a drop would do.
     static_cast<QObject*>(edit)->event(AEvent);
-    if (event->isAccepted() && event->dropAction() == Qt::MoveAction && DragTakesOnlyPart(event)) {
+    if (event->isAccepted() && event->dropAction() == Qt::MoveAction &&
+        (DragTakesOnlyPart(event) || !HasRoomFor(*edit, Kept(data->text())))) {
         if (event->possibleActions() & Qt::CopyAction)
             event->setDropAction(Qt::CopyAction);
         else
@@ -160,10 +169,13 @@ bool TLineEditDrops::eventFilter(QObject* AWatched, QEvent* AEvent) {
 }
 
 void TLineEditDrops::Drop(QLineEdit& AEdit, QDropEvent& AEvent) {
+    const QString text = Kept(AEvent.mimeData()->text());
+    const QString before = AEdit.text();
     // A move the edit takes only in part is taken as a copy: the links and
-    // pictures it leaves out stay where they were.
+    // pictures it leaves out, or the end of a text longer than the room
+    // left, stay where they were.
     Qt::DropAction action = AEvent.dropAction();
-    const bool part = action == Qt::MoveAction && DragTakesOnlyPart(&AEvent);
+    const bool part = action == Qt::MoveAction && (DragTakesOnlyPart(&AEvent) || !HasRoomFor(AEdit, text));
     FDragPart.reset();
     // The edit's own drop caret goes, whatever comes of the drop.
     QDragLeaveEvent leave;
@@ -172,8 +184,6 @@ void TLineEditDrops::Drop(QLineEdit& AEdit, QDropEvent& AEvent) {
         return Refuse(AEvent);
     if (part)
         action = Qt::CopyAction;
-    const QString text = FShape ? FShape(AEvent.mimeData()->text()) : WithoutStandIns(AEvent.mimeData()->text());
-    const QString before = AEdit.text();
     const int at = AEdit.cursorPositionAt(AEvent.position().toPoint());
     AEdit.deselect();
     EndUndoStep(AEdit);

@@ -68,6 +68,8 @@ private:
     // as the drag enters, kept until it leaves or drops.
     bool DragTakesOnlyPart(const QDropEvent* AEvent);
     void Drop(QLineEdit& AEdit, QDropEvent& AEvent);
+    // What the edit keeps of a dropped text.
+    QString Kept(const QString& AText) const;
 
     QPointer<QLineEdit> FEdit;
     TShape FShape;

@@ -311,7 +311,9 @@ INSTANTIATE_TEST_SUITE_P(Paths, ResponseDropUndo,
 class PlayerDialogDrops : public player::test::TPlayerShellTest {};
 
 // The candidate's name in the Exam Mode dialog, one of Qt's own lines: a
-// linked word moved in is copied, a picture is refused, a plain word moves.
+// linked word moved in is copied, a picture is refused, a plain word moves,
+// and a text longer than the room the name has left is copied: the name
+// takes its head, the other program keeps it whole.
 TEST_F(PlayerDialogDrops, TheCandidateNameTakesDropsByThePlainRule) {
     if (!OnDragPlatform())
         return RunInDragChild();
@@ -339,7 +341,9 @@ TEST_F(PlayerDialogDrops, TheCandidateNameTakesDropsByThePlainRule) {
         picture->setImageData(SmallPicture());
         for (const TDrop& drop : {TDrop{link, Qt::CopyAction, QStringLiteral("Ann")},
                                   TDrop{picture, Qt::IgnoreAction, QStringLiteral("Ann")},
-                                  TDrop{PlainText(QStringLiteral(" Lee")), Qt::MoveAction, QStringLiteral("Ann Lee")}}) {
+                                  TDrop{PlainText(QStringLiteral(" Lee")), Qt::MoveAction, QStringLiteral("Ann Lee")},
+                                  TDrop{PlainText(QStringLiteral(" Smithsonian-Jones")), Qt::CopyAction,
+                                        QStringLiteral("Ann Lee Smithsonia")}}) {
             const QPoint end(name->width() - 6, name->height() / 2);
             EXPECT_EQ(DragInFromAnotherProgram(name, end, drop.Data, Qt::CopyAction | Qt::MoveAction), drop.Done) << drop.Name.toStdString();
             EXPECT_EQ(name->text(), drop.Name);
