@@ -183,16 +183,9 @@ class ResponseDropRule : public ExamWindowTest {
 protected:
     // One fill-in-the-blank question in front, its response in view.
     void StartExam() {
-        TWindowExamPlan plan;
-        plan.Questions = {{qtFillInTheBlank, 5}};
-        ASSERT_TRUE(Start(WindowExamFile(plan)));
-        FForm->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
-        QTest::qWait(30);
-        Frame = dynamic_cast<TFillInTheBlankViewFrame*>(FForm->VisibleFrame());
+        Frame = StartBlankQuestion();
         ASSERT_NE(Frame, nullptr);
         Response = Frame->UserResponseEdit();
-        ASSERT_TRUE(Response->isVisible());
         QObject::connect(Frame, &TViewFrame::OnUpdateReviewListAnswer, Frame,
                          [this](const QString& AAnswer) { Reviewed = AAnswer; });
     }

@@ -50,16 +50,9 @@ protected:
     // One fill-in-the-blank question that accepts "New York".
     void StartExam() {
         const auto accepted = MakeBlankQuestion(63, {kShown}, true, true, false, 5);
-        TWindowExamPlan plan;
-        plan.Questions = {{qtFillInTheBlank, 5, -1, accepted->CorrectAnswerData().Bytes()}};
-        ASSERT_TRUE(Start(WindowExamFile(plan)));
-        FForm->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
-        QTest::qWait(30);
-        Frame = dynamic_cast<TFillInTheBlankViewFrame*>(FForm->VisibleFrame());
+        Frame = StartBlankQuestion(accepted->CorrectAnswerData().Bytes());
         ASSERT_NE(Frame, nullptr);
         Field = Frame->UserResponseEdit();
-        ASSERT_TRUE(Field->isVisible());
     }
     QPoint Middle() const { return QPoint(Field->width() / 2, Field->height() / 2); }
 
