@@ -6,6 +6,7 @@
 #include "platform/Http.h"
 #include "platform/Texts.h"
 #include "platform/widgets/richtext/RichTextConvert.h"
+#include "services/PlainTextDrops.h"
 #include "services/ZELRoutine.h"
 
 #include <QAction>
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
-#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -53,36 +53,6 @@ void DropHyperlinks(TRichDocument& ADocument, const TRVStyle& AStyle) {
         }
         return true;
     });
-}
-
-bool HoldsHyperlinks(const TRichDocument& ADocument, const TRVStyle& AStyle, bool APictures = false) {
-    bool found = false;
-    ADocument.ForEachItem([&](const TRichDocument& ADoc, int AItemNo) {
-        const TRichItem& item = ADoc.Item(AItemNo);
-        found = (item.IsText() && !item.Text.isEmpty() && AStyle.TextStyleOrDefault(item.StyleNo).Jump) ||
-                (APictures && item.Kind == rikPicture);
-        return !found;
-    });
-    return found;
-}
-
-// Whether rich data pasted into a choice would lose a link there, or into
-// a plain cell a link or a picture (APictures). Read against a copy of the
-// cell's styles: asking must not add any to it.
-bool RichDataHoldsHyperlinks(const QMimeData& AData, const TRVStyle& ACellStyle, bool APictures = false) {
-    TRVStyle style = ACellStyle;
-    TRichDocument document;
-    return ReadPastedDocument(AData, style, document) && HoldsHyperlinks(document, style, APictures);
-}
-
-// A scan for an anchor with an address (or a picture: APictures), not a
-// parse of the page (up to the size a paste takes). One in a comment takes
-// a move as a copy, which loses nothing.
-bool HtmlHoldsHyperlinks(const QString& AHtml, bool APictures = false) {
-    static const QRegularExpression anchor(QStringLiteral("<a\\s[^>]*\\bhref\\s*="),
-                                           QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression picture(QStringLiteral("<img\\b"), QRegularExpression::CaseInsensitiveOption);
-    return anchor.match(AHtml).hasMatch() || (APictures && picture.match(AHtml).hasMatch());
 }
 
 // Resets a flag however the scope ends.
@@ -473,12 +443,6 @@ bool HtmlComesFirst(const QMimeData& AData) {
     return html >= 0 && (rtf < 0 || html < rtf);
 }
 
-// The text a plain cell keeps: one line, and no stand-ins for pictures or
-// controls, which a plain cell cannot hold.
-QString PlainCellText(const QString& AText) {
-    return FlattenLineBreaks(AText).remove(QChar::ObjectReplacementCharacter);
-}
-
 // Data a plain cell may take the text of when it brings no plain text: a
 // web page, our own document or RTF.
 bool HoldsRichText(const QMimeData& AData) {
@@ -521,10 +485,14 @@ TCellPasteRules::TTake TZELRVFControlManager::Takes(const TZELdit& ACell, const 
         // What rich data holds shows only once it is read, at the paste.
         if (!AData.hasText())
             return HoldsRichText(AData) ? TTake::Whole : TTake::Nothing;
-        const QString text = AData.text();
-        if (PlainCellText(text).isEmpty())
+        switch (PlainTextTake(AData)) {
+        case TPlainTake::Nothing:
             return TTake::Nothing;
-        return text.contains(QChar::ObjectReplacementCharacter) || AData.hasImage() ? TTake::Part : TTake::Whole;
+        case TPlainTake::Part:
+            return TTake::Part;
+        case TPlainTake::Whole:
+            return TTake::Whole;
+        }
     }
     if (AData.hasImage())
         return TTake::Whole;
@@ -538,17 +506,16 @@ TCellPasteRules::TTake TZELRVFControlManager::Takes(const TZELdit& ACell, const 
 }
 
 bool TZELRVFControlManager::TakesOnlyPart(const TZELdit& ACell, const QMimeData& AData) const {
-    const TTake take = Takes(ACell, AData);
-    if (take == TTake::Part)
-        return true;
-    if (take != TTake::Whole)
-        return false;
     // A plain cell takes the text alone: the links and pictures of richer
     // data stay out, so a move of them is a copy.
-    if (ACell.PlainTextMark == kPlainTextMark)
-        return (AData.hasHtml() && HtmlHoldsHyperlinks(AData.html(), true)) ||
-               RichDataHoldsHyperlinks(AData, *ACell.Style(), true);
-    if (ACell.ChoiceCellMark != 1 || AData.hasImage())
+    if (ACell.PlainTextMark == kPlainTextMark) {
+        // Rich data without plain text gives the cell its text alone.
+        if (!AData.hasText() && HoldsRichText(AData))
+            return (AData.hasHtml() && HtmlHoldsHyperlinks(AData.html(), true)) ||
+                   RichDataHoldsHyperlinks(AData, *ACell.Style(), true);
+        return PlainTextTakesOnlyPart(AData, *ACell.Style());
+    }
+    if (Takes(ACell, AData) != TTake::Whole || ACell.ChoiceCellMark != 1 || AData.hasImage())
         return false;
     // A choice leaves links out, so it takes data with links only in part:
     // a move of it is a copy, and the links stay where they were.

@@ -8,6 +8,7 @@
 #include "player/ExamFormUnit.h"
 #include "player/HistoryFormUnit.h"
 #include "player/MainFormUnit.h"
+#include "services/PlainTextDrops.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -30,6 +31,9 @@ public:
     TExamForm* MadeExamForm() const { return FExamForm.get(); }
 
 private:
+    // Every line of the player's windows and dialogs takes drops by the
+    // rule of plain fields, for the whole run.
+    TLineEditDrops FLineEditDrops;
     // Qt's own texts (file dialogs, standard buttons) in the player's
     // language; made before any window.
     std::unique_ptr<QTranslator> FQtTexts;

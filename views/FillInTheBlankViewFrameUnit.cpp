@@ -7,6 +7,7 @@
 #include "platform/Texts.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichView.h"
+#include "services/PlainTextDrops.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -30,15 +31,26 @@ QString CaptionText() { return LocalizedText(QStringLiteral("YOUR_RESPONSE_CAPTI
 // as blanks, so a pasted or dropped "New\nYork" reads "New York". The
 // response is what the candidate sees: it takes the blanks too, whichever
 // way the text came in (keys, the context menu, a drop, a stored state).
+QString ShownResponse(QString AText) {
+    for (QChar& c : AText)
+        if ((c.unicode() < 0x20 && c != u'\t') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
+            c == QChar::ObjectReplacementCharacter)
+            c = u' ';
+    return AText;
+}
+
 class TShownResponse : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& AInput, int& APos) const override {
-        (void)APos;
-        for (QChar& c : AInput)
-            if ((c.unicode() < 0x20 && c != u'\t') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
-                c == QChar::ObjectReplacementCharacter)
-                c = u' ';
+        // A picture's stand-in brings no text: it goes, as from a drop.
+        for (qsizetype i = AInput.size(); i-- > 0;)
+            if (AInput[i] == QChar::ObjectReplacementCharacter) {
+                AInput.remove(i, 1);
+                if (i < APos)
+                    --APos;
+            }
+        AInput = ShownResponse(AInput);
         return Acceptable;
     }
 };
@@ -66,6 +78,12 @@ void TFillInTheBlankViewFrame::CreateControls() {
                       QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono")});
     FUserResponseEdit->setFont(font);
     FUserResponseEdit->setValidator(new TShownResponse(FUserResponseEdit));
+    // A drop takes the text as the field shows it, already: the validator
+    // would set the text anew, and the field's undo history with it. The
+    // pictures of a dropped line stay out.
+    TLineEditDrops::Serve(FUserResponseEdit, [](const QString& AText) {
+        return ShownResponse(QString(AText).remove(QChar::ObjectReplacementCharacter));
+    });
     FUserResponseEdit->resize(200, kEditHeight);
     FUserResponseEdit->hide();
     ColourResponseEdit();

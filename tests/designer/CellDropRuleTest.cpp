@@ -321,13 +321,7 @@ protected:
     // Another program's drag, as its data arrives, dropped at the end of
     // ATarget; what the drop did to it is left in Done.
     void DropFromAnotherProgram(QMimeData* AData, TZELdit* ATarget, Qt::DropActions AActions = Qt::CopyAction) {
-        QObject otherProgram;
-        auto* drag = new QDrag(&otherProgram);
-        drag->setMimeData(AData);
-        Pointer(QEvent::MouseMove, ATarget, QPoint(2, 2), Qt::LeftButton);
-        PlanTheWayTo(ATarget);
-        Done = drag->exec(AActions, Qt::MoveAction);
-        ASSERT_NO_FATAL_FAILURE(WaitForTheRelease());
+        Done = test::DragInFromAnotherProgram(ATarget->viewport(), EndOf(ATarget), AData, AActions);
     }
     // Saves by the keys, opens the file again and shows the page again.
     void SaveAndOpenAgain(bool AChoicePage) {
@@ -473,7 +467,6 @@ TEST_F(CellDropRuleTest, ALinkAnotherProgramMovesIntoAChoiceIsCopied) {
     // The same drop into the question text, which keeps the link, moves it.
     TZELdit* question = Cells.at(TCellKind::Question);
     const int links = LookOf(question).Links;
-    Released = false;
     ASSERT_NO_FATAL_FAILURE(
         DropFromAnotherProgram(OtherProgramData(TWhat::Link), question, Qt::MoveAction | Qt::CopyAction));
     EXPECT_EQ(Done, Qt::MoveAction);

@@ -27,6 +27,7 @@
 #include "support/TextDrags.h"
 #include "support/model/ExamFileFixture.h"
 #include "support/model/QuestionFixtures.h"
+#include "views/FillInTheBlankViewFrameUnit.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
 #include "views/controls/PlayerMessageBox.h"
 #include "views/controls/RectButtons.h"
@@ -461,6 +462,21 @@ QString ExamWindowTest::WriteFile(const QByteArray& ABytes, const QString& AName
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(ABytes);
     return path;
+}
+
+TFillInTheBlankViewFrame* ExamWindowTest::StartBlankQuestion(const QByteArray& AAnswers) {
+    TWindowExamPlan plan;
+    plan.Questions = {{qtFillInTheBlank, 5, -1, AAnswers}};
+    if (!Start(WindowExamFile(plan))) {
+        ADD_FAILURE() << "the exam did not start";
+        return nullptr;
+    }
+    FForm->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+    QTest::qWait(30);
+    auto* frame = dynamic_cast<TFillInTheBlankViewFrame*>(FForm->VisibleFrame());
+    EXPECT_TRUE(frame && frame->UserResponseEdit()->isVisible()) << "the response in view";
+    return frame;
 }
 
 bool ExamWindowTest::Start(const QByteArray& AFile, const TZELExamLaunchOptions& ALaunch) {

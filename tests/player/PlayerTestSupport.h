@@ -21,6 +21,10 @@
 #include "session/ZELManagerExamList.h"
 #include "session/ZELManagerOptions.h"
 
+namespace zel {
+class TFillInTheBlankViewFrame;
+}
+
 namespace zel::test {
 
 // One question of a window fixture.
@@ -140,6 +144,10 @@ protected:
     // Starts the exam in the file without the dialog, in file order, with
     // the launch options as given.
     bool Start(const QByteArray& AFile, const TZELExamLaunchOptions& ALaunch = {});
+    // Starts an exam of one fill-in-the-blank question worth 5 points (its
+    // accepted answers AAnswers when given, "Paris" else), the window
+    // active; the question's view, its response shown.
+    TFillInTheBlankViewFrame* StartBlankQuestion(const QByteArray& AAnswers = {});
     // Clicks choice ALetter of the multiple-choice question in front.
     void ChooseAnswer(int AChoice);
     // Shows the record of the session just ended as the history window's

@@ -18,8 +18,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDrag>
-#include <QElapsedTimer>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
@@ -52,16 +50,9 @@ protected:
     // One fill-in-the-blank question that accepts "New York".
     void StartExam() {
         const auto accepted = MakeBlankQuestion(63, {kShown}, true, true, false, 5);
-        TWindowExamPlan plan;
-        plan.Questions = {{qtFillInTheBlank, 5, -1, accepted->CorrectAnswerData().Bytes()}};
-        ASSERT_TRUE(Start(WindowExamFile(plan)));
-        FForm->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
-        QTest::qWait(30);
-        Frame = dynamic_cast<TFillInTheBlankViewFrame*>(FForm->VisibleFrame());
+        Frame = StartBlankQuestion(accepted->CorrectAnswerData().Bytes());
         ASSERT_NE(Frame, nullptr);
         Field = Frame->UserResponseEdit();
-        ASSERT_TRUE(Field->isVisible());
     }
     QPoint Middle() const { return QPoint(Field->width() / 2, Field->height() / 2); }
 
@@ -105,29 +96,9 @@ protected:
     }
     // Another program's drag of the two lines, dropped on the field.
     void DropFromAnotherProgram() {
-        QObject otherProgram;
-        auto* drag = new QDrag(&otherProgram);
         auto* data = new QMimeData;
         data->setText(kTwoLines);
-        drag->setMimeData(data);
-        bool released = false;
-        SendPointer(QEvent::MouseMove, Field, QPoint(2, 2), Qt::LeftButton);
-        QTimer::singleShot(100, [&] { SendPointer(QEvent::MouseMove, Field, Middle() - QPoint(4, 0), Qt::LeftButton); });
-        QTimer::singleShot(200, [&] { SendPointer(QEvent::MouseMove, Field, Middle(), Qt::LeftButton); });
-        QTimer::singleShot(300, [&] {
-            released = true;
-            SendPointer(QEvent::MouseButtonRelease, Field, Middle(), Qt::NoButton, Qt::LeftButton);
-        });
-        drag->exec(Qt::CopyAction);
-        QElapsedTimer clock;
-        clock.start();
-        while (!released && clock.elapsed() < 3000)
-            QTest::qWait(20);
-        ASSERT_TRUE(released);
-        // The minimal platform makes the drag's picture the active window; a
-        // desktop leaves the exam window active.
-        FForm->activateWindow();
-        QTest::qWait(100);
+        EXPECT_EQ(DragInFromAnotherProgram(Field, Middle(), data, Qt::CopyAction), Qt::CopyAction);
     }
 
     TFillInTheBlankViewFrame* Frame = nullptr;
@@ -172,6 +143,34 @@ TEST_P(ResponseLineBreaks, TheAnswerIsTheLineTheFieldShows) {
     EXPECT_EQ(ScoreStoredAnswer(*question, item.State->Bytes()), 5);
     ASSERT_NE(FForm->Core().HistoryItem, nullptr);
     EXPECT_EQ(FForm->Core().HistoryItem->CandidateScore, 1000);
+}
+
+// A copied picture stands in the copy's plain text as one object character.
+// Pasted into the response it brings nothing: alone it leaves the field as
+// it was, beside words it is left out, as a drop leaves it out.
+class ResponsePictureStandIn : public ExamWindowTest {};
+
+TEST_F(ResponsePictureStandIn, APastedPictureBringsNothing) {
+    const auto accepted = MakeBlankQuestion(63, {kShown}, true, true, false, 5);
+    TFillInTheBlankViewFrame* frame = StartBlankQuestion(accepted->CorrectAnswerData().Bytes());
+    ASSERT_NE(frame, nullptr);
+    QLineEdit* field = frame->UserResponseEdit();
+    ClickAt(field, QPoint(field->width() / 2, field->height() / 2));
+    ASSERT_TRUE(field->hasFocus());
+    QTest::keyClicks(field, QStringLiteral("New"));
+
+    const QString standIn(QChar::ObjectReplacementCharacter);
+    QApplication::clipboard()->setText(standIn);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("New"));
+    EXPECT_EQ(field->cursorPosition(), 3);
+
+    QApplication::clipboard()->setText(QStringLiteral(" ") + standIn + QStringLiteral("York"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), kShown);
+    EXPECT_EQ(field->cursorPosition(), kShown.size());
+    EXPECT_EQ(frame->ReviewString(), kShown);
+    EXPECT_EQ(frame->UserScore(), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ResponseLineBreaks,

@@ -255,6 +255,31 @@ bool DropFromAnotherProgram(QWidget* AOver, const QPoint& ALocal, const QMimeDat
     return taken.isAccepted();
 }
 
+Qt::DropAction DragInFromAnotherProgram(QWidget* AOver, const QPoint& ALocal, QMimeData* AData,
+                                        Qt::DropActions AActions) {
+    QObject otherProgram;
+    auto* drag = new QDrag(&otherProgram);
+    drag->setMimeData(AData);
+    bool released = false;
+    SendPointer(QEvent::MouseMove, AOver, QPoint(2, 2), Qt::LeftButton);
+    QTimer::singleShot(100, [&] { SendPointer(QEvent::MouseMove, AOver, ALocal - QPoint(4, 0), Qt::LeftButton); });
+    QTimer::singleShot(200, [&] { SendPointer(QEvent::MouseMove, AOver, ALocal, Qt::LeftButton); });
+    QTimer::singleShot(300, [&] {
+        released = true;
+        SendPointer(QEvent::MouseButtonRelease, AOver, ALocal, Qt::NoButton, Qt::LeftButton);
+    });
+    const Qt::DropAction done = drag->exec(AActions, Qt::MoveAction);
+    QElapsedTimer clock;
+    clock.start();
+    while (!released && clock.elapsed() < 3000)
+        QTest::qWait(20);
+    EXPECT_TRUE(released);
+    // The minimal platform makes the drag's picture the active window.
+    AOver->window()->activateWindow();
+    QTest::qWait(100);
+    return done;
+}
+
 QString RunAnotherProgram(const QString& ATest, const QList<QPair<QString, QString>>& AVariables) {
     QProcess other;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -127,6 +127,14 @@ protected:
 // window there, moves, and is released. True when the drop was taken.
 bool DropFromAnotherProgram(QWidget* AOver, const QPoint& ALocal, const QMimeData& AData);
 
+// AData dragged by another program over AOver (a field or a view's
+// viewport) and released at ALocal, the drag offering AActions: the drag's
+// own loop runs, as a desktop's does, until the release. The window gets
+// the keys back, as a desktop gives them where the drop went. What the
+// drop did to the drag comes back.
+Qt::DropAction DragInFromAnotherProgram(QWidget* AOver, const QPoint& ALocal, QMimeData* AData,
+                                        Qt::DropActions AActions);
+
 // The pointer at a point of the screen while a drag of this program holds
 // it: a desktop gives it to the drag's own picture window when one shows,
 // so it reaches the drag also while a box blocks the other windows; else it
