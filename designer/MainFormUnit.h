@@ -38,6 +38,7 @@
 #include "editors/DesignFrameUnit.h"
 #include "model/QuestionTextReplace.h"
 #include "platform/richtext/RichSearchOptions.h"
+#include "services/PlainTextDrops.h"
 #include "services/WheelRouter.h"
 #include "designer/WorkProgressFormUnit.h"
 
@@ -258,6 +259,10 @@ private:
     std::unique_ptr<TMRUList> FMRUList;
     std::unique_ptr<THunspellChecker> FSpellChecker;
     std::unique_ptr<TWheelRouter> FWheelRouter;
+    // Every line of the designer's windows and dialogs takes drops by the
+    // rule of plain fields while the window lives: a linked word or a
+    // picture moved in from elsewhere is copied, never taken away.
+    TLineEditDrops FLineEditDrops;
     // The progress window of a save under way.
     std::unique_ptr<TWorkProgressForm> FSaveProgress;
     TSQLiteDatabase* FDatabase;
