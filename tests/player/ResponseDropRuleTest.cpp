@@ -343,9 +343,12 @@ TEST_F(PlayerDialogDrops, TheCandidateNameTakesDropsByThePlainRule) {
             EXPECT_EQ(name->text(), drop.Name);
         }
         EXPECT_EQ(QApplication::focusWidget(), name);
-        dialog->CancelButton()->click();
+        QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton, {}, dialog->CancelButton()->rect().center());
     });
-    main.StartExam();
+    // Start (F5) as the candidate presses it in the list.
+    main.activateWindow();
+    QTest::qWait(50);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &main, Qt::Key_F5);
     EXPECT_TRUE(shown);
 }
 
