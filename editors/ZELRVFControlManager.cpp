@@ -511,8 +511,7 @@ bool TZELRVFControlManager::TakesOnlyPart(const TZELdit& ACell, const QMimeData&
     if (ACell.PlainTextMark == kPlainTextMark) {
         // Rich data without plain text gives the cell its text alone.
         if (!AData.hasText() && HoldsRichText(AData))
-            return (AData.hasHtml() && HtmlHoldsHyperlinks(AData.html(), true)) ||
-                   RichDataHoldsHyperlinks(AData, *ACell.Style(), true);
+            return RichDataHoldsLinksOrPictures(AData, *ACell.Style());
         return PlainTextTakesOnlyPart(AData, *ACell.Style());
     }
     if (Takes(ACell, AData) != TTake::Whole || ACell.ChoiceCellMark != 1 || AData.hasImage())

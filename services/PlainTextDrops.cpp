@@ -70,6 +70,10 @@ bool PlainTextTakesOnlyPart(const QMimeData& AData, const TRVStyle& AStyle) {
     case TPlainTake::Whole:
         break;
     }
+    return RichDataHoldsLinksOrPictures(AData, AStyle);
+}
+
+bool RichDataHoldsLinksOrPictures(const QMimeData& AData, const TRVStyle& AStyle) {
     return (AData.hasHtml() && HtmlHoldsHyperlinks(AData.html(), true)) || RichDataHoldsHyperlinks(AData, AStyle, true);
 }
 

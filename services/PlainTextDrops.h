@@ -41,6 +41,9 @@ bool HtmlHoldsHyperlinks(const QString& AHtml, bool APictures = false);
 // Whether the rich document AData brings (our own format or RTF) holds a
 // link (or a picture: APictures). AStyle is not changed.
 bool RichDataHoldsHyperlinks(const QMimeData& AData, const TRVStyle& AStyle, bool APictures = false);
+// Whether AData's web page, RTF or our own format holds a link or a
+// picture, which a plain field leaves out. AStyle is not changed.
+bool RichDataHoldsLinksOrPictures(const QMimeData& AData, const TRVStyle& AStyle);
 
 // Drops into line edits by that rule. A drop is an undo step of its own,
 // as a paste is there, and leaves the keyboard in the edit. An edit's own

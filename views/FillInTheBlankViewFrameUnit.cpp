@@ -31,10 +31,11 @@ QString CaptionText() { return LocalizedText(QStringLiteral("YOUR_RESPONSE_CAPTI
 // as blanks, so a pasted or dropped "New\nYork" reads "New York". The
 // response is what the candidate sees: it takes the blanks too, whichever
 // way the text came in (keys, the context menu, a drop, a stored state).
+// A picture's stand-in brings no text: it goes.
 QString ShownResponse(QString AText) {
+    AText.remove(QChar::ObjectReplacementCharacter);
     for (QChar& c : AText)
-        if ((c.unicode() < 0x20 && c != u'\t') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
-            c == QChar::ObjectReplacementCharacter)
+        if ((c.unicode() < 0x20 && c != u'\t') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             c = u' ';
     return AText;
 }
@@ -43,13 +44,8 @@ class TShownResponse : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& AInput, int& APos) const override {
-        // A picture's stand-in brings no text: it goes, as from a drop.
-        for (qsizetype i = AInput.size(); i-- > 0;)
-            if (AInput[i] == QChar::ObjectReplacementCharacter) {
-                AInput.remove(i, 1);
-                if (i < APos)
-                    --APos;
-            }
+        // The caret stays after what it followed when stand-ins go.
+        APos -= static_cast<int>(AInput.left(APos).count(QChar::ObjectReplacementCharacter));
         AInput = ShownResponse(AInput);
         return Acceptable;
     }
@@ -79,11 +75,8 @@ void TFillInTheBlankViewFrame::CreateControls() {
     FUserResponseEdit->setFont(font);
     FUserResponseEdit->setValidator(new TShownResponse(FUserResponseEdit));
     // A drop takes the text as the field shows it, already: the validator
-    // would set the text anew, and the field's undo history with it. The
-    // pictures of a dropped line stay out.
-    TLineEditDrops::Serve(FUserResponseEdit, [](const QString& AText) {
-        return ShownResponse(QString(AText).remove(QChar::ObjectReplacementCharacter));
-    });
+    // would set the text anew, and the field's undo history with it.
+    TLineEditDrops::Serve(FUserResponseEdit, ShownResponse);
     FUserResponseEdit->resize(200, kEditHeight);
     FUserResponseEdit->hide();
     ColourResponseEdit();
