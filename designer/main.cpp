@@ -2,6 +2,7 @@
 #include "designer/MainToolbarStyle.h"
 #include "designer/MainFormUnit.h"
 #include "import/ImportTempFolders.h"
+#include "platform/widgets/DragSelectionServer.h"
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
 #include "services/FirstPaintProbe.h"
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
     zel::ReserveStartupHeap(1280 * 1024, std::size_t(4) * kStartWidth * kStartHeight);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZEL Designer"));
+    // What a drag carries reaches another program whatever its size.
+    zel::InstallDragSelectionServer();
     // The tool bars look as the platform's style draws them, without the
     // worker threads and image plugins that style would start for them.
     QApplication::setStyle(new zel::TMainToolbarStyle(QStyleFactory::create(QApplication::style()->name())));

@@ -1,6 +1,7 @@
 #include "player/MainFormUnit.h"
 #include "player/PlayerProgram.h"
 #include "player/OnlyOnceInstance.h"
+#include "platform/widgets/DragSelectionServer.h"
 #include "services/ApplicationServices.h"
 #include "services/CommandGuard.h"
 #include "services/FirstPaintProbe.h"
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
     }
     // A question's case study opens in the player's own window.
     zel::player::InstallCaseStudyWindow();
+    // What a drag carries reaches another program whatever its size.
+    zel::InstallDragSelectionServer();
     // Printed picture, drop-and-connect and tree questions show still
     // pictures of their answer areas.
     zel::InstallAnswerPictures();

@@ -26,6 +26,8 @@
 #include <QCryptographicHash>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QImageWriter>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
@@ -34,6 +36,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 
 namespace zel::cross_run_test {
 
@@ -251,8 +254,9 @@ TEST(CrossRunOtherRun, PastesOrDragsATableAndAPicture) {
 class CrossRunTransferTest : public test::DesignerWindowTest {
 protected:
     // An exam of one multiple-choice question whose text holds the table
-    // and the picture, its explanation empty; its page shown.
-    void ShowPage() {
+    // and the picture (or AQuestion), its explanation empty; its page shown
+    // in a window at AWindow.
+    void ShowPage(const std::optional<TRichDocument>& AQuestion = std::nullopt, const QRect& AWindow = {0, 0, 1100, 700}) {
         const QString path = Dir.filePath(QStringLiteral("crossrun.zel"));
         {
             TZELExamDocument document;
@@ -262,7 +266,7 @@ protected:
                 dynamic_cast<TMultipleChoiceQuestion*>(document.ExamCollection().AddNewQuestion(exam, qtMultipleChoice));
             ASSERT_NE(choice, nullptr);
             TMultipleChoiceData data;
-            data.QuestionText = TableAndPicture(bold).SaveToBytes();
+            data.QuestionText = (AQuestion ? *AQuestion : TableAndPicture(bold)).SaveToBytes();
             TRichDocument line;
             line.AddText(QStringLiteral("A choice"), 0, 0);
             data.Choices = {line.SaveToBytes(), line.SaveToBytes()};
@@ -271,7 +275,8 @@ protected:
             choice->QuestionData().SetBytes(data.Encode(choice->DataCodec()));
             test::WriteExamFile(document, path);
         }
-        Window = test::ShowWindowWithFile(path, {1100, 700});
+        Window = test::ShowWindowWithFile(path, AWindow.size());
+        Window->move(AWindow.topLeft());
         ASSERT_TRUE(Window->ExamFile().IsOpened());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
         ASSERT_NO_FATAL_FAILURE(test::ClickQuestionOfFirstExam(*Window, 0));
@@ -280,11 +285,13 @@ protected:
         ASSERT_NE(page, nullptr);
         Question = page->Wrapper()->QuestionTextTable()->Cell(1);
         Explanation = page->Wrapper()->ExplanationTextTable()->Cell(1);
-        for (TZELdit* cell : {Question, Explanation}) {
+        ChoiceA = page->Wrapper()->ChoiceCell(0);
+        for (TZELdit* cell : {Question, Explanation, ChoiceA})
             ASSERT_NE(cell, nullptr);
-            const QRect rect(cell->mapTo(Window.get(), QPoint(0, 0)), cell->size());
-            ASSERT_TRUE(Window->rect().contains(rect)) << "a cell is out of view";
-        }
+    }
+    // True when all of ACell shows in the window.
+    bool InView(TZELdit* ACell) const {
+        return Window->rect().contains(QRect(ACell->mapTo(Window.get(), QPoint(0, 0)), ACell->size()));
     }
     static QPoint EndOf(TZELdit* ACell) {
         QTextCursor at(ACell->document());
@@ -294,6 +301,7 @@ protected:
 
     TZELdit* Question = nullptr;
     TZELdit* Explanation = nullptr;
+    TZELdit* ChoiceA = nullptr;
 };
 
 TEST_F(CrossRunTransferTest, ATableAndAnAnimatedGifCopiedOrDraggedToAnotherRunArriveAsInTheSameRun) {
@@ -309,6 +317,7 @@ TEST_F(CrossRunTransferTest, ATableAndAnAnimatedGifCopiedOrDraggedToAnotherRunAr
         ASSERT_EQ(frames.imageCount(), 2) << "the fixture is an animated GIF";
     }
     ASSERT_NO_FATAL_FAILURE(ShowPage());
+    ASSERT_TRUE(InView(Question) && InView(Explanation)) << "a cell is out of view";
     const QRect frame = Window->frameGeometry();
     const QRect otherWindow(frame.left() + 20, frame.bottom() + 20, 700, 150);
     ASSERT_TRUE(Window->screen()->geometry().contains(otherWindow)) << "no room for the other run's window";
@@ -343,6 +352,131 @@ TEST_F(CrossRunTransferTest, ATableAndAnAnimatedGifCopiedOrDraggedToAnotherRunAr
     EXPECT_FALSE(dragged.count(QStringLiteral("SOURCE"))) << dragged.at(QStringLiteral("SOURCE"))
                                                                  .join(QLatin1Char('\n'))
                                                                  .toStdString();
+}
+
+// A picture of random pixels: noise does not compress, so its PNG keeps
+// three bytes a pixel, more than the 16,777,212 bytes that an X display
+// takes in one request (as common servers do).
+QByteArray NoisePng() {
+    QImage image(2500, 2500, QImage::Format_RGB32);
+    QRandomGenerator random(2500);
+    for (int y = 0; y < image.height(); ++y)
+        random.fillRange(reinterpret_cast<quint32*>(image.scanLine(y)), image.width());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    // Stored, not squeezed: compressing noise only costs time.
+    writer.setQuality(100);
+    EXPECT_TRUE(writer.write(image));
+    return bytes;
+}
+
+QPoint PointOf(const QString& AText) {
+    const QStringList parts = AText.split(QLatin1Char(','));
+    return parts.size() == 2 ? QPoint(parts[0].toInt(), parts[1].toInt()) : QPoint();
+}
+
+// The other run of the test below: the page of a question of its own in a
+// window at the place given. It says where its explanation and its choice A
+// stand on the screen and what the choice holds, waits for a drop on the
+// explanation (at most 40 s), and says what both cells hold then.
+class CrossRunOtherPage : public CrossRunTransferTest {};
+
+TEST_F(CrossRunOtherPage, TakesADropOnItsExplanation) {
+    const QStringList area = qEnvironmentVariable(kWindowVariable).split(QLatin1Char(','));
+    if (qEnvironmentVariable(kRoleVariable) != QLatin1String("page") || area.size() != 4)
+        GTEST_SKIP() << "run by APictureLargerThanTheDisplaysLargestRequestDraggedToAnotherRunArrivesWhole";
+    TRichDocument line;
+    line.AddText(QStringLiteral("Another question"), 0, 0);
+    ASSERT_NO_FATAL_FAILURE(
+        ShowPage(line, QRect(area[0].toInt(), area[1].toInt(), area[2].toInt(), area[3].toInt())));
+    ASSERT_TRUE(InView(Explanation) && InView(ChoiceA)) << "a cell is out of view";
+    const QPoint explanation = Explanation->viewport()->mapToGlobal(EndOf(Explanation));
+    const QPoint choice = ChoiceA->viewport()->mapToGlobal(EndOf(ChoiceA));
+    PrintLines("BEFORE", Describe(ChoiceA));
+    std::printf("AT %d,%d %d,%d\n", explanation.x(), explanation.y(), choice.x(), choice.y());
+    std::fflush(stdout);
+    QElapsedTimer clock;
+    clock.start();
+    while (Describe(Explanation).isEmpty() && clock.elapsed() < 40000)
+        QTest::qWait(50);
+    QTest::qWait(300);
+    PrintLines("ARRIVED", Describe(Explanation));
+    PrintLines("CHOICE", Describe(ChoiceA));
+}
+
+// A question's picture whose PNG is larger than the display takes in one
+// request, dragged to another run of the designer: first carried over its
+// choice A, which reads the data as the drag enters, held there and given
+// up with Escape; then dropped on its explanation. This run goes on through
+// both, and the picture arrives whole, as a paste brings it there.
+TEST_F(CrossRunTransferTest, APictureLargerThanTheDisplaysLargestRequestDraggedToAnotherRunArrivesWhole) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            GTEST_SKIP() << "another run's drag needs an X server";
+        return test::RunInDesktopChild();
+    }
+    const QByteArray png = NoisePng();
+    ASSERT_GT(png.size(), 16777212) << "the fixture is larger than an X request";
+    TRichDocument picture;
+    picture.AddPicture(TRichPicture::FromData(png), 0);
+    ASSERT_NO_FATAL_FAILURE(ShowPage(picture, QRect(0, 0, 1100, 700)));
+    const QStringList shown = Describe(Question);
+    ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('\n')).toStdString();
+    const QPoint press(30, 30);
+    ASSERT_TRUE(Question->viewport()->rect().contains(press));
+
+    // The other run's window covers the lower right of this one's, clear
+    // of the question's picture.
+    const QRect otherWindow(300, 380, 1100, 620);
+    ASSERT_TRUE(Window->screen()->geometry().contains(otherWindow)) << "no room for the other run's window";
+    ASSERT_FALSE(otherWindow.contains(Question->viewport()->mapToGlobal(press)));
+    test::TAnotherProgram other(
+        QStringLiteral("CrossRunOtherPage.TakesADropOnItsExplanation"),
+        {{QString::fromLatin1(kRoleVariable), QStringLiteral("page")},
+         {QString::fromLatin1(kWindowVariable), QStringLiteral("%1,%2,%3,%4")
+                                                     .arg(otherWindow.x())
+                                                     .arg(otherWindow.y())
+                                                     .arg(otherWindow.width())
+                                                     .arg(otherWindow.height())}});
+    const std::optional<QString> at = other.WaitForLine(QStringLiteral("AT"), 60000);
+    ASSERT_TRUE(at);
+    const QPoint explanation = PointOf(at->section(QLatin1Char(' '), 0, 0));
+    const QPoint choice = PointOf(at->section(QLatin1Char(' '), 1, 1));
+    ASSERT_TRUE(otherWindow.contains(explanation) && otherWindow.contains(choice)) << at->toStdString();
+
+    // The question clicked, all of it selected, and its picture pressed and
+    // dragged to the other run.
+    auto dragPicture = [&](const QPoint& ATo, bool AGiveUp) {
+        Window->activateWindow();
+        test::ClickAt(Question->viewport(), QPoint(5, 5));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        test::TTextDrag drag;
+        drag.Source = Question;
+        drag.Press = press;
+        drag.First = test::TFirstMove::Right;
+        drag.DropOnScreen = ATo;
+        // The other run answers each move once it has read what it needs.
+        drag.HoldAtDropMs = AGiveUp ? 2000 : 500;
+        drag.Escape = AGiveUp;
+        return test::DragText(drag);
+    };
+    EXPECT_EQ(dragPicture(choice, true).Drags, 1);
+    EXPECT_EQ(Describe(Question), shown) << "a drag given up takes nothing";
+    EXPECT_EQ(dragPicture(explanation, false).Drags, 1);
+
+    const QString output = other.Finish(60000);
+    std::map<QString, QStringList> lines;
+    for (const QString& line : output.split(QLatin1Char('\n')))
+        for (const char* prefix : {"ARRIVED", "BEFORE", "CHOICE"})
+            if (line.startsWith(QString::fromLatin1(prefix) + QLatin1Char(' ')))
+                lines[QString::fromLatin1(prefix)] << line.mid(int(qstrlen(prefix)) + 1);
+    EXPECT_EQ(lines[QStringLiteral("ARRIVED")], shown) << "the picture arrives whole\n" << output.toStdString();
+    EXPECT_FALSE(lines[QStringLiteral("BEFORE")].isEmpty());
+    EXPECT_EQ(lines[QStringLiteral("CHOICE")], lines[QStringLiteral("BEFORE")]) << "the carry left the choice as it was";
+    // The drag was a move: the picture is there and no longer here.
+    EXPECT_TRUE(Describe(Question).isEmpty()) << Describe(Question).join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace zel::cross_run_test

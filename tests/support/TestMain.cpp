@@ -1,6 +1,8 @@
 #include "ZelTest.h"
 
 #ifdef QT_WIDGETS_LIB
+#include "platform/widgets/DragSelectionServer.h"
+
 #include <QApplication>
 using TTestApplication = QApplication;
 #else
@@ -59,6 +61,10 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     TTestApplication app(argc, argv);
+#ifdef QT_WIDGETS_LIB
+    // Drags to other programs go as the programs' own do.
+    zel::InstallDragSelectionServer();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     // End events reach the listeners last to first: this one runs before the
     // printer reports the result, so its failures count for the test.

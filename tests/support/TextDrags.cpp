@@ -23,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace zel::test {
 
@@ -157,31 +159,43 @@ TTextDragResult DragText(const TTextDrag& ADrag) {
     const QPoint firstGlobal = viewport->mapToGlobal(first);
     const QPoint restGlobal = viewport->mapToGlobal(view.center());
     const QRect frame = window->geometry();
-    const QPoint dropGlobal = ADrag.DropOn ? ADrag.DropOn->mapToGlobal(ADrag.DropAt)
-                                           : QPoint(frame.right() + 80, frame.center().y());
+    const QPoint dropGlobal = ADrag.DropOn         ? ADrag.DropOn->mapToGlobal(ADrag.DropAt)
+                              : ADrag.DropOnScreen ? *ADrag.DropOnScreen
+                                                   : QPoint(frame.right() + 80, frame.center().y());
 
     SendPointer(QEvent::MouseButtonPress, viewport, ADrag.Press, Qt::LeftButton, Qt::LeftButton, keys);
     // The drag runs in its own loop from the first move on: the rest of the
     // way is on timers set before it.
     bool released = false;
-    int at = 0;
+    struct TStep {
+        int After;
+        QEvent::Type Type;
+        QPoint Global;
+    };
+    std::vector<TStep> way;
     QObject steps;
-    auto step = [&](int AAfter, QEvent::Type AType, QPoint AGlobal) {
-        at += AAfter;
-        QTimer::singleShot(at, &steps, [&, AType, AGlobal] {
+    // Each step comes its time after the one before it: a person's hand
+    // waits while the program builds the drag's data.
+    std::function<void(size_t)> take = [&](size_t AStep) {
+        if (AStep >= way.size())
+            return;
+        QTimer::singleShot(way[AStep].After, &steps, [&, AStep] {
+            const TStep& now = way[AStep];
             if (!window)
                 return;
-            if (AType == QEvent::KeyPress) {
+            take(AStep + 1);
+            if (now.Type == QEvent::KeyPress) {
                 // The drag's loop takes its keys before any widget.
                 QTest::keyClick(window, Qt::Key_Escape, keys);
-            } else if (AType == QEvent::MouseButtonRelease) {
+            } else if (now.Type == QEvent::MouseButtonRelease) {
                 released = true;
-                PointerAt(window, AType, AGlobal, Qt::NoButton, Qt::LeftButton, keys);
+                PointerAt(window, now.Type, now.Global, Qt::NoButton, Qt::LeftButton, keys);
             } else {
-                PointerAt(window, AType, AGlobal, Qt::LeftButton, Qt::NoButton, keys);
+                PointerAt(window, now.Type, now.Global, Qt::LeftButton, Qt::NoButton, keys);
             }
         });
     };
+    auto step = [&](int AAfter, QEvent::Type AType, QPoint AGlobal) { way.push_back({AAfter, AType, AGlobal}); };
     const bool held = ADrag.First == TFirstMove::Held;
     if (held)
         step(QApplication::startDragTime() + 150, QEvent::MouseMove, firstGlobal);
@@ -193,14 +207,15 @@ TTextDragResult DragText(const TTextDrag& ADrag) {
     step(60, QEvent::MouseMove, dropGlobal - QPoint(12, 0));
     step(60, QEvent::MouseMove, dropGlobal);
     if (ADrag.Escape)
-        step(60, QEvent::KeyPress, dropGlobal);
-    step(60, QEvent::MouseButtonRelease, dropGlobal);
+        step(60 + ADrag.HoldAtDropMs, QEvent::KeyPress, dropGlobal);
+    step(ADrag.Escape ? 60 : 60 + ADrag.HoldAtDropMs, QEvent::MouseButtonRelease, dropGlobal);
+    take(0);
 
     if (!held)
         PointerAt(window, QEvent::MouseMove, firstGlobal, Qt::LeftButton, Qt::NoButton, keys);
     QElapsedTimer clock;
     clock.start();
-    while (!released && clock.elapsed() < 5000)
+    while (!released && clock.elapsed() < 5000 + ADrag.HoldAtDropMs)
         QTest::qWait(20);
     if (!ADrag.EndStrayDrags)
         return result;
@@ -280,28 +295,59 @@ Qt::DropAction DragInFromAnotherProgram(QWidget* AOver, const QPoint& ALocal, QM
     return done;
 }
 
-QString RunAnotherProgram(const QString& ATest, const QList<QPair<QString, QString>>& AVariables) {
-    QProcess other;
+TAnotherProgram::TAnotherProgram(const QString& ATest, const QList<QPair<QString, QString>>& AVariables)
+    : FProcess(std::make_unique<QProcess>()) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const auto& [name, value] : AVariables)
         environment.insert(name, value);
     environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
     environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
-    other.setProcessEnvironment(environment);
-    other.setProcessChannelMode(QProcess::MergedChannels);
-    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + ATest});
-    EXPECT_TRUE(other.waitForStarted(10000));
+    FProcess->setProcessEnvironment(environment);
+    FProcess->setProcessChannelMode(QProcess::MergedChannels);
+    FProcess->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + ATest});
+    EXPECT_TRUE(FProcess->waitForStarted(10000));
+}
+
+TAnotherProgram::~TAnotherProgram() {
+    if (FProcess->state() != QProcess::NotRunning) {
+        FProcess->kill();
+        FProcess->waitForFinished();
+    }
+}
+
+std::optional<QString> TAnotherProgram::WaitForLine(const QString& APrefix, int AMs) {
+    const QString start = APrefix + QLatin1Char(' ');
     QElapsedTimer clock;
     clock.start();
-    while (other.state() != QProcess::NotRunning && clock.elapsed() < 60000)
+    for (;;) {
+        FOutput += QString::fromLocal8Bit(FProcess->readAll());
+        for (const QString& line : FOutput.split(QLatin1Char('\n')))
+            if (line.startsWith(start) && FOutput.contains(line + QLatin1Char('\n')))
+                return line.mid(start.size()).trimmed();
+        if (FProcess->state() == QProcess::NotRunning || clock.elapsed() > AMs)
+            break;
         QTest::qWait(20);
-    if (other.state() != QProcess::NotRunning) {
-        other.kill();
-        other.waitForFinished();
     }
-    const QString output = QString::fromLocal8Bit(other.readAll());
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
-    return output;
+    ADD_FAILURE() << "no line " << APrefix.toStdString() << " from the other program:\n" << FOutput.toStdString();
+    return std::nullopt;
+}
+
+QString TAnotherProgram::Finish(int AMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (FProcess->state() != QProcess::NotRunning && clock.elapsed() < AMs)
+        QTest::qWait(20);
+    if (FProcess->state() != QProcess::NotRunning) {
+        FProcess->kill();
+        FProcess->waitForFinished();
+    }
+    FOutput += QString::fromLocal8Bit(FProcess->readAll());
+    EXPECT_TRUE(FOutput.contains(QStringLiteral("[  PASSED  ] 1 test"))) << FOutput.toStdString();
+    return FOutput;
+}
+
+QString RunAnotherProgram(const QString& ATest, const QList<QPair<QString, QString>>& AVariables) {
+    return TAnotherProgram(ATest, AVariables).Finish(60000);
 }
 
 bool DragSelectionToScreenPoint(QTextEdit* AEdit, const QPoint& APress, const QPoint& AGlobal) {

@@ -18,7 +18,11 @@
 #include <QWidget>
 #include <Qt>
 
+#include <memory>
+#include <optional>
+
 class QMimeData;
+class QProcess;
 class QTextEdit;
 class QTimer;
 
@@ -46,9 +50,14 @@ struct TTextDrag {
     TFirstMove First = TFirstMove::Down;
     // Back over the source, resting there about 0.2 s, before the drop.
     bool RestOverSource = false;
-    // The drop, at DropAt of DropOn; outside the window when DropOn is none.
+    // The drop, at DropAt of DropOn; outside the window when DropOn is none,
+    // or at DropOnScreen when that is set (another program's window).
     QWidget* DropOn = nullptr;
     QPoint DropAt;
+    std::optional<QPoint> DropOnScreen;
+    // The pointer held still at the drop's place this long before the
+    // release (or Escape).
+    int HoldAtDropMs = 0;
     Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
     // Escape pressed at the drop's place before the release: the drag is
     // given up.
@@ -142,10 +151,28 @@ Qt::DropAction DragInFromAnotherProgram(QWidget* AOver, const QPoint& ALocal, QM
 void DragPointerAt(QWidget* AWindow, QEvent::Type AType, const QPoint& AGlobal, Qt::MouseButtons AButtons,
                    Qt::MouseButton AButton = Qt::NoButton);
 
-// Runs the test ATest of this test program as another program, its
+// The test ATest of this test program run as another program, its
 // environment this one's with AVariables added, while this program goes on
-// answering its clipboard and its drags (at most 60 s). The test must
-// pass; its output comes back.
+// answering its clipboard and its drags.
+class TAnotherProgram {
+public:
+    TAnotherProgram(const QString& ATest, const QList<QPair<QString, QString>>& AVariables);
+    ~TAnotherProgram();
+    // Waits, this program's loop running, for a line of the other's output
+    // that starts with APrefix and a space (at most AMs); the rest of the
+    // line, or nothing with a failure.
+    std::optional<QString> WaitForLine(const QString& APrefix, int AMs = 30000);
+    // Waits for its end (at most AMs, then it is killed). The test must have
+    // passed; its output comes back whole.
+    QString Finish(int AMs = 60000);
+
+private:
+    std::unique_ptr<QProcess> FProcess;
+    QString FOutput;
+};
+
+// Runs the test ATest as another program to its end (at most 60 s); its
+// output comes back.
 QString RunAnotherProgram(const QString& ATest, const QList<QPair<QString, QString>>& AVariables);
 
 // In the other program: its user drags what AEdit has selected, pressed at
