@@ -22,7 +22,8 @@ enum class TWord : uint16_t {
     fonttbl, fs, green, i, ilvl, intbl, itap, jpegblip, keep, keepn, levelnfc, levelstartat,
     leveltext, li, lin, line, list, listid, listlevel, listoverride, listoverridetable, listtable,
     ls, nestcell, nestrow, nesttableprops, nosupersub, page, pagebb, par, pard, pichgoal, picscalex,
-    picscaley, pict, picwgoal, plain, pngblip, qc, qj, ql, qr, red, ri, row, sa, sb, shppict, sl,
+    picscaley, pict, picwgoal, plain, pn, pnindent, pnlcltr, pnlcrm, pnlvl, pnlvlblt, pnlvlbody,
+    pnlvlcont, pndec, pnstart, pntxta, pntxtb, pnucltr, pnucrm, pngblip, qc, qj, ql, qr, red, ri, row, sa, sb, shppict, sl,
     slmult, shp, shprslt, sn, sp, strike, sub, super, sv, trgaph, trleft, trowd, trqc, u, uc, ul, ulnone, up, v, wmetafile,
 };
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <map>
 #include <set>
 #include <string_view>
@@ -48,6 +49,9 @@ enum TDest {
     dLevelText,
     dListOverrideTable,
     dListOverride,
+    // An old-style paragraph number (\pn) and its texts before and after.
+    dPn,
+    dPnText,
     dNestTableProps,
     // A drawing shape's property group, its name and its value: none of it
     // is text; a picture value may be the shape's picture.
@@ -72,6 +76,20 @@ struct TCharProps {
     bool Hidden = false;
 };
 
+// A paragraph's old-style number or bullet, as simpler word processors
+// write lists: read into the same list levels as the list table's.
+struct TPnDef {
+    bool Set = false;   // the paragraph shows a number or bullet
+    bool Cont = false;  // it goes on after the item before, without a marker
+    bool Bullet = false;
+    int Level = 0;
+    int Nfc = 0;  // as \levelnfc counts kinds
+    QString Before, After;
+    int Indent = 0;  // twips
+    int Start = 1;
+    bool operator==(const TPnDef&) const = default;
+};
+
 struct TParaProps {
     TRVAlignment Align = rvaLeft;
     int Left = 0, Right = 0, First = 0, Before = 0, After = 0;  // twips
@@ -83,6 +101,7 @@ struct TParaProps {
     int Level = 1;  // \itap
     int ListOverride = 0;
     int ListLevel = 0;
+    TPnDef Pn;
     bool BorderBottom = false;
     bool BorderTop = false;
     bool BorderLeft = false;
@@ -356,6 +375,9 @@ private:
             FLevel.Text += QChar(AByte);
             FLevel.HasText = true;
             return;
+        case dPnText:
+            PnText(QChar(AByte));
+            return;
         case dText:
         case dField:
             if (AByte == '\t') {
@@ -387,6 +409,10 @@ private:
         if (G().Dest == dLevelText) {
             FLevel.Text += QChar(AByte);
             FLevel.HasText = true;
+            return;
+        }
+        if (G().Dest == dPnText) {
+            PnText(QChar(AByte));
             return;
         }
         if (G().Dest == dFontTable) {
@@ -428,6 +454,10 @@ private:
         if (G().Dest == dLevelText) {
             FLevel.Text += AChar;
             FLevel.HasText = true;
+            return;
+        }
+        if (G().Dest == dPnText) {
+            PnText(AChar);
             return;
         }
         if (G().Dest == dFieldInst) {
@@ -478,6 +508,10 @@ private:
         case dListOverride:
             if (FOverrideLs != 0)
                 FOverrides[FOverrideLs] = FOverrideList;
+            break;
+        case dPn:
+            if (parent.Dest == dText || parent.Dest == dField)
+                parent.Para.Pn = FPn;
             break;
         case dNestTableProps:
             FDefLevel = 1;
@@ -543,6 +577,16 @@ private:
             FOverrideList = 0;
             return SetDest(dListOverride);
         }
+        if (AWord == RW::pn && (G().Dest == dText || G().Dest == dField)) {
+            FPn = TPnDef();
+            FPn.Set = true;
+            return SetDest(dPn);
+        }
+        if ((AWord == RW::pntxtb || AWord == RW::pntxta) && G().Dest == dPn) {
+            FPnTextAfter = AWord == RW::pntxta;
+            (FPnTextAfter ? FPn.After : FPn.Before).clear();
+            return SetDest(dPnText);
+        }
         if (AWord == RW::nesttableprops) {
             FDefLevel = std::max(2, G().Para.Level);
             return SetDest(dNestTableProps);
@@ -593,8 +637,12 @@ private:
                 FLevel.First = std::clamp(AParam, -kMaxTwips, kMaxTwips);
             return;
         case dLevelText:
+        case dPnText:
             if (AWord == RW::u)
                 Unicode(AParam);
+            return;
+        case dPn:
+            PnWord(AWord, AParam);
             return;
         case dListOverride:
             if (AWord == RW::listid)
@@ -1122,6 +1170,98 @@ private:
         return true;
     }
 
+    void PnText(QChar AChar) {
+        QString& text = FPnTextAfter ? FPn.After : FPn.Before;
+        if (text.size() < 32)
+            text += AChar;
+    }
+
+    void PnWord(RW AWord, int AParam) {
+        switch (AWord) {
+        case RW::pnlvlblt:
+            FPn.Bullet = true;
+            FPn.Level = 0;
+            break;
+        case RW::pnlvlbody:
+            FPn.Bullet = false;
+            FPn.Level = 0;
+            break;
+        case RW::pnlvl:
+            FPn.Bullet = false;
+            FPn.Level = std::clamp(AParam - 1, 0, 8);
+            break;
+        case RW::pnlvlcont:
+            FPn.Set = false;
+            FPn.Cont = true;
+            break;
+        case RW::pndec:
+            FPn.Nfc = 0;
+            break;
+        case RW::pnucrm:
+            FPn.Nfc = 1;
+            break;
+        case RW::pnlcrm:
+            FPn.Nfc = 2;
+            break;
+        case RW::pnucltr:
+            FPn.Nfc = 3;
+            break;
+        case RW::pnlcltr:
+            FPn.Nfc = 4;
+            break;
+        case RW::pnindent:
+            FPn.Indent = std::clamp(AParam, -kMaxTwips, kMaxTwips);
+            break;
+        case RW::pnstart:
+            FPn.Start = AParam;
+            break;
+        default:
+            break;
+        }
+    }
+
+    // The list level an old-style number stands for: the level the list
+    // table would give for the same kind, texts and indents. The marker
+    // text the writer put before the paragraph (\pntext) is not read, so
+    // the marker shows once.
+    static TListLevelDef PnLevelDef(const TPnDef& APn, const TParaProps& q) {
+        TListLevelDef def;
+        def.Nfc = APn.Bullet ? 23 : APn.Nfc;
+        def.StartAt = APn.Start;
+        def.Left = q.Left != 0 ? q.Left : APn.Indent;
+        def.First = q.First != 0 ? q.First : -APn.Indent;
+        const QString text = APn.Bullet ? APn.Before : APn.Before + QChar(char16_t(APn.Level)) + APn.After;
+        def.Text = QChar(char16_t(text.size())) + text;
+        def.HasText = true;
+        return def;
+    }
+
+    bool PnMarkerOf(const TParaProps& q, TRichListMarker& AMarker) {
+        if (!q.Pn.Set) {
+            // A paragraph that goes on after an item keeps its list going.
+            if (!q.Pn.Cont)
+                FPnSeen.clear();
+            return false;
+        }
+        const int level = q.Pn.Level;
+        FPnLevels[size_t(level)] = PnLevelDef(q.Pn, q);
+        if (FPnSeen.empty() || !(FPnRun[size_t(level)] == q.Pn)) {
+            // Another kind of number at a level seen starts that level over.
+            FPnSeen.erase(level);
+            FPnRun[size_t(level)] = q.Pn;
+        }
+        TRVListInfo list;
+        // The levels above it as this list has them, or like it where it has none.
+        for (int k = 0; k <= level; ++k)
+            list.Levels.push_back(LevelOf(FPnSeen.count(k) ? FPnLevels[size_t(k)] : FPnLevels[size_t(level)], k));
+        AMarker.ListNo = S.FindOrAddListStyle(list);
+        AMarker.Level = level;
+        AMarker.StartFrom = list.Levels.back().StartFrom;
+        // Each level counts on through the list, as a list table's does.
+        AMarker.Reset = FPnSeen.insert(level).second;
+        return true;
+    }
+
     static TRVListLevel LevelOf(const TListLevelDef& ADef, int ALevelIndex) {
         TRVListLevel level;
         switch (ADef.Nfc) {
@@ -1202,7 +1342,7 @@ private:
             if (q.PageBreakBefore && !doc.IsEmpty())
                 doc.AddPageBreak();
             TRichListMarker marker;
-            const bool list = ListMarkerOf(q, marker);
+            const bool list = ListMarkerOf(q, marker) || PnMarkerOf(q, marker);
             const int paraNo = ParaStyleOf(q, list);
             bool first = true;
             if (list) {
@@ -1501,6 +1641,13 @@ private:
     int FOverrideLs = 0;
     int FOverrideList = 0;
     std::set<std::pair<int, int>> FListsSeen;
+    TPnDef FPn;
+    bool FPnTextAfter = false;
+    // The levels of the old-style list being read: each level's last
+    // number, and the levels counting since the list began.
+    std::array<TListLevelDef, 9> FPnLevels;
+    std::array<TPnDef, 9> FPnRun;
+    std::set<int> FPnSeen;
 
     std::vector<TRowDef> FRowDefs;
     int FDefLevel = 1;

@@ -158,7 +158,8 @@ private:
             nfc = 4;
             break;
         default:
-            nfc = 23;
+            // A bullet without text shows no marker, as 255 says.
+            nfc = L.FormatString.isEmpty() && L.ListType == rvlstBullet ? 255 : 23;
             break;
         }
         QByteArray text;

@@ -279,10 +279,7 @@ protected:
         }
         QAction* action = Window->Action(QString::fromLatin1(AAction));
         ASSERT_NE(action, nullptr);
-        QToolButton* button = nullptr;
-        for (QToolButton* b : Window->findChildren<QToolButton*>())
-            if (b->defaultAction() == action && b->isVisible())
-                button = b;
+        QToolButton* button = test::ToolButtonOf(*Window, action);
         ASSERT_NE(button, nullptr) << AAction;
         // The buttons follow the focused cell's history at the window's
         // next update of its commands, when it is idle.
@@ -499,10 +496,7 @@ protected:
                                                         : Qt::ControlModifier | Qt::ShiftModifier);
             break;
         case byToolbar: {
-            QToolButton* button = nullptr;
-            for (QToolButton* b : Window->findChildren<QToolButton*>())
-                if (b->defaultAction() == action && b->isVisible())
-                    button = b;
+            QToolButton* button = test::ToolButtonOf(*Window, action);
             ASSERT_NE(button, nullptr);
             QTest::mouseClick(button, Qt::LeftButton);
             break;

@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,15 @@
 #include <memory>
 
 namespace zel::test {
+
+// The shown tool button of a window's command, as a person clicks it.
+inline QToolButton* ToolButtonOf(QWidget& AWindow, QAction* AAction) {
+    QToolButton* button = nullptr;
+    for (QToolButton* b : AWindow.findChildren<QToolButton*>())
+        if (b->defaultAction() == AAction && b->isVisible())
+            button = b;
+    return button;
+}
 
 class DesignerWindowTest : public ::testing::Test {
 protected:

@@ -707,6 +707,9 @@ QTextListFormat::Style QtListStyle(const TRVListLevel& ALevel) {
     case rvlstPicture:
         break;
     }
+    // A bullet without text is a list that shows no marker.
+    if (ALevel.ListType == rvlstBullet && ALevel.FormatString.isEmpty())
+        return QTextListFormat::ListStyleUndefined;
     if (ALevel.FormatString == QString(QChar(0x25AA)) || ALevel.FormatString == QString(QChar(0x25A0)))
         return QTextListFormat::ListSquare;
     if (ALevel.FormatString == QString(QChar(0x25E6)) || ALevel.FormatString == QStringLiteral("o"))
@@ -1018,7 +1021,7 @@ private:
     using TLists = std::map<std::pair<int, int>, TOpenList>;
     static bool IsBulletStyle(QTextListFormat::Style AStyle) {
         return AStyle == QTextListFormat::ListDisc || AStyle == QTextListFormat::ListCircle ||
-               AStyle == QTextListFormat::ListSquare;
+               AStyle == QTextListFormat::ListSquare || AStyle == QTextListFormat::ListStyleUndefined;
     }
 
     void WriteListMarker(const TRichItem& AItem, QTextCursor& ACursor, bool& AFresh, TLists& ALists) {
@@ -1804,6 +1807,11 @@ private:
         case QTextListFormat::ListCircle:
             level.ListType = rvlstBullet;
             level.FormatString = QString(QChar(0x25E6));
+            break;
+        case QTextListFormat::ListStyleUndefined:
+            // A web page's list without markers ("list-style-type: none").
+            level.ListType = rvlstBullet;
+            level.FormatString.clear();
             break;
         default:
             level.ListType = rvlstBullet;

@@ -1506,6 +1506,10 @@ void TRichViewEdit::ReplaceParaStyles(const std::function<int(int)>& AMap) {
             f.setLeftMargin(f.leftMargin() + indent);
             f.setProperty(rfpListIndent, indent);
         }
+        // A list line stays in its list: a new block format without the
+        // list's object would take the line out of it, marker and all.
+        if (old.objectIndex() >= 0 && block.textList())
+            f.setObjectIndex(old.objectIndex());
         QTextCursor part(block);
         part.setBlockFormat(f);
     }

@@ -481,3 +481,148 @@ TEST(RichRTFTest, APollThatRaisesStopsTheReadAndDistinctRunsGetAStyleEach) {
     EXPECT_EQ(doc.Item(0).StyleNo, doc.Item(200).StyleNo);
     EXPECT_NE(doc.Item(0).StyleNo, doc.Item(1).StyleNo);
 }
+
+namespace {
+
+// The paragraphs of a read document as a reader compares them: the text,
+// the paragraph's look and, for an item, the level its marker shows with
+// the numbering it takes.
+QStringList ListParagraphs(const TRichDocument& ADoc, const TRVStyle& AStyle) {
+    QStringList lines;
+    QString line;
+    auto flush = [&] {
+        if (!line.isNull())
+            lines << line;
+        line.clear();
+    };
+    for (const TRichItem& item : ADoc.Items) {
+        if (item.StartsParagraph()) {
+            flush();
+            const TParaInfo& p = AStyle.ParaStyleOrDefault(item.ParaNo);
+            line = QStringLiteral("para %1 %2 %3|").arg(p.LeftIndent).arg(p.FirstIndent).arg(int(p.Alignment));
+        }
+        if (item.Kind == rikListMarker) {
+            const auto& levels = AStyle.ListStyles[size_t(item.Marker->ListNo)].Levels;
+            const TRVListLevel& l = levels[size_t(item.Marker->Level)];
+            line += QStringLiteral("marker %1 '%2' %3/%4 from %5 reset %6 level %7|")
+                        .arg(int(l.ListType))
+                        .arg(l.FormatString)
+                        .arg(l.LeftIndent)
+                        .arg(l.MarkerIndent)
+                        .arg(item.Marker->StartFrom)
+                        .arg(item.Marker->Reset)
+                        .arg(item.Marker->Level);
+        } else if (item.IsText()) {
+            line += item.Text;
+        }
+    }
+    flush();
+    return lines;
+}
+
+// A paragraph of an old-style list: the marker text the writer adds before
+// it, the number group and the text.
+QByteArray PnItem(const QByteArray& AMarkerText, const QByteArray& APn, const QByteArray& AText) {
+    return "{\\pntext\\f0 " + AMarkerText + "\\tab}" + (APn.isEmpty() ? QByteArray() : "{\\*\\pn" + APn + "}") +
+           AText + "\\par\n";
+}
+
+QByteArray RtfOf(const QByteArray& ABody, const QByteArray& ALists = {}) {
+    return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}" + ALists + "\n" + ABody + "}";
+}
+
+QByteArray ListTable(const QByteArray& ALevels, int AOverrides = 1) {
+    QByteArray overrides;
+    for (int k = 1; k <= AOverrides; ++k)
+        overrides += "{\\listoverride\\listid5\\listoverridecount0\\ls" + QByteArray::number(k) + "}";
+    return "{\\*\\listtable{\\list\\listtemplateid7" + ALevels + "\\listid5}}{\\*\\listoverridetable" + overrides + "}";
+}
+
+QByteArray TableLevel(int ANfc, const QByteArray& AText, int ALeft = 720, int AFirst = -360, int AStart = 1) {
+    return "{\\listlevel\\levelnfc" + QByteArray::number(ANfc) + "\\levelstartat" + QByteArray::number(AStart) +
+           "{\\leveltext" + AText + ";}{\\levelnumbers;}\\fi" + QByteArray::number(AFirst) + "\\li" +
+           QByteArray::number(ALeft) + "}";
+}
+
+struct TPnCase {
+    const char* Name;
+    QByteArray OldStyle;
+    QByteArray ListTable;
+};
+
+const TPnCase kPnCases[] = {
+    // As a simple word processor writes bullets: the number group on the
+    // first item only, the rest going on with the paragraph's properties.
+    {"Bullets",
+     RtfOf("\\pard" + PnItem("\\f1\\'B7", "\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}", "\\fi-360\\li720 one") +
+           PnItem("\\f1\\'B7", "", "two") + "\\pard after\\par"),
+     RtfOf("\\pard\\ls1\\fi-360\\li720 one\\par two\\par\\pard after\\par", ListTable(TableLevel(23, "\\'01\\u8226 ?")))},
+    {"Decimal",
+     RtfOf("\\pard" + PnItem("1.", "\\pnlvlbody\\pnindent360\\pnstart1\\pndec{\\pntxta .}", "\\fi-360\\li720 one") +
+           PnItem("2.", "\\pnlvlbody\\pnindent360\\pnstart1\\pndec{\\pntxta .}", "two") + "\\pard after\\par"),
+     RtfOf("\\pard\\ls1\\fi-360\\li720 one\\par two\\par\\pard after\\par", ListTable(TableLevel(0, "\\'02\\'00.")))},
+    {"LowerAlphaInBrackets",
+     RtfOf("\\pard" + PnItem("(a)", "\\pnlvlbody\\pnlcltr{\\pntxtb (}{\\pntxta )}", "\\fi-360\\li720 one") +
+           PnItem("(b)", "", "two")),
+     RtfOf("\\pard\\ls1\\fi-360\\li720 one\\par two\\par", ListTable(TableLevel(4, "\\'03(\\'00)")))},
+    {"UpperAlpha",
+     RtfOf("\\pard" + PnItem("A.", "\\pnlvlbody\\pnucltr{\\pntxta .}", "\\fi-360\\li720 one") + PnItem("B.", "", "two")),
+     RtfOf("\\pard\\ls1\\fi-360\\li720 one\\par two\\par", ListTable(TableLevel(3, "\\'02\\'00.")))},
+    {"LowerRoman",
+     RtfOf("\\pard" + PnItem("i.", "\\pnlvlbody\\pnlcrm{\\pntxta .}", "\\fi-360\\li720 one") + PnItem("ii.", "", "two")),
+     RtfOf("\\pard\\ls1\\fi-360\\li720 one\\par two\\par", ListTable(TableLevel(2, "\\'02\\'00.")))},
+    {"UpperRomanFromThree",
+     RtfOf("\\pard" + PnItem("III.", "\\pnlvlbody\\pnucrm\\pnstart3{\\pntxta .}", "\\fi-360\\li720 one") +
+           PnItem("IV.", "", "two")),
+     RtfOf("\\pard\\ls1\\fi-360\\li720 one\\par two\\par", ListTable(TableLevel(1, "\\'02\\'00.", 720, -360, 3)))},
+    // Only the number's indent given: the text stands there, the marker at
+    // the margin.
+    {"IndentOfTheNumberAlone",
+     RtfOf("\\pard" + PnItem("1.", "\\pnlvlbody\\pndec\\pnindent360{\\pntxta .}", "one")),
+     RtfOf("\\pard\\ls1 one\\par", ListTable(TableLevel(0, "\\'02\\'00.", 360, -360)))},
+    // A plain paragraph ends a list: the next one counts from its start.
+    {"TwoListsApart",
+     RtfOf("\\pard" + PnItem("1.", "\\pnlvlbody\\pndec{\\pntxta .}", "\\fi-360\\li720 one") + "\\pard between\\par" +
+           PnItem("1.", "\\pnlvlbody\\pndec{\\pntxta .}", "\\fi-360\\li720 again")),
+     RtfOf("\\pard\\ls1\\fi-360\\li720 one\\par\\pard between\\par\\pard\\ls2\\fi-360\\li720 again\\par",
+           ListTable(TableLevel(0, "\\'02\\'00."), 2))},
+    {"TwoLevels",
+     RtfOf("\\pard" + PnItem("1.", "\\pnlvl1\\pndec{\\pntxta .}", "\\fi-360\\li720 top") +
+           PnItem("a)", "\\pnlvl2\\pnlcltr{\\pntxta )}", "\\fi-360\\li1440 sub") +
+           PnItem("2.", "\\pnlvl1\\pndec{\\pntxta .}", "\\fi-360\\li720 next")),
+     RtfOf("\\pard\\ls1\\ilvl0\\fi-360\\li720 top\\par\\ls1\\ilvl1\\fi-360\\li1440 sub\\par\\ls1\\ilvl0\\fi-360\\li720 next\\par",
+           ListTable(TableLevel(0, "\\'02\\'00.") + TableLevel(4, "\\'02\\'01)", 1440)))},
+};
+
+}  // namespace
+
+// Old-style numbers (\pn) read into the lists a list table gives for the
+// same kind, texts and indents, their literal marker text left out.
+TEST(RichRTFTest, OldStyleNumbersReadAsTheListTableGivesThem) {
+    for (const TPnCase& c : kPnCases) {
+        SCOPED_TRACE(c.Name);
+        TRVStyle oldStyle = MakeStyleMain();
+        TRichDocument oldDoc;
+        ReadRTF(c.OldStyle, oldDoc, oldStyle);
+        TRVStyle tableStyle = MakeStyleMain();
+        TRichDocument tableDoc;
+        ReadRTF(c.ListTable, tableDoc, tableStyle);
+        const QStringList expected = ListParagraphs(tableDoc, tableStyle);
+        ASSERT_TRUE(expected.join(QString()).contains(QStringLiteral("marker")));
+        EXPECT_EQ(ListParagraphs(oldDoc, oldStyle), expected);
+    }
+}
+
+// A list without markers keeps none through the RTF we write.
+TEST(RichRTFTest, ListWithoutMarkersKeepsNoneThroughWrittenRtf) {
+    TRVStyle style = MakeStyleMain();
+    TRichDocument doc;
+    ReadRTF(RtfOf("\\pard\\ls1\\fi-360\\li720 one\\par two\\par", ListTable(TableLevel(255, "\\'00"))), doc, style);
+    TRVStyle back = MakeStyleMain();
+    TRichDocument read;
+    ReadRTF(WriteRTF(doc, style), read, back);
+    const QStringList lines = ListParagraphs(read, back);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines, ListParagraphs(doc, style));
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("marker 0 ''"))) << lines[0].toStdString();
+}
