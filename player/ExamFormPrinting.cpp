@@ -10,6 +10,8 @@
 #include <QPrinterInfo>
 #include <QStandardPaths>
 
+#include <utility>
+
 #include "platform/Texts.h"
 #include "platform/ZELException.h"
 #include "player/ScoreReportFrameUnit.h"
@@ -113,7 +115,13 @@ bool TExamForm::PrintItemOnPrinter() {
             item->State->SetPosition(0);
         const TRichDocument document = BuildQuestionPrint(*question, FCore.CurrentQuestionIndex + 1, item->IsCorrect(),
                                                           item->State.get(), GetSectionName(item->SectionID));
-        const TRVStyle style = QuestionPrintStyle();
+        // The file's list styles are in the print sheet at the numbers
+        // the shown text uses; its paragraph styles (a pasted paragraph's
+        // spacing and indents) only in the screen sheet, whose fonts the
+        // player's text size may have changed.
+        TRVStyle style = FPrintStyle;
+        for (int i = style.ParaStyleCount(); i < FStyleMain.ParaStyleCount(); ++i)
+            style.AddParaStyle(std::as_const(FStyleMain.ParaStyles)[size_t(i)]);
         if (PrintDocument(printer, document, style, PrintJobTitle()) <= 0) {
             ShowBox(TSessionMessageKind::smError, LocalizedText(QStringLiteral("PRINTER_NOT_FOUND")));
             return false;

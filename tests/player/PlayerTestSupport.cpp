@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QPainter>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include "model/BuildListAndReorderKind.h"
@@ -22,6 +23,7 @@
 #include "model/ZELLab.h"
 #include "model/ZELQuestionContainer.h"
 #include "model/ZELStream.h"
+#include "platform/widgets/richtext/RichTextConvert.h"
 #include "services/ZELRoutineCore.h"
 #include "services/base/MessageBoxes.h"
 #include "support/TextDrags.h"
@@ -229,6 +231,15 @@ QByteArray WindowExamFile(const TWindowExamPlan& APlan) {
             TMemoryStream& texts = question->StreamWithQuestionText();
             QList<QByteArray> blocks = ReadAllBlocks(*question, texts);
             blocks[0] = NumberedLines(QStringLiteral("Question"), plan.Lines);
+            texts.Clear();
+            AppendBlocks(*question, texts, blocks);
+        }
+        if (!plan.Html.isEmpty()) {
+            QTextDocument page;
+            page.setHtml(plan.Html);
+            TMemoryStream& texts = question->StreamWithQuestionText();
+            QList<QByteArray> blocks = ReadAllBlocks(*question, texts);
+            blocks[0] = RichDocumentFromQt(page, doc.Style()).SaveToBytes();
             texts.Clear();
             AppendBlocks(*question, texts, blocks);
         }

@@ -42,6 +42,10 @@ struct TWindowQuestion {
     // (BandedPicture); the kind's own height (width) when 0.
     int PictureHeight = 0;
     int PictureWidth = 0;
+    // A web page read into the question text as a paste reads it, in place
+    // of the kind's short one (its styles added to the file's sheet); none
+    // when empty.
+    QString Html = {};
 };
 
 struct TWindowExamPlan {

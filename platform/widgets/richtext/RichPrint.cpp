@@ -1,6 +1,7 @@
 #include "platform/widgets/richtext/RichPrint.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFont>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextBlock>
@@ -21,48 +22,34 @@ namespace zel {
 namespace {
 
 // Lengths of the formats are pixels at 96 per inch. The layout scales
-// fonts, pictures and tables for the printer once it is the device, but
-// takes a paragraph's margins and indents as device pixels, which on a
-// printer are a small fraction of the screen's: those are scaled here, or
-// list items and indented paragraphs would print without their indent.
-void ScaleParagraphLengths(QTextDocument& ADocument, qreal AScale) {
-    if (qFuzzyCompare(AScale, 1.0))
+// fonts, pictures and tables for the printer once it is the device, and a
+// paragraph's top and bottom margins by the device's resolution against the
+// screen's (AVertical makes that 96 per inch), but takes its left and right
+// margins and first-line indent as device pixels, which on a printer are a
+// small fraction of the screen's (AHorizontal scales those). Scaled twice,
+// a pasted web paragraph's spacing printed a dozen lines high; not at all,
+// list items and indented paragraphs printed without their indent.
+void ScaleParagraphLengths(QTextDocument& ADocument, qreal AHorizontal, qreal AVertical) {
+    const bool horizontal = !qFuzzyCompare(AHorizontal, 1.0);
+    const bool vertical = !qFuzzyCompare(AVertical, 1.0);
+    if (!horizontal && !vertical)
         return;
     for (QTextBlock block = ADocument.begin(); block.isValid(); block = block.next()) {
         QTextBlockFormat f = block.blockFormat();
         if (f.leftMargin() == 0 && f.rightMargin() == 0 && f.textIndent() == 0 && f.topMargin() == 0 &&
             f.bottomMargin() == 0)
             continue;
-        f.setLeftMargin(f.leftMargin() * AScale);
-        f.setRightMargin(f.rightMargin() * AScale);
-        f.setTextIndent(f.textIndent() * AScale);
-        f.setTopMargin(f.topMargin() * AScale);
-        f.setBottomMargin(f.bottomMargin() * AScale);
+        if (horizontal) {
+            f.setLeftMargin(f.leftMargin() * AHorizontal);
+            f.setRightMargin(f.rightMargin() * AHorizontal);
+            f.setTextIndent(f.textIndent() * AHorizontal);
+        }
+        if (vertical) {
+            f.setTopMargin(f.topMargin() * AVertical);
+            f.setBottomMargin(f.bottomMargin() * AVertical);
+        }
         QTextCursor(block).setBlockFormat(f);
     }
-}
-
-std::unique_ptr<QTextDocument> MakeBody(const TRichDocument& ADocument, const TRVStyle& AStyle, QPrinter& APrinter,
-                                        TRichQtMap* AMap = nullptr) {
-    auto body = std::make_unique<QTextDocument>();
-    // Never edited by hand: no undo to keep.
-    body->setUndoRedoEnabled(false);
-    // Written before the layout is made: a layout is told of every change.
-    AttachRichPictureHandler(*body);
-    FitRichPicturesToPage(*body);
-    RichDocumentToQt(ADocument, AStyle, *body, AMap);
-    ScaleParagraphLengths(*body, APrinter.logicalDpiX() / 96.0);
-    // A layout, once made, lays the text out at once for the screen and no
-    // width, and all of it again for the printer's page; with a null page
-    // it waits for the page set later.
-    body->setPageSize(QSizeF(0, 0));
-    RegisterRichControlHandler(*body, true);
-    RegisterRichPictureHandler(*body);
-    // The glyphs shaped for the layout are not kept to draw the page with:
-    // the parts stay laid out while a print or preview lasts, and kept
-    // glyphs would take half as much memory again for a tenth of the time.
-    body->documentLayout()->setPaintDevice(&APrinter);
-    return body;
 }
 
 // What the layout makes of a paragraph's top and bottom margins on the
@@ -82,6 +69,36 @@ qreal VerticalMarginScale(QPrinter& APrinter) {
     probe.setPageSize(QSizeF(kProbe, 100 * kProbe));
     const qreal top = probe.documentLayout()->blockBoundingRect(probe.lastBlock()).top();
     return top > 0 ? top / kProbe : 1;
+}
+
+// AMarginScale: VerticalMarginScale of the printer.
+std::unique_ptr<QTextDocument> MakeBody(const TRichDocument& ADocument, const TRVStyle& AStyle, QPrinter& APrinter,
+                                        qreal AMarginScale, TRichQtMap* AMap = nullptr) {
+    auto body = std::make_unique<QTextDocument>();
+    // Never edited by hand: no undo to keep.
+    body->setUndoRedoEnabled(false);
+    // List markers take the document's font, as in the views: the body
+    // text's, not the system's smaller one, which also sat above the line.
+    const TFontInfo& text = AStyle.TextStyleOrDefault(0);
+    QFont font(text.FontName);
+    font.setPointSize(std::max(1, text.Size));
+    body->setDefaultFont(font);
+    // Written before the layout is made: a layout is told of every change.
+    AttachRichPictureHandler(*body);
+    FitRichPicturesToPage(*body);
+    RichDocumentToQt(ADocument, AStyle, *body, AMap);
+    ScaleParagraphLengths(*body, APrinter.logicalDpiX() / 96.0, APrinter.logicalDpiY() / 96.0 / AMarginScale);
+    // A layout, once made, lays the text out at once for the screen and no
+    // width, and all of it again for the printer's page; with a null page
+    // it waits for the page set later.
+    body->setPageSize(QSizeF(0, 0));
+    RegisterRichControlHandler(*body, true);
+    RegisterRichPictureHandler(*body);
+    // The glyphs shaped for the layout are not kept to draw the page with:
+    // the parts stay laid out while a print or preview lasts, and kept
+    // glyphs would take half as much memory again for a tenth of the time.
+    body->documentLayout()->setPaintDevice(&APrinter);
+    return body;
 }
 
 // The map after characters went in at APositions (ascending, each as it was
@@ -307,10 +324,11 @@ int TRichPrinter::FormatPages(QPrinter& APrinter) {
     const qreal bottom = FMargins[3] / 25.4 * dpiY;
     const qreal width = std::max<qreal>(1, FPageSize.width() - left - right);
 
+    const qreal marginScale = VerticalMarginScale(APrinter);
     FFooterHeight = 0;
     FFooterBody.reset();
     if (FFooter) {
-        FFooterBody = MakeBody(*FFooter, FStyle, APrinter);
+        FFooterBody = MakeBody(*FFooter, FStyle, APrinter, marginScale);
         FFooterBody->setTextWidth(width);
         FFooterHeight = FFooterBody->size().height() + dpiY / 10.0;
     }
@@ -364,7 +382,6 @@ int TRichPrinter::FormatPages(QPrinter& APrinter) {
         if (isTable(p - 1) || isTable(p) || isTable(p + 1))
             cuttable[size_t(p)] = false;
 
-    const qreal marginScale = VerticalMarginScale(APrinter);
     int first = 0;
     int span = 64;
     // Where the part's first paragraph starts on the page the part before
@@ -383,7 +400,7 @@ int TRichPrinter::FormatPages(QPrinter& APrinter) {
         if (spacers)
             part.Items.insert(part.Items.begin(), TRichItem());
         TRichQtMap map;
-        std::unique_ptr<QTextDocument> body = MakeBody(part, FStyle, APrinter, &map);
+        std::unique_ptr<QTextDocument> body = MakeBody(part, FStyle, APrinter, marginScale, &map);
         if (spacers) {
             QTextBlockFormat room;
             room.setLineHeight(0, QTextBlockFormat::FixedHeight);

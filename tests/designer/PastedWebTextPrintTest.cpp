@@ -1,0 +1,145 @@
+// Web text pasted with Ctrl+V into each text cell of a question and into
+// the file's description, then printed by Ctrl+P into a PDF: its paragraphs
+// stand as far apart as the cell shows them, and its lists keep their kinds,
+// levels and indents, each marker as large as its text and on its line.
+
+#include "DesignerWindowTestSupport.h"
+
+#include "designer/DesignerPrintFeatures.h"
+#include "designer/ExamPrinting.h"
+#include "designer/MainFormUnit.h"
+#include "designer/PrintFormUnit.h"
+#include "designer/PropertiesFrameUnit.h"
+#include "designer/ZELDesignerFrameCollection.h"
+#include "editors/MultipleChoiceFrameUnit.h"
+#include "editors/RichViewEditWrapperUnit.h"
+#include "editors/ZELdit.h"
+#include "model/ZELPrintOptions.h"
+#include "support/PastedWebTextPrint.h"
+#include "views/print/AnswerPictures.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+
+#include <bit>
+
+namespace zel::pasted_web_text_print_test {
+
+using test::L;
+
+class PastedWebTextPrintTest : public test::NewExamWindowTest {
+protected:
+    void SetUp() override {
+        NewExamWindowTest::SetUp();
+        InstallAnswerPictures();
+        FSavedSource = TPrintForm::PrinterSource;
+        TPrintForm::PrinterSource = [] { return QList<TPrintForm::TPrinterEntry>{}; };
+        StartWindow(QStringLiteral("web.zel"));
+        InstallDesignerPrintFeatures(*Window);
+    }
+    void TearDown() override {
+        QApplication::clipboard()->clear();
+        TPrintForm::PrinterSource = FSavedSource;
+        NewExamWindowTest::TearDown();
+    }
+
+    TMultipleChoiceFrame* QuestionPage() {
+        Window->ExamTreeView()->expandAll();
+        QApplication::processEvents();
+        test::ClickTreeNode(Window->ExamTreeView(), Exam()->Child(0));
+        QTest::qWait(50);
+        return dynamic_cast<TMultipleChoiceFrame*>(Window->FrameCollection().VisibleDesignFrame());
+    }
+    TZELdit* Cell(int AIndex) {
+        if (AIndex == 3) {
+            test::ClickTreeNode(Window->ExamTreeView(), Window->ExamFile().ExamTree().FirstTop());
+            QTest::qWait(50);
+            auto* page = dynamic_cast<TPropertiesFrame*>(Window->FrameCollection().VisibleDesignFrame());
+            return page ? page->DescriptionRichViewEdit() : nullptr;
+        }
+        TMultipleChoiceFrame* page = QuestionPage();
+        if (!page)
+            return nullptr;
+        switch (AIndex) {
+        case 0: return page->Wrapper()->QuestionTextTable()->Cell(1);
+        case 1: return page->Wrapper()->ChoiceCell(0);
+        default: return page->Wrapper()->ExplanationTextTable()->Cell(1);
+        }
+    }
+
+    // A click into the cell, all of it selected, the web text put on the
+    // clipboard as a browser does, and Ctrl+V.
+    void PasteInto(TZELdit* ACell) {
+        ACell->ensureCursorVisible();
+        QTest::mouseClick(ACell->viewport(), Qt::LeftButton, {}, QPoint(8, 8));
+        QTest::qWait(30);
+        ASSERT_EQ(QApplication::focusWidget(), ACell);
+        QTest::keyClick(ACell, Qt::Key_A, Qt::ControlModifier);
+        auto* data = new QMimeData;
+        data->setHtml(test::PastedWebText());
+        data->setText(test::PastedWebWords().join(QLatin1Char('\n')));
+        QApplication::clipboard()->setMimeData(data);
+        QTest::keyClick(ACell, Qt::Key_V, Qt::ControlModifier);
+        QTest::qWait(30);
+    }
+
+    // Ctrl+P; the print dialog shows, the description and the explanation
+    // are checked where they are not, and OK is clicked; the file asked for
+    // is APdf.
+    void PrintByKeys(const QString& APdf) {
+        TDesignerPrinting* printing = Window->findChild<TDesignerPrinting*>();
+        ASSERT_NE(printing, nullptr);
+        bool shown = false;
+        printing->RunPrintDialog = [&shown](TPrintForm& AForm) {
+            QTimer::singleShot(150, &AForm, [&AForm, &shown] {
+                shown = true;
+                for (const TZELPrintOptions bit : {vpoDescription, vpoQuestion, vpoExplanation}) {
+                    QCheckBox* box = AForm.CheckBoxOfBit(std::countr_zero(unsigned(bit)));
+                    if (box && !box->isChecked())
+                        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(7, box->height() / 2));
+                }
+                if (auto* ok = AForm.findChild<QPushButton*>(L("OKButton")))
+                    QTest::mouseClick(ok, Qt::LeftButton);
+            });
+            return AForm.exec();
+        };
+        printing->ChoosePrintFile = [APdf](QWidget*, const QString&) { return APdf; };
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+        QTest::qWait(50);
+        EXPECT_TRUE(shown);
+    }
+
+private:
+    std::function<QList<TPrintForm::TPrinterEntry>()> FSavedSource;
+};
+
+TEST_F(PastedWebTextPrintTest, EachCellPrintsItsPastedParagraphsAndListsAsItShowsThem) {
+    if (!test::HasPdfText())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    const char* names[] = {"question", "choice", "explanation", "description"};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(names[i]);
+        TZELdit* cell = Cell(i);
+        ASSERT_NE(cell, nullptr);
+        ASSERT_NO_FATAL_FAILURE(PasteInto(cell));
+        const qreal dpi = cell->logicalDpiY();
+        const QString pdf = Dir.filePath(QStringLiteral("web%1.pdf").arg(i));
+        ASSERT_NO_FATAL_FAILURE(PrintByKeys(pdf));
+        EXPECT_TRUE(test::PrintedAsShown(pdf, *cell->document(), dpi));
+        // The print's dialogs are gone: the author goes on in the window.
+        QApplication::setActiveWindow(Window.get());
+        QTest::qWait(30);
+        // Emptied again, so that the next cell's words are the only ones.
+        cell = Cell(i);
+        ASSERT_NE(cell, nullptr);
+        QTest::mouseClick(cell->viewport(), Qt::LeftButton, {}, QPoint(8, 8));
+        QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(cell, Qt::Key_Delete);
+        QTest::qWait(30);
+    }
+}
+
+}  // namespace zel::pasted_web_text_print_test
