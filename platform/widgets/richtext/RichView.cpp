@@ -194,6 +194,13 @@ bool AnyLineOverflows(QTextTable* ATable, QAbstractTextDocumentLayout* ALayout) 
     return false;
 }
 
+// Keeps the format a table had before the fit changed it first.
+void RememberTable(QTextTable* ATable, TTableFit& AChanged) {
+    if (std::none_of(AChanged.Tables.begin(), AChanged.Tables.end(),
+                     [ATable](const auto& AEntry) { return AEntry.first == ATable; }))
+        AChanged.Tables.emplace_back(ATable, ATable->format());
+}
+
 // One round over a table; false when nothing had to change. A paragraph of
 // one line that does not fit keeps that line whole (Qt widens the column to
 // it, over every column a cell spans). A longer one widens its column by
@@ -262,13 +269,74 @@ bool WidenTableOnce(QTextTable* ATable, QAbstractTextDocumentLayout* ALayout, TT
         grown = constrained = true;
     }
     if (constrained) {
-        if (std::none_of(AChanged.Tables.begin(), AChanged.Tables.end(),
-                         [ATable](const auto& AEntry) { return AEntry.first == ATable; }))
-            AChanged.Tables.emplace_back(ATable, format);
+        RememberTable(ATable, AChanged);
         format.setColumnWidthConstraints(constraints);
         ATable->setFormat(format);
     }
     return grown;
+}
+
+// Qt lays a table out in a cell as wide as the cell, whatever width the
+// table has of its own (its margins included), while a table outside cells
+// has its width: a share of the room, or pixels. A table in a cell gets its
+// own width the same way: what it leaves of the cell goes to its margins on
+// the side its alignment leaves free, and a cell narrower than a table of
+// pixels widens its column.
+void SizeTableInCell(QTextTable* ATable, QAbstractTextDocumentLayout* ALayout, TTableFit& AChanged) {
+    auto* parent = qobject_cast<QTextTable*>(ATable->parentFrame());
+    const QTextLength length = ATable->format().width();
+    if (!parent || (length.type() != QTextLength::FixedLength && length.type() != QTextLength::PercentageLength))
+        return;
+    for (int round = 0; round < 3; ++round) {
+        const qreal has = ALayout->frameBoundingRect(ATable).width();
+        const qreal wants = length.type() == QTextLength::FixedLength ? length.rawValue() : has * length.rawValue() / 100;
+        if (wants > has + 0.5) {
+            const QTextTableCell cell = parent->cellAt(ATable->firstPosition());
+            if (!cell.isValid() || cell.columnSpan() != 1)
+                return;
+            QTextTableFormat format = parent->format();
+            QList<QTextLength> constraints = format.columnWidthConstraints();
+            constraints.resize(parent->columns());
+            QTextLength& constraint = constraints[cell.column()];
+            const qreal now = constraint.type() == QTextLength::FixedLength
+                                  ? constraint.rawValue()
+                                  : has + CellPaddingOf(format, cell);
+            constraint = QTextLength(QTextLength::FixedLength, std::ceil(now + wants - has));
+            RememberTable(parent, AChanged);
+            format.setColumnWidthConstraints(constraints);
+            parent->setFormat(format);
+            continue;
+        }
+        if (has > wants + 0.5) {
+            RememberTable(ATable, AChanged);
+            QTextTableFormat format = ATable->format();
+            const qreal spare = has - wants;
+            switch (format.alignment() & Qt::AlignHorizontal_Mask) {
+            case Qt::AlignRight:
+                format.setLeftMargin(format.leftMargin() + spare);
+                break;
+            case Qt::AlignHCenter:
+            case Qt::AlignCenter:
+                format.setLeftMargin(format.leftMargin() + spare / 2);
+                format.setRightMargin(format.rightMargin() + spare / 2);
+                break;
+            default:
+                format.setRightMargin(format.rightMargin() + spare);
+                break;
+            }
+            ATable->setFormat(format);
+        }
+        return;
+    }
+}
+
+// Outer tables first: the width of a cell comes from the table around it.
+void SizeTablesInCells(QTextFrame* AFrame, QAbstractTextDocumentLayout* ALayout, TTableFit& AChanged, int ADepth) {
+    if (auto* table = qobject_cast<QTextTable*>(AFrame))
+        SizeTableInCell(table, ALayout, AChanged);
+    if (ADepth < 16)
+        for (QTextFrame* child : AFrame->childFrames())
+            SizeTablesInCells(child, ALayout, AChanged, ADepth + 1);
 }
 
 void WidenTablesIn(QTextFrame* AFrame, QAbstractTextDocumentLayout* ALayout, TTableFit& AChanged, int ADepth) {
@@ -315,6 +383,7 @@ void WidenTablesToContent(QTextDocument& ADocument, TTableFit& AChanged) {
     QTextFrame* root = ADocument.rootFrame();
     if (root->childFrames().isEmpty())
         return;
+    SizeTablesInCells(root, ADocument.documentLayout(), AChanged, 0);
     WidenTablesIn(root, ADocument.documentLayout(), AChanged, 0);
 }
 
