@@ -6,6 +6,7 @@
 #include "designer/ExamTreeView.h"
 #include "designer/ZELDesignerFrameCollection.h"
 #include "editors/ZELdit.h"
+#include "editors/core/SpellChecker.h"
 #include "platform/Registry.h"
 #include "services/RegistryManager.h"
 #include "designer/ImportWizardFormUnit.h"
@@ -26,6 +27,7 @@
 #include "platform/widgets/richtext/RichView.h"
 #include "services/base/TextFormat.h"
 #include "support/ImportFolderChild.h"
+#include "support/LoadProofTime.h"
 #include "support/PictureChecks.h"
 #include "support/RichViewChecks.h"
 #include "support/ZelTest.h"
@@ -33,7 +35,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -1016,30 +1017,6 @@ TEST_F(ImportIntoWindowTest, IntoACaseStudyFileTheNewSetIsShownOpenAndSelected) 
     EXPECT_TRUE(tree->visualRect(firstQuestion).intersects(tree->viewport()->rect()));
 }
 
-// The longest time the event loop held: a 10 ms timer notes the largest gap
-// between two of its ticks.
-struct TLoopProbe {
-    QTimer Timer;
-    QElapsedTimer Clock;
-    qint64 Last = 0;
-    qint64 Longest = 0;
-    TLoopProbe() {
-        Timer.setInterval(10);
-        QObject::connect(&Timer, &QTimer::timeout, [this] { Tick(); });
-        Clock.start();
-        Timer.start();
-    }
-    void Tick() {
-        const qint64 now = Clock.elapsed();
-        Longest = std::max(Longest, now - Last);
-        Last = now;
-    }
-    void Restart() {
-        Tick();
-        Longest = 0;
-    }
-};
-
 // A description of ALines paragraphs of about 490 bytes, each with one
 // misspelled word, then one question.
 QByteArray LongDescriptionSource(int ALines) {
@@ -1066,6 +1043,35 @@ void WaitUntilSpelled(TZELdit* AEditor) {
     QTest::qWait(1000);
 }
 
+// What checking the editor's every paragraph takes here and now when done
+// at once, as a window that held until its description was checked would.
+qint64 SpellingAtOnce(TZELdit* AEditor, TSpellChecker& AChecker) {
+    return test::LeastTimeOf([&] {
+        for (QTextBlock block = AEditor->document()->begin(); block.isValid(); block = block.next())
+            (void)MisspelledWords(block.text(), AChecker);
+    });
+}
+
+// The most paragraphs of an editor that got their marks between two turns
+// of the event loop: each paragraph of the long description has one
+// misspelled word, so its mark tells that it was checked.
+struct TSpellingPace {
+    TZELdit* Editor;
+    int Marked = 0;
+    int Most = 0;
+    void Look() {
+        int marked = 0;
+        for (QTextBlock block = Editor->document()->begin(); block.isValid(); block = block.next())
+            marked += TLiveSpelling::MarkedRanges(block).isEmpty() ? 0 : 1;
+        Most = std::max(Most, marked - Marked);
+        Marked = marked;
+    }
+    void Restart() {
+        Look();
+        Most = 0;
+    }
+};
+
 // A source with a long description, imported from the command line with
 // spelling on, saved and opened again: the window answers all along (the
 // description is checked between events), and every paragraph ends up
@@ -1073,13 +1079,25 @@ void WaitUntilSpelled(TZELdit* AEditor) {
 TEST_F(ImportIntoWindowTest, ALongDescriptionKeepsTheWindowAnsweringWhenImportedAndWhenItsFileOpens) {
     ASSERT_TRUE(Window->Action(L("acSpellChecking"))->isChecked());
     const QString source = Write(L("Long description.txt"), LongDescriptionSource(7000));
-    TLoopProbe probe;
+    ASSERT_NE(Window->SpellChecker(), nullptr);
+    TZELdit* description = Window->PropertiesFrame()->DescriptionRichViewEdit();
+    TSpellingPace pace{description};
+    test::TLoopHolds holds;
+    holds.OnTick = [&] { pace.Look(); };
     Window->ProcessCommandLine({L("/i:") + source, L("/id")});
     ASSERT_TRUE(File().IsOpened()) << Boxes.join(u'|').toStdString();
     ASSERT_EQ(QuestionCount(), 1);
-    TZELdit* description = Window->PropertiesFrame()->DescriptionRichViewEdit();
+    ASSERT_EQ(Window->PropertiesFrame()->DescriptionRichViewEdit(), description);
     ASSERT_NO_FATAL_FAILURE(WaitUntilSpelled(description));
-    EXPECT_LE(probe.Longest, 500) << "the import held the window";
+    const qint64 importHeld = holds.Longest();
+    // Checked in steps between events, a few hundred paragraphs each: one
+    // step would hold all but those in view.
+    const int paragraphs = description->document()->blockCount();
+    EXPECT_LT(pace.Most, paragraphs * 3 / 4) << "the import checked the description at once";
+    // And no other work held the window twice as long as checking all of it
+    // at once takes.
+    EXPECT_TRUE(test::HeldUnder(importHeld, SpellingAtOnce(description, *Window->SpellChecker()), 2))
+        << "the import held the window";
     auto marked = [&](int ABlock) {
         return TLiveSpelling::MarkedRanges(description->document()->findBlockByNumber(ABlock));
     };
@@ -1095,11 +1113,15 @@ TEST_F(ImportIntoWindowTest, ALongDescriptionKeepsTheWindowAnsweringWhenImported
     const QString saved = File().FileName();
     File().CloseFile();
 
-    probe.Restart();
+    holds.Restart();
+    pace.Restart();
     Window->ProcessCommandLine({saved});
     ASSERT_TRUE(File().IsOpened()) << Boxes.join(u'|').toStdString();
     ASSERT_NO_FATAL_FAILURE(WaitUntilSpelled(description));
-    EXPECT_LE(probe.Longest, 500) << "opening the file held the window";
+    const qint64 openHeld = holds.Longest();
+    EXPECT_LT(pace.Most, paragraphs * 3 / 4) << "opening the file checked the description at once";
+    EXPECT_TRUE(test::HeldUnder(openHeld, SpellingAtOnce(description, *Window->SpellChecker()), 2))
+        << "opening the file held the window";
     EXPECT_EQ(marked(0).size(), 1);
     EXPECT_EQ(marked(6999).size(), 1);
     EXPECT_FALSE(File().NeedSaving());

@@ -1,6 +1,7 @@
 #include "support/ZelTest.h"
 
 #include "launcher/Handoff.h"
+#include "support/LoadProofTime.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -73,13 +74,21 @@ TEST(Handoff, ProgramStartsTheDecodedPathAfterTheDelay) {
     EXPECT_TRUE(WaitForFile(marker, 5000));
 }
 
+// Without an argument the program ends at once: well before a run of it
+// that waits its second for the caller, timed beside it, so that a loaded
+// machine slows both starts alike.
 TEST(Handoff, NoArgumentDoesNothing) {
     EXPECT_FALSE(RunHandoff({QStringLiteral("handoff")}, 0));
-    QProcess p;
-    QElapsedTimer t;
-    t.start();
-    p.start(QStringLiteral(ZEL_HANDOFF_PATH), {});
-    ASSERT_TRUE(p.waitForFinished(10000));
-    EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_LT(t.elapsed(), 1000);
+    const auto run = [](const QStringList& AArguments) {
+        QProcess p;
+        p.start(QStringLiteral(ZEL_HANDOFF_PATH), AArguments);
+        EXPECT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), 0);
+    };
+    const qint64 alone = zel::test::LeastTimeOf([&] { run({}); });
+    const QString marker = zel::test::RunTempDir() + QStringLiteral("/handoff-waiting-marker");
+    QString program = MakeMarkerProgram(marker);
+    program.replace(QLatin1Char(' '), QStringLiteral("%20"));
+    const qint64 waiting = zel::test::LeastTimeOf([&] { run({program}); }, 1);
+    EXPECT_LT(alone + 500, waiting) << "without an argument it waited too";
 }

@@ -404,10 +404,13 @@ TEST(SingleInstance, BrokenPeersAreDroppedAndTheNextSenderIsServed) {
             ASSERT_TRUE(peer.waitForConnected(2000));
             peer.write(item.Bytes);
             peer.flush();
-            // Both ends run on this thread's event loop.
+            // Both ends run on this thread's event loop: a while for an
+            // answer that must not come, and as long as a busy machine needs
+            // for a drop that must.
             QElapsedTimer timer;
             timer.start();
-            while (timer.elapsed() < 300)
+            while (timer.elapsed() < 300 ||
+                   (item.Dropped && peer.state() != QLocalSocket::UnconnectedState && timer.elapsed() < 10000))
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             EXPECT_EQ(peer.bytesAvailable(), 0) << "the receiver answered";
             EXPECT_EQ(peer.state() == QLocalSocket::UnconnectedState, item.Dropped);
