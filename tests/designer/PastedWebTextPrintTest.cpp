@@ -16,6 +16,7 @@
 #include "editors/ZELdit.h"
 #include "model/ZELPrintOptions.h"
 #include "support/PastedWebTextPrint.h"
+#include "support/ZelTest.h"
 #include "views/print/AnswerPictures.h"
 
 #include <QCheckBox>
