@@ -194,11 +194,15 @@ bool AnyLineOverflows(QTextTable* ATable, QAbstractTextDocumentLayout* ALayout) 
     return false;
 }
 
-// Keeps the format a table had before the fit changed it first.
-void RememberTable(QTextTable* ATable, TTableFit& AChanged) {
-    if (std::none_of(AChanged.Tables.begin(), AChanged.Tables.end(),
-                     [ATable](const auto& AEntry) { return AEntry.first == ATable; }))
-        AChanged.Tables.emplace_back(ATable, ATable->format());
+// Keeps the format a table had before the fit changed it first, and
+// answers it.
+QTextTableFormat RememberTable(QTextTable* ATable, TTableFit& AChanged) {
+    const auto found = std::find_if(AChanged.Tables.begin(), AChanged.Tables.end(),
+                                    [ATable](const auto& AEntry) { return AEntry.first == ATable; });
+    if (found != AChanged.Tables.end())
+        return found->second;
+    AChanged.Tables.emplace_back(ATable, ATable->format());
+    return AChanged.Tables.back().second;
 }
 
 // One round over a table; false when nothing had to change. A paragraph of
@@ -308,22 +312,28 @@ void SizeTableInCell(QTextTable* ATable, QAbstractTextDocumentLayout* ALayout, T
             continue;
         }
         if (has > wants + 0.5) {
-            RememberTable(ATable, AChanged);
+            // From the margins it was written with: a table fitted before
+            // stands as wide as its cell all the same.
+            const QTextTableFormat written = RememberTable(ATable, AChanged);
             QTextTableFormat format = ATable->format();
+            qreal left = written.leftMargin();
+            qreal right = written.rightMargin();
             const qreal spare = has - wants;
             switch (format.alignment() & Qt::AlignHorizontal_Mask) {
             case Qt::AlignRight:
-                format.setLeftMargin(format.leftMargin() + spare);
+                left += spare;
                 break;
             case Qt::AlignHCenter:
             case Qt::AlignCenter:
-                format.setLeftMargin(format.leftMargin() + spare / 2);
-                format.setRightMargin(format.rightMargin() + spare / 2);
+                left += spare / 2;
+                right += spare / 2;
                 break;
             default:
-                format.setRightMargin(format.rightMargin() + spare);
+                right += spare;
                 break;
             }
+            format.setLeftMargin(left);
+            format.setRightMargin(right);
             ATable->setFormat(format);
         }
         return;
