@@ -1,4 +1,5 @@
 #include "support/TextDrags.h"
+#include "support/LoadProofTime.h"
 
 #include "support/WheelTurns.h"
 
@@ -330,7 +331,7 @@ bool DragSelectionToScreenPoint(QTextEdit* AEdit, const QPoint& APress, const QP
 void ClickAt(QWidget* AOver, const QPoint& ALocal) {
     SendPointer(QEvent::MouseButtonPress, AOver, ALocal, Qt::LeftButton, Qt::LeftButton);
     SendPointer(QEvent::MouseButtonRelease, AOver, ALocal, Qt::NoButton, Qt::LeftButton);
-    QTest::qWait(QApplication::doubleClickInterval() + 60);
+    WaitPastDoubleClick();
 }
 
 void DoubleClickAt(QWidget* AOver, const QPoint& ALocal) {
@@ -338,7 +339,7 @@ void DoubleClickAt(QWidget* AOver, const QPoint& ALocal) {
         SendPointer(QEvent::MouseButtonPress, AOver, ALocal, Qt::LeftButton, Qt::LeftButton);
         SendPointer(QEvent::MouseButtonRelease, AOver, ALocal, Qt::NoButton, Qt::LeftButton);
     }
-    QTest::qWait(QApplication::doubleClickInterval() + 60);
+    WaitPastDoubleClick();
 }
 
 }  // namespace zel::test
