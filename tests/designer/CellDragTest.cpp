@@ -21,6 +21,7 @@
 #include "model/ZELQuestion.h"
 #include "platform/Streams.h"
 #include "platform/richtext/RichDocument.h"
+#include "support/LoadProofTime.h"
 #include "support/TextDrags.h"
 #include "support/WheelTurns.h"
 
@@ -147,7 +148,7 @@ protected:
     void Click(TZELdit* AOver, QPoint ALocal) {
         Pointer(QEvent::MouseButtonPress, AOver, ALocal, Qt::LeftButton, Qt::LeftButton);
         Pointer(QEvent::MouseButtonRelease, AOver, ALocal, Qt::NoButton, Qt::LeftButton);
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        test::WaitPastDoubleClick(100);
     }
 
     // A double click on "like" in choice A; a press on it, the first move
@@ -164,7 +165,7 @@ protected:
             Pointer(QEvent::MouseButtonPress, AFrom, word, Qt::LeftButton, Qt::LeftButton);
             Pointer(QEvent::MouseButtonRelease, AFrom, word, Qt::NoButton, Qt::LeftButton);
         }
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        test::WaitPastDoubleClick(100);
         ASSERT_EQ(AFrom->textCursor().selectedText(), AWord);
         ASSERT_EQ(QApplication::focusWidget(), AFrom);
 
@@ -813,12 +814,12 @@ protected:
         QTextCursor end(ACell->document());
         end.movePosition(QTextCursor::End);
         QTest::mouseClick(ACell->viewport(), Qt::LeftButton, {}, ACell->cursorRect(end).center() + QPoint(20, 0));
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        test::WaitPastDoubleClick(50);
     }
     static void ClickStart(TZELdit* ACell) {
         QTest::mouseClick(ACell->viewport(), Qt::LeftButton, {},
                           ACell->cursorRect(QTextCursor(ACell->document())).center());
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        test::WaitPastDoubleClick(50);
     }
     TMultipleChoiceRichViewEditWrapper* Wrapper() {
         auto* page = dynamic_cast<TMultipleChoiceFrame*>(Window->FrameCollection().VisibleDesignFrame());

@@ -24,6 +24,7 @@
 #include "model/ZELQuestion.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichView.h"
+#include "support/LoadProofTime.h"
 #include "support/TextDrags.h"
 #include "support/WheelTurns.h"
 
@@ -256,7 +257,7 @@ protected:
     void DragBetweenCells(TZELdit* ASource, TWhat AWhat, TZELdit* ATarget) {
         Pointer(QEvent::MouseButtonPress, ASource, QPoint(4, 4), Qt::LeftButton, Qt::LeftButton);
         Pointer(QEvent::MouseButtonRelease, ASource, QPoint(4, 4), Qt::NoButton, Qt::LeftButton);
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        test::WaitPastDoubleClick(100);
         ASSERT_EQ(QApplication::focusWidget(), ASource);
         QWidget* keys = QApplication::focusWidget();
         QTest::keyClick(keys, Qt::Key_Home, Qt::ControlModifier);
@@ -717,7 +718,7 @@ TEST_P(NoPlainTextIntoAnAnswerTest, TheCellTakesTheTextOfRichDataAndNoPicture) {
     } else {
         Pointer(QEvent::MouseButtonPress, answer, EndOf(answer), Qt::LeftButton, Qt::LeftButton);
         Pointer(QEvent::MouseButtonRelease, answer, EndOf(answer), Qt::NoButton, Qt::LeftButton);
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        test::WaitPastDoubleClick(100);
         ASSERT_EQ(QApplication::focusWidget(), answer);
         QApplication::clipboard()->setMimeData(data);
         QTest::keyClick(answer, Qt::Key_V, Qt::ControlModifier);
@@ -808,7 +809,7 @@ TEST_F(CellDropRuleTest, AWebPagesSuperscriptAndSubscriptArriveRaisedAndLowered)
     TZELdit* question = Cells.at(TCellKind::Question);
     Pointer(QEvent::MouseButtonPress, question, EndOf(question), Qt::LeftButton, Qt::LeftButton);
     Pointer(QEvent::MouseButtonRelease, question, EndOf(question), Qt::NoButton, Qt::LeftButton);
-    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    test::WaitPastDoubleClick(100);
     ASSERT_EQ(QApplication::focusWidget(), question);
     auto* pasted = new QMimeData;
     pasted->setHtml(page);

@@ -16,6 +16,7 @@
 #include "platform/Texts.h"
 #include "services/TabSet.h"
 #include "services/TreeViewEx.h"
+#include "support/LoadProofTime.h"
 #include "support/TextDrags.h"
 #include "support/WheelTurns.h"
 #include "views/CreateATreeAnswerFrameUnit.h"
@@ -121,7 +122,7 @@ protected:
     }
     void Click(TTreeNode* ANode) {
         QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, CentreOf(*Tree(), ANode));
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        test::WaitPastDoubleClick(50);
     }
 
     QString Path;

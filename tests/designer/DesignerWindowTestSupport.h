@@ -4,6 +4,7 @@
 // designer's database and store in English, and message boxes recorded and
 // answered (No, unless an answer is queued) instead of shown.
 
+#include "support/LoadProofTime.h"
 #include "support/RecordedMessageBoxes.h"
 #include "designer/ExamTreeView.h"
 #include "designer/MainFormUnit.h"
@@ -191,7 +192,7 @@ inline void ClickGridValue(TZELDesignerMainForm& AWindow, const QString& ARow) {
                       rect.topLeft() + QPoint(grid->columnWidth(0) + 20, rect.height() / 2));
     // A click on the row already selected opens its editor only once no
     // double click can follow.
-    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    test::WaitPastDoubleClick(100);
 }
 
 // A value typed into the grid's row ARow after a click on it, and Enter.

@@ -18,6 +18,7 @@
 #include "model/ZELExamDocument.h"
 #include "model/ZELQuestion.h"
 #include "platform/richtext/RichDocument.h"
+#include "support/LoadProofTime.h"
 #include "support/TextDrags.h"
 #include "support/WheelTurns.h"
 
@@ -144,7 +145,7 @@ protected:
             PointerOnCell(QEvent::MouseButtonPress, ACell, word, Qt::LeftButton, Qt::LeftButton);
             PointerOnCell(QEvent::MouseButtonRelease, ACell, word, Qt::NoButton, Qt::LeftButton);
         }
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        test::WaitPastDoubleClick(100);
         ASSERT_EQ(ACell->textCursor().selectedText(), AWord);
         PointerOnCell(QEvent::MouseButtonPress, ACell, word, Qt::LeftButton, Qt::LeftButton);
         bool done = false;

@@ -3,6 +3,7 @@
 // value must reach the question and the row keep its name.
 
 #include "DesignerWindowTestSupport.h"
+#include "support/LoadProofTime.h"
 #include "designer/MainFormUnit.h"
 #include "editors/PropertyGridView.h"
 #include "editors/core/PropertyGrid.h"
@@ -75,7 +76,7 @@ TEST_F(PropertyGridClicksTest, AValueTypedAfterAClickOnARowReachesTheQuestionAnd
                                      inspector->visualItemRect(item).height() / 2));
         // A click on the row already selected opens its editor only once
         // no double click can follow.
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        test::WaitPastDoubleClick(100);
         auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_NE(edit, nullptr);
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
@@ -146,7 +147,7 @@ TEST_F(PropertyGridClicksTest, AChoicePickedFromARowsListTakesEffectAtOnce) {
     QTest::mouseClick(inspector->viewport(), Qt::LeftButton, {},
                       inspector->visualItemRect(item).topLeft() +
                           QPoint(inspector->columnWidth(0) + 20, inspector->visualItemRect(item).height() / 2));
-    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    test::WaitPastDoubleClick(100);
     auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget());
     ASSERT_NE(combo, nullptr);
     QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);

@@ -15,6 +15,7 @@
 #include "platform/widgets/richtext/RichView.h"
 #include "player/ExamFormUnit.h"
 #include "services/base/MessageBoxes.h"
+#include "support/LoadProofTime.h"
 #include "support/TextDrags.h"
 #include "support/WheelTurns.h"
 #include "views/FillInTheBlankViewFrameUnit.h"
@@ -492,7 +493,7 @@ TEST_P(PressEndKeepsTheView, TheViewStaysWhereTheDragLeftIt) {
         QTest::qWait(700);
         SendPointer(QEvent::MouseButtonRelease, surface, QPoint(40, surface->height() + 20), Qt::NoButton,
                     Qt::LeftButton);
-        QTest::qWait(QApplication::doubleClickInterval() + 60);
+        WaitPastDoubleClick();
         ASSERT_GT(bar->value(), 0);
         while (bar->value() > 0)
             TurnWheel(surface, surface->rect().center(), 5);

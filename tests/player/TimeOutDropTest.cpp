@@ -10,6 +10,7 @@
 #include "player/ExamFormUnit.h"
 #include "services/base/ImageLayers.h"
 #include "services/base/MessageBoxes.h"
+#include "support/LoadProofTime.h"
 #include "support/TextDrags.h"
 #include "support/WheelTurns.h"
 #include "views/CreateATreeAnswerFrameUnit.h"
@@ -325,7 +326,7 @@ TEST_P(TimeOutDrop, ADropUnderTheBoxChangesNoAnswer) {
                     Qt::ShiftModifier);
         SendPointer(QEvent::MouseButtonRelease, engine->GetBox(1), QPoint(5, 5), Qt::NoButton, Qt::LeftButton,
                     Qt::ShiftModifier);
-        QTest::qWait(QApplication::doubleClickInterval() + 60);
+        WaitPastDoubleClick();
         ASSERT_NO_FATAL_FAILURE(ClickNode(*engine->ConnectForm()->ConnectionsTree(), QStringLiteral("calls")));
         const QStringList drawn = ShownAnswer(connect);
         ASSERT_TRUE(drawn.contains(QStringLiteral("A calls B"))) << drawn.join(u'|').toStdString();

@@ -6,9 +6,13 @@
 // same work measured in the same run, on the same machine at the same
 // moment, stretches with it, so the checks bound against such a floor.
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QObject>
+#include <QStyleHints>
 #include <QTimer>
+#include <QtCore/qtestsupport_core.h>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +82,16 @@ inline ::testing::AssertionResult HeldUnder(qint64 AHeldMs, qint64 AFloorMs, dou
         return ::testing::AssertionSuccess() << "held " << AHeldMs << " ms";
     return ::testing::AssertionFailure() << "held " << AHeldMs << " ms, " << ATimes << " times the " << AFloorMs
                                          << " ms of the plain work timed beside it or more";
+}
+
+// Waits until a press is no longer part of a double or triple click: the
+// interval and AMarginMs of real time, then one more pass of the event loop.
+// A wait ends without serving what fell due in its last few milliseconds,
+// and a loaded machine makes those many: a text's triple-click timer left
+// unserved turns the next press into a click that selects the paragraph.
+inline void WaitPastDoubleClick(int AMarginMs = 60) {
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + AMarginMs);
+    QCoreApplication::processEvents();
 }
 
 }  // namespace zel::test

@@ -1,4 +1,5 @@
 #include "support/TextDrags.h"
+#include "support/LoadProofTime.h"
 
 #include "support/WheelTurns.h"
 
@@ -376,7 +377,7 @@ bool DragSelectionToScreenPoint(QTextEdit* AEdit, const QPoint& APress, const QP
 void ClickAt(QWidget* AOver, const QPoint& ALocal) {
     SendPointer(QEvent::MouseButtonPress, AOver, ALocal, Qt::LeftButton, Qt::LeftButton);
     SendPointer(QEvent::MouseButtonRelease, AOver, ALocal, Qt::NoButton, Qt::LeftButton);
-    QTest::qWait(QApplication::doubleClickInterval() + 60);
+    WaitPastDoubleClick();
 }
 
 void DoubleClickAt(QWidget* AOver, const QPoint& ALocal) {
@@ -384,7 +385,7 @@ void DoubleClickAt(QWidget* AOver, const QPoint& ALocal) {
         SendPointer(QEvent::MouseButtonPress, AOver, ALocal, Qt::LeftButton, Qt::LeftButton);
         SendPointer(QEvent::MouseButtonRelease, AOver, ALocal, Qt::NoButton, Qt::LeftButton);
     }
-    QTest::qWait(QApplication::doubleClickInterval() + 60);
+    WaitPastDoubleClick();
 }
 
 }  // namespace zel::test
