@@ -1,3 +1,4 @@
+#include "support/LoadProofTime.h"
 #include "support/StreamFixtures.h"
 #include "support/TextDrags.h"
 #include "support/WheelTurns.h"
@@ -408,7 +409,7 @@ TEST_P(HeldOverAClosedNode, OpensAfterAShortDelayAndTakesTheDropInside) {
     TTreeViewEx* source = Sut->SourceTree();
     auto click = [](TCustomTreeViewEx* ATree, TTreeNode* ANode) {
         QTest::mouseClick(ATree->viewport(), Qt::LeftButton, {}, NodeCentre(*ATree, ANode));
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        test::WaitPastDoubleClick(50);
     };
     if (c.FromTree) {
         click(source, FindNode(*source, "Cable"));
@@ -492,7 +493,7 @@ TEST_F(TreeFrame, APlacedChoiceShowsWhereTheRestoredAnswerShowsIt) {
             QTest::mouseClick(source->viewport(), Qt::LeftButton, {}, NodeCentre(*source, FindNode(*source, AChoice)));
             QTest::mouseClick(target->viewport(), Qt::LeftButton, {}, NodeCentre(*target, FindNode(*target, ARow)));
             QTest::mouseClick(Sut->MoveButton(), Qt::LeftButton);
-            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            test::WaitPastDoubleClick(50);
         };
         place("Firewall", "Network");
         place("Password", "Firewall");
