@@ -259,10 +259,11 @@ private:
     std::unique_ptr<TMRUList> FMRUList;
     std::unique_ptr<THunspellChecker> FSpellChecker;
     std::unique_ptr<TWheelRouter> FWheelRouter;
-    // Every line of the designer's windows and dialogs takes drops by the
-    // rule of plain fields while the window lives: a linked word or a
-    // picture moved in from elsewhere is copied, never taken away.
-    TLineEditDrops FLineEditDrops;
+    // Every line and plain text box of the designer's windows and dialogs
+    // takes drops and pastes by the rule of plain fields while the window
+    // lives: what a field leaves out of a move from elsewhere (links,
+    // pictures, formatting, tables) is copied, never taken away.
+    TPlainFieldDrops FPlainFieldDrops;
     // The progress window of a save under way.
     std::unique_ptr<TWorkProgressForm> FSaveProgress;
     TSQLiteDatabase* FDatabase;

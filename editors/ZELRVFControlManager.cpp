@@ -452,55 +452,6 @@ void TZELRVFControlManager::UpdateParaListElements() {
         OnUpdateList(marked && list == 0, marked && list == 1);
 }
 
-namespace {
-
-// Where the HTML of the data stands before any RTF: a web page is pasted
-// as one.
-bool HtmlComesFirst(const QMimeData& AData) {
-    const QStringList formats = AData.formats();
-    const qsizetype html = formats.indexOf(QStringLiteral("text/html"));
-    qsizetype rtf = -1;
-    for (const QString& name : {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")}) {
-        const qsizetype at = formats.indexOf(name);
-        if (at >= 0 && (rtf < 0 || at < rtf))
-            rtf = at;
-    }
-    return html >= 0 && (rtf < 0 || html < rtf);
-}
-
-// Data a plain cell may take the text of when it brings no plain text: a
-// web page, our own document or RTF.
-bool HoldsRichText(const QMimeData& AData) {
-    return AData.hasHtml() || AData.hasFormat(QString::fromLatin1(kRichDocumentMimeType)) ||
-           AData.hasFormat(QStringLiteral("text/rtf")) || AData.hasFormat(QStringLiteral("application/rtf"));
-}
-
-// The text of data without plain text, read as a rich cell would read it
-// (a web page before RTF when it comes first), its lines as the plain copy
-// of the same text has them. Read against a copy of the cell's styles:
-// a plain cell takes none. A web page over AHtmlMaxBytes is not read.
-QString RichDataPlainText(const QMimeData& AData, const TRVStyle& ACellStyle, qint64 AHtmlMaxBytes,
-                          bool& AHtmlTooLarge) {
-    const auto html = [&] {
-        const QString page = AData.html();
-        AHtmlTooLarge = page.size() * qint64(sizeof(QChar)) > AHtmlMaxBytes;
-        if (AHtmlTooLarge)
-            return QString();
-        QTextDocument document;
-        document.setHtml(page);
-        return document.toPlainText();
-    };
-    if (HtmlComesFirst(AData))
-        return html();
-    TRVStyle style = ACellStyle;
-    TRichDocument document;
-    if (ReadPastedDocument(AData, style, document))
-        return document.PlainText().replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return AData.hasHtml() ? html() : QString();
-}
-
-}  // namespace
-
 bool TZELRVFControlManager::OnPaste(const QMimeData* AData) {
     return FEditorControl && AData && PasteInto(*FEditorControl, *AData);
 }
@@ -531,14 +482,10 @@ TCellPasteRules::TTake TZELRVFControlManager::Takes(const TZELdit& ACell, const 
 }
 
 bool TZELRVFControlManager::TakesOnlyPart(const TZELdit& ACell, const QMimeData& AData) const {
-    // A plain cell takes the text alone: the links and pictures of richer
-    // data stay out, so a move of them is a copy.
-    if (ACell.PlainTextMark == kPlainTextMark) {
-        // Rich data without plain text gives the cell its text alone.
-        if (!AData.hasText() && HoldsRichText(AData))
-            return RichDataHoldsLinksOrPictures(AData, *ACell.Style());
+    // A plain cell takes the text alone: the links, pictures, formatting
+    // and tables of richer data stay out, so a move of them is a copy.
+    if (ACell.PlainTextMark == kPlainTextMark)
         return PlainTextTakesOnlyPart(AData, *ACell.Style());
-    }
     if (Takes(ACell, AData) != TTake::Whole || ACell.ChoiceCellMark != 1 || AData.hasImage())
         return false;
     // A choice leaves links out, so it takes data with links only in part:

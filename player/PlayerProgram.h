@@ -31,9 +31,9 @@ public:
     TExamForm* MadeExamForm() const { return FExamForm.get(); }
 
 private:
-    // Every line of the player's windows and dialogs takes drops by the
-    // rule of plain fields, for the whole run.
-    TLineEditDrops FLineEditDrops;
+    // Every line of the player's windows and dialogs takes drops and
+    // pastes by the rule of plain fields, for the whole run.
+    TPlainFieldDrops FPlainFieldDrops;
     // Qt's own texts (file dialogs, standard buttons) in the player's
     // language; made before any window.
     std::unique_ptr<QTranslator> FQtTexts;

@@ -3,17 +3,63 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichView.h"
-#include "services/ZELRoutineCore.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+
+#include <algorithm>
 
 namespace zel {
 
 namespace {
+
+// A web page a drop brings is read for its formatting up to this size; a
+// larger one is taken to hold some, and a move of it is a copy, which loses
+// nothing.
+constexpr qint64 kHtmlScanMaxBytes = qint64(2) * 1024 * 1024;
+// The largest web page whose text a plain field takes, as a plain cell
+// reads one.
+constexpr qint64 kHtmlTextMaxBytes = qint64(10) * 1024 * 1024;
+
+bool MarksWords(const TFontInfo& AFont) {
+    return AFont.Jump || AFont.Style != 0 || AFont.VShift != 0 ||
+           (AFont.Color.isValid() && AFont.Color != QColor(Qt::black)) ||
+           (AFont.BackColor.isValid() && AFont.BackColor.alpha() != 0 && AFont.BackColor != QColor(Qt::white));
+}
+
+bool HoldsMoreThanText(const TRichDocument& ADocument, const TRVStyle& AStyle) {
+    bool found = false;
+    ADocument.ForEachItem([&](const TRichDocument& ADoc, int AItemNo) {
+        const TRichItem& item = ADoc.Item(AItemNo);
+        switch (item.Kind) {
+        case rikText:
+            found = !item.Text.trimmed().isEmpty() && MarksWords(AStyle.TextStyleOrDefault(item.StyleNo));
+            break;
+        case rikPageBreak:
+            // A break between lines, as a line break is.
+            break;
+        default:
+            found = true;
+        }
+        return !found;
+    });
+    return found;
+}
 
 bool HoldsHyperlinks(const TRichDocument& ADocument, const TRVStyle& AStyle, bool APictures) {
     bool found = false;
@@ -26,7 +72,64 @@ bool HoldsHyperlinks(const TRichDocument& ADocument, const TRVStyle& AStyle, boo
     return found;
 }
 
+bool MarksWords(const QTextCharFormat& AFormat) {
+    if (AFormat.isImageFormat() || (AFormat.isAnchor() && !AFormat.anchorHref().isEmpty()))
+        return true;
+    if (AFormat.hasProperty(QTextFormat::FontWeight) && AFormat.fontWeight() >= QFont::DemiBold)
+        return true;
+    if (AFormat.fontItalic() || AFormat.fontUnderline() || AFormat.fontStrikeOut() || AFormat.fontOverline())
+        return true;
+    const QTextCharFormat::VerticalAlignment shift = AFormat.verticalAlignment();
+    if (shift == QTextCharFormat::AlignSuperScript || shift == QTextCharFormat::AlignSubScript)
+        return true;
+    const QBrush fore = AFormat.foreground();
+    if (fore.style() != Qt::NoBrush && fore.color() != QColor(Qt::black))
+        return true;
+    const QBrush back = AFormat.background();
+    return back.style() != Qt::NoBrush && back.color().alpha() != 0 && back.color() != QColor(Qt::white);
+}
+
+bool HtmlHoldsMoreThanText(const QString& AHtml) {
+    if (HtmlHoldsHyperlinks(AHtml, true))
+        return true;
+    if (AHtml.size() * qint64(sizeof(QChar)) > kHtmlScanMaxBytes)
+        return true;
+    QTextDocument document;
+    document.setHtml(AHtml);
+    // A table is a frame of its own.
+    if (!document.rootFrame()->childFrames().isEmpty())
+        return true;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.textList() || block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+            return true;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if ((format.isImageFormat() || !fragment.text().trimmed().isEmpty()) && MarksWords(format))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether AText holds more than stand-ins for pictures and line breaks.
+bool BringsText(const QString& AText) {
+    return std::any_of(AText.begin(), AText.end(), [](QChar AChar) {
+        return AChar != QChar::ObjectReplacementCharacter && AChar != u'\r' && AChar != u'\n' &&
+               AChar != QChar::LineSeparator && AChar != QChar::ParagraphSeparator;
+    });
+}
+
 QString WithoutStandIns(const QString& AText) { return QString(AText).remove(QChar::ObjectReplacementCharacter); }
+
+// Lines as a text box keeps them: each break one line feed.
+QString TextBoxLines(QString AText) {
+    AText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    AText.replace(u'\r', u'\n');
+    AText.replace(QChar::LineSeparator, u'\n');
+    AText.replace(QChar::ParagraphSeparator, u'\n');
+    return AText;
+}
 
 // Qt's line edit joins an insert to the typing beside it in one undo step
 // unless the caret moved in between: a move away and back marks the
@@ -40,6 +143,18 @@ void EndUndoStep(QLineEdit& AEdit) {
     AEdit.setCursorPosition(at);
 }
 
+// Inserts AText at the caret, or over the selection, as an undo step of
+// its own.
+void InsertAsOwnStep(QLineEdit& AEdit, const QString& AText) {
+    const int start = AEdit.selectionStart();
+    const int length = AEdit.selectedText().size();
+    EndUndoStep(AEdit);
+    if (start >= 0 && length > 0)
+        AEdit.setSelection(start, length);
+    AEdit.insert(AText);
+    EndUndoStep(AEdit);
+}
+
 bool HasRoomFor(const QLineEdit& AEdit, const QString& AText) {
     return AEdit.maxLength() - AEdit.text().size() >= AText.size();
 }
@@ -49,35 +164,144 @@ void Refuse(QDropEvent& AEvent) {
     AEvent.ignore();
 }
 
+// A move the field takes only in part is answered as a copy, or refused
+// where the drag offers none.
+void AnswerAsCopy(QDropEvent& AEvent) {
+    if (AEvent.possibleActions() & Qt::CopyAction)
+        AEvent.setDropAction(Qt::CopyAction);
+    else
+        Refuse(AEvent);
+}
+
+// The keys go on where the text went.
+void GiveKeys(QWidget& AField) {
+    if (QWidget* window = AField.window(); !window->isActiveWindow())
+        window->activateWindow();
+    AField.setFocus(Qt::MouseFocusReason);
+}
+
+// The text a paste into a plain field takes of the clipboard.
+QString ClipboardText() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data ? PlainFieldText(*data, MakeStyleMain()) : QString();
+}
+
+// Qt's Paste of a field's menu does the paste of this rule instead, and is
+// offered when the clipboard holds text the field takes.
+void RebindPaste(QMenu& AMenu, bool AMayPaste, QObject* AContext, std::function<void()> APaste) {
+    auto* paste = AMenu.findChild<QAction*>(QStringLiteral("edit-paste"));
+    if (!paste)
+        return;
+    QObject::disconnect(paste, &QAction::triggered, nullptr, nullptr);
+    QObject::connect(paste, &QAction::triggered, AContext, std::move(APaste));
+    paste->setEnabled(AMayPaste);
+}
+
 }  // namespace
 
 TPlainTake PlainTextTake(const QMimeData& AData) {
     if (!AData.hasText())
         return TPlainTake::Nothing;
     const QString text = AData.text();
-    if (PlainCellText(text).isEmpty())
+    if (!BringsText(text))
         return TPlainTake::Nothing;
     return text.contains(QChar::ObjectReplacementCharacter) || AData.hasImage() ? TPlainTake::Part
                                                                                  : TPlainTake::Whole;
 }
 
 bool PlainTextTakesOnlyPart(const QMimeData& AData, const TRVStyle& AStyle) {
-    switch (PlainTextTake(AData)) {
-    case TPlainTake::Nothing:
+    if (AData.hasText()) {
+        switch (PlainTextTake(AData)) {
+        case TPlainTake::Nothing:
+            return false;
+        case TPlainTake::Part:
+            return true;
+        case TPlainTake::Whole:
+            break;
+        }
+    } else if (!HoldsRichText(AData)) {
         return false;
-    case TPlainTake::Part:
-        return true;
-    case TPlainTake::Whole:
-        break;
     }
-    return RichDataHoldsLinksOrPictures(AData, AStyle);
+    return RichDataHoldsMoreThanText(AData, AStyle);
 }
 
-bool RichDataHoldsLinksOrPictures(const QMimeData& AData, const TRVStyle& AStyle) {
-    return (AData.hasHtml() && HtmlHoldsHyperlinks(AData.html(), true)) || RichDataHoldsHyperlinks(AData, AStyle, true);
+QString LineBreaksAsBlanks(const QString& AText) {
+    const auto isBreak = [](QChar AChar) {
+        return AChar == u'\r' || AChar == u'\n' || AChar == QChar::LineSeparator || AChar == QChar::ParagraphSeparator;
+    };
+    // The breaks of a text's first and last lines (a whole paragraph, a
+    // table on lines of its own) part it from nothing.
+    qsizetype from = 0;
+    qsizetype to = AText.size();
+    while (from < to && isBreak(AText.at(from)))
+        ++from;
+    while (to > from && isBreak(AText.at(to - 1)))
+        --to;
+    QString result = AText.mid(from, to - from);
+    result.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (QChar& c : result)
+        if (isBreak(c))
+            c = u' ';
+    return result;
 }
 
-QString PlainCellText(const QString& AText) { return WithoutStandIns(FlattenLineBreaks(AText)); }
+QString PlainCellText(const QString& AText) { return LineBreaksAsBlanks(WithoutStandIns(AText)); }
+
+bool HtmlComesFirst(const QMimeData& AData) {
+    const QStringList formats = AData.formats();
+    const qsizetype html = formats.indexOf(QStringLiteral("text/html"));
+    qsizetype rtf = -1;
+    for (const QString& name : {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")}) {
+        const qsizetype at = formats.indexOf(name);
+        if (at >= 0 && (rtf < 0 || at < rtf))
+            rtf = at;
+    }
+    return html >= 0 && (rtf < 0 || html < rtf);
+}
+
+bool HoldsRichText(const QMimeData& AData) {
+    return AData.hasHtml() || AData.hasFormat(QString::fromLatin1(kRichDocumentMimeType)) ||
+           AData.hasFormat(QStringLiteral("text/rtf")) || AData.hasFormat(QStringLiteral("application/rtf"));
+}
+
+QString RichDataPlainText(const QMimeData& AData, const TRVStyle& AStyle, qint64 AHtmlMaxBytes,
+                          bool& AHtmlTooLarge) {
+    AHtmlTooLarge = false;
+    const auto html = [&] {
+        const QString page = AData.html();
+        AHtmlTooLarge = page.size() * qint64(sizeof(QChar)) > AHtmlMaxBytes;
+        if (AHtmlTooLarge)
+            return QString();
+        QTextDocument document;
+        document.setHtml(page);
+        return document.toPlainText();
+    };
+    if (HtmlComesFirst(AData))
+        return html();
+    TRVStyle style = AStyle;
+    TRichDocument document;
+    if (ReadPastedDocument(AData, style, document))
+        return document.PlainText().replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return AData.hasHtml() ? html() : QString();
+}
+
+QString PlainFieldText(const QMimeData& AData, const TRVStyle& AStyle) {
+    if (AData.hasText())
+        return WithoutStandIns(AData.text());
+    if (!HoldsRichText(AData))
+        return {};
+    bool tooLarge = false;
+    return WithoutStandIns(RichDataPlainText(AData, AStyle, kHtmlTextMaxBytes, tooLarge));
+}
+
+bool RichDataHoldsMoreThanText(const QMimeData& AData, const TRVStyle& AStyle) {
+    if (AData.hasHtml() && HtmlHoldsMoreThanText(AData.html()))
+        return true;
+    // Asking must not add styles to the caller's sheet.
+    TRVStyle style = AStyle;
+    TRichDocument document;
+    return ReadPastedDocument(AData, style, document) && HoldsMoreThanText(document, style);
+}
 
 bool HtmlHoldsHyperlinks(const QString& AHtml, bool APictures) {
     // One in a comment takes a move as a copy, which loses nothing.
@@ -94,38 +318,39 @@ bool RichDataHoldsHyperlinks(const QMimeData& AData, const TRVStyle& AStyle, boo
     return ReadPastedDocument(AData, style, document) && HoldsHyperlinks(document, style, APictures);
 }
 
-// ---- TLineEditDrops ----
+// ---- TPlainFieldDrops ----
 
-TLineEditDrops* TLineEditDrops::Serve(QLineEdit* AEdit, TShape AShape) {
-    auto* rule = new TLineEditDrops(AEdit, std::move(AShape));
+TPlainFieldDrops* TPlainFieldDrops::Serve(QLineEdit* AEdit, TShape AShape) {
+    auto* rule = new TPlainFieldDrops(AEdit, std::move(AShape));
     AEdit->installEventFilter(rule);
     return rule;
 }
 
-TLineEditDrops::TLineEditDrops(QLineEdit* AEdit, TShape AShape)
+TPlainFieldDrops::TPlainFieldDrops(QLineEdit* AEdit, TShape AShape)
     : QObject(AEdit), FEdit(AEdit), FShape(std::move(AShape)) {}
 
-TLineEditDrops::TLineEditDrops(QObject* AParent) : QObject(AParent), FApplicationWide(true) {
+TPlainFieldDrops::TPlainFieldDrops(QObject* AParent) : QObject(AParent), FApplicationWide(true) {
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installEventFilter(this);
 }
 
-TLineEditDrops::~TLineEditDrops() {
+TPlainFieldDrops::~TPlainFieldDrops() {
     if (QCoreApplication* application = QCoreApplication::instance(); FApplicationWide && application)
         application->removeEventFilter(this);
 }
 
-bool TLineEditDrops::Serves(const QLineEdit* AEdit) const {
+bool TPlainFieldDrops::Serves(const QLineEdit* AEdit) const {
     if (!FApplicationWide)
         return AEdit == FEdit;
-    return !AEdit->findChild<TLineEditDrops*>(QString(), Qt::FindDirectChildrenOnly);
+    return !AEdit->findChild<TPlainFieldDrops*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-QString TLineEditDrops::Kept(const QString& AText) const {
-    return FShape ? FShape(AText) : WithoutStandIns(AText);
+QString TPlainFieldDrops::Kept(const QString& AText) const {
+    const QString line = LineBreaksAsBlanks(AText);
+    return FShape ? FShape(line) : line;
 }
 
-bool TLineEditDrops::DragTakesOnlyPart(const QDropEvent* AEvent) {
+bool TPlainFieldDrops::DragTakesOnlyPart(const QDropEvent* AEvent) {
     if (!FDragPart) {
         const QMimeData* data = AEvent->mimeData();
         FDragPart = data && PlainTextTakesOnlyPart(*data, MakeStyleMain());
@@ -133,54 +358,127 @@ bool TLineEditDrops::DragTakesOnlyPart(const QDropEvent* AEvent) {
     return *FDragPart;
 }
 
-bool TLineEditDrops::eventFilter(QObject* AWatched, QEvent* AEvent) {
-    const QEvent::Type type = AEvent->type();
-    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::DragLeave && type != QEvent::Drop)
-        return false;
-    auto* edit = qobject_cast<QLineEdit*>(AWatched);
-    if (!edit || !Serves(edit))
-        return false;
-    if (type == QEvent::DragLeave) {
-        FDragPart.reset();
-        return false;
+QString TPlainFieldDrops::DragText(const QDropEvent* AEvent, bool AOneLine) {
+    if (!FDragText) {
+        const QMimeData* data = AEvent->mimeData();
+        FDragText = data ? PlainFieldText(*data, MakeStyleMain()) : QString();
     }
-    auto* event = static_cast<QDropEvent*>(AEvent);
-    if (edit->isReadOnly() || !edit->isEnabled() || event->source() == edit)
+    return AOneLine ? Kept(*FDragText) : TextBoxLines(*FDragText);
+}
+
+void TPlainFieldDrops::ForgetDrag() {
+    FDragPart.reset();
+    FDragText.reset();
+}
+
+void TPlainFieldDrops::ShowDropPlace(QWidget& AReceiver, QDropEvent& AEvent) {
+    FForwarding = true;
+    if (AEvent.mimeData()->hasFormat(QStringLiteral("text/plain"))) {
+        QCoreApplication::sendEvent(&AReceiver, &AEvent);
+        FForwarding = false;
+        return;
+    }
+    // Qt's fields show the drop's place only for data with plain text: data
+    // without it shows there as a text would.
+    QMimeData standIn;
+    standIn.setText(QStringLiteral(" "));
+    const QPoint at = AEvent.position().toPoint();
+    QDragEnterEvent enter(at, AEvent.possibleActions(), &standIn, AEvent.buttons(), AEvent.modifiers());
+    QDragMoveEvent move(at, AEvent.possibleActions(), &standIn, AEvent.buttons(), AEvent.modifiers());
+    QDropEvent& shown = AEvent.type() == QEvent::DragEnter ? static_cast<QDropEvent&>(enter) : move;
+    shown.ignore();
+    QCoreApplication::sendEvent(&AReceiver, &shown);
+    FForwarding = false;
+    // The fields take what the drag proposes.
+    if (shown.isAccepted())
+        AEvent.acceptProposedAction();
+    else
+        AEvent.ignore();
+}
+
+bool TPlainFieldDrops::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (FForwarding)
+        return false;
+    const QEvent::Type type = AEvent->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::DragLeave &&
+        type != QEvent::Drop && type != QEvent::KeyPress && type != QEvent::ContextMenu)
+        return false;
+    if (auto* edit = qobject_cast<QLineEdit*>(AWatched))
+        return Serves(edit) && LineEditEvent(*edit, *AEvent);
+    if (!FApplicationWide)
+        return false;
+    if (auto* combo = qobject_cast<QComboBox*>(AWatched)) {
+        // An editable list box hands its keys to its line straight.
+        QLineEdit* line = combo->lineEdit();
+        return type == QEvent::KeyPress && line && Serves(line) && LineEditEvent(*line, *AEvent);
+    }
+    // Keys and the menu key come to the box, the pointer's events to its
+    // viewport.
+    if (auto* box = qobject_cast<QPlainTextEdit*>(AWatched)) {
+        const bool keys = type == QEvent::KeyPress || (type == QEvent::ContextMenu &&
+                                                       static_cast<QContextMenuEvent*>(AEvent)->reason() ==
+                                                           QContextMenuEvent::Keyboard);
+        return keys && TextBoxEvent(*box, *box->viewport(), *AEvent);
+    }
+    auto* viewport = qobject_cast<QWidget*>(AWatched);
+    auto* box = viewport ? qobject_cast<QPlainTextEdit*>(viewport->parentWidget()) : nullptr;
+    return box && box->viewport() == viewport && type != QEvent::KeyPress && TextBoxEvent(*box, *viewport, *AEvent);
+}
+
+bool TPlainFieldDrops::LineEditEvent(QLineEdit& AEdit, QEvent& AEvent) {
+    const QEvent::Type type = AEvent.type();
+    const bool editable = !AEdit.isReadOnly() && AEdit.isEnabled();
+    switch (type) {
+    case QEvent::DragLeave:
+        ForgetDrag();
+        return false;
+    case QEvent::KeyPress:
+        if (!editable || !static_cast<QKeyEvent&>(AEvent).matches(QKeySequence::Paste))
+            return false;
+        PasteIntoLine(AEdit);
+        return true;
+    case QEvent::ContextMenu:
+        // A line with a menu of its own, or none, keeps it.
+        if (AEdit.contextMenuPolicy() != Qt::DefaultContextMenu)
+            return false;
+        ShowLineMenu(AEdit, static_cast<QContextMenuEvent&>(AEvent).globalPos());
+        return true;
+    default:
+        break;
+    }
+    auto& event = static_cast<QDropEvent&>(AEvent);
+    if (!editable || event.source() == &AEdit)
         return false;
     if (type == QEvent::DragEnter)
-        FDragPart.reset();
-    const QMimeData* data = event->mimeData();
-    if (!data || PlainTextTake(*data) == TPlainTake::Nothing) {
+        ForgetDrag();
+    if (!event.mimeData() || !BringsText(DragText(&event, false))) {
         // Nothing to take: the drag shows it cannot be dropped here.
-        Refuse(*event);
+        Refuse(event);
         return true;
     }
     if (type == QEvent::Drop) {
-        Drop(*edit, *event);
+        DropIntoLine(AEdit, event);
         return true;
     }
+    const QString text = DragText(&event, true);
     // The edit shows where the text would go; the other program reads the
     // answer to the drag's last move for what a drop would do.
-    static_cast<QObject*>(edit)->event(AEvent);
-    if (event->isAccepted() && event->dropAction() == Qt::MoveAction &&
-        (DragTakesOnlyPart(event) || !HasRoomFor(*edit, Kept(data->text())))) {
-        if (event->possibleActions() & Qt::CopyAction)
-            event->setDropAction(Qt::CopyAction);
-        else
-            Refuse(*event);
-    }
+    ShowDropPlace(AEdit, event);
+    if (event.isAccepted() && event.dropAction() == Qt::MoveAction &&
+        (DragTakesOnlyPart(&event) || !HasRoomFor(AEdit, text)))
+        AnswerAsCopy(event);
     return true;
 }
 
-void TLineEditDrops::Drop(QLineEdit& AEdit, QDropEvent& AEvent) {
-    const QString text = Kept(AEvent.mimeData()->text());
+void TPlainFieldDrops::DropIntoLine(QLineEdit& AEdit, QDropEvent& AEvent) {
+    const QString text = DragText(&AEvent, true);
     const QString before = AEdit.text();
-    // A move the edit takes only in part is taken as a copy: the links and
-    // pictures it leaves out, or the end of a text longer than the room
-    // left, stay where they were.
+    // A move the edit takes only in part is taken as a copy: what it leaves
+    // out, or the end of a text longer than the room left, stays where it
+    // was.
     Qt::DropAction action = AEvent.dropAction();
     const bool part = action == Qt::MoveAction && (DragTakesOnlyPart(&AEvent) || !HasRoomFor(AEdit, text));
-    FDragPart.reset();
+    ForgetDrag();
     // The edit's own drop caret goes, whatever comes of the drop.
     QDragLeaveEvent leave;
     static_cast<QObject*>(&AEdit)->event(&leave);
@@ -200,10 +498,112 @@ void TLineEditDrops::Drop(QLineEdit& AEdit, QDropEvent& AEvent) {
         return Refuse(AEvent);
     AEvent.setDropAction(action);
     AEvent.accept();
-    // The keys go on where the text went.
-    if (QWidget* window = AEdit.window(); !window->isActiveWindow())
-        window->activateWindow();
-    AEdit.setFocus(Qt::MouseFocusReason);
+    GiveKeys(AEdit);
+}
+
+void TPlainFieldDrops::PasteIntoLine(QLineEdit& AEdit) {
+    const QString clip = ClipboardText();
+    const QString text = BringsText(clip) ? Kept(clip) : QString();
+    if (text.isEmpty() && !AEdit.hasSelectedText())
+        return;
+    InsertAsOwnStep(AEdit, text);
+}
+
+void TPlainFieldDrops::ShowLineMenu(QLineEdit& AEdit, const QPoint& AGlobal) {
+    QMenu* menu = AEdit.createStandardContextMenu();
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool editable = !AEdit.isReadOnly() && AEdit.isEnabled();
+    QPointer<QLineEdit> edit(&AEdit);
+    RebindPaste(*menu, editable && BringsText(ClipboardText()), this, [this, edit] {
+        if (edit && !edit->isReadOnly())
+            PasteIntoLine(*edit);
+    });
+    menu->popup(AGlobal);
+}
+
+bool TPlainFieldDrops::TextBoxEvent(QPlainTextEdit& AEdit, QWidget& AViewport, QEvent& AEvent) {
+    const QEvent::Type type = AEvent.type();
+    const bool editable = !AEdit.isReadOnly() && AEdit.isEnabled();
+    switch (type) {
+    case QEvent::DragLeave:
+        ForgetDrag();
+        return false;
+    case QEvent::KeyPress:
+        if (!editable || !static_cast<QKeyEvent&>(AEvent).matches(QKeySequence::Paste))
+            return false;
+        PasteIntoTextBox(AEdit);
+        return true;
+    case QEvent::ContextMenu: {
+        if (AEdit.contextMenuPolicy() != Qt::DefaultContextMenu)
+            return false;
+        const auto& event = static_cast<QContextMenuEvent&>(AEvent);
+        QMenu* menu = AEdit.createStandardContextMenu(event.pos());
+        if (!menu)
+            return true;
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<QPlainTextEdit> edit(&AEdit);
+        RebindPaste(*menu, editable && BringsText(ClipboardText()), this, [this, edit] {
+            if (edit && !edit->isReadOnly())
+                PasteIntoTextBox(*edit);
+        });
+        menu->popup(event.globalPos());
+        return true;
+    }
+    default:
+        break;
+    }
+    auto& event = static_cast<QDropEvent&>(AEvent);
+    if (!editable || event.source() == &AViewport)
+        return false;
+    if (type == QEvent::DragEnter)
+        ForgetDrag();
+    if (!event.mimeData() || !BringsText(DragText(&event, false))) {
+        Refuse(event);
+        return true;
+    }
+    if (type == QEvent::Drop) {
+        DropIntoTextBox(AEdit, AViewport, event);
+        return true;
+    }
+    ShowDropPlace(AViewport, event);
+    if (event.isAccepted() && event.dropAction() == Qt::MoveAction && DragTakesOnlyPart(&event))
+        AnswerAsCopy(event);
+    return true;
+}
+
+void TPlainFieldDrops::DropIntoTextBox(QPlainTextEdit& AEdit, QWidget& AViewport, QDropEvent& AEvent) {
+    const QString text = DragText(&AEvent, false);
+    const bool part = AEvent.dropAction() == Qt::MoveAction && DragTakesOnlyPart(&AEvent);
+    ForgetDrag();
+    // The box's own drop caret goes, whatever comes of the drop.
+    QDragLeaveEvent leave;
+    FForwarding = true;
+    QCoreApplication::sendEvent(&AViewport, &leave);
+    FForwarding = false;
+    if (part && !(AEvent.possibleActions() & Qt::CopyAction))
+        return Refuse(AEvent);
+    QTextCursor cursor = AEdit.cursorForPosition(AEvent.position().toPoint());
+    cursor.beginEditBlock();
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    AEdit.setTextCursor(cursor);
+    AEdit.ensureCursorVisible();
+    AEvent.setDropAction(part ? Qt::CopyAction : AEvent.dropAction());
+    AEvent.accept();
+    GiveKeys(AEdit);
+}
+
+void TPlainFieldDrops::PasteIntoTextBox(QPlainTextEdit& AEdit) {
+    const QString clip = ClipboardText();
+    const QString text = BringsText(clip) ? TextBoxLines(clip) : QString();
+    QTextCursor cursor = AEdit.textCursor();
+    if (text.isEmpty() && !cursor.hasSelection())
+        return;
+    cursor.insertText(text);
+    AEdit.setTextCursor(cursor);
+    AEdit.ensureCursorVisible();
 }
 
 }  // namespace zel

@@ -74,9 +74,10 @@ void TFillInTheBlankViewFrame::CreateControls() {
                       QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono")});
     FUserResponseEdit->setFont(font);
     FUserResponseEdit->setValidator(new TShownResponse(FUserResponseEdit));
-    // A drop takes the text as the field shows it, already: the validator
-    // would set the text anew, and the field's undo history with it.
-    TLineEditDrops::Serve(FUserResponseEdit, ShownResponse);
+    // A drop or a paste takes the text as the field shows it, already: the
+    // validator would set the text anew, and the field's undo history with
+    // it.
+    TPlainFieldDrops::Serve(FUserResponseEdit, ShownResponse);
     FUserResponseEdit->resize(200, kEditHeight);
     FUserResponseEdit->hide();
     ColourResponseEdit();

@@ -25,6 +25,7 @@
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "support/LoadProofTime.h"
+#include "support/PlainFieldData.h"
 #include "support/TextDrags.h"
 #include "support/WheelTurns.h"
 
@@ -373,7 +374,8 @@ TEST_P(CellDropRuleTest, ADropIsAPasteIntoItsCellAndTheFileKeepsWhatWasShown) {
     switch (c.What) {
     case TWhat::Lines:
         if (plain) {
-            EXPECT_EQ(now.Text, kAnswer + words.Line(1) + words.Line(2));
+            // One line: the break between the lines is a blank.
+            EXPECT_EQ(now.Text, kAnswer + words.Line(1) + QStringLiteral(" ") + words.Line(2));
         } else {
             EXPECT_TRUE(now.Text.contains(words.Line(1) + QStringLiteral("\n") + words.Line(2)));
         }
@@ -663,6 +665,23 @@ TEST_F(CellDropRuleTest, AWebPageTooLargeComesAsItsTextWithTheBoxOfAPaste) {
 // or dropped there by another program: the cell takes the text of a web
 // page, of RTF and of our own format, on one line, and the file keeps it; a
 // picture alone it refuses.
+class AnswerCellPlainData : public CellDropPage {};
+
+// Each kind of data another designer gives, dragged in and pasted: the
+// answer cell keeps the text alone, on one line.
+TEST_F(AnswerCellPlainData, EachKindOfDataFromAnotherDesignerGivesItsTextAlone) {
+    if (!test::OnDragPlatform())
+        return test::RunInDragChild();
+    ASSERT_NO_FATAL_FAILURE(ShowPage(false));
+    TZELdit* answer = Cells.at(TCellKind::Answer);
+    Pointer(QEvent::MouseButtonPress, answer, EndOf(answer), Qt::LeftButton, Qt::LeftButton);
+    Pointer(QEvent::MouseButtonRelease, answer, EndOf(answer), Qt::NoButton, Qt::LeftButton);
+    test::WaitPastDoubleClick(100);
+    test::CheckPlainField(
+        answer, answer->viewport(), [answer] { return EndOf(answer); }, [answer] { return answer->toPlainText(); },
+        true);
+}
+
 enum class TRichKind { Rtf, Html, Own, Picture };
 
 struct TNoTextCase {
@@ -728,7 +747,7 @@ TEST_P(NoPlainTextIntoAnAnswerTest, TheCellTakesTheTextOfRichDataAndNoPicture) {
     const bool picture = c.Kind == TRichKind::Picture;
     TLook expected = before.at(TCellKind::Answer);
     if (!picture)
-        expected.Text = kAnswer + QStringLiteral("Gamma boldwords");
+        expected.Text = kAnswer + QStringLiteral("Gamma bold words");
     EXPECT_EQ(shown.at(TCellKind::Answer), expected);
     EXPECT_EQ(Window->ExamFile().NeedSaving(), !picture);
     if (c.Drop) {

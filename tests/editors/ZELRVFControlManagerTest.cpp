@@ -379,7 +379,10 @@ TEST_F(ControlManagerTest, ACellTakesOnlyPartOfDataWithWhatItLeavesOut) {
         {"our words", std::unique_ptr<QMimeData>(ours(false)), false, false},
         {"our linked words", std::unique_ptr<QMimeData>(ours(true)), true, true},
         {"another designer's linked words", std::unique_ptr<QMimeData>(AnotherDesignersLinkedWords()), true, true},
-        {"a page's words", std::unique_ptr<QMimeData>(page(QStringLiteral("<p>Word <b>site</b></p>"))), false, false},
+        // A plain cell leaves the bold out, a choice keeps it.
+        {"a page's bold word", std::unique_ptr<QMimeData>(page(QStringLiteral("<p>Word <b>site</b></p>"))), true,
+         false},
+        {"a page's plain words", std::unique_ptr<QMimeData>(page(QStringLiteral("<p>Word site</p>"))), false, false},
         {"a page's link",
          std::unique_ptr<QMimeData>(page(QStringLiteral("<p>Word <a href=\"%1\">site</a></p>").arg(address))), true,
          true},

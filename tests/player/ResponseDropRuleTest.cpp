@@ -13,6 +13,7 @@
 #include "platform/widgets/richtext/RichView.h"
 #include "player/PlayerProgram.h"
 #include "player/StartExamFormUnit.h"
+#include "support/PlainFieldData.h"
 #include "support/TextDrags.h"
 #include "support/WheelTurns.h"
 #include "views/FillInTheBlankViewFrameUnit.h"
@@ -302,12 +303,27 @@ INSTANTIATE_TEST_SUITE_P(Paths, ResponseDropUndo,
                                            TUndoCase{"after_a_click_on_the_question", true}),
                          [](const ::testing::TestParamInfo<TUndoCase>& AInfo) { return std::string(AInfo.param.Name); });
 
+// Each kind of data another designer gives, dragged in and pasted: the
+// response keeps the text alone, on one line, and takes the text of rich
+// data that brings no plain text.
+TEST_F(ResponseDropRule, EachKindOfDataFromAnotherDesignerGivesItsTextAlone) {
+    if (!OnDragPlatform())
+        return RunInDragChild();
+    ASSERT_NO_FATAL_FAILURE(StartExam());
+    ClickAt(Response, Response->rect().center());
+    QLineEdit* response = Response;
+    CheckPlainField(
+        response, response, [this] { return EndOfResponse(); }, [response] { return response->text(); }, true);
+    EXPECT_EQ(Frame->ReviewString(), Response->text()) << "the answer follows the paste";
+}
+
 class PlayerDialogDrops : public player::test::TPlayerShellTest {};
 
 // The candidate's name in the Exam Mode dialog, one of Qt's own lines: a
 // linked word moved in is copied, a picture is refused, a plain word moves,
 // and a text longer than the room the name has left is copied: the name
-// takes its head, the other program keeps it whole.
+// takes its head, the other program keeps it whole. Then each kind of data
+// another designer gives, as the response takes it.
 TEST_F(PlayerDialogDrops, TheCandidateNameTakesDropsByThePlainRule) {
     if (!OnDragPlatform())
         return RunInDragChild();
@@ -343,6 +359,10 @@ TEST_F(PlayerDialogDrops, TheCandidateNameTakesDropsByThePlainRule) {
             EXPECT_EQ(name->text(), drop.Name);
         }
         EXPECT_EQ(QApplication::focusWidget(), name);
+        // Each kind of data another designer gives, dragged in and pasted.
+        CheckPlainField(
+            name, name, [name] { return QPoint(name->width() - 6, name->height() / 2); },
+            [name] { return name->text(); }, true);
         QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton, {}, dialog->CancelButton()->rect().center());
     });
     // Start (F5) as the candidate presses it in the list.

@@ -966,10 +966,18 @@ QString TRichView::SelectedText() const {
 QMimeData* TRichView::createMimeDataFromSelection() const {
     QTextDocument tables;
     QTextCursor selection;
-    if (!SelectionInTables(tables, selection))
-        return QTextEdit::createMimeDataFromSelection();
-    TSelectionMime mime(&tables);
-    return mime.Of(selection);
+    QMimeData* data = nullptr;
+    if (!SelectionInTables(tables, selection)) {
+        data = QTextEdit::createMimeDataFromSelection();
+    } else {
+        TSelectionMime mime(&tables);
+        data = mime.Of(selection);
+    }
+    // The plain text leaves pictures out, as the copy of an editor does;
+    // Qt's data makes its forms when first asked, so it is asked first.
+    if (QString text = data->text(); text.contains(QChar::ObjectReplacementCharacter))
+        data->setText(text.remove(QChar::ObjectReplacementCharacter));
+    return data;
 }
 
 bool TRichView::ShowsRowParagraphs() const {
@@ -1889,8 +1897,9 @@ void TRichViewEdit::insertFromMimeData(const QMimeData* ASource) {
 QMimeData* TRichViewEdit::createMimeDataFromSelection() const {
     auto* data = new QMimeData;
     const QTextCursor cursor = textCursor();
-    QString text = cursor.selection().toPlainText();
-    data->setText(text);
+    // Other programs take the plain text as it reads: a picture stands
+    // there in our own format and the RTF, not as a stand-in character.
+    data->setText(cursor.selection().toPlainText().remove(QChar::ObjectReplacementCharacter));
     const TRichDocument doc = RichDocumentFromSelection(cursor, *Style());
     WriteRichDocumentData(*data, doc, *Style());
     data->setData(QStringLiteral("text/rtf"), WriteRTF(doc, *Style()));

@@ -8,9 +8,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QMimeData>
 #include <QtEndian>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/Streams.h"
@@ -95,6 +97,43 @@ TEST(RichPasteData, AnotherRunsCopyArrivesWithItsTablesPicturesAndLinksAsThisRun
     });
     ASSERT_NE(gif, got.Items.end());
     EXPECT_EQ(gif->Picture->Data, test::TinyGif());
+}
+
+// The plain text other programs read of a copy holds no stand-in for a
+// picture, from an editor or a view; the picture still comes in our own
+// format.
+TEST(RichPasteData, TheCopysPlainTextLeavesPicturesOut) {
+    TRVStyle style = MakeStyleMain();
+    TRichDocument document;
+    document.AddText(QStringLiteral("beta "), 0, 0);
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    document.AddPicture(TRichPicture::FromImage(image));
+    document.AddText(QStringLiteral(" gamma"), 0);
+    document.AddPicture(TRichPicture::FromImage(image), 0);
+    TRichViewEdit editor;
+    editor.SetStyle(&style);
+    editor.LoadDocument(document);
+    TRichView view;
+    view.SetStyle(&style);
+    view.Document() = document;
+    view.Format();
+    for (QTextEdit* source : {static_cast<QTextEdit*>(&editor), static_cast<QTextEdit*>(&view)}) {
+        SCOPED_TRACE(source == &editor ? "editor" : "view");
+        source->selectAll();
+        source->copy();
+        const QMimeData* copied = QApplication::clipboard()->mimeData();
+        ASSERT_NE(copied, nullptr);
+        EXPECT_EQ(copied->text(), QStringLiteral("beta  gamma\n"));
+        if (source == &editor) {
+            TRVStyle sheet = MakeStyleMain();
+            TRichDocument got;
+            ASSERT_TRUE(ReadPastedDocument(*copied, sheet, got));
+            EXPECT_EQ(std::count_if(got.Items.begin(), got.Items.end(),
+                                    [](const TRichItem& AItem) { return AItem.Kind == rikPicture; }),
+                      2);
+        }
+    }
 }
 
 TEST(RichPasteData, DamagedCarriedStylesLeaveTheRtfToServeAndTheSheetUntouchedByThem) {
