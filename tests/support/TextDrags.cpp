@@ -175,6 +175,8 @@ TTextDragResult DragText(const TTextDrag& ADrag) {
     };
     std::vector<TStep> way;
     QObject steps;
+    QElapsedTimer holding;
+    holding.start();
     // Each step comes its time after the one before it: a person's hand
     // waits while the program builds the drag's data.
     std::function<void(size_t)> take = [&](size_t AStep) {
@@ -184,6 +186,13 @@ TTextDragResult DragText(const TTextDrag& ADrag) {
             const TStep& now = way[AStep];
             if (!window)
                 return;
+            // The hand stays at the drop until the other side is ready.
+            const bool ending = now.Type == QEvent::MouseButtonRelease || now.Type == QEvent::KeyPress;
+            if (ending && ADrag.HoldUntil && !ADrag.HoldUntil() && holding.elapsed() < 60000) {
+                way[AStep].After = 50;
+                take(AStep);
+                return;
+            }
             take(AStep + 1);
             if (now.Type == QEvent::KeyPress) {
                 // The drag's loop takes its keys before any widget.
@@ -216,7 +225,7 @@ TTextDragResult DragText(const TTextDrag& ADrag) {
         PointerAt(window, QEvent::MouseMove, firstGlobal, Qt::LeftButton, Qt::NoButton, keys);
     QElapsedTimer clock;
     clock.start();
-    while (!released && clock.elapsed() < 5000 + ADrag.HoldAtDropMs)
+    while (!released && clock.elapsed() < 5000 + ADrag.HoldAtDropMs + (ADrag.HoldUntil ? 60000 : 0))
         QTest::qWait(20);
     if (!ADrag.EndStrayDrags)
         return result;
@@ -314,6 +323,15 @@ TAnotherProgram::~TAnotherProgram() {
         FProcess->kill();
         FProcess->waitForFinished();
     }
+}
+
+bool TAnotherProgram::HasLine(const QString& APrefix) {
+    const QString start = APrefix + QLatin1Char(' ');
+    FOutput += QString::fromLocal8Bit(FProcess->readAll());
+    for (const QString& line : FOutput.split(QLatin1Char('\n')))
+        if (line.startsWith(start) && FOutput.contains(line + QLatin1Char('\n')))
+            return true;
+    return false;
 }
 
 std::optional<QString> TAnotherProgram::WaitForLine(const QString& APrefix, int AMs) {

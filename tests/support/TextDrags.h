@@ -18,6 +18,7 @@
 #include <QWidget>
 #include <Qt>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -58,6 +59,10 @@ struct TTextDrag {
     // The pointer held still at the drop's place this long before the
     // release (or Escape).
     int HoldAtDropMs = 0;
+    // When set, the pointer stays at the drop's place after HoldAtDropMs
+    // until this says so (at most a minute): the other program answers the
+    // drag in its own time, however loaded the machine.
+    std::function<bool()> HoldUntil;
     Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
     // Escape pressed at the drop's place before the release: the drag is
     // given up.
@@ -162,6 +167,9 @@ public:
     // that starts with APrefix and a space (at most AMs); the rest of the
     // line, or nothing with a failure.
     std::optional<QString> WaitForLine(const QString& APrefix, int AMs = 30000);
+    // Whether a whole line starting with APrefix and a space came yet; does
+    // not wait.
+    bool HasLine(const QString& APrefix);
     // Waits for its end (at most AMs, then it is killed). The test must have
     // passed; its output comes back whole.
     QString Finish(int AMs = 60000);

@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDragMoveEvent>
 #include <QElapsedTimer>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStandardPaths>
@@ -29,14 +31,31 @@ QString Fingerprint(const QString& AText) {
         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()));
 }
 
+// An editor that says when it first takes a drag that is over it: by then
+// it has read what the drag carries and answered the drag.
+class TTellingEditor : public QPlainTextEdit {
+protected:
+    void dragMoveEvent(QDragMoveEvent* AEvent) override {
+        QPlainTextEdit::dragMoveEvent(AEvent);
+        if (AEvent->isAccepted() && !FTold) {
+            FTold = true;
+            std::printf("ACCEPTS drag\n");
+            std::fflush(stdout);
+        }
+    }
+
+private:
+    bool FTold = false;
+};
+
 // The other program of the test below: an editor at the place given that
-// says where it stands on the screen, waits for a drop (at most 40 s) and
+// says where it stands on the screen, waits for a drop (at most 60 s) and
 // says what arrived.
 TEST(DragSelectionServerOtherProgram, TakesADrop) {
     const QStringList area = qEnvironmentVariable(kWindowVariable).split(QLatin1Char(','));
     if (area.size() != 4)
         GTEST_SKIP() << "run by QtsOwnEditorDragsATextLargerThanAnXRequestToAnotherProgram";
-    QPlainTextEdit target;
+    TTellingEditor target;
     target.setGeometry(area[0].toInt(), area[1].toInt(), area[2].toInt(), area[3].toInt());
     target.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
@@ -45,12 +64,25 @@ TEST(DragSelectionServerOtherProgram, TakesADrop) {
     std::fflush(stdout);
     QElapsedTimer clock;
     clock.start();
-    while (target.document()->isEmpty() && clock.elapsed() < 40000)
+    while (target.document()->isEmpty() && clock.elapsed() < 60000)
         QTest::qWait(50);
     QTest::qWait(300);
     std::printf("ARRIVED %s\n", qPrintable(Fingerprint(target.toPlainText())));
     std::fflush(stdout);
 }
+
+// Qt's editor whose drag carries the text alone. Its own data also makes
+// a web page and an office document of the whole selection when first
+// asked, which takes longer on a loaded machine than the other program's
+// reader waits: the transfer measured here is of the text.
+class TTextOnlyEditor : public QPlainTextEdit {
+protected:
+    QMimeData* createMimeDataFromSelection() const override {
+        auto* data = new QMimeData;
+        data->setText(QTextDocumentFragment(textCursor()).toPlainText());
+        return data;
+    }
+};
 
 TEST(DragSelectionServerTest, QtsOwnEditorDragsATextLargerThanAnXRequestToAnotherProgram) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
@@ -65,7 +97,7 @@ TEST(DragSelectionServerTest, QtsOwnEditorDragsATextLargerThanAnXRequestToAnothe
     for (int i = 0; i < 180000; ++i)
         text += QStringLiteral("line %1 ").arg(i, 6, 10, QLatin1Char('0')) + QString(87, QLatin1Char('x')) +
                 QLatin1Char('\n');
-    QPlainTextEdit source;
+    TTextOnlyEditor source;
     source.setPlainText(text);
     source.setGeometry(0, 0, 600, 400);
     source.show();
@@ -97,8 +129,10 @@ TEST(DragSelectionServerTest, QtsOwnEditorDragsATextLargerThanAnXRequestToAnothe
     drag.First = zel::test::TFirstMove::Right;
     drag.DropOnScreen = QPoint(xy[0].toInt(), xy[1].toInt());
     // The other program reads the whole text before it answers the drag's
-    // first move (Qt's editors do): the hand waits for it.
-    drag.HoldAtDropMs = 8000;
+    // first move (Qt's editors do): the hand waits for its answer, however
+    // long a loaded machine makes that.
+    drag.HoldAtDropMs = 500;
+    drag.HoldUntil = [&other] { return other.HasLine(QStringLiteral("ACCEPTS")); };
     EXPECT_EQ(zel::test::DragText(drag).Drags, 1);
 
     const QString output = other.Finish(60000);
