@@ -85,13 +85,18 @@ inline ::testing::AssertionResult HeldUnder(qint64 AHeldMs, qint64 AFloorMs, dou
 }
 
 // Waits until a press is no longer part of a double or triple click: the
-// interval and AMarginMs of real time, then one more pass of the event loop.
-// A wait ends without serving what fell due in its last few milliseconds,
-// and a loaded machine makes those many: a text's triple-click timer left
-// unserved turns the next press into a click that selects the paragraph.
+// interval and AMarginMs of real time, and the loop has served the timers
+// the click started (a text's triple-click timer, a view's delayed editor).
+// A wait by the clock alone may end on a loaded machine without the turn
+// that serves them, and the next press then selects the paragraph. The loop
+// serves timers in the order they fall due, so once this one, set after the
+// click and due after its timers, has run, they have run too.
 inline void WaitPastDoubleClick(int AMarginMs = 60) {
-    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + AMarginMs);
-    QCoreApplication::processEvents();
+    QObject scope;
+    bool served = false;
+    QTimer::singleShot(QGuiApplication::styleHints()->mouseDoubleClickInterval() + AMarginMs, Qt::PreciseTimer,
+                       &scope, [&served] { served = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&served] { return served; }, 60000)) << "the loop served no timer for a minute";
 }
 
 }  // namespace zel::test
