@@ -22,6 +22,9 @@
 #include "services/base/ProgramGlobals.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTextEdit>
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QComboBox>
@@ -318,6 +321,19 @@ inline QString StartChildUntilReady(QProcess& AChild, const QString& ATest, cons
         return QString();
     }
     return QString::fromLocal8Bit(output.mid(output.indexOf("READY ") + 6)).section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+// A click into the cell, all it holds selected, AData put on the clipboard
+// as its source program puts it there, and Ctrl+V.
+inline void PasteIntoCell(QTextEdit* ACell, std::unique_ptr<QMimeData> AData) {
+    ACell->ensureCursorVisible();
+    QTest::mouseClick(ACell->viewport(), Qt::LeftButton, {}, QPoint(8, 8));
+    QTest::qWait(30);
+    ASSERT_EQ(QApplication::focusWidget(), ACell);
+    QTest::keyClick(ACell, Qt::Key_A, Qt::ControlModifier);
+    QApplication::clipboard()->setMimeData(AData.release());
+    QTest::keyClick(ACell, Qt::Key_V, Qt::ControlModifier);
+    QTest::qWait(30);
 }
 
 }  // namespace zel::test

@@ -147,20 +147,13 @@ protected:
         return dynamic_cast<TMultipleChoiceFrame*>(Window->FrameCollection().VisibleDesignFrame());
     }
 
-    // A click into the cell, the page put on the clipboard as a browser
-    // does, and Ctrl+V over all the cell held.
+    // The page pasted over all the cell held, put on the clipboard as a
+    // browser does.
     void PasteInto(TZELdit* ACell) {
-        ACell->ensureCursorVisible();
-        QTest::mouseClick(ACell->viewport(), Qt::LeftButton, {}, QPoint(8, 8));
-        QTest::qWait(30);
-        ASSERT_EQ(QApplication::focusWidget(), ACell);
-        QTest::keyClick(ACell, Qt::Key_A, Qt::ControlModifier);
-        auto* data = new QMimeData;
+        auto data = std::make_unique<QMimeData>();
         data->setHtml(QString::fromUtf8(GetParam().Html));
         data->setText(QStringLiteral("Roomline"));
-        QApplication::clipboard()->setMimeData(data);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
-        QTest::qWait(30);
+        test::PasteIntoCell(ACell, std::move(data));
     }
 
     void ClickPreviewTab(TMultipleChoiceFrame& APage) {

@@ -71,20 +71,13 @@ protected:
         }
     }
 
-    // A click into the cell, all of it selected, the web text put on the
-    // clipboard as a browser does, and Ctrl+V.
+    // The web text pasted over all the cell held, put on the clipboard as a
+    // browser does.
     void PasteInto(TZELdit* ACell) {
-        ACell->ensureCursorVisible();
-        QTest::mouseClick(ACell->viewport(), Qt::LeftButton, {}, QPoint(8, 8));
-        QTest::qWait(30);
-        ASSERT_EQ(QApplication::focusWidget(), ACell);
-        QTest::keyClick(ACell, Qt::Key_A, Qt::ControlModifier);
-        auto* data = new QMimeData;
+        auto data = std::make_unique<QMimeData>();
         data->setHtml(test::PastedWebText());
         data->setText(test::PastedWebWords().join(QLatin1Char('\n')));
-        QApplication::clipboard()->setMimeData(data);
-        QTest::keyClick(ACell, Qt::Key_V, Qt::ControlModifier);
-        QTest::qWait(30);
+        test::PasteIntoCell(ACell, std::move(data));
     }
 
     // Ctrl+P; the print dialog shows, the description and the explanation

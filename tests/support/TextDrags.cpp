@@ -51,7 +51,9 @@ void RunChild(const QString& AProgram, QStringList AArguments, const QString& AP
                       .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()));
     child.start(AProgram, AArguments);
     ASSERT_TRUE(child.waitForStarted());
-    const bool ended = child.waitForFinished(120000);
+    // A child of many drags may take minutes on a loaded machine; it is
+    // stopped still inside ctest's own limit, so that its output is shown.
+    const bool ended = child.waitForFinished(270000);
     if (!ended) {
         child.kill();
         child.waitForFinished();
