@@ -17,6 +17,7 @@
 #include "platform/Streams.h"
 #include "services/ProgramLocalizationStores.h"
 #include "services/RegistryManager.h"
+#include "services/TabSet.h"
 #include "services/base/LocalizationStore.h"
 #include "services/base/MessageBoxes.h"
 #include "services/base/ProgramGlobals.h"
@@ -334,6 +335,20 @@ inline void PasteIntoCell(QTextEdit* ACell, std::unique_ptr<QMimeData> AData) {
     QApplication::clipboard()->setMimeData(AData.release());
     QTest::keyClick(ACell, Qt::Key_V, Qt::ControlModifier);
     QTest::qWait(30);
+}
+
+// A click on the tab of a page's tab set that reads ACaption; the tab is
+// then the shown one.
+inline void ClickTabOf(TCustomTabSet* ATabs, const QString& ACaption) {
+    ASSERT_NE(ATabs, nullptr);
+    int index = -1;
+    for (int i = 0; i < ATabs->Tabs().Count(); ++i)
+        if (ATabs->Tabs().Strings(i) == ACaption)
+            index = i;
+    ASSERT_GE(index, 0) << ACaption.toStdString();
+    QTest::mouseClick(ATabs, Qt::LeftButton, {}, ATabs->ItemRect(index).center());
+    QTest::qWait(50);
+    ASSERT_EQ(ATabs->TabIndex(), index);
 }
 
 }  // namespace zel::test

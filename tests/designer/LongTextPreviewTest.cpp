@@ -106,16 +106,7 @@ protected:
     TDesignFrame* Page() { return Window->FrameCollection().VisibleDesignFrame(); }
     // A click on the page's tab of that caption.
     void ClickTab(const QString& ACaption) {
-        TCustomTabSet* tabs = Page()->TabSet();
-        ASSERT_NE(tabs, nullptr);
-        int index = -1;
-        for (int i = 0; i < tabs->Tabs().Count(); ++i)
-            if (tabs->Tabs().Strings(i) == ACaption)
-                index = i;
-        ASSERT_GE(index, 0) << ACaption.toStdString();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->ItemRect(index).center());
-        QTest::qWait(50);
-        ASSERT_EQ(tabs->TabIndex(), index);
+        test::ClickTabOf(Page()->TabSet(), ACaption);
     }
     TRichView* ShownPreview() {
         for (TRichView* view : Page()->findChildren<TRichView*>(QStringLiteral("QuestionRichView")))

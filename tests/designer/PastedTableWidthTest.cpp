@@ -157,17 +157,7 @@ protected:
     }
 
     void ClickPreviewTab(TMultipleChoiceFrame& APage) {
-        TCustomTabSet* tabs = APage.TabSet();
-        ASSERT_NE(tabs, nullptr);
-        const QString caption = LocalizedText(QStringLiteral("PREVIEW_TAB_TITLE"));
-        int index = -1;
-        for (int i = 0; i < tabs->Tabs().Count(); ++i)
-            if (tabs->Tabs().Strings(i) == caption)
-                index = i;
-        ASSERT_GE(index, 0);
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->ItemRect(index).center());
-        QTest::qWait(50);
-        ASSERT_EQ(tabs->TabIndex(), index);
+        test::ClickTabOf(APage.TabSet(), LocalizedText(QStringLiteral("PREVIEW_TAB_TITLE")));
     }
 
     // Each table of the paste, shown in the views' documents once per cell

@@ -119,15 +119,8 @@ protected:
                 Word = QStringLiteral("like");
                 break;
             }
-            TCustomTabSet* tabs = page->TabSet();
-            const QString caption = LocalizedText(QStringLiteral("PREVIEW_TAB_TITLE"));
-            int index = -1;
-            for (int i = 0; i < tabs->Tabs().Count(); ++i)
-                if (tabs->Tabs().Strings(i) == caption)
-                    index = i;
-            ASSERT_GE(index, 0);
-            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->ItemRect(index).center());
-            QTest::qWait(50);
+            ASSERT_NO_FATAL_FAILURE(
+                test::ClickTabOf(page->TabSet(), LocalizedText(QStringLiteral("PREVIEW_TAB_TITLE"))));
             for (TRichView* view : page->findChildren<TRichView*>(QStringLiteral("QuestionRichView")))
                 if (view->isVisible())
                     Source = view;
