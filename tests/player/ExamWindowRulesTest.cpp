@@ -51,16 +51,7 @@ QString Buttons(TExamForm& AForm) {
     return line;
 }
 
-class ExamWindowRulesTest : public ExamWindowTest {
-protected:
-    void Click(const char* AButton) {
-        TRectButton* button = FForm->Button(QLatin1String(AButton));
-        ASSERT_NE(button, nullptr) << AButton;
-        ASSERT_TRUE(button->isVisible()) << AButton;
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-        QCoreApplication::processEvents();
-    }
-};
+class ExamWindowRulesTest : public ExamWindowTest {};
 
 }  // namespace exam_window_rules_test
 using namespace exam_window_rules_test;

@@ -18,16 +18,7 @@ namespace zel::pasted_web_text_print_item_test {
 
 using namespace zel::test;
 
-class PastedWebTextPrintItemTest : public ExamWindowTest {
-protected:
-    void Click(const char* AButton) {
-        TRectButton* button = FForm->Button(QLatin1String(AButton));
-        ASSERT_NE(button, nullptr) << AButton;
-        ASSERT_TRUE(button->isVisible()) << AButton;
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-        QCoreApplication::processEvents();
-    }
-};
+class PastedWebTextPrintItemTest : public ExamWindowTest {};
 
 TEST_F(PastedWebTextPrintItemTest, PrintItemPlacesThePastedLinesAndMarkersAsTheViewShowsThem) {
     if (!HasPdfText())

@@ -30,6 +30,7 @@
 #include "support/model/ExamFileFixture.h"
 #include "support/model/QuestionFixtures.h"
 #include "views/FillInTheBlankViewFrameUnit.h"
+#include "views/controls/RectButtons.h"
 #include "views/MultipleChoiceViewFrameUnit.h"
 #include "views/controls/PlayerMessageBox.h"
 #include "views/controls/RectButtons.h"
@@ -506,6 +507,14 @@ void ExamWindowTest::ChooseAnswer(int AChoice) {
     QAbstractButton* control = frame->ChoiceControl(AChoice);
     ASSERT_NE(control, nullptr);
     control->click();
+}
+
+void ExamWindowTest::Click(const char* AButton) {
+    TRectButton* button = FForm->Button(QLatin1String(AButton));
+    ASSERT_NE(button, nullptr) << AButton;
+    ASSERT_TRUE(button->isVisible()) << AButton;
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    QCoreApplication::processEvents();
 }
 
 bool ExamWindowTest::ViewStoredAnswers() {

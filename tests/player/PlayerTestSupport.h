@@ -154,6 +154,8 @@ protected:
     TFillInTheBlankViewFrame* StartBlankQuestion(const QByteArray& AAnswers = {});
     // Clicks choice ALetter of the multiple-choice question in front.
     void ChooseAnswer(int AChoice);
+    // Clicks the window's button named AButton, which must be shown.
+    void Click(const char* AButton);
     // Shows the record of the session just ended as the history window's
     // Answers does: the window emptied, then the record read back.
     bool ViewStoredAnswers();
