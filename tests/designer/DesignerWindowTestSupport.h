@@ -23,6 +23,7 @@
 #include "services/base/ProgramGlobals.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QClipboard>
 #include <QMimeData>
 #include <QTextEdit>
@@ -39,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
 
@@ -349,6 +351,45 @@ inline void ClickTabOf(TCustomTabSet* ATabs, const QString& ACaption) {
     QTest::mouseClick(ATabs, Qt::LeftButton, {}, ATabs->ItemRect(index).center());
     QTest::qWait(50);
     ASSERT_EQ(ATabs->TabIndex(), index);
+}
+
+// The Insert Picture button of AWindow clicked, and AFile typed into the
+// dialog's name field with Enter (an empty name: Escape). Answers the folder
+// the dialog started in; the focus is back in ACell afterwards.
+inline QString InsertPictureByDialog(QWidget& AWindow, QWidget* ACell, const QString& AFile) {
+    QAction* insert = AWindow.findChild<QAction*>(QStringLiteral("acEditInsertPicture"));
+    QWidget* button = nullptr;
+    for (QToolBar* bar : AWindow.findChildren<QToolBar*>())
+        if (QWidget* widget = bar->widgetForAction(insert); widget && widget->isVisible())
+            button = widget;
+    EXPECT_NE(button, nullptr);
+    if (!button)
+        return QString();
+    QString folder;
+    bool answered = false;
+    QTimer::singleShot(300, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->focusWidget())
+            return;
+        folder = dialog->directory().absolutePath();
+        if (AFile.isEmpty()) {
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+        } else {
+            QTest::keyClicks(dialog->focusWidget(), AFile);
+            QTest::qWait(100);
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        }
+        answered = true;
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::qWait(200);
+    EXPECT_TRUE(answered);
+    // The window takes the focus back once the dialog is gone (offscreen
+    // there is no window manager to give it back its activation).
+    if (!AWindow.isActiveWindow())
+        QApplication::setActiveWindow(&AWindow);
+    EXPECT_TRUE(QTest::qWaitFor([ACell] { return ACell->hasFocus(); }, 3000));
+    return folder;
 }
 
 }  // namespace zel::test

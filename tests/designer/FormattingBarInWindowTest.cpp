@@ -180,43 +180,8 @@ protected:
         QTest::qWait(50);
     }
 
-    // The Insert Picture button clicked, and AFile typed into the dialog's
-    // name field with Enter (an empty name: Escape). Answers the folder the
-    // dialog started in; the focus is back in the cell afterwards.
     QString InsertPictureByDialog(TZELdit* ACell, const QString& AFile) {
-        QAction* insert = Command("acEditInsertPicture");
-        QWidget* button = nullptr;
-        for (QToolBar* bar : Window->findChildren<QToolBar*>())
-            if (QWidget* widget = bar->widgetForAction(insert); widget && widget->isVisible())
-                button = widget;
-        EXPECT_NE(button, nullptr);
-        if (!button)
-            return QString();
-        QString folder;
-        bool answered = false;
-        QTimer::singleShot(300, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->focusWidget())
-                return;
-            folder = dialog->directory().absolutePath();
-            if (AFile.isEmpty()) {
-                QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
-            } else {
-                QTest::keyClicks(dialog->focusWidget(), AFile);
-                QTest::qWait(100);
-                QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
-            }
-            answered = true;
-        });
-        QTest::mouseClick(button, Qt::LeftButton);
-        QTest::qWait(200);
-        EXPECT_TRUE(answered);
-        // The window takes the focus back once the dialog is gone (offscreen
-        // there is no window manager to give it back its activation).
-        if (!Window->isActiveWindow())
-            QApplication::setActiveWindow(Window.get());
-        EXPECT_TRUE(QTest::qWaitFor([ACell] { return ACell->hasFocus(); }, 3000));
-        return folder;
+        return test::InsertPictureByDialog(*Window, ACell, AFile);
     }
 
     // Types "alpha beta" at the end of the cell and selects "beta" by keys.

@@ -543,6 +543,25 @@ void RegisterRichPictureHandler(QTextDocument& ADocument) {
     ADocument.documentLayout()->registerHandler(QTextFormat::ImageObject, PictureHandlerOf(ADocument));
 }
 
+namespace {
+
+// The format of a line break put in at ACursor: the look of the text before
+// it, never an object's. A break in a picture's or control's format would
+// join its fragment and be read back as one more of it.
+QTextCharFormat LineBreakFormatAt(const QTextCursor& ACursor) {
+    QTextCharFormat format = ACursor.charFormat();
+    if (format.objectType() != QTextFormat::NoObject)
+        format = ACursor.block().charFormat();
+    format.setObjectType(QTextFormat::NoObject);
+    for (const int property : {int(QTextFormat::ImageName), int(QTextFormat::ImageWidth),
+                               int(QTextFormat::ImageHeight), int(rfpPictureData), int(rfpPictureFormat),
+                               int(rfpControlData)})
+        format.clearProperty(property);
+    return format;
+}
+
+}  // namespace
+
 std::vector<int> BreakBeforeWrappedObjects(QTextDocument& ADocument, int AFrom, int ATo, bool AJoinPreviousEdit) {
     std::vector<int> breaks;
     QAbstractTextDocumentLayout* layout = ADocument.documentLayout();
@@ -582,15 +601,7 @@ std::vector<int> BreakBeforeWrappedObjects(QTextDocument& ADocument, int AFrom, 
         cursor.beginEditBlock();
     for (auto it = breaks.rbegin(); it != breaks.rend(); ++it) {
         cursor.setPosition(*it);
-        // The break takes the look of the text before it, never an object's.
-        QTextCharFormat format = cursor.charFormat();
-        if (format.objectType() != QTextFormat::NoObject)
-            format = cursor.block().charFormat();
-        format.setObjectType(QTextFormat::NoObject);
-        format.clearProperty(QTextFormat::ImageName);
-        format.clearProperty(QTextFormat::ImageWidth);
-        format.clearProperty(QTextFormat::ImageHeight);
-        cursor.insertText(QString(QChar::LineSeparator), format);
+        cursor.insertText(QString(QChar::LineSeparator), LineBreakFormatAt(cursor));
     }
     cursor.endEditBlock();
     return breaks;
@@ -889,8 +900,8 @@ public:
                     if (item.IsText()) {
                         ACursor.insertText(QString(QChar::LineSeparator), textFormat);
                     } else {
-                        // The break takes the look of what it follows, and so belongs to it.
-                        ACursor.insertText(QString(QChar::LineSeparator), ACursor.charFormat());
+                        // The break belongs to what it follows.
+                        ACursor.insertText(QString(QChar::LineSeparator), LineBreakFormatAt(ACursor));
                         ExtendLastRun(ACursor.position());
                         runStart = ACursor.position();
                     }
@@ -1750,20 +1761,30 @@ private:
                 continue;
             const QTextCharFormat cf = fragment.charFormat();
             const QString text = fragment.text();
+            // Qt shows an object for each object character alone; a line
+            // break in an object's format is a break, as it shows.
             if (cf.isImageFormat()) {
-                for (qsizetype k = 0; k < text.size(); ++k) {
-                    push(ReadPicture(cf.toImageFormat()));
-                    any = true;
+                for (const QChar c : text) {
+                    if (c == QChar::LineSeparator) {
+                        newLinePending = !startPending;
+                    } else if (c == QChar::ObjectReplacementCharacter) {
+                        push(ReadPicture(cf.toImageFormat()));
+                        any = true;
+                    }
                 }
                 continue;
             }
             if (cf.objectType() == kRichControlObjectType) {
-                for (qsizetype k = 0; k < text.size(); ++k) {
-                    TRichItem item(rikControl);
-                    item.Control = DeserializeControl(cf.property(rfpControlData).toByteArray());
-                    item.Tag = TagOf(cf);
-                    push(std::move(item));
-                    any = true;
+                for (const QChar c : text) {
+                    if (c == QChar::LineSeparator) {
+                        newLinePending = !startPending;
+                    } else if (c == QChar::ObjectReplacementCharacter) {
+                        TRichItem item(rikControl);
+                        item.Control = DeserializeControl(cf.property(rfpControlData).toByteArray());
+                        item.Tag = TagOf(cf);
+                        push(std::move(item));
+                        any = true;
+                    }
                 }
                 continue;
             }

@@ -422,6 +422,69 @@ bool NearColour(QRgb APixel, QColor AColor) {
 // A document whose pictures are decoded only when drawn holds no decoded
 // picture: each is laid out by the size its bytes' header gives (or the
 // item's own size) and drawn from its bytes, with its overlay, each time.
+// Pictures and controls each on a line of their own: the break before one
+// is no part of the object before it, so each comes back once, on its line,
+// from the editor's document, a view's and a pasted part. A break that
+// stands in an object's format is read as the break Qt shows.
+TEST(RichTextConvertTest, ObjectsOnLinesOfTheirOwnComeBackOnceOnTheirLines) {
+    TRVStyle style = MakeTestStyle();
+    TRichDocument doc;
+    const auto onNewLine = [&doc](TRichItem AItem) {
+        AItem.Start = risNewLine;
+        doc.AddItem(std::move(AItem), -1);
+    };
+    doc.AddPicture(TRichPicture::FromImage(MakeTestImage(300, 20, Qt::green)), 0);
+    TRichItem picture(rikPicture);
+    picture.Picture = TRichPicture::FromImage(MakeTestImage(30, 20, Qt::red));
+    onNewLine(picture);
+    TRichItem control(rikControl);
+    control.Control->Kind = rckCheckBox;
+    control.Control->Width = 14;
+    control.Control->Height = 16;
+    onNewLine(control);
+    picture.Picture = TRichPicture::FromImage(MakeTestImage(30, 20, Qt::blue));
+    onNewLine(picture);
+    TRichItem text(rikText);
+    text.Text = QStringLiteral("after");
+    onNewLine(text);
+
+    const auto objectsAlone = [](const QTextDocument& AQt) {
+        for (QTextBlock block = AQt.begin(); block.isValid(); block = block.next())
+            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().objectType() != QTextFormat::NoObject &&
+                    it.fragment().text() != QString(it.fragment().length(), QChar::ObjectReplacementCharacter))
+                    return false;
+        return true;
+    };
+    QTextDocument edited;
+    RichDocumentToQt(doc, style, edited);
+    EXPECT_TRUE(objectsAlone(edited));
+    EXPECT_TRUE(RichDocumentFromQt(edited, style) == doc);
+    QTextDocument shown;
+    TRichQtMap map;
+    RewriteRichDocumentTail(doc, 0, style, shown, map);
+    EXPECT_TRUE(objectsAlone(shown));
+    EXPECT_TRUE(RichDocumentFromQt(shown, style) == doc);
+    QTextDocument pasted;
+    QTextCursor cursor(&pasted);
+    InsertRichDocument(cursor, doc, style);
+    EXPECT_TRUE(objectsAlone(pasted));
+    EXPECT_TRUE(RichDocumentFromQt(pasted, style) == doc);
+
+    QTextDocument joined;
+    QTextCursor at(&joined);
+    QTextImageFormat image;
+    image.setName(QStringLiteral("green"));
+    joined.addResource(QTextDocument::ImageResource, QUrl(image.name()), MakeTestImage(30, 20, Qt::green));
+    at.insertText(QString(QChar::ObjectReplacementCharacter) + QChar::LineSeparator, image);
+    at.insertImage(image);
+    const TRichDocument read = RichDocumentFromQt(joined, style);
+    ASSERT_EQ(read.ItemCount(), 2);
+    EXPECT_EQ(read.Item(0).Kind, rikPicture);
+    EXPECT_EQ(read.Item(1).Kind, rikPicture);
+    EXPECT_EQ(read.Item(1).Start, risNewLine);
+}
+
 TEST(RichTextConvertTest, PicturesDecodedWhenDrawnAreLaidOutBySizeAndDrawnFromTheirBytes) {
     const TRVStyle style = MakeTestStyle();
     TRichDocument doc;
