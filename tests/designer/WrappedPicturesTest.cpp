@@ -10,11 +10,16 @@
 #include "designer/DesignerPrintFeatures.h"
 #include "designer/PropertiesFrameUnit.h"
 #include "designer/ZELDesignerFrameCollection.h"
+#include "editors/CaseStudyFrameUnit.h"
 #include "editors/MultipleChoiceFrameUnit.h"
 #include "editors/RichViewEditWrapperUnit.h"
 #include "editors/ZELdit.h"
+#include "model/CaseStudyPageData.h"
+#include "model/TreeNodeHolder.h"
 #include "model/ZELQuestion.h"
+#include "model/ZELQuestionContainer.h"
 #include "model/ZELReader.h"
+#include "platform/Texts.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichTextConvert.h"
@@ -208,6 +213,19 @@ protected:
         EXPECT_EQ(CopiedOutOf(ACell), AExpected);
     }
 
+    // The run's text typed and its pictures put in by Insert Picture, each
+    // after Ctrl+End.
+    void InsertRun(TZELdit* ACell, const TRun& ARun) {
+        ASSERT_NO_FATAL_FAILURE(ClickInto(ACell));
+        if (*ARun.Text)
+            QTest::keyClicks(ACell, QString::fromLatin1(ARun.Text));
+        for (const TPicture& picture : ARun.Pictures) {
+            QTest::keyClick(ACell, Qt::Key_End, Qt::ControlModifier);
+            test::InsertPictureByDialog(*Window, ACell, Files[picture.Name]);
+            ASSERT_TRUE(ACell->hasFocus());
+        }
+    }
+
     std::map<std::string, QString> Files;
 };
 
@@ -231,14 +249,7 @@ TEST_F(WrappedPicturesTest, EveryWayInKeepsEachWrappedPictureOnceUpToThePlayer) 
         TZELdit* pasted = cells[size_t((r + 1) % 3)];
         TZELdit* dropped = cells[size_t((r + 2) % 3)];
 
-        ASSERT_NO_FATAL_FAILURE(ClickInto(inserted));
-        if (*run.Text)
-            QTest::keyClicks(inserted, QString::fromLatin1(run.Text));
-        for (const TPicture& picture : run.Pictures) {
-            QTest::keyClick(inserted, Qt::Key_End, Qt::ControlModifier);
-            test::InsertPictureByDialog(*Window, inserted, Files[picture.Name]);
-            ASSERT_TRUE(inserted->hasFocus());
-        }
+        ASSERT_NO_FATAL_FAILURE(InsertRun(inserted, run));
         // The run wraps: some picture stands on a line after the first.
         EXPECT_GT(inserted->document()->documentLayout()->documentSize().height(), 2 * kGreen.Size.height() / 3);
         ExpectCell(inserted, expected, "inserted");
@@ -318,6 +329,75 @@ TEST_F(WrappedPicturesTest, EveryWayInKeepsEachWrappedPictureOnceUpToThePlayer) 
         explanation.Format();
         EXPECT_EQ(Shown(*explanation.document()), expected) << "explanation";
         EXPECT_EQ(Held(explanation.Document()), expected) << "explanation";
+    }
+}
+
+// A testlet's overview and a page of its case study: the run inserted
+// into the overview, copied and pasted into the page; both keep it when
+// shown again and after a save and a reopen.
+TEST_F(WrappedPicturesTest, ACaseStudysOverviewAndPageKeepEachWrappedPictureOnce) {
+    Window->Action(QStringLiteral("acFileNewCaseStudyExam"))->trigger();
+    QApplication::processEvents();
+    Window->SelectNodes({Exam()}, Exam());
+    Window->NewQuestionSet(true);
+    QApplication::processEvents();
+    auto* testlet = dynamic_cast<TZELTestlet*>(HolderOfNode(Window->ExamFile().CurrentNode));
+    ASSERT_NE(testlet, nullptr);
+    // A page of the case study, as the Tabs dialog adds it.
+    auto page = std::make_unique<TCaseStudyPageData>();
+    page->Caption = QStringLiteral("Network");
+    testlet->AddPageData(std::move(page));
+    // The testlet's page shown by a click on the exam, then on the testlet.
+    const auto showTestlet = [this]() -> designer::TCaseStudyFrame* {
+        TTreeNode* node = nullptr;
+        for (int i = 0; i < Exam()->ChildCount(); ++i)
+            if (dynamic_cast<TZELTestlet*>(HolderOfNode(Exam()->Child(i))))
+                node = Exam()->Child(i);
+        if (!node)
+            return nullptr;
+        Window->ExamTreeView()->expandAll();
+        test::ClickTreeNode(Window->ExamTreeView(), Exam());
+        test::ClickTreeNode(Window->ExamTreeView(), node);
+        return dynamic_cast<designer::TCaseStudyFrame*>(Window->FrameCollection().VisibleDesignFrame());
+    };
+    const auto overviewOf = [](designer::TCaseStudyFrame* AFrame) {
+        test::ClickTabOf(AFrame->TabSet(), LocalizedText(QStringLiteral("OVERVIEW_TAB_TITLE")));
+        return AFrame->OverviewEditor();
+    };
+    const auto pageOf = [](designer::TCaseStudyFrame* AFrame) -> TZELdit* {
+        test::ClickTabOf(AFrame->TabSet(), LocalizedText(QStringLiteral("CASE_STUDY_TAB_TITLE")));
+        const std::vector<designer::TCaseStudyPage*> pages = AFrame->CaseStudyEditFrame()->Pages();
+        return pages.size() == 1 ? pages.front()->PageEditor() : nullptr;
+    };
+    const TRun& run = kRuns[1];
+    const QStringList expected = Expected(run);
+    designer::TCaseStudyFrame* frame = showTestlet();
+    ASSERT_NE(frame, nullptr);
+    TZELdit* overview = overviewOf(frame);
+    ASSERT_NO_FATAL_FAILURE(InsertRun(overview, run));
+    ExpectCell(overview, expected, "inserted into the overview");
+    TZELdit* text = pageOf(frame);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ClickInto(text));
+    QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+    QTest::qWait(30);
+    EXPECT_EQ(Shown(*text->document()), expected) << "pasted into the page";
+
+    for (const char* when : {"shown again", "reopened"}) {
+        SCOPED_TRACE(when);
+        if (std::string(when) == "reopened") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+            ASSERT_FALSE(Window->ExamFile().NeedSaving()) << Boxes.join(QLatin1Char('\n')).toStdString();
+            Window->Action(QStringLiteral("acFileClose"))->trigger();
+            Window->OpenRecentFile(Path);
+            ASSERT_TRUE(Window->ExamFile().IsOpened()) << Boxes.join(QLatin1Char('\n')).toStdString();
+        }
+        frame = showTestlet();
+        ASSERT_NE(frame, nullptr);
+        ExpectCell(overviewOf(frame), expected, "overview");
+        text = pageOf(frame);
+        ASSERT_NE(text, nullptr);
+        ExpectCell(text, expected, "case study page");
     }
 }
 
